@@ -1,0 +1,163 @@
+# Helpers every folder uses to declare its targets.
+#
+#   qv_add_library(name SOURCES ... [DEPS ...] [QT])
+#   qv_add_test(name SOURCES ... [DEPS ...] [LABEL unit|integration|ui|slow] [TSAN] [QT] [ARGS ...])
+#   qv_add_program(name SOURCES ... [DEPS ...] [QT])
+#   qv_add_benchmark(name SOURCES ... [DEPS ...])
+#   qv_add_fuzzer(name SOURCES ... [DEPS ...] [SEEDS dir] [SECONDS n])
+#   qv_add_subdirectories()   adds every child folder holding a CMakeLists.txt
+#
+# Include paths are rooted at the source tree: #include "core/bus/MessageProcessor.h".
+# Only targets declared with QT link Qt; a library without QT that includes Qt fails to build.
+
+add_library(qv_options INTERFACE)
+target_include_directories(qv_options INTERFACE ${PROJECT_SOURCE_DIR})
+target_compile_options(qv_options INTERFACE -Wall -Wextra -Wno-unused-parameter)
+if(QV_WERROR)
+  target_compile_options(qv_options INTERFACE -Werror)
+endif()
+target_link_libraries(qv_options INTERFACE Threads::Threads)
+
+if(QV_SANITIZE STREQUAL "address-undefined")
+  target_compile_options(qv_options INTERFACE -fsanitize=address,undefined
+                         -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
+  target_link_options(qv_options INTERFACE -fsanitize=address,undefined)
+elseif(QV_SANITIZE STREQUAL "thread")
+  target_compile_options(qv_options INTERFACE -fsanitize=thread -fno-omit-frame-pointer)
+  target_link_options(qv_options INTERFACE -fsanitize=thread)
+endif()
+
+set(QV_TEST_TIMEOUT_unit 60)
+set(QV_TEST_TIMEOUT_integration 180)
+set(QV_TEST_TIMEOUT_ui 120)
+set(QV_TEST_TIMEOUT_slow 600)
+set(QV_SANITIZER_FAILURE
+    "ERROR: AddressSanitizer;ERROR: LeakSanitizer;runtime error:;WARNING: ThreadSanitizer;ThreadSanitizer: reported")
+
+if(NOT TARGET qv_tsan_tests)
+  add_custom_target(qv_tsan_tests)
+endif()
+
+function(qv_add_subdirectories)
+  file(GLOB children LIST_DIRECTORIES true RELATIVE ${CMAKE_CURRENT_SOURCE_DIR}
+       ${CMAKE_CURRENT_SOURCE_DIR}/*)
+  list(SORT children)
+  foreach(child ${children})
+    if(IS_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/${child}
+       AND EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${child}/CMakeLists.txt)
+      add_subdirectory(${child})
+    endif()
+  endforeach()
+endfunction()
+
+function(_qv_link target visibility)
+  cmake_parse_arguments(L "QT" "" "DEPS" ${ARGN})
+  target_link_libraries(${target} ${visibility} qv_options ${L_DEPS})
+  if(L_QT)
+    target_link_libraries(${target} ${visibility} Qt6::Widgets Qt6::Gui Qt6::Core)
+  endif()
+endfunction()
+
+function(qv_add_library name)
+  cmake_parse_arguments(A "QT" "" "SOURCES;DEPS" ${ARGN})
+  add_library(${name} STATIC ${A_SOURCES})
+  set(qt "")
+  if(A_QT)
+    set(qt QT)
+    set_target_properties(${name} PROPERTIES AUTOMOC ON)
+  endif()
+  _qv_link(${name} PUBLIC DEPS ${A_DEPS} ${qt})
+endfunction()
+
+function(qv_add_program name)
+  cmake_parse_arguments(A "QT" "" "SOURCES;DEPS" ${ARGN})
+  if(QV_TSAN_ONLY)
+    return()
+  endif()
+  add_executable(${name} ${A_SOURCES})
+  set(qt "")
+  if(A_QT)
+    set(qt QT)
+    set_target_properties(${name} PROPERTIES AUTOMOC ON)
+  endif()
+  _qv_link(${name} PRIVATE DEPS ${A_DEPS} ${qt})
+  # Companion programs are found next to the executable that starts them.
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/bin)
+endfunction()
+
+function(qv_add_test name)
+  cmake_parse_arguments(A "QT;TSAN" "LABEL" "SOURCES;DEPS;ARGS" ${ARGN})
+  if(QV_TSAN_ONLY AND NOT A_TSAN)
+    return()
+  endif()
+  if(NOT A_LABEL)
+    set(A_LABEL unit)
+  endif()
+  if(NOT DEFINED QV_TEST_TIMEOUT_${A_LABEL})
+    message(FATAL_ERROR "qv_add_test(${name}): unknown label ${A_LABEL}")
+  endif()
+  add_executable(${name} ${A_SOURCES})
+  set(qt "")
+  if(A_QT)
+    set(qt QT)
+    set_target_properties(${name} PROPERTIES AUTOMOC ON)
+    target_link_libraries(${name} PRIVATE ui_testmain Qt6::Test)
+  else()
+    target_link_libraries(${name} PRIVATE GTest::gtest_main)
+  endif()
+  _qv_link(${name} PRIVATE DEPS ${A_DEPS} test_support GTest::gtest GTest::gmock ${qt})
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/tests)
+  add_test(NAME ${name} COMMAND ${name} ${A_ARGS})
+  set_tests_properties(${name} PROPERTIES
+    LABELS "${A_LABEL}"
+    TIMEOUT ${QV_TEST_TIMEOUT_${A_LABEL}}
+    FAIL_REGULAR_EXPRESSION "${QV_SANITIZER_FAILURE}"
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QV_TEST_OUTPUT_DIR=${PROJECT_BINARY_DIR}/test-output;ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:detect_stack_use_after_return=1;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/support/lsan.supp;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1;TSAN_OPTIONS=halt_on_error=0:second_deadlock_stack=1:suppressions=${PROJECT_SOURCE_DIR}/tests/support/tsan.supp")
+  if(A_TSAN)
+    add_dependencies(qv_tsan_tests ${name})
+  endif()
+endfunction()
+
+function(qv_add_benchmark name)
+  cmake_parse_arguments(A "" "" "SOURCES;DEPS" ${ARGN})
+  if(NOT QV_BUILD_BENCH OR QV_TSAN_ONLY OR NOT benchmark_FOUND)
+    return()
+  endif()
+  add_executable(${name} ${A_SOURCES})
+  _qv_link(${name} PRIVATE DEPS ${A_DEPS} benchmark::benchmark)
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/bench)
+endfunction()
+
+# A fuzz target is a function LLVMFuzzerTestOneInput. Built with clang it is a libFuzzer
+# program run for a short fixed budget; with another compiler a small driver replays the
+# seeds and a fixed number of deterministic mutations of them, so the target still runs.
+function(qv_add_fuzzer name)
+  cmake_parse_arguments(A "" "SEEDS;SECONDS" "SOURCES;DEPS" ${ARGN})
+  if(QV_TSAN_ONLY)
+    return()
+  endif()
+  if(NOT A_SECONDS)
+    set(A_SECONDS 10)
+  endif()
+  add_executable(${name} ${A_SOURCES})
+  _qv_link(${name} PRIVATE DEPS ${A_DEPS})
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/fuzz)
+  set(seeddir "")
+  if(A_SEEDS)
+    set(seeddir ${A_SEEDS})
+  endif()
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
+    target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+    set(corpus ${PROJECT_BINARY_DIR}/fuzz/${name}-corpus)
+    file(MAKE_DIRECTORY ${corpus})
+    add_test(NAME ${name}
+             COMMAND $<TARGET_FILE:${name}> -max_total_time=${A_SECONDS} -seed=1 -rss_limit_mb=2048
+                     -print_final_stats=0 ${corpus} ${seeddir})
+  else()
+    target_link_libraries(${name} PRIVATE fuzz_driver)
+    add_test(NAME ${name} COMMAND ${name} ${seeddir})
+  endif()
+  set_tests_properties(${name} PROPERTIES LABELS "fuzz" TIMEOUT 300
+    FAIL_REGULAR_EXPRESSION "${QV_SANITIZER_FAILURE};ERROR: libFuzzer")
+endfunction()

@@ -1,0 +1,78 @@
+#include "platform/MessageBoxService.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace qv::platform {
+
+MessageBoxService& MessageBoxService::instance() {
+    static MessageBoxService service;
+    return service;
+}
+
+BoxResult MessageBoxService::show(const std::string& caption, const std::string& text,
+                                  BoxButtons buttons, BoxIcon icon) {
+    MessageBoxRecord box{caption, text, buttons, icon, false, 0};
+    MessageBoxPresenter* presenter = nullptr;
+    {
+        std::lock_guard lock(mutex_);
+        if (recording_) {
+            records_.push_back(box);
+            return answer_;
+        }
+        presenter = presenter_;
+    }
+    if (presenter) return presenter->present(box);
+    std::fprintf(stderr, "[%s] %s\n", caption.c_str(), text.c_str());
+    return buttons == BoxButtons::YesNo || buttons == BoxButtons::YesNoCancel ? BoxResult::No
+                                                                               : BoxResult::Ok;
+}
+
+void MessageBoxService::fatalExit(const std::string& caption, const std::string& text, int code) {
+    MessageBoxRecord box{caption, text, BoxButtons::Ok, BoxIcon::Error, true, code};
+    MessageBoxPresenter* presenter = nullptr;
+    {
+        std::lock_guard lock(mutex_);
+        if (recording_) {
+            records_.push_back(box);
+            return;
+        }
+        presenter = presenter_;
+    }
+    if (presenter) presenter->present(box);
+    std::fprintf(stderr, "[%s] %s\nexit code %d\n", caption.c_str(), text.c_str(), code);
+    std::fflush(nullptr);
+    std::_Exit(code);
+}
+
+void MessageBoxService::setPresenter(MessageBoxPresenter* presenter) {
+    std::lock_guard lock(mutex_);
+    presenter_ = presenter;
+}
+
+void MessageBoxService::setRecording(bool on) {
+    std::lock_guard lock(mutex_);
+    recording_ = on;
+}
+
+bool MessageBoxService::recording() const {
+    std::lock_guard lock(mutex_);
+    return recording_;
+}
+
+void MessageBoxService::setRecordedAnswer(BoxResult answer) {
+    std::lock_guard lock(mutex_);
+    answer_ = answer;
+}
+
+std::vector<MessageBoxRecord> MessageBoxService::records() const {
+    std::lock_guard lock(mutex_);
+    return records_;
+}
+
+void MessageBoxService::clearRecords() {
+    std::lock_guard lock(mutex_);
+    records_.clear();
+}
+
+}  // namespace qv::platform

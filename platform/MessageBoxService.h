@@ -1,0 +1,63 @@
+#pragma once
+// The one way code reports what the operator must see: message boxes with fixed captions
+// and fatal exits with fixed codes. In the program a presenter (ui/) shows the box on the
+// GUI thread; in tests the service records caption, text and code instead.
+
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace qv::platform {
+
+enum class BoxButtons { Ok, OkCancel, YesNo, YesNoCancel, RetryCancel };
+enum class BoxIcon { None, Information, Warning, Error, Question };
+// The answer values of the Windows message box, which some settings and callers compare.
+enum class BoxResult { Ok = 1, Cancel = 2, Retry = 4, Yes = 6, No = 7 };
+
+struct MessageBoxRecord {
+    std::string caption;
+    std::string text;
+    BoxButtons buttons = BoxButtons::Ok;
+    BoxIcon icon = BoxIcon::None;
+    bool fatal = false;
+    int exitCode = 0;  // fatal exits only
+};
+
+class MessageBoxPresenter {
+public:
+    virtual ~MessageBoxPresenter() = default;
+    // Shows a modal box and returns the operator's answer; called from any thread.
+    virtual BoxResult present(const MessageBoxRecord& box) = 0;
+};
+
+class MessageBoxService {
+public:
+    static MessageBoxService& instance();
+
+    BoxResult show(const std::string& caption, const std::string& text,
+                   BoxButtons buttons = BoxButtons::Ok, BoxIcon icon = BoxIcon::None);
+
+    // Shows the box and ends the process with code (exit status: code modulo 256), printing
+    // the code on stderr. While recording it only records and returns: the caller must
+    // return at once after calling it.
+    void fatalExit(const std::string& caption, const std::string& text, int code);
+
+    void setPresenter(MessageBoxPresenter* presenter);  // not owned; nullptr: print to stderr
+
+    // Test mode.
+    void setRecording(bool on);
+    bool recording() const;
+    void setRecordedAnswer(BoxResult answer);  // what show() returns while recording
+    std::vector<MessageBoxRecord> records() const;
+    void clearRecords();
+
+private:
+    MessageBoxService() = default;
+    mutable std::mutex mutex_;
+    MessageBoxPresenter* presenter_ = nullptr;
+    bool recording_ = false;
+    BoxResult answer_ = BoxResult::Ok;
+    std::vector<MessageBoxRecord> records_;
+};
+
+}  // namespace qv::platform

@@ -1,0 +1,52 @@
+#include <gtest/gtest.h>
+
+#include "platform/MessageBoxService.h"
+
+namespace qv::platform {
+namespace {
+
+class MessageBoxServiceTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        svc.setRecording(true);
+        svc.clearRecords();
+    }
+    void TearDown() override {
+        svc.setRecording(false);
+        svc.setRecordedAnswer(BoxResult::Ok);
+    }
+    MessageBoxService& svc = MessageBoxService::instance();
+};
+
+TEST_F(MessageBoxServiceTest, RecordsBoxesAndAnswersAsTold) {
+    svc.setRecordedAnswer(BoxResult::No);
+    EXPECT_EQ(svc.show("Quorvane", "Save settings?", BoxButtons::YesNo), BoxResult::No);
+    auto r = svc.records();
+    ASSERT_EQ(r.size(), 1u);
+    EXPECT_EQ(r[0].caption, "Quorvane");
+    EXPECT_EQ(r[0].text, "Save settings?");
+    EXPECT_FALSE(r[0].fatal);
+}
+
+TEST_F(MessageBoxServiceTest, FatalExitRecordsCodeAndCaptionInTests) {
+    svc.fatalExit("Memory Allocation Error", "bus pre-processing", -1900);
+    auto r = svc.records();
+    ASSERT_EQ(r.size(), 1u);
+    EXPECT_TRUE(r[0].fatal);
+    EXPECT_EQ(r[0].caption, "Memory Allocation Error");
+    EXPECT_EQ(r[0].exitCode, -1900);
+}
+
+TEST(MessageBoxServiceDeathTest, FatalExitEndsWithCodeModulo256) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    auto run = [](int code) {
+        MessageBoxService::instance().setRecording(false);
+        MessageBoxService::instance().setPresenter(nullptr);
+        MessageBoxService::instance().fatalExit("Quorvane", "Invalid system type", code);
+    };
+    EXPECT_EXIT(run(-100), ::testing::ExitedWithCode(156), "exit code -100");
+    EXPECT_EXIT(run(-1900), ::testing::ExitedWithCode((-1900) & 0xff), "exit code -1900");
+}
+
+}  // namespace
+}  // namespace qv::platform
