@@ -6,7 +6,11 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <sys/ioctl.h>
+
+#include <chrono>
 #include <stdexcept>
+#include <thread>
 
 namespace qv::test {
 
@@ -60,6 +64,16 @@ std::string PseudoTerminalPort::receive(int timeoutMs) {
         out.append(buf, static_cast<size_t>(n));
     }
     return out;
+}
+
+bool PseudoTerminalPort::waitInputQueued(size_t n, int timeoutMs) const {
+    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (true) {
+        int queued = 0;
+        if (::ioctl(slave_, FIONREAD, &queued) == 0 && static_cast<size_t>(queued) >= n) return true;
+        if (std::chrono::steady_clock::now() >= end) return false;
+        std::this_thread::yield();
+    }
 }
 
 termios PseudoTerminalPort::lineSettings() const {

@@ -27,6 +27,8 @@ public:
     void send(std::string_view bytes);
     // Reads what the code under test wrote, waiting up to timeoutMs for the first byte.
     std::string receive(int timeoutMs);
+    // Waits until at least n bytes wait in the device's input (delivery is asynchronous).
+    bool waitInputQueued(size_t n, int timeoutMs) const;
     // Closes the master and removes the link: the device is gone.
     void remove();
     // A new pseudo-terminal behind the same link.
