@@ -377,3 +377,17 @@ TEST_F(TimeSyncTest, SettingsLoadClampAndSave) {
 
 }  // namespace
 }  // namespace qv
+
+namespace qv {
+namespace {
+
+TEST(GlobalTimeSync, FollowsTheProgramSettings) {
+    EXPECT_EQ(timeSync().mode(), 1);  // GPS until the settings say otherwise
+    timeSyncSettings().setSource(4);
+    EXPECT_EQ(timeSync().statusText().rfind("CPU:", 0), 0u);
+    timeSyncSettings().setSource(9);
+    EXPECT_EQ(timeSync().mode(), 1);
+}
+
+}  // namespace
+}  // namespace qv
