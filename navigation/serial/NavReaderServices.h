@@ -3,10 +3,8 @@
 // object implements it over the settings it holds, storage's playback state, the program
 // clock and the sonarInputBus.
 
-#include <cstdint>
-#include <vector>
-
-#include "navigation/serial/NmeaTextMessage.h"
+#include "common/messages/SonarMessage.h"
+#include "core/clock/TimeStamp.h"
 #include "navigation/settings/NavSettings.h"
 
 namespace qv {
@@ -19,11 +17,11 @@ public:
     // True while a recording is being played back; the readers keep their ports closed.
     virtual bool isPlayback() const = 0;
     // The program clock (kept by time synchronisation).
-    virtual NmeaTimeStamp programTime() const = 0;
-    // Posts a whole message (header and body) on the sonarInputBus as coming from the local
-    // sensor readers (source 4). False when the bus did not take it; the message is then
-    // dropped.
-    virtual bool postSensorMessage(std::vector<uint8_t> message) = 0;
+    virtual TimeStamp programTime() const = 0;
+    // Posts the message on the sonarInputBus as coming from the local sensor readers
+    // (MessageSourceSensor). True: the bus took it and message is null. False: the bus did
+    // not take it and the caller still holds it.
+    virtual bool postSensorMessage(SonarMessagePtr& message) = 0;
 };
 
 }  // namespace qv

@@ -1,5 +1,6 @@
 #include "navigation/serial/NavSerialReader.h"
 
+#include "navigation/serial/NmeaTextMessage.h"
 #include "platform/NamedThread.h"
 
 namespace qv {
@@ -59,7 +60,9 @@ int NavSerialReader::step() {
     const bool gotLine = port_.readLine(line_);
     portOpen_.store(port_.isOpen());
     if (gotLine) {
-        services_.postSensorMessage(makeNmeaTextMessage(line_, port_.port(), services_.programTime()));
+        SonarMessagePtr message = makeNmeaTextMessage(line_, port_.port(), services_.programTime());
+        // A message the bus does not take is dropped here: the next sentence follows soon.
+        if (message) services_.postSensorMessage(message);
         return 0;
     }
     if (!entry_.enable) return kDisabledWaitMs;

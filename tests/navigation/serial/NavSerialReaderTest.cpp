@@ -7,6 +7,7 @@
 
 #include "common/serial/SerialDevicePath.h"
 #include "navigation/serial/NavSerialReader.h"
+#include "navigation/serial/NmeaTextMessage.h"
 #include "tests/common/serial/PseudoTerminalPort.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/Wait.h"
@@ -21,8 +22,8 @@ public:
         return settings_;
     }
     bool isPlayback() const override { return playback.load(); }
-    NmeaTimeStamp programTime() const override { return {1'800'000'000, 250}; }
-    bool postSensorMessage(std::vector<uint8_t> message) override {
+    TimeStamp programTime() const override { return {1'800'000'000, 250}; }
+    bool postSensorMessage(SonarMessagePtr& message) override {
         if (!accept.load()) return false;
         std::lock_guard lock(mutex_);
         posted_.push_back(std::move(message));
@@ -34,12 +35,17 @@ public:
         std::lock_guard lock(mutex_);
         settings_.ports[static_cast<size_t>(index)] = {baud, port, enable};
     }
-    std::vector<NmeaTextFields> texts() const {
+    struct Posted {
+        uint8_t channel, subsystem, sourceClass;
+        TimeStamp time;
+        uint32_t bodySize;
+    };
+    std::vector<Posted> texts() const {
         std::lock_guard lock(mutex_);
-        std::vector<NmeaTextFields> out;
+        std::vector<Posted> out;
         for (const auto& m : posted_) {
-            auto f = readNmeaTextMessage(m.data(), m.size());
-            if (f) out.push_back(*f);
+            auto f = readNmeaTextMessage(*m);
+            if (f) out.push_back({m->header.channel, m->header.subsystem, f->sourceClass, f->time, m->header.bodySize});
         }
         return out;
     }
@@ -48,14 +54,10 @@ public:
         std::lock_guard lock(mutex_);
         std::vector<std::string> out;
         for (const auto& m : posted_) {
-            auto f = readNmeaTextMessage(m.data(), m.size());
+            auto f = readNmeaTextMessage(*m);
             if (f) out.emplace_back(f->text);
         }
         return out;
-    }
-    size_t bodySize(size_t i) const {
-        std::lock_guard lock(mutex_);
-        return posted_.at(i).size() - kMessageHeaderSize;
     }
     size_t count() const {
         std::lock_guard lock(mutex_);
@@ -68,7 +70,7 @@ public:
 private:
     mutable std::mutex mutex_;
     NavSettings settings_;
-    std::vector<std::vector<uint8_t>> posted_;
+    std::vector<SonarMessagePtr> posted_;
 };
 
 class NavSerialReaderTest : public test::TempDirTest {
@@ -101,9 +103,9 @@ TEST_F(NavSerialReaderTest, EachLineBecomesOneMessageFromItsPort) {
     EXPECT_EQ(std::string(services.lines()[0]), "$GPHDT,123.4,T\n");
     EXPECT_EQ(texts[0].channel, 4);
     EXPECT_EQ(texts[0].sourceClass, 3);
-    EXPECT_EQ(texts[0].time.seconds, 1'800'000'000);
-    EXPECT_EQ(texts[0].time.milliseconds, 250);
-    EXPECT_EQ(services.bodySize(0), 28u);  // 15 characters of text and the NUL behind 12 bytes
+    EXPECT_EQ(texts[0].time, (TimeStamp{1'800'000'000, 250}));
+    EXPECT_EQ(texts[0].bodySize, 28u);  // 15 characters of text and the NUL behind 12 bytes
+    EXPECT_EQ(texts[0].subsystem, 100);
     services.accept = false;  // a refused message is dropped and reading goes on
     device.send("$GPHDT,1.0,T\n");
     ASSERT_TRUE(device.waitInputQueued(13, 5000));

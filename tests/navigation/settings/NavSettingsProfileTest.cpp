@@ -1,45 +1,44 @@
 #include <gtest/gtest.h>
 
-#include <map>
+#include <sstream>
 #include <string>
-#include <utility>
 #include <vector>
 
+#include "common/settings/ProfileFiles.h"
+#include "common/settings/ProfileSection.h"
 #include "navigation/settings/NavSettingsProfile.h"
+#include "tests/support/TempDir.h"
 
 namespace qv {
 namespace {
 
-// A profile in memory with the section accessor's calls; records the write order.
-class MemoryProfile {
-public:
-    void setSection(const std::string& s) { section_ = s; }
-    int readInt(const std::string& key, int def) const {
-        auto it = values_.find({section_, key});
-        return it == values_.end() ? def : std::stoi(it->second);
-    }
-    float readFloat(const std::string& key, float def) const {
-        auto it = values_.find({section_, key});
-        return it == values_.end() ? def : std::stof(it->second);
-    }
-    void writeInt(const std::string& key, int v) { put(key, std::to_string(v)); }
-    void writeFloat(const std::string& key, float v) { put(key, std::to_string(v)); }
-    void put(const std::string& key, const std::string& v) {
-        values_[{section_, key}] = v;
-        written.push_back(section_ + "/" + key);
-    }
+class NavSettingsProfileTest : public test::TempDirTest {
+protected:
+    void SetUp() override { settings::setApplicationProfile(tmp.file("settings.ini")); }
+    void TearDown() override { settings::setApplicationProfile(""); }
 
-    std::vector<std::string> written;
-
-private:
-    std::string section_;
-    std::map<std::pair<std::string, std::string>, std::string> values_;
+    void put(const char* section, const char* key, int value) {
+        settings::ProfileSection ps(section);
+        ps.writeInt(key, value);
+    }
+    // "Section/Key" of every key line of the file, in file order.
+    std::vector<std::string> keysInFile() {
+        std::istringstream in(test::TempDir::read(tmp.file("settings.ini")));
+        std::vector<std::string> keys;
+        std::string line, section;
+        while (std::getline(in, line)) {
+            if (!line.empty() && line.back() == '\r') line.pop_back();
+            if (line.size() > 2 && line.front() == '[') section = line.substr(1, line.size() - 2);
+            else if (auto eq = line.find('='); eq != std::string::npos) keys.push_back(section + "/" + line.substr(0, eq));
+        }
+        return keys;
+    }
+    settings::ProfileSection profile;
 };
 
-TEST(NavSettingsProfile, DefaultsWithAnEmptyProfile) {
-    MemoryProfile p;
+TEST_F(NavSettingsProfileTest, DefaultsWithAnEmptyProfile) {
     NavSettings s;
-    loadNavSettings(p, s);
+    loadNavSettings(profile, s);
     for (const auto& e : s.ports) {
         EXPECT_EQ(e.baud, 4800);
         EXPECT_EQ(e.port, 0);
@@ -51,7 +50,7 @@ TEST(NavSettingsProfile, DefaultsWithAnEmptyProfile) {
     EXPECT_EQ(s.blockChangeCount, 1);
 }
 
-TEST(NavSettingsProfile, PortsAndRatesAreCheckedOnLoad) {
+TEST_F(NavSettingsProfileTest, PortsAndRatesAreCheckedOnLoad) {
     struct Case { int enable, port, baud; int wantPort, wantEnable, wantBaud; };
     const Case cases[] = {
         {1, 3, 9600, 3, 1, 9600},
@@ -61,13 +60,11 @@ TEST(NavSettingsProfile, PortsAndRatesAreCheckedOnLoad) {
         {1, 255, 14400, 255, 1, 14400},
     };
     for (const auto& c : cases) {
-        MemoryProfile p;
-        p.setSection("Nav1");
-        p.writeInt("Enable", c.enable);
-        p.writeInt("Port", c.port);
-        p.writeInt("Baud", c.baud);
+        put("Nav1", "Enable", c.enable);
+        put("Nav1", "Port", c.port);
+        put("Nav1", "Baud", c.baud);
         NavSettings s;
-        loadNavSettings(p, s);
+        loadNavSettings(profile, s);
         EXPECT_EQ(s.ports[1].port, c.wantPort) << c.port;
         EXPECT_EQ(s.ports[1].enable, c.wantEnable) << c.port;
         EXPECT_EQ(s.ports[1].baud, c.wantBaud) << c.port;
@@ -75,25 +72,22 @@ TEST(NavSettingsProfile, PortsAndRatesAreCheckedOnLoad) {
     }
 }
 
-TEST(NavSettingsProfile, TimePortHasNoEnableKey) {
-    MemoryProfile p;
-    p.setSection("NavTime");
-    p.writeInt("Port", 7);
-    p.writeInt("Enable", 0);  // ignored
+TEST_F(NavSettingsProfileTest, TimePortHasNoEnableKey) {
+    put("NavTime", "Port", 7);
+    put("NavTime", "Enable", 0);  // ignored
     NavSettings s;
-    loadNavSettings(p, s);
+    loadNavSettings(profile, s);
     EXPECT_EQ(s.navTimePort().port, 7);
     EXPECT_EQ(s.navTimePort().enable, 1);
     EXPECT_EQ(s.anyPortEnabled, 1);
-    p.setSection("NavTime");
-    p.writeInt("Port", 300);
-    loadNavSettings(p, s);
+    put("NavTime", "Port", 300);
+    loadNavSettings(profile, s);
     EXPECT_EQ(s.navTimePort().port, 0);
     EXPECT_EQ(s.navTimePort().enable, 0);
     EXPECT_EQ(s.changeCount, 2);
 }
 
-TEST(NavSettingsProfile, SaveWritesInOrderAndLoadsBack) {
+TEST_F(NavSettingsProfileTest, SaveWritesInOrderAndLoadsBack) {
     NavSettings s;
     s.configuredOffsets[kOffsetAft] = 12.5f;
     s.configuredOffsets[kOffsetHeight] = -1.25f;
@@ -101,18 +95,17 @@ TEST(NavSettingsProfile, SaveWritesInOrderAndLoadsBack) {
     s.GXYasGGU = 1;
     s.ports[0] = {9600, 4, 1};
     s.ports[kNavTimePortIndex] = {38400, 9, 1};
-    MemoryProfile p;
-    saveNavSettings(p, s);
+    saveNavSettings(profile, s);
     const std::vector<std::string> order = {
         "Nav/XOffset", "Nav/YOffset", "Nav/LatOffset", "Nav/LonOffset", "Nav/DepthOffset",
         "Nav/HeadingOffset", "Nav/PitchOffset", "Nav/RollOffset", "Nav/YawOffset",
         "Nav/AftOffset", "Nav/StarboardOffset", "Nav/HeightOffset", "Nav/GXYasGGU",
         "Nav0/Baud", "Nav0/Port", "Nav0/Enable", "Nav1/Baud", "Nav1/Port", "Nav1/Enable",
         "Nav2/Baud", "Nav2/Port", "Nav2/Enable", "NavTime/Baud", "NavTime/Port"};
-    EXPECT_EQ(p.written, order);
+    EXPECT_EQ(keysInFile(), order);
 
     NavSettings back;
-    loadNavSettings(p, back);
+    loadNavSettings(profile, back);
     EXPECT_EQ(back.configuredOffsets, s.configuredOffsets);
     EXPECT_EQ(back.activeOffsets, s.configuredOffsets);
     EXPECT_EQ(back.GXYasGGU, 1);
