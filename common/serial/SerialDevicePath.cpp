@@ -3,6 +3,8 @@
 #include <cctype>
 #include <mutex>
 
+#include "common/settings/ProfileSection.h"
+
 namespace qv {
 
 namespace {
@@ -21,6 +23,16 @@ std::string serialDevicePrefix() {
 void setSerialDevicePrefix(std::string prefix) {
     std::lock_guard lock(prefixMutex);
     prefixStorage() = prefix.empty() ? std::string(kDefaultSerialDevicePrefix) : std::move(prefix);
+}
+
+void loadSerialDeviceSettings() {
+    settings::ProfileSection ps("SerialPorts");
+    setSerialDevicePrefix(ps.readString("DevicePrefix", kDefaultSerialDevicePrefix));
+}
+
+void saveSerialDeviceSettings() {
+    settings::ProfileSection ps("SerialPorts");
+    ps.writeString("DevicePrefix", serialDevicePrefix());
 }
 
 std::optional<int> comPortNumber(std::string_view portName) {

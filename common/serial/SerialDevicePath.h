@@ -16,6 +16,11 @@ std::string serialDevicePrefix();
 // An empty prefix restores the default. Thread-safe.
 void setSerialDevicePrefix(std::string prefix);
 
+// The prefix in the settings profile: section "SerialPorts", key "DevicePrefix" (default
+// "/dev/ttyS"). Loading applies it; saving writes the one in force.
+void loadSerialDeviceSettings();
+void saveSerialDeviceSettings();
+
 // The port number of a name "COMn" (any letter case, n 1..255), else none.
 std::optional<int> comPortNumber(std::string_view portName);
 

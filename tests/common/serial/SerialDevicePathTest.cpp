@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "common/serial/SerialDevicePath.h"
+#include "common/settings/ProfileFiles.h"
+#include "common/settings/ProfileSection.h"
+#include "tests/support/TempDir.h"
 
 namespace qv {
 namespace {
@@ -27,6 +30,28 @@ TEST(SerialDevicePath, PortNumberMapsThroughThePrefix) {
     EXPECT_EQ(serialDevicePath(2).value(), "/dev/ttyUSB1");
     setSerialDevicePrefix("");
     EXPECT_EQ(serialDevicePrefix(), "/dev/ttyS");
+}
+
+class SerialDeviceSettingsTest : public test::TempDirTest {
+protected:
+    void SetUp() override { settings::setApplicationProfile(tmp.file("settings.ini")); }
+    void TearDown() override {
+        settings::setApplicationProfile("");
+        setSerialDevicePrefix("");
+    }
+};
+
+TEST_F(SerialDeviceSettingsTest, PrefixComesFromTheProfile) {
+    loadSerialDeviceSettings();
+    EXPECT_EQ(serialDevicePrefix(), "/dev/ttyS");
+    settings::ProfileSection("SerialPorts").writeString("DevicePrefix", "/dev/ttyUSB");
+    loadSerialDeviceSettings();
+    EXPECT_EQ(serialDevicePath(3).value(), "/dev/ttyUSB2");
+    setSerialDevicePrefix("/dev/ttyACM");
+    saveSerialDeviceSettings();
+    setSerialDevicePrefix("");
+    loadSerialDeviceSettings();
+    EXPECT_EQ(serialDevicePrefix(), "/dev/ttyACM");
 }
 
 }  // namespace
