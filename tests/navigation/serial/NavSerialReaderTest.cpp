@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <fstream>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -195,6 +196,32 @@ TEST_F(NavSerialReaderTest, ThreadReopensARecreatedDevice) {
     EXPECT_EQ(services.lines()[1], "$GPHDT,10.0,T\n");
     reader.stop();
     EXPECT_FALSE(reader.portOpen());
+}
+
+// A recorded log of a heading GNSS receiver, sent as the device sends it (CR LF line ends),
+// reaches the bus line for line.
+TEST_F(NavSerialReaderTest, RecordedDeviceLogArrivesLineForLine) {
+    std::ifstream log(QV_TEST_DATA_DIR "/nmea/hemisphere-heading-gnss.log");
+    ASSERT_TRUE(log);
+    std::vector<std::string> expected;
+    std::string wire, line;
+    while (std::getline(log, line)) {
+        if (line.empty() || line[0] == '#') continue;
+        expected.push_back(line + "\n");
+        wire += line + "\r\n";
+    }
+    ASSERT_GT(expected.size(), 30u);
+
+    test::PseudoTerminalPort device(tmp.path(), 2);
+    services.setPort(0, 2, 1, 19200);
+    NavSerialReader reader(0, services);
+    reader.start();
+    ASSERT_TRUE(test::waitUntil([&] { return reader.portOpen(); }));
+    for (size_t i = 0; i < wire.size(); i += 100) device.send(wire.substr(i, 100));
+    ASSERT_TRUE(test::waitUntil([&] { return services.count() >= expected.size(); }));
+    reader.stop();
+    EXPECT_EQ(services.lines(), expected);
+    for (const auto& p : services.texts()) EXPECT_EQ(p.channel, 2);
 }
 
 }  // namespace
