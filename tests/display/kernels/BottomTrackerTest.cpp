@@ -93,6 +93,48 @@ TEST(BottomTracker, DetectFindsTheBottomOfOneTrace) {
     }
 }
 
+// A clean range-weighted trace: silence, then a bottom of constant weighted amplitude.
+std::vector<float> cleanStep(size_t onset, size_t count = kSamples) {
+    std::vector<float> v(count, 0.0f);
+    for (size_t i = onset; i < count; ++i) {
+        v[i] = 1.0f;
+    }
+    return v;
+}
+
+TEST(BottomTracker, DetectStepsBackToTheFootOfTheRise) {
+    // The onset is moved back to where the quarter-metre centred average has risen no higher
+    // than its mean energy since the first sample: for a clean step, half the average's width
+    // (plus at most one sample) before the first strong sample.
+    struct Case {
+        float rate;
+        size_t halfWidth;  // of the centred average: ceil(0.25 m / d) rounded up to odd, halved
+    };
+    BottomTracker tracker;
+    for (const Case& c : {Case{20000.0f, 4}, Case{50000.0f, 9}, Case{10000.0f, 2}}) {
+        const float d = kSoundSpeed * 0.5f / c.rate;
+        for (size_t onset : {size_t{300}, size_t{1000}}) {
+            const auto z = tracker.detect(cleanStep(onset), c.rate, kSoundSpeed, 0.0f);
+            ASSERT_TRUE(z);
+            EXPECT_GE(*z, static_cast<float>(onset - c.halfWidth - 1) * d * 0.9999f)
+                << c.rate << " Hz, onset " << onset;
+            EXPECT_LE(*z, static_cast<float>(onset - c.halfWidth) * d * 1.0001f)
+                << c.rate << " Hz, onset " << onset;
+        }
+    }
+}
+
+TEST(BottomTracker, ALoneEchoInTheWaterColumnIsNotTheBottom) {
+    std::vector<float> v = cleanStep(1000);
+    v[900] = 50.0f;  // a fish: strong, but far shorter than a metre
+    BottomTracker tracker;
+    const auto z = tracker.detect(v, kRate, kSoundSpeed, 0.0f);
+    ASSERT_TRUE(z);
+    const float d = kSoundSpeed * 0.5f / kRate;
+    EXPECT_GE(*z, 990.0f * d);
+    EXPECT_LE(*z, 1000.0f * d);
+}
+
 TEST(BottomTracker, DetectGivesNothingForUnusableTraces) {
     BottomTracker tracker;
     // Shorter than one metre: 26 samples of 0.0375 m.
