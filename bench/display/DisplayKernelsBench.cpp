@@ -6,6 +6,7 @@
 #include "display/kernels/BottomTracker.h"
 #include "display/kernels/FirstReturnDetector.h"
 #include "display/kernels/VideoCompression.h"
+#include "tests/display/kernels/SyntheticSideScan.h"
 
 #include <benchmark/benchmark.h>
 
@@ -13,6 +14,7 @@
 #include <cstdint>
 #include <optional>
 #include <random>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -33,26 +35,11 @@ constexpr float kSampleRate = 81920.0f;
 constexpr float kAltitude = 20.0f;
 
 std::vector<float> sideTrace(size_t count, uint32_t seed) {
-    const float d = kSoundSpeed * 0.5f / kSampleRate;
-    const auto onset = static_cast<size_t>(kAltitude / d);
-    std::mt19937 rng(seed);
-    std::uniform_real_distribution<float> noise(0.0f, 0.02f);
-    std::uniform_real_distribution<float> speckle(0.6f, 1.4f);
-    std::vector<float> v(count);
-    for (size_t i = 0; i < count; ++i) {
-        v[i] = noise(rng);
-        if (i >= onset) {
-            v[i] += speckle(rng) * static_cast<float>(onset) / static_cast<float>(i);
-        }
-    }
-    return v;
+    return qv::display::testing::syntheticSideTrace(count, kSampleRate, kSoundSpeed, kAltitude, seed);
 }
 
 std::vector<float> rangeWeighted(std::vector<float> v) {
-    for (size_t i = 0; i < v.size(); ++i) {
-        v[i] = ((static_cast<float>(i) * v[i]) / kSampleRate) * kSoundSpeed;
-    }
-    return v;
+    return qv::display::testing::rangeWeighted(std::move(v), kSampleRate, kSoundSpeed);
 }
 
 void reportPerSample(benchmark::State& state, double samplesPerIteration, Clock::duration elapsed) {

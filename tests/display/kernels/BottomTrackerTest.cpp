@@ -1,10 +1,11 @@
 #include "display/kernels/BottomTracker.h"
+#include "tests/display/kernels/SyntheticSideScan.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
-#include <random>
+#include <utility>
 #include <vector>
 
 namespace qv::display {
@@ -16,31 +17,13 @@ constexpr size_t kSamples = 4096;
 // The measurement noise the filter assumes: 0.3 m standard deviation.
 constexpr float kTolerance = 0.3f;
 
-// One side's trace as the sonar delivers it: a quiet water column, then from the bottom
-// on a speckled return that weakens with range.
 std::vector<float> sideTrace(float altitude, uint32_t seed, float rate = kRate,
                              size_t count = kSamples) {
-    const float d = kSoundSpeed * 0.5f / rate;
-    const auto onset = static_cast<size_t>(std::lround(altitude / d));
-    std::mt19937 rng(seed);
-    std::uniform_real_distribution<float> noise(0.0f, 0.02f);
-    std::uniform_real_distribution<float> speckle(0.6f, 1.4f);
-    std::vector<float> v(count);
-    for (size_t i = 0; i < count; ++i) {
-        v[i] = noise(rng);
-        if (i >= onset) {
-            v[i] += speckle(rng) * static_cast<float>(onset) / static_cast<float>(i);
-        }
-    }
-    return v;
+    return testing::syntheticSideTrace(count, rate, kSoundSpeed, altitude, seed);
 }
 
-// The same trace range-weighted, as detect() takes it.
 std::vector<float> weighted(std::vector<float> v, float rate = kRate) {
-    for (size_t i = 0; i < v.size(); ++i) {
-        v[i] = ((static_cast<float>(i) * v[i]) / rate) * kSoundSpeed;
-    }
-    return v;
+    return testing::rangeWeighted(std::move(v), rate, kSoundSpeed);
 }
 
 BottomTrackPing pingAt(int64_t milliseconds, uint8_t subsystem = 20) {
