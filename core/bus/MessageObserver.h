@@ -26,13 +26,4 @@ public:
     virtual void stop() {}
 };
 
-// Replaces a message before the observers see it (a compact data message is rebuilt into a
-// full one). Returns the replacement, or null to pass the message on as it is. Runs on the
-// bus worker thread.
-class MessagePreprocessor {
-public:
-    virtual ~MessagePreprocessor() = default;
-    virtual SonarMessagePtr preprocess(const SonarMessage& message, int32_t source) = 0;
-};
-
 }  // namespace qv

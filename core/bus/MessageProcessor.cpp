@@ -140,8 +140,9 @@ private:
 }  // namespace
 
 void MessageProcessor::dispatch(SonarMessagePtr message, int32_t source, int32_t extra) {
-    if (message && preprocessor_) {
-        if (SonarMessagePtr rebuilt = preprocessor_->preprocess(*message, source)) {
+    MessagePreprocessor* preprocessor = preprocessor_.load();
+    if (message && preprocessor) {
+        if (SonarMessagePtr rebuilt = preprocessor->preprocess(*message, source)) {
             message = std::move(rebuilt);  // the posted block is freed here
         }
     }

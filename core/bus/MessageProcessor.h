@@ -28,6 +28,7 @@
 
 #include "common/messages/MessageQueue.h"
 #include "core/bus/MessageObserver.h"
+#include "core/bus/MessagePreprocessor.h"
 
 namespace qv {
 
@@ -80,9 +81,10 @@ public:
     void removeObserver(MessageObserver* observer);
 
     // Set before start; it must outlive the bus's run. Null: messages pass unchanged.
-    void setPreprocessor(MessagePreprocessor* preprocessor) { preprocessor_ = preprocessor; }
+    void setPreprocessor(MessagePreprocessor* preprocessor) { preprocessor_.store(preprocessor); }
 
-    // One dispatch: the head message when one is queued, otherwise the idle pass.
+    // One dispatch: the head message when one is queued, otherwise the idle pass. Called by
+    // the worker, or by a test on a bus started with WorkerMode::Manual: one consumer only.
     StepResult step();
     // Pre-processing and the three passes for one message (null: the idle pass); frees it.
     void dispatch(SonarMessagePtr message, int32_t source, int32_t extra);
@@ -96,7 +98,7 @@ private:
     const std::string name_;
     std::atomic<int> state_{static_cast<int>(BusState::Created)};
     std::unique_ptr<MessageQueue> queue_;  // set once in start, before Running is published
-    MessagePreprocessor* preprocessor_ = nullptr;
+    std::atomic<MessagePreprocessor*> preprocessor_{nullptr};
 
     // Guards the observer list; held by the worker for one dispatch at a time, and
     // recursive so observers can change the list from inside their calls.

@@ -244,7 +244,7 @@ TEST_F(BusTest, DestroyingABusFreesQueuedMessages) {
 
 TEST_F(BusTest, PreprocessorReplacementReachesObserversAndThePostedBlockIsFreed) {
     struct Rebuild : MessagePreprocessor {
-        SonarMessagePtr preprocess(const SonarMessage& m, int32_t) override {
+        SonarMessagePtr preprocess(SonarMessage& m, int32_t) override {
             if (m.header.type != CompactSonarDataMessage) return nullptr;
             return makeMessage(SonarDataMessage, kSonarDataHeaderSize, CommandReply);
         }
