@@ -1,6 +1,8 @@
 #include "navigation/merge/NavigationInput.h"
 
+#include "common/messages/MessageTypes.h"
 #include "common/settings/ProfileSection.h"
+#include "core/bus/MessageProcessor.h"
 #include "core/clock/ProgramClock.h"
 #include "navigation/merge/NavigationNeighbours.h"
 #include "navigation/settings/NavSettingsProfile.h"
@@ -9,10 +11,12 @@ namespace qv {
 
 NavigationInput::NavigationInput(NavigationNeighbours& neighbours) : neighbours_(neighbours) {}
 
-NavigationInput::~NavigationInput() { stop(); }
+NavigationInput::~NavigationInput() {
+    stop();
+    if (bus_ && merge_) bus_->removeObserver(merge_.get());
+}
 
-void NavigationInput::start(uint32_t markNumber,
-                            const std::function<void(SegyDataProcessor&)>& subscribe) {
+void NavigationInput::start(uint32_t markNumber, MessageProcessor& sonarInputBus) {
     if (started_.load()) return;
     bool loaded;
     {
@@ -22,7 +26,8 @@ void NavigationInput::start(uint32_t markNumber,
     if (!loaded) loadSettings();
     merge_ = std::make_unique<SegyDataProcessor>(neighbours_, [this] { return getSettings(); });
     merge_->requestEventNumberReset(markNumber);
-    if (subscribe) subscribe(*merge_);
+    bus_ = &sonarInputBus;
+    bus_->addObserver(merge_.get());
     merge_->settingsChanged();
     NavReaderServices& services = *this;
     for (int i = 0; i < kNavPortEntryCount; ++i) {
@@ -106,7 +111,7 @@ bool NavigationInput::isPlayback() const { return neighbours_.isPlayback(); }
 TimeStamp NavigationInput::programTime() const { return getProgramTime(); }
 
 bool NavigationInput::postSensorMessage(SonarMessagePtr& message) {
-    return neighbours_.postSensorMessage(message);
+    return bus_->postMessage(std::move(message), MessageSourceSensor) == kPostQueued;
 }
 
 }  // namespace qv

@@ -19,6 +19,7 @@
 
 namespace qv {
 
+class MessageProcessor;
 class NavigationNeighbours;
 
 class NavigationInput : private NavReaderServices {
@@ -31,10 +32,11 @@ public:
     NavigationInput& operator=(const NavigationInput&) = delete;
 
     // Once: loads the settings when not loaded, makes the merge (event entries at
-    // markNumber), hands it to subscribe (which registers it as the first observer of the
-    // sonarInputBus) and starts the four readers.
-    void start(uint32_t markNumber, const std::function<void(SegyDataProcessor&)>& subscribe);
-    // Ends the reader threads. The merge stays until the object goes.
+    // markNumber), registers it as an observer of the sonarInputBus (call this before any
+    // other observer is added, so the merge is the first) and starts the four readers, which
+    // post there. The bus must outlive this object or be stopped first.
+    void start(uint32_t markNumber, MessageProcessor& sonarInputBus);
+    // Ends the reader threads. The merge stays subscribed until the object goes.
     void stop();
 
     // Sections "Nav", "Nav0".."Nav2", "NavTime" of the settings profile. Saving does nothing
@@ -68,6 +70,7 @@ private:
     void notifyChanged();
 
     NavigationNeighbours& neighbours_;
+    MessageProcessor* bus_ = nullptr;
     mutable std::mutex mutex_;
     NavSettings settings_;
     bool loaded_ = false;

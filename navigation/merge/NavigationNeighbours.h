@@ -1,11 +1,9 @@
 #pragma once
 // What the navigation merge and the serial navigation readers need of the subsystems around
-// them: storage's playback state, the bathymetry parameters, the general settings and the
-// sonarInputBus. The program's wiring implements it over those subsystems.
+// them: storage's playback state, the bathymetry parameters and the general settings. The program's wiring implements it over those subsystems.
 
 #include <cstdint>
 
-#include "common/messages/SonarMessage.h"
 #include "navigation/merge/PingCompletion.h"
 
 namespace qv {
@@ -24,10 +22,6 @@ public:
     // merge's own and is ignored here), and the write-backs, each followed by markChanged.
     virtual PingCompletionSettings pingSettings() const = 0;
     virtual void applyPingEffects(const PingCompletionEffects& effects) = 0;
-
-    // The sonarInputBus, as the local sensor readers post (MessageSourceSensor). True: the
-    // bus took the message (message is null); false: the caller still holds it.
-    virtual bool postSensorMessage(SonarMessagePtr& message) = 0;
 };
 
 }  // namespace qv

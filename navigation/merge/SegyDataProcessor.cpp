@@ -37,7 +37,7 @@ std::optional<NavRoute> SegyDataProcessor::route(const SonarMessage& message, in
     }
 }
 
-void SegyDataProcessor::preProcess(SonarMessage* message, int32_t source) {
+void SegyDataProcessor::preProcess(SonarMessage* message, int32_t source, int32_t) {
     if (changeCounter_.exchange(0) != 0) settings_ = settingsCopy_();
     if (resetRequested_.exchange(false)) completion_.resetEventNumbers(resetMark_.load());
     if (!message) return;

@@ -12,6 +12,7 @@
 #include <optional>
 
 #include "common/messages/SonarMessage.h"
+#include "core/bus/MessageObserver.h"
 #include "navigation/merge/PingCompletion.h"
 #include "navigation/settings/NavSettings.h"
 
@@ -22,14 +23,14 @@ class NavigationNeighbours;
 // The three input routes of navigation values, each with its own parser state.
 enum class NavRoute : int { Live = 0, TimePort = 1, Playback = 2 };
 
-class SegyDataProcessor {
+class SegyDataProcessor : public MessageObserver {
 public:
     // settingsCopy: a whole copy of the navigation settings in force, taken when the change
     // counter says so.
     SegyDataProcessor(NavigationNeighbours& neighbours, std::function<NavSettings()> settingsCopy);
 
     // The bus's first pass: message null (source -1) in an idle pass.
-    void preProcess(SonarMessage* message, int32_t source);
+    void preProcess(SonarMessage* message, int32_t source, int32_t extra = 0) override;
 
     // From any thread: take a new copy of the settings on the next pass.
     void settingsChanged() { changeCounter_.fetch_add(1); }

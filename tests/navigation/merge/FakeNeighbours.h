@@ -1,6 +1,6 @@
 #pragma once
-// Neighbours of the navigation input for tests: settings and playback state set by the test,
-// posted messages collected.
+// Neighbours of the navigation input for tests: settings and playback state set by the
+// test, effects collected.
 
 #include <atomic>
 #include <mutex>
@@ -22,21 +22,11 @@ public:
         std::lock_guard lock(mutex_);
         effects.push_back(fx);
     }
-    bool postSensorMessage(SonarMessagePtr& message) override {
-        std::lock_guard lock(mutex_);
-        posted.push_back(std::move(message));
-        return true;
-    }
-    size_t postedCount() const {
-        std::lock_guard lock(mutex_);
-        return posted.size();
-    }
 
     std::atomic<bool> playback{false};
     mutable std::mutex mutex_;
     PingCompletionSettings ping;                // under mutex_ once threads run
     std::vector<PingCompletionEffects> effects;  // under mutex_
-    std::vector<SonarMessagePtr> posted;         // under mutex_
 };
 
 }  // namespace qv::test
