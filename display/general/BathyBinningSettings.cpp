@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "common/messages/MessageTypes.h"
+#include "common/messages/SonarMessage.h"
 #include "common/settings/ProfileSection.h"
 #include "core/app/COkarn2App.h"
 #include "core/app/SystemTypeTable.h"
@@ -166,8 +168,12 @@ bool BathyBinningSettings::setFromMessage(std::span<const uint8_t> body) {
 bool BathyBinningSettings::send() {
     CommandPoster* poster = poster_;
     if (!poster) return false;
+    SonarMessagePtr message = makeMessage(BathyBinningSettingsMessage, kBodySize, CommandSet);
+    if (!message) return false;
     auto body = messageBody();
-    return poster->postCommand(kMessageType, body);
+    std::memcpy(message->body().data(), body.data(), body.size());
+    // A message the bus did not take is freed here when the pointer goes.
+    return poster->postMessage(std::move(message), MessageSourceLocal) == 0;
 }
 
 }  // namespace qv

@@ -10,6 +10,8 @@
 #include <functional>
 #include <span>
 
+#include "common/messages/MessageTypes.h"
+
 namespace qv {
 
 class CommandPoster;
@@ -17,8 +19,7 @@ class CommandPoster;
 class BathyBinningSettings {
 public:
     static constexpr const char* kSection = "BathyBinning";
-    static constexpr uint16_t kMessageType = 7003;
-    static constexpr uint32_t kBodySize = 64;
+    static constexpr uint32_t kBodySize = kBathyBinningSettingsBodySize;
     static constexpr int32_t kBinsPerSide = 400;
     static constexpr uint32_t kStarted = 1, kLoaded = 2;  // flags
 

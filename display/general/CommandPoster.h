@@ -3,16 +3,17 @@
 // wiring plugs the command bus in; tests plug in a recording fake.
 
 #include <cstdint>
-#include <span>
+
+#include "common/messages/SonarMessage.h"
 
 namespace qv {
 
 class CommandPoster {
 public:
     virtual ~CommandPoster() = default;
-    // Posts a "set" message of the given type and body as the program (source 3). Returns
-    // whether it was queued.
-    virtual bool postCommand(uint16_t type, std::span<const uint8_t> body) = 0;
+    // As the bus's postMessage: 0 when queued (the message is moved from and belongs to the
+    // bus); any other result leaves the message with the caller.
+    virtual int postMessage(SonarMessagePtr&& message, int32_t source) = 0;
 };
 
 }  // namespace qv

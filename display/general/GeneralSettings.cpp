@@ -4,6 +4,8 @@
 
 #include "common/settings/ProfileSection.h"
 #include "core/app/COkarn2App.h"
+#include "core/clock/TimeSync.h"
+#include "core/clock/TimeSyncSettings.h"
 
 namespace qv {
 
@@ -59,12 +61,6 @@ GeneralSettings& generalSettings() {
     return settings;
 }
 
-void GeneralSettings::setClockPermission(ClockPermission* permission) {
-    permission_ = permission ? permission : &ownPermission_;
-}
-
-ClockPermission& GeneralSettings::clockPermission() { return *permission_.load(); }
-
 void GeneralSettings::start() {
     if (flags.fetch_or(kStarted) & kStarted) return;
     if (!(flags & kLoaded)) loadSettings();
@@ -114,8 +110,8 @@ void GeneralSettings::loadSettings() {
     KARVExternalTopside[0] = readInt("KARVExternalTopside0", 0);
     KARVExternalTopside[1] = readInt("KARVExternalTopside1", 0);
     KARVExternalTopside[2] = readInt("KARVExternalTopside2", 0);
-    int32_t timeSync = readInt("TimeSyncSource", 1);
-    TimeSyncSource = oneOf(timeSync, {2, 3, 4}) ? timeSync : 1;
+    int32_t syncSource = readInt("TimeSyncSource", 1);
+    TimeSyncSource = oneOf(syncSource, {2, 3, 4}) ? syncSource : 1;
     FishType = readInt("FishType", -1);
     sonarNetworkFlag = 0;
     BottleTempDisplay = readInt("BottleTempDisplay", 0) != 0;
@@ -222,7 +218,8 @@ void GeneralSettings::loadSettings() {
     }
 
     // 7.
-    clockPermission().setAllowSetClock(static_cast<uint8_t>(readInt("TimeSetAllowed", d)));
+    timeSync().setAllowSetClock(readInt("TimeSetAllowed", d) != 0);
+    timeSyncSettings().setSource(TimeSyncSource);
     changeCount.fetch_add(1);
     flags.fetch_or(kLoaded);
 }
@@ -289,7 +286,7 @@ void GeneralSettings::saveSettings() {
     writeFloat("ManualCableOut", ManualCableOut);
     writeInt("BottleTempDisplay", BottleTempDisplay);
     writeInt("MotionTolerantProcessing", MotionTolerantProcessing);
-    writeInt("TimeSetAllowed", clockPermission().getAllowSetClock());
+    writeInt("TimeSetAllowed", timeSync().getAllowSetClock() ? 1 : 0);
 }
 
 void GeneralSettings::loadIfNeverChanged() {
@@ -299,6 +296,7 @@ void GeneralSettings::loadIfNeverChanged() {
 void GeneralSettings::markChanged() {
     loadIfNeverChanged();
     changeCount.fetch_add(1);
+    timeSyncSettings().setSource(TimeSyncSource);
     int32_t mark = MarkNumber;
     if (mark < kMarkNumberLimit && mark != lastMarkNumber) lastMarkNumber = mark;
 }

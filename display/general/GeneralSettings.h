@@ -5,32 +5,15 @@
 // pages and dialogs write it, then call markChanged; readers compare changeCount. Every
 // field is atomic, so a reader on any thread sees a whole value.
 //
-// The "TimeSetAllowed" key belongs to the clock synchronisation; this record only loads it
-// into and saves it from the ClockPermission it is given.
+// "TimeSyncSource" is kept here and handed to the time synchronisation whenever it loads or
+// changes; "TimeSetAllowed" belongs to the time synchronisation, which this record loads it
+// into and saves it from.
 
 #include <array>
 #include <atomic>
 #include <cstdint>
 
 namespace qv {
-
-// The clock synchronisation's "may set the computer clock" flag, as the loader sees it.
-class ClockPermission {
-public:
-    virtual ~ClockPermission() = default;
-    virtual uint8_t getAllowSetClock() const = 0;
-    virtual void setAllowSetClock(uint8_t allow) = 0;
-};
-
-// Holds the flag itself until the clock synchronisation takes it over.
-class StoredClockPermission final : public ClockPermission {
-public:
-    uint8_t getAllowSetClock() const override { return allow_; }
-    void setAllowSetClock(uint8_t allow) override { allow_ = allow; }
-
-private:
-    std::atomic<uint8_t> allow_{0};
-};
 
 class GeneralSettings {
 public:
@@ -60,10 +43,6 @@ public:
     void setSedimentSoundSpeed(float v);
     void setTrackSource(int32_t v);
     void setTrackerMode(int32_t v);
-
-    // Not owned; null restores the record's own holder.
-    void setClockPermission(ClockPermission* permission);
-    ClockPermission& clockPermission();
 
     std::atomic<int32_t> depthOutput{0}, depthOutput2{0}, altitudeOutput{0}, altitudeOutput2{0},
         headingOutput{0};
@@ -118,9 +97,6 @@ public:
 
 private:
     void loadIfNeverChanged();
-
-    StoredClockPermission ownPermission_;
-    std::atomic<ClockPermission*> permission_{&ownPermission_};
 };
 
 // The record of the running program.

@@ -2,6 +2,8 @@
 
 #include <functional>
 
+#include "core/clock/TimeSync.h"
+#include "core/clock/TimeSyncSettings.h"
 #include "display/general/GeneralSettings.h"
 #include "tests/display/general/SettingsFixture.h"
 
@@ -34,7 +36,7 @@ TEST_F(GeneralSettingsTest, EmptyFileLoadsTheDefaults) {
     EXPECT_FLOAT_EQ(g.CatenaryFactor, 1.0f);
     EXPECT_EQ(g.MotionTolerantProcessing, 1);
     EXPECT_EQ(g.TrackSource, 2);
-    EXPECT_EQ(g.clockPermission().getAllowSetClock(), 0);
+    EXPECT_EQ(timeSync().getAllowSetClock(), 0);
     EXPECT_EQ(g.changeCount, 1);
     EXPECT_EQ(g.flags, GeneralSettings::kStarted | GeneralSettings::kLoaded);
     g.start();
@@ -145,7 +147,8 @@ TEST_F(GeneralSettingsTest, SystemTypeOverridesOnLoad) {
         EXPECT_EQ(g.HalvernPort, c.halvernPort);
         EXPECT_EQ(g.PressureSource, c.pressureSource);
         EXPECT_EQ(g.TimeSyncSource, c.timeSync);
-        EXPECT_EQ(g.clockPermission().getAllowSetClock(), c.timeSetAllowed);
+        EXPECT_EQ(timeSyncSettings().source(), c.timeSync) << "the time synchronisation follows";
+        EXPECT_EQ(timeSync().getAllowSetClock(), c.timeSetAllowed);
         EXPECT_FLOAT_EQ(g.WaterSoundSpeed, c.water);
         EXPECT_FLOAT_EQ(g.SedimentSoundSpeed, c.sediment);
         EXPECT_FLOAT_EQ(g.ManualBottom, c.manualBottom);
@@ -192,7 +195,7 @@ TEST_F(GeneralSettingsTest, SaveAndLoadRoundTrip) {
     a.arrayOffset = 0.5f;
     a.pressureSensorOffset = -1.25f;
     a.BottleTempDisplay = 1;
-    a.clockPermission().setAllowSetClock(1);
+    timeSync().setAllowSetClock(true);
     a.markChanged();
     a.saveSettings();
     EXPECT_EQ(general("WaterSoundSpeed"), "1435.608032");
@@ -214,7 +217,7 @@ TEST_F(GeneralSettingsTest, SaveAndLoadRoundTrip) {
     EXPECT_FLOAT_EQ(b.arrayOffset, 0.5f);
     EXPECT_FLOAT_EQ(b.pressureSensorOffset, -1.25f);
     EXPECT_EQ(b.BottleTempDisplay, 1);
-    EXPECT_EQ(b.clockPermission().getAllowSetClock(), 1);
+    EXPECT_EQ(timeSync().getAllowSetClock(), 1);
 }
 
 TEST_F(GeneralSettingsTest, TypeSpecificKeysAreSavedOnlyForTheirTypes) {
@@ -310,6 +313,9 @@ TEST_F(GeneralSettingsTest, MarkChangedLoadsFirstAndTakesTheMarkNumber) {
     g.markChanged();
     EXPECT_EQ(g.lastMarkNumber, 11);
     EXPECT_EQ(g.changeCount, 4);
+    g.TimeSyncSource = 4;
+    g.markChanged();
+    EXPECT_EQ(timeSyncSettings().source(), 4) << "the time synchronisation follows a change";
 }
 
 }  // namespace
