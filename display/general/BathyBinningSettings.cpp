@@ -1,6 +1,7 @@
 #include "display/general/BathyBinningSettings.h"
 
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 
 #include "common/messages/MessageTypes.h"
@@ -26,44 +27,6 @@ float ruleAngleBinSize(float v) { return v >= 0.25f && v <= 2.0f ? v : kDefaultA
 float ruleMaxSwathGate(float v) { return v >= 2.0f && v <= 24.0f ? v : kDefaultMaxSwathGate; }
 int32_t ruleEnableMaxSwathGate(int32_t v) { return v == 1 ? 1 : 0; }
 int32_t ruleWaterColumnFilter(int32_t v) { return v == 0 ? 0 : 1; }
-
-void putU32(uint8_t* p, uint32_t v) {
-    for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
-}
-void putI32(uint8_t* p, int32_t v) { putU32(p, static_cast<uint32_t>(v)); }
-void putF32(uint8_t* p, float v) {
-    uint32_t bits;
-    std::memcpy(&bits, &v, 4);
-    putU32(p, bits);
-}
-uint32_t getU32(const uint8_t* p) {
-    return uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24;
-}
-int32_t getI32(const uint8_t* p) { return static_cast<int32_t>(getU32(p)); }
-float getF32(const uint8_t* p) {
-    uint32_t bits = getU32(p);
-    float v;
-    std::memcpy(&v, &bits, 4);
-    return v;
-}
-
-// Body offsets of the 7003 message.
-enum Offset : size_t {
-    kOffMethod = 4,
-    kOffBins = 8,
-    kOffDistanceBinSize = 12,
-    kOffSwathWidth = 16,
-    kOffAngleBinSize = 20,
-    kOffMaxRangeDisplay = 24,
-    kOffSwathLimitPort = 28,
-    kOffSwathLimitStbd = 32,
-    kOffAngleLimitPort = 36,
-    kOffAngleLimitStbd = 40,
-    kOffMaxSwathGate = 44,
-    kOffEnableMaxSwathGate = 48,
-    kOffWaterColumnFilter = 52,
-    kOffEnd = 56,
-};
 
 }  // namespace
 
@@ -122,45 +85,46 @@ void BathyBinningSettings::markChanged() {
     if (hasBathymetry(application().systemType)) send();
 }
 
-std::array<uint8_t, BathyBinningSettings::kBodySize> BathyBinningSettings::messageBody() const {
-    std::array<uint8_t, kBodySize> body{};
-    uint8_t* b = body.data();
-    putI32(b + kOffMethod, binningMethod);
-    putI32(b + kOffBins, kBinsPerSide);
-    putF32(b + kOffDistanceBinSize, distanceBinSize);
-    putF32(b + kOffSwathWidth, swathWidth);
-    putF32(b + kOffAngleBinSize, angleBinSize);
-    putF32(b + kOffMaxRangeDisplay, maxRangeDisplay);
-    putF32(b + kOffSwathLimitPort, swathLimitPort);
-    putF32(b + kOffSwathLimitStbd, swathLimitStbd);
-    putF32(b + kOffAngleLimitPort, angleLimitPort);
-    putF32(b + kOffAngleLimitStbd, angleLimitStbd);
-    putF32(b + kOffMaxSwathGate, maxSwathGate);
-    putI32(b + kOffEnableMaxSwathGate, EnableMaxSwathGate);
-    putI32(b + kOffWaterColumnFilter, WaterColumnFilter);
+BathyBinningSettingsBody BathyBinningSettings::messageBody() const {
+    BathyBinningSettingsBody body{};
+    body.binningMethod = binningMethod;
+    body.binsPerSide = kBinsPerSide;
+    body.distanceBinSize = distanceBinSize;
+    body.swathWidth = swathWidth;
+    body.angleBinSize = angleBinSize;
+    body.maxRangeDisplay = maxRangeDisplay;
+    body.swathLimitPort = swathLimitPort;
+    body.swathLimitStbd = swathLimitStbd;
+    body.angleLimitPort = angleLimitPort;
+    body.angleLimitStbd = angleLimitStbd;
+    body.maxSwathGate = maxSwathGate;
+    body.EnableMaxSwathGate = EnableMaxSwathGate;
+    body.WaterColumnFilter = WaterColumnFilter;
     return body;
 }
 
-bool BathyBinningSettings::setFromMessage(std::span<const uint8_t> body) {
-    if (body.size() < kOffEnd) return false;
-    const uint8_t* b = body.data();
+bool BathyBinningSettings::setFromMessage(std::span<const uint8_t> bytes) {
+    constexpr size_t kUsed = offsetof(BathyBinningSettingsBody, spare);
+    if (bytes.size() < kUsed) return false;
+    BathyBinningSettingsBody b{};
+    std::memcpy(&b, bytes.data(), kUsed);
     // A peer's values pass the same rules as the file's; a value that is not a finite number
     // leaves the field as it was.
     auto takeFinite = [](std::atomic<float>& field, float v) {
         if (std::isfinite(v)) field = v;
     };
-    binningMethod = ruleBinningMethod(getI32(b + kOffMethod));
-    distanceBinSize = ruleDistanceBinSize(getF32(b + kOffDistanceBinSize));
-    takeFinite(swathWidth, getF32(b + kOffSwathWidth));
-    angleBinSize = ruleAngleBinSize(getF32(b + kOffAngleBinSize));
-    takeFinite(maxRangeDisplay, getF32(b + kOffMaxRangeDisplay));
-    takeFinite(swathLimitPort, getF32(b + kOffSwathLimitPort));
-    takeFinite(swathLimitStbd, getF32(b + kOffSwathLimitStbd));
-    takeFinite(angleLimitPort, getF32(b + kOffAngleLimitPort));
-    takeFinite(angleLimitStbd, getF32(b + kOffAngleLimitStbd));
-    maxSwathGate = ruleMaxSwathGate(getF32(b + kOffMaxSwathGate));
-    EnableMaxSwathGate = ruleEnableMaxSwathGate(getI32(b + kOffEnableMaxSwathGate));
-    WaterColumnFilter = ruleWaterColumnFilter(getI32(b + kOffWaterColumnFilter));
+    binningMethod = ruleBinningMethod(b.binningMethod);
+    distanceBinSize = ruleDistanceBinSize(b.distanceBinSize);
+    takeFinite(swathWidth, b.swathWidth);
+    angleBinSize = ruleAngleBinSize(b.angleBinSize);
+    takeFinite(maxRangeDisplay, b.maxRangeDisplay);
+    takeFinite(swathLimitPort, b.swathLimitPort);
+    takeFinite(swathLimitStbd, b.swathLimitStbd);
+    takeFinite(angleLimitPort, b.angleLimitPort);
+    takeFinite(angleLimitStbd, b.angleLimitStbd);
+    maxSwathGate = ruleMaxSwathGate(b.maxSwathGate);
+    EnableMaxSwathGate = ruleEnableMaxSwathGate(b.EnableMaxSwathGate);
+    WaterColumnFilter = ruleWaterColumnFilter(b.WaterColumnFilter);
     changeCount.fetch_add(1);
     return true;
 }
@@ -170,8 +134,8 @@ bool BathyBinningSettings::send() {
     if (!poster) return false;
     SonarMessagePtr message = makeMessage(BathyBinningSettingsMessage, kBodySize, CommandSet);
     if (!message) return false;
-    auto body = messageBody();
-    std::memcpy(message->body().data(), body.data(), body.size());
+    BathyBinningSettingsBody body = messageBody();
+    std::memcpy(message->body().data(), &body, sizeof body);
     // A message the bus did not take is freed here when the pointer goes.
     return poster->postMessage(std::move(message), MessageSourceLocal) == 0;
 }

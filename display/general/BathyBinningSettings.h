@@ -4,8 +4,8 @@
 // BathyBinningSettingsMessage (type 7003), which the topside peers and the engine take.
 // All fields are atomic: the record is read from every thread without a lock.
 
-#include <array>
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <span>
@@ -15,6 +15,28 @@
 namespace qv {
 
 class CommandPoster;
+
+// Body of the BathyBinningSettingsMessage (type 7003), little-endian like every message.
+struct BathyBinningSettingsBody {
+    uint32_t zero;
+    int32_t binningMethod;
+    int32_t binsPerSide;
+    float distanceBinSize;
+    float swathWidth;
+    float angleBinSize;
+    float maxRangeDisplay;
+    float swathLimitPort, swathLimitStbd;
+    float angleLimitPort, angleLimitStbd;
+    float maxSwathGate;
+    int32_t EnableMaxSwathGate;
+    int32_t WaterColumnFilter;
+    uint8_t spare[8];
+};
+static_assert(sizeof(BathyBinningSettingsBody) == kBathyBinningSettingsBodySize);
+static_assert(offsetof(BathyBinningSettingsBody, distanceBinSize) == 12);
+static_assert(offsetof(BathyBinningSettingsBody, maxRangeDisplay) == 24);
+static_assert(offsetof(BathyBinningSettingsBody, maxSwathGate) == 44);
+static_assert(offsetof(BathyBinningSettingsBody, WaterColumnFilter) == 52);
 
 class BathyBinningSettings {
 public:
@@ -43,7 +65,7 @@ public:
     void stop() {}
 
     // The body of the 7003 message.
-    std::array<uint8_t, kBodySize> messageBody() const;
+    BathyBinningSettingsBody messageBody() const;
 
     // Where send posts (the command bus in the program); not owned, null: nowhere.
     void setCommandPoster(CommandPoster* poster);
