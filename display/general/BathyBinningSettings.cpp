@@ -9,7 +9,7 @@
 #include "common/settings/ProfileSection.h"
 #include "core/app/COkarn2App.h"
 #include "core/app/SystemTypeTable.h"
-#include "display/general/CommandPoster.h"
+#include "core/bus/MessageProcessor.h"
 
 namespace qv {
 
@@ -35,7 +35,7 @@ BathyBinningSettings& getBathyBinningSettings() {
     return settings;
 }
 
-void BathyBinningSettings::setCommandPoster(CommandPoster* poster) { poster_ = poster; }
+void BathyBinningSettings::setCommandBus(MessageProcessor* bus) { commandBus_ = bus; }
 
 void BathyBinningSettings::setSwathWidthSource(std::function<float()> source) {
     swathWidthSource_ = std::move(source);
@@ -130,14 +130,14 @@ bool BathyBinningSettings::setFromMessage(std::span<const uint8_t> bytes) {
 }
 
 bool BathyBinningSettings::send() {
-    CommandPoster* poster = poster_;
-    if (!poster) return false;
+    MessageProcessor* bus = commandBus_;
+    if (!bus) return false;
     SonarMessagePtr message = makeMessage(BathyBinningSettingsMessage, kBodySize, CommandSet);
     if (!message) return false;
     BathyBinningSettingsBody body = messageBody();
     std::memcpy(message->body().data(), &body, sizeof body);
     // A message the bus did not take is freed here when the pointer goes.
-    return poster->postMessage(std::move(message), MessageSourceLocal) == 0;
+    return bus->postMessage(std::move(message), MessageSourceLocal) == kPostQueued;
 }
 
 }  // namespace qv

@@ -14,7 +14,7 @@
 
 namespace qv {
 
-class CommandPoster;
+class MessageProcessor;
 
 // Body of the BathyBinningSettingsMessage (type 7003), little-endian like every message.
 struct BathyBinningSettingsBody {
@@ -55,8 +55,8 @@ public:
     void saveSettings();
     // Raises changeCount and, when the running system type has bathymetry, sends.
     void markChanged();
-    // Builds the 80-byte message and posts it on the command bus; returns whether it was
-    // queued (a message that was not queued is freed here).
+    // Builds the 80-byte message and posts it on the command bus as the program's own
+    // (source 3); returns whether it was queued (a message not queued is freed here).
     bool send();
     // Takes the binning fields out of a received message body (same offsets as sent), each
     // under the same rule as when loaded, and raises changeCount. A body too short to hold
@@ -67,8 +67,9 @@ public:
     // The body of the 7003 message.
     BathyBinningSettingsBody messageBody() const;
 
-    // Where send posts (the command bus in the program); not owned, null: nowhere.
-    void setCommandPoster(CommandPoster* poster);
+    // The bus send posts on: the program's commandBus, set by the wiring. Not owned; it
+    // must outlive its use here. Null: send posts nowhere.
+    void setCommandBus(MessageProcessor* bus);
     // The full swath width of the bathymetry parameters, from which loading takes the swath
     // limits; unset, the limits stay as they are until the bathymetry interface writes them.
     void setSwathWidthSource(std::function<float()> source);
@@ -88,7 +89,7 @@ public:
     std::atomic<uint32_t> flags{0};
 
 private:
-    std::atomic<CommandPoster*> poster_{nullptr};
+    std::atomic<MessageProcessor*> commandBus_{nullptr};
     std::function<float()> swathWidthSource_;  // set by the wiring before start
 };
 

@@ -6,25 +6,28 @@
 
 #include "common/messages/MessageTypes.h"
 #include "display/general/BathyBinningSettings.h"
-#include "display/general/CommandPoster.h"
+#include "core/bus/MessageProcessor.h"
 #include "tests/display/general/SettingsFixture.h"
 
 namespace qv {
 namespace {
 
-struct RecordingPoster : CommandPoster {
-    int postMessage(SonarMessagePtr&& message, int32_t source) override {
-        if (refuse) return 2;
+// Keeps the bytes and source of every message the bus dispatches.
+struct Recorder : MessageObserver {
+    void process(const SonarMessage* message, int32_t source, int32_t) override {
+        if (!message) return;  // idle pass
         auto bytes = message->wireBytes();
         posted.emplace_back(bytes.begin(), bytes.end());
         sources.push_back(source);
-        message.reset();
-        return 0;
     }
-    bool refuse = false;
     std::vector<std::vector<uint8_t>> posted;
     std::vector<int32_t> sources;
 };
+
+// Dispatches everything queued on a bus driven by hand.
+void drain(MessageProcessor& bus) {
+    while (bus.queueLength() > 0) bus.step();
+}
 
 class BathyBinningSettingsTest : public test::SettingsFixture {};
 
@@ -98,9 +101,12 @@ TEST_F(BathyBinningSettingsTest, SaveAndLoadRoundTrip) {
 }
 
 TEST_F(BathyBinningSettingsTest, MarkChangedOnABathymetricTypePostsOneMessage) {
-    RecordingPoster poster;
+    Recorder recorder;  // outlives the bus
+    MessageProcessor commandBus("commandBus");
+    ASSERT_TRUE(commandBus.start(4, MessageProcessor::WorkerMode::Manual));
+    commandBus.addObserver(&recorder);
     BathyBinningSettings s;
-    s.setCommandPoster(&poster);
+    s.setCommandBus(&commandBus);
     s.setSwathWidthSource([] { return 300.0f; });
     useFile("[BathyBinning]\nbinningMethod=2\ndistanceBinSize=0.5\nangleBinSize=1\n"
             "maxSwathGate=20\nEnableMaxSwathGate=1\nWaterColumnFilter=1\n");
@@ -108,14 +114,16 @@ TEST_F(BathyBinningSettingsTest, MarkChangedOnABathymetricTypePostsOneMessage) {
 
     application().systemType = 0;
     s.markChanged();
-    EXPECT_TRUE(poster.posted.empty()) << "no bathymetry, nothing sent";
+    drain(commandBus);
+    EXPECT_TRUE(recorder.posted.empty()) << "no bathymetry, nothing sent";
     EXPECT_EQ(s.changeCount, 2);
 
     application().systemType = 27;
     s.markChanged();
+    drain(commandBus);
     EXPECT_EQ(s.changeCount, 3);
-    ASSERT_EQ(poster.posted.size(), 1u);
-    EXPECT_EQ(poster.sources[0], 3);
+    ASSERT_EQ(recorder.posted.size(), 1u);
+    EXPECT_EQ(recorder.sources[0], 3);
 
     std::vector<uint8_t> expected(80, 0);
     const uint8_t header[16] = {0x01, 0x16, 16, 0, 0x5B, 0x1B, 0, 0, 0, 0, 0, 0, 64, 0, 0, 0};
@@ -133,13 +141,15 @@ TEST_F(BathyBinningSettingsTest, MarkChangedOnABathymetricTypePostsOneMessage) {
     putF(expected, 16 + 44, 20.0f);
     putI(expected, 16 + 48, 1);
     putI(expected, 16 + 52, 1);
-    EXPECT_EQ(poster.posted[0], expected);
+    EXPECT_EQ(recorder.posted[0], expected);
 
+    // A bus that does not take the message: it is freed, not leaked.
     const int64_t live = liveMessageCount();
-    poster.refuse = true;
+    commandBus.stop();
+    EXPECT_FALSE(s.send());
     s.markChanged();
-    EXPECT_EQ(liveMessageCount(), live) << "a refused message is freed";
-    EXPECT_EQ(poster.posted.size(), 1u);
+    EXPECT_EQ(liveMessageCount(), live);
+    EXPECT_EQ(recorder.posted.size(), 1u);
 }
 
 TEST_F(BathyBinningSettingsTest, SetFromMessageTakesTheFieldsUnderTheSameRules) {
