@@ -115,7 +115,7 @@ bool IniStore::replaceFile(const std::string& path, const std::string& text) {
     // settings files are, rather than mkstemp's owner-only 0600.
     struct stat st {};
     mode_t mode = ::stat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0644;
-    bool ok = ::fchmod(fd, mode) == 0 && writeAll(fd, text) && ::fsync(fd) == 0;
+    bool ok = ::fchmod(fd, mode) == 0 && writeAll(fd, text) && ::fdatasync(fd) == 0;
     ok = ::close(fd) == 0 && ok;
     if (ok) {
         BeforeRename hook;
@@ -129,13 +129,6 @@ bool IniStore::replaceFile(const std::string& path, const std::string& text) {
     if (!ok) {
         ::unlink(temp.c_str());
         return false;
-    }
-    // Make the rename itself durable.
-    std::string folder = std::filesystem::path(path).parent_path().string();
-    int dfd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dfd >= 0) {
-        ::fsync(dfd);
-        ::close(dfd);
     }
     return true;
 }
