@@ -21,12 +21,24 @@ constexpr float kDefaultMaxSwathGate = 10.0f;
 constexpr float kMaxRangeDisplay = 200.0f;
 constexpr float kAngleLimit = 100.0f;
 
-int32_t ruleBinningMethod(int32_t v) { return v == 1 || v == 2 ? v : 1; }
-float ruleDistanceBinSize(float v) { return v >= 0.025f && v <= 4.0f ? v : kDefaultDistanceBinSize; }
-float ruleAngleBinSize(float v) { return v >= 0.25f && v <= 2.0f ? v : kDefaultAngleBinSize; }
-float ruleMaxSwathGate(float v) { return v >= 2.0f && v <= 24.0f ? v : kDefaultMaxSwathGate; }
-int32_t ruleEnableMaxSwathGate(int32_t v) { return v == 1 ? 1 : 0; }
-int32_t ruleWaterColumnFilter(int32_t v) { return v == 0 ? 0 : 1; }
+int32_t ruleBinningMethod(int32_t v) {
+    return v == 1 || v == 2 ? v : 1;
+}
+float ruleDistanceBinSize(float v) {
+    return v >= 0.025f && v <= 4.0f ? v : kDefaultDistanceBinSize;
+}
+float ruleAngleBinSize(float v) {
+    return v >= 0.25f && v <= 2.0f ? v : kDefaultAngleBinSize;
+}
+float ruleMaxSwathGate(float v) {
+    return v >= 2.0f && v <= 24.0f ? v : kDefaultMaxSwathGate;
+}
+int32_t ruleEnableMaxSwathGate(int32_t v) {
+    return v == 1 ? 1 : 0;
+}
+int32_t ruleWaterColumnFilter(int32_t v) {
+    return v == 0 ? 0 : 1;
+}
 
 }  // namespace
 
@@ -35,7 +47,9 @@ BathyBinningSettings& getBathyBinningSettings() {
     return settings;
 }
 
-void BathyBinningSettings::setCommandBus(MessageProcessor* bus) { commandBus_ = bus; }
+void BathyBinningSettings::setCommandBus(MessageProcessor* bus) {
+    commandBus_ = bus;
+}
 
 void BathyBinningSettings::setSwathWidthSource(std::function<float()> source) {
     swathWidthSource_ = std::move(source);
@@ -53,8 +67,10 @@ void BathyBinningSettings::loadSettings() {
     distanceBinSize =
         ruleDistanceBinSize(ps.readFloatOrStore("distanceBinSize", kDefaultDistanceBinSize, false));
     swathWidth = distanceBinSize * static_cast<float>(kBinsPerSide * 2);
-    angleBinSize = ruleAngleBinSize(ps.readFloatOrStore("angleBinSize", kDefaultAngleBinSize, false));
-    maxSwathGate = ruleMaxSwathGate(ps.readFloatOrStore("maxSwathGate", kDefaultMaxSwathGate, false));
+    angleBinSize =
+        ruleAngleBinSize(ps.readFloatOrStore("angleBinSize", kDefaultAngleBinSize, false));
+    maxSwathGate =
+        ruleMaxSwathGate(ps.readFloatOrStore("maxSwathGate", kDefaultMaxSwathGate, false));
     EnableMaxSwathGate = ruleEnableMaxSwathGate(ps.readIntOrStore("EnableMaxSwathGate", 0, false));
     WaterColumnFilter = ruleWaterColumnFilter(ps.readIntOrStore("WaterColumnFilter", 1, false));
     maxRangeDisplay = kMaxRangeDisplay;

@@ -23,7 +23,9 @@ bool oneOf(int type, std::initializer_list<int> types) {
     return false;
 }
 
-bool between(int type, int first, int last) { return type >= first && type <= last; }
+bool between(int type, int first, int last) {
+    return type >= first && type <= last;
+}
 
 int32_t validBaud(int32_t baud) {
     for (int32_t b : {2400, 4800, 9600, 14400, 19200, 38400, 57600, 115200}) {
@@ -71,7 +73,9 @@ void GeneralSettings::loadSettings() {
     settings::ProfileSection ps(kSection);
     // Absent and unreadable keys give their defaults; the file gets every key at the next
     // save, and only the keys this system type saves.
-    auto readInt = [&](const char* key, int32_t dflt) { return ps.readIntOrStore(key, dflt, false); };
+    auto readInt = [&](const char* key, int32_t dflt) {
+        return ps.readIntOrStore(key, dflt, false);
+    };
     auto readFloat = [&](const char* key, float dflt) {
         return ps.readFloatOrStore(key, dflt, false);
     };
@@ -271,7 +275,8 @@ void GeneralSettings::saveSettings() {
         writeFloat("arrayOffset", arrayOffset);
         writeFloat("pressureSensorOffset", pressureSensorOffset);
     }
-    if (between(type, 72, 74)) writeInt("noTrackBottomGantorController", noTrackBottomGantorController);
+    if (between(type, 72, 74))
+        writeInt("noTrackBottomGantorController", noTrackBottomGantorController);
     writeInt("depthOutput", depthOutput);
     writeInt("depthOutput2", depthOutput2);
     writeInt("altitudeOutput", altitudeOutput);
@@ -329,7 +334,9 @@ void GeneralSettings::setSedimentSoundSpeed(float v) {
     if (v > 0) SedimentSoundSpeed = v;
 }
 
-void GeneralSettings::setTrackSource(int32_t v) { TrackSource = v; }
+void GeneralSettings::setTrackSource(int32_t v) {
+    TrackSource = v;
+}
 
 void GeneralSettings::setTrackerMode(int32_t v) {
     if (static_cast<uint32_t>(v) <= 5) trackerMode = v;

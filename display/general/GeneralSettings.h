@@ -61,7 +61,7 @@ public:
     std::atomic<int32_t> SpeedOverride{0};
     std::atomic<float> ManualSpeed{0};
     std::atomic<int32_t> AltitudeOverride{0};
-    std::atomic<float> ManualBottom{0};  // metres
+    std::atomic<float> ManualBottom{0};     // metres
     std::atomic<float> currentAltitude{0};  // last bottom range found by display processing (m)
     std::atomic<int32_t> TargetLogging{0};
     std::atomic<int32_t> TargetWindow{0};

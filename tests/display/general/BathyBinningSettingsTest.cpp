@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "common/messages/MessageTypes.h"
-#include "display/general/BathyBinningSettings.h"
 #include "core/bus/MessageProcessor.h"
+#include "display/general/BathyBinningSettings.h"
 #include "tests/display/general/SettingsFixture.h"
 
 namespace qv {
@@ -31,8 +31,12 @@ void drain(MessageProcessor& bus) {
 
 class BathyBinningSettingsTest : public test::SettingsFixture {};
 
-void putF(std::vector<uint8_t>& b, size_t at, float v) { std::memcpy(&b[at], &v, 4); }
-void putI(std::vector<uint8_t>& b, size_t at, int32_t v) { std::memcpy(&b[at], &v, 4); }
+void putF(std::vector<uint8_t>& b, size_t at, float v) {
+    std::memcpy(&b[at], &v, 4);
+}
+void putI(std::vector<uint8_t>& b, size_t at, int32_t v) {
+    std::memcpy(&b[at], &v, 4);
+}
 
 TEST_F(BathyBinningSettingsTest, LoadAppliesTheRules) {
     struct Case {
@@ -108,8 +112,9 @@ TEST_F(BathyBinningSettingsTest, MarkChangedOnABathymetricTypePostsOneMessage) {
     BathyBinningSettings s;
     s.setCommandBus(&commandBus);
     s.setSwathWidthSource([] { return 300.0f; });
-    useFile("[BathyBinning]\nbinningMethod=2\ndistanceBinSize=0.5\nangleBinSize=1\n"
-            "maxSwathGate=20\nEnableMaxSwathGate=1\nWaterColumnFilter=1\n");
+    useFile(
+        "[BathyBinning]\nbinningMethod=2\ndistanceBinSize=0.5\nangleBinSize=1\n"
+        "maxSwathGate=20\nEnableMaxSwathGate=1\nWaterColumnFilter=1\n");
     s.loadSettings();
 
     application().systemType = 0;

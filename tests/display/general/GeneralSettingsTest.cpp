@@ -88,7 +88,8 @@ TEST_F(GeneralSettingsTest, LoadAppliesTheRulesOfEachKey) {
         {"BottleTempDisplay", "5", b(&GeneralSettings::BottleTempDisplay), 1},
         {"BathyInterferometryDisplayScaling", "7",
          b(&GeneralSettings::BathyInterferometryDisplayScaling), 1},
-        {"HeaveSensorStarboardOffset", "0.75", f(&GeneralSettings::HeaveSensorStarboardOffset), 0.75},
+        {"HeaveSensorStarboardOffset", "0.75", f(&GeneralSettings::HeaveSensorStarboardOffset),
+         0.75},
         {"FishType", "abc", i(&GeneralSettings::FishType), -1},
     };
     application().systemType = 5;  // a type that leaves these keys to their rules
@@ -114,6 +115,7 @@ TEST_F(GeneralSettingsTest, SystemTypeOverridesOnLoad) {
             halvernPort, pressureSource, timeSync, timeSetAllowed;
         float water, sediment, manualBottom;
     };
+    // clang-format off
     const Expect cases[] = {
         // type  trk alt cov tgt rdg hal prs tsy tsa  water     sediment  manual
         {0, 2, 1, 1, 1, 1, 5, 1, 1, 0, 1480, 1480, 3},
@@ -132,6 +134,7 @@ TEST_F(GeneralSettingsTest, SystemTypeOverridesOnLoad) {
         {72, 2, 1, 1, 1, 0, 0, 1, 1, 0, 1480, 1480, 3},
         {75, 2, 1, 1, 1, 0, 0, 1, 1, 0, 1480, 1480, 3},
     };
+    // clang-format on
     for (const auto& c : cases) {
         SCOPED_TRACE(c.type);
         useFile(file);
