@@ -34,7 +34,7 @@ public:
     // Once: loads the settings when not loaded, makes the merge (event entries at
     // markNumber), registers it as an observer of the sonarInputBus (call this before any
     // other observer is added, so the merge is the first) and starts the four readers, which
-    // post there. The bus must outlive this object or be stopped first.
+    // post there. The bus must outlive this object.
     void start(uint32_t markNumber, MessageProcessor& sonarInputBus);
     // Ends the reader threads. The merge stays subscribed until the object goes.
     void stop();
