@@ -185,7 +185,7 @@ int parseVtg(SentenceJob& j) {
         const auto token = split[i];
         if (!token) {
             if (p.required) return 0;
-            break;
+            continue;
         }
         float v = 0.0f;
         FieldScanner s(*token);

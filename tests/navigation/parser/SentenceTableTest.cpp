@@ -141,7 +141,7 @@ std::vector<Case> cases() {
                      EXPECT_EQ(st.navigation().zda.month, 1);  // out of range: 1, scan ends
                      EXPECT_EQ(st.navigation().zda.year, 0);
                  }});
-    c.push_back({"GPZDA,193913.00,07,09,98,-14,00", 0, 5, [](const NavParserState& st) {
+    c.push_back({"GPZDA,193913.00,07,09,98,15,00", 0, 5, [](const NavParserState& st) {
                      EXPECT_EQ(st.navigation().zda.year, 1998);
                      EXPECT_EQ(st.navigation().zda.zoneHours, 0);
                  }});
@@ -333,7 +333,7 @@ std::vector<Case> cases() {
                      EXPECT_FLOAT_EQ(f.field10, 3.5f);
                      expectMask(st, {});
                  }});
-    c.push_back({"PSIMSSB,1,2,,3,4,A,B,7,1.5,2.5", 0, 1, [](const NavParserState& st) {
+    c.push_back({"PSIMSSB,1,2,,3,4,A,B,7,1.5,2.5,3.5", 0, 1, [](const NavParserState& st) {
                      EXPECT_EQ(st.navigation().psimssb.field5, 'A');  // empty fields are skipped
                  }});
     c.push_back({"PSIMSSB,1,2,3,4,A,B,7,1.5,2.5", 0, 0, nullptr});
@@ -473,11 +473,16 @@ TEST(SentenceTable, FailedTimeKeepsPreviousFixTime) {
 
 TEST(SentenceTable, EventCountsMarkNumberUpAndWraps) {
     NavParserState st;
-    ASSERT_EQ(parse(st, sentence("GPEMA,1048498,Near the end")), 6);
-    ASSERT_EQ(parse(st, sentence("GPEVT,A,Next")), 6);
+    const NavSourceDescriptor source{0, 3, 2, 0, 0};
+    ASSERT_EQ(st.parseSentence(source, sentence("GPEMA,1048498,Near the end"), 1000, 0), 6);
+    // EVT ranks below EMA: refused while the EMA is fresh.
+    ASSERT_EQ(st.parseSentence(source, sentence("GPEVT,A,Too early"), 1005, 0), 6);
+    EXPECT_EQ(st.record().values().markNumber, 1048498);
+    ASSERT_EQ(st.parseSentence(source, sentence("GPEVT,A,Next"), 1006, 0), 6);
     EXPECT_EQ(st.record().values().markNumber, 1048499);
-    ASSERT_EQ(parse(st, sentence("GPEVT,A,Wraps")), 6);
+    ASSERT_EQ(st.parseSentence(source, sentence("GPEVT,A,Wraps"), 1007, 0), 6);
     EXPECT_EQ(st.record().values().markNumber, 1);
+    EXPECT_STREQ(st.record().values().annotation.data(), "Wraps");
 }
 
 TEST(SentenceTable, LongTextsAreCutNotOverrun) {
