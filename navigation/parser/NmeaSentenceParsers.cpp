@@ -266,9 +266,8 @@ int parseHdg(SentenceJob& j) {
     auto signedValue = [](float v, char d) { return d == 'W' || d == 'w' ? -v : v; };
     float h = f.heading + signedValue(f.deviation, f.deviationDirection) +
               signedValue(f.variation, f.variationDirection);
+    h = std::fmod(h, 360.0f);
     if (h < 0.0f) h += 360.0f;
-    if (h < 0.0f) h += 360.0f;
-    if (h >= 360.0f) h -= 360.0f;
     if (h >= 360.0f) h -= 360.0f;
     f.trueHeading = h;
     f.seconds = j.descriptor.seconds;
