@@ -43,7 +43,7 @@ int dayOfYear(int day, int month, int year) {
 void NavParserState::fillPingHeader(SonarDataHeader& h, int headerKind, int channel) {
     if (h.pingTime > 0) record_.expire(h.pingTime);
 
-    NavValues& v = record_.mutableValues();
+    const NavValues& v = record_.values();
     // Sonars of old message versions send no heading or pressure of their own.
     const bool oldVersion = messageVersion_ <= kOldestVersionWithoutOwnHeading;
     uint16_t flags = h.validityFlags;
@@ -128,12 +128,9 @@ void NavParserState::fillPingHeader(SonarDataHeader& h, int headerKind, int chan
         case NavSlot::Depth:
             h.depth = rounded<int32_t>(v.depth * 1000.0);
             break;
-        case NavSlot::Event: {
+        case NavSlot::Event:
             // Each header kind and channel receives an annotation once.
-            const bool inTable = headerKind >= 0 && headerKind < kAnnotationTableWords &&
-                                 channel >= 0 && channel < 32;
-            const uint32_t channelBit = inTable ? 1u << channel : 0;
-            if (!inTable || (v.annotationWritten[static_cast<size_t>(headerKind)] & channelBit)) {
+            if (!record_.claimAnnotation(headerKind, channel)) {
                 flags &= static_cast<uint16_t>(~mask);
                 h.setFullMarkNumber(0);
                 std::memset(h.annotation, 0, sizeof h.annotation);
@@ -142,9 +139,7 @@ void NavParserState::fillPingHeader(SonarDataHeader& h, int headerKind, int chan
             h.setFullMarkNumber(static_cast<uint32_t>(v.markNumber));
             std::memcpy(h.annotation, v.annotation.data(), sizeof h.annotation);
             h.annotation[sizeof h.annotation - 1] = '\0';
-            v.annotationWritten[static_cast<size_t>(headerKind)] |= channelBit;
             break;
-        }
         case NavSlot::CableOut:
             if (v.cableOut >= 0.0f && v.cableOut <= kMaxHeaderCableOut) {
                 h.cableOut = rounded<uint16_t>(v.cableOut * 10.0);

@@ -214,6 +214,16 @@ void NavValueRecord::updateTimeFix(const NavSourceDescriptor& d) {
     if (offer(d, NavSlot::TimeFix)) setValid(NavSlot::TimeFix);
 }
 
+bool NavValueRecord::claimAnnotation(int headerKind, int channel) {
+    if (headerKind < 0 || headerKind >= kAnnotationTableWords || channel < 0 || channel >= 32)
+        return false;
+    uint32_t& word = values_.annotationWritten[static_cast<size_t>(headerKind)];
+    const uint32_t bit = 1u << channel;
+    if (word & bit) return false;
+    word |= bit;
+    return true;
+}
+
 void NavValueRecord::setMarkNumber(int32_t value) {
     values_.markNumber = value >= kMarkNumberLimit ? 1 : value;
 }

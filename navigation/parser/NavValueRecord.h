@@ -131,9 +131,9 @@ public:
     uint16_t validMask() const { return validMask_; }
     const NavSlotState& slot(NavSlot s) const { return slots_[static_cast<size_t>(s)]; }
     const NavValues& values() const { return values_; }
-    // The header fill marks the annotation written per header kind and channel.
-    NavValues& mutableValues() { return values_; }
-    void clearValid(NavSlot s) { validMask_ &= static_cast<uint16_t>(~(1u << static_cast<int>(s))); }
+    // Whether the current annotation is still to be written into a header of this kind and
+    // channel (both 0..31); when it is, it counts as written from now on.
+    bool claimAnnotation(int headerKind, int channel);
 
     // Whether inputs of `typeId` supply slot `slot`; other ids leave the slot's value alone.
     static bool supplies(NavSlot slot, int32_t typeId);
@@ -142,6 +142,7 @@ private:
     // acceptSource plus the check that this input kind feeds the slot at all.
     bool offer(const NavSourceDescriptor& d, NavSlot slot);
     void setValid(NavSlot s) { validMask_ |= static_cast<uint16_t>(1u << static_cast<int>(s)); }
+    void clearValid(NavSlot s) { validMask_ &= static_cast<uint16_t>(~(1u << static_cast<int>(s))); }
     NavSlotState& slotState(NavSlot s) { return slots_[static_cast<size_t>(s)]; }
 
     std::array<NavSlotState, kNavSlotCount> slots_{};
