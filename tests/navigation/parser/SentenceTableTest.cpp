@@ -438,10 +438,25 @@ TEST(SentenceTable, EverySentenceValidDamagedAndIncomplete) {
     }
 }
 
-TEST(SentenceTable, LinesWithoutChecksumAreParsed) {
-    NavParserState st;
-    EXPECT_EQ(parse(st, "$GPHDT,274.07,T\r\n"), 7);
-    EXPECT_FLOAT_EQ(st.record().values().heading, 274.07f);
+TEST(SentenceTable, ChecksumForms) {
+    struct C {
+        const char* line;
+        int expected;
+    };
+    const C cases[] = {
+        {"$GPHDT,274.07,T\r\n", 7},    // no checksum at all
+        {"$GPHDT,274.07,T*03\r\n", 7}, // upper-case digits
+        {"$GPHDT,274.07,T*\r\n", 7},   // a star without digits carries none
+        {"$GPHDT,274.07,T*0", 7},       // cut after one digit: none either
+        {"$GPHDT,274.07,T*04\r\n", 0}, // wrong
+        {"$GPHDT,274.08,T*03\r\n", 0}, // a changed digit in the data
+    };
+    for (const C& c : cases) {
+        NavParserState st;
+        EXPECT_EQ(parse(st, c.line), c.expected) << c.line;
+    }
+    NavParserState lower;
+    EXPECT_EQ(parse(lower, "$INVTG,77.5,T,93.3,M,5.2,N,9.7,K*5b\n"), 7);
 }
 
 TEST(SentenceTable, LineWithoutDollarIsLoggedOnly) {
