@@ -57,6 +57,18 @@ public:
     // a navigation port is enabled, 3 when none is.
     int navigationFreshness() const;
 
+    // The newest log line of the live navigation n places back, from its status on. Reads
+    // the merge's state: call it on the sonarInputBus thread.
+    std::optional<std::string> findLastSentence(int n) const {
+        return started_.load() ? merge_->findLastSentence(n) : std::nullopt;
+    }
+
+    // Whether the reader of port entry index (0..3) has its port open now.
+    bool portOpen(int index) const {
+        return started_.load() && index >= 0 && index < kNavPortEntryCount &&
+               readers_[static_cast<size_t>(index)]->portOpen();
+    }
+
     SegyDataProcessor* merge() { return merge_.get(); }
     bool started() const { return started_.load(); }
 

@@ -6,14 +6,17 @@
 // Runs on the bus worker thread only. Other threads reach it through change counters and
 // requests that it picks up on its next pass.
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <string>
 
 #include "common/messages/SonarMessage.h"
 #include "core/bus/MessageObserver.h"
 #include "navigation/merge/PingCompletion.h"
+#include "navigation/parser/NavParserState.h"
 #include "navigation/settings/NavSettings.h"
 
 namespace qv {
@@ -25,6 +28,10 @@ enum class NavRoute : int { Live = 0, TimePort = 1, Playback = 2 };
 
 class SegyDataProcessor : public MessageObserver {
 public:
+    static constexpr int16_t kSlotTimeoutSeconds = 15;
+    static constexpr uint32_t kOptionGxyAsGgu = 1;
+    static constexpr uint32_t kOptionTimeFromPositions = 2;
+
     // settingsCopy: a whole copy of the navigation settings in force, taken when the change
     // counter says so.
     SegyDataProcessor(NavigationNeighbours& neighbours, std::function<NavSettings()> settingsCopy);
@@ -41,6 +48,10 @@ public:
     // ignores. timePort is the NavTime port number (0 none).
     static std::optional<NavRoute> route(const SonarMessage& message, int32_t source, int timePort);
 
+    // The newest log line of the live state n places back, from its status ("OK:" or "??:")
+    // on. Bus thread only (the caller is an observer or a test stepping the bus).
+    std::optional<std::string> findLastSentence(int n) const;
+
     // Program milliseconds of the last position and of the last navigation value, -1 never.
     int64_t lastPositionMs() const { return lastPositionMs_.load(); }
     int64_t lastNavigationMs() const { return lastNavigationMs_.load(); }
@@ -48,6 +59,7 @@ public:
     // Bus-thread state, for tests.
     const NavSettings& workingSettings() const { return settings_; }
     const PingCompletion& pingCompletion() const { return completion_; }
+    const nav::NavParserState& state(NavRoute r) const { return states_[static_cast<size_t>(r)]; }
 
 private:
     NavigationNeighbours& neighbours_;
@@ -61,6 +73,11 @@ private:
     // Bus thread only.
     NavSettings settings_;
     PingCompletion completion_;
+    std::array<nav::NavParserState, 3> states_;
+
+    void parseNmeaText(SonarMessage& message, NavRoute route, int32_t source);
+    int parse(SonarMessage& message, NavRoute route);
+    void completePing(SonarMessage& ping, NavRoute route);
 };
 
 }  // namespace qv

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <vector>
+
 #include "common/messages/MessageTypes.h"
+#include "core/clock/ProgramClock.h"
 #include "common/messages/SonarDataHeader.h"
 #include "navigation/merge/SegyDataProcessor.h"
 #include "navigation/serial/NmeaTextMessage.h"
@@ -90,6 +94,112 @@ TEST(SegyDataProcessor, EventResetAndCableEffectsGoThroughTheNeighbours) {
     SonarMessagePtr marked = makePing(SubsystemSideScan0, 1);
     merge.preProcess(marked.get(), MessageSourceSonarData);
     EXPECT_EQ(sonarDataHeader(*marked)->fullMarkNumber(), 13u);
+}
+
+SonarMessagePtr sentence(const char* text, uint8_t port = 1) {
+    return makeNmeaTextMessage(text, port, getProgramTime());
+}
+
+SonarDataHeader pingAfter(SegyDataProcessor& merge, int32_t source = MessageSourceSonarData) {
+    SonarMessagePtr ping = makePing(SubsystemSideScan0, 0);
+    sonarDataHeader(*ping)->pingTime = getProgramTime().seconds;
+    merge.preProcess(ping.get(), source);
+    return *sonarDataHeader(*ping);
+}
+
+constexpr const char* kGga = "$GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*47\n";
+constexpr const char* kZda = "$GPZDA,194050.00,07,09,2018,00,00*6A\n";
+
+TEST(SegyDataProcessor, EventSentencesMoveTheMarkNumberOnLiveDataOnly) {
+    test::FakeNeighbours n;
+    n.ping.markNumber = 41;
+    SegyDataProcessor merge(n, [] { return NavSettings{}; });
+    merge.preProcess(sentence("$GPEVT,A,first event\n").get(), MessageSourceSensor);
+    EXPECT_EQ(n.ping.markNumber, 42u);
+    EXPECT_EQ(n.markChanges, 1);
+    merge.preProcess(sentence("$GPEVT,A,played\n").get(), MessageSourcePlayback);
+    EXPECT_EQ(n.ping.markNumber, 42u);
+    merge.preProcess(sentence("$GPHDT,1.0,T\n").get(), MessageSourceSensor);
+    EXPECT_EQ(n.markChanges, 1);
+}
+
+TEST(SegyDataProcessor, BathymetrySystemsLeaveSentencesToTheEngine) {
+    struct Case { bool kept, timePortFlag; int routedPort; bool parsed; };
+    const Case cases[] = {
+        {false, false, 1, false},  // live sentence: the engine's
+        {true, false, 1, true},    // system types that keep navigation here
+        {false, true, 9, true},     // the time port, when the system type asks for it
+        {false, false, 9, false},
+    };
+    for (const auto& c : cases) {
+        test::FakeNeighbours n;
+        n.bathySystem = true;
+        n.keptOnBathy = c.kept;
+        n.navTimePortOnBathy = c.timePortFlag;
+        NavSettings settings;
+        settings.ports[kNavTimePortIndex] = {4800, 9, 1};
+        SegyDataProcessor merge(n, [&] { return settings; });
+        merge.preProcess(sentence(kGga, static_cast<uint8_t>(c.routedPort)).get(), MessageSourceSensor);
+        const NavRoute r = c.routedPort == 9 ? NavRoute::TimePort : NavRoute::Live;
+        EXPECT_EQ(merge.state(r).record().isValid(nav::NavSlot::Position), c.parsed)
+            << c.kept << c.timePortFlag << c.routedPort;
+    }
+}
+
+TEST(SegyDataProcessor, TimeSentencesReachTimeSynchronisationInGpsMode) {
+    test::FakeNeighbours n;
+    NavSettings settings;
+    SegyDataProcessor merge(n, [&] { return settings; });
+    merge.preProcess(sentence(kZda).get(), MessageSourceSensor);
+    EXPECT_TRUE(n.timeCalls.empty());  // not in GPS mode
+    n.gpsMode = true;
+    merge.preProcess(sentence(kZda).get(), MessageSourceSensor);
+    merge.preProcess(sentence(kGga).get(), MessageSourceSonarData);
+    merge.preProcess(sentence("$GPHDT,1.0,T\n").get(), MessageSourceSensor);
+    EXPECT_EQ(n.timeCalls, (std::vector<bool>{true, false}));
+    // With a time port, only its sentences set the clock.
+    settings.ports[kNavTimePortIndex] = {4800, 9, 1};
+    merge.settingsChanged();
+    merge.preProcess(sentence(kZda, 1).get(), MessageSourceSensor);
+    merge.preProcess(sentence(kZda, 9).get(), MessageSourceSensor);
+    EXPECT_EQ(n.timeCalls, (std::vector<bool>{true, false, true}));
+}
+
+TEST(SegyDataProcessor, CableCounterSecondValue) {
+    test::FakeNeighbours n;
+    SegyDataProcessor merge(n, [] { return NavSettings{}; });
+    SonarMessagePtr m8060 = makeMessage(MessageType::SensorMessage8060, 12, CommandReply);
+    const float length = 321.5f;
+    std::memcpy(m8060->body().data() + 4, &length, 4);
+    merge.preProcess(m8060.get(), MessageSourceSensor);
+    EXPECT_EQ(n.secondCableValue, -1.0f);  // its valid word is 0
+    const int16_t valid = 1;
+    std::memcpy(m8060->body().data() + 10, &valid, 2);
+    merge.preProcess(m8060.get(), MessageSourceSensor);
+    EXPECT_EQ(n.secondCableValue, 321.5f);
+
+    SonarMessagePtr aux = makeMessage(MessageType::AuxSensorValueMessage, 32, CommandReply);
+    const float second = 12.25f;
+    std::memcpy(aux->body().data() + 16, &second, 4);
+    std::memcpy(aux->body().data() + 22, &valid, 2);
+    merge.preProcess(aux.get(), MessageSourceSensor);
+    EXPECT_EQ(n.secondCableValue, 12.25f);
+    SonarMessagePtr shortAux = makeMessage(MessageType::AuxSensorValueMessage, 20, CommandReply);
+    merge.preProcess(shortAux.get(), MessageSourceSensor);  // too short: nothing read past it
+    EXPECT_EQ(n.secondCableValue, 12.25f);
+}
+
+TEST(SegyDataProcessor, FreshnessTimesFollowWhatWasParsed) {
+    test::FakeNeighbours n;
+    SegyDataProcessor merge(n, [] { return NavSettings{}; });
+    EXPECT_EQ(merge.lastNavigationMs(), -1);
+    merge.preProcess(sentence("$GPHDT,1.0,T\n").get(), MessageSourceSensor);
+    EXPECT_GE(merge.lastNavigationMs(), 0);
+    EXPECT_EQ(merge.lastPositionMs(), -1);
+    merge.preProcess(sentence(kGga).get(), MessageSourceSensor);
+    EXPECT_GE(merge.lastPositionMs(), 0);
+    EXPECT_TRUE(pingAfter(merge).validityFlags & ValidPosition);
+    EXPECT_FALSE(pingAfter(merge, MessageSourcePlayback).validityFlags & ValidPosition);
 }
 
 }  // namespace
