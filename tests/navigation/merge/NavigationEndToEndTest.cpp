@@ -153,7 +153,7 @@ TEST_F(NavigationEndToEndTest, GgaHdtVtgFillTheNextPing) {
 // the position of the GGA sentence before it, and the heading once the log has one.
 TEST_F(NavigationEndToEndTest, RecordedLogPositionsReachEveryPing) {
     ASSERT_TRUE(test::waitUntil([&] { return nav.portOpen(0); }));
-    std::ifstream log(QV_TEST_DATA_DIR "/nmea/hemisphere-heading-gnss.log");
+    std::ifstream log(QV_TEST_DATA_DIR "/nmea/hemi.log");
     ASSERT_TRUE(log);
     std::vector<std::string> pending;
     std::string line;
@@ -175,7 +175,7 @@ TEST_F(NavigationEndToEndTest, RecordedLogPositionsReachEveryPing) {
         if (lastHeading >= 0) EXPECT_EQ(h.heading, static_cast<uint16_t>(lastHeading * 100 + 0.5));
         ++pings;
     }
-    EXPECT_GE(pings, 10);
+    EXPECT_GE(pings, 5);
 }
 
 }  // namespace

@@ -201,7 +201,7 @@ TEST_F(NavSerialReaderTest, ThreadReopensARecreatedDevice) {
 // A recorded log of a heading GNSS receiver, sent as the device sends it (CR LF line ends),
 // reaches the bus line for line.
 TEST_F(NavSerialReaderTest, RecordedDeviceLogArrivesLineForLine) {
-    std::ifstream log(QV_TEST_DATA_DIR "/nmea/hemisphere-heading-gnss.log");
+    std::ifstream log(QV_TEST_DATA_DIR "/nmea/hemi.log");
     ASSERT_TRUE(log);
     std::vector<std::string> expected;
     std::string wire, line;
