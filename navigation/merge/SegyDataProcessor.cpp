@@ -5,6 +5,7 @@
 #include "core/clock/ProgramClock.h"
 #include "navigation/merge/NavigationNeighbours.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace qv {
@@ -75,34 +76,32 @@ void SegyDataProcessor::preProcess(SonarMessage* message, int32_t source, int32_
     case MessageType::KpValueMessage:
         if (!neighbours_.bathymetrySystem()) parse(*message, *r);
         break;
-    case MessageType::AuxSensorValueMessage: {
-        constexpr size_t kSecondValue = 16, kSecondValueValid = 22;
-        if (body.size() >= kSecondValueValid + 2 && readLe<int16_t>(body, kSecondValueValid) != 0) {
-            neighbours_.setSecondCableValue(readLe<float>(body, kSecondValue));
-        }
+    case MessageType::AuxSensorValueMessage:
+        takeSecondCableValue(body, 16, 22);
         parse(*message, *r);
         break;
-    }
     case MessageType::BathyAttitudeMessage:
     case MessageType::BathyEnvironmentMessage:
     case MessageType::BathyAltitudeMessage:
     case MessageType::BathyPositionMessage:
         parse(*message, *r);
         break;
-    case MessageType::SensorMessage8060: {
-        constexpr size_t kLength = 4, kLengthValid = 10;
-        if (body.size() >= kLengthValid + 2 && readLe<int16_t>(body, kLengthValid) != 0) {
-            neighbours_.setSecondCableValue(readLe<float>(body, kLength));
-        }
+    case MessageType::SensorMessage8060:
+        takeSecondCableValue(body, 4, 10);
         parse(*message, *r);
         break;
-    }
     case MessageType::SonarDataMessage:
         completePing(*message, *r);
         break;
     default:
         break;
     }
+}
+
+void SegyDataProcessor::takeSecondCableValue(std::span<const uint8_t> body, size_t valueOffset,
+                                             size_t validOffset) {
+    if (body.size() < std::max(valueOffset + 4, validOffset + 2)) return;
+    if (readLe<int16_t>(body, validOffset) != 0) neighbours_.setSecondCableValue(readLe<float>(body, valueOffset));
 }
 
 int SegyDataProcessor::parse(SonarMessage& message, NavRoute route) {

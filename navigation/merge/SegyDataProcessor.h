@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 
 #include "common/messages/SonarMessage.h"
@@ -77,6 +78,9 @@ private:
 
     void parseNmeaText(SonarMessage& message, NavRoute route, int32_t source);
     int parse(SonarMessage& message, NavRoute route);
+    // A cable counter's second value: a float at valueOffset, taken when the int16 at
+    // validOffset is not 0 and the body holds both.
+    void takeSecondCableValue(std::span<const uint8_t> body, size_t valueOffset, size_t validOffset);
     void completePing(SonarMessage& ping, NavRoute route);
 };
 
