@@ -29,7 +29,7 @@ void NavSerialPort::open() {
 
 void NavSerialPort::close() {
     fill_ = readPos_ = 0;
-    dropLine();
+    assembler_.reset();
     if (!handle_) return;
     serialPurge(handle_.get());
     serialPurgeOutput(handle_.get());
@@ -64,27 +64,14 @@ bool NavSerialPort::readLine(std::string& line) {
             // the partial line, and resume with live input.
             serialPurge(handle_.get());
             serialPurgeOutput(handle_.get());
-            dropLine();
+            assembler_.reset();
             return false;
         }
         if (n == 0) return false;
         fill_ = n;
     }
     while (readPos_ < fill_) {
-        char c = receive_[static_cast<size_t>(readPos_++)];
-        if (c == '\r') c = '\n';
-        if (c != '\n') {
-            // Characters past the longest line are lost; the line end still closes the line.
-            if (lineLength_ < kMaxLineCharacters) line_[static_cast<size_t>(lineLength_++)] = c;
-            continue;
-        }
-        line_[static_cast<size_t>(lineLength_)] = '\n';
-        const int length = lineLength_ + 1;
-        dropLine();
-        if (length > 2) {
-            line.assign(line_.data(), static_cast<size_t>(length));
-            return true;
-        }
+        if (assembler_.push(receive_[static_cast<size_t>(readPos_++)], line)) return true;
     }
     return false;
 }

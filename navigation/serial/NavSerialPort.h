@@ -1,20 +1,19 @@
 #pragma once
 // One navigation serial port: opens COM 1..99 at 8 data bits, no parity, one stop bit,
-// and cuts the received bytes into lines.
+// and cuts the received bytes into lines (NavLineAssembler).
 
 #include <array>
 #include <cstddef>
 #include <string>
 
 #include "common/serial/SerialPort.h"
+#include "navigation/serial/NavLineAssembler.h"
 
 namespace qv {
 
 class NavSerialPort {
 public:
     static constexpr int kReceiveBufferSize = 2048;
-    static constexpr int kLineBufferSize = 1000;
-    static constexpr int kMaxLineCharacters = 998;  // before the line end
     static constexpr int kMaxOpenPort = 99;
     static constexpr int kDefaultBaud = 4800;
 
@@ -43,16 +42,13 @@ public:
     static SerialReadTimeouts readTimeoutsFor(int baud);
 
 private:
-    void dropLine() { lineLength_ = 0; }
-
     SerialHandlePtr handle_;
     int port_ = 0;
     int baud_ = kDefaultBaud;
     std::array<char, kReceiveBufferSize> receive_{};
     int fill_ = 0;
     int readPos_ = 0;
-    std::array<char, kLineBufferSize> line_{};
-    int lineLength_ = 0;
+    NavLineAssembler assembler_;
     bool openedOnce_ = false;
 };
 
