@@ -1,25 +1,9 @@
 #include "display/store/DisplayStore.h"
 
-#include <algorithm>
-#include <chrono>
-#include <thread>
-
 #include "core/app/COkarn2App.h"
-#include "platform/Clock.h"
+#include "display/store/ProgramClockPause.h"
 
 namespace qv {
-
-namespace {
-
-// Sleeps on the program clock, so a test's fake clock drives the wait.
-void pauseOnProgramClock(int64_t ms) {
-    platform::Deadline deadline(ms);
-    while (!deadline.expired()) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(std::min<int64_t>(deadline.remainingMs(), 1)));
-    }
-}
-
-}  // namespace
 
 LockedChannel::LockedChannel(const DisplayStore& store, int channel)
     : store_(&store),
