@@ -1,6 +1,7 @@
 #include "display/store/DisplayStore.h"
 
 #include "core/app/COkarn2App.h"
+#include "display/general/GeneralSettings.h"
 #include "display/store/ProgramClockPause.h"
 
 namespace qv {
@@ -36,7 +37,7 @@ void DisplayStore::setGeneralChangeCount(const std::atomic<int32_t>* count) { ge
 
 int32_t DisplayStore::generalChangeCount() const {
     const std::atomic<int32_t>* count = generalCount_.load();
-    return count ? count->load() : 0;
+    return count ? count->load() : generalSettings().changeCount.load();
 }
 
 void DisplayStore::setProcessorFactory(ProcessorFactory factory) {

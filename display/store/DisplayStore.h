@@ -105,8 +105,8 @@ public:
     // The recording/playback state: whether a full display queue is waited on. Without one,
     // all data count as live.
     void setStorage(StorageAccess* storage);
-    // The general settings' change count, which every channel's count follows. Without one
-    // the general count stays 0.
+    // The general settings' change count, which every channel's count follows; null (the
+    // default) means that of the program's GeneralSettings.
     void setGeneralChangeCount(const std::atomic<int32_t>* count);
     int32_t generalChangeCount() const;
     void setProcessorFactory(ProcessorFactory factory);

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "common/settings/ProfileFiles.h"
+#include "display/general/GeneralSettings.h"
 #include "display/store/DisplayStore.h"
 #include "tests/display/store/FakeStorage.h"
 #include "tests/support/TempDir.h"
@@ -64,25 +65,6 @@ TEST(DisplayStoreTest, ReaderCopiesOnlyWhenTheCountMoved) {
     store.lockChannel(2)->TVG = 30;
     EXPECT_FALSE(store.copyChannelIfChanged(copy, 2));
     EXPECT_EQ(copy.TVG, 17);
-}
-
-TEST(DisplayStoreTest, GeneralSettingsChangeMakesEveryChannelCopyOnce) {
-    DisplayStore store;
-    std::atomic<int32_t> generalCount{4};
-    store.setGeneralChangeCount(&generalCount);
-    std::array<DisplayChannelSettings, DisplayStore::kChannelCount> copies;
-    for (int channel = 0; channel < DisplayStore::kChannelCount; ++channel) {
-        store.copyChannelIfChanged(copies[channel], channel);
-        EXPECT_FALSE(store.copyChannelIfChanged(copies[channel], channel)) << channel;
-    }
-
-    ++generalCount;  // e.g. the operator changed the general water sound speed
-
-    for (int channel = 0; channel < DisplayStore::kChannelCount; ++channel) {
-        EXPECT_TRUE(store.copyChannelIfChanged(copies[channel], channel)) << channel;
-        EXPECT_FALSE(store.copyChannelIfChanged(copies[channel], channel)) << channel;
-        EXPECT_EQ(copies[channel].generalEpoch, 5);
-    }
 }
 
 TEST(DisplayStoreTest, MarkChangedTakesTheGeneralCountInForce) {
@@ -192,6 +174,36 @@ protected:
     void SetUp() override { settings::setApplicationProfile(tmp.file("settings.ini")); }
     void TearDown() override { settings::setApplicationProfile(""); }
 };
+
+TEST_F(DisplayStoreStartTest, WaterSoundSpeedChangeMakesEveryChannelCopyOnce) {
+    GeneralSettings general;
+    DisplayStore store;
+    store.setGeneralChangeCount(&general.changeCount);
+    std::array<DisplayChannelSettings, DisplayStore::kChannelCount> copies;
+    for (int channel = 0; channel < DisplayStore::kChannelCount; ++channel) {
+        store.copyChannelIfChanged(copies[channel], channel);
+        EXPECT_FALSE(store.copyChannelIfChanged(copies[channel], channel)) << channel;
+    }
+
+    general.setWaterSoundSpeed(1490.0f);
+    general.markChanged();
+
+    for (int channel = 0; channel < DisplayStore::kChannelCount; ++channel) {
+        EXPECT_TRUE(store.copyChannelIfChanged(copies[channel], channel)) << channel;
+        EXPECT_FALSE(store.copyChannelIfChanged(copies[channel], channel)) << channel;
+        EXPECT_EQ(copies[channel].generalEpoch, general.changeCount.load());
+    }
+}
+
+TEST_F(DisplayStoreStartTest, ChannelsFollowTheProgramsGeneralSettingsByDefault) {
+    DisplayStore store;
+    DisplayChannelSettings copy;
+    store.copyChannelIfChanged(copy, 4);
+    EXPECT_EQ(copy.generalEpoch, generalSettings().changeCount.load());
+    generalSettings().markChanged();
+    EXPECT_TRUE(store.copyChannelIfChanged(copy, 4));
+    EXPECT_EQ(copy.generalEpoch, generalSettings().changeCount.load());
+}
 
 TEST_F(DisplayStoreStartTest, StartLoadsOnceAndOwnsTheProcessorUntilStop) {
     tmp.write("settings.ini", "[DisplayProcessing2]\nGain=12\n");
