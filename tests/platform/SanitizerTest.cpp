@@ -14,7 +14,7 @@
 
 namespace {
 
-__attribute__((noinline)) int readPastEnd(int index) {
+[[maybe_unused]] __attribute__((noinline)) int readPastEnd(int index) {
     int* block = static_cast<int*>(std::malloc(4 * sizeof(int)));
     for (int i = 0; i < 4; ++i) block[i] = i;
     volatile int* p = block;

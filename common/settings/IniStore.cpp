@@ -1,0 +1,143 @@
+#include "common/settings/IniStore.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+
+#include "common/settings/IniDocument.h"
+
+namespace qv::settings {
+
+namespace {
+
+enum class ReadResult { Ok, Missing, Failed };
+
+ReadResult readWhole(const std::string& path, std::string& out) {
+    out.clear();
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return errno == ENOENT || errno == ENOTDIR ? ReadResult::Missing : ReadResult::Failed;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ||
+        static_cast<unsigned long long>(st.st_size) > IniStore::kMaxFileSize) {
+        ::close(fd);
+        return ReadResult::Failed;
+    }
+    char buf[8192];
+    for (;;) {
+        ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            ::close(fd);
+            return ReadResult::Failed;
+        }
+        if (n == 0) break;
+        out.append(buf, static_cast<size_t>(n));
+        if (out.size() > IniStore::kMaxFileSize) {
+            ::close(fd);
+            return ReadResult::Failed;
+        }
+    }
+    ::close(fd);
+    return ReadResult::Ok;
+}
+
+bool writeAll(int fd, const std::string& text) {
+    size_t done = 0;
+    while (done < text.size()) {
+        ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        done += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+// One key per file however the path is spelt ("./a.ini", "a.ini", "x/../a.ini").
+std::string lockKey(const std::string& path) {
+    std::error_code ec;
+    auto abs = std::filesystem::absolute(path, ec);
+    return ec ? path : abs.lexically_normal().string();
+}
+
+}  // namespace
+
+IniStore& IniStore::global() {
+    static IniStore store;
+    return store;
+}
+
+std::shared_ptr<std::mutex> IniStore::lockFor(const std::string& path) {
+    std::lock_guard lock(mapMutex_);
+    auto& slot = fileLocks_[lockKey(path)];
+    if (!slot) slot = std::make_shared<std::mutex>();
+    return slot;
+}
+
+void IniStore::setBeforeRename(BeforeRename hook) {
+    std::lock_guard lock(mapMutex_);
+    beforeRename_ = std::move(hook);
+}
+
+std::optional<std::string> IniStore::read(const std::string& path, std::string_view section,
+                                          std::string_view key) {
+    if (path.empty()) return std::nullopt;
+    auto fileLock = lockFor(path);
+    std::string text;
+    {
+        std::lock_guard lock(*fileLock);
+        if (readWhole(path, text) != ReadResult::Ok) return std::nullopt;
+    }
+    return IniDocument::parse(text).get(section, key);
+}
+
+bool IniStore::write(const std::string& path, std::string_view section, std::string_view key,
+                     std::string_view value) {
+    if (path.empty() || !IniDocument::isStorable(section, key, value)) return false;
+    auto fileLock = lockFor(path);
+    std::lock_guard lock(*fileLock);
+    std::string text;
+    if (readWhole(path, text) == ReadResult::Failed) return false;
+    IniDocument doc = IniDocument::parse(text);
+    if (!doc.set(section, key, value)) return true;
+    return replaceFile(path, doc.text());
+}
+
+bool IniStore::replaceFile(const std::string& path, const std::string& text) {
+    std::string temp = path + ".XXXXXX";
+    int fd = ::mkstemp(temp.data());
+    if (fd < 0) return false;
+    // Keep the permissions of the file being replaced; a new file is readable by all, as
+    // settings files are, rather than mkstemp's owner-only 0600.
+    struct stat st {};
+    mode_t mode = ::stat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0644;
+    bool ok = ::fchmod(fd, mode) == 0 && writeAll(fd, text) && ::fsync(fd) == 0;
+    ok = ::close(fd) == 0 && ok;
+    if (ok) {
+        BeforeRename hook;
+        {
+            std::lock_guard lock(mapMutex_);
+            hook = beforeRename_;
+        }
+        if (hook && !hook(temp)) ok = false;
+    }
+    if (ok && ::rename(temp.c_str(), path.c_str()) != 0) ok = false;
+    if (!ok) {
+        ::unlink(temp.c_str());
+        return false;
+    }
+    // Make the rename itself durable.
+    std::string folder = std::filesystem::path(path).parent_path().string();
+    int dfd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dfd >= 0) {
+        ::fsync(dfd);
+        ::close(dfd);
+    }
+    return true;
+}
+
+}  // namespace qv::settings

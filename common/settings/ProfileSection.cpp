@@ -1,0 +1,235 @@
+#include "common/settings/ProfileSection.h"
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <limits>
+#include <optional>
+#include <string>
+
+#include "common/settings/IniStore.h"
+#include "common/settings/ProfileFiles.h"
+
+namespace qv::settings {
+
+namespace {
+
+void copyCut(char* dst, size_t capacity, std::string_view src) {
+    size_t n = std::min(src.size(), capacity - 1);
+    std::memcpy(dst, src.data(), n);
+    dst[n] = '\0';
+}
+
+std::string_view skipBlanks(std::string_view s) {
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+    return s;
+}
+
+// Sign and magnitude as "%i"/"%X" take them; the number ends at the first character that
+// cannot continue it. Values outside 32 bits do not parse.
+std::optional<int64_t> parseInteger(std::string_view s, int fixedBase) {
+    s = skipBlanks(s);
+    bool negative = false;
+    if (!s.empty() && (s.front() == '+' || s.front() == '-')) {
+        negative = s.front() == '-';
+        s.remove_prefix(1);
+    }
+    int base = fixedBase;
+    bool hexPrefix = s.size() >= 2 && s[0] == '0' && (s[1] == 'x' || s[1] == 'X');
+    if (base == 16 && hexPrefix) {
+        s.remove_prefix(2);
+    } else if (base == 0) {
+        if (hexPrefix) {
+            base = 16;
+            s.remove_prefix(2);
+        } else if (s.size() >= 2 && s[0] == '0') {
+            base = 8;
+        } else {
+            base = 10;
+        }
+    }
+    uint64_t magnitude = 0;
+    auto [ptr, ec] = std::from_chars(s.data(), s.data() + s.size(), magnitude, base);
+    if (ec != std::errc() || ptr == s.data()) {
+        // "0x" with nothing after it is the number 0 followed by text, as in C.
+        if (hexPrefix) return 0;
+        return std::nullopt;
+    }
+    if (magnitude > uint64_t{0xFFFFFFFF}) return std::nullopt;
+    return negative ? -static_cast<int64_t>(magnitude) : static_cast<int64_t>(magnitude);
+}
+
+std::optional<int32_t> parseInt(std::string_view s) {
+    auto v = parseInteger(s, 0);
+    if (!v || *v < std::numeric_limits<int32_t>::min() || *v > std::numeric_limits<int32_t>::max())
+        return std::nullopt;
+    return static_cast<int32_t>(*v);
+}
+
+std::optional<uint32_t> parseHex(std::string_view s) {
+    auto v = parseInteger(s, 16);
+    if (!v) return std::nullopt;
+    // "-1" reads as FFFFFFFF, as "%X" does.
+    return static_cast<uint32_t>(*v);
+}
+
+// Non-finite values (inf, nan, overflow) do not parse: no setting can use them.
+std::optional<float> parseFloat(std::string_view s) {
+    s = skipBlanks(s);
+    if (s.size() >= 2 && s[0] == '+' && s[1] != '-' && s[1] != '+') s.remove_prefix(1);
+    double v = 0;
+    auto [ptr, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+    if (ec != std::errc() || ptr == s.data() || !std::isfinite(v)) return std::nullopt;
+    if (std::fabs(v) > std::numeric_limits<float>::max()) return std::nullopt;
+    return static_cast<float>(v);
+}
+
+std::string formatInt(int32_t v) { return std::to_string(v); }
+
+std::string formatHex(uint32_t v) {
+    char buf[16];
+    auto r = std::to_chars(buf, buf + sizeof buf, v, 16);
+    std::string s(buf, r.ptr);
+    for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return s;
+}
+
+// "%f" of the value widened to double. Large values need up to 47 characters; the buffer
+// holds any float.
+std::string formatFloat(float v) {
+    char buf[64];
+    auto r = std::to_chars(buf, buf + sizeof buf, static_cast<double>(v), std::chars_format::fixed, 6);
+    if (r.ec != std::errc()) return "0.000000";
+    return std::string(buf, r.ptr);
+}
+
+std::string encodeBinary(const uint8_t* data, size_t length) {
+    std::string text;
+    text.reserve(length * 2);
+    for (size_t i = 0; i < length; ++i) {
+        text.push_back(static_cast<char>('a' + (data[i] & 0x0F)));
+        text.push_back(static_cast<char>('a' + (data[i] >> 4)));
+    }
+    return text;
+}
+
+struct Target {
+    std::string path;
+    bool registry = false;
+};
+
+Target targetFor(const char* iniPath) {
+    std::string name = *iniPath ? std::string(iniPath) : applicationProfile();
+    return {resolveProfilePath(name), name.empty()};
+}
+
+}  // namespace
+
+void ProfileSection::setSection(std::string_view name) {
+    copyCut(sectionName_, kNameChars, name);
+    iniPath_[0] = '\0';
+}
+
+void ProfileSection::setSectionAndFile(std::string_view name, std::string_view iniPath) {
+    copyCut(sectionName_, kNameChars, name);
+    copyCut(iniPath_, kNameChars, iniPath);
+}
+
+const char* ProfileSection::readString(std::string_view key, std::string_view defaultText) {
+    auto value = IniStore::global().read(targetFor(iniPath_).path, sectionName_, key);
+    copyCut(valueBuffer_, kValueChars, value ? std::string_view(*value) : defaultText);
+    return valueBuffer_;
+}
+
+bool ProfileSection::writeString(std::string_view key, std::string_view text) {
+    Target target = targetFor(iniPath_);
+    if (target.registry) {
+        std::error_code ec;
+        std::filesystem::create_directories(std::filesystem::path(target.path).parent_path(), ec);
+    }
+    return IniStore::global().write(target.path, sectionName_, key, text);
+}
+
+bool ProfileSection::isAbsent() const { return std::string_view(valueBuffer_) == kAbsentText; }
+
+int32_t ProfileSection::readInt(std::string_view key, int32_t defaultValue) {
+    return parseInt(readString(key, formatInt(defaultValue))).value_or(defaultValue);
+}
+
+uint32_t ProfileSection::readHex(std::string_view key, uint32_t defaultValue) {
+    return parseHex(readString(key, formatHex(defaultValue))).value_or(defaultValue);
+}
+
+float ProfileSection::readFloat(std::string_view key, float defaultValue) {
+    return parseFloat(readString(key, formatFloat(defaultValue))).value_or(0.0f);
+}
+
+int32_t ProfileSection::readIntOrStore(std::string_view key, int32_t defaultValue, bool store) {
+    readString(key, kAbsentText);
+    if (isAbsent()) {
+        if (store) writeInt(key, defaultValue);
+        return defaultValue;
+    }
+    return parseInt(valueBuffer_).value_or(defaultValue);
+}
+
+float ProfileSection::readFloatOrStore(std::string_view key, float defaultValue, bool store) {
+    readString(key, kAbsentText);
+    if (isAbsent()) {
+        if (store) writeFloat(key, defaultValue);
+        return defaultValue;
+    }
+    return parseFloat(valueBuffer_).value_or(defaultValue);
+}
+
+const char* ProfileSection::readStringOrStore(std::string_view key, std::string_view defaultText,
+                                              bool store) {
+    readString(key, kAbsentText);
+    if (isAbsent()) {
+        copyCut(valueBuffer_, kValueChars, defaultText);
+        if (store && defaultText.size() < kMaxStoredDefault) writeString(key, defaultText);
+    }
+    return valueBuffer_;
+}
+
+bool ProfileSection::writeInt(std::string_view key, int32_t value) {
+    return writeString(key, formatInt(value));
+}
+
+bool ProfileSection::writeHex(std::string_view key, uint32_t value) {
+    return writeString(key, formatHex(value));
+}
+
+bool ProfileSection::writeFloat(std::string_view key, float value) {
+    return writeString(key, formatFloat(value));
+}
+
+bool ProfileSection::writeBinary(std::string_view key, const void* data, size_t length) {
+    if (length > kMaxBinaryBytes) return false;
+    if (length == 0) return writeString(key, "");
+    return writeString(key, encodeBinary(static_cast<const uint8_t*>(data), length));
+}
+
+const uint8_t* ProfileSection::readBinary(std::string_view key, const void* defaultData,
+                                          size_t length, size_t& count) {
+    count = 0;
+    if (length > kMaxBinaryBytes) return nullptr;
+    std::string defaultText =
+        length ? encodeBinary(static_cast<const uint8_t*>(defaultData), length) : std::string();
+    readString(key, defaultText);
+    // Decoded in place: byte i is written at i while pairs are read at 2i and 2i + 1.
+    size_t pairs = std::strlen(valueBuffer_) / 2;
+    auto* bytes = reinterpret_cast<uint8_t*>(valueBuffer_);
+    for (size_t i = 0; i < pairs; ++i) {
+        int low = valueBuffer_[2 * i] - 'a';
+        int high = valueBuffer_[2 * i + 1] - 'a';
+        bytes[i] = static_cast<uint8_t>(16 * high + low);
+    }
+    count = pairs;
+    return bytes;
+}
+
+}  // namespace qv::settings

@@ -1,0 +1,82 @@
+#pragma once
+// The record through which every subsystem reads and writes its settings section.
+//
+// A ProfileSection names a section and, optionally, a private INI file; without one it uses
+// the application profile (ProfileFiles.h). Readers return values through the record's own
+// 200-character value buffer: a returned pointer stays valid until the next read through the
+// same record. A record belongs to the thread that uses it; the files are shared and the
+// store serialises access to each.
+//
+// A key absent from the file is recognised by reading it with the sentinel text as default;
+// the or-store readers then write the default back, so that a settings file fills itself with
+// every key the program knows the first time it is used. A key whose value is the sentinel
+// text therefore reads as absent.
+//
+// Numbers are written and parsed without regard to the process locale, so a file written on
+// one machine reads the same on any other.
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+namespace qv::settings {
+
+class ProfileSection {
+public:
+    static constexpr size_t kNameChars = 100;   // section name and file path, NUL included
+    static constexpr size_t kValueChars = 200;  // value buffer, NUL included
+    static constexpr size_t kMaxBinaryBytes = 98;
+    static constexpr size_t kMaxStoredDefault = 2048;  // longer defaults are not written back
+    static constexpr std::string_view kAbsentText = "EMPTY_STRING_RETURN_TEST_VALUE_2011";
+
+    ProfileSection() = default;
+    explicit ProfileSection(std::string_view section) { setSection(section); }
+    ProfileSection(std::string_view section, std::string_view iniPath) {
+        setSectionAndFile(section, iniPath);
+    }
+
+    // Section name cut to 99 characters; keys go to the application profile.
+    void setSection(std::string_view name);
+    // Section and private file, each cut to 99 characters; an empty path means the
+    // application profile.
+    void setSectionAndFile(std::string_view name, std::string_view iniPath);
+
+    const char* sectionName() const { return sectionName_; }
+    const char* iniPath() const { return iniPath_; }
+
+    // The key's value, else defaultText; cut to 199 characters.
+    const char* readString(std::string_view key, std::string_view defaultText);
+    bool writeString(std::string_view key, std::string_view text);
+
+    // Absent key: the default. Present but not a number: the default, except readFloat which
+    // gives 0. Integers read as C does with "%i": 0x1F is 31, 010 is 8.
+    int32_t readInt(std::string_view key, int32_t defaultValue);
+    uint32_t readHex(std::string_view key, uint32_t defaultValue);
+    float readFloat(std::string_view key, float defaultValue);
+
+    // As above, but an absent key is written back with its default when store is set.
+    int32_t readIntOrStore(std::string_view key, int32_t defaultValue, bool store);
+    float readFloatOrStore(std::string_view key, float defaultValue, bool store);
+    const char* readStringOrStore(std::string_view key, std::string_view defaultText, bool store);
+
+    bool writeInt(std::string_view key, int32_t value);     // decimal
+    bool writeHex(std::string_view key, uint32_t value);    // upper-case hex, no prefix
+    bool writeFloat(std::string_view key, float value);     // six decimals
+
+    // Binary values of up to 98 bytes as letter pairs: byte b is 'a' + b % 16, then
+    // 'a' + b / 16. Length 0 writes an empty value; longer than 98 writes nothing (false).
+    bool writeBinary(std::string_view key, const void* data, size_t length);
+    // Decoded bytes in the value buffer and their count; the default data (length bytes) when
+    // absent. A length above 98 gives null and count 0.
+    const uint8_t* readBinary(std::string_view key, const void* defaultData, size_t length,
+                              size_t& count);
+
+private:
+    bool isAbsent() const;
+
+    char sectionName_[kNameChars] = {};
+    char valueBuffer_[kValueChars] = {};
+    char iniPath_[kNameChars] = {};
+};
+
+}  // namespace qv::settings

@@ -1,0 +1,10 @@
+#include "core/clock/TimeSyncSettings.h"
+
+namespace qv {
+
+TimeSyncSettings& timeSyncSettings() {
+    static TimeSyncSettings settings;
+    return settings;
+}
+
+}  // namespace qv

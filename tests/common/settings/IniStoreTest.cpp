@@ -1,0 +1,104 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "common/settings/IniStore.h"
+#include "tests/support/TempDir.h"
+
+namespace qv::settings {
+namespace {
+
+using test::TempDir;
+using IniStoreTest = test::TempDirTest;
+
+TEST_F(IniStoreTest, MissingFileReadsAbsentAndIsCreatedOnWrite) {
+    IniStore store;
+    std::string path = tmp.file("new.ini");
+    EXPECT_FALSE(store.read(path, "S", "k"));
+    EXPECT_TRUE(store.write(path, "S", "k", "v"));
+    EXPECT_EQ(store.read(path, "s", "K"), "v");
+    EXPECT_EQ(TempDir::read(path), "[S]\nk=v\n");
+}
+
+TEST_F(IniStoreTest, TwoThreadsWritingDifferentSectionsLoseNothing) {
+    IniStore store;
+    std::string path = tmp.file("shared.ini");
+    constexpr int kKeys = 60;
+    auto writer = [&](const std::string& section) {
+        for (int i = 0; i < kKeys; ++i)
+            store.write(path, section, "Key" + std::to_string(i), std::to_string(i * 7));
+    };
+    std::thread a(writer, "Alpha");
+    std::thread b(writer, "Beta");
+    a.join();
+    b.join();
+    for (const char* section : {"Alpha", "Beta"}) {
+        for (int i = 0; i < kKeys; ++i) {
+            EXPECT_EQ(store.read(path, section, "Key" + std::to_string(i)), std::to_string(i * 7))
+                << section << " " << i;
+        }
+    }
+}
+
+TEST_F(IniStoreTest, WriteAbandonedBeforeTheRenameLeavesTheOldFile) {
+    IniStore store;
+    const std::string old = "[S]\r\nk=old\r\n";
+    std::string path = tmp.write("a.ini", old);
+    std::string seenTemp;
+    store.setBeforeRename([&](const std::string& temp) {
+        seenTemp = temp;
+        EXPECT_NE(TempDir::read(temp).find("k=new"), std::string::npos);
+        return false;
+    });
+    EXPECT_FALSE(store.write(path, "S", "k", "new"));
+    EXPECT_EQ(TempDir::read(path), old);
+    EXPECT_FALSE(seenTemp.empty());
+    EXPECT_FALSE(std::filesystem::exists(seenTemp)) << "temporary file removed";
+}
+
+TEST_F(IniStoreTest, ProcessDyingBeforeTheRenameLeavesTheOldFile) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const std::string old = "[S]\nk=old\n";
+    std::string path = tmp.write("crash.ini", old);
+    EXPECT_EXIT(
+        {
+            IniStore store;
+            store.setBeforeRename([](const std::string&) -> bool { ::_exit(7); });
+            store.write(path, "S", "k", "new");
+        },
+        ::testing::ExitedWithCode(7), "");
+    EXPECT_EQ(TempDir::read(path), old);
+    IniStore store;
+    EXPECT_EQ(store.read(path, "S", "k"), "old");
+    EXPECT_TRUE(store.write(path, "S", "k", "after")) << "a left-over temporary file is no obstacle";
+    EXPECT_EQ(store.read(path, "S", "k"), "after");
+}
+
+TEST_F(IniStoreTest, UnreadableFileIsNeverReplaced) {
+    IniStore store;
+    std::filesystem::create_directory(tmp.file("dir.ini"));
+    EXPECT_FALSE(store.write(tmp.file("dir.ini"), "S", "k", "v"));
+    EXPECT_TRUE(std::filesystem::is_directory(tmp.file("dir.ini")));
+    EXPECT_FALSE(store.read(tmp.file("dir.ini"), "S", "k"));
+    EXPECT_FALSE(store.write(tmp.file("no/such/folder.ini"), "S", "k", "v"));
+}
+
+TEST_F(IniStoreTest, UnchangedValueLeavesTheFileUntouched) {
+    IniStore store;
+    std::string path = tmp.write("same.ini", "[S]\nk = 5\n");
+    ino_t inode = 0;
+    struct stat st {};
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    inode = st.st_ino;
+    EXPECT_TRUE(store.write(path, "s", "K", "5"));
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_ino, inode) << "no rename happened";
+    EXPECT_EQ(TempDir::read(path), "[S]\nk = 5\n");
+}
+
+}  // namespace
+}  // namespace qv::settings

@@ -1,0 +1,221 @@
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <cstring>
+#include <string>
+
+#include "common/settings/IniStore.h"
+#include "common/settings/ProfileFiles.h"
+#include "common/settings/ProfileSection.h"
+#include "platform/NativePath.h"
+#include "tests/support/TempDir.h"
+
+namespace qv::settings {
+namespace {
+
+using test::TempDir;
+
+class ProfileSectionTest : public test::TempDirTest {
+protected:
+    void SetUp() override {
+        path = tmp.file("settings.ini");
+        setApplicationProfile(path);
+        ps.setSection("General");
+    }
+    void TearDown() override {
+        setApplicationProfile("");
+        setConfigFolder("");
+    }
+    std::string fileValue(const char* key) {
+        return IniStore::global().read(path, "General", key).value_or("<absent>");
+    }
+    std::string path;
+    ProfileSection ps;
+};
+
+TEST_F(ProfileSectionTest, AbsentKeyGivesTheDefaultAndOrStoreWritesItBack) {
+    EXPECT_EQ(ps.readInt("ProcessorQueueSize", 4000), 4000);
+    EXPECT_EQ(fileValue("ProcessorQueueSize"), "<absent>") << "plain readers never write";
+    EXPECT_EQ(ps.readIntOrStore("ProcessorQueueSize", 4000, true), 4000);
+    EXPECT_EQ(fileValue("ProcessorQueueSize"), "4000");
+    EXPECT_FLOAT_EQ(ps.readFloatOrStore("Speed", 1.5f, true), 1.5f);
+    EXPECT_EQ(fileValue("Speed"), "1.500000");
+    EXPECT_STREQ(ps.readStringOrStore("Folder", ".\\Data", true), ".\\Data");
+    EXPECT_EQ(fileValue("Folder"), ".\\Data");
+    EXPECT_EQ(ps.readIntOrStore("NotStored", 3, false), 3);
+    EXPECT_EQ(fileValue("NotStored"), "<absent>");
+
+    std::string longDefault(ProfileSection::kMaxStoredDefault, 'x');
+    EXPECT_EQ(std::strlen(ps.readStringOrStore("Long", longDefault, true)), 199u);
+    EXPECT_EQ(fileValue("Long"), "<absent>") << "defaults of 2048 characters or more stay unwritten";
+}
+
+TEST_F(ProfileSectionTest, SentinelTextReadsAsAbsent) {
+    ps.writeString("Key", ProfileSection::kAbsentText);
+    EXPECT_EQ(ps.readIntOrStore("Key", 12, false), 12);
+    EXPECT_STREQ(ps.readStringOrStore("Key", "dflt", false), "dflt");
+    EXPECT_EQ(ps.readIntOrStore("Key", 12, true), 12);
+    EXPECT_EQ(fileValue("Key"), "12") << "written back like any absent key";
+}
+
+TEST_F(ProfileSectionTest, KeysAndSectionsMatchWithoutRegardToCase) {
+    ps.writeInt("CouplingDecimator", 6);
+    EXPECT_EQ(ps.readInt("couplingDecimator", 0), 6);
+    ProfileSection lower("general");
+    EXPECT_EQ(lower.readIntOrStore("COUPLINGDECIMATOR", 0, true), 6);
+    EXPECT_EQ(TempDir::read(path), "[General]\nCouplingDecimator=6\n");
+}
+
+TEST_F(ProfileSectionTest, NumbersParseAsTheSystemWritesAndHandEditsThem) {
+    struct Case {
+        const char* text;
+        int32_t asInt;        // readInt / readIntOrStore, default -7
+        float asFloat;        // readFloat (0 when unparsable)
+        float asFloatOrStore; // readFloatOrStore, default 2.5
+        uint32_t asHex;       // readHex, default 0xAB
+    };
+    const Case cases[] = {
+        {"42", 42, 42.0f, 42.0f, 0x42},
+        {"0x1F", 31, 0.0f, 0.0f, 0x1F},
+        {"010", 8, 10.0f, 10.0f, 0x10},
+        {"-5", -5, -5.0f, -5.0f, 0xFFFFFFFB},
+        {"12abc", 12, 12.0f, 12.0f, 0x12ABC},
+        {"1500.25", 1500, 1500.25f, 1500.25f, 0x1500},
+        {"abc", -7, 0.0f, 2.5f, 0xABC},
+        {"xyz", -7, 0.0f, 2.5f, 0xAB},
+        {"99999999999", -7, 99999999999.0f, 99999999999.0f, 0xAB},
+        {"nan", -7, 0.0f, 2.5f, 0xAB},
+        {"inf", -7, 0.0f, 2.5f, 0xAB},
+        {"1e39", 1, 0.0f, 2.5f, 0x1E39},
+        {"", -7, 0.0f, 2.5f, 0xAB},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        ps.writeString("N", c.text);
+        EXPECT_EQ(ps.readInt("N", -7), c.asInt);
+        EXPECT_EQ(ps.readIntOrStore("N", -7, true), c.asInt);
+        EXPECT_FLOAT_EQ(ps.readFloat("N", 9.0f), c.asFloat);
+        EXPECT_FLOAT_EQ(ps.readFloatOrStore("N", 2.5f, true), c.asFloatOrStore);
+        EXPECT_EQ(ps.readHex("N", 0xAB), c.asHex);
+        EXPECT_EQ(fileValue("N"), c.text) << "a present key is never rewritten";
+    }
+}
+
+TEST_F(ProfileSectionTest, WritersFormatAndRoundTrip) {
+    ps.writeInt("I", -123);
+    ps.writeHex("H", 0xBEEF);
+    ps.writeFloat("F", 1435.608f);
+    ps.writeFloat("Big", -FLT_MAX);
+    EXPECT_EQ(fileValue("I"), "-123");
+    EXPECT_EQ(fileValue("H"), "BEEF");
+    EXPECT_EQ(fileValue("F"), "1435.608032");
+    EXPECT_EQ(ps.readInt("I", 0), -123);
+    EXPECT_EQ(ps.readHex("H", 0), 0xBEEFu);
+    EXPECT_FLOAT_EQ(ps.readFloat("F", 0), 1435.608f);
+    EXPECT_EQ(ps.readFloat("Big", 0), -FLT_MAX) << "the widest float keeps all its digits";
+}
+
+TEST_F(ProfileSectionTest, BinaryValuesRoundTripAsLetterPairs) {
+    const uint8_t two[] = {0x00, 0xFF};
+    EXPECT_TRUE(ps.writeBinary("Two", two, 2));
+    EXPECT_EQ(fileValue("Two"), "aapp");
+    size_t count = 99;
+    const uint8_t* got = ps.readBinary("Two", nullptr, 0, count);
+    ASSERT_EQ(count, 2u);
+    EXPECT_EQ(got[0], 0x00);
+    EXPECT_EQ(got[1], 0xFF);
+
+    const uint8_t lessThan[] = {0x3C};
+    ps.writeBinary("One", lessThan, 1);
+    EXPECT_EQ(fileValue("One"), "md");
+
+    uint8_t all[ProfileSection::kMaxBinaryBytes];
+    for (size_t i = 0; i < sizeof all; ++i) all[i] = static_cast<uint8_t>(i * 37 + 11);
+    EXPECT_TRUE(ps.writeBinary("Max", all, sizeof all));
+    got = ps.readBinary("Max", nullptr, 0, count);
+    ASSERT_EQ(count, sizeof all);
+    EXPECT_EQ(std::memcmp(got, all, sizeof all), 0);
+
+    uint8_t tooMany[ProfileSection::kMaxBinaryBytes + 1] = {};
+    EXPECT_FALSE(ps.writeBinary("TooMany", tooMany, sizeof tooMany));
+    EXPECT_EQ(fileValue("TooMany"), "<absent>");
+    EXPECT_EQ(ps.readBinary("Max", tooMany, sizeof tooMany, count), nullptr);
+    EXPECT_EQ(count, 0u);
+
+    EXPECT_TRUE(ps.writeBinary("Empty", nullptr, 0));
+    EXPECT_EQ(fileValue("Empty"), "");
+    EXPECT_NE(ps.readBinary("Empty", two, 2, count), nullptr);
+    EXPECT_EQ(count, 0u);
+
+    const uint8_t dflt[] = {1, 2, 3};
+    got = ps.readBinary("Absent", dflt, 3, count);
+    ASSERT_EQ(count, 3u);
+    EXPECT_EQ(std::memcmp(got, dflt, 3), 0);
+
+    ps.writeString("Odd", "ppa");  // hand-edited: the lone letter is ignored
+    got = ps.readBinary("Odd", nullptr, 0, count);
+    ASSERT_EQ(count, 1u);
+    EXPECT_EQ(got[0], 0xFF);
+}
+
+TEST_F(ProfileSectionTest, LongTextsAreCut) {
+    std::string longName(150, 'S');
+    ProfileSection cut(longName);
+    EXPECT_EQ(std::strlen(cut.sectionName()), 99u);
+    ps.writeString("Long", std::string(300, 'v'));
+    EXPECT_EQ(std::strlen(ps.readString("Long", "")), 199u);
+    EXPECT_EQ(std::strlen(ps.readString("Absent", std::string(300, 'd'))), 199u);
+    cut.setSectionAndFile("X", std::string(150, 'p'));
+    EXPECT_EQ(std::strlen(cut.iniPath()), 99u);
+}
+
+TEST_F(ProfileSectionTest, PrivateFileOrApplicationProfile) {
+    std::string other = tmp.file("private.ini");
+    ProfileSection priv("Array", other);
+    priv.writeInt("Elements", 64);
+    EXPECT_EQ(IniStore::global().read(other, "Array", "Elements"), "64");
+    EXPECT_EQ(IniStore::global().read(path, "Array", "Elements"), std::nullopt);
+    priv.setSection("Array");  // drops the private file
+    EXPECT_EQ(priv.readInt("Elements", -1), -1);
+    priv.setSectionAndFile("Array", other);
+    EXPECT_EQ(priv.readInt("Elements", -1), 64);
+    priv.setSectionAndFile("Array", "");
+    EXPECT_EQ(priv.readInt("Elements", -1), -1);
+}
+
+TEST_F(ProfileSectionTest, EmptyApplicationProfileIsTheRegistry) {
+    setApplicationProfile("");
+    setConfigFolder(tmp.file("config/quorvane"));
+    setRegistryName("Sondrel");
+    ProfileSection reg("Engine");
+    EXPECT_TRUE(reg.writeInt("Port", 2050));
+    EXPECT_EQ(TempDir::read(tmp.file("config/quorvane/Sondrel.ini")), "[Engine]\nPort=2050\n");
+    EXPECT_EQ(reg.readInt("Port", 0), 2050);
+    setRegistryName("Quorvane");
+}
+
+TEST_F(ProfileSectionTest, WindowsNamesResolveAtTheFileSystemBoundary) {
+    platform::setDriveRoot(tmp.file("drives"));
+    EXPECT_EQ(resolveProfilePath("C:\\Data\\QuorvaneLastTesmir.Okg"),
+              tmp.file("drives") + "/C/Data/QuorvaneLastTesmir.Okg");
+    EXPECT_EQ(resolveProfilePath(".\\PelworthQuorvane.ini"), "./PelworthQuorvane.ini");
+    EXPECT_EQ(resolveProfilePath("PelworthQuorvane.ini"),
+              tmp.file("drives") + "/C/Windows/PelworthQuorvane.ini");
+    platform::setDriveRoot("");
+}
+
+TEST_F(ProfileSectionTest, CurrentSettingsFileNameIsAppliedOnlyWhenItChanges) {
+    EXPECT_EQ(getProfileFileName(), "./Defaults.ini");
+    setApplicationProfile("elsewhere.ini");
+    setProfileFileName("./Defaults.ini");
+    EXPECT_EQ(applicationProfile(), "elsewhere.ini") << "same name: nothing happens";
+    setProfileFileName("./defaults.ini");
+    EXPECT_EQ(applicationProfile(), "./defaults.ini") << "the comparison is exact";
+    setProfileFileName(std::string(250, 'n'));
+    EXPECT_EQ(getProfileFileName().size(), 199u);
+    EXPECT_EQ(applicationProfile(), getProfileFileName());
+    setProfileFileName("./Defaults.ini");
+}
+
+}  // namespace
+}  // namespace qv::settings

@@ -1,0 +1,335 @@
+// Each column is checked against its own list of types, written as the model documentation
+// groups them, so that a slip in one row of the table shows up here.
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "core/app/SystemTypeTable.h"
+
+namespace qv {
+namespace {
+
+using Types = std::vector<int>;
+
+Types range(int first, int last) {
+    Types t;
+    for (int i = first; i <= last; ++i) t.push_back(i);
+    return t;
+}
+Types join(std::initializer_list<Types> parts) {
+    Types out;
+    for (const auto& p : parts) out.insert(out.end(), p.begin(), p.end());
+    return out;
+}
+
+const std::string P = "Pelworth  Quorvane - ";
+
+const Types kAdmitted = join({{0, 1, 4, 5}, range(12, 15), {18, 20, 22}, range(26, 30), {32, 33},
+                              range(37, 59), {62}, range(64, 75)});
+
+template <typename V>
+std::map<int, V> byValue(std::initializer_list<std::pair<V, Types>> groups) {
+    std::map<int, V> m;
+    for (const auto& [value, types] : groups) {
+        for (int t : types) {
+            EXPECT_FALSE(m.count(t)) << "type " << t << " listed twice";
+            m[t] = value;
+        }
+    }
+    return m;
+}
+
+TEST(SystemTypeTable, AdmissionOfEveryNumber) {
+    const std::set<int> discontinued = {2, 3, 7, 9, 10, 16, 17, 19, 21, 23, 24, 25, 34};
+    const std::set<int> unimplemented = {6, 31, 35, 36};
+    const std::set<int> unknown = {60, 61, 63};
+    const std::set<int> admitted(kAdmitted.begin(), kAdmitted.end());
+    for (int type : join({range(-1, 76), {200, -100000, 1 << 30}})) {
+        SCOPED_TRACE(type);
+        AdmissionDecision d = admitSystemType(type);
+        if (admitted.count(type) || type == 11) {
+            EXPECT_TRUE(d.admitted);
+            EXPECT_EQ(d.systemType, type == 11 ? 15 : type);
+            EXPECT_EQ(d.exitCode, 0);
+            continue;
+        }
+        EXPECT_FALSE(d.admitted);
+        EXPECT_EQ(d.caption, "Configuration Error");
+        EXPECT_EQ(d.exitCode, -100);
+        if (discontinued.count(type))
+            EXPECT_EQ(d.text, "Discontinued Quorvane Type\nSystem Not Supported");
+        else if (unimplemented.count(type))
+            EXPECT_EQ(d.text, "Unimplemented Quorvane Type\nType Not Supported");
+        else if (type == 8)
+            EXPECT_EQ(d.text, "Illegal Quorvane Type\nType Not Supported");
+        else
+            EXPECT_EQ(d.text, "Unknown Quorvane Type\nType Not Supported") << "unknown or out of range";
+        if (unknown.count(type) || type < 0 || type > 75) EXPECT_EQ(systemTypeRow(type).admission, Admission::Unknown);
+    }
+}
+
+TEST(SystemTypeTable, ElevenBehavesAsFifteen) {
+    EXPECT_EQ(&systemTypeRow(11), &systemTypeRow(15));
+    EXPECT_EQ(systemTypeRow(11).type, 15);
+    EXPECT_EQ(aboutName(11), "Quorvane Harlix-C");
+    EXPECT_EQ(hasBathymetry(11), hasBathymetry(15));
+}
+
+TEST(SystemTypeTable, Titles) {
+    auto titles = byValue<std::string>({
+        {P + "Playback", {0}},
+        {P + "Ombrel-MPX", {1}},
+        {P + "Calvex-C  Dual Frequency Side-Scan", {4}},
+        {P + "SBP", {5, 64, 65}},
+        {P + "Dashel-M  Single Frequency Side-Scan", {12, 18}},
+        {P + "Mardis-MP", {13}},
+        {P + "Dashel-M  Dual Frequency Side-Scan", {14}},
+        {P + "Harlix-C  Dual Frequency Side-Scan", {15}},
+        {P + "Mardis-SP  Dual Frequency Side-Scan", {20}},
+        {P + "Dashel-MP", {22}},
+        {P + "Zethra", {26}},
+        {P + "Bathymetric ", join({{27, 33}, range(41, 46), range(50, 53), range(57, 59)})},
+        {P + "LumiroD  Dual Frequency Side-Scan", {28}},
+        {P + "Interface", {29}},
+        {P + "Mardis-DF  Dynamically Focused Side-Scan", {30}},
+        {P + "Dashel-DF", {32}},
+        {P + "Feltra", {37}},
+        {P + "Feltra-DF", {38}},
+        {P + "Feltra-SBSS", {39}},
+        {P + "Feltra-SBDF", {40}},
+        {P + "Feltra MP DF", {47}},
+        {P + "Dual Frequency SBP", {48, 49}},
+        {P + "AUV", {54, 55, 56}},
+        {P + "Nerrin", {62}},
+        {"Pelworth Quorvane Nemtor Tri-Frequency", {66}},
+        {"Pelworth Quorvane Nemtor MPMT Dual Frequency", {67}},
+        {P + "Kavrin SBP", {68}},
+        {"Pelworth Quorvane Gantor Sidescan / Sub-bottom / Bathymetry", range(69, 74)},
+        {"Pelworth Quorvane Gantor Sidescan / Sub-bottom", {75}},
+    });
+    for (int type : range(0, 75)) {
+        SCOPED_TRACE(type);
+        if (type == 11) continue;
+        auto it = titles.find(type);
+        EXPECT_EQ(systemTypeRow(type).title, it == titles.end() ? "" : it->second);
+    }
+    EXPECT_EQ(titles.size(), kAdmitted.size());
+}
+
+TEST(SystemTypeTable, FrameResourcesAndFrameTitles) {
+    auto frames = byValue<int>({
+        {179, {0}}, {147, {1}}, {170, {4, 14, 15, 32, 37, 38, 39, 40}}, {148, {5}},
+        {289, {12, 30}}, {301, {13, 67}}, {334, {18}}, {182, {20, 28, 47}}, {363, {22}},
+        {365, {26}}, {385, {27}}, {379, {29}}, {395, {33}}, {406, range(41, 44)},
+        {418, {45, 46}}, {1671, {48}}, {1683, {49}}, {440, {50, 51}}, {438, {52, 53}},
+        {436, range(54, 56)}, {407, range(57, 59)}, {447, {62}}, {172, {64}}, {174, {65}},
+        {488, {66}}, {155, {68}}, {1684, range(69, 71)}, {498, range(72, 74)}, {493, {75}},
+    });
+    EXPECT_EQ(frames.size(), kAdmitted.size());
+    for (int type : kAdmitted) {
+        SCOPED_TRACE(type);
+        EXPECT_EQ(systemTypeRow(type).frameResource, frames.at(type));
+    }
+    // Where a row has no model title the resource's title string names the frame.
+    EXPECT_EQ(frameTitle(systemTypeRow(0)), P + "Playback  ");
+    EXPECT_EQ(frameTitle(systemTypeRow(22)), P + "Dashel-MP   ");
+    EXPECT_EQ(frameTitle(systemTypeRow(26)), P + "Zethra    Focused Side-Scan");
+    EXPECT_EQ(frameTitle(systemTypeRow(29)), P + "Interface ");
+    EXPECT_EQ(frameTitle(systemTypeRow(64)), P + "SBP");
+    EXPECT_EQ(frameTitle(systemTypeRow(68)), P + "Kavrin SBP");
+    // 20, 28 and 47 load a resource without a title string: the model title alone names them.
+    for (int type : {20, 28, 47}) {
+        EXPECT_EQ(frameResourceTitle(systemTypeRow(type).frameResource), "");
+        EXPECT_EQ(frameTitle(systemTypeRow(type)), systemTypeRow(type).modelTitle);
+    }
+    for (int type : kAdmitted) EXPECT_FALSE(frameTitle(systemTypeRow(type)).empty()) << type;
+}
+
+TEST(SystemTypeTable, SettingsFileNames) {
+    auto names = byValue<std::string>({
+        {"", {0}}, {"Ombrel", {1}}, {"Calvex", {4}}, {"SBP", {5, 64, 65}},
+        {"Dashel", {12, 14, 18}}, {"MardisMP", {13}}, {"Harlix", {15}}, {"MardisSP", {20}},
+        {"DashelMP", {22}}, {"Zethra", {26}}, {"Tesmir", {27}}, {"LumiroD", {28}}, {"KARV", {29}},
+        {"MardisDF", {30}}, {"DashelDF", {32}}, {"TesmirM", {33}}, {"Feltra", {37, 39}},
+        {"FeltraDF", {38, 40}}, {"TesmirDSSL", {41, 43, 45, 52}}, {"TesmirDSSH", {42, 44, 46, 53}},
+        {"FeltraMPDF", {47}}, {"DFSB", {48, 49}}, {"TesmirEMBL", {50}}, {"TesmirEMBH", {51}},
+        {"TesmirAUVL", {54}}, {"TesmirAUVH", {55}}, {"TesmirAUVV", {56}}, {"BathyTSSL", {57}},
+        {"BathyTSSH", {58}}, {"BathyTSSV", {59}}, {"Nerrin", {62}}, {"Nemtor3", {66}},
+        {"NemtorMPMT", {67}}, {"Kavrin", {68}}, {"GantorBLEMB", {69}}, {"GantorBHEMB", {70}},
+        {"GantorBVEMB", {71}}, {"GantorBL", {72}}, {"GantorBH", {73}}, {"GantorBV", {74}},
+        {"Gantor", {75}},
+    });
+    EXPECT_EQ(names.size(), kAdmitted.size());
+    for (int type : kAdmitted) {
+        SCOPED_TRACE(type);
+        const auto& row = systemTypeRow(type);
+        const std::string& n = names.at(type);
+        EXPECT_EQ(row.defaultsName, "\\QuorvaneDefaults" + n + ".Okg");
+        EXPECT_EQ(row.lastUsedName, n.empty() ? "\\QuorvaneLastUsed.Okg" : "\\QuorvaneLast" + n + ".Okg");
+    }
+}
+
+TEST(SystemTypeTable, ModelTitles) {
+    auto models = byValue<std::string>({
+        {P + "Calvex-C  Dual Frequency Side-Scan", {4}},
+        {P + "Dashel-M  Dual Frequency Side-Scan", {14}},
+        {P + "Harlix-C  Dual Frequency Side-Scan", {15}},
+        {P + "Mardis-SP  Dual Frequency Side-Scan", {20}},
+        {P + "LumiroD  Dual Frequency Side-Scan", {28}},
+        {P + "Mardis-DF  Dynamically Focused Side-Scan", {30}},
+        {P + "Dashel-DF  ", {32}},
+        {P + "Feltra   Dual Frequency Side-Scan", {37}},
+        {P + "FeltraDF   Focused Side-Scan", {38}},
+        {P + "FeltraSBSS  Dual Frequency Side-Scan", {39}},
+        {P + "FeltraSBDF   Focused Side-Scan", {40}},
+        {P + "Bathymetric ", join({range(41, 46), range(50, 53), range(57, 59)})},
+        {P + "Feltra MP DF ", {47}},
+        {P + "AUV ", range(54, 56)},
+        {P + "Nerrin -  ", {62}},
+        {"Pelworth Quorvane Nemtor Tri-Frequency", {66}},
+        {"Pelworth Quorvane Nemtor MPMT Dual Frequency", {67}},
+        {"Pelworth Quorvane Gantor Sidescan / Sub-bottom / Bathymetry", range(69, 74)},
+        {"Pelworth Quorvane Gantor Sidescan / Sub-bottom", {75}},
+    });
+    for (int type : range(0, 75)) {
+        SCOPED_TRACE(type);
+        if (type == 11) continue;
+        auto it = models.find(type);
+        EXPECT_EQ(systemTypeRow(type).modelTitle, it == models.end() ? "" : it->second);
+    }
+}
+
+TEST(SystemTypeTable, ApplicationColumns) {
+    auto layout = byValue<int>({
+        {3, {0}}, {1, {1, 12, 18, 27, 30, 33}},
+        {2, join({{4}, range(13, 15), {20, 22, 26, 28, 32}, range(37, 47), {52, 53, 62, 67}})},
+        {4, {5, 64, 65}}, {5, {48, 49, 68}}, {6, {50, 51}}, {7, {29}}, {8, range(54, 56)},
+        {9, {66}}, {10, join({range(57, 59), range(69, 75)})},
+    });
+    auto family = byValue<int>({
+        {1, {0}}, {2, {5, 48, 49, 64, 65, 68}}, {3, {1, 12, 18, 27, 33}},
+        {4, {13, 20, 26, 28, 30, 37, 38, 41, 42, 45, 46, 62, 67}},
+        {5, join({{4, 14, 15, 22, 29, 32, 39, 40, 43, 44, 47}, range(50, 53)})},
+        {6, {66}}, {7, join({range(54, 59), range(69, 75)})},
+    });
+    auto bathy = byValue<int>({
+        {2, {27, 33, 41, 43, 45, 50, 52, 54, 57, 69, 72}},
+        {3, {42, 44, 46, 51, 53, 55, 58, 70, 73}},
+        {4, {56, 59, 71, 74}},
+    });
+    const std::set<int> auv = {54, 55, 56};
+    const Types nmeaList = join({range(50, 53), range(69, 74)});
+    const std::set<int> nmea(nmeaList.begin(), nmeaList.end());
+    const Types sbList = join({range(57, 59), range(69, 75)});
+    const std::set<int> subBottom(sbList.begin(), sbList.end());
+    std::set<int> waterfall = subBottom;
+    waterfall.insert(66);
+    EXPECT_EQ(layout.size(), kAdmitted.size());
+    EXPECT_EQ(family.size(), kAdmitted.size());
+    for (int type : range(0, 75)) {
+        SCOPED_TRACE(type);
+        if (type == 11) continue;
+        const auto& row = systemTypeRow(type);
+        EXPECT_EQ(row.displayLayout, layout.count(type) ? layout[type] : 0);
+        EXPECT_EQ(row.sonarFamily, family.count(type) ? family[type] : 0);
+        EXPECT_EQ(row.bathyFrequency, bathy.count(type) ? bathy[type] : 0);
+        EXPECT_EQ(hasBathymetry(type), bathy.count(type) == 1);
+        EXPECT_EQ(row.auvType, auv.count(type) ? 1 : 0);
+        EXPECT_EQ(row.sonarNmeaMerge, nmea.count(type) ? 1 : 0);
+        EXPECT_EQ(row.waterfallArrangement, waterfall.count(type) ? 3 : 0);
+        EXPECT_EQ(row.subBottomArrangement, subBottom.count(type) ? 1 : 0);
+    }
+    // Types sharing settings files still differ in their columns.
+    EXPECT_EQ(systemTypeRow(41).sonarFamily, 4);
+    EXPECT_EQ(systemTypeRow(43).sonarFamily, 5);
+}
+
+TEST(SystemTypeTable, ChannelMaps) {
+    using S = ChannelStep;
+    using Map = std::vector<std::pair<int, S>>;
+    const Map pair = {{2, S::Map}, {3, S::Map}};
+    auto maps = byValue<Map>({
+        {pair, join({{0, 1, 4}, range(12, 15), {18, 20, 22, 26, 28, 30, 32}, range(37, 40),
+                     {47, 52, 53, 62, 67}})},
+        {{{0, S::Map}, {1, S::SwitchOff}}, {5, 64, 65}},
+        {{{2, S::Map}, {3, S::Map}, {5, S::Map}}, join({{27, 33}, range(41, 46)})},
+        {{{0, S::Map}, {1, S::SwitchOff}, {2, S::Map}, {3, S::Map}, {4, S::SwitchOffPaired}},
+         {29, 50, 51}},
+        {{{0, S::Map}, {1, S::Map}}, {48, 49, 68}},
+        {{{0, S::Map}, {2, S::Map}, {3, S::Map}, {5, S::Map}}, join({range(57, 59), range(69, 74)})},
+        {{{2, S::Map}, {3, S::Map}, {4, S::Map}}, {66}},
+        {{{0, S::Map}, {2, S::Map}, {3, S::Map}, {4, S::Map}}, {75}},
+        {{}, range(54, 56)},
+    });
+    EXPECT_EQ(maps.size(), kAdmitted.size());
+    for (int type : kAdmitted) {
+        SCOPED_TRACE(type);
+        Map got;
+        for (const auto& e : systemTypeRow(type).channelMap) got.emplace_back(e.channel, e.step);
+        EXPECT_EQ(got, maps.at(type));
+    }
+}
+
+TEST(SystemTypeTable, AboutNames) {
+    auto about = byValue<std::string>({
+        {"Quorvane Playback", {0}}, {"Quorvane Ombrel-MPX", {1}}, {"Quorvane Calvex-C", {4}},
+        {"Quorvane - SBP", {5, 64, 65}}, {"Quorvane Dashel-M", {12, 14, 18}},
+        {"Quorvane Mardis-MP", {13}}, {"Quorvane Harlix-C", {15}}, {"Quorvane Mardis-SP", {20}},
+        {"Quorvane Dashel-MP", {22}}, {"Quorvane Zethra   ", {26}},
+        {"Quorvane Bathymetric", join({{27, 33}, range(41, 46), range(50, 59)})},
+        {"Quorvane LumiroD", {28}}, {"Quorvane Interface", {29}}, {"Quorvane Mardis-DF", {30}},
+        {"Quorvane Dashel-DF", {32}}, {"Quorvane Feltra", {37}}, {"Quorvane Feltra-DF", {38}},
+        {"Quorvane Feltra-SBSS", {39}}, {"Quorvane Feltra-SBDF", {40}},
+        {"Quorvane Feltra MP DF", {47}}, {"Quorvane Dual Frequency SBP", {48, 49}},
+        {"Quorvane Nemtor Tri-Frequency", {66}}, {"Quorvane Nemtor MPMT Dual Frequency", {67}},
+        {"Quorvane Kavrin SBP", {68}},
+        {"Quorvane Gantor Sidescan / Sub-bottom / Bathymetry", range(69, 74)},
+        {"Quorvane Gantor Sidescan / Sub-bottom", {75}},
+    });
+    for (int type : join({range(-1, 76), {200}})) {
+        SCOPED_TRACE(type);
+        if (type == 11) continue;
+        auto it = about.find(type);
+        EXPECT_EQ(aboutName(type), it == about.end() ? "Quorvane Sidescan" : it->second);
+    }
+    EXPECT_EQ(aboutName(68, true), "Quorvane Dual Frequency SBP");
+    EXPECT_EQ(aboutName(48, true), "Quorvane Dual Frequency SBP");
+    EXPECT_EQ(aboutName(0, true), "Quorvane Playback");
+    EXPECT_TRUE(usesOwnAboutBox(62));
+    EXPECT_FALSE(usesOwnAboutBox(15));
+}
+
+TEST(SystemTypeTable, WindowStateAtStartUp) {
+    auto states = byValue<WindowState>({
+        {WindowState::BathymetryRestore, join({{27, 33}, range(41, 46), {52, 53}, range(57, 59)})},
+        {WindowState::RestorePlacement, join({{66}, range(72, 75)})},
+        {WindowState::PlacementThenMinimised, range(54, 56)},
+        {WindowState::Minimised, {50, 51, 69, 70, 71}},
+        {WindowState::LayoutReset, {62}},
+        {WindowState::ExternalKavrin, {68}},
+    });
+    for (int type : kAdmitted) {
+        SCOPED_TRACE(type);
+        auto it = states.find(type);
+        EXPECT_EQ(systemTypeRow(type).windowState, it == states.end() ? WindowState::None : it->second);
+    }
+}
+
+TEST(SystemTypeTable, Predicates) {
+    for (int type : join({range(-1, 76), {200}})) {
+        SCOPED_TRACE(type);
+        bool three = (type >= 54 && type <= 59) || type == 66 || (type >= 69 && type <= 75);
+        EXPECT_EQ(isThreeFrequencySystem(type), three);
+        EXPECT_EQ(isRemoteTopsideSystem(type), std::set<int>({52, 53, 72, 73, 74}).count(type) == 1);
+        EXPECT_EQ(isEmbeddedSystem(type), std::set<int>({50, 51, 69, 70, 71}).count(type) == 1);
+        EXPECT_EQ(hasMultiPingController(type), std::set<int>({5, 64, 65, 68}).count(type) == 1);
+        EXPECT_EQ(hasIceProfilingReceiver(type), type == 18);
+    }
+}
+
+}  // namespace
+}  // namespace qv
