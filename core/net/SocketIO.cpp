@@ -199,7 +199,10 @@ short SocketIO::pollEvents(std::int64_t now) {
         events |= POLLOUT;
     }
     if (headerSize_ > 0) {
-        if (headerRead_ < headerSize_ || receiveBuffer_ || skipping_) {
+        waitingForBuffer_ = false;
+        if (!receiveBuffer_ && !skipping_ && !handler_->readyToRead(handlerArg_)) {
+            waitingForBuffer_ = true;
+        } else if (headerRead_ < headerSize_ || receiveBuffer_ || skipping_) {
             events |= POLLIN;
         } else if (acquireBuffer(now)) {
             // A message with an empty body is complete once it has a buffer.
@@ -337,6 +340,10 @@ bool SocketIO::readPass(std::int64_t now) {
         }
         completeMessage(now);
         if (++completed >= kMessagesPerPass) return progress;
+        if (handler_ && !handler_->readyToRead(handlerArg_)) {
+            waitingForBuffer_ = true;
+            return progress;
+        }
     }
     return progress;
 }
@@ -381,6 +388,9 @@ void SocketIO::housekeeping(std::int64_t now) {
     bool up = downCount_.load() == 0 && upCount_.load() > 0;
     int alive = aliveIntervalMs_.load();
     int dead = deadTimeMs_.load();
+    // A link held back because its handler cannot take the next message (its bus is full)
+    // is not silent: the sonar keeps sending, we are the ones not reading.
+    if (up && waitingForBuffer_) lastActivity_ = now;
     if (up && alive > kLivenessOffMs && dead > kLivenessOffMs) {
         std::int64_t silent = now - lastActivity_;
         if (!keepAliveSent_ && (silent > alive || silent < 0)) {

@@ -120,6 +120,7 @@ std::string SocketManager::lastText() const {
 bool SocketManager::runOnce(int waitMs) {
     std::vector<pollfd> fds;
     std::vector<SocketIO*> polled;
+    bool anyLive = false;  // a link held back by its handler is retried at the short wait
     fds.push_back({wakeFd_, POLLIN, 0});
     {
         std::lock_guard lock(mutex_);
@@ -127,12 +128,13 @@ bool SocketManager::runOnce(int waitMs) {
         std::int64_t now = platform::clock().monotonicMs();
         for (auto& link : links_) {
             short events = link->pollEvents(now);
+            anyLive = anyLive || !link->isDown();
             if (events == 0) continue;
             fds.push_back({link->fd_, events, 0});
             polled.push_back(link.get());
         }
     }
-    if (waitMs < 0) waitMs = polled.empty() ? kIdleWaitMs : kPollWaitMs;
+    if (waitMs < 0) waitMs = anyLive ? kPollWaitMs : kIdleWaitMs;
     int ready = ::poll(fds.data(), fds.size(), waitMs);
     if (ready < 0 && errno != EINTR) {
         char text[100];
@@ -158,6 +160,7 @@ bool SocketManager::runOnce(int waitMs) {
     if (now - lastHousekeeping_ >= kHousekeepingMs || now < lastHousekeeping_) {
         lastHousekeeping_ = now;
         for (auto& link : links_) link->housekeeping(now);
+        housekeepingPasses_.fetch_add(1);
     }
     removeClosedLinks();
     return progress;

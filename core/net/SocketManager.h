@@ -7,6 +7,7 @@
 // the thread. All time comes from platform::clock(), so a FakeClock drives keep-alives,
 // dead-link detection and reconnects.
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <list>
@@ -62,6 +63,8 @@ public:
     void wake();
 
     std::size_t linkCount() const;
+    // Once-a-second passes made so far (tests wait on it after moving a fake clock).
+    std::uint64_t housekeepingPasses() const { return housekeepingPasses_.load(); }
     std::string lastText() const;
 
 private:
@@ -74,6 +77,7 @@ private:
     std::list<std::unique_ptr<SocketIO>> links_;
     std::int64_t lastHousekeeping_;
     std::string lastText_;
+    std::atomic<std::uint64_t> housekeepingPasses_{0};
     int wakeFd_ = -1;
     std::mutex startMutex_;
     std::atomic<int> state_{0};  // 0 not started, 1 running, 2 stop requested

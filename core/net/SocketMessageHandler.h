@@ -18,6 +18,9 @@ public:
 
     // Bytes of a message header; 0 means the link reads nothing.
     virtual int headerSize(int arg) { return 0; }
+    // False while the handler cannot take another message (it still holds one it could not
+    // hand on): the link then reads nothing and asks again at its next pass.
+    virtual bool readyToRead(int arg) { return true; }
     // Bytes every header starts with. Bytes in front of them are skipped, so the stream
     // finds its feet again after garbage. Empty: headers are taken as they come.
     virtual std::span<const std::uint8_t> frameMarker(int arg) { return {}; }

@@ -72,6 +72,9 @@ int SonarSocketMessageHandler::headerSize(int) { return static_cast<int>(kMessag
 
 std::span<const std::uint8_t> SonarSocketMessageHandler::frameMarker(int) { return kMarkerBytes; }
 
+// A message the bus refused is offered again before anything more is read.
+bool SonarSocketMessageHandler::readyToRead(int) { return postWaiting(); }
+
 std::int64_t SonarSocketMessageHandler::bodySize(const std::uint8_t* header, int) {
     SonarMessageHeader h;
     std::memcpy(&h, header, sizeof h);

@@ -36,6 +36,7 @@ public:
     unsigned requests() const { return requests_; }
 
     int headerSize(int arg) override;
+    bool readyToRead(int arg) override;
     std::span<const std::uint8_t> frameMarker(int arg) override;
     std::int64_t bodySize(const std::uint8_t* header, int arg) override;
     std::uint8_t* receiveBuffer(std::int64_t totalSize, int& error, int arg) override;
