@@ -212,6 +212,27 @@ TEST_F(SonarLinkTest, SilentSonarGetsAKeepAliveThenTheLinkIsDeclaredDeadAndRecon
     EXPECT_TRUE(waitUntil([&] { return sonar.connectionsAccepted(SonarPort::Command) == 2; }));
 }
 
+TEST_F(SonarLinkTest, CommandsPostedWhileTheLinkIsDownAreDroppedAtTheNextTick) {
+    ASSERT_TRUE(commandBus.start());
+    openCommand(scripted);
+    sonar.setFault(SonarPort::Command, SonarFault::Close);
+    ASSERT_TRUE(waitUntil([&] { return command->linkState() == NetworkIO::Down; }));
+    std::int32_t sentBefore = linkStateBlock(0)->messagesSent.load();
+
+    auto get = wire(SonarHealthMessage, CommandGet, {});
+    ASSERT_EQ(commandBus.postMessage(message(get), MessageSourceLocal), kPostQueued);
+    ASSERT_TRUE(waitUntil([&] { return command->queuedForSonar() == 1; }));
+    advanceOnce(SocketManager::kHousekeepingMs);
+    EXPECT_EQ(command->queuedForSonar(), 0u);
+    EXPECT_EQ(linkStateBlock(0)->messagesSent.load(), sentBefore + 1);  // counted as gone
+
+    ASSERT_TRUE(tickUntil([&] { return command->linkState() == NetworkIO::Up; }, 20'000));
+    auto later = wire(SonarHealthMessage, CommandGet, {}, 2);
+    ASSERT_EQ(commandBus.postMessage(message(later), MessageSourceLocal), kPostQueued);
+    ASSERT_TRUE(waitUntil([&] { return sonar.receivedCount(SonarPort::Command, SonarHealthMessage) == 1; }));
+    EXPECT_EQ(sonar.received(SonarPort::Command).back().bytes, later);
+}
+
 // What the link sends after the sonar's answer to its time query. A command posted once the
 // answer is on the bus closes the list: request messages go out before queued ones.
 std::vector<std::uint16_t> typesSentAfterTheAnswer(SonarStandin& sonar, MessageProcessor& commandBus,
