@@ -10,9 +10,13 @@
 #include "common/messages/SonarMessageHeader.h"
 #include "platform/Clock.h"
 #include "platform/NamedThread.h"
+#include "standins/sonar/WireMessage.h"
 
 namespace qv::standin {
 namespace {
+
+// What the stand-in's own time messages carry in the header.
+constexpr WireFields kOwnFields{.session = SessionSonarCommand};
 
 SonarMessageHeader headerOf(const std::vector<std::uint8_t>& bytes) {
     SonarMessageHeader h{};
@@ -116,13 +120,14 @@ void SonarStandin::handle(int index, const ReceivedMessage& message) {
     case KeepAliveMessage:
         if (message.commandType() == CommandGet) {
             const std::uint8_t zero[kKeepAliveBodySize] = {};
-            queueOut(index, buildMessage(KeepAliveMessage, CommandReply, message.session(), zero));
+            queueOut(index, wireMessage(KeepAliveMessage, CommandReply, zero, {.session = message.session()}));
         }
         break;
     case TimeSyncMessage:
         if (message.commandType() == CommandGet) {
-            queueOut(index, buildMessage(TimeSyncMessage, CommandReply, message.session(),
-                                         timeStampBody(platform::clock().wallUnixMs() + clockOffsetMs_)));
+            queueOut(index, wireMessage(TimeSyncMessage, CommandReply,
+                                        timeStampBody(platform::clock().wallUnixMs() + clockOffsetMs_),
+                                        {.session = message.session()}));
         } else if (message.commandType() == CommandSet && body.size() >= kTimeSyncBodySize) {
             clockOffsetMs_ = timeStampToUnixMs(body) - platform::clock().wallUnixMs();
         }
@@ -135,21 +140,6 @@ void SonarStandin::handle(int index, const ReceivedMessage& message) {
     default:
         break;
     }
-}
-
-std::vector<std::uint8_t> SonarStandin::buildMessage(std::uint16_t type, std::uint8_t commandType,
-                                                     std::uint8_t session,
-                                                     std::span<const std::uint8_t> body) const {
-    SonarMessageHeader h;
-    initMessageHeader(&h);
-    h.type = type;
-    h.commandType = commandType;
-    h.session = session;
-    h.bodySize = static_cast<std::uint32_t>(body.size());
-    std::vector<std::uint8_t> bytes(sizeof h + body.size());
-    std::memcpy(bytes.data(), &h, sizeof h);
-    if (!body.empty()) std::memcpy(bytes.data() + sizeof h, body.data(), body.size());
-    return bytes;
 }
 
 std::vector<std::uint8_t> SonarStandin::timeStampBody(std::int64_t unixMs) const {
@@ -196,19 +186,19 @@ void SonarStandin::send(SonarPort port, std::span<const std::uint8_t> wireBytes)
 
 void SonarStandin::sendTimeQuery() {
     std::lock_guard lock(mutex_);
-    queueOut(0, buildMessage(TimeSyncMessage, CommandGet, SessionSonarCommand, {}));
+    queueOut(0, wireMessage(TimeSyncMessage, CommandGet, {}, kOwnFields));
 }
 
 void SonarStandin::sendTimeSet(std::int64_t unixMs) {
     std::lock_guard lock(mutex_);
-    queueOut(0, buildMessage(TimeSyncMessage, CommandSet, SessionSonarCommand, timeStampBody(unixMs)));
+    queueOut(0, wireMessage(TimeSyncMessage, CommandSet, timeStampBody(unixMs), kOwnFields));
 }
 
 void SonarStandin::sendTimeOffset(std::int32_t ms) {
     std::lock_guard lock(mutex_);
     std::uint8_t body[sizeof ms];
     std::memcpy(body, &ms, sizeof ms);
-    queueOut(0, buildMessage(TimeOffsetMessage, CommandSet, SessionSonarCommand, body));
+    queueOut(0, wireMessage(TimeOffsetMessage, CommandSet, body, kOwnFields));
 }
 
 void SonarStandin::setFault(SonarPort port, SonarFault fault) {

@@ -105,8 +105,6 @@ private:
     void loop();
     void handle(int index, const ReceivedMessage& message);  // under mutex_
     void queueOut(int index, std::vector<std::uint8_t> bytes);  // under mutex_
-    std::vector<std::uint8_t> buildMessage(std::uint16_t type, std::uint8_t commandType,
-                                           std::uint8_t session, std::span<const std::uint8_t> body) const;
     std::vector<std::uint8_t> timeStampBody(std::int64_t unixMs) const;
     void wake();
 

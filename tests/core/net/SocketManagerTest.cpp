@@ -207,14 +207,25 @@ TEST(SocketManager, RefusedLinkGoesDownAndRetriesAfterTheReconnectInterval) {
     EXPECT_EQ(link->connectAttempts(), 2);
 }
 
-TEST(SocketManager, FramesMessagesAndSkipsGarbageBeforeTheMarker) {
+// A link connected to a plain loopback peer, driven by runOnce on the test thread.
+class SocketManagerLink : public ::testing::Test {
+protected:
+    void SetUp() override {
+        link = manager.createClientLink("127.0.0.1", peer.port(), 2048, 2048, &handler, 10000, 0);
+        ASSERT_NE(link, nullptr);
+        ASSERT_TRUE(pumpUntil(manager, [&] { return peer.acceptWaiting(); }));
+        ASSERT_TRUE(pumpUntil(manager, [&] { return link->isConnected() > 0; }));
+    }
+
+    FakeClock fake;
+    ScopedClock scoped{fake};
     RecordingHandler handler;  // outlives the manager's links
     SocketManager manager;
     Peer peer;
-    SocketIO* link = manager.createClientLink("127.0.0.1", peer.port(), 2048, 2048, &handler, 10000, 0);
-    ASSERT_NE(link, nullptr);
-    ASSERT_TRUE(pumpUntil(manager, [&] { return peer.acceptWaiting(); }));
-    ASSERT_TRUE(pumpUntil(manager, [&] { return link->isConnected() > 0; }));
+    SocketIO* link = nullptr;
+};
+
+TEST_F(SocketManagerLink, FramesMessagesAndSkipsGarbageBeforeTheMarker) {
 
     std::vector<std::uint8_t> stream;
     auto add = [&](const std::vector<std::uint8_t>& bytes) { stream.insert(stream.end(), bytes.begin(), bytes.end()); };
@@ -234,13 +245,7 @@ TEST(SocketManager, FramesMessagesAndSkipsGarbageBeforeTheMarker) {
     EXPECT_EQ(handler.downs.load(), 0);
 }
 
-TEST(SocketManager, AHandlerThatCannotTakeAMessageStopsTheReadingWithoutLosingIt) {
-    RecordingHandler handler;  // outlives the manager's links
-    SocketManager manager;
-    Peer peer;
-    SocketIO* link = manager.createClientLink("127.0.0.1", peer.port(), 2048, 2048, &handler, 10000, 0);
-    ASSERT_TRUE(pumpUntil(manager, [&] { return peer.acceptWaiting(); }));
-    ASSERT_TRUE(pumpUntil(manager, [&] { return link->isConnected() > 0; }));
+TEST_F(SocketManagerLink, AHandlerThatCannotTakeAMessageStopsTheReadingWithoutLosingIt) {
     handler.accepting = false;
     std::vector<std::uint8_t> stream;
     for (std::uint8_t i = 0; i < 50; ++i) {
@@ -260,13 +265,7 @@ TEST(SocketManager, AHandlerThatCannotTakeAMessageStopsTheReadingWithoutLosingIt
     for (std::uint8_t i = 0; i < 50; ++i) EXPECT_EQ(bodies[i], (std::vector<std::uint8_t>{i, i}));
 }
 
-TEST(SocketManager, SendsEveryBlockInOrderAcrossPartialWrites) {
-    RecordingHandler handler;  // outlives the manager's links
-    SocketManager manager;
-    Peer peer;
-    SocketIO* link = manager.createClientLink("127.0.0.1", peer.port(), 2048, 2048, &handler, 10000, 0);
-    ASSERT_TRUE(pumpUntil(manager, [&] { return peer.acceptWaiting(); }));
-    ASSERT_TRUE(pumpUntil(manager, [&] { return link->isConnected() > 0; }));
+TEST_F(SocketManagerLink, SendsEveryBlockInOrderAcrossPartialWrites) {
     std::vector<std::uint8_t> expected;
     for (int i = 0; i < 4; ++i) {
         std::vector<std::uint8_t> block(300'000);
@@ -289,18 +288,10 @@ struct LivenessCase {
     bool checked;
 };
 
-class SocketManagerLiveness : public ::testing::TestWithParam<LivenessCase> {};
+class SocketManagerLiveness : public SocketManagerLink, public ::testing::WithParamInterface<LivenessCase> {};
 
 TEST_P(SocketManagerLiveness, SilentPeerGetsAKeepAliveThenTheLinkIsDeadThenReconnects) {
-    FakeClock fake;
-    ScopedClock scoped(fake);
-    RecordingHandler handler;  // outlives the manager's links
-    SocketManager manager;
-    Peer peer;
-    SocketIO* link = manager.createClientLink("127.0.0.1", peer.port(), 2048, 2048, &handler, 10000, 0);
     link->setAliveTimes(GetParam().aliveMs, GetParam().aliveMs);
-    ASSERT_TRUE(pumpUntil(manager, [&] { return peer.acceptWaiting(); }));
-    ASSERT_TRUE(pumpUntil(manager, [&] { return link->isConnected() > 0; }));
 
     fake.advance(GetParam().aliveMs + 1);
     manager.runOnce(0);

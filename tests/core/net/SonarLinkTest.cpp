@@ -15,6 +15,7 @@
 #include "core/net/SocketIO.h"
 #include "core/net/SocketManager.h"
 #include "standins/sonar/SonarStandin.h"
+#include "standins/sonar/WireMessage.h"
 #include "tests/support/Wait.h"
 
 namespace qv::net {
@@ -75,14 +76,7 @@ public:
 
 std::vector<std::uint8_t> wire(std::uint16_t type, std::uint8_t commandType, std::vector<std::uint8_t> body,
                                std::uint8_t sequence = 0) {
-    SonarMessageHeader h;
-    initMessageHeader(&h);
-    h.type = type;
-    h.commandType = commandType;
-    h.sequence = sequence;
-    SonarMessagePtr m = makeMessage(h, body);
-    auto bytes = m->wireBytes();
-    return {bytes.begin(), bytes.end()};
+    return standin::wireMessage(type, commandType, body, {.sequence = sequence});
 }
 
 SonarMessagePtr message(const std::vector<std::uint8_t>& bytes) {

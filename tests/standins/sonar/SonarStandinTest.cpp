@@ -13,6 +13,7 @@
 #include "common/messages/SonarMessage.h"
 #include "platform/Clock.h"
 #include "standins/sonar/SonarStandin.h"
+#include "standins/sonar/WireMessage.h"
 #include "tests/support/Wait.h"
 
 namespace qv::standin {
@@ -71,14 +72,7 @@ private:
 
 std::vector<std::uint8_t> wire(std::uint16_t type, std::uint8_t commandType, std::vector<std::uint8_t> body = {},
                                std::uint8_t session = SessionSonarCommand) {
-    SonarMessageHeader h;
-    initMessageHeader(&h);
-    h.type = type;
-    h.commandType = commandType;
-    h.session = session;
-    SonarMessagePtr m = makeMessage(h, body);
-    auto bytes = m->wireBytes();
-    return {bytes.begin(), bytes.end()};
+    return wireMessage(type, commandType, body, {.session = session});
 }
 
 std::vector<std::uint8_t> timeBody(std::int64_t unixMs) {
