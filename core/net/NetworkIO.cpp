@@ -66,3 +66,9 @@ void NetworkIO::process(const SonarMessage* message, std::int32_t source, std::i
 std::uint32_t NetworkIO::queuedForSonar() const { return outgoing_ ? outgoing_->count() : 0; }
 
 }  // namespace qv::net
+
+namespace qv::net {
+
+SocketMessageHandler& NetworkIO::handler() { return *handler_; }
+
+}  // namespace qv::net

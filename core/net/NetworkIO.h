@@ -30,6 +30,7 @@ namespace qv::net {
 
 class SocketIO;
 class SocketManager;
+class SocketMessageHandler;
 class SonarLinkTime;
 class SonarSocketMessageHandler;
 struct LinkStateBlock;
@@ -66,6 +67,8 @@ public:
     SocketIO* link() const { return link_; }
     std::int32_t source() const { return source_; }
     std::uint32_t queuedForSonar() const;
+    // The socket-manager callbacks of this link (to run it over a socket of the caller's).
+    SocketMessageHandler& handler();
 
 private:
     friend class SonarSocketMessageHandler;

@@ -1,5 +1,6 @@
 #include "core/net/SocketManager.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
@@ -77,6 +78,21 @@ SocketIO* SocketManager::createClientLink(const std::string& host, std::uint16_t
         lastText_ = link->lastText();
         return nullptr;  // the link's destructor detaches the handler
     }
+    SocketIO* raw = link.get();
+    links_.push_front(std::move(link));
+    wake();
+    return raw;
+}
+
+SocketIO* SocketManager::adoptConnectedSocket(int fd, SocketMessageHandler* handler, int handlerArg) {
+    if (fd < 0) return nullptr;
+    int flags = ::fcntl(fd, F_GETFL);
+    ::fcntl(fd, F_SETFL, flags | O_NONBLOCK);
+    std::unique_ptr<SocketIO> link(new SocketIO({}, 0, SocketIO::kDefaultBufferSize, SocketIO::kDefaultBufferSize,
+                                                handler, 0, handlerArg));
+    link->fd_ = fd;
+    link->connectAttempts_.store(1);
+    std::lock_guard lock(mutex_);
     SocketIO* raw = link.get();
     links_.push_front(std::move(link));
     wake();

@@ -50,6 +50,11 @@ public:
                                int recvBufferSize, SocketMessageHandler* handler,
                                int reconnectIntervalMs, int handlerArg = -1);
 
+    // A link over a socket that is already connected (accepted by a listener of the
+    // caller's, or one end of a socket pair). The manager owns and closes the socket; the
+    // link never reconnects.
+    SocketIO* adoptConnectedSocket(int fd, SocketMessageHandler* handler, int handlerArg = -1);
+
     // Removes and destroys the link. When it returns, the manager no longer calls the
     // link's handler, so the handler may be freed. From the manager thread itself (inside a
     // handler call) it only marks the link; the next pass destroys it.
