@@ -13,6 +13,7 @@
 #include "core/net/SocketIO.h"
 #include "core/net/SocketMessageHandler.h"
 #include "platform/Clock.h"
+#include "platform/MessageBoxService.h"
 
 namespace qv::net {
 
@@ -155,8 +156,15 @@ bool SocketManager::runOnce(int waitMs) {
     if (ready < 0 && errno != EINTR) {
         char text[100];
         std::snprintf(text, sizeof text, " Socket selection failed: %i\n", errno);
-        std::lock_guard lock(mutex_);
-        lastText_ = text;
+        {
+            std::lock_guard lock(mutex_);
+            lastText_ = text;
+        }
+        // Once per run of failures: the loop goes on and would otherwise ask at every pass.
+        if (!pollFailing_) platform::MessageBoxService::instance().show("Error", "Select Failed");
+        pollFailing_ = true;
+    } else {
+        pollFailing_ = false;
     }
     if (fds[0].revents & POLLIN) {
         std::uint64_t count = 0;

@@ -84,6 +84,7 @@ private:
     std::string lastText_;
     std::atomic<std::uint64_t> housekeepingPasses_{0};
     int wakeFd_ = -1;
+    bool pollFailing_ = false;  // manager thread only
     std::mutex startMutex_;
     std::atomic<int> state_{0};  // 0 not started, 1 running, 2 stop requested
     WorkerThread thread_;

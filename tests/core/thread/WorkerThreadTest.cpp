@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <future>
 #include <stdexcept>
 
@@ -52,6 +53,20 @@ TEST(WorkerThreadDeathTest, AnEscapingExceptionNamesTheThreadAndEndsTheProgram) 
             worker.join();
         },
         "Fatal Exception.*Thread:SOCKET_MGR_0 Exception:.*bad frame");
+}
+
+TEST(WorkerThreadDeathTest, AFaultNamesTheThreadAndEndsTheProgram) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(
+        {
+            WorkerThread worker;
+            worker.start("SOCKET_MGR", 0, [] {
+                ::raise(SIGSEGV);
+                return 0;
+            });
+            worker.join();
+        },
+        "Thread:SOCKET_MGR_0 Code:0000000B\\(AccessViolation\\) At:");
 }
 
 }  // namespace
