@@ -18,10 +18,4 @@ struct ConnectionSettings {
     std::int32_t timeout = -1;
 };
 
-// What the sonar links read from the "Network" settings.
-struct SonarLinkSettings {
-    std::int32_t aliveTimeoutMs = 16000;       // "AliveTimeout": keep-alive, then dead link
-    std::int32_t reconnectIntervalMs = 10000;  // after a failure
-};
-
 }  // namespace qv::net

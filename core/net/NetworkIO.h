@@ -6,6 +6,8 @@
 // synchronisation on, takes part in the time exchange with the sonar.
 //
 // The network manager creates the pair:
+//     settings::ProfileSection network(SonarLinkSettings::kSection);
+//     SonarLinkSettings linkSettings = SonarLinkSettings::load(network);
 //     NetworkIO command(0);
 //     command.configure(&commandBus, MessageSourceSonarCommand, settings.sonarCommand, linkSettings);
 //     command.setTimeSync(enableTimeSync);
@@ -21,6 +23,7 @@
 #include "common/messages/MessageQueue.h"
 #include "core/bus/MessageObserver.h"
 #include "core/net/ConnectionSettings.h"
+#include "core/net/SonarLinkSettings.h"
 
 namespace qv {
 class MessageProcessor;
