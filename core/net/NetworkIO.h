@@ -18,6 +18,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "common/messages/MessageQueue.h"
@@ -55,6 +56,10 @@ public:
     void configure(MessageProcessor* postBus, std::int32_t source, const ConnectionSettings& connection,
                    const SonarLinkSettings& settings = {});
     void setTimeSync(bool on);
+    // Called on the socket manager thread each time the link goes down; the wiring gives it
+    // what must forget the sonar's live state then (the system information's live copy).
+    // Set before open.
+    void setLinkDownHook(std::function<void()> hook) { linkDownHook_ = std::move(hook); }
 
     // Creates the outgoing queue, starts the socket manager, observes observedBus (when
     // given) and creates the link. False when no link could be created (unresolvable
@@ -89,6 +94,7 @@ private:
     SocketIO* link_ = nullptr;
     std::unique_ptr<SonarSocketMessageHandler> handler_;
     std::atomic<bool> timeSync_{false};
+    std::function<void()> linkDownHook_;
 };
 
 }  // namespace qv::net

@@ -201,6 +201,7 @@ void SonarSocketMessageHandler::outputSent(int) {
 void SonarSocketMessageHandler::linkDown(int arg) {
     SocketMessageHandler::linkDown(arg);
     if (owner_.stateBlock_) owner_.stateBlock_->markDown();
+    if (owner_.linkDownHook_) owner_.linkDownHook_();
     owner_.linkState_.store(NetworkIO::Down);
     requests_ = 0;
     cannedInFlight_ = -1;

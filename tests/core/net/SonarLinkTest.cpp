@@ -95,8 +95,9 @@ protected:
         ASSERT_TRUE(manager.start());
     }
 
-    void openCommand(SonarLinkTime& time, bool timeSync = false) {
+    void openCommand(SonarLinkTime& time, bool timeSync = false, std::function<void()> onDown = {}) {
         command = std::make_unique<NetworkIO>(0, manager, time);
+        command->setLinkDownHook(std::move(onDown));
         ConnectionSettings c;
         c.port = sonar.commandPort();
         c.noDelay = true;
@@ -208,9 +209,11 @@ TEST_F(SonarLinkTest, SilentSonarGetsAKeepAliveThenTheLinkIsDeclaredDeadAndRecon
 
 TEST_F(SonarLinkTest, CommandsPostedWhileTheLinkIsDownAreDroppedAtTheNextTick) {
     ASSERT_TRUE(commandBus.start());
-    openCommand(scripted);
+    std::atomic<int> downs{0};
+    openCommand(scripted, false, [&] { downs.fetch_add(1); });
     sonar.setFault(SonarPort::Command, SonarFault::Close);
     ASSERT_TRUE(waitUntil([&] { return command->linkState() == NetworkIO::Down; }));
+    EXPECT_EQ(downs.load(), 1);
     std::int32_t sentBefore = linkStateBlock(0)->messagesSent.load();
 
     auto get = wire(SonarHealthMessage, CommandGet, {});
@@ -225,6 +228,7 @@ TEST_F(SonarLinkTest, CommandsPostedWhileTheLinkIsDownAreDroppedAtTheNextTick) {
     ASSERT_EQ(commandBus.postMessage(message(later), MessageSourceLocal), kPostQueued);
     ASSERT_TRUE(waitUntil([&] { return sonar.receivedCount(SonarPort::Command, SonarHealthMessage) == 1; }));
     EXPECT_EQ(sonar.received(SonarPort::Command).back().bytes, later);
+    command.reset();  // before the counter its hook writes goes away
 }
 
 // What the link sends after the sonar's answer to its time query. A command posted once the
