@@ -114,15 +114,15 @@ void SonarStandin::runOnce(int waitMs) {
 }
 
 void SonarStandin::handle(int index, const ReceivedMessage& message) {
+    // Keep-alives are answered on both ports; the time exchange runs on the command port.
+    if (message.type() == KeepAliveMessage && message.commandType() == CommandGet) {
+        const std::uint8_t zero[kKeepAliveBodySize] = {};
+        queueOut(index, wireMessage(KeepAliveMessage, CommandReply, zero, {.session = message.session()}));
+        return;
+    }
     if (index != static_cast<int>(SonarPort::Command)) return;
     auto body = message.body();
     switch (message.type()) {
-    case KeepAliveMessage:
-        if (message.commandType() == CommandGet) {
-            const std::uint8_t zero[kKeepAliveBodySize] = {};
-            queueOut(index, wireMessage(KeepAliveMessage, CommandReply, zero, {.session = message.session()}));
-        }
-        break;
     case TimeSyncMessage:
         if (message.commandType() == CommandGet) {
             queueOut(index, wireMessage(TimeSyncMessage, CommandReply,

@@ -148,6 +148,7 @@ TEST_F(SonarStandinTest, RecordsWhatItReceivesAndSkipsGarbageBeforeAMarker) {
     auto second = wire(KeepAliveMessage, CommandGet, {0, 0, 0, 0});
     data.send(std::span(second).subspan(1));
     ASSERT_TRUE(waitUntil([&] { return sonar.receivedCount(SonarPort::Data) == 2; }));
+    EXPECT_EQ(data.read(20).size(), 20u);  // keep-alives are answered on the data port too
     auto got = sonar.received(SonarPort::Data);
     EXPECT_EQ(got[0].bytes, m);
     EXPECT_EQ(got[1].bytes, second);
