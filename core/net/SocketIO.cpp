@@ -236,11 +236,13 @@ bool SocketIO::serve(short revents, std::int64_t now) {
     bool progress = false;
     if (revents & (POLLIN | POLLHUP)) {
         noteActivity(now);
-        if (readPass(now)) return true;
-        if (downCount_.load() > 0) return false;
+        progress = readPass(now);
+        if (downCount_.load() > 0) return progress;
     }
     if (connecting && (revents & POLLOUT)) noteActivity(now);
-    if (upCount_.load() > 0 && (revents & POLLOUT) && output_) progress = writePass(now);
+    // Writing in the same pass as reading: a busy inbound stream must not hold back what
+    // the link has to send.
+    if (upCount_.load() > 0 && (revents & POLLOUT) && output_ && writePass(now)) progress = true;
     return progress;
 }
 
