@@ -143,9 +143,9 @@ protected:
     FakeClock fake;
     ScopedClock scoped{fake};
     SonarStandin sonar;
+    Recorder commandSeen, dataSeen;  // outlive the buses that call them
     MessageProcessor commandBus{"commandBus"};
     MessageProcessor sonarInputBus{"sonarInputBus"};
-    Recorder commandSeen, dataSeen;
     ScriptedLinkTime scripted;
     SonarLinkSettings linkSettings;  // the defaults: alive time-out 16 s, reconnect 10 s
     SocketManager manager;  // declared after the buses and before the links it carries
