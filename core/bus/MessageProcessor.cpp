@@ -1,0 +1,195 @@
+#include "core/bus/MessageProcessor.h"
+
+#include <algorithm>
+
+#include "common/messages/MessageTypes.h"
+#include "platform/Clock.h"
+#include "platform/NamedThread.h"
+
+namespace qv {
+
+namespace {
+
+constexpr int kCreated = static_cast<int>(BusState::Created);
+constexpr int kRunning = static_cast<int>(BusState::Running);
+constexpr int kStopRequested = static_cast<int>(BusState::StopRequested);
+constexpr int kStopped = static_cast<int>(BusState::Stopped);
+
+}  // namespace
+
+MessageProcessor::MessageProcessor(std::string name) : name_(std::move(name)) {}
+
+MessageProcessor::~MessageProcessor() {
+    stop();
+    // queue_ goes with the bus and frees every message still waiting in it.
+}
+
+bool MessageProcessor::start(uint32_t queueCapacity, WorkerMode mode) {
+    std::lock_guard lifecycle(lifecycleMutex_);
+    if (state() != BusState::Created) return false;
+    std::unique_ptr<MessageQueue> queue = MessageQueue::create(queueCapacity);
+    if (!queue) return false;
+    queue_ = std::move(queue);
+    state_.store(kRunning, std::memory_order_release);
+    if (mode == WorkerMode::Thread) {
+        worker_ = platform::startNamedThread(name_, [this] {
+            workerId_.store(std::this_thread::get_id());
+            run();
+        });
+    }
+    return true;
+}
+
+bool MessageProcessor::onWorkerThread() const {
+    return workerId_.load() == std::this_thread::get_id();
+}
+
+void MessageProcessor::stop() {
+    if (onWorkerThread()) {
+        // An observer asks for the stop: the worker sees it after this dispatch.
+        int running = kRunning;
+        state_.compare_exchange_strong(running, kStopRequested);
+        return;
+    }
+    std::lock_guard lifecycle(lifecycleMutex_);
+    int expected = kCreated;
+    if (state_.compare_exchange_strong(expected, kStopped)) return;  // never started
+    expected = kRunning;
+    state_.compare_exchange_strong(expected, kStopRequested);
+    if (worker_.joinable()) {
+        worker_.join();
+    } else if (state() == BusState::StopRequested) {
+        run();  // manual mode: drain and finish on this thread
+    }
+}
+
+int MessageProcessor::postMessage(SonarMessagePtr&& message, int32_t source, int32_t extra) {
+    const int state = state_.load(std::memory_order_acquire);
+    if (state == kStopRequested || state == kStopped) return kPostStopping;
+    if (state != kRunning || !message) return kPostRefused;
+    return queue_->post(source, extra, std::move(message)) == kQueueOk ? kPostQueued : kPostRefused;
+}
+
+uint32_t MessageProcessor::queueLength() const {
+    if (state() == BusState::Created || !queue_) return 0;
+    return queue_->count();
+}
+
+uint32_t MessageProcessor::queueCapacity() const {
+    if (state() == BusState::Created || !queue_) return 0;
+    return queue_->capacity();
+}
+
+void MessageProcessor::addObserver(MessageObserver* observer) {
+    if (observer == nullptr) return;
+    std::lock_guard lock(observerMutex_);
+    observers_.push_back(observer);
+}
+
+void MessageProcessor::removeObserver(MessageObserver* observer) {
+    std::lock_guard lock(observerMutex_);
+    auto it = std::find(observers_.begin(), observers_.end(), observer);
+    if (it == observers_.end() || observer == nullptr) return;
+    if (dispatchDepth_ > 0) {
+        // Called from inside an observer on this thread: the passes in progress walk the
+        // list by index, so leave a hole and close it when the dispatch ends.
+        *it = nullptr;
+        removedDuringDispatch_ = true;
+    } else {
+        observers_.erase(it);
+    }
+}
+
+MessageProcessor::StepResult MessageProcessor::step() {
+    if (queue_) {
+        if (MessageQueue::Entry* head = queue_->peek()) {
+            const int32_t source = head->code;
+            const int32_t extra = head->extra;
+            dispatch(queue_->pop(0), source, extra);
+            return StepResult::Message;
+        }
+    }
+    dispatch(nullptr, MessageSourceIdle, 0);
+    return StepResult::Idle;
+}
+
+namespace {
+
+// Keeps the dispatch depth right even if an observer throws.
+class DepthGuard {
+public:
+    DepthGuard(int& depth, bool& removed, std::vector<MessageObserver*>& observers)
+        : depth_(depth), removed_(removed), observers_(observers) {
+        ++depth_;
+    }
+    ~DepthGuard() {
+        if (--depth_ == 0 && removed_) {
+            std::erase(observers_, nullptr);
+            removed_ = false;
+        }
+    }
+    DepthGuard(const DepthGuard&) = delete;
+    DepthGuard& operator=(const DepthGuard&) = delete;
+
+private:
+    int& depth_;
+    bool& removed_;
+    std::vector<MessageObserver*>& observers_;
+};
+
+}  // namespace
+
+void MessageProcessor::dispatch(SonarMessagePtr message, int32_t source, int32_t extra) {
+    MessagePreprocessor* preprocessor = preprocessor_.load();
+    if (message && preprocessor) {
+        if (SonarMessagePtr rebuilt = preprocessor->preprocess(*message, source)) {
+            message = std::move(rebuilt);  // the posted block is freed here
+        }
+    }
+    std::lock_guard lock(observerMutex_);
+    DepthGuard depth(dispatchDepth_, removedDuringDispatch_, observers_);
+    SonarMessage* m = message.get();
+    // Indexes, not iterators: an observer may add to the list from inside its call.
+    for (std::size_t i = 0; i < observers_.size(); ++i) {
+        if (MessageObserver* o = observers_[i]) o->preProcess(m, source, extra);
+    }
+    for (std::size_t i = 0; i < observers_.size(); ++i) {
+        if (MessageObserver* o = observers_[i]) o->process(m, source, extra);
+    }
+    for (std::size_t i = 0; i < observers_.size(); ++i) {
+        if (MessageObserver* o = observers_[i]) o->postProcess(m, source, extra);
+    }
+}
+
+void MessageProcessor::run() {
+    if (!queue_) return;
+    int64_t nextIdleMs = platform::clock().monotonicMs();
+    for (;;) {
+        const bool pending = queue_->count() > 0;
+        if (!pending && state() != BusState::Running) break;
+        const int64_t now = platform::clock().monotonicMs();
+        if (pending || now >= nextIdleMs) {
+            if (step() == StepResult::Idle) nextIdleMs = now + kIdlePassIntervalMs;
+        } else {
+            queue_->wait(nextIdleMs - now);
+        }
+    }
+    finish();
+}
+
+void MessageProcessor::finish() {
+    {
+        std::lock_guard lock(observerMutex_);
+        DepthGuard depth(dispatchDepth_, removedDuringDispatch_, observers_);
+        for (std::size_t i = 0; i < observers_.size(); ++i) {
+            if (MessageObserver* o = observers_[i]) o->stop();
+        }
+    }
+    {
+        std::lock_guard lock(observerMutex_);
+        observers_.clear();
+    }
+    state_.store(kStopped, std::memory_order_release);
+}
+
+}  // namespace qv
