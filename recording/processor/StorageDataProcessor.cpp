@@ -55,12 +55,16 @@ private:
 StorageDataProcessor::StorageDataProcessor(StorageIF& storage, MessageProcessor& displayBus)
     : storage_(storage), displayBus_(displayBus) {
     headerPending_.fill(1);
+    // Registered here rather than by init: init runs under the storage lock, and the bus holds
+    // its observer lock while it calls process, which takes the storage lock. Until init has run
+    // the passes do nothing, so recording service still starts with the first control record.
+    displayBus_.addObserver(this);
     storage_.setRecorder(this);
 }
 
 StorageDataProcessor::~StorageDataProcessor() {
     storage_.setRecorder(nullptr);
-    if (registered_) displayBus_.removeObserver(this);
+    displayBus_.removeObserver(this);
     Locks locks(*this);
     files_.closeAll();
 }
@@ -84,10 +88,6 @@ void StorageDataProcessor::init() {
     if (initialised_.load()) return;
     Locks locks(*this);
     if (initialised_.load()) return;
-    if (!registered_) {
-        displayBus_.addObserver(this);
-        registered_ = true;
-    }
     updateDiskStatus();
     initialised_.store(true);
 }

@@ -12,10 +12,10 @@
 // recursive, so operations call each other freely. The writers of other threads (XTF) go
 // through the same locks, so a record set they write is never interleaved with the bus's.
 //
-// Lifetime: the wiring constructs it with the storage object and the displayBus and calls
-// StorageIF::setRecorder; the first StorageControl set registers it on the bus. It must be
-// destroyed only after the bus stopped or before the bus starts; the destructor unregisters it
-// and closes its files.
+// Lifetime: the wiring constructs it with the storage object and the displayBus; it becomes
+// the storage's recorder and an observer of the bus at once, and starts its service with the
+// first StorageControl set (StorageIF::setStorageControl calls init). The destructor leaves the
+// bus (waiting for a pass in progress) and the storage and closes its files.
 
 #include <array>
 #include <atomic>
@@ -56,7 +56,7 @@ public:
     void addWriter(RecordWriter* writer);
     void setStartRecordWriter(StartRecordWriter* writer);
 
-    // StorageRecorder: once, registers on the displayBus and publishes the disk status.
+    // StorageRecorder: once, starts the service and publishes the disk status.
     void init() override;
     bool initialised() const { return initialised_.load(); }
 
@@ -117,7 +117,6 @@ private:
     int32_t lastRecordCommand_ = -1;
     int64_t lastStatusTick_ = 0;
     std::atomic<bool> initialised_{false};
-    bool registered_ = false;
 };
 
 }  // namespace qv
