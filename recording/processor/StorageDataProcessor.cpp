@@ -1,5 +1,6 @@
 #include "recording/processor/StorageDataProcessor.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "common/messages/MessageTypes.h"
@@ -331,9 +332,12 @@ void StorageDataProcessor::writeParts(std::span<const std::span<const uint8_t>> 
         return;
     }
     totalWritten_ += length;
-    char text[48];
-    std::snprintf(text, sizeof text, "%u MB Written", static_cast<unsigned>(totalWritten_ / kMiB));
-    status_.statusText = text;
+    // A kind that could not join the set keeps its error in view until the next set.
+    if (std::find(lateOpenFailed_.begin(), lateOpenFailed_.end(), 1) == lateOpenFailed_.end()) {
+        char text[48];
+        std::snprintf(text, sizeof text, "%u MB Written", static_cast<unsigned>(totalWritten_ / kMiB));
+        status_.statusText = text;
+    }
     status_.lastWrittenFileSize = files_.size(kind);
     if (roll) {
         closeRecordFiles();
@@ -342,6 +346,8 @@ void StorageDataProcessor::writeParts(std::span<const std::span<const uint8_t>> 
 }
 
 bool StorageDataProcessor::headerPending(int kind) const {
+    // Writers of other threads ask too: read under the same locks as every change.
+    Locks locks(const_cast<StorageDataProcessor&>(*this));
     return isValidKind(kind) && headerPending_[kind] != 0;
 }
 

@@ -347,6 +347,29 @@ TEST_F(BathymetricRecorderTest, AKindSwitchedOnMidRecordingJoinsTheSet) {
     EXPECT_EQ(readBytes(path("Bathy_Stave.okd")), staves);
 }
 
+TEST_F(BathymetricRecorderTest, AKindThatCannotJoinTheSetWaitsForTheNextOne) {
+    std::ofstream(path("Late_Stave.okd")) << "taken";
+    FakeClock clock;
+    ScopedClock scoped(clock);
+    startBus();
+    record("Late");
+    idle();
+    std::vector<uint8_t> processed;
+    append(processed, post(ping(SubsystemSideScan1, 0, 1)));
+    storage.modifyControl([](StorageControl& s) { s.kindActive[KindStaveOkd] = 1; });
+    append(processed, post(ping(SubsystemSideScan1, 1, 2)));
+    EXPECT_EQ(status().recordState, RecordRecording);
+    EXPECT_EQ(status().statusText, "Record Error");
+    append(processed, post(ping(SubsystemSideScan1, 0, 3)));
+    clock.advance(3000);
+    idle();  // publishes the status
+    EXPECT_EQ(status().statusText, "Record Error") << "stays in view";
+    stopRecording();
+    idle();
+    EXPECT_EQ(readBytes(path("Late_Processed.okd")), processed) << "the other kind went on";
+    EXPECT_EQ(TempDir::read(path("Late_Stave.okd")), "taken");
+}
+
 TEST_F(BathymetricRecorderTest, MotionTolerantPingsReplaceTheSideScanOnesInTheFile) {
     context.motionMode = MotionTolerantReplaceSideScan;
     startBus();
