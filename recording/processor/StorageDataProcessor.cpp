@@ -154,7 +154,7 @@ void StorageDataProcessor::handleMessage(const SonarMessage& message, int32_t so
         h.type != BathyResetMessage) {
         return;
     }
-    if (status_.recordState != RecordRecording) {
+    if (status_.recordState != StorageStatus::kRecording) {
         ownWriter_.recordingIdle();
         return;
     }
@@ -296,7 +296,7 @@ void StorageDataProcessor::writeParts(std::span<const std::span<const uint8_t>> 
     if (!files_.isOpen(kind)) {
         // A kind switched on while a set is open has no file yet. Closing the set here would
         // stop every kind while the status still says recording; the kind joins the set instead.
-        if (status_.recordState != RecordRecording || !control_.active(kind) || writerFor(kind) == nullptr ||
+        if (status_.recordState != StorageStatus::kRecording || !control_.active(kind) || writerFor(kind) == nullptr ||
             lateOpenFailed_[kind] != 0) {
             return;
         }
@@ -327,7 +327,7 @@ void StorageDataProcessor::writeParts(std::span<const std::span<const uint8_t>> 
 
     if (files_.write(kind, parts) != 0) {
         // What is on the disk stays (whole records only); nothing more until the command changes.
-        setRecordState(RecordError);
+        setRecordState(StorageStatus::kRecordError);
         closeRecordFiles();
         return;
     }
@@ -392,11 +392,11 @@ void StorageDataProcessor::openRecordFiles() {
         if (failure.outcome == OpenOutcome::Failed) {
             status_.statusText = std::string(failure.text);
             closeRecordFiles();
-            setRecordState(RecordError);
+            setRecordState(StorageStatus::kRecordError);
             updateDiskStatus();
             return;
         }
-        setRecordState(RecordRecording);
+        setRecordState(StorageStatus::kRecording);
         status_.statusText.clear();
         lateOpenFailed_.fill(0);
         control_.recordFromListIndex = control_.playListIndex;
@@ -415,7 +415,7 @@ void StorageDataProcessor::closeRecordFiles() {
 
 void StorageDataProcessor::startRecording() {
     Locks locks(*this);
-    if (control_.recordCommand != RecordCommandRecord || status_.recordState != RecordStopped) return;
+    if (control_.recordCommand != RecordCommandRecord || status_.recordState != StorageStatus::kRecordStopped) return;
     std::string name;
     if (!control_.recordFileName.empty()) {
         name = control_.recordFileName;
@@ -462,7 +462,7 @@ void StorageDataProcessor::applyControlChanges() {
     if (control_.recordCommand != lastRecordCommand_) {
         lastRecordCommand_ = control_.recordCommand;
         closeRecordFiles();
-        setRecordState(RecordStopped);
+        setRecordState(StorageStatus::kRecordStopped);
         status_.recordBaseName.clear();
         ownWriter_.recordingIdle();
         for (RecordWriter* w : writers_) w->recordingIdle();
@@ -489,7 +489,7 @@ void StorageDataProcessor::stop() {
     control_.playbackCommand = PlaybackStop;
     control_.recordCommand = RecordCommandStop;
     lastRecordCommand_ = RecordCommandStop;
-    setRecordState(RecordStopped);
+    setRecordState(StorageStatus::kRecordStopped);
     updateDiskStatus();
 }
 

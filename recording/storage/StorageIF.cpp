@@ -10,6 +10,10 @@ void StorageIF::lock() {
     lockDepth_.fetch_add(1);
 }
 
+int32_t StorageIF::lockDepth() const {
+    return owner_.load() == std::this_thread::get_id() ? lockDepth_.load() : 0;
+}
+
 void StorageIF::unlock() {
     // Only the owning thread may leave, and never below depth 0: leaving a recursive lock the
     // thread does not hold would corrupt it for everyone.

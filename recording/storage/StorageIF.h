@@ -16,8 +16,8 @@
 #include <mutex>
 #include <thread>
 
+#include "display/store/StorageServices.h"
 #include "recording/storage/StorageControl.h"
-#include "recording/storage/StorageStatus.h"
 
 namespace qv {
 
@@ -31,7 +31,9 @@ public:
     virtual void init() = 0;
 };
 
-class StorageIF {
+static_assert(kOutputKindCount == StorageStatus::kOutputKinds);
+
+class StorageIF final : public StorageAccess {
 public:
     static constexpr const char* kSection = "Storage";
     static constexpr int32_t kMaxRecordSizeLimit = 51200;
@@ -42,11 +44,13 @@ public:
     StorageIF(const StorageIF&) = delete;
     StorageIF& operator=(const StorageIF&) = delete;
 
-    // Enter the lock and count the depth. unlock without a matching lock on this thread shows
-    // "Storage Data Lock Error" and changes nothing.
-    void lock();
-    void unlock();
-    int32_t lockDepth() const { return lockDepth_.load(); }
+    // Enter the lock and count the depth; it nests on the thread that holds it and waits on
+    // any other. unlock without a matching lock on this thread shows "Storage Data Lock Error"
+    // and changes nothing (leaving a lock one does not hold would corrupt it).
+    void lock() override;
+    void unlock() override;
+    // How often the calling thread holds the lock (0: not at all).
+    int32_t lockDepth() const;
 
     // Loads the settings first when they never were loaded (nor a record set).
     StorageControl getStorageControl();
@@ -56,7 +60,7 @@ public:
     // lock, get, change, set, unlock.
     void modifyControl(const std::function<void(StorageControl&)>& change);
 
-    StorageStatus getStorageStatus();
+    StorageStatus getStorageStatus() override;
     void setStorageStatus(const StorageStatus& status);
 
     bool isPlayback();

@@ -26,7 +26,7 @@ protected:
 
 TEST_F(RunningBusTest, TheStreamPostedWhileRecordingIsTheFile) {
     record("Live");
-    ASSERT_TRUE(waitUntil([&] { return recordStateIs(RecordRecording); }));
+    ASSERT_TRUE(waitUntil([&] { return recordStateIs(StorageStatus::kRecording); }));
 
     std::vector<uint8_t> expected;
     std::thread producer([&] {
@@ -40,7 +40,7 @@ TEST_F(RunningBusTest, TheStreamPostedWhileRecordingIsTheFile) {
     producer.join();
     ASSERT_TRUE(waitUntil([&] { return counter.messages.load() == 300 + 30 + 43; }));
     stopRecording();
-    ASSERT_TRUE(waitUntil([&] { return recordStateIs(RecordStopped); }));
+    ASSERT_TRUE(waitUntil([&] { return recordStateIs(StorageStatus::kRecordStopped); }));
 
     const auto bytes = readBytes(path("Live.okd"));
     EXPECT_EQ(bytes, expected);
@@ -51,7 +51,7 @@ TEST_F(RunningBusTest, TheStreamPostedWhileRecordingIsTheFile) {
 
 TEST_F(RunningBusTest, AnOpenErrorLeavesTheBusRunning) {
     record("Lost", [&](StorageControl& s) { s.recordDir = folder + "/missing"; });
-    ASSERT_TRUE(waitUntil([&] { return recordStateIs(RecordError); }));
+    ASSERT_TRUE(waitUntil([&] { return recordStateIs(StorageStatus::kRecordError); }));
     EXPECT_EQ(status().statusText, "Path Not Found");
     for (int i = 0; i < 20; ++i) post(ping(SubsystemSubBottom, 0, i));
     EXPECT_TRUE(waitUntil([&] { return counter.messages.load() == 20; }));

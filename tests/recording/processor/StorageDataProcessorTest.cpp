@@ -34,7 +34,7 @@ TEST_F(RecorderTest, RecordsTheStreamFromTheFirstChannelZeroPing) {
     startBus();
     record("Line1");
     idle();
-    EXPECT_EQ(status().recordState, RecordRecording);
+    EXPECT_EQ(status().recordState, StorageStatus::kRecording);
     EXPECT_EQ(storage.getStorageControl().currentRecordName, "Line1");
 
     std::vector<uint8_t> expected;
@@ -50,7 +50,7 @@ TEST_F(RecorderTest, RecordsTheStreamFromTheFirstChannelZeroPing) {
     post(patterned(KeepAliveMessage, kKeepAliveBodySize, 0, 0, 10));
     stopRecording();
     idle();
-    EXPECT_EQ(status().recordState, RecordStopped);
+    EXPECT_EQ(status().recordState, StorageStatus::kRecordStopped);
 
     EXPECT_EQ(files(), std::vector<std::string>{"Line1.okd"});
     const auto bytes = readBytes(path("Line1.okd"));
@@ -190,7 +190,7 @@ TEST_F(RecorderTest, TakenNamesAreRetriedAWhileAndThenReportedAsAnError) {
     startBus();
     record("Line");
     idle();
-    EXPECT_EQ(status().recordState, RecordError);
+    EXPECT_EQ(status().recordState, StorageStatus::kRecordError);
     EXPECT_EQ(status().statusText, "Record Error");
     EXPECT_EQ(files().size(), taken.size()) << "nothing created, nothing deleted";
     EXPECT_EQ(TempDir::read(path("Line.okd")), "someone else's");
@@ -201,7 +201,7 @@ TEST_F(RecorderTest, TakenNamesAreRetriedAWhileAndThenReportedAsAnError) {
     idle();
     record("Line");
     idle();
-    EXPECT_EQ(status().recordState, RecordRecording);
+    EXPECT_EQ(status().recordState, StorageStatus::kRecording);
     EXPECT_EQ(recorder->baseName(), folder + "\\" + "Line.099");
 }
 
@@ -212,7 +212,7 @@ TEST_F(RecorderTest, ANameThatCannotChangeAnyMoreIsAnError) {
     startBus();
     record(name);
     idle();
-    EXPECT_EQ(status().recordState, RecordError);
+    EXPECT_EQ(status().recordState, StorageStatus::kRecordError);
     EXPECT_EQ(status().statusText, "Record Error");
 }
 
@@ -234,7 +234,7 @@ TEST_F(RecorderTest, OpenFailuresReportTheirTextAndTheBusKeepsRunning) {
     startBus();
     record("Lost", [&](StorageControl& s) { s.recordDir = folder + "/missing"; });
     idle();
-    EXPECT_EQ(status().recordState, RecordError);
+    EXPECT_EQ(status().recordState, StorageStatus::kRecordError);
     EXPECT_EQ(status().statusText, "Path Not Found");
     post(ping(SubsystemSubBottom, 0, 1));
     EXPECT_EQ(counter.messages.load(), 1);
@@ -251,7 +251,7 @@ TEST_F(RecorderTest, OpenFailuresReportTheirTextAndTheBusKeepsRunning) {
         idle();
         record("Denied", [&](StorageControl& s) { s.recordDir = locked; });
         idle();
-        EXPECT_EQ(status().recordState, RecordError);
+        EXPECT_EQ(status().recordState, StorageStatus::kRecordError);
         EXPECT_EQ(status().statusText, "File Open Failed");
         post(ping(SubsystemSubBottom, 0, 2));
     }
@@ -261,12 +261,12 @@ TEST_F(RecorderTest, OpenFailuresReportTheirTextAndTheBusKeepsRunning) {
 
     // The error stays until the record command changes; then recording starts again.
     post(ping(SubsystemSubBottom, 0, 3));
-    EXPECT_EQ(status().recordState, RecordError);
+    EXPECT_EQ(status().recordState, StorageStatus::kRecordError);
     stopRecording();
     idle();
     record("Back");
     idle();
-    EXPECT_EQ(status().recordState, RecordRecording);
+    EXPECT_EQ(status().recordState, StorageStatus::kRecording);
     EXPECT_EQ(status().statusText, "");
 }
 
@@ -301,7 +301,7 @@ TEST_F(RecorderTest, AFullDiskKeepsWhatWasWrittenAndStopsWriting) {
         FileSizeLimit limit(kLimit);
         for (int i = 0; i < 40; ++i) append(stream, post(ping(SubsystemSideScan0, i % 2, i, 9000)));
     }
-    EXPECT_EQ(status().recordState, RecordError);
+    EXPECT_EQ(status().recordState, StorageStatus::kRecordError);
     EXPECT_EQ(status().statusText, "0 MB Written") << "the last text stays";
     EXPECT_EQ(counter.messages.load(), 40) << "the bus went on";
 
@@ -334,7 +334,7 @@ TEST_F(BathymetricRecorderTest, AKindSwitchedOnMidRecordingJoinsTheSet) {
     post(ping(SubsystemSideScan1, 0, 1));
     storage.modifyControl([](StorageControl& s) { s.kindActive[KindStaveOkd] = 1; });
     const auto info = post(patterned(ArrayInfoMessage, 144, SubsystemElements1, 0, 2));
-    EXPECT_EQ(status().recordState, RecordRecording);
+    EXPECT_EQ(status().recordState, StorageStatus::kRecording);
     std::vector<uint8_t> staves = info;
     const auto second = post(ping(SubsystemSideScan1, 1, 3));  // side-scan: both kinds
     append(staves, second);
@@ -358,7 +358,7 @@ TEST_F(BathymetricRecorderTest, AKindThatCannotJoinTheSetWaitsForTheNextOne) {
     append(processed, post(ping(SubsystemSideScan1, 0, 1)));
     storage.modifyControl([](StorageControl& s) { s.kindActive[KindStaveOkd] = 1; });
     append(processed, post(ping(SubsystemSideScan1, 1, 2)));
-    EXPECT_EQ(status().recordState, RecordRecording);
+    EXPECT_EQ(status().recordState, StorageStatus::kRecording);
     EXPECT_EQ(status().statusText, "Record Error");
     append(processed, post(ping(SubsystemSideScan1, 0, 3)));
     clock.advance(3000);

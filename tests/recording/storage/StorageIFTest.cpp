@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <optional>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -264,6 +266,32 @@ TEST_F(StorageIFTest, UnmatchedUnlockReportsAndLeavesTheLockUsable) {
     EXPECT_EQ(MessageBoxService::instance().records().size(), 2u);
     storage.unlock();
     EXPECT_EQ(storage.lockDepth(), 0);
+}
+
+TEST_F(StorageIFTest, LockNestsOnItsThreadAndHoldsOthersOff) {
+    storage.lock();
+    storage.lock();
+    EXPECT_EQ(storage.lockDepth(), 2);
+    StorageStatus status;
+    status.playbackState = StorageStatus::kPlaybackPlaying;
+    storage.setStorageStatus(status);  // nested inside the caller's lock
+    EXPECT_EQ(storage.getStorageStatus().playbackState, StorageStatus::kPlaybackPlaying);
+
+    std::atomic<bool> entered{false};
+    std::thread other([&] {
+        EXPECT_EQ(storage.lockDepth(), 0) << "held by the other thread, not this one";
+        storage.lock();
+        entered = true;
+        storage.unlock();
+    });
+    storage.unlock();
+    EXPECT_EQ(storage.lockDepth(), 1);
+    EXPECT_FALSE(entered.load()) << "still held once";
+    storage.unlock();
+    other.join();
+    EXPECT_TRUE(entered.load());
+    EXPECT_EQ(storage.lockDepth(), 0);
+    EXPECT_TRUE(MessageBoxService::instance().records().empty());
 }
 
 TEST_F(StorageIFTest, ModifyControlIsOneLockedSequence) {
