@@ -415,6 +415,43 @@ TEST_F(BathymetricRecorderTest, EngineResultsAreRecordedAndDisplayResultsAreNot)
     EXPECT_EQ(startRecords.parameterKinds, std::vector<int>{KindProcessedOkd});
 }
 
+SonarMessagePtr stamped(SonarMessagePtr m, uint8_t listIndex) {
+    m->header.sequence = listIndex;
+    return m;
+}
+
+// Re-recording a play list with matched names: each list file's reset message starts a set
+// named after it, and what is still queued from the previous list file stays out of it.
+TEST_F(RecorderTest, ReRecordingAPlayListNamesTheSetsAfterThePlayedFiles) {
+    context.pinging = false;
+    startBus();
+    storage.modifyControl([](StorageControl& c) {
+        c.playList[0] = "LineA.okd";
+        c.playList[1] = "LineB_Stave.okd";
+        c.playListCount = 2;
+        c.playListMode = 1;
+        c.matchNames = 1;
+        c.playbackCommand = PlaybackPlay;
+    });
+    record("");
+    idle();
+    EXPECT_EQ(storage.getStorageControl().currentRecordName, "LineA");
+    const auto first = post(stamped(ping(SubsystemSubBottom, 0, 1), 0), MessageSourcePlayback);
+
+    storage.modifyControl([](StorageControl& c) { c.playListIndex = 1; });
+    post(stamped(patterned(BathyResetMessage, kPathBodySize, 0, 0, 2), 1), MessageSourcePlayback);
+    EXPECT_EQ(recorder->baseName(), folder + "//LineB_");
+    EXPECT_EQ(storage.getStorageControl().recordFromListIndex, 1);
+    post(stamped(ping(SubsystemSubBottom, 0, 3), 0), MessageSourcePlayback);  // late, from LineA
+    const auto second = post(stamped(ping(SubsystemSubBottom, 0, 4), 1), MessageSourcePlayback);
+    stopRecording();
+    idle();
+
+    EXPECT_EQ(files(), (std::vector<std::string>{"LineA.okd", "LineB_.okd"}));
+    EXPECT_EQ(readBytes(path("LineA.okd")), first);
+    EXPECT_EQ(readBytes(path("LineB_.okd")), second);
+}
+
 TEST_F(RecorderTest, TheDiskStatusIsRefreshedEveryTwoSecondsOfIdlePasses) {
     FakeClock clock;
     ScopedClock scoped(clock);
