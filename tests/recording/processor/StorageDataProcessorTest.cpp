@@ -484,6 +484,23 @@ TEST_F(RecorderTest, TheBusStopClosesTheFilesAndStopsBothCommands) {
     EXPECT_EQ(readBytes(path("End.okd")), bytes);
 }
 
+TEST_F(RecorderTest, AHeaderThatOverstatesItsBodyIsRecordedWithTheBodyItHas) {
+    startBus();
+    record("Over");
+    idle();
+    auto bad = patterned(NmeaTextMessage, 1500, SubsystemLocalSerial, 0, 1);
+    bad->header.bodySize = 1'000'000;
+    post(std::move(bad));
+    post(ping(SubsystemSubBottom, 0, 2));
+    stopRecording();
+    idle();
+    const Walk w = walkOkdFile(path("Over.okd"));
+    EXPECT_TRUE(w.whole);
+    ASSERT_EQ(w.records.size(), 2u);
+    EXPECT_EQ(w.records[0].bodySize, 1500u);
+    EXPECT_EQ(w.records[1].type, SonarDataMessage);
+}
+
 TEST_F(RecorderTest, AStoppedRecordingBelow1024BytesLeavesNoFile) {
     startBus();
     record("Tiny");
