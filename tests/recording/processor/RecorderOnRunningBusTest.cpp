@@ -4,6 +4,9 @@
 
 #include <thread>
 
+#include "recording/processor/RecordSink.h"
+#include "recording/processor/RecordWriter.h"
+
 #include "tests/recording/processor/RecorderFixture.h"
 #include "tests/support/Wait.h"
 
@@ -47,6 +50,62 @@ TEST_F(RunningBusTest, TheStreamPostedWhileRecordingIsTheFile) {
     const Walk w = walkOkd(bytes);
     EXPECT_TRUE(w.whole);
     EXPECT_EQ(w.records.size(), 300u + 43u);
+}
+
+// A writer of another family of kinds, fed from its own thread as the XTF writers are.
+class OtherThreadWriter final : public RecordWriter {
+public:
+    bool writesKind(int kind) const override { return kind == KindXtf; }
+    void writeMessage(const RecordedMessage&, int, RecordSink&) override {}
+};
+
+// The bus records ".okd" and rolls at 1 MiB while another thread appends its own records to
+// ".xtf" through the same recorder: every file of every set holds whole records only, and
+// nothing of either stream is lost.
+TEST_F(RunningBusTest, WritersOnTwoThreadsNeverInterleaveRecords) {
+    OtherThreadWriter xtf;
+    recorder->addWriter(&xtf);
+    record("Both", [](StorageControl& c) {
+        c.maxRecordSize = 1;
+        c.kindActive[KindXtf] = 1;
+    });
+    ASSERT_TRUE(waitUntil([&] { return recordStateIs(StorageStatus::kRecording); }));
+
+    constexpr int kOtherRecords = 600;
+    constexpr uint32_t kOtherBody = 2000;  // each file that gets one is kept (over 1024 bytes)
+    std::thread other([&] {
+        for (int i = 0; i < kOtherRecords; ++i) {
+            auto m = patterned(SurveySentenceMessage, kOtherBody, 0, 0, i);
+            recorder->writeRecord(m->wireBytes(), KindXtf, true);
+        }
+    });
+    uint64_t okdBytes = 0;
+    for (int i = 0; i < 240; ++i) {
+        okdBytes += post(ping(SubsystemSideScan0, i % 2, i, 9000)).size();
+        while (bus->queueLength() > 50) std::this_thread::yield();
+    }
+    other.join();
+    ASSERT_TRUE(waitUntil([&] { return counter.messages.load() == 240; }));
+    stopRecording();
+    ASSERT_TRUE(waitUntil([&] { return recordStateIs(StorageStatus::kRecordStopped); }));
+
+    uint64_t okdTotal = 0;
+    uint64_t otherRecords = 0;
+    int okdFiles = 0;
+    for (const auto& name : files()) {
+        const Walk w = walkOkdFile(path(name));
+        EXPECT_TRUE(w.whole) << name;
+        if (name.ends_with(".okd")) {
+            okdTotal += w.fileSize;
+            ++okdFiles;
+        } else {
+            EXPECT_TRUE(name.ends_with(".xtf")) << name;
+            otherRecords += w.records.size();
+        }
+    }
+    EXPECT_EQ(okdTotal, okdBytes);
+    EXPECT_GE(okdFiles, 2);
+    EXPECT_EQ(otherRecords, static_cast<uint64_t>(kOtherRecords));
 }
 
 TEST_F(RunningBusTest, AnOpenErrorLeavesTheBusRunning) {
