@@ -476,6 +476,12 @@ void StorageDataProcessor::updateDiskStatus() {
     Locks locks(*this);
     if (control_.recordDir.empty()) control_.recordDir = kDefaultDataFolder;
     status_.freeDiskSpace = freeDiskBytes(platform::toNativePath(control_.recordDir));
+    // The playback fields belong to the player, which publishes them itself.
+    const StorageStatus published = storage_.getStorageStatus();
+    status_.playbackState = published.playbackState;
+    status_.playbackFileName = published.playbackFileName;
+    status_.playbackBytesRead = published.playbackBytesRead;
+    status_.playbackFileSize = published.playbackFileSize;
     storage_.setStorageStatus(status_);
 }
 
