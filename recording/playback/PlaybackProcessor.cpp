@@ -10,8 +10,8 @@
 #include "core/bus/MessageProcessor.h"
 #include "platform/Clock.h"
 #include "platform/NativePath.h"
+#include "recording/storage/StorageLocks.h"
 #include "recording/startrecords/StartRecords.h"
-#include "recording/storage/StorageIF.h"
 
 namespace qv {
 
@@ -55,22 +55,9 @@ bool usablePing(const SonarMessage& m) {
 
 }  // namespace
 
-class PlaybackProcessor::Locks {
+class PlaybackProcessor::Locks : public StorageLocks {
 public:
-    explicit Locks(PlaybackProcessor& p) : storage_(p.storage_), member_(p.memberLock_) {
-        storage_.lock();
-        member_.lock();
-    }
-    ~Locks() {
-        member_.unlock();
-        storage_.unlock();
-    }
-    Locks(const Locks&) = delete;
-    Locks& operator=(const Locks&) = delete;
-
-private:
-    StorageIF& storage_;
-    std::recursive_mutex& member_;
+    explicit Locks(PlaybackProcessor& p) : StorageLocks(p.storage_, p.memberLock_) {}
 };
 
 PlaybackProcessor::PlaybackProcessor(StorageIF& storage, MessageProcessor& sonarInputBus, Neighbours neighbours)

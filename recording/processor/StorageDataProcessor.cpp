@@ -9,6 +9,7 @@
 #include "core/clock/ProgramClock.h"
 #include "platform/Clock.h"
 #include "platform/NativePath.h"
+#include "recording/storage/StorageLocks.h"
 #include "recording/processor/RecordNaming.h"
 #include "recording/processor/RecordingContext.h"
 
@@ -35,22 +36,9 @@ constexpr uint16_t kUnrecordedType1065 = 1065;
 
 }  // namespace
 
-class StorageDataProcessor::Locks {
+class StorageDataProcessor::Locks : public StorageLocks {
 public:
-    explicit Locks(StorageDataProcessor& p) : storage_(p.storage_), member_(p.memberLock_) {
-        storage_.lock();
-        member_.lock();
-    }
-    ~Locks() {
-        member_.unlock();
-        storage_.unlock();
-    }
-    Locks(const Locks&) = delete;
-    Locks& operator=(const Locks&) = delete;
-
-private:
-    StorageIF& storage_;
-    std::recursive_mutex& member_;
+    explicit Locks(StorageDataProcessor& p) : StorageLocks(p.storage_, p.memberLock_) {}
 };
 
 StorageDataProcessor::StorageDataProcessor(StorageIF& storage, MessageProcessor& displayBus)

@@ -9,23 +9,18 @@ bool InterimSystemInfoStore::acceptable(const SonarMessage& message) {
            message.bodySize() >= kMinBodySize;
 }
 
-void InterimSystemInfoStore::storeLive(const SonarMessage& message) {
+void InterimSystemInfoStore::store(SonarMessagePtr& slot, const SonarMessage& message) {
     if (!acceptable(message)) return;
     SonarMessagePtr copy = copyMessage(message);
     if (!copy) return;
     std::lock_guard lock(mutex_);
-    live_ = std::move(copy);
+    slot = std::move(copy);
     changeCount_.fetch_add(1);
 }
 
-void InterimSystemInfoStore::storePlayback(const SonarMessage& message) {
-    if (!acceptable(message)) return;
-    SonarMessagePtr copy = copyMessage(message);
-    if (!copy) return;
-    std::lock_guard lock(mutex_);
-    playback_ = std::move(copy);
-    changeCount_.fetch_add(1);
-}
+void InterimSystemInfoStore::storeLive(const SonarMessage& message) { store(live_, message); }
+
+void InterimSystemInfoStore::storePlayback(const SonarMessage& message) { store(playback_, message); }
 
 void InterimSystemInfoStore::clearPlayback() {
     std::lock_guard lock(mutex_);

@@ -24,6 +24,7 @@ public:
 
 private:
     static bool acceptable(const SonarMessage& message);
+    void store(SonarMessagePtr& slot, const SonarMessage& message);
 
     mutable std::mutex mutex_;
     SonarMessagePtr live_;      // guarded by mutex_
