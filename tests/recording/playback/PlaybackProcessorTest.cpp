@@ -163,6 +163,23 @@ TEST_F(PlaybackTest, PauseResumesAtTheSameByteAndStopThenPlayStartsAgainFromTheF
     EXPECT_EQ(observer.seen[1].bytes, Bytes(stream.begin(), stream.begin() + 16 + w.records[0].bodySize));
 }
 
+TEST_F(PlaybackTest, PlayWithAnotherFileWhilePausedStartsThatFile) {
+    writePlayFile("one.okd", pingStream(50, 100));
+    writePlayFile("two.okd", pingStream(50, 500));
+    speed = 100;
+    play("one.okd");
+    pass(5);
+    command(PlaybackPause);
+    pass();
+    observer.seen.clear();
+    play("two.okd");
+    pass(3);
+    ASSERT_GE(observer.seen.size(), 2u);
+    EXPECT_EQ(observer.seen[0].type(), BathyResetMessage);
+    EXPECT_EQ(markOf(observer.seen[1].bytes), 500u);
+    EXPECT_EQ(status().playbackFileName, folder + "\\two.okd");
+}
+
 TEST_F(PlaybackTest, LoopingPlaysTheFileAgainFromItsFirstByteWithANewReset) {
     const Bytes file = pingStream(3);
     writePlayFile("loop.okd", file);
