@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "common/messages/MessageTypes.h"
 #include "core/app/COkarn2App.h"
 #include "display/general/GeneralSettings.h"
 #include "display/processing/AltitudeUnits.h"
@@ -22,8 +23,7 @@ void DisplayChannelProcessor::recopy() {
     services_.store->copyChannelIfChanged(settings_, channel_);
 }
 
-template <class F>
-void DisplayChannelProcessor::change(F&& write) {
+void DisplayChannelProcessor::change(const std::function<void(DisplayChannelSettings&)>& write) {
     LockedChannel locked = services_.store->lockChannel(channel_);
     write(*locked);
     locked.markChanged();
@@ -54,10 +54,10 @@ GainParams DisplayChannelProcessor::gainParams(int side, const SonarDataHeader& 
         p.gainDb = settings_.Gain;
         p.refGainDb = settings_.RefGain0;
     } else if (side == 0) {
-        p.gainDb = double{settings_.Gain} + settings_.gainOffset;
+        p.gainDb = static_cast<double>(settings_.Gain) + settings_.gainOffset;
         p.refGainDb = settings_.RefGain0;
     } else {
-        p.gainDb = double{settings_.Gain2} + settings_.gainOffset2;
+        p.gainDb = static_cast<double>(settings_.Gain2) + settings_.gainOffset2;
         p.refGainDb = settings_.RefGain1;
     }
     p.byteTraceMode = settings_.byteTraceMode;

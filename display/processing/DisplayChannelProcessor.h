@@ -18,6 +18,7 @@
 // the altitude used.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <vector>
@@ -88,8 +89,7 @@ private:
     // Takes the shared record again when it changed.
     void recopy();
     // A change of the shared record under its lock, with markChanged.
-    template <class F>
-    void change(F&& write);
+    void change(const std::function<void(DisplayChannelSettings&)>& write);
     // The bottom range into the shared record and the copy, without counting as a change.
     void storeBottom(float range);
 
