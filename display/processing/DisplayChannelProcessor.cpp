@@ -91,11 +91,12 @@ void DisplayChannelProcessor::takeSoundSpeed(const SonarDataHeader& header) {
 
 void DisplayChannelProcessor::normalize(const SonarDataHeader& header,
                                         std::span<const uint8_t> samples, int side) {
+    const Peak peak = rawPeak(header, samples);  // the scan stays outside the lock
     LockedChannel locked = services_.store->lockChannel(channel_);
     DisplayChannelSettings& s = *locked;
     const double tvg = s.pairFlag == 1 ? s.TVG : 0.0;
     const float f = static_cast<float>(
-        normalizedRefGain(header, samples, tvg, s.sampleRate, s.soundSpeed));
+        normalizedRefGain(peak, header.weightingFactor, tvg, s.sampleRate, s.soundSpeed));
     if (side == 0) {
         if (s.RefGain0 > f) {
             s.RefGain0 = s.autoGainLevel = f;

@@ -142,10 +142,9 @@ Peak rawPeak(const SonarDataHeader& header, std::span<const uint8_t> samples) {
     return peak;
 }
 
-double normalizedRefGain(const SonarDataHeader& header, std::span<const uint8_t> samples,
-                         double tvgDbPer100m, double sampleRate, double soundSpeed) {
-    const Peak peak = rawPeak(header, samples);
-    double amplitude = std::ldexp(1.0, -header.weightingFactor) * peak.value;
+double normalizedRefGain(const Peak& peak, int16_t weightingFactor, double tvgDbPer100m,
+                         double sampleRate, double soundSpeed) {
+    double amplitude = std::ldexp(1.0, -weightingFactor) * peak.value;
     if (!(amplitude > 0)) amplitude = 1.0;
     double level = -20.0 * std::log10(amplitude / 32767.0);
     if (tvgDbPer100m != 0) level -= tvgDbPer100m * peak.index * soundSpeed / (sampleRate * 400.0);

@@ -72,11 +72,11 @@ struct Peak {
     uint32_t index = 0;
 };
 Peak rawPeak(const SonarDataHeader& header, std::span<const uint8_t> samples);
-// The reference gain that maps the side's peak to full scale, in whole dB: the peak
-// amplitude x 2^-N as dB below 32767, less the TVG the peak's range gets when tvgDbPer100m
-// is not 0.
-double normalizedRefGain(const SonarDataHeader& header, std::span<const uint8_t> samples,
-                         double tvgDbPer100m, double sampleRate, double soundSpeed);
+// The reference gain that maps a side's peak (from rawPeak) to full scale, in whole dB: the
+// peak amplitude x 2^-N as dB below 32767, less the TVG the peak's range gets when
+// tvgDbPer100m is not 0.
+double normalizedRefGain(const Peak& peak, int16_t weightingFactor, double tvgDbPer100m,
+                         double sampleRate, double soundSpeed);
 
 struct TvgParams {
     double sedimentSoundSpeed = 1500;  // m/s
