@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <limits>
 
+#include "common/messages/SonarDataHeader.h"
+
 namespace qv {
 
 inline constexpr int kYardSystemType = 18;
@@ -24,6 +26,12 @@ inline int64_t clampedTruncation(double v) {
 // An altitude in metres as the header's millimetres, truncated.
 inline int32_t altitudeMillimetres(double metres) {
     return static_cast<int32_t>(clampedTruncation(metres * 1000.0));
+}
+
+// The altitude written into a ping header, marked valid.
+inline void setHeaderAltitude(SonarDataHeader& header, int32_t millimetres) {
+    header.altitude = millimetres;
+    header.validityFlags |= ValidAltitude;
 }
 
 }  // namespace qv

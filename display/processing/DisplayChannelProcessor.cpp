@@ -127,6 +127,25 @@ void DisplayChannelProcessor::removeDirectPath(int side) {
     qv::removeDirectPath(p, a.trace, a.direct);
 }
 
+void DisplayChannelProcessor::takeAutomaticTvg(const std::function<int32_t()>& estimate) {
+    if (settings_.autoTvgRequest != settings_.autoTvgDone) {
+        const int32_t t = estimate();
+        if (t == kNoTvgEstimate) return;
+        change([&](DisplayChannelSettings& s) {
+            s.autoTvgDone += 1;
+            s.TVG = s.TVG2 = t;
+            s.RefTVG = static_cast<float>(t);
+        });
+    } else if (settings_.AutoTvgOn == 1) {
+        const int32_t t = estimate();
+        if (t == kNoTvgEstimate) return;
+        change([&](DisplayChannelSettings& s) {
+            s.RefTVG = static_cast<float>(t * 0.02 + s.RefTVG * 0.98);
+            s.TVG = s.TVG2 = static_cast<int32_t>(s.RefTVG);
+        });
+    }
+}
+
 TvgParams DisplayChannelProcessor::tvgParams(const DisplayMessage& record, int side) const {
     TvgParams p;
     p.sedimentSoundSpeed = services_.general->getSedimentSoundSpeed();

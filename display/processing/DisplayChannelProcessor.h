@@ -100,6 +100,9 @@ private:
     void removeDirectPath(int side);
     void applyTvg(DisplayMessage& record, int side);
     void compress(DisplayMessage& record, int side);
+    // A pending automatic TVG request is served by one valid estimate; with automatic TVG
+    // on, every valid estimate is smoothed into the TVG. An invalid one changes nothing.
+    void takeAutomaticTvg(const std::function<int32_t()>& estimate);
     TvgParams tvgParams(const DisplayMessage& record, int side) const;
     bool trackPairBottom(const DisplayMessage& a, const DisplayMessage& b);
     bool detectSingleBottom(const DisplayMessage& record, const SonarDataHeader& header);

@@ -24,11 +24,6 @@ void copyMark(const SonarDataHeader& from, SonarDataHeader& to) {
     to.highBits = static_cast<uint16_t>((to.highBits & 0x0FFFu) | (from.highBits & 0xF000u));
 }
 
-void setAltitude(SonarDataHeader& header, int32_t millimetres) {
-    header.altitude = millimetres;
-    header.validityFlags |= ValidAltitude;
-}
-
 }  // namespace
 
 void DisplayChannelProcessor::processSideScanChannel(const SonarMessageHeader& message,
@@ -37,7 +32,7 @@ void DisplayChannelProcessor::processSideScanChannel(const SonarMessageHeader& m
     if (!first.header || !second.header) return;
     SonarDataHeader& h0 = *first.header;
     SonarDataHeader& h1 = *second.header;
-    // 1. The pair shows the samples both sides have; the received sides keep all of theirs.
+    // The pair shows the samples both sides have; the received sides keep all of theirs.
     const uint32_t n0 = samplesPresent(h0, first.samples.size());
     const uint32_t n1 = samplesPresent(h1, second.samples.size());
     if (n0 < kMinPairSamples || n1 < kMinPairSamples) return;
@@ -45,13 +40,13 @@ void DisplayChannelProcessor::processSideScanChannel(const SonarMessageHeader& m
     const auto samples0 = first.samples.first(size_t{count} * bytesPerSample(sampleLayout(h0)));
     const auto samples1 = second.samples.first(size_t{count} * bytesPerSample(sampleLayout(h1)));
 
-    // 2-4. Rate and sound speed.
+    // Rate and sound speed.
     recopy();
     if (h1.sampleInterval == 0) h1.sampleInterval = 1000;
     takeSampleRate(h0);
     takeSoundSpeed(h0);
 
-    // 5. Marks: a mark that reached one side only is given to the other.
+    // Marks: a mark that reached one side only is given to the other.
     uint32_t m0 = h0.fullMarkNumber(), m1 = h1.fullMarkNumber();
     if (m1 < m0 && static_cast<int32_t>(m0) != lastMarkNumber_) {
         if (m0 < kMarkNumberWrapLimit) lastMarkNumber_ = static_cast<int32_t>(m0);
@@ -63,7 +58,7 @@ void DisplayChannelProcessor::processSideScanChannel(const SonarMessageHeader& m
         m0 = m1;
     }
 
-    // 6. A requested normalisation; the new reference gains apply from the next ping.
+    // A requested normalisation; the new reference gains apply from the next ping.
     if (settings_.normalizeRequest != settings_.normalizeDone) {
         change([](DisplayChannelSettings& s) {
             s.normalizeDone += 1;
@@ -73,7 +68,7 @@ void DisplayChannelProcessor::processSideScanChannel(const SonarMessageHeader& m
         normalize(h1, samples1, 1);
     }
 
-    // 7-8. Gain.
+    // Gain, and the reference gain following the level when asked to.
     const GainResult g0 = applyGain(gainParams(0, h0), h0, samples0, sides_[0]);
     const GainResult g1 = applyGain(gainParams(1, h1), h1, samples1, sides_[1]);
     if (g0.hasLevel) level_[0] = static_cast<float>(g0.levelDb);
@@ -88,11 +83,11 @@ void DisplayChannelProcessor::processSideScanChannel(const SonarMessageHeader& m
     }
     if (sides_[0].trace.size() < 2) return;
 
-    // 10. Direct path.
+    // Direct path.
     removeDirectPath(0);
     removeDirectPath(1);
 
-    // 11. The two records, shaped to the pair's common count.
+    // The two records, shaped to the pair's common count.
     SonarDataHeader r0 = h0, r1 = h1;
     r0.setFullSampleCount(count);
     r1.setFullSampleCount(count);
@@ -107,7 +102,7 @@ void DisplayChannelProcessor::processSideScanChannel(const SonarMessageHeader& m
     a->displayKind = settings_.displayKind;
     b->displayKind = settings_.displayKind + 1;
 
-    // 12. The bottom: manual, from the header, tracked, or the current altitude.
+    // The bottom: manual, from the header, tracked, or the current altitude.
     GeneralSettings& general = *services_.general;
     float bottom = settings_.TVGStart;
     int source2 = -1;  // altitude source to write into the headers; -1 none
@@ -134,35 +129,18 @@ void DisplayChannelProcessor::processSideScanChannel(const SonarMessageHeader& m
     settings_.TVGStart = bottom;
     if (source2 >= 0) {
         const int32_t mm = altitudeMillimetres(bottom);
-        for (SonarDataHeader* h : {&a->header, &b->header, &h0, &h1}) setAltitude(*h, mm);
+        for (SonarDataHeader* h : {&a->header, &b->header, &h0, &h1}) setHeaderAltitude(*h, mm);
         a->altitudeSource = b->altitudeSource = static_cast<uint8_t>(source2);
     }
 
-    // 13. Automatic TVG.
+    // Automatic TVG.
     const RangeScale scale{settings_.sampleRate, settings_.soundSpeed};
     const double yards = application().systemType == kYardSystemType ? kYardsPerMetre : 1.0;
-    if (settings_.autoTvgRequest != settings_.autoTvgDone) {
-        const int32_t t = estimatePairTvg(sides_[0].trace, sides_[1].trace, scale,
-                                          settings_.TVGLimit, yards);
-        if (t != kNoTvgEstimate) {
-            change([&](DisplayChannelSettings& s) {
-                s.autoTvgDone += 1;
-                s.TVG = s.TVG2 = t;
-                s.RefTVG = static_cast<float>(t);
-            });
-        }
-    } else if (settings_.AutoTvgOn == 1) {
-        const int32_t t = estimatePairTvg(sides_[0].trace, sides_[1].trace, scale,
-                                          settings_.TVGLimit, yards);
-        if (t != kNoTvgEstimate) {
-            change([&](DisplayChannelSettings& s) {
-                s.RefTVG = static_cast<float>(t * 0.02 + s.RefTVG * 0.98);
-                s.TVG = s.TVG2 = static_cast<int32_t>(s.RefTVG);
-            });
-        }
-    }
+    takeAutomaticTvg([&] {
+        return estimatePairTvg(sides_[0].trace, sides_[1].trace, scale, settings_.TVGLimit, yards);
+    });
 
-    // 14-15. TVG ramp, compression, byte traces, bottom.
+    // TVG ramp, compression, byte traces, bottom.
     applyTvg(*a, 0);
     compress(*a, 0);
     applyTvg(*b, 1);
@@ -172,7 +150,7 @@ void DisplayChannelProcessor::processSideScanChannel(const SonarMessageHeader& m
     a->bottomRange = b->bottomRange = bottom;
     a->bottomSample = b->bottomSample = static_cast<int32_t>(samplesForRange(bottom));
 
-    // 16-19. Hand-overs.
+    // Hand-overs.
     print(*a, b.get(), source, a->markNumber != 0);
     capture(*a, b.get());
     if (general.CoverageMapping == 1 && services_.coverage) {

@@ -18,11 +18,6 @@ namespace {
 constexpr double kReflectionWindowBefore = 0.1;  // m
 constexpr double kReflectionWindowAfter = 0.5;   // m
 
-void setAltitude(SonarDataHeader& header, int32_t millimetres) {
-    header.altitude = millimetres;
-    header.validityFlags |= ValidAltitude;
-}
-
 // The header's heave in metres; a value that is no number counts as none.
 double headerHeave(const SonarDataHeader& header) {
     return std::isfinite(header.heave) ? header.heave : 0.0;
@@ -34,13 +29,13 @@ void DisplayChannelProcessor::processSingleChannel(const SonarMessageHeader& mes
                                                    SonarDataHeader& header,
                                                    std::span<const uint8_t> samples,
                                                    int32_t source) {
-    // 1-3.
+    // Rate and sound speed of the ping.
     recopy();
     takeSampleRate(header);
     takeSoundSpeed(header);
     const double fs = headerSampleRate(header);
 
-    // 4-6.
+    // Normalisation and gain.
     if (settings_.normalizeRequest != settings_.normalizeDone) {
         change([](DisplayChannelSettings& s) {
             s.normalizeDone += 1;
@@ -59,7 +54,7 @@ void DisplayChannelProcessor::processSingleChannel(const SonarMessageHeader& mes
         });
     }
 
-    // 7-8.
+    // The record.
     const size_t n = sides_[0].trace.size();
     if (n < 2) return;
     removeDirectPath(0);
@@ -69,7 +64,7 @@ void DisplayChannelProcessor::processSingleChannel(const SonarMessageHeader& mes
     record->markNumber = static_cast<int32_t>(header.fullMarkNumber());
     record->displayKind = settings_.displayKind;
 
-    // 9. The bottom: from the header, detected on the tracking channel, or the current one.
+    // The bottom: from the header, detected on the tracking channel, or the current one.
     GeneralSettings& general = *services_.general;
     if (header.validityFlags & ValidAltitude) {
         settings_.TVGStart = static_cast<float>(header.altitude / 1000.0);
@@ -79,8 +74,8 @@ void DisplayChannelProcessor::processSingleChannel(const SonarMessageHeader& mes
                                  general.noTrackBottomGantorController == 0;
             if (allowed && detectSingleBottom(*record, header)) {
                 const int32_t mm = altitudeMillimetres(settings_.TVGStart);
-                setAltitude(record->header, mm);
-                setAltitude(header, mm);
+                setHeaderAltitude(record->header, mm);
+                setHeaderAltitude(header, mm);
                 record->altitudeSource = 2;
                 general.currentAltitude = settings_.TVGStart;
                 general.markChanged();
@@ -88,37 +83,21 @@ void DisplayChannelProcessor::processSingleChannel(const SonarMessageHeader& mes
         } else {
             settings_.TVGStart = general.currentAltitude;
             const int32_t mm = altitudeMillimetres(settings_.TVGStart);
-            setAltitude(record->header, mm);
-            setAltitude(header, mm);
+            setHeaderAltitude(record->header, mm);
+            setHeaderAltitude(header, mm);
         }
     } else {
         settings_.TVGStart = general.currentAltitude;
     }
 
-    // 10.
+    // TVG from the bottom, compression.
     if (settings_.TVGStart >= 0) {
         record->header.altitude = altitudeMillimetres(settings_.TVGStart);
         const RangeScale scale{settings_.sampleRate, settings_.soundSpeed};
         const int64_t bottomIndex =
             samplesForRange(std::fabs(settings_.TVGStart)) - record->startSample;
-        if (settings_.autoTvgRequest != settings_.autoTvgDone) {
-            const int32_t t = estimateSingleTvg(sides_[0].trace, bottomIndex, scale, settings_.TVGLimit);
-            if (t != kNoTvgEstimate) {
-                change([&](DisplayChannelSettings& s) {
-                    s.autoTvgDone += 1;
-                    s.TVG = s.TVG2 = t;
-                    s.RefTVG = static_cast<float>(t);
-                });
-            }
-        } else if (settings_.AutoTvgOn == 1) {
-            const int32_t t = estimateSingleTvg(sides_[0].trace, bottomIndex, scale, settings_.TVGLimit);
-            if (t != kNoTvgEstimate) {
-                change([&](DisplayChannelSettings& s) {
-                    s.RefTVG = static_cast<float>(t * 0.02 + s.RefTVG * 0.98);
-                    s.TVG = s.TVG2 = static_cast<int32_t>(s.RefTVG);
-                });
-            }
-        }
+        takeAutomaticTvg(
+            [&] { return estimateSingleTvg(sides_[0].trace, bottomIndex, scale, settings_.TVGLimit); });
         applyTvg(*record, 0);
         compress(*record, 0);
         std::copy(sides_[0].bytes.begin(), sides_[0].bytes.end(), record->byteTrace.get());
@@ -126,7 +105,7 @@ void DisplayChannelProcessor::processSingleChannel(const SonarMessageHeader& mes
         record->bottomSample = static_cast<int32_t>(samplesForRange(settings_.TVGStart));
     }
 
-    // 11-12. Heave.
+    // Heave.
     shiftForHeave(header, std::span<uint8_t>(record->trace.get(), n));
     shiftForHeave(header, std::span<uint8_t>(record->byteTrace.get(), n));
     if (settings_.HeaveSource > 0) {
@@ -139,10 +118,10 @@ void DisplayChannelProcessor::processSingleChannel(const SonarMessageHeader& mes
         if (d <= 0 && record->bottomSample < 0) record->bottomSample = 0;
     }
 
-    // 14. Bottom reflection.
+    // Bottom reflection.
     measureReflection(*record, samples);
 
-    // 15-19. Hand-overs.
+    // Hand-overs.
     print(*record, nullptr, source, header.markNumber != 0);
     capture(*record, nullptr);
     if (general.CoverageMapping == 1 && services_.coverage) {
@@ -184,7 +163,7 @@ void DisplayChannelProcessor::measureReflection(DisplayMessage& record,
 
 bool DisplayChannelProcessor::detectSingleBottom(const DisplayMessage& record,
                                                  const SonarDataHeader& header) {
-    // 1. A jump in time, another start offset or hold-off starts the detector afresh.
+    // A jump in time, another start offset or hold-off starts the detector afresh.
     const int32_t seconds = header.pingTime;
     const int32_t ms = static_cast<int32_t>(header.millisecondsToday % 1000);
     const int64_t elapsed =
@@ -199,7 +178,7 @@ bool DisplayChannelProcessor::detectSingleBottom(const DisplayMessage& record,
     detectorStart_ = record.startSample;
     detectorHoldoff_ = settings_.Holdoff;
 
-    // 2-3.
+    // Detection, past the hold-off.
     bool found = false;
     const double start = rangeForSamples(record.startSample);
     const double end = rangeForSamples(static_cast<double>(sides_[0].trace.size()));
@@ -212,7 +191,7 @@ bool DisplayChannelProcessor::detectSingleBottom(const DisplayMessage& record,
             found = true;
         }
     }
-    // 4. The heave ring follows the bottom whether or not this ping found it.
+    // The heave ring follows the bottom whether or not this ping found it.
     if (settings_.HeaveSource == 1) {
         heave_.add(static_cast<int32_t>(samplesForRange(std::fabs(settings_.TVGStart))),
                    settings_.HeaveTimeConst);
