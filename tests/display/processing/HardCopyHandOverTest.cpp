@@ -165,5 +165,20 @@ TEST_F(HardCopyHandOverTest, PairItemsCarryCopiesOfBothSides) {
     EXPECT_EQ(records().size(), 4u);
 }
 
+TEST_F(HardCopyHandOverTest, MarkedPairPrintsAtLeastOneLineBeforeTheInterval) {
+    configure(2, [](DisplayChannelSettings& s) { s.printEnable = 1; });
+    printer.lines = 3;
+    auto p = makeProcessor(2);
+    for (auto [t, mark] : {std::pair<uint32_t, uint16_t>{1000, 0}, {1100, 9}, {1200, 0}}) {
+        Side port = makeSide(std::vector<int16_t>(200, 300), 40000);
+        Side stbd = makeSide(std::vector<int16_t>(200, 300), 40000);
+        port.header.millisecondsToday = t;
+        port.header.markNumber = mark;
+        p->processSideScanChannel(pingMessage(20, 0), port.view(), stbd.view(), MessageSourceSonarData);
+    }
+    EXPECT_EQ(printerQueue.items.size(), 2u) << "the first ping and the marked one";
+    records();
+}
+
 }  // namespace
 }  // namespace qv
