@@ -5,22 +5,13 @@
 // while there is none.
 
 #include "core/links/CompanionLink.h"
+#include "core/links/CompanionProfiles.h"
 
 namespace qv::links {
 
 class CoverageFeed final : public CompanionLink {
 public:
-    static constexpr const char* kWindowTitle = "QuorvaneCoverageMapper";
-    // The mapper is not part of this system; our stand-in takes its place.
-    static constexpr const char* kProgramFile = "coverage-standin";
-    static constexpr int64_t kLaunchPauseMs = 1000;
-
-    // Wanted when the "General" setting CoverageMapping is on; the connection table's
-    // CoverageMap defaults for the system type in force; survey-folder texts from `survey`
-    // (both texts empty until the program's wiring supplies the source).
-    static CompanionLinkConfig defaultConfig(SurveyFolderSource survey = {});
-
-    CoverageFeed() : CompanionLink(defaultConfig()) {}
+    CoverageFeed() : CompanionLink(companionLinkConfig(CompanionConnection::CoverageMap)) {}
     explicit CoverageFeed(CompanionLinkConfig config) : CompanionLink(std::move(config)) {}
 };
 

@@ -5,20 +5,13 @@
 // its next connection; a full queue refuses until it drains.
 
 #include "core/links/CompanionLink.h"
+#include "core/links/CompanionProfiles.h"
 
 namespace qv::links {
 
 class TargetLink final : public CompanionLink {
 public:
-    static constexpr const char* kWindowTitle = "Quorvane Glimmark";
-    static constexpr const char* kProgramFile = "glimmark";
-    static constexpr int64_t kLaunchPauseMs = 600;
-
-    // Wanted when the "General" setting TargetLogging is on; the connection table's
-    // TargetData defaults for the system type in force; survey-folder texts from `survey`.
-    static CompanionLinkConfig defaultConfig(SurveyFolderSource survey = {});
-
-    TargetLink() : CompanionLink(defaultConfig()) {}
+    TargetLink() : CompanionLink(companionLinkConfig(CompanionConnection::TargetData)) {}
     explicit TargetLink(CompanionLinkConfig config) : CompanionLink(std::move(config)) {}
 };
 

@@ -73,7 +73,7 @@ void expectSurveyFolder(const ReceivedMessage& m) {
 
 TEST(CoverageFeedLink, MapperGetsSurveyFolderThenRecordsAndKeepAliveAnswersThenShutdown) {
     const int64_t liveBefore = liveMessageCount();
-    CoverageFeed feed(onLoopback(CoverageFeed::defaultConfig(), "Coverage"));
+    CoverageFeed feed(onLoopback(companionLinkConfig(CompanionConnection::CoverageMap), "Coverage"));
     ASSERT_EQ(feed.start(), 0);
     ASSERT_TRUE(startedListening(feed));
 
@@ -122,7 +122,7 @@ TEST(CoverageFeedLink, MapperGetsSurveyFolderThenRecordsAndKeepAliveAnswersThenS
 
 TEST(TargetLinkQueue, TargetQueuedWhileGlimmarkIsAbsentFollowsTheNextSurveyFolder) {
     // Driven pass by pass on this thread.
-    TargetLink link(onLoopback(TargetLink::defaultConfig(), "Glimmark"));
+    TargetLink link(onLoopback(companionLinkConfig(CompanionConnection::TargetData), "Glimmark"));
     ASSERT_TRUE(link.createQueue());
     ASSERT_TRUE(link.begin());
     ASSERT_NE(link.listeningPort(), 0);
@@ -154,7 +154,7 @@ TEST(TargetLinkQueue, TargetQueuedWhileGlimmarkIsAbsentFollowsTheNextSurveyFolde
 TEST(TargetLinkQueue, FullQueueRefusesAndFrees) {
     const int64_t liveBefore = liveMessageCount();
     {
-        TargetLink link(onLoopback(TargetLink::defaultConfig(), "GlimmarkFull"));
+        TargetLink link(onLoopback(companionLinkConfig(CompanionConnection::TargetData), "GlimmarkFull"));
         EXPECT_EQ(link.enqueue(record(TargetEndMessage, kTargetEndBodySize, 0)), -1);  // not started
         ASSERT_EQ(link.start(), 0);
         ASSERT_TRUE(startedListening(link));
@@ -175,7 +175,7 @@ TEST(TargetLinkQueue, FullQueueRefusesAndFrees) {
 }
 
 TEST(TargetLinkQueue, NewClientAfterALostOneGetsTheSurveyFolderAgain) {
-    TargetLink link(onLoopback(TargetLink::defaultConfig(), "GlimmarkAgain"));
+    TargetLink link(onLoopback(companionLinkConfig(CompanionConnection::TargetData), "GlimmarkAgain"));
     ASSERT_EQ(link.start(), 0);
     ASSERT_TRUE(startedListening(link));
     {

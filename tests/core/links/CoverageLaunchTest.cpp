@@ -27,7 +27,7 @@ std::vector<std::string> lines(const std::string& path) {
 TEST(CoverageLaunch, AbsentMapperIsStartedFedAndToldToShutDown) {
     test::TempDir tmp;
     const std::string log = tmp.file("mapper.log");
-    CompanionLinkConfig c = CoverageFeed::defaultConfig([] { return SurveyFolderTexts{}; });
+    CompanionLinkConfig c = companionLinkConfig(CompanionConnection::CoverageMap, [] { return SurveyFolderTexts{}; });
     c.windowTitle = "QuorvaneCoverageMapper-launch-test-" + std::to_string(::getpid());
     c.companionWanted = [] { return true; };
     c.connection = [] {
