@@ -101,11 +101,11 @@ bool CompanionLink::begin() {
         return false;
     }
     readBuffer_.assign(kReadBufferSize, 0);
-    const LinkConnection c = config_.connection ? config_.connection() : LinkConnection{};
+    const net::ConnectionSettings c = config_.connection ? config_.connection() : net::ConnectionSettings{};
     socket_.setHost(c.hostName.c_str());
     socket_.setPort(c.port);
-    socket_.setRecvBufferSize(c.recvBufferSize);
-    socket_.setSendBufferSize(c.sendBufferSize);
+    socket_.setRecvBufferSize(c.recvSize);
+    socket_.setSendBufferSize(c.xmitSize);
     socket_.setMode(net::ESocket::kModeServer);
     socket_.setConfigSource(net::ESocket::kConfigFromCaller);
     socket_.setRateLimit(0, kRateLimitBytesPerSecond);

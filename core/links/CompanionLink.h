@@ -42,7 +42,7 @@ struct CompanionLinkConfig {
     bool queueOnlyWhileConnected = true;
     // Whether the companion is wanted (the enable setting); read on every pass.
     std::function<bool()> companionWanted;
-    std::function<LinkConnection()> connection;  // read once at thread start
+    std::function<net::ConnectionSettings()> connection;  // read once at thread start
     SurveyFolderSource surveyFolder;             // read once at thread start
     std::string launchFolder;                    // empty: the folder of our own executable
     // Our own stand-ins take "--port N --title T" so they find the link wherever it listens.
@@ -77,7 +77,7 @@ public:
 
     // The program's wiring plugs in the network manager's connection and the survey and
     // recording subsystems' texts; only before start().
-    void setConnectionSource(std::function<LinkConnection()> source) { config_.connection = std::move(source); }
+    void setConnectionSource(std::function<net::ConnectionSettings()> source) { config_.connection = std::move(source); }
     void setSurveyFolderSource(SurveyFolderSource source) { config_.surveyFolder = std::move(source); }
 
     // Once per run: creates the queue and starts the thread. 0, or -1 when either fails.

@@ -2,13 +2,15 @@
 
 namespace qv::links {
 
-LinkConnection defaultConnection(CompanionConnection which, int systemType) {
-    LinkConnection c;
+net::ConnectionSettings defaultConnection(CompanionConnection which, int systemType) {
+    net::ConnectionSettings c;
     const bool alternatePorts = systemType == 49;
+    c.hostName = "0.0.0.0";
     c.port = which == CompanionConnection::CoverageMap ? (alternatePorts ? 1661 : 1660)
                                                        : (alternatePorts ? 1672 : 1671);
-    c.sendBufferSize = 100000;
-    c.recvBufferSize = 1000;
+    c.listen = true;
+    c.xmitSize = 100000;
+    c.recvSize = 1000;
     return c;
 }
 

@@ -29,7 +29,7 @@ CompanionLinkConfig onLoopback(CompanionLinkConfig c, const char* what) {
     c.windowTitle = uniqueTitle(what);
     c.companionWanted = [] { return false; };
     c.connection = [] {
-        LinkConnection lc;
+        net::ConnectionSettings lc;
         lc.hostName = "127.0.0.1";
         lc.port = 0;
         return lc;

@@ -31,7 +31,7 @@ TEST(CoverageLaunch, AbsentMapperIsStartedFedAndToldToShutDown) {
     c.windowTitle = "QuorvaneCoverageMapper-launch-test-" + std::to_string(::getpid());
     c.companionWanted = [] { return true; };
     c.connection = [] {
-        LinkConnection lc;
+        net::ConnectionSettings lc;
         lc.hostName = "127.0.0.1";
         lc.port = 0;
         return lc;
