@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <atomic>
 
 #include <cstring>
 #include <memory>
@@ -10,7 +13,9 @@
 #include "common/messages/SonarMessage.h"
 #include "core/links/CoverageFeed.h"
 #include "core/links/TargetLink.h"
+#include "platform/PresenceRegistry.h"
 #include "standins/coverage/CoverageStandin.h"
+#include "tests/support/TempDir.h"
 #include "tests/support/Wait.h"
 
 namespace qv::links {
@@ -194,6 +199,36 @@ TEST(TargetLinkQueue, NewClientAfterALostOneGetsTheSurveyFolderAgain) {
     expectSurveyFolder(got[0]);
     EXPECT_EQ(link.state().stats.connects.load(), 2u);
     link.stop();
+}
+
+TEST(CompanionLaunch, StartedOnEveryPassUntilItsWindowExists) {
+    // A companion that ends at once and never connects.
+    test::TempDir tmp;
+    const std::string program = tmp.write("companion", "#!/bin/sh\nexit 0\n");
+    ASSERT_EQ(::chmod(program.c_str(), 0755), 0);
+    std::atomic<bool> wanted{false};
+    CompanionLinkConfig c = onLoopback(companionLinkConfig(CompanionConnection::TargetData), "Launch");
+    c.companionWanted = [&] { return wanted.load(); };
+    c.launchFolder = tmp.path().string();
+    c.programFile = "companion.exe";
+    c.launchPauseMs = 1;
+    TargetLink link(c);
+    ASSERT_TRUE(link.createQueue());
+    ASSERT_TRUE(link.begin());
+
+    link.step();
+    EXPECT_EQ(link.launchCount(), 0);  // not wanted
+    wanted = true;
+    for (int pass = 0; pass < 3; ++pass) link.step();
+    EXPECT_EQ(link.launchCount(), 3);
+    {
+        platform::PresenceHandle window = platform::PresenceRegistry::hold(c.windowTitle);
+        ASSERT_TRUE(window.held());
+        link.step();
+        EXPECT_EQ(link.launchCount(), 3);  // its window exists
+    }
+    EXPECT_TRUE(waitUntil([&] { return link.reapCompanions() == 0; }));
+    link.finish();
 }
 
 }  // namespace
