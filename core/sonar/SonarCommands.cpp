@@ -392,6 +392,31 @@ void SonarController::sendSubsystemSummary(int slot) {
     post(SubsystemSummaryMessage, CommandSet, c.SubSystem, 0, subsystemSummaryBody(slot));
 }
 
+void SonarController::sendVehicleConnect() { post(VehicleConnectMessage, CommandSet, 0, 0); }
+
+void SonarController::sendBathyProcessingState(
+    std::span<const uint8_t, kBathyProcessingStateBodySize> parameters) {
+    post(BathyProcessingStateMessage, CommandSet, 0, 0, parameters);
+}
+
+void SonarController::sendDisplayTrackState(float trackThreshold, float holdoff,
+                                            int32_t trackSource) {
+    Body<kDisplayTrackStateBodySize> b;
+    b.f32(0, trackThreshold);
+    b.f32(4, holdoff);
+    b.i32(8, trackSource);
+    post(DisplayTrackStateMessage, CommandSet, 0, 0, b.bytes);
+}
+
+void SonarController::sendNavigationOverride(const NavigationOverride& v) {
+    Body<kNavigationOverrideBodySize> b;
+    b.u32(0, (v.speedOverride ? 2u : 0u) | (v.altitudeOverride ? 1u : 0u));
+    b.f32(4, v.waterSoundSpeed);
+    b.f32(8, v.manualBottom);
+    b.f32(12, v.manualSpeed);
+    post(NavigationOverrideMessage, CommandSet, 0, 0, b.bytes);
+}
+
 void SonarController::applyPulseCalibration(int32_t value, int channel) {
     if (channel < 0 || channel > kMaxPulseCalibrationChannel) return;
     postValue(PulseCalibrationMessage, 0, channel, value);

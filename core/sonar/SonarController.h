@@ -49,6 +49,16 @@ struct SonarPortCorrection {
     int dataPort = 0;
 };
 
+// The general settings a vehicle bathymetric sonar takes over from this program.
+struct NavigationOverride {
+    bool speedOverride = false;
+    bool altitudeOverride = false;
+    float waterSoundSpeed = 0.0f;
+    float manualBottom = 0.0f;
+    float manualSpeed = 0.0f;
+    bool operator==(const NavigationOverride&) const = default;
+};
+
 struct SonarControllerDeps {
     SonarCommandSink& commands;
     COkarn2App& app;
@@ -124,6 +134,13 @@ public:
     void applyPulseCalibration(int32_t value, int channel);  // channel 0..64
     void setHeaveInversion(int32_t value);                   // 0 or 1
     void setOnePpsEdge(int32_t value);                       // 0..2
+
+    // The vehicle bathymetric types' messages; the facade decides when they go out.
+    void sendVehicleConnect();
+    void sendBathyProcessingState(std::span<const uint8_t, kBathyProcessingStateBodySize> parameters);
+    // Track threshold and hold-off of display channel 0, the bottom-track source.
+    void sendDisplayTrackState(float trackThreshold, float holdoff, int32_t trackSource);
+    void sendNavigationOverride(const NavigationOverride& values);
 
     // The 896-byte SubsystemSummaryMessage body of a slot.
     std::array<uint8_t, kSubsystemSummaryBodySize> subsystemSummaryBody(int slot) const;

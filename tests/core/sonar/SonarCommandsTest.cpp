@@ -385,13 +385,26 @@ TEST_F(SonarCommandsTest, SingleCommandsCheckTheirValues) {
     controller->setHeaveInversion(2);
     controller->setOnePpsEdge(2);
     controller->setOnePpsEdge(3);
+    controller->sendVehicleConnect();
+    std::array<uint8_t, kBathyProcessingStateBodySize> parameters{};
+    parameters[128] = 2;
+    controller->sendBathyProcessingState(parameters);
+    controller->sendDisplayTrackState(0.5f, 2.0f, 3);
+    controller->sendNavigationOverride({true, false, 1500.0f, 0.0f, 2.0f});
+    controller->sendNavigationOverride({false, true, 1450.0f, 12.5f, 0.0f});
     EXPECT_EQ(sink.takeLines(), (std::vector<std::string>{
                                     "PulseCalibrationMessage 262 set 0 1 4 f4ffffff",
                                     "PulseCalibrationMessage 262 get 0 1 0 -",
                                     "HeaveInversionMessage 1420 set 0 0 4 01",
                                     "HeaveInversionMessage 1420 get 0 0 0 -",
                                     "OnePpsEdgeMessage 1440 set 0 0 4 02",
-                                    "OnePpsEdgeMessage 1440 get 0 0 0 -"}));
+                                    "OnePpsEdgeMessage 1440 get 0 0 0 -",
+                                    "VehicleConnectMessage 7000 set 0 0 0 -",
+                                    "BathyProcessingStateMessage 7002 set 0 0 288 " +
+                                        std::string(256, '0') + "02",
+                                    "DisplayTrackStateMessage 7004 set 0 0 16 0000003f0000004003",
+                                    "NavigationOverrideMessage 7005 set 0 0 32 020000000080bb440000000000000040",
+                                    "NavigationOverrideMessage 7005 set 0 0 32 010000000040b54400004841"}));
 }
 
 }  // namespace
