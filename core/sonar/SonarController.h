@@ -173,6 +173,9 @@ private:
     // Reply handlers.
     std::array<bool, kSonarSlotCount> matchingSlots(uint8_t subsystem) const;
     void bumpReplyState() { replyStateChanges_.fetch_add(1); }
+    // Runs store(slot) for every slot the reply matches; bumps the reply state when any did.
+    template <typename Store>
+    void storeForMatchingSlots(const SonarMessage& m, Store store);
     void onHealth(const SonarMessage& m);
     void onPulseList(const SonarMessage& m, bool table);
     void onAdcRate(const SonarMessage& m);

@@ -33,6 +33,18 @@ std::array<bool, kSonarSlotCount> SonarController::matchingSlots(uint8_t subsyst
     return match;
 }
 
+template <typename Store>
+void SonarController::storeForMatchingSlots(const SonarMessage& m, Store store) {
+    const auto match = matchingSlots(m.header.subsystem);
+    bool any = false;
+    for (int s = 0; s < kSonarSlotCount; ++s) {
+        if (!match[s]) continue;
+        store(s);
+        any = true;
+    }
+    if (any) bumpReplyState();
+}
+
 void SonarController::repostOnSonarInputBus(SonarMessagePtr copy) {
     // A copy that cannot be made or that the bus refuses is dropped; the unique pointer
     // frees it.
@@ -46,7 +58,6 @@ void SonarController::process(const SonarMessage* message, int32_t source, int32
     if (m.header.commandType != CommandReply) return;
     replies_.fetch_add(1);
 
-    const auto slots = [&] { return matchingSlots(m.header.subsystem); };
     int32_t value = 0;
     switch (m.header.type) {
     case SonarHealthMessage:
@@ -62,24 +73,12 @@ void SonarController::process(const SonarMessage* message, int32_t source, int32
         onPulseList(m, true);
         break;
     case PingRateMessage:
-        if (!readWord(m, value)) break;
-        {
-            bool any = false;
-            const auto match = slots();
-            for (int s = 0; s < kSonarSlotCount; ++s)
-                if (match[s]) reportedPingRate_[s].store(value), any = true;
-            if (any) bumpReplyState();
-        }
+        if (readWord(m, value))
+            storeForMatchingSlots(m, [&](int s) { reportedPingRate_[s].store(value); });
         break;
     case AdcGainMessage:
-        if (m.header.channel >= kSonarChannelCount || !readWord(m, value)) break;
-        {
-            bool any = false;
-            const auto match = slots();
-            for (int s = 0; s < kSonarSlotCount; ++s)
-                if (match[s]) reportedAdcGain_[s][m.header.channel].store(value), any = true;
-            if (any) bumpReplyState();
-        }
+        if (m.header.channel < kSonarChannelCount && readWord(m, value))
+            storeForMatchingSlots(m, [&](int s) { reportedAdcGain_[s][m.header.channel].store(value); });
         break;
     case AdcRateMessage:
         onAdcRate(m);
