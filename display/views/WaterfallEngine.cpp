@@ -16,6 +16,8 @@ namespace {
 constexpr int kTileWidth = 423;
 constexpr int kTileHeight = 112;
 constexpr int32_t kBreakMark = 0xFFFFF;
+// Grid positions are quotients of decimal metres; this keeps 3 m / 0.03 m on pixel 100.
+constexpr double kPixelSlack = 1e-6;
 
 // The greyscale pattern tiled over an empty image: a dim woven texture, so that an image
 // area no line has reached is told apart from a dark trace.
@@ -447,7 +449,7 @@ void WaterfallEngine::decorateRow(int y, const WaterfallLine& line, double m) {
             if (spacing > 10) {
                 const double first = (std::floor(state_.groundOffset / interval) + 1) * interval;
                 for (double x = (first - state_.groundOffset) / state_.groundScale - 1; x < W; x += spacing) {
-                    setFromNadir(y, side, static_cast<int>(std::max(x, 0.0)), WaterfallPalette::kMarkColour);
+                    setFromNadir(y, side, static_cast<int>(std::max(x + kPixelSlack, 0.0)), WaterfallPalette::kMarkColour);
                 }
             }
         }
@@ -463,7 +465,7 @@ void WaterfallEngine::decorateRow(int y, const WaterfallLine& line, double m) {
             const double nadirRange = scrolled * m;
             const double first = (std::floor(nadirRange / interval) + 1) * interval;
             for (double x = (first - nadirRange) / perPixel; x < W; x += spacing) {
-                setFromNadir(y, side, static_cast<int>(x), WaterfallPalette::kMarkColour);
+                setFromNadir(y, side, static_cast<int>(x + kPixelSlack), WaterfallPalette::kMarkColour);
             }
         }
     }
