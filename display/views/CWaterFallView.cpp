@@ -23,18 +23,18 @@ bool blank(const std::string& s) { return s.find_first_not_of(" \t") == std::str
 
 }  // namespace
 
-CWaterFallView::CWaterFallView(WaterfallSlots* slots, int arrangement, QWidget* parent)
-    : QWidget(parent), slots_(slots) {
+CWaterFallView::CWaterFallView(WaterfallSlots* viewTable, int arrangement, QWidget* parent)
+    : QWidget(parent), viewTable_(viewTable) {
     setAttribute(Qt::WA_OpaquePaintEvent);
     setMouseTracking(true);
     setCursor(Qt::CrossCursor);
-    if (slots_) slot_ = slots_->claim(this, arrangement);
+    if (viewTable_) slot_ = viewTable_->claim(this, arrangement);
     engine_.setTextSink([this](std::string_view text, int x, int y) { drawText(text, x, y); });
     loadPalette();
 }
 
 CWaterFallView::~CWaterFallView() {
-    if (slots_) slots_->release(this);
+    if (viewTable_) viewTable_->release(this);
 }
 
 void CWaterFallView::configure(int channel, int side, int kind) { engine_.configure(channel, side, kind); }
@@ -262,8 +262,9 @@ void CWaterFallView::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void CWaterFallView::mouseDoubleClickEvent(QMouseEvent* event) {
+    // Not passed on: the base handling would take the second click as a new drag start.
     if (event->button() == Qt::LeftButton && !engine_.state().surveyEdition) fitToWindow();
-    QWidget::mouseDoubleClickEvent(event);
+    event->accept();
 }
 
 void CWaterFallView::mouseMoveEvent(QMouseEvent* event) {

@@ -24,9 +24,9 @@ class CWaterFallView : public QWidget {
     Q_OBJECT
 
 public:
-    // Claims the first free slot of `slots` in the order of the arrangement code (none:
+    // Claims the first free slot of `viewTable` in the order of the arrangement code (none:
     // unregistered).
-    explicit CWaterFallView(WaterfallSlots* slots = nullptr, int arrangement = 0, QWidget* parent = nullptr);
+    explicit CWaterFallView(WaterfallSlots* viewTable = nullptr, int arrangement = 0, QWidget* parent = nullptr);
     ~CWaterFallView() override;
 
     void configure(int channel, int side, int kind);
@@ -72,7 +72,7 @@ private:
     void onScrollAction(int action);
 
     WaterfallEngine engine_;
-    WaterfallSlots* slots_ = nullptr;
+    WaterfallSlots* viewTable_ = nullptr;
     int slot_ = -1;
     QImage image_;
     QScrollBar* scrollBar_ = nullptr;
