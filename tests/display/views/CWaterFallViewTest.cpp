@@ -257,12 +257,14 @@ TEST_F(ViewTest, ScreenshotOfASyntheticScene) {
                     const double ripple = 1 + 0.25 * std::sin(ground * 2.2 + ping * 0.05 + side);
                     v = 230 * speckle(rng) * ripple * std::pow(altitude / range, 0.9);
                     for (const Target& t : targets[side]) {
-                        const double along = std::fabs(ping - t.ping);
-                        if (along > t.size * 6) continue;
-                        const double d = ground - t.range;
-                        if (std::fabs(d) < t.size && along < t.size * 5) v = 250 * speckle(rng);
-                        const double shadow = t.size * t.range / altitude;  // shadow length
-                        if (d >= t.size && d < t.size + shadow && along < t.size * 4) v *= 0.12;
+                        // An elliptic echo, then the shadow it casts away from the towfish,
+                        // as long as the target's height projects at this altitude.
+                        const double along = (ping - t.ping) / (t.size * 4);
+                        const double d = (ground - t.range) / t.size;
+                        if (d * d + along * along < 1) v = 255 * speckle(rng);
+                        const double shadow = t.range / altitude;
+                        if (d >= 0.6 && d < 1 + shadow && std::fabs(along) < 0.9 * std::sqrt(1 - std::min(1.0, along * along * 0.2)))
+                            v *= 0.1;
                     }
                 }
                 record->trace[static_cast<size_t>(i)] = static_cast<uint8_t>(std::clamp(v, 0.0, 255.0));
