@@ -43,6 +43,8 @@ void CWaterFallView::setPalette(const std::string& paletteFile) {
     if (paletteFile.empty() || paletteFile == paletteFile_) return;
     paletteFile_ = paletteFile;
     loadPalette();
+    // The ring keeps the raw values: the history takes the new colours at once.
+    if (!image_.isNull()) rebuild();
 }
 
 void CWaterFallView::loadPalette() {

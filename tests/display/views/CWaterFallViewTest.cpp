@@ -17,6 +17,7 @@
 #include <unistd.h>
 
 #include "display/views/CWaterFallView.h"
+#include "platform/Clock.h"
 #include "display/views/WaterfallSlots.h"
 #include "tests/display/views/WaterfallRecords.h"
 #include "tests/support/TempDir.h"
@@ -173,6 +174,35 @@ TEST_F(ViewTest, DragZoomDoubleClickFitAndThePartner) {
     starboard->onUpdate(kHintSettings, &doc);
     EXPECT_EQ(starboard->viewState().zoom, 4);
     EXPECT_EQ(starboard->viewState().scrollOffset, 0);
+}
+
+// A zoom change from the pages redraws the history from the ring once the settings have been
+// quiet for 500 ms; a palette change redraws it at once.
+TEST_F(ViewTest, SettingChangesRedrawTheHistory) {
+    platform::FakeClock clock;
+    platform::ScopedClock scoped(clock);
+    PaletteFolder folder("red.pal", "255 255 0 0\n");
+    auto view = makeView(1, 300, 100);
+    for (uint32_t ping = 1; ping <= 8; ++ping) feed(*view, {.samples = 200, .ping = ping});
+    clock.advance(1000);
+    view->onUpdate(kHintSettings, &doc);  // settles the fit of the seventh line
+    ASSERT_EQ(pixelAt(grabbed(*view), 150, kBand + 5), rgb(150, 150, 150));
+
+    doc.channels[0].zoom = {2, 2};
+    doc.lastChangeTime = clock.monotonicMs();
+    view->onUpdate(kHintSettings, &doc);
+    EXPECT_EQ(pixelAt(grabbed(*view), 50, kBand + 5), rgb(50, 50, 50));  // not yet
+    clock.advance(501);
+    view->onUpdate(kHintSettings, &doc);
+    view->blit(false);
+    QImage image = grabbed(*view);
+    EXPECT_EQ(pixelAt(image, 50, kBand + 5), rgb(101, 101, 101));  // largest of samples 100, 101
+    EXPECT_EQ(pixelAt(image, 150, kBand + 5), WaterfallPalette::kBackground);
+
+    view->setPalette("red.pal");
+    image = grabbed(*view);
+    EXPECT_EQ(pixelAt(image, 50, kBand + 5), rgb(101, 0, 0));
+    EXPECT_EQ(pixelAt(image, 50, kBand + 7), rgb(101, 0, 0));
 }
 
 TEST_F(ViewTest, DoubleClickWithoutALineIsZoom100) {

@@ -239,6 +239,19 @@ TEST_F(EngineTest, EventMarkAnnotatesTheNadirEnd) {
     add({.ping = 2, .markNumber = 12});  // the same mark is annotated once
     EXPECT_EQ(texts.size(), 1u);
     EXPECT_EQ(at(0, kBand), grey(0));
+    // On a trace shorter than the marked stretch the mark still shows in the image palette.
+    add({.samples = 10, .ping = 3, .markNumber = 13});
+    EXPECT_EQ(at(29, kBand), grey(255));
+    EXPECT_EQ(at(30, kBand), kBackground);
+}
+
+TEST_F(EngineTest, NonPositiveZoomFromTheDocumentDrawsAsOneSamplePerPixel) {
+    for (int zoom : {0, -3}) {
+        engine.state().zoom = zoom;
+        add({.samples = 100, .ping = static_cast<uint32_t>(10 - zoom)});
+        EXPECT_EQ(at(50, kBand), grey(50)) << zoom;
+        EXPECT_EQ(at(99, kBand), kBackground) << zoom;
+    }
 }
 
 TEST_F(EngineTest, DragSetsZoomAndScroll) {
@@ -306,6 +319,10 @@ TEST_F(EngineTest, CursorReadout) {
     engine.updateCursorReadout(doc);
     EXPECT_EQ(doc.cursorPingNumber, 102);
     engine.state().mouseY = kBand + 10;  // a row no line reached
+    engine.updateCursorReadout(doc);
+    EXPECT_EQ(doc.cursorPingNumber, -1);
+    doc.cursorPingNumber = 5;
+    engine.state().mouseY = kBand + WaterfallEngine::kRowMapSize;  // beyond the row map
     engine.updateCursorReadout(doc);
     EXPECT_EQ(doc.cursorPingNumber, -1);
 }
