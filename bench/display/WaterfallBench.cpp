@@ -81,7 +81,11 @@ void BM_WaterfallDrawOneLine(benchmark::State& state) {
     }
     report(state, 1.0, Clock::now() - start);
 }
-BENCHMARK(BM_WaterfallDrawOneLine)->ArgName("pixelMode")->Arg(2)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_WaterfallDrawOneLine)
+    ->ArgName("pixelMode")
+    ->Arg(2)
+    ->Arg(1)
+    ->Unit(benchmark::kMicrosecond);
 
 // A full redraw of 1,000 image rows from the ring of raw lines.
 void BM_WaterfallRedraw1000Rows(benchmark::State& state) {
@@ -95,7 +99,8 @@ void BM_WaterfallRedraw1000Rows(benchmark::State& state) {
     }
     report(state, 1000.0, Clock::now() - start);
     state.counters["ms/redraw"] =
-        std::chrono::duration<double, std::milli>(Clock::now() - start).count() / static_cast<double>(state.iterations());
+        std::chrono::duration<double, std::milli>(Clock::now() - start).count() /
+        static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_WaterfallRedraw1000Rows)->Unit(benchmark::kMillisecond);
 

@@ -17,9 +17,13 @@ namespace {
 
 constexpr int64_t kQuietMs = 500;  // settings changes settle this long before a full redraw
 
-QColor toColor(uint32_t c) { return QColor::fromRgb(c); }
+QColor toColor(uint32_t c) {
+    return QColor::fromRgb(c);
+}
 
-bool blank(const std::string& s) { return s.find_first_not_of(" \t") == std::string::npos; }
+bool blank(const std::string& s) {
+    return s.find_first_not_of(" \t") == std::string::npos;
+}
 
 }  // namespace
 
@@ -40,7 +44,9 @@ CWaterFallView::~CWaterFallView() {
     if (viewTable_) viewTable_->release(this);
 }
 
-void CWaterFallView::configure(int channel, int side, int kind) { engine_.configure(channel, side, kind); }
+void CWaterFallView::configure(int channel, int side, int kind) {
+    engine_.configure(channel, side, kind);
+}
 
 void CWaterFallView::setPalette(const std::string& paletteFile) {
     if (paletteFile.empty() || paletteFile == paletteFile_) return;
@@ -53,7 +59,8 @@ void CWaterFallView::setPalette(const std::string& paletteFile) {
 void CWaterFallView::loadPalette() {
     WaterfallPalette palette;
     // An unset palette is stored as a blank name: the grey ramp.
-    if (!blank(paletteFile_)) palette.applyFile(platform::toNativePath(".\\palettes\\" + paletteFile_));
+    if (!blank(paletteFile_))
+        palette.applyFile(platform::toNativePath(".\\palettes\\" + paletteFile_));
     engine_.setPalette(palette);
 }
 
@@ -62,7 +69,8 @@ void CWaterFallView::ensureImage() {
     if (image_.size() == size && !image_.isNull()) return;
     image_ = QImage(size, QImage::Format_RGB32);
     if (!size.isEmpty() && image_.isNull()) {
-        platform::MessageBoxService::instance().fatalExit("Memory Allocation Error", "Out of Memory", -1704);
+        platform::MessageBoxService::instance().fatalExit("Memory Allocation Error",
+                                                          "Out of Memory", -1704);
     }
     WaterfallCanvas canvas;
     if (!image_.isNull()) {
@@ -167,7 +175,8 @@ void CWaterFallView::drawText(std::string_view text, int x, int y) {
     font.setPixelSize(11);
     p.setFont(font);
     const QString s = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-    const QRect box = p.fontMetrics().boundingRect(s).translated(x, y - p.fontMetrics().boundingRect(s).top());
+    const QRect box =
+        p.fontMetrics().boundingRect(s).translated(x, y - p.fontMetrics().boundingRect(s).top());
     p.fillRect(box.adjusted(0, 0, 1, 0), Qt::white);
     p.setPen(Qt::black);
     p.drawText(box, Qt::AlignLeft | Qt::AlignTop, s);
@@ -234,12 +243,23 @@ void CWaterFallView::updateScrollBar() {
 void CWaterFallView::onScrollAction(int action) {
     ScrollCode code = ScrollCode::Other;
     switch (action) {
-        case QAbstractSlider::SliderSingleStepSub: code = ScrollCode::LineUp; break;
-        case QAbstractSlider::SliderSingleStepAdd: code = ScrollCode::LineDown; break;
-        case QAbstractSlider::SliderPageStepSub: code = ScrollCode::PageUp; break;
-        case QAbstractSlider::SliderPageStepAdd: code = ScrollCode::PageDown; break;
-        case QAbstractSlider::SliderMove: code = ScrollCode::ThumbTrack; break;
-        default: return;
+        case QAbstractSlider::SliderSingleStepSub:
+            code = ScrollCode::LineUp;
+            break;
+        case QAbstractSlider::SliderSingleStepAdd:
+            code = ScrollCode::LineDown;
+            break;
+        case QAbstractSlider::SliderPageStepSub:
+            code = ScrollCode::PageUp;
+            break;
+        case QAbstractSlider::SliderPageStepAdd:
+            code = ScrollCode::PageDown;
+            break;
+        case QAbstractSlider::SliderMove:
+            code = ScrollCode::ThumbTrack;
+            break;
+        default:
+            return;
     }
     const int position = engine_.scroll(code, scrollBar_->sliderPosition());
     const QSignalBlocker block(scrollBar_);

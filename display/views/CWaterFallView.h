@@ -27,7 +27,8 @@ public:
     // Claims the first free slot of `viewTable` in the order of the arrangement code (none:
     // unregistered). The system type and the survey edition (types 62 and 63) are the
     // application's; the setters below override them.
-    explicit CWaterFallView(WaterfallSlots* viewTable = nullptr, int arrangement = 0, QWidget* parent = nullptr);
+    explicit CWaterFallView(WaterfallSlots* viewTable = nullptr, int arrangement = 0,
+                            QWidget* parent = nullptr);
     ~CWaterFallView() override;
 
     void configure(int channel, int side, int kind);

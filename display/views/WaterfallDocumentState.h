@@ -15,18 +15,18 @@ class CWaterFallView;
 
 struct WaterfallChannelSettings {
     int32_t viewChangeCounter = 0;
-    int32_t slantRange = 0;  // ground display on
-    std::array<int32_t, 2> groundOffset{0, 0};  // whole metres, per side
+    int32_t slantRange = 0;                       // ground display on
+    std::array<int32_t, 2> groundOffset{0, 0};    // whole metres, per side
     std::array<double, 2> groundScale{0.2, 0.2};  // metres per pixel, per side
     int32_t speedCorrect = 0;
-    int32_t pixelDisplay = 2;  // 0 middle sample, 1 average, 3 minimum, other maximum
+    int32_t pixelDisplay = 2;               // 0 middle sample, 1 average, 3 minimum, other maximum
     std::array<int32_t, 2> zoom{100, 100};  // zoom code per side
     std::array<int32_t, 2> rowsPerLine{1, 1};
     std::array<int32_t, 2> scrollOffset{0, 0};  // samples
     int32_t linked = 1;
     std::array<uint8_t, 2> dragFinished{0, 0};
     // Grid ("Motif") settings of the channel.
-    int32_t units = 0;  // 0 metres, 1 milliseconds, 2 feet, 3 samples, 4 yards
+    int32_t units = 0;            // 0 metres, 1 milliseconds, 2 feet, 3 samples, 4 yards
     int32_t horizontalGrid = 50;  // distance-mark interval
     uint8_t horizontalGridOn = 0;
     int32_t verticalGrid = 50;  // range-grid interval

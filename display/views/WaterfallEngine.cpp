@@ -38,7 +38,8 @@ const std::vector<uint32_t>& backgroundTile() {
 }
 
 void fatalOutOfMemory(int code) {
-    platform::MessageBoxService::instance().fatalExit("Memory Allocation Error", "Out of Memory", code);
+    platform::MessageBoxService::instance().fatalExit("Memory Allocation Error", "Out of Memory",
+                                                      code);
 }
 
 }  // namespace
@@ -82,7 +83,8 @@ int WaterfallEngine::rowLine(int imageRow) const {
     return rowMap_[static_cast<size_t>(e)].first;
 }
 
-WaterfallEngine::UpdateResult WaterfallEngine::addTrace(DisplayMessage& record, const WaterfallDocumentState& doc) {
+WaterfallEngine::UpdateResult WaterfallEngine::addTrace(DisplayMessage& record,
+                                                        const WaterfallDocumentState& doc) {
     UpdateResult result;
     std::unique_ptr<WaterfallLine> line = takeWaterfallLine(record);
     if (!line) return result;
@@ -132,7 +134,9 @@ WaterfallEngine::UpdateResult WaterfallEngine::addTrace(DisplayMessage& record, 
     return result;
 }
 
-void WaterfallEngine::addLine(std::unique_ptr<WaterfallLine> line) { addLine(std::move(line), false); }
+void WaterfallEngine::addLine(std::unique_ptr<WaterfallLine> line) {
+    addLine(std::move(line), false);
+}
 
 void WaterfallEngine::addLine(std::unique_ptr<WaterfallLine> line, bool fitFirst) {
     if (!line) return;
@@ -170,14 +174,16 @@ void WaterfallEngine::place(WaterfallLine& line, int ringIndex, Pacing& pc, Mode
         double advance = 1;
         bool gap = false;
         if (pc.prevTime != 0) {
-            const uint32_t dt = mode == Mode::Live ? line.timeOfDay() - pc.prevTime : pc.prevTime - line.timeOfDay();
+            const uint32_t dt = mode == Mode::Live ? line.timeOfDay() - pc.prevTime
+                                                   : pc.prevTime - line.timeOfDay();
             const TravelStep step = travelled(dt, v);
             gap = step.gap;
             // A gap found walking back through the ring is the newer line's break, kept
             // in its flag since it was first drawn.
             if (gap && mode == Mode::Live) line.breakFlag = 1;
-            const double perPixel =
-                state_.groundDisplay ? state_.groundScale : metresPerPixel(line.metresPerSample(state_.soundSpeed));
+            const double perPixel = state_.groundDisplay
+                                        ? state_.groundScale
+                                        : metresPerPixel(line.metresPerSample(state_.soundSpeed));
             advance = perPixel > 0 ? step.metres / perPixel : 0;
         }
         advance = std::clamp(advance, 0.04, 10.0);
@@ -253,7 +259,8 @@ void WaterfallEngine::combine(Pacing& pc, const WaterfallLine& line) {
     const uint8_t* s = line.samples.get();
     ++pc.count;
     switch (state_.pixelDisplay) {
-        case 0: break;
+        case 0:
+            break;
         case 1:
             for (uint32_t i = 0; i < n; ++i) {
                 pc.sums[i] += s[i];
@@ -305,8 +312,9 @@ void WaterfallEngine::scrollDown(int rows) {
     if (!canvas_.bits || rows <= 0 || H <= kBandHeight) return;
     const int keep = H - kBandHeight - rows;
     if (keep <= 0) return;
-    std::memmove(canvas_.row(kBandHeight + rows), canvas_.row(kBandHeight),
-                 static_cast<size_t>(keep) * static_cast<size_t>(canvas_.stride) * sizeof(uint32_t));
+    std::memmove(
+        canvas_.row(kBandHeight + rows), canvas_.row(kBandHeight),
+        static_cast<size_t>(keep) * static_cast<size_t>(canvas_.stride) * sizeof(uint32_t));
 }
 
 void WaterfallEngine::fullWidthLine(int y, uint32_t colour) {
@@ -335,7 +343,9 @@ int WaterfallEngine::fillSlant(const WaterfallLine& line) {
             const int64_t end = std::min<int64_t>(s + z, n);  // never past the last sample
             int value = 0;
             switch (state_.pixelDisplay) {
-                case 0: value = v[std::min<int64_t>(s + z / 2, n - 1)]; break;
+                case 0:
+                    value = v[std::min<int64_t>(s + z / 2, n - 1)];
+                    break;
                 case 1: {
                     int sum = 0;
                     for (int64_t i = s; i < end; ++i) sum += v[i];
@@ -372,7 +382,8 @@ double WaterfallEngine::groundAltitude(const WaterfallLine& line, double m) cons
 
 int WaterfallEngine::groundSample(double g, double h, double m) const {
     const double s = std::trunc(std::sqrt(g * g + h * h) / m + 0.9);
-    if (!(s < static_cast<double>(std::numeric_limits<int>::max()))) return std::numeric_limits<int>::max();
+    if (!(s < static_cast<double>(std::numeric_limits<int>::max())))
+        return std::numeric_limits<int>::max();
     return static_cast<int>(s);
 }
 
@@ -437,10 +448,17 @@ void WaterfallEngine::decorateRow(int y, const WaterfallLine& line, double m) {
     const int side = line.side == 1 ? 1 : 0;
     double unitMetres = 1;
     switch (state_.units) {
-        case 1: unitMetres = 0.0005 * state_.soundSpeed; break;  // one ms of two-way time
-        case 2: unitMetres = 0.3048; break;
-        case 4: unitMetres = 0.9144; break;
-        default: break;
+        case 1:
+            unitMetres = 0.0005 * state_.soundSpeed;
+            break;  // one ms of two-way time
+        case 2:
+            unitMetres = 0.3048;
+            break;
+        case 4:
+            unitMetres = 0.9144;
+            break;
+        default:
+            break;
     }
     const double interval = state_.gridInterval * unitMetres;
     if (state_.groundDisplay) {
@@ -448,8 +466,10 @@ void WaterfallEngine::decorateRow(int y, const WaterfallLine& line, double m) {
             const double spacing = interval / state_.groundScale;
             if (spacing > 10) {
                 const double first = (std::floor(state_.groundOffset / interval) + 1) * interval;
-                for (double x = (first - state_.groundOffset) / state_.groundScale - 1; x < W; x += spacing) {
-                    setFromNadir(y, side, static_cast<int>(std::max(x + kPixelSlack, 0.0)), WaterfallPalette::kMarkColour);
+                for (double x = (first - state_.groundOffset) / state_.groundScale - 1; x < W;
+                     x += spacing) {
+                    setFromNadir(y, side, static_cast<int>(std::max(x + kPixelSlack, 0.0)),
+                                 WaterfallPalette::kMarkColour);
                 }
             }
         }
@@ -458,14 +478,16 @@ void WaterfallEngine::decorateRow(int y, const WaterfallLine& line, double m) {
     const double perPixel = metresPerPixel(m);
     const int z = std::max(state_.zoom, 1);
     auto toPixels = [&](double samples) { return z < 100 ? samples / z : samples * (z / 100); };
-    const double scrolled = static_cast<double>(line.startSample) + std::max(state_.scrollOffset, 0);
+    const double scrolled =
+        static_cast<double>(line.startSample) + std::max(state_.scrollOffset, 0);
     if (state_.rangeGrid && perPixel > 0 && interval > 0) {
         const double spacing = interval / perPixel;
         if (spacing > 10) {
             const double nadirRange = scrolled * m;
             const double first = (std::floor(nadirRange / interval) + 1) * interval;
             for (double x = (first - nadirRange) / perPixel; x < W; x += spacing) {
-                setFromNadir(y, side, static_cast<int>(x + kPixelSlack), WaterfallPalette::kMarkColour);
+                setFromNadir(y, side, static_cast<int>(x + kPixelSlack),
+                             WaterfallPalette::kMarkColour);
             }
         }
     }
@@ -482,7 +504,8 @@ void WaterfallEngine::decorateRow(int y, const WaterfallLine& line, double m) {
     }
 }
 
-int WaterfallEngine::drawLine(const WaterfallLine& line, int rows, Mode mode, int row, bool& distanceMark) {
+int WaterfallEngine::drawLine(const WaterfallLine& line, int rows, Mode mode, int row,
+                              bool& distanceMark) {
     distanceMark = false;
     const int top = mode == Mode::Live ? kBandHeight : row;
     if (mode == Mode::Live) {
@@ -515,7 +538,8 @@ int WaterfallEngine::drawLine(const WaterfallLine& line, int rows, Mode mode, in
         std::fill_n(pixels_.begin(), marked, uint8_t{255});
         if (last > 0) last = std::max(last, marked - 1);
         const bool starboard = line.side == 1;
-        std::string text = starboard ? std::string(line.header.annotationText().substr(0, 23)) : std::to_string(mark);
+        std::string text = starboard ? std::string(line.header.annotationText().substr(0, 23))
+                                     : std::to_string(mark);
         if (mode == Mode::Live) {
             if (textSink_ && !text.empty()) textSink_(text, starboard ? 2 : W - 1 - W / 10, top);
         } else if (static_cast<int>(redrawTexts_.size()) < kMaxRedrawTexts && !text.empty()) {
@@ -530,11 +554,13 @@ int WaterfallEngine::drawLine(const WaterfallLine& line, int rows, Mode mode, in
         if (r == 0) {
             writeRow(y, line, last);
         } else {
-            std::memcpy(canvas_.row(y), canvas_.row(top), static_cast<size_t>(W) * sizeof(uint32_t));
+            std::memcpy(canvas_.row(y), canvas_.row(top),
+                        static_cast<size_t>(W) * sizeof(uint32_t));
         }
         decorateRow(y, line, m);
     }
-    if (mode == Mode::Redraw && distanceMark) fullWidthLine(top + rows, WaterfallPalette::kMarkColour);
+    if (mode == Mode::Redraw && distanceMark)
+        fullWidthLine(top + rows, WaterfallPalette::kMarkColour);
     if (line.breakFlag) fullWidthLine(top + rows + (distanceMark ? 1 : 0), kBreakColour);
     return height;
 }
@@ -543,10 +569,13 @@ void WaterfallEngine::fillBackground() {
     if (!canvas_.bits) return;
     const auto& tile = backgroundTile();
     for (int y = kBandHeight; y < canvas_.height; ++y) {
-        const uint32_t* src = tile.data() + static_cast<size_t>((y - kBandHeight) % kTileHeight) * kTileWidth;
+        const uint32_t* src =
+            tile.data() + static_cast<size_t>((y - kBandHeight) % kTileHeight) * kTileWidth;
         uint32_t* dst = canvas_.row(y);
         for (int x = 0; x < canvas_.width; x += kTileWidth) {
-            std::memcpy(dst + x, src, static_cast<size_t>(std::min(kTileWidth, canvas_.width - x)) * sizeof(uint32_t));
+            std::memcpy(
+                dst + x, src,
+                static_cast<size_t>(std::min(kTileWidth, canvas_.width - x)) * sizeof(uint32_t));
         }
     }
 }

@@ -76,10 +76,10 @@ public:
 
     // What an update asks of the window.
     struct UpdateResult {
-        bool redraw = false;  // settings changed: full redraw (after the quiet time)
+        bool redraw = false;    // settings changed: full redraw (after the quiet time)
         bool drawBand = false;  // the annotation band changed
-        bool refit = false;  // a new sample count settled: fitToWindow, band, scroll bar
-        bool drawn = false;  // a line was taken (the image changed)
+        bool refit = false;     // a new sample count settled: fitToWindow, band, scroll bar
+        bool drawn = false;     // a line was taken (the image changed)
     };
 
     // The trace of the document (hint 1000): builds a line from it and adds it.

@@ -14,7 +14,8 @@ namespace {
 // Across-track extent of a line in metres: sqrt(n^2 - b^2) samples.
 double groundSpan(const WaterfallLine& line) {
     const double n = line.sampleCount;
-    const double b = line.bottomSample < static_cast<int32_t>(line.sampleCount) ? line.bottomSample : 0;
+    const double b =
+        line.bottomSample < static_cast<int32_t>(line.sampleCount) ? line.bottomSample : 0;
     return std::sqrt(std::max(n * n - b * b, 0.0));
 }
 
@@ -73,14 +74,15 @@ bool WaterfallEngine::syncSettings(WaterfallDocumentState& doc, bool& bandChange
             c.dragFinished[other] = 1;
         }
     }
-    redraw |= exchange(state_.rowsChanged, state_.rowsPerLine, c.rowsPerLine[mine], c.rowsPerLine[other], linked);
+    redraw |= exchange(state_.rowsChanged, state_.rowsPerLine, c.rowsPerLine[mine],
+                       c.rowsPerLine[other], linked);
     if (c.dragFinished[mine]) {
         c.dragFinished[mine] = 0;
         state_.dragX = state_.dragY = -1;
     }
     if (state_.scrollChanged) {
-        redraw |= exchange(state_.scrollChanged, state_.scrollOffset, c.scrollOffset[mine], c.scrollOffset[other],
-                           linked);
+        redraw |= exchange(state_.scrollChanged, state_.scrollOffset, c.scrollOffset[mine],
+                           c.scrollOffset[other], linked);
         bandChanged = true;
     } else if (take(state_.scrollOffset, std::max(c.scrollOffset[mine], 0))) {
         redraw = bandChanged = true;
@@ -94,7 +96,8 @@ bool WaterfallEngine::syncSettings(WaterfallDocumentState& doc, bool& bandChange
             c.groundScale[other] = state_.groundScale;
         }
         redraw = bandChanged = true;
-    } else if (c.groundOffset[mine] != state_.groundOffset || c.groundScale[mine] != state_.groundScale) {
+    } else if (c.groundOffset[mine] != state_.groundOffset ||
+               c.groundScale[mine] != state_.groundScale) {
         state_.groundOffset = c.groundOffset[mine];
         state_.groundScale = c.groundScale[mine];
         redraw = bandChanged = true;
@@ -106,22 +109,28 @@ bool WaterfallEngine::syncSettings(WaterfallDocumentState& doc, bool& bandChange
     redraw |= take(state_.rangeGrid, c.verticalGridOn != 0);
     if (take(state_.units, static_cast<int>(c.units))) redraw = bandChanged = true;
     if (take(state_.soundSpeed, doc.waterSoundSpeed)) redraw = bandChanged = true;
-    if (take(state_.distanceInterval, static_cast<int>(c.horizontalGrid)) && state_.distanceMarks) redraw = true;
-    if (take(state_.gridInterval, static_cast<int>(c.verticalGrid)) && state_.rangeGrid) redraw = true;
+    if (take(state_.distanceInterval, static_cast<int>(c.horizontalGrid)) && state_.distanceMarks)
+        redraw = true;
+    if (take(state_.gridInterval, static_cast<int>(c.verticalGrid)) && state_.rangeGrid)
+        redraw = true;
 
     if ((c.slantRange != 0) != state_.groundDisplay) {
         state_.groundDisplay = c.slantRange != 0;
         const int W = canvas_.width;
         if (newest_ && newest_->sampleCount > 0) {
-            state_.zoom = zoomCodeFromPercent(static_cast<float>(W) * 100.0f / static_cast<float>(newest_->sampleCount));
+            state_.zoom = zoomCodeFromPercent(static_cast<float>(W) * 100.0f /
+                                              static_cast<float>(newest_->sampleCount));
             state_.groundOffset = 0;
-            if (W > 0) state_.groundScale = groundSpan(*newest_) * newest_->metresPerSample(state_.soundSpeed) / W;
+            if (W > 0)
+                state_.groundScale =
+                    groundSpan(*newest_) * newest_->metresPerSample(state_.soundSpeed) / W;
         } else {
             state_.zoom = 100;
         }
         state_.scrollOffset = 0;
         state_.rowsPerLine = 1;
-        state_.zoomChanged = state_.scrollChanged = state_.rowsChanged = state_.groundChanged = true;
+        state_.zoomChanged = state_.scrollChanged = state_.rowsChanged = state_.groundChanged =
+            true;
         redraw = bandChanged = true;
     }
     return redraw;
@@ -130,9 +139,12 @@ bool WaterfallEngine::syncSettings(WaterfallDocumentState& doc, bool& bandChange
 void WaterfallEngine::fitToWindow() {
     const int W = canvas_.width;
     if (newest_ && newest_->sampleCount > 0) {
-        state_.zoom = zoomCodeFromPercent(static_cast<float>(W) * 100.0f / static_cast<float>(newest_->sampleCount));
+        state_.zoom = zoomCodeFromPercent(static_cast<float>(W) * 100.0f /
+                                          static_cast<float>(newest_->sampleCount));
         state_.groundOffset = 0;
-        if (W > 0) state_.groundScale = newest_->metresPerSample(state_.soundSpeed) * groundSpan(*newest_) / W;
+        if (W > 0)
+            state_.groundScale =
+                newest_->metresPerSample(state_.soundSpeed) * groundSpan(*newest_) / W;
     } else {
         state_.zoom = 100;
     }
@@ -180,8 +192,10 @@ void WaterfallEngine::dragZoom(int x1, int y1) {
         const int z = std::max(state_.zoom, 1);
         // The scroll offset counts samples of the trace; the window's start sample is not
         // part of it (the scale adds it back).
-        const double firstSample = z < 100 ? static_cast<double>(left) * z : left / static_cast<double>(z / 100);
-        const double span = z < 100 ? static_cast<double>(right - left) * z : (right - left) / static_cast<double>(z / 100);
+        const double firstSample =
+            z < 100 ? static_cast<double>(left) * z : left / static_cast<double>(z / 100);
+        const double span = z < 100 ? static_cast<double>(right - left) * z
+                                    : (right - left) / static_cast<double>(z / 100);
         state_.scrollOffset += static_cast<int>(firstSample);
         if (span > 0) {
             const double percent = W * 100.0 / span;
@@ -232,7 +246,8 @@ ScrollBarGeometry WaterfallEngine::scrollBar() const {
                 const double b = newest_->bottomSample < n ? newest_->bottomSample : 0;
                 maximum = std::sqrt(std::max(static_cast<double>(n * n) - b * b, 0.0)) *
                           newest_->metresPerSample(state_.soundSpeed) / scale;
-                position = starboard ? state_.groundOffset / scale : maximum - state_.groundOffset / scale - (W - 1);
+                position = starboard ? state_.groundOffset / scale
+                                     : maximum - state_.groundOffset / scale - (W - 1);
             }
         } else {
             const int z = std::max(state_.zoom, 1);
@@ -249,7 +264,8 @@ ScrollBarGeometry WaterfallEngine::scrollBar() const {
                 if (starboard) {
                     position = static_cast<double>(scroll * z / 100);
                 } else {
-                    position = n < scroll ? 0 : static_cast<double>((n - scroll) * z / 100 - (W - 1));
+                    position =
+                        n < scroll ? 0 : static_cast<double>((n - scroll) * z / 100 - (W - 1));
                 }
             }
         }
@@ -265,13 +281,24 @@ int WaterfallEngine::scroll(ScrollCode code, int position) {
     const int top = std::max(g.maximum - g.page + 1, 0);
     int p = g.position;
     switch (code) {
-        case ScrollCode::LineUp: p -= g.page / 4; break;
-        case ScrollCode::LineDown: p += g.page / 4; break;
-        case ScrollCode::PageUp: p -= g.page; break;
-        case ScrollCode::PageDown: p += g.page; break;
+        case ScrollCode::LineUp:
+            p -= g.page / 4;
+            break;
+        case ScrollCode::LineDown:
+            p += g.page / 4;
+            break;
+        case ScrollCode::PageUp:
+            p -= g.page;
+            break;
+        case ScrollCode::PageDown:
+            p += g.page;
+            break;
         case ScrollCode::ThumbPosition:
-        case ScrollCode::ThumbTrack: p = position; break;
-        case ScrollCode::Other: return p;
+        case ScrollCode::ThumbTrack:
+            p = position;
+            break;
+        case ScrollCode::Other:
+            return p;
     }
     p = std::clamp(p, 0, top);
     const bool starboard = state_.side == 1;
@@ -295,7 +322,8 @@ int WaterfallEngine::scroll(ScrollCode code, int position) {
         if (starboard) {
             s = z < 100 ? static_cast<int64_t>(z) * p : p / (z / 100);
         } else {
-            s = z < 100 ? n - static_cast<int64_t>(g.page - 1 + p) * z : n - (g.page - 1 + p) / (z / 100);
+            s = z < 100 ? n - static_cast<int64_t>(g.page - 1 + p) * z
+                        : n - (g.page - 1 + p) / (z / 100);
         }
         state_.scrollOffset = static_cast<int>(std::max<int64_t>(s, 0));
         state_.scrollChanged = true;

@@ -23,7 +23,8 @@ std::unique_ptr<WaterfallLine> takeWaterfallLine(DisplayMessage& record) {
     if (record.sampleCount <= 0 || !record.trace) return nullptr;
     std::unique_ptr<WaterfallLine> line(new (std::nothrow) WaterfallLine);
     if (!line) {
-        platform::MessageBoxService::instance().fatalExit("Memory Allocation Error", "Out of Memory", -1701);
+        platform::MessageBoxService::instance().fatalExit("Memory Allocation Error",
+                                                          "Out of Memory", -1701);
         return nullptr;
     }
     line->subsystem = record.subsystemCode;
@@ -31,7 +32,9 @@ std::unique_ptr<WaterfallLine> takeWaterfallLine(DisplayMessage& record) {
     line->sampleCount = static_cast<uint32_t>(record.sampleCount);
     line->startSample = static_cast<int32_t>(record.header.startDepth);
     line->sampleIntervalNs = record.header.sampleInterval;
-    line->bottomSample = record.bottomSample >= 0 && record.bottomSample < record.sampleCount ? record.bottomSample : 0;
+    line->bottomSample = record.bottomSample >= 0 && record.bottomSample < record.sampleCount
+                             ? record.bottomSample
+                             : 0;
     line->markNumber = record.markNumber;
     line->header = record.header;
     line->samples = std::move(record.trace);

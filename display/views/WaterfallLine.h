@@ -14,7 +14,7 @@ class DisplayMessage;
 
 struct WaterfallLine {
     int32_t subsystem = 0;
-    int32_t side = 0;  // 0 port, 1 starboard
+    int32_t side = 0;       // 0 port, 1 starboard
     uint8_t breakFlag = 0;  // a break line goes before this line
     uint32_t sampleCount = 0;
     int32_t startSample = 0;
@@ -22,7 +22,7 @@ struct WaterfallLine {
     uint8_t bottomColourFlag = 0;  // the trace's bottom was tracked
     uint8_t bottomMarker = 0;
     int32_t bottomMarkerOffset = 0;  // pixels
-    int32_t bottomSample = 0;  // 0 when not inside the trace
+    int32_t bottomSample = 0;        // 0 when not inside the trace
     int32_t markNumber = 0;
     SonarDataHeader header{};
     std::unique_ptr<uint8_t[]> samples;

@@ -55,7 +55,8 @@ void WaterfallPalette::applyText(std::string_view text) {
             if (x < 0 || x > 255) return;
         }
         const int index = static_cast<int>(v[0]);
-        const int colour[3] = {static_cast<int>(v[1]), static_cast<int>(v[2]), static_cast<int>(v[3])};
+        const int colour[3] = {static_cast<int>(v[1]), static_cast<int>(v[2]),
+                               static_cast<int>(v[3])};
         if (index > prevIndex) {
             const int span = index - prevIndex;
             for (int i = prevIndex + 1; i <= index; ++i) {

@@ -16,15 +16,21 @@
 namespace qv {
 
 constexpr uint32_t rgb(int r, int g, int b) {
-    return 0xFF000000u | (static_cast<uint32_t>(r & 0xFF) << 16) | (static_cast<uint32_t>(g & 0xFF) << 8) |
-           static_cast<uint32_t>(b & 0xFF);
+    return 0xFF000000u | (static_cast<uint32_t>(r & 0xFF) << 16) |
+           (static_cast<uint32_t>(g & 0xFF) << 8) | static_cast<uint32_t>(b & 0xFF);
 }
-constexpr int redOf(uint32_t c) { return static_cast<int>((c >> 16) & 0xFF); }
-constexpr int greenOf(uint32_t c) { return static_cast<int>((c >> 8) & 0xFF); }
-constexpr int blueOf(uint32_t c) { return static_cast<int>(c & 0xFF); }
+constexpr int redOf(uint32_t c) {
+    return static_cast<int>((c >> 16) & 0xFF);
+}
+constexpr int greenOf(uint32_t c) {
+    return static_cast<int>((c >> 8) & 0xFF);
+}
+constexpr int blueOf(uint32_t c) {
+    return static_cast<int>(c & 0xFF);
+}
 
 struct WaterfallPalette {
-    static constexpr uint32_t kBackground = rgb(4, 12, 100);  // beyond the last sample
+    static constexpr uint32_t kBackground = rgb(4, 12, 100);     // beyond the last sample
     static constexpr uint32_t kMarkColour = rgb(255, 159, 223);  // distance marks, range grid
     static constexpr uint32_t kLightGrey = rgb(223, 223, 223);
     static constexpr uint32_t kRed = rgb(255, 64, 64);

@@ -14,7 +14,8 @@ constexpr int kMargin = 50;  // pixels kept free of ticks at the nadir edge
 constexpr int kTickPitch = 60;
 constexpr int kMinSpacing = 50;
 
-bool inList(int v, std::initializer_list<int> singles, std::initializer_list<std::pair<int, int>> ranges) {
+bool inList(int v, std::initializer_list<int> singles,
+            std::initializer_list<std::pair<int, int>> ranges) {
     for (int s : singles) {
         if (v == s) return true;
     }
@@ -29,21 +30,24 @@ bool classicFamily(int t) {
 }
 
 // Ticks from the first tick offset X and spacing P, counted from the nadir edge.
-void placeTicks(ScaleLayout& out, int width, int side, double X, double P, double first, double step) {
+void placeTicks(ScaleLayout& out, int width, int side, double X, double P, double first,
+                double step) {
     if (!(P > 0) || !std::isfinite(P) || !std::isfinite(X)) return;
     const int usable = width - kMargin;
     if (usable <= 0) return;
     if (side == 1) {
         const double count = std::trunc((usable - (X + kMargin)) / P) + 1;
         for (int i = 0; i < count; ++i) {
-            out.ticks.push_back({static_cast<int>(std::trunc(i * P + X)), static_cast<int>(first + i * step)});
+            out.ticks.push_back(
+                {static_cast<int>(std::trunc(i * P + X)), static_cast<int>(first + i * step)});
         }
     } else {
         const double count = std::trunc((width - (X + kMargin)) / P) + 1;
         for (int i = 0; i < count; ++i) {
             const double fromNadir = i * P + X;
             if (fromNadir <= kMargin) continue;
-            out.ticks.push_back({width - static_cast<int>(std::trunc(fromNadir)), static_cast<int>(first + i * step)});
+            out.ticks.push_back({width - static_cast<int>(std::trunc(fromNadir)),
+                                 static_cast<int>(first + i * step)});
         }
     }
 }
@@ -66,11 +70,30 @@ ScaleLayout slantScale(const SlantScaleInput& in) {
     double k = 0;
     int rightX = 0;
     switch (in.units) {
-        case 0: out.unitLabel = "Meters"; k = 0.0005 * in.soundSpeed; rightX = W - 47; break;
-        case 1: out.unitLabel = "MS"; k = 1; rightX = W - 23; break;
-        case 2: out.unitLabel = "Feet"; k = 0.0005 * in.soundSpeed * kFeetPerMetre; rightX = W - 32; break;
-        case 4: out.unitLabel = "Yards"; k = 0.0005 * in.soundSpeed * kYardsPerMetre; rightX = W - 41; break;
-        default: out.unitLabel = "Samples"; rightX = W - 57; break;
+        case 0:
+            out.unitLabel = "Meters";
+            k = 0.0005 * in.soundSpeed;
+            rightX = W - 47;
+            break;
+        case 1:
+            out.unitLabel = "MS";
+            k = 1;
+            rightX = W - 23;
+            break;
+        case 2:
+            out.unitLabel = "Feet";
+            k = 0.0005 * in.soundSpeed * kFeetPerMetre;
+            rightX = W - 32;
+            break;
+        case 4:
+            out.unitLabel = "Yards";
+            k = 0.0005 * in.soundSpeed * kYardsPerMetre;
+            rightX = W - 41;
+            break;
+        default:
+            out.unitLabel = "Samples";
+            rightX = W - 57;
+            break;
     }
     out.unitLabelX = in.side == 1 ? rightX : 4;
     const double kdt = k * in.sampleIntervalMs;
@@ -111,10 +134,27 @@ ScaleLayout groundScale(const GroundScaleInput& in) {
     int rightX = 0;
     bool scaled = true;
     switch (in.units) {
-        case 2: out.unitLabel = "Feet"; rightX = W - 33; f = kFeetPerMetre; fSingle = 3.28084f; break;
-        case 3: out.unitLabel = "Samples"; rightX = W - 60; scaled = false; break;
-        case 4: out.unitLabel = "Yards"; rightX = W - 41; f = kYardsPerMetre; fSingle = 1.09361f; break;
-        default: out.unitLabel = "Meters"; rightX = W - 47; break;
+        case 2:
+            out.unitLabel = "Feet";
+            rightX = W - 33;
+            f = kFeetPerMetre;
+            fSingle = 3.28084f;
+            break;
+        case 3:
+            out.unitLabel = "Samples";
+            rightX = W - 60;
+            scaled = false;
+            break;
+        case 4:
+            out.unitLabel = "Yards";
+            rightX = W - 41;
+            f = kYardsPerMetre;
+            fSingle = 1.09361f;
+            break;
+        default:
+            out.unitLabel = "Meters";
+            rightX = W - 47;
+            break;
     }
     out.unitLabelX = in.side == 1 ? rightX : 4;
     if (!scaled || !(in.groundScale > 0) || W - kMargin <= 0) return out;
@@ -138,21 +178,30 @@ ScaleLayout groundScale(const GroundScaleInput& in) {
 uint32_t bandBackground(int t, int channel, uint32_t buttonFace, uint32_t current) {
     if (classicFamily(t)) {
         switch (channel) {
-            case 0: return rgb(18, 64, 255);
-            case 1: return rgb(244, 255, 40);
-            case 2: return rgb(216, 216, 216);
-            default: return current;
+            case 0:
+                return rgb(18, 64, 255);
+            case 1:
+                return rgb(244, 255, 40);
+            case 2:
+                return rgb(216, 216, 216);
+            default:
+                return current;
         }
     }
     if (inList(t, {1, 6, 12, 18, 27, 30, 33}, {})) return buttonFace;
     const bool floating = inList(t, {}, {{57, 59}, {69, 74}});
     if (floating || t == 66 || t == 75) {
         switch (channel) {
-            case 2: return floating ? rgb(216, 216, 216) : current;
-            case 3: return rgb(32, 32, 255);
-            case 4: return rgb(224, 235, 25);
-            case 5: return rgb(160, 32, 160);
-            default: return current;
+            case 2:
+                return floating ? rgb(216, 216, 216) : current;
+            case 3:
+                return rgb(32, 32, 255);
+            case 4:
+                return rgb(224, 235, 25);
+            case 5:
+                return rgb(160, 32, 160);
+            default:
+                return current;
         }
     }
     return current;
@@ -165,7 +214,8 @@ float luminance(uint32_t c) {
 
 uint32_t bandTextColour(uint32_t background, uint32_t buttonText) {
     const float lb = luminance(background);
-    if (std::fabs(lb - luminance(buttonText)) <= 100) return lb > 100 ? rgb(0, 0, 0) : rgb(255, 255, 255);
+    if (std::fabs(lb - luminance(buttonText)) <= 100)
+        return lb > 100 ? rgb(0, 0, 0) : rgb(255, 255, 255);
     return buttonText;
 }
 

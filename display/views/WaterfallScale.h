@@ -9,7 +9,7 @@
 namespace qv {
 
 struct ScaleTick {
-    int x = 0;  // pixel column of the tick line
+    int x = 0;      // pixel column of the tick line
     int value = 0;  // label in scale units
 };
 
@@ -25,10 +25,10 @@ double niceStep(int tickCount, double range);
 
 struct SlantScaleInput {
     int width = 0;  // client width W
-    int side = 0;  // 0 port (nadir at the right edge), 1 starboard (nadir at the left)
+    int side = 0;   // 0 port (nadir at the right edge), 1 starboard (nadir at the left)
     int zoom = 100;
-    int scrollOffset = 0;  // samples
-    int startSample = 0;  // of the newest line
+    int scrollOffset = 0;         // samples
+    int startSample = 0;          // of the newest line
     double sampleIntervalMs = 0;  // of the newest line
     float soundSpeed = 1500;
     int units = 0;
@@ -38,7 +38,7 @@ ScaleLayout slantScale(const SlantScaleInput& in);
 struct GroundScaleInput {
     int width = 0;
     int side = 0;
-    int groundOffset = 0;  // metres
+    int groundOffset = 0;      // metres
     double groundScale = 0.2;  // metres per pixel
     int units = 0;
 };

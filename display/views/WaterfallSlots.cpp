@@ -13,11 +13,16 @@ constexpr int kOrder3[] = {10, 11, 8, 9, 6, 7, 4, 5};
 
 std::span<const int> WaterfallSlots::claimOrder(int arrangement) {
     switch (arrangement) {
-        case 0: return kOrder0;
-        case 1: return kOrder1;
-        case 2: return kOrder2;
-        case 3: return kOrder3;
-        default: return {};
+        case 0:
+            return kOrder0;
+        case 1:
+            return kOrder1;
+        case 2:
+            return kOrder2;
+        case 3:
+            return kOrder3;
+        default:
+            return {};
     }
 }
 

@@ -10,16 +10,16 @@ namespace qv {
 struct WaterfallViewState {
     // Identity.
     int channel = -1;  // view channel 0..5
-    int side = 0;  // 0 port, 1 starboard
-    int kind = -1;  // 2 low, 3 high, 4 very high frequency, 5 motion tolerant
+    int side = 0;      // 0 port, 1 starboard
+    int kind = -1;     // 2 low, 3 high, 4 very high frequency, 5 motion tolerant
     bool surveyEdition = false;
     int systemType = 0;
 
     // Geometry.
-    int zoom = 100;  // below 100 samples per pixel, from 100 the magnification in percent
+    int zoom = 100;        // below 100 samples per pixel, from 100 the magnification in percent
     int scrollOffset = 0;  // samples
     bool groundDisplay = false;
-    int groundOffset = 0;  // whole metres
+    int groundOffset = 0;      // whole metres
     double groundScale = 0.2;  // metres per pixel
     int pixelDisplay = 2;
     float soundSpeed = 1500.0f;

@@ -10,15 +10,15 @@
 #include <QPixmap>
 #include <QTest>
 
+#include <unistd.h>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <random>
-#include <unistd.h>
 
 #include "display/views/CWaterFallView.h"
-#include "platform/Clock.h"
 #include "display/views/WaterfallSlots.h"
+#include "platform/Clock.h"
 #include "tests/display/views/WaterfallRecords.h"
 #include "tests/support/TempDir.h"
 
@@ -30,7 +30,9 @@ using test::RecordSpec;
 
 constexpr int kBand = WaterfallEngine::kBandHeight;
 
-uint32_t pixelAt(const QImage& image, int x, int y) { return image.pixel(x, y) | 0xFF000000u; }
+uint32_t pixelAt(const QImage& image, int x, int y) {
+    return image.pixel(x, y) | 0xFF000000u;
+}
 
 class ViewTest : public ::testing::Test {
 protected:
@@ -50,7 +52,9 @@ protected:
         doc.currentMessage = nullptr;
         view.blit(false);
     }
-    static QImage grabbed(CWaterFallView& view) { return view.grab().toImage().convertToFormat(QImage::Format_RGB32); }
+    static QImage grabbed(CWaterFallView& view) {
+        return view.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    }
 
     WaterfallSlots viewTable;
     WaterfallDocumentState doc;
@@ -59,7 +63,8 @@ protected:
 // Palette files live in ".\palettes\" under the working folder.
 class PaletteFolder {
 public:
-    explicit PaletteFolder(const std::string& name, const std::string& text) : old_(std::filesystem::current_path()) {
+    explicit PaletteFolder(const std::string& name, const std::string& text)
+        : old_(std::filesystem::current_path()) {
         std::filesystem::create_directories(dir_.path() / "palettes");
         std::ofstream(dir_.path() / "palettes" / name) << text;
         std::filesystem::current_path(dir_.path());
@@ -76,7 +81,8 @@ TEST_F(ViewTest, TenTracesShowThePaletteColoursFromTheNadir) {
     for (int side : {1, 0}) {
         auto view = makeView(side, 300, 120);
         view->setPalette("ocean.pal");
-        for (uint32_t ping = 1; ping <= 10; ++ping) feed(*view, {.samples = 200, .side = side, .ping = ping});
+        for (uint32_t ping = 1; ping <= 10; ++ping)
+            feed(*view, {.samples = 200, .side = side, .ping = ping});
         EXPECT_FALSE(view->isDirty());
         const QImage image = grabbed(*view);
         for (int p = 0; p < 300; ++p) {
@@ -98,16 +104,36 @@ TEST_F(ViewTest, SpeedCorrectionGapAndRepeatedPing) {
     view->onUpdate(kHintSettings, &doc);
     constexpr uint32_t kInterval = 66667;  // 0.05 m per sample
     auto flat = [](uint8_t v) { return [v](int32_t) { return v; }; };
-    feed(*view, {.samples = 250, .ping = 1, .timeMs = 1000, .speedTenths = 20, .intervalNs = kInterval, .value = flat(10)});
-    feed(*view, {.samples = 250, .ping = 2, .timeMs = 1100, .speedTenths = 20, .intervalNs = kInterval, .value = flat(60)});
+    feed(*view, {.samples = 250,
+                 .ping = 1,
+                 .timeMs = 1000,
+                 .speedTenths = 20,
+                 .intervalNs = kInterval,
+                 .value = flat(10)});
+    feed(*view, {.samples = 250,
+                 .ping = 2,
+                 .timeMs = 1100,
+                 .speedTenths = 20,
+                 .intervalNs = kInterval,
+                 .value = flat(60)});
     QImage image = grabbed(*view);
     EXPECT_EQ(pixelAt(image, 50, kBand), rgb(60, 60, 60));  // 2 knots, 100 ms: two rows
     EXPECT_EQ(pixelAt(image, 50, kBand + 1), rgb(60, 60, 60));
     EXPECT_EQ(pixelAt(image, 50, kBand + 2), rgb(10, 10, 10));
-    feed(*view, {.samples = 250, .ping = 2, .timeMs = 1200, .speedTenths = 20, .intervalNs = kInterval, .value = flat(200)});
+    feed(*view, {.samples = 250,
+                 .ping = 2,
+                 .timeMs = 1200,
+                 .speedTenths = 20,
+                 .intervalNs = kInterval,
+                 .value = flat(200)});
     image = grabbed(*view);
     EXPECT_EQ(pixelAt(image, 50, kBand), rgb(60, 60, 60));  // the repeated ping is not drawn
-    feed(*view, {.samples = 250, .ping = 3, .timeMs = 9000, .speedTenths = 20, .intervalNs = kInterval, .value = flat(120)});
+    feed(*view, {.samples = 250,
+                 .ping = 3,
+                 .timeMs = 9000,
+                 .speedTenths = 20,
+                 .intervalNs = kInterval,
+                 .value = flat(120)});
     image = grabbed(*view);
     EXPECT_EQ(pixelAt(image, 50, kBand), rgb(120, 120, 120));  // a gap: one row, then the break
     EXPECT_EQ(pixelAt(image, 50, kBand + 1), WaterfallEngine::kBreakColour);
@@ -220,7 +246,8 @@ TEST_F(ViewTest, CursorReadout) {
     auto view = makeView(1, 300, 100);
     for (uint32_t ping = 1; ping <= 4; ++ping) feed(*view, {.ping = 40 + ping});
     auto move = [&](int x, int y) {
-        QMouseEvent e(QEvent::MouseMove, QPointF(x, y), QPointF(x, y), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QMouseEvent e(QEvent::MouseMove, QPointF(x, y), QPointF(x, y), Qt::NoButton, Qt::NoButton,
+                      Qt::NoModifier);
         QApplication::sendEvent(view.get(), &e);
     };
     move(100, kBand + 1);
@@ -278,7 +305,10 @@ TEST_F(ViewTest, ScreenshotOfASyntheticScene) {
     for (uint32_t ping = 1; ping <= 420; ++ping) {
         const double altitude = 9.0 + 1.2 * std::sin(ping / 60.0);
         for (int side : {0, 1}) {
-            auto record = makeRecord({.samples = kSamples, .side = side, .ping = ping, .timeMs = 100 * ping,
+            auto record = makeRecord({.samples = kSamples,
+                                      .side = side,
+                                      .ping = ping,
+                                      .timeMs = 100 * ping,
                                       .markNumber = ping == 200 ? 5 : 0});
             if (ping == 200 && side == 1) record->header.setAnnotationText("LINE 5");
             for (int i = 0; i < kSamples; ++i) {
@@ -295,11 +325,14 @@ TEST_F(ViewTest, ScreenshotOfASyntheticScene) {
                         const double d = (ground - t.range) / t.size;
                         if (d * d + along * along < 1) v = 255 * speckle(rng);
                         const double shadow = t.range / altitude;
-                        if (d >= 0.6 && d < 1 + shadow && std::fabs(along) < 0.9 * std::sqrt(1 - std::min(1.0, along * along * 0.2)))
+                        if (d >= 0.6 && d < 1 + shadow &&
+                            std::fabs(along) <
+                                0.9 * std::sqrt(1 - std::min(1.0, along * along * 0.2)))
                             v *= 0.1;
                     }
                 }
-                record->trace[static_cast<size_t>(i)] = static_cast<uint8_t>(std::clamp(v, 0.0, 255.0));
+                record->trace[static_cast<size_t>(i)] =
+                    static_cast<uint8_t>(std::clamp(v, 0.0, 255.0));
             }
             doc.currentMessage = record.get();
             (side == 0 ? port : starboard)->onUpdate(kHintNewTrace, &doc);
@@ -321,7 +354,7 @@ TEST_F(ViewTest, ScreenshotOfASyntheticScene) {
         return sum / count;
     };
     const int starboardLeft = 402;
-    EXPECT_LT(brightness(starboardLeft + 40, starboardLeft + 60), 30);  // water column
+    EXPECT_LT(brightness(starboardLeft + 40, starboardLeft + 60), 30);    // water column
     EXPECT_GT(brightness(starboardLeft + 140, starboardLeft + 160), 90);  // seabed
     EXPECT_LT(brightness(340, 360), 30);  // port water column at its nadir (right) end
 }

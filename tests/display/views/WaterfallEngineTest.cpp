@@ -76,7 +76,7 @@ TEST_F(EngineTest, ZoomGroupsSamplesByPixelMode) {
     EXPECT_EQ(at(5, kBand), grey(5));
     engine.state().pixelDisplay = 1;
     add({.samples = 400, .ping = 4, .value = pattern});
-    EXPECT_EQ(at(5, kBand), grey(20));  // (5 + 15 + 25 + 35) / 4
+    EXPECT_EQ(at(5, kBand), grey(20));    // (5 + 15 + 25 + 35) / 4
     EXPECT_EQ(at(99, kBand), grey(114));  // the last whole group
     EXPECT_EQ(at(100, kBand), kBackground);
 }
@@ -124,7 +124,8 @@ TEST_F(EngineTest, BreaksOnSideChangeAndOlderPing) {
 
 TEST_F(EngineTest, SpeedWordZeroTakesOneRowPerLine) {
     engine.state().speedCorrect = true;
-    for (uint32_t ping = 1; ping <= 5; ++ping) add({.ping = ping, .timeMs = 1000 + 100 * ping, .speedTenths = 0});
+    for (uint32_t ping = 1; ping <= 5; ++ping)
+        add({.ping = ping, .timeMs = 1000 + 100 * ping, .speedTenths = 0});
     for (uint32_t ping = 1; ping <= 5; ++ping) EXPECT_EQ(rowsOfPing(ping), 1) << ping;
 }
 
@@ -134,7 +135,10 @@ TEST_F(EngineTest, SpeedCorrectionRowsPerLine) {
     engine.state().zoom = 1;
     constexpr uint32_t kInterval = 66667;  // ns: 0.05 m per sample at 1500 m/s
     for (uint32_t ping = 1; ping <= 20; ++ping) {
-        add({.ping = ping, .timeMs = 5000 + 100 * ping, .speedTenths = 20, .intervalNs = kInterval});
+        add({.ping = ping,
+             .timeMs = 5000 + 100 * ping,
+             .speedTenths = 20,
+             .intervalNs = kInterval});
     }
     EXPECT_EQ(rowsOfPing(1), 1);  // no previous time
     for (uint32_t ping = 2; ping <= 18; ++ping) EXPECT_EQ(rowsOfPing(ping), 2) << ping;
@@ -146,8 +150,9 @@ TEST_F(EngineTest, SlowTowingGroupsLines) {
     engine.state().speedCorrect = true;
     engine.state().zoom = 100;  // 0.03 m per pixel; 0.1 kn over 100 ms is 0.005 m
     for (uint32_t ping = 1; ping <= 8; ++ping) {
-        add({.ping = ping, .timeMs = 1000 + 100 * ping, .speedTenths = 1,
-             .value = [ping](int32_t) { return static_cast<uint8_t>(ping * 10); }});
+        add({.ping = ping, .timeMs = 1000 + 100 * ping, .speedTenths = 1, .value = [ping](int32_t) {
+                 return static_cast<uint8_t>(ping * 10);
+             }});
     }
     // Ping 1 takes one row; 2..7 gather 6 x 0.17 = 1.03 rows and show as one, with ping 7's.
     EXPECT_EQ(at(10, kBand + 1), grey(10));
@@ -190,8 +195,9 @@ TEST_F(EngineTest, RedrawFromTheRingMatchesLiveDrawing) {
     for (uint32_t ping = 8; ping <= 60; ++ping) {
         // Ping 50 comes out of order (a break); ping 55 carries an event mark.
         const uint32_t p = ping == 50 ? 20 : ping;
-        add({.ping = p, .markNumber = ping == 55 ? 3 : 0,
-             .value = [p](int32_t i) { return static_cast<uint8_t>(i + p * 3); }});
+        add({.ping = p, .markNumber = ping == 55 ? 3 : 0, .value = [p](int32_t i) {
+                 return static_cast<uint8_t>(i + p * 3);
+             }});
     }
     const std::vector<uint32_t> live = pixels;
     std::vector<int> liveRows;
@@ -199,7 +205,8 @@ TEST_F(EngineTest, RedrawFromTheRingMatchesLiveDrawing) {
     std::fill(pixels.begin(), pixels.end(), 0u);
     engine.redrawLines();
     EXPECT_EQ(pixels, live);
-    for (int r = 0; r < 83; ++r) EXPECT_EQ(engine.rowLine(r), liveRows[static_cast<size_t>(r)]) << r;
+    for (int r = 0; r < 83; ++r)
+        EXPECT_EQ(engine.rowLine(r), liveRows[static_cast<size_t>(r)]) << r;
 }
 
 TEST_F(EngineTest, PaletteChangeRedrawsHistory) {
@@ -218,7 +225,9 @@ TEST_F(EngineTest, BottomMarkerAndRangeGrid) {
     doc.bottomIndicatorOffset = 2;
     engine.state().rangeGrid = true;
     engine.state().gridInterval = 3;  // 3 m = 100 samples of 0.03 m
-    add({.samples = 280, .ping = 1, .bottomSample = 50, .value = [](int32_t) { return uint8_t{0}; }});
+    add({.samples = 280, .ping = 1, .bottomSample = 50, .value = [](int32_t) {
+             return uint8_t{0};
+         }});
     EXPECT_EQ(at(48, kBand), WaterfallEngine::kBreakColour);  // not tracked: green
     EXPECT_EQ(at(100, kBand), WaterfallPalette::kMarkColour);
     EXPECT_EQ(at(200, kBand), WaterfallPalette::kMarkColour);
@@ -227,7 +236,8 @@ TEST_F(EngineTest, BottomMarkerAndRangeGrid) {
 
 TEST_F(EngineTest, EventMarkAnnotatesTheNadirEnd) {
     std::vector<std::pair<std::string, int>> texts;
-    engine.setTextSink([&](std::string_view t, int x, int) { texts.emplace_back(std::string(t), x); });
+    engine.setTextSink(
+        [&](std::string_view t, int x, int) { texts.emplace_back(std::string(t), x); });
     auto rec = makeRecord({.ping = 1, .markNumber = 12});
     rec->header.setAnnotationText("WRECK");
     engine.addTrace(*rec, doc);
@@ -283,7 +293,7 @@ TEST_F(EngineTest, DragOnAPortViewMeasuresFromTheRightEdge) {
     engine.state().zoom = 2;
     add({.samples = 4000, .side = 0, .ping = 1});
     engine.startDrag(400, 0);  // 100 px from the nadir
-    engine.dragZoom(300, 0);  // 200 px
+    engine.dragZoom(300, 0);   // 200 px
     EXPECT_EQ(engine.state().scrollOffset, 200);
     EXPECT_EQ(engine.state().zoom, 200);  // 500 px over 200 samples: 250 %
     EXPECT_EQ(engine.state().rowsPerLine, 1);

@@ -17,8 +17,9 @@ TEST(ZoomCode, LadderOfCodes) {
     const struct {
         float percent;
         int code;
-    } cases[] = {{900, 800}, {800, 800}, {799, 700}, {150, 100}, {100, 100}, {99.9f, 2},
-                 {49.5f, 2}, {33, 3},    {33.3f, 3}, {1.32f, 75}, {1.0f, 75}, {0, 75}, {-5, 75}};
+    } cases[] = {{900, 800}, {800, 800}, {799, 700}, {150, 100}, {100, 100},
+                 {99.9f, 2}, {49.5f, 2}, {33, 3},    {33.3f, 3}, {1.32f, 75},
+                 {1.0f, 75}, {0, 75},    {-5, 75}};
     for (const auto& c : cases) EXPECT_EQ(zoomCodeFromPercent(c.percent), c.code) << c.percent;
 }
 
@@ -133,7 +134,7 @@ TEST(Palette, ReadingStopsAtTheFirstBadLine) {
     } cases[] = {
         {"5 50 0 0\n200 0 0 200\n", rgb(50, 0, 0), rgb(0, 0, 200)},
         {"5 50 0 0\n200 0 0 256\n", rgb(50, 0, 0), rgb(200, 200, 200)},  // component out of range
-        {"5 50 0 0\n300 0 0 9\n", rgb(50, 0, 0), rgb(200, 200, 200)},  // index out of range
+        {"5 50 0 0\n300 0 0 9\n", rgb(50, 0, 0), rgb(200, 200, 200)},    // index out of range
         {"5 50 0 0\n200 0 0\n201 1 1 1\n", rgb(50, 0, 0), rgb(200, 200, 200)},  // three numbers
         {"5 50 0 0\nx\n200 0 0 200\n", rgb(50, 0, 0), rgb(200, 200, 200)},
         {"5 -1 0 0\n", rgb(5, 5, 5), rgb(200, 200, 200)},
@@ -178,7 +179,8 @@ TEST(WaterfallSlots, ClaimInArrangementOrder) {
     EXPECT_EQ(slots.claim(c, 0), 2);
     EXPECT_EQ(slots.claim(a, 9), -1);  // no table
     WaterfallSlots full;
-    for (int i = 0; i < 8; ++i) EXPECT_EQ(full.claim(a, 3), WaterfallSlots::claimOrder(3)[static_cast<size_t>(i)]);
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ(full.claim(a, 3), WaterfallSlots::claimOrder(3)[static_cast<size_t>(i)]);
     EXPECT_EQ(full.claim(a, 3), -1);
 }
 

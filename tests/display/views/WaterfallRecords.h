@@ -13,8 +13,8 @@ struct RecordSpec {
     int32_t samples = 200;
     int32_t side = 1;
     uint32_t ping = 1;
-    uint32_t timeMs = 0;  // time of day
-    int16_t speedTenths = 0;  // speed word
+    uint32_t timeMs = 0;          // time of day
+    int16_t speedTenths = 0;      // speed word
     uint32_t intervalNs = 40000;  // 0.03 m per sample at 1500 m/s
     uint32_t startSample = 0;
     int32_t bottomSample = 0;
