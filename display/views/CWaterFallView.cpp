@@ -154,7 +154,7 @@ void CWaterFallView::resizeEvent(QResizeEvent* event) {
     const WaterfallViewState& s = engine_.state();
     COkarn2App& app = application();
     if (!app.paneResizing && s.channel >= 0 && s.channel <= 5) {
-        const size_t index = static_cast<size_t>(s.channel * 2 + s.side);
+        const size_t index = static_cast<size_t>(s.channel) * 2 + static_cast<size_t>(s.side);
         app.waterfallPaneWidth[index] = width();
         app.waterfallPaneHeight[index] = height();
     }

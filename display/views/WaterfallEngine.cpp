@@ -7,6 +7,7 @@
 #include <new>
 
 #include "display/store/DisplayMessage.h"
+#include "display/views/ZoomCode.h"
 #include "platform/MessageBoxService.h"
 
 namespace qv {
@@ -156,7 +157,7 @@ double WaterfallEngine::metresPerPixel(double m) const {
     const int z = state_.zoom;
     if (z <= 0) return 0;
     if (z < 100) return z * m;
-    return m / (z / 100);
+    return m / pixelsPerSample(z);
 }
 
 void WaterfallEngine::place(WaterfallLine& line, int ringIndex, Pacing& pc, Mode mode, int& row) {
@@ -364,7 +365,7 @@ int WaterfallEngine::fillSlant(const WaterfallLine& line) {
             last = p;
         }
     } else {
-        const int repeat = z / 100;
+        const int repeat = pixelsPerSample(z);
         for (int p = 0; p < W; ++p) {
             const int64_t i = s + p / repeat;
             if (i >= n) break;
@@ -477,7 +478,9 @@ void WaterfallEngine::decorateRow(int y, const WaterfallLine& line, double m) {
     }
     const double perPixel = metresPerPixel(m);
     const int z = std::max(state_.zoom, 1);
-    auto toPixels = [&](double samples) { return z < 100 ? samples / z : samples * (z / 100); };
+    auto toPixels = [&](double samples) {
+        return z < 100 ? samples / z : samples * pixelsPerSample(z);
+    };
     const double scrolled =
         static_cast<double>(line.startSample) + std::max(state_.scrollOffset, 0);
     if (state_.rangeGrid && perPixel > 0 && interval > 0) {

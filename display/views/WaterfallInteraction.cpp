@@ -192,10 +192,10 @@ void WaterfallEngine::dragZoom(int x1, int y1) {
         const int z = std::max(state_.zoom, 1);
         // The scroll offset counts samples of the trace; the window's start sample is not
         // part of it (the scale adds it back).
-        const double firstSample =
-            z < 100 ? static_cast<double>(left) * z : left / static_cast<double>(z / 100);
+        const double firstSample = z < 100 ? static_cast<double>(left) * z
+                                           : left / static_cast<double>(pixelsPerSample(z));
         const double span = z < 100 ? static_cast<double>(right - left) * z
-                                    : (right - left) / static_cast<double>(z / 100);
+                                    : (right - left) / static_cast<double>(pixelsPerSample(z));
         state_.scrollOffset += static_cast<int>(firstSample);
         if (span > 0) {
             const double percent = W * 100.0 / span;
@@ -252,22 +252,26 @@ ScrollBarGeometry WaterfallEngine::scrollBar() const {
         } else {
             const int z = std::max(state_.zoom, 1);
             const int64_t scroll = state_.scrollOffset;
+            // Whole pixels, as the scroll bar counts them.
+            int64_t whole = 0;
+            int64_t at = 0;
             if (z < 100) {
-                maximum = static_cast<double>(n / z);
+                whole = n / z;
                 if (starboard) {
-                    position = static_cast<double>(scroll / z);
+                    at = scroll / z;
                 } else {
-                    position = n < scroll ? 0 : static_cast<double>((n - scroll) / z - W + 1);
+                    at = n < scroll ? 0 : (n - scroll) / z - W + 1;
                 }
             } else {
-                maximum = static_cast<double>(n * z / 100);
+                whole = n * z / 100;
                 if (starboard) {
-                    position = static_cast<double>(scroll * z / 100);
+                    at = scroll * z / 100;
                 } else {
-                    position =
-                        n < scroll ? 0 : static_cast<double>((n - scroll) * z / 100 - (W - 1));
+                    at = n < scroll ? 0 : (n - scroll) * z / 100 - (W - 1);
                 }
             }
+            maximum = static_cast<double>(whole);
+            position = static_cast<double>(at);
         }
     }
     g.maximum = static_cast<int>(std::max(maximum, static_cast<double>(g.page)));
@@ -320,10 +324,10 @@ int WaterfallEngine::scroll(ScrollCode code, int position) {
         const int64_t n = lastCount_;
         int64_t s = 0;
         if (starboard) {
-            s = z < 100 ? static_cast<int64_t>(z) * p : p / (z / 100);
+            s = z < 100 ? static_cast<int64_t>(z) * p : p / pixelsPerSample(z);
         } else {
             s = z < 100 ? n - static_cast<int64_t>(g.page - 1 + p) * z
-                        : n - (g.page - 1 + p) / (z / 100);
+                        : n - (g.page - 1 + p) / pixelsPerSample(z);
         }
         state_.scrollOffset = static_cast<int>(std::max<int64_t>(s, 0));
         state_.scrollChanged = true;

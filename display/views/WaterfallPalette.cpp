@@ -7,7 +7,7 @@ namespace qv {
 
 namespace {
 
-constexpr size_t kMaxFileBytes = 64 * 1024;
+constexpr size_t kMaxFileBytes = size_t{64} * 1024;
 
 // Up to four whole numbers of one line; a number that overflows or is followed by anything
 // but blanks counts as not read.

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "display/views/WaterfallPalette.h"
+#include "display/views/ZoomCode.h"
 
 namespace qv {
 
@@ -101,8 +102,9 @@ ScaleLayout slantScale(const SlantScaleInput& in) {
     if (!(kdt > 0) || W - kMargin <= 0 || in.zoom <= 0) return out;
     const int T = (W - kMargin) / kTickPitch;
     const bool perSample = in.zoom < 100;
-    const double visible = perSample ? static_cast<double>(in.zoom) * (W - kMargin)
-                                     : (W - kMargin) / static_cast<double>(in.zoom / 100);
+    const double visible = perSample
+                               ? static_cast<double>(in.zoom) * (W - kMargin)
+                               : (W - kMargin) / static_cast<double>(pixelsPerSample(in.zoom));
     const double G = (static_cast<double>(in.scrollOffset) + in.startSample) * kdt;
     double d = niceStep(T, visible * kdt);
     const double c0 = d * (std::trunc(G / d) + 1);
@@ -112,8 +114,8 @@ ScaleLayout slantScale(const SlantScaleInput& in) {
         P /= in.zoom;
         X /= in.zoom;
     } else {
-        P *= in.zoom / 100;
-        X *= in.zoom / 100;
+        P *= pixelsPerSample(in.zoom);
+        X *= pixelsPerSample(in.zoom);
     }
     if (P > 0) {
         while (P < kMinSpacing) {

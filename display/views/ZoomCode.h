@@ -9,4 +9,9 @@ namespace qv {
 // a typed 33 reach 3 and 49.5 reach 2); 75 when none fits (zero, negative, not a number).
 int zoomCodeFromPercent(float percent);
 
+// Pixels per sample of a zoom code from 100 (such codes are whole hundreds).
+constexpr int pixelsPerSample(int zoomCode) {
+    return zoomCode / 100;
+}
+
 }  // namespace qv

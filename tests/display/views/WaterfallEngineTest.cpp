@@ -201,6 +201,7 @@ TEST_F(EngineTest, RedrawFromTheRingMatchesLiveDrawing) {
     }
     const std::vector<uint32_t> live = pixels;
     std::vector<int> liveRows;
+    liveRows.reserve(83);
     for (int r = 0; r < 83; ++r) liveRows.push_back(engine.rowLine(r));
     std::fill(pixels.begin(), pixels.end(), 0u);
     engine.redrawLines();
@@ -359,7 +360,7 @@ TEST_F(EngineTest, ScrollBarAndScrollingStarboardAndPort) {
 }
 
 TEST_F(EngineTest, LinkedPartnerFollowsAtItsNextSync) {
-    std::vector<uint32_t> other(300 * 100);
+    std::vector<uint32_t> other(size_t{300} * 100);
     WaterfallEngine port;
     port.setCanvas({other.data(), 300, 100, 300});
     port.configure(0, 0, 2);
