@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "common/messages/MessageTypes.h"
 #include "common/messages/SonarMessage.h"
 
 namespace qv {
@@ -22,7 +23,7 @@ class OkdStreamReader {
 public:
     // Bodies larger than this are not believed: the header is passed over and the reader
     // resynchronises on the next marker.
-    static constexpr uint32_t kMaxBodySize = 1'000'000;
+    static constexpr uint32_t kMaxBodySize = kMaxPlaybackBodySize;
     // Junk scanned in one call at most, so that a long stretch of it never holds up the
     // thread that plays back; the next call goes on where this one stopped.
     static constexpr int64_t kScanBudget = 1 << 20;

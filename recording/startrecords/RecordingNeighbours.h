@@ -8,6 +8,7 @@
 #include <functional>
 #include <optional>
 
+#include "common/messages/MessageTypes.h"
 #include "common/messages/SonarMessage.h"
 #include "navigation/settings/NavSettings.h"
 
@@ -29,7 +30,7 @@ public:
 };
 
 // The 132-byte ProcessingParameterBlock (the body of BathyParametersMessage) in force.
-inline constexpr uint32_t kProcessingParameterBlockSize = 132;
+inline constexpr uint32_t kProcessingParameterBlockSize = kBathyParametersBodySize;
 using ProcessingParameterBlock = std::array<uint8_t, kProcessingParameterBlockSize>;
 
 // The topside bathymetry state as recording and playback use it. The caller keeps the

@@ -67,7 +67,7 @@ constexpr FieldCopy kParameterFields[] = {
 }  // namespace
 
 SonarMessagePtr buildBathyParametersRecord(const ProcessingParameterBlock& block) {
-    SonarMessagePtr m = makeMessage(ProcessingParameterRecordMessage, kBathyParametersRecordBodySize, CommandSet);
+    SonarMessagePtr m = makeMessage(ProcessingParameterRecordMessage, kProcessingParameterRecordBodySize, CommandSet);
     if (!m) return nullptr;
     m->header.session = SessionProgram;
     uint8_t* body = m->body().data();

@@ -14,7 +14,6 @@ namespace qv {
 
 inline constexpr uint16_t kNavOffsetsMessageType = 181;
 inline constexpr uint32_t kNavOffsetsBodySize = kNavOffsetCount * sizeof(float);  // 64
-inline constexpr uint32_t kBathyParametersRecordBodySize = 76;
 
 // Version 16, session 0, command type 2, subsystem and channel 0, sequence the low byte of
 // playListIndex; the body the 16 active offsets in their order.
