@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "recording/startrecords/OwnStartRecordWriter.h"
 #include "recording/startrecords/StartRecords.h"
 #include "tests/recording/playback/PlaybackFixture.h"
 
@@ -79,6 +80,47 @@ TEST_F(PlaybackTest, ARecordedFilePlaysBackByteForByteAfterTheResetWithTheFirstP
     EXPECT_EQ(status().playbackState, StorageStatus::kPlaybackEnded);
     EXPECT_EQ(status().playbackBytesRead, static_cast<int64_t>(file.size()));
     EXPECT_EQ(status().playbackFileName, folder + "\\Line1.okd");
+}
+
+TEST_F(PlaybackTest, TheStartRecordsOfARecordingAreTakenBackWhenItIsPlayed) {
+    SonarMessagePtr info = makeMessage(SystemInfoMessage, 120, CommandReply);
+    info->body()[20] = 42;
+    systemInfo.storeLive(*info);
+    nav.settings.activeOffsets.fill(4.0f);
+    OwnStartRecordWriter writer(storage, &systemInfo, &nav, nullptr);
+    startBus();
+    recorder->setStartRecordWriter(&writer);
+    record("Line2");
+    idle();
+    post(toMessage(pingBytes(SubsystemSideScan0, 0, 1)));
+    post(toMessage(pingBytes(SubsystemSideScan0, 1, 2)));
+    stopRecording();
+    idle();
+    nav.settings.activeOffsets = nav.settings.configuredOffsets;
+
+    nav.settings.keepConfiguredOffsets = 0;
+    play("Line2.okd", [](StorageControl& c) { c.playbackSpeed = 1; });  // slow: one ping at a time
+    pass();
+    ASSERT_EQ(player->playbackState(), StorageStatus::kPlaybackPlaying);
+    bool offsetsTaken = false;
+    bool systemInfoTaken = false;
+    for (int i = 0; i < 200 && player->playbackState() == StorageStatus::kPlaybackPlaying; ++i) {
+        pass();
+        offsetsTaken = offsetsTaken || nav.settings.activeOffsets[0] == 4.0f;
+        SonarMessagePtr played = systemInfo.copyForRecording(true);
+        systemInfoTaken = systemInfoTaken || (played && played->body()[20] == 42);
+    }
+    speed = 1000;
+    storage.modifyControl([](StorageControl& c) { c.playbackSpeed = 1000; });
+    ASSERT_TRUE(passUntilState(StorageStatus::kPlaybackEnded));
+    EXPECT_TRUE(offsetsTaken);
+    EXPECT_TRUE(systemInfoTaken);
+    EXPECT_EQ(nav.settings.activeOffsets, nav.settings.configuredOffsets);
+    const std::vector<uint16_t> expected = {BathyResetMessage, SystemInfoMessage, kNavOffsetsMessageType,
+                                            SonarDataMessage, SonarDataMessage};
+    std::vector<uint16_t> types;
+    for (const Seen& s : observer.seen) types.push_back(s.type());
+    EXPECT_EQ(types, expected);
 }
 
 TEST_F(PlaybackTest, PacingGivesSixTenthsOfTheSpeedInMessagesASecond) {
