@@ -302,6 +302,30 @@ TEST_F(PlaybackTest, KeptConfiguredOffsetsNeverChangeButTheRecordedOnesAreKept) 
     EXPECT_EQ(seenOfType(kNavOffsetsMessageType).size(), 1u);
 }
 
+TEST_F(PlaybackTest, TheConfiguredOffsetsComeBackOnStopAndOnAnError) {
+    nav.settings.keepConfiguredOffsets = 0;
+    Bytes good = offsetsRecord(9.0f);
+    append(good, pingStream(100));
+    writePlayFile("good.okd", good);
+    Bytes cut = offsetsRecord(8.0f);
+    const Bytes last = pingBytes(SubsystemSideScan0, 0, 1);
+    append(cut, Bytes(last.begin(), last.end() - 1));
+    writePlayFile("cut.okd", cut);
+
+    speed = 100;
+    play("good.okd");
+    pass(3);
+    EXPECT_EQ(nav.settings.activeOffsets[0], 9.0f);
+    command(PlaybackStop);
+    pass();
+    EXPECT_EQ(nav.settings.activeOffsets, nav.settings.configuredOffsets);
+
+    play("cut.okd");
+    ASSERT_TRUE(passUntilState(StorageStatus::kPlaybackError));
+    EXPECT_EQ(nav.settings.recordedOffsets[0], 8.0f);
+    EXPECT_EQ(nav.settings.activeOffsets, nav.settings.configuredOffsets);
+}
+
 TEST_F(PlaybackTest, SpecialMessages) {
     Bytes file = messageBytes(SystemInfoMessage, 100, 1);
     append(file, messageBytes(ReflectionCoefficientMessage, kReflectionCoefficientBodySize, 2));
