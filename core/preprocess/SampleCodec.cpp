@@ -90,23 +90,48 @@ void packBlock(uint8_t* out, uint64_t count, const Layout& layout, bool isSigned
     }
 }
 
-// Unpacks count values; emit(index, integer) receives each value before any scaling.
-template <typename Emit>
-void unpackBlock(const uint8_t* in, uint64_t count, const Layout& layout, bool isSigned, Emit emit) {
-    const uint32_t mask = (1u << layout.width) - 1;
-    const uint32_t signBit = 1u << (layout.width - 1);
-    uint64_t index = 0;
-    while (index < count) {
-        const uint32_t word = load32(in);
-        in += 4;
-        const uint32_t shift = layout.halfShift ? (word >> kHalfShiftBitsLow) * 2 : word >> kShiftBitsLow;
-        const uint32_t n = static_cast<uint32_t>(std::min<uint64_t>(layout.perWord, count - index));
-        for (uint32_t i = 0; i < n; ++i) {
-            uint32_t field = (word >> (i * layout.width)) & mask;
-            if (isSigned && (field & signBit)) field |= ~mask;  // sign-extend in unsigned arithmetic
-            emit(index + i, field << shift);
+// Unpacks count values; emit(index, integer) receives each value before any scaling. The
+// layout is fixed at compile time so that the inner loop unrolls into shifts and masks.
+template <uint32_t PerWord, uint32_t Width, bool HalfShift, bool Signed, typename Emit>
+void unpackWords(const uint8_t* in, uint64_t count, Emit emit) {
+    constexpr uint32_t kMask = (1u << Width) - 1;
+    auto field = [](uint32_t word, uint32_t i) -> uint32_t {
+        if constexpr (Signed) {
+            // Move the field to the top, then shift it back down arithmetically.
+            return static_cast<uint32_t>(static_cast<int32_t>(word << (32 - (i + 1) * Width)) >> (32 - Width));
+        } else {
+            return (word >> (i * Width)) & kMask;
         }
-        index += n;
+    };
+    auto shiftOf = [](uint32_t word) -> uint32_t {
+        return HalfShift ? (word >> kHalfShiftBitsLow) * 2 : word >> kShiftBitsLow;
+    };
+    const uint64_t fullWords = count / PerWord;
+    uint64_t index = 0;
+    for (uint64_t w = 0; w < fullWords; ++w, in += 4, index += PerWord) {
+        const uint32_t word = load32(in);
+        const uint32_t shift = shiftOf(word);
+        for (uint32_t i = 0; i < PerWord; ++i) emit(index + i, field(word, i) << shift);
+    }
+    if (index < count) {  // the last word: only its first fields are samples
+        const uint32_t word = load32(in);
+        const uint32_t shift = shiftOf(word);
+        for (uint32_t i = 0; index + i < count; ++i) emit(index + i, field(word, i) << shift);
+    }
+}
+
+template <bool IsFloat, typename Emit>
+void unpackBlock(const uint8_t* in, uint64_t count, int packing, bool isSigned, Emit emit) {
+    constexpr uint32_t kThreeWidth = IsFloat ? 9 : 10;
+    constexpr bool kHalf = !IsFloat;
+    switch (packing * 2 + (isSigned ? 1 : 0)) {
+        case 2: unpackWords<3, kThreeWidth, kHalf, false>(in, count, emit); break;
+        case 3: unpackWords<3, kThreeWidth, kHalf, true>(in, count, emit); break;
+        case 4: unpackWords<4, 7, false, false>(in, count, emit); break;
+        case 5: unpackWords<4, 7, false, true>(in, count, emit); break;
+        case 6: unpackWords<7, 4, false, false>(in, count, emit); break;
+        case 7: unpackWords<7, 4, false, true>(in, count, emit); break;
+        default: break;
     }
 }
 
@@ -252,12 +277,10 @@ uint8_t decodeSamples(std::span<uint8_t> out, std::span<const uint8_t> in, uint3
         std::memcpy(out.data(), in.data(), uint64_t{count} * 2);
         return kCodecOk;
     }
-    const bool isFloat = isFloatCode(code);
     const bool isSigned = isSignedCode(code);
-    const Layout layout = layoutOf(packing, isFloat);
     uint8_t* dst = out.data();
-    if (!isFloat) {
-        unpackBlock(in.data(), count, layout, isSigned, [dst](uint64_t i, uint32_t v) {
+    if (!isFloatCode(code)) {
+        unpackBlock<false>(in.data(), count, packing, isSigned, [dst](uint64_t i, uint32_t v) {
             const uint16_t sample = static_cast<uint16_t>(v);
             std::memcpy(dst + i * 2, &sample, 2);
         });
@@ -266,7 +289,7 @@ uint8_t decodeSamples(std::span<uint8_t> out, std::span<const uint8_t> in, uint3
     // A scale word from outside may be anything: keep its negation in range.
     const int32_t exponent = std::clamp(static_cast<int32_t>(load32(in.data())), -4096, 4096);
     const float scale = std::ldexp(1.0f, -exponent);
-    unpackBlock(in.data() + 4, count, layout, isSigned, [dst, scale, isSigned](uint64_t i, uint32_t v) {
+    unpackBlock<true>(in.data() + 4, count, packing, isSigned, [dst, scale, isSigned](uint64_t i, uint32_t v) {
         const float integer = isSigned ? static_cast<float>(static_cast<int32_t>(v)) : static_cast<float>(v);
         const float sample = integer * scale;
         std::memcpy(dst + i * 4, &sample, 4);
