@@ -22,6 +22,11 @@ if(QV_SANITIZE STREQUAL "address-undefined")
   target_compile_options(qv_options INTERFACE -fsanitize=address,undefined
                          -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
   target_link_options(qv_options INTERFACE -fsanitize=address,undefined)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    # Coverage hooks in all our code, so a fuzz target is guided through the libraries it
+    # calls and not only through its own file.
+    target_compile_options(qv_options INTERFACE -fsanitize=fuzzer-no-link)
+  endif()
 elseif(QV_SANITIZE STREQUAL "thread")
   target_compile_options(qv_options INTERFACE -fsanitize=thread -fno-omit-frame-pointer)
   target_link_options(qv_options INTERFACE -fsanitize=thread)

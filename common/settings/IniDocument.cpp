@@ -88,8 +88,9 @@ size_t IniDocument::sectionEnd(size_t header) const {
     return i;
 }
 
-std::optional<std::string> IniDocument::get(std::string_view section,
-                                            std::string_view key) const {
+std::optional<std::string> IniDocument::get(std::string_view section, std::string_view key) const {
+    section = trim(section);
+    key = trim(key);
     size_t header = findSection(section);
     if (header == std::string::npos) return std::nullopt;
     size_t end = sectionEnd(header);
@@ -101,6 +102,9 @@ std::optional<std::string> IniDocument::get(std::string_view section,
 }
 
 bool IniDocument::set(std::string_view section, std::string_view key, std::string_view value) {
+    // Names are compared trimmed, as the file's own are read.
+    section = trim(section);
+    key = trim(key);
     size_t header = findSection(section);
     if (header == std::string::npos) {
         if (!lines_.empty() && !trim(lines_.back()).empty()) lines_.emplace_back();

@@ -27,8 +27,7 @@ public:
 
     // Texts that cannot be stored without changing the file's structure (line breaks, NUL,
     // '=' in a key, ']' in a section name, empty key or section).
-    static bool isStorable(std::string_view section, std::string_view key,
-                           std::string_view value);
+    static bool isStorable(std::string_view section, std::string_view key, std::string_view value);
 
 private:
     // Index of the header line of the first section named section, or npos.

@@ -18,7 +18,8 @@ enum class ReadResult { Ok, Missing, Failed };
 ReadResult readWhole(const std::string& path, std::string& out) {
     out.clear();
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return errno == ENOENT || errno == ENOTDIR ? ReadResult::Missing : ReadResult::Failed;
+    if (fd < 0)
+        return errno == ENOENT || errno == ENOTDIR ? ReadResult::Missing : ReadResult::Failed;
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ||
         static_cast<unsigned long long>(st.st_size) > IniStore::kMaxFileSize) {
@@ -115,7 +116,7 @@ bool IniStore::replaceFile(const std::string& path, const std::string& text) {
     // settings files are, rather than mkstemp's owner-only 0600.
     struct stat st {};
     mode_t mode = ::stat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0644;
-    bool ok = ::fchmod(fd, mode) == 0 && writeAll(fd, text) && ::fsync(fd) == 0;
+    bool ok = ::fchmod(fd, mode) == 0 && writeAll(fd, text) && ::fdatasync(fd) == 0;
     ok = ::close(fd) == 0 && ok;
     if (ok) {
         BeforeRename hook;
@@ -129,13 +130,6 @@ bool IniStore::replaceFile(const std::string& path, const std::string& text) {
     if (!ok) {
         ::unlink(temp.c_str());
         return false;
-    }
-    // Make the rename itself durable.
-    std::string folder = std::filesystem::path(path).parent_path().string();
-    int dfd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dfd >= 0) {
-        ::fsync(dfd);
-        ::close(dfd);
     }
     return true;
 }

@@ -3,8 +3,9 @@
 //
 // Every operation takes the file's own lock, so reads and writes of one file from many
 // threads are serialised while other files stay free. A write reads the file, changes one
-// line and replaces the file through a temporary file in the same folder, synced and then
-// renamed over it: a crash at any moment leaves either the old or the new file whole.
+// line and replaces the file through a temporary file in the same folder, its data synced
+// before it is renamed over the file: a crash or power loss at any moment leaves either the
+// old or the new file whole.
 // A write that would not change what reads return leaves the file untouched.
 //
 // Paths here are native paths; callers turn Windows text into them first.

@@ -67,7 +67,9 @@ void setRegistryName(std::string programName) {
     state().registryName = std::move(programName);
 }
 
-std::string registryFile() { return configFolder() + "/" + registryName() + ".ini"; }
+std::string registryFile() {
+    return configFolder() + "/" + registryName() + ".ini";
+}
 
 std::string getProfileFileName() {
     std::lock_guard lock(state().mutex);

@@ -87,7 +87,9 @@ std::optional<float> parseFloat(std::string_view s) {
     return static_cast<float>(v);
 }
 
-std::string formatInt(int32_t v) { return std::to_string(v); }
+std::string formatInt(int32_t v) {
+    return std::to_string(v);
+}
 
 std::string formatHex(uint32_t v) {
     char buf[16];
@@ -101,7 +103,8 @@ std::string formatHex(uint32_t v) {
 // holds any float.
 std::string formatFloat(float v) {
     char buf[64];
-    auto r = std::to_chars(buf, buf + sizeof buf, static_cast<double>(v), std::chars_format::fixed, 6);
+    auto r =
+        std::to_chars(buf, buf + sizeof buf, static_cast<double>(v), std::chars_format::fixed, 6);
     if (r.ec != std::errc()) return "0.000000";
     return std::string(buf, r.ptr);
 }
@@ -153,7 +156,9 @@ bool ProfileSection::writeString(std::string_view key, std::string_view text) {
     return IniStore::global().write(target.path, sectionName_, key, text);
 }
 
-bool ProfileSection::isAbsent() const { return std::string_view(valueBuffer_) == kAbsentText; }
+bool ProfileSection::isAbsent() const {
+    return std::string_view(valueBuffer_) == kAbsentText;
+}
 
 int32_t ProfileSection::readInt(std::string_view key, int32_t defaultValue) {
     return parseInt(readString(key, formatInt(defaultValue))).value_or(defaultValue);

@@ -59,9 +59,9 @@ public:
     float readFloatOrStore(std::string_view key, float defaultValue, bool store);
     const char* readStringOrStore(std::string_view key, std::string_view defaultText, bool store);
 
-    bool writeInt(std::string_view key, int32_t value);     // decimal
-    bool writeHex(std::string_view key, uint32_t value);    // upper-case hex, no prefix
-    bool writeFloat(std::string_view key, float value);     // six decimals
+    bool writeInt(std::string_view key, int32_t value);   // decimal
+    bool writeHex(std::string_view key, uint32_t value);  // upper-case hex, no prefix
+    bool writeFloat(std::string_view key, float value);   // six decimals
 
     // Binary values of up to 98 bytes as letter pairs: byte b is 'a' + b % 16, then
     // 'a' + b / 16. Length 0 writes an empty value; longer than 98 writes nothing (false).

@@ -4,7 +4,9 @@
 
 namespace qv {
 
-COkarn2App::COkarn2App() { resetToInitialValues(); }
+COkarn2App::COkarn2App() {
+    resetToInitialValues();
+}
 
 void COkarn2App::resetToInitialValues() {
     systemType = kInitialSystemType;
@@ -56,12 +58,16 @@ void COkarn2App::applySystemTypeRow(const SystemTypeRow& row, std::string_view b
     subBottomArrangement = row.subBottomArrangement;
     std::string folder = baseFolder.empty() ? std::string(".") : std::string(baseFolder);
     std::lock_guard lock(textMutex_);
-    defaultsFile_ = row.defaultsName.empty() ? std::string() : folder + std::string(row.defaultsName);
-    lastUsedFile_ = row.lastUsedName.empty() ? std::string() : folder + std::string(row.lastUsedName);
+    defaultsFile_ =
+        row.defaultsName.empty() ? std::string() : folder + std::string(row.defaultsName);
+    lastUsedFile_ =
+        row.lastUsedName.empty() ? std::string() : folder + std::string(row.lastUsedName);
     if (!row.modelTitle.empty()) modelTitle_ = std::string(row.modelTitle);
 }
 
-std::string COkarn2App::profileName() const { return settings::applicationProfile(); }
+std::string COkarn2App::profileName() const {
+    return settings::applicationProfile();
+}
 
 void COkarn2App::setProfileName(std::string_view windowsPath) {
     settings::setApplicationProfile(windowsPath);

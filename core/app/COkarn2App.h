@@ -56,8 +56,8 @@ public:
     void setDefaultsFile(std::string path);
     std::string versionText() const { return std::string(kVersionText); }
 
-    // Fixed after start-up.
-    int systemType = kInitialSystemType;
+    // Fixed after start-up. systemType is atomic because every thread reads it.
+    std::atomic<int> systemType{kInitialSystemType};
     int displayLayout = 0;
     int sonarFamily = 0;
     uint8_t noSaveMode = 0;

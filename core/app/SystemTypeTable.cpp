@@ -13,7 +13,8 @@ constexpr ChannelMapEntry kBathymetricData[] = {{2, S::Map}, {3, S::Map}, {5, S:
 constexpr ChannelMapEntry kInterfaceData[] = {
     {0, S::Map}, {1, S::SwitchOff}, {2, S::Map}, {3, S::Map}, {4, S::SwitchOffPaired}};
 constexpr ChannelMapEntry kDualSubBottomData[] = {{0, S::Map}, {1, S::Map}};
-constexpr ChannelMapEntry kTriBathymetricData[] = {{0, S::Map}, {2, S::Map}, {3, S::Map}, {5, S::Map}};
+constexpr ChannelMapEntry kTriBathymetricData[] = {
+    {0, S::Map}, {2, S::Map}, {3, S::Map}, {5, S::Map}};
 constexpr ChannelMapEntry kTriFrequencyData[] = {{2, S::Map}, {3, S::Map}, {4, S::Map}};
 constexpr ChannelMapEntry kGantorData[] = {{0, S::Map}, {2, S::Map}, {3, S::Map}, {4, S::Map}};
 
@@ -45,6 +46,7 @@ constexpr SystemTypeRow replaced(int type, int by) {
 // Columns: type, admission, replaced by, title, frame resource, defaults name, last-used name,
 // model title, displayLayout, sonarFamily, bathyFrequency, auvType, sonarNmeaMerge,
 // waterfallArrangement, subBottomArrangement, channel map, About name, window state.
+// clang-format off
 constexpr SystemTypeRow kRows[kSystemTypeCount] = {
     {0, Admission::Admitted, -1, "Pelworth  Quorvane - Playback",
      179, "\\QuorvaneDefaults.Okg", "\\QuorvaneLastUsed.Okg",
@@ -340,6 +342,7 @@ constexpr SystemTypeRow kRows[kSystemTypeCount] = {
      "Quorvane Gantor Sidescan / Sub-bottom", WindowState::RestorePlacement},
 
 };
+// clang-format on
 
 constexpr SystemTypeRow kUnknownRow{};
 
@@ -381,7 +384,9 @@ bool inList(int type, std::initializer_list<int> types) {
     return false;
 }
 
-bool inRange(int type, int first, int last) { return type >= first && type <= last; }
+bool inRange(int type, int first, int last) {
+    return type >= first && type <= last;
+}
 
 }  // namespace
 
@@ -433,20 +438,32 @@ std::string_view aboutName(int type, bool externalKavrin) {
     return row.aboutName;
 }
 
-bool hasBathymetry(int type) { return systemTypeRow(type).bathyFrequency != 0; }
+bool hasBathymetry(int type) {
+    return systemTypeRow(type).bathyFrequency != 0;
+}
 
-bool isRemoteTopsideSystem(int type) { return inList(type, {52, 53, 72, 73, 74}); }
+bool isRemoteTopsideSystem(int type) {
+    return inList(type, {52, 53, 72, 73, 74});
+}
 
-bool isEmbeddedSystem(int type) { return inList(type, {50, 51, 69, 70, 71}); }
+bool isEmbeddedSystem(int type) {
+    return inList(type, {50, 51, 69, 70, 71});
+}
 
 bool isThreeFrequencySystem(int type) {
     return inRange(type, 54, 59) || type == 66 || inRange(type, 69, 75);
 }
 
-bool hasMultiPingController(int type) { return inList(type, {5, 64, 65, 68}); }
+bool hasMultiPingController(int type) {
+    return inList(type, {5, 64, 65, 68});
+}
 
-bool hasIceProfilingReceiver(int type) { return type == 18; }
+bool hasIceProfilingReceiver(int type) {
+    return type == 18;
+}
 
-bool usesOwnAboutBox(int type) { return type == 62; }
+bool usesOwnAboutBox(int type) {
+    return type == 62;
+}
 
 }  // namespace qv

@@ -28,26 +28,26 @@ struct ChannelMapEntry {
 // What start-up does with the main frame once everything runs.
 enum class WindowState {
     None,
-    BathymetryRestore,       // saved placement when plausible, else maximised; reopen bathymetry windows
-    RestorePlacement,        // saved placement as it is; reopen bathymetry windows
+    BathymetryRestore,  // saved placement when plausible, else maximised; reopen bathymetry windows
+    RestorePlacement,   // saved placement as it is; reopen bathymetry windows
     PlacementThenMinimised,  // saved placement, then minimised
     Minimised,
-    LayoutReset,             // main frame's layout reset
-    ExternalKavrin,          // drop the trigger menu item and retitle when the external flag is set
+    LayoutReset,     // main frame's layout reset
+    ExternalKavrin,  // drop the trigger menu item and retitle when the external flag is set
 };
 
 struct SystemTypeRow {
     int type = -1;
     Admission admission = Admission::Unknown;
-    int replacedBy = -1;          // another type whose row applies from start-up on
-    std::string_view title;       // exact window title sought for the single-instance check
-    int frameResource = 0;        // menu, icon and title string of the main frame
+    int replacedBy = -1;            // another type whose row applies from start-up on
+    std::string_view title;         // exact window title sought for the single-instance check
+    int frameResource = 0;          // menu, icon and title string of the main frame
     std::string_view defaultsName;  // each begins with '\'; the base folder goes in front
     std::string_view lastUsedName;
     std::string_view modelTitle;  // empty: the frame resource's title string stands
     int displayLayout = 0;
     int sonarFamily = 0;
-    int bathyFrequency = 0;       // 0 none, 2 low, 3 high, 4 very high
+    int bathyFrequency = 0;  // 0 none, 2 low, 3 high, 4 very high
     int auvType = 0;
     int sonarNmeaMerge = 0;
     int waterfallArrangement = 0;
@@ -81,12 +81,12 @@ std::string_view frameTitle(const SystemTypeRow& row);
 // "externalKavrin" flag is set.
 std::string_view aboutName(int type, bool externalKavrin = false);
 
-bool hasBathymetry(int type);           // bathyFrequency != 0
-bool isRemoteTopsideSystem(int type);   // 52, 53, 72..74
-bool isEmbeddedSystem(int type);        // 50, 51, 69..71
-bool isThreeFrequencySystem(int type);  // 54..59, 66, 69..75
-bool hasMultiPingController(int type);  // 5, 64, 65, 68
-bool hasIceProfilingReceiver(int type); // 18
-bool usesOwnAboutBox(int type);         // 62
+bool hasBathymetry(int type);            // bathyFrequency != 0
+bool isRemoteTopsideSystem(int type);    // 52, 53, 72..74
+bool isEmbeddedSystem(int type);         // 50, 51, 69..71
+bool isThreeFrequencySystem(int type);   // 54..59, 66, 69..75
+bool hasMultiPingController(int type);   // 5, 64, 65, 68
+bool hasIceProfilingReceiver(int type);  // 18
+bool usesOwnAboutBox(int type);          // 62
 
 }  // namespace qv

@@ -1,13 +1,10 @@
 #pragma once
-// The settings the time synchronisation depends on: which reference it follows
-// ("TimeSyncSource" of section "General") and whether it may set the computer clock
-// ("TimeSetAllowed", same section, held by TimeSync itself).
-//
-// The source is read by TimeSync at every call, from any thread, so it is atomic.
+// The reference the time synchronisation follows ("TimeSyncSource" of section "General").
+// The General settings record loads and saves the key and hands the value over here whenever
+// it loads or changes; TimeSync reads it at every call, from any thread, so it is atomic.
+// "TimeSetAllowed" of the same section is held by TimeSync itself (setAllowSetClock).
 
 #include <atomic>
-
-#include "core/clock/TimeSync.h"
 
 namespace qv {
 
@@ -18,19 +15,6 @@ public:
 
     int source() const { return source_.load(); }
     void setSource(int value) { source_.store(clampSource(value)); }
-
-    // Section is any settings section with readInt(key, default) and writeInt(key, value).
-    // defaultTimeSetAllowed depends on the system type.
-    template <class Section>
-    void load(Section& section, TimeSync& sync, int defaultTimeSetAllowed) {
-        setSource(section.readInt("TimeSyncSource", 1));
-        sync.setAllowSetClock(section.readInt("TimeSetAllowed", defaultTimeSetAllowed) != 0);
-    }
-    template <class Section>
-    void save(Section& section, const TimeSync& sync) const {
-        section.writeInt("TimeSyncSource", source());
-        section.writeInt("TimeSetAllowed", sync.getAllowSetClock() ? 1 : 0);
-    }
 
 private:
     std::atomic<int> source_{1};

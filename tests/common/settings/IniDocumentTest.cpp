@@ -26,8 +26,7 @@ TEST(IniDocument, FindsSectionsAndKeysWithoutRegardToCase) {
 }
 
 TEST(IniDocument, SetChangesOneLineAndKeepsTheRest) {
-    const std::string text =
-        "\xEF\xBB\xBF[A]\r\n; keep me\r\nKey=1\r\n\r\n[B]\r\nOther=2\r\n";
+    const std::string text = "\xEF\xBB\xBF[A]\r\n; keep me\r\nKey=1\r\n\r\n[B]\r\nOther=2\r\n";
     auto doc = IniDocument::parse(text);
     EXPECT_FALSE(doc.set("a", "KEY", "1")) << "unchanged value";
     EXPECT_EQ(doc.text(), text);
@@ -44,6 +43,15 @@ TEST(IniDocument, NewDocumentUsesLineFeeds) {
     doc.set("S", "k", "v");
     EXPECT_EQ(doc.text(), "[S]\nk=v\n");
     EXPECT_EQ(IniDocument::parse(doc.text()).get("s", "K"), "v");
+}
+
+TEST(IniDocument, NamesWithBlanksFindTheSameEntry) {
+    IniDocument doc;
+    EXPECT_TRUE(doc.set("General ", " Key", "1"));
+    EXPECT_TRUE(doc.set("General", "Key", "2"));
+    EXPECT_FALSE(doc.set(" general", "key ", "2"));
+    EXPECT_EQ(doc.text(), "[General]\nKey=2\n");
+    EXPECT_EQ(doc.get(" GENERAL ", " KEY "), "2");
 }
 
 TEST(IniDocument, RefusesTextsThatWouldChangeTheFileStructure) {

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
 #include <filesystem>
 #include <string>
 #include <thread>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "common/settings/IniStore.h"
 #include "tests/support/TempDir.h"
@@ -74,7 +74,8 @@ TEST_F(IniStoreTest, ProcessDyingBeforeTheRenameLeavesTheOldFile) {
     EXPECT_EQ(TempDir::read(path), old);
     IniStore store;
     EXPECT_EQ(store.read(path, "S", "k"), "old");
-    EXPECT_TRUE(store.write(path, "S", "k", "after")) << "a left-over temporary file is no obstacle";
+    EXPECT_TRUE(store.write(path, "S", "k", "after"))
+        << "a left-over temporary file is no obstacle";
     EXPECT_EQ(store.read(path, "S", "k"), "after");
 }
 

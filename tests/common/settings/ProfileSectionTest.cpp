@@ -47,7 +47,8 @@ TEST_F(ProfileSectionTest, AbsentKeyGivesTheDefaultAndOrStoreWritesItBack) {
 
     std::string longDefault(ProfileSection::kMaxStoredDefault, 'x');
     EXPECT_EQ(std::strlen(ps.readStringOrStore("Long", longDefault, true)), 199u);
-    EXPECT_EQ(fileValue("Long"), "<absent>") << "defaults of 2048 characters or more stay unwritten";
+    EXPECT_EQ(fileValue("Long"), "<absent>")
+        << "defaults of 2048 characters or more stay unwritten";
 }
 
 TEST_F(ProfileSectionTest, SentinelTextReadsAsAbsent) {
@@ -69,10 +70,10 @@ TEST_F(ProfileSectionTest, KeysAndSectionsMatchWithoutRegardToCase) {
 TEST_F(ProfileSectionTest, NumbersParseAsTheSystemWritesAndHandEditsThem) {
     struct Case {
         const char* text;
-        int32_t asInt;        // readInt / readIntOrStore, default -7
-        float asFloat;        // readFloat (0 when unparsable)
-        float asFloatOrStore; // readFloatOrStore, default 2.5
-        uint32_t asHex;       // readHex, default 0xAB
+        int32_t asInt;         // readInt / readIntOrStore, default -7
+        float asFloat;         // readFloat (0 when unparsable)
+        float asFloatOrStore;  // readFloatOrStore, default 2.5
+        uint32_t asHex;        // readHex, default 0xAB
     };
     const Case cases[] = {
         {"42", 42, 42.0f, 42.0f, 0x42},

@@ -28,8 +28,14 @@ Types join(std::initializer_list<Types> parts) {
 
 const std::string P = "Pelworth  Quorvane - ";
 
-const Types kAdmitted = join({{0, 1, 4, 5}, range(12, 15), {18, 20, 22}, range(26, 30), {32, 33},
-                              range(37, 59), {62}, range(64, 75)});
+const Types kAdmitted = join({{0, 1, 4, 5},
+                              range(12, 15),
+                              {18, 20, 22},
+                              range(26, 30),
+                              {32, 33},
+                              range(37, 59),
+                              {62},
+                              range(64, 75)});
 
 template <typename V>
 std::map<int, V> byValue(std::initializer_list<std::pair<V, Types>> groups) {
@@ -67,8 +73,10 @@ TEST(SystemTypeTable, AdmissionOfEveryNumber) {
         else if (type == 8)
             EXPECT_EQ(d.text, "Illegal Quorvane Type\nType Not Supported");
         else
-            EXPECT_EQ(d.text, "Unknown Quorvane Type\nType Not Supported") << "unknown or out of range";
-        if (unknown.count(type) || type < 0 || type > 75) EXPECT_EQ(systemTypeRow(type).admission, Admission::Unknown);
+            EXPECT_EQ(d.text, "Unknown Quorvane Type\nType Not Supported")
+                << "unknown or out of range";
+        if (unknown.count(type) || type < 0 || type > 75)
+            EXPECT_EQ(systemTypeRow(type).admission, Admission::Unknown);
     }
 }
 
@@ -122,12 +130,16 @@ TEST(SystemTypeTable, Titles) {
 
 TEST(SystemTypeTable, FrameResourcesAndFrameTitles) {
     auto frames = byValue<int>({
-        {179, {0}}, {147, {1}}, {170, {4, 14, 15, 32, 37, 38, 39, 40}}, {148, {5}},
-        {289, {12, 30}}, {301, {13, 67}}, {334, {18}}, {182, {20, 28, 47}}, {363, {22}},
-        {365, {26}}, {385, {27}}, {379, {29}}, {395, {33}}, {406, range(41, 44)},
-        {418, {45, 46}}, {1671, {48}}, {1683, {49}}, {440, {50, 51}}, {438, {52, 53}},
-        {436, range(54, 56)}, {407, range(57, 59)}, {447, {62}}, {172, {64}}, {174, {65}},
-        {488, {66}}, {155, {68}}, {1684, range(69, 71)}, {498, range(72, 74)}, {493, {75}},
+        {179, {0}},           {147, {1}},           {170, {4, 14, 15, 32, 37, 38, 39, 40}},
+        {148, {5}},           {289, {12, 30}},      {301, {13, 67}},
+        {334, {18}},          {182, {20, 28, 47}},  {363, {22}},
+        {365, {26}},          {385, {27}},          {379, {29}},
+        {395, {33}},          {406, range(41, 44)}, {418, {45, 46}},
+        {1671, {48}},         {1683, {49}},         {440, {50, 51}},
+        {438, {52, 53}},      {436, range(54, 56)}, {407, range(57, 59)},
+        {447, {62}},          {172, {64}},          {174, {65}},
+        {488, {66}},          {155, {68}},          {1684, range(69, 71)},
+        {498, range(72, 74)}, {493, {75}},
     });
     EXPECT_EQ(frames.size(), kAdmitted.size());
     for (int type : kAdmitted) {
@@ -151,16 +163,46 @@ TEST(SystemTypeTable, FrameResourcesAndFrameTitles) {
 
 TEST(SystemTypeTable, SettingsFileNames) {
     auto names = byValue<std::string>({
-        {"", {0}}, {"Ombrel", {1}}, {"Calvex", {4}}, {"SBP", {5, 64, 65}},
-        {"Dashel", {12, 14, 18}}, {"MardisMP", {13}}, {"Harlix", {15}}, {"MardisSP", {20}},
-        {"DashelMP", {22}}, {"Zethra", {26}}, {"Tesmir", {27}}, {"LumiroD", {28}}, {"KARV", {29}},
-        {"MardisDF", {30}}, {"DashelDF", {32}}, {"TesmirM", {33}}, {"Feltra", {37, 39}},
-        {"FeltraDF", {38, 40}}, {"TesmirDSSL", {41, 43, 45, 52}}, {"TesmirDSSH", {42, 44, 46, 53}},
-        {"FeltraMPDF", {47}}, {"DFSB", {48, 49}}, {"TesmirEMBL", {50}}, {"TesmirEMBH", {51}},
-        {"TesmirAUVL", {54}}, {"TesmirAUVH", {55}}, {"TesmirAUVV", {56}}, {"BathyTSSL", {57}},
-        {"BathyTSSH", {58}}, {"BathyTSSV", {59}}, {"Nerrin", {62}}, {"Nemtor3", {66}},
-        {"NemtorMPMT", {67}}, {"Kavrin", {68}}, {"GantorBLEMB", {69}}, {"GantorBHEMB", {70}},
-        {"GantorBVEMB", {71}}, {"GantorBL", {72}}, {"GantorBH", {73}}, {"GantorBV", {74}},
+        {"", {0}},
+        {"Ombrel", {1}},
+        {"Calvex", {4}},
+        {"SBP", {5, 64, 65}},
+        {"Dashel", {12, 14, 18}},
+        {"MardisMP", {13}},
+        {"Harlix", {15}},
+        {"MardisSP", {20}},
+        {"DashelMP", {22}},
+        {"Zethra", {26}},
+        {"Tesmir", {27}},
+        {"LumiroD", {28}},
+        {"KARV", {29}},
+        {"MardisDF", {30}},
+        {"DashelDF", {32}},
+        {"TesmirM", {33}},
+        {"Feltra", {37, 39}},
+        {"FeltraDF", {38, 40}},
+        {"TesmirDSSL", {41, 43, 45, 52}},
+        {"TesmirDSSH", {42, 44, 46, 53}},
+        {"FeltraMPDF", {47}},
+        {"DFSB", {48, 49}},
+        {"TesmirEMBL", {50}},
+        {"TesmirEMBH", {51}},
+        {"TesmirAUVL", {54}},
+        {"TesmirAUVH", {55}},
+        {"TesmirAUVV", {56}},
+        {"BathyTSSL", {57}},
+        {"BathyTSSH", {58}},
+        {"BathyTSSV", {59}},
+        {"Nerrin", {62}},
+        {"Nemtor3", {66}},
+        {"NemtorMPMT", {67}},
+        {"Kavrin", {68}},
+        {"GantorBLEMB", {69}},
+        {"GantorBHEMB", {70}},
+        {"GantorBVEMB", {71}},
+        {"GantorBL", {72}},
+        {"GantorBH", {73}},
+        {"GantorBV", {74}},
         {"Gantor", {75}},
     });
     EXPECT_EQ(names.size(), kAdmitted.size());
@@ -169,7 +211,8 @@ TEST(SystemTypeTable, SettingsFileNames) {
         const auto& row = systemTypeRow(type);
         const std::string& n = names.at(type);
         EXPECT_EQ(row.defaultsName, "\\QuorvaneDefaults" + n + ".Okg");
-        EXPECT_EQ(row.lastUsedName, n.empty() ? "\\QuorvaneLastUsed.Okg" : "\\QuorvaneLast" + n + ".Okg");
+        EXPECT_EQ(row.lastUsedName,
+                  n.empty() ? "\\QuorvaneLastUsed.Okg" : "\\QuorvaneLast" + n + ".Okg");
     }
 }
 
@@ -205,16 +248,25 @@ TEST(SystemTypeTable, ModelTitles) {
 
 TEST(SystemTypeTable, ApplicationColumns) {
     auto layout = byValue<int>({
-        {3, {0}}, {1, {1, 12, 18, 27, 30, 33}},
+        {3, {0}},
+        {1, {1, 12, 18, 27, 30, 33}},
         {2, join({{4}, range(13, 15), {20, 22, 26, 28, 32}, range(37, 47), {52, 53, 62, 67}})},
-        {4, {5, 64, 65}}, {5, {48, 49, 68}}, {6, {50, 51}}, {7, {29}}, {8, range(54, 56)},
-        {9, {66}}, {10, join({range(57, 59), range(69, 75)})},
+        {4, {5, 64, 65}},
+        {5, {48, 49, 68}},
+        {6, {50, 51}},
+        {7, {29}},
+        {8, range(54, 56)},
+        {9, {66}},
+        {10, join({range(57, 59), range(69, 75)})},
     });
     auto family = byValue<int>({
-        {1, {0}}, {2, {5, 48, 49, 64, 65, 68}}, {3, {1, 12, 18, 27, 33}},
+        {1, {0}},
+        {2, {5, 48, 49, 64, 65, 68}},
+        {3, {1, 12, 18, 27, 33}},
         {4, {13, 20, 26, 28, 30, 37, 38, 41, 42, 45, 46, 62, 67}},
         {5, join({{4, 14, 15, 22, 29, 32, 39, 40, 43, 44, 47}, range(50, 53)})},
-        {6, {66}}, {7, join({range(54, 59), range(69, 75)})},
+        {6, {66}},
+        {7, join({range(54, 59), range(69, 75)})},
     });
     auto bathy = byValue<int>({
         {2, {27, 33, 41, 43, 45, 50, 52, 54, 57, 69, 72}},
@@ -253,14 +305,18 @@ TEST(SystemTypeTable, ChannelMaps) {
     using Map = std::vector<std::pair<int, S>>;
     const Map pair = {{2, S::Map}, {3, S::Map}};
     auto maps = byValue<Map>({
-        {pair, join({{0, 1, 4}, range(12, 15), {18, 20, 22, 26, 28, 30, 32}, range(37, 40),
+        {pair, join({{0, 1, 4},
+                     range(12, 15),
+                     {18, 20, 22, 26, 28, 30, 32},
+                     range(37, 40),
                      {47, 52, 53, 62, 67}})},
         {{{0, S::Map}, {1, S::SwitchOff}}, {5, 64, 65}},
         {{{2, S::Map}, {3, S::Map}, {5, S::Map}}, join({{27, 33}, range(41, 46)})},
         {{{0, S::Map}, {1, S::SwitchOff}, {2, S::Map}, {3, S::Map}, {4, S::SwitchOffPaired}},
          {29, 50, 51}},
         {{{0, S::Map}, {1, S::Map}}, {48, 49, 68}},
-        {{{0, S::Map}, {2, S::Map}, {3, S::Map}, {5, S::Map}}, join({range(57, 59), range(69, 74)})},
+        {{{0, S::Map}, {2, S::Map}, {3, S::Map}, {5, S::Map}},
+         join({range(57, 59), range(69, 74)})},
         {{{2, S::Map}, {3, S::Map}, {4, S::Map}}, {66}},
         {{{0, S::Map}, {2, S::Map}, {3, S::Map}, {4, S::Map}}, {75}},
         {{}, range(54, 56)},
@@ -276,16 +332,29 @@ TEST(SystemTypeTable, ChannelMaps) {
 
 TEST(SystemTypeTable, AboutNames) {
     auto about = byValue<std::string>({
-        {"Quorvane Playback", {0}}, {"Quorvane Ombrel-MPX", {1}}, {"Quorvane Calvex-C", {4}},
-        {"Quorvane - SBP", {5, 64, 65}}, {"Quorvane Dashel-M", {12, 14, 18}},
-        {"Quorvane Mardis-MP", {13}}, {"Quorvane Harlix-C", {15}}, {"Quorvane Mardis-SP", {20}},
-        {"Quorvane Dashel-MP", {22}}, {"Quorvane Zethra   ", {26}},
+        {"Quorvane Playback", {0}},
+        {"Quorvane Ombrel-MPX", {1}},
+        {"Quorvane Calvex-C", {4}},
+        {"Quorvane - SBP", {5, 64, 65}},
+        {"Quorvane Dashel-M", {12, 14, 18}},
+        {"Quorvane Mardis-MP", {13}},
+        {"Quorvane Harlix-C", {15}},
+        {"Quorvane Mardis-SP", {20}},
+        {"Quorvane Dashel-MP", {22}},
+        {"Quorvane Zethra   ", {26}},
         {"Quorvane Bathymetric", join({{27, 33}, range(41, 46), range(50, 59)})},
-        {"Quorvane LumiroD", {28}}, {"Quorvane Interface", {29}}, {"Quorvane Mardis-DF", {30}},
-        {"Quorvane Dashel-DF", {32}}, {"Quorvane Feltra", {37}}, {"Quorvane Feltra-DF", {38}},
-        {"Quorvane Feltra-SBSS", {39}}, {"Quorvane Feltra-SBDF", {40}},
-        {"Quorvane Feltra MP DF", {47}}, {"Quorvane Dual Frequency SBP", {48, 49}},
-        {"Quorvane Nemtor Tri-Frequency", {66}}, {"Quorvane Nemtor MPMT Dual Frequency", {67}},
+        {"Quorvane LumiroD", {28}},
+        {"Quorvane Interface", {29}},
+        {"Quorvane Mardis-DF", {30}},
+        {"Quorvane Dashel-DF", {32}},
+        {"Quorvane Feltra", {37}},
+        {"Quorvane Feltra-DF", {38}},
+        {"Quorvane Feltra-SBSS", {39}},
+        {"Quorvane Feltra-SBDF", {40}},
+        {"Quorvane Feltra MP DF", {47}},
+        {"Quorvane Dual Frequency SBP", {48, 49}},
+        {"Quorvane Nemtor Tri-Frequency", {66}},
+        {"Quorvane Nemtor MPMT Dual Frequency", {67}},
         {"Quorvane Kavrin SBP", {68}},
         {"Quorvane Gantor Sidescan / Sub-bottom / Bathymetry", range(69, 74)},
         {"Quorvane Gantor Sidescan / Sub-bottom", {75}},
@@ -315,7 +384,8 @@ TEST(SystemTypeTable, WindowStateAtStartUp) {
     for (int type : kAdmitted) {
         SCOPED_TRACE(type);
         auto it = states.find(type);
-        EXPECT_EQ(systemTypeRow(type).windowState, it == states.end() ? WindowState::None : it->second);
+        EXPECT_EQ(systemTypeRow(type).windowState,
+                  it == states.end() ? WindowState::None : it->second);
     }
 }
 
@@ -324,7 +394,8 @@ TEST(SystemTypeTable, Predicates) {
         SCOPED_TRACE(type);
         bool three = (type >= 54 && type <= 59) || type == 66 || (type >= 69 && type <= 75);
         EXPECT_EQ(isThreeFrequencySystem(type), three);
-        EXPECT_EQ(isRemoteTopsideSystem(type), std::set<int>({52, 53, 72, 73, 74}).count(type) == 1);
+        EXPECT_EQ(isRemoteTopsideSystem(type),
+                  std::set<int>({52, 53, 72, 73, 74}).count(type) == 1);
         EXPECT_EQ(isEmbeddedSystem(type), std::set<int>({50, 51, 69, 70, 71}).count(type) == 1);
         EXPECT_EQ(hasMultiPingController(type), std::set<int>({5, 64, 65, 68}).count(type) == 1);
         EXPECT_EQ(hasIceProfilingReceiver(type), type == 18);

@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <map>
-#include <string>
 
 #include "core/clock/TimeSync.h"
 #include "core/clock/TimeSyncSettings.h"
@@ -347,32 +345,13 @@ TEST_F(TimeSyncTest, CanSetSystemClockReportsTheSetterResult) {
     EXPECT_TRUE(program.freeRunning());
 }
 
-struct MapSection {
-    std::map<std::string, int> values;
-    int readInt(const char* key, int defaultValue) {
-        auto it = values.find(key);
-        if (it == values.end()) return values[key] = defaultValue;
-        return it->second;
-    }
-    void writeInt(const char* key, int value) { values[key] = value; }
-};
-
-TEST_F(TimeSyncTest, SettingsLoadClampAndSave) {
+TEST(TimeSyncSettingsTest, KeepsTheKnownSourcesOnly) {
     const std::pair<int, int> sources[] = {{1, 1}, {2, 2}, {3, 3}, {4, 4}, {0, 1}, {5, 1}, {-3, 1}};
-    for (const auto& [stored, expected] : sources) {
+    for (const auto& [given, expected] : sources) {
         TimeSyncSettings settings;
-        MapSection section{{{"TimeSyncSource", stored}}};
-        settings.load(section, sync, 1);
-        EXPECT_EQ(settings.source(), expected) << stored;
-        EXPECT_TRUE(sync.getAllowSetClock());  // the per-type default
+        settings.setSource(given);
+        EXPECT_EQ(settings.source(), expected) << given;
     }
-    TimeSyncSettings settings;
-    MapSection section{{{"TimeSyncSource", 3}, {"TimeSetAllowed", 0}}};
-    settings.load(section, sync, 1);
-    EXPECT_FALSE(sync.getAllowSetClock());
-    MapSection out;
-    settings.save(out, sync);
-    EXPECT_EQ(out.values, section.values);
 }
 
 }  // namespace

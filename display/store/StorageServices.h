@@ -1,0 +1,80 @@
+#pragma once
+// What display processing needs of the recording, playback and hard-copy subsystem, as small
+// interfaces that subsystem implements: the recording/playback state (behind StorageIF's
+// lock), and the printer, image-capture and navigation-file queues with their ownership
+// rules. The records handed over are defined here because they carry display records.
+
+#include <cstdint>
+#include <memory>
+
+#include "common/messages/SonarDataHeader.h"
+#include "display/store/DisplayMessage.h"
+
+namespace qv {
+
+// The recording and playback status, copied out whole.
+struct StorageStatus {
+    static constexpr int32_t kRecording = 0;
+    static constexpr int32_t kRecordStopped = 2;
+    static constexpr int32_t kRecordError = 3;
+    static constexpr int32_t kPlaybackPlaying = 1;  // a file plays back
+    static constexpr int32_t kPlaybackLive = 5;     // live data in force
+
+    int32_t recordState = kRecordStopped;
+    int32_t playbackState = kPlaybackLive;
+    uint64_t freeDiskBytes = 0;  // in the record folder
+    uint64_t recordedFileBytes = 0;  // of the file being recorded
+};
+
+// The recording and playback control object as display processing and the links use it.
+// lock/unlock form a re-entrant section: callers that change the control record hold it
+// from reading the record until writing it back, on every path.
+class StorageAccess {
+public:
+    virtual ~StorageAccess() = default;
+    virtual void lock() = 0;
+    virtual void unlock() = 0;
+    virtual StorageStatus getStorageStatus() = 0;
+};
+
+// One processed ping for the printer or image capture: a single trace (kind 1) or the two
+// sides of a side-scan pair (kind 3, side 0 first). Destroying the item frees the second copy,
+// then the first.
+struct HardCopyItem {
+    static constexpr int32_t kSingleChannel = 1;
+    static constexpr int32_t kSideScanPair = 3;
+
+    int32_t kind = kSingleChannel;
+    std::unique_ptr<DisplayMessage> first;
+    std::unique_ptr<DisplayMessage> second;  // null for kind 1
+};
+
+// The printer's and the image capture's queue. The queue owns the item from the call on:
+// when it cannot queue it, it frees the item and both copies and returns kRefused.
+class HardCopySink {
+public:
+    static constexpr int kQueued = 0;
+    static constexpr int kRefused = -1;
+    virtual ~HardCopySink() = default;
+    // wait: retry while the queue is full, as far as the queue's own policy allows.
+    virtual int queueLine(std::unique_ptr<HardCopyItem> item, bool wait) = 0;
+};
+
+// One navigation-file line's worth of data: the ping header, the display channel and one value.
+struct NavFileRecord {
+    SonarDataHeader header{};
+    int32_t displayChannel = 0;
+    float value = 0;
+};
+
+// The navigation-file writer's queue. enqueue moves from the record only when it took it
+// (result kTaken); otherwise the caller still holds it and frees it.
+class NavFileSink {
+public:
+    static constexpr int kTaken = 0;
+    static constexpr int kNotTaken = 1;
+    virtual ~NavFileSink() = default;
+    virtual int enqueue(std::unique_ptr<NavFileRecord>&& record) = 0;
+};
+
+}  // namespace qv

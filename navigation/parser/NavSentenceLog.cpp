@@ -1,0 +1,43 @@
+#include "navigation/parser/NavSentenceLog.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace qv::nav {
+
+void NavSentenceLog::reset() {
+    for (Entry& e : entries_) e.fill('\0');
+    constexpr std::string_view none = "<== None ==>";
+    std::memcpy(entries_[0].data() + 2, none.data(), none.size());
+    count_ = 0;
+}
+
+void NavSentenceLog::add(int32_t sourceClass, int32_t channel, bool understood, std::string_view line) {
+    Entry& e = entries_[count_ % kEntries];
+    e.fill('\0');
+    e[0] = static_cast<char>(sourceClass & 0xff);
+    e[1] = static_cast<char>(channel & 0xff);
+    std::memcpy(e.data() + 2, understood ? "OK:" : "??:", 3);
+    const size_t n = std::min(line.size(), static_cast<size_t>(kMaxLineChars));
+    std::memcpy(e.data() + kTextOffset, line.data(), n);
+    ++count_;
+}
+
+std::optional<NavSentenceLog::Entry> NavSentenceLog::find(int position, int32_t sourceClass,
+                                                          int32_t channel) const {
+    if (position < 0 || position > kEntries) return std::nullopt;
+    const uint64_t logged = std::min<uint64_t>(count_, kEntries);
+    int skip = position;
+    for (uint64_t back = 1; back <= logged; ++back) {
+        const Entry& e = entries_[(count_ - back) % kEntries];
+        const bool classMatches =
+            sourceClass == -1 || static_cast<uint8_t>(e[0]) == static_cast<uint8_t>(sourceClass & 0xff);
+        const bool channelMatches =
+            channel == -1 || static_cast<uint8_t>(e[1]) == static_cast<uint8_t>(channel & 0xff);
+        if (!classMatches || !channelMatches) continue;
+        if (skip-- == 0) return e;
+    }
+    return std::nullopt;
+}
+
+}  // namespace qv::nav

@@ -1,0 +1,232 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
+
+#include "common/settings/ProfileFiles.h"
+#include "display/general/GeneralSettings.h"
+#include "display/store/DisplayStore.h"
+#include "tests/display/store/FakeStorage.h"
+#include "tests/support/TempDir.h"
+
+namespace qv {
+namespace {
+
+using test::FakeStorage;
+
+std::unique_ptr<DisplayMessage> record(int channel = 0) {
+    auto r = std::make_unique<DisplayMessage>(64);
+    r->displayChannel = channel;
+    return r;
+}
+
+void fillDisplayQueue(DisplayStore& store) {
+    for (uint32_t i = 0; i < DisplayStore::kDisplayQueueEntries; ++i) {
+        ASSERT_EQ(store.queueDisplayMessage(record()), 1) << i;
+    }
+}
+
+TEST(DisplayStoreTest, ChannelOutsideZeroToFiveMeansChannelZero) {
+    DisplayStore store;
+    for (int channel : {7, 6, -1, 1000}) {
+        LockedChannel locked = store.lockChannel(channel);
+        EXPECT_EQ(locked.channel(), 0) << channel;
+        locked->Gain = channel;
+        locked.markChanged();
+        locked.unlock();
+        EXPECT_EQ(store.getChannel(0).Gain, channel);
+        EXPECT_EQ(store.getChannel(channel).Gain, channel);
+    }
+    EXPECT_EQ(store.lockChannel(5).channel(), 5);
+}
+
+TEST(DisplayStoreTest, ReaderCopiesOnlyWhenTheCountMoved) {
+    DisplayStore store;
+    DisplayChannelSettings copy;
+    copy.changeCount = -2;  // never equal to the shared record's count at first
+    EXPECT_TRUE(store.copyChannelIfChanged(copy, 2));
+    EXPECT_FALSE(store.copyChannelIfChanged(copy, 2)) << "nothing changed since the copy";
+
+    {
+        LockedChannel locked = store.lockChannel(2);
+        locked->TVG = 17;
+        locked.markChanged();
+    }
+    EXPECT_TRUE(store.copyChannelIfChanged(copy, 2));
+    EXPECT_EQ(copy.TVG, 17);
+    EXPECT_FALSE(store.copyChannelIfChanged(copy, 2));
+
+    // Re-mapped without markChanged: the subsystem differs, so it is copied all the same.
+    store.lockChannel(2)->subsystemCode = 21;
+    EXPECT_TRUE(store.copyChannelIfChanged(copy, 2));
+    EXPECT_EQ(copy.subsystemCode, 21);
+
+    // A write without markChanged and with the same routing is not seen: writers must mark.
+    store.lockChannel(2)->TVG = 30;
+    EXPECT_FALSE(store.copyChannelIfChanged(copy, 2));
+    EXPECT_EQ(copy.TVG, 17);
+}
+
+TEST(DisplayStoreTest, MarkChangedTakesTheGeneralCountInForce) {
+    DisplayStore store;
+    std::atomic<int32_t> generalCount{9};
+    store.setGeneralChangeCount(&generalCount);
+    DisplayChannelSettings copy;
+    store.copyChannelIfChanged(copy, 1);
+    {
+        LockedChannel locked = store.lockChannel(1);
+        locked->Gain = 3;
+        ++generalCount;
+        locked.markChanged();
+    }
+    EXPECT_TRUE(store.copyChannelIfChanged(copy, 1));
+    EXPECT_EQ(copy.generalEpoch, 10);
+    EXPECT_FALSE(store.copyChannelIfChanged(copy, 1)) << "the general change was taken with the mark";
+}
+
+TEST(DisplayStoreTest, NullRecordIsRefused) {
+    DisplayStore store;
+    EXPECT_EQ(store.queueDisplayMessage(nullptr), -1);
+}
+
+TEST(DisplayStoreTest, LiveDataDropsARecordAtOnceWhenTheQueueIsFull) {
+    const int64_t before = DisplayMessage::liveCount();
+    FakeStorage storage;  // live data in force
+    {
+        DisplayStore store;
+        store.setStorage(&storage);
+        fillDisplayQueue(store);
+        EXPECT_EQ(DisplayMessage::liveCount(), before + 100);
+        EXPECT_EQ(store.queueDisplayMessage(record()), 0);
+        EXPECT_EQ(storage.reads.load(), 1) << "one look at the playback state, no retries";
+        EXPECT_EQ(DisplayMessage::liveCount(), before + 100) << "the refused record was freed";
+
+        // The consumer takes one: the queue then owns the next record again.
+        auto taken = store.displayQueue()->pop(0);
+        ASSERT_NE(taken, nullptr);
+        EXPECT_EQ(store.queueDisplayMessage(record()), 1);
+        EXPECT_EQ(DisplayMessage::liveCount(), before + 101);
+    }
+    EXPECT_EQ(DisplayMessage::liveCount(), before) << "records left in the queue die with it";
+}
+
+TEST(DisplayStoreTest, PlaybackNoLongerWaitsOnceShutdownBegan) {
+    FakeStorage storage;
+    storage.playbackState = StorageStatus::kPlaybackPlaying;
+    DisplayStore store;
+    store.setStorage(&storage);
+    fillDisplayQueue(store);
+    store.beginShutdown();
+    const int64_t before = DisplayMessage::liveCount();
+    EXPECT_EQ(store.queueDisplayMessage(record()), 0);
+    EXPECT_EQ(DisplayMessage::liveCount(), before);
+    EXPECT_EQ(storage.reads.load(), 0);
+}
+
+TEST(DisplayStoreTest, PointListsQueueWithoutWaitingAndRefusalsAreFreed) {
+    using Queue = bool (DisplayStore::*)(int32_t, PointListPtr);
+    struct Case {
+        const char* name;
+        Queue queue;
+        DisplayStore::PointQueue* (DisplayStore::*consumer)() const;
+    };
+    const Case cases[] = {
+        {"interferometry", &DisplayStore::queueInterferometryPoints, &DisplayStore::interferometryQueue},
+        {"binning", &DisplayStore::queueBinningPoints, &DisplayStore::binningQueue},
+        {"uncertainty", &DisplayStore::queueUncertaintyPoints, &DisplayStore::uncertaintyQueue},
+        {"seafloor", &DisplayStore::queueSeafloorPoints, &DisplayStore::seafloorQueue},
+    };
+    const int64_t before = PointList::liveCount();
+    {
+        DisplayStore store;
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            EXPECT_FALSE((store.*c.queue)(7, nullptr));
+            for (uint32_t i = 0; i < DisplayStore::kPointQueueEntries; ++i) {
+                EXPECT_TRUE((store.*c.queue)(3000 + static_cast<int32_t>(i), PointList::create(10)));
+            }
+            EXPECT_FALSE((store.*c.queue)(3100, PointList::create(10)));
+            DisplayStore::PointQueue* queue = (store.*c.consumer)();
+            EXPECT_EQ(queue->count(), DisplayStore::kPointQueueEntries);
+            ASSERT_NE(queue->peek(), nullptr);
+            EXPECT_EQ(queue->peek()->code, 3000) << "the entry carries the message type";
+            PointListPtr first = queue->pop(0);
+            ASSERT_NE(first, nullptr);
+            EXPECT_EQ(first->pointCapacity(), 10u);
+            EXPECT_EQ(first->words().size(), PointList::kHeaderWords + 10 * PointList::kWordsPerPoint);
+        }
+        EXPECT_EQ(PointList::liveCount(), before + 12) << "three waiting in each of four queues";
+    }
+    EXPECT_EQ(PointList::liveCount(), before);
+}
+
+class CountingProcessor final : public DisplayProcessorHandle {
+public:
+    explicit CountingProcessor(int& alive) : alive_(alive) { ++alive_; }
+    ~CountingProcessor() override { --alive_; }
+
+private:
+    int& alive_;
+};
+
+class DisplayStoreStartTest : public test::TempDirTest {
+protected:
+    void SetUp() override { settings::setApplicationProfile(tmp.file("settings.ini")); }
+    void TearDown() override { settings::setApplicationProfile(""); }
+};
+
+TEST_F(DisplayStoreStartTest, WaterSoundSpeedChangeMakesEveryChannelCopyOnce) {
+    GeneralSettings general;
+    DisplayStore store;
+    store.setGeneralChangeCount(&general.changeCount);
+    std::array<DisplayChannelSettings, DisplayStore::kChannelCount> copies;
+    for (int channel = 0; channel < DisplayStore::kChannelCount; ++channel) {
+        store.copyChannelIfChanged(copies[channel], channel);
+        EXPECT_FALSE(store.copyChannelIfChanged(copies[channel], channel)) << channel;
+    }
+
+    general.setWaterSoundSpeed(1490.0f);
+    general.markChanged();
+
+    for (int channel = 0; channel < DisplayStore::kChannelCount; ++channel) {
+        EXPECT_TRUE(store.copyChannelIfChanged(copies[channel], channel)) << channel;
+        EXPECT_FALSE(store.copyChannelIfChanged(copies[channel], channel)) << channel;
+        EXPECT_EQ(copies[channel].generalEpoch, general.changeCount.load());
+    }
+}
+
+TEST_F(DisplayStoreStartTest, ChannelsFollowTheProgramsGeneralSettingsByDefault) {
+    DisplayStore store;
+    DisplayChannelSettings copy;
+    store.copyChannelIfChanged(copy, 4);
+    EXPECT_EQ(copy.generalEpoch, generalSettings().changeCount.load());
+    generalSettings().markChanged();
+    EXPECT_TRUE(store.copyChannelIfChanged(copy, 4));
+    EXPECT_EQ(copy.generalEpoch, generalSettings().changeCount.load());
+}
+
+TEST_F(DisplayStoreStartTest, StartLoadsOnceAndOwnsTheProcessorUntilStop) {
+    tmp.write("settings.ini", "[DisplayProcessing2]\nGain=12\n");
+    int alive = 0;
+    int made = 0;
+    DisplayStore store;
+    store.setProcessorFactory([&] {
+        ++made;
+        return std::make_unique<CountingProcessor>(alive);
+    });
+    EXPECT_EQ(store.processor(), nullptr);
+    store.start();
+    EXPECT_EQ(store.flags(), DisplayStore::kStarted | DisplayStore::kSettingsLoaded);
+    EXPECT_EQ(store.getChannel(2).Gain, 12);
+    EXPECT_NE(store.processor(), nullptr);
+    store.lockChannel(2)->Gain = 20;
+    store.start();
+    EXPECT_EQ(made, 1);
+    EXPECT_EQ(store.getChannel(2).Gain, 20) << "a second start loads nothing";
+    store.stop();
+    EXPECT_EQ(store.processor(), nullptr);
+    EXPECT_EQ(alive, 0);
+}
+
+}  // namespace
+}  // namespace qv
