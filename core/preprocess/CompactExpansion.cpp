@@ -77,6 +77,7 @@ ExpansionPlan planCompact(const SonarMessage& message, uint32_t headerSize, uint
     const double ratio = compressionRatio(plan.code);
     const uint64_t plainBytes = ratio > 1.1 ? static_cast<uint64_t>(static_cast<double>(coded) * ratio + 0.1) : coded;
     const uint64_t values = plainBytes / 2;
+    if (headerSize + plainBytes > kMaxBodySize) return ExpansionPlan{.action = ExpansionPlan::Action::Reject};
     const uint64_t count = (formatByte & 7u) == 1 ? values / 2 : values;
     // The full header keeps the count in 20 bits; a count it cannot hold is not rebuilt.
     if (headerSize == kSonarDataHeaderSize && count > kMax20BitValue) {
