@@ -1,0 +1,25 @@
+#include "core/net/LinkStateBlock.h"
+
+namespace qv::net {
+
+void LinkStateBlock::markUp() {
+    if ((transitions.load() & 1) == 0) transitions.fetch_add(1);
+}
+
+void LinkStateBlock::markDown() {
+    if ((transitions.load() & 1) != 0) transitions.fetch_add(1);
+}
+
+void LinkStateBlock::reset() {
+    messagesReceived.store(0);
+    messagesSent.store(0);
+    timeSyncWord.store(0);
+    markDown();
+}
+
+LinkStateBlock* linkStateBlock(int index) {
+    static LinkStateBlock blocks[kLinkStateBlocks];
+    return index >= 0 && index < kLinkStateBlocks ? &blocks[index] : nullptr;
+}
+
+}  // namespace qv::net

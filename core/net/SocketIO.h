@@ -1,0 +1,142 @@
+#pragma once
+// One TCP client link of the socket manager: a non-blocking socket plus the state of the
+// message being read and the block being written. The manager thread drives it under the
+// manager lock; other threads only change its options and alive times, ask whether it is
+// connected and ask for it to be closed.
+
+#include <netinet/in.h>
+
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace qv::net {
+
+class SocketMessageHandler;
+
+class SocketIO {
+public:
+    static constexpr int kMinBufferSize = 1460;
+    static constexpr int kMaxBufferSize = 500000;
+    static constexpr int kDefaultBufferSize = 2048;
+    // Alive times and reconnect intervals at or below these switch the feature off.
+    static constexpr int kLivenessOffMs = 500;
+    static constexpr int kReconnectOffMs = 100;
+
+    ~SocketIO();
+    SocketIO(const SocketIO&) = delete;
+    SocketIO& operator=(const SocketIO&) = delete;
+
+    // Silence after which keepAliveDue is called, and silence after that keep-alive after
+    // which the link is declared dead. Either at or below 500 ms switches the check off.
+    void setAliveTimes(int intervalMs, int deadTimeMs);
+    void setNoDelay(bool on);
+    void setRecvBufferSize(int bytes);  // clamped to 1460..500000
+    void setSendBufferSize(int bytes);
+
+    // 0 while down or still connecting; otherwise the number of activity events since the
+    // link came up.
+    int isConnected() const;
+    bool isDown() const { return downCount_.load() > 0; }
+    bool closeRequested() const { return closeRequested_.load() > 0; }
+
+    const std::string& hostName() const { return hostName_; }
+    std::uint16_t port() const { return port_; }
+    int recvBufferSize() const { return recvBufferSize_.load(); }
+    int sendBufferSize() const { return sendBufferSize_.load(); }
+    bool noDelay() const { return noDelay_.load(); }
+    int reconnectIntervalMs() const { return reconnectIntervalMs_; }
+    int handlerArg() const { return handlerArg_; }
+
+    // The text of the link's last failure.
+    std::string lastText() const;
+    // Bytes thrown away while looking for the start of a message.
+    std::uint64_t discardedBytes() const { return discardedBytes_.load(); }
+    std::uint64_t bytesReceived() const { return bytesReceived_.load(); }
+    std::uint64_t bytesSent() const { return bytesSent_.load(); }
+    // Connect attempts since the link was created.
+    int connectAttempts() const { return connectAttempts_.load(); }
+
+private:
+    friend class SocketManager;
+    enum class ConnectResult { Started, Down, Unresolvable };
+
+    SocketIO(std::string host, std::uint16_t port, int sendBufferSize, int recvBufferSize,
+             SocketMessageHandler* handler, int reconnectIntervalMs, int handlerArg);
+
+    // Everything below runs on the manager thread (or its stand-in in a test) under the
+    // manager lock.
+    ConnectResult connect(std::int64_t now);
+    void goDown(std::int64_t now, const std::string& text);
+    void noteActivity(std::int64_t now);
+    // The poll events the link waits for in this pass; 0 when it takes no part.
+    short pollEvents(std::int64_t now);
+    // Handles what poll reported; returns true when bytes moved.
+    bool serve(short revents, std::int64_t now);
+    void housekeeping(std::int64_t now);
+    void detachHandler();
+
+    void applyOptions();
+    void closeSocket();
+    void resetReadState();
+    bool checkSocketError(std::int64_t now);
+    // Gets the buffer for the message whose header is complete; false while waiting or
+    // when the link went down.
+    bool acquireBuffer(std::int64_t now);
+    bool bodyComplete() const { return bodyRead_ >= bodySize_; }
+    void completeMessage(std::int64_t now);
+    bool readPass(std::int64_t now);
+    bool writePass(std::int64_t now);
+    bool fetchOutput();
+    void resynchronise();
+    void setText(const std::string& text);
+
+    const std::string hostName_;
+    const std::uint16_t port_;
+    const int reconnectIntervalMs_;
+    const int handlerArg_;
+    SocketMessageHandler* handler_;
+
+    std::atomic<int> recvBufferSize_;
+    std::atomic<int> sendBufferSize_;
+    std::atomic<bool> noDelay_{false};
+    std::atomic<int> optionsVersion_{1};
+    int optionsApplied_ = 0;
+    std::atomic<int> aliveIntervalMs_{0};
+    std::atomic<int> deadTimeMs_{0};
+
+    int fd_ = -1;
+    std::atomic<int> upCount_{0};
+    std::atomic<int> downCount_{0};
+    std::atomic<int> closeRequested_{0};
+    std::atomic<int> connectAttempts_{0};
+    std::int64_t downTick_ = 0;
+    std::int64_t lastActivity_ = 0;
+    bool keepAliveSent_ = false;
+
+    // Reading.
+    int headerSize_ = 0;
+    std::vector<std::uint8_t> header_;
+    int headerRead_ = 0;
+    std::int64_t bodySize_ = -1;
+    std::int64_t bodyRead_ = 0;
+    std::uint8_t* receiveBuffer_ = nullptr;
+    bool skipping_ = false;
+    bool waitingForBuffer_ = false;
+
+    // Writing.
+    const std::uint8_t* output_ = nullptr;
+    int outputLength_ = -1;
+    int outputSent_ = 0;
+
+    std::atomic<std::uint64_t> discardedBytes_{0};
+    std::atomic<std::uint64_t> bytesReceived_{0};
+    std::atomic<std::uint64_t> bytesSent_{0};
+
+    mutable std::mutex textMutex_;
+    std::string lastText_;
+};
+
+}  // namespace qv::net

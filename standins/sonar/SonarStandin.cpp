@@ -1,0 +1,272 @@
+#include "standins/sonar/SonarStandin.h"
+
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <cstring>
+
+#include "common/messages/MessageTypes.h"
+#include "common/messages/SonarMessageHeader.h"
+#include "platform/Clock.h"
+#include "platform/NamedThread.h"
+#include "standins/sonar/WireMessage.h"
+
+namespace qv::standin {
+namespace {
+
+// What the stand-in's own time messages carry in the header.
+constexpr WireFields kOwnFields{.session = SessionSonarCommand};
+
+SonarMessageHeader headerOf(const std::vector<std::uint8_t>& bytes) {
+    SonarMessageHeader h{};
+    if (bytes.size() >= sizeof h) std::memcpy(&h, bytes.data(), sizeof h);
+    return h;
+}
+
+std::int32_t readInt32(std::span<const std::uint8_t> body, std::size_t at) {
+    std::int32_t v;
+    std::memcpy(&v, body.data() + at, sizeof v);
+    return v;
+}
+
+std::int64_t timeStampToUnixMs(std::span<const std::uint8_t> body) {
+    return std::int64_t{readInt32(body, 0)} * 1000 + readInt32(body, 4);
+}
+
+}  // namespace
+
+std::uint16_t ReceivedMessage::type() const { return headerOf(bytes).type; }
+std::uint8_t ReceivedMessage::commandType() const { return headerOf(bytes).commandType; }
+std::uint8_t ReceivedMessage::session() const { return headerOf(bytes).session; }
+std::span<const std::uint8_t> ReceivedMessage::body() const {
+    if (bytes.size() <= kMessageHeaderSize) return {};
+    return {bytes.data() + kMessageHeaderSize, bytes.size() - kMessageHeaderSize};
+}
+
+SonarStandin::SonarStandin(SonarStandinOptions options)
+    : options_(std::move(options)), wakeFd_(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {}
+
+SonarStandin::~SonarStandin() {
+    stop();
+    if (wakeFd_ >= 0) ::close(wakeFd_);
+}
+
+bool SonarStandin::start(std::string* error) {
+    std::string text;
+    if (!ports_[0].listen(options_.address, options_.commandPort, text) ||
+        !ports_[1].listen(options_.address, options_.dataPort, text)) {
+        if (error) *error = text;
+        return false;
+    }
+    running_.store(true);
+    thread_ = platform::startNamedThread("SONAR_STANDIN", [this] { loop(); });
+    return true;
+}
+
+void SonarStandin::stop() {
+    if (!running_.exchange(false)) return;
+    wake();
+    thread_.join();
+}
+
+void SonarStandin::loop() {
+    while (running_.load()) runOnce(50);
+}
+
+void SonarStandin::wake() {
+    std::uint64_t one = 1;
+    [[maybe_unused]] ssize_t n = ::write(wakeFd_, &one, sizeof one);
+}
+
+void SonarStandin::runOnce(int waitMs) {
+    std::vector<pollfd> fds{{wakeFd_, POLLIN, 0}};
+    {
+        std::lock_guard lock(mutex_);
+        for (int i = 0; i < 2; ++i) {
+            fds.push_back({ports_[i].listenerFd(), POLLIN, 0});
+            short events = 0;
+            if (state_[i].fault != SonarFault::Stall) {
+                events = POLLIN;
+                if (ports_[i].hasOutput()) events |= POLLOUT;
+            }
+            fds.push_back({ports_[i].connectionFd(), events, 0});
+        }
+    }
+    ::poll(fds.data(), fds.size(), waitMs);
+    if (fds[0].revents & POLLIN) {
+        std::uint64_t count;
+        [[maybe_unused]] ssize_t n = ::read(wakeFd_, &count, sizeof count);
+    }
+    std::lock_guard lock(mutex_);
+    for (int i = 0; i < 2; ++i) {
+        if (fds[1 + 2 * i].revents & POLLIN) ports_[i].acceptWaiting();
+        if (state_[i].fault == SonarFault::Stall || !ports_[i].connected()) continue;
+        std::vector<std::vector<std::uint8_t>> messages;
+        ports_[i].readMessages(messages);
+        for (auto& bytes : messages) {
+            ReceivedMessage message{std::move(bytes)};
+            handle(i, message);
+            state_[i].received.push_back(std::move(message));
+        }
+        if (state_[i].fault != SonarFault::Silent) ports_[i].writeQueued();
+    }
+}
+
+void SonarStandin::handle(int index, const ReceivedMessage& message) {
+    // Keep-alives are answered on both ports; the time exchange runs on the command port.
+    if (message.type() == KeepAliveMessage && message.commandType() == CommandGet) {
+        const std::uint8_t zero[kKeepAliveBodySize] = {};
+        queueOut(index, wireMessage(KeepAliveMessage, CommandReply, zero, {.session = message.session()}));
+        return;
+    }
+    if (index != static_cast<int>(SonarPort::Command)) return;
+    auto body = message.body();
+    switch (message.type()) {
+    case TimeSyncMessage:
+        if (message.commandType() == CommandGet) {
+            queueOut(index, wireMessage(TimeSyncMessage, CommandReply,
+                                        timeStampBody(platform::clock().wallUnixMs() + clockOffsetMs_),
+                                        {.session = message.session()}));
+        } else if (message.commandType() == CommandSet && body.size() >= kTimeSyncBodySize) {
+            clockOffsetMs_ = timeStampToUnixMs(body) - platform::clock().wallUnixMs();
+        }
+        break;
+    case TimeOffsetMessage:
+        // The same sense as the program's slew: a positive value makes the clock earlier.
+        if (message.commandType() == CommandSet && body.size() >= kTimeOffsetBodySize)
+            clockOffsetMs_ -= readInt32(body, 0);
+        break;
+    default:
+        break;
+    }
+}
+
+std::vector<std::uint8_t> SonarStandin::timeStampBody(std::int64_t unixMs) const {
+    std::int64_t seconds = unixMs / 1000;
+    std::int64_t ms = unixMs % 1000;
+    if (ms < 0) {
+        ms += 1000;
+        --seconds;
+    }
+    std::int32_t words[2] = {static_cast<std::int32_t>(seconds), static_cast<std::int32_t>(ms)};
+    std::vector<std::uint8_t> body(sizeof words);
+    std::memcpy(body.data(), words, sizeof words);
+    return body;
+}
+
+void SonarStandin::queueOut(int index, std::vector<std::uint8_t> bytes) {
+    PortState& s = state_[index];
+    if (s.oversizedNext && bytes.size() >= kMessageHeaderSize) {
+        s.oversizedNext = false;
+        SonarMessageHeader h = headerOf(bytes);
+        h.bodySize = kOversizedBody;
+        bytes.assign(sizeof h, 0);
+        std::memcpy(bytes.data(), &h, sizeof h);
+    }
+    if (s.shortNext && bytes.size() > kMessageHeaderSize) {
+        s.shortNext = false;
+        SonarMessageHeader h = headerOf(bytes);
+        h.bodySize /= 2;
+        bytes.resize(kMessageHeaderSize + h.bodySize);
+        std::memcpy(bytes.data(), &h, sizeof h);
+    }
+    if (s.garbageNext) {
+        s.garbageNext = false;
+        bytes.insert(bytes.begin(), std::begin(kGarbage), std::end(kGarbage));
+    }
+    ports_[index].queue(std::move(bytes));
+    wake();
+}
+
+void SonarStandin::send(SonarPort port, std::span<const std::uint8_t> wireBytes) {
+    std::lock_guard lock(mutex_);
+    queueOut(static_cast<int>(port), {wireBytes.begin(), wireBytes.end()});
+}
+
+void SonarStandin::sendTimeQuery() {
+    std::lock_guard lock(mutex_);
+    queueOut(0, wireMessage(TimeSyncMessage, CommandGet, {}, kOwnFields));
+}
+
+void SonarStandin::sendTimeSet(std::int64_t unixMs) {
+    std::lock_guard lock(mutex_);
+    queueOut(0, wireMessage(TimeSyncMessage, CommandSet, timeStampBody(unixMs), kOwnFields));
+}
+
+void SonarStandin::sendTimeOffset(std::int32_t ms) {
+    std::lock_guard lock(mutex_);
+    std::uint8_t body[sizeof ms];
+    std::memcpy(body, &ms, sizeof ms);
+    queueOut(0, wireMessage(TimeOffsetMessage, CommandSet, body, kOwnFields));
+}
+
+void SonarStandin::setFault(SonarPort port, SonarFault fault) {
+    std::lock_guard lock(mutex_);
+    PortState& s = state_[static_cast<int>(port)];
+    switch (fault) {
+    case SonarFault::Close:
+        ports_[static_cast<int>(port)].closeConnection();
+        break;
+    case SonarFault::GarbageBeforeMarker:
+        s.garbageNext = true;
+        break;
+    case SonarFault::ShortBody:
+        s.shortNext = true;
+        break;
+    case SonarFault::Oversized:
+        s.oversizedNext = true;
+        break;
+    case SonarFault::None:
+    case SonarFault::Stall:
+    case SonarFault::Silent:
+        s.fault = fault;
+        break;
+    }
+    wake();
+}
+
+bool SonarStandin::connected(SonarPort port) const {
+    std::lock_guard lock(mutex_);
+    return ports_[static_cast<int>(port)].connected();
+}
+
+int SonarStandin::connectionsAccepted(SonarPort port) const {
+    std::lock_guard lock(mutex_);
+    return ports_[static_cast<int>(port)].connectionsAccepted();
+}
+
+void SonarStandin::setClockOffsetMs(std::int64_t ms) {
+    std::lock_guard lock(mutex_);
+    clockOffsetMs_ = ms;
+}
+
+std::int64_t SonarStandin::clockOffsetMs() const {
+    std::lock_guard lock(mutex_);
+    return clockOffsetMs_;
+}
+
+std::int64_t SonarStandin::nowUnixMs() const {
+    std::lock_guard lock(mutex_);
+    return platform::clock().wallUnixMs() + clockOffsetMs_;
+}
+
+std::vector<ReceivedMessage> SonarStandin::received(SonarPort port) const {
+    std::lock_guard lock(mutex_);
+    return state_[static_cast<int>(port)].received;
+}
+
+std::size_t SonarStandin::receivedCount(SonarPort port, int type) const {
+    std::lock_guard lock(mutex_);
+    std::size_t n = 0;
+    for (const auto& m : state_[static_cast<int>(port)].received)
+        if (type < 0 || m.type() == type) ++n;
+    return n;
+}
+
+void SonarStandin::clearReceived() {
+    std::lock_guard lock(mutex_);
+    for (auto& s : state_) s.received.clear();
+}
+
+}  // namespace qv::standin

@@ -1,0 +1,121 @@
+#pragma once
+// Our stand-in for the sonar electronics, written from what the program expects of them.
+// It serves the sonar command and data ports on loopback (port 0 picks free ports), frames
+// every message with the 16-byte header, answers keep-alives and time queries, applies
+// time sets and offsets to its own clock, sends the messages a test gives it (type-80
+// pings on the data port, replies on the command port), records everything it receives,
+// and has fault switches for tests.
+//
+// In a test:
+//   standin::SonarStandin sonar;            // 127.0.0.1, ports chosen by the system
+//   ASSERT_TRUE(sonar.start());
+//   ... connect the links to sonar.commandPort() / sonar.dataPort() ...
+//   sonar.send(standin::SonarPort::Data, wireBytesOfAType80Message);
+//   waitUntil([&] { return sonar.receivedCount(standin::SonarPort::Command, 41) > 0; });
+
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <span>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "standins/sonar/StandinPort.h"
+
+namespace qv::standin {
+
+enum class SonarPort { Command = 0, Data = 1 };
+
+enum class SonarFault {
+    None,
+    Close,                // close the port's connection now (it accepts the next one)
+    Stall,                // stop reading and writing the port until cleared
+    Silent,               // keep reading and recording, send nothing until cleared
+    GarbageBeforeMarker,  // put bytes that hold no marker in front of the next message sent
+    ShortBody,            // cut the body of the next message sent to half (header says so)
+    Oversized,            // send a header announcing a body of kOversizedBody bytes next
+};
+
+struct SonarStandinOptions {
+    std::string address = "127.0.0.1";
+    std::uint16_t commandPort = 0;
+    std::uint16_t dataPort = 0;
+};
+
+struct ReceivedMessage {
+    std::vector<std::uint8_t> bytes;  // header and body as they arrived
+    std::uint16_t type() const;
+    std::uint8_t commandType() const;
+    std::uint8_t session() const;
+    std::span<const std::uint8_t> body() const;
+};
+
+class SonarStandin {
+public:
+    static constexpr std::uint32_t kOversizedBody = 1'000'001;
+    static constexpr std::uint8_t kGarbage[7] = {0xDE, 0xAD, 0x01, 0xBE, 0xEF, 0x16, 0x00};
+
+    explicit SonarStandin(SonarStandinOptions options = {});
+    ~SonarStandin();
+    SonarStandin(const SonarStandin&) = delete;
+    SonarStandin& operator=(const SonarStandin&) = delete;
+
+    // Binds both ports and starts the stand-in's thread. False (with error) when a port
+    // cannot be had.
+    bool start(std::string* error = nullptr);
+    void stop();
+    // One pass of the loop: wait up to waitMs for sockets, accept, read, answer, write.
+    void runOnce(int waitMs);
+
+    std::uint16_t commandPort() const { return ports_[0].port(); }
+    std::uint16_t dataPort() const { return ports_[1].port(); }
+    bool connected(SonarPort port) const;
+    int connectionsAccepted(SonarPort port) const;
+
+    // Queues a whole message (header and body) for the port; it goes out when connected.
+    void send(SonarPort port, std::span<const std::uint8_t> wireBytes);
+    // Time exchange started by the sonar.
+    void sendTimeQuery();
+    void sendTimeSet(std::int64_t unixMs);
+    void sendTimeOffset(std::int32_t ms);
+
+    void setFault(SonarPort port, SonarFault fault);
+    void clearFault(SonarPort port) { setFault(port, SonarFault::None); }
+
+    // The stand-in's clock: the program's wall clock plus an offset.
+    void setClockOffsetMs(std::int64_t ms);
+    std::int64_t clockOffsetMs() const;
+    std::int64_t nowUnixMs() const;
+
+    std::vector<ReceivedMessage> received(SonarPort port) const;
+    // Messages of the type received on the port; type < 0 counts every message.
+    std::size_t receivedCount(SonarPort port, int type = -1) const;
+    void clearReceived();
+
+private:
+    struct PortState {
+        SonarFault fault = SonarFault::None;  // lasting faults: Stall, Silent
+        bool garbageNext = false;
+        bool shortNext = false;
+        bool oversizedNext = false;
+        std::vector<ReceivedMessage> received;
+    };
+
+    void loop();
+    void handle(int index, const ReceivedMessage& message);  // under mutex_
+    void queueOut(int index, std::vector<std::uint8_t> bytes);  // under mutex_
+    std::vector<std::uint8_t> timeStampBody(std::int64_t unixMs) const;
+    void wake();
+
+    SonarStandinOptions options_;
+    mutable std::mutex mutex_;
+    StandinPort ports_[2];
+    PortState state_[2];
+    std::int64_t clockOffsetMs_ = 0;
+    int wakeFd_ = -1;
+    std::atomic<bool> running_{false};
+    std::thread thread_;
+};
+
+}  // namespace qv::standin

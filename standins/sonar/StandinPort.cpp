@@ -1,0 +1,130 @@
+#include "standins/sonar/StandinPort.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "common/messages/SonarMessageHeader.h"
+
+namespace qv::standin {
+
+StandinPort::~StandinPort() {
+    closeConnection();
+    if (listener_ >= 0) ::close(listener_);
+}
+
+bool StandinPort::listen(const std::string& address, std::uint16_t port, std::string& error) {
+    listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (listener_ < 0) {
+        error = std::strerror(errno);
+        return false;
+    }
+    int one = 1;
+    ::setsockopt(listener_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(port);
+    if (::inet_pton(AF_INET, address.c_str(), &a.sin_addr) != 1) {
+        error = "not an IPv4 address: " + address;
+        return false;
+    }
+    if (::bind(listener_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(listener_, 5) != 0) {
+        error = std::string("cannot listen on port ") + std::to_string(port) + ": " + std::strerror(errno);
+        return false;
+    }
+    socklen_t len = sizeof a;
+    ::getsockname(listener_, reinterpret_cast<sockaddr*>(&a), &len);
+    port_ = ntohs(a.sin_port);
+    return true;
+}
+
+bool StandinPort::acceptWaiting() {
+    int fd = ::accept4(listener_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+    if (fd < 0) return false;
+    closeConnection();
+    conn_ = fd;
+    int one = 1;
+    ::setsockopt(conn_, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    ++accepted_;
+    return true;
+}
+
+void StandinPort::closeConnection() {
+    if (conn_ >= 0) ::close(conn_);
+    conn_ = -1;
+    inbound_.clear();
+    sentOfFront_ = 0;  // a message cut by the close goes again from its start
+}
+
+void StandinPort::dropOutput() {
+    outgoing_.clear();
+    sentOfFront_ = 0;
+}
+
+bool StandinPort::readMessages(std::vector<std::vector<std::uint8_t>>& out) {
+    if (conn_ < 0) return false;
+    std::uint8_t buf[65536];
+    for (;;) {
+        ssize_t n = ::recv(conn_, buf, sizeof buf, 0);
+        if (n > 0) {
+            inbound_.insert(inbound_.end(), buf, buf + n);
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
+        closeConnection();
+        return false;
+    }
+    const std::uint8_t marker[2] = {kMessageMarker & 0xFF, kMessageMarker >> 8};
+    std::size_t pos = 0;
+    for (;;) {
+        auto start = std::search(inbound_.begin() + static_cast<std::ptrdiff_t>(pos), inbound_.end(),
+                                 marker, marker + 2);
+        pos = static_cast<std::size_t>(start - inbound_.begin());
+        if (inbound_.size() - pos < kMessageHeaderSize) break;
+        SonarMessageHeader header;
+        std::memcpy(&header, inbound_.data() + pos, sizeof header);
+        if (header.bodySize > kLargestBody) {
+            closeConnection();
+            return false;
+        }
+        std::size_t total = kMessageHeaderSize + header.bodySize;
+        if (inbound_.size() - pos < total) break;
+        out.emplace_back(inbound_.begin() + static_cast<std::ptrdiff_t>(pos),
+                         inbound_.begin() + static_cast<std::ptrdiff_t>(pos + total));
+        pos += total;
+    }
+    // Keep a lone first marker byte at the end: the next read may complete the marker.
+    if (pos >= inbound_.size() && !inbound_.empty() && inbound_.back() == marker[0])
+        pos = inbound_.size() - 1;
+    inbound_.erase(inbound_.begin(), inbound_.begin() + static_cast<std::ptrdiff_t>(std::min(pos, inbound_.size())));
+    return true;
+}
+
+bool StandinPort::writeQueued() {
+    while (conn_ >= 0 && !outgoing_.empty()) {
+        const auto& front = outgoing_.front();
+        ssize_t n = ::send(conn_, front.data() + sentOfFront_, front.size() - sentOfFront_, MSG_NOSIGNAL);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            if (errno == EAGAIN || errno == EWOULDBLOCK) return true;
+            closeConnection();
+            return false;
+        }
+        sentOfFront_ += static_cast<std::size_t>(n);
+        if (sentOfFront_ == front.size()) {
+            outgoing_.pop_front();
+            sentOfFront_ = 0;
+        }
+    }
+    return true;
+}
+
+}  // namespace qv::standin

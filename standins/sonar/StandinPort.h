@@ -1,0 +1,56 @@
+#pragma once
+// One listening port of a stand-in peer with at most one connection at a time (a new
+// connection replaces the old one). It frames incoming bytes into whole messages, finding
+// each start by the 0x1601 marker, and sends queued byte blocks in order. Used by one
+// thread at a time: the stand-in's loop, under the stand-in's lock.
+
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <vector>
+
+namespace qv::standin {
+
+class StandinPort {
+public:
+    // Bodies above this close the connection: nothing we expect from the program is that big.
+    static constexpr std::uint32_t kLargestBody = 64u * 1024u * 1024u;
+
+    StandinPort() = default;
+    ~StandinPort();
+    StandinPort(const StandinPort&) = delete;
+    StandinPort& operator=(const StandinPort&) = delete;
+
+    // Binds and listens; port 0 picks a free one. Returns false with error on failure.
+    bool listen(const std::string& address, std::uint16_t port, std::string& error);
+    std::uint16_t port() const { return port_; }
+    int listenerFd() const { return listener_; }
+    int connectionFd() const { return conn_; }
+    bool connected() const { return conn_ >= 0; }
+    int connectionsAccepted() const { return accepted_; }
+
+    // Accepts a waiting connection, replacing the current one.
+    bool acceptWaiting();
+    void closeConnection();
+
+    // Reads what is waiting and appends every whole message (header and body) to out.
+    // Returns false when the connection ended (it is then closed).
+    bool readMessages(std::vector<std::vector<std::uint8_t>>& out);
+
+    void queue(std::vector<std::uint8_t> bytes) { outgoing_.push_back(std::move(bytes)); }
+    bool hasOutput() const { return !outgoing_.empty(); }
+    void dropOutput();
+    // Sends as much as the socket takes. Returns false when the connection failed.
+    bool writeQueued();
+
+private:
+    int listener_ = -1;
+    int conn_ = -1;
+    std::uint16_t port_ = 0;
+    int accepted_ = 0;
+    std::vector<std::uint8_t> inbound_;
+    std::deque<std::vector<std::uint8_t>> outgoing_;
+    std::size_t sentOfFront_ = 0;
+};
+
+}  // namespace qv::standin

@@ -1,0 +1,26 @@
+#include "standins/sonar/WireMessage.h"
+
+#include <cstring>
+
+#include "common/messages/SonarMessageHeader.h"
+
+namespace qv::standin {
+
+std::vector<std::uint8_t> wireMessage(std::uint16_t type, std::uint8_t commandType,
+                                      std::span<const std::uint8_t> body, WireFields fields) {
+    SonarMessageHeader h;
+    initMessageHeader(&h);
+    h.type = type;
+    h.commandType = commandType;
+    h.session = fields.session;
+    h.subsystem = fields.subsystem;
+    h.channel = fields.channel;
+    h.sequence = fields.sequence;
+    h.bodySize = static_cast<std::uint32_t>(body.size());
+    std::vector<std::uint8_t> bytes(sizeof h + body.size());
+    std::memcpy(bytes.data(), &h, sizeof h);
+    if (!body.empty()) std::memcpy(bytes.data() + sizeof h, body.data(), body.size());
+    return bytes;
+}
+
+}  // namespace qv::standin

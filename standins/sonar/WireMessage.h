@@ -1,0 +1,20 @@
+#pragma once
+// A whole message as it travels on a link: the 16-byte header, then the body.
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+namespace qv::standin {
+
+struct WireFields {
+    std::uint8_t session = 0;
+    std::uint8_t subsystem = 0;
+    std::uint8_t channel = 0;
+    std::uint8_t sequence = 0;
+};
+
+std::vector<std::uint8_t> wireMessage(std::uint16_t type, std::uint8_t commandType,
+                                      std::span<const std::uint8_t> body = {}, WireFields fields = {});
+
+}  // namespace qv::standin

@@ -1,0 +1,344 @@
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <dirent.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstring>
+#include <fstream>
+#include <mutex>
+#include <vector>
+
+#include "core/net/SocketIO.h"
+#include "core/net/SocketManager.h"
+#include "core/net/SocketMessageHandler.h"
+#include "tests/support/Wait.h"
+
+namespace qv::net {
+namespace {
+
+using test::FakeClock;
+using test::ScopedClock;
+using test::waitUntil;
+
+// A plain loopback listener standing in for a peer; the tests own its sockets.
+class Peer {
+public:
+    Peer() {
+        listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        int one = 1;
+        ::setsockopt(listener_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+        EXPECT_EQ(::bind(listener_, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+        EXPECT_EQ(::listen(listener_, 5), 0);
+        socklen_t len = sizeof a;
+        ::getsockname(listener_, reinterpret_cast<sockaddr*>(&a), &len);
+        port_ = ntohs(a.sin_port);
+    }
+    ~Peer() {
+        closeConnection();
+        ::close(listener_);
+    }
+    std::uint16_t port() const { return port_; }
+    // Accepts a waiting connection when there is one.
+    bool acceptWaiting() {
+        pollfd p{listener_, POLLIN, 0};
+        if (::poll(&p, 1, 0) != 1) return false;
+        closeConnection();
+        conn_ = ::accept(listener_, nullptr, nullptr);
+        ++accepted_;
+        return conn_ >= 0;
+    }
+    int accepted() const { return accepted_; }
+    void send(const std::vector<std::uint8_t>& bytes) {
+        ASSERT_EQ(::send(conn_, bytes.data(), bytes.size(), MSG_NOSIGNAL), static_cast<ssize_t>(bytes.size()));
+    }
+    // Reads what has arrived without waiting.
+    std::vector<std::uint8_t> drain() {
+        std::vector<std::uint8_t> all;
+        std::uint8_t buf[65536];
+        for (;;) {
+            ssize_t n = ::recv(conn_, buf, sizeof buf, MSG_DONTWAIT);
+            if (n <= 0) break;
+            all.insert(all.end(), buf, buf + n);
+        }
+        return all;
+    }
+    // True when the peer has seen our connection closed.
+    bool sawClose() {
+        std::uint8_t b;
+        return ::recv(conn_, &b, 1, MSG_DONTWAIT) == 0;
+    }
+    void closeConnection() {
+        if (conn_ >= 0) ::close(conn_);
+        conn_ = -1;
+    }
+
+private:
+    int listener_ = -1;
+    int conn_ = -1;
+    std::uint16_t port_ = 0;
+    int accepted_ = 0;
+};
+
+// Frames: 0xA5 0x5A, then a 16-bit little-endian body size, then the body.
+std::vector<std::uint8_t> frame(const std::vector<std::uint8_t>& body) {
+    std::vector<std::uint8_t> out{0xA5, 0x5A, static_cast<std::uint8_t>(body.size()),
+                                  static_cast<std::uint8_t>(body.size() >> 8)};
+    out.insert(out.end(), body.begin(), body.end());
+    return out;
+}
+
+class RecordingHandler : public SocketMessageHandler {
+public:
+    int headerSize(int) override { return 4; }
+    std::span<const std::uint8_t> frameMarker(int) override { return marker_; }
+    std::int64_t bodySize(const std::uint8_t* h, int) override { return h[2] | (h[3] << 8); }
+    std::uint8_t* receiveBuffer(std::int64_t total, int& error, int) override {
+        error = 0;
+        if (!accepting.load()) return nullptr;
+        buffer_.assign(static_cast<std::size_t>(total), 0);
+        return buffer_.data();
+    }
+    void messageComplete(int) override {
+        std::lock_guard lock(mutex_);
+        bodies_.emplace_back(buffer_.begin() + 4, buffer_.end());
+    }
+    const std::uint8_t* nextOutput(int& length, int) override {
+        std::lock_guard lock(mutex_);
+        if (outgoing_.empty()) {
+            length = 0;
+            return nullptr;
+        }
+        length = static_cast<int>(outgoing_.front().size());
+        return outgoing_.front().data();
+    }
+    void outputSent(int) override {
+        std::lock_guard lock(mutex_);
+        outgoing_.erase(outgoing_.begin());
+    }
+    void linkDown(int arg) override {
+        SocketMessageHandler::linkDown(arg);
+        downs.fetch_add(1);
+    }
+    void linkUp(int arg) override {
+        SocketMessageHandler::linkUp(arg);
+        ups.fetch_add(1);
+    }
+    void keepAliveDue(int) override { keepAlives.fetch_add(1); }
+    void tick(int) override { ticks.fetch_add(1); }
+
+    void queue(std::vector<std::uint8_t> block) {
+        std::lock_guard lock(mutex_);
+        outgoing_.push_back(std::move(block));
+    }
+    std::vector<std::vector<std::uint8_t>> bodies() const {
+        std::lock_guard lock(mutex_);
+        return bodies_;
+    }
+
+    std::atomic<bool> accepting{true};
+    std::atomic<int> downs{0}, ups{0}, keepAlives{0}, ticks{0};
+
+private:
+    const std::uint8_t marker_[2] = {0xA5, 0x5A};
+    std::vector<std::uint8_t> buffer_;
+    mutable std::mutex mutex_;
+    std::vector<std::vector<std::uint8_t>> bodies_;
+    std::vector<std::vector<std::uint8_t>> outgoing_;
+};
+
+// Runs passes of the manager on the test thread until cond holds (bounded).
+bool pumpUntil(SocketManager& manager, const std::function<bool()>& cond) {
+    return waitUntil([&] {
+        manager.runOnce(1);
+        return cond();
+    });
+}
+
+std::uint16_t portWhereNothingListens() {
+    int s = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    socklen_t len = sizeof a;
+    ::getsockname(s, reinterpret_cast<sockaddr*>(&a), &len);
+    ::close(s);
+    return ntohs(a.sin_port);
+}
+
+bool processHasThreadNamed(const std::string& name) {
+    DIR* d = ::opendir("/proc/self/task");
+    bool found = false;
+    while (dirent* e = d ? ::readdir(d) : nullptr) {
+        std::ifstream comm(std::string("/proc/self/task/") + e->d_name + "/comm");
+        std::string n;
+        if (std::getline(comm, n) && n == name) found = true;
+    }
+    if (d) ::closedir(d);
+    return found;
+}
+
+TEST(SocketManager, RefusedLinkGoesDownAndRetriesAfterTheReconnectInterval) {
+    FakeClock fake;
+    ScopedClock scoped(fake);
+    RecordingHandler handler;
+    SocketManager manager;
+    SocketIO* link = manager.createClientLink("127.0.0.1", portWhereNothingListens(), 2048, 2048,
+                                              &handler, 10000, 0);
+    ASSERT_NE(link, nullptr);
+    ASSERT_TRUE(pumpUntil(manager, [&] { return handler.downs.load() == 1; }));
+    EXPECT_EQ(link->isConnected(), 0);
+    EXPECT_EQ(handler.failureCount(), 1);
+    EXPECT_NE(link->lastText().find("111"), std::string::npos) << link->lastText();  // ECONNREFUSED
+
+    fake.advance(9'000);
+    manager.runOnce(0);
+    EXPECT_EQ(link->connectAttempts(), 1);
+    fake.advance(2'000);
+    manager.runOnce(0);
+    EXPECT_EQ(link->connectAttempts(), 2);
+}
+
+// A link connected to a plain loopback peer, driven by runOnce on the test thread.
+class SocketManagerLink : public ::testing::Test {
+protected:
+    void SetUp() override {
+        link = manager.createClientLink("127.0.0.1", peer.port(), 2048, 2048, &handler, 10000, 0);
+        ASSERT_NE(link, nullptr);
+        ASSERT_TRUE(pumpUntil(manager, [&] { return peer.acceptWaiting(); }));
+        ASSERT_TRUE(pumpUntil(manager, [&] { return link->isConnected() > 0; }));
+    }
+
+    FakeClock fake;
+    ScopedClock scoped{fake};
+    RecordingHandler handler;  // outlives the manager's links
+    SocketManager manager;
+    Peer peer;
+    SocketIO* link = nullptr;
+};
+
+TEST_F(SocketManagerLink, FramesMessagesAndSkipsGarbageBeforeTheMarker) {
+
+    std::vector<std::uint8_t> stream;
+    auto add = [&](const std::vector<std::uint8_t>& bytes) { stream.insert(stream.end(), bytes.begin(), bytes.end()); };
+    add({0x00, 0xA5, 0x00, 0x13});                 // garbage, a false start among it
+    add(frame({1, 2, 3}));
+    add(frame({}));                                // empty body: complete with its header
+    add({0x77});                                   // one byte: the next marker at an odd offset
+    add(frame(std::vector<std::uint8_t>(5000, 9)));
+    peer.send(stream);
+
+    ASSERT_TRUE(pumpUntil(manager, [&] { return handler.bodies().size() == 3; }));
+    auto bodies = handler.bodies();
+    EXPECT_EQ(bodies[0], (std::vector<std::uint8_t>{1, 2, 3}));
+    EXPECT_TRUE(bodies[1].empty());
+    EXPECT_EQ(bodies[2], std::vector<std::uint8_t>(5000, 9));
+    EXPECT_EQ(link->discardedBytes(), 5u);
+    EXPECT_EQ(handler.downs.load(), 0);
+}
+
+TEST_F(SocketManagerLink, AHandlerThatCannotTakeAMessageStopsTheReadingWithoutLosingIt) {
+    handler.accepting = false;
+    std::vector<std::uint8_t> stream;
+    for (std::uint8_t i = 0; i < 50; ++i) {
+        auto f = frame({i, i});
+        stream.insert(stream.end(), f.begin(), f.end());
+    }
+    peer.send(stream);
+    ASSERT_TRUE(pumpUntil(manager, [&] { return link->bytesReceived() >= 4; }));
+    for (int i = 0; i < 20; ++i) manager.runOnce(1);
+    EXPECT_TRUE(handler.bodies().empty());
+    EXPECT_EQ(link->bytesReceived(), 4u);  // only the first header was taken off the socket
+    EXPECT_EQ(handler.downs.load(), 0);
+
+    handler.accepting = true;
+    ASSERT_TRUE(pumpUntil(manager, [&] { return handler.bodies().size() == 50; }));
+    auto bodies = handler.bodies();
+    for (std::uint8_t i = 0; i < 50; ++i) EXPECT_EQ(bodies[i], (std::vector<std::uint8_t>{i, i}));
+}
+
+TEST_F(SocketManagerLink, SendsEveryBlockInOrderAcrossPartialWrites) {
+    std::vector<std::uint8_t> expected;
+    for (int i = 0; i < 4; ++i) {
+        std::vector<std::uint8_t> block(300'000);
+        for (std::size_t k = 0; k < block.size(); ++k) block[k] = static_cast<std::uint8_t>(k * 7 + i);
+        expected.insert(expected.end(), block.begin(), block.end());
+        handler.queue(std::move(block));
+    }
+    manager.wake();
+    std::vector<std::uint8_t> got;
+    ASSERT_TRUE(pumpUntil(manager, [&] {
+        auto more = peer.drain();
+        got.insert(got.end(), more.begin(), more.end());
+        return got.size() >= expected.size();
+    }));
+    EXPECT_EQ(got, expected);
+}
+
+struct LivenessCase {
+    int aliveMs;
+    bool checked;
+};
+
+class SocketManagerLiveness : public SocketManagerLink, public ::testing::WithParamInterface<LivenessCase> {};
+
+TEST_P(SocketManagerLiveness, SilentPeerGetsAKeepAliveThenTheLinkIsDeadThenReconnects) {
+    link->setAliveTimes(GetParam().aliveMs, GetParam().aliveMs);
+
+    fake.advance(GetParam().aliveMs + 1);
+    manager.runOnce(0);
+    EXPECT_EQ(handler.keepAlives.load(), GetParam().checked ? 1 : 0);
+    EXPECT_EQ(handler.downs.load(), 0);
+    fake.advance(GetParam().aliveMs + 1);
+    manager.runOnce(0);
+    if (!GetParam().checked) {
+        EXPECT_EQ(handler.downs.load(), 0);
+        EXPECT_GT(link->isConnected(), 0);
+        return;
+    }
+    EXPECT_EQ(handler.downs.load(), 1);
+    EXPECT_EQ(link->lastText(), "Alive timeout");
+    EXPECT_TRUE(pumpUntil(manager, [&] { return peer.sawClose(); }));
+
+    fake.advance(10'001);
+    manager.runOnce(0);
+    ASSERT_TRUE(pumpUntil(manager, [&] { return peer.acceptWaiting(); }));
+    ASSERT_TRUE(pumpUntil(manager, [&] { return link->isConnected() > 0; }));
+    EXPECT_EQ(peer.accepted(), 2);
+    EXPECT_EQ(handler.ups.load(), 2);
+    EXPECT_GE(handler.ticks.load(), 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(AliveTimes, SocketManagerLiveness,
+                         ::testing::Values(LivenessCase{16'000, true}, LivenessCase{500, false}));
+
+TEST(SocketManager, ThreadIsNamedAndClosingALinkStopsItsHandlerCalls) {
+    RecordingHandler handler;  // outlives the manager's links
+    SocketManager manager;
+    Peer peer;
+    ASSERT_TRUE(manager.start());
+    EXPECT_TRUE(waitUntil([] { return processHasThreadNamed("SOCKET_MGR_0"); }));
+    SocketIO* link = manager.createClientLink("127.0.0.1", peer.port(), 2048, 2048, &handler, 10000, 0);
+    ASSERT_TRUE(waitUntil([&] { return peer.acceptWaiting(); }));
+    ASSERT_TRUE(waitUntil([&] { return link->isConnected() > 0; }));
+    peer.send(frame({4, 5}));
+    ASSERT_TRUE(waitUntil([&] { return handler.bodies().size() == 1; }));
+
+    manager.closeLink(link);
+    EXPECT_EQ(manager.linkCount(), 0u);
+    EXPECT_EQ(handler.link(), nullptr);
+    EXPECT_TRUE(waitUntil([&] { return peer.sawClose(); }));
+    manager.stop();
+    EXPECT_FALSE(manager.running());
+}
+
+}  // namespace
+}  // namespace qv::net

@@ -1,0 +1,219 @@
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <vector>
+
+#include "common/messages/MessageTypes.h"
+#include "common/messages/SonarMessage.h"
+#include "platform/Clock.h"
+#include "standins/sonar/SonarStandin.h"
+#include "standins/sonar/WireMessage.h"
+#include "tests/support/Wait.h"
+
+namespace qv::standin {
+namespace {
+
+using test::FakeClock;
+using test::ScopedClock;
+using test::waitUntil;
+
+// A plain blocking client standing in for the program's side of a link.
+class Client {
+public:
+    explicit Client(std::uint16_t port) {
+        fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_port = htons(port);
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        EXPECT_EQ(::connect(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    }
+    ~Client() { ::close(fd_); }
+    void send(std::span<const std::uint8_t> bytes) {
+        ASSERT_EQ(::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL), static_cast<ssize_t>(bytes.size()));
+    }
+    // Reads exactly n bytes, or fewer when the deadline passes or the peer closes.
+    std::vector<std::uint8_t> read(std::size_t n, int timeoutMs = 5000) {
+        std::vector<std::uint8_t> out;
+        int waited = 0;
+        while (out.size() < n) {
+            pollfd p{fd_, POLLIN, 0};
+            if (::poll(&p, 1, 20) <= 0) {
+                if ((waited += 20) >= timeoutMs) break;
+                continue;
+            }
+            std::uint8_t buf[4096];
+            ssize_t got = ::recv(fd_, buf, std::min(sizeof buf, n - out.size()), 0);
+            if (got <= 0) {
+                closed_ = true;
+                break;
+            }
+            out.insert(out.end(), buf, buf + got);
+        }
+        return out;
+    }
+    bool closed() const { return closed_; }
+    // True when nothing arrives within a short real time.
+    bool quietFor(int ms) {
+        pollfd p{fd_, POLLIN, 0};
+        return ::poll(&p, 1, ms) == 0;
+    }
+
+private:
+    int fd_ = -1;
+    bool closed_ = false;
+};
+
+std::vector<std::uint8_t> wire(std::uint16_t type, std::uint8_t commandType, std::vector<std::uint8_t> body = {},
+                               std::uint8_t session = SessionSonarCommand) {
+    return wireMessage(type, commandType, body, {.session = session});
+}
+
+std::vector<std::uint8_t> timeBody(std::int64_t unixMs) {
+    std::int32_t words[2] = {static_cast<std::int32_t>(unixMs / 1000), static_cast<std::int32_t>(unixMs % 1000)};
+    std::vector<std::uint8_t> b(8);
+    std::memcpy(b.data(), words, 8);
+    return b;
+}
+
+SonarMessageHeader headerOf(const std::vector<std::uint8_t>& bytes) {
+    SonarMessageHeader h{};
+    std::memcpy(&h, bytes.data(), std::min(bytes.size(), sizeof h));
+    return h;
+}
+
+class SonarStandinTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(sonar.start()); }
+    FakeClock fake{1'000, 1'767'225'600'000};
+    ScopedClock scoped{fake};
+    SonarStandin sonar;
+};
+
+TEST_F(SonarStandinTest, AnswersKeepAlivesAndTheTimeQueryWithItsOwnClock) {
+    Client command(sonar.commandPort());
+    sonar.setClockOffsetMs(250);
+    std::vector<std::uint8_t> both = wire(KeepAliveMessage, CommandGet, {0, 0, 0, 0}, 77);
+    auto query = wire(TimeSyncMessage, CommandGet);
+    both.insert(both.end(), query.begin(), query.end());
+    command.send(both);
+
+    auto keepAlive = command.read(20);
+    ASSERT_EQ(keepAlive.size(), 20u);
+    EXPECT_EQ(headerOf(keepAlive).type, KeepAliveMessage);
+    EXPECT_EQ(headerOf(keepAlive).commandType, CommandReply);
+    EXPECT_EQ(headerOf(keepAlive).session, 77);
+    auto reply = command.read(24);
+    ASSERT_EQ(reply.size(), 24u);
+    EXPECT_EQ(headerOf(reply).type, TimeSyncMessage);
+    EXPECT_EQ(headerOf(reply).commandType, CommandReply);
+    EXPECT_EQ(std::vector<std::uint8_t>(reply.begin() + 16, reply.end()), timeBody(fake.wallUnixMs() + 250));
+    EXPECT_EQ(sonar.receivedCount(SonarPort::Command), 2u);
+}
+
+TEST_F(SonarStandinTest, AppliesTimeSetsAndOffsetsButNotShortOnes) {
+    Client command(sonar.commandPort());
+    std::int64_t target = fake.wallUnixMs() + 90'000;
+    command.send(wire(TimeSyncMessage, CommandSet, timeBody(target)));
+    ASSERT_TRUE(waitUntil([&] { return sonar.receivedCount(SonarPort::Command) == 1; }));
+    EXPECT_EQ(sonar.nowUnixMs(), target);
+
+    std::int32_t slew = 40;
+    std::vector<std::uint8_t> body(4);
+    std::memcpy(body.data(), &slew, 4);
+    command.send(wire(TimeOffsetMessage, CommandSet, body));
+    ASSERT_TRUE(waitUntil([&] { return sonar.receivedCount(SonarPort::Command) == 2; }));
+    EXPECT_EQ(sonar.nowUnixMs(), target - 40);
+
+    command.send(wire(TimeSyncMessage, CommandSet, {1, 2, 3, 4}));
+    command.send(wire(TimeOffsetMessage, CommandSet, {9, 9}));
+    ASSERT_TRUE(waitUntil([&] { return sonar.receivedCount(SonarPort::Command) == 4; }));
+    EXPECT_EQ(sonar.nowUnixMs(), target - 40);
+}
+
+TEST_F(SonarStandinTest, RecordsWhatItReceivesAndSkipsGarbageBeforeAMarker) {
+    Client data(sonar.dataPort());
+    std::vector<std::uint8_t> stream = {0x01, 0x00, 0x16, 0xFF};
+    auto m = wire(SonarDataMessage, CommandReply, std::vector<std::uint8_t>(300, 5));
+    stream.insert(stream.end(), m.begin(), m.end());
+    // Split the marker of a second message across two sends.
+    stream.push_back(0x01);
+    data.send(stream);
+    auto second = wire(KeepAliveMessage, CommandGet, {0, 0, 0, 0});
+    data.send(std::span(second).subspan(1));
+    ASSERT_TRUE(waitUntil([&] { return sonar.receivedCount(SonarPort::Data) == 2; }));
+    EXPECT_EQ(data.read(20).size(), 20u);  // keep-alives are answered on the data port too
+    auto got = sonar.received(SonarPort::Data);
+    EXPECT_EQ(got[0].bytes, m);
+    EXPECT_EQ(got[1].bytes, second);
+    EXPECT_EQ(sonar.receivedCount(SonarPort::Data, SonarDataMessage), 1u);
+    EXPECT_EQ(sonar.receivedCount(SonarPort::Command), 0u);
+}
+
+struct OutgoingFaultCase {
+    SonarFault fault;
+    std::size_t expectedBytes;
+    std::size_t markerAt;
+    std::uint32_t announcedBody;
+};
+
+class SonarStandinOutgoingFault : public SonarStandinTest,
+                                  public ::testing::WithParamInterface<OutgoingFaultCase> {};
+
+TEST_P(SonarStandinOutgoingFault, ChangesOnlyTheNextMessage) {
+    Client data(sonar.dataPort());
+    ASSERT_TRUE(waitUntil([&] { return sonar.connected(SonarPort::Data); }));
+    sonar.setFault(SonarPort::Data, GetParam().fault);
+    auto ping = wire(SonarDataMessage, CommandReply, std::vector<std::uint8_t>(40, 3));
+    sonar.send(SonarPort::Data, ping);
+    auto got = data.read(GetParam().expectedBytes);
+    ASSERT_EQ(got.size(), GetParam().expectedBytes);
+    std::vector<std::uint8_t> header(got.begin() + static_cast<std::ptrdiff_t>(GetParam().markerAt), got.end());
+    EXPECT_EQ(headerOf(header).marker, kMessageMarker);
+    EXPECT_EQ(headerOf(header).bodySize, GetParam().announcedBody);
+    // The fault was for one message only.
+    sonar.send(SonarPort::Data, ping);
+    EXPECT_EQ(data.read(ping.size()), ping);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, SonarStandinOutgoingFault,
+    ::testing::Values(OutgoingFaultCase{SonarFault::GarbageBeforeMarker, 7 + 56, 7, 40},
+                      OutgoingFaultCase{SonarFault::ShortBody, 16 + 20, 0, 20},
+                      OutgoingFaultCase{SonarFault::Oversized, 16, 0, SonarStandin::kOversizedBody}));
+
+TEST_F(SonarStandinTest, SilenceStallAndCloseSwitches) {
+    Client command(sonar.commandPort());
+    ASSERT_TRUE(waitUntil([&] { return sonar.connected(SonarPort::Command); }));
+    auto keepAlive = wire(KeepAliveMessage, CommandGet, {0, 0, 0, 0});
+
+    sonar.setFault(SonarPort::Command, SonarFault::Silent);
+    command.send(keepAlive);
+    ASSERT_TRUE(waitUntil([&] { return sonar.receivedCount(SonarPort::Command) == 1; }));
+    EXPECT_TRUE(command.quietFor(50));
+    sonar.clearFault(SonarPort::Command);
+    EXPECT_EQ(command.read(20).size(), 20u);  // the held answer goes out
+
+    sonar.setFault(SonarPort::Command, SonarFault::Stall);
+    command.send(keepAlive);
+    EXPECT_TRUE(command.quietFor(50));
+    EXPECT_EQ(sonar.receivedCount(SonarPort::Command), 1u);
+    sonar.clearFault(SonarPort::Command);
+    ASSERT_TRUE(waitUntil([&] { return sonar.receivedCount(SonarPort::Command) == 2; }));
+    EXPECT_EQ(command.read(20).size(), 20u);
+
+    sonar.setFault(SonarPort::Command, SonarFault::Close);
+    command.read(1);
+    EXPECT_TRUE(command.closed());
+    Client again(sonar.commandPort());
+    EXPECT_TRUE(waitUntil([&] { return sonar.connectionsAccepted(SonarPort::Command) == 2; }));
+}
+
+}  // namespace
+}  // namespace qv::standin
