@@ -9,22 +9,9 @@
 
 #include "common/messages/SonarDataHeader.h"
 #include "display/store/DisplayMessage.h"
+#include "display/store/StorageStatus.h"
 
 namespace qv {
-
-// The recording and playback status, copied out whole.
-struct StorageStatus {
-    static constexpr int32_t kRecording = 0;
-    static constexpr int32_t kRecordStopped = 2;
-    static constexpr int32_t kRecordError = 3;
-    static constexpr int32_t kPlaybackPlaying = 1;  // a file plays back
-    static constexpr int32_t kPlaybackLive = 5;     // live data in force
-
-    int32_t recordState = kRecordStopped;
-    int32_t playbackState = kPlaybackLive;
-    uint64_t freeDiskBytes = 0;  // in the record folder
-    uint64_t recordedFileBytes = 0;  // of the file being recorded
-};
 
 // The recording and playback control object as display processing and the links use it.
 // lock/unlock form a re-entrant section: callers that change the control record hold it

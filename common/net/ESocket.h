@@ -1,0 +1,165 @@
+#pragma once
+// One socket endpoint of a link that runs on a thread of its own: a TCP client, a TCP
+// server that serves one client at a time, a plain TCP listener, an accepted connection or
+// a UDP socket. Opening is idempotent and cheap to retry, so a link thread simply calls
+// open() in its loop; reads and writes close the connection on any error and the next
+// open() starts over. Settings come from the caller or from the text file "socket.dat".
+//
+// An ESocket belongs to one thread at a time and has no lock. Sockets are non-blocking
+// throughout: a read or write never waits longer than its own time limits, whatever the
+// peer does. Failures are reported through the socket log sink (SocketLog.h).
+
+#include <netinet/in.h>
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace qv::net {
+
+class ESocket {
+public:
+    // Modes.
+    static constexpr uint16_t kModeClient = 0;
+    static constexpr uint16_t kModeServer = 1;      // listens and serves one client at a time
+    static constexpr uint16_t kModeListener = 2;    // clients are taken with acceptClient
+    static constexpr uint16_t kModeAccepted = 3;
+    static constexpr uint16_t kModeUdpBroadcast = 4;
+    static constexpr uint16_t kModeTcpClient = 5;   // as 0, naming the TCP protocol
+    static constexpr uint16_t kModeUdp = 6;         // answers go to the last sender
+    // Configuration sources.
+    static constexpr uint16_t kConfigFromFile = 0;  // read configFileName at every open
+    static constexpr uint16_t kConfigFromCaller = 1;
+    static constexpr uint16_t kConfigAccepted = 2;
+
+    // read(): `how` values. 0 polls first and completes the size; kReadFirstOnly returns
+    // after the first receive; any other value completes the size without the first poll.
+    static constexpr int kReadWaiting = 0;
+    static constexpr int kReadFirstOnly = 0xDEAD;
+    // write(): a time-out of this or more makes one send attempt only.
+    static constexpr int kOnePassTimeoutMs = 0x999999;
+
+    static constexpr uint16_t kDefaultPort = 1650;
+    static constexpr int32_t kDefaultBufferSize = 0x4000;
+    static constexpr int32_t kMinBufferSize = 512;
+    static constexpr int32_t kMaxBufferSize = 0x200000;
+    static constexpr int kReadCompletionTimeoutMs = 4000;
+    static constexpr int kFailurePauseMs = 75;
+    static constexpr const char* kDefaultConfigFile = "socket.dat";
+    // Neither caller nor file named a host: stay on this computer.
+    static constexpr const char* kDefaultHost = "127.0.0.1";
+
+    ESocket();
+    virtual ~ESocket();
+    ESocket(const ESocket&) = delete;
+    ESocket& operator=(const ESocket&) = delete;
+
+    // Set-up; each takes effect at the next open().
+    void setHost(const char* host);          // up to 127 characters; null ignored
+    // 500..65000, or 0 for "any free port" (servers and UDP; localPort() tells which).
+    // Returns 0 when taken, 1 (the port unchanged) otherwise.
+    int setPort(int port);
+    void setRecvBufferSize(int32_t bytes);   // 512..0x200000, otherwise ignored
+    void setSendBufferSize(int32_t bytes);
+    void setMode(unsigned mode);             // below 7, otherwise ignored
+    void setConfigSource(unsigned source);   // below 3, otherwise ignored
+    // budget clamped to 0..1000000 bytes (0 = unlimited), rate to 5000..100000000 bytes/s.
+    void setRateLimit(int32_t budget, int32_t bytesPerSecond);
+    void setNoDelayOff(bool off) { noDelayOff_ = off; }
+    void chooseConfigFile(const char* fileName);  // up to 127 characters
+
+    // Reads the settings file now; false when it cannot be opened. open() calls it when
+    // the configuration source is kConfigFromFile.
+    bool readConfigFile();
+
+    void open();
+    // 1 when the link is not usable (an unusable connection is closed), 0 when it is. In
+    // mode 1 a client waiting on the listener replaces the current one: the current
+    // connection is closed, 1 is returned and the next open() accepts the newcomer.
+    int checkConnection();
+    // Closes the connection and, with alsoListener, the listener. Returns the close result.
+    int close(bool alsoListener);
+
+    // Bytes read, 0 when nothing was there, -1 when the connection failed (it is closed).
+    int read(void* buffer, int size, int how);
+    // Bytes written (fewer than length when the time ran out), -1 when the connection failed
+    // (it is closed).
+    int write(const void* buffer, int length, int timeoutMs);
+
+    // Mode 2: takes a waiting client into a new socket (mode 3), or null.
+    std::unique_ptr<ESocket> acceptClient();
+    // Takes an already connected stream socket (mode 3); the ESocket owns it from here.
+    static std::unique_ptr<ESocket> adoptConnection(int fd, int32_t recvBufferSize = kDefaultBufferSize,
+                                                    int32_t sendBufferSize = kDefaultBufferSize);
+    int isWritable();           // poll result for writing, -1 without a socket
+    int isConnectionPending();  // 1 when a client waits on the listener
+    int readSome(void* buffer, int size);
+    int writeOnce(const void* buffer, int length);
+    // Waits up to timeoutMs for bytes (or the peer's close) on the connection: 1 when there
+    // is something to read, 0 when not, -1 without a connection.
+    int waitReadable(int timeoutMs);
+
+    // Limits read completion and the pause after a failure (tests shorten them).
+    void setReadCompletionTimeoutMs(int ms) { completionTimeoutMs_ = ms; }
+    void setFailurePauseMs(int ms) { failurePauseMs_ = ms; }
+
+    const std::string& hostName() const { return hostName_; }
+    const std::string& configFileName() const { return configFileName_; }
+    uint16_t port() const { return port_; }
+    uint16_t mode() const { return mode_; }
+    uint16_t configSource() const { return configSource_; }
+    int32_t recvBufferSize() const { return recvBufferSize_; }
+    int32_t sendBufferSize() const { return sendBufferSize_; }
+    bool noDelayOff() const { return noDelayOff_; }
+    bool hasConnection() const { return connection_ >= 0; }
+    bool hasListener() const { return listener_ >= 0; }
+    // The port the listener or UDP socket is bound to; 0 when none is.
+    uint16_t localPort() const;
+    const sockaddr_in& lastPeer() const { return lastPeer_; }
+
+    static int instanceCount() { return instances_.load(); }
+
+private:
+    bool isUdp() const { return mode_ == kModeUdpBroadcast || mode_ == kModeUdp; }
+    bool resolve(sockaddr_in& out);
+    void openClient();
+    bool openListener(int backlog);
+    void acceptWaiting();
+    void openUdp();
+    void applyBufferSizes(int fd);
+    void applyBufferSize(int fd, int option, int32_t wanted, const char* failText);
+    void closeConnection();
+    void closeListener();
+    // Closes the connection and pauses: every failed exchange ends this way.
+    void failConnection();
+    void pause(int ms) const;
+    int completeRead(uint8_t* buffer, int got, int size);
+    int32_t rateAllowance();
+    int readUdp(void* buffer, int size, int how);
+    int writeUdp(const void* buffer, int length);
+
+    std::string configFileName_ = kDefaultConfigFile;
+    std::string hostName_ = kDefaultHost;
+    int connection_ = -1;
+    uint16_t port_ = kDefaultPort;
+    uint16_t mode_ = kModeClient;
+    uint16_t configSource_ = kConfigFromFile;
+    sockaddr_in address_{};
+    sockaddr_in lastPeer_{};
+    int32_t sendBufferSize_ = kDefaultBufferSize;
+    int32_t recvBufferSize_ = kDefaultBufferSize;
+    bool noDelayOff_ = false;
+    int listener_ = -1;
+    sockaddr_in listenAddress_{};
+    int32_t rateBudget_ = 0;
+    int32_t rateBytesPerSecond_ = 0;
+    int64_t rateUsed_ = 0;
+    uint32_t rateLastTick_ = 0;
+    int completionTimeoutMs_ = kReadCompletionTimeoutMs;
+    int failurePauseMs_ = kFailurePauseMs;
+
+    static std::atomic<int> instances_;
+};
+
+}  // namespace qv::net

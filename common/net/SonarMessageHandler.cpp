@@ -1,0 +1,52 @@
+#include "common/net/SonarMessageHandler.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstring>
+#include <thread>
+
+namespace qv::net {
+
+SonarMessageHandler::~SonarMessageHandler() { socket_.close(true); }
+
+int getSonarMessage(ESocket* socket, uint8_t* buffer, int bufferSize) {
+    if (!socket || !buffer || bufferSize < static_cast<int>(kMessageHeaderSize)) return 0;
+    // The marker, two bytes at a time; whatever precedes it is discarded.
+    for (;;) {
+        if (socket->read(buffer, 2, ESocket::kReadWaiting) != 2) return 0;
+        uint16_t marker = 0;
+        std::memcpy(&marker, buffer, sizeof marker);
+        if (marker == kMessageMarker) break;
+    }
+    const int rest = static_cast<int>(kMessageHeaderSize) - 2;
+    int n = socket->read(buffer + 2, rest, ESocket::kReadWaiting);
+    if (n == 0) return 0;
+    if (n != rest) return -1;
+    SonarMessageHeader header;
+    std::memcpy(&header, buffer, sizeof header);
+    if (header.bodySize == 0) return static_cast<int>(kMessageHeaderSize);
+    if (static_cast<uint64_t>(header.bodySize) + kMessageHeaderSize > static_cast<uint64_t>(bufferSize)) return -1;
+    const int body = static_cast<int>(header.bodySize);
+    for (int attempt = 0; attempt < kBodyReadTries; ++attempt) {
+        n = socket->read(buffer + kMessageHeaderSize, body, ESocket::kReadWaiting);
+        if (n == body) return body + static_cast<int>(kMessageHeaderSize);
+        if (n != 0) return -1;
+        std::this_thread::sleep_for(std::chrono::milliseconds(kBodyReadPauseMs));
+    }
+    return 0;  // the header is lost; the next call resynchronises on the next marker
+}
+
+int putSonarMessage(ESocket* socket, const SonarMessage* message, int timeoutMs) {
+    if (!socket || !message) return 0;
+    if (message->header.marker != kMessageMarker) return 0;
+    // A header that announces more than the block holds would put the peer out of step.
+    if (message->header.bodySize != message->bodySize()) return 0;
+    const auto bytes = message->wireBytes();
+    if (bytes.size() > static_cast<size_t>(INT32_MAX)) return 0;
+    const int length = static_cast<int>(bytes.size());
+    const int timeout = std::clamp(timeoutMs, kPutTimeoutMinMs, kPutTimeoutMaxMs);
+    return socket->write(bytes.data(), length, timeout) == length ? length : -1;
+}
+
+}  // namespace qv::net

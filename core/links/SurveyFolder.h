@@ -1,0 +1,41 @@
+#pragma once
+// The SurveyFolderMessage every companion program (coverage mapper, Glimmark) receives
+// first on a new connection: where the data of this survey go. The texts come from the
+// survey store and the recording subsystem through a source the program's wiring plugs in.
+
+#include <functional>
+#include <string>
+
+#include "common/messages/SonarMessage.h"
+
+namespace qv::links {
+
+inline constexpr const char* kDefaultSurveyRootFolder = "C:\\Users\\Public\\Desktop\\My Sonar Data";
+inline constexpr int kSurveyEditionSystemType = 62;
+inline constexpr size_t kSurveyFolderTextSize = 256;
+
+struct SurveyFolderTexts {
+    std::string folder;
+    std::string file;
+};
+
+// What the texts are made from.
+struct SurveyFolderContext {
+    int systemType = 0;
+    bool surveyActive = false;
+    std::string surveyRootFolder = kDefaultSurveyRootFolder;
+    std::string surveyName;
+    std::string recordingFolder;  // of the storage control in force
+};
+
+using SurveyFolderSource = std::function<SurveyFolderTexts()>;
+
+// The survey edition with an active survey: "<root>\<name>" and "<name>.survey"; otherwise
+// the recording folder and an empty second text.
+SurveyFolderTexts surveyFolderTexts(const SurveyFolderContext& context);
+
+// Type 6000, CommandSet, session 1, body of two 256-byte NUL-padded texts. A text longer
+// than 255 characters is cut so that each keeps its NUL. Null when memory cannot be had.
+SonarMessagePtr makeSurveyFolderMessage(const SurveyFolderTexts& texts);
+
+}  // namespace qv::links

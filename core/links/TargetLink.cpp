@@ -1,0 +1,10 @@
+#include "core/links/TargetLink.h"
+
+namespace qv::links {
+
+TargetLink& targetLink() {
+    static TargetLink link;
+    return link;
+}
+
+}  // namespace qv::links

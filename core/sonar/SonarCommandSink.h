@@ -1,0 +1,22 @@
+#pragma once
+// Where the sonar controller's commands go. The network manager implements it: it builds a
+// message header with the given fields (session: the sonar command session), copies the
+// body behind it and posts the message on the commandBus, from where the sonar command link
+// sends it. Tests use a recording implementation to compare command sequences.
+
+#include <cstdint>
+#include <span>
+
+namespace qv {
+
+class SonarCommandSink {
+public:
+    virtual ~SonarCommandSink() = default;
+    // The bus's post code (kPostQueued when the command was taken). The controller does not
+    // retry a refused command: the next forced pass, or the next change of its field,
+    // sends it again.
+    virtual int postSonarCommand(uint16_t type, uint8_t commandType, uint8_t subsystem,
+                                 uint8_t channel, std::span<const uint8_t> body) = 0;
+};
+
+}  // namespace qv

@@ -1,0 +1,39 @@
+#pragma once
+// What the recorder reports back: file names, sizes, free disk space, playback and record
+// states. A value record: readers get a copy through StorageAccess (StorageIF), only the
+// recorder publishes one. The arrays are indexed by output file kind (0..13).
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+namespace qv {
+
+struct StorageStatus {
+    static constexpr int kOutputKinds = 14;
+
+    // playbackState
+    static constexpr int32_t kPlaybackPlaying = 1;
+    static constexpr int32_t kPlaybackEnded = 2;
+    static constexpr int32_t kPlaybackError = 3;
+    static constexpr int32_t kPlaybackLive = 5;  // no playback: the data are live
+    // recordState
+    static constexpr int32_t kRecording = 0;
+    static constexpr int32_t kRecordError = 3;  // an open or a write failed
+    static constexpr int32_t kRecordStopped = 4;
+
+    std::string playbackFileName;
+    std::string recordBaseName;  // folder and base name of the record file set
+    std::array<std::string, kOutputKinds> outputFileName{};
+    // "%u MB Written" since the recording started, or the text of the last open error.
+    std::string statusText;
+    int64_t freeDiskSpace = 0;  // bytes free to the program on the volume of the record folder
+    int64_t playbackFileSize = 0;
+    int64_t lastWrittenFileSize = 0;
+    std::array<int64_t, kOutputKinds> outputFileSize{};  // not maintained, always 0
+    int32_t playbackState = kPlaybackLive;
+    int32_t recordState = kRecordStopped;
+    int64_t playbackBytesRead = 0;
+};
+
+}  // namespace qv

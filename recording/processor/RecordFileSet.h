@@ -1,0 +1,74 @@
+#pragma once
+// The open files of one record file set, one per output kind, on POSIX files.
+//
+// Files are created only when they do not exist (an existing name is reported as taken, never
+// overwritten), readable by other programs while recorded, and written straight from the
+// caller's buffers. A record is written whole or not at all: when a write fails part-way
+// (disk full, file too large) the file is cut back to the end of the previous record, so
+// every file stays a sequence of whole records. Closing a set deletes every file below
+// kMinKeptFileSize bytes: a file that small holds nothing worth keeping.
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "recording/storage/StorageKinds.h"
+
+namespace qv {
+
+enum class OpenOutcome { Opened, NameTaken, Failed };
+
+struct OpenResult {
+    OpenOutcome outcome = OpenOutcome::Failed;
+    int error = 0;             // errno of a failure
+    std::string_view text;     // the status text of a failure
+};
+
+// How an errno of a file creation is reported: "Path Not Found", "File Open Failed",
+// "Invalid Drive", "Insufficient Space", "File Name Too Long" or "Record Error"; only an
+// existing file (EEXIST) counts as a taken name. A read-only medium is a failure: no other
+// name would fare better.
+OpenResult classifyOpenError(int error);
+
+class RecordFileSet {
+public:
+    static constexpr int64_t kMinKeptFileSize = 1024;
+
+    RecordFileSet() = default;
+    ~RecordFileSet();  // closes as closeAll does
+    RecordFileSet(const RecordFileSet&) = delete;
+    RecordFileSet& operator=(const RecordFileSet&) = delete;
+
+    OpenResult open(int kind, const std::string& nativePath);
+    bool isOpen(int kind) const;
+    bool anyOpen() const;
+
+    // Appends the parts as one record. Returns 0, or the errno of the failure (the file then
+    // ends at the previous record).
+    int write(int kind, std::span<const std::span<const uint8_t>> parts);
+
+    // Bytes written to the kind's current file and that count at its last flush to disk.
+    int64_t size(int kind) const;
+    int64_t flushedSize(int kind) const;
+    // Flushes the kind's file to the disk and remembers its size.
+    void flush(int kind);
+
+    // Closes every open file, deleting those below kMinKeptFileSize bytes.
+    void closeAll();
+
+private:
+    struct Entry {
+        int fd = -1;
+        std::string path;
+        int64_t size = 0;
+        int64_t flushed = 0;
+    };
+    std::array<Entry, kOutputKindCount> files_{};
+};
+
+// Bytes free to the program on the volume holding nativePath; 0 when that cannot be read.
+int64_t freeDiskBytes(const std::string& nativePath);
+
+}  // namespace qv

@@ -1,0 +1,27 @@
+#pragma once
+// What the recorder reads of its neighbours: whether the sonar's subsystems ping, the
+// bathymetric processing mode and the motion-tolerant data mode of the general settings.
+// The program wiring implements it over the sonar facade, the bathymetry state and the
+// general settings.
+
+#include <cstdint>
+
+namespace qv {
+
+enum MotionTolerantMode : int32_t {
+    MotionTolerantDiscard = 0,         // drop the motion-tolerant pings
+    MotionTolerantKeepBoth = 1,        // the default
+    MotionTolerantReplaceSideScan = 2, // record the motion-tolerant pings as the side-scan ones
+};
+
+class RecordingContext {
+public:
+    virtual ~RecordingContext() = default;
+    // The ping-on field of the sonar subsystem slot 0..3.
+    virtual bool subsystemPings(int slot) const = 0;
+    // The Processing field of the bathymetric parameters in force (0: processing off).
+    virtual int bathyProcessingMode() const = 0;
+    virtual int motionTolerantMode() const = 0;
+};
+
+}  // namespace qv

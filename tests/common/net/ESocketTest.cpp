@@ -1,0 +1,243 @@
+#include "common/net/ESocket.h"
+
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "tests/support/TempDir.h"
+#include "tests/support/Wait.h"
+
+namespace qv::net {
+namespace {
+
+using test::waitUntil;
+
+std::unique_ptr<ESocket> makeSocket(unsigned mode, int port) {
+    auto s = std::make_unique<ESocket>();
+    s->setConfigSource(ESocket::kConfigFromCaller);
+    s->setHost("127.0.0.1");
+    s->setMode(mode);
+    EXPECT_EQ(s->setPort(port), 0);
+    s->setFailurePauseMs(0);
+    return s;
+}
+
+// A one-client server on a free loopback port, listening.
+std::unique_ptr<ESocket> makeServer() {
+    auto s = makeSocket(ESocket::kModeServer, 0);
+    s->open();
+    EXPECT_TRUE(s->hasListener());
+    EXPECT_NE(s->localPort(), 0);
+    return s;
+}
+
+std::unique_ptr<ESocket> connectClient(uint16_t port) {
+    auto c = makeSocket(ESocket::kModeClient, port);
+    c->open();
+    EXPECT_TRUE(c->hasConnection());
+    return c;
+}
+
+bool accepts(ESocket& server) {
+    return waitUntil([&] {
+        server.open();
+        return server.hasConnection();
+    });
+}
+
+int64_t elapsedMs(std::chrono::steady_clock::time_point since) {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - since).count();
+}
+
+TEST(ESocketSetup, SettersTakeOnlyValuesInRange) {
+    ESocket s;
+    EXPECT_EQ(s.setPort(499), 1);
+    EXPECT_EQ(s.port(), ESocket::kDefaultPort);
+    EXPECT_EQ(s.setPort(65001), 1);
+    EXPECT_EQ(s.setPort(65000), 0);
+    EXPECT_EQ(s.port(), 65000);
+
+    s.setRecvBufferSize(0x200000 + 1);
+    s.setSendBufferSize(511);
+    EXPECT_EQ(s.recvBufferSize(), ESocket::kDefaultBufferSize);
+    EXPECT_EQ(s.sendBufferSize(), ESocket::kDefaultBufferSize);
+    s.setRecvBufferSize(0x200000);
+    EXPECT_EQ(s.recvBufferSize(), 0x200000);
+
+    s.setMode(7);
+    s.setConfigSource(3);
+    EXPECT_EQ(s.mode(), ESocket::kModeClient);
+    EXPECT_EQ(s.configSource(), ESocket::kConfigFromFile);
+
+    s.setHost(nullptr);
+    EXPECT_EQ(s.hostName(), ESocket::kDefaultHost);
+    s.setHost(std::string(300, 'h').c_str());
+    EXPECT_EQ(s.hostName().size(), 127u);
+}
+
+TEST(ESocketSetup, ConfigFileFieldsOutOfRangeKeepTheirMember) {
+    test::TempDir tmp;
+    ESocket s;
+    s.chooseConfigFile(tmp.write("socket.dat", "10.1.2.3 70000 10000 10000 1\n").c_str());
+    ASSERT_TRUE(s.readConfigFile());
+    EXPECT_EQ(s.hostName(), "10.1.2.3");
+    EXPECT_EQ(s.port(), ESocket::kDefaultPort);
+    EXPECT_EQ(s.recvBufferSize(), 0x10000);
+    EXPECT_EQ(s.sendBufferSize(), 0x10000);
+    EXPECT_EQ(s.mode(), ESocket::kModeServer);
+
+    s.chooseConfigFile(tmp.write("short.dat", "somehost 1700\n").c_str());
+    ASSERT_TRUE(s.readConfigFile());
+    EXPECT_EQ(s.hostName(), "somehost");
+    EXPECT_EQ(s.port(), 1700);
+    EXPECT_EQ(s.recvBufferSize(), 0x10000);
+
+    s.chooseConfigFile(tmp.file("missing.dat").c_str());
+    EXPECT_FALSE(s.readConfigFile());
+}
+
+TEST(ESocketServer, SecondClientReplacesTheFirst) {
+    auto server = makeServer();
+    auto first = connectClient(server->localPort());
+    ASSERT_TRUE(accepts(*server));
+    EXPECT_EQ(server->checkConnection(), 0);
+
+    auto second = connectClient(server->localPort());
+    // The newcomer waits on the listener: the current client is dropped at once.
+    ASSERT_TRUE(waitUntil([&] { return server->checkConnection() == 1; }));
+    EXPECT_FALSE(server->hasConnection());
+    ASSERT_TRUE(accepts(*server));
+
+    const char hello[] = "second";
+    ASSERT_EQ(second->write(hello, sizeof hello, 1000), static_cast<int>(sizeof hello));
+    char got[sizeof hello] = {};
+    ASSERT_TRUE(waitUntil([&] { return server->read(got, sizeof got, ESocket::kReadWaiting) == sizeof got; }));
+    EXPECT_STREQ(got, "second");
+
+    // The first client sees its connection closed.
+    char byte;
+    ASSERT_TRUE(waitUntil([&] { return first->read(&byte, 1, ESocket::kReadWaiting) == -1; }));
+    EXPECT_FALSE(first->hasConnection());
+}
+
+TEST(ESocketRead, IdleReadReturnsZeroAtOnceAndClosedPeerMinusOne) {
+    auto server = makeServer();
+    auto client = connectClient(server->localPort());
+    ASSERT_TRUE(accepts(*server));
+
+    char buffer[64];
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(client->read(buffer, sizeof buffer, ESocket::kReadWaiting), 0);
+    // Far below the read-completion limit: the idle read did not wait for data.
+    EXPECT_LT(elapsedMs(start), ESocket::kReadCompletionTimeoutMs);
+    EXPECT_TRUE(client->hasConnection());
+
+    server->close(false);
+    ASSERT_TRUE(waitUntil([&] { return client->read(buffer, sizeof buffer, ESocket::kReadWaiting) != 0; }));
+    EXPECT_FALSE(client->hasConnection());
+    EXPECT_EQ(client->checkConnection(), 1);
+}
+
+TEST(ESocketRead, PartialMessageIsCompletedOrTimesOut) {
+    auto server = makeServer();
+    auto client = connectClient(server->localPort());
+    ASSERT_TRUE(accepts(*server));
+    client->setReadCompletionTimeoutMs(200);
+
+    ASSERT_EQ(server->write("abc", 3, 1000), 3);
+    char buffer[6] = {};
+    ASSERT_TRUE(waitUntil([&] { return client->waitReadable(10) == 1; }));
+    // First-only returns what came; then a full read of 6 with only 3 there times out.
+    EXPECT_EQ(client->read(buffer, 2, ESocket::kReadFirstOnly), 2);
+    ASSERT_EQ(server->write("defgh", 5, 1000), 5);
+    ASSERT_EQ(client->read(buffer, 6, ESocket::kReadWaiting), 6);
+    EXPECT_EQ(std::memcmp(buffer, "cdefgh", 6), 0);
+
+    ASSERT_EQ(server->write("xyz", 3, 1000), 3);
+    ASSERT_TRUE(waitUntil([&] { return client->waitReadable(10) == 1; }));
+    EXPECT_EQ(client->read(buffer, 6, ESocket::kReadWaiting), -1);
+    EXPECT_FALSE(client->hasConnection());
+}
+
+TEST(ESocketWrite, PeerThatStopsReadingGetsAPartialCountAfterTheTimeOut) {
+    auto server = makeServer();
+    auto client = makeSocket(ESocket::kModeClient, server->localPort());
+    client->setSendBufferSize(ESocket::kMinBufferSize);
+    client->open();
+    ASSERT_TRUE(accepts(*server));
+
+    std::vector<char> data(8 << 20, 'x');
+    auto start = std::chrono::steady_clock::now();
+    int sent = client->write(data.data(), static_cast<int>(data.size()), 300);
+    EXPECT_GE(elapsedMs(start), 300);
+    EXPECT_GT(sent, 0);
+    EXPECT_LT(sent, static_cast<int>(data.size()));
+    EXPECT_TRUE(client->hasConnection());
+    EXPECT_EQ(client->checkConnection(), 0);
+}
+
+TEST(ESocketWrite, WithoutPeerFails) {
+    auto server = makeServer();
+    const uint16_t port = server->localPort();
+    server.reset();
+    auto client = makeSocket(ESocket::kModeClient, port);
+    EXPECT_EQ(client->write("x", 1, 1000), -1);
+    EXPECT_FALSE(client->hasConnection());
+}
+
+TEST(ESocketUdp, AnswerGoesToTheLastSender) {
+    auto a = makeSocket(ESocket::kModeUdp, 0);
+    a->open();
+    ASSERT_TRUE(a->hasConnection());
+    ASSERT_NE(a->localPort(), 0);
+
+    // A plain datagram socket plays the peer.
+    int peer = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(peer, 0);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    to.sin_port = htons(a->localPort());
+    ASSERT_EQ(::sendto(peer, "ping", 4, 0, reinterpret_cast<sockaddr*>(&to), sizeof to), 4);
+
+    char buffer[8] = {};
+    ASSERT_TRUE(waitUntil([&] { return a->read(buffer, sizeof buffer, ESocket::kReadWaiting) == 4; }));
+    EXPECT_EQ(std::memcmp(buffer, "ping", 4), 0);
+    EXPECT_NE(a->lastPeer().sin_port, 0);
+
+    ASSERT_EQ(a->write("pong", 4, 1000), 4);
+    char reply[8] = {};
+    ASSERT_EQ(::recv(peer, reply, sizeof reply, 0), 4);
+    EXPECT_EQ(std::memcmp(reply, "pong", 4), 0);
+    ::close(peer);
+}
+
+TEST(ESocketListener, AcceptClientMakesAnAcceptedConnection) {
+    auto listener = makeSocket(ESocket::kModeListener, 0);
+    listener->setRecvBufferSize(0x8000);
+    listener->open();
+    ASSERT_TRUE(listener->hasListener());
+    EXPECT_EQ(listener->isConnectionPending(), 0);
+    auto client = connectClient(listener->localPort());
+    ASSERT_TRUE(waitUntil([&] { return listener->isConnectionPending() == 1; }));
+    auto accepted = listener->acceptClient();
+    ASSERT_NE(accepted, nullptr);
+    EXPECT_EQ(accepted->mode(), ESocket::kModeAccepted);
+    EXPECT_EQ(accepted->configSource(), ESocket::kConfigAccepted);
+    EXPECT_EQ(accepted->recvBufferSize(), 0x8000);
+    EXPECT_TRUE(accepted->configFileName().empty());
+    EXPECT_EQ(accepted->isWritable(), 1);
+    EXPECT_EQ(accepted->writeOnce("hi", 2), 2);
+    char buffer[2];
+    ASSERT_TRUE(waitUntil([&] { return client->readSome(buffer, 2) == 2; }));
+    EXPECT_EQ(listener->acceptClient(), nullptr);  // nobody else waits
+}
+
+}  // namespace
+}  // namespace qv::net

@@ -1,0 +1,66 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "common/messages/MessageTypes.h"
+#include "core/links/CoverageFeed.h"
+#include "platform/PresenceRegistry.h"
+#include "tests/support/TempDir.h"
+#include "tests/support/Wait.h"
+
+namespace qv::links {
+namespace {
+
+using test::waitUntil;
+
+std::vector<std::string> lines(const std::string& path) {
+    std::vector<std::string> out;
+    std::ifstream in(path);
+    for (std::string line; std::getline(in, line);) out.push_back(line);
+    return out;
+}
+
+TEST(CoverageLaunch, AbsentMapperIsStartedFedAndToldToShutDown) {
+    test::TempDir tmp;
+    const std::string log = tmp.file("mapper.log");
+    CompanionLinkConfig c = companionLinkConfig(CompanionConnection::CoverageMap, [] { return SurveyFolderTexts{}; });
+    c.windowTitle = "QuorvaneCoverageMapper-launch-test-" + std::to_string(::getpid());
+    c.companionWanted = [] { return true; };
+    c.connection = [] {
+        net::ConnectionSettings lc;
+        lc.hostName = "127.0.0.1";
+        lc.port = 0;
+        return lc;
+    };
+    c.launchFolder = QV_PROGRAM_DIR;
+    c.extraLaunchArgs = {"--log", log, "--keep-alive-ms", "0", "--give-up-ms", "30000"};
+    ASSERT_FALSE(platform::PresenceRegistry::isHeld(c.windowTitle));
+
+    CoverageFeed feed(c);
+    ASSERT_EQ(feed.start(), 0);
+    ASSERT_TRUE(waitUntil([&] { return feed.state().connected.load() == 1; }, 30'000));
+    EXPECT_GE(feed.launchCount(), 1);
+    EXPECT_TRUE(platform::PresenceRegistry::isHeld(c.windowTitle));
+
+    for (int32_t i = 0; i < 2; ++i) {
+        SonarMessagePtr m = makeMessage(CoverageRecordMessage, kCoverageRecordBodySize, CommandReply);
+        std::memcpy(m->body().data(), &i, sizeof i);
+        ASSERT_EQ(feed.enqueue(std::move(m)), 0);
+    }
+    ASSERT_TRUE(waitUntil([&] { return lines(log).size() >= 4; }, 30'000));
+    feed.stop();
+    // The stand-in ends on the shutdown message: its title is free and it was reaped.
+    ASSERT_TRUE(waitUntil([&] { return !platform::PresenceRegistry::isHeld(c.windowTitle); }, 30'000));
+    ASSERT_TRUE(waitUntil([&] { return feed.reapCompanions() == 0; }, 30'000));
+
+    // type, command type, body size, first body word.
+    EXPECT_EQ(lines(log), (std::vector<std::string>{"6000 0 512 0", "41 2 4 1", "1341 2 100 0", "1341 2 100 1",
+                                                     "25 0 4 0"}));
+}
+
+}  // namespace
+}  // namespace qv::links

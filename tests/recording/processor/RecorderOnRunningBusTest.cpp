@@ -1,0 +1,120 @@
+// The recorder on a displayBus whose worker runs on its own thread, fed by another thread.
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "recording/processor/RecordSink.h"
+#include "recording/processor/RecordWriter.h"
+
+#include "tests/recording/processor/RecorderFixture.h"
+#include "tests/support/Wait.h"
+
+namespace qv::test {
+namespace {
+
+class RunningBusTest : public RecorderTest {
+protected:
+    void SetUp() override {
+        RecorderTest::SetUp();
+        manual_ = false;
+        startBus(MessageProcessor::WorkerMode::Thread);
+    }
+    void TearDown() override {
+        bus->stop();
+        RecorderTest::TearDown();
+    }
+    bool recordStateIs(int32_t state) { return status().recordState == state; }
+};
+
+TEST_F(RunningBusTest, TheStreamPostedWhileRecordingIsTheFile) {
+    record("Live");
+    ASSERT_TRUE(waitUntil([&] { return recordStateIs(StorageStatus::kRecording); }));
+
+    std::vector<uint8_t> expected;
+    std::thread producer([&] {
+        for (int i = 0; i < 300; ++i) {
+            append(expected, post(ping(SubsystemSideScan2, i % 2, i, 3000 + i)));
+            if (i % 10 == 0) post(patterned(KeepAliveMessage, kKeepAliveBodySize, 0, 0, i));
+            if (i % 7 == 0) append(expected, post(patterned(NmeaTextMessage, 80, SubsystemLocalSerial, 0, i), MessageSourceSensor));
+            while (bus->queueLength() > 100) std::this_thread::yield();
+        }
+    });
+    producer.join();
+    ASSERT_TRUE(waitUntil([&] { return counter.messages.load() == 300 + 30 + 43; }));
+    stopRecording();
+    ASSERT_TRUE(waitUntil([&] { return recordStateIs(StorageStatus::kRecordStopped); }));
+
+    const auto bytes = readBytes(path("Live.okd"));
+    EXPECT_EQ(bytes, expected);
+    const Walk w = walkOkd(bytes);
+    EXPECT_TRUE(w.whole);
+    EXPECT_EQ(w.records.size(), 300u + 43u);
+}
+
+// A writer of another family of kinds, fed from its own thread as the XTF writers are.
+class OtherThreadWriter final : public RecordWriter {
+public:
+    bool writesKind(int kind) const override { return kind == KindXtf; }
+    void writeMessage(const RecordedMessage&, int, RecordSink&) override {}
+};
+
+// The bus records ".okd" and rolls at 1 MiB while another thread appends its own records to
+// ".xtf" through the same recorder: every file of every set holds whole records only, and
+// nothing of either stream is lost.
+TEST_F(RunningBusTest, WritersOnTwoThreadsNeverInterleaveRecords) {
+    OtherThreadWriter xtf;
+    recorder->addWriter(&xtf);
+    record("Both", [](StorageControl& c) {
+        c.maxRecordSize = 1;
+        c.kindActive[KindXtf] = 1;
+    });
+    ASSERT_TRUE(waitUntil([&] { return recordStateIs(StorageStatus::kRecording); }));
+
+    constexpr int kOtherRecords = 600;
+    constexpr uint32_t kOtherBody = 2000;  // each file that gets one is kept (over 1024 bytes)
+    std::thread other([&] {
+        for (int i = 0; i < kOtherRecords; ++i) {
+            auto m = patterned(SurveySentenceMessage, kOtherBody, 0, 0, i);
+            recorder->writeRecord(m->wireBytes(), KindXtf, true);
+        }
+    });
+    uint64_t okdBytes = 0;
+    for (int i = 0; i < 240; ++i) {
+        okdBytes += post(ping(SubsystemSideScan0, i % 2, i, 9000)).size();
+        while (bus->queueLength() > 50) std::this_thread::yield();
+    }
+    other.join();
+    ASSERT_TRUE(waitUntil([&] { return counter.messages.load() == 240; }));
+    stopRecording();
+    ASSERT_TRUE(waitUntil([&] { return recordStateIs(StorageStatus::kRecordStopped); }));
+
+    uint64_t okdTotal = 0;
+    uint64_t otherRecords = 0;
+    int okdFiles = 0;
+    for (const auto& name : files()) {
+        const Walk w = walkOkdFile(path(name));
+        EXPECT_TRUE(w.whole) << name;
+        if (name.ends_with(".okd")) {
+            okdTotal += w.fileSize;
+            ++okdFiles;
+        } else {
+            EXPECT_TRUE(name.ends_with(".xtf")) << name;
+            otherRecords += w.records.size();
+        }
+    }
+    EXPECT_EQ(okdTotal, okdBytes);
+    EXPECT_GE(okdFiles, 2);
+    EXPECT_EQ(otherRecords, static_cast<uint64_t>(kOtherRecords));
+}
+
+TEST_F(RunningBusTest, AnOpenErrorLeavesTheBusRunning) {
+    record("Lost", [&](StorageControl& s) { s.recordDir = folder + "/missing"; });
+    ASSERT_TRUE(waitUntil([&] { return recordStateIs(StorageStatus::kRecordError); }));
+    EXPECT_EQ(status().statusText, "Path Not Found");
+    for (int i = 0; i < 20; ++i) post(ping(SubsystemSubBottom, 0, i));
+    EXPECT_TRUE(waitUntil([&] { return counter.messages.load() == 20; }));
+}
+
+}  // namespace
+}  // namespace qv::test

@@ -1,0 +1,516 @@
+#include "recording/processor/StorageDataProcessor.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <fstream>
+
+#include "core/clock/TimeStamp.h"
+#include "platform/Clock.h"
+#include "recording/processor/RecordNaming.h"
+#include "recording/processor/StartRecordWriter.h"
+#include "tests/recording/processor/RecorderFixture.h"
+
+namespace qv::test {
+namespace {
+
+using platform::FakeClock;
+using platform::ScopedClock;
+
+std::vector<uint8_t> joined(const std::vector<std::string>& paths) {
+    std::vector<uint8_t> all;
+    for (const auto& p : paths) {
+        auto b = readBytes(p);
+        all.insert(all.end(), b.begin(), b.end());
+    }
+    return all;
+}
+
+TEST_F(RecorderTest, RecordsTheStreamFromTheFirstChannelZeroPing) {
+    startBus();
+    record("Line1");
+    idle();
+    EXPECT_EQ(status().recordState, StorageStatus::kRecording);
+    EXPECT_EQ(storage.getStorageControl().currentRecordName, "Line1");
+
+    std::vector<uint8_t> expected;
+    post(ping(SubsystemSideScan0, 1, 1));  // the half of a ping recorded without its channel 0
+    post(patterned(KeepAliveMessage, kKeepAliveBodySize, 0, 0, 2));
+    append(expected, post(patterned(NmeaTextMessage, 60, SubsystemLocalSerial, 0, 3), MessageSourceSensor));
+    append(expected, post(ping(SubsystemSideScan0, 0, 4)));
+    append(expected, post(ping(SubsystemSideScan0, 1, 5)));
+    post(patterned(BathymetryMessage, 400, 21, 0, 6), MessageSourceBathyEngine);
+    post(patterned(EngineStatusMessage, kEngineStatusBodySize, 0, 0, 7), MessageSourceBathyEngine);
+    append(expected, post(ping(SubsystemSubBottom, 0, 8, 5000)));
+    append(expected, post(patterned(AttitudeMessage, 0, 0, 0, 9)));  // an empty body is recorded too
+    post(patterned(KeepAliveMessage, kKeepAliveBodySize, 0, 0, 10));
+    stopRecording();
+    idle();
+    EXPECT_EQ(status().recordState, StorageStatus::kRecordStopped);
+
+    EXPECT_EQ(files(), std::vector<std::string>{"Line1.okd"});
+    const auto bytes = readBytes(path("Line1.okd"));
+    EXPECT_EQ(bytes, expected);
+    const Walk w = walkOkd(bytes);
+    EXPECT_TRUE(w.whole);
+    ASSERT_EQ(w.records.size(), 5u);
+    EXPECT_EQ(w.records[1].type, SonarDataMessage);
+    EXPECT_EQ(w.records[1].channel, 0);
+    for (const auto& r : w.records) EXPECT_NE(r.type, KeepAliveMessage);
+}
+
+TEST_F(RecorderTest, SensorMessagesWithoutPingingAreLeftOutExceptOnTheSurveyTeamSystem) {
+    for (int type : {8, 62}) {
+        useSystem(type, 0);
+        startBus();
+        context.pinging = false;
+        record(type == 8 ? "A" : "B");
+        idle();
+        std::vector<uint8_t> expected;
+        append(expected, post(ping(SubsystemSubBottom, 0, 1)));
+        const auto sensor = post(patterned(NmeaTextMessage, 2000, SubsystemLocalSerial, 0, 2), MessageSourceSensor);
+        if (type == 62) append(expected, sensor);
+        append(expected, post(patterned(NmeaTextMessage, 2000, SubsystemLocalSerial, 0, 3), MessageSourceLocal));
+        stopRecording();
+        idle();
+        EXPECT_EQ(readBytes(path(type == 8 ? "A.okd" : "B.okd")), expected) << "system type " << type;
+        recorder.reset();
+        bus.reset();
+    }
+}
+
+// With a 1 MiB limit and 3.5 MiB of side-scan pairs: four sets, each but the last at least
+// 1 MiB, each holding whole pairs, joined equal to the stream.
+TEST_F(RecorderTest, RollsOverAtTheSizeLimitBetweenTheChannelsOfAPing) {
+    struct Case {
+        uint8_t dashNaming;
+        std::vector<std::string> names;
+    };
+    const Case cases[] = {
+        {0, {"Line.okd", "Line.001.okd", "Line.002.okd", "Line.003.okd"}},
+        {1, {"Line.okd", "Line-01.okd", "Line-02.okd", "Line-03.okd"}},
+    };
+    for (const Case& c : cases) {
+        std::filesystem::remove_all(folder);
+        std::filesystem::create_directories(folder);
+        startBus();
+        record("Line", [&](StorageControl& s) {
+            s.maxRecordSize = 1;
+            s.dashNaming = c.dashNaming;
+        });
+        idle();
+        std::vector<uint8_t> stream;
+        int seed = 0;
+        while (stream.size() < 3 * 1048576 + 524288) {
+            append(stream, post(ping(SubsystemSideScan1, 0, ++seed, 9000)));
+            append(stream, post(ping(SubsystemSideScan1, 1, ++seed, 9000)));
+        }
+        stopRecording();
+        idle();
+
+        std::vector<std::string> sorted = c.names;
+        std::sort(sorted.begin(), sorted.end());
+        ASSERT_EQ(files(), sorted);
+        std::vector<std::string> paths;
+        for (size_t i = 0; i < c.names.size(); ++i) {
+            paths.push_back(path(c.names[i]));
+            const Walk w = walkOkdFile(paths.back());
+            ASSERT_TRUE(w.whole) << c.names[i];
+            if (i + 1 < c.names.size()) EXPECT_GE(w.fileSize, 1048576u) << c.names[i];
+            ASSERT_EQ(w.records.size() % 2, 0u) << c.names[i];
+            for (size_t r = 0; r < w.records.size(); ++r) {
+                EXPECT_EQ(w.records[r].channel, r % 2) << c.names[i] << " record " << r;
+            }
+        }
+        EXPECT_EQ(joined(paths), stream);
+        EXPECT_EQ(status().statusText, "3 MB Written");
+        recorder.reset();
+        bus.reset();
+    }
+}
+
+TEST_F(RecorderTest, AMaximumSizeOfZeroDoesNotRollEveryWrite) {
+    startBus();
+    record("Small", [](StorageControl& s) { s.maxRecordSize = 0; });
+    idle();
+    std::vector<uint8_t> stream;
+    for (int i = 0; i < 40; ++i) append(stream, post(ping(SubsystemSideScan0, i % 2, i, 500)));
+    stopRecording();
+    idle();
+    EXPECT_EQ(files(), std::vector<std::string>{"Small.okd"});
+    EXPECT_EQ(readBytes(path("Small.okd")), stream);
+}
+
+TEST_F(RecorderTest, NewFileRequestRollsAfterTheNextWriteThatMayRoll) {
+    startBus();
+    record("Req");
+    idle();
+    std::vector<uint8_t> first;
+    append(first, post(ping(SubsystemSideScan0, 0, 1)));
+    storage.modifyControl([](StorageControl& s) { s.newFileRequest = 1; });
+    append(first, post(ping(SubsystemSideScan0, 0, 2)));  // may not roll: half a ping
+    append(first, post(ping(SubsystemSideScan0, 1, 3)));  // ends the old set
+    const auto second = post(ping(SubsystemSideScan0, 0, 4));
+    EXPECT_EQ(storage.getStorageControl().newFileRequest, 0);
+    stopRecording();
+    idle();
+    EXPECT_EQ(files(), (std::vector<std::string>{"Req.001.okd", "Req.okd"}));
+    EXPECT_EQ(readBytes(path("Req.okd")), first);
+    EXPECT_EQ(readBytes(path("Req.001.okd")), second);
+}
+
+TEST_F(RecorderTest, TwoRecordingsInTheSameSecondGetDistinctNames) {
+    FakeClock clock(1000, utcSecondsFromCivil(2026, 5, 17, 8, 30, 12) * 1000);
+    ScopedClock scoped(clock);
+    startBus();
+    for (int i = 0; i < 2; ++i) {
+        record("");
+        idle();
+        post(ping(SubsystemSubBottom, 0, i));
+        stopRecording();
+        idle();
+    }
+    EXPECT_EQ(files(), (std::vector<std::string>{"20260517083012.001.okd", "20260517083012.okd"}));
+    EXPECT_EQ(storage.getStorageControl().currentRecordName, "20260517083012");
+}
+
+TEST_F(RecorderTest, TakenNamesAreRetriedAWhileAndThenReportedAsAnError) {
+    // Every name the recorder would try is taken.
+    std::vector<std::string> taken = {"Line.okd"};
+    for (int i = 1; i < StorageDataProcessor::kMaxNameAttempts; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "Line.%03d.okd", i);
+        taken.push_back(name);
+    }
+    for (const auto& name : taken) std::ofstream(path(name)) << "someone else's";
+    startBus();
+    record("Line");
+    idle();
+    EXPECT_EQ(status().recordState, StorageStatus::kRecordError);
+    EXPECT_EQ(status().statusText, "Record Error");
+    EXPECT_EQ(files().size(), taken.size()) << "nothing created, nothing deleted";
+    EXPECT_EQ(TempDir::read(path("Line.okd")), "someone else's");
+
+    // One more free name and a new record command: recording starts there.
+    std::filesystem::remove(path(taken.back()));
+    stopRecording();
+    idle();
+    record("Line");
+    idle();
+    EXPECT_EQ(status().recordState, StorageStatus::kRecording);
+    EXPECT_EQ(recorder->baseName(), folder + "\\" + "Line.099");
+}
+
+TEST_F(RecorderTest, ANameThatCannotChangeAnyMoreIsAnError) {
+    // A base of 255 characters or more stays the same when counted up (names are cut).
+    const std::string name(255 - folder.size() - 1, 'n');
+    std::ofstream(path(name + ".okd")) << "taken";
+    startBus();
+    record(name);
+    idle();
+    EXPECT_EQ(status().recordState, StorageStatus::kRecordError);
+    EXPECT_EQ(status().statusText, "Record Error");
+}
+
+// Drops the effective user id for a scope when running as root, so permissions apply.
+class UnprivilegedScope {
+public:
+    UnprivilegedScope() {
+        if (::geteuid() == 0) dropped_ = ::seteuid(65534) == 0;
+    }
+    ~UnprivilegedScope() {
+        if (dropped_) EXPECT_EQ(::seteuid(0), 0);
+    }
+
+private:
+    bool dropped_ = false;
+};
+
+TEST_F(RecorderTest, OpenFailuresReportTheirTextAndTheBusKeepsRunning) {
+    startBus();
+    record("Lost", [&](StorageControl& s) { s.recordDir = folder + "/missing"; });
+    idle();
+    EXPECT_EQ(status().recordState, StorageStatus::kRecordError);
+    EXPECT_EQ(status().statusText, "Path Not Found");
+    post(ping(SubsystemSubBottom, 0, 1));
+    EXPECT_EQ(counter.messages.load(), 1);
+
+    // A folder without write permission.
+    const std::string locked = folder + "/locked";
+    std::filesystem::create_directories(locked);
+    ::chmod(tmp.path().c_str(), 0755);
+    ::chmod(folder.c_str(), 0755);
+    ::chmod(locked.c_str(), 0555);
+    {
+        UnprivilegedScope unprivileged;
+        stopRecording();
+        idle();
+        record("Denied", [&](StorageControl& s) { s.recordDir = locked; });
+        idle();
+        EXPECT_EQ(status().recordState, StorageStatus::kRecordError);
+        EXPECT_EQ(status().statusText, "File Open Failed");
+        post(ping(SubsystemSubBottom, 0, 2));
+    }
+    ::chmod(locked.c_str(), 0755);
+    EXPECT_EQ(counter.messages.load(), 2);
+    EXPECT_TRUE(std::filesystem::is_empty(locked));
+
+    // The error stays until the record command changes; then recording starts again.
+    post(ping(SubsystemSubBottom, 0, 3));
+    EXPECT_EQ(status().recordState, StorageStatus::kRecordError);
+    stopRecording();
+    idle();
+    record("Back");
+    idle();
+    EXPECT_EQ(status().recordState, StorageStatus::kRecording);
+    EXPECT_EQ(status().statusText, "");
+}
+
+// Keeps the file-size limit of the process at limit bytes for a scope, with the signal that
+// would end the process on reaching it ignored, so the write fails with EFBIG as on a full disk.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t limit) {
+        ::getrlimit(RLIMIT_FSIZE, &saved_);
+        previous_ = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit l = saved_;
+        l.rlim_cur = limit;
+        ::setrlimit(RLIMIT_FSIZE, &l);
+    }
+    ~FileSizeLimit() {
+        ::setrlimit(RLIMIT_FSIZE, &saved_);
+        std::signal(SIGXFSZ, previous_);
+    }
+
+private:
+    rlimit saved_{};
+    void (*previous_)(int) = nullptr;
+};
+
+TEST_F(RecorderTest, AFullDiskKeepsWhatWasWrittenAndStopsWriting) {
+    startBus();
+    record("Full");
+    idle();
+    constexpr rlim_t kLimit = 300'000;
+    std::vector<uint8_t> stream;
+    {
+        FileSizeLimit limit(kLimit);
+        for (int i = 0; i < 40; ++i) append(stream, post(ping(SubsystemSideScan0, i % 2, i, 9000)));
+    }
+    EXPECT_EQ(status().recordState, StorageStatus::kRecordError);
+    EXPECT_EQ(status().statusText, "0 MB Written") << "the last text stays";
+    EXPECT_EQ(counter.messages.load(), 40) << "the bus went on";
+
+    const auto bytes = readBytes(path("Full.okd"));
+    const Walk w = walkOkd(bytes);
+    EXPECT_TRUE(w.whole) << "only whole records remain";
+    EXPECT_LE(bytes.size(), kLimit);
+    EXPECT_GT(bytes.size(), kLimit - 9300);
+    ASSERT_LE(bytes.size(), stream.size());
+    EXPECT_TRUE(std::equal(bytes.begin(), bytes.end(), stream.begin()));
+
+    // Nothing more is written until the record command changes.
+    post(ping(SubsystemSideScan0, 0, 99));
+    EXPECT_EQ(readBytes(path("Full.okd")).size(), bytes.size());
+}
+
+// Bathymetric system: interferometric side-scan of the high frequency (21) and its twin 71.
+class BathymetricRecorderTest : public RecorderTest {
+protected:
+    void SetUp() override {
+        RecorderTest::SetUp();
+        useSystem(41, 3);
+    }
+};
+
+TEST_F(BathymetricRecorderTest, AKindSwitchedOnMidRecordingJoinsTheSet) {
+    startBus();
+    record("Bathy");
+    idle();
+    post(ping(SubsystemSideScan1, 0, 1));
+    storage.modifyControl([](StorageControl& s) { s.kindActive[KindStaveOkd] = 1; });
+    const auto info = post(patterned(ArrayInfoMessage, 144, SubsystemElements1, 0, 2));
+    EXPECT_EQ(status().recordState, StorageStatus::kRecording);
+    std::vector<uint8_t> staves = info;
+    const auto second = post(ping(SubsystemSideScan1, 1, 3));  // side-scan: both kinds
+    append(staves, second);
+    append(staves, post(ping(SubsystemElements1, 0, 4)));  // element data: staves only
+    post(ping(SubsystemBathyChannel1, 0, 5));              // motion-tolerant: processed only
+    stopRecording();
+    idle();
+    EXPECT_EQ(files(), (std::vector<std::string>{"Bathy_Processed.okd", "Bathy_Stave.okd"}));
+    EXPECT_EQ(walkOkdFile(path("Bathy_Processed.okd")).records.size(), 3u);
+    EXPECT_EQ(readBytes(path("Bathy_Stave.okd")), staves);
+}
+
+TEST_F(BathymetricRecorderTest, AKindThatCannotJoinTheSetWaitsForTheNextOne) {
+    std::ofstream(path("Late_Stave.okd")) << "taken";
+    FakeClock clock;
+    ScopedClock scoped(clock);
+    startBus();
+    record("Late");
+    idle();
+    std::vector<uint8_t> processed;
+    append(processed, post(ping(SubsystemSideScan1, 0, 1)));
+    storage.modifyControl([](StorageControl& s) { s.kindActive[KindStaveOkd] = 1; });
+    append(processed, post(ping(SubsystemSideScan1, 1, 2)));
+    EXPECT_EQ(status().recordState, StorageStatus::kRecording);
+    EXPECT_EQ(status().statusText, "Record Error");
+    append(processed, post(ping(SubsystemSideScan1, 0, 3)));
+    clock.advance(3000);
+    idle();  // publishes the status
+    EXPECT_EQ(status().statusText, "Record Error") << "stays in view";
+    stopRecording();
+    idle();
+    EXPECT_EQ(readBytes(path("Late_Processed.okd")), processed) << "the other kind went on";
+    EXPECT_EQ(TempDir::read(path("Late_Stave.okd")), "taken");
+}
+
+TEST_F(BathymetricRecorderTest, MotionTolerantPingsReplaceTheSideScanOnesInTheFile) {
+    context.motionMode = MotionTolerantReplaceSideScan;
+    startBus();
+    record("Motion");
+    idle();
+    post(ping(SubsystemBathyChannel1, 0, 1));
+    post(ping(SubsystemSideScan1, 0, 2));
+    post(ping(SubsystemBathyChannel1, 1, 3));
+    stopRecording();
+    idle();
+    const Walk w = walkOkdFile(path("Motion_Processed.okd"));
+    ASSERT_TRUE(w.whole);
+    ASSERT_EQ(w.records.size(), 2u);
+    for (const auto& r : w.records) EXPECT_EQ(r.subsystem, SubsystemSideScan1);
+    EXPECT_EQ(w.records[1].channel, 1);
+}
+
+class CountingStartRecords final : public StartRecordWriter {
+public:
+    int owed = 0;
+    std::vector<int> parameterKinds;
+    void writeOwedRecords(RecordSink&, int, StartRecordState& s) override {
+        if (s.sysInfoPending) ++owed;
+        s.sysInfoPending = false;
+    }
+    void writeProcessingParameters(RecordSink&, int kind) override { parameterKinds.push_back(kind); }
+};
+
+TEST_F(BathymetricRecorderTest, EngineResultsAreRecordedAndDisplayResultsAreNot) {
+    CountingStartRecords startRecords;
+    startBus();
+    recorder->setStartRecordWriter(&startRecords);
+    record("Engine");
+    idle();
+    std::vector<uint8_t> expected;
+    append(expected, post(patterned(BathymetryMessage, 1600, SubsystemSideScan1, 0, 1), MessageSourceBathyEngine));
+    post(patterned(BathymetryMessage, 800, SubsystemSideScan1, 0, 2), MessageSourceDisplay);
+    append(expected, post(patterned(EngineStatusMessage, kEngineStatusBodySize, 0, 0, 3), MessageSourceBathyEngine));
+    stopRecording();
+    idle();
+    EXPECT_EQ(readBytes(path("Engine_Processed.okd")), expected);
+    EXPECT_EQ(startRecords.owed, 1);
+    EXPECT_EQ(startRecords.parameterKinds, std::vector<int>{KindProcessedOkd});
+}
+
+SonarMessagePtr stamped(SonarMessagePtr m, uint8_t listIndex) {
+    m->header.sequence = listIndex;
+    return m;
+}
+
+// Re-recording a play list with matched names: each list file's reset message starts a set
+// named after it, and what is still queued from the previous list file stays out of it.
+TEST_F(RecorderTest, ReRecordingAPlayListNamesTheSetsAfterThePlayedFiles) {
+    context.pinging = false;
+    startBus();
+    storage.modifyControl([](StorageControl& c) {
+        c.playList[0] = "LineA.okd";
+        c.playList[1] = "LineB_Stave.okd";
+        c.playListCount = 2;
+        c.playListMode = 1;
+        c.matchNames = 1;
+        c.playbackCommand = PlaybackPlay;
+    });
+    record("");
+    idle();
+    EXPECT_EQ(storage.getStorageControl().currentRecordName, "LineA");
+    const auto first = post(stamped(ping(SubsystemSubBottom, 0, 1), 0), MessageSourcePlayback);
+
+    storage.modifyControl([](StorageControl& c) { c.playListIndex = 1; });
+    post(stamped(patterned(BathyResetMessage, kPathBodySize, 0, 0, 2), 1), MessageSourcePlayback);
+    EXPECT_EQ(recorder->baseName(), folder + "//LineB_");
+    EXPECT_EQ(storage.getStorageControl().recordFromListIndex, 1);
+    post(stamped(ping(SubsystemSubBottom, 0, 3), 0), MessageSourcePlayback);  // late, from LineA
+    const auto second = post(stamped(ping(SubsystemSubBottom, 0, 4), 1), MessageSourcePlayback);
+    stopRecording();
+    idle();
+
+    EXPECT_EQ(files(), (std::vector<std::string>{"LineA.okd", "LineB_.okd"}));
+    EXPECT_EQ(readBytes(path("LineA.okd")), first);
+    EXPECT_EQ(readBytes(path("LineB_.okd")), second);
+}
+
+TEST_F(RecorderTest, TheDiskStatusIsRefreshedEveryTwoSecondsOfIdlePasses) {
+    FakeClock clock;
+    ScopedClock scoped(clock);
+    startBus();
+    record("Status");
+    idle();
+    clock.advance(2500);
+    idle();  // the refresh interval starts here
+    post(ping(SubsystemSubBottom, 0, 1));
+    EXPECT_EQ(status().lastWrittenFileSize, 0);
+    clock.advance(1000);
+    idle();
+    EXPECT_EQ(status().lastWrittenFileSize, 0);
+    clock.advance(1500);
+    idle();
+    EXPECT_EQ(status().lastWrittenFileSize, 16 + kSonarDataHeaderSize + 2000);
+    EXPECT_GT(status().freeDiskSpace, 0);
+}
+
+TEST_F(RecorderTest, TheBusStopClosesTheFilesAndStopsBothCommands) {
+    startBus();
+    record("End");
+    storage.modifyControl([](StorageControl& s) { s.playbackCommand = PlaybackPlay; s.playing = 0; });
+    idle();
+    const auto bytes = post(ping(SubsystemSubBottom, 0, 1));
+    bus->stop();
+    const StorageControl c = storage.getStorageControl();
+    EXPECT_EQ(c.recordCommand, RecordCommandStop);
+    EXPECT_EQ(c.playbackCommand, PlaybackStop);
+    EXPECT_EQ(readBytes(path("End.okd")), bytes);
+}
+
+TEST_F(RecorderTest, AHeaderThatOverstatesItsBodyIsRecordedWithTheBodyItHas) {
+    startBus();
+    record("Over");
+    idle();
+    auto bad = patterned(NmeaTextMessage, 1500, SubsystemLocalSerial, 0, 1);
+    bad->header.bodySize = 1'000'000;
+    post(std::move(bad));
+    post(ping(SubsystemSubBottom, 0, 2));
+    stopRecording();
+    idle();
+    const Walk w = walkOkdFile(path("Over.okd"));
+    EXPECT_TRUE(w.whole);
+    ASSERT_EQ(w.records.size(), 2u);
+    EXPECT_EQ(w.records[0].bodySize, 1500u);
+    EXPECT_EQ(w.records[1].type, SonarDataMessage);
+}
+
+TEST_F(RecorderTest, AStoppedRecordingBelow1024BytesLeavesNoFile) {
+    startBus();
+    record("Tiny");
+    idle();
+    post(patterned(NmeaTextMessage, 100, SubsystemLocalSerial, 0, 1));
+    EXPECT_TRUE(exists("Tiny.okd"));
+    stopRecording();
+    idle();
+    EXPECT_TRUE(files().empty());
+}
+
+}  // namespace
+}  // namespace qv::test
