@@ -44,6 +44,8 @@ bool DisplayWindowCore::isTransmitCommandEnabled() const {
     return mainFrame_ && mainFrame_->transmitControlsFlag() != 0 && mainFrame_->secondTransmitFlag() != 0;
 }
 
+void DisplayWindowCore::armTimer() { nextTickMs_ = platform::clock().monotonicMs() + kTickMs; }
+
 bool DisplayWindowCore::tickIfDue() {
     const int64_t now = platform::clock().monotonicMs();
     if (nextTickMs_ < 0) nextTickMs_ = now + kTickMs;

@@ -62,6 +62,8 @@ public:
     // Runs the tick when its 100 ms on the program clock have come (a missed period is not
     // made up, as with a window timer). Returns whether it ticked.
     bool tickIfDue();
+    // Starts the timer's period now.
+    void armTimer();
 
     int tickCount() const { return tickCount_; }
     // Drain failures so far.

@@ -1,0 +1,115 @@
+#include "display/window/DisplayWindow.h"
+
+#include <QResizeEvent>
+#include <QTabWidget>
+#include <QTimerEvent>
+
+#include "display/window/ControlPageWidget.h"
+
+namespace qv {
+namespace {
+
+// How often the timer looks at the program clock.
+constexpr int kPollMs = 5;
+
+class WidgetPageFactory final : public ControlPageFactory {
+public:
+    std::unique_ptr<ControlPage> make(const ControlPageArgs& args) override {
+        return std::make_unique<ControlPageWidget>(args);
+    }
+};
+
+QWidget* widgetOf(ControlPage* page) { return dynamic_cast<QWidget*>(page); }
+
+}  // namespace
+
+DisplayWindow::DisplayWindow(QWidget* parent) : QWidget(parent) {
+    setObjectName("Quorvane");
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, Qt::white);
+    setPalette(pal);
+    sheet_ = new QTabWidget(this);
+    sheet_->setObjectName("controlSheet");
+}
+
+DisplayWindow::~DisplayWindow() {
+    stopTimer();
+    // The pages go before the sheet they sit in (core_ is a member, freed before the children).
+}
+
+bool DisplayWindow::createPages(int systemType, bool noSaveMode, ControlPageFactory* factory) {
+    if (!factory) {
+        ownFactory_ = std::make_unique<WidgetPageFactory>();
+        factory = ownFactory_.get();
+    }
+    if (!core_.createPages(systemType, noSaveMode, *factory)) return false;
+    for (ControlPage* page : core_.controlBar().tabOrder()) {
+        if (QWidget* w = widgetOf(page)) {
+            sheet_->addTab(w, QString::fromUtf8(page->args().title.data(),
+                                                static_cast<qsizetype>(page->args().title.size())));
+        }
+    }
+    sheet_->show();
+    layoutPanes(width(), height());
+    startTimer();
+    return true;
+}
+
+void DisplayWindow::setPaneFrame(QWidget* frame) {
+    paneFrame_ = frame;
+    if (frame) {
+        frame->setParent(this);
+        frame->show();
+    }
+    layoutPanes(width(), height());
+}
+
+void DisplayWindow::showControls(bool shown) {
+    controlsShown_ = shown;
+    sheet_->setVisible(shown);
+    layoutPanes(width(), height());
+}
+
+void DisplayWindow::layoutPanes(int w, int h) {
+    if (w <= 0 || h <= 0) return;
+    const int s = sheet_->sizeHint().height();
+    const int sheetTop = s >= h ? 0 : h - s;
+    if (paneFrame_) {
+        if (controlsShown_) {
+            paneFrame_->setGeometry(0, 0, w, s >= h ? 0 : h - s);
+            sheet_->setGeometry(0, sheetTop, w, s);
+        } else {
+            paneFrame_->setGeometry(0, 0, w, h);
+        }
+    } else {
+        sheet_->setGeometry(0, sheetTop, w, s);
+    }
+    update();
+}
+
+void DisplayWindow::startTimer() {
+    if (timerId_ != 0) return;
+    core_.armTimer();
+    timerId_ = QObject::startTimer(kPollMs, Qt::PreciseTimer);
+}
+
+void DisplayWindow::stopTimer() {
+    if (timerId_ != 0) killTimer(timerId_);
+    timerId_ = 0;
+}
+
+void DisplayWindow::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    layoutPanes(event->size().width(), event->size().height());
+}
+
+void DisplayWindow::timerEvent(QTimerEvent* event) {
+    if (event->timerId() == timerId_) {
+        core_.tickIfDue();
+        return;
+    }
+    QWidget::timerEvent(event);
+}
+
+}  // namespace qv

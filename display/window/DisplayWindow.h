@@ -1,0 +1,55 @@
+#pragma once
+// The displays window: the child of the main frame that holds everything showing sonar data,
+// with the control bar (one tab per page of the system type) at its bottom edge and the pane
+// frame, when the system type has one, above it. Its timer is the heartbeat of the user
+// interface: the tick itself is DisplayWindowCore's.
+//
+// The timer looks at the program clock every few milliseconds and ticks once each 100 ms
+// have passed on it, so the fake clock drives the window in tests as the real one does in
+// the program.
+
+#include <QWidget>
+#include <memory>
+
+#include "display/window/DisplayWindowCore.h"
+
+class QTabWidget;
+
+namespace qv {
+
+class DisplayWindow final : public QWidget {
+public:
+    explicit DisplayWindow(QWidget* parent = nullptr);
+    ~DisplayWindow() override;
+
+    DisplayWindowCore& core() { return core_; }
+
+    // Makes the pages of the system type (through factory; null: the plain page widgets) and
+    // adds the tabs in their order, then starts the timer. Returns false when a page cannot
+    // be made (the program has been ended).
+    bool createPages(int systemType, bool noSaveMode, ControlPageFactory* factory = nullptr);
+    // The classic pane frame, when the system type has one; not owned beyond Qt's parenting.
+    void setPaneFrame(QWidget* frame);
+    // Shows or hides the control bar; the pane frame then fills the window.
+    void showControls(bool shown);
+    // The main frame's own resize calls this too.
+    void layoutPanes(int width, int height);
+
+    QTabWidget* controlSheet() const { return sheet_; }
+    void startTimer();
+    void stopTimer();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void timerEvent(QTimerEvent* event) override;
+
+private:
+    DisplayWindowCore core_;
+    std::unique_ptr<ControlPageFactory> ownFactory_;
+    QTabWidget* sheet_ = nullptr;
+    QWidget* paneFrame_ = nullptr;
+    bool controlsShown_ = true;
+    int timerId_ = 0;
+};
+
+}  // namespace qv

@@ -1,0 +1,40 @@
+#pragma once
+// The least of the main frame's periodic update that the display window runs until the
+// main-window subsystem brings its own: the new model title is handed to the frame's window
+// when the application raised titleChanged, and the two transmit flags are kept. The
+// hydrophone selection prompt and its settling check belong to the main window (they open its
+// dialog); here they do nothing. The toolbar, status bar, sonar health and modeless windows
+// of the full update are not here either.
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "display/window/MainFrameLink.h"
+
+namespace qv {
+
+class MainFrameUpdate final : public MainFrameLink {
+public:
+    using TitleSink = std::function<void(const std::string&)>;
+    explicit MainFrameUpdate(TitleSink showTitle) : showTitle_(std::move(showTitle)) {}
+
+    void promptHydrophoneSelection() override {}
+    void checkHydrophoneSelectionSettled() override {}
+    void updateOnTick() override;
+    void setTransmitControlsFlag(uint8_t flag) override { transmitControls_ = flag; }
+    uint8_t transmitControlsFlag() const override { return transmitControls_; }
+    uint8_t secondTransmitFlag() const override { return secondTransmit_; }
+    void setSecondTransmitFlag(uint8_t flag) { secondTransmit_ = flag; }
+
+    int updates() const { return updates_; }
+
+private:
+    TitleSink showTitle_;
+    uint8_t transmitControls_ = 0;
+    uint8_t secondTransmit_ = 0;
+    int updates_ = 0;
+};
+
+}  // namespace qv
