@@ -1,26 +1,20 @@
 // CPU time of one display tick with a full display queue (100 records) on the user-interface
 // thread, against the tick's own period of 100 ms: the tick must leave most of its period to
 // the rest of the user interface. The views are the four side-scan waterfalls of a
-// dual-frequency system (low and high frequency, port and starboard), offscreen. Until the
-// display document is wired in, a routing of its kind (display channel and side to view,
-// the new-trace and settings hints, one copy of each changed view) stands in for it here.
+// dual-frequency system (low and high frequency, port and starboard), offscreen, reached
+// through a routing of the display document's kind.
 // Prints "tick ms" beside "budget ms" (the tick period) and "share %".
 
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
-#include <QHBoxLayout>
-#include <QWidget>
 #include <ctime>
 #include <memory>
 #include <random>
 #include <vector>
 
-#include "display/views/CWaterFallView.h"
-#include "display/views/WaterfallDocumentState.h"
-#include "display/views/WaterfallSlots.h"
-#include "display/window/DisplayDocumentLink.h"
 #include "display/window/DisplayWindowCore.h"
+#include "tests/display/window/ViewRoutingDocument.h"
 
 namespace {
 
@@ -28,45 +22,6 @@ using namespace qv;
 
 constexpr int kSamples = 4000;
 constexpr double kBudgetMs = DisplayWindowCore::kTickMs;
-
-class RoutingDocument final : public DisplayDocumentLink {
-public:
-    RoutingDocument() {
-        QWidget* parent = &frame_;
-        auto* layout = new QHBoxLayout(parent);
-        for (int viewChannel = 0; viewChannel < 2; ++viewChannel) {
-            for (int side = 0; side < 2; ++side) {
-                auto* view = new CWaterFallView(&slots_, 0, parent);
-                view->setSystemType(4);
-                view->configure(viewChannel, side, 2 + viewChannel);
-                layout->addWidget(view);
-                views_.push_back(view);
-            }
-        }
-    }
-    void showRecord(std::unique_ptr<DisplayMessage> record) override {
-        const int viewChannel = record->displayChannel == 3 ? 1 : 0;
-        state_.currentMessage = record.get();
-        views_[static_cast<size_t>(viewChannel * 2 + (record->side & 1))]->onUpdate(kHintNewTrace, &state_);
-        state_.currentMessage = nullptr;
-    }
-    void applySettings() override {
-        for (CWaterFallView* v : views_) v->onUpdate(kHintSettings, &state_);
-    }
-    void redrawViews() override {
-        for (CWaterFallView* v : views_) v->blit(false);
-    }
-    SerialOutputValues latestSerialValues() const override { return {}; }
-    void loadSettings() override {}
-
-    QWidget& frame() { return frame_; }
-
-private:
-    WaterfallSlots slots_;
-    WaterfallDocumentState state_;
-    QWidget frame_;  // after the slots: the views leave them when the frame deletes them
-    std::vector<CWaterFallView*> views_;
-};
 
 std::unique_ptr<DisplayMessage> makeRecord(std::mt19937& rng, uint32_t ping, int channel, int side) {
     auto r = std::make_unique<DisplayMessage>(kSamples);
@@ -88,7 +43,7 @@ double threadCpuMs() {
 }
 
 void BM_DisplayTickFullQueue(benchmark::State& state) {
-    RoutingDocument document;
+    test::ViewRoutingDocument document(2, 4);
     QWidget& frame = document.frame();
     frame.resize(4 * 500, 800);
     frame.show();
