@@ -26,7 +26,8 @@ CSubBottomData::CSubBottomData(DisplayViewTable& views, DocumentSetup setup)
       store_(setup.store ? *setup.store : displayStore()),
       general_(setup.general ? *setup.general : generalSettings()),
       systemType_(setup.systemType.value_or(application().systemType.load())),
-      waterfallArrangement_(setup.waterfallArrangement.value_or(application().waterfallArrangement)) {
+      waterfallArrangement_(
+          setup.waterfallArrangement.value_or(application().waterfallArrangement)) {
     state_.lastChangeTime = platform::clock().monotonicMs();
     for (const ViewSetup& s : viewConfiguration(systemType_)) {
         // A view the window did not make is skipped rather than called through a null slot.
@@ -70,10 +71,12 @@ float CSubBottomData::pulseLength(const DisplayMessage& record) const {
 void CSubBottomData::showMessage(DisplayMessage& record) {
     state_.currentMessage = &record;
 
-    const int channel = record.displayChannel >= 0 && record.displayChannel < DisplayStore::kChannelCount
-                            ? record.displayChannel
-                            : 2;
-    const DisplayChannelSettings settings = store_.getChannel(channel);
+    const int channel =
+        record.displayChannel >= 0 && record.displayChannel < DisplayStore::kChannelCount
+            ? record.displayChannel
+            : 2;
+    DisplayChannelSettings& settings = channelCopies_[static_cast<size_t>(channel)];
+    store_.copyChannelIfChanged(settings, channel);
     state_.trackingOn = settings.TrackEnable != 0 ? 1 : 0;
     state_.trackThreshold = static_cast<int32_t>(settings.TrackThreshold);
 
@@ -118,18 +121,21 @@ void CSubBottomData::takeLatestValues(DisplayMessage& record) {
     latest_.positionValid = validBit(h, ValidPosition) ? 1 : 0;
 
     // The sound speed of every trace replaces the loaded one.
-    state_.waterSoundSpeed = validBit(h, ValidSoundSpeed) ? h.soundSpeed : general_.getWaterSoundSpeed();
+    state_.waterSoundSpeed =
+        validBit(h, ValidSoundSpeed) ? h.soundSpeed : general_.getWaterSoundSpeed();
 
     latest_.heave = validBit(h, ValidHeave) ? h.heave : 0.0f;
 
     if (record.subsystemCode == 0 && (record.displayKind == 0 || record.displayKind == 1))
         latest_.reflectionLevel[static_cast<size_t>(record.displayKind)] = record.reflectionLevel;
 
-    latest_.course = static_cast<float>(courseHundredths(h)) / 100.0f + static_cast<float>(h.course);
+    latest_.course =
+        static_cast<float>(courseHundredths(h)) / 100.0f + static_cast<float>(h.course);
 
     if (validBit(h, ValidSpeed) || general_.SpeedOverride.load() != 0) {
         latest_.speedValid = 1;
-        latest_.speed = static_cast<float>(h.fractionBits2 & 15) / 100.0f + static_cast<float>(h.speed) / 10.0f;
+        latest_.speed =
+            static_cast<float>(h.fractionBits2 & 15) / 100.0f + static_cast<float>(h.speed) / 10.0f;
     } else {
         latest_.speedValid = 0;
         latest_.speed = 0;
@@ -137,9 +143,11 @@ void CSubBottomData::takeLatestValues(DisplayMessage& record) {
 
     if (record.displayKind >= 0 && record.displayKind < LatestValues::kDisplayKinds) {
         uint32_t& kindTime = latest_.kindTime[static_cast<size_t>(record.displayKind)];
-        const int64_t d = static_cast<int64_t>(h.millisecondsToday) - static_cast<int64_t>(kindTime);
+        const int64_t d =
+            static_cast<int64_t>(h.millisecondsToday) - static_cast<int64_t>(kindTime);
         if (d > 0 && d < kDistanceGapMs)
-            latest_.distance = latest_.speed * kMetresPerSecondPerKnot * static_cast<float>(d) / 1000.0f;
+            latest_.distance =
+                latest_.speed * kMetresPerSecondPerKnot * static_cast<float>(d) / 1000.0f;
         kindTime = h.millisecondsToday;
     }
 
@@ -195,7 +203,8 @@ void CSubBottomData::setSideScanPalette(int viewChannel, const std::string& pale
 void CSubBottomData::setSubBottomPalette(int channel, const std::string& paletteFile) {
     if (channel < 0 || channel >= kSubBottomChannels) return;
     subBottomPalettes_[static_cast<size_t>(channel)] = paletteFile;
-    if (DisplayView* view = views_.at(ViewKind::SubBottomWaterfall, channel)) view->setPalette(paletteFile);
+    if (DisplayView* view = views_.at(ViewKind::SubBottomWaterfall, channel))
+        view->setPalette(paletteFile);
 }
 
 const std::string& CSubBottomData::sideScanPalette(int viewChannel) const {

@@ -24,6 +24,7 @@
 #include "display/document/DisplayRouting.h"
 #include "display/document/DisplayViewTable.h"
 #include "display/document/LatestValues.h"
+#include "display/store/DisplayChannelSettings.h"
 #include "display/views/WaterfallDocumentState.h"
 
 namespace qv {
@@ -126,6 +127,8 @@ private:
     int systemType_;
     int waterfallArrangement_;
     WaterfallDocumentState state_;
+    // The document's copies of the display channel records, refreshed when they change.
+    std::array<DisplayChannelSettings, DisplayChannelSettings::kChannelCount> channelCopies_{};
     LatestValues latest_;
     SubBottomTransmitValues subBottomValues_;
     std::array<std::string, kViewChannels> sideScanPalettes_;

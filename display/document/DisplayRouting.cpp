@@ -14,7 +14,8 @@ bool contains(Types types, int systemType) {
 }
 
 // System-type groups of the routing, settings and redraw tables.
-constexpr int kTwoChannel[] = {0, 4, 13, 14, 15, 20, 22, 26, 28, 32, 37, 38, 39, 40, 47, 52, 53, 67};
+constexpr int kTwoChannel[] = {0,  4,  13, 14, 15, 20, 22, 26, 28,
+                               32, 37, 38, 39, 40, 47, 52, 53, 67};
 constexpr int kSurvey[] = {62};
 constexpr int kOneChannel[] = {1, 12, 18, 30};
 constexpr int kTwoChannelSubBottom[] = {29, 50, 51};
@@ -143,7 +144,13 @@ void addChannels(ViewList& list, std::initializer_list<int> tokens, ViewKind sid
 
 // --- Redraw order ----------------------------------------------------------------------------
 
-enum class Part : uint8_t { Waveforms, Waterfalls, SubBottomWaveform, SubBottomWaterfall, Reflection };
+enum class Part : uint8_t {
+    Waveforms,
+    Waterfalls,
+    SubBottomWaveform,
+    SubBottomWaterfall,
+    Reflection
+};
 struct RedrawStep {
     Part part;
     int n;
@@ -196,34 +203,44 @@ const Row* findRow(std::span<const Row> rows, int systemType) {
 
 // --- View configuration ----------------------------------------------------------------------
 
-constexpr int kClassic[] = {0,  1,  4,  12, 13, 14, 15, 18, 20, 22, 26, 28, 29, 30,
-                            32, 37, 38, 39, 40, 47, 52, 53, 67};
+constexpr int kClassic[] = {0,  1,  4,  12, 13, 14, 15, 18, 20, 22, 26, 28,
+                            29, 30, 32, 37, 38, 39, 40, 47, 52, 53, 67};
 constexpr int kClassicSubBottom[] = {50, 51};
 constexpr int kClassicMotion[] = {27, 33, 41, 42, 43, 44, 45, 46};
 constexpr int kThreeFrequencyAll[] = {57, 58, 59, 69, 70, 71, 72, 73, 74, 75};
 
 // Both sides of a view channel, waterfall and waveform (or the waterfall only).
-void sideScanSetup(ViewSetupList& list, int viewChannel, int displayChannel, bool waveforms = true) {
+void sideScanSetup(ViewSetupList& list, int viewChannel, int displayChannel,
+                   bool waveforms = true) {
     for (int side = 0; side < 2; ++side) {
-        list.add({{ViewKind::SideScanWaterfall, viewChannel * 2 + side}, viewChannel, side, displayChannel});
+        list.add({{ViewKind::SideScanWaterfall, viewChannel * 2 + side},
+                  viewChannel,
+                  side,
+                  displayChannel});
         if (waveforms)
-            list.add({{ViewKind::SideScanWaveform, viewChannel * 2 + side}, viewChannel, side, displayChannel});
+            list.add({{ViewKind::SideScanWaveform, viewChannel * 2 + side},
+                      viewChannel,
+                      side,
+                      displayChannel});
     }
 }
 
 }  // namespace
 
 std::optional<ViewRef> waterfallRoute(int systemType, int subsystem, int side) {
-    return route(systemType, subsystem, side, ViewKind::SideScanWaterfall, ViewKind::SubBottomWaterfall);
+    return route(systemType, subsystem, side, ViewKind::SideScanWaterfall,
+                 ViewKind::SubBottomWaterfall);
 }
 
 std::optional<ViewRef> waveformRoute(int systemType, int subsystem, int side) {
     if (contains(kSurvey, systemType)) return std::nullopt;  // the survey edition has no waveforms
-    return route(systemType, subsystem, side, ViewKind::SideScanWaveform, ViewKind::SubBottomWaveform);
+    return route(systemType, subsystem, side, ViewKind::SideScanWaveform,
+                 ViewKind::SubBottomWaveform);
 }
 
 std::optional<ViewRef> reflectionRoute(int systemType, int subsystem, int side) {
-    constexpr int kOneReflection[] = {5, 29, 50, 51, 57, 58, 59, 64, 65, 69, 70, 71, 72, 73, 74, 75};
+    constexpr int kOneReflection[] = {5,  29, 50, 51, 57, 58, 59, 64,
+                                      65, 69, 70, 71, 72, 73, 74, 75};
     if (subsystem != 0 || (side != 0 && side != 1)) return std::nullopt;
     if (contains(kOneReflection, systemType)) return ViewRef{ViewKind::Reflection, 0};
     if (contains(kDualSubBottom, systemType)) return ViewRef{ViewKind::Reflection, side};

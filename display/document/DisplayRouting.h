@@ -42,7 +42,9 @@ public:
     void add(ViewSetup setup) {
         if (count_ < kCapacity) items_[static_cast<size_t>(count_++)] = setup;
     }
-    std::span<const ViewSetup> setups() const { return {items_.data(), static_cast<size_t>(count_)}; }
+    std::span<const ViewSetup> setups() const {
+        return {items_.data(), static_cast<size_t>(count_)};
+    }
     const ViewSetup* begin() const { return items_.data(); }
     const ViewSetup* end() const { return items_.data() + count_; }
 

@@ -36,8 +36,9 @@ public:
     static constexpr int kSubBottomSlots = 2;
 
     static constexpr int slotCount(ViewKind kind) {
-        return kind == ViewKind::SideScanWaterfall || kind == ViewKind::SideScanWaveform ? kSideScanSlots
-                                                                                          : kSubBottomSlots;
+        return kind == ViewKind::SideScanWaterfall || kind == ViewKind::SideScanWaveform
+                   ? kSideScanSlots
+                   : kSubBottomSlots;
     }
 
     // Puts a view into its slot (side-scan waterfalls may also claim through

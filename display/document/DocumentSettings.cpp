@@ -77,7 +77,8 @@ struct GridChannel {
 
 template <typename Settings>
 GridChannel gridChannel(std::string suffix, Settings& s) {
-    return {std::move(suffix), &s.units, &s.horizontalGrid, &s.verticalGrid, &s.horizontalGridOn, &s.verticalGridOn};
+    return {std::move(suffix),   &s.units,         &s.horizontalGrid, &s.verticalGrid,
+            &s.horizontalGridOn, &s.verticalGridOn};
 }
 
 // Side-scan view channels 0..5, then sub-bottom channels 0 and 1: the order of the keys.
@@ -118,11 +119,14 @@ void CSubBottomData::loadSettings() {
     const std::vector<GridChannel> grids = gridChannels(state_);
     for (const IntField& f : kIntFields) {
         for (const GridChannel& g : grids)
-            *(g.*f.field) = f.inRange(motif.readIntOrStore(f.stem + g.suffix, f.defaultValue, true));
+            *(g.*f.field) =
+                f.inRange(motif.readIntOrStore(f.stem + g.suffix, f.defaultValue, true));
     }
-    state_.waterSoundSpeed = soundSpeedInRange(motif.readFloatOrStore("WaterSoundSpeed", 1500.0f, true));
+    state_.waterSoundSpeed =
+        soundSpeedInRange(motif.readFloatOrStore("WaterSoundSpeed", 1500.0f, true));
     for (const FlagField& f : kFlagFields) {
-        for (const GridChannel& g : grids) *(g.*f.field) = flag(motif.readIntOrStore(f.stem + g.suffix, 0, true));
+        for (const GridChannel& g : grids)
+            *(g.*f.field) = flag(motif.readIntOrStore(f.stem + g.suffix, 0, true));
     }
 
     ProfileSection bottom("Bottom");
@@ -136,7 +140,8 @@ void CSubBottomData::loadSettings() {
         state_.subBottom[static_cast<size_t>(c)].absoluteDepthDisplay =
             format.readIntOrStore(subBottomKey("absoluteDepthDisplay", c), 0, true);
     for (int c = 0; c < kViewChannels; ++c)
-        state_.channels[static_cast<size_t>(c)].linked = format.readIntOrStore(sideScanKey("linked", c), 1, true);
+        state_.channels[static_cast<size_t>(c)].linked =
+            format.readIntOrStore(sideScanKey("linked", c), 1, true);
     for (int c = 0; c < kViewChannels; ++c)
         sideScanPalettes_[static_cast<size_t>(c)] =
             format.readStringOrStore(sideScanKey("palette", c), kUnsetPalette, true);
@@ -148,16 +153,19 @@ void CSubBottomData::loadSettings() {
     // name for the next save.
     setSubBottomPalette(0, subBottomPalettes_[0]);
     setSubBottomPalette(1, subBottomPalettes_[1]);
-    for (int c : sideScanPaletteOrder(waterfallArrangement_)) setSideScanPalette(c, sideScanPalettes_[static_cast<size_t>(c)]);
+    for (int c : sideScanPaletteOrder(waterfallArrangement_))
+        setSideScanPalette(c, sideScanPalettes_[static_cast<size_t>(c)]);
 
     ProfileSection display("Display");
     for (int c = 0; c < kViewChannels; ++c)
-        state_.channels[static_cast<size_t>(c)].slantRange = display.readIntOrStore(sideScanKey("slantRange", c), 0, true);
+        state_.channels[static_cast<size_t>(c)].slantRange =
+            display.readIntOrStore(sideScanKey("slantRange", c), 0, true);
     for (int c = 0; c < kViewChannels; ++c)
         state_.channels[static_cast<size_t>(c)].speedCorrect =
             display.readIntOrStore(sideScanKey("speedCorrect", c), 0, true);
     for (int c = 0; c < kViewChannels; ++c)
-        state_.channels[static_cast<size_t>(c)].pixelDisplay = display.readIntOrStore(pixelDisplayKey(c), 2, true);
+        state_.channels[static_cast<size_t>(c)].pixelDisplay =
+            display.readIntOrStore(pixelDisplayKey(c), 2, true);
 
     if (systemType_ == kSurveySystemType) applySurveyDefaults();
 }
@@ -231,9 +239,11 @@ void CSubBottomData::saveSettings() {
 
     ProfileSection display("Display");
     for (int c = 0; c < kViewChannels; ++c)
-        display.writeInt(sideScanKey("slantRange", c), state_.channels[static_cast<size_t>(c)].slantRange);
+        display.writeInt(sideScanKey("slantRange", c),
+                         state_.channels[static_cast<size_t>(c)].slantRange);
     for (int c = 0; c < kViewChannels; ++c)
-        display.writeInt(sideScanKey("speedCorrect", c), state_.channels[static_cast<size_t>(c)].speedCorrect);
+        display.writeInt(sideScanKey("speedCorrect", c),
+                         state_.channels[static_cast<size_t>(c)].speedCorrect);
     for (int c = 0; c < kViewChannels; ++c)
         display.writeInt(pixelDisplayKey(c), state_.channels[static_cast<size_t>(c)].pixelDisplay);
 }

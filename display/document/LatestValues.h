@@ -36,7 +36,7 @@ struct LatestValues {
     std::array<int32_t, kDisplayKinds> signalLevel{};
     float kilometrePoint = 0;
     uint8_t kilometrePointValid = 0;
-    float heave = 0;  // header float at offset 48, 0 when not valid
+    float heave = 0;                         // header float at offset 48, 0 when not valid
     std::array<float, 2> reflectionLevel{};  // sub-bottom channels 0 and 1
     float pulseLength = 0;                   // ms, of the last trace shown
 };

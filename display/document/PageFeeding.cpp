@@ -22,7 +22,9 @@ bool between(int value, int low, int high) {
 }
 
 int32_t levelOf(const LatestValues& latest, int kind) {
-    return between(kind, 0, LatestValues::kDisplayKinds - 1) ? latest.signalLevel[static_cast<size_t>(kind)] : 0;
+    return between(kind, 0, LatestValues::kDisplayKinds - 1)
+               ? latest.signalLevel[static_cast<size_t>(kind)]
+               : 0;
 }
 
 // The meters of one page fed by one trace.
@@ -33,7 +35,9 @@ struct Feeder {
     float pulseLength;
 
     void levelAt(int n) const { page->setSignalLevel(level, n); }
-    void frequencies(int n) const { page->setFrequencyRange(record.startFrequency, record.endFrequency, n); }
+    void frequencies(int n) const {
+        page->setFrequencyRange(record.startFrequency, record.endFrequency, n);
+    }
     void pulses(int n) const { page->setPulseCount(record.header.pulseInfoLow, n); }
     void duration(int n) const { page->setPulseDuration(pulseLength, n); }
 };

@@ -2,8 +2,8 @@
 // What the views share with the display document: the per-view-channel display settings
 // through which the port and starboard views of a linked channel move together, the
 // sub-bottom channels' settings, the document-wide settings the views read, the trace being
-// shown and the cursor fields the main frame reads. The display document owns one of these and hands it to every
-// view update; a view reads and writes it on the user-interface thread only.
+// shown and the cursor fields the main frame reads. The display document owns one of these and
+// hands it to every view update; a view reads and writes it on the user-interface thread only.
 
 #include <array>
 #include <cstdint>

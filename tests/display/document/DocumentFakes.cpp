@@ -13,7 +13,8 @@ std::string joined(const CallLog& log) {
 
 void RecordingView::onUpdate(int hint, WaterfallDocumentState* doc) {
     log_.push_back(name_ + ":" + std::to_string(hint));
-    if (hint == kHintNewTrace && doc && doc->currentMessage) seenAltitude = doc->currentMessage->header.altitude;
+    if (hint == kHintNewTrace && doc && doc->currentMessage)
+        seenAltitude = doc->currentMessage->header.altitude;
 }
 
 void RecordingView::blit(bool force) {
@@ -52,8 +53,9 @@ void RecordingPage::setSignalLevel(int32_t level, int index) {
 }
 
 void RecordingPage::setFrequencyRange(float startKHz, float endKHz, int index) {
-    log_.push_back(name_ + ":freq" + std::to_string(index) + "=" + std::to_string(static_cast<int>(startKHz)) +
-                   "-" + std::to_string(static_cast<int>(endKHz)));
+    log_.push_back(name_ + ":freq" + std::to_string(index) + "=" +
+                   std::to_string(static_cast<int>(startKHz)) + "-" +
+                   std::to_string(static_cast<int>(endKHz)));
 }
 
 void RecordingPage::setPulseCount(int32_t count, int index) {

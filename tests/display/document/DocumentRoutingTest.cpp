@@ -40,7 +40,8 @@ struct RoutingRow {
 };
 
 const RoutingRow kRouting[] = {
-    {{0, 4, 13, 14, 15, 20, 22, 26, 28, 32, 37, 38, 39, 40, 47, 52, 53, 62, 67}, {"", "p0", "p1", "", ""}},
+    {{0, 4, 13, 14, 15, 20, 22, 26, 28, 32, 37, 38, 39, 40, 47, 52, 53, 62, 67},
+     {"", "p0", "p1", "", ""}},
     {{1, 12, 18, 30}, {"", "p0", "", "", ""}},
     {{29, 50, 51}, {"sb", "p0", "p1", "", ""}},
     {{5, 64, 65}, {"sb", "", "", "", ""}},
@@ -53,7 +54,8 @@ const RoutingRow kRouting[] = {
     {{2, 3, 6, 7, 8, 9, 10, 11, 16, 17, 99, -1}, {"", "", "", "", ""}},
 };
 
-std::string viewName(const std::string& cell, const char* kind, const char* subBottomKind, int side) {
+std::string viewName(const std::string& cell, const char* kind, const char* subBottomKind,
+                     int side) {
     if (cell.empty()) return "";
     if (cell == "sb") return std::string(subBottomKind) + "0";
     if (cell == "sbs") return std::string(subBottomKind) + std::to_string(side);
@@ -80,10 +82,12 @@ TEST(DocumentRouting, EachTraceReachesExactlyTheViewsOfItsRow) {
                     CallLog expected;
                     const std::string waveform = type == 62 ? "" : viewName(cell, "F", "sbF", side);
                     if (!waveform.empty()) expected.push_back(waveform + ":1000");
-                    if (const auto w = viewName(cell, "W", "sbW", side); !w.empty()) expected.push_back(w + ":1000");
+                    if (const auto w = viewName(cell, "W", "sbW", side); !w.empty())
+                        expected.push_back(w + ":1000");
                     if (subsystem == 0 && hasReflection(type))
-                        expected.push_back((type == 48 || type == 49 || type == 68) ? "R" + std::to_string(side) + ":1000"
-                                                                                    : "R0:1000");
+                        expected.push_back((type == 48 || type == 49 || type == 68)
+                                               ? "R" + std::to_string(side) + ":1000"
+                                               : "R0:1000");
                     EXPECT_EQ(joined(h.log), joined(expected))
                         << "type " << type << " subsystem " << subsystem << " side " << side;
                 }
@@ -94,7 +98,8 @@ TEST(DocumentRouting, EachTraceReachesExactlyTheViewsOfItsRow) {
 
 TEST(DocumentRouting, OtherSidesAndSubsystemsReachNoView) {
     DocumentHarness h(57);
-    for (const auto& [subsystem, side] : {std::pair{20, 2}, {20, -1}, {0, 2}, {23, 0}, {1, 0}, {73, 1}}) {
+    for (const auto& [subsystem, side] :
+         {std::pair{20, 2}, {20, -1}, {0, 2}, {23, 0}, {1, 0}, {73, 1}}) {
         h.doc.update(test::traceRecord(subsystem, side, 2));
         EXPECT_EQ(joined(h.log), "") << subsystem << "/" << side;
     }
@@ -126,7 +131,8 @@ TEST(DocumentRouting, UpdateFreesEveryRecordAndShowsOnlyThoseWithSamples) {
 
     h.log.clear();
     EXPECT_EQ(h.doc.update(nullptr), 0);  // no record: the settings are applied
-    EXPECT_EQ(joined(h.log), "W1p:1002 W1s:1002 W0p:1002 W0s:1002 F1p:1002 F1s:1002 F0p:1002 F0s:1002");
+    EXPECT_EQ(joined(h.log),
+              "W1p:1002 W1s:1002 W0p:1002 W0s:1002 F1p:1002 F1s:1002 F0p:1002 F0s:1002");
 }
 
 struct OrderRow {
@@ -136,7 +142,8 @@ struct OrderRow {
 
 TEST(DocumentRouting, SettingsHintInTableOrder) {
     const OrderRow rows[] = {
-        {{0, 4, 13, 14, 15, 20, 22, 26, 28, 32, 37, 38, 39, 40, 47, 52, 53, 67}, "W1p W1s W0p W0s F1p F1s F0p F0s"},
+        {{0, 4, 13, 14, 15, 20, 22, 26, 28, 32, 37, 38, 39, 40, 47, 52, 53, 67},
+         "W1p W1s W0p W0s F1p F1s F0p F0s"},
         {{62}, "W1p W1s W0p W0s"},
         {{1, 12, 18, 30}, "W0p W0s F0p F0s"},
         {{29, 50, 51}, "W1p W1s W0p W0s sbW0 F1p F1s F0p F0s sbF0 R0"},
@@ -171,7 +178,8 @@ TEST(DocumentRouting, RedrawInTableOrder) {
         {{29, 50, 51}, "F1p F1s W1p W1s F0p F0s W0p W0s sbF0 sbW0 R0"},
         {{5, 64, 65}, "sbF0 sbW0 R0"},
         {{48, 49, 68}, "sbF0 sbF1 sbW0 sbW1 R0 R1"},
-        {{0, 4, 13, 14, 15, 20, 22, 26, 28, 32, 37, 38, 39, 40, 47, 52, 53, 67}, "W1p W1s F1p F1s F0p F0s W0p W0s"},
+        {{0, 4, 13, 14, 15, 20, 22, 26, 28, 32, 37, 38, 39, 40, 47, 52, 53, 67},
+         "W1p W1s F1p F1s F0p F0s W0p W0s"},
         {{1, 12, 18, 30}, "F0p F0s W0p W0s"},
         {{41, 42, 43, 44, 45, 46}, "F1p F1s W1p W1s F0p F0s W0p W0s F2p F2s W2p W2s"},
         {{27, 33}, "F0p F0s W0p W0s F2p F2s W2p W2s"},
@@ -203,18 +211,23 @@ TEST(DocumentRouting, ConstructionConfiguresTheViewsOfTheSystemType) {
         const char* calls;
     } cases[] = {
         {0,
-         "W0p:cfg0,0,2 F0p:cfg0,0,2 W0s:cfg0,1,2 F0s:cfg0,1,2 W1p:cfg1,0,3 F1p:cfg1,0,3 W1s:cfg1,1,3 F1s:cfg1,1,3"},
+         "W0p:cfg0,0,2 F0p:cfg0,0,2 W0s:cfg0,1,2 F0s:cfg0,1,2 W1p:cfg1,0,3 F1p:cfg1,0,3 "
+         "W1s:cfg1,1,3 F1s:cfg1,1,3"},
         {62, "W0p:cfg0,0,2 W0s:cfg0,1,2 W1p:cfg1,0,3 W1s:cfg1,1,3"},
         {50,
-         "sbW0:cfg0,0,0 sbF0:cfg0,0,0 W0p:cfg0,0,2 F0p:cfg0,0,2 W0s:cfg0,1,2 F0s:cfg0,1,2 W1p:cfg1,0,3 "
+         "sbW0:cfg0,0,0 sbF0:cfg0,0,0 W0p:cfg0,0,2 F0p:cfg0,0,2 W0s:cfg0,1,2 F0s:cfg0,1,2 "
+         "W1p:cfg1,0,3 "
          "F1p:cfg1,0,3 W1s:cfg1,1,3 F1s:cfg1,1,3"},
         {48, "sbW0:cfg0,0,0 sbW1:cfg1,0,0 sbF0:cfg0,0,0 sbF1:cfg1,0,0 R0:cfg0,0,0 R1:cfg1,0,0"},
         {5, "sbW0:cfg0,0,0 sbF0:cfg0,0,0 R0:cfg0,0,0"},
         {75,
-         "sbW0:cfg0,1,0 sbF0:cfg0,0,0 R0:cfg0,0,0 W3p:cfg3,0,2 F3p:cfg3,0,2 W3s:cfg3,1,2 F3s:cfg3,1,2 "
-         "W4p:cfg4,0,3 F4p:cfg4,0,3 W4s:cfg4,1,3 F4s:cfg4,1,3 W5p:cfg5,0,4 F5p:cfg5,0,4 W5s:cfg5,1,4 F5s:cfg5,1,4"},
+         "sbW0:cfg0,1,0 sbF0:cfg0,0,0 R0:cfg0,0,0 W3p:cfg3,0,2 F3p:cfg3,0,2 W3s:cfg3,1,2 "
+         "F3s:cfg3,1,2 "
+         "W4p:cfg4,0,3 F4p:cfg4,0,3 W4s:cfg4,1,3 F4s:cfg4,1,3 W5p:cfg5,0,4 F5p:cfg5,0,4 "
+         "W5s:cfg5,1,4 F5s:cfg5,1,4"},
         {66,
-         "W3p:cfg3,0,2 F3p:cfg3,0,2 W3s:cfg3,1,2 F3s:cfg3,1,2 W4p:cfg4,0,3 F4p:cfg4,0,3 W4s:cfg4,1,3 "
+         "W3p:cfg3,0,2 F3p:cfg3,0,2 W3s:cfg3,1,2 F3s:cfg3,1,2 W4p:cfg4,0,3 F4p:cfg4,0,3 "
+         "W4s:cfg4,1,3 "
          "F4s:cfg4,1,3 W5p:cfg5,0,4 F5p:cfg5,0,4 W5s:cfg5,1,4 F5s:cfg5,1,4"},
         {9, ""},
     };
@@ -233,7 +246,8 @@ TEST(DocumentRouting, ConstructionConfiguresTheViewsOfTheSystemType) {
     GeneralSettings general;
     CSubBottomData doc(bank.table, DocumentSetup{&store, &general, 57, 0});
     ASSERT_GE(log.size(), 4u);
-    EXPECT_EQ(joined({log.end() - 4, log.end()}), "W2p:cfg2,0,5 F2p:cfg2,0,5 W2s:cfg2,1,5 F2s:cfg2,1,5");
+    EXPECT_EQ(joined({log.end() - 4, log.end()}),
+              "W2p:cfg2,0,5 F2p:cfg2,0,5 W2s:cfg2,1,5 F2s:cfg2,1,5");
 }
 
 TEST(DocumentRouting, MissingViewsAreSkipped) {

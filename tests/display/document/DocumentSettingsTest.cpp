@@ -31,8 +31,8 @@ protected:
         return settings::IniStore::global().read(path, section, key).value_or("<absent>");
     }
     std::unique_ptr<CSubBottomData> document(int systemType, int arrangement = 0) {
-        auto doc = std::make_unique<CSubBottomData>(bank.table,
-                                                    DocumentSetup{&store, &general, systemType, arrangement});
+        auto doc = std::make_unique<CSubBottomData>(
+            bank.table, DocumentSetup{&store, &general, systemType, arrangement});
         log.clear();
         return doc;
     }
@@ -61,22 +61,28 @@ TEST_F(DocumentSettingsTest, LoadClampsAndDefaults) {
         {"Motif", "UserUnits3=-2", [](D d) { return d.state().channels[3].units; }, 0},
         {"Motif", "UserUnitsSB1=2", [](D d) { return d.state().subBottom[1].units; }, 2},
         {"Motif", "horizontalGrid3=0", [](D d) { return d.state().channels[3].horizontalGrid; }, 1},
-        {"Motif", "horizontalGrid5=501", [](D d) { return d.state().channels[5].horizontalGrid; }, 500},
+        {"Motif", "horizontalGrid5=501", [](D d) { return d.state().channels[5].horizontalGrid; },
+         500},
         {"Motif", "", [](D d) { return d.state().channels[4].horizontalGrid; }, 50},
-        {"Motif", "verticalGridSB=900", [](D d) { return d.state().subBottom[0].verticalGrid; }, 500},
+        {"Motif", "verticalGridSB=900", [](D d) { return d.state().subBottom[0].verticalGrid; },
+         500},
         {"Motif", "verticalGridHigh=-7", [](D d) { return d.state().channels[1].verticalGrid; }, 1},
         {"Motif", "WaterSoundSpeed=1300", [](D d) { return d.state().waterSoundSpeed; }, 1400},
         {"Motif", "WaterSoundSpeed=1800", [](D d) { return d.state().waterSoundSpeed; }, 1700},
         {"Motif", "WaterSoundSpeed=1522.5", [](D d) { return d.state().waterSoundSpeed; }, 1522.5},
         {"Motif", "", [](D d) { return d.state().waterSoundSpeed; }, 1500},
-        {"Motif", "horizontalGridOn2=7", [](D d) { return d.state().channels[2].horizontalGridOn; }, 1},
-        {"Motif", "verticalGridOnSB1=-1", [](D d) { return d.state().subBottom[1].verticalGridOn; }, 1},
-        {"Bottom", "bottomIndicatorOffset=-12", [](D d) { return d.state().bottomIndicatorOffset; }, -12},
+        {"Motif", "horizontalGridOn2=7", [](D d) { return d.state().channels[2].horizontalGridOn; },
+         1},
+        {"Motif", "verticalGridOnSB1=-1", [](D d) { return d.state().subBottom[1].verticalGridOn; },
+         1},
+        {"Bottom", "bottomIndicatorOffset=-12", [](D d) { return d.state().bottomIndicatorOffset; },
+         -12},
         {"Bottom", "bottomIndicator=3", [](D d) { return d.state().bottomIndicator; }, 1},
         {"Bottom", "heaveIndicatorOffset=9", [](D d) { return d.state().heaveIndicatorOffset; }, 9},
         {"Bottom", "heaveIndicator=2", [](D d) { return d.state().heaveIndicator; }, 1},
         {"Format", "", [](D d) { return d.state().subBottom[1].absoluteDepthDisplay; }, 0},
-        {"Format", "absoluteDepthDisplaySBC1=7", [](D d) { return d.state().subBottom[1].absoluteDepthDisplay; }, 7},
+        {"Format", "absoluteDepthDisplaySBC1=7",
+         [](D d) { return d.state().subBottom[1].absoluteDepthDisplay; }, 7},
         {"Format", "", [=](D d) { return ch(5)(d).linked; }, 1},
         {"Format", "linked4=0", [=](D d) { return ch(4)(d).linked; }, 0},
         {"Display", "slantRange2=1", [=](D d) { return ch(2)(d).slantRange; }, 1},
@@ -93,7 +99,8 @@ TEST_F(DocumentSettingsTest, LoadClampsAndDefaults) {
         tmp.write("settings.ini", full);
         const std::string line = c.line;
         if (const size_t eq = line.find('='); eq != std::string::npos)
-            ASSERT_TRUE(settings::IniStore::global().write(path, c.section, line.substr(0, eq), line.substr(eq + 1)));
+            ASSERT_TRUE(settings::IniStore::global().write(path, c.section, line.substr(0, eq),
+                                                           line.substr(eq + 1)));
         auto doc = document(0);
         doc->loadSettings();
         EXPECT_DOUBLE_EQ(c.field(*doc), c.expected) << c.section << " " << c.line;
@@ -128,25 +135,31 @@ TEST_F(DocumentSettingsTest, AbsentKeysAreWrittenBackAndSavingWritesTheClampedVa
 }
 
 TEST_F(DocumentSettingsTest, PalettesAreAppliedInArrangementOrder) {
-    tmp.write("settings.ini",
-              "[Format]\npaletteLow=low.pal\npaletteHigh=high.pal\npalette2=mt.pal\npalette3=a.pal\n"
-              "palette4=b.pal\npalette5=c.pal\npaletteSB=sb.pal\npaletteSBC1=sb1.pal\n");
+    tmp.write(
+        "settings.ini",
+        "[Format]\npaletteLow=low.pal\npaletteHigh=high.pal\npalette2=mt.pal\npalette3=a.pal\n"
+        "palette4=b.pal\npalette5=c.pal\npaletteSB=sb.pal\npaletteSBC1=sb1.pal\n");
     const struct {
         int arrangement;
         const char* sideScan;
     } cases[] = {
-        {0, "W0p:pal=low.pal W0s:pal=low.pal W1p:pal=high.pal W1s:pal=high.pal W2p:pal=mt.pal W2s:pal=mt.pal"},
+        {0,
+         "W0p:pal=low.pal W0s:pal=low.pal W1p:pal=high.pal W1s:pal=high.pal W2p:pal=mt.pal "
+         "W2s:pal=mt.pal"},
         {1, "W3p:pal=a.pal W3s:pal=a.pal W2p:pal=mt.pal W2s:pal=mt.pal"},
-        {2, "W4p:pal=b.pal W4s:pal=b.pal W3p:pal=a.pal W3s:pal=a.pal W2p:pal=mt.pal W2s:pal=mt.pal"},
+        {2,
+         "W4p:pal=b.pal W4s:pal=b.pal W3p:pal=a.pal W3s:pal=a.pal W2p:pal=mt.pal W2s:pal=mt.pal"},
         {3,
-         "W5p:pal=c.pal W5s:pal=c.pal W4p:pal=b.pal W4s:pal=b.pal W3p:pal=a.pal W3s:pal=a.pal W2p:pal=mt.pal "
+         "W5p:pal=c.pal W5s:pal=c.pal W4p:pal=b.pal W4s:pal=b.pal W3p:pal=a.pal W3s:pal=a.pal "
+         "W2p:pal=mt.pal "
          "W2s:pal=mt.pal"},
         {7, "W2p:pal=mt.pal W2s:pal=mt.pal"},
     };
     for (const auto& c : cases) {
         auto doc = document(0, c.arrangement);
         doc->loadSettings();
-        EXPECT_EQ(joined(log), std::string("sbW0:pal=sb.pal sbW1:pal=sb1.pal ") + c.sideScan) << c.arrangement;
+        EXPECT_EQ(joined(log), std::string("sbW0:pal=sb.pal sbW1:pal=sb1.pal ") + c.sideScan)
+            << c.arrangement;
         EXPECT_EQ(doc->sideScanPalette(0), "low.pal");  // loaded even when no view gets it
     }
 }
@@ -173,10 +186,13 @@ TEST_F(DocumentSettingsTest, SurveyEditionTakesTheActiveSurveysDefaults) {
     } unitCases[] = {{0, 0}, {1, 2}, {2, 4}, {9, 0}};
     for (const auto& c : unitCases) {
         auto doc = document(62);
-        doc->setSurveySource([&] { return std::optional<SurveyDisplayDefaults>({c.rangeUnits, "survey.pal"}); });
+        doc->setSurveySource([&] {
+            return std::optional<SurveyDisplayDefaults>({c.rangeUnits, "survey.pal"});
+        });
         doc->loadSettings();
         for (int ch = 0; ch < 2; ++ch) {
-            EXPECT_EQ(doc->state().channels[static_cast<size_t>(ch)].units, c.units) << c.rangeUnits;
+            EXPECT_EQ(doc->state().channels[static_cast<size_t>(ch)].units, c.units)
+                << c.rangeUnits;
             EXPECT_EQ(doc->state().channels[static_cast<size_t>(ch)].linked, 0);
             EXPECT_EQ(doc->state().channels[static_cast<size_t>(ch)].pixelDisplay, 2);
         }
@@ -192,7 +208,9 @@ TEST_F(DocumentSettingsTest, SurveyEditionTakesTheActiveSurveysDefaults) {
     // Without an active survey, or on another system type, the profile's values stand.
     for (int type : {62, 0}) {
         auto doc = document(type);
-        doc->setSurveySource([&] { return type == 62 ? std::nullopt : std::optional<SurveyDisplayDefaults>({1, ""}); });
+        doc->setSurveySource([&] {
+            return type == 62 ? std::nullopt : std::optional<SurveyDisplayDefaults>({1, ""});
+        });
         doc->loadSettings();
         EXPECT_EQ(doc->state().channels[0].units, 4) << type;
         EXPECT_EQ(doc->state().channels[1].pixelDisplay, 3);

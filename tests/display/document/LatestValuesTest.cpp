@@ -52,8 +52,8 @@ TEST_F(LatestValuesTest, SpeedFromTheHeaderWhenValidOrOverridden) {
     for (const auto& c : cases) {
         general.SpeedOverride = c.override;
         show([&](DisplayMessage& r) {
-            r.header.speed = 45;          // tenths of a knot
-            r.header.fractionBits2 = 7;   // hundredths digit
+            r.header.speed = 45;         // tenths of a knot
+            r.header.fractionBits2 = 7;  // hundredths digit
             r.header.validityFlags = c.valid ? ValidSpeed : 0;
         });
         EXPECT_FLOAT_EQ(doc.latest().speed, c.speed) << c.valid << c.override;
@@ -139,7 +139,8 @@ TEST_F(LatestValuesTest, HeaderValuesAndTheirFlags) {
         h.maxSampleValue = 3210;
         h.sweepLength = 2;
         h.fractionBits2 = static_cast<uint16_t>(500 << 4);
-        h.validityFlags = ValidPosition | ValidDepth | ValidKilometrePoint | ValidHeave | ValidSoundSpeed;
+        h.validityFlags =
+            ValidPosition | ValidDepth | ValidKilometrePoint | ValidHeave | ValidSoundSpeed;
     });
     const LatestValues& v = doc.latest();
     EXPECT_EQ(v.pingTime, 1700000000);
@@ -157,6 +158,12 @@ TEST_F(LatestValuesTest, HeaderValuesAndTheirFlags) {
     EXPECT_EQ(v.transmitLevel[2], 77);  // kind 2
     EXPECT_EQ(v.signalLevel[2], 3210);
     EXPECT_FLOAT_EQ(v.pulseLength, 2.5f);
+
+    auto subBottom = test::traceRecord(0, 1, 1);
+    subBottom->reflectionLevel = -12.5f;
+    doc.update(std::move(subBottom));
+    EXPECT_FLOAT_EQ(doc.latest().reflectionLevel[1], -12.5f);
+    EXPECT_FLOAT_EQ(doc.latest().reflectionLevel[0], 0.0f);
 
     show([](DisplayMessage& r) { r.header.validityFlags = ValidPressure; });
     EXPECT_EQ(doc.latest().depthOrPressureValid, 1);
@@ -180,41 +187,182 @@ struct FeedCase {
 // Pages are named by their register slot number.
 TEST(PageFeeding, MetersOfTheSystemTypesPages) {
     const FeedCase cases[] = {
-        {"receive, starboard low: level only", 0, 20, 3, 1, 0, {PageSlot::Receive}, "p15:level1=500"},
-        {"receive, port high", 4, 21, 4, 0, 0, {PageSlot::Receive}, "p15:level2=500 p15:freq1=100-120 p15:pulses1=2"},
-        {"clear mark on side 0: zeroes first, then the own level", 0, 20, 3, 0, 0xFFFFF, {PageSlot::Receive},
-         "p15:level0=0 p15:level1=0 p15:level2=0 p15:level3=0 p15:freq0=0-0 p15:freq1=0-0 p15:pulses0=0 "
+        {"receive, starboard low: level only",
+         0,
+         20,
+         3,
+         1,
+         0,
+         {PageSlot::Receive},
+         "p15:level1=500"},
+        {"receive, port high",
+         4,
+         21,
+         4,
+         0,
+         0,
+         {PageSlot::Receive},
+         "p15:level2=500 p15:freq1=100-120 p15:pulses1=2"},
+        {"clear mark on side 0: zeroes first, then the own level",
+         0,
+         20,
+         3,
+         0,
+         0xFFFFF,
+         {PageSlot::Receive},
+         "p15:level0=0 p15:level1=0 p15:level2=0 p15:level3=0 p15:freq0=0-0 p15:freq1=0-0 "
+         "p15:pulses0=0 "
          "p15:pulses1=0 p15:level1=500"},
-        {"clear mark on side 1 clears nothing", 0, 20, 3, 1, 0xFFFFF, {PageSlot::Receive}, "p15:level1=500"},
-        {"13 without its transmit page feeds the second one", 13, 20, 5, 1, 0,
-         {PageSlot::Receive, PageSlot::TransmitMardisC}, "p15:level3=500 p7:level3=500"},
-        {"13 with its transmit page", 13, 20, 5, 1, 0,
-         {PageSlot::Receive, PageSlot::TransmitMardis, PageSlot::TransmitMardisC}, "p15:level3=500 p6:level3=500"},
-        {"1: single frequency", 1, 20, 2, 0, 0, {PageSlot::TransmitMP}, "p1:level0=500 p1:pulses0=2"},
+        {"clear mark on side 1 clears nothing",
+         0,
+         20,
+         3,
+         1,
+         0xFFFFF,
+         {PageSlot::Receive},
+         "p15:level1=500"},
+        {"13 without its transmit page feeds the second one",
+         13,
+         20,
+         5,
+         1,
+         0,
+         {PageSlot::Receive, PageSlot::TransmitMardisC},
+         "p15:level3=500 p7:level3=500"},
+        {"13 with its transmit page",
+         13,
+         20,
+         5,
+         1,
+         0,
+         {PageSlot::Receive, PageSlot::TransmitMardis, PageSlot::TransmitMardisC},
+         "p15:level3=500 p6:level3=500"},
+        {"1: single frequency",
+         1,
+         20,
+         2,
+         0,
+         0,
+         {PageSlot::TransmitMP},
+         "p1:level0=500 p1:pulses0=2"},
         {"12", 12, 20, 3, 1, 0, {PageSlot::TransmitSAS}, "p4:level1=500"},
-        {"20: high port", 20, 21, 4, 0, 0, {PageSlot::TransmitMardis}, "p6:level2=500 p6:freq1=100-120"},
-        {"22", 22, 20, 2, 0, 0, {PageSlot::TransmitDashelMP}, "p8:level0=500 p8:freq0=100-120 p8:pulses0=2"},
-        {"27", 27, 20, 2, 0, 0, {PageSlot::TransmitTesmir},
+        {"20: high port",
+         20,
+         21,
+         4,
+         0,
+         0,
+         {PageSlot::TransmitMardis},
+         "p6:level2=500 p6:freq1=100-120"},
+        {"22",
+         22,
+         20,
+         2,
+         0,
+         0,
+         {PageSlot::TransmitDashelMP},
+         "p8:level0=500 p8:freq0=100-120 p8:pulses0=2"},
+        {"27",
+         27,
+         20,
+         2,
+         0,
+         0,
+         {PageSlot::TransmitTesmir},
          "p9:level0=500 p9:freq0=100-120 p9:pulses0=2 p9:dur0=3.500000"},
-        {"29: sub-bottom", 29, 0, 0, 0, 0, {PageSlot::ReceiveC}, "p16:level4=500 p16:freq2=100-120 p16:pulses2=2"},
-        {"41: high port", 41, 21, 4, 0, 0, {PageSlot::TransmitUlvain},
+        {"29: sub-bottom",
+         29,
+         0,
+         0,
+         0,
+         0,
+         {PageSlot::ReceiveC},
+         "p16:level4=500 p16:freq2=100-120 p16:pulses2=2"},
+        {"41: high port",
+         41,
+         21,
+         4,
+         0,
+         0,
+         {PageSlot::TransmitUlvain},
          "p11:level2=500 p11:freq1=100-120 p11:dur1=3.500000"},
         {"5: sub-bottom level", 5, 0, 0, 0, 0, {PageSlot::TransmitSB}, "p2:level0=500"},
-        {"48: second sub-bottom channel", 48, 0, 1, 1, 0, {PageSlot::TransmitSBPP}, "p3:level1=500"},
-        {"50: side-scan meters go to a page these types do not fill", 50, 20, 2, 0, 0,
-         {PageSlot::TransmitUlvain, PageSlot::TransmitSB}, ""},
-        {"57: very high port", 57, 22, 6, 0, 0, {PageSlot::TransmitWendrik3, PageSlot::TransmitSB},
+        {"48: second sub-bottom channel",
+         48,
+         0,
+         1,
+         1,
+         0,
+         {PageSlot::TransmitSBPP},
+         "p3:level1=500"},
+        {"50: side-scan meters go to a page these types do not fill",
+         50,
+         20,
+         2,
+         0,
+         0,
+         {PageSlot::TransmitUlvain, PageSlot::TransmitSB},
+         ""},
+        {"57: very high port",
+         57,
+         22,
+         6,
+         0,
+         0,
+         {PageSlot::TransmitWendrik3, PageSlot::TransmitSB},
          "p12:level4=500 p12:freq2=100-120 p12:dur2=3.500000"},
-        {"57: no sub-bottom level", 57, 0, 0, 0, 0, {PageSlot::TransmitWendrik3, PageSlot::TransmitSB}, ""},
-        {"70: sub-bottom level", 70, 0, 0, 0, 0, {PageSlot::TransmitGantorB, PageSlot::TransmitSB}, "p2:level0=500"},
-        {"75: sub-bottom level", 75, 0, 0, 0, 0, {PageSlot::TransmitNemtor3, PageSlot::TransmitSB}, "p2:level0=500"},
-        {"66: very high starboard", 66, 22, 7, 1, 0, {PageSlot::TransmitNemtor3}, "p13:level5=500 p13:freq2=100-120"},
-        {"66: clear mark", 66, 22, 7, 0, 0xFFFFF, {PageSlot::TransmitNemtor3},
-         "p13:level0=0 p13:level1=0 p13:level2=0 p13:level3=0 p13:level4=0 p13:level5=0 p13:freq0=0-0 "
+        {"57: no sub-bottom level",
+         57,
+         0,
+         0,
+         0,
+         0,
+         {PageSlot::TransmitWendrik3, PageSlot::TransmitSB},
+         ""},
+        {"70: sub-bottom level",
+         70,
+         0,
+         0,
+         0,
+         0,
+         {PageSlot::TransmitGantorB, PageSlot::TransmitSB},
+         "p2:level0=500"},
+        {"75: sub-bottom level",
+         75,
+         0,
+         0,
+         0,
+         0,
+         {PageSlot::TransmitNemtor3, PageSlot::TransmitSB},
+         "p2:level0=500"},
+        {"66: very high starboard",
+         66,
+         22,
+         7,
+         1,
+         0,
+         {PageSlot::TransmitNemtor3},
+         "p13:level5=500 p13:freq2=100-120"},
+        {"66: clear mark",
+         66,
+         22,
+         7,
+         0,
+         0xFFFFF,
+         {PageSlot::TransmitNemtor3},
+         "p13:level0=0 p13:level1=0 p13:level2=0 p13:level3=0 p13:level4=0 p13:level5=0 "
+         "p13:freq0=0-0 "
          "p13:freq1=0-0 p13:freq2=0-0 p13:level5=500 p13:freq2=100-120"},
         {"unregistered page is skipped", 0, 20, 2, 0, 0xFFFFF, {}, ""},
         {"type without pages", 8, 20, 2, 0, 0, {PageSlot::Receive}, ""},
-        {"the status page reloads with every trace", 99, 20, 2, 0, 0, {PageSlot::StatusAlt}, "p17:load"},
+        {"the status page reloads with every trace",
+         99,
+         20,
+         2,
+         0,
+         0,
+         {PageSlot::StatusAlt},
+         "p17:load"},
     };
     for (const FeedCase& c : cases) {
         CallLog log;
@@ -226,8 +374,8 @@ TEST(PageFeeding, MetersOfTheSystemTypesPages) {
         CallLog pageLog;
         std::vector<std::unique_ptr<test::RecordingPage>> pages;
         for (PageSlot slot : c.registered) {
-            pages.push_back(
-                std::make_unique<test::RecordingPage>("p" + std::to_string(static_cast<int>(slot)), pageLog));
+            pages.push_back(std::make_unique<test::RecordingPage>(
+                "p" + std::to_string(static_cast<int>(slot)), pageLog));
             doc.registerPage(slot, pages.back().get());
         }
         auto record = test::traceRecord(c.subsystem, c.side, c.kind);
