@@ -176,18 +176,9 @@ std::span<const int> CSubBottomData::sideScanPaletteOrder(int arrangement) {
     static constexpr int kOrder2[] = {4, 3, 2};
     static constexpr int kOrder3[] = {5, 4, 3, 2};
     static constexpr int kOther[] = {2};
-    switch (arrangement) {
-        case 0:
-            return kOrder0;
-        case 1:
-            return kOrder1;
-        case 2:
-            return kOrder2;
-        case 3:
-            return kOrder3;
-        default:
-            return kOther;
-    }
+    static constexpr std::span<const int> kOrders[] = {kOrder0, kOrder1, kOrder2, kOrder3};
+    if (arrangement < 0 || arrangement >= static_cast<int>(std::size(kOrders))) return kOther;
+    return kOrders[arrangement];
 }
 
 void CSubBottomData::applySurveyDefaults() {
