@@ -1,5 +1,8 @@
 #include "display/document/CSubBottomData.h"
 
+#include <cmath>
+#include <cstdint>
+
 #include "core/app/COkarn2App.h"
 #include "display/general/GeneralSettings.h"
 #include "display/store/DisplayStore.h"
@@ -17,6 +20,16 @@ bool validBit(const SonarDataHeader& h, uint16_t bit) {
 // The course hundredths live in the high byte of the word at offset 18 (byte 19).
 int courseHundredths(const SonarDataHeader& h) {
     return (h.fractionBits >> 8) & 0xFF;
+}
+
+// Metres to whole millimetres, truncated; a range that is not a number or does not fit the
+// 32-bit altitude word gives 0 or the nearest end instead of an undefined conversion.
+int32_t millimetres(float metres) {
+    const double mm = static_cast<double>(metres) * 1000.0;
+    if (std::isnan(mm)) return 0;
+    if (mm >= 2147483647.0) return INT32_MAX;
+    if (mm <= -2147483648.0) return INT32_MIN;
+    return static_cast<int32_t>(mm);
 }
 
 }  // namespace
@@ -154,7 +167,7 @@ void CSubBottomData::takeLatestValues(DisplayMessage& record) {
     latest_.altitude = h.altitude;
     if (state_.trackingOn && general_.AltitudeOverride.load() == 0 && !validBit(h, ValidAltitude)) {
         // The views see the tracked altitude in the trace's own header.
-        latest_.altitude = static_cast<int32_t>(record.bottomRange * 1000.0f);
+        latest_.altitude = millimetres(record.bottomRange);
         h.altitude = latest_.altitude;
     }
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
 #include <functional>
 
 #include "common/messages/SonarDataHeader.h"
@@ -108,6 +110,19 @@ TEST_F(LatestValuesTest, AltitudeFromTheBottomRangeOnlyWhenTrackingAndTheHeaderH
         EXPECT_EQ(bank.view(ViewKind::SideScanWaterfall, 0).seenAltitude, c.expected);
         EXPECT_EQ(doc.state().trackingOn, c.tracking ? 1 : 0);
         EXPECT_EQ(doc.state().trackThreshold, 42);
+    }
+}
+
+TEST_F(LatestValuesTest, BottomRangesBeyondTheAltitudeWordAreBoundedNotWrapped) {
+    setTracking(2, true);
+    general.AltitudeOverride = 0;
+    const struct {
+        float bottomRange;
+        int32_t expected;
+    } cases[] = {{3e9f, INT32_MAX}, {-3e9f, INT32_MIN}, {std::nanf(""), 0}, {0.0019f, 1}};
+    for (const auto& c : cases) {
+        show([&](DisplayMessage& r) { r.bottomRange = c.bottomRange; });
+        EXPECT_EQ(doc.latest().altitude, c.expected) << c.bottomRange;
     }
 }
 
