@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <initializer_list>
 #include <string>
 
 #include "common/settings/IniStore.h"
@@ -29,6 +30,23 @@ protected:
     void TearDown() override { settings::setApplicationProfile(""); }
     std::string stored(const char* section, const std::string& key) {
         return settings::IniStore::global().read(path, section, key).value_or("<absent>");
+    }
+    // Writes a profile holding every key of the four sections (their defaults), with the
+    // given "key=value" lines in place of those keys: a load then writes nothing back, which
+    // keeps the tests fast (each written-back key costs a synced file write).
+    void writeProfile(std::initializer_list<std::string> lines) {
+        static const std::string full = [this] {
+            document(0)->loadSettings();
+            return test::TempDir::read(path);
+        }();
+        std::string text = full;
+        for (const std::string& line : lines) {
+            const size_t eq = line.find('=');
+            const size_t at = text.find("\n" + line.substr(0, eq + 1));
+            ASSERT_NE(at, std::string::npos) << line;
+            text.replace(at + 1, text.find('\n', at + 1) - at - 1, line);
+        }
+        tmp.write("settings.ini", text);
     }
     std::unique_ptr<CSubBottomData> document(int systemType, int arrangement = 0) {
         auto doc = std::make_unique<CSubBottomData>(
@@ -91,16 +109,11 @@ TEST_F(DocumentSettingsTest, LoadClampsAndDefaults) {
         {"Display", "PixelDisplay2=0", [=](D d) { return ch(1)(d).pixelDisplay; }, 0},
         {"Display", "PixelDisplayFW5=3", [=](D d) { return ch(5)(d).pixelDisplay; }, 3},
     };
-    // One load fills the file with every key (each written back costs a synced file write);
-    // each case then changes one key of that file.
-    document(0)->loadSettings();
-    const std::string full = test::TempDir::read(path);
     for (const LoadCase& c : cases) {
-        tmp.write("settings.ini", full);
-        const std::string line = c.line;
-        if (const size_t eq = line.find('='); eq != std::string::npos)
-            ASSERT_TRUE(settings::IniStore::global().write(path, c.section, line.substr(0, eq),
-                                                           line.substr(eq + 1)));
+        if (*c.line)
+            writeProfile({c.line});
+        else
+            writeProfile({});
         auto doc = document(0);
         doc->loadSettings();
         EXPECT_DOUBLE_EQ(c.field(*doc), c.expected) << c.section << " " << c.line;
@@ -135,10 +148,8 @@ TEST_F(DocumentSettingsTest, AbsentKeysAreWrittenBackAndSavingWritesTheClampedVa
 }
 
 TEST_F(DocumentSettingsTest, PalettesAreAppliedInArrangementOrder) {
-    tmp.write(
-        "settings.ini",
-        "[Format]\npaletteLow=low.pal\npaletteHigh=high.pal\npalette2=mt.pal\npalette3=a.pal\n"
-        "palette4=b.pal\npalette5=c.pal\npaletteSB=sb.pal\npaletteSBC1=sb1.pal\n");
+    writeProfile({"paletteLow=low.pal", "paletteHigh=high.pal", "palette2=mt.pal", "palette3=a.pal",
+                  "palette4=b.pal", "palette5=c.pal", "paletteSB=sb.pal", "paletteSBC1=sb1.pal"});
     const struct {
         int arrangement;
         const char* sideScan;
@@ -177,9 +188,8 @@ TEST_F(DocumentSettingsTest, PaletteSettersStoreAndGiveTheNameToTheChannelsViews
 }
 
 TEST_F(DocumentSettingsTest, SurveyEditionTakesTheActiveSurveysDefaults) {
-    tmp.write("settings.ini",
-              "[Motif]\nUserUnitsLow=4\nUserUnitsHigh=1\n[Format]\nlinkedLow=1\nlinkedHigh=1\n"
-              "[Display]\nPixelDisplay=0\nPixelDisplay2=3\n[Bottom]\nbottomIndicatorOffset=5\n");
+    writeProfile({"UserUnitsLow=4", "UserUnitsHigh=1", "linkedLow=1", "linkedHigh=1",
+                  "PixelDisplay=0", "PixelDisplay2=3", "bottomIndicatorOffset=5"});
     const struct {
         int32_t rangeUnits;
         int32_t units;
