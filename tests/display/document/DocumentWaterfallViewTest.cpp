@@ -43,9 +43,9 @@ TEST(DocumentWaterfallView, RealViewsTakeTheirTracesThroughTheDocument) {
     doc.update(nullptr);  // the settings reach every view first
     doc.redrawViews();
     for (const auto& view : views) EXPECT_FALSE(view->isDirty());
-    test::RecordSpec spec;
-    spec.side = 1;  // subsystem 20, starboard: channel 0 starboard only
-    doc.update(test::makeRecord(spec));
+    test::RecordSpec starboard;
+    starboard.side = 1;  // subsystem 20, starboard: channel 0 starboard only
+    doc.update(test::makeRecord(starboard));
     EXPECT_TRUE(views[3]->isDirty());
     EXPECT_FALSE(views[0]->isDirty());
     EXPECT_FALSE(views[1]->isDirty());
@@ -56,7 +56,7 @@ TEST(DocumentWaterfallView, RealViewsTakeTheirTracesThroughTheDocument) {
 
     views.pop_back();  // a destroyed view leaves its slot
     EXPECT_EQ(table.at(ViewKind::SideScanWaterfall, 1), nullptr);
-    doc.update(test::makeRecord(spec));  // reaches no view, and nothing breaks
+    doc.update(test::makeRecord(starboard));  // reaches no view, and nothing breaks
 }
 
 }  // namespace
