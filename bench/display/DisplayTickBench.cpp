@@ -2,7 +2,7 @@
 // thread, against the tick's own period of 100 ms: the tick must leave most of its period to
 // the rest of the user interface. The views are the four side-scan waterfalls of a
 // dual-frequency system (low and high frequency, port and starboard), offscreen, reached
-// through a routing of the display document's kind.
+// through the display document.
 // Prints "tick ms" beside "budget ms" (the tick period) and "share %".
 
 #include <benchmark/benchmark.h>
@@ -13,8 +13,14 @@
 #include <random>
 #include <vector>
 
+#include <QWidget>
+
+#include "display/document/CSubBottomData.h"
+#include "display/general/GeneralSettings.h"
+#include "display/store/DisplayStore.h"
+#include "display/views/CWaterFallView.h"
 #include "display/window/DisplayWindowCore.h"
-#include "tests/display/window/ViewRoutingDocument.h"
+#include "display/window/SubBottomDataLink.h"
 
 namespace {
 
@@ -43,15 +49,25 @@ double threadCpuMs() {
 }
 
 void BM_DisplayTickFullQueue(benchmark::State& state) {
-    test::ViewRoutingDocument document(2, 4);
-    QWidget& frame = document.frame();
+    DisplayViewTable table;
+    QWidget frame;
+    for (int i = 0; i < 4; ++i) {
+        auto* view = new CWaterFallView(&table.sideScanWaterfalls(), 0, &frame);
+        view->setSystemType(4);
+        view->setGeometry(i * 500, 0, 500, 800);
+    }
     frame.resize(4 * 500, 800);
     frame.show();
     QApplication::processEvents();
-    auto queue = DisplayStore::DisplayQueue::create(DisplayStore::kDisplayQueueEntries);
+    DisplayStore store;
+    GeneralSettings general;
+    general.changeCount = 1;  // taken as loaded: no profile is read
+    CSubBottomData document(table, DocumentSetup{&store, &general, 4, 0});
+    SubBottomDataLink link(document);
+    DisplayStore::DisplayQueue* queue = store.displayQueue();
     DisplayWindowCore core;
-    core.setDisplayQueue(queue.get());
-    core.setDocument(&document);
+    core.setDisplayQueue(queue);
+    core.setDocument(&link);
 
     std::mt19937 rng(11);
     uint32_t ping = 0;

@@ -1,10 +1,13 @@
-// Side-scan pings of the stand-in's synthetic scene at 10 pings a second for 10 s of fake time,
-// through the display channel processing into the display queue, drained by the displays
-// window's own timer into the port and starboard waterfalls, offscreen.
+// Dual-frequency side-scan pings of the stand-in's synthetic scene at 10 pings a second for
+// 10 s of fake time, through the display channel processing into the display queue, drained
+// by the displays window's own timer through the display document into the four waterfalls
+// (low and high frequency, port and starboard), offscreen.
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <memory>
+#include <vector>
 
 #include "common/messages/MessageTypes.h"
 #include "display/general/GeneralSettings.h"
@@ -13,13 +16,19 @@
 #include "display/window/DisplayWindow.h"
 #include "platform/Clock.h"
 #include "standins/sonar/scene/SeafloorScene.h"
-#include "tests/display/window/ViewRoutingDocument.h"
+#include "display/document/CSubBottomData.h"
+#include "display/views/CWaterFallView.h"
+#include "display/window/SubBottomDataLink.h"
 #include "tests/support/Wait.h"
 
 namespace qv {
 namespace {
 
-constexpr int kChannel = 2;
+struct Frequency {
+    int displayChannel;
+    uint8_t subsystem;
+};
+constexpr Frequency kFrequencies[] = {{2, SubsystemSideScan0}, {3, SubsystemSideScan1}};
 
 int linesIn(CWaterFallView& view) {
     int n = 0;
@@ -38,39 +47,51 @@ TEST(SideScanIntoWindow, TenSecondsAtTenPingsASecondMakeAHundredLinesPerSide) {
     general.SedimentSoundSpeed = 1500;
     DisplayStore store;
     store.setGeneralChangeCount(&general.changeCount);
-    {
-        LockedChannel c = store.lockChannel(kChannel);
-        c->pairFlag = 1;
-        c->subsystemCode = SubsystemSideScan0;
-        c->sonarChannel = 0;
-        c.markChanged();
-    }
     ProcessingServices services;
     services.store = &store;
     services.general = &general;
-    DisplayChannelProcessor processor(kChannel, services);
+    std::vector<std::unique_ptr<DisplayChannelProcessor>> processors;
+    for (const Frequency& f : kFrequencies) {
+        LockedChannel c = store.lockChannel(f.displayChannel);
+        c->pairFlag = 1;
+        c->subsystemCode = f.subsystem;
+        c->sonarChannel = 0;
+        c.markChanged();
+        processors.push_back(std::make_unique<DisplayChannelProcessor>(f.displayChannel, services));
+    }
 
     standin::SceneSettings sceneSettings;
     sceneSettings.sideScanSamples = 2000;
     const standin::SeafloorScene scene(sceneSettings);
 
-    test::ViewRoutingDocument document(1, 4);
-    document.frame().resize(2 * 300, 400);
-    document.frame().show();
+    DisplayViewTable table;
     DisplayWindow window;
-    window.resize(600, 200);
+    window.resize(1200, 600);
+    auto* panes = new QWidget;
+    std::vector<CWaterFallView*> views;
+    for (int i = 0; i < 4; ++i) {
+        views.push_back(new CWaterFallView(&table.sideScanWaterfalls(), 0, panes));
+        views.back()->setSystemType(4);
+        views.back()->setGeometry(i * 300, 0, 300, 400);
+    }
+    window.setPaneFrame(panes);
+    CSubBottomData document(table, DocumentSetup{&store, &general, 4, 0});
+    SubBottomDataLink link(document);
     window.core().setDisplayQueue(store.displayQueue());
-    window.core().setDocument(&document);
+    window.core().setDocument(&link);
     ASSERT_TRUE(window.createPages(4, false));
     window.show();
 
     for (uint32_t ping = 1; ping <= 100; ++ping) {
-        SonarMessagePtr port = scene.sideScanPing(ping, SubsystemSideScan0, 0);
-        SonarMessagePtr stbd = scene.sideScanPing(ping, SubsystemSideScan0, 1);
-        ASSERT_TRUE(port && stbd);
-        SonarDataHeader h0 = *sonarDataHeader(*port), h1 = *sonarDataHeader(*stbd);
-        processor.processSideScanChannel(port->header, {&h0, port->body().subspan(kSonarDataHeaderSize)},
-                                         {&h1, stbd->body().subspan(kSonarDataHeaderSize)}, MessageSourceSonarData);
+        for (size_t f = 0; f < processors.size(); ++f) {
+            SonarMessagePtr port = scene.sideScanPing(ping, kFrequencies[f].subsystem, 0);
+            SonarMessagePtr stbd = scene.sideScanPing(ping, kFrequencies[f].subsystem, 1);
+            ASSERT_TRUE(port && stbd);
+            SonarDataHeader h0 = *sonarDataHeader(*port), h1 = *sonarDataHeader(*stbd);
+            processors[f]->processSideScanChannel(port->header, {&h0, port->body().subspan(kSonarDataHeaderSize)},
+                                                  {&h1, stbd->body().subspan(kSonarDataHeaderSize)},
+                                                  MessageSourceSonarData);
+        }
         const int before = window.core().tickCount();
         clock.advance(DisplayWindowCore::kTickMs);
         ASSERT_TRUE(test::waitUntil([&] {
@@ -79,8 +100,12 @@ TEST(SideScanIntoWindow, TenSecondsAtTenPingsASecondMakeAHundredLinesPerSide) {
         }));
     }
     EXPECT_EQ(queueCount(store.displayQueue()), 0u);
-    for (CWaterFallView* view : document.views()) EXPECT_EQ(linesIn(*view), 100);
-    EXPECT_EQ(document.views()[0]->engine().newestLine()->header.pingNumber, 100u);
+    for (CWaterFallView* view : views) {
+        EXPECT_EQ(linesIn(*view), 100) << "view slot " << view->slot();
+        ASSERT_NE(view->engine().newestLine(), nullptr);
+        EXPECT_EQ(view->engine().newestLine()->header.pingNumber, 100u);
+        EXPECT_FALSE(view->isDirty());  // copied to the screen by the tick
+    }
     EXPECT_EQ(DisplayMessage::liveCount(), liveAtStart);
 }
 
