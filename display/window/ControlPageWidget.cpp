@@ -3,6 +3,8 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include "display/document/CSubBottomData.h"
+
 namespace qv {
 namespace {
 
@@ -33,7 +35,7 @@ QString describe(const ControlPageArgs& a) {
 
 }  // namespace
 
-ControlPageWidget::ControlPageWidget(const ControlPageArgs& args) : ControlPage(args) {
+ControlPageWidget::ControlPageWidget(const ControlPageArgs& args, CSubBottomData* document) : ControlPage(args) {
     setObjectName(QString::fromUtf8(controlPageClass(args.id).className.data(),
                                     static_cast<qsizetype>(controlPageClass(args.id).className.size())));
     auto* layout = new QVBoxLayout(this);
@@ -42,7 +44,17 @@ ControlPageWidget::ControlPageWidget(const ControlPageArgs& args) : ControlPage(
     status_ = new QLabel(this);
     layout->addWidget(status_);
     layout->addStretch(1);
+    if (document) {
+        if (const auto slot = meterSlotFor(args.id)) {
+            document_ = document;
+            document_->registerPage(*slot, this);
+        }
+    }
     loadSettings();
+}
+
+ControlPageWidget::~ControlPageWidget() {
+    if (document_) document_->unregisterPage(this);
 }
 
 bool ControlPageWidget::isShown() const { return isVisible(); }
@@ -57,7 +69,9 @@ void ControlPageWidget::refresh() {
 }
 
 QString ControlPageWidget::statusText() const {
-    return QString("refreshed %1 times, loaded %2 times").arg(refreshes_).arg(reloads_);
+    QString text = QString("refreshed %1 times, loaded %2 times").arg(refreshes_).arg(reloads_);
+    if (document_) text += "\n" + QString::fromStdString(meters_.text());
+    return text;
 }
 
 }  // namespace qv

@@ -6,15 +6,31 @@
 
 #include <QWidget>
 
+#include "display/document/DisplayMeterPage.h"
 #include "display/window/ControlPage.h"
+#include "display/window/ControlPageFactory.h"
+#include "display/window/PageMeters.h"
 
 class QLabel;
 
 namespace qv {
 
-class ControlPageWidget final : public QWidget, public ControlPage {
+class CSubBottomData;
+
+class ControlPageWidget final : public QWidget, public ControlPage, public DisplayMeterPage {
 public:
-    explicit ControlPageWidget(const ControlPageArgs& args);
+    // The transmit, signal and status pages register in the document's page register (when
+    // one is given), which must outlive the page, and leave it when destroyed.
+    explicit ControlPageWidget(const ControlPageArgs& args, CSubBottomData* document = nullptr);
+    ~ControlPageWidget() override;
+
+    void setSignalLevel(int32_t level, int index) override { meters_.setSignalLevel(level, index); }
+    void setFrequencyRange(float startKHz, float endKHz, int index) override {
+        meters_.setFrequencyRange(startKHz, endKHz, index);
+    }
+    void setPulseCount(int32_t count, int index) override { meters_.setPulseCount(count, index); }
+    void setPulseDuration(float milliseconds, int index) override { meters_.setPulseDuration(milliseconds, index); }
+    const PageMeters& meters() const { return meters_; }
 
     bool isShown() const override;
     void refresh() override;
@@ -28,11 +44,25 @@ public:
     QString statusText() const;
 
 private:
+    CSubBottomData* document_ = nullptr;
+    PageMeters meters_;
     QLabel* status_ = nullptr;
     int refreshes_ = 0;
     int reloads_ = 0;
     int hiddenRefreshes_ = 0;
     int pulseFills_ = 0;
+};
+
+// Makes ControlPageWidget pages, registering the meter pages in the document when given one.
+class ControlPageWidgetFactory final : public ControlPageFactory {
+public:
+    explicit ControlPageWidgetFactory(CSubBottomData* document = nullptr) : document_(document) {}
+    std::unique_ptr<ControlPage> make(const ControlPageArgs& args) override {
+        return std::make_unique<ControlPageWidget>(args, document_);
+    }
+
+private:
+    CSubBottomData* document_;
 };
 
 }  // namespace qv

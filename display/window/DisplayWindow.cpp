@@ -12,13 +12,6 @@ namespace {
 // How often the timer looks at the program clock.
 constexpr int kPollMs = 5;
 
-class WidgetPageFactory final : public ControlPageFactory {
-public:
-    std::unique_ptr<ControlPage> make(const ControlPageArgs& args) override {
-        return std::make_unique<ControlPageWidget>(args);
-    }
-};
-
 QWidget* widgetOf(ControlPage* page) { return dynamic_cast<QWidget*>(page); }
 
 }  // namespace
@@ -38,12 +31,13 @@ DisplayWindow::~DisplayWindow() {
     // The pages go before the sheet they sit in (core_ is a member, freed before the children).
 }
 
-bool DisplayWindow::createPages(int systemType, bool noSaveMode, ControlPageFactory* factory) {
-    if (!factory) {
-        ownFactory_ = std::make_unique<WidgetPageFactory>();
-        factory = ownFactory_.get();
-    }
-    if (!core_.createPages(systemType, noSaveMode, *factory)) return false;
+bool DisplayWindow::createPages(int systemType, bool noSaveMode, CSubBottomData* document) {
+    ControlPageWidgetFactory factory(document);
+    return createPages(systemType, noSaveMode, factory);
+}
+
+bool DisplayWindow::createPages(int systemType, bool noSaveMode, ControlPageFactory& factory) {
+    if (!core_.createPages(systemType, noSaveMode, factory)) return false;
     for (ControlPage* page : core_.controlBar().tabOrder()) {
         if (QWidget* w = widgetOf(page)) {
             sheet_->addTab(w, QString::fromUtf8(page->args().title.data(),

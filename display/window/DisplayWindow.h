@@ -17,6 +17,8 @@ class QTabWidget;
 
 namespace qv {
 
+class CSubBottomData;
+
 class DisplayWindow final : public QWidget {
 public:
     explicit DisplayWindow(QWidget* parent = nullptr);
@@ -24,10 +26,13 @@ public:
 
     DisplayWindowCore& core() { return core_; }
 
-    // Makes the pages of the system type (through factory; null: the plain page widgets) and
-    // adds the tabs in their order, then starts the timer. Returns false when a page cannot
-    // be made (the program has been ended).
-    bool createPages(int systemType, bool noSaveMode, ControlPageFactory* factory = nullptr);
+    // Makes the pages of the system type through factory and adds the tabs in their order,
+    // then starts the timer. Returns false when a page cannot be made (the program has been
+    // ended).
+    bool createPages(int systemType, bool noSaveMode, ControlPageFactory& factory);
+    // The same with the plain page widgets, the meter pages registered in document when one is
+    // given (it must outlive the window's pages).
+    bool createPages(int systemType, bool noSaveMode, CSubBottomData* document = nullptr);
     // The classic pane frame, when the system type has one; not owned beyond Qt's parenting.
     void setPaneFrame(QWidget* frame);
     // Shows or hides the control bar; the pane frame then fills the window.
@@ -45,7 +50,6 @@ protected:
 
 private:
     DisplayWindowCore core_;
-    std::unique_ptr<ControlPageFactory> ownFactory_;
     QTabWidget* sheet_ = nullptr;
     QWidget* paneFrame_ = nullptr;
     bool controlsShown_ = true;

@@ -13,6 +13,7 @@
 #include "display/general/GeneralSettings.h"
 #include "display/processing/DisplayChannelProcessor.h"
 #include "display/store/DisplayStore.h"
+#include "display/window/ControlPageWidget.h"
 #include "display/window/DisplayWindow.h"
 #include "platform/Clock.h"
 #include "standins/sonar/scene/SeafloorScene.h"
@@ -27,8 +28,9 @@ namespace {
 struct Frequency {
     int displayChannel;
     uint8_t subsystem;
+    int displayKind;
 };
-constexpr Frequency kFrequencies[] = {{2, SubsystemSideScan0}, {3, SubsystemSideScan1}};
+constexpr Frequency kFrequencies[] = {{2, SubsystemSideScan0, 2}, {3, SubsystemSideScan1, 4}};
 
 int linesIn(CWaterFallView& view) {
     int n = 0;
@@ -56,6 +58,7 @@ TEST(SideScanIntoWindow, TenSecondsAtTenPingsASecondMakeAHundredLinesPerSide) {
         c->pairFlag = 1;
         c->subsystemCode = f.subsystem;
         c->sonarChannel = 0;
+        c->displayKind = f.displayKind;
         c.markChanged();
         processors.push_back(std::make_unique<DisplayChannelProcessor>(f.displayChannel, services));
     }
@@ -65,21 +68,22 @@ TEST(SideScanIntoWindow, TenSecondsAtTenPingsASecondMakeAHundredLinesPerSide) {
     const standin::SeafloorScene scene(sceneSettings);
 
     DisplayViewTable table;
-    DisplayWindow window;
-    window.resize(1200, 600);
-    auto* panes = new QWidget;
+    auto* panes = new QWidget;  // the window's once it is its pane frame
     std::vector<CWaterFallView*> views;
     for (int i = 0; i < 4; ++i) {
         views.push_back(new CWaterFallView(&table.sideScanWaterfalls(), 0, panes));
         views.back()->setSystemType(4);
         views.back()->setGeometry(i * 300, 0, 300, 400);
     }
-    window.setPaneFrame(panes);
+    // The document outlives the window, whose pages leave its page register.
     CSubBottomData document(table, DocumentSetup{&store, &general, 4, 0});
     SubBottomDataLink link(document);
+    DisplayWindow window;
+    window.resize(1200, 600);
+    window.setPaneFrame(panes);
     window.core().setDisplayQueue(store.displayQueue());
     window.core().setDocument(&link);
-    ASSERT_TRUE(window.createPages(4, false));
+    ASSERT_TRUE(window.createPages(4, false, &document));
     window.show();
 
     for (uint32_t ping = 1; ping <= 100; ++ping) {
@@ -106,6 +110,10 @@ TEST(SideScanIntoWindow, TenSecondsAtTenPingsASecondMakeAHundredLinesPerSide) {
         EXPECT_EQ(view->engine().newestLine()->header.pingNumber, 100u);
         EXPECT_FALSE(view->isDirty());  // copied to the screen by the tick
     }
+    // The signal page took the levels of the shown traces.
+    auto* signal = dynamic_cast<ControlPageWidget*>(window.core().controlBar().page(ControlPageId::Receive));
+    ASSERT_NE(signal, nullptr);
+    EXPECT_GT(signal->meters().levelsUsed, 0);
     EXPECT_EQ(DisplayMessage::liveCount(), liveAtStart);
 }
 
