@@ -14,13 +14,8 @@
 #include "display/processing/DisplayChannelProcessor.h"
 #include "display/store/DisplayStore.h"
 #include "display/window/ControlPageWidget.h"
-#include "display/window/DisplayWindow.h"
-#include "platform/Clock.h"
 #include "standins/sonar/scene/SeafloorScene.h"
-#include "display/document/CSubBottomData.h"
-#include "display/views/CWaterFallView.h"
-#include "display/window/SubBottomDataLink.h"
-#include "tests/support/Wait.h"
+#include "tests/display/window/WaterfallWindow.h"
 
 namespace qv {
 namespace {
@@ -31,12 +26,6 @@ struct Frequency {
     int displayKind;
 };
 constexpr Frequency kFrequencies[] = {{2, SubsystemSideScan0, 2}, {3, SubsystemSideScan1, 4}};
-
-int linesIn(CWaterFallView& view) {
-    int n = 0;
-    for (int i = 0; i < WaterfallEngine::kRingSize; ++i) n += view.engine().ringLine(i) != nullptr;
-    return n;
-}
 
 TEST(SideScanIntoWindow, TenSecondsAtTenPingsASecondMakeAHundredLinesPerSide) {
     const int64_t liveAtStart = DisplayMessage::liveCount();
@@ -67,24 +56,8 @@ TEST(SideScanIntoWindow, TenSecondsAtTenPingsASecondMakeAHundredLinesPerSide) {
     sceneSettings.sideScanSamples = 2000;
     const standin::SeafloorScene scene(sceneSettings);
 
-    DisplayViewTable table;
-    auto* panes = new QWidget;  // the window's once it is its pane frame
-    std::vector<CWaterFallView*> views;
-    for (int i = 0; i < 4; ++i) {
-        views.push_back(new CWaterFallView(&table.sideScanWaterfalls(), 0, panes));
-        views.back()->setSystemType(4);
-        views.back()->setGeometry(i * 300, 0, 300, 400);
-    }
-    // The document outlives the window, whose pages leave its page register.
-    CSubBottomData document(table, DocumentSetup{&store, &general, 4, 0});
-    SubBottomDataLink link(document);
-    DisplayWindow window;
-    window.resize(1200, 600);
-    window.setPaneFrame(panes);
-    window.core().setDisplayQueue(store.displayQueue());
-    window.core().setDocument(&link);
-    ASSERT_TRUE(window.createPages(4, false, &document));
-    window.show();
+    test::WaterfallWindow w(4, store, general);
+    ASSERT_TRUE(w.created);
 
     for (uint32_t ping = 1; ping <= 100; ++ping) {
         for (size_t f = 0; f < processors.size(); ++f) {
@@ -96,22 +69,17 @@ TEST(SideScanIntoWindow, TenSecondsAtTenPingsASecondMakeAHundredLinesPerSide) {
                                                   {&h1, stbd->body().subspan(kSonarDataHeaderSize)},
                                                   MessageSourceSonarData);
         }
-        const int before = window.core().tickCount();
-        clock.advance(DisplayWindowCore::kTickMs);
-        ASSERT_TRUE(test::waitUntil([&] {
-            QApplication::processEvents();
-            return window.core().tickCount() != before;
-        }));
+        ASSERT_TRUE(w.tick(clock));
     }
     EXPECT_EQ(queueCount(store.displayQueue()), 0u);
-    for (CWaterFallView* view : views) {
-        EXPECT_EQ(linesIn(*view), 100) << "view slot " << view->slot();
+    for (CWaterFallView* view : w.views) {
+        EXPECT_EQ(test::WaterfallWindow::linesIn(*view), 100) << "view slot " << view->slot();
         ASSERT_NE(view->engine().newestLine(), nullptr);
         EXPECT_EQ(view->engine().newestLine()->header.pingNumber, 100u);
         EXPECT_FALSE(view->isDirty());  // copied to the screen by the tick
     }
     // The signal page took the levels of the shown traces.
-    auto* signal = dynamic_cast<ControlPageWidget*>(window.core().controlBar().page(ControlPageId::Receive));
+    auto* signal = dynamic_cast<ControlPageWidget*>(w.window.core().controlBar().page(ControlPageId::Receive));
     ASSERT_NE(signal, nullptr);
     EXPECT_GT(signal->meters().levelsUsed, 0);
     EXPECT_EQ(DisplayMessage::liveCount(), liveAtStart);
