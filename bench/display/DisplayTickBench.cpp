@@ -29,7 +29,8 @@ using namespace qv;
 constexpr int kSamples = 4000;
 constexpr double kBudgetMs = DisplayWindowCore::kTickMs;
 
-std::unique_ptr<DisplayMessage> makeRecord(std::mt19937& rng, uint32_t ping, int channel, int side) {
+std::unique_ptr<DisplayMessage> makeRecord(std::mt19937& rng, uint32_t ping, int channel,
+                                           int side) {
     auto r = std::make_unique<DisplayMessage>(kSamples);
     r->displayChannel = channel;
     r->side = side;
@@ -38,7 +39,8 @@ std::unique_ptr<DisplayMessage> makeRecord(std::mt19937& rng, uint32_t ping, int
     r->header.millisecondsToday = 1000 + ping * 100;
     r->header.sampleInterval = 40000;
     std::uniform_int_distribution<int> v(0, 255);
-    for (int i = 0; i < kSamples; ++i) r->trace[static_cast<size_t>(i)] = static_cast<uint8_t>(v(rng));
+    for (int i = 0; i < kSamples; ++i)
+        r->trace[static_cast<size_t>(i)] = static_cast<uint8_t>(v(rng));
     return r;
 }
 

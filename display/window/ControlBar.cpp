@@ -13,9 +13,9 @@ const std::vector<std::vector<P>>& refreshGroups() {
     static const std::vector<std::vector<P>> kGroups = {
         {P::Receive, P::ReceiveC},
         {P::TransmitSB, P::TransmitSBPP},
-        {P::Transmit, P::TransmitMP, P::TransmitSAS, P::TransmitMardisDF, P::TransmitMardis, P::TransmitMardisC,
-         P::TransmitVYR, P::TransmitDashelMP, P::TransmitTesmir, P::TransmitUlvain, P::TransmitWendrik3,
-         P::TransmitNemtor3, P::TransmitGantorB},
+        {P::Transmit, P::TransmitMP, P::TransmitSAS, P::TransmitMardisDF, P::TransmitMardis,
+         P::TransmitMardisC, P::TransmitVYR, P::TransmitDashelMP, P::TransmitTesmir,
+         P::TransmitUlvain, P::TransmitWendrik3, P::TransmitNemtor3, P::TransmitGantorB},
         {P::PrintControlMP, P::PrintControlSS, P::PrintControlGEO},
         {P::NavFile},
         {P::DisplaySB, P::DisplaySBPP},
@@ -39,9 +39,12 @@ const std::vector<std::vector<P>>& refreshGroups() {
 int pulseSlotOf(P id) {
     switch (id) {
         case P::TransmitSB:
-        case P::TransmitSBPP: return 0;
-        case P::TransmitSAS: return 1;
-        default: return -1;
+        case P::TransmitSBPP:
+            return 0;
+        case P::TransmitSAS:
+            return 1;
+        default:
+            return -1;
     }
 }
 
@@ -106,13 +109,13 @@ void ControlBar::reloadPages(const std::function<void()>& reloadDocument) {
         }
     };
     first({P::TransmitSB, P::TransmitSBPP});
-    first({P::Transmit, P::TransmitMP, P::TransmitSAS, P::TransmitMardisDF, P::TransmitMardis, P::TransmitMardisC,
-           P::TransmitVYR, P::TransmitDashelMP, P::TransmitTesmir, P::TransmitUlvain, P::TransmitWendrik3,
-           P::TransmitNemtor3, P::TransmitGantorB});
+    first({P::Transmit, P::TransmitMP, P::TransmitSAS, P::TransmitMardisDF, P::TransmitMardis,
+           P::TransmitMardisC, P::TransmitVYR, P::TransmitDashelMP, P::TransmitTesmir,
+           P::TransmitUlvain, P::TransmitWendrik3, P::TransmitNemtor3, P::TransmitGantorB});
     first({P::Display, P::DisplaySS, P::DisplayThree, P::DisplayVYR});
     first({P::DisplaySB, P::DisplaySBPP});
-    each({P::ChannelMotionTolerant, P::ChannelLow, P::ChannelHigh, P::ChannelVeryHigh, P::SubBottomChannel,
-          P::SubBottomChannel2});
+    each({P::ChannelMotionTolerant, P::ChannelLow, P::ChannelHigh, P::ChannelVeryHigh,
+          P::SubBottomChannel, P::SubBottomChannel2});
     first({P::PrintControlMP, P::PrintControlSS, P::PrintControlGEO});
     each({P::NavFile, P::ImageCaptureSingle, P::ImageCaptureDual, P::ImageCaptureWendrik3});
     first({P::Format, P::FormatSS, P::FormatThree});

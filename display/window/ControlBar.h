@@ -26,7 +26,9 @@ public:
     // made so far kept, when a page cannot be made: the caller ends the program.
     bool create(const ControlBarComposition& composition, ControlPageFactory& factory);
 
-    ControlPage* page(ControlPageId id) const { return pages_[static_cast<size_t>(pageIndex(id))].get(); }
+    ControlPage* page(ControlPageId id) const {
+        return pages_[static_cast<size_t>(pageIndex(id))].get();
+    }
     // The pages in tab order.
     std::vector<ControlPage*> tabOrder() const;
 
@@ -37,7 +39,9 @@ public:
     // After a configuration was loaded: the document's own settings first, then the pages.
     void reloadPages(const std::function<void()>& reloadDocument);
 
-    uint32_t rememberedPulseVersion(int slot) const { return pulseVersions_[static_cast<size_t>(slot & 1)]; }
+    uint32_t rememberedPulseVersion(int slot) const {
+        return pulseVersions_[static_cast<size_t>(slot & 1)];
+    }
 
 private:
     std::array<std::unique_ptr<ControlPage>, kControlPageCount> pages_{};

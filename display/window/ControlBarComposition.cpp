@@ -25,11 +25,12 @@ struct Row {
 };
 
 // The tabs of the plain two-frequency systems; the transmit rows put their page in front.
-#define QV_TYPE0_TABS \
-    P::Display, P::Format, P::Playback, P::BottomSS, P::Motif, kImageCapture, P::PrintControlSS, P::StatusAlt
-#define QV_TYPE1_TABS_AFTER_TRANSMIT                                                            \
-    P::DisplaySS, P::FormatSS, P::Playback, P::BottomSS, P::PrintControlMP, kImageCapture, P::MotifSS, \
+#define QV_TYPE0_TABS                                                                            \
+    P::Display, P::Format, P::Playback, P::BottomSS, P::Motif, kImageCapture, P::PrintControlSS, \
         P::StatusAlt
+#define QV_TYPE1_TABS_AFTER_TRANSMIT                                                       \
+    P::DisplaySS, P::FormatSS, P::Playback, P::BottomSS, P::PrintControlMP, kImageCapture, \
+        P::MotifSS, P::StatusAlt
 
 // clang-format off
 const std::vector<Row>& rows() {
@@ -90,13 +91,14 @@ const std::vector<Row>& rows() {
 #undef QV_TYPE1_TABS_AFTER_TRANSMIT
 
 // Types whose page creation first marks the transmit controls available.
-constexpr TypeRange kTransmitControlTypes[] = {{1, 1},   {4, 4},   {12, 12}, {14, 15}, {18, 18}, {20, 20},
-                                               {22, 22}, {26, 28}, {30, 30}, {32, 33}, {37, 47}, {50, 53},
-                                               {62, 62}};
-constexpr TypeRange kDualCaptureTypes[] = {{0, 0},   {4, 4},   {13, 15}, {20, 20}, {22, 22}, {26, 26},
-                                           {28, 28}, {32, 32}, {37, 49}, {52, 53}, {67, 68}};
-constexpr TypeRange kSingleCaptureTypes[] = {{1, 1}, {5, 5}, {12, 12}, {18, 18}, {27, 27},
-                                             {30, 30}, {33, 33}, {64, 65}};
+constexpr TypeRange kTransmitControlTypes[] = {{1, 1},   {4, 4},   {12, 12}, {14, 15}, {18, 18},
+                                               {20, 20}, {22, 22}, {26, 28}, {30, 30}, {32, 33},
+                                               {37, 47}, {50, 53}, {62, 62}};
+constexpr TypeRange kDualCaptureTypes[] = {{0, 0},   {4, 4},   {13, 15}, {20, 20},
+                                           {22, 22}, {26, 26}, {28, 28}, {32, 32},
+                                           {37, 49}, {52, 53}, {67, 68}};
+constexpr TypeRange kSingleCaptureTypes[] = {{1, 1},   {5, 5},   {12, 12}, {18, 18},
+                                             {27, 27}, {30, 30}, {33, 33}, {64, 65}};
 constexpr TypeRange kWendrik3CaptureTypes[] = {{57, 59}, {69, 75}};
 
 template <class Ranges>
@@ -110,19 +112,40 @@ ControlPageArgs argsFor(P id, int systemType) {
     a.id = id;
     a.title = controlPageClass(id).tabTitle;
     switch (id) {
-        case P::ChannelMotionTolerant: a.title = "Motion Tolerant"; a.displayChannel = 5; a.viewChannel = 2; break;
-        case P::ChannelLow: a.title = "Low Frequency"; a.displayChannel = 2; a.viewChannel = 3; break;
-        case P::ChannelHigh: a.title = "High Frequency"; a.displayChannel = 3; a.viewChannel = 4; break;
-        case P::ChannelVeryHigh: a.title = "Very High Frequency"; a.displayChannel = 4; a.viewChannel = 5; break;
+        case P::ChannelMotionTolerant:
+            a.title = "Motion Tolerant";
+            a.displayChannel = 5;
+            a.viewChannel = 2;
+            break;
+        case P::ChannelLow:
+            a.title = "Low Frequency";
+            a.displayChannel = 2;
+            a.viewChannel = 3;
+            break;
+        case P::ChannelHigh:
+            a.title = "High Frequency";
+            a.displayChannel = 3;
+            a.viewChannel = 4;
+            break;
+        case P::ChannelVeryHigh:
+            a.title = "Very High Frequency";
+            a.displayChannel = 4;
+            a.viewChannel = 5;
+            break;
         case P::SubBottomChannel:
-        case P::SubBottomChannel2: a.title = "Sub-Bottom"; a.displayChannel = 0; a.viewChannel = 0; break;
+        case P::SubBottomChannel2:
+            a.title = "Sub-Bottom";
+            a.displayChannel = 0;
+            a.viewChannel = 0;
+            break;
         case P::NavFile:
             a.navFileCount = (systemType == 48 || systemType == 49 || systemType == 68) ? 2 : 1;
             break;
         case P::ImageCaptureSingle:
             a.displayChannel = (systemType == 5 || systemType == 64 || systemType == 65) ? 0 : 2;
             break;
-        default: break;
+        default:
+            break;
     }
     return a;
 }
@@ -162,7 +185,9 @@ ControlBarComposition controlBarComposition(int systemType, bool noSaveMode) {
     return c;
 }
 
-bool ControlBarComposition::has(ControlPageId id) const { return args(id) != nullptr; }
+bool ControlBarComposition::has(ControlPageId id) const {
+    return args(id) != nullptr;
+}
 
 bool ControlBarComposition::isTab(ControlPageId id) const {
     return std::find(tabs.begin(), tabs.end(), id) != tabs.end();

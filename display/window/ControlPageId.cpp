@@ -59,7 +59,8 @@ constexpr std::array<ControlPageClass, kControlPageCount> kClasses{{
     // dialogs; these are ours.
     {P::ImageCaptureSingle, "PropPageImageCaptureControlSingle", "Image Capture", K::ImageCapture},
     {P::ImageCaptureDual, "PropPageImageCaptureControlDual", "Image Capture", K::ImageCapture},
-    {P::ImageCaptureWendrik3, "PropPageImageCaptureControlWendrik3", "Image Capture", K::ImageCapture},
+    {P::ImageCaptureWendrik3, "PropPageImageCaptureControlWendrik3", "Image Capture",
+     K::ImageCapture},
     {P::NavFile, "PropPageNavFileControl", "Navigation Files", K::NavFile},
     {P::Playback, "proppagePlayback", "Disk", K::Disk},
     {P::StatusAlt, "proppageStatusAlt", "Status", K::Status},
@@ -77,7 +78,8 @@ static_assert(classesInSlotOrder(), "the class table follows the page table's or
 
 const ControlPageClass& controlPageClass(ControlPageId id) {
     const int i = pageIndex(id);
-    return kClasses[static_cast<size_t>(i >= 0 && i < kControlPageCount ? i : kControlPageCount - 1)];
+    return kClasses[static_cast<size_t>(i >= 0 && i < kControlPageCount ? i
+                                                                        : kControlPageCount - 1)];
 }
 
 }  // namespace qv

@@ -65,11 +65,22 @@ enum class ControlPageId : uint8_t {
 
 inline constexpr int kControlPageCount = static_cast<int>(ControlPageId::Count);
 
-inline constexpr int pageIndex(ControlPageId id) { return static_cast<int>(id); }
+inline constexpr int pageIndex(ControlPageId id) {
+    return static_cast<int>(id);
+}
 
 // What kind of page a class is: who constructs it with what, and whether the display
 // document feeds it the latest ping's meters.
-enum class ControlPageKind : uint8_t { Transmit, Signal, Display, Channel, Disk, Status, NavFile, ImageCapture };
+enum class ControlPageKind : uint8_t {
+    Transmit,
+    Signal,
+    Display,
+    Channel,
+    Disk,
+    Status,
+    NavFile,
+    ImageCapture
+};
 
 struct ControlPageClass {
     ControlPageId id;

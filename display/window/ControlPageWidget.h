@@ -29,7 +29,9 @@ public:
         meters_.setFrequencyRange(startKHz, endKHz, index);
     }
     void setPulseCount(int32_t count, int index) override { meters_.setPulseCount(count, index); }
-    void setPulseDuration(float milliseconds, int index) override { meters_.setPulseDuration(milliseconds, index); }
+    void setPulseDuration(float milliseconds, int index) override {
+        meters_.setPulseDuration(milliseconds, index);
+    }
     const PageMeters& meters() const { return meters_; }
 
     bool isShown() const override;

@@ -12,7 +12,9 @@ namespace {
 // How often the timer looks at the program clock.
 constexpr int kPollMs = 5;
 
-QWidget* widgetOf(ControlPage* page) { return dynamic_cast<QWidget*>(page); }
+QWidget* widgetOf(ControlPage* page) {
+    return dynamic_cast<QWidget*>(page);
+}
 
 }  // namespace
 

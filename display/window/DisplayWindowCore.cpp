@@ -24,7 +24,8 @@ bool DisplayWindowCore::createPages(int systemType, bool noSaveMode, ControlPage
     const ControlBarComposition composition = controlBarComposition(systemType, noSaveMode);
     if (composition.transmitControlsAvailable) setTransmitControlsAvailable(1);
     if (!controlBar_.create(composition, factory)) {
-        platform::MessageBoxService::instance().fatalExit("System Error", "Property Page Creation Error", -1301);
+        platform::MessageBoxService::instance().fatalExit("System Error",
+                                                          "Property Page Creation Error", -1301);
         return false;
     }
     return true;
@@ -41,10 +42,13 @@ void DisplayWindowCore::setTransmitControlsAvailable(uint8_t flag) {
 }
 
 bool DisplayWindowCore::isTransmitCommandEnabled() const {
-    return mainFrame_ && mainFrame_->transmitControlsFlag() != 0 && mainFrame_->secondTransmitFlag() != 0;
+    return mainFrame_ && mainFrame_->transmitControlsFlag() != 0 &&
+           mainFrame_->secondTransmitFlag() != 0;
 }
 
-void DisplayWindowCore::armTimer() { nextTickMs_ = platform::clock().monotonicMs() + kTickMs; }
+void DisplayWindowCore::armTimer() {
+    nextTickMs_ = platform::clock().monotonicMs() + kTickMs;
+}
 
 bool DisplayWindowCore::tickIfDue() {
     const int64_t now = platform::clock().monotonicMs();
@@ -93,8 +97,9 @@ void DisplayWindowCore::drain() {
             if (document_) document_->applySettings();
         } catch (...) {
             if (drainFailures_++ < kMaxErrorBoxes) {
-                platform::MessageBoxService::instance().show("Timer Exception", "Windows Exception In On Timer Quorvane Displays",
-                                                             platform::BoxButtons::Ok, platform::BoxIcon::Error);
+                platform::MessageBoxService::instance().show(
+                    "Timer Exception", "Windows Exception In On Timer Quorvane Displays",
+                    platform::BoxButtons::Ok, platform::BoxIcon::Error);
             }
         }
     }

@@ -5,27 +5,31 @@ namespace {
 
 using S = FloatingFrameSlot;
 
-constexpr FloatingFrameSpec kVeryHigh{S::VeryHighFrequency, false, 4, 5, "Sidescan Waterfall",
-                                      "Very High Frequency Sidescan", false};
-constexpr FloatingFrameSpec kHigh{S::HighFrequency, false, 3, 4, "Sidescan Waterfall", "High Frequency Sidescan", false};
-constexpr FloatingFrameSpec kLow{S::LowFrequency, false, 2, 3, "Sidescan Waterfall", "Low Frequency Sidescan", false};
-constexpr FloatingFrameSpec kSubBottom2{S::SubBottom2, true, 1, 1, "Sub-Bottom Waterfall", "Sub-Bottom second channel",
-                                        false};
-constexpr FloatingFrameSpec kSubBottom{S::SubBottom, true, 0, 0, "Sub-Bottom Waterfall", "Sub-Bottom", false};
-constexpr FloatingFrameSpec kMotionTolerant{S::MotionTolerant, false, 5, 2, "Sidescan Waterfall",
-                                            "Motion Tolerant Sidescan", true};
+constexpr FloatingFrameSpec kVeryHigh{
+    S::VeryHighFrequency, false, 4, 5, "Sidescan Waterfall", "Very High Frequency Sidescan", false};
+constexpr FloatingFrameSpec kHigh{S::HighFrequency,          false, 3, 4, "Sidescan Waterfall",
+                                  "High Frequency Sidescan", false};
+constexpr FloatingFrameSpec kLow{S::LowFrequency,          false, 2, 3, "Sidescan Waterfall",
+                                 "Low Frequency Sidescan", false};
+constexpr FloatingFrameSpec kSubBottom2{
+    S::SubBottom2, true, 1, 1, "Sub-Bottom Waterfall", "Sub-Bottom second channel", false};
+constexpr FloatingFrameSpec kSubBottom{S::SubBottom,           true,         0,    0,
+                                       "Sub-Bottom Waterfall", "Sub-Bottom", false};
+constexpr FloatingFrameSpec kMotionTolerant{
+    S::MotionTolerant, false, 5, 2, "Sidescan Waterfall", "Motion Tolerant Sidescan", true};
 
 // Layout code of the systems without a waterfall window.
 constexpr int kNoWaterfallLayout = 8;
 
 bool hasMotionTolerantFrame(int t) {
-    return t == 27 || t == 33 || (t >= 41 && t <= 46) || (t >= 57 && t <= 59) || (t >= 69 && t <= 74);
+    return t == 27 || t == 33 || (t >= 41 && t <= 46) || (t >= 57 && t <= 59) ||
+           (t >= 69 && t <= 74);
 }
 
 }  // namespace
 
-FloatingFramePlan floatingFramePlan(int systemType, int waterfallArrangement, int subBottomArrangement,
-                                    int displayLayout) {
+FloatingFramePlan floatingFramePlan(int systemType, int waterfallArrangement,
+                                    int subBottomArrangement, int displayLayout) {
     FloatingFramePlan plan;
     // The larger arrangements include the smaller ones.
     if (waterfallArrangement >= 3) plan.frames.push_back(kVeryHigh);

@@ -11,7 +11,14 @@ namespace qv {
 
 // The window's frame pointers in their order: the side-scan frames, then the sub-bottom ones.
 // The tick refreshes frames in this order.
-enum class FloatingFrameSlot : int { MotionTolerant, LowFrequency, HighFrequency, VeryHighFrequency, SubBottom, SubBottom2 };
+enum class FloatingFrameSlot : int {
+    MotionTolerant,
+    LowFrequency,
+    HighFrequency,
+    VeryHighFrequency,
+    SubBottom,
+    SubBottom2
+};
 
 struct FloatingFrameSpec {
     FloatingFrameSlot slot;
@@ -28,7 +35,7 @@ struct FloatingFramePlan {
     std::vector<FloatingFrameSpec> frames;  // in the order they are made
 };
 
-FloatingFramePlan floatingFramePlan(int systemType, int waterfallArrangement, int subBottomArrangement,
-                                    int displayLayout);
+FloatingFramePlan floatingFramePlan(int systemType, int waterfallArrangement,
+                                    int subBottomArrangement, int displayLayout);
 
 }  // namespace qv

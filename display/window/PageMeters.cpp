@@ -43,7 +43,8 @@ std::string PageMeters::text() const {
     out += "; kHz";
     for (int i = 0; i < bandsUsed; ++i) {
         const auto& f = frequencies[static_cast<size_t>(i)];
-        std::snprintf(buf, sizeof buf, " %.1f-%.1f", static_cast<double>(f[0]), static_cast<double>(f[1]));
+        std::snprintf(buf, sizeof buf, " %.1f-%.1f", static_cast<double>(f[0]),
+                      static_cast<double>(f[1]));
         out += buf;
     }
     out += "; pulses";
@@ -57,25 +58,44 @@ std::string PageMeters::text() const {
 std::optional<PageSlot> meterSlotFor(ControlPageId id) {
     using P = ControlPageId;
     switch (id) {
-        case P::Transmit: return PageSlot::Transmit;
-        case P::TransmitMP: return PageSlot::TransmitMP;
-        case P::TransmitSB: return PageSlot::TransmitSB;
-        case P::TransmitSBPP: return PageSlot::TransmitSBPP;
-        case P::TransmitSAS: return PageSlot::TransmitSAS;
-        case P::TransmitVYR: return PageSlot::TransmitVYR;
-        case P::TransmitMardis: return PageSlot::TransmitMardis;
-        case P::TransmitMardisC: return PageSlot::TransmitMardisC;
-        case P::TransmitDashelMP: return PageSlot::TransmitDashelMP;
-        case P::TransmitTesmir: return PageSlot::TransmitTesmir;
-        case P::TransmitMardisDF: return PageSlot::TransmitMardisDF;
-        case P::TransmitUlvain: return PageSlot::TransmitUlvain;
-        case P::TransmitWendrik3: return PageSlot::TransmitWendrik3;
-        case P::TransmitNemtor3: return PageSlot::TransmitNemtor3;
-        case P::TransmitGantorB: return PageSlot::TransmitGantorB;
-        case P::Receive: return PageSlot::Receive;
-        case P::ReceiveC: return PageSlot::ReceiveC;
-        case P::StatusAlt: return PageSlot::StatusAlt;
-        default: return std::nullopt;
+        case P::Transmit:
+            return PageSlot::Transmit;
+        case P::TransmitMP:
+            return PageSlot::TransmitMP;
+        case P::TransmitSB:
+            return PageSlot::TransmitSB;
+        case P::TransmitSBPP:
+            return PageSlot::TransmitSBPP;
+        case P::TransmitSAS:
+            return PageSlot::TransmitSAS;
+        case P::TransmitVYR:
+            return PageSlot::TransmitVYR;
+        case P::TransmitMardis:
+            return PageSlot::TransmitMardis;
+        case P::TransmitMardisC:
+            return PageSlot::TransmitMardisC;
+        case P::TransmitDashelMP:
+            return PageSlot::TransmitDashelMP;
+        case P::TransmitTesmir:
+            return PageSlot::TransmitTesmir;
+        case P::TransmitMardisDF:
+            return PageSlot::TransmitMardisDF;
+        case P::TransmitUlvain:
+            return PageSlot::TransmitUlvain;
+        case P::TransmitWendrik3:
+            return PageSlot::TransmitWendrik3;
+        case P::TransmitNemtor3:
+            return PageSlot::TransmitNemtor3;
+        case P::TransmitGantorB:
+            return PageSlot::TransmitGantorB;
+        case P::Receive:
+            return PageSlot::Receive;
+        case P::ReceiveC:
+            return PageSlot::ReceiveC;
+        case P::StatusAlt:
+            return PageSlot::StatusAlt;
+        default:
+            return std::nullopt;
     }
 }
 

@@ -4,17 +4,25 @@
 
 namespace qv {
 
-void SubBottomDataLink::showRecord(std::unique_ptr<DisplayMessage> record) { document_.update(std::move(record)); }
+void SubBottomDataLink::showRecord(std::unique_ptr<DisplayMessage> record) {
+    document_.update(std::move(record));
+}
 
-void SubBottomDataLink::applySettings() { document_.update(nullptr); }
+void SubBottomDataLink::applySettings() {
+    document_.update(nullptr);
+}
 
-void SubBottomDataLink::redrawViews() { document_.redrawViews(); }
+void SubBottomDataLink::redrawViews() {
+    document_.redrawViews();
+}
 
 SerialOutputValues SubBottomDataLink::latestSerialValues() const {
     const LatestValues& latest = document_.latest();
     return {latest.depth, latest.altitude, latest.heading};
 }
 
-void SubBottomDataLink::loadSettings() { document_.loadSettings(); }
+void SubBottomDataLink::loadSettings() {
+    document_.loadSettings();
+}
 
 }  // namespace qv

@@ -65,10 +65,21 @@ std::set<int> types(std::initializer_list<std::pair<int, int>> ranges) {
 
 // The image-capture page per type as the display window's table lists it.
 std::string imageCaptureOf(int type) {
-    if (types({{0, 0}, {4, 4}, {13, 15}, {20, 20}, {22, 22}, {26, 26}, {28, 28}, {32, 32}, {37, 49}, {52, 53}, {67, 68}})
+    if (types({{0, 0},
+               {4, 4},
+               {13, 15},
+               {20, 20},
+               {22, 22},
+               {26, 26},
+               {28, 28},
+               {32, 32},
+               {37, 49},
+               {52, 53},
+               {67, 68}})
             .count(type))
         return "PropPageImageCaptureControlDual";
-    if (types({{1, 1}, {12, 12}, {18, 18}, {27, 27}, {30, 30}, {33, 33}, {5, 5}, {64, 65}}).count(type))
+    if (types({{1, 1}, {12, 12}, {18, 18}, {27, 27}, {30, 30}, {33, 33}, {5, 5}, {64, 65}})
+            .count(type))
         return "PropPageImageCaptureControlSingle";
     if (types({{57, 59}, {69, 75}}).count(type)) return "PropPageImageCaptureControlWendrik3";
     return "";
@@ -93,13 +104,16 @@ struct WindowRow {
 };
 
 const std::string kType0 =
-    "proppageDisplay, proppageFormat, proppagePlayback, proppageBottomSS, proppageMotif, image capture, "
+    "proppageDisplay, proppageFormat, proppagePlayback, proppageBottomSS, proppageMotif, image "
+    "capture, "
     "proppagePrintControlSS, proppageStatusAlt, proppageReceive";
 const std::string kType1FromDisplaySS =
-    "proppageDisplaySS, proppageFormatSS, proppagePlayback, proppageBottomSS, proppagePrintControlMP, image capture, "
+    "proppageDisplaySS, proppageFormatSS, proppagePlayback, proppageBottomSS, "
+    "proppagePrintControlMP, image capture, "
     "proppageMotifSS, proppageStatusAlt";
 const std::string kMardisRowFromDisplay =
-    "proppageDisplay, proppageFormat, proppagePlayback, proppageBottomSS, proppageMotif, image capture, "
+    "proppageDisplay, proppageFormat, proppagePlayback, proppageBottomSS, proppageMotif, image "
+    "capture, "
     "proppagePrintControlSS, proppageStatusAlt";
 
 // The display window's table (62 is checked on its own below).
@@ -112,44 +126,65 @@ const std::vector<WindowRow>& windowRows() {
         {types({{12, 12}}), "", "proppageTransmitSAS, " + kType1FromDisplaySS},
         {types({{30, 30}}), "", "proppageTransmitMardisDF, " + kType1FromDisplaySS},
         {types({{18, 18}}), "",
-         "proppageTransmitVYR, proppageDisplayVYR, proppageFormatSS, proppagePlayback, proppageBottomVYR, image capture, "
+         "proppageTransmitVYR, proppageDisplayVYR, proppageFormatSS, proppagePlayback, "
+         "proppageBottomVYR, image capture, "
          "proppageMotifSS, proppageStatusAlt"},
-        {types({{20, 20}, {28, 28}, {32, 32}, {37, 40}}), "", "transmitMardisPropPage, " + kMardisRowFromDisplay},
-        {types({{22, 22}, {26, 26}, {47, 47}}), "", "transmitDashelMPPropPage, " + kMardisRowFromDisplay},
+        {types({{20, 20}, {28, 28}, {32, 32}, {37, 40}}), "",
+         "transmitMardisPropPage, " + kMardisRowFromDisplay},
+        {types({{22, 22}, {26, 26}, {47, 47}}), "",
+         "transmitDashelMPPropPage, " + kMardisRowFromDisplay},
         {types({{27, 27}, {33, 33}}), "",
-         "transmitTesmirPropPage, proppageDisplaySS, proppageFormatSS, proppageSSChan Motion Tolerant, proppagePlayback, "
+         "transmitTesmirPropPage, proppageDisplaySS, proppageFormatSS, proppageSSChan Motion "
+         "Tolerant, proppagePlayback, "
          "proppageMotifSS, image capture, proppageStatusAlt"},
         {types({{41, 46}}), "",
-         "transmitUlvainPropPage, proppageDisplay, proppageFormat, proppageSSChan Motion Tolerant, proppagePlayback, "
+         "transmitUlvainPropPage, proppageDisplay, proppageFormat, proppageSSChan Motion Tolerant, "
+         "proppagePlayback, "
          "proppageBottomSS, proppageMotif, image capture, proppageStatusAlt"},
         {types({{52, 53}}), "",
-         "transmitUlvainPropPage, proppageDisplay, proppageFormat, proppagePlayback, proppageBottomSS, proppageMotif, "
+         "transmitUlvainPropPage, proppageDisplay, proppageFormat, proppagePlayback, "
+         "proppageBottomSS, proppageMotif, "
          "image capture, proppageStatusAlt"},
         {types({{50, 51}}), "proppageBottomSS, proppageSSChan Motion Tolerant",
-         "transmitUlvainPropPage, proppageDisplay, proppageFormat, proppageMotif, proppageTransmitSB, proppageDisplaySB, "
-         "proppageFormatSB, proppageMotifSB, proppagePlayback, PropPageNavFileControl, proppageStatusAlt"},
+         "transmitUlvainPropPage, proppageDisplay, proppageFormat, proppageMotif, "
+         "proppageTransmitSB, proppageDisplaySB, "
+         "proppageFormatSB, proppageMotifSB, proppagePlayback, PropPageNavFileControl, "
+         "proppageStatusAlt"},
         {types({{5, 5}, {64, 65}}), "",
-         "proppageTransmitSB, proppageDisplaySB, proppageFormatSB, proppagePlayback, PropPageNavFileControl, "
-         "proppageBottomSB, proppageMotifSB, proppageHeave, image capture, proppagePrintControlGEO, proppageStatusAlt"},
+         "proppageTransmitSB, proppageDisplaySB, proppageFormatSB, proppagePlayback, "
+         "PropPageNavFileControl, "
+         "proppageBottomSB, proppageMotifSB, proppageHeave, image capture, "
+         "proppagePrintControlGEO, proppageStatusAlt"},
         {types({{48, 49}, {68, 68}}), "",
-         "proppageTransmitSBPP, proppageDisplaySBPP, proppageFormatSBPP, proppagePlayback, PropPageNavFileControl, "
-         "proppageBottomSBPP, proppageMotifSB, proppageHeave, image capture, proppagePrintControlGEO, proppageStatusAlt"},
+         "proppageTransmitSBPP, proppageDisplaySBPP, proppageFormatSBPP, proppagePlayback, "
+         "PropPageNavFileControl, "
+         "proppageBottomSBPP, proppageMotifSB, proppageHeave, image capture, "
+         "proppagePrintControlGEO, proppageStatusAlt"},
         {types({{29, 29}}), "proppagePlayback", "proppageStatusAlt, proppageReceiveC"},
-        {types({{54, 56}}), "proppageStatusAlt", "transmitWendrik_3PropPage, proppageTransmitSBPP, proppagePlayback"},
+        {types({{54, 56}}), "proppageStatusAlt",
+         "transmitWendrik_3PropPage, proppageTransmitSBPP, proppagePlayback"},
         {types({{57, 59}}), "",
-         "transmitWendrik_3PropPage, proppageTransmitSB, proppageSSChan Low Frequency, proppageSSChan High Frequency, "
-         "proppageSSChan Very High Frequency, proppageSSChan Motion Tolerant, proppageSBChan Sub-Bottom, proppagePlayback, "
+         "transmitWendrik_3PropPage, proppageTransmitSB, proppageSSChan Low Frequency, "
+         "proppageSSChan High Frequency, "
+         "proppageSSChan Very High Frequency, proppageSSChan Motion Tolerant, proppageSBChan "
+         "Sub-Bottom, proppagePlayback, "
          "PropPageNavFileControl, image capture, proppageStatusAlt"},
         {types({{69, 74}}), "",
-         "transmitGantorBPropPage, proppageTransmitSB, proppageSSChan Low Frequency, proppageSSChan High Frequency, "
-         "proppageSSChan Very High Frequency, proppageSSChan Motion Tolerant, proppageSBChan Sub-Bottom, proppagePlayback, "
-         "PropPageNavFileControl, proppageBottomGantor, proppageHeave, image capture, proppageStatusAlt"},
+         "transmitGantorBPropPage, proppageTransmitSB, proppageSSChan Low Frequency, "
+         "proppageSSChan High Frequency, "
+         "proppageSSChan Very High Frequency, proppageSSChan Motion Tolerant, proppageSBChan "
+         "Sub-Bottom, proppagePlayback, "
+         "PropPageNavFileControl, proppageBottomGantor, proppageHeave, image capture, "
+         "proppageStatusAlt"},
         {types({{75, 75}}), "",
-         "transmitNemtor_3PropPage, proppageTransmitSB, proppageSSChan Low Frequency, proppageSSChan High Frequency, "
-         "proppageSSChan Very High Frequency, proppageSBChan Sub-Bottom, proppagePlayback, PropPageNavFileControl, "
+         "transmitNemtor_3PropPage, proppageTransmitSB, proppageSSChan Low Frequency, "
+         "proppageSSChan High Frequency, "
+         "proppageSSChan Very High Frequency, proppageSBChan Sub-Bottom, proppagePlayback, "
+         "PropPageNavFileControl, "
          "proppageBottomGantor, proppageHeave, image capture, proppageStatusAlt"},
         {types({{66, 66}}), "",
-         "transmitNemtor_3PropPage, proppageSSChan Low Frequency, proppageSSChan High Frequency, proppageSSChan Very High "
+         "transmitNemtor_3PropPage, proppageSSChan Low Frequency, proppageSSChan High Frequency, "
+         "proppageSSChan Very High "
          "Frequency, proppagePlayback, proppageBottomSS, proppageStatusAlt"},
     };
     return rows;
@@ -192,17 +227,19 @@ TEST(ControlBarComposition, SurveyTeamEditionShowsTransmitOrDiskNeverBoth) {
 TEST(ControlBarComposition, PagesAreMadeInPageTableOrderWithTheirArguments) {
     // 57-59: the motion-tolerant channel page is made first although its tab comes last.
     const ControlBarComposition c = controlBarComposition(57, false);
-    for (size_t i = 1; i < c.pages.size(); ++i) EXPECT_LT(pageIndex(c.pages[i - 1].id), pageIndex(c.pages[i].id));
+    for (size_t i = 1; i < c.pages.size(); ++i)
+        EXPECT_LT(pageIndex(c.pages[i - 1].id), pageIndex(c.pages[i].id));
     struct Channel {
         ControlPageId id;
         const char* title;
         int display, view;
     };
-    for (const Channel& ch : {Channel{ControlPageId::ChannelMotionTolerant, "Motion Tolerant", 5, 2},
-                              Channel{ControlPageId::ChannelLow, "Low Frequency", 2, 3},
-                              Channel{ControlPageId::ChannelHigh, "High Frequency", 3, 4},
-                              Channel{ControlPageId::ChannelVeryHigh, "Very High Frequency", 4, 5},
-                              Channel{ControlPageId::SubBottomChannel, "Sub-Bottom", 0, 0}}) {
+    for (const Channel& ch :
+         {Channel{ControlPageId::ChannelMotionTolerant, "Motion Tolerant", 5, 2},
+          Channel{ControlPageId::ChannelLow, "Low Frequency", 2, 3},
+          Channel{ControlPageId::ChannelHigh, "High Frequency", 3, 4},
+          Channel{ControlPageId::ChannelVeryHigh, "Very High Frequency", 4, 5},
+          Channel{ControlPageId::SubBottomChannel, "Sub-Bottom", 0, 0}}) {
         const ControlPageArgs* a = c.args(ch.id);
         ASSERT_NE(a, nullptr) << ch.title;
         EXPECT_EQ(a->title, ch.title);
@@ -212,15 +249,31 @@ TEST(ControlBarComposition, PagesAreMadeInPageTableOrderWithTheirArguments) {
     EXPECT_FALSE(c.has(ControlPageId::SubBottomChannel2));
     EXPECT_EQ(c.args(ControlPageId::NavFile)->navFileCount, 1);
     EXPECT_EQ(controlBarComposition(68, false).args(ControlPageId::NavFile)->navFileCount, 2);
-    EXPECT_EQ(controlBarComposition(5, false).args(ControlPageId::ImageCaptureSingle)->displayChannel, 0);
-    EXPECT_EQ(controlBarComposition(12, false).args(ControlPageId::ImageCaptureSingle)->displayChannel, 2);
+    EXPECT_EQ(
+        controlBarComposition(5, false).args(ControlPageId::ImageCaptureSingle)->displayChannel, 0);
+    EXPECT_EQ(
+        controlBarComposition(12, false).args(ControlPageId::ImageCaptureSingle)->displayChannel,
+        2);
 }
 
 TEST(ControlBarComposition, TransmitControlsAvailableForTheListedTypes) {
-    const std::set<int> expected = types({{1, 1}, {4, 4}, {12, 12}, {14, 15}, {18, 18}, {20, 20}, {22, 22}, {26, 28},
-                                          {30, 30}, {32, 33}, {37, 47}, {50, 53}, {62, 62}});
+    const std::set<int> expected = types({{1, 1},
+                                          {4, 4},
+                                          {12, 12},
+                                          {14, 15},
+                                          {18, 18},
+                                          {20, 20},
+                                          {22, 22},
+                                          {26, 28},
+                                          {30, 30},
+                                          {32, 33},
+                                          {37, 47},
+                                          {50, 53},
+                                          {62, 62}});
     for (int type = 0; type <= 76; ++type) {
-        EXPECT_EQ(controlBarComposition(type, false).transmitControlsAvailable, expected.count(type) == 1) << type;
+        EXPECT_EQ(controlBarComposition(type, false).transmitControlsAvailable,
+                  expected.count(type) == 1)
+            << type;
     }
 }
 
@@ -240,11 +293,13 @@ const std::vector<FamilyRow>& familyRows() {
         {"proppageTransmitMP", "Towfish Control", T({{1, 1}}), 0},
         {"proppageTransmitVYR", "Towfish Control", T({{18, 18}}), 0},
         {"proppageTransmitMardisDF", "Towfish Control", T({{30, 30}}), 0},
-        {"transmitMardisPropPage", "Towfish Control", T({{20, 20}, {28, 28}, {32, 32}, {37, 40}}), 1},
+        {"transmitMardisPropPage", "Towfish Control", T({{20, 20}, {28, 28}, {32, 32}, {37, 40}}),
+         1},
         {"proppageTransmitMardisC", "Towfish Control", T({{13, 13}, {67, 67}}), 0},
         {"transmitDashelMPPropPage", "Towfish Control", T({{22, 22}, {26, 26}, {47, 47}}), 0},
         {"proppageTransmitSAS", "Towfish Control", T({{12, 12}}), 0},
-        {"proppageTransmitSB", "Sub-Bottom Control", T({{5, 5}, {50, 51}, {57, 59}, {64, 65}, {69, 75}}), 0},
+        {"proppageTransmitSB", "Sub-Bottom Control",
+         T({{5, 5}, {50, 51}, {57, 59}, {64, 65}, {69, 75}}), 0},
         {"proppageTransmitSBPP", "Towfish Control", T({{48, 49}, {54, 56}, {68, 68}}), 0},
         {"transmitTesmirPropPage", "Sidescan Control", T({{27, 27}, {33, 33}}), 0},
         {"transmitUlvainPropPage", "Sidescan Control", T({{41, 46}, {50, 53}}), 0},
@@ -254,10 +309,33 @@ const std::vector<FamilyRow>& familyRows() {
         {"proppageReceive", "Signal", T({{0, 0}, {4, 4}, {13, 15}, {67, 67}}), 0},
         {"proppageReceiveC", "Signal", T({{29, 29}}), 0},
         {"proppageStatusAlt", "Status",
-         T({{0, 1}, {4, 5}, {12, 15}, {18, 18}, {20, 20}, {22, 22}, {26, 30}, {32, 33}, {37, 53}, {57, 59}, {64, 75}}), 3},
+         T({{0, 1},
+            {4, 5},
+            {12, 15},
+            {18, 18},
+            {20, 20},
+            {22, 22},
+            {26, 30},
+            {32, 33},
+            {37, 53},
+            {57, 59},
+            {64, 75}}),
+         3},
         {"proppageDisplay", "Video Gains",
-         T({{0, 0}, {4, 4}, {13, 15}, {20, 20}, {22, 22}, {26, 26}, {28, 28}, {32, 32}, {37, 47}, {50, 53}, {67, 67}}), 0},
-        {"proppageDisplaySS", "Video Gains", T({{1, 1}, {12, 12}, {27, 27}, {30, 30}, {33, 33}}), 0},
+         T({{0, 0},
+            {4, 4},
+            {13, 15},
+            {20, 20},
+            {22, 22},
+            {26, 26},
+            {28, 28},
+            {32, 32},
+            {37, 47},
+            {50, 53},
+            {67, 67}}),
+         0},
+        {"proppageDisplaySS", "Video Gains", T({{1, 1}, {12, 12}, {27, 27}, {30, 30}, {33, 33}}),
+         0},
         {"proppageDisplaySB", "Sub-Bottom Video Gains", T({{5, 5}, {50, 51}, {64, 65}}), 0},
         {"proppageDisplaySBPP", "Video Gains", T({{48, 49}, {68, 68}}), 0},
         {"proppageDisplayVYR", "Video Gains", T({{18, 18}}), 0},
@@ -265,18 +343,52 @@ const std::vector<FamilyRow>& familyRows() {
         {"proppageSSChan", "", T({{27, 27}, {33, 33}, {41, 46}, {57, 59}, {66, 66}, {69, 75}}), 0},
         {"proppageSBChan", "", T({{57, 59}, {69, 75}}), 0},
         {"proppageFormat", "Display",
-         T({{0, 0}, {4, 4}, {13, 15}, {20, 20}, {22, 22}, {26, 26}, {28, 28}, {32, 32}, {37, 47}, {50, 53}, {67, 67}}), 0},
-        {"proppageFormatSS", "Display", T({{1, 1}, {12, 12}, {18, 18}, {27, 27}, {30, 30}, {33, 33}}), 0},
+         T({{0, 0},
+            {4, 4},
+            {13, 15},
+            {20, 20},
+            {22, 22},
+            {26, 26},
+            {28, 28},
+            {32, 32},
+            {37, 47},
+            {50, 53},
+            {67, 67}}),
+         0},
+        {"proppageFormatSS", "Display",
+         T({{1, 1}, {12, 12}, {18, 18}, {27, 27}, {30, 30}, {33, 33}}), 0},
         {"proppageFormatSB", "Sub-Bottom Display", T({{5, 5}, {50, 51}, {64, 65}}), 0},
         {"proppageFormatSBPP", "Display", T({{48, 49}, {68, 68}}), 0},
         {"proppageFormatThree", "Display", {}, 0},
         {"proppageHeave", "Heave", T({{5, 5}, {48, 49}, {64, 65}, {68, 75}}), 0},
         {"proppageMotif", "Grids",
-         T({{0, 0}, {4, 4}, {13, 15}, {20, 20}, {22, 22}, {26, 26}, {28, 28}, {32, 32}, {37, 47}, {50, 53}, {67, 67}}), 0},
-        {"proppageMotifSS", "Grids", T({{1, 1}, {12, 12}, {18, 18}, {27, 27}, {30, 30}, {33, 33}}), 0},
+         T({{0, 0},
+            {4, 4},
+            {13, 15},
+            {20, 20},
+            {22, 22},
+            {26, 26},
+            {28, 28},
+            {32, 32},
+            {37, 47},
+            {50, 53},
+            {67, 67}}),
+         0},
+        {"proppageMotifSS", "Grids", T({{1, 1}, {12, 12}, {18, 18}, {27, 27}, {30, 30}, {33, 33}}),
+         0},
         {"proppageMotifSB", "Sub-Bottom Grids", T({{5, 5}, {48, 51}, {64, 65}, {68, 68}}), 0},
         {"proppageBottomSS", "Bottom Track",
-         T({{0, 1}, {4, 4}, {12, 15}, {20, 20}, {22, 22}, {26, 26}, {28, 28}, {30, 30}, {32, 32}, {37, 47}, {52, 53},
+         T({{0, 1},
+            {4, 4},
+            {12, 15},
+            {20, 20},
+            {22, 22},
+            {26, 26},
+            {28, 28},
+            {30, 30},
+            {32, 32},
+            {37, 47},
+            {52, 53},
             {66, 67}}),
          0},
         {"proppageBottomSB", "Bottom Track", T({{5, 5}, {64, 65}}), 0},
@@ -284,11 +396,33 @@ const std::vector<FamilyRow>& familyRows() {
         {"proppageBottomGantor", "Bottom Track", T({{69, 75}}), 0},
         {"proppageBottomVYR", "Ice Track", T({{18, 18}}), 0},
         {"proppagePrintControlSS", "Printer",
-         T({{0, 0}, {4, 4}, {13, 15}, {20, 20}, {22, 22}, {26, 26}, {28, 28}, {32, 32}, {37, 40}, {47, 47}, {67, 67}}), 0},
+         T({{0, 0},
+            {4, 4},
+            {13, 15},
+            {20, 20},
+            {22, 22},
+            {26, 26},
+            {28, 28},
+            {32, 32},
+            {37, 40},
+            {47, 47},
+            {67, 67}}),
+         0},
         {"proppagePrintControlMP", "Printer", T({{1, 1}, {12, 12}, {30, 30}}), 0},
         {"proppagePrintControlGEO", "Printer", T({{5, 5}, {48, 49}, {64, 65}, {68, 68}}), 0},
         {"proppagePlayback", "Disk",
-         T({{0, 1}, {4, 5}, {12, 15}, {18, 18}, {20, 20}, {22, 22}, {26, 28}, {30, 30}, {32, 33}, {37, 59}, {64, 75}}), 2},
+         T({{0, 1},
+            {4, 5},
+            {12, 15},
+            {18, 18},
+            {20, 20},
+            {22, 22},
+            {26, 28},
+            {30, 30},
+            {32, 33},
+            {37, 59},
+            {64, 75}}),
+         2},
     };
     return rows;
 }
@@ -317,11 +451,13 @@ TEST(ControlBarComposition, EveryClassIsShownForTheTypesOfThePageFamilyTable) {
 // The page family's tab table: the same tabs in the same order, written as that table has them.
 TEST(ControlBarComposition, TabOrderMatchesThePageFamilyTable) {
     const std::string t0 =
-        "proppageDisplay, proppageFormat, proppagePlayback, proppageBottomSS, proppageMotif, image capture, "
+        "proppageDisplay, proppageFormat, proppagePlayback, proppageBottomSS, proppageMotif, image "
+        "capture, "
         "proppagePrintControlSS, proppageStatusAlt, proppageReceive";
     const std::string t0NoReceive = t0.substr(0, t0.rfind(", proppageReceive"));
     const std::string t1 =
-        "proppageTransmitMP, proppageDisplaySS, proppageFormatSS, proppagePlayback, proppageBottomSS, "
+        "proppageTransmitMP, proppageDisplaySS, proppageFormatSS, proppagePlayback, "
+        "proppageBottomSS, "
         "proppagePrintControlMP, image capture, proppageMotifSS, proppageStatusAlt";
     const std::string t1After = t1.substr(t1.find(", ") + 2);
     const std::map<int, std::string> rows = {
@@ -333,14 +469,18 @@ TEST(ControlBarComposition, TabOrderMatchesThePageFamilyTable) {
         {20, "transmitMardisPropPage, " + t0NoReceive},
         {22, "transmitDashelMPPropPage, " + t0NoReceive},
         {30, "proppageTransmitMardisDF, " + t1After},
-        {51, "transmitUlvainPropPage, proppageDisplay, proppageFormat, proppageMotif, proppageTransmitSB, "
-             "proppageDisplaySB, proppageFormatSB, proppageMotifSB, proppagePlayback, PropPageNavFileControl, "
-             "proppageStatusAlt"},
+        {51,
+         "transmitUlvainPropPage, proppageDisplay, proppageFormat, proppageMotif, "
+         "proppageTransmitSB, "
+         "proppageDisplaySB, proppageFormatSB, proppageMotifSB, proppagePlayback, "
+         "PropPageNavFileControl, "
+         "proppageStatusAlt"},
         {55, "transmitWendrik_3PropPage, proppageTransmitSBPP, proppagePlayback"},
         {60, ""},
     };
     for (const auto& [type, tabs] : rows) {
-        EXPECT_EQ(join(tabNames(controlBarComposition(type, false))), join(resolveImageCapture(split(tabs), type)))
+        EXPECT_EQ(join(tabNames(controlBarComposition(type, false))),
+                  join(resolveImageCapture(split(tabs), type)))
             << "type " << type;
     }
 }

@@ -49,7 +49,9 @@ class FakeSonar final : public SonarTickLink {
 public:
     explicit FakeSonar(Log& log) : log_(log) {}
     void update() override { log_.push_back("sonar"); }
-    uint32_t pulseTableVersion(int slot) const override { return versions[static_cast<size_t>(slot)]; }
+    uint32_t pulseTableVersion(int slot) const override {
+        return versions[static_cast<size_t>(slot)];
+    }
     std::array<uint32_t, 4> versions{};
 
 private:
@@ -152,7 +154,8 @@ protected:
 };
 
 TEST_F(DisplayWindowCoreTest, AtMostAHundredRecordsPerTickAndTheRestOnTheNext) {
-    for (int i = 0; i < 150; ++i) put(i, i == 7 ? 5 : 0);  // a non-zero code is taken off and dropped
+    for (int i = 0; i < 150; ++i)
+        put(i, i == 7 ? 5 : 0);  // a non-zero code is taken off and dropped
     core.tick();
     EXPECT_EQ(core.lastDrained(), 100);
     EXPECT_EQ(document.shown.size(), 99u);
@@ -279,9 +282,10 @@ TEST_F(DisplayWindowCoreTest, ReloadRunsInItsOrderOverTheExistingPages) {
     ASSERT_TRUE(core.createPages(50, false, factory));
     log.clear();
     core.reloadPages();
-    EXPECT_EQ(log, (Log{"document", "load proppageTransmitSB", "load transmitUlvainPropPage", "load proppageDisplay",
-                        "load proppageDisplaySB", "load proppageSSChan", "load PropPageNavFileControl",
-                        "load proppageFormat", "load proppageFormatSB", "load proppagePlayback", "load proppageMotif",
+    EXPECT_EQ(log, (Log{"document", "load proppageTransmitSB", "load transmitUlvainPropPage",
+                        "load proppageDisplay", "load proppageDisplaySB", "load proppageSSChan",
+                        "load PropPageNavFileControl", "load proppageFormat",
+                        "load proppageFormatSB", "load proppagePlayback", "load proppageMotif",
                         "load proppageBottomSS", "load proppageStatusAlt"}));
 }
 

@@ -38,8 +38,8 @@ TEST(PageMeters, TheTransmitSignalAndStatusPagesRegister) {
     for (int i = 0; i < kControlPageCount; ++i) {
         const auto id = static_cast<ControlPageId>(i);
         const ControlPageKind kind = controlPageClass(id).kind;
-        const bool expected =
-            kind == ControlPageKind::Transmit || kind == ControlPageKind::Signal || kind == ControlPageKind::Status;
+        const bool expected = kind == ControlPageKind::Transmit ||
+                              kind == ControlPageKind::Signal || kind == ControlPageKind::Status;
         EXPECT_EQ(meterSlotFor(id).has_value(), expected) << controlPageClass(id).className;
         registering += expected;
     }

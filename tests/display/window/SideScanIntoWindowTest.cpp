@@ -65,9 +65,9 @@ TEST(SideScanIntoWindow, TenSecondsAtTenPingsASecondMakeAHundredLinesPerSide) {
             SonarMessagePtr stbd = scene.sideScanPing(ping, kFrequencies[f].subsystem, 1);
             ASSERT_TRUE(port && stbd);
             SonarDataHeader h0 = *sonarDataHeader(*port), h1 = *sonarDataHeader(*stbd);
-            processors[f]->processSideScanChannel(port->header, {&h0, port->body().subspan(kSonarDataHeaderSize)},
-                                                  {&h1, stbd->body().subspan(kSonarDataHeaderSize)},
-                                                  MessageSourceSonarData);
+            processors[f]->processSideScanChannel(
+                port->header, {&h0, port->body().subspan(kSonarDataHeaderSize)},
+                {&h1, stbd->body().subspan(kSonarDataHeaderSize)}, MessageSourceSonarData);
         }
         ASSERT_TRUE(w.tick(clock));
     }
@@ -79,7 +79,8 @@ TEST(SideScanIntoWindow, TenSecondsAtTenPingsASecondMakeAHundredLinesPerSide) {
         EXPECT_FALSE(view->isDirty());  // copied to the screen by the tick
     }
     // The signal page took the levels of the shown traces.
-    auto* signal = dynamic_cast<ControlPageWidget*>(w.window.core().controlBar().page(ControlPageId::Receive));
+    auto* signal =
+        dynamic_cast<ControlPageWidget*>(w.window.core().controlBar().page(ControlPageId::Receive));
     ASSERT_NE(signal, nullptr);
     EXPECT_GT(signal->meters().levelsUsed, 0);
     EXPECT_EQ(DisplayMessage::liveCount(), liveAtStart);

@@ -18,8 +18,10 @@ namespace qv::test {
 
 struct WaterfallWindow {
     WaterfallWindow(int systemType, DisplayStore& store, GeneralSettings& general)
-        : panes(new QWidget), views(makeViews(systemType)),
-          document(table, DocumentSetup{&store, &general, systemType, 0}), link(document) {
+        : panes(new QWidget),
+          views(makeViews(systemType)),
+          document(table, DocumentSetup{&store, &general, systemType, 0}),
+          link(document) {
         window.resize(1200, 600);
         window.setPaneFrame(panes);
         window.core().setDisplayQueue(store.displayQueue());
@@ -40,7 +42,8 @@ struct WaterfallWindow {
 
     static int linesIn(CWaterFallView& view) {
         int n = 0;
-        for (int i = 0; i < WaterfallEngine::kRingSize; ++i) n += view.engine().ringLine(i) != nullptr;
+        for (int i = 0; i < WaterfallEngine::kRingSize; ++i)
+            n += view.engine().ringLine(i) != nullptr;
         return n;
     }
 
