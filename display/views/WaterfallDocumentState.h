@@ -8,6 +8,8 @@
 #include <array>
 #include <cstdint>
 
+#include "display/views/SubBottomChannelSettings.h"
+
 namespace qv {
 
 class DisplayMessage;
@@ -37,6 +39,7 @@ struct WaterfallDocumentState {
     static constexpr int kViewChannels = 6;
 
     std::array<WaterfallChannelSettings, kViewChannels> channels{};
+    std::array<SubBottomChannelSettings, 2> subBottom{};  // "absoluteDepthDisplaySB", "..SBC1"
     float waterSoundSpeed = 1500.0f;
     int32_t bottomIndicatorOffset = 0;  // pixels
     uint8_t bottomIndicator = 0;
