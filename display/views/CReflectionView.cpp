@@ -87,7 +87,7 @@ void CReflectionView::drawScales() {
     p.fillRect(0, 0, std::min(ReflectionLayout::kLeftMargin + 1, W), H, QColor(kBackground));
     p.fillRect(std::max(W - ReflectionLayout::kRightMargin, 0), 0, ReflectionLayout::kRightMargin,
                H, QColor(kBackground));
-    if (!layout_.hasPlot()) return;
+    if (!layout_.hasScales()) return;
     const int right = W - ReflectionLayout::kRightMargin;
     const int left = ReflectionLayout::kLeftMargin;
     p.setPen(QPen(kScaleColour, 1));

@@ -63,6 +63,7 @@ struct ReflectionLayout {
     int plotRight = 0;
 
     bool hasPlot() const { return plotRight > plotLeft; }
+    bool hasScales() const { return width > kMinWidth; }
     // Grid rows: top, -20 dB and bottom, and the -10 and -30 dB rows on a view over 34 high.
     std::vector<int> gridRows() const;
     // Rows of a value, or none when it is not plotted.
