@@ -424,6 +424,14 @@ TEST_F(SubBottomWaveform, ARecordWithoutATraceKeepsThePreviousOne) {
     const QImage img = grabbed(*view);
     EXPECT_EQ(rowValue(img, 100), 120);
     EXPECT_EQ(rowValue(img, 250), -1);
+
+    // A header count above what the record holds is cut to the record's values.
+    auto r = record(s);
+    r->header.setFullSampleCount(5000);
+    doc.currentMessage = r.get();
+    view->updateDisplay(kHintNewTrace, &doc);
+    doc.currentMessage = nullptr;
+    EXPECT_EQ(view->sampleCount(), 200);
 }
 
 TEST_F(SubBottomWaveform, BottomLineInsideTheTraceRowsInTheTrackingColour) {
