@@ -30,7 +30,7 @@ void CReflectionView::configure(int selector) {
     selector_ = selector == 1 ? 1 : 0;
 }
 
-void CReflectionView::updateDisplay(int hint, WaterfallDocumentState* doc) {
+void CReflectionView::onUpdate(int hint, WaterfallDocumentState* doc) {
     if (!doc) return;
     doc_ = doc;
     if (hint == kHintNewTrace) {

@@ -9,13 +9,14 @@
 #include <QImage>
 #include <QWidget>
 
+#include "display/views/DisplayView.h"
 #include "display/views/ReflectionStrip.h"
 #include "display/views/ViewSlotTable.h"
 #include "display/views/WaterfallDocumentState.h"
 
 namespace qv {
 
-class CReflectionView : public QWidget {
+class CReflectionView : public QWidget, public DisplayView {
     Q_OBJECT
 
 public:
@@ -33,10 +34,12 @@ public:
 
     // Selector 1 makes the second sub-bottom waveform view follow this view.
     void configure(int selector);
+    // The document's form: (selector, 0, 0).
+    void configure(int selector, int, int) override { configure(selector); }
     // Hint 1000 adds the document's current trace; 1000 and 1002 mark the view for the next
     // blit; other hints repaint.
-    void updateDisplay(int hint, WaterfallDocumentState* doc);
-    void blit(bool force);
+    void onUpdate(int hint, WaterfallDocumentState* doc) override;
+    void blit(bool force) override;
     // Background, grid and scales, then the stored reflections replayed from the newest
     // leftwards (pitch and roll resume with the next ping).
     void rebuild();

@@ -55,16 +55,18 @@ int CSBWaveFormView::traceRows() const {
 
 bool CSBWaveFormView::syncSettings() {
     const SubBottomChannelSettings& s = doc_->subBottom[static_cast<size_t>(selector_)];
-    const bool changed = s.zoom != zoom_ || s.scrollOffset != scrollOffset_ ||
+    // The set's third value is its scroll offset in samples.
+    const int scrollOffset = s.scaleExtra;
+    const bool changed = s.zoom != zoom_ || scrollOffset != scrollOffset_ ||
                          s.absoluteDepthDisplay != absoluteDepth_ || scrolled_;
     zoom_ = s.zoom;
-    scrollOffset_ = s.scrollOffset;
+    scrollOffset_ = scrollOffset;
     absoluteDepth_ = s.absoluteDepthDisplay;
     scrolled_ = false;
     return changed;
 }
 
-void CSBWaveFormView::updateDisplay(int hint, WaterfallDocumentState* doc) {
+void CSBWaveFormView::onUpdate(int hint, WaterfallDocumentState* doc) {
     if (!doc) return;
     doc_ = doc;
     if (syncSettings()) rebuild();

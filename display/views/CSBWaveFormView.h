@@ -11,12 +11,13 @@
 #include <cstdint>
 #include <memory>
 
+#include "display/views/DisplayView.h"
 #include "display/views/ViewSlotTable.h"
 #include "display/views/WaterfallDocumentState.h"
 
 namespace qv {
 
-class CSBWaveFormView : public QWidget {
+class CSBWaveFormView : public QWidget, public DisplayView {
     Q_OBJECT
 
 public:
@@ -33,8 +34,10 @@ public:
 
     // Selector 0 or 1: the document's sub-bottom setting set and the reflection view followed.
     void configure(int selector);
-    void updateDisplay(int hint, WaterfallDocumentState* doc);
-    void blit(bool force);
+    // The document's form: (selector, 0, 0).
+    void configure(int selector, int, int) override { configure(selector); }
+    void onUpdate(int hint, WaterfallDocumentState* doc) override;
+    void blit(bool force) override;
     void rebuild();
     // The vertical scroll bar beside the view moved: the next update redraws.
     void noteScrollEvent() { scrolled_ = true; }

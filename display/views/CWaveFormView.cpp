@@ -49,7 +49,7 @@ bool CWaveFormView::syncSettings() {
     return true;
 }
 
-void CWaveFormView::updateDisplay(int hint, WaterfallDocumentState* doc) {
+void CWaveFormView::onUpdate(int hint, WaterfallDocumentState* doc) {
     if (!doc) return;
     doc_ = doc;
     if (syncSettings()) rebuild();

@@ -12,12 +12,13 @@
 #include <cstdint>
 #include <memory>
 
+#include "display/views/DisplayView.h"
 #include "display/views/ViewSlotTable.h"
 #include "display/views/WaterfallDocumentState.h"
 
 namespace qv {
 
-class CWaveFormView : public QWidget {
+class CWaveFormView : public QWidget, public DisplayView {
     Q_OBJECT
 
 public:
@@ -31,15 +32,15 @@ public:
 
     // A channel outside 0..5 is ignored; the side is taken modulo 2; a kind outside 2..5 is
     // ignored.
-    void configure(int channel, int side, int kind);
+    void configure(int channel, int side, int kind) override;
     // The document's update: hint 1000 takes the document's current trace, 1002 only follows
     // the waterfall's settings, any other hint repaints.
-    void updateDisplay(int hint, WaterfallDocumentState* doc);
+    void onUpdate(int hint, WaterfallDocumentState* doc) override;
     // The two further sample positions marked (dotted) beside a tracked bottom; records that
     // carry them hand them in before the update, kNoPosition clears one.
     void setFurtherPositions(int32_t first, int32_t second) { pendingFurther_ = {first, second}; }
     // Copies the back buffer to the screen when forced or changed since the last copy.
-    void blit(bool force);
+    void blit(bool force) override;
     // Back buffer at the client size (made anew when the size changed), then the trace.
     void rebuild();
 

@@ -99,7 +99,7 @@ template <class View>
 void feed(View& view, WaterfallDocumentState& doc, const Spec& spec) {
     auto r = record(spec);
     doc.currentMessage = r.get();
-    view.updateDisplay(kHintNewTrace, &doc);
+    view.onUpdate(kHintNewTrace, &doc);
     doc.currentMessage = nullptr;
     view.blit(false);
 }
@@ -136,7 +136,7 @@ protected:
 
 TEST_F(SideScanWaveform, WithoutATraceOnlyTheGreyAreaAndTheWhiteStrip) {
     auto view = makeView(1);
-    view->updateDisplay(kHintSettings, &doc);
+    view->onUpdate(kHintSettings, &doc);
     const QImage img = grabbed(*view);
     EXPECT_EQ(countColour(img, kGrey, QRect(0, 0, W, H - 2)), W * (H - 2));
     EXPECT_EQ(countColour(img, kWhite, QRect(0, H - 2, W, 2)), W * 2);
@@ -175,7 +175,7 @@ TEST_F(SideScanWaveform, ZoomTwoHundredGivesEachSampleTwoPixels) {
     }
     // At one pixel per sample the second column of each pair would show the next sample.
     setZoom(100);
-    view->updateDisplay(kHintSettings, &doc);  // a new zoom redraws at once
+    view->onUpdate(kHintSettings, &doc);  // a new zoom redraws at once
     const QImage one = grabbed(*view);
     EXPECT_NE(at(one, 1, y(50)), kBlack);
 }
@@ -218,7 +218,7 @@ TEST_F(SideScanWaveform, BottomAndTrackingLinesInTheirColoursWithinTheVisibleSpa
         SCOPED_TRACE(c.name);
         doc.bottomIndicator = c.indicator;
         setZoom(c.zoom, 1, c.scroll);
-        view->updateDisplay(kHintSettings, &doc);
+        view->onUpdate(kHintSettings, &doc);
         Spec s;
         s.samples = 400;
         s.value = [](int32_t) { return uint8_t{0}; };
@@ -256,13 +256,13 @@ TEST_F(SideScanWaveform, ScrollOffsetWaitsForTheNextTraceZoomRedrawsAtOnce) {
     const QImage before = grabbed(*view);
     EXPECT_EQ(at(before, 0, y(250)), kBlack);
     setZoom(100, 1, 10);
-    view->updateDisplay(kHintSettings, &doc);
+    view->onUpdate(kHintSettings, &doc);
     view->blit(false);
     EXPECT_EQ(grabbed(*view), before);
     feed(*view, doc, s);
     EXPECT_NE(at(grabbed(*view), 0, y(250)), kBlack);  // starts at sample 10 now
     setZoom(200, 1, 10);
-    view->updateDisplay(kHintSettings, &doc);
+    view->onUpdate(kHintSettings, &doc);
     EXPECT_TRUE(view->isDirty());
     EXPECT_EQ(at(grabbed(*view), 1, y(10)), kBlack);
 }
@@ -318,7 +318,7 @@ TEST_F(SideScanWaveform, Screenshot) {
     s.bottomSample = 90;
     s.altitudeSource = 2;
     setZoom(2);
-    view->updateDisplay(kHintSettings, &doc);
+    view->onUpdate(kHintSettings, &doc);
     feed(*view, doc, s);
     save(*view, "waveform_side_scan.png");
     EXPECT_EQ(verticalLines(grabbed(*view), kRed, B), std::vector<int>{45});
@@ -344,9 +344,9 @@ protected:
     }
     void settings(int zoom, int scroll, int absolute = 0) {
         doc.subBottom[0].zoom = zoom;
-        doc.subBottom[0].scrollOffset = scroll;
+        doc.subBottom[0].scaleExtra = scroll;
         doc.subBottom[0].absoluteDepthDisplay = absolute;
-        view->updateDisplay(kHintSettings, &doc);
+        view->onUpdate(kHintSettings, &doc);
     }
     // Value of the trace row i as drawn: the x of the black pixel on that row (-1 if none).
     static int rowValue(const QImage& img, int row) {
@@ -429,7 +429,7 @@ TEST_F(SubBottomWaveform, ARecordWithoutATraceKeepsThePreviousOne) {
     auto r = record(s);
     r->header.setFullSampleCount(5000);
     doc.currentMessage = r.get();
-    view->updateDisplay(kHintNewTrace, &doc);
+    view->onUpdate(kHintNewTrace, &doc);
     doc.currentMessage = nullptr;
     EXPECT_EQ(view->sampleCount(), 200);
 }
@@ -466,7 +466,7 @@ TEST_F(SubBottomWaveform, BottomLineInsideTheTraceRowsInTheTrackingColour) {
 
 TEST_F(SubBottomWaveform, TheBandFollowsTheReflectionViewsHeight) {
     doc.subBottom[0].absoluteDepthDisplay = 0;
-    reflection->updateDisplay(kHintSettings, &doc);  // the reflection view knows the document
+    reflection->onUpdate(kHintSettings, &doc);  // the reflection view knows the document
     Spec s;
     feed(*view, doc, s);
     reflection->resize(300, 60);
@@ -495,7 +495,7 @@ TEST_F(SubBottomWaveform, Screenshot) {
     frame.show();
     doc.bottomIndicator = 1;
     doc.subBottom[0].zoom = 2;
-    waveform->updateDisplay(kHintSettings, &doc);
+    waveform->onUpdate(kHintSettings, &doc);
     Spec s;
     s.samples = 600;
     s.value = [](int32_t i) {
