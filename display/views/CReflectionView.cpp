@@ -17,8 +17,7 @@ constexpr int kMarkLength = 5;
 
 CReflectionView::CReflectionView(ReflectionSlots* viewTable, SubBottomWaveformSlots* waveforms,
                                  QWidget* parent)
-    : QWidget(parent), viewTable_(viewTable), waveforms_(waveforms) {
-    setAttribute(Qt::WA_OpaquePaintEvent);
+    : BufferedView(parent), viewTable_(viewTable), waveforms_(waveforms) {
     if (viewTable_) slot_ = viewTable_->claim(this);
 }
 
@@ -143,21 +142,6 @@ void CReflectionView::rebuild() {
         }
     }
     dirty_ = true;
-}
-
-void CReflectionView::blit(bool force) {
-    if (!force && !dirty_) return;
-    dirty_ = false;
-    update();
-}
-
-void CReflectionView::paintEvent(QPaintEvent*) {
-    QPainter p(this);
-    if (image_.isNull()) {
-        p.fillRect(rect(), QColor(kBackground));
-        return;
-    }
-    p.drawImage(0, 0, image_);
 }
 
 void CReflectionView::resizeEvent(QResizeEvent* event) {

@@ -6,21 +6,18 @@
 // scale on the left. QImage back buffer; new columns move the plot with memmove; blit() on
 // the display tick. User-interface thread only.
 
-#include <QImage>
-#include <QWidget>
 
-#include "display/views/DisplayView.h"
+#include "display/views/BufferedView.h"
 #include "display/views/ReflectionStrip.h"
 #include "display/views/ViewSlotTable.h"
 #include "display/views/WaterfallDocumentState.h"
 
 namespace qv {
 
-class CReflectionView : public QWidget, public DisplayView {
+class CReflectionView : public BufferedView {
     Q_OBJECT
 
 public:
-    static constexpr QRgb kBackground = 0xFFDFDFDF;  // RGB(223, 223, 223)
     static constexpr QRgb kReflectionColour = 0xFFE70129;  // RGB(231, 1, 41)
     static constexpr QRgb kPitchColour = 0xFF1C8C00;  // RGB(28, 140, 0)
     static constexpr QRgb kRollColour = 0xFF0308E9;   // RGB(3, 8, 233)
@@ -39,7 +36,6 @@ public:
     // Hint 1000 adds the document's current trace; 1000 and 1002 mark the view for the next
     // blit; other hints repaint.
     void onUpdate(int hint, WaterfallDocumentState* doc) override;
-    void blit(bool force) override;
     // Background, grid and scales, then the stored reflections replayed from the newest
     // leftwards (pitch and roll resume with the next ping).
     void rebuild();
@@ -48,11 +44,8 @@ public:
     int selector() const { return selector_; }
     const ReflectionLayout& layout() const { return layout_; }
     const ReflectionHistory& history() const { return history_; }
-    bool isDirty() const { return dirty_; }
-    const QImage& backBuffer() const { return image_; }
 
 protected:
-    void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
@@ -68,8 +61,6 @@ private:
     WaterfallDocumentState* doc_ = nullptr;
     ReflectionHistory history_;
     ReflectionLayout layout_{0, 0};
-    QImage image_;
-    bool dirty_ = false;
 };
 
 }  // namespace qv

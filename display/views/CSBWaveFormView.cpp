@@ -14,7 +14,6 @@ namespace qv {
 
 namespace {
 
-const QColor kBackground(223, 223, 223);
 const QColor kTrackedBottom(231, 1, 41);
 const QColor kMarkedBottom(64, 239, 64);
 
@@ -26,8 +25,7 @@ float amplitudeScale(int width) {
 
 CSBWaveFormView::CSBWaveFormView(SubBottomWaveformSlots* viewTable,
                                  const ReflectionSlots* reflections, QWidget* parent)
-    : QWidget(parent), viewTable_(viewTable), reflections_(reflections) {
-    setAttribute(Qt::WA_OpaquePaintEvent);
+    : BufferedView(parent), viewTable_(viewTable), reflections_(reflections) {
     if (viewTable_) slot_ = viewTable_->claim(this);
     amplitudeScale_ = amplitudeScale(width());
 }
@@ -147,21 +145,6 @@ void CSBWaveFormView::rebuild() {
     referenceSize_ = refSize;
     redraw();
     dirty_ = true;
-}
-
-void CSBWaveFormView::blit(bool force) {
-    if (!force && !dirty_) return;
-    dirty_ = false;
-    update();
-}
-
-void CSBWaveFormView::paintEvent(QPaintEvent*) {
-    QPainter p(this);
-    if (image_.isNull()) {
-        p.fillRect(rect(), kBackground);
-        return;
-    }
-    p.drawImage(0, 0, image_);
 }
 
 void CSBWaveFormView::resizeEvent(QResizeEvent* event) {

@@ -6,18 +6,16 @@
 // the waterfall, lets its rows continue those of the waterfall. QImage back buffer, copied
 // to the screen by blit() on the display tick. User-interface thread only.
 
-#include <QImage>
-#include <QWidget>
 #include <cstdint>
 #include <memory>
 
-#include "display/views/DisplayView.h"
+#include "display/views/BufferedView.h"
 #include "display/views/ViewSlotTable.h"
 #include "display/views/WaterfallDocumentState.h"
 
 namespace qv {
 
-class CSBWaveFormView : public QWidget, public DisplayView {
+class CSBWaveFormView : public BufferedView {
     Q_OBJECT
 
 public:
@@ -37,7 +35,6 @@ public:
     // The document's form: (selector, 0, 0).
     void configure(int selector, int, int) override { configure(selector); }
     void onUpdate(int hint, WaterfallDocumentState* doc) override;
-    void blit(bool force) override;
     void rebuild();
     // The vertical scroll bar beside the view moved: the next update redraws.
     void noteScrollEvent() { scrolled_ = true; }
@@ -54,11 +51,8 @@ public:
     int scrollOffset() const { return scrollOffset_; }
     int depthOffset() const { return depthOffset_; }
     int sampleCount() const { return sampleCount_; }
-    bool isDirty() const { return dirty_; }
-    const QImage& backBuffer() const { return image_; }
 
 protected:
-    void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
@@ -90,8 +84,6 @@ private:
 
     QSize referenceSize_;
     float amplitudeScale_ = 0;
-    QImage image_;
-    bool dirty_ = false;
 };
 
 }  // namespace qv

@@ -14,15 +14,13 @@ namespace qv {
 
 namespace {
 
-const QColor kBackground(223, 223, 223);
 const QColor kTrackedBottom(231, 1, 41);
 const QColor kMarkedBottom(64, 239, 64);
 
 }  // namespace
 
 CWaveFormView::CWaveFormView(WaveformSlots* viewTable, int arrangement, QWidget* parent)
-    : QWidget(parent), viewTable_(viewTable) {
-    setAttribute(Qt::WA_OpaquePaintEvent);
+    : BufferedView(parent), viewTable_(viewTable) {
     if (viewTable_) slot_ = viewTable_->claim(this, WaterfallSlots::claimOrder(arrangement));
     levelScale_ = waveformLevelScale(height());
 }
@@ -134,21 +132,6 @@ void CWaveFormView::rebuild() {
     }
     drawTrace();
     dirty_ = true;
-}
-
-void CWaveFormView::blit(bool force) {
-    if (!force && !dirty_) return;
-    dirty_ = false;
-    update();
-}
-
-void CWaveFormView::paintEvent(QPaintEvent*) {
-    QPainter p(this);
-    if (image_.isNull()) {
-        p.fillRect(rect(), kBackground);
-        return;
-    }
-    p.drawImage(0, 0, image_);
 }
 
 void CWaveFormView::resizeEvent(QResizeEvent* event) {

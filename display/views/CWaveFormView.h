@@ -6,19 +6,17 @@
 // curve is drawn into a QImage back buffer; the document's display tick copies a changed
 // buffer to the screen with blit(). User-interface thread only.
 
-#include <QImage>
-#include <QWidget>
 #include <array>
 #include <cstdint>
 #include <memory>
 
-#include "display/views/DisplayView.h"
+#include "display/views/BufferedView.h"
 #include "display/views/ViewSlotTable.h"
 #include "display/views/WaterfallDocumentState.h"
 
 namespace qv {
 
-class CWaveFormView : public QWidget, public DisplayView {
+class CWaveFormView : public BufferedView {
     Q_OBJECT
 
 public:
@@ -39,8 +37,6 @@ public:
     // The two further sample positions marked (dotted) beside a tracked bottom; records that
     // carry them hand them in before the update, kNoPosition clears one.
     void setFurtherPositions(int32_t first, int32_t second) { pendingFurther_ = {first, second}; }
-    // Copies the back buffer to the screen when forced or changed since the last copy.
-    void blit(bool force) override;
     // Back buffer at the client size (made anew when the size changed), then the trace.
     void rebuild();
 
@@ -51,11 +47,8 @@ public:
     int zoom() const { return zoom_; }
     int scrollOffset() const { return scrollOffset_; }
     int sampleCount() const { return sampleCount_; }
-    bool isDirty() const { return dirty_; }
-    const QImage& backBuffer() const { return image_; }
 
 protected:
-    void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
@@ -82,9 +75,7 @@ private:
     int zoom_ = 100;
     int scrollOffset_ = 0;
     float levelScale_ = 0;
-    QImage image_;
     bool imageMade_ = false;
-    bool dirty_ = false;
 };
 
 }  // namespace qv
