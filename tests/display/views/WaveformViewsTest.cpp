@@ -57,7 +57,7 @@ std::vector<int> verticalLines(const QImage& image, QRgb colour, int lastRow) {
     return xs;
 }
 
-struct Spec {
+struct Fields {
     int32_t samples = 200;
     int32_t side = 1;
     bool values = true;  // with its gain-step display values
@@ -74,7 +74,7 @@ struct Spec {
     bool attitudeValid = false;
 };
 
-std::unique_ptr<DisplayMessage> record(const Spec& s) {
+std::unique_ptr<DisplayMessage> record(const Fields& s) {
     auto r = std::make_unique<DisplayMessage>(s.samples);
     r->side = s.side;
     r->displayChannel = 2;
@@ -96,8 +96,8 @@ std::unique_ptr<DisplayMessage> record(const Spec& s) {
 }
 
 template <class View>
-void feed(View& view, WaterfallDocumentState& doc, const Spec& spec) {
-    auto r = record(spec);
+void feed(View& view, WaterfallDocumentState& doc, const Fields& fields) {
+    auto r = record(fields);
     doc.currentMessage = r.get();
     view.onUpdate(kHintNewTrace, &doc);
     doc.currentMessage = nullptr;
@@ -148,7 +148,7 @@ TEST_F(SideScanWaveform, ZoomFourShowsTheLargestOfEachGroupOfFour) {
     setZoom(4);
     // One sample of each group of four is 200 (at a place that moves), the rest 20: only the
     // largest of each group gives a flat curve at level 200.
-    Spec s;
+    Fields s;
     s.samples = 400;
     s.value = [](int32_t i) { return uint8_t(i % 4 == (i / 4) % 4 ? 200 : 20); };
     feed(*view, doc, s);
@@ -164,7 +164,7 @@ TEST_F(SideScanWaveform, ZoomFourShowsTheLargestOfEachGroupOfFour) {
 TEST_F(SideScanWaveform, ZoomTwoHundredGivesEachSampleTwoPixels) {
     auto view = makeView(1);
     setZoom(200);
-    Spec s;
+    Fields s;
     s.value = [](int32_t i) { return uint8_t(i % 2 ? 200 : 50); };
     feed(*view, doc, s);
     const QImage img = grabbed(*view);
@@ -182,7 +182,7 @@ TEST_F(SideScanWaveform, ZoomTwoHundredGivesEachSampleTwoPixels) {
 
 TEST_F(SideScanWaveform, PortViewsRunFromTheRightEdge) {
     auto view = makeView(0);
-    Spec s;
+    Fields s;
     s.side = 0;
     s.samples = 50;
     s.value = [](int32_t) { return uint8_t{150}; };
@@ -219,7 +219,7 @@ TEST_F(SideScanWaveform, BottomAndTrackingLinesInTheirColoursWithinTheVisibleSpa
         doc.bottomIndicator = c.indicator;
         setZoom(c.zoom, 1, c.scroll);
         view->onUpdate(kHintSettings, &doc);
-        Spec s;
+        Fields s;
         s.samples = 400;
         s.value = [](int32_t) { return uint8_t{0}; };
         s.bottomSample = c.bottom;
@@ -234,7 +234,7 @@ TEST_F(SideScanWaveform, BottomAndTrackingLinesInTheirColoursWithinTheVisibleSpa
 TEST_F(SideScanWaveform, FurtherPositionsAreDottedBesideATrackedBottom) {
     auto view = makeView(1);
     view->setFurtherPositions(30, 90);
-    Spec s;
+    Fields s;
     s.value = [](int32_t) { return uint8_t{0}; };
     s.bottomSample = 60;
     s.altitudeSource = 2;
@@ -250,7 +250,7 @@ TEST_F(SideScanWaveform, FurtherPositionsAreDottedBesideATrackedBottom) {
 
 TEST_F(SideScanWaveform, ScrollOffsetWaitsForTheNextTraceZoomRedrawsAtOnce) {
     auto view = makeView(1);
-    Spec s;
+    Fields s;
     s.value = [](int32_t i) { return uint8_t(i < 10 ? 250 : 10); };
     feed(*view, doc, s);
     const QImage before = grabbed(*view);
@@ -269,20 +269,20 @@ TEST_F(SideScanWaveform, ScrollOffsetWaitsForTheNextTraceZoomRedrawsAtOnce) {
 
 TEST_F(SideScanWaveform, ATraceWithoutValuesKeepsThemButTakesItsCount) {
     auto view = makeView(1);
-    Spec s;
+    Fields s;
     s.samples = 50;
     s.value = [](int32_t) { return uint8_t{150}; };
     feed(*view, doc, s);
     EXPECT_GT(countColour(grabbed(*view), kBlack), 40);
 
-    Spec empty;
+    Fields empty;
     empty.samples = 0;
     feed(*view, doc, empty);
     EXPECT_EQ(view->sampleCount(), 0);
     EXPECT_EQ(countColour(grabbed(*view), kBlack), 0);
 
     // A longer count without values of its own never reads past the 50 values held.
-    Spec longer;
+    Fields longer;
     longer.samples = 180;
     longer.values = false;
     feed(*view, doc, longer);
@@ -308,7 +308,7 @@ TEST_F(SideScanWaveform, Screenshot) {
     auto view = makeView(1);
     doc.bottomIndicator = 1;
     view->setFurtherPositions(70, 110);
-    Spec s;
+    Fields s;
     s.samples = 400;
     s.value = [](int32_t i) {
         const double water = i < 90 ? 8 + 6 * std::sin(i * 0.7) : 0;
@@ -364,7 +364,7 @@ protected:
 
 TEST_F(SubBottomWaveform, BandAboveAndRowsContinueThoseOfTheWaterfall) {
     // Steps of ten equal samples, so each row's value stands as a vertical run of the line.
-    Spec s;
+    Fields s;
     s.value = [](int32_t i) { return uint8_t(20 + (i / 10) * 10); };
     feed(*view, doc, s);
     const QImage img = grabbed(*view);
@@ -377,7 +377,7 @@ TEST_F(SubBottomWaveform, BandAboveAndRowsContinueThoseOfTheWaterfall) {
 }
 
 TEST_F(SubBottomWaveform, ZoomRulesAndTheScrollAndDepthOffsets) {
-    Spec s;
+    Fields s;
     s.samples = 600;
     s.startSample = 20;
     s.depthMm = 3000;  // 100 samples at 40 us and 1500 m/s
@@ -413,10 +413,10 @@ TEST_F(SubBottomWaveform, ZoomRulesAndTheScrollAndDepthOffsets) {
 }
 
 TEST_F(SubBottomWaveform, ARecordWithoutATraceKeepsThePreviousOne) {
-    Spec s;
+    Fields s;
     s.value = [](int32_t) { return uint8_t{120}; };
     feed(*view, doc, s);
-    Spec bare;
+    Fields bare;
     bare.samples = 300;
     bare.values = false;
     feed(*view, doc, bare);
@@ -450,7 +450,7 @@ TEST_F(SubBottomWaveform, BottomLineInsideTheTraceRowsInTheTrackingColour) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.bottom);
         doc.bottomIndicator = c.indicator;
-        Spec s;
+        Fields s;
         s.value = [](int32_t) { return uint8_t{0}; };
         s.bottomSample = c.bottom;
         s.altitudeSource = c.source;
@@ -467,7 +467,7 @@ TEST_F(SubBottomWaveform, BottomLineInsideTheTraceRowsInTheTrackingColour) {
 TEST_F(SubBottomWaveform, TheBandFollowsTheReflectionViewsHeight) {
     doc.subBottom[0].absoluteDepthDisplay = 0;
     reflection->onUpdate(kHintSettings, &doc);  // the reflection view knows the document
-    Spec s;
+    Fields s;
     feed(*view, doc, s);
     reflection->resize(300, 60);
     const QImage img = grabbed(*view);
@@ -496,7 +496,7 @@ TEST_F(SubBottomWaveform, Screenshot) {
     doc.bottomIndicator = 1;
     doc.subBottom[0].zoom = 2;
     waveform->onUpdate(kHintSettings, &doc);
-    Spec s;
+    Fields s;
     s.samples = 600;
     s.value = [](int32_t i) {
         double v = 5 + 4 * std::sin(i * 1.3);
@@ -527,7 +527,7 @@ protected:
     }
     void ping(float db, double pitch = 0, double roll = 0, bool valid = false,
               int32_t bottom = 100) {
-        Spec s;
+        Fields s;
         s.samples = 10;
         s.reflectionDb = db;
         s.pitch = pitch;
