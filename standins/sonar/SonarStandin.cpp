@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "common/messages/MessageTypes.h"
+#include "common/messages/SonarDataHeader.h"
 #include "common/messages/SonarMessageHeader.h"
 #include "platform/Clock.h"
 #include "platform/NamedThread.h"
@@ -45,7 +46,8 @@ std::span<const std::uint8_t> ReceivedMessage::body() const {
 }
 
 SonarStandin::SonarStandin(SonarStandinOptions options)
-    : options_(std::move(options)), wakeFd_(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {}
+    : options_(std::move(options)), model_(options_.model),
+      wakeFd_(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {}
 
 SonarStandin::~SonarStandin() {
     stop();
@@ -100,7 +102,9 @@ void SonarStandin::runOnce(int waitMs) {
     }
     std::lock_guard lock(mutex_);
     for (int i = 0; i < 2; ++i) {
-        if (fds[1 + 2 * i].revents & POLLIN) ports_[i].acceptWaiting();
+        if ((fds[1 + 2 * i].revents & POLLIN) && ports_[i].acceptWaiting() &&
+            i == static_cast<int>(SonarPort::Data) && options_.introduceOnData)
+            queueOut(i, model_.systemInfoMessage());  // the sonar introduces itself
         if (state_[i].fault == SonarFault::Stall || !ports_[i].connected()) continue;
         std::vector<std::vector<std::uint8_t>> messages;
         ports_[i].readMessages(messages);
@@ -109,8 +113,71 @@ void SonarStandin::runOnce(int waitMs) {
             handle(i, message);
             state_[i].received.push_back(std::move(message));
         }
+        if (i == static_cast<int>(SonarPort::Data)) streamPings();
         if (state_[i].fault != SonarFault::Silent) ports_[i].writeQueued();
     }
+}
+
+void SonarStandin::streamPings() {
+    // A stand-in far behind (a stalled test) catches up with this many pings at most.
+    constexpr int kMaxCatchUp = 100;
+    const std::int64_t now = platform::clock().monotonicMs();
+    std::map<std::uint8_t, PingSchedule> next;
+    for (const PingPlan& plan : model_.pinging()) {
+        auto found = schedules_.find(plan.subsystem);
+        PingSchedule s = found != schedules_.end() ? found->second : PingSchedule{now, 0};
+        for (int n = 0; n < kMaxCatchUp && s.nextMs <= now; ++n) {
+            for (std::uint8_t channel = 0; channel < plan.channels; ++channel) {
+                queueOut(static_cast<int>(SonarPort::Data),
+                         pingBuilder_(plan.subsystem, channel, s.ping, plan.startSample, plan.samples));
+                ++pingsSent_[plan.subsystem];
+            }
+            ++s.ping;
+            s.nextMs += plan.intervalMs;
+        }
+        if (s.nextMs <= now) s.nextMs = now + plan.intervalMs;
+        next[plan.subsystem] = s;
+    }
+    schedules_ = std::move(next);  // subsystems switched off start again when switched on
+}
+
+std::vector<std::uint8_t> plainPing(std::uint8_t subsystem, std::uint8_t channel, std::uint32_t ping,
+                                    std::uint32_t startSample, std::uint32_t samples) {
+    SonarDataHeader d{};
+    d.startDepth = startSample;
+    d.pingNumber = ping;
+    d.traceChannel = channel;
+    d.sampleCount = static_cast<std::uint16_t>(samples);
+    d.dataFormat = 1;  // 16-bit samples
+    std::vector<std::uint8_t> body(sizeof d + std::size_t{samples} * 2);
+    std::memcpy(body.data(), &d, sizeof d);
+    for (std::uint32_t i = 0; i < samples; ++i) {
+        std::uint16_t v = static_cast<std::uint16_t>(i * 16);
+        std::memcpy(body.data() + sizeof d + 2 * i, &v, sizeof v);
+    }
+    return wireMessage(SonarDataMessage, CommandReply, body,
+                       {.session = SessionSonarCommand, .subsystem = subsystem, .channel = channel});
+}
+
+SonarModel SonarStandin::model() const {
+    std::lock_guard lock(mutex_);
+    return model_;
+}
+
+void SonarStandin::changeModel(const std::function<void(SonarModel&)>& change) {
+    std::lock_guard lock(mutex_);
+    change(model_);
+}
+
+void SonarStandin::setPingBuilder(PingBuilder builder) {
+    std::lock_guard lock(mutex_);
+    pingBuilder_ = std::move(builder);
+}
+
+std::uint64_t SonarStandin::pingsSent(std::uint8_t subsystem) const {
+    std::lock_guard lock(mutex_);
+    auto it = pingsSent_.find(subsystem);
+    return it == pingsSent_.end() ? 0 : it->second;
 }
 
 void SonarStandin::handle(int index, const ReceivedMessage& message) {
@@ -138,6 +205,7 @@ void SonarStandin::handle(int index, const ReceivedMessage& message) {
             clockOffsetMs_ -= readInt32(body, 0);
         break;
     default:
+        for (auto& reply : model_.handle(message)) queueOut(index, std::move(reply));
         break;
     }
 }

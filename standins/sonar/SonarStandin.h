@@ -2,9 +2,11 @@
 // Our stand-in for the sonar electronics, written from what the program expects of them.
 // It serves the sonar command and data ports on loopback (port 0 picks free ports), frames
 // every message with the 16-byte header, answers keep-alives and time queries, applies
-// time sets and offsets to its own clock, sends the messages a test gives it (type-80
-// pings on the data port, replies on the command port), records everything it receives,
-// and has fault switches for tests.
+// time sets and offsets to its own clock, answers the program's queries and applies its
+// commands through its SonarModel, sends the system information on the data port at every
+// connection, streams pings for the subsystems whose pinging is on at their commanded rate
+// and sample window (on the program clock, so a fake clock drives them), sends the messages
+// a test gives it, records everything it receives, and has fault switches for tests.
 //
 // In a test:
 //   standin::SonarStandin sonar;            // 127.0.0.1, ports chosen by the system
@@ -15,12 +17,15 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <mutex>
 #include <span>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "standins/sonar/SonarModel.h"
 #include "standins/sonar/StandinPort.h"
 
 namespace qv::standin {
@@ -41,7 +46,19 @@ struct SonarStandinOptions {
     std::string address = "127.0.0.1";
     std::uint16_t commandPort = 0;
     std::uint16_t dataPort = 0;
+    SonarModelOptions model;
+    // Send the system information on the data port at every connection, as the sonar does.
+    bool introduceOnData = true;
 };
+
+// Builds one trace of a ping (a whole type-80 message): subsystem, channel, ping number,
+// first sample and sample count.
+using PingBuilder = std::function<std::vector<std::uint8_t>(std::uint8_t subsystem, std::uint8_t channel,
+                                                            std::uint32_t ping, std::uint32_t startSample,
+                                                            std::uint32_t samples)>;
+// A plain trace: the data header's window, ping and channel fields and a ramp of samples.
+std::vector<std::uint8_t> plainPing(std::uint8_t subsystem, std::uint8_t channel, std::uint32_t ping,
+                                    std::uint32_t startSample, std::uint32_t samples);
 
 struct ReceivedMessage {
     std::vector<std::uint8_t> bytes;  // header and body as they arrived
@@ -88,6 +105,13 @@ public:
     std::int64_t clockOffsetMs() const;
     std::int64_t nowUnixMs() const;
 
+    // The sonar's state: a copy taken under the stand-in's lock, or a change made under it.
+    SonarModel model() const;
+    void changeModel(const std::function<void(SonarModel&)>& change);
+    void setPingBuilder(PingBuilder builder);
+    // Traces streamed for a subsystem since the start (each side of a side-scan ping counts).
+    std::uint64_t pingsSent(std::uint8_t subsystem) const;
+
     std::vector<ReceivedMessage> received(SonarPort port) const;
     // Messages of the type received on the port; type < 0 counts every message.
     std::size_t receivedCount(SonarPort port, int type = -1) const;
@@ -107,12 +131,22 @@ private:
     void queueOut(int index, std::vector<std::uint8_t> bytes);  // under mutex_
     std::vector<std::uint8_t> timeStampBody(std::int64_t unixMs) const;
     void wake();
+    void streamPings();  // under mutex_
+
+    struct PingSchedule {
+        std::int64_t nextMs = 0;
+        std::uint32_t ping = 0;
+    };
 
     SonarStandinOptions options_;
     mutable std::mutex mutex_;
     StandinPort ports_[2];
     PortState state_[2];
     std::int64_t clockOffsetMs_ = 0;
+    SonarModel model_;
+    PingBuilder pingBuilder_ = plainPing;
+    std::map<std::uint8_t, PingSchedule> schedules_;
+    std::map<std::uint8_t, std::uint64_t> pingsSent_;
     int wakeFd_ = -1;
     std::atomic<bool> running_{false};
     std::thread thread_;
