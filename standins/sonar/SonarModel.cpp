@@ -45,8 +45,6 @@ std::optional<std::int32_t> wordOf(const std::vector<std::uint8_t>& body, std::s
     return v;
 }
 
-bool sideScan(std::uint8_t subsystem) { return subsystem >= 20 && subsystem <= 22; }
-
 }  // namespace
 
 SonarModel::SonarModel(SonarModelOptions options) : options_(std::move(options)) {
@@ -230,15 +228,11 @@ bool SonarModel::pingOn(std::uint8_t subsystem) const {
     return it != subsystems_.end() && it->second.pingOn;
 }
 
-std::vector<PingPlan> SonarModel::pinging() const {
-    std::vector<PingPlan> plans;
-    for (const auto& [number, s] : subsystems_) {
-        if (!s.pingOn) continue;
-        plans.push_back({number, intervalMs(number), s.startSample,
-                         s.windowSamples && *s.windowSamples > 0 ? *s.windowSamples : options_.defaultSamples,
-                         static_cast<std::uint8_t>(sideScan(number) ? 2 : 1)});
-    }
-    return plans;
+std::optional<std::pair<std::uint32_t, std::uint32_t>> SonarModel::sampleWindow(
+    std::uint8_t subsystem) const {
+    auto it = subsystems_.find(subsystem);
+    if (it == subsystems_.end() || !it->second.windowSamples) return std::nullopt;
+    return std::make_pair(it->second.startSample, *it->second.windowSamples);
 }
 
 std::optional<std::vector<std::uint8_t>> SonarModel::lastSet(std::uint16_t type, std::uint8_t subsystem,

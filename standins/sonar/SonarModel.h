@@ -7,8 +7,8 @@
 // What is modelled: the system table, the system information of a configurable sonar type
 // (subsystem and serial-port records), array choices, identity text, heave inversion, the
 // one-PPS edge, the pulse list and table, ping and ADC rates, health and extended status; per
-// subsystem the ping enable, the ping rate or range and the sample window, from which the
-// stand-in streams its pings. Every other set is kept as its last body and answered back to a
+// subsystem the ping enable, the ping rate or range (from which the stand-in streams its
+// pings) and the sample window. Every other set is kept as its last body and answered back to a
 // query of the same type, subsystem and channel.
 //
 // Not thread-safe: the stand-in uses it under its own lock.
@@ -18,6 +18,7 @@
 #include <optional>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 namespace qv::standin {
@@ -50,16 +51,6 @@ struct SonarModelOptions {
     std::vector<std::string> arrayChoices{"Standard array", "Wide array"};
     std::vector<StandinPulse> pulses{{"CW 100 kHz", 0, 30, 100}, {"FM 400 kHz", 0x20, 20, 200}};
     std::int32_t adcRateMilli = 25'000'000;  // 25 kHz x 1000
-    std::uint32_t defaultSamples = 1000;     // per trace until a sample count arrives
-};
-
-// What the stand-in streams for one subsystem.
-struct PingPlan {
-    std::uint8_t subsystem = 0;
-    std::uint32_t intervalMs = 100;
-    std::uint32_t startSample = 0;
-    std::uint32_t samples = 0;
-    std::uint8_t channels = 1;  // side-scan subsystems send two sides
 };
 
 class SonarModel {
@@ -72,13 +63,12 @@ public:
     // The SystemInfoMessage (type 182, reply) describing this sonar.
     std::vector<std::uint8_t> systemInfoMessage() const;
 
-    // The subsystems whose pinging is on, with their interval and window.
-    std::vector<PingPlan> pinging() const;
-
     // State for tests.
     bool pingOn(std::uint8_t subsystem) const;
     // The ping interval the subsystem's rate or range gives (ms).
     std::uint32_t intervalMs(std::uint8_t subsystem) const;
+    // The sample window (first sample, samples) of the subsystem's last sample count.
+    std::optional<std::pair<std::uint32_t, std::uint32_t>> sampleWindow(std::uint8_t subsystem) const;
     std::int32_t heaveInversion() const { return heaveInversion_; }
     std::int32_t onePpsEdge() const { return onePpsEdge_; }
     // The body of the last set of (type, subsystem, channel).

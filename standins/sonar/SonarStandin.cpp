@@ -7,7 +7,6 @@
 #include <cstring>
 
 #include "common/messages/MessageTypes.h"
-#include "common/messages/SonarDataHeader.h"
 #include "common/messages/SonarMessageHeader.h"
 #include "platform/Clock.h"
 #include "platform/NamedThread.h"
@@ -46,7 +45,13 @@ std::span<const std::uint8_t> ReceivedMessage::body() const {
 }
 
 SonarStandin::SonarStandin(SonarStandinOptions options)
-    : options_(std::move(options)), model_(options_.model),
+    : options_(std::move(options)), model_(options_.model), scene_(options_.scene),
+      pinger_(scene_,
+              [this](SonarMessagePtr ping) {  // runs under mutex_, inside streamPings
+                  ++pingsSent_[ping->header.subsystem];
+                  auto bytes = ping->wireBytes();
+                  queueOut(static_cast<int>(SonarPort::Data), {bytes.begin(), bytes.end()});
+              }),
       wakeFd_(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {}
 
 SonarStandin::~SonarStandin() {
@@ -114,49 +119,26 @@ void SonarStandin::runOnce(int waitMs) {
             state_[i].received.push_back(std::move(message));
         }
         if (i == static_cast<int>(SonarPort::Data)) streamPings();
+        if (i == static_cast<int>(SonarPort::Data) && streaming_) {
+            const std::int64_t now = platform::clock().monotonicMs();
+            if (now >= nextPingMs_) {
+                queueOut(i, compactPing(stream_, ++pingsStreamed_));
+                nextPingMs_ = now + stream_.intervalMs;
+            }
+        }
         if (state_[i].fault != SonarFault::Silent) ports_[i].writeQueued();
     }
 }
 
 void SonarStandin::streamPings() {
-    // A stand-in far behind (a stalled test) catches up with this many pings at most.
-    constexpr int kMaxCatchUp = 100;
-    const std::int64_t now = platform::clock().monotonicMs();
-    std::map<std::uint8_t, PingSchedule> next;
-    for (const PingPlan& plan : model_.pinging()) {
-        auto found = schedules_.find(plan.subsystem);
-        PingSchedule s = found != schedules_.end() ? found->second : PingSchedule{now, 0};
-        for (int n = 0; n < kMaxCatchUp && s.nextMs <= now; ++n) {
-            for (std::uint8_t channel = 0; channel < plan.channels; ++channel) {
-                queueOut(static_cast<int>(SonarPort::Data),
-                         pingBuilder_(plan.subsystem, channel, s.ping, plan.startSample, plan.samples));
-                ++pingsSent_[plan.subsystem];
-            }
-            ++s.ping;
-            s.nextMs += plan.intervalMs;
-        }
-        if (s.nextMs <= now) s.nextMs = now + plan.intervalMs;
-        next[plan.subsystem] = s;
+    // The model says which subsystems ping and how often; the scene pinger keeps each one's
+    // schedule (a changed interval applies from the next ping) and builds the pings.
+    for (const auto& s : options_.model.subsystems) {
+        const bool sideScan = s.number >= SubsystemSideScan0 && s.number <= SubsystemSideScan2;
+        pinger_.setPinging(s.number, model_.pingOn(s.number), model_.intervalMs(s.number),
+                           sideScan ? 2 : 1);
     }
-    schedules_ = std::move(next);  // subsystems switched off start again when switched on
-}
-
-std::vector<std::uint8_t> plainPing(std::uint8_t subsystem, std::uint8_t channel, std::uint32_t ping,
-                                    std::uint32_t startSample, std::uint32_t samples) {
-    SonarDataHeader d{};
-    d.startDepth = startSample;
-    d.pingNumber = ping;
-    d.traceChannel = channel;
-    d.sampleCount = static_cast<std::uint16_t>(samples);
-    d.dataFormat = 1;  // 16-bit samples
-    std::vector<std::uint8_t> body(sizeof d + std::size_t{samples} * 2);
-    std::memcpy(body.data(), &d, sizeof d);
-    for (std::uint32_t i = 0; i < samples; ++i) {
-        std::uint16_t v = static_cast<std::uint16_t>(i * 16);
-        std::memcpy(body.data() + sizeof d + 2 * i, &v, sizeof v);
-    }
-    return wireMessage(SonarDataMessage, CommandReply, body,
-                       {.session = SessionSonarCommand, .subsystem = subsystem, .channel = channel});
+    pinger_.step(platform::clock().monotonicMs());
 }
 
 SonarModel SonarStandin::model() const {
@@ -169,15 +151,28 @@ void SonarStandin::changeModel(const std::function<void(SonarModel&)>& change) {
     change(model_);
 }
 
-void SonarStandin::setPingBuilder(PingBuilder builder) {
-    std::lock_guard lock(mutex_);
-    pingBuilder_ = std::move(builder);
-}
-
 std::uint64_t SonarStandin::pingsSent(std::uint8_t subsystem) const {
     std::lock_guard lock(mutex_);
     auto it = pingsSent_.find(subsystem);
     return it == pingsSent_.end() ? 0 : it->second;
+}
+
+void SonarStandin::streamCompactPings(const CompactPingOptions& options) {
+    std::lock_guard lock(mutex_);
+    stream_ = options;
+    streaming_ = true;
+    nextPingMs_ = 0;
+    wake();
+}
+
+void SonarStandin::stopPingStream() {
+    std::lock_guard lock(mutex_);
+    streaming_ = false;
+}
+
+std::uint32_t SonarStandin::pingsStreamed() const {
+    std::lock_guard lock(mutex_);
+    return pingsStreamed_;
 }
 
 void SonarStandin::handle(int index, const ReceivedMessage& message) {

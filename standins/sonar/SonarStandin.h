@@ -5,8 +5,9 @@
 // time sets and offsets to its own clock, answers the program's queries and applies its
 // commands through its SonarModel, sends the system information on the data port at every
 // connection, streams pings for the subsystems whose pinging is on at their commanded rate
-// and sample window (on the program clock, so a fake clock drives them), sends the messages
-// a test gives it, records everything it receives, and has fault switches for tests.
+// and sample window (on the program clock, so a fake clock drives them), streams compact
+// pings (84) when asked, sends the messages a test gives it, records everything it
+// receives, and has fault switches for tests.
 //
 // In a test:
 //   standin::SonarStandin sonar;            // 127.0.0.1, ports chosen by the system
@@ -26,7 +27,10 @@
 #include <vector>
 
 #include "standins/sonar/SonarModel.h"
+#include "standins/sonar/CompactPing.h"
 #include "standins/sonar/StandinPort.h"
+#include "standins/sonar/scene/ScenePinger.h"
+#include "standins/sonar/scene/SeafloorScene.h"
 
 namespace qv::standin {
 
@@ -47,18 +51,12 @@ struct SonarStandinOptions {
     std::uint16_t commandPort = 0;
     std::uint16_t dataPort = 0;
     SonarModelOptions model;
+    // What the streamed pings show.
+    SceneSettings scene;
     // Send the system information on the data port at every connection, as the sonar does.
     bool introduceOnData = true;
 };
 
-// Builds one trace of a ping (a whole type-80 message): subsystem, channel, ping number,
-// first sample and sample count.
-using PingBuilder = std::function<std::vector<std::uint8_t>(std::uint8_t subsystem, std::uint8_t channel,
-                                                            std::uint32_t ping, std::uint32_t startSample,
-                                                            std::uint32_t samples)>;
-// A plain trace: the data header's window, ping and channel fields and a ramp of samples.
-std::vector<std::uint8_t> plainPing(std::uint8_t subsystem, std::uint8_t channel, std::uint32_t ping,
-                                    std::uint32_t startSample, std::uint32_t samples);
 
 struct ReceivedMessage {
     std::vector<std::uint8_t> bytes;  // header and body as they arrived
@@ -97,6 +95,12 @@ public:
     void sendTimeSet(std::int64_t unixMs);
     void sendTimeOffset(std::int32_t ms);
 
+    // Streams a compact ping (84) on the data port every options.intervalMs while a
+    // connection is there, until stopPingStream.
+    void streamCompactPings(const CompactPingOptions& options);
+    void stopPingStream();
+    std::uint32_t pingsStreamed() const;
+
     void setFault(SonarPort port, SonarFault fault);
     void clearFault(SonarPort port) { setFault(port, SonarFault::None); }
 
@@ -108,7 +112,6 @@ public:
     // The sonar's state: a copy taken under the stand-in's lock, or a change made under it.
     SonarModel model() const;
     void changeModel(const std::function<void(SonarModel&)>& change);
-    void setPingBuilder(PingBuilder builder);
     // Traces streamed for a subsystem since the start (each side of a side-scan ping counts).
     std::uint64_t pingsSent(std::uint8_t subsystem) const;
 
@@ -133,20 +136,19 @@ private:
     void wake();
     void streamPings();  // under mutex_
 
-    struct PingSchedule {
-        std::int64_t nextMs = 0;
-        std::uint32_t ping = 0;
-    };
-
     SonarStandinOptions options_;
     mutable std::mutex mutex_;
     StandinPort ports_[2];
     PortState state_[2];
     std::int64_t clockOffsetMs_ = 0;
     SonarModel model_;
-    PingBuilder pingBuilder_ = plainPing;
-    std::map<std::uint8_t, PingSchedule> schedules_;
+    SeafloorScene scene_;
+    ScenePinger pinger_;
     std::map<std::uint8_t, std::uint64_t> pingsSent_;
+    bool streaming_ = false;  // under mutex_, as the stream fields below
+    CompactPingOptions stream_;
+    std::int64_t nextPingMs_ = 0;
+    std::uint32_t pingsStreamed_ = 0;
     int wakeFd_ = -1;
     std::atomic<bool> running_{false};
     std::thread thread_;
