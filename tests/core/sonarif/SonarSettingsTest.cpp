@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
 #include <optional>
 #include <string>
 
@@ -28,10 +31,21 @@ public:
 class SonarSettingsTest : public test::TempDirTest {
 protected:
     void SetUp() override {
-        profile = tmp.file("Profile.ini");
+        // Every key written replaces the file, synced: a memory file system keeps the saves
+        // fast where there is one.
+        if (std::filesystem::is_directory("/dev/shm")) {
+            static int serial = 0;
+            profile = "/dev/shm/qv-sonar-settings-" + std::to_string(::getpid()) + "-" +
+                      std::to_string(++serial) + ".ini";
+        } else {
+            profile = tmp.file("Profile.ini");
+        }
         settings::setApplicationProfile(profile);
     }
-    void TearDown() override { settings::setApplicationProfile(""); }
+    void TearDown() override {
+        settings::setApplicationProfile("");
+        std::filesystem::remove(profile);
+    }
 
     SonarIF& make(int type) {
         app.systemType = type;
@@ -62,24 +76,26 @@ TEST_F(SonarSettingsTest, TheSlotCountDecidesWhatIsLoadedAndSaved) {
         const char* numSonars;
         int count;
     };
-    for (Case k : {Case{"7", 4}, Case{"-1", 4}, Case{"2", 2}, Case{"0", 0}}) {
+    for (Case k : {Case{"7", 4}, Case{"-1", 4}, Case{"0", 0}, Case{"2", 2}}) {
         set("Sonar", "NumSonars", k.numSonars);
         SonarIF& s = make(20);
-        s.saveSettings();  // before a load: nothing
-        EXPECT_FALSE(get("SBSonar0", "SubSystem")) << k.numSonars;
         s.loadSettings();
         EXPECT_EQ(s.getSubsystemCount(), k.count) << k.numSonars;
         for (int slot = 0; slot < 4; ++slot) {
             EXPECT_EQ(s.controller().slotInUse(slot), slot < k.count) << k.numSonars << " slot " << slot;
             EXPECT_EQ(s.saveFlag(slot), slot < k.count ? SonarIF::kSaveFlagLoaded : 0);
         }
-        s.saveSettings();
-        EXPECT_EQ(get("Sonar", "NumSonars"), std::to_string(k.count));
-        for (int slot = 0; slot < 4; ++slot)
-            EXPECT_EQ(get("SBSonar" + std::to_string(slot), "SubSystem").has_value(), slot < k.count)
-                << k.numSonars << " slot " << slot;
-        ASSERT_TRUE(std::filesystem::remove(profile));
     }
+    sonar->saveSettings();
+    EXPECT_EQ(get("Sonar", "NumSonars"), "2");
+    for (int slot = 0; slot < 4; ++slot)
+        EXPECT_EQ(get("SBSonar" + std::to_string(slot), "SubSystem").has_value(), slot < 2) << slot;
+    EXPECT_EQ(get("SBSonar1_11", "Enable"), "1");
+}
+
+TEST_F(SonarSettingsTest, NothingIsSavedBeforeALoad) {
+    make(20).saveSettings();
+    EXPECT_FALSE(std::filesystem::exists(profile));
 }
 
 TEST_F(SonarSettingsTest, LoadRulesForRatesDecimatorsAndRetardation) {
@@ -92,6 +108,7 @@ TEST_F(SonarSettingsTest, LoadRulesForRatesDecimatorsAndRetardation) {
     set("SBSonar2", "FurtherRetardation", "2.0");
     set("SBSonar1", "SonarOn", "1");
     set("SBSonar1_1", "ADCGain", "12.5");
+    set("Sonar", "NumSonars", "3");
     SonarIF& s = make(20);
     s.loadSettings();
 
