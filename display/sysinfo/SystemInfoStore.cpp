@@ -115,17 +115,18 @@ void SystemInfoStore::storeLive(const SonarMessage& message) {
     std::vector<std::vector<uint8_t>> pending;
     std::vector<uint8_t> channels;
     if (validSystemInfoBody(message.body())) {
-        SystemInfoCopy view(wire);
-        const uint32_t n = view.serialCount();
-        for (uint32_t i = 0; i < n; ++i) {
-            auto record = view.serialRecord(i);
+        const uint32_t n = u32At(message.body(), kSubsystemCountOffset);
+        const uint32_t k = u32At(message.body(), kSerialCountOffset);
+        const size_t first = kMessageHeaderSize + SystemInfoCopy::kMinBodySize +
+                             size_t{n} * SystemInfoCopy::kSubsystemRecordSize;
+        for (uint32_t i = 0; i < k; ++i) {
+            const size_t at = first + size_t{i} * SystemInfoCopy::kSerialRecordSize;
+            std::span<uint8_t> record(wire.data() + at, SystemInfoCopy::kSerialRecordSize);
             if (static_cast<int32_t>(u32At(record, kSerialStateOffset)) != SystemInfoCopy::kSerialPending)
                 continue;
-            size_t offset = static_cast<size_t>(record.data() - wire.data()) + kSerialStateOffset;
             int32_t sent = SystemInfoCopy::kSerialSent;
-            std::memcpy(wire.data() + offset, &sent, sizeof sent);
+            std::memcpy(record.data() + kSerialStateOffset, &sent, sizeof sent);
             pending.emplace_back(record.begin(), record.end());
-            std::memcpy(pending.back().data() + kSerialStateOffset, &sent, sizeof sent);
             channels.push_back(static_cast<uint8_t>(u32At(record, 0)));
         }
     }
