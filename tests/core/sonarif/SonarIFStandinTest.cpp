@@ -21,6 +21,9 @@
 #include "core/net/SocketIO.h"
 #include "core/net/SocketManager.h"
 #include "core/net/SonarLinkTime.h"
+#include "core/netmgr/ConnectionTable.h"
+#include "core/netmgr/NetworkManager.h"
+#include "core/sonarif/NetworkCommandSink.h"
 #include "core/sonarif/SonarIF.h"
 #include "display/general/GeneralSettings.h"
 #include "platform/Clock.h"
@@ -281,6 +284,67 @@ TEST_F(SonarIFStandinTest, ADroppedLinkStopsAllSendingAndAReconnectRequestResend
     tick();
     EXPECT_EQ(received(ConfigurationStartMessage), 9u);
     EXPECT_EQ(lastWord(RangeMessage, 21), 60'000);
+}
+
+
+// The program's own wiring: the network manager's buses, links and command posting.
+TEST(SonarIFNetworkManagerTest, TheConnectSequenceAndARangeChangeThroughTheNetworkManager) {
+    test::TempDir tmp;
+    settings::setApplicationProfile(tmp.file("Profile.ini"));
+    COkarn2App app;
+    app.systemType = 20;
+    app.applySystemTypeRow(systemTypeRow(20), "");
+    GeneralSettings general;
+    general.changeCount = 1;
+    general.WaterSoundSpeed = 1500.0f;
+    SonarStandin sonar{{.model = {.sonarType = 19}}};
+    ASSERT_TRUE(sonar.start());
+    {
+        NetworkManager network;
+        NetworkCommandSink sink(network);
+        SonarIFDeps deps{sink, app, general, [&] { return commandLinkTransitions(network); }};
+        deps.sonarInputBus = &network.sonarInputBus();
+        deps.pause = {};
+        SonarIF facade(deps);
+        facade.start();
+        facade.attach(network.commandBus());
+
+        NetworkSettings s;
+        s.load(20);
+        s.enableTimeSync = 0;
+        s.sonarCommand.hostName = kLoopbackAddress;
+        s.sonarCommand.port = sonar.commandPort();
+        s.sonarData.hostName = kLoopbackAddress;
+        s.sonarData.port = sonar.dataPort();
+        network.setSettings(s);
+        ASSERT_TRUE(waitUntil([&] { return network.getLinkStatus().links[0].up(); }));
+
+        auto count = [&](uint16_t type, int subsystem) {
+            size_t n = 0;
+            for (const auto& m : sonar.received(SonarPort::Command)) {
+                SonarMessageHeader h;
+                std::memcpy(&h, m.bytes.data(), sizeof h);
+                n += h.type == type && (subsystem < 0 || h.subsystem == subsystem);
+            }
+            return n;
+        };
+        facade.update();
+        ASSERT_TRUE(waitUntil([&] { return count(OnePpsEdgeMessage, 0) == 1; }));
+        EXPECT_EQ(count(SystemTableMessage, 102), 1u);
+        facade.update();
+        ASSERT_TRUE(waitUntil([&] { return count(ResponderConfigMessage, -1) == 1; }));
+        for (int sub : {20, 21, 22}) EXPECT_EQ(count(RangeMessage, sub), 1u) << sub;
+        ASSERT_TRUE(waitUntil([&] { return facade.getArrayChoiceCount() == 2; }));
+
+        SubsystemConfig c = facade.getSubsystemConfig(3);
+        c.PingRate = 25.0f;
+        facade.setSubsystemConfig(c, 3);
+        facade.update();
+        ASSERT_TRUE(waitUntil([&] { return count(RangeMessage, 22) == 2; }));
+        EXPECT_EQ(count(RangeMessage, 20), 1u);
+        network.commandBus().stop();  // before the facade's controller goes
+    }
+    settings::setApplicationProfile("");
 }
 
 }  // namespace
