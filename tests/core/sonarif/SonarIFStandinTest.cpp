@@ -88,6 +88,17 @@ public:
     std::atomic<int> systemInfos{0};
 };
 
+// Commands of the type (and subsystem, when not negative) the sonar received.
+size_t receivedBy(const SonarStandin& sonar, uint16_t type, int subsystem = -1) {
+    size_t n = 0;
+    for (const auto& m : sonar.received(SonarPort::Command)) {
+        SonarMessageHeader h;
+        std::memcpy(&h, m.bytes.data(), sizeof h);
+        n += h.type == type && (subsystem < 0 || h.subsystem == subsystem);
+    }
+    return n;
+}
+
 class SonarIFStandinTest : public test::TempDirTest {
 protected:
     void SetUp() override {
@@ -134,15 +145,7 @@ protected:
         }));
     }
 
-    size_t received(uint16_t type, int subsystem = -1) {
-        size_t n = 0;
-        for (const auto& m : sonar.received(SonarPort::Command)) {
-            SonarMessageHeader h;
-            std::memcpy(&h, m.bytes.data(), sizeof h);
-            n += h.type == type && (subsystem < 0 || h.subsystem == subsystem);
-        }
-        return n;
-    }
+    size_t received(uint16_t type, int subsystem = -1) { return receivedBy(sonar, type, subsystem); }
     int32_t lastWord(uint16_t type, int subsystem) {
         int32_t v = 0;
         for (const auto& m : sonar.received(SonarPort::Command)) {
@@ -319,15 +322,7 @@ TEST(SonarIFNetworkManagerTest, TheConnectSequenceAndARangeChangeThroughTheNetwo
         network.setSettings(s);
         ASSERT_TRUE(waitUntil([&] { return network.getLinkStatus().links[0].up(); }));
 
-        auto count = [&](uint16_t type, int subsystem) {
-            size_t n = 0;
-            for (const auto& m : sonar.received(SonarPort::Command)) {
-                SonarMessageHeader h;
-                std::memcpy(&h, m.bytes.data(), sizeof h);
-                n += h.type == type && (subsystem < 0 || h.subsystem == subsystem);
-            }
-            return n;
-        };
+        auto count = [&](uint16_t type, int subsystem) { return receivedBy(sonar, type, subsystem); };
         facade.update();
         ASSERT_TRUE(waitUntil([&] { return count(OnePpsEdgeMessage, 0) == 1; }));
         EXPECT_EQ(count(SystemTableMessage, 102), 1u);
