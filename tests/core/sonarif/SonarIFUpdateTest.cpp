@@ -222,5 +222,52 @@ TEST_F(SonarIFUpdateTest, TicksAndWritersOnOtherThreadsDoNotInterfere) {
     EXPECT_EQ(sonar->controller().getLastSentConfig(1).PingRate, 77.0f);
 }
 
+
+class FakeVehicle : public VehicleStateSource {
+public:
+    std::array<float, 2> trackState() const override { return track; }
+    std::array<uint8_t, kBathyProcessingStateBodySize> bathyParameters() const override { return {}; }
+    std::array<float, 2> track{0.5f, 2.0f};
+};
+
+TEST_F(SonarIFUpdateTest, VehicleTypesSendSummariesAndOnlyWhatChanged) {
+    FakeVehicle vehicle;
+    app.systemType = 72;
+    app.applySystemTypeRow(systemTypeRow(72), "");
+    SonarIFDeps deps{sink, app, general, [this] { return transitions.load(); }};
+    deps.vehicle = &vehicle;
+    deps.pause = {};
+    sonar = std::make_unique<SonarIF>(deps);
+    sonar->loadSettings();
+    ASSERT_EQ(sonar->updateMode(), SonarIF::kModeVehicle);
+
+    transitions.store(1);
+    auto connectTick = tick();
+    EXPECT_EQ(countOf(connectTick, VehicleConnectMessage), 1u);
+    EXPECT_EQ(countOf(connectTick, BathyProcessingStateMessage), 1u);
+    EXPECT_EQ(countOf(connectTick, PulseTableMessage), 4u);
+    EXPECT_EQ(countOf(connectTick, DisplayTrackStateMessage), 1u);
+    EXPECT_EQ(countOf(connectTick, NavigationOverrideMessage), 1u);
+    EXPECT_EQ(countOf(connectTick, SubsystemSummaryMessage), 4u);
+    EXPECT_EQ(countOf(connectTick, PulsePowerMessage), 1u + 3u * 2u);  // slot 0 has one transducer
+    EXPECT_EQ(countOf(connectTick, RangeMessage), 0u);  // the vehicle keeps its own configuration
+
+    EXPECT_TRUE(tick().empty());  // nothing changed
+
+    vehicle.track[0] = 0.7f;
+    SubsystemConfig c = sonar->getSubsystemConfig(2);
+    c.PulsePower[1] = 50.0f;
+    sonar->setSubsystemConfig(c, 2);
+    auto changed = tick();
+    EXPECT_EQ(countOf(changed, DisplayTrackStateMessage), 1u);
+    EXPECT_EQ(countOf(changed, NavigationOverrideMessage), 0u);
+    EXPECT_EQ(countOf(changed, SubsystemSummaryMessage), 4u);
+    ASSERT_EQ(countOf(changed, PulsePowerMessage), 1u);
+    auto power = std::find_if(changed.begin(), changed.end(), [](auto& x) { return x.type == PulsePowerMessage; });
+    EXPECT_EQ(power->subsystem, 21);
+    EXPECT_EQ(power->channel, 1);
+    EXPECT_EQ(power->word(), 500);
+}
+
 }  // namespace
 }  // namespace qv
