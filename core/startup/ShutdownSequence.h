@@ -50,6 +50,7 @@ public:
     // is running, a signal arriving during the exit). Returns whether this call ran it.
     bool run(ExitKind kind);
     bool ran() const { return ran_; }
+    void setWait(Wait wait) { wait_ = std::move(wait); }
 
 private:
     ShutdownSteps& steps_;

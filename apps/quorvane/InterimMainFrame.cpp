@@ -1,0 +1,60 @@
+#include "apps/quorvane/InterimMainFrame.h"
+
+#include <QCloseEvent>
+#include <QMenuBar>
+
+namespace qv {
+
+InterimMainFrame::InterimMainFrame(ExitHandler onExit, std::function<void()> onAbout)
+    : onExit_(std::move(onExit)) {
+    setObjectName("mainFrame");
+    auto* central = new QWidget(this);
+    central->setObjectName("displayArea");
+    setCentralWidget(central);
+    QMenu* file = menuBar()->addMenu("&File");
+    file->addAction("E&xit", this, [this] { onExit_(startup::ExitKind::Close); });
+    file->addAction("E&xit / Save Settings", this, [this] { onExit_(startup::ExitKind::SaveSettings); });
+    file->addAction("Exit / &Don't Save Settings", this, [this] { onExit_(startup::ExitKind::DontSaveSettings); });
+    QMenu* help = menuBar()->addMenu("&Help");
+    help->addAction("&About Quorvane...", this, std::move(onAbout));
+    resize(1024, 768);
+}
+
+void InterimMainFrame::setTitle(const std::string& title) {
+    setWindowTitle(QString::fromStdString(title));
+}
+
+std::string InterimMainFrame::title() const {
+    return windowTitle().toStdString();
+}
+
+void InterimMainFrame::showMaximised() {
+    showMaximized();
+}
+
+void InterimMainFrame::showMinimised() {
+    showMinimized();
+}
+
+void InterimMainFrame::relayout() {
+    QRect r = geometry();
+    setGeometry(r.x() + 1, r.y() + 1, r.width() - 1, r.height() - 1);
+    setGeometry(r);
+}
+
+void InterimMainFrame::closeFrame() {
+    closing_ = true;
+    close();
+}
+
+void InterimMainFrame::closeEvent(QCloseEvent* event) {
+    if (closing_) {
+        event->accept();
+        return;
+    }
+    // The exit sequence closes the frame itself when it is done.
+    event->ignore();
+    onExit_(startup::ExitKind::Close);
+}
+
+}  // namespace qv
