@@ -37,6 +37,8 @@ void InterimMainFrame::showMinimised() {
 }
 
 void InterimMainFrame::relayout() {
+    // A maximised or minimised frame is laid out by its state; moving it would end that state.
+    if (windowState() & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen)) return;
     QRect r = geometry();
     setGeometry(r.x() + 1, r.y() + 1, r.width() - 1, r.height() - 1);
     setGeometry(r);
@@ -52,9 +54,11 @@ void InterimMainFrame::closeEvent(QCloseEvent* event) {
         event->accept();
         return;
     }
-    // The exit sequence closes the frame itself when it is done.
-    event->ignore();
+    // The exit sequence closes the frame when it is done; from inside this event that close
+    // is this one, so it is accepted here.
     onExit_(startup::ExitKind::Close);
+    if (closing_) event->accept();
+    else event->ignore();
 }
 
 }  // namespace qv
