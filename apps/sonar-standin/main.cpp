@@ -1,10 +1,14 @@
 // sonar-standin: serves the sonar command and data ports for the demo and for manual runs.
 //   sonar-standin [--address A] [--command-port N] [--data-port N]
 //                 [--fault command|data:close|stall|silent|garbage|short|oversized]...
-// Prints the ports it listens on and runs until SIGINT or SIGTERM.
+//                 [--ping SUBSYSTEM:INTERVAL_MS]... [--altitude M]
+// Prints the ports it listens on and runs until SIGINT or SIGTERM. Each --ping streams the
+// synthetic seafloor scene (seabed at --altitude metres, default 12) for one subsystem while
+// the data port is connected: side-scan pairs for 20..22, sub-bottom traces for 0.
 
 #include <pthread.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +17,8 @@
 #include <vector>
 
 #include "standins/sonar/SonarStandin.h"
+#include "standins/sonar/scene/ScenePinger.h"
+#include "standins/sonar/scene/SeafloorScene.h"
 
 namespace {
 
@@ -40,7 +46,8 @@ bool parseFault(const std::string& text, qv::standin::SonarPort& port, qv::stand
 int usage() {
     std::fprintf(stderr,
                  "usage: sonar-standin [--address A] [--command-port N] [--data-port N]\n"
-                 "                     [--fault command|data:close|stall|silent|garbage|short|oversized]\n");
+                 "                     [--fault command|data:close|stall|silent|garbage|short|oversized]\n"
+                 "                     [--ping SUBSYSTEM:INTERVAL_MS] [--altitude M]\n");
     return 2;
 }
 
@@ -50,6 +57,9 @@ int main(int argc, char** argv) {
     qv::standin::SonarStandinOptions options;
     struct Fault { qv::standin::SonarPort port; qv::standin::SonarFault fault; };
     std::vector<Fault> faults;
+    struct Ping { int subsystem; int intervalMs; };
+    std::vector<Ping> pings;
+    qv::standin::SceneSettings scene;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         if (i + 1 >= argc) return usage();
@@ -61,6 +71,15 @@ int main(int argc, char** argv) {
             Fault f{};
             if (!parseFault(value, f.port, f.fault)) return usage();
             faults.push_back(f);
+        } else if (arg == "--ping") {
+            Ping p{};
+            if (std::sscanf(value.c_str(), "%d:%d", &p.subsystem, &p.intervalMs) != 2 ||
+                p.subsystem < 0 || p.subsystem > 255 || p.intervalMs < 1) {
+                return usage();
+            }
+            pings.push_back(p);
+        } else if (arg == "--altitude") {
+            scene.altitude = std::atof(value.c_str());
         } else return usage();
     }
     // The stand-in's thread inherits the blocked signals; main waits for them below.
@@ -79,8 +98,26 @@ int main(int argc, char** argv) {
     for (const auto& f : faults) sonar.setFault(f.port, f.fault);
     std::printf("sonar-standin: command port %u, data port %u\n", sonar.commandPort(), sonar.dataPort());
     std::fflush(stdout);
-    int signal = 0;
-    sigwait(&stopSignals, &signal);
+    const qv::standin::SeafloorScene seafloor(scene);
+    qv::standin::ScenePinger pinger(seafloor, [&](qv::SonarMessagePtr m) {
+        sonar.send(qv::standin::SonarPort::Data, m->wireBytes());
+    });
+    for (const auto& p : pings) {
+        pinger.setPinging(static_cast<std::uint8_t>(p.subsystem), true, static_cast<std::uint32_t>(p.intervalMs), 2);
+    }
+    const auto start = std::chrono::steady_clock::now();
+    const timespec tick{0, 10'000'000};
+    for (;;) {
+        // Without pings the wait is all there is; with them, stream while someone listens.
+        if (pings.empty() ? sigwaitinfo(&stopSignals, nullptr) > 0
+                          : sigtimedwait(&stopSignals, nullptr, &tick) > 0) {
+            break;
+        }
+        if (!sonar.connected(qv::standin::SonarPort::Data)) continue;
+        const auto now = std::chrono::duration_cast<std::chrono::milliseconds>(
+            std::chrono::steady_clock::now() - start);
+        pinger.step(now.count());
+    }
     sonar.stop();
     return 0;
 }

@@ -142,9 +142,9 @@ private:
 void MessageProcessor::dispatch(SonarMessagePtr message, int32_t source, int32_t extra) {
     MessagePreprocessor* preprocessor = preprocessor_.load();
     if (message && preprocessor) {
-        if (SonarMessagePtr rebuilt = preprocessor->preprocess(*message, source)) {
-            message = std::move(rebuilt);  // the posted block is freed here
-        }
+        PreprocessResult result = preprocessor->preprocess(*message, source);
+        if (result.drop) return;  // the posted block is freed on return
+        if (result.replacement) message = std::move(result.replacement);  // the posted block is freed here
     }
     std::lock_guard lock(observerMutex_);
     DepthGuard depth(dispatchDepth_, removedDuringDispatch_, observers_);

@@ -109,8 +109,33 @@ void SonarStandin::runOnce(int waitMs) {
             handle(i, message);
             state_[i].received.push_back(std::move(message));
         }
+        if (i == static_cast<int>(SonarPort::Data) && streaming_) {
+            const std::int64_t now = platform::clock().monotonicMs();
+            if (now >= nextPingMs_) {
+                queueOut(i, compactPing(stream_, ++pingsStreamed_));
+                nextPingMs_ = now + stream_.intervalMs;
+            }
+        }
         if (state_[i].fault != SonarFault::Silent) ports_[i].writeQueued();
     }
+}
+
+void SonarStandin::streamCompactPings(const CompactPingOptions& options) {
+    std::lock_guard lock(mutex_);
+    stream_ = options;
+    streaming_ = true;
+    nextPingMs_ = 0;
+    wake();
+}
+
+void SonarStandin::stopPingStream() {
+    std::lock_guard lock(mutex_);
+    streaming_ = false;
+}
+
+std::uint32_t SonarStandin::pingsStreamed() const {
+    std::lock_guard lock(mutex_);
+    return pingsStreamed_;
 }
 
 void SonarStandin::handle(int index, const ReceivedMessage& message) {

@@ -2,9 +2,9 @@
 // Our stand-in for the sonar electronics, written from what the program expects of them.
 // It serves the sonar command and data ports on loopback (port 0 picks free ports), frames
 // every message with the 16-byte header, answers keep-alives and time queries, applies
-// time sets and offsets to its own clock, sends the messages a test gives it (type-80
-// pings on the data port, replies on the command port), records everything it receives,
-// and has fault switches for tests.
+// time sets and offsets to its own clock, streams compact pings (84) when asked, sends
+// the messages a test gives it (type-80 pings on the data port, replies on the command
+// port), records everything it receives, and has fault switches for tests.
 //
 // In a test:
 //   standin::SonarStandin sonar;            // 127.0.0.1, ports chosen by the system
@@ -21,6 +21,7 @@
 #include <thread>
 #include <vector>
 
+#include "standins/sonar/CompactPing.h"
 #include "standins/sonar/StandinPort.h"
 
 namespace qv::standin {
@@ -80,6 +81,12 @@ public:
     void sendTimeSet(std::int64_t unixMs);
     void sendTimeOffset(std::int32_t ms);
 
+    // Streams a compact ping (84) on the data port every options.intervalMs while a
+    // connection is there, until stopPingStream.
+    void streamCompactPings(const CompactPingOptions& options);
+    void stopPingStream();
+    std::uint32_t pingsStreamed() const;
+
     void setFault(SonarPort port, SonarFault fault);
     void clearFault(SonarPort port) { setFault(port, SonarFault::None); }
 
@@ -113,6 +120,10 @@ private:
     StandinPort ports_[2];
     PortState state_[2];
     std::int64_t clockOffsetMs_ = 0;
+    bool streaming_ = false;  // under mutex_, as the stream fields below
+    CompactPingOptions stream_;
+    std::int64_t nextPingMs_ = 0;
+    std::uint32_t pingsStreamed_ = 0;
     int wakeFd_ = -1;
     std::atomic<bool> running_{false};
     std::thread thread_;

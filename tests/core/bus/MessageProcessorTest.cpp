@@ -242,9 +242,10 @@ TEST_F(BusTest, DestroyingABusFreesQueuedMessages) {
     EXPECT_EQ(liveMessageCount(), liveBefore);
 }
 
-TEST_F(BusTest, PreprocessorReplacementReachesObserversAndThePostedBlockIsFreed) {
+TEST_F(BusTest, PreprocessorReplacementOrDropReachesObserversAndThePostedBlockIsFreed) {
     struct Rebuild : MessagePreprocessor {
-        SonarMessagePtr preprocess(SonarMessage& m, int32_t) override {
+        PreprocessResult preprocess(SonarMessage& m, int32_t) override {
+            if (m.header.type == RangeMessage && m.header.channel == 9) return PreprocessResult::dropped();
             if (m.header.type != CompactSonarDataMessage) return nullptr;
             return makeMessage(SonarDataMessage, kSonarDataHeaderSize, CommandReply);
         }
@@ -254,9 +255,14 @@ TEST_F(BusTest, PreprocessorReplacementReachesObserversAndThePostedBlockIsFreed)
     ASSERT_TRUE(bus->start(10, MessageProcessor::WorkerMode::Manual));
     bus->addObserver(&a);
     ASSERT_EQ(bus->postMessage(makeMessage(CompactSonarDataMessage, 16), MessageSourceSonarData), kPostQueued);
+    SonarMessagePtr unusable = makeMessage(RangeMessage, 4);
+    unusable->header.channel = 9;
+    ASSERT_EQ(bus->postMessage(std::move(unusable), MessageSourceSonarData), kPostQueued);
     ASSERT_EQ(bus->postMessage(makeMessage(RangeMessage, 4), MessageSourceSonarData), kPostQueued);
     bus->step();
+    bus->step();  // dropped: no observer sees it
     bus->step();
+    ASSERT_EQ(log.size(), 6u);
     EXPECT_EQ(log[0], "a.pre:80/2/0");
     EXPECT_EQ(log[3], "a.pre:128/2/0");
     EXPECT_EQ(liveMessageCount(), liveBefore);

@@ -1,0 +1,168 @@
+#include "core/netmgr/NetworkManager.h"
+
+#include <cstring>
+#include <utility>
+
+#include "common/settings/ProfileSection.h"
+#include "core/app/COkarn2App.h"
+#include "core/net/LinkStateBlock.h"
+#include "core/net/NetworkIO.h"
+#include "core/net/SocketManager.h"
+#include "core/net/SonarLinkSettings.h"
+#include "core/net/SonarLinkTime.h"
+
+namespace qv {
+
+NetworkManager::NetworkManager() {
+    // What the links use must outlive the manager: made first, these are destroyed after it.
+    net::SocketManager::instance();
+    net::programLinkTime();
+    net::linkStateBlock(0);
+    commandBus_.setPreprocessor(&preprocessor_);
+    sonarInputBus_.setPreprocessor(&preprocessor_);
+    displayBus_.setPreprocessor(&preprocessor_);
+}
+
+NetworkManager::~NetworkManager() { destroySonarLinks(); }
+
+int NetworkManager::postSonarCommand(std::span<const uint8_t> body, int type, uint8_t channel,
+                                     uint8_t commandType, uint8_t subsystem, int32_t source) {
+    SonarMessagePtr message;
+    if (type > 0) {
+        if (body.size() + kMessageHeaderSize > kMaxSonarLinkMessageSize) return kPostRefused;
+        message = allocateMessage(static_cast<uint32_t>(body.size()));
+        if (!message) return kPostNoMemory;
+        message->header.type = static_cast<uint16_t>(type);
+        message->header.channel = channel;
+        message->header.commandType = commandType;
+        message->header.subsystem = subsystem;
+        message->header.session = SessionSonarCommand;
+        if (!body.empty()) std::memcpy(message->body().data(), body.data(), body.size());
+    } else {
+        // A whole message: its header must describe exactly the bytes given, or the sonar
+        // link would frame the stream wrongly from here on.
+        if (body.size() < kMessageHeaderSize || body.size() > kMaxSonarLinkMessageSize) return kPostRefused;
+        SonarMessageHeader header;
+        std::memcpy(&header, body.data(), kMessageHeaderSize);
+        if (header.bodySize != body.size() - kMessageHeaderSize) return kPostRefused;
+        message = makeMessage(header, body.subspan(kMessageHeaderSize));
+        if (!message) return kPostNoMemory;
+    }
+    // A refused message is still ours and is freed here on return.
+    return commandBus_.postMessage(std::move(message), source, 0);
+}
+
+void NetworkManager::loadSettingsOnly() {
+    NetworkSettings loaded;
+    {
+        std::lock_guard lock(settingsMutex_);
+        loaded = settings_;  // the sonar connections of a type without them stay as they were
+    }
+    loaded.load(application().systemType);
+    {
+        std::lock_guard lock(settingsMutex_);
+        settings_ = std::move(loaded);
+    }
+    settingsLoaded_.store(true);
+    settingsVersion_.fetch_add(1);
+}
+
+void NetworkManager::loadSettings() {
+    loadSettingsOnly();
+    if (linksCreated_) createSonarLinks();
+}
+
+void NetworkManager::saveSettings() {
+    if (!settingsLoaded_.load()) return;
+    getSettings().save();
+}
+
+NetworkSettings NetworkManager::getSettings() const {
+    std::lock_guard lock(settingsMutex_);
+    return settings_;
+}
+
+void NetworkManager::setSettings(const NetworkSettings& settings) {
+    {
+        std::lock_guard lock(settingsMutex_);
+        settings_ = settings;
+    }
+    // Given settings count as loaded: the first link creation must not replace them with
+    // what the file says.
+    settingsLoaded_.store(true);
+    settingsVersion_.fetch_add(1);
+    createSonarLinks();
+}
+
+void NetworkManager::destroySonarLinks() {
+    std::array<std::unique_ptr<net::NetworkIO>, 2> old;
+    {
+        std::lock_guard lock(linksMutex_);
+        old = std::move(sonarLinks_);
+    }
+    old[0].reset();
+    old[1].reset();
+}
+
+void NetworkManager::createSonarLinks() {
+    if (!linksCreated_) {
+        linksCreated_ = true;
+        if (!settingsLoaded_.load()) loadSettingsOnly();
+        settings::ProfileSection messages(kProcessorQueueSection);
+        int32_t queueSize = messages.readInt(kProcessorQueueKey, static_cast<int32_t>(kDefaultProcessorQueueSize));
+        if (queueSize <= 0) queueSize = static_cast<int32_t>(kDefaultProcessorQueueSize);
+        commandBus_.start(static_cast<uint32_t>(queueSize));
+        sonarInputBus_.start(static_cast<uint32_t>(queueSize));
+        displayBus_.start(static_cast<uint32_t>(queueSize));
+    }
+    destroySonarLinks();
+
+    const NetworkSettings settings = getSettings();
+    if (settings.enableNetworkIO == 0) return;
+
+    settings::ProfileSection network(net::SonarLinkSettings::kSection);
+    const net::SonarLinkSettings linkSettings = net::SonarLinkSettings::load(network);
+
+    auto command = std::make_unique<net::NetworkIO>(0);
+    command->configure(&commandBus_, MessageSourceSonarCommand, settings.sonarCommand, linkSettings);
+    command->setTimeSync(settings.enableTimeSync != 0);
+    command->open(&commandBus_);
+
+    auto data = std::make_unique<net::NetworkIO>(1);
+    data->configure(&sonarInputBus_, MessageSourceSonarData, settings.sonarData, linkSettings);
+    data->open(nullptr);
+
+    {
+        std::lock_guard lock(linksMutex_);
+        sonarLinks_[0] = std::move(command);
+        sonarLinks_[1] = std::move(data);
+    }
+    linkGenerations_.fetch_add(1);
+}
+
+bool NetworkManager::hasSonarLink(int index) const {
+    std::lock_guard lock(linksMutex_);
+    return index >= 0 && index < 2 && sonarLinks_[static_cast<size_t>(index)] != nullptr;
+}
+
+LinkStatus NetworkManager::getLinkStatus() const {
+    LinkStatus status;
+    {
+        std::lock_guard lock(linksMutex_);
+        for (size_t i = 0; i < sonarLinks_.size(); ++i) {
+            const net::LinkStateBlock* block = sonarLinks_[i] ? sonarLinks_[i]->stateBlock() : nullptr;
+            if (!block) continue;
+            status.links[i] = {block->transitions.load(), block->messagesReceived.load(), block->messagesSent.load(),
+                               block->timeSyncWord.load()};
+        }
+    }
+    status.pingResult = pingResult_.load();
+    return status;
+}
+
+NetworkManager& networkManager() {
+    static NetworkManager manager;
+    return manager;
+}
+
+}  // namespace qv

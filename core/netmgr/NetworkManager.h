@@ -1,0 +1,120 @@
+#pragma once
+// The owner of the program's three message buses (commandBus, sonarInputBus, displayBus),
+// of the two sonar links and of the connection table (NetworkSettings). It loads and saves
+// the table, hands out copies of it, starts the buses and (re)creates the sonar links, reports
+// the links' state, and wraps bodies into messages for the sonar (postSonarCommand).
+//
+// Every bus runs the same pre-processing (BusPreprocessor) before its observers see a
+// message; the wiring plugs the main window's EngineStatusReceiver into it.
+//
+// Lifecycle: settings not loaded -> loaded (loadSettings, or setSettings). Links never
+// created -> created by the first createSonarLinks, which also starts the buses (with the
+// queue size of "Messages"/"ProcessorQueueSize") -> recreated by every later loadSettings
+// and every setSettings. Until the buses start every post is refused.
+//
+// Threads: postSonarCommand, getSettings, getSettingsVersion, getLinkStatus and
+// setPingResult are safe from any thread. loadSettings, saveSettings, setSettings and
+// createSonarLinks belong to the user-interface thread.
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <span>
+
+#include "common/messages/MessageTypes.h"
+#include "core/bus/MessageProcessor.h"
+#include "core/netmgr/NetworkSettings.h"
+#include "core/preprocess/BusPreprocessor.h"
+
+namespace qv {
+
+namespace net {
+class NetworkIO;
+}
+
+// postSonarCommand when the memory for the message cannot be had (besides the bus's codes).
+inline constexpr int kPostNoMemory = 1;
+
+// The state of one sonar link as the status displays read it.
+struct LinkStateWords {
+    int32_t transitions = 0;  // odd while the link is up
+    int32_t messagesReceived = 0;
+    int32_t messagesSent = 0;
+    int32_t timeSyncWord = 0;
+    bool up() const { return (transitions & 1) != 0; }
+};
+
+struct LinkStatus {
+    std::array<LinkStateWords, 2> links{};  // 0 SonarCommand, 1 SonarData; zeros for a missing link
+    int32_t pingResult = 1;                  // the last ICMP echo of the sonar
+};
+
+class NetworkManager {
+public:
+    NetworkManager();
+    // Destroys the links, then the displayBus, the sonarInputBus and the commandBus.
+    ~NetworkManager();
+    NetworkManager(const NetworkManager&) = delete;
+    NetworkManager& operator=(const NetworkManager&) = delete;
+
+    MessageProcessor& commandBus() { return commandBus_; }
+    MessageProcessor& sonarInputBus() { return sonarInputBus_; }
+    MessageProcessor& displayBus() { return displayBus_; }
+    BusPreprocessor& preprocessor() { return preprocessor_; }
+
+    // The pre-processing the buses run (see BusPreprocessor).
+    PreprocessResult preprocessMessage(SonarMessage& message, int32_t source) {
+        return preprocessor_.preprocess(message, source);
+    }
+
+    // Wraps body into a message for the sonar and posts it on the commandBus with source.
+    // type > 0: a new header (session 250) with type, channel, commandType, subsystem and the
+    // body's size. type <= 0: body is a whole message (header and body) and goes as it is;
+    // one shorter than a header or whose header announces another body size is refused.
+    // Returns kPostQueued, kPostRefused, kPostStopping or kPostNoMemory; the caller keeps its
+    // body in every case.
+    int postSonarCommand(std::span<const uint8_t> body, int type, uint8_t channel, uint8_t commandType,
+                         uint8_t subsystem, int32_t source = MessageSourceLocal);
+
+    void createSonarLinks();
+    void loadSettings();
+    void saveSettings();
+    NetworkSettings getSettings() const;
+    uint32_t getSettingsVersion() const { return settingsVersion_.load(); }
+    void setSettings(const NetworkSettings& settings);
+
+    LinkStatus getLinkStatus() const;
+    void setPingResult(int32_t value) { pingResult_.store(value); }
+
+    // How many times the sonar links were made (each createSonarLinks that got past the
+    // "EnableNetworkIO" switch).
+    uint32_t linkGenerations() const { return linkGenerations_.load(); }
+    bool hasSonarLink(int index) const;
+
+private:
+    void loadSettingsOnly();
+    void destroySonarLinks();
+
+    BusPreprocessor preprocessor_;  // outlives the buses that run it
+    MessageProcessor commandBus_{"commandBus"};
+    MessageProcessor sonarInputBus_{"sonarInputBus"};
+    MessageProcessor displayBus_{"displayBus"};
+
+    mutable std::mutex settingsMutex_;
+    NetworkSettings settings_;
+    std::atomic<uint32_t> settingsVersion_{0};
+    std::atomic<bool> settingsLoaded_{false};
+    bool linksCreated_ = false;  // user-interface thread only
+    std::atomic<int32_t> pingResult_{1};
+
+    mutable std::mutex linksMutex_;  // the link pointers, against getLinkStatus from other threads
+    std::array<std::unique_ptr<net::NetworkIO>, 2> sonarLinks_;
+    std::atomic<uint32_t> linkGenerations_{0};
+};
+
+// The program's one network manager.
+NetworkManager& networkManager();
+
+}  // namespace qv

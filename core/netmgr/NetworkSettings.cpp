@@ -1,0 +1,110 @@
+#include "core/netmgr/NetworkSettings.h"
+
+#include "common/settings/ProfileSection.h"
+#include "core/netmgr/ConnectionTable.h"
+
+namespace qv {
+namespace {
+
+constexpr const char* kEnableNetworkIOKey = "EnableNetworkIO";
+constexpr const char* kEnableTimeSyncKey = "EnableTimeSync";
+constexpr const char* kSubBottomInterfaceKey = "SubBottomInterface";
+constexpr const char* kQuorvaneSBKey = "QuorvaneSB";
+constexpr const char* kSBTopsideCommandName = "SBTopsideCommand";
+
+constexpr int32_t kDefaultQueueSize = 200;
+constexpr int32_t kDefaultTimeout = -1;
+
+}  // namespace
+
+std::string connectionSection(std::string_view section, std::string_view connectionName) {
+    std::string name(section);
+    name += connectionName;
+    return name;
+}
+
+void loadConnection(net::ConnectionSettings& connection, std::string_view sectionName, std::string_view defaultHost,
+                    int32_t port, int32_t xmitSize, int32_t recvSize) {
+    settings::ProfileSection s(sectionName);
+    connection.hostName = s.readString("HostName", defaultHost);
+    connection.port = s.readInt("Port", port);
+    connection.xmitSize = s.readInt("XmitSize", xmitSize);
+    connection.recvSize = s.readInt("RecvSize", recvSize);
+    connection.queueSize = s.readInt("QueueSize", kDefaultQueueSize);
+    connection.timeout = s.readInt("Timeout", kDefaultTimeout);
+}
+
+void saveConnection(const net::ConnectionSettings& connection, std::string_view sectionName) {
+    settings::ProfileSection s(sectionName);
+    s.writeString("HostName", connection.hostName);
+    s.writeInt("Port", connection.port);
+    s.writeInt("XmitSize", connection.xmitSize);
+    s.writeInt("RecvSize", connection.recvSize);
+    s.writeInt("QueueSize", connection.queueSize);
+    s.writeInt("Timeout", connection.timeout);
+}
+
+void NetworkSettings::setSonarDefaults(std::string_view section, std::string_view host, int32_t port) {
+    loadConnection(sonarCommand, connectionSection(section, kSonarCommandName), host, port, 2000, 4000);
+    sonarCommand.listen = false;
+    sonarCommand.noDelay = true;
+    loadConnection(sonarData, connectionSection(section, kSonarDataName), host, port + 1, 1000, 500000);
+    sonarData.listen = false;
+    sonarData.noDelay = false;
+}
+
+void NetworkSettings::load(int systemType, std::string_view section) {
+    settings::ProfileSection message(section);
+    enableNetworkIO = message.readInt(kEnableNetworkIOKey, 1);
+    enableTimeSync = message.readInt(kEnableTimeSyncKey, 1);
+
+    if (const auto sonar = sonarConnectionDefaults(systemType)) {
+        if (sonar->playbackOnly) {
+            // Playback only: small buffers both ways, and no sonar link or time exchange.
+            loadConnection(sonarCommand, connectionSection(section, kSonarCommandName), sonar->host, sonar->port,
+                           1000, 1000);
+            sonarCommand.listen = false;
+            sonarCommand.noDelay = true;
+            loadConnection(sonarData, connectionSection(section, kSonarDataName), sonar->host, sonar->port + 1,
+                           1000, 1000);
+            sonarData.listen = false;
+            sonarData.noDelay = false;
+            enableNetworkIO = 0;
+            enableTimeSync = 0;
+        } else {
+            setSonarDefaults(section, sonar->host, sonar->port);
+        }
+    }
+
+    const std::string sbSection = connectionSection(section, kSBTopsideCommandName);
+    for (const ConnectionRow& row : connectionTable()) {
+        net::ConnectionSettings& c = this->*row.member;
+        loadConnection(c, connectionSection(section, row.name), row.defaultHost, defaultPort(row, systemType),
+                       row.xmitSize, row.recvSize);
+        if (row.server) c.hostName = kAnyAddress;
+        c.listen = row.server;
+        c.noDelay = row.noDelay;
+        if (row.member == &NetworkSettings::sbTopsideCommand) {
+            settings::ProfileSection sb(sbSection);
+            subBottomInterface = sb.readInt(kSubBottomInterfaceKey, 0);
+            quorvaneSB = sb.readInt(kQuorvaneSBKey, 0);
+        }
+    }
+}
+
+void NetworkSettings::save(std::string_view section) const {
+    settings::ProfileSection message(section);
+    message.writeInt(kEnableNetworkIOKey, enableNetworkIO);
+    message.writeInt(kEnableTimeSyncKey, enableTimeSync);
+    saveConnection(sonarCommand, connectionSection(section, kSonarCommandName));
+    saveConnection(sonarData, connectionSection(section, kSonarDataName));
+    for (const ConnectionRow& row : connectionTable()) {
+        saveConnection(this->*row.member, connectionSection(section, row.name));
+    }
+    // Both flags live where load reads them.
+    settings::ProfileSection sb(connectionSection(section, kSBTopsideCommandName));
+    sb.writeInt(kSubBottomInterfaceKey, subBottomInterface);
+    sb.writeInt(kQuorvaneSBKey, quorvaneSB);
+}
+
+}  // namespace qv

@@ -1,0 +1,71 @@
+#pragma once
+// Pairs the port and starboard sides of one ping for the paired display channels, has each
+// completed pair processed, and passes every received side on to the displayBus, where
+// recording and the other observers take it.
+//
+// No side is lost on the way to the displayBus: a completed pair goes on port first, then
+// starboard (so a recording never splits a ping between two files); a held side that a side
+// of another ping replaces goes on as it arrived; a side too short to show goes on at once.
+// Sides of different sizes go on with all their samples: only the display records take the
+// pair's smaller count. A pair's sides carry what its processing settled for the ping (the
+// altitude used, the common mark, a zero sample interval taken as 1000 ns). On the
+// displayBus the sides of a pair are channels 0 (port) and 1 (starboard), whichever sonar
+// channels carried them, as the recording's first-ping rule expects.
+//
+// One pairer for the six display channels, used on the sonarInputBus worker only. The
+// received messages stay the bus's: the pairer keeps and posts copies.
+
+#include <array>
+#include <cstdint>
+#include <functional>
+
+#include "common/messages/SonarMessage.h"
+#include "display/processing/DisplayChannelProcessor.h"
+
+namespace qv {
+
+class MessageProcessor;
+
+class SideScanPairer {
+public:
+    // Sides with no more sample bytes than this are passed on but neither held nor shown.
+    static constexpr uint32_t kMinSampleBytes = 101;
+    static constexpr int kChannels = 6;
+
+    enum class Outcome {
+        PassedOn,  // too short or malformed: posted at once
+        Held,      // waiting for the other side of its ping
+        Paired,    // completed a pair: processed, both sides posted
+        Replaced,  // replaced a held side of another ping, which was posted
+    };
+
+    // Called with both sides of a completed pair after processing, before they are posted
+    // (the XTF side-scan writer's hand-over).
+    using PairHook = std::function<void(const SonarMessage& port, const SonarMessage& starboard)>;
+
+    explicit SideScanPairer(MessageProcessor* displayBus);
+    void setPairHook(PairHook hook) { hook_ = std::move(hook); }
+
+    // One received side for the paired display channel that `processor` serves; its sonar
+    // channels are firstChannel (port) and firstChannel + 1 (starboard).
+    Outcome addSide(DisplayChannelProcessor& processor, int32_t firstChannel,
+                    const SonarMessage& message, int32_t source);
+
+    // Posts every held side (at shutdown, or when the channels are re-mapped).
+    void flush();
+    bool holding(int displayChannel) const;
+
+private:
+    struct Held {
+        SonarMessagePtr message;
+        int32_t source = 0;
+    };
+
+    void post(SonarMessagePtr message, int32_t source);
+
+    MessageProcessor* displayBus_;
+    PairHook hook_;
+    std::array<Held, kChannels> held_;
+};
+
+}  // namespace qv

@@ -1,0 +1,306 @@
+#include "display/processing/TraceSteps.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "display/kernels/VideoCompression.h"
+
+namespace qv {
+
+namespace {
+
+int16_t readInt16(const uint8_t* p) {
+    int16_t v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+float readFloat(const uint8_t* p) {
+    float v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+uint8_t clampByte(double v) {
+    if (!(v > 0)) return 0;  // negative and NaN
+    if (v >= 255) return 255;
+    return static_cast<uint8_t>(v);
+}
+
+}  // namespace
+
+SampleLayout sampleLayout(const SonarDataHeader& header) {
+    switch (header.dataFormat) {
+        case 1:
+        case 9:
+            return SampleLayout::Complex16;
+        case 8:
+            return SampleLayout::Float32;
+        default:
+            return SampleLayout::Int16;
+    }
+}
+
+uint32_t bytesPerSample(SampleLayout layout) {
+    return layout == SampleLayout::Int16 ? 2u : 4u;
+}
+
+uint32_t samplesPresent(const SonarDataHeader& header, size_t sampleBytes) {
+    const size_t inBytes = sampleBytes / bytesPerSample(sampleLayout(header));
+    return static_cast<uint32_t>(std::min<size_t>(header.fullSampleCount(), inBytes));
+}
+
+float rawMagnitude(SampleLayout layout, std::span<const uint8_t> samples, uint32_t i) {
+    const uint8_t* p = samples.data() + size_t{i} * bytesPerSample(layout);
+    switch (layout) {
+        case SampleLayout::Complex16: {
+            const float re = readInt16(p), im = readInt16(p + 2);
+            return std::sqrt(re * re + im * im);
+        }
+        case SampleLayout::Float32:
+            return std::fabs(readFloat(p));
+        case SampleLayout::Int16:
+            break;
+    }
+    return std::fabs(static_cast<float>(readInt16(p)));
+}
+
+double headerSampleRate(const SonarDataHeader& header) {
+    const double interval = header.sampleInterval == 0 ? 1000.0 : header.sampleIntervalNs();
+    return 1e9 / interval;
+}
+
+GainResult applyGain(const GainParams& params, const SonarDataHeader& header,
+                     std::span<const uint8_t> samples, SideArrays& side) {
+    const SampleLayout layout = sampleLayout(header);
+    const size_t n = std::min<size_t>(samples.size() / bytesPerSample(layout), kMaxTraceSamples);
+    side.trace.resize(n);
+    side.scaled.resize(n);
+    side.bytes.resize(n);
+
+    const double w = std::ldexp(1.0, -header.weightingFactor);
+    const double r = std::pow(10.0, -params.refGainDb / 20.0);
+    const double g = std::pow(10.0, params.gainDb / 20.0);
+    const float k = static_cast<float>(w / (r * 32767.0) * 255.0);
+    const float gf = static_cast<float>(g);
+    const float wf = static_cast<float>(w);
+    const int32_t mode = params.byteTraceMode;
+
+    GainResult result;
+    result.traceScale = g * 255.0 / (r * 32767.0);
+    float peak = 0;
+    uint32_t peakIndex = 0;
+    bool anyPeak = false;
+    for (size_t i = 0; i < n; ++i) {
+        const uint8_t* p = samples.data() + i * bytesPerSample(layout);
+        float a;
+        if (layout == SampleLayout::Complex16) {
+            const float re = readInt16(p), im = readInt16(p + 2);
+            a = std::sqrt(re * re + im * im);
+        } else if (layout == SampleLayout::Float32) {
+            a = readFloat(p);
+        } else {
+            a = readInt16(p);
+        }
+        side.scaled[i] = wf * a;
+        const float lin = a * k;
+        const float withGain = lin * gf;
+        side.trace[i] = withGain;
+        side.bytes[i] = mode == 1 ? clampByte(lin) : mode == 2 ? clampByte(withGain) : 0;
+        if (!anyPeak || a > peak) {
+            peak = a;
+            peakIndex = static_cast<uint32_t>(i);
+            anyPeak = true;
+        }
+    }
+    // Float data carry no level: their scale is not that of the 16-bit converters.
+    if (layout != SampleLayout::Float32) {
+        const double amplitude = w * peak > 0 ? w * peak : 1.0;
+        result.hasLevel = true;
+        result.levelDb = -20.0 * std::log10(amplitude / 32767.0) -
+                         peakIndex * params.tvgDbPer100m * params.soundSpeed /
+                             (params.sampleRate * 400.0);
+    }
+    return result;
+}
+
+Peak rawPeak(const SonarDataHeader& header, std::span<const uint8_t> samples) {
+    const SampleLayout layout = sampleLayout(header);
+    const size_t n = samples.size() / bytesPerSample(layout);
+    Peak peak;
+    bool any = false;
+    for (size_t i = 0; i < n; ++i) {
+        double v = rawMagnitude(layout, samples, static_cast<uint32_t>(i));
+        if (layout == SampleLayout::Complex16) v = std::trunc(v);
+        if (!any || v > peak.value) {
+            peak.value = v;
+            peak.index = static_cast<uint32_t>(i);
+            any = true;
+        }
+    }
+    return peak;
+}
+
+double normalizedRefGain(const Peak& peak, int16_t weightingFactor, double tvgDbPer100m,
+                         double sampleRate, double soundSpeed) {
+    double amplitude = std::ldexp(1.0, -weightingFactor) * peak.value;
+    if (!(amplitude > 0)) amplitude = 1.0;
+    double level = -20.0 * std::log10(amplitude / 32767.0);
+    if (tvgDbPer100m != 0) level -= tvgDbPer100m * peak.index * soundSpeed / (sampleRate * 400.0);
+    return std::floor(level);
+}
+
+void applyTvg(const TvgParams& params, std::span<const float> trace, std::span<uint8_t> out) {
+    const size_t n = std::min(trace.size(), out.size());
+    if (n == 0) return;
+    const double b = params.sedimentSoundSpeed / (params.sampleRate * 20.0 * 100.0 * 2.0);
+    const double f = std::pow(10.0, params.tvgDbPer100m * b);
+    const double e = std::fabs(20.0 * std::log10(f));
+    double h = params.limitDb;
+    double gain = 1.0;
+    for (size_t i = 0; i < n; ++i) {
+        out[i] = clampByte(gain * trace[i]);
+        if (static_cast<int64_t>(i) > params.startIndex) {
+            if (h >= 0) gain *= f;
+            h -= e;
+        }
+    }
+}
+
+void compressTrace(int32_t compression, std::span<uint8_t> values) {
+    const auto& table = display::theVideoCompression();
+    const uint32_t curve = static_cast<uint32_t>(compression / 5);
+    for (uint8_t& v : values) v = static_cast<uint8_t>(table.compress(v, curve, 8));
+}
+
+void removeDirectPath(const DirectPathParams& params, std::vector<float>& trace,
+                      std::vector<float>& average) {
+    if (!params.enable || params.startSample >= params.endSample) return;
+    const int64_t s = params.startSample;
+    const int64_t count = std::max<int64_t>(params.endSample - s, 0);
+    if (static_cast<int64_t>(average.size()) != count) average.assign(static_cast<size_t>(count), 0.0f);
+    if (count == 0 || params.traces <= 0 || s < 0) return;
+    const float e = static_cast<float>(2.0 / (params.traces + 1.0));
+    const int64_t size = static_cast<int64_t>(trace.size());
+    for (int64_t i = 0; i < count && s + i < size; ++i) {
+        float& avg = average[static_cast<size_t>(i)];
+        float& t = trace[static_cast<size_t>(s + i)];
+        if (!params.freeze) avg = (1.0f - e) * avg + e * t;
+        t -= avg;
+    }
+}
+
+namespace {
+
+// Largest value (first occurrence) from index `from` to the end.
+Peak peakFrom(std::span<const float> trace, size_t from) {
+    Peak peak;
+    bool any = false;
+    for (size_t i = from; i < trace.size(); ++i) {
+        if (!any || trace[i] > peak.value) {
+            peak.value = trace[i];
+            peak.index = static_cast<uint32_t>(i);
+            any = true;
+        }
+    }
+    return peak;
+}
+
+}  // namespace
+
+int32_t estimatePairTvg(std::span<const float> port, std::span<const float> starboard,
+                        const RangeScale& scale, double limitDb, double yardFactor) {
+    if (port.empty() || starboard.empty()) return kNoTvgEstimate;
+    const Peak a = peakFrom(port, static_cast<size_t>(std::floor(0.75 * port.size())));
+    const Peak b = peakFrom(starboard, static_cast<size_t>(std::floor(0.75 * starboard.size())));
+    const double h = (a.value + b.value) / 2.0;
+    const int64_t j = (int64_t{a.index} + int64_t{b.index}) / 2;
+    const double r = j * scale.metresPerSample();
+    if (h <= 0.01 || j == 0 || r == 0 || !std::isfinite(r)) return kNoTvgEstimate;
+    const double u = std::clamp(20.0 * std::log10(192.0 / h), -limitDb, limitDb);
+    return static_cast<int32_t>(u / r * 100.0 * yardFactor);
+}
+
+int32_t estimateSingleTvg(std::span<const float> trace, int64_t bottomIndex,
+                          const RangeScale& scale, double limitDb) {
+    const int64_t n = static_cast<int64_t>(trace.size());
+    if (n == 0) return kNoTvgEstimate;
+    const int64_t from = static_cast<int64_t>((n - bottomIndex) * 0.8) + bottomIndex;
+    if (from < 0 || from >= n) return kNoTvgEstimate;
+    const Peak p = peakFrom(trace, static_cast<size_t>(from));
+    const double r = p.index * scale.metresPerSample();
+    if (p.value <= 0.01 || p.index == 0 || r == 0 || !std::isfinite(r)) return kNoTvgEstimate;
+    const double u = std::clamp(20.0 * std::log10(216.0 / p.value), -limitDb, limitDb);
+    return static_cast<int32_t>(u / r * 100.0);
+}
+
+void shiftTrace(std::span<uint8_t> values, int64_t p) {
+    const int64_t n = static_cast<int64_t>(values.size());
+    if (p == 0 || p >= n || -p >= n) return;
+    if (p < 0) {
+        const size_t m = static_cast<size_t>(-p);
+        std::memmove(values.data() + m, values.data(), values.size() - m);
+        std::fill_n(values.data(), m, uint8_t{0});
+    } else {
+        const size_t m = static_cast<size_t>(p);
+        std::memmove(values.data(), values.data() + m, values.size() - m);
+        std::fill(values.end() - static_cast<ptrdiff_t>(m), values.end(), uint8_t{0});
+    }
+}
+
+int64_t roundHalfAway(double x) {
+    return static_cast<int64_t>(std::round(x));
+}
+
+double heaveSamples(double heaveMetres, double sampleRate) {
+    return heaveMetres / 750.0 * sampleRate;
+}
+
+void HeaveRing::add(int32_t position, int32_t length) {
+    mean_ = position;
+    if (length < 1 || length > kMaxLength) return;
+    if (count_ < 1 || length_ != length) {
+        count_ = 0;
+        length_ = length;
+        sum_ = 0;
+    }
+    int32_t& slot = ring_[count_ % length_];
+    sum_ += position;
+    if (count_ >= length_) sum_ -= slot;
+    slot = position;
+    ++count_;
+    if (count_ > length_) mean_ = static_cast<int32_t>(sum_ / length_);
+    // The count only matters up to "full"; keep it from overflowing on long runs while
+    // keeping the ring position.
+    if (count_ >= 2 * length_ && count_ > 1000000) count_ -= length_;
+}
+
+ReflectionResult reflectionLevel(const SonarDataHeader& header, std::span<const uint8_t> samples,
+                                 int64_t g, int64_t before, int64_t after, double calibrationDb,
+                                 std::vector<std::pair<float, uint32_t>>& work) {
+    ReflectionResult result;
+    const SampleLayout layout = sampleLayout(header);
+    const int64_t n = std::min<int64_t>(static_cast<int64_t>(samples.size() / bytesPerSample(layout)),
+                                        kMaxTraceSamples);
+    if (g < 0 || g >= n) return result;
+    const int64_t lo = std::max<int64_t>(g - before, 0);
+    const int64_t hi = std::min<int64_t>(n - 1, g + after);
+    if (hi < lo) return result;
+    work.clear();
+    for (int64_t i = lo; i <= hi; ++i) {
+        work.emplace_back(rawMagnitude(layout, samples, static_cast<uint32_t>(i)),
+                          static_cast<uint32_t>(i));
+    }
+    auto mid = work.begin() + static_cast<ptrdiff_t>(work.size() / 2);
+    std::nth_element(work.begin(), mid, work.end());
+    const double v = mid->first;
+    result.levelDb = v > 0 ? 20.0 * std::log10(std::ldexp(v, -header.weightingFactor) / 32767.0)
+                           : -1000.0;
+    result.levelDb -= calibrationDb;
+    result.sampleIndex = mid->second;
+    result.valid = true;
+    return result;
+}
+
+}  // namespace qv

@@ -1,0 +1,307 @@
+#include "display/views/CWaterFallView.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+
+#include "core/app/COkarn2App.h"
+#include "display/views/WaterfallScale.h"
+#include "display/views/WaterfallSlots.h"
+#include "platform/Clock.h"
+#include "platform/MessageBoxService.h"
+#include "platform/NativePath.h"
+
+namespace qv {
+
+namespace {
+
+constexpr int64_t kQuietMs = 500;  // settings changes settle this long before a full redraw
+
+QColor toColor(uint32_t c) {
+    return QColor::fromRgb(c);
+}
+
+bool blank(const std::string& s) {
+    return s.find_first_not_of(" \t") == std::string::npos;
+}
+
+}  // namespace
+
+CWaterFallView::CWaterFallView(WaterfallSlots* viewTable, int arrangement, QWidget* parent)
+    : QWidget(parent), viewTable_(viewTable) {
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setMouseTracking(true);
+    setCursor(Qt::CrossCursor);
+    if (viewTable_) slot_ = viewTable_->claim(this, arrangement);
+    const int systemType = application().systemType.load();
+    engine_.state().systemType = systemType;
+    engine_.state().surveyEdition = systemType == 62 || systemType == 63;
+    engine_.setTextSink([this](std::string_view text, int x, int y) { drawText(text, x, y); });
+    loadPalette();
+}
+
+CWaterFallView::~CWaterFallView() {
+    if (viewTable_) viewTable_->release(this);
+}
+
+void CWaterFallView::configure(int channel, int side, int kind) {
+    engine_.configure(channel, side, kind);
+}
+
+void CWaterFallView::setPalette(const std::string& paletteFile) {
+    if (paletteFile.empty() || paletteFile == paletteFile_) return;
+    paletteFile_ = paletteFile;
+    loadPalette();
+    // The ring keeps the raw values: the history takes the new colours at once.
+    if (!image_.isNull()) rebuild();
+}
+
+void CWaterFallView::loadPalette() {
+    WaterfallPalette palette;
+    // An unset palette is stored as a blank name: the grey ramp.
+    if (!blank(paletteFile_))
+        palette.applyFile(platform::toNativePath(".\\palettes\\" + paletteFile_));
+    engine_.setPalette(palette);
+}
+
+void CWaterFallView::ensureImage() {
+    const QSize size = this->size();
+    if (image_.size() == size && !image_.isNull()) return;
+    image_ = QImage(size, QImage::Format_RGB32);
+    if (!size.isEmpty() && image_.isNull()) {
+        platform::MessageBoxService::instance().fatalExit("Memory Allocation Error",
+                                                          "Out of Memory", -1704);
+    }
+    WaterfallCanvas canvas;
+    if (!image_.isNull()) {
+        canvas.bits = reinterpret_cast<uint32_t*>(image_.bits());
+        canvas.width = image_.width();
+        canvas.height = image_.height();
+        canvas.stride = image_.bytesPerLine() / static_cast<qsizetype>(sizeof(uint32_t));
+    }
+    engine_.setCanvas(canvas);
+}
+
+void CWaterFallView::rebuild() {
+    ensureImage();
+    engine_.fillBackground();
+    drawBand();
+    engine_.redrawLines();
+    dirty_ = true;
+}
+
+void CWaterFallView::syncBandColours() {
+    const uint32_t face = palette().color(QPalette::Button).rgb();
+    const uint32_t text = palette().color(QPalette::ButtonText).rgb();
+    const WaterfallViewState& s = engine_.state();
+    if (!buttonFaceKnown_ || face != buttonFace_) {
+        buttonFace_ = face;
+        buttonFaceKnown_ = true;
+        bandBackground_ = bandBackground(s.systemType, s.channel, face, bandBackground_);
+        bandDirty_ = true;
+        buttonTextKnown_ = false;  // the text colour depends on the background
+    }
+    if (!buttonTextKnown_ || text != buttonText_) {
+        buttonText_ = text;
+        buttonTextKnown_ = true;
+        bandText_ = bandTextColour(bandBackground_, text);
+        bandDirty_ = true;
+    }
+}
+
+void CWaterFallView::onUpdate(int hint, WaterfallDocumentState* doc) {
+    if (!doc) return;
+    doc_ = doc;
+    engine_.setDocumentKnown(true);
+    ensureImage();
+    if (engine_.state().channel >= 0) syncBandColours();
+    bool bandNow = false;
+    if (engine_.syncSettings(*doc, bandNow)) redrawPending_ = true;
+    if (bandNow) bandDirty_ = true;
+    if (redrawPending_ && platform::clock().monotonicMs() - doc->lastChangeTime > kQuietMs) {
+        redrawPending_ = false;
+        rebuild();
+        bandDirty_ = false;
+    }
+    if (bandDirty_) {
+        bandDirty_ = false;
+        drawBand();
+    }
+    if (hint != kHintNewTrace || !doc->currentMessage) return;
+    const WaterfallEngine::UpdateResult r = engine_.addTrace(*doc->currentMessage, *doc);
+    if (r.refit) updateScrollBar();
+    if (r.drawBand) drawBand();
+    if (r.drawn) dirty_ = true;
+}
+
+void CWaterFallView::blit(bool force) {
+    if (!force && !dirty_) return;
+    dirty_ = false;
+    update();
+}
+
+void CWaterFallView::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    if (image_.isNull()) {
+        p.fillRect(rect(), Qt::black);
+        return;
+    }
+    p.drawImage(0, 0, image_);
+}
+
+void CWaterFallView::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    const WaterfallViewState& s = engine_.state();
+    COkarn2App& app = application();
+    if (!app.paneResizing && s.channel >= 0 && s.channel <= 5) {
+        const size_t index = static_cast<size_t>(s.channel) * 2 + static_cast<size_t>(s.side);
+        app.waterfallPaneWidth[index] = width();
+        app.waterfallPaneHeight[index] = height();
+    }
+    ensureImage();
+    engine_.fitToWindow();
+    rebuild();
+}
+
+void CWaterFallView::fitToWindow() {
+    ensureImage();
+    engine_.fitToWindow();
+}
+
+void CWaterFallView::drawText(std::string_view text, int x, int y) {
+    if (image_.isNull()) return;
+    QPainter p(&image_);
+    QFont font = p.font();
+    font.setPixelSize(11);
+    p.setFont(font);
+    const QString s = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+    const QRect box =
+        p.fontMetrics().boundingRect(s).translated(x, y - p.fontMetrics().boundingRect(s).top());
+    p.fillRect(box.adjusted(0, 0, 1, 0), Qt::white);
+    p.setPen(Qt::black);
+    p.drawText(box, Qt::AlignLeft | Qt::AlignTop, s);
+}
+
+void CWaterFallView::drawBand() {
+    ensureImage();
+    if (image_.isNull()) return;
+    const int W = image_.width();
+    const int band = WaterfallEngine::kBandHeight;
+    QPainter p(&image_);
+    p.fillRect(0, 0, W, band, toColor(bandBackground_));
+    const WaterfallViewState& s = engine_.state();
+    const WaterfallLine* newest = engine_.newestLine();
+    if ((s.side == 0 || s.side == 1) && newest) {
+        p.setPen(QPen(toColor(bandText_), 1));
+        p.drawLine(0, band - 1, W - 1, band - 1);
+        QFont font = p.font();
+        font.setPixelSize(11);
+        p.setFont(font);
+        const int ascent = p.fontMetrics().ascent();
+        auto text = [&](std::string_view t, int x) {
+            p.drawText(x, ascent, QString::fromLatin1(t.data(), static_cast<qsizetype>(t.size())));
+        };
+        const ChannelLabel label = channelLabel(s.systemType, s.side, s.kind, s.groundDisplay, W);
+        if (!label.text.empty()) text(label.text, label.x);
+        ScaleLayout layout;
+        if (s.groundDisplay) {
+            layout = groundScale({W, s.side, s.groundOffset, s.groundScale, s.units});
+        } else {
+            layout = slantScale({W, s.side, s.zoom, s.scrollOffset, newest->startSample,
+                                 newest->sampleIntervalNs / 1e6, s.soundSpeed, s.units});
+        }
+        text(layout.unitLabel, layout.unitLabelX);
+        for (const ScaleTick& t : layout.ticks) {
+            p.drawLine(t.x, 0, t.x, band);
+            text(std::to_string(t.value), t.x + 5);
+        }
+    }
+    p.end();
+    updateScrollBar();
+    dirty_ = true;
+}
+
+void CWaterFallView::setScrollBar(QScrollBar* bar) {
+    if (scrollBar_) disconnect(scrollBar_, nullptr, this, nullptr);
+    scrollBar_ = bar;
+    if (bar) connect(bar, &QScrollBar::actionTriggered, this, &CWaterFallView::onScrollAction);
+    updateScrollBar();
+}
+
+void CWaterFallView::updateScrollBar() {
+    if (!scrollBar_) return;
+    const ScrollBarGeometry g = engine_.scrollBar();
+    const int top = std::max(g.maximum - g.page + 1, 0);
+    const QSignalBlocker block(scrollBar_);
+    scrollBar_->setRange(0, top);
+    scrollBar_->setPageStep(g.page);
+    scrollBar_->setValue(g.position);
+    // Disabled rather than hidden when there is nothing to scroll.
+    scrollBar_->setEnabled(top > 0);
+}
+
+void CWaterFallView::onScrollAction(int action) {
+    ScrollCode code = ScrollCode::Other;
+    switch (action) {
+        case QAbstractSlider::SliderSingleStepSub:
+            code = ScrollCode::LineUp;
+            break;
+        case QAbstractSlider::SliderSingleStepAdd:
+            code = ScrollCode::LineDown;
+            break;
+        case QAbstractSlider::SliderPageStepSub:
+            code = ScrollCode::PageUp;
+            break;
+        case QAbstractSlider::SliderPageStepAdd:
+            code = ScrollCode::PageDown;
+            break;
+        case QAbstractSlider::SliderMove:
+            code = ScrollCode::ThumbTrack;
+            break;
+        default:
+            return;
+    }
+    const int position = engine_.scroll(code, scrollBar_->sliderPosition());
+    const QSignalBlocker block(scrollBar_);
+    scrollBar_->setSliderPosition(position);
+}
+
+void CWaterFallView::updateCursorReadout() {
+    if (doc_) engine_.updateCursorReadout(*doc_);
+}
+
+void CWaterFallView::mousePressEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton && !engine_.state().surveyEdition) {
+        engine_.startDrag(event->position().toPoint().x(), event->position().toPoint().y());
+    }
+    QWidget::mousePressEvent(event);
+}
+
+void CWaterFallView::mouseReleaseEvent(QMouseEvent* event) {
+    // Target marking (right button, and the left button in the survey edition) belongs to
+    // the target export, which plugs in here when it exists.
+    if (event->button() == Qt::LeftButton && !engine_.state().surveyEdition) {
+        engine_.dragZoom(event->position().toPoint().x(), event->position().toPoint().y());
+    }
+    QWidget::mouseReleaseEvent(event);
+}
+
+void CWaterFallView::mouseDoubleClickEvent(QMouseEvent* event) {
+    // Not passed on: the base handling would take the second click as a new drag start.
+    if (event->button() == Qt::LeftButton && !engine_.state().surveyEdition) fitToWindow();
+    event->accept();
+}
+
+void CWaterFallView::mouseMoveEvent(QMouseEvent* event) {
+    const QPoint pos = event->position().toPoint();
+    engine_.state().mouseX = pos.x();
+    engine_.state().mouseY = pos.y();
+    if (doc_) {
+        engine_.updateCursorReadout(*doc_);
+        doc_->sideScanViewUnderCursor = this;
+        doc_->subBottomViewUnderCursor = nullptr;
+    }
+    QWidget::mouseMoveEvent(event);
+}
+
+}  // namespace qv

@@ -1,0 +1,59 @@
+#pragma once
+// What the side-scan waterfall views share with the display document: the per-view-channel
+// display settings through which the port and starboard views of a linked channel move
+// together, the document-wide settings the views read, the trace being shown and the cursor
+// fields the main frame reads. The display document owns one of these and hands it to every
+// view update; a view reads and writes it on the user-interface thread only.
+
+#include <array>
+#include <cstdint>
+
+namespace qv {
+
+class DisplayMessage;
+class CWaterFallView;
+
+struct WaterfallChannelSettings {
+    int32_t viewChangeCounter = 0;
+    int32_t slantRange = 0;                       // ground display on
+    std::array<int32_t, 2> groundOffset{0, 0};    // whole metres, per side
+    std::array<double, 2> groundScale{0.2, 0.2};  // metres per pixel, per side
+    int32_t speedCorrect = 0;
+    int32_t pixelDisplay = 2;               // 0 middle sample, 1 average, 3 minimum, other maximum
+    std::array<int32_t, 2> zoom{100, 100};  // zoom code per side
+    std::array<int32_t, 2> rowsPerLine{1, 1};
+    std::array<int32_t, 2> scrollOffset{0, 0};  // samples
+    int32_t linked = 1;
+    std::array<uint8_t, 2> dragFinished{0, 0};
+    // Grid ("Motif") settings of the channel.
+    int32_t units = 0;            // 0 metres, 1 milliseconds, 2 feet, 3 samples, 4 yards
+    int32_t horizontalGrid = 50;  // distance-mark interval
+    uint8_t horizontalGridOn = 0;
+    int32_t verticalGrid = 50;  // range-grid interval
+    uint8_t verticalGridOn = 0;
+};
+
+struct WaterfallDocumentState {
+    static constexpr int kViewChannels = 6;
+
+    std::array<WaterfallChannelSettings, kViewChannels> channels{};
+    float waterSoundSpeed = 1500.0f;
+    int32_t bottomIndicatorOffset = 0;  // pixels
+    uint8_t bottomIndicator = 0;
+    int64_t lastChangeTime = 0;  // monotonic ms of the last settings change by the pages
+
+    // The trace being shown while the document hands it to its views (hint 1000); the
+    // receiving view takes over its display values.
+    DisplayMessage* currentMessage = nullptr;
+
+    // Cursor fields.
+    int32_t cursorPingNumber = -1;
+    const CWaterFallView* sideScanViewUnderCursor = nullptr;
+    const void* subBottomViewUnderCursor = nullptr;
+};
+
+// Update hints the document sends its views.
+inline constexpr int kHintNewTrace = 1000;
+inline constexpr int kHintSettings = 1002;
+
+}  // namespace qv

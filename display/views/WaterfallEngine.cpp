@@ -1,0 +1,622 @@
+#include "display/views/WaterfallEngine.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <new>
+
+#include "display/store/DisplayMessage.h"
+#include "display/views/ZoomCode.h"
+#include "platform/MessageBoxService.h"
+
+namespace qv {
+
+namespace {
+
+constexpr int kTileWidth = 423;
+constexpr int kTileHeight = 112;
+constexpr int32_t kBreakMark = 0xFFFFF;
+// Grid positions are quotients of decimal metres; this keeps 3 m / 0.03 m on pixel 100.
+constexpr double kPixelSlack = 1e-6;
+
+// The greyscale pattern tiled over an empty image: a dim woven texture, so that an image
+// area no line has reached is told apart from a dark trace.
+const std::vector<uint32_t>& backgroundTile() {
+    static const std::vector<uint32_t> tile = [] {
+        std::vector<uint32_t> t(static_cast<size_t>(kTileWidth) * kTileHeight);
+        for (int y = 0; y < kTileHeight; ++y) {
+            for (int x = 0; x < kTileWidth; ++x) {
+                const int weave = (((x / 6) + (y / 6)) & 1) ? 14 : 0;
+                const int grain = (x * 7 + y * 13) % 9;
+                const int v = 52 + weave + grain;
+                t[static_cast<size_t>(y) * kTileWidth + static_cast<size_t>(x)] = rgb(v, v, v);
+            }
+        }
+        return t;
+    }();
+    return tile;
+}
+
+void fatalOutOfMemory(int code) {
+    platform::MessageBoxService::instance().fatalExit("Memory Allocation Error", "Out of Memory",
+                                                      code);
+}
+
+}  // namespace
+
+// Speed correction: the row fraction carried between lines and the group of lines that
+// together make less than one row, combined into one accumulator line.
+struct WaterfallEngine::Pacing {
+    float fraction = 0;
+    int groupFirst = -1;
+    WaterfallLine acc;
+    uint32_t accCapacity = 0;
+    std::vector<float> sums;
+    int count = 0;
+    uint32_t prevTime = 0;  // 0 = none
+};
+
+WaterfallEngine::WaterfallEngine() : live_(std::make_unique<Pacing>()) {}
+
+WaterfallEngine::~WaterfallEngine() = default;
+
+void WaterfallEngine::configure(int channel, int side, int kind) {
+    if (channel < 0 || channel > 5) return;
+    state_.channel = channel;
+    state_.side = ((side % 2) + 2) % 2;
+    if (kind >= 2 && kind <= 5) state_.kind = kind;
+}
+
+void WaterfallEngine::setCanvas(const WaterfallCanvas& canvas) {
+    canvas_ = canvas;
+    pixels_.assign(static_cast<size_t>(std::max(canvas.width, 0)), 0);
+}
+
+const WaterfallLine* WaterfallEngine::ringLine(int index) const {
+    if (index < 0 || index >= kRingSize) return nullptr;
+    return ring_[static_cast<size_t>(index)].get();
+}
+
+int WaterfallEngine::rowLine(int imageRow) const {
+    if (imageRow < 0 || imageRow >= kRowMapSize) return -1;
+    const int e = ((rowWrite_ - 1 - imageRow) % kRowMapSize + kRowMapSize) % kRowMapSize;
+    return rowMap_[static_cast<size_t>(e)].first;
+}
+
+WaterfallEngine::UpdateResult WaterfallEngine::addTrace(DisplayMessage& record,
+                                                        const WaterfallDocumentState& doc) {
+    UpdateResult result;
+    std::unique_ptr<WaterfallLine> line = takeWaterfallLine(record);
+    if (!line) return result;
+    if (state_.surveyEdition) {
+        line->bottomMarker = 1;
+        line->bottomColourFlag = 1;
+    } else {
+        line->bottomMarker = doc.bottomIndicator ? 1 : 0;
+        line->bottomColourFlag = record.altitudeSource == 2 ? 1 : 0;
+    }
+    line->bottomMarkerOffset = doc.bottomIndicatorOffset;
+
+    const int side = line->side == 1 ? 1 : 0;
+    if (side != state_.side) result.drawBand = true;
+    state_.side = side;
+    // A repeated ping is dropped here, before it could become the newest line.
+    if (static_cast<int64_t>(line->pingNumber()) == lastPing_) return result;
+    if (newest_ && (newest_->side != line->side || line->markNumber == kBreakMark ||
+                    newest_->pingNumber() > line->pingNumber())) {
+        line->breakFlag = 1;
+    }
+
+    const int n = static_cast<int>(line->sampleCount);
+    bool refit = false;
+    if (n != lastCount_) {
+        if (n == candidateCount_) {
+            ++candidateRepeats_;
+        } else {
+            candidateCount_ = n;
+            candidateRepeats_ = 1;
+        }
+        if (candidateRepeats_ >= kSameCountLines) {
+            lastCount_ = n;
+            candidateRepeats_ = 0;
+            refit = true;
+        }
+    } else {
+        candidateRepeats_ = 0;
+    }
+
+    addLine(std::move(line), refit);
+    result.drawn = true;
+    if (refit) {
+        result.refit = true;
+        result.drawBand = true;
+    }
+    return result;
+}
+
+void WaterfallEngine::addLine(std::unique_ptr<WaterfallLine> line) {
+    addLine(std::move(line), false);
+}
+
+void WaterfallEngine::addLine(std::unique_ptr<WaterfallLine> line, bool fitFirst) {
+    if (!line) return;
+    if (static_cast<int64_t>(line->pingNumber()) == lastPing_) return;
+    lastPing_ = line->pingNumber();
+    const int index = writeIndex_;
+    ring_[static_cast<size_t>(index)] = std::move(line);
+    WaterfallLine& stored = *ring_[static_cast<size_t>(index)];
+    newest_ = &stored;
+    if (fitFirst) fitToWindow();
+    int row = kBandHeight;
+    place(stored, index, *live_, Mode::Live, row);
+    writeIndex_ = (index + 1) % kRingSize;
+}
+
+double WaterfallEngine::metresPerPixel(double m) const {
+    const int z = state_.zoom;
+    if (z <= 0) return 0;
+    if (z < 100) return z * m;
+    return m / pixelsPerSample(z);
+}
+
+void WaterfallEngine::place(WaterfallLine& line, int ringIndex, Pacing& pc, Mode mode, int& row) {
+    auto drawAndEnter = [&](const WaterfallLine& l, int rows, int first, int last) {
+        bool mark = false;
+        const int height = drawLine(l, rows, mode, row, mark);
+        enterRows(first, last, (l.breakFlag ? 1 : 0) + (mark ? 1 : 0) + rows, mode);
+        if (mode == Mode::Redraw) row += height;
+    };
+
+    if (!state_.speedCorrect) {
+        drawAndEnter(line, std::clamp(state_.rowsPerLine, 1, 8), ringIndex, ringIndex);
+    } else {
+        const double v = lineSpeedKnots(line.header);
+        double advance = 1;
+        bool gap = false;
+        if (pc.prevTime != 0) {
+            const uint32_t dt = mode == Mode::Live ? line.timeOfDay() - pc.prevTime
+                                                   : pc.prevTime - line.timeOfDay();
+            const TravelStep step = travelled(dt, v);
+            gap = step.gap;
+            // A gap found walking back through the ring is the newer line's break, kept
+            // in its flag since it was first drawn.
+            if (gap && mode == Mode::Live) line.breakFlag = 1;
+            const double perPixel = state_.groundDisplay
+                                        ? state_.groundScale
+                                        : metresPerPixel(line.metresPerSample(state_.soundSpeed));
+            advance = perPixel > 0 ? step.metres / perPixel : 0;
+        }
+        advance = std::clamp(advance, 0.04, 10.0);
+        if (line.header.speed == 0 || line.breakFlag || gap) advance = 1;
+        pc.fraction += static_cast<float>(advance);
+        if (pc.groupFirst < 0) {
+            if (pc.fraction >= 1) {
+                const int rows = static_cast<int>(pc.fraction);
+                pc.fraction -= static_cast<float>(rows);
+                drawAndEnter(line, rows, ringIndex, ringIndex);
+            } else {
+                startGroup(pc, line, ringIndex);
+            }
+        } else {
+            combine(pc, line);
+            if (pc.fraction >= 1) {
+                const int rows = static_cast<int>(pc.fraction);
+                pc.fraction -= static_cast<float>(rows);
+                drawAndEnter(pc.acc, rows, pc.groupFirst, ringIndex);
+                pc.groupFirst = -1;
+            }
+        }
+    }
+    pc.prevTime = line.timeOfDay();
+}
+
+void WaterfallEngine::startGroup(Pacing& pc, const WaterfallLine& line, int ringIndex) {
+    const uint32_t n = line.sampleCount;
+    if (n != pc.accCapacity) {
+        pc.acc.samples.reset(new (std::nothrow) uint8_t[n]);
+        if (!pc.acc.samples) {
+            fatalOutOfMemory(-1702);
+            pc.accCapacity = 0;
+            return;
+        }
+        try {
+            pc.sums.assign(n, 0.0f);
+        } catch (const std::bad_alloc&) {
+            fatalOutOfMemory(-1703);
+            pc.acc.samples.reset();
+            pc.accCapacity = 0;
+            return;
+        }
+        pc.accCapacity = n;
+    }
+    std::unique_ptr<uint8_t[]> buffer = std::move(pc.acc.samples);
+    pc.acc.subsystem = line.subsystem;
+    pc.acc.side = line.side;
+    pc.acc.breakFlag = line.breakFlag;
+    pc.acc.sampleCount = n;
+    pc.acc.startSample = line.startSample;
+    pc.acc.sampleIntervalNs = line.sampleIntervalNs;
+    pc.acc.bottomColourFlag = line.bottomColourFlag;
+    pc.acc.bottomMarker = line.bottomMarker;
+    pc.acc.bottomMarkerOffset = line.bottomMarkerOffset;
+    pc.acc.bottomSample = line.bottomSample;
+    pc.acc.markNumber = line.markNumber;
+    pc.acc.header = line.header;
+    pc.acc.samples = std::move(buffer);
+    std::memcpy(pc.acc.samples.get(), line.samples.get(), n);
+    for (uint32_t i = 0; i < n; ++i) pc.sums[i] = line.samples[i];
+    pc.count = 1;
+    pc.groupFirst = ringIndex;
+}
+
+void WaterfallEngine::combine(Pacing& pc, const WaterfallLine& line) {
+    pc.acc.header.millisecondsToday = line.header.millisecondsToday;
+    pc.acc.breakFlag = line.breakFlag;
+    if (line.markNumber != 0) pc.acc.markNumber = line.markNumber;
+    if (!pc.acc.samples) return;
+    const uint32_t n = std::min(pc.acc.sampleCount, line.sampleCount);
+    uint8_t* a = pc.acc.samples.get();
+    const uint8_t* s = line.samples.get();
+    ++pc.count;
+    switch (state_.pixelDisplay) {
+        case 0:
+            break;
+        case 1:
+            for (uint32_t i = 0; i < n; ++i) {
+                pc.sums[i] += s[i];
+                a[i] = static_cast<uint8_t>(pc.sums[i] / static_cast<float>(pc.count));
+            }
+            break;
+        case 3:
+            for (uint32_t i = 0; i < n; ++i) a[i] = std::min(a[i], s[i]);
+            break;
+        default:
+            for (uint32_t i = 0; i < n; ++i) a[i] = std::max(a[i], s[i]);
+            break;
+    }
+}
+
+void WaterfallEngine::enterRows(int first, int last, int entries, Mode mode) {
+    const RowEntry e{static_cast<int16_t>(first), static_cast<int16_t>(last)};
+    for (int i = 0; i < entries; ++i) {
+        if (mode == Mode::Live) {
+            rowMap_[static_cast<size_t>(rowWrite_)] = e;
+            rowWrite_ = (rowWrite_ + 1) % kRowMapSize;
+        } else {
+            if (redrawEntry_ < 0) return;
+            rowMap_[static_cast<size_t>(redrawEntry_--)] = e;
+        }
+    }
+}
+
+bool WaterfallEngine::distanceMarkDue(const WaterfallLine& line, Mode mode) {
+    const uint32_t t = line.timeOfDay();
+    if (!state_.distanceMarks || t == markTime_ || line.header.speed <= 0) return false;
+    double period = 0;
+    if (state_.units == 1) {
+        period = state_.distanceInterval * 1000.0;
+    } else {
+        const double k = state_.units == 2 ? 0.16878 : state_.units == 4 ? 0.05626 : 0.05144;
+        period = state_.distanceInterval / (lineSpeedKnots(line.header) * k) * 1000.0;
+    }
+    const uint32_t elapsed = mode == Mode::Live ? t - markTime_ : markTime_ - t;
+    if (static_cast<double>(elapsed) <= std::trunc(period)) return false;
+    const int64_t previousPing = markPing_;
+    markTime_ = t;
+    markPing_ = line.pingNumber();
+    return std::llabs(static_cast<int64_t>(line.pingNumber()) - previousPing) > 5;
+}
+
+void WaterfallEngine::scrollDown(int rows) {
+    const int H = canvas_.height;
+    if (!canvas_.bits || rows <= 0 || H <= kBandHeight) return;
+    const int keep = H - kBandHeight - rows;
+    if (keep <= 0) return;
+    std::memmove(
+        canvas_.row(kBandHeight + rows), canvas_.row(kBandHeight),
+        static_cast<size_t>(keep) * static_cast<size_t>(canvas_.stride) * sizeof(uint32_t));
+}
+
+void WaterfallEngine::fullWidthLine(int y, uint32_t colour) {
+    if (!canvas_.bits || y < kBandHeight || y >= canvas_.height) return;
+    std::fill_n(canvas_.row(y), canvas_.width, colour);
+}
+
+void WaterfallEngine::setFromNadir(int y, int side, int p, uint32_t colour) {
+    const int W = canvas_.width;
+    if (p < 0 || p >= W || y < kBandHeight || y >= canvas_.height) return;
+    canvas_.row(y)[side == 1 ? p : W - 1 - p] = colour;
+}
+
+int WaterfallEngine::fillSlant(const WaterfallLine& line) {
+    const int W = canvas_.width;
+    std::fill(pixels_.begin(), pixels_.end(), uint8_t{0});
+    const int64_t n = line.sampleCount;
+    const uint8_t* v = line.samples.get();
+    if (!v) return -1;
+    int64_t s = std::max(state_.scrollOffset, 0);
+    const int z = std::max(state_.zoom, 1);
+    int last = -1;
+    if (z < 100) {
+        for (int p = 0; p < W; ++p, s += z) {
+            if (s >= n - 1) break;
+            const int64_t end = std::min<int64_t>(s + z, n);  // never past the last sample
+            int value = 0;
+            switch (state_.pixelDisplay) {
+                case 0:
+                    value = v[std::min<int64_t>(s + z / 2, n - 1)];
+                    break;
+                case 1: {
+                    int sum = 0;
+                    for (int64_t i = s; i < end; ++i) sum += v[i];
+                    value = sum / static_cast<int>(end - s);
+                    break;
+                }
+                case 3:
+                    value = 255;
+                    for (int64_t i = s; i < end; ++i) value = std::min<int>(value, v[i]);
+                    break;
+                default:
+                    for (int64_t i = s; i < end; ++i) value = std::max<int>(value, v[i]);
+                    break;
+            }
+            pixels_[static_cast<size_t>(p)] = static_cast<uint8_t>(value);
+            last = p;
+        }
+    } else {
+        const int repeat = pixelsPerSample(z);
+        for (int p = 0; p < W; ++p) {
+            const int64_t i = s + p / repeat;
+            if (i >= n) break;
+            pixels_[static_cast<size_t>(p)] = v[i];
+            last = p;
+        }
+    }
+    return last;
+}
+
+double WaterfallEngine::groundAltitude(const WaterfallLine& line, double m) const {
+    if (line.header.validityFlags & ValidAltitude) return line.header.altitude / 1000.0;
+    return line.bottomSample * m;
+}
+
+int WaterfallEngine::groundSample(double g, double h, double m) const {
+    const double s = std::trunc(std::sqrt(g * g + h * h) / m + 0.9);
+    if (!(s < static_cast<double>(std::numeric_limits<int>::max())))
+        return std::numeric_limits<int>::max();
+    return static_cast<int>(s);
+}
+
+int WaterfallEngine::fillGround(const WaterfallLine& line, double m) {
+    const int W = canvas_.width;
+    std::fill(pixels_.begin(), pixels_.end(), uint8_t{0});
+    const int n = static_cast<int>(line.sampleCount);
+    const uint8_t* v = line.samples.get();
+    if (!v || !(m > 0)) return -1;
+    const double h = groundAltitude(line, m);
+    int previous = groundSample(state_.groundOffset, h, m);
+    int last = -1;
+    for (int p = 0; p < W; ++p) {
+        const double g = state_.groundOffset + (p + 1) * state_.groundScale;
+        const int s = groundSample(g, h, m);
+        if (s >= n) break;
+        const int G = (s - previous) / 2;
+        int value = v[s];
+        if (G > 0 && state_.pixelDisplay != 0) {
+            const int end = std::min(s + G, n);
+            if (state_.pixelDisplay == 1) {
+                int sum = 0;
+                for (int i = s - G; i < end; ++i) sum += v[i];
+                value = sum / (end - (s - G));
+            } else if (state_.pixelDisplay == 3) {
+                value = 255;
+                for (int i = s - G; i < end; ++i) value = std::min<int>(value, v[i]);
+            } else {
+                value = 0;
+                for (int i = s - G; i < end; ++i) value = std::max<int>(value, v[i]);
+            }
+        }
+        pixels_[static_cast<size_t>(p)] = static_cast<uint8_t>(value);
+        previous = s;
+        last = p;
+    }
+    return last;
+}
+
+void WaterfallEngine::writeRow(int y, const WaterfallLine& line, int lastPixel) {
+    const int W = canvas_.width;
+    uint32_t* dst = canvas_.row(y);
+    const uint32_t background = palette_.background[0];
+    if (lastPixel <= 0) {
+        std::fill_n(dst, W, background);
+        return;
+    }
+    const auto& image = palette_.image;
+    const int filled = std::min(lastPixel + 1, W);
+    if (line.side == 1) {
+        for (int p = 0; p < filled; ++p) dst[p] = image[pixels_[static_cast<size_t>(p)]];
+        std::fill(dst + filled, dst + W, background);
+    } else {
+        uint32_t* out = dst + W - 1;
+        for (int p = 0; p < filled; ++p) *out-- = image[pixels_[static_cast<size_t>(p)]];
+        std::fill(dst, dst + (W - filled), background);
+    }
+}
+
+void WaterfallEngine::decorateRow(int y, const WaterfallLine& line, double m) {
+    const int W = canvas_.width;
+    const int side = line.side == 1 ? 1 : 0;
+    double unitMetres = 1;
+    switch (state_.units) {
+        case 1:
+            unitMetres = 0.0005 * state_.soundSpeed;
+            break;  // one ms of two-way time
+        case 2:
+            unitMetres = 0.3048;
+            break;
+        case 4:
+            unitMetres = 0.9144;
+            break;
+        default:
+            break;
+    }
+    const double interval = state_.gridInterval * unitMetres;
+    if (state_.groundDisplay) {
+        if (state_.rangeGrid && state_.groundScale > 0 && interval > 0) {
+            const double spacing = interval / state_.groundScale;
+            if (spacing > 10) {
+                const double first = (std::floor(state_.groundOffset / interval) + 1) * interval;
+                for (double x = (first - state_.groundOffset) / state_.groundScale - 1; x < W;
+                     x += spacing) {
+                    setFromNadir(y, side, static_cast<int>(std::max(x + kPixelSlack, 0.0)),
+                                 WaterfallPalette::kMarkColour);
+                }
+            }
+        }
+        return;
+    }
+    const double perPixel = metresPerPixel(m);
+    const int z = std::max(state_.zoom, 1);
+    auto toPixels = [&](double samples) {
+        return z < 100 ? samples / z : samples * pixelsPerSample(z);
+    };
+    const double scrolled =
+        static_cast<double>(line.startSample) + std::max(state_.scrollOffset, 0);
+    if (state_.rangeGrid && perPixel > 0 && interval > 0) {
+        const double spacing = interval / perPixel;
+        if (spacing > 10) {
+            const double nadirRange = scrolled * m;
+            const double first = (std::floor(nadirRange / interval) + 1) * interval;
+            for (double x = (first - nadirRange) / perPixel; x < W; x += spacing) {
+                setFromNadir(y, side, static_cast<int>(x + kPixelSlack),
+                             WaterfallPalette::kMarkColour);
+            }
+        }
+    }
+    if (state_.surveyEdition) {
+        for (double share : {0.05, 0.15}) {
+            const double p = toPixels(share * line.sampleCount - scrolled);
+            if (p >= 0) setFromNadir(y, side, static_cast<int>(p), kSurveyDotColour);
+        }
+    }
+    if (line.bottomMarker) {
+        const double p = toPixels(line.bottomSample - scrolled) - line.bottomMarkerOffset;
+        setFromNadir(y, side, static_cast<int>(std::max(p, 0.0)),
+                     line.bottomColourFlag ? WaterfallPalette::kRed : kBreakColour);
+    }
+}
+
+int WaterfallEngine::drawLine(const WaterfallLine& line, int rows, Mode mode, int row,
+                              bool& distanceMark) {
+    distanceMark = false;
+    const int top = mode == Mode::Live ? kBandHeight : row;
+    if (mode == Mode::Live) {
+        if (line.breakFlag) {
+            scrollDown(1);
+            fullWidthLine(kBandHeight, kBreakColour);
+            markTime_ = line.timeOfDay();
+        }
+        if (distanceMarkDue(line, mode)) {
+            scrollDown(1);
+            fullWidthLine(kBandHeight, WaterfallPalette::kMarkColour);
+            distanceMark = true;
+        }
+        if (line.sampleCount > 0) scrollDown(rows);
+    } else {
+        if (line.breakFlag) markTime_ = line.timeOfDay();
+        distanceMark = distanceMarkDue(line, mode);
+    }
+    const int height = rows + (distanceMark ? 1 : 0) + (line.breakFlag ? 1 : 0);
+    const int W = canvas_.width;
+    if (!canvas_.bits || W <= 0) return height;
+
+    const double m = line.metresPerSample(state_.soundSpeed);
+    int last = state_.groundDisplay ? fillGround(line, m) : fillSlant(line);
+
+    const int32_t mark = line.markNumber;
+    if (mark != 0 && mark < static_cast<int32_t>(kMarkNumberWrapLimit) && mark != lastAnnotated_) {
+        lastAnnotated_ = mark;
+        const int marked = W / 10;
+        std::fill_n(pixels_.begin(), marked, uint8_t{255});
+        if (last > 0) last = std::max(last, marked - 1);
+        const bool starboard = line.side == 1;
+        std::string text = starboard ? std::string(line.header.annotationText().substr(0, 23))
+                                     : std::to_string(mark);
+        if (mode == Mode::Live) {
+            if (textSink_ && !text.empty()) textSink_(text, starboard ? 2 : W - 1 - W / 10, top);
+        } else if (static_cast<int>(redrawTexts_.size()) < kMaxRedrawTexts && !text.empty()) {
+            redrawTexts_.push_back({std::move(text), top});
+        }
+    }
+
+    const int H = canvas_.height;
+    for (int r = 0; r < rows; ++r) {
+        const int y = top + r;
+        if (y >= H) break;
+        if (r == 0) {
+            writeRow(y, line, last);
+        } else {
+            std::memcpy(canvas_.row(y), canvas_.row(top),
+                        static_cast<size_t>(W) * sizeof(uint32_t));
+        }
+        decorateRow(y, line, m);
+    }
+    if (mode == Mode::Redraw && distanceMark)
+        fullWidthLine(top + rows, WaterfallPalette::kMarkColour);
+    if (line.breakFlag) fullWidthLine(top + rows + (distanceMark ? 1 : 0), kBreakColour);
+    return height;
+}
+
+void WaterfallEngine::fillBackground() {
+    if (!canvas_.bits) return;
+    const auto& tile = backgroundTile();
+    for (int y = kBandHeight; y < canvas_.height; ++y) {
+        const uint32_t* src =
+            tile.data() + static_cast<size_t>((y - kBandHeight) % kTileHeight) * kTileWidth;
+        uint32_t* dst = canvas_.row(y);
+        for (int x = 0; x < canvas_.width; x += kTileWidth) {
+            std::memcpy(
+                dst + x, src,
+                static_cast<size_t>(std::min(kTileWidth, canvas_.width - x)) * sizeof(uint32_t));
+        }
+    }
+}
+
+void WaterfallEngine::redrawLines() {
+    rowMap_.fill(RowEntry{});
+    redrawEntry_ = kRowMapSize - 1;
+    redrawTexts_.clear();
+    const int32_t liveAnnotated = lastAnnotated_;
+    const uint32_t liveMarkTime = markTime_;
+    const uint32_t liveMarkPing = markPing_;
+    lastAnnotated_ = 0;
+    if (newest_) {
+        markTime_ = newest_->timeOfDay();
+        markPing_ = newest_->pingNumber();
+    }
+    Pacing pacing;
+    int row = kBandHeight;
+    for (int k = 0; k < kRingSize; ++k) {
+        if (row >= canvas_.height) break;
+        const int index = ((writeIndex_ - 1 - k) % kRingSize + kRingSize) % kRingSize;
+        WaterfallLine* line = ring_[static_cast<size_t>(index)].get();
+        if (!line) break;
+        place(*line, index, pacing, Mode::Redraw, row);
+    }
+    rowWrite_ = 0;
+    if (textSink_) {
+        int lastRow = std::numeric_limits<int>::min() / 2;
+        for (const PendingText& t : redrawTexts_) {
+            if (t.row < lastRow + kBandHeight) continue;
+            textSink_(t.text, state_.side == 1 ? 2 : static_cast<int>(0.9 * canvas_.width), t.row);
+            lastRow = t.row;
+        }
+    }
+    redrawTexts_.clear();
+    lastAnnotated_ = liveAnnotated;
+    markTime_ = liveMarkTime;
+    markPing_ = liveMarkPing;
+}
+
+}  // namespace qv

@@ -1,0 +1,50 @@
+#pragma once
+// The display settings and interaction state of one side-scan waterfall view: identity,
+// geometry, marks, the local-change flags that travel to the display document, and the drag
+// and mouse positions.
+
+#include <cstdint>
+
+namespace qv {
+
+struct WaterfallViewState {
+    // Identity.
+    int channel = -1;  // view channel 0..5
+    int side = 0;      // 0 port, 1 starboard
+    int kind = -1;     // 2 low, 3 high, 4 very high frequency, 5 motion tolerant
+    bool surveyEdition = false;
+    int systemType = 0;
+
+    // Geometry.
+    int zoom = 100;        // below 100 samples per pixel, from 100 the magnification in percent
+    int scrollOffset = 0;  // samples
+    bool groundDisplay = false;
+    int groundOffset = 0;      // whole metres
+    double groundScale = 0.2;  // metres per pixel
+    int pixelDisplay = 2;
+    float soundSpeed = 1500.0f;
+    bool speedCorrect = false;
+    int rowsPerLine = 1;
+
+    // Marks.
+    bool distanceMarks = false;
+    int distanceInterval = 25;
+    bool rangeGrid = false;
+    int gridInterval = 25;
+    int units = 0;  // 0 metres, 1 milliseconds, 2 feet, 3 samples, 4 yards
+
+    // Local changes to be written to the document at the next update.
+    bool zoomChanged = false;
+    bool rowsChanged = false;
+    bool scrollChanged = false;
+    bool groundChanged = false;
+    bool dragFinished = false;
+    bool viewChanged = false;
+    int32_t lastViewChange = 0;
+
+    // Mouse.
+    int dragX = -1, dragY = -1;
+    int mouseX = -1, mouseY = -1;
+};
+
+}  // namespace qv

@@ -1,0 +1,70 @@
+#pragma once
+// A synthetic seafloor for the sonar stand-in: a flat or sloping bottom at a known altitude
+// below the towfish with a few targets on it, seen by the side-scan (one trace per side and
+// ping) and by the sub-bottom profiler (a seabed reflection and a layer below it).
+//
+// Every ping is a complete SonarDataMessage (type 80): message header, 240-byte data header
+// and 16-bit samples, deterministic for a given scene and ping number, so tests can check
+// what display processing, bottom tracking and target export find against the known truth.
+
+#include <cstdint>
+#include <vector>
+
+#include "common/messages/SonarMessage.h"
+
+namespace qv::standin {
+
+struct SceneTarget {
+    double alongTrack = 0;  // m from the start of the run
+    double acrossTrack = 0; // m; negative on the port side
+    double length = 1;      // m along track over which it is seen
+    double strength = 1;    // echo relative to full scale, 0..1
+};
+
+struct SceneSettings {
+    double altitude = 12.0;      // m above the bottom at the start of the run
+    double slope = 0.0;          // change of altitude per metre along track
+    double speed = 2.0;          // towfish speed, m/s
+    double soundSpeed = 1500.0;  // m/s in water
+    double sedimentSoundSpeed = 1600.0;  // m/s below the seabed
+    int64_t startUnixMs = 1'800'000'000'000;  // time of ping 0
+    uint32_t pingIntervalMs = 100;
+
+    // Side-scan.
+    double sideScanSampleRate = 25000.0;  // Hz
+    uint32_t sideScanSamples = 2048;      // per side
+    double sideScanStrength = 0.5;        // seabed echo at the first return, relative to full scale
+    // Sub-bottom.
+    double subBottomSampleRate = 25000.0;
+    uint32_t subBottomSamples = 1024;
+    double layerDepth = 3.0;              // m below the seabed
+    double seabedReflection = 0.6;        // relative to full scale
+    double layerReflection = 0.3;
+
+    uint32_t noiseSeed = 1;
+    double noise = 0.002;  // water-column noise, relative to full scale
+    std::vector<SceneTarget> targets;
+};
+
+class SeafloorScene {
+public:
+    explicit SeafloorScene(SceneSettings settings);
+
+    const SceneSettings& settings() const { return settings_; }
+    // The true altitude at a ping.
+    double altitudeAt(uint32_t ping) const;
+    double alongTrackAt(uint32_t ping) const { return ping * settings_.pingIntervalMs / 1000.0 * settings_.speed; }
+
+    // One side of a side-scan ping: channel 0 port, 1 starboard. Null when out of memory.
+    SonarMessagePtr sideScanPing(uint32_t ping, uint8_t subsystem, uint8_t channel) const;
+    // One sub-bottom trace. Null when out of memory.
+    SonarMessagePtr subBottomPing(uint32_t ping, uint8_t channel) const;
+
+private:
+    SonarMessagePtr newPing(uint32_t ping, uint8_t subsystem, uint8_t channel, uint32_t samples,
+                            double sampleRate) const;
+
+    SceneSettings settings_;
+};
+
+}  // namespace qv::standin

@@ -1,0 +1,291 @@
+#include "core/netmgr/NetworkManager.h"
+
+#include <gtest/gtest.h>
+
+#include <mutex>
+#include <vector>
+
+#include "common/settings/IniStore.h"
+#include "common/settings/ProfileFiles.h"
+#include "core/app/COkarn2App.h"
+#include "core/netmgr/ConnectionTable.h"
+#include "tests/support/TempDir.h"
+
+namespace qv {
+namespace {
+
+class Recorder : public MessageObserver {
+public:
+    void process(const SonarMessage* m, int32_t source, int32_t) override {
+        if (!m) return;
+        std::lock_guard lock(mutex);
+        auto bytes = m->wireBytes();
+        seen.emplace_back(bytes.begin(), bytes.end());
+        sources.push_back(source);
+    }
+    std::mutex mutex;
+    std::vector<std::vector<uint8_t>> seen;
+    std::vector<int32_t> sources;
+};
+
+class NetworkManagerTest : public test::TempDirTest {
+protected:
+    void SetUp() override {
+        profile = tmp.file("net.ini");
+        settings::setApplicationProfile(profile);
+        savedType = application().systemType;
+    }
+    void TearDown() override {
+        settings::setApplicationProfile("");
+        application().systemType = savedType;
+    }
+    std::string fileValue(const std::string& section, const std::string& key) {
+        return settings::IniStore::global().read(profile, section, key).value_or("<absent>");
+    }
+
+    std::string profile;
+    int savedType = 0;
+};
+
+// Buses started, no sonar links: what the tests of the command path need.
+void startWithoutLinks(NetworkManager& manager) {
+    NetworkSettings s;
+    s.enableNetworkIO = 0;
+    manager.setSettings(s);
+}
+
+TEST_F(NetworkManagerTest, PostSonarCommandBuildsTheHeaderAndCopiesTheBody) {
+    NetworkManager manager;
+    const std::vector<uint8_t> body{0xAA, 0xBB, 0xCC, 0xDD};
+    EXPECT_EQ(manager.postSonarCommand(body, PingEnableMessage, 0, 0, 20, MessageSourceLocal), kPostRefused)
+        << "the buses start with the links";
+    startWithoutLinks(manager);
+    Recorder recorder;
+    manager.commandBus().addObserver(&recorder);
+
+    const int64_t live = liveMessageCount();
+    EXPECT_EQ(manager.postSonarCommand(body, PingEnableMessage, 0, 0, 20, MessageSourceLocal), kPostQueued);
+
+    // A whole message goes as it is; one whose header disagrees with its length does not.
+    std::vector<uint8_t> whole{0x01, 0x16, 0x10, 0x01, 0x80, 0x00, 0x02, 0x15, 0x01, 0x00,
+                               0x00, 0x00, 0x02, 0x00, 0x00, 0x00, 0x12, 0x34};
+    EXPECT_EQ(manager.postSonarCommand(whole, 0, 9, 9, 9, MessageSourceLocal), kPostQueued);
+    std::vector<uint8_t> lying = whole;
+    lying[12] = 0x40;
+    EXPECT_EQ(manager.postSonarCommand(lying, 0, 0, 0, 0, MessageSourceLocal), kPostRefused);
+    EXPECT_EQ(manager.postSonarCommand(std::span(whole).first(10), -1, 0, 0, 0, MessageSourceLocal), kPostRefused);
+
+    manager.commandBus().stop();
+    ASSERT_EQ(recorder.seen.size(), 2u);
+    const std::vector<uint8_t> expected{0x01, 0x16, 0x10, 0xFA, 0x78, 0x00, 0x00, 0x14, 0x00, 0x00,
+                                        0x00, 0x00, 0x04, 0x00, 0x00, 0x00, 0xAA, 0xBB, 0xCC, 0xDD};
+    EXPECT_EQ(recorder.seen[0], expected);
+    EXPECT_EQ(recorder.sources[0], MessageSourceLocal);
+    EXPECT_EQ(recorder.seen[1], whole);
+    EXPECT_EQ(manager.postSonarCommand(body, PingEnableMessage, 0, 0, 20, MessageSourceLocal), kPostStopping);
+    EXPECT_EQ(liveMessageCount(), live);
+}
+
+struct TypeRow {
+    int systemType;
+    bool sonarLoaded;
+    int32_t sonarPort;
+    const char* sonarHost;
+    int32_t targetPort;
+    int32_t coveragePort;
+};
+
+TEST_F(NetworkManagerTest, ConnectionTableBySystemType) {
+    const TypeRow rows[] = {
+        {1, true, 1700, kSonarStandardAddress, 1671, 1660},
+        {30, true, 1700, kSonarStandardAddress, 1671, 1660},
+        {75, true, 1700, kSonarStandardAddress, 1671, 1660},
+        {4, true, 1600, kSonarSecondAddress, 1671, 1660},
+        {15, true, 1600, kSonarSecondAddress, 1671, 1660},
+        {5, true, 1620, kSonarThirdAddress, 1671, 1660},
+        {65, true, 1620, kSonarThirdAddress, 1671, 1660},
+        {49, true, 1630, kLoopbackAddress, 1672, 1661},
+        {55, true, 1700, kLoopbackAddress, 1671, 1660},
+        {70, true, 1700, kLoopbackAddress, 1671, 1660},
+        {52, true, 1900, kSonarStandardAddress, 1671, 1660},
+        {73, true, 1900, kSonarStandardAddress, 1671, 1660},
+        {0, true, 1500, kLoopbackAddress, 1671, 1660},
+        {8, false, 0, "", 1671, 1660},
+        {60, false, 0, "", 1671, 1660},
+        {76, false, 0, "", 1671, 1660},
+        {-3, false, 0, "", 1671, 1660},
+    };
+    for (const TypeRow& row : rows) {
+        SCOPED_TRACE(row.systemType);
+        NetworkSettings s;
+        s.sonarCommand.hostName = "untouched";
+        s.load(row.systemType);
+        const bool playback = row.systemType == 0;
+        if (row.sonarLoaded) {
+            EXPECT_EQ(s.sonarCommand.port, row.sonarPort);
+            EXPECT_EQ(s.sonarData.port, row.sonarPort + 1);
+            EXPECT_EQ(s.sonarCommand.hostName, row.sonarHost);
+            EXPECT_FALSE(s.sonarCommand.listen);
+            EXPECT_TRUE(s.sonarCommand.noDelay);
+            EXPECT_FALSE(s.sonarData.noDelay);
+            EXPECT_EQ(s.sonarCommand.xmitSize, playback ? 1000 : 2000);
+            EXPECT_EQ(s.sonarData.recvSize, playback ? 1000 : 500000);
+        } else {
+            EXPECT_EQ(s.sonarCommand.hostName, "untouched");
+        }
+        EXPECT_EQ(s.enableNetworkIO, playback ? 0 : 1);
+        EXPECT_EQ(s.enableTimeSync, playback ? 0 : 1);
+        EXPECT_EQ(s.targetData.port, row.targetPort);
+        EXPECT_EQ(s.coverageMap.port, row.coveragePort);
+    }
+
+    NetworkSettings s;
+    s.load(1);
+    const struct {
+        const net::ConnectionSettings& c;
+        int32_t port, xmit, recv;
+        bool listen, noDelay;
+    } fixed[] = {
+        {s.topsideCommand, 1900, 1000, 4000, true, false},  {s.topsideData, 1901, 500000, 1000, true, false},
+        {s.situationData, 1902, 8000, 1000, true, false},    {s.nmeaData, 1904, 8000, 1000, true, false},
+        {s.sbTopsideCommand, 1600, 8000, 4000, true, false}, {s.sbTopsideData, 1601, 100000, 1000, true, false},
+        {s.karvTopsideCommand, 1602, 10000, 4000, true, false}, {s.karvTopsideData, 1603, 250000, 1000, true, false},
+        {s.diagnosticIO, 1700, 1000, 2500, false, true},     {s.bathyCommand, 2050, 8000, 8000, true, true},
+        {s.bathyDataOut, 2051, 500000, 1000, true, false},   {s.bathyDataIn, 2052, 1000, 500000, true, false},
+    };
+    for (const auto& f : fixed) {
+        SCOPED_TRACE(f.port);
+        EXPECT_EQ(f.c.port, f.port);
+        EXPECT_EQ(f.c.xmitSize, f.xmit);
+        EXPECT_EQ(f.c.recvSize, f.recv);
+        EXPECT_EQ(f.c.listen, f.listen);
+        EXPECT_EQ(f.c.noDelay, f.noDelay);
+        EXPECT_EQ(f.c.queueSize, 200);
+        EXPECT_EQ(f.c.timeout, -1);
+        EXPECT_EQ(f.c.hostName, f.listen ? kAnyAddress : kDiagnosticsAddress);
+    }
+    // Loading only reads: the file stays without keys.
+    EXPECT_EQ(fileValue("MessageTopsideCommand", "Port"), "<absent>");
+}
+
+TEST_F(NetworkManagerTest, ServersBindToAnyAddressWhateverTheFileSays) {
+    tmp.write("net.ini",
+              "[MessageTopsideData]\nHostName=10.1.2.3\nPort=2901\n"
+              "[MessageDiagnosticIO]\nHostName=10.9.9.9\n"
+              "[Message]\nEnableNetworkIO=1\nEnableTimeSync=1\n");
+    NetworkSettings s;
+    s.load(1);
+    EXPECT_EQ(s.topsideData.hostName, kAnyAddress);
+    EXPECT_EQ(s.topsideData.port, 2901);
+    EXPECT_EQ(s.diagnosticIO.hostName, "10.9.9.9");  // a client keeps its host
+
+    s.load(0);  // playback only: the switches are forced off whatever the file says
+    EXPECT_EQ(s.enableNetworkIO, 0);
+    EXPECT_EQ(s.enableTimeSync, 0);
+}
+
+// Every connection's six keys and the four switches survive a save and a load, the two
+// flags of the sub-bottom topside section included.
+TEST_F(NetworkManagerTest, SaveAndLoadKeepEveryKey) {
+    NetworkSettings original;
+    original.load(1);
+    int32_t n = 3000;
+    auto vary = [&n](net::ConnectionSettings& c, bool server) {
+        if (!server) c.hostName = "10.0.0." + std::to_string(n % 200);
+        c.port = n++;
+        c.xmitSize = n++;
+        c.recvSize = n++;
+        c.queueSize = n++;
+        c.timeout = n++;
+    };
+    vary(original.sonarCommand, false);
+    vary(original.sonarData, false);
+    for (const ConnectionRow& row : connectionTable()) vary(original.*row.member, row.server);
+    original.enableNetworkIO = 0;
+    original.enableTimeSync = 0;
+    original.subBottomInterface = 7;
+    original.quorvaneSB = 1;
+    original.save();
+
+    EXPECT_EQ(fileValue("MessageSBTopsideCommand", "QuorvaneSB"), "1");
+    EXPECT_EQ(fileValue("MessageSBTopsideCommand", "SubBottomInterface"), "7");
+
+    NetworkSettings loaded;
+    loaded.load(1);
+    auto same = [](const net::ConnectionSettings& a, const net::ConnectionSettings& b) {
+        return a.hostName == b.hostName && a.port == b.port && a.xmitSize == b.xmitSize && a.recvSize == b.recvSize &&
+               a.queueSize == b.queueSize && a.timeout == b.timeout && a.listen == b.listen && a.noDelay == b.noDelay;
+    };
+    EXPECT_TRUE(same(loaded.sonarCommand, original.sonarCommand));
+    EXPECT_TRUE(same(loaded.sonarData, original.sonarData));
+    for (const ConnectionRow& row : connectionTable()) {
+        EXPECT_TRUE(same(loaded.*row.member, original.*row.member)) << row.name;
+    }
+    EXPECT_EQ(loaded.enableNetworkIO, 0);
+    EXPECT_EQ(loaded.enableTimeSync, 0);
+    EXPECT_EQ(loaded.subBottomInterface, 7);
+    EXPECT_EQ(loaded.quorvaneSB, 1);
+}
+
+TEST_F(NetworkManagerTest, ManagerSavesOnlySettingsItLoadedAndReloadBumpsTheVersion) {
+    NetworkManager manager;
+    manager.saveSettings();
+    EXPECT_EQ(fileValue("Message", "EnableNetworkIO"), "<absent>");
+
+    application().systemType = 49;
+    manager.loadSettings();
+    EXPECT_EQ(manager.getSettingsVersion(), 1u);
+    EXPECT_EQ(manager.getSettings().targetData.port, 1672);
+    EXPECT_EQ(manager.getSettings().targetData.listen, true);
+    manager.saveSettings();
+    EXPECT_EQ(fileValue("MessageCoverageMap", "Port"), "1661");
+    EXPECT_EQ(manager.linkGenerations(), 0u) << "loading creates no links before the first createSonarLinks";
+}
+
+TEST_F(NetworkManagerTest, PlaybackOnlyTypeMakesNoSonarLinksEvenWhenTheFileAsksForThem) {
+    tmp.write("net.ini", "[Message]\nEnableNetworkIO=1\n");
+    application().systemType = 0;
+    NetworkManager manager;
+    manager.createSonarLinks();
+    EXPECT_EQ(manager.commandBus().state(), BusState::Running);
+    EXPECT_EQ(manager.sonarInputBus().state(), BusState::Running);
+    EXPECT_EQ(manager.displayBus().state(), BusState::Running);
+    EXPECT_FALSE(manager.hasSonarLink(0));
+    EXPECT_FALSE(manager.hasSonarLink(1));
+    EXPECT_EQ(manager.linkGenerations(), 0u);
+    const LinkStatus status = manager.getLinkStatus();
+    EXPECT_EQ(status.links[0].transitions, 0);
+    EXPECT_EQ(status.pingResult, 1);
+}
+
+TEST_F(NetworkManagerTest, BusQueueSizeComesFromTheMessagesSection) {
+    tmp.write("net.ini", "[Messages]\nProcessorQueueSize=123\n[Message]\nEnableNetworkIO=0\n");
+    application().systemType = 1;
+    NetworkManager manager;
+    manager.createSonarLinks();
+    EXPECT_EQ(manager.commandBus().queueCapacity(), 123u);
+    EXPECT_EQ(manager.displayBus().queueCapacity(), 123u);
+}
+
+TEST_F(NetworkManagerTest, SetSettingsTwiceRecreatesTheLinksTwice) {
+    application().systemType = 50;
+    NetworkManager manager;
+    NetworkSettings s;
+    s.load(50);
+    s.enableTimeSync = 0;
+    s.sonarCommand.port = 1;  // nothing listens there: the links stay down and retry
+    s.sonarData.port = 1;
+    const uint32_t version = manager.getSettingsVersion();
+    manager.setSettings(s);
+    manager.setSettings(s);
+    EXPECT_EQ(manager.getSettingsVersion(), version + 2);
+    EXPECT_EQ(manager.linkGenerations(), 2u);
+    EXPECT_TRUE(manager.hasSonarLink(0));
+    EXPECT_TRUE(manager.hasSonarLink(1));
+    EXPECT_EQ(manager.getSettings().sonarCommand.port, 1) << "the given settings, not the file's";
+    manager.setPingResult(-5);
+    EXPECT_EQ(manager.getLinkStatus().pingResult, -5);
+}
+
+}  // namespace
+}  // namespace qv

@@ -1,0 +1,110 @@
+// End to end: the sonar stand-in streams compact pings (84) on its data port; the network
+// manager's data link puts them on the sonarInputBus, whose pre-processing rebuilds them,
+// so observers see full pings (80) with every sample.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <vector>
+
+#include "common/messages/SonarDataHeader.h"
+#include "common/settings/ProfileFiles.h"
+#include "core/app/COkarn2App.h"
+#include "core/netmgr/ConnectionTable.h"
+#include "core/netmgr/NetworkManager.h"
+#include "standins/sonar/SonarStandin.h"
+#include "tests/support/TempDir.h"
+#include "tests/support/Wait.h"
+
+namespace qv {
+namespace {
+
+struct Seen {
+    std::vector<uint8_t> body;
+    uint16_t type;
+    int32_t source;
+};
+
+class Recorder : public MessageObserver {
+public:
+    void process(const SonarMessage* m, int32_t source, int32_t) override {
+        if (!m) return;
+        std::lock_guard lock(mutex_);
+        seen_.push_back({{m->body().begin(), m->body().end()}, m->header.type, source});
+    }
+    std::vector<Seen> seen() const {
+        std::lock_guard lock(mutex_);
+        return seen_;
+    }
+
+private:
+    mutable std::mutex mutex_;
+    std::vector<Seen> seen_;
+};
+
+class SonarStreamTest : public test::TempDirTest {
+protected:
+    void SetUp() override {
+        settings::setApplicationProfile(tmp.file("net.ini"));
+        savedType = application().systemType;
+        application().systemType = 50;
+    }
+    void TearDown() override {
+        settings::setApplicationProfile("");
+        application().systemType = savedType;
+    }
+    int savedType = 0;
+};
+
+TEST_F(SonarStreamTest, CompactPingsFromTheSonarReachObserversAsFullPings) {
+    standin::SonarStandin sonar;
+    ASSERT_TRUE(sonar.start());
+    Recorder recorder;
+    NetworkManager manager;
+    manager.sonarInputBus().addObserver(&recorder);
+
+    NetworkSettings s;
+    s.load(50);
+    s.enableTimeSync = 0;
+    s.sonarCommand.hostName = kLoopbackAddress;
+    s.sonarCommand.port = sonar.commandPort();
+    s.sonarData.hostName = kLoopbackAddress;
+    s.sonarData.port = sonar.dataPort();
+    manager.setSettings(s);
+    ASSERT_TRUE(test::waitUntil([&] { return manager.getLinkStatus().links[1].up(); }));
+
+    standin::CompactPingOptions ping;
+    ping.samples = 1000;
+    ping.packing = 1;  // three per word: 1002 samples in 334 words
+    ping.intervalMs = 10;
+    sonar.streamCompactPings(ping);
+    ASSERT_TRUE(test::waitUntil([&] { return recorder.seen().size() >= 3; }));
+    sonar.stopPingStream();
+
+    const uint32_t count = 1002;
+    for (const Seen& seen : recorder.seen()) {
+        ASSERT_EQ(seen.type, SonarDataMessage);
+        EXPECT_EQ(seen.source, MessageSourceSonarData);
+        ASSERT_EQ(seen.body.size(), kSonarDataHeaderSize + count * 2);
+        SonarDataHeader h{};
+        ASSERT_TRUE(h.readFrom(seen.body));
+        EXPECT_EQ(h.fullSampleCount(), count);
+        EXPECT_NE(h.pingTime, 0);
+        EXPECT_EQ(h.adcGain, 16);
+        const std::vector<uint16_t> sent = standin::compactPingSamples(ping, h.pingNumber);
+        ASSERT_EQ(sent.size(), count);
+        for (uint32_t i = 0; i < count; ++i) {
+            uint16_t v;
+            std::memcpy(&v, seen.body.data() + kSonarDataHeaderSize + i * 2, 2);
+            // Three per word keep ten bits: returns up to 32767 lose at most six low bits.
+            ASSERT_LT(std::abs(int{v} - int{sent[i]}), 64) << "ping " << h.pingNumber << " sample " << i;
+        }
+    }
+    EXPECT_EQ(manager.preprocessor().droppedCount(), 0u);
+    manager.sonarInputBus().removeObserver(&recorder);
+}
+
+}  // namespace
+}  // namespace qv

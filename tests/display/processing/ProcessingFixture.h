@@ -1,0 +1,106 @@
+#pragma once
+// A display store and general settings of the test's own, loaded from an empty profile, a
+// processor for one display channel, and helpers that build received sides and take the
+// display records back out of the queue.
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "common/messages/MessageTypes.h"
+#include "common/settings/ProfileFiles.h"
+#include "core/app/COkarn2App.h"
+#include "display/general/GeneralSettings.h"
+#include "display/processing/DisplayChannelProcessor.h"
+#include "display/store/DisplayStore.h"
+#include "tests/support/TempDir.h"
+
+namespace qv::test {
+
+// One received side: its header and sample bytes, as the data processor hands them over.
+struct Side {
+    SonarDataHeader header{};
+    std::vector<uint8_t> bytes;
+
+    DisplayChannelProcessor::PingSide view() { return {&header, bytes}; }
+    std::vector<int16_t> values() const {
+        std::vector<int16_t> v(bytes.size() / 2);
+        std::memcpy(v.data(), bytes.data(), v.size() * 2);
+        return v;
+    }
+};
+
+inline Side makeSide(const std::vector<int16_t>& samples, uint32_t intervalNs, uint32_t ping = 1) {
+    Side s;
+    s.header.pingNumber = ping;
+    s.header.pingTime = 1'800'000'000 + static_cast<int32_t>(ping);
+    s.header.setFullSampleCount(static_cast<uint32_t>(samples.size()));
+    s.header.sampleInterval = intervalNs;
+    s.bytes.resize(samples.size() * 2);
+    std::memcpy(s.bytes.data(), samples.data(), s.bytes.size());
+    return s;
+}
+
+inline SonarMessageHeader pingMessage(uint8_t subsystem, uint8_t channel) {
+    SonarMessageHeader m{};
+    initMessageHeader(&m);
+    m.type = SonarDataMessage;
+    m.commandType = CommandReply;
+    m.session = 7;
+    m.subsystem = subsystem;
+    m.channel = channel;
+    m.sequence = 42;
+    return m;
+}
+
+class ProcessingFixture : public TempDirTest {
+protected:
+    void SetUp() override {
+        settings::setApplicationProfile(tmp.file("settings.ini"));
+        savedType = application().systemType;
+        application().systemType = 2;
+        general.start();
+        general.TrackSource = -1;
+        store.setGeneralChangeCount(&general.changeCount);
+        services.store = &store;
+        services.general = &general;
+        baseRecords = DisplayMessage::liveCount();
+    }
+    void TearDown() override {
+        records();  // drain
+        application().systemType = savedType;
+        settings::setApplicationProfile("");
+    }
+
+    template <class F>
+    void configure(int channel, F&& write) {
+        LockedChannel locked = store.lockChannel(channel);
+        write(*locked);
+        locked.markChanged();
+    }
+
+    std::unique_ptr<DisplayChannelProcessor> makeProcessor(int channel) {
+        return std::make_unique<DisplayChannelProcessor>(channel, services);
+    }
+
+    // Every display record queued so far, oldest first.
+    std::vector<std::unique_ptr<DisplayMessage>> records() {
+        std::vector<std::unique_ptr<DisplayMessage>> out;
+        while (queueCount(store.displayQueue()) > 0) out.push_back(queuePop(store.displayQueue(), 0));
+        return out;
+    }
+
+    static std::vector<uint8_t> bytesOf(const std::unique_ptr<uint8_t[]>& p, size_t n) {
+        return std::vector<uint8_t>(p.get(), p.get() + n);
+    }
+
+    GeneralSettings general;
+    DisplayStore store;
+    ProcessingServices services;
+    int savedType = 0;
+    int64_t baseRecords = 0;
+};
+
+}  // namespace qv::test

@@ -1,0 +1,224 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+
+#include "core/bus/MessageProcessor.h"
+#include "display/processing/ReflectionCoefficientMessage.h"
+#include "standins/sonar/scene/SeafloorScene.h"
+#include "tests/display/processing/ProcessingFixture.h"
+
+namespace qv {
+namespace {
+
+using test::makeSide;
+using test::pingMessage;
+using test::Side;
+
+constexpr uint32_t k50kHz = 20000;  // ns
+
+struct BusRecorder : MessageObserver {
+    void process(const SonarMessage* m, int32_t source, int32_t) override {
+        if (!m) return;
+        auto bytes = m->wireBytes();
+        messages.emplace_back(bytes.begin(), bytes.end());
+        sources.push_back(source);
+    }
+    std::vector<std::vector<uint8_t>> messages;
+    std::vector<int32_t> sources;
+};
+
+struct NavRecorder : NavFileSink {
+    int enqueue(std::unique_ptr<NavFileRecord>&& record) override {
+        records.push_back(std::move(record));
+        return kTaken;
+    }
+    std::vector<std::unique_ptr<NavFileRecord>> records;
+};
+
+class SingleChannelProcessingTest : public test::ProcessingFixture {
+protected:
+    void SetUp() override {
+        ProcessingFixture::SetUp();
+        bus.addObserver(&recorder);
+        ASSERT_TRUE(bus.start(100, MessageProcessor::WorkerMode::Manual));
+        services.displayBus = &bus;
+        configure(0, [](DisplayChannelSettings& s) {
+            s.subsystemCode = 0;
+            s.sonarChannel = 0;
+            s.displayKind = 1;
+        });
+    }
+    void drainBus() {
+        while (bus.queueLength() > 0) bus.step();
+    }
+    // Header altitude valid at `metres` (the bottom comes from the header).
+    static void withAltitude(Side& s, double metres) {
+        s.header.altitude = static_cast<int32_t>(metres * 1000);
+        s.header.validityFlags |= ValidAltitude;
+    }
+
+    MessageProcessor bus{"displayBus"};
+    BusRecorder recorder;
+};
+
+TEST_F(SingleChannelProcessingTest, HeaveFromTheHeaderShiftsTheTraceAndTheBottom) {
+    // +0.3 m at 50 kHz: 0.3 / 750 x 50000 = 20 samples, whatever the sound speed.
+    struct Case {
+        float heave;
+        int spikeAt;
+        int shift;
+    };
+    const Case cases[] = {{0.3f, 30, 20}, {-0.3f, -10, -20}};
+    for (const Case& c : cases) {
+        configure(0, [](DisplayChannelSettings& s) { s.HeaveSource = 2; });
+        auto p = makeProcessor(0);
+        std::vector<int16_t> v(400, 0);
+        v[10] = 12850;  // display value 100
+        v[50] = 12850;
+        Side s = makeSide(v, k50kHz);
+        withAltitude(s, 1.5);  // 100 samples at 1500 m/s
+        s.header.heave = c.heave;
+        p->processSingleChannel(pingMessage(0, 0), s.header, s.bytes, MessageSourceSonarData);
+        auto out = records();
+        ASSERT_EQ(out.size(), 1u);
+        const DisplayMessage& r = *out[0];
+        EXPECT_EQ(r.heaveShift, c.shift);
+        EXPECT_EQ(r.bottomSample, 100 + c.shift);
+        EXPECT_EQ(r.trace[50 + c.shift], 100);
+        EXPECT_EQ(r.byteTrace[50 + c.shift], 100);
+        if (c.spikeAt >= 0) EXPECT_EQ(r.trace[c.spikeAt], 100);
+        EXPECT_EQ(r.trace[50], 0);
+        if (c.shift > 0) {
+            for (int i = 0; i < c.shift; ++i) ASSERT_EQ(r.trace[i], 0) << "freed places are zero";
+        } else {
+            for (int i = 400 + c.shift; i < 400; ++i) ASSERT_EQ(r.trace[i], 0);
+        }
+    }
+}
+
+TEST_F(SingleChannelProcessingTest, ReflectionMessageCarriesThePingAndTheLevel) {
+    configure(0, [](DisplayChannelSettings& s) {
+        s.rcCalValue = 2.0f;
+        s.navFileEnable = 1;
+    });
+    NavRecorder nav;
+    services.navFile = &nav;
+    auto p = makeProcessor(0);
+    std::vector<int16_t> v(400, 0);
+    // Bottom at sample 100; the window runs from 100 - 6 to 100 + 33 (0.1 m before, 0.5 m
+    // after); 40 rising values put the median (position 20) at sample 114, value 1200.
+    for (int i = 0; i < 40; ++i) v[94 + i] = static_cast<int16_t>(1000 + 10 * i);
+    Side s = makeSide(v, k50kHz, 77);
+    withAltitude(s, 1.5);
+    s.header.millisecondsToday = 45'296'789;
+    s.header.reflectionTenths = -125;
+    const SonarMessageHeader m = pingMessage(0, 0);
+    p->processSingleChannel(m, s.header, s.bytes, MessageSourceSonarData);
+    ASSERT_TRUE(p->postDisplayValues(m, s.header));
+    drainBus();
+
+    const double level = 20.0 * std::log10(1200.0 / 32767.0) - 2.0;
+    ASSERT_EQ(recorder.messages.size(), 1u);
+    EXPECT_EQ(recorder.sources[0], MessageSourceSonarData);
+    const std::vector<uint8_t>& w = recorder.messages[0];
+    ASSERT_EQ(w.size(), 52u);
+    SonarMessageHeader h;
+    std::memcpy(&h, w.data(), 16);
+    EXPECT_EQ(h.marker, kMessageMarker);
+    EXPECT_EQ(h.version, 16);
+    EXPECT_EQ(h.session, 7);
+    EXPECT_EQ(h.type, ReflectionCoefficientMessage);
+    EXPECT_EQ(h.commandType, CommandReply);
+    EXPECT_EQ(h.subsystem, 0);
+    EXPECT_EQ(h.channel, 0);
+    EXPECT_EQ(h.sequence, 42);
+    EXPECT_EQ(h.reserved, 0);
+    EXPECT_EQ(h.bodySize, 36u);
+    ReflectionCoefficientBody b;
+    std::memcpy(&b, w.data() + 16, 36);
+    EXPECT_EQ(b.pingSeconds, s.header.pingTime);
+    EXPECT_EQ(b.milliseconds, 789);
+    EXPECT_EQ(b.recordTag, 259);
+    EXPECT_EQ(b.reserved10, 0);
+    EXPECT_EQ(b.pingNumber, 77);
+    EXPECT_NEAR(b.levelDb, level, 1e-4);
+    EXPECT_NEAR(b.timeMs, 114 * 20000 / 1e6, 1e-6);
+    EXPECT_FLOAT_EQ(b.headerValue, -12.5f);
+    EXPECT_FLOAT_EQ(b.calibrationDb, 2.0f);
+    EXPECT_EQ(b.reserved32, 0u);
+
+    // Unsmoothed (time constant 0): the record and the navigation record carry the same level.
+    auto out = records();
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_NEAR(out[0]->reflectionLevel, level, 1e-4);
+    ASSERT_EQ(nav.records.size(), 1u);
+    EXPECT_EQ(nav.records[0]->displayChannel, 0);
+    EXPECT_EQ(nav.records[0]->header.pingNumber, 77u);
+    EXPECT_NEAR(nav.records[0]->value, level, 1e-4);
+}
+
+TEST_F(SingleChannelProcessingTest, BottomOutsideTheTraceGivesNoReflection) {
+    auto p = makeProcessor(0);
+    Side s = makeSide(std::vector<int16_t>(400, 500), k50kHz);
+    withAltitude(s, 10.0);  // sample 666 of 400
+    const SonarMessageHeader m = pingMessage(0, 0);
+    p->processSingleChannel(m, s.header, s.bytes, MessageSourceSonarData);
+    EXPECT_FALSE(p->postDisplayValues(m, s.header));
+    drainBus();
+    EXPECT_TRUE(recorder.messages.empty());
+    auto out = records();
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(out[0]->reflectionLevel, 0.0f);
+}
+
+TEST_F(SingleChannelProcessingTest, TracesShorterThanTwoSamplesGiveNoRecord) {
+    auto p = makeProcessor(0);
+    Side s = makeSide(std::vector<int16_t>(1, 500), k50kHz);
+    s.header.setFullSampleCount(60000);  // claims far more than the body holds
+    p->processSingleChannel(pingMessage(0, 0), s.header, s.bytes, MessageSourceSonarData);
+    EXPECT_TRUE(records().empty());
+}
+
+TEST_F(SingleChannelProcessingTest, TrackingChannelDetectsTheSceneSeabedAndOthersFollow) {
+    standin::SceneSettings scene;
+    scene.altitude = 12.0;
+    const standin::SeafloorScene seafloor(scene);
+    general.TrackSource = 0;
+    general.markChanged();
+    for (int d : {0, 1}) {
+        configure(d, [d](DisplayChannelSettings& s) {
+            s.subsystemCode = 0;
+            s.sonarChannel = d;
+            s.TrackEnable = 1;
+            s.TrackThreshold = -10;
+        });
+    }
+    auto tracking = makeProcessor(0);
+    auto other = makeProcessor(1);
+    for (uint32_t ping = 0; ping < 5; ++ping) {
+        SonarMessagePtr m = seafloor.subBottomPing(ping, 0);
+        ASSERT_TRUE(m);
+        SonarDataHeader* h = sonarDataHeader(*m);
+        const auto samples = m->body().subspan(kSonarDataHeaderSize);
+        tracking->processSingleChannel(m->header, *h, samples, MessageSourceSonarData);
+        EXPECT_NEAR(h->altitude / 1000.0, 12.0, 0.5) << "ping " << ping;
+        EXPECT_TRUE(h->validityFlags & ValidAltitude);
+
+        SonarMessagePtr m1 = seafloor.subBottomPing(ping, 1);
+        ASSERT_TRUE(m1);
+        SonarDataHeader* h1 = sonarDataHeader(*m1);
+        other->processSingleChannel(m1->header, *h1, m1->body().subspan(kSonarDataHeaderSize),
+                                    MessageSourceSonarData);
+        auto out = records();
+        ASSERT_EQ(out.size(), 2u);
+        EXPECT_EQ(out[0]->altitudeSource, 2);
+        EXPECT_NEAR(out[0]->bottomRange, 12.0, 0.5);
+        EXPECT_EQ(out[1]->altitudeSource, 0);
+        EXPECT_FLOAT_EQ(out[1]->bottomRange, general.currentAltitude);
+        EXPECT_EQ(h1->altitude, static_cast<int32_t>(general.currentAltitude * 1000));
+    }
+}
+
+}  // namespace
+}  // namespace qv
