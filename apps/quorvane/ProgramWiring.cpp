@@ -9,6 +9,7 @@
 #include "common/messages/SonarMessage.h"
 #include "core/app/COkarn2App.h"
 #include "core/net/SocketManager.h"
+#include "core/netmgr/NetworkManager.h"
 #include "core/startup/AboutDialog.h"
 #include "core/startup/ClockTimer.h"
 #include "core/startup/TerminationSignals.h"
@@ -24,14 +25,15 @@ void PingCounter::process(const SonarMessage* message, int32_t source, int32_t) 
         pings_.fetch_add(1);
 }
 
-ProgramWiring::ProgramWiring(COkarn2App& app) : app_(app), shutdown_(*this, startup::sleepMs) {
+ProgramWiring::ProgramWiring(COkarn2App& app, NetworkManager& network)
+    : app_(app), network_(network), shutdown_(*this, startup::sleepMs) {
     clockTimer_.setInterval(startup::kClockTimerMs);
     connect(&clockTimer_, &QTimer::timeout, this, [] { startup::clockTimerTick(); });
 }
 
 ProgramWiring::~ProgramWiring() {
     if (signalNotifier_) startup::TerminationSignals::uninstall();
-    links_.sonarInputBus().removeObserver(&pings_);
+    network_.sonarInputBus().removeObserver(&pings_);
 }
 
 void ProgramWiring::setShutdownWait(startup::ShutdownSequence::Wait wait) {
@@ -127,7 +129,7 @@ void ProgramWiring::loadConfigurationFile(const std::string&) {
 }
 
 void ProgramWiring::startAllSubsystems() {
-    links_.sonarInputBus().addObserver(&pings_);
+    network_.sonarInputBus().addObserver(&pings_);
 }
 
 void ProgramWiring::mapDisplayChannels(std::span<const ChannelMapEntry>) {
@@ -151,7 +153,7 @@ void ProgramWiring::relayoutMainFrame() {
 }
 
 void ProgramWiring::createSonarLinks() {
-    links_.createSonarLinks(app_.systemType.load());
+    network_.createSonarLinks();
 }
 
 void ProgramWiring::showMainFrameMinimised() {
@@ -183,7 +185,9 @@ void ProgramWiring::postPingOff() {}
 void ProgramWiring::stopRecordingAndPlayback() {}
 
 void ProgramWiring::stopBuses() {
-    links_.stopBuses();
+    network_.sonarInputBus().stop();
+    network_.displayBus().stop();
+    network_.commandBus().stop();
 }
 
 void ProgramWiring::stopSocketManager() {
@@ -191,7 +195,7 @@ void ProgramWiring::stopSocketManager() {
 }
 
 void ProgramWiring::stopAllSubsystems() {
-    links_.sonarInputBus().removeObserver(&pings_);
+    network_.sonarInputBus().removeObserver(&pings_);
 }
 
 void ProgramWiring::closeFrame() {

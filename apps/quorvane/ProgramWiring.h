@@ -4,13 +4,13 @@
 //
 // Subsystems that have not joined the program yet are named at the step that will call them
 // (configuration management, the display window, the sonar facade, recording and playback).
+// It stops what it started; the network manager itself outlives it.
 
 #include <QObject>
 #include <QTimer>
 #include <atomic>
 #include <memory>
 
-#include "apps/quorvane/InterimSonarLinks.h"
 #include "core/bus/MessageObserver.h"
 #include "core/startup/ApplicationStartup.h"
 #include "core/startup/ShutdownSequence.h"
@@ -22,6 +22,7 @@ namespace qv {
 
 class COkarn2App;
 class InterimMainFrame;
+class NetworkManager;
 
 // Counts the sonar data that reaches the sonarInputBus, for the program's closing report.
 class PingCounter final : public MessageObserver {
@@ -38,7 +39,8 @@ private:
 class ProgramWiring final : public QObject, public startup::StartupHost, public startup::ShutdownSteps {
     Q_OBJECT
 public:
-    explicit ProgramWiring(COkarn2App& app);
+    // The network manager owns the three buses and the sonar links.
+    ProgramWiring(COkarn2App& app, NetworkManager& network);
     ~ProgramWiring() override;
 
     // Runs start-up; Run means: enter the event loop.
@@ -47,7 +49,7 @@ public:
     void exit(startup::ExitKind kind);
 
     InterimMainFrame* mainFrame() const { return frame_.get(); }
-    InterimSonarLinks& links() { return links_; }
+    NetworkManager& network() { return network_; }
     const PingCounter& pingCounter() const { return pings_; }
     bool exited() const { return shutdown_.ran(); }
     void setShutdownWait(startup::ShutdownSequence::Wait wait);
@@ -94,7 +96,7 @@ private:
     void onTerminationSignal();
 
     COkarn2App& app_;
-    InterimSonarLinks links_;
+    NetworkManager& network_;
     PingCounter pings_;
     std::unique_ptr<InterimMainFrame> frame_;
     QTimer clockTimer_;

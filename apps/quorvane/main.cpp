@@ -11,6 +11,7 @@
 
 #include "apps/quorvane/ProgramWiring.h"
 #include "core/app/COkarn2App.h"
+#include "core/netmgr/NetworkManager.h"
 #include "core/startup/CommandLine.h"
 #include "ui/QtMessageBoxPresenter.h"
 
@@ -25,7 +26,7 @@ int main(int argc, char** argv) {
 
     int status = 0;
     {
-        qv::ProgramWiring wiring(qv::application());
+        qv::ProgramWiring wiring(qv::application(), qv::networkManager());
         qv::startup::StartupOutcome outcome = wiring.start(qv::startup::parseCommandLine(args));
         if (outcome.result == qv::startup::StartupResult::QuietEnd) return 0;
         if (outcome.result == qv::startup::StartupResult::Exit) return outcome.exitCode;

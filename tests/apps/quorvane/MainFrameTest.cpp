@@ -12,6 +12,7 @@
 #include "apps/quorvane/ProgramWiring.h"
 #include "common/settings/ProfileFiles.h"
 #include "core/app/COkarn2App.h"
+#include "core/netmgr/NetworkManager.h"
 #include "core/startup/AboutDialog.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/Wait.h"
@@ -25,6 +26,8 @@ protected:
         previous_ = std::filesystem::current_path();
         std::filesystem::current_path(tmp.path());
         tmp.write("systemType.ncf", "12");  // a type no other test of the suite runs
+        // No sonar to talk to here: the links stay off.
+        tmp.write("QuorvaneLastDashel.Okg", "[Message]\nEnableNetworkIO=0\n");
     }
     void TearDown() override {
         settings::setApplicationProfile({});
@@ -37,7 +40,8 @@ protected:
         });
     }
 
-    COkarn2App app;
+    COkarn2App& app = application();
+    NetworkManager network;
     std::vector<int64_t> waits;
 
 private:
@@ -45,7 +49,7 @@ private:
 };
 
 TEST_F(MainFrameTest, StartsWithTheTitleOfTheTypeAndEndsOnSigtermThroughTheExitSequence) {
-    ProgramWiring wiring(app);
+    ProgramWiring wiring(app, network);
     wiring.setShutdownWait([&](int64_t ms) { waits.push_back(ms); });
     ASSERT_EQ(wiring.start({}).result, startup::StartupResult::Run);
     InterimMainFrame* frame = wiring.mainFrame();
@@ -55,18 +59,18 @@ TEST_F(MainFrameTest, StartsWithTheTitleOfTheTypeAndEndsOnSigtermThroughTheExitS
     EXPECT_TRUE(frame->isMaximized());
     EXPECT_NE(frame->centralArea(), nullptr);
     EXPECT_EQ(app.startingUp, 0);
-    EXPECT_EQ(wiring.links().sonarInputBus().state(), BusState::Running);
+    EXPECT_EQ(network.sonarInputBus().state(), BusState::Running);
 
     ASSERT_EQ(std::raise(SIGTERM), 0);
     ASSERT_TRUE(waitProcessing([&] { return wiring.exited(); }));
     EXPECT_EQ(waits, (std::vector<int64_t>{500, 1000, 1000}));
     EXPECT_FALSE(frame->isVisible());
     EXPECT_EQ(settings::applicationProfile(), ".\\temp.ini");
-    EXPECT_NE(wiring.links().sonarInputBus().state(), BusState::Running);
+    EXPECT_NE(network.sonarInputBus().state(), BusState::Running);
 }
 
 TEST_F(MainFrameTest, ClosingTheWindowRunsTheSequenceOnceAndMinimizedStartsMinimised) {
-    ProgramWiring wiring(app);
+    ProgramWiring wiring(app, network);
     wiring.setShutdownWait([&](int64_t ms) { waits.push_back(ms); });
     ASSERT_EQ(wiring.start(startup::interpretFileName("minimized")).result, startup::StartupResult::Run);
     InterimMainFrame* frame = wiring.mainFrame();

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <thread>
@@ -108,10 +109,16 @@ TEST(QuorvaneProgram, RunsAgainstTheStandinAndEndsCleanlyOnSigterm) {
     EXPECT_EQ(second.waitForExit(30'000), 0);
     EXPECT_TRUE(program.running());
 
+    // Pings flow while it runs.
+    sonar.streamCompactPings({});
+    ASSERT_TRUE(test::waitUntil([&] { return sonar.pingsStreamed() >= 5; }, 30'000));
+
     program.signal(SIGTERM);
     // The sequence pauses 2.5 s in all; a sanitizer build needs some more to unwind.
     EXPECT_EQ(program.waitForExit(20'000), 0) << program.err();
-    EXPECT_NE(program.out().find("pings received"), std::string::npos) << program.out();
+    unsigned long long pings = 0;
+    ASSERT_EQ(std::sscanf(program.out().c_str(), "quorvane: %llu pings received", &pings), 1) << program.out();
+    EXPECT_GT(pings, 0u);
     EXPECT_TRUE(test::waitUntil([&] { return !sonar.connected(standin::SonarPort::Command); }, 10'000));
 }
 
