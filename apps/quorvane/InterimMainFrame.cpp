@@ -1,7 +1,9 @@
 #include "apps/quorvane/InterimMainFrame.h"
 
 #include <QCloseEvent>
+#include <QGuiApplication>
 #include <QMenuBar>
+#include <QScreen>
 
 namespace qv {
 
@@ -29,6 +31,9 @@ std::string InterimMainFrame::title() const {
 }
 
 void InterimMainFrame::showMaximised() {
+    // Maximising is the window manager's work; without one (a bare X server) the frame still
+    // takes the whole screen.
+    if (QScreen* screen = QGuiApplication::primaryScreen()) setGeometry(screen->availableGeometry());
     showMaximized();
 }
 

@@ -57,7 +57,10 @@ std::string FolderChoice::title() const {
 
 void FolderChoice::folderChanged(std::string_view folder, std::string_view selectedItem) {
     std::string path = cut(std::string(folder));
-    if (!selectedItem.empty()) path += "/" + std::string(selectedItem);
+    if (!selectedItem.empty()) {
+        path += '/';
+        path.append(selectedItem);
+    }
     folderPath = path;
 }
 
