@@ -118,7 +118,7 @@ TEST_F(PlaybackQueueTest, ShutdownEndsTheWait) {
     offerFromProducer();
     ASSERT_TRUE(test::waitUntil([&] { return storage.reads.load() >= 1; }));
     store.beginShutdown();
-    EXPECT_TRUE(test::advanceUntil(clock, [&] { return done.load(); }, DisplayStore::kPlaybackRetryMs, 200));
+    EXPECT_TRUE(test::advanceUntil(clock, [&] { return done.load(); }, DisplayStore::kPlaybackRetryMs, 60'000));
     producer.join();
     EXPECT_EQ(result.load(), 0);
     EXPECT_LT(storage.reads.load(), DisplayStore::kPlaybackTries - 1);

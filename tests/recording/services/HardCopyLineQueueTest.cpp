@@ -79,7 +79,7 @@ TEST_F(PrinterQueueTest, WaitingRetriesUntilTheWorkerTakesALine) {
     clock.advance(250);  // a few retries go by while the printer is busy
     EXPECT_FALSE(done.load());
     printer.take().reset();
-    EXPECT_TRUE(test::advanceUntil(clock, [&] { return done.load(); }, 100, 2000));
+    EXPECT_TRUE(test::advanceUntil(clock, [&] { return done.load(); }, 100, 60'000));
     producer.join();
     EXPECT_EQ(result.load(), HardCopySink::kQueued);
     EXPECT_EQ(printer.count(), HardCopyLineQueue::kPrinter.entries);

@@ -1,0 +1,22 @@
+#include "core/sonar/NetworkSonarCommands.h"
+
+namespace qv {
+
+int NetworkSonarCommands::postSonarCommand(uint16_t type, uint8_t commandType, uint8_t subsystem,
+                                           uint8_t channel, std::span<const uint8_t> body) {
+    return network_.postSonarCommand(body, type, channel, commandType, subsystem,
+                                     MessageSourceLocal);
+}
+
+int NetworkSonarCommands::sonarCommandPort() const {
+    return network_.getSettings().sonarCommand.port;
+}
+
+void NetworkSonarCommands::applyPortCorrection(const SonarPortCorrection& correction) {
+    NetworkSettings settings = network_.getSettings();
+    settings.sonarCommand.port = correction.commandPort;
+    settings.sonarData.port = correction.dataPort;
+    network_.setSettings(settings);
+}
+
+}  // namespace qv
