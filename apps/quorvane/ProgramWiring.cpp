@@ -3,6 +3,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QSocketNotifier>
+#include <cstdio>
 
 #include "apps/quorvane/InterimMainFrame.h"
 #include "common/messages/MessageTypes.h"
@@ -13,6 +14,8 @@
 #include "core/startup/AboutDialog.h"
 #include "core/startup/ClockTimer.h"
 #include "core/startup/TerminationSignals.h"
+#include "recording/playback/PlaybackProcessor.h"
+#include "recording/storage/StorageIF.h"
 
 namespace qv {
 
@@ -28,12 +31,15 @@ void PingCounter::process(const SonarMessage* message, int32_t source, int32_t) 
 ProgramWiring::ProgramWiring(COkarn2App& app, NetworkManager& network)
     : app_(app), network_(network), shutdown_(*this, startup::sleepMs) {
     clockTimer_.setInterval(startup::kClockTimerMs);
-    connect(&clockTimer_, &QTimer::timeout, this, [] { startup::clockTimerTick(); });
+    connect(&clockTimer_, &QTimer::timeout, this, [this] {
+        startup::clockTimerTick();
+        reportPlayback();
+    });
 }
 
 ProgramWiring::~ProgramWiring() {
     if (signalNotifier_) startup::TerminationSignals::uninstall();
-    network_.sonarInputBus().removeObserver(&pings_);
+    stopAllSubsystems();
 }
 
 void ProgramWiring::setShutdownWait(startup::ShutdownSequence::Wait wait) {
@@ -61,6 +67,18 @@ void ProgramWiring::onTerminationSignal() {
 
 void ProgramWiring::exit(startup::ExitKind kind) {
     shutdown_.run(kind);
+}
+
+void ProgramWiring::reportPlayback() {
+    if (!playback_) return;
+    StorageStatus status = storageIF().getStorageStatus();
+    if (status.playbackState == reportedPlaybackState_) return;
+    reportedPlaybackState_ = status.playbackState;
+    if (status.playbackState == StorageStatus::kPlaybackEnded)
+        std::printf("quorvane: played %s to its end\n", status.playbackFileName.c_str());
+    else if (status.playbackState == StorageStatus::kPlaybackError)
+        std::printf("quorvane: playback of %s failed\n", status.playbackFileName.c_str());
+    std::fflush(stdout);
 }
 
 void ProgramWiring::showAbout() {
@@ -129,7 +147,13 @@ void ProgramWiring::loadConfigurationFile(const std::string&) {
 }
 
 void ProgramWiring::startAllSubsystems() {
+    // Until configuration management starts the subsystems in their order, the wiring starts
+    // the ones the program has: playback (on the displayBus, feeding the sonarInputBus) and
+    // the ping count.
     network_.sonarInputBus().addObserver(&pings_);
+    playback_ = std::make_unique<PlaybackProcessor>(storageIF(), network_.sonarInputBus(),
+                                                    PlaybackProcessor::Neighbours{});
+    network_.displayBus().addObserver(playback_.get());
 }
 
 void ProgramWiring::mapDisplayChannels(std::span<const ChannelMapEntry>) {
@@ -160,8 +184,17 @@ void ProgramWiring::showMainFrameMinimised() {
     frame_->showMinimised();
 }
 
-bool ProgramWiring::startPlayback(const startup::PlaybackRequest&) {
-    return false;  // no display window with a disk page yet
+bool ProgramWiring::startPlayback(const startup::PlaybackRequest& request) {
+    if (!playback_) return false;
+    // What the disk page's Play does, given the file: until the display window and its disk
+    // page exist, the command goes to the storage control directly.
+    storageIF().modifyControl([&](StorageControl& c) {
+        if (!request.folder.empty()) c.playbackDir = request.folder;
+        c.playbackFile = request.fileName;
+        c.playListMode = 0;
+        c.playbackCommand = PlaybackPlay;
+    });
+    return true;
 }
 
 void ProgramWiring::applyWindowState(WindowState state, bool startedMinimised) {
@@ -177,12 +210,18 @@ void ProgramWiring::restoreFloatingReadouts() {}
 
 // Exit steps.
 
-// Saving belongs to configuration management, ping-off to the sonar facade, recording and
-// playback to the storage subsystem; none has joined the program yet.
+// Saving belongs to configuration management, ping-off to the sonar facade; neither has
+// joined the program yet.
 void ProgramWiring::saveConfiguration() {}
 void ProgramWiring::saveConfigurationAs() {}
 void ProgramWiring::postPingOff() {}
-void ProgramWiring::stopRecordingAndPlayback() {}
+
+void ProgramWiring::stopRecordingAndPlayback() {
+    storageIF().modifyControl([](StorageControl& c) {
+        c.playbackCommand = PlaybackStop;
+        c.recordCommand = RecordCommandStop;
+    });
+}
 
 void ProgramWiring::stopBuses() {
     network_.sonarInputBus().stop();
@@ -195,7 +234,12 @@ void ProgramWiring::stopSocketManager() {
 }
 
 void ProgramWiring::stopAllSubsystems() {
+    // The buses have stopped (or never started): nothing calls these observers any more.
     network_.sonarInputBus().removeObserver(&pings_);
+    if (playback_) {
+        network_.displayBus().removeObserver(playback_.get());
+        playback_.reset();
+    }
 }
 
 void ProgramWiring::closeFrame() {

@@ -3,7 +3,7 @@
 // the one-second clock timer and the termination signals on the user-interface thread.
 //
 // Subsystems that have not joined the program yet are named at the step that will call them
-// (configuration management, the display window, the sonar facade, recording and playback).
+// (configuration management, the display window, the sonar facade, recording).
 // It stops what it started; the network manager itself outlives it.
 
 #include <QObject>
@@ -23,6 +23,7 @@ namespace qv {
 class COkarn2App;
 class InterimMainFrame;
 class NetworkManager;
+class PlaybackProcessor;
 
 // Counts the sonar data that reaches the sonarInputBus, for the program's closing report.
 class PingCounter final : public MessageObserver {
@@ -93,13 +94,17 @@ public:
 
 private:
     void showAbout();
+    // Once a second: reports on stdout when a playback ends or fails.
+    void reportPlayback();
     void onTerminationSignal();
 
     COkarn2App& app_;
     NetworkManager& network_;
     PingCounter pings_;
+    std::unique_ptr<PlaybackProcessor> playback_;  // observes the displayBus
     std::unique_ptr<InterimMainFrame> frame_;
     QTimer clockTimer_;
+    int32_t reportedPlaybackState_ = 5;  // live
     QSocketNotifier* signalNotifier_ = nullptr;
     startup::ShutdownSequence shutdown_;
     std::unique_ptr<startup::ApplicationStartup> startup_;

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "standins/sonar/SonarStandin.h"
+#include "tests/recording/playback/PlaybackTestSupport.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/Wait.h"
 
@@ -72,6 +73,8 @@ private:
     std::optional<int> status_;
 };
 
+unsigned long long reportedPings(const std::string& out);
+
 // Type 4 here: no other test of the suite runs it, so parallel tests never share a title.
 constexpr const char* kType = "4";
 
@@ -116,10 +119,33 @@ TEST(QuorvaneProgram, RunsAgainstTheStandinAndEndsCleanlyOnSigterm) {
     program.signal(SIGTERM);
     // The sequence pauses 2.5 s in all; a sanitizer build needs some more to unwind.
     EXPECT_EQ(program.waitForExit(20'000), 0) << program.err();
-    unsigned long long pings = 0;
-    ASSERT_EQ(std::sscanf(program.out().c_str(), "quorvane: %llu pings received", &pings), 1) << program.out();
-    EXPECT_GT(pings, 0u);
+    EXPECT_GT(reportedPings(program.out()), 0u) << program.out();
     EXPECT_TRUE(test::waitUntil([&] { return !sonar.connected(standin::SonarPort::Command); }, 10'000));
+}
+
+unsigned long long reportedPings(const std::string& out) {
+    unsigned long long pings = 0;
+    size_t line = out.find("quorvane: ");
+    for (; line != std::string::npos; line = out.find("quorvane: ", line + 1)) {
+        if (std::sscanf(out.c_str() + line, "quorvane: %llu pings received", &pings) == 1) return pings;
+    }
+    return 0;
+}
+
+TEST(QuorvaneProgram, ADataFileOnTheCommandLinePlaysBack) {
+    test::TempDir folder;
+    folder.write("systemType.ncf", "0");  // playback only
+    test::Bytes file;
+    for (int i = 0; i < 40; ++i) test::append(file, test::pingBytes(SubsystemSideScan0, static_cast<uint8_t>(i % 2), i));
+    test::writeFile(folder.file("line1.okd"), file);
+    Program program(folder, {folder.file("line1.okd")});
+    ASSERT_TRUE(program.started());
+    ASSERT_TRUE(test::waitUntil([&] { return program.out().find("to its end") != std::string::npos; }, 30'000))
+        << program.out() << program.err();
+    EXPECT_NE(program.out().find("line1.okd"), std::string::npos);
+    program.signal(SIGTERM);
+    EXPECT_EQ(program.waitForExit(20'000), 0) << program.err();
+    EXPECT_EQ(reportedPings(program.out()), 40u) << program.out();
 }
 
 }  // namespace
