@@ -1,21 +1,8 @@
 #include "core/startup/CommandLine.h"
 
-#include <cctype>
+#include "core/startup/TextCompare.h"
 
 namespace qv::startup {
-
-namespace {
-
-bool equalsNoCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    }
-    return true;
-}
-
-}  // namespace
 
 CommandLine interpretFileName(std::string_view fileName) {
     CommandLine line;
