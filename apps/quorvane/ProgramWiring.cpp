@@ -5,6 +5,7 @@
 #include <QSocketNotifier>
 #include <cstdio>
 
+#include "apps/quorvane/DisplayChannelMap.h"
 #include "apps/quorvane/InterimMainFrame.h"
 #include "common/messages/MessageTypes.h"
 #include "common/messages/SonarMessage.h"
@@ -14,6 +15,7 @@
 #include "core/startup/AboutDialog.h"
 #include "core/startup/ClockTimer.h"
 #include "core/startup/TerminationSignals.h"
+#include "display/store/DisplayStore.h"
 #include "recording/playback/PlaybackProcessor.h"
 #include "recording/storage/StorageIF.h"
 
@@ -156,9 +158,8 @@ void ProgramWiring::startAllSubsystems() {
     network_.displayBus().addObserver(playback_.get());
 }
 
-void ProgramWiring::mapDisplayChannels(std::span<const ChannelMapEntry>) {
-    // The display store's channels are routed by the display window's owner (not part of
-    // the program yet).
+void ProgramWiring::mapDisplayChannels(std::span<const ChannelMapEntry> map) {
+    qv::mapDisplayChannels(displayStore(), map);
 }
 
 void ProgramWiring::showMainFrameMaximised() {
