@@ -1,0 +1,15 @@
+#include "display/window/SonarIFTickLink.h"
+
+#include "core/sonarif/SonarIF.h"
+
+namespace qv {
+
+void SonarIFTickLink::update() {
+    sonar_.update();
+}
+
+uint32_t SonarIFTickLink::pulseTableVersion(int slot) const {
+    return static_cast<uint32_t>(sonar_.getPulseTableVersion(slot));
+}
+
+}  // namespace qv
