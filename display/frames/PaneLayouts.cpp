@@ -41,7 +41,11 @@ constexpr TypeRange kArrangements[] = {
     {68, 68, PaneArrangement::TwoSubBottomRows},
 };
 
-// Size x fraction, truncated toward zero.
+// Size x fraction, truncated toward zero. The proportions are single-precision values and
+// multiply in single precision; the fixed shares multiply in double precision.
+int part(int size, float fraction) {
+    return static_cast<int>(static_cast<float>(size) * fraction);
+}
 int part(int size, double fraction) {
     return static_cast<int>(static_cast<double>(size) * fraction);
 }
