@@ -101,13 +101,20 @@ void PaneContainer::paintEvent(QPaintEvent*) {
 void PaneContainer::mousePressEvent(QMouseEvent* event) {
     const QPoint at = event->position().toPoint();
     if (event->button() == Qt::LeftButton) dragging_ = grid_.barAt(at.x(), at.y());
-    if (!dragging_) QWidget::mousePressEvent(event);
+    if (!dragging_) {
+        QWidget::mousePressEvent(event);
+        return;
+    }
+    // Where in the bar it was taken: the bar keeps that point under the mouse.
+    dragOffset_ = dragging_->betweenRows
+                      ? at.y() - grid_.rowStart(dragging_->track) - grid_.rowSize(dragging_->track)
+                      : at.x() - grid_.columnStart(dragging_->track) - grid_.columnSize(dragging_->track);
 }
 
 void PaneContainer::mouseMoveEvent(QMouseEvent* event) {
     const QPoint at = event->position().toPoint();
     if (dragging_) {
-        grid_.dragBar(*dragging_, dragging_->betweenRows ? at.y() : at.x());
+        grid_.dragBar(*dragging_, (dragging_->betweenRows ? at.y() : at.x()) - dragOffset_);
         recalcLayout();
         return;
     }
@@ -122,7 +129,7 @@ void PaneContainer::mouseReleaseEvent(QMouseEvent* event) {
         return;
     }
     const QPoint at = event->position().toPoint();
-    grid_.dragBar(*dragging_, dragging_->betweenRows ? at.y() : at.x());
+    grid_.dragBar(*dragging_, (dragging_->betweenRows ? at.y() : at.x()) - dragOffset_);
     dragging_.reset();
     recalcLayout();
 }

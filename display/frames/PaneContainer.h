@@ -55,6 +55,7 @@ private:
     std::vector<QScrollBar*> horizontalBars_;
     std::vector<QScrollBar*> verticalBars_;
     std::optional<PaneGrid::Bar> dragging_;
+    int dragOffset_ = 0;
 };
 
 }  // namespace qv
