@@ -50,15 +50,16 @@ MiniFrame::MiniFrame(DisplayStore& store, PaneViewFactory& factory, COkarn2App& 
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint);
     buildToolBar();
+    // A pane frame whose build fails stays empty: the frame then shows no panes.
     PaneFrame* panes = nullptr;
     if (kind == FloatingFrameControls::Kind::SideScan) {
         sideScanPanes_ = new CSSSplitterFrame(factory, app_, this);
+        sideScanPanes_->build();
         panes = sideScanPanes_;
-        if (!sideScanPanes_->build()) { /* the frame then shows no panes */ }
     } else {
         subBottomPanes_ = new CSBSplitterFrame(factory, app_, this);
+        subBottomPanes_->build();
         panes = subBottomPanes_;
-        if (!subBottomPanes_->build()) { /* the frame then shows no panes */ }
     }
     panes->setGeometry(0, toolBar_->height(), width(), std::max(height() - toolBar_->height(), 0));
 }
