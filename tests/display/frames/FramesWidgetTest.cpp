@@ -22,6 +22,7 @@
 #include "display/views/CWaterFallView.h"
 #include "display/views/WaterfallDocumentState.h"
 #include "display/views/WaterfallSlots.h"
+#include "tests/support/TempDir.h"
 #include "ui/ValueBox.h"
 
 namespace qv {
@@ -357,6 +358,10 @@ TEST_F(FloatingFrameTest, ButtonsAndTheTickRefresh) {
 
 TEST_F(FloatingFrameTest, CloseLeavesTheFrameOpen) {
     MiniFrame& f = make();
+    // A picture of the frame to look at: toolbar with its boxes over the placeholder panes.
+    const QImage picture = f.grab().toImage();
+    EXPECT_EQ(picture.size(), QSize(500, 400));
+    picture.save(QString::fromStdString((test::testOutputDir() / "floating-frame.png").string()));
     EXPECT_FALSE(f.windowFlags() & Qt::WindowCloseButtonHint);
     EXPECT_FALSE(f.close());
     EXPECT_TRUE(f.isVisible());
