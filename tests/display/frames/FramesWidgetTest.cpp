@@ -261,14 +261,16 @@ TEST(StandardFactoryTest, WaterfallViewsClaimTheirSlotsAndScrollBars) {
     CSplitterFrame frame(factory, app);
     ASSERT_TRUE(frame.build());
     // The upper set, made first, is view channel 1.
-    ASSERT_NE(table.at(1, 0), nullptr);
-    EXPECT_EQ(table.at(1, 0)->parentWidget(), frame.splitter(SplitterRole::UpperSet));
-    EXPECT_EQ(table.at(0, 1)->parentWidget(), frame.splitter(SplitterRole::LowerSet));
+    auto view = [&](int channel, int side) { return dynamic_cast<CWaterFallView*>(table.at(channel, side)); };
+    ASSERT_NE(view(1, 0), nullptr);
+    ASSERT_NE(view(0, 1), nullptr);
+    EXPECT_EQ(view(1, 0)->parentWidget(), frame.splitter(SplitterRole::UpperSet));
+    EXPECT_EQ(view(0, 1)->parentWidget(), frame.splitter(SplitterRole::LowerSet));
     const auto placeholders = frame.findChildren<PlaceholderPaneView*>();
     EXPECT_EQ(placeholders.size(), 4);  // the waveform views
     frame.resize(600, 400);
     frame.show();
-    EXPECT_GT(table.at(0, 0)->height(), 0);
+    EXPECT_GT(view(0, 0)->height(), 0);
     app.resetToInitialValues();
 }
 
