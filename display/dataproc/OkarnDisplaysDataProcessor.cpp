@@ -104,7 +104,7 @@ void OkarnDisplaysDataProcessor::routeSonarData(const SonarMessage& message, int
         return;
     }
     // Every motion-tolerant subsystem shows on the display channels of subsystem 70.
-    const uint8_t shown = (k == SubsystemBathyChannel1 || k == SubsystemBathyChannel2) ? SubsystemBathyChannel0 : k;
+    const uint8_t shown = (k == SubsystemBathyChannel1 || k == SubsystemBathyChannel2) ? uint8_t{SubsystemBathyChannel0} : k;
     const int32_t c = message.header.channel;
     bool handled = false;
     for (int d = 0; d < kChannels; ++d) {
