@@ -251,3 +251,63 @@ TEST_F(ElementTest, ExtremeWeightingExponentsStayFinite) {
 
 }  // namespace
 }  // namespace qv
+
+namespace qv {
+namespace {
+
+struct FakeXtf : XtfOutput {
+    bool sideScanWanted() override { return wanted; }
+    bool subBottomWanted() override { return wanted; }
+    void writeSideScan(const SonarMessage& port, const SonarMessage& stbd) override {
+        pairs.emplace_back(port.header.channel, stbd.header.channel);
+    }
+    void writeSubBottom(const SonarMessage& trace) override { traces.push_back(trace.header.channel); }
+    bool wanted = false;
+    std::vector<std::pair<int, int>> pairs;
+    std::vector<int> traces;
+};
+
+class XtfHandOverTest : public test::DataprocFixture {};
+
+TEST_F(XtfHandOverTest, ProcessedPairsAndTracesGoToTheXtfWritersOnlyWhenWanted) {
+    test::mapDisplayChannels(store, systemTypeRow(75).channelMap);  // sub-bottom and side-scan
+    FakeXtf xtf;
+    dp.xtf = &xtf;
+    makeDataProcessor();
+    for (bool wanted : {false, true}) {
+        xtf.wanted = wanted;
+        const uint32_t n = wanted ? 2 : 1;
+        post(test::ping(20, 1, n, 400));
+        post(test::ping(20, 0, n, 400));
+        post(test::ping(0, 0, n, 400));
+    }
+    EXPECT_EQ(xtf.pairs, (std::vector<std::pair<int, int>>{{0, 1}}));
+    EXPECT_EQ(xtf.traces, (std::vector<int>{0}));
+    EXPECT_EQ(records().size(), 6u);
+}
+
+TEST_F(XtfHandOverTest, TheStoreMakesTheProcessorOnTheSonarInputBusAndStopRemovesIt) {
+    test::mapDisplayChannels(store, systemTypeRow(4).channelMap);
+    MessageProcessor sonarInputBus("sonarInputBus");
+    ASSERT_TRUE(sonarInputBus.start(100, MessageProcessor::WorkerMode::Manual));
+    dp.sonarInputBus = &sonarInputBus;
+    store.setProcessorFactory(dataProcessorFactory(dp));
+    store.start();
+    ASSERT_NE(dynamic_cast<OkarnDisplaysDataProcessor*>(store.processor()), nullptr);
+    auto feed = [&](uint32_t n) {
+        for (uint8_t side : {uint8_t{0}, uint8_t{1}}) {
+            SonarMessagePtr m = test::ping(21, side, n, 400);
+            ASSERT_EQ(sonarInputBus.postMessage(std::move(m), MessageSourceSonarData), kPostQueued);
+        }
+        while (sonarInputBus.queueLength() > 0) sonarInputBus.step();
+    };
+    feed(1);
+    EXPECT_EQ(dispatchedTypes().size(), 2u);
+    store.stop();
+    feed(2);
+    EXPECT_EQ(dispatchedTypes().size(), 2u) << "no processor on the bus after stop";
+    EXPECT_EQ(records().size(), 2u);
+}
+
+}  // namespace
+}  // namespace qv
