@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <optional>
 
 #include "display/dataproc/OkarnBathyProcessor.h"
 #include "display/general/BathyBinningSettings.h"
@@ -81,21 +82,58 @@ PointListPtr newList(uint32_t points, int exitCode) {
     return list;
 }
 
+// The common start of every feed: the display's area is usable, its queue has room, both
+// bodies are well-formed (port = channel 0) and the list for all their soundings exists.
+struct FeedStart {
+    BathymetryBody port;
+    BathymetryBody starboard;
+    uint32_t total;
+    PointListPtr list;
+};
+
+std::optional<FeedStart> startFeed(const SonarMessage& a, const SonarMessage& b, const DisplayArea& area,
+                                   const DisplayStore::PointQueue* queue, int exitCode) {
+    if (!area.usable() || !roomIn(queue)) return std::nullopt;
+    const SonarMessage& pm = a.header.channel == 0 ? a : b;
+    const SonarMessage& sm = a.header.channel == 0 ? b : a;
+    const auto port = BathymetryBody::parse(pm.body());
+    const auto starboard = BathymetryBody::parse(sm.body());
+    if (!port || !starboard) return std::nullopt;
+    const uint32_t total = port->count() + starboard->count();
+    PointListPtr list = newList(total, exitCode);
+    if (!list) return std::nullopt;
+    return FeedStart{*port, *starboard, total, std::move(list)};
+}
+
+// The points of a binned pair, rolled: x' = h x across + x0, z' = v x depth + z0; soundings
+// with flags (empty bins among them) are left out. Then words 4..9: the points written, the
+// scales, the origins and the altitude line.
+void writeRolledList(ListWriter& out, const FeedStart& f, double roll, double c, double h, double v,
+                     int32_t x0, int32_t z0) {
+    eachSounding(f.port, f.starboard, [&](const BathymetrySounding& s, double angle, const BathymetryBody& side) {
+        if (s.flags != 0) return;
+        const double theta = (angle - roll) * kRadiansPerDegree;
+        const double r = side.rangeMetres(s.sampleIndex, c);
+        out.add(h * std::sin(theta) * r + x0, v * std::cos(theta) * r + z0, 0, false);
+    });
+    out.setInt(4, static_cast<int32_t>(out.written()));
+    out.setFloat(5, h);
+    out.setFloat(6, v);
+    out.setInt(7, x0);
+    out.setInt(8, z0);
+    out.setInt(9, toInt(f.port.head().altitudeTimeNs * kNominalMetresPerNs * v + z0));
+}
+
 }  // namespace
 
 void OkarnBathyProcessor::feedInterferometry(const SonarMessage& a, const SonarMessage& b) {
     DisplayStore& store = *services_.processing.store;
     const DisplayArea area = display_.interferometryArea;
-    if (!area.usable() || !roomIn(store.interferometryQueue())) return;
-    const SonarMessage* pm = nullptr;
-    const SonarMessage* sm = nullptr;
-    if (!orderPair(a, b, pm, sm)) return;
-    const BathymetryBody port = *BathymetryBody::parse(pm->body());
-    const BathymetryBody starboard = *BathymetryBody::parse(sm->body());
-    const uint32_t total = port.count() + starboard.count();
-    PointListPtr list = newList(total, -702);
-    if (!list) return;
-    ListWriter out(*list, area);
+    std::optional<FeedStart> feed = startFeed(a, b, area, store.interferometryQueue(), -702);
+    if (!feed) return;
+    const BathymetryBody& port = feed->port;
+    const BathymetryBody& starboard = feed->starboard;
+    ListWriter out(*feed->list, area);
 
     // Across-track and depth of every sounding first; the scales follow from their extent.
     const double c = soundSpeed_;
@@ -160,22 +198,18 @@ void OkarnBathyProcessor::feedInterferometry(const SonarMessage& a, const SonarM
     out.setInt(16, toInt(x0 + std::sin(stbdLimit) * rmax * h));
     out.setInt(17, toInt(z0 + std::cos(stbdLimit) * rmax * v));
     out.setFloat(18, lim.minProcessRange);
-    store.queueInterferometryPoints(static_cast<int32_t>(out.written()), std::move(list));
+    store.queueInterferometryPoints(static_cast<int32_t>(out.written()), std::move(feed->list));
 }
 
 void OkarnBathyProcessor::feedUncertainty(const SonarMessage& a, const SonarMessage& b) {
     DisplayStore& store = *services_.processing.store;
     const DisplayArea area = display_.uncertaintyArea;
-    if (!area.usable() || !roomIn(store.uncertaintyQueue())) return;
-    const SonarMessage* pm = nullptr;
-    const SonarMessage* sm = nullptr;
-    if (!orderPair(a, b, pm, sm)) return;
-    const BathymetryBody port = *BathymetryBody::parse(pm->body());
-    const BathymetryBody starboard = *BathymetryBody::parse(sm->body());
-    const uint32_t total = port.count() + starboard.count();
-    PointListPtr list = newList(total, -705);
-    if (!list) return;
-    ListWriter out(*list, area);
+    std::optional<FeedStart> feed = startFeed(a, b, area, store.uncertaintyQueue(), -705);
+    if (!feed) return;
+    const BathymetryBody& port = feed->port;
+    const BathymetryBody& starboard = feed->starboard;
+    const uint32_t total = feed->total;
+    ListWriter out(*feed->list, area);
 
     const double W = area.width(), H = area.height();
     const double f = (W - 20) / 200, g = (H - 20) / 256;
@@ -189,22 +223,16 @@ void OkarnBathyProcessor::feedUncertainty(const SonarMessage& a, const SonarMess
     out.setInt(7, half);
     out.setInt(8, 20);
     out.setInt(9, 20);
-    store.queueUncertaintyPoints(static_cast<int32_t>(total), std::move(list));
+    store.queueUncertaintyPoints(static_cast<int32_t>(total), std::move(feed->list));
 }
 
 void OkarnBathyProcessor::feedBinning(const SonarMessage& a, const SonarMessage& b) {
     DisplayStore& store = *services_.processing.store;
     const DisplayArea area = display_.binningArea;
-    if (!area.usable() || !roomIn(store.binningQueue())) return;
-    const SonarMessage* pm = nullptr;
-    const SonarMessage* sm = nullptr;
-    if (!orderPair(a, b, pm, sm)) return;
-    const BathymetryBody port = *BathymetryBody::parse(pm->body());
-    const BathymetryBody starboard = *BathymetryBody::parse(sm->body());
-    const uint32_t total = port.count() + starboard.count();
-    PointListPtr list = newList(total, -703);
-    if (!list) return;
-    ListWriter out(*list, area);
+    std::optional<FeedStart> feed = startFeed(a, b, area, store.binningQueue(), -703);
+    if (!feed) return;
+    const uint32_t total = feed->total;
+    ListWriter out(*feed->list, area);
 
     const double W = area.width(), H = area.height();
     const BathyProcessingLimits lim = limits();
@@ -212,36 +240,17 @@ void OkarnBathyProcessor::feedBinning(const SonarMessage& a, const SonarMessage&
     const double m = -std::cos(lim.maxOutputAngle * kRadiansPerDegree) * rmax;
     const int32_t z0 = toInt(H * m / (dmax + m));
     const double h = (W - 20) / (2 * rmax), v = (H - 40) / (dmax + m);
-    const int32_t half = area.width() / 2;
-    const double c = soundSpeed_;
-    eachSounding(port, starboard, [&](const BathymetrySounding& s, double angle, const BathymetryBody& side) {
-        if (s.flags != 0) return;
-        const double theta = (angle - roll_) * kRadiansPerDegree;
-        const double r = side.rangeMetres(s.sampleIndex, c);
-        out.add(h * std::sin(theta) * r + half, v * std::cos(theta) * r + z0, 0, false);
-    });
-    out.setInt(4, static_cast<int32_t>(out.written()));
-    out.setFloat(5, h);
-    out.setFloat(6, v);
-    out.setInt(7, half);
-    out.setInt(8, z0);
-    out.setInt(9, toInt(port.head().altitudeTimeNs * kNominalMetresPerNs * v + z0));
-    store.queueBinningPoints(static_cast<int32_t>(total), std::move(list));
+    writeRolledList(out, *feed, roll_, soundSpeed_, h, v, area.width() / 2, z0);
+    store.queueBinningPoints(static_cast<int32_t>(total), std::move(feed->list));
 }
 
 void OkarnBathyProcessor::feedSeafloor(const SonarMessage& a, const SonarMessage& b) {
     DisplayStore& store = *services_.processing.store;
     const DisplayArea area = display_.seafloorArea;
-    if (!area.usable() || !roomIn(store.seafloorQueue())) return;
-    const SonarMessage* pm = nullptr;
-    const SonarMessage* sm = nullptr;
-    if (!orderPair(a, b, pm, sm)) return;
-    const BathymetryBody port = *BathymetryBody::parse(pm->body());
-    const BathymetryBody starboard = *BathymetryBody::parse(sm->body());
-    const uint32_t total = port.count() + starboard.count();
-    PointListPtr list = newList(total, -704);
-    if (!list) return;
-    ListWriter out(*list, area);
+    std::optional<FeedStart> feed = startFeed(a, b, area, store.seafloorQueue(), -704);
+    if (!feed) return;
+    const uint32_t total = feed->total;
+    ListWriter out(*feed->list, area);
 
     const double W = area.width(), H = area.height();
     const BathyProcessingLimits lim = limits();
@@ -254,21 +263,9 @@ void OkarnBathyProcessor::feedSeafloor(const SonarMessage& a, const SonarMessage
     const double h = 0.8 * (W - 20) / (2 * rmax);
     const int32_t x0 = toInt(0.6 * W);
     const int32_t z0 = toInt(0.25 * (m / C * H + 3 * H));
-    const double c = soundSpeed_;
-    eachSounding(port, starboard, [&](const BathymetrySounding& s, double angle, const BathymetryBody& side) {
-        if (s.flags != 0) return;
-        const double theta = (angle - roll_) * kRadiansPerDegree;
-        const double r = side.rangeMetres(s.sampleIndex, c);
-        out.add(h * std::sin(theta) * r + x0, d * std::cos(theta) * r + z0, 0, false);
-    });
-    out.setInt(4, static_cast<int32_t>(out.written()));
-    out.setFloat(5, h);
-    out.setFloat(6, d);
-    out.setInt(7, x0);
-    out.setInt(8, z0);
-    out.setInt(9, toInt(port.head().altitudeTimeNs * kNominalMetresPerNs * d + z0));
+    writeRolledList(out, *feed, roll_, soundSpeed_, h, d, x0, z0);
     out.setInt(19, scaleChanged ? 1 : 0);
-    store.queueSeafloorPoints(static_cast<int32_t>(total), std::move(list));
+    store.queueSeafloorPoints(static_cast<int32_t>(total), std::move(feed->list));
 }
 
 }  // namespace qv
