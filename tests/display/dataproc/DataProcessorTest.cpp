@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "display/dataproc/SystemTypeCheckHandler.h"
+#include "display/sysinfo/SystemInfoStore.h"
 #include "tests/display/dataproc/DataprocFixture.h"
 
 namespace qv {
@@ -307,6 +309,30 @@ TEST_F(XtfHandOverTest, TheStoreMakesTheProcessorOnTheSonarInputBusAndStopRemove
     feed(2);
     EXPECT_EQ(dispatchedTypes().size(), 2u) << "no processor on the bus after stop";
     EXPECT_EQ(records().size(), 2u);
+}
+
+}  // namespace
+}  // namespace qv
+
+namespace qv {
+namespace {
+
+class SystemInfoWiringTest : public test::DataprocFixture {};
+
+TEST_F(SystemInfoWiringTest, LiveAndPlayedBackInformationReachTheirOwnCopies) {
+    SystemInfoStore infoStore(nullptr, nullptr);
+    SystemTypeCheck check(app, infoStore, tmp.file("systemType.ncf"));
+    SystemTypeCheckHandler handler(check);
+    dp.systemInfo = &handler;
+    app.dataArrived = 1;  // the type was checked on this connection already
+    makeDataProcessor();
+    SonarMessagePtr info = makeMessage(SystemInfoMessage, kSystemInfoShortRecordSize, CommandReply);
+    post(info, MessageSourcePlayback);
+    EXPECT_FALSE(infoStore.live());
+    EXPECT_TRUE(infoStore.playback());
+    post(info);
+    EXPECT_TRUE(infoStore.live());
+    EXPECT_EQ(dispatchedTypes().size(), 2u);
 }
 
 }  // namespace
