@@ -1,10 +1,12 @@
 // sonar-standin: serves the sonar command and data ports for the demo and for manual runs.
 //   sonar-standin [--address A] [--command-port N] [--data-port N]
 //                 [--fault command|data:close|stall|silent|garbage|short|oversized]...
-//                 [--ping SUBSYSTEM:INTERVAL_MS]... [--altitude M]
-// Prints the ports it listens on and runs until SIGINT or SIGTERM. Each --ping streams the
-// synthetic seafloor scene (seabed at --altitude metres, default 12) for one subsystem while
-// the data port is connected: side-scan pairs for 20..22, sub-bottom traces for 0.
+//                 [--ping SUBSYSTEM:INTERVAL_MS]... [--altitude M] [--sonar-type N]
+// Prints the ports it listens on and runs until SIGINT or SIGTERM. It answers the program's
+// queries as a sonar of --sonar-type (default 23) and streams the synthetic seafloor scene
+// (seabed at --altitude metres, default 12) for every subsystem the program switches on, at
+// the commanded rate. Each --ping streams one subsystem without being asked while the data
+// port is connected: side-scan pairs for 20..22, sub-bottom traces for 0.
 
 #include <pthread.h>
 
@@ -47,7 +49,7 @@ int usage() {
     std::fprintf(stderr,
                  "usage: sonar-standin [--address A] [--command-port N] [--data-port N]\n"
                  "                     [--fault command|data:close|stall|silent|garbage|short|oversized]\n"
-                 "                     [--ping SUBSYSTEM:INTERVAL_MS] [--altitude M]\n");
+                 "                     [--ping SUBSYSTEM:INTERVAL_MS] [--altitude M] [--sonar-type N]\n");
     return 2;
 }
 
@@ -80,6 +82,9 @@ int main(int argc, char** argv) {
             pings.push_back(p);
         } else if (arg == "--altitude") {
             scene.altitude = std::atof(value.c_str());
+            options.scene.altitude = scene.altitude;
+        } else if (arg == "--sonar-type") {
+            options.model.sonarType = static_cast<std::uint32_t>(std::atoi(value.c_str()));
         } else return usage();
     }
     // The stand-in's thread inherits the blocked signals; main waits for them below.

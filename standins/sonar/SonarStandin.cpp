@@ -45,7 +45,14 @@ std::span<const std::uint8_t> ReceivedMessage::body() const {
 }
 
 SonarStandin::SonarStandin(SonarStandinOptions options)
-    : options_(std::move(options)), wakeFd_(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {}
+    : options_(std::move(options)), model_(options_.model), scene_(options_.scene),
+      pinger_(scene_,
+              [this](SonarMessagePtr ping) {  // runs under mutex_, inside streamPings
+                  ++pingsSent_[ping->header.subsystem];
+                  auto bytes = ping->wireBytes();
+                  queueOut(static_cast<int>(SonarPort::Data), {bytes.begin(), bytes.end()});
+              }),
+      wakeFd_(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {}
 
 SonarStandin::~SonarStandin() {
     stop();
@@ -100,7 +107,9 @@ void SonarStandin::runOnce(int waitMs) {
     }
     std::lock_guard lock(mutex_);
     for (int i = 0; i < 2; ++i) {
-        if (fds[1 + 2 * i].revents & POLLIN) ports_[i].acceptWaiting();
+        if ((fds[1 + 2 * i].revents & POLLIN) && ports_[i].acceptWaiting() &&
+            i == static_cast<int>(SonarPort::Data) && options_.introduceOnData)
+            queueOut(i, model_.systemInfoMessage());  // the sonar introduces itself
         if (state_[i].fault == SonarFault::Stall || !ports_[i].connected()) continue;
         std::vector<std::vector<std::uint8_t>> messages;
         ports_[i].readMessages(messages);
@@ -109,6 +118,7 @@ void SonarStandin::runOnce(int waitMs) {
             handle(i, message);
             state_[i].received.push_back(std::move(message));
         }
+        if (i == static_cast<int>(SonarPort::Data)) streamPings();
         if (i == static_cast<int>(SonarPort::Data) && streaming_) {
             const std::int64_t now = platform::clock().monotonicMs();
             if (now >= nextPingMs_) {
@@ -118,6 +128,33 @@ void SonarStandin::runOnce(int waitMs) {
         }
         if (state_[i].fault != SonarFault::Silent) ports_[i].writeQueued();
     }
+}
+
+void SonarStandin::streamPings() {
+    // The model says which subsystems ping and how often; the scene pinger keeps each one's
+    // schedule (a changed interval applies from the next ping) and builds the pings.
+    for (const auto& s : options_.model.subsystems) {
+        const bool sideScan = s.number >= SubsystemSideScan0 && s.number <= SubsystemSideScan2;
+        pinger_.setPinging(s.number, model_.pingOn(s.number), model_.intervalMs(s.number),
+                           sideScan ? 2 : 1);
+    }
+    pinger_.step(platform::clock().monotonicMs());
+}
+
+SonarModel SonarStandin::model() const {
+    std::lock_guard lock(mutex_);
+    return model_;
+}
+
+void SonarStandin::changeModel(const std::function<void(SonarModel&)>& change) {
+    std::lock_guard lock(mutex_);
+    change(model_);
+}
+
+std::uint64_t SonarStandin::pingsSent(std::uint8_t subsystem) const {
+    std::lock_guard lock(mutex_);
+    auto it = pingsSent_.find(subsystem);
+    return it == pingsSent_.end() ? 0 : it->second;
 }
 
 void SonarStandin::streamCompactPings(const CompactPingOptions& options) {
@@ -163,6 +200,7 @@ void SonarStandin::handle(int index, const ReceivedMessage& message) {
             clockOffsetMs_ -= readInt32(body, 0);
         break;
     default:
+        for (auto& reply : model_.handle(message)) queueOut(index, std::move(reply));
         break;
     }
 }

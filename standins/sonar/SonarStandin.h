@@ -2,9 +2,12 @@
 // Our stand-in for the sonar electronics, written from what the program expects of them.
 // It serves the sonar command and data ports on loopback (port 0 picks free ports), frames
 // every message with the 16-byte header, answers keep-alives and time queries, applies
-// time sets and offsets to its own clock, streams compact pings (84) when asked, sends
-// the messages a test gives it (type-80 pings on the data port, replies on the command
-// port), records everything it receives, and has fault switches for tests.
+// time sets and offsets to its own clock, answers the program's queries and applies its
+// commands through its SonarModel, sends the system information on the data port at every
+// connection, streams pings for the subsystems whose pinging is on at their commanded rate
+// and sample window (on the program clock, so a fake clock drives them), streams compact
+// pings (84) when asked, sends the messages a test gives it, records everything it
+// receives, and has fault switches for tests.
 //
 // In a test:
 //   standin::SonarStandin sonar;            // 127.0.0.1, ports chosen by the system
@@ -15,14 +18,19 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <mutex>
 #include <span>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "standins/sonar/SonarModel.h"
 #include "standins/sonar/CompactPing.h"
 #include "standins/sonar/StandinPort.h"
+#include "standins/sonar/scene/ScenePinger.h"
+#include "standins/sonar/scene/SeafloorScene.h"
 
 namespace qv::standin {
 
@@ -42,7 +50,13 @@ struct SonarStandinOptions {
     std::string address = "127.0.0.1";
     std::uint16_t commandPort = 0;
     std::uint16_t dataPort = 0;
+    SonarModelOptions model;
+    // What the streamed pings show.
+    SceneSettings scene;
+    // Send the system information on the data port at every connection, as the sonar does.
+    bool introduceOnData = true;
 };
+
 
 struct ReceivedMessage {
     std::vector<std::uint8_t> bytes;  // header and body as they arrived
@@ -95,6 +109,12 @@ public:
     std::int64_t clockOffsetMs() const;
     std::int64_t nowUnixMs() const;
 
+    // The sonar's state: a copy taken under the stand-in's lock, or a change made under it.
+    SonarModel model() const;
+    void changeModel(const std::function<void(SonarModel&)>& change);
+    // Traces streamed for a subsystem since the start (each side of a side-scan ping counts).
+    std::uint64_t pingsSent(std::uint8_t subsystem) const;
+
     std::vector<ReceivedMessage> received(SonarPort port) const;
     // Messages of the type received on the port; type < 0 counts every message.
     std::size_t receivedCount(SonarPort port, int type = -1) const;
@@ -114,12 +134,17 @@ private:
     void queueOut(int index, std::vector<std::uint8_t> bytes);  // under mutex_
     std::vector<std::uint8_t> timeStampBody(std::int64_t unixMs) const;
     void wake();
+    void streamPings();  // under mutex_
 
     SonarStandinOptions options_;
     mutable std::mutex mutex_;
     StandinPort ports_[2];
     PortState state_[2];
     std::int64_t clockOffsetMs_ = 0;
+    SonarModel model_;
+    SeafloorScene scene_;
+    ScenePinger pinger_;
+    std::map<std::uint8_t, std::uint64_t> pingsSent_;
     bool streaming_ = false;  // under mutex_, as the stream fields below
     CompactPingOptions stream_;
     std::int64_t nextPingMs_ = 0;

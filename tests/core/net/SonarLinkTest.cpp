@@ -142,7 +142,7 @@ protected:
 
     FakeClock fake;
     ScopedClock scoped{fake};
-    SonarStandin sonar;
+    SonarStandin sonar{{.introduceOnData = false}};  // these tests read the data port byte for byte
     Recorder commandSeen, dataSeen;  // outlive the buses that call them
     MessageProcessor commandBus{"commandBus"};
     MessageProcessor sonarInputBus{"sonarInputBus"};

@@ -59,7 +59,7 @@ protected:
 };
 
 TEST_F(SonarStreamTest, CompactPingsFromTheSonarReachObserversAsFullPings) {
-    standin::SonarStandin sonar;
+    standin::SonarStandin sonar{{.introduceOnData = false}};  // only pings on the data port
     ASSERT_TRUE(sonar.start());
     Recorder recorder;
     NetworkManager manager;

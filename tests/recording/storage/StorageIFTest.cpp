@@ -171,7 +171,8 @@ TEST_F(StorageIFTest, SurveyTeamSystemRecordsIntoTheActiveSurvey) {
     EXPECT_EQ(c.kindActive[KindXtf], 0);
     EXPECT_EQ(c.kindActive[KindXtfLow], 1);
 
-    store.survey = SurveyRecord{"Harbour"};
+    store.survey = SurveyRecord{};
+    store.survey->name = "Harbour";
     c = loaded();
     EXPECT_EQ(c.recordDir, "C:\\Users\\Public\\Desktop\\My Sonar Data\\Harbour");
     EXPECT_EQ(c.playbackDir, c.recordDir);

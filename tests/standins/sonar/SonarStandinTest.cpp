@@ -93,7 +93,7 @@ protected:
     void SetUp() override { ASSERT_TRUE(sonar.start()); }
     FakeClock fake{1'000, 1'767'225'600'000};
     ScopedClock scoped{fake};
-    SonarStandin sonar;
+    SonarStandin sonar{{.introduceOnData = false}};  // these tests read the data port byte for byte
 };
 
 TEST_F(SonarStandinTest, AnswersKeepAlivesAndTheTimeQueryWithItsOwnClock) {

@@ -1,0 +1,42 @@
+#pragma once
+// The least of the main frame the program needs until the main-window subsystem brings the
+// real one: a window with the system type's title, an empty central area where the display
+// window will live, and the three ways out (plus About). Every way out runs the exit
+// sequence through the handler the wiring gives; closing the window is "E&xit".
+
+#include <QMainWindow>
+#include <functional>
+
+#include "core/startup/MainFrameView.h"
+#include "core/startup/ShutdownSequence.h"
+
+namespace qv {
+
+class InterimMainFrame final : public QMainWindow, public startup::MainFrameView {
+    Q_OBJECT
+public:
+    using ExitHandler = std::function<void(startup::ExitKind)>;
+
+    explicit InterimMainFrame(ExitHandler onExit, std::function<void()> onAbout);
+
+    void setTitle(const std::string& title) override;
+    std::string title() const override;
+    void showMaximised() override;
+    void showMinimised() override;
+    void relayout() override;
+    void closeFrame() override;
+
+    // The area the display window will fill.
+    QWidget* centralArea() const { return centralWidget(); }
+    // Asks for "Exit / &Don't Save Settings", as a termination signal does.
+    void exitWithoutSaving() { onExit_(startup::ExitKind::DontSaveSettings); }
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    ExitHandler onExit_;
+    bool closing_ = false;
+};
+
+}  // namespace qv

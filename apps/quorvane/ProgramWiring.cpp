@@ -1,0 +1,250 @@
+#include "apps/quorvane/ProgramWiring.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QSocketNotifier>
+#include <cstdio>
+
+#include "apps/quorvane/DisplayChannelMap.h"
+#include "apps/quorvane/InterimMainFrame.h"
+#include "common/messages/MessageTypes.h"
+#include "common/messages/SonarMessage.h"
+#include "core/app/COkarn2App.h"
+#include "core/net/SocketManager.h"
+#include "core/netmgr/NetworkManager.h"
+#include "core/startup/AboutDialog.h"
+#include "core/startup/ClockTimer.h"
+#include "core/startup/TerminationSignals.h"
+#include "display/store/DisplayStore.h"
+#include "recording/playback/PlaybackProcessor.h"
+#include "recording/storage/StorageIF.h"
+
+namespace qv {
+
+void PingCounter::process(const SonarMessage* message, int32_t source, int32_t) {
+    if (!message || source == MessageSourceIdle) return;
+    messages_.fetch_add(1);
+    uint16_t type = message->header.type;
+    if (type == SonarDataMessage || type == CompactSonarDataMessage || type == ShortSonarDataMessage ||
+        type == CompactShortSonarDataMessage)
+        pings_.fetch_add(1);
+}
+
+ProgramWiring::ProgramWiring(COkarn2App& app, NetworkManager& network)
+    : app_(app), network_(network), shutdown_(*this, startup::sleepMs) {
+    clockTimer_.setInterval(startup::kClockTimerMs);
+    connect(&clockTimer_, &QTimer::timeout, this, [this] {
+        startup::clockTimerTick();
+        reportPlayback();
+    });
+}
+
+ProgramWiring::~ProgramWiring() {
+    if (signalNotifier_) startup::TerminationSignals::uninstall();
+    stopAllSubsystems();
+}
+
+void ProgramWiring::setShutdownWait(startup::ShutdownSequence::Wait wait) {
+    shutdown_.setWait(std::move(wait));
+}
+
+startup::StartupOutcome ProgramWiring::start(const startup::CommandLine& commandLine) {
+    int fd = startup::TerminationSignals::install();
+    if (fd >= 0) {
+        signalNotifier_ = new QSocketNotifier(fd, QSocketNotifier::Read, this);
+        connect(signalNotifier_, &QSocketNotifier::activated, this, [this] { onTerminationSignal(); });
+    }
+    startup_ = std::make_unique<startup::ApplicationStartup>(app_, *this);
+    return startup_->run(commandLine);
+}
+
+void ProgramWiring::onTerminationSignal() {
+    while (startup::TerminationSignals::take() != 0) {
+    }
+    // The same path as "Exit / &Don't Save Settings": a script or a service manager stops
+    // the program cleanly without touching the operator's settings.
+    if (frame_) frame_->exitWithoutSaving();
+    else exit(startup::ExitKind::DontSaveSettings);
+}
+
+void ProgramWiring::exit(startup::ExitKind kind) {
+    shutdown_.run(kind);
+}
+
+void ProgramWiring::reportPlayback() {
+    if (!playback_) return;
+    StorageStatus status = storageIF().getStorageStatus();
+    if (status.playbackState == reportedPlaybackState_) return;
+    reportedPlaybackState_ = status.playbackState;
+    if (status.playbackState == StorageStatus::kPlaybackEnded)
+        std::printf("quorvane: played %s to its end\n", status.playbackFileName.c_str());
+    else if (status.playbackState == StorageStatus::kPlaybackError)
+        std::printf("quorvane: playback of %s failed\n", status.playbackFileName.c_str());
+    std::fflush(stdout);
+}
+
+void ProgramWiring::showAbout() {
+    startup::showAboutBox(frame_.get(), app_.systemType.load(), false);
+}
+
+// Start-up steps.
+
+startup::ScreenSize ProgramWiring::primaryScreenSize() {
+    QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen) return {};
+    return {screen->size().width(), screen->size().height()};
+}
+
+void ProgramWiring::startClockTimer() {
+    clockTimer_.start();
+}
+
+void ProgramWiring::createMainFrame() {
+    frame_ = std::make_unique<InterimMainFrame>([this](startup::ExitKind kind) { exit(kind); },
+                                                [this] { showAbout(); });
+}
+
+bool ProgramWiring::loadMainFrame(const SystemTypeRow& row) {
+    // The frame's title string by resource; the menus of each resource come with the main
+    // window subsystem.
+    frame_->setTitle(std::string(frameResourceTitle(row.frameResource)));
+    return true;
+}
+
+void ProgramWiring::setMainFrameTitle(const std::string& title) {
+    frame_->setTitle(title);
+}
+
+std::string ProgramWiring::mainFrameTitle() {
+    return frame_->title();
+}
+
+startup::NerrinStart ProgramWiring::runNerrinSurveyStart(startup::NerrinSurvey&) {
+    // The survey/team store and its dialogs are not part of the program yet: without them
+    // there is no active survey.
+    return startup::NerrinStart::NoSurvey;
+}
+
+void ProgramWiring::resetMainFrameLayout(int) {
+    // Pane fractions belong to the main window's layout (not part of the program yet).
+}
+
+void ProgramWiring::readAuvStartupOptions() {
+    // Configuration management reads them (not part of the program yet).
+}
+
+std::string ProgramWiring::currentConfigurationFile() {
+    return {};  // nothing loaded yet at this point of start-up
+}
+
+void ProgramWiring::loadConfigurationDialog() {
+    // Configuration management asks the operator for a settings file here (not part of the
+    // program yet); the settings are read from the application profile meanwhile.
+}
+
+void ProgramWiring::loadConfigurationFile(const std::string&) {
+    // Configuration management runs every subsystem's loader here (not part of the program
+    // yet); start-up points the application profile at the file, which is where the links
+    // read their connections.
+}
+
+void ProgramWiring::startAllSubsystems() {
+    // Until configuration management starts the subsystems in their order, the wiring starts
+    // the ones the program has: playback (on the displayBus, feeding the sonarInputBus) and
+    // the ping count.
+    network_.sonarInputBus().addObserver(&pings_);
+    playback_ = std::make_unique<PlaybackProcessor>(storageIF(), network_.sonarInputBus(),
+                                                    PlaybackProcessor::Neighbours{});
+    network_.displayBus().addObserver(playback_.get());
+}
+
+void ProgramWiring::mapDisplayChannels(std::span<const ChannelMapEntry> map) {
+    qv::mapDisplayChannels(displayStore(), map);
+}
+
+void ProgramWiring::showMainFrameMaximised() {
+    frame_->showMaximised();
+}
+
+bool ProgramWiring::createDisplayWindow() {
+    // The display window fills frame_->centralArea() once it joins the program.
+    return true;
+}
+
+void ProgramWiring::restoreWindowLayout() {}
+
+void ProgramWiring::relayoutMainFrame() {
+    frame_->relayout();
+}
+
+void ProgramWiring::createSonarLinks() {
+    network_.createSonarLinks();
+}
+
+void ProgramWiring::showMainFrameMinimised() {
+    frame_->showMinimised();
+}
+
+bool ProgramWiring::startPlayback(const startup::PlaybackRequest& request) {
+    if (!playback_) return false;
+    // What the disk page's Play does, given the file: until the display window and its disk
+    // page exist, the command goes to the storage control directly.
+    storageIF().modifyControl([&](StorageControl& c) {
+        if (!request.folder.empty()) c.playbackDir = request.folder;
+        c.playbackFile = request.fileName;
+        c.playListMode = 0;
+        c.playbackCommand = PlaybackPlay;
+    });
+    return true;
+}
+
+void ProgramWiring::applyWindowState(WindowState state, bool startedMinimised) {
+    if ((state == WindowState::Minimised || state == WindowState::PlacementThenMinimised) && !startedMinimised)
+        frame_->showMinimised();
+}
+
+// The sonar facade, the navigation-file writer and the floating readouts join the program
+// with their subsystems; until then these steps have nothing to act on.
+void ProgramWiring::sendAuvStartPings() {}
+void ProgramWiring::startNavFileRecorder() {}
+void ProgramWiring::restoreFloatingReadouts() {}
+
+// Exit steps.
+
+// Saving belongs to configuration management, ping-off to the sonar facade; neither has
+// joined the program yet.
+void ProgramWiring::saveConfiguration() {}
+void ProgramWiring::saveConfigurationAs() {}
+void ProgramWiring::postPingOff() {}
+
+void ProgramWiring::stopRecordingAndPlayback() {
+    storageIF().modifyControl([](StorageControl& c) {
+        c.playbackCommand = PlaybackStop;
+        c.recordCommand = RecordCommandStop;
+    });
+}
+
+void ProgramWiring::stopBuses() {
+    network_.sonarInputBus().stop();
+    network_.displayBus().stop();
+    network_.commandBus().stop();
+}
+
+void ProgramWiring::stopSocketManager() {
+    net::stopSocketManager();
+}
+
+void ProgramWiring::stopAllSubsystems() {
+    // The buses have stopped (or never started): nothing calls these observers any more.
+    network_.sonarInputBus().removeObserver(&pings_);
+    if (playback_) {
+        network_.displayBus().removeObserver(playback_.get());
+        playback_.reset();
+    }
+}
+
+void ProgramWiring::closeFrame() {
+    if (frame_) frame_->closeFrame();
+}
+
+}  // namespace qv

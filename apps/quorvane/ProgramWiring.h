@@ -1,0 +1,113 @@
+#pragma once
+// The program's wiring: the start-up steps and the exit steps over the subsystems that exist,
+// the one-second clock timer and the termination signals on the user-interface thread.
+//
+// Subsystems that have not joined the program yet are named at the step that will call them
+// (configuration management, the display window, the sonar facade, recording).
+// It stops what it started; the network manager itself outlives it.
+
+#include <QObject>
+#include <QTimer>
+#include <atomic>
+#include <memory>
+
+#include "core/bus/MessageObserver.h"
+#include "core/startup/ApplicationStartup.h"
+#include "core/startup/ShutdownSequence.h"
+#include "core/startup/StartupHost.h"
+
+class QSocketNotifier;
+
+namespace qv {
+
+class COkarn2App;
+class InterimMainFrame;
+class NetworkManager;
+class PlaybackProcessor;
+
+// Counts the sonar data that reaches the sonarInputBus, for the program's closing report.
+class PingCounter final : public MessageObserver {
+public:
+    void process(const SonarMessage* message, int32_t source, int32_t extra) override;
+    uint64_t pings() const { return pings_.load(); }
+    uint64_t messages() const { return messages_.load(); }
+
+private:
+    std::atomic<uint64_t> pings_{0};
+    std::atomic<uint64_t> messages_{0};
+};
+
+class ProgramWiring final : public QObject, public startup::StartupHost, public startup::ShutdownSteps {
+    Q_OBJECT
+public:
+    // The network manager owns the three buses and the sonar links.
+    ProgramWiring(COkarn2App& app, NetworkManager& network);
+    ~ProgramWiring() override;
+
+    // Runs start-up; Run means: enter the event loop.
+    startup::StartupOutcome start(const startup::CommandLine& commandLine);
+    // The exit sequence (once).
+    void exit(startup::ExitKind kind);
+
+    InterimMainFrame* mainFrame() const { return frame_.get(); }
+    NetworkManager& network() { return network_; }
+    const PingCounter& pingCounter() const { return pings_; }
+    bool exited() const { return shutdown_.ran(); }
+    void setShutdownWait(startup::ShutdownSequence::Wait wait);
+
+    // StartupHost.
+    startup::ScreenSize primaryScreenSize() override;
+    void startClockTimer() override;
+    void createMainFrame() override;
+    bool loadMainFrame(const SystemTypeRow& row) override;
+    void setMainFrameTitle(const std::string& title) override;
+    std::string mainFrameTitle() override;
+    startup::NerrinStart runNerrinSurveyStart(startup::NerrinSurvey& survey) override;
+    void resetMainFrameLayout(int mode) override;
+    void readAuvStartupOptions() override;
+    std::string currentConfigurationFile() override;
+    void loadConfigurationDialog() override;
+    void loadConfigurationFile(const std::string& windowsPath) override;
+    void startAllSubsystems() override;
+    void mapDisplayChannels(std::span<const ChannelMapEntry> map) override;
+    void showMainFrameMaximised() override;
+    bool createDisplayWindow() override;
+    void restoreWindowLayout() override;
+    void relayoutMainFrame() override;
+    void createSonarLinks() override;
+    void showMainFrameMinimised() override;
+    bool startPlayback(const startup::PlaybackRequest& request) override;
+    void applyWindowState(WindowState state, bool startedMinimised) override;
+    void sendAuvStartPings() override;
+    void startNavFileRecorder() override;
+    void restoreFloatingReadouts() override;
+
+    // ShutdownSteps.
+    void saveConfiguration() override;
+    void saveConfigurationAs() override;
+    void postPingOff() override;
+    void stopRecordingAndPlayback() override;
+    void stopBuses() override;
+    void stopSocketManager() override;
+    void stopAllSubsystems() override;
+    void closeFrame() override;
+
+private:
+    void showAbout();
+    // Once a second: reports on stdout when a playback ends or fails.
+    void reportPlayback();
+    void onTerminationSignal();
+
+    COkarn2App& app_;
+    NetworkManager& network_;
+    PingCounter pings_;
+    std::unique_ptr<PlaybackProcessor> playback_;  // observes the displayBus
+    std::unique_ptr<InterimMainFrame> frame_;
+    QTimer clockTimer_;
+    int32_t reportedPlaybackState_ = 5;  // live
+    QSocketNotifier* signalNotifier_ = nullptr;
+    startup::ShutdownSequence shutdown_;
+    std::unique_ptr<startup::ApplicationStartup> startup_;
+};
+
+}  // namespace qv

@@ -1,0 +1,43 @@
+// quorvane: the operator's program.
+//   quorvane [minimized | <recorded file>.okd]
+// Works in the current folder: the start-up INI file "PelworthQuorvane.ini" and
+// "systemType.ncf" are read from there (or from the base folder the INI file names).
+// SIGTERM and SIGINT end it through the "Exit / Don't Save Settings" sequence.
+
+#include <QApplication>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "apps/quorvane/ProgramWiring.h"
+#include "core/app/COkarn2App.h"
+#include "core/netmgr/NetworkManager.h"
+#include "core/startup/CommandLine.h"
+#include "ui/QtMessageBoxPresenter.h"
+
+int main(int argc, char** argv) {
+    QApplication application(argc, argv);
+    // On the offscreen platform nobody can answer a box: boxes go to stderr only.
+    if (QGuiApplication::platformName() != "offscreen") qv::ui::QtMessageBoxPresenter::install();
+
+    std::vector<std::string> args;
+    const QStringList arguments = QCoreApplication::arguments();
+    for (qsizetype i = 1; i < arguments.size(); ++i) args.push_back(arguments[i].toStdString());
+
+    int status = 0;
+    {
+        qv::ProgramWiring wiring(qv::application(), qv::networkManager());
+        qv::startup::StartupOutcome outcome = wiring.start(qv::startup::parseCommandLine(args));
+        if (outcome.result == qv::startup::StartupResult::QuietEnd) return 0;
+        if (outcome.result == qv::startup::StartupResult::Exit) return outcome.exitCode;
+        status = application.exec();
+        // The event loop may also end without the frame (the session ending): run the exit
+        // sequence then, so the links and buses still stop in order.
+        wiring.exit(qv::startup::ExitKind::DontSaveSettings);
+        std::printf("quorvane: %llu pings received, %llu messages on the sonar input bus\n",
+                    static_cast<unsigned long long>(wiring.pingCounter().pings()),
+                    static_cast<unsigned long long>(wiring.pingCounter().messages()));
+        std::fflush(stdout);
+    }
+    return status;
+}

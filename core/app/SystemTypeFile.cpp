@@ -1,0 +1,57 @@
+#include "core/app/SystemTypeFile.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "core/app/SystemTypeTable.h"
+#include "platform/NativePath.h"
+
+namespace qv {
+
+std::string systemTypeFilePath(std::string_view baseFolder) {
+    if (baseFolder.empty()) return std::string(kSystemTypeFileName);
+    return std::string(baseFolder) + "\\" + std::string(kSystemTypeFileName);
+}
+
+std::optional<int> readSystemTypeFile(std::string_view windowsPath) {
+    std::FILE* f = std::fopen(platform::toNativePath(windowsPath).c_str(), "r");
+    if (!f) return std::nullopt;
+    long long value = 0;
+    int scanned = std::fscanf(f, "%lld", &value);
+    std::fclose(f);
+    if (scanned != 1) return 0;
+    return (value >= 0 && value < kSystemTypeCount) ? static_cast<int>(value) : kSystemTypeCount;
+}
+
+bool rewriteSystemTypeFile(std::string_view windowsPath, int newType) {
+    const std::string path = platform::toNativePath(windowsPath);
+    char old[32] = {};
+    {
+        std::FILE* f = std::fopen(path.c_str(), "r+");
+        if (!f) return false;
+        size_t n = std::fread(old, 1, 4, f);
+        std::fclose(f);
+        old[n] = '\0';
+    }
+    char text[32];
+    int length = std::snprintf(text, sizeof text, "%d\n\n: %s\n", newType, old);
+    if (length < 0) return false;
+    if (length > 31) length = 31;
+
+    // Written beside the file and renamed over it: a short new text leaves nothing of the old.
+    const std::string temporary = path + ".new";
+    std::FILE* out = std::fopen(temporary.c_str(), "w");
+    if (!out) return false;
+    bool ok = std::fwrite(text, 1, static_cast<size_t>(length), out) == static_cast<size_t>(length);
+    ok = (std::fflush(out) == 0) && ok;
+    ok = (std::fclose(out) == 0) && ok;
+    if (!ok || std::rename(temporary.c_str(), path.c_str()) != 0) {
+        ::unlink(temporary.c_str());
+        return false;
+    }
+    return true;
+}
+
+}  // namespace qv

@@ -1,0 +1,338 @@
+#include "core/sonarif/SonarIF.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "common/messages/MessageTypes.h"
+#include "core/app/COkarn2App.h"
+#include "core/bus/MessageProcessor.h"
+#include "display/general/BathyBinningSettings.h"
+#include "display/general/GeneralSettings.h"
+#include "recording/storage/StorageIF.h"
+
+namespace qv {
+
+namespace {
+
+// Pause after the trigger coupling commands, so the sonar has taken the new master before the
+// slots' own commands follow.
+constexpr int64_t kCouplingSettleMs = 10;
+
+bool isBathyRecordType(int t) {
+    return t == 27 || t == 33 || t == 35 || t == 36 || (t >= 41 && t <= 46) || t == 50 ||
+           t == 51 || (t >= 54 && t <= 59) || (t >= 69 && t <= 71);
+}
+
+// The slots whose rate change re-selects the pulse, by sonar family.
+int reselectSlotCount(int family) {
+    switch (family) {
+    case 3: return 1;
+    case 4:
+    case 5: return 2;
+    case 6:
+    case 7: return 3;
+    default: return 0;
+    }
+}
+
+void markReselect(SubsystemConfig& c) {
+    if (c.PulseReselect >= 0) c.PulseReselect = 2;
+}
+
+}  // namespace
+
+SonarIF::SonarIF(const SonarIFDeps& deps) : deps_(deps) {
+    SonarControllerDeps c{deps.commands, deps.app, deps.general, *this, deps.sonarInputBus,
+                          deps.bathymetry};
+    controller_ = std::make_unique<SonarController>(c);
+}
+
+SonarIF::~SonarIF() {
+    if (commandBus_) commandBus_->removeObserver(controller_.get());
+}
+
+void SonarIF::attach(MessageProcessor& commandBus) {
+    if (commandBus_) return;
+    commandBus_ = &commandBus;
+    commandBus.addObserver(controller_.get());
+}
+
+int SonarIF::getSubsystemCount() const {
+    std::lock_guard lock(mutex_);
+    return subsystemCount_;
+}
+
+int32_t SonarIF::updateMode() const {
+    std::lock_guard lock(mutex_);
+    return mode_;
+}
+
+uint32_t SonarIF::flags() const {
+    std::lock_guard lock(mutex_);
+    return flags_;
+}
+
+int SonarIF::saveFlag(int slot) const {
+    std::lock_guard lock(mutex_);
+    return saveFlags_[sonarSlot(slot)];
+}
+
+void SonarIF::update() {
+    std::lock_guard pass(updateMutex_);
+    if (updateMode() == kModeVehicle)
+        updateVehicle();
+    else
+        updateNormal();
+}
+
+void SonarIF::postConnectQueries() {
+    SonarCommandSink& out = deps_.commands;
+    out.postSonarCommand(SystemTableMessage, CommandGet, SubsystemSonarSystem, 0, {});
+    for (uint16_t type : {SystemInfoMessage, ArrayChoicesMessage, SonarIdentityMessage,
+                          HeaveInversionMessage, OnePpsEdgeMessage})
+        out.postSonarCommand(type, CommandGet, 0, 0, {});
+}
+
+void SonarIF::updateNormal() {
+    COkarn2App& app = deps_.app;
+    const int32_t transitions = deps_.commandLinkTransitions();
+    const bool linkUp = (transitions & 1) != 0;
+    bool forced = false;
+
+    // 1. A new link state: start the connect sequence again.
+    if (transitions != controller_->lastSeenTransitions()) {
+        forced = true;
+        app.sonarIdentityState.store(0);
+        app.dataArrived.store(0);
+        app.sonarStatusFlag.store(0);
+        if (linkUp) {
+            postConnectQueries();
+            app.sonarIdentityState.store(1);
+        }
+    }
+    // 2. One tick between the queries and the full configuration.
+    int32_t identity = app.sonarIdentityState.load();
+    if (identity == 2) {
+        app.sonarIdentityState.store(3);
+        forced = true;
+    } else if (identity == 1) {
+        app.sonarIdentityState.store(2);
+    }
+
+    // 3. Automatic recording.
+    autoRecord();
+
+    // 4. Nothing changed and nothing forced: done.
+    const int32_t changes = controller_->configChangeCount();
+    if (changes != lastApplied_) refreshLocalSystemInfo(controller_->getSubsystemConfig(1));
+    if (changes == lastApplied_ && !forced) return;
+
+    // 5. Only a running link gets commands.
+    controller_->setLastSeenTransitions(transitions);
+    if (!linkUp || app.sonarIdentityState.load() != 3) return;
+
+    // 6.
+    lastApplied_ = changes;
+
+    // 7. A changed rate or transmission re-selects the pulses of the family's slots.
+    reselectOnRateChange();
+
+    // 8. Automatic trigger coupling.
+    const int32_t triggerChanges = controller_->triggerSelectionChangeCount();
+    if (triggerChanges != lastTriggerChanges_) {
+        lastTriggerChanges_ = triggerChanges;
+        pendingCoupling_ = true;
+    }
+    TriggerSelection trigger = controller_->getSelectedSubsystem();
+    if (trigger.AutoTriggering && (pendingCoupling_ || forced)) {
+        pendingCoupling_ = false;
+        std::array<SubsystemConfig, kSonarSlotCount> slots;
+        for (int s = 0; s < kSonarSlotCount; ++s) {
+            slots[s] = controller_->getSubsystemConfig(s);
+            if (s > 0 && slots[s].PulseReselect >= 0 && controller_->slotInUse(s)) {
+                markReselect(slots[s]);
+                controller_->setSubsystemConfig(slots[s], s);
+            }
+        }
+        int master = -1;
+        switch (activeSubsystem(slots, trigger)) {
+        case 0: master = 0; break;
+        case 20: master = 1; break;
+        case 21: master = 2; break;
+        case 22: master = 3; break;
+        default: break;
+        }
+        if (master >= 0) {
+            controller_->sendUncoupled(master);
+            for (int s = 0; s < kSonarSlotCount; ++s)
+                if (s != master) controller_->sendCoupling(master, s);
+        }
+        if (deps_.pause) deps_.pause(kCouplingSettleMs);
+    }
+
+    // 9, 10. The slots in use, then the responder.
+    const int count = getSubsystemCount();
+    for (int s = 0; s < count; ++s)
+        if (controller_->slotInUse(s)) controller_->applySubsystemConfig(s, forced);
+    controller_->applyResponderConfig(forced);
+}
+
+void SonarIF::refreshLocalSystemInfo(const SubsystemConfig& slot1) {
+    if (slot1.HealthQueryRequest == 0 && deps_.systemInfo) deps_.systemInfo->refreshFromSettings();
+}
+
+void SonarIF::reselectOnRateChange() {
+    const int n = reselectSlotCount(deps_.app.sonarFamily);
+    if (n == 0) return;
+    bool changed = false;
+    for (int s = 1; s <= n; ++s) {
+        SubsystemConfig cur = controller_->getSubsystemConfig(s);
+        SubsystemConfig last = controller_->getLastSentConfig(s);
+        changed = changed || cur.SonarOn != last.SonarOn || cur.PingRate != last.PingRate;
+    }
+    if (!changed) return;
+    for (int s = 1; s <= n; ++s) {
+        SubsystemConfig cur = controller_->getSubsystemConfig(s);
+        if (cur.PulseReselect < 0) continue;
+        markReselect(cur);
+        // Written back only into slots in use: marking must not put an unused slot in use.
+        if (controller_->slotInUse(s)) controller_->setSubsystemConfig(cur, s);
+    }
+}
+
+int SonarIF::activeSubsystem(const std::array<SubsystemConfig, kSonarSlotCount>& slots,
+                             const TriggerSelection& trigger) const {
+    auto on = [&](int s) { return slots[s].SonarOn != 0; };
+    switch (trigger.TriggerMaster) {
+    case 0: if (on(0)) return 0; break;
+    case 20: if (on(1)) return 20; break;
+    case 21: if (on(2)) return 21; break;
+    case 22: if (on(3)) return 22; break;
+    default: break;
+    }
+    const int frequency = deps_.app.bathyFrequency;
+    if (frequency == 3 && on(2)) return 21;
+    if (frequency == 4 && on(3)) return 22;
+    for (int s = 1; s <= 3; ++s)
+        if (on(s)) return 19 + s;
+    if (on(0)) return 0;
+    return -1;
+}
+
+void SonarIF::autoRecord() {
+    StorageIF* storage = deps_.storage;
+    if (!storage) return;
+    COkarn2App& app = deps_.app;
+    const bool fresh = app.sonarSettingsFresh.load() != 0;
+    const bool whenPinging = app.recordWhenPinging.load() != 0;
+    if (!fresh && !whenPinging) return;
+    bool transmitting = false;
+    for (int s = 0; s < kSonarSlotCount; ++s)
+        transmitting = transmitting || controller_->getSubsystemConfig(s).SonarOn != 0;
+    const int type = app.systemType.load();
+    const int binning = deps_.binning ? deps_.binning->binningMethod.load() : 0;
+
+    storage->lock();
+    StorageControl control = storage->getStorageControl();
+    if (fresh) {
+        if (control.recordCommand != RecordCommandRecord) {
+            control.setRecordCommand(true, false, 0);
+            storage->setStorageControl(control);
+        }
+    } else if (transmitting && control.recordCommand != RecordCommandRecord) {
+        control.setRecordCommand(true, isBathyRecordType(type), binning);
+        storage->setStorageControl(control);
+    } else if (!transmitting && control.recordCommand == RecordCommandRecord) {
+        control.setRecordCommand(false, false, 0);
+        storage->setStorageControl(control);
+    }
+    storage->unlock();
+}
+
+void SonarIF::updateVehicle() {
+    COkarn2App& app = deps_.app;
+    const int32_t transitions = deps_.commandLinkTransitions();
+    const bool linkUp = (transitions & 1) != 0;
+    const bool linkChanged = transitions != controller_->lastSeenTransitions();
+    const int count = getSubsystemCount();
+
+    // 1. A new link state.
+    if (linkChanged) {
+        if (deps_.binning) deps_.binning->markChanged();
+        app.sonarStatusFlag.store(0);
+        if (linkUp) {
+            controller_->sendVehicleConnect();
+            if (deps_.vehicle) controller_->sendBathyProcessingState(deps_.vehicle->bathyParameters());
+            for (int s = 0; s < count; ++s) {
+                if (!controller_->slotInUse(s)) continue;
+                SubsystemConfig c = controller_->getSubsystemConfig(s);
+                int32_t value = kPulseListQueryValue;
+                uint8_t body[sizeof value];
+                std::memcpy(body, &value, sizeof value);
+                deps_.commands.postSonarCommand(PulseTableMessage, CommandGet,
+                                                static_cast<uint8_t>(c.SubSystem), 0, body);
+            }
+        }
+    }
+
+    // 2. The bottom-track state of display channel 0.
+    if (deps_.vehicle) {
+        std::array<float, 2> track = deps_.vehicle->trackState();
+        int32_t source = deps_.general.TrackSource.load();
+        if (linkChanged || !lastTrackState_ || *lastTrackState_ != track || lastTrackSource_ != source) {
+            lastTrackState_ = track;
+            lastTrackSource_ = source;
+            controller_->sendDisplayTrackState(track[0], track[1], source);
+        }
+    }
+
+    // 3. The navigation values the vehicle takes over.
+    GeneralSettings& g = deps_.general;
+    NavigationOverride nav{g.SpeedOverride.load() != 0, g.AltitudeOverride.load() != 0,
+                           g.WaterSoundSpeed.load(), g.ManualBottom.load(), g.ManualSpeed.load()};
+    if (linkChanged || !lastNavigation_ || *lastNavigation_ != nav) {
+        lastNavigation_ = nav;
+        controller_->sendNavigationOverride(nav);
+    }
+
+    // 4. Pulse selection and summaries of the slots in use.
+    const int32_t changes = controller_->configChangeCount();
+    if (changes != lastApplied_ || linkChanged) {
+        if (changes != lastApplied_) refreshLocalSystemInfo(controller_->getSubsystemConfig(1));
+        for (int s = 0; s < count; ++s) {
+            if (!controller_->slotInUse(s)) continue;
+            controller_->selectPulse(s, linkChanged);
+            controller_->sendSubsystemSummary(s);
+        }
+        if (linkChanged && controller_->slotInUse(0)) {
+            SubsystemConfig c0 = controller_->getSubsystemConfig(0);
+            if (c0.EnableControl && !fixedText(c0.Pulse).empty())
+                deps_.commands.postSonarCommand(PulseCalibrationMessage, CommandGet, 0, 0, {});
+        }
+        controller_->setLastSeenTransitions(transitions);
+        lastApplied_ = changes;
+    }
+
+    // 5. Transmit levels.
+    for (int s = 0; s < count; ++s) {
+        if (!controller_->slotInUse(s)) continue;
+        SubsystemConfig c = controller_->getSubsystemConfig(s);
+        const int transducers = std::clamp<int32_t>(c.Transducers, 0, kSonarChannelCount);
+        for (int t = 0; t < transducers; ++t) {
+            if (!linkChanged && c.PulsePower[t] == lastPulsePower_[s][t] &&
+                c.OverallPulsePower == lastOverallPower_[s])
+                continue;
+            int32_t value = static_cast<int32_t>(
+                static_cast<double>(c.PulsePower[t] * c.OverallPulsePower) / 100.0 * 10.0);
+            uint8_t body[sizeof value];
+            std::memcpy(body, &value, sizeof value);
+            deps_.commands.postSonarCommand(PulsePowerMessage, CommandSet,
+                                            static_cast<uint8_t>(c.SubSystem),
+                                            static_cast<uint8_t>(t), body);
+            lastPulsePower_[s][t] = c.PulsePower[t];
+        }
+        lastOverallPower_[s] = c.OverallPulsePower;
+    }
+}
+
+}  // namespace qv

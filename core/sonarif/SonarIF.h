@@ -1,0 +1,182 @@
+#pragma once
+// The sonar facade: the one object through which pages, dialogs, toolbars, the main window and
+// the topside links read and change the sonar's settings and read what the sonar reported.
+// It owns the SonarController. Writers never send: they copy a record out, change it, write it
+// back and call update(), which sends only what changed; update() also runs on every display
+// tick, so a change written without a call goes out within one tick.
+//
+// Connect sequence: the tick that sees the command link's transition count move posts the
+// connect queries (link up) and arms the identity state; the next tick sends the complete
+// configuration of every slot in use, forced. A link that is down sends nothing; a reconnect
+// request from the sonar (handled by the controller) makes the next tick see a new link.
+//
+// Threads: update() runs on the display tick and the pages' handlers, the getters and setters
+// on bus workers and topside threads too. The facade's own state (slot count, save flags,
+// start flags, update mode, the vehicle messages last sent) is under its own lock; update
+// passes are serialised by a second lock so two callers cannot interleave one connect
+// sequence. Records are handed out by value; pulse lists as immutable shared snapshots.
+
+#include <array>
+#include <chrono>
+#include <thread>
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <span>
+
+#include "core/sonar/SonarController.h"
+#include "core/sonar/SonarControllerHost.h"
+
+namespace qv {
+
+class BathyBinningSettings;
+class MessageProcessor;
+class StorageIF;
+class SurveyTeamStore;
+
+// The system information store's rebuild of its local copy from the current settings. The
+// store sits above the facade, so the facade owns this small interface.
+class LocalSystemInfoRefresh {
+public:
+    virtual ~LocalSystemInfoRefresh() = default;
+    virtual void refreshFromSettings() = 0;
+};
+
+// What the vehicle bathymetric update reads of display processing and the bathymetry state.
+class VehicleStateSource {
+public:
+    virtual ~VehicleStateSource() = default;
+    // TrackThreshold and Holdoff of display channel 0.
+    virtual std::array<float, 2> trackState() const = 0;
+    // The 288-byte BathyParameters of the bathymetry state.
+    virtual std::array<uint8_t, kBathyProcessingStateBodySize> bathyParameters() const = 0;
+};
+
+struct SonarIFDeps {
+    SonarCommandSink& commands;
+    COkarn2App& app;
+    GeneralSettings& general;
+    // The command link's transition count (odd while up); the wiring reads it from the
+    // network manager's link status.
+    std::function<int32_t()> commandLinkTransitions;
+    // The SonarCommand port of the network settings (for the controller's port correction).
+    std::function<int()> sonarCommandPort = [] { return 0; };
+    bool onePpsRisingEdgeFix = false;  // the main window's "onePPSWendrik"
+    bool externalKavrin = false;       // the main window's "externalKavrin"
+    MessageProcessor* sonarInputBus = nullptr;
+    BathyArrayIntake* bathymetry = nullptr;
+    BathyBinningSettings* binning = nullptr;  // automatic recording, vehicle update
+    StorageIF* storage = nullptr;             // automatic recording; null: none
+    const SurveyTeamStore* surveys = nullptr; // survey/team edition
+    LocalSystemInfoRefresh* systemInfo = nullptr;
+    const VehicleStateSource* vehicle = nullptr;
+    // The short pause after the trigger coupling commands (ms); tests pass none.
+    std::function<void(int64_t)> pause = [](int64_t ms) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+    };
+};
+
+class SonarIF : private SonarControllerHost {
+public:
+    enum Flag : uint32_t { kStarted = 1u << 0, kSettingsLoaded = 1u << 1 };
+    enum UpdateMode : int32_t { kModeNormal = 0, kModeVehicle = 1, kModeExternal = 2 };
+    static constexpr int kSaveFlagLoaded = 2;
+
+    // The controller is created here; attach() registers it on the commandBus.
+    explicit SonarIF(const SonarIFDeps& deps);
+    ~SonarIF() override;
+    SonarIF(const SonarIF&) = delete;
+    SonarIF& operator=(const SonarIF&) = delete;
+
+    // Registers the controller as an observer of the commandBus (once); the destructor
+    // removes it. The bus must outlive this object or be stopped first.
+    void attach(MessageProcessor& commandBus);
+
+    // --- Records (a slot outside 0..3 means slot 3) ---
+    int getSubsystemCount() const;
+    SubsystemConfig getSubsystemConfig(int slot) const { return controller_->getSubsystemConfig(slot); }
+    void setSubsystemConfig(const SubsystemConfig& config, int slot) {
+        controller_->setSubsystemConfig(config, slot);
+    }
+    ResponderConfig getResponderConfig() const { return controller_->getResponderConfig(); }
+    void setResponderConfig(const ResponderConfig& c) { controller_->setResponderConfig(c); }
+    TriggerSelection getSelectedSubsystem() const { return controller_->getSelectedSubsystem(); }
+    void setSelectedSubsystem(const TriggerSelection& s) { controller_->setSelectedSubsystem(s); }
+
+    // --- The periodic poll and apply ---
+    void update();
+    int32_t updateMode() const;
+
+    // --- What the sonar reported ---
+    PulseListSnapshot getPulseList(int slot) const { return controller_->pulseList(slot); }
+    int32_t getPulseTableVersion(int slot) const { return controller_->pulseListVersion(slot); }
+    int32_t getArrayChoicesVersion() const { return controller_->arrayChoicesVersion(); }
+    int32_t getArrayChoiceCount() const { return controller_->arrayChoiceCount(); }
+    int getArrayChoices(std::span<ArrayChoice> out) const { return controller_->arrayChoices(out); }
+    bool getArrayChoice(int index, ArrayChoice& out) const { return controller_->arrayChoice(index, out); }
+    SonarHealthBlock getHealthBlock() const { return controller_->healthBlock(); }
+    SystemTable getSystemTable() const { return controller_->systemTable(); }
+    int32_t getReportedAdcGain(int slot, int channel) const {
+        return controller_->reportedAdcGain(slot, channel);
+    }
+    int32_t getHeaveInversion() const { return controller_->heaveInversion(); }
+    int32_t getOnePpsEdge() const { return controller_->onePpsEdge(); }
+    int32_t getReplyCount() const { return controller_->replyStateCount(); }
+
+    void applyPulseCalibration(int32_t value, int channel) { controller_->applyPulseCalibration(value, channel); }
+    void setHeaveInversion(int32_t value) { controller_->setHeaveInversion(value); }
+    void setOnePpsEdge(int32_t value) { controller_->setOnePpsEdge(value); }
+
+    // --- Settings ("Responder", "Trigger", "Sonar", "SBSonar%d", "SBSonar%d_%d") ---
+    // Once per run: loads the settings unless they were loaded already.
+    void start();
+    void loadSettings();
+    // Nothing before the settings were loaded once; then only the slots loaded.
+    void saveSettings();
+    uint32_t flags() const;
+    int saveFlag(int slot) const;
+
+    SonarController& controller() { return *controller_; }
+    const SonarController& controller() const { return *controller_; }
+
+private:
+    // SonarControllerHost
+    int subsystemCount() const override { return getSubsystemCount(); }
+    int sonarCommandPort() const override { return deps_.sonarCommandPort(); }
+    bool onePpsRisingEdgeFix() const override { return deps_.onePpsRisingEdgeFix; }
+
+    void updateNormal();
+    void updateVehicle();
+    void postConnectQueries();
+    void autoRecord();
+    int activeSubsystem(const std::array<SubsystemConfig, kSonarSlotCount>& slots,
+                        const TriggerSelection& trigger) const;
+    void reselectOnRateChange();
+    void refreshLocalSystemInfo(const SubsystemConfig& slot1);
+
+    SonarIFDeps deps_;
+    std::unique_ptr<SonarController> controller_;
+    MessageProcessor* commandBus_ = nullptr;
+
+    mutable std::mutex mutex_;  // the fields below
+    int32_t subsystemCount_ = 0;
+    std::array<int32_t, kSonarSlotCount> saveFlags_{};
+    uint32_t flags_ = 0;
+    int32_t mode_ = kModeNormal;
+
+    // Serialises update passes; the state below belongs to the pass that holds it.
+    std::mutex updateMutex_;
+    int32_t lastApplied_ = -1;          // configuration change counter last applied
+    int32_t lastTriggerChanges_ = -1;   // trigger selection change counter last seen
+    bool pendingCoupling_ = false;
+    std::optional<std::array<float, 2>> lastTrackState_;
+    int32_t lastTrackSource_ = 0;
+    std::optional<NavigationOverride> lastNavigation_;
+    std::array<std::array<float, kSonarChannelCount>, kSonarSlotCount> lastPulsePower_{};
+    std::array<float, kSonarSlotCount> lastOverallPower_{};
+};
+
+}  // namespace qv

@@ -1,0 +1,32 @@
+#include "core/startup/ShutdownSequence.h"
+
+#include <chrono>
+#include <thread>
+
+#include "core/app/COkarn2App.h"
+
+namespace qv::startup {
+
+bool ShutdownSequence::run(ExitKind kind) {
+    if (ran_) return false;
+    ran_ = true;
+    if (kind == ExitKind::Close) steps_.saveConfiguration();
+    if (kind == ExitKind::SaveSettings) steps_.saveConfigurationAs();
+    steps_.postPingOff();
+    steps_.stopRecordingAndPlayback();
+    wait_(kAfterRecordingStopMs);
+    steps_.stopBuses();
+    wait_(kAfterBusesStopMs);
+    steps_.stopSocketManager();
+    application().setProfileName(kScratchProfile);
+    steps_.stopAllSubsystems();
+    wait_(kAfterSubsystemsStopMs);
+    steps_.closeFrame();
+    return true;
+}
+
+void sleepMs(int64_t ms) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+}  // namespace qv::startup

@@ -1,0 +1,19 @@
+#pragma once
+// SIGTERM and SIGINT turned into something the user-interface thread can wait on: the
+// handler only writes the signal number into a pipe (the self-pipe form, safe in a signal
+// handler); the program watches the pipe's read end and, when it becomes readable, asks
+// the main frame to close as "Exit / &Don't Save Settings" does.
+
+namespace qv::startup {
+
+class TerminationSignals {
+public:
+    // Installs the handlers once; returns the pipe's read end (non-blocking), -1 on failure.
+    static int install();
+    // The next signal number waiting in the pipe, 0 when none.
+    static int take();
+    // Restores the default handlers and closes the pipe.
+    static void uninstall();
+};
+
+}  // namespace qv::startup

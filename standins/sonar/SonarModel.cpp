@@ -1,0 +1,245 @@
+#include "standins/sonar/SonarModel.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "common/messages/MessageTypes.h"
+#include "common/messages/SonarMessageHeader.h"
+#include "standins/sonar/SonarStandin.h"
+#include "standins/sonar/WireMessage.h"
+
+namespace qv::standin {
+
+namespace {
+
+constexpr std::uint32_t kSubsystemRecordSize = 792;
+constexpr std::uint32_t kSerialRecordSize = 64;
+constexpr std::uint32_t kInfoFixedSize = 64;
+constexpr std::uint32_t kPulseDescriptorSize = 360;
+constexpr std::uint32_t kPulseEntrySize = 616;
+constexpr std::uint32_t kExtendedStatusSize = 64;
+
+// A body under construction at fixed little-endian offsets.
+struct Body {
+    std::vector<std::uint8_t> bytes;
+    explicit Body(std::size_t size) : bytes(size, 0) {}
+    template <typename T>
+    void put(std::size_t offset, T value) {
+        std::memcpy(bytes.data() + offset, &value, sizeof value);
+    }
+    void text(std::size_t offset, const std::string& t, std::size_t field) {
+        std::memcpy(bytes.data() + offset, t.data(), std::min(t.size(), field - 1));
+    }
+};
+
+std::vector<std::uint8_t> word(std::int32_t v) {
+    Body b(4);
+    b.put(0, v);
+    return b.bytes;
+}
+
+std::optional<std::int32_t> wordOf(const std::vector<std::uint8_t>& body, std::size_t at = 0) {
+    if (body.size() < at + 4) return std::nullopt;
+    std::int32_t v;
+    std::memcpy(&v, body.data() + at, sizeof v);
+    return v;
+}
+
+}  // namespace
+
+SonarModel::SonarModel(SonarModelOptions options) : options_(std::move(options)) {
+    for (const auto& s : options_.subsystems) subsystems_[s.number];
+}
+
+std::vector<std::vector<std::uint8_t>> SonarModel::handle(const ReceivedMessage& message) {
+    SonarMessageHeader h{};
+    std::memcpy(&h, message.bytes.data(), std::min(message.bytes.size(), sizeof h));
+    auto span = message.body();
+    std::vector<std::uint8_t> body(span.begin(), span.end());
+    if (h.commandType == CommandSet) {
+        apply(h.type, h.subsystem, h.channel, body);
+        return {};
+    }
+    if (h.commandType != CommandGet) return {};
+    std::uint8_t session = h.session;
+    if (h.type == PulseListMessage || h.type == PulseTableMessage) session = SessionSonarCommand;
+    return {wireMessage(h.type, CommandReply, answer(h.type, h.subsystem, h.channel),
+                        {.session = session, .subsystem = h.subsystem, .channel = h.channel})};
+}
+
+void SonarModel::apply(std::uint16_t type, std::uint8_t subsystem, std::uint8_t channel,
+                       const std::vector<std::uint8_t>& body) {
+    lastSet_[{type, subsystem, channel}] = body;
+    auto value = wordOf(body);
+    switch (type) {
+    case PingEnableMessage:
+        if (value) subsystems_[subsystem].pingOn = *value != 0;
+        break;
+    case RangeMessage:
+        if (value && *value > 0) {
+            subsystems_[subsystem].byRange = true;
+            subsystems_[subsystem].rangeMilli = *value;
+        }
+        break;
+    case PingRateMessage:
+        if (value && *value > 0) {
+            subsystems_[subsystem].byRange = false;
+            subsystems_[subsystem].rateMilli = *value;
+        }
+        break;
+    case SampleCountMessage:
+        // The window of channel 0 stands for the subsystem's traces.
+        if (channel == 0 && body.size() >= 16) {
+            subsystems_[subsystem].startSample = static_cast<std::uint32_t>(*wordOf(body, 4));
+            subsystems_[subsystem].windowSamples = static_cast<std::uint32_t>(*wordOf(body, 8));
+        }
+        break;
+    case HeaveInversionMessage:
+        if (value && (*value == 0 || *value == 1)) heaveInversion_ = *value;
+        break;
+    case OnePpsEdgeMessage:
+        if (value && *value >= 0 && *value <= 2) onePpsEdge_ = *value;
+        break;
+    case SonarSerialConfigMessage:
+        // The program's settings for a serial port: it is no longer waiting for them.
+        for (auto& port : options_.serialPorts)
+            if (port.channel == channel) port.state = 3;
+        break;
+    default:
+        break;
+    }
+}
+
+std::vector<std::uint8_t> SonarModel::answer(std::uint16_t type, std::uint8_t subsystem,
+                                             std::uint8_t channel) {
+    switch (type) {
+    case SystemTableMessage: {
+        Body b(kSystemTableReplyBodySize);
+        b.put(0, options_.sonarType);
+        b.put(4, static_cast<std::uint32_t>(options_.subsystems.size()));
+        return b.bytes;
+    }
+    case SystemInfoMessage: {
+        auto whole = systemInfoMessage();
+        return {whole.begin() + kMessageHeaderSize, whole.end()};
+    }
+    case ArrayChoicesMessage: {
+        Body b(options_.arrayChoices.size() * kArrayChoiceEntrySize);
+        for (std::size_t i = 0; i < options_.arrayChoices.size(); ++i)
+            b.text(i * kArrayChoiceEntrySize, options_.arrayChoices[i], kArrayChoiceEntrySize);
+        return b.bytes;
+    }
+    case SonarIdentityMessage: {
+        Body b(kSonarIdentityReplyBodySize);
+        b.text(0, options_.identity, kSonarIdentityReplyBodySize);
+        return b.bytes;
+    }
+    case HeaveInversionMessage: return word(heaveInversion_);
+    case OnePpsEdgeMessage: return word(onePpsEdge_);
+    case PulseListMessage: return pulseListBody();
+    case PulseTableMessage: return pulseTableBody();
+    case PingRateMessage: {
+        const Subsystem& s = subsystems_[subsystem];
+        return word(s.byRange ? static_cast<std::int32_t>(750'000'000LL / std::max(s.rangeMilli, 1))
+                              : s.rateMilli);
+    }
+    case AdcRateMessage: return word(options_.adcRateMilli);
+    case SonarHealthMessage: {
+        Body b(kSonarHealthReplyBodySize);
+        b.put(0, options_.sonarType);
+        std::uint32_t on = 0;
+        for (const auto& [number, s] : subsystems_) on += s.pingOn;
+        b.put(4, on);
+        return b.bytes;
+    }
+    case ExtendedStatusMessage: {
+        Body b(kExtendedStatusSize);
+        b.put(0, options_.sonarType);
+        return b.bytes;
+    }
+    case ArrayInfoMessage: return Body(kArrayInfoRepostBodySize).bytes;
+    case ArrayCalibrationMessage: return Body(kArrayCalibrationMinReplyBodySize).bytes;
+    default: {
+        auto it = lastSet_.find({type, subsystem, channel});
+        return it == lastSet_.end() ? std::vector<std::uint8_t>{} : it->second;
+    }
+    }
+}
+
+std::vector<std::uint8_t> SonarModel::systemInfoMessage() const {
+    const auto n = static_cast<std::uint32_t>(options_.subsystems.size());
+    const auto k = static_cast<std::uint32_t>(options_.serialPorts.size());
+    Body b(kInfoFixedSize + n * kSubsystemRecordSize + k * kSerialRecordSize);
+    b.put(0, options_.sonarType);
+    b.put(12, n);
+    b.put(16, k);
+    for (std::uint32_t i = 0; i < n; ++i) {
+        std::size_t at = kInfoFixedSize + i * kSubsystemRecordSize;
+        b.put(at, static_cast<std::int32_t>(options_.subsystems[i].number));
+        b.put(at + 4, static_cast<std::int32_t>(options_.subsystems[i].enabled));
+    }
+    for (std::uint32_t i = 0; i < k; ++i) {
+        std::size_t at = kInfoFixedSize + n * kSubsystemRecordSize + i * kSerialRecordSize;
+        b.put(at, options_.serialPorts[i].channel);
+        b.put(at + 12, options_.serialPorts[i].state);
+    }
+    return wireMessage(SystemInfoMessage, CommandReply, b.bytes, {.session = SessionSonarCommand});
+}
+
+std::vector<std::uint8_t> SonarModel::pulseListBody() const {
+    Body b(options_.pulses.size() * kPulseDescriptorSize);
+    for (std::size_t i = 0; i < options_.pulses.size(); ++i) {
+        const StandinPulse& p = options_.pulses[i];
+        std::size_t at = i * kPulseDescriptorSize;
+        b.text(at, p.name, 80);
+        b.put(at + 80, p.packedCount);
+        b.put(at + 82, p.maxRate);
+        b.put(at + 92, p.tableC);
+    }
+    return b.bytes;
+}
+
+std::vector<std::uint8_t> SonarModel::pulseTableBody() const {
+    Body b(options_.pulses.size() * kPulseEntrySize);
+    for (std::size_t i = 0; i < options_.pulses.size(); ++i) {
+        const StandinPulse& p = options_.pulses[i];
+        std::size_t at = i * kPulseEntrySize;
+        b.text(at, p.name, 80);
+        b.put(at + 80, p.packedCount);
+        b.put(at + 82, std::uint16_t{1});
+        b.put(at + 84, static_cast<float>(p.maxRate));
+        for (int j = 0; j < 16; ++j) b.put(at + 220 + 4 * j, static_cast<float>(p.tableC));
+        b.put(at + 552, p.pulseLength);
+    }
+    return b.bytes;
+}
+
+std::uint32_t SonarModel::intervalMs(std::uint8_t subsystem) const {
+    auto it = subsystems_.find(subsystem);
+    if (it == subsystems_.end()) return 0;
+    const Subsystem& s = it->second;
+    // A range is served by the two-way travel time at 1500 m/s: range x 1000 / 750 ms.
+    std::int64_t ms = s.byRange ? s.rangeMilli / 750 : 1'000'000LL / std::max(s.rateMilli, 1);
+    return static_cast<std::uint32_t>(std::max<std::int64_t>(ms, 1));
+}
+
+bool SonarModel::pingOn(std::uint8_t subsystem) const {
+    auto it = subsystems_.find(subsystem);
+    return it != subsystems_.end() && it->second.pingOn;
+}
+
+std::optional<std::pair<std::uint32_t, std::uint32_t>> SonarModel::sampleWindow(
+    std::uint8_t subsystem) const {
+    auto it = subsystems_.find(subsystem);
+    if (it == subsystems_.end() || !it->second.windowSamples) return std::nullopt;
+    return std::make_pair(it->second.startSample, *it->second.windowSamples);
+}
+
+std::optional<std::vector<std::uint8_t>> SonarModel::lastSet(std::uint16_t type, std::uint8_t subsystem,
+                                                             std::uint8_t channel) const {
+    auto it = lastSet_.find({type, subsystem, channel});
+    if (it == lastSet_.end()) return std::nullopt;
+    return it->second;
+}
+
+}  // namespace qv::standin

@@ -1,0 +1,104 @@
+#pragma once
+// The sonar's side of the command link, as the stand-in plays it: a small state that every
+// command changes and every query is answered from. A reply has the query's type, subsystem,
+// channel and session byte; the pulse list and pulse table always carry session 250, which
+// is the only session the program takes them from.
+//
+// What is modelled: the system table, the system information of a configurable sonar type
+// (subsystem and serial-port records), array choices, identity text, heave inversion, the
+// one-PPS edge, the pulse list and table, ping and ADC rates, health and extended status; per
+// subsystem the ping enable, the ping rate or range (from which the stand-in streams its
+// pings) and the sample window. Every other set is kept as its last body and answered back to a
+// query of the same type, subsystem and channel.
+//
+// Not thread-safe: the stand-in uses it under its own lock.
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <tuple>
+#include <utility>
+#include <vector>
+
+namespace qv::standin {
+
+struct ReceivedMessage;
+
+struct StandinSubsystem {
+    std::uint8_t number = 20;
+    bool enabled = true;
+};
+
+struct StandinSerialPort {
+    std::int32_t channel = 0;
+    std::int32_t state = 1;  // 1: waiting for its settings from the program
+};
+
+struct StandinPulse {
+    std::string name;
+    std::uint16_t packedCount = 0;  // pulse count << 4
+    std::uint8_t maxRate = 30;      // Hz
+    std::uint32_t tableC = 0;
+    float pulseLength = 0.001f;     // s (pulse table only)
+};
+
+struct SonarModelOptions {
+    std::uint32_t sonarType = 23;
+    std::vector<StandinSubsystem> subsystems{{0, true}, {20, true}, {21, true}};
+    std::vector<StandinSerialPort> serialPorts;
+    std::string identity = "Standin Sonar 4300-MP";
+    std::vector<std::string> arrayChoices{"Standard array", "Wide array"};
+    std::vector<StandinPulse> pulses{{"CW 100 kHz", 0, 30, 100}, {"FM 400 kHz", 0x20, 20, 200}};
+    std::int32_t adcRateMilli = 25'000'000;  // 25 kHz x 1000
+};
+
+class SonarModel {
+public:
+    explicit SonarModel(SonarModelOptions options = {});
+
+    // Applies a command, or answers a query with the replies returned (whole messages).
+    std::vector<std::vector<std::uint8_t>> handle(const ReceivedMessage& message);
+
+    // The SystemInfoMessage (type 182, reply) describing this sonar.
+    std::vector<std::uint8_t> systemInfoMessage() const;
+
+    // State for tests.
+    bool pingOn(std::uint8_t subsystem) const;
+    // The ping interval the subsystem's rate or range gives (ms).
+    std::uint32_t intervalMs(std::uint8_t subsystem) const;
+    // The sample window (first sample, samples) of the subsystem's last sample count.
+    std::optional<std::pair<std::uint32_t, std::uint32_t>> sampleWindow(std::uint8_t subsystem) const;
+    std::int32_t heaveInversion() const { return heaveInversion_; }
+    std::int32_t onePpsEdge() const { return onePpsEdge_; }
+    // The body of the last set of (type, subsystem, channel).
+    std::optional<std::vector<std::uint8_t>> lastSet(std::uint16_t type, std::uint8_t subsystem,
+                                                     std::uint8_t channel) const;
+    const SonarModelOptions& options() const { return options_; }
+    void setSonarType(std::uint32_t type) { options_.sonarType = type; }
+
+private:
+    struct Subsystem {
+        bool pingOn = false;
+        bool byRange = true;
+        std::int32_t rateMilli = 10'000;   // Hz x 1000
+        std::int32_t rangeMilli = 75'000;  // m x 1000
+        std::uint32_t startSample = 0;
+        std::optional<std::uint32_t> windowSamples;
+    };
+    using Key = std::tuple<std::uint16_t, std::uint8_t, std::uint8_t>;
+
+    std::vector<std::uint8_t> answer(std::uint16_t type, std::uint8_t subsystem, std::uint8_t channel);
+    void apply(std::uint16_t type, std::uint8_t subsystem, std::uint8_t channel,
+               const std::vector<std::uint8_t>& body);
+    std::vector<std::uint8_t> pulseListBody() const;
+    std::vector<std::uint8_t> pulseTableBody() const;
+
+    SonarModelOptions options_;
+    std::map<std::uint8_t, Subsystem> subsystems_;
+    std::map<Key, std::vector<std::uint8_t>> lastSet_;
+    std::int32_t heaveInversion_ = 0;
+    std::int32_t onePpsEdge_ = 1;
+};
+
+}  // namespace qv::standin

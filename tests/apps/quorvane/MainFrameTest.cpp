@@ -1,0 +1,96 @@
+// The program's start-up in-process on the offscreen platform: the real frame, the clock
+// timer and the termination signal ending it through the exit sequence.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDialog>
+#include <QLineEdit>
+#include <csignal>
+#include <filesystem>
+
+#include "apps/quorvane/InterimMainFrame.h"
+#include "apps/quorvane/ProgramWiring.h"
+#include "common/settings/ProfileFiles.h"
+#include "core/app/COkarn2App.h"
+#include "core/netmgr/NetworkManager.h"
+#include "core/startup/AboutDialog.h"
+#include "tests/support/TempDir.h"
+#include "tests/support/Wait.h"
+
+namespace qv {
+namespace {
+
+class MainFrameTest : public test::TempDirTest {
+protected:
+    void SetUp() override {
+        previous_ = std::filesystem::current_path();
+        std::filesystem::current_path(tmp.path());
+        tmp.write("systemType.ncf", "12");  // a type no other test of the suite runs
+        // No sonar to talk to here: the links stay off.
+        tmp.write("QuorvaneLastDashel.Okg", "[Message]\nEnableNetworkIO=0\n");
+    }
+    void TearDown() override {
+        settings::setApplicationProfile({});
+        std::filesystem::current_path(previous_);
+    }
+    bool waitProcessing(const std::function<bool()>& cond) {
+        return test::waitUntil([&] {
+            QApplication::processEvents();
+            return cond();
+        });
+    }
+
+    COkarn2App& app = application();
+    NetworkManager network;
+    std::vector<int64_t> waits;
+
+private:
+    std::filesystem::path previous_;
+};
+
+TEST_F(MainFrameTest, StartsWithTheTitleOfTheTypeAndEndsOnSigtermThroughTheExitSequence) {
+    ProgramWiring wiring(app, network);
+    wiring.setShutdownWait([&](int64_t ms) { waits.push_back(ms); });
+    ASSERT_EQ(wiring.start({}).result, startup::StartupResult::Run);
+    InterimMainFrame* frame = wiring.mainFrame();
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(frame->windowTitle().toStdString(), "Pelworth  Quorvane - Dashel-M  Single Frequency Side-Scan");
+    EXPECT_TRUE(frame->isVisible());
+    EXPECT_TRUE(frame->isMaximized());
+    EXPECT_NE(frame->centralArea(), nullptr);
+    EXPECT_EQ(app.startingUp, 0);
+    EXPECT_EQ(network.sonarInputBus().state(), BusState::Running);
+
+    ASSERT_EQ(std::raise(SIGTERM), 0);
+    ASSERT_TRUE(waitProcessing([&] { return wiring.exited(); }));
+    EXPECT_EQ(waits, (std::vector<int64_t>{500, 1000, 1000}));
+    EXPECT_FALSE(frame->isVisible());
+    EXPECT_EQ(settings::applicationProfile(), ".\\temp.ini");
+    EXPECT_NE(network.sonarInputBus().state(), BusState::Running);
+}
+
+TEST_F(MainFrameTest, ClosingTheWindowRunsTheSequenceOnceAndMinimizedStartsMinimised) {
+    ProgramWiring wiring(app, network);
+    wiring.setShutdownWait([&](int64_t ms) { waits.push_back(ms); });
+    ASSERT_EQ(wiring.start(startup::interpretFileName("minimized")).result, startup::StartupResult::Run);
+    InterimMainFrame* frame = wiring.mainFrame();
+    EXPECT_TRUE(frame->isMinimized());
+    frame->close();  // the window's close box: "E&xit"
+    EXPECT_TRUE(wiring.exited());
+    EXPECT_FALSE(frame->isVisible());
+    frame->close();
+    EXPECT_EQ(waits.size(), 3u) << "the sequence runs once";
+}
+
+TEST(AboutBoxDialog, ShowsTheEditionAndVersion) {
+    std::unique_ptr<QDialog> box(startup::makeAboutBox(nullptr, 12, false));
+    EXPECT_EQ(box->windowTitle(), "About Quorvane");
+    auto* text = box->findChild<QLineEdit*>("aboutText");
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->text(), "Quorvane Dashel-M Version 43.0.1.103");
+    std::unique_ptr<QDialog> nerrin(startup::makeAboutBox(nullptr, 62, false));
+    EXPECT_EQ(nerrin->windowTitle(), "About Quorvane Nerrin");
+}
+
+}  // namespace
+}  // namespace qv

@@ -1,0 +1,152 @@
+// The quorvane program as a process: its exit codes, the single-instance rule, and a short
+// run against the sonar stand-in ended by SIGTERM through the exit sequence.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "standins/sonar/SonarStandin.h"
+#include "tests/recording/playback/PlaybackTestSupport.h"
+#include "tests/support/TempDir.h"
+#include "tests/support/Wait.h"
+
+extern char** environ;
+
+namespace qv {
+namespace {
+
+// A quorvane process working in a folder, its output captured in files there.
+class Program {
+public:
+    Program(const test::TempDir& folder, std::vector<std::string> args = {}) : folder_(folder) {
+        std::vector<std::string> all{QUORVANE_PROGRAM};
+        all.insert(all.end(), args.begin(), args.end());
+        std::vector<char*> argv;
+        for (auto& a : all) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        std::string out = folder.file("quorvane.out"), err = folder.file("quorvane.err");
+        posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_addchdir_np(&actions, folder.path().c_str());
+        started_ = posix_spawn(&pid_, all[0].c_str(), &actions, nullptr, argv.data(), environ) == 0;
+        posix_spawn_file_actions_destroy(&actions);
+    }
+    ~Program() {
+        if (running()) {
+            ::kill(pid_, SIGKILL);
+            ::waitpid(pid_, nullptr, 0);
+        }
+    }
+    bool started() const { return started_; }
+    bool running() const { return started_ && !status_; }
+    void signal(int s) const { ::kill(pid_, s); }
+    // The exit status, once the process ended within timeoutMs.
+    std::optional<int> waitForExit(int64_t timeoutMs) {
+        test::waitUntil(
+            [&] {
+                int status = 0;
+                if (::waitpid(pid_, &status, WNOHANG) == pid_) status_ = status;
+                return status_.has_value();
+            },
+            timeoutMs);
+        if (!status_ || !WIFEXITED(*status_)) return std::nullopt;
+        return WEXITSTATUS(*status_);
+    }
+    std::string out() const { return test::TempDir::read(folder_.file("quorvane.out")); }
+    std::string err() const { return test::TempDir::read(folder_.file("quorvane.err")); }
+
+private:
+    const test::TempDir& folder_;
+    pid_t pid_ = -1;
+    bool started_ = false;
+    std::optional<int> status_;
+};
+
+unsigned long long reportedPings(const std::string& out);
+
+// Type 4 here: no other test of the suite runs it, so parallel tests never share a title.
+constexpr const char* kType = "4";
+
+TEST(QuorvaneProgram, RefusedSystemTypesEndWithCode156) {
+    for (const char* type : {"200", "-1", "2"}) {
+        test::TempDir folder;
+        folder.write("systemType.ncf", type);
+        Program program(folder);
+        ASSERT_TRUE(program.started());
+        EXPECT_EQ(program.waitForExit(30'000), 156) << type;
+        EXPECT_NE(program.err().find("Configuration Error"), std::string::npos) << program.err();
+    }
+}
+
+TEST(QuorvaneProgram, RunsAgainstTheStandinAndEndsCleanlyOnSigterm) {
+    standin::SonarStandin sonar;
+    ASSERT_TRUE(sonar.start());
+    test::TempDir folder;
+    folder.write("systemType.ncf", kType);
+    folder.write("QuorvaneLastCalvex.Okg", "[MessageSonarCommand]\nHostName=127.0.0.1\nPort=" +
+                                               std::to_string(sonar.commandPort()) +
+                                               "\n[MessageSonarData]\nHostName=127.0.0.1\nPort=" +
+                                               std::to_string(sonar.dataPort()) + "\n");
+    Program program(folder);
+    ASSERT_TRUE(program.started());
+    ASSERT_TRUE(test::waitUntil(
+        [&] { return sonar.connected(standin::SonarPort::Command) && sonar.connected(standin::SonarPort::Data); },
+        30'000))
+        << program.err();
+
+    // A second copy with the same title ends quietly while the first runs.
+    test::TempDir other;
+    other.write("systemType.ncf", kType);
+    Program second(other);
+    EXPECT_EQ(second.waitForExit(30'000), 0);
+    EXPECT_TRUE(program.running());
+
+    // Pings flow while it runs.
+    sonar.streamCompactPings({});
+    ASSERT_TRUE(test::waitUntil([&] { return sonar.pingsStreamed() >= 5; }, 30'000));
+
+    program.signal(SIGTERM);
+    // The sequence pauses 2.5 s in all; a sanitizer build needs some more to unwind.
+    EXPECT_EQ(program.waitForExit(20'000), 0) << program.err();
+    EXPECT_GT(reportedPings(program.out()), 0u) << program.out();
+    EXPECT_TRUE(test::waitUntil([&] { return !sonar.connected(standin::SonarPort::Command); }, 10'000));
+}
+
+unsigned long long reportedPings(const std::string& out) {
+    unsigned long long pings = 0;
+    size_t line = out.find("quorvane: ");
+    for (; line != std::string::npos; line = out.find("quorvane: ", line + 1)) {
+        if (std::sscanf(out.c_str() + line, "quorvane: %llu pings received", &pings) == 1) return pings;
+    }
+    return 0;
+}
+
+TEST(QuorvaneProgram, ADataFileOnTheCommandLinePlaysBack) {
+    test::TempDir folder;
+    folder.write("systemType.ncf", "0");  // playback only
+    test::Bytes file;
+    for (int i = 0; i < 40; ++i) test::append(file, test::pingBytes(SubsystemSideScan0, static_cast<uint8_t>(i % 2), i));
+    test::writeFile(folder.file("line1.okd"), file);
+    Program program(folder, {folder.file("line1.okd")});
+    ASSERT_TRUE(program.started());
+    ASSERT_TRUE(test::waitUntil([&] { return program.out().find("to its end") != std::string::npos; }, 30'000))
+        << program.out() << program.err();
+    EXPECT_NE(program.out().find("line1.okd"), std::string::npos);
+    program.signal(SIGTERM);
+    EXPECT_EQ(program.waitForExit(20'000), 0) << program.err();
+    EXPECT_EQ(reportedPings(program.out()), 40u) << program.out();
+}
+
+}  // namespace
+}  // namespace qv
