@@ -4,6 +4,7 @@
 #include "core/links/CoverageFeed.h"
 #include "core/links/TargetLink.h"
 #include "core/netmgr/NetworkManager.h"
+#include "core/sonarif/SonarIF.h"
 #include "display/general/BathyBinningSettings.h"
 #include "display/general/GeneralSettings.h"
 #include "display/store/DisplayStore.h"
@@ -39,6 +40,12 @@ void wireBuiltSubsystems(SubsystemTable& table) {
     table.wire("BathyBinningSettings::saveSettings", [] { getBathyBinningSettings().saveSettings(); });
     table.wire("BathyBinningSettings::start", [] { getBathyBinningSettings().start(); });
     table.wire("BathyBinningSettings::stop", [] { getBathyBinningSettings().stop(); });
+}
+
+void wireSonarIF(SubsystemTable& table, SonarIF& sonar) {
+    table.wire("SonarIF::loadSettings", [&sonar] { sonar.loadSettings(); });
+    table.wire("SonarIF::saveSettings", [&sonar] { sonar.saveSettings(); });
+    table.wire("SonarIF::start", [&sonar] { sonar.start(); });
 }
 
 }  // namespace qv::config

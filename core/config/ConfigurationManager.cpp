@@ -115,18 +115,6 @@ void ConfigurationManager::startAllSubsystems() {
 
 void ConfigurationManager::stopAllSubsystems() { table_.run(Operation::Stop, context()); }
 
-void ConfigurationManager::shutDown(ExitPath path, const std::function<void()>& stopBuses) {
-    switch (path) {
-    case ExitPath::Close:
-    case ExitPath::Exit: saveConfiguration(); break;
-    case ExitPath::ExitSaveSettings: saveConfigurationAs(); break;
-    case ExitPath::ExitDontSave: break;
-    }
-    if (stopBuses) stopBuses();
-    useTempProfile();
-    stopAllSubsystems();
-}
-
 void ConfigurationManager::readAuvStartupOptions() {
     AuvTargets::BathyParameters parameters{};
     if (auvTargets_ != nullptr) parameters = auvTargets_->bathyParameters();

@@ -8,7 +8,6 @@
 // worker threads reading settings meanwhile read from that file.
 
 #include <cstdint>
-#include <functional>
 #include <string>
 
 #include "core/config/SubsystemTable.h"
@@ -28,14 +27,6 @@ struct CurrentConfigurationFile {
     std::string path;
     int32_t startCount = 0;  // one per startAllSubsystems
     int32_t reserved[2] = {0, 0};
-};
-
-// How the operator left the program: what is saved before the subsystems stop.
-enum class ExitPath {
-    Close,             // the window's close box: save to the last-used file
-    Exit,              // "E&xit": save to the last-used file
-    ExitSaveSettings,  // "E&xit / Save Settings": save to a chosen file
-    ExitDontSave,      // "Exit / &Don't Save Settings": nothing saved
 };
 
 class ConfigurationManager {
@@ -67,17 +58,14 @@ public:
     void loadConfigurationFile(const std::string& path);
     void saveConfigurationFile(const std::string& path);
     // Points the application profile at the scratch file, so whatever the subsystems write
-    // while stopping lands there and not in a configuration file.
+    // while stopping lands there and not in a configuration file (the shutdown calls it after
+    // the buses and the socket manager stopped, before stopAllSubsystems).
     void useTempProfile();
 
     void loadAllSettings();
     void saveAllSettings();
     void startAllSubsystems();
     void stopAllSubsystems();
-
-    // The shutdown of the main window: the exit path's save, then stopBuses (the buses and the
-    // socket manager), the scratch profile and stopAllSubsystems.
-    void shutDown(ExitPath path, const std::function<void()>& stopBuses);
 
     // AUV types: start-up options (before the last-used file is looked at), and the options
     // applied after each loaded configuration.

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "common/settings/ProfileSection.h"
+#include "core/startup/ShutdownSequence.h"
 #include "tests/core/config/ConfigFixture.h"
 
 namespace qv::config::test {
@@ -26,6 +29,43 @@ protected:
     std::string loadedFrom;
     int saves = 0;
 };
+
+// The program's shutdown over this manager: its saves and its stop of every subsystem.
+class ShutdownOverManager final : public startup::ShutdownSteps {
+public:
+    explicit ShutdownOverManager(ConfigurationManager& manager) : manager_(manager) {}
+    void saveConfiguration() override { manager_.saveConfiguration(); }
+    void saveConfigurationAs() override { manager_.saveConfigurationAs(); }
+    void postPingOff() override {}
+    void stopRecordingAndPlayback() override {}
+    void stopBuses() override {}
+    void stopSocketManager() override {}
+    void stopAllSubsystems() override { manager_.stopAllSubsystems(); }
+    void closeFrame() override {}
+
+private:
+    ConfigurationManager& manager_;
+};
+
+// The shutdown names the scratch file relative to the working folder.
+class InFolder {
+public:
+    explicit InFolder(const std::filesystem::path& folder)
+        : kept_(std::filesystem::current_path()) {
+        std::filesystem::current_path(folder);
+    }
+    ~InFolder() { std::filesystem::current_path(kept_); }
+    InFolder(const InFolder&) = delete;
+    InFolder& operator=(const InFolder&) = delete;
+
+private:
+    std::filesystem::path kept_;
+};
+
+void exitProgram(ConfigurationManager& manager, startup::ExitKind kind) {
+    ShutdownOverManager steps(manager);
+    startup::ShutdownSequence(steps, [](int64_t) {}).run(kind);
+}
 
 TEST_F(ConfigurationFiles, CancelledChooserAtStartUpLoadsTheDefaultsFileAndKeepsTheEmptyName) {
     tmp.write("Defaults.Okg", "[Fake]\nvalue=7\n");
@@ -68,7 +108,10 @@ TEST_F(ConfigurationFiles, SaveToANewNameThenExitWritesTheLastUsedFile) {
     EXPECT_EQ(readInt(renamed, "Fake", "saved"), 1);
     EXPECT_EQ(frontEnd.requests.at(0).open, false);
 
-    manager.shutDown(ExitPath::Exit, {});
+    {
+        InFolder folder(tmp.path());
+        exitProgram(manager, startup::ExitKind::Close);
+    }
     EXPECT_EQ(readInt(app.lastUsedFile(), "Fake", "saved"), 2);
     EXPECT_EQ(readInt(renamed, "Fake", "saved"), 1);
     // The exit's save wrote the layout too.
@@ -76,14 +119,15 @@ TEST_F(ConfigurationFiles, SaveToANewNameThenExitWritesTheLastUsedFile) {
 }
 
 TEST_F(ConfigurationFiles, EveryExitPathLeavesTheStoppingWritesInTheScratchFileOnly) {
+    using startup::ExitKind;
     struct Case {
-        ExitPath path;
+        ExitKind kind;
         bool lastUsedSaved;
     };
-    for (const Case c : {Case{ExitPath::Close, true}, Case{ExitPath::Exit, true},
-                         Case{ExitPath::ExitSaveSettings, false},
-                         Case{ExitPath::ExitDontSave, false}}) {
-        SCOPED_TRACE(static_cast<int>(c.path));
+    InFolder folder(tmp.path());
+    for (const Case c : {Case{ExitKind::Close, true}, Case{ExitKind::SaveSettings, false},
+                         Case{ExitKind::DontSaveSettings, false}}) {
+        SCOPED_TRACE(static_cast<int>(c.kind));
         const std::string lastUsed = tmp.write("Last.Okg", "[Fake]\nvalue=1\n");
         std::filesystem::remove(tmp.file("temp.ini"));
         const std::string chosen = tmp.file("Chosen.Okg");
@@ -91,22 +135,21 @@ TEST_F(ConfigurationFiles, EveryExitPathLeavesTheStoppingWritesInTheScratchFileO
         frontEnd.answers = {chosen};
         app.setProfileName(lastUsed);
         saves = 0;
-        bool busesStopped = false;
 
-        manager.shutDown(c.path, [&] {
-            busesStopped = true;
-            // The buses stop before the profile switches.
-            EXPECT_EQ(app.profileName(), lastUsed);
-        });
+        exitProgram(manager, c.kind);
 
-        EXPECT_TRUE(busesStopped);
-        EXPECT_EQ(app.profileName(), tmp.file("temp.ini"));
         EXPECT_EQ(readInt(tmp.file("temp.ini"), "Fake", "writtenWhileStopping"), 1);
         EXPECT_EQ(readInt(lastUsed, "Fake", "writtenWhileStopping"), -999);
         EXPECT_EQ(readInt(lastUsed, "Fake", "saved"), c.lastUsedSaved ? 1 : -999);
-        EXPECT_EQ(readInt(chosen, "Fake", "saved"),
-                  c.path == ExitPath::ExitSaveSettings ? 1 : -999);
+        EXPECT_EQ(readInt(lastUsed, "Fake", "value"), 1);
+        EXPECT_EQ(readInt(chosen, "Fake", "saved"), c.kind == ExitKind::SaveSettings ? 1 : -999);
     }
+}
+
+TEST_F(ConfigurationFiles, TheScratchProfileTakesWhatIsWrittenAfterIt) {
+    manager.useTempProfile();
+    settings::ProfileSection("Fake").writeInt("late", 5);
+    EXPECT_EQ(readInt(tmp.file("temp.ini"), "Fake", "late"), 5);
 }
 
 TEST_F(ConfigurationFiles, SaveWritesDisplaySettingsAndLayoutIntoTheFileAndRestoresTheProfile) {
