@@ -1,0 +1,175 @@
+#include "core/config/WindowLayout.h"
+
+#include <string>
+#include <string_view>
+
+#include "common/settings/ProfileSection.h"
+
+namespace qv::config {
+
+using settings::ProfileSection;
+
+namespace {
+
+constexpr std::string_view kBathySections[kBathyWindowCount] = {
+    "InterferometryPosition", "BinningPosition", "SeafloorPosition", "BathyParametersPosition",
+    "AdvBathyParametersPosition"};
+constexpr std::string_view kFloatingSections[kFloatingFrameCount] = {
+    "MTFloatingWaterfallPosition",  "LFloatingWaterfallPosition",
+    "HFloatingWaterfallPosition",   "VHFloatingWaterfallPosition",
+    "SB0FloatingWaterfallPosition", "SB1FloatingWaterfallPosition"};
+constexpr std::string_view kReadoutPrefixes[kFloatingReadoutCount] = {
+    "cableCounter", "floatingAltitude", "floatingDepth",
+    "floatingIce",  "floatingWaterDepth", "floatingPitchRoll"};
+
+constexpr LayoutRect kFixedFloatingRects[kFloatingFrameCount] = {
+    {25, 50, 1125, 350}, {30, 60, 1130, 360}, {35, 70, 1135, 370},
+    {40, 80, 1140, 380}, {45, 90, 1145, 390}, {25, 50, 1125, 350}};
+
+WindowPlacementRecord readPlacement(ProfileSection& section, const WindowPlacementRecord& d) {
+    WindowPlacementRecord r;
+    r.flags = section.readInt("flags", d.flags);
+    r.length = section.readInt("length", d.length);
+    r.maxX = section.readInt("maxX", d.maxX);
+    r.maxY = section.readInt("maxY", d.maxY);
+    r.minX = section.readInt("minX", d.minX);
+    r.minY = section.readInt("minY", d.minY);
+    r.status = section.readInt("status", d.status);
+    r.left = section.readInt("left", d.left);
+    r.top = section.readInt("top", d.top);
+    r.right = section.readInt("right", d.right);
+    r.bottom = section.readInt("bottom", d.bottom);
+    return r;
+}
+
+void writePlacement(ProfileSection& section, const WindowPlacementRecord& r) {
+    section.writeInt("length", r.length);
+    section.writeInt("flags", r.flags);
+    section.writeInt("status", r.status);
+    section.writeInt("maxX", r.maxX);
+    section.writeInt("maxY", r.maxY);
+    section.writeInt("minX", r.minX);
+    section.writeInt("minY", r.minY);
+    section.writeInt("left", r.left);
+    section.writeInt("top", r.top);
+    section.writeInt("right", r.right);
+    section.writeInt("bottom", r.bottom);
+}
+
+bool readFlag(ProfileSection& section, std::string_view key, bool defaultValue) {
+    return section.readInt(key, defaultValue ? 1 : 0) != 0;
+}
+
+// Writes "visible" and, for a present window, its placement.
+void writeOptionalWindow(std::string_view sectionName,
+                         const std::optional<WindowPlacementRecord>& placement) {
+    ProfileSection section(sectionName);
+    section.writeInt("visible", placement ? 1 : 0);
+    if (placement) writePlacement(section, *placement);
+}
+
+}  // namespace
+
+LayoutRect defaultFloatingRect(FloatingFrame frame, const LayoutInputs& inputs) {
+    const int index = static_cast<int>(frame);
+    const bool fitScreen =
+        inputs.screenWidth > 0 && inputs.screenHeight > 0 && inputs.waterfallArrangement > 0;
+    if (!fitScreen || frame == FloatingFrame::SB1) return kFixedFloatingRects[index];
+    const int32_t w = inputs.screenWidth;
+    const int32_t h = inputs.screenHeight;
+    const int32_t halfW = w / 2;
+    const int32_t middle = (h - 340) / 2 + 300;
+    switch (frame) {
+    case FloatingFrame::MT: return {0, middle, halfW, h - 40};
+    case FloatingFrame::L: return {halfW, middle, w, h - 40};
+    case FloatingFrame::H: return {halfW, 300, w, middle};
+    case FloatingFrame::VH: return {0, 300, halfW, middle};
+    case FloatingFrame::SB0: return {1100, 0, w, 300};
+    case FloatingFrame::SB1: break;
+    }
+    return kFixedFloatingRects[index];
+}
+
+WindowPlacementRecord defaultMainFramePlacement(const LayoutInputs& inputs) {
+    WindowPlacementRecord r;
+    if (inputs.displayLayout == 8) {
+        r.status = 2;
+        r.left = 0, r.top = 0, r.right = 1040, r.bottom = 257;
+    } else if (inputs.waterfallArrangement == 0) {
+        r.status = 3;
+    } else {
+        r.status = 1;
+        r.left = 0, r.top = 0, r.right = 1100, r.bottom = 300;
+    }
+    return r;
+}
+
+WindowLayout readWindowLayout(const LayoutInputs& inputs) {
+    WindowLayout layout;
+    {
+        ProfileSection position("Position");
+        layout.maximized = readFlag(position, "maximized", inputs.bathyFrequency == 0);
+        layout.specialDisplay = readFlag(position, "specialDisplay", false);
+        layout.mainFrame = readPlacement(position, defaultMainFramePlacement(inputs));
+    }
+    for (int i = 0; i < kBathyWindowCount; ++i) {
+        ProfileSection section(kBathySections[i]);
+        layout.bathyVisible[i] = readFlag(section, "visible", false);
+        layout.bathyWindows[i] = readPlacement(section, WindowPlacementRecord{});
+    }
+    for (int i = 0; i < kFloatingFrameCount; ++i) {
+        ProfileSection section(kFloatingSections[i]);
+        const LayoutRect rect = defaultFloatingRect(static_cast<FloatingFrame>(i), inputs);
+        WindowPlacementRecord d;
+        d.status = i == 0 ? 0 : 1;
+        d.left = rect.left, d.top = rect.top, d.right = rect.right, d.bottom = rect.bottom;
+        layout.floatingFrames[i] = readPlacement(section, d);
+    }
+    {
+        ProfileSection section("FloatingDataWindowPosition");
+        for (int i = 0; i < kFloatingReadoutCount; ++i) {
+            const std::string prefix(kReadoutPrefixes[i]);
+            FloatingReadoutPlacement& readout = layout.readouts[i];
+            readout.active = readFlag(section, prefix + "Active", false);
+            readout.rectLeft = section.readInt(prefix + "RectLeft", 0);
+            readout.rectTop = section.readInt(prefix + "RectTop", 43);
+        }
+    }
+    {
+        ProfileSection general("General");
+        layout.popupKavrin = readFlag(general, "popupKavrin", true);
+        layout.externalKavrin = readFlag(general, "externalKavrin", false);
+        layout.onePPSWendrik = readFlag(general, "onePPSWendrik", false);
+    }
+    return layout;
+}
+
+void writeWindowLayout(const LiveLayout& live) {
+    {
+        ProfileSection position("Position");
+        position.writeInt("maximized", live.maximized ? 1 : 0);
+        writePlacement(position, live.mainFrame);
+        position.writeInt("specialDisplay", live.specialDisplay ? 1 : 0);
+    }
+    for (int i = 0; i < kBathyWindowCount; ++i)
+        writeOptionalWindow(kBathySections[i], live.bathyWindows[i]);
+    for (int i = 0; i < kFloatingFrameCount; ++i)
+        writeOptionalWindow(kFloatingSections[i], live.floatingFrames[i]);
+    {
+        ProfileSection section("FloatingDataWindowPosition");
+        for (int i = 0; i < kFloatingReadoutCount; ++i) {
+            const std::string prefix(kReadoutPrefixes[i]);
+            const FloatingReadoutPlacement readout =
+                live.readouts[i].value_or(FloatingReadoutPlacement{});
+            section.writeInt(prefix + "Active", readout.active ? 1 : 0);
+            section.writeInt(prefix + "RectLeft", readout.rectLeft);
+            section.writeInt(prefix + "RectTop", readout.rectTop);
+        }
+    }
+    ProfileSection general("General");
+    general.writeInt("popupKavrin", live.popupKavrin ? 1 : 0);
+    general.writeInt("externalKavrin", live.externalKavrin ? 1 : 0);
+    general.writeInt("onePPSWendrik", live.onePPSWendrik ? 1 : 0);
+}
+
+}  // namespace qv::config

@@ -1,0 +1,80 @@
+#pragma once
+// What the display data processor needs of its neighbours, as small interfaces their own
+// subsystems implement and the program wiring plugs in: the system information store and
+// the system-type check, the XTF writers of the recording, the bathymetry parameters and the
+// binning of sounding pairs. Each may be null; that neighbour is then simply not served
+// (without bathymetry parameters the processing mode counts as off, without a binner no
+// binned pair is made).
+
+#include <cstdint>
+#include <span>
+
+#include "common/messages/SonarMessage.h"
+#include "display/processing/ProcessingServices.h"
+
+namespace qv {
+
+class BathyBinningSettings;
+class COkarn2App;
+
+// The system information store and the system-type check.
+class SystemInfoHandler {
+public:
+    virtual ~SystemInfoHandler() = default;
+    virtual void storeSystemInfo(const SonarMessage& message, int32_t source) = 0;
+    // Once, on the first live system information after start-up.
+    virtual void verifySystemType(const SonarMessage& message) = 0;
+};
+
+// The XTF writers of the recording: whether each kind is being recorded now (recording on
+// and its XTF output flags), and the hand-overs.
+class XtfOutput {
+public:
+    virtual ~XtfOutput() = default;
+    virtual bool sideScanWanted() = 0;
+    virtual bool subBottomWanted() = 0;
+    virtual void writeSideScan(const SonarMessage& port, const SonarMessage& starboard) = 0;
+    virtual void writeSubBottom(const SonarMessage& trace) = 0;
+};
+
+// What the bathymetry displays take from the engine's processing parameters.
+struct BathyProcessingLimits {
+    float maxProcessRange = 0;   // m
+    float minProcessRange = 0;   // m
+    float maxDepth = 0;          // m
+    float maxOutputAngle = 0;    // degrees
+};
+
+// The bathymetry processing state.
+class BathyParameterSource {
+public:
+    virtual ~BathyParameterSource() = default;
+    // 0 off; 1 and 2 the two processing kinds.
+    virtual uint16_t processingMode() = 0;
+    virtual BathyProcessingLimits limits() = 0;
+};
+
+// Binning of one ping's pair of BathymetryMessage bodies (port first) into two bodies of
+// kBinnedBodySize bytes. Each returns 0 on success, non-zero when nothing was binned.
+class PairBinning {
+public:
+    virtual ~PairBinning() = default;
+    virtual int binByDistance(std::span<const uint8_t> port, std::span<const uint8_t> starboard,
+                              std::span<uint8_t> outPort, std::span<uint8_t> outStarboard,
+                              float soundSpeed, float roll) = 0;
+    virtual int binByAngle(std::span<const uint8_t> port, std::span<const uint8_t> starboard,
+                           std::span<uint8_t> outPort, std::span<uint8_t> outStarboard) = 0;
+};
+
+struct DataProcessorServices {
+    ProcessingServices processing;  // store, general and displayBus required
+    MessageProcessor* sonarInputBus = nullptr;  // registered on when given
+    COkarn2App* app = nullptr;  // required
+    BathyBinningSettings* binning = nullptr;  // required
+    BathyParameterSource* bathyParameters = nullptr;
+    PairBinning* binner = nullptr;
+    SystemInfoHandler* systemInfo = nullptr;
+    XtfOutput* xtf = nullptr;
+};
+
+}  // namespace qv

@@ -1,0 +1,88 @@
+#pragma once
+// The observer on the sonarInputBus that turns the raw stream into what the displays,
+// printers, image capture and recorders use. For every sonar data message it finds the
+// display channels that show its subsystem and channel: side-scan sides go to the pairer
+// (which has each completed pair processed and re-posts both sides on the displayBus),
+// single-channel traces are processed and passed on. Element data of interferometric sonars
+// is passed on and combined into motion-tolerant side-scan pairs for the display channels
+// of subsystem 70; BathymetryMessages go to the bathymetry processor; system information to
+// the system information store. Every other message is passed on unchanged, so the
+// displayBus sees the whole stream.
+//
+// It runs in the sonarInputBus worker's third pass (after the navigation merge filled the
+// ping headers) and has no thread of its own. Messages stay the bus's: whatever goes on to
+// the displayBus is a copy; a copy the displayBus refuses is freed here.
+//
+// Malformed messages are dropped and counted: a data message without its full 240-byte
+// header, a BathymetryMessage whose head or soundings do not fit its body.
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <memory>
+
+#include "core/bus/MessageObserver.h"
+#include "display/dataproc/DataProcessorServices.h"
+#include "display/dataproc/ElementCombiner.h"
+#include "display/dataproc/OkarnBathyProcessor.h"
+#include "display/processing/DisplayChannelProcessor.h"
+#include "display/processing/SideScanPairer.h"
+#include "display/store/DisplayStore.h"
+
+namespace qv {
+
+class OkarnDisplaysDataProcessor final : public MessageObserver, public DisplayProcessorHandle {
+public:
+    static constexpr int kChannels = DisplayStore::kChannelCount;
+    static constexpr uint8_t kNoBathymetry = 255;
+
+    // Publishes the motion-tolerant pair for the application's bathymetry frequency and
+    // registers on the sonarInputBus when one is given.
+    explicit OkarnDisplaysDataProcessor(const DataProcessorServices& services);
+    // Unregisters from the sonarInputBus (which must still exist) and passes on held sides.
+    ~OkarnDisplaysDataProcessor() override;
+
+    void postProcess(const SonarMessage* message, int32_t source, int32_t extra) override;
+
+    // The motion-tolerant subsystem (70..72, 255 without bathymetry) and the side-scan
+    // subsystem it stands for.
+    uint8_t motionTolerantSubsystem() const { return motionTolerant_; }
+    uint64_t droppedCount() const { return dropped_.load(); }
+    OkarnBathyProcessor& bathyProcessor() { return bathy_; }
+    const SideScanPairer& pairer() const { return pairer_; }
+    DisplayChannelProcessor& channel(int d) { return *channels_[static_cast<size_t>(DisplayStore::channelIndex(d))]; }
+
+    // A copy of the message on the displayBus with the same source and argument.
+    void forward(const SonarMessage& message, int32_t source, int32_t extra);
+
+private:
+    void routeSonarData(const SonarMessage& message, int32_t source, int32_t extra);
+    void processSingle(int d, const SonarMessage& message, int32_t source, int32_t extra);
+    void handleElements(const SonarMessage& message, int32_t source, int32_t extra);
+    void handleBathymetry(const SonarMessage& message, int32_t source, int32_t extra);
+    void handleSystemInfo(const SonarMessage& message, int32_t source, int32_t extra);
+    void publish(uint8_t motionTolerant);
+    void drop() { dropped_.fetch_add(1); }
+
+    DataProcessorServices services_;
+    std::array<std::unique_ptr<DisplayChannelProcessor>, kChannels> channels_;
+    OkarnBathyProcessor bathy_;
+    SideScanPairer pairer_;
+    ElementCombiner elements_;
+    uint8_t motionTolerant_ = kNoBathymetry;
+    uint8_t lastPublished_ = kNoBathymetry;
+    std::atomic<uint64_t> dropped_{0};
+};
+
+// The side-scan subsystem (20..22) a motion-tolerant subsystem (70..72) stands for; 255 for
+// any other value.
+uint8_t replacedSideScanSubsystem(uint8_t motionTolerant);
+// The motion-tolerant subsystem for an application bathymetry frequency (2, 3, 4), else 255.
+uint8_t motionTolerantForFrequency(int bathyFrequency);
+
+}  // namespace qv
+
+namespace qv {
+// What DisplayStore::setProcessorFactory takes: makes the processor with these services.
+DisplayStore::ProcessorFactory dataProcessorFactory(const DataProcessorServices& services);
+}  // namespace qv

@@ -1,0 +1,15 @@
+#pragma once
+// The floating sub-bottom frame: a MiniFrame of the sub-bottom kind, with the reflection view,
+// the sub-bottom waterfall and waveform views, and without the speed-correction button.
+
+#include "display/frames/MiniFrame.h"
+
+namespace qv {
+
+class MiniFrameSB : public MiniFrame {
+public:
+    MiniFrameSB(DisplayStore& store, PaneViewFactory& factory, COkarn2App& app, QWidget* owner = nullptr)
+        : MiniFrame(store, factory, app, owner, FloatingFrameControls::Kind::SubBottom) {}
+};
+
+}  // namespace qv

@@ -1,0 +1,323 @@
+#include "display/frames/PaneLayouts.h"
+
+#include <algorithm>
+
+#include "core/app/COkarn2App.h"
+
+namespace qv {
+
+namespace {
+
+struct TypeRange {
+    int first;
+    int last;
+    PaneArrangement arrangement;
+};
+
+constexpr TypeRange kArrangements[] = {
+    {0, 0, PaneArrangement::SideScanSets},
+    {1, 1, PaneArrangement::SingleSideScanSet},
+    {4, 4, PaneArrangement::SideScanSets},
+    {5, 5, PaneArrangement::SubBottom},
+    {12, 12, PaneArrangement::SingleSideScanSet},
+    {13, 15, PaneArrangement::SideScanSets},
+    {18, 18, PaneArrangement::SingleSideScanSet},
+    {20, 20, PaneArrangement::SideScanSets},
+    {22, 22, PaneArrangement::SideScanSets},
+    {26, 26, PaneArrangement::SideScanSets},
+    {27, 27, PaneArrangement::SingleSideScanSet},
+    {28, 28, PaneArrangement::SideScanSets},
+    {29, 29, PaneArrangement::SideScanAndSubBottom},
+    {30, 30, PaneArrangement::SingleSideScanSet},
+    {32, 32, PaneArrangement::SideScanSets},
+    {33, 33, PaneArrangement::SingleSideScanSet},
+    {37, 47, PaneArrangement::SideScanSets},
+    {48, 49, PaneArrangement::TwoSubBottomRows},
+    {50, 51, PaneArrangement::SideScanAndSubBottom},
+    {52, 53, PaneArrangement::SideScanSets},
+    {62, 62, PaneArrangement::WaterfallsOnly},
+    {64, 65, PaneArrangement::SubBottom},
+    {67, 67, PaneArrangement::SideScanSets},
+    {68, 68, PaneArrangement::TwoSubBottomRows},
+};
+
+// Size x fraction, truncated toward zero. The proportions are single-precision values and
+// multiply in single precision; the fixed shares multiply in double precision.
+int part(int size, float fraction) {
+    return static_cast<int>(static_cast<float>(size) * fraction);
+}
+int part(int size, double fraction) {
+    return static_cast<int>(static_cast<double>(size) * fraction);
+}
+
+float ratio(int32_t numerator, int32_t denominator) {
+    return static_cast<float>(numerator) / static_cast<float>(denominator);
+}
+
+class Builder {
+public:
+    explicit Builder(PaneLayout& layout) : layout_(layout) {}
+    void rows(SplitterRole s, std::initializer_list<int> ideals) { tracks(s, true, ideals); }
+    void columns(SplitterRole s, std::initializer_list<int> ideals) { tracks(s, false, ideals); }
+    void row(SplitterRole s, int index, int ideal) {
+        layout_.settings.push_back({s, true, index, ideal});
+    }
+    void column(SplitterRole s, int index, int ideal) {
+        layout_.settings.push_back({s, false, index, ideal});
+    }
+    // Rows `a` and what is left of `height` under the waveform row, a = (height - 10) x f.
+    void splitRows(SplitterRole s, int height, float f) {
+        const int a = part(height - 10, f);
+        rows(s, {a, height - a - 10});
+    }
+    void splitColumns(SplitterRole s, int width, float f) {
+        const int c = part(width - 11, f);
+        columns(s, {c, width - c - 11});
+    }
+    void recompute(std::initializer_list<SplitterRole> order) {
+        layout_.recompute.insert(layout_.recompute.end(), order);
+    }
+
+private:
+    void tracks(SplitterRole s, bool row, std::initializer_list<int> ideals) {
+        int i = 0;
+        for (int ideal : ideals) layout_.settings.push_back({s, row, i++, ideal});
+    }
+    PaneLayout& layout_;
+};
+
+void sideScanSets(Builder& b, const ClassicLayoutInputs& in, uint32_t pingFlags) {
+    using R = SplitterRole;
+    const int w = in.width, h = in.height;
+    if (pingFlags == 1) {
+        b.rows(R::Outer, {0, h});
+        b.rows(R::UpperSet, {0, 0});
+        b.splitRows(R::LowerSet, h, in.rowFraction0);
+    } else if (pingFlags == 2) {
+        b.rows(R::Outer, {h, 0});
+        b.rows(R::LowerSet, {0, 0});
+        b.splitRows(R::UpperSet, h, in.rowFraction1);
+    } else {
+        const int u = part(h - 10, in.paneFraction);
+        const int l = h - u - 10;
+        if (u >= 0) b.row(R::Outer, 0, u);
+        if (l >= 0) b.row(R::Outer, 1, l);
+        if (u > 9) b.splitRows(R::UpperSet, u, in.rowFraction1);
+        if (l > 9) b.splitRows(R::LowerSet, l, in.rowFraction0);
+    }
+    b.splitColumns(R::UpperSet, w, in.columnFraction1);
+    b.splitColumns(R::LowerSet, w, in.columnFraction0);
+    b.recompute({R::Outer, R::UpperSet, R::LowerSet});
+}
+
+void subBottom(Builder& b, const ClassicLayoutInputs& in) {
+    using R = SplitterRole;
+    const int w = in.width, h = in.height;
+    b.row(R::Outer, 0, h - 10);
+    b.rows(R::SubBottomInner, {part(h - 10, 0.1), part(h - 10, 0.9)});
+    b.column(R::Outer, 0, part(w, 0.875));
+    b.recompute({R::Outer, R::SubBottomInner});
+}
+
+void twoSubBottomRows(Builder& b, const ClassicLayoutInputs& in) {
+    using R = SplitterRole;
+    const int w = in.width, h = in.height;
+    const int u = in.bothSubBottomRows ? (h - 10) / 2 : 0;
+    const int l = h - u - 10;
+    b.rows(R::Outer, {u, l});
+    if (in.specialDisplay != 0) {
+        b.rows(R::UpperInner, {part(u, 0.2), part(u, 0.8)});
+        b.rows(R::LowerInner, {part(l, 0.2), part(l, 0.8)});
+    } else {
+        b.rows(R::UpperInner, {0, u});
+        b.rows(R::LowerInner, {0, l});
+    }
+    b.column(R::UpperRow, 0, part(w, 0.875));
+    b.column(R::LowerRow, 0, part(w, 0.875));
+    b.recompute({R::Outer, R::UpperRow, R::UpperInner, R::LowerRow, R::LowerInner});
+}
+
+void sideScanAndSubBottom(Builder& b, const ClassicLayoutInputs& in) {
+    using R = SplitterRole;
+    const int w = in.width, h = in.height;
+    int u = 0, l = 0;
+    switch (in.specialDisplay) {
+        case 1:
+            u = h - 10;
+            b.rows(R::Outer, {u, 0, 0});
+            break;
+        case 2:
+            l = h - 10;
+            b.rows(R::Outer, {0, l, 0});
+            break;
+        case 3:
+            b.rows(R::Outer, {0, 0, h - 10});
+            break;
+        default: {
+            const int s = part(h - 10, 0.8);
+            u = part(s, in.paneFraction);
+            l = s - u;
+            const int rest = h - l - u - 10;
+            if (u >= 0) b.row(R::Outer, 0, u);
+            if (l >= 0) b.row(R::Outer, 1, l);
+            if (rest >= 0) b.row(R::Outer, 2, rest);
+        }
+    }
+    // With a special display the waveform rows are hidden.
+    if (u > 9) {
+        if (in.specialDisplay == 0) b.splitRows(R::UpperSet, u, in.rowFraction1);
+        else b.rows(R::UpperSet, {0, u - 10});
+    }
+    if (l > 9) {
+        if (in.specialDisplay == 0) b.splitRows(R::LowerSet, l, in.rowFraction0);
+        else b.rows(R::LowerSet, {0, l - 10});
+    }
+    b.splitColumns(R::UpperSet, w, in.columnFraction1);
+    b.splitColumns(R::LowerSet, w, in.columnFraction0);
+    // The reflection row follows the lower side-scan set's height.
+    b.rows(R::SubBottomInner, {part(l, 0.1), part(l, 0.9)});
+    b.column(R::SubBottomRow, 0, part(w, 0.875));
+    b.recompute({R::Outer, R::UpperSet, R::LowerSet, R::SubBottomRow, R::SubBottomInner});
+}
+
+void waterfallsOnly(Builder& b, const ClassicLayoutInputs& in) {
+    using R = SplitterRole;
+    const int w = in.width, h = in.height;
+    if (in.pingFlags == 1) {
+        b.rows(R::Outer, {0, h});
+        b.row(R::UpperSet, 0, 0);
+        b.row(R::LowerSet, 0, h - 10);
+    } else if (in.pingFlags == 2) {
+        b.rows(R::Outer, {h, 0});
+        b.row(R::LowerSet, 0, 0);
+        b.row(R::UpperSet, 0, h - 10);
+    } else {
+        const int u = part(h - 10, in.paneFraction);
+        const int l = h - u - 10;
+        if (u >= 0) b.row(R::Outer, 0, u);
+        if (l >= 0) b.row(R::Outer, 1, l);
+        if (u > 9) b.row(R::UpperSet, 0, u - 10);
+        if (l > 9) b.row(R::LowerSet, 0, h - u - 20);
+    }
+    b.splitColumns(R::UpperSet, w, in.columnFraction1);
+    b.splitColumns(R::LowerSet, w, in.columnFraction0);
+    b.recompute({R::Outer, R::UpperSet, R::LowerSet});
+}
+
+}  // namespace
+
+PaneArrangement paneArrangement(int systemType) {
+    for (const TypeRange& r : kArrangements) {
+        if (systemType >= r.first && systemType <= r.last) return r.arrangement;
+    }
+    return PaneArrangement::None;
+}
+
+int PaneLayout::ideal(SplitterRole splitter, bool row, int index) const {
+    for (auto it = settings.rbegin(); it != settings.rend(); ++it) {
+        if (it->splitter == splitter && it->row == row && it->index == index) return it->ideal;
+    }
+    return -1;
+}
+
+ClassicLayoutInputs classicInputs(const COkarn2App& app, int width, int height) {
+    ClassicLayoutInputs in;
+    in.width = width;
+    in.height = height;
+    in.pingFlags = app.pingFlags.load();
+    in.paneFraction = app.paneFraction;
+    in.rowFraction0 = app.paneFractions[0];
+    in.rowFraction1 = app.paneFractions[1];
+    in.columnFraction0 = app.paneFractions[6];
+    in.columnFraction1 = app.paneFractions[7];
+    return in;
+}
+
+bool bothSubBottomRowsShown(int32_t sonarOn, std::string_view alternatePulse) {
+    return sonarOn == 0 || !alternatePulse.empty();
+}
+
+PaneLayout classicLayout(PaneArrangement arrangement, const ClassicLayoutInputs& in) {
+    PaneLayout layout;
+    if (in.width <= 0 || in.height <= 0) return layout;
+    Builder b(layout);
+    switch (arrangement) {
+        case PaneArrangement::SideScanSets:
+            sideScanSets(b, in, in.pingFlags);
+            break;
+        case PaneArrangement::SingleSideScanSet:
+            sideScanSets(b, in, 1);
+            break;
+        case PaneArrangement::SubBottom:
+            subBottom(b, in);
+            break;
+        case PaneArrangement::TwoSubBottomRows:
+            twoSubBottomRows(b, in);
+            break;
+        case PaneArrangement::SideScanAndSubBottom:
+            sideScanAndSubBottom(b, in);
+            break;
+        case PaneArrangement::WaterfallsOnly:
+            waterfallsOnly(b, in);
+            break;
+        case PaneArrangement::None:
+            break;
+    }
+    return layout;
+}
+
+PaneLayout floatingSideScanLayout(int width, int height, float rowFraction, float columnFraction) {
+    PaneLayout layout;
+    if (width <= 40 || height <= 40) return layout;
+    Builder b(layout);
+    b.splitRows(SplitterRole::Outer, height, rowFraction);
+    b.splitColumns(SplitterRole::Outer, width, columnFraction);
+    b.recompute({SplitterRole::Outer});
+    return layout;
+}
+
+PaneLayout floatingSubBottomLayout(int width, int height) {
+    PaneLayout layout;
+    if (width <= 0 || height <= 0) return layout;
+    ClassicLayoutInputs in;
+    in.width = width;
+    in.height = height;
+    Builder b(layout);
+    subBottom(b, in);
+    return layout;
+}
+
+void captureClassicFractions(COkarn2App& app) {
+    // Port side (side 0) of view channels 0 and 1.
+    const int32_t wave1 = app.waveformPaneHeight[2], wave0 = app.waveformPaneHeight[0];
+    const int32_t upper = wave1 + app.waterfallPaneHeight[2];
+    const int32_t lower = wave0 + app.waterfallPaneHeight[0];
+    app.paneFraction = upper + lower < 1 ? 0.0f : ratio(upper, upper + lower);
+    app.paneFractions[1] = upper < 1 ? 0.0f : ratio(wave1, upper);
+    app.paneFractions[0] = lower < 1 ? 0.0f : ratio(wave0, lower);
+    for (size_t channel = 0; channel < 2; ++channel) {
+        const int32_t port = app.waterfallPaneWidth[channel * 2];
+        const int32_t sum = port + app.waterfallPaneWidth[channel * 2 + 1];
+        app.paneFractions[6 + channel] = sum < 1 ? 0.0f : ratio(port, sum);
+    }
+}
+
+void captureFloatingFractions(COkarn2App& app, int viewChannel) {
+    if (viewChannel < 0 || viewChannel > 5) return;
+    const size_t v = static_cast<size_t>(viewChannel);
+    const int32_t height = app.waveformPaneHeight[v * 2] + app.waterfallPaneHeight[v * 2];
+    const int32_t width = app.waterfallPaneWidth[v * 2] + app.waterfallPaneWidth[v * 2 + 1];
+    if (height <= 0 || width <= 0) return;
+    app.paneFractions[v] = ratio(app.waveformPaneHeight[v * 2], height);
+    // The waveform and waterfall panes of one column have the same width.
+    app.paneFractions[6 + v] = ratio(app.waveformPaneWidth[v * 2], width);
+}
+
+void resetPaneFractions(COkarn2App& app, int viewChannel) {
+    if (viewChannel < 0 || viewChannel > 5) return;
+    const size_t v = static_cast<size_t>(viewChannel);
+    app.paneFractions[v] = kDefaultRowFraction;
+    app.paneFractions[6 + v] = kDefaultColumnFraction;
+}
+
+}  // namespace qv

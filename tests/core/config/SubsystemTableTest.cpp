@@ -1,0 +1,134 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "core/config/SubsystemTable.h"
+
+namespace qv::config {
+namespace {
+
+using Calls = std::vector<std::string>;
+
+// Every callee of every order records its own name.
+struct RecordingTable {
+    SubsystemTable table;
+    Calls calls;
+    RecordingTable() {
+        for (Operation operation :
+             {Operation::Load, Operation::Save, Operation::Start, Operation::Stop})
+            for (const StepEntry& step : stepsOf(operation))
+                EXPECT_TRUE(table.wire(step.callee, [this, name = std::string(step.callee)] {
+                    calls.push_back(name);
+                }));
+    }
+    Calls run(Operation operation, StepContext context) {
+        calls.clear();
+        table.run(operation, context);
+        return calls;
+    }
+};
+
+const Calls kLoadCommon = {
+    "GeneralSettings::loadSettings", "DisplayStore::loadSettings",
+    "NavigationInput::loadSettings", "SonarIF::loadSettings",
+    "NetworkManager::loadSettings", "StorageIF::loadSettings",
+    "StatusMonitor::loadSettings", "PrinterSettings::loadSettings",
+    "ImageCaptureSettings::loadSettings", "RemoteSerial::loadSettings",
+    "SerialOutput::loadSettings", "TarvikMessageReceiver::loadSettings",
+    "TarvikMessageNav::loadSettings", "loadGapFillerSettings",
+    "NavFileRecorder::loadSettings"};
+const Calls kSaveCommon = {
+    "DisplayStore::saveSettings", "StorageIF::saveSettings",
+    "StatusMonitor::saveSettings", "GeneralSettings::saveSettings",
+    "NavigationInput::saveSettings", "SonarIF::saveSettings",
+    "NetworkManager::saveSettings", "PrinterSettings::saveSettings",
+    "ImageCaptureSettings::saveSettings", "RemoteSerial::saveSettings",
+    "SerialOutput::saveSettings", "TarvikMessageReceiver::saveSettings",
+    "TarvikMessageNav::saveSettings", "saveGapFillerSettings",
+    "NavFileRecorder::saveSettings"};
+const Calls kStartCommon = {
+    "GeneralSettings::start", "DisplayStore::start", "NavigationInput::start",
+    "SonarIF::start", "StorageIF::init", "StatusMonitor::start", "PrinterSettings::start",
+    "ImageCaptureSettings::start", "SystemInfoStore::start", "RemoteSerial::start",
+    "SerialOutput::start", "StatusMonitor::createAlerter", "TopsideLinks::createProcessors",
+    "TargetLink::start", "CoverageFeed::start", "DiagInterface::start",
+    "TarvikMessageReceiver::init", "TarvikMessageNav::init", "startGapFiller"};
+const Calls kStopCommon = {
+    "CableCounterSerialReader::stop", "KPSerialReader::stop", "DisplayStore::stop",
+    "RemoteSerial::stop", "SerialOutput::stop", "StatusMonitor::destroyAlerter",
+    "deleteTopsideProcessors", "TargetLink::stop", "CoverageFeed::stop", "DiagInterface::stop",
+    "PrinterSettings::stop", "ImageCaptureSettings::stop", "TarvikMessageReceiver::stop",
+    "TarvikMessageNav::stop", "stopGapFiller", "NavFileRecorder::stop"};
+
+Calls plus(Calls calls, const Calls& tail) {
+    calls.insert(calls.end(), tail.begin(), tail.end());
+    return calls;
+}
+
+struct OrderCase {
+    const char* name;
+    StepContext context;
+    Calls load, save, start, stop;
+};
+
+TEST(SubsystemTable, OrdersRunTheirCalleesInTheFixedOrderForEachSystemKind) {
+    const OrderCase cases[] = {
+        {"no bathymetry, plain type", {0, 0}, kLoadCommon, kSaveCommon, kStartCommon, kStopCommon},
+        {"bathymetry, multi-ping type",
+         {64, 2},
+         plus(kLoadCommon, {"BathyProcessingState::loadSettings",
+                            "BathyBinningSettings::loadSettings",
+                            "MultipingSettings::loadSettings"}),
+         plus(kSaveCommon, {"BathyProcessingState::saveSettings",
+                            "BathyBinningSettings::saveSettings",
+                            "MultipingSettings::saveSettings"}),
+         plus(kStartCommon, {"BathyProcessingState::start", "BathyBinningSettings::start",
+                             "MultipingSettings::startProcessor"}),
+         plus(kStopCommon,
+              {"BathyProcessingState::deleteProcessor", "BathyBinningSettings::stop"})},
+        {"multicast navigation type",
+         {18, 0},
+         plus(kLoadCommon, {"VKRNivoletMulticastReceiver::loadSettings"}),
+         plus(kSaveCommon, {"VKRNivoletMulticastReceiver::saveSettings"}),
+         plus(kStartCommon, {"VKRNivoletMulticastReceiver::start"}),
+         plus(kStopCommon, {"VKRNivoletMulticastReceiver::stop"})},
+    };
+    RecordingTable recording;
+    for (const OrderCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(recording.run(Operation::Load, c.context), c.load);
+        EXPECT_EQ(recording.run(Operation::Save, c.context), c.save);
+        EXPECT_EQ(recording.run(Operation::Start, c.context), c.start);
+        EXPECT_EQ(recording.run(Operation::Stop, c.context), c.stop);
+    }
+}
+
+TEST(SubsystemTable, MultiPingTypesAreExactlyFiveAnd64To68WithoutTheOthers) {
+    for (int type = 0; type < 80; ++type) {
+        const bool expected = type == 5 || type == 64 || type == 65 || type == 68;
+        EXPECT_EQ(conditionHolds(StepCondition::Multiping, {type, 0}), expected) << type;
+    }
+}
+
+TEST(SubsystemTable, UnwiredStepsAreSkippedAndListedOnceAndUnknownNamesRefused) {
+    SubsystemTable table;
+    Calls calls;
+    EXPECT_TRUE(table.wire("DisplayStore::stop", [&] { calls.push_back("store"); }));
+    EXPECT_TRUE(table.wire("TargetLink::stop", [&] { calls.push_back("target"); }));
+    EXPECT_FALSE(table.wire("DisplayStore::stopp", [&] { calls.push_back("typo"); }));
+    EXPECT_FALSE(table.wire("TargetLink::start", nullptr));
+
+    table.run(Operation::Stop, {0, 0});
+    EXPECT_EQ(calls, (Calls{"store", "target"}));
+
+    const auto unwired = table.unwiredSteps();
+    EXPECT_EQ(std::ranges::count(unwired, "RemoteSerial::stop"), 1);
+    EXPECT_EQ(std::ranges::count(unwired, "DisplayStore::stop"), 0);
+    EXPECT_EQ(std::ranges::count(unwired, "TargetLink::start"), 1);
+    EXPECT_EQ(std::ranges::count(unwired, "DisplayStore::stopp"), 0);
+}
+
+}  // namespace
+}  // namespace qv::config

@@ -1,0 +1,120 @@
+// End to end: the sonar stand-in streams side-scan pings of a dual-frequency side-scan type
+// (subsystems 20 and 21) on its data port; the network manager puts them on the
+// sonarInputBus, where the display data processor pairs them, queues two display records
+// per ping and re-posts every side on the displayBus.
+
+#include <gtest/gtest.h>
+
+#include <mutex>
+#include <vector>
+
+#include "core/netmgr/ConnectionTable.h"
+#include "core/netmgr/NetworkManager.h"
+#include "standins/sonar/SonarStandin.h"
+#include "standins/sonar/scene/ScenePinger.h"
+#include "tests/display/dataproc/DataprocFixture.h"
+#include "tests/support/Wait.h"
+
+namespace qv {
+namespace {
+
+struct Seen {
+    uint8_t subsystem, channel;
+    uint32_t ping, bodySize;
+};
+
+class SideRecorder : public MessageObserver {
+public:
+    void process(const SonarMessage* m, int32_t, int32_t) override {
+        if (!m || m->header.type != SonarDataMessage) return;
+        std::lock_guard lock(mutex_);
+        seen_.push_back({m->header.subsystem, m->header.channel, sonarDataHeader(*m)->pingNumber, m->bodySize()});
+    }
+    std::vector<Seen> seen() const {
+        std::lock_guard lock(mutex_);
+        return seen_;
+    }
+
+private:
+    mutable std::mutex mutex_;
+    std::vector<Seen> seen_;
+};
+
+class StandinStreamTest : public test::ProcessingFixture {};
+
+TEST_F(StandinStreamTest, DualFrequencySideScanPingsReachTheDisplaysAndTheDisplayBus) {
+    constexpr int kType = 4;
+    constexpr uint32_t kPings = 5;
+    test::mapDisplayChannels(store, systemTypeRow(kType).channelMap);
+
+    standin::SonarStandin sonar;
+    ASSERT_TRUE(sonar.start());
+    NetworkManager manager;
+    SideRecorder sides;
+    manager.displayBus().addObserver(&sides);
+
+    COkarn2App app;
+    BathyBinningSettings binning;
+    DataProcessorServices dp;
+    dp.processing = services;
+    dp.processing.displayBus = &manager.displayBus();
+    dp.sonarInputBus = &manager.sonarInputBus();
+    dp.app = &app;
+    dp.binning = &binning;
+    auto processor = std::make_unique<OkarnDisplaysDataProcessor>(dp);
+
+    NetworkSettings s;
+    s.load(kType);
+    s.enableTimeSync = 0;
+    s.sonarCommand.hostName = kLoopbackAddress;
+    s.sonarCommand.port = sonar.commandPort();
+    s.sonarData.hostName = kLoopbackAddress;
+    s.sonarData.port = sonar.dataPort();
+    manager.setSettings(s);
+    ASSERT_TRUE(test::waitUntil([&] { return manager.getLinkStatus().links[1].up() && sonar.connected(standin::SonarPort::Data); }));
+
+    standin::SceneSettings scene;
+    scene.sideScanSamples = 1024;
+    const standin::SeafloorScene seafloor(scene);
+    standin::ScenePinger pinger(seafloor, [&](SonarMessagePtr m) { sonar.send(standin::SonarPort::Data, m->wireBytes()); });
+    pinger.setPinging(20, true, 100);
+    pinger.setPinging(21, true, 100);
+    for (uint32_t n = 0; n < kPings; ++n) pinger.step(n * 100);
+
+    std::vector<std::unique_ptr<DisplayMessage>> out;
+    ASSERT_TRUE(test::waitUntil([&] {
+        for (auto& r : records()) out.push_back(std::move(r));
+        return out.size() >= 4 * kPings && sides.seen().size() >= 4 * kPings;
+    }));
+    processor.reset();
+
+    EXPECT_EQ(out.size(), 4 * kPings) << "two records per ping and frequency";
+    int kinds[10] = {};
+    for (const auto& r : out) {
+        ASSERT_GE(r->displayKind, 2);
+        ASSERT_LE(r->displayKind, 5);
+        ++kinds[r->displayKind];
+        EXPECT_EQ(r->sampleCount, 1024);
+    }
+    for (int k = 2; k <= 5; ++k) EXPECT_EQ(kinds[k], static_cast<int>(kPings)) << "kind " << k;
+
+    const std::vector<Seen> seen = sides.seen();
+    ASSERT_EQ(seen.size(), 4 * kPings);
+    for (uint8_t subsystem : {uint8_t{20}, uint8_t{21}}) {
+        std::vector<std::pair<uint32_t, uint8_t>> order;
+        for (const Seen& x : seen) {
+            if (x.subsystem != subsystem) continue;
+            order.emplace_back(x.ping, x.channel);
+            EXPECT_EQ(x.bodySize, kSonarDataHeaderSize + 2 * 1024);
+        }
+        ASSERT_EQ(order.size(), 2 * kPings);
+        for (uint32_t i = 0; i < order.size(); ++i) {
+            EXPECT_EQ(order[i].first, i / 2) << "each ping once, in order";
+            EXPECT_EQ(order[i].second, i % 2) << "port, then starboard";
+        }
+    }
+    manager.displayBus().removeObserver(&sides);
+}
+
+}  // namespace
+}  // namespace qv

@@ -1,0 +1,419 @@
+// The pane container, the classic pane frame and the floating waterfall frames, offscreen.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QFocusEvent>
+#include <QMouseEvent>
+#include <QScrollBar>
+#include <QTest>
+#include <QToolBar>
+
+#include <vector>
+
+#include "core/app/COkarn2App.h"
+#include "display/frames/CSBSplitterFrame.h"
+#include "display/frames/CSplitterFrame.h"
+#include "display/frames/MiniFrame.h"
+#include "display/frames/MiniFrameSB.h"
+#include "display/frames/PaneContainer.h"
+#include "display/frames/CSSSplitterFrame.h"
+#include "display/store/DisplayStore.h"
+#include "display/views/CWaterFallView.h"
+#include "display/views/WaterfallDocumentState.h"
+#include "display/views/WaterfallSlots.h"
+#include "tests/support/TempDir.h"
+#include "ui/ValueBox.h"
+
+namespace qv {
+namespace {
+
+// A view that records its pane size into the application object as the sonar views do, for
+// the view channel the test gives it.
+class RecordingView : public QWidget {
+public:
+    RecordingView(COkarn2App& app, PaneView kind, int side, QWidget* parent)
+        : QWidget(parent), app_(app), kind_(kind), side_(side) {}
+    int channel = -1;
+    PaneView kind() const { return kind_; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override {
+        QWidget::resizeEvent(event);
+        if (app_.paneResizing || channel < 0) return;
+        const size_t i = static_cast<size_t>(channel * 2 + side_);
+        if (kind_ == PaneView::SideScanWaveform) {
+            app_.waveformPaneWidth[i] = width();
+            app_.waveformPaneHeight[i] = height();
+        } else if (kind_ == PaneView::SideScanWaterfall) {
+            app_.waterfallPaneWidth[i] = width();
+            app_.waterfallPaneHeight[i] = height();
+        }
+    }
+
+private:
+    COkarn2App& app_;
+    PaneView kind_;
+    int side_;
+};
+
+class RecordingFactory : public PaneViewFactory {
+public:
+    explicit RecordingFactory(COkarn2App& app) : app_(app) {}
+    QWidget* createView(PaneView kind, int side, QWidget* parent) override {
+        if (failAt == static_cast<int>(made.size())) return nullptr;
+        auto* v = new RecordingView(app_, kind, side, parent);
+        made.push_back(v);
+        return v;
+    }
+    void attachScrollBar(QWidget*, PaneView, QScrollBar* bar) override { bars.push_back(bar); }
+
+    std::vector<RecordingView*> made;
+    std::vector<QScrollBar*> bars;
+    int failAt = -1;
+
+private:
+    COkarn2App& app_;
+};
+
+void loseFocus(QWidget* w) {
+    QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+    QApplication::sendEvent(w, &out);
+}
+
+void drag(QWidget* w, QPoint from, QPoint to) {
+    QMouseEvent press(QEvent::MouseButtonPress, from, w->mapToGlobal(from), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(w, &press);
+    QMouseEvent move(QEvent::MouseMove, to, w->mapToGlobal(to), Qt::NoButton, Qt::LeftButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(w, &move);
+    QMouseEvent release(QEvent::MouseButtonRelease, to, w->mapToGlobal(to), Qt::LeftButton,
+                        Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(w, &release);
+}
+
+TEST(PaneContainerTest, HidesPanesBelowTheMinimumAndFollowsABarDrag) {
+    PaneContainer c(2, 1);
+    auto* top = new QWidget;
+    auto* bottom = new QWidget;
+    c.setPane(0, 0, top);
+    c.setPane(1, 0, bottom);
+    c.resize(200, 300);
+    c.show();
+    c.setRowInfo(0, 9);
+    c.recalcLayout();
+    EXPECT_TRUE(top->isHidden());
+    EXPECT_EQ(bottom->geometry(), QRect(0, 0, 200, 300));
+
+    c.setRowInfo(0, 100);
+    c.recalcLayout();
+    EXPECT_FALSE(top->isHidden());
+    EXPECT_EQ(top->geometry(), QRect(0, 0, 200, 100));
+    EXPECT_EQ(bottom->geometry(), QRect(0, 110, 200, 190));
+
+    drag(&c, QPoint(50, 105), QPoint(50, 155));
+    EXPECT_EQ(top->height(), 150);
+    EXPECT_EQ(bottom->geometry().top(), 160);
+    drag(&c, QPoint(50, 155), QPoint(50, 5));  // above the minimum: the pane goes away
+    EXPECT_TRUE(top->isHidden());
+    EXPECT_EQ(bottom->height(), 300);
+}
+
+TEST(PaneContainerTest, SharedScrollBarsTakeTheirRoom) {
+    PaneContainer c(1, 2);
+    auto* left = new QWidget;
+    auto* right = new QWidget;
+    c.setPane(0, 0, left);
+    c.setPane(0, 1, right);
+    c.setSharedScrollBars(Qt::Horizontal);
+    c.setColumnInfo(0, 100);
+    c.resize(300, 200);
+    c.show();
+    QScrollBar* bar = c.sharedScrollBar(Qt::Horizontal, 1);
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(c.sharedScrollBar(Qt::Vertical, 0), nullptr);
+    EXPECT_EQ(left->height() + bar->height(), 200);
+    EXPECT_EQ(bar->geometry().left(), right->geometry().left());
+    EXPECT_EQ(bar->width(), 300 - 100 - kColumnBar);
+}
+
+class ClassicFrameTest : public ::testing::Test {
+protected:
+    ClassicFrameTest() {
+        app.systemType = 0;
+        app.startingUp = 0;
+    }
+    // View channels as the document gives them for waterfall arrangement 0: the first set made
+    // (upper) is channel 1, the second channel 0.
+    void assignChannels() {
+        for (size_t i = 0; i < factory.made.size(); ++i) factory.made[i]->channel = i < 4 ? 1 : 0;
+    }
+
+    COkarn2App app;
+    RecordingFactory factory{app};
+};
+
+TEST_F(ClassicFrameTest, LowFrequencyOnlyHidesTheUpperSet) {
+    app.pingFlags = 1;
+    CSplitterFrame frame(factory, app);
+    ASSERT_TRUE(frame.build());
+    ASSERT_EQ(factory.made.size(), 8u);
+    EXPECT_EQ(factory.bars.size(), 8u);  // both sets share horizontal scroll bars
+    app.startingUp = 1;  // keep the default proportions
+    frame.resize(811, 610);
+    frame.show();
+    EXPECT_TRUE(frame.splitter(SplitterRole::UpperSet)->isHidden());
+    EXPECT_EQ(frame.splitter(SplitterRole::LowerSet)->geometry(), QRect(0, 0, 811, 610));
+    EXPECT_EQ(factory.made[4]->height(), 96);  // (610 - 10) x 0.16
+    EXPECT_EQ(factory.made[4]->width(), 400);
+    EXPECT_EQ(app.paneResizing, 0);
+
+    // Both frequencies: the sets share the height by paneFraction.
+    app.pingFlags = 3;
+    frame.relayout();
+    EXPECT_FALSE(frame.splitter(SplitterRole::UpperSet)->isHidden());
+    EXPECT_EQ(frame.splitter(SplitterRole::UpperSet)->height(), 300);
+    EXPECT_EQ(frame.splitter(SplitterRole::LowerSet)->height(), 300);
+}
+
+TEST_F(ClassicFrameTest, ProportionsFollowTheOperatorAcrossAResize) {
+    app.pingFlags = 3;
+    CSplitterFrame frame(factory, app);
+    ASSERT_TRUE(frame.build());
+    assignChannels();
+    app.startingUp = 1;
+    frame.resize(811, 610);
+    frame.show();
+    frame.relayout();  // the views record their sizes
+    app.startingUp = 0;
+
+    // The operator drags the bar between the sets down by 100 pixels.
+    PaneContainer* outer = frame.splitter(SplitterRole::Outer);
+    drag(outer, QPoint(400, 300), QPoint(400, 400));
+    const int upper = frame.splitter(SplitterRole::UpperSet)->height();
+    const int lower = frame.splitter(SplitterRole::LowerSet)->height();
+    ASSERT_EQ(upper, 400);
+    ASSERT_EQ(lower, 200);
+
+    frame.resize(811, 910);
+    // The recorded sets (waveform + waterfall heights, each without the scroll bar) set the
+    // fraction; the sets keep close to two thirds of the new height.
+    EXPECT_NEAR(app.paneFraction, 2.0 / 3.0, 0.03);
+    EXPECT_NEAR(frame.splitter(SplitterRole::UpperSet)->height(), 900 * app.paneFraction, 1.0);
+    EXPECT_NEAR(app.paneFractions[1], 46.0 / (400 - 10 - factory.bars[0]->height()), 0.01);
+    EXPECT_FLOAT_EQ(app.paneFractions[7], 0.5f);
+}
+
+TEST_F(ClassicFrameTest, MinimisedSizeChangesNothing) {
+    app.pingFlags = 3;
+    CSplitterFrame frame(factory, app);
+    ASSERT_TRUE(frame.build());
+    frame.onSize(SizeType::Restored, 500, 400);
+    app.waterfallPaneHeight[2] = 300;
+    app.waterfallPaneHeight[0] = 100;
+    frame.onSize(SizeType::Minimized, 0, 0);
+    EXPECT_EQ(frame.storedWidth(), 500);
+    EXPECT_EQ(frame.storedHeight(), 400);
+    EXPECT_FLOAT_EQ(app.paneFraction, 0.0f);  // from the first resize: nothing was recorded
+}
+
+TEST_F(ClassicFrameTest, BuildFailsWithoutAnArrangementOrAView) {
+    app.systemType = 3;
+    CSplitterFrame none(factory, app);
+    EXPECT_FALSE(none.build());
+    EXPECT_EQ(none.splitter(SplitterRole::Outer), nullptr);
+    none.onSize(SizeType::Restored, 300, 300);  // lays out nothing
+
+    app.systemType = 29;
+    factory.failAt = 9;
+    CSplitterFrame broken(factory, app);
+    EXPECT_FALSE(broken.build());
+    EXPECT_EQ(broken.splitter(SplitterRole::SubBottomRow), nullptr);
+    EXPECT_TRUE(broken.findChildren<QWidget*>().isEmpty());
+}
+
+TEST_F(ClassicFrameTest, ViewsAreMadeInTheOrderTheTablesNeed) {
+    app.systemType = 48;
+    CSplitterFrame rows(factory, app);
+    ASSERT_TRUE(rows.build());
+    ASSERT_EQ(factory.made.size(), 6u);
+    // The lower row's views come first: it shows sub-bottom slot 0.
+    EXPECT_EQ(factory.made[0]->parentWidget(), rows.splitter(SplitterRole::LowerInner));
+    EXPECT_EQ(factory.made[2]->kind(), PaneView::SubBottomWaveform);
+    EXPECT_EQ(factory.made[2]->parentWidget(), rows.splitter(SplitterRole::LowerRow));
+
+    factory.made.clear();
+    app.systemType = 29;
+    CSplitterFrame mixed(factory, app);
+    ASSERT_TRUE(mixed.build());
+    ASSERT_EQ(factory.made.size(), 11u);
+    EXPECT_EQ(factory.made[8]->kind(), PaneView::SubBottomWaveform);  // before its inner set
+    EXPECT_EQ(factory.made[9]->kind(), PaneView::Reflection);
+}
+
+TEST(StandardFactoryTest, WaterfallViewsClaimTheirSlotsAndScrollBars) {
+    COkarn2App& app = application();
+    app.resetToInitialValues();
+    app.systemType = 0;
+    WaterfallSlots table;
+    StandardPaneViewFactory factory(&table, 0);
+    CSplitterFrame frame(factory, app);
+    ASSERT_TRUE(frame.build());
+    // The upper set, made first, is view channel 1.
+    auto view = [&](int channel, int side) { return dynamic_cast<CWaterFallView*>(table.at(channel, side)); };
+    ASSERT_NE(view(1, 0), nullptr);
+    ASSERT_NE(view(0, 1), nullptr);
+    EXPECT_EQ(view(1, 0)->parentWidget(), frame.splitter(SplitterRole::UpperSet));
+    EXPECT_EQ(view(0, 1)->parentWidget(), frame.splitter(SplitterRole::LowerSet));
+    const auto placeholders = frame.findChildren<PlaceholderPaneView*>();
+    EXPECT_EQ(placeholders.size(), 4);  // the waveform views
+    frame.resize(600, 400);
+    frame.show();
+    EXPECT_GT(view(0, 0)->height(), 0);
+    app.resetToInitialValues();
+}
+
+class FloatingFrameTest : public ::testing::Test {
+protected:
+    FloatingFrameTest() {
+        LockedChannel c = store.lockChannel(3);
+        c->RefGain0 = 12.5f;
+        c.markChanged();
+    }
+    MiniFrame& make() {
+        frame = std::make_unique<MiniFrame>(store, factory, app);
+        frame->assignChannels(3, 4);
+        frame->setTitle(QStringLiteral("High Frequency Sidescan"));
+        frame->resize(500, 400);
+        frame->show();
+        frame->refresh();
+        return *frame;
+    }
+    static void type(ui::ValueBox* box, const char* text) {
+        box->selectAll();
+        QTest::keyClicks(box, QString::fromLatin1(text));
+    }
+
+    COkarn2App app;
+    DisplayStore store;
+    RecordingFactory factory{app};
+    std::unique_ptr<MiniFrame> frame;
+};
+
+TEST_F(FloatingFrameTest, GainTypedAndEnterStoresTheUserGain) {
+    MiniFrame& f = make();
+    EXPECT_EQ(f.gainBox()->text(), QStringLiteral(" 12"));  // "% 3.0f" of 12.5
+    type(f.gainBox(), "800");
+    QTest::keyClick(f.gainBox(), Qt::Key_Return);
+    EXPECT_EQ(store.getChannel(3).Gain, 686);
+    EXPECT_EQ(store.getChannel(3).Gain2, 686);
+    EXPECT_EQ(f.gainBox()->text(), QStringLiteral(" 698"));
+    f.refresh();  // nothing changed since: the box keeps the value printed back
+    EXPECT_EQ(f.gainBox()->text(), QStringLiteral(" 698"));
+
+    // Focus loss commits too.
+    type(f.gainBox(), "25");
+    loseFocus(f.gainBox());
+    EXPECT_EQ(store.getChannel(3).Gain, 12);
+    EXPECT_EQ(f.gainBox()->text(), QStringLiteral(" 24"));
+}
+
+TEST_F(FloatingFrameTest, TvgBeyondItsLimitIsClampedAndLettersRestore) {
+    MiniFrame& f = make();
+    type(f.tvgBox(), "-700");
+    QTest::keyClick(f.tvgBox(), Qt::Key_Enter);
+    EXPECT_EQ(store.getChannel(3).TVG, -600);
+    EXPECT_EQ(store.getChannel(3).TVG2, -600);
+    EXPECT_EQ(f.tvgBox()->text(), QStringLiteral("-600"));
+
+    const int32_t count = store.getChannel(3).changeCount;
+    type(f.tvgBox(), "abc");
+    loseFocus(f.tvgBox());
+    EXPECT_EQ(f.tvgBox()->text(), QStringLiteral("-600"));
+    EXPECT_EQ(store.getChannel(3).TVG, -600);
+    EXPECT_EQ(store.getChannel(3).changeCount, count);
+}
+
+TEST_F(FloatingFrameTest, ButtonsAndTheTickRefresh) {
+    MiniFrame& f = make();
+    f.action(MiniFrame::kIncreaseTvg)->trigger();
+    EXPECT_EQ(store.getChannel(3).TVG, 1);
+    EXPECT_EQ(f.tvgBox()->text(), QStringLiteral("  1"));
+    f.triggerCommand(MiniFrame::kDecreaseGain);
+    EXPECT_EQ(store.getChannel(3).Gain, -1);
+    EXPECT_EQ(f.gainBox()->text(), QStringLiteral(" 12"));  // 11.5 printed without decimals
+    f.triggerCommand(MiniFrame::kNormalizeGain);
+    EXPECT_EQ(store.getChannel(3).normalizeRequest, 1);
+    {
+        LockedChannel c = store.lockChannel(3);
+        c->AutoNormalizeOn = 1;
+        c->AutoTvgOn = 1;
+        c.markChanged();
+    }
+    f.refresh();
+    EXPECT_FALSE(f.gainBox()->isEnabled());
+    EXPECT_FALSE(f.tvgBox()->isEnabled());
+    f.triggerCommand(MiniFrame::kIncreaseGain);  // the buttons still act
+    EXPECT_EQ(store.getChannel(3).Gain, 1);
+}
+
+TEST_F(FloatingFrameTest, CloseLeavesTheFrameOpen) {
+    MiniFrame& f = make();
+    // A picture of the frame to look at: toolbar with its boxes over the placeholder panes.
+    const QImage picture = f.grab().toImage();
+    EXPECT_EQ(picture.size(), QSize(500, 400));
+    picture.save(QString::fromStdString((test::testOutputDir() / "floating-frame.png").string()));
+    EXPECT_FALSE(f.windowFlags() & Qt::WindowCloseButtonHint);
+    EXPECT_FALSE(f.close());
+    EXPECT_TRUE(f.isVisible());
+    EXPECT_EQ(f.windowTitle(), QStringLiteral("High Frequency Sidescan"));
+}
+
+TEST_F(FloatingFrameTest, ResetDisplaysRestoresTheDefaultFractions) {
+    MiniFrame& f = make();
+    ASSERT_EQ(factory.made.size(), 4u);
+    for (RecordingView* v : factory.made) v->channel = 4;
+    app.paneFractions[4] = 0.4f;
+    app.paneFractions[10] = 0.7f;
+    f.applyLayout();  // lays out from the operator's proportions; the views record them
+    const int e = f.sideScanPanes()->storedHeight();
+    EXPECT_EQ(factory.made[0]->height(), static_cast<int>(static_cast<float>(e - 10) * 0.4f));
+
+    f.action(MiniFrame::kResetDisplays)->trigger();
+    EXPECT_FLOAT_EQ(app.paneFractions[4], 0.16f);
+    EXPECT_FLOAT_EQ(app.paneFractions[10], 0.5f);
+    EXPECT_EQ(app.paneFlags[4], 0);
+    EXPECT_EQ(factory.made[0]->height(), static_cast<int>(static_cast<float>(e - 10) * 0.16f));
+    EXPECT_EQ(factory.made[0]->width(), (500 - 11) / 2);
+    // The views recorded the reset sizes, so the next resize keeps the proportions.
+    frame->resize(500, 401);
+    EXPECT_NEAR(app.paneFractions[4], 0.16, 0.02);
+}
+
+TEST_F(FloatingFrameTest, FrameLowerThanItsToolbar) {
+    MiniFrame& f = make();
+    const QRect before = f.sideScanPanes()->geometry();
+    const int t = f.toolBar()->height();
+    f.onSize(SizeType::Restored, 500, t - 5);
+    EXPECT_EQ(f.sideScanPanes()->storedHeight(), 0);
+    EXPECT_EQ(f.sideScanPanes()->geometry(), before);
+}
+
+TEST_F(FloatingFrameTest, SubBottomFrameHasNoSpeedCorrection) {
+    MiniFrameSB f(store, factory, app);
+    f.assignChannels(0, 0);
+    WaterfallDocumentState doc;
+    f.setDocument(&doc);
+    EXPECT_EQ(f.action(MiniFrame::kToggleSpeedCorrection), nullptr);
+    f.triggerCommand(MiniFrame::kToggleSpeedCorrection);
+    EXPECT_EQ(doc.channels[0].speedCorrect, 0);
+    EXPECT_EQ(f.subBottomPanes()->selector(), 0);
+    f.resize(400, 300);
+    f.show();
+    EXPECT_EQ(factory.made[0]->kind(), PaneView::Reflection);
+    EXPECT_FALSE(factory.made[0]->isHidden());
+}
+
+}  // namespace
+}  // namespace qv

@@ -1,0 +1,72 @@
+#pragma once
+// The one-line value box of every toolbar, page and dialog: the operator types a number, and
+// the value is committed when Enter is pressed or the box loses the focus. The box reads the
+// leading number of the text (decimal; leading blanks and a sign allowed, anything after the
+// number ignored), clamps it to its range and hands it to its owner's commit handler, which
+// applies it and returns the text of the value now in force; the box prints that back. A text
+// that is not a number is handed over as "no value": the handler (or, without one, the box)
+// restores the last value shown and nothing changes.
+//
+// A commit happens only when the operator changed the text since the box last showed a value:
+// entering and leaving the box changes nothing, even where the shown text is a rounded
+// form of the value in force. Enter is taken by the box (it does not press a dialog's default
+// button). Values shown by the owner (showText) are not commits.
+
+#include <QLineEdit>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string_view>
+
+namespace qv::ui {
+
+class ValueBox : public QLineEdit {
+    Q_OBJECT
+
+public:
+    // The value read and clamped, or nothing when the text holds no number; returns the text
+    // to show afterwards.
+    using IntegerCommit = std::function<QString(std::optional<int64_t> value)>;
+    using RealCommit = std::function<QString(std::optional<double> value)>;
+
+    explicit ValueBox(QWidget* parent = nullptr);
+
+    // An integer box clamping to min..max.
+    void setInteger(int64_t min, int64_t max, IntegerCommit commit = {});
+    // A real box clamping to min..max.
+    void setReal(double min, double max, RealCommit commit = {});
+
+    // Shows a value in force without committing it; the text restored after a text that is not
+    // a number.
+    void showText(const QString& text);
+    QString shownText() const { return shown_; }
+
+    // Commits the text now, as Enter does (only when it was changed since last shown).
+    void commit();
+
+    // The leading decimal integer (saturated to the 64-bit range) or real number of a text.
+    static std::optional<int64_t> readInteger(std::string_view text);
+    static std::optional<double> readReal(std::string_view text);
+
+signals:
+    // After every commit, with the text now shown.
+    void committed(const QString& text);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+
+private:
+    enum class Kind { Integer, Real };
+
+    Kind kind_ = Kind::Integer;
+    int64_t intMin_ = INT64_MIN;
+    int64_t intMax_ = INT64_MAX;
+    double realMin_ = 0;
+    double realMax_ = 0;
+    IntegerCommit integerCommit_;
+    RealCommit realCommit_;
+    QString shown_;
+};
+
+}  // namespace qv::ui
