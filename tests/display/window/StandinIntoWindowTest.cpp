@@ -1,0 +1,81 @@
+// End to end, offscreen: the sonar stand-in streams dual-frequency side-scan pings at 10 pings
+// a second for 10 s of fake time on its data port; the network manager puts them on the
+// sonarInputBus, the display data processor queues the display records, and the displays
+// window's timer, driven by the fake clock, drains them through the display document into the
+// four waterfalls, which then hold 100 lines each.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "core/netmgr/ConnectionTable.h"
+#include "core/netmgr/NetworkManager.h"
+#include "standins/sonar/SonarStandin.h"
+#include "standins/sonar/scene/ScenePinger.h"
+#include "tests/display/dataproc/DataprocFixture.h"
+#include "tests/display/window/WaterfallWindow.h"
+#include "tests/support/Wait.h"
+
+namespace qv {
+namespace {
+
+constexpr int kType = 4;
+constexpr int kPings = 100;
+
+class StandinIntoWindowTest : public test::ProcessingFixture {};
+
+TEST_F(StandinIntoWindowTest, TenSecondsOfPingsMakeAHundredLinesInEveryWaterfall) {
+    platform::FakeClock clock;
+    platform::ScopedClock scoped(clock);
+    test::mapDisplayChannels(store, systemTypeRow(kType).channelMap);
+
+    standin::SonarStandin sonar;
+    ASSERT_TRUE(sonar.start());
+    NetworkManager manager;
+    COkarn2App app;
+    BathyBinningSettings binning;
+    DataProcessorServices dp;
+    dp.processing = services;
+    dp.processing.displayBus = &manager.displayBus();
+    dp.sonarInputBus = &manager.sonarInputBus();
+    dp.app = &app;
+    dp.binning = &binning;
+    auto processor = std::make_unique<OkarnDisplaysDataProcessor>(dp);
+
+    test::WaterfallWindow w(kType, store, general);
+    ASSERT_TRUE(w.created);
+
+    NetworkSettings s;
+    s.load(kType);
+    s.enableTimeSync = 0;
+    s.sonarCommand.hostName = kLoopbackAddress;
+    s.sonarCommand.port = sonar.commandPort();
+    s.sonarData.hostName = kLoopbackAddress;
+    s.sonarData.port = sonar.dataPort();
+    manager.setSettings(s);
+    ASSERT_TRUE(test::waitUntil([&] {
+        return manager.getLinkStatus().links[1].up() && sonar.connected(standin::SonarPort::Data);
+    }));
+
+    standin::SceneSettings scene;
+    scene.sideScanSamples = 1024;
+    const standin::SeafloorScene seafloor(scene);
+    standin::ScenePinger pinger(
+        seafloor, [&](SonarMessagePtr m) { sonar.send(standin::SonarPort::Data, m->wireBytes()); });
+    pinger.setPinging(20, true, 100);
+    pinger.setPinging(21, true, 100);
+    for (int n = 0; n < kPings; ++n) {
+        pinger.step(n * 100);
+        // The four records of the ping reach the queue before the window's next tick.
+        ASSERT_TRUE(test::waitUntil([&] { return queueCount(store.displayQueue()) >= 4; }))
+            << "ping " << n;
+        ASSERT_TRUE(w.tick(clock));
+    }
+    processor.reset();
+    for (CWaterFallView* view : w.views)
+        EXPECT_EQ(test::WaterfallWindow::linesIn(*view), kPings) << "view slot " << view->slot();
+}
+
+}  // namespace
+}  // namespace qv
