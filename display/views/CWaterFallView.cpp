@@ -5,6 +5,7 @@
 #include <QScrollBar>
 
 #include "core/app/COkarn2App.h"
+#include "display/targetexport/WaterfallTargetExport.h"
 #include "display/views/WaterfallScale.h"
 #include "display/views/WaterfallSlots.h"
 #include "platform/Clock.h"
@@ -278,12 +279,28 @@ void CWaterFallView::mousePressEvent(QMouseEvent* event) {
 }
 
 void CWaterFallView::mouseReleaseEvent(QMouseEvent* event) {
-    // Target marking (right button, and the left button in the survey edition) belongs to
-    // the target export, which plugs in here when it exists.
-    if (event->button() == Qt::LeftButton && !engine_.state().surveyEdition) {
-        engine_.dragZoom(event->position().toPoint().x(), event->position().toPoint().y());
+    const QPoint pos = event->position().toPoint();
+    const bool survey = engine_.state().surveyEdition;
+    if (event->button() == Qt::LeftButton) {
+        if (survey) {
+            sendWholeViewTarget(pos.x(), pos.y());
+        } else {
+            engine_.dragZoom(pos.x(), pos.y());
+        }
+    } else if (event->button() == Qt::RightButton && !survey) {
+        sendTarget(pos.x(), pos.y());
     }
     QWidget::mouseReleaseEvent(event);
+}
+
+void CWaterFallView::sendTarget(int x, int y) {
+    ensureImage();
+    sendWaterfallTarget(engine_, x, y, targetServices_);
+}
+
+void CWaterFallView::sendWholeViewTarget(int x, int y) {
+    ensureImage();
+    sendWholeViewWaterfallTarget(engine_, x, y, targetServices_);
 }
 
 void CWaterFallView::mouseDoubleClickEvent(QMouseEvent* event) {
