@@ -8,6 +8,8 @@
 #include <array>
 #include <cstdint>
 
+#include "display/views/SubBottomChannelSettings.h"
+
 namespace qv {
 
 class DisplayMessage;
@@ -42,12 +44,26 @@ struct WaterfallDocumentState {
     uint8_t bottomIndicator = 0;
     int64_t lastChangeTime = 0;  // monotonic ms of the last settings change by the pages
 
+    // Sub-bottom waterfalls: the two channels' settings, the heave marker, the survey
+    // edition's bottom colour, and the multi-ping "Algorithm" in force (1: automatic, during
+    // which a changing sample count never refits the view).
+    std::array<SubBottomChannelSettings, 2> subBottom{};
+    int32_t heaveIndicatorOffset = 0;  // pixels
+    uint8_t heaveIndicator = 0;
+    uint8_t bottomIndicatorColour = 0;
+    int32_t multiPingAlgorithm = 0;
+
     // The trace being shown while the document hands it to its views (hint 1000); the
     // receiving view takes over its display values.
     DisplayMessage* currentMessage = nullptr;
 
     // Cursor fields.
     int32_t cursorPingNumber = -1;
+    // Sub-bottom cursor: position words and units of the trace, depth in metres (-1: none).
+    int32_t cursorPositionX = 0;
+    int32_t cursorPositionY = 0;
+    int16_t cursorPositionUnits = 0;
+    double cursorDepth = -1;
     const CWaterFallView* sideScanViewUnderCursor = nullptr;
     const void* subBottomViewUnderCursor = nullptr;
 };
