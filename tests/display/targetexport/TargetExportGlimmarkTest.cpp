@@ -12,10 +12,13 @@
 
 #include "common/messages/MessageTypes.h"
 #include "core/links/TargetLink.h"
+#include "display/views/CSBWaterFallView.h"
 #include "display/views/CWaterFallView.h"
+#include "display/views/SubBottomSlots.h"
 #include "display/views/WaterfallSlots.h"
 #include "standins/coverage/CoverageStandin.h"
 #include "tests/display/targetexport/TargetTestSupport.h"
+#include "tests/display/views/SubBottomRecords.h"
 #include "tests/support/Wait.h"
 
 namespace qv {
@@ -179,6 +182,44 @@ TEST_F(GlimmarkExport, SurveyEditionExportsTheWholeImageOnTheLeftButton) {
     EXPECT_EQ(handedOver, 1 + 199 + 1);
     ASSERT_TRUE(waitUntil([&] { return targetMessages().size() >= 201; }));
     EXPECT_EQ(targetMessages().back().firstWord(), 199);
+}
+
+TEST_F(GlimmarkExport, SubBottomRightClickSendsASubBottomTarget) {
+    SubBottomSlots sbSlots;
+    CSBWaterFallView sb(&sbSlots);
+    sb.setSystemType(5);
+    sb.resize(161, 101);  // 100 columns of image
+    sb.show();
+    for (uint32_t k = 0; k < 100; ++k) {
+        test::TraceSpec s;
+        s.ping = 700 + k;
+        s.samples = 100;
+        auto record = test::makeTrace(s);
+        doc.currentMessage = record.get();
+        sb.onUpdate(kHintNewTrace, &doc);
+        doc.currentMessage = nullptr;
+    }
+    // Window 100 on an image 100 wide: every column, the newest (the last end) not exported.
+    sb.setTargetExportServices(services(true));
+    QTest::mouseClick(&sb, Qt::RightButton, {}, QPoint(49, 10));
+    ASSERT_EQ(handedOver, 1 + 99 + 1);
+    ASSERT_TRUE(waitUntil([&] { return targetMessages().size() >= 101; }));
+    const std::vector<ReceivedMessage> got = targetMessages();
+    const ReceivedMessage& start = got.front();
+    EXPECT_EQ(start.header.type, TargetStartMessage);
+    EXPECT_EQ(start.header.subsystem, 0);
+    EXPECT_EQ(start.header.channel, 0);
+    ASSERT_EQ(start.body.size(), 1392u);
+    EXPECT_EQ(bodyValue<uint32_t>(start.body, 0), 99u);
+    EXPECT_EQ(bodyValue<uint32_t>(start.body, 4), 749u);
+    EXPECT_EQ(bodyValue<int32_t>(start.body, 12), sb.viewState().zoom);
+    EXPECT_EQ(bodyValue<double>(start.body, 24), 0.0);
+    EXPECT_EQ(start.body[36], 1);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(start.body.data() + 876)), "Line7");
+    EXPECT_EQ(got[1].header.type, SonarDataMessage);
+    EXPECT_EQ(bodyValue<uint32_t>(got[1].body, 8), 700u);
+    EXPECT_EQ(got.back().header.type, TargetEndMessage);
+    EXPECT_EQ(got.back().firstWord(), 99);
 }
 
 }  // namespace
