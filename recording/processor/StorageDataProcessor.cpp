@@ -9,6 +9,7 @@
 #include "core/clock/ProgramClock.h"
 #include "platform/Clock.h"
 #include "platform/NativePath.h"
+#include "recording/storage/StorageLocks.h"
 #include "recording/processor/RecordNaming.h"
 #include "recording/processor/RecordingContext.h"
 
@@ -35,22 +36,9 @@ constexpr uint16_t kUnrecordedType1065 = 1065;
 
 }  // namespace
 
-class StorageDataProcessor::Locks {
+class StorageDataProcessor::Locks : public StorageLocks {
 public:
-    explicit Locks(StorageDataProcessor& p) : storage_(p.storage_), member_(p.memberLock_) {
-        storage_.lock();
-        member_.lock();
-    }
-    ~Locks() {
-        member_.unlock();
-        storage_.unlock();
-    }
-    Locks(const Locks&) = delete;
-    Locks& operator=(const Locks&) = delete;
-
-private:
-    StorageIF& storage_;
-    std::recursive_mutex& member_;
+    explicit Locks(StorageDataProcessor& p) : StorageLocks(p.storage_, p.memberLock_) {}
 };
 
 StorageDataProcessor::StorageDataProcessor(StorageIF& storage, MessageProcessor& displayBus)
@@ -476,6 +464,12 @@ void StorageDataProcessor::updateDiskStatus() {
     Locks locks(*this);
     if (control_.recordDir.empty()) control_.recordDir = kDefaultDataFolder;
     status_.freeDiskSpace = freeDiskBytes(platform::toNativePath(control_.recordDir));
+    // The playback fields belong to the player, which publishes them itself.
+    const StorageStatus published = storage_.getStorageStatus();
+    status_.playbackState = published.playbackState;
+    status_.playbackFileName = published.playbackFileName;
+    status_.playbackBytesRead = published.playbackBytesRead;
+    status_.playbackFileSize = published.playbackFileSize;
     storage_.setStorageStatus(status_);
 }
 

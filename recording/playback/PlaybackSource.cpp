@@ -1,0 +1,71 @@
+#include "recording/playback/PlaybackSource.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+namespace qv {
+
+bool PlaybackFile::open(const std::string& nativePath) {
+    close();
+    const int fd = ::open(nativePath.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        const int saved = errno != 0 ? errno : EINVAL;
+        ::close(fd);
+        errno = S_ISDIR(st.st_mode) ? EISDIR : saved;
+        return false;
+    }
+    fd_ = fd;
+    size_ = static_cast<int64_t>(st.st_size);
+    ended_ = false;
+    buffer_.resize(kBufferSize);
+    head_ = tail_ = 0;
+    return true;
+}
+
+void PlaybackFile::close() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+    size_ = 0;
+    ended_ = false;
+    head_ = tail_ = 0;
+}
+
+size_t PlaybackFile::read(std::span<uint8_t> into) {
+    size_t done = 0;
+    while (done < into.size()) {
+        if (head_ == tail_) {
+            if (fd_ < 0 || ended_) break;
+            ssize_t n;
+            do {
+                n = ::read(fd_, buffer_.data(), buffer_.size());
+            } while (n < 0 && errno == EINTR);
+            if (n <= 0) {
+                ended_ = true;  // end of file or a read error: the file is over either way
+                break;
+            }
+            head_ = 0;
+            tail_ = static_cast<size_t>(n);
+        }
+        const size_t take = std::min(into.size() - done, tail_ - head_);
+        std::memcpy(into.data() + done, buffer_.data() + head_, take);
+        head_ += take;
+        done += take;
+    }
+    return done;
+}
+
+size_t MemoryPlaybackSource::read(std::span<uint8_t> into) {
+    const size_t take = std::min(into.size(), bytes_.size() - at_);
+    if (take > 0) std::memcpy(into.data(), bytes_.data() + at_, take);
+    at_ += take;
+    return take;
+}
+
+}  // namespace qv

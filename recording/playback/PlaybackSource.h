@@ -1,0 +1,60 @@
+#pragma once
+// Where the playback reader takes its bytes from: a recorded file (PlaybackFile) or, for
+// tests and the fuzz target, a block of memory. Every byte is untrusted.
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace qv {
+
+class PlaybackSource {
+public:
+    virtual ~PlaybackSource() = default;
+    // Reads up to into.size() bytes and returns how many arrived; fewer only at the end of
+    // the data or after a read error, and from then on every read returns 0.
+    virtual size_t read(std::span<uint8_t> into) = 0;
+};
+
+// A file opened for reading only, read through a buffer of its own.
+class PlaybackFile final : public PlaybackSource {
+public:
+    static constexpr size_t kBufferSize = 64 * 1024;
+
+    PlaybackFile() = default;
+    ~PlaybackFile() override { close(); }
+    PlaybackFile(const PlaybackFile&) = delete;
+    PlaybackFile& operator=(const PlaybackFile&) = delete;
+
+    // An existing file only; false (and errno) when it cannot be opened or is no regular file.
+    bool open(const std::string& nativePath);
+    void close();
+    bool isOpen() const { return fd_ >= 0; }
+    // Size when opened, in bytes.
+    int64_t size() const { return size_; }
+
+    size_t read(std::span<uint8_t> into) override;
+
+private:
+    int fd_ = -1;
+    int64_t size_ = 0;
+    bool ended_ = false;
+    std::vector<uint8_t> buffer_;
+    size_t head_ = 0;
+    size_t tail_ = 0;
+};
+
+// A view of bytes held by the caller, who keeps them alive while it is read.
+class MemoryPlaybackSource final : public PlaybackSource {
+public:
+    explicit MemoryPlaybackSource(std::span<const uint8_t> bytes) : bytes_(bytes) {}
+    size_t read(std::span<uint8_t> into) override;
+
+private:
+    std::span<const uint8_t> bytes_;
+    size_t at_ = 0;
+};
+
+}  // namespace qv
