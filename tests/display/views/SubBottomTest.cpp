@@ -208,5 +208,47 @@ TEST_F(SubBottomEngineTest, BottomMarkerAndRangeLines) {
     EXPECT_EQ(canvas.at(99, 50), engine.palette().image[0]);
 }
 
+TEST_F(SubBottomEngineTest, TimeMarksInMilliseconds) {
+    doc.subBottom[0].verticalGridOn = 1;
+    doc.subBottom[0].verticalGrid = 25;
+    doc.subBottom[0].units = 1;  // milliseconds: a mark every 25 s
+    bool scale = false;
+    engine.syncSettings(doc, scale);
+    auto trace = [&](uint32_t ping, uint32_t timeMs) {
+        auto record = test::makeTrace([&] {
+            TraceSpec s;
+            s.ping = ping;
+            return s;
+        }());
+        record->header.millisecondsToday = timeMs;
+        engine.addTrace(*record, doc);
+    };
+    trace(1, 1000);      // 1 s after time 0: none
+    EXPECT_NE(canvas.at(99, 50), SubBottomEngine::kMarkColour);
+    trace(20, 20000);    // 20 s after time 0: none
+    EXPECT_NE(canvas.at(98, 50), SubBottomEngine::kMarkColour);
+    trace(30, 26500);    // 25.5 s after the last mark, 29 pings on: a mark column, then data
+    EXPECT_EQ(canvas.at(98, 50), SubBottomEngine::kMarkColour);
+    EXPECT_NE(canvas.at(99, 50), SubBottomEngine::kMarkColour);
+    trace(32, 60000);    // time enough, but only 2 pings on
+    EXPECT_NE(canvas.at(98, 50), SubBottomEngine::kMarkColour);
+}
+
+TEST_F(SubBottomEngineTest, HeaveIndicatorBelowTheBottomMarker) {
+    doc.bottomIndicator = 1;
+    doc.heaveIndicator = 1;
+    doc.heaveIndicatorOffset = 2;
+    TraceSpec s;
+    s.bottomSample = 40;
+    s.value = [](int32_t) { return uint8_t{0}; };
+    auto record = test::makeTrace(s);
+    record->heaveShift = 10;
+    record->altitudeSource = 2;
+    doc.bottomIndicatorColour = 1;
+    engine.addTrace(*record, doc);
+    EXPECT_EQ(canvas.at(99, 40), SubBottomEngine::kTrackedBottom);
+    EXPECT_EQ(canvas.at(99, 48), SubBottomEngine::kHeaveColour);  // 40 + 10 - 2
+}
+
 }  // namespace
 }  // namespace qv
