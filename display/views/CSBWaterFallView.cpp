@@ -5,6 +5,7 @@
 
 #include "core/app/COkarn2App.h"
 #include "display/targetexport/SubBottomTargetExport.h"
+#include "display/views/ImageCanvas.h"
 #include "display/views/SubBottomSlots.h"
 #include "platform/Clock.h"
 #include "platform/MessageBoxService.h"
@@ -53,19 +54,8 @@ void CSBWaterFallView::loadPalette() {
 void CSBWaterFallView::ensureImage() {
     const QSize size = this->size();
     if (image_.size() == size && !image_.isNull()) return;
-    image_ = QImage(size, QImage::Format_RGB32);
-    if (!size.isEmpty() && image_.isNull()) {
-        platform::MessageBoxService::instance().fatalExit("Memory Allocation Error",
-                                                          "Out of Memory", -902);
-    }
-    WaterfallCanvas canvas;
-    if (!image_.isNull()) {
-        image_.fill(QColor::fromRgb(WaterfallPalette::kBackground));
-        canvas.bits = reinterpret_cast<uint32_t*>(image_.bits());
-        canvas.width = image_.width();
-        canvas.height = image_.height();
-        canvas.stride = image_.bytesPerLine() / static_cast<qsizetype>(sizeof(uint32_t));
-    }
+    const WaterfallCanvas canvas = remakeImageCanvas(image_, size, -902);
+    if (!image_.isNull()) image_.fill(QColor::fromRgb(WaterfallPalette::kBackground));
     engine_.setCanvas(canvas);
 }
 

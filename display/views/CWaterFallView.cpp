@@ -6,6 +6,7 @@
 
 #include "core/app/COkarn2App.h"
 #include "display/targetexport/WaterfallTargetExport.h"
+#include "display/views/ImageCanvas.h"
 #include "display/views/WaterfallScale.h"
 #include "display/views/WaterfallSlots.h"
 #include "platform/Clock.h"
@@ -68,19 +69,7 @@ void CWaterFallView::loadPalette() {
 void CWaterFallView::ensureImage() {
     const QSize size = this->size();
     if (image_.size() == size && !image_.isNull()) return;
-    image_ = QImage(size, QImage::Format_RGB32);
-    if (!size.isEmpty() && image_.isNull()) {
-        platform::MessageBoxService::instance().fatalExit("Memory Allocation Error",
-                                                          "Out of Memory", -1704);
-    }
-    WaterfallCanvas canvas;
-    if (!image_.isNull()) {
-        canvas.bits = reinterpret_cast<uint32_t*>(image_.bits());
-        canvas.width = image_.width();
-        canvas.height = image_.height();
-        canvas.stride = image_.bytesPerLine() / static_cast<qsizetype>(sizeof(uint32_t));
-    }
-    engine_.setCanvas(canvas);
+    engine_.setCanvas(remakeImageCanvas(image_, size, -1704));
 }
 
 void CWaterFallView::rebuild() {
