@@ -2,10 +2,12 @@
 
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScrollBar>
 
 #include "core/app/COkarn2App.h"
 #include "display/targetexport/SubBottomTargetExport.h"
 #include "display/views/ImageCanvas.h"
+#include "display/views/ScrollAction.h"
 #include "display/views/SubBottomSlots.h"
 #include "platform/Clock.h"
 #include "platform/MessageBoxService.h"
@@ -166,7 +168,35 @@ void CSBWaterFallView::drawScale() {
                                        : QString::asprintf("%3.1f", t.tenths / 10.0);
         p.drawText(left + kTickLength + 2, t.y + fm.ascent() / 2, value);
     }
+    p.end();
+    updateScrollBar();
     dirty_ = true;
+}
+
+void CSBWaterFallView::setScrollBar(QScrollBar* bar) {
+    if (scrollBar_) disconnect(scrollBar_, nullptr, this, nullptr);
+    scrollBar_ = bar;
+    if (bar) connect(bar, &QScrollBar::actionTriggered, this, &CSBWaterFallView::onScrollAction);
+    updateScrollBar();
+}
+
+void CSBWaterFallView::updateScrollBar() {
+    if (!scrollBar_) return;
+    const ScrollBarGeometry g = engine_.scrollBar();
+    const int top = std::max(g.maximum - g.page + 1, 0);
+    const QSignalBlocker block(scrollBar_);
+    scrollBar_->setRange(0, top);
+    scrollBar_->setPageStep(g.page);
+    scrollBar_->setValue(g.position);
+    scrollBar_->setEnabled(top > 0);
+}
+
+void CSBWaterFallView::onScrollAction(int action) {
+    const ScrollCode code = scrollCodeOf(action);
+    if (code == ScrollCode::Other) return;
+    const int position = engine_.scroll(code, scrollBar_->sliderPosition());
+    const QSignalBlocker block(scrollBar_);
+    scrollBar_->setSliderPosition(position);
 }
 
 void CSBWaterFallView::updateCursorReadout() {

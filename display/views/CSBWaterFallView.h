@@ -14,9 +14,12 @@
 #include "display/targetexport/TargetExportServices.h"
 #include "display/views/SubBottomEngine.h"
 
+class QScrollBar;
+
 namespace qv {
 
 class SubBottomSlots;
+
 
 class CSBWaterFallView : public QWidget {
     Q_OBJECT
@@ -40,6 +43,9 @@ public:
     void fitToWindow();
     void drawScale();
     void updateCursorReadout();
+    // The scroll bar the frame gives the view; not owned.
+    void setScrollBar(QScrollBar* bar);
+    void updateScrollBar();
     void sendTarget(int x, int y);
     void setTargetExportServices(TargetExportServices services) { targetServices_ = std::move(services); }
 
@@ -60,12 +66,14 @@ protected:
 private:
     void ensureImage();
     void drawText(std::string_view text, int x, int y);
+    void onScrollAction(int action);
 
     SubBottomEngine engine_;
     TargetExportServices targetServices_ = programTargetExportServices();
     SubBottomSlots* viewTable_ = nullptr;
     int slot_ = -1;
     QImage image_;
+    QScrollBar* scrollBar_ = nullptr;
     WaterfallDocumentState* doc_ = nullptr;
     std::string paletteFile_;
     bool dirty_ = false;

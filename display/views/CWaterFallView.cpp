@@ -7,6 +7,7 @@
 #include "core/app/COkarn2App.h"
 #include "display/targetexport/WaterfallTargetExport.h"
 #include "display/views/ImageCanvas.h"
+#include "display/views/ScrollAction.h"
 #include "display/views/WaterfallScale.h"
 #include "display/views/WaterfallSlots.h"
 #include "platform/Clock.h"
@@ -231,26 +232,8 @@ void CWaterFallView::updateScrollBar() {
 }
 
 void CWaterFallView::onScrollAction(int action) {
-    ScrollCode code = ScrollCode::Other;
-    switch (action) {
-        case QAbstractSlider::SliderSingleStepSub:
-            code = ScrollCode::LineUp;
-            break;
-        case QAbstractSlider::SliderSingleStepAdd:
-            code = ScrollCode::LineDown;
-            break;
-        case QAbstractSlider::SliderPageStepSub:
-            code = ScrollCode::PageUp;
-            break;
-        case QAbstractSlider::SliderPageStepAdd:
-            code = ScrollCode::PageDown;
-            break;
-        case QAbstractSlider::SliderMove:
-            code = ScrollCode::ThumbTrack;
-            break;
-        default:
-            return;
-    }
+    const ScrollCode code = scrollCodeOf(action);
+    if (code == ScrollCode::Other) return;
     const int position = engine_.scroll(code, scrollBar_->sliderPosition());
     const QSignalBlocker block(scrollBar_);
     scrollBar_->setSliderPosition(position);

@@ -103,6 +103,11 @@ public:
     void startDrag(int x, int y);
     void dragZoom(int x, int y);
     void updateCursorReadout(WaterfallDocumentState& doc) const;
+    // The vertical scroll bar: page = image rows, positions in pixels of the current zoom, up
+    // to the largest trace end of the visible columns.
+    ScrollBarGeometry scrollBar() const;
+    // Moves the view by a scroll-bar action (a line is a quarter page); returns the position.
+    int scroll(ScrollCode code, int position);
 
     // Geometry: data columns 0 .. imageWidth() - 1 (the newest at imageWidth() - 1), rows
     // 0 .. imageRows() - 1.

@@ -124,6 +124,54 @@ void SubBottomEngine::dragZoom(int x1, int y1) {
     }
 }
 
+ScrollBarGeometry SubBottomEngine::scrollBar() const {
+    ScrollBarGeometry g;
+    g.page = imageRows();
+    const int z = std::max(state_.zoom, 1);
+    auto toPixels = [&](int64_t samples) {
+        return z < 100 ? samples / z : samples * z / 100;
+    };
+    g.position = static_cast<int>(std::clamp<int64_t>(toPixels(state_.scrollOffset), 0, INT32_MAX));
+    if (newest_) {
+        g.maximum = static_cast<int>(std::clamp<int64_t>(toPixels(largestTraceEnd()), g.page, INT32_MAX));
+    } else {
+        g.maximum = g.page + 1;
+    }
+    return g;
+}
+
+int SubBottomEngine::scroll(ScrollCode code, int position) {
+    const ScrollBarGeometry g = scrollBar();
+    const int top = std::max(g.maximum - g.page + 1, 0);
+    int p = g.position;
+    switch (code) {
+        case ScrollCode::LineUp:
+            p -= g.page / 4;
+            break;
+        case ScrollCode::LineDown:
+            p += g.page / 4;
+            break;
+        case ScrollCode::PageUp:
+            p -= g.page;
+            break;
+        case ScrollCode::PageDown:
+            p += g.page;
+            break;
+        case ScrollCode::ThumbPosition:
+        case ScrollCode::ThumbTrack:
+            p = position;
+            break;
+        case ScrollCode::Other:
+            return p;
+    }
+    p = std::clamp(p, 0, top);
+    const int z = std::max(state_.zoom, 1);
+    const int64_t s = z < 100 ? static_cast<int64_t>(p) * z : p / pixelsPerSample(z);
+    state_.scrollOffset = static_cast<int>(std::clamp<int64_t>(s, 0, INT32_MAX));
+    state_.scrollChanged = true;
+    return p;
+}
+
 void SubBottomEngine::updateCursorReadout(WaterfallDocumentState& doc) const {
     const SubBottomColumn* c = ringColumn(columnRecord(columnAt(state_.mouseX)));
     const int y = state_.mouseY;

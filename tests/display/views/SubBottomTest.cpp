@@ -192,6 +192,24 @@ TEST_F(SubBottomEngineTest, TinyDragsDoNotZoom) {
     EXPECT_TRUE(scale);
 }
 
+TEST_F(SubBottomEngineTest, ScrollBarInPixelsOfTheZoom) {
+    TraceSpec s;
+    s.samples = 400;
+    feedTrace(engine, doc, s);
+    engine.state().zoom = 2;  // 400 samples are 200 rows, 100 of them visible
+    ScrollBarGeometry g = engine.scrollBar();
+    EXPECT_EQ(g.page, 100);
+    EXPECT_EQ(g.maximum, 200);
+    EXPECT_EQ(g.position, 0);
+    EXPECT_EQ(engine.scroll(ScrollCode::LineDown, 0), 25);
+    EXPECT_EQ(engine.state().scrollOffset, 50);
+    EXPECT_TRUE(engine.state().scrollChanged);
+    EXPECT_EQ(engine.scroll(ScrollCode::PageDown, 0), 101) << "no further than the end";
+    EXPECT_EQ(engine.state().scrollOffset, 202);
+    EXPECT_EQ(engine.scroll(ScrollCode::ThumbTrack, 10), 10);
+    EXPECT_EQ(engine.state().scrollOffset, 20);
+}
+
 TEST_F(SubBottomEngineTest, BottomMarkerAndRangeLines) {
     doc.bottomIndicator = 1;
     doc.subBottom[0].horizontalGridOn = 1;
