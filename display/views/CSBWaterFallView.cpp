@@ -181,22 +181,11 @@ void CSBWaterFallView::setScrollBar(QScrollBar* bar) {
 }
 
 void CSBWaterFallView::updateScrollBar() {
-    if (!scrollBar_) return;
-    const ScrollBarGeometry g = engine_.scrollBar();
-    const int top = std::max(g.maximum - g.page + 1, 0);
-    const QSignalBlocker block(scrollBar_);
-    scrollBar_->setRange(0, top);
-    scrollBar_->setPageStep(g.page);
-    scrollBar_->setValue(g.position);
-    scrollBar_->setEnabled(top > 0);
+    if (scrollBar_) applyScrollBar(*scrollBar_, engine_.scrollBar());
 }
 
 void CSBWaterFallView::onScrollAction(int action) {
-    const ScrollCode code = scrollCodeOf(action);
-    if (code == ScrollCode::Other) return;
-    const int position = engine_.scroll(code, scrollBar_->sliderPosition());
-    const QSignalBlocker block(scrollBar_);
-    scrollBar_->setSliderPosition(position);
+    if (scrollBar_) applyScrollAction(engine_, *scrollBar_, action);
 }
 
 void CSBWaterFallView::updateCursorReadout() {

@@ -220,23 +220,11 @@ void CWaterFallView::setScrollBar(QScrollBar* bar) {
 }
 
 void CWaterFallView::updateScrollBar() {
-    if (!scrollBar_) return;
-    const ScrollBarGeometry g = engine_.scrollBar();
-    const int top = std::max(g.maximum - g.page + 1, 0);
-    const QSignalBlocker block(scrollBar_);
-    scrollBar_->setRange(0, top);
-    scrollBar_->setPageStep(g.page);
-    scrollBar_->setValue(g.position);
-    // Disabled rather than hidden when there is nothing to scroll.
-    scrollBar_->setEnabled(top > 0);
+    if (scrollBar_) applyScrollBar(*scrollBar_, engine_.scrollBar());
 }
 
 void CWaterFallView::onScrollAction(int action) {
-    const ScrollCode code = scrollCodeOf(action);
-    if (code == ScrollCode::Other) return;
-    const int position = engine_.scroll(code, scrollBar_->sliderPosition());
-    const QSignalBlocker block(scrollBar_);
-    scrollBar_->setSliderPosition(position);
+    if (scrollBar_) applyScrollAction(engine_, *scrollBar_, action);
 }
 
 void CWaterFallView::updateCursorReadout() {

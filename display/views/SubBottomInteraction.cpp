@@ -142,29 +142,8 @@ ScrollBarGeometry SubBottomEngine::scrollBar() const {
 
 int SubBottomEngine::scroll(ScrollCode code, int position) {
     const ScrollBarGeometry g = scrollBar();
-    const int top = std::max(g.maximum - g.page + 1, 0);
-    int p = g.position;
-    switch (code) {
-        case ScrollCode::LineUp:
-            p -= g.page / 4;
-            break;
-        case ScrollCode::LineDown:
-            p += g.page / 4;
-            break;
-        case ScrollCode::PageUp:
-            p -= g.page;
-            break;
-        case ScrollCode::PageDown:
-            p += g.page;
-            break;
-        case ScrollCode::ThumbPosition:
-        case ScrollCode::ThumbTrack:
-            p = position;
-            break;
-        case ScrollCode::Other:
-            return p;
-    }
-    p = std::clamp(p, 0, top);
+    if (code == ScrollCode::Other) return g.position;
+    const int p = steppedScrollPosition(code, g, position);
     const int z = std::max(state_.zoom, 1);
     const int64_t s = z < 100 ? static_cast<int64_t>(p) * z : p / pixelsPerSample(z);
     state_.scrollOffset = static_cast<int>(std::clamp<int64_t>(s, 0, INT32_MAX));

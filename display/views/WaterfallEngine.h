@@ -44,6 +44,10 @@ struct ScrollBarGeometry {
 
 enum class ScrollCode { LineUp, LineDown, PageUp, PageDown, ThumbPosition, ThumbTrack, Other };
 
+// The position a scroll-bar action moves to from g.position (a line is a quarter page, the
+// thumb gives `position`), within 0 .. maximum - page + 1; Other stays.
+int steppedScrollPosition(ScrollCode code, const ScrollBarGeometry& g, int position);
+
 class WaterfallEngine {
 public:
     static constexpr int kRingSize = 5000;
