@@ -12,16 +12,16 @@
 #include <string>
 
 #include "display/targetexport/TargetExportServices.h"
+#include "display/views/DisplayView.h"
 #include "display/views/SubBottomEngine.h"
+#include "display/views/SubBottomSlots.h"
 
 class QScrollBar;
 
 namespace qv {
 
-class SubBottomSlots;
 
-
-class CSBWaterFallView : public QWidget {
+class CSBWaterFallView : public QWidget, public DisplayView {
     Q_OBJECT
 
 public:
@@ -30,14 +30,17 @@ public:
     explicit CSBWaterFallView(SubBottomSlots* viewTable = nullptr, QWidget* parent = nullptr);
     ~CSBWaterFallView() override;
 
-    // Selector 1 follows the document's second sub-bottom setting set.
-    void configure(int selector) { engine_.configure(selector); }
-    void setPalette(const std::string& paletteFile);
+    // (selector, second value, 0): selector 1 follows the document's second sub-bottom
+    // setting set; the second value is not used by the view.
+    void configure(int selector, int /*second*/ = 0, int /*unused*/ = 0) override {
+        engine_.configure(selector);
+    }
+    void setPalette(const std::string& paletteFile) override;
     void loadPalette();
     void setSystemType(int systemType) { engine_.state().systemType = systemType; }
 
-    void onUpdate(int hint, WaterfallDocumentState* doc);
-    void blit(bool force);
+    void onUpdate(int hint, WaterfallDocumentState* doc) override;
+    void blit(bool force) override;
     // Background, scale strip and every column again from the ring.
     void rebuild();
     void fitToWindow();

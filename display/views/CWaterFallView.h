@@ -13,6 +13,7 @@
 #include <string>
 
 #include "display/targetexport/TargetExportServices.h"
+#include "display/views/DisplayView.h"
 #include "display/views/WaterfallEngine.h"
 
 class QScrollBar;
@@ -21,7 +22,7 @@ namespace qv {
 
 class WaterfallSlots;
 
-class CWaterFallView : public QWidget {
+class CWaterFallView : public QWidget, public DisplayView {
     Q_OBJECT
 
 public:
@@ -32,17 +33,17 @@ public:
                             QWidget* parent = nullptr);
     ~CWaterFallView() override;
 
-    void configure(int channel, int side, int kind);
+    void configure(int channel, int side, int kind) override;
     // A non-empty name that differs from the current one is stored and loaded.
-    void setPalette(const std::string& paletteFile);
+    void setPalette(const std::string& paletteFile) override;
     void loadPalette();
     void setSurveyEdition(bool on) { engine_.state().surveyEdition = on; }
     void setSystemType(int systemType) { engine_.state().systemType = systemType; }
 
     // The document's update: hint 1000 adds the document's current trace.
-    void onUpdate(int hint, WaterfallDocumentState* doc);
+    void onUpdate(int hint, WaterfallDocumentState* doc) override;
     // Copies the back buffer to the screen when forced or changed since the last copy.
-    void blit(bool force);
+    void blit(bool force) override;
     // Full redraw from the ring: background, band, every line.
     void rebuild();
     void fitToWindow();

@@ -42,9 +42,9 @@ bool SubBottomEngine::syncSettings(WaterfallDocumentState& doc, bool& scaleChang
     const SubBottomChannelSettings& first = doc.subBottom[0];
     bool redraw = false;
     redraw |= exchange(state_.zoomChanged, state_.zoom, mine.zoom);
-    redraw |= exchange(state_.columnsChanged, state_.columnsPerTrace, mine.columnsPerTrace);
+    redraw |= exchange(state_.columnsChanged, state_.columnsPerTrace, mine.scale);
     state_.columnsPerTrace = std::clamp(state_.columnsPerTrace, 1, kMaxColumnsPerTrace);
-    if (exchange(state_.scrollChanged, state_.scrollOffset, mine.scrollOffset))
+    if (exchange(state_.scrollChanged, state_.scrollOffset, mine.scaleExtra))
         redraw = scaleChanged = true;
     if (take(state_.absoluteDepth, mine.absoluteDepthDisplay == 1)) redraw = scaleChanged = true;
     redraw |= take(state_.rangeLines, first.horizontalGridOn != 0);

@@ -1,14 +1,12 @@
 #pragma once
-// What the side-scan waterfall views share with the display document: the per-view-channel
-// display settings through which the port and starboard views of a linked channel move
-// together, the document-wide settings the views read, the trace being shown and the cursor
-// fields the main frame reads. The display document owns one of these and hands it to every
-// view update; a view reads and writes it on the user-interface thread only.
+// What the views share with the display document: the per-view-channel display settings
+// through which the port and starboard views of a linked channel move together, the
+// sub-bottom channels' settings, the document-wide settings the views read, the trace being
+// shown and the cursor fields the main frame reads. The display document owns one of these and
+// hands it to every view update; a view reads and writes it on the user-interface thread only.
 
 #include <array>
 #include <cstdint>
-
-#include "display/views/SubBottomChannelSettings.h"
 
 namespace qv {
 
@@ -35,21 +33,38 @@ struct WaterfallChannelSettings {
     uint8_t verticalGridOn = 0;
 };
 
+struct SubBottomChannelSettings {
+    int32_t zoom = 100;
+    int32_t scale = 1;       // second scale value: the waterfall's columns per trace
+    int32_t scaleExtra = 0;  // third scale value: the scroll offset in samples
+    int32_t absoluteDepthDisplay = -1;
+    // Grid ("Motif") settings of the channel.
+    int32_t units = 0;
+    int32_t horizontalGrid = 50;
+    uint8_t horizontalGridOn = 0;
+    int32_t verticalGrid = 50;
+    uint8_t verticalGridOn = 0;
+};
+
 struct WaterfallDocumentState {
     static constexpr int kViewChannels = 6;
+    static constexpr int kSubBottomChannels = 2;
 
     std::array<WaterfallChannelSettings, kViewChannels> channels{};
+    std::array<SubBottomChannelSettings, kSubBottomChannels> subBottom{};
     float waterSoundSpeed = 1500.0f;
     int32_t bottomIndicatorOffset = 0;  // pixels
     uint8_t bottomIndicator = 0;
+    int32_t heaveIndicatorOffset = 0;
+    uint8_t heaveIndicator = 0;
+    // Bottom tracking of the display channel of the trace being shown.
+    int32_t trackThreshold = 0;
+    uint8_t trackingOn = 0;
     int64_t lastChangeTime = 0;  // monotonic ms of the last settings change by the pages
 
-    // Sub-bottom waterfalls: the two channels' settings, the heave marker, the survey
-    // edition's bottom colour, and the multi-ping "Algorithm" in force (1: automatic, during
-    // which a changing sample count never refits the view).
-    std::array<SubBottomChannelSettings, 2> subBottom{};
-    int32_t heaveIndicatorOffset = 0;  // pixels
-    uint8_t heaveIndicator = 0;
+    // Sub-bottom waterfalls: the survey edition's bottom colour, and the multi-ping
+    // "Algorithm" in force (1: automatic, during which a changing sample count never refits
+    // the view).
     uint8_t bottomIndicatorColour = 0;
     int32_t multiPingAlgorithm = 0;
 

@@ -26,7 +26,7 @@ std::span<const int> WaterfallSlots::claimOrder(int arrangement) {
     }
 }
 
-int WaterfallSlots::claim(CWaterFallView* view, int arrangement) {
+int WaterfallSlots::claim(DisplayView* view, int arrangement) {
     for (int slot : claimOrder(arrangement)) {
         if (!views_[static_cast<size_t>(slot)]) {
             views_[static_cast<size_t>(slot)] = view;
@@ -36,13 +36,19 @@ int WaterfallSlots::claim(CWaterFallView* view, int arrangement) {
     return -1;
 }
 
-void WaterfallSlots::release(const CWaterFallView* view) {
+bool WaterfallSlots::place(int slot, DisplayView* view) {
+    if (slot < 0 || slot >= kSlots) return false;
+    views_[static_cast<size_t>(slot)] = view;
+    return true;
+}
+
+void WaterfallSlots::release(const DisplayView* view) {
     for (auto& v : views_) {
         if (v == view) v = nullptr;
     }
 }
 
-CWaterFallView* WaterfallSlots::at(int slot) const {
+DisplayView* WaterfallSlots::at(int slot) const {
     if (slot < 0 || slot >= kSlots) return nullptr;
     return views_[static_cast<size_t>(slot)];
 }

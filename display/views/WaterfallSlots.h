@@ -8,7 +8,7 @@
 
 namespace qv {
 
-class CWaterFallView;
+class DisplayView;
 
 class WaterfallSlots {
 public:
@@ -19,13 +19,16 @@ public:
     static std::span<const int> claimOrder(int arrangement);
 
     // The first free slot of the order takes the view; -1 when none is free.
-    int claim(CWaterFallView* view, int arrangement);
-    void release(const CWaterFallView* view);
-    CWaterFallView* at(int slot) const;
-    CWaterFallView* at(int viewChannel, int side) const { return at(viewChannel * 2 + side); }
+    int claim(DisplayView* view, int arrangement);
+    // Puts a view into a given slot (view channel x 2 + side), whatever the arrangement;
+    // false for a slot outside 0..11.
+    bool place(int slot, DisplayView* view);
+    void release(const DisplayView* view);
+    DisplayView* at(int slot) const;
+    DisplayView* at(int viewChannel, int side) const { return at(viewChannel * 2 + side); }
 
 private:
-    std::array<CWaterFallView*, kSlots> views_{};
+    std::array<DisplayView*, kSlots> views_{};
 };
 
 }  // namespace qv

@@ -187,8 +187,8 @@ TEST_F(SubBottomEngineTest, TinyDragsDoNotZoom) {
     bool scale = false;
     engine.syncSettings(doc, scale);
     EXPECT_EQ(doc.subBottom[0].zoom, 2);
-    EXPECT_EQ(doc.subBottom[0].scrollOffset, 80);
-    EXPECT_EQ(doc.subBottom[0].columnsPerTrace, 2);
+    EXPECT_EQ(doc.subBottom[0].scaleExtra, 80);
+    EXPECT_EQ(doc.subBottom[0].scale, 2);
     EXPECT_TRUE(scale);
 }
 

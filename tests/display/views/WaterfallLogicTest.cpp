@@ -168,9 +168,9 @@ TEST(Palette, FilesAndFixedBackground) {
 
 TEST(WaterfallSlots, ClaimInArrangementOrder) {
     WaterfallSlots slots;
-    auto* a = reinterpret_cast<CWaterFallView*>(0x10);
-    auto* b = reinterpret_cast<CWaterFallView*>(0x20);
-    auto* c = reinterpret_cast<CWaterFallView*>(0x30);
+    auto* a = reinterpret_cast<DisplayView*>(0x10);
+    auto* b = reinterpret_cast<DisplayView*>(0x20);
+    auto* c = reinterpret_cast<DisplayView*>(0x30);
     EXPECT_EQ(slots.claim(a, 0), 2);  // channel 1 port first
     EXPECT_EQ(slots.claim(b, 0), 3);
     EXPECT_EQ(slots.claim(c, 0), 0);

@@ -1,0 +1,156 @@
+#include "display/views/CReflectionView.h"
+
+#include <QPainter>
+#include <cstring>
+
+#include "display/views/CSBWaveFormView.h"
+#include "platform/MessageBoxService.h"
+
+namespace qv {
+
+namespace {
+
+const QColor kScaleColour(0, 0, 0);
+constexpr int kMarkLength = 5;
+
+}  // namespace
+
+CReflectionView::CReflectionView(ReflectionSlots* viewTable, SubBottomWaveformSlots* waveforms,
+                                 QWidget* parent)
+    : BufferedView(parent), viewTable_(viewTable), waveforms_(waveforms) {
+    if (viewTable_) slot_ = viewTable_->claim(this);
+}
+
+CReflectionView::~CReflectionView() {
+    if (viewTable_) viewTable_->release(this);
+}
+
+void CReflectionView::configure(int selector) {
+    selector_ = selector == 1 ? 1 : 0;
+}
+
+void CReflectionView::onUpdate(int hint, WaterfallDocumentState* doc) {
+    if (!doc) return;
+    doc_ = doc;
+    if (hint == kHintNewTrace) {
+        if (doc->currentMessage) addPoint(*doc->currentMessage);
+        dirty_ = true;
+    } else if (hint == kHintSettings) {
+        dirty_ = true;
+    } else {
+        update();
+    }
+}
+
+void CReflectionView::block(int x, int y, QRgb colour) {
+    // Two columns (x and the one left of it), three rows (y - 1 .. y + 1), inside the plot.
+    for (int cx = x - 1; cx <= x; ++cx) {
+        if (cx < layout_.plotLeft || cx >= layout_.plotRight) continue;
+        for (int cy = y - 1; cy <= y + 1; ++cy) {
+            if (cy < 0 || cy >= image_.height()) continue;
+            reinterpret_cast<QRgb*>(image_.scanLine(cy))[cx] = colour;
+        }
+    }
+}
+
+void CReflectionView::gridColumn(int x) {
+    for (int y = 0; y < image_.height(); ++y)
+        reinterpret_cast<QRgb*>(image_.scanLine(y))[x] = kBackground;
+    for (int row : layout_.gridRows()) {
+        if (row >= 0 && row < image_.height())
+            reinterpret_cast<QRgb*>(image_.scanLine(row))[x] = 0xFF000000u;
+    }
+}
+
+void CReflectionView::addPoint(const DisplayMessage& record) {
+    const ReflectionEntry e = reflectionEntry(record);
+    history_.add(e);
+    if (image_.isNull() || !layout_.hasPlot()) return;
+    const int left = layout_.plotLeft;
+    const int last = layout_.plotRight - 1;
+    const size_t moved = static_cast<size_t>(last - left) * sizeof(QRgb);
+    for (int y = 0; y < image_.height(); ++y) {
+        QRgb* row = reinterpret_cast<QRgb*>(image_.scanLine(y));
+        std::memmove(row + left, row + left + 1, moved);
+    }
+    gridColumn(last);
+    if (const auto y = layout_.reflectionRow(e.reflection)) block(last, *y, kReflectionColour);
+    if (const auto y = layout_.attitudeRow(e.pitch)) block(last, *y, kPitchColour);
+    if (const auto y = layout_.attitudeRow(e.roll)) block(last, *y, kRollColour);
+}
+
+void CReflectionView::drawScales() {
+    const int W = image_.width();
+    const int H = image_.height();
+    QPainter p(&image_);
+    p.fillRect(0, 0, std::min(ReflectionLayout::kLeftMargin + 1, W), H, QColor(kBackground));
+    p.fillRect(std::max(W - ReflectionLayout::kRightMargin, 0), 0, ReflectionLayout::kRightMargin,
+               H, QColor(kBackground));
+    if (!layout_.hasScales()) return;
+    const int right = W - ReflectionLayout::kRightMargin;
+    const int left = ReflectionLayout::kLeftMargin;
+    p.setPen(QPen(kScaleColour, 1));
+    p.drawLine(right, 0, right, H - 1);
+    p.drawLine(left, 0, left, H - 1);
+    for (int row : layout_.gridRows()) {
+        p.drawLine(right, row, right + kMarkLength, row);
+        p.drawLine(left - kMarkLength, row, left, row);
+    }
+    QFont font = p.font();
+    font.setPixelSize(11);
+    p.setFont(font);
+    const int ascent = p.fontMetrics().ascent();
+    auto text = [&](const QString& t, int x, int top) { p.drawText(x, top + ascent, t); };
+    const QString degree = QString::fromLatin1("\xB0");
+    text(QStringLiteral("   -1 dB"), layout_.dbLabelLeft(), 2);
+    text(QStringLiteral("-5") + degree, 4, 2);
+    text(QStringLiteral(" -40 dB"), layout_.dbLabelLeft(), layout_.bottomLabelTop());
+    text(QStringLiteral(" 5") + degree, 4, layout_.bottomLabelTop());
+    if (const auto top = layout_.middleLabelTop()) {
+        text(QStringLiteral(" -20 dB"), layout_.dbLabelLeft(), *top);
+        text(QStringLiteral(" 0") + degree, 4, *top);
+    }
+}
+
+void CReflectionView::rebuild() {
+    const QSize size = this->size();
+    if (image_.isNull() || image_.size() != size) {
+        layout_ = ReflectionLayout(size.width(), size.height());
+        image_ = QImage(size, QImage::Format_RGB32);
+        if (!size.isEmpty() && image_.isNull()) {
+            platform::MessageBoxService::instance().fatalExit("Memory Allocation Error",
+                                                              "Out of Memory", -801);
+            return;
+        }
+    }
+    if (image_.isNull()) return;
+    image_.fill(kBackground);
+    if (layout_.hasPlot()) {
+        QPainter p(&image_);
+        p.setPen(QPen(Qt::black, 1));
+        for (int row : layout_.gridRows()) p.drawLine(layout_.plotLeft, row, layout_.plotRight - 1, row);
+    }
+    drawScales();
+    if (layout_.hasPlot()) {
+        // Oldest first, so that each newer block lies over the column it shares with the
+        // older one, as when the pings arrived.
+        const auto entries = history_.replay(layout_.plotRight - layout_.plotLeft);
+        int x = layout_.plotRight - static_cast<int>(entries.size());
+        for (const ReflectionEntry& e : entries) {
+            if (const auto y = layout_.reflectionRow(e.reflection)) block(x, *y, kReflectionColour);
+            ++x;
+        }
+    }
+    dirty_ = true;
+}
+
+void CReflectionView::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    layout_ = ReflectionLayout(width(), height());
+    if (doc_ && waveforms_) {
+        if (CSBWaveFormView* w = waveforms_->at(selector_)) w->rebuild();
+    }
+    rebuild();
+}
+
+}  // namespace qv

@@ -1,0 +1,66 @@
+#pragma once
+// The reflection view: a narrow strip above the sub-bottom waterfall that plots, one pixel
+// column per ping and scrolling to the left like the waterfall, the seabed reflection of each
+// sub-bottom trace (0 down to -40 dB) and the towfish pitch and roll (-5 to +5 degrees), with
+// a dB scale on the right that lines up with the waterfall's scale strip and an attitude
+// scale on the left. QImage back buffer; new columns move the plot with memmove; blit() on
+// the display tick. User-interface thread only.
+
+
+#include "display/views/BufferedView.h"
+#include "display/views/ReflectionStrip.h"
+#include "display/views/ViewSlotTable.h"
+#include "display/views/WaterfallDocumentState.h"
+
+namespace qv {
+
+class CReflectionView : public BufferedView {
+    Q_OBJECT
+
+public:
+    static constexpr QRgb kReflectionColour = 0xFFE70129;  // RGB(231, 1, 41)
+    static constexpr QRgb kPitchColour = 0xFF1C8C00;  // RGB(28, 140, 0)
+    static constexpr QRgb kRollColour = 0xFF0308E9;   // RGB(3, 8, 233)
+
+    // Claims the first free slot of `viewTable`; `waveforms` is where the sub-bottom waveform
+    // view that follows this view's height is found (both optional).
+    explicit CReflectionView(ReflectionSlots* viewTable = nullptr,
+                             SubBottomWaveformSlots* waveforms = nullptr,
+                             QWidget* parent = nullptr);
+    ~CReflectionView() override;
+
+    // Selector 1 makes the second sub-bottom waveform view follow this view.
+    void configure(int selector);
+    // The document's form: (selector, 0, 0).
+    void configure(int selector, int, int) override { configure(selector); }
+    // Hint 1000 adds the document's current trace; 1000 and 1002 mark the view for the next
+    // blit; other hints repaint.
+    void onUpdate(int hint, WaterfallDocumentState* doc) override;
+    // Background, grid and scales, then the stored reflections replayed from the newest
+    // leftwards (pitch and roll resume with the next ping).
+    void rebuild();
+
+    int slot() const { return slot_; }
+    int selector() const { return selector_; }
+    const ReflectionLayout& layout() const { return layout_; }
+    const ReflectionHistory& history() const { return history_; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void addPoint(const DisplayMessage& record);
+    void gridColumn(int x);
+    void block(int x, int y, QRgb colour);
+    void drawScales();
+
+    ReflectionSlots* viewTable_ = nullptr;
+    SubBottomWaveformSlots* waveforms_ = nullptr;
+    int slot_ = -1;
+    int selector_ = 0;
+    WaterfallDocumentState* doc_ = nullptr;
+    ReflectionHistory history_;
+    ReflectionLayout layout_{0, 0};
+};
+
+}  // namespace qv

@@ -1,0 +1,63 @@
+// The side-scan waterfall windows plugged into the display document through its view table:
+// configured by the document, reached by the traces of their channel and side only, and
+// copied to the screen by the document's redraw.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "display/document/CSubBottomData.h"
+#include "display/general/GeneralSettings.h"
+#include "display/store/DisplayStore.h"
+#include "display/views/CWaterFallView.h"
+#include "tests/display/views/WaterfallRecords.h"
+
+namespace qv {
+namespace {
+
+TEST(DocumentWaterfallView, RealViewsTakeTheirTracesThroughTheDocument) {
+    DisplayViewTable table;
+    std::vector<std::unique_ptr<CWaterFallView>> views;
+    for (int i = 0; i < 4; ++i) {  // arrangement 0 claims channel 1, then channel 0
+        views.push_back(std::make_unique<CWaterFallView>(&table.sideScanWaterfalls(), 0));
+        views.back()->setSystemType(0);
+        views.back()->resize(300, 200);
+        views.back()->show();
+    }
+    DisplayStore store;
+    GeneralSettings general;
+    general.changeCount = 1;
+    CSubBottomData doc(table, DocumentSetup{&store, &general, 0, 0});
+
+    const struct {
+        int slot, channel, side, kind;
+    } expected[] = {{2, 1, 0, 3}, {3, 1, 1, 3}, {0, 0, 0, 2}, {1, 0, 1, 2}};
+    for (size_t i = 0; i < views.size(); ++i) {
+        EXPECT_EQ(views[i]->slot(), expected[i].slot);
+        EXPECT_EQ(views[i]->viewState().channel, expected[i].channel);
+        EXPECT_EQ(views[i]->viewState().side, expected[i].side);
+        EXPECT_EQ(views[i]->viewState().kind, expected[i].kind);
+    }
+
+    doc.update(nullptr);  // the settings reach every view first
+    doc.redrawViews();
+    for (const auto& view : views) EXPECT_FALSE(view->isDirty());
+    test::RecordSpec starboard;
+    starboard.side = 1;  // subsystem 20, starboard: channel 0 starboard only
+    doc.update(test::makeRecord(starboard));
+    EXPECT_TRUE(views[3]->isDirty());
+    EXPECT_FALSE(views[0]->isDirty());
+    EXPECT_FALSE(views[1]->isDirty());
+    EXPECT_FALSE(views[2]->isDirty());
+
+    doc.redrawViews();
+    EXPECT_FALSE(views[3]->isDirty());
+
+    views.pop_back();  // a destroyed view leaves its slot
+    EXPECT_EQ(table.at(ViewKind::SideScanWaterfall, 1), nullptr);
+    doc.update(test::makeRecord(starboard));  // reaches no view, and nothing breaks
+}
+
+}  // namespace
+}  // namespace qv
