@@ -5,6 +5,9 @@
 #include <QScrollBar>
 
 #include "core/app/COkarn2App.h"
+#include "display/targetexport/WaterfallTargetExport.h"
+#include "display/views/ImageCanvas.h"
+#include "display/views/ScrollAction.h"
 #include "display/views/WaterfallScale.h"
 #include "display/views/WaterfallSlots.h"
 #include "platform/Clock.h"
@@ -67,19 +70,7 @@ void CWaterFallView::loadPalette() {
 void CWaterFallView::ensureImage() {
     const QSize size = this->size();
     if (image_.size() == size && !image_.isNull()) return;
-    image_ = QImage(size, QImage::Format_RGB32);
-    if (!size.isEmpty() && image_.isNull()) {
-        platform::MessageBoxService::instance().fatalExit("Memory Allocation Error",
-                                                          "Out of Memory", -1704);
-    }
-    WaterfallCanvas canvas;
-    if (!image_.isNull()) {
-        canvas.bits = reinterpret_cast<uint32_t*>(image_.bits());
-        canvas.width = image_.width();
-        canvas.height = image_.height();
-        canvas.stride = image_.bytesPerLine() / static_cast<qsizetype>(sizeof(uint32_t));
-    }
-    engine_.setCanvas(canvas);
+    engine_.setCanvas(remakeImageCanvas(image_, size, -1704));
 }
 
 void CWaterFallView::rebuild() {
@@ -229,41 +220,11 @@ void CWaterFallView::setScrollBar(QScrollBar* bar) {
 }
 
 void CWaterFallView::updateScrollBar() {
-    if (!scrollBar_) return;
-    const ScrollBarGeometry g = engine_.scrollBar();
-    const int top = std::max(g.maximum - g.page + 1, 0);
-    const QSignalBlocker block(scrollBar_);
-    scrollBar_->setRange(0, top);
-    scrollBar_->setPageStep(g.page);
-    scrollBar_->setValue(g.position);
-    // Disabled rather than hidden when there is nothing to scroll.
-    scrollBar_->setEnabled(top > 0);
+    if (scrollBar_) applyScrollBar(*scrollBar_, engine_.scrollBar());
 }
 
 void CWaterFallView::onScrollAction(int action) {
-    ScrollCode code = ScrollCode::Other;
-    switch (action) {
-        case QAbstractSlider::SliderSingleStepSub:
-            code = ScrollCode::LineUp;
-            break;
-        case QAbstractSlider::SliderSingleStepAdd:
-            code = ScrollCode::LineDown;
-            break;
-        case QAbstractSlider::SliderPageStepSub:
-            code = ScrollCode::PageUp;
-            break;
-        case QAbstractSlider::SliderPageStepAdd:
-            code = ScrollCode::PageDown;
-            break;
-        case QAbstractSlider::SliderMove:
-            code = ScrollCode::ThumbTrack;
-            break;
-        default:
-            return;
-    }
-    const int position = engine_.scroll(code, scrollBar_->sliderPosition());
-    const QSignalBlocker block(scrollBar_);
-    scrollBar_->setSliderPosition(position);
+    if (scrollBar_) applyScrollAction(engine_, *scrollBar_, action);
 }
 
 void CWaterFallView::updateCursorReadout() {
@@ -278,12 +239,28 @@ void CWaterFallView::mousePressEvent(QMouseEvent* event) {
 }
 
 void CWaterFallView::mouseReleaseEvent(QMouseEvent* event) {
-    // Target marking (right button, and the left button in the survey edition) belongs to
-    // the target export, which plugs in here when it exists.
-    if (event->button() == Qt::LeftButton && !engine_.state().surveyEdition) {
-        engine_.dragZoom(event->position().toPoint().x(), event->position().toPoint().y());
+    const QPoint pos = event->position().toPoint();
+    const bool survey = engine_.state().surveyEdition;
+    if (event->button() == Qt::LeftButton) {
+        if (survey) {
+            sendWholeViewTarget(pos.x(), pos.y());
+        } else {
+            engine_.dragZoom(pos.x(), pos.y());
+        }
+    } else if (event->button() == Qt::RightButton && !survey) {
+        sendTarget(pos.x(), pos.y());
     }
     QWidget::mouseReleaseEvent(event);
+}
+
+void CWaterFallView::sendTarget(int x, int y) {
+    ensureImage();
+    sendWaterfallTarget(engine_, x, y, targetServices_);
+}
+
+void CWaterFallView::sendWholeViewTarget(int x, int y) {
+    ensureImage();
+    sendWholeViewWaterfallTarget(engine_, x, y, targetServices_);
 }
 
 void CWaterFallView::mouseDoubleClickEvent(QMouseEvent* event) {

@@ -12,6 +12,7 @@
 #include <QWidget>
 #include <string>
 
+#include "display/targetexport/TargetExportServices.h"
 #include "display/views/DisplayView.h"
 #include "display/views/WaterfallEngine.h"
 
@@ -53,6 +54,11 @@ public:
     void updateCursorReadout();
     // Draws the annotation band (ground or slant scale).
     void drawBand();
+    // Target export at a click (client coordinates): the right button's, and the survey
+    // edition's whole-image export of the left button. The services default to the program's.
+    void sendTarget(int x, int y);
+    void sendWholeViewTarget(int x, int y);
+    void setTargetExportServices(TargetExportServices services) { targetServices_ = std::move(services); }
 
     int slot() const { return slot_; }
     bool isDirty() const { return dirty_; }
@@ -75,6 +81,7 @@ private:
     void onScrollAction(int action);
 
     WaterfallEngine engine_;
+    TargetExportServices targetServices_ = programTargetExportServices();
     WaterfallSlots* viewTable_ = nullptr;
     int slot_ = -1;
     QImage image_;

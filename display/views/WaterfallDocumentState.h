@@ -35,8 +35,8 @@ struct WaterfallChannelSettings {
 
 struct SubBottomChannelSettings {
     int32_t zoom = 100;
-    int32_t scale = 1;       // second scale value
-    int32_t scaleExtra = 0;  // third scale value
+    int32_t scale = 1;       // second scale value: the waterfall's columns per trace
+    int32_t scaleExtra = 0;  // third scale value: the scroll offset in samples
     int32_t absoluteDepthDisplay = -1;
     // Grid ("Motif") settings of the channel.
     int32_t units = 0;
@@ -62,12 +62,23 @@ struct WaterfallDocumentState {
     uint8_t trackingOn = 0;
     int64_t lastChangeTime = 0;  // monotonic ms of the last settings change by the pages
 
+    // Sub-bottom waterfalls: the survey edition's bottom colour, and the multi-ping
+    // "Algorithm" in force (1: automatic, during which a changing sample count never refits
+    // the view).
+    uint8_t bottomIndicatorColour = 0;
+    int32_t multiPingAlgorithm = 0;
+
     // The trace being shown while the document hands it to its views (hint 1000); the
     // receiving view takes over its display values.
     DisplayMessage* currentMessage = nullptr;
 
     // Cursor fields.
     int32_t cursorPingNumber = -1;
+    // Sub-bottom cursor: position words and units of the trace, depth in metres (-1: none).
+    int32_t cursorPositionX = 0;
+    int32_t cursorPositionY = 0;
+    int16_t cursorPositionUnits = 0;
+    double cursorDepth = -1;
     const CWaterFallView* sideScanViewUnderCursor = nullptr;
     const void* subBottomViewUnderCursor = nullptr;
 };

@@ -84,6 +84,12 @@ int WaterfallEngine::rowLine(int imageRow) const {
     return rowMap_[static_cast<size_t>(e)].first;
 }
 
+WaterfallEngine::RowSpan WaterfallEngine::rowEntry(int entry) const {
+    if (entry < 0 || entry >= kRowMapSize) return {};
+    const RowEntry& e = rowMap_[static_cast<size_t>(entry)];
+    return {e.first, e.last};
+}
+
 WaterfallEngine::UpdateResult WaterfallEngine::addTrace(DisplayMessage& record,
                                                         const WaterfallDocumentState& doc) {
     UpdateResult result;

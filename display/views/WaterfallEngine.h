@@ -44,6 +44,10 @@ struct ScrollBarGeometry {
 
 enum class ScrollCode { LineUp, LineDown, PageUp, PageDown, ThumbPosition, ThumbTrack, Other };
 
+// The position a scroll-bar action moves to from g.position (a line is a quarter page, the
+// thumb gives `position`), within 0 .. maximum - page + 1; Other stays.
+int steppedScrollPosition(ScrollCode code, const ScrollBarGeometry& g, int position);
+
 class WaterfallEngine {
 public:
     static constexpr int kRingSize = 5000;
@@ -111,6 +115,14 @@ public:
     const WaterfallLine* ringLine(int index) const;
     // Ring index of the first line shown on image row r (0 = just under the band), or -1.
     int rowLine(int imageRow) const;
+    // A row-map entry (0..999): the first and last ring index of the lines on that row (-1:
+    // none); out-of-range entries are empty. Row r is entry (rowWriteIndex() - 1 - r) mod 1000.
+    struct RowSpan {
+        int first = -1;
+        int last = -1;
+    };
+    RowSpan rowEntry(int entry) const;
+    int rowWriteIndex() const { return rowWrite_; }
     int lastSampleCount() const { return lastCount_; }
     bool documentKnown() const { return documentKnown_; }
     void setDocumentKnown(bool known) { documentKnown_ = known; }

@@ -280,8 +280,7 @@ ScrollBarGeometry WaterfallEngine::scrollBar() const {
     return g;
 }
 
-int WaterfallEngine::scroll(ScrollCode code, int position) {
-    const ScrollBarGeometry g = scrollBar();
+int steppedScrollPosition(ScrollCode code, const ScrollBarGeometry& g, int position) {
     const int top = std::max(g.maximum - g.page + 1, 0);
     int p = g.position;
     switch (code) {
@@ -302,9 +301,15 @@ int WaterfallEngine::scroll(ScrollCode code, int position) {
             p = position;
             break;
         case ScrollCode::Other:
-            return p;
+            break;
     }
-    p = std::clamp(p, 0, top);
+    return std::clamp(p, 0, top);
+}
+
+int WaterfallEngine::scroll(ScrollCode code, int position) {
+    const ScrollBarGeometry g = scrollBar();
+    if (code == ScrollCode::Other) return g.position;
+    const int p = steppedScrollPosition(code, g, position);
     const bool starboard = state_.side == 1;
     if (state_.groundDisplay) {
         const double scale = state_.groundScale;

@@ -53,9 +53,16 @@ TEST_F(SonarControllerThreadTest, RepliesOnTheBusWorkerWhileTheInterfaceThreadWo
     }
     producer.join();
     ASSERT_TRUE(waitUntil([&] { return controller->replyCount() == 4 * kRounds; }));
+    // The interface thread writes back whole records it copied a moment before, so a reply
+    // stored while it worked may be overwritten by its stale copy. Once it has stopped, one
+    // more calibration reply must land in the record.
+    ASSERT_EQ(commandBus.postMessage(makeWordReply(PulseCalibrationMessage, 20, 0, 4242),
+                                     MessageSourceSonarCommand),
+              kPostQueued);
     commandBus.stop();
+    EXPECT_EQ(controller->replyCount(), 4 * kRounds + 1);
     EXPECT_EQ(controller->pulseListVersion(1), kRounds);
-    EXPECT_EQ(controller->getSubsystemConfig(1).CalibrationValue[0], kRounds - 1);
+    EXPECT_EQ(controller->getSubsystemConfig(1).CalibrationValue[0], 4242);
     EXPECT_EQ(controller->pulseList(1)->size(), 2u);
 }
 

@@ -4,6 +4,8 @@
 
 #include <thread>
 
+#include "common/net/ESocket.h"
+#include "common/net/SonarMessageHandler.h"
 #include "recording/processor/RecordSink.h"
 #include "recording/processor/RecordWriter.h"
 
@@ -12,6 +14,49 @@
 
 namespace qv::test {
 namespace {
+
+// Sends a recorded file over a loopback connection and reads it back with the framed reader
+// the links use: the messages it finds, joined, must be the file again.
+std::vector<uint8_t> readBackThroughFramedReader(const std::vector<uint8_t>& file, int& messages) {
+    auto makeSocket = [](unsigned mode, int port) {
+        auto s = std::make_unique<net::ESocket>();
+        s->setConfigSource(net::ESocket::kConfigFromCaller);
+        s->setHost("127.0.0.1");
+        s->setMode(mode);
+        s->setPort(port);
+        s->setFailurePauseMs(0);
+        return s;
+    };
+    auto server = makeSocket(net::ESocket::kModeServer, 0);
+    server->open();
+    auto client = makeSocket(net::ESocket::kModeClient, server->localPort());
+    client->open();
+    EXPECT_TRUE(waitUntil([&] {
+        server->open();
+        return server->hasConnection();
+    }));
+    std::thread sender([&] {
+        size_t sent = 0;
+        while (sent < file.size() && client->hasConnection()) {
+            const int n = client->write(file.data() + sent,
+                                        static_cast<int>(std::min<size_t>(file.size() - sent, 65536)), 1000);
+            if (n > 0) sent += static_cast<size_t>(n);
+        }
+    });
+    std::vector<uint8_t> joined;
+    std::vector<uint8_t> buffer(1 << 20);
+    messages = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (joined.size() < file.size() && std::chrono::steady_clock::now() < deadline) {
+        const int n = net::getSonarMessage(server.get(), buffer.data(), static_cast<int>(buffer.size()));
+        if (n < 0) break;
+        if (n == 0) continue;
+        joined.insert(joined.end(), buffer.begin(), buffer.begin() + n);
+        ++messages;
+    }
+    sender.join();
+    return joined;
+}
 
 class RunningBusTest : public RecorderTest {
 protected:
@@ -50,6 +95,10 @@ TEST_F(RunningBusTest, TheStreamPostedWhileRecordingIsTheFile) {
     const Walk w = walkOkd(bytes);
     EXPECT_TRUE(w.whole);
     EXPECT_EQ(w.records.size(), 300u + 43u);
+
+    int framed = 0;
+    EXPECT_EQ(readBackThroughFramedReader(bytes, framed), bytes);
+    EXPECT_EQ(framed, 300 + 43);
 }
 
 // A writer of another family of kinds, fed from its own thread as the XTF writers are.

@@ -1,0 +1,35 @@
+#pragma once
+// What the target export reads and where it sends: the "General" keys "TargetLogging" and
+// "TargetWindow", a copy of the navigation settings, a copy of the recording control and the
+// target link's queue (which takes ownership of every message handed to it). The program's
+// services read the running program's records; tests pass their own.
+
+#include <cstdint>
+#include <functional>
+
+#include "common/messages/SonarMessage.h"
+#include "navigation/settings/NavSettings.h"
+#include "recording/storage/StorageControl.h"
+
+namespace qv {
+
+struct TargetExportSettings {
+    bool logging = false;  // "TargetLogging" == 1
+    int32_t window = 200;  // "TargetWindow": rows or columns around the click
+};
+
+struct TargetExportServices {
+    std::function<TargetExportSettings()> settings;
+    std::function<NavSettings()> navigation;
+    std::function<StorageControl()> storage;
+    // Takes ownership of the message whatever it returns.
+    std::function<int(SonarMessagePtr)> send;
+};
+
+// The running program's: the general settings, the storage object, the target link; the
+// navigation settings through the source the program wiring plugs in (the navigation input's
+// getSettings), zero offsets until it does.
+TargetExportServices programTargetExportServices();
+void setTargetNavigationSource(std::function<NavSettings()> source);
+
+}  // namespace qv
