@@ -6,7 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QImage>
+
 #include <memory>
+#include <set>
 #include <vector>
 
 #include "core/netmgr/ConnectionTable.h"
@@ -15,6 +18,7 @@
 #include "standins/sonar/scene/ScenePinger.h"
 #include "tests/display/dataproc/DataprocFixture.h"
 #include "tests/display/window/WaterfallWindow.h"
+#include "tests/support/TempDir.h"
 #include "tests/support/Wait.h"
 
 namespace qv {
@@ -75,6 +79,18 @@ TEST_F(StandinIntoWindowTest, TenSecondsOfPingsMakeAHundredLinesInEveryWaterfall
     processor.reset();
     for (CWaterFallView* view : w.views)
         EXPECT_EQ(test::WaterfallWindow::linesIn(*view), kPings) << "view slot " << view->slot();
+
+    // What the operator would see: the stand-in's seafloor in the newest 100 rows below the
+    // band of every waterfall. A view that drew nothing there is one flat colour.
+    for (CWaterFallView* view : w.views) {
+        const QImage image = view->grab().toImage();
+        std::set<QRgb> colours;
+        for (int y = 20; y < std::min(image.height(), 17 + kPings); y += 7)
+            for (int x = 0; x < image.width(); x += 5) colours.insert(image.pixel(x, y));
+        EXPECT_GT(colours.size(), 20u) << "view slot " << view->slot();
+    }
+    const auto shot = test::testOutputDir() / "display_window_standin_scene.png";
+    EXPECT_TRUE(w.window.grab().save(QString::fromStdString(shot.string())));
 }
 
 }  // namespace
