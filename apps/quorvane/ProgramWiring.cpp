@@ -15,8 +15,15 @@
 #include "core/startup/AboutDialog.h"
 #include "core/startup/ClockTimer.h"
 #include "core/startup/TerminationSignals.h"
+#include "common/settings/ProfileSection.h"
+#include "display/dataproc/OkarnDisplaysDataProcessor.h"
+#include "display/general/BathyBinningSettings.h"
+#include "display/general/GeneralSettings.h"
 #include "display/store/DisplayStore.h"
 #include "recording/playback/PlaybackProcessor.h"
+#include "recording/processor/StorageDataProcessor.h"
+#include "recording/startrecords/InterimSystemInfoStore.h"
+#include "recording/startrecords/OwnStartRecordWriter.h"
 #include "recording/storage/StorageIF.h"
 
 namespace qv {
@@ -153,9 +160,42 @@ void ProgramWiring::startAllSubsystems() {
     // the ones the program has: playback (on the displayBus, feeding the sonarInputBus) and
     // the ping count.
     network_.sonarInputBus().addObserver(&pings_);
+    startDisplayProcessing();
+    startRecorder();
     playback_ = std::make_unique<PlaybackProcessor>(storageIF(), network_.sonarInputBus(),
                                                     PlaybackProcessor::Neighbours{});
     network_.displayBus().addObserver(playback_.get());
+}
+
+void ProgramWiring::startDisplayProcessing() {
+    // The display data processor turns the sonarInputBus stream into the displayBus stream that
+    // the recorder, playback and the views take; the display store makes it on start.
+    DataProcessorServices services;
+    services.processing.store = &displayStore();
+    services.processing.general = &generalSettings();
+    services.processing.displayBus = &network_.displayBus();
+    services.sonarInputBus = &network_.sonarInputBus();
+    services.app = &app_;
+    services.binning = &getBathyBinningSettings();
+    displayStore().setProcessorFactory(dataProcessorFactory(services));
+    displayStore().start();
+}
+
+void ProgramWiring::startRecorder() {
+    // Start records without navigation or bathymetry neighbours until those join the program:
+    // the system information the sonar sends is still recorded as it passes the bus.
+    systemInfo_ = std::make_unique<InterimSystemInfoStore>();
+    startRecords_ = std::make_unique<OwnStartRecordWriter>(storageIF(), systemInfo_.get(), nullptr, nullptr);
+    recorder_ = std::make_unique<StorageDataProcessor>(storageIF(), network_.displayBus());
+    recorder_->setStartRecordWriter(startRecords_.get());
+    storageIF().init();
+    // Until the disk page gives the operator the Record button, "RecordAtStart" in the
+    // "Storage" settings starts recording with the program (a survey run unattended).
+    if (settings::ProfileSection(StorageIF::kSection).readInt("RecordAtStart", 0) == 1) {
+        const bool bathymetric = app_.bathyFrequency != 0;
+        const int binning = getBathyBinningSettings().binningMethod.load();
+        storageIF().modifyControl([&](StorageControl& c) { c.setRecordCommand(true, bathymetric, binning); });
+    }
 }
 
 void ProgramWiring::mapDisplayChannels(std::span<const ChannelMapEntry> map) {
@@ -241,6 +281,12 @@ void ProgramWiring::stopAllSubsystems() {
         network_.displayBus().removeObserver(playback_.get());
         playback_.reset();
     }
+    // The recorder leaves the bus and the storage and closes its files; the start records and
+    // the store it reads go after it.
+    recorder_.reset();
+    startRecords_.reset();
+    systemInfo_.reset();
+    displayStore().stop();
 }
 
 void ProgramWiring::closeFrame() {

@@ -22,8 +22,11 @@ namespace qv {
 
 class COkarn2App;
 class InterimMainFrame;
+class InterimSystemInfoStore;
 class NetworkManager;
+class OwnStartRecordWriter;
 class PlaybackProcessor;
+class StorageDataProcessor;
 
 // Counts the sonar data that reaches the sonarInputBus, for the program's closing report.
 class PingCounter final : public MessageObserver {
@@ -97,11 +100,17 @@ private:
     // Once a second: reports on stdout when a playback ends or fails.
     void reportPlayback();
     void onTerminationSignal();
+    void startRecorder();
+    void startDisplayProcessing();
 
     COkarn2App& app_;
     NetworkManager& network_;
     PingCounter pings_;
     std::unique_ptr<PlaybackProcessor> playback_;  // observes the displayBus
+    // The recorder on the displayBus and its own-format start records.
+    std::unique_ptr<InterimSystemInfoStore> systemInfo_;
+    std::unique_ptr<OwnStartRecordWriter> startRecords_;
+    std::unique_ptr<StorageDataProcessor> recorder_;
     std::unique_ptr<InterimMainFrame> frame_;
     QTimer clockTimer_;
     int32_t reportedPlaybackState_ = 5;  // live

@@ -1,5 +1,5 @@
 // The quorvane program as a process: its exit codes, the single-instance rule, and a short
-// run against the sonar stand-in ended by SIGTERM through the exit sequence.
+// run against the sonar stand-in, recording, ended by SIGTERM through the exit sequence.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -97,7 +98,8 @@ TEST(QuorvaneProgram, RunsAgainstTheStandinAndEndsCleanlyOnSigterm) {
     folder.write("QuorvaneLastCalvex.Okg", "[MessageSonarCommand]\nHostName=127.0.0.1\nPort=" +
                                                std::to_string(sonar.commandPort()) +
                                                "\n[MessageSonarData]\nHostName=127.0.0.1\nPort=" +
-                                               std::to_string(sonar.dataPort()) + "\n");
+                                               std::to_string(sonar.dataPort()) +
+                                               "\n[Storage]\nRecordDir=" + folder.path().string() + "\nRecordAtStart=1\n");
     Program program(folder);
     ASSERT_TRUE(program.started());
     ASSERT_TRUE(test::waitUntil(
@@ -121,6 +123,12 @@ TEST(QuorvaneProgram, RunsAgainstTheStandinAndEndsCleanlyOnSigterm) {
     EXPECT_EQ(program.waitForExit(20'000), 0) << program.err();
     EXPECT_GT(reportedPings(program.out()), 0u) << program.out();
     EXPECT_TRUE(test::waitUntil([&] { return !sonar.connected(standin::SonarPort::Command); }, 10'000));
+
+    // The pings passed the display processing onto the displayBus and were recorded.
+    uintmax_t recorded = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder.path()))
+        if (entry.path().extension() == ".okd") recorded += entry.file_size();
+    EXPECT_GT(recorded, 0u);
 }
 
 unsigned long long reportedPings(const std::string& out) {
