@@ -3,6 +3,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QSocketNotifier>
+#include <array>
 #include <cstdio>
 
 #include "apps/quorvane/DisplayChannelMap.h"
@@ -12,6 +13,8 @@
 #include "core/app/COkarn2App.h"
 #include "core/net/SocketManager.h"
 #include "core/netmgr/NetworkManager.h"
+#include "core/sonarif/NetworkCommandSink.h"
+#include "core/sonarif/SonarIF.h"
 #include "core/startup/AboutDialog.h"
 #include "core/startup/ClockTimer.h"
 #include "core/startup/TerminationSignals.h"
@@ -42,6 +45,9 @@ ProgramWiring::ProgramWiring(COkarn2App& app, NetworkManager& network)
     clockTimer_.setInterval(startup::kClockTimerMs);
     connect(&clockTimer_, &QTimer::timeout, this, [this] {
         startup::clockTimerTick();
+        // The display window's faster tick will apply the operator's changes sooner once it
+        // joins the program; this one keeps the connect sequence and changes going meanwhile.
+        if (sonar_) sonar_->update();
         reportPlayback();
     });
 }
@@ -162,6 +168,7 @@ void ProgramWiring::startAllSubsystems() {
     network_.sonarInputBus().addObserver(&pings_);
     startDisplayProcessing();
     startRecorder();
+    startSonarIF();
     playback_ = std::make_unique<PlaybackProcessor>(storageIF(), network_.sonarInputBus(),
                                                     PlaybackProcessor::Neighbours{});
     network_.displayBus().addObserver(playback_.get());
@@ -179,6 +186,20 @@ void ProgramWiring::startDisplayProcessing() {
     services.binning = &getBathyBinningSettings();
     displayStore().setProcessorFactory(dataProcessorFactory(services));
     displayStore().start();
+}
+
+void ProgramWiring::startSonarIF() {
+    sonarCommands_ = std::make_unique<NetworkCommandSink>(network_);
+    SonarIFDeps deps{.commands = *sonarCommands_,
+                     .app = app_,
+                     .general = generalSettings(),
+                     .commandLinkTransitions = [this] { return commandLinkTransitions(network_); }};
+    deps.sonarInputBus = &network_.sonarInputBus();
+    deps.binning = &getBathyBinningSettings();
+    deps.storage = &storageIF();
+    sonar_ = std::make_unique<SonarIF>(deps);
+    sonar_->attach(network_.commandBus());
+    sonar_->start();
 }
 
 void ProgramWiring::startRecorder() {
@@ -255,7 +276,26 @@ void ProgramWiring::restoreFloatingReadouts() {}
 // joined the program yet.
 void ProgramWiring::saveConfiguration() {}
 void ProgramWiring::saveConfigurationAs() {}
-void ProgramWiring::postPingOff() {}
+void ProgramWiring::postPingOff() {
+    if (!sonar_) return;
+    // Every pinging subsystem stops transmitting before the links close. The settings were
+    // saved before this step, so the next run starts with what the operator had. The facade
+    // sends only what changed; a subsystem already off gets its ping enable 0 here as well,
+    // since the sonar may ping on an order this run never saw.
+    const int slotCount = sonar_->getSubsystemCount();
+    for (int slot = 0; slot < slotCount; ++slot) {
+        SubsystemConfig config = sonar_->getSubsystemConfig(slot);
+        const bool wasOn = config.SonarOn != 0;
+        config.SonarOn = 0;
+        sonar_->setSubsystemConfig(config, slot);
+        if (!wasOn && config.SubSystem >= 0 && config.SubSystem <= 128) {
+            const std::array<uint8_t, 4> off{};
+            sonarCommands_->postSonarCommand(PingEnableMessage, CommandSet, static_cast<uint8_t>(config.SubSystem),
+                                             0, off);
+        }
+    }
+    sonar_->update();
+}
 
 void ProgramWiring::stopRecordingAndPlayback() {
     storageIF().modifyControl([](StorageControl& c) {
@@ -285,6 +325,8 @@ void ProgramWiring::stopAllSubsystems() {
     // the store it reads go after it.
     recorder_.reset();
     startRecords_.reset();
+    sonar_.reset();
+    sonarCommands_.reset();
     systemInfo_.reset();
     displayStore().stop();
 }

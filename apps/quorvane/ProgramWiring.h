@@ -26,6 +26,8 @@ class InterimSystemInfoStore;
 class NetworkManager;
 class OwnStartRecordWriter;
 class PlaybackProcessor;
+class NetworkCommandSink;
+class SonarIF;
 class StorageDataProcessor;
 
 // Counts the sonar data that reaches the sonarInputBus, for the program's closing report.
@@ -55,6 +57,7 @@ public:
     InterimMainFrame* mainFrame() const { return frame_.get(); }
     NetworkManager& network() { return network_; }
     const PingCounter& pingCounter() const { return pings_; }
+    SonarIF* sonar() const { return sonar_.get(); }
     bool exited() const { return shutdown_.ran(); }
     void setShutdownWait(startup::ShutdownSequence::Wait wait);
 
@@ -102,6 +105,7 @@ private:
     void onTerminationSignal();
     void startRecorder();
     void startDisplayProcessing();
+    void startSonarIF();
 
     COkarn2App& app_;
     NetworkManager& network_;
@@ -111,6 +115,9 @@ private:
     std::unique_ptr<InterimSystemInfoStore> systemInfo_;
     std::unique_ptr<OwnStartRecordWriter> startRecords_;
     std::unique_ptr<StorageDataProcessor> recorder_;
+    // The sonar facade on the commandBus, applied on every clock tick.
+    std::unique_ptr<NetworkCommandSink> sonarCommands_;
+    std::unique_ptr<SonarIF> sonar_;
     std::unique_ptr<InterimMainFrame> frame_;
     QTimer clockTimer_;
     int32_t reportedPlaybackState_ = 5;  // live

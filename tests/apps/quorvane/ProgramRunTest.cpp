@@ -1,5 +1,6 @@
 // The quorvane program as a process: its exit codes, the single-instance rule, and a short
-// run against the sonar stand-in, recording, ended by SIGTERM through the exit sequence.
+// run against the sonar stand-in, recording, ended by SIGTERM through the exit sequence with
+// ping-off.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -15,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "common/messages/MessageTypes.h"
 #include "standins/sonar/SonarStandin.h"
 #include "tests/recording/playback/PlaybackTestSupport.h"
 #include "tests/support/TempDir.h"
@@ -118,11 +120,27 @@ TEST(QuorvaneProgram, RunsAgainstTheStandinAndEndsCleanlyOnSigterm) {
     sonar.streamCompactPings({});
     ASSERT_TRUE(test::waitUntil([&] { return sonar.pingsStreamed() >= 5; }, 30'000));
 
+    // The facade sent the configuration on connect (its ping enables included).
+    ASSERT_TRUE(test::waitUntil(
+        [&] { return sonar.receivedCount(standin::SonarPort::Command, PingEnableMessage) > 0; }, 30'000));
+    const size_t pingEnablesBefore = sonar.receivedCount(standin::SonarPort::Command, PingEnableMessage);
     program.signal(SIGTERM);
     // The sequence pauses 2.5 s in all; a sanitizer build needs some more to unwind.
     EXPECT_EQ(program.waitForExit(20'000), 0) << program.err();
     EXPECT_GT(reportedPings(program.out()), 0u) << program.out();
     EXPECT_TRUE(test::waitUntil([&] { return !sonar.connected(standin::SonarPort::Command); }, 10'000));
+
+    // The exit sequence ordered ping-off before the links closed.
+    std::vector<standin::ReceivedMessage> received = sonar.received(standin::SonarPort::Command);
+    size_t pingOffs = 0, pingEnables = 0;
+    for (const auto& m : received) {
+        if (m.type() != PingEnableMessage) continue;
+        if (++pingEnables <= pingEnablesBefore || m.commandType() != CommandSet) continue;
+        ASSERT_GE(m.body().size(), 4u);
+        EXPECT_EQ(m.body()[0] | m.body()[1] | m.body()[2] | m.body()[3], 0);
+        ++pingOffs;
+    }
+    EXPECT_GT(pingOffs, 0u);
 
     // The pings passed the display processing onto the displayBus and were recorded.
     uintmax_t recorded = 0;
