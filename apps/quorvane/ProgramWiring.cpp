@@ -12,6 +12,9 @@
 #include "common/messages/SonarMessage.h"
 #include "core/app/COkarn2App.h"
 #include "core/net/SocketManager.h"
+#include "core/config/BuiltSubsystems.h"
+#include "core/config/ConfigurationManager.h"
+#include "core/config/SubsystemTable.h"
 #include "core/netmgr/NetworkManager.h"
 #include "core/sonarif/NetworkCommandSink.h"
 #include "core/sonarif/SonarIF.h"
@@ -143,32 +146,44 @@ void ProgramWiring::resetMainFrameLayout(int) {
 }
 
 void ProgramWiring::readAuvStartupOptions() {
-    // Configuration management reads them (not part of the program yet).
+    config::configurationManager().readAuvStartupOptions();
 }
 
 std::string ProgramWiring::currentConfigurationFile() {
-    return {};  // nothing loaded yet at this point of start-up
+    return config::configurationManager().currentConfigurationFile().path;
 }
 
 void ProgramWiring::loadConfigurationDialog() {
-    // Configuration management asks the operator for a settings file here (not part of the
-    // program yet); the settings are read from the application profile meanwhile.
+    // Without the main window's file chooser the choice counts as cancelled, which loads the
+    // defaults file.
+    wireSubsystems();
+    config::configurationManager().loadConfigurationDialog(true);
 }
 
-void ProgramWiring::loadConfigurationFile(const std::string&) {
-    // Configuration management runs every subsystem's loader here (not part of the program
-    // yet); start-up points the application profile at the file, which is where the links
-    // read their connections.
+void ProgramWiring::loadConfigurationFile(const std::string& windowsPath) {
+    wireSubsystems();
+    config::configurationManager().loadConfigurationFile(windowsPath);
 }
 
-void ProgramWiring::startAllSubsystems() {
-    // Until configuration management starts the subsystems in their order, the wiring starts
-    // the ones the program has: playback (on the displayBus, feeding the sonarInputBus) and
-    // the ping count.
-    network_.sonarInputBus().addObserver(&pings_);
+void ProgramWiring::wireSubsystems() {
+    if (subsystemsWired_) return;
+    subsystemsWired_ = true;
+    // Objects that must exist before the first settings load: the recorder takes the first
+    // storage control, the display store makes its processor on start.
     startDisplayProcessing();
     startRecorder();
     startSonarIF();
+    config::SubsystemTable& table = config::subsystemTable();
+    config::wireBuiltSubsystems(table);
+    config::wireSonarIF(table, *sonar_);
+}
+
+void ProgramWiring::startAllSubsystems() {
+    wireSubsystems();
+    network_.sonarInputBus().addObserver(&pings_);
+    config::startAllSubsystems();
+    subsystemsStarted_ = true;
+    recordAtStart();
     playback_ = std::make_unique<PlaybackProcessor>(storageIF(), network_.sonarInputBus(),
                                                     PlaybackProcessor::Neighbours{});
     network_.displayBus().addObserver(playback_.get());
@@ -185,7 +200,6 @@ void ProgramWiring::startDisplayProcessing() {
     services.app = &app_;
     services.binning = &getBathyBinningSettings();
     displayStore().setProcessorFactory(dataProcessorFactory(services));
-    displayStore().start();
 }
 
 void ProgramWiring::startSonarIF() {
@@ -199,7 +213,6 @@ void ProgramWiring::startSonarIF() {
     deps.storage = &storageIF();
     sonar_ = std::make_unique<SonarIF>(deps);
     sonar_->attach(network_.commandBus());
-    sonar_->start();
 }
 
 void ProgramWiring::startRecorder() {
@@ -209,7 +222,9 @@ void ProgramWiring::startRecorder() {
     startRecords_ = std::make_unique<OwnStartRecordWriter>(storageIF(), systemInfo_.get(), nullptr, nullptr);
     recorder_ = std::make_unique<StorageDataProcessor>(storageIF(), network_.displayBus());
     recorder_->setStartRecordWriter(startRecords_.get());
-    storageIF().init();
+}
+
+void ProgramWiring::recordAtStart() {
     // Until the disk page gives the operator the Record button, "RecordAtStart" in the
     // "Storage" settings starts recording with the program (a survey run unattended).
     if (settings::ProfileSection(StorageIF::kSection).readInt("RecordAtStart", 0) == 1) {
@@ -264,7 +279,7 @@ void ProgramWiring::applyWindowState(WindowState state, bool startedMinimised) {
         frame_->showMinimised();
 }
 
-// The sonar facade, the navigation-file writer and the floating readouts join the program
+// The AUV start pings, the navigation-file writer and the floating readouts join the program
 // with their subsystems; until then these steps have nothing to act on.
 void ProgramWiring::sendAuvStartPings() {}
 void ProgramWiring::startNavFileRecorder() {}
@@ -272,10 +287,15 @@ void ProgramWiring::restoreFloatingReadouts() {}
 
 // Exit steps.
 
-// Saving belongs to configuration management, ping-off to the sonar facade; neither has
-// joined the program yet.
-void ProgramWiring::saveConfiguration() {}
-void ProgramWiring::saveConfigurationAs() {}
+void ProgramWiring::saveConfiguration() {
+    config::configurationManager().saveConfiguration();
+}
+
+void ProgramWiring::saveConfigurationAs() {
+    // Without the main window's file chooser the choice counts as cancelled: nothing is saved.
+    config::configurationManager().saveConfigurationAs();
+}
+
 void ProgramWiring::postPingOff() {
     if (!sonar_) return;
     // Every pinging subsystem stops transmitting before the links close. The settings were
@@ -315,6 +335,10 @@ void ProgramWiring::stopSocketManager() {
 }
 
 void ProgramWiring::stopAllSubsystems() {
+    if (subsystemsStarted_) {
+        subsystemsStarted_ = false;
+        config::stopAllSubsystems();
+    }
     // The buses have stopped (or never started): nothing calls these observers any more.
     network_.sonarInputBus().removeObserver(&pings_);
     if (playback_) {
@@ -325,6 +349,11 @@ void ProgramWiring::stopAllSubsystems() {
     // the store it reads go after it.
     recorder_.reset();
     startRecords_.reset();
+    if (subsystemsWired_) {
+        // The table's callees reach objects that go now.
+        config::subsystemTable().clear();
+        subsystemsWired_ = false;
+    }
     sonar_.reset();
     sonarCommands_.reset();
     systemInfo_.reset();
