@@ -19,6 +19,7 @@
 #include "common/messages/MessageTypes.h"
 #include "standins/sonar/SonarStandin.h"
 #include "tests/recording/playback/PlaybackTestSupport.h"
+#include "tests/recording/processor/OkdWalker.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/Wait.h"
 
@@ -142,11 +143,17 @@ TEST(QuorvaneProgram, RunsAgainstTheStandinAndEndsCleanlyOnSigterm) {
     }
     EXPECT_GT(pingOffs, 0u);
 
-    // The pings passed the display processing onto the displayBus and were recorded.
-    uintmax_t recorded = 0;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder.path()))
-        if (entry.path().extension() == ".okd") recorded += entry.file_size();
-    EXPECT_GT(recorded, 0u);
+    // The pings passed the display processing onto the displayBus and were recorded in whole
+    // own-format files.
+    size_t recordedPings = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder.path())) {
+        if (entry.path().extension() != ".okd") continue;
+        test::Walk walk = test::walkOkdFile(entry.path().string());
+        EXPECT_TRUE(walk.whole) << entry.path();
+        for (const auto& r : walk.records)
+            if (r.type == SonarDataMessage || r.type == CompactSonarDataMessage) ++recordedPings;
+    }
+    EXPECT_GT(recordedPings, 0u);
 }
 
 unsigned long long reportedPings(const std::string& out) {
