@@ -3,6 +3,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QSocketNotifier>
+#include <array>
 #include <cstdio>
 
 #include "apps/quorvane/DisplayChannelMap.h"
@@ -11,12 +12,24 @@
 #include "common/messages/SonarMessage.h"
 #include "core/app/COkarn2App.h"
 #include "core/net/SocketManager.h"
+#include "core/config/BuiltSubsystems.h"
+#include "core/config/ConfigurationManager.h"
+#include "core/config/SubsystemTable.h"
 #include "core/netmgr/NetworkManager.h"
+#include "core/sonarif/NetworkCommandSink.h"
+#include "core/sonarif/SonarIF.h"
 #include "core/startup/AboutDialog.h"
 #include "core/startup/ClockTimer.h"
 #include "core/startup/TerminationSignals.h"
+#include "common/settings/ProfileSection.h"
+#include "display/dataproc/OkarnDisplaysDataProcessor.h"
+#include "display/general/BathyBinningSettings.h"
+#include "display/general/GeneralSettings.h"
 #include "display/store/DisplayStore.h"
 #include "recording/playback/PlaybackProcessor.h"
+#include "recording/processor/StorageDataProcessor.h"
+#include "recording/startrecords/InterimSystemInfoStore.h"
+#include "recording/startrecords/OwnStartRecordWriter.h"
 #include "recording/storage/StorageIF.h"
 
 namespace qv {
@@ -35,6 +48,9 @@ ProgramWiring::ProgramWiring(COkarn2App& app, NetworkManager& network)
     clockTimer_.setInterval(startup::kClockTimerMs);
     connect(&clockTimer_, &QTimer::timeout, this, [this] {
         startup::clockTimerTick();
+        // The display window's faster tick will apply the operator's changes sooner once it
+        // joins the program; this one keeps the connect sequence and changes going meanwhile.
+        if (sonar_) sonar_->update();
         reportPlayback();
     });
 }
@@ -130,32 +146,92 @@ void ProgramWiring::resetMainFrameLayout(int) {
 }
 
 void ProgramWiring::readAuvStartupOptions() {
-    // Configuration management reads them (not part of the program yet).
+    config::configurationManager().readAuvStartupOptions();
 }
 
 std::string ProgramWiring::currentConfigurationFile() {
-    return {};  // nothing loaded yet at this point of start-up
+    return config::configurationManager().currentConfigurationFile().path;
 }
 
 void ProgramWiring::loadConfigurationDialog() {
-    // Configuration management asks the operator for a settings file here (not part of the
-    // program yet); the settings are read from the application profile meanwhile.
+    // Without the main window's file chooser the choice counts as cancelled, which loads the
+    // defaults file.
+    wireSubsystems();
+    config::configurationManager().loadConfigurationDialog(true);
 }
 
-void ProgramWiring::loadConfigurationFile(const std::string&) {
-    // Configuration management runs every subsystem's loader here (not part of the program
-    // yet); start-up points the application profile at the file, which is where the links
-    // read their connections.
+void ProgramWiring::loadConfigurationFile(const std::string& windowsPath) {
+    wireSubsystems();
+    config::configurationManager().loadConfigurationFile(windowsPath);
+}
+
+void ProgramWiring::wireSubsystems() {
+    if (subsystemsWired_) return;
+    subsystemsWired_ = true;
+    // Objects that must exist before the first settings load: the recorder takes the first
+    // storage control, the display store makes its processor on start.
+    startDisplayProcessing();
+    startRecorder();
+    startSonarIF();
+    config::SubsystemTable& table = config::subsystemTable();
+    config::wireBuiltSubsystems(table);
+    config::wireSonarIF(table, *sonar_);
 }
 
 void ProgramWiring::startAllSubsystems() {
-    // Until configuration management starts the subsystems in their order, the wiring starts
-    // the ones the program has: playback (on the displayBus, feeding the sonarInputBus) and
-    // the ping count.
+    wireSubsystems();
     network_.sonarInputBus().addObserver(&pings_);
+    config::startAllSubsystems();
+    subsystemsStarted_ = true;
+    recordAtStart();
     playback_ = std::make_unique<PlaybackProcessor>(storageIF(), network_.sonarInputBus(),
                                                     PlaybackProcessor::Neighbours{});
     network_.displayBus().addObserver(playback_.get());
+}
+
+void ProgramWiring::startDisplayProcessing() {
+    // The display data processor turns the sonarInputBus stream into the displayBus stream that
+    // the recorder, playback and the views take; the display store makes it on start.
+    DataProcessorServices services;
+    services.processing.store = &displayStore();
+    services.processing.general = &generalSettings();
+    services.processing.displayBus = &network_.displayBus();
+    services.sonarInputBus = &network_.sonarInputBus();
+    services.app = &app_;
+    services.binning = &getBathyBinningSettings();
+    displayStore().setProcessorFactory(dataProcessorFactory(services));
+}
+
+void ProgramWiring::startSonarIF() {
+    sonarCommands_ = std::make_unique<NetworkCommandSink>(network_);
+    SonarIFDeps deps{.commands = *sonarCommands_,
+                     .app = app_,
+                     .general = generalSettings(),
+                     .commandLinkTransitions = [this] { return commandLinkTransitions(network_); }};
+    deps.sonarInputBus = &network_.sonarInputBus();
+    deps.binning = &getBathyBinningSettings();
+    deps.storage = &storageIF();
+    sonar_ = std::make_unique<SonarIF>(deps);
+    sonar_->attach(network_.commandBus());
+}
+
+void ProgramWiring::startRecorder() {
+    // Start records without navigation or bathymetry neighbours until those join the program:
+    // the system information the sonar sends is still recorded as it passes the bus.
+    systemInfo_ = std::make_unique<InterimSystemInfoStore>();
+    startRecords_ = std::make_unique<OwnStartRecordWriter>(storageIF(), systemInfo_.get(), nullptr, nullptr);
+    recorder_ = std::make_unique<StorageDataProcessor>(storageIF(), network_.displayBus());
+    recorder_->setStartRecordWriter(startRecords_.get());
+}
+
+void ProgramWiring::recordAtStart() {
+    // Until the disk page gives the operator the Record button, "RecordAtStart" in the
+    // "Storage" settings starts recording with the program (a survey run unattended).
+    if (settings::ProfileSection(StorageIF::kSection).readInt("RecordAtStart", 0) == 1) {
+        const bool bathymetric = app_.bathyFrequency != 0;
+        const int binning = getBathyBinningSettings().binningMethod.load();
+        storageIF().modifyControl([&](StorageControl& c) { c.setRecordCommand(true, bathymetric, binning); });
+    }
 }
 
 void ProgramWiring::mapDisplayChannels(std::span<const ChannelMapEntry> map) {
@@ -203,7 +279,7 @@ void ProgramWiring::applyWindowState(WindowState state, bool startedMinimised) {
         frame_->showMinimised();
 }
 
-// The sonar facade, the navigation-file writer and the floating readouts join the program
+// The AUV start pings, the navigation-file writer and the floating readouts join the program
 // with their subsystems; until then these steps have nothing to act on.
 void ProgramWiring::sendAuvStartPings() {}
 void ProgramWiring::startNavFileRecorder() {}
@@ -211,11 +287,35 @@ void ProgramWiring::restoreFloatingReadouts() {}
 
 // Exit steps.
 
-// Saving belongs to configuration management, ping-off to the sonar facade; neither has
-// joined the program yet.
-void ProgramWiring::saveConfiguration() {}
-void ProgramWiring::saveConfigurationAs() {}
-void ProgramWiring::postPingOff() {}
+void ProgramWiring::saveConfiguration() {
+    config::configurationManager().saveConfiguration();
+}
+
+void ProgramWiring::saveConfigurationAs() {
+    // Without the main window's file chooser the choice counts as cancelled: nothing is saved.
+    config::configurationManager().saveConfigurationAs();
+}
+
+void ProgramWiring::postPingOff() {
+    if (!sonar_) return;
+    // Every pinging subsystem stops transmitting before the links close. The settings were
+    // saved before this step, so the next run starts with what the operator had. The facade
+    // sends only what changed; a subsystem already off gets its ping enable 0 here as well,
+    // since the sonar may ping on an order this run never saw.
+    const int slotCount = sonar_->getSubsystemCount();
+    for (int slot = 0; slot < slotCount; ++slot) {
+        SubsystemConfig config = sonar_->getSubsystemConfig(slot);
+        const bool wasOn = config.SonarOn != 0;
+        config.SonarOn = 0;
+        sonar_->setSubsystemConfig(config, slot);
+        if (!wasOn && config.SubSystem >= 0 && config.SubSystem <= 128) {
+            const std::array<uint8_t, 4> off{};
+            sonarCommands_->postSonarCommand(PingEnableMessage, CommandSet, static_cast<uint8_t>(config.SubSystem),
+                                             0, off);
+        }
+    }
+    sonar_->update();
+}
 
 void ProgramWiring::stopRecordingAndPlayback() {
     storageIF().modifyControl([](StorageControl& c) {
@@ -235,12 +335,29 @@ void ProgramWiring::stopSocketManager() {
 }
 
 void ProgramWiring::stopAllSubsystems() {
+    if (subsystemsStarted_) {
+        subsystemsStarted_ = false;
+        config::stopAllSubsystems();
+    }
     // The buses have stopped (or never started): nothing calls these observers any more.
     network_.sonarInputBus().removeObserver(&pings_);
     if (playback_) {
         network_.displayBus().removeObserver(playback_.get());
         playback_.reset();
     }
+    // The recorder leaves the bus and the storage and closes its files; the start records and
+    // the store it reads go after it.
+    recorder_.reset();
+    startRecords_.reset();
+    if (subsystemsWired_) {
+        // The table's callees reach objects that go now.
+        config::subsystemTable().clear();
+        subsystemsWired_ = false;
+    }
+    sonar_.reset();
+    sonarCommands_.reset();
+    systemInfo_.reset();
+    displayStore().stop();
 }
 
 void ProgramWiring::closeFrame() {

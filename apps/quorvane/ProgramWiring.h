@@ -2,8 +2,10 @@
 // The program's wiring: the start-up steps and the exit steps over the subsystems that exist,
 // the one-second clock timer and the termination signals on the user-interface thread.
 //
-// Subsystems that have not joined the program yet are named at the step that will call them
-// (configuration management, the display window, the sonar facade, recording).
+// Configuration management loads, saves, starts and stops the subsystems through its table,
+// which this wiring fills with the program's own objects (display processing, the recorder,
+// the sonar facade). Subsystems that have not joined the program yet are named at the step
+// that will call them (the display window, the main window's layout, the AUV start pings).
 // It stops what it started; the network manager itself outlives it.
 
 #include <QObject>
@@ -22,8 +24,13 @@ namespace qv {
 
 class COkarn2App;
 class InterimMainFrame;
+class InterimSystemInfoStore;
 class NetworkManager;
+class OwnStartRecordWriter;
 class PlaybackProcessor;
+class NetworkCommandSink;
+class SonarIF;
+class StorageDataProcessor;
 
 // Counts the sonar data that reaches the sonarInputBus, for the program's closing report.
 class PingCounter final : public MessageObserver {
@@ -52,6 +59,7 @@ public:
     InterimMainFrame* mainFrame() const { return frame_.get(); }
     NetworkManager& network() { return network_; }
     const PingCounter& pingCounter() const { return pings_; }
+    SonarIF* sonar() const { return sonar_.get(); }
     bool exited() const { return shutdown_.ran(); }
     void setShutdownWait(startup::ShutdownSequence::Wait wait);
 
@@ -97,11 +105,27 @@ private:
     // Once a second: reports on stdout when a playback ends or fails.
     void reportPlayback();
     void onTerminationSignal();
+    void startRecorder();
+    void startDisplayProcessing();
+    void startSonarIF();
+    void recordAtStart();
+    // Once: the program's own subsystem objects, and every subsystem's callees in the table
+    // configuration management runs, before the first settings are loaded.
+    void wireSubsystems();
 
     COkarn2App& app_;
     NetworkManager& network_;
     PingCounter pings_;
     std::unique_ptr<PlaybackProcessor> playback_;  // observes the displayBus
+    // The recorder on the displayBus and its own-format start records.
+    std::unique_ptr<InterimSystemInfoStore> systemInfo_;
+    std::unique_ptr<OwnStartRecordWriter> startRecords_;
+    std::unique_ptr<StorageDataProcessor> recorder_;
+    // The sonar facade on the commandBus, applied on every clock tick.
+    std::unique_ptr<NetworkCommandSink> sonarCommands_;
+    std::unique_ptr<SonarIF> sonar_;
+    bool subsystemsWired_ = false;
+    bool subsystemsStarted_ = false;
     std::unique_ptr<InterimMainFrame> frame_;
     QTimer clockTimer_;
     int32_t reportedPlaybackState_ = 5;  // live

@@ -1,5 +1,6 @@
 // The quorvane program as a process: its exit codes, the single-instance rule, and a short
-// run against the sonar stand-in ended by SIGTERM through the exit sequence.
+// run against the sonar stand-in, recording, ended by SIGTERM through the exit sequence with
+// ping-off.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -10,12 +11,15 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "common/messages/MessageTypes.h"
 #include "standins/sonar/SonarStandin.h"
 #include "tests/recording/playback/PlaybackTestSupport.h"
+#include "tests/recording/processor/OkdWalker.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/Wait.h"
 
@@ -97,7 +101,8 @@ TEST(QuorvaneProgram, RunsAgainstTheStandinAndEndsCleanlyOnSigterm) {
     folder.write("QuorvaneLastCalvex.Okg", "[MessageSonarCommand]\nHostName=127.0.0.1\nPort=" +
                                                std::to_string(sonar.commandPort()) +
                                                "\n[MessageSonarData]\nHostName=127.0.0.1\nPort=" +
-                                               std::to_string(sonar.dataPort()) + "\n");
+                                               std::to_string(sonar.dataPort()) +
+                                               "\n[Storage]\nRecordDir=" + folder.path().string() + "\nRecordAtStart=1\n");
     Program program(folder);
     ASSERT_TRUE(program.started());
     ASSERT_TRUE(test::waitUntil(
@@ -116,11 +121,39 @@ TEST(QuorvaneProgram, RunsAgainstTheStandinAndEndsCleanlyOnSigterm) {
     sonar.streamCompactPings({});
     ASSERT_TRUE(test::waitUntil([&] { return sonar.pingsStreamed() >= 5; }, 30'000));
 
+    // The facade sent the configuration on connect (its ping enables included).
+    ASSERT_TRUE(test::waitUntil(
+        [&] { return sonar.receivedCount(standin::SonarPort::Command, PingEnableMessage) > 0; }, 30'000));
+    const size_t pingEnablesBefore = sonar.receivedCount(standin::SonarPort::Command, PingEnableMessage);
     program.signal(SIGTERM);
     // The sequence pauses 2.5 s in all; a sanitizer build needs some more to unwind.
     EXPECT_EQ(program.waitForExit(20'000), 0) << program.err();
     EXPECT_GT(reportedPings(program.out()), 0u) << program.out();
     EXPECT_TRUE(test::waitUntil([&] { return !sonar.connected(standin::SonarPort::Command); }, 10'000));
+
+    // The exit sequence ordered ping-off before the links closed.
+    std::vector<standin::ReceivedMessage> received = sonar.received(standin::SonarPort::Command);
+    size_t pingOffs = 0, pingEnables = 0;
+    for (const auto& m : received) {
+        if (m.type() != PingEnableMessage) continue;
+        if (++pingEnables <= pingEnablesBefore || m.commandType() != CommandSet) continue;
+        ASSERT_GE(m.body().size(), 4u);
+        EXPECT_EQ(m.body()[0] | m.body()[1] | m.body()[2] | m.body()[3], 0);
+        ++pingOffs;
+    }
+    EXPECT_GT(pingOffs, 0u);
+
+    // The pings passed the display processing onto the displayBus and were recorded in whole
+    // own-format files.
+    size_t recordedPings = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder.path())) {
+        if (entry.path().extension() != ".okd") continue;
+        test::Walk walk = test::walkOkdFile(entry.path().string());
+        EXPECT_TRUE(walk.whole) << entry.path();
+        for (const auto& r : walk.records)
+            if (r.type == SonarDataMessage || r.type == CompactSonarDataMessage) ++recordedPings;
+    }
+    EXPECT_GT(recordedPings, 0u);
 }
 
 unsigned long long reportedPings(const std::string& out) {
