@@ -117,7 +117,7 @@ function(qv_add_test name)
     LABELS "${A_LABEL}"
     TIMEOUT ${QV_TEST_TIMEOUT_${A_LABEL}}
     FAIL_REGULAR_EXPRESSION "${QV_SANITIZER_FAILURE}"
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QV_TEST_OUTPUT_DIR=${PROJECT_BINARY_DIR}/test-output;ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:detect_stack_use_after_return=1;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/support/lsan.supp;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1;TSAN_OPTIONS=halt_on_error=0:second_deadlock_stack=1:suppressions=${PROJECT_SOURCE_DIR}/tests/support/tsan.supp")
+    ENVIRONMENT "QV_PRESENCE_SCOPE=${name};QT_QPA_PLATFORM=offscreen;QV_TEST_OUTPUT_DIR=${PROJECT_BINARY_DIR}/test-output;ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:detect_stack_use_after_return=1;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/support/lsan.supp;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1;TSAN_OPTIONS=halt_on_error=0:second_deadlock_stack=1:suppressions=${PROJECT_SOURCE_DIR}/tests/support/tsan.supp")
   if(A_TSAN)
     add_dependencies(qv_tsan_tests ${name})
   endif()

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 
@@ -49,7 +50,13 @@ std::string PresenceRegistry::socketName(std::string_view title) {
         readable += (c >= 0x21 && c <= 0x7e) ? c : '_';
     }
     size_t h = std::hash<std::string_view>{}(title);
-    return "qv-presence/" + std::to_string(::getuid()) + "/" + readable + "/" + std::to_string(h);
+    // A scope keeps separate worlds apart on one machine: each test program runs in its own,
+    // so tests running side by side never see each other's windows (programs a test starts
+    // inherit the test's scope).
+    const char* scope = std::getenv("QV_PRESENCE_SCOPE");
+    std::string scoped = scope && *scope ? std::string(scope) + "/" : std::string();
+    return "qv-presence/" + std::to_string(::getuid()) + "/" + scoped + readable + "/" +
+           std::to_string(h);
 }
 
 PresenceHandle PresenceRegistry::hold(std::string_view title) {

@@ -32,7 +32,8 @@ public:
     // process (or another handle of this one) holds it already.
     static PresenceHandle hold(std::string_view title);
     static bool isHeld(std::string_view title);
-    // The socket name used for a title (without the leading NUL), per user.
+    // The socket name used for a title (without the leading NUL), per user and per
+    // $QV_PRESENCE_SCOPE when that is set.
     static std::string socketName(std::string_view title);
 };
 
