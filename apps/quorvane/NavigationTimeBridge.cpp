@@ -48,8 +48,8 @@ NavigationTimeRecord navigationTimeRecord(const nav::NavSentenceStore& store) {
     return r;
 }
 
-void forwardNavigationTime(TimeSync& sync, const nav::NavSentenceStore& store, const TimeStamp& now) {
-    sync.processNavigationTime(true, navigationTimeRecord(store), now);
+void forwardNavigationTime(TimeSync& sync, const nav::NavSentenceStore& store, const TimeStamp& now, bool steer) {
+    sync.processNavigationTime(steer, navigationTimeRecord(store), now);
 }
 
 }  // namespace qv

@@ -20,7 +20,8 @@ struct NavSentenceStore;
 // taken as a time of midnight.
 NavigationTimeRecord navigationTimeRecord(const nav::NavSentenceStore& store);
 
-// Gives time synchronisation the record at the time `now` (GPS mode only acts on it).
-void forwardNavigationTime(TimeSync& sync, const nav::NavSentenceStore& store, const TimeStamp& now);
+// Gives time synchronisation the record at the time `now` (GPS mode only acts on it);
+// without `steer` it only notes which sentences are new.
+void forwardNavigationTime(TimeSync& sync, const nav::NavSentenceStore& store, const TimeStamp& now, bool steer);
 
 }  // namespace qv

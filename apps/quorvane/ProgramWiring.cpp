@@ -8,9 +8,12 @@
 
 #include "apps/quorvane/DisplayChannelMap.h"
 #include "apps/quorvane/InterimMainFrame.h"
+#include "apps/quorvane/ProgramNavigation.h"
+#include "apps/quorvane/ProgramSystemInfo.h"
 #include "common/messages/MessageTypes.h"
 #include "common/messages/SonarMessage.h"
 #include "core/app/COkarn2App.h"
+#include "core/clock/TimeSync.h"
 #include "core/net/SocketManager.h"
 #include "core/config/BuiltSubsystems.h"
 #include "core/config/ConfigurationManager.h"
@@ -20,6 +23,7 @@
 #include "core/sonarif/SonarIF.h"
 #include "core/startup/AboutDialog.h"
 #include "core/startup/ClockTimer.h"
+#include "core/startup/StartupFiles.h"
 #include "core/startup/TerminationSignals.h"
 #include "common/settings/ProfileSection.h"
 #include "display/dataproc/OkarnDisplaysDataProcessor.h"
@@ -28,7 +32,6 @@
 #include "display/store/DisplayStore.h"
 #include "recording/playback/PlaybackProcessor.h"
 #include "recording/processor/StorageDataProcessor.h"
-#include "recording/startrecords/InterimSystemInfoStore.h"
 #include "recording/startrecords/OwnStartRecordWriter.h"
 #include "recording/storage/StorageIF.h"
 
@@ -176,6 +179,8 @@ void ProgramWiring::wireSubsystems() {
     config::SubsystemTable& table = config::subsystemTable();
     config::wireBuiltSubsystems(table);
     config::wireSonarIF(table, *sonar_);
+    systemInfo_->wire(table);
+    navigation_->wire(table);
 }
 
 void ProgramWiring::startAllSubsystems() {
@@ -184,15 +189,23 @@ void ProgramWiring::startAllSubsystems() {
     config::startAllSubsystems();
     subsystemsStarted_ = true;
     recordAtStart();
-    playback_ = std::make_unique<PlaybackProcessor>(storageIF(), network_.sonarInputBus(),
-                                                    PlaybackProcessor::Neighbours{});
+    // No bathymetry state yet: array records of a played file are passed on, not stored.
+    playback_ = std::make_unique<PlaybackProcessor>(
+        storageIF(), network_.sonarInputBus(),
+        PlaybackProcessor::Neighbours{.systemInfo = &systemInfo_->records(), .navigation = &navigation_->settings()});
     network_.displayBus().addObserver(playback_.get());
 }
 
 void ProgramWiring::startDisplayProcessing() {
     // The display data processor turns the sonarInputBus stream into the displayBus stream that
-    // the recorder, playback and the views take; the display store makes it on start.
+    // the recorder, playback and the views take; the display store makes it on start. It
+    // stores every SystemInfoMessage and checks the sonar's type against the system type
+    // start-up read from the file it names.
+    const std::string baseFolder = startup_ ? startup_->baseFolder() : std::string();
+    systemInfo_ = std::make_unique<ProgramSystemInfo>(app_, network_, storageIF(),
+                                                      startup::systemTypeFilePath(baseFolder));
     DataProcessorServices services;
+    services.systemInfo = &systemInfo_->handler();
     services.processing.store = &displayStore();
     services.processing.general = &generalSettings();
     services.processing.displayBus = &network_.displayBus();
@@ -211,15 +224,18 @@ void ProgramWiring::startSonarIF() {
     deps.sonarInputBus = &network_.sonarInputBus();
     deps.binning = &getBathyBinningSettings();
     deps.storage = &storageIF();
+    deps.systemInfo = &systemInfo_->store();
     sonar_ = std::make_unique<SonarIF>(deps);
     sonar_->attach(network_.commandBus());
 }
 
 void ProgramWiring::startRecorder() {
-    // Start records without navigation or bathymetry neighbours until those join the program:
-    // the system information the sonar sends is still recorded as it passes the bus.
-    systemInfo_ = std::make_unique<InterimSystemInfoStore>();
-    startRecords_ = std::make_unique<OwnStartRecordWriter>(storageIF(), systemInfo_.get(), nullptr, nullptr);
+    // The start records carry the system information and the navigation offsets in force;
+    // the bathymetry state has not joined the program, so no array records are written.
+    navigation_ = std::make_unique<ProgramNavigation>(app_, generalSettings(), storageIF(), timeSync(),
+                                                      network_.sonarInputBus());
+    startRecords_ = std::make_unique<OwnStartRecordWriter>(storageIF(), &systemInfo_->records(),
+                                                           &navigation_->settings(), nullptr);
     recorder_ = std::make_unique<StorageDataProcessor>(storageIF(), network_.displayBus());
     recorder_->setStartRecordWriter(startRecords_.get());
 }
@@ -335,6 +351,8 @@ void ProgramWiring::stopSocketManager() {
 }
 
 void ProgramWiring::stopAllSubsystems() {
+    // The navigation readers post onto the sonarInputBus: they end first.
+    if (navigation_) navigation_->input().stop();
     if (subsystemsStarted_) {
         subsystemsStarted_ = false;
         config::stopAllSubsystems();
@@ -356,8 +374,11 @@ void ProgramWiring::stopAllSubsystems() {
     }
     sonar_.reset();
     sonarCommands_.reset();
-    systemInfo_.reset();
+    // The display processor runs the system-type check on the store: it goes first. The
+    // navigation merge leaves the sonarInputBus with the input.
     displayStore().stop();
+    navigation_.reset();
+    systemInfo_.reset();
 }
 
 void ProgramWiring::closeFrame() {

@@ -24,11 +24,12 @@ namespace qv {
 
 class COkarn2App;
 class InterimMainFrame;
-class InterimSystemInfoStore;
 class NetworkManager;
 class OwnStartRecordWriter;
 class PlaybackProcessor;
 class NetworkCommandSink;
+class ProgramNavigation;
+class ProgramSystemInfo;
 class SonarIF;
 class StorageDataProcessor;
 
@@ -60,6 +61,8 @@ public:
     NetworkManager& network() { return network_; }
     const PingCounter& pingCounter() const { return pings_; }
     SonarIF* sonar() const { return sonar_.get(); }
+    ProgramSystemInfo* systemInfo() const { return systemInfo_.get(); }
+    ProgramNavigation* navigation() const { return navigation_.get(); }
     bool exited() const { return shutdown_.ran(); }
     void setShutdownWait(startup::ShutdownSequence::Wait wait);
 
@@ -116,9 +119,12 @@ private:
     COkarn2App& app_;
     NetworkManager& network_;
     PingCounter pings_;
+    // The system information store with the system-type check, and the navigation input:
+    // made before, and gone after, everything below that reads them.
+    std::unique_ptr<ProgramSystemInfo> systemInfo_;
+    std::unique_ptr<ProgramNavigation> navigation_;
     std::unique_ptr<PlaybackProcessor> playback_;  // observes the displayBus
     // The recorder on the displayBus and its own-format start records.
-    std::unique_ptr<InterimSystemInfoStore> systemInfo_;
     std::unique_ptr<OwnStartRecordWriter> startRecords_;
     std::unique_ptr<StorageDataProcessor> recorder_;
     // The sonar facade on the commandBus, applied on every clock tick.

@@ -126,10 +126,12 @@ void NetworkManager::createSonarLinks() {
     auto command = std::make_unique<net::NetworkIO>(0);
     command->configure(&commandBus_, MessageSourceSonarCommand, settings.sonarCommand, linkSettings);
     command->setTimeSync(settings.enableTimeSync != 0);
+    command->setLinkDownHook([this] { linkWentDown(0); });
     command->open(&commandBus_);
 
     auto data = std::make_unique<net::NetworkIO>(1);
     data->configure(&sonarInputBus_, MessageSourceSonarData, settings.sonarData, linkSettings);
+    data->setLinkDownHook([this] { linkWentDown(1); });
     data->open(nullptr);
 
     {
@@ -138,6 +140,30 @@ void NetworkManager::createSonarLinks() {
         sonarLinks_[1] = std::move(data);
     }
     linkGenerations_.fetch_add(1);
+}
+
+void NetworkManager::setLinkDownHook(std::function<void(int link)> hook) {
+    std::unique_lock lock(hookMutex_);
+    linkDownHook_ = std::move(hook);
+    hookIdle_.wait(lock, [this] { return hookCalls_ == 0; });
+}
+
+void NetworkManager::linkWentDown(int link) {
+    std::function<void(int)> hook;
+    {
+        std::lock_guard lock(hookMutex_);
+        if (!linkDownHook_) return;
+        hook = linkDownHook_;
+        ++hookCalls_;
+    }
+    // Called without the lock: the hook takes locks of its own.
+    hook(link);
+    hook = nullptr;
+    {
+        std::lock_guard lock(hookMutex_);
+        --hookCalls_;
+    }
+    hookIdle_.notify_all();
 }
 
 bool NetworkManager::hasSonarLink(int index) const {

@@ -18,7 +18,9 @@
 
 #include <array>
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <span>
@@ -88,6 +90,12 @@ public:
     LinkStatus getLinkStatus() const;
     void setPingResult(int32_t value) { pingResult_.store(value); }
 
+    // What must forget the sonar's live state when a sonar link goes down (link 0 command,
+    // 1 data); called on the socket manager thread, for the links made now and later. An
+    // empty hook removes it. Setting waits until a call of the previous hook has returned,
+    // so what the old hook reaches may go once this returns. The hook must not set itself.
+    void setLinkDownHook(std::function<void(int link)> hook);
+
     // How many times the sonar links were made (each createSonarLinks that got past the
     // "EnableNetworkIO" switch).
     uint32_t linkGenerations() const { return linkGenerations_.load(); }
@@ -96,6 +104,7 @@ public:
 private:
     void loadSettingsOnly();
     void destroySonarLinks();
+    void linkWentDown(int link);
 
     BusPreprocessor preprocessor_;  // outlives the buses that run it
     MessageProcessor commandBus_{"commandBus"};
@@ -112,6 +121,11 @@ private:
     mutable std::mutex linksMutex_;  // the link pointers, against getLinkStatus from other threads
     std::array<std::unique_ptr<net::NetworkIO>, 2> sonarLinks_;
     std::atomic<uint32_t> linkGenerations_{0};
+
+    std::mutex hookMutex_;
+    std::condition_variable hookIdle_;
+    std::function<void(int)> linkDownHook_;  // guarded by hookMutex_
+    int hookCalls_ = 0;                      // calls in progress, guarded by hookMutex_
 };
 
 // The program's one network manager.

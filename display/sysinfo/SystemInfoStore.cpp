@@ -187,4 +187,9 @@ SystemInfoSnapshot SystemInfoStore::playback() const {
     return playback_;
 }
 
+SystemInfoSnapshot SystemInfoStore::local(bool playback) const {
+    std::lock_guard lock(mutex_);
+    return playback ? localB_ : localA_;
+}
+
 }  // namespace qv

@@ -93,6 +93,9 @@ public:
 
     SystemInfoSnapshot live() const;
     SystemInfoSnapshot playback() const;
+    // The stand-by copy that takes the place of the live (false) or the played-back (true)
+    // copy while that one is missing: local A resp. local B. Null before start.
+    SystemInfoSnapshot local(bool playback) const;
     int32_t changeCount() const { return changeCount_.load(); }
     int32_t liveCount() const { return liveCount_.load(); }
 

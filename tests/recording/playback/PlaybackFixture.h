@@ -11,7 +11,7 @@
 
 #include "platform/Clock.h"
 #include "recording/playback/PlaybackProcessor.h"
-#include "recording/startrecords/InterimSystemInfoStore.h"
+#include "tests/recording/startrecords/FakeSystemInfoRecords.h"
 #include "tests/recording/playback/PlaybackTestSupport.h"
 #include "tests/recording/processor/RecorderFixture.h"
 
@@ -123,7 +123,7 @@ protected:
     int32_t speed = 1000;
     platform::FakeClock fake;
     platform::ScopedClock scopedClock{fake};
-    InterimSystemInfoStore systemInfo;
+    FakeSystemInfoRecords systemInfo;
     FakeNavigation nav;
     MessageProcessor input{"sonarInputBus"};
     SeenObserver observer;

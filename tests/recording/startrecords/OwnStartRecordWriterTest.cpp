@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <cstring>
 
-#include "recording/startrecords/InterimSystemInfoStore.h"
 #include "recording/startrecords/StartRecords.h"
 #include "tests/recording/processor/RecorderFixture.h"
+#include "tests/recording/startrecords/FakeSystemInfoRecords.h"
 
 namespace qv::test {
 namespace {
@@ -57,7 +57,7 @@ protected:
         return types;
     }
 
-    InterimSystemInfoStore systemInfo;
+    FakeSystemInfoRecords systemInfo;
     FakeNavigation nav;
     std::unique_ptr<OwnStartRecordWriter> writer;
 };

@@ -1,0 +1,51 @@
+#include "apps/quorvane/ProgramNavigationNeighbours.h"
+
+#include "apps/quorvane/NavigationTimeBridge.h"
+#include "core/app/COkarn2App.h"
+#include "core/clock/TimeSync.h"
+#include "display/general/GeneralSettings.h"
+#include "display/store/StorageServices.h"
+#include "navigation/merge/GeneralSettingsView.h"
+#include "navigation/parser/NavParserState.h"
+
+namespace qv {
+
+bool ProgramNavigationNeighbours::isPlayback() const {
+    return storage_.getStorageStatus().playbackState != StorageStatus::kPlaybackLive;
+}
+
+PingCompletionSettings ProgramNavigationNeighbours::pingSettings() const { return pingCompletionSettings(general_); }
+
+void ProgramNavigationNeighbours::applyPingEffects(const PingCompletionEffects&) {
+    // The cable-out readouts these effects write are not part of the general settings yet.
+}
+
+void ProgramNavigationNeighbours::setMarkNumber(uint32_t markNumber) {
+    general_.MarkNumber.store(static_cast<int32_t>(markNumber));
+    general_.markChanged();
+}
+
+void ProgramNavigationNeighbours::setSecondCableValue(float) {
+    // As applyPingEffects: nowhere to keep it yet.
+}
+
+bool ProgramNavigationNeighbours::gpsTimeSync() const {
+    return general_.TimeSyncSource.load() == static_cast<int>(TimeSyncMode::Gps);
+}
+
+void ProgramNavigationNeighbours::navigationTimeParsed(const nav::NavParserState& state, bool fromSensorReader) {
+    // The sentence's arrival time (the NmeaTextMessage's own stamp) is the moment the clock
+    // is compared at; only sentences of the program's own readers steer it.
+    const nav::NavTimeStamp arrived = state.lastNmeaTime();
+    forwardNavigationTime(sync_, state.navigation(), TimeStamp{arrived.seconds, arrived.milliseconds},
+                          fromSensorReader);
+}
+
+bool ProgramNavigationNeighbours::bathymetrySystem() const { return app_.bathyFrequency != 0; }
+
+bool ProgramNavigationNeighbours::navigationKeptOnBathySystem() const {
+    const int type = app_.systemType.load();
+    return type == 72 || type == 73 || type == 74;
+}
+
+}  // namespace qv

@@ -1,0 +1,47 @@
+#pragma once
+// What the navigation input needs of the program around it, over the subsystems that exist:
+// storage's playback state, the general settings, time synchronisation and the application.
+//
+// Not yet in the program, and so served with the least the interface allows:
+// - the bathymetry processing parameters: without them the number of port array elements is
+//   unknown, and element channel 0 counts as the last one, so a new mark number is stamped
+//   into the first element message of a bathymetric ping only (never into every later ping);
+// - the general settings' cable-out readouts (current cable out, second and third cable
+//   counter values): the values the merge hands back are not kept;
+// - the system-type column that lets bathymetric systems parse the NavTime port here: off.
+
+#include "navigation/merge/NavigationNeighbours.h"
+
+namespace qv {
+
+class COkarn2App;
+class GeneralSettings;
+class StorageAccess;
+class TimeSync;
+
+class ProgramNavigationNeighbours final : public NavigationNeighbours {
+public:
+    // None owned; each must outlive this object.
+    ProgramNavigationNeighbours(COkarn2App& app, GeneralSettings& general, StorageAccess& storage, TimeSync& sync)
+        : app_(app), general_(general), storage_(storage), sync_(sync) {}
+
+    bool isPlayback() const override;
+    int lastBathyElementChannel() const override { return 0; }
+    PingCompletionSettings pingSettings() const override;
+    void applyPingEffects(const PingCompletionEffects& effects) override;
+    void setMarkNumber(uint32_t markNumber) override;
+    void setSecondCableValue(float value) override;
+    bool gpsTimeSync() const override;
+    void navigationTimeParsed(const nav::NavParserState& state, bool fromSensorReader) override;
+    bool bathymetrySystem() const override;
+    bool navigationKeptOnBathySystem() const override;
+    bool bathyNavTimePort() const override { return false; }
+
+private:
+    COkarn2App& app_;
+    GeneralSettings& general_;
+    StorageAccess& storage_;
+    TimeSync& sync_;
+};
+
+}  // namespace qv
