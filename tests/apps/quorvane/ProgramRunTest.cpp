@@ -94,7 +94,10 @@ TEST(QuorvaneProgram, RefusedSystemTypesEndWithCode156) {
 }
 
 TEST(QuorvaneProgram, RunsAgainstTheStandinAndEndsCleanlyOnSigterm) {
-    standin::SonarStandin sonar;
+    // A sonar type that system type 4 takes as it is: no choice box stops the run.
+    standin::SonarStandinOptions options;
+    options.model.sonarType = 1;
+    standin::SonarStandin sonar(options);
     ASSERT_TRUE(sonar.start());
     test::TempDir folder;
     folder.write("systemType.ncf", kType);
@@ -143,17 +146,34 @@ TEST(QuorvaneProgram, RunsAgainstTheStandinAndEndsCleanlyOnSigterm) {
     }
     EXPECT_GT(pingOffs, 0u);
 
+    EXPECT_EQ(program.err().find("System Configuration Error"), std::string::npos) << program.err();
+
     // The pings passed the display processing onto the displayBus and were recorded in whole
-    // own-format files.
-    size_t recordedPings = 0;
+    // own-format files. Each file begins with its start records: the system information, which
+    // the sonar's own description (its type, its three subsystem records) replaces as soon as
+    // it is there, and the navigation offsets.
+    size_t recordedPings = 0, files = 0;
+    bool sonarsDescription = false, navOffsets = false;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(folder.path())) {
         if (entry.path().extension() != ".okd") continue;
-        test::Walk walk = test::walkOkdFile(entry.path().string());
+        ++files;
+        const std::vector<uint8_t> bytes = test::readBytes(entry.path().string());
+        test::Walk walk = test::walkOkd(bytes);
         EXPECT_TRUE(walk.whole) << entry.path();
-        for (const auto& r : walk.records)
+        ASSERT_FALSE(walk.records.empty()) << entry.path();
+        EXPECT_EQ(walk.records.front().type, SystemInfoMessage) << entry.path();
+        for (const auto& r : walk.records) {
             if (r.type == SonarDataMessage || r.type == CompactSonarDataMessage) ++recordedPings;
+            if (r.type == 181 && r.bodySize == 64) navOffsets = true;
+            if (r.type != SystemInfoMessage || r.bodySize < 64) continue;
+            const uint8_t* body = bytes.data() + r.offset + 16;
+            if (body[0] == 1 && body[12] == 3 && r.bodySize == 64 + 3 * 792) sonarsDescription = true;
+        }
     }
+    EXPECT_GT(files, 0u);
     EXPECT_GT(recordedPings, 0u);
+    EXPECT_TRUE(sonarsDescription);
+    EXPECT_TRUE(navOffsets);
 }
 
 unsigned long long reportedPings(const std::string& out) {

@@ -106,5 +106,46 @@ TEST_F(SonarStreamTest, CompactPingsFromTheSonarReachObserversAsFullPings) {
     manager.sonarInputBus().removeObserver(&recorder);
 }
 
+// What must forget the sonar's live state hears of every link that goes down, with the
+// link's index; once the hook is cleared it is not called again.
+TEST_F(SonarStreamTest, ALinkGoingDownCallsTheHookUntilItIsCleared) {
+    standin::SonarStandin sonar;
+    ASSERT_TRUE(sonar.start());
+    NetworkManager manager;
+    std::mutex mutex;
+    std::vector<int> downs;
+    auto seen = [&] {
+        std::lock_guard lock(mutex);
+        return downs;
+    };
+    manager.setLinkDownHook([&](int link) {
+        std::lock_guard lock(mutex);
+        downs.push_back(link);
+    });
+    NetworkSettings s;
+    s.load(50);
+    s.enableTimeSync = 0;
+    s.sonarCommand.hostName = kLoopbackAddress;
+    s.sonarCommand.port = sonar.commandPort();
+    s.sonarData.hostName = kLoopbackAddress;
+    s.sonarData.port = sonar.dataPort();
+    manager.setSettings(s);
+    ASSERT_TRUE(test::waitUntil([&] {
+        LinkStatus status = manager.getLinkStatus();
+        return status.links[0].up() && status.links[1].up();
+    }));
+    ASSERT_TRUE(seen().empty());
+
+    sonar.setFault(standin::SonarPort::Data, standin::SonarFault::Close);
+    ASSERT_TRUE(test::waitUntil([&] { return !seen().empty(); }));
+    EXPECT_EQ(seen(), std::vector<int>{1});
+
+    manager.setLinkDownHook({});
+    const std::vector<int> before = seen();
+    sonar.setFault(standin::SonarPort::Command, standin::SonarFault::Close);
+    ASSERT_TRUE(test::waitUntil([&] { return !manager.getLinkStatus().links[0].up(); }));
+    EXPECT_EQ(seen(), before);
+}
+
 }  // namespace
 }  // namespace qv

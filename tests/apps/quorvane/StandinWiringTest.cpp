@@ -1,0 +1,86 @@
+// The program's wiring in-process against the sonar stand-in: what it keeps of the sonar's
+// description of itself. A program of its own: the display store makes its processor once
+// per process, so only the first wiring of a process gets display processing.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <filesystem>
+
+#include "apps/quorvane/ProgramSystemInfo.h"
+#include "apps/quorvane/ProgramWiring.h"
+#include "common/settings/ProfileFiles.h"
+#include "core/app/COkarn2App.h"
+#include "core/netmgr/NetworkManager.h"
+#include "display/sysinfo/SystemTypeCheck.h"
+#include "platform/MessageBoxService.h"
+#include "standins/sonar/SonarStandin.h"
+#include "tests/support/TempDir.h"
+#include "tests/support/Wait.h"
+
+namespace qv {
+namespace {
+
+class StandinWiringTest : public test::TempDirTest {
+protected:
+    void SetUp() override {
+        previous_ = std::filesystem::current_path();
+        std::filesystem::current_path(tmp.path());
+        ASSERT_TRUE(sonar.start());
+    }
+    void TearDown() override {
+        settings::setApplicationProfile({});
+        std::filesystem::current_path(previous_);
+        platform::MessageBoxService::instance().clearRecords();
+    }
+    bool waitProcessing(const std::function<bool()>& cond) {
+        return test::waitUntil([&] {
+            QApplication::processEvents();
+            return cond();
+        });
+    }
+
+    standin::SonarStandin sonar;  // sonar type 23
+    COkarn2App& app = application();
+    NetworkManager network;
+
+private:
+    std::filesystem::path previous_;
+};
+
+// Type 12 does not take sonar type 23: the check offers the type that does, and the recorded
+// answer (OK) writes it into the file start-up read. The link dropping takes the live copy
+// away, so nothing recorded later describes a sonar that is gone.
+TEST_F(StandinWiringTest, TheSonarsDescriptionIsCheckedAndForgottenWhenItsLinkDrops) {
+    tmp.write("systemType.ncf", "12");
+    tmp.write("QuorvaneLastDashel.Okg", "[MessageSonarCommand]\nHostName=127.0.0.1\nPort=" +
+                                            std::to_string(sonar.commandPort()) +
+                                            "\n[MessageSonarData]\nHostName=127.0.0.1\nPort=" +
+                                            std::to_string(sonar.dataPort()) + "\n");
+    auto& boxes = platform::MessageBoxService::instance();
+    boxes.clearRecords();
+    ProgramWiring wiring(app, network);
+    wiring.setShutdownWait([](int64_t) {});
+    ASSERT_EQ(wiring.start({}).result, startup::StartupResult::Run);
+    ASSERT_NE(wiring.systemInfo(), nullptr);
+    SystemInfoStore& store = wiring.systemInfo()->store();
+
+    ASSERT_TRUE(waitProcessing([&] {
+        SystemInfoSnapshot live = store.live();
+        return live && live->sonarType() == 23;
+    }));
+    EXPECT_EQ(app.pingFlags.load(), 3u) << "subsystems 20 and 21 are both on at the stand-in";
+    ASSERT_TRUE(waitProcessing([&] { return test::TempDir::read(tmp.file("systemType.ncf")).starts_with("27\n"); }));
+    bool offered = false;
+    for (const auto& box : boxes.records()) offered = offered || box.text == kSwitchChoiceText;
+    EXPECT_TRUE(offered);
+
+    sonar.setFault(standin::SonarPort::Data, standin::SonarFault::Close);
+    ASSERT_TRUE(waitProcessing([&] { return store.live() == nullptr; }));
+    ASSERT_NE(store.current(), nullptr);
+    EXPECT_EQ(store.current()->sonarType(), 0u) << "the stand-by copy is in force";
+
+    wiring.exit(startup::ExitKind::DontSaveSettings);
+}
+
+}  // namespace
+}  // namespace qv
