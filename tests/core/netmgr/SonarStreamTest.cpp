@@ -130,9 +130,11 @@ TEST_F(SonarStreamTest, ALinkGoingDownCallsTheHookUntilItIsCleared) {
     s.sonarData.hostName = kLoopbackAddress;
     s.sonarData.port = sonar.dataPort();
     manager.setSettings(s);
+    // Both ends: a fault set before the stand-in accepted a connection would close nothing.
     ASSERT_TRUE(test::waitUntil([&] {
         LinkStatus status = manager.getLinkStatus();
-        return status.links[0].up() && status.links[1].up();
+        return status.links[0].up() && status.links[1].up() && sonar.connected(standin::SonarPort::Command) &&
+               sonar.connected(standin::SonarPort::Data);
     }));
     ASSERT_TRUE(seen().empty());
 
