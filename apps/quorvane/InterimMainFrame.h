@@ -1,7 +1,7 @@
 #pragma once
 // The least of the main frame the program needs until the main-window subsystem brings the
-// real one: a window with the system type's title, an empty central area where the display
-// window will live, and the three ways out (plus About). Every way out runs the exit
+// real one: a window with the system type's title, the display window as its client area,
+// and the three ways out (plus About). Every way out runs the exit
 // sequence through the handler the wiring gives; closing the window is "E&xit".
 
 #include <QMainWindow>
@@ -26,8 +26,10 @@ public:
     void relayout() override;
     void closeFrame() override;
 
-    // The area the display window will fill.
+    // The area the display window fills.
     QWidget* centralArea() const { return centralWidget(); }
+    // The display window takes the whole client area (the frame owns it from here on).
+    void setDisplayWindow(QWidget* window) { setCentralWidget(window); }
     // Asks for "Exit / &Don't Save Settings", as a termination signal does.
     void exitWithoutSaving() { onExit_(startup::ExitKind::DontSaveSettings); }
 

@@ -5,9 +5,12 @@
 #include <QSocketNotifier>
 #include <array>
 #include <cstdio>
+#include <cstring>
+#include <string_view>
 
 #include "apps/quorvane/DisplayChannelMap.h"
 #include "apps/quorvane/InterimMainFrame.h"
+#include "apps/quorvane/ProgramFrontEnd.h"
 #include "apps/quorvane/ProgramNavigation.h"
 #include "apps/quorvane/ProgramSystemInfo.h"
 #include "common/messages/MessageTypes.h"
@@ -27,6 +30,8 @@
 #include "core/startup/TerminationSignals.h"
 #include "common/settings/ProfileSection.h"
 #include "display/dataproc/OkarnDisplaysDataProcessor.h"
+#include "display/frames/PaneLayouts.h"
+#include "display/window/DisplayWindowAssembly.h"
 #include "display/general/BathyBinningSettings.h"
 #include "display/general/GeneralSettings.h"
 #include "display/store/DisplayStore.h"
@@ -51,9 +56,9 @@ ProgramWiring::ProgramWiring(COkarn2App& app, NetworkManager& network)
     clockTimer_.setInterval(startup::kClockTimerMs);
     connect(&clockTimer_, &QTimer::timeout, this, [this] {
         startup::clockTimerTick();
-        // The display window's faster tick will apply the operator's changes sooner once it
-        // joins the program; this one keeps the connect sequence and changes going meanwhile.
-        if (sonar_) sonar_->update();
+        // The display window's tick applies the operator's changes every 100 ms; until start-up
+        // made it, this one keeps the connect sequence and changes going.
+        if (sonar_ && !displays_) sonar_->update();
         reportPlayback();
     });
 }
@@ -121,6 +126,9 @@ void ProgramWiring::startClockTimer() {
 void ProgramWiring::createMainFrame() {
     frame_ = std::make_unique<InterimMainFrame>([this](startup::ExitKind kind) { exit(kind); },
                                                 [this] { showAbout(); });
+    frontEnd_ = std::make_unique<ProgramFrontEnd>([this]() -> QWidget* { return frame_.get(); },
+                                                  [this] { return displays_.get(); });
+    config::configurationManager().setFrontEnd(frontEnd_.get());
 }
 
 bool ProgramWiring::loadMainFrame(const SystemTypeRow& row) {
@@ -154,6 +162,10 @@ void ProgramWiring::readAuvStartupOptions() {
 
 std::string ProgramWiring::currentConfigurationFile() {
     return config::configurationManager().currentConfigurationFile().path;
+}
+
+void ProgramWiring::setCurrentConfigurationFile(const std::string& path) {
+    config::configurationManager().currentConfigurationFile().path = path;
 }
 
 void ProgramWiring::loadConfigurationDialog() {
@@ -259,11 +271,31 @@ void ProgramWiring::showMainFrameMaximised() {
 }
 
 bool ProgramWiring::createDisplayWindow() {
-    // The display window fills frame_->centralArea() once it joins the program.
+    DisplayWindowServices services;
+    services.app = &app_;
+    services.store = &displayStore();
+    services.general = &generalSettings();
+    services.sonar = sonar_.get();
+    services.showTitle = [this](const std::string& title) {
+        if (frame_) frame_->setTitle(title);
+    };
+    services.paneSources.specialDisplay = [this] { return frontEnd_ ? frontEnd_->specialDisplay() : 0; };
+    services.paneSources.bothSubBottomRows = [this] {
+        if (!sonar_) return true;
+        const SubsystemConfig slot0 = sonar_->getSubsystemConfig(0);
+        const char* pulse = slot0.AlternatePulse;
+        return bothSubBottomRowsShown(slot0.SonarOn, std::string_view(pulse, strnlen(pulse, sizeof slot0.AlternatePulse)));
+    };
+    displays_ = std::make_unique<DisplayWindowAssembly>(std::move(services));
+    // A page that cannot be made has ended the program already.
+    if (!displays_->create(frame_.get(), app_.noSaveMode != 0)) return false;
+    frame_->setDisplayWindow(displays_->window());
     return true;
 }
 
-void ProgramWiring::restoreWindowLayout() {}
+void ProgramWiring::restoreWindowLayout() {
+    if (frontEnd_) frontEnd_->applyLayout(config::configurationManager().restoreWindowLayout());
+}
 
 void ProgramWiring::relayoutMainFrame() {
     frame_->relayout();
@@ -291,8 +323,32 @@ bool ProgramWiring::startPlayback(const startup::PlaybackRequest& request) {
 }
 
 void ProgramWiring::applyWindowState(WindowState state, bool startedMinimised) {
-    if ((state == WindowState::Minimised || state == WindowState::PlacementThenMinimised) && !startedMinimised)
-        frame_->showMinimised();
+    const config::WindowPlacementRecord& saved = frontEnd_->layout().mainFrame;
+    switch (state) {
+        case WindowState::BathymetryRestore:
+            if (startedMinimised || frontEnd_->layout().maximized) break;
+            // A saved rectangle too small to work in is not restored.
+            if (saved.right - saved.left >= 100 && saved.bottom - saved.top >= 100) applyPlacement(*frame_, saved);
+            else frame_->showMaximised();
+            break;
+        case WindowState::RestorePlacement:
+            applyPlacement(*frame_, saved);
+            break;
+        case WindowState::PlacementThenMinimised:
+            applyPlacement(*frame_, saved);
+            if (!startedMinimised) frame_->showMinimised();
+            break;
+        case WindowState::Minimised:
+            if (!startedMinimised) frame_->showMinimised();
+            break;
+        case WindowState::LayoutReset:
+            resetMainFrameLayout(0);
+            break;
+        case WindowState::ExternalKavrin:
+        case WindowState::None:
+            // The trigger menu item and the bathymetry windows come with the main window.
+            break;
+    }
 }
 
 // The AUV start pings, the navigation-file writer and the floating readouts join the program
@@ -351,7 +407,9 @@ void ProgramWiring::stopSocketManager() {
 }
 
 void ProgramWiring::stopAllSubsystems() {
-    // The navigation readers post onto the sonarInputBus: they end first.
+    // The display tick reaches the sonar facade and the display store: the window goes first.
+    closeDisplays();
+    // The navigation readers post onto the sonarInputBus: they end next.
     if (navigation_) navigation_->input().stop();
     if (subsystemsStarted_) {
         subsystemsStarted_ = false;
@@ -383,6 +441,13 @@ void ProgramWiring::stopAllSubsystems() {
 
 void ProgramWiring::closeFrame() {
     if (frame_) frame_->closeFrame();
+}
+
+void ProgramWiring::closeDisplays() {
+    // Configuration management no longer reaches the windows; the displays window takes its
+    // pages, frames and views down before the document and the stores they read.
+    if (frontEnd_) config::configurationManager().setFrontEnd(nullptr);
+    displays_.reset();
 }
 
 }  // namespace qv

@@ -1,11 +1,12 @@
 #pragma once
 // The program's wiring: the start-up steps and the exit steps over the subsystems that exist,
-// the one-second clock timer and the termination signals on the user-interface thread.
+// the one-second clock timer and the termination signals on the user-interface thread. The
+// displays window fills the main frame; its 100 ms tick drives the views and the sonar facade.
 //
 // Configuration management loads, saves, starts and stops the subsystems through its table,
 // which this wiring fills with the program's own objects (display processing, the recorder,
 // the sonar facade). Subsystems that have not joined the program yet are named at the step
-// that will call them (the display window, the main window's layout, the AUV start pings).
+// that will call them (the main window's menus and bars, the AUV start pings).
 // It stops what it started; the network manager itself outlives it.
 
 #include <QObject>
@@ -23,6 +24,8 @@ class QSocketNotifier;
 namespace qv {
 
 class COkarn2App;
+class DisplayWindowAssembly;
+class ProgramFrontEnd;
 class InterimMainFrame;
 class NetworkManager;
 class OwnStartRecordWriter;
@@ -58,6 +61,8 @@ public:
     void exit(startup::ExitKind kind);
 
     InterimMainFrame* mainFrame() const { return frame_.get(); }
+    // The displays window with its frames, views and document, once start-up made it.
+    DisplayWindowAssembly* displays() const { return displays_.get(); }
     NetworkManager& network() { return network_; }
     const PingCounter& pingCounter() const { return pings_; }
     SonarIF* sonar() const { return sonar_.get(); }
@@ -77,6 +82,7 @@ public:
     void resetMainFrameLayout(int mode) override;
     void readAuvStartupOptions() override;
     std::string currentConfigurationFile() override;
+    void setCurrentConfigurationFile(const std::string& path) override;
     void loadConfigurationDialog() override;
     void loadConfigurationFile(const std::string& windowsPath) override;
     void startAllSubsystems() override;
@@ -108,6 +114,7 @@ private:
     // Once a second: reports on stdout when a playback ends or fails.
     void reportPlayback();
     void onTerminationSignal();
+    void closeDisplays();
     void startRecorder();
     void startDisplayProcessing();
     void startSonarIF();
@@ -133,6 +140,10 @@ private:
     bool subsystemsWired_ = false;
     bool subsystemsStarted_ = false;
     std::unique_ptr<InterimMainFrame> frame_;
+    // Goes before the frame: it takes its window (the frame's client area) down itself.
+    std::unique_ptr<DisplayWindowAssembly> displays_;
+    // The windows as configuration management sees them.
+    std::unique_ptr<ProgramFrontEnd> frontEnd_;
     QTimer clockTimer_;
     int32_t reportedPlaybackState_ = 5;  // live
     QSocketNotifier* signalNotifier_ = nullptr;

@@ -109,7 +109,7 @@ WindowLayout readWindowLayout(const LayoutInputs& inputs) {
     {
         ProfileSection position("Position");
         layout.maximized = readFlag(position, "maximized", inputs.bathyFrequency == 0);
-        layout.specialDisplay = readFlag(position, "specialDisplay", false);
+        layout.specialDisplay = position.readInt("specialDisplay", 0);
         layout.mainFrame = readPlacement(position, defaultMainFramePlacement(inputs));
     }
     for (int i = 0; i < kBathyWindowCount; ++i) {
@@ -149,7 +149,7 @@ void writeWindowLayout(const LiveLayout& live) {
         ProfileSection position("Position");
         position.writeInt("maximized", live.maximized ? 1 : 0);
         writePlacement(position, live.mainFrame);
-        position.writeInt("specialDisplay", live.specialDisplay ? 1 : 0);
+        position.writeInt("specialDisplay", live.specialDisplay);
     }
     for (int i = 0; i < kBathyWindowCount; ++i)
         writeOptionalWindow(kBathySections[i], live.bathyWindows[i]);

@@ -51,7 +51,7 @@ struct LayoutInputs {
 
 struct WindowLayout {
     bool maximized = false;
-    bool specialDisplay = false;
+    int32_t specialDisplay = 0;  // the pane frame's special arrangement code (0 none, 1..3)
     WindowPlacementRecord mainFrame;
     std::array<bool, kBathyWindowCount> bathyVisible{};
     std::array<WindowPlacementRecord, kBathyWindowCount> bathyWindows{};
@@ -66,7 +66,7 @@ struct WindowLayout {
 // "visible" 0; an absent readout writes inactive at left 0, top 43.
 struct LiveLayout {
     bool maximized = false;
-    bool specialDisplay = false;
+    int32_t specialDisplay = 0;  // the pane frame's special arrangement code (0 none, 1..3)
     WindowPlacementRecord mainFrame;
     std::array<std::optional<WindowPlacementRecord>, kBathyWindowCount> bathyWindows{};
     std::array<std::optional<WindowPlacementRecord>, kFloatingFrameCount> floatingFrames{};

@@ -87,6 +87,9 @@ StartupOutcome ApplicationStartup::run(const CommandLine& commandLine) {
     if (!fileExists(lastUsed)) {
         host_.loadConfigurationDialog();
     } else {
+        // The configuration in force is the last-used file: the layout and "Save Settings"
+        // start from it.
+        host_.setCurrentConfigurationFile(lastUsed);
         host_.loadConfigurationFile(lastUsed);
         app_.setProfileName(lastUsed);
     }

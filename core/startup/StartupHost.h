@@ -50,6 +50,8 @@ public:
     // Configuration management: the settings file in force, the operator's choice of one
     // (loading the defaults when cancelled), and loading one file through every loader.
     virtual std::string currentConfigurationFile() = 0;
+    // The configuration in force becomes `path` (start-up's last-used file).
+    virtual void setCurrentConfigurationFile(const std::string& path) = 0;
     virtual void loadConfigurationDialog() = 0;
     virtual void loadConfigurationFile(const std::string& windowsPath) = 0;
     virtual void startAllSubsystems() = 0;

@@ -1,9 +1,13 @@
 #include "display/frames/PaneViewFactory.h"
 
-#include <QPainter>
 #include <QScrollBar>
 
+#include "display/document/DisplayViewTable.h"
+#include "display/views/CReflectionView.h"
+#include "display/views/CSBWaterFallView.h"
+#include "display/views/CSBWaveFormView.h"
 #include "display/views/CWaterFallView.h"
+#include "display/views/CWaveFormView.h"
 
 namespace qv {
 
@@ -23,30 +27,78 @@ const char* paneViewName(PaneView kind) {
     return "";
 }
 
-StandardPaneViewFactory::StandardPaneViewFactory(WaterfallSlots* waterfalls, int arrangement)
-    : waterfalls_(waterfalls), arrangement_(arrangement) {}
+StandardPaneViewFactory::StandardPaneViewFactory(DisplayViewTable& views, int arrangement)
+    : views_(views), arrangement_(arrangement) {}
 
-QWidget* StandardPaneViewFactory::createView(PaneView kind, int side, QWidget* parent) {
-    QWidget* view = nullptr;
-    if (kind == PaneView::SideScanWaterfall) view = new CWaterFallView(waterfalls_, arrangement_, parent);
-    else view = new PlaceholderPaneView(kind, side, parent);
+QWidget* StandardPaneViewFactory::createView(PaneView kind, int, QWidget* parent) {
+    BufferedView* view = nullptr;
+    int slot = -1;
+    ViewKind tableKind = ViewKind::SideScanWaterfall;
+    switch (kind) {
+        case PaneView::SideScanWaterfall: {
+            // Claims its slot in the document's table itself.
+            auto* v = new CWaterFallView(&views_.sideScanWaterfalls(), arrangement_, parent);
+            v->resize(0, 0);
+            return v;
+        }
+        case PaneView::SideScanWaveform: {
+            auto* v = new CWaveFormView(&waveforms_, arrangement_, parent);
+            slot = v->slot();
+            tableKind = ViewKind::SideScanWaveform;
+            view = v;
+            break;
+        }
+        case PaneView::Reflection: {
+            auto* v = new CReflectionView(&reflections_, &subBottomWaveforms_, parent);
+            slot = v->slot();
+            tableKind = ViewKind::Reflection;
+            view = v;
+            break;
+        }
+        case PaneView::SubBottomWaterfall: {
+            auto* v = new CSBWaterFallView(&subBottomWaterfalls_, parent);
+            slot = v->slot();
+            tableKind = ViewKind::SubBottomWaterfall;
+            view = v;
+            break;
+        }
+        case PaneView::SubBottomWaveform: {
+            auto* v = new CSBWaveFormView(&subBottomWaveforms_, &reflections_, parent);
+            slot = v->slot();
+            tableKind = ViewKind::SubBottomWaveform;
+            view = v;
+            break;
+        }
+    }
+    if (!view) return nullptr;
     view->resize(0, 0);
+    // A view without a free slot still fills its pane; the document just never reaches it.
+    if (views_.place(tableKind, slot, view)) {
+        DisplayView* registered = view;
+        DisplayViewTable* table = &views_;
+        QObject::connect(view, &QObject::destroyed, [table, registered] { table->release(registered); });
+    }
     return view;
 }
 
 void StandardPaneViewFactory::attachScrollBar(QWidget* view, PaneView kind, QScrollBar* bar) {
-    if (kind == PaneView::SideScanWaterfall) static_cast<CWaterFallView*>(view)->setScrollBar(bar);
-}
-
-PlaceholderPaneView::PlaceholderPaneView(PaneView kind, int side, QWidget* parent)
-    : QWidget(parent), kind_(kind), side_(side) {
-    setObjectName(QStringLiteral("placeholder:") + QString::fromLatin1(paneViewName(kind)));
-    setAttribute(Qt::WA_OpaquePaintEvent);
-}
-
-void PlaceholderPaneView::paintEvent(QPaintEvent*) {
-    QPainter p(this);
-    p.fillRect(rect(), QColor(32, 32, 32));
+    switch (kind) {
+        case PaneView::SideScanWaterfall:
+            static_cast<CWaterFallView*>(view)->setScrollBar(bar);
+            break;
+        case PaneView::SubBottomWaterfall:
+            static_cast<CSBWaterFallView*>(view)->setScrollBar(bar);
+            break;
+        case PaneView::SubBottomWaveform: {
+            auto* waveform = static_cast<CSBWaveFormView*>(view);
+            QObject::connect(bar, &QScrollBar::valueChanged, waveform, [waveform] { waveform->noteScrollEvent(); });
+            break;
+        }
+        case PaneView::SideScanWaveform:
+        case PaneView::Reflection:
+            // They follow the view they stand beside, not a bar of their own.
+            break;
+    }
 }
 
 }  // namespace qv

@@ -2,16 +2,19 @@
 // How the pane frames get their views. A frame asks for each view in the order of creation
 // that the view tables depend on (each new view claims the first free slot of its table);
 // the views register with the display document through whatever the factory hands them.
-// The standard factory makes the side-scan waterfall views over a waterfall slot table; the
-// other kinds are placeholders until their views exist (see PlaceholderPaneView).
+// The standard factory makes the real views and registers them in the display document's view
+// table.
 
 #include <QWidget>
+
+#include "display/views/SubBottomSlots.h"
+#include "display/views/ViewSlotTable.h"
 
 class QScrollBar;
 
 namespace qv {
 
-class WaterfallSlots;
+class DisplayViewTable;
 
 enum class PaneView {
     SideScanWaveform,
@@ -35,34 +38,21 @@ public:
 
 class StandardPaneViewFactory : public PaneViewFactory {
 public:
-    // Waterfall views claim slots of `waterfalls` (not owned) in the order of `arrangement`
-    // (the application's waterfall arrangement code).
-    StandardPaneViewFactory(WaterfallSlots* waterfalls, int arrangement);
+    // Every view made is put into `views` (not owned) at the slot it claimed, and taken out
+    // again when it is destroyed; the side-scan waterfalls claim their slots there in the order
+    // of `arrangement` (the application's waterfall arrangement code). The other kinds claim
+    // slots of the factory's own tables, so the factory and `views` outlive every view made.
+    StandardPaneViewFactory(DisplayViewTable& views, int arrangement);
     QWidget* createView(PaneView kind, int side, QWidget* parent) override;
     void attachScrollBar(QWidget* view, PaneView kind, QScrollBar* bar) override;
 
 private:
-    WaterfallSlots* waterfalls_;
+    DisplayViewTable& views_;
     int arrangement_;
-};
-
-// Stands in a pane for a view kind that is not built yet: an empty dark pane named after the
-// kind ("placeholder:<kind>"), so that the frames can be built and laid out in full. It records
-// no pane sizes and shows no data.
-class PlaceholderPaneView : public QWidget {
-    Q_OBJECT
-
-public:
-    PlaceholderPaneView(PaneView kind, int side, QWidget* parent = nullptr);
-    PaneView kind() const { return kind_; }
-    int side() const { return side_; }
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-
-private:
-    PaneView kind_;
-    int side_;
+    WaveformSlots waveforms_;
+    ReflectionSlots reflections_;
+    SubBottomSlots subBottomWaterfalls_;
+    SubBottomWaveformSlots subBottomWaveforms_;
 };
 
 }  // namespace qv

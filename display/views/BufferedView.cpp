@@ -4,7 +4,7 @@
 
 namespace qv {
 
-BufferedView::BufferedView(QWidget* parent) : QWidget(parent) {
+BufferedView::BufferedView(QWidget* parent, QRgb emptyColour) : QWidget(parent), emptyColour_(emptyColour) {
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
@@ -17,7 +17,7 @@ void BufferedView::blit(bool force) {
 void BufferedView::paintEvent(QPaintEvent*) {
     QPainter p(this);
     if (image_.isNull()) {
-        p.fillRect(rect(), QColor(kBackground));
+        p.fillRect(rect(), QColor::fromRgb(emptyColour_));
         return;
     }
     p.drawImage(0, 0, image_);

@@ -1,7 +1,7 @@
 #pragma once
 // A display view drawn into a QImage back buffer of its client size: the buffer is copied to
 // the screen only by blit(), once per display tick and only when something was drawn since
-// the last copy. The waveform and reflection views build on it. User-interface thread only.
+// the last copy. Every view of the displays builds on it. User-interface thread only.
 
 #include <QImage>
 #include <QWidget>
@@ -14,7 +14,8 @@ class BufferedView : public QWidget, public DisplayView {
 public:
     static constexpr QRgb kBackground = 0xFFDFDFDF;  // RGB(223, 223, 223)
 
-    explicit BufferedView(QWidget* parent = nullptr);
+    // emptyColour fills the view while it has no buffer yet.
+    explicit BufferedView(QWidget* parent = nullptr, QRgb emptyColour = kBackground);
 
     // Copies the back buffer to the screen when forced or changed since the last copy.
     void blit(bool force) override;
@@ -26,6 +27,9 @@ protected:
 
     QImage image_;
     bool dirty_ = false;
+
+private:
+    QRgb emptyColour_;
 };
 
 }  // namespace qv

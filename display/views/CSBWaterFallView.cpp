@@ -23,8 +23,7 @@ constexpr int kTickLength = 5;
 }  // namespace
 
 CSBWaterFallView::CSBWaterFallView(SubBottomSlots* viewTable, QWidget* parent)
-    : QWidget(parent), viewTable_(viewTable) {
-    setAttribute(Qt::WA_OpaquePaintEvent);
+    : BufferedView(parent, WaterfallPalette::kBackground), viewTable_(viewTable) {
     setMouseTracking(true);
     setCursor(Qt::CrossCursor);
     if (viewTable_) slot_ = viewTable_->claim(this);
@@ -99,21 +98,6 @@ void CSBWaterFallView::onUpdate(int hint, WaterfallDocumentState* doc) {
     } else if (hint != kHintSettings) {
         update();
     }
-}
-
-void CSBWaterFallView::blit(bool force) {
-    if (!force && !dirty_) return;
-    dirty_ = false;
-    update();
-}
-
-void CSBWaterFallView::paintEvent(QPaintEvent*) {
-    QPainter p(this);
-    if (image_.isNull()) {
-        p.fillRect(rect(), QColor::fromRgb(WaterfallPalette::kBackground));
-        return;
-    }
-    p.drawImage(0, 0, image_);
 }
 
 void CSBWaterFallView::resizeEvent(QResizeEvent* event) {

@@ -12,7 +12,7 @@
 #include <string>
 
 #include "display/targetexport/TargetExportServices.h"
-#include "display/views/DisplayView.h"
+#include "display/views/BufferedView.h"
 #include "display/views/SubBottomEngine.h"
 #include "display/views/SubBottomSlots.h"
 
@@ -21,7 +21,7 @@ class QScrollBar;
 namespace qv {
 
 
-class CSBWaterFallView : public QWidget, public DisplayView {
+class CSBWaterFallView : public BufferedView {
     Q_OBJECT
 
 public:
@@ -40,7 +40,6 @@ public:
     void setSystemType(int systemType) { engine_.state().systemType = systemType; }
 
     void onUpdate(int hint, WaterfallDocumentState* doc) override;
-    void blit(bool force) override;
     // Background, scale strip and every column again from the ring.
     void rebuild();
     void fitToWindow();
@@ -53,13 +52,10 @@ public:
     void setTargetExportServices(TargetExportServices services) { targetServices_ = std::move(services); }
 
     int slot() const { return slot_; }
-    bool isDirty() const { return dirty_; }
-    const QImage& backBuffer() const { return image_; }
     SubBottomEngine& engine() { return engine_; }
     const SubBottomViewState& viewState() const { return engine_.state(); }
 
 protected:
-    void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
@@ -75,11 +71,9 @@ private:
     TargetExportServices targetServices_ = programTargetExportServices();
     SubBottomSlots* viewTable_ = nullptr;
     int slot_ = -1;
-    QImage image_;
     QScrollBar* scrollBar_ = nullptr;
     WaterfallDocumentState* doc_ = nullptr;
     std::string paletteFile_;
-    bool dirty_ = false;
     bool redrawPending_ = false;
     bool scaleDirty_ = false;
 };

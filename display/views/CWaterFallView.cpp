@@ -31,8 +31,7 @@ bool blank(const std::string& s) {
 }  // namespace
 
 CWaterFallView::CWaterFallView(WaterfallSlots* viewTable, int arrangement, QWidget* parent)
-    : QWidget(parent), viewTable_(viewTable) {
-    setAttribute(Qt::WA_OpaquePaintEvent);
+    : BufferedView(parent, 0xFF000000), viewTable_(viewTable) {
     setMouseTracking(true);
     setCursor(Qt::CrossCursor);
     if (viewTable_) slot_ = viewTable_->claim(this, arrangement);
@@ -123,21 +122,6 @@ void CWaterFallView::onUpdate(int hint, WaterfallDocumentState* doc) {
     if (r.refit) updateScrollBar();
     if (r.drawBand) drawBand();
     if (r.drawn) dirty_ = true;
-}
-
-void CWaterFallView::blit(bool force) {
-    if (!force && !dirty_) return;
-    dirty_ = false;
-    update();
-}
-
-void CWaterFallView::paintEvent(QPaintEvent*) {
-    QPainter p(this);
-    if (image_.isNull()) {
-        p.fillRect(rect(), Qt::black);
-        return;
-    }
-    p.drawImage(0, 0, image_);
 }
 
 void CWaterFallView::resizeEvent(QResizeEvent* event) {

@@ -13,7 +13,7 @@
 #include <string>
 
 #include "display/targetexport/TargetExportServices.h"
-#include "display/views/DisplayView.h"
+#include "display/views/BufferedView.h"
 #include "display/views/WaterfallEngine.h"
 
 class QScrollBar;
@@ -22,7 +22,7 @@ namespace qv {
 
 class WaterfallSlots;
 
-class CWaterFallView : public QWidget, public DisplayView {
+class CWaterFallView : public BufferedView {
     Q_OBJECT
 
 public:
@@ -42,8 +42,6 @@ public:
 
     // The document's update: hint 1000 adds the document's current trace.
     void onUpdate(int hint, WaterfallDocumentState* doc) override;
-    // Copies the back buffer to the screen when forced or changed since the last copy.
-    void blit(bool force) override;
     // Full redraw from the ring: background, band, every line.
     void rebuild();
     void fitToWindow();
@@ -61,13 +59,10 @@ public:
     void setTargetExportServices(TargetExportServices services) { targetServices_ = std::move(services); }
 
     int slot() const { return slot_; }
-    bool isDirty() const { return dirty_; }
-    const QImage& backBuffer() const { return image_; }
     WaterfallEngine& engine() { return engine_; }
     const WaterfallViewState& viewState() const { return engine_.state(); }
 
 protected:
-    void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
@@ -84,11 +79,9 @@ private:
     TargetExportServices targetServices_ = programTargetExportServices();
     WaterfallSlots* viewTable_ = nullptr;
     int slot_ = -1;
-    QImage image_;
     QScrollBar* scrollBar_ = nullptr;
     WaterfallDocumentState* doc_ = nullptr;
     std::string paletteFile_;
-    bool dirty_ = false;
     bool redrawPending_ = false;
     bool bandDirty_ = false;
 

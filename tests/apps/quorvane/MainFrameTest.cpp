@@ -10,6 +10,7 @@
 
 #include "apps/quorvane/InterimMainFrame.h"
 #include "apps/quorvane/ProgramWiring.h"
+#include "display/window/DisplayWindowAssembly.h"
 #include "common/settings/ProfileFiles.h"
 #include "core/app/COkarn2App.h"
 #include "core/netmgr/NetworkManager.h"
@@ -57,7 +58,14 @@ TEST_F(MainFrameTest, StartsWithTheTitleOfTheTypeAndEndsOnSigtermThroughTheExitS
     EXPECT_EQ(frame->windowTitle().toStdString(), "Pelworth  Quorvane - Dashel-M  Single Frequency Side-Scan");
     EXPECT_TRUE(frame->isVisible());
     EXPECT_TRUE(frame->isMaximized());
-    EXPECT_NE(frame->centralArea(), nullptr);
+    // The displays window fills the frame, with the classic pane frame of the type and its
+    // waterfalls registered where the document finds them.
+    DisplayWindowAssembly* displays = wiring.displays();
+    ASSERT_NE(displays, nullptr);
+    EXPECT_EQ(frame->centralArea(), displays->window());
+    ASSERT_NE(displays->paneFrame(), nullptr);
+    EXPECT_TRUE(displays->paneFrame()->isVisible());
+    EXPECT_NE(displays->views().at(ViewKind::SideScanWaterfall, 0), nullptr);
     EXPECT_EQ(app.startingUp, 0);
     EXPECT_EQ(network.sonarInputBus().state(), BusState::Running);
 
@@ -67,6 +75,22 @@ TEST_F(MainFrameTest, StartsWithTheTitleOfTheTypeAndEndsOnSigtermThroughTheExitS
     EXPECT_FALSE(frame->isVisible());
     EXPECT_EQ(settings::applicationProfile(), ".\\temp.ini");
     EXPECT_NE(network.sonarInputBus().state(), BusState::Running);
+    EXPECT_EQ(wiring.displays(), nullptr);
+}
+
+TEST_F(MainFrameTest, PlainExitSavesTheDisplaySettingsAndTheWindowLayoutToTheLastUsedFile) {
+    tmp.write("QuorvaneLastDashel.Okg", "[Message]\nEnableNetworkIO=0\n[Position]\nspecialDisplay=3\n");
+    ProgramWiring wiring(app, network);
+    wiring.setShutdownWait([&](int64_t) {});
+    ASSERT_EQ(wiring.start({}).result, startup::StartupResult::Run);
+    wiring.exit(startup::ExitKind::Close);
+    ASSERT_TRUE(wiring.exited());
+    const std::string saved = test::TempDir::read(tmp.file("QuorvaneLastDashel.Okg"));
+    // The layout keeps the special display code it was started with and the frame's state.
+    EXPECT_NE(saved.find("specialDisplay=3"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("maximized=1"), std::string::npos) << saved;
+    // The display document saved its view settings.
+    EXPECT_NE(saved.find("[Motif]"), std::string::npos) << saved;
 }
 
 TEST_F(MainFrameTest, ClosingTheWindowRunsTheSequenceOnceAndMinimizedStartsMinimised) {

@@ -15,6 +15,7 @@
 #include "core/netmgr/ConnectionTable.h"
 #include "core/netmgr/NetworkManager.h"
 #include "standins/sonar/SonarStandin.h"
+#include "tests/support/StandinLinks.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/Wait.h"
 
@@ -65,14 +66,7 @@ TEST_F(SonarStreamTest, CompactPingsFromTheSonarReachObserversAsFullPings) {
     NetworkManager manager;
     manager.sonarInputBus().addObserver(&recorder);
 
-    NetworkSettings s;
-    s.load(50);
-    s.enableTimeSync = 0;
-    s.sonarCommand.hostName = kLoopbackAddress;
-    s.sonarCommand.port = sonar.commandPort();
-    s.sonarData.hostName = kLoopbackAddress;
-    s.sonarData.port = sonar.dataPort();
-    manager.setSettings(s);
+    manager.setSettings(test::standinLinkSettings(50, sonar));
     ASSERT_TRUE(test::waitUntil([&] { return manager.getLinkStatus().links[1].up(); }));
 
     standin::CompactPingOptions ping;

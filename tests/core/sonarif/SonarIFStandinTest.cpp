@@ -29,6 +29,7 @@
 #include "platform/Clock.h"
 #include "standins/sonar/SonarStandin.h"
 #include "standins/sonar/WireMessage.h"
+#include "tests/support/StandinLinks.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/Wait.h"
 
@@ -312,14 +313,7 @@ TEST(SonarIFNetworkManagerTest, TheConnectSequenceAndARangeChangeThroughTheNetwo
         facade.start();
         facade.attach(network.commandBus());
 
-        NetworkSettings s;
-        s.load(20);
-        s.enableTimeSync = 0;
-        s.sonarCommand.hostName = kLoopbackAddress;
-        s.sonarCommand.port = sonar.commandPort();
-        s.sonarData.hostName = kLoopbackAddress;
-        s.sonarData.port = sonar.dataPort();
-        network.setSettings(s);
+        network.setSettings(test::standinLinkSettings(20, sonar));
         ASSERT_TRUE(waitUntil([&] { return network.getLinkStatus().links[0].up(); }));
 
         auto count = [&](uint16_t type, int subsystem) { return receivedBy(sonar, type, subsystem); };

@@ -54,6 +54,7 @@ public:
     void resetMainFrameLayout(int mode) override { call("layoutReset" + std::to_string(mode)); }
     void readAuvStartupOptions() override { call("auvOptions"); }
     std::string currentConfigurationFile() override { return configuration; }
+    void setCurrentConfigurationFile(const std::string& path) override { configuration = path; }
     void loadConfigurationDialog() override { call("loadDialog"); }
     void loadConfigurationFile(const std::string& path) override {
         call("loadFile");
@@ -198,6 +199,7 @@ TEST_F(ApplicationStartupTest, LastUsedFileIsLoadedWhenItExists) {
     startup = std::make_unique<ApplicationStartup>(app, host);
     ASSERT_EQ(startup->run({}).result, StartupResult::Run);
     EXPECT_THAT(host.loaded, ElementsAre(".\\base\\QuorvaneLastDashel.Okg"));
+    EXPECT_EQ(host.configuration, ".\\base\\QuorvaneLastDashel.Okg");
     EXPECT_EQ(settings::applicationProfile(), ".\\base\\QuorvaneLastDashel.Okg");
     EXPECT_EQ(std::count(host.calls.begin(), host.calls.end(), "loadDialog"), 0);
 }

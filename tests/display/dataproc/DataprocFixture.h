@@ -44,6 +44,21 @@ inline void mapDisplayChannels(DisplayStore& store, std::span<const ChannelMapEn
     }
 }
 
+// The display data processor's services between a network manager's buses, as the program
+// wires them: the fixture's processing services with the displayBus, registered on the
+// sonarInputBus.
+inline DataProcessorServices busServices(const ProcessingServices& processing, MessageProcessor& displayBus,
+                                         MessageProcessor& sonarInputBus, COkarn2App& app,
+                                         BathyBinningSettings& binning) {
+    DataProcessorServices dp;
+    dp.processing = processing;
+    dp.processing.displayBus = &displayBus;
+    dp.sonarInputBus = &sonarInputBus;
+    dp.app = &app;
+    dp.binning = &binning;
+    return dp;
+}
+
 struct BusRecorder : MessageObserver {
     void process(const SonarMessage* m, int32_t source, int32_t) override {
         if (!m) return;

@@ -13,6 +13,7 @@
 #include "standins/sonar/SonarStandin.h"
 #include "standins/sonar/scene/ScenePinger.h"
 #include "tests/display/dataproc/DataprocFixture.h"
+#include "tests/support/StandinLinks.h"
 #include "tests/support/Wait.h"
 
 namespace qv {
@@ -55,22 +56,11 @@ TEST_F(StandinStreamTest, DualFrequencySideScanPingsReachTheDisplaysAndTheDispla
 
     COkarn2App app;
     BathyBinningSettings binning;
-    DataProcessorServices dp;
-    dp.processing = services;
-    dp.processing.displayBus = &manager.displayBus();
-    dp.sonarInputBus = &manager.sonarInputBus();
-    dp.app = &app;
-    dp.binning = &binning;
+    const DataProcessorServices dp =
+        test::busServices(services, manager.displayBus(), manager.sonarInputBus(), app, binning);
     auto processor = std::make_unique<OkarnDisplaysDataProcessor>(dp);
 
-    NetworkSettings s;
-    s.load(kType);
-    s.enableTimeSync = 0;
-    s.sonarCommand.hostName = kLoopbackAddress;
-    s.sonarCommand.port = sonar.commandPort();
-    s.sonarData.hostName = kLoopbackAddress;
-    s.sonarData.port = sonar.dataPort();
-    manager.setSettings(s);
+    manager.setSettings(test::standinLinkSettings(kType, sonar));
     ASSERT_TRUE(test::waitUntil([&] { return manager.getLinkStatus().links[1].up() && sonar.connected(standin::SonarPort::Data); }));
 
     standin::SceneSettings scene;

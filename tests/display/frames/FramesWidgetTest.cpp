@@ -19,6 +19,8 @@
 #include "display/frames/PaneContainer.h"
 #include "display/frames/CSSSplitterFrame.h"
 #include "display/store/DisplayStore.h"
+#include "display/document/DisplayViewTable.h"
+#include "display/views/CSBWaterFallView.h"
 #include "display/views/CWaterFallView.h"
 #include "display/views/WaterfallDocumentState.h"
 #include "display/views/WaterfallSlots.h"
@@ -256,21 +258,67 @@ TEST(StandardFactoryTest, WaterfallViewsClaimTheirSlotsAndScrollBars) {
     COkarn2App& app = application();
     app.resetToInitialValues();
     app.systemType = 0;
-    WaterfallSlots table;
-    StandardPaneViewFactory factory(&table, 0);
+    DisplayViewTable table;
+    StandardPaneViewFactory factory(table, 0);
     CSplitterFrame frame(factory, app);
     ASSERT_TRUE(frame.build());
     // The upper set, made first, is view channel 1.
-    auto view = [&](int channel, int side) { return dynamic_cast<CWaterFallView*>(table.at(channel, side)); };
+    auto view = [&](int channel, int side) {
+        return dynamic_cast<CWaterFallView*>(table.sideScanWaterfalls().at(channel, side));
+    };
     ASSERT_NE(view(1, 0), nullptr);
     ASSERT_NE(view(0, 1), nullptr);
     EXPECT_EQ(view(1, 0)->parentWidget(), frame.splitter(SplitterRole::UpperSet));
     EXPECT_EQ(view(0, 1)->parentWidget(), frame.splitter(SplitterRole::LowerSet));
-    const auto placeholders = frame.findChildren<PlaceholderPaneView*>();
-    EXPECT_EQ(placeholders.size(), 4);  // the waveform views
     frame.resize(600, 400);
     frame.show();
     EXPECT_GT(view(0, 0)->height(), 0);
+    app.resetToInitialValues();
+}
+
+// Side-scan and sub-bottom together: every view the frame makes is the real one, in the
+// document's table at the slot it claimed, and leaves the table with its frame.
+TEST(StandardFactoryTest, EveryKindReachesTheDocumentTableUntilItsFrameGoes) {
+    COkarn2App& app = application();
+    app.resetToInitialValues();
+    app.systemType = 29;
+    DisplayViewTable table;
+    StandardPaneViewFactory factory(table, 0);
+    {
+        CSplitterFrame frame(factory, app);
+        ASSERT_TRUE(frame.build());
+        struct Expect {
+            ViewKind kind;
+            int index;
+            const char* className;
+        };
+        const Expect made[] = {
+            {ViewKind::SideScanWaterfall, 0, "qv::CWaterFallView"},
+            {ViewKind::SideScanWaterfall, 3, "qv::CWaterFallView"},
+            {ViewKind::SideScanWaveform, 0, "qv::CWaveFormView"},
+            {ViewKind::SideScanWaveform, 3, "qv::CWaveFormView"},
+            {ViewKind::SubBottomWaterfall, 0, "qv::CSBWaterFallView"},
+            {ViewKind::SubBottomWaveform, 0, "qv::CSBWaveFormView"},
+            {ViewKind::Reflection, 0, "qv::CReflectionView"},
+        };
+        for (const Expect& e : made) {
+            auto* widget = dynamic_cast<QWidget*>(table.at(e.kind, e.index));
+            ASSERT_NE(widget, nullptr) << e.className << " " << e.index;
+            EXPECT_STREQ(widget->metaObject()->className(), e.className);
+            EXPECT_TRUE(frame.isAncestorOf(widget)) << e.className;
+        }
+        // The reflection view's row has its vertical bar; the sub-bottom waterfall has its own.
+        auto* subBottom = dynamic_cast<CSBWaterFallView*>(table.at(ViewKind::SubBottomWaterfall, 0));
+        ASSERT_NE(subBottom, nullptr);
+        frame.resize(900, 600);
+        frame.show();
+        EXPECT_GT(subBottom->height(), 0);
+        EXPECT_EQ(table.at(ViewKind::SubBottomWaterfall, 1), nullptr);
+    }
+    for (ViewKind kind : {ViewKind::SideScanWaterfall, ViewKind::SideScanWaveform, ViewKind::SubBottomWaterfall,
+                          ViewKind::SubBottomWaveform, ViewKind::Reflection})
+        for (int i = 0; i < DisplayViewTable::slotCount(kind); ++i)
+            EXPECT_EQ(table.at(kind, i), nullptr) << static_cast<int>(kind) << " " << i;
     app.resetToInitialValues();
 }
 
@@ -360,7 +408,7 @@ TEST_F(FloatingFrameTest, ButtonsAndTheTickRefresh) {
 
 TEST_F(FloatingFrameTest, CloseLeavesTheFrameOpen) {
     MiniFrame& f = make();
-    // A picture of the frame to look at: toolbar with its boxes over the placeholder panes.
+    // A picture of the frame to look at: toolbar with its boxes over the pane frame with its views.
     const QImage picture = f.grab().toImage();
     EXPECT_EQ(picture.size(), QSize(500, 400));
     picture.save(QString::fromStdString((test::testOutputDir() / "floating-frame.png").string()));

@@ -18,6 +18,7 @@
 #include "standins/sonar/scene/ScenePinger.h"
 #include "tests/display/dataproc/DataprocFixture.h"
 #include "tests/display/window/WaterfallWindow.h"
+#include "tests/support/StandinLinks.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/Wait.h"
 
@@ -39,25 +40,14 @@ TEST_F(StandinIntoWindowTest, TenSecondsOfPingsMakeAHundredLinesInEveryWaterfall
     NetworkManager manager;
     COkarn2App app;
     BathyBinningSettings binning;
-    DataProcessorServices dp;
-    dp.processing = services;
-    dp.processing.displayBus = &manager.displayBus();
-    dp.sonarInputBus = &manager.sonarInputBus();
-    dp.app = &app;
-    dp.binning = &binning;
+    const DataProcessorServices dp =
+        test::busServices(services, manager.displayBus(), manager.sonarInputBus(), app, binning);
     auto processor = std::make_unique<OkarnDisplaysDataProcessor>(dp);
 
     test::WaterfallWindow w(kType, store, general);
     ASSERT_TRUE(w.created);
 
-    NetworkSettings s;
-    s.load(kType);
-    s.enableTimeSync = 0;
-    s.sonarCommand.hostName = kLoopbackAddress;
-    s.sonarCommand.port = sonar.commandPort();
-    s.sonarData.hostName = kLoopbackAddress;
-    s.sonarData.port = sonar.dataPort();
-    manager.setSettings(s);
+    manager.setSettings(test::standinLinkSettings(kType, sonar));
     ASSERT_TRUE(test::waitUntil([&] {
         return manager.getLinkStatus().links[1].up() && sonar.connected(standin::SonarPort::Data);
     }));

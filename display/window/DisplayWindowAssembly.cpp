@@ -1,0 +1,154 @@
+#include "display/window/DisplayWindowAssembly.h"
+
+#include <algorithm>
+
+#include "core/app/COkarn2App.h"
+#include "display/document/CSubBottomData.h"
+#include "display/frames/MiniFrame.h"
+#include "display/frames/MiniFrameSB.h"
+#include "display/window/SonarIFTickLink.h"
+#include "display/window/SubBottomDataLink.h"
+
+namespace qv {
+
+// A floating frame's toolbar boxes, refreshed by the display tick.
+class DisplayWindowAssembly::FrameTick final : public FloatingFrameLink {
+public:
+    explicit FrameTick(MiniFrame* frame) : frame_(frame) {}
+    void refresh() override {
+        if (frame_) frame_->refresh();
+    }
+
+private:
+    QPointer<MiniFrame> frame_;
+};
+
+// The interim main frame's update, which also brings the displays' layouts up to the
+// application's pinging frequencies and single-pulse display when they changed.
+class DisplayWindowAssembly::MainFrameTick final : public MainFrameLink {
+public:
+    MainFrameTick(DisplayWindowAssembly& owner, MainFrameUpdate::TitleSink showTitle)
+        : owner_(owner), update_(std::move(showTitle)) {}
+    void promptHydrophoneSelection() override { update_.promptHydrophoneSelection(); }
+    void checkHydrophoneSelectionSettled() override { update_.checkHydrophoneSelectionSettled(); }
+    void updateOnTick() override {
+        COkarn2App& app = *owner_.services_.app;
+        if (app.appliedPingFlags.load() != static_cast<int32_t>(app.pingFlags.load())) owner_.applySideScanLayout();
+        if (app.appliedSinglePulse.load() != app.singlePulseDisplay.load()) owner_.applySubBottomLayout();
+        update_.updateOnTick();
+    }
+    void setTransmitControlsFlag(uint8_t flag) override { update_.setTransmitControlsFlag(flag); }
+    uint8_t transmitControlsFlag() const override { return update_.transmitControlsFlag(); }
+    uint8_t secondTransmitFlag() const override { return update_.secondTransmitFlag(); }
+
+private:
+    DisplayWindowAssembly& owner_;
+    MainFrameUpdate update_;
+};
+
+DisplayWindowAssembly::DisplayWindowAssembly(DisplayWindowServices services)
+    : services_(std::move(services)),
+      factory_(views_, services_.app ? services_.app->waterfallArrangement : 0) {}
+
+DisplayWindowAssembly::~DisplayWindowAssembly() {
+    // The window takes its pages (which leave the document's page register), the pane frame
+    // and the floating frames with every view (which leave the view table) with it.
+    if (window_) {
+        window_->stopTimer();
+        delete window_.data();
+    }
+}
+
+bool DisplayWindowAssembly::create(QWidget* parent, bool noSaveMode) {
+    if (window_ || !services_.app || !services_.store || !services_.general) return false;
+    COkarn2App& app = *services_.app;
+    const int systemType = app.systemType.load();
+    window_ = new DisplayWindow(parent);
+    if (parent) window_->setGeometry(parent->rect());
+
+    makeDisplays(floatingFramePlan(systemType, app.waterfallArrangement, app.subBottomArrangement,
+                                   app.displayLayout));
+
+    // The document configures the views it finds in the table, so it comes after them.
+    document_ = std::make_unique<CSubBottomData>(
+        views_, DocumentSetup{services_.store, services_.general, systemType, app.waterfallArrangement});
+    documentLink_ = std::make_unique<SubBottomDataLink>(*document_);
+    for (MiniFrame* frame : floating_) {
+        if (frame && frame->kind() == FloatingFrameControls::Kind::SideScan) frame->setDocument(&document_->state());
+    }
+
+    DisplayWindowCore& core = window_->core();
+    core.setDisplayQueue(services_.store->displayQueue());
+    core.setDocument(documentLink_.get());
+    mainFrame_ = std::make_unique<MainFrameTick>(*this, services_.showTitle);
+    core.setMainFrame(mainFrame_.get());
+    if (services_.sonar) {
+        sonarTick_ = std::make_unique<SonarIFTickLink>(*services_.sonar);
+        core.setSonar(sonarTick_.get());
+    }
+    // The tick refreshes the side-scan frames (motion tolerant, low, high, very high), then the
+    // sub-bottom ones: the slot order.
+    for (MiniFrame* frame : floating_) {
+        if (!frame) continue;
+        frameTicks_.push_back(std::make_unique<FrameTick>(frame));
+        core.addFloatingFrame(frameTicks_.back().get());
+    }
+    window_->show();
+    return window_->createPages(systemType, noSaveMode, document_.get());
+}
+
+void DisplayWindowAssembly::makeDisplays(const FloatingFramePlan& plan) {
+    COkarn2App& app = *services_.app;
+    if (plan.paneFrame) {
+        paneFrame_ = new CSplitterFrame(factory_, app, window_);
+        paneFrame_->setObjectName(QStringLiteral("Split Holder"));
+        paneFrame_->setSources(services_.paneSources);
+        // A type without an arrangement keeps the empty frame: the window still has its pages.
+        paneFrame_->build();
+        window_->setPaneFrame(paneFrame_);
+    }
+    for (const FloatingFrameSpec& spec : plan.frames) {
+        MiniFrame* frame = spec.subBottom ? new MiniFrameSB(*services_.store, factory_, app, window_)
+                                          : new MiniFrame(*services_.store, factory_, app, window_);
+        frame->setObjectName(QString::fromLatin1(spec.windowName.data(), static_cast<qsizetype>(spec.windowName.size())));
+        frame->assignChannels(static_cast<unsigned>(spec.displayChannel), static_cast<unsigned>(spec.viewChannel));
+        frame->setTitle(QString::fromLatin1(spec.title.data(), static_cast<qsizetype>(spec.title.size())));
+        floating_[static_cast<size_t>(spec.slot)] = frame;
+        if (spec.startHidden) {
+            // It exists with its views; the main frame shows it when asked.
+            frame->hide();
+        } else {
+            frame->show();
+        }
+    }
+}
+
+MiniFrame* DisplayWindowAssembly::floatingFrame(FloatingFrameSlot slot) const {
+    const auto i = static_cast<size_t>(slot);
+    return i < floating_.size() ? floating_[i] : nullptr;
+}
+
+void DisplayWindowAssembly::applySideScanLayout() {
+    COkarn2App& app = *services_.app;
+    app.appliedPingFlags.store(static_cast<int32_t>(app.pingFlags.load()));
+    if (paneFrame_) paneFrame_->relayout();
+    for (MiniFrame* frame : floating_) {
+        if (frame && frame->kind() == FloatingFrameControls::Kind::SideScan) frame->applyLayout();
+    }
+}
+
+void DisplayWindowAssembly::applySubBottomLayout() {
+    COkarn2App& app = *services_.app;
+    app.appliedSinglePulse.store(app.singlePulseDisplay.load());
+    if (paneFrame_) paneFrame_->relayout();
+}
+
+void DisplayWindowAssembly::reloadPages() {
+    if (window_) window_->core().reloadPages();
+}
+
+void DisplayWindowAssembly::saveDisplaySettings() {
+    if (document_) document_->saveSettings();
+}
+
+}  // namespace qv

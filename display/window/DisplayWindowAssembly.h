@@ -1,0 +1,100 @@
+#pragma once
+// The displays window as the program makes it: the window itself in the main frame's client
+// area, the displays the system type and arrangement codes ask for (the classic pane frame or
+// the floating waterfall frames with their views), the display document over the views, the
+// control bar's pages and the links the 100 ms display tick drives (document, main frame,
+// sonar facade, floating frames). It owns all of them and takes them down in the order they
+// depend on: the window with its pages and views first, then the document, then the tables
+// the views were registered in.
+//
+// While the window exists it also applies the side-scan and sub-bottom layouts when the
+// application's ping flags or single-pulse display change, as the main frame's update asks.
+// User-interface thread only.
+
+#include <QPointer>
+#include <array>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "display/document/DisplayViewTable.h"
+#include "display/frames/CSplitterFrame.h"
+#include "display/frames/PaneViewFactory.h"
+#include "display/window/DisplayWindow.h"
+#include "display/window/FloatingFrameLink.h"
+#include "display/window/FloatingFramePlan.h"
+#include "display/window/MainFrameUpdate.h"
+
+namespace qv {
+
+class COkarn2App;
+class CSubBottomData;
+class DisplayStore;
+class GeneralSettings;
+class MiniFrame;
+class SonarIF;
+class SonarTickLink;
+class SubBottomDataLink;
+
+struct DisplayWindowServices {
+    COkarn2App* app = nullptr;
+    DisplayStore* store = nullptr;
+    GeneralSettings* general = nullptr;
+    // Sent its changes on every display tick; none: the caller updates it itself.
+    SonarIF* sonar = nullptr;
+    // The main frame's title, when the application raised a title change.
+    MainFrameUpdate::TitleSink showTitle;
+    // What the classic pane frame reads beyond the application object.
+    CSplitterFrame::Sources paneSources;
+};
+
+class DisplayWindowAssembly {
+public:
+    explicit DisplayWindowAssembly(DisplayWindowServices services);
+    ~DisplayWindowAssembly();
+    DisplayWindowAssembly(const DisplayWindowAssembly&) = delete;
+    DisplayWindowAssembly& operator=(const DisplayWindowAssembly&) = delete;
+
+    // Makes the window as a child of `parent` filling it, its displays, the document and the
+    // pages, and starts the display tick. False when a page cannot be made (the program has
+    // been ended then) or when called twice.
+    bool create(QWidget* parent, bool noSaveMode);
+
+    DisplayWindow* window() const { return window_; }
+    CSubBottomData* document() const { return document_.get(); }
+    DisplayViewTable& views() { return views_; }
+    // The classic pane frame, when the arrangement has one.
+    CSplitterFrame* paneFrame() const { return paneFrame_; }
+    // The floating frame of the slot, when the arrangement made one.
+    MiniFrame* floatingFrame(FloatingFrameSlot slot) const;
+
+    // The pinging frequencies changed: the pane frame and the side-scan floating frames lay
+    // their panes out again.
+    void applySideScanLayout();
+    // The single-pulse display changed: the pane frame lays its panes out again.
+    void applySubBottomLayout();
+    // After a configuration was loaded; before one is saved.
+    void reloadPages();
+    void saveDisplaySettings();
+
+private:
+    class FrameTick;
+    class MainFrameTick;
+    void makeDisplays(const FloatingFramePlan& plan);
+
+    DisplayWindowServices services_;
+    // Declared before what registers in them: they go last.
+    DisplayViewTable views_;
+    StandardPaneViewFactory factory_;
+    std::unique_ptr<CSubBottomData> document_;
+    std::unique_ptr<SubBottomDataLink> documentLink_;
+    std::unique_ptr<MainFrameTick> mainFrame_;
+    std::unique_ptr<SonarTickLink> sonarTick_;
+    std::vector<std::unique_ptr<FrameTick>> frameTicks_;
+    QPointer<DisplayWindow> window_;
+    CSplitterFrame* paneFrame_ = nullptr;
+    std::array<MiniFrame*, 6> floating_{};
+};
+
+}  // namespace qv
