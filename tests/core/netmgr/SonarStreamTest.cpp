@@ -116,14 +116,7 @@ TEST_F(SonarStreamTest, ALinkGoingDownCallsTheHookUntilItIsCleared) {
         std::lock_guard lock(mutex);
         downs.push_back(link);
     });
-    NetworkSettings s;
-    s.load(50);
-    s.enableTimeSync = 0;
-    s.sonarCommand.hostName = kLoopbackAddress;
-    s.sonarCommand.port = sonar.commandPort();
-    s.sonarData.hostName = kLoopbackAddress;
-    s.sonarData.port = sonar.dataPort();
-    manager.setSettings(s);
+    manager.setSettings(test::standinLinkSettings(50, sonar));
     // Both ends: a fault set before the stand-in accepted a connection would close nothing.
     ASSERT_TRUE(test::waitUntil([&] {
         LinkStatus status = manager.getLinkStatus();
