@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -105,7 +106,8 @@ TEST(QuorvaneProgram, RunsAgainstTheStandinAndEndsCleanlyOnSigterm) {
                                                std::to_string(sonar.commandPort()) +
                                                "\n[MessageSonarData]\nHostName=127.0.0.1\nPort=" +
                                                std::to_string(sonar.dataPort()) +
-                                               "\n[Storage]\nRecordDir=" + folder.path().string() + "\nRecordAtStart=1\n");
+                                               "\n[Storage]\nRecordDir=" + folder.path().string() + "\nRecordAtStart=1\n" +
+                                               "[Nav]\nAftOffset=12.5\n");
     Program program(folder);
     ASSERT_TRUE(program.started());
     ASSERT_TRUE(test::waitUntil(
@@ -151,7 +153,7 @@ TEST(QuorvaneProgram, RunsAgainstTheStandinAndEndsCleanlyOnSigterm) {
     // The pings passed the display processing onto the displayBus and were recorded in whole
     // own-format files. Each file begins with its start records: the system information, which
     // the sonar's own description (its type, its three subsystem records) replaces as soon as
-    // it is there, and the navigation offsets.
+    // it is there, and the navigation offsets of the settings file.
     size_t recordedPings = 0, files = 0;
     bool sonarsDescription = false, navOffsets = false;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(folder.path())) {
@@ -164,7 +166,12 @@ TEST(QuorvaneProgram, RunsAgainstTheStandinAndEndsCleanlyOnSigterm) {
         EXPECT_EQ(walk.records.front().type, SystemInfoMessage) << entry.path();
         for (const auto& r : walk.records) {
             if (r.type == SonarDataMessage || r.type == CompactSonarDataMessage) ++recordedPings;
-            if (r.type == 181 && r.bodySize == 64) navOffsets = true;
+            if (r.type == 181 && r.bodySize == 64) {
+                // The layback offset (the fifth) as the navigation settings loaded it.
+                float aft = 0;
+                std::memcpy(&aft, bytes.data() + r.offset + 16 + 4 * sizeof(float), sizeof aft);
+                navOffsets = navOffsets || aft == 12.5f;
+            }
             if (r.type != SystemInfoMessage || r.bodySize < 64) continue;
             const uint8_t* body = bytes.data() + r.offset + 16;
             if (body[0] == 1 && body[12] == 3 && r.bodySize == 64 + 3 * 792) sonarsDescription = true;

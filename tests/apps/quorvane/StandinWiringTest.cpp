@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <filesystem>
 
+#include "apps/quorvane/ProgramNavigation.h"
 #include "apps/quorvane/ProgramSystemInfo.h"
 #include "apps/quorvane/ProgramWiring.h"
 #include "common/settings/ProfileFiles.h"
@@ -62,6 +63,8 @@ TEST_F(StandinWiringTest, TheSonarsDescriptionIsCheckedAndForgottenWhenItsLinkDr
     wiring.setShutdownWait([](int64_t) {});
     ASSERT_EQ(wiring.start({}).result, startup::StartupResult::Run);
     ASSERT_NE(wiring.systemInfo(), nullptr);
+    ASSERT_NE(wiring.navigation(), nullptr);
+    EXPECT_TRUE(wiring.navigation()->input().started()) << "started with the subsystems";
     SystemInfoStore& store = wiring.systemInfo()->store();
 
     ASSERT_TRUE(waitProcessing([&] {
