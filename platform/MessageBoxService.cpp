@@ -45,6 +45,26 @@ void MessageBoxService::fatalExit(const std::string& caption, const std::string&
     std::_Exit(code);
 }
 
+BoxResult decliningAnswer(BoxButtons buttons) {
+    switch (buttons) {
+        case BoxButtons::Ok: return BoxResult::Ok;
+        case BoxButtons::YesNo: return BoxResult::No;
+        case BoxButtons::OkCancel:
+        case BoxButtons::YesNoCancel:
+        case BoxButtons::RetryCancel: return BoxResult::Cancel;
+    }
+    return BoxResult::Cancel;
+}
+
+void MessageBoxService::closeAll() {
+    MessageBoxPresenter* presenter = nullptr;
+    {
+        std::lock_guard lock(mutex_);
+        presenter = presenter_;
+    }
+    if (presenter) presenter->closeAll();
+}
+
 void MessageBoxService::setPresenter(MessageBoxPresenter* presenter) {
     std::lock_guard lock(mutex_);
     presenter_ = presenter;

@@ -13,6 +13,8 @@ enum class BoxButtons { Ok, OkCancel, YesNo, YesNoCancel, RetryCancel };
 enum class BoxIcon { None, Information, Warning, Error, Question };
 // The answer values of the Windows message box, which some settings and callers compare.
 enum class BoxResult { Ok = 1, Cancel = 2, Retry = 4, Yes = 6, No = 7 };
+// The answer that declines a box of these buttons (Cancel, No, or Ok for a box with only Ok).
+BoxResult decliningAnswer(BoxButtons buttons);
 
 struct MessageBoxRecord {
     std::string caption;
@@ -28,6 +30,9 @@ public:
     virtual ~MessageBoxPresenter() = default;
     // Shows a modal box and returns the operator's answer; called from any thread.
     virtual BoxResult present(const MessageBoxRecord& box) = 0;
+    // The program is ending: boxes other threads asked for are answered at once with the
+    // answer that declines, and the boxes open are closed with it.
+    virtual void closeAll() {}
 };
 
 class MessageBoxService {
@@ -43,6 +48,9 @@ public:
     void fatalExit(const std::string& caption, const std::string& text, int code);
 
     void setPresenter(MessageBoxPresenter* presenter);  // not owned; nullptr: print to stderr
+    // The exit sequence begins: threads it is about to stop must not wait for an answer the
+    // operator may never give (see MessageBoxPresenter::closeAll).
+    void closeAll();
 
     // Test mode.
     void setRecording(bool on);

@@ -35,6 +35,7 @@
 #include "display/general/BathyBinningSettings.h"
 #include "display/general/GeneralSettings.h"
 #include "display/store/DisplayStore.h"
+#include "platform/MessageBoxService.h"
 #include "recording/playback/PlaybackProcessor.h"
 #include "recording/processor/StorageDataProcessor.h"
 #include "recording/startrecords/OwnStartRecordWriter.h"
@@ -92,6 +93,9 @@ void ProgramWiring::onTerminationSignal() {
 }
 
 void ProgramWiring::exit(startup::ExitKind kind) {
+    // A bus thread may be waiting on a box (the system-type check asks from the sonarInputBus
+    // worker); the sequence stops that thread, so the box is answered "declined" first.
+    if (!shutdown_.ran()) platform::MessageBoxService::instance().closeAll();
     shutdown_.run(kind);
 }
 
@@ -447,7 +451,12 @@ void ProgramWiring::closeDisplays() {
     // Configuration management no longer reaches the windows; the displays window takes its
     // pages, frames and views down before the document and the stores they read.
     if (frontEnd_) config::configurationManager().setFrontEnd(nullptr);
+    if (displays_) waterfallLinesAtClose_ = displays_->waterfallLines();
     displays_.reset();
+}
+
+int64_t ProgramWiring::waterfallLines() const {
+    return displays_ ? displays_->waterfallLines() : waterfallLinesAtClose_;
 }
 
 }  // namespace qv

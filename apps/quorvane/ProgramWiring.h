@@ -65,6 +65,9 @@ public:
     DisplayWindowAssembly* displays() const { return displays_.get(); }
     NetworkManager& network() { return network_; }
     const PingCounter& pingCounter() const { return pings_; }
+    // What the waterfalls hold (see DisplayWindowAssembly::waterfallLines), kept when the
+    // displays window closes, for the closing report.
+    int64_t waterfallLines() const;
     SonarIF* sonar() const { return sonar_.get(); }
     ProgramSystemInfo* systemInfo() const { return systemInfo_.get(); }
     ProgramNavigation* navigation() const { return navigation_.get(); }
@@ -142,6 +145,7 @@ private:
     std::unique_ptr<InterimMainFrame> frame_;
     // Goes before the frame: it takes its window (the frame's client area) down itself.
     std::unique_ptr<DisplayWindowAssembly> displays_;
+    int64_t waterfallLinesAtClose_ = 0;
     // The windows as configuration management sees them.
     std::unique_ptr<ProgramFrontEnd> frontEnd_;
     QTimer clockTimer_;

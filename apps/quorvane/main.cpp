@@ -34,9 +34,10 @@ int main(int argc, char** argv) {
         // The event loop may also end without the frame (the session ending): run the exit
         // sequence then, so the links and buses still stop in order.
         wiring.exit(qv::startup::ExitKind::DontSaveSettings);
-        std::printf("quorvane: %llu pings received, %llu messages on the sonar input bus\n",
+        std::printf("quorvane: %llu pings received, %llu messages on the sonar input bus, %lld waterfall lines shown\n",
                     static_cast<unsigned long long>(wiring.pingCounter().pings()),
-                    static_cast<unsigned long long>(wiring.pingCounter().messages()));
+                    static_cast<unsigned long long>(wiring.pingCounter().messages()),
+                    static_cast<long long>(wiring.waterfallLines()));
         std::fflush(stdout);
     }
     return status;

@@ -8,6 +8,7 @@
 // the commanded rate. Each --ping streams one subsystem without being asked while the data
 // port is connected: side-scan pairs for 20..22, sub-bottom traces for 0.
 
+#include <algorithm>
 #include <pthread.h>
 
 #include <chrono>
@@ -86,6 +87,14 @@ int main(int argc, char** argv) {
         } else if (arg == "--sonar-type") {
             options.model.sonarType = static_cast<std::uint32_t>(std::atoi(value.c_str()));
         } else return usage();
+    }
+    // A subsystem the stand-in pings is one it has: its description names it too, so the
+    // topside lays its displays out for every frequency that arrives.
+    for (const auto& p : pings) {
+        auto& subsystems = options.model.subsystems;
+        const auto number = static_cast<std::uint8_t>(p.subsystem);
+        if (std::none_of(subsystems.begin(), subsystems.end(), [&](const auto& s) { return s.number == number; }))
+            subsystems.push_back({number, true});
     }
     // The stand-in's thread inherits the blocked signals; main waits for them below.
     sigset_t stopSignals;

@@ -6,6 +6,8 @@
 #include "display/document/CSubBottomData.h"
 #include "display/frames/MiniFrame.h"
 #include "display/frames/MiniFrameSB.h"
+#include "display/views/CSBWaterFallView.h"
+#include "display/views/CWaterFallView.h"
 #include "display/window/SonarIFTickLink.h"
 #include "display/window/SubBottomDataLink.h"
 
@@ -141,6 +143,19 @@ void DisplayWindowAssembly::applySubBottomLayout() {
     COkarn2App& app = *services_.app;
     app.appliedSinglePulse.store(app.singlePulseDisplay.load());
     if (paneFrame_) paneFrame_->relayout();
+}
+
+int64_t DisplayWindowAssembly::waterfallLines() const {
+    int64_t lines = 0;
+    for (int slot = 0; slot < DisplayViewTable::kSideScanSlots; ++slot) {
+        if (auto* v = dynamic_cast<CWaterFallView*>(views_.at(ViewKind::SideScanWaterfall, slot)))
+            for (int i = 0; i < WaterfallEngine::kRingSize; ++i) lines += v->engine().ringLine(i) != nullptr;
+    }
+    for (int slot = 0; slot < DisplayViewTable::kSubBottomSlots; ++slot) {
+        if (auto* v = dynamic_cast<CSBWaterFallView*>(views_.at(ViewKind::SubBottomWaterfall, slot)))
+            for (int i = 0; i < SubBottomEngine::kRingSize; ++i) lines += v->engine().ringColumn(i) != nullptr;
+    }
+    return lines;
 }
 
 void DisplayWindowAssembly::reloadPages() {

@@ -13,6 +13,7 @@
 
 #include <QPointer>
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -74,6 +75,9 @@ public:
     void applySideScanLayout();
     // The single-pulse display changed: the pane frame lays its panes out again.
     void applySubBottomLayout();
+    // Lines held by the side-scan waterfalls and traces by the sub-bottom waterfalls, summed
+    // over the views: how much of the sonar's data the operator has on screen.
+    int64_t waterfallLines() const;
     // After a configuration was loaded; before one is saved.
     void reloadPages();
     void saveDisplaySettings();

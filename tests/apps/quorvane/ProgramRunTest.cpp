@@ -19,6 +19,7 @@
 
 #include "common/messages/MessageTypes.h"
 #include "standins/sonar/SonarStandin.h"
+#include "standins/sonar/scene/SeafloorScene.h"
 #include "tests/recording/playback/PlaybackTestSupport.h"
 #include "tests/recording/processor/OkdWalker.h"
 #include "tests/support/TempDir.h"
@@ -78,7 +79,12 @@ private:
     std::optional<int> status_;
 };
 
-unsigned long long reportedPings(const std::string& out);
+// The program's last line on stdout.
+struct ClosingReport {
+    unsigned long long pings = 0;
+    long long waterfallLines = 0;
+};
+ClosingReport closingReport(const std::string& out);
 
 // Type 4 here: no other test of the suite runs it, so parallel tests never share a title.
 constexpr const char* kType = "4";
@@ -133,7 +139,7 @@ TEST(QuorvaneProgram, RunsAgainstTheStandinAndEndsCleanlyOnSigterm) {
     program.signal(SIGTERM);
     // The sequence pauses 2.5 s in all; a sanitizer build needs some more to unwind.
     EXPECT_EQ(program.waitForExit(20'000), 0) << program.err();
-    EXPECT_GT(reportedPings(program.out()), 0u) << program.out();
+    EXPECT_GT(closingReport(program.out()).pings, 0u) << program.out();
     EXPECT_TRUE(test::waitUntil([&] { return !sonar.connected(standin::SonarPort::Command); }, 10'000));
 
     // The exit sequence ordered ping-off before the links closed.
@@ -183,20 +189,32 @@ TEST(QuorvaneProgram, RunsAgainstTheStandinAndEndsCleanlyOnSigterm) {
     EXPECT_TRUE(navOffsets);
 }
 
-unsigned long long reportedPings(const std::string& out) {
-    unsigned long long pings = 0;
+ClosingReport closingReport(const std::string& out) {
+    ClosingReport r;
+    unsigned long long messages = 0;
     size_t line = out.find("quorvane: ");
     for (; line != std::string::npos; line = out.find("quorvane: ", line + 1)) {
-        if (std::sscanf(out.c_str() + line, "quorvane: %llu pings received", &pings) == 1) return pings;
+        if (std::sscanf(out.c_str() + line,
+                        "quorvane: %llu pings received, %llu messages on the sonar input bus, %lld waterfall lines shown",
+                        &r.pings, &messages, &r.waterfallLines) == 3)
+            return r;
     }
-    return 0;
+    return {};
 }
 
 TEST(QuorvaneProgram, ADataFileOnTheCommandLinePlaysBack) {
     test::TempDir folder;
     folder.write("systemType.ncf", "0");  // playback only
     test::Bytes file;
-    for (int i = 0; i < 40; ++i) test::append(file, test::pingBytes(SubsystemSideScan0, static_cast<uint8_t>(i % 2), i));
+    // The stand-in's seafloor, port and starboard of 20 pings, as a sonar would have sent it.
+    const standin::SeafloorScene seafloor(standin::SceneSettings{});
+    for (uint32_t ping = 0; ping < 20; ++ping) {
+        for (uint8_t side = 0; side < 2; ++side) {
+            const SonarMessagePtr m = seafloor.sideScanPing(ping, SubsystemSideScan0, side);
+            const auto wire = m->wireBytes();
+            test::append(file, test::Bytes(wire.begin(), wire.end()));
+        }
+    }
     test::writeFile(folder.file("line1.okd"), file);
     Program program(folder, {folder.file("line1.okd")});
     ASSERT_TRUE(program.started());
@@ -205,7 +223,10 @@ TEST(QuorvaneProgram, ADataFileOnTheCommandLinePlaysBack) {
     EXPECT_NE(program.out().find("line1.okd"), std::string::npos);
     program.signal(SIGTERM);
     EXPECT_EQ(program.waitForExit(20'000), 0) << program.err();
-    EXPECT_EQ(reportedPings(program.out()), 40u) << program.out();
+    const ClosingReport report = closingReport(program.out());
+    EXPECT_EQ(report.pings, 40u) << program.out();
+    // Played-back pings are shown like live ones.
+    EXPECT_GT(report.waterfallLines, 0) << program.out();
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 // The program's wiring in-process against the sonar stand-in: what it keeps of the sonar's
-// description of itself. A program of its own: the display store makes its processor once
+// description of itself, and the stand-in's pings on screen. A program of its own: the display store makes its processor once
 // per process, so only the first wiring of a process gets display processing.
 #include <gtest/gtest.h>
 
@@ -15,6 +15,8 @@
 #include "display/sysinfo/SystemTypeCheck.h"
 #include "platform/MessageBoxService.h"
 #include "standins/sonar/SonarStandin.h"
+#include "standins/sonar/scene/ScenePinger.h"
+#include "standins/sonar/scene/SeafloorScene.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/Wait.h"
 
@@ -72,6 +74,16 @@ TEST_F(StandinWiringTest, TheSonarsDescriptionIsCheckedAndForgottenWhenItsLinkDr
         return live && live->sonarType() == 23;
     }));
     EXPECT_EQ(app.pingFlags.load(), 3u) << "subsystems 20 and 21 are both on at the stand-in";
+
+    // The stand-in's seafloor reaches the waterfalls on screen through the whole wiring, and
+    // the displays took the layout of the frequencies the sonar has.
+    const standin::SeafloorScene seafloor(standin::SceneSettings{});
+    standin::ScenePinger pinger(
+        seafloor, [&](SonarMessagePtr m) { sonar.send(standin::SonarPort::Data, m->wireBytes()); });
+    pinger.setPinging(SubsystemSideScan0, true, 100);
+    for (int n = 0; n < 10; ++n) pinger.step(n * 100);
+    ASSERT_TRUE(waitProcessing([&] { return wiring.waterfallLines() >= 20; })) << wiring.waterfallLines();
+    EXPECT_EQ(app.appliedPingFlags.load(), 3);
     ASSERT_TRUE(waitProcessing([&] { return test::TempDir::read(tmp.file("systemType.ncf")).starts_with("27\n"); }));
     bool offered = false;
     for (const auto& box : boxes.records()) offered = offered || box.text == kSwitchChoiceText;
