@@ -24,8 +24,8 @@ BoxResult MessageBoxService::show(const std::string& caption, const std::string&
     }
     if (presenter) return presenter->present(box);
     std::fprintf(stderr, "[%s] %s\n", caption.c_str(), text.c_str());
-    return buttons == BoxButtons::YesNo || buttons == BoxButtons::YesNoCancel ? BoxResult::No
-                                                                               : BoxResult::Ok;
+    // Nobody can answer: a choice is declined, never taken on the operator's behalf.
+    return decliningAnswer(buttons);
 }
 
 void MessageBoxService::fatalExit(const std::string& caption, const std::string& text, int code) {

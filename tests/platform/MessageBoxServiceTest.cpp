@@ -28,6 +28,20 @@ TEST_F(MessageBoxServiceTest, RecordsBoxesAndAnswersAsTold) {
     EXPECT_FALSE(r[0].fatal);
 }
 
+// Without a presenter (the offscreen platform, an unattended run) nobody answers: every choice
+// is declined, so no box's "OK" changes anything on the operator's behalf.
+TEST(MessageBoxServiceUnattended, ChoicesAreDeclined) {
+    MessageBoxService& svc = MessageBoxService::instance();
+    svc.setPresenter(nullptr);
+    const std::pair<BoxButtons, BoxResult> cases[] = {{BoxButtons::Ok, BoxResult::Ok},
+                                                      {BoxButtons::OkCancel, BoxResult::Cancel},
+                                                      {BoxButtons::YesNo, BoxResult::No},
+                                                      {BoxButtons::YesNoCancel, BoxResult::Cancel},
+                                                      {BoxButtons::RetryCancel, BoxResult::Cancel}};
+    for (const auto& [buttons, declined] : cases)
+        EXPECT_EQ(svc.show("System Configuration Error", "Switch?", buttons), declined) << static_cast<int>(buttons);
+}
+
 TEST_F(MessageBoxServiceTest, FatalExitRecordsCodeAndCaptionInTests) {
     svc.fatalExit("Memory Allocation Error", "bus pre-processing", -1900);
     auto r = svc.records();
