@@ -11,6 +11,7 @@
 #include "apps/quorvane/DisplayChannelMap.h"
 #include "apps/quorvane/InterimMainFrame.h"
 #include "apps/quorvane/ProgramFrontEnd.h"
+#include "apps/quorvane/SonarAuvTargets.h"
 #include "apps/quorvane/ProgramNavigation.h"
 #include "apps/quorvane/ProgramSystemInfo.h"
 #include "common/messages/MessageTypes.h"
@@ -243,6 +244,9 @@ void ProgramWiring::startSonarIF() {
     deps.systemInfo = &systemInfo_->store();
     sonar_ = std::make_unique<SonarIF>(deps);
     sonar_->attach(network_.commandBus());
+    // The AUV option file changes the slots' ranges, levels and pinging through the facade.
+    auvTargets_ = std::make_unique<SonarAuvTargets>(*sonar_);
+    config::configurationManager().setAuvTargets(auvTargets_.get());
 }
 
 void ProgramWiring::startRecorder() {
@@ -355,9 +359,20 @@ void ProgramWiring::applyWindowState(WindowState state, bool startedMinimised) {
     }
 }
 
-// The AUV start pings, the navigation-file writer and the floating readouts join the program
-// with their subsystems; until then these steps have nothing to act on.
-void ProgramWiring::sendAuvStartPings() {}
+void ProgramWiring::sendAuvStartPings() {
+    // An AUV starts pinging on its own: the subsystems its options mark are switched on.
+    if (!sonar_) return;
+    for (int slot = 0; slot < static_cast<int>(app_.auvStartPing.size()); ++slot) {
+        if (app_.auvStartPing[static_cast<size_t>(slot)] == 0) continue;
+        SubsystemConfig config = sonar_->getSubsystemConfig(slot);
+        config.SonarOn = 1;
+        sonar_->setSubsystemConfig(config, slot);
+        sonar_->update();
+    }
+}
+
+// The navigation-file writer and the floating readouts join the program with their
+// subsystems; until then these steps have nothing to act on.
 void ProgramWiring::startNavFileRecorder() {}
 void ProgramWiring::restoreFloatingReadouts() {}
 
@@ -434,6 +449,8 @@ void ProgramWiring::stopAllSubsystems() {
         config::subsystemTable().clear();
         subsystemsWired_ = false;
     }
+    if (auvTargets_) config::configurationManager().setAuvTargets(nullptr);
+    auvTargets_.reset();
     sonar_.reset();
     sonarCommands_.reset();
     // The display processor runs the system-type check on the store: it goes first. The

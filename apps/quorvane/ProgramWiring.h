@@ -34,6 +34,7 @@ class NetworkCommandSink;
 class ProgramNavigation;
 class ProgramSystemInfo;
 class SonarIF;
+class SonarAuvTargets;
 class StorageDataProcessor;
 
 // Counts the sonar data that reaches the sonarInputBus, for the program's closing report.
@@ -140,6 +141,7 @@ private:
     // The sonar facade on the commandBus, applied on every clock tick.
     std::unique_ptr<NetworkCommandSink> sonarCommands_;
     std::unique_ptr<SonarIF> sonar_;
+    std::unique_ptr<SonarAuvTargets> auvTargets_;  // the AUV options' view of sonar_
     bool subsystemsWired_ = false;
     bool subsystemsStarted_ = false;
     std::unique_ptr<InterimMainFrame> frame_;

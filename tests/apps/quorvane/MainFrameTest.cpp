@@ -10,6 +10,7 @@
 
 #include "apps/quorvane/InterimMainFrame.h"
 #include "apps/quorvane/ProgramWiring.h"
+#include "core/sonarif/SonarIF.h"
 #include "display/window/DisplayWindowAssembly.h"
 #include "common/settings/ProfileFiles.h"
 #include "core/app/COkarn2App.h"
@@ -104,6 +105,24 @@ TEST_F(MainFrameTest, ClosingTheWindowRunsTheSequenceOnceAndMinimizedStartsMinim
     EXPECT_FALSE(frame->isVisible());
     frame->close();
     EXPECT_EQ(waits.size(), 3u) << "the sequence runs once";
+}
+
+// An AUV type starts pinging on its own: the slots its option file switches on are on after
+// start-up, with the option file's range, and the others stay off.
+TEST_F(MainFrameTest, AnAuvTypeSwitchesOnTheSlotsItsOptionFileMarks) {
+    tmp.write("systemType.ncf", "54");
+    tmp.write("QuorvaneLastTesmirAUVL.Okg", "[Message]\nEnableNetworkIO=0\n");
+    tmp.write("auvConfig.ini", "[SIDESCAN_LOW]\nTransmitOn=1\nRange=75\n");
+    ProgramWiring wiring(app, network);
+    wiring.setShutdownWait([](int64_t) {});
+    ASSERT_EQ(wiring.start({}).result, startup::StartupResult::Run);
+    ASSERT_NE(wiring.sonar(), nullptr);
+    const SubsystemConfig low = wiring.sonar()->getSubsystemConfig(1);
+    EXPECT_EQ(low.SonarOn, 1);
+    EXPECT_EQ(low.RangeOrRate, 1);
+    EXPECT_FLOAT_EQ(low.PingRate, 75.0f);
+    EXPECT_EQ(wiring.sonar()->getSubsystemConfig(0).SonarOn, 0);
+    wiring.exit(startup::ExitKind::DontSaveSettings);
 }
 
 TEST(AboutBoxDialog, ShowsTheEditionAndVersion) {

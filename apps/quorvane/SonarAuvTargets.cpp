@@ -1,0 +1,25 @@
+#include "apps/quorvane/SonarAuvTargets.h"
+
+#include "core/sonarif/SonarIF.h"
+
+namespace qv {
+
+config::AuvSlotSettings SonarAuvTargets::slot(int index) const {
+    const SubsystemConfig c = sonar_.getSubsystemConfig(index);
+    return {c.RangeOrRate, c.PingRate, {c.PulsePower[0], c.PulsePower[1]}};
+}
+
+void SonarAuvTargets::setSlot(int index, const config::AuvSlotSettings& settings) {
+    SubsystemConfig c = sonar_.getSubsystemConfig(index);
+    c.RangeOrRate = settings.rangeOrRate;
+    c.PingRate = settings.pingRate;
+    c.PulsePower[0] = settings.pulsePower[0];
+    c.PulsePower[1] = settings.pulsePower[1];
+    sonar_.setSubsystemConfig(c, index);
+}
+
+void SonarAuvTargets::update() {
+    sonar_.update();
+}
+
+}  // namespace qv
