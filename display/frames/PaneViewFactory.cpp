@@ -30,55 +30,42 @@ const char* paneViewName(PaneView kind) {
 StandardPaneViewFactory::StandardPaneViewFactory(DisplayViewTable& views, int arrangement)
     : views_(views), arrangement_(arrangement) {}
 
+namespace {
+
+// The view fills its pane from the first layout on; the document reaches it at the slot it
+// claimed. A view without a free slot still fills its pane, the document just never reaches it.
+template <class View>
+QWidget* registered(DisplayViewTable& table, ViewKind kind, View* view) {
+    view->resize(0, 0);
+    if (table.place(kind, view->slot(), view)) {
+        DisplayView* entry = view;
+        QObject::connect(view, &QObject::destroyed, [&table, entry] { table.release(entry); });
+    }
+    return view;
+}
+
+}  // namespace
+
 QWidget* StandardPaneViewFactory::createView(PaneView kind, int, QWidget* parent) {
-    BufferedView* view = nullptr;
-    int slot = -1;
-    ViewKind tableKind = ViewKind::SideScanWaterfall;
     switch (kind) {
         case PaneView::SideScanWaterfall: {
             // Claims its slot in the document's table itself.
-            auto* v = new CWaterFallView(&views_.sideScanWaterfalls(), arrangement_, parent);
-            v->resize(0, 0);
-            return v;
+            auto* view = new CWaterFallView(&views_.sideScanWaterfalls(), arrangement_, parent);
+            view->resize(0, 0);
+            return view;
         }
-        case PaneView::SideScanWaveform: {
-            auto* v = new CWaveFormView(&waveforms_, arrangement_, parent);
-            slot = v->slot();
-            tableKind = ViewKind::SideScanWaveform;
-            view = v;
-            break;
-        }
-        case PaneView::Reflection: {
-            auto* v = new CReflectionView(&reflections_, &subBottomWaveforms_, parent);
-            slot = v->slot();
-            tableKind = ViewKind::Reflection;
-            view = v;
-            break;
-        }
-        case PaneView::SubBottomWaterfall: {
-            auto* v = new CSBWaterFallView(&subBottomWaterfalls_, parent);
-            slot = v->slot();
-            tableKind = ViewKind::SubBottomWaterfall;
-            view = v;
-            break;
-        }
-        case PaneView::SubBottomWaveform: {
-            auto* v = new CSBWaveFormView(&subBottomWaveforms_, &reflections_, parent);
-            slot = v->slot();
-            tableKind = ViewKind::SubBottomWaveform;
-            view = v;
-            break;
-        }
+        case PaneView::SideScanWaveform:
+            return registered(views_, ViewKind::SideScanWaveform, new CWaveFormView(&waveforms_, arrangement_, parent));
+        case PaneView::Reflection:
+            return registered(views_, ViewKind::Reflection,
+                              new CReflectionView(&reflections_, &subBottomWaveforms_, parent));
+        case PaneView::SubBottomWaterfall:
+            return registered(views_, ViewKind::SubBottomWaterfall, new CSBWaterFallView(&subBottomWaterfalls_, parent));
+        case PaneView::SubBottomWaveform:
+            return registered(views_, ViewKind::SubBottomWaveform,
+                              new CSBWaveFormView(&subBottomWaveforms_, &reflections_, parent));
     }
-    if (!view) return nullptr;
-    view->resize(0, 0);
-    // A view without a free slot still fills its pane; the document just never reaches it.
-    if (views_.place(tableKind, slot, view)) {
-        DisplayView* registered = view;
-        DisplayViewTable* table = &views_;
-        QObject::connect(view, &QObject::destroyed, [table, registered] { table->release(registered); });
-    }
-    return view;
+    return nullptr;
 }
 
 void StandardPaneViewFactory::attachScrollBar(QWidget* view, PaneView kind, QScrollBar* bar) {

@@ -25,29 +25,6 @@ private:
     QPointer<MiniFrame> frame_;
 };
 
-// The interim main frame's update, which also brings the displays' layouts up to the
-// application's pinging frequencies and single-pulse display when they changed.
-class DisplayWindowAssembly::MainFrameTick final : public MainFrameLink {
-public:
-    MainFrameTick(DisplayWindowAssembly& owner, MainFrameUpdate::TitleSink showTitle)
-        : owner_(owner), update_(std::move(showTitle)) {}
-    void promptHydrophoneSelection() override { update_.promptHydrophoneSelection(); }
-    void checkHydrophoneSelectionSettled() override { update_.checkHydrophoneSelectionSettled(); }
-    void updateOnTick() override {
-        COkarn2App& app = *owner_.services_.app;
-        if (app.appliedPingFlags.load() != static_cast<int32_t>(app.pingFlags.load())) owner_.applySideScanLayout();
-        if (app.appliedSinglePulse.load() != app.singlePulseDisplay.load()) owner_.applySubBottomLayout();
-        update_.updateOnTick();
-    }
-    void setTransmitControlsFlag(uint8_t flag) override { update_.setTransmitControlsFlag(flag); }
-    uint8_t transmitControlsFlag() const override { return update_.transmitControlsFlag(); }
-    uint8_t secondTransmitFlag() const override { return update_.secondTransmitFlag(); }
-
-private:
-    DisplayWindowAssembly& owner_;
-    MainFrameUpdate update_;
-};
-
 DisplayWindowAssembly::DisplayWindowAssembly(DisplayWindowServices services)
     : services_(std::move(services)),
       factory_(views_, services_.app ? services_.app->waterfallArrangement : 0) {}
@@ -82,7 +59,9 @@ bool DisplayWindowAssembly::create(QWidget* parent, bool noSaveMode) {
     DisplayWindowCore& core = window_->core();
     core.setDisplayQueue(services_.store->displayQueue());
     core.setDocument(documentLink_.get());
-    mainFrame_ = std::make_unique<MainFrameTick>(*this, services_.showTitle);
+    mainFrame_ = std::make_unique<MainFrameUpdate>(
+        services_.showTitle,
+        MainFrameUpdate::Layouts{[this] { applySideScanLayout(); }, [this] { applySubBottomLayout(); }});
     core.setMainFrame(mainFrame_.get());
     if (services_.sonar) {
         sonarTick_ = std::make_unique<SonarIFTickLink>(*services_.sonar);

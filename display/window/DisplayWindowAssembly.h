@@ -7,8 +7,8 @@
 // depend on: the window with its pages and views first, then the document, then the tables
 // the views were registered in.
 //
-// While the window exists it also applies the side-scan and sub-bottom layouts when the
-// application's ping flags or single-pulse display change, as the main frame's update asks.
+// The main frame's update that the tick runs applies the side-scan and sub-bottom layouts
+// again when the application's ping flags or single-pulse display change.
 // User-interface thread only.
 
 #include <QPointer>
@@ -84,7 +84,6 @@ public:
 
 private:
     class FrameTick;
-    class MainFrameTick;
     void makeDisplays(const FloatingFramePlan& plan);
 
     DisplayWindowServices services_;
@@ -93,7 +92,7 @@ private:
     StandardPaneViewFactory factory_;
     std::unique_ptr<CSubBottomData> document_;
     std::unique_ptr<SubBottomDataLink> documentLink_;
-    std::unique_ptr<MainFrameTick> mainFrame_;
+    std::unique_ptr<MainFrameUpdate> mainFrame_;
     std::unique_ptr<SonarTickLink> sonarTick_;
     std::vector<std::unique_ptr<FrameTick>> frameTicks_;
     QPointer<DisplayWindow> window_;

@@ -6,8 +6,12 @@ namespace qv {
 
 void MainFrameUpdate::updateOnTick() {
     ++updates_;
+    COkarn2App& app = application();
+    if (layouts_.sideScan && app.appliedPingFlags.load() != static_cast<int32_t>(app.pingFlags.load()))
+        layouts_.sideScan();
+    if (layouts_.subBottom && app.appliedSinglePulse.load() != app.singlePulseDisplay.load()) layouts_.subBottom();
     std::string title;
-    if (application().takeTitleChange(title) && showTitle_) showTitle_(title);
+    if (app.takeTitleChange(title) && showTitle_) showTitle_(title);
 }
 
 }  // namespace qv

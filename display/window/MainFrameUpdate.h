@@ -1,7 +1,8 @@
 #pragma once
 // The least of the main frame's periodic update that the display window runs until the
 // main-window subsystem brings its own: the new model title is handed to the frame's window
-// when the application raised titleChanged, and the two transmit flags are kept. The
+// when the application raised titleChanged, the displays' layouts are applied again when the
+// pinging frequencies or the single-pulse display changed, and the two transmit flags are kept. The
 // hydrophone selection prompt and its settling check belong to the main window (they open its
 // dialog); here they do nothing. The toolbar, status bar, sonar health and modeless windows
 // of the full update are not here either.
@@ -18,7 +19,14 @@ namespace qv {
 class MainFrameUpdate final : public MainFrameLink {
 public:
     using TitleSink = std::function<void(const std::string&)>;
-    explicit MainFrameUpdate(TitleSink showTitle) : showTitle_(std::move(showTitle)) {}
+    // The displays window's layout applications (each takes the requested value into the
+    // applied one); either may be empty.
+    struct Layouts {
+        std::function<void()> sideScan;
+        std::function<void()> subBottom;
+    };
+    explicit MainFrameUpdate(TitleSink showTitle, Layouts layouts = {})
+        : showTitle_(std::move(showTitle)), layouts_(std::move(layouts)) {}
 
     void promptHydrophoneSelection() override {}
     void checkHydrophoneSelectionSettled() override {}
@@ -32,6 +40,7 @@ public:
 
 private:
     TitleSink showTitle_;
+    Layouts layouts_;
     uint8_t transmitControls_ = 0;
     uint8_t secondTransmit_ = 0;
     int updates_ = 0;
