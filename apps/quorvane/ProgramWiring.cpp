@@ -28,7 +28,7 @@
 #include "core/startup/AboutDialog.h"
 #include "core/startup/ClockTimer.h"
 #include "core/startup/StartupFiles.h"
-#include "core/startup/TerminationSignals.h"
+#include "platform/TerminationSignals.h"
 #include "common/settings/ProfileSection.h"
 #include "display/dataproc/OkarnDisplaysDataProcessor.h"
 #include "display/frames/PaneLayouts.h"
@@ -66,7 +66,7 @@ ProgramWiring::ProgramWiring(COkarn2App& app, NetworkManager& network)
 }
 
 ProgramWiring::~ProgramWiring() {
-    if (signalNotifier_) startup::TerminationSignals::uninstall();
+    if (signalNotifier_) platform::TerminationSignals::uninstall();
     stopAllSubsystems();
 }
 
@@ -75,7 +75,7 @@ void ProgramWiring::setShutdownWait(startup::ShutdownSequence::Wait wait) {
 }
 
 startup::StartupOutcome ProgramWiring::start(const startup::CommandLine& commandLine) {
-    int fd = startup::TerminationSignals::install();
+    int fd = platform::TerminationSignals::install();
     if (fd >= 0) {
         signalNotifier_ = new QSocketNotifier(fd, QSocketNotifier::Read, this);
         connect(signalNotifier_, &QSocketNotifier::activated, this, [this] { onTerminationSignal(); });
@@ -85,7 +85,7 @@ startup::StartupOutcome ProgramWiring::start(const startup::CommandLine& command
 }
 
 void ProgramWiring::onTerminationSignal() {
-    while (startup::TerminationSignals::take() != 0) {
+    while (platform::TerminationSignals::take() != 0) {
     }
     // The same path as "Exit / &Don't Save Settings": a script or a service manager stops
     // the program cleanly without touching the operator's settings.

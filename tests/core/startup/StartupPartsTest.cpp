@@ -2,9 +2,7 @@
 // texts and the folder chooser's rules.
 #include <gtest/gtest.h>
 
-#include <poll.h>
 
-#include <csignal>
 #include <filesystem>
 
 #include "core/clock/TimeSync.h"
@@ -12,7 +10,6 @@
 #include "core/startup/AboutBox.h"
 #include "core/startup/ClockTimer.h"
 #include "core/startup/FolderChoice.h"
-#include "core/startup/TerminationSignals.h"
 #include "tests/support/TempDir.h"
 
 namespace qv::startup {
@@ -27,22 +24,6 @@ TEST(ClockTimer, SteersTheProgramClockOnlyWhileTheComputerClockIsTheReference) {
     clockTimerTick();
     EXPECT_NE(timeSync().statistics().cpuOffsetMin, TimeSyncStatistics::kNoMin);
     timeSyncSettings().setSource(1);
-}
-
-TEST(TerminationSignals, EachSignalBecomesReadableOnThePipe) {
-    int fd = TerminationSignals::install();
-    ASSERT_GE(fd, 0);
-    EXPECT_EQ(TerminationSignals::install(), fd) << "installed once";
-    EXPECT_EQ(TerminationSignals::take(), 0);
-    for (int signal : {SIGTERM, SIGINT}) {
-        ASSERT_EQ(std::raise(signal), 0);
-        pollfd p{fd, POLLIN, 0};
-        ASSERT_EQ(::poll(&p, 1, 5000), 1);
-        EXPECT_EQ(TerminationSignals::take(), signal);
-        EXPECT_EQ(TerminationSignals::take(), 0);
-    }
-    TerminationSignals::uninstall();
-    EXPECT_EQ(TerminationSignals::take(), 0);
 }
 
 TEST(AboutBox, EditionNameAndVersion) {

@@ -2,9 +2,9 @@
 // SIGTERM and SIGINT turned into something the user-interface thread can wait on: the
 // handler only writes the signal number into a pipe (the self-pipe form, safe in a signal
 // handler); the program watches the pipe's read end and, when it becomes readable, asks
-// the main frame to close as "Exit / &Don't Save Settings" does.
+// the main window to close without saving settings.
 
-namespace qv::startup {
+namespace qv::platform {
 
 class TerminationSignals {
 public:
@@ -16,4 +16,4 @@ public:
     static void uninstall();
 };
 
-}  // namespace qv::startup
+}  // namespace qv::platform

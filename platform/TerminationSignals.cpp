@@ -1,4 +1,4 @@
-#include "core/startup/TerminationSignals.h"
+#include "platform/TerminationSignals.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -8,7 +8,7 @@
 #include <csignal>
 #include <mutex>
 
-namespace qv::startup {
+namespace qv::platform {
 
 namespace {
 
@@ -64,4 +64,4 @@ void TerminationSignals::uninstall() {
     readFd = -1;
 }
 
-}  // namespace qv::startup
+}  // namespace qv::platform
