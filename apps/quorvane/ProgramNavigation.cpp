@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "core/config/SubsystemTable.h"
-#include "display/general/GeneralSettings.h"
+#include "core/settings/GeneralSettings.h"
 
 namespace qv {
 

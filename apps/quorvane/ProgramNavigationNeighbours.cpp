@@ -3,7 +3,7 @@
 #include "apps/quorvane/NavigationTimeBridge.h"
 #include "core/app/COkarn2App.h"
 #include "core/clock/TimeSync.h"
-#include "display/general/GeneralSettings.h"
+#include "core/settings/GeneralSettings.h"
 #include "display/store/StorageServices.h"
 #include "navigation/merge/GeneralSettingsView.h"
 #include "navigation/parser/NavParserState.h"

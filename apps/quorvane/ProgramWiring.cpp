@@ -33,14 +33,14 @@
 #include "display/dataproc/OkarnDisplaysDataProcessor.h"
 #include "display/frames/PaneLayouts.h"
 #include "display/window/DisplayWindowAssembly.h"
-#include "display/general/BathyBinningSettings.h"
-#include "display/general/GeneralSettings.h"
+#include "core/settings/BathyBinningSettings.h"
+#include "core/settings/GeneralSettings.h"
 #include "display/store/DisplayStore.h"
 #include "platform/MessageBoxService.h"
 #include "recording/playback/PlaybackProcessor.h"
 #include "recording/processor/StorageDataProcessor.h"
 #include "recording/startrecords/OwnStartRecordWriter.h"
-#include "recording/storage/StorageIF.h"
+#include "core/settings/StorageIF.h"
 
 namespace qv {
 

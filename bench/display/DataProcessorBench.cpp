@@ -17,8 +17,8 @@
 #include "core/app/COkarn2App.h"
 #include "core/bus/MessageProcessor.h"
 #include "display/dataproc/OkarnDisplaysDataProcessor.h"
-#include "display/general/BathyBinningSettings.h"
-#include "display/general/GeneralSettings.h"
+#include "core/settings/BathyBinningSettings.h"
+#include "core/settings/GeneralSettings.h"
 #include "display/store/DisplayStore.h"
 #include "standins/sonar/scene/SeafloorScene.h"
 

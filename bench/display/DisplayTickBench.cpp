@@ -16,7 +16,7 @@
 #include <QWidget>
 
 #include "display/document/CSubBottomData.h"
-#include "display/general/GeneralSettings.h"
+#include "core/settings/GeneralSettings.h"
 #include "display/store/DisplayStore.h"
 #include "display/views/CWaterFallView.h"
 #include "display/window/DisplayWindowCore.h"

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "common/messages/MessageTypes.h"
-#include "display/general/GeneralSettings.h"
+#include "core/settings/GeneralSettings.h"
 #include "display/processing/DisplayChannelProcessor.h"
 #include "display/store/DisplayStore.h"
 #include "standins/sonar/scene/SeafloorScene.h"

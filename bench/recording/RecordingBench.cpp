@@ -19,7 +19,7 @@
 #include "core/app/COkarn2App.h"
 #include "core/bus/MessageProcessor.h"
 #include "recording/processor/StorageDataProcessor.h"
-#include "recording/storage/StorageIF.h"
+#include "core/settings/StorageIF.h"
 
 namespace {
 

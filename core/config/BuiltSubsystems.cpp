@@ -5,10 +5,10 @@
 #include "core/links/TargetLink.h"
 #include "core/netmgr/NetworkManager.h"
 #include "core/sonarif/SonarIF.h"
-#include "display/general/BathyBinningSettings.h"
-#include "display/general/GeneralSettings.h"
+#include "core/settings/BathyBinningSettings.h"
+#include "core/settings/GeneralSettings.h"
 #include "display/store/DisplayStore.h"
-#include "recording/storage/StorageIF.h"
+#include "core/settings/StorageIF.h"
 
 namespace qv::config {
 

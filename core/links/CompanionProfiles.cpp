@@ -3,7 +3,7 @@
 #include <atomic>
 
 #include "core/app/COkarn2App.h"
-#include "display/general/GeneralSettings.h"
+#include "core/settings/GeneralSettings.h"
 
 namespace qv::links {
 

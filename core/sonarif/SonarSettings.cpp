@@ -8,7 +8,7 @@
 #include "core/app/COkarn2App.h"
 #include "core/sonarif/SonarIF.h"
 #include "core/sonarif/SonarSlotRules.h"
-#include "recording/storage/SurveyTeamStore.h"
+#include "core/settings/SurveyTeamStore.h"
 
 namespace qv {
 

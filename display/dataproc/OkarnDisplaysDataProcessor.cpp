@@ -4,7 +4,7 @@
 #include "common/messages/SonarDataHeader.h"
 #include "core/app/COkarn2App.h"
 #include "core/bus/MessageProcessor.h"
-#include "display/general/BathyBinningSettings.h"
+#include "core/settings/BathyBinningSettings.h"
 
 namespace qv {
 

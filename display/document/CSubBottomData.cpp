@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "core/app/COkarn2App.h"
-#include "display/general/GeneralSettings.h"
+#include "core/settings/GeneralSettings.h"
 #include "display/store/DisplayStore.h"
 #include "display/views/DisplayView.h"
 #include "platform/Clock.h"

@@ -5,7 +5,7 @@
 
 #include "common/messages/MessageTypes.h"
 #include "core/app/COkarn2App.h"
-#include "display/general/GeneralSettings.h"
+#include "core/settings/GeneralSettings.h"
 #include "display/processing/AltitudeUnits.h"
 #include "display/store/DisplayStore.h"
 #include "display/store/ProgramClockPause.h"

@@ -5,7 +5,7 @@
 
 #include "common/messages/MessageTypes.h"
 #include "core/bus/MessageProcessor.h"
-#include "display/general/GeneralSettings.h"
+#include "core/settings/GeneralSettings.h"
 #include "display/processing/AltitudeUnits.h"
 #include "display/processing/DisplayChannelProcessor.h"
 #include "display/processing/ReflectionCoefficientMessage.h"

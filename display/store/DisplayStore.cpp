@@ -1,7 +1,7 @@
 #include "display/store/DisplayStore.h"
 
 #include "core/app/COkarn2App.h"
-#include "display/general/GeneralSettings.h"
+#include "core/settings/GeneralSettings.h"
 #include "display/store/ProgramClockPause.h"
 
 namespace qv {

@@ -3,8 +3,8 @@
 #include <mutex>
 
 #include "core/links/TargetLink.h"
-#include "display/general/GeneralSettings.h"
-#include "recording/storage/StorageIF.h"
+#include "core/settings/GeneralSettings.h"
+#include "core/settings/StorageIF.h"
 
 namespace qv {
 

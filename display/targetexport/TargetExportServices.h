@@ -9,7 +9,7 @@
 
 #include "common/messages/SonarMessage.h"
 #include "navigation/settings/NavSettings.h"
-#include "recording/storage/StorageControl.h"
+#include "core/settings/StorageControl.h"
 
 namespace qv {
 

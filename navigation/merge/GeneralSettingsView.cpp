@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "display/general/GeneralSettings.h"
+#include "core/settings/GeneralSettings.h"
 
 namespace qv {
 

@@ -29,7 +29,7 @@
 #include "recording/processor/RecordFileSet.h"
 #include "recording/processor/RecordSink.h"
 #include "recording/processor/RecordWriter.h"
-#include "recording/storage/StorageIF.h"
+#include "core/settings/StorageIF.h"
 
 namespace qv {
 

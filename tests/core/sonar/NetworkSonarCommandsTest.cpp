@@ -9,7 +9,7 @@
 
 #include "common/settings/ProfileFiles.h"
 #include "core/app/COkarn2App.h"
-#include "display/general/GeneralSettings.h"
+#include "core/settings/GeneralSettings.h"
 #include "tests/support/TempDir.h"
 
 namespace qv {

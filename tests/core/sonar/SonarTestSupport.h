@@ -13,7 +13,7 @@
 #include "common/messages/MessageTypes.h"
 #include "core/app/COkarn2App.h"
 #include "core/sonar/SonarController.h"
-#include "display/general/GeneralSettings.h"
+#include "core/settings/GeneralSettings.h"
 
 namespace qv::test {
 

@@ -25,7 +25,7 @@
 #include "core/netmgr/NetworkManager.h"
 #include "core/sonarif/NetworkCommandSink.h"
 #include "core/sonarif/SonarIF.h"
-#include "display/general/GeneralSettings.h"
+#include "core/settings/GeneralSettings.h"
 #include "platform/Clock.h"
 #include "standins/sonar/SonarStandin.h"
 #include "standins/sonar/WireMessage.h"

@@ -11,7 +11,7 @@
 #include "core/app/COkarn2App.h"
 #include "core/app/SystemTypeTable.h"
 #include "core/sonarif/SonarIF.h"
-#include "display/general/GeneralSettings.h"
+#include "core/settings/GeneralSettings.h"
 #include "tests/core/sonar/SonarTestSupport.h"
 #include "tests/support/TempDir.h"
 

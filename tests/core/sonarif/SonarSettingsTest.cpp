@@ -14,8 +14,8 @@
 #include "core/app/SystemTypeTable.h"
 #include "core/sonarif/SonarIF.h"
 #include "core/sonarif/SonarSlotRules.h"
-#include "display/general/GeneralSettings.h"
-#include "recording/storage/SurveyTeamStore.h"
+#include "core/settings/GeneralSettings.h"
+#include "core/settings/SurveyTeamStore.h"
 #include "tests/core/sonar/SonarTestSupport.h"
 #include "tests/support/TempDir.h"
 

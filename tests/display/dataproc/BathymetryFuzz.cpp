@@ -10,8 +10,8 @@
 #include "common/messages/MessageTypes.h"
 #include "core/app/COkarn2App.h"
 #include "display/dataproc/OkarnBathyProcessor.h"
-#include "display/general/BathyBinningSettings.h"
-#include "display/general/GeneralSettings.h"
+#include "core/settings/BathyBinningSettings.h"
+#include "core/settings/GeneralSettings.h"
 #include "display/store/DisplayStore.h"
 
 namespace {

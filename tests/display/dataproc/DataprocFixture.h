@@ -14,7 +14,7 @@
 #include "core/app/SystemTypeTable.h"
 #include "core/bus/MessageProcessor.h"
 #include "display/dataproc/OkarnDisplaysDataProcessor.h"
-#include "display/general/BathyBinningSettings.h"
+#include "core/settings/BathyBinningSettings.h"
 #include "tests/display/processing/ProcessingFixture.h"
 
 namespace qv::test {

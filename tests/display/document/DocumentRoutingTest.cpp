@@ -7,7 +7,7 @@
 #include <string>
 
 #include "display/document/CSubBottomData.h"
-#include "display/general/GeneralSettings.h"
+#include "core/settings/GeneralSettings.h"
 #include "display/store/DisplayStore.h"
 #include "tests/display/document/DocumentFakes.h"
 

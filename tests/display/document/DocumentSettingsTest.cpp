@@ -10,7 +10,7 @@
 #include "common/settings/IniStore.h"
 #include "common/settings/ProfileFiles.h"
 #include "display/document/CSubBottomData.h"
-#include "display/general/GeneralSettings.h"
+#include "core/settings/GeneralSettings.h"
 #include "display/store/DisplayStore.h"
 #include "tests/display/document/DocumentFakes.h"
 #include "tests/support/TempDir.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "display/document/CSubBottomData.h"
-#include "display/general/GeneralSettings.h"
+#include "core/settings/GeneralSettings.h"
 #include "display/store/DisplayStore.h"
 #include "display/views/CWaterFallView.h"
 #include "tests/display/views/WaterfallRecords.h"

@@ -8,7 +8,7 @@
 
 #include "common/messages/SonarDataHeader.h"
 #include "display/document/CSubBottomData.h"
-#include "display/general/GeneralSettings.h"
+#include "core/settings/GeneralSettings.h"
 #include "display/store/DisplayStore.h"
 #include "tests/display/document/DocumentFakes.h"
 

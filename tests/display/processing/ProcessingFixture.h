@@ -12,7 +12,7 @@
 #include "common/messages/MessageTypes.h"
 #include "common/settings/ProfileFiles.h"
 #include "core/app/COkarn2App.h"
-#include "display/general/GeneralSettings.h"
+#include "core/settings/GeneralSettings.h"
 #include "display/processing/DisplayChannelProcessor.h"
 #include "display/store/DisplayStore.h"
 #include "tests/support/TempDir.h"

@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "common/settings/ProfileFiles.h"
-#include "display/general/GeneralSettings.h"
+#include "core/settings/GeneralSettings.h"
 #include "display/store/DisplayStore.h"
 #include "tests/display/store/FakeStorage.h"
 #include "tests/support/TempDir.h"

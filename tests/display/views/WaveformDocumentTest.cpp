@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "display/document/CSubBottomData.h"
-#include "display/general/GeneralSettings.h"
+#include "core/settings/GeneralSettings.h"
 #include "display/store/DisplayStore.h"
 #include "display/views/CReflectionView.h"
 #include "display/views/CSBWaveFormView.h"

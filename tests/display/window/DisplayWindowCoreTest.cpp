@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "display/general/GeneralSettings.h"
+#include "core/settings/GeneralSettings.h"
 #include "display/window/DisplayDocumentLink.h"
 #include "display/window/DisplayWindowCore.h"
 #include "display/window/FloatingFrameLink.h"

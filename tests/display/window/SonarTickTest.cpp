@@ -10,7 +10,7 @@
 #include "core/app/COkarn2App.h"
 #include "core/app/SystemTypeTable.h"
 #include "core/sonarif/SonarIF.h"
-#include "display/general/GeneralSettings.h"
+#include "core/settings/GeneralSettings.h"
 #include "display/window/DisplayWindowCore.h"
 #include "display/window/SonarIFTickLink.h"
 #include "tests/core/sonar/SonarTestSupport.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "display/general/GeneralSettings.h"
+#include "core/settings/GeneralSettings.h"
 #include "navigation/merge/GeneralSettingsView.h"
 
 namespace qv {

@@ -16,7 +16,7 @@
 #include "core/bus/MessageProcessor.h"
 #include "recording/processor/RecordingContext.h"
 #include "recording/processor/StorageDataProcessor.h"
-#include "recording/storage/StorageIF.h"
+#include "core/settings/StorageIF.h"
 #include "tests/recording/processor/OkdWalker.h"
 #include "tests/support/TempDir.h"
 

@@ -4,8 +4,8 @@
 
 #include "core/clock/TimeSync.h"
 #include "core/clock/TimeSyncSettings.h"
-#include "display/general/GeneralSettings.h"
-#include "tests/display/general/SettingsFixture.h"
+#include "core/settings/GeneralSettings.h"
+#include "tests/core/settings/SettingsFixture.h"
 
 namespace qv {
 namespace {

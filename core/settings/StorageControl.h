@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string>
 
-#include "recording/storage/StorageKinds.h"
+#include "core/settings/StorageKinds.h"
 
 namespace qv {
 

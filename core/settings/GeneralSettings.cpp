@@ -1,4 +1,4 @@
-#include "display/general/GeneralSettings.h"
+#include "core/settings/GeneralSettings.h"
 
 #include <initializer_list>
 

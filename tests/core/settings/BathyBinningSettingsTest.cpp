@@ -6,8 +6,8 @@
 
 #include "common/messages/MessageTypes.h"
 #include "core/bus/MessageProcessor.h"
-#include "display/general/BathyBinningSettings.h"
-#include "tests/display/general/SettingsFixture.h"
+#include "core/settings/BathyBinningSettings.h"
+#include "tests/core/settings/SettingsFixture.h"
 
 namespace qv {
 namespace {

@@ -1,4 +1,4 @@
-#include "recording/storage/StorageControl.h"
+#include "core/settings/StorageControl.h"
 
 namespace qv {
 

@@ -1,4 +1,4 @@
-#include "recording/storage/StorageIF.h"
+#include "core/settings/StorageIF.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@
 #include "common/settings/ProfileSection.h"
 #include "core/app/COkarn2App.h"
 #include "platform/MessageBoxService.h"
-#include "recording/storage/SurveyTeamStore.h"
+#include "core/settings/SurveyTeamStore.h"
 #include "tests/support/TempDir.h"
 
 namespace qv {

@@ -1,4 +1,4 @@
-#include "display/general/BathyBinningSettings.h"
+#include "core/settings/BathyBinningSettings.h"
 
 #include <cmath>
 #include <cstddef>

@@ -1,4 +1,4 @@
-#include "recording/storage/StorageIF.h"
+#include "core/settings/StorageIF.h"
 
 #include "platform/MessageBoxService.h"
 

@@ -5,8 +5,8 @@
 
 #include "common/settings/ProfileSection.h"
 #include "core/app/COkarn2App.h"
-#include "recording/storage/StorageIF.h"
-#include "recording/storage/SurveyTeamStore.h"
+#include "core/settings/StorageIF.h"
+#include "core/settings/SurveyTeamStore.h"
 
 namespace qv {
 

@@ -16,8 +16,8 @@
 #include <mutex>
 #include <thread>
 
-#include "display/store/StorageServices.h"
-#include "recording/storage/StorageControl.h"
+#include "core/settings/StorageAccess.h"
+#include "core/settings/StorageControl.h"
 
 namespace qv {
 
