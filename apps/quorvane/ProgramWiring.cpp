@@ -19,7 +19,7 @@
 #include "core/app/COkarn2App.h"
 #include "core/clock/TimeSync.h"
 #include "core/net/SocketManager.h"
-#include "core/config/BuiltSubsystems.h"
+#include "apps/quorvane/BuiltSubsystems.h"
 #include "core/config/ConfigurationManager.h"
 #include "core/config/SubsystemTable.h"
 #include "core/netmgr/NetworkManager.h"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "core/config/BuiltSubsystems.h"
+#include "apps/quorvane/BuiltSubsystems.h"
 #include "core/config/SubsystemTable.h"
 
 namespace qv::config {

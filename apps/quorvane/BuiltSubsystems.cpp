@@ -1,4 +1,4 @@
-#include "core/config/BuiltSubsystems.h"
+#include "apps/quorvane/BuiltSubsystems.h"
 
 #include "core/config/SubsystemTable.h"
 #include "core/links/CoverageFeed.h"
