@@ -135,7 +135,7 @@ void DisplayChannelProcessor::processSideScanChannel(const SonarMessageHeader& m
 
     // Automatic TVG.
     const RangeScale scale{settings_.sampleRate, settings_.soundSpeed};
-    const double yards = application().systemType == kYardSystemType ? kYardsPerMetre : 1.0;
+    const double yards = services_.app->systemType == kYardSystemType ? kYardsPerMetre : 1.0;
     takeAutomaticTvg([&] {
         return estimatePairTvg(sides_[0].trace, sides_[1].trace, scale, settings_.TVGLimit, yards);
     });
@@ -176,7 +176,7 @@ bool DisplayChannelProcessor::trackPairBottom(const DisplayMessage& a, const Dis
                      ? static_cast<float>(h.speed / 10.0 * 0.514444)
                      : display::BottomTracker::kDefaultSpeed;
     ping.holdoff = settings_.Holdoff;
-    if (application().systemType == kYardSystemType) {
+    if (services_.app->systemType == kYardSystemType) {
         ping.holdoff = static_cast<float>(ping.holdoff * kMetresPerYard);
     }
     const std::optional<float> altitude =
