@@ -12,6 +12,13 @@
 
 namespace qv {
 
+BottomSettings bottomSettings(const GeneralSettings& general) {
+    return general.read([](const GeneralSettings& g) {
+        return BottomSettings{g.AltitudeOverride.load() != 0, g.ManualBottom.load(), g.TrackSource.load(),
+                              g.noTrackBottomGantorController.load() != 0};
+    });
+}
+
 DisplayChannelProcessor::DisplayChannelProcessor(int displayChannel,
                                                  const ProcessingServices& services)
     : channel_(DisplayStore::channelIndex(displayChannel)), services_(services) {
