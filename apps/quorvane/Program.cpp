@@ -39,7 +39,7 @@ Program::Program(Options options)
     configuration_.setAuvTargets(&auvTargets_);
     sonar_.attach(network_.commandBus());
     displayStore_.setStorage(&storage_);
-    recorder_.setStartRecordWriter(&startRecords_);
+    recorder_.setStartRecordSource(&startRecords_);
     clockTimer_.setInterval(startup::kClockTimerMs);
     connect(&clockTimer_, &QTimer::timeout, this, [this] {
         startup::clockTimerTick(timeSyncSettings_, timeSync_);

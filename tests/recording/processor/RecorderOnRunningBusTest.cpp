@@ -6,7 +6,6 @@
 
 #include "common/net/ESocket.h"
 #include "common/net/SonarMessageHandler.h"
-#include "recording/processor/RecordSink.h"
 #include "recording/processor/RecordWriter.h"
 
 #include "tests/recording/processor/RecorderFixture.h"
@@ -101,11 +100,14 @@ TEST_F(RunningBusTest, TheStreamPostedWhileRecordingIsTheFile) {
     EXPECT_EQ(framed, 300 + 43);
 }
 
-// A writer of another family of kinds, fed from its own thread as the XTF writers are.
+// A writer of another family of kinds, fed from its own thread as the XTF writers are: each
+// message is one record, as in the own format.
 class OtherThreadWriter final : public RecordWriter {
 public:
     bool writesKind(int kind) const override { return kind == KindXtf; }
-    void writeMessage(const RecordedMessage&, int, RecordSink&) override {}
+    void encode(const RoutedRecord& routed, const StorageControl&, EncodedRecords& out) override {
+        out.add({reinterpret_cast<const uint8_t*>(&routed.header), kMessageHeaderSize}, routed.body, routed.mayRoll);
+    }
 };
 
 // The bus records ".okd" and rolls at 1 MiB while another thread appends its own records to
@@ -125,7 +127,8 @@ TEST_F(RunningBusTest, WritersOnTwoThreadsNeverInterleaveRecords) {
     std::thread other([&] {
         for (int i = 0; i < kOtherRecords; ++i) {
             auto m = patterned(SurveySentenceMessage, kOtherBody, 0, 0, i);
-            recorder->writeRecord(m->wireBytes(), KindXtf, true);
+            const RoutedRecord routed{KindXtf, m->header, m->body(), true};
+            recorder->writeRouted({&routed, 1});
         }
     });
     uint64_t okdBytes = 0;

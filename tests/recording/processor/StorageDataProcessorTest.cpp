@@ -12,7 +12,7 @@
 #include "core/clock/TimeStamp.h"
 #include "platform/Clock.h"
 #include "recording/processor/RecordNaming.h"
-#include "recording/processor/StartRecordWriter.h"
+#include "recording/processor/StartRecordSource.h"
 #include "tests/recording/processor/RecorderFixture.h"
 
 namespace qv::test {
@@ -181,7 +181,7 @@ TEST_F(RecorderTest, TwoRecordingsInTheSameSecondGetDistinctNames) {
 TEST_F(RecorderTest, TakenNamesAreRetriedAWhileAndThenReportedAsAnError) {
     // Every name the recorder would try is taken.
     std::vector<std::string> taken = {"Line.okd"};
-    for (int i = 1; i < StorageDataProcessor::kMaxNameAttempts; ++i) {
+    for (int i = 1; i < FileSetWriter::kMaxNameAttempts; ++i) {
         char name[32];
         std::snprintf(name, sizeof name, "Line.%03d.okd", i);
         taken.push_back(name);
@@ -387,32 +387,45 @@ TEST_F(BathymetricRecorderTest, MotionTolerantPingsReplaceTheSideScanOnesInTheFi
     EXPECT_EQ(w.records[1].channel, 1);
 }
 
-class CountingStartRecords final : public StartRecordWriter {
+// A system information record and a parameters record, counting how often the parameters
+// were asked for.
+class CountingStartRecords final : public StartRecordSource {
 public:
-    int owed = 0;
-    std::vector<int> parameterKinds;
-    void writeOwedRecords(RecordSink&, int, StartRecordState& s) override {
-        if (s.sysInfoPending) ++owed;
-        s.sysInfoPending = false;
+    CountingStartRecords() {
+        auto set = std::make_shared<StartRecordSet>();
+        set->systemInfoKnown = true;
+        set->systemInfoCount = 1;
+        set->systemInfo = patterned(SystemInfoMessage, 100, 0, 0, 11);
+        set_ = set;
     }
-    void writeProcessingParameters(RecordSink&, int kind) override { parameterKinds.push_back(kind); }
+    std::shared_ptr<const StartRecordSet> current(const StorageControl&, bool) override { return set_; }
+    SonarMessagePtr processingParameters() override {
+        ++parameterRecords;
+        return patterned(ProcessingParameterRecordMessage, kProcessingParameterRecordBodySize, 0, 0, 12);
+    }
+    std::shared_ptr<const StartRecordSet> set_;
+    int parameterRecords = 0;
 };
 
 TEST_F(BathymetricRecorderTest, EngineResultsAreRecordedAndDisplayResultsAreNot) {
     CountingStartRecords startRecords;
     startBus();
-    recorder->setStartRecordWriter(&startRecords);
+    recorder->setStartRecordSource(&startRecords);
     record("Engine");
     idle();
-    std::vector<uint8_t> expected;
+    auto wire = [](const SonarMessage& m) {
+        auto w = m.wireBytes();
+        return std::vector<uint8_t>(w.begin(), w.end());
+    };
+    std::vector<uint8_t> expected = wire(*startRecords.set_->systemInfo);  // owed once
     append(expected, post(patterned(BathymetryMessage, 1600, SubsystemSideScan1, 0, 1), MessageSourceBathyEngine));
+    append(expected, wire(*patterned(ProcessingParameterRecordMessage, kProcessingParameterRecordBodySize, 0, 0, 12)));
     post(patterned(BathymetryMessage, 800, SubsystemSideScan1, 0, 2), MessageSourceDisplay);
     append(expected, post(patterned(EngineStatusMessage, kEngineStatusBodySize, 0, 0, 3), MessageSourceBathyEngine));
     stopRecording();
     idle();
     EXPECT_EQ(readBytes(path("Engine_Processed.okd")), expected);
-    EXPECT_EQ(startRecords.owed, 1);
-    EXPECT_EQ(startRecords.parameterKinds, std::vector<int>{KindProcessedOkd});
+    EXPECT_EQ(startRecords.parameterRecords, 1) << "after the channel-0 result written to the processed kind";
 }
 
 SonarMessagePtr stamped(SonarMessagePtr m, uint8_t listIndex) {

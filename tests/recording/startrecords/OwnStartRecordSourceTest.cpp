@@ -1,4 +1,4 @@
-#include "recording/startrecords/OwnStartRecordWriter.h"
+#include "recording/startrecords/OwnStartRecordSource.h"
 
 #include <gtest/gtest.h>
 
@@ -46,9 +46,9 @@ SonarMessagePtr systemInfoMessage(int seed) {
 class StartRecordTest : public RecorderTest {
 protected:
     void startWith(const BathyRecordsState* bathy = nullptr) {
-        writer = std::make_unique<OwnStartRecordWriter>(storage, &systemInfo, &nav, bathy);
+        source = std::make_unique<OwnStartRecordSource>(&systemInfo, &nav, bathy);
         startBus();
-        recorder->setStartRecordWriter(writer.get());
+        recorder->setStartRecordSource(source.get());
     }
     std::vector<WalkedRecord> recordsOf(const std::string& file) { return walkOkdFile(path(file)).records; }
     std::vector<uint16_t> typesOf(const std::string& file) {
@@ -59,7 +59,7 @@ protected:
 
     FakeSystemInfoRecords systemInfo;
     FakeNavigation nav;
-    std::unique_ptr<OwnStartRecordWriter> writer;
+    std::unique_ptr<OwnStartRecordSource> source;
 };
 
 TEST_F(StartRecordTest, TheFirstFileBeginsWithTheSystemInformationAndTheOffsetsAndAChangeAddsARecord) {

@@ -1,0 +1,184 @@
+#include "recording/processor/RecordRouter.h"
+
+#include "common/messages/MessageTypes.h"
+#include "common/messages/SonarMessage.h"
+#include "core/settings/StorageControl.h"
+#include "recording/processor/RecordingContext.h"
+
+namespace qv {
+
+namespace {
+
+bool inRange(int v, int lo, int hi) { return v >= lo && v <= hi; }
+
+// Subsystems whose pings come as a port/starboard pair: a set must not end between the two.
+bool isPairedSubsystem(int s) { return inRange(s, 20, 22) || inRange(s, 70, 72); }
+
+bool isEngineMessage(int type) { return inRange(type, 3001, 3005) || inRange(type, 3060, 3062); }
+
+// System types whose sub-bottom pings also go to SEG-Y.
+bool hasSegyTraces(int systemType, bool bathymetric) {
+    if (bathymetric) return inRange(systemType, 57, 59) || inRange(systemType, 69, 74);
+    const int t = systemType;
+    return t == 5 || t == 48 || t == 49 || t == 64 || t == 65 || t == 68 || t == 75;
+}
+
+bool anySubsystemPings(const RecordingContext& context) {
+    for (int slot = 0; slot < 4; ++slot) {
+        if (context.subsystemPings(slot)) return true;
+    }
+    return false;
+}
+
+constexpr int kSurveyTeamSystemType = 62;
+constexpr uint16_t kUnrecordedType1065 = 1065;
+
+}  // namespace
+
+bool RoutePlan::touchesOwnFormat() const {
+    for (const RoutedRecord& r : routed()) {
+        if (isOwnFormatKind(r.kind)) return true;
+    }
+    return false;
+}
+
+RoutePlan RecordRouter::route(const SonarMessage& message, int32_t source, const StorageControl& control,
+                              const RecordingContext& context, bool recording) {
+    RoutePlan plan;
+    const SonarMessageHeader& h = message.header;
+    if (h.type == KeepAliveMessage) return plan;
+    // Re-recording a play list: what is still queued from the previous list file stays out.
+    if (control.playListMode != 0 && control.matchNames != 0 && h.sequence < control.recordFromListIndex &&
+        h.type != BathyResetMessage) {
+        return plan;
+    }
+    if (!recording) {
+        recordingIdle();
+        return plan;
+    }
+    if ((h.type == SonarDataMessage && isPairedSubsystem(h.subsystem)) || h.type == BathymetryMessage) {
+        rollAllowed_ = h.channel != 0;
+    }
+    RoutedRecord record;
+    record.header = h;
+    record.body = message.body();
+    // The file must hold exactly the body its header announces, or every later record of the
+    // file would be misread: a header that claims more than the block holds is cut to it.
+    record.header.bodySize = static_cast<uint32_t>(record.body.size());
+    record.mayRoll = rollAllowed_;
+    if (context.bathyFrequency() != 0) {
+        routeBathymetric(plan, record, source, control, context);
+    } else {
+        routePlain(plan, record, source, control, context);
+    }
+    return plan;
+}
+
+void RecordRouter::toOwnFormat(RoutePlan& plan, RoutedRecord record, int kind) {
+    record.kind = kind;
+    if (kind == KindStaveOkd) {
+        record.mayRoll = true;
+        plan.add(record);
+        return;
+    }
+    const uint16_t type = record.header.type;
+    const bool ping = type == SonarDataMessage || type == BathymetryMessage;
+    if (started_[kind] == 0 && ping) {
+        if (record.header.channel != 0) return;
+        started_[kind] = 1;
+        record.mayRoll = false;
+    }
+    plan.add(record);
+}
+
+void RecordRouter::routePlain(RoutePlan& plan, const RoutedRecord& record, int32_t source,
+                              const StorageControl& control, const RecordingContext& context) {
+    const SonarMessageHeader& h = record.header;
+    const int systemType = context.systemType();
+    if (hasSegyTraces(systemType, false) && h.type == SonarDataMessage && h.subsystem == SubsystemSubBottom &&
+        control.active(KindSegy)) {
+        RoutedRecord segy = record;
+        segy.kind = KindSegy;
+        plan.add(segy);
+    }
+    if (!control.active(KindOkd)) return;
+    if (source == MessageSourceSensor && systemType != kSurveyTeamSystemType && !anySubsystemPings(context)) return;
+    switch (h.type) {
+        case BathymetryMessage:
+        case ArrayInfoMessage:
+        case ArrayCalibrationMessage:
+        case kUnrecordedType1065:
+            return;
+        case BathyResetMessage:
+            plan.newFileSet = control.matchNames != 0;
+            return;
+        default:
+            break;
+    }
+    if (isEngineMessage(h.type)) return;
+    toOwnFormat(plan, record, KindOkd);
+}
+
+void RecordRouter::routeBathymetric(RoutePlan& plan, RoutedRecord record, int32_t source,
+                                    const StorageControl& control, const RecordingContext& context) {
+    SonarMessageHeader& h = record.header;
+    if (hasSegyTraces(context.systemType(), true) && h.type == SonarDataMessage && h.subsystem == SubsystemSubBottom &&
+        control.active(KindSegy)) {
+        RoutedRecord segy = record;
+        segy.kind = KindSegy;
+        plan.add(segy);
+    }
+    const bool processed = control.active(KindProcessedOkd);
+    const bool binned = control.active(KindBinnedOkd);
+    if (!processed && !binned) {
+        started_[KindProcessedOkd] = 0;
+        started_[KindBinnedOkd] = 0;
+        return;
+    }
+    if (source == MessageSourceSensor && !anySubsystemPings(context)) return;
+    const int mainKind = processed ? KindProcessedOkd : KindBinnedOkd;
+
+    if (h.type == BathymetryMessage) {
+        if (source == MessageSourcePlayback && context.bathyProcessingMode() == 0) return;
+        int kind = -1;
+        if (processed && source != MessageSourceDisplay) {
+            kind = KindProcessedOkd;
+        } else if (binned && source == MessageSourceDisplay) {
+            kind = KindBinnedOkd;
+        }
+        if (kind < 0) return;
+        toOwnFormat(plan, record, kind);
+        if (h.channel == 0) plan.parametersKind = kind;
+        return;
+    }
+    if (h.type == ArrayInfoMessage || h.type == ArrayCalibrationMessage) {
+        if (control.active(KindStaveOkd)) toOwnFormat(plan, record, KindStaveOkd);
+        return;
+    }
+    if (h.type == BathyResetMessage) {
+        plan.newFileSet = control.matchNames != 0;
+        return;
+    }
+    if (isEngineMessage(h.type)) {
+        if (source == MessageSourcePlayback && context.bathyProcessingMode() == 0) return;
+        toOwnFormat(plan, record, mainKind);
+        return;
+    }
+    if (h.type == SonarDataMessage) {
+        const int mode = context.motionTolerantMode();
+        const int sideScan = 18 + context.bathyFrequency();  // 20, 21 or 22
+        const int twin = sideScan + 50;                       // 70, 71 or 72
+        if (mode == MotionTolerantDiscard && inRange(h.subsystem, 70, 72)) return;
+        if (mode == MotionTolerantReplaceSideScan) {
+            if (h.subsystem == sideScan) return;
+            // Recorded under the side-scan number; the bus's own message stays as it is.
+            if (h.subsystem == twin) h.subsystem = static_cast<uint8_t>(sideScan);
+        }
+    }
+    if (!inRange(h.subsystem, 40, 42)) toOwnFormat(plan, record, mainKind);
+    if (control.active(KindStaveOkd) && !inRange(h.subsystem, 70, 72) && h.subsystem != 120) {
+        toOwnFormat(plan, record, KindStaveOkd);
+    }
+}
+
+}  // namespace qv
