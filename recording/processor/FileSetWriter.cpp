@@ -213,31 +213,46 @@ void FileSetWriter::writeOwedStartRecords(int kind, FileSetEffects& fx) {
     const StartRecordSet* set = startRecords_.get();
     if (set == nullptr || !takesStartRecords(kind, control_)) return;
     OwedStartRecords& owed = startOwed_[kind];
-    if (!set->systemInfoKnown) {
+    if (writeFileStartRecords(kind, *set, owed, fx) && writeNavOffsets(kind, *set, owed, fx)) {
+        writeArrayRecords(kind, *set, owed, fx);
+    }
+}
+
+bool FileSetWriter::writeFileStartRecords(int kind, const StartRecordSet& set, OwedStartRecords& owed,
+                                          FileSetEffects& fx) {
+    if (!set.systemInfoKnown) {
         owed.systemInfo = false;
-    } else if (owed.systemInfo || set->systemInfoCount != owed.systemInfoSeen) {
+    } else if (owed.systemInfo || set.systemInfoCount != owed.systemInfoSeen) {
         // Nothing stored: nothing written, and nothing owed until the store changes.
-        if (set->systemInfo && !putMessage(kind, set->systemInfo, fx)) return;
+        if (set.systemInfo && !putMessage(kind, set.systemInfo, fx)) return false;
         owed.systemInfo = false;
-        owed.systemInfoSeen = set->systemInfoCount;
+        owed.systemInfoSeen = set.systemInfoCount;
     }
-    if (!set->navigationKnown) {
+    return true;
+}
+
+bool FileSetWriter::writeNavOffsets(int kind, const StartRecordSet& set, OwedStartRecords& owed, FileSetEffects& fx) {
+    if (!set.navigationKnown) {
         owed.navOffsets = false;
-    } else if (owed.navOffsets || set->navOffsetsCount != owed.navOffsetsSeen) {
-        if (set->navOffsets && !putMessage(kind, set->navOffsets, fx)) return;
+    } else if (owed.navOffsets || set.navOffsetsCount != owed.navOffsetsSeen) {
+        if (set.navOffsets && !putMessage(kind, set.navOffsets, fx)) return false;
         owed.navOffsets = false;
-        owed.navOffsetsSeen = set->navOffsetsCount;
+        owed.navOffsetsSeen = set.navOffsetsCount;
     }
+    return true;
+}
+
+void FileSetWriter::writeArrayRecords(int kind, const StartRecordSet& set, OwedStartRecords& owed, FileSetEffects& fx) {
     if (!owed.arrayRecords) return;
-    if (!set->bathyKnown) {
+    if (!set.bathyKnown) {
         owed.arrayRecords = false;  // no bathymetry: there never are array records
         return;
     }
-    if (!set->arrayRecordsRead) return;  // read for the next record
-    if (set->arrayInfo && !putMessage(kind, set->arrayInfo, fx)) return;
+    if (!set.arrayRecordsRead) return;  // read for the next record
+    if (set.arrayInfo && !putMessage(kind, set.arrayInfo, fx)) return;
     // Until a calibration is stored the file still owes it, and the array information goes
     // in again before each record.
-    for (const SharedMessage& calibration : set->calibration) {
+    for (const SharedMessage& calibration : set.calibration) {
         if (!calibration) continue;
         if (!putMessage(kind, calibration, fx)) return;
         owed.arrayRecords = false;

@@ -119,6 +119,10 @@ private:
     bool put(int kind, std::span<const uint8_t> head, std::span<const uint8_t> body, bool mayRoll, FileSetEffects& fx);
     bool putMessage(int kind, const SharedMessage& message, FileSetEffects& fx);
     void writeOwedStartRecords(int kind, FileSetEffects& fx);
+    // Each false when a write failed (the set is closed then).
+    bool writeFileStartRecords(int kind, const StartRecordSet& set, OwedStartRecords& owed, FileSetEffects& fx);
+    bool writeNavOffsets(int kind, const StartRecordSet& set, OwedStartRecords& owed, FileSetEffects& fx);
+    void writeArrayRecords(int kind, const StartRecordSet& set, OwedStartRecords& owed, FileSetEffects& fx);
     bool openKind(int kind, OpenResult& result);
     void openRecordFiles(FileSetEffects& fx);
     void closeRecordFiles(FileSetEffects& fx);

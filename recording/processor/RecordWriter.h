@@ -37,7 +37,8 @@ struct RoutedRecord {
 
 // The records a writer makes of one routed message, in order. A record is up to two parts
 // written as one (a header and the body it belongs to). The parts must stay valid until the
-// file-set writer has written them, which it does before it calls the writer again.
+// file-set writer has written them, which it does before it calls encode again (fileHeader may
+// be called in between).
 class EncodedRecords {
 public:
     struct Record {
@@ -74,7 +75,8 @@ public:
     virtual void encode(const RoutedRecord& routed, const StorageControl& control, EncodedRecords& out) = 0;
 
     // The bytes a new file of kind begins with, written right before its first record; empty
-    // for a format without a file header. Valid until the writer's next call.
+    // for a format without a file header. Valid until the next fileHeader call, and apart from
+    // what encode handed out (which is written after them).
     virtual std::span<const uint8_t> fileHeader(int /*kind*/, const StorageControl& /*control*/) { return {}; }
 
     // Recording stopped: per-recording state starts over at the next recording.

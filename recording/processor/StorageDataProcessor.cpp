@@ -23,10 +23,10 @@ void StorageDataProcessor::process(const SonarMessage* message, int32_t source, 
         handleMessage(*message, source);
         return;
     }
-    if (statusOwed_.exchange(false)) publishStatus();
+    if (statusOwed_.exchange(false)) updateDiskStatus();
     const int64_t now = platform::clock().monotonicMs();
     if (now < lastStatusTick_ || now - lastStatusTick_ > kDiskStatusIntervalMs) {
-        publishStatus();
+        updateDiskStatus();
         lastStatusTick_ = now;
     }
 }
@@ -45,17 +45,20 @@ void StorageDataProcessor::handleMessage(const SonarMessage& message, int32_t so
     RoutePlan plan = router_.route(message, source, control_, context_, writer_.recording());
     if (plan.empty()) return;
     SonarMessagePtr parameters;
-    if (plan.parametersKind >= 0 && startSource_ != nullptr) {
-        // A record that cannot be had is skipped; the next result brings the next one.
-        parameters = startSource_->processingParameters();
-        if (parameters) plan.add(RoutedRecord{plan.parametersKind, parameters->header, parameters->body(), false});
-    }
+    writeProcessingParameters(plan, parameters);
     std::shared_ptr<const StartRecordSet> startRecords;
     if (startSource_ != nullptr && plan.touchesOwnFormat()) {
         startRecords = startSource_->current(control_, writer_.arrayRecordsOwed());
     }
     FileSetEffects effects = writer_.write(plan.routed(), std::move(startRecords), namingFacts(), plan.newFileSet);
     carryOut(effects, true);
+}
+
+void StorageDataProcessor::writeProcessingParameters(RoutePlan& plan, SonarMessagePtr& record) {
+    if (plan.parametersKind < 0 || startSource_ == nullptr) return;
+    // A record that cannot be had is skipped; the next result brings the next one.
+    record = startSource_->processingParameters();
+    if (record) plan.add(RoutedRecord{plan.parametersKind, record->header, record->body(), false});
 }
 
 void StorageDataProcessor::writeRouted(std::span<const RoutedRecord> records) {
@@ -88,7 +91,7 @@ void StorageDataProcessor::carryOut(FileSetEffects& effects, bool onBusWorker) {
     }
     if (effects.statusChanged) {
         if (onBusWorker) {
-            publishStatus();
+            updateDiskStatus();
         } else {
             statusOwed_.store(true);
         }
@@ -96,7 +99,7 @@ void StorageDataProcessor::carryOut(FileSetEffects& effects, bool onBusWorker) {
     for (PendingFlush& flush : effects.flushes) flush.run(sync_);
 }
 
-void StorageDataProcessor::publishStatus() {
+void StorageDataProcessor::updateDiskStatus() {
     const FileSetWriter::StatusSnapshot snapshot = writer_.statusSnapshot();
     const int64_t freeSpace = freeDiskBytes(platform::toNativePath(snapshot.recordDir));
     const StorageStatus& s = snapshot.status;

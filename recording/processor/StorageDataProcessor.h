@@ -65,11 +65,15 @@ public:
 private:
     void applyControlChanges();
     void handleMessage(const SonarMessage& message, int32_t source);
+    // Adds the processing-parameters record the plan asks for (a channel-0 bathymetry result);
+    // the plan keeps it until written.
+    void writeProcessingParameters(RoutePlan& plan, SonarMessagePtr& record);
     NamingFacts namingFacts() const;
     // Carries out what a file-set writer operation owes, with no lock held. A status is
     // published on the displayBus worker; another thread leaves it to the next pass.
     void carryOut(FileSetEffects& effects, bool onBusWorker);
-    void publishStatus();
+    // Publishes the record half of the status with the free disk space.
+    void updateDiskStatus();
 
     StorageIF& storage_;
     MessageProcessor& displayBus_;

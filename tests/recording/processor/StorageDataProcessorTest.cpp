@@ -465,6 +465,52 @@ TEST_F(RecorderTest, ReRecordingAPlayListNamesTheSetsAfterThePlayedFiles) {
     EXPECT_EQ(readBytes(path("LineB_.okd")), second);
 }
 
+// A format writer as XTF and SEG-Y plug in: a file header before the first record of each
+// file, and a new file set when its data format (here the subsystem byte) changes.
+class HeaderedFormat final : public RecordWriter {
+public:
+    HeaderedFormat() {
+        const SonarMessagePtr m = patterned(SurveySentenceMessage, 1100, 0, 0, 77);
+        header.assign(m->wireBytes().begin(), m->wireBytes().end());
+    }
+    bool writesKind(int kind) const override { return kind == KindXtf; }
+    std::span<const uint8_t> fileHeader(int, const StorageControl&) override { return header; }
+    void encode(const RoutedRecord& routed, const StorageControl&, EncodedRecords& out) override {
+        if (format >= 0 && routed.header.subsystem != format) out.startNewFileSet();
+        format = routed.header.subsystem;
+        out.add({reinterpret_cast<const uint8_t*>(&routed.header), kMessageHeaderSize}, routed.body, routed.mayRoll);
+    }
+    void recordingIdle() override { format = -1; }
+    std::vector<uint8_t> header;
+    int format = -1;
+};
+
+TEST_F(RecorderTest, AFormatWriterGetsItsHeaderIntoEachFileAndRollsTheSetOnAFormatChange) {
+    HeaderedFormat format;
+    startBus();
+    recorder->addWriter(&format);
+    record("Fmt", [](StorageControl& c) { c.kindActive[KindXtf] = 1; });
+    idle();
+    std::vector<uint8_t> first = format.header;
+    std::vector<uint8_t> second = format.header;
+    auto hand = [&](uint8_t formatByte, int seed, std::vector<uint8_t>& into) {
+        auto m = patterned(NmeaTextMessage, 1500, formatByte, 0, seed);
+        const RoutedRecord routed{KindXtf, m->header, m->body(), true};
+        recorder->writeRouted({&routed, 1});
+        append(into, std::vector<uint8_t>(m->wireBytes().begin(), m->wireBytes().end()));
+    };
+    hand(1, 1, first);
+    hand(1, 2, first);
+    const auto okd = post(ping(SubsystemSubBottom, 0, 3));
+    hand(2, 4, second);  // a new format: a new set, whose file begins with the header again
+    stopRecording();
+    idle();
+    EXPECT_EQ(files(), (std::vector<std::string>{"Fmt.001.xtf", "Fmt.okd", "Fmt.xtf"}));
+    EXPECT_EQ(readBytes(path("Fmt.xtf")), first);
+    EXPECT_EQ(readBytes(path("Fmt.001.xtf")), second);
+    EXPECT_EQ(readBytes(path("Fmt.okd")), okd);
+}
+
 TEST_F(RecorderTest, TheDiskStatusIsRefreshedEveryTwoSecondsOfIdlePasses) {
     FakeClock clock;
     ScopedClock scoped(clock);
