@@ -368,8 +368,8 @@ TEST(SystemTypeTable, AboutNames) {
     EXPECT_EQ(aboutName(68, true), "Quorvane Dual Frequency SBP");
     EXPECT_EQ(aboutName(48, true), "Quorvane Dual Frequency SBP");
     EXPECT_EQ(aboutName(0, true), "Quorvane Playback");
-    EXPECT_TRUE(usesOwnAboutBox(62));
-    EXPECT_FALSE(usesOwnAboutBox(15));
+    EXPECT_TRUE(systemTypeTraits(62).ownAboutBox);
+    EXPECT_FALSE(systemTypeTraits(15).ownAboutBox);
 }
 
 TEST(SystemTypeTable, WindowStateAtStartUp) {
@@ -393,12 +393,12 @@ TEST(SystemTypeTable, Predicates) {
     for (int type : join({range(-1, 76), {200}})) {
         SCOPED_TRACE(type);
         bool three = (type >= 54 && type <= 59) || type == 66 || (type >= 69 && type <= 75);
-        EXPECT_EQ(isThreeFrequencySystem(type), three);
-        EXPECT_EQ(isRemoteTopsideSystem(type),
-                  std::set<int>({52, 53, 72, 73, 74}).count(type) == 1);
-        EXPECT_EQ(isEmbeddedSystem(type), std::set<int>({50, 51, 69, 70, 71}).count(type) == 1);
-        EXPECT_EQ(hasMultiPingController(type), std::set<int>({5, 64, 65, 68}).count(type) == 1);
-        EXPECT_EQ(hasIceProfilingReceiver(type), type == 18);
+        const SonarTraits& traits = systemTypeTraits(type);
+        EXPECT_EQ(traits.threeFrequency, three);
+        EXPECT_EQ(traits.remoteTopside, std::set<int>({52, 53, 72, 73, 74}).count(type) == 1);
+        EXPECT_EQ(traits.embedded, std::set<int>({50, 51, 69, 70, 71}).count(type) == 1);
+        EXPECT_EQ(traits.multiPingController, std::set<int>({5, 64, 65, 68}).count(type) == 1);
+        EXPECT_EQ(traits.iceProfiling, type == 18);
     }
 }
 
