@@ -42,11 +42,6 @@ int32_t ruleWaterColumnFilter(int32_t v) {
 
 }  // namespace
 
-BathyBinningSettings& getBathyBinningSettings() {
-    static BathyBinningSettings settings;
-    return settings;
-}
-
 void BathyBinningSettings::setCommandBus(MessageProcessor* bus) {
     commandBus_ = bus;
 }
@@ -61,7 +56,7 @@ void BathyBinningSettings::start() {
 }
 
 void BathyBinningSettings::loadSettings() {
-    settings::ProfileSection ps(kSection);
+    settings::ProfileSection ps(app_.profile(), kSection);
     binningMethod = ruleBinningMethod(ps.readIntOrStore("binningMethod", 1, false));
     AutoDistanceBinningDepth = ps.readIntOrStore("AutoDistanceBinningDepth", 0, false) != 0;
     distanceBinSize =
@@ -86,7 +81,7 @@ void BathyBinningSettings::loadSettings() {
 }
 
 void BathyBinningSettings::saveSettings() {
-    settings::ProfileSection ps(kSection);
+    settings::ProfileSection ps(app_.profile(), kSection);
     ps.writeInt("binningMethod", binningMethod);
     ps.writeInt("AutoDistanceBinningDepth", AutoDistanceBinningDepth);
     ps.writeFloat("distanceBinSize", distanceBinSize);
@@ -98,7 +93,7 @@ void BathyBinningSettings::saveSettings() {
 
 void BathyBinningSettings::markChanged() {
     changeCount.fetch_add(1);
-    if (hasBathymetry(application().systemType)) send();
+    if (hasBathymetry(app_.systemType)) send();
 }
 
 BathyBinningSettingsBody BathyBinningSettings::messageBody() const {

@@ -11,9 +11,11 @@
 #include <span>
 
 #include "common/messages/MessageTypes.h"
+#include "core/config/Subsystem.h"
 
 namespace qv {
 
+class COkarn2App;
 class MessageProcessor;
 
 // Body of the BathyBinningSettingsMessage (type 7003), little-endian like every message.
@@ -38,21 +40,23 @@ static_assert(offsetof(BathyBinningSettingsBody, maxRangeDisplay) == 24);
 static_assert(offsetof(BathyBinningSettingsBody, maxSwathGate) == 44);
 static_assert(offsetof(BathyBinningSettingsBody, WaterColumnFilter) == 52);
 
-class BathyBinningSettings {
+class BathyBinningSettings final : public config::Subsystem {
 public:
     static constexpr const char* kSection = "BathyBinning";
     static constexpr uint32_t kBodySize = kBathyBinningSettingsBodySize;
     static constexpr int32_t kBinsPerSide = 400;
     static constexpr uint32_t kStarted = 1, kLoaded = 2;  // flags
 
-    BathyBinningSettings() = default;
+    // The application gives the system type and the settings profile; it must outlive the
+    // record.
+    explicit BathyBinningSettings(const COkarn2App& app) : app_(app) {}
     BathyBinningSettings(const BathyBinningSettings&) = delete;
     BathyBinningSettings& operator=(const BathyBinningSettings&) = delete;
 
     // Once: loads unless already loaded.
-    void start();
-    void loadSettings();
-    void saveSettings();
+    void start() override;
+    void loadSettings() override;
+    void saveSettings() override;
     // Raises changeCount and, when the running system type has bathymetry, sends.
     void markChanged();
     // Builds the 80-byte message and posts it on the command bus as the program's own
@@ -62,7 +66,7 @@ public:
     // under the same rule as when loaded, and raises changeCount. A body too short to hold
     // them changes nothing and returns false.
     bool setFromMessage(std::span<const uint8_t> body);
-    void stop() {}
+
 
     // The body of the 7003 message.
     BathyBinningSettingsBody messageBody() const;
@@ -89,11 +93,10 @@ public:
     std::atomic<uint32_t> flags{0};
 
 private:
+    const COkarn2App& app_;
     std::atomic<MessageProcessor*> commandBus_{nullptr};
     std::function<float()> swathWidthSource_;  // set by the wiring before start
 };
 
-// The record of the running program.
-BathyBinningSettings& getBathyBinningSettings();
 
 }  // namespace qv

@@ -56,11 +56,11 @@ int32_t cableCounterParserToFile(int32_t code) {
 
 }  // namespace
 
-GeneralSettings::GeneralSettings() = default;
+GeneralSettings::GeneralSettings(const COkarn2App& app, TimeSync* sync, TimeSyncSettings* syncSettings)
+    : app_(app), sync_(sync), syncSettings_(syncSettings) {}
 
-GeneralSettings& generalSettings() {
-    static GeneralSettings settings;
-    return settings;
+void GeneralSettings::publishTimeSyncSource() {
+    if (syncSettings_) syncSettings_->setSource(TimeSyncSource);
 }
 
 void GeneralSettings::start() {
@@ -69,8 +69,13 @@ void GeneralSettings::start() {
 }
 
 void GeneralSettings::loadSettings() {
-    const SonarTraits& model = application().traits();
-    settings::ProfileSection ps(kSection);
+    // Readers of several fields see the file's values whole, never half old, half new.
+    modify([this](GeneralSettings&) { loadFromProfile(); });
+}
+
+void GeneralSettings::loadFromProfile() {
+    const SonarTraits& model = app_.traits();
+    settings::ProfileSection ps(app_.profile(), kSection);
     // Absent and unreadable keys give their defaults; the file gets every key at the next
     // save, and only the keys this system type saves.
     auto readInt = [&](const char* key, int32_t dflt) {
@@ -195,16 +200,17 @@ void GeneralSettings::loadSettings() {
     const int32_t d = model.clockSetByDefault ? 1 : 0;
 
     // 7.
-    timeSync().setAllowSetClock(readInt("TimeSetAllowed", d) != 0);
-    timeSyncSettings().setSource(TimeSyncSource);
+    const int32_t timeSetAllowed = readInt("TimeSetAllowed", d);
+    if (sync_) sync_->setAllowSetClock(timeSetAllowed != 0);
+    publishTimeSyncSource();
     changeCount.fetch_add(1);
     flags.fetch_or(kLoaded);
 }
 
 void GeneralSettings::saveSettings() {
     if (!(flags & kLoaded)) return;
-    const SonarTraits& model = application().traits();
-    settings::ProfileSection ps(kSection);
+    const SonarTraits& model = app_.traits();
+    settings::ProfileSection ps(app_.profile(), kSection);
     auto writeInt = [&](const char* key, int32_t v) { ps.writeInt(key, v); };
     auto writeFloat = [&](const char* key, float v) { ps.writeFloat(key, v); };
 
@@ -264,7 +270,7 @@ void GeneralSettings::saveSettings() {
     writeFloat("ManualCableOut", ManualCableOut);
     writeInt("BottleTempDisplay", BottleTempDisplay);
     writeInt("MotionTolerantProcessing", MotionTolerantProcessing);
-    writeInt("TimeSetAllowed", timeSync().getAllowSetClock() ? 1 : 0);
+    if (sync_) writeInt("TimeSetAllowed", sync_->getAllowSetClock() ? 1 : 0);
 }
 
 void GeneralSettings::loadIfNeverChanged() {
@@ -274,7 +280,7 @@ void GeneralSettings::loadIfNeverChanged() {
 void GeneralSettings::markChanged() {
     loadIfNeverChanged();
     changeCount.fetch_add(1);
-    timeSyncSettings().setSource(TimeSyncSource);
+    publishTimeSyncSource();
     int32_t mark = MarkNumber;
     if (mark < kMarkNumberLimit && mark != lastMarkNumber) lastMarkNumber = mark;
 }

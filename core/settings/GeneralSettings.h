@@ -5,6 +5,10 @@
 // pages and dialogs write it, then call markChanged; readers compare changeCount. Every
 // field is atomic, so a reader on any thread sees a whole value.
 //
+// Fields that belong together (a source and its manual value, an override and its value)
+// are written together through modify, and a reader that takes several fields takes them
+// through read: it then sees either all of one modify or none of it, never half.
+//
 // "TimeSyncSource" is kept here and handed to the time synchronisation whenever it loads or
 // changes; "TimeSetAllowed" belongs to the time synchronisation, which this record loads it
 // into and saves it from.
@@ -12,26 +16,62 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <mutex>
+#include <thread>
+
+#include "core/config/Subsystem.h"
 
 namespace qv {
 
-class GeneralSettings {
+class COkarn2App;
+class TimeSync;
+class TimeSyncSettings;
+
+class GeneralSettings final : public config::Subsystem {
 public:
     static constexpr const char* kSection = "General";
     static constexpr int32_t kMarkNumberLimit = 1048500;  // mark numbers stay below this
     static constexpr uint32_t kStarted = 1, kLoaded = 2;  // flags
 
-    GeneralSettings();
+    // The application gives the system type and the settings profile. The time
+    // synchronisation, when given, takes "TimeSetAllowed" and "TimeSyncSource" from this
+    // record (the program's always does); each must outlive the record.
+    explicit GeneralSettings(const COkarn2App& app, TimeSync* sync = nullptr, TimeSyncSettings* syncSettings = nullptr);
     GeneralSettings(const GeneralSettings&) = delete;
     GeneralSettings& operator=(const GeneralSettings&) = delete;
 
     // Once: loads unless already loaded.
-    void start();
-    void loadSettings();
+    void start() override;
+    void loadSettings() override;
     // Only after a load: a record that never loaded has nothing worth writing.
-    void saveSettings();
+    void saveSettings() override;
     // Loads first when nothing was loaded yet; raises changeCount; takes a new mark number.
     void markChanged();
+
+    // Changes fields as one: read sees all of this change or none of it. The change must not
+    // call back into this record's own operations (load, save, markChanged).
+    template <class Change>
+    void modify(Change&& change) {
+        std::lock_guard lock(writeMutex_);
+        sequence_.fetch_add(1, std::memory_order_acq_rel);  // odd: a change is under way
+        change(*this);
+        sequence_.fetch_add(1, std::memory_order_release);
+    }
+    // Takes several fields as one consistent set (what reader returns from them).
+    template <class Reader>
+    auto read(Reader&& reader) const {
+        for (;;) {
+            const uint32_t before = sequence_.load(std::memory_order_acquire);
+            if (before & 1u) {
+                // A change is under way (a settings load reads a file): let it finish.
+                std::this_thread::yield();
+                continue;
+            }
+            auto values = reader(*this);
+            std::atomic_thread_fence(std::memory_order_acquire);
+            if (sequence_.load(std::memory_order_relaxed) == before) return values;
+        }
+    }
 
     // Each loads the section first when changeCount is still 0.
     float getWaterSoundSpeed();
@@ -97,9 +137,14 @@ public:
 
 private:
     void loadIfNeverChanged();
-};
+    void loadFromProfile();
+    void publishTimeSyncSource();
 
-// The record of the running program.
-GeneralSettings& generalSettings();
+    std::mutex writeMutex_;
+    std::atomic<uint32_t> sequence_{0};
+    const COkarn2App& app_;
+    TimeSync* sync_;
+    TimeSyncSettings* syncSettings_;
+};
 
 }  // namespace qv

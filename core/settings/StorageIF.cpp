@@ -106,9 +106,4 @@ void StorageIF::setSurveyTeamStore(const SurveyTeamStore* store) {
     surveyStore_ = store;
 }
 
-StorageIF& storageIF() {
-    static StorageIF instance;
-    return instance;
-}
-
 }  // namespace qv

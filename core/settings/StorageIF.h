@@ -17,10 +17,12 @@
 #include <thread>
 
 #include "core/settings/StorageAccess.h"
+#include "core/config/Subsystem.h"
 #include "core/settings/StorageControl.h"
 
 namespace qv {
 
+class COkarn2App;
 class SurveyTeamStore;
 
 // The recorder as storage sees it: every new control record makes sure it is running.
@@ -33,14 +35,16 @@ public:
 
 static_assert(kOutputKindCount == StorageStatus::kOutputKinds);
 
-class StorageIF final : public StorageAccess {
+class StorageIF final : public StorageAccess, public config::Subsystem {
 public:
     static constexpr const char* kSection = "Storage";
     static constexpr int32_t kMaxRecordSizeLimit = 51200;
 
     enum StartFlag : uint32_t { kInitDone = 1u << 0, kSettingsLoaded = 1u << 1 };
 
-    StorageIF() = default;
+    // The application gives the system type, the bathymetry frequency and the settings
+    // profile; it must outlive this object.
+    explicit StorageIF(const COkarn2App& app) : app_(app) {}
     StorageIF(const StorageIF&) = delete;
     StorageIF& operator=(const StorageIF&) = delete;
 
@@ -69,17 +73,19 @@ public:
 
     // Once: loads the settings when they never were loaded.
     void init();
+    void start() override { init(); }
     // The "Storage" section of the settings profile in force, for the application's
     // systemType and bathymetry frequency.
-    void loadSettings();
+    void loadSettings() override;
     // Writes nothing before a load or a set: the profile keeps its values.
-    void saveSettings();
+    void saveSettings() override;
 
     // Not owned; set by the program wiring before the first setStorageControl.
     void setRecorder(StorageRecorder* recorder);
     void setSurveyTeamStore(const SurveyTeamStore* store);
 
 private:
+    const COkarn2App& app_;
     std::recursive_mutex mutex_;
     std::atomic<std::thread::id> owner_{};
     std::atomic<int32_t> lockDepth_{0};
@@ -90,8 +96,5 @@ private:
     StorageRecorder* recorder_ = nullptr;            // guarded by mutex_
     const SurveyTeamStore* surveyStore_ = nullptr;   // guarded by mutex_
 };
-
-// The global instance of the program, constructed before any subsystem starts.
-StorageIF& storageIF();
 
 }  // namespace qv

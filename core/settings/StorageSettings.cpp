@@ -68,7 +68,7 @@ void applyModelKinds(StorageControl& c, const SonarTraits& model, uint8_t x, uin
 
 void StorageIF::loadSettings() {
     lock();
-    const COkarn2App& app = application();
+    const COkarn2App& app = app_;
     const SonarTraits& model = app.traits();
     const bool bathymetric = app.bathyFrequency != 0;
     std::optional<SurveyRecord> survey;
@@ -82,7 +82,7 @@ void StorageIF::loadSettings() {
     c.playbackSpeed = 20;
     c.recordFileName.clear();
 
-    settings::ProfileSection p(kSection);
+    settings::ProfileSection p(app_.profile(), kSection);
     c.recordDir = p.readString("RecordDir", kDefaultDataFolder);
     c.playbackDir = p.readString("PlaybackDir", kDefaultDataFolder);
     c.playbackFile = p.readString("PlaybackFile", "SonarData");
@@ -131,7 +131,7 @@ void StorageIF::saveSettings() {
     const StorageControl c = control_;
     unlock();
     const auto& k = c.kindActive;
-    settings::ProfileSection p(kSection);
+    settings::ProfileSection p(app_.profile(), kSection);
     p.writeString("RecordDir", c.recordDir);
     p.writeString("PlaybackDir", c.playbackDir);
     p.writeString("PlaybackFile", c.playbackFile);

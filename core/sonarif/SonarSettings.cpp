@@ -32,7 +32,8 @@ int32_t defaultTriggerMaster(const COkarn2App& app) {
     return bathySideScan == SubsystemNone ? SubsystemSideScan0 : bathySideScan;
 }
 
-void loadSlot(ProfileSection& p, int slot, const SonarTraits& model, SubsystemConfig& c) {
+void loadSlot(const settings::Profile& profile, ProfileSection& p, int slot, const SonarTraits& model,
+              SubsystemConfig& c) {
     c.EnableControl = p.readInt("EnableControl", 1);
     c.MultiPulseLimit = 0;
     c.PulseReselect = 1;
@@ -78,7 +79,7 @@ void loadSlot(ProfileSection& p, int slot, const SonarTraits& model, SubsystemCo
     if (further >= 0.25f && further <= 1.0f) c.RetardationFactor = 1.0f / further;
 
     for (int j = 0; j < kSonarChannelCount; ++j) {
-        ProfileSection ch(channelSection(slot, j));
+        ProfileSection ch(profile, channelSection(slot, j));
         c.PulsePower[j] = ch.readFloat("PulsePower", 100.0f);
         c.ADCGain[j] = ch.readFloat("ADCGain", 32.0f);
         c.AGC[j] = ch.readInt("AGC", 1);
@@ -86,8 +87,8 @@ void loadSlot(ProfileSection& p, int slot, const SonarTraits& model, SubsystemCo
     }
 }
 
-void saveSlot(int slot, const SubsystemConfig& c) {
-    ProfileSection p(slotSection(slot));
+void saveSlot(const settings::Profile& profile, int slot, const SubsystemConfig& c) {
+    ProfileSection p(profile, slotSection(slot));
     p.writeInt("Transducers", c.Transducers);
     p.writeInt("InputChannels", c.InputChannels);
     p.writeInt("EnableControl", c.EnableControl);
@@ -111,7 +112,7 @@ void saveSlot(int slot, const SubsystemConfig& c) {
     if (c.RetardationFactor >= 1.0f) p.writeFloat("FurtherRetardation", 1.0f / c.RetardationFactor);
     p.writeInt("PulseMode", c.PulseMode);
     for (int j = 0; j < kSonarChannelCount; ++j) {
-        ProfileSection ch(channelSection(slot, j));
+        ProfileSection ch(profile, channelSection(slot, j));
         ch.writeFloat("PulsePower", c.PulsePower[j]);
         ch.writeFloat("ADCGain", c.ADCGain[j]);
         ch.writeInt("AGC", c.AGC[j]);
@@ -134,17 +135,18 @@ void SonarIF::start() {
 
 void SonarIF::loadSettings() {
     COkarn2App& app = deps_.app;
+    const settings::Profile& profile = app.profile();
     const int type = app.systemType.load();
     const SonarTraits& model = app.traits();
 
-    ProfileSection responder("Responder");
+    ProfileSection responder(profile, "Responder");
     ResponderConfig r = controller_->getResponderConfig();
     r.Active = responder.readInt("Active", 0);
     r.TriggerMode = responder.readInt("TriggerMode", 0);
     r.TriggerRate = responder.readFloat("TriggerRate", 1.0f);
     controller_->setResponderConfig(r);
 
-    ProfileSection triggerSection("Trigger");
+    ProfileSection triggerSection(profile, "Trigger");
     TriggerSelection t = controller_->getSelectedSubsystem();
     t.TriggerMaster = triggerSection.readInt("TriggerMaster", defaultTriggerMaster(app));
     t.ExternalTrigger = triggerSection.readInt("ExternalTrigger", 0) != 0;
@@ -166,7 +168,7 @@ void SonarIF::loadSettings() {
     }
     controller_->setSelectedSubsystem(t);
 
-    ProfileSection sonar("Sonar");
+    ProfileSection sonar(profile, "Sonar");
     int32_t count = sonar.readInt("NumSonars", 4);
     if (count < 0 || count > kSonarSlotCount) count = kSonarSlotCount;
     {
@@ -183,8 +185,8 @@ void SonarIF::loadSettings() {
     SubsystemConfig c;
     c.AuxChannelCommand = 0;
     for (int slot = 0; slot < count; ++slot) {
-        ProfileSection p(slotSection(slot));
-        loadSlot(p, slot, model, c);
+        ProfileSection p(profile, slotSection(slot));
+        loadSlot(profile, p, slot, model, c);
         SlotRule rule = slotRule(type, slot, app.noSaveMode != 0);
         applySlotRule(rule, c);
         if (rule.rangeFromSurvey) {
@@ -203,6 +205,7 @@ void SonarIF::loadSettings() {
 }
 
 void SonarIF::saveSettings() {
+    const settings::Profile& profile = deps_.app.profile();
     int32_t count;
     std::array<int32_t, kSonarSlotCount> saveFlags;
     {
@@ -212,20 +215,20 @@ void SonarIF::saveSettings() {
         saveFlags = saveFlags_;
     }
     TriggerSelection t = controller_->getSelectedSubsystem();
-    ProfileSection trigger("Trigger");
+    ProfileSection trigger(profile, "Trigger");
     trigger.writeInt("TriggerMaster", t.TriggerMaster);
     trigger.writeInt("ExternalTrigger", t.ExternalTrigger != 0);
     trigger.writeInt("AutoTriggering", t.AutoTriggering != 0);
 
     ResponderConfig r = controller_->getResponderConfig();
-    ProfileSection responder("Responder");
+    ProfileSection responder(profile, "Responder");
     responder.writeInt("Active", r.Active);
     responder.writeInt("TriggerMode", r.TriggerMode);
     responder.writeFloat("TriggerRate", r.TriggerRate);
 
-    ProfileSection("Sonar").writeInt("NumSonars", count);
+    ProfileSection(profile, "Sonar").writeInt("NumSonars", count);
     for (int slot = 0; slot < count; ++slot)
-        if (saveFlags[slot] == kSaveFlagLoaded) saveSlot(slot, controller_->getSubsystemConfig(slot));
+        if (saveFlags[slot] == kSaveFlagLoaded) saveSlot(profile, slot, controller_->getSubsystemConfig(slot));
 }
 
 }  // namespace qv

@@ -14,8 +14,6 @@ namespace qv::startup {
 
 namespace {
 
-constexpr int kNerrinType = 62;
-
 bool fileExists(const std::string& windowsPath) {
     struct stat st {};
     return !windowsPath.empty() && ::stat(platform::toNativePath(windowsPath).c_str(), &st) == 0;
@@ -36,11 +34,11 @@ StartupOutcome ApplicationStartup::run(const CommandLine& commandLine) {
     app_.screenWidth = screen.width;
     app_.screenHeight = screen.height;
 
-    programClock().selectClockSource(0);
-    programClock().resyncProgramClock();
+    clock_.selectClockSource(0);
+    clock_.resyncProgramClock();
     host_.startClockTimer();
 
-    baseFolder_ = readBaseFolder();
+    baseFolder_ = readBaseFolder(app_.profile(), startupFile_);
     int type = readSystemType(baseFolder_);
 
     AdmissionDecision admission = admitSystemType(type);
@@ -54,7 +52,7 @@ StartupOutcome ApplicationStartup::run(const CommandLine& commandLine) {
     // No socket or OLE library to initialise here: sockets are the system's own.
     host_.createMainFrame();
     app_.applySystemTypeRow(row, baseFolder_);
-    if (row.type == kNerrinType) {
+    if (row.traits.surveyEdition) {
         NerrinSurvey survey;
         NerrinStart start = host_.runNerrinSurveyStart(survey);
         if (start == NerrinStart::Cancelled) return {StartupResult::Exit, 0};  // no box: the operator chose it

@@ -169,10 +169,4 @@ void OkarnDisplaysDataProcessor::handleSystemInfo(const SonarMessage& message, i
     }
 }
 
-DisplayStore::ProcessorFactory dataProcessorFactory(const DataProcessorServices& services) {
-    return [services]() -> std::unique_ptr<DisplayProcessorHandle> {
-        return std::make_unique<OkarnDisplaysDataProcessor>(services);
-    };
-}
-
 }  // namespace qv

@@ -31,7 +31,7 @@
 
 namespace qv {
 
-class OkarnDisplaysDataProcessor final : public MessageObserver, public DisplayProcessorHandle {
+class OkarnDisplaysDataProcessor final : public MessageObserver {
 public:
     static constexpr int kChannels = DisplayStore::kChannelCount;
     static constexpr uint8_t kNoBathymetry = 255;
@@ -75,9 +75,4 @@ private:
 };
 
 
-}  // namespace qv
-
-namespace qv {
-// What DisplayStore::setProcessorFactory takes: makes the processor with these services.
-DisplayStore::ProcessorFactory dataProcessorFactory(const DataProcessorServices& services);
 }  // namespace qv

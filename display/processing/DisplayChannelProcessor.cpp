@@ -12,6 +12,13 @@
 
 namespace qv {
 
+BottomSettings bottomSettings(const GeneralSettings& general) {
+    return general.read([](const GeneralSettings& g) {
+        return BottomSettings{g.AltitudeOverride.load() != 0, g.ManualBottom.load(), g.TrackSource.load(),
+                              g.noTrackBottomGantorController.load() != 0};
+    });
+}
+
 DisplayChannelProcessor::DisplayChannelProcessor(int displayChannel,
                                                  const ProcessingServices& services)
     : channel_(DisplayStore::channelIndex(displayChannel)), services_(services) {
@@ -151,7 +158,7 @@ TvgParams DisplayChannelProcessor::tvgParams(const DisplayMessage& record, int s
     p.sedimentSoundSpeed = services_.general->getSedimentSoundSpeed();
     p.sampleRate = settings_.sampleRate;
     p.tvgDbPer100m = side == 0 ? settings_.TVG : settings_.TVG2;
-    if (application().traits().rangesInYards) p.tvgDbPer100m *= kMetresPerYard;
+    if (services_.app->traits().rangesInYards) p.tvgDbPer100m *= kMetresPerYard;
     p.limitDb = side == 0 ? settings_.TVGLimit : settings_.TVGLimit2;
     p.startIndex = settings_.tvgFromFirstSample == 1
                        ? 0

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "core/clock/TimeStamp.h"
 #include "navigation/merge/PingCompletion.h"
 
 namespace qv {
@@ -15,6 +16,10 @@ class NavParserState;
 class NavigationNeighbours {
 public:
     virtual ~NavigationNeighbours() = default;
+
+    // The program clock: its tick (ms) and its time.
+    virtual int64_t tickMs() const = 0;
+    virtual TimeStamp programTime() const = 0;
 
     // Storage: a recording is being played back.
     virtual bool isPlayback() const = 0;
@@ -40,7 +45,7 @@ public:
     // the bathymetry engine, except the system types that keep it here; on such systems the
     // time port's sentences are parsed only when the system type asks for it.
     virtual bool bathymetrySystem() const = 0;
-    virtual bool navigationKeptOnBathySystem() const = 0;  // system types 72, 73, 74
+    virtual bool navigationKeptOnBathySystem() const = 0;  // a trait of the sonar model
     virtual bool bathyNavTimePort() const = 0;
 };
 

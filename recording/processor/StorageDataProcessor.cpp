@@ -37,8 +37,9 @@ public:
     explicit Locks(StorageDataProcessor& p) : StorageLocks(p.storage_, p.memberLock_) {}
 };
 
-StorageDataProcessor::StorageDataProcessor(StorageIF& storage, MessageProcessor& displayBus)
-    : storage_(storage), displayBus_(displayBus) {
+StorageDataProcessor::StorageDataProcessor(StorageIF& storage, MessageProcessor& displayBus,
+                                           const RecordingContext& context)
+    : storage_(storage), displayBus_(displayBus), context_(context) {
     headerPending_.fill(1);
     // Registered here rather than by init: init runs under the storage lock, and the bus holds
     // its observer lock while it calls process, which takes the storage lock. Until init has run
@@ -52,11 +53,6 @@ StorageDataProcessor::~StorageDataProcessor() {
     displayBus_.removeObserver(this);
     Locks locks(*this);
     files_.closeAll();
-}
-
-void StorageDataProcessor::setContext(const RecordingContext* context) {
-    Locks locks(*this);
-    context_ = context;
 }
 
 void StorageDataProcessor::addWriter(RecordWriter* writer) {
@@ -91,9 +87,8 @@ RecordWriter* StorageDataProcessor::writerFor(int kind) const {
 }
 
 bool StorageDataProcessor::anySubsystemPings() const {
-    if (context_ == nullptr) return true;
     for (int slot = 0; slot < 4; ++slot) {
-        if (context_->subsystemPings(slot)) return true;
+        if (context_.subsystemPings(slot)) return true;
     }
     return false;
 }
@@ -102,7 +97,7 @@ bool StorageDataProcessor::matchedNameUsable() const {
     const int index = control_.playListIndex;
     if (control_.matchNames == 0 || index < 0 || index >= kPlayListCapacity) return false;
     if (control_.playList[index].empty() || control_.playbackCommand != PlaybackPlay) return false;
-    const bool pinging = context_ != nullptr && (context_->subsystemPings(1) || context_->subsystemPings(2));
+    const bool pinging = context_.subsystemPings(1) || context_.subsystemPings(2);
     return !pinging;
 }
 
@@ -153,7 +148,7 @@ void StorageDataProcessor::handleMessage(const SonarMessage& message, int32_t so
     // file would be misread: a header that claims more than the block holds is cut to it.
     rec.header.bodySize = static_cast<uint32_t>(rec.body.size());
     rec.source = source;
-    if (application().bathyFrequency != 0) {
+    if (context_.bathyFrequency() != 0) {
         recordBathymetric(rec);
     } else {
         recordPlain(rec);
@@ -166,7 +161,7 @@ void StorageDataProcessor::writeTo(const RecordedMessage& rec, int kind) {
 
 void StorageDataProcessor::recordPlain(RecordedMessage& rec) {
     const SonarMessageHeader& h = rec.header;
-    const int systemType = application().systemType;
+    const int systemType = context_.systemType();
     if (hasSegyTraces(systemType, false) && h.type == SonarDataMessage && h.subsystem == SubsystemSubBottom &&
         control_.active(KindSegy)) {
         writeTo(rec, KindSegy);
@@ -195,7 +190,7 @@ void StorageDataProcessor::recordPlain(RecordedMessage& rec) {
 
 void StorageDataProcessor::recordBathymetric(RecordedMessage& rec) {
     SonarMessageHeader& h = rec.header;
-    const int systemType = application().systemType;
+    const int systemType = context_.systemType();
     if (hasSegyTraces(systemType, true) && h.type == SonarDataMessage && h.subsystem == SubsystemSubBottom &&
         control_.active(KindSegy)) {
         writeTo(rec, KindSegy);
@@ -208,7 +203,7 @@ void StorageDataProcessor::recordBathymetric(RecordedMessage& rec) {
         return;
     }
     if (!anySubsystemPings() && rec.source == MessageSourceSensor) return;
-    const int processingMode = context_ != nullptr ? context_->bathyProcessingMode() : 1;
+    const int processingMode = context_.bathyProcessingMode();
 
     if (h.type == BathymetryMessage) {
         if (rec.source == MessageSourcePlayback && processingMode == 0) return;
@@ -244,9 +239,9 @@ void StorageDataProcessor::recordBathymetric(RecordedMessage& rec) {
         return;
     }
     if (h.type == SonarDataMessage) {
-        const int mode = context_ != nullptr ? context_->motionTolerantMode() : MotionTolerantKeepBoth;
-        const uint8_t sideScan = sideScanOfBathyFrequency(application().bathyFrequency);
-        const uint8_t twin = motionTolerantOfBathyFrequency(application().bathyFrequency);
+        const int mode = context_.motionTolerantMode();
+        const uint8_t sideScan = sideScanOfBathyFrequency(context_.bathyFrequency());
+        const uint8_t twin = motionTolerantOfBathyFrequency(context_.bathyFrequency());
         if (mode == MotionTolerantDiscard && isMotionTolerantSubsystem(h.subsystem)) return;
         if (mode == MotionTolerantReplaceSideScan) {
             if (h.subsystem == sideScan) return;

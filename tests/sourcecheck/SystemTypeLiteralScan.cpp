@@ -436,6 +436,17 @@ Aliases collectAliases(const Source& s, const std::vector<Function>& fns,
     }
     static const std::regex decl(
         R"(\b(?:const\s+|constexpr\s+|static\s+)*(?:int|auto|int32_t|int64_t|uint8_t|uint32_t|unsigned)\s+(\w+)\s*(?:=\s*|\{\s*)([^;{}]*?)\s*[;}])");
+    // A row of the system-type table: its type field is a system type.
+    static const std::regex row(R"(\bSystemTypeRow\s*[&*]?\s*(\w+)\s*[=({])");
+    for (size_t i = 0; i < s.lines.size(); ++i) {
+        const std::string& line = s.lines[i];
+        if (line.find("SystemTypeRow") == kNone) continue;
+        for (auto m = std::sregex_iterator(line.begin(), line.end(), row);
+             m != std::sregex_iterator(); ++m) {
+            const size_t pos = s.starts[i] + static_cast<size_t>(m->position());
+            aliases.add((*m)[1].str() + "\\.type", static_cast<int>(i), blockEnd(s, pos));
+        }
+    }
     for (int pass = 0; pass < 4; ++pass) {
         bool changed = false;
         // Locals initialised from a value.
@@ -510,6 +521,24 @@ std::vector<Finding> scanSystemTypeLiterals(std::string_view source,
 
     static const std::regex compareRight(R"(^\s*(==|!=|<=|>=|<|>)\s*-?\d+\b(?!\.))");
     static const std::regex compareLeft(R"(\b\d+\s*(==|!=|<=|>=|<|>)\s*$)");
+    // Int constants of the file that hold a number: comparing with one is comparing with it.
+    std::optional<std::regex> constantRight;
+    std::optional<std::regex> constantLeft;
+    {
+        static const std::regex constant(
+            R"(\b(?:constexpr|const)\s+(?:static\s+)?(?:int|int32_t|unsigned)\s+(k\w+)\s*=\s*-?\d+\s*;)");
+        std::string names;
+        for (const std::string& line : s.lines) {
+            if (line.find("const") == kNone) continue;
+            for (auto m = std::sregex_iterator(line.begin(), line.end(), constant);
+                 m != std::sregex_iterator(); ++m)
+                names += (names.empty() ? "" : "|") + (*m)[1].str();
+        }
+        if (!names.empty()) {
+            constantRight.emplace("^\\s*(==|!=|<=|>=|<|>)\\s*(?:" + names + ")\\b");
+            constantLeft.emplace("\\b(?:" + names + ")\\s*(==|!=|<=|>=|<|>)\\s*$");
+        }
+    }
     // Whether the value is a valid number at all is no question of the sonar model.
     static const std::regex signRight(R"(^\s*(<|>=)\s*0\b(?!\.))");
     static const std::regex signLeft(R"(\b0\s*(>|<=)\s*$)");
@@ -533,9 +562,11 @@ std::vector<Finding> scanSystemTypeLiterals(std::string_view source,
             const std::string before = line.substr(0, v.begin);
             const std::string after = line.substr(v.end);
             const bool right =
-                std::regex_search(after, compareRight) && !std::regex_search(after, signRight);
+                (std::regex_search(after, compareRight) && !std::regex_search(after, signRight)) ||
+                (constantRight && std::regex_search(after, *constantRight));
             const bool left =
-                std::regex_search(before, compareLeft) && !std::regex_search(before, signLeft);
+                (std::regex_search(before, compareLeft) && !std::regex_search(before, signLeft)) ||
+                (constantLeft && std::regex_search(before, *constantLeft));
             if (right || left) {
                 report(i, "compares a system type with a number");
                 break;

@@ -48,6 +48,9 @@ const Case kOffending[] = {
     {"parameter named by its declaration", "SlotRule slotRule(int systemType, int slot);\n"
                                            "SlotRule slotRule(int t, int slot) {\n"
                                            "    if (t == 0) return off();\n}", 3},
+    {"a number behind a name", "constexpr int kNerrinType = 62;\n"
+                               "const SystemTypeRow& row = systemTypeRow(type);\n"
+                               "if (row.type == kNerrinType) nerrin();", 3},
     // Only the helper's parameter holds the type, not every t of the file.
     {"one function's parameter", "bool vehicle(int t) { return t == 52; }\n"
                                  "void g() { vehicle(app.systemType); }\n"
@@ -69,6 +72,9 @@ const Case kInnocent[] = {
     {"a switch on a family", "switch (systemTypeTraits(systemType).viewFamily) {\ncase V::None: return 0;\n}", 0},
     {"a member of another object", "const int t = systemType;\nif (s.t == 4) four();", 0},
     {"a helper given other values", "bool small(int t) { return t == 52; }\nvoid f() { small(count); }", 0},
+    {"a row's other fields", "constexpr int kLimit = 5;\n"
+                             "const SystemTypeRow& row = systemTypeRow(type);\n"
+                             "if (row.frameResource == 170 || count == kLimit) x();", 0},
     {"a table used without the type", "constexpr int kOrder[] = {0, 1, 2};\n"
                                       "const ViewFamily family = familyOf(systemType);\n"
                                       "for (int v : kOrder) add(v, family);", 0},

@@ -60,7 +60,7 @@ TEST_F(BathyBinningSettingsTest, LoadAppliesTheRules) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         useFile(std::string("[BathyBinning]\n") + c.text);
-        BathyBinningSettings s;
+        BathyBinningSettings s{app};
         s.setSwathWidthSource([] { return 150.0f; });
         s.start();
         EXPECT_EQ(s.binningMethod, c.method);
@@ -81,7 +81,7 @@ TEST_F(BathyBinningSettingsTest, LoadAppliesTheRules) {
 }
 
 TEST_F(BathyBinningSettingsTest, SaveAndLoadRoundTrip) {
-    BathyBinningSettings a;
+    BathyBinningSettings a{app};
     a.loadSettings();
     a.binningMethod = 2;
     a.AutoDistanceBinningDepth = 1;
@@ -92,7 +92,7 @@ TEST_F(BathyBinningSettingsTest, SaveAndLoadRoundTrip) {
     a.WaterColumnFilter = 0;
     a.saveSettings();
     EXPECT_EQ(fileValue("BathyBinning", "distanceBinSize"), "1.500000");
-    BathyBinningSettings b;
+    BathyBinningSettings b{app};
     b.loadSettings();
     EXPECT_EQ(b.binningMethod, 2);
     EXPECT_EQ(b.AutoDistanceBinningDepth, 1);
@@ -109,7 +109,7 @@ TEST_F(BathyBinningSettingsTest, MarkChangedOnABathymetricTypePostsOneMessage) {
     MessageProcessor commandBus("commandBus");
     ASSERT_TRUE(commandBus.start(4, MessageProcessor::WorkerMode::Manual));
     commandBus.addObserver(&recorder);
-    BathyBinningSettings s;
+    BathyBinningSettings s{app};
     s.setCommandBus(&commandBus);
     s.setSwathWidthSource([] { return 300.0f; });
     useFile(
@@ -117,13 +117,13 @@ TEST_F(BathyBinningSettingsTest, MarkChangedOnABathymetricTypePostsOneMessage) {
         "maxSwathGate=20\nEnableMaxSwathGate=1\nWaterColumnFilter=1\n");
     s.loadSettings();
 
-    application().systemType = 0;
+    app.systemType = 0;
     s.markChanged();
     drain(commandBus);
     EXPECT_TRUE(recorder.posted.empty()) << "no bathymetry, nothing sent";
     EXPECT_EQ(s.changeCount, 2);
 
-    application().systemType = 27;
+    app.systemType = 27;
     s.markChanged();
     drain(commandBus);
     EXPECT_EQ(s.changeCount, 3);
@@ -158,7 +158,7 @@ TEST_F(BathyBinningSettingsTest, MarkChangedOnABathymetricTypePostsOneMessage) {
 }
 
 TEST_F(BathyBinningSettingsTest, SetFromMessageTakesTheFieldsUnderTheSameRules) {
-    BathyBinningSettings s;
+    BathyBinningSettings s{app};
     s.loadSettings();
     s.AutoDistanceBinningDepth = 1;
     std::vector<uint8_t> body(64, 0);

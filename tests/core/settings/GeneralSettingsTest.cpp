@@ -16,8 +16,8 @@ protected:
 };
 
 TEST_F(GeneralSettingsTest, EmptyFileLoadsTheDefaults) {
-    application().systemType = 0;
-    GeneralSettings g;
+    app.systemType = 0;
+    GeneralSettings g{app, &timeSync, &timeSyncSettings};
     EXPECT_EQ(g.CableCounterParser, 2) << "initial parser before any load";
     g.start();
     EXPECT_FLOAT_EQ(g.WaterSoundSpeed, 1500.0f);
@@ -36,7 +36,7 @@ TEST_F(GeneralSettingsTest, EmptyFileLoadsTheDefaults) {
     EXPECT_FLOAT_EQ(g.CatenaryFactor, 1.0f);
     EXPECT_EQ(g.MotionTolerantProcessing, 1);
     EXPECT_EQ(g.TrackSource, 2);
-    EXPECT_EQ(timeSync().getAllowSetClock(), 0);
+    EXPECT_EQ(timeSync.getAllowSetClock(), 0);
     EXPECT_EQ(g.changeCount, 1);
     EXPECT_EQ(g.flags, GeneralSettings::kStarted | GeneralSettings::kLoaded);
     g.start();
@@ -92,11 +92,11 @@ TEST_F(GeneralSettingsTest, LoadAppliesTheRulesOfEachKey) {
          0.75},
         {"FishType", "abc", i(&GeneralSettings::FishType), -1},
     };
-    application().systemType = 5;  // a type that leaves these keys to their rules
+    app.systemType = 5;  // a type that leaves these keys to their rules
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.key) + "=" + c.text);
         useFile(std::string("[General]\n") + c.key + "=" + c.text + "\n");
-        GeneralSettings g;
+        GeneralSettings g{app, &timeSync, &timeSyncSettings};
         g.loadSettings();
         EXPECT_NEAR(c.field(g), c.expected, 1e-3);
     }
@@ -138,8 +138,8 @@ TEST_F(GeneralSettingsTest, SystemTypeOverridesOnLoad) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.type);
         useFile(file);
-        application().systemType = c.type;
-        GeneralSettings g;
+        app.systemType = c.type;
+        GeneralSettings g{app, &timeSync, &timeSyncSettings};
         g.loadSettings();
         EXPECT_EQ(g.TrackSource, c.trackSource);
         EXPECT_EQ(g.AltitudeOverride, c.altitudeOverride);
@@ -150,8 +150,8 @@ TEST_F(GeneralSettingsTest, SystemTypeOverridesOnLoad) {
         EXPECT_EQ(g.HalvernPort, c.halvernPort);
         EXPECT_EQ(g.PressureSource, c.pressureSource);
         EXPECT_EQ(g.TimeSyncSource, c.timeSync);
-        EXPECT_EQ(timeSyncSettings().source(), c.timeSync) << "the time synchronisation follows";
-        EXPECT_EQ(timeSync().getAllowSetClock(), c.timeSetAllowed);
+        EXPECT_EQ(timeSyncSettings.source(), c.timeSync) << "the time synchronisation follows";
+        EXPECT_EQ(timeSync.getAllowSetClock(), c.timeSetAllowed);
         EXPECT_FLOAT_EQ(g.WaterSoundSpeed, c.water);
         EXPECT_FLOAT_EQ(g.SedimentSoundSpeed, c.sediment);
         EXPECT_FLOAT_EQ(g.ManualBottom, c.manualBottom);
@@ -161,8 +161,8 @@ TEST_F(GeneralSettingsTest, SystemTypeOverridesOnLoad) {
 }
 
 TEST_F(GeneralSettingsTest, KeysOnlySomeTypesRead) {
-    application().systemType = 62;
-    GeneralSettings nerrin;
+    app.systemType = 62;
+    GeneralSettings nerrin{app, &timeSync, &timeSyncSettings};
     nerrin.loadSettings();
     EXPECT_EQ(nerrin.CoverageHeadingSource, 2) << "its default";
     useFile("[General]\nCoverageHeadingSource=1\nTrackSource=1\nnoTrackBottomGantorController=0\n");
@@ -170,21 +170,21 @@ TEST_F(GeneralSettingsTest, KeysOnlySomeTypesRead) {
     EXPECT_EQ(nerrin.CoverageHeadingSource, 1);
 
     for (int type : {48, 68}) {
-        application().systemType = type;
-        GeneralSettings g;
+        app.systemType = type;
+        GeneralSettings g{app, &timeSync, &timeSyncSettings};
         g.loadSettings();
         EXPECT_EQ(g.TrackSource, 1) << type;
     }
-    application().systemType = 73;
-    GeneralSettings gantor;
+    app.systemType = 73;
+    GeneralSettings gantor{app, &timeSync, &timeSyncSettings};
     gantor.loadSettings();
     EXPECT_EQ(gantor.noTrackBottomGantorController, 0);
     EXPECT_EQ(gantor.TrackSource, 0) << "only 0 or 2 kept";
 }
 
 TEST_F(GeneralSettingsTest, SaveAndLoadRoundTrip) {
-    application().systemType = 18;
-    GeneralSettings a;
+    app.systemType = 18;
+    GeneralSettings a{app, &timeSync, &timeSyncSettings};
     a.saveSettings();
     EXPECT_FALSE(std::filesystem::exists(path)) << "nothing is saved before a load";
     a.loadSettings();
@@ -198,7 +198,7 @@ TEST_F(GeneralSettingsTest, SaveAndLoadRoundTrip) {
     a.arrayOffset = 0.5f;
     a.pressureSensorOffset = -1.25f;
     a.BottleTempDisplay = 1;
-    timeSync().setAllowSetClock(true);
+    timeSync.setAllowSetClock(true);
     a.markChanged();
     a.saveSettings();
     EXPECT_EQ(general("WaterSoundSpeed"), "1435.608032");
@@ -207,7 +207,7 @@ TEST_F(GeneralSettingsTest, SaveAndLoadRoundTrip) {
     EXPECT_EQ(general("TimeSetAllowed"), "1");
     EXPECT_EQ(general("noTrackBottomGantorController"), "<absent>");
 
-    GeneralSettings b;
+    GeneralSettings b{app, &timeSync, &timeSyncSettings};
     b.loadSettings();
     EXPECT_FLOAT_EQ(b.SedimentSoundSpeed, 1435.608f) << "type 18 takes the water speed";
     EXPECT_EQ(b.MarkNumber, 1234);
@@ -220,15 +220,15 @@ TEST_F(GeneralSettingsTest, SaveAndLoadRoundTrip) {
     EXPECT_FLOAT_EQ(b.arrayOffset, 0.5f);
     EXPECT_FLOAT_EQ(b.pressureSensorOffset, -1.25f);
     EXPECT_EQ(b.BottleTempDisplay, 1);
-    EXPECT_EQ(timeSync().getAllowSetClock(), 1);
+    EXPECT_EQ(timeSync.getAllowSetClock(), 1);
 }
 
 TEST_F(GeneralSettingsTest, TypeSpecificKeysAreSavedOnlyForTheirTypes) {
     for (int type : {0, 18, 72}) {
         SCOPED_TRACE(type);
         std::filesystem::remove(path);
-        application().systemType = type;
-        GeneralSettings g;
+        app.systemType = type;
+        GeneralSettings g{app, &timeSync, &timeSyncSettings};
         g.loadSettings();
         g.saveSettings();
         EXPECT_EQ(general("arrayOffset") != "<absent>", type == 18);
@@ -241,7 +241,7 @@ TEST_F(GeneralSettingsTest, TypeSpecificKeysAreSavedOnlyForTheirTypes) {
 
 // The parser choice must survive any number of save and load cycles.
 TEST_F(GeneralSettingsTest, CableCounterParserIsStableAcrossSaveAndLoad) {
-    application().systemType = 0;
+    app.systemType = 0;
     struct Case {
         const char* inFile;
         int parser;
@@ -251,7 +251,7 @@ TEST_F(GeneralSettingsTest, CableCounterParserIsStableAcrossSaveAndLoad) {
         SCOPED_TRACE(c.inFile);
         useFile(std::string("[General]\nCableCounterParser=") + c.inFile + "\n");
         for (int cycle = 0; cycle < 3; ++cycle) {
-            GeneralSettings g;
+            GeneralSettings g{app, &timeSync, &timeSyncSettings};
             g.loadSettings();
             EXPECT_EQ(g.CableCounterParser, c.parser) << "cycle " << cycle;
             g.saveSettings();
@@ -259,26 +259,26 @@ TEST_F(GeneralSettingsTest, CableCounterParserIsStableAcrossSaveAndLoad) {
         }
     }
     // A page choosing parser 7 saves the choice that loads as 7 again.
-    GeneralSettings g;
+    GeneralSettings g{app, &timeSync, &timeSyncSettings};
     g.loadSettings();
     g.CableCounterParser = 7;
     g.saveSettings();
-    GeneralSettings again;
+    GeneralSettings again{app, &timeSync, &timeSyncSettings};
     again.loadSettings();
     EXPECT_EQ(again.CableCounterParser, 7);
     // A file value that is no choice leaves the parser as it was.
     useFile("[General]\nCableCounterParser=2\n");
     again.loadSettings();
     EXPECT_EQ(again.CableCounterParser, 7);
-    GeneralSettings fresh;
+    GeneralSettings fresh{app, &timeSync, &timeSyncSettings};
     fresh.start();
     EXPECT_EQ(fresh.CableCounterParser, 2);
 }
 
 TEST_F(GeneralSettingsTest, GettersLoadFirstAndSettersTakeOnlyValidValues) {
-    application().systemType = 0;
+    app.systemType = 0;
     useFile("[General]\nWaterSoundSpeed=1520\nSedimentSoundSpeed=1700\n");
-    GeneralSettings g;
+    GeneralSettings g{app, &timeSync, &timeSyncSettings};
     EXPECT_FLOAT_EQ(g.getWaterSoundSpeed(), 1520.0f);
     EXPECT_EQ(g.changeCount, 1);
     EXPECT_FLOAT_EQ(g.getSedimentSoundSpeed(), 1520.0f);
@@ -303,9 +303,9 @@ TEST_F(GeneralSettingsTest, GettersLoadFirstAndSettersTakeOnlyValidValues) {
 }
 
 TEST_F(GeneralSettingsTest, MarkChangedLoadsFirstAndTakesTheMarkNumber) {
-    application().systemType = 0;
+    app.systemType = 0;
     useFile("[General]\nMarkNumber=10\n");
-    GeneralSettings g;
+    GeneralSettings g{app, &timeSync, &timeSyncSettings};
     g.markChanged();
     EXPECT_EQ(g.changeCount, 2) << "load, then the change";
     EXPECT_EQ(g.lastMarkNumber, 10);
@@ -318,7 +318,7 @@ TEST_F(GeneralSettingsTest, MarkChangedLoadsFirstAndTakesTheMarkNumber) {
     EXPECT_EQ(g.changeCount, 4);
     g.TimeSyncSource = 4;
     g.markChanged();
-    EXPECT_EQ(timeSyncSettings().source(), 4) << "the time synchronisation follows a change";
+    EXPECT_EQ(timeSyncSettings.source(), 4) << "the time synchronisation follows a change";
 }
 
 }  // namespace

@@ -1,12 +1,15 @@
 #pragma once
-// A fresh settings file as the application profile and a chosen system type, both put back
-// afterwards.
+// A fresh settings file as the profile of the test's own application object, with the
+// program clock and the time synchronisation the settings stores hand their keys to.
 
 #include <string>
 
 #include "common/settings/IniStore.h"
 #include "common/settings/ProfileFiles.h"
 #include "core/app/COkarn2App.h"
+#include "core/clock/ProgramClock.h"
+#include "core/clock/TimeSync.h"
+#include "core/clock/TimeSyncSettings.h"
 #include "tests/support/TempDir.h"
 
 namespace qv::test {
@@ -15,12 +18,7 @@ class SettingsFixture : public TempDirTest {
 protected:
     void SetUp() override {
         path = tmp.file("settings.ini");
-        settings::setApplicationProfile(path);
-        savedType = application().systemType;
-    }
-    void TearDown() override {
-        application().systemType = savedType;
-        settings::setApplicationProfile("");
+        app.setProfileName(path);
     }
     void useFile(const std::string& text) { tmp.write("settings.ini", text); }
     std::string fileValue(const char* section, const char* key) {
@@ -28,7 +26,10 @@ protected:
     }
 
     std::string path;
-    int savedType = 0;
+    COkarn2App app;
+    ProgramClock clock;
+    TimeSyncSettings timeSyncSettings;
+    TimeSync timeSync{clock, [this] { return timeSyncSettings.source(); }};
 };
 
 }  // namespace qv::test

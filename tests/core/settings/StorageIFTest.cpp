@@ -21,23 +21,16 @@ namespace {
 
 using platform::MessageBoxService;
 
-// Each test gets a profile of its own and the application's system type back afterwards.
+// Each test gets an application object with a profile of its own.
 class StorageIFTest : public test::TempDirTest {
 protected:
     void SetUp() override {
         profile_ = tmp.file("Profile.ini");
-        settings::setApplicationProfile(profile_);
-        savedType_ = application().systemType;
-        savedBathy_ = application().bathyFrequency;
+        app.setProfileName(profile_);
         MessageBoxService::instance().setRecording(true);
         MessageBoxService::instance().clearRecords();
     }
-    void TearDown() override {
-        settings::setApplicationProfile("");
-        application().systemType = savedType_;
-        application().bathyFrequency = savedBathy_;
-        MessageBoxService::instance().clearRecords();
-    }
+    void TearDown() override { MessageBoxService::instance().clearRecords(); }
     void setKey(const char* key, const std::string& value) {
         ASSERT_TRUE(settings::IniStore::global().write(profile_, "Storage", key, value));
     }
@@ -45,8 +38,8 @@ protected:
         return settings::IniStore::global().read(profile_, "Storage", key);
     }
     void useSystem(int type, int bathyFrequency = 0) {
-        application().systemType = type;
-        application().bathyFrequency = bathyFrequency;
+        app.systemType = type;
+        app.bathyFrequency = bathyFrequency;
     }
     StorageControl loaded() {
         storage.loadSettings();
@@ -54,9 +47,8 @@ protected:
     }
 
     std::string profile_;
-    int savedType_ = 0;
-    int savedBathy_ = 0;
-    StorageIF storage;
+    COkarn2App app;
+    StorageIF storage{app};
 };
 
 TEST_F(StorageIFTest, LoadAppliesRangesAndDefaults) {
@@ -220,7 +212,7 @@ TEST_F(StorageIFTest, SettingAControlKeepsPlayAndRecordCommandsConsistent) {
         {"nothing changed", 2, 0, 2, 0, 0, 2, 0, 0},
     };
     for (const Case& c : cases) {
-        StorageIF s;
+        StorageIF s{app};
         StorageControl old;
         old.playbackCommand = c.oldPlay;
         old.playing = c.oldPlaying;

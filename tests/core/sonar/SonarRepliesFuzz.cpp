@@ -44,7 +44,7 @@ struct World {
     Host host;
     Bathy bathy;
     COkarn2App app;
-    GeneralSettings general;
+    GeneralSettings general{app};
     SonarController controller{SonarControllerDeps{sink, app, general, host, nullptr, &bathy}};
 
     World() {

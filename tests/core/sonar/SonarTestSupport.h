@@ -104,7 +104,7 @@ protected:
     FakeHost host;
     FakeBathy bathy;
     COkarn2App app;
-    GeneralSettings general;
+    GeneralSettings general{app};
     std::unique_ptr<SonarController> controller;
 };
 

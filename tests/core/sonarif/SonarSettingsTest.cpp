@@ -40,12 +40,9 @@ protected:
         } else {
             profile = tmp.file("Profile.ini");
         }
-        settings::setApplicationProfile(profile);
+        app.setProfileName(profile);
     }
-    void TearDown() override {
-        settings::setApplicationProfile("");
-        std::filesystem::remove(profile);
-    }
+    void TearDown() override { std::filesystem::remove(profile); }
 
     SonarIF& make(int type) {
         app.systemType = type;
@@ -66,7 +63,7 @@ protected:
     std::string profile;
     test::RecordingSink sink;
     COkarn2App app;
-    GeneralSettings general;
+    GeneralSettings general{app};
     FakeSurveys surveys;
     std::unique_ptr<SonarIF> sonar;
 };

@@ -162,8 +162,7 @@ protected:
 
     int64_t baseMessages = 0;
     int64_t baseLists = 0;
-    COkarn2App app;
-    BathyBinningSettings binning;
+    BathyBinningSettings binning{app};
     FakeParameters parameters;
     FakeBinner binner;
     FakeSystemInfo systemInfo;

@@ -1,13 +1,15 @@
 #include <gtest/gtest.h>
 
+#include "core/app/COkarn2App.h"
 #include "core/settings/GeneralSettings.h"
-#include "navigation/merge/GeneralSettingsView.h"
+#include "apps/quorvane/GeneralSettingsView.h"
 
 namespace qv {
 namespace {
 
 TEST(GeneralSettingsView, CopiesWhatThePingCompletionReads) {
-    GeneralSettings g;
+    COkarn2App app;
+    GeneralSettings g{app};
     g.MarkNumber = 77;
     g.SpeedOverride = 1;
     g.ManualSpeed = 4.26f;
