@@ -65,8 +65,9 @@ struct SystemTypeRow {
 // outside 0..75 gives the unknown row (type -1).
 const SystemTypeRow& systemTypeRow(int type);
 
-// The traits of the numbered row itself. A type start-up refuses has none, and neither has a
-// replaced type: start-up runs it as its replacement, whose number the program then holds.
+// The traits of the numbered row itself. A replaced type has none: start-up runs it as its
+// replacement, whose number the program then holds. A type start-up refuses keeps only what
+// the program's rules still name it in; unknown numbers have none.
 const SonarTraits& systemTypeTraits(int type);
 
 // Whether start-up may go on with a type, and if not the box to show and the exit code.
