@@ -7,6 +7,8 @@
 #include <regex>
 #include <sstream>
 
+#include "tests/sourcecheck/SourceTree.h"
+
 namespace qv::sourcecheck {
 
 namespace {
@@ -15,62 +17,6 @@ namespace fs = std::filesystem;
 
 constexpr size_t kNone = std::string::npos;
 
-// The text with comments, string and character literals replaced by spaces; line breaks stay
-// where they are, so positions and line numbers keep their meaning.
-std::string blanked(std::string_view src) {
-    std::string out(src);
-    enum class State { Code, LineComment, BlockComment, String, Char } state = State::Code;
-    for (size_t i = 0; i < out.size(); ++i) {
-        const char c = src[i];
-        const char next = i + 1 < src.size() ? src[i + 1] : '\0';
-        switch (state) {
-            case State::Code:
-                if (c == '/' && next == '/') {
-                    state = State::LineComment;
-                    out[i] = ' ';
-                } else if (c == '/' && next == '*') {
-                    state = State::BlockComment;
-                    out[i] = out[i + 1] = ' ';
-                    ++i;
-                } else if (c == '"') {
-                    state = State::String;
-                } else if (c == '\'' &&
-                           (i == 0 || !std::isalnum(static_cast<unsigned char>(src[i - 1])))) {
-                    state = State::Char;  // not a digit separator
-                }
-                break;
-            case State::LineComment:
-                if (c == '\n') {
-                    state = State::Code;
-                } else {
-                    out[i] = ' ';
-                }
-                break;
-            case State::BlockComment:
-                if (c == '*' && next == '/') {
-                    out[i] = out[i + 1] = ' ';
-                    ++i;
-                    state = State::Code;
-                } else if (c != '\n') {
-                    out[i] = ' ';
-                }
-                break;
-            case State::String:
-            case State::Char:
-                if (c == '\\' && next != '\n') {
-                    out[i] = out[i + 1] = ' ';
-                    ++i;
-                } else if ((state == State::String && c == '"') ||
-                           (state == State::Char && c == '\'')) {
-                    state = State::Code;
-                } else if (c != '\n') {
-                    out[i] = ' ';
-                }
-                break;
-        }
-    }
-    return out;
-}
 
 struct Source {
     std::string text;  // blanked
@@ -624,30 +570,13 @@ std::vector<Finding> scanSystemTypeLiterals(std::string_view source,
 
 std::vector<FileFinding> scanTree(const fs::path& root, const std::vector<std::string>& folders,
                                   const std::vector<std::string>& excluded) {
-    static const std::set<std::string> kExtensions = {".cpp", ".h", ".hpp", ".cc", ".cxx"};
-    std::vector<std::pair<std::string, std::string>> files;  // relative path, text
-    for (const std::string& folder : folders) {
-        const fs::path base = root / folder;
-        if (!fs::is_directory(base)) continue;
-        for (const auto& entry : fs::recursive_directory_iterator(base)) {
-            if (!entry.is_regular_file() || !kExtensions.count(entry.path().extension().string()))
-                continue;
-            const std::string relative = fs::relative(entry.path(), root).generic_string();
-            if (std::any_of(excluded.begin(), excluded.end(),
-                            [&](const std::string& e) { return relative.rfind(e + "/", 0) == 0; }))
-                continue;
-            std::ifstream in(entry.path(), std::ios::binary);
-            std::stringstream text;
-            text << in.rdbuf();
-            files.emplace_back(relative, text.str());
-        }
-    }
+    const std::vector<SourceFile> files = readSources(root, folders, excluded);
     TypeParameters parameters;
-    for (const auto& [path, text] : files) collectTypeParameters(text, parameters);
+    for (const SourceFile& f : files) collectTypeParameters(f.text, parameters);
     std::vector<FileFinding> out;
-    for (const auto& [path, text] : files) {
-        for (Finding& f : scanSystemTypeLiterals(text, parameters))
-            out.push_back({path, std::move(f)});
+    for (const SourceFile& file : files) {
+        for (Finding& f : scanSystemTypeLiterals(file.text, parameters))
+            out.push_back({file.path, std::move(f)});
     }
     std::sort(out.begin(), out.end(), [](const FileFinding& a, const FileFinding& b) {
         return a.path != b.path ? a.path < b.path : a.finding.line < b.finding.line;
