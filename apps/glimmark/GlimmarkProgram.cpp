@@ -12,11 +12,13 @@ int GlimmarkProgram::start() {
     settings_.load(options_.iniPath);
     dialogQueue_ = DialogQueue::create();
     if (!dialogQueue_) return kNoQueueExit;
+    coverage_ = std::make_unique<CoverageServer>(options_.iniPath, *dialogQueue_);
+    exports_ = std::make_unique<ProgramExports>(settings_, *coverage_);
     window_ = std::make_unique<CGlimmarkDlg>(GlimmarkWindowContext{
         .settings = settings_,
         .iniPath = options_.iniPath,
         .dialogQueue = *dialogQueue_,
-        .exports = exports_,
+        .exports = *exports_,
         .fileChooser = options_.fileChooser ? *options_.fileChooser : static_cast<ui::FileChooser&>(qtChooser_),
         .modalRunner = options_.modalRunner ? *options_.modalRunner : static_cast<ui::ModalRunner&>(qtRunner_),
         .serialValues = [this] { return SerialValues{settings_.nalvoTargetName, {}}; },
@@ -24,6 +26,7 @@ int GlimmarkProgram::start() {
     });
     receive_ = std::make_unique<TopsideReceive>(options_.iniPath, *dialogQueue_);
     receive_->startTopsideReceive();
+    coverage_->startCoverageServer();
     window_->start();
     started_ = true;
     return 0;
@@ -34,12 +37,16 @@ void GlimmarkProgram::shutdown() {
     shutDown_ = true;
     receive_->stopTopsideReceive();
     receive_->join(kJoinDeadlineMs);
+    coverage_->stopCoverageServer();
+    coverage_->join(kJoinDeadlineMs);
     settings_.save(options_.iniPath);
     connections_ = receive_->connections();
     received_ = window_->workflow().counters().targetsArrived;
     stored_ = window_->workflow().counters().candidatesStored;
     window_.reset();
     receive_.reset();
+    exports_.reset();
+    coverage_.reset();
     dialogQueue_.reset();
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "apps/glimmark/ProgramExports.h"
+#include "targets/coverage/CoverageServer.h"
 #include "targets/link/DialogQueue.h"
 #include "targets/link/TopsideReceive.h"
 #include "targets/settings/MainSettings.h"
@@ -47,6 +48,8 @@ public:
     MainSettings& settings() { return settings_; }
     const std::string& iniPath() const { return options_.iniPath; }
     TopsideReceive& receive() { return *receive_; }
+    CoverageServer& coverage() { return *coverage_; }
+    ProgramExports& exports() { return *exports_; }
     // "glimmark: N connections, N targets received, N candidates stored"
     std::string closingLine() const;
 
@@ -55,8 +58,9 @@ private:
     ui::QtFileChooser qtChooser_;
     ui::QtModalRunner qtRunner_;
     MainSettings settings_;
-    ProgramExports exports_;
     std::unique_ptr<DialogQueue> dialogQueue_;
+    std::unique_ptr<CoverageServer> coverage_;
+    std::unique_ptr<ProgramExports> exports_;
     std::unique_ptr<TopsideReceive> receive_;
     std::unique_ptr<CGlimmarkDlg> window_;
     bool started_ = false;

@@ -62,10 +62,6 @@ public:
     const std::string& remarksText() const { return remarks_; }
     int tagSelection() const { return tagSelection_; }
 
-    // The header-pending flags of the two logs (set when the log configuration closes).
-    bool asciiHeaderPending = false;
-    bool csvHeaderPending = false;
-
     MainSettings& settings() { return settings_; }
 
     struct Counters {

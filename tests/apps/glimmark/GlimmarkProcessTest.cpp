@@ -66,7 +66,7 @@ bool hasKeys(const std::string& ini, const std::string& section, std::initialize
 TEST(GlimmarkProgram, HoldsItsNameAndWritesItsSettingsOnSigterm) {
     TempDir folder;
     const uint16_t port = freePort();  // nobody serves it: the link retries quietly
-    folder.write("target.ini", "[MAIN]\nPort=" + std::to_string(port) + "\n");
+    folder.write("target.ini", "[MAIN]\nPort=" + std::to_string(port) + "\n[COVERAGE]\nPort=0\nHost=127.0.0.1\n");
     ChildProgram glimmark(GLIMMARK_PROGRAM, folder, "glimmark");
     ASSERT_TRUE(glimmark.started());
     ASSERT_TRUE(waitUntil([] { return platform::PresenceRegistry::isHeld(kTitle); }, 30'000)) << glimmark.err();
@@ -104,7 +104,7 @@ TEST(GlimmarkProgram, QuorvaneStartsItAndItsLinkConnects) {
                                                std::to_string(sonar.dataPort()) + "\n[MessageTargetData]\nPort=" +
                                                std::to_string(targetPort) + "\n[General]\nTargetLogging=1\n");
     folder.write("target.ini", "[MAIN]\nPort=" + std::to_string(targetPort) + "\ncandidatePath=" + folder.file("cand") +
-                                   "\n");
+                                   "\n[COVERAGE]\nPort=0\nHost=127.0.0.1\n");
     // Every glimmark Quorvane starts is ended with the test, whatever happens.
     std::set<pid_t> seen;
     struct EndAll {

@@ -5,9 +5,13 @@
 #include <QPlainTextEdit>
 #include <QTest>
 #include <QToolButton>
+#include <cstring>
 #include <filesystem>
 
+#include "common/messages/MessageTypes.h"
 #include "platform/MessageBoxService.h"
+#include "platform/NativePath.h"
+#include "standins/coverage/CoverageStandin.h"
 #include "targets/ui/CAboutDlg.h"
 #include "targets/ui/PictureButtons.h"
 #include "targets/ui/PlainTargetPanel.h"
@@ -153,6 +157,43 @@ TEST_F(GlimmarkWindow, PlacementAndCountersSurviveARestart) {
     ASSERT_EQ(again.program->start(), 0);
     EXPECT_EQ(again.window().geometry(), QRect(40, 60, 900, 700));
     EXPECT_EQ(again.program->settings().nextCandidate, 2);
+}
+
+TEST_F(GlimmarkWindow, SavedTargetIsAnnouncedLoggedAndOpenedFromOutside) {
+    GlimmarkRig rig("LogHeaders=1\n");
+    ASSERT_EQ(rig.start(), 0);
+    ASSERT_TRUE(rig.waitFor([&] { return rig.program->coverage().listeningPort() != 0; }));
+    standin::CoverageStandinOptions o;
+    o.port = rig.program->coverage().listeningPort();
+    o.holdPresence = false;
+    o.keepAliveIntervalMs = 0;
+    o.headerVersion = 14;
+    standin::CoverageStandin client(o);
+    ASSERT_TRUE(client.start());
+    ASSERT_TRUE(rig.arrive());
+    ASSERT_TRUE(rig.window().triggerCommand(CmdSave));
+    std::string path;
+    ASSERT_TRUE(rig.waitFor([&] {
+        for (const auto& m : client.received()) {
+            if (m.header.type != TargetNoticeMessage) continue;
+            EXPECT_EQ(m.body.size(), 680u);
+            path = reinterpret_cast<const char*>(m.body.data() + 168);
+            return true;
+        }
+        return false;
+    }));
+    EXPECT_EQ(platform::toNativePath(path), rig.targetFile("Target-1-1.tgt"));
+    EXPECT_TRUE(fs::exists(platform::toNativePath(path)));
+    EXPECT_TRUE(fs::exists(rig.tmp.file("TargetLog.txt.txt")));
+    EXPECT_TRUE(fs::exists(rig.tmp.file("TargetLog.txt.csv")));
+    EXPECT_EQ(rig.workflow().shownTarget(), nullptr);
+
+    SonarMessagePtr open = makeMessage(TargetOpenMessage, kTargetOpenPathOffset + 512);
+    std::memcpy(open->body().data() + kTargetOpenPathOffset, path.data(), path.size());
+    client.send(*open);
+    ASSERT_TRUE(rig.waitFor([&] { return rig.workflow().shownTarget() != nullptr; }));
+    EXPECT_EQ(rig.workflow().shownTarget()->record.state, StateSaved);
+    client.stop();
 }
 
 }  // namespace

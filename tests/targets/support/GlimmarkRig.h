@@ -27,7 +27,8 @@ public:
         if (!std::filesystem::exists(tmp.file("target.ini"))) {
             tmp.write("target.ini", "[MAIN]\nPort=" + std::to_string(standin.port()) + "\ntargetPath=" +
                                         tmp.file("targets") + "\ncandidatePath=" + tmp.file("cand") +
-                                        "\ntargetLogName=" + tmp.file("targets/TargetLog.txt") + "\n" + moreIni);
+                                        "\ntargetLogName=" + tmp.file("TargetLog.txt") + "\n" + moreIni +
+                                        "\n[COVERAGE]\nPort=0\nHost=127.0.0.1\n");
         }
         glimmark::GlimmarkOptions options;
         options.iniPath = tmp.file("target.ini");
