@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace qv::targets {
+namespace qv::glimmark {
 
 double metresPerSample(uint32_t intervalNs, int32_t soundSpeed) {
     const double m = static_cast<double>(intervalNs) * static_cast<double>(soundSpeed) / 2e9;
@@ -11,11 +11,11 @@ double metresPerSample(uint32_t intervalNs, int32_t soundSpeed) {
 }
 
 double metresPerSample(const PingRecord& ping, int32_t soundSpeed) {
-    return metresPerSample(ping.header.sampleInterval, soundSpeed);
+    return metresPerSample(ping.data.sampleInterval, soundSpeed);
 }
 
 int sampleCount(const PingRecord& ping) {
-    return static_cast<int>(std::min<size_t>(ping.header.sampleCount, ping.samples.size()));
+    return static_cast<int>(std::min<size_t>(ping.data.sampleCount, ping.samples.size()));
 }
 
 int slotCount(const target& t) {
@@ -24,7 +24,7 @@ int slotCount(const target& t) {
 
 const PingRecord* pingAt(const target& t, int slot) {
     if (slot < 0 || slot >= slotCount(t)) return nullptr;
-    return t.pings[static_cast<size_t>(slot)].get();
+    return t.ping(slot);
 }
 
 int lastSlotOf(const target& t, int32_t number) {
@@ -41,4 +41,4 @@ int clampToInt(double v, int lo, int hi) {
     return static_cast<int>(v);
 }
 
-}  // namespace qv::targets
+}  // namespace qv::glimmark

@@ -7,9 +7,9 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "targets/geometry/InterimTarget.h"
+#include "targets/model/Target.h"
 
-namespace qv::targets {
+namespace qv::glimmark {
 
 inline constexpr int32_t kSubBottomSystemType = 5;
 
@@ -26,14 +26,14 @@ inline uint8_t sampleValue(const PingRecord& ping, int i) {
     return static_cast<uint8_t>(ping.samples[static_cast<size_t>(i)] & 0xFFu);
 }
 
-inline int32_t pingNumber(const PingRecord& p) { return static_cast<int32_t>(p.header.pingNumber); }
-inline int32_t startSample(const PingRecord& p) { return static_cast<int32_t>(p.header.startDepth); }
-inline int32_t bottomIndex(const PingRecord& p) { return p.header.reserved232; }
-inline uint32_t pingTime(const PingRecord& p) { return p.header.millisecondsToday; }
+inline int32_t pingNumber(const PingRecord& p) { return static_cast<int32_t>(p.data.pingNumber); }
+inline int32_t startSample(const PingRecord& p) { return static_cast<int32_t>(p.data.startDepth); }
+inline int32_t bottomIndex(const PingRecord& p) { return p.data.reserved232; }
+inline uint32_t pingTime(const PingRecord& p) { return p.data.millisecondsToday; }
 // The side as the message header's channel byte tells it (0 port).
-inline bool portByChannel(const PingRecord& p) { return p.message.channel == 0; }
+inline bool portByChannel(const PingRecord& p) { return p.header.channel == 0; }
 // The side as the SonarDataHeader tells it (offset 12: 0 port).
-inline bool portBySide(const PingRecord& p) { return p.header.traceChannel == 0; }
+inline bool portBySide(const PingRecord& p) { return p.data.traceChannel == 0; }
 
 inline bool isSubBottom(const target& t) { return t.record.systemType == kSubBottomSystemType; }
 // Ping slots in use: pingCount limited to 0..1000.
@@ -46,4 +46,4 @@ int lastSlotOf(const target& t, int32_t number);
 // v truncated toward zero and limited to [lo, hi]; NaN gives lo.
 int clampToInt(double v, int lo, int hi);
 
-}  // namespace qv::targets
+}  // namespace qv::glimmark

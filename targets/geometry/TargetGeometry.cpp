@@ -6,7 +6,7 @@
 
 #include "targets/geometry/PingFields.h"
 
-namespace qv::targets {
+namespace qv::glimmark {
 
 namespace {
 
@@ -27,11 +27,11 @@ double overAltitude(double r, double a) {
 
 double viewAltitudeOf(const target& t, const PingRecord& main) {
     if (t.record.bottomConfirmed) return t.record.confirmedAltitude;
-    return main.header.altitude / 1000.0;
+    return main.data.altitude / 1000.0;
 }
 
 double headingRadians(const PingRecord& main, const GeometrySettings& s, float headingOffset) {
-    const int h = s.headingSource == 1 ? main.header.course : main.header.heading / 100;
+    const int h = s.headingSource == 1 ? main.data.course : main.data.heading / 100;
     return (h + static_cast<double>(headingOffset)) * kPi / 180.0;
 }
 
@@ -52,8 +52,8 @@ Displacement acrossTrack(const target& t, const PingRecord& main, const Geometry
         return {std::sin(B) * g, std::cos(B) * g};
     }
     const double d = o[DepthOffset];
-    const double P = (main.header.pitch * kAttitudeDegreesPerUnit + o[PitchOffset]) * kPi / 180.0;
-    const double R = (main.header.roll * kAttitudeDegreesPerUnit + o[RollOffset]) * kPi / 180.0;
+    const double P = (main.data.pitch * kAttitudeDegreesPerUnit + o[PitchOffset]) * kPi / 180.0;
+    const double R = (main.data.roll * kAttitudeDegreesPerUnit + o[RollOffset]) * kPi / 180.0;
     const double b = std::sin(P) * (d + viewAltitude);
     if (port) {
         const double a = std::sin(R) * d + g;
@@ -66,7 +66,7 @@ Displacement acrossTrack(const target& t, const PingRecord& main, const Geometry
 }  // namespace
 
 std::optional<double> computeTargetGeometry(target& t, const GeometrySettings& settings) {
-    const PingRecord* main = t.mainPing;
+    const PingRecord* main = t.mainPing();
     if (!main) return std::nullopt;
     TargetRecord& r = t.record;
     const auto& o = r.navOffsets;
@@ -96,12 +96,12 @@ std::optional<double> computeTargetGeometry(target& t, const GeometrySettings& s
     }
     const Displacement d = acrossTrack(t, *main, settings, H, viewAltitude);
 
-    const int units = static_cast<uint16_t>(main->header.coordinateUnits);
+    const int units = static_cast<uint16_t>(main->data.coordinateUnits);
     if (units == CoordinatesGeographic) {
-        const double sonarLat = o[LatOffset] * kMinutesUnitsPerDegree + main->header.latitudeOrY +
+        const double sonarLat = o[LatOffset] * kMinutesUnitsPerDegree + main->data.latitudeOrY +
                                 (dN0 / kMetresPerMinute) * 10000;
         const double c = std::cos(radiansOfMinutesUnits(sonarLat));
-        double sonarLon = o[LonOffset] * kMinutesUnitsPerDegree + main->header.longitudeOrX;
+        double sonarLon = o[LonOffset] * kMinutesUnitsPerDegree + main->data.longitudeOrX;
         if (c != 0) sonarLon += ((dE0 / c) / kMetresPerMinute) * 10000;
         r.targetY = (d.dN / kMetresPerMinute) * 10000 + sonarLat;
         // At a pole no easting converts to longitude: the sonar's longitude stands.
@@ -112,8 +112,8 @@ std::optional<double> computeTargetGeometry(target& t, const GeometrySettings& s
         double navN = 0;
         if (units == CoordinatesMillimetres || units == CoordinatesDecimetres) {
             const double per = units == CoordinatesMillimetres ? 1000.0 : 10.0;
-            navE = main->header.longitudeOrX / per;
-            navN = main->header.latitudeOrY / per;
+            navE = main->data.longitudeOrX / per;
+            navN = main->data.latitudeOrY / per;
         }
         r.targetX = navE + o[XOffset] + dE0 + d.dE;
         r.targetY = navN + o[YOffset] + dN0 + d.dN;
@@ -126,7 +126,7 @@ double measureDistance(const target& t, int32_t ping1, int32_t ping2, int32_t sa
     double x = -1;
     double y = -1;
     if (ping1 > 0 && ping2 > 0 && sample1 >= 0 && sample2 >= 0) {
-        const PingRecord* main = t.mainPing;
+        const PingRecord* main = t.mainPing();
         const double m = main ? metresPerSample(*main, t.record.soundSpeed) : 0.0;
         double r1 = sample1 * m;
         double r2 = sample2 * m;
@@ -143,7 +143,7 @@ double measureDistance(const target& t, int32_t ping1, int32_t ping2, int32_t sa
             const PingRecord& later = *pingAt(t, ping1 > ping2 ? s1 : s2);
             const PingRecord& earlier = *pingAt(t, ping1 > ping2 ? s2 : s1);
             const uint32_t ms = pingTime(later) - pingTime(earlier);
-            y = static_cast<float>((main->header.speed / 10.0) * ms * kKnotMetresPerMs);
+            y = static_cast<float>((main->data.speed / 10.0) * ms * kKnotMetresPerMs);
         }
     }
     if (across) *across = x;
@@ -152,7 +152,7 @@ double measureDistance(const target& t, int32_t ping1, int32_t ping2, int32_t sa
 }
 
 ShadowHeight shadowHeight(const target& t, int32_t sample1, int32_t sample2, double altitude) {
-    const double m = t.mainPing ? metresPerSample(*t.mainPing, t.record.soundSpeed) : 0.0;
+    const double m = t.mainPing() ? metresPerSample(*t.mainPing(), t.record.soundSpeed) : 0.0;
     const double r1 = sample1 * m;
     const double r2 = sample2 * m;
     ShadowHeight out;
@@ -167,4 +167,4 @@ ShadowHeight shadowHeight(const target& t, int32_t sample1, int32_t sample2, dou
     return out;
 }
 
-}  // namespace qv::targets
+}  // namespace qv::glimmark

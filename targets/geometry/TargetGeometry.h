@@ -7,9 +7,9 @@
 #include <cstdint>
 #include <optional>
 
-#include "targets/geometry/InterimTarget.h"
+#include "targets/model/Target.h"
 
-namespace qv::targets {
+namespace qv::glimmark {
 
 // The [Main] settings the geometry reads.
 struct GeometrySettings {
@@ -17,11 +17,6 @@ struct GeometrySettings {
     int32_t hullMount = 0;      // 1: hull-mounted sonar, else towed
 };
 
-// Indexes of target::record.navOffsets.
-enum NavOffset : int {
-    XOffset, YOffset, LatOffset, LonOffset, DepthOffset,
-    HeadingOffset, PitchOffset, RollOffset, AftOffset, StarboardOffset,
-};
 
 // Sets the target's slantRange (side-scan), groundRange (side-scan), targetX and targetY and
 // returns the view altitude in metres; nothing without a main ping.
@@ -44,4 +39,4 @@ struct ShadowHeight {
 // altitude; all 0 when either end is not beyond the altitude.
 ShadowHeight shadowHeight(const target& t, int32_t sample1, int32_t sample2, double altitude);
 
-}  // namespace qv::targets
+}  // namespace qv::glimmark

@@ -1,6 +1,6 @@
 #include "targets/image/ColourTables.h"
 
-namespace qv::targets {
+namespace qv::glimmark {
 
 ColourTables ColourTables::initial() {
     ColourTables t;
@@ -16,4 +16,4 @@ void ColourTables::setPalette(const std::array<uint8_t, 768>& palette) {
     for (size_t i = 0; i < 256; ++i) data[i] = rgb(palette[i], palette[256 + i], palette[512 + i]);
 }
 
-}  // namespace qv::targets
+}  // namespace qv::glimmark

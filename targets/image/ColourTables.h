@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace qv::targets {
+namespace qv::glimmark {
 
 using Rgb = uint32_t;
 
@@ -35,4 +35,4 @@ struct ColourTables {
     void setPalette(const std::array<uint8_t, 768>& palette);
 };
 
-}  // namespace qv::targets
+}  // namespace qv::glimmark

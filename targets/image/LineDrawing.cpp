@@ -7,7 +7,7 @@
 #include "targets/image/ColourTables.h"
 #include "targets/image/ViewRaster.h"
 
-namespace qv::targets {
+namespace qv::glimmark {
 
 namespace {
 
@@ -58,4 +58,4 @@ void drawLine(const LineSource& source, const LineGeometry& g, WindowValue mode,
     }
 }
 
-}  // namespace qv::targets
+}  // namespace qv::glimmark

@@ -9,7 +9,7 @@
 
 #include "common/messages/SonarDataHeader.h"
 
-namespace qv::targets {
+namespace qv::glimmark {
 
 // What a line is drawn from: the header of its (first) ping and the samples, whose low bytes
 // are the display values. The span never reaches past the samples held.
@@ -33,4 +33,4 @@ struct LineGeometry {
 void drawLine(const LineSource& source, const LineGeometry& geometry, WindowValue mode,
               std::span<uint8_t> values, std::span<uint8_t> overlay);
 
-}  // namespace qv::targets
+}  // namespace qv::glimmark

@@ -9,7 +9,7 @@
 #include "targets/image/LineDrawing.h"
 #include "targets/image/RowSpacing.h"
 
-namespace qv::targets {
+namespace qv::glimmark {
 
 namespace {
 
@@ -71,7 +71,7 @@ void Builder::sideScan(int centre) {
     const double g = t_.record.groundRange;
     v_.viewStartRange = std::max(g - W_ * p_ * 0.5, altitude_ * 0.1);
     int mark = clampToInt((g - v_.viewStartRange) / p_, -1, W_);
-    if (t_.mainPing && portByChannel(*t_.mainPing)) mark = W_ - mark - 1;
+    if (t_.mainPing() && portByChannel(*t_.mainPing())) mark = W_ - mark - 1;
     v_.markColumn = std::clamp(mark, 0, W_ - 1);
     spaceRows(t_, centre, H_, p_, true,
               [this](const RowSpacer::Group& g, int firstRow) { putRows(g, firstRow); });
@@ -98,7 +98,7 @@ void Builder::putRows(const RowSpacer::Group& g, int firstRow) {
 }
 
 void Builder::subBottom(int centre) {
-    const double mMain = t_.mainPing ? metresPerSample(*t_.mainPing, t_.record.soundSpeed) : 0.0;
+    const double mMain = t_.mainPing() ? metresPerSample(*t_.mainPing(), t_.record.soundSpeed) : 0.0;
     v_.markColumn = std::clamp(clampToInt(mMain * t_.record.centreSample / p_, 0, H_), 0, H_ - 1);
     spaceColumns(t_, centre, W_, [this](const PingRecord& ping, int x, int slot) { putColumn(ping, x, slot); });
 }
@@ -107,7 +107,7 @@ void Builder::putColumn(const PingRecord& ping, int column, int slot) {
     v_.linesForPing = 1;
     const std::span<uint8_t> values(values_.data(), static_cast<size_t>(H_));
     const std::span<uint8_t> overlay(overlay_.data(), static_cast<size_t>(H_));
-    drawLine(lineSourceOf(ping), geometryOf(t_, ping.header, 0, p_, false), WindowValue::Largest,
+    drawLine(lineSourceOf(ping), geometryOf(t_, ping.data, 0, p_, false), WindowValue::Largest,
              values, overlay);
     v_.raster.putColumn(column, values, overlay);
     for (int y = 0; y < H_; ++y) {
@@ -157,4 +157,4 @@ void buildMainView(MainViewImage& view, const target* shown, const MainViewParam
     }
 }
 
-}  // namespace qv::targets
+}  // namespace qv::glimmark

@@ -8,11 +8,11 @@
 #include <cstdint>
 #include <vector>
 
-#include "targets/geometry/InterimTarget.h"
+#include "targets/model/Target.h"
 #include "targets/image/ColourTables.h"
 #include "targets/image/ViewRaster.h"
 
-namespace qv::targets {
+namespace qv::glimmark {
 
 inline constexpr int kLineToPingSize = 1000;
 
@@ -49,4 +49,4 @@ struct MainViewParams {
 void buildMainView(MainViewImage& view, const target* shown, const MainViewParams& params,
                    const ColourTables& tables);
 
-}  // namespace qv::targets
+}  // namespace qv::glimmark

@@ -10,7 +10,7 @@
 #include "targets/image/LineDrawing.h"
 #include "targets/image/RowSpacing.h"
 
-namespace qv::targets {
+namespace qv::glimmark {
 
 namespace {
 
@@ -49,7 +49,7 @@ void subBottom(ViewRaster& r, const target& t, double P, int centre) {
     std::vector<uint8_t> values(static_cast<size_t>(r.height()));
     std::vector<uint8_t> overlay(values.size());
     spaceColumns(t, centre, r.width(), [&](const PingRecord& ping, int x, int) {
-        drawLine(lineSourceOf(ping), ownGeometry(t, ping.header, start, P, false), WindowValue::Mean,
+        drawLine(lineSourceOf(ping), ownGeometry(t, ping.data, start, P, false), WindowValue::Mean,
                  values, overlay);
         r.putColumn(x, values, overlay);
     });
@@ -76,4 +76,4 @@ void buildRecentView(RecentViewImage& view, const target& t, double pixelSize) {
     }
 }
 
-}  // namespace qv::targets
+}  // namespace qv::glimmark

@@ -5,11 +5,11 @@
 
 #include <array>
 
-#include "targets/geometry/InterimTarget.h"
+#include "targets/model/Target.h"
 #include "targets/image/ColourTables.h"
 #include "targets/image/ViewRaster.h"
 
-namespace qv::targets {
+namespace qv::glimmark {
 
 struct RecentViewImage {
     ViewRaster raster;
@@ -19,4 +19,4 @@ struct RecentViewImage {
 // Rebuilds view (of the size its raster has) from t at pixelSize metres per pixel.
 void buildRecentView(RecentViewImage& view, const target& t, double pixelSize);
 
-}  // namespace qv::targets
+}  // namespace qv::glimmark

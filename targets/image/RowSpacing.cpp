@@ -5,7 +5,7 @@
 
 #include "targets/geometry/PingFields.h"
 
-namespace qv::targets {
+namespace qv::glimmark {
 
 namespace {
 
@@ -24,7 +24,7 @@ RowSpacer::RowSpacer(Half half, double pixelSize, bool firstStartsMerge)
     : half_(half), pixelSize_(pixelSize), firstStartsMerge_(firstStartsMerge) {}
 
 double RowSpacer::rowsFor(const PingRecord& ping) const {
-    const int v = ping.header.speed;
+    const int v = ping.data.speed;
     const uint32_t t = pingTime(ping);
     const double knots = v < 1 ? 0.1 : v < 151 ? v / 10.0 : 15.0;
     const uint32_t d = half_ == Half::Lower ? lastTime_ - t : t - lastTime_;
@@ -38,7 +38,7 @@ double RowSpacer::rowsFor(const PingRecord& ping) const {
 }
 
 LineSource lineSourceOf(const PingRecord& ping) {
-    return {&ping.header, samplesOf(ping)};
+    return {&ping.data, samplesOf(ping)};
 }
 
 std::optional<RowSpacer::Group> RowSpacer::add(const PingRecord& ping, int slot) {
@@ -79,7 +79,7 @@ void RowSpacer::startMerge(const PingRecord& ping, int slot) {
     const auto samples = samplesOf(ping);
     merge_.assign(samples.begin(), samples.end());
     for (uint16_t& s : merge_) s &= 0xFFu;
-    mergeHeader_ = ping.header;
+    mergeHeader_ = ping.data;
     mergeLow_ = mergeHigh_ = slot;
     pending_ = true;
 }
@@ -98,4 +98,4 @@ RowSpacer::Group RowSpacer::mergeGroup(int rows) {
     return {{&mergeHeader_, merge_}, rows, mergeLow_, mergeHigh_};
 }
 
-}  // namespace qv::targets
+}  // namespace qv::glimmark

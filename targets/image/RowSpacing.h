@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "common/messages/SonarDataHeader.h"
-#include "targets/geometry/InterimTarget.h"
+#include "targets/model/Target.h"
 #include "targets/geometry/PingFields.h"
 #include "targets/image/LineDrawing.h"
 
-namespace qv::targets {
+namespace qv::glimmark {
 
 class RowSpacer {
 public:
@@ -56,9 +56,9 @@ private:
     int mergeHigh_ = -1;
 };
 
-}  // namespace qv::targets
+}  // namespace qv::glimmark
 
-namespace qv::targets {
+namespace qv::glimmark {
 
 // Runs the two halves of a side-scan view of `rows` rows around the centre slot: the lower
 // half from row rows/2 down takes the centre ping and the older ones, the upper half from
@@ -103,4 +103,4 @@ void spaceColumns(const target& t, int centre, int columns, Draw&& draw) {
 // The samples of a ping as a line is drawn from them.
 LineSource lineSourceOf(const PingRecord& ping);
 
-}  // namespace qv::targets
+}  // namespace qv::glimmark

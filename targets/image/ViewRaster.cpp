@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace qv::targets {
+namespace qv::glimmark {
 
 void ViewRaster::reset(int width, int height) {
     width_ = std::max(width, 0);
@@ -32,4 +32,4 @@ void ViewRaster::putColumn(int x, std::span<const uint8_t> values, std::span<con
     }
 }
 
-}  // namespace qv::targets
+}  // namespace qv::glimmark

@@ -10,7 +10,7 @@
 #include <span>
 #include <vector>
 
-namespace qv::targets {
+namespace qv::glimmark {
 
 class ViewRaster {
 public:
@@ -53,4 +53,4 @@ private:
     std::vector<uint8_t> overlay_;
 };
 
-}  // namespace qv::targets
+}  // namespace qv::glimmark

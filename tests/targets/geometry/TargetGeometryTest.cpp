@@ -7,7 +7,7 @@
 #include "targets/geometry/TargetGeometry.h"
 #include "tests/targets/support/SyntheticTarget.h"
 
-namespace qv::targets {
+namespace qv::glimmark {
 namespace {
 
 using test::makeTarget;
@@ -32,7 +32,7 @@ struct Fixture {
         s.soundSpeed = 1000;
         t = makeTarget(s, {p});
     }
-    SonarDataHeader& h() { return t->mainPing->header; }
+    SonarDataHeader& h() { return t->mainPing()->data; }
     float& offset(NavOffset o) { return t->record.navOffsets[static_cast<size_t>(o)]; }
     double run(GeometrySettings s = {}) { return computeTargetGeometry(*t, s).value(); }
     std::unique_ptr<target> t;
@@ -228,11 +228,13 @@ TEST(TargetGeometry, SubBottomKeepsItsRangesAndSitsUnderTheSonar) {
 }
 
 TEST(TargetGeometry, NothingWithoutAMainPing) {
-    Fixture f(30);
-    f.t->mainPing = nullptr;
-    f.t->record.groundRange = 3;
-    EXPECT_FALSE(computeTargetGeometry(*f.t, {}).has_value());
-    EXPECT_EQ(f.t->record.groundRange, 3);
+    TargetSpec s;
+    s.centrePing = 99;  // never arrived
+    s.groundRange = 3;
+    auto t = makeTarget(s, test::pingRun(3, 10, 0, 100));
+    ASSERT_EQ(t->mainPing(), nullptr);
+    EXPECT_FALSE(computeTargetGeometry(*t, {}).has_value());
+    EXPECT_EQ(t->record.groundRange, 3);
 }
 
 // Three pings 100 ms apart at 0.1 m per sample; the main ping (number 11) runs at 10 knots.
@@ -277,8 +279,8 @@ TEST(MeasureDistance, AcrossAndAlong) {
 
 TEST(MeasureDistance, PingTimesAcrossMidnightCountForward) {
     auto t = distanceTarget(0);
-    t->pings[0]->header.millisecondsToday = 0xFFFFFF9C;  // 100 ms before the wrap
-    t->pings[2]->header.millisecondsToday = 100;
+    t->ping(0)->data.millisecondsToday = 0xFFFFFF9C;  // 100 ms before the wrap
+    t->ping(2)->data.millisecondsToday = 100;
     double along = 0;
     measureDistance(*t, 10, 12, 0, 0, nullptr, &along);
     EXPECT_DOUBLE_EQ(along, static_cast<float>(10.0 * 200 * 0.0005144));
@@ -344,4 +346,4 @@ TEST(TargetGeometry, ZeroAndNegativeInputsStayFinite) {
 }
 
 }  // namespace
-}  // namespace qv::targets
+}  // namespace qv::glimmark

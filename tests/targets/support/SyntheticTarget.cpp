@@ -1,38 +1,35 @@
 #include "tests/targets/support/SyntheticTarget.h"
 
-#include "common/messages/SonarMessageHeader.h"
+#include "display/targetexport/TargetMessages.h"
 
-namespace qv::targets::test {
+namespace qv::glimmark::test {
 
-PingRecord makePing(const PingSpec& s) {
-    PingRecord p;
-    initMessageHeader(&p.message);
-    p.message.type = 80;
-    p.message.channel = s.port ? 0 : 1;
-    p.message.bodySize = 240 + 2 * static_cast<uint32_t>(s.samples);
-    p.header.pingNumber = static_cast<uint32_t>(s.number);
-    p.header.traceChannel = s.port ? 0 : 1;
-    p.header.speed = s.speed;
-    p.header.millisecondsToday = s.timeMs;
-    p.header.sampleCount = static_cast<uint16_t>(s.samples);
-    p.header.sampleInterval = s.intervalNs;
-    p.header.reserved232 = s.bottom;
-    p.header.startDepth = s.startSample;
-    p.samples.resize(static_cast<size_t>(s.samples));
+SonarMessagePtr makePingMessage(const PingSpec& s) {
+    SonarDataHeader h{};
+    h.pingNumber = static_cast<uint32_t>(s.number);
+    h.speed = s.speed;
+    h.millisecondsToday = s.timeMs;
+    h.sampleCount = static_cast<uint16_t>(s.samples);
+    h.sampleInterval = s.intervalNs;
+    h.startDepth = s.startSample;
+    std::vector<uint8_t> values(static_cast<size_t>(s.samples));
     for (int k = 0; k < s.samples; ++k) {
-        p.samples[static_cast<size_t>(k)] =
-            s.value ? s.value(k) : static_cast<uint16_t>((10 + s.number) & 0xFF);
+        values[static_cast<size_t>(k)] = s.value ? s.value(k) : static_cast<uint8_t>(10 + s.number);
     }
-    return p;
+    TargetPing ping;
+    ping.header = &h;
+    ping.values = values;
+    ping.traceChannel = s.port ? 0u : 1u;
+    ping.bottomSample = s.bottom;
+    return buildTargetPing(targetMessageHeader(20, s.port ? 0 : 1), ping);
 }
 
 std::unique_ptr<target> makeTarget(const TargetSpec& spec, const std::vector<PingSpec>& pings) {
     auto t = std::make_unique<target>();
     TargetRecord& r = t->record;
-    r.state = spec.state;
     r.systemType = spec.systemType;
-    r.centrePing = spec.centrePing;
-    r.centreSample = spec.centreSample;
+    r.markedPing = r.centrePing = spec.centrePing;
+    r.markedSample = r.centreSample = spec.centreSample;
     r.soundSpeed = spec.soundSpeed;
     r.groundRange = spec.groundRange;
     r.pixelSize = spec.pixelSize;
@@ -42,10 +39,8 @@ std::unique_ptr<target> makeTarget(const TargetSpec& spec, const std::vector<Pin
         r.palette[256 + i] = static_cast<uint8_t>(255 - i);
         r.palette[512 + i] = static_cast<uint8_t>(i / 2);
     }
-    for (size_t i = 0; i < pings.size(); ++i) {
-        t->pings[i] = std::make_unique<PingRecord>(makePing(pings[i]));
-        if (pings[i].number == spec.centrePing) t->mainPing = t->pings[i].get();
-    }
+    for (size_t i = 0; i < pings.size(); ++i) t->addPing(static_cast<int>(i), *makePingMessage(pings[i]));
+    r.state = spec.state;
     return t;
 }
 
@@ -62,4 +57,4 @@ std::vector<PingSpec> pingRun(int count, int32_t first, int16_t speed, uint32_t 
     return out;
 }
 
-}  // namespace qv::targets::test
+}  // namespace qv::glimmark::test

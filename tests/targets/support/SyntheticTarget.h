@@ -7,9 +7,10 @@
 #include <memory>
 #include <vector>
 
-#include "targets/geometry/InterimTarget.h"
+#include "common/messages/SonarMessage.h"
+#include "targets/model/Target.h"
 
-namespace qv::targets::test {
+namespace qv::glimmark::test {
 
 struct PingSpec {
     int32_t number = 1;
@@ -20,11 +21,12 @@ struct PingSpec {
     uint32_t intervalNs = 20000;  // 0.015 m per sample at 1500 m/s
     int32_t bottom = 0;        // bottom sample index
     uint32_t startSample = 0;
-    // Value of sample k (its low byte is drawn); default: 10 + ping number, all samples.
-    std::function<uint16_t(int)> value;
+    // Display value of sample k; default: 10 + ping number, all samples.
+    std::function<uint8_t(int)> value;
 };
 
-PingRecord makePing(const PingSpec& spec);
+// The SonarDataMessage Quorvane sends for such a ping (its own target ping builder).
+SonarMessagePtr makePingMessage(const PingSpec& spec);
 
 struct TargetSpec {
     int32_t systemType = 0;
@@ -36,11 +38,12 @@ struct TargetSpec {
     uint32_t state = 3;
 };
 
-// A target holding the pings in slot order; its main ping is the last one numbered centrePing.
+// A target holding the pings in slot order, each stored through target::addPing; its marked
+// ping and main ping are the one numbered centrePing.
 std::unique_ptr<target> makeTarget(const TargetSpec& spec, const std::vector<PingSpec>& pings);
 
 // count pings numbered first, first + 1, ... each `stepMs` after the one before, at `speed`.
 std::vector<PingSpec> pingRun(int count, int32_t first, int16_t speed, uint32_t stepMs,
                               const PingSpec& like = {});
 
-}  // namespace qv::targets::test
+}  // namespace qv::glimmark::test
