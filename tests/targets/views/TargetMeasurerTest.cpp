@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "targets/measure/TargetMeasurer.h"
+#include "targets/views/TargetMeasurer.h"
 #include "tests/targets/support/ViewFixture.h"
 
 namespace qv::glimmark {

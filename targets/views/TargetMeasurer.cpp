@@ -1,4 +1,4 @@
-#include "targets/measure/TargetMeasurer.h"
+#include "targets/views/TargetMeasurer.h"
 
 #include <algorithm>
 #include <cmath>
