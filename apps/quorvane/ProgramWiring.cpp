@@ -20,6 +20,7 @@
 #include "core/clock/TimeSync.h"
 #include "core/net/SocketManager.h"
 #include "core/config/BuiltSubsystems.h"
+#include "core/links/TargetLink.h"
 #include "core/config/ConfigurationManager.h"
 #include "core/config/SubsystemTable.h"
 #include "core/netmgr/NetworkManager.h"
@@ -195,6 +196,8 @@ void ProgramWiring::wireSubsystems() {
     startSonarIF();
     config::SubsystemTable& table = config::subsystemTable();
     config::wireBuiltSubsystems(table);
+    // The TargetData entry of the network settings is where the Glimmark link listens.
+    links::targetLink().setConnectionSource([this] { return network_.getSettings().targetData; });
     config::wireSonarIF(table, *sonar_);
     systemInfo_->wire(table);
     navigation_->wire(table);

@@ -125,7 +125,9 @@ bool TargetDispatch::storeCandidate(target& t) {
     settings_.saveCounters(iniPath_);
     if (t.save() == 0) return true;
     // Told once per cause, so a missing folder does not ask the operator at every target.
-    if (reportedCauses_.insert(t.lastError()).second) {
+    const std::string cause = settings_.candidatePath + "|" + std::to_string(t.lastErrorNumber()) +
+                              (t.lastErrorNumber() == 0 ? t.lastError() : std::string());
+    if (reportedCauses_.insert(cause).second) {
         platform::MessageBoxService::instance().show(
             "Candidate Not Stored", "The target is shown but its candidate file could not be written:\n" + t.lastError(),
             platform::BoxButtons::Ok, platform::BoxIcon::Error);

@@ -146,7 +146,10 @@ int target::deleteFile() {
     return ::unlink(platform::toNativePath(filePath_).c_str()) == 0 ? 0 : -1;
 }
 
-void target::fail(const std::string& what) { lastError_ = what; }
+void target::fail(const std::string& what, int errorNumber) {
+    lastError_ = what;
+    lastErrorNumber_ = errorNumber;
+}
 
 int target::save() {
     if (filePath_.size() < 2) {
@@ -188,7 +191,8 @@ int target::save() {
     std::string temp = path + ".partial-XXXXXX";
     const int fd = ::mkstemp(temp.data());
     if (fd < 0) {
-        fail("cannot create " + path + ": " + errnoText(errno));
+        const int e = errno;
+        fail("cannot create " + path + ": " + errnoText(e), e);
         return -1;
     }
     ::fchmod(fd, 0644);
@@ -208,7 +212,7 @@ int target::save() {
     if (!error && ::rename(temp.c_str(), path.c_str()) != 0) error = errno;
     if (error) {
         ::unlink(temp.c_str());
-        fail("cannot write " + path + ": " + errnoText(error));
+        fail("cannot write " + path + ": " + errnoText(error), error);
         return -1;
     }
     record.state = storedState(record.state);
@@ -225,7 +229,8 @@ int target::load() {
     const std::string path = platform::toNativePath(filePath_);
     FILE* f = std::fopen(path.c_str(), "rb");
     if (!f) {
-        fail("cannot open " + path + ": " + errnoText(errno));
+        const int e = errno;
+        fail("cannot open " + path + ": " + errnoText(e), e);
         return -1;
     }
     auto bad = [&](const char* why) {

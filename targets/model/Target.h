@@ -69,18 +69,21 @@ public:
     bool setMainPingSlot(int slot);
 
     const std::string& lastError() const { return lastError_; }
+    // The system's error number of the last failure, 0 for a failure of another kind.
+    int lastErrorNumber() const { return lastErrorNumber_; }
 
 private:
     void freePings();
     // The held ping whose number is nearest the marked ping, or null without pings.
     PingRecord* nearestToMark();
-    void fail(const std::string& what);
+    void fail(const std::string& what, int errorNumber = 0);
 
     std::array<std::unique_ptr<PingRecord>, kMaxTargetPings> pings_;
     PingRecord* mainPing_ = nullptr;
     std::unique_ptr<PingRecord> ownMainPing_;  // a main ping read from a file
     std::string filePath_;
     std::string lastError_;
+    int lastErrorNumber_ = 0;
 };
 
 // targetNumber of a saved target (state 8), otherwise its candidateNumber; -1 for none.
