@@ -1,0 +1,61 @@
+#include "apps/glimmark/GlimmarkProgram.h"
+
+#include <cstdio>
+
+namespace qv::glimmark {
+
+GlimmarkProgram::GlimmarkProgram(GlimmarkOptions options) : options_(std::move(options)) {}
+
+GlimmarkProgram::~GlimmarkProgram() { shutdown(); }
+
+int GlimmarkProgram::start() {
+    settings_.load(options_.iniPath);
+    dialogQueue_ = DialogQueue::create();
+    if (!dialogQueue_) return kNoQueueExit;
+    window_ = std::make_unique<CGlimmarkDlg>(GlimmarkWindowContext{
+        .settings = settings_,
+        .iniPath = options_.iniPath,
+        .dialogQueue = *dialogQueue_,
+        .exports = exports_,
+        .fileChooser = options_.fileChooser ? *options_.fileChooser : static_cast<ui::FileChooser&>(qtChooser_),
+        .modalRunner = options_.modalRunner ? *options_.modalRunner : static_cast<ui::ModalRunner&>(qtRunner_),
+        .serialValues = [this] { return SerialValues{settings_.nalvoTargetName, {}}; },
+        .viewPanel = options_.viewPanel,
+    });
+    receive_ = std::make_unique<TopsideReceive>(options_.iniPath, *dialogQueue_);
+    receive_->startTopsideReceive();
+    window_->start();
+    started_ = true;
+    return 0;
+}
+
+void GlimmarkProgram::shutdown() {
+    if (shutDown_ || !started_) return;
+    shutDown_ = true;
+    receive_->stopTopsideReceive();
+    receive_->join(kJoinDeadlineMs);
+    settings_.save(options_.iniPath);
+    connections_ = receive_->connections();
+    received_ = window_->workflow().counters().targetsArrived;
+    stored_ = window_->workflow().counters().candidatesStored;
+    window_.reset();
+    receive_.reset();
+    dialogQueue_.reset();
+}
+
+std::string GlimmarkProgram::closingLine() const {
+    int connections = connections_;
+    uint64_t received = received_;
+    uint64_t stored = stored_;
+    if (window_) {
+        connections = receive_->connections();
+        received = window_->workflow().counters().targetsArrived;
+        stored = window_->workflow().counters().candidatesStored;
+    }
+    char line[160];
+    std::snprintf(line, sizeof line, "glimmark: %d connections, %llu targets received, %llu candidates stored",
+                  connections, static_cast<unsigned long long>(received), static_cast<unsigned long long>(stored));
+    return line;
+}
+
+}  // namespace qv::glimmark
