@@ -90,6 +90,10 @@ void TargetViews::refreshTargetView() {
         viewAltitude_ = computeTargetGeometry(*t, source_.geometrySettings()).value_or(viewAltitude_);
         buildMainView();
         drawRecentViews();
+    } else {
+        // Without its target point there is no main picture; never the previous target's.
+        main_.lineToPing.fill(LinePings{});
+        mainDrawn_ = false;
     }
     buildBottomView(bottom_, *t);
 }

@@ -18,6 +18,10 @@ QWidget* clientOf(QWidget* panel) {
 
 }  // namespace
 
+std::unique_ptr<TargetViewPanel> makeTargetViewsPanel(QWidget* parent) {
+    return std::make_unique<TargetViewsPanel>(parent);
+}
+
 TargetViewsPanel::TargetViewsPanel(QWidget* parent) : TargetViewPanel(parent), ui_(*this) {
     setMouseTracking(true);
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -54,9 +58,9 @@ void TargetViewsPanel::moveEvent(QMoveEvent*) { relayout(true); }
 
 void TargetViewsPanel::refreshTargetView() {
     ui_.views.refreshTargetView();
-    const target* t = shownTarget();
-    // The recent list changed without a target to draw: its views still follow it.
-    if (!t || !t->mainPing()) ui_.views.drawRecentViews();
+    // The recent list changes with the shown target; its views follow it even when the
+    // shown one is not drawn (none, incomplete, or without its target point).
+    if (!ui_.views.mainDrawn()) ui_.views.drawRecentViews();
     afterChange();
 }
 

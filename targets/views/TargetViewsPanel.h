@@ -63,4 +63,7 @@ private:
     bool heightEnabled_ = true;
 };
 
+// The window's view panel factory for the target views.
+std::unique_ptr<TargetViewPanel> makeTargetViewsPanel(QWidget* parent);
+
 }  // namespace qv::glimmark
