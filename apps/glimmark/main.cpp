@@ -17,6 +17,8 @@ int main(int argc, char** argv) {
     // would take turns on its one-client port. A second one ends quietly.
     qv::platform::PresenceHandle presence = qv::platform::PresenceRegistry::hold(qv::glimmark::kGlimmarkTitle);
     if (!presence.held()) return 0;
+    // From here a termination signal waits in the pipe until the window can close.
+    const int terminationFd = qv::platform::TerminationSignals::install();
 
     QApplication application(argc, argv);
     if (QGuiApplication::platformName() != "offscreen") qv::ui::QtMessageBoxPresenter::install();
@@ -26,8 +28,8 @@ int main(int argc, char** argv) {
 
     QObject::connect(&program.window(), &qv::glimmark::CGlimmarkDlg::closed, &application, &QCoreApplication::quit);
     std::unique_ptr<QSocketNotifier> terminations;
-    if (const int fd = qv::platform::TerminationSignals::install(); fd >= 0) {
-        terminations = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
+    if (terminationFd >= 0) {
+        terminations = std::make_unique<QSocketNotifier>(terminationFd, QSocketNotifier::Read);
         QObject::connect(terminations.get(), &QSocketNotifier::activated, [&program] {
             while (qv::platform::TerminationSignals::take() != 0) {
             }

@@ -35,6 +35,10 @@ public:
     TagBlock tag;
     // The NextCandidate value given at capture; not stored in the file (-1: none).
     int32_t candidateNumber = -1;
+    // Set by the geometry when it has worked out targetX, targetY and the ranges of this
+    // target (not stored). Without it the exports leave the position out rather than
+    // announce 0 as a position.
+    bool positionComputed = false;
 
     // State 0, counts and marks -1, position and bottom fields 0, measurement initial, every
     // ping freed, no main ping.
