@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "targets/views/TargetViewsPanel.h"
+
 namespace qv::glimmark {
 
 GlimmarkProgram::GlimmarkProgram(GlimmarkOptions options) : options_(std::move(options)) {}
@@ -22,7 +24,7 @@ int GlimmarkProgram::start() {
         .fileChooser = options_.fileChooser ? *options_.fileChooser : static_cast<ui::FileChooser&>(qtChooser_),
         .modalRunner = options_.modalRunner ? *options_.modalRunner : static_cast<ui::ModalRunner&>(qtRunner_),
         .serialValues = [this] { return SerialValues{settings_.nalvoTargetName, {}}; },
-        .viewPanel = options_.viewPanel,
+        .viewPanel = options_.viewPanel ? options_.viewPanel : makeTargetViewsPanel,
     });
     receive_ = std::make_unique<TopsideReceive>(options_.iniPath, *dialogQueue_);
     receive_->startTopsideReceive();

@@ -24,7 +24,7 @@ struct GlimmarkOptions {
     std::string iniPath = kTargetIniFile;
     ui::FileChooser* fileChooser = nullptr;  // the toolkit's dialogs when null
     ui::ModalRunner* modalRunner = nullptr;
-    TargetViewPanelFactory viewPanel;        // the plain panel when empty
+    TargetViewPanelFactory viewPanel;        // the target views when empty
 };
 
 class GlimmarkProgram {

@@ -38,6 +38,14 @@ CGlimmarkDlg::CGlimmarkDlg(GlimmarkWindowContext context, QWidget* parent)
     buildMenu();
     panel_->attach(*workflow_);
     connect(panel_, &TargetViewPanel::shownTargetChanged, this, [this] { updateControls(); });
+    connect(panel_, &TargetViewPanel::heightToolEnabled, this, [this](bool on) {
+        if (QToolButton* b = pictureButton(CmdToolHeight)) b->setEnabled(on);
+    });
+    // The first main view opens the Target Information and Measurements windows.
+    connect(panel_, &TargetViewPanel::firstMainViewCreated, this, [this] {
+        triggerCommand(CmdTargetInformation);
+        triggerCommand(CmdMeasurements);
+    });
     timer_.setInterval(kTimerMs);
     connect(&timer_, &QTimer::timeout, this, [this] { onTimer(); });
 
@@ -190,6 +198,7 @@ void CGlimmarkDlg::start() {
 
 void CGlimmarkDlg::onTimer() {
     const int taken = dispatch_->step(context_.dialogQueue.queue());
+    panel_->timerTick();  // the measurement's evaluation
     for (auto& hook : timerHooks_) hook();
     if (taken > 0) updateControls();
 }
@@ -210,6 +219,7 @@ void CGlimmarkDlg::onOpen() {
 
 void CGlimmarkDlg::selectTool(int tool) {
     measureTool_ = tool;
+    panel_->selectTool(tool);
     update();
 }
 

@@ -24,10 +24,18 @@ public:
 
     // The window comes forward (a target arrived).
     void bringToFront() override;
+    // The operator chose a measure tool (0 length, 1 width, 2 area, 3 height).
+    virtual void selectTool(int tool) {}
+    // The window's timer, after the dispatch: true when the views changed.
+    virtual bool timerTick() { return false; }
 
 signals:
     // A click changed the shown target; the window updates its controls.
     void shownTargetChanged();
+    // The Height tool applies to the shown target or not.
+    void heightToolEnabled(bool enabled);
+    // The main view's picture was made for the first time.
+    void firstMainViewCreated();
 };
 
 using TargetViewPanelFactory = std::function<std::unique_ptr<TargetViewPanel>(QWidget* parent)>;

@@ -14,7 +14,7 @@
 #include "standins/coverage/CoverageStandin.h"
 #include "targets/ui/CAboutDlg.h"
 #include "targets/ui/PictureButtons.h"
-#include "targets/ui/PlainTargetPanel.h"
+#include "targets/views/TargetViewsPanel.h"
 #include "tests/targets/support/GlimmarkRig.h"
 #include "tests/targets/support/TargetFileDecoder.h"
 
@@ -41,7 +41,7 @@ TEST_F(GlimmarkWindow, ArrivingTargetIsShownSavedAndSavedAgain) {
     ASSERT_TRUE(rig.arrive());
     ASSERT_TRUE(rig.workflow().shownTarget());
     EXPECT_TRUE(fs::exists(rig.tmp.file("cand/Candidate1.cdt")));
-    EXPECT_FALSE(static_cast<PlainTargetPanel&>(rig.window().viewPanel()).mainImage().isNull());
+    EXPECT_TRUE(dynamic_cast<TargetViewsPanel&>(rig.window().viewPanel()).views().mainDrawn());
 
     QTest::keyClicks(rig.window().remarksEdit(), "north of the wreck");
     ASSERT_TRUE(rig.window().triggerCommand(CmdSaveButton));
@@ -94,10 +94,11 @@ TEST_F(GlimmarkWindow, ThumbnailClickSwapsWithTheShownTarget) {
         s.firstPingNumber = 1000 * (k + 1);
         ASSERT_TRUE(rig.arrive(s));
     }
-    auto& panel = static_cast<PlainTargetPanel&>(rig.window().viewPanel());
+    auto& panel = dynamic_cast<TargetViewsPanel&>(rig.window().viewPanel());
     ASSERT_EQ(rig.workflow().recentCount(), 6);
     for (int i = 0; i < 6; ++i) EXPECT_EQ(displayNumber(rig.workflow().recentTarget(i)), i + 1);
-    QTest::mouseClick(&panel, Qt::LeftButton, {}, panel.recentViewRect(0).center());
+    const ViewRect& thumb = panel.views().layout().recentViews[0];
+    QTest::mouseClick(&panel, Qt::LeftButton, {}, panel.toLocal(QPoint(thumb.left + 10, thumb.top + 10)));
     EXPECT_EQ(displayNumber(rig.workflow().shownTarget()), 1);
     EXPECT_EQ(displayNumber(rig.workflow().recentTarget(5)), 7);
 
