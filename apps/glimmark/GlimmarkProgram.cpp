@@ -1,6 +1,12 @@
 #include "apps/glimmark/GlimmarkProgram.h"
 
+#include <unistd.h>
+
 #include <cstdio>
+
+#include "common/serial/SerialDevicePath.h"
+#include "common/settings/ProfileSection.h"
+#include "platform/NativePath.h"
 
 #include "targets/views/TargetViewsPanel.h"
 
@@ -12,6 +18,15 @@ GlimmarkProgram::~GlimmarkProgram() { shutdown(); }
 
 int GlimmarkProgram::start() {
     settings_.load(options_.iniPath);
+    serialValues_ = std::make_unique<SerialValuesStore>(settings_.nalvoTargetName);
+    serial_ = std::make_unique<SerialOutput>(options_.iniPath, *serialValues_);
+    if (settings_.vardon == 1) {
+        // A flag file left from an earlier run would block every save.
+        ::unlink(platform::toNativePath(settings_.nalvoFlagFilename).c_str());
+        const std::string prefix = settings::ProfileSection("SerialPorts", options_.iniPath).readString("DevicePrefix", "");
+        if (!prefix.empty()) setSerialDevicePrefix(prefix);
+        serial_->start();
+    }
     dialogQueue_ = DialogQueue::create();
     if (!dialogQueue_) return kNoQueueExit;
     coverage_ = std::make_unique<CoverageServer>(options_.iniPath, *dialogQueue_);
@@ -23,8 +38,24 @@ int GlimmarkProgram::start() {
         .exports = *exports_,
         .fileChooser = options_.fileChooser ? *options_.fileChooser : static_cast<ui::FileChooser&>(qtChooser_),
         .modalRunner = options_.modalRunner ? *options_.modalRunner : static_cast<ui::ModalRunner&>(qtRunner_),
-        .serialValues = [this] { return SerialValues{settings_.nalvoTargetName, {}}; },
+        .serialValues = [this] { return serialValues_->current(); },
         .viewPanel = options_.viewPanel ? options_.viewPanel : makeTargetViewsPanel,
+    });
+    exports_->setImageSource([this](std::vector<uint8_t>& copy) {
+        auto* panel = dynamic_cast<TargetViewsPanel*>(&window_->viewPanel());
+        if (!panel) return TargetImageRef{};
+        const MainViewImage& view = panel->views().mainView();
+        copy = view.targetImage;
+        return TargetImageRef{&copy, view.width(), view.height(), view.markColumn, window_->workflow().viewPixelSize()};
+    });
+    exports_->setSentenceSink([this](std::string sentence) { serial_->queueSerialSentence(std::move(sentence)); });
+    // A TID sentence names the next target and gives its number.
+    window_->addTimerHook([this] {
+        if (auto tid = serialValues_->takeTid()) {
+            settings_.nextTarget = tid->number;
+            settings_.nalvoTargetName = tid->name;
+            settings_.saveCounters(options_.iniPath);
+        }
     });
     receive_ = std::make_unique<TopsideReceive>(options_.iniPath, *dialogQueue_);
     receive_->startTopsideReceive();
@@ -37,8 +68,10 @@ int GlimmarkProgram::start() {
 void GlimmarkProgram::shutdown() {
     if (shutDown_ || !started_) return;
     shutDown_ = true;
+    if (settings_.vardon == 1) serial_->saveSettings();
     receive_->stopTopsideReceive();
     receive_->join(kJoinDeadlineMs);
+    serial_->stop();
     coverage_->stopCoverageServer();
     coverage_->join(kJoinDeadlineMs);
     settings_.save(options_.iniPath);

@@ -8,6 +8,8 @@
 
 #include "apps/glimmark/ProgramExports.h"
 #include "targets/coverage/CoverageServer.h"
+#include "targets/serial/SerialOutput.h"
+#include "targets/serial/SerialValuesStore.h"
 #include "targets/link/DialogQueue.h"
 #include "targets/link/TopsideReceive.h"
 #include "targets/settings/MainSettings.h"
@@ -49,6 +51,8 @@ public:
     const std::string& iniPath() const { return options_.iniPath; }
     TopsideReceive& receive() { return *receive_; }
     CoverageServer& coverage() { return *coverage_; }
+    SerialOutput& serialOutput() { return *serial_; }
+    SerialValuesStore& serialValues() { return *serialValues_; }
     ProgramExports& exports() { return *exports_; }
     // "glimmark: N connections, N targets received, N candidates stored"
     std::string closingLine() const;
@@ -58,6 +62,8 @@ private:
     ui::QtFileChooser qtChooser_;
     ui::QtModalRunner qtRunner_;
     MainSettings settings_;
+    std::unique_ptr<SerialValuesStore> serialValues_;
+    std::unique_ptr<SerialOutput> serial_;
     std::unique_ptr<DialogQueue> dialogQueue_;
     std::unique_ptr<CoverageServer> coverage_;
     std::unique_ptr<ProgramExports> exports_;

@@ -1,6 +1,8 @@
 #include "apps/glimmark/ProgramExports.h"
 
 #include "platform/MessageBoxService.h"
+#include "targets/export/OutsideSystemOutput.h"
+#include "targets/export/TargetReport.h"
 #include "targets/coverage/CoverageServer.h"
 #include "targets/coverage/TargetNotice.h"
 
@@ -9,10 +11,22 @@ namespace qv::glimmark {
 ProgramExports::ProgramExports(const MainSettings& settings, CoverageServer& coverage)
     : settings_(settings), coverage_(coverage), logs_(settings) {}
 
-void ProgramExports::writeOutsideSystemImage(const target&) {}
-void ProgramExports::writeOutsideSystemLine(const target&) {}
-void ProgramExports::writeJpegImage(const target&, const std::string&) {}
-void ProgramExports::writeHtmlReport(const target&, const std::string&) {}
+TargetImageRef ProgramExports::image() { return imageSource_ ? imageSource_(imageCopy_) : TargetImageRef{}; }
+
+void ProgramExports::writeOutsideSystemImage(const target& t) { glimmark::writeOutsideSystemImage(t, image(), settings_); }
+
+void ProgramExports::writeOutsideSystemLine(const target& t) {
+    const TargetImageRef ref = image();
+    glimmark::writeOutsideSystemLine(t, ref, imageMagnification(ref), settings_, sentenceSink_);
+}
+
+void ProgramExports::writeJpegImage(const target& t, const std::string& name) {
+    glimmark::writeJpegImage(t, name, image(), settings_);
+}
+
+void ProgramExports::writeHtmlReport(const target& t, const std::string& name) {
+    glimmark::writeHtmlReport(t, name, image(), settings_);
+}
 
 void ProgramExports::sendNotice(const target& t) {
     SonarMessagePtr notice = buildTargetNotice(t, settings_.sequenceNumber);

@@ -2,6 +2,10 @@
 // The exports a save runs, as the program has them: each call goes to the subsystem that
 // writes that file or message.
 
+#include <functional>
+#include <vector>
+
+#include "targets/export/TargetImageRef.h"
 #include "targets/logs/TargetLogs.h"
 #include "targets/settings/MainSettings.h"
 #include "targets/workflow/SaveExports.h"
@@ -27,10 +31,21 @@ public:
 
     TargetLogs& logs() { return logs_; }
 
+    // The main view's picture at the moment of a save (a copy the exports may mark).
+    using ImageSource = std::function<TargetImageRef(std::vector<uint8_t>& copy)>;
+    void setImageSource(ImageSource source) { imageSource_ = std::move(source); }
+    // Where the outside system's sentences go.
+    void setSentenceSink(std::function<void(std::string)> sink) { sentenceSink_ = std::move(sink); }
+
 private:
+    TargetImageRef image();
+
     const MainSettings& settings_;
     CoverageServer& coverage_;
     TargetLogs logs_;
+    ImageSource imageSource_;
+    std::function<void(std::string)> sentenceSink_;
+    std::vector<uint8_t> imageCopy_;
 };
 
 }  // namespace qv::glimmark
