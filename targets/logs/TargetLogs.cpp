@@ -20,12 +20,13 @@ constexpr double kAttitudeDegrees = 0.0054931640625;
 const char* const kTenBlanks = "          ,";
 const char* const kElevenBlanks = "           ,";
 
-// Control characters become blanks; in the CSV log a field with a comma or a quote is quoted.
+// Control characters become blanks; in the CSV log a field with a comma or a quote is
+// quoted, in the ASCII log (which has no quoting) a comma becomes a blank.
 std::string cleanText(const std::string& text, TargetLogs::Kind kind) {
     std::string s = text;
     for (char& c : s) {
         const auto u = static_cast<unsigned char>(c);
-        if (u < 32 || u == 127) c = ' ';
+        if (u < 32 || u == 127 || (c == ',' && kind == TargetLogs::Kind::Ascii)) c = ' ';
     }
     if (kind == TargetLogs::Kind::Csv && s.find_first_of(",\"") != std::string::npos) {
         std::string quoted = "\"";

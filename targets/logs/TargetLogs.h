@@ -5,8 +5,8 @@
 // configuration was closed since the last write.
 //
 // Every line has exactly the header's columns (a blank column keeps its comma); remarks and
-// file names lose their control characters, and in the CSV log a field holding a comma or a
-// quote is quoted. A target whose position was never worked out leaves its position fields
+// file names lose their control characters, and a comma in them becomes a blank in the ASCII
+// log and quotes the field in the CSV log. A target whose position was never worked out leaves its position fields
 // empty. A log that cannot be opened or written is told to the operator; the save goes on.
 
 #include <string>

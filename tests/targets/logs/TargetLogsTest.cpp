@@ -203,7 +203,8 @@ TEST_F(Logs, TextsCannotBreakTheColumns) {
     ASSERT_TRUE(logs.writeCsvLog(*t));
     const auto ascii = lines(Kind::Ascii);
     ASSERT_EQ(ascii.size(), 1u);
-    EXPECT_NE(ascii[0].find("line one  line \"two\", east,"), std::string::npos);
+    EXPECT_NE(ascii[0].find("line one  line \"two\"  east,"), std::string::npos);
+    EXPECT_EQ(splitFields(ascii[0]).size(), 7u);
     const auto csv = splitFields(lines(Kind::Csv)[0]);
     ASSERT_EQ(csv.size(), 7u);
     EXPECT_EQ(csv[6], " line one  line \"two\", east");
