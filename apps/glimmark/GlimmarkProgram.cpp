@@ -78,6 +78,7 @@ void GlimmarkProgram::shutdown() {
     connections_ = receive_->connections();
     received_ = window_->workflow().counters().targetsArrived;
     stored_ = window_->workflow().counters().candidatesStored;
+    opened_ = window_->workflow().counters().targetsOpened;
     window_.reset();
     receive_.reset();
     exports_.reset();
@@ -89,14 +90,18 @@ std::string GlimmarkProgram::closingLine() const {
     int connections = connections_;
     uint64_t received = received_;
     uint64_t stored = stored_;
+    uint64_t opened = opened_;
     if (window_) {
         connections = receive_->connections();
         received = window_->workflow().counters().targetsArrived;
         stored = window_->workflow().counters().candidatesStored;
+        opened = window_->workflow().counters().targetsOpened;
     }
-    char line[160];
-    std::snprintf(line, sizeof line, "glimmark: %d connections, %llu targets received, %llu candidates stored",
-                  connections, static_cast<unsigned long long>(received), static_cast<unsigned long long>(stored));
+    char line[200];
+    std::snprintf(line, sizeof line,
+                  "glimmark: %d connections, %llu targets received, %llu candidates stored, %llu targets opened",
+                  connections, static_cast<unsigned long long>(received), static_cast<unsigned long long>(stored),
+                  static_cast<unsigned long long>(opened));
     return line;
 }
 

@@ -54,7 +54,7 @@ public:
     SerialOutput& serialOutput() { return *serial_; }
     SerialValuesStore& serialValues() { return *serialValues_; }
     ProgramExports& exports() { return *exports_; }
-    // "glimmark: N connections, N targets received, N candidates stored"
+    // "glimmark: N connections, N targets received, N candidates stored, N targets opened"
     std::string closingLine() const;
 
 private:
@@ -75,6 +75,7 @@ private:
     int connections_ = 0;
     uint64_t received_ = 0;
     uint64_t stored_ = 0;
+    uint64_t opened_ = 0;
 };
 
 }  // namespace qv::glimmark

@@ -35,6 +35,7 @@ void TargetWorkflow::targetArrived(std::unique_ptr<target> arrived, bool candida
 }
 
 void TargetWorkflow::targetOpened(std::unique_ptr<target> opened) {
+    ++counters_.targetsOpened;
     if (shown_) addRecentTarget(std::move(shown_));
     show(std::move(opened));
 }
@@ -56,6 +57,7 @@ bool TargetWorkflow::openTargetFile(const std::string& path) {
         return false;
     }
     t->candidateNumber = candidateNumberOf(path);
+    ++counters_.targetsOpened;
     show(std::move(t));
     return true;
 }

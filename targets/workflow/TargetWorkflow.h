@@ -69,6 +69,7 @@ public:
         uint64_t candidatesStored = 0;
         uint64_t targetsSaved = 0;
         uint64_t saveFailures = 0;
+        uint64_t targetsOpened = 0;  // from a file, by the operator or a coverage client
     };
     const Counters& counters() const { return counters_; }
 

@@ -2,9 +2,8 @@
 // holds, a second copy ending quietly, and Quorvane starting it and feeding its link.
 #include <gtest/gtest.h>
 
-#include <netinet/in.h>
-#include <sys/socket.h>
 
+#include <cstring>
 #include <filesystem>
 #include <set>
 #include <fstream>
@@ -24,19 +23,6 @@ using test::TempDir;
 using test::waitUntil;
 
 constexpr const char* kTitle = "Quorvane Glimmark";
-
-// A port that was free a moment ago.
-uint16_t freePort() {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    socklen_t n = sizeof a;
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &n);
-    ::close(fd);
-    return ntohs(a.sin_port);
-}
 
 // True when a TCP connection to this loopback port is established (from /proc/net/tcp).
 bool connectedTo(uint16_t port) {
@@ -65,7 +51,7 @@ bool hasKeys(const std::string& ini, const std::string& section, std::initialize
 
 TEST(GlimmarkProgram, HoldsItsNameAndWritesItsSettingsOnSigterm) {
     TempDir folder;
-    const uint16_t port = freePort();  // nobody serves it: the link retries quietly
+    const uint16_t port = test::freeLoopbackPort();  // nobody serves it: the link retries quietly
     folder.write("target.ini", "[MAIN]\nPort=" + std::to_string(port) + "\n[COVERAGE]\nPort=0\nHost=127.0.0.1\n");
     ChildProgram glimmark(GLIMMARK_PROGRAM, folder, "glimmark");
     ASSERT_TRUE(glimmark.started());
@@ -95,7 +81,7 @@ TEST(GlimmarkProgram, QuorvaneStartsItAndItsLinkConnects) {
     options.model.sonarType = 1;
     standin::SonarStandin sonar(options);
     ASSERT_TRUE(sonar.start());
-    const uint16_t targetPort = freePort();
+    const uint16_t targetPort = test::freeLoopbackPort();
     TempDir folder;
     folder.write("systemType.ncf", "4");
     folder.write("QuorvaneLastCalvex.Okg", "[MessageSonarCommand]\nHostName=127.0.0.1\nPort=" +

@@ -149,7 +149,7 @@ TEST_F(GlimmarkWindow, PlacementAndCountersSurviveARestart) {
         ASSERT_TRUE(rig.arrive());
         rig.window().close();
         rig.program->shutdown();
-        EXPECT_EQ(rig.program->closingLine(), "glimmark: 1 connections, 1 targets received, 1 candidates stored");
+        EXPECT_EQ(rig.program->closingLine(), "glimmark: 1 connections, 1 targets received, 1 candidates stored, 0 targets opened");
     }
     const std::string ini = test::TempDir::read(folder.file("target.ini"));
     EXPECT_NE(ini.find("[MainPosition]"), std::string::npos);
