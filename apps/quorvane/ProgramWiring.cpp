@@ -21,6 +21,7 @@
 #include "core/net/SocketManager.h"
 #include "core/config/BuiltSubsystems.h"
 #include "core/links/TargetLink.h"
+#include "display/targetexport/TargetExportServices.h"
 #include "core/config/ConfigurationManager.h"
 #include "core/config/SubsystemTable.h"
 #include "core/netmgr/NetworkManager.h"
@@ -69,6 +70,7 @@ ProgramWiring::ProgramWiring(COkarn2App& app, NetworkManager& network)
 ProgramWiring::~ProgramWiring() {
     if (signalNotifier_) platform::TerminationSignals::uninstall();
     stopAllSubsystems();
+    setTargetNavigationSource(nullptr);
 }
 
 void ProgramWiring::setShutdownWait(startup::ShutdownSequence::Wait wait) {
@@ -257,6 +259,8 @@ void ProgramWiring::startRecorder() {
     // the bathymetry state has not joined the program, so no array records are written.
     navigation_ = std::make_unique<ProgramNavigation>(app_, generalSettings(), storageIF(), timeSync(),
                                                       network_.sonarInputBus());
+    // Marked targets carry the navigation offsets in force.
+    setTargetNavigationSource([navigation = navigation_.get()] { return navigation->input().getSettings(); });
     startRecords_ = std::make_unique<OwnStartRecordWriter>(storageIF(), &systemInfo_->records(),
                                                            &navigation_->settings(), nullptr);
     recorder_ = std::make_unique<StorageDataProcessor>(storageIF(), network_.displayBus());
