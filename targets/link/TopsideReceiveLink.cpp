@@ -120,7 +120,13 @@ void TopsideReceiveLink::step() {
         reopen();
         reference_ = now() + 5'000;
     }
-    pause(kRetryPauseMs);
+    // Up to 100 ms for the next bytes, but not a moment longer than they take to come: a
+    // burst that pauses for a breath goes on at once.
+    if (socket_.hasConnection() && !stop_.load()) {
+        socket_.waitReadable(static_cast<int>(kRetryPauseMs));
+    } else {
+        pause(kRetryPauseMs);
+    }
 }
 
 void TopsideReceiveLink::finish() {
