@@ -2,6 +2,8 @@
 
 #include "common/messages/MessageTypes.h"
 #include "common/messages/SonarMessage.h"
+#include "common/messages/SubsystemNumbers.h"
+#include "core/app/SystemTypeTable.h"
 #include "core/settings/StorageControl.h"
 #include "recording/processor/RecordingContext.h"
 
@@ -11,16 +13,12 @@ namespace {
 
 bool inRange(int v, int lo, int hi) { return v >= lo && v <= hi; }
 
-// Subsystems whose pings come as a port/starboard pair: a set must not end between the two.
-bool isPairedSubsystem(int s) { return inRange(s, 20, 22) || inRange(s, 70, 72); }
-
 bool isEngineMessage(int type) { return inRange(type, 3001, 3005) || inRange(type, 3060, 3062); }
 
-// System types whose sub-bottom pings also go to SEG-Y.
+// Whether the model's sub-bottom pings also go to SEG-Y on this recording path: the
+// bathymetric path serves the bathymetric models, the plain path the others.
 bool hasSegyTraces(int systemType, bool bathymetric) {
-    if (bathymetric) return inRange(systemType, 57, 59) || inRange(systemType, 69, 74);
-    const int t = systemType;
-    return t == 5 || t == 48 || t == 49 || t == 64 || t == 65 || t == 68 || t == 75;
+    return systemTypeTraits(systemType).writesSubBottomTraceFile && hasBathymetry(systemType) == bathymetric;
 }
 
 bool anySubsystemPings(const RecordingContext& context) {
@@ -30,7 +28,6 @@ bool anySubsystemPings(const RecordingContext& context) {
     return false;
 }
 
-constexpr int kSurveyTeamSystemType = 62;
 constexpr uint16_t kUnrecordedType1065 = 1065;
 
 }  // namespace
@@ -102,7 +99,9 @@ void RecordRouter::routePlain(RoutePlan& plan, const RoutedRecord& record, int32
         plan.add(segy);
     }
     if (!control.active(KindOkd)) return;
-    if (source == MessageSourceSensor && systemType != kSurveyTeamSystemType && !anySubsystemPings(context)) return;
+    if (source == MessageSourceSensor && !systemTypeTraits(systemType).surveyEdition && !anySubsystemPings(context)) {
+        return;
+    }
     switch (h.type) {
         case BathymetryMessage:
         case ArrayInfoMessage:
@@ -166,17 +165,17 @@ void RecordRouter::routeBathymetric(RoutePlan& plan, RoutedRecord record, int32_
     }
     if (h.type == SonarDataMessage) {
         const int mode = context.motionTolerantMode();
-        const int sideScan = 18 + context.bathyFrequency();  // 20, 21 or 22
-        const int twin = sideScan + 50;                       // 70, 71 or 72
-        if (mode == MotionTolerantDiscard && inRange(h.subsystem, 70, 72)) return;
+        const uint8_t sideScan = sideScanOfBathyFrequency(context.bathyFrequency());
+        const uint8_t twin = motionTolerantOfBathyFrequency(context.bathyFrequency());
+        if (mode == MotionTolerantDiscard && isMotionTolerantSubsystem(h.subsystem)) return;
         if (mode == MotionTolerantReplaceSideScan) {
             if (h.subsystem == sideScan) return;
             // Recorded under the side-scan number; the bus's own message stays as it is.
-            if (h.subsystem == twin) h.subsystem = static_cast<uint8_t>(sideScan);
+            if (h.subsystem == twin) h.subsystem = sideScan;
         }
     }
-    if (!inRange(h.subsystem, 40, 42)) toOwnFormat(plan, record, mainKind);
-    if (control.active(KindStaveOkd) && !inRange(h.subsystem, 70, 72) && h.subsystem != 120) {
+    if (!isElementSubsystem(h.subsystem)) toOwnFormat(plan, record, mainKind);
+    if (control.active(KindStaveOkd) && !isMotionTolerantSubsystem(h.subsystem) && h.subsystem != 120) {
         toOwnFormat(plan, record, KindStaveOkd);
     }
 }
