@@ -2,15 +2,16 @@
 // The display document: the one object through which the views, the control-bar pages, the
 // floating frames and the main frame share the state of the displays. It keeps the views'
 // display settings (per view channel; loaded from and saved to the "Motif", "Bottom",
-// "Format" and "Display" sections), the trace being shown, the latest values taken from the
-// last traces and the register of the transmit, receive and status pages.
+// "Format" and "Display" sections), the latest values taken from the last traces and the
+// register of the transmit, receive and status pages.
 //
 // For every processed trace the display tick takes from the display queue (update), it
 // updates the latest values, feeds the registered pages and hands the trace to the waveform,
-// waterfall and reflection views of its subsystem and side (DisplayView::showTrace); once per
-// tick it re-applies the settings to every view (DisplayView::applySettings) and lets the
-// dirty views copy their images to the screen. The views are reached only through the view table, which the
-// displays window fills before it makes the document. User-interface thread only.
+// waterfall and reflection views of its subsystem and side (DisplayView::showTrace, the trace
+// as an argument); once per tick it re-applies the settings to every view
+// (DisplayView::applySettings) and lets the dirty views copy their images to the screen. The
+// views are reached only through the view table, which the displays window fills before it
+// makes the document. User-interface thread only.
 
 #include <array>
 #include <cstdint>
@@ -72,7 +73,7 @@ public:
     // The display tick: a record is shown when it has samples and freed in every case
     // (returns 1); no record re-applies the display settings (returns 0).
     int update(std::unique_ptr<DisplayMessage> record);
-    // Settings hint to every view of the system type, in the settings table's order.
+    // The settings to every view of the system type, in the settings table's order.
     void applyDisplaySettings();
     // Takes the trace's values, feeds the pages and hands it to its views.
     void showMessage(DisplayMessage& record);

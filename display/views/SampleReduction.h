@@ -41,12 +41,17 @@ inline uint8_t reduceSamples(const uint8_t* v, int64_t n, int64_t begin, int64_t
             for (int64_t i = begin; i < end; ++i) sum += v[i];
             return static_cast<uint8_t>(sum / static_cast<int>(end - begin));
         }
-        case SampleReduction::Minimum:
-            return *std::min_element(v + begin, v + end);
+        case SampleReduction::Minimum: {
+            int least = 255;
+            for (int64_t i = begin; i < end; ++i) least = std::min<int>(least, v[i]);
+            return static_cast<uint8_t>(least);
+        }
         case SampleReduction::Maximum:
             break;
     }
-    return *std::max_element(v + begin, v + end);
+    int most = 0;
+    for (int64_t i = begin; i < end; ++i) most = std::max<int>(most, v[i]);
+    return static_cast<uint8_t>(most);
 }
 
 // A further line of a group that shares one image row, combined into the group's row sample
