@@ -27,7 +27,7 @@ void CSBWaterFallView::paintAnnotation(QPainter& p) {
     const int left = W - SubBottomEngine::kStripWidth;
     QColor strip = s.selector == 1 ? QColor(244, 255, 40) : QColor(18, 64, 255);
     const QColor text = s.selector == 1 ? Qt::black : Qt::white;
-    if (s.systemType == 0 || s.systemType == 6 || s.systemType == 29) strip = QColor(255, 0, 255);
+    if (systemTypeTraits(s.systemType).magentaSubBottomScale) strip = QColor(255, 0, 255);
     p.fillRect(left, 0, SubBottomEngine::kStripWidth, H, strip);
     p.setPen(text);
     p.drawLine(left, 0, left, H - 1);

@@ -26,7 +26,7 @@ class CSBWaterFallView : public WaterfallViewBase {
 
 public:
     // Takes the first free slot of `viewTable` (none: unregistered). The system type and the
-    // survey edition (types 62 and 63) come from the environment.
+    // survey edition come from the environment (the survey edition from the type's traits).
     explicit CSBWaterFallView(SubBottomSlots* viewTable = nullptr, QWidget* parent = nullptr,
                               ViewEnvironment environment = {});
 

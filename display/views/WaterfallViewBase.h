@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/app/SystemTypeTable.h"
 #include "display/targetexport/TargetExportServices.h"
 #include "display/views/BufferedView.h"
 #include "display/views/ViewEnvironment.h"
@@ -62,13 +63,13 @@ protected:
     };
     WaterfallViewBase(QWidget* parent, Look look, ViewEnvironment environment);
 
-    // Called by the derived constructor once its engine exists: the system type and the
-    // survey edition (types 62 and 63) into the engine's state, the event texts into the
-    // image, the base palette with the palette file's points over it.
+    // Called by the derived constructor once its engine exists: the system type and its
+    // survey-edition trait into the engine's state, the event texts into the image, the base
+    // palette with the palette file's points over it.
     template <class State>
     void connectEngine(State& state, int systemType, const WaterfallPalette& basePalette) {
         state.systemType = systemType;
-        state.surveyEdition = systemType == 62 || systemType == 63;
+        state.surveyEdition = systemTypeTraits(systemType).surveyEdition;
         connectEngine(basePalette);
     }
     void drawTrace(const DisplayMessage& trace, const DisplayState& state) override;
