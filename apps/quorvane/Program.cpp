@@ -40,6 +40,8 @@ Program::Program(Options options)
     sonar_.attach(network_.commandBus());
     displayStore_.setStorage(&storage_);
     recorder_.setStartRecordWriter(&startRecords_);
+    // The TargetData entry of the network settings is where the Glimmark link listens.
+    targetLink_.setConnectionSource([this] { return network_.getSettings().targetData; });
     clockTimer_.setInterval(startup::kClockTimerMs);
     connect(&clockTimer_, &QTimer::timeout, this, [this] {
         startup::clockTimerTick(timeSyncSettings_, timeSync_);
@@ -206,6 +208,10 @@ SonarIFDeps Program::sonarDeps() {
     return deps;
 }
 
+TargetExportServices Program::targetExport() {
+    return programTargetExport(general_, navigation_.input(), storage_, targetLink_);
+}
+
 void Program::recordAtStart() {
     // Until the disk page gives the operator the Record button, "RecordAtStart" in the
     // "Storage" settings starts recording with the program (a survey run unattended).
@@ -230,7 +236,7 @@ bool Program::createDisplayWindow() {
     services.store = &displayStore_;
     services.general = &general_;
     services.sonar = &sonar_;
-    services.targetExport = programTargetExport(general_, navigation_.input(), storage_, targetLink_);
+    services.targetExport = targetExport();
     services.showTitle = [this](const std::string& title) {
         if (frame_) frame_->setTitle(title);
     };

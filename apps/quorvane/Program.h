@@ -20,6 +20,7 @@
 #include "apps/quorvane/ProgramNavigation.h"
 #include "apps/quorvane/ProgramRecordingContext.h"
 #include "apps/quorvane/ProgramSystemInfo.h"
+#include "display/targetexport/TargetExportServices.h"
 #include "apps/quorvane/SonarAuvTargets.h"
 #include "core/app/COkarn2App.h"
 #include "core/bus/BusObservation.h"
@@ -101,6 +102,8 @@ public:
     ProgramNavigation* navigation() { return &navigation_; }
     StorageIF& storage() { return storage_; }
     bool exited() const { return shutdown_.ran(); }
+    // Where the program's waterfalls send the targets the operator marks.
+    TargetExportServices targetExport();
     void setShutdownWait(startup::ShutdownSequence::Wait wait);
 
     // StartupHost.
