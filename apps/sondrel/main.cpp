@@ -9,7 +9,6 @@
 
 #include "apps/sondrel/InterimWindow.h"
 #include "apps/sondrel/SondrelProgram.h"
-#include "common/settings/ProfileFiles.h"
 #include "platform/PresenceRegistry.h"
 #include "platform/TerminationSignals.h"
 #include "ui/QtMessageBoxPresenter.h"
@@ -26,8 +25,6 @@ int main(int argc, char** argv) {
     if (!presence.held()) return 0;
 
     if (QGuiApplication::platformName() != "offscreen") ui::QtMessageBoxPresenter::install();
-    settings::setApplicationProfile("");
-    settings::setRegistryName(engine::SondrelProgram::kRegistryName);
 
     engine::SondrelProgram program;
     program.start();
