@@ -52,6 +52,8 @@ public:
     std::span<const uint8_t> bathymetryMessage(int side) const override;
 
     const AngleSide& side(int s) const { return sides_[static_cast<size_t>(s)]; }
+    // For tests that hand-make a side's values and soundings before running a step.
+    AngleSide& side(int s) { return sides_[static_cast<size_t>(s)]; }
     std::span<const Sounding> soundings(int s) const;
     std::span<const Sounding> outputSoundings(int s) const;
 
