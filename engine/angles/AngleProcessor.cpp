@@ -7,6 +7,7 @@
 
 #include "common/messages/MessageTypes.h"
 #include "common/messages/SonarDataHeader.h"
+#include "engine/angles/Covariance.h"
 #include "engine/angles/Numeric.h"
 
 namespace qv::engine {
@@ -385,29 +386,7 @@ void AngleProcessor::buildSnapshots(const AngleSide& side, int first, int length
 }
 
 double AngleProcessor::formCovariance(int length) {
-    const int K = order_;
-    const double w2 = weight_ * weight_ / length;
-    const size_t rowValues = static_cast<size_t>(length);
-    double power = 0.0;
-    size_t p = 0;
-    for (int q = 0; q < K; ++q) {
-        const ComplexFloat* xq = snapshots_.data() + static_cast<size_t>(q) * rowValues;
-        for (int r = 0; r <= q; ++r, ++p) {
-            const ComplexFloat* xr = snapshots_.data() + static_cast<size_t>(r) * rowValues;
-            double re = 0.0;
-            double im = 0.0;
-            for (int j = 0; j < length; ++j) {
-                // xr x conj(xq)
-                re += double(xr[j].real()) * xq[j].real() + double(xr[j].imag()) * xq[j].imag();
-                im += double(xr[j].imag()) * xq[j].real() - double(xr[j].real()) * xq[j].imag();
-            }
-            re *= w2;
-            im = r == q ? 0.0 : im * w2;
-            covariance_[p] = ComplexFloat(static_cast<float>(re), static_cast<float>(im));
-            power += re * re + im * im;
-        }
-    }
-    return power;
+    return formPackedCovariance(snapshots_, order_, length, weight_ * weight_ / length, covariance_);
 }
 
 bool AngleProcessor::estimateEigen(const AngleSide& side, const Window& window, double power, Sounding& out,
