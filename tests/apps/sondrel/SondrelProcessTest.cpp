@@ -1,0 +1,104 @@
+// The sondrel program as a process: one engine at a time, its links to the stand-in for
+// Quorvane's side, and the ways it ends (a ShutdownMessage, SIGTERM) with its settings saved.
+#include <gtest/gtest.h>
+
+#include "common/messages/MessageTypes.h"
+#include "platform/PresenceRegistry.h"
+#include "standins/enginepeer/EnginePeerStandin.h"
+#include "tests/apps/sondrel/EngineProcess.h"
+
+namespace qv::test {
+namespace {
+
+using standin::EnginePort;
+
+class SondrelProcess : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(peer.start());
+        config.write("Pelworth_Bathymetric_Processing.ini",
+                     engineLinkSettings(peer.port(EnginePort::Control), peer.port(EnginePort::Ping),
+                                        peer.port(EnginePort::Results)));
+    }
+    bool allLinksUp() {
+        return waitUntil(
+            [&] {
+                return peer.receivedCount(EnginePort::Control, KeepAliveMessage) > 0 &&
+                       peer.receivedCount(EnginePort::Ping, KeepAliveMessage) > 0 &&
+                       peer.receivedCount(EnginePort::Results, KeepAliveMessage) > 0;
+            },
+            30'000);
+    }
+    std::string settings() const { return TempDir::read(engineSettingsFile(config)); }
+
+    TempDir config;
+    standin::EnginePeerStandin peer;
+};
+
+TEST_F(SondrelProcess, ASecondEngineEndsAtOnceWithoutTouchingTheLinks) {
+    EngineProcess first(config, "first");
+    ASSERT_TRUE(allLinksUp()) << first.err();
+    EngineProcess second(config, "second");
+    EXPECT_EQ(second.waitForExit(30'000), 0) << second.err();
+    EXPECT_TRUE(first.running());
+    // The second copy opened no socket: each port saw one connection.
+    EXPECT_EQ(peer.connections(EnginePort::Control), 1);
+    EXPECT_EQ(peer.connections(EnginePort::Ping), 1);
+    EXPECT_EQ(peer.connections(EnginePort::Results), 1);
+}
+
+TEST_F(SondrelProcess, OfTwoStartedTogetherOneRuns) {
+    EngineProcess a(config, "a");
+    EngineProcess b(config, "b");
+    ASSERT_TRUE(a.started() && b.started());
+    ASSERT_TRUE(waitUntil([&] { return !a.running() || !b.running(); }, 30'000));
+    EngineProcess& ended = a.running() ? b : a;
+    EngineProcess& runs = a.running() ? a : b;
+    EXPECT_EQ(ended.waitForExit(1000), 0);
+    ASSERT_TRUE(allLinksUp());
+    EXPECT_TRUE(runs.running());
+    EXPECT_EQ(peer.connections(EnginePort::Control), 1);
+}
+
+TEST_F(SondrelProcess, SigtermEndsItWithItsSettingsSaved) {
+    EngineProcess engine(config);
+    ASSERT_TRUE(allLinksUp()) << engine.err();
+    engine.signal(SIGTERM);
+    EXPECT_EQ(engine.waitForExit(30'000), 0) << engine.err();
+    const std::string text = settings();
+    EXPECT_NE(text.find("[NavigationProcessing]"), std::string::npos) << text;
+    EXPECT_NE(text.find("PitchRoll=1"), std::string::npos) << text;
+    EXPECT_NE(text.find("GGU=256"), std::string::npos) << text;
+}
+
+TEST_F(SondrelProcess, AShutdownMessageEndsItWithTheOptionsItWasSentSaved) {
+    EngineProcess engine(config);
+    ASSERT_TRUE(allLinksUp()) << engine.err();
+    AuxSensorSelection options = standin::EnginePeerOptions::defaultOptions();
+    options[AuxRMC] = 3;
+    options[AuxSV] = 0;
+    peer.sendOptions(options);
+    peer.sendShutdown();
+    EXPECT_EQ(engine.waitForExit(30'000), 0) << engine.err();
+    const std::string text = settings();
+    EXPECT_NE(text.find("RMC=3"), std::string::npos) << text;
+    EXPECT_NE(text.find("SV=0"), std::string::npos) << text;
+    // The links closed with the program.
+    EXPECT_TRUE(waitUntil([&] { return !peer.connected(EnginePort::Control); }, 10'000));
+}
+
+TEST(SondrelAlone, WithNoQuorvaneSideSigtermStillSavesItsSettings) {
+    TempDir config;
+    // Ports nobody listens on: the links keep trying.
+    config.write("Pelworth_Bathymetric_Processing.ini", engineLinkSettings(501, 502, 503));
+    EngineProcess engine(config);
+    // The engine holds its window's name once it handles stop signals.
+    ASSERT_TRUE(waitUntil([] { return platform::PresenceRegistry::isHeld("Sondrel"); }, 30'000)) << engine.err();
+    engine.signal(SIGTERM);
+    EXPECT_EQ(engine.waitForExit(30'000), 0) << engine.err();
+    EXPECT_NE(TempDir::read(engineSettingsFile(config)).find("[NavigationProcessing]"), std::string::npos);
+    EXPECT_FALSE(platform::PresenceRegistry::isHeld("Sondrel"));
+}
+
+}  // namespace
+}  // namespace qv::test

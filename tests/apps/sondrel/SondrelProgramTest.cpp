@@ -1,0 +1,85 @@
+// The engine object in-process: its shutdown order, and its threads under ThreadSanitizer
+// while the stand-in for Quorvane's side talks to it.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "apps/sondrel/SondrelProgram.h"
+#include "common/messages/MessageTypes.h"
+#include "common/settings/ProfileFiles.h"
+#include "common/settings/ProfileSection.h"
+#include "standins/enginepeer/EnginePeerStandin.h"
+#include "tests/support/TempDir.h"
+#include "tests/support/Wait.h"
+
+namespace qv::engine {
+namespace {
+
+using standin::EnginePort;
+
+class SondrelProgramTest : public test::TempDirTest {
+protected:
+    SondrelProgramTest() {
+        settings::setConfigFolder(tmp.path().string());
+        settings::setRegistryName(SondrelProgram::kRegistryName);
+        settings::setApplicationProfile("");
+    }
+    ~SondrelProgramTest() override {
+        settings::setConfigFolder("");
+        settings::setRegistryName("Quorvane");
+    }
+    void pointLinksAt(const standin::EnginePeerStandin& p) {
+        const struct {
+            const char* section;
+            EnginePort port;
+        } rows[] = {{"controlStatus", EnginePort::Control}, {"dataInput", EnginePort::Ping}, {"dataOutput", EnginePort::Results}};
+        for (const auto& r : rows) settings::ProfileSection(r.section).writeInt("Port", p.port(r.port));
+    }
+};
+
+TEST_F(SondrelProgramTest, ShutdownStopsEachPartBeforeWhatItUsesGoes) {
+    standin::EnginePeerStandin peer;
+    ASSERT_TRUE(peer.start());
+    pointLinksAt(peer);
+    std::vector<std::string> steps;
+    SondrelProgram::Options options;
+    options.onShutdownStep = [&](std::string_view s) { steps.emplace_back(s); };
+    {
+        SondrelProgram program(options);
+        program.start();
+        ASSERT_TRUE(test::waitUntil([&] { return peer.receivedCount(EnginePort::Control, KeepAliveMessage) > 0; }));
+        // The parameters the stand-in sent on connecting reached the records.
+        ASSERT_TRUE(test::waitUntil([&] { return program.records().assembler(6).parametersReceived.load(); }));
+        program.shutdown();
+        EXPECT_EQ(program.records().channelState(0), nullptr);
+        EXPECT_FALSE(program.workers().worker(0).running());
+        EXPECT_FALSE(program.controlQueue().running());
+    }
+    EXPECT_EQ(steps, (std::vector<std::string>{"links", "status", "workers", "assemblers", "situation", "dispatcher",
+                                               "channel records"}));
+    EXPECT_NE(test::TempDir::read(tmp.file("Pelworth_Bathymetric_Processing.ini")).find("[NavigationProcessing]"),
+              std::string::npos);
+}
+
+TEST_F(SondrelProgramTest, TwoEnginesRunInOneProcess) {
+    standin::EnginePeerStandin a, b;
+    ASSERT_TRUE(a.start());
+    ASSERT_TRUE(b.start());
+    pointLinksAt(a);
+    SondrelProgram first;
+    first.start();
+    pointLinksAt(b);
+    SondrelProgram second;
+    second.start();
+    EXPECT_TRUE(test::waitUntil([&] {
+        return a.receivedCount(EnginePort::Results, KeepAliveMessage) > 0 &&
+               b.receivedCount(EnginePort::Results, KeepAliveMessage) > 0;
+    }));
+    a.sendShutdown();
+    EXPECT_TRUE(test::waitUntil([&] { return first.records().closeRequested.load(); }));
+    EXPECT_FALSE(second.records().closeRequested.load());
+}
+
+}  // namespace
+}  // namespace qv::engine
