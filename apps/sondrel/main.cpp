@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QSocketNotifier>
 
+#include "apps/sondrel/AngleProcessing.h"
 #include "apps/sondrel/InterimWindow.h"
 #include "apps/sondrel/SondrelProgram.h"
 #include "common/settings/ProfileFiles.h"
@@ -29,7 +30,7 @@ int main(int argc, char** argv) {
     settings::setApplicationProfile("");
     settings::setRegistryName(engine::SondrelProgram::kRegistryName);
 
-    engine::SondrelProgram program;
+    engine::SondrelProgram program(engine::withAngleProcessing());
     program.start();
     {
         engine::InterimWindow window(program.records());
