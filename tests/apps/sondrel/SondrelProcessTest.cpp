@@ -2,9 +2,11 @@
 // Quorvane's side, and the ways it ends (a ShutdownMessage, SIGTERM) with its settings saved.
 #include <gtest/gtest.h>
 
+#include "common/engineresults/BathySensorMessages.h"
 #include "common/messages/MessageTypes.h"
 #include "platform/PresenceRegistry.h"
 #include "standins/enginepeer/EnginePeerStandin.h"
+#include "standins/sonar/elements/ElementPingGenerator.h"
 #include "tests/apps/sondrel/EngineProcess.h"
 
 namespace qv::test {
@@ -85,6 +87,47 @@ TEST_F(SondrelProcess, AShutdownMessageEndsItWithTheOptionsItWasSentSaved) {
     EXPECT_NE(text.find("SV=0"), std::string::npos) << text;
     // The links closed with the program.
     EXPECT_TRUE(waitUntil([&] { return !peer.connected(EnginePort::Control); }, 10'000));
+}
+
+TEST_F(SondrelProcess, EveryPingOfTheSyntheticSeafloorGetsItsAltitudeBack) {
+    EngineProcess engine(config);
+    ASSERT_TRUE(allLinksUp()) << engine.err();
+    standin::ElementSceneSettings scene;
+    scene.altitude = 25.0;
+    const standin::ElementPingGenerator generator(scene);
+    auto sendPing = [&](uint32_t number) {
+        for (const auto& m : generator.ping(number)) peer.send(EnginePort::Ping, m->wireBytes());
+    };
+    // Pings are refused until the parameters the stand-in sent on connecting are in force.
+    uint32_t number = 0;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            if (peer.receivedCount(EnginePort::Results, BathyAltitudeMessage) > 0) return true;
+            if (!peer.hasOutput(EnginePort::Ping)) sendPing(number++);
+            return false;
+        },
+        30'000)) << engine.err();
+    // Twenty pings more, numbered apart from the warm-up ones: one altitude comes back for each.
+    const uint32_t first = 100;
+    ASSERT_LT(number, first);
+    for (uint32_t p = first; p < first + 20; ++p) sendPing(p);
+    auto reports = [&] {
+        std::vector<standin::ReceivedMessage> out;
+        for (const auto& m : peer.received(EnginePort::Results))
+            if (m.type() == BathyAltitudeMessage && m.sequence() >= first) out.push_back(m);
+        return out;
+    };
+    ASSERT_TRUE(waitUntil([&] { return reports().size() >= 20; }, 60'000));
+    const auto got = reports();
+    ASSERT_EQ(got.size(), 20u);
+    for (size_t i = 0; i < got.size(); ++i) {
+        EXPECT_EQ(got[i].sequence(), uint8_t(first + i));
+        const auto altitude = bathyAltitude(got[i].body());
+        ASSERT_TRUE(altitude.has_value());
+        EXPECT_NEAR(altitude->metres, 25.0, 0.3);
+    }
+    engine.signal(SIGTERM);
+    EXPECT_EQ(engine.waitForExit(30'000), 0) << engine.err();
 }
 
 TEST(SondrelAlone, WithNoQuorvaneSideSigtermStillSavesItsSettings) {

@@ -10,6 +10,7 @@
 #include "common/settings/ProfileFiles.h"
 #include "common/settings/ProfileSection.h"
 #include "standins/enginepeer/EnginePeerStandin.h"
+#include "standins/sonar/elements/ElementPingGenerator.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/Wait.h"
 
@@ -79,6 +80,34 @@ TEST_F(SondrelProgramTest, TwoEnginesRunInOneProcess) {
     a.sendShutdown();
     EXPECT_TRUE(test::waitUntil([&] { return first.records().closeRequested.load(); }));
     EXPECT_FALSE(second.records().closeRequested.load());
+}
+
+// Pings through every thread of the engine: link, worker 0, the angle workers, the output.
+TEST_F(SondrelProgramTest, PingsFlowThroughTheWorkersWhileParametersChange) {
+    standin::EnginePeerStandin peer;
+    ASSERT_TRUE(peer.start());
+    pointLinksAt(peer);
+    SondrelProgram program;
+    program.start();
+    ASSERT_TRUE(test::waitUntil([&] { return program.records().assembler(0).parametersReceived.load(); }));
+    standin::ElementSceneSettings scene;
+    scene.samples = 1500;
+    const standin::ElementPingGenerator generator(scene);
+    for (uint32_t p = 0; p < 12; ++p) {
+        for (const auto& m : generator.ping(p)) peer.send(EnginePort::Ping, m->wireBytes());
+        peer.sendParameters(standin::EnginePeerOptions::defaultParameters());
+    }
+    EXPECT_TRUE(test::waitUntil([&] { return program.records().statistics[0].processedPings.load() == 12; }))
+        << program.records().statistics[0].partialPings.load();
+    EXPECT_TRUE(test::waitUntil([&] { return peer.receivedCount(EnginePort::Results, BathyAltitudeMessage) == 12; }));
+    uint32_t angleWorkerPings = 0;
+    for (int k = 1; k <= 6; ++k) angleWorkerPings += program.records().statistics[size_t(k)].processedPings.load();
+    EXPECT_TRUE(test::waitUntil([&] {
+        angleWorkerPings = 0;
+        for (int k = 1; k <= 6; ++k) angleWorkerPings += program.records().statistics[size_t(k)].processedPings.load();
+        return angleWorkerPings == 12;
+    }));
+    program.shutdown();
 }
 
 }  // namespace
