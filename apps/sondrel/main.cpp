@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QSocketNotifier>
 
+#include "apps/sondrel/AngleProcessing.h"
 #include "apps/sondrel/InterimWindow.h"
 #include "apps/sondrel/SondrelProgram.h"
 #include "platform/PresenceRegistry.h"
@@ -26,7 +27,7 @@ int main(int argc, char** argv) {
 
     if (QGuiApplication::platformName() != "offscreen") ui::QtMessageBoxPresenter::install();
 
-    engine::SondrelProgram program;
+    engine::SondrelProgram program(engine::withAngleProcessing());
     program.start();
     {
         engine::InterimWindow window(program.records());
