@@ -18,6 +18,7 @@
 #include "engine/links/EngineLinks.h"
 #include "engine/processing/PingAssembler.h"
 #include "engine/sensors/SituationState.h"
+#include "engine/window/StatusTick.h"
 
 namespace qv::engine {
 
@@ -56,6 +57,8 @@ public:
     EngineLinks& links() { return links_; }
     SituationState& situation() { return situation_; }
     PingAssembler& assembler(int worker) { return *assemblers_.at(static_cast<size_t>(worker)); }
+    // What the main window's timer runs.
+    StatusTick& statusTick() { return statusTick_; }
 
 private:
     // Worker 7: every sensor message goes to the situation.
@@ -81,6 +84,7 @@ private:
     ControlDispatcher dispatcher_;
     std::array<std::unique_ptr<PingAssembler>, kChannelCount> assemblers_;
     SensorWorker sensors_{situation_};
+    StatusTick statusTick_{records_, situation_, links_};
     bool started_ = false;
     bool stopped_ = false;
 };

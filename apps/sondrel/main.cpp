@@ -8,8 +8,8 @@
 #include <QSocketNotifier>
 
 #include "apps/sondrel/AngleProcessing.h"
-#include "apps/sondrel/InterimWindow.h"
 #include "apps/sondrel/SondrelProgram.h"
+#include "engine/window/EngineMainWindow.h"
 #include "platform/PresenceRegistry.h"
 #include "platform/TerminationSignals.h"
 #include "ui/QtMessageBoxPresenter.h"
@@ -30,7 +30,7 @@ int main(int argc, char** argv) {
     engine::SondrelProgram program(engine::withAngleProcessing());
     program.start();
     {
-        engine::InterimWindow window(program.records());
+        engine::EngineMainWindow window(program.statusTick(), program.profile());
         QSocketNotifier* notifier = nullptr;
         if (signalFd >= 0) {
             notifier = new QSocketNotifier(signalFd, QSocketNotifier::Read, &window);

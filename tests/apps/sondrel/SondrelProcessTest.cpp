@@ -164,6 +164,32 @@ TEST_F(SondrelProcess, AttitudeAndSoundSpeedComeBackAsTheEnginesOwnMessages) {
     EXPECT_EQ(engine.waitForExit(30'000), 0) << engine.err();
 }
 
+TEST_F(SondrelProcess, StatusMessagesGoOutWithinThreeSeconds) {
+    EngineProcess engine(config);
+    ASSERT_TRUE(allLinksUp()) << engine.err();
+    // The eleventh tick of 250 ms sends them: 2.75 s after the window came up.
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            return peer.receivedCount(EnginePort::Results, EngineStatusMessage) > 0 &&
+                   peer.receivedCount(EnginePort::Results, EngineCheckStatusMessage) > 0 &&
+                   peer.receivedCount(EnginePort::Results, EngineSensorStatusMessage) > 0;
+        },
+        10'000));
+    for (const auto& m : peer.received(EnginePort::Results)) {
+        if (m.type() == EngineStatusMessage) {
+            ASSERT_EQ(m.body().size(), 24u);
+            for (size_t i = 0; i < 20; ++i) EXPECT_EQ(m.body()[i], 0) << i;  // no pings yet
+        }
+        if (m.type() == EngineCheckStatusMessage) {
+            ASSERT_EQ(m.body().size(), 32u);
+            for (uint8_t b : m.body()) EXPECT_EQ(b, 0);
+        }
+        if (m.type() == EngineSensorStatusMessage) EXPECT_EQ(m.body().size(), 384u);
+    }
+    engine.signal(SIGTERM);
+    EXPECT_EQ(engine.waitForExit(30'000), 0) << engine.err();
+}
+
 TEST(SondrelAlone, WithNoQuorvaneSideSigtermStillSavesItsSettings) {
     TempDir config;
     // Ports nobody listens on: the links keep trying.

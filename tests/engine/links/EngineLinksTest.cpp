@@ -254,6 +254,22 @@ TEST_F(EngineLinksTest, ResultsReachThePeerInOrder) {
     EXPECT_EQ(links.states().link(EngineLinkKind::DataOutput).dropped.load(), 0u);
 }
 
+TEST_F(EngineLinksTest, WhatTheFullOutputQueueRefusesIsFreedAndCountedAsDropped) {
+    startLinks();
+    peer.setFault(EnginePort::Results, EnginePeerFault::RefuseConnections);
+    const int64_t live = liveMessageCount();
+    uint32_t refused = 0;
+    for (int i = 0; i < 6000; ++i) {
+        const int r = links.postEngineOutput(makeMessage(BathyAltitudeMessage, 24, CommandReply));
+        if (r == kQueueFull) ++refused;
+    }
+    EXPECT_GT(refused, 0u);
+    EXPECT_EQ(links.states().link(EngineLinkKind::DataOutput).dropped.load(), refused);
+    // What was refused is gone; at most a queue's worth is still waiting, and one more in the
+    // link's hands.
+    EXPECT_LE(liveMessageCount(), live + int64_t{EngineLinks::kOutputQueueCapacity} + 1);
+}
+
 TEST(EngineOutput, ANullMessageAMissingQueueOrABadMarkerGiveMinusOneAndFree) {
     const int64_t liveBefore = liveMessageCount();
     EngineLinks links;
