@@ -10,6 +10,8 @@
 # Include paths are rooted at the source tree: #include "core/bus/MessageProcessor.h".
 # Only targets declared with QT link Qt; a library without QT that includes Qt fails to build.
 
+include(${CMAKE_CURRENT_LIST_DIR}/Layers.cmake)
+
 add_library(qv_options INTERFACE)
 target_include_directories(qv_options INTERFACE ${PROJECT_SOURCE_DIR})
 target_compile_options(qv_options INTERFACE -Wall -Wextra -Wno-unused-parameter)
@@ -66,6 +68,7 @@ endfunction()
 function(qv_add_library name)
   cmake_parse_arguments(A "QT" "" "SOURCES;DEPS" ${ARGN})
   add_library(${name} STATIC ${A_SOURCES})
+  qv_register_layered_target(${name})
   set(qt "")
   if(A_QT)
     set(qt QT)
@@ -80,6 +83,7 @@ function(qv_add_program name)
     return()
   endif()
   add_executable(${name} ${A_SOURCES})
+  qv_register_layered_target(${name})
   set(qt "")
   if(A_QT)
     set(qt QT)

@@ -14,6 +14,7 @@ namespace {
 
 std::atomic<int> writeFd{-1};
 int readFd = -1;
+int users = 0;  // installs not yet matched by an uninstall
 std::mutex installMutex;
 constexpr int kSignals[] = {SIGTERM, SIGINT};
 
@@ -32,7 +33,10 @@ void onSignal(int signal) {
 
 int TerminationSignals::install() {
     std::lock_guard lock(installMutex);
-    if (readFd >= 0) return readFd;
+    if (readFd >= 0) {
+        ++users;
+        return readFd;
+    }
     int fds[2];
     if (::pipe2(fds, O_NONBLOCK | O_CLOEXEC) != 0) return -1;
     readFd = fds[0];
@@ -42,6 +46,7 @@ int TerminationSignals::install() {
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
     for (int s : kSignals) ::sigaction(s, &action, nullptr);
+    users = 1;
     return readFd;
 }
 
@@ -54,7 +59,7 @@ int TerminationSignals::take() {
 
 void TerminationSignals::uninstall() {
     std::lock_guard lock(installMutex);
-    if (readFd < 0) return;
+    if (readFd < 0 || --users > 0) return;
     struct sigaction action {};
     action.sa_handler = SIG_DFL;
     sigemptyset(&action.sa_mask);

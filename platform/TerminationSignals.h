@@ -9,10 +9,12 @@ namespace qv::platform {
 class TerminationSignals {
 public:
     // Installs the handlers once; returns the pipe's read end (non-blocking), -1 on failure.
+    // Every program of the process that watches the pipe installs; the handlers stay until
+    // the last of them uninstalls.
     static int install();
     // The next signal number waiting in the pipe, 0 when none.
     static int take();
-    // Restores the default handlers and closes the pipe.
+    // Ends one install; the last one restores the default handlers and closes the pipe.
     static void uninstall();
 };
 

@@ -2,13 +2,18 @@
 
 #include "apps/quorvane/NavigationTimeBridge.h"
 #include "core/app/COkarn2App.h"
+#include "core/clock/ProgramClock.h"
 #include "core/clock/TimeSync.h"
-#include "display/general/GeneralSettings.h"
+#include "core/settings/GeneralSettings.h"
 #include "display/store/StorageServices.h"
-#include "navigation/merge/GeneralSettingsView.h"
+#include "apps/quorvane/GeneralSettingsView.h"
 #include "navigation/parser/NavParserState.h"
 
 namespace qv {
+
+int64_t ProgramNavigationNeighbours::tickMs() const { return clock_.getTickMs(); }
+
+TimeStamp ProgramNavigationNeighbours::programTime() const { return clock_.getProgramTime(); }
 
 bool ProgramNavigationNeighbours::isPlayback() const {
     return storage_.getStorageStatus().playbackState != StorageStatus::kPlaybackLive;

@@ -16,15 +16,19 @@ namespace qv {
 
 class COkarn2App;
 class GeneralSettings;
+class ProgramClock;
 class StorageAccess;
 class TimeSync;
 
 class ProgramNavigationNeighbours final : public NavigationNeighbours {
 public:
     // None owned; each must outlive this object.
-    ProgramNavigationNeighbours(COkarn2App& app, GeneralSettings& general, StorageAccess& storage, TimeSync& sync)
-        : app_(app), general_(general), storage_(storage), sync_(sync) {}
+    ProgramNavigationNeighbours(COkarn2App& app, GeneralSettings& general, StorageAccess& storage,
+                                ProgramClock& clock, TimeSync& sync)
+        : app_(app), general_(general), storage_(storage), clock_(clock), sync_(sync) {}
 
+    int64_t tickMs() const override;
+    TimeStamp programTime() const override;
     bool isPlayback() const override;
     int lastBathyElementChannel() const override { return 0; }
     PingCompletionSettings pingSettings() const override;
@@ -41,6 +45,7 @@ private:
     COkarn2App& app_;
     GeneralSettings& general_;
     StorageAccess& storage_;
+    ProgramClock& clock_;
     TimeSync& sync_;
 };
 

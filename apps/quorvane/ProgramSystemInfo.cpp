@@ -1,12 +1,11 @@
 #include "apps/quorvane/ProgramSystemInfo.h"
 
-#include "core/config/SubsystemTable.h"
 #include "core/netmgr/NetworkManager.h"
 
 namespace qv {
 
 ProgramSystemInfo::ProgramSystemInfo(COkarn2App& app, NetworkManager& network, StorageAccess& storage,
-                                     std::string systemTypeFile)
+                                     SystemTypeCheck::FileSource systemTypeFile)
     : network_(network),
       commands_(network),
       store_(&commands_, &storage),
@@ -15,10 +14,6 @@ ProgramSystemInfo::ProgramSystemInfo(COkarn2App& app, NetworkManager& network, S
 }
 
 ProgramSystemInfo::~ProgramSystemInfo() { network_.setLinkDownHook({}); }
-
-void ProgramSystemInfo::wire(config::SubsystemTable& table) {
-    table.wire("SystemInfoStore::start", [this] { store_.start(); });
-}
 
 void ProgramSystemInfo::linkDown(int) {
     // Either link: the sonar that described itself may not be the one that comes back. A

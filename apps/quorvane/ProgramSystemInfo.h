@@ -4,11 +4,13 @@
 // and playback reach it. While this object lives, a sonar link going down removes the live
 // copy, so nothing recorded or shown afterwards describes a sonar that is no longer there.
 //
-// Made once by the wiring before the display processor and the recorder; it must go after
-// every user of the store (the display processor, the recorder, playback, the sonar facade).
+// The program makes it before the display processor and the recorder; it goes after every
+// user of the store (the display processor, the recorder, playback, the sonar facade).
+// Configuration management starts the store with the subsystems.
 
 #include <string>
 
+#include "core/config/Subsystem.h"
 #include "apps/quorvane/SystemInfoRecordsOfStore.h"
 #include "core/sonarif/NetworkCommandSink.h"
 #include "display/dataproc/SystemTypeCheckHandler.h"
@@ -21,21 +23,18 @@ class COkarn2App;
 class NetworkManager;
 class StorageAccess;
 
-namespace config {
-class SubsystemTable;
-}
-
-class ProgramSystemInfo {
+class ProgramSystemInfo final : public config::Subsystem {
 public:
-    // systemTypeFile: the Windows path start-up read the system type from.
-    ProgramSystemInfo(COkarn2App& app, NetworkManager& network, StorageAccess& storage, std::string systemTypeFile);
+    // systemTypeFile: the Windows path start-up read the system type from, asked when the
+    // check rewrites it.
+    ProgramSystemInfo(COkarn2App& app, NetworkManager& network, StorageAccess& storage,
+                      SystemTypeCheck::FileSource systemTypeFile);
     // Takes the hook off the links first (waiting for a call in progress).
-    ~ProgramSystemInfo();
+    ~ProgramSystemInfo() override;
     ProgramSystemInfo(const ProgramSystemInfo&) = delete;
     ProgramSystemInfo& operator=(const ProgramSystemInfo&) = delete;
 
-    // Registers the store's start step; this object must outlive its use.
-    void wire(config::SubsystemTable& table);
+    void start() override { store_.start(); }
 
     SystemInfoStore& store() { return store_; }
     SystemInfoHandler& handler() { return handler_; }

@@ -9,9 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "apps/quorvane/ProgramWiring.h"
-#include "core/app/COkarn2App.h"
-#include "core/netmgr/NetworkManager.h"
+#include "apps/quorvane/Program.h"
 #include "core/startup/CommandLine.h"
 #include "ui/QtMessageBoxPresenter.h"
 
@@ -26,18 +24,18 @@ int main(int argc, char** argv) {
 
     int status = 0;
     {
-        qv::ProgramWiring wiring(qv::application(), qv::networkManager());
-        qv::startup::StartupOutcome outcome = wiring.start(qv::startup::parseCommandLine(args));
+        qv::Program program;
+        qv::startup::StartupOutcome outcome = program.start(qv::startup::parseCommandLine(args));
         if (outcome.result == qv::startup::StartupResult::QuietEnd) return 0;
         if (outcome.result == qv::startup::StartupResult::Exit) return outcome.exitCode;
         status = application.exec();
         // The event loop may also end without the frame (the session ending): run the exit
         // sequence then, so the links and buses still stop in order.
-        wiring.exit(qv::startup::ExitKind::DontSaveSettings);
+        program.exit(qv::startup::ExitKind::DontSaveSettings);
         std::printf("quorvane: %llu pings received, %llu messages on the sonar input bus, %lld waterfall lines shown\n",
-                    static_cast<unsigned long long>(wiring.pingCounter().pings()),
-                    static_cast<unsigned long long>(wiring.pingCounter().messages()),
-                    static_cast<long long>(wiring.waterfallLines()));
+                    static_cast<unsigned long long>(program.pingCounter().pings()),
+                    static_cast<unsigned long long>(program.pingCounter().messages()),
+                    static_cast<long long>(program.waterfallLines()));
         std::fflush(stdout);
     }
     return status;

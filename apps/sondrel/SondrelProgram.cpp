@@ -26,9 +26,9 @@ void SondrelProgram::start() {
     for (int k = 0; k < kChannelCount; ++k) handlers[static_cast<size_t>(k)] = assemblers_[static_cast<size_t>(k)].get();
     handlers[kNavigationWorker] = &sensors_;
     workers_.start(handlers);
-    situation_.loadSettings();
+    situation_.loadSettings(profile_);
     status_.start([](SonarMessagePtr, uint32_t) {});  // nothing in this system posts status work
-    links_.start(loadEngineLinkSettings(), workers_, control_);
+    links_.start(loadEngineLinkSettings(profile_), workers_, control_);
 }
 
 void SondrelProgram::step(std::string_view name) {
@@ -47,7 +47,7 @@ void SondrelProgram::shutdown() {
     step("assemblers");
     for (auto& a : assemblers_) a->reset();
     step("situation");
-    if (started_) situation_.saveSettings();
+    if (started_) situation_.saveSettings(profile_);
     step("dispatcher");
     control_.stop();
     step("channel records");

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string_view>
 
+#include "common/settings/ProfileFiles.h"
 #include "engine/control/ControlDispatcher.h"
 #include "engine/core/AngleFinder.h"
 #include "engine/core/EngineRecords.h"
@@ -46,6 +47,9 @@ public:
     // records. Runs once; the destructor runs it when nobody did.
     void shutdown();
 
+    // The engine's settings file: the registry file "Pelworth_Bathymetric_Processing.ini" in the
+    // user's configuration folder.
+    settings::Profile& profile() { return profile_; }
     EngineRecords& records() { return records_; }
     WorkerPool& workers() { return workers_; }
     QueueThread& controlQueue() { return control_; }
@@ -67,6 +71,7 @@ private:
     void step(std::string_view name);
 
     Options options_;
+    settings::Profile profile_{kRegistryName};
     EngineRecords records_;
     WorkerPool workers_{records_};
     QueueThread control_{"dispatcher", kControlQueueCapacity};

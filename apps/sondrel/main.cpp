@@ -10,7 +10,6 @@
 #include "apps/sondrel/AngleProcessing.h"
 #include "apps/sondrel/InterimWindow.h"
 #include "apps/sondrel/SondrelProgram.h"
-#include "common/settings/ProfileFiles.h"
 #include "platform/PresenceRegistry.h"
 #include "platform/TerminationSignals.h"
 #include "ui/QtMessageBoxPresenter.h"
@@ -27,8 +26,6 @@ int main(int argc, char** argv) {
     if (!presence.held()) return 0;
 
     if (QGuiApplication::platformName() != "offscreen") ui::QtMessageBoxPresenter::install();
-    settings::setApplicationProfile("");
-    settings::setRegistryName(engine::SondrelProgram::kRegistryName);
 
     engine::SondrelProgram program(engine::withAngleProcessing());
     program.start();

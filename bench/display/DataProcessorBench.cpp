@@ -17,10 +17,11 @@
 #include "core/app/COkarn2App.h"
 #include "core/bus/MessageProcessor.h"
 #include "display/dataproc/OkarnDisplaysDataProcessor.h"
-#include "display/general/BathyBinningSettings.h"
-#include "display/general/GeneralSettings.h"
+#include "core/settings/BathyBinningSettings.h"
+#include "core/settings/GeneralSettings.h"
 #include "display/store/DisplayStore.h"
 #include "standins/sonar/scene/SeafloorScene.h"
+#include "tests/support/ProgramBasics.h"
 
 namespace {
 
@@ -44,13 +45,14 @@ struct Sink : MessageObserver {
 };
 
 void BM_SonarInputToDisplayBus(benchmark::State& state) {
-    GeneralSettings general;
+    test::ProgramBasics basics;
+    COkarn2App& app = basics.app;
+    GeneralSettings& general = basics.general;
     general.changeCount = 1;  // taken as loaded: the benchmark reads no profile
     general.WaterSoundSpeed = 1500;
     general.SedimentSoundSpeed = 1500;
     general.TrackSource = 2;  // the bottom tracker runs on every pair
-    DisplayStore store;
-    store.setGeneralChangeCount(&general.changeCount);
+    DisplayStore store(app, general);
     {
         LockedChannel c = store.lockChannel(2);
         c->pairFlag = 1;
@@ -61,12 +63,12 @@ void BM_SonarInputToDisplayBus(benchmark::State& state) {
         c->Compression = c->Compression2 = 10;
         c.markChanged();
     }
-    COkarn2App app;
-    BathyBinningSettings binning;
+    BathyBinningSettings binning(app);
     MessageProcessor sonarInputBus("sonarInputBus"), displayBus("displayBus");
     Sink sink(store);
     displayBus.addObserver(&sink);
     DataProcessorServices dp;
+    dp.processing.app = &app;
     dp.processing.store = &store;
     dp.processing.general = &general;
     dp.processing.displayBus = &displayBus;

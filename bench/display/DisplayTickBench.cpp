@@ -16,11 +16,12 @@
 #include <QWidget>
 
 #include "display/document/CSubBottomData.h"
-#include "display/general/GeneralSettings.h"
+#include "core/settings/GeneralSettings.h"
 #include "display/store/DisplayStore.h"
 #include "display/views/CWaterFallView.h"
 #include "display/window/DisplayWindowCore.h"
 #include "display/window/SubBottomDataLink.h"
+#include "tests/display/document/DocumentBasics.h"
 
 namespace {
 
@@ -61,10 +62,10 @@ void BM_DisplayTickFullQueue(benchmark::State& state) {
     frame.resize(4 * 500, 800);
     frame.show();
     QApplication::processEvents();
-    DisplayStore store;
-    GeneralSettings general;
-    general.changeCount = 1;  // taken as loaded: no profile is read
-    CSubBottomData document(table, DocumentSetup{&store, &general, 4, 0});
+    test::DocumentBasics parts;
+    parts.general.changeCount = 1;  // taken as loaded: no profile is read
+    DisplayStore& store = parts.store;
+    CSubBottomData document(table, parts.setup(4, 0));
     SubBottomDataLink link(document);
     DisplayStore::DisplayQueue* queue = store.displayQueue();
     DisplayWindowCore core;

@@ -14,10 +14,11 @@
 #include <vector>
 
 #include "common/messages/MessageTypes.h"
-#include "display/general/GeneralSettings.h"
+#include "core/settings/GeneralSettings.h"
 #include "display/processing/DisplayChannelProcessor.h"
 #include "display/store/DisplayStore.h"
 #include "standins/sonar/scene/SeafloorScene.h"
+#include "tests/support/ProgramBasics.h"
 
 namespace {
 
@@ -63,13 +64,13 @@ Pair scenePair(uint32_t samples, double sampleRate, bool complex) {
 
 void runPair(benchmark::State& state, uint32_t samples, double sampleRate, bool complex,
              bool tracking) {
-    GeneralSettings general;
+    test::ProgramBasics basics;
+    GeneralSettings& general = basics.general;
     general.changeCount = 1;  // taken as loaded: the benchmark reads no profile
     general.WaterSoundSpeed = 1500;
     general.SedimentSoundSpeed = 1500;
     general.TrackSource = tracking ? 2 : 0;  // 2: the bottom tracker runs on every pair
-    DisplayStore store;
-    store.setGeneralChangeCount(&general.changeCount);
+    DisplayStore store(basics.app, general);
     {
         LockedChannel c = store.lockChannel(kChannel);
         c->pairFlag = 1;
@@ -85,6 +86,7 @@ void runPair(benchmark::State& state, uint32_t samples, double sampleRate, bool 
         c.markChanged();
     }
     ProcessingServices services;
+    services.app = &basics.app;
     services.store = &store;
     services.general = &general;
     DisplayChannelProcessor processor(kChannel, services);

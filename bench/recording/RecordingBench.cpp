@@ -18,8 +18,9 @@
 #include "common/messages/SonarMessage.h"
 #include "core/app/COkarn2App.h"
 #include "core/bus/MessageProcessor.h"
+#include "recording/processor/RecordingContext.h"
 #include "recording/processor/StorageDataProcessor.h"
-#include "recording/storage/StorageIF.h"
+#include "core/settings/StorageIF.h"
 
 namespace {
 
@@ -50,13 +51,25 @@ std::vector<qv::SonarMessagePtr> pings() {
     return out;
 }
 
+// A side-scan system without bathymetry whose sonar pings.
+class PingingSideScan final : public qv::RecordingContext {
+public:
+    int systemType() const override { return 8; }
+    int bathyFrequency() const override { return 0; }
+    bool subsystemPings(int) const override { return true; }
+    int bathyProcessingMode() const override { return 1; }
+    int motionTolerantMode() const override { return qv::MotionTolerantKeepBoth; }
+};
+
 void BM_RecorderOkd(benchmark::State& state) {
     const auto folder = benchFolder();
-    qv::application().systemType = 8;
-    qv::application().bathyFrequency = 0;
-    qv::StorageIF storage;
+    qv::COkarn2App app;
+    app.systemType = 8;
+    app.bathyFrequency = 0;
+    qv::StorageIF storage(app);
     qv::MessageProcessor bus("displayBus");
-    qv::StorageDataProcessor recorder(storage, bus);
+    const PingingSideScan context;
+    qv::StorageDataProcessor recorder(storage, bus, context);
     qv::StorageControl control;
     control.recordDir = folder.string();
     control.maxRecordSize = 100;

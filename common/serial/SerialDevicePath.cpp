@@ -25,13 +25,13 @@ void setSerialDevicePrefix(std::string prefix) {
     prefixStorage() = prefix.empty() ? std::string(kDefaultSerialDevicePrefix) : std::move(prefix);
 }
 
-void loadSerialDeviceSettings() {
-    settings::ProfileSection ps("SerialPorts");
+void loadSerialDeviceSettings(const settings::Profile& profile) {
+    settings::ProfileSection ps(profile, "SerialPorts");
     setSerialDevicePrefix(ps.readString("DevicePrefix", kDefaultSerialDevicePrefix));
 }
 
-void saveSerialDeviceSettings() {
-    settings::ProfileSection ps("SerialPorts");
+void saveSerialDeviceSettings(const settings::Profile& profile) {
+    settings::ProfileSection ps(profile, "SerialPorts");
     ps.writeString("DevicePrefix", serialDevicePrefix());
 }
 

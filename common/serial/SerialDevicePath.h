@@ -7,6 +7,10 @@
 #include <string>
 #include <string_view>
 
+namespace qv::settings {
+class Profile;
+}
+
 namespace qv {
 
 inline constexpr const char* kDefaultSerialDevicePrefix = "/dev/ttyS";
@@ -17,9 +21,10 @@ std::string serialDevicePrefix();
 void setSerialDevicePrefix(std::string prefix);
 
 // The prefix in the settings profile: section "SerialPorts", key "DevicePrefix" (default
-// "/dev/ttyS"). Loading applies it; saving writes the one in force.
-void loadSerialDeviceSettings();
-void saveSerialDeviceSettings();
+// "/dev/ttyS"). Loading applies it; saving writes the one in force. The mapping belongs to
+// the computer, not to one program: every program of the process sees the same devices.
+void loadSerialDeviceSettings(const settings::Profile& profile);
+void saveSerialDeviceSettings(const settings::Profile& profile);
 
 // The port number of a name "COMn" (any letter case, n 1..255), else none.
 std::optional<int> comPortNumber(std::string_view portName);

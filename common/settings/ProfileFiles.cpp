@@ -1,7 +1,6 @@
 #include "common/settings/ProfileFiles.h"
 
 #include <cstdlib>
-#include <mutex>
 
 #include "platform/NativePath.h"
 
@@ -10,19 +9,6 @@ namespace qv::settings {
 namespace {
 
 constexpr size_t kMaxProfileFileName = 199;
-
-struct State {
-    std::mutex mutex;
-    std::string applicationProfile;
-    std::string profileFileName = "./Defaults.ini";
-    std::string configFolder;
-    std::string registryName = "Quorvane";
-};
-
-State& state() {
-    static State s;
-    return s;
-}
 
 std::string defaultConfigFolder() {
     if (const char* dir = std::getenv("QUORVANE_CONFIG_DIR"); dir && *dir) return dir;
@@ -34,65 +20,68 @@ std::string defaultConfigFolder() {
 
 }  // namespace
 
-std::string applicationProfile() {
-    std::lock_guard lock(state().mutex);
-    return state().applicationProfile;
+Profile::Profile(std::string registryName) : registryName_(std::move(registryName)) {}
+
+std::string Profile::applicationProfile() const {
+    std::lock_guard lock(mutex_);
+    return applicationProfile_;
 }
 
-void setApplicationProfile(std::string_view windowsText) {
-    std::lock_guard lock(state().mutex);
-    state().applicationProfile = std::string(windowsText);
+void Profile::setApplicationProfile(std::string_view windowsText) {
+    std::lock_guard lock(mutex_);
+    applicationProfile_ = std::string(windowsText);
 }
 
-std::string configFolder() {
+std::string Profile::configFolder() const {
     {
-        std::lock_guard lock(state().mutex);
-        if (!state().configFolder.empty()) return state().configFolder;
+        std::lock_guard lock(mutex_);
+        if (!configFolder_.empty()) return configFolder_;
     }
     return defaultConfigFolder();
 }
 
-void setConfigFolder(std::string folder) {
-    std::lock_guard lock(state().mutex);
-    state().configFolder = std::move(folder);
+void Profile::setConfigFolder(std::string folder) {
+    std::lock_guard lock(mutex_);
+    configFolder_ = std::move(folder);
 }
 
-std::string registryName() {
-    std::lock_guard lock(state().mutex);
-    return state().registryName;
+std::string Profile::registryName() const {
+    std::lock_guard lock(mutex_);
+    return registryName_;
 }
 
-void setRegistryName(std::string programName) {
-    std::lock_guard lock(state().mutex);
-    state().registryName = std::move(programName);
+void Profile::setRegistryName(std::string programName) {
+    std::lock_guard lock(mutex_);
+    registryName_ = std::move(programName);
 }
 
-std::string registryFile() {
+std::string Profile::registryFile() const {
     return configFolder() + "/" + registryName() + ".ini";
 }
 
-std::string getProfileFileName() {
-    std::lock_guard lock(state().mutex);
-    return state().profileFileName;
+std::string Profile::getProfileFileName() const {
+    std::lock_guard lock(mutex_);
+    return profileFileName_;
 }
 
-void setProfileFileName(std::string_view name) {
+void Profile::setProfileFileName(std::string_view name) {
     name = name.substr(0, kMaxProfileFileName);
-    {
-        std::lock_guard lock(state().mutex);
-        if (state().profileFileName == name) return;
-        state().profileFileName = std::string(name);
-    }
-    applyProfileFile();
+    std::lock_guard lock(mutex_);
+    if (profileFileName_ == name) return;
+    profileFileName_ = std::string(name);
+    applicationProfile_ = profileFileName_;
 }
 
-void applyProfileFile() {
-    std::lock_guard lock(state().mutex);
-    state().applicationProfile = state().profileFileName;
+void Profile::applyProfileFile() {
+    std::lock_guard lock(mutex_);
+    applicationProfile_ = profileFileName_;
 }
 
-std::string resolveProfilePath(std::string_view windowsText) {
-    if (windowsText.empty()) return registryFile();
+std::string Profile::resolve(std::string_view windowsText) const {
+    return windowsText.empty() ? registryFile() : resolveProfileFile(windowsText);
+}
+
+std::string resolveProfileFile(std::string_view windowsText) {
     if (windowsText.find_first_of("\\/:") == std::string_view::npos)
         return platform::toNativePath("C:\\Windows\\" + std::string(windowsText));
     return platform::toNativePath(windowsText);

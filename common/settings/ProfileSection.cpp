@@ -119,17 +119,16 @@ std::string encodeBinary(const uint8_t* data, size_t length) {
     return text;
 }
 
-struct Target {
-    std::string path;
-    bool registry = false;
-};
-
-Target targetFor(const char* iniPath) {
-    std::string name = *iniPath ? std::string(iniPath) : applicationProfile();
-    return {resolveProfilePath(name), name.empty()};
-}
-
 }  // namespace
+
+ProfileSection::Target ProfileSection::target() const {
+    if (!profile_) {
+        if (!*iniPath_) return {};
+        return {resolveProfileFile(iniPath_), false};
+    }
+    std::string name = *iniPath_ ? std::string(iniPath_) : profile_->applicationProfile();
+    return {profile_->resolve(name), name.empty()};
+}
 
 void ProfileSection::setSection(std::string_view name) {
     copyCut(sectionName_, kNameChars, name);
@@ -142,13 +141,15 @@ void ProfileSection::setSectionAndFile(std::string_view name, std::string_view i
 }
 
 const char* ProfileSection::readString(std::string_view key, std::string_view defaultText) {
-    auto value = IniStore::global().read(targetFor(iniPath_).path, sectionName_, key);
+    const Target where = target();
+    auto value = where.path.empty() ? std::nullopt : IniStore::global().read(where.path, sectionName_, key);
     copyCut(valueBuffer_, kValueChars, value ? std::string_view(*value) : defaultText);
     return valueBuffer_;
 }
 
 bool ProfileSection::writeString(std::string_view key, std::string_view text) {
-    Target target = targetFor(iniPath_);
+    const Target target = this->target();
+    if (target.path.empty()) return false;
     if (target.registry) {
         std::error_code ec;
         std::filesystem::create_directories(std::filesystem::path(target.path).parent_path(), ec);

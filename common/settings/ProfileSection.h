@@ -2,7 +2,7 @@
 // The record through which every subsystem reads and writes its settings section.
 //
 // A ProfileSection names a section and, optionally, a private INI file; without one it uses
-// the application profile (ProfileFiles.h). Readers return values through the record's own
+// the application profile of the program's Profile (ProfileFiles.h). Readers return values through the record's own
 // 200-character value buffer: a returned pointer stays valid until the next read through the
 // same record. A record belongs to the thread that uses it; the files are shared and the
 // store serialises access to each.
@@ -17,9 +17,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace qv::settings {
+
+class Profile;
 
 class ProfileSection {
 public:
@@ -29,11 +32,18 @@ public:
     static constexpr size_t kMaxStoredDefault = 2048;  // longer defaults are not written back
     static constexpr std::string_view kAbsentText = "EMPTY_STRING_RETURN_TEST_VALUE_2011";
 
-    ProfileSection() = default;
-    explicit ProfileSection(std::string_view section) { setSection(section); }
-    ProfileSection(std::string_view section, std::string_view iniPath) {
+    // Keys go to the profile's application profile (or, with iniPath, to that file).
+    explicit ProfileSection(const Profile& profile) : profile_(&profile) {}
+    ProfileSection(const Profile& profile, std::string_view section) : profile_(&profile) {
+        setSection(section);
+    }
+    ProfileSection(const Profile& profile, std::string_view section, std::string_view iniPath)
+        : profile_(&profile) {
         setSectionAndFile(section, iniPath);
     }
+    // A section of a private file named by iniPath, outside any program's profile: an empty
+    // path names no file (reads give the defaults, writes fail).
+    ProfileSection(std::string_view section, std::string_view iniPath) { setSectionAndFile(section, iniPath); }
 
     // Section name cut to 99 characters; keys go to the application profile.
     void setSection(std::string_view name);
@@ -73,7 +83,13 @@ public:
 
 private:
     bool isAbsent() const;
+    struct Target {
+        std::string path;  // empty: no file
+        bool registry = false;
+    };
+    Target target() const;
 
+    const Profile* profile_ = nullptr;
     char sectionName_[kNameChars] = {};
     char valueBuffer_[kValueChars] = {};
     char iniPath_[kNameChars] = {};

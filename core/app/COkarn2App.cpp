@@ -66,11 +66,11 @@ void COkarn2App::applySystemTypeRow(const SystemTypeRow& row, std::string_view b
 }
 
 std::string COkarn2App::profileName() const {
-    return settings::applicationProfile();
+    return profile_.applicationProfile();
 }
 
 void COkarn2App::setProfileName(std::string_view windowsPath) {
-    settings::setApplicationProfile(windowsPath);
+    profile_.setApplicationProfile(windowsPath);
 }
 
 std::string COkarn2App::systemTitle() const {
@@ -119,11 +119,6 @@ std::string COkarn2App::defaultsFile() const {
 void COkarn2App::setDefaultsFile(std::string path) {
     std::lock_guard lock(textMutex_);
     defaultsFile_ = std::move(path);
-}
-
-COkarn2App& application() {
-    static COkarn2App app;
-    return app;
 }
 
 }  // namespace qv

@@ -1,7 +1,8 @@
 #pragma once
 // The application object: the state of the running program that every subsystem reads,
 // above all systemType, the sonar model chosen at start-up, and the columns of the system-type
-// table copied into it. One instance exists for the life of the process (application()).
+// table copied into it, and the program's settings profile. The program object owns one; the
+// subsystems that read it are given it by reference.
 //
 // Fields that start-up fills and that stay fixed afterwards are plain; they are written
 // before any worker thread starts. Words that threads exchange while the program runs are
@@ -15,6 +16,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/settings/ProfileFiles.h"
 #include "core/app/SystemTypeTable.h"
 
 namespace qv {
@@ -38,7 +40,10 @@ public:
     // one, and the settings paths: baseFolder + name, or "." + name with no base folder.
     void applySystemTypeRow(const SystemTypeRow& row, std::string_view baseFolder);
 
-    // The application profile: the INI file that settings without a file of their own use.
+    // The program's settings profile; its application profile is the INI file that settings
+    // without a file of their own use.
+    settings::Profile& profile() { return profile_; }
+    const settings::Profile& profile() const { return profile_; }
     std::string profileName() const;
     void setProfileName(std::string_view windowsPath);
 
@@ -104,14 +109,12 @@ public:
     std::array<int32_t, 12> waveformPaneHeight{};
 
 private:
+    settings::Profile profile_;
     mutable std::mutex textMutex_;
     std::string systemTitle_;
     std::string modelTitle_;
     std::string lastUsedFile_;
     std::string defaultsFile_;
 };
-
-// The one application object of the process.
-COkarn2App& application();
 
 }  // namespace qv

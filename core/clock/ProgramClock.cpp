@@ -257,9 +257,4 @@ void ProgramClock::resetClockStatistics() {
     stats_.fill(ClockStatistics{});
 }
 
-ProgramClock& programClock() {
-    static ProgramClock clock;
-    return clock;
-}
-
 }  // namespace qv

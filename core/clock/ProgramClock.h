@@ -115,29 +115,4 @@ private:
     std::array<ClockStatistics, 4> stats_{};
 };
 
-// The one program clock of the process and the calls that use it.
-ProgramClock& programClock();
-inline int64_t getTickMs() { return programClock().getTickMs(); }
-inline TimeStamp getProgramTime() { return programClock().getProgramTime(); }
-inline TimeStamp programTimeFromTick(int64_t tick) { return programClock().programTimeFromTick(tick); }
-inline int64_t tickFromTimeStamp(const TimeStamp& t) { return programClock().tickFromTimeStamp(t); }
-inline void slewProgramClock(int64_t ms) { programClock().slewProgramClock(ms); }
-inline void stepProgramClock(const TimeStamp& t) { programClock().stepProgramClock(t); }
-inline void resyncProgramClock() { programClock().resyncProgramClock(); }
-inline int setComputerClock(TimeStamp& t) { return programClock().setComputerClock(t); }
-inline int setSystemClockRaw(const TimeStamp& t) { return programClock().setSystemClockRaw(t); }
-inline void selectClockSource(int code) { programClock().selectClockSource(code); }
-inline int64_t tickSinceStart(int64_t tick) { return programClock().tickSinceStart(tick); }
-inline ClockBase getClockBase() { return programClock().getClockBase(); }
-inline void setClockBase(const ClockBase& base) { programClock().setClockBase(base); }
-inline int32_t filterClockOffset(int32_t roundTripMs, const TimeStamp& a, const TimeStamp& b, int source) {
-    return programClock().filterClockOffset(roundTripMs, a, b, source);
-}
-inline int32_t adjustClockFromReference(const TimeStamp& reference, const TimeStamp& receivedAt, int mode,
-                                        bool forceStep) {
-    return programClock().adjustClockFromReference(reference, receivedAt, mode, forceStep);
-}
-inline std::optional<ClockStatistics> readClockStatistics(int index) { return programClock().readClockStatistics(index); }
-inline void resetClockStatistics() { programClock().resetClockStatistics(); }
-
 }  // namespace qv

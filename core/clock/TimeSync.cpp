@@ -296,9 +296,4 @@ void TimeSync::noteTopsideOffset(int32_t value) {
     stats_.topsideOffset = value;
 }
 
-TimeSync& timeSync() {
-    static TimeSync sync(programClock(), [] { return timeSyncSettings().source(); });
-    return sync;
-}
-
 }  // namespace qv

@@ -119,7 +119,4 @@ private:
     Gps gps_;
 };
 
-// The program's one TimeSync, on the program clock, following timeSyncSettings().
-TimeSync& timeSync();
-
 }  // namespace qv

@@ -20,7 +20,4 @@ private:
     std::atomic<int> source_{1};
 };
 
-// The program's settings, read by timeSync().
-TimeSyncSettings& timeSyncSettings();
-
 }  // namespace qv

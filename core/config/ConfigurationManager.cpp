@@ -37,13 +37,13 @@ const AuvOptionRule& ruleFor(std::string_view section, std::string_view key) {
     return *found;  // every caller names a rule of the table
 }
 
-int32_t auvInt(std::string_view section, std::string_view key) {
-    ProfileSection profile(section);
+int32_t auvInt(const settings::Profile& settings, std::string_view section, std::string_view key) {
+    ProfileSection profile(settings, section);
     return profile.readInt(key, static_cast<int32_t>(ruleFor(section, key).defaultValue));
 }
 
-float auvFloat(std::string_view section, std::string_view key) {
-    ProfileSection profile(section);
+float auvFloat(const settings::Profile& settings, std::string_view section, std::string_view key) {
+    ProfileSection profile(settings, section);
     return profile.readFloat(key, ruleFor(section, key).defaultValue);
 }
 
@@ -97,7 +97,7 @@ void ConfigurationManager::saveConfigurationFile(const std::string& path) {
     ProfileSwitch profile(app_, path);
     if (frontEnd_ != nullptr) {
         if (frontEnd_->hasDisplayWindow()) frontEnd_->saveDisplaySettings();
-        writeWindowLayout(frontEnd_->liveLayout());
+        writeWindowLayout(app_.profile(), frontEnd_->liveLayout());
     }
     saveAllSettings();
 }
@@ -119,8 +119,8 @@ void ConfigurationManager::readAuvStartupOptions() {
     AuvTargets::BathyParameters parameters{};
     if (auvTargets_ != nullptr) parameters = auvTargets_->bathyParameters();
     ProfileSwitch profile(app_, auvOptionFile_);
-    app_.recordWhenPinging.store(auvInt("Main", "RecordWhenPinging") != 0 ? 1 : 0);
-    if (auvInt("Main", "NoBathymetry") == 0) return;
+    app_.recordWhenPinging.store(auvInt(app_.profile(), "Main", "RecordWhenPinging") != 0 ? 1 : 0);
+    if (auvInt(app_.profile(), "Main", "NoBathymetry") == 0) return;
     app_.bathyFrequency = 0;
     app_.setDefaultsFile(".\\QuorvaneDefaultsTesmirAUVV.Okg");
     app_.setLastUsedFile(".\\QuorvaneLastTesmirAUVV.Okg");
@@ -138,7 +138,7 @@ void ConfigurationManager::applyAuvConfiguration() {
     for (int i = 0; i < 4; ++i) slots[i] = targets.slot(i);
 
     ProfileSwitch profile(app_, auvOptionFile_);
-    if (auvInt("Main", "DisableBathymetry") != 0) {
+    if (auvInt(app_.profile(), "Main", "DisableBathymetry") != 0) {
         clearWord(parameters, AuvTargets::kProcessingModeOffset);
         targets.setArrayGeometry(ProcessingParameterBlock::fromBytes(
             std::span<const uint8_t, AuvTargets::kProcessingBlockBytes>(
@@ -146,15 +146,15 @@ void ConfigurationManager::applyAuvConfiguration() {
     }
 
     // Sub-bottom, slot 0: a ping rate wins over a range.
-    app_.auvStartPing[0] = auvInt("SUB-BOTTOM", "TransmitOn") != 0 ? 1 : 0;
-    const float rate = auvFloat("SUB-BOTTOM", "Rate");
-    const float range = auvFloat("SUB-BOTTOM", "Range");
+    app_.auvStartPing[0] = auvInt(app_.profile(), "SUB-BOTTOM", "TransmitOn") != 0 ? 1 : 0;
+    const float rate = auvFloat(app_.profile(), "SUB-BOTTOM", "Rate");
+    const float range = auvFloat(app_.profile(), "SUB-BOTTOM", "Range");
     if (rate > 0.0f || range > 0.0f) {
         slots[0].rangeOrRate = rate > 0.0f ? 0 : 1;
         slots[0].pingRate = rate > 0.0f ? rate : range;
         targets.setSlot(0, slots[0]);
     }
-    const float level = auvFloat("SUB-BOTTOM", "TransmitLevel");
+    const float level = auvFloat(app_.profile(), "SUB-BOTTOM", "TransmitLevel");
     if (level >= 0.0f && level <= 100.0f) {
         slots[0].pulsePower[0] = level;
         targets.setSlot(0, slots[0]);
@@ -166,7 +166,7 @@ void ConfigurationManager::applyAuvConfiguration() {
     for (int i = 0; i < 3; ++i) {
         const std::string_view section = kAuvSideScanSections[i];
         const int slotIndex = i + 1;
-        const bool wanted = auvInt(section, "TransmitOn") != 0;
+        const bool wanted = auvInt(app_.profile(), section, "TransmitOn") != 0;
         const bool on = wanted && (i < 2 || pinging < 2);
         app_.auvStartPing[slotIndex] = on ? 1 : 0;
         if (on) {
@@ -174,14 +174,14 @@ void ConfigurationManager::applyAuvConfiguration() {
             ++pinging;
         }
         AuvSlotSettings& slot = slots[slotIndex];
-        const float sideRange = auvFloat(section, "Range");
+        const float sideRange = auvFloat(app_.profile(), section, "Range");
         if (sideRange > 0.0f) {
             slot.pingRate = sideRange;
             targets.setSlot(slotIndex, slot);
         }
         // A level below full power sets the slot's first two pulse powers to it; full power
         // (the default) leaves what the configuration holds.
-        const float sideLevel = auvFloat(section, "TransmitLevel");
+        const float sideLevel = auvFloat(app_.profile(), section, "TransmitLevel");
         if (sideLevel >= 0.0f && sideLevel < 100.0f) {
             slot.pulsePower = {sideLevel, sideLevel};
             targets.setSlot(slotIndex, slot);
@@ -198,17 +198,7 @@ LayoutInputs ConfigurationManager::layoutInputs() const {
 WindowLayout ConfigurationManager::restoreWindowLayout() {
     ProfileSwitch profile(app_, current_.path);
     if (frontEnd_ != nullptr && frontEnd_->hasDisplayWindow()) frontEnd_->reloadDisplayPages();
-    return readWindowLayout(layoutInputs());
+    return readWindowLayout(app_.profile(), layoutInputs());
 }
-
-ConfigurationManager& configurationManager() {
-    static ConfigurationManager manager(application(), subsystemTable());
-    return manager;
-}
-
-void loadAllSettings() { configurationManager().loadAllSettings(); }
-void saveAllSettings() { configurationManager().saveAllSettings(); }
-void startAllSubsystems() { configurationManager().startAllSubsystems(); }
-void stopAllSubsystems() { configurationManager().stopAllSubsystems(); }
 
 }  // namespace qv::config

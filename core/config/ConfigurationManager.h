@@ -10,12 +10,9 @@
 #include <cstdint>
 #include <string>
 
+#include "core/app/COkarn2App.h"
 #include "core/config/SubsystemTable.h"
 #include "core/config/WindowLayout.h"
-
-namespace qv {
-class COkarn2App;
-}
 
 namespace qv::config {
 
@@ -45,6 +42,7 @@ public:
     void setAuvOptionFile(std::string windowsPath) { auvOptionFile_ = std::move(windowsPath); }
 
     CurrentConfigurationFile& currentConfigurationFile() { return current_; }
+    settings::Profile& profile() { return app_.profile(); }
 
     // The file dialog: open for loading, else for saving. True with the chosen path in
     // currentConfigurationFile().path; false (nothing changed) when cancelled.
@@ -87,14 +85,5 @@ private:
     std::string auvOptionFile_ = kAuvOptionFile;
     CurrentConfigurationFile current_;
 };
-
-// The manager of the process, over application() and subsystemTable().
-ConfigurationManager& configurationManager();
-
-// The four fixed-order calls on the process's manager.
-void loadAllSettings();
-void saveAllSettings();
-void startAllSubsystems();
-void stopAllSubsystems();
 
 }  // namespace qv::config

@@ -10,105 +10,114 @@ namespace {
 using enum StepCondition;
 
 constexpr StepEntry kLoadSteps[] = {
-    {"GeneralSettings::loadSettings", Always},
-    {"DisplayStore::loadSettings", Always},
-    {"NavigationInput::loadSettings", Always},
-    {"SonarIF::loadSettings", Always},
-    {"NetworkManager::loadSettings", Always},
-    {"StorageIF::loadSettings", Always},
-    {"StatusMonitor::loadSettings", Always},
-    {"PrinterSettings::loadSettings", Always},
-    {"ImageCaptureSettings::loadSettings", Always},
-    {"RemoteSerial::loadSettings", Always},
-    {"SerialOutput::loadSettings", Always},
-    {"TarvikMessageReceiver::loadSettings", Always},
-    {"TarvikMessageNav::loadSettings", Always},
-    {"loadGapFillerSettings", Always},
-    {"NavFileRecorder::loadSettings", Always},
-    {"BathyProcessingState::loadSettings", Bathymetry},
-    {"BathyBinningSettings::loadSettings", Bathymetry},
-    {"MultipingSettings::loadSettings", Multiping},
-    {"VKRNivoletMulticastReceiver::loadSettings", Type18},
+    {"GeneralSettings", "GeneralSettings::loadSettings", Always},
+    {"DisplayStore", "DisplayStore::loadSettings", Always},
+    {"NavigationInput", "NavigationInput::loadSettings", Always},
+    {"SonarIF", "SonarIF::loadSettings", Always},
+    {"NetworkManager", "NetworkManager::loadSettings", Always},
+    {"StorageIF", "StorageIF::loadSettings", Always},
+    {"StatusMonitor", "StatusMonitor::loadSettings", Always},
+    {"PrinterSettings", "PrinterSettings::loadSettings", Always},
+    {"ImageCaptureSettings", "ImageCaptureSettings::loadSettings", Always},
+    {"RemoteSerial", "RemoteSerial::loadSettings", Always},
+    {"SerialOutput", "SerialOutput::loadSettings", Always},
+    {"TarvikMessageReceiver", "TarvikMessageReceiver::loadSettings", Always},
+    {"TarvikMessageNav", "TarvikMessageNav::loadSettings", Always},
+    {"GapFiller", "loadGapFillerSettings", Always},
+    {"NavFileRecorder", "NavFileRecorder::loadSettings", Always},
+    {"BathyProcessingState", "BathyProcessingState::loadSettings", Bathymetry},
+    {"BathyBinningSettings", "BathyBinningSettings::loadSettings", Bathymetry},
+    {"MultipingSettings", "MultipingSettings::loadSettings", Multiping},
+    {"VKRNivoletMulticastReceiver", "VKRNivoletMulticastReceiver::loadSettings", Type18},
 };
 
 constexpr StepEntry kSaveSteps[] = {
-    {"DisplayStore::saveSettings", Always},
-    {"StorageIF::saveSettings", Always},
-    {"StatusMonitor::saveSettings", Always},
-    {"GeneralSettings::saveSettings", Always},
-    {"NavigationInput::saveSettings", Always},
-    {"SonarIF::saveSettings", Always},
-    {"NetworkManager::saveSettings", Always},
-    {"PrinterSettings::saveSettings", Always},
-    {"ImageCaptureSettings::saveSettings", Always},
-    {"RemoteSerial::saveSettings", Always},
-    {"SerialOutput::saveSettings", Always},
-    {"TarvikMessageReceiver::saveSettings", Always},
-    {"TarvikMessageNav::saveSettings", Always},
-    {"saveGapFillerSettings", Always},
-    {"NavFileRecorder::saveSettings", Always},
-    {"BathyProcessingState::saveSettings", Bathymetry},
-    {"BathyBinningSettings::saveSettings", Bathymetry},
-    {"MultipingSettings::saveSettings", Multiping},
-    {"VKRNivoletMulticastReceiver::saveSettings", Type18},
+    {"DisplayStore", "DisplayStore::saveSettings", Always},
+    {"StorageIF", "StorageIF::saveSettings", Always},
+    {"StatusMonitor", "StatusMonitor::saveSettings", Always},
+    {"GeneralSettings", "GeneralSettings::saveSettings", Always},
+    {"NavigationInput", "NavigationInput::saveSettings", Always},
+    {"SonarIF", "SonarIF::saveSettings", Always},
+    {"NetworkManager", "NetworkManager::saveSettings", Always},
+    {"PrinterSettings", "PrinterSettings::saveSettings", Always},
+    {"ImageCaptureSettings", "ImageCaptureSettings::saveSettings", Always},
+    {"RemoteSerial", "RemoteSerial::saveSettings", Always},
+    {"SerialOutput", "SerialOutput::saveSettings", Always},
+    {"TarvikMessageReceiver", "TarvikMessageReceiver::saveSettings", Always},
+    {"TarvikMessageNav", "TarvikMessageNav::saveSettings", Always},
+    {"GapFiller", "saveGapFillerSettings", Always},
+    {"NavFileRecorder", "NavFileRecorder::saveSettings", Always},
+    {"BathyProcessingState", "BathyProcessingState::saveSettings", Bathymetry},
+    {"BathyBinningSettings", "BathyBinningSettings::saveSettings", Bathymetry},
+    {"MultipingSettings", "MultipingSettings::saveSettings", Multiping},
+    {"VKRNivoletMulticastReceiver", "VKRNivoletMulticastReceiver::saveSettings", Type18},
 };
 
 constexpr StepEntry kStartSteps[] = {
-    {"GeneralSettings::start", Always},
-    {"DisplayStore::start", Always},
-    {"NavigationInput::start", Always},
-    {"SonarIF::start", Always},
-    {"StorageIF::init", Always},
-    {"StatusMonitor::start", Always},
-    {"PrinterSettings::start", Always},
-    {"ImageCaptureSettings::start", Always},
-    {"SystemInfoStore::start", Always},
-    {"RemoteSerial::start", Always},
-    {"SerialOutput::start", Always},
-    {"StatusMonitor::createAlerter", Always},
-    {"TopsideLinks::createProcessors", Always},
-    {"TargetLink::start", Always},
-    {"CoverageFeed::start", Always},
-    {"DiagInterface::start", Always},
-    {"TarvikMessageReceiver::init", Always},
-    {"TarvikMessageNav::init", Always},
-    {"startGapFiller", Always},
-    {"BathyProcessingState::start", Bathymetry},
-    {"BathyBinningSettings::start", Bathymetry},
-    {"MultipingSettings::startProcessor", Multiping},
-    {"VKRNivoletMulticastReceiver::start", Type18},
+    {"GeneralSettings", "GeneralSettings::start", Always},
+    {"DisplayStore", "DisplayStore::start", Always},
+    {"NavigationInput", "NavigationInput::start", Always},
+    {"SonarIF", "SonarIF::start", Always},
+    {"StorageIF", "StorageIF::init", Always},
+    {"StatusMonitor", "StatusMonitor::start", Always},
+    {"PrinterSettings", "PrinterSettings::start", Always},
+    {"ImageCaptureSettings", "ImageCaptureSettings::start", Always},
+    {"SystemInfoStore", "SystemInfoStore::start", Always},
+    {"RemoteSerial", "RemoteSerial::start", Always},
+    {"SerialOutput", "SerialOutput::start", Always},
+    {"Alerter", "StatusMonitor::createAlerter", Always},
+    {"TopsideProcessors", "TopsideLinks::createProcessors", Always},
+    {"TargetLink", "TargetLink::start", Always},
+    {"CoverageFeed", "CoverageFeed::start", Always},
+    {"DiagInterface", "DiagInterface::start", Always},
+    {"TarvikMessageReceiver", "TarvikMessageReceiver::init", Always},
+    {"TarvikMessageNav", "TarvikMessageNav::init", Always},
+    {"GapFiller", "startGapFiller", Always},
+    {"BathyProcessingState", "BathyProcessingState::start", Bathymetry},
+    {"BathyBinningSettings", "BathyBinningSettings::start", Bathymetry},
+    {"MultipingSettings", "MultipingSettings::startProcessor", Multiping},
+    {"VKRNivoletMulticastReceiver", "VKRNivoletMulticastReceiver::start", Type18},
 };
 
 constexpr StepEntry kStopSteps[] = {
-    {"CableCounterSerialReader::stop", Always},
-    {"KPSerialReader::stop", Always},
-    {"DisplayStore::stop", Always},
-    {"RemoteSerial::stop", Always},
-    {"SerialOutput::stop", Always},
-    {"StatusMonitor::destroyAlerter", Always},
-    {"deleteTopsideProcessors", Always},
-    {"TargetLink::stop", Always},
-    {"CoverageFeed::stop", Always},
-    {"DiagInterface::stop", Always},
-    {"PrinterSettings::stop", Always},
-    {"ImageCaptureSettings::stop", Always},
-    {"TarvikMessageReceiver::stop", Always},
-    {"TarvikMessageNav::stop", Always},
-    {"stopGapFiller", Always},
-    {"NavFileRecorder::stop", Always},
-    {"BathyProcessingState::deleteProcessor", Bathymetry},
-    {"BathyBinningSettings::stop", Bathymetry},
-    {"VKRNivoletMulticastReceiver::stop", Type18},
+    {"CableCounterSerialReader", "CableCounterSerialReader::stop", Always},
+    {"KPSerialReader", "KPSerialReader::stop", Always},
+    {"DisplayStore", "DisplayStore::stop", Always},
+    {"RemoteSerial", "RemoteSerial::stop", Always},
+    {"SerialOutput", "SerialOutput::stop", Always},
+    {"Alerter", "StatusMonitor::destroyAlerter", Always},
+    {"TopsideProcessors", "deleteTopsideProcessors", Always},
+    {"TargetLink", "TargetLink::stop", Always},
+    {"CoverageFeed", "CoverageFeed::stop", Always},
+    {"DiagInterface", "DiagInterface::stop", Always},
+    {"PrinterSettings", "PrinterSettings::stop", Always},
+    {"ImageCaptureSettings", "ImageCaptureSettings::stop", Always},
+    {"TarvikMessageReceiver", "TarvikMessageReceiver::stop", Always},
+    {"TarvikMessageNav", "TarvikMessageNav::stop", Always},
+    {"GapFiller", "stopGapFiller", Always},
+    {"NavFileRecorder", "NavFileRecorder::stop", Always},
+    {"BathyProcessingState", "BathyProcessingState::deleteProcessor", Bathymetry},
+    {"BathyBinningSettings", "BathyBinningSettings::stop", Bathymetry},
+    {"VKRNivoletMulticastReceiver", "VKRNivoletMulticastReceiver::stop", Type18},
 };
 
 constexpr std::array kAllOperations = {Operation::Load, Operation::Save, Operation::Start,
                                        Operation::Stop};
 
-bool namedInAnyOrder(std::string_view callee) {
+bool namedInAnyOrder(std::string_view subsystem) {
     return std::ranges::any_of(kAllOperations, [&](Operation operation) {
         return std::ranges::any_of(stepsOf(operation),
-                                   [&](const StepEntry& step) { return step.callee == callee; });
+                                   [&](const StepEntry& step) { return step.subsystem == subsystem; });
     });
+}
+
+void runOn(Subsystem& subsystem, Operation operation) {
+    switch (operation) {
+    case Operation::Load: subsystem.loadSettings(); return;
+    case Operation::Save: subsystem.saveSettings(); return;
+    case Operation::Start: subsystem.start(); return;
+    case Operation::Stop: subsystem.stop(); return;
+    }
 }
 
 }  // namespace
@@ -135,23 +144,29 @@ bool conditionHolds(StepCondition condition, const StepContext& context) {
     return false;
 }
 
-bool SubsystemTable::wire(std::string_view callee, Callee function) {
-    if (!function || !namedInAnyOrder(callee)) return false;
-    callees_.insert_or_assign(std::string(callee), std::move(function));
-    return true;
+bool SubsystemTable::add(std::string_view name, Subsystem& subsystem) {
+    if (!namedInAnyOrder(name)) return false;
+    return subsystems_.emplace(std::string(name), &subsystem).second;
 }
+
+void SubsystemTable::remove(std::string_view name) {
+    if (auto found = subsystems_.find(name); found != subsystems_.end()) subsystems_.erase(found);
+}
+
+bool SubsystemTable::has(std::string_view name) const { return subsystems_.find(name) != subsystems_.end(); }
 
 bool SubsystemTable::isWired(std::string_view callee) const {
-    return callees_.find(callee) != callees_.end();
+    for (Operation operation : kAllOperations)
+        for (const StepEntry& step : stepsOf(operation))
+            if (step.callee == callee) return has(step.subsystem);
+    return false;
 }
-
-void SubsystemTable::clear() { callees_.clear(); }
 
 void SubsystemTable::run(Operation operation, const StepContext& context) const {
     for (const StepEntry& step : stepsOf(operation)) {
         if (!conditionHolds(step.condition, context)) continue;
-        auto found = callees_.find(step.callee);
-        if (found != callees_.end()) found->second();
+        auto found = subsystems_.find(step.subsystem);
+        if (found != subsystems_.end()) runOn(*found->second, operation);
     }
 }
 
@@ -159,7 +174,7 @@ std::vector<std::string> SubsystemTable::unwiredSteps() const {
     std::vector<std::string> missing;
     for (Operation operation : kAllOperations) {
         for (const StepEntry& step : stepsOf(operation)) {
-            if (isWired(step.callee)) continue;
+            if (has(step.subsystem)) continue;
             if (std::ranges::find(missing, step.callee) == missing.end())
                 missing.emplace_back(step.callee);
         }
@@ -167,9 +182,11 @@ std::vector<std::string> SubsystemTable::unwiredSteps() const {
     return missing;
 }
 
-SubsystemTable& subsystemTable() {
-    static SubsystemTable table;
-    return table;
+SubsystemRegistration::SubsystemRegistration(SubsystemTable& table, std::string_view name, Subsystem& subsystem)
+    : table_(table), name_(name), added_(table.add(name, subsystem)) {}
+
+SubsystemRegistration::~SubsystemRegistration() {
+    if (added_) table_.remove(name_);
 }
 
 }  // namespace qv::config

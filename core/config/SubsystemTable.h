@@ -1,17 +1,20 @@
 #pragma once
 // The fixed orders in which every subsystem's settings are loaded and saved and every subsystem
-// is started and stopped. Each step of an order names one callee; the program wiring registers
-// the real function behind each name. A step whose callee is not registered is skipped, and
-// unwiredSteps() lists them, so what is not yet connected is visible in one place.
+// is started and stopped. Each step of an order names a subsystem and the operation it takes
+// there (its callee, as the subsystem calls it); the program registers each subsystem object
+// under its name. A step whose subsystem is not registered is skipped, and unwiredSteps()
+// lists them, so what is not yet connected is visible in one place.
 //
-// User-interface thread only: registration happens at start-up, before the first run.
+// User-interface thread only: registration happens when the program is built, before the
+// first run; a subsystem leaves the table before it goes.
 
-#include <functional>
 #include <map>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "core/config/Subsystem.h"
 
 namespace qv::config {
 
@@ -26,7 +29,8 @@ enum class StepCondition {
 };
 
 struct StepEntry {
-    std::string_view callee;  // "Subsystem::function", the registration key
+    std::string_view subsystem;  // the registration name
+    std::string_view callee;     // the operation as that subsystem names it, for reports
     StepCondition condition;
 };
 
@@ -43,25 +47,38 @@ bool conditionHolds(StepCondition condition, const StepContext& context);
 
 class SubsystemTable {
 public:
-    using Callee = std::function<void()>;
-
-    // Registers the function behind a callee name. False (and nothing registered) when no
-    // order names the callee, so a misspelt name cannot silently never run.
-    bool wire(std::string_view callee, Callee function);
+    // Registers a subsystem under its name; it must stay until removed. False (and nothing
+    // registered) when no order names the subsystem, so a misspelt name cannot silently never
+    // run, or when the name is taken.
+    bool add(std::string_view name, Subsystem& subsystem);
+    void remove(std::string_view name);
+    bool has(std::string_view name) const;
+    // Whether the subsystem of this step's callee is registered.
     bool isWired(std::string_view callee) const;
-    void clear();
 
-    // Runs the operation's registered callees whose conditions hold, in the fixed order.
+    // Runs the operation on the registered subsystems whose conditions hold, in the fixed
+    // order.
     void run(Operation operation, const StepContext& context) const;
 
-    // Callee names of every order that nothing registered, in order, without repeats.
+    // Callee names of every order whose subsystem nothing registered, in order, without repeats.
     std::vector<std::string> unwiredSteps() const;
 
 private:
-    std::map<std::string, Callee, std::less<>> callees_;
+    std::map<std::string, Subsystem*, std::less<>> subsystems_;
 };
 
-// The table of the process.
-SubsystemTable& subsystemTable();
+// Keeps a subsystem registered for its own lifetime.
+class SubsystemRegistration {
+public:
+    SubsystemRegistration(SubsystemTable& table, std::string_view name, Subsystem& subsystem);
+    ~SubsystemRegistration();
+    SubsystemRegistration(const SubsystemRegistration&) = delete;
+    SubsystemRegistration& operator=(const SubsystemRegistration&) = delete;
+
+private:
+    SubsystemTable& table_;
+    std::string name_;
+    bool added_;
+};
 
 }  // namespace qv::config

@@ -61,9 +61,9 @@ bool readFlag(ProfileSection& section, std::string_view key, bool defaultValue) 
 }
 
 // Writes "visible" and, for a present window, its placement.
-void writeOptionalWindow(std::string_view sectionName,
+void writeOptionalWindow(const settings::Profile& profile, std::string_view sectionName,
                          const std::optional<WindowPlacementRecord>& placement) {
-    ProfileSection section(sectionName);
+    ProfileSection section(profile, sectionName);
     section.writeInt("visible", placement ? 1 : 0);
     if (placement) writePlacement(section, *placement);
 }
@@ -104,21 +104,21 @@ WindowPlacementRecord defaultMainFramePlacement(const LayoutInputs& inputs) {
     return r;
 }
 
-WindowLayout readWindowLayout(const LayoutInputs& inputs) {
+WindowLayout readWindowLayout(const settings::Profile& profile, const LayoutInputs& inputs) {
     WindowLayout layout;
     {
-        ProfileSection position("Position");
+        ProfileSection position(profile, "Position");
         layout.maximized = readFlag(position, "maximized", inputs.bathyFrequency == 0);
         layout.specialDisplay = position.readInt("specialDisplay", 0);
         layout.mainFrame = readPlacement(position, defaultMainFramePlacement(inputs));
     }
     for (int i = 0; i < kBathyWindowCount; ++i) {
-        ProfileSection section(kBathySections[i]);
+        ProfileSection section(profile, kBathySections[i]);
         layout.bathyVisible[i] = readFlag(section, "visible", false);
         layout.bathyWindows[i] = readPlacement(section, WindowPlacementRecord{});
     }
     for (int i = 0; i < kFloatingFrameCount; ++i) {
-        ProfileSection section(kFloatingSections[i]);
+        ProfileSection section(profile, kFloatingSections[i]);
         const LayoutRect rect = defaultFloatingRect(static_cast<FloatingFrame>(i), inputs);
         WindowPlacementRecord d;
         d.status = i == 0 ? 0 : 1;
@@ -126,7 +126,7 @@ WindowLayout readWindowLayout(const LayoutInputs& inputs) {
         layout.floatingFrames[i] = readPlacement(section, d);
     }
     {
-        ProfileSection section("FloatingDataWindowPosition");
+        ProfileSection section(profile, "FloatingDataWindowPosition");
         for (int i = 0; i < kFloatingReadoutCount; ++i) {
             const std::string prefix(kReadoutPrefixes[i]);
             FloatingReadoutPlacement& readout = layout.readouts[i];
@@ -136,7 +136,7 @@ WindowLayout readWindowLayout(const LayoutInputs& inputs) {
         }
     }
     {
-        ProfileSection general("General");
+        ProfileSection general(profile, "General");
         layout.popupKavrin = readFlag(general, "popupKavrin", true);
         layout.externalKavrin = readFlag(general, "externalKavrin", false);
         layout.onePPSWendrik = readFlag(general, "onePPSWendrik", false);
@@ -144,19 +144,19 @@ WindowLayout readWindowLayout(const LayoutInputs& inputs) {
     return layout;
 }
 
-void writeWindowLayout(const LiveLayout& live) {
+void writeWindowLayout(const settings::Profile& profile, const LiveLayout& live) {
     {
-        ProfileSection position("Position");
+        ProfileSection position(profile, "Position");
         position.writeInt("maximized", live.maximized ? 1 : 0);
         writePlacement(position, live.mainFrame);
         position.writeInt("specialDisplay", live.specialDisplay);
     }
     for (int i = 0; i < kBathyWindowCount; ++i)
-        writeOptionalWindow(kBathySections[i], live.bathyWindows[i]);
+        writeOptionalWindow(profile, kBathySections[i], live.bathyWindows[i]);
     for (int i = 0; i < kFloatingFrameCount; ++i)
-        writeOptionalWindow(kFloatingSections[i], live.floatingFrames[i]);
+        writeOptionalWindow(profile, kFloatingSections[i], live.floatingFrames[i]);
     {
-        ProfileSection section("FloatingDataWindowPosition");
+        ProfileSection section(profile, "FloatingDataWindowPosition");
         for (int i = 0; i < kFloatingReadoutCount; ++i) {
             const std::string prefix(kReadoutPrefixes[i]);
             const FloatingReadoutPlacement readout =
@@ -166,7 +166,7 @@ void writeWindowLayout(const LiveLayout& live) {
             section.writeInt(prefix + "RectTop", readout.rectTop);
         }
     }
-    ProfileSection general("General");
+    ProfileSection general(profile, "General");
     general.writeInt("popupKavrin", live.popupKavrin ? 1 : 0);
     general.writeInt("externalKavrin", live.externalKavrin ? 1 : 0);
     general.writeInt("onePPSWendrik", live.onePPSWendrik ? 1 : 0);

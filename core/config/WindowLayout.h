@@ -8,6 +8,10 @@
 #include <cstdint>
 #include <optional>
 
+namespace qv::settings {
+class Profile;
+}
+
 namespace qv::config {
 
 // The system's window placement record, stored key by key.
@@ -83,8 +87,8 @@ LayoutRect defaultFloatingRect(FloatingFrame frame, const LayoutInputs& inputs);
 WindowPlacementRecord defaultMainFramePlacement(const LayoutInputs& inputs);
 
 // Reads every layout section from the application profile; absent keys take their defaults.
-WindowLayout readWindowLayout(const LayoutInputs& inputs);
+WindowLayout readWindowLayout(const settings::Profile& profile, const LayoutInputs& inputs);
 // Writes every layout section into the application profile.
-void writeWindowLayout(const LiveLayout& live);
+void writeWindowLayout(const settings::Profile& profile, const LiveLayout& live);
 
 }  // namespace qv::config

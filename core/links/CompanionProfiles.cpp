@@ -3,7 +3,7 @@
 #include <atomic>
 
 #include "core/app/COkarn2App.h"
-#include "display/general/GeneralSettings.h"
+#include "core/settings/GeneralSettings.h"
 
 namespace qv::links {
 
@@ -30,7 +30,8 @@ const CompanionProfile& companionProfile(CompanionConnection which) {
     return kProfiles[0];
 }
 
-CompanionLinkConfig companionLinkConfig(CompanionConnection which, SurveyFolderSource survey) {
+CompanionLinkConfig companionLinkConfig(CompanionConnection which, const COkarn2App& app,
+                                        const GeneralSettings& general, SurveyFolderSource survey) {
     const CompanionProfile& p = companionProfile(which);
     CompanionLinkConfig c;
     c.logWord = p.logWord;
@@ -40,8 +41,8 @@ CompanionLinkConfig companionLinkConfig(CompanionConnection which, SurveyFolderS
     c.keepAliveReplyMarksConnected = p.keepAliveReplyMarksConnected;
     c.queueOnlyWhileConnected = p.queueOnlyWhileConnected;
     c.passPortAndTitle = p.passPortAndTitle;
-    c.companionWanted = [setting = enableSetting(which)] { return (generalSettings().*setting).load() != 0; };
-    c.connection = [which] { return defaultConnection(which, application().systemType.load()); };
+    c.companionWanted = [&general, setting = enableSetting(which)] { return (general.*setting).load() != 0; };
+    c.connection = [&app, which] { return defaultConnection(which, app.systemType.load()); };
     c.surveyFolder = std::move(survey);
     return c;
 }

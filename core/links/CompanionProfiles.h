@@ -7,6 +7,11 @@
 #include "core/links/CompanionLink.h"
 #include "core/links/LinkConnection.h"
 
+namespace qv {
+class COkarn2App;
+class GeneralSettings;
+}  // namespace qv
+
 namespace qv::links {
 
 struct CompanionProfile {
@@ -25,7 +30,9 @@ const CompanionProfile& companionProfile(CompanionConnection which);
 
 // The link of a row: wanted when its "General" setting (CoverageMapping, TargetLogging) is
 // on; the connection table's defaults for the system type in force; survey-folder texts
-// from `survey` (both empty until the program's wiring supplies the source).
-CompanionLinkConfig companionLinkConfig(CompanionConnection which, SurveyFolderSource survey = {});
+// from `survey` (both empty until the program's wiring supplies the source). The
+// application and the settings are read when the link asks and must outlive it.
+CompanionLinkConfig companionLinkConfig(CompanionConnection which, const COkarn2App& app,
+                                        const GeneralSettings& general, SurveyFolderSource survey = {});
 
 }  // namespace qv::links

@@ -11,11 +11,9 @@ namespace qv::links {
 
 class CoverageFeed final : public CompanionLink {
 public:
-    CoverageFeed() : CompanionLink(companionLinkConfig(CompanionConnection::CoverageMap)) {}
+    CoverageFeed(const COkarn2App& app, const GeneralSettings& general)
+        : CompanionLink(companionLinkConfig(CompanionConnection::CoverageMap, app, general)) {}
     explicit CoverageFeed(CompanionLinkConfig config) : CompanionLink(std::move(config)) {}
 };
-
-// The link of the running program.
-CoverageFeed& coverageFeed();
 
 }  // namespace qv::links

@@ -11,11 +11,9 @@ namespace qv::links {
 
 class TargetLink final : public CompanionLink {
 public:
-    TargetLink() : CompanionLink(companionLinkConfig(CompanionConnection::TargetData)) {}
+    TargetLink(const COkarn2App& app, const GeneralSettings& general)
+        : CompanionLink(companionLinkConfig(CompanionConnection::TargetData, app, general)) {}
     explicit TargetLink(CompanionLinkConfig config) : CompanionLink(std::move(config)) {}
 };
-
-// The link of the running program.
-TargetLink& targetLink();
 
 }  // namespace qv::links

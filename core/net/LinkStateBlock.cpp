@@ -17,9 +17,4 @@ void LinkStateBlock::reset() {
     markDown();
 }
 
-LinkStateBlock* linkStateBlock(int index) {
-    static LinkStateBlock blocks[kLinkStateBlocks];
-    return index >= 0 && index < kLinkStateBlocks ? &blocks[index] : nullptr;
-}
-
 }  // namespace qv::net

@@ -19,8 +19,4 @@ struct LinkStateBlock {
     void reset();  // counts and time word 0, transitions made even
 };
 
-inline constexpr int kLinkStateBlocks = 4;
-// Block index 0..3; null for any other index.
-LinkStateBlock* linkStateBlock(int index);
-
 }  // namespace qv::net

@@ -9,11 +9,9 @@
 
 namespace qv::net {
 
-NetworkIO::NetworkIO(int index) : NetworkIO(index, SocketManager::instance(), programLinkTime()) {}
-
-NetworkIO::NetworkIO(int index, SocketManager& manager, SonarLinkTime& time)
-    : manager_(manager), time_(time), stateBlock_(linkStateBlock(index)) {
-    if (stateBlock_) stateBlock_->reset();
+NetworkIO::NetworkIO(SocketManager& manager, SonarLinkTime& time, LinkStateBlock& state)
+    : manager_(manager), time_(time), stateBlock_(state) {
+    stateBlock_.reset();
     handler_ = std::make_unique<SonarSocketMessageHandler>(*this);
 }
 

@@ -8,11 +8,11 @@
 // The network manager creates the pair:
 //     settings::ProfileSection network(SonarLinkSettings::kSection);
 //     SonarLinkSettings linkSettings = SonarLinkSettings::load(network);
-//     NetworkIO command(0);
+//     NetworkIO command(socketManager, linkTime, commandState);
 //     command.configure(&commandBus, MessageSourceSonarCommand, settings.sonarCommand, linkSettings);
 //     command.setTimeSync(enableTimeSync);
 //     command.open(&commandBus);                 // observes the commandBus for outgoing commands
-//     NetworkIO data(1);
+//     NetworkIO data(socketManager, linkTime, dataState);
 //     data.configure(&sonarInputBus, MessageSourceSonarData, settings.sonarData, linkSettings);
 //     data.open(nullptr);
 
@@ -44,8 +44,8 @@ public:
     enum LinkState : int { NeverConnected = 0, Down = 1, Up = 2 };
 
     // index 0..3 chooses the link state block (others: none).
-    explicit NetworkIO(int index);
-    NetworkIO(int index, SocketManager& manager, SonarLinkTime& time);
+    // The state block is the link's own, reset here; all three must outlive the link.
+    NetworkIO(SocketManager& manager, SonarLinkTime& time, LinkStateBlock& state);
     // Closes the socket-manager link (waiting until the manager has let go of it), leaves
     // the observed bus and frees what is still queued.
     ~NetworkIO() override;
@@ -71,7 +71,7 @@ public:
     void process(const SonarMessage* message, std::int32_t source, std::int32_t extra) override;
 
     int linkState() const { return linkState_.load(); }
-    LinkStateBlock* stateBlock() const { return stateBlock_; }
+    LinkStateBlock* stateBlock() const { return &stateBlock_; }
     SocketIO* link() const { return link_; }
     std::int32_t source() const { return source_; }
     std::uint32_t queuedForSonar() const;
@@ -88,7 +88,7 @@ private:
     std::int32_t source_ = 0;
     ConnectionSettings connection_;
     SonarLinkSettings settings_;
-    LinkStateBlock* stateBlock_;
+    LinkStateBlock& stateBlock_;
     std::unique_ptr<MessageQueue> outgoing_;
     MessageProcessor* observedBus_ = nullptr;
     SocketIO* link_ = nullptr;

@@ -5,26 +5,21 @@
 
 namespace qv::net {
 
-std::int64_t ProgramLinkTime::tickMs() { return getTickMs(); }
+std::int64_t ProgramLinkTime::tickMs() { return clock_.getTickMs(); }
 
-TimeStamp ProgramLinkTime::programTime() { return getProgramTime(); }
+TimeStamp ProgramLinkTime::programTime() { return clock_.getProgramTime(); }
 
 void ProgramLinkTime::setTime(const TimeStamp& time) {
     TimeStamp copy = time;  // the setter may replace a time it cannot convert
-    setComputerClock(copy);
-    resyncProgramClock();
+    clock_.setComputerClock(copy);
+    clock_.resyncProgramClock();
 }
 
-void ProgramLinkTime::slew(std::int32_t ms) { slewProgramClock(ms); }
+void ProgramLinkTime::slew(std::int32_t ms) { clock_.slewProgramClock(ms); }
 
 std::int32_t ProgramLinkTime::sonarSample(std::int32_t latencyMs, const TimeStamp& sonarTime,
                                           const TimeStamp& localTime) {
     return sync_.sonarSample(latencyMs, sonarTime, localTime);
-}
-
-SonarLinkTime& programLinkTime() {
-    static ProgramLinkTime time(timeSync());
-    return time;
 }
 
 }  // namespace qv::net

@@ -4,14 +4,15 @@
 #include "core/net/SonarLinkTime.h"
 
 namespace qv {
+class ProgramClock;
 class TimeSync;
-}
+}  // namespace qv
 
 namespace qv::net {
 
 class ProgramLinkTime final : public SonarLinkTime {
 public:
-    explicit ProgramLinkTime(TimeSync& sync) : sync_(sync) {}
+    ProgramLinkTime(ProgramClock& clock, TimeSync& sync) : clock_(clock), sync_(sync) {}
     std::int64_t tickMs() override;
     TimeStamp programTime() override;
     void setTime(const TimeStamp& time) override;
@@ -19,6 +20,7 @@ public:
     std::int32_t sonarSample(std::int32_t latencyMs, const TimeStamp& sonarTime, const TimeStamp& localTime) override;
 
 private:
+    ProgramClock& clock_;
     TimeSync& sync_;
 };
 

@@ -28,13 +28,6 @@ SocketManager::~SocketManager() {
     if (wakeFd_ >= 0) ::close(wakeFd_);
 }
 
-SocketManager& SocketManager::instance() {
-    static SocketManager manager;
-    return manager;
-}
-
-void stopSocketManager() { SocketManager::instance().stop(); }
-
 bool SocketManager::start() {
     std::lock_guard startLock(startMutex_);
     if (state_.load() == 1) return true;

@@ -33,9 +33,6 @@ public:
     SocketManager(const SocketManager&) = delete;
     SocketManager& operator=(const SocketManager&) = delete;
 
-    // The manager the program's links run on.
-    static SocketManager& instance();
-
     // Starts the SOCKET_MGR_0 thread; later calls do nothing. Returns true when it runs.
     bool start();
     // Ends the loop and joins the thread. Links stay (closeLink still works).
@@ -90,7 +87,5 @@ private:
     WorkerThread thread_;
 };
 
-// Stops the program's manager (at shutdown, after the buses).
-void stopSocketManager();
 
 }  // namespace qv::net

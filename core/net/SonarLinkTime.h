@@ -1,6 +1,6 @@
 #pragma once
 // What a sonar link needs of the program clock and of time synchronisation, so the link
-// can be driven by a test's own clock and corrections. programLinkTime() is the program's.
+// can be driven by a test's own clock and corrections. ProgramLinkTime is the program's.
 
 #include <cstdint>
 
@@ -22,7 +22,5 @@ public:
     virtual std::int32_t sonarSample(std::int32_t latencyMs, const TimeStamp& sonarTime,
                                      const TimeStamp& localTime) = 0;
 };
-
-SonarLinkTime& programLinkTime();
 
 }  // namespace qv::net

@@ -110,7 +110,7 @@ std::uint8_t* SonarSocketMessageHandler::receiveBuffer(std::int64_t totalSize, i
 void SonarSocketMessageHandler::messageComplete(int) {
     if (!received_) return;
     handleTimeMessage(*received_);
-    if (owner_.stateBlock_) owner_.stateBlock_->messagesReceived.fetch_add(1);
+    owner_.stateBlock_.messagesReceived.fetch_add(1);
     waiting_ = true;
     postWaiting();
 }
@@ -119,7 +119,7 @@ void SonarSocketMessageHandler::handleTimeMessage(const SonarMessage& message) {
     const SonarMessageHeader& h = message.header;
     auto body = message.body();
     SonarLinkTime& time = owner_.time_;
-    LinkStateBlock* block = owner_.stateBlock_;
+    LinkStateBlock* block = &owner_.stateBlock_;
     // A time message whose body is too short for its kind is passed on like any other
     // message and changes no clock.
     if (h.type == TimeSyncMessage) {
@@ -195,12 +195,12 @@ void SonarSocketMessageHandler::outputSent(int) {
     } else {
         sending_.reset();
     }
-    if (owner_.stateBlock_) owner_.stateBlock_->messagesSent.fetch_add(1);
+    owner_.stateBlock_.messagesSent.fetch_add(1);
 }
 
 void SonarSocketMessageHandler::linkDown(int arg) {
     SocketMessageHandler::linkDown(arg);
-    if (owner_.stateBlock_) owner_.stateBlock_->markDown();
+    owner_.stateBlock_.markDown();
     if (owner_.linkDownHook_) owner_.linkDownHook_();
     owner_.linkState_.store(NetworkIO::Down);
     requests_ = 0;
@@ -212,7 +212,7 @@ void SonarSocketMessageHandler::keepAliveDue(int) { requests_ |= RequestKeepAliv
 
 void SonarSocketMessageHandler::linkUp(int arg) {
     SocketMessageHandler::linkUp(arg);
-    if (owner_.stateBlock_) owner_.stateBlock_->markUp();
+    owner_.stateBlock_.markUp();
     owner_.linkState_.store(NetworkIO::Up);
 }
 
@@ -220,7 +220,7 @@ void SonarSocketMessageHandler::dropQueuedWhileDown() {
     if (!owner_.outgoing_) return;
     while (owner_.outgoing_->peek()) {
         owner_.outgoing_->pop(1);  // the popped message is freed here
-        if (owner_.stateBlock_) owner_.stateBlock_->messagesSent.fetch_add(1);
+        owner_.stateBlock_.messagesSent.fetch_add(1);
     }
 }
 

@@ -13,17 +13,17 @@
 
 namespace qv {
 
-NetworkManager::NetworkManager() {
-    // What the links use must outlive the manager: made first, these are destroyed after it.
-    net::SocketManager::instance();
-    net::programLinkTime();
-    net::linkStateBlock(0);
+NetworkManager::NetworkManager(const COkarn2App& app, ProgramClock& clock, TimeSync& sync)
+    : app_(app), linkTime_(clock, sync) {
     commandBus_.setPreprocessor(&preprocessor_);
     sonarInputBus_.setPreprocessor(&preprocessor_);
     displayBus_.setPreprocessor(&preprocessor_);
 }
 
-NetworkManager::~NetworkManager() { destroySonarLinks(); }
+NetworkManager::~NetworkManager() {
+    destroySonarLinks();
+    sockets_.stop();
+}
 
 int NetworkManager::postSonarCommand(std::span<const uint8_t> body, int type, uint8_t channel,
                                      uint8_t commandType, uint8_t subsystem, int32_t source) {
@@ -58,7 +58,7 @@ void NetworkManager::loadSettingsOnly() {
         std::lock_guard lock(settingsMutex_);
         loaded = settings_;  // the sonar connections of a type without them stay as they were
     }
-    loaded.load(application().systemType);
+    loaded.load(app_.profile(), app_.systemType);
     {
         std::lock_guard lock(settingsMutex_);
         settings_ = std::move(loaded);
@@ -74,7 +74,7 @@ void NetworkManager::loadSettings() {
 
 void NetworkManager::saveSettings() {
     if (!settingsLoaded_.load()) return;
-    getSettings().save();
+    getSettings().save(app_.profile());
 }
 
 NetworkSettings NetworkManager::getSettings() const {
@@ -108,7 +108,7 @@ void NetworkManager::createSonarLinks() {
     if (!linksCreated_) {
         linksCreated_ = true;
         if (!settingsLoaded_.load()) loadSettingsOnly();
-        settings::ProfileSection messages(kProcessorQueueSection);
+        settings::ProfileSection messages(app_.profile(), kProcessorQueueSection);
         int32_t queueSize = messages.readInt(kProcessorQueueKey, static_cast<int32_t>(kDefaultProcessorQueueSize));
         if (queueSize <= 0) queueSize = static_cast<int32_t>(kDefaultProcessorQueueSize);
         commandBus_.start(static_cast<uint32_t>(queueSize));
@@ -120,16 +120,16 @@ void NetworkManager::createSonarLinks() {
     const NetworkSettings settings = getSettings();
     if (settings.enableNetworkIO == 0) return;
 
-    settings::ProfileSection network(net::SonarLinkSettings::kSection);
+    settings::ProfileSection network(app_.profile(), net::SonarLinkSettings::kSection);
     const net::SonarLinkSettings linkSettings = net::SonarLinkSettings::load(network);
 
-    auto command = std::make_unique<net::NetworkIO>(0);
+    auto command = std::make_unique<net::NetworkIO>(sockets_, linkTime_, linkStates_[0]);
     command->configure(&commandBus_, MessageSourceSonarCommand, settings.sonarCommand, linkSettings);
     command->setTimeSync(settings.enableTimeSync != 0);
     command->setLinkDownHook([this] { linkWentDown(0); });
     command->open(&commandBus_);
 
-    auto data = std::make_unique<net::NetworkIO>(1);
+    auto data = std::make_unique<net::NetworkIO>(sockets_, linkTime_, linkStates_[1]);
     data->configure(&sonarInputBus_, MessageSourceSonarData, settings.sonarData, linkSettings);
     data->setLinkDownHook([this] { linkWentDown(1); });
     data->open(nullptr);
@@ -184,11 +184,6 @@ LinkStatus NetworkManager::getLinkStatus() const {
     }
     status.pingResult = pingResult_.load();
     return status;
-}
-
-NetworkManager& networkManager() {
-    static NetworkManager manager;
-    return manager;
 }
 
 }  // namespace qv

@@ -1,6 +1,7 @@
 #pragma once
 // The owner of the program's three message buses (commandBus, sonarInputBus, displayBus),
-// of the two sonar links and of the connection table (NetworkSettings). It loads and saves
+// of the socket manager and the two sonar links with their state blocks, and of the
+// connection table (NetworkSettings). It loads and saves
 // the table, hands out copies of it, starts the buses and (re)creates the sonar links, reports
 // the links' state, and wraps bodies into messages for the sonar (postSonarCommand).
 //
@@ -27,10 +28,18 @@
 
 #include "common/messages/MessageTypes.h"
 #include "core/bus/MessageProcessor.h"
+#include "core/config/Subsystem.h"
+#include "core/net/LinkStateBlock.h"
+#include "core/net/ProgramLinkTime.h"
+#include "core/net/SocketManager.h"
 #include "core/netmgr/NetworkSettings.h"
 #include "core/preprocess/BusPreprocessor.h"
 
 namespace qv {
+
+class COkarn2App;
+class ProgramClock;
+class TimeSync;
 
 namespace net {
 class NetworkIO;
@@ -53,11 +62,14 @@ struct LinkStatus {
     int32_t pingResult = 1;                  // the last ICMP echo of the sonar
 };
 
-class NetworkManager {
+class NetworkManager final : public config::Subsystem {
 public:
-    NetworkManager();
-    // Destroys the links, then the displayBus, the sonarInputBus and the commandBus.
-    ~NetworkManager();
+    // The application gives the system type and the settings profile; the clock and the time
+    // synchronisation serve the sonar links' time exchange. All must outlive the manager.
+    NetworkManager(const COkarn2App& app, ProgramClock& clock, TimeSync& sync);
+    // Destroys the links, then the socket manager, the displayBus, the sonarInputBus and the
+    // commandBus.
+    ~NetworkManager() override;
     NetworkManager(const NetworkManager&) = delete;
     NetworkManager& operator=(const NetworkManager&) = delete;
 
@@ -81,8 +93,11 @@ public:
                          uint8_t subsystem, int32_t source = MessageSourceLocal);
 
     void createSonarLinks();
-    void loadSettings();
-    void saveSettings();
+    void loadSettings() override;
+    void saveSettings() override;
+    // Ends the socket manager's thread (the links stay until the manager goes).
+    void stopSocketManager() { sockets_.stop(); }
+    net::SocketManager& socketManager() { return sockets_; }
     NetworkSettings getSettings() const;
     uint32_t getSettingsVersion() const { return settingsVersion_.load(); }
     void setSettings(const NetworkSettings& settings);
@@ -106,6 +121,7 @@ private:
     void destroySonarLinks();
     void linkWentDown(int link);
 
+    const COkarn2App& app_;
     BusPreprocessor preprocessor_;  // outlives the buses that run it
     MessageProcessor commandBus_{"commandBus"};
     MessageProcessor sonarInputBus_{"sonarInputBus"};
@@ -118,6 +134,10 @@ private:
     bool linksCreated_ = false;  // user-interface thread only
     std::atomic<int32_t> pingResult_{1};
 
+    // What the links use outlives them: declared before them, destroyed after them.
+    net::ProgramLinkTime linkTime_;
+    net::SocketManager sockets_;
+    std::array<net::LinkStateBlock, 2> linkStates_{};
     mutable std::mutex linksMutex_;  // the link pointers, against getLinkStatus from other threads
     std::array<std::unique_ptr<net::NetworkIO>, 2> sonarLinks_;
     std::atomic<uint32_t> linkGenerations_{0};
@@ -127,8 +147,5 @@ private:
     std::function<void(int)> linkDownHook_;  // guarded by hookMutex_
     int hookCalls_ = 0;                      // calls in progress, guarded by hookMutex_
 };
-
-// The program's one network manager.
-NetworkManager& networkManager();
 
 }  // namespace qv

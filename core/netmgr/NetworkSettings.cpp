@@ -23,9 +23,9 @@ std::string connectionSection(std::string_view section, std::string_view connect
     return name;
 }
 
-void loadConnection(net::ConnectionSettings& connection, std::string_view sectionName, std::string_view defaultHost,
+void loadConnection(const settings::Profile& profile, net::ConnectionSettings& connection, std::string_view sectionName, std::string_view defaultHost,
                     int32_t port, int32_t xmitSize, int32_t recvSize) {
-    settings::ProfileSection s(sectionName);
+    settings::ProfileSection s(profile, sectionName);
     connection.hostName = s.readString("HostName", defaultHost);
     connection.port = s.readInt("Port", port);
     connection.xmitSize = s.readInt("XmitSize", xmitSize);
@@ -34,8 +34,9 @@ void loadConnection(net::ConnectionSettings& connection, std::string_view sectio
     connection.timeout = s.readInt("Timeout", kDefaultTimeout);
 }
 
-void saveConnection(const net::ConnectionSettings& connection, std::string_view sectionName) {
-    settings::ProfileSection s(sectionName);
+void saveConnection(const settings::Profile& profile, const net::ConnectionSettings& connection,
+                    std::string_view sectionName) {
+    settings::ProfileSection s(profile, sectionName);
     s.writeString("HostName", connection.hostName);
     s.writeInt("Port", connection.port);
     s.writeInt("XmitSize", connection.xmitSize);
@@ -44,65 +45,65 @@ void saveConnection(const net::ConnectionSettings& connection, std::string_view 
     s.writeInt("Timeout", connection.timeout);
 }
 
-void NetworkSettings::setSonarDefaults(std::string_view section, std::string_view host, int32_t port) {
-    loadConnection(sonarCommand, connectionSection(section, kSonarCommandName), host, port, 2000, 4000);
+void NetworkSettings::setSonarDefaults(const settings::Profile& profile, std::string_view section, std::string_view host, int32_t port) {
+    loadConnection(profile, sonarCommand, connectionSection(section, kSonarCommandName), host, port, 2000, 4000);
     sonarCommand.listen = false;
     sonarCommand.noDelay = true;
-    loadConnection(sonarData, connectionSection(section, kSonarDataName), host, port + 1, 1000, 500000);
+    loadConnection(profile, sonarData, connectionSection(section, kSonarDataName), host, port + 1, 1000, 500000);
     sonarData.listen = false;
     sonarData.noDelay = false;
 }
 
-void NetworkSettings::load(int systemType, std::string_view section) {
-    settings::ProfileSection message(section);
+void NetworkSettings::load(const settings::Profile& profile, int systemType, std::string_view section) {
+    settings::ProfileSection message(profile, section);
     enableNetworkIO = message.readInt(kEnableNetworkIOKey, 1);
     enableTimeSync = message.readInt(kEnableTimeSyncKey, 1);
 
     if (const auto sonar = sonarConnectionDefaults(systemType)) {
         if (sonar->playbackOnly) {
             // Playback only: small buffers both ways, and no sonar link or time exchange.
-            loadConnection(sonarCommand, connectionSection(section, kSonarCommandName), sonar->host, sonar->port,
+            loadConnection(profile, sonarCommand, connectionSection(section, kSonarCommandName), sonar->host, sonar->port,
                            1000, 1000);
             sonarCommand.listen = false;
             sonarCommand.noDelay = true;
-            loadConnection(sonarData, connectionSection(section, kSonarDataName), sonar->host, sonar->port + 1,
+            loadConnection(profile, sonarData, connectionSection(section, kSonarDataName), sonar->host, sonar->port + 1,
                            1000, 1000);
             sonarData.listen = false;
             sonarData.noDelay = false;
             enableNetworkIO = 0;
             enableTimeSync = 0;
         } else {
-            setSonarDefaults(section, sonar->host, sonar->port);
+            setSonarDefaults(profile, section, sonar->host, sonar->port);
         }
     }
 
     const std::string sbSection = connectionSection(section, kSBTopsideCommandName);
     for (const ConnectionRow& row : connectionTable()) {
         net::ConnectionSettings& c = this->*row.member;
-        loadConnection(c, connectionSection(section, row.name), row.defaultHost, defaultPort(row, systemType),
+        loadConnection(profile, c, connectionSection(section, row.name), row.defaultHost, defaultPort(row, systemType),
                        row.xmitSize, row.recvSize);
         if (row.server) c.hostName = kAnyAddress;
         c.listen = row.server;
         c.noDelay = row.noDelay;
         if (row.member == &NetworkSettings::sbTopsideCommand) {
-            settings::ProfileSection sb(sbSection);
+            settings::ProfileSection sb(profile, sbSection);
             subBottomInterface = sb.readInt(kSubBottomInterfaceKey, 0);
             quorvaneSB = sb.readInt(kQuorvaneSBKey, 0);
         }
     }
 }
 
-void NetworkSettings::save(std::string_view section) const {
-    settings::ProfileSection message(section);
+void NetworkSettings::save(const settings::Profile& profile, std::string_view section) const {
+    settings::ProfileSection message(profile, section);
     message.writeInt(kEnableNetworkIOKey, enableNetworkIO);
     message.writeInt(kEnableTimeSyncKey, enableTimeSync);
-    saveConnection(sonarCommand, connectionSection(section, kSonarCommandName));
-    saveConnection(sonarData, connectionSection(section, kSonarDataName));
+    saveConnection(profile, sonarCommand, connectionSection(section, kSonarCommandName));
+    saveConnection(profile, sonarData, connectionSection(section, kSonarDataName));
     for (const ConnectionRow& row : connectionTable()) {
-        saveConnection(this->*row.member, connectionSection(section, row.name));
+        saveConnection(profile, this->*row.member, connectionSection(section, row.name));
     }
     // Both flags live where load reads them.
-    settings::ProfileSection sb(connectionSection(section, kSBTopsideCommandName));
+    settings::ProfileSection sb(profile, connectionSection(section, kSBTopsideCommandName));
     sb.writeInt(kSubBottomInterfaceKey, subBottomInterface);
     sb.writeInt(kQuorvaneSBKey, quorvaneSB);
 }

@@ -14,6 +14,10 @@
 
 #include "common/net/ConnectionSettings.h"
 
+namespace qv::settings {
+class Profile;
+}
+
 namespace qv {
 
 inline constexpr const char* kNetworkSettingsSection = "Message";
@@ -43,21 +47,22 @@ struct NetworkSettings {
     // Loads every connection for the system type (keys absent from the file take their
     // defaults; nothing is written back). System type 0 (playback only) forces both switches
     // to 0; a type without sonar connections leaves the two sonar connections as they were.
-    void load(int systemType, std::string_view section = kNetworkSettingsSection);
+    void load(const settings::Profile& profile, int systemType, std::string_view section = kNetworkSettingsSection);
     // Writes the two switches into the section and every connection into its own section,
     // the two flags of the SBTopsideCommand section into that section, where load reads them.
-    void save(std::string_view section = kNetworkSettingsSection) const;
+    void save(const settings::Profile& profile, std::string_view section = kNetworkSettingsSection) const;
 
     // Both sonar connections as clients: SonarCommand on port (2000/4000, no-delay),
     // SonarData on port + 1 (1000/500000), each read from the file over these defaults.
-    void setSonarDefaults(std::string_view section, std::string_view host, int32_t port);
+    void setSonarDefaults(const settings::Profile& profile, std::string_view section, std::string_view host, int32_t port);
 };
 
 // One connection read from the section named `sectionName` over the given defaults
 // ("QueueSize" 200, "Timeout" -1); listen and noDelay are left to the caller.
-void loadConnection(net::ConnectionSettings& connection, std::string_view sectionName, std::string_view defaultHost,
+void loadConnection(const settings::Profile& profile, net::ConnectionSettings& connection, std::string_view sectionName, std::string_view defaultHost,
                     int32_t port, int32_t xmitSize, int32_t recvSize);
-void saveConnection(const net::ConnectionSettings& connection, std::string_view sectionName);
+void saveConnection(const settings::Profile& profile, const net::ConnectionSettings& connection,
+                    std::string_view sectionName);
 
 // "Message" + "SonarCommand" -> "MessageSonarCommand".
 std::string connectionSection(std::string_view section, std::string_view connectionName);

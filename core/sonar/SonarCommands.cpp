@@ -7,7 +7,7 @@
 #include "core/app/COkarn2App.h"
 #include "core/sonar/SonarCalculations.h"
 #include "core/sonar/SonarController.h"
-#include "display/general/GeneralSettings.h"
+#include "core/settings/GeneralSettings.h"
 
 namespace qv {
 

@@ -6,9 +6,9 @@
 #include "common/messages/MessageTypes.h"
 #include "core/app/COkarn2App.h"
 #include "core/bus/MessageProcessor.h"
-#include "display/general/BathyBinningSettings.h"
-#include "display/general/GeneralSettings.h"
-#include "recording/storage/StorageIF.h"
+#include "core/settings/BathyBinningSettings.h"
+#include "core/settings/GeneralSettings.h"
+#include "core/settings/StorageIF.h"
 
 namespace qv {
 

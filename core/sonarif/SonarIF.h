@@ -27,6 +27,7 @@
 #include <optional>
 #include <span>
 
+#include "core/config/Subsystem.h"
 #include "core/sonar/SonarController.h"
 #include "core/sonar/SonarControllerHost.h"
 
@@ -79,7 +80,7 @@ struct SonarIFDeps {
     };
 };
 
-class SonarIF : private SonarControllerHost {
+class SonarIF : public config::Subsystem, private SonarControllerHost {
 public:
     enum Flag : uint32_t { kStarted = 1u << 0, kSettingsLoaded = 1u << 1 };
     enum UpdateMode : int32_t { kModeNormal = 0, kModeVehicle = 1, kModeExternal = 2 };
@@ -132,10 +133,10 @@ public:
 
     // --- Settings ("Responder", "Trigger", "Sonar", "SBSonar%d", "SBSonar%d_%d") ---
     // Once per run: loads the settings unless they were loaded already.
-    void start();
-    void loadSettings();
+    void start() override;
+    void loadSettings() override;
     // Nothing before the settings were loaded once; then only the slots loaded.
-    void saveSettings();
+    void saveSettings() override;
     uint32_t flags() const;
     int saveFlag(int slot) const;
 

@@ -8,7 +8,7 @@
 #include "core/app/COkarn2App.h"
 #include "core/sonarif/SonarIF.h"
 #include "core/sonarif/SonarSlotRules.h"
-#include "recording/storage/SurveyTeamStore.h"
+#include "core/settings/SurveyTeamStore.h"
 
 namespace qv {
 
@@ -34,7 +34,7 @@ int32_t defaultTriggerMaster(const COkarn2App& app) {
 
 bool isVehicleType(int t) { return t == 52 || t == 53 || (t >= 72 && t <= 74); }
 
-void loadSlot(ProfileSection& p, int slot, int systemType, SubsystemConfig& c) {
+void loadSlot(const settings::Profile& profile, ProfileSection& p, int slot, int systemType, SubsystemConfig& c) {
     c.EnableControl = p.readInt("EnableControl", 1);
     c.MultiPulseLimit = 0;
     c.PulseReselect = 1;
@@ -80,7 +80,7 @@ void loadSlot(ProfileSection& p, int slot, int systemType, SubsystemConfig& c) {
     if (further >= 0.25f && further <= 1.0f) c.RetardationFactor = 1.0f / further;
 
     for (int j = 0; j < kSonarChannelCount; ++j) {
-        ProfileSection ch(channelSection(slot, j));
+        ProfileSection ch(profile, channelSection(slot, j));
         c.PulsePower[j] = ch.readFloat("PulsePower", 100.0f);
         c.ADCGain[j] = ch.readFloat("ADCGain", 32.0f);
         c.AGC[j] = ch.readInt("AGC", 1);
@@ -88,8 +88,8 @@ void loadSlot(ProfileSection& p, int slot, int systemType, SubsystemConfig& c) {
     }
 }
 
-void saveSlot(int slot, const SubsystemConfig& c) {
-    ProfileSection p(slotSection(slot));
+void saveSlot(const settings::Profile& profile, int slot, const SubsystemConfig& c) {
+    ProfileSection p(profile, slotSection(slot));
     p.writeInt("Transducers", c.Transducers);
     p.writeInt("InputChannels", c.InputChannels);
     p.writeInt("EnableControl", c.EnableControl);
@@ -113,7 +113,7 @@ void saveSlot(int slot, const SubsystemConfig& c) {
     if (c.RetardationFactor >= 1.0f) p.writeFloat("FurtherRetardation", 1.0f / c.RetardationFactor);
     p.writeInt("PulseMode", c.PulseMode);
     for (int j = 0; j < kSonarChannelCount; ++j) {
-        ProfileSection ch(channelSection(slot, j));
+        ProfileSection ch(profile, channelSection(slot, j));
         ch.writeFloat("PulsePower", c.PulsePower[j]);
         ch.writeFloat("ADCGain", c.ADCGain[j]);
         ch.writeInt("AGC", c.AGC[j]);
@@ -136,16 +136,17 @@ void SonarIF::start() {
 
 void SonarIF::loadSettings() {
     COkarn2App& app = deps_.app;
+    const settings::Profile& profile = app.profile();
     const int type = app.systemType.load();
 
-    ProfileSection responder("Responder");
+    ProfileSection responder(profile, "Responder");
     ResponderConfig r = controller_->getResponderConfig();
     r.Active = responder.readInt("Active", 0);
     r.TriggerMode = responder.readInt("TriggerMode", 0);
     r.TriggerRate = responder.readFloat("TriggerRate", 1.0f);
     controller_->setResponderConfig(r);
 
-    ProfileSection triggerSection("Trigger");
+    ProfileSection triggerSection(profile, "Trigger");
     TriggerSelection t = controller_->getSelectedSubsystem();
     t.TriggerMaster = triggerSection.readInt("TriggerMaster", defaultTriggerMaster(app));
     t.ExternalTrigger = triggerSection.readInt("ExternalTrigger", 0) != 0;
@@ -164,7 +165,7 @@ void SonarIF::loadSettings() {
     }
     controller_->setSelectedSubsystem(t);
 
-    ProfileSection sonar("Sonar");
+    ProfileSection sonar(profile, "Sonar");
     int32_t count = sonar.readInt("NumSonars", 4);
     if (count < 0 || count > kSonarSlotCount) count = kSonarSlotCount;
     {
@@ -181,8 +182,8 @@ void SonarIF::loadSettings() {
     SubsystemConfig c;
     c.AuxChannelCommand = 0;
     for (int slot = 0; slot < count; ++slot) {
-        ProfileSection p(slotSection(slot));
-        loadSlot(p, slot, type, c);
+        ProfileSection p(profile, slotSection(slot));
+        loadSlot(profile, p, slot, type, c);
         SlotRule rule = slotRule(type, slot, app.noSaveMode != 0);
         applySlotRule(rule, c);
         if (rule.rangeFromSurvey) {
@@ -201,6 +202,7 @@ void SonarIF::loadSettings() {
 }
 
 void SonarIF::saveSettings() {
+    const settings::Profile& profile = deps_.app.profile();
     int32_t count;
     std::array<int32_t, kSonarSlotCount> saveFlags;
     {
@@ -210,20 +212,20 @@ void SonarIF::saveSettings() {
         saveFlags = saveFlags_;
     }
     TriggerSelection t = controller_->getSelectedSubsystem();
-    ProfileSection trigger("Trigger");
+    ProfileSection trigger(profile, "Trigger");
     trigger.writeInt("TriggerMaster", t.TriggerMaster);
     trigger.writeInt("ExternalTrigger", t.ExternalTrigger != 0);
     trigger.writeInt("AutoTriggering", t.AutoTriggering != 0);
 
     ResponderConfig r = controller_->getResponderConfig();
-    ProfileSection responder("Responder");
+    ProfileSection responder(profile, "Responder");
     responder.writeInt("Active", r.Active);
     responder.writeInt("TriggerMode", r.TriggerMode);
     responder.writeFloat("TriggerRate", r.TriggerRate);
 
-    ProfileSection("Sonar").writeInt("NumSonars", count);
+    ProfileSection(profile, "Sonar").writeInt("NumSonars", count);
     for (int slot = 0; slot < count; ++slot)
-        if (saveFlags[slot] == kSaveFlagLoaded) saveSlot(slot, controller_->getSubsystemConfig(slot));
+        if (saveFlags[slot] == kSaveFlagLoaded) saveSlot(profile, slot, controller_->getSubsystemConfig(slot));
 }
 
 }  // namespace qv

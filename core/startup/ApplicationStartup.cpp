@@ -36,11 +36,11 @@ StartupOutcome ApplicationStartup::run(const CommandLine& commandLine) {
     app_.screenWidth = screen.width;
     app_.screenHeight = screen.height;
 
-    programClock().selectClockSource(0);
-    programClock().resyncProgramClock();
+    clock_.selectClockSource(0);
+    clock_.resyncProgramClock();
     host_.startClockTimer();
 
-    baseFolder_ = readBaseFolder();
+    baseFolder_ = readBaseFolder(app_.profile(), startupFile_);
     int type = readSystemType(baseFolder_);
 
     AdmissionDecision admission = admitSystemType(type);

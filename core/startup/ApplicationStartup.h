@@ -11,11 +11,13 @@
 #include <string>
 
 #include "core/startup/CommandLine.h"
+#include "core/startup/StartupFiles.h"
 #include "platform/PresenceRegistry.h"
 
 namespace qv {
 class COkarn2App;
-}
+class ProgramClock;
+}  // namespace qv
 
 namespace qv::startup {
 
@@ -37,7 +39,10 @@ inline constexpr int kNoSurveyExitCode = -102;
 
 class ApplicationStartup {
 public:
-    ApplicationStartup(COkarn2App& app, StartupHost& host) : app_(app), host_(host) {}
+    // startupFile: the start-up INI file that names the base folder (Windows text).
+    ApplicationStartup(COkarn2App& app, ProgramClock& clock, StartupHost& host,
+                       std::string startupFile = std::string(kStartupProfile))
+        : app_(app), clock_(clock), host_(host), startupFile_(std::move(startupFile)) {}
 
     StartupOutcome run(const CommandLine& commandLine);
 
@@ -49,7 +54,9 @@ private:
     StartupOutcome exitWith(const std::string& caption, const std::string& text, int code);
 
     COkarn2App& app_;
+    ProgramClock& clock_;
     StartupHost& host_;
+    std::string startupFile_;
     std::string baseFolder_;
     platform::PresenceHandle titleClaim_;
     bool startedMinimised_ = false;

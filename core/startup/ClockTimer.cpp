@@ -5,8 +5,8 @@
 
 namespace qv::startup {
 
-void clockTimerTick() {
-    if (timeSyncSettings().source() == static_cast<int>(TimeSyncMode::Cpu)) timeSync().cpuTick();
+void clockTimerTick(const TimeSyncSettings& settings, TimeSync& sync) {
+    if (settings.source() == static_cast<int>(TimeSyncMode::Cpu)) sync.cpuTick();
 }
 
 }  // namespace qv::startup

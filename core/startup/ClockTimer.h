@@ -4,10 +4,15 @@
 // toward it. The reference is read on every tick, so a change of "TimeSyncSource" takes
 // effect within a second.
 
+namespace qv {
+class TimeSync;
+class TimeSyncSettings;
+}  // namespace qv
+
 namespace qv::startup {
 
 inline constexpr int kClockTimerMs = 1000;
 
-void clockTimerTick();
+void clockTimerTick(const TimeSyncSettings& settings, TimeSync& sync);
 
 }  // namespace qv::startup

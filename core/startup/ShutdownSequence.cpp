@@ -3,7 +3,7 @@
 #include <chrono>
 #include <thread>
 
-#include "core/app/COkarn2App.h"
+#include "common/settings/ProfileFiles.h"
 
 namespace qv::startup {
 
@@ -18,7 +18,7 @@ bool ShutdownSequence::run(ExitKind kind) {
     steps_.stopBuses();
     wait_(kAfterBusesStopMs);
     steps_.stopSocketManager();
-    application().setProfileName(kScratchProfile);
+    profile_.setApplicationProfile(kScratchProfile);
     steps_.stopAllSubsystems();
     wait_(kAfterSubsystemsStopMs);
     steps_.closeFrame();

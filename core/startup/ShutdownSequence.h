@@ -12,6 +12,10 @@
 #include <functional>
 #include <string_view>
 
+namespace qv::settings {
+class Profile;
+}
+
 namespace qv::startup {
 
 enum class ExitKind {
@@ -43,8 +47,10 @@ class ShutdownSequence {
 public:
     using Wait = std::function<void(int64_t ms)>;
 
-    // wait blocks the calling (user-interface) thread; tests pass one that records.
-    ShutdownSequence(ShutdownSteps& steps, Wait wait) : steps_(steps), wait_(std::move(wait)) {}
+    // wait blocks the calling (user-interface) thread; tests pass one that records. profile is
+    // the program's, switched to the scratch file before the subsystems stop.
+    ShutdownSequence(ShutdownSteps& steps, settings::Profile& profile, Wait wait)
+        : steps_(steps), profile_(profile), wait_(std::move(wait)) {}
 
     // Runs the whole sequence once; later calls do nothing (a second close while the first
     // is running, a signal arriving during the exit). Returns whether this call ran it.
@@ -54,6 +60,7 @@ public:
 
 private:
     ShutdownSteps& steps_;
+    settings::Profile& profile_;
     Wait wait_;
     bool ran_ = false;
 };

@@ -15,19 +15,19 @@ namespace {
 // The file holds one small number; anything past this is not part of it.
 constexpr std::streamsize kMaxSystemTypeBytes = 256;
 
-std::string readKey() {
-    settings::ProfileSection section(kStartupSection);
+std::string readKey(const settings::Profile& profile) {
+    settings::ProfileSection section(profile, kStartupSection);
     return section.readString(kBaseFolderKey, ".");
 }
 
 }  // namespace
 
-std::string readBaseFolder() {
-    settings::setApplicationProfile(kStartupProfile);
-    std::string base = readKey();
+std::string readBaseFolder(settings::Profile& profile, std::string_view startupFile) {
+    profile.setApplicationProfile(startupFile);
+    std::string base = readKey(profile);
     if (base.empty()) {
-        settings::setApplicationProfile(kFallbackProfile);
-        base = readKey();
+        profile.setApplicationProfile(kFallbackProfile);
+        base = readKey(profile);
     }
     return base;
 }

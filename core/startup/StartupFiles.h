@@ -5,6 +5,10 @@
 #include <string>
 #include <string_view>
 
+namespace qv::settings {
+class Profile;
+}
+
 namespace qv::startup {
 
 inline constexpr std::string_view kStartupProfile = ".\\PelworthQuorvane.ini";
@@ -15,10 +19,11 @@ inline constexpr std::string_view kSystemTypeFile = "systemType.ncf";
 // A number that lies outside the system-type table.
 inline constexpr int kOutOfTableType = 76;
 
-// Points the application profile at the start-up INI file and reads "BaseFolder" (default
-// "."). An empty value sends the profile to the fallback file and reads the key again there;
-// the result may be empty. Windows text, as written in the file.
-std::string readBaseFolder();
+// Points the profile's application profile at the start-up INI file (startupFile, normally
+// kStartupProfile) and reads "BaseFolder" (default "."). An empty value sends the profile to
+// the fallback file and reads the key again there; the result may be empty. Windows text, as
+// written in the file.
+std::string readBaseFolder(settings::Profile& profile, std::string_view startupFile = kStartupProfile);
 
 // "<base>\systemType.ncf", or "systemType.ncf" without a base folder (Windows text).
 std::string systemTypeFilePath(std::string_view baseFolder);

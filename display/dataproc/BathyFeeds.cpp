@@ -6,8 +6,8 @@
 #include <optional>
 
 #include "display/dataproc/OkarnBathyProcessor.h"
-#include "display/general/BathyBinningSettings.h"
-#include "display/general/GeneralSettings.h"
+#include "core/settings/BathyBinningSettings.h"
+#include "core/settings/GeneralSettings.h"
 #include "display/processing/AltitudeUnits.h"
 #include "display/store/DisplayStore.h"
 #include "platform/MessageBoxService.h"

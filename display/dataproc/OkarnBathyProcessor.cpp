@@ -3,7 +3,7 @@
 #include "common/engineresults/BathySensorMessages.h"
 #include "common/messages/MessageTypes.h"
 #include "core/bus/MessageProcessor.h"
-#include "display/general/BathyBinningSettings.h"
+#include "core/settings/BathyBinningSettings.h"
 #include "display/store/DisplayStore.h"
 #include "platform/MessageBoxService.h"
 

@@ -4,7 +4,7 @@
 #include "common/messages/SonarDataHeader.h"
 #include "core/app/COkarn2App.h"
 #include "core/bus/MessageProcessor.h"
-#include "display/general/BathyBinningSettings.h"
+#include "core/settings/BathyBinningSettings.h"
 
 namespace qv {
 
@@ -179,12 +179,6 @@ void OkarnDisplaysDataProcessor::handleSystemInfo(const SonarMessage& message, i
         handler->verifySystemType(message);
         services_.app->dataArrived = 1;
     }
-}
-
-DisplayStore::ProcessorFactory dataProcessorFactory(const DataProcessorServices& services) {
-    return [services]() -> std::unique_ptr<DisplayProcessorHandle> {
-        return std::make_unique<OkarnDisplaysDataProcessor>(services);
-    };
 }
 
 }  // namespace qv

@@ -31,7 +31,7 @@
 
 namespace qv {
 
-class OkarnDisplaysDataProcessor final : public MessageObserver, public DisplayProcessorHandle {
+class OkarnDisplaysDataProcessor final : public MessageObserver {
 public:
     static constexpr int kChannels = DisplayStore::kChannelCount;
     static constexpr uint8_t kNoBathymetry = 255;
@@ -80,9 +80,4 @@ uint8_t replacedSideScanSubsystem(uint8_t motionTolerant);
 // The motion-tolerant subsystem for an application bathymetry frequency (2, 3, 4), else 255.
 uint8_t motionTolerantForFrequency(int bathyFrequency);
 
-}  // namespace qv
-
-namespace qv {
-// What DisplayStore::setProcessorFactory takes: makes the processor with these services.
-DisplayStore::ProcessorFactory dataProcessorFactory(const DataProcessorServices& services);
 }  // namespace qv

@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "core/app/COkarn2App.h"
-#include "display/general/GeneralSettings.h"
+#include "core/settings/GeneralSettings.h"
 #include "display/store/DisplayStore.h"
 #include "display/views/DisplayView.h"
 #include "platform/Clock.h"
@@ -36,11 +36,11 @@ int32_t millimetres(float metres) {
 
 CSubBottomData::CSubBottomData(DisplayViewTable& views, DocumentSetup setup)
     : views_(views),
-      store_(setup.store ? *setup.store : displayStore()),
-      general_(setup.general ? *setup.general : generalSettings()),
-      systemType_(setup.systemType.value_or(application().systemType.load())),
-      waterfallArrangement_(
-          setup.waterfallArrangement.value_or(application().waterfallArrangement)) {
+      store_(*setup.store),
+      general_(*setup.general),
+      profile_(*setup.profile),
+      systemType_(setup.systemType),
+      waterfallArrangement_(setup.waterfallArrangement) {
     state_.lastChangeTime = platform::clock().monotonicMs();
     for (const ViewSetup& s : viewConfiguration(systemType_)) {
         // A view the window did not make is skipped rather than called through a null slot.

@@ -33,18 +33,23 @@ class DisplayMessage;
 class DisplayStore;
 class GeneralSettings;
 
+namespace settings {
+class Profile;
+}
+
 // What the survey/team edition takes from the active survey when the settings are loaded.
 struct SurveyDisplayDefaults {
     int32_t rangeUnits = 0;   // 0 metres, 1 feet, 2 yards
     std::string paletteFile;  // empty: the survey names none
 };
 
-// Where the document takes what it reads; unset members mean the program's own.
+// Where the document takes what it reads; every one must outlive the document.
 struct DocumentSetup {
-    DisplayStore* store = nullptr;
-    GeneralSettings* general = nullptr;
-    std::optional<int> systemType;
-    std::optional<int> waterfallArrangement;
+    DisplayStore* store = nullptr;                // required
+    GeneralSettings* general = nullptr;           // required
+    const settings::Profile* profile = nullptr;   // required: the document's settings sections
+    int systemType = 0;
+    int waterfallArrangement = 0;
 };
 
 class CSubBottomData {
@@ -124,6 +129,7 @@ private:
     DisplayViewTable& views_;
     DisplayStore& store_;
     GeneralSettings& general_;
+    const settings::Profile& profile_;
     int systemType_;
     int waterfallArrangement_;
     WaterfallDocumentState state_;

@@ -115,7 +115,7 @@ const FlagField kFlagFields[] = {
 }  // namespace
 
 void CSubBottomData::loadSettings() {
-    ProfileSection motif("Motif");
+    ProfileSection motif(profile_, "Motif");
     const std::vector<GridChannel> grids = gridChannels(state_);
     for (const IntField& f : kIntFields) {
         for (const GridChannel& g : grids)
@@ -129,13 +129,13 @@ void CSubBottomData::loadSettings() {
             *(g.*f.field) = flag(motif.readIntOrStore(f.stem + g.suffix, 0, true));
     }
 
-    ProfileSection bottom("Bottom");
+    ProfileSection bottom(profile_, "Bottom");
     state_.bottomIndicatorOffset = bottom.readIntOrStore("bottomIndicatorOffset", 0, true);
     state_.bottomIndicator = flag(bottom.readIntOrStore("bottomIndicator", 0, true));
     state_.heaveIndicatorOffset = bottom.readIntOrStore("heaveIndicatorOffset", 0, true);
     state_.heaveIndicator = flag(bottom.readIntOrStore("heaveIndicator", 0, true));
 
-    ProfileSection format("Format");
+    ProfileSection format(profile_, "Format");
     for (int c = 0; c < kSubBottomChannels; ++c)
         state_.subBottom[static_cast<size_t>(c)].absoluteDepthDisplay =
             format.readIntOrStore(subBottomKey("absoluteDepthDisplay", c), 0, true);
@@ -156,7 +156,7 @@ void CSubBottomData::loadSettings() {
     for (int c : sideScanPaletteOrder(waterfallArrangement_))
         setSideScanPalette(c, sideScanPalettes_[static_cast<size_t>(c)]);
 
-    ProfileSection display("Display");
+    ProfileSection display(profile_, "Display");
     for (int c = 0; c < kViewChannels; ++c)
         state_.channels[static_cast<size_t>(c)].slantRange =
             display.readIntOrStore(sideScanKey("slantRange", c), 0, true);
@@ -201,7 +201,7 @@ void CSubBottomData::applySurveyDefaults() {
 }
 
 void CSubBottomData::saveSettings() {
-    ProfileSection motif("Motif");
+    ProfileSection motif(profile_, "Motif");
     const std::vector<GridChannel> grids = gridChannels(state_);
     for (const IntField& f : kIntFields) {
         for (const GridChannel& g : grids) motif.writeInt(f.stem + g.suffix, *(g.*f.field));
@@ -211,13 +211,13 @@ void CSubBottomData::saveSettings() {
         for (const GridChannel& g : grids) motif.writeInt(f.stem + g.suffix, *(g.*f.field));
     }
 
-    ProfileSection bottom("Bottom");
+    ProfileSection bottom(profile_, "Bottom");
     bottom.writeInt("bottomIndicatorOffset", state_.bottomIndicatorOffset);
     bottom.writeInt("bottomIndicator", state_.bottomIndicator);
     bottom.writeInt("heaveIndicatorOffset", state_.heaveIndicatorOffset);
     bottom.writeInt("heaveIndicator", state_.heaveIndicator);
 
-    ProfileSection format("Format");
+    ProfileSection format(profile_, "Format");
     for (int c = 0; c < kSubBottomChannels; ++c)
         format.writeInt(subBottomKey("absoluteDepthDisplay", c),
                         state_.subBottom[static_cast<size_t>(c)].absoluteDepthDisplay);
@@ -228,7 +228,7 @@ void CSubBottomData::saveSettings() {
     for (int c = 0; c < kSubBottomChannels; ++c)
         format.writeString(subBottomKey("palette", c), subBottomPalettes_[static_cast<size_t>(c)]);
 
-    ProfileSection display("Display");
+    ProfileSection display(profile_, "Display");
     for (int c = 0; c < kViewChannels; ++c)
         display.writeInt(sideScanKey("slantRange", c),
                          state_.channels[static_cast<size_t>(c)].slantRange);

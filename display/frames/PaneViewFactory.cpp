@@ -27,8 +27,9 @@ const char* paneViewName(PaneView kind) {
     return "";
 }
 
-StandardPaneViewFactory::StandardPaneViewFactory(DisplayViewTable& views, int arrangement)
-    : views_(views), arrangement_(arrangement) {}
+StandardPaneViewFactory::StandardPaneViewFactory(DisplayViewTable& views, int arrangement,
+                                                 ViewEnvironment environment)
+    : views_(views), arrangement_(arrangement), environment_(environment) {}
 
 namespace {
 
@@ -50,17 +51,17 @@ QWidget* StandardPaneViewFactory::createView(PaneView kind, int, QWidget* parent
     switch (kind) {
         case PaneView::SideScanWaterfall: {
             // Claims its slot in the document's table itself.
-            auto* view = new CWaterFallView(&views_.sideScanWaterfalls(), arrangement_, parent);
+            auto* view = new CWaterFallView(&views_.sideScanWaterfalls(), arrangement_, parent, environment_);
             view->resize(0, 0);
             return view;
         }
         case PaneView::SideScanWaveform:
-            return registered(views_, ViewKind::SideScanWaveform, new CWaveFormView(&waveforms_, arrangement_, parent));
+            return registered(views_, ViewKind::SideScanWaveform, new CWaveFormView(&waveforms_, arrangement_, parent, environment_));
         case PaneView::Reflection:
             return registered(views_, ViewKind::Reflection,
                               new CReflectionView(&reflections_, &subBottomWaveforms_, parent));
         case PaneView::SubBottomWaterfall:
-            return registered(views_, ViewKind::SubBottomWaterfall, new CSBWaterFallView(&subBottomWaterfalls_, parent));
+            return registered(views_, ViewKind::SubBottomWaterfall, new CSBWaterFallView(&subBottomWaterfalls_, parent, environment_));
         case PaneView::SubBottomWaveform:
             return registered(views_, ViewKind::SubBottomWaveform,
                               new CSBWaveFormView(&subBottomWaveforms_, &reflections_, parent));

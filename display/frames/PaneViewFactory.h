@@ -8,6 +8,7 @@
 #include <QWidget>
 
 #include "display/views/SubBottomSlots.h"
+#include "display/views/ViewEnvironment.h"
 #include "display/views/ViewSlotTable.h"
 
 class QScrollBar;
@@ -42,13 +43,15 @@ public:
     // again when it is destroyed; the side-scan waterfalls claim their slots there in the order
     // of `arrangement` (the application's waterfall arrangement code). The other kinds claim
     // slots of the factory's own tables, so the factory and `views` outlive every view made.
-    StandardPaneViewFactory(DisplayViewTable& views, int arrangement);
+    // Every view gets the environment (its sink, when given, must outlive the views).
+    StandardPaneViewFactory(DisplayViewTable& views, int arrangement, ViewEnvironment environment = {});
     QWidget* createView(PaneView kind, int side, QWidget* parent) override;
     void attachScrollBar(QWidget* view, PaneView kind, QScrollBar* bar) override;
 
 private:
     DisplayViewTable& views_;
     int arrangement_;
+    ViewEnvironment environment_;
     WaveformSlots waveforms_;
     ReflectionSlots reflections_;
     SubBottomSlots subBottomWaterfalls_;

@@ -5,12 +5,19 @@
 
 #include "common/messages/MessageTypes.h"
 #include "core/app/COkarn2App.h"
-#include "display/general/GeneralSettings.h"
+#include "core/settings/GeneralSettings.h"
 #include "display/processing/AltitudeUnits.h"
 #include "display/store/DisplayStore.h"
 #include "display/store/ProgramClockPause.h"
 
 namespace qv {
+
+BottomSettings bottomSettings(const GeneralSettings& general) {
+    return general.read([](const GeneralSettings& g) {
+        return BottomSettings{g.AltitudeOverride.load() != 0, g.ManualBottom.load(), g.TrackSource.load(),
+                              g.noTrackBottomGantorController.load() != 0};
+    });
+}
 
 DisplayChannelProcessor::DisplayChannelProcessor(int displayChannel,
                                                  const ProcessingServices& services)
@@ -151,7 +158,7 @@ TvgParams DisplayChannelProcessor::tvgParams(const DisplayMessage& record, int s
     p.sedimentSoundSpeed = services_.general->getSedimentSoundSpeed();
     p.sampleRate = settings_.sampleRate;
     p.tvgDbPer100m = side == 0 ? settings_.TVG : settings_.TVG2;
-    if (application().systemType == kYardSystemType) p.tvgDbPer100m *= kMetresPerYard;
+    if (services_.app->systemType == kYardSystemType) p.tvgDbPer100m *= kMetresPerYard;
     p.limitDb = side == 0 ? settings_.TVGLimit : settings_.TVGLimit2;
     p.startIndex = settings_.tvgFromFirstSample == 1
                        ? 0

@@ -34,7 +34,17 @@
 
 namespace qv {
 
+class GeneralSettings;
 class LockedChannel;
+
+// The general settings that choose a ping's bottom, taken as one consistent set.
+struct BottomSettings {
+    bool altitudeOverride = false;
+    float manualBottom = 0;
+    int32_t trackSource = 0;
+    bool noTrackBottomGantorController = false;
+};
+BottomSettings bottomSettings(const GeneralSettings& general);
 
 class DisplayChannelProcessor {
 public:

@@ -12,6 +12,7 @@
 
 namespace qv {
 
+class COkarn2App;
 class DisplayStore;
 class GeneralSettings;
 class MessageProcessor;
@@ -46,6 +47,7 @@ public:
 };
 
 struct ProcessingServices {
+    const COkarn2App* app = nullptr;     // required: the system type
     DisplayStore* store = nullptr;       // required
     GeneralSettings* general = nullptr;  // required
     MessageProcessor* displayBus = nullptr;  // the reflection messages

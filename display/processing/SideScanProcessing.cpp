@@ -5,7 +5,7 @@
 
 #include "common/messages/MessageTypes.h"
 #include "core/app/COkarn2App.h"
-#include "display/general/GeneralSettings.h"
+#include "core/settings/GeneralSettings.h"
 #include "display/processing/AltitudeUnits.h"
 #include "display/processing/DisplayChannelProcessor.h"
 #include "display/store/DisplayStore.h"
@@ -104,18 +104,19 @@ void DisplayChannelProcessor::processSideScanChannel(const SonarMessageHeader& m
 
     // The bottom: manual, from the header, tracked, or the current altitude.
     GeneralSettings& general = *services_.general;
+    // The override and its value as one: a dialog changing both never gives half of each.
+    const BottomSettings chosen = bottomSettings(general);
     float bottom = settings_.TVGStart;
     int source2 = -1;  // altitude source to write into the headers; -1 none
-    if (general.AltitudeOverride != 0) {
-        bottom = general.ManualBottom;
+    if (chosen.altitudeOverride) {
+        bottom = chosen.manualBottom;
         source2 = 1;
     } else if (h0.validityFlags & ValidAltitude) {
         bottom = static_cast<float>(h0.altitude / 1000.0);
         general.currentAltitude = bottom;
         general.markChanged();
-    } else if (general.TrackSource == 2 && trackedSubsystem(settings_.subsystemCode)) {
-        const bool suppressed =
-            source != MessageSourcePlayback && general.noTrackBottomGantorController != 0;
+    } else if (chosen.trackSource == 2 && trackedSubsystem(settings_.subsystemCode)) {
+        const bool suppressed = source != MessageSourcePlayback && chosen.noTrackBottomGantorController;
         if (!suppressed && trackPairBottom(*a, *b)) {
             bottom = settings_.TVGStart;
             general.currentAltitude = bottom;
@@ -135,7 +136,7 @@ void DisplayChannelProcessor::processSideScanChannel(const SonarMessageHeader& m
 
     // Automatic TVG.
     const RangeScale scale{settings_.sampleRate, settings_.soundSpeed};
-    const double yards = application().systemType == kYardSystemType ? kYardsPerMetre : 1.0;
+    const double yards = services_.app->systemType == kYardSystemType ? kYardsPerMetre : 1.0;
     takeAutomaticTvg([&] {
         return estimatePairTvg(sides_[0].trace, sides_[1].trace, scale, settings_.TVGLimit, yards);
     });
@@ -176,7 +177,7 @@ bool DisplayChannelProcessor::trackPairBottom(const DisplayMessage& a, const Dis
                      ? static_cast<float>(h.speed / 10.0 * 0.514444)
                      : display::BottomTracker::kDefaultSpeed;
     ping.holdoff = settings_.Holdoff;
-    if (application().systemType == kYardSystemType) {
+    if (services_.app->systemType == kYardSystemType) {
         ping.holdoff = static_cast<float>(ping.holdoff * kMetresPerYard);
     }
     const std::optional<float> altitude =

@@ -5,7 +5,7 @@
 
 #include "common/messages/MessageTypes.h"
 #include "core/bus/MessageProcessor.h"
-#include "display/general/GeneralSettings.h"
+#include "core/settings/GeneralSettings.h"
 #include "display/processing/AltitudeUnits.h"
 #include "display/processing/DisplayChannelProcessor.h"
 #include "display/processing/ReflectionCoefficientMessage.h"
@@ -66,12 +66,12 @@ void DisplayChannelProcessor::processSingleChannel(const SonarMessageHeader& mes
 
     // The bottom: from the header, detected on the tracking channel, or the current one.
     GeneralSettings& general = *services_.general;
+    const BottomSettings chosen = bottomSettings(general);
     if (header.validityFlags & ValidAltitude) {
         settings_.TVGStart = static_cast<float>(header.altitude / 1000.0);
     } else if (settings_.TrackEnable != 0) {
-        if (channel_ == general.TrackSource) {
-            const bool allowed = source == MessageSourcePlayback ||
-                                 general.noTrackBottomGantorController == 0;
+        if (channel_ == chosen.trackSource) {
+            const bool allowed = source == MessageSourcePlayback || !chosen.noTrackBottomGantorController;
             if (allowed && detectSingleBottom(*record, header)) {
                 const int32_t mm = altitudeMillimetres(settings_.TVGStart);
                 setHeaderAltitude(record->header, mm);

@@ -6,6 +6,10 @@
 
 #include <cstdint>
 
+namespace qv::settings {
+class Profile;
+}
+
 namespace qv {
 
 struct DisplayArea {
@@ -48,8 +52,8 @@ struct BathyDisplaySettings {
     void markChanged() { ++changeCount; }
 
     // Section "BathyDisplayProcessing" of the application profile; each raises the count.
-    void loadSettings();
-    void saveSettings();
+    void loadSettings(const settings::Profile& profile);
+    void saveSettings(const settings::Profile& profile);
 };
 
 }  // namespace qv

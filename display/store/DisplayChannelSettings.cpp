@@ -9,10 +9,10 @@ namespace qv {
 
 namespace {
 
-settings::ProfileSection channelSection(int channel) {
+settings::ProfileSection channelSection(const settings::Profile& profile, int channel) {
     char name[32];
     std::snprintf(name, sizeof name, DisplayChannelSettings::kSectionFormat, channel);
-    return settings::ProfileSection(name);
+    return settings::ProfileSection(profile, name);
 }
 
 // Channels 0 and 1 show sub-bottom data: their first-return threshold is in dB, and their
@@ -41,8 +41,8 @@ int32_t DisplayChannelSettings::currentChangeCount(int32_t generalChangeCount) {
     return changeCount;
 }
 
-void DisplayChannelSettings::loadSettings(int channel, int systemType) {
-    settings::ProfileSection ps = channelSection(channel);
+void DisplayChannelSettings::loadSettings(const settings::Profile& profile, int channel, int systemType) {
+    settings::ProfileSection ps = channelSection(profile, channel);
     // Keys that are only written ("TVG2", "Gain2", ...) are never read: side 1 takes side 0's
     // stored value on every load.
     Holdoff = systemType == kFixedHoldoffSystemType ? kFixedHoldoff : ps.readFloat("Holdoff", 0.0f);
@@ -88,8 +88,8 @@ void DisplayChannelSettings::loadSettings(int channel, int systemType) {
     ++changeCount;
 }
 
-void DisplayChannelSettings::saveSettings(int channel) {
-    settings::ProfileSection ps = channelSection(channel);
+void DisplayChannelSettings::saveSettings(const settings::Profile& profile, int channel) {
+    settings::ProfileSection ps = channelSection(profile, channel);
     ps.writeFloat("Holdoff", Holdoff);
     ps.writeInt("TVG", TVG);
     ps.writeInt("TVG2", TVG2);

@@ -18,6 +18,10 @@
 
 #include "common/messages/SonarDataHeader.h"
 
+namespace qv::settings {
+class Profile;
+}
+
 namespace qv {
 
 struct DisplayChannelSettings {
@@ -111,8 +115,8 @@ struct DisplayChannelSettings {
     int32_t currentChangeCount(int32_t generalChangeCount);
 
     // Section "DisplayProcessing<channel>" of the application profile; each raises the count.
-    void loadSettings(int channel, int systemType);
-    void saveSettings(int channel);
+    void loadSettings(const settings::Profile& profile, int channel, int systemType);
+    void saveSettings(const settings::Profile& profile, int channel);
 };
 
 }  // namespace qv

@@ -1,7 +1,7 @@
 #include "display/store/DisplayStore.h"
 
 #include "core/app/COkarn2App.h"
-#include "display/general/GeneralSettings.h"
+#include "core/settings/GeneralSettings.h"
 #include "display/store/ProgramClockPause.h"
 
 namespace qv {
@@ -22,47 +22,24 @@ void LockedChannel::unlock() {
 LockedBathyDisplay::LockedBathyDisplay(DisplayStore& store)
     : lock_(store.bathyDisplayLock_), record_(&store.bathyDisplay_) {}
 
-DisplayStore::DisplayStore()
+DisplayStore::DisplayStore(const COkarn2App& app, const GeneralSettings& general)
     : displayQueue_(DisplayQueue::create(kDisplayQueueEntries)),
       interferometryQueue_(PointQueue::create(kPointQueueEntries)),
       binningQueue_(PointQueue::create(kPointQueueEntries)),
       uncertaintyQueue_(PointQueue::create(kPointQueueEntries)),
-      seafloorQueue_(PointQueue::create(kPointQueueEntries)) {}
+      seafloorQueue_(PointQueue::create(kPointQueueEntries)),
+      app_(app),
+      general_(general) {}
 
-DisplayStore::~DisplayStore() { stop(); }
+DisplayStore::~DisplayStore() = default;
 
 void DisplayStore::setStorage(StorageAccess* storage) { storage_.store(storage); }
 
-void DisplayStore::setGeneralChangeCount(const std::atomic<int32_t>* count) { generalCount_.store(count); }
-
-int32_t DisplayStore::generalChangeCount() const {
-    const std::atomic<int32_t>* count = generalCount_.load();
-    return count ? count->load() : generalSettings().changeCount.load();
-}
-
-void DisplayStore::setProcessorFactory(ProcessorFactory factory) {
-    std::lock_guard lock(processorMutex_);
-    processorFactory_ = std::move(factory);
-}
+int32_t DisplayStore::generalChangeCount() const { return general_.changeCount.load(); }
 
 void DisplayStore::start() {
     if (flags_.fetch_or(kStarted) & kStarted) return;
     if (!(flags_.load() & kSettingsLoaded)) loadSettings();
-    std::lock_guard lock(processorMutex_);
-    if (processorFactory_ && !processor_) {
-        processor_ = processorFactory_();
-        processorView_.store(processor_.get());
-    }
-}
-
-void DisplayStore::stop() {
-    std::unique_ptr<DisplayProcessorHandle> processor;
-    {
-        std::lock_guard lock(processorMutex_);
-        processorView_.store(nullptr);
-        processor = std::move(processor_);
-    }
-    // Deleted outside the mutex: its destructor may join threads that use the store.
 }
 
 void DisplayStore::beginShutdown() { running_.store(false); }
@@ -97,19 +74,19 @@ BathyDisplaySettings DisplayStore::getBathyDisplay() const {
 
 void DisplayStore::copyBathyDisplay(BathyDisplaySettings& copy) const { copy = getBathyDisplay(); }
 
-void DisplayStore::loadSettings() { loadSettings(application().systemType); }
+void DisplayStore::loadSettings() { loadSettings(app_.systemType); }
 
 void DisplayStore::loadSettings(int systemType) {
     flags_.fetch_or(kSettingsLoaded);
     // Each channel is loaded under its own lock: loading is rare (start-up, the operator
     // loading a configuration) and the processor must never copy a half-loaded record.
     for (int channel = 0; channel < kChannelCount; ++channel) {
-        lockChannel(channel)->loadSettings(channel, systemType);
+        lockChannel(channel)->loadSettings(app_.profile(), channel, systemType);
     }
     // The second side-scan channel follows the first one's bottom tracking.
     const int32_t trackEnable = getChannel(2).TrackEnable;
     lockChannel(3)->TrackEnable = trackEnable;
-    lockBathyDisplay()->loadSettings();
+    lockBathyDisplay()->loadSettings(app_.profile());
 }
 
 void DisplayStore::saveSettings() {
@@ -117,11 +94,11 @@ void DisplayStore::saveSettings() {
     // Each record is saved from a copy, so no lock is held while the file is written.
     for (int channel = 0; channel < kChannelCount; ++channel) {
         DisplayChannelSettings copy = getChannel(channel);
-        copy.saveSettings(channel);
+        copy.saveSettings(app_.profile(), channel);
         ++lockChannel(channel)->changeCount;
     }
     BathyDisplaySettings bathy = getBathyDisplay();
-    bathy.saveSettings();
+    bathy.saveSettings(app_.profile());
     lockBathyDisplay()->markChanged();
 }
 
@@ -161,11 +138,6 @@ bool DisplayStore::queueUncertaintyPoints(int32_t messageType, PointListPtr poin
 
 bool DisplayStore::queueSeafloorPoints(int32_t messageType, PointListPtr points) {
     return queuePoints(seafloorQueue_.get(), messageType, std::move(points));
-}
-
-DisplayStore& displayStore() {
-    static DisplayStore store;
-    return store;
 }
 
 }  // namespace qv

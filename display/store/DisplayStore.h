@@ -21,6 +21,7 @@
 #include <mutex>
 
 #include "common/messages/MessageQueue.h"
+#include "core/config/Subsystem.h"
 #include "display/store/BathyDisplaySettings.h"
 #include "display/store/DisplayChannelSettings.h"
 #include "display/store/DisplayMessage.h"
@@ -29,13 +30,9 @@
 
 namespace qv {
 
-// The display data processor as the store holds it: made by start, deleted by stop.
-class DisplayProcessorHandle {
-public:
-    virtual ~DisplayProcessorHandle() = default;
-};
-
+class COkarn2App;
 class DisplayStore;
+class GeneralSettings;
 
 // A display channel record held under its lock until the guard ends (or unlock()).
 class LockedChannel {
@@ -79,11 +76,10 @@ private:
     BathyDisplaySettings* record_;
 };
 
-class DisplayStore {
+class DisplayStore final : public config::Subsystem {
 public:
     using DisplayQueue = BasicMessageQueue<std::unique_ptr<DisplayMessage>>;
     using PointQueue = BasicMessageQueue<PointListPtr>;
-    using ProcessorFactory = std::function<std::unique_ptr<DisplayProcessorHandle>()>;
 
     static constexpr int kChannelCount = DisplayChannelSettings::kChannelCount;
     static constexpr uint32_t kDisplayQueueEntries = 100;
@@ -96,8 +92,10 @@ public:
     static constexpr uint32_t kStarted = 1;
     static constexpr uint32_t kSettingsLoaded = 2;
 
-    DisplayStore();
-    ~DisplayStore();
+    // The application gives the system type and the settings profile; every channel's count
+    // follows the general settings' change count. Both must outlive the store.
+    DisplayStore(const COkarn2App& app, const GeneralSettings& general);
+    ~DisplayStore() override;
     DisplayStore(const DisplayStore&) = delete;
     DisplayStore& operator=(const DisplayStore&) = delete;
 
@@ -105,28 +103,22 @@ public:
     // The recording/playback state: whether a full display queue is waited on. Without one,
     // all data count as live.
     void setStorage(StorageAccess* storage);
-    // The general settings' change count, which every channel's count follows; null (the
-    // default) means that of the program's GeneralSettings.
-    void setGeneralChangeCount(const std::atomic<int32_t>* count);
+    // The general settings' change count, which every channel's count follows.
     int32_t generalChangeCount() const;
-    void setProcessorFactory(ProcessorFactory factory);
 
-    // Once: loads the settings unless they were loaded, then makes the display processor.
-    void start();
-    // Deletes the display processor.
-    void stop();
+    // Once: loads the settings unless they were loaded.
+    void start() override;
     // Shutdown has begun: playback no longer waits for a full display queue.
     void beginShutdown();
     bool running() const { return running_.load(); }
     uint32_t flags() const { return flags_.load(); }
-    DisplayProcessorHandle* processor() const { return processorView_.load(); }
 
     // Sections "DisplayProcessing0".."DisplayProcessing5" and "BathyDisplayProcessing" of the
     // application profile, for the system type of the application object. Saving before
     // anything was loaded writes nothing: a record that never loaded has nothing to keep.
-    void loadSettings();
+    void loadSettings() override;
     void loadSettings(int systemType);
-    void saveSettings();
+    void saveSettings() override;
 
     // Channels outside 0..5 mean channel 0, in every call below.
     static int channelIndex(int channel);
@@ -181,15 +173,9 @@ private:
     mutable std::recursive_mutex bathyDisplayLock_;
     BathyDisplaySettings bathyDisplay_{};
 
+    const COkarn2App& app_;
+    const GeneralSettings& general_;
     std::atomic<StorageAccess*> storage_{nullptr};
-    std::atomic<const std::atomic<int32_t>*> generalCount_{nullptr};
-    std::mutex processorMutex_;  // start/stop against each other
-    ProcessorFactory processorFactory_;
-    std::unique_ptr<DisplayProcessorHandle> processor_;
-    std::atomic<DisplayProcessorHandle*> processorView_{nullptr};
 };
-
-// The display store of the running program.
-DisplayStore& displayStore();
 
 }  // namespace qv

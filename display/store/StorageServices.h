@@ -1,28 +1,17 @@
 #pragma once
 // What display processing needs of the recording, playback and hard-copy subsystem, as small
-// interfaces that subsystem implements: the recording/playback state (behind StorageIF's
-// lock), and the printer, image-capture and navigation-file queues with their ownership
-// rules. The records handed over are defined here because they carry display records.
+// interfaces that subsystem implements: the printer, image-capture and navigation-file queues
+// with their ownership rules (the recording/playback state is core/settings' StorageAccess).
+// The records handed over are defined here because they carry display records.
 
 #include <cstdint>
 #include <memory>
 
 #include "common/messages/SonarDataHeader.h"
 #include "display/store/DisplayMessage.h"
-#include "display/store/StorageStatus.h"
+#include "core/settings/StorageAccess.h"
 
 namespace qv {
-
-// The recording and playback control object as display processing and the links use it.
-// lock/unlock form a re-entrant section: callers that change the control record hold it
-// from reading the record until writing it back, on every path.
-class StorageAccess {
-public:
-    virtual ~StorageAccess() = default;
-    virtual void lock() = 0;
-    virtual void unlock() = 0;
-    virtual StorageStatus getStorageStatus() = 0;
-};
 
 // One processed ping for the printer or image capture: a single trace (kind 1) or the two
 // sides of a side-scan pair (kind 3, side 0 first). Destroying the item frees the second copy,

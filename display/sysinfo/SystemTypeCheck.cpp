@@ -93,7 +93,7 @@ SystemTypeVerdict judgeSystemType(uint32_t sonarType, int systemType) {
     return {SystemTypeVerdict::Unknown, -1, {}};
 }
 
-SystemTypeCheck::SystemTypeCheck(COkarn2App& app, SystemInfoStore& store, std::string systemTypeFile)
+SystemTypeCheck::SystemTypeCheck(COkarn2App& app, SystemInfoStore& store, FileSource systemTypeFile)
     : app_(app), store_(store), systemTypeFile_(std::move(systemTypeFile)) {}
 
 void SystemTypeCheck::storeSystemInfo(const SonarMessage& message, int32_t source) {
@@ -171,10 +171,11 @@ void SystemTypeCheck::offerSwitch(std::string_view text, int newType) {
     BoxResult answer = boxes.show(std::string(kSystemConfigErrorCaption), std::string(text),
                                   BoxButtons::OkCancel, BoxIcon::Error);
     if (answer != BoxResult::Ok) return;  // "Continue - Not Recommended"
-    if (!rewriteSystemTypeFile(systemTypeFile_, newType)) {
+    const std::string file = systemTypeFile_();
+    if (!rewriteSystemTypeFile(file, newType)) {
         // The operator asked for the switch: say that it did not happen rather than nothing.
         boxes.show(std::string(kSystemConfigErrorCaption),
-                   std::string(kSystemTypeFileErrorText) + systemTypeFile_, BoxButtons::Ok,
+                   std::string(kSystemTypeFileErrorText) + file, BoxButtons::Ok,
                    BoxIcon::Error);
         return;
     }

@@ -9,6 +9,7 @@
 // Runs on the sonarInputBus worker; the choice boxes block it until the operator answers.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -53,8 +54,11 @@ SystemTypeVerdict judgeSystemType(uint32_t sonarType, int systemType);
 class SystemTypeCheck {
 public:
     // systemTypeFile: the Windows path start-up reads the system type from (base folder +
-    // "\systemType.ncf").
-    SystemTypeCheck(COkarn2App& app, SystemInfoStore& store, std::string systemTypeFile);
+    // "\systemType.ncf"), asked when the file is to be rewritten.
+    using FileSource = std::function<std::string()>;
+    SystemTypeCheck(COkarn2App& app, SystemInfoStore& store, FileSource systemTypeFile);
+    SystemTypeCheck(COkarn2App& app, SystemInfoStore& store, std::string systemTypeFile)
+        : SystemTypeCheck(app, store, FileSource([file = std::move(systemTypeFile)] { return file; })) {}
 
     // Every SystemInfoMessage of the sonar data, playback or engine sources. Live messages
     // replace the live copy; played-back ones (sources 5 and 8) only the playback copy.
@@ -68,7 +72,7 @@ private:
 
     COkarn2App& app_;
     SystemInfoStore& store_;
-    std::string systemTypeFile_;
+    FileSource systemTypeFile_;
 };
 
 }  // namespace qv

@@ -2,14 +2,14 @@
 // What the target export reads and where it sends: the "General" keys "TargetLogging" and
 // "TargetWindow", a copy of the navigation settings, a copy of the recording control and the
 // target link's queue (which takes ownership of every message handed to it). The program's
-// services read the running program's records; tests pass their own.
+// wiring fills them from its own records; tests pass their own.
 
 #include <cstdint>
 #include <functional>
 
 #include "common/messages/SonarMessage.h"
 #include "navigation/settings/NavSettings.h"
-#include "recording/storage/StorageControl.h"
+#include "core/settings/StorageControl.h"
 
 namespace qv {
 
@@ -25,11 +25,5 @@ struct TargetExportServices {
     // Takes ownership of the message whatever it returns.
     std::function<int(SonarMessagePtr)> send;
 };
-
-// The running program's: the general settings, the storage object, the target link; the
-// navigation settings through the source the program wiring plugs in (the navigation input's
-// getSettings), zero offsets until it does.
-TargetExportServices programTargetExportServices();
-void setTargetNavigationSource(std::function<NavSettings()> source);
 
 }  // namespace qv

@@ -14,7 +14,7 @@
 #include "common/messages/SonarDataHeader.h"
 #include "common/messages/SonarMessage.h"
 #include "navigation/settings/NavSettings.h"
-#include "recording/storage/StorageControl.h"
+#include "core/settings/StorageControl.h"
 
 namespace qv {
 

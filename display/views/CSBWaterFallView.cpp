@@ -22,12 +22,13 @@ constexpr int kTickLength = 5;
 
 }  // namespace
 
-CSBWaterFallView::CSBWaterFallView(SubBottomSlots* viewTable, QWidget* parent)
+CSBWaterFallView::CSBWaterFallView(SubBottomSlots* viewTable, QWidget* parent, ViewEnvironment environment)
     : BufferedView(parent, WaterfallPalette::kBackground), viewTable_(viewTable) {
+    targetServices_ = std::move(environment.targetExport);
     setMouseTracking(true);
     setCursor(Qt::CrossCursor);
     if (viewTable_) slot_ = viewTable_->claim(this);
-    const int systemType = application().systemType.load();
+    const int systemType = environment.systemType;
     engine_.state().systemType = systemType;
     engine_.state().surveyEdition = systemType == 62 || systemType == 63;
     engine_.setTextSink([this](std::string_view text, int x, int y) { drawText(text, x, y); });

@@ -13,6 +13,7 @@
 
 #include "display/targetexport/TargetExportServices.h"
 #include "display/views/BufferedView.h"
+#include "display/views/ViewEnvironment.h"
 #include "display/views/SubBottomEngine.h"
 #include "display/views/SubBottomSlots.h"
 
@@ -27,7 +28,9 @@ class CSBWaterFallView : public BufferedView {
 public:
     // Takes the first free slot of `viewTable` (none: unregistered). The system type and the
     // survey edition are the application's.
-    explicit CSBWaterFallView(SubBottomSlots* viewTable = nullptr, QWidget* parent = nullptr);
+    // The system type and the survey edition (types 62 and 63) come from the environment.
+    explicit CSBWaterFallView(SubBottomSlots* viewTable = nullptr, QWidget* parent = nullptr,
+                              ViewEnvironment environment = {});
     ~CSBWaterFallView() override;
 
     // (selector, second value, 0): selector 1 follows the document's second sub-bottom
@@ -68,7 +71,7 @@ private:
     void onScrollAction(int action);
 
     SubBottomEngine engine_;
-    TargetExportServices targetServices_ = programTargetExportServices();
+    TargetExportServices targetServices_;
     SubBottomSlots* viewTable_ = nullptr;
     int slot_ = -1;
     QScrollBar* scrollBar_ = nullptr;

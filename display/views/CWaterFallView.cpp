@@ -30,12 +30,14 @@ bool blank(const std::string& s) {
 
 }  // namespace
 
-CWaterFallView::CWaterFallView(WaterfallSlots* viewTable, int arrangement, QWidget* parent)
-    : BufferedView(parent, 0xFF000000), viewTable_(viewTable) {
+CWaterFallView::CWaterFallView(WaterfallSlots* viewTable, int arrangement, QWidget* parent,
+                               ViewEnvironment environment)
+    : BufferedView(parent, 0xFF000000), paneSizes_(environment.paneSizes), viewTable_(viewTable) {
+    targetServices_ = std::move(environment.targetExport);
     setMouseTracking(true);
     setCursor(Qt::CrossCursor);
     if (viewTable_) slot_ = viewTable_->claim(this, arrangement);
-    const int systemType = application().systemType.load();
+    const int systemType = environment.systemType;
     engine_.state().systemType = systemType;
     engine_.state().surveyEdition = systemType == 62 || systemType == 63;
     engine_.setTextSink([this](std::string_view text, int x, int y) { drawText(text, x, y); });
@@ -127,12 +129,8 @@ void CWaterFallView::onUpdate(int hint, WaterfallDocumentState* doc) {
 void CWaterFallView::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     const WaterfallViewState& s = engine_.state();
-    COkarn2App& app = application();
-    if (!app.paneResizing && s.channel >= 0 && s.channel <= 5) {
-        const size_t index = static_cast<size_t>(s.channel) * 2 + static_cast<size_t>(s.side);
-        app.waterfallPaneWidth[index] = width();
-        app.waterfallPaneHeight[index] = height();
-    }
+    if (paneSizes_ && s.channel >= 0 && s.channel <= 5)
+        paneSizes_->waterfallPaneResized(s.channel * 2 + s.side, width(), height());
     ensureImage();
     engine_.fitToWindow();
     rebuild();

@@ -14,6 +14,7 @@
 
 #include "display/targetexport/TargetExportServices.h"
 #include "display/views/BufferedView.h"
+#include "display/views/ViewEnvironment.h"
 #include "display/views/WaterfallEngine.h"
 
 class QScrollBar;
@@ -27,10 +28,10 @@ class CWaterFallView : public BufferedView {
 
 public:
     // Claims the first free slot of `viewTable` in the order of the arrangement code (none:
-    // unregistered). The system type and the survey edition (types 62 and 63) are the
-    // application's; the setters below override them.
+    // unregistered). The system type and the survey edition (types 62 and 63) come from the
+    // environment; the setters below override them. The pane size goes to its sink.
     explicit CWaterFallView(WaterfallSlots* viewTable = nullptr, int arrangement = 0,
-                            QWidget* parent = nullptr);
+                            QWidget* parent = nullptr, ViewEnvironment environment = {});
     ~CWaterFallView() override;
 
     void configure(int channel, int side, int kind) override;
@@ -76,7 +77,8 @@ private:
     void onScrollAction(int action);
 
     WaterfallEngine engine_;
-    TargetExportServices targetServices_ = programTargetExportServices();
+    TargetExportServices targetServices_;
+    PaneSizeSink* paneSizes_ = nullptr;
     WaterfallSlots* viewTable_ = nullptr;
     int slot_ = -1;
     QScrollBar* scrollBar_ = nullptr;

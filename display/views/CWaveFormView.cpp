@@ -19,8 +19,9 @@ const QColor kMarkedBottom(64, 239, 64);
 
 }  // namespace
 
-CWaveFormView::CWaveFormView(WaveformSlots* viewTable, int arrangement, QWidget* parent)
-    : BufferedView(parent), viewTable_(viewTable) {
+CWaveFormView::CWaveFormView(WaveformSlots* viewTable, int arrangement, QWidget* parent,
+                             ViewEnvironment environment)
+    : BufferedView(parent), paneSizes_(environment.paneSizes), viewTable_(viewTable) {
     if (viewTable_) slot_ = viewTable_->claim(this, WaterfallSlots::claimOrder(arrangement));
     levelScale_ = waveformLevelScale(height());
 }
@@ -136,12 +137,8 @@ void CWaveFormView::rebuild() {
 
 void CWaveFormView::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    COkarn2App& app = application();
-    if (!app.paneResizing && channel_ >= 0 && channel_ <= 5) {
-        const size_t index = static_cast<size_t>(channel_) * 2 + static_cast<size_t>(side_);
-        app.waveformPaneWidth[index] = width();
-        app.waveformPaneHeight[index] = height();
-    }
+    if (paneSizes_ && channel_ >= 0 && channel_ <= 5)
+        paneSizes_->waveformPaneResized(channel_ * 2 + side_, width(), height());
     levelScale_ = waveformLevelScale(height());
     rebuild();
 }

@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "display/views/BufferedView.h"
+#include "display/views/ViewEnvironment.h"
 #include "display/views/ViewSlotTable.h"
 #include "display/views/WaterfallDocumentState.h"
 
@@ -24,8 +25,9 @@ public:
 
     // Claims the first free slot of `viewTable` in the waterfalls' order for the arrangement
     // code (none: unregistered).
+    // The pane size goes to the environment's sink.
     explicit CWaveFormView(WaveformSlots* viewTable = nullptr, int arrangement = 0,
-                           QWidget* parent = nullptr);
+                           QWidget* parent = nullptr, ViewEnvironment environment = {});
     ~CWaveFormView() override;
 
     // A channel outside 0..5 is ignored; the side is taken modulo 2; a kind outside 2..5 is
@@ -56,6 +58,7 @@ private:
     void takeTrace(DisplayMessage& record, const WaterfallDocumentState& doc);
     void drawTrace();
 
+    PaneSizeSink* paneSizes_ = nullptr;
     WaveformSlots* viewTable_ = nullptr;
     int slot_ = -1;
     int channel_ = -1;

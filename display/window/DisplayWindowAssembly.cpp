@@ -27,7 +27,10 @@ private:
 
 DisplayWindowAssembly::DisplayWindowAssembly(DisplayWindowServices services)
     : services_(std::move(services)),
-      factory_(views_, services_.app ? services_.app->waterfallArrangement : 0) {}
+      paneSizes_(services_.app),
+      factory_(views_, services_.app ? services_.app->waterfallArrangement : 0,
+               ViewEnvironment{services_.app ? services_.app->systemType.load() : 0, &paneSizes_,
+                               services_.targetExport}) {}
 
 DisplayWindowAssembly::~DisplayWindowAssembly() {
     // The window takes its pages (which leave the document's page register), the pane frame
@@ -50,7 +53,7 @@ bool DisplayWindowAssembly::create(QWidget* parent, bool noSaveMode) {
 
     // The document configures the views it finds in the table, so it comes after them.
     document_ = std::make_unique<CSubBottomData>(
-        views_, DocumentSetup{services_.store, services_.general, systemType, app.waterfallArrangement});
+        views_, DocumentSetup{services_.store, services_.general, &app.profile(), systemType, app.waterfallArrangement});
     documentLink_ = std::make_unique<SubBottomDataLink>(*document_);
     for (MiniFrame* frame : floating_) {
         if (frame && frame->kind() == FloatingFrameControls::Kind::SideScan) frame->setDocument(&document_->state());
@@ -60,6 +63,7 @@ bool DisplayWindowAssembly::create(QWidget* parent, bool noSaveMode) {
     core.setDisplayQueue(services_.store->displayQueue());
     core.setDocument(documentLink_.get());
     mainFrame_ = std::make_unique<MainFrameUpdate>(
+        app,
         services_.showTitle,
         MainFrameUpdate::Layouts{[this] { applySideScanLayout(); }, [this] { applySubBottomLayout(); }});
     core.setMainFrame(mainFrame_.get());

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "display/document/DisplayViewTable.h"
+#include "display/frames/ApplicationPaneSizes.h"
 #include "display/frames/CSplitterFrame.h"
 #include "display/frames/PaneViewFactory.h"
 #include "display/window/DisplayWindow.h"
@@ -48,6 +49,8 @@ struct DisplayWindowServices {
     MainFrameUpdate::TitleSink showTitle;
     // What the classic pane frame reads beyond the application object.
     CSplitterFrame::Sources paneSources;
+    // Where the waterfalls send the targets the operator marks.
+    TargetExportServices targetExport;
 };
 
 class DisplayWindowAssembly {
@@ -89,6 +92,7 @@ private:
     DisplayWindowServices services_;
     // Declared before what registers in them: they go last.
     DisplayViewTable views_;
+    ApplicationPaneSizes paneSizes_;
     StandardPaneViewFactory factory_;
     std::unique_ptr<CSubBottomData> document_;
     std::unique_ptr<SubBottomDataLink> documentLink_;

@@ -1,6 +1,6 @@
 #include "display/window/DisplayWindowCore.h"
 
-#include "display/general/GeneralSettings.h"
+#include "core/settings/GeneralSettings.h"
 #include "display/window/DisplayDocumentLink.h"
 #include "display/window/FloatingFrameLink.h"
 #include "display/window/MainFrameLink.h"

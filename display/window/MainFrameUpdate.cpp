@@ -6,7 +6,7 @@ namespace qv {
 
 void MainFrameUpdate::updateOnTick() {
     ++updates_;
-    COkarn2App& app = application();
+    COkarn2App& app = app_;
     if (layouts_.sideScan && app.appliedPingFlags.load() != static_cast<int32_t>(app.pingFlags.load()))
         layouts_.sideScan();
     if (layouts_.subBottom && app.appliedSinglePulse.load() != app.singlePulseDisplay.load()) layouts_.subBottom();

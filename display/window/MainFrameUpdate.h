@@ -16,6 +16,8 @@
 
 namespace qv {
 
+class COkarn2App;
+
 class MainFrameUpdate final : public MainFrameLink {
 public:
     using TitleSink = std::function<void(const std::string&)>;
@@ -25,8 +27,9 @@ public:
         std::function<void()> sideScan;
         std::function<void()> subBottom;
     };
-    explicit MainFrameUpdate(TitleSink showTitle, Layouts layouts = {})
-        : showTitle_(std::move(showTitle)), layouts_(std::move(layouts)) {}
+    // The application's flags are read on every tick; it must outlive this object.
+    MainFrameUpdate(COkarn2App& app, TitleSink showTitle, Layouts layouts = {})
+        : app_(app), showTitle_(std::move(showTitle)), layouts_(std::move(layouts)) {}
 
     void promptHydrophoneSelection() override {}
     void checkHydrophoneSelectionSettled() override {}
@@ -39,6 +42,7 @@ public:
     int updates() const { return updates_; }
 
 private:
+    COkarn2App& app_;
     TitleSink showTitle_;
     Layouts layouts_;
     uint8_t transmitControls_ = 0;

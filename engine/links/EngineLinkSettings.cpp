@@ -26,12 +26,12 @@ EngineLinkSettings defaultLinkSettings(EngineLinkKind kind) {
     return s;
 }
 
-std::array<EngineLinkSettings, kEngineLinkCount> loadEngineLinkSettings() {
+std::array<EngineLinkSettings, kEngineLinkCount> loadEngineLinkSettings(const settings::Profile& profile) {
     std::array<EngineLinkSettings, kEngineLinkCount> all;
     for (int i = 0; i < kEngineLinkCount; ++i) {
         const auto kind = static_cast<EngineLinkKind>(i);
         EngineLinkSettings s = defaultLinkSettings(kind);
-        settings::ProfileSection section(sectionOf(kind));
+        settings::ProfileSection section(profile, sectionOf(kind));
         s.hostName = section.readString("HostName", s.hostName);
         s.port = section.readInt("Port", s.port);
         s.xmitSize = section.readInt("XmitSize", s.xmitSize);

@@ -7,6 +7,7 @@
 #include <array>
 
 #include "common/net/ConnectionSettings.h"
+#include "common/settings/ProfileFiles.h"
 
 namespace qv::engine {
 
@@ -18,6 +19,6 @@ using EngineLinkSettings = net::ConnectionSettings;
 const char* sectionOf(EngineLinkKind kind);
 EngineLinkSettings defaultLinkSettings(EngineLinkKind kind);
 // The three settings in the order dataInput, controlStatus, dataOutput.
-std::array<EngineLinkSettings, kEngineLinkCount> loadEngineLinkSettings();
+std::array<EngineLinkSettings, kEngineLinkCount> loadEngineLinkSettings(const settings::Profile& profile);
 
 }  // namespace qv::engine

@@ -78,8 +78,8 @@ float SituationState::filterSoundSpeed(float v, int32_t t) {
     return measuredSoundSpeed();
 }
 
-void SituationState::loadSettings() {
-    settings::ProfileSection section(kSection);
+void SituationState::loadSettings(const settings::Profile& profile) {
+    settings::ProfileSection section(profile, kSection);
     for (int i = 0; i < kSourceSwitchCount; ++i) {
         const auto s = static_cast<SourceSwitch>(i);
         // A value that is not a number reads as the default: on.
@@ -93,8 +93,8 @@ void SituationState::loadSettings() {
     }
 }
 
-void SituationState::saveSettings() const {
-    settings::ProfileSection section(kSection);
+void SituationState::saveSettings(const settings::Profile& profile) const {
+    settings::ProfileSection section(profile, kSection);
     for (int i = 0; i < kSourceSwitchCount; ++i) {
         const auto s = static_cast<SourceSwitch>(i);
         section.writeInt(switchKey(s), switchOn(s) ? 1 : 0);

@@ -18,6 +18,7 @@
 
 #include "common/engineparams/ProcessingParameterBlock.h"
 #include "common/messages/SonarMessage.h"
+#include "common/settings/ProfileFiles.h"
 #include "engine/core/EngineOutput.h"
 #include "engine/core/LockedValue.h"
 #include "engine/sensors/SensorSources.h"
@@ -68,8 +69,8 @@ public:
     const SourceStatistics& statistics(int slot) const { return statistics_.at(static_cast<size_t>(slot)); }
 
     // Settings section "NavigationProcessing" of the engine's settings file.
-    void loadSettings();
-    void saveSettings() const;
+    void loadSettings(const settings::Profile& profile);
+    void saveSettings(const settings::Profile& profile) const;
 
     // The sound-speed filter: the sound speed in force after the sample (value m/s at time s).
     float filterSoundSpeed(float value, int32_t seconds);

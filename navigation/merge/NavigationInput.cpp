@@ -3,13 +3,13 @@
 #include "common/messages/MessageTypes.h"
 #include "common/settings/ProfileSection.h"
 #include "core/bus/MessageProcessor.h"
-#include "core/clock/ProgramClock.h"
 #include "navigation/merge/NavigationNeighbours.h"
 #include "navigation/settings/NavSettingsProfile.h"
 
 namespace qv {
 
-NavigationInput::NavigationInput(NavigationNeighbours& neighbours) : neighbours_(neighbours) {}
+NavigationInput::NavigationInput(NavigationNeighbours& neighbours, const settings::Profile& profile)
+    : neighbours_(neighbours), profile_(profile) {}
 
 NavigationInput::~NavigationInput() {
     stop();
@@ -45,7 +45,7 @@ void NavigationInput::stop() {
 }
 
 void NavigationInput::loadSettings() {
-    settings::ProfileSection profile;
+    settings::ProfileSection profile(profile_);
     {
         std::lock_guard lock(mutex_);
         loadNavSettings(profile, settings_);
@@ -61,7 +61,7 @@ void NavigationInput::saveSettings() {
         if (!loaded_) return;
         copy = settings_;
     }
-    settings::ProfileSection profile;
+    settings::ProfileSection profile(profile_);
     saveNavSettings(profile, copy);
 }
 
@@ -96,7 +96,7 @@ void NavigationInput::resetEventNumbers(uint32_t markNumber) {
 }
 
 int NavigationInput::navigationFreshness() const {
-    const int64_t now = getTickMs();
+    const int64_t now = neighbours_.tickMs();
     auto recent = [now](int64_t t) { return t >= 0 && t <= now && now - t < kFreshMs; };
     if (started_.load()) {
         if (recent(merge_->lastPositionMs())) return 2;
@@ -108,7 +108,7 @@ int NavigationInput::navigationFreshness() const {
 
 bool NavigationInput::isPlayback() const { return neighbours_.isPlayback(); }
 
-TimeStamp NavigationInput::programTime() const { return getProgramTime(); }
+TimeStamp NavigationInput::programTime() const { return neighbours_.programTime(); }
 
 bool NavigationInput::postSensorMessage(SonarMessagePtr& message) {
     return bus_->postMessage(std::move(message), MessageSourceSensor) == kPostQueued;

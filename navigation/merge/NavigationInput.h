@@ -22,11 +22,16 @@ namespace qv {
 class MessageProcessor;
 class NavigationNeighbours;
 
+namespace settings {
+class Profile;
+}
+
 class NavigationInput : private NavReaderServices {
 public:
     static constexpr int64_t kFreshMs = 10'000;
 
-    explicit NavigationInput(NavigationNeighbours& neighbours);
+    // Both must outlive the input; the profile is the program's settings profile.
+    NavigationInput(NavigationNeighbours& neighbours, const settings::Profile& profile);
     ~NavigationInput() override;  // stops the readers
     NavigationInput(const NavigationInput&) = delete;
     NavigationInput& operator=(const NavigationInput&) = delete;
@@ -82,6 +87,7 @@ private:
     void notifyChanged();
 
     NavigationNeighbours& neighbours_;
+    const settings::Profile& profile_;
     MessageProcessor* bus_ = nullptr;
     mutable std::mutex mutex_;
     NavSettings settings_;

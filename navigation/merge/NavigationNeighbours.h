@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "core/clock/TimeStamp.h"
 #include "navigation/merge/PingCompletion.h"
 
 namespace qv {
@@ -15,6 +16,10 @@ class NavParserState;
 class NavigationNeighbours {
 public:
     virtual ~NavigationNeighbours() = default;
+
+    // The program clock: its tick (ms) and its time.
+    virtual int64_t tickMs() const = 0;
+    virtual TimeStamp programTime() const = 0;
 
     // Storage: a recording is being played back.
     virtual bool isPlayback() const = 0;

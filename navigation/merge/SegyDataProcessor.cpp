@@ -2,7 +2,6 @@
 
 #include "common/messages/MessageTypes.h"
 #include "common/messages/SonarDataHeader.h"
-#include "core/clock/ProgramClock.h"
 #include "navigation/merge/NavigationNeighbours.h"
 
 #include <algorithm>
@@ -127,7 +126,7 @@ void SegyDataProcessor::parseNmeaText(SonarMessage& message, NavRoute route, int
         (settings_.navTimePort().port == 0 || route == NavRoute::TimePort)) {
         neighbours_.navigationTimeParsed(st, source == MessageSourceSensor);
     }
-    const int64_t now = getTickMs();
+    const int64_t now = neighbours_.tickMs();
     if (result == nav::result::PositionWithoutTime || result == nav::result::PositionWithTime) {
         lastPositionMs_.store(now);
     }

@@ -25,7 +25,7 @@
 #include "recording/playback/OkdStreamReader.h"
 #include "recording/playback/PlaybackSource.h"
 #include "recording/startrecords/RecordingNeighbours.h"
-#include "recording/storage/StorageControl.h"
+#include "core/settings/StorageControl.h"
 
 namespace qv {
 

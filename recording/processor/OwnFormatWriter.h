@@ -11,7 +11,7 @@
 
 #include "recording/processor/RecordWriter.h"
 #include "recording/processor/StartRecordWriter.h"
-#include "recording/storage/StorageKinds.h"
+#include "core/settings/StorageKinds.h"
 
 namespace qv {
 

@@ -14,7 +14,7 @@
 #include <string>
 #include <string_view>
 
-#include "recording/storage/StorageKinds.h"
+#include "core/settings/StorageKinds.h"
 
 namespace qv {
 

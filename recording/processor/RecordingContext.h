@@ -1,8 +1,8 @@
 #pragma once
-// What the recorder reads of its neighbours: whether the sonar's subsystems ping, the
-// bathymetric processing mode and the motion-tolerant data mode of the general settings.
-// The program wiring implements it over the sonar facade, the bathymetry state and the
-// general settings.
+// What the recorder reads of its neighbours: the system type and its bathymetry frequency,
+// whether the sonar's subsystems ping, the bathymetric processing mode and the motion-tolerant
+// data mode of the general settings. The program wiring implements it over the application
+// object, the sonar facade, the bathymetry state and the general settings.
 
 #include <cstdint>
 
@@ -17,6 +17,9 @@ enum MotionTolerantMode : int32_t {
 class RecordingContext {
 public:
     virtual ~RecordingContext() = default;
+    virtual int systemType() const = 0;
+    // 0: the system has no bathymetry.
+    virtual int bathyFrequency() const = 0;
     // The ping-on field of the sonar subsystem slot 0..3.
     virtual bool subsystemPings(int slot) const = 0;
     // The Processing field of the bathymetric parameters in force (0: processing off).

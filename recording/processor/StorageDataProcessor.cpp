@@ -41,8 +41,9 @@ public:
     explicit Locks(StorageDataProcessor& p) : StorageLocks(p.storage_, p.memberLock_) {}
 };
 
-StorageDataProcessor::StorageDataProcessor(StorageIF& storage, MessageProcessor& displayBus)
-    : storage_(storage), displayBus_(displayBus) {
+StorageDataProcessor::StorageDataProcessor(StorageIF& storage, MessageProcessor& displayBus,
+                                           const RecordingContext& context)
+    : storage_(storage), displayBus_(displayBus), context_(context) {
     headerPending_.fill(1);
     // Registered here rather than by init: init runs under the storage lock, and the bus holds
     // its observer lock while it calls process, which takes the storage lock. Until init has run
@@ -56,11 +57,6 @@ StorageDataProcessor::~StorageDataProcessor() {
     displayBus_.removeObserver(this);
     Locks locks(*this);
     files_.closeAll();
-}
-
-void StorageDataProcessor::setContext(const RecordingContext* context) {
-    Locks locks(*this);
-    context_ = context;
 }
 
 void StorageDataProcessor::addWriter(RecordWriter* writer) {
@@ -95,9 +91,8 @@ RecordWriter* StorageDataProcessor::writerFor(int kind) const {
 }
 
 bool StorageDataProcessor::anySubsystemPings() const {
-    if (context_ == nullptr) return true;
     for (int slot = 0; slot < 4; ++slot) {
-        if (context_->subsystemPings(slot)) return true;
+        if (context_.subsystemPings(slot)) return true;
     }
     return false;
 }
@@ -106,7 +101,7 @@ bool StorageDataProcessor::matchedNameUsable() const {
     const int index = control_.playListIndex;
     if (control_.matchNames == 0 || index < 0 || index >= kPlayListCapacity) return false;
     if (control_.playList[index].empty() || control_.playbackCommand != PlaybackPlay) return false;
-    const bool pinging = context_ != nullptr && (context_->subsystemPings(1) || context_->subsystemPings(2));
+    const bool pinging = context_.subsystemPings(1) || context_.subsystemPings(2);
     return !pinging;
 }
 
@@ -156,7 +151,7 @@ void StorageDataProcessor::handleMessage(const SonarMessage& message, int32_t so
     // file would be misread: a header that claims more than the block holds is cut to it.
     rec.header.bodySize = static_cast<uint32_t>(rec.body.size());
     rec.source = source;
-    if (application().bathyFrequency != 0) {
+    if (context_.bathyFrequency() != 0) {
         recordBathymetric(rec);
     } else {
         recordPlain(rec);
@@ -169,7 +164,7 @@ void StorageDataProcessor::writeTo(const RecordedMessage& rec, int kind) {
 
 void StorageDataProcessor::recordPlain(RecordedMessage& rec) {
     const SonarMessageHeader& h = rec.header;
-    const int systemType = application().systemType;
+    const int systemType = context_.systemType();
     if (hasSegyTraces(systemType, false) && h.type == SonarDataMessage && h.subsystem == SubsystemSubBottom &&
         control_.active(KindSegy)) {
         writeTo(rec, KindSegy);
@@ -197,7 +192,7 @@ void StorageDataProcessor::recordPlain(RecordedMessage& rec) {
 
 void StorageDataProcessor::recordBathymetric(RecordedMessage& rec) {
     SonarMessageHeader& h = rec.header;
-    const int systemType = application().systemType;
+    const int systemType = context_.systemType();
     if (hasSegyTraces(systemType, true) && h.type == SonarDataMessage && h.subsystem == SubsystemSubBottom &&
         control_.active(KindSegy)) {
         writeTo(rec, KindSegy);
@@ -210,7 +205,7 @@ void StorageDataProcessor::recordBathymetric(RecordedMessage& rec) {
         return;
     }
     if (!anySubsystemPings() && rec.source == MessageSourceSensor) return;
-    const int processingMode = context_ != nullptr ? context_->bathyProcessingMode() : 1;
+    const int processingMode = context_.bathyProcessingMode();
 
     if (h.type == BathymetryMessage) {
         if (rec.source == MessageSourcePlayback && processingMode == 0) return;
@@ -246,8 +241,8 @@ void StorageDataProcessor::recordBathymetric(RecordedMessage& rec) {
         return;
     }
     if (h.type == SonarDataMessage) {
-        const int mode = context_ != nullptr ? context_->motionTolerantMode() : MotionTolerantKeepBoth;
-        const int sideScan = 18 + application().bathyFrequency;  // 20, 21 or 22
+        const int mode = context_.motionTolerantMode();
+        const int sideScan = 18 + context_.bathyFrequency();  // 20, 21 or 22
         const int twin = sideScan + 50;                            // 70, 71 or 72
         if (mode == MotionTolerantDiscard && inRange(h.subsystem, 70, 72)) return;
         if (mode == MotionTolerantReplaceSideScan) {

@@ -29,7 +29,7 @@
 #include "recording/processor/RecordFileSet.h"
 #include "recording/processor/RecordSink.h"
 #include "recording/processor/RecordWriter.h"
-#include "recording/storage/StorageIF.h"
+#include "core/settings/StorageIF.h"
 
 namespace qv {
 
@@ -44,14 +44,13 @@ public:
     // A set whose names keep being taken gives up after this many names.
     static constexpr int kMaxNameAttempts = 100;
 
-    StorageDataProcessor(StorageIF& storage, MessageProcessor& displayBus);
+    // The context must outlive the recorder.
+    StorageDataProcessor(StorageIF& storage, MessageProcessor& displayBus, const RecordingContext& context);
     ~StorageDataProcessor() override;
     StorageDataProcessor(const StorageDataProcessor&) = delete;
     StorageDataProcessor& operator=(const StorageDataProcessor&) = delete;
 
-    // Wiring, before the bus runs. Not owned. A null context reads as: every subsystem pings,
-    // processing on, both motion-tolerant and side-scan pings kept (nothing is held back).
-    void setContext(const RecordingContext* context);
+    // Wiring, before the bus runs. Not owned.
     // Registers a writer for the kinds it writes (XTF, SEG-Y). The own-format writer is built in.
     void addWriter(RecordWriter* writer);
     void setStartRecordWriter(StartRecordWriter* writer);
@@ -98,7 +97,7 @@ private:
 
     StorageIF& storage_;
     MessageProcessor& displayBus_;
-    const RecordingContext* context_ = nullptr;
+    const RecordingContext& context_;
     OwnFormatWriter ownWriter_;
     std::vector<RecordWriter*> writers_;
 

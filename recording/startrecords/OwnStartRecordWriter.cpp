@@ -4,7 +4,7 @@
 #include "platform/MessageBoxService.h"
 #include "recording/processor/RecordSink.h"
 #include "recording/startrecords/StartRecords.h"
-#include "recording/storage/StorageIF.h"
+#include "core/settings/StorageIF.h"
 
 namespace qv {
 

@@ -4,7 +4,7 @@
 
 #include <mutex>
 
-#include "recording/storage/StorageIF.h"
+#include "core/settings/StorageIF.h"
 
 namespace qv {
 

@@ -21,6 +21,12 @@ TEST(TerminationSignals, EachSignalBecomesReadableOnThePipe) {
         EXPECT_EQ(TerminationSignals::take(), signal);
         EXPECT_EQ(TerminationSignals::take(), 0);
     }
+    // Installed twice: the first uninstall leaves the handler for the other holder.
+    TerminationSignals::uninstall();
+    ASSERT_EQ(std::raise(SIGTERM), 0);
+    pollfd p{fd, POLLIN, 0};
+    ASSERT_EQ(::poll(&p, 1, 5000), 1);
+    EXPECT_EQ(TerminationSignals::take(), SIGTERM);
     TerminationSignals::uninstall();
     EXPECT_EQ(TerminationSignals::take(), 0);
 }

@@ -2,6 +2,7 @@
 
 #include "apps/quorvane/DisplayChannelMap.h"
 #include "display/store/DisplayStore.h"
+#include "tests/support/ProgramBasics.h"
 
 namespace qv {
 namespace {
@@ -17,7 +18,8 @@ Route routeOf(const DisplayStore& store, int channel) {
 }
 
 TEST(DisplayChannelMap, SideScanAndSubBottomTypeRoutesItsChannelsAndLeavesTheRest) {
-    DisplayStore store;
+    test::ProgramBasics basics;
+    DisplayStore store(basics.app, basics.general);
     const Route untouched = routeOf(store, 1);
     mapDisplayChannels(store, systemTypeRow(75).channelMap);  // sub-bottom + three side-scan pairs
     EXPECT_EQ(routeOf(store, 0), (Route{0, 0, 0, 0}));
@@ -29,7 +31,8 @@ TEST(DisplayChannelMap, SideScanAndSubBottomTypeRoutesItsChannelsAndLeavesTheRes
 }
 
 TEST(DisplayChannelMap, SwitchedOffChannelsShowNothingAndCountAsChanged) {
-    DisplayStore store;
+    test::ProgramBasics basics;
+    DisplayStore store(basics.app, basics.general);
     const int32_t before = store.getChannel(4).changeCount;
     mapDisplayChannels(store, systemTypeRow(29).channelMap);  // 1 off, 4 off and paired
     EXPECT_EQ(routeOf(store, 1).subsystemCode, -1);

@@ -9,7 +9,7 @@
 #include <filesystem>
 
 #include "apps/quorvane/InterimMainFrame.h"
-#include "apps/quorvane/ProgramWiring.h"
+#include "apps/quorvane/Program.h"
 #include "core/sonarif/SonarIF.h"
 #include "display/window/DisplayWindowAssembly.h"
 #include "common/settings/ProfileFiles.h"
@@ -31,10 +31,7 @@ protected:
         // No sonar to talk to here: the links stay off.
         tmp.write("QuorvaneLastDashel.Okg", "[Message]\nEnableNetworkIO=0\n");
     }
-    void TearDown() override {
-        settings::setApplicationProfile({});
-        std::filesystem::current_path(previous_);
-    }
+    void TearDown() override { std::filesystem::current_path(previous_); }
     bool waitProcessing(const std::function<bool()>& cond) {
         return test::waitUntil([&] {
             QApplication::processEvents();
@@ -42,8 +39,6 @@ protected:
         });
     }
 
-    COkarn2App& app = application();
-    NetworkManager network;
     std::vector<int64_t> waits;
 
 private:
@@ -51,7 +46,7 @@ private:
 };
 
 TEST_F(MainFrameTest, StartsWithTheTitleOfTheTypeAndEndsOnSigtermThroughTheExitSequence) {
-    ProgramWiring wiring(app, network);
+    Program wiring;
     wiring.setShutdownWait([&](int64_t ms) { waits.push_back(ms); });
     ASSERT_EQ(wiring.start({}).result, startup::StartupResult::Run);
     InterimMainFrame* frame = wiring.mainFrame();
@@ -67,21 +62,21 @@ TEST_F(MainFrameTest, StartsWithTheTitleOfTheTypeAndEndsOnSigtermThroughTheExitS
     ASSERT_NE(displays->paneFrame(), nullptr);
     EXPECT_TRUE(displays->paneFrame()->isVisible());
     EXPECT_NE(displays->views().at(ViewKind::SideScanWaterfall, 0), nullptr);
-    EXPECT_EQ(app.startingUp, 0);
-    EXPECT_EQ(network.sonarInputBus().state(), BusState::Running);
+    EXPECT_EQ(wiring.app().startingUp, 0);
+    EXPECT_EQ(wiring.network().sonarInputBus().state(), BusState::Running);
 
     ASSERT_EQ(std::raise(SIGTERM), 0);
     ASSERT_TRUE(waitProcessing([&] { return wiring.exited(); }));
     EXPECT_EQ(waits, (std::vector<int64_t>{500, 1000, 1000}));
     EXPECT_FALSE(frame->isVisible());
-    EXPECT_EQ(settings::applicationProfile(), ".\\temp.ini");
-    EXPECT_NE(network.sonarInputBus().state(), BusState::Running);
+    EXPECT_EQ(wiring.app().profileName(), ".\\temp.ini");
+    EXPECT_NE(wiring.network().sonarInputBus().state(), BusState::Running);
     EXPECT_EQ(wiring.displays(), nullptr);
 }
 
 TEST_F(MainFrameTest, PlainExitSavesTheDisplaySettingsAndTheWindowLayoutToTheLastUsedFile) {
     tmp.write("QuorvaneLastDashel.Okg", "[Message]\nEnableNetworkIO=0\n[Position]\nspecialDisplay=3\n");
-    ProgramWiring wiring(app, network);
+    Program wiring;
     wiring.setShutdownWait([&](int64_t) {});
     ASSERT_EQ(wiring.start({}).result, startup::StartupResult::Run);
     wiring.exit(startup::ExitKind::Close);
@@ -95,7 +90,7 @@ TEST_F(MainFrameTest, PlainExitSavesTheDisplaySettingsAndTheWindowLayoutToTheLas
 }
 
 TEST_F(MainFrameTest, ClosingTheWindowRunsTheSequenceOnceAndMinimizedStartsMinimised) {
-    ProgramWiring wiring(app, network);
+    Program wiring;
     wiring.setShutdownWait([&](int64_t ms) { waits.push_back(ms); });
     ASSERT_EQ(wiring.start(startup::interpretFileName("minimized")).result, startup::StartupResult::Run);
     InterimMainFrame* frame = wiring.mainFrame();
@@ -113,7 +108,7 @@ TEST_F(MainFrameTest, AnAuvTypeSwitchesOnTheSlotsItsOptionFileMarks) {
     tmp.write("systemType.ncf", "54");
     tmp.write("QuorvaneLastTesmirAUVL.Okg", "[Message]\nEnableNetworkIO=0\n");
     tmp.write("auvConfig.ini", "[SIDESCAN_LOW]\nTransmitOn=1\nRange=75\n");
-    ProgramWiring wiring(app, network);
+    Program wiring;
     wiring.setShutdownWait([](int64_t) {});
     ASSERT_EQ(wiring.start({}).result, startup::StartupResult::Run);
     ASSERT_NE(wiring.sonar(), nullptr);

@@ -7,6 +7,7 @@
 #include "core/app/COkarn2App.h"
 #include "core/netmgr/NetworkManager.h"
 #include "display/store/StorageServices.h"
+#include "tests/support/ProgramBasics.h"
 
 namespace qv {
 namespace {
@@ -21,10 +22,10 @@ public:
 // Every failed connect attempt is a link going down: only a live copy that is there is
 // cleared, so the recorder does not write its start records again for nothing.
 TEST(ProgramSystemInfo, ALinkGoingDownClearsOnlyALiveCopyThatIsThere) {
-    COkarn2App app;
-    NetworkManager network;
+    test::ProgramBasics basics;
+    NetworkManager network(basics.app, basics.clock, basics.timeSync);
     LiveStorage storage;
-    ProgramSystemInfo info(app, network, storage, "systemType.ncf");
+    ProgramSystemInfo info(basics.app, network, storage, [] { return std::string("systemType.ncf"); });
     SystemInfoStore& store = info.store();
     store.start();
 

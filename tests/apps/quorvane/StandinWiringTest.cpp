@@ -1,6 +1,5 @@
-// The program's wiring in-process against the sonar stand-in: what it keeps of the sonar's
-// description of itself, and the stand-in's pings on screen. A program of its own: the display store makes its processor once
-// per process, so only the first wiring of a process gets display processing.
+// The program in-process against the sonar stand-in: what it keeps of the sonar's description
+// of itself, and the stand-in's pings on screen.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -8,7 +7,7 @@
 
 #include "apps/quorvane/ProgramNavigation.h"
 #include "apps/quorvane/ProgramSystemInfo.h"
-#include "apps/quorvane/ProgramWiring.h"
+#include "apps/quorvane/Program.h"
 #include "common/settings/ProfileFiles.h"
 #include "core/app/COkarn2App.h"
 #include "core/netmgr/NetworkManager.h"
@@ -31,7 +30,6 @@ protected:
         ASSERT_TRUE(sonar.start());
     }
     void TearDown() override {
-        settings::setApplicationProfile({});
         std::filesystem::current_path(previous_);
         platform::MessageBoxService::instance().clearRecords();
     }
@@ -43,8 +41,6 @@ protected:
     }
 
     standin::SonarStandin sonar;  // sonar type 23
-    COkarn2App& app = application();
-    NetworkManager network;
 
 private:
     std::filesystem::path previous_;
@@ -61,7 +57,8 @@ TEST_F(StandinWiringTest, TheSonarsDescriptionIsCheckedAndForgottenWhenItsLinkDr
                                             std::to_string(sonar.dataPort()) + "\n");
     auto& boxes = platform::MessageBoxService::instance();
     boxes.clearRecords();
-    ProgramWiring wiring(app, network);
+    Program wiring;
+    COkarn2App& app = wiring.app();
     wiring.setShutdownWait([](int64_t) {});
     ASSERT_EQ(wiring.start({}).result, startup::StartupResult::Run);
     ASSERT_NE(wiring.systemInfo(), nullptr);

@@ -126,6 +126,14 @@ TEST_F(SondrelProcess, EveryPingOfTheSyntheticSeafloorGetsItsAltitudeBack) {
         ASSERT_TRUE(altitude.has_value());
         EXPECT_NEAR(altitude->metres, 25.0, 0.3);
     }
+    // The angle workers return both sides of every ping as bathymetry.
+    auto bathymetry = [&](uint8_t side) {
+        size_t n = 0;
+        for (const auto& m : peer.received(EnginePort::Results)) n += m.type() == BathymetryMessage && m.channel() == side;
+        return n;
+    };
+    EXPECT_TRUE(waitUntil([&] { return bathymetry(0) >= 20 && bathymetry(1) >= 20; }, 60'000))
+        << bathymetry(0) << " port, " << bathymetry(1) << " starboard";
     engine.signal(SIGTERM);
     EXPECT_EQ(engine.waitForExit(30'000), 0) << engine.err();
 }

@@ -21,33 +21,26 @@ using standin::EnginePort;
 
 class SondrelProgramTest : public test::TempDirTest {
 protected:
-    SondrelProgramTest() {
-        settings::setConfigFolder(tmp.path().string());
-        settings::setRegistryName(SondrelProgram::kRegistryName);
-        settings::setApplicationProfile("");
-    }
-    ~SondrelProgramTest() override {
-        settings::setConfigFolder("");
-        settings::setRegistryName("Quorvane");
-    }
-    void pointLinksAt(const standin::EnginePeerStandin& p) {
+    // The engine's settings file in the test's folder, its links at the stand-in's ports.
+    void pointLinksAt(SondrelProgram& program, const standin::EnginePeerStandin& p, const test::TempDir* folder = nullptr) {
+        program.profile().setConfigFolder((folder ? folder : &tmp)->path().string());
         const struct {
             const char* section;
             EnginePort port;
         } rows[] = {{"controlStatus", EnginePort::Control}, {"dataInput", EnginePort::Ping}, {"dataOutput", EnginePort::Results}};
-        for (const auto& r : rows) settings::ProfileSection(r.section).writeInt("Port", p.port(r.port));
+        for (const auto& r : rows) settings::ProfileSection(program.profile(), r.section).writeInt("Port", p.port(r.port));
     }
 };
 
 TEST_F(SondrelProgramTest, ShutdownStopsEachPartBeforeWhatItUsesGoes) {
     standin::EnginePeerStandin peer;
     ASSERT_TRUE(peer.start());
-    pointLinksAt(peer);
     std::vector<std::string> steps;
     SondrelProgram::Options options;
     options.onShutdownStep = [&](std::string_view s) { steps.emplace_back(s); };
     {
         SondrelProgram program(options);
+        pointLinksAt(program, peer);
         program.start();
         ASSERT_TRUE(test::waitUntil([&] { return peer.receivedCount(EnginePort::Control, KeepAliveMessage) > 0; }));
         // The parameters the stand-in sent on connecting reached the records.
@@ -67,11 +60,12 @@ TEST_F(SondrelProgramTest, TwoEnginesRunInOneProcess) {
     standin::EnginePeerStandin a, b;
     ASSERT_TRUE(a.start());
     ASSERT_TRUE(b.start());
-    pointLinksAt(a);
     SondrelProgram first;
-    first.start();
-    pointLinksAt(b);
+    pointLinksAt(first, a);
+    test::TempDir otherFolder;
     SondrelProgram second;
+    pointLinksAt(second, b, &otherFolder);
+    first.start();
     second.start();
     EXPECT_TRUE(test::waitUntil([&] {
         return a.receivedCount(EnginePort::Results, KeepAliveMessage) > 0 &&
@@ -86,8 +80,8 @@ TEST_F(SondrelProgramTest, TwoEnginesRunInOneProcess) {
 TEST_F(SondrelProgramTest, PingsFlowThroughTheWorkersWhileParametersChange) {
     standin::EnginePeerStandin peer;
     ASSERT_TRUE(peer.start());
-    pointLinksAt(peer);
     SondrelProgram program;
+    pointLinksAt(program, peer);
     program.start();
     ASSERT_TRUE(test::waitUntil([&] { return program.records().assembler(0).parametersReceived.load(); }));
     standin::ElementSceneSettings scene;

@@ -34,23 +34,21 @@ TEST(SerialDevicePath, PortNumberMapsThroughThePrefix) {
 
 class SerialDeviceSettingsTest : public test::TempDirTest {
 protected:
-    void SetUp() override { settings::setApplicationProfile(tmp.file("settings.ini")); }
-    void TearDown() override {
-        settings::setApplicationProfile("");
-        setSerialDevicePrefix("");
-    }
+    void SetUp() override { profile.setApplicationProfile(tmp.file("settings.ini")); }
+    void TearDown() override { setSerialDevicePrefix(""); }
+    settings::Profile profile;
 };
 
 TEST_F(SerialDeviceSettingsTest, PrefixComesFromTheProfile) {
-    loadSerialDeviceSettings();
+    loadSerialDeviceSettings(profile);
     EXPECT_EQ(serialDevicePrefix(), "/dev/ttyS");
-    settings::ProfileSection("SerialPorts").writeString("DevicePrefix", "/dev/ttyUSB");
-    loadSerialDeviceSettings();
+    settings::ProfileSection(profile, "SerialPorts").writeString("DevicePrefix", "/dev/ttyUSB");
+    loadSerialDeviceSettings(profile);
     EXPECT_EQ(serialDevicePath(3).value(), "/dev/ttyUSB2");
     setSerialDevicePrefix("/dev/ttyACM");
-    saveSerialDeviceSettings();
+    saveSerialDeviceSettings(profile);
     setSerialDevicePrefix("");
-    loadSerialDeviceSettings();
+    loadSerialDeviceSettings(profile);
     EXPECT_EQ(serialDevicePrefix(), "/dev/ttyACM");
 }
 

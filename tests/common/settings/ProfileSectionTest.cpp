@@ -19,18 +19,15 @@ class ProfileSectionTest : public test::TempDirTest {
 protected:
     void SetUp() override {
         path = tmp.file("settings.ini");
-        setApplicationProfile(path);
+        profile.setApplicationProfile(path);
         ps.setSection("General");
-    }
-    void TearDown() override {
-        setApplicationProfile("");
-        setConfigFolder("");
     }
     std::string fileValue(const char* key) {
         return IniStore::global().read(path, "General", key).value_or("<absent>");
     }
     std::string path;
-    ProfileSection ps;
+    Profile profile;
+    ProfileSection ps{profile};
 };
 
 TEST_F(ProfileSectionTest, AbsentKeyGivesTheDefaultAndOrStoreWritesItBack) {
@@ -62,7 +59,7 @@ TEST_F(ProfileSectionTest, SentinelTextReadsAsAbsent) {
 TEST_F(ProfileSectionTest, KeysAndSectionsMatchWithoutRegardToCase) {
     ps.writeInt("CouplingDecimator", 6);
     EXPECT_EQ(ps.readInt("couplingDecimator", 0), 6);
-    ProfileSection lower("general");
+    ProfileSection lower(profile, "general");
     EXPECT_EQ(lower.readIntOrStore("COUPLINGDECIMATOR", 0, true), 6);
     EXPECT_EQ(TempDir::read(path), "[General]\nCouplingDecimator=6\n");
 }
@@ -161,7 +158,7 @@ TEST_F(ProfileSectionTest, BinaryValuesRoundTripAsLetterPairs) {
 
 TEST_F(ProfileSectionTest, LongTextsAreCut) {
     std::string longName(150, 'S');
-    ProfileSection cut(longName);
+    ProfileSection cut(profile, longName);
     EXPECT_EQ(std::strlen(cut.sectionName()), 99u);
     ps.writeString("Long", std::string(300, 'v'));
     EXPECT_EQ(std::strlen(ps.readString("Long", "")), 199u);
@@ -172,7 +169,7 @@ TEST_F(ProfileSectionTest, LongTextsAreCut) {
 
 TEST_F(ProfileSectionTest, PrivateFileOrApplicationProfile) {
     std::string other = tmp.file("private.ini");
-    ProfileSection priv("Array", other);
+    ProfileSection priv(profile, "Array", other);
     priv.writeInt("Elements", 64);
     EXPECT_EQ(IniStore::global().read(other, "Array", "Elements"), "64");
     EXPECT_EQ(IniStore::global().read(path, "Array", "Elements"), std::nullopt);
@@ -185,37 +182,49 @@ TEST_F(ProfileSectionTest, PrivateFileOrApplicationProfile) {
 }
 
 TEST_F(ProfileSectionTest, EmptyApplicationProfileIsTheRegistry) {
-    setApplicationProfile("");
-    setConfigFolder(tmp.file("config/quorvane"));
-    setRegistryName("Sondrel");
-    ProfileSection reg("Engine");
+    Profile engine("Sondrel");
+    engine.setConfigFolder(tmp.file("config/quorvane"));
+    ProfileSection reg(engine, "Engine");
     EXPECT_TRUE(reg.writeInt("Port", 2050));
     EXPECT_EQ(TempDir::read(tmp.file("config/quorvane/Sondrel.ini")), "[Engine]\nPort=2050\n");
     EXPECT_EQ(reg.readInt("Port", 0), 2050);
-    setRegistryName("Quorvane");
+}
+
+TEST_F(ProfileSectionTest, TwoProfilesInOneProcessKeepTheirFilesApart) {
+    Profile second;
+    second.setApplicationProfile(tmp.file("second.ini"));
+    ProfileSection(profile, "Sonar").writeInt("Port", 1);
+    ProfileSection(second, "Sonar").writeInt("Port", 2);
+    EXPECT_EQ(ProfileSection(profile, "Sonar").readInt("Port", 0), 1);
+    EXPECT_EQ(ProfileSection(second, "Sonar").readInt("Port", 0), 2);
+}
+
+TEST_F(ProfileSectionTest, ASectionOfNoProfileAndNoFileReadsDefaultsAndWritesNothing) {
+    ProfileSection none("General", "");
+    EXPECT_EQ(none.readInt("Anything", 7), 7);
+    EXPECT_FALSE(none.writeInt("Anything", 8));
 }
 
 TEST_F(ProfileSectionTest, WindowsNamesResolveAtTheFileSystemBoundary) {
     platform::setDriveRoot(tmp.file("drives"));
-    EXPECT_EQ(resolveProfilePath("C:\\Data\\QuorvaneLastTesmir.Okg"),
+    EXPECT_EQ(profile.resolve("C:\\Data\\QuorvaneLastTesmir.Okg"),
               tmp.file("drives") + "/C/Data/QuorvaneLastTesmir.Okg");
-    EXPECT_EQ(resolveProfilePath(".\\PelworthQuorvane.ini"), "./PelworthQuorvane.ini");
-    EXPECT_EQ(resolveProfilePath("PelworthQuorvane.ini"),
+    EXPECT_EQ(profile.resolve(".\\PelworthQuorvane.ini"), "./PelworthQuorvane.ini");
+    EXPECT_EQ(profile.resolve("PelworthQuorvane.ini"),
               tmp.file("drives") + "/C/Windows/PelworthQuorvane.ini");
     platform::setDriveRoot("");
 }
 
 TEST_F(ProfileSectionTest, CurrentSettingsFileNameIsAppliedOnlyWhenItChanges) {
-    EXPECT_EQ(getProfileFileName(), "./Defaults.ini");
-    setApplicationProfile("elsewhere.ini");
-    setProfileFileName("./Defaults.ini");
-    EXPECT_EQ(applicationProfile(), "elsewhere.ini") << "same name: nothing happens";
-    setProfileFileName("./defaults.ini");
-    EXPECT_EQ(applicationProfile(), "./defaults.ini") << "the comparison is exact";
-    setProfileFileName(std::string(250, 'n'));
-    EXPECT_EQ(getProfileFileName().size(), 199u);
-    EXPECT_EQ(applicationProfile(), getProfileFileName());
-    setProfileFileName("./Defaults.ini");
+    EXPECT_EQ(profile.getProfileFileName(), "./Defaults.ini");
+    profile.setApplicationProfile("elsewhere.ini");
+    profile.setProfileFileName("./Defaults.ini");
+    EXPECT_EQ(profile.applicationProfile(), "elsewhere.ini") << "same name: nothing happens";
+    profile.setProfileFileName("./defaults.ini");
+    EXPECT_EQ(profile.applicationProfile(), "./defaults.ini") << "the comparison is exact";
+    profile.setProfileFileName(std::string(250, 'n'));
+    EXPECT_EQ(profile.getProfileFileName().size(), 199u);
+    EXPECT_EQ(profile.applicationProfile(), profile.getProfileFileName());
 }
 
 }  // namespace

@@ -51,11 +51,12 @@ TEST(COkarn2App, ModelTitleChangeIsTakenOnce) {
     EXPECT_FALSE(app.takeTitleChange(title));
 }
 
-TEST(COkarn2App, ProfileNameIsTheApplicationProfile) {
-    application().setProfileName(".\\PelworthQuorvane.ini");
-    EXPECT_EQ(settings::applicationProfile(), ".\\PelworthQuorvane.ini");
-    EXPECT_EQ(application().profileName(), ".\\PelworthQuorvane.ini");
-    application().setProfileName("");
+TEST(COkarn2App, ProfileNameIsTheApplicationProfileOfItsOwnProfile) {
+    COkarn2App app, other;
+    app.setProfileName(".\\PelworthQuorvane.ini");
+    EXPECT_EQ(app.profile().applicationProfile(), ".\\PelworthQuorvane.ini");
+    EXPECT_EQ(app.profileName(), ".\\PelworthQuorvane.ini");
+    EXPECT_EQ(other.profileName(), "") << "each program keeps its own";
 }
 
 }  // namespace

@@ -360,12 +360,15 @@ TEST(TimeSyncSettingsTest, KeepsTheKnownSourcesOnly) {
 namespace qv {
 namespace {
 
-TEST(GlobalTimeSync, FollowsTheProgramSettings) {
-    EXPECT_EQ(timeSync().mode(), 1);  // GPS until the settings say otherwise
-    timeSyncSettings().setSource(4);
-    EXPECT_EQ(timeSync().statusText().rfind("CPU:", 0), 0u);
-    timeSyncSettings().setSource(9);
-    EXPECT_EQ(timeSync().mode(), 1);
+TEST(ProgramTimeSync, FollowsTheProgramSettings) {
+    ProgramClock clock;
+    TimeSyncSettings settings;
+    TimeSync sync(clock, [&settings] { return settings.source(); });
+    EXPECT_EQ(sync.mode(), 1);  // GPS until the settings say otherwise
+    settings.setSource(4);
+    EXPECT_EQ(sync.statusText().rfind("CPU:", 0), 0u);
+    settings.setSource(9);
+    EXPECT_EQ(sync.mode(), 1);
 }
 
 }  // namespace

@@ -14,20 +14,31 @@ using settings::ProfileSection;
 // Subsystems that read and write the application profile as the real ones do.
 class ConfigurationFiles : public ConfigTest {
 protected:
+    struct Loader final : Subsystem {
+        explicit Loader(ConfigurationFiles& test) : t(test) {}
+        void loadSettings() override {
+            t.loadedValue = ProfileSection(t.app.profile(), "Fake").readInt("value", 0);
+            t.loadedFrom = t.app.profileName();
+        }
+        ConfigurationFiles& t;
+    };
+    struct SaverStopper final : Subsystem {
+        explicit SaverStopper(ConfigurationFiles& test) : t(test) {}
+        void saveSettings() override { ProfileSection(t.app.profile(), "Fake").writeInt("saved", ++t.saves); }
+        void stop() override { ProfileSection(t.app.profile(), "Fake").writeInt("writtenWhileStopping", 1); }
+        ConfigurationFiles& t;
+    };
+
     ConfigurationFiles() {
-        table.wire("GeneralSettings::loadSettings", [this] {
-            loadedValue = ProfileSection("Fake").readInt("value", 0);
-            loadedFrom = app.profileName();
-        });
-        table.wire("DisplayStore::saveSettings",
-                   [this] { ProfileSection("Fake").writeInt("saved", ++saves); });
-        table.wire("DisplayStore::stop",
-                   [] { ProfileSection("Fake").writeInt("writtenWhileStopping", 1); });
+        table.add("GeneralSettings", loader);
+        table.add("DisplayStore", saverStopper);
     }
 
     int loadedValue = -1;
     std::string loadedFrom;
     int saves = 0;
+    Loader loader{*this};
+    SaverStopper saverStopper{*this};
 };
 
 // The program's shutdown over this manager: its saves and its stop of every subsystem.
@@ -64,7 +75,7 @@ private:
 
 void exitProgram(ConfigurationManager& manager, startup::ExitKind kind) {
     ShutdownOverManager steps(manager);
-    startup::ShutdownSequence(steps, [](int64_t) {}).run(kind);
+    startup::ShutdownSequence(steps, manager.profile(), [](int64_t) {}).run(kind);
 }
 
 TEST_F(ConfigurationFiles, CancelledChooserAtStartUpLoadsTheDefaultsFileAndKeepsTheEmptyName) {
@@ -148,7 +159,7 @@ TEST_F(ConfigurationFiles, EveryExitPathLeavesTheStoppingWritesInTheScratchFileO
 
 TEST_F(ConfigurationFiles, TheScratchProfileTakesWhatIsWrittenAfterIt) {
     manager.useTempProfile();
-    settings::ProfileSection("Fake").writeInt("late", 5);
+    settings::ProfileSection(app.profile(), "Fake").writeInt("late", 5);
     EXPECT_EQ(readInt(tmp.file("temp.ini"), "Fake", "late"), 5);
 }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -11,17 +12,37 @@ namespace {
 
 using Calls = std::vector<std::string>;
 
-// Every callee of every order records its own name.
+// A subsystem that records, for each operation run on it, the callee of its step.
+class RecordingSubsystem final : public Subsystem {
+public:
+    RecordingSubsystem(std::string name, Calls& calls) : name_(std::move(name)), calls_(calls) {}
+    void loadSettings() override { note(Operation::Load); }
+    void saveSettings() override { note(Operation::Save); }
+    void start() override { note(Operation::Start); }
+    void stop() override { note(Operation::Stop); }
+
+private:
+    void note(Operation operation) {
+        for (const StepEntry& step : stepsOf(operation))
+            if (step.subsystem == name_) calls_.push_back(std::string(step.callee));
+    }
+    std::string name_;
+    Calls& calls_;
+};
+
+// Every subsystem of every order, registered.
 struct RecordingTable {
     SubsystemTable table;
     Calls calls;
+    std::vector<std::unique_ptr<RecordingSubsystem>> subsystems;
     RecordingTable() {
         for (Operation operation :
              {Operation::Load, Operation::Save, Operation::Start, Operation::Stop})
-            for (const StepEntry& step : stepsOf(operation))
-                EXPECT_TRUE(table.wire(step.callee, [this, name = std::string(step.callee)] {
-                    calls.push_back(name);
-                }));
+            for (const StepEntry& step : stepsOf(operation)) {
+                if (table.has(step.subsystem)) continue;
+                subsystems.push_back(std::make_unique<RecordingSubsystem>(std::string(step.subsystem), calls));
+                EXPECT_TRUE(table.add(step.subsystem, *subsystems.back()));
+            }
     }
     Calls run(Operation operation, StepContext context) {
         calls.clear();
@@ -112,22 +133,33 @@ TEST(SubsystemTable, MultiPingTypesAreExactlyFiveAnd64To68WithoutTheOthers) {
     }
 }
 
-TEST(SubsystemTable, UnwiredStepsAreSkippedAndListedOnceAndUnknownNamesRefused) {
-    SubsystemTable table;
+TEST(SubsystemTable, UnregisteredSubsystemsAreSkippedAndListedOnceAndUnknownNamesRefused) {
     Calls calls;
-    EXPECT_TRUE(table.wire("DisplayStore::stop", [&] { calls.push_back("store"); }));
-    EXPECT_TRUE(table.wire("TargetLink::stop", [&] { calls.push_back("target"); }));
-    EXPECT_FALSE(table.wire("DisplayStore::stopp", [&] { calls.push_back("typo"); }));
-    EXPECT_FALSE(table.wire("TargetLink::start", nullptr));
+    RecordingSubsystem store("DisplayStore", calls), target("TargetLink", calls), typo("DisplayStor", calls);
+    SubsystemTable table;
+    EXPECT_TRUE(table.add("DisplayStore", store));
+    EXPECT_FALSE(table.add("DisplayStore", target)) << "one subsystem per name";
+    EXPECT_FALSE(table.add("DisplayStor", typo));
 
     table.run(Operation::Stop, {0, 0});
-    EXPECT_EQ(calls, (Calls{"store", "target"}));
+    EXPECT_EQ(calls, (Calls{"DisplayStore::stop"}));
 
-    const auto unwired = table.unwiredSteps();
+    auto unwired = table.unwiredSteps();
     EXPECT_EQ(std::ranges::count(unwired, "RemoteSerial::stop"), 1);
     EXPECT_EQ(std::ranges::count(unwired, "DisplayStore::stop"), 0);
     EXPECT_EQ(std::ranges::count(unwired, "TargetLink::start"), 1);
-    EXPECT_EQ(std::ranges::count(unwired, "DisplayStore::stopp"), 0);
+
+    {
+        SubsystemRegistration registered(table, "TargetLink", target);
+        calls.clear();
+        table.run(Operation::Stop, {0, 0});
+        EXPECT_EQ(calls, (Calls{"DisplayStore::stop", "TargetLink::stop"}));
+        EXPECT_TRUE(table.isWired("TargetLink::start"));
+    }
+    EXPECT_FALSE(table.has("TargetLink")) << "a registration ends with its owner";
+    calls.clear();
+    table.run(Operation::Stop, {0, 0});
+    EXPECT_EQ(calls, (Calls{"DisplayStore::stop"}));
 }
 
 }  // namespace

@@ -11,6 +11,8 @@
 
 #include "common/messages/MessageTypes.h"
 #include "common/messages/SonarMessage.h"
+#include "core/app/COkarn2App.h"
+#include "core/settings/GeneralSettings.h"
 #include "core/links/CoverageFeed.h"
 #include "core/links/TargetLink.h"
 #include "platform/PresenceRegistry.h"
@@ -20,6 +22,10 @@
 
 namespace qv::links {
 namespace {
+
+// What the rows read; the tests replace the rows' own sources where it matters.
+COkarn2App rowApp;
+GeneralSettings rowGeneral{rowApp};
 
 using standin::CoverageStandin;
 using standin::CoverageStandinOptions;
@@ -78,7 +84,7 @@ void expectSurveyFolder(const ReceivedMessage& m) {
 
 TEST(CoverageFeedLink, MapperGetsSurveyFolderThenRecordsAndKeepAliveAnswersThenShutdown) {
     const int64_t liveBefore = liveMessageCount();
-    CoverageFeed feed(onLoopback(companionLinkConfig(CompanionConnection::CoverageMap), "Coverage"));
+    CoverageFeed feed(onLoopback(companionLinkConfig(CompanionConnection::CoverageMap, rowApp, rowGeneral), "Coverage"));
     ASSERT_EQ(feed.start(), 0);
     ASSERT_TRUE(startedListening(feed));
 
@@ -127,7 +133,7 @@ TEST(CoverageFeedLink, MapperGetsSurveyFolderThenRecordsAndKeepAliveAnswersThenS
 
 TEST(TargetLinkQueue, TargetQueuedWhileGlimmarkIsAbsentFollowsTheNextSurveyFolder) {
     // Driven pass by pass on this thread.
-    TargetLink link(onLoopback(companionLinkConfig(CompanionConnection::TargetData), "Glimmark"));
+    TargetLink link(onLoopback(companionLinkConfig(CompanionConnection::TargetData, rowApp, rowGeneral), "Glimmark"));
     ASSERT_TRUE(link.createQueue());
     ASSERT_TRUE(link.begin());
     ASSERT_NE(link.listeningPort(), 0);
@@ -159,7 +165,7 @@ TEST(TargetLinkQueue, TargetQueuedWhileGlimmarkIsAbsentFollowsTheNextSurveyFolde
 TEST(TargetLinkQueue, FullQueueRefusesAndFrees) {
     const int64_t liveBefore = liveMessageCount();
     {
-        TargetLink link(onLoopback(companionLinkConfig(CompanionConnection::TargetData), "GlimmarkFull"));
+        TargetLink link(onLoopback(companionLinkConfig(CompanionConnection::TargetData, rowApp, rowGeneral), "GlimmarkFull"));
         EXPECT_EQ(link.enqueue(record(TargetEndMessage, kTargetEndBodySize, 0)), -1);  // not started
         ASSERT_EQ(link.start(), 0);
         ASSERT_TRUE(startedListening(link));
@@ -180,7 +186,7 @@ TEST(TargetLinkQueue, FullQueueRefusesAndFrees) {
 }
 
 TEST(TargetLinkQueue, NewClientAfterALostOneGetsTheSurveyFolderAgain) {
-    TargetLink link(onLoopback(companionLinkConfig(CompanionConnection::TargetData), "GlimmarkAgain"));
+    TargetLink link(onLoopback(companionLinkConfig(CompanionConnection::TargetData, rowApp, rowGeneral), "GlimmarkAgain"));
     ASSERT_EQ(link.start(), 0);
     ASSERT_TRUE(startedListening(link));
     {
@@ -207,7 +213,7 @@ TEST(CompanionLaunch, StartedOnEveryPassUntilItsWindowExists) {
     const std::string program = tmp.write("companion", "#!/bin/sh\nexit 0\n");
     ASSERT_EQ(::chmod(program.c_str(), 0755), 0);
     std::atomic<bool> wanted{false};
-    CompanionLinkConfig c = onLoopback(companionLinkConfig(CompanionConnection::TargetData), "Launch");
+    CompanionLinkConfig c = onLoopback(companionLinkConfig(CompanionConnection::TargetData, rowApp, rowGeneral), "Launch");
     c.companionWanted = [&] { return wanted.load(); };
     c.launchFolder = tmp.path().string();
     c.programFile = "companion.exe";

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "common/messages/MessageTypes.h"
+#include "core/app/COkarn2App.h"
+#include "core/settings/GeneralSettings.h"
 #include "core/links/CoverageFeed.h"
 #include "platform/PresenceRegistry.h"
 #include "tests/support/TempDir.h"
@@ -14,6 +16,10 @@
 
 namespace qv::links {
 namespace {
+
+// What the rows read; the tests replace the rows' own sources where it matters.
+COkarn2App rowApp;
+GeneralSettings rowGeneral{rowApp};
 
 using test::waitUntil;
 
@@ -27,7 +33,7 @@ std::vector<std::string> lines(const std::string& path) {
 TEST(CoverageLaunch, AbsentMapperIsStartedFedAndToldToShutDown) {
     test::TempDir tmp;
     const std::string log = tmp.file("mapper.log");
-    CompanionLinkConfig c = companionLinkConfig(CompanionConnection::CoverageMap, [] { return SurveyFolderTexts{}; });
+    CompanionLinkConfig c = companionLinkConfig(CompanionConnection::CoverageMap, rowApp, rowGeneral, [] { return SurveyFolderTexts{}; });
     c.windowTitle = "QuorvaneCoverageMapper-launch-test-" + std::to_string(::getpid());
     c.companionWanted = [] { return true; };
     c.connection = [] {

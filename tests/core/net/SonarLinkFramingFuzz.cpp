@@ -10,6 +10,7 @@
 
 #include "common/messages/MessageTypes.h"
 #include "core/bus/MessageProcessor.h"
+#include "core/net/LinkStateBlock.h"
 #include "core/net/NetworkIO.h"
 #include "core/net/SocketIO.h"
 #include "core/net/SocketManager.h"
@@ -36,7 +37,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     qv::MessageProcessor bus("fuzzBus");
     bus.start(64, qv::MessageProcessor::WorkerMode::Manual);
     qv::net::SocketManager manager;
-    qv::net::NetworkIO io(3, manager, time);
+    qv::net::LinkStateBlock state;
+    qv::net::NetworkIO io(manager, time, state);
     io.configure(&bus, qv::MessageSourceSonarCommand, {});
     io.setTimeSync(true);
 

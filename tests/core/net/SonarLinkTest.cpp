@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstring>
 #include <mutex>
 #include <vector>
@@ -89,14 +90,14 @@ class SonarLinkTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(sonar.start());
-        resyncProgramClock();
+        clock.resyncProgramClock();
         commandBus.addObserver(&commandSeen);
         sonarInputBus.addObserver(&dataSeen);
         ASSERT_TRUE(manager.start());
     }
 
     void openCommand(SonarLinkTime& time, bool timeSync = false, std::function<void()> onDown = {}) {
-        command = std::make_unique<NetworkIO>(0, manager, time);
+        command = std::make_unique<NetworkIO>(manager, time, states[0]);
         command->setLinkDownHook(std::move(onDown));
         ConnectionSettings c;
         c.port = sonar.commandPort();
@@ -108,7 +109,7 @@ protected:
     }
 
     void openData(SonarLinkTime& time) {
-        data = std::make_unique<NetworkIO>(1, manager, time);
+        data = std::make_unique<NetworkIO>(manager, time, states[1]);
         ConnectionSettings c;
         c.port = sonar.dataPort();
         c.recvSize = 4096;
@@ -147,7 +148,9 @@ protected:
     MessageProcessor commandBus{"commandBus"};
     MessageProcessor sonarInputBus{"sonarInputBus"};
     ScriptedLinkTime scripted;
+    ProgramClock clock;
     SonarLinkSettings linkSettings;  // the defaults: alive time-out 16 s, reconnect 10 s
+    std::array<LinkStateBlock, 2> states{};
     SocketManager manager;  // declared after the buses and before the links it carries
     std::unique_ptr<NetworkIO> command, data;
 };
@@ -157,8 +160,8 @@ TEST_F(SonarLinkTest, BothLinksCarryMessagesToTheirBusesAndCommandsToTheSonar) {
     ASSERT_TRUE(sonarInputBus.start());
     openCommand(scripted);
     openData(scripted);
-    EXPECT_TRUE(linkStateBlock(0)->up());
-    EXPECT_TRUE(linkStateBlock(1)->up());
+    EXPECT_TRUE(states[0].up());
+    EXPECT_TRUE(states[1].up());
 
     std::vector<std::uint8_t> samples(240 + 2000);
     for (std::size_t i = 0; i < samples.size(); ++i) samples[i] = static_cast<std::uint8_t>(i * 13);
@@ -173,7 +176,7 @@ TEST_F(SonarLinkTest, BothLinksCarryMessagesToTheirBusesAndCommandsToTheSonar) {
     auto onCommandBus = commandSeen.seen();
     EXPECT_EQ(onCommandBus[0].bytes, reply);
     EXPECT_EQ(onCommandBus[0].source, MessageSourceSonarCommand);
-    EXPECT_EQ(linkStateBlock(1)->messagesReceived.load(), 1);
+    EXPECT_EQ(states[1].messagesReceived.load(), 1);
 
     // A command of this program goes to the sonar; what the link itself posted does not.
     auto get = wire(SonarHealthMessage, CommandGet, {});
@@ -198,7 +201,7 @@ TEST_F(SonarLinkTest, SilentSonarGetsAKeepAliveThenTheLinkIsDeclaredDeadAndRecon
     ASSERT_TRUE(tickUntil([&] { return command->linkState() == NetworkIO::Down; }, 60'000));
     EXPECT_GE(fake.monotonicMs() - start, 32'000);
     EXPECT_EQ(command->link()->lastText(), "Alive timeout");
-    EXPECT_FALSE(linkStateBlock(0)->up());
+    EXPECT_FALSE(states[0].up());
     std::int64_t down = fake.monotonicMs();
 
     sonar.clearFault(SonarPort::Command);
@@ -214,14 +217,14 @@ TEST_F(SonarLinkTest, CommandsPostedWhileTheLinkIsDownAreDroppedAtTheNextTick) {
     sonar.setFault(SonarPort::Command, SonarFault::Close);
     ASSERT_TRUE(waitUntil([&] { return command->linkState() == NetworkIO::Down; }));
     EXPECT_EQ(downs.load(), 1);
-    std::int32_t sentBefore = linkStateBlock(0)->messagesSent.load();
+    std::int32_t sentBefore = states[0].messagesSent.load();
 
     auto get = wire(SonarHealthMessage, CommandGet, {});
     ASSERT_EQ(commandBus.postMessage(message(get), MessageSourceLocal), kPostQueued);
     ASSERT_TRUE(waitUntil([&] { return command->queuedForSonar() == 1; }));
     advanceOnce(SocketManager::kHousekeepingMs);
     EXPECT_EQ(command->queuedForSonar(), 0u);
-    EXPECT_EQ(linkStateBlock(0)->messagesSent.load(), sentBefore + 1);  // counted as gone
+    EXPECT_EQ(states[0].messagesSent.load(), sentBefore + 1);  // counted as gone
 
     ASSERT_TRUE(tickUntil([&] { return command->linkState() == NetworkIO::Up; }, 20'000));
     auto later = wire(SonarHealthMessage, CommandGet, {}, 2);
@@ -297,8 +300,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(SonarLinkTest, TimeSynchronisationTurnsTheSonarsOffsetIntoAnOffsetOrASetTime) {
     ASSERT_TRUE(commandBus.start());
-    TimeSync sync(programClock(), [] { return static_cast<int>(TimeSyncMode::Topside); });
-    ProgramLinkTime time(sync);
+    TimeSync sync(clock, [] { return static_cast<int>(TimeSyncMode::Topside); });
+    ProgramLinkTime time(clock, sync);
 
     sonar.setClockOffsetMs(500);  // small: filtered into an offset message
     openCommand(time, true);
@@ -313,7 +316,7 @@ TEST_F(SonarLinkTest, TimeSynchronisationTurnsTheSonarsOffsetIntoAnOffsetOrASetT
     EXPECT_EQ(typesSentAfterTheAnswer(sonar, commandBus, commandSeen, 2),
               (std::vector<std::uint16_t>{TimeSyncMessage, SonarHealthMessage}));
     EXPECT_EQ(sync.statistics().sonarOffset, 5'000);
-    EXPECT_EQ(sonar.clockOffsetMs(), getProgramTime().toUnixMs() - fake.wallUnixMs());
+    EXPECT_EQ(sonar.clockOffsetMs(), clock.getProgramTime().toUnixMs() - fake.wallUnixMs());
 }
 
 TEST_F(SonarLinkTest, ShortTimeMessagesChangeNoClockAndPassAsOrdinaryTraffic) {
@@ -336,13 +339,13 @@ TEST_F(SonarLinkTest, ShortTimeMessagesChangeNoClockAndPassAsOrdinaryTraffic) {
     EXPECT_EQ(scripted.samples.load(), 0);
     EXPECT_EQ(scripted.sets.load(), 0);
     EXPECT_EQ(scripted.slews.load(), 0);
-    EXPECT_EQ(linkStateBlock(0)->timeSyncWord.load(), 0);
+    EXPECT_EQ(states[0].timeSyncWord.load(), 0);
 
     // Whole ones do.
     sonar.sendTimeSet(fake.wallUnixMs() + 60'000);
     sonar.sendTimeOffset(3);
     ASSERT_TRUE(waitUntil([&] { return scripted.sets.load() == 1 && scripted.slews.load() == 1; }));
-    EXPECT_EQ(linkStateBlock(0)->timeSyncWord.load(), 8 * 3 + 1);
+    EXPECT_EQ(states[0].timeSyncWord.load(), 8 * 3 + 1);
 
     // The sonar asking for the time gets the program time.
     sonar.clearReceived();
@@ -367,7 +370,7 @@ TEST_F(SonarLinkTest, FullBusStopsTheReadingAndEveryMessageArrivesInOrderOnceItR
     EXPECT_FALSE(tickUntil([] { return false; }, 40'000));
     EXPECT_EQ(data->linkState(), NetworkIO::Up);
     EXPECT_LT(data->link()->bytesReceived(), total);
-    EXPECT_LE(linkStateBlock(1)->messagesReceived.load(), 5);
+    EXPECT_LE(states[1].messagesReceived.load(), 5);
 
     ASSERT_TRUE(waitUntil([&] {
         sonarInputBus.step();

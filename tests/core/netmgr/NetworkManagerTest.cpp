@@ -9,6 +9,7 @@
 #include "common/settings/ProfileFiles.h"
 #include "core/app/COkarn2App.h"
 #include "core/netmgr/ConnectionTable.h"
+#include "tests/support/ProgramBasics.h"
 #include "tests/support/TempDir.h"
 
 namespace qv {
@@ -32,19 +33,15 @@ class NetworkManagerTest : public test::TempDirTest {
 protected:
     void SetUp() override {
         profile = tmp.file("net.ini");
-        settings::setApplicationProfile(profile);
-        savedType = application().systemType;
-    }
-    void TearDown() override {
-        settings::setApplicationProfile("");
-        application().systemType = savedType;
+        basics.app.setProfileName(profile);
     }
     std::string fileValue(const std::string& section, const std::string& key) {
         return settings::IniStore::global().read(profile, section, key).value_or("<absent>");
     }
 
     std::string profile;
-    int savedType = 0;
+    test::ProgramBasics basics;
+    COkarn2App& app = basics.app;
 };
 
 // Buses started, no sonar links: what the tests of the command path need.
@@ -55,7 +52,7 @@ void startWithoutLinks(NetworkManager& manager) {
 }
 
 TEST_F(NetworkManagerTest, PostSonarCommandBuildsTheHeaderAndCopiesTheBody) {
-    NetworkManager manager;
+    NetworkManager manager(app, basics.clock, basics.timeSync);
     const std::vector<uint8_t> body{0xAA, 0xBB, 0xCC, 0xDD};
     EXPECT_EQ(manager.postSonarCommand(body, PingEnableMessage, 0, 0, 20, MessageSourceLocal), kPostRefused)
         << "the buses start with the links";
@@ -119,7 +116,7 @@ TEST_F(NetworkManagerTest, ConnectionTableBySystemType) {
         SCOPED_TRACE(row.systemType);
         NetworkSettings s;
         s.sonarCommand.hostName = "untouched";
-        s.load(row.systemType);
+        s.load(app.profile(), row.systemType);
         const bool playback = row.systemType == 0;
         if (row.sonarLoaded) {
             EXPECT_EQ(s.sonarCommand.port, row.sonarPort);
@@ -140,7 +137,7 @@ TEST_F(NetworkManagerTest, ConnectionTableBySystemType) {
     }
 
     NetworkSettings s;
-    s.load(1);
+    s.load(app.profile(), 1);
     const struct {
         const net::ConnectionSettings& c;
         int32_t port, xmit, recv;
@@ -174,12 +171,12 @@ TEST_F(NetworkManagerTest, ServersBindToAnyAddressWhateverTheFileSays) {
               "[MessageDiagnosticIO]\nHostName=10.9.9.9\n"
               "[Message]\nEnableNetworkIO=1\nEnableTimeSync=1\n");
     NetworkSettings s;
-    s.load(1);
+    s.load(app.profile(), 1);
     EXPECT_EQ(s.topsideData.hostName, kAnyAddress);
     EXPECT_EQ(s.topsideData.port, 2901);
     EXPECT_EQ(s.diagnosticIO.hostName, "10.9.9.9");  // a client keeps its host
 
-    s.load(0);  // playback only: the switches are forced off whatever the file says
+    s.load(app.profile(), 0);  // playback only: the switches are forced off whatever the file says
     EXPECT_EQ(s.enableNetworkIO, 0);
     EXPECT_EQ(s.enableTimeSync, 0);
 }
@@ -188,7 +185,7 @@ TEST_F(NetworkManagerTest, ServersBindToAnyAddressWhateverTheFileSays) {
 // flags of the sub-bottom topside section included.
 TEST_F(NetworkManagerTest, SaveAndLoadKeepEveryKey) {
     NetworkSettings original;
-    original.load(1);
+    original.load(app.profile(), 1);
     int32_t n = 3000;
     auto vary = [&n](net::ConnectionSettings& c, bool server) {
         if (!server) c.hostName = "10.0.0." + std::to_string(n % 200);
@@ -205,13 +202,13 @@ TEST_F(NetworkManagerTest, SaveAndLoadKeepEveryKey) {
     original.enableTimeSync = 0;
     original.subBottomInterface = 7;
     original.quorvaneSB = 1;
-    original.save();
+    original.save(app.profile());
 
     EXPECT_EQ(fileValue("MessageSBTopsideCommand", "QuorvaneSB"), "1");
     EXPECT_EQ(fileValue("MessageSBTopsideCommand", "SubBottomInterface"), "7");
 
     NetworkSettings loaded;
-    loaded.load(1);
+    loaded.load(app.profile(), 1);
     auto same = [](const net::ConnectionSettings& a, const net::ConnectionSettings& b) {
         return a.hostName == b.hostName && a.port == b.port && a.xmitSize == b.xmitSize && a.recvSize == b.recvSize &&
                a.queueSize == b.queueSize && a.timeout == b.timeout && a.listen == b.listen && a.noDelay == b.noDelay;
@@ -228,11 +225,11 @@ TEST_F(NetworkManagerTest, SaveAndLoadKeepEveryKey) {
 }
 
 TEST_F(NetworkManagerTest, ManagerSavesOnlySettingsItLoadedAndReloadBumpsTheVersion) {
-    NetworkManager manager;
+    NetworkManager manager(app, basics.clock, basics.timeSync);
     manager.saveSettings();
     EXPECT_EQ(fileValue("Message", "EnableNetworkIO"), "<absent>");
 
-    application().systemType = 49;
+    app.systemType = 49;
     manager.loadSettings();
     EXPECT_EQ(manager.getSettingsVersion(), 1u);
     EXPECT_EQ(manager.getSettings().targetData.port, 1672);
@@ -244,8 +241,8 @@ TEST_F(NetworkManagerTest, ManagerSavesOnlySettingsItLoadedAndReloadBumpsTheVers
 
 TEST_F(NetworkManagerTest, PlaybackOnlyTypeMakesNoSonarLinksEvenWhenTheFileAsksForThem) {
     tmp.write("net.ini", "[Message]\nEnableNetworkIO=1\n");
-    application().systemType = 0;
-    NetworkManager manager;
+    app.systemType = 0;
+    NetworkManager manager(app, basics.clock, basics.timeSync);
     manager.createSonarLinks();
     EXPECT_EQ(manager.commandBus().state(), BusState::Running);
     EXPECT_EQ(manager.sonarInputBus().state(), BusState::Running);
@@ -260,18 +257,18 @@ TEST_F(NetworkManagerTest, PlaybackOnlyTypeMakesNoSonarLinksEvenWhenTheFileAsksF
 
 TEST_F(NetworkManagerTest, BusQueueSizeComesFromTheMessagesSection) {
     tmp.write("net.ini", "[Messages]\nProcessorQueueSize=123\n[Message]\nEnableNetworkIO=0\n");
-    application().systemType = 1;
-    NetworkManager manager;
+    app.systemType = 1;
+    NetworkManager manager(app, basics.clock, basics.timeSync);
     manager.createSonarLinks();
     EXPECT_EQ(manager.commandBus().queueCapacity(), 123u);
     EXPECT_EQ(manager.displayBus().queueCapacity(), 123u);
 }
 
 TEST_F(NetworkManagerTest, SetSettingsTwiceRecreatesTheLinksTwice) {
-    application().systemType = 50;
-    NetworkManager manager;
+    app.systemType = 50;
+    NetworkManager manager(app, basics.clock, basics.timeSync);
     NetworkSettings s;
-    s.load(50);
+    s.load(app.profile(), 50);
     s.enableTimeSync = 0;
     s.sonarCommand.port = 1;  // nothing listens there: the links stay down and retry
     s.sonarData.port = 1;

@@ -16,6 +16,7 @@
 #include "core/netmgr/NetworkManager.h"
 #include "standins/sonar/SonarStandin.h"
 #include "tests/support/StandinLinks.h"
+#include "tests/support/ProgramBasics.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/Wait.h"
 
@@ -47,26 +48,18 @@ private:
 
 class SonarStreamTest : public test::TempDirTest {
 protected:
-    void SetUp() override {
-        settings::setApplicationProfile(tmp.file("net.ini"));
-        savedType = application().systemType;
-        application().systemType = 50;
-    }
-    void TearDown() override {
-        settings::setApplicationProfile("");
-        application().systemType = savedType;
-    }
-    int savedType = 0;
+    void SetUp() override { basics.app.setProfileName(tmp.file("net.ini")); }
+    test::ProgramBasics basics{{}, 50};
 };
 
 TEST_F(SonarStreamTest, CompactPingsFromTheSonarReachObserversAsFullPings) {
     standin::SonarStandin sonar{{.introduceOnData = false}};  // only pings on the data port
     ASSERT_TRUE(sonar.start());
     Recorder recorder;
-    NetworkManager manager;
+    NetworkManager manager(basics.app, basics.clock, basics.timeSync);
     manager.sonarInputBus().addObserver(&recorder);
 
-    manager.setSettings(test::standinLinkSettings(50, sonar));
+    manager.setSettings(test::standinLinkSettings(basics.app.profile(), 50, sonar));
     ASSERT_TRUE(test::waitUntil([&] { return manager.getLinkStatus().links[1].up(); }));
 
     standin::CompactPingOptions ping;
@@ -105,7 +98,7 @@ TEST_F(SonarStreamTest, CompactPingsFromTheSonarReachObserversAsFullPings) {
 TEST_F(SonarStreamTest, ALinkGoingDownCallsTheHookUntilItIsCleared) {
     standin::SonarStandin sonar;
     ASSERT_TRUE(sonar.start());
-    NetworkManager manager;
+    NetworkManager manager(basics.app, basics.clock, basics.timeSync);
     std::mutex mutex;
     std::vector<int> downs;
     auto seen = [&] {
@@ -116,7 +109,7 @@ TEST_F(SonarStreamTest, ALinkGoingDownCallsTheHookUntilItIsCleared) {
         std::lock_guard lock(mutex);
         downs.push_back(link);
     });
-    manager.setSettings(test::standinLinkSettings(50, sonar));
+    manager.setSettings(test::standinLinkSettings(basics.app.profile(), 50, sonar));
     // Both ends: a fault set before the stand-in accepted a connection would close nothing.
     ASSERT_TRUE(test::waitUntil([&] {
         LinkStatus status = manager.getLinkStatus();

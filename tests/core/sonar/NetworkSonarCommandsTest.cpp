@@ -9,7 +9,8 @@
 
 #include "common/settings/ProfileFiles.h"
 #include "core/app/COkarn2App.h"
-#include "display/general/GeneralSettings.h"
+#include "core/settings/GeneralSettings.h"
+#include "tests/support/ProgramBasics.h"
 #include "tests/support/TempDir.h"
 
 namespace qv {
@@ -40,12 +41,12 @@ private:
 
 class NetworkSonarCommandsTest : public test::TempDirTest {
 protected:
-    void SetUp() override { settings::setApplicationProfile(tmp.file("net.ini")); }
-    void TearDown() override { settings::setApplicationProfile(""); }
+    void SetUp() override { basics.app.setProfileName(tmp.file("net.ini")); }
+    test::ProgramBasics basics;
 };
 
 TEST_F(NetworkSonarCommandsTest, CommandsReachTheCommandBusAndPortCorrectionsApplyOnTheTick) {
-    NetworkManager network;
+    NetworkManager network(basics.app, basics.clock, basics.timeSync);
     NetworkSettings s;
     s.enableNetworkIO = 0;  // buses without sonar links
     s.sonarCommand.port = 4001;
@@ -56,7 +57,7 @@ TEST_F(NetworkSonarCommandsTest, CommandsReachTheCommandBusAndPortCorrectionsApp
     Host host(commands);
     COkarn2App app;
     app.systemType = 4;
-    GeneralSettings general;
+    GeneralSettings general{app};
     general.changeCount = 1;
     general.WaterSoundSpeed = 1500.0f;
     SonarController controller(SonarControllerDeps{commands, app, general, host,

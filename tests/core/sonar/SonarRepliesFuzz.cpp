@@ -10,7 +10,7 @@
 
 #include "core/app/COkarn2App.h"
 #include "core/sonar/SonarController.h"
-#include "display/general/GeneralSettings.h"
+#include "core/settings/GeneralSettings.h"
 
 namespace {
 
@@ -44,7 +44,7 @@ struct World {
     Host host;
     Bathy bathy;
     COkarn2App app;
-    GeneralSettings general;
+    GeneralSettings general{app};
     SonarController controller{SonarControllerDeps{sink, app, general, host, nullptr, &bathy}};
 
     World() {

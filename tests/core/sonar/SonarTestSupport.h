@@ -13,7 +13,7 @@
 #include "common/messages/MessageTypes.h"
 #include "core/app/COkarn2App.h"
 #include "core/sonar/SonarController.h"
-#include "display/general/GeneralSettings.h"
+#include "core/settings/GeneralSettings.h"
 
 namespace qv::test {
 
@@ -104,7 +104,7 @@ protected:
     FakeHost host;
     FakeBathy bathy;
     COkarn2App app;
-    GeneralSettings general;
+    GeneralSettings general{app};
     std::unique_ptr<SonarController> controller;
 };
 

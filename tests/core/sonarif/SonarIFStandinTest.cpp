@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include <algorithm>
 #include <atomic>
 #include <cstring>
@@ -25,11 +27,12 @@
 #include "core/netmgr/NetworkManager.h"
 #include "core/sonarif/NetworkCommandSink.h"
 #include "core/sonarif/SonarIF.h"
-#include "display/general/GeneralSettings.h"
+#include "core/settings/GeneralSettings.h"
 #include "platform/Clock.h"
 #include "standins/sonar/SonarStandin.h"
 #include "standins/sonar/WireMessage.h"
 #include "tests/support/StandinLinks.h"
+#include "tests/support/ProgramBasics.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/Wait.h"
 
@@ -103,7 +106,7 @@ size_t receivedBy(const SonarStandin& sonar, uint16_t type, int subsystem = -1) 
 class SonarIFStandinTest : public test::TempDirTest {
 protected:
     void SetUp() override {
-        settings::setApplicationProfile(tmp.file("Profile.ini"));
+        app.setProfileName(tmp.file("Profile.ini"));
         app.systemType = 20;
         app.applySystemTypeRow(systemTypeRow(20), "");
         general.changeCount = 1;
@@ -114,7 +117,7 @@ protected:
         ASSERT_TRUE(sonarInputBus.start());
         ASSERT_TRUE(manager.start());
 
-        SonarIFDeps deps{sink, app, general, [] { return net::linkStateBlock(0)->transitions.load(); }};
+        SonarIFDeps deps{sink, app, general, [this] { return states[0].transitions.load(); }};
         deps.sonarInputBus = &sonarInputBus;
         deps.pause = {};
         facade = std::make_unique<SonarIF>(deps);
@@ -126,17 +129,16 @@ protected:
         data.reset();
         commandBus.stop();
         sonarInputBus.stop();
-        settings::setApplicationProfile("");
     }
 
     void openLinks() {
-        command = std::make_unique<net::NetworkIO>(0, manager, time);
+        command = std::make_unique<net::NetworkIO>(manager, time, states[0]);
         net::ConnectionSettings c;
         c.port = sonar.commandPort();
         c.noDelay = true;
         command->configure(&commandBus, MessageSourceSonarCommand, c);
         ASSERT_TRUE(command->open(&commandBus));
-        data = std::make_unique<net::NetworkIO>(1, manager, time);
+        data = std::make_unique<net::NetworkIO>(manager, time, states[1]);
         net::ConnectionSettings d;
         d.port = sonar.dataPort();
         data->configure(&sonarInputBus, MessageSourceSonarData, d);
@@ -188,9 +190,10 @@ protected:
     MessageProcessor sonarInputBus{"sonarInputBus"};
     BusSink sink{commandBus};
     COkarn2App app;
-    GeneralSettings general;
+    GeneralSettings general{app};
     std::unique_ptr<SonarIF> facade;
     FixedLinkTime time;
+    std::array<net::LinkStateBlock, 2> states{};
     net::SocketManager manager;
     std::unique_ptr<net::NetworkIO> command, data;
 };
@@ -262,7 +265,7 @@ TEST_F(SonarIFStandinTest, ADroppedLinkStopsAllSendingAndAReconnectRequestResend
 
     // The sonar asks for everything again.
     sonar.send(SonarPort::Command, standin::wireMessage(ReconnectRequestMessage, CommandReply));
-    ASSERT_TRUE(waitUntil([&] { return facade->controller().lastSeenTransitions() != net::linkStateBlock(0)->transitions.load(); }));
+    ASSERT_TRUE(waitUntil([&] { return facade->controller().lastSeenTransitions() != states[0].transitions.load(); }));
     tick();
     EXPECT_EQ(received(SystemTableMessage), 2u);
     EXPECT_EQ(received(ConfigurationStartMessage), 3u);
@@ -294,17 +297,16 @@ TEST_F(SonarIFStandinTest, ADroppedLinkStopsAllSendingAndAReconnectRequestResend
 // The program's own wiring: the network manager's buses, links and command posting.
 TEST(SonarIFNetworkManagerTest, TheConnectSequenceAndARangeChangeThroughTheNetworkManager) {
     test::TempDir tmp;
-    settings::setApplicationProfile(tmp.file("Profile.ini"));
-    COkarn2App app;
-    app.systemType = 20;
+    test::ProgramBasics basics(tmp.file("Profile.ini"), 20);
+    COkarn2App& app = basics.app;
     app.applySystemTypeRow(systemTypeRow(20), "");
-    GeneralSettings general;
+    GeneralSettings general{app};
     general.changeCount = 1;
     general.WaterSoundSpeed = 1500.0f;
     SonarStandin sonar{{.model = {.sonarType = 19}}};
     ASSERT_TRUE(sonar.start());
     {
-        NetworkManager network;
+        NetworkManager network(app, basics.clock, basics.timeSync);
         NetworkCommandSink sink(network);
         SonarIFDeps deps{sink, app, general, [&] { return commandLinkTransitions(network); }};
         deps.sonarInputBus = &network.sonarInputBus();
@@ -313,7 +315,7 @@ TEST(SonarIFNetworkManagerTest, TheConnectSequenceAndARangeChangeThroughTheNetwo
         facade.start();
         facade.attach(network.commandBus());
 
-        network.setSettings(test::standinLinkSettings(20, sonar));
+        network.setSettings(test::standinLinkSettings(app.profile(), 20, sonar));
         ASSERT_TRUE(waitUntil([&] { return network.getLinkStatus().links[0].up(); }));
 
         auto count = [&](uint16_t type, int subsystem) { return receivedBy(sonar, type, subsystem); };
@@ -333,7 +335,6 @@ TEST(SonarIFNetworkManagerTest, TheConnectSequenceAndARangeChangeThroughTheNetwo
         EXPECT_EQ(count(RangeMessage, 20), 1u);
         network.commandBus().stop();  // before the facade's controller goes
     }
-    settings::setApplicationProfile("");
 }
 
 }  // namespace

@@ -11,7 +11,7 @@
 #include "core/app/COkarn2App.h"
 #include "core/app/SystemTypeTable.h"
 #include "core/sonarif/SonarIF.h"
-#include "display/general/GeneralSettings.h"
+#include "core/settings/GeneralSettings.h"
 #include "tests/core/sonar/SonarTestSupport.h"
 #include "tests/support/TempDir.h"
 
@@ -30,12 +30,11 @@ size_t countOf(const std::vector<RecordedCommand>& commands, uint16_t type, int 
 class SonarIFUpdateTest : public test::TempDirTest {
 protected:
     void SetUp() override {
-        settings::setApplicationProfile(tmp.file("Profile.ini"));
+        app.setProfileName(tmp.file("Profile.ini"));
         general.changeCount = 1;
         general.WaterSoundSpeed = 1500.0f;
         setType(20);  // slots 1..3 side-scan under control, slot 0 off
     }
-    void TearDown() override { settings::setApplicationProfile(""); }
 
     void setType(int type) {
         app.systemType = type;
@@ -59,7 +58,7 @@ protected:
 
     RecordingSink sink;
     COkarn2App app;
-    GeneralSettings general;
+    GeneralSettings general{app};
     std::atomic<int32_t> transitions{0};
     std::unique_ptr<SonarIF> sonar;
 };

@@ -14,8 +14,8 @@
 #include "core/app/SystemTypeTable.h"
 #include "core/sonarif/SonarIF.h"
 #include "core/sonarif/SonarSlotRules.h"
-#include "display/general/GeneralSettings.h"
-#include "recording/storage/SurveyTeamStore.h"
+#include "core/settings/GeneralSettings.h"
+#include "core/settings/SurveyTeamStore.h"
 #include "tests/core/sonar/SonarTestSupport.h"
 #include "tests/support/TempDir.h"
 
@@ -40,12 +40,9 @@ protected:
         } else {
             profile = tmp.file("Profile.ini");
         }
-        settings::setApplicationProfile(profile);
+        app.setProfileName(profile);
     }
-    void TearDown() override {
-        settings::setApplicationProfile("");
-        std::filesystem::remove(profile);
-    }
+    void TearDown() override { std::filesystem::remove(profile); }
 
     SonarIF& make(int type) {
         app.systemType = type;
@@ -66,7 +63,7 @@ protected:
     std::string profile;
     test::RecordingSink sink;
     COkarn2App app;
-    GeneralSettings general;
+    GeneralSettings general{app};
     FakeSurveys surveys;
     std::unique_ptr<SonarIF> sonar;
 };

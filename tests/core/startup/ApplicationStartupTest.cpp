@@ -6,6 +6,7 @@
 
 #include "common/settings/ProfileFiles.h"
 #include "core/app/COkarn2App.h"
+#include "core/clock/ProgramClock.h"
 #include "core/startup/ApplicationStartup.h"
 #include "core/startup/StartupHost.h"
 #include "platform/PresenceRegistry.h"
@@ -93,7 +94,7 @@ class ApplicationStartupTest : public test::StartupFolderTest {
 protected:
     StartupOutcome start(const std::string& systemTypeText, const CommandLine& line = {}) {
         if (!systemTypeText.empty()) tmp.write("systemType.ncf", systemTypeText);
-        startup = std::make_unique<ApplicationStartup>(app, host);
+        startup = std::make_unique<ApplicationStartup>(app, clock, host);
         return startup->run(line);
     }
     std::vector<platform::MessageBoxRecord> boxes() const {
@@ -101,6 +102,7 @@ protected:
     }
 
     COkarn2App app;
+    ProgramClock clock;
     RecordingHost host{app};
     std::unique_ptr<ApplicationStartup> startup;
 };
@@ -174,7 +176,7 @@ TEST_F(ApplicationStartupTest, SecondInstanceWithTheSameTitleEndsQuietly) {
     EXPECT_TRUE(platform::PresenceRegistry::isHeld("Pelworth  Quorvane - Dashel-M  Dual Frequency Side-Scan"));
     COkarn2App secondApp;
     RecordingHost secondHost(secondApp);
-    ApplicationStartup second(secondApp, secondHost);
+    ApplicationStartup second(secondApp, clock, secondHost);
     StartupOutcome outcome = second.run({});
     EXPECT_EQ(outcome.result, StartupResult::QuietEnd);
     EXPECT_TRUE(boxes().empty());
@@ -182,7 +184,7 @@ TEST_F(ApplicationStartupTest, SecondInstanceWithTheSameTitleEndsQuietly) {
 
     // Once the first copy is gone a new one starts.
     startup.reset();
-    ApplicationStartup third(secondApp, secondHost);
+    ApplicationStartup third(secondApp, clock, secondHost);
     EXPECT_EQ(third.run({}).result, StartupResult::Run);
 }
 
@@ -196,11 +198,11 @@ TEST_F(ApplicationStartupTest, LastUsedFileIsLoadedWhenItExists) {
     tmp.write("base/QuorvaneLastDashel.Okg", "[General]\n");
     writeStartupIni("BaseFolder=.\\base");
     tmp.write("base/systemType.ncf", "14");
-    startup = std::make_unique<ApplicationStartup>(app, host);
+    startup = std::make_unique<ApplicationStartup>(app, clock, host);
     ASSERT_EQ(startup->run({}).result, StartupResult::Run);
     EXPECT_THAT(host.loaded, ElementsAre(".\\base\\QuorvaneLastDashel.Okg"));
     EXPECT_EQ(host.configuration, ".\\base\\QuorvaneLastDashel.Okg");
-    EXPECT_EQ(settings::applicationProfile(), ".\\base\\QuorvaneLastDashel.Okg");
+    EXPECT_EQ(app.profileName(), ".\\base\\QuorvaneLastDashel.Okg");
     EXPECT_EQ(std::count(host.calls.begin(), host.calls.end(), "loadDialog"), 0);
 }
 

@@ -14,6 +14,7 @@ using ::testing::ElementsAre;
 
 class RecordingSteps final : public ShutdownSteps {
 public:
+    settings::Profile profile;
     std::vector<std::string> log;
     std::string profileAtSubsystemStop;
     void saveConfiguration() override { log.push_back("save"); }
@@ -24,7 +25,7 @@ public:
     void stopSocketManager() override { log.push_back("stopSockets"); }
     void stopAllSubsystems() override {
         log.push_back("stopSubsystems");
-        profileAtSubsystemStop = settings::applicationProfile();
+        profileAtSubsystemStop = profile.applicationProfile();
     }
     void closeFrame() override { log.push_back("close"); }
 };
@@ -39,9 +40,9 @@ TEST(ShutdownSequence, EveryExitRunsTheCommonSequenceAfterItsOwnSave) {
         {ExitKind::DontSaveSettings, {}},
     };
     for (const auto& c : cases) {
-        settings::setApplicationProfile(".\\QuorvaneLastDashel.Okg");
         RecordingSteps steps;
-        ShutdownSequence sequence(steps, [&](int64_t ms) { steps.log.push_back("wait" + std::to_string(ms)); });
+        steps.profile.setApplicationProfile(".\\QuorvaneLastDashel.Okg");
+        ShutdownSequence sequence(steps, steps.profile, [&](int64_t ms) { steps.log.push_back("wait" + std::to_string(ms)); });
         EXPECT_TRUE(sequence.run(c.kind));
         std::vector<std::string> expected = c.first;
         for (const char* s : {"pingOff", "stopRecording", "wait500", "stopBuses", "wait1000", "stopSockets",
@@ -51,17 +52,15 @@ TEST(ShutdownSequence, EveryExitRunsTheCommonSequenceAfterItsOwnSave) {
         // Whatever the subsystems write while stopping goes to the scratch file.
         EXPECT_EQ(steps.profileAtSubsystemStop, ".\\temp.ini");
     }
-    settings::setApplicationProfile({});
 }
 
 TEST(ShutdownSequence, RunsOnceWhateverAsksAgain) {
     RecordingSteps steps;
-    ShutdownSequence sequence(steps, [](int64_t) {});
+    ShutdownSequence sequence(steps, steps.profile, [](int64_t) {});
     EXPECT_TRUE(sequence.run(ExitKind::DontSaveSettings));
     size_t calls = steps.log.size();
     EXPECT_FALSE(sequence.run(ExitKind::Close));
     EXPECT_EQ(steps.log.size(), calls);
-    settings::setApplicationProfile({});
 }
 
 }  // namespace

@@ -27,25 +27,25 @@ class StartupFiles : public StartupFolderTest {};
 
 TEST_F(StartupFiles, BaseFolderComesFromTheStartupIniFile) {
     writeStartupIni("BaseFolder=.\\survey");
-    EXPECT_EQ(readBaseFolder(), ".\\survey");
-    EXPECT_EQ(settings::applicationProfile(), ".\\PelworthQuorvane.ini");
+    EXPECT_EQ(readBaseFolder(profile), ".\\survey");
+    EXPECT_EQ(profile.applicationProfile(), ".\\PelworthQuorvane.ini");
 }
 
 TEST_F(StartupFiles, WithoutAStartupIniFileTheBaseFolderIsTheWorkingFolder) {
-    EXPECT_EQ(readBaseFolder(), ".");
+    EXPECT_EQ(readBaseFolder(profile), ".");
 }
 
 TEST_F(StartupFiles, AnEmptyBaseFolderFallsBackToTheWindowsFolderFile) {
     writeStartupIni("BaseFolder=");
     writeStartupIni("BaseFolder=C:\\Survey", /*fallback=*/true);
-    EXPECT_EQ(readBaseFolder(), "C:\\Survey");
-    EXPECT_EQ(settings::applicationProfile(), "C:\\Windows\\PelworthQuorvane.ini");
+    EXPECT_EQ(readBaseFolder(profile), "C:\\Survey");
+    EXPECT_EQ(profile.applicationProfile(), "C:\\Windows\\PelworthQuorvane.ini");
 }
 
 TEST_F(StartupFiles, EmptyInBothFilesLeavesNoBaseFolderAndFilesInTheWorkingFolder) {
     writeStartupIni("BaseFolder=");
     writeStartupIni("BaseFolder=", /*fallback=*/true);
-    std::string base = readBaseFolder();
+    std::string base = readBaseFolder(profile);
     EXPECT_EQ(base, "");
     EXPECT_EQ(systemTypeFilePath(base), "systemType.ncf");
     tmp.write("systemType.ncf", "4\n");

@@ -28,7 +28,6 @@ protected:
     void TearDown() override {
         platform::MessageBoxService::instance().clearRecords();
         platform::setDriveRoot({});
-        settings::setApplicationProfile({});
         std::filesystem::current_path(previous_);
     }
     // Writes the start-up INI file of the working folder (or the fallback one).
@@ -37,6 +36,8 @@ protected:
         if (fallback) tmp.write("drives/C/Windows/PelworthQuorvane.ini", text);
         else tmp.write("PelworthQuorvane.ini", text);
     }
+
+    settings::Profile profile;
 
 private:
     std::filesystem::path previous_;

@@ -2,8 +2,9 @@
 // texts and the folder chooser's rules.
 #include <gtest/gtest.h>
 
-
 #include <filesystem>
+
+#include "core/clock/ProgramClock.h"
 
 #include "core/clock/TimeSync.h"
 #include "core/clock/TimeSyncSettings.h"
@@ -16,14 +17,16 @@ namespace qv::startup {
 namespace {
 
 TEST(ClockTimer, SteersTheProgramClockOnlyWhileTheComputerClockIsTheReference) {
-    timeSync().resetStatistics();
-    timeSyncSettings().setSource(1);
-    clockTimerTick();
-    EXPECT_EQ(timeSync().statistics().cpuOffsetMin, TimeSyncStatistics::kNoMin);
-    timeSyncSettings().setSource(4);  // read on every tick: takes effect at the next one
-    clockTimerTick();
-    EXPECT_NE(timeSync().statistics().cpuOffsetMin, TimeSyncStatistics::kNoMin);
-    timeSyncSettings().setSource(1);
+    ProgramClock clock;
+    clock.resyncProgramClock();  // as start-up leaves it: on the computer clock
+    TimeSyncSettings settings;
+    TimeSync sync(clock, [&settings] { return settings.source(); });
+    settings.setSource(1);
+    clockTimerTick(settings, sync);
+    EXPECT_EQ(sync.statistics().cpuOffsetMin, TimeSyncStatistics::kNoMin);
+    settings.setSource(4);  // read on every tick: takes effect at the next one
+    clockTimerTick(settings, sync);
+    EXPECT_NE(sync.statistics().cpuOffsetMin, TimeSyncStatistics::kNoMin);
 }
 
 TEST(AboutBox, EditionNameAndVersion) {

@@ -10,8 +10,8 @@
 #include "common/messages/MessageTypes.h"
 #include "core/app/COkarn2App.h"
 #include "display/dataproc/OkarnBathyProcessor.h"
-#include "display/general/BathyBinningSettings.h"
-#include "display/general/GeneralSettings.h"
+#include "core/settings/BathyBinningSettings.h"
+#include "core/settings/GeneralSettings.h"
 #include "display/store/DisplayStore.h"
 
 namespace {
@@ -48,9 +48,10 @@ SonarMessagePtr side(const uint8_t* bytes, size_t size, uint8_t channel) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 2) return 0;
-    static DisplayStore store;
-    static GeneralSettings general;
-    static BathyBinningSettings binning;
+    static COkarn2App app;
+    static GeneralSettings general(app);
+    static DisplayStore store(app, general);
+    static BathyBinningSettings binning(app);
     static HeadCopyBinner binner;
     static Limits limits;
     static bool once = [] {
@@ -71,8 +72,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     binning.WaterColumnFilter = data[0] >> 7;
 
     DataProcessorServices services;
+    services.processing.app = &app;
     services.processing.store = &store;
     services.processing.general = &general;
+    services.app = &app;
     services.binning = &binning;
     services.binner = &binner;
     services.bathyParameters = &limits;

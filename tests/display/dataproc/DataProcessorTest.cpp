@@ -288,14 +288,12 @@ TEST_F(XtfHandOverTest, ProcessedPairsAndTracesGoToTheXtfWritersOnlyWhenWanted) 
     EXPECT_EQ(records().size(), 6u);
 }
 
-TEST_F(XtfHandOverTest, TheStoreMakesTheProcessorOnTheSonarInputBusAndStopRemovesIt) {
+TEST_F(XtfHandOverTest, TheProcessorTakesTheSonarInputBusUntilItIsDestroyed) {
     test::mapDisplayChannels(store, systemTypeRow(4).channelMap);
     MessageProcessor sonarInputBus("sonarInputBus");
     ASSERT_TRUE(sonarInputBus.start(100, MessageProcessor::WorkerMode::Manual));
     dp.sonarInputBus = &sonarInputBus;
-    store.setProcessorFactory(dataProcessorFactory(dp));
-    store.start();
-    ASSERT_NE(dynamic_cast<OkarnDisplaysDataProcessor*>(store.processor()), nullptr);
+    makeDataProcessor();
     auto feed = [&](uint32_t n) {
         for (uint8_t side : {uint8_t{0}, uint8_t{1}}) {
             SonarMessagePtr m = test::ping(21, side, n, 400);
@@ -305,9 +303,9 @@ TEST_F(XtfHandOverTest, TheStoreMakesTheProcessorOnTheSonarInputBusAndStopRemove
     };
     feed(1);
     EXPECT_EQ(dispatchedTypes().size(), 2u);
-    store.stop();
+    processor.reset();
     feed(2);
-    EXPECT_EQ(dispatchedTypes().size(), 2u) << "no processor on the bus after stop";
+    EXPECT_EQ(dispatchedTypes().size(), 2u) << "no processor on the bus once it is gone";
     EXPECT_EQ(records().size(), 2u);
 }
 

@@ -14,7 +14,7 @@
 #include "core/app/SystemTypeTable.h"
 #include "core/bus/MessageProcessor.h"
 #include "display/dataproc/OkarnDisplaysDataProcessor.h"
-#include "display/general/BathyBinningSettings.h"
+#include "core/settings/BathyBinningSettings.h"
 #include "tests/display/processing/ProcessingFixture.h"
 
 namespace qv::test {
@@ -162,8 +162,7 @@ protected:
 
     int64_t baseMessages = 0;
     int64_t baseLists = 0;
-    COkarn2App app;
-    BathyBinningSettings binning;
+    BathyBinningSettings binning{app};
     FakeParameters parameters;
     FakeBinner binner;
     FakeSystemInfo systemInfo;

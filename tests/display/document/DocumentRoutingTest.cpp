@@ -7,8 +7,9 @@
 #include <string>
 
 #include "display/document/CSubBottomData.h"
-#include "display/general/GeneralSettings.h"
+#include "core/settings/GeneralSettings.h"
 #include "display/store/DisplayStore.h"
+#include "tests/display/document/DocumentBasics.h"
 #include "tests/display/document/DocumentFakes.h"
 
 namespace qv {
@@ -20,14 +21,15 @@ using test::ViewBank;
 
 struct DocumentHarness {
     explicit DocumentHarness(int systemType, int arrangement = 0)
-        : bank(log), doc(bank.table, DocumentSetup{&store, &general, systemType, arrangement}) {
+        : bank(log), doc(bank.table, parts.setup(systemType, arrangement)) {
         general.changeCount = 1;  // nothing to load from a profile
         general.WaterSoundSpeed = 1500.0f;
         log.clear();  // the construction's configure calls
     }
     CallLog log;
-    DisplayStore store;
-    GeneralSettings general;
+    test::DocumentBasics parts;
+    DisplayStore& store = parts.store;
+    GeneralSettings& general = parts.general;
     ViewBank bank;
     CSubBottomData doc;
 };
@@ -234,17 +236,15 @@ TEST(DocumentRouting, ConstructionConfiguresTheViewsOfTheSystemType) {
     for (const auto& c : cases) {
         CallLog log;
         ViewBank bank(log);
-        DisplayStore store;
-        GeneralSettings general;
-        CSubBottomData doc(bank.table, DocumentSetup{&store, &general, c.type, 0});
+        test::DocumentBasics parts;
+        CSubBottomData doc(bank.table, parts.setup(c.type, 0));
         EXPECT_EQ(joined(log), c.calls) << "type " << c.type;
     }
     // Types with the motion-tolerant channel add it after the others.
     CallLog log;
     ViewBank bank(log);
-    DisplayStore store;
-    GeneralSettings general;
-    CSubBottomData doc(bank.table, DocumentSetup{&store, &general, 57, 0});
+    test::DocumentBasics parts;
+    CSubBottomData doc(bank.table, parts.setup(57, 0));
     ASSERT_GE(log.size(), 4u);
     EXPECT_EQ(joined({log.end() - 4, log.end()}),
               "W2p:cfg2,0,5 F2p:cfg2,0,5 W2s:cfg2,1,5 F2s:cfg2,1,5");
@@ -257,9 +257,8 @@ TEST(DocumentRouting, MissingViewsAreSkipped) {
     DisplayViewTable table;
     table.sideScanWaterfalls().claim(&port, 0);  // arrangement 0 claims channel 1 port first
     ASSERT_EQ(table.at(ViewKind::SideScanWaterfall, 2), &port);
-    DisplayStore store;
-    GeneralSettings general;
-    CSubBottomData doc(table, DocumentSetup{&store, &general, 0, 0});
+    test::DocumentBasics parts;
+    CSubBottomData doc(table, parts.setup(0, 0));
     doc.update(test::traceRecord(21, 0, 4));
     doc.update(test::traceRecord(20, 0, 2));
     doc.update(nullptr);

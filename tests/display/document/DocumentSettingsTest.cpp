@@ -8,10 +8,10 @@
 #include <string>
 
 #include "common/settings/IniStore.h"
-#include "common/settings/ProfileFiles.h"
 #include "display/document/CSubBottomData.h"
-#include "display/general/GeneralSettings.h"
+#include "core/settings/GeneralSettings.h"
 #include "display/store/DisplayStore.h"
+#include "tests/display/document/DocumentBasics.h"
 #include "tests/display/document/DocumentFakes.h"
 #include "tests/support/TempDir.h"
 
@@ -23,11 +23,6 @@ using test::joined;
 
 class DocumentSettingsTest : public test::TempDirTest {
 protected:
-    void SetUp() override {
-        path = tmp.file("settings.ini");
-        settings::setApplicationProfile(path);
-    }
-    void TearDown() override { settings::setApplicationProfile(""); }
     std::string stored(const char* section, const std::string& key) {
         return settings::IniStore::global().read(path, section, key).value_or("<absent>");
     }
@@ -50,16 +45,16 @@ protected:
     }
     std::unique_ptr<CSubBottomData> document(int systemType, int arrangement = 0) {
         auto doc = std::make_unique<CSubBottomData>(
-            bank.table, DocumentSetup{&store, &general, systemType, arrangement});
+            bank.table, parts.setup(systemType, arrangement));
         log.clear();
         return doc;
     }
 
-    std::string path;
+    const std::string path = tmp.file("settings.ini");
     CallLog log;
     test::ViewBank bank{log};
-    DisplayStore store;
-    GeneralSettings general;
+    // The program whose application profile is that file.
+    test::DocumentBasics parts{path};
 };
 
 struct LoadCase {

@@ -8,9 +8,10 @@
 #include <vector>
 
 #include "display/document/CSubBottomData.h"
-#include "display/general/GeneralSettings.h"
+#include "core/settings/GeneralSettings.h"
 #include "display/store/DisplayStore.h"
 #include "display/views/CWaterFallView.h"
+#include "tests/display/document/DocumentBasics.h"
 #include "tests/display/views/WaterfallRecords.h"
 
 namespace qv {
@@ -25,10 +26,9 @@ TEST(DocumentWaterfallView, RealViewsTakeTheirTracesThroughTheDocument) {
         views.back()->resize(300, 200);
         views.back()->show();
     }
-    DisplayStore store;
-    GeneralSettings general;
-    general.changeCount = 1;
-    CSubBottomData doc(table, DocumentSetup{&store, &general, 0, 0});
+    test::DocumentBasics parts;
+    parts.general.changeCount = 1;
+    CSubBottomData doc(table, parts.setup(0, 0));
 
     const struct {
         int slot, channel, side, kind;

@@ -8,8 +8,9 @@
 
 #include "common/messages/SonarDataHeader.h"
 #include "display/document/CSubBottomData.h"
-#include "display/general/GeneralSettings.h"
+#include "core/settings/GeneralSettings.h"
 #include "display/store/DisplayStore.h"
+#include "tests/display/document/DocumentBasics.h"
 #include "tests/display/document/DocumentFakes.h"
 
 namespace qv {
@@ -20,7 +21,7 @@ using test::joined;
 
 class LatestValuesTest : public ::testing::Test {
 protected:
-    LatestValuesTest() : bank(log), doc(bank.table, DocumentSetup{&store, &general, 0, 0}) {
+    LatestValuesTest() : bank(log), doc(bank.table, parts.setup(0, 0)) {
         general.changeCount = 1;  // nothing to load from a profile
         general.WaterSoundSpeed = 1490.0f;
     }
@@ -38,8 +39,9 @@ protected:
     }
 
     CallLog log;
-    DisplayStore store;
-    GeneralSettings general;
+    test::DocumentBasics parts;
+    DisplayStore& store = parts.store;
+    GeneralSettings& general = parts.general;
     test::ViewBank bank;
     CSubBottomData doc;
 };
@@ -382,10 +384,9 @@ TEST(PageFeeding, MetersOfTheSystemTypesPages) {
     for (const FeedCase& c : cases) {
         CallLog log;
         test::ViewBank bank(log);
-        DisplayStore store;
-        GeneralSettings general;
-        general.changeCount = 1;
-        CSubBottomData doc(bank.table, DocumentSetup{&store, &general, c.systemType, 0});
+        test::DocumentBasics parts;
+        parts.general.changeCount = 1;
+        CSubBottomData doc(bank.table, parts.setup(c.systemType, 0));
         CallLog pageLog;
         std::vector<std::unique_ptr<test::RecordingPage>> pages;
         for (PageSlot slot : c.registered) {
@@ -409,10 +410,9 @@ TEST(PageFeeding, MetersOfTheSystemTypesPages) {
 TEST(PageFeeding, SubBottomTransmitValues) {
     CallLog log;
     test::ViewBank bank(log);
-    DisplayStore store;
-    GeneralSettings general;
-    general.changeCount = 1;
-    CSubBottomData doc(bank.table, DocumentSetup{&store, &general, 48, 0});
+    test::DocumentBasics parts;
+    parts.general.changeCount = 1;
+    CSubBottomData doc(bank.table, parts.setup(48, 0));
     auto show = [&](int kind, float start, uint16_t pulse) {
         auto record = test::traceRecord(0, kind, kind);
         record->startFrequency = start;
@@ -433,7 +433,7 @@ TEST(PageFeeding, SubBottomTransmitValues) {
     EXPECT_EQ(v.channel0TracesAtChannel1, 2);
 
     // The single-channel types write channel 0 and do not count.
-    CSubBottomData single(bank.table, DocumentSetup{&store, &general, 5, 0});
+    CSubBottomData single(bank.table, parts.setup(5, 0));
     auto record = test::traceRecord(0, 0, 0);
     record->header.groupId = 3;
     single.update(std::move(record));

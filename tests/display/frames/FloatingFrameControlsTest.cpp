@@ -7,6 +7,7 @@
 #include "display/frames/FloatingFrameControls.h"
 #include "display/store/DisplayStore.h"
 #include "display/views/WaterfallDocumentState.h"
+#include "tests/support/ProgramBasics.h"
 
 namespace qv {
 namespace {
@@ -23,7 +24,8 @@ protected:
         c.markChanged();
     }
 
-    DisplayStore store;
+    test::ProgramBasics basics;
+    DisplayStore store{basics.app, basics.general};
     FloatingFrameControls controls{store, Kind::SideScan};
 };
 
@@ -92,7 +94,8 @@ TEST_F(ControlsTest, RefreshWritesChangedValuesAndEnablesBoxes) {
 }
 
 TEST(FloatingFrameControlsTest, ChannelsByKind) {
-    DisplayStore store;
+    test::ProgramBasics basics;
+    DisplayStore store(basics.app, basics.general);
     FloatingFrameControls sideScan(store, Kind::SideScan);
     // Display channel 1 is not a side-scan channel: every command does nothing.
     EXPECT_TRUE(sideScan.assignChannels(1, 2));
@@ -114,7 +117,8 @@ TEST(FloatingFrameControlsTest, ChannelsByKind) {
 }
 
 TEST(FloatingFrameControlsTest, SpeedCorrectionOnlyForSideScanWithADocument) {
-    DisplayStore store;
+    test::ProgramBasics basics;
+    DisplayStore store(basics.app, basics.general);
     WaterfallDocumentState doc;
     doc.channels[1].rowsPerLine = {3, 4};
     FloatingFrameControls subBottom(store, Kind::SubBottom);

@@ -24,6 +24,7 @@
 #include "display/views/CWaterFallView.h"
 #include "display/views/WaterfallDocumentState.h"
 #include "display/views/WaterfallSlots.h"
+#include "tests/support/ProgramBasics.h"
 #include "tests/support/TempDir.h"
 #include "ui/ValueBox.h"
 
@@ -255,11 +256,12 @@ TEST_F(ClassicFrameTest, ViewsAreMadeInTheOrderTheTablesNeed) {
 }
 
 TEST(StandardFactoryTest, WaterfallViewsClaimTheirSlotsAndScrollBars) {
-    COkarn2App& app = application();
-    app.resetToInitialValues();
+    COkarn2App app;
     app.systemType = 0;
     DisplayViewTable table;
-    StandardPaneViewFactory factory(table, 0);
+    ViewEnvironment environment;
+    environment.systemType = app.systemType;
+    StandardPaneViewFactory factory(table, 0, environment);
     CSplitterFrame frame(factory, app);
     ASSERT_TRUE(frame.build());
     // The upper set, made first, is view channel 1.
@@ -273,17 +275,17 @@ TEST(StandardFactoryTest, WaterfallViewsClaimTheirSlotsAndScrollBars) {
     frame.resize(600, 400);
     frame.show();
     EXPECT_GT(view(0, 0)->height(), 0);
-    app.resetToInitialValues();
 }
 
 // Side-scan and sub-bottom together: every view the frame makes is the real one, in the
 // document's table at the slot it claimed, and leaves the table with its frame.
 TEST(StandardFactoryTest, EveryKindReachesTheDocumentTableUntilItsFrameGoes) {
-    COkarn2App& app = application();
-    app.resetToInitialValues();
+    COkarn2App app;
     app.systemType = 29;
     DisplayViewTable table;
-    StandardPaneViewFactory factory(table, 0);
+    ViewEnvironment environment;
+    environment.systemType = app.systemType;
+    StandardPaneViewFactory factory(table, 0, environment);
     {
         CSplitterFrame frame(factory, app);
         ASSERT_TRUE(frame.build());
@@ -319,7 +321,6 @@ TEST(StandardFactoryTest, EveryKindReachesTheDocumentTableUntilItsFrameGoes) {
                           ViewKind::SubBottomWaveform, ViewKind::Reflection})
         for (int i = 0; i < DisplayViewTable::slotCount(kind); ++i)
             EXPECT_EQ(table.at(kind, i), nullptr) << static_cast<int>(kind) << " " << i;
-    app.resetToInitialValues();
 }
 
 class FloatingFrameTest : public ::testing::Test {
@@ -343,8 +344,9 @@ protected:
         QTest::keyClicks(box, QString::fromLatin1(text));
     }
 
-    COkarn2App app;
-    DisplayStore store;
+    test::ProgramBasics basics;
+    COkarn2App& app = basics.app;
+    DisplayStore store{app, basics.general};
     RecordingFactory factory{app};
     std::unique_ptr<MiniFrame> frame;
 };

@@ -1,6 +1,6 @@
 #pragma once
-// A display store and general settings of the test's own, loaded from an empty profile, a
-// processor for one display channel, and helpers that build received sides and take the
+// A display store and general settings of the test's own (a program's basics for system type 2,
+// loaded from an empty profile), a processor for one display channel, and helpers that build received sides and take the
 // display records back out of the queue.
 
 #include <gtest/gtest.h>
@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "common/messages/MessageTypes.h"
-#include "common/settings/ProfileFiles.h"
 #include "core/app/COkarn2App.h"
-#include "display/general/GeneralSettings.h"
+#include "core/settings/GeneralSettings.h"
 #include "display/processing/DisplayChannelProcessor.h"
 #include "display/store/DisplayStore.h"
+#include "tests/support/ProgramBasics.h"
 #include "tests/support/TempDir.h"
 
 namespace qv::test {
@@ -58,20 +58,15 @@ inline SonarMessageHeader pingMessage(uint8_t subsystem, uint8_t channel) {
 class ProcessingFixture : public TempDirTest {
 protected:
     void SetUp() override {
-        settings::setApplicationProfile(tmp.file("settings.ini"));
-        savedType = application().systemType;
-        application().systemType = 2;
         general.start();
         general.TrackSource = -1;
-        store.setGeneralChangeCount(&general.changeCount);
+        services.app = &app;
         services.store = &store;
         services.general = &general;
         baseRecords = DisplayMessage::liveCount();
     }
     void TearDown() override {
         records();  // drain
-        application().systemType = savedType;
-        settings::setApplicationProfile("");
     }
 
     template <class F>
@@ -96,10 +91,11 @@ protected:
         return std::vector<uint8_t>(p.get(), p.get() + n);
     }
 
-    GeneralSettings general;
-    DisplayStore store;
+    ProgramBasics basics{tmp.file("settings.ini"), 2};
+    COkarn2App& app = basics.app;
+    GeneralSettings& general = basics.general;
+    DisplayStore store{app, general};
     ProcessingServices services;
-    int savedType = 0;
     int64_t baseRecords = 0;
 };
 

@@ -7,6 +7,7 @@
 #include "common/settings/IniStore.h"
 #include "common/settings/ProfileFiles.h"
 #include "display/store/DisplayStore.h"
+#include "tests/support/ProgramBasics.h"
 #include "tests/support/TempDir.h"
 
 namespace qv {
@@ -14,15 +15,13 @@ namespace {
 
 class DisplaySettingsPersistenceTest : public test::TempDirTest {
 protected:
-    void SetUp() override {
-        path = tmp.file("settings.ini");
-        settings::setApplicationProfile(path);
-    }
-    void TearDown() override { settings::setApplicationProfile(""); }
     std::string stored(const char* section, const char* key) {
         return settings::IniStore::global().read(path, section, key).value_or("<absent>");
     }
-    std::string path;
+    const std::string path = tmp.file("settings.ini");
+    // The program whose application profile is that file.
+    test::ProgramBasics basics{path};
+    const settings::Profile& profile = basics.app.profile();
 };
 
 struct LoadCase {
@@ -88,7 +87,7 @@ TEST_F(DisplaySettingsPersistenceTest, LoadAppliesDefaultsClampsAndSpecialKeys) 
         tmp.write("settings.ini", "[DisplayProcessing" + std::to_string(c.channel) + "]\n" + c.lines + "\n");
         DisplayChannelSettings settings;
         const int32_t count = settings.changeCount;
-        settings.loadSettings(c.channel, c.systemType);
+        settings.loadSettings(profile, c.channel, c.systemType);
         EXPECT_DOUBLE_EQ(c.field(settings), c.expected);
         EXPECT_EQ(settings.changeCount, count + 1);
     }
@@ -110,7 +109,7 @@ TEST_F(DisplaySettingsPersistenceTest, SaveWritesEveryKeyAndLoadsBack) {
     out.DirectPathTraces2 = 3;
     out.rcCalValue = 1.25f;
     const int32_t count = out.changeCount;
-    out.saveSettings(4);
+    out.saveSettings(profile, 4);
     EXPECT_EQ(out.changeCount, count + 1);
 
     const char* section = "DisplayProcessing4";
@@ -133,7 +132,7 @@ TEST_F(DisplaySettingsPersistenceTest, SaveWritesEveryKeyAndLoadsBack) {
     }
 
     DisplayChannelSettings in;
-    in.loadSettings(4, 1);
+    in.loadSettings(profile, 4, 1);
     EXPECT_FLOAT_EQ(in.Holdoff, 2.5f);
     EXPECT_EQ(in.TVG2, 3) << "side 1 follows side 0's key";
     EXPECT_EQ(in.AutoNormalizeOn, 1);
@@ -158,12 +157,12 @@ TEST_F(DisplaySettingsPersistenceTest, BathyDisplayKeys) {
         SCOPED_TRACE(c.lines);
         tmp.write("settings.ini", std::string("[BathyDisplayProcessing]\n") + c.lines + "\n");
         BathyDisplaySettings bathy;
-        bathy.loadSettings();
+        bathy.loadSettings(profile);
         EXPECT_EQ(bathy.DisplayBlankingIndicator, c.blanking);
         EXPECT_EQ(bathy.DisplayUnfilteredPoints, c.unfiltered);
         EXPECT_EQ(bathy.DisplayFilterFlags, c.filterFlags);
         EXPECT_EQ(bathy.changeCount, 1);
-        bathy.saveSettings();
+        bathy.saveSettings(profile);
         EXPECT_EQ(bathy.changeCount, 2);
         EXPECT_EQ(stored("BathyDisplayProcessing", "DisplayFilterFlags"), std::to_string(c.filterFlags));
     }
@@ -175,7 +174,7 @@ TEST_F(DisplaySettingsPersistenceTest, StoreLoadsAllChannelsAndSecondSideScanFol
               "[DisplayProcessing4]\nTrackThreshold=150\n"
               "[DisplayProcessing5]\nGain=11\n"
               "[BathyDisplayProcessing]\nDisplayFilterFlags=2\n");
-    DisplayStore store;
+    DisplayStore store(basics.app, basics.general);
     {
         LockedChannel ch3 = store.lockChannel(3);
         ch3->TrackEnable = 0;
@@ -195,7 +194,7 @@ TEST_F(DisplaySettingsPersistenceTest, StoreLoadsAllChannelsAndSecondSideScanFol
 }
 
 TEST_F(DisplaySettingsPersistenceTest, StoreSavesNothingBeforeItLoadedThenEverything) {
-    DisplayStore store;
+    DisplayStore store(basics.app, basics.general);
     store.lockChannel(1)->Gain = 9;
     store.saveSettings();
     EXPECT_EQ(stored("DisplayProcessing1", "Gain"), "<absent>");

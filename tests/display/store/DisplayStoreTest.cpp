@@ -3,10 +3,10 @@
 #include <atomic>
 #include <memory>
 
-#include "common/settings/ProfileFiles.h"
-#include "display/general/GeneralSettings.h"
+#include "core/settings/GeneralSettings.h"
 #include "display/store/DisplayStore.h"
 #include "tests/display/store/FakeStorage.h"
+#include "tests/support/ProgramBasics.h"
 #include "tests/support/TempDir.h"
 
 namespace qv {
@@ -27,7 +27,8 @@ void fillDisplayQueue(DisplayStore& store) {
 }
 
 TEST(DisplayStoreTest, ChannelOutsideZeroToFiveMeansChannelZero) {
-    DisplayStore store;
+    test::ProgramBasics basics;
+    DisplayStore store(basics.app, basics.general);
     for (int channel : {7, 6, -1, 1000}) {
         LockedChannel locked = store.lockChannel(channel);
         EXPECT_EQ(locked.channel(), 0) << channel;
@@ -41,7 +42,8 @@ TEST(DisplayStoreTest, ChannelOutsideZeroToFiveMeansChannelZero) {
 }
 
 TEST(DisplayStoreTest, ReaderCopiesOnlyWhenTheCountMoved) {
-    DisplayStore store;
+    test::ProgramBasics basics;
+    DisplayStore store(basics.app, basics.general);
     DisplayChannelSettings copy;
     copy.changeCount = -2;  // never equal to the shared record's count at first
     EXPECT_TRUE(store.copyChannelIfChanged(copy, 2));
@@ -68,9 +70,10 @@ TEST(DisplayStoreTest, ReaderCopiesOnlyWhenTheCountMoved) {
 }
 
 TEST(DisplayStoreTest, MarkChangedTakesTheGeneralCountInForce) {
-    DisplayStore store;
-    std::atomic<int32_t> generalCount{9};
-    store.setGeneralChangeCount(&generalCount);
+    test::ProgramBasics basics;
+    std::atomic<int32_t>& generalCount = basics.general.changeCount;
+    generalCount = 9;
+    DisplayStore store(basics.app, basics.general);
     DisplayChannelSettings copy;
     store.copyChannelIfChanged(copy, 1);
     {
@@ -85,7 +88,8 @@ TEST(DisplayStoreTest, MarkChangedTakesTheGeneralCountInForce) {
 }
 
 TEST(DisplayStoreTest, NullRecordIsRefused) {
-    DisplayStore store;
+    test::ProgramBasics basics;
+    DisplayStore store(basics.app, basics.general);
     EXPECT_EQ(store.queueDisplayMessage(nullptr), -1);
 }
 
@@ -93,7 +97,8 @@ TEST(DisplayStoreTest, LiveDataDropsARecordAtOnceWhenTheQueueIsFull) {
     const int64_t before = DisplayMessage::liveCount();
     FakeStorage storage;  // live data in force
     {
-        DisplayStore store;
+        test::ProgramBasics basics;
+        DisplayStore store(basics.app, basics.general);
         store.setStorage(&storage);
         fillDisplayQueue(store);
         EXPECT_EQ(DisplayMessage::liveCount(), before + 100);
@@ -113,7 +118,8 @@ TEST(DisplayStoreTest, LiveDataDropsARecordAtOnceWhenTheQueueIsFull) {
 TEST(DisplayStoreTest, PlaybackNoLongerWaitsOnceShutdownBegan) {
     FakeStorage storage;
     storage.playbackState = StorageStatus::kPlaybackPlaying;
-    DisplayStore store;
+    test::ProgramBasics basics;
+    DisplayStore store(basics.app, basics.general);
     store.setStorage(&storage);
     fillDisplayQueue(store);
     store.beginShutdown();
@@ -138,7 +144,8 @@ TEST(DisplayStoreTest, PointListsQueueWithoutWaitingAndRefusalsAreFreed) {
     };
     const int64_t before = PointList::liveCount();
     {
-        DisplayStore store;
+        test::ProgramBasics basics;
+        DisplayStore store(basics.app, basics.general);
         for (const Case& c : cases) {
             SCOPED_TRACE(c.name);
             EXPECT_FALSE((store.*c.queue)(7, nullptr));
@@ -160,25 +167,15 @@ TEST(DisplayStoreTest, PointListsQueueWithoutWaitingAndRefusalsAreFreed) {
     EXPECT_EQ(PointList::liveCount(), before);
 }
 
-class CountingProcessor final : public DisplayProcessorHandle {
-public:
-    explicit CountingProcessor(int& alive) : alive_(alive) { ++alive_; }
-    ~CountingProcessor() override { --alive_; }
-
-private:
-    int& alive_;
-};
-
+// A program's basics whose settings profile is a file of the test's own folder.
 class DisplayStoreStartTest : public test::TempDirTest {
 protected:
-    void SetUp() override { settings::setApplicationProfile(tmp.file("settings.ini")); }
-    void TearDown() override { settings::setApplicationProfile(""); }
+    test::ProgramBasics basics{tmp.file("settings.ini")};
 };
 
 TEST_F(DisplayStoreStartTest, WaterSoundSpeedChangeMakesEveryChannelCopyOnce) {
-    GeneralSettings general;
-    DisplayStore store;
-    store.setGeneralChangeCount(&general.changeCount);
+    GeneralSettings& general = basics.general;
+    DisplayStore store(basics.app, general);
     std::array<DisplayChannelSettings, DisplayStore::kChannelCount> copies;
     for (int channel = 0; channel < DisplayStore::kChannelCount; ++channel) {
         store.copyChannelIfChanged(copies[channel], channel);
@@ -195,37 +192,28 @@ TEST_F(DisplayStoreStartTest, WaterSoundSpeedChangeMakesEveryChannelCopyOnce) {
     }
 }
 
-TEST_F(DisplayStoreStartTest, ChannelsFollowTheProgramsGeneralSettingsByDefault) {
-    DisplayStore store;
+TEST_F(DisplayStoreStartTest, ChannelsFollowTheGeneralSettingsTheyWereGiven) {
+    test::ProgramBasics other{tmp.file("other.ini")};
+    DisplayStore store(basics.app, basics.general);
     DisplayChannelSettings copy;
     store.copyChannelIfChanged(copy, 4);
-    EXPECT_EQ(copy.generalEpoch, generalSettings().changeCount.load());
-    generalSettings().markChanged();
+    EXPECT_EQ(copy.generalEpoch, basics.general.changeCount.load());
+    other.general.markChanged();
+    EXPECT_FALSE(store.copyChannelIfChanged(copy, 4)) << "another program's general settings changed";
+    basics.general.markChanged();
     EXPECT_TRUE(store.copyChannelIfChanged(copy, 4));
-    EXPECT_EQ(copy.generalEpoch, generalSettings().changeCount.load());
+    EXPECT_EQ(copy.generalEpoch, basics.general.changeCount.load());
 }
 
-TEST_F(DisplayStoreStartTest, StartLoadsOnceAndOwnsTheProcessorUntilStop) {
+TEST_F(DisplayStoreStartTest, StartLoadsOnce) {
     tmp.write("settings.ini", "[DisplayProcessing2]\nGain=12\n");
-    int alive = 0;
-    int made = 0;
-    DisplayStore store;
-    store.setProcessorFactory([&] {
-        ++made;
-        return std::make_unique<CountingProcessor>(alive);
-    });
-    EXPECT_EQ(store.processor(), nullptr);
+    DisplayStore store(basics.app, basics.general);
     store.start();
     EXPECT_EQ(store.flags(), DisplayStore::kStarted | DisplayStore::kSettingsLoaded);
     EXPECT_EQ(store.getChannel(2).Gain, 12);
-    EXPECT_NE(store.processor(), nullptr);
     store.lockChannel(2)->Gain = 20;
     store.start();
-    EXPECT_EQ(made, 1);
     EXPECT_EQ(store.getChannel(2).Gain, 20) << "a second start loads nothing";
-    store.stop();
-    EXPECT_EQ(store.processor(), nullptr);
-    EXPECT_EQ(alive, 0);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include "display/store/DisplayStore.h"
 #include "tests/display/store/FakeStorage.h"
+#include "tests/support/ProgramBasics.h"
 #include "tests/support/Wait.h"
 
 namespace qv {
@@ -20,9 +21,9 @@ using test::ScopedClock;
 
 TEST(DisplayStoreThreadTest, ReaderCopiesWholeRecordsOnlyWhenTheCountMoved) {
     constexpr int kChanges = 2000;
-    DisplayStore store;
-    std::atomic<int32_t> generalCount{0};
-    store.setGeneralChangeCount(&generalCount);
+    test::ProgramBasics basics;
+    std::atomic<int32_t>& generalCount = basics.general.changeCount;
+    DisplayStore store(basics.app, basics.general);
 
     std::thread writer([&] {
         for (int i = 1; i <= kChanges; ++i) {
@@ -78,7 +79,8 @@ protected:
     FakeClock clock;
     ScopedClock scoped{clock};
     FakeStorage storage;
-    DisplayStore store;
+    test::ProgramBasics basics;
+    DisplayStore store{basics.app, basics.general};
     std::thread producer;
     std::atomic<int> result{-5};
     std::atomic<bool> done{false};

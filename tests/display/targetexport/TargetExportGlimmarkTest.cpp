@@ -19,6 +19,7 @@
 #include "standins/coverage/CoverageStandin.h"
 #include "tests/display/targetexport/TargetTestSupport.h"
 #include "tests/display/views/SubBottomRecords.h"
+#include "tests/support/ProgramBasics.h"
 #include "tests/support/Wait.h"
 
 namespace qv {
@@ -32,8 +33,8 @@ using test::waitUntil;
 
 constexpr int kBand = WaterfallEngine::kBandHeight;
 
-links::CompanionLinkConfig loopbackTargetLink() {
-    links::CompanionLinkConfig c = links::companionLinkConfig(links::CompanionConnection::TargetData);
+links::CompanionLinkConfig loopbackTargetLink(const COkarn2App& app, const GeneralSettings& general) {
+    links::CompanionLinkConfig c = links::companionLinkConfig(links::CompanionConnection::TargetData, app, general);
     c.windowTitle = "GlimmarkExport-test-" + std::to_string(::getpid());
     c.companionWanted = [] { return false; };
     c.connection = [] {
@@ -111,7 +112,8 @@ protected:
         return out;
     }
 
-    links::TargetLink link{loopbackTargetLink()};
+    test::ProgramBasics basics;
+    links::TargetLink link{loopbackTargetLink(basics.app, basics.general)};
     std::unique_ptr<CoverageStandin> glimmark;
     WaterfallSlots viewTable;
     WaterfallDocumentState doc;

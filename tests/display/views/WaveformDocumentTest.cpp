@@ -7,11 +7,12 @@
 #include <vector>
 
 #include "display/document/CSubBottomData.h"
-#include "display/general/GeneralSettings.h"
+#include "core/settings/GeneralSettings.h"
 #include "display/store/DisplayStore.h"
 #include "display/views/CReflectionView.h"
 #include "display/views/CSBWaveFormView.h"
 #include "display/views/CWaveFormView.h"
+#include "tests/display/document/DocumentBasics.h"
 
 namespace qv {
 namespace {
@@ -39,10 +40,9 @@ TEST(WaveformDocument, SubBottomWaveformAndReflectionTakeTheirTraces) {
     waveform.resize(120, 300);
     ASSERT_TRUE(table.place(ViewKind::Reflection, reflection.slot(), &reflection));
     ASSERT_TRUE(table.place(ViewKind::SubBottomWaveform, waveform.slot(), &waveform));
-    DisplayStore store;
-    GeneralSettings general;
-    general.changeCount = 1;
-    CSubBottomData doc(table, DocumentSetup{&store, &general, 5, 0});
+    test::DocumentBasics parts;
+    parts.general.changeCount = 1;
+    CSubBottomData doc(table, parts.setup(5, 0));
 
     doc.update(nullptr);
     doc.redrawViews();
@@ -68,10 +68,9 @@ TEST(WaveformDocument, SideScanWaveformsFollowTheirChannelAndSide) {
         views.back()->resize(200, 60);
         ASSERT_TRUE(table.place(ViewKind::SideScanWaveform, views.back()->slot(), views.back().get()));
     }
-    DisplayStore store;
-    GeneralSettings general;
-    general.changeCount = 1;
-    CSubBottomData doc(table, DocumentSetup{&store, &general, 0, 0});
+    test::DocumentBasics parts;
+    parts.general.changeCount = 1;
+    CSubBottomData doc(table, parts.setup(0, 0));
     EXPECT_EQ(views[3]->channel(), 0);
     EXPECT_EQ(views[3]->side(), 1);
     EXPECT_EQ(views[3]->kind(), 2);

@@ -14,6 +14,7 @@
 #include <memory>
 
 #include "core/app/COkarn2App.h"
+#include "display/frames/ApplicationPaneSizes.h"
 #include "display/store/DisplayMessage.h"
 #include "display/views/CReflectionView.h"
 #include "display/views/CSBWaveFormView.h"
@@ -117,8 +118,11 @@ protected:
     static constexpr int H = 104;  // baseline 100, 100/255 pixels per level
     static constexpr int B = H - 4;
 
-    std::unique_ptr<CWaveFormView> makeView(int side) {
-        auto v = std::make_unique<CWaveFormView>(&table, 0);
+    // sizes: where the view reports its pane size (none: nowhere).
+    std::unique_ptr<CWaveFormView> makeView(int side, PaneSizeSink* sizes = nullptr) {
+        ViewEnvironment environment;
+        environment.paneSizes = sizes;
+        auto v = std::make_unique<CWaveFormView>(&table, 0, nullptr, environment);
         v->configure(0, side, 2);
         v->resize(W, H);
         v->show();
@@ -292,8 +296,9 @@ TEST_F(SideScanWaveform, ATraceWithoutValuesKeepsThemButTakesItsCount) {
 }
 
 TEST_F(SideScanWaveform, RecordsItsPaneSizeUnlessPanesAreBeingLaidOut) {
-    auto view = makeView(1);
-    COkarn2App& app = application();
+    COkarn2App app;
+    ApplicationPaneSizes paneSizes(&app);
+    auto view = makeView(1, &paneSizes);
     view->resize(150, 60);
     EXPECT_EQ(app.waveformPaneWidth[1], 150);
     EXPECT_EQ(app.waveformPaneHeight[1], 60);

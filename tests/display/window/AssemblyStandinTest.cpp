@@ -32,17 +32,8 @@ namespace {
 
 class AssemblyTest : public test::ProcessingFixture {
 protected:
-    void SetUp() override {
-        ProcessingFixture::SetUp();
-        saved_ = {app.waterfallArrangement, app.subBottomArrangement, app.displayLayout};
-    }
     void TearDown() override {
         assembly.reset();
-        app.waterfallArrangement = saved_[0];
-        app.subBottomArrangement = saved_[1];
-        app.displayLayout = saved_[2];
-        app.pingFlags = 0;
-        app.appliedPingFlags = -1;
         ProcessingFixture::TearDown();
     }
     // The application set up as start-up does for the type.
@@ -81,7 +72,6 @@ protected:
         return colours.size();
     }
 
-    COkarn2App& app = application();
     QWidget parent;
     std::unique_ptr<DisplayWindowAssembly> assembly;
     std::vector<std::string> titles;
@@ -94,9 +84,6 @@ protected:
                 out.push_back(v);
         return out;
     }
-
-private:
-    std::array<int, 3> saved_{};
 };
 
 TEST_F(AssemblyTest, EachArrangementMakesItsDisplaysAndTheirViewsLeaveWithTheWindow) {
@@ -173,8 +160,8 @@ TEST_F(AssemblyTest, StandinPingsReachEveryFloatingFrameOfTheSideScanAndSubBotto
 
     standin::SonarStandin sonar;
     ASSERT_TRUE(sonar.start());
-    NetworkManager manager;
-    BathyBinningSettings binning;
+    NetworkManager manager(app, basics.clock, basics.timeSync);
+    BathyBinningSettings binning(app);
     const DataProcessorServices dp =
         test::busServices(services, manager.displayBus(), manager.sonarInputBus(), app, binning);
     app.systemType = kType;
@@ -184,7 +171,7 @@ TEST_F(AssemblyTest, StandinPingsReachEveryFloatingFrameOfTheSideScanAndSubBotto
                                    FloatingFrameSlot::VeryHighFrequency, FloatingFrameSlot::SubBottom})
         a.floatingFrame(slot)->resize(500, 400);
 
-    manager.setSettings(test::standinLinkSettings(kType, sonar));
+    manager.setSettings(test::standinLinkSettings(app.profile(), kType, sonar));
     ASSERT_TRUE(test::waitUntil([&] {
         return manager.getLinkStatus().links[1].up() && sonar.connected(standin::SonarPort::Data);
     }));

@@ -8,7 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "display/general/GeneralSettings.h"
+#include "core/app/COkarn2App.h"
+#include "core/settings/GeneralSettings.h"
 #include "display/window/DisplayDocumentLink.h"
 #include "display/window/DisplayWindowCore.h"
 #include "display/window/FloatingFrameLink.h"
@@ -308,7 +309,8 @@ TEST_F(DisplayWindowCoreTest, TransmitControlsAndAPageThatCannotBeMade) {
 }
 
 TEST_F(DisplayWindowCoreTest, SerialSentencesGoOutEveryTickWhileSwitchedOn) {
-    GeneralSettings flags;
+    COkarn2App app;
+    GeneralSettings flags(app);
     FakeSerial serial;
     core.setSerialOutputs(&serial, &flags);
     document.values = {12.5f, 3250, 27050};

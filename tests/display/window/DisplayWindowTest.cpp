@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QTabWidget>
 
+#include "core/app/COkarn2App.h"
 #include "display/window/ControlPageWidget.h"
 #include "display/window/DisplayWindow.h"
 #include "display/window/MainFrameUpdate.h"
@@ -36,7 +37,8 @@ TEST(DisplayWindow, TabsOfTheSystemTypeAndTheShownPageRefreshed) {
     platform::ScopedClock scoped(clock);
     DisplayWindow window;
     window.resize(800, 600);
-    MainFrameUpdate frame(nullptr);
+    COkarn2App app;
+    MainFrameUpdate frame(app, nullptr);
     window.core().setMainFrame(&frame);
     ASSERT_TRUE(window.createPages(29, false));
     window.show();

@@ -10,12 +10,13 @@
 #include <vector>
 
 #include "common/messages/MessageTypes.h"
-#include "display/general/GeneralSettings.h"
+#include "core/settings/GeneralSettings.h"
 #include "display/processing/DisplayChannelProcessor.h"
 #include "display/store/DisplayStore.h"
 #include "display/window/ControlPageWidget.h"
 #include "standins/sonar/scene/SeafloorScene.h"
 #include "tests/display/window/WaterfallWindow.h"
+#include "tests/support/ProgramBasics.h"
 
 namespace qv {
 namespace {
@@ -32,13 +33,14 @@ TEST(SideScanIntoWindow, TenSecondsAtTenPingsASecondMakeAHundredLinesPerSide) {
     platform::FakeClock clock;
     platform::ScopedClock scoped(clock);
 
-    GeneralSettings general;
+    test::ProgramBasics basics;
+    GeneralSettings& general = basics.general;
     general.changeCount = 1;  // taken as loaded: no profile is read
     general.WaterSoundSpeed = 1500;
     general.SedimentSoundSpeed = 1500;
-    DisplayStore store;
-    store.setGeneralChangeCount(&general.changeCount);
+    DisplayStore store(basics.app, general);
     ProcessingServices services;
+    services.app = &basics.app;
     services.store = &store;
     services.general = &general;
     std::vector<std::unique_ptr<DisplayChannelProcessor>> processors;
@@ -56,7 +58,7 @@ TEST(SideScanIntoWindow, TenSecondsAtTenPingsASecondMakeAHundredLinesPerSide) {
     sceneSettings.sideScanSamples = 2000;
     const standin::SeafloorScene scene(sceneSettings);
 
-    test::WaterfallWindow w(4, store, general);
+    test::WaterfallWindow w(4, store, general, basics.app.profile());
     ASSERT_TRUE(w.created);
 
     for (uint32_t ping = 1; ping <= 100; ++ping) {

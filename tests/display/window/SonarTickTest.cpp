@@ -6,11 +6,10 @@
 #include <algorithm>
 #include <atomic>
 
-#include "common/settings/ProfileFiles.h"
 #include "core/app/COkarn2App.h"
 #include "core/app/SystemTypeTable.h"
 #include "core/sonarif/SonarIF.h"
-#include "display/general/GeneralSettings.h"
+#include "core/settings/GeneralSettings.h"
 #include "display/window/DisplayWindowCore.h"
 #include "display/window/SonarIFTickLink.h"
 #include "tests/core/sonar/SonarTestSupport.h"
@@ -22,10 +21,10 @@ namespace {
 class SonarTickTest : public test::TempDirTest {};
 
 TEST_F(SonarTickTest, AChangedSettingGoesOutWithinOneTick) {
-    settings::setApplicationProfile(tmp.file("Profile.ini"));
     test::RecordingSink sink;
     COkarn2App app;
-    GeneralSettings general;
+    app.setProfileName(tmp.file("Profile.ini"));
+    GeneralSettings general(app);
     general.changeCount = 1;
     general.WaterSoundSpeed = 1500.0f;
     app.systemType = 20;
@@ -56,7 +55,6 @@ TEST_F(SonarTickTest, AChangedSettingGoesOutWithinOneTick) {
     sonar.setSubsystemConfig(c, 2);
     core.tick();  // an odd tick: no page refresh, the sonar update all the same
     EXPECT_TRUE(setForSlot2(sink.take())) << "the change of slot 2 went out";
-    settings::setApplicationProfile("");
 }
 
 }  // namespace

@@ -37,17 +37,16 @@ TEST_F(StandinIntoWindowTest, TenSecondsOfPingsMakeAHundredLinesInEveryWaterfall
 
     standin::SonarStandin sonar;
     ASSERT_TRUE(sonar.start());
-    NetworkManager manager;
-    COkarn2App app;
-    BathyBinningSettings binning;
+    NetworkManager manager(app, basics.clock, basics.timeSync);
+    BathyBinningSettings binning(app);
     const DataProcessorServices dp =
         test::busServices(services, manager.displayBus(), manager.sonarInputBus(), app, binning);
     auto processor = std::make_unique<OkarnDisplaysDataProcessor>(dp);
 
-    test::WaterfallWindow w(kType, store, general);
+    test::WaterfallWindow w(kType, store, general, app.profile());
     ASSERT_TRUE(w.created);
 
-    manager.setSettings(test::standinLinkSettings(kType, sonar));
+    manager.setSettings(test::standinLinkSettings(app.profile(), kType, sonar));
     ASSERT_TRUE(test::waitUntil([&] {
         return manager.getLinkStatus().links[1].up() && sonar.connected(standin::SonarPort::Data);
     }));

@@ -7,6 +7,7 @@
 #include <QWidget>
 #include <vector>
 
+#include "common/settings/ProfileFiles.h"
 #include "display/document/CSubBottomData.h"
 #include "display/views/CWaterFallView.h"
 #include "display/window/DisplayWindow.h"
@@ -17,10 +18,11 @@
 namespace qv::test {
 
 struct WaterfallWindow {
-    WaterfallWindow(int systemType, DisplayStore& store, GeneralSettings& general)
+    // profile: where the document's settings sections are read.
+    WaterfallWindow(int systemType, DisplayStore& store, GeneralSettings& general, const settings::Profile& profile)
         : panes(new QWidget),
           views(makeViews(systemType)),
-          document(table, DocumentSetup{&store, &general, systemType, 0}),
+          document(table, DocumentSetup{&store, &general, &profile, systemType, 0}),
           link(document) {
         window.resize(1200, 600);
         window.setPaneFrame(panes);

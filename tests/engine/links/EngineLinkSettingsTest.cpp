@@ -11,19 +11,12 @@ namespace {
 
 class EngineLinkSettingsTest : public test::TempDirTest {
 protected:
-    EngineLinkSettingsTest() {
-        settings::setConfigFolder(tmp.path().string());
-        settings::setRegistryName("Pelworth_Bathymetric_Processing");
-        settings::setApplicationProfile("");
-    }
-    ~EngineLinkSettingsTest() override {
-        settings::setConfigFolder("");
-        settings::setRegistryName("Quorvane");
-    }
+    EngineLinkSettingsTest() { profile.setConfigFolder(tmp.path().string()); }
+    settings::Profile profile{"Pelworth_Bathymetric_Processing"};
 };
 
 TEST_F(EngineLinkSettingsTest, DefaultsWithoutSectionsAndNothingWrittenBack) {
-    const auto all = loadEngineLinkSettings();
+    const auto all = loadEngineLinkSettings(profile);
     EXPECT_EQ(all[0].port, 2051);  // data input
     EXPECT_EQ(all[1].port, 2050);  // control
     EXPECT_EQ(all[2].port, 2052);  // data output
@@ -39,12 +32,12 @@ TEST_F(EngineLinkSettingsTest, DefaultsWithoutSectionsAndNothingWrittenBack) {
 }
 
 TEST_F(EngineLinkSettingsTest, KeysReadAsPercentINumbersUnreadableOnesKeepTheirDefault) {
-    settings::ProfileSection control("controlStatus");
+    settings::ProfileSection control(profile, "controlStatus");
     control.writeString("HostName", "10.0.0.7");
     control.writeString("Port", "0x1000");
     control.writeString("XmitSize", "junk");
     control.writeString("RecvSize", "010");
-    const auto all = loadEngineLinkSettings();
+    const auto all = loadEngineLinkSettings(profile);
     EXPECT_EQ(all[1].hostName, "10.0.0.7");
     EXPECT_EQ(all[1].port, 4096);
     EXPECT_EQ(all[1].xmitSize, 500000);

@@ -15,15 +15,8 @@ public:
 
 class SituationSettings : public test::TempDirTest {
 protected:
-    SituationSettings() {
-        settings::setConfigFolder(tmp.path().string());
-        settings::setRegistryName("Pelworth_Bathymetric_Processing");
-        settings::setApplicationProfile("");
-    }
-    ~SituationSettings() override {
-        settings::setConfigFolder("");
-        settings::setRegistryName("Quorvane");
-    }
+    SituationSettings() { profile.setConfigFolder(tmp.path().string()); }
+    settings::Profile profile{"Pelworth_Bathymetric_Processing"};
     NoOutput output;
 };
 
@@ -43,7 +36,7 @@ TEST_F(SituationSettings, ARoundTripKeepsEveryKeyInTheEnginesRegistryFile) {
     SituationState a(output);
     for (int i = 0; i < kSourceSwitchCount; ++i) a.setSwitch(static_cast<SourceSwitch>(i), i % 2 == 0);
     for (int i = 0; i < kSentenceKindCount; ++i) a.setSource(static_cast<SentenceKind>(i), i * 16);
-    a.saveSettings();
+    a.saveSettings(profile);
     const std::string text = test::TempDir::read(tmp.file("Pelworth_Bathymetric_Processing.ini"));
     EXPECT_NE(text.find("[NavigationProcessing]"), std::string::npos) << text;
     for (const char* key : {"PitchRoll", "SV", "Pressure", "Altitude", "Comprehensive", "NMEA", "RMC", "RMA", "GLL",
@@ -52,14 +45,14 @@ TEST_F(SituationSettings, ARoundTripKeepsEveryKeyInTheEnginesRegistryFile) {
         EXPECT_NE(text.find(std::string(key) + "="), std::string::npos) << key;
     }
     SituationState b(output);
-    b.loadSettings();
+    b.loadSettings(profile);
     for (int i = 0; i < kSourceSwitchCount; ++i)
         EXPECT_EQ(b.switchOn(static_cast<SourceSwitch>(i)), i % 2 == 0) << i;
     for (int i = 0; i < kSentenceKindCount; ++i) EXPECT_EQ(b.source(static_cast<SentenceKind>(i)), i * 16) << i;
 }
 
 TEST_F(SituationSettings, UnreadableValuesFallBackToOnAndAnyPort) {
-    settings::ProfileSection section(SituationState::kSection);
+    settings::ProfileSection section(profile, SituationState::kSection);
     struct Row {
         const char* key;
         const char* value;
@@ -68,7 +61,7 @@ TEST_F(SituationSettings, UnreadableValuesFallBackToOnAndAnyPort) {
     for (const Row& r : rows) section.writeString(r.key, r.value);
     SituationState s(output);
     s.setSwitch(SourceSwitch::Pressure, false);
-    s.loadSettings();
+    s.loadSettings(profile);
     EXPECT_TRUE(s.switchOn(SourceSwitch::PitchRoll));   // "x": on
     EXPECT_FALSE(s.switchOn(SourceSwitch::SoundSpeed));
     EXPECT_TRUE(s.switchOn(SourceSwitch::NMEA));        // any non-zero value

@@ -6,12 +6,15 @@
 #include <mutex>
 #include <vector>
 
+#include "core/clock/ProgramClock.h"
 #include "navigation/merge/NavigationNeighbours.h"
 
 namespace qv::test {
 
 class FakeNeighbours : public NavigationNeighbours {
 public:
+    int64_t tickMs() const override { return clock.getTickMs(); }
+    TimeStamp programTime() const override { return clock.getProgramTime(); }
     bool isPlayback() const override { return playback.load(); }
     int lastBathyElementChannel() const override { return 9; }
     PingCompletionSettings pingSettings() const override {
@@ -41,6 +44,7 @@ public:
     bool navigationKeptOnBathySystem() const override { return keptOnBathy.load(); }
     bool bathyNavTimePort() const override { return navTimePortOnBathy.load(); }
 
+    mutable ProgramClock clock;
     std::atomic<bool> playback{false};
     std::atomic<bool> gpsMode{false};
     std::atomic<bool> bathySystem{false};

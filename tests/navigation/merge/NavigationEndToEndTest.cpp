@@ -66,11 +66,11 @@ std::vector<std::string> fields(const std::string& sentence) {
 class NavigationEndToEndTest : public test::TempDirTest {
 protected:
     void SetUp() override {
-        settings::setApplicationProfile(tmp.file("settings.ini"));
+        profile.setApplicationProfile(tmp.file("settings.ini"));
         setSerialDevicePrefix(test::PseudoTerminalPort::prefixFor(tmp.path()));
-        settings::ProfileSection("Nav0").writeInt("Enable", 1);
-        settings::ProfileSection("Nav0").writeInt("Port", 3);
-        settings::ProfileSection("Nav0").writeInt("Baud", 38400);
+        settings::ProfileSection(profile, "Nav0").writeInt("Enable", 1);
+        settings::ProfileSection(profile, "Nav0").writeInt("Port", 3);
+        settings::ProfileSection(profile, "Nav0").writeInt("Baud", 38400);
         neighbours.ping.depthSource = 5;
         neighbours.ping.cableOutSource = 11;
         neighbours.ping.laybackSource = 3;
@@ -81,7 +81,6 @@ protected:
     void TearDown() override {
         nav.stop();
         bus.stop();
-        settings::setApplicationProfile("");
         setSerialDevicePrefix("");
     }
 
@@ -100,7 +99,7 @@ protected:
         SonarMessagePtr ping = makeMessage(MessageType::SonarDataMessage, kSonarDataHeaderSize, CommandReply);
         ping->header.subsystem = SubsystemSideScan0;
         SonarDataHeader* h = sonarDataHeader(*ping);
-        h->pingTime = getProgramTime().seconds;
+        h->pingTime = neighbours.clock.getProgramTime().seconds;
         h->heading = heading;
         if (headingValid) h->validityFlags |= ValidHeading;
         EXPECT_EQ(bus.postMessage(std::move(ping), MessageSourceSonarData), kPostQueued);
@@ -114,8 +113,9 @@ protected:
 
     test::PseudoTerminalPort device{tmp.path(), 3};
     test::FakeNeighbours neighbours;
+    settings::Profile profile;
     MessageProcessor bus{"sonarInputBus"};
-    NavigationInput nav{neighbours};
+    NavigationInput nav{neighbours, profile};
     Recorder recorder;
 };
 

@@ -33,14 +33,11 @@ public:
 class NavigationInputTest : public test::TempDirTest {
 protected:
     void SetUp() override {
-        settings::setApplicationProfile(tmp.file("settings.ini"));
+        profile.setApplicationProfile(tmp.file("settings.ini"));
         setSerialDevicePrefix(test::PseudoTerminalPort::prefixFor(tmp.path()));
         ASSERT_TRUE(bus.start(100, MessageProcessor::WorkerMode::Manual));
     }
-    void TearDown() override {
-        settings::setApplicationProfile("");
-        setSerialDevicePrefix("");
-    }
+    void TearDown() override { setSerialDevicePrefix(""); }
     // Steps the bus until an observed message satisfies cond; sends again before each try.
     template <class Send, class Cond>
     bool pumpUntil(Send send, Cond cond) {
@@ -55,16 +52,17 @@ protected:
     }
 
     test::FakeNeighbours neighbours;
+    settings::Profile profile;
     MessageProcessor bus{"sonarInputBus"};
     RecordingObserver recorder;
 };
 
 TEST_F(NavigationInputTest, SettingsLoadSaveAndChangeCount) {
-    NavigationInput nav(neighbours);
+    NavigationInput nav(neighbours, profile);
     nav.saveSettings();  // before a load: nothing written
-    EXPECT_EQ(settings::ProfileSection("Nav0").readInt("Baud", -1), -1);
-    settings::ProfileSection("Nav1").writeInt("Enable", 1);
-    settings::ProfileSection("Nav1").writeInt("Port", 6);
+    EXPECT_EQ(settings::ProfileSection(profile, "Nav0").readInt("Baud", -1), -1);
+    settings::ProfileSection(profile, "Nav1").writeInt("Enable", 1);
+    settings::ProfileSection(profile, "Nav1").writeInt("Port", 6);
     nav.loadSettings();
     NavSettings s = nav.getSettings();
     EXPECT_EQ(s.ports[1].port, 6);
@@ -72,12 +70,12 @@ TEST_F(NavigationInputTest, SettingsLoadSaveAndChangeCount) {
     nav.updateSettings([](NavSettings& n) { n.configuredOffsets[kOffsetAft] = 3.5f; });
     EXPECT_EQ(nav.getSettings().blockChangeCount, 2);
     nav.saveSettings();
-    EXPECT_FLOAT_EQ(settings::ProfileSection("Nav").readFloat("AftOffset", 0), 3.5f);
-    EXPECT_EQ(settings::ProfileSection("Nav1").readInt("Port", 0), 6);
+    EXPECT_FLOAT_EQ(settings::ProfileSection(profile, "Nav").readFloat("AftOffset", 0), 3.5f);
+    EXPECT_EQ(settings::ProfileSection(profile, "Nav1").readInt("Port", 0), 6);
 }
 
 TEST_F(NavigationInputTest, FreshnessWithoutInput) {
-    NavigationInput nav(neighbours);
+    NavigationInput nav(neighbours, profile);
     nav.start(0, bus);
     EXPECT_EQ(nav.navigationFreshness(), 3);  // no port enabled
     nav.updateSettings([](NavSettings& s) {
@@ -94,12 +92,12 @@ TEST_F(NavigationInputTest, FreshnessWithoutInput) {
 TEST_F(NavigationInputTest, FromThePortToTheBusAndThroughTheMerge) {
     test::PseudoTerminalPort first(tmp.path(), 1);
     test::PseudoTerminalPort second(tmp.path(), 2);
-    settings::ProfileSection("Nav0").writeInt("Enable", 1);
-    settings::ProfileSection("Nav0").writeInt("Port", 1);
-    settings::ProfileSection("Nav0").writeInt("Baud", 115200);
+    settings::ProfileSection(profile, "Nav0").writeInt("Enable", 1);
+    settings::ProfileSection(profile, "Nav0").writeInt("Port", 1);
+    settings::ProfileSection(profile, "Nav0").writeInt("Baud", 115200);
     neighbours.ping.speedOverride = true;
     neighbours.ping.manualSpeed = 4.26f;
-    NavigationInput nav(neighbours);
+    NavigationInput nav(neighbours, profile);
     nav.start(0, bus);
     bus.addObserver(&recorder);
 

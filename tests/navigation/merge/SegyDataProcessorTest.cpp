@@ -96,13 +96,16 @@ TEST(SegyDataProcessor, EventResetAndCableEffectsGoThroughTheNeighbours) {
     EXPECT_EQ(sonarDataHeader(*marked)->fullMarkNumber(), 13u);
 }
 
+// The program clock the sentences and pings of these tests are stamped on.
+ProgramClock testClock;
+
 SonarMessagePtr sentence(const char* text, uint8_t port = 1) {
-    return makeNmeaTextMessage(text, port, getProgramTime());
+    return makeNmeaTextMessage(text, port, testClock.getProgramTime());
 }
 
 SonarDataHeader pingAfter(SegyDataProcessor& merge, int32_t source = MessageSourceSonarData) {
     SonarMessagePtr ping = makePing(SubsystemSideScan0, 0);
-    sonarDataHeader(*ping)->pingTime = getProgramTime().seconds;
+    sonarDataHeader(*ping)->pingTime = testClock.getProgramTime().seconds;
     merge.preProcess(ping.get(), source);
     return *sonarDataHeader(*ping);
 }

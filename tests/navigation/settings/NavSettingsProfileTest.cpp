@@ -14,11 +14,10 @@ namespace {
 
 class NavSettingsProfileTest : public test::TempDirTest {
 protected:
-    void SetUp() override { settings::setApplicationProfile(tmp.file("settings.ini")); }
-    void TearDown() override { settings::setApplicationProfile(""); }
+    void SetUp() override { file.setApplicationProfile(tmp.file("settings.ini")); }
 
     void put(const char* section, const char* key, int value) {
-        settings::ProfileSection ps(section);
+        settings::ProfileSection ps(file, section);
         ps.writeInt(key, value);
     }
     // "Section/Key" of every key line of the file, in file order.
@@ -33,7 +32,8 @@ protected:
         }
         return keys;
     }
-    settings::ProfileSection profile;
+    settings::Profile file;
+    settings::ProfileSection profile{file};
 };
 
 TEST_F(NavSettingsProfileTest, DefaultsWithAnEmptyProfile) {

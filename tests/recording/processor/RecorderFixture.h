@@ -11,23 +11,27 @@
 
 #include "common/messages/MessageTypes.h"
 #include "common/messages/SonarMessage.h"
-#include "common/settings/ProfileFiles.h"
 #include "core/app/COkarn2App.h"
 #include "core/bus/MessageProcessor.h"
 #include "recording/processor/RecordingContext.h"
 #include "recording/processor/StorageDataProcessor.h"
-#include "recording/storage/StorageIF.h"
+#include "core/settings/StorageIF.h"
 #include "tests/recording/processor/OkdWalker.h"
 #include "tests/support/TempDir.h"
 
 namespace qv::test {
 
-// What the sonar, the bathymetry state and the general settings say, as a test sets it.
+// What the application object, the sonar, the bathymetry state and the general settings say,
+// as a test sets it.
 class FakeRecordingContext final : public RecordingContext {
 public:
+    int type = COkarn2App::kInitialSystemType;
+    int bathy = 0;
     bool pinging = true;
     int processingMode = 1;
     int motionMode = MotionTolerantKeepBoth;
+    int systemType() const override { return type; }
+    int bathyFrequency() const override { return bathy; }
     bool subsystemPings(int) const override { return pinging; }
     int bathyProcessingMode() const override { return processingMode; }
     int motionTolerantMode() const override { return motionMode; }
@@ -60,32 +64,30 @@ inline SonarMessagePtr ping(uint8_t subsystem, uint8_t channel, int seed, uint32
 class RecorderTest : public TempDirTest {
 protected:
     void SetUp() override {
-        savedType_ = application().systemType;
-        savedBathy_ = application().bathyFrequency;
         useSystem(8, 0);
-        settings::setApplicationProfile(tmp.file("Profile.ini"));
+        app.setProfileName(tmp.file("Profile.ini"));
         folder = (tmp.path() / "rec").string();
         std::filesystem::create_directories(folder);
     }
     void TearDown() override {
         recorder.reset();
         bus.reset();
-        settings::setApplicationProfile("");
-        application().systemType = savedType_;
-        application().bathyFrequency = savedBathy_;
     }
 
+    // The system as the storage object (through the application) and the recorder (through
+    // its context) see it.
     void useSystem(int type, int bathyFrequency) {
-        application().systemType = type;
-        application().bathyFrequency = bathyFrequency;
+        app.systemType = type;
+        app.bathyFrequency = bathyFrequency;
+        context.type = type;
+        context.bathy = bathyFrequency;
     }
 
     // The bus and the recorder; the first control record registers the recorder on the bus.
     void startBus(MessageProcessor::WorkerMode mode = MessageProcessor::WorkerMode::Manual) {
         bus = std::make_unique<MessageProcessor>("displayBus");
         bus->addObserver(&counter);
-        recorder = std::make_unique<StorageDataProcessor>(storage, *bus);
-        recorder->setContext(&context);
+        recorder = std::make_unique<StorageDataProcessor>(storage, *bus, context);
         StorageControl c;
         c.recordDir = folder;
         c.maxRecordSize = 100;
@@ -96,7 +98,7 @@ protected:
     void record(const std::string& name, const std::function<void(StorageControl&)>& more = {}) {
         storage.modifyControl([&](StorageControl& c) {
             c.recordFileName = name;
-            c.setRecordCommand(true, application().bathyFrequency != 0, 0);
+            c.setRecordCommand(true, context.bathy != 0, 0);
             if (more) more(c);
         });
     }
@@ -134,15 +136,12 @@ protected:
 
     bool manual_ = true;
     std::string folder;
-    StorageIF storage;
+    COkarn2App app;
+    StorageIF storage{app};
     FakeRecordingContext context;
     CountingObserver counter;
     std::unique_ptr<MessageProcessor> bus;
     std::unique_ptr<StorageDataProcessor> recorder;
-
-private:
-    int savedType_ = 0;
-    int savedBathy_ = 0;
 };
 
 }  // namespace qv::test

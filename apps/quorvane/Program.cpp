@@ -1,0 +1,393 @@
+#include "apps/quorvane/Program.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QSocketNotifier>
+#include <array>
+#include <cstdio>
+#include <cstring>
+#include <string_view>
+
+#include "apps/quorvane/DisplayChannelMap.h"
+#include "apps/quorvane/InterimMainFrame.h"
+#include "apps/quorvane/ProgramFrontEnd.h"
+#include "apps/quorvane/ProgramTargetExport.h"
+#include "common/messages/MessageTypes.h"
+#include "common/messages/SonarMessage.h"
+#include "common/settings/ProfileSection.h"
+#include "core/startup/AboutDialog.h"
+#include "core/startup/ClockTimer.h"
+#include "core/startup/StartupFiles.h"
+#include "display/frames/PaneLayouts.h"
+#include "display/window/DisplayWindowAssembly.h"
+#include "platform/MessageBoxService.h"
+#include "platform/TerminationSignals.h"
+
+namespace qv {
+
+void PingCounter::process(const SonarMessage* message, int32_t source, int32_t) {
+    if (!message || source == MessageSourceIdle) return;
+    messages_.fetch_add(1);
+    uint16_t type = message->header.type;
+    if (type == SonarDataMessage || type == CompactSonarDataMessage || type == ShortSonarDataMessage ||
+        type == CompactShortSonarDataMessage)
+        pings_.fetch_add(1);
+}
+
+Program::Program(Options options)
+    : options_(std::move(options)), shutdown_(*this, app_.profile(), startup::sleepMs) {
+    configuration_.setAuvTargets(&auvTargets_);
+    sonar_.attach(network_.commandBus());
+    displayStore_.setStorage(&storage_);
+    recorder_.setStartRecordWriter(&startRecords_);
+    clockTimer_.setInterval(startup::kClockTimerMs);
+    connect(&clockTimer_, &QTimer::timeout, this, [this] {
+        startup::clockTimerTick(timeSyncSettings_, timeSync_);
+        // The display window's tick applies the operator's changes every 100 ms; until start-up
+        // made it, this one keeps the connect sequence and changes going.
+        if (!displays_) sonar_.update();
+        reportPlayback();
+    });
+}
+
+Program::~Program() {
+    if (signalNotifier_) platform::TerminationSignals::uninstall();
+    // The windows read the subsystems: they go first, then every member in reverse order.
+    closeDisplays();
+    configuration_.setAuvTargets(nullptr);
+}
+
+void Program::setShutdownWait(startup::ShutdownSequence::Wait wait) {
+    shutdown_.setWait(std::move(wait));
+}
+
+startup::StartupOutcome Program::start(const startup::CommandLine& commandLine) {
+    int fd = platform::TerminationSignals::install();
+    if (fd >= 0) {
+        signalNotifier_ = new QSocketNotifier(fd, QSocketNotifier::Read, this);
+        connect(signalNotifier_, &QSocketNotifier::activated, this, [this] { onTerminationSignal(); });
+    }
+    startup_ = std::make_unique<startup::ApplicationStartup>(app_, clock_, *this, options_.startupFile);
+    return startup_->run(commandLine);
+}
+
+void Program::onTerminationSignal() {
+    while (platform::TerminationSignals::take() != 0) {
+    }
+    // The same path as "Exit / &Don't Save Settings": a script or a service manager stops
+    // the program cleanly without touching the operator's settings.
+    if (frame_) frame_->exitWithoutSaving();
+    else exit(startup::ExitKind::DontSaveSettings);
+}
+
+void Program::exit(startup::ExitKind kind) {
+    // A bus thread may be waiting on a box (the system-type check asks from the sonarInputBus
+    // worker); the sequence stops that thread, so the box is answered "declined" first.
+    if (!shutdown_.ran()) platform::MessageBoxService::instance().closeAll();
+    shutdown_.run(kind);
+}
+
+void Program::reportPlayback() {
+    StorageStatus status = storage_.getStorageStatus();
+    if (status.playbackState == reportedPlaybackState_) return;
+    reportedPlaybackState_ = status.playbackState;
+    if (status.playbackState == StorageStatus::kPlaybackEnded)
+        std::printf("quorvane: played %s to its end\n", status.playbackFileName.c_str());
+    else if (status.playbackState == StorageStatus::kPlaybackError)
+        std::printf("quorvane: playback of %s failed\n", status.playbackFileName.c_str());
+    std::fflush(stdout);
+}
+
+void Program::showAbout() {
+    startup::showAboutBox(frame_.get(), app_.systemType.load(), false);
+}
+
+// Start-up steps.
+
+startup::ScreenSize Program::primaryScreenSize() {
+    QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen) return {};
+    return {screen->size().width(), screen->size().height()};
+}
+
+void Program::startClockTimer() {
+    clockTimer_.start();
+}
+
+void Program::createMainFrame() {
+    frame_ = std::make_unique<InterimMainFrame>([this](startup::ExitKind kind) { exit(kind); },
+                                                [this] { showAbout(); });
+    frontEnd_ = std::make_unique<ProgramFrontEnd>([this]() -> QWidget* { return frame_.get(); },
+                                                  [this] { return displays_.get(); });
+    configuration_.setFrontEnd(frontEnd_.get());
+}
+
+bool Program::loadMainFrame(const SystemTypeRow& row) {
+    // The frame's title string by resource; the menus of each resource come with the main
+    // window subsystem.
+    frame_->setTitle(std::string(frameResourceTitle(row.frameResource)));
+    return true;
+}
+
+void Program::setMainFrameTitle(const std::string& title) {
+    frame_->setTitle(title);
+}
+
+std::string Program::mainFrameTitle() {
+    return frame_->title();
+}
+
+startup::NerrinStart Program::runNerrinSurveyStart(startup::NerrinSurvey&) {
+    // The survey/team store and its dialogs are not part of the program yet: without them
+    // there is no active survey.
+    return startup::NerrinStart::NoSurvey;
+}
+
+void Program::resetMainFrameLayout(int) {
+    // Pane fractions belong to the main window's layout (not part of the program yet).
+}
+
+void Program::readAuvStartupOptions() {
+    configuration_.readAuvStartupOptions();
+}
+
+std::string Program::currentConfigurationFile() {
+    return configuration_.currentConfigurationFile().path;
+}
+
+void Program::setCurrentConfigurationFile(const std::string& path) {
+    configuration_.currentConfigurationFile().path = path;
+}
+
+void Program::loadConfigurationDialog() {
+    // Without the main window's file chooser the choice counts as cancelled, which loads the
+    // defaults file.
+    configuration_.loadConfigurationDialog(true);
+}
+
+void Program::loadConfigurationFile(const std::string& windowsPath) {
+    configuration_.loadConfigurationFile(windowsPath);
+}
+
+void Program::startAllSubsystems() {
+    configuration_.startAllSubsystems();
+    recordAtStart();
+}
+
+std::string Program::systemTypeFile() const {
+    return startup::systemTypeFilePath(startup_ ? startup_->baseFolder() : std::string());
+}
+
+DataProcessorServices Program::displayProcessing() {
+    // The display data processor turns the sonarInputBus stream into the displayBus stream that
+    // the recorder, playback and the views take. It stores every SystemInfoMessage and checks
+    // the sonar's type against the system type start-up read from the file it names.
+    DataProcessorServices services;
+    services.systemInfo = &systemInfo_.handler();
+    services.processing.app = &app_;
+    services.processing.store = &displayStore_;
+    services.processing.general = &general_;
+    services.processing.displayBus = &network_.displayBus();
+    services.sonarInputBus = &network_.sonarInputBus();
+    services.app = &app_;
+    services.binning = &binning_;
+    return services;
+}
+
+SonarIFDeps Program::sonarDeps() {
+    SonarIFDeps deps{.commands = sonarCommands_,
+                     .app = app_,
+                     .general = general_,
+                     .commandLinkTransitions = [this] { return commandLinkTransitions(network_); }};
+    deps.sonarInputBus = &network_.sonarInputBus();
+    deps.binning = &binning_;
+    deps.storage = &storage_;
+    deps.systemInfo = &systemInfo_.store();
+    return deps;
+}
+
+void Program::recordAtStart() {
+    // Until the disk page gives the operator the Record button, "RecordAtStart" in the
+    // "Storage" settings starts recording with the program (a survey run unattended).
+    if (settings::ProfileSection(app_.profile(), StorageIF::kSection).readInt("RecordAtStart", 0) == 1) {
+        const bool bathymetric = app_.bathyFrequency != 0;
+        const int binning = binning_.binningMethod.load();
+        storage_.modifyControl([&](StorageControl& c) { c.setRecordCommand(true, bathymetric, binning); });
+    }
+}
+
+void Program::mapDisplayChannels(std::span<const ChannelMapEntry> map) {
+    qv::mapDisplayChannels(displayStore_, map);
+}
+
+void Program::showMainFrameMaximised() {
+    frame_->showMaximised();
+}
+
+bool Program::createDisplayWindow() {
+    DisplayWindowServices services;
+    services.app = &app_;
+    services.store = &displayStore_;
+    services.general = &general_;
+    services.sonar = &sonar_;
+    services.targetExport = programTargetExport(general_, navigation_.input(), storage_, targetLink_);
+    services.showTitle = [this](const std::string& title) {
+        if (frame_) frame_->setTitle(title);
+    };
+    services.paneSources.specialDisplay = [this] { return frontEnd_ ? frontEnd_->specialDisplay() : 0; };
+    services.paneSources.bothSubBottomRows = [this] {
+        const SubsystemConfig slot0 = sonar_.getSubsystemConfig(0);
+        const char* pulse = slot0.AlternatePulse;
+        return bothSubBottomRowsShown(slot0.SonarOn, std::string_view(pulse, strnlen(pulse, sizeof slot0.AlternatePulse)));
+    };
+    displays_ = std::make_unique<DisplayWindowAssembly>(std::move(services));
+    // A page that cannot be made has ended the program already.
+    if (!displays_->create(frame_.get(), app_.noSaveMode != 0)) return false;
+    frame_->setDisplayWindow(displays_->window());
+    return true;
+}
+
+void Program::restoreWindowLayout() {
+    if (frontEnd_) frontEnd_->applyLayout(configuration_.restoreWindowLayout());
+}
+
+void Program::relayoutMainFrame() {
+    frame_->relayout();
+}
+
+void Program::createSonarLinks() {
+    network_.createSonarLinks();
+}
+
+void Program::showMainFrameMinimised() {
+    frame_->showMinimised();
+}
+
+bool Program::startPlayback(const startup::PlaybackRequest& request) {
+    // What the disk page's Play does, given the file: until the display window and its disk
+    // page exist, the command goes to the storage control directly.
+    storage_.modifyControl([&](StorageControl& c) {
+        if (!request.folder.empty()) c.playbackDir = request.folder;
+        c.playbackFile = request.fileName;
+        c.playListMode = 0;
+        c.playbackCommand = PlaybackPlay;
+    });
+    return true;
+}
+
+void Program::applyWindowState(WindowState state, bool startedMinimised) {
+    const config::WindowPlacementRecord& saved = frontEnd_->layout().mainFrame;
+    switch (state) {
+        case WindowState::BathymetryRestore:
+            if (startedMinimised || frontEnd_->layout().maximized) break;
+            // A saved rectangle too small to work in is not restored.
+            if (saved.right - saved.left >= 100 && saved.bottom - saved.top >= 100) applyPlacement(*frame_, saved);
+            else frame_->showMaximised();
+            break;
+        case WindowState::RestorePlacement:
+            applyPlacement(*frame_, saved);
+            break;
+        case WindowState::PlacementThenMinimised:
+            applyPlacement(*frame_, saved);
+            if (!startedMinimised) frame_->showMinimised();
+            break;
+        case WindowState::Minimised:
+            if (!startedMinimised) frame_->showMinimised();
+            break;
+        case WindowState::LayoutReset:
+            resetMainFrameLayout(0);
+            break;
+        case WindowState::ExternalKavrin:
+        case WindowState::None:
+            // The trigger menu item and the bathymetry windows come with the main window.
+            break;
+    }
+}
+
+void Program::sendAuvStartPings() {
+    // An AUV starts pinging on its own: the subsystems its options mark are switched on.
+    for (int slot = 0; slot < static_cast<int>(app_.auvStartPing.size()); ++slot) {
+        if (app_.auvStartPing[static_cast<size_t>(slot)] == 0) continue;
+        SubsystemConfig config = sonar_.getSubsystemConfig(slot);
+        config.SonarOn = 1;
+        sonar_.setSubsystemConfig(config, slot);
+        sonar_.update();
+    }
+}
+
+// The navigation-file writer and the floating readouts join the program with their
+// subsystems; until then these steps have nothing to act on.
+void Program::startNavFileRecorder() {}
+void Program::restoreFloatingReadouts() {}
+
+// Exit steps.
+
+void Program::saveConfiguration() {
+    configuration_.saveConfiguration();
+}
+
+void Program::saveConfigurationAs() {
+    // Without the main window's file chooser the choice counts as cancelled: nothing is saved.
+    configuration_.saveConfigurationAs();
+}
+
+void Program::postPingOff() {
+    // Every pinging subsystem stops transmitting before the links close. The settings were
+    // saved before this step, so the next run starts with what the operator had. The facade
+    // sends only what changed; a subsystem already off gets its ping enable 0 here as well,
+    // since the sonar may ping on an order this run never saw.
+    const int slotCount = sonar_.getSubsystemCount();
+    for (int slot = 0; slot < slotCount; ++slot) {
+        SubsystemConfig config = sonar_.getSubsystemConfig(slot);
+        const bool wasOn = config.SonarOn != 0;
+        config.SonarOn = 0;
+        sonar_.setSubsystemConfig(config, slot);
+        if (!wasOn && config.SubSystem >= 0 && config.SubSystem <= 128) {
+            const std::array<uint8_t, 4> off{};
+            sonarCommands_.postSonarCommand(PingEnableMessage, CommandSet, static_cast<uint8_t>(config.SubSystem),
+                                             0, off);
+        }
+    }
+    sonar_.update();
+}
+
+void Program::stopRecordingAndPlayback() {
+    storage_.modifyControl([](StorageControl& c) {
+        c.playbackCommand = PlaybackStop;
+        c.recordCommand = RecordCommandStop;
+    });
+}
+
+void Program::stopBuses() {
+    network_.sonarInputBus().stop();
+    network_.displayBus().stop();
+    network_.commandBus().stop();
+}
+
+void Program::stopSocketManager() {
+    network_.stopSocketManager();
+}
+
+void Program::stopAllSubsystems() {
+    // The display tick reaches the sonar facade and the display store: the window goes first.
+    closeDisplays();
+    configuration_.stopAllSubsystems();
+}
+
+void Program::closeFrame() {
+    if (frame_) frame_->closeFrame();
+}
+
+void Program::closeDisplays() {
+    // Configuration management no longer reaches the windows; the displays window takes its
+    // pages, frames and views down before the document and the stores they read.
+    if (frontEnd_) configuration_.setFrontEnd(nullptr);
+    if (displays_) waterfallLinesAtClose_ = displays_->waterfallLines();
+    displays_.reset();
+}
+
+int64_t Program::waterfallLines() const {
+    return displays_ ? displays_->waterfallLines() : waterfallLinesAtClose_;
+}
+
+}  // namespace qv

@@ -1,0 +1,230 @@
+#pragma once
+// The operator's program as one object: every subsystem is a member, declared in the order the
+// program starts them, so construction is the start-up order and destruction its reverse;
+// each gets what it needs by reference. Nothing here is reached through a process-wide
+// accessor: two programs can live in one process (a test runs two against two sonars).
+//
+// Configuration management loads, saves, starts and stops the subsystems through its table,
+// where each registers itself for as long as it lives. The start-up steps and the exit steps
+// are the program's own calls on its members; the windows (main frame, displays window) are
+// made by the steps that name them. The one-second clock timer and the termination signals
+// run on the user-interface thread.
+
+#include <QObject>
+#include <QTimer>
+#include <atomic>
+#include <memory>
+#include <string>
+
+#include "apps/quorvane/CompanionLinkSubsystem.h"
+#include "apps/quorvane/ProgramNavigation.h"
+#include "apps/quorvane/ProgramRecordingContext.h"
+#include "apps/quorvane/ProgramSystemInfo.h"
+#include "apps/quorvane/SonarAuvTargets.h"
+#include "core/app/COkarn2App.h"
+#include "core/bus/BusObservation.h"
+#include "core/bus/MessageObserver.h"
+#include "core/clock/ProgramClock.h"
+#include "core/clock/TimeSync.h"
+#include "core/clock/TimeSyncSettings.h"
+#include "core/config/ConfigurationManager.h"
+#include "core/config/SubsystemTable.h"
+#include "core/links/CoverageFeed.h"
+#include "core/links/TargetLink.h"
+#include "core/netmgr/NetworkManager.h"
+#include "core/settings/BathyBinningSettings.h"
+#include "core/settings/GeneralSettings.h"
+#include "core/settings/StorageIF.h"
+#include "core/sonarif/NetworkCommandSink.h"
+#include "core/sonarif/SonarIF.h"
+#include "core/startup/ApplicationStartup.h"
+#include "core/startup/ShutdownSequence.h"
+#include "core/startup/StartupHost.h"
+#include "display/dataproc/OkarnDisplaysDataProcessor.h"
+#include "display/store/DisplayStore.h"
+#include "recording/playback/PlaybackProcessor.h"
+#include "recording/processor/StorageDataProcessor.h"
+#include "recording/startrecords/OwnStartRecordWriter.h"
+
+class QSocketNotifier;
+
+namespace qv {
+
+class DisplayWindowAssembly;
+class InterimMainFrame;
+class ProgramFrontEnd;
+
+// Counts the sonar data that reaches the sonarInputBus, for the program's closing report.
+class PingCounter final : public MessageObserver {
+public:
+    void process(const SonarMessage* message, int32_t source, int32_t extra) override;
+    uint64_t pings() const { return pings_.load(); }
+    uint64_t messages() const { return messages_.load(); }
+
+private:
+    std::atomic<uint64_t> pings_{0};
+    std::atomic<uint64_t> messages_{0};
+};
+
+struct ProgramOptions {
+    // The start-up INI file that names the base folder (Windows text).
+    std::string startupFile = std::string(startup::kStartupProfile);
+};
+
+class Program final : public QObject, public startup::StartupHost, public startup::ShutdownSteps {
+    Q_OBJECT
+public:
+    using Options = ProgramOptions;
+
+    explicit Program(Options options = {});
+    ~Program() override;
+    Program(const Program&) = delete;
+    Program& operator=(const Program&) = delete;
+
+    // Runs start-up; Run means: enter the event loop.
+    startup::StartupOutcome start(const startup::CommandLine& commandLine);
+    // The exit sequence (once).
+    void exit(startup::ExitKind kind);
+
+    COkarn2App& app() { return app_; }
+    NetworkManager& network() { return network_; }
+    config::SubsystemTable& subsystems() { return table_; }
+    InterimMainFrame* mainFrame() const { return frame_.get(); }
+    // The displays window with its frames, views and document, from start-up to the exit.
+    DisplayWindowAssembly* displays() const { return displays_.get(); }
+    const PingCounter& pingCounter() const { return pings_; }
+    // What the waterfalls hold (see DisplayWindowAssembly::waterfallLines), kept when the
+    // displays window closes, for the closing report.
+    int64_t waterfallLines() const;
+    SonarIF* sonar() { return &sonar_; }
+    ProgramSystemInfo* systemInfo() { return &systemInfo_; }
+    ProgramNavigation* navigation() { return &navigation_; }
+    StorageIF& storage() { return storage_; }
+    bool exited() const { return shutdown_.ran(); }
+    void setShutdownWait(startup::ShutdownSequence::Wait wait);
+
+    // StartupHost.
+    startup::ScreenSize primaryScreenSize() override;
+    void startClockTimer() override;
+    void createMainFrame() override;
+    bool loadMainFrame(const SystemTypeRow& row) override;
+    void setMainFrameTitle(const std::string& title) override;
+    std::string mainFrameTitle() override;
+    startup::NerrinStart runNerrinSurveyStart(startup::NerrinSurvey& survey) override;
+    void resetMainFrameLayout(int mode) override;
+    void readAuvStartupOptions() override;
+    std::string currentConfigurationFile() override;
+    void setCurrentConfigurationFile(const std::string& path) override;
+    void loadConfigurationDialog() override;
+    void loadConfigurationFile(const std::string& windowsPath) override;
+    void startAllSubsystems() override;
+    void mapDisplayChannels(std::span<const ChannelMapEntry> map) override;
+    void showMainFrameMaximised() override;
+    bool createDisplayWindow() override;
+    void restoreWindowLayout() override;
+    void relayoutMainFrame() override;
+    void createSonarLinks() override;
+    void showMainFrameMinimised() override;
+    bool startPlayback(const startup::PlaybackRequest& request) override;
+    void applyWindowState(WindowState state, bool startedMinimised) override;
+    void sendAuvStartPings() override;
+    void startNavFileRecorder() override;
+    void restoreFloatingReadouts() override;
+
+    // ShutdownSteps.
+    void saveConfiguration() override;
+    void saveConfigurationAs() override;
+    void postPingOff() override;
+    void stopRecordingAndPlayback() override;
+    void stopBuses() override;
+    void stopSocketManager() override;
+    void stopAllSubsystems() override;
+    void closeFrame() override;
+
+private:
+    void showAbout();
+    // Once a second: reports on stdout when a playback ends or fails.
+    void reportPlayback();
+    void onTerminationSignal();
+    void closeDisplays();
+    void recordAtStart();
+    std::string systemTypeFile() const;
+    SonarIFDeps sonarDeps();
+    DataProcessorServices displayProcessing();
+
+    Options options_;
+
+    // The application object with the settings profile, the program clock and time.
+    COkarn2App app_;
+    ProgramClock clock_;
+    TimeSyncSettings timeSyncSettings_;
+    TimeSync timeSync_{clock_, [this] { return timeSyncSettings_.source(); }};
+
+    // Configuration management over the subsystem table; every subsystem below registers
+    // itself in the table right after it is made and leaves it before it goes.
+    config::SubsystemTable table_;
+    config::ConfigurationManager configuration_{app_, table_};
+
+    // The settings stores.
+    GeneralSettings general_{app_, &timeSync_, &timeSyncSettings_};
+    config::SubsystemRegistration generalEntry_{table_, "GeneralSettings", general_};
+    BathyBinningSettings binning_{app_};
+    config::SubsystemRegistration binningEntry_{table_, "BathyBinningSettings", binning_};
+    StorageIF storage_{app_};
+    config::SubsystemRegistration storageEntry_{table_, "StorageIF", storage_};
+    DisplayStore displayStore_{app_, general_};
+    config::SubsystemRegistration displayStoreEntry_{table_, "DisplayStore", displayStore_};
+
+    // The buses, the socket manager and the sonar links.
+    NetworkManager network_{app_, clock_, timeSync_};
+    config::SubsystemRegistration networkEntry_{table_, "NetworkManager", network_};
+    PingCounter pings_;
+    BusObservation pingsOnInput_{network_.sonarInputBus(), pings_};
+
+    // The system information store with the system-type check, and the navigation input.
+    ProgramSystemInfo systemInfo_{app_, network_, storage_, [this] { return systemTypeFile(); }};
+    config::SubsystemRegistration systemInfoEntry_{table_, "SystemInfoStore", systemInfo_};
+    ProgramNavigation navigation_{app_, general_, storage_, clock_, timeSync_, network_.sonarInputBus()};
+    config::SubsystemRegistration navigationEntry_{table_, "NavigationInput", navigation_};
+
+    // The sonar facade on the commandBus, applied on the clock and display ticks.
+    NetworkCommandSink sonarCommands_{network_};
+    SonarIF sonar_{sonarDeps()};
+    config::SubsystemRegistration sonarEntry_{table_, "SonarIF", sonar_};
+    SonarAuvTargets auvTargets_{sonar_};  // the AUV options' view of the facade
+
+    // Display processing: the sonarInputBus stream into the display store and the displayBus.
+    OkarnDisplaysDataProcessor displayProcessor_{displayProcessing()};
+
+    // Recording with its own-format start records, and playback.
+    ProgramRecordingContext recordingContext_{app_, sonar_, general_};
+    OwnStartRecordWriter startRecords_{storage_, &systemInfo_.records(), &navigation_.settings(), nullptr};
+    StorageDataProcessor recorder_{storage_, network_.displayBus(), recordingContext_};
+    PlaybackProcessor playback_{storage_, network_.sonarInputBus(),
+                                PlaybackProcessor::Neighbours{.systemInfo = &systemInfo_.records(),
+                                                              .navigation = &navigation_.settings()}};
+    BusObservation playbackOnDisplay_{network_.displayBus(), playback_};
+
+    // The companion links.
+    links::TargetLink targetLink_{app_, general_};
+    CompanionLinkSubsystem targetLinkSteps_{targetLink_};
+    config::SubsystemRegistration targetLinkEntry_{table_, "TargetLink", targetLinkSteps_};
+    links::CoverageFeed coverageFeed_{app_, general_};
+    CompanionLinkSubsystem coverageFeedSteps_{coverageFeed_};
+    config::SubsystemRegistration coverageFeedEntry_{table_, "CoverageFeed", coverageFeedSteps_};
+
+    // The windows, made by the start-up steps that name them; the displays window goes before
+    // the frame whose client area it fills.
+    std::unique_ptr<InterimMainFrame> frame_;
+    std::unique_ptr<ProgramFrontEnd> frontEnd_;
+    std::unique_ptr<DisplayWindowAssembly> displays_;
+    int64_t waterfallLinesAtClose_ = 0;
+
+    QTimer clockTimer_;
+    int32_t reportedPlaybackState_ = 5;  // live
+    QSocketNotifier* signalNotifier_ = nullptr;
+    startup::ShutdownSequence shutdown_;
+    std::unique_ptr<startup::ApplicationStartup> startup_;
+};
+
+}  // namespace qv

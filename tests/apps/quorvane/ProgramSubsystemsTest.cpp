@@ -1,0 +1,32 @@
+// The program's subsystems as configuration management reaches them: each one the program has
+// is registered under the name of its steps, for as long as the program lives.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "apps/quorvane/Program.h"
+
+namespace qv {
+namespace {
+
+TEST(ProgramSubsystems, EverySubsystemOfTheProgramRunsUnderItsStepNames) {
+    Program program;
+    const config::SubsystemTable& table = program.subsystems();
+    for (const char* callee :
+         {"GeneralSettings::loadSettings", "GeneralSettings::saveSettings", "GeneralSettings::start",
+          "DisplayStore::loadSettings", "DisplayStore::saveSettings", "DisplayStore::start",
+          "DisplayStore::stop", "NetworkManager::loadSettings", "NetworkManager::saveSettings",
+          "StorageIF::loadSettings", "StorageIF::saveSettings", "StorageIF::init",
+          "TargetLink::start", "TargetLink::stop", "CoverageFeed::start", "CoverageFeed::stop",
+          "BathyBinningSettings::loadSettings", "BathyBinningSettings::saveSettings",
+          "BathyBinningSettings::start", "BathyBinningSettings::stop", "SonarIF::loadSettings",
+          "SonarIF::saveSettings", "SonarIF::start", "NavigationInput::loadSettings",
+          "NavigationInput::saveSettings", "NavigationInput::start", "SystemInfoStore::start"})
+        EXPECT_TRUE(table.isWired(callee)) << callee;
+    // What the program does not have yet is listed, not silently skipped.
+    const auto unwired = table.unwiredSteps();
+    EXPECT_NE(std::ranges::find(unwired, "StatusMonitor::loadSettings"), unwired.end());
+}
+
+}  // namespace
+}  // namespace qv

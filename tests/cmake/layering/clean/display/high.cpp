@@ -1,0 +1,2 @@
+#include "core/low.h"
+int fixtureDisplay() { return fixtureCore(); }

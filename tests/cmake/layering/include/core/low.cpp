@@ -1,0 +1,2 @@
+#include "display/high.h"
+int fixtureCore() { return 0; }

@@ -1,0 +1,28 @@
+#pragma once
+// What a display document reads besides its views, as a program gives it: the application
+// object with its settings profile, the general settings and the display store on them.
+// Header-only: a test links the display store and the document.
+
+#include <string>
+
+#include "display/document/CSubBottomData.h"
+#include "display/store/DisplayStore.h"
+#include "tests/support/ProgramBasics.h"
+
+namespace qv::test {
+
+struct DocumentBasics {
+    // profilePath: the settings file the document, the store and the general settings use.
+    explicit DocumentBasics(const std::string& profilePath = {}) : basics(profilePath) {}
+
+    DocumentSetup setup(int systemType, int waterfallArrangement = 0) {
+        return DocumentSetup{&store, &general, &basics.app.profile(), systemType, waterfallArrangement};
+    }
+
+    ProgramBasics basics;
+    COkarn2App& app = basics.app;
+    GeneralSettings& general = basics.general;
+    DisplayStore store{basics.app, basics.general};
+};
+
+}  // namespace qv::test
