@@ -66,20 +66,11 @@ void BM_EngineAtSonarRate(benchmark::State& state) {
         state.SkipWithError("no temporary folder");
         return;
     }
-    qv::settings::setConfigFolder(folder);
-    qv::settings::setRegistryName(qv::engine::SondrelProgram::kRegistryName);
-    qv::settings::setApplicationProfile("");
-
     qv::standin::EnginePeerStandin peer;
     if (!peer.start()) {
         state.SkipWithError("the stand-in did not start");
         return;
     }
-    const struct {
-        const char* section;
-        EnginePort port;
-    } rows[] = {{"controlStatus", EnginePort::Control}, {"dataInput", EnginePort::Ping}, {"dataOutput", EnginePort::Results}};
-    for (const auto& r : rows) qv::settings::ProfileSection(r.section).writeInt("Port", peer.port(r.port));
 
     qv::standin::ElementSceneSettings scene;
     scene.altitude = 10.0;
@@ -96,6 +87,12 @@ void BM_EngineAtSonarRate(benchmark::State& state) {
     }
 
     qv::engine::SondrelProgram program(qv::engine::withAngleProcessing());
+    program.profile().setConfigFolder(folder);
+    const struct {
+        const char* section;
+        EnginePort port;
+    } rows[] = {{"controlStatus", EnginePort::Control}, {"dataInput", EnginePort::Ping}, {"dataOutput", EnginePort::Results}};
+    for (const auto& r : rows) qv::settings::ProfileSection(program.profile(), r.section).writeInt("Port", peer.port(r.port));
     program.start();
     const auto ready = Clock::now() + std::chrono::seconds(30);
     while (!program.records().assembler(6).parametersReceived.load() && Clock::now() < ready) {
@@ -168,7 +165,6 @@ void BM_EngineAtSonarRate(benchmark::State& state) {
     program.shutdown();
     peer.stop();
     std::filesystem::remove_all(folder);
-    qv::settings::setConfigFolder("");
 }
 BENCHMARK(BM_EngineAtSonarRate)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 

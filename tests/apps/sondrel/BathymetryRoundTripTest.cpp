@@ -46,16 +46,16 @@ protected:
             d->uncertaintyArea = {0, 0, 420, 340};
             d.markChanged();
         }
-        settings::setConfigFolder(config.path().string());
-        settings::setRegistryName(SondrelProgram::kRegistryName);
-        settings::setApplicationProfile("");
         ASSERT_TRUE(peer.start());
+        program = std::make_unique<SondrelProgram>(withAngleProcessing());
+        program->profile().setConfigFolder(config.path().string());
         const struct {
             const char* section;
             EnginePort port;
         } rows[] = {{"controlStatus", EnginePort::Control}, {"dataInput", EnginePort::Ping}, {"dataOutput", EnginePort::Results}};
-        for (const auto& r : rows) settings::ProfileSection(r.section).writeInt("Port", peer.port(r.port));
-        program = std::make_unique<SondrelProgram>(withAngleProcessing());
+        for (const auto& r : rows) {
+            settings::ProfileSection(program->profile(), r.section).writeInt("Port", peer.port(r.port));
+        }
         program->start();
         ASSERT_TRUE(qv::test::waitUntil([&] { return program->records().assembler(6).parametersReceived.load(); }));
     }
@@ -63,8 +63,6 @@ protected:
         program->shutdown();
         program.reset();
         peer.stop();
-        settings::setConfigFolder("");
-        settings::setRegistryName("Quorvane");
         DataprocFixture::TearDown();
     }
 
