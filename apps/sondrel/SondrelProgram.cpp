@@ -14,8 +14,9 @@ SondrelProgram::SondrelProgram(Options options)
 
 SondrelProgram::~SondrelProgram() { shutdown(); }
 
-int32_t SondrelProgram::SensorWorker::process(SonarMessagePtr&, int) {
-    return -1;
+int32_t SondrelProgram::SensorWorker::process(SonarMessagePtr& message, int) {
+    situation_.processSensorMessage(message.get());
+    return -1;  // the worker frees every sensor message
 }
 
 void SondrelProgram::start() {

@@ -65,7 +65,7 @@ private:
         int32_t process(SonarMessagePtr& message, int worker) override;
 
     private:
-        [[maybe_unused]] SituationState& situation_;
+        SituationState& situation_;
     };
 
     void step(std::string_view name);

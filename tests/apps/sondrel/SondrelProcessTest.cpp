@@ -2,6 +2,8 @@
 // Quorvane's side, and the ways it ends (a ShutdownMessage, SIGTERM) with its settings saved.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "common/engineresults/BathySensorMessages.h"
 #include "common/messages/MessageTypes.h"
 #include "platform/PresenceRegistry.h"
@@ -134,6 +136,30 @@ TEST_F(SondrelProcess, EveryPingOfTheSyntheticSeafloorGetsItsAltitudeBack) {
     };
     EXPECT_TRUE(waitUntil([&] { return bathymetry(0) >= 20 && bathymetry(1) >= 20; }, 60'000))
         << bathymetry(0) << " port, " << bathymetry(1) << " starboard";
+    engine.signal(SIGTERM);
+    EXPECT_EQ(engine.waitForExit(30'000), 0) << engine.err();
+}
+
+TEST_F(SondrelProcess, AttitudeAndSoundSpeedComeBackAsTheEnginesOwnMessages) {
+    EngineProcess engine(config);
+    ASSERT_TRUE(allLinksUp()) << engine.err();
+    std::vector<uint8_t> attitude(44, 0);
+    const int16_t roll = 910;  // 5 degrees
+    std::memcpy(attitude.data() + 26, &roll, 2);
+    const uint32_t rollFlag = 0x80;
+    std::memcpy(attitude.data() + 36, &rollFlag, 4);
+    peer.send(EnginePort::Ping, standin::wireMessage(AttitudeMessage, CommandReply, attitude));
+    // The 2060 the stand-in sent on connecting already carried a sound speed.
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            return peer.receivedCount(EnginePort::Results, BathyAttitudeMessage) > 0 &&
+                   peer.receivedCount(EnginePort::Results, BathyEnvironmentMessage) > 0;
+        },
+        30'000));
+    for (const auto& m : peer.received(EnginePort::Results)) {
+        if (m.type() == BathyAttitudeMessage) EXPECT_NEAR(*bathyAttitudeRoll(m.body()), 910 * 180.0 / 32768, 1e-4);
+        if (m.type() == BathyEnvironmentMessage) EXPECT_FLOAT_EQ(*bathyEnvironmentSoundSpeed(m.body()), 1500.0f);
+    }
     engine.signal(SIGTERM);
     EXPECT_EQ(engine.waitForExit(30'000), 0) << engine.err();
 }

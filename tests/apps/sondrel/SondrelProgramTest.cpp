@@ -2,11 +2,14 @@
 // while the stand-in for Quorvane's side talks to it.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <mutex>
 #include <string>
 #include <vector>
 
 #include "apps/sondrel/SondrelProgram.h"
 #include "common/messages/MessageTypes.h"
+#include "common/messages/SonarDataHeader.h"
 #include "common/settings/ProfileFiles.h"
 #include "common/settings/ProfileSection.h"
 #include "standins/enginepeer/EnginePeerStandin.h"
@@ -102,6 +105,69 @@ TEST_F(SondrelProgramTest, PingsFlowThroughTheWorkersWhileParametersChange) {
         return angleWorkerPings == 12;
     }));
     program.shutdown();
+}
+
+// The element headers the angle workers see, as the angle estimation reads them.
+class HeaderRecorder final : public AngleFinder {
+public:
+    explicit HeaderRecorder(std::vector<SonarDataHeader>& seen, std::mutex& mutex) : seen_(seen), mutex_(mutex) {}
+    uint32_t findAngles(const ElementPing& ping) override {
+        std::lock_guard lock(mutex_);
+        seen_.push_back(*sonarDataHeader(*ping.port[0]));
+        return 0;
+    }
+    bool sidePassed(int) const override { return false; }
+    std::span<const uint8_t> bathymetryMessage(int) const override { return {}; }
+
+private:
+    std::vector<SonarDataHeader>& seen_;
+    std::mutex& mutex_;
+};
+
+TEST_F(SondrelProgramTest, PingsAfterAnAttitudeAndASoundSpeedCarryThem) {
+    standin::EnginePeerStandin peer;
+    ASSERT_TRUE(peer.start());
+    std::vector<SonarDataHeader> seen;
+    std::mutex mutex;
+    SondrelProgram::Options options;
+    options.angleFinders = [&](ChannelState&) { return std::make_unique<HeaderRecorder>(seen, mutex); };
+    SondrelProgram program(options);
+    pointLinksAt(program, peer);
+    program.start();
+    ASSERT_TRUE(test::waitUntil([&] { return program.records().assembler(0).parametersReceived.load(); }));
+
+    std::vector<uint8_t> attitude(44, 0);
+    const int16_t pitch = -364, roll = 910;
+    std::memcpy(attitude.data() + 24, &pitch, 2);
+    std::memcpy(attitude.data() + 26, &roll, 2);
+    const uint32_t ms = 640, flags = 0xC0;
+    std::memcpy(attitude.data() + 4, &ms, 4);
+    std::memcpy(attitude.data() + 36, &flags, 4);
+    std::vector<uint8_t> pressure(76, 0);
+    const uint32_t soundFlag = 0x10;
+    const int32_t soundSpeed = 1493500;
+    std::memcpy(pressure.data() + 24, &soundFlag, 4);
+    std::memcpy(pressure.data() + 32, &soundSpeed, 4);
+    peer.send(EnginePort::Ping, standin::wireMessage(AttitudeMessage, CommandReply, attitude));
+    peer.send(EnginePort::Ping, standin::wireMessage(PressureSensorMessage, CommandReply, pressure));
+    ASSERT_TRUE(test::waitUntil([&] {
+        return peer.receivedCount(EnginePort::Results, BathyAttitudeMessage) > 0 &&
+               peer.receivedCount(EnginePort::Results, BathyEnvironmentMessage) >= 2;
+    }));
+    standin::ElementSceneSettings scene;
+    scene.samples = 1000;
+    for (const auto& m : standin::ElementPingGenerator(scene).ping(0)) peer.send(EnginePort::Ping, m->wireBytes());
+    ASSERT_TRUE(test::waitUntil([&] {
+        std::lock_guard lock(mutex);
+        return !seen.empty();
+    }));
+    std::lock_guard lock(mutex);
+    const SonarDataHeader& h = seen.front();
+    EXPECT_EQ(h.roll, static_cast<int16_t>(roll * 180.0 / 32768.0 / 180.0 * 32768.0));
+    EXPECT_EQ(h.pitch, static_cast<int16_t>(pitch * 180.0 / 32768.0 / 180.0 * 32768.0));
+    EXPECT_EQ(h.attitudeMilliseconds, 640);
+    EXPECT_FLOAT_EQ(h.soundSpeed, 1493.5f);
+    EXPECT_EQ(h.validityFlags & (ValidAttitude | ValidSoundSpeed | ValidAltitude), ValidAttitude | ValidSoundSpeed | ValidAltitude);
 }
 
 }  // namespace
