@@ -115,18 +115,17 @@ TEST_F(StandinStreamTest, ElementPingsBecomeMotionTolerantSidesOnTheDisplayBus) 
 
     standin::SonarStandin sonar;
     ASSERT_TRUE(sonar.start());
-    NetworkManager manager;
+    NetworkManager manager(app, basics.clock, basics.timeSync);
     SideRecorder sides;
     manager.displayBus().addObserver(&sides);
 
-    COkarn2App app;
     app.bathyFrequency = systemTypeRow(kType).bathyFrequency;
-    BathyBinningSettings binning;
+    BathyBinningSettings binning(app);
     const DataProcessorServices dp =
         test::busServices(services, manager.displayBus(), manager.sonarInputBus(), app, binning);
     auto processor = std::make_unique<OkarnDisplaysDataProcessor>(dp);
 
-    manager.setSettings(test::standinLinkSettings(kType, sonar));
+    manager.setSettings(test::standinLinkSettings(app.profile(), kType, sonar));
     ASSERT_TRUE(test::waitUntil([&] { return manager.getLinkStatus().links[1].up() && sonar.connected(standin::SonarPort::Data); }));
 
     standin::SceneSettings scene;
