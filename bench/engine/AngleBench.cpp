@@ -16,7 +16,7 @@
 #include "engine/angles/Covariance.h"
 #include "engine/core/ChannelRecords.h"
 #include "engine/dsp/DSPLibLapack.h"
-#include "tests/engine/angles/ElementSide.h"
+#include "tests/engine/angles/ScenePing.h"
 
 namespace {
 
@@ -26,41 +26,22 @@ using qv::engine::DSPLibLapack;
 
 constexpr double kPingsPerSecond = 30.0;
 constexpr int kSamples = 3334;
-constexpr double kAltitude = 20.0;
-constexpr double kPi = 3.14159265358979323846;
 
-// A flat seafloor 20 m down: sample j comes from where its slant range meets the bottom.
-qv::engine::test::SampleFunction flatBottom(double installDegrees) {
-    const double kd = 2.0 * kPi * 230000.0 / 1500.0 * 0.00315;
-    const double samplesPerMetre = 1e9 / 7500.0 * 2.0 / 1500.0;
-    return [=](int e, int j) {
-        const double r = j / samplesPerMetre;
-        const double theta = r > kAltitude ? std::acos(kAltitude / r) : 0.0;
-        const double amplitude = r > kAltitude ? 8000.0 * kAltitude / r : 200.0;
-        return std::polar(amplitude, std::fmod(j * 2.399963, 2 * kPi) + e * kd * std::cos(theta + installDegrees * kPi / 180.0));
-    };
-}
-
+// The generator's flat seafloor 10 m down, 25 m of range at 100 kHz element sampling, with
+// the altitude in the headers as worker 0 stamps it.
 struct Ping {
-    std::vector<qv::SonarMessagePtr> port, starboard;
-    std::vector<const qv::SonarMessage*> portSlots, starboardSlots;
+    explicit Ping(const qv::standin::ElementPingGenerator& generator) : scene(generator, 1) {}
+    qv::engine::test::ScenePing scene;
 };
 
-Ping makePing() {
-    qv::engine::test::SideSpec spec;
-    spec.samples = kSamples;
-    spec.intervalNs = 7500;  // 133 kHz element sampling: 3,334 samples are 25 m
-    spec.altitude = static_cast<float>(kAltitude);
-    Ping ping;
-    ping.port = qv::engine::test::buildSide(spec, flatBottom(30.0));
-    ping.starboard = qv::engine::test::buildSide(spec, flatBottom(30.0));
-    ping.portSlots = qv::engine::test::slotsOf(ping.port);
-    ping.starboardSlots = qv::engine::test::slotsOf(ping.starboard);
-    return ping;
+qv::standin::ElementSceneSettings benchScene() {
+    qv::standin::ElementSceneSettings s;
+    s.altitude = 10.0;
+    s.samples = kSamples;
+    s.sampleIntervalNs = 10'000;
+    return s;
 }
 
-// One bin's packed covariance of order K (16 elements combined by 1, 3 or 5) over a window
-// of 12 samples, beside the eigen-decomposition of the matrix it gives.
 void BM_CovariancePerBin(benchmark::State& state) {
     const int order = static_cast<int>(state.range(0));
     const int length = 12;
@@ -92,12 +73,15 @@ void BM_CovariancePerBin(benchmark::State& state) {
 BENCHMARK(BM_CovariancePerBin)->Arg(16)->Arg(14)->Arg(12)->Unit(benchmark::kMicrosecond);
 
 void BM_FindAnglesPerPing(benchmark::State& state) {
-    const Ping ping = makePing();
+    const qv::standin::ElementPingGenerator generator(benchScene());
+    const Ping ping(generator);
     qv::ProcessingParameterBlock p = qv::engine::channelStateDefaults();
     p.Processing = static_cast<uint16_t>(state.range(0));
     p.SNRImprovementLevels = static_cast<int32_t>(state.range(1));
+    p.PortArrayElements = 16;
+    p.StbdArrayElements = 16;
     AngleProcessor processor(std::make_unique<DSPLibLapack>(), nullptr);
-    const qv::engine::ElementPing element{p, ping.portSlots, ping.starboardSlots};
+    const qv::engine::ElementPing element{p, ping.scene.slots[0], ping.scene.slots[1]};
     processor.findAngles(element);
     const auto soundings = processor.soundings(0).size() + processor.soundings(1).size();
     const auto start = Clock::now();

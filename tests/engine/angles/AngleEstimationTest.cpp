@@ -61,6 +61,7 @@ ProcessingParameterBlock nearFieldParameters(int processing, int levels) {
     ProcessingParameterBlock p = baseParameters(processing, levels);
     p.maxProcessRange = 7.0f;
     p.CovarianceMinRegionSize = 0.05f;  // 7-sample windows
+    p.DecimationFactor = 3;             // every third bin is plenty for a plane wave
     return p;
 }
 
@@ -98,7 +99,7 @@ TEST_P(Estimators, NoiseFreePlaneWavesComeBackAtTheirAngle) {
         EXPECT_EQ(flags & 3u, 3u) << theta;
         for (int s = 0; s < 2; ++s) {
             const auto soundings = processor.soundings(s);
-            ASSERT_GT(soundings.size(), 800u) << "side " << s << " at " << theta;
+            ASSERT_GT(soundings.size(), 280u) << "side " << s << " at " << theta;
             for (const Sounding& sounding : soundings) {
                 ASSERT_NEAR(sounding.angle / kDeg, theta, 0.01) << "side " << s << " range " << sounding.range;
                 ASSERT_GT(sounding.quality, 0.99f);

@@ -49,22 +49,23 @@ struct SoundingError {
     bool valid = false;     // the truth has a seafloor there
 };
 
-// side: 0 port, 1 starboard; samplesPerMetre of the side; offset: the side's horizontal
-// offset (m) in both the scene and the parameters.
-inline SoundingError soundingError(const standin::ElementPingGenerator& generator, int side, const Sounding& sounding,
-                                   double samplesPerMetre, double offset) {
+// The error of the point at `slant` metres from the reference point in the direction
+// `angle` (radians from the sonar's vertical, positive outward) on side s (0 port, 1
+// starboard), against the seafloor at the same distance from the array, which sits `offset`
+// metres outward (the side's horizontal offset in both the scene and the parameters).
+inline SoundingError pointError(const standin::ElementPingGenerator& generator, int side, double slant, double angle,
+                                double offset) {
     const double pi = 3.14159265358979323846;
     const auto& s = generator.settings();
     const double roll = (side == 0 ? s.roll : -s.roll) * pi / 180.0;
-    const double angle = sounding.angle + roll;
+    const double world = angle + roll;
     SoundingError e;
-    e.slant = (sounding.range + 1.0) / samplesPerMetre;
-    e.worldAngle = angle * 180.0 / pi;
-    const double across = e.slant * std::sin(angle);
-    const double depth = e.slant * std::cos(angle);
-    // The truth at the same distance from the array (which sits `offset` outward).
+    e.slant = slant;
+    e.worldAngle = world * 180.0 / pi;
+    const double across = slant * std::sin(world);
+    const double depth = slant * std::cos(world);
     e.fromArray = std::hypot(across - offset, depth);
-    const double j = e.fromArray * samplesPerMetre;
+    const double j = e.fromArray / generator.rangeOf(1);
     const auto j0 = static_cast<uint32_t>(std::max(0.0, std::floor(j)));
     const standin::ElementTruth a = generator.truth(side, j0);
     const standin::ElementTruth b = generator.truth(side, j0 + 1);
@@ -76,6 +77,12 @@ inline SoundingError soundingError(const standin::ElementPingGenerator& generato
     e.height = -depth + ((1 - w) * a.depth + w * b.depth);
     e.valid = true;
     return e;
+}
+
+// A sounding of the angle estimation (range in samples of the side's trace).
+inline SoundingError soundingError(const standin::ElementPingGenerator& generator, int side, const Sounding& sounding,
+                                   double samplesPerMetre, double offset) {
+    return pointError(generator, side, (sounding.range + 1.0) / samplesPerMetre, sounding.angle, offset);
 }
 
 inline double tolerance(double slant) { return 0.05 + 0.005 * slant; }
