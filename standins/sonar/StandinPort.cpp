@@ -63,6 +63,13 @@ void StandinPort::closeConnection() {
     sentOfFront_ = 0;  // a message cut by the close goes again from its start
 }
 
+void StandinPort::close() {
+    closeConnection();
+    if (listener_ >= 0) ::close(listener_);
+    listener_ = -1;
+    port_ = 0;
+}
+
 void StandinPort::dropOutput() {
     outgoing_.clear();
     sentOfFront_ = 0;
