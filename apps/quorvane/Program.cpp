@@ -9,7 +9,6 @@
 #include <string_view>
 
 #include "apps/quorvane/DisplayChannelMap.h"
-#include "apps/quorvane/InterimMainFrame.h"
 #include "apps/quorvane/ProgramFrontEnd.h"
 #include "apps/quorvane/ProgramTargetExport.h"
 #include "common/messages/MessageTypes.h"
@@ -20,8 +19,12 @@
 #include "core/startup/StartupFiles.h"
 #include "display/frames/PaneLayouts.h"
 #include "display/window/DisplayWindowAssembly.h"
+#include "mainframe/AssemblyDisplayWindow.h"
+#include "mainframe/CMainFrame.h"
+#include "mainframe/CommandIds.h"
 #include "platform/MessageBoxService.h"
 #include "platform/TerminationSignals.h"
+#include "ui/FileChooser.h"
 #include "ui/WindowPlacement.h"
 
 namespace qv {
@@ -39,6 +42,9 @@ Program::Program(Options options)
     : options_(std::move(options)), shutdown_(*this, app_.profile(), startup::sleepMs) {
     configuration_.setAuvTargets(&auvTargets_);
     sonar_.attach(network_.commandBus());
+    network_.preprocessor().setEngineStatusReceiver(&engineStatus_);
+    ownChooser_ = std::make_unique<ui::QtFileChooser>();
+    chooser_ = ownChooser_.get();
     displayStore_.setStorage(&storage_);
     recorder_.setStartRecordSource(&startRecords_);
     // The TargetData entry of the network settings is where the Glimmark link listens.
@@ -57,11 +63,17 @@ Program::~Program() {
     if (signalNotifier_) platform::TerminationSignals::uninstall();
     // The windows read the subsystems: they go first, then every member in reverse order.
     closeDisplays();
+    frontEnd_.reset();
+    frame_.reset();
     configuration_.setAuvTargets(nullptr);
 }
 
 void Program::setShutdownWait(startup::ShutdownSequence::Wait wait) {
     shutdown_.setWait(std::move(wait));
+}
+
+void Program::setFileChooser(ui::FileChooser* chooser) {
+    chooser_ = chooser ? chooser : ownChooser_.get();
 }
 
 startup::StartupOutcome Program::start(const startup::CommandLine& commandLine) {
@@ -79,8 +91,7 @@ void Program::onTerminationSignal() {
     }
     // The same path as "Exit / &Don't Save Settings": a script or a service manager stops
     // the program cleanly without touching the operator's settings.
-    if (frame_) frame_->exitWithoutSaving();
-    else exit(startup::ExitKind::DontSaveSettings);
+    if (!frame_ || !frame_->triggerCommand(cmd::kExitWithoutSaving)) exit(startup::ExitKind::DontSaveSettings);
 }
 
 void Program::exit(startup::ExitKind kind) {
@@ -102,7 +113,7 @@ void Program::reportPlayback() {
 }
 
 void Program::showAbout() {
-    startup::showAboutBox(frame_.get(), app_.systemType.load(), false);
+    startup::showAboutBox(frame_.get(), app_.systemType.load(), frame_ && frame_->state().externalKavrin);
 }
 
 // Start-up steps.
@@ -118,18 +129,28 @@ void Program::startClockTimer() {
 }
 
 void Program::createMainFrame() {
-    frame_ = std::make_unique<InterimMainFrame>([this](startup::ExitKind kind) { exit(kind); },
-                                                [this] { showAbout(); });
-    frontEnd_ = std::make_unique<ProgramFrontEnd>([this]() -> QWidget* { return frame_.get(); },
-                                                  [this] { return displays_.get(); });
+    MainFrameServices services{.app = app_};
+    services.sonar = &sonar_;
+    services.store = &displayStore_;
+    // The command link's state word is odd while it is connected.
+    services.commandLinkUp = [this] { return (commandLinkTransitions(network_) & 1) != 0; };
+    services.engineStatus = &engineStatus_;
+    services.surveyReceiver = &surveyReceiver_;
+    services.toolbarResource = options_.toolbarResource;
+    MainFrameHandlers handlers;
+    handlers.exit = [this](startup::ExitKind kind) { exit(kind); };
+    handlers.about = [this] { showAbout(); };
+    // The frame's "&Load Configuration ...": a cancelled choice loads nothing.
+    handlers.loadConfiguration = [this] { configuration_.loadConfigurationDialog(false); };
+    handlers.saveConfiguration = [this] { configuration_.saveConfigurationAs(); };
+    frame_ = std::make_unique<CMainFrame>(std::move(services), std::move(handlers));
+    frontEnd_ = std::make_unique<ProgramFrontEnd>([this] { return frame_.get(); }, [this] { return displays_.get(); },
+                                                  *chooser_);
     configuration_.setFrontEnd(frontEnd_.get());
 }
 
 bool Program::loadMainFrame(const SystemTypeRow& row) {
-    // The frame's title string by resource; the menus of each resource come with the main
-    // window subsystem.
-    frame_->setTitle(std::string(frameResourceTitle(row.frameResource)));
-    return true;
+    return frame_->load(row);
 }
 
 void Program::setMainFrameTitle(const std::string& title) {
@@ -146,8 +167,8 @@ startup::NerrinStart Program::runNerrinSurveyStart(startup::NerrinSurvey&) {
     return startup::NerrinStart::NoSurvey;
 }
 
-void Program::resetMainFrameLayout(int) {
-    // Pane fractions belong to the main window's layout (not part of the program yet).
+void Program::resetMainFrameLayout(int mode) {
+    frame_->resetLayout(mode);
 }
 
 void Program::readAuvStartupOptions() {
@@ -206,6 +227,9 @@ SonarIFDeps Program::sonarDeps() {
     deps.binning = &binning_;
     deps.storage = &storage_;
     deps.systemInfo = &systemInfo_.store();
+    // The main window's option flags; read when used, so start-up's layout decides them.
+    deps.onePpsRisingEdgeFix = [this] { return frame_ && frame_->state().onePPSWendrik; };
+    deps.externalKavrin = [this] { return frame_ && frame_->state().externalKavrin; };
     return deps;
 }
 
@@ -238,9 +262,7 @@ bool Program::createDisplayWindow() {
     services.general = &general_;
     services.sonar = &sonar_;
     services.targetExport = targetExport();
-    services.showTitle = [this](const std::string& title) {
-        if (frame_) frame_->setTitle(title);
-    };
+    services.mainFrame = frame_.get();
     services.paneSources.specialDisplay = [this] { return frontEnd_ ? frontEnd_->specialDisplay() : 0; };
     services.paneSources.bothSubBottomRows = [this] {
         const SubsystemConfig slot0 = sonar_.getSubsystemConfig(0);
@@ -249,13 +271,16 @@ bool Program::createDisplayWindow() {
     };
     displays_ = std::make_unique<DisplayWindowAssembly>(std::move(services));
     // A page that cannot be made has ended the program already.
-    if (!displays_->create(frame_.get(), app_.noSaveMode != 0)) return false;
-    frame_->setDisplayWindow(displays_->window());
+    if (!displays_->create(frame_->clientArea(), app_.noSaveMode != 0)) return false;
+    framedDisplays_ = std::make_unique<AssemblyDisplayWindow>(*displays_);
+    frame_->setDisplayWindow(framedDisplays_.get());
     return true;
 }
 
 void Program::restoreWindowLayout() {
-    if (frontEnd_) frontEnd_->applyLayout(configuration_.restoreWindowLayout());
+    const config::WindowLayout layout = configuration_.restoreWindowLayout();
+    if (frontEnd_) frontEnd_->applyLayout(layout);
+    frame_->applyLayout(layout);
 }
 
 void Program::relayoutMainFrame() {
@@ -286,13 +311,18 @@ void Program::applyWindowState(WindowState state, bool startedMinimised) {
     const config::WindowPlacementRecord& saved = frontEnd_->layout().mainFrame;
     switch (state) {
         case WindowState::BathymetryRestore:
-            if (startedMinimised || frontEnd_->layout().maximized) break;
-            // A saved rectangle too small to work in is not restored.
-            if (saved.right - saved.left >= 100 && saved.bottom - saved.top >= 100) ui::applyPlacement(*frame_, saved);
-            else frame_->showMaximised();
+            if (!startedMinimised && !frontEnd_->layout().maximized) {
+                // A saved rectangle too small to work in is not restored.
+                if (saved.right - saved.left >= 100 && saved.bottom - saved.top >= 100)
+                    ui::applyPlacement(*frame_, saved);
+                else
+                    frame_->showMaximised();
+            }
+            frame_->restoreSavedWindows();
             break;
         case WindowState::RestorePlacement:
             ui::applyPlacement(*frame_, saved);
+            frame_->restoreSavedWindows();
             break;
         case WindowState::PlacementThenMinimised:
             ui::applyPlacement(*frame_, saved);
@@ -305,8 +335,9 @@ void Program::applyWindowState(WindowState state, bool startedMinimised) {
             resetMainFrameLayout(0);
             break;
         case WindowState::ExternalKavrin:
+            frame_->applyExternalKavrin();
+            break;
         case WindowState::None:
-            // The trigger menu item and the bathymetry windows come with the main window.
             break;
     }
 }
@@ -322,10 +353,13 @@ void Program::sendAuvStartPings() {
     }
 }
 
-// The navigation-file writer and the floating readouts join the program with their
-// subsystems; until then these steps have nothing to act on.
+// The navigation-file writer joins the program with its subsystem; until then this step has
+// nothing to act on.
 void Program::startNavFileRecorder() {}
-void Program::restoreFloatingReadouts() {}
+
+void Program::restoreFloatingReadouts() {
+    frame_->restoreFloatingReadouts();
+}
 
 // Exit steps.
 
@@ -339,23 +373,40 @@ void Program::saveConfigurationAs() {
 }
 
 void Program::postPingOff() {
-    // Every pinging subsystem stops transmitting before the links close. The settings were
-    // saved before this step, so the next run starts with what the operator had. The facade
-    // sends only what changed; a subsystem already off gets its ping enable 0 here as well,
-    // since the sonar may ping on an order this run never saw.
+    // Every subsystem this program controls stops transmitting before the links close, whether
+    // or not its stored state says it transmits (the sonar may ping on an order this run never
+    // saw). A subsystem the program does not control gets no command. The stored records are
+    // left as they are: the settings were saved before this step, so the next run starts with
+    // what the operator had.
+    pingOffPending_.clear();
     const int slotCount = sonar_.getSubsystemCount();
     for (int slot = 0; slot < slotCount; ++slot) {
-        SubsystemConfig config = sonar_.getSubsystemConfig(slot);
-        const bool wasOn = config.SonarOn != 0;
-        config.SonarOn = 0;
-        sonar_.setSubsystemConfig(config, slot);
-        if (!wasOn && config.SubSystem >= 0 && config.SubSystem <= 128) {
-            const std::array<uint8_t, 4> off{};
-            sonarCommands_.postSonarCommand(PingEnableMessage, CommandSet, static_cast<uint8_t>(config.SubSystem),
-                                             0, off);
-        }
+        const SubsystemConfig config = sonar_.getSubsystemConfig(slot);
+        if (config.EnableControl == 0 || config.SubSystem < 0 || config.SubSystem > 255) continue;
+        const auto subsystem = static_cast<uint8_t>(config.SubSystem);
+        if (!postPingOffTo(subsystem)) pingOffPending_.push_back(subsystem);
     }
-    sonar_.update();
+}
+
+bool Program::postPingOffTo(uint8_t subsystem) {
+    const std::array<uint8_t, 4> off{};
+    return sonarCommands_.postSonarCommand(PingEnableMessage, CommandSet, subsystem, 0, off) == 0;
+}
+
+void Program::retryPingOff() {
+    std::erase_if(pingOffPending_, [this](uint8_t subsystem) { return postPingOffTo(subsystem); });
+}
+
+void Program::reportPingOffLost() {
+    for (uint8_t subsystem : pingOffPending_)
+        std::fprintf(stderr, "quorvane: the ping-off for sonar subsystem %u could not be sent\n",
+                     static_cast<unsigned>(subsystem));
+}
+
+void Program::clearStartCount() {
+    configuration_.currentConfigurationFile().startCount = 0;
+    // Playback no longer waits for room in a full display queue.
+    displayStore_.beginShutdown();
 }
 
 void Program::stopRecordingAndPlayback() {
@@ -389,6 +440,8 @@ void Program::closeDisplays() {
     // Configuration management no longer reaches the windows; the displays window takes its
     // pages, frames and views down before the document and the stores they read.
     if (frontEnd_) configuration_.setFrontEnd(nullptr);
+    if (frame_) frame_->setDisplayWindow(nullptr);
+    framedDisplays_.reset();
     if (displays_) waterfallLinesAtClose_ = displays_->waterfallLines();
     displays_.reset();
 }

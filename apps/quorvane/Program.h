@@ -13,8 +13,10 @@
 #include <QObject>
 #include <QTimer>
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "apps/quorvane/CompanionLinkSubsystem.h"
 #include "apps/quorvane/ProgramNavigation.h"
@@ -33,6 +35,7 @@
 #include "core/links/CoverageFeed.h"
 #include "core/links/TargetLink.h"
 #include "core/netmgr/NetworkManager.h"
+#include "core/preprocess/EngineStatusRecords.h"
 #include "core/settings/BathyBinningSettings.h"
 #include "core/settings/GeneralSettings.h"
 #include "core/settings/StorageIF.h"
@@ -43,6 +46,8 @@
 #include "core/startup/StartupHost.h"
 #include "display/dataproc/OkarnDisplaysDataProcessor.h"
 #include "display/store/DisplayStore.h"
+#include "mainframe/ToolbarTable.h"
+#include "navigation/network/TarvikMessageReceiver.h"
 #include "recording/playback/PlaybackProcessor.h"
 #include "recording/processor/StorageDataProcessor.h"
 #include "recording/startrecords/OwnStartRecordSource.h"
@@ -51,9 +56,13 @@ class QSocketNotifier;
 
 namespace qv {
 
+class AssemblyDisplayWindow;
+class CMainFrame;
 class DisplayWindowAssembly;
-class InterimMainFrame;
 class ProgramFrontEnd;
+namespace ui {
+class FileChooser;
+}
 
 // Counts the sonar data that reaches the sonarInputBus, for the program's closing report.
 class PingCounter final : public MessageObserver {
@@ -70,6 +79,8 @@ private:
 struct ProgramOptions {
     // The start-up INI file that names the base folder (Windows text).
     std::string startupFile = std::string(startup::kStartupProfile);
+    // The main frame's toolbar resources (a test makes one fail to load).
+    std::function<std::vector<ToolbarItem>(int resource)> toolbarResource = toolbarItems;
 };
 
 class Program final : public QObject, public startup::StartupHost, public startup::ShutdownSteps {
@@ -90,7 +101,7 @@ public:
     COkarn2App& app() { return app_; }
     NetworkManager& network() { return network_; }
     config::SubsystemTable& subsystems() { return table_; }
-    InterimMainFrame* mainFrame() const { return frame_.get(); }
+    CMainFrame* mainFrame() const { return frame_.get(); }
     // The displays window with its frames, views and document, from start-up to the exit.
     DisplayWindowAssembly* displays() const { return displays_.get(); }
     const PingCounter& pingCounter() const { return pings_; }
@@ -105,6 +116,10 @@ public:
     // Where the program's waterfalls send the targets the operator marks.
     TargetExportServices targetExport();
     void setShutdownWait(startup::ShutdownSequence::Wait wait);
+    // The configuration file dialogs' chooser (a test scripts one); it must outlive the program.
+    void setFileChooser(ui::FileChooser* chooser);
+    TarvikMessageReceiver& surveyReceiver() { return surveyReceiver_; }
+    EngineStatusRecords& engineStatus() { return engineStatus_; }
 
     // StartupHost.
     startup::ScreenSize primaryScreenSize() override;
@@ -138,7 +153,11 @@ public:
     void saveConfiguration() override;
     void saveConfigurationAs() override;
     void postPingOff() override;
+    bool pingOffPending() const override { return !pingOffPending_.empty(); }
+    void retryPingOff() override;
+    void reportPingOffLost() override;
     void stopRecordingAndPlayback() override;
+    void clearStartCount() override;
     void stopBuses() override;
     void stopSocketManager() override;
     void stopAllSubsystems() override;
@@ -146,6 +165,8 @@ public:
 
 private:
     void showAbout();
+    // One PingEnable 0 to a sonar subsystem; whether the commandBus took it.
+    bool postPingOffTo(uint8_t subsystem);
     // Once a second: reports on stdout when a playback ends or fails.
     void reportPlayback();
     void onTerminationSignal();
@@ -159,6 +180,9 @@ private:
 
     // The application object with the settings profile, the program clock and time.
     COkarn2App app_;
+    // The engine's status records the main window's bathymetry windows read; they outlive
+    // the buses whose pre-processing fills them.
+    EngineStatusRecords engineStatus_;
     ProgramClock clock_;
     TimeSyncSettings timeSyncSettings_;
     TimeSync timeSync_{clock_, [this] { return timeSyncSettings_.source(); }};
@@ -208,6 +232,9 @@ private:
                                                               .navigation = &navigation_.settings()}};
     BusObservation playbackOnDisplay_{network_.displayBus(), playback_};
 
+    // The outside survey system's sentences; the main frame follows the survey status.
+    TarvikMessageReceiver surveyReceiver_;
+
     // The companion links.
     links::TargetLink targetLink_{app_, general_};
     CompanionLinkSubsystem targetLinkSteps_{targetLink_};
@@ -218,13 +245,17 @@ private:
 
     // The windows, made by the start-up steps that name them; the displays window goes before
     // the frame whose client area it fills.
-    std::unique_ptr<InterimMainFrame> frame_;
+    std::unique_ptr<ui::FileChooser> ownChooser_;
+    ui::FileChooser* chooser_ = nullptr;
+    std::unique_ptr<CMainFrame> frame_;
     std::unique_ptr<ProgramFrontEnd> frontEnd_;
     std::unique_ptr<DisplayWindowAssembly> displays_;
+    std::unique_ptr<AssemblyDisplayWindow> framedDisplays_;
     int64_t waterfallLinesAtClose_ = 0;
 
     QTimer clockTimer_;
     int32_t reportedPlaybackState_ = 5;  // live
+    std::vector<uint8_t> pingOffPending_;  // subsystems whose ping-off the commandBus did not take
     QSocketNotifier* signalNotifier_ = nullptr;
     startup::ShutdownSequence shutdown_;
     std::unique_ptr<startup::ApplicationStartup> startup_;

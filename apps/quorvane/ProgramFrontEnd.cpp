@@ -1,12 +1,12 @@
 #include "apps/quorvane/ProgramFrontEnd.h"
 
-#include <QFileDialog>
 #include <QGuiApplication>
-#include <QWidget>
 
 #include "display/frames/MiniFrame.h"
 #include "display/window/DisplayWindowAssembly.h"
+#include "mainframe/CMainFrame.h"
 #include "platform/NativePath.h"
+#include "ui/FileChooser.h"
 #include "ui/WindowPlacement.h"
 
 namespace qv {
@@ -21,23 +21,24 @@ FloatingFrameSlot slotOf(int frame) {
 
 }  // namespace
 
-ProgramFrontEnd::ProgramFrontEnd(std::function<QWidget*()> mainFrame,
-                                 std::function<DisplayWindowAssembly*()> displays)
-    : mainFrame_(std::move(mainFrame)), displays_(std::move(displays)) {}
+ProgramFrontEnd::ProgramFrontEnd(std::function<CMainFrame*()> mainFrame,
+                                 std::function<DisplayWindowAssembly*()> displays, ui::FileChooser& chooser)
+    : mainFrame_(std::move(mainFrame)), displays_(std::move(displays)), chooser_(chooser) {}
 
 std::optional<std::string> ProgramFrontEnd::chooseFile(const config::ChooserRequest& request) {
-    // Nobody can answer a dialog on the offscreen platform: the choice counts as cancelled.
-    if (QGuiApplication::platformName() == "offscreen") return std::nullopt;
-    const QString title = QStringLiteral("Select A Quorvane Configuration");
-    const QString filter = QStringLiteral("Quorvane Default Values (*.Okg)");
-    const QString initial = QString::fromStdString(platform::toNativePath(request.initialFile));
-    QFileDialog dialog(mainFrame_ ? mainFrame_() : nullptr, title, QStringLiteral("."), filter);
-    dialog.setDefaultSuffix(QStringLiteral("Okg"));
-    dialog.setAcceptMode(request.open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
-    dialog.setFileMode(request.open ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
-    if (!initial.isEmpty()) dialog.selectFile(initial);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
-    return dialog.selectedFiles().front().toStdString();
+    // Nobody can answer the toolkit's dialog on the offscreen platform: the choice counts as
+    // cancelled there unless a scripted chooser answers.
+    if (QGuiApplication::platformName() == "offscreen" && dynamic_cast<ui::QtFileChooser*>(&chooser_))
+        return std::nullopt;
+    ui::FileRequest file;
+    file.kind = request.open ? ui::FileRequest::Kind::Open : ui::FileRequest::Kind::Save;
+    file.title = "Select A Quorvane Configuration";
+    file.initialFolder = ".";
+    file.defaultExtension = "Okg";
+    file.filters = {{"Quorvane Default Values", "*.Okg"}};
+    const std::string initial = platform::toNativePath(request.initialFile);
+    if (!request.open) file.initialName = initial;
+    return chooser_.choose(mainFrame_ ? mainFrame_() : nullptr, file);
 }
 
 bool ProgramFrontEnd::hasDisplayWindow() const {
@@ -56,9 +57,11 @@ void ProgramFrontEnd::saveDisplaySettings() {
 config::LiveLayout ProgramFrontEnd::liveLayout() const {
     config::LiveLayout live;
     live.specialDisplay = layout_.specialDisplay;
-    if (QWidget* frame = mainFrame_ ? mainFrame_() : nullptr) {
+    if (CMainFrame* frame = mainFrame_ ? mainFrame_() : nullptr) {
         live.maximized = frame->isMaximized();
         live.mainFrame = ui::placementOf(*frame);
+        // The readout positions are taken from the open readouts right before they are saved.
+        frame->fillLiveLayout(live);
     }
     if (DisplayWindowAssembly* displays = displays_ ? displays_() : nullptr) {
         for (int i = 0; i < config::kFloatingFrameCount; ++i) {

@@ -65,8 +65,10 @@ struct SonarIFDeps {
     std::function<int32_t()> commandLinkTransitions;
     // The SonarCommand port of the network settings (for the controller's port correction).
     std::function<int()> sonarCommandPort = [] { return 0; };
-    bool onePpsRisingEdgeFix = false;  // the main window's "onePPSWendrik"
-    bool externalKavrin = false;       // the main window's "externalKavrin"
+    // The main window's option flags "onePPSWendrik" and "externalKavrin", read when used
+    // (the saved layout that holds them is read after the settings); none: off.
+    std::function<bool()> onePpsRisingEdgeFix;
+    std::function<bool()> externalKavrin;
     MessageProcessor* sonarInputBus = nullptr;
     BathyArrayIntake* bathymetry = nullptr;
     BathyBinningSettings* binning = nullptr;  // automatic recording, vehicle update
@@ -147,7 +149,7 @@ private:
     // SonarControllerHost
     int subsystemCount() const override { return getSubsystemCount(); }
     int sonarCommandPort() const override { return deps_.sonarCommandPort(); }
-    bool onePpsRisingEdgeFix() const override { return deps_.onePpsRisingEdgeFix; }
+    bool onePpsRisingEdgeFix() const override { return deps_.onePpsRisingEdgeFix && deps_.onePpsRisingEdgeFix(); }
 
     void updateNormal();
     void updateVehicle();

@@ -14,7 +14,18 @@ bool ShutdownSequence::run(ExitKind kind) {
     if (kind == ExitKind::SaveSettings) steps_.saveConfigurationAs();
     steps_.postPingOff();
     steps_.stopRecordingAndPlayback();
-    wait_(kAfterRecordingStopMs);
+    steps_.clearStartCount();
+    if (!steps_.pingOffPending()) {
+        wait_(kAfterRecordingStopMs);
+    } else {
+        // A ping-off that was not queued is tried again within the same wait, so the sonar
+        // is not left transmitting and the sequence takes no longer.
+        for (int64_t waited = 0; waited < kAfterRecordingStopMs; waited += kPingOffRetryMs) {
+            wait_(kPingOffRetryMs);
+            if (steps_.pingOffPending()) steps_.retryPingOff();
+        }
+        if (steps_.pingOffPending()) steps_.reportPingOffLost();
+    }
     steps_.stopBuses();
     wait_(kAfterBusesStopMs);
     steps_.stopSocketManager();

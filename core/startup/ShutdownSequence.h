@@ -2,7 +2,8 @@
 // The orderly end of the program, the same for every way out of the main frame: closing it
 // (or "E&xit") first saves the settings to the last-used file, "E&xit / Save Settings" to a
 // file the operator chooses, "Exit / &Don't Save Settings" saves nothing. Then: ping-off for
-// every pinging subsystem, recording and playback stopped, the buses stopped, the socket
+// every subsystem the program controls, recording and playback stopped, the subsystems counted
+// as stopping (threads waiting while the program runs give up), the buses stopped, the socket
 // manager stopped, the settings profile switched to a scratch file (so nothing written
 // while the subsystems stop lands in a real settings file), the subsystems stopped, the
 // frame closed. The pauses let what is in flight drain: ping-off reaching the sonar, the
@@ -26,6 +27,8 @@ enum class ExitKind {
 
 inline constexpr std::string_view kScratchProfile = ".\\temp.ini";
 inline constexpr int64_t kAfterRecordingStopMs = 500;
+// A ping-off the commandBus did not take is tried again this often during the wait after it.
+inline constexpr int64_t kPingOffRetryMs = 50;
 inline constexpr int64_t kAfterBusesStopMs = 1000;
 inline constexpr int64_t kAfterSubsystemsStopMs = 1000;
 
@@ -34,8 +37,15 @@ public:
     virtual ~ShutdownSteps() = default;
     virtual void saveConfiguration() = 0;    // to the last-used file
     virtual void saveConfigurationAs() = 0;  // to a file the operator chooses
-    virtual void postPingOff() = 0;          // every subsystem that pings
+    virtual void postPingOff() = 0;          // every subsystem the program controls
+    // Whether ping-off commands are left that the commandBus did not take; retrying them; and
+    // reporting those that never went out (the sonar may still be transmitting).
+    virtual bool pingOffPending() const { return false; }
+    virtual void retryPingOff() {}
+    virtual void reportPingOffLost() {}
     virtual void stopRecordingAndPlayback() = 0;
+    // The subsystems' start count to 0: the loops that wait while the program runs give up.
+    virtual void clearStartCount() = 0;
     // sonarInputBus, displayBus, commandBus, in that order.
     virtual void stopBuses() = 0;
     virtual void stopSocketManager() = 0;

@@ -61,11 +61,7 @@ bool DisplayWindowAssembly::create(QWidget* parent, bool noSaveMode) {
     DisplayWindowCore& core = window_->core();
     core.setDisplayQueue(services_.store->displayQueue());
     core.setDocument(documentLink_.get());
-    mainFrame_ = std::make_unique<MainFrameUpdate>(
-        app,
-        services_.showTitle,
-        MainFrameUpdate::Layouts{[this] { applySideScanLayout(); }, [this] { applySubBottomLayout(); }});
-    core.setMainFrame(mainFrame_.get());
+    core.setMainFrame(services_.mainFrame);
     if (services_.sonar) {
         sonarTick_ = std::make_unique<SonarIFTickLink>(*services_.sonar);
         core.setSonar(sonarTick_.get());

@@ -7,8 +7,8 @@
 // depend on: the window with its pages and views first, then the document, then the tables
 // the views were registered in.
 //
-// The main frame's update that the tick runs applies the side-scan and sub-bottom layouts
-// again when the application's ping flags or single-pulse display change.
+// The tick runs the main frame's periodic update through the frame's link; the frame applies
+// the side-scan and sub-bottom layouts again through applySideScanLayout/applySubBottomLayout.
 // User-interface thread only.
 
 #include <QPointer>
@@ -26,7 +26,6 @@
 #include "display/window/DisplayWindow.h"
 #include "display/window/FloatingFrameLink.h"
 #include "display/window/FloatingFramePlan.h"
-#include "display/window/MainFrameUpdate.h"
 
 namespace qv {
 
@@ -34,6 +33,7 @@ class COkarn2App;
 class CSubBottomData;
 class DisplayStore;
 class GeneralSettings;
+class MainFrameLink;
 class MiniFrame;
 class SonarIF;
 class SonarTickLink;
@@ -45,8 +45,9 @@ struct DisplayWindowServices {
     GeneralSettings* general = nullptr;
     // Sent its changes on every display tick; none: the caller updates it itself.
     SonarIF* sonar = nullptr;
-    // The main frame's title, when the application raised a title change.
-    MainFrameUpdate::TitleSink showTitle;
+    // The main frame whose periodic update the tick runs; none: the tick runs none. Not owned:
+    // it must outlive the displays window or the assembly.
+    MainFrameLink* mainFrame = nullptr;
     // What the classic pane frame reads beyond the application object.
     CSplitterFrame::Sources paneSources;
     // Where the waterfalls send the targets the operator marks.
@@ -96,7 +97,6 @@ private:
     StandardPaneViewFactory factory_;
     std::unique_ptr<CSubBottomData> document_;
     std::unique_ptr<SubBottomDataLink> documentLink_;
-    std::unique_ptr<MainFrameUpdate> mainFrame_;
     std::unique_ptr<SonarTickLink> sonarTick_;
     std::vector<std::unique_ptr<FrameTick>> frameTicks_;
     QPointer<DisplayWindow> window_;

@@ -8,7 +8,7 @@
 #include <csignal>
 #include <filesystem>
 
-#include "apps/quorvane/InterimMainFrame.h"
+#include "mainframe/CMainFrame.h"
 #include "apps/quorvane/Program.h"
 #include "core/sonarif/SonarIF.h"
 #include "display/window/DisplayWindowAssembly.h"
@@ -49,7 +49,7 @@ TEST_F(MainFrameTest, StartsWithTheTitleOfTheTypeAndEndsOnSigtermThroughTheExitS
     Program wiring;
     wiring.setShutdownWait([&](int64_t ms) { waits.push_back(ms); });
     ASSERT_EQ(wiring.start({}).result, startup::StartupResult::Run);
-    InterimMainFrame* frame = wiring.mainFrame();
+    CMainFrame* frame = wiring.mainFrame();
     ASSERT_NE(frame, nullptr);
     EXPECT_EQ(frame->windowTitle().toStdString(), "Pelworth  Quorvane - Dashel-M  Single Frequency Side-Scan");
     EXPECT_TRUE(frame->isVisible());
@@ -58,7 +58,7 @@ TEST_F(MainFrameTest, StartsWithTheTitleOfTheTypeAndEndsOnSigtermThroughTheExitS
     // waterfalls registered where the document finds them.
     DisplayWindowAssembly* displays = wiring.displays();
     ASSERT_NE(displays, nullptr);
-    EXPECT_EQ(frame->centralArea(), displays->window());
+    EXPECT_EQ(displays->window()->parentWidget(), frame->clientArea());
     ASSERT_NE(displays->paneFrame(), nullptr);
     EXPECT_TRUE(displays->paneFrame()->isVisible());
     EXPECT_NE(displays->views().at(ViewKind::SideScanWaterfall, 0), nullptr);
@@ -93,7 +93,7 @@ TEST_F(MainFrameTest, ClosingTheWindowRunsTheSequenceOnceAndMinimizedStartsMinim
     Program wiring;
     wiring.setShutdownWait([&](int64_t ms) { waits.push_back(ms); });
     ASSERT_EQ(wiring.start(startup::interpretFileName("minimized")).result, startup::StartupResult::Run);
-    InterimMainFrame* frame = wiring.mainFrame();
+    CMainFrame* frame = wiring.mainFrame();
     EXPECT_TRUE(frame->isMinimized());
     frame->close();  // the window's close box: "E&xit"
     EXPECT_TRUE(wiring.exited());

@@ -2,7 +2,7 @@
 // its own sonar.
 #include <QApplication>
 
-#include "apps/quorvane/InterimMainFrame.h"
+#include "mainframe/CMainFrame.h"
 #include "tests/apps/quorvane/TwoPrograms.h"
 
 namespace qv {

@@ -49,6 +49,7 @@ public:
     void saveConfigurationAs() override { manager_.saveConfigurationAs(); }
     void postPingOff() override {}
     void stopRecordingAndPlayback() override {}
+    void clearStartCount() override { manager_.currentConfigurationFile().startCount = 0; }
     void stopBuses() override {}
     void stopSocketManager() override {}
     void stopAllSubsystems() override { manager_.stopAllSubsystems(); }

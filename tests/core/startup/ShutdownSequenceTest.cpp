@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,14 @@ public:
     void saveConfigurationAs() override { log.push_back("saveAs"); }
     void postPingOff() override { log.push_back("pingOff"); }
     void stopRecordingAndPlayback() override { log.push_back("stopRecording"); }
+    void clearStartCount() override { log.push_back("startCount0"); }
+    bool pingOffPending() const override { return pendingTries > 0; }
+    void retryPingOff() override {
+        log.push_back("retry");
+        --pendingTries;
+    }
+    void reportPingOffLost() override { log.push_back("lost"); }
+    int pendingTries = 0;
     void stopBuses() override { log.push_back("stopBuses"); }
     void stopSocketManager() override { log.push_back("stopSockets"); }
     void stopAllSubsystems() override {
@@ -45,12 +54,35 @@ TEST(ShutdownSequence, EveryExitRunsTheCommonSequenceAfterItsOwnSave) {
         ShutdownSequence sequence(steps, steps.profile, [&](int64_t ms) { steps.log.push_back("wait" + std::to_string(ms)); });
         EXPECT_TRUE(sequence.run(c.kind));
         std::vector<std::string> expected = c.first;
-        for (const char* s : {"pingOff", "stopRecording", "wait500", "stopBuses", "wait1000", "stopSockets",
+        for (const char* s : {"pingOff", "stopRecording", "startCount0", "wait500", "stopBuses", "wait1000", "stopSockets",
                               "stopSubsystems", "wait1000", "close"})
             expected.push_back(s);
         EXPECT_EQ(steps.log, expected);
         // Whatever the subsystems write while stopping goes to the scratch file.
         EXPECT_EQ(steps.profileAtSubsystemStop, ".\\temp.ini");
+    }
+}
+
+// A ping-off the commandBus did not take is retried within the 500 ms after it: the sequence
+// takes no longer, and what still did not go out is reported.
+TEST(ShutdownSequence, APingOffNotTakenIsRetriedWithinTheWaitAfterIt) {
+    struct Case {
+        int pendingTries;
+        bool lost;
+    } cases[] = {{2, false}, {100, true}};
+    for (const Case& c : cases) {
+        RecordingSteps steps;
+        steps.pendingTries = c.pendingTries;
+        int64_t waited = 0;
+        ShutdownSequence sequence(steps, steps.profile, [&](int64_t ms) { waited += ms; });
+        sequence.run(ExitKind::DontSaveSettings);
+        EXPECT_EQ(waited, 500 + 1000 + 1000);
+        const auto retries = std::count(steps.log.begin(), steps.log.end(), "retry");
+        EXPECT_EQ(retries, c.lost ? 10 : 2);
+        EXPECT_EQ(std::count(steps.log.begin(), steps.log.end(), "lost"), c.lost ? 1 : 0);
+        // The retries come before the buses stop.
+        const auto stop = std::find(steps.log.begin(), steps.log.end(), "stopBuses");
+        EXPECT_EQ(std::count(stop, steps.log.end(), "retry"), 0);
     }
 }
 

@@ -48,7 +48,6 @@ protected:
         s.app = &app;
         s.store = &store;
         s.general = &general;
-        s.showTitle = [this](const std::string& t) { titles.push_back(t); };
         assembly = std::make_unique<DisplayWindowAssembly>(std::move(s));
         parent.resize(1100, 300);
         EXPECT_TRUE(assembly->create(&parent, false));
@@ -74,7 +73,6 @@ protected:
 
     QWidget parent;
     std::unique_ptr<DisplayWindowAssembly> assembly;
-    std::vector<std::string> titles;
 
     // The side-scan waterfalls in the document's table.
     std::vector<CWaterFallView*> sideScanWaterfalls() const {
@@ -130,14 +128,13 @@ TEST_F(AssemblyTest, EachArrangementMakesItsDisplaysAndTheirViewsLeaveWithTheWin
     }
 }
 
-TEST_F(AssemblyTest, ANewPingingFrequencyLaysThePanesOutAgainOnTheNextTicks) {
-    platform::FakeClock clock;
-    platform::ScopedClock scoped(clock);
+// The main frame's periodic update applies the layout when the pinging frequencies change.
+TEST_F(AssemblyTest, ApplyingTheSideScanLayoutLaysThePanesOutForThePingingFrequencies) {
     DisplayWindowAssembly& a = make(4);
     ASSERT_NE(a.paneFrame(), nullptr);
     // Both frequencies: both side-scan sets have rows.
     app.pingFlags = 3;
-    for (int i = 0; i < 2; ++i) ASSERT_TRUE(tick(clock));
+    a.applySideScanLayout();
     EXPECT_EQ(app.appliedPingFlags.load(), 3);
     auto* high = dynamic_cast<QWidget*>(a.views().at(ViewKind::SideScanWaterfall, 2));
     auto* low = dynamic_cast<QWidget*>(a.views().at(ViewKind::SideScanWaterfall, 0));
@@ -146,7 +143,7 @@ TEST_F(AssemblyTest, ANewPingingFrequencyLaysThePanesOutAgainOnTheNextTicks) {
     const int lowHeight = low->height();
     // Only the low frequency pings: its set takes the frame, the other is hidden.
     app.pingFlags = 1;
-    for (int i = 0; i < 2; ++i) ASSERT_TRUE(tick(clock));
+    a.applySideScanLayout();
     EXPECT_EQ(app.appliedPingFlags.load(), 1);
     EXPECT_GT(low->height(), lowHeight);
     EXPECT_FALSE(high->isVisible() && high->height() > 0);

@@ -6,15 +6,26 @@
 #include <QApplication>
 #include <QTabWidget>
 
-#include "core/app/COkarn2App.h"
 #include "display/window/ControlPageWidget.h"
 #include "display/window/DisplayWindow.h"
-#include "display/window/MainFrameUpdate.h"
+#include "display/window/MainFrameLink.h"
 #include "platform/Clock.h"
 #include "tests/support/Wait.h"
 
 namespace qv {
 namespace {
+
+// Counts the periodic updates the tick runs.
+class CountingFrame final : public MainFrameLink {
+public:
+    void promptHydrophoneSelection() override {}
+    void checkHydrophoneSelectionSettled() override {}
+    void updateOnTick() override { ++updates; }
+    void setTransmitControlsFlag(uint8_t) override {}
+    uint8_t transmitControlsFlag() const override { return 0; }
+    uint8_t secondTransmitFlag() const override { return 1; }
+    int updates = 0;
+};
 
 ControlPageWidget* widget(DisplayWindow& w, ControlPageId id) {
     return dynamic_cast<ControlPageWidget*>(w.core().controlBar().page(id));
@@ -37,8 +48,7 @@ TEST(DisplayWindow, TabsOfTheSystemTypeAndTheShownPageRefreshed) {
     platform::ScopedClock scoped(clock);
     DisplayWindow window;
     window.resize(800, 600);
-    COkarn2App app;
-    MainFrameUpdate frame(app, nullptr);
+    CountingFrame frame;
     window.core().setMainFrame(&frame);
     ASSERT_TRUE(window.createPages(29, false));
     window.show();
@@ -56,7 +66,7 @@ TEST(DisplayWindow, TabsOfTheSystemTypeAndTheShownPageRefreshed) {
     tickTimes(window, clock, 4);
     EXPECT_EQ(widget(window, ControlPageId::StatusAlt)->refreshes(), 2);
     EXPECT_EQ(widget(window, ControlPageId::ReceiveC)->refreshes(), 0);
-    EXPECT_EQ(frame.updates(), 2);
+    EXPECT_EQ(frame.updates, 2);
     // The receive page comes first in refresh order: with it shown the disk page is not
     // reached; with the status page shown it is kept going while hidden.
     EXPECT_EQ(widget(window, ControlPageId::Playback)->hiddenRefreshes(), 2);

@@ -1,0 +1,187 @@
+#include "core/app/FrameTraits.h"
+
+#include <array>
+#include <initializer_list>
+
+#include "core/app/SystemTypeTable.h"
+
+namespace qv {
+
+namespace {
+
+constexpr bool in(int type, std::initializer_list<int> types) {
+    for (int t : types)
+        if (t == type) return true;
+    return false;
+}
+constexpr bool within(int type, int first, int last) { return type >= first && type <= last; }
+
+constexpr ToolbarSet toolbarSetOf(int t) {
+    if (t == 75) return ToolbarSet::Gantor;
+    if (in(t, {5, 64, 65})) return ToolbarSet::SubBottom;
+    if (in(t, {48, 68})) return ToolbarSet::SubBottomPair;
+    if (t == 49) return ToolbarSet::SubBottomPairB;
+    if (in(t, {4, 14, 15, 20, 26, 28, 32, 47}) || within(t, 37, 46) || within(t, 50, 53))
+        return ToolbarSet::DualSideScan;
+    if (in(t, {13, 22, 67})) return ToolbarSet::Mardis;
+    if (t == 66) return ToolbarSet::ThreeFrequency;
+    if (in(t, {27, 33})) return ToolbarSet::Tesmir;
+    if (within(t, 57, 59) || within(t, 69, 74)) return ToolbarSet::FourFrequency;
+    if (within(t, 54, 56)) return ToolbarSet::None;
+    if (t == 62) return ToolbarSet::Survey;
+    if (t == 29) return ToolbarSet::Interface;
+    if (t == 18) return ToolbarSet::IceProfiling;
+    if (t == 1) return ToolbarSet::MultiPulse;
+    if (in(t, {12, 30})) return ToolbarSet::Dashel;
+    return ToolbarSet::Playback;
+}
+
+constexpr StatusPaneRule statusPanesOf(int t) {
+    switch (toolbarSetOf(t)) {
+        case ToolbarSet::Gantor:
+        case ToolbarSet::SubBottom:
+        case ToolbarSet::SubBottomPair:
+        case ToolbarSet::SubBottomPairB:
+        case ToolbarSet::Survey:
+        case ToolbarSet::IceProfiling:
+        case ToolbarSet::Dashel:
+            return StatusPaneRule::A6;
+        case ToolbarSet::DualSideScan:
+            return in(t, {26, 47}) ? StatusPaneRule::A6 : StatusPaneRule::A6OrB6;
+        case ToolbarSet::Mardis:
+        case ToolbarSet::MultiPulse:
+            return StatusPaneRule::A8;
+        case ToolbarSet::ThreeFrequency:
+            return StatusPaneRule::A7;
+        case ToolbarSet::Tesmir:
+        case ToolbarSet::FourFrequency:
+        case ToolbarSet::None:
+            return StatusPaneRule::B6;
+        case ToolbarSet::Interface:
+            return StatusPaneRule::C3;
+        case ToolbarSet::Playback:
+            return StatusPaneRule::E3;
+    }
+    return StatusPaneRule::E3;
+}
+
+constexpr ToolbarBands bandsOf(int t) {
+    if (t == 0) return ToolbarBands::Playback;
+    if (in(t, {4, 14, 15, 20, 26, 28, 32}) || within(t, 37, 47) || within(t, 50, 53))
+        return ToolbarBands::DualSideScan;
+    if (in(t, {13, 22, 67})) return ToolbarBands::Mardis;
+    if (t == 29) return ToolbarBands::Interface;
+    if (in(t, {48, 49, 68})) return ToolbarBands::SubBottomPair;
+    if (within(t, 57, 59) || within(t, 69, 75)) return ToolbarBands::FourFrequency;
+    if (t == 62) return ToolbarBands::Survey;
+    if (t == 66) return ToolbarBands::ThreeFrequency;
+    if (within(t, 54, 56)) return ToolbarBands::None;
+    return ToolbarBands::FaceOnly;
+}
+
+constexpr FrameTraits traitsOf(int t) {
+    FrameTraits f;
+    f.toolbars = toolbarSetOf(t);
+    f.statusPanes = statusPanesOf(t);
+    f.bands = bandsOf(t);
+
+    // The layout reset.
+    if (in(t, {0, 29, 50, 51})) {
+        f.layoutReset = LayoutReset::SingleToolbar;
+        f.paneRatios = PaneRatios::Standard;
+    } else if (in(t, {1, 12, 18, 27, 30, 33})) {
+        f.layoutReset = LayoutReset::SingleToolbar;
+        f.paneRatios = PaneRatios::SingleSideScan;
+    } else if (in(t, {4, 14, 15, 20, 26, 28, 32, 52, 53, 13, 22, 67}) || within(t, 37, 47)) {
+        f.layoutReset = LayoutReset::ByPingState;
+        f.paneRatios = PaneRatios::Standard;
+    } else if (in(t, {5, 48, 49, 64, 65, 68})) {
+        f.layoutReset = LayoutReset::SingleToolbar;
+    } else if (within(t, 54, 56)) {
+        f.layoutReset = LayoutReset::ShowControls;
+    } else if (within(t, 57, 59) || within(t, 69, 74)) {
+        f.layoutReset = LayoutReset::FrequencyToolbar;
+        f.resetFloatingFrames = 0b111111;
+    } else if (t == 62) {
+        f.layoutReset = LayoutReset::Survey;
+    } else if (t == 66) {
+        f.layoutReset = LayoutReset::FrequencyToolbar;
+        f.resetFloatingFrames = 0b001110;
+    } else if (t == 75) {
+        f.layoutReset = LayoutReset::FrequencyToolbar;
+        f.resetFloatingFrames = 0b111110;
+    }
+
+    if (in(t, {4, 14, 15, 20, 26, 28, 32}) || within(t, 37, 47) || within(t, 50, 53))
+        f.pingArrangement = PingArrangement::DualSideScan;
+    else if (in(t, {13, 22, 67}))
+        f.pingArrangement = PingArrangement::Mardis;
+    else if (t == 62)
+        f.pingArrangement = PingArrangement::Survey;
+
+    if (in(t, {0, 29, 50, 51}))
+        f.singleToolbar = SingleToolbar::Idle;
+    else if (in(t, {1, 12, 18, 27, 30, 33}))
+        f.singleToolbar = SingleToolbar::SideScan;
+    else if (in(t, {5, 48, 49, 64, 65, 68}))
+        f.singleToolbar = SingleToolbar::SubBottom;
+
+    if (in(t, {1, 12, 27, 30, 33}))
+        f.toolbarSwap = ToolbarSwap::SideScan;
+    else if (in(t, {4, 14, 15, 20, 26, 28, 32, 62}) || within(t, 37, 47) || within(t, 50, 53))
+        f.toolbarSwap = ToolbarSwap::DualSideScan;
+    else if (in(t, {5, 64, 65}))
+        f.toolbarSwap = ToolbarSwap::SubBottom;
+    else if (t == 18)
+        f.toolbarSwap = ToolbarSwap::IceProfiling;
+    else if (in(t, {48, 49, 68}))
+        f.toolbarSwap = ToolbarSwap::SubBottomPair;
+
+    // The periodic update's toolbar values and capture windows.
+    using P = ToolbarPrinter;
+    using C = TickCaptures;
+    auto step = [&f](P printer, C captures, bool capturesFirst) {
+        f.printer = printer;
+        f.tickCaptures = captures;
+        f.capturesBeforeValues = capturesFirst;
+    };
+    if (t == 0) step(P::P0, C::All, true);
+    else if (t == 1) step(P::P1, C::Channel1, false);
+    else if (in(t, {4, 14, 15, 20, 28, 32}) || within(t, 37, 46) || within(t, 50, 53)) step(P::P4, C::All, true);
+    else if (in(t, {5, 64, 65})) step(P::P5, C::Channel0, false);
+    else if (t == 6) step(P::None, C::All, true);
+    else if (in(t, {12, 30})) step(P::P12, C::Channel1, false);
+    else if (in(t, {13, 67})) step(P::P13, C::All, false);
+    else if (t == 18) step(P::P18, C::Channel1, false);
+    else if (t == 22) step(P::P22, C::All, false);
+    else if (in(t, {26, 47})) step(P::P26, C::All, false);
+    else if (in(t, {27, 33})) step(P::P27, C::Channel1, false);
+    else if (t == 29) step(P::P0, C::None, false);
+    else if (in(t, {48, 49, 68})) step(P::P48, C::Channel0, false);
+    else if (within(t, 54, 56)) step(P::P54, C::None, false);
+    else if (within(t, 57, 59) || within(t, 69, 74)) step(P::P57, C::All, true);
+    else if (t == 62) step(P::P62, C::None, false);
+    else if (t == 66) step(P::P66, C::None, false);
+    else if (t == 75) step(P::P75, C::All, true);
+
+    f.installedArrayPrompt = t == 68;
+    return f;
+}
+
+constexpr std::array<FrameTraits, kSystemTypeCount> makeTable() {
+    std::array<FrameTraits, kSystemTypeCount> table{};
+    for (int t = 0; t < kSystemTypeCount; ++t) table[static_cast<size_t>(t)] = traitsOf(t);
+    return table;
+}
+
+constexpr std::array<FrameTraits, kSystemTypeCount> kTable = makeTable();
+constexpr FrameTraits kUnknown = traitsOf(-1);
+
+}  // namespace
+
+const FrameTraits& frameTraits(int systemType) {
+    if (systemType < 0 || systemType >= kSystemTypeCount) return kUnknown;
+    return kTable[static_cast<size_t>(systemType)];
+}
+
+}  // namespace qv

@@ -1,0 +1,121 @@
+#pragma once
+// The main window's columns of the system-type table: which toolbars, status panes and
+// toolbar arrangements a model's main frame has, what its periodic update refreshes, and the
+// few per-model rules of its windows. The main window asks these columns and never compares a
+// system-type number.
+
+#include <cstdint>
+
+namespace qv {
+
+// The toolbar builder of a model (the toolbars, their resources and value boxes).
+enum class ToolbarSet : uint8_t {
+    Playback,        // the idle pair of resource 179 (types without a builder of their own)
+    MultiPulse,      // 104 and 1075
+    Dashel,          // 289 and 291
+    IceProfiling,    // 334 and 392, with the manual speed and depth boxes
+    SubBottom,       // 148 and 1104
+    SubBottomPair,   // 1671 and 1673
+    SubBottomPairB,  // 1683 and 1673
+    DualSideScan,    // 352, 348, 350 and 1107
+    Mardis,          // 301, 309, 307 and 303
+    Tesmir,          // 385 and 386
+    Interface,       // both from 379
+    Survey,          // 459, 461, 463, 447 and 449, one status bar
+    ThreeFrequency,  // the frequency toolbar 488
+    FourFrequency,   // the frequency toolbar 129
+    Gantor,          // the frequency toolbar 493
+    None,            // no toolbar
+};
+
+// The main status bar's indicator panes. A6OrB6 is A6, or B6 when the system has bathymetry.
+enum class StatusPaneRule : uint8_t { A6, A7, A8, B6, C3, E3, A6OrB6 };
+
+// The coloured bands painted behind a toolbar's buttons.
+enum class ToolbarBands : uint8_t {
+    FaceOnly,
+    Playback,
+    DualSideScan,
+    Mardis,
+    Interface,
+    SubBottomPair,
+    FourFrequency,
+    Survey,
+    ThreeFrequency,
+    None,  // the model has no toolbar
+};
+
+// What the layout reset does with the toolbars and the panes.
+enum class LayoutReset : uint8_t {
+    Nothing,
+    SingleToolbar,     // showSingleToolbar of the model's variant
+    ByPingState,       // arrangeToolbarsByPingState
+    ShowControls,      // no toolbar: show the control panel
+    FrequencyToolbar,  // arrangeFrequencyToolbar, the saved placement and saved windows
+    Survey,            // the survey edition's arrangement
+};
+
+// The split ratios the layout reset stores.
+enum class PaneRatios : uint8_t {
+    None,
+    Standard,        // rows 0.16, the display row by the side-scan layout
+    SingleSideScan,  // rows 0.08 and 0, the display row 0
+};
+
+// The variants of arrangeToolbarsByPingState.
+enum class PingArrangement : uint8_t { None, DualSideScan, Mardis, Survey };
+
+// The variants of showSingleToolbar.
+enum class SingleToolbar : uint8_t { None, Idle, SideScan, SubBottom };
+
+// The transmitting and idle toolbar sets that showTransmitToolbars / showIdleToolbars swap.
+enum class ToolbarSwap : uint8_t { None, SideScan, DualSideScan, SubBottom, IceProfiling, SubBottomPair };
+
+// The capture configuration windows the periodic update refreshes or closes.
+enum class TickCaptures : uint8_t { None, All, Channel0, Channel1 };
+
+// The toolbar value display of a model (the printer of its group), named after the first
+// system type it serves.
+enum class ToolbarPrinter : uint8_t {
+    None,
+    P0,
+    P1,
+    P4,
+    P5,
+    P12,
+    P13,
+    P18,
+    P22,
+    P26,
+    P27,
+    P48,
+    P54,
+    P57,
+    P62,
+    P66,
+    P75,
+};
+
+struct FrameTraits {
+    ToolbarSet toolbars = ToolbarSet::Playback;
+    StatusPaneRule statusPanes = StatusPaneRule::E3;
+    ToolbarBands bands = ToolbarBands::FaceOnly;
+    LayoutReset layoutReset = LayoutReset::Nothing;
+    PaneRatios paneRatios = PaneRatios::None;
+    PingArrangement pingArrangement = PingArrangement::None;
+    SingleToolbar singleToolbar = SingleToolbar::None;
+    ToolbarSwap toolbarSwap = ToolbarSwap::None;
+    // Floating waterfall frames (bit n: frame n) whose panes the frequency layout reset lays
+    // out again after restoring the saved windows.
+    uint8_t resetFloatingFrames = 0;
+    TickCaptures tickCaptures = TickCaptures::None;
+    // The capture windows come before the toolbar values in the periodic update.
+    bool capturesBeforeValues = false;
+    ToolbarPrinter printer = ToolbarPrinter::None;
+    // Asks for the installed hydrophone array when the sonar link comes up.
+    bool installedArrayPrompt = false;
+};
+
+const FrameTraits& frameTraits(int systemType);
+
+}  // namespace qv

@@ -1,0 +1,47 @@
+#include "mainframe/AssemblyDisplayWindow.h"
+
+#include "display/frames/MiniFrame.h"
+#include "display/window/DisplayWindowAssembly.h"
+#include "ui/WindowPlacement.h"
+
+namespace qv {
+
+namespace {
+
+MiniFrame* floating(DisplayWindowAssembly& displays, int frame) {
+    if (frame < 0 || frame > static_cast<int>(FloatingFrameSlot::SubBottom2)) return nullptr;
+    return displays.floatingFrame(static_cast<FloatingFrameSlot>(frame));
+}
+
+}  // namespace
+
+void AssemblyDisplayWindow::showControls(bool shown) {
+    if (DisplayWindow* w = displays_.window()) w->showControls(shown);
+}
+
+void AssemblyDisplayWindow::layoutPanes(int width, int availableHeight) {
+    if (DisplayWindow* w = displays_.window()) w->layoutPanes(width, availableHeight);
+}
+
+void AssemblyDisplayWindow::place(int x, int y, int width, int height) {
+    if (DisplayWindow* w = displays_.window()) w->setGeometry(x, y, width, std::max(0, height));
+}
+
+void AssemblyDisplayWindow::applySideScanLayout() {
+    displays_.applySideScanLayout();
+}
+
+void AssemblyDisplayWindow::applySubBottomLayout() {
+    displays_.applySubBottomLayout();
+}
+
+void AssemblyDisplayWindow::refreshFloatingFrameLayout(int frame) {
+    if (MiniFrame* f = floating(displays_, frame)) f->refreshLayout();
+}
+
+void AssemblyDisplayWindow::applyFloatingFramePlacement(int frame, const settings::WindowPlacementRecord& placement) {
+    // A frame made hidden stays so until the main frame shows it.
+    if (MiniFrame* f = floating(displays_, frame); f && f->isVisible()) ui::applyPlacement(*f, placement);
+}
+
+}  // namespace qv

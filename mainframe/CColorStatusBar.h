@@ -1,0 +1,79 @@
+#pragma once
+// The main frame's status bar whose panes the status logic colours: each pane has a look
+// (CStatusPaneInfo) changed in place, and the whole bar is painted into one back buffer and
+// copied to the screen at once, so rewriting every pane five times a second does not flicker.
+// The message pane (the first, id 0) takes the width the others leave and has no border; the
+// others are sunken. The size grip is drawn while the frame is not maximised.
+//
+// User-interface thread only.
+
+#include <QImage>
+#include <QString>
+#include <QWidget>
+#include <memory>
+#include <span>
+#include <vector>
+
+#include "mainframe/StatusPanes.h"
+
+namespace qv {
+
+class CColorStatusBar final : public QWidget {
+public:
+    explicit CColorStatusBar(QWidget* parent = nullptr);
+    ~CColorStatusBar() override;
+
+    // The bar's own font ("Segoe UI", 12 pixels, normal weight); applied before the panes are
+    // measured so their widths fit it.
+    void applyFont();
+    // The panes, in order; each shows its indicator's text until the status logic writes one.
+    // False for an empty set.
+    bool setIndicators(std::span<const StatusIndicator> indicators);
+    // One look per pane, as the frame attaches them after creating the bar: the menu colours,
+    // a font of its own, no fill, transparent text.
+    void attachPaneLooks();
+    void addPaneInfo(std::unique_ptr<CStatusPaneInfo> info);
+
+    int paneCount() const { return static_cast<int>(panes_.size()); }
+    int paneId(int index) const;
+    // The look of a pane; null outside 0..count-1 of the looks.
+    CStatusPaneInfo* getPaneInfo(int index) const;
+    void setPaneText(int index, const QString& text, bool update = true);
+    QString paneText(int index) const;
+    void setPaneStyle(int index, uint32_t style);
+    uint32_t paneStyle(int index) const;
+    // A pane's item rectangle in the bar.
+    QRect paneRect(int index) const;
+
+    // The colours the bar draws with (the system's button colours from the palette).
+    Rgb faceColour() const;
+
+    // How many times the bar was painted (the status logic repaints only on change).
+    int paints() const { return paints_; }
+
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    struct Pane {
+        int id;
+        QString text;
+        uint32_t style;
+        int width;  // measured from the indicator text; the message pane stretches
+        QRect rect;
+    };
+    void layoutPanes();
+    void drawPane(int index, QPainter& target) const;
+    QFont fontOf(const std::optional<PaneFont>& font) const;
+
+    QFont barFont_;
+    std::vector<Pane> panes_;
+    std::vector<std::unique_ptr<CStatusPaneInfo>> infos_;
+    QImage buffer_;
+    int paints_ = 0;
+};
+
+}  // namespace qv

@@ -1,0 +1,293 @@
+#pragma once
+// The program's main window. Start-up makes it and loads it with the frame resource of the
+// system type: the menus of that resource, the toolbars and value boxes of the type, one or
+// two colour status bars with the type's panes, and the small icon. The displays window fills
+// its client area between the toolbars and the status bars; the frame sizes it (OnSize).
+//
+// The frame has no timer: the displays window's tick runs its periodic update every 200 ms
+// (title, close request, capture windows and toolbar values, status bar, child windows, the
+// installed-array prompt of the models that ask for it). It owns the table of modeless child
+// windows, the floating readouts with their positions and the slot with the latest survey
+// status record (filled on the survey receiver's thread).
+//
+// Commands are registered by id (FrameCommands): the menus and toolbar buttons trigger them,
+// tests trigger them by id. Commands whose handlers come with other parts of the main window
+// stay disabled until those plug theirs in; so do the toolbar value display and the status
+// bar update (hooks of the periodic update).
+//
+// User-interface thread only, except the survey slot.
+
+#include <QMainWindow>
+#include <array>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/app/FrameTraits.h"
+#include "core/app/SystemTypeTable.h"
+#include "core/config/WindowLayout.h"
+#include "core/startup/MainFrameView.h"
+#include "core/startup/ShutdownSequence.h"
+#include "display/window/MainFrameLink.h"
+#include "mainframe/ChildWindowFactory.h"
+#include "mainframe/ChildWindows.h"
+#include "mainframe/FrameCommands.h"
+#include "mainframe/LatestMessageSlot.h"
+#include "mainframe/MainFrameState.h"
+#include "mainframe/ToolbarTable.h"
+#include "ui/ChildWindow.h"
+
+class QMenu;
+
+namespace qv {
+
+class CColorStatusBar;
+class COkarn2App;
+class CToolBarNew;
+class DisplayStore;
+class EngineStatusRecords;
+class FrameDisplayWindow;
+class SonarIF;
+class TarvikMessageReceiver;
+namespace ui {
+class ValueBox;
+}
+
+struct MainFrameServices {
+    COkarn2App& app;
+    // The sonar's transmit states and installed-array choices; none: nothing transmits.
+    SonarIF* sonar = nullptr;
+    // The display channels (box enable rules) and the bathymetry display settings.
+    DisplayStore* store = nullptr;
+    // Whether the sonar command link is connected.
+    std::function<bool()> commandLinkUp;
+    // The engine status records the results display and the auxiliary sensor dialog read.
+    EngineStatusRecords* engineStatus = nullptr;
+    // The survey sentence receiver the frame follows for the latest survey status.
+    TarvikMessageReceiver* surveyReceiver = nullptr;
+    // The toolbar resources; a resource that cannot be loaded gives no items.
+    std::function<std::vector<ToolbarItem>(int resource)> toolbarResource = toolbarItems;
+};
+
+// What the program does for the frame's commands.
+struct MainFrameHandlers {
+    std::function<void(startup::ExitKind)> exit;
+    std::function<void()> about;
+    // The configuration file dialogs: load (without loading the defaults when cancelled), and
+    // save to a chosen file.
+    std::function<void()> loadConfiguration;
+    std::function<void()> saveConfiguration;
+};
+
+class CMainFrame final : public QMainWindow,
+                         public startup::MainFrameView,
+                         public MainFrameLink,
+                         public ui::ChildWindowOwner {
+    Q_OBJECT
+public:
+    enum SizeType { kSizeRestored = 0, kSizeMinimized = 1, kSizeMaximized = 2 };
+    static constexpr int kMinClientHeight = 200;
+    static constexpr int kMaxClientHeight = 1200;
+    static constexpr int kToolbarHeight = 28;
+
+    CMainFrame(MainFrameServices services, MainFrameHandlers handlers);
+    ~CMainFrame() override;
+    CMainFrame(const CMainFrame&) = delete;
+    CMainFrame& operator=(const CMainFrame&) = delete;
+
+    // --- Creation ---
+    // Loads the frame resource of the row (menus, title string) and creates the bars; false
+    // when the resource or a bar cannot be loaded.
+    bool load(const SystemTypeRow& row);
+    // The bars: -1 on failure, else the toolbar builder's result (1: one status bar).
+    int onCreate();
+    int frameResource() const { return frameResource_; }
+
+    // The displays window that fills the client area (not owned); its widget is a child of
+    // clientArea().
+    void setDisplayWindow(FrameDisplayWindow* window);
+    QWidget* clientArea() const { return client_; }
+
+    // --- startup::MainFrameView ---
+    void setTitle(const std::string& title) override;
+    std::string title() const override;
+    void showMaximised() override;
+    void showMinimised() override;
+    void relayout() override;
+    void closeFrame() override;
+
+    // --- MainFrameLink (the displays window's tick) ---
+    void promptHydrophoneSelection() override;
+    void checkHydrophoneSelectionSettled() override;
+    void updateOnTick() override;
+    void setTransmitControlsFlag(uint8_t flag) override { state_.pulseSelectionValid = flag != 0; }
+    uint8_t transmitControlsFlag() const override { return state_.pulseSelectionValid ? 1 : 0; }
+    uint8_t secondTransmitFlag() const override { return state_.hydrophoneSelectionSettled ? 1 : 0; }
+
+    // --- ui::ChildWindowOwner ---
+    void childWindowDone(ui::ChildWindow& window) override;
+
+    // --- State, bars and boxes ---
+    MainFrameState& state() { return state_; }
+    const MainFrameState& state() const { return state_; }
+    CToolBarNew* toolBar(int i) const { return i >= 0 && i < 5 ? toolBars_[static_cast<size_t>(i)] : nullptr; }
+    ui::ValueBox* rangeBox(int i) const;
+    ui::ValueBox* gainBox(int i) const;
+    ui::ValueBox* tvgBox(int i) const;
+    // The box with a control id (the first toolbar that has one).
+    ui::ValueBox* boxById(int controlId) const;
+    CColorStatusBar* statusBar() const { return statusBar_; }
+    CColorStatusBar* statusBar2() const { return statusBar2_; }
+    // The latest survey status record; shared so that a record arriving while the frame goes
+    // finds the slot alive.
+    std::shared_ptr<LatestMessageSlot> latestExternalMessage() const { return latestExternalMessage_; }
+
+    // --- Sizing ---
+    // Clamps the height, lays out the bars and places the displays window under the toolbar.
+    void onSize(int type, int cx, int cy);
+
+    // --- Toolbar arrangement ---
+    void resetLayout(int initial);
+    void OnResetWindows();
+    void arrangeFrequencyToolbar();
+    void arrangeToolbarsByPingState();
+    void showSingleToolbar();
+    void showIdleToolbars();
+    void showTransmitToolbars();
+    // How many frequency button images the last arrangements replaced, and how often the
+    // frequency toolbar was repainted for it.
+    int frequencyImagesReplaced() const { return frequencyImagesReplaced_; }
+    int frequencyToolbarRepaints() const { return frequencyToolbarRepaints_; }
+
+    // --- Menus and commands ---
+    FrameCommands& commands() { return commands_; }
+    bool triggerCommand(int id) { return commands_.trigger(id); }
+    // The top-level menu at a position of the menu bar, or null.
+    QMenu* topLevelMenu(int position) const;
+    void checkViewMenuItem(int id, bool on);
+    bool isViewMenuItemChecked(int id) const;
+    void addHydrophoneSelectionItem(QMenu* menu);
+    void removeHydrophoneSelectionItem(QMenu* menu);
+    // Deletes the items of a command from every menu.
+    void removeMenuCommand(int id);
+    // The type 68 external trigger option: no "&Trigger" item, the dual-frequency title.
+    void applyExternalKavrin();
+
+    // --- Hooks of the periodic update ---
+    using ToolbarValueDisplay = std::function<void(ToolbarPrinter printer)>;
+    // The toolbar value display of the type's printer; by default only the advanced sonar
+    // control and pulse calibration windows of the printer are refreshed or closed.
+    void setToolbarValueDisplay(ToolbarValueDisplay display) { toolbarValues_ = std::move(display); }
+    void setStatusBarUpdate(std::function<void()> update) { statusBarUpdate_ = std::move(update); }
+    int updates() const { return updates_; }
+
+    // --- Child windows ---
+    ChildWindows& children() { return *children_; }
+    ChildWindowFactory& windowFactory() { return factory_; }
+    // Toggles the capture configuration window of a channel ("<name> Image Capture
+    // Configuration"); channels above 5 do nothing.
+    void openImageCapture(int channel, const QString& name);
+    void closeImageCapture(int channel);
+    void refreshImageCapture(int channel);
+    void refreshAllImageCaptures();
+    void reloadImageCapture(int channel);
+    // The advanced sonar control and pulse calibration windows of a printer.
+    void refreshSonarModelWindows(ToolbarPrinter printer);
+    void resetReadoutPosition(const ReadoutSpec& readout);
+
+    // --- Installed array (hydrophone) selection ---
+    void setHydrophoneSelectionSettled(bool settled);
+
+    // --- Floating readouts and the saved layout ---
+    void toggleReadout(ChildRow row);
+    void saveFloatingReadoutRects();
+    void restoreFloatingReadouts();
+    void restoreSavedWindows();
+    // The layout read at start-up: readout flags and positions, the option flags, and the
+    // placements restoreSavedWindows and the layout reset apply.
+    void applyLayout(const config::WindowLayout& layout);
+    // The frame's part of the layout to save: readouts, bathymetry windows, option flags.
+    void fillLiveLayout(config::LiveLayout& live);
+
+    // --- Configuration commands ---
+    void OnLoadConfiguration();
+    void OnSaveConfiguration();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    class Client;
+    struct BoxRef {
+        BoxMember member;
+        int index;
+    };
+
+    // Creation.
+    bool buildMenus(int resource);
+    int buildToolbars();
+    bool buildToolbar(const ToolbarBuild& build, bool frequencyBoxes);
+    void registerCommands();
+    void createStatusBar(CColorStatusBar*& bar, std::span<const StatusIndicator> indicators);
+
+    // Sizing.
+    void layoutBars(int width, int height);
+    int sizeTypeNow() const;
+
+    // Arrangement helpers.
+    ui::ValueBox* box(BoxRef ref) const;
+    ui::ValueBox*& boxSlot(BoxMember member, int index);
+    void showToolbar(int slot, bool shown);
+    void showBox(ui::ValueBox* box, bool shown);
+    void enableByChannel(ui::ValueBox* box, int channel);
+    int sonarOn(int slot) const;
+    void applySideScanLayoutIfRequested();
+    void recalcLayout();
+    void storeStandardRatios();
+
+    // Periodic update parts.
+    void runToolbarValues(const FrameTraits& traits);
+    void runCaptures(TickCaptures captures);
+
+    bool isChildShown(const ui::ChildWindow& window) const;
+    void setBathyDisplayOpen(BathyDisplayField field, bool open);
+    void childWindowLife(ChildRow row, bool exists);
+    void toggleViewToolbar();
+    void toggleViewStatusBar();
+    void OnControls();
+
+    MainFrameServices services_;
+    MainFrameHandlers handlers_;
+    MainFrameState state_;
+    int frameResource_ = 0;
+    bool closing_ = false;
+
+    QWidget* client_ = nullptr;
+    QWidget* toolbarRow_ = nullptr;
+    std::array<CToolBarNew*, 5> toolBars_{};
+    std::array<ui::ValueBox*, kRangeBoxCount> rangeBoxes_{};
+    std::array<ui::ValueBox*, kGainBoxCount> gainBoxes_{};
+    std::array<ui::ValueBox*, kTvgBoxCount> tvgBoxes_{};
+    std::vector<std::pair<int, BoxRef>> boxIds_;
+    CColorStatusBar* statusBar_ = nullptr;
+    CColorStatusBar* statusBar2_ = nullptr;
+    FrameDisplayWindow* displayWindow_ = nullptr;
+
+    FrameCommands commands_;
+    ChildWindowFactory factory_;
+    std::unique_ptr<ChildWindows> children_;
+    config::WindowLayout layout_;
+
+    ToolbarValueDisplay toolbarValues_;
+    std::function<void()> statusBarUpdate_;
+    int updates_ = 0;
+    int frequencyImagesReplaced_ = 0;
+    int frequencyToolbarRepaints_ = 0;
+
+    std::shared_ptr<LatestMessageSlot> latestExternalMessage_ = std::make_shared<LatestMessageSlot>();
+    uint64_t surveyObserver_ = 0;
+};
+
+}  // namespace qv

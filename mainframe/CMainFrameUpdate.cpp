@@ -1,0 +1,298 @@
+// The main frame's periodic update, its child windows, the installed-array prompt, the
+// floating readouts with the saved window layout, and the configuration commands.
+#include <QMetaObject>
+
+#include "core/app/COkarn2App.h"
+#include "core/preprocess/EngineStatusRecords.h"
+#include "core/sonarif/SonarIF.h"
+#include "display/store/DisplayStore.h"
+#include "mainframe/CMainFrame.h"
+#include "mainframe/FrameDisplayWindow.h"
+#include "mainframe/SonarModelWindows.h"
+#include "ui/WindowPlacement.h"
+
+namespace qv {
+
+namespace {
+
+// The bathymetry windows of the saved layout, in the order restoreSavedWindows reopens them.
+struct SavedDisplay {
+    ChildRow row;
+    config::BathyWindow window;
+};
+constexpr SavedDisplay kSavedDisplays[] = {
+    {ChildRow::BathyInterferometryDisplay, config::BathyWindow::Interferometry},
+    {ChildRow::BathyBinningDisplay, config::BathyWindow::Binning},
+    {ChildRow::SeafloorDisplay, config::BathyWindow::Seafloor},
+};
+constexpr SavedDisplay kSavedBathyWindows[] = {
+    {ChildRow::BathyInterferometryDisplay, config::BathyWindow::Interferometry},
+    {ChildRow::BathyBinningDisplay, config::BathyWindow::Binning},
+    {ChildRow::SeafloorDisplay, config::BathyWindow::Seafloor},
+    {ChildRow::BathyBasicConfiguration, config::BathyWindow::BathyParameters},
+    {ChildRow::BathyAdvancedConfiguration, config::BathyWindow::AdvBathyParameters},
+};
+
+size_t index(config::BathyWindow w) {
+    return static_cast<size_t>(w);
+}
+
+}  // namespace
+
+// --- The periodic update ---
+
+void CMainFrame::updateOnTick() {
+    ++updates_;
+    COkarn2App& app = services_.app;
+
+    std::string title;
+    if (app.takeTitleChange(title)) setTitle(title);
+
+    // The close request stays set: the close reaches the frame at every update until it closed.
+    if (app.closeRequest[0].load() != 0 || app.closeRequest[1].load() != 0)
+        QMetaObject::invokeMethod(this, [this] { close(); }, Qt::QueuedConnection);
+
+    const FrameTraits& traits = frameTraits(app.systemType.load());
+    if (traits.capturesBeforeValues) {
+        runCaptures(traits.tickCaptures);
+        runToolbarValues(traits);
+    } else {
+        runToolbarValues(traits);
+        runCaptures(traits.tickCaptures);
+    }
+
+    // The displays' layouts follow the pinging frequencies and the single-pulse display on
+    // every type; where an arrangement applied them already, nothing is left to do.
+    if (displayWindow_) {
+        applySideScanLayoutIfRequested();
+        if (app.appliedSinglePulse.load() != app.singlePulseDisplay.load()) displayWindow_->applySubBottomLayout();
+    }
+
+    if (statusBarUpdate_) statusBarUpdate_();
+    children_->runPass(periodicChildPass());
+    commands_.updateEnabled();
+}
+
+void CMainFrame::runToolbarValues(const FrameTraits& traits) {
+    if (traits.printer != ToolbarPrinter::None && toolbarValues_) toolbarValues_(traits.printer);
+}
+
+void CMainFrame::runCaptures(TickCaptures captures) {
+    switch (captures) {
+        case TickCaptures::All: refreshAllImageCaptures(); break;
+        case TickCaptures::Channel0: refreshImageCapture(0); break;
+        case TickCaptures::Channel1: refreshImageCapture(1); break;
+        case TickCaptures::None: break;
+    }
+}
+
+void CMainFrame::refreshSonarModelWindows(ToolbarPrinter printer) {
+    children_->runPass(sonarModelWindowSteps(printer));
+}
+
+// --- Image capture windows ---
+
+void CMainFrame::openImageCapture(int channel, const QString& name) {
+    if (channel < 0 || channel >= kCaptureChannels) return;
+    ChildWindows& c = *children_;
+    if (c.isOpen(ChildRow::ConfigImageCapture, channel)) {
+        c.closeChild(ChildRow::ConfigImageCapture, channel);
+        c.setKeepOpen(ChildRow::ConfigImageCapture, channel, false);
+        return;
+    }
+    ui::ChildWindow* window = c.open(ChildRow::ConfigImageCapture, channel);
+    window->setWindowTitle(name + QStringLiteral(" Image Capture Configuration"));
+}
+
+void CMainFrame::closeImageCapture(int channel) {
+    if (channel < 0 || channel >= kCaptureChannels) return;
+    children_->closeChild(ChildRow::ConfigImageCapture, channel);
+}
+
+void CMainFrame::refreshImageCapture(int channel) {
+    if (channel < 0 || channel >= kCaptureChannels) return;
+    children_->refreshOrCloseChild(ChildRow::ConfigImageCapture, channel);
+}
+
+void CMainFrame::refreshAllImageCaptures() {
+    for (int channel = 0; channel < kCaptureChannels; ++channel) refreshImageCapture(channel);
+}
+
+void CMainFrame::reloadImageCapture(int channel) {
+    if (channel < 0 || channel >= kCaptureChannels) return;
+    children_->reloadOrCloseChild(ChildRow::ConfigImageCapture, channel);
+}
+
+// --- Child windows ---
+
+void CMainFrame::childWindowDone(ui::ChildWindow& window) {
+    ChildRow row;
+    int channel = 0;
+    if (children_->find(window, row, channel)) children_->setKeepOpen(row, channel, false);
+}
+
+bool CMainFrame::isChildShown(const ui::ChildWindow& window) const {
+    // A window of a minimised frame is not on the screen.
+    return window.isVisible() && !isMinimized();
+}
+
+void CMainFrame::setBathyDisplayOpen(BathyDisplayField field, bool open) {
+    if (!services_.store || field == BathyDisplayField::None) return;
+    LockedBathyDisplay display = services_.store->lockBathyDisplay();
+    const uint8_t value = open ? 1 : 0;
+    switch (field) {
+        case BathyDisplayField::Interferometry: display->interferometryOpen = value; break;
+        case BathyDisplayField::Binning: display->binningOpen = value; break;
+        case BathyDisplayField::Seafloor: display->seafloorOpen = value; break;
+        case BathyDisplayField::Uncertainty: display->uncertaintyMode = value; break;
+        case BathyDisplayField::None: break;
+    }
+    display.markChanged();
+}
+
+void CMainFrame::childWindowLife(ChildRow row, bool exists) {
+    // The engine's status records are kept while a window reads them.
+    if (!services_.engineStatus) return;
+    if (row == ChildRow::BathyInterferometryDisplay) services_.engineStatus->setResultsDisplayOpen(exists);
+    if (row == ChildRow::SituationDisplaysAndOptions) services_.engineStatus->setSensorDialogOpen(exists);
+}
+
+// --- Installed array (hydrophone) selection ---
+
+void CMainFrame::promptHydrophoneSelection() {
+    if (!frameTraits(services_.app.systemType.load()).installedArrayPrompt) return;
+    if (!state_.popupKavrin || state_.hydrophoneSelectionConfirmed) return;
+    const bool linkUp = services_.commandLinkUp && services_.commandLinkUp();
+    if (!linkUp || children_->isOpen(ChildRow::SonarConfigSelection)) return;
+    state_.hydrophoneSelectionSettled = false;
+    children_->open(ChildRow::SonarConfigSelection);
+}
+
+void CMainFrame::setHydrophoneSelectionSettled(bool settled) {
+    state_.hydrophoneSelectionSettled = settled;
+    state_.arrayChoicesReference =
+        settled || !services_.sonar ? INT_MAX : services_.sonar->getArrayChoicesVersion();
+}
+
+void CMainFrame::checkHydrophoneSelectionSettled() {
+    if (state_.hydrophoneSelectionSettled || !services_.sonar) return;
+    // The sonar answers a new array choice with a new choice list.
+    if (services_.sonar->getArrayChoicesVersion() > state_.arrayChoicesReference) {
+        state_.hydrophoneSelectionSettled = true;
+        state_.arrayChoicesReference = INT_MAX;
+    }
+}
+
+// --- Floating readouts ---
+
+void CMainFrame::resetReadoutPosition(const ReadoutSpec& readout) {
+    checkViewMenuItem(readout.command, false);
+    if (readout.secondCommand != 0) checkViewMenuItem(readout.secondCommand, false);
+    children_->position(readout.row) = ReadoutPosition{};
+}
+
+void CMainFrame::toggleReadout(ChildRow row) {
+    const ReadoutSpec* readout = readoutOf(row);
+    if (!readout) return;
+    ChildWindows& c = *children_;
+    bool open = false;
+    if (c.isOpen(row)) {
+        c.closeChild(row);
+        c.setKeepOpen(row, 0, false);
+    } else {
+        ui::ChildWindow* window = c.open(row);
+        const ReadoutPosition& at = c.position(row);
+        window->move(at.left, at.top);
+        open = true;
+    }
+    checkViewMenuItem(readout->command, open);
+    if (readout->secondCommand != 0) checkViewMenuItem(readout->secondCommand, open);
+}
+
+void CMainFrame::saveFloatingReadoutRects() {
+    for (const ReadoutSpec& readout : floatingReadouts()) {
+        ReadoutPosition& at = children_->position(readout.row);
+        if (ui::ChildWindow* window = children_->window(readout.row)) {
+            const QPoint corner = window->frameGeometry().topLeft();
+            at = {corner.x(), corner.y()};
+        } else {
+            at = ReadoutPosition{};
+        }
+    }
+}
+
+void CMainFrame::restoreFloatingReadouts() {
+    for (const ReadoutSpec& readout : floatingReadouts()) {
+        if (children_->keepOpen(readout.row) && !children_->isOpen(readout.row)) toggleReadout(readout.row);
+    }
+}
+
+// --- The saved layout ---
+
+void CMainFrame::applyLayout(const config::WindowLayout& layout) {
+    layout_ = layout;
+    for (const ReadoutSpec& readout : floatingReadouts()) {
+        const config::FloatingReadoutPlacement& saved = layout.readouts[static_cast<size_t>(readout.layoutIndex)];
+        if (!children_->isOpen(readout.row)) children_->setKeepOpen(readout.row, 0, saved.active);
+        children_->position(readout.row) = {saved.rectLeft, saved.rectTop};
+    }
+    state_.popupKavrin = layout.popupKavrin;
+    state_.externalKavrin = layout.externalKavrin;
+    state_.onePPSWendrik = layout.onePPSWendrik;
+}
+
+void CMainFrame::restoreSavedWindows() {
+    ChildWindows& c = *children_;
+    for (const SavedDisplay& d : kSavedDisplays) {
+        if (!layout_.bathyVisible[index(d.window)] || c.isOpen(d.row)) continue;
+        ui::ChildWindow* window = c.open(d.row);
+        ui::applyPlacement(*window, layout_.bathyWindows[index(d.window)]);
+        setBathyDisplayOpen(childRowSpec(d.row).bathyField, true);
+    }
+    // The basic bathymetry dialog, else the advanced one: never both.
+    const auto basic = config::BathyWindow::BathyParameters;
+    const auto advanced = config::BathyWindow::AdvBathyParameters;
+    if (layout_.bathyVisible[index(basic)]) {
+        ui::ChildWindow* window = c.open(ChildRow::BathyBasicConfiguration);
+        ui::applyPlacement(*window, layout_.bathyWindows[index(basic)]);
+    } else if (layout_.bathyVisible[index(advanced)] && !c.isOpen(ChildRow::BathyAdvancedConfiguration)) {
+        ui::ChildWindow* window = c.open(ChildRow::BathyAdvancedConfiguration);
+        ui::applyPlacement(*window, layout_.bathyWindows[index(advanced)]);
+    }
+    if (displayWindow_) {
+        for (int frame = 0; frame < config::kFloatingFrameCount; ++frame)
+            displayWindow_->applyFloatingFramePlacement(frame, layout_.floatingFrames[static_cast<size_t>(frame)]);
+    }
+}
+
+void CMainFrame::fillLiveLayout(config::LiveLayout& live) {
+    saveFloatingReadoutRects();
+    for (const ReadoutSpec& readout : floatingReadouts()) {
+        const ReadoutPosition& at = children_->position(readout.row);
+        live.readouts[static_cast<size_t>(readout.layoutIndex)] =
+            config::FloatingReadoutPlacement{children_->keepOpen(readout.row), at.left, at.top};
+    }
+    for (const SavedDisplay& w : kSavedBathyWindows) {
+        ui::ChildWindow* window = children_->window(w.row);
+        if (window && children_->keepOpen(w.row)) live.bathyWindows[index(w.window)] = ui::placementOf(*window);
+        else live.bathyWindows[index(w.window)].reset();
+    }
+    live.popupKavrin = state_.popupKavrin;
+    live.externalKavrin = state_.externalKavrin;
+    live.onePPSWendrik = state_.onePPSWendrik;
+}
+
+// --- Configuration commands ---
+
+void CMainFrame::OnLoadConfiguration() {
+    if (handlers_.loadConfiguration) handlers_.loadConfiguration();
+    // Whether or not a file was loaded: every open window shows the settings in force, and
+    // those ended with "Done" go now.
+    children_->runPass(loadConfigurationChildPass());
+}
+
+void CMainFrame::OnSaveConfiguration() {
+    if (handlers_.saveConfiguration) handlers_.saveConfiguration();
+}
+
+}  // namespace qv

@@ -1,0 +1,28 @@
+#pragma once
+// What the main frame does with the displays window that fills its client area: sizing and
+// placing it, showing its control panel, re-applying the side-scan and sub-bottom layouts and
+// the floating waterfall frames' pane sizes and placements. The program plugs in the real
+// displays window; tests plug in a recorder.
+
+#include "common/settings/WindowPlacement.h"
+
+namespace qv {
+
+class FrameDisplayWindow {
+public:
+    virtual ~FrameDisplayWindow() = default;
+    virtual void showControls(bool shown) = 0;
+    // Sizes the displays area and the control panel; nothing for a width or height not above 0.
+    virtual void layoutPanes(int width, int availableHeight) = 0;
+    // Moves and sizes the window inside the frame's client area.
+    virtual void place(int x, int y, int width, int height) = 0;
+    // Takes the requested side-scan (sub-bottom) layout into the applied one and lays out again.
+    virtual void applySideScanLayout() = 0;
+    virtual void applySubBottomLayout() = 0;
+    // Floating waterfall frame n (0 motion tolerant ... 5 second sub-bottom); frames the
+    // arrangement did not make are skipped.
+    virtual void refreshFloatingFrameLayout(int frame) = 0;
+    virtual void applyFloatingFramePlacement(int frame, const settings::WindowPlacementRecord& placement) = 0;
+};
+
+}  // namespace qv
