@@ -350,7 +350,7 @@ void CMainFrame::layoutBars(int width, int height) {
     int bottom = height;
     for (CColorStatusBar* bar : {statusBar_, statusBar2_}) {
         if (!bar || bar->isHidden()) continue;
-        const int h = bar->sizeHint().height();
+        const int h = std::clamp(bar->sizeHint().height(), bar->minimumHeight(), bar->maximumHeight());
         bottom -= h;
         bar->setGeometry(0, bottom, width, h);
     }

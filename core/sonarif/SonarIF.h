@@ -67,8 +67,8 @@ struct SonarIFDeps {
     std::function<int()> sonarCommandPort = [] { return 0; };
     // The main window's option flags "onePPSWendrik" and "externalKavrin", read when used
     // (the saved layout that holds them is read after the settings); none: off.
-    std::function<bool()> onePpsRisingEdgeFix;
-    std::function<bool()> externalKavrin;
+    std::function<bool()> onePpsRisingEdgeFix = {};
+    std::function<bool()> externalKavrin = {};
     MessageProcessor* sonarInputBus = nullptr;
     BathyArrayIntake* bathymetry = nullptr;
     BathyBinningSettings* binning = nullptr;  // automatic recording, vehicle update

@@ -1,0 +1,123 @@
+#pragma once
+// A main frame of a system type offscreen, with what it reads around it: the application
+// object, the display store, a sonar facade over a recording command sink, the engine's
+// status records and the survey receiver, and a displays window that records what the frame
+// asks of it.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <atomic>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/app/COkarn2App.h"
+#include "core/preprocess/EngineStatusRecords.h"
+#include "core/settings/GeneralSettings.h"
+#include "core/sonarif/SonarIF.h"
+#include "display/store/DisplayStore.h"
+#include "mainframe/CMainFrame.h"
+#include "mainframe/FrameDisplayWindow.h"
+#include "navigation/network/TarvikMessageReceiver.h"
+#include "tests/core/sonar/SonarTestSupport.h"
+#include "tests/support/TempDir.h"
+
+namespace qv::test {
+
+class RecordingDisplayWindow final : public FrameDisplayWindow {
+public:
+    struct Size {
+        int width;
+        int height;
+        bool operator==(const Size&) const = default;
+    };
+    explicit RecordingDisplayWindow(COkarn2App& app) : app_(app) {}
+
+    void showControls(bool shown) override { controls.push_back(shown); }
+    void layoutPanes(int width, int availableHeight) override { layouts.push_back({width, availableHeight}); }
+    void place(int x, int y, int width, int height) override { places.push_back({x, y, width, height}); }
+    void applySideScanLayout() override {
+        ++sideScanLayouts;
+        app_.appliedPingFlags.store(static_cast<int32_t>(app_.pingFlags.load()));
+    }
+    void applySubBottomLayout() override {
+        ++subBottomLayouts;
+        app_.appliedSinglePulse.store(app_.singlePulseDisplay.load());
+    }
+    void refreshFloatingFrameLayout(int frame) override { frameLayouts.push_back(frame); }
+    void applyFloatingFramePlacement(int frame, const settings::WindowPlacementRecord&) override {
+        framePlacements.push_back(frame);
+    }
+
+    std::vector<bool> controls;
+    std::vector<Size> layouts;
+    std::vector<QRect> places;
+    int sideScanLayouts = 0;
+    int subBottomLayouts = 0;
+    std::vector<int> frameLayouts;
+    std::vector<int> framePlacements;
+
+private:
+    COkarn2App& app_;
+};
+
+class FrameTest : public TempDirTest {
+protected:
+    void SetUp() override { app.setProfileName(tmp.file("Profile.ini")); }
+    void TearDown() override { frame.reset(); }
+
+    // A frame of the type, loaded as start-up loads it; displays: plug the recording window.
+    CMainFrame& make(int type, bool displaysPlugged = true,
+                     std::function<std::vector<ToolbarItem>(int)> resources = toolbarItems) {
+        frame.reset();
+        app.systemType = type;
+        app.applySystemTypeRow(systemTypeRow(type), "");
+        SonarIFDeps deps{sink, app, general, [this] { return transitions.load(); }};
+        deps.pause = {};
+        sonar = std::make_unique<SonarIF>(deps);
+        MainFrameServices services{.app = app};
+        services.sonar = sonar.get();
+        services.store = &store;
+        services.commandLinkUp = [this] { return linkUp.load(); };
+        services.engineStatus = &records;
+        services.surveyReceiver = &receiver;
+        services.toolbarResource = std::move(resources);
+        MainFrameHandlers handlers;
+        handlers.exit = [this](startup::ExitKind kind) { exits.push_back(kind); };
+        handlers.loadConfiguration = [this] { ++loads; };
+        handlers.saveConfiguration = [this] { ++saves; };
+        frame = std::make_unique<CMainFrame>(std::move(services), std::move(handlers));
+        loaded = frame->load(systemTypeRow(type));
+        if (displaysPlugged) frame->setDisplayWindow(&displays);
+        return *frame;
+    }
+    void setSlot(int slot, int enableControl, int sonarOn) {
+        SubsystemConfig c = sonar->getSubsystemConfig(slot);
+        c.EnableControl = enableControl;
+        c.SonarOn = sonarOn;
+        sonar->setSubsystemConfig(c, slot);
+    }
+    void tick() {
+        frame->updateOnTick();
+        QApplication::processEvents();
+    }
+
+    COkarn2App app;
+    GeneralSettings general{app};
+    DisplayStore store{app, general};
+    RecordingSink sink;
+    std::atomic<int32_t> transitions{0};
+    std::unique_ptr<SonarIF> sonar;
+    EngineStatusRecords records;
+    TarvikMessageReceiver receiver;
+    std::atomic<bool> linkUp{false};
+    std::vector<startup::ExitKind> exits;
+    int loads = 0;
+    int saves = 0;
+    bool loaded = false;
+    RecordingDisplayWindow displays{app};
+    std::unique_ptr<CMainFrame> frame;
+};
+
+}  // namespace qv::test
