@@ -1,0 +1,160 @@
+// The program in-process against the sonar stand-in, as far as the main frame is concerned:
+// the ping-off of the shutdown reaching the sonar, and the installed-array prompt of the
+// Kavrin sonar following the command link and the sonar's array choices.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <filesystem>
+#include <set>
+#include <thread>
+
+#include "apps/quorvane/Program.h"
+#include "common/messages/MessageTypes.h"
+#include "core/sonarif/SonarIF.h"
+#include "mainframe/CMainFrame.h"
+#include "platform/MessageBoxService.h"
+#include "standins/sonar/SonarStandin.h"
+#include "tests/support/TempDir.h"
+#include "tests/support/Wait.h"
+
+namespace qv {
+namespace {
+
+class MainFrameStandinTest : public test::TempDirTest {
+protected:
+    void SetUp() override {
+        previous_ = std::filesystem::current_path();
+        std::filesystem::current_path(tmp.path());
+    }
+    void TearDown() override {
+        std::filesystem::current_path(previous_);
+        platform::MessageBoxService::instance().clearRecords();
+    }
+    bool waitProcessing(const std::function<bool()>& cond) {
+        return test::waitUntil([&] {
+            QApplication::processEvents();
+            return cond();
+        });
+    }
+    // The type's last-used settings with both links at the stand-in.
+    void writeSettings(int type, const std::string& lastUsed, const standin::SonarStandin& sonar) {
+        tmp.write("systemType.ncf", std::to_string(type));
+        tmp.write(lastUsed, "[MessageSonarCommand]\nHostName=127.0.0.1\nPort=" + std::to_string(sonar.commandPort()) +
+                                "\n[MessageSonarData]\nHostName=127.0.0.1\nPort=" + std::to_string(sonar.dataPort()) +
+                                "\n[Message]\nEnableTimeSync=0\n");
+    }
+    static void setSlot(SonarIF& sonar, int slot, int enableControl, int sonarOn) {
+        SubsystemConfig c = sonar.getSubsystemConfig(slot);
+        c.EnableControl = enableControl;
+        c.SonarOn = sonarOn;
+        sonar.setSubsystemConfig(c, slot);
+    }
+    // The subsystems that received PingEnable 0.
+    static std::multiset<int> pingOffs(const standin::SonarStandin& sonar) {
+        std::multiset<int> subsystems;
+        for (const standin::ReceivedMessage& m : sonar.received(standin::SonarPort::Command)) {
+            if (m.type() != PingEnableMessage || m.commandType() != CommandSet || m.body().size() < 4) continue;
+            if (m.body()[0] == 0 && m.body()[1] == 0 && m.body()[2] == 0 && m.body()[3] == 0)
+                subsystems.insert(m.bytes[7]);  // the header's subsystem byte
+        }
+        return subsystems;
+    }
+
+private:
+    std::filesystem::path previous_;
+};
+
+// Slots 1 and 2 transmitting, slot 0 controlled but silent, slot 3 not controlled though its
+// record says it transmits: ping-off reaches subsystems 0, 20 and 21 and not 22; playback and
+// recording end stopped; the stored records stay as they were. With no slot under control
+// nothing is sent.
+TEST_F(MainFrameStandinTest, ShutdownSendsPingOffToEveryControlledSubsystemOnly) {
+    standin::SonarStandinOptions options;
+    options.model.sonarType = 42;  // as system type 75 takes it
+    options.model.subsystems = {{0, true}, {20, true}, {21, true}, {22, true}};
+    standin::SonarStandin sonar(options);
+    ASSERT_TRUE(sonar.start());
+    writeSettings(75, "QuorvaneLastGantor.Okg", sonar);
+
+    for (bool controlled : {true, false}) {
+        SCOPED_TRACE(controlled);
+        Program program;
+        ASSERT_EQ(program.start({}).result, startup::StartupResult::Run);
+        SonarIF& facade = *program.sonar();
+        // The configuration went out once the link came up.
+        ASSERT_TRUE(waitProcessing([&] { return sonar.receivedCount(standin::SonarPort::Command, PingEnableMessage) > 0; }));
+        if (controlled) {
+            setSlot(facade, 0, 1, 0);
+            setSlot(facade, 1, 1, 1);
+            setSlot(facade, 2, 1, 1);
+            setSlot(facade, 3, 0, 1);
+            ASSERT_TRUE(waitProcessing([&] { return sonar.model().pingOn(20) && sonar.model().pingOn(21); }));
+        } else {
+            for (int slot = 0; slot < 4; ++slot) setSlot(facade, slot, 0, 1);
+        }
+        QApplication::processEvents();
+        sonar.clearReceived();
+        // The wait after the ping-off lets it reach the sonar before the buses stop.
+        program.setShutdownWait([&](int64_t ms) {
+            if (ms == startup::kAfterRecordingStopMs) {
+                if (controlled) test::waitUntil([&] { return pingOffs(sonar).size() >= 3; });
+                else std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+            }
+        });
+        program.exit(startup::ExitKind::DontSaveSettings);
+        ASSERT_TRUE(program.exited());
+        if (controlled) {
+            EXPECT_EQ(pingOffs(sonar), (std::multiset<int>{0, 20, 21}));
+        } else {
+            EXPECT_TRUE(pingOffs(sonar).empty());
+        }
+        const StorageControl control = program.storage().getStorageControl();
+        EXPECT_EQ(control.playbackCommand, 2);
+        EXPECT_EQ(control.recordCommand, 2);
+        EXPECT_EQ(facade.getSubsystemConfig(1).SonarOn, 1) << "the stored record is left as it was";
+        EXPECT_EQ(facade.getSubsystemConfig(3).SonarOn, 1);
+        EXPECT_EQ(facade.getSubsystemConfig(3).EnableControl, 0);
+    }
+}
+
+// The Kavrin sonar asks for its installed array once the command link is up; a changed array
+// is settled only when the sonar answers with a new choice list.
+TEST_F(MainFrameStandinTest, KavrinAsksForTheInstalledArrayAndWaitsForTheNewChoices) {
+    standin::SonarStandinOptions options;
+    options.model.sonarType = 36;  // as system type 68 takes it
+    standin::SonarStandin sonar(options);
+    ASSERT_TRUE(sonar.start());
+    writeSettings(68, "QuorvaneLastKavrin.Okg", sonar);
+    Program program;
+    program.setShutdownWait([](int64_t) {});
+    ASSERT_EQ(program.start({}).result, startup::StartupResult::Run);
+    CMainFrame& frame = *program.mainFrame();
+    ASSERT_TRUE(waitProcessing([&] { return frame.children().isOpen(ChildRow::SonarConfigSelection); }));
+    ui::ChildWindow* prompt = frame.children().window(ChildRow::SonarConfigSelection);
+    EXPECT_EQ(prompt->windowTitle(), "Select Installed Array");
+    EXPECT_FALSE(frame.state().hydrophoneSelectionSettled);
+    // The connect sequence's choice list has arrived; the prompt stays the one window.
+    ASSERT_TRUE(waitProcessing([&] { return program.sonar()->getArrayChoicesVersion() > 0; }));
+    for (int i = 0; i < 5; ++i) QApplication::processEvents();
+    EXPECT_EQ(frame.children().window(ChildRow::SonarConfigSelection), prompt);
+
+    // The operator applied another array: settled again only with the sonar's new list.
+    frame.setHydrophoneSelectionSettled(false);
+    const int32_t version = program.sonar()->getArrayChoicesVersion();
+    EXPECT_EQ(frame.state().arrayChoicesReference, version);
+    frame.checkHydrophoneSelectionSettled();
+    EXPECT_FALSE(frame.state().hydrophoneSelectionSettled);
+    std::vector<uint8_t> choices(2 * kArrayChoiceEntrySize, 0);
+    choices[0] = 'A';
+    choices[kArrayChoiceEntrySize] = 'B';
+    sonar.send(standin::SonarPort::Command,
+               standin::wireMessage(ArrayChoicesMessage, CommandReply, choices,
+                                    standin::WireFields{.session = SessionSonarCommand}));
+    ASSERT_TRUE(waitProcessing([&] { return frame.state().hydrophoneSelectionSettled; }));
+    EXPECT_GT(program.sonar()->getArrayChoicesVersion(), version);
+    EXPECT_EQ(frame.state().arrayChoicesReference, INT_MAX);
+    program.exit(startup::ExitKind::DontSaveSettings);
+}
+
+}  // namespace
+}  // namespace qv
