@@ -77,7 +77,10 @@ CMainFrame::CMainFrame(MainFrameServices services, MainFrameHandlers handlers)
         return window;
     });
 
-    toolbarValues_ = [this](ToolbarPrinter printer) { refreshSonarModelWindows(printer); };
+    toolbarValues_ = [this](ToolbarPrinter printer) {
+        arrangeToolbarsForPrinter(printer);
+        refreshSonarModelWindows(printer);
+    };
     registerCommands();
     resize(1024, 768);
 

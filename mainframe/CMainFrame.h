@@ -176,8 +176,9 @@ public:
 
     // --- Hooks of the periodic update ---
     using ToolbarValueDisplay = std::function<void(ToolbarPrinter printer)>;
-    // The toolbar value display of the type's printer; by default only the advanced sonar
-    // control and pulse calibration windows of the printer are refreshed or closed.
+    // The toolbar value display of the type's printer. By default the toolbars are arranged by
+    // the transmit state as the printer would and its advanced sonar control and pulse
+    // calibration windows are refreshed or closed; the values are not printed.
     void setToolbarValueDisplay(ToolbarValueDisplay display) { toolbarValues_ = std::move(display); }
     void setStatusBarUpdate(std::function<void()> update) { statusBarUpdate_ = std::move(update); }
     int updates() const { return updates_; }
@@ -194,6 +195,8 @@ public:
     void reloadImageCapture(int channel);
     // The advanced sonar control and pulse calibration windows of a printer.
     void refreshSonarModelWindows(ToolbarPrinter printer);
+    // The toolbar arrangement a printer runs before it prints.
+    void arrangeToolbarsForPrinter(ToolbarPrinter printer);
     void resetReadoutPosition(const ReadoutSpec& readout);
 
     // --- Installed array (hydrophone) selection ---

@@ -90,6 +90,29 @@ void CMainFrame::refreshSonarModelWindows(ToolbarPrinter printer) {
     children_->runPass(sonarModelWindowSteps(printer));
 }
 
+void CMainFrame::arrangeToolbarsForPrinter(ToolbarPrinter printer) {
+    switch (printerArrangement(printer)) {
+        case PrinterArrangement::IdleSet:
+            showIdleToolbars();
+            break;
+        case PrinterArrangement::SwapBySlot0:
+        case PrinterArrangement::SwapBySlot1:
+            if (sonarOn(printerArrangement(printer) == PrinterArrangement::SwapBySlot0 ? 0 : 1) != 0)
+                showTransmitToolbars();
+            else
+                showIdleToolbars();
+            break;
+        case PrinterArrangement::ByPingState:
+            arrangeToolbarsByPingState();
+            break;
+        case PrinterArrangement::FrequencyToolbar:
+            arrangeFrequencyToolbar();
+            break;
+        case PrinterArrangement::None:
+            break;
+    }
+}
+
 // --- Image capture windows ---
 
 void CMainFrame::openImageCapture(int channel, const QString& name) {

@@ -62,4 +62,29 @@ std::span<const ChildPassStep> sonarModelWindowSteps(ToolbarPrinter printer) {
     return {};
 }
 
+PrinterArrangement printerArrangement(ToolbarPrinter printer) {
+    using P = ToolbarPrinter;
+    using A = PrinterArrangement;
+    switch (printer) {
+        case P::P0: return A::IdleSet;
+        case P::P1:
+        case P::P12:
+        case P::P18:
+        case P::P27: return A::SwapBySlot1;  // printer 27 does what printer 12 does
+        case P::P5:
+        case P::P48: return A::SwapBySlot0;
+        case P::P4:
+        case P::P13:
+        case P::P22:
+        case P::P26:
+        case P::P62: return A::ByPingState;
+        case P::P57:
+        case P::P66:
+        case P::P75: return A::FrequencyToolbar;
+        case P::P54:
+        case P::None: return A::None;
+    }
+    return A::None;
+}
+
 }  // namespace qv

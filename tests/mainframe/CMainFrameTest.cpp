@@ -546,5 +546,30 @@ TEST_F(FrameTest, TransmitSwapHappensOnceEachWay) {
     EXPECT_FALSE(f.toolBar(0)->isHidden());
 }
 
+// Until the toolbar values are printed, the update still arranges the toolbars as the type's
+// printer would: the frequency toolbar with its boxes, the transmitting set while pinging.
+TEST_F(FrameTest, TheUpdateArrangesTheToolbarsByTransmitState) {
+    CMainFrame& gantor = make(75);
+    gantor.updateOnTick();
+    for (int i : {3, 4, 7, 8}) EXPECT_FALSE(gantor.rangeBox(i)->isHidden()) << i;
+    EXPECT_EQ(gantor.frequencyImagesReplaced(), 4);
+
+    CMainFrame& dashel = make(12);
+    dashel.updateOnTick();
+    EXPECT_FALSE(dashel.toolBar(1)->isHidden());
+    EXPECT_TRUE(dashel.toolBar(0)->isHidden());
+    setSlot(1, 1, 1);
+    dashel.updateOnTick();
+    EXPECT_FALSE(dashel.toolBar(0)->isHidden());
+    EXPECT_TRUE(dashel.toolBar(1)->isHidden());
+
+    CMainFrame& calvex = make(4);
+    setSlot(2, 1, 1);
+    setSlot(1, 1, 0);
+    calvex.updateOnTick();
+    EXPECT_FALSE(calvex.toolBar(2)->isHidden());
+    EXPECT_TRUE(calvex.toolBar(1)->isHidden());
+}
+
 }  // namespace
 }  // namespace qv

@@ -251,6 +251,26 @@ TEST_F(MainFrameTest, EngineStatusIsKeptWhileTheResultsDisplayIsOpen) {
     wiring.exit(startup::ExitKind::DontSaveSettings);
 }
 
+// A ping-off the commandBus does not take is tried again during the wait after it and, when
+// it never goes out, reported; the sequence still ends.
+TEST_F(MainFrameTest, APingOffThatCannotBeQueuedIsRetriedAndReported) {
+    Program wiring;
+    int64_t waited = 0;
+    wiring.setShutdownWait([&](int64_t ms) { waited += ms; });
+    ASSERT_EQ(wiring.start({}).result, startup::StartupResult::Run);
+    SubsystemConfig slot = wiring.sonar()->getSubsystemConfig(1);
+    slot.EnableControl = 1;
+    slot.SubSystem = 20;
+    wiring.sonar()->setSubsystemConfig(slot, 1);
+    wiring.network().commandBus().stop();  // takes nothing more
+    testing::internal::CaptureStderr();
+    wiring.exit(startup::ExitKind::DontSaveSettings);
+    const std::string errors = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(wiring.exited());
+    EXPECT_NE(errors.find("ping-off for sonar subsystem 20 could not be sent"), std::string::npos) << errors;
+    EXPECT_EQ(waited, 2500);
+}
+
 TEST(AboutBoxDialog, ShowsTheEditionAndVersion) {
     std::unique_ptr<QDialog> box(startup::makeAboutBox(nullptr, 12, false));
     EXPECT_EQ(box->windowTitle(), "About Quorvane");
