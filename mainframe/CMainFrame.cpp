@@ -530,7 +530,7 @@ void CMainFrame::applyExternalKavrin() {
 // --- View commands ---
 
 void CMainFrame::toggleViewToolbar() {
-    toolbarRow_->setVisible(!toolbarRow_->isVisible());
+    toolbarRow_->setVisible(toolbarRow_->isHidden());
     commands_.setChecked(cmd::kViewToolbar, !toolbarRow_->isHidden());
     onSize(sizeTypeNow(), client_->width(), client_->height());
 }

@@ -43,7 +43,10 @@ Program::Program(Options options)
     configuration_.setAuvTargets(&auvTargets_);
     sonar_.attach(network_.commandBus());
     network_.preprocessor().setEngineStatusReceiver(&engineStatus_);
-    ownChooser_ = std::make_unique<ui::QtFileChooser>();
+    // Nobody can answer the toolkit's file dialog on the offscreen platform: there the choice
+    // counts as cancelled unless a test scripts one.
+    if (QGuiApplication::platformName() == "offscreen") ownChooser_ = std::make_unique<ui::ScriptedFileChooser>();
+    else ownChooser_ = std::make_unique<ui::QtFileChooser>();
     chooser_ = ownChooser_.get();
     displayStore_.setStorage(&storage_);
     recorder_.setStartRecordSource(&startRecords_);
@@ -64,6 +67,7 @@ Program::~Program() {
     // The windows read the subsystems: they go first, then every member in reverse order.
     closeDisplays();
     frontEnd_.reset();
+    app_.mainFrame = nullptr;
     frame_.reset();
     configuration_.setAuvTargets(nullptr);
 }
@@ -144,6 +148,7 @@ void Program::createMainFrame() {
     handlers.loadConfiguration = [this] { configuration_.loadConfigurationDialog(false); };
     handlers.saveConfiguration = [this] { configuration_.saveConfigurationAs(); };
     frame_ = std::make_unique<CMainFrame>(std::move(services), std::move(handlers));
+    app_.mainFrame = frame_.get();
     frontEnd_ = std::make_unique<ProgramFrontEnd>([this] { return frame_.get(); }, [this] { return displays_.get(); },
                                                   *chooser_);
     configuration_.setFrontEnd(frontEnd_.get());

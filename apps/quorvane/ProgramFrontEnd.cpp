@@ -1,7 +1,5 @@
 #include "apps/quorvane/ProgramFrontEnd.h"
 
-#include <QGuiApplication>
-
 #include "display/frames/MiniFrame.h"
 #include "display/window/DisplayWindowAssembly.h"
 #include "mainframe/CMainFrame.h"
@@ -26,10 +24,6 @@ ProgramFrontEnd::ProgramFrontEnd(std::function<CMainFrame*()> mainFrame,
     : mainFrame_(std::move(mainFrame)), displays_(std::move(displays)), chooser_(chooser) {}
 
 std::optional<std::string> ProgramFrontEnd::chooseFile(const config::ChooserRequest& request) {
-    // Nobody can answer the toolkit's dialog on the offscreen platform: the choice counts as
-    // cancelled there unless a scripted chooser answers.
-    if (QGuiApplication::platformName() == "offscreen" && dynamic_cast<ui::QtFileChooser*>(&chooser_))
-        return std::nullopt;
     ui::FileRequest file;
     file.kind = request.open ? ui::FileRequest::Kind::Open : ui::FileRequest::Kind::Save;
     file.title = "Select A Quorvane Configuration";

@@ -571,5 +571,22 @@ TEST_F(FrameTest, TheUpdateArrangesTheToolbarsByTransmitState) {
     EXPECT_TRUE(calvex.toolBar(1)->isHidden());
 }
 
+// The Kavrin sonar's external trigger option: no "&Trigger" item, the dual-frequency title.
+TEST_F(FrameTest, ExternalKavrinDropsTheTriggerItemAndRetitles) {
+    CMainFrame& f = make(68);
+    auto carriesTrigger = [&] {
+        for (QAction* a : f.topLevelMenu(2)->actions())
+            if (a->data().toInt() == cmd::kTrigger) return true;
+        return false;
+    };
+    f.applyExternalKavrin();
+    EXPECT_TRUE(carriesTrigger()) << "the option is off";
+    f.state().externalKavrin = true;
+    f.applyExternalKavrin();
+    EXPECT_FALSE(carriesTrigger());
+    tick();
+    EXPECT_EQ(f.title(), "Pelworth  Quorvane - Dual Frequency SBP");
+}
+
 }  // namespace
 }  // namespace qv

@@ -1,0 +1,151 @@
+// The main frame's commands and saved layout in the running program: the resource error of
+// start-up, a floating readout of the layout, the configuration load and save commands, the
+// exit that saves to a chosen file, the engine status the results display keeps, and a
+// ping-off the commandBus does not take.
+#include <gtest/gtest.h>
+
+#include <QPushButton>
+#include <QTest>
+
+#include "apps/quorvane/Program.h"
+#include "common/messages/MessageTypes.h"
+#include "common/messages/SonarMessage.h"
+#include "core/netmgr/NetworkManager.h"
+#include "core/sonarif/SonarIF.h"
+#include "mainframe/CMainFrame.h"
+#include "mainframe/CommandIds.h"
+#include "mainframe/LeastChildWindow.h"
+#include "platform/MessageBoxService.h"
+#include "tests/apps/quorvane/MainFrameFixture.h"
+#include "ui/FileChooser.h"
+
+namespace qv {
+namespace {
+
+// A toolbar resource that cannot be loaded ends start-up with the resource error.
+TEST_F(MainFrameTest, AFrameThatCannotBeLoadedEndsStartUp) {
+    auto& boxes = platform::MessageBoxService::instance();
+    boxes.clearRecords();
+    ProgramOptions options;
+    options.toolbarResource = [](int resource) {
+        return resource == 291 ? std::vector<ToolbarItem>{} : toolbarItems(resource);
+    };
+    Program wiring(options);
+    const startup::StartupOutcome outcome = wiring.start({});
+    EXPECT_EQ(outcome.exitCode, startup::kResourceErrorExitCode);
+    ASSERT_FALSE(boxes.records().empty());
+    EXPECT_EQ(boxes.records().back().caption, "Resource Error");
+    EXPECT_EQ(boxes.records().back().text, "Can't Load Resources");
+    EXPECT_EQ(boxes.records().back().exitCode, -101);
+    boxes.clearRecords();
+}
+// The saved layout: an altitude readout active at (300, 200) reopens there, checked, and a
+// plain exit writes it back.
+TEST_F(MainFrameTest, AFloatingReadoutOfTheLayoutReopensWhereItWas) {
+    tmp.write("QuorvaneLastDashel.Okg",
+              "[Message]\nEnableNetworkIO=0\n[FloatingDataWindowPosition]\nfloatingAltitudeActive=1\n"
+              "floatingAltitudeRectLeft=300\nfloatingAltitudeRectTop=200\n");
+    Program wiring;
+    wiring.setShutdownWait([](int64_t) {});
+    ASSERT_EQ(wiring.start({}).result, startup::StartupResult::Run);
+    CMainFrame* frame = wiring.mainFrame();
+    ui::ChildWindow* readout = frame->children().window(ChildRow::FloatingAltitude);
+    ASSERT_NE(readout, nullptr);
+    EXPECT_TRUE(readout->isVisible());
+    EXPECT_EQ(readout->pos(), QPoint(300, 200));
+    EXPECT_TRUE(frame->isViewMenuItemChecked(cmd::kAltitudeReadout));
+    EXPECT_FALSE(frame->children().isOpen(ChildRow::FloatingDepth));
+    wiring.exit(startup::ExitKind::Close);
+    const std::string saved = test::TempDir::read(tmp.file("QuorvaneLastDashel.Okg"));
+    EXPECT_NE(saved.find("floatingAltitudeActive=1"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("floatingAltitudeRectLeft=300"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("floatingAltitudeRectTop=200"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("floatingDepthRectTop=43"), std::string::npos) << saved;
+}
+// "&Save Configuration" writes the file chosen; the plain exit then writes the last-used file
+// as well. "&Load Configuration ..." of a file with another range brings it in and reloads
+// the open windows.
+TEST_F(MainFrameTest, SaveAndLoadConfigurationCommands) {
+    ui::ScriptedFileChooser chooser;
+    Program wiring;
+    wiring.setFileChooser(&chooser);
+    wiring.setShutdownWait([](int64_t) {});
+    ASSERT_EQ(wiring.start({}).result, startup::StartupResult::Run);
+    CMainFrame* frame = wiring.mainFrame();
+
+    chooser.answer(tmp.file("Chosen.Okg"));
+    ASSERT_TRUE(frame->triggerCommand(cmd::kSaveConfiguration));
+    EXPECT_NE(test::TempDir::read(tmp.file("Chosen.Okg")).find("[SBSonar1]"), std::string::npos);
+
+    tmp.write("Other.Okg", "[Message]\nEnableNetworkIO=0\n[SBSonar1]\nPingRate=150\n");
+    frame->children().toggle(ChildRow::ConfigNav);
+    frame->children().toggle(ChildRow::ConfigAlerts);
+    QTest::mouseClick(dynamic_cast<LeastChildWindow*>(frame->children().window(ChildRow::ConfigAlerts))->doneButton(),
+                      Qt::LeftButton);
+    chooser.answer(tmp.file("Other.Okg"));
+    ASSERT_TRUE(frame->triggerCommand(cmd::kLoadConfiguration));
+    EXPECT_FLOAT_EQ(wiring.sonar()->getSubsystemConfig(1).PingRate, 150.0f);
+    auto* nav = dynamic_cast<LeastChildWindow*>(frame->children().window(ChildRow::ConfigNav));
+    ASSERT_NE(nav, nullptr);
+    EXPECT_EQ(nav->loads(), 1);
+    EXPECT_FALSE(frame->children().isOpen(ChildRow::ConfigAlerts));
+
+    std::filesystem::remove(tmp.file("QuorvaneLastDashel.Okg"));
+    wiring.exit(startup::ExitKind::Close);
+    EXPECT_NE(test::TempDir::read(tmp.file("QuorvaneLastDashel.Okg")).find("[FloatingDataWindowPosition]"),
+              std::string::npos);
+}
+// "E&xit / Save Settings" with the chooser cancelled saves nothing and still exits.
+TEST_F(MainFrameTest, ExitSaveSettingsCancelledSavesNothing) {
+    ui::ScriptedFileChooser chooser;
+    Program wiring;
+    wiring.setFileChooser(&chooser);
+    wiring.setShutdownWait([](int64_t) {});
+    ASSERT_EQ(wiring.start({}).result, startup::StartupResult::Run);
+    const std::string before = test::TempDir::read(tmp.file("QuorvaneLastDashel.Okg"));
+    ASSERT_TRUE(wiring.mainFrame()->triggerCommand(cmd::kExitSaveSettings));
+    EXPECT_TRUE(wiring.exited());
+    EXPECT_EQ(chooser.requests().size(), 1u);
+    EXPECT_EQ(test::TempDir::read(tmp.file("QuorvaneLastDashel.Okg")), before);
+}
+// The engine's status reaches the records only while the results display is open.
+TEST_F(MainFrameTest, EngineStatusIsKeptWhileTheResultsDisplayIsOpen) {
+    tmp.write("systemType.ncf", "27");
+    tmp.write("QuorvaneLastTesmir.Okg", "[Message]\nEnableNetworkIO=0\n");
+    Program wiring;
+    wiring.setShutdownWait([](int64_t) {});
+    ASSERT_EQ(wiring.start({}).result, startup::StartupResult::Run);
+    auto post = [&] {
+        SonarMessagePtr status = makeMessage(EngineStatusMessage, kEngineStatusBodySize);
+        ASSERT_EQ(wiring.network().sonarInputBus().postMessage(std::move(status), MessageSourceBathyEngine), 0);
+    };
+    post();
+    const uint32_t before = wiring.engineStatus().engineStatus().updates;
+    ASSERT_TRUE(wiring.mainFrame()->children().toggle(ChildRow::BathyInterferometryDisplay));
+    post();
+    ASSERT_TRUE(waitProcessing([&] { return wiring.engineStatus().engineStatus().updates > before; }));
+    EXPECT_EQ(before, 0u);
+    wiring.exit(startup::ExitKind::DontSaveSettings);
+}
+// A ping-off the commandBus does not take is tried again during the wait after it and, when
+// it never goes out, reported; the sequence still ends.
+TEST_F(MainFrameTest, APingOffThatCannotBeQueuedIsRetriedAndReported) {
+    Program wiring;
+    int64_t waited = 0;
+    wiring.setShutdownWait([&](int64_t ms) { waited += ms; });
+    ASSERT_EQ(wiring.start({}).result, startup::StartupResult::Run);
+    SubsystemConfig slot = wiring.sonar()->getSubsystemConfig(1);
+    slot.EnableControl = 1;
+    slot.SubSystem = 20;
+    wiring.sonar()->setSubsystemConfig(slot, 1);
+    wiring.network().commandBus().stop();  // takes nothing more
+    testing::internal::CaptureStderr();
+    wiring.exit(startup::ExitKind::DontSaveSettings);
+    const std::string errors = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(wiring.exited());
+    EXPECT_NE(errors.find("ping-off for sonar subsystem 20 could not be sent"), std::string::npos) << errors;
+    EXPECT_EQ(waited, 2500);
+}
+
+}  // namespace
+}  // namespace qv
