@@ -159,7 +159,7 @@ void SonarIF::loadSettings() {
         t.ExternalTrigger = 0;
         t.AutoTriggering = 1;
         t.TriggerMaster = 21;
-    } else if (type == 64 || (type == 68 && deps_.externalKavrin)) {
+    } else if (type == 64 || (type == 68 && deps_.externalKavrin && deps_.externalKavrin())) {
         t.AutoTriggering = 0;
         mode = kModeExternal;
     }
