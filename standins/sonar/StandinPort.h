@@ -32,6 +32,8 @@ public:
     // Accepts a waiting connection, replacing the current one.
     bool acceptWaiting();
     void closeConnection();
+    // Closes the connection and the listener.
+    void close();
 
     // Reads what is waiting and appends every whole message (header and body) to out.
     // Returns false when the connection ended (it is then closed).
