@@ -20,6 +20,7 @@
 #include "core/net/SocketIO.h"
 #include "core/net/SocketManager.h"
 #include "core/net/SocketMessageHandler.h"
+#include "tests/support/FreePort.h"
 #include "tests/support/Wait.h"
 
 namespace qv::net {
@@ -179,17 +180,7 @@ bool pumpUntil(SocketManager& manager, const std::function<bool()>& cond) {
     });
 }
 
-std::uint16_t portWhereNothingListens() {
-    int s = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    socklen_t len = sizeof a;
-    ::getsockname(s, reinterpret_cast<sockaddr*>(&a), &len);
-    ::close(s);
-    return ntohs(a.sin_port);
-}
+std::uint16_t portWhereNothingListens() { return test::freeLoopbackPort(); }
 
 bool processHasThreadNamed(const std::string& name) {
     DIR* d = ::opendir("/proc/self/task");
