@@ -109,6 +109,10 @@ void SonarStandin::runOnce(int waitMs) {
         std::lock_guard lock(mutex_);
         for (int i = 0; i < 2; ++i) {
             fds.push_back({ports_[i].listenerFd(), POLLIN, 0});
+            // Junk keeps the connection full: a new block, waiting for room, whenever the last
+            // has gone.
+            if (state_[i].fault == SonarFault::JunkStream && ports_[i].connected() && !ports_[i].hasOutput())
+                ports_[i].queue(std::vector<std::uint8_t>(kJunkBlock, kJunkByte));
             short events = 0;
             if (state_[i].fault != SonarFault::Stall) {
                 events = POLLIN;
@@ -128,9 +132,6 @@ void SonarStandin::runOnce(int waitMs) {
             i == static_cast<int>(SonarPort::Data) && options_.introduceOnData)
             queueOut(i, model_.systemInfoMessage());  // the sonar introduces itself
         if (state_[i].fault == SonarFault::Stall || !ports_[i].connected()) continue;
-        // Junk keeps the connection full: a new block whenever the last has gone.
-        if (state_[i].fault == SonarFault::JunkStream && !ports_[i].hasOutput())
-            ports_[i].queue(std::vector<std::uint8_t>(kJunkBlock, kJunkByte));
         std::vector<std::vector<std::uint8_t>> messages;
         ports_[i].readMessages(messages);
         for (auto& bytes : messages) {

@@ -365,7 +365,9 @@ public:
         const int call = ++calls_;
         changed_.notify_all();
         if (host == "slow.sonar" && call > quickCalls) {
+            holding_ = true;
             changed_.wait_for(lock, std::chrono::seconds(3), [&] { return released_; });
+            holding_ = false;
         }
         return numericHost("127.0.0.1");
     }
@@ -378,9 +380,10 @@ public:
         released_ = true;
         changed_.notify_all();
     }
-    bool released() const {
+    // A lookup of the slow name is under way.
+    bool holding() const {
         std::lock_guard lock(mutex_);
-        return released_;
+        return holding_;
     }
     int quickCalls = 0;
 
@@ -389,6 +392,7 @@ private:
     std::condition_variable changed_;
     int calls_ = 0;
     bool released_ = false;
+    bool holding_ = false;
 };
 
 class SocketManagerLookups : public ::testing::Test {
@@ -402,7 +406,7 @@ protected:
     void expectTheOtherLinkServedDuringTheLookup() {
         peer.send(frame({7}));
         EXPECT_TRUE(pumpUntil(manager, [&] { return handler.bodies().size() == 1; }));
-        EXPECT_FALSE(names->released()) << "served only after the lookup ended";
+        EXPECT_TRUE(names->holding()) << "served only after the lookup ended";
     }
 
     FakeClock fake;

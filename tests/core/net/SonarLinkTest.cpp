@@ -109,11 +109,11 @@ protected:
         ASSERT_TRUE(waitUntil([&] { return command->linkState() == NetworkIO::Up && sonar.connected(SonarPort::Command); }));
     }
 
-    void openData(SonarLinkTime& time) {
+    void openData(SonarLinkTime& time, std::int32_t recvSize = 4096) {
         data = std::make_unique<NetworkIO>(manager, time, states[1]);
         ConnectionSettings c;
         c.port = sonar.dataPort();
-        c.recvSize = 4096;
+        c.recvSize = recvSize;
         data->configure(&sonarInputBus, MessageSourceSonarData, c, linkSettings);
         ASSERT_TRUE(data->open(nullptr));
         ASSERT_TRUE(waitUntil([&] { return data->linkState() == NetworkIO::Up && sonar.connected(SonarPort::Data); }));
@@ -410,7 +410,7 @@ TEST_F(SonarLinkTest, JunkOnTheDataLinkDoesNotHoldUpTheCommandLink) {
     ASSERT_TRUE(commandBus.start());
     ASSERT_TRUE(sonarInputBus.start());
     openCommand(scripted);
-    openData(scripted);
+    openData(scripted, 500000);  // the data link's own buffer: the junk never runs dry
     struct EndJunk {
         SonarStandin& sonar;
         ~EndJunk() { sonar.clearFault(SonarPort::Data); }
