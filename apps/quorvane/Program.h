@@ -102,8 +102,8 @@ public:
     ProgramSystemInfo* systemInfo() { return &systemInfo_; }
     ProgramNavigation* navigation() { return &navigation_; }
     StorageIF& storage() { return storage_; }
-    links::TargetLink& targetLink() { return targetLink_; }
-    links::CoverageFeed& coverageFeed() { return coverageFeed_; }
+    links::TargetLink& glimmarkLink() { return targetLink_; }
+    links::CoverageFeed& coverageMapperLink() { return coverageFeed_; }
     bool exited() const { return shutdown_.ran(); }
     void setShutdownWait(startup::ShutdownSequence::Wait wait);
 

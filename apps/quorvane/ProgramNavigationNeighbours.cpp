@@ -49,8 +49,7 @@ void ProgramNavigationNeighbours::navigationTimeParsed(const nav::NavParserState
 bool ProgramNavigationNeighbours::bathymetrySystem() const { return app_.bathyFrequency != 0; }
 
 bool ProgramNavigationNeighbours::navigationKeptOnBathySystem() const {
-    const int type = app_.systemType.load();
-    return type == 72 || type == 73 || type == 74;
+    return app_.traits().keepsNavigationOnBathymetry;
 }
 
 }  // namespace qv

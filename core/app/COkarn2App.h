@@ -36,6 +36,9 @@ public:
     // Every field back to its initial value (the first step of start-up).
     void resetToInitialValues();
 
+    // The traits of the running model: those of the row of systemType.
+    const SonarTraits& traits() const { return systemTypeTraits(systemType.load()); }
+
     // Clears every table column, then copies the row's columns, its model title when it has
     // one, and the settings paths: baseFolder + name, or "." + name with no base folder.
     void applySystemTypeRow(const SystemTypeRow& row, std::string_view baseFolder);

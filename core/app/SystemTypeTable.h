@@ -2,11 +2,14 @@
 // The sonar models one installation can serve, as one table in code: per system type the
 // window title, whether the type is admitted, the frame resource, the settings file names,
 // the model title, the columns copied into the application object, the display-channel map,
-// the window state at start-up and the About name.
+// the window state at start-up, the About name and the model's traits (SonarTraits.h), which
+// every other part of the program asks instead of comparing system-type numbers.
 
 #include <cstdint>
 #include <span>
 #include <string_view>
+
+#include "core/app/SonarTraits.h"
 
 namespace qv {
 
@@ -55,11 +58,17 @@ struct SystemTypeRow {
     std::span<const ChannelMapEntry> channelMap;
     std::string_view aboutName = "Quorvane Sidescan";
     WindowState windowState = WindowState::None;
+    SonarTraits traits;
 };
 
 // The row in force for a type: a replaced type gives the row of its replacement; a number
 // outside 0..75 gives the unknown row (type -1).
 const SystemTypeRow& systemTypeRow(int type);
+
+// The traits of the numbered row itself. A replaced type has none: start-up runs it as its
+// replacement, whose number the program then holds. A type start-up refuses keeps only what
+// the program's rules still name it in; unknown numbers have none.
+const SonarTraits& systemTypeTraits(int type);
 
 // Whether start-up may go on with a type, and if not the box to show and the exit code.
 struct AdmissionDecision {
@@ -81,12 +90,6 @@ std::string_view frameTitle(const SystemTypeRow& row);
 // "externalKavrin" flag is set.
 std::string_view aboutName(int type, bool externalKavrin = false);
 
-bool hasBathymetry(int type);            // bathyFrequency != 0
-bool isRemoteTopsideSystem(int type);    // 52, 53, 72..74
-bool isEmbeddedSystem(int type);         // 50, 51, 69..71
-bool isThreeFrequencySystem(int type);   // 54..59, 66, 69..75
-bool hasMultiPingController(int type);   // 5, 64, 65, 68
-bool hasIceProfilingReceiver(int type);  // 18
-bool usesOwnAboutBox(int type);          // 62
+bool hasBathymetry(int type);  // bathyFrequency != 0
 
 }  // namespace qv

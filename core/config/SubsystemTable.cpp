@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 
+#include "core/app/SystemTypeTable.h"
+
 namespace qv::config {
 
 namespace {
@@ -139,10 +141,8 @@ bool conditionHolds(StepCondition condition, const StepContext& context) {
     switch (condition) {
     case Always: return true;
     case Bathymetry: return context.bathyFrequency != 0;
-    case Multiping:
-        return context.systemType == 5 || context.systemType == 64 ||
-               context.systemType == 65 || context.systemType == 68;
-    case Type18: return context.systemType == 18;
+    case Multiping: return systemTypeTraits(context.systemType).multiPingController;
+    case Type18: return systemTypeTraits(context.systemType).iceProfiling;
     }
     return false;
 }

@@ -24,8 +24,8 @@ enum class Operation { Load, Save, Start, Stop };
 enum class StepCondition {
     Always,
     Bathymetry,  // bathyFrequency != 0
-    Multiping,   // system types 5, 64, 65, 68
-    Type18,      // the multicast navigation receiver's system type
+    Multiping,   // the model has the multi-ping controller
+    Type18,      // the model has the ice-profiling (multicast navigation) receiver
 };
 
 struct StepEntry {

@@ -1,10 +1,12 @@
 #include "core/links/LinkConnection.h"
 
+#include "core/app/SystemTypeTable.h"
+
 namespace qv::links {
 
 net::ConnectionSettings defaultConnection(CompanionConnection which, int systemType) {
     net::ConnectionSettings c;
-    const bool alternatePorts = systemType == 49;
+    const bool alternatePorts = systemTypeTraits(systemType).alternateCompanionPorts;
     c.hostName = "0.0.0.0";
     c.port = which == CompanionConnection::CoverageMap ? (alternatePorts ? 1661 : 1660)
                                                        : (alternatePorts ? 1672 : 1671);

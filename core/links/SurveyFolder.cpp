@@ -4,11 +4,12 @@
 #include <cstring>
 
 #include "common/messages/MessageTypes.h"
+#include "core/app/SystemTypeTable.h"
 
 namespace qv::links {
 
 SurveyFolderTexts surveyFolderTexts(const SurveyFolderContext& context) {
-    if (context.systemType == kSurveyEditionSystemType && context.surveyActive) {
+    if (systemTypeTraits(context.systemType).surveyEdition && context.surveyActive) {
         return {context.surveyRootFolder + "\\" + context.surveyName, context.surveyName + ".survey"};
     }
     return {context.recordingFolder, ""};

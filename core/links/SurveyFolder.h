@@ -11,7 +11,6 @@
 namespace qv::links {
 
 inline constexpr const char* kDefaultSurveyRootFolder = "C:\\Users\\Public\\Desktop\\My Sonar Data";
-inline constexpr int kSurveyEditionSystemType = 62;
 inline constexpr size_t kSurveyFolderTextSize = 256;
 
 struct SurveyFolderTexts {

@@ -3,6 +3,8 @@
 #include <array>
 #include <strings.h>
 
+#include "core/app/SystemTypeTable.h"
+
 namespace qv {
 namespace {
 
@@ -23,30 +25,14 @@ constexpr std::array<ConnectionRow, 14> kConnections{{
     {"BathyDataIn", &NetworkSettings::bathyDataIn, true, 2052, 0, 1000, 500000, false, kAnyAddress},
 }};
 
-struct SonarRange {
-    int first;
-    int last;
-    SonarConnectionDefaults defaults;
-};
-
 constexpr SonarConnectionDefaults kStandard{1700, kSonarStandardAddress, false};
 constexpr SonarConnectionDefaults kSecond{1600, kSonarSecondAddress, false};
 constexpr SonarConnectionDefaults kThird{1620, kSonarThirdAddress, false};
 constexpr SonarConnectionDefaults kLocal{1700, kLoopbackAddress, false};
+constexpr SonarConnectionDefaults kLocalAlternate{1630, kLoopbackAddress, false};
+constexpr SonarConnectionDefaults kPlayback{1500, kLoopbackAddress, true};
 // The remote topside types reach the sonar through another system's topside command port.
 constexpr SonarConnectionDefaults kRemoteTopside{1900, kSonarStandardAddress, false};
-
-constexpr std::array<SonarRange, 26> kSonarRanges{{
-    {0, 0, {1500, kLoopbackAddress, true}},
-    {1, 1, kStandard}, {13, 13, kStandard}, {18, 18, kStandard}, {20, 20, kStandard}, {22, 22, kStandard},
-    {26, 30, kStandard}, {32, 33, kStandard}, {37, 47, kStandard}, {57, 59, kStandard}, {62, 62, kStandard},
-    {66, 68, kStandard}, {75, 75, kStandard},
-    {4, 4, kSecond}, {6, 6, kSecond}, {12, 12, kSecond}, {14, 15, kSecond},
-    {5, 5, kThird}, {48, 48, kThird}, {64, 65, kThird},
-    {49, 49, {1630, kLoopbackAddress, false}},
-    {50, 51, kLocal}, {54, 56, kLocal}, {69, 71, kLocal},
-    {52, 53, kRemoteTopside}, {72, 74, kRemoteTopside},
-}};
 
 }  // namespace
 
@@ -63,12 +49,20 @@ const ConnectionRow* findConnection(std::string_view name) {
 }
 
 int32_t defaultPort(const ConnectionRow& row, int systemType) {
-    return systemType == 49 && row.portForType49 != 0 ? row.portForType49 : row.port;
+    const bool alternate = systemTypeTraits(systemType).alternateCompanionPorts;
+    return alternate && row.alternatePort != 0 ? row.alternatePort : row.port;
 }
 
 std::optional<SonarConnectionDefaults> sonarConnectionDefaults(int systemType) {
-    for (const SonarRange& range : kSonarRanges) {
-        if (systemType >= range.first && systemType <= range.last) return range.defaults;
+    switch (systemTypeTraits(systemType).sonarLink) {
+    case SonarLink::None: return std::nullopt;
+    case SonarLink::Playback: return kPlayback;
+    case SonarLink::Standard: return kStandard;
+    case SonarLink::Second: return kSecond;
+    case SonarLink::Third: return kThird;
+    case SonarLink::LocalAlternate: return kLocalAlternate;
+    case SonarLink::Local: return kLocal;
+    case SonarLink::RemoteTopside: return kRemoteTopside;
     }
     return std::nullopt;
 }

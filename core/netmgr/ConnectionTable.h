@@ -28,7 +28,7 @@ struct ConnectionRow {
     net::ConnectionSettings NetworkSettings::*member;
     bool server;
     int32_t port;
-    int32_t portForType49;  // the target logger and coverage mapper move for system type 49
+    int32_t alternatePort;  // for the models whose companions use the alternate ports; 0: none
     int32_t xmitSize;
     int32_t recvSize;
     bool noDelay;
@@ -44,7 +44,7 @@ int32_t defaultPort(const ConnectionRow& row, int systemType);
 struct SonarConnectionDefaults {
     int32_t port;
     const char* host;
-    bool playbackOnly;  // type 0: 1000-byte buffers both ways, both switches forced to 0
+    bool playbackOnly;  // 1000-byte buffers both ways, both switches forced to 0
 };
 
 // Nothing for the types that start-up refuses: they load no sonar connection.

@@ -74,7 +74,7 @@ void GeneralSettings::loadSettings() {
 }
 
 void GeneralSettings::loadFromProfile() {
-    const int type = app_.systemType;
+    const SonarTraits& model = app_.traits();
     settings::ProfileSection ps(app_.profile(), kSection);
     // Absent and unreadable keys give their defaults; the file gets every key at the next
     // save, and only the keys this system type saves.
@@ -111,7 +111,7 @@ void GeneralSettings::loadFromProfile() {
     TargetLogging = readInt("TargetLogging", 0);
     TargetWindow = readInt("TargetWindow", 200);
     CoverageMapping = readInt("CoverageMapping", 1);
-    CoverageHeadingSource = readInt("CoverageHeadingSource", type == 62 ? 2 : 0);
+    CoverageHeadingSource = readInt("CoverageHeadingSource", model.surveyEdition ? 2 : 0);
     ExternalTopside = readInt("ExternalTopside", 0);
     SBExternalTopside = readInt("SBExternalTopside", 0);
     int32_t sbTopside = readInt("SBTopsideType", 0);
@@ -151,29 +151,22 @@ void GeneralSettings::loadFromProfile() {
     int32_t motionTolerant = readInt("MotionTolerantProcessing", 1);
     MotionTolerantProcessing = between(motionTolerant, 0, 2) ? motionTolerant : 1;
 
-    // 3. Bottom-track source by system type.
-    if (oneOf(type, {5, 64, 65})) {
-        TrackSource = 0;
-    } else if (oneOf(type, {48, 49, 68})) {
-        int32_t v = readInt("TrackSource", 0);
-        TrackSource = v == 1 ? 1 : 0;
-    } else if (between(type, 69, 75)) {
-        int32_t v = readInt("TrackSource", 0);
-        TrackSource = v == 2 ? 2 : 0;
-    } else {
-        TrackSource = 2;
+    // 3. The bottom-track sources the model allows.
+    switch (model.bottomTrack) {
+    case BottomTrackChoice::SubBottom: TrackSource = 0; break;
+    case BottomTrackChoice::PrimaryOrSecondary:
+        TrackSource = readInt("TrackSource", 0) == 1 ? 1 : 0;
+        break;
+    case BottomTrackChoice::SubBottomOrSideScan:
+        TrackSource = readInt("TrackSource", 0) == 2 ? 2 : 0;
+        break;
+    case BottomTrackChoice::SideScan: TrackSource = 2; break;
     }
 
     // 4. Options some models do not have.
-    if (oneOf(type, {49, 64})) {
-        CoverageMapping = TargetLogging = 0;
-        AltitudeOverride = SpeedOverride = 0;
-    } else if (oneOf(type, {5, 48, 65, 68})) {
-        AltitudeOverride = SpeedOverride = 0;
-    } else if (between(type, 54, 56)) {
-        CoverageMapping = TargetLogging = 0;
-    } else if (type == 62) {
-        AltitudeOverride = SpeedOverride = 0;
+    if (!model.navigationOverrides) AltitudeOverride = SpeedOverride = 0;
+    if (!model.coverageAndTargets) CoverageMapping = TargetLogging = 0;
+    if (model.surveyEdition) {
         CoverageMapping = TargetLogging = 1;
         PressureSource = 2;
     }
@@ -190,41 +183,21 @@ void GeneralSettings::loadFromProfile() {
         RemoteDiagnostic = 0;
         HalvernPort = 0;
     };
-    int32_t d = 0;
-    if (oneOf(type, {0, 1, 4, 12, 14, 15, 22, 32, 47})) {
-        sedimentIsWater();
-    } else if (oneOf(type, {13, 20, 26, 30, 66, 67})) {
+    if (model.controllerBottomTrackOption)
+        noTrackBottomGantorController = readInt("noTrackBottomGantorController", 1);
+    if (model.externalTopsideEdition) ManualBottom = ManualSpeed = ManualDepth = ManualLayback = 0;
+    switch (model.remoteDiagnostics) {
+    case RemoteDiagnostics::AsSet: break;
+    case RemoteDiagnostics::Forced:
         RemoteDiagnostic = 1;
         HalvernPort = 0;
-        sedimentIsWater();
-    } else if (type == 18) {
-        WaterSoundSpeed = kFreshWaterSoundSpeed;
-        sedimentIsWater();
-    } else if (oneOf(type, {27, 33}) || between(type, 41, 46) || between(type, 57, 59)) {
-        noDiagnostics();
-        sedimentIsWater();
-        TimeSyncSource = 3;
-        d = 1;
-    } else if (type == 29) {
-        CoverageMapping = TargetLogging = 0;
-        ManualBottom = ManualSpeed = ManualDepth = ManualLayback = 0;
-        AltitudeOverride = SpeedOverride = 0;
-        sedimentIsWater();
-    } else if (oneOf(type, {50, 51, 52, 53}) || between(type, 69, 71)) {
-        noDiagnostics();
-        sedimentIsWater();
-        d = 1;
-    } else if (between(type, 54, 56)) {
-        noDiagnostics();
-        sedimentIsWater();
-    } else if (between(type, 72, 74)) {
-        noTrackBottomGantorController = readInt("noTrackBottomGantorController", 1);
-        noDiagnostics();
-        sedimentIsWater();
-    } else if (oneOf(type, {28, 37, 38, 39, 40, 62, 75})) {
-        noDiagnostics();
-        sedimentIsWater();
+        break;
+    case RemoteDiagnostics::Off: noDiagnostics(); break;
     }
+    if (model.iceProfiling) WaterSoundSpeed = kFreshWaterSoundSpeed;
+    if (model.sedimentSpeedIsWater) sedimentIsWater();
+    if (model.timeFromSonar) TimeSyncSource = 3;
+    const int32_t d = model.clockSetByDefault ? 1 : 0;
 
     // 7.
     const int32_t timeSetAllowed = readInt("TimeSetAllowed", d);
@@ -236,7 +209,7 @@ void GeneralSettings::loadFromProfile() {
 
 void GeneralSettings::saveSettings() {
     if (!(flags & kLoaded)) return;
-    const int type = app_.systemType;
+    const SonarTraits& model = app_.traits();
     settings::ProfileSection ps(app_.profile(), kSection);
     auto writeInt = [&](const char* key, int32_t v) { ps.writeInt(key, v); };
     auto writeFloat = [&](const char* key, float v) { ps.writeFloat(key, v); };
@@ -277,11 +250,11 @@ void GeneralSettings::saveSettings() {
     writeInt("KARVExternalTopside1", KARVExternalTopside[1]);
     writeInt("KARVExternalTopside2", KARVExternalTopside[2]);
     writeInt("TimeSyncSource", TimeSyncSource);
-    if (type == 18) {
+    if (model.iceProfiling) {
         writeFloat("arrayOffset", arrayOffset);
         writeFloat("pressureSensorOffset", pressureSensorOffset);
     }
-    if (between(type, 72, 74))
+    if (model.controllerBottomTrackOption)
         writeInt("noTrackBottomGantorController", noTrackBottomGantorController);
     writeInt("depthOutput", depthOutput);
     writeInt("depthOutput2", depthOutput2);

@@ -1,37 +1,34 @@
 #include "core/settings/StorageControl.h"
 
+#include "core/app/SystemTypeTable.h"
+
 namespace qv {
-
-namespace {
-
-bool inRange(int v, int lo, int hi) { return v >= lo && v <= hi; }
-
-}  // namespace
 
 void StorageControl::setXtfActiveForSystemType(bool on, int systemType) {
     const uint8_t flag = on ? 1 : 0;
-    const int t = systemType;
     uint8_t& plain = kindActive[KindXtf];
     uint8_t& low = kindActive[KindXtfLow];
     uint8_t& high = kindActive[KindXtfHigh];
     uint8_t& veryHigh = kindActive[KindXtfVeryHigh];
-    if (t == 1 || t == 12 || t == 18 || t == 30) {
+    switch (systemTypeTraits(systemType).xtf) {
+    case XtfRecording::SingleFrequency:
         plain = flag;
         low = high = 0;
-    } else if (t == 6) {
-        plain = low = high = flag;
-    } else if (t == 66) {
+        break;
+    case XtfRecording::PlainAndDualFrequency: plain = low = high = flag; break;
+    case XtfRecording::ThreeFrequency:
         plain = 0;
         low = high = veryHigh = flag;
-    } else if (inRange(t, 54, 56)) {
-        plain = low = high = veryHigh = 0;
-    } else if (t == 0 || t == 4 || inRange(t, 13, 15) || t == 20 || t == 22 || t == 26 || t == 28 ||
-               t == 32 || inRange(t, 37, 47) || inRange(t, 50, 53) || inRange(t, 57, 59) || t == 62 ||
-               t == 67 || inRange(t, 69, 75)) {
+        break;
+    case XtfRecording::Vehicle: plain = low = high = veryHigh = 0; break;
+    case XtfRecording::DualFrequency:
+    case XtfRecording::BathymetricDualFrequency:
+    case XtfRecording::AllFrequencies:
         plain = 0;
         low = high = flag;
-    } else {
-        plain = low = high = 0;
+        break;
+    case XtfRecording::None:
+    case XtfRecording::SubBottom: plain = low = high = 0; break;
     }
 }
 

@@ -12,55 +12,55 @@ namespace qv {
 
 namespace {
 
-bool inRange(int v, int lo, int hi) { return v >= lo && v <= hi; }
 uint8_t flag(int32_t v) { return v != 0 ? 1 : 0; }
 
-// System types whose settings carry a SEG-Y switch.
-bool hasSegySetting(int t) {
-    return t == 5 || t == 48 || t == 49 || inRange(t, 57, 59) || t == 64 || t == 65 || t == 68 || inRange(t, 69, 75);
-}
-
-// The XTF and SEG-Y kinds the settings give each system type. x: XTF wanted, s: SEG-Y wanted.
-void applySystemTypeKinds(StorageControl& c, int t, uint8_t x, uint8_t s,
-                          const std::optional<SurveyRecord>& survey) {
+// The XTF and SEG-Y kinds the settings give the model. x: XTF wanted, s: SEG-Y wanted.
+void applyModelKinds(StorageControl& c, const SonarTraits& model, uint8_t x, uint8_t s,
+                     const std::optional<SurveyRecord>& survey) {
     auto& k = c.kindActive;
-    if (inRange(t, 57, 59) || inRange(t, 69, 75)) {
-        c.newFileOnFormatChange = c.segyChange;
-        k[KindXtf] = k[KindXtfLow] = k[KindXtfHigh] = k[KindXtfVeryHigh] = x;
-        k[KindSegy] = s;
-    } else if (t == 48 || t == 49 || t == 68 || t == 5 || t == 64 || t == 65) {
-        if (t == 48 || t == 49 || t == 68) {
-            k[KindXtfA] = x;
-            k[KindSegyA] = s;
-        }
+    if (model.writesSubBottomTraceFile) {
         c.newFileOnFormatChange = c.segyChange;
         k[KindSegy] = s;
-        k[KindXtf] = x;
-        k[KindXtfLow] = k[KindXtfHigh] = 0;
-    } else if (t == 1 || t == 12 || t == 18 || t == 30) {
-        k[KindXtf] = x;
-        k[KindXtfLow] = k[KindXtfHigh] = 0;
-    } else if (t == 62) {
+    }
+    if (model.dualFrequencySubBottom) {
+        k[KindXtfA] = x;
+        k[KindSegyA] = s;
+    }
+    if (model.surveyEdition) {
         if (survey) {
-            const std::string folder = std::string(SurveyTeamStore::kSurveyDataRoot) + "\\" + survey->name;
+            const std::string folder =
+                std::string(SurveyTeamStore::kSurveyDataRoot) + "\\" + survey->name;
             c.recordDir = folder;
             c.playbackDir = folder;
         }
         c.newFileOnFormatChange = 1;
-        k[KindXtf] = 0;
-        k[KindXtfLow] = k[KindXtfHigh] = x;
         c.playbackFile.clear();
-    } else if (t == 0 || t == 4 || inRange(t, 13, 15) || t == 20 || t == 22 || t == 26 || t == 28 || t == 32 ||
-               inRange(t, 37, 40) || t == 47 || t == 67) {
+    }
+    switch (model.xtf) {
+    case XtfRecording::AllFrequencies:
+        k[KindXtf] = k[KindXtfLow] = k[KindXtfHigh] = k[KindXtfVeryHigh] = x;
+        break;
+    case XtfRecording::SubBottom:
+    case XtfRecording::SingleFrequency:
+        k[KindXtf] = x;
+        k[KindXtfLow] = k[KindXtfHigh] = 0;
+        break;
+    case XtfRecording::PlainAndDualFrequency:
+        k[KindXtf] = k[KindXtfLow] = k[KindXtfHigh] = x;
+        break;
+    case XtfRecording::DualFrequency:
         k[KindXtf] = 0;
         k[KindXtfLow] = k[KindXtfHigh] = x;
-    } else if (t == 66) {
+        break;
+    case XtfRecording::ThreeFrequency:
         k[KindXtf] = 0;
         k[KindXtfLow] = k[KindXtfHigh] = k[KindXtfVeryHigh] = x;
-    } else if (t == 6) {
-        k[KindXtf] = k[KindXtfLow] = k[KindXtfHigh] = x;
-    } else {
+        break;
+    case XtfRecording::None:
+    case XtfRecording::BathymetricDualFrequency:
+    case XtfRecording::Vehicle:
         k[KindXtf] = k[KindXtfLow] = k[KindXtfHigh] = 0;
+        break;
     }
 }
 
@@ -69,10 +69,10 @@ void applySystemTypeKinds(StorageControl& c, int t, uint8_t x, uint8_t s,
 void StorageIF::loadSettings() {
     lock();
     const COkarn2App& app = app_;
-    const int systemType = app.systemType;
+    const SonarTraits& model = app.traits();
     const bool bathymetric = app.bathyFrequency != 0;
     std::optional<SurveyRecord> survey;
-    if (systemType == 62 && surveyStore_ != nullptr) survey = surveyStore_->getActiveSurvey();
+    if (model.surveyEdition && surveyStore_ != nullptr) survey = surveyStore_->getActiveSurvey();
     unlock();
 
     StorageControl c;
@@ -109,7 +109,7 @@ void StorageIF::loadSettings() {
     c.segyChange = flag(p.readInt("SegyChange", 1));
     c.segyHeaveCorrect = flag(p.readInt("segyHeaveCorrect", 0));
     c.segyHeaveMaxMeters = std::clamp(p.readFloat("segyHeaveMaxMeters", 3.0f), 1.0f, 10.0f);
-    const uint8_t segy = hasSegySetting(systemType) ? flag(p.readInt("SEGYActive", 0)) : 0;
+    const uint8_t segy = model.writesSubBottomTraceFile ? flag(p.readInt("SEGYActive", 0)) : 0;
 
     if (bathymetric) {
         c.kindActive[KindProcessedOkd] = 1;
@@ -119,7 +119,7 @@ void StorageIF::loadSettings() {
         c.kindActive[KindStaveOkd] = 0;
         c.kindActive[KindProcessedOkd] = 0;
     }
-    applySystemTypeKinds(c, systemType, xtf, segy, survey);
+    applyModelKinds(c, model, xtf, segy, survey);
 
     setStorageControl(c);
     startFlags_.fetch_or(kSettingsLoaded);

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <limits>
 
+#include "core/app/SystemTypeTable.h"
+
 namespace qv {
 
 int32_t truncToInt32(double value) {
@@ -38,29 +40,6 @@ int32_t pulsePowerCommandValue(float pulsePower, float overallPulsePower) {
     return truncToInt32(static_cast<double>(product) / 100.0 * 10.0);
 }
 
-namespace {
-
-bool inList(int type, std::initializer_list<int> singles,
-            std::initializer_list<std::pair<int, int>> ranges = {}) {
-    for (int t : singles)
-        if (t == type) return true;
-    for (auto [lo, hi] : ranges)
-        if (type >= lo && type <= hi) return true;
-    return false;
-}
-
-enum class SampleRule { RangeWindow, SubBottomWindow, SubBottomOnly, SubBottomOnlyAdcWindow };
-
-SampleRule sampleRule(int systemType) {
-    if (inList(systemType, {4, 14, 15, 22, 32, 39, 40, 43, 44, 47}, {{50, 59}, {69, 75}}))
-        return SampleRule::SubBottomWindow;
-    if (inList(systemType, {5, 48, 65, 68})) return SampleRule::SubBottomOnly;
-    if (inList(systemType, {49, 64})) return SampleRule::SubBottomOnlyAdcWindow;
-    return SampleRule::RangeWindow;
-}
-
-}  // namespace
-
 SampleCountValues sampleCountValues(int systemType, int slot, const SubsystemConfig& config,
                                     int32_t adcRate, float soundSpeed) {
     auto samples = [&](float metres) -> uint32_t {
@@ -69,14 +48,14 @@ SampleCountValues sampleCountValues(int systemType, int slot, const SubsystemCon
         return truncToUint32(product / (soundSpeed * 500.0));
     };
     SampleCountValues v;
-    const SampleRule rule = sampleRule(systemType);
-    if (rule == SampleRule::RangeWindow) {
+    const SampleWindow rule = systemTypeTraits(systemType).sampleWindow;
+    if (rule == SampleWindow::Range) {
         v.window = samples(config.PingRate);
     } else if (slot == 0) {
         v.start = samples(config.ADCDelay);
         v.window = samples(config.ADCDepth);
-        v.adcWindowFirst = rule == SampleRule::SubBottomOnlyAdcWindow;
-    } else if (rule == SampleRule::SubBottomWindow) {
+        v.adcWindowFirst = rule == SampleWindow::SubBottomOnlyAdcFirst;
+    } else if (rule == SampleWindow::SubBottomAndRange) {
         v.window = samples(config.PingRate);
     }
     if (v.window % 2 != 0 && v.window < std::numeric_limits<uint32_t>::max()) ++v.window;

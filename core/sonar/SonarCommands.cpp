@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "common/messages/SubsystemNumbers.h"
 #include "core/app/COkarn2App.h"
 #include "core/sonar/SonarCalculations.h"
 #include "core/sonar/SonarController.h"
@@ -33,7 +34,6 @@ struct Body {
     }
 };
 
-bool isAlternatePulseType(int type) { return type == 48 || type == 49 || type == 68; }
 
 int tableCount(int32_t n) { return std::clamp<int32_t>(n, 0, kSonarChannelCount); }
 
@@ -73,7 +73,7 @@ void SonarController::applySubsystemConfig(int slot, bool force) {
     const SubsystemConfig& last = s.lastSent;
     if (!s.inUse || !isSonarSubsystem(cur.SubSystem)) return;
 
-    const int type = app_.systemType.load();
+    const SonarTraits& model = app_.traits();
     const int sub = cur.SubSystem;
     const bool forced = force || cur.Transducers != last.Transducers ||
                         cur.InputChannels != last.InputChannels ||
@@ -81,7 +81,7 @@ void SonarController::applySubsystemConfig(int slot, bool force) {
     const int channels = tableCount(cur.InputChannels);
     const int transducers = tableCount(cur.Transducers);
 
-    if (forced && cur.EnableControl && type != 29) {
+    if (forced && cur.EnableControl && !model.externalTopsideEdition) {
         postValue(ConfigurationStartMessage, sub, 0, 0);
         Body<4> q;
         q.i32(0, static_cast<int32_t>(kPulseListQueryValue));
@@ -143,7 +143,7 @@ void SonarController::applySubsystemConfig(int slot, bool force) {
         // One-shot orders: sent on a real change only, never by a forced pass.
         if (cur.OptionTrigger != last.OptionTrigger && cur.OptionTrigger > 0)
             postValue(OptionTriggerMessage, 0, 0, 1);
-        if (cur.AuxChannelCommand != last.AuxChannelCommand && type != 29) {
+        if (cur.AuxChannelCommand != last.AuxChannelCommand && !model.externalTopsideEdition) {
             for (int c = 0; c < kAuxChannelCount; ++c)
                 post(AuxChannelCommandMessage, CommandSet, SubsystemLocalSerial, c);
         }
@@ -170,7 +170,7 @@ void SonarController::applySubsystemConfig(int slot, bool force) {
             if (slot == 0) query(PulseCalibrationMessage, 0, 0);
         }
         if ((forced || fixedText(cur.AlternatePulse) != fixedText(last.AlternatePulse)) &&
-            isAlternatePulseType(type)) {
+            model.dualFrequencySubBottom) {
             Body<kPulseSelectBodySize> b;
             b.text(0, fixedText(cur.AlternatePulse), kPulseNameChars);
             post(AlternatePulseSelectMessage, CommandSet, sub, 0, b.bytes);
@@ -178,14 +178,14 @@ void SonarController::applySubsystemConfig(int slot, bool force) {
         }
         if (forced || cur.SonarOn != last.SonarOn) {
             if (cur.SonarOn || forced) {
-                if (isAlternatePulseType(type)) {
+                if (model.dualFrequencySubBottom) {
                     if (slot == 0) {
                         const bool single = cur.SonarOn && fixedText(cur.AlternatePulse).empty();
                         app_.singlePulseDisplay.store(single ? 1 : 0);
                     }
                 } else if (app_.bathyFrequency >= 2 && app_.bathyFrequency <= 4) {
                     if (bathymetry_) bathymetry_->clearSonarArrayFlags();
-                    const int bathySubsystem = 18 + app_.bathyFrequency;  // 20, 21, 22
+                    const int bathySubsystem = sideScanOfBathyFrequency(app_.bathyFrequency);
                     if (sub == bathySubsystem) {
                         query(ArrayInfoMessage, bathySubsystem, 0);
                         query(ArrayCalibrationMessage, sub, 0);
@@ -198,7 +198,7 @@ void SonarController::applySubsystemConfig(int slot, bool force) {
         if (cur.HealthQueryRequest == 1) {
             cur.HealthQueryRequest = 0;
             healthTouched = true;
-            if (type != 0) {
+            if (!model.playbackOnly) {
                 query(SonarHealthMessage, 0, 0);
                 if (cur.ExtendedMode != 0 || forced) query(ExtendedStatusMessage, 0, 0);
             }

@@ -13,7 +13,6 @@ namespace qv {
 
 namespace {
 
-constexpr int kBathySystemTypesWithFallingEdgeFix[] = {43, 44, 45, 46};
 constexpr size_t kIdentityMinChars = 9;
 constexpr size_t kIdentityMaxChars = 79;
 
@@ -230,10 +229,7 @@ void SonarController::onOnePpsEdge(const SonarMessage& m) {
     const int32_t state = (value >= 0 && value <= 2) ? value : -1;
     onePpsEdge_.store(state);
     if (state != 2) return;
-    const int type = app_.systemType.load();
-    bool fix = host_.onePpsRisingEdgeFix();
-    for (int t : kBathySystemTypesWithFallingEdgeFix) fix = fix || t == type;
-    if (fix) setOnePpsEdge(1);
+    if (host_.onePpsRisingEdgeFix() || app_.traits().onePpsEdgeFix) setOnePpsEdge(1);
 }
 
 void SonarController::onDataOnCommandLink() {

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "common/messages/MessageTypes.h"
+#include "common/messages/SubsystemNumbers.h"
 #include "core/app/COkarn2App.h"
 #include "core/bus/MessageProcessor.h"
 #include "core/settings/BathyBinningSettings.h"
@@ -19,10 +20,6 @@ namespace {
 // slots' own commands follow.
 constexpr int64_t kCouplingSettleMs = 10;
 
-bool isBathyRecordType(int t) {
-    return t == 27 || t == 33 || t == 35 || t == 36 || (t >= 41 && t <= 46) || t == 50 ||
-           t == 51 || (t >= 54 && t <= 59) || (t >= 69 && t <= 71);
-}
 
 // The slots whose rate change re-selects the pulse, by sonar family.
 int reselectSlotCount(int family) {
@@ -166,14 +163,7 @@ void SonarIF::updateNormal() {
         // all off at connect (as every settings load leaves them) is still coupled.
         int active = activeSubsystem(slots, trigger);
         if (active < 0) active = trigger.TriggerMaster;
-        int master = -1;
-        switch (active) {
-        case 0: master = 0; break;
-        case 20: master = 1; break;
-        case 21: master = 2; break;
-        case 22: master = 3; break;
-        default: break;
-        }
+        const int master = active == SubsystemSubBottom ? 0 : sideScanSlot(active);
         if (master >= 0) {
             controller_->sendUncoupled(master);
             for (int s = 0; s < kSonarSlotCount; ++s)
@@ -210,13 +200,9 @@ void SonarIF::reselectOnRateChange() {
 int SonarIF::activeSubsystem(const std::array<SubsystemConfig, kSonarSlotCount>& slots,
                              const TriggerSelection& trigger) const {
     auto on = [&](int s) { return slots[s].SonarOn != 0; };
-    switch (trigger.TriggerMaster) {
-    case 0: if (on(0)) return 0; break;
-    case 20: if (on(1)) return 20; break;
-    case 21: if (on(2)) return 21; break;
-    case 22: if (on(3)) return 22; break;
-    default: break;
-    }
+    const int master = trigger.TriggerMaster;
+    if (master == SubsystemSubBottom && on(0)) return master;
+    if (sideScanSlot(master) > 0 && on(sideScanSlot(master))) return master;
     const int frequency = deps_.app.bathyFrequency;
     if (frequency == 3 && on(2)) return 21;
     if (frequency == 4 && on(3)) return 22;
@@ -236,7 +222,6 @@ void SonarIF::autoRecord() {
     bool transmitting = false;
     for (int s = 0; s < kSonarSlotCount; ++s)
         transmitting = transmitting || controller_->getSubsystemConfig(s).SonarOn != 0;
-    const int type = app.systemType.load();
     const int binning = deps_.binning ? deps_.binning->binningMethod.load() : 0;
 
     storage->lock();
@@ -247,7 +232,7 @@ void SonarIF::autoRecord() {
             storage->setStorageControl(control);
         }
     } else if (transmitting && control.recordCommand != RecordCommandRecord) {
-        control.setRecordCommand(true, isBathyRecordType(type), binning);
+        control.setRecordCommand(true, app.traits().recordsBathymetry, binning);
         storage->setStorageControl(control);
     } else if (!transmitting && control.recordCommand == RecordCommandRecord) {
         control.setRecordCommand(false, false, 0);

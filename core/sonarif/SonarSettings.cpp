@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+#include "common/messages/SubsystemNumbers.h"
 #include "common/settings/ProfileSection.h"
 #include "core/app/COkarn2App.h"
 #include "core/sonarif/SonarIF.h"
@@ -27,18 +28,16 @@ int32_t clampInt(int32_t v, int32_t lo, int32_t hi) { return v < lo ? lo : (v > 
 
 int32_t defaultTriggerMaster(const COkarn2App& app) {
     if (app.displayLayout == 4 || app.displayLayout == 5) return 0;
-    if (app.bathyFrequency == 3) return 21;
-    if (app.bathyFrequency == 4) return 22;
-    return 20;
+    const uint8_t bathySideScan = sideScanOfBathyFrequency(app.bathyFrequency);
+    return bathySideScan == SubsystemNone ? SubsystemSideScan0 : bathySideScan;
 }
 
-bool isVehicleType(int t) { return t == 52 || t == 53 || (t >= 72 && t <= 74); }
-
-void loadSlot(const settings::Profile& profile, ProfileSection& p, int slot, int systemType, SubsystemConfig& c) {
+void loadSlot(const settings::Profile& profile, ProfileSection& p, int slot, const SonarTraits& model,
+              SubsystemConfig& c) {
     c.EnableControl = p.readInt("EnableControl", 1);
     c.MultiPulseLimit = 0;
     c.PulseReselect = 1;
-    c.AutoPulseLimit = systemType == 1 ? 0 : 1;
+    c.AutoPulseLimit = model.multiplexedSideScan ? 0 : 1;
     c.SubSystem = p.readInt("SubSystem", kDefaultSubsystem[slot]);
     c.ADCDelay = p.readFloat("ADCDelay", 0.0f);
     c.ADCDepth = p.readFloat("ADCDepth", 0.0f);
@@ -64,7 +63,7 @@ void loadSlot(const settings::Profile& profile, ProfileSection& p, int slot, int
     }
     c.CouplingSystem = p.readInt("CouplingSystem", 0);
     c.CouplingDelay = p.readInt("CouplingDelay", 0);
-    int32_t channels = slot > 0 ? 2 : (systemType == 65 ? 4 : 1);
+    int32_t channels = slot > 0 ? 2 : model.subBottomTransducers;
     c.Transducers = p.readInt("Transducers", channels);
     c.InputChannels = p.readInt("InputChannels", channels);
     c.OverallPulsePower = p.readFloat("OverallPulsePower", 100.0f);
@@ -138,6 +137,7 @@ void SonarIF::loadSettings() {
     COkarn2App& app = deps_.app;
     const settings::Profile& profile = app.profile();
     const int type = app.systemType.load();
+    const SonarTraits& model = app.traits();
 
     ProfileSection responder(profile, "Responder");
     ResponderConfig r = controller_->getResponderConfig();
@@ -152,14 +152,17 @@ void SonarIF::loadSettings() {
     t.ExternalTrigger = triggerSection.readInt("ExternalTrigger", 0) != 0;
     t.AutoTriggering = triggerSection.readInt("AutoTriggering", 1) != 0;
     int32_t mode = kModeNormal;
-    if (isVehicleType(type)) {
+    const bool externallyTriggered =
+        model.externalTrigger == ExternalTrigger::Always ||
+        (model.externalTrigger == ExternalTrigger::WithExternalKavrin && deps_.externalKavrin && deps_.externalKavrin());
+    if (model.remoteTopside) {
         t.AutoTriggering = 0;
         mode = kModeVehicle;
-    } else if (type == 62) {
+    } else if (model.surveyEdition) {
         t.ExternalTrigger = 0;
         t.AutoTriggering = 1;
-        t.TriggerMaster = 21;
-    } else if (type == 64 || (type == 68 && deps_.externalKavrin && deps_.externalKavrin())) {
+        t.TriggerMaster = SubsystemSideScan1;
+    } else if (externallyTriggered) {
         t.AutoTriggering = 0;
         mode = kModeExternal;
     }
@@ -175,7 +178,7 @@ void SonarIF::loadSettings() {
     }
 
     std::optional<SurveyRecord> survey;
-    if (type == 62 && deps_.surveys) survey = deps_.surveys->getActiveSurvey();
+    if (model.surveyEdition && deps_.surveys) survey = deps_.surveys->getActiveSurvey();
 
     // One working record for every slot: a field a later slot does not read keeps the
     // previous slot's value.
@@ -183,7 +186,7 @@ void SonarIF::loadSettings() {
     c.AuxChannelCommand = 0;
     for (int slot = 0; slot < count; ++slot) {
         ProfileSection p(profile, slotSection(slot));
-        loadSlot(profile, p, slot, type, c);
+        loadSlot(profile, p, slot, model, c);
         SlotRule rule = slotRule(type, slot, app.noSaveMode != 0);
         applySlotRule(rule, c);
         if (rule.rangeFromSurvey) {

@@ -1,16 +1,10 @@
 #include "core/sonarif/SonarSlotRules.h"
 
-#include <algorithm>
-#include <initializer_list>
+#include "core/app/SystemTypeTable.h"
 
 namespace qv {
 
 namespace {
-
-bool in(int type, std::initializer_list<int> types) {
-    return std::find(types.begin(), types.end(), type) != types.end();
-}
-bool between(int type, int lo, int hi) { return type >= lo && type <= hi; }
 
 // "off": the subsystem is neither present nor controlled.
 SlotRule off() { return {.present = 0, .enableControl = 0}; }
@@ -34,58 +28,60 @@ SlotRule controlled() { return {.present = 1, .enableControl = 1, .pulseMode = 0
 
 }  // namespace
 
-SlotRule slotRule(int t, int slot, bool noSaveMode) {
-    if (t == 0) return {.present = 0, .enableControl = 0, .dataType = 0};
-    if (t == 1) {
+SlotRule slotRule(int systemType, int slot, bool noSaveMode) {
+    // A controlled side-scan slot of a bathymetric model: its pulse is not overridden by hand.
+    auto bathymetricSideScan = [](SlotRule base) {
+        SlotRule r = standardSideScan(base);
+        r.manualPulseOverride = 0;
+        return r;
+    };
+    // Controlled side-scan slots, the first of them without AGC.
+    auto firstAgcOff = [](int slot) {
+        SlotRule r = standardSideScan(controlled());
+        r.agc = slot == 1 ? 0 : 1;
+        return r;
+    };
+    switch (systemTypeTraits(systemType).slotLayout) {
+    case SlotLayout::Off: return off();
+    case SlotLayout::Playback: return {.present = 0, .enableControl = 0, .dataType = 0};
+    case SlotLayout::MultiPulse:
         if (slot != 1) return off();
         return standardSideScan({.present = 1});
-    }
-    if (in(t, {4, 14, 15, 22, 32, 39, 40}))
+    case SlotLayout::SubBottomAndSideScan:
         return slot == 0 ? subBottom(controlled()) : standardSideScan(controlled());
-    if (in(t, {5, 48, 49, 64, 65, 68})) {
+    case SlotLayout::SubBottomOnly: {
         if (slot != 0) return off();
         SlotRule r = subBottom({.present = 1, .enableControl = 1});
         r.pulsePower1 = true;
         return r;
     }
-    if (in(t, {12, 18, 30})) {
+    case SlotLayout::SingleSideScan:
         if (slot != 1) return pulseModeOff();
         return {.present = 1, .pulseMode = 0, .dataType = 0, .pulsePower0 = true, .pulsePower1 = true};
-    }
-    if (in(t, {13, 20, 28, 37, 38, 66, 67}))
+    case SlotLayout::SideScanOnly:
         return slot == 0 ? pulseModeOff() : standardSideScan(controlled());
-    if (in(t, {26, 47}) && slot >= 1) {
-        SlotRule r = standardSideScan(controlled());
-        r.agc = slot == 1 ? 0 : 1;
-        return r;
-    }
-    if (t == 26) return pulseModeOff();
-    if (t == 47) return subBottom(controlled());
-    if (in(t, {27, 33})) {
+    case SlotLayout::SideScanFirstAgcOff:
+        return slot == 0 ? pulseModeOff() : firstAgcOff(slot);
+    case SlotLayout::SubBottomAndSideScanFirstAgcOff:
+        return slot == 0 ? subBottom(controlled()) : firstAgcOff(slot);
+    case SlotLayout::OneBathymetricSideScan:
         if (slot != 1) return pulseModeOff();
-        SlotRule r = standardSideScan({.present = 1, .pulseMode = 0});
-        r.manualPulseOverride = 0;
-        return r;
+        return bathymetricSideScan({.present = 1, .pulseMode = 0});
+    case SlotLayout::ExternalTopside: return {.present = 1, .enableControl = 0, .dataType = 0};
+    case SlotLayout::BathymetricSideScan:
+        return slot == 0 ? pulseModeOff() : bathymetricSideScan(controlled());
+    case SlotLayout::BathymetricWithSubBottom:
+        return slot == 0 ? subBottom(controlled()) : bathymetricSideScan(controlled());
+    case SlotLayout::Embedded: {
+        const SlotRule base{.present = 1, .enableControl = 1};
+        return slot == 0 ? subBottom(base) : bathymetricSideScan(base);
     }
-    if (t == 29) return {.present = 1, .enableControl = 0, .dataType = 0};
-    if (in(t, {41, 42, 45, 46}) || in(t, {43, 44}) || between(t, 52, 59) || between(t, 72, 75)) {
-        if (slot == 0) return in(t, {41, 42, 45, 46}) ? pulseModeOff() : subBottom(controlled());
-        SlotRule r = standardSideScan(controlled());
-        r.manualPulseOverride = 0;
-        return r;
-    }
-    if (in(t, {50, 51}) || between(t, 69, 71)) {
-        SlotRule base{.present = 1, .enableControl = 1};
-        if (slot == 0) return subBottom(base);
-        SlotRule r = standardSideScan(base);
-        r.manualPulseOverride = 0;
-        return r;
-    }
-    if (t == 62) {
+    case SlotLayout::Survey: {
         if (noSaveMode || (slot != 1 && slot != 2)) return pulseModeOff();
         SlotRule r = standardSideScan(controlled());
         r.rangeFromSurvey = true;
         return r;
+    }
     }
     return off();
 }

@@ -7,7 +7,8 @@ namespace qv::startup {
 
 AboutBoxContent aboutBoxContent(int systemType, bool externalKavrin) {
     const std::string version(COkarn2App::kVersionText);
-    if (usesOwnAboutBox(systemType)) return {"About Quorvane Nerrin", "Quorvane Nerrin" + version, 447, 457};
+    if (systemTypeTraits(systemType).ownAboutBox)
+        return {"About Quorvane Nerrin", "Quorvane Nerrin" + version, 447, 457};
     return {"About Quorvane", std::string(aboutName(systemType, externalKavrin)) + version, 104, 100};
 }
 

@@ -14,8 +14,6 @@ namespace qv::startup {
 
 namespace {
 
-constexpr int kNerrinType = 62;
-
 bool fileExists(const std::string& windowsPath) {
     struct stat st {};
     return !windowsPath.empty() && ::stat(platform::toNativePath(windowsPath).c_str(), &st) == 0;
@@ -54,7 +52,7 @@ StartupOutcome ApplicationStartup::run(const CommandLine& commandLine) {
     // No socket or OLE library to initialise here: sockets are the system's own.
     host_.createMainFrame();
     app_.applySystemTypeRow(row, baseFolder_);
-    if (row.type == kNerrinType) {
+    if (row.traits.surveyEdition) {
         NerrinSurvey survey;
         NerrinStart start = host_.runNerrinSurveyStart(survey);
         if (start == NerrinStart::Cancelled) return {StartupResult::Exit, 0};  // no box: the operator chose it

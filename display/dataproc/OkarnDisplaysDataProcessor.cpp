@@ -2,6 +2,7 @@
 
 #include "common/messages/MessageTypes.h"
 #include "common/messages/SonarDataHeader.h"
+#include "common/messages/SubsystemNumbers.h"
 #include "core/app/COkarn2App.h"
 #include "core/bus/MessageProcessor.h"
 #include "core/settings/BathyBinningSettings.h"
@@ -17,23 +18,11 @@ bool isStreamSource(int32_t source) {
 
 }  // namespace
 
-uint8_t replacedSideScanSubsystem(uint8_t motionTolerant) {
-    if (motionTolerant >= SubsystemBathyChannel0 && motionTolerant <= SubsystemBathyChannel2)
-        return static_cast<uint8_t>(motionTolerant - SubsystemBathyChannel0 + SubsystemSideScan0);
-    return SubsystemNone;
-}
-
-uint8_t motionTolerantForFrequency(int bathyFrequency) {
-    if (bathyFrequency >= 2 && bathyFrequency <= 4)
-        return static_cast<uint8_t>(SubsystemBathyChannel0 + bathyFrequency - 2);
-    return SubsystemNone;
-}
-
 OkarnDisplaysDataProcessor::OkarnDisplaysDataProcessor(const DataProcessorServices& services)
     : services_(services), bathy_(services), pairer_(services.processing.displayBus) {
     for (int d = 0; d < kChannels; ++d)
         channels_[static_cast<size_t>(d)] = std::make_unique<DisplayChannelProcessor>(d, services_.processing);
-    publish(motionTolerantForFrequency(services_.app->bathyFrequency));
+    publish(motionTolerantOfBathyFrequency(services_.app->bathyFrequency));
     if (XtfOutput* xtf = services_.xtf) {
         pairer_.setPairHook([xtf](const SonarMessage& port, const SonarMessage& starboard) {
             if (xtf->sideScanWanted()) xtf->writeSideScan(port, starboard);
@@ -50,7 +39,7 @@ OkarnDisplaysDataProcessor::~OkarnDisplaysDataProcessor() {
 void OkarnDisplaysDataProcessor::publish(uint8_t motionTolerant) {
     motionTolerant_ = motionTolerant;
     lastPublished_ = motionTolerant;
-    services_.app->replacedSideScanSubsystem = replacedSideScanSubsystem(motionTolerant);
+    services_.app->replacedSideScanSubsystem = sideScanOfMotionTolerant(motionTolerant);
     services_.app->motionTolerantSubsystem = motionTolerant;
 }
 
@@ -99,7 +88,7 @@ void OkarnDisplaysDataProcessor::routeSonarData(const SonarMessage& message, int
         return;
     }
     const uint8_t k = message.header.subsystem;
-    if (k >= SubsystemElements0 && k <= SubsystemElements2) {
+    if (isElementSubsystem(k)) {
         handleElements(message, source, extra);
         return;
     }
@@ -144,8 +133,7 @@ void OkarnDisplaysDataProcessor::handleElements(const SonarMessage& message, int
         forward(message, source, extra);
         return;
     }
-    const uint8_t motionTolerant =
-        static_cast<uint8_t>(message.header.subsystem - SubsystemElements0 + SubsystemBathyChannel0);
+    const uint8_t motionTolerant = motionTolerantOfElements(message.header.subsystem);
     if (motionTolerant != lastPublished_) publish(motionTolerant);
     for (SonarMessagePtr& side : elements_.capture(message, motionTolerant)) {
         const int32_t c = side->header.channel;

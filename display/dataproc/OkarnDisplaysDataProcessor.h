@@ -74,10 +74,5 @@ private:
     std::atomic<uint64_t> dropped_{0};
 };
 
-// The side-scan subsystem (20..22) a motion-tolerant subsystem (70..72) stands for; 255 for
-// any other value.
-uint8_t replacedSideScanSubsystem(uint8_t motionTolerant);
-// The motion-tolerant subsystem for an application bathymetry frequency (2, 3, 4), else 255.
-uint8_t motionTolerantForFrequency(int bathyFrequency);
 
 }  // namespace qv

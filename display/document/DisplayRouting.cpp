@@ -3,29 +3,27 @@
 #include <algorithm>
 #include <initializer_list>
 
+#include "common/messages/SubsystemNumbers.h"
+#include "core/app/SystemTypeTable.h"
+
 namespace qv {
 
 namespace {
 
-using Types = std::span<const int>;
+using V = ViewFamily;
+using Families = std::initializer_list<ViewFamily>;
 
-bool contains(Types types, int systemType) {
-    return std::find(types.begin(), types.end(), systemType) != types.end();
+ViewFamily familyOf(int systemType) {
+    return systemTypeTraits(systemType).viewFamily;
 }
 
-// System-type groups of the routing, settings and redraw tables.
-constexpr int kTwoChannel[] = {0,  4,  13, 14, 15, 20, 22, 26, 28,
-                               32, 37, 38, 39, 40, 47, 52, 53, 67};
-constexpr int kSurvey[] = {62};
-constexpr int kOneChannel[] = {1, 12, 18, 30};
-constexpr int kTwoChannelSubBottom[] = {29, 50, 51};
-constexpr int kSubBottom[] = {5, 64, 65};
-constexpr int kDualSubBottom[] = {48, 49, 68};
-constexpr int kOneChannelMotion[] = {27, 33};
-constexpr int kTwoChannelMotion[] = {41, 42, 43, 44, 45, 46};
-constexpr int kThreeFrequencyMotion[] = {57, 58, 59, 69, 70, 71, 72, 73, 74};
-constexpr int kThreeFrequencySubBottom[] = {75};
-constexpr int kThreeFrequency[] = {66};
+bool contains(Families families, ViewFamily family) {
+    return std::find(families.begin(), families.end(), family) != families.end();
+}
+
+// The routing, settings and redraw tables treat the external topside edition as two channels
+// over a sub-bottom channel.
+constexpr Families kTwoChannelSubBottom = {V::ExternalTopside, V::TwoChannelSubBottom};
 
 // --- Trace routing -------------------------------------------------------------------------
 
@@ -43,40 +41,28 @@ constexpr Cell kSbSide{Route::SubBottomBySide, 0};
 
 // Columns: subsystem 0, 20, 21, 22, 70..72.
 struct RouteRow {
-    std::initializer_list<Types> groups;
+    Families families;
     std::array<Cell, 5> cells;
 };
 
 const RouteRow kRouteRows[] = {
-    {{kTwoChannel, kSurvey}, {kNone, pair(0), pair(1), kNone, kNone}},
-    {{kOneChannel}, {kNone, pair(0), kNone, kNone, kNone}},
-    {{kTwoChannelSubBottom}, {kSb0, pair(0), pair(1), kNone, kNone}},
-    {{kSubBottom}, {kSb0, kNone, kNone, kNone, kNone}},
-    {{kDualSubBottom}, {kSbSide, kNone, kNone, kNone, kNone}},
-    {{kOneChannelMotion}, {kNone, pair(0), kNone, kNone, pair(2)}},
-    {{kTwoChannelMotion}, {kNone, pair(0), pair(1), kNone, pair(2)}},
-    {{kThreeFrequencyMotion}, {kSb0, pair(3), pair(4), pair(5), pair(2)}},
-    {{kThreeFrequencySubBottom}, {kSb0, pair(3), pair(4), pair(5), kNone}},
-    {{kThreeFrequency}, {kNone, pair(3), pair(4), pair(5), kNone}},
+    {{V::TwoChannel, V::Survey}, {kNone, pair(0), pair(1), kNone, kNone}},
+    {{V::OneChannel}, {kNone, pair(0), kNone, kNone, kNone}},
+    {kTwoChannelSubBottom, {kSb0, pair(0), pair(1), kNone, kNone}},
+    {{V::SubBottom}, {kSb0, kNone, kNone, kNone, kNone}},
+    {{V::DualSubBottom}, {kSbSide, kNone, kNone, kNone, kNone}},
+    {{V::OneChannelMotion}, {kNone, pair(0), kNone, kNone, pair(2)}},
+    {{V::TwoChannelMotion}, {kNone, pair(0), pair(1), kNone, pair(2)}},
+    {{V::ThreeFrequencyMotion}, {kSb0, pair(3), pair(4), pair(5), pair(2)}},
+    {{V::ThreeFrequencySubBottom}, {kSb0, pair(3), pair(4), pair(5), kNone}},
+    {{V::ThreeFrequency}, {kNone, pair(3), pair(4), pair(5), kNone}},
 };
 
 int subsystemColumn(int subsystem) {
-    switch (subsystem) {
-        case 0:
-            return 0;
-        case 20:
-            return 1;
-        case 21:
-            return 2;
-        case 22:
-            return 3;
-        case 70:
-        case 71:
-        case 72:
-            return 4;
-        default:
-            return -1;
-    }
+    if (subsystem == SubsystemSubBottom) return 0;
+    if (isSideScanSubsystem(subsystem)) return sideScanSlot(subsystem);
+    if (isMotionTolerantSubsystem(subsystem)) return 4;
+    return -1;
 }
 
 std::optional<ViewRef> route(int systemType, int subsystem, int side, ViewKind sideScanKind,
@@ -84,10 +70,9 @@ std::optional<ViewRef> route(int systemType, int subsystem, int side, ViewKind s
     if (side != 0 && side != 1) return std::nullopt;
     const int column = subsystemColumn(subsystem);
     if (column < 0) return std::nullopt;
+    const ViewFamily family = familyOf(systemType);
     for (const auto& row : kRouteRows) {
-        const bool inRow = std::any_of(row.groups.begin(), row.groups.end(),
-                                       [&](Types group) { return contains(group, systemType); });
-        if (!inRow) continue;
+        if (!contains(row.families, family)) continue;
         const Cell cell = row.cells[static_cast<size_t>(column)];
         switch (cell.route) {
             case Route::None:
@@ -110,24 +95,24 @@ constexpr int kSb0Token = 10;
 constexpr int kSb1Token = 11;
 
 struct SettingsRow {
-    std::initializer_list<Types> groups;
+    Families families;
     std::initializer_list<int> waterfalls;
     std::initializer_list<int> waveforms;
     std::initializer_list<int> reflections;
 };
 
 const SettingsRow kSettingsRows[] = {
-    {{kTwoChannel}, {1, 0}, {1, 0}, {}},
-    {{kSurvey}, {1, 0}, {}, {}},
-    {{kOneChannel}, {0}, {0}, {}},
-    {{kTwoChannelSubBottom}, {1, 0, kSb0Token}, {1, 0, kSb0Token}, {0}},
-    {{kSubBottom}, {kSb0Token}, {kSb0Token}, {0}},
-    {{kDualSubBottom}, {kSb0Token, kSb1Token}, {kSb0Token, kSb1Token}, {0, 1}},
-    {{kOneChannelMotion}, {0, 2}, {0, 2}, {}},
-    {{kTwoChannelMotion}, {1, 0, 2}, {1, 0, 2}, {}},
-    {{kThreeFrequencyMotion}, {kSb0Token, 3, 4, 5, 2}, {kSb0Token, 3, 4, 5, 2}, {0}},
-    {{kThreeFrequencySubBottom}, {kSb0Token, 3, 4, 5}, {kSb0Token, 3, 4, 5}, {0}},
-    {{kThreeFrequency}, {3, 4, 5}, {3, 4, 5}, {}},
+    {{V::TwoChannel}, {1, 0}, {1, 0}, {}},
+    {{V::Survey}, {1, 0}, {}, {}},
+    {{V::OneChannel}, {0}, {0}, {}},
+    {kTwoChannelSubBottom, {1, 0, kSb0Token}, {1, 0, kSb0Token}, {0}},
+    {{V::SubBottom}, {kSb0Token}, {kSb0Token}, {0}},
+    {{V::DualSubBottom}, {kSb0Token, kSb1Token}, {kSb0Token, kSb1Token}, {0, 1}},
+    {{V::OneChannelMotion}, {0, 2}, {0, 2}, {}},
+    {{V::TwoChannelMotion}, {1, 0, 2}, {1, 0, 2}, {}},
+    {{V::ThreeFrequencyMotion}, {kSb0Token, 3, 4, 5, 2}, {kSb0Token, 3, 4, 5, 2}, {0}},
+    {{V::ThreeFrequencySubBottom}, {kSb0Token, 3, 4, 5}, {kSb0Token, 3, 4, 5}, {0}},
+    {{V::ThreeFrequency}, {3, 4, 5}, {3, 4, 5}, {}},
 };
 
 void addChannels(ViewList& list, std::initializer_list<int> tokens, ViewKind sideScanKind,
@@ -172,42 +157,34 @@ constexpr RedrawStep R(int n) {
 }
 
 struct RedrawRow {
-    std::initializer_list<Types> groups;
+    Families families;
     std::initializer_list<RedrawStep> steps;
 };
 
 const RedrawRow kRedrawRows[] = {
-    {{kTwoChannelSubBottom}, {F(1), W(1), F(0), W(0), sbF(0), sbW(0), R(0)}},
-    {{kSubBottom}, {sbF(0), sbW(0), R(0)}},
-    {{kDualSubBottom}, {sbF(0), sbF(1), sbW(0), sbW(1), R(0), R(1)}},
-    {{kTwoChannel}, {W(1), F(1), F(0), W(0)}},
-    {{kOneChannel}, {F(0), W(0)}},
-    {{kTwoChannelMotion}, {F(1), W(1), F(0), W(0), F(2), W(2)}},
-    {{kOneChannelMotion}, {F(0), W(0), F(2), W(2)}},
-    {{kThreeFrequencyMotion},
+    {kTwoChannelSubBottom, {F(1), W(1), F(0), W(0), sbF(0), sbW(0), R(0)}},
+    {{V::SubBottom}, {sbF(0), sbW(0), R(0)}},
+    {{V::DualSubBottom}, {sbF(0), sbF(1), sbW(0), sbW(1), R(0), R(1)}},
+    {{V::TwoChannel}, {W(1), F(1), F(0), W(0)}},
+    {{V::OneChannel}, {F(0), W(0)}},
+    {{V::TwoChannelMotion}, {F(1), W(1), F(0), W(0), F(2), W(2)}},
+    {{V::OneChannelMotion}, {F(0), W(0), F(2), W(2)}},
+    {{V::ThreeFrequencyMotion},
      {sbF(0), sbW(0), R(0), F(3), W(3), F(4), W(4), F(5), W(5), F(2), W(2)}},
-    {{kThreeFrequencySubBottom}, {sbF(0), sbW(0), R(0), F(3), W(3), F(4), W(4), F(5), W(5)}},
-    {{kThreeFrequency}, {F(3), W(3), F(4), W(4), F(5), W(5)}},
-    {{kSurvey}, {W(1), W(0)}},
+    {{V::ThreeFrequencySubBottom}, {sbF(0), sbW(0), R(0), F(3), W(3), F(4), W(4), F(5), W(5)}},
+    {{V::ThreeFrequency}, {F(3), W(3), F(4), W(4), F(5), W(5)}},
+    {{V::Survey}, {W(1), W(0)}},
 };
 
 template <typename Row>
-const Row* findRow(std::span<const Row> rows, int systemType) {
+const Row* findRow(std::span<const Row> rows, ViewFamily family) {
     for (const auto& row : rows) {
-        if (std::any_of(row.groups.begin(), row.groups.end(),
-                        [&](Types group) { return contains(group, systemType); }))
-            return &row;
+        if (contains(row.families, family)) return &row;
     }
     return nullptr;
 }
 
 // --- View configuration ----------------------------------------------------------------------
-
-constexpr int kClassic[] = {0,  1,  4,  12, 13, 14, 15, 18, 20, 22, 26, 28,
-                            29, 30, 32, 37, 38, 39, 40, 47, 52, 53, 67};
-constexpr int kClassicSubBottom[] = {50, 51};
-constexpr int kClassicMotion[] = {27, 33, 41, 42, 43, 44, 45, 46};
-constexpr int kThreeFrequencyAll[] = {57, 58, 59, 69, 70, 71, 72, 73, 74, 75};
 
 // Both sides of a view channel, waterfall and waveform (or the waterfall only).
 void sideScanSetup(ViewSetupList& list, int viewChannel, int displayChannel,
@@ -233,23 +210,25 @@ std::optional<ViewRef> waterfallRoute(int systemType, int subsystem, int side) {
 }
 
 std::optional<ViewRef> waveformRoute(int systemType, int subsystem, int side) {
-    if (contains(kSurvey, systemType)) return std::nullopt;  // the survey edition has no waveforms
+    if (familyOf(systemType) == V::Survey) return std::nullopt;  // no waveforms
     return route(systemType, subsystem, side, ViewKind::SideScanWaveform,
                  ViewKind::SubBottomWaveform);
 }
 
 std::optional<ViewRef> reflectionRoute(int systemType, int subsystem, int side) {
-    constexpr int kOneReflection[] = {5,  29, 50, 51, 57, 58, 59, 64,
-                                      65, 69, 70, 71, 72, 73, 74, 75};
+    static constexpr Families kOneReflection = {V::SubBottom, V::ExternalTopside,
+                                                V::TwoChannelSubBottom, V::ThreeFrequencyMotion,
+                                                V::ThreeFrequencySubBottom};
     if (subsystem != 0 || (side != 0 && side != 1)) return std::nullopt;
-    if (contains(kOneReflection, systemType)) return ViewRef{ViewKind::Reflection, 0};
-    if (contains(kDualSubBottom, systemType)) return ViewRef{ViewKind::Reflection, side};
+    const ViewFamily family = familyOf(systemType);
+    if (contains(kOneReflection, family)) return ViewRef{ViewKind::Reflection, 0};
+    if (family == V::DualSubBottom) return ViewRef{ViewKind::Reflection, side};
     return std::nullopt;
 }
 
 ViewList settingsOrder(int systemType) {
     ViewList list;
-    const auto* row = findRow<SettingsRow>(kSettingsRows, systemType);
+    const auto* row = findRow<SettingsRow>(kSettingsRows, familyOf(systemType));
     if (!row) return list;
     addChannels(list, row->waterfalls, ViewKind::SideScanWaterfall, ViewKind::SubBottomWaterfall);
     addChannels(list, row->waveforms, ViewKind::SideScanWaveform, ViewKind::SubBottomWaveform);
@@ -259,7 +238,7 @@ ViewList settingsOrder(int systemType) {
 
 ViewList redrawOrder(int systemType) {
     ViewList list;
-    const auto* row = findRow<RedrawRow>(kRedrawRows, systemType);
+    const auto* row = findRow<RedrawRow>(kRedrawRows, familyOf(systemType));
     if (!row) return list;
     for (const RedrawStep& step : row->steps) {
         switch (step.part) {
@@ -286,40 +265,47 @@ ViewList redrawOrder(int systemType) {
 }
 
 ViewSetupList viewConfiguration(int systemType) {
+    // The classic families set up both side-scan channels, whichever of them they show.
+    static constexpr Families kClassic = {V::OneChannel,       V::TwoChannel,
+                                          V::ExternalTopside,  V::TwoChannelSubBottom,
+                                          V::OneChannelMotion, V::TwoChannelMotion};
+    static constexpr Families kThreeFrequencyAll = {V::ThreeFrequencyMotion,
+                                                    V::ThreeFrequencySubBottom};
+    const ViewFamily family = familyOf(systemType);
     ViewSetupList list;
-    if (contains(kClassic, systemType) || contains(kClassicSubBottom, systemType) ||
-        contains(kClassicMotion, systemType)) {
-        if (contains(kClassicSubBottom, systemType)) {
+    if (contains(kClassic, family)) {
+        if (family == V::TwoChannelSubBottom) {
             list.add({{ViewKind::SubBottomWaterfall, 0}, 0, 0, 0});
             list.add({{ViewKind::SubBottomWaveform, 0}, 0, 0, 0});
         }
         sideScanSetup(list, 0, 2);
         sideScanSetup(list, 1, 3);
-        if (contains(kClassicMotion, systemType)) sideScanSetup(list, 2, 5);
-    } else if (contains(kSubBottom, systemType)) {
+        if (family == V::OneChannelMotion || family == V::TwoChannelMotion)
+            sideScanSetup(list, 2, 5);
+    } else if (family == V::SubBottom) {
         list.add({{ViewKind::SubBottomWaterfall, 0}, 0, 0, 0});
         list.add({{ViewKind::SubBottomWaveform, 0}, 0, 0, 0});
         list.add({{ViewKind::Reflection, 0}, 0, 0, 0});
-    } else if (contains(kDualSubBottom, systemType)) {
+    } else if (family == V::DualSubBottom) {
         list.add({{ViewKind::SubBottomWaterfall, 0}, 0, 0, 0});
         list.add({{ViewKind::SubBottomWaterfall, 1}, 1, 0, 0});
         list.add({{ViewKind::SubBottomWaveform, 0}, 0, 0, 0});
         list.add({{ViewKind::SubBottomWaveform, 1}, 1, 0, 0});
         list.add({{ViewKind::Reflection, 0}, 0, 0, 0});
         list.add({{ViewKind::Reflection, 1}, 1, 0, 0});
-    } else if (contains(kThreeFrequencyAll, systemType)) {
+    } else if (contains(kThreeFrequencyAll, family)) {
         list.add({{ViewKind::SubBottomWaterfall, 0}, 0, 1, 0});
         list.add({{ViewKind::SubBottomWaveform, 0}, 0, 0, 0});
         list.add({{ViewKind::Reflection, 0}, 0, 0, 0});
         sideScanSetup(list, 3, 2);
         sideScanSetup(list, 4, 3);
         sideScanSetup(list, 5, 4);
-        if (systemType != 75) sideScanSetup(list, 2, 5);
-    } else if (contains(kThreeFrequency, systemType)) {
+        if (family == V::ThreeFrequencyMotion) sideScanSetup(list, 2, 5);
+    } else if (family == V::ThreeFrequency) {
         sideScanSetup(list, 3, 2);
         sideScanSetup(list, 4, 3);
         sideScanSetup(list, 5, 4);
-    } else if (contains(kSurvey, systemType)) {
+    } else if (family == V::Survey) {
         sideScanSetup(list, 0, 2, false);
         sideScanSetup(list, 1, 3, false);
     }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "common/settings/ProfileSection.h"
+#include "core/app/SystemTypeTable.h"
 #include "display/document/CSubBottomData.h"
 
 namespace qv {
@@ -14,8 +15,6 @@ namespace qv {
 namespace {
 
 using settings::ProfileSection;
-
-constexpr int kSurveySystemType = 62;
 
 // Key suffixes of the side-scan view channels 0..5.
 std::string sideScanKey(std::string stem, int viewChannel) {
@@ -167,7 +166,7 @@ void CSubBottomData::loadSettings() {
         state_.channels[static_cast<size_t>(c)].pixelDisplay =
             display.readIntOrStore(pixelDisplayKey(c), 2, true);
 
-    if (systemType_ == kSurveySystemType) applySurveyDefaults();
+    if (systemTypeTraits(systemType_).surveyEdition) applySurveyDefaults();
 }
 
 std::span<const int> CSubBottomData::sideScanPaletteOrder(int arrangement) {

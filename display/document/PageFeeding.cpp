@@ -6,6 +6,7 @@
 #include <initializer_list>
 #include <span>
 
+#include "core/app/SystemTypeTable.h"
 #include "display/document/CSubBottomData.h"
 #include "display/store/DisplayMessage.h"
 
@@ -13,9 +14,7 @@ namespace qv {
 
 namespace {
 
-bool in(std::initializer_list<int> types, int systemType) {
-    return std::find(types.begin(), types.end(), systemType) != types.end();
-}
+using PF = PageFamily;
 
 bool between(int value, int low, int high) {
     return value >= low && value <= high;
@@ -64,7 +63,7 @@ void feedLevels2to3(const Feeder& f, int k) {
 }
 
 struct ClearRow {
-    std::initializer_list<int> types;
+    std::initializer_list<PageFamily> families;
     PageSlot slot;
     int levels;
     int frequencies;
@@ -72,14 +71,18 @@ struct ClearRow {
 };
 
 const ClearRow kClearRows[] = {
-    {{0, 4, 13, 14, 15, 67}, PageSlot::Receive, 4, 2, 2},
-    {{20, 28, 32, 37, 38, 39, 40, 62}, PageSlot::TransmitMardis, 4, 2, 0},
-    {{22, 26, 47}, PageSlot::TransmitDashelMP, 4, 2, 2},
-    {{29}, PageSlot::ReceiveC, 5, 3, 3},
-    {{41, 42, 43, 44, 45, 46, 50, 51, 52, 53}, PageSlot::TransmitUlvain, 4, 2, 0},
-    {{57, 58, 59}, PageSlot::TransmitWendrik3, 6, 3, 0},
-    {{66}, PageSlot::TransmitNemtor3, 6, 3, 0},
-    {{69, 70, 71, 72, 73, 74}, PageSlot::TransmitGantorB, 6, 3, 0},
+    {{PF::Receive, PF::Transmit, PF::TransmitMardisC}, PageSlot::Receive, 4, 2, 2},
+    {{PF::TransmitMardis, PF::Survey}, PageSlot::TransmitMardis, 4, 2, 0},
+    {{PF::TransmitDashelMP}, PageSlot::TransmitDashelMP, 4, 2, 2},
+    {{PF::ReceiveC}, PageSlot::ReceiveC, 5, 3, 3},
+    {{PF::TransmitUlvain, PF::TransmitUlvainEmbedded, PF::TransmitUlvainRemote},
+     PageSlot::TransmitUlvain,
+     4,
+     2,
+     0},
+    {{PF::Wendrik3}, PageSlot::TransmitWendrik3, 6, 3, 0},
+    {{PF::Nemtor3}, PageSlot::TransmitNemtor3, 6, 3, 0},
+    {{PF::GantorB}, PageSlot::TransmitGantorB, 6, 3, 0},
 };
 
 }  // namespace
@@ -104,120 +107,147 @@ void CSubBottomData::feedSubBottomLevel(const DisplayMessage& record) {
 
 void CSubBottomData::feedPages(DisplayMessage& record) {
     const int k = record.displayKind;
-    const int t = systemType_;
     auto feeder = [&](PageSlot slot) -> std::optional<Feeder> {
         DisplayMeterPage* p = page(slot);
         if (!p) return std::nullopt;
         return Feeder{p, record, levelOf(latest_, k), pulseLength(record)};
     };
 
-    if (in({0, 4, 14, 15, 13, 67}, t)) {
-        takeLatestValues(record);
-        if (auto f = feeder(PageSlot::Receive)) feedReceive(*f, k);
-        if (t == 13 || t == 67) {
-            if (auto f = feeder(PageSlot::TransmitMardis))
+    switch (const PageFamily family = systemTypeTraits(systemType_).pageFamily) {
+        case PF::Receive:
+        case PF::Transmit:
+        case PF::TransmitMardisC:
+            takeLatestValues(record);
+            if (auto f = feeder(PageSlot::Receive)) feedReceive(*f, k);
+            if (family == PF::TransmitMardisC) {
+                if (auto f = feeder(PageSlot::TransmitMardis))
+                    feedLevels2to5(*f, k);
+                else if (auto c = feeder(PageSlot::TransmitMardisC))
+                    feedLevels2to5(*c, k);
+            }
+            break;
+        case PF::TransmitMP:
+            takeLatestValues(record);
+            if (auto f = feeder(PageSlot::TransmitMP)) {
+                if (k == 2) {
+                    f->levelAt(0);
+                    f->pulses(0);
+                } else if (k == 3) {
+                    f->levelAt(1);
+                }
+            }
+            break;
+        case PF::TransmitSAS:
+        case PF::TransmitVYR:
+        case PF::TransmitMardisDF: {
+            takeLatestValues(record);
+            const PageSlot slot = family == PF::TransmitSAS   ? PageSlot::TransmitSAS
+                                  : family == PF::TransmitVYR ? PageSlot::TransmitVYR
+                                                              : PageSlot::TransmitMardisDF;
+            if (auto f = feeder(slot)) feedLevels2to3(*f, k);
+            break;
+        }
+        case PF::TransmitMardis:
+        case PF::Survey:
+            takeLatestValues(record);
+            if (auto f = feeder(PageSlot::TransmitMardis)) {
                 feedLevels2to5(*f, k);
-            else if (auto c = feeder(PageSlot::TransmitMardisC))
-                feedLevels2to5(*c, k);
-        }
-    } else if (t == 1) {
-        takeLatestValues(record);
-        if (auto f = feeder(PageSlot::TransmitMP)) {
-            if (k == 2) {
-                f->levelAt(0);
-                f->pulses(0);
-            } else if (k == 3) {
-                f->levelAt(1);
+                if (k == 2 || k == 4) f->frequencies(k / 2 - 1);
             }
-        }
-    } else if (t == 12 || t == 18 || t == 30) {
-        takeLatestValues(record);
-        const PageSlot slot = t == 12   ? PageSlot::TransmitSAS
-                              : t == 18 ? PageSlot::TransmitVYR
-                                        : PageSlot::TransmitMardisDF;
-        if (auto f = feeder(slot)) feedLevels2to3(*f, k);
-    } else if (in({20, 28, 32, 37, 38, 39, 40, 62}, t)) {
-        takeLatestValues(record);
-        if (auto f = feeder(PageSlot::TransmitMardis)) {
-            feedLevels2to5(*f, k);
-            if (k == 2 || k == 4) f->frequencies(k / 2 - 1);
-        }
-    } else if (in({22, 26, 47}, t)) {
-        takeLatestValues(record);
-        if (auto f = feeder(PageSlot::TransmitDashelMP)) {
-            feedLevels2to5(*f, k);
-            if (k == 2 || k == 4) {
-                f->frequencies(k / 2 - 1);
-                f->pulses(k / 2 - 1);
+            break;
+        case PF::TransmitDashelMP:
+            takeLatestValues(record);
+            if (auto f = feeder(PageSlot::TransmitDashelMP)) {
+                feedLevels2to5(*f, k);
+                if (k == 2 || k == 4) {
+                    f->frequencies(k / 2 - 1);
+                    f->pulses(k / 2 - 1);
+                }
             }
-        }
-    } else if (t == 27 || t == 33) {
-        takeLatestValues(record);
-        if (auto f = feeder(PageSlot::TransmitTesmir)) {
-            if (k == 2) {
-                f->levelAt(0);
-                f->frequencies(0);
-                f->pulses(0);
-                f->duration(0);
-            } else if (k == 3) {
-                f->levelAt(1);
+            break;
+        case PF::TransmitTesmir:
+            takeLatestValues(record);
+            if (auto f = feeder(PageSlot::TransmitTesmir)) {
+                if (k == 2) {
+                    f->levelAt(0);
+                    f->frequencies(0);
+                    f->pulses(0);
+                    f->duration(0);
+                } else if (k == 3) {
+                    f->levelAt(1);
+                }
             }
-        }
-    } else if (t == 29) {
-        takeLatestValues(record);
-        if (auto f = feeder(PageSlot::ReceiveC)) {
-            if (k == 0) {
-                f->levelAt(4);
-                f->frequencies(2);
-                f->pulses(2);
-            } else {
-                feedReceive(*f, k);
+            break;
+        case PF::ReceiveC:
+            takeLatestValues(record);
+            if (auto f = feeder(PageSlot::ReceiveC)) {
+                if (k == 0) {
+                    f->levelAt(4);
+                    f->frequencies(2);
+                    f->pulses(2);
+                } else {
+                    feedReceive(*f, k);
+                }
             }
-        }
-    } else if (in({41, 42, 43, 44, 45, 46, 52, 53}, t)) {
-        takeLatestValues(record);
-        if (auto f = feeder(PageSlot::TransmitUlvain)) {
-            if (k == 2 || k == 4) {
+            break;
+        case PF::TransmitUlvain:
+        case PF::TransmitUlvainRemote:
+            takeLatestValues(record);
+            if (auto f = feeder(PageSlot::TransmitUlvain)) {
+                if (k == 2 || k == 4) {
+                    f->levelAt(k - 2);
+                    f->frequencies(k / 2 - 1);
+                    f->duration(k / 2 - 1);
+                } else if (k == 3 || k == 5) {
+                    f->levelAt(k - 2);
+                }
+            }
+            break;
+        case PF::TransmitSB:
+            takeLatestValues(record);
+            takeSingleSubBottomValues(record);
+            feedSubBottomLevel(record);
+            break;
+        case PF::TransmitSBPP:
+            takeLatestValues(record);
+            takeSubBottomValues(record, k);
+            if (auto f = feeder(PageSlot::TransmitSBPP); f && (k == 0 || k == 1)) f->levelAt(k);
+            break;
+        case PF::TransmitUlvainEmbedded:
+            takeLatestValues(record);
+            feedThreeFrequencies(page(PageSlot::TransmitWendrik3), record);
+            feedSubBottomLevel(record);
+            break;
+        case PF::Wendrik3:
+            takeLatestValues(record);
+            feedThreeFrequencies(page(PageSlot::TransmitWendrik3), record);
+            break;
+        case PF::GantorB:
+            takeLatestValues(record);
+            feedThreeFrequencies(page(PageSlot::TransmitGantorB), record);
+            feedSubBottomLevel(record);
+            break;
+        case PF::Nemtor3SubBottom:
+        case PF::Nemtor3:
+            if (family == PF::Nemtor3SubBottom) feedSubBottomLevel(record);
+            takeLatestValues(record);
+            if (auto f = feeder(PageSlot::TransmitNemtor3); f && between(k, 2, 7)) {
                 f->levelAt(k - 2);
                 f->frequencies(k / 2 - 1);
-                f->duration(k / 2 - 1);
-            } else if (k == 3 || k == 5) {
-                f->levelAt(k - 2);
             }
-        }
-    } else if (in({5, 64, 65}, t)) {
-        takeLatestValues(record);
-        takeSingleSubBottomValues(record);
-        feedSubBottomLevel(record);
-    } else if (in({48, 49, 68}, t)) {
-        takeLatestValues(record);
-        takeSubBottomValues(record, k);
-        if (auto f = feeder(PageSlot::TransmitSBPP); f && (k == 0 || k == 1)) f->levelAt(k);
-    } else if (t == 50 || t == 51) {
-        takeLatestValues(record);
-        feedThreeFrequencies(page(PageSlot::TransmitWendrik3), record);
-        feedSubBottomLevel(record);
-    } else if (in({57, 58, 59}, t)) {
-        takeLatestValues(record);
-        feedThreeFrequencies(page(PageSlot::TransmitWendrik3), record);
-    } else if (between(t, 69, 74)) {
-        takeLatestValues(record);
-        feedThreeFrequencies(page(PageSlot::TransmitGantorB), record);
-        feedSubBottomLevel(record);
-    } else if (t == 75 || t == 66) {
-        if (t == 75) feedSubBottomLevel(record);
-        takeLatestValues(record);
-        if (auto f = feeder(PageSlot::TransmitNemtor3); f && between(k, 2, 7)) {
-            f->levelAt(k - 2);
-            f->frequencies(k / 2 - 1);
-        }
+            break;
+        case PF::None:
+        case PF::Wendrik3Vehicle:
+            break;
     }
 }
 
 void CSubBottomData::clearMeters(const DisplayMessage& record) {
     if (record.side != 0) return;
+    const PageFamily family = systemTypeTraits(systemType_).pageFamily;
     for (const ClearRow& row : kClearRows) {
-        if (!in(row.types, systemType_)) continue;
+        if (std::find(row.families.begin(), row.families.end(), family) == row.families.end())
+            continue;
         DisplayMeterPage* p = page(row.slot);
         if (!p) return;
         for (int i = 0; i < row.levels; ++i) p->setSignalLevel(0, i);

@@ -8,39 +8,6 @@ namespace qv {
 
 namespace {
 
-struct TypeRange {
-    int first;
-    int last;
-    PaneArrangement arrangement;
-};
-
-constexpr TypeRange kArrangements[] = {
-    {0, 0, PaneArrangement::SideScanSets},
-    {1, 1, PaneArrangement::SingleSideScanSet},
-    {4, 4, PaneArrangement::SideScanSets},
-    {5, 5, PaneArrangement::SubBottom},
-    {12, 12, PaneArrangement::SingleSideScanSet},
-    {13, 15, PaneArrangement::SideScanSets},
-    {18, 18, PaneArrangement::SingleSideScanSet},
-    {20, 20, PaneArrangement::SideScanSets},
-    {22, 22, PaneArrangement::SideScanSets},
-    {26, 26, PaneArrangement::SideScanSets},
-    {27, 27, PaneArrangement::SingleSideScanSet},
-    {28, 28, PaneArrangement::SideScanSets},
-    {29, 29, PaneArrangement::SideScanAndSubBottom},
-    {30, 30, PaneArrangement::SingleSideScanSet},
-    {32, 32, PaneArrangement::SideScanSets},
-    {33, 33, PaneArrangement::SingleSideScanSet},
-    {37, 47, PaneArrangement::SideScanSets},
-    {48, 49, PaneArrangement::TwoSubBottomRows},
-    {50, 51, PaneArrangement::SideScanAndSubBottom},
-    {52, 53, PaneArrangement::SideScanSets},
-    {62, 62, PaneArrangement::WaterfallsOnly},
-    {64, 65, PaneArrangement::SubBottom},
-    {67, 67, PaneArrangement::SideScanSets},
-    {68, 68, PaneArrangement::TwoSubBottomRows},
-};
-
 // Size x fraction, truncated toward zero. The proportions are single-precision values and
 // multiply in single precision; the fixed shares multiply in double precision.
 int part(int size, float fraction) {
@@ -207,8 +174,20 @@ void waterfallsOnly(Builder& b, const ClassicLayoutInputs& in) {
 }  // namespace
 
 PaneArrangement paneArrangement(int systemType) {
-    for (const TypeRange& r : kArrangements) {
-        if (systemType >= r.first && systemType <= r.last) return r.arrangement;
+    switch (systemTypeTraits(systemType).viewFamily) {
+    case ViewFamily::TwoChannel:
+    case ViewFamily::TwoChannelMotion: return PaneArrangement::SideScanSets;
+    case ViewFamily::OneChannel:
+    case ViewFamily::OneChannelMotion: return PaneArrangement::SingleSideScanSet;
+    case ViewFamily::SubBottom: return PaneArrangement::SubBottom;
+    case ViewFamily::DualSubBottom: return PaneArrangement::TwoSubBottomRows;
+    case ViewFamily::ExternalTopside:
+    case ViewFamily::TwoChannelSubBottom: return PaneArrangement::SideScanAndSubBottom;
+    case ViewFamily::Survey: return PaneArrangement::WaterfallsOnly;
+    case ViewFamily::None:
+    case ViewFamily::ThreeFrequency:
+    case ViewFamily::ThreeFrequencySubBottom:
+    case ViewFamily::ThreeFrequencyMotion: return PaneArrangement::None;
     }
     return PaneArrangement::None;
 }

@@ -1,6 +1,7 @@
 #pragma once
-// Unit rules shared by the display processing: the system type whose settings count ranges
-// and TVG in yards, and safe conversions of ranges to whole samples and millimetres.
+// Unit rules shared by the display processing: the yard conversions of the models whose
+// settings count ranges and TVG in yards, and safe conversions of ranges to whole samples and
+// millimetres.
 
 #include <cmath>
 #include <cstdint>
@@ -10,7 +11,6 @@
 
 namespace qv {
 
-inline constexpr int kYardSystemType = 18;
 inline constexpr double kMetresPerYard = 0.9144;
 inline constexpr double kYardsPerMetre = 1.09361;
 

@@ -158,7 +158,7 @@ TvgParams DisplayChannelProcessor::tvgParams(const DisplayMessage& record, int s
     p.sedimentSoundSpeed = services_.general->getSedimentSoundSpeed();
     p.sampleRate = settings_.sampleRate;
     p.tvgDbPer100m = side == 0 ? settings_.TVG : settings_.TVG2;
-    if (services_.app->systemType == kYardSystemType) p.tvgDbPer100m *= kMetresPerYard;
+    if (services_.app->traits().rangesInYards) p.tvgDbPer100m *= kMetresPerYard;
     p.limitDb = side == 0 ? settings_.TVGLimit : settings_.TVGLimit2;
     p.startIndex = settings_.tvgFromFirstSample == 1
                        ? 0

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "common/messages/MessageTypes.h"
+#include "common/messages/SubsystemNumbers.h"
 #include "core/app/COkarn2App.h"
 #include "core/settings/GeneralSettings.h"
 #include "display/processing/AltitudeUnits.h"
@@ -14,9 +15,8 @@ namespace qv {
 
 namespace {
 
-bool trackedSubsystem(int32_t code) {
-    return code >= SubsystemSideScan0 && code <= SubsystemSideScan2;
-}
+// Bottom tracking follows the side-scan subsystems.
+bool trackedSubsystem(int32_t code) { return isSideScanSubsystem(code); }
 
 // Copies the mark (16-bit word and top nibble of the high bits) from one header to another.
 void copyMark(const SonarDataHeader& from, SonarDataHeader& to) {
@@ -136,7 +136,7 @@ void DisplayChannelProcessor::processSideScanChannel(const SonarMessageHeader& m
 
     // Automatic TVG.
     const RangeScale scale{settings_.sampleRate, settings_.soundSpeed};
-    const double yards = services_.app->systemType == kYardSystemType ? kYardsPerMetre : 1.0;
+    const double yards = services_.app->traits().rangesInYards ? kYardsPerMetre : 1.0;
     takeAutomaticTvg([&] {
         return estimatePairTvg(sides_[0].trace, sides_[1].trace, scale, settings_.TVGLimit, yards);
     });
@@ -177,7 +177,7 @@ bool DisplayChannelProcessor::trackPairBottom(const DisplayMessage& a, const Dis
                      ? static_cast<float>(h.speed / 10.0 * 0.514444)
                      : display::BottomTracker::kDefaultSpeed;
     ping.holdoff = settings_.Holdoff;
-    if (services_.app->systemType == kYardSystemType) {
+    if (services_.app->traits().rangesInYards) {
         ping.holdoff = static_cast<float>(ping.holdoff * kMetresPerYard);
     }
     const std::optional<float> altitude =

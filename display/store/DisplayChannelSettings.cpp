@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "common/settings/ProfileSection.h"
+#include "core/app/SystemTypeTable.h"
 
 namespace qv {
 
@@ -45,7 +46,8 @@ void DisplayChannelSettings::loadSettings(const settings::Profile& profile, int 
     settings::ProfileSection ps = channelSection(profile, channel);
     // Keys that are only written ("TVG2", "Gain2", ...) are never read: side 1 takes side 0's
     // stored value on every load.
-    Holdoff = systemType == kFixedHoldoffSystemType ? kFixedHoldoff : ps.readFloat("Holdoff", 0.0f);
+    Holdoff = systemTypeTraits(systemType).surveyEdition ? kFixedHoldoff
+                                                         : ps.readFloat("Holdoff", 0.0f);
     TVG = TVG2 = ps.readInt("TVG", 0);
     RefTVG = ps.readFloat("RefTVG", 0.0f);
     TVGLimit = TVGLimit2 = ps.readInt("TVGLimit", 60);

@@ -31,8 +31,7 @@ struct DisplayChannelSettings {
     static constexpr float kDbThresholdDefault = -10.0f, kDbThresholdMin = -18.0f, kDbThresholdMax = -8.0f;
     static constexpr float kPercentThresholdDefault = 0.0f, kPercentThresholdMin = 0.0f,
                            kPercentThresholdMax = 100.0f;
-    // The system type whose towfish needs a fixed hold-off instead of the stored one.
-    static constexpr int kFixedHoldoffSystemType = 62;
+    // The survey edition's towfish needs a fixed hold-off instead of the stored one.
     static constexpr float kFixedHoldoff = 1.0f;
 
     // Side held for pairing the two sides of one ping.

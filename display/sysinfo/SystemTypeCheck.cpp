@@ -8,8 +8,10 @@
 
 #include "common/messages/MessageTypes.h"
 #include "common/messages/SonarMessage.h"
+#include "common/messages/SubsystemNumbers.h"
 #include "core/app/COkarn2App.h"
 #include "core/app/SystemTypeFile.h"
+#include "core/app/SystemTypeTable.h"
 #include "display/sysinfo/SystemInfoStore.h"
 #include "platform/MessageBoxService.h"
 
@@ -22,11 +24,10 @@ using platform::BoxIcon;
 using platform::BoxResult;
 using platform::MessageBoxService;
 
-// One row of the check: the sonar types it covers, the system types that take them as they
-// are, and what happens otherwise.
+// One row of the check: the sonar types it covers and what happens when the model does not
+// take the sonar as it is (the models' own column of the system-type table says which do).
 struct Row {
     std::initializer_list<uint32_t> sonarTypes;
-    std::initializer_list<int> accepted;
     SystemTypeVerdict otherwise;
 };
 
@@ -34,41 +35,41 @@ constexpr SystemTypeVerdict switchTo(int t) { return {SystemTypeVerdict::Switch,
 constexpr SystemTypeVerdict errorOf(std::string_view text) { return {SystemTypeVerdict::Error, -1, text}; }
 
 const Row kRows[] = {
-    {{1, 2, 16}, {4, 12, 14, 15, 18, 29, 49, 54, 64}, {SystemTypeVerdict::Notice, -1, {}}},
-    {{3, 4}, {1, 29}, switchTo(1)},
-    {{5, 9}, {5, 29, 48, 54, 64, 65}, errorOf("Quorvane KARV or Quorvane Sub-Bottom Needed")},
-    {{6, 10}, {}, errorOf("Sonar Type No Longer Supported")},
-    {{7, 8, 12, 31}, {5, 29, 48, 54, 64, 65}, switchTo(5)},
-    {{11, 17, 30}, {13, 29}, switchTo(13)},
-    {{13, 15, 22}, {}, errorOf("Unsupported Sonar Type")},
-    {{14}, {5, 29, 48, 54, 65}, errorOf("Quorvane KARV, Quorvane Jovrel, or Quorvane Sub-Bottom Needed")},
-    {{18}, {26, 29}, switchTo(26)},
-    {{19}, {20, 29, 54}, switchTo(20)},
-    {{20}, {29, 31, 54}, switchTo(31)},
-    {{21}, {22, 29, 49, 64}, switchTo(22)},
-    {{23}, {27}, switchTo(27)},
-    {{24}, {30, 54}, switchTo(30)},
-    {{25}, {28, 29, 54, 62}, switchTo(28)},
-    {{26}, {29, 32, 54}, switchTo(32)},
-    {{27}, {33, 54}, switchTo(33)},
-    {{32}, {37, 54}, switchTo(37)},
-    {{33}, {38, 54}, switchTo(38)},
-    {{34}, {39, 49, 54, 64}, switchTo(39)},
-    {{35}, {40, 49, 54, 64}, switchTo(40)},
-    {{36}, {43, 49, 50, 52, 54, 64, 68}, switchTo(43)},
-    {{37}, {44, 49, 51, 53, 55, 64, 68}, switchTo(44)},
-    {{38}, {41, 45, 54}, switchTo(41)},  // system type 46: swap to 45
-    {{39}, {42, 46, 55}, switchTo(42)},  // system type 45: swap to 46
-    {{42}, {75}, switchTo(75)},
-    {{43}, {29, 47, 49, 64}, switchTo(47)},
-    {{45}, {41, 54}, switchTo(41)},
-    {{46}, {42, 55}, switchTo(42)},
-    {{47}, {54, 57, 69, 72}, switchTo(72)},
-    {{48}, {55, 58, 70, 73}, switchTo(73)},
-    {{49}, {56, 59, 71, 74}, switchTo(74)},
-    {{50}, {67}, switchTo(67)},
-    {{51}, {66}, switchTo(66)},
-    {{52}, {68}, switchTo(68)},
+    {{1, 2, 16}, {SystemTypeVerdict::Notice, -1, {}}},
+    {{3, 4}, switchTo(1)},
+    {{5, 9}, errorOf("Quorvane KARV or Quorvane Sub-Bottom Needed")},
+    {{6, 10}, errorOf("Sonar Type No Longer Supported")},
+    {{7, 8, 12, 31}, switchTo(5)},
+    {{11, 17, 30}, switchTo(13)},
+    {{13, 15, 22}, errorOf("Unsupported Sonar Type")},
+    {{14}, errorOf("Quorvane KARV, Quorvane Jovrel, or Quorvane Sub-Bottom Needed")},
+    {{18}, switchTo(26)},
+    {{19}, switchTo(20)},
+    {{20}, switchTo(31)},
+    {{21}, switchTo(22)},
+    {{23}, switchTo(27)},
+    {{24}, switchTo(30)},
+    {{25}, switchTo(28)},
+    {{26}, switchTo(32)},
+    {{27}, switchTo(33)},
+    {{32}, switchTo(37)},
+    {{33}, switchTo(38)},
+    {{34}, switchTo(39)},
+    {{35}, switchTo(40)},
+    {{36}, switchTo(43)},
+    {{37}, switchTo(44)},
+    {{38}, switchTo(41)},
+    {{39}, switchTo(42)},
+    {{42}, switchTo(75)},
+    {{43}, switchTo(47)},
+    {{45}, switchTo(41)},
+    {{46}, switchTo(42)},
+    {{47}, switchTo(72)},
+    {{48}, switchTo(73)},
+    {{49}, switchTo(74)},
+    {{50}, switchTo(67)},
+    {{51}, switchTo(66)},
+    {{52}, switchTo(68)},
 };
 
 template <typename T>
@@ -83,11 +84,13 @@ bool isPlaybackSource(int32_t source) {
 }  // namespace
 
 SystemTypeVerdict judgeSystemType(uint32_t sonarType, int systemType) {
+    const SonarTraits& model = systemTypeTraits(systemType);
     for (const Row& row : kRows) {
         if (!contains(row.sonarTypes, sonarType)) continue;
-        if (contains(row.accepted, systemType)) return {};
-        if (sonarType == 38 && systemType == 46) return {SystemTypeVerdict::Swap, 45, {}};
-        if (sonarType == 39 && systemType == 45) return {SystemTypeVerdict::Swap, 46, {}};
+        if (model.acceptsSonarType(sonarType)) return {};
+        const int twin = model.frequencyTwin;
+        if (twin >= 0 && systemTypeTraits(twin).acceptsSonarType(sonarType))
+            return {SystemTypeVerdict::Swap, twin, {}};
         return row.otherwise;
     }
     return {SystemTypeVerdict::Unknown, -1, {}};
@@ -121,7 +124,7 @@ void SystemTypeCheck::storeSystemInfo(const SonarMessage& message, int32_t sourc
         auto record = incoming.subsystemRecord(i);
         int32_t words[2];
         std::memcpy(words, record.data(), sizeof words);
-        if (words[0] >= SubsystemSideScan0 && words[0] <= SubsystemSideScan2)
+        if (isSideScanSubsystem(words[0]))
             enabled[words[0] - SubsystemSideScan0] = words[1] != 0;
     }
     if (!enabled[0]) return;

@@ -30,7 +30,7 @@ CSBWaterFallView::CSBWaterFallView(SubBottomSlots* viewTable, QWidget* parent, V
     if (viewTable_) slot_ = viewTable_->claim(this);
     const int systemType = environment.systemType;
     engine_.state().systemType = systemType;
-    engine_.state().surveyEdition = systemType == 62 || systemType == 63;
+    engine_.state().surveyEdition = systemTypeTraits(systemType).surveyEdition;
     engine_.setTextSink([this](std::string_view text, int x, int y) { drawText(text, x, y); });
     loadPalette();
 }
@@ -128,7 +128,7 @@ void CSBWaterFallView::drawScale() {
     const int left = W - SubBottomEngine::kStripWidth;
     QColor strip = s.selector == 1 ? QColor(244, 255, 40) : QColor(18, 64, 255);
     const QColor text = s.selector == 1 ? Qt::black : Qt::white;
-    if (s.systemType == 0 || s.systemType == 6 || s.systemType == 29) strip = QColor(255, 0, 255);
+    if (systemTypeTraits(s.systemType).magentaSubBottomScale) strip = QColor(255, 0, 255);
     QPainter p(&image_);
     p.fillRect(left, 0, SubBottomEngine::kStripWidth, H, strip);
     p.setPen(text);

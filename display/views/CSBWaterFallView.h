@@ -28,7 +28,7 @@ class CSBWaterFallView : public BufferedView {
 public:
     // Takes the first free slot of `viewTable` (none: unregistered). The system type and the
     // survey edition are the application's.
-    // The system type and the survey edition (types 62 and 63) come from the environment.
+    // The system type comes from the environment, the survey edition from its traits.
     explicit CSBWaterFallView(SubBottomSlots* viewTable = nullptr, QWidget* parent = nullptr,
                               ViewEnvironment environment = {});
     ~CSBWaterFallView() override;

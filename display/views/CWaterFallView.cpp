@@ -39,7 +39,7 @@ CWaterFallView::CWaterFallView(WaterfallSlots* viewTable, int arrangement, QWidg
     if (viewTable_) slot_ = viewTable_->claim(this, arrangement);
     const int systemType = environment.systemType;
     engine_.state().systemType = systemType;
-    engine_.state().surveyEdition = systemType == 62 || systemType == 63;
+    engine_.state().surveyEdition = systemTypeTraits(systemType).surveyEdition;
     engine_.setTextSink([this](std::string_view text, int x, int y) { drawText(text, x, y); });
     loadPalette();
 }

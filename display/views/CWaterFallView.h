@@ -28,8 +28,8 @@ class CWaterFallView : public BufferedView {
 
 public:
     // Claims the first free slot of `viewTable` in the order of the arrangement code (none:
-    // unregistered). The system type and the survey edition (types 62 and 63) come from the
-    // environment; the setters below override them. The pane size goes to its sink.
+    // unregistered). The system type comes from the environment, the survey edition from its
+    // traits; the setters below override them. The pane size goes to its sink.
     explicit CWaterFallView(WaterfallSlots* viewTable = nullptr, int arrangement = 0,
                             QWidget* parent = nullptr, ViewEnvironment environment = {});
     ~CWaterFallView() override;

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "core/app/SystemTypeTable.h"
+
 #include "display/views/WaterfallPalette.h"
 #include "display/views/ZoomCode.h"
 
@@ -14,21 +16,6 @@ constexpr double kYardsPerMetre = 1.0936100482940674;
 constexpr int kMargin = 50;  // pixels kept free of ticks at the nadir edge
 constexpr int kTickPitch = 60;
 constexpr int kMinSpacing = 50;
-
-bool inList(int v, std::initializer_list<int> singles,
-            std::initializer_list<std::pair<int, int>> ranges) {
-    for (int s : singles) {
-        if (v == s) return true;
-    }
-    for (auto [a, b] : ranges) {
-        if (v >= a && v <= b) return true;
-    }
-    return false;
-}
-
-bool classicFamily(int t) {
-    return inList(t, {0, 4, 20, 22, 26, 28, 29, 32, 62, 67}, {{13, 15}, {37, 47}, {50, 53}});
-}
 
 // Ticks from the first tick offset X and spacing P, counted from the nadir edge.
 void placeTicks(ScaleLayout& out, int width, int side, double X, double P, double first,
@@ -177,34 +164,37 @@ ScaleLayout groundScale(const GroundScaleInput& in) {
     return out;
 }
 
-uint32_t bandBackground(int t, int channel, uint32_t buttonFace, uint32_t current) {
-    if (classicFamily(t)) {
-        switch (channel) {
-            case 0:
-                return rgb(18, 64, 255);
-            case 1:
-                return rgb(244, 255, 40);
-            case 2:
-                return rgb(216, 216, 216);
-            default:
-                return current;
-        }
-    }
-    if (inList(t, {1, 6, 12, 18, 27, 30, 33}, {})) return buttonFace;
-    const bool floating = inList(t, {}, {{57, 59}, {69, 74}});
-    if (floating || t == 66 || t == 75) {
-        switch (channel) {
-            case 2:
-                return floating ? rgb(216, 216, 216) : current;
-            case 3:
-                return rgb(32, 32, 255);
-            case 4:
-                return rgb(224, 235, 25);
-            case 5:
-                return rgb(160, 32, 160);
-            default:
-                return current;
-        }
+uint32_t bandBackground(int systemType, int channel, uint32_t buttonFace, uint32_t current) {
+    const SonarTraits& model = systemTypeTraits(systemType);
+    switch (model.scaleBands) {
+        case ScaleBands::Classic:
+            switch (channel) {
+                case 0:
+                    return rgb(18, 64, 255);
+                case 1:
+                    return rgb(244, 255, 40);
+                case 2:
+                    return rgb(216, 216, 216);
+                default:
+                    return current;
+            }
+        case ScaleBands::ButtonFace:
+            return buttonFace;
+        case ScaleBands::ThreeFrequency:
+            switch (channel) {
+                case 2:  // the motion-tolerant channel
+                    return model.motionTolerantSideScan ? rgb(216, 216, 216) : current;
+                case 3:
+                    return rgb(32, 32, 255);
+                case 4:
+                    return rgb(224, 235, 25);
+                case 5:
+                    return rgb(160, 32, 160);
+                default:
+                    return current;
+            }
+        case ScaleBands::Unchanged:
+            break;
     }
     return current;
 }
@@ -221,16 +211,23 @@ uint32_t bandTextColour(uint32_t background, uint32_t buttonText) {
     return buttonText;
 }
 
-ChannelLabel channelLabel(int t, int side, int kind, bool ground, int width) {
+ChannelLabel channelLabel(int systemType, int side, int kind, bool ground, int width) {
     const std::string_view range = ground ? "GR" : "SR";
-    if (classicFamily(t) || t == 6) {
-        if (side == 1) return {range, 4};
-        static constexpr std::string_view kKinds[] = {"LF", "HF", "VF", "MT"};
-        if (kind >= 2 && kind <= 5) return {kKinds[kind - 2], width - 22};
-        return {};
+    switch (systemTypeTraits(systemType).scaleLabels) {
+        case ScaleLabels::Classic: {
+            if (side == 1) return {range, 4};
+            static constexpr std::string_view kKinds[] = {"LF", "HF", "VF", "MT"};
+            if (kind >= 2 && kind <= 5) return {kKinds[kind - 2], width - 22};
+            return {};
+        }
+        case ScaleLabels::Multiplexed:
+            return side == 1 ? ChannelLabel{range, 4} : ChannelLabel{"MPX", width - 32};
+        case ScaleLabels::RangeOnly:
+            if (side == 1) return {range, 4};
+            return {};
+        case ScaleLabels::None:
+            break;
     }
-    if (t == 1) return side == 1 ? ChannelLabel{range, 4} : ChannelLabel{"MPX", width - 32};
-    if (inList(t, {12, 18, 27, 30, 33}, {}) && side == 1) return {range, 4};
     return {};
 }
 

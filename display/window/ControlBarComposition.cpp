@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "core/app/SystemTypeTable.h"
+
 namespace qv {
 namespace {
 
@@ -10,15 +12,12 @@ using P = ControlPageId;
 // Stands in a tab list for the type's image-capture page (none for some types).
 constexpr P kImageCapture = P::Count;
 
-struct TypeRange {
-    int first;
-    int last;
-};
+using PF = PageFamily;
 
 enum class Edition : uint8_t { Any, Survey, Review };
 
 struct Row {
-    std::vector<TypeRange> types;
+    PageFamily family;
     Edition edition;
     std::vector<P> tabs;
     std::vector<P> madeOnly;  // pages made that are not tabs
@@ -35,53 +34,53 @@ struct Row {
 // clang-format off
 const std::vector<Row>& rows() {
     static const std::vector<Row> kRows = {
-    {{{0, 0}}, Edition::Any, {QV_TYPE0_TABS, P::Receive}, {}},
-    {{{4, 4}, {14, 15}}, Edition::Any, {P::Transmit, QV_TYPE0_TABS, P::Receive}, {}},
-    {{{13, 13}, {67, 67}}, Edition::Any, {P::TransmitMardisC, QV_TYPE0_TABS, P::Receive}, {}},
-    {{{1, 1}}, Edition::Any, {P::TransmitMP, QV_TYPE1_TABS_AFTER_TRANSMIT}, {}},
-    {{{12, 12}}, Edition::Any, {P::TransmitSAS, QV_TYPE1_TABS_AFTER_TRANSMIT}, {}},
-    {{{30, 30}}, Edition::Any, {P::TransmitMardisDF, QV_TYPE1_TABS_AFTER_TRANSMIT}, {}},
-    {{{18, 18}}, Edition::Any,
+    {PF::Receive, Edition::Any, {QV_TYPE0_TABS, P::Receive}, {}},
+    {PF::Transmit, Edition::Any, {P::Transmit, QV_TYPE0_TABS, P::Receive}, {}},
+    {PF::TransmitMardisC, Edition::Any, {P::TransmitMardisC, QV_TYPE0_TABS, P::Receive}, {}},
+    {PF::TransmitMP, Edition::Any, {P::TransmitMP, QV_TYPE1_TABS_AFTER_TRANSMIT}, {}},
+    {PF::TransmitSAS, Edition::Any, {P::TransmitSAS, QV_TYPE1_TABS_AFTER_TRANSMIT}, {}},
+    {PF::TransmitMardisDF, Edition::Any, {P::TransmitMardisDF, QV_TYPE1_TABS_AFTER_TRANSMIT}, {}},
+    {PF::TransmitVYR, Edition::Any,
      {P::TransmitVYR, P::DisplayVYR, P::FormatSS, P::Playback, P::BottomVYR, kImageCapture, P::MotifSS,
       P::StatusAlt}, {}},
-    {{{20, 20}, {28, 28}, {32, 32}, {37, 40}}, Edition::Any, {P::TransmitMardis, QV_TYPE0_TABS}, {}},
-    {{{22, 22}, {26, 26}, {47, 47}}, Edition::Any, {P::TransmitDashelMP, QV_TYPE0_TABS}, {}},
-    {{{27, 27}, {33, 33}}, Edition::Any,
+    {PF::TransmitMardis, Edition::Any, {P::TransmitMardis, QV_TYPE0_TABS}, {}},
+    {PF::TransmitDashelMP, Edition::Any, {P::TransmitDashelMP, QV_TYPE0_TABS}, {}},
+    {PF::TransmitTesmir, Edition::Any,
      {P::TransmitTesmir, P::DisplaySS, P::FormatSS, P::ChannelMotionTolerant, P::Playback, P::MotifSS,
       kImageCapture, P::StatusAlt}, {}},
-    {{{41, 46}}, Edition::Any,
+    {PF::TransmitUlvain, Edition::Any,
      {P::TransmitUlvain, P::Display, P::Format, P::ChannelMotionTolerant, P::Playback, P::BottomSS, P::Motif,
       kImageCapture, P::StatusAlt}, {}},
-    {{{52, 53}}, Edition::Any,
+    {PF::TransmitUlvainRemote, Edition::Any,
      {P::TransmitUlvain, P::Display, P::Format, P::Playback, P::BottomSS, P::Motif, kImageCapture,
       P::StatusAlt}, {}},
-    {{{50, 51}}, Edition::Any,
+    {PF::TransmitUlvainEmbedded, Edition::Any,
      {P::TransmitUlvain, P::Display, P::Format, P::Motif, P::TransmitSB, P::DisplaySB, P::FormatSB, P::MotifSB,
       P::Playback, P::NavFile, P::StatusAlt},
      {P::BottomSS, P::ChannelMotionTolerant}},
-    {{{5, 5}, {64, 65}}, Edition::Any,
+    {PF::TransmitSB, Edition::Any,
      {P::TransmitSB, P::DisplaySB, P::FormatSB, P::Playback, P::NavFile, P::BottomSB, P::MotifSB, P::Heave,
       kImageCapture, P::PrintControlGEO, P::StatusAlt}, {}},
-    {{{48, 49}, {68, 68}}, Edition::Any,
+    {PF::TransmitSBPP, Edition::Any,
      {P::TransmitSBPP, P::DisplaySBPP, P::FormatSBPP, P::Playback, P::NavFile, P::BottomSBPP, P::MotifSB,
       P::Heave, kImageCapture, P::PrintControlGEO, P::StatusAlt}, {}},
-    {{{29, 29}}, Edition::Any, {P::StatusAlt, P::ReceiveC}, {P::Playback}},
-    {{{54, 56}}, Edition::Any, {P::TransmitWendrik3, P::TransmitSBPP, P::Playback}, {P::StatusAlt}},
-    {{{57, 59}}, Edition::Any,
+    {PF::ReceiveC, Edition::Any, {P::StatusAlt, P::ReceiveC}, {P::Playback}},
+    {PF::Wendrik3Vehicle, Edition::Any, {P::TransmitWendrik3, P::TransmitSBPP, P::Playback}, {P::StatusAlt}},
+    {PF::Wendrik3, Edition::Any,
      {P::TransmitWendrik3, P::TransmitSB, P::ChannelLow, P::ChannelHigh, P::ChannelVeryHigh,
       P::ChannelMotionTolerant, P::SubBottomChannel, P::Playback, P::NavFile, kImageCapture, P::StatusAlt}, {}},
-    {{{69, 74}}, Edition::Any,
+    {PF::GantorB, Edition::Any,
      {P::TransmitGantorB, P::TransmitSB, P::ChannelLow, P::ChannelHigh, P::ChannelVeryHigh,
       P::ChannelMotionTolerant, P::SubBottomChannel, P::Playback, P::NavFile, P::BottomGantor, P::Heave,
       kImageCapture, P::StatusAlt}, {}},
-    {{{75, 75}}, Edition::Any,
+    {PF::Nemtor3SubBottom, Edition::Any,
      {P::TransmitNemtor3, P::TransmitSB, P::ChannelLow, P::ChannelHigh, P::ChannelVeryHigh, P::SubBottomChannel,
       P::Playback, P::NavFile, P::BottomGantor, P::Heave, kImageCapture, P::StatusAlt}, {}},
-    {{{66, 66}}, Edition::Any,
+    {PF::Nemtor3, Edition::Any,
      {P::TransmitNemtor3, P::ChannelLow, P::ChannelHigh, P::ChannelVeryHigh, P::Playback, P::BottomSS,
       P::StatusAlt}, {}},
-    {{{62, 62}}, Edition::Survey, {P::TransmitMardis, P::StatusAlt}, {P::Playback}},
-    {{{62, 62}}, Edition::Review, {P::Playback, P::StatusAlt}, {P::TransmitMardis}},
+    {PF::Survey, Edition::Survey, {P::TransmitMardis, P::StatusAlt}, {P::Playback}},
+    {PF::Survey, Edition::Review, {P::Playback, P::StatusAlt}, {P::TransmitMardis}},
     };
     return kRows;
 }
@@ -90,21 +89,45 @@ const std::vector<Row>& rows() {
 #undef QV_TYPE0_TABS
 #undef QV_TYPE1_TABS_AFTER_TRANSMIT
 
-// Types whose page creation first marks the transmit controls available.
-constexpr TypeRange kTransmitControlTypes[] = {{1, 1},   {4, 4},   {12, 12}, {14, 15}, {18, 18},
-                                               {20, 20}, {22, 22}, {26, 28}, {30, 30}, {32, 33},
-                                               {37, 47}, {50, 53}, {62, 62}};
-constexpr TypeRange kDualCaptureTypes[] = {{0, 0},   {4, 4},   {13, 15}, {20, 20},
-                                           {22, 22}, {26, 26}, {28, 28}, {32, 32},
-                                           {37, 49}, {52, 53}, {67, 68}};
-constexpr TypeRange kSingleCaptureTypes[] = {{1, 1},   {5, 5},   {12, 12}, {18, 18},
-                                             {27, 27}, {30, 30}, {33, 33}, {64, 65}};
-constexpr TypeRange kWendrik3CaptureTypes[] = {{57, 59}, {69, 75}};
+// Per page family: whether page creation first marks the transmit controls available, and
+// the family's image-capture page (Count: none).
+struct FamilyPages {
+    PageFamily family;
+    bool transmitControls;
+    P imageCapture;
+};
 
-template <class Ranges>
-bool inRanges(const Ranges& ranges, int type) {
-    return std::any_of(std::begin(ranges), std::end(ranges),
-                       [type](const TypeRange& r) { return type >= r.first && type <= r.last; });
+constexpr FamilyPages kFamilyPages[] = {
+    {PF::Receive, false, P::ImageCaptureDual},
+    {PF::Transmit, true, P::ImageCaptureDual},
+    {PF::TransmitMardisC, false, P::ImageCaptureDual},
+    {PF::TransmitMP, true, P::ImageCaptureSingle},
+    {PF::TransmitSAS, true, P::ImageCaptureSingle},
+    {PF::TransmitMardisDF, true, P::ImageCaptureSingle},
+    {PF::TransmitVYR, true, P::ImageCaptureSingle},
+    {PF::TransmitMardis, true, P::ImageCaptureDual},
+    {PF::TransmitDashelMP, true, P::ImageCaptureDual},
+    {PF::TransmitTesmir, true, P::ImageCaptureSingle},
+    {PF::TransmitUlvain, true, P::ImageCaptureDual},
+    {PF::TransmitUlvainRemote, true, P::ImageCaptureDual},
+    {PF::TransmitUlvainEmbedded, true, P::Count},
+    {PF::TransmitSB, false, P::ImageCaptureSingle},
+    {PF::TransmitSBPP, false, P::ImageCaptureDual},
+    {PF::ReceiveC, false, P::Count},
+    {PF::Wendrik3Vehicle, false, P::Count},
+    {PF::Wendrik3, false, P::ImageCaptureWendrik3},
+    {PF::GantorB, false, P::ImageCaptureWendrik3},
+    {PF::Nemtor3SubBottom, false, P::ImageCaptureWendrik3},
+    {PF::Nemtor3, false, P::Count},
+    {PF::Survey, true, P::Count},
+};
+
+const FamilyPages* familyPages(int systemType) {
+    const PageFamily family = systemTypeTraits(systemType).pageFamily;
+    for (const FamilyPages& f : kFamilyPages) {
+        if (f.family == family) return &f;
+    }
+    return nullptr;
 }
 
 ControlPageArgs argsFor(P id, int systemType) {
@@ -139,10 +162,13 @@ ControlPageArgs argsFor(P id, int systemType) {
             a.viewChannel = 0;
             break;
         case P::NavFile:
-            a.navFileCount = (systemType == 48 || systemType == 49 || systemType == 68) ? 2 : 1;
+            // One navigation file per sub-bottom channel.
+            a.navFileCount = systemTypeTraits(systemType).dualFrequencySubBottom ? 2 : 1;
             break;
         case P::ImageCaptureSingle:
-            a.displayChannel = (systemType == 5 || systemType == 64 || systemType == 65) ? 0 : 2;
+            // The sub-bottom models capture their sub-bottom channel.
+            a.displayChannel =
+                systemTypeTraits(systemType).pageFamily == PageFamily::TransmitSB ? 0 : 2;
             break;
         default:
             break;
@@ -153,19 +179,19 @@ ControlPageArgs argsFor(P id, int systemType) {
 }  // namespace
 
 ControlPageId imageCapturePageFor(int systemType) {
-    if (inRanges(kDualCaptureTypes, systemType)) return P::ImageCaptureDual;
-    if (inRanges(kSingleCaptureTypes, systemType)) return P::ImageCaptureSingle;
-    if (inRanges(kWendrik3CaptureTypes, systemType)) return P::ImageCaptureWendrik3;
-    return P::Count;
+    const FamilyPages* f = familyPages(systemType);
+    return f ? f->imageCapture : P::Count;
 }
 
 ControlBarComposition controlBarComposition(int systemType, bool noSaveMode) {
     ControlBarComposition c;
-    c.transmitControlsAvailable = inRanges(kTransmitControlTypes, systemType);
+    const FamilyPages* pages = familyPages(systemType);
+    c.transmitControlsAvailable = pages && pages->transmitControls;
+    const PageFamily family = systemTypeTraits(systemType).pageFamily;
     const Edition edition = noSaveMode ? Edition::Review : Edition::Survey;
     bool made[kControlPageCount] = {};
     for (const Row& row : rows()) {
-        if (!inRanges(row.types, systemType)) continue;
+        if (row.family != family) continue;
         if (row.edition != Edition::Any && row.edition != edition) continue;
         for (P id : row.tabs) {
             if (id == kImageCapture) id = imageCapturePageFor(systemType);

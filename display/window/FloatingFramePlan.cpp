@@ -1,5 +1,7 @@
 #include "display/window/FloatingFramePlan.h"
 
+#include "core/app/SystemTypeTable.h"
+
 namespace qv {
 namespace {
 
@@ -21,11 +23,6 @@ constexpr FloatingFrameSpec kMotionTolerant{
 // Layout code of the systems without a waterfall window.
 constexpr int kNoWaterfallLayout = 8;
 
-bool hasMotionTolerantFrame(int t) {
-    return t == 27 || t == 33 || (t >= 41 && t <= 46) || (t >= 57 && t <= 59) ||
-           (t >= 69 && t <= 74);
-}
-
 }  // namespace
 
 FloatingFramePlan floatingFramePlan(int systemType, int waterfallArrangement,
@@ -39,7 +36,7 @@ FloatingFramePlan floatingFramePlan(int systemType, int waterfallArrangement,
     if (waterfallArrangement == 0) plan.paneFrame = displayLayout != kNoWaterfallLayout;
     if (subBottomArrangement == 2) plan.frames.push_back(kSubBottom2);
     if (subBottomArrangement == 1 || subBottomArrangement == 2) plan.frames.push_back(kSubBottom);
-    if (hasMotionTolerantFrame(systemType)) plan.frames.push_back(kMotionTolerant);
+    if (systemTypeTraits(systemType).motionTolerantSideScan) plan.frames.push_back(kMotionTolerant);
     return plan;
 }
 

@@ -45,7 +45,7 @@ public:
     // the bathymetry engine, except the system types that keep it here; on such systems the
     // time port's sentences are parsed only when the system type asks for it.
     virtual bool bathymetrySystem() const = 0;
-    virtual bool navigationKeptOnBathySystem() const = 0;  // system types 72, 73, 74
+    virtual bool navigationKeptOnBathySystem() const = 0;  // a trait of the sonar model
     virtual bool bathyNavTimePort() const = 0;
 };
 

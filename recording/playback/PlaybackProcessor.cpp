@@ -7,6 +7,7 @@
 
 #include "common/messages/MessageTypes.h"
 #include "common/messages/SonarDataHeader.h"
+#include "common/messages/SubsystemNumbers.h"
 #include "core/bus/MessageProcessor.h"
 #include "platform/Clock.h"
 #include "platform/NativePath.h"
@@ -320,14 +321,9 @@ int PlaybackProcessor::readMessageFile(bool& isPing) {
 
 void PlaybackProcessor::markFileStart(SonarMessage& m) {
     if (control_.markFileStart == 0 || m.header.type != SonarDataMessage || m.header.channel > 1) return;
-    int base;
-    switch (m.header.subsystem) {
-        case SubsystemSubBottom: base = 0; break;
-        case SubsystemSideScan0: base = 1; break;
-        case SubsystemSideScan1: base = 2; break;
-        case SubsystemSideScan2: base = 3; break;
-        default: return;
-    }
+    // The sonar slot of the subsystem.
+    const int base = m.header.subsystem == SubsystemSubBottom ? 0 : sideScanSlot(m.header.subsystem);
+    if (base < 0) return;
     const int k = 2 * (2 * base + m.header.channel);
     const uint32_t both = 3u << k;
     if ((fileStartMarks_ & both) == 0) return;

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "common/messages/MessageTypes.h"
+#include "common/messages/SubsystemNumbers.h"
 #include "core/app/COkarn2App.h"
 #include "core/bus/MessageProcessor.h"
 #include "core/clock/ProgramClock.h"
@@ -19,19 +20,14 @@ namespace {
 
 bool inRange(int v, int lo, int hi) { return v >= lo && v <= hi; }
 
-// Subsystems whose pings come as a port/starboard pair: a set must not end between the two.
-bool isPairedSubsystem(int s) { return inRange(s, 20, 22) || inRange(s, 70, 72); }
-
 bool isEngineMessage(int type) { return inRange(type, 3001, 3005) || inRange(type, 3060, 3062); }
 
-// System types whose sub-bottom pings also go to SEG-Y.
+// Whether the model's sub-bottom pings also go to SEG-Y on this recording path: the
+// bathymetric path serves the bathymetric models, the plain path the others.
 bool hasSegyTraces(int systemType, bool bathymetric) {
-    if (bathymetric) return inRange(systemType, 57, 59) || inRange(systemType, 69, 74);
-    const int t = systemType;
-    return t == 5 || t == 48 || t == 49 || t == 64 || t == 65 || t == 68 || t == 75;
+    return systemTypeTraits(systemType).writesSubBottomTraceFile &&
+           hasBathymetry(systemType) == bathymetric;
 }
-
-constexpr int kSurveyTeamSystemType = 62;
 constexpr uint16_t kUnrecordedType1065 = 1065;
 
 }  // namespace
@@ -141,6 +137,7 @@ void StorageDataProcessor::handleMessage(const SonarMessage& message, int32_t so
         ownWriter_.recordingIdle();
         return;
     }
+    // A set must not end between the two sides of a paired ping.
     if ((h.type == SonarDataMessage && isPairedSubsystem(h.subsystem)) || h.type == BathymetryMessage) {
         rollAllowed_ = h.channel != 0;
     }
@@ -170,7 +167,8 @@ void StorageDataProcessor::recordPlain(RecordedMessage& rec) {
         writeTo(rec, KindSegy);
     }
     if (!control_.active(KindOkd)) return;
-    if (!anySubsystemPings() && rec.source == MessageSourceSensor && systemType != kSurveyTeamSystemType) return;
+    if (!anySubsystemPings() && rec.source == MessageSourceSensor && !systemTypeTraits(systemType).surveyEdition)
+        return;
     switch (h.type) {
         case BathymetryMessage:
         case ArrayInfoMessage:
@@ -242,17 +240,17 @@ void StorageDataProcessor::recordBathymetric(RecordedMessage& rec) {
     }
     if (h.type == SonarDataMessage) {
         const int mode = context_.motionTolerantMode();
-        const int sideScan = 18 + context_.bathyFrequency();  // 20, 21 or 22
-        const int twin = sideScan + 50;                            // 70, 71 or 72
-        if (mode == MotionTolerantDiscard && inRange(h.subsystem, 70, 72)) return;
+        const uint8_t sideScan = sideScanOfBathyFrequency(context_.bathyFrequency());
+        const uint8_t twin = motionTolerantOfBathyFrequency(context_.bathyFrequency());
+        if (mode == MotionTolerantDiscard && isMotionTolerantSubsystem(h.subsystem)) return;
         if (mode == MotionTolerantReplaceSideScan) {
             if (h.subsystem == sideScan) return;
             // Recorded under the side-scan number; the bus's own message stays as it is.
-            if (h.subsystem == twin) h.subsystem = static_cast<uint8_t>(sideScan);
+            if (h.subsystem == twin) h.subsystem = sideScan;
         }
     }
-    if (!inRange(h.subsystem, 40, 42)) writeTo(rec, processed ? KindProcessedOkd : KindBinnedOkd);
-    if (control_.active(KindStaveOkd) && !inRange(h.subsystem, 70, 72) && h.subsystem != 120) {
+    if (!isElementSubsystem(h.subsystem)) writeTo(rec, processed ? KindProcessedOkd : KindBinnedOkd);
+    if (control_.active(KindStaveOkd) && !isMotionTolerantSubsystem(h.subsystem) && h.subsystem != 120) {
         writeTo(rec, KindStaveOkd);
     }
 }

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "common/messages/MessageTypes.h"
+#include "common/messages/SubsystemNumbers.h"
 #include "common/messages/SonarMessageHeader.h"
 #include "platform/Clock.h"
 #include "platform/NamedThread.h"
@@ -155,7 +156,7 @@ void SonarStandin::streamPings() {
     // The model says which subsystems ping and how often; the scene pinger keeps each one's
     // schedule (a changed interval applies from the next ping) and builds the pings.
     for (const auto& s : options_.model.subsystems) {
-        const bool sideScan = s.number >= SubsystemSideScan0 && s.number <= SubsystemSideScan2;
+        const bool sideScan = isSideScanSubsystem(s.number);
         pinger_.setPinging(s.number, model_.pingOn(s.number), model_.intervalMs(s.number),
                            sideScan ? 2 : 1);
     }

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "common/messages/MessageTypes.h"
+#include "common/messages/SubsystemNumbers.h"
 
 namespace qv::standin {
 
@@ -39,7 +40,7 @@ int ScenePinger::step(int64_t nowMs) {
             s.nextMs = nowMs;
         }
         for (int n = 0; n < kMaxCatchUpPings && s.nextMs <= nowMs; ++n) {
-            const bool sideScan = subsystem >= SubsystemSideScan0 && subsystem <= SubsystemSideScan2;
+            const bool sideScan = isSideScanSubsystem(subsystem);
             if (sideScan) {
                 for (uint8_t channel : {uint8_t{0}, uint8_t{1}}) {
                     if (auto m = scene_.sideScanPing(s.ping, subsystem, channel)) {

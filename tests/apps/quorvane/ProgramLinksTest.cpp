@@ -279,10 +279,10 @@ TEST_F(ProgramLinksTest, TheCompanionLinksListenWhereTheSettingsSay) {
     linked.start();
     Program& program = linked.program();
     ASSERT_TRUE(test::waitUntil([&] {
-        return program.targetLink().listeningPort() != 0 && program.coverageFeed().listeningPort() != 0;
+        return program.glimmarkLink().listeningPort() != 0 && program.coverageMapperLink().listeningPort() != 0;
     }));
-    EXPECT_EQ(program.targetLink().listeningPort(), targetPort);
-    EXPECT_EQ(program.coverageFeed().listeningPort(), coveragePort);
+    EXPECT_EQ(program.glimmarkLink().listeningPort(), targetPort);
+    EXPECT_EQ(program.coverageMapperLink().listeningPort(), coveragePort);
 
     // Glimmark's side: the first message on a new connection is the survey folder.
     int s = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/app/COkarn2App.h"
 #include "core/app/SystemTypeTable.h"
 
 namespace qv {
@@ -368,8 +369,8 @@ TEST(SystemTypeTable, AboutNames) {
     EXPECT_EQ(aboutName(68, true), "Quorvane Dual Frequency SBP");
     EXPECT_EQ(aboutName(48, true), "Quorvane Dual Frequency SBP");
     EXPECT_EQ(aboutName(0, true), "Quorvane Playback");
-    EXPECT_TRUE(usesOwnAboutBox(62));
-    EXPECT_FALSE(usesOwnAboutBox(15));
+    EXPECT_TRUE(systemTypeTraits(62).ownAboutBox);
+    EXPECT_FALSE(systemTypeTraits(15).ownAboutBox);
 }
 
 TEST(SystemTypeTable, WindowStateAtStartUp) {
@@ -393,13 +394,163 @@ TEST(SystemTypeTable, Predicates) {
     for (int type : join({range(-1, 76), {200}})) {
         SCOPED_TRACE(type);
         bool three = (type >= 54 && type <= 59) || type == 66 || (type >= 69 && type <= 75);
-        EXPECT_EQ(isThreeFrequencySystem(type), three);
-        EXPECT_EQ(isRemoteTopsideSystem(type),
-                  std::set<int>({52, 53, 72, 73, 74}).count(type) == 1);
-        EXPECT_EQ(isEmbeddedSystem(type), std::set<int>({50, 51, 69, 70, 71}).count(type) == 1);
-        EXPECT_EQ(hasMultiPingController(type), std::set<int>({5, 64, 65, 68}).count(type) == 1);
-        EXPECT_EQ(hasIceProfilingReceiver(type), type == 18);
+        const SonarTraits& traits = systemTypeTraits(type);
+        EXPECT_EQ(traits.threeFrequency, three);
+        EXPECT_EQ(traits.remoteTopside, std::set<int>({52, 53, 72, 73, 74}).count(type) == 1);
+        EXPECT_EQ(traits.embedded, std::set<int>({50, 51, 69, 70, 71}).count(type) == 1);
+        EXPECT_EQ(traits.multiPingController, std::set<int>({5, 64, 65, 68}).count(type) == 1);
+        EXPECT_EQ(traits.iceProfiling, type == 18);
     }
+}
+
+// Every trait of a row, one per line, so that a failing comparison names the field.
+std::string describe(const SonarTraits& t) {
+    std::string out;
+    auto field = [&](const char* name, long long value) {
+        out += std::string(name) + "=" + std::to_string(value) + "\n";
+    };
+    field("pageFamily", static_cast<int>(t.pageFamily));
+    field("viewFamily", static_cast<int>(t.viewFamily));
+    field("scaleBands", static_cast<int>(t.scaleBands));
+    field("scaleLabels", static_cast<int>(t.scaleLabels));
+    field("slotLayout", static_cast<int>(t.slotLayout));
+    field("sampleWindow", static_cast<int>(t.sampleWindow));
+    field("sonarLink", static_cast<int>(t.sonarLink));
+    field("xtf", static_cast<int>(t.xtf));
+    field("bottomTrack", static_cast<int>(t.bottomTrack));
+    field("remoteDiagnostics", static_cast<int>(t.remoteDiagnostics));
+    field("externalTrigger", static_cast<int>(t.externalTrigger));
+    out += "acceptedSonarTypes=";
+    for (int s = 0; s < 64; ++s) {
+        if (t.acceptsSonarType(static_cast<uint32_t>(s))) out += std::to_string(s) + ",";
+    }
+    out += "\n";
+    field("frequencyTwin", t.frequencyTwin);
+    field("subBottomTransducers", t.subBottomTransducers);
+    field("playbackOnly", t.playbackOnly);
+    field("surveyEdition", t.surveyEdition);
+    field("externalTopsideEdition", t.externalTopsideEdition);
+    field("remoteTopside", t.remoteTopside);
+    field("embedded", t.embedded);
+    field("threeFrequency", t.threeFrequency);
+    field("motionTolerantSideScan", t.motionTolerantSideScan);
+    field("dualFrequencySubBottom", t.dualFrequencySubBottom);
+    field("multiPingController", t.multiPingController);
+    field("recordsBathymetry", t.recordsBathymetry);
+    field("multiplexedSideScan", t.multiplexedSideScan);
+    field("iceProfiling", t.iceProfiling);
+    field("rangesInYards", t.rangesInYards);
+    field("writesSubBottomTraceFile", t.writesSubBottomTraceFile);
+    field("alternateCompanionPorts", t.alternateCompanionPorts);
+    field("ownAboutBox", t.ownAboutBox);
+    field("onePpsEdgeFix", t.onePpsEdgeFix);
+    field("sedimentSpeedIsWater", t.sedimentSpeedIsWater);
+    field("navigationOverrides", t.navigationOverrides);
+    field("coverageAndTargets", t.coverageAndTargets);
+    field("timeFromSonar", t.timeFromSonar);
+    field("clockSetByDefault", t.clockSetByDefault);
+    field("controllerBottomTrackOption", t.controllerBottomTrackOption);
+    field("keepsNavigationOnBathymetry", t.keepsNavigationOnBathymetry);
+    field("magentaSubBottomScale", t.magentaSubBottomScale);
+    return out;
+}
+
+// The traits of a few models of each kind, written from the number lists the subsystems held
+// before the table had trait columns: a slip in one of these rows shows here. Types start-up
+// refuses keep only what the rules still name them in; a replaced type has none of its own.
+TEST(SystemTypeTable, TraitsOfRepresentativeTypes) {
+    using PF = PageFamily;
+    using VF = ViewFamily;
+    using Bands = ScaleBands;
+    using Labels = ScaleLabels;
+    using SL = SlotLayout;
+    using SW = SampleWindow;
+    using Link = SonarLink;
+    using Xtf = XtfRecording;
+    using BT = BottomTrackChoice;
+    using RD = RemoteDiagnostics;
+    using ET = ExternalTrigger;
+    // clang-format off
+    const std::vector<std::pair<int, SonarTraits>> rows = {
+        {0, {.pageFamily = PF::Receive, .viewFamily = VF::TwoChannel, .scaleBands = Bands::Classic,
+             .scaleLabels = Labels::Classic, .slotLayout = SL::Playback, .sonarLink = Link::Playback,
+             .xtf = Xtf::DualFrequency, .playbackOnly = true, .sedimentSpeedIsWater = true,
+             .magentaSubBottomScale = true}},
+        {1, {.pageFamily = PF::TransmitMP, .viewFamily = VF::OneChannel, .scaleBands = Bands::ButtonFace,
+             .scaleLabels = Labels::Multiplexed, .slotLayout = SL::MultiPulse, .sonarLink = Link::Standard,
+             .xtf = Xtf::SingleFrequency, .acceptedSonarTypes = sonarTypeSet({3, 4}),
+             .multiplexedSideScan = true, .sedimentSpeedIsWater = true}},
+        {5, {.pageFamily = PF::TransmitSB, .viewFamily = VF::SubBottom, .slotLayout = SL::SubBottomOnly,
+             .sampleWindow = SW::SubBottomOnly, .sonarLink = Link::Third, .xtf = Xtf::SubBottom,
+             .bottomTrack = BT::SubBottom, .acceptedSonarTypes = sonarTypeSet({5, 7, 8, 9, 12, 14, 31}),
+             .multiPingController = true, .writesSubBottomTraceFile = true, .navigationOverrides = false}},
+        {6, {.scaleBands = Bands::ButtonFace, .scaleLabels = Labels::Classic, .sonarLink = Link::Second,
+             .xtf = Xtf::PlainAndDualFrequency, .magentaSubBottomScale = true}},
+        {11, {}},
+        {18, {.pageFamily = PF::TransmitVYR, .viewFamily = VF::OneChannel, .scaleBands = Bands::ButtonFace,
+              .scaleLabels = Labels::RangeOnly, .slotLayout = SL::SingleSideScan, .sonarLink = Link::Standard,
+              .xtf = Xtf::SingleFrequency, .acceptedSonarTypes = sonarTypeSet({1, 2, 16}),
+              .iceProfiling = true, .rangesInYards = true, .sedimentSpeedIsWater = true}},
+        {29, {.pageFamily = PF::ReceiveC, .viewFamily = VF::ExternalTopside, .scaleBands = Bands::Classic,
+              .scaleLabels = Labels::Classic, .slotLayout = SL::ExternalTopside, .sonarLink = Link::Standard,
+              .acceptedSonarTypes = sonarTypeSet({1, 2, 3, 4, 5, 7, 8, 9, 11, 12, 14, 16, 17, 18, 19, 20,
+                                                  21, 25, 26, 30, 31, 43}),
+              .externalTopsideEdition = true, .sedimentSpeedIsWater = true, .navigationOverrides = false,
+              .coverageAndTargets = false, .magentaSubBottomScale = true}},
+        {45, {.pageFamily = PF::TransmitUlvain, .viewFamily = VF::TwoChannelMotion, .scaleBands = Bands::Classic,
+              .scaleLabels = Labels::Classic, .slotLayout = SL::BathymetricSideScan, .sonarLink = Link::Standard,
+              .xtf = Xtf::BathymetricDualFrequency, .remoteDiagnostics = RD::Off,
+              .acceptedSonarTypes = sonarTypeSet({38}), .frequencyTwin = 46, .motionTolerantSideScan = true,
+              .recordsBathymetry = true, .onePpsEdgeFix = true, .sedimentSpeedIsWater = true,
+              .timeFromSonar = true, .clockSetByDefault = true}},
+        {49, {.pageFamily = PF::TransmitSBPP, .viewFamily = VF::DualSubBottom, .slotLayout = SL::SubBottomOnly,
+              .sampleWindow = SW::SubBottomOnlyAdcFirst, .sonarLink = Link::LocalAlternate, .xtf = Xtf::SubBottom,
+              .bottomTrack = BT::PrimaryOrSecondary,
+              .acceptedSonarTypes = sonarTypeSet({1, 2, 16, 21, 34, 35, 36, 37, 43}),
+              .dualFrequencySubBottom = true, .writesSubBottomTraceFile = true, .alternateCompanionPorts = true,
+              .navigationOverrides = false, .coverageAndTargets = false}},
+        {54, {.pageFamily = PF::Wendrik3Vehicle, .slotLayout = SL::BathymetricWithSubBottom,
+              .sampleWindow = SW::SubBottomAndRange, .sonarLink = Link::Local, .xtf = Xtf::Vehicle,
+              .remoteDiagnostics = RD::Off,
+              .acceptedSonarTypes = sonarTypeSet({1, 2, 5, 7, 8, 9, 12, 14, 16, 19, 20, 24, 25, 26, 27, 31,
+                                                  32, 33, 34, 35, 36, 38, 45, 47}),
+              .threeFrequency = true, .recordsBathymetry = true, .sedimentSpeedIsWater = true,
+              .coverageAndTargets = false}},
+        {62, {.pageFamily = PF::Survey, .viewFamily = VF::Survey, .scaleBands = Bands::Classic,
+              .scaleLabels = Labels::Classic, .slotLayout = SL::Survey, .sonarLink = Link::Standard,
+              .xtf = Xtf::DualFrequency, .remoteDiagnostics = RD::Off, .acceptedSonarTypes = sonarTypeSet({25}),
+              .surveyEdition = true, .ownAboutBox = true, .sedimentSpeedIsWater = true,
+              .navigationOverrides = false}},
+        {63, {}},
+        {68, {.pageFamily = PF::TransmitSBPP, .viewFamily = VF::DualSubBottom, .slotLayout = SL::SubBottomOnly,
+              .sampleWindow = SW::SubBottomOnly, .sonarLink = Link::Standard, .xtf = Xtf::SubBottom,
+              .bottomTrack = BT::PrimaryOrSecondary, .externalTrigger = ET::WithExternalKavrin,
+              .acceptedSonarTypes = sonarTypeSet({36, 37, 52}), .dualFrequencySubBottom = true,
+              .multiPingController = true, .writesSubBottomTraceFile = true, .navigationOverrides = false}},
+        {72, {.pageFamily = PF::GantorB, .viewFamily = VF::ThreeFrequencyMotion, .scaleBands = Bands::ThreeFrequency,
+              .slotLayout = SL::BathymetricWithSubBottom, .sampleWindow = SW::SubBottomAndRange,
+              .sonarLink = Link::RemoteTopside, .xtf = Xtf::AllFrequencies, .bottomTrack = BT::SubBottomOrSideScan,
+              .remoteDiagnostics = RD::Off, .acceptedSonarTypes = sonarTypeSet({47}), .remoteTopside = true,
+              .threeFrequency = true, .motionTolerantSideScan = true, .writesSubBottomTraceFile = true,
+              .sedimentSpeedIsWater = true, .controllerBottomTrackOption = true,
+              .keepsNavigationOnBathymetry = true}},
+        {75, {.pageFamily = PF::Nemtor3SubBottom, .viewFamily = VF::ThreeFrequencySubBottom,
+              .scaleBands = Bands::ThreeFrequency, .slotLayout = SL::BathymetricWithSubBottom,
+              .sampleWindow = SW::SubBottomAndRange, .sonarLink = Link::Standard, .xtf = Xtf::AllFrequencies,
+              .bottomTrack = BT::SubBottomOrSideScan, .remoteDiagnostics = RD::Off,
+              .acceptedSonarTypes = sonarTypeSet({42}), .threeFrequency = true, .writesSubBottomTraceFile = true,
+              .sedimentSpeedIsWater = true}},
+        {76, {}},
+        {-1, {}},
+    };
+    // clang-format on
+    for (const auto& [type, expected] : rows) {
+        EXPECT_EQ(describe(systemTypeTraits(type)), describe(expected)) << "type " << type;
+    }
+    // The application object asks the row of its type.
+    COkarn2App app;
+    app.systemType = 72;
+    EXPECT_EQ(&app.traits(), &systemTypeTraits(72));
 }
 
 }  // namespace

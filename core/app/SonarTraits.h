@@ -1,0 +1,210 @@
+#pragma once
+// What the rest of the program needs to know about a sonar model, as named columns of the
+// system-type table: every subsystem asks these questions instead of comparing system-type
+// numbers, so a new model is one new row of the table.
+
+#include <cstdint>
+#include <initializer_list>
+
+namespace qv {
+
+// The control-bar pages of a model and how the display document feeds their meters; each
+// family is named after the page that sets it apart.
+enum class PageFamily : uint8_t {
+    None,
+    Receive,                 // playback: the receive page only
+    Transmit,                // two-frequency transmit page and the receive page
+    TransmitMardisC,         // the Mardis-C transmit page and the receive page
+    TransmitMP,              // one-frequency multi-pulse
+    TransmitSAS,             // one-frequency side-scan
+    TransmitMardisDF,        // one-frequency dynamically focused side-scan
+    TransmitVYR,             // the ice-profiling transmit page
+    TransmitMardis,          // Mardis transmit page
+    TransmitDashelMP,        // Dashel multi-pulse transmit page
+    TransmitTesmir,          // one-frequency bathymetric side-scan
+    TransmitUlvain,          // two-frequency bathymetric side-scan
+    TransmitUlvainRemote,    // as TransmitUlvain without the motion-tolerant page
+    TransmitUlvainEmbedded,  // as TransmitUlvain with the sub-bottom pages
+    TransmitSB,              // one-channel sub-bottom
+    TransmitSBPP,            // dual-frequency sub-bottom
+    ReceiveC,                // the external topside edition: status and receive pages
+    Wendrik3Vehicle,         // the vehicle's three-frequency transmit page
+    Wendrik3,                // three frequencies, sub-bottom and motion-tolerant channel
+    GantorB,                 // Gantor three frequencies with bathymetry
+    Nemtor3SubBottom,        // Nemtor three frequencies and sub-bottom
+    Nemtor3,                 // Nemtor three frequencies
+    Survey,                  // the survey edition: transmit or disk page by its mode
+};
+
+// Which views the display document has and how traces reach them.
+enum class ViewFamily : uint8_t {
+    None,
+    OneChannel,               // one side-scan pair
+    TwoChannel,               // low- and high-frequency side-scan pairs
+    OneChannelMotion,         // one pair and the motion-tolerant pair
+    TwoChannelMotion,         // two pairs and the motion-tolerant pair
+    SubBottom,                // one sub-bottom channel with its reflection view
+    DualSubBottom,            // two sub-bottom channels
+    ExternalTopside,          // two pairs; sub-bottom traces reach views it does not configure
+    TwoChannelSubBottom,      // two pairs over one sub-bottom channel
+    ThreeFrequency,           // three side-scan pairs
+    ThreeFrequencySubBottom,  // sub-bottom and three pairs
+    ThreeFrequencyMotion,     // sub-bottom, three pairs and the motion-tolerant pair
+    Survey,                   // two pairs of waterfalls without waveforms
+};
+
+// How the sample window of each sonar slot is computed.
+enum class SampleWindow : uint8_t {
+    Range,                  // every slot's window from its range
+    SubBottomAndRange,      // slot 0 from its ADC delay and depth, the others from their range
+    SubBottomOnly,          // slot 0 from its ADC delay and depth, the others none
+    SubBottomOnlyAdcFirst,  // as SubBottomOnly, the ADC window word sent first
+};
+
+// Where the two sonar links connect by default.
+enum class SonarLink : uint8_t {
+    None,            // no sonar connection is loaded
+    Playback,        // loopback, playback only
+    Standard,        // the sonar's standard address
+    Second,          // the second sonar address
+    Third,           // the third sonar address
+    LocalAlternate,  // loopback on the alternate ports
+    Local,           // loopback: the sonar runs on this computer
+    RemoteTopside,   // another system's topside command port
+};
+
+// The bottom-track source ("TrackSource": 0 sub-bottom or primary pulse, 1 secondary pulse,
+// 2 side-scan) the model allows.
+enum class BottomTrackChoice : uint8_t {
+    SideScan,             // always the side-scan
+    SubBottom,            // always the sub-bottom
+    PrimaryOrSecondary,   // the setting, primary or secondary pulse
+    SubBottomOrSideScan,  // the setting, sub-bottom or side-scan
+};
+
+// What loading the general settings does with the tow-link diagnostics.
+enum class RemoteDiagnostics : uint8_t {
+    AsSet,   // as the settings file has them
+    Forced,  // remote diagnostics on, the modem monitor port off
+    Off,     // both off
+};
+
+// Which XTF side-scan files the model records.
+enum class XtfRecording : uint8_t {
+    None,
+    SingleFrequency,           // the plain XTF file
+    PlainAndDualFrequency,     // the plain, low- and high-frequency files
+    DualFrequency,             // low- and high-frequency files
+    ThreeFrequency,            // low-, high- and very-high-frequency files
+    BathymetricDualFrequency,  // none after loading; low and high when switched on
+    AllFrequencies,            // plain and all three frequencies after loading; low and high
+                               // when switched on
+    SubBottom,                 // the plain file holds the sub-bottom; nothing when switched on
+    Vehicle,                   // none, the very-high-frequency file included
+};
+
+// Which sonar slots the program controls and what it fixes in them after loading.
+enum class SlotLayout : uint8_t {
+    Off,                              // no slot present
+    Playback,                         // no slot present or controlled, data type 0
+    MultiPulse,                       // slot 1 present, not controlled
+    SubBottomAndSideScan,             // slot 0 sub-bottom, the others side-scan, all controlled
+    SubBottomOnly,                    // slot 0 sub-bottom only
+    SingleSideScan,                   // slot 1 present, not controlled
+    SideScanOnly,                     // slots 1 to 3 controlled side-scan
+    SideScanFirstAgcOff,              // as SideScanOnly, slot 1 without AGC
+    SubBottomAndSideScanFirstAgcOff,  // as SubBottomAndSideScan, slot 1 without AGC
+    OneBathymetricSideScan,           // slot 1 present, not controlled, pulse fixed
+    ExternalTopside,                  // every slot present, none controlled
+    BathymetricSideScan,              // slots 1 to 3 controlled side-scan, pulse fixed
+    BathymetricWithSubBottom,         // as BathymetricSideScan and slot 0 sub-bottom
+    Embedded,                         // every slot present and enabled, not configured
+    Survey,                           // slots 1 and 2 controlled, range from the survey
+};
+
+// When the sonar runs on an external trigger.
+enum class ExternalTrigger : uint8_t {
+    Never,
+    Always,
+    WithExternalKavrin,  // while the main frame's "externalKavrin" flag is set
+};
+
+// The colour bands of the side-scan waterfall scales.
+enum class ScaleBands : uint8_t {
+    Unchanged,       // the bands keep their colour
+    Classic,         // low, high and motion-tolerant channels coloured
+    ButtonFace,      // the system's button-face colour
+    ThreeFrequency,  // the three frequencies coloured, and the motion-tolerant channel if any
+};
+
+// The channel labels of the side-scan waterfall scales.
+enum class ScaleLabels : uint8_t {
+    None,
+    Classic,      // the range on starboard views, the kind ("LF", "HF", ...) on port views
+    Multiplexed,  // the range on starboard views, "MPX" on port views
+    RangeOnly,    // the range on starboard views
+};
+
+// A set of sonar types (as the sonar reports them, 0..63), one bit each.
+constexpr uint64_t sonarTypeSet(std::initializer_list<int> types) {
+    uint64_t set = 0;
+    for (int t : types) set |= uint64_t{1} << t;
+    return set;
+}
+
+struct SonarTraits {
+    PageFamily pageFamily = PageFamily::None;
+    ViewFamily viewFamily = ViewFamily::None;
+    ScaleBands scaleBands = ScaleBands::Unchanged;
+    ScaleLabels scaleLabels = ScaleLabels::None;
+    SlotLayout slotLayout = SlotLayout::Off;
+    SampleWindow sampleWindow = SampleWindow::Range;
+    SonarLink sonarLink = SonarLink::None;
+    XtfRecording xtf = XtfRecording::None;
+    BottomTrackChoice bottomTrack = BottomTrackChoice::SideScan;
+    RemoteDiagnostics remoteDiagnostics = RemoteDiagnostics::AsSet;
+    ExternalTrigger externalTrigger = ExternalTrigger::Never;
+
+    // The sonar types the system-type check takes as they are.
+    uint64_t acceptedSonarTypes = 0;
+    // The same model at the other bathymetry frequency: the check offers to swap to it when
+    // the sonar reports that frequency. -1: none.
+    int frequencyTwin = -1;
+    // Default transducers and input channels of the sub-bottom slot.
+    int subBottomTransducers = 1;
+
+    bool playbackOnly = false;              // replays recordings, never commands a sonar
+    bool surveyEdition = false;             // the survey/team edition
+    bool externalTopsideEdition = false;    // another topside configures the sonar
+    bool remoteTopside = false;             // reaches the vehicle's sonar through its topside
+    bool embedded = false;                  // runs beside the sonar on the vehicle
+    bool threeFrequency = false;            // three side-scan frequencies
+    bool motionTolerantSideScan = false;    // a motion-tolerant side-scan channel
+    bool dualFrequencySubBottom = false;    // a primary and an alternate sub-bottom pulse
+    bool multiPingController = false;       // the multi-ping settings and processor
+    bool recordsBathymetry = false;         // recording while pinging records bathymetry
+    bool multiplexedSideScan = false;       // pulses chosen without the automatic limit
+    bool iceProfiling = false;              // the under-ice receiver: fresh water, array offsets
+    bool rangesInYards = false;             // ranges and TVG set in yards
+    bool writesSubBottomTraceFile = false;  // the SEG-Y setting and file
+    bool alternateCompanionPorts = false;   // target logger and coverage mapper on other ports
+    bool ownAboutBox = false;
+    bool onePpsEdgeFix = false;  // a 1PPS falling edge is corrected to the rising edge
+    // Loading sets the sediment sound speed to the water's; sub-bottom models keep their own.
+    bool sedimentSpeedIsWater = false;
+    bool navigationOverrides = true;  // manual altitude and speed may override the sensors
+    bool coverageAndTargets = true;   // coverage mapping and target logging may be on
+    bool timeFromSonar = false;       // time synchronised from the sonar
+    bool clockSetByDefault = false;   // "TimeSetAllowed" defaults to 1
+    // The controller's "noTrackBottomGantorController" option.
+    bool controllerBottomTrackOption = false;
+    // The navigation stays on this topside although the system is bathymetric.
+    bool keepsNavigationOnBathymetry = false;
+    bool magentaSubBottomScale = false;  // the sub-bottom scale strip ignores the selector
+
+    constexpr bool acceptsSonarType(uint32_t sonarType) const {
+        return sonarType < 64 && ((acceptedSonarTypes >> sonarType) & 1) != 0;
+    }
+};
+
+}  // namespace qv
