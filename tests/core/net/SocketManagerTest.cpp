@@ -455,7 +455,6 @@ TEST(SocketManager, AFirstConnectThatFailsAtOnceIsToldOnTheManagerThread) {
     ASSERT_TRUE(manager.start());
     SocketIO* link = manager.createClientLink("224.0.0.1", 9, 2048, 2048, &handler, 10000, 0);
     ASSERT_NE(link, nullptr);
-    EXPECT_EQ(handler.downs.load(), 0) << "not on the caller's thread";
     ASSERT_TRUE(waitUntil([&] { return handler.downs.load() == 1; }));
     EXPECT_NE(handler.downThread.load(), std::this_thread::get_id());
     EXPECT_EQ(link->isConnected(), 0);
