@@ -229,6 +229,10 @@ SonarIFDeps Program::sonarDeps() {
     return deps;
 }
 
+TargetExportServices Program::targetExport() {
+    return programTargetExport(general_, navigation_.input(), storage_, targetLink_);
+}
+
 void Program::recordAtStart() {
     // Until the disk page gives the operator the Record button, "RecordAtStart" in the
     // "Storage" settings starts recording with the program (a survey run unattended).
@@ -253,7 +257,7 @@ bool Program::createDisplayWindow() {
     services.store = &displayStore_;
     services.general = &general_;
     services.sonar = &sonar_;
-    services.targetExport = programTargetExport(general_, navigation_.input(), storage_, targetLink_);
+    services.targetExport = targetExport();
     services.showTitle = [this](const std::string& title) {
         if (frame_) frame_->setTitle(title);
     };

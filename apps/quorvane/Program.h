@@ -22,6 +22,7 @@
 #include "apps/quorvane/ProgramRecordingContext.h"
 #include "apps/quorvane/ProgramSystemInfo.h"
 #include "apps/quorvane/SerialDeviceSettings.h"
+#include "display/targetexport/TargetExportServices.h"
 #include "apps/quorvane/SonarAuvTargets.h"
 #include "core/app/COkarn2App.h"
 #include "core/bus/BusObservation.h"
@@ -105,6 +106,8 @@ public:
     links::TargetLink& glimmarkLink() { return targetLink_; }
     links::CoverageFeed& coverageMapperLink() { return coverageFeed_; }
     bool exited() const { return shutdown_.ran(); }
+    // Where the program's waterfalls send the targets the operator marks.
+    TargetExportServices targetExport();
     void setShutdownWait(startup::ShutdownSequence::Wait wait);
 
     // StartupHost.

@@ -76,10 +76,16 @@ void CoverageStandin::step() {
         if (!socket_.hasConnection()) return;  // a failed connect pauses inside open()
         connected_.store(true);
         connections_.fetch_add(1);
-        sendKeepAlive();
-    } else if (options_.keepAliveIntervalMs > 0 && nowMs() >= nextKeepAliveMs_) {
+        if (options_.sendKeepAlives) sendKeepAlive();
+    } else if (options_.sendKeepAlives && options_.keepAliveIntervalMs > 0 && nowMs() >= nextKeepAliveMs_) {
         sendKeepAlive();
     }
+    std::vector<std::vector<uint8_t>> outgoing;
+    {
+        std::lock_guard lock(mutex_);
+        outgoing.swap(outgoing_);
+    }
+    for (const auto& bytes : outgoing) socket_.write(bytes.data(), static_cast<int>(bytes.size()), 1000);
     const int n = net::getSonarMessage(&socket_, buffer_.data(), kBufferSize);
     if (n > 0) {
         record(n);
@@ -117,6 +123,16 @@ void CoverageStandin::record(int length) {
     }
     receivedCount_.fetch_add(1);
     if (isShutdown) shutdown_.store(true);
+}
+
+void CoverageStandin::send(const SonarMessage& message) {
+    const auto w = message.wireBytes();
+    sendRaw(std::vector<uint8_t>(w.begin(), w.end()));
+}
+
+void CoverageStandin::sendRaw(std::vector<uint8_t> bytes) {
+    std::lock_guard lock(mutex_);
+    outgoing_.push_back(std::move(bytes));
 }
 
 std::vector<ReceivedMessage> CoverageStandin::received() const {

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "common/messages/MessageTypes.h"
+#include "common/messages/SonarMessage.h"
 #include "common/messages/SonarMessageHeader.h"
 #include "common/net/ESocket.h"
 #include "platform/Event.h"
@@ -31,6 +32,8 @@ struct CoverageStandinOptions {
     std::string title = "QuorvaneCoverageMapper";
     bool holdPresence = true;
     int64_t keepAliveIntervalMs = 5000;
+    // false: no keep-alive at all, not even on a new connection.
+    bool sendKeepAlives = true;
     int32_t firstKeepAliveCounter = 1;
     uint8_t headerVersion = kMessageVersion;
     uint8_t keepAliveSession = SessionProgram;
@@ -58,8 +61,12 @@ public:
     // Holds the title (false when another holds it) and starts the thread.
     bool start(std::string* error = nullptr);
     void stop();
-    // One pass: connect when needed, send a keep-alive when due, take one message.
+    // One pass: connect when needed, send a keep-alive when due, send what was queued, take
+    // one message.
     void step();
+    // Queued; sent in order while connected (raw bytes as they are, for fault tests).
+    void send(const SonarMessage& message);
+    void sendRaw(std::vector<uint8_t> bytes);
 
     bool connected() const { return connected_.load(); }
     int connections() const { return connections_.load(); }
@@ -92,6 +99,7 @@ private:
     platform::Event finished_{platform::Event::Reset::Manual};
     mutable std::mutex mutex_;
     std::vector<ReceivedMessage> received_;
+    std::vector<std::vector<uint8_t>> outgoing_;
 };
 
 }  // namespace qv::standin

@@ -1,0 +1,120 @@
+#include "common/net/FramedMessageReader.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "common/messages/SonarMessageHeader.h"
+#include "platform/Clock.h"
+
+namespace qv::net {
+
+namespace {
+constexpr uint8_t kMarkerLow = static_cast<uint8_t>(kMessageMarker & 0xFF);
+constexpr uint8_t kMarkerHigh = static_cast<uint8_t>(kMessageMarker >> 8);
+// Bulk reads take up to this much beyond one whole message.
+constexpr size_t kSlack = 64 * 1024;
+}  // namespace
+
+FramedMessageReader::FramedMessageReader(uint32_t capacity)
+    : capacity_(std::max<uint32_t>(capacity, kMessageHeaderSize)), buffer_(capacity_ + kSlack) {}
+
+void FramedMessageReader::reset() {
+    begin_ = end_ = 0;
+    lastLength_ = 0;
+    headerSeenMs_ = -1;
+}
+
+void FramedMessageReader::consumeLast() {
+    begin_ += lastLength_;
+    lastLength_ = 0;
+    if (begin_ == end_) begin_ = end_ = 0;
+}
+
+void FramedMessageReader::discard(size_t n) {
+    begin_ += n;
+    discarded_ += n;
+    headerSeenMs_ = -1;
+}
+
+size_t FramedMessageReader::makeRoom() {
+    if (end_ == buffer_.size() && begin_ > 0) {
+        std::memmove(buffer_.data(), buffer_.data() + begin_, kept());
+        end_ -= begin_;
+        begin_ = 0;
+    }
+    return buffer_.size() - end_;
+}
+
+void FramedMessageReader::append(std::span<const uint8_t> bytes) {
+    consumeLast();
+    while (!bytes.empty()) {
+        size_t room = makeRoom();
+        if (room == 0) {
+            // Only garbage can fill the whole buffer without a complete message in it.
+            discard(std::min(bytes.size(), kept()));
+            room = makeRoom();
+        }
+        const size_t n = std::min(room, bytes.size());
+        std::memcpy(buffer_.data() + end_, bytes.data(), n);
+        end_ += n;
+        bytes = bytes.subspan(n);
+    }
+}
+
+int FramedMessageReader::next() {
+    consumeLast();
+    for (;;) {
+        // The marker, at any offset; a lone first byte at the end is kept for the next read.
+        const uint8_t* start = buffer_.data() + begin_;
+        const uint8_t* stop = buffer_.data() + end_;
+        const uint8_t* p = start;
+        while (p < stop) {
+            p = static_cast<const uint8_t*>(std::memchr(p, kMarkerLow, static_cast<size_t>(stop - p)));
+            if (!p) {
+                p = stop;
+                break;
+            }
+            if (p + 1 == stop || p[1] == kMarkerHigh) break;
+            ++p;
+        }
+        if (p > start) discard(static_cast<size_t>(p - start));
+        if (kept() < kMessageHeaderSize) return 0;
+
+        SonarMessageHeader header;
+        std::memcpy(&header, buffer_.data() + begin_, sizeof header);
+        const uint64_t total = uint64_t{kMessageHeaderSize} + header.bodySize;
+        if (total > capacity_) {
+            discard(1);
+            return -1;
+        }
+        if (kept() >= total) {
+            headerSeenMs_ = -1;
+            lastLength_ = static_cast<size_t>(total);
+            return static_cast<int>(total);
+        }
+        const int64_t now = platform::clock().monotonicMs();
+        if (headerSeenMs_ < 0) headerSeenMs_ = now;
+        if (now - headerSeenMs_ <= kBodyWaitMs) return 0;
+        discard(1);  // the body never came: the marker was garbage
+    }
+}
+
+int FramedMessageReader::read(ESocket& socket) {
+    int n = next();
+    if (n != 0) return n;
+    for (;;) {
+        size_t room = makeRoom();
+        if (room == 0) return 0;
+        const int got = socket.readSome(buffer_.data() + end_, static_cast<int>(std::min<size_t>(room, INT32_MAX)));
+        if (got < 0) {
+            reset();
+            return -1;
+        }
+        if (got == 0) return 0;
+        end_ += static_cast<size_t>(got);
+        n = next();
+        if (n != 0) return n;
+    }
+}
+
+}  // namespace qv::net

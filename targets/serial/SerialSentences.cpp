@@ -1,0 +1,92 @@
+#include "targets/serial/SerialSentences.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace qv::glimmark {
+
+bool ReceiveRing::put(const uint8_t* bytes, size_t n) {
+    // One slot stays free, so a full ring is told apart from an empty one.
+    if (n == 0 || n > kSize - 1 - pending()) return false;
+    for (size_t i = 0; i < n; ++i) {
+        ring_[write_] = bytes[i];
+        write_ = (write_ + 1) % kSize;
+    }
+    return true;
+}
+
+std::optional<std::string> ReceiveRing::takeLine() {
+    size_t i = read_;
+    std::string line;
+    bool tooLong = false;
+    while (i != write_) {
+        const uint8_t c = ring_[i];
+        if (c == '\r' || c == '\n') {
+            read_ = (i + 1) % kSize;
+            if (tooLong) return std::string();
+            return line;
+        }
+        if (line.size() < kMaxLine) {
+            line.push_back(static_cast<char>(c));
+        } else {
+            tooLong = true;
+        }
+        i = (i + 1) % kSize;
+    }
+    return std::nullopt;
+}
+
+bool checksumMatches(std::string_view line) {
+    const size_t star = line.find('*');
+    if (star == std::string_view::npos) return true;
+    if (star + 3 > line.size()) return false;
+    uint8_t sum = 0;
+    for (size_t i = line.find('$') + 1; i < star; ++i) sum ^= static_cast<uint8_t>(line[i]);
+    char* end = nullptr;
+    const std::string hex(line.substr(star + 1, 2));
+    const long given = std::strtol(hex.c_str(), &end, 16);
+    return end == hex.c_str() + 2 && given == sum;
+}
+
+std::optional<TidSentence> parseTidSentence(std::string_view line) {
+    const size_t comma = line.find(',');
+    if (comma == std::string_view::npos || comma + 1 >= line.size()) return std::nullopt;
+    TidSentence tid;
+    size_t at = comma + 1;
+    for (; at < line.size(); ++at) {
+        const auto c = static_cast<unsigned char>(line[at]);
+        if (c == ',' || c == '*') break;
+        if (c < 32 || c == 127 || c >= 128) continue;
+        // A 22nd character ends the name; the number is then read from it (and fails).
+        if (tid.name.size() == 21) {
+            --at;
+            break;
+        }
+        tid.name.push_back(static_cast<char>(c));
+    }
+    if (at + 1 >= line.size()) return std::nullopt;
+    const std::string rest(line.substr(at + 1));
+    int number = 0;
+    if (std::sscanf(rest.c_str(), "%d", &number) != 1 || number < 1) return std::nullopt;
+    tid.number = number;
+    return tid;
+}
+
+std::optional<PeeSentence> parsePeeSentence(std::string_view line) {
+    PeeSentence pee;
+    size_t at = line.find(',');
+    static constexpr float kLimits[3] = {999.0f, 999.0f, 360.0f};
+    for (int i = 0; i < 3; ++i) {
+        if (at == std::string_view::npos) return std::nullopt;
+        const std::string field(line.substr(at + 1));
+        float v = 0;
+        if (std::sscanf(field.c_str(), "%f", &v) != 1 || !(v >= 0 && v < kLimits[i])) return std::nullopt;
+        pee.values[static_cast<size_t>(i)] = v;
+        at = line.find(',', at + 1);
+    }
+    return pee;
+}
+
+}  // namespace qv::glimmark

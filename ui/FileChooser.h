@@ -1,0 +1,57 @@
+#pragma once
+// Choosing files and folders, injectable: the program shows the toolkit's dialogs, a test
+// plugs in a scripted chooser that answers without a window. Requests carry the Windows
+// texts the Parts name (folders as the settings hold them); answers are native paths.
+
+#include <deque>
+#include <optional>
+#include <string>
+#include <vector>
+
+class QWidget;
+
+namespace qv::ui {
+
+struct FileFilter {
+    std::string name;      // "Quorvane Target File"
+    std::string patterns;  // "*.tgt", several separated by blanks
+};
+
+struct FileRequest {
+    enum class Kind { Open, Save, Folder };
+    Kind kind = Kind::Open;
+    std::string title;
+    std::string initialFolder;     // native path; empty: the working folder
+    std::string initialName;       // Save only
+    std::string defaultExtension;  // without the dot; added to a typed name without one
+    std::vector<FileFilter> filters;
+    bool mustExist = true;         // Open: the chosen file must exist
+};
+
+class FileChooser {
+public:
+    virtual ~FileChooser() = default;
+    // The chosen path, or nullopt when the operator cancelled.
+    virtual std::optional<std::string> choose(QWidget* parent, const FileRequest& request) = 0;
+};
+
+// The toolkit's file dialogs.
+class QtFileChooser final : public FileChooser {
+public:
+    std::optional<std::string> choose(QWidget* parent, const FileRequest& request) override;
+};
+
+// Answers from a script, in order, and keeps the requests it was given; nullopt (cancel)
+// once the script is used up.
+class ScriptedFileChooser final : public FileChooser {
+public:
+    void answer(std::optional<std::string> path) { answers_.push_back(std::move(path)); }
+    std::optional<std::string> choose(QWidget* parent, const FileRequest& request) override;
+    const std::vector<FileRequest>& requests() const { return requests_; }
+
+private:
+    std::deque<std::optional<std::string>> answers_;
+    std::vector<FileRequest> requests_;
+};
+
+}  // namespace qv::ui
