@@ -61,7 +61,7 @@ int CSubBottomData::update(std::unique_ptr<DisplayMessage> record) {
 
 void CSubBottomData::applyDisplaySettings() {
     for (const ViewRef& ref : settingsOrder(systemType_)) {
-        if (DisplayView* view = views_.at(ref)) view->onUpdate(kHintSettings, &state_);
+        if (DisplayView* view = views_.at(ref)) view->applySettings(state_);
     }
 }
 
@@ -71,9 +71,9 @@ void CSubBottomData::redrawViews() {
     }
 }
 
-void CSubBottomData::updateView(std::optional<ViewRef> ref) {
+void CSubBottomData::showTo(std::optional<ViewRef> ref, const DisplayMessage& record) {
     if (!ref) return;
-    if (DisplayView* view = views_.at(*ref)) view->onUpdate(kHintNewTrace, &state_);
+    if (DisplayView* view = views_.at(*ref)) view->showTrace(record, state_);
 }
 
 float CSubBottomData::pulseLength(const DisplayMessage& record) const {
@@ -82,8 +82,6 @@ float CSubBottomData::pulseLength(const DisplayMessage& record) const {
 }
 
 void CSubBottomData::showMessage(DisplayMessage& record) {
-    state_.currentMessage = &record;
-
     const int channel =
         record.displayChannel >= 0 && record.displayChannel < DisplayStore::kChannelCount
             ? record.displayChannel
@@ -109,12 +107,13 @@ void CSubBottomData::showMessage(DisplayMessage& record) {
 
     feedPages(record);
 
-    if (record.byteTrace) updateView(waveformRoute(systemType_, record.subsystemCode, record.side));
+    // The views see the trace with the values taken above (the tracked altitude included).
+    const int subsystem = record.subsystemCode;
+    if (record.byteTrace) showTo(waveformRoute(systemType_, subsystem, record.side), record);
     if (record.trace) {
-        updateView(waterfallRoute(systemType_, record.subsystemCode, record.side));
-        updateView(reflectionRoute(systemType_, record.subsystemCode, record.side));
+        showTo(waterfallRoute(systemType_, subsystem, record.side), record);
+        showTo(reflectionRoute(systemType_, subsystem, record.side), record);
     }
-    state_.currentMessage = nullptr;  // the record is freed right after
 }
 
 void CSubBottomData::takeLatestValues(DisplayMessage& record) {

@@ -2,15 +2,16 @@
 // The display document: the one object through which the views, the control-bar pages, the
 // floating frames and the main frame share the state of the displays. It keeps the views'
 // display settings (per view channel; loaded from and saved to the "Motif", "Bottom",
-// "Format" and "Display" sections), the trace being shown, the latest values taken from the
-// last traces and the register of the transmit, receive and status pages.
+// "Format" and "Display" sections), the latest values taken from the last traces and the
+// register of the transmit, receive and status pages.
 //
 // For every processed trace the display tick takes from the display queue (update), it
 // updates the latest values, feeds the registered pages and hands the trace to the waveform,
-// waterfall and reflection views of its subsystem and side (hint kHintNewTrace); once per
-// tick it re-applies the settings to every view (kHintSettings) and lets the dirty views copy
-// their images to the screen. The views are reached only through the view table, which the
-// displays window fills before it makes the document. User-interface thread only.
+// waterfall and reflection views of its subsystem and side (DisplayView::showTrace, the trace
+// as an argument); once per tick it re-applies the settings to every view
+// (DisplayView::applySettings) and lets the dirty views copy their images to the screen. The
+// views are reached only through the view table, which the displays window fills before it
+// makes the document. User-interface thread only.
 
 #include <array>
 #include <cstdint>
@@ -25,7 +26,7 @@
 #include "display/document/DisplayViewTable.h"
 #include "display/document/LatestValues.h"
 #include "display/store/DisplayChannelSettings.h"
-#include "display/views/WaterfallDocumentState.h"
+#include "display/views/DisplayState.h"
 
 namespace qv {
 
@@ -54,8 +55,8 @@ struct DocumentSetup {
 
 class CSubBottomData {
 public:
-    static constexpr int kViewChannels = WaterfallDocumentState::kViewChannels;
-    static constexpr int kSubBottomChannels = WaterfallDocumentState::kSubBottomChannels;
+    static constexpr int kViewChannels = DisplayState::kViewChannels;
+    static constexpr int kSubBottomChannels = DisplayState::kSubBottomChannels;
     static constexpr uint32_t kClearMetersMark = 0xFFFFF;
     // Two traces of one kind further apart than this (ms) leave the distance unchanged.
     static constexpr int64_t kDistanceGapMs = 20000;
@@ -72,7 +73,7 @@ public:
     // The display tick: a record is shown when it has samples and freed in every case
     // (returns 1); no record re-applies the display settings (returns 0).
     int update(std::unique_ptr<DisplayMessage> record);
-    // Settings hint to every view of the system type, in the settings table's order.
+    // The settings to every view of the system type, in the settings table's order.
     void applyDisplaySettings();
     // Takes the trace's values, feeds the pages and hands it to its views.
     void showMessage(DisplayMessage& record);
@@ -111,8 +112,8 @@ public:
     // A page changed a display setting: the views wait for a quiet time after this.
     void markSettingsChanged();
 
-    WaterfallDocumentState& state() { return state_; }
-    const WaterfallDocumentState& state() const { return state_; }
+    DisplayState& state() { return state_; }
+    const DisplayState& state() const { return state_; }
     const LatestValues& latest() const { return latest_; }
     const SubBottomTransmitValues& subBottomValues() const { return subBottomValues_; }
     DisplayViewTable& views() { return views_; }
@@ -123,7 +124,7 @@ private:
     void feedThreeFrequencies(DisplayMeterPage* page, const DisplayMessage& record);
     void feedSubBottomLevel(const DisplayMessage& record);
     float pulseLength(const DisplayMessage& record) const;
-    void updateView(std::optional<ViewRef> ref);
+    void showTo(std::optional<ViewRef> ref, const DisplayMessage& record);
     void applySurveyDefaults();
 
     DisplayViewTable& views_;
@@ -132,7 +133,7 @@ private:
     const settings::Profile& profile_;
     int systemType_;
     int waterfallArrangement_;
-    WaterfallDocumentState state_;
+    DisplayState state_;
     // The document's copies of the display channel records, refreshed when they change.
     std::array<DisplayChannelSettings, DisplayChannelSettings::kChannelCount> channelCopies_{};
     LatestValues latest_;

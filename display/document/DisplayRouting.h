@@ -59,7 +59,7 @@ std::optional<ViewRef> waterfallRoute(int systemType, int subsystem, int side);
 std::optional<ViewRef> waveformRoute(int systemType, int subsystem, int side);
 std::optional<ViewRef> reflectionRoute(int systemType, int subsystem, int side);
 
-// The views that get the settings hint: all waterfalls, then all waveforms, then the
+// The views that are given the settings: all waterfalls, then all waveforms, then the
 // reflection views; a side-scan channel is its port view, then its starboard view.
 ViewList settingsOrder(int systemType);
 // The order in which the views copy their images to the screen.

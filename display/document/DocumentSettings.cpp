@@ -81,9 +81,9 @@ GridChannel gridChannel(std::string suffix, Settings& s) {
 }
 
 // Side-scan view channels 0..5, then sub-bottom channels 0 and 1: the order of the keys.
-std::vector<GridChannel> gridChannels(WaterfallDocumentState& state) {
+std::vector<GridChannel> gridChannels(DisplayState& state) {
     std::vector<GridChannel> list;
-    for (int c = 0; c < WaterfallDocumentState::kViewChannels; ++c)
+    for (int c = 0; c < DisplayState::kViewChannels; ++c)
         list.push_back(gridChannel(sideScanKey("", c), state.channels[static_cast<size_t>(c)]));
     list.push_back(gridChannel("SB", state.subBottom[0]));
     list.push_back(gridChannel("SB1", state.subBottom[1]));

@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "display/store/DisplayStore.h"
-#include "display/views/WaterfallDocumentState.h"
+#include "display/views/DisplayState.h"
 
 namespace qv {
 
@@ -131,9 +131,9 @@ std::optional<FloatingFrameControls::Refresh> FloatingFrameControls::refresh() {
     return r;
 }
 
-bool FloatingFrameControls::toggleSpeedCorrection(WaterfallDocumentState* document) {
+bool FloatingFrameControls::toggleSpeedCorrection(DisplayState* document) {
     if (kind_ != Kind::SideScan || !document || viewChannel_ < 0 ||
-        viewChannel_ >= WaterfallDocumentState::kViewChannels)
+        viewChannel_ >= DisplayState::kViewChannels)
         return false;
     WaterfallChannelSettings& c = document->channels[static_cast<size_t>(viewChannel_)];
     if (c.speedCorrect != 0) {

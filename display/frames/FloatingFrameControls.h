@@ -15,7 +15,7 @@
 namespace qv {
 
 class DisplayStore;
-struct WaterfallDocumentState;
+struct DisplayState;
 
 class FloatingFrameControls {
 public:
@@ -58,7 +58,7 @@ public:
 
     // Side-scan kind with a view channel only: speed correction off when on; when off it goes
     // on with one row per line on both sides. Returns whether anything changed.
-    bool toggleSpeedCorrection(WaterfallDocumentState* document);
+    bool toggleSpeedCorrection(DisplayState* document);
 
     // The texts of the boxes for the values.
     static std::string gainText(double totalGain);  // "% 3.0f"

@@ -155,7 +155,7 @@ void MiniFrame::setTitle(const QString& text) {
     setWindowIcon(glyphIcon("Q"));
 }
 
-void MiniFrame::setDocument(WaterfallDocumentState* document) {
+void MiniFrame::setDocument(DisplayState* document) {
     if (document) document_ = document;
 }
 

@@ -23,7 +23,7 @@ namespace qv {
 class CSBSplitterFrame;
 class CSSSplitterFrame;
 class DisplayStore;
-struct WaterfallDocumentState;
+struct DisplayState;
 
 namespace ui {
 class ValueBox;
@@ -54,7 +54,7 @@ public:
     void assignChannels(unsigned displayChannel, unsigned viewChannel);
     void setTitle(const QString& text);
     // Kept unless null; not owned.
-    void setDocument(WaterfallDocumentState* document);
+    void setDocument(DisplayState* document);
     // The per-tick update of the value boxes.
     void refresh();
     // The pane frame lays its panes out again with its stored size.
@@ -100,7 +100,7 @@ private:
     ui::ValueBox* tvgBox_ = nullptr;
     CSSSplitterFrame* sideScanPanes_ = nullptr;
     CSBSplitterFrame* subBottomPanes_ = nullptr;
-    WaterfallDocumentState* document_ = nullptr;
+    DisplayState* document_ = nullptr;
     SizeType storedType_ = SizeType::Restored;
     int storedWidth_ = 0;
     int storedHeight_ = 0;

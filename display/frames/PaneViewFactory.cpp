@@ -72,10 +72,8 @@ QWidget* StandardPaneViewFactory::createView(PaneView kind, int, QWidget* parent
 void StandardPaneViewFactory::attachScrollBar(QWidget* view, PaneView kind, QScrollBar* bar) {
     switch (kind) {
         case PaneView::SideScanWaterfall:
-            static_cast<CWaterFallView*>(view)->setScrollBar(bar);
-            break;
         case PaneView::SubBottomWaterfall:
-            static_cast<CSBWaterFallView*>(view)->setScrollBar(bar);
+            static_cast<WaterfallViewBase*>(view)->setScrollBar(bar);
             break;
         case PaneView::SubBottomWaveform: {
             auto* waveform = static_cast<CSBWaveFormView*>(view);

@@ -5,7 +5,7 @@
 // Ownership: the record is held in a std::unique_ptr by exactly one owner at a time: the
 // processor, then the display queue once DisplayStore::queueDisplayMessage accepted it, then
 // the display window, which deletes it after showing it. Both sample buffers belong to the
-// record; a view may take one over by moving it out (the record then holds null).
+// record; the views copy what they keep of them.
 //
 // liveCount() counts records alive in the process, so tests can show that every record handed
 // to a queue was freed exactly once.

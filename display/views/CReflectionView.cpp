@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "display/views/CSBWaveFormView.h"
-#include "platform/MessageBoxService.h"
 
 namespace qv {
 
@@ -17,29 +16,22 @@ constexpr int kMarkLength = 5;
 
 CReflectionView::CReflectionView(ReflectionSlots* viewTable, SubBottomWaveformSlots* waveforms,
                                  QWidget* parent)
-    : BufferedView(parent), viewTable_(viewTable), waveforms_(waveforms) {
-    if (viewTable_) slot_ = viewTable_->claim(this);
+    : BufferedView(parent), waveforms_(waveforms) {
+    claimSlot(viewTable, this);
 }
 
-CReflectionView::~CReflectionView() {
-    if (viewTable_) viewTable_->release(this);
-}
-
-void CReflectionView::configure(int selector) {
+void CReflectionView::configure(int selector, int, int) {
     selector_ = selector == 1 ? 1 : 0;
 }
 
-void CReflectionView::onUpdate(int hint, WaterfallDocumentState* doc) {
-    if (!doc) return;
-    doc_ = doc;
-    if (hint == kHintNewTrace) {
-        if (doc->currentMessage) addPoint(*doc->currentMessage);
-        dirty_ = true;
-    } else if (hint == kHintSettings) {
-        dirty_ = true;
-    } else {
-        update();
-    }
+void CReflectionView::applySettings(DisplayState&) {
+    documentKnown_ = true;
+    dirty_ = true;
+}
+
+void CReflectionView::drawTrace(const DisplayMessage& trace, const DisplayState&) {
+    addPoint(trace);
+    dirty_ = true;
 }
 
 void CReflectionView::block(int x, int y, QRgb colour) {
@@ -96,9 +88,7 @@ void CReflectionView::drawScales() {
         p.drawLine(right, row, right + kMarkLength, row);
         p.drawLine(left - kMarkLength, row, left, row);
     }
-    QFont font = p.font();
-    font.setPixelSize(11);
-    p.setFont(font);
+    useLabelFont(p);
     const int ascent = p.fontMetrics().ascent();
     auto text = [&](const QString& t, int x, int top) { p.drawText(x, top + ascent, t); };
     const QString degree = QString::fromLatin1("\xB0");
@@ -114,14 +104,10 @@ void CReflectionView::drawScales() {
 
 void CReflectionView::rebuild() {
     const QSize size = this->size();
-    if (image_.isNull() || image_.size() != size) {
+    if (!imageFits()) {
         layout_ = ReflectionLayout(size.width(), size.height());
-        image_ = QImage(size, QImage::Format_RGB32);
-        if (!size.isEmpty() && image_.isNull()) {
-            platform::MessageBoxService::instance().fatalExit("Memory Allocation Error",
-                                                              "Out of Memory", -801);
-            return;
-        }
+        remakeImage(-801);
+        if (!size.isEmpty() && image_.isNull()) return;
     }
     if (image_.isNull()) return;
     image_.fill(kBackground);
@@ -147,7 +133,7 @@ void CReflectionView::rebuild() {
 void CReflectionView::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     layout_ = ReflectionLayout(width(), height());
-    if (doc_ && waveforms_) {
+    if (documentKnown_ && waveforms_) {
         if (CSBWaveFormView* w = waveforms_->at(selector_)) w->rebuild();
     }
     rebuild();

@@ -10,7 +10,6 @@
 #include "display/views/BufferedView.h"
 #include "display/views/ReflectionStrip.h"
 #include "display/views/ViewSlotTable.h"
-#include "display/views/WaterfallDocumentState.h"
 
 namespace qv {
 
@@ -27,25 +26,22 @@ public:
     explicit CReflectionView(ReflectionSlots* viewTable = nullptr,
                              SubBottomWaveformSlots* waveforms = nullptr,
                              QWidget* parent = nullptr);
-    ~CReflectionView() override;
 
-    // Selector 1 makes the second sub-bottom waveform view follow this view.
-    void configure(int selector);
-    // The document's form: (selector, 0, 0).
-    void configure(int selector, int, int) override { configure(selector); }
-    // Hint 1000 adds the document's current trace; 1000 and 1002 mark the view for the next
-    // blit; other hints repaint.
-    void onUpdate(int hint, WaterfallDocumentState* doc) override;
+    // Selector 1 makes the second sub-bottom waveform view follow this view. The document's
+    // form is (selector, 0, 0).
+    void configure(int selector, int = 0, int = 0) override;
+    // Marks the view for the next blit; a trace adds its point first.
+    void applySettings(DisplayState& state) override;
     // Background, grid and scales, then the stored reflections replayed from the newest
     // leftwards (pitch and roll resume with the next ping).
     void rebuild();
 
-    int slot() const { return slot_; }
     int selector() const { return selector_; }
     const ReflectionLayout& layout() const { return layout_; }
     const ReflectionHistory& history() const { return history_; }
 
 protected:
+    void drawTrace(const DisplayMessage& trace, const DisplayState& state) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
@@ -54,11 +50,9 @@ private:
     void block(int x, int y, QRgb colour);
     void drawScales();
 
-    ReflectionSlots* viewTable_ = nullptr;
     SubBottomWaveformSlots* waveforms_ = nullptr;
-    int slot_ = -1;
     int selector_ = 0;
-    WaterfallDocumentState* doc_ = nullptr;
+    bool documentKnown_ = false;  // the waveform view follows the height once it is set
     ReflectionHistory history_;
     ReflectionLayout layout_{0, 0};
 };

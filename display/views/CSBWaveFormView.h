@@ -7,15 +7,13 @@
 // to the screen by blit() on the display tick. User-interface thread only.
 
 #include <cstdint>
-#include <memory>
 
-#include "display/views/BufferedView.h"
 #include "display/views/ViewSlotTable.h"
-#include "display/views/WaterfallDocumentState.h"
+#include "display/views/WaveformViewBase.h"
 
 namespace qv {
 
-class CSBWaveFormView : public BufferedView {
+class CSBWaveFormView : public WaveformViewBase {
     Q_OBJECT
 
 public:
@@ -28,62 +26,39 @@ public:
     explicit CSBWaveFormView(SubBottomWaveformSlots* viewTable = nullptr,
                              const ReflectionSlots* reflections = nullptr,
                              QWidget* parent = nullptr);
-    ~CSBWaveFormView() override;
 
     // Selector 0 or 1: the document's sub-bottom setting set and the reflection view followed.
-    void configure(int selector);
-    // The document's form: (selector, 0, 0).
-    void configure(int selector, int, int) override { configure(selector); }
-    void onUpdate(int hint, WaterfallDocumentState* doc) override;
-    void rebuild();
+    // The document's form is (selector, 0, 0).
+    void configure(int selector, int = 0, int = 0) override;
     // The vertical scroll bar beside the view moved: the next update redraws.
     void noteScrollEvent() { scrolled_ = true; }
 
+    int selector() const { return selector_; }
+    int depthOffset() const { return depthOffset_; }
     // Height of the reference view (0 without one) and the first trace row of the image.
     int referenceHeight() const;
     int firstTraceRow() const { return referenceHeight() + kFirstRowBelowReference; }
     // Trace rows of the image: from firstTraceRow() while above the last 8 rows.
     int traceRows() const;
 
-    int slot() const { return slot_; }
-    int selector() const { return selector_; }
-    int zoom() const { return zoom_; }
-    int scrollOffset() const { return scrollOffset_; }
-    int depthOffset() const { return depthOffset_; }
-    int sampleCount() const { return sampleCount_; }
-
 protected:
-    void resizeEvent(QResizeEvent* event) override;
+    // Zoom, scroll offset and absolute depth display of the selected setting set; any change,
+    // or a scroll of the bar beside the view, redraws.
+    bool syncSettings(const DisplayState& state) override;
+    void takeTrace(const DisplayMessage& trace, const DisplayState& state) override;
+    void draw() override;
 
 private:
-    bool syncSettings();
-    void takeTrace(DisplayMessage& record, const WaterfallDocumentState& doc);
-    void redraw();
     QWidget* reference() const;
 
-    SubBottomWaveformSlots* viewTable_ = nullptr;
     const ReflectionSlots* reflections_ = nullptr;
-    int slot_ = -1;
     int selector_ = 0;
-    WaterfallDocumentState* doc_ = nullptr;
 
-    std::unique_ptr<uint8_t[]> samples_;
-    int32_t samplesHeld_ = 0;
-    int32_t sampleCount_ = 0;
     int32_t startSample_ = 0;
     double soundSpeed_ = 1500.0;
     int32_t depthOffset_ = 0;
-    bool bottomMarker_ = false;
-    int32_t bottomSample_ = -1;
-    bool bottomTracked_ = false;
-
-    int zoom_ = 100;
-    int scrollOffset_ = 0;
     int absoluteDepth_ = -1;
     bool scrolled_ = false;
-
-    QSize referenceSize_;
-    float amplitudeScale_ = 0;
 };
 
 }  // namespace qv

@@ -1,20 +1,28 @@
 #pragma once
 // What the display document calls on every view it reaches through its view table: the
 // side-scan and sub-bottom waterfalls, the waveform views and the reflection views. The views
-// are windows; the document is not, so it sees them only through this interface.
+// are windows; the document is not, so it sees them only through this interface. Everything a
+// view draws arrives as an argument: the document keeps no trace for the views to fetch.
 // User-interface thread only.
 
 #include <string>
 
 namespace qv {
 
-struct WaterfallDocumentState;
+class DisplayMessage;
+struct DisplayState;
 
 class DisplayView {
 public:
-    // kHintNewTrace: show the document's current trace; kHintSettings: take the document's
-    // settings. The state stays the document's.
-    virtual void onUpdate(int hint, WaterfallDocumentState* doc) = 0;
+    // The display settings are applied again (on every display tick and after a page changed
+    // one): the view exchanges its settings with the document's state (what the operator
+    // changed in this view goes in, the document's values come out) and redraws what they
+    // changed.
+    virtual void applySettings(DisplayState& state) = 0;
+    // A new trace of the view's channel and side: the settings exchange first, so that the
+    // trace is drawn with the settings in force, then the trace. The view copies what it keeps
+    // of the trace; the record stays the caller's.
+    virtual void showTrace(const DisplayMessage& trace, DisplayState& state) = 0;
     // Copies the view's image to the screen when forced or changed since the last copy.
     virtual void blit(bool force) = 0;
     // Side-scan views: (view channel, side, display channel). Sub-bottom waterfalls:

@@ -7,15 +7,17 @@
 #include <string>
 
 #include "display/store/DisplayMessage.h"
+#include "display/views/DisplayState.h"
+#include "display/views/OutOfMemory.h"
 #include "display/views/ZoomCode.h"
-#include "platform/MessageBoxService.h"
 
 namespace qv {
 
 namespace {
 
-constexpr int32_t kBreakMark = 0xFFFFF;
-constexpr int kScaleEvery = 20;  // ring slots between scale redraws
+constexpr int kScaleEvery = 20;    // ring slots between scale redraws
+constexpr int kEndColumns = 2000;  // visible columns looked at for the largest trace end
+constexpr int kRecordExit = -901;
 
 int mod(int a, int m) {
     return ((a % m) + m) % m;
@@ -42,9 +44,8 @@ WaterfallPalette SubBottomEngine::defaultPalette() {
     return p;
 }
 
-void SubBottomEngine::setCanvas(const WaterfallCanvas& canvas) {
-    canvas_ = canvas;
-    values_.assign(static_cast<size_t>(std::max(canvas.height, 0)), 0);
+void SubBottomEngine::canvasChanged() {
+    values_.assign(static_cast<size_t>(std::max(canvas_.height, 0)), 0);
 }
 
 int SubBottomEngine::imageWidth() const {
@@ -59,11 +60,6 @@ int SubBottomEngine::columnAt(int x) const {
     const int c = imageWidth() - 1 - x;
     if (x < 0 || c < 0) return -1;
     return c;
-}
-
-const SubBottomColumn* SubBottomEngine::ringColumn(int index) const {
-    if (index < 0 || index >= kRingSize) return nullptr;
-    return ring_[static_cast<size_t>(index)].get();
 }
 
 SubBottomEngine::ColumnSpan SubBottomEngine::mapEntry(int entry) const {
@@ -83,21 +79,21 @@ int64_t SubBottomEngine::firstSample(const SubBottomColumn& column) const {
 }
 
 double SubBottomEngine::unitsPerSampleNow() const {
-    const double interval = newest_ ? newest_->sampleIntervalNs : 64000.0;
+    const SubBottomColumn* newest = ring_.newest();
+    const double interval = newest ? newest->sampleIntervalNs : 64000.0;
     return unitsPerSample(state_.units, state_.soundSpeed, interval);
 }
 
-SubBottomEngine::UpdateResult SubBottomEngine::addTrace(DisplayMessage& record,
-                                                        const WaterfallDocumentState& doc) {
-    UpdateResult result;
+SubBottomEngine::TraceResult SubBottomEngine::addTrace(const DisplayMessage& record,
+                                                       const DisplayState& doc) {
+    TraceResult result;
     const uint32_t n = record.header.fullSampleCount();
     if (n == 0 || !record.trace || record.sampleCount <= 0) return result;
-    std::unique_ptr<SubBottomColumn> c(new (std::nothrow) SubBottomColumn);
-    if (!c) {
-        platform::MessageBoxService::instance().fatalExit("Memory Allocation Error",
-                                                          "Out of Memory", -901);
-        return result;
-    }
+    std::unique_ptr<SubBottomColumn> c = newOrExit<SubBottomColumn>(kRecordExit);
+    if (!c) return result;
+    c->samples =
+        copyOrExit(record.trace.get(), static_cast<size_t>(record.sampleCount), kRecordExit);
+    if (!c->samples) return result;
     c->side = record.side;
     // The display values hold sampleCount bytes whatever the header says.
     c->sampleCount = std::min(n, static_cast<uint32_t>(record.sampleCount));
@@ -115,34 +111,32 @@ SubBottomEngine::UpdateResult SubBottomEngine::addTrace(DisplayMessage& record,
     c->heaveShift = record.heaveShift;
     c->markNumber = record.markNumber;
     c->header = record.header;
-    c->samples = std::move(record.trace);
 
-    if (newest_ && (newest_->side != c->side || c->markNumber == kBreakMark ||
-                    c->pingNumber() < newest_->pingNumber())) {
+    const SubBottomColumn* newest = ring_.newest();
+    if (newest && (newest->side != c->side || c->markNumber == kBreakMark ||
+                   c->pingNumber() < newest->pingNumber())) {
         c->breakFlag = 1;
     }
     const int count = static_cast<int>(c->sampleCount);
     if (c->side != state_.selector || c->startSample != lastStart_ || count != lastCount_)
-        result.scaleDirty = true;
+        result.annotation = true;
     lastStart_ = c->startSample;
     lastCount_ = count;
     const int fittedBefore = refit_.fitted();
-    if (addColumn(std::move(c), doc.multiPingAlgorithm == 1)) result.scaleDirty = true;
+    if (addColumn(std::move(c), doc.multiPingAlgorithm == 1)) result.annotation = true;
     result.refit = refit_.fitted() != fittedBefore;
+    if (result.refit) result.annotation = true;
     result.drawn = true;
     return result;
 }
 
 bool SubBottomEngine::addColumn(std::unique_ptr<SubBottomColumn> column, bool multiPing) {
     if (!column) return false;
-    const int index = writeIndex_;
-    ring_[static_cast<size_t>(index)] = std::move(column);
-    const SubBottomColumn& c = *ring_[static_cast<size_t>(index)];
-    newest_ = &c;
+    const int index = ring_.add(std::move(column));
+    const SubBottomColumn& c = *ring_.at(index);
     const bool scale = state_.units != 1 && index % kScaleEvery == 0;
-    if (refit_.step(static_cast<int>(c.sampleCount), multiPing)) fitToWindow();
+    if (refit_.step(static_cast<int>(c.sampleCount), multiPing)) fitGeometry();
     drawColumn(c, index, imageWidth() - 1, Mode::Live);
-    writeIndex_ = (index + 1) % kRingSize;
     return scale;
 }
 
@@ -159,23 +153,18 @@ void SubBottomEngine::enter(int ringIndex, Mode mode) {
 
 bool SubBottomEngine::markDue(const SubBottomColumn& c, Mode mode) {
     const uint32_t t = c.timeOfDay();
-    if (!state_.marks || t == markTime_) return false;
-    double period = 0;
-    if (state_.units == 1) {
-        period = state_.markInterval * 1000.0;
-    } else {
-        if (c.header.speed <= 0) return false;
-        const double v = c.header.speed / 10.0 + (c.header.fractionBits2 & 0xF) / 100.0;
-        const double k = state_.units == 2 ? 0.16878 : state_.units == 4 ? 0.05626 : 0.05144;
-        period = state_.markInterval / (v * k) * 1000.0;
-    }
-    const uint32_t elapsed = mode == Mode::Live ? t - markTime_ : markTime_ - t;
+    if (!state_.marks || t == marks_.time) return false;
+    // Time marks need no speed; distance marks need a towing speed.
+    if (state_.units != 1 && c.header.speed <= 0) return false;
+    const double knots = c.header.speed / 10.0 + (c.header.fractionBits2 & 0xF) / 100.0;
+    const double period = markPeriodMs(state_.units, state_.markInterval, knots);
+    const uint32_t elapsed = mode == Mode::Live ? t - marks_.time : marks_.time - t;
     if (!(elapsed > period)) return false;
-    markTime_ = t;
+    marks_.time = t;
     const int64_t ping = c.pingNumber();
-    const int64_t last = markPing_;
+    const int64_t last = marks_.ping;
     const bool advanced = mode == Mode::Live ? ping > last + 5 : ping < last - 5;
-    if (advanced) markPing_ = c.pingNumber();
+    if (advanced) marks_.ping = c.pingNumber();
     return advanced;
 }
 
@@ -234,9 +223,10 @@ void SubBottomEngine::paintKind(Kind kind, const SubBottomColumn& c, int x) {
 
 void SubBottomEngine::label(const SubBottomColumn& c, int x, Mode mode) {
     const int32_t mark = c.markNumber;
-    if (mark == lastAnnotated_ || mark == 0 || mark >= static_cast<int32_t>(kMarkNumberWrapLimit))
+    if (mark == marks_.lastAnnotated || mark == 0 ||
+        mark >= static_cast<int32_t>(kMarkNumberWrapLimit))
         return;
-    lastAnnotated_ = mark;
+    marks_.lastAnnotated = mark;
     const int rows = imageRows();
     for (int y = 0; y < rows / 10 && y < static_cast<int>(values_.size()); ++y)
         values_[static_cast<size_t>(y)] = (y / 6) % 2 ? 255 : 0;
@@ -264,8 +254,8 @@ int SubBottomEngine::drawColumn(const SubBottomColumn& c, int ringIndex, int x, 
     std::vector<Kind> kinds;
     if (c.breakFlag) {
         kinds.push_back(Kind::Break);
-        markTime_ = c.timeOfDay();
-        markPing_ = c.pingNumber();
+        marks_.time = c.timeOfDay();
+        marks_.ping = c.pingNumber();
     }
     if (markDue(c, mode)) kinds.push_back(Kind::Mark);
     const int rows = imageRows();
@@ -317,16 +307,14 @@ void SubBottomEngine::redrawColumns() {
     map_.fill(ColumnSpan{});
     redrawEntry_ = 0;
     redrawLabels_.clear();
-    const int32_t liveAnnotated = lastAnnotated_;
-    const uint32_t liveMarkTime = markTime_;
-    const uint32_t liveMarkPing = markPing_;
-    lastAnnotated_ = 0;
+    const MarkState live = marks_;
+    marks_.lastAnnotated = 0;
     const int cpt = std::max(state_.columnsPerTrace, 1);
     int x = imageWidth() - 1;
     for (int k = 0; k < std::min(kRingSize, canvas_.width); ++k) {
         if (x + 1 < cpt) break;
-        const int index = mod(writeIndex_ - 1 - k, kRingSize);
-        const SubBottomColumn* c = ring_[static_cast<size_t>(index)].get();
+        const int index = ring_.back(k);
+        const SubBottomColumn* c = ring_.at(index);
         if (!c) break;
         x -= drawColumn(*c, index, x, Mode::Redraw);
     }
@@ -334,9 +322,43 @@ void SubBottomEngine::redrawColumns() {
     for (const PendingLabel& l : redrawLabels_) writeLabel(l.mark, l.text, l.x);
     redrawLabels_.clear();
     redrawEntry_ = -1;
-    lastAnnotated_ = liveAnnotated;
-    markTime_ = liveMarkTime;
-    markPing_ = liveMarkPing;
+    marks_ = live;
+}
+
+void SubBottomEngine::fitGeometry() {
+    const SubBottomColumn* newest = ring_.newest();
+    if (!newest || newest->sampleCount == 0) {
+        state_.scrollOffset = 0;
+        state_.zoom = 100;
+    } else {
+        int64_t scroll = newest->startSample;
+        if (state_.absoluteDepth) {
+            scroll += depthInSamples(newest->header.depth, newest->sampleIntervalNs,
+                                     newest->header.soundSpeed);
+        }
+        state_.scrollOffset = static_cast<int>(std::clamp<int64_t>(scroll, 0, INT32_MAX));
+        state_.zoom = zoomCodeFromPercent(static_cast<float>(imageRows()) * 100.0f /
+                                          static_cast<float>(newest->sampleCount));
+    }
+    state_.columnsPerTrace = 1;
+}
+
+int64_t SubBottomEngine::largestTraceEnd() const {
+    int64_t end = 0;
+    const int columns = std::min({imageWidth(), kEndColumns, kMapSize});
+    for (int c = 0; c < columns; ++c) {
+        const SubBottomColumn* col = ringColumn(columnRecord(c));
+        if (!col) continue;
+        int64_t e = static_cast<int64_t>(col->startSample) + col->sampleCount;
+        if (state_.absoluteDepth)
+            e += depthInSamples(col->header.depth, col->sampleIntervalNs, col->header.soundSpeed);
+        end = std::max(end, e);
+    }
+    if (const SubBottomColumn* newest = ring_.newest()) {
+        const double holds = imageRows() / zoomFactor(state_.zoom);
+        if (newest->sampleCount < holds) end += static_cast<int64_t>(holds - newest->sampleCount);
+    }
+    return end;
 }
 
 }  // namespace qv

@@ -2,27 +2,22 @@
 // Everything of a sub-bottom waterfall view that is not a window: the ring of the last 5000
 // traces with their raw display values, the column map from image columns back to traces, the
 // drawing of each trace as a column at the right edge of a 32-bit back buffer (older columns
-// moved left with memmove), full redraws from the ring, and the settings exchange, fitting,
-// drag zoom and cursor readout. The window (CSBWaterFallView) owns the back buffer, draws the
-// scale strip on the right and blits. User-interface thread only.
+// moved left with memmove), full redraws from the ring and the fit of the geometry to the
+// newest trace. The window (CSBWaterFallView) owns the back buffer, draws the scale strip on
+// the right and blits; the operator's zoom, scrolling, settings exchange and cursor readout
+// are SubBottomInteraction's. User-interface thread only.
 
 #include <array>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "display/views/SubBottomColumn.h"
 #include "display/views/SubBottomLayout.h"
-#include "display/views/WaterfallDocumentState.h"
-#include "display/views/WaterfallEngine.h"
-#include "display/views/WaterfallPalette.h"
+#include "display/views/WaterfallEngineBase.h"
 
 namespace qv {
-
-class DisplayMessage;
 
 struct SubBottomViewState {
     int selector = 0;  // which of the document's two sub-bottom setting sets
@@ -38,19 +33,10 @@ struct SubBottomViewState {
     int markInterval = 25;
     int units = 0;
     float soundSpeed = 1500.0f;
-
-    // Changed by the view itself: written to the document at the next update.
-    bool zoomChanged = false;
-    bool columnsChanged = false;
-    bool scrollChanged = false;
-
-    int dragX = -1, dragY = -1;
-    int mouseX = -1, mouseY = -1;
 };
 
-class SubBottomEngine {
+class SubBottomEngine final : public WaterfallEngineBase {
 public:
-    static constexpr int kRingSize = 5000;
     static constexpr int kMapSize = 5000;
     static constexpr int kStripWidth = 60;
     static constexpr int kMaxColumnsPerTrace = 6;
@@ -61,12 +47,8 @@ public:
     static constexpr uint32_t kBottomColour = rgb(64, 239, 64);
     static constexpr uint32_t kHeaveColour = rgb(64, 64, 239);
 
-    using TextSink = std::function<void(std::string_view text, int x, int y)>;
-
     SubBottomEngine();
-    ~SubBottomEngine();
-    SubBottomEngine(const SubBottomEngine&) = delete;
-    SubBottomEngine& operator=(const SubBottomEngine&) = delete;
+    ~SubBottomEngine() override;
 
     SubBottomViewState& state() { return state_; }
     const SubBottomViewState& state() const { return state_; }
@@ -75,39 +57,22 @@ public:
     // The inverted grey ramp, with a palette file's control points applied over it by the
     // window; background entries 4..255 are the grey ramp.
     static WaterfallPalette defaultPalette();
-    void setPalette(const WaterfallPalette& palette) { palette_ = palette; }
-    const WaterfallPalette& palette() const { return palette_; }
-    void setCanvas(const WaterfallCanvas& canvas);
-    const WaterfallCanvas& canvas() const { return canvas_; }
-    void setTextSink(TextSink sink) { textSink_ = std::move(sink); }
 
-    struct UpdateResult {
-        bool drawn = false;
-        bool scaleDirty = false;  // the scale strip must be drawn again
-        bool refit = false;
-    };
-    // The document's trace (hint 1000): builds a column record from it and adds it.
-    UpdateResult addTrace(DisplayMessage& record, const WaterfallDocumentState& doc);
+    // A column record built from the trace (a copy of its display values), added to the ring
+    // and drawn.
+    TraceResult addTrace(const DisplayMessage& record, const DisplayState& state) override;
     // Stores the record in the ring and draws it at the right edge; returns whether the
     // scale strip is due (every 20th ring slot unless the units are milliseconds).
     bool addColumn(std::unique_ptr<SubBottomColumn> column, bool multiPing = false);
 
-    void fillBackground();
+    void fillBackground() override;
     // Every trace of the ring again, newest at the right edge, and the column map with them.
     void redrawColumns();
-
-    // Settings exchange with the document; returns whether a redraw is needed and sets
-    // scaleChanged when the strip must be drawn at once.
-    bool syncSettings(WaterfallDocumentState& doc, bool& scaleChanged);
-    void fitToWindow();
-    void startDrag(int x, int y);
-    void dragZoom(int x, int y);
-    void updateCursorReadout(WaterfallDocumentState& doc) const;
-    // The vertical scroll bar: page = image rows, positions in pixels of the current zoom, up
-    // to the largest trace end of the visible columns.
-    ScrollBarGeometry scrollBar() const;
-    // Moves the view by a scroll-bar action (a line is a quarter page); returns the position.
-    int scroll(ScrollCode code, int position);
+    void redraw() override { redrawColumns(); }
+    // The newest trace fills the image rows from its first sample (and the depth above it
+    // with absolute depth display); one column per trace. Zoom 100 without a trace.
+    void fitGeometry() override;
+    int traceCount() const override { return ring_.count(); }
 
     // Geometry: data columns 0 .. imageWidth() - 1 (the newest at imageWidth() - 1), rows
     // 0 .. imageRows() - 1.
@@ -118,12 +83,14 @@ public:
     // The first sample of the trace that row 0 shows (scroll offset less start sample, less
     // the depth in samples with absolute depth display).
     int64_t firstSample(const SubBottomColumn& column) const;
+    // The largest trace end (in samples, depth included with absolute depth display) of the
+    // visible columns, and room for a whole image below a shorter newest trace.
     int64_t largestTraceEnd() const;
     // The scale strip's units at the top row and per row (from the newest trace's interval).
     double unitsPerSampleNow() const;
 
-    const SubBottomColumn* newest() const { return newest_; }
-    const SubBottomColumn* ringColumn(int index) const;
+    const SubBottomColumn* newest() const { return ring_.newest(); }
+    const SubBottomColumn* ringColumn(int index) const { return ring_.at(index); }
     struct ColumnSpan {
         int first = -1;
         int last = -1;
@@ -133,8 +100,6 @@ public:
     // Ring index of image column c (0 = newest), or -1.
     int columnRecord(int c) const;
     int fittedSampleCount() const { return refit_.fitted(); }
-    bool documentKnown() const { return documentKnown_; }
-    void setDocumentKnown(bool known) { documentKnown_ = known; }
 
 private:
     enum class Mode { Live, Redraw };
@@ -147,22 +112,14 @@ private:
     void label(const SubBottomColumn& column, int x, Mode mode);
     void writeLabel(int32_t mark, const std::string& text, int x);
     void enter(int ringIndex, Mode mode);
+    void canvasChanged() override;
 
     SubBottomViewState state_;
-    WaterfallPalette palette_;
-    WaterfallCanvas canvas_;
-    TextSink textSink_;
-
-    std::array<std::unique_ptr<SubBottomColumn>, kRingSize> ring_;
-    int writeIndex_ = 0;
-    const SubBottomColumn* newest_ = nullptr;
+    TraceRing<SubBottomColumn, kRingSize> ring_;
     std::array<ColumnSpan, kMapSize> map_{};
     int mapWrite_ = kMapSize - 1;
     int redrawEntry_ = 0;
 
-    uint32_t markTime_ = 0;
-    uint32_t markPing_ = 0;
-    int32_t lastAnnotated_ = 0;
     int lastStart_ = -1;
     int lastCount_ = -1;
     RefitCounter refit_;
@@ -174,7 +131,6 @@ private:
         int x = 0;
     };
     std::vector<PendingLabel> redrawLabels_;
-    bool documentKnown_ = false;
 };
 
 }  // namespace qv

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "display/views/SampleReduction.h"
 #include "display/views/ZoomCode.h"
 
 namespace qv {
@@ -23,10 +24,7 @@ ColumnRows fillColumnRows(const uint8_t* v, int64_t n, int64_t first, int zoom, 
         for (int y = 0; y < rows; ++y, s += z) {
             if (s < 0) continue;
             if (s >= n) break;
-            const int64_t end = std::min(s + z, n);  // never past the last sample
-            uint8_t best = 0;
-            for (int64_t i = s; i < end; ++i) best = std::max(best, v[i]);
-            out[y] = best;
+            out[y] = reduceSamples(v, n, s, z, SampleReduction::Maximum);
             mark(y);
         }
     } else {

@@ -7,8 +7,10 @@
 #include <new>
 
 #include "display/store/DisplayMessage.h"
+#include "display/views/DisplayState.h"
+#include "display/views/OutOfMemory.h"
+#include "display/views/SampleReduction.h"
 #include "display/views/ZoomCode.h"
-#include "platform/MessageBoxService.h"
 
 namespace qv {
 
@@ -16,7 +18,6 @@ namespace {
 
 constexpr int kTileWidth = 423;
 constexpr int kTileHeight = 112;
-constexpr int32_t kBreakMark = 0xFFFFF;
 // Grid positions are quotients of decimal metres; this keeps 3 m / 0.03 m on pixel 100.
 constexpr double kPixelSlack = 1e-6;
 
@@ -36,11 +37,6 @@ const std::vector<uint32_t>& backgroundTile() {
         return t;
     }();
     return tile;
-}
-
-void fatalOutOfMemory(int code) {
-    platform::MessageBoxService::instance().fatalExit("Memory Allocation Error", "Out of Memory",
-                                                      code);
 }
 
 }  // namespace
@@ -68,14 +64,8 @@ void WaterfallEngine::configure(int channel, int side, int kind) {
     if (kind >= 2 && kind <= 5) state_.kind = kind;
 }
 
-void WaterfallEngine::setCanvas(const WaterfallCanvas& canvas) {
-    canvas_ = canvas;
-    pixels_.assign(static_cast<size_t>(std::max(canvas.width, 0)), 0);
-}
-
-const WaterfallLine* WaterfallEngine::ringLine(int index) const {
-    if (index < 0 || index >= kRingSize) return nullptr;
-    return ring_[static_cast<size_t>(index)].get();
+void WaterfallEngine::canvasChanged() {
+    pixels_.assign(static_cast<size_t>(std::max(canvas_.width, 0)), 0);
 }
 
 int WaterfallEngine::rowLine(int imageRow) const {
@@ -90,10 +80,10 @@ WaterfallEngine::RowSpan WaterfallEngine::rowEntry(int entry) const {
     return {e.first, e.last};
 }
 
-WaterfallEngine::UpdateResult WaterfallEngine::addTrace(DisplayMessage& record,
-                                                        const WaterfallDocumentState& doc) {
-    UpdateResult result;
-    std::unique_ptr<WaterfallLine> line = takeWaterfallLine(record);
+WaterfallEngine::TraceResult WaterfallEngine::addTrace(const DisplayMessage& record,
+                                                       const DisplayState& doc) {
+    TraceResult result;
+    std::unique_ptr<WaterfallLine> line = makeWaterfallLine(record);
     if (!line) return result;
     if (state_.surveyEdition) {
         line->bottomMarker = 1;
@@ -105,12 +95,13 @@ WaterfallEngine::UpdateResult WaterfallEngine::addTrace(DisplayMessage& record,
     line->bottomMarkerOffset = doc.bottomIndicatorOffset;
 
     const int side = line->side == 1 ? 1 : 0;
-    if (side != state_.side) result.drawBand = true;
+    if (side != state_.side) result.annotation = true;
     state_.side = side;
     // A repeated ping is dropped here, before it could become the newest line.
     if (static_cast<int64_t>(line->pingNumber()) == lastPing_) return result;
-    if (newest_ && (newest_->side != line->side || line->markNumber == kBreakMark ||
-                    newest_->pingNumber() > line->pingNumber())) {
+    const WaterfallLine* newest = ring_.newest();
+    if (newest && (newest->side != line->side || line->markNumber == kBreakMark ||
+                   newest->pingNumber() > line->pingNumber())) {
         line->breakFlag = 1;
     }
 
@@ -136,7 +127,7 @@ WaterfallEngine::UpdateResult WaterfallEngine::addTrace(DisplayMessage& record,
     result.drawn = true;
     if (refit) {
         result.refit = true;
-        result.drawBand = true;
+        result.annotation = true;
     }
     return result;
 }
@@ -149,14 +140,28 @@ void WaterfallEngine::addLine(std::unique_ptr<WaterfallLine> line, bool fitFirst
     if (!line) return;
     if (static_cast<int64_t>(line->pingNumber()) == lastPing_) return;
     lastPing_ = line->pingNumber();
-    const int index = writeIndex_;
-    ring_[static_cast<size_t>(index)] = std::move(line);
-    WaterfallLine& stored = *ring_[static_cast<size_t>(index)];
-    newest_ = &stored;
-    if (fitFirst) fitToWindow();
+    const int index = ring_.add(std::move(line));
+    WaterfallLine& stored = *ring_.at(index);
+    if (fitFirst) fitGeometry();
     int row = kBandHeight;
     place(stored, index, *live_, Mode::Live, row);
-    writeIndex_ = (index + 1) % kRingSize;
+}
+
+void WaterfallEngine::fitGeometry() {
+    const int W = canvas_.width;
+    const WaterfallLine* newest = ring_.newest();
+    if (newest && newest->sampleCount > 0) {
+        state_.zoom = zoomCodeFromPercent(static_cast<float>(W) * 100.0f /
+                                          static_cast<float>(newest->sampleCount));
+        state_.groundOffset = 0;
+        if (W > 0)
+            state_.groundScale =
+                newest->metresPerSample(state_.soundSpeed) * groundSpanSamples(*newest) / W;
+    } else {
+        state_.zoom = 100;
+    }
+    state_.scrollOffset = 0;
+    state_.rowsPerLine = 1;
 }
 
 double WaterfallEngine::metresPerPixel(double m) const {
@@ -222,14 +227,14 @@ void WaterfallEngine::startGroup(Pacing& pc, const WaterfallLine& line, int ring
     if (n != pc.accCapacity) {
         pc.acc.samples.reset(new (std::nothrow) uint8_t[n]);
         if (!pc.acc.samples) {
-            fatalOutOfMemory(-1702);
+            exitOutOfMemory(-1702);
             pc.accCapacity = 0;
             return;
         }
         try {
             pc.sums.assign(n, 0.0f);
         } catch (const std::bad_alloc&) {
-            fatalOutOfMemory(-1703);
+            exitOutOfMemory(-1703);
             pc.acc.samples.reset();
             pc.accCapacity = 0;
             return;
@@ -265,22 +270,7 @@ void WaterfallEngine::combine(Pacing& pc, const WaterfallLine& line) {
     uint8_t* a = pc.acc.samples.get();
     const uint8_t* s = line.samples.get();
     ++pc.count;
-    switch (state_.pixelDisplay) {
-        case 0:
-            break;
-        case 1:
-            for (uint32_t i = 0; i < n; ++i) {
-                pc.sums[i] += s[i];
-                a[i] = static_cast<uint8_t>(pc.sums[i] / static_cast<float>(pc.count));
-            }
-            break;
-        case 3:
-            for (uint32_t i = 0; i < n; ++i) a[i] = std::min(a[i], s[i]);
-            break;
-        default:
-            for (uint32_t i = 0; i < n; ++i) a[i] = std::max(a[i], s[i]);
-            break;
-    }
+    combineLine(a, pc.sums.data(), pc.count, s, n, sampleReduction(state_.pixelDisplay));
 }
 
 void WaterfallEngine::enterRows(int first, int last, int entries, Mode mode) {
@@ -298,19 +288,14 @@ void WaterfallEngine::enterRows(int first, int last, int entries, Mode mode) {
 
 bool WaterfallEngine::distanceMarkDue(const WaterfallLine& line, Mode mode) {
     const uint32_t t = line.timeOfDay();
-    if (!state_.distanceMarks || t == markTime_ || line.header.speed <= 0) return false;
-    double period = 0;
-    if (state_.units == 1) {
-        period = state_.distanceInterval * 1000.0;
-    } else {
-        const double k = state_.units == 2 ? 0.16878 : state_.units == 4 ? 0.05626 : 0.05144;
-        period = state_.distanceInterval / (lineSpeedKnots(line.header) * k) * 1000.0;
-    }
-    const uint32_t elapsed = mode == Mode::Live ? t - markTime_ : markTime_ - t;
+    if (!state_.distanceMarks || t == marks_.time || line.header.speed <= 0) return false;
+    const double period =
+        markPeriodMs(state_.units, state_.distanceInterval, lineSpeedKnots(line.header));
+    const uint32_t elapsed = mode == Mode::Live ? t - marks_.time : marks_.time - t;
     if (static_cast<double>(elapsed) <= std::trunc(period)) return false;
-    const int64_t previousPing = markPing_;
-    markTime_ = t;
-    markPing_ = line.pingNumber();
+    const int64_t previousPing = marks_.ping;
+    marks_.time = t;
+    marks_.ping = line.pingNumber();
     return std::llabs(static_cast<int64_t>(line.pingNumber()) - previousPing) > 5;
 }
 
@@ -345,29 +330,10 @@ int WaterfallEngine::fillSlant(const WaterfallLine& line) {
     const int z = std::max(state_.zoom, 1);
     int last = -1;
     if (z < 100) {
+        const SampleReduction rule = sampleReduction(state_.pixelDisplay);
         for (int p = 0; p < W; ++p, s += z) {
             if (s >= n - 1) break;
-            const int64_t end = std::min<int64_t>(s + z, n);  // never past the last sample
-            int value = 0;
-            switch (state_.pixelDisplay) {
-                case 0:
-                    value = v[std::min<int64_t>(s + z / 2, n - 1)];
-                    break;
-                case 1: {
-                    int sum = 0;
-                    for (int64_t i = s; i < end; ++i) sum += v[i];
-                    value = sum / static_cast<int>(end - s);
-                    break;
-                }
-                case 3:
-                    value = 255;
-                    for (int64_t i = s; i < end; ++i) value = std::min<int>(value, v[i]);
-                    break;
-                default:
-                    for (int64_t i = s; i < end; ++i) value = std::max<int>(value, v[i]);
-                    break;
-            }
-            pixels_[static_cast<size_t>(p)] = static_cast<uint8_t>(value);
+            pixels_[static_cast<size_t>(p)] = reduceSamples(v, n, s, z, rule);
             last = p;
         }
     } else {
@@ -403,27 +369,15 @@ int WaterfallEngine::fillGround(const WaterfallLine& line, double m) {
     const double h = groundAltitude(line, m);
     int previous = groundSample(state_.groundOffset, h, m);
     int last = -1;
+    const SampleReduction rule = sampleReduction(state_.pixelDisplay);
     for (int p = 0; p < W; ++p) {
         const double g = state_.groundOffset + (p + 1) * state_.groundScale;
         const int s = groundSample(g, h, m);
         if (s >= n) break;
+        // The samples half-way back to the previous pixel's and as far beyond; the middle
+        // of that group is the pixel's own sample.
         const int G = (s - previous) / 2;
-        int value = v[s];
-        if (G > 0 && state_.pixelDisplay != 0) {
-            const int end = std::min(s + G, n);
-            if (state_.pixelDisplay == 1) {
-                int sum = 0;
-                for (int i = s - G; i < end; ++i) sum += v[i];
-                value = sum / (end - (s - G));
-            } else if (state_.pixelDisplay == 3) {
-                value = 255;
-                for (int i = s - G; i < end; ++i) value = std::min<int>(value, v[i]);
-            } else {
-                value = 0;
-                for (int i = s - G; i < end; ++i) value = std::max<int>(value, v[i]);
-            }
-        }
-        pixels_[static_cast<size_t>(p)] = static_cast<uint8_t>(value);
+        pixels_[static_cast<size_t>(p)] = G > 0 ? reduceSamples(v, n, s - G, 2 * G, rule) : v[s];
         previous = s;
         last = p;
     }
@@ -521,7 +475,7 @@ int WaterfallEngine::drawLine(const WaterfallLine& line, int rows, Mode mode, in
         if (line.breakFlag) {
             scrollDown(1);
             fullWidthLine(kBandHeight, kBreakColour);
-            markTime_ = line.timeOfDay();
+            marks_.time = line.timeOfDay();
         }
         if (distanceMarkDue(line, mode)) {
             scrollDown(1);
@@ -530,7 +484,7 @@ int WaterfallEngine::drawLine(const WaterfallLine& line, int rows, Mode mode, in
         }
         if (line.sampleCount > 0) scrollDown(rows);
     } else {
-        if (line.breakFlag) markTime_ = line.timeOfDay();
+        if (line.breakFlag) marks_.time = line.timeOfDay();
         distanceMark = distanceMarkDue(line, mode);
     }
     const int height = rows + (distanceMark ? 1 : 0) + (line.breakFlag ? 1 : 0);
@@ -541,8 +495,9 @@ int WaterfallEngine::drawLine(const WaterfallLine& line, int rows, Mode mode, in
     int last = state_.groundDisplay ? fillGround(line, m) : fillSlant(line);
 
     const int32_t mark = line.markNumber;
-    if (mark != 0 && mark < static_cast<int32_t>(kMarkNumberWrapLimit) && mark != lastAnnotated_) {
-        lastAnnotated_ = mark;
+    if (mark != 0 && mark < static_cast<int32_t>(kMarkNumberWrapLimit) &&
+        mark != marks_.lastAnnotated) {
+        marks_.lastAnnotated = mark;
         const int marked = W / 10;
         std::fill_n(pixels_.begin(), marked, uint8_t{255});
         if (last > 0) last = std::max(last, marked - 1);
@@ -593,20 +548,18 @@ void WaterfallEngine::redrawLines() {
     rowMap_.fill(RowEntry{});
     redrawEntry_ = kRowMapSize - 1;
     redrawTexts_.clear();
-    const int32_t liveAnnotated = lastAnnotated_;
-    const uint32_t liveMarkTime = markTime_;
-    const uint32_t liveMarkPing = markPing_;
-    lastAnnotated_ = 0;
-    if (newest_) {
-        markTime_ = newest_->timeOfDay();
-        markPing_ = newest_->pingNumber();
+    const MarkState live = marks_;
+    marks_.lastAnnotated = 0;
+    if (const WaterfallLine* newest = ring_.newest()) {
+        marks_.time = newest->timeOfDay();
+        marks_.ping = newest->pingNumber();
     }
     Pacing pacing;
     int row = kBandHeight;
     for (int k = 0; k < kRingSize; ++k) {
         if (row >= canvas_.height) break;
-        const int index = ((writeIndex_ - 1 - k) % kRingSize + kRingSize) % kRingSize;
-        WaterfallLine* line = ring_[static_cast<size_t>(index)].get();
+        const int index = ring_.back(k);
+        WaterfallLine* line = ring_.at(index);
         if (!line) break;
         place(*line, index, pacing, Mode::Redraw, row);
     }
@@ -620,9 +573,7 @@ void WaterfallEngine::redrawLines() {
         }
     }
     redrawTexts_.clear();
-    lastAnnotated_ = liveAnnotated;
-    markTime_ = liveMarkTime;
-    markPing_ = liveMarkPing;
+    marks_ = live;
 }
 
 }  // namespace qv

@@ -1,9 +1,10 @@
 #include "display/views/WaterfallLine.h"
 
-#include <new>
+#include <algorithm>
+#include <cmath>
 
 #include "display/store/DisplayMessage.h"
-#include "platform/MessageBoxService.h"
+#include "display/views/OutOfMemory.h"
 
 namespace qv {
 
@@ -19,14 +20,21 @@ TravelStep travelled(uint32_t dtMs, double v) {
     return {v * 0.010288, false};
 }
 
-std::unique_ptr<WaterfallLine> takeWaterfallLine(DisplayMessage& record) {
+double groundSpanSamples(const WaterfallLine& line) {
+    const double n = line.sampleCount;
+    const double b =
+        line.bottomSample < static_cast<int32_t>(line.sampleCount) ? line.bottomSample : 0;
+    return std::sqrt(std::max(n * n - b * b, 0.0));
+}
+
+std::unique_ptr<WaterfallLine> makeWaterfallLine(const DisplayMessage& record) {
+    constexpr int kLineExit = -1701;
     if (record.sampleCount <= 0 || !record.trace) return nullptr;
-    std::unique_ptr<WaterfallLine> line(new (std::nothrow) WaterfallLine);
-    if (!line) {
-        platform::MessageBoxService::instance().fatalExit("Memory Allocation Error",
-                                                          "Out of Memory", -1701);
-        return nullptr;
-    }
+    std::unique_ptr<WaterfallLine> line = newOrExit<WaterfallLine>(kLineExit);
+    if (!line) return nullptr;
+    line->samples = copyOrExit(record.trace.get(), static_cast<size_t>(record.sampleCount),
+                               kLineExit);
+    if (!line->samples) return nullptr;
     line->subsystem = record.subsystemCode;
     line->side = record.side;
     line->sampleCount = static_cast<uint32_t>(record.sampleCount);
@@ -37,7 +45,6 @@ std::unique_ptr<WaterfallLine> takeWaterfallLine(DisplayMessage& record) {
                              : 0;
     line->markNumber = record.markNumber;
     line->header = record.header;
-    line->samples = std::move(record.trace);
     return line;
 }
 

@@ -46,9 +46,13 @@ struct TravelStep {
 // Distance travelled over dtMs milliseconds at speedKnots.
 TravelStep travelled(uint32_t dtMs, double speedKnots);
 
-// A line of the record's trace; the record's display values move into the line (the record
-// keeps none). Null when the record has no positive sample count or no display values, or
-// when the memory cannot be had (the program then ends with -1701).
-std::unique_ptr<WaterfallLine> takeWaterfallLine(DisplayMessage& record);
+// Across-track extent of a line in samples: sqrt(n^2 - b^2) for n samples and the bottom
+// sample b (b counted only inside the line).
+double groundSpanSamples(const WaterfallLine& line);
+
+// A line of the record's trace with a copy of its display values. Null when the record has
+// no positive sample count or no display values, or when the memory cannot be had (the
+// program then ends with -1701).
+std::unique_ptr<WaterfallLine> makeWaterfallLine(const DisplayMessage& record);
 
 }  // namespace qv

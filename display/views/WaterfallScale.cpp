@@ -1,6 +1,8 @@
 #include "display/views/WaterfallScale.h"
 
+#include <array>
 #include <cmath>
+#include <span>
 
 #include "core/app/SystemTypeTable.h"
 
@@ -16,6 +18,66 @@ constexpr double kYardsPerMetre = 1.0936100482940674;
 constexpr int kMargin = 50;  // pixels kept free of ticks at the nadir edge
 constexpr int kTickPitch = 60;
 constexpr int kMinSpacing = 50;
+
+// Band backgrounds by view channel 0..5; 0 keeps the colour the band has.
+using ChannelColours = std::array<uint32_t, 6>;
+constexpr ChannelColours kClassicBands{rgb(18, 64, 255), rgb(244, 255, 40), rgb(216, 216, 216),
+                                       0, 0, 0};
+// The three frequencies of the floating frames, with the motion-tolerant channel 2 or without.
+constexpr ChannelColours kMotionBands{0, 0, rgb(216, 216, 216), rgb(32, 32, 255),
+                                      rgb(224, 235, 25), rgb(160, 32, 160)};
+constexpr ChannelColours kThreeFrequencyBands{0, 0, 0, rgb(32, 32, 255), rgb(224, 235, 25),
+                                              rgb(160, 32, 160)};
+
+uint32_t channelColour(const ChannelColours& colours, int channel, uint32_t current) {
+    if (channel < 0 || channel >= static_cast<int>(colours.size())) return current;
+    const uint32_t colour = colours[static_cast<size_t>(channel)];
+    return colour != 0 ? colour : current;
+}
+
+// A units code of the band: its label, where a starboard view writes it (pixels from the
+// right edge) and the scale units per metre (0: no scale), also as the single-precision
+// factor the ground scale's first label is computed with. The last row of a table stands
+// for every other code.
+struct UnitRow {
+    int units;
+    std::string_view label;
+    int rightMargin;
+    double perMetre;
+    double perMetreSingle;
+};
+
+// Slant range; milliseconds (code 1) are scaled by time, not distance.
+constexpr UnitRow kSlantUnits[] = {
+    {0, "Meters", 47, 1, 1},
+    {1, "MS", 23, 0, 0},
+    {2, "Feet", 32, kFeetPerMetre, 0},
+    {4, "Yards", 41, kYardsPerMetre, 0},
+    {-1, "Samples", 57, 0, 0},
+};
+
+constexpr UnitRow kGroundUnits[] = {
+    {2, "Feet", 33, kFeetPerMetre, 3.28084f},
+    {3, "Samples", 60, 0, 0},
+    {4, "Yards", 41, kYardsPerMetre, 1.09361f},
+    {-1, "Meters", 47, 1, 1},
+};
+
+const UnitRow& unitRow(std::span<const UnitRow> rows, int units) {
+    for (const UnitRow& row : rows) {
+        if (row.units == units) return row;
+    }
+    return rows.back();
+}
+
+// A layout with its unit label: at the right end of a starboard view, at the left of a port
+// view.
+ScaleLayout withUnitLabel(const UnitRow& unit, int width, int side) {
+    ScaleLayout out;
+    out.unitLabel = unit.label;
+    out.unitLabelX = side == 1 ? width - unit.rightMargin : 4;
+    return out;
+}
 
 // Ticks from the first tick offset X and spacing P, counted from the nadir edge.
 void placeTicks(ScaleLayout& out, int width, int side, double X, double P, double first,
@@ -53,37 +115,11 @@ double niceStep(int tickCount, double range) {
 }
 
 ScaleLayout slantScale(const SlantScaleInput& in) {
-    ScaleLayout out;
     const int W = in.width;
-    double k = 0;
-    int rightX = 0;
-    switch (in.units) {
-        case 0:
-            out.unitLabel = "Meters";
-            k = 0.0005 * in.soundSpeed;
-            rightX = W - 47;
-            break;
-        case 1:
-            out.unitLabel = "MS";
-            k = 1;
-            rightX = W - 23;
-            break;
-        case 2:
-            out.unitLabel = "Feet";
-            k = 0.0005 * in.soundSpeed * kFeetPerMetre;
-            rightX = W - 32;
-            break;
-        case 4:
-            out.unitLabel = "Yards";
-            k = 0.0005 * in.soundSpeed * kYardsPerMetre;
-            rightX = W - 41;
-            break;
-        default:
-            out.unitLabel = "Samples";
-            rightX = W - 57;
-            break;
-    }
-    out.unitLabelX = in.side == 1 ? rightX : 4;
+    const UnitRow& unit = unitRow(kSlantUnits, in.units);
+    ScaleLayout out = withUnitLabel(unit, W, in.side);
+    // Scale units per millisecond of two-way time; none for samples.
+    const double k = in.units == 1 ? 1.0 : 0.0005 * in.soundSpeed * unit.perMetre;
     const double kdt = k * in.sampleIntervalMs;
     // Without a scale (samples) or a sample interval there is nothing to tick.
     if (!(kdt > 0) || W - kMargin <= 0 || in.zoom <= 0) return out;
@@ -116,37 +152,13 @@ ScaleLayout slantScale(const SlantScaleInput& in) {
 }
 
 ScaleLayout groundScale(const GroundScaleInput& in) {
-    ScaleLayout out;
     const int W = in.width;
-    double f = 1;
-    double fSingle = 1;
-    int rightX = 0;
-    bool scaled = true;
-    switch (in.units) {
-        case 2:
-            out.unitLabel = "Feet";
-            rightX = W - 33;
-            f = kFeetPerMetre;
-            fSingle = 3.28084f;
-            break;
-        case 3:
-            out.unitLabel = "Samples";
-            rightX = W - 60;
-            scaled = false;
-            break;
-        case 4:
-            out.unitLabel = "Yards";
-            rightX = W - 41;
-            f = kYardsPerMetre;
-            fSingle = 1.09361f;
-            break;
-        default:
-            out.unitLabel = "Meters";
-            rightX = W - 47;
-            break;
-    }
-    out.unitLabelX = in.side == 1 ? rightX : 4;
-    if (!scaled || !(in.groundScale > 0) || W - kMargin <= 0) return out;
+    const UnitRow& unit = unitRow(kGroundUnits, in.units);
+    ScaleLayout out = withUnitLabel(unit, W, in.side);
+    const double f = unit.perMetre;
+    const double fSingle = unit.perMetreSingle;
+    // Without a scale (samples) there is nothing to tick.
+    if (!(f > 0) || !(in.groundScale > 0) || W - kMargin <= 0) return out;
     const int T = (W - kMargin) / kTickPitch;
     double step = niceStep(T, in.groundScale * W * f);
     const double first = (1 + std::trunc(in.groundOffset * fSingle / step)) * step;
@@ -168,31 +180,12 @@ uint32_t bandBackground(int systemType, int channel, uint32_t buttonFace, uint32
     const SonarTraits& model = systemTypeTraits(systemType);
     switch (model.scaleBands) {
         case ScaleBands::Classic:
-            switch (channel) {
-                case 0:
-                    return rgb(18, 64, 255);
-                case 1:
-                    return rgb(244, 255, 40);
-                case 2:
-                    return rgb(216, 216, 216);
-                default:
-                    return current;
-            }
+            return channelColour(kClassicBands, channel, current);
         case ScaleBands::ButtonFace:
             return buttonFace;
         case ScaleBands::ThreeFrequency:
-            switch (channel) {
-                case 2:  // the motion-tolerant channel
-                    return model.motionTolerantSideScan ? rgb(216, 216, 216) : current;
-                case 3:
-                    return rgb(32, 32, 255);
-                case 4:
-                    return rgb(224, 235, 25);
-                case 5:
-                    return rgb(160, 32, 160);
-                default:
-                    return current;
-            }
+            return channelColour(model.motionTolerantSideScan ? kMotionBands : kThreeFrequencyBands,
+                                 channel, current);
         case ScaleBands::Unchanged:
             break;
     }

@@ -1,9 +1,7 @@
 #pragma once
-// The display settings and interaction state of one side-scan waterfall view: identity,
-// geometry, marks, the local-change flags that travel to the display document, and the drag
-// and mouse positions.
-
-#include <cstdint>
+// The display settings of one side-scan waterfall view: identity, geometry and marks. The
+// engine draws with them; WaterfallInteraction changes them for the operator and exchanges
+// them with the display document.
 
 namespace qv {
 
@@ -32,19 +30,6 @@ struct WaterfallViewState {
     bool rangeGrid = false;
     int gridInterval = 25;
     int units = 0;  // 0 metres, 1 milliseconds, 2 feet, 3 samples, 4 yards
-
-    // Local changes to be written to the document at the next update.
-    bool zoomChanged = false;
-    bool rowsChanged = false;
-    bool scrollChanged = false;
-    bool groundChanged = false;
-    bool dragFinished = false;
-    bool viewChanged = false;
-    int32_t lastViewChange = 0;
-
-    // Mouse.
-    int dragX = -1, dragY = -1;
-    int mouseX = -1, mouseY = -1;
 };
 
 }  // namespace qv

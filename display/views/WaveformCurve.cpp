@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "display/views/SampleReduction.h"
 #include "display/views/ZoomCode.h"
 
 namespace qv {
@@ -19,9 +20,8 @@ SampleCells sampleCells(std::span<const uint8_t> samples, int zoom, int64_t firs
         if (skip >= cells) return out;
         out.firstCell = static_cast<int>(skip);
         for (int64_t cell = skip; cell < cells && i < n; ++cell, i += z) {
-            const auto group = samples.subspan(static_cast<size_t>(i),
-                                               static_cast<size_t>(std::min<int64_t>(z, n - i)));
-            out.values.push_back(*std::max_element(group.begin(), group.end()));
+            out.values.push_back(
+                reduceSamples(samples.data(), n, i, z, SampleReduction::Maximum));
         }
     } else {
         const int repeat = std::max(pixelsPerSample(z), 1);

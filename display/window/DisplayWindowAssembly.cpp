@@ -6,8 +6,7 @@
 #include "display/document/CSubBottomData.h"
 #include "display/frames/MiniFrame.h"
 #include "display/frames/MiniFrameSB.h"
-#include "display/views/CSBWaterFallView.h"
-#include "display/views/CWaterFallView.h"
+#include "display/views/WaterfallViewBase.h"
 #include "display/window/SonarIFTickLink.h"
 #include "display/window/SubBottomDataLink.h"
 
@@ -130,13 +129,11 @@ void DisplayWindowAssembly::applySubBottomLayout() {
 
 int64_t DisplayWindowAssembly::waterfallLines() const {
     int64_t lines = 0;
-    for (int slot = 0; slot < DisplayViewTable::kSideScanSlots; ++slot) {
-        if (auto* v = dynamic_cast<CWaterFallView*>(views_.at(ViewKind::SideScanWaterfall, slot)))
-            for (int i = 0; i < WaterfallEngine::kRingSize; ++i) lines += v->engine().ringLine(i) != nullptr;
-    }
-    for (int slot = 0; slot < DisplayViewTable::kSubBottomSlots; ++slot) {
-        if (auto* v = dynamic_cast<CSBWaterFallView*>(views_.at(ViewKind::SubBottomWaterfall, slot)))
-            for (int i = 0; i < SubBottomEngine::kRingSize; ++i) lines += v->engine().ringColumn(i) != nullptr;
+    for (ViewKind kind : {ViewKind::SideScanWaterfall, ViewKind::SubBottomWaterfall}) {
+        for (int slot = 0; slot < DisplayViewTable::slotCount(kind); ++slot) {
+            if (auto* v = dynamic_cast<WaterfallViewBase*>(views_.at(kind, slot)))
+                lines += v->engine().traceCount();
+        }
     }
     return lines;
 }

@@ -11,10 +11,13 @@ std::string joined(const CallLog& log) {
     return text;
 }
 
-void RecordingView::onUpdate(int hint, WaterfallDocumentState* doc) {
-    log_.push_back(name_ + ":" + std::to_string(hint));
-    if (hint == kHintNewTrace && doc && doc->currentMessage)
-        seenAltitude = doc->currentMessage->header.altitude;
+void RecordingView::applySettings(DisplayState&) {
+    log_.push_back(name_ + ":1002");
+}
+
+void RecordingView::showTrace(const DisplayMessage& trace, DisplayState&) {
+    log_.push_back(name_ + ":1000");
+    seenAltitude = trace.header.altitude;
 }
 
 void RecordingView::blit(bool force) {

@@ -11,7 +11,7 @@
 #include "display/document/DisplayViewTable.h"
 #include "display/store/DisplayMessage.h"
 #include "display/views/DisplayView.h"
-#include "display/views/WaterfallDocumentState.h"
+#include "display/views/DisplayState.h"
 
 namespace qv::test {
 
@@ -22,7 +22,9 @@ std::string joined(const CallLog& log);
 class RecordingView final : public DisplayView {
 public:
     RecordingView(std::string name, CallLog& log) : name_(std::move(name)), log_(log) {}
-    void onUpdate(int hint, WaterfallDocumentState* doc) override;
+    // Logged as the hints of the document's two calls: ":1000" a trace, ":1002" the settings.
+    void applySettings(DisplayState& state) override;
+    void showTrace(const DisplayMessage& trace, DisplayState& state) override;
     void blit(bool force) override;
     void configure(int channel, int side, int kind) override;
     void setPalette(const std::string& paletteFile) override;

@@ -129,7 +129,6 @@ TEST(DocumentRouting, UpdateFreesEveryRecordAndShowsOnlyThoseWithSamples) {
     EXPECT_EQ(h.doc.update(test::traceRecord(20, 0, 2)), 1);
     EXPECT_EQ(joined(h.log), "F0p:1000 W0p:1000");
     EXPECT_EQ(DisplayMessage::liveCount(), before);
-    EXPECT_EQ(h.doc.state().currentMessage, nullptr);  // the shown record is gone
 
     h.log.clear();
     EXPECT_EQ(h.doc.update(nullptr), 0);  // no record: the settings are applied

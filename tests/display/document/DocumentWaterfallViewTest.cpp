@@ -35,9 +35,9 @@ TEST(DocumentWaterfallView, RealViewsTakeTheirTracesThroughTheDocument) {
     } expected[] = {{2, 1, 0, 3}, {3, 1, 1, 3}, {0, 0, 0, 2}, {1, 0, 1, 2}};
     for (size_t i = 0; i < views.size(); ++i) {
         EXPECT_EQ(views[i]->slot(), expected[i].slot);
-        EXPECT_EQ(views[i]->viewState().channel, expected[i].channel);
-        EXPECT_EQ(views[i]->viewState().side, expected[i].side);
-        EXPECT_EQ(views[i]->viewState().kind, expected[i].kind);
+        EXPECT_EQ(views[i]->engine().state().channel, expected[i].channel);
+        EXPECT_EQ(views[i]->engine().state().side, expected[i].side);
+        EXPECT_EQ(views[i]->engine().state().kind, expected[i].kind);
     }
 
     doc.update(nullptr);  // the settings reach every view first

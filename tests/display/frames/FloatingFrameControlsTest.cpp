@@ -6,7 +6,7 @@
 
 #include "display/frames/FloatingFrameControls.h"
 #include "display/store/DisplayStore.h"
-#include "display/views/WaterfallDocumentState.h"
+#include "display/views/DisplayState.h"
 #include "tests/support/ProgramBasics.h"
 
 namespace qv {
@@ -119,7 +119,7 @@ TEST(FloatingFrameControlsTest, ChannelsByKind) {
 TEST(FloatingFrameControlsTest, SpeedCorrectionOnlyForSideScanWithADocument) {
     test::ProgramBasics basics;
     DisplayStore store(basics.app, basics.general);
-    WaterfallDocumentState doc;
+    DisplayState doc;
     doc.channels[1].rowsPerLine = {3, 4};
     FloatingFrameControls subBottom(store, Kind::SubBottom);
     subBottom.assignChannels(1, 1);

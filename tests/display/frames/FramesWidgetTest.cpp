@@ -22,7 +22,7 @@
 #include "display/document/DisplayViewTable.h"
 #include "display/views/CSBWaterFallView.h"
 #include "display/views/CWaterFallView.h"
-#include "display/views/WaterfallDocumentState.h"
+#include "display/views/DisplayState.h"
 #include "display/views/WaterfallSlots.h"
 #include "tests/support/ProgramBasics.h"
 #include "tests/support/TempDir.h"
@@ -453,7 +453,7 @@ TEST_F(FloatingFrameTest, FrameLowerThanItsToolbar) {
 TEST_F(FloatingFrameTest, SubBottomFrameHasNoSpeedCorrection) {
     MiniFrameSB f(store, factory, app);
     f.assignChannels(0, 0);
-    WaterfallDocumentState doc;
+    DisplayState doc;
     f.setDocument(&doc);
     EXPECT_EQ(f.action(MiniFrame::kToggleSpeedCorrection), nullptr);
     f.triggerCommand(MiniFrame::kToggleSpeedCorrection);

@@ -29,7 +29,7 @@ protected:
     }
     SubBottomEngine engine;
     test::Canvas canvas{engine, 161, 101};
-    WaterfallDocumentState doc;
+    DisplayState doc;
 };
 
 TEST_F(SubBottomExport, ColumnsAroundTheClick) {

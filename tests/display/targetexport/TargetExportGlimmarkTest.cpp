@@ -13,6 +13,7 @@
 #include "common/messages/MessageTypes.h"
 #include "core/links/TargetLink.h"
 #include "display/views/CSBWaterFallView.h"
+#include "display/views/DisplayState.h"
 #include "display/views/CWaterFallView.h"
 #include "display/views/SubBottomSlots.h"
 #include "display/views/WaterfallSlots.h"
@@ -71,9 +72,7 @@ protected:
         for (uint32_t k = 0; k < 300; ++k) {
             auto record = test::sideScanRecord(k, 1);
             record->header.layback = 1.25f;
-            doc.currentMessage = record.get();
-            view->onUpdate(kHintNewTrace, &doc);
-            doc.currentMessage = nullptr;
+            view->showTrace(*record, doc);
         }
     }
     void TearDown() override {
@@ -116,7 +115,7 @@ protected:
     links::TargetLink link{loopbackTargetLink(basics.app, basics.general)};
     std::unique_ptr<CoverageStandin> glimmark;
     WaterfallSlots viewTable;
-    WaterfallDocumentState doc;
+    DisplayState doc;
     std::unique_ptr<CWaterFallView> view;
     int handedOver = 0;
 };
@@ -147,8 +146,8 @@ TEST_F(GlimmarkExport, RightClickSendsStartPingsAndEnd) {
     EXPECT_EQ(bodyValue<uint32_t>(start.body, 4), 1000u + 199u) << "the clicked line";
     // Fitted to 300 % (3 pixels a sample); the left click above was a zero-size drag that
     // scrolled by 50 / 3 samples.
-    ASSERT_EQ(view->viewState().zoom, 300);
-    EXPECT_EQ(bodyValue<int32_t>(start.body, 8), 50 / 3 + view->viewState().scrollOffset);
+    ASSERT_EQ(view->engine().state().zoom, 300);
+    EXPECT_EQ(bodyValue<int32_t>(start.body, 8), 50 / 3 + view->engine().state().scrollOffset);
     EXPECT_EQ(bodyValue<int32_t>(start.body, 12), 300);
     EXPECT_EQ(bodyValue<int32_t>(start.body, 16), 1500);
     EXPECT_EQ(bodyValue<int32_t>(start.body, 32), 21);
@@ -197,9 +196,7 @@ TEST_F(GlimmarkExport, SubBottomRightClickSendsASubBottomTarget) {
         s.ping = 700 + k;
         s.samples = 100;
         auto record = test::makeTrace(s);
-        doc.currentMessage = record.get();
-        sb.onUpdate(kHintNewTrace, &doc);
-        doc.currentMessage = nullptr;
+        sb.showTrace(*record, doc);
     }
     // Window 100 on an image 100 wide: every column, the newest (the last end) not exported.
     sb.setTargetExportServices(services(true));
@@ -214,7 +211,7 @@ TEST_F(GlimmarkExport, SubBottomRightClickSendsASubBottomTarget) {
     ASSERT_EQ(start.body.size(), 1392u);
     EXPECT_EQ(bodyValue<uint32_t>(start.body, 0), 99u);
     EXPECT_EQ(bodyValue<uint32_t>(start.body, 4), 749u);
-    EXPECT_EQ(bodyValue<int32_t>(start.body, 12), sb.viewState().zoom);
+    EXPECT_EQ(bodyValue<int32_t>(start.body, 12), sb.engine().state().zoom);
     EXPECT_EQ(bodyValue<double>(start.body, 24), 0.0);
     EXPECT_EQ(start.body[36], 1);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(start.body.data() + 876)), "Line7");

@@ -9,6 +9,7 @@
 
 #include "common/messages/SonarMessage.h"
 #include "display/targetexport/TargetExportServices.h"
+#include "display/views/DisplayState.h"
 #include "display/views/WaterfallEngine.h"
 #include "display/views/WaterfallLine.h"
 #include "tests/display/views/WaterfallRecords.h"
@@ -46,7 +47,7 @@ inline void fillEngine(WaterfallEngine& engine, int w, int h, uint32_t lines, in
     engine.setCanvas(canvas);
     for (uint32_t k = 0; k < lines; ++k) {
         auto record = sideScanRecord(k, side);
-        engine.addLine(takeWaterfallLine(*record));
+        engine.addLine(makeWaterfallLine(*record));
     }
 }
 

@@ -13,6 +13,7 @@
 
 #include "common/messages/MessageTypes.h"
 #include "display/views/CSBWaterFallView.h"
+#include "display/views/DisplayState.h"
 #include "display/views/SubBottomSlots.h"
 #include "standins/sonar/scene/SeafloorScene.h"
 #include "tests/display/views/SubBottomRecords.h"
@@ -54,16 +55,14 @@ protected:
         return view;
     }
     void feed(CSBWaterFallView& view, DisplayMessage& record) {
-        doc.currentMessage = &record;
-        view.onUpdate(kHintNewTrace, &doc);
-        doc.currentMessage = nullptr;
+        view.showTrace(record, doc);
         view.blit(false);
     }
     static QImage grabbed(CSBWaterFallView& view) {
         return view.grab().toImage().convertToFormat(QImage::Format_RGB32);
     }
     SubBottomSlots viewTable;
-    WaterfallDocumentState doc;
+    DisplayState doc;
 };
 
 TEST_F(SubBottomViewTest, ScreenshotOfTheSceneShowsSeabedAndLayer) {
@@ -125,18 +124,18 @@ TEST_F(SubBottomViewTest, DragZoomAndDoubleClickFit) {
         auto record = test::makeTrace(s);
         feed(*view, *record);
     }
-    ASSERT_EQ(view->viewState().zoom, 4);  // 100 rows for 400 samples
+    ASSERT_EQ(view->engine().state().zoom, 4);  // 100 rows for 400 samples
     // A 3-row drag is a click.
     QTest::mousePress(view.get(), Qt::LeftButton, {}, QPoint(50, 20));
     QTest::mouseRelease(view.get(), Qt::LeftButton, {}, QPoint(50, 23));
-    EXPECT_EQ(view->viewState().zoom, 4);
+    EXPECT_EQ(view->engine().state().zoom, 4);
     QTest::mousePress(view.get(), Qt::LeftButton, {}, QPoint(50, 20));
     QTest::mouseRelease(view.get(), Qt::LeftButton, {}, QPoint(50, 70));
-    EXPECT_EQ(view->viewState().zoom, 2);
-    EXPECT_EQ(view->viewState().scrollOffset, 80);
+    EXPECT_EQ(view->engine().state().zoom, 2);
+    EXPECT_EQ(view->engine().state().scrollOffset, 80);
     QTest::mouseDClick(view.get(), Qt::LeftButton, {}, QPoint(50, 50));
-    EXPECT_EQ(view->viewState().zoom, 4);
-    EXPECT_EQ(view->viewState().scrollOffset, 0);
+    EXPECT_EQ(view->engine().state().zoom, 4);
+    EXPECT_EQ(view->engine().state().scrollOffset, 0);
     // The cursor readout names the trace under the mouse.
     QTest::mouseMove(view.get(), QPoint(99, 10));
     EXPECT_EQ(doc.cursorPingNumber, 10);

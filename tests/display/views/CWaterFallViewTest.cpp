@@ -17,6 +17,7 @@
 #include <random>
 
 #include "display/views/CWaterFallView.h"
+#include "display/views/DisplayState.h"
 #include "display/views/WaterfallSlots.h"
 #include "platform/Clock.h"
 #include "tests/display/views/WaterfallRecords.h"
@@ -47,9 +48,7 @@ protected:
     }
     void feed(CWaterFallView& view, const RecordSpec& spec) {
         auto record = makeRecord(spec);
-        doc.currentMessage = record.get();
-        view.onUpdate(kHintNewTrace, &doc);
-        doc.currentMessage = nullptr;
+        view.showTrace(*record, doc);
         view.blit(false);
     }
     static QImage grabbed(CWaterFallView& view) {
@@ -57,7 +56,7 @@ protected:
     }
 
     WaterfallSlots viewTable;
-    WaterfallDocumentState doc;
+    DisplayState doc;
 };
 
 // Palette files live in ".\palettes\" under the working folder.
@@ -101,7 +100,7 @@ TEST_F(ViewTest, SpeedCorrectionGapAndRepeatedPing) {
     auto view = makeView(1, 300, 120);
     doc.channels[0].speedCorrect = 1;
     doc.channels[0].zoom = {1, 1};
-    view->onUpdate(kHintSettings, &doc);
+    view->applySettings(doc);
     constexpr uint32_t kInterval = 66667;  // 0.05 m per sample
     auto flat = [](uint8_t v) { return [v](int32_t) { return v; }; };
     feed(*view, {.samples = 250,
@@ -141,6 +140,22 @@ TEST_F(ViewTest, SpeedCorrectionGapAndRepeatedPing) {
     EXPECT_EQ(pixelAt(image, 50, kBand + 2), rgb(60, 60, 60));
 }
 
+// The document hands one record to several views: each keeps a copy of what it draws, and the
+// record keeps its display values.
+TEST_F(ViewTest, TheShownRecordStaysTheCallers) {
+    auto first = makeView(1, 300, 60);
+    auto second = makeView(1, 300, 60);
+    auto record = makeRecord({.samples = 200, .ping = 5, .value = [](int32_t) { return uint8_t{90}; }});
+    first->showTrace(*record, doc);
+    ASSERT_NE(record->trace, nullptr);
+    EXPECT_EQ(record->trace[10], 90);
+    record->trace[10] = 200;  // a change after the hand-over reaches no view
+    second->showTrace(*record, doc);
+    EXPECT_EQ(first->engine().newestLine()->samples[10], 90);
+    EXPECT_EQ(second->engine().newestLine()->samples[10], 200);
+    EXPECT_EQ(pixelAt(grabbed(*first), 10, kBand), rgb(90, 90, 90));
+}
+
 // Columns of the band crossed from top to bottom by one colour other than the band's: ticks.
 std::vector<int> tickColumns(const QImage& image, uint32_t bandColour) {
     std::vector<int> columns;
@@ -178,29 +193,29 @@ TEST_F(ViewTest, DragZoomDoubleClickFitAndThePartner) {
         feed(*starboard, {.samples = 2000, .side = 1, .ping = ping});
         feed(*port, {.samples = 2000, .side = 0, .ping = ping});
     }
-    starboard->onUpdate(kHintSettings, &doc);
-    port->onUpdate(kHintSettings, &doc);
-    ASSERT_EQ(starboard->viewState().zoom, 4);  // fitted: 2000 samples on 500 pixels
-    ASSERT_EQ(port->viewState().zoom, 4);
+    starboard->applySettings(doc);
+    port->applySettings(doc);
+    ASSERT_EQ(starboard->engine().state().zoom, 4);  // fitted: 2000 samples on 500 pixels
+    ASSERT_EQ(port->engine().state().zoom, 4);
 
     // 100 pixels at 4 samples per pixel: 400 samples over 500 pixels, 125 %.
     QTest::mousePress(starboard.get(), Qt::LeftButton, {}, QPoint(150, 60));
     QTest::mouseRelease(starboard.get(), Qt::LeftButton, {}, QPoint(250, 60));
-    EXPECT_EQ(starboard->viewState().zoom, 100);
-    EXPECT_EQ(starboard->viewState().scrollOffset, 600);
-    EXPECT_EQ(port->viewState().zoom, 4);
-    starboard->onUpdate(kHintSettings, &doc);
-    port->onUpdate(kHintSettings, &doc);  // the partner follows at its next update
-    EXPECT_EQ(port->viewState().zoom, 100);
-    EXPECT_EQ(port->viewState().scrollOffset, 600);
+    EXPECT_EQ(starboard->engine().state().zoom, 100);
+    EXPECT_EQ(starboard->engine().state().scrollOffset, 600);
+    EXPECT_EQ(port->engine().state().zoom, 4);
+    starboard->applySettings(doc);
+    port->applySettings(doc);  // the partner follows at its next update
+    EXPECT_EQ(port->engine().state().zoom, 100);
+    EXPECT_EQ(port->engine().state().scrollOffset, 600);
 
     QTest::mouseDClick(port.get(), Qt::LeftButton, {}, QPoint(300, 60));
-    EXPECT_EQ(port->viewState().zoom, 4);
-    EXPECT_EQ(port->viewState().scrollOffset, 0);
-    port->onUpdate(kHintSettings, &doc);
-    starboard->onUpdate(kHintSettings, &doc);
-    EXPECT_EQ(starboard->viewState().zoom, 4);
-    EXPECT_EQ(starboard->viewState().scrollOffset, 0);
+    EXPECT_EQ(port->engine().state().zoom, 4);
+    EXPECT_EQ(port->engine().state().scrollOffset, 0);
+    port->applySettings(doc);
+    starboard->applySettings(doc);
+    EXPECT_EQ(starboard->engine().state().zoom, 4);
+    EXPECT_EQ(starboard->engine().state().scrollOffset, 0);
 }
 
 // A zoom change from the pages redraws the history from the ring once the settings have been
@@ -212,15 +227,15 @@ TEST_F(ViewTest, SettingChangesRedrawTheHistory) {
     auto view = makeView(1, 300, 100);
     for (uint32_t ping = 1; ping <= 8; ++ping) feed(*view, {.samples = 200, .ping = ping});
     clock.advance(1000);
-    view->onUpdate(kHintSettings, &doc);  // settles the fit of the seventh line
+    view->applySettings(doc);  // settles the fit of the seventh line
     ASSERT_EQ(pixelAt(grabbed(*view), 150, kBand + 5), rgb(150, 150, 150));
 
     doc.channels[0].zoom = {2, 2};
     doc.lastChangeTime = clock.monotonicMs();
-    view->onUpdate(kHintSettings, &doc);
+    view->applySettings(doc);
     EXPECT_EQ(pixelAt(grabbed(*view), 50, kBand + 5), rgb(50, 50, 50));  // not yet
     clock.advance(501);
-    view->onUpdate(kHintSettings, &doc);
+    view->applySettings(doc);
     view->blit(false);
     QImage image = grabbed(*view);
     EXPECT_EQ(pixelAt(image, 50, kBand + 5), rgb(101, 101, 101));  // largest of samples 100, 101
@@ -234,12 +249,12 @@ TEST_F(ViewTest, SettingChangesRedrawTheHistory) {
 
 TEST_F(ViewTest, DoubleClickWithoutALineIsZoom100) {
     auto view = makeView(1, 300, 100);
-    view->onUpdate(kHintSettings, &doc);  // the fit of the first layout reaches the document
+    view->applySettings(doc);  // the fit of the first layout reaches the document
     doc.channels[0].zoom = {7, 7};
-    view->onUpdate(kHintSettings, &doc);
-    ASSERT_EQ(view->viewState().zoom, 7);
+    view->applySettings(doc);
+    ASSERT_EQ(view->engine().state().zoom, 7);
     QTest::mouseDClick(view.get(), Qt::LeftButton, {}, QPoint(30, 40));
-    EXPECT_EQ(view->viewState().zoom, 100);
+    EXPECT_EQ(view->engine().state().zoom, 100);
 }
 
 TEST_F(ViewTest, CursorReadout) {
@@ -334,11 +349,9 @@ TEST_F(ViewTest, ScreenshotOfASyntheticScene) {
                 record->trace[static_cast<size_t>(i)] =
                     static_cast<uint8_t>(std::clamp(v, 0.0, 255.0));
             }
-            doc.currentMessage = record.get();
-            (side == 0 ? port : starboard)->onUpdate(kHintNewTrace, &doc);
+            (side == 0 ? port : starboard)->showTrace(*record, doc);
         }
     }
-    doc.currentMessage = nullptr;
     const QImage image = frame.grab().toImage().convertToFormat(QImage::Format_RGB32);
     const auto path = test::testOutputDir() / "waterfall_synthetic_scene.png";
     ASSERT_TRUE(image.save(QString::fromStdString(path.string())));

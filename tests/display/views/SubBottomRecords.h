@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "display/store/DisplayMessage.h"
+#include "display/views/DisplayState.h"
 #include "display/views/SubBottomEngine.h"
 
 namespace qv::test {
@@ -54,7 +55,7 @@ struct Canvas {
     std::vector<uint32_t> pixels;
 };
 
-inline void feedTrace(SubBottomEngine& engine, WaterfallDocumentState& doc, const TraceSpec& s) {
+inline void feedTrace(SubBottomEngine& engine, DisplayState& doc, const TraceSpec& s) {
     auto record = makeTrace(s);
     engine.addTrace(*record, doc);
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "display/views/SubBottomEngine.h"
+#include "display/views/SubBottomInteraction.h"
 #include "display/views/SubBottomLayout.h"
 #include "tests/display/views/SubBottomRecords.h"
 
@@ -85,10 +86,11 @@ TEST(SubBottomLayout, DragZoomCodes) {
 
 class SubBottomEngineTest : public ::testing::Test {
 protected:
-    SubBottomEngineTest() : canvas(engine, 161, 101) { engine.setDocumentKnown(true); }
+    SubBottomEngineTest() : canvas(engine, 161, 101) { interaction.setDocumentKnown(true); }
     SubBottomEngine engine;  // image 100 columns x 100 rows, strip from x 101
+    SubBottomInteraction interaction{engine};
     Canvas canvas;
-    WaterfallDocumentState doc;
+    DisplayState doc;
 };
 
 TEST_F(SubBottomEngineTest, NewColumnsEnterAtTheRightEdge) {
@@ -172,20 +174,20 @@ TEST_F(SubBottomEngineTest, TinyDragsDoNotZoom) {
     feedTrace(engine, doc, s);
     engine.state().zoom = 4;
     engine.state().scrollOffset = 0;
-    engine.startDrag(50, 20);
-    engine.dragZoom(70, 23);  // 3 rows, 20 columns
+    interaction.startDrag(50, 20);
+    interaction.dragZoom(70, 23);  // 3 rows, 20 columns
     EXPECT_EQ(engine.state().zoom, 4);
     EXPECT_EQ(engine.state().scrollOffset, 0);
     EXPECT_EQ(engine.state().columnsPerTrace, 1);
-    engine.startDrag(40, 20);
-    engine.dragZoom(90, 70);  // 50 rows, 50 columns
+    interaction.startDrag(40, 20);
+    interaction.dragZoom(90, 70);  // 50 rows, 50 columns
     EXPECT_EQ(engine.state().zoom, 2);  // 100 x 100 / (4 x 50) = 50 %
     EXPECT_EQ(engine.state().scrollOffset, 80) << "row 20 at 4 samples a row";
     EXPECT_EQ(engine.state().columnsPerTrace, 2);
-    EXPECT_TRUE(engine.state().zoomChanged && engine.state().columnsChanged);
+    EXPECT_TRUE(interaction.pending().zoom && interaction.pending().alongTrack);
     // The settings go to the document's set of the view.
     bool scale = false;
-    engine.syncSettings(doc, scale);
+    interaction.syncSettings(doc, scale);
     EXPECT_EQ(doc.subBottom[0].zoom, 2);
     EXPECT_EQ(doc.subBottom[0].scaleExtra, 80);
     EXPECT_EQ(doc.subBottom[0].scale, 2);
@@ -197,16 +199,16 @@ TEST_F(SubBottomEngineTest, ScrollBarInPixelsOfTheZoom) {
     s.samples = 400;
     feedTrace(engine, doc, s);
     engine.state().zoom = 2;  // 400 samples are 200 rows, 100 of them visible
-    ScrollBarGeometry g = engine.scrollBar();
+    ScrollBarGeometry g = interaction.scrollBar();
     EXPECT_EQ(g.page, 100);
     EXPECT_EQ(g.maximum, 200);
     EXPECT_EQ(g.position, 0);
-    EXPECT_EQ(engine.scroll(ScrollCode::LineDown, 0), 25);
+    EXPECT_EQ(interaction.scroll(ScrollCode::LineDown, 0), 25);
     EXPECT_EQ(engine.state().scrollOffset, 50);
-    EXPECT_TRUE(engine.state().scrollChanged);
-    EXPECT_EQ(engine.scroll(ScrollCode::PageDown, 0), 101) << "no further than the end";
+    EXPECT_TRUE(interaction.pending().scroll);
+    EXPECT_EQ(interaction.scroll(ScrollCode::PageDown, 0), 101) << "no further than the end";
     EXPECT_EQ(engine.state().scrollOffset, 202);
-    EXPECT_EQ(engine.scroll(ScrollCode::ThumbTrack, 10), 10);
+    EXPECT_EQ(interaction.scroll(ScrollCode::ThumbTrack, 10), 10);
     EXPECT_EQ(engine.state().scrollOffset, 20);
 }
 
@@ -215,7 +217,7 @@ TEST_F(SubBottomEngineTest, BottomMarkerAndRangeLines) {
     doc.subBottom[0].horizontalGridOn = 1;
     doc.subBottom[0].horizontalGrid = 1;  // every metre: 33.3 samples
     bool scale = false;
-    engine.syncSettings(doc, scale);
+    interaction.syncSettings(doc, scale);
     TraceSpec s;
     s.bottomSample = 40;
     s.value = [](int32_t) { return uint8_t{0}; };
@@ -231,7 +233,7 @@ TEST_F(SubBottomEngineTest, TimeMarksInMilliseconds) {
     doc.subBottom[0].verticalGrid = 25;
     doc.subBottom[0].units = 1;  // milliseconds: a mark every 25 s
     bool scale = false;
-    engine.syncSettings(doc, scale);
+    interaction.syncSettings(doc, scale);
     auto trace = [&](uint32_t ping, uint32_t timeMs) {
         auto record = test::makeTrace([&] {
             TraceSpec s;

@@ -5,7 +5,9 @@
 #include <cmath>
 #include <vector>
 
+#include "display/views/DisplayState.h"
 #include "display/views/WaterfallEngine.h"
+#include "display/views/WaterfallInteraction.h"
 #include "tests/display/views/WaterfallRecords.h"
 
 namespace qv {
@@ -47,7 +49,8 @@ protected:
 
     std::vector<uint32_t> pixels;
     WaterfallEngine engine;
-    WaterfallDocumentState doc;
+    WaterfallInteraction interaction{engine};
+    DisplayState doc;
 };
 
 TEST_F(EngineTest, PortLineFillsFromTheRightEdge) {
@@ -267,55 +270,55 @@ TEST_F(EngineTest, NonPositiveZoomFromTheDocumentDrawsAsOneSamplePerPixel) {
 
 TEST_F(EngineTest, DragSetsZoomAndScroll) {
     resize(500, 100);
-    engine.setDocumentKnown(true);
+    interaction.setDocumentKnown(true);
     engine.state().zoom = 1;
     add({.samples = 2000, .ping = 1, .startSample = 300});
-    engine.startDrag(150, 30);
-    engine.dragZoom(250, 30);
+    interaction.startDrag(150, 30);
+    interaction.dragZoom(250, 30);
     EXPECT_EQ(engine.state().zoom, 500);
     EXPECT_EQ(engine.state().scrollOffset, 150);  // the span's first sample of the trace
-    EXPECT_TRUE(engine.state().zoomChanged);
-    EXPECT_TRUE(engine.state().viewChanged);
-    EXPECT_EQ(engine.state().dragX, -1);
+    EXPECT_TRUE(interaction.pending().zoom);
+    EXPECT_TRUE(interaction.pending().viewChanged);
+    EXPECT_EQ(interaction.dragStart().x, -1);
     // Rows: a drag over a quarter of the height gives d = 4 rows per line.
-    engine.startDrag(100, 20);
-    engine.dragZoom(100, 45);
+    interaction.startDrag(100, 20);
+    interaction.dragZoom(100, 45);
     EXPECT_EQ(engine.state().rowsPerLine, 4);
     engine.state().speedCorrect = true;
-    engine.startDrag(100, 20);
-    engine.dragZoom(100, 45);
+    interaction.startDrag(100, 20);
+    interaction.dragZoom(100, 45);
     EXPECT_EQ(engine.state().rowsPerLine, 1);
 }
 
 TEST_F(EngineTest, DragOnAPortViewMeasuresFromTheRightEdge) {
     resize(500, 100);
     engine.configure(0, 0, 2);
-    engine.setDocumentKnown(true);
+    interaction.setDocumentKnown(true);
     engine.state().zoom = 2;
     add({.samples = 4000, .side = 0, .ping = 1});
-    engine.startDrag(400, 0);  // 100 px from the nadir
-    engine.dragZoom(300, 0);   // 200 px
+    interaction.startDrag(400, 0);  // 100 px from the nadir
+    interaction.dragZoom(300, 0);   // 200 px
     EXPECT_EQ(engine.state().scrollOffset, 200);
     EXPECT_EQ(engine.state().zoom, 200);  // 500 px over 200 samples: 250 %
     EXPECT_EQ(engine.state().rowsPerLine, 1);
 }
 
 TEST_F(EngineTest, DragNeedsADocumentALineAndAStart) {
-    engine.startDrag(10, 30);
-    engine.dragZoom(100, 30);  // no document yet
-    engine.setDocumentKnown(true);
-    engine.dragZoom(100, 30);  // no line
+    interaction.startDrag(10, 30);
+    interaction.dragZoom(100, 30);  // no document yet
+    interaction.setDocumentKnown(true);
+    interaction.dragZoom(100, 30);  // no line
     EXPECT_EQ(engine.state().zoom, 100);
-    EXPECT_FALSE(engine.state().zoomChanged);
+    EXPECT_FALSE(interaction.pending().zoom);
 }
 
 TEST_F(EngineTest, FitWithoutALineIsZoom100) {
     engine.state().zoom = 7;
-    engine.fitToWindow();
+    interaction.fitToWindow();
     EXPECT_EQ(engine.state().zoom, 100);
     resize(300, 100);
     add({.samples = 900, .ping = 1});
-    engine.fitToWindow();
+    interaction.fitToWindow();
     EXPECT_EQ(engine.state().zoom, 3);
     EXPECT_EQ(engine.state().scrollOffset, 0);
     EXPECT_NEAR(engine.state().groundScale, 900 * 0.03 / 300, 1e-9);
@@ -323,18 +326,18 @@ TEST_F(EngineTest, FitWithoutALineIsZoom100) {
 
 TEST_F(EngineTest, CursorReadout) {
     for (uint32_t ping = 1; ping <= 3; ++ping) add({.ping = 100 + ping});
-    engine.state().mouseY = 5;  // in the band
-    engine.updateCursorReadout(doc);
+    interaction.mouseAt(0, 5);  // in the band
+    interaction.updateCursorReadout(doc);
     EXPECT_EQ(doc.cursorPingNumber, -1);
-    engine.state().mouseY = kBand + 1;
-    engine.updateCursorReadout(doc);
+    interaction.mouseAt(0, kBand + 1);
+    interaction.updateCursorReadout(doc);
     EXPECT_EQ(doc.cursorPingNumber, 102);
-    engine.state().mouseY = kBand + 10;  // a row no line reached
-    engine.updateCursorReadout(doc);
+    interaction.mouseAt(0, kBand + 10);  // a row no line reached
+    interaction.updateCursorReadout(doc);
     EXPECT_EQ(doc.cursorPingNumber, -1);
     doc.cursorPingNumber = 5;
-    engine.state().mouseY = kBand + WaterfallEngine::kRowMapSize;  // beyond the row map
-    engine.updateCursorReadout(doc);
+    interaction.mouseAt(0, kBand + WaterfallEngine::kRowMapSize);  // beyond the row map
+    interaction.updateCursorReadout(doc);
     EXPECT_EQ(doc.cursorPingNumber, -1);
 }
 
@@ -344,44 +347,45 @@ TEST_F(EngineTest, ScrollBarAndScrollingStarboardAndPort) {
     for (uint32_t ping = 1; ping <= 7; ++ping) add({.samples = 1000, .ping = ping});
     engine.state().zoom = 2;
     engine.state().scrollOffset = 0;
-    ScrollBarGeometry g = engine.scrollBar();
+    ScrollBarGeometry g = interaction.scrollBar();
     EXPECT_EQ(g.maximum, 500);
     EXPECT_EQ(g.page, 200);
     EXPECT_EQ(g.position, 0);
-    EXPECT_EQ(engine.scroll(ScrollCode::PageDown, 0), 200);
+    EXPECT_EQ(interaction.scroll(ScrollCode::PageDown, 0), 200);
     EXPECT_EQ(engine.state().scrollOffset, 400);
-    EXPECT_EQ(engine.scroll(ScrollCode::PageDown, 0), 301);  // never beyond the range
+    EXPECT_EQ(interaction.scroll(ScrollCode::PageDown, 0), 301);  // never beyond the range
     engine.configure(0, 0, 2);
     engine.state().scrollOffset = 0;
-    g = engine.scrollBar();
+    g = interaction.scrollBar();
     EXPECT_EQ(g.position, 301);  // port: the nadir is at the right end
-    engine.scroll(ScrollCode::LineUp, 0);
+    interaction.scroll(ScrollCode::LineUp, 0);
     EXPECT_EQ(engine.state().scrollOffset, 1000 - (199 + 251) * 2);
 }
 
 TEST_F(EngineTest, LinkedPartnerFollowsAtItsNextSync) {
     std::vector<uint32_t> other(size_t{300} * 100);
     WaterfallEngine port;
+    WaterfallInteraction portInteraction(port);
     port.setCanvas({other.data(), 300, 100, 300});
     port.configure(0, 0, 2);
     bool band = false;
-    engine.syncSettings(doc, band);
-    port.syncSettings(doc, band);
+    interaction.syncSettings(doc, band);
+    portInteraction.syncSettings(doc, band);
     add({.samples = 900, .ping = 1});
-    engine.fitToWindow();
-    EXPECT_TRUE(engine.syncSettings(doc, band));
+    interaction.fitToWindow();
+    EXPECT_TRUE(interaction.syncSettings(doc, band));
     EXPECT_EQ(doc.channels[0].zoom[0], 3);
     EXPECT_EQ(doc.channels[0].zoom[1], 3);
     EXPECT_EQ(port.state().zoom, 100);
-    EXPECT_TRUE(port.syncSettings(doc, band));
+    EXPECT_TRUE(portInteraction.syncSettings(doc, band));
     EXPECT_EQ(port.state().zoom, 3);
-    EXPECT_FALSE(port.syncSettings(doc, band));
+    EXPECT_FALSE(portInteraction.syncSettings(doc, band));
     // Unlinked: the partner keeps its own zoom.
     doc.channels[0].linked = 0;
     engine.state().zoom = 5;
-    engine.state().zoomChanged = true;
-    engine.syncSettings(doc, band);
-    port.syncSettings(doc, band);
+    interaction.pending().zoom = true;
+    interaction.syncSettings(doc, band);
+    portInteraction.syncSettings(doc, band);
     EXPECT_EQ(port.state().zoom, 3);
 }
 

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <vector>
 
+#include "display/views/SampleReduction.h"
 #include "display/views/WaterfallPalette.h"
 #include "display/views/WaterfallScale.h"
 #include "display/views/WaterfallSlots.h"
@@ -21,6 +23,43 @@ TEST(ZoomCode, LadderOfCodes) {
                  {99.9f, 2}, {49.5f, 2}, {33, 3},    {33.3f, 3}, {1.32f, 75},
                  {1.0f, 75}, {0, 75},    {-5, 75}};
     for (const auto& c : cases) EXPECT_EQ(zoomCodeFromPercent(c.percent), c.code) << c.percent;
+}
+
+// The rule every waterfall and A-scan uses for the samples under one pixel, and the lines of
+// a slow tow that share a row.
+TEST(SampleReduction, GroupsAndLines) {
+    const uint8_t v[] = {9, 3, 7, 1, 8, 6};
+    const struct {
+        int pixelDisplay;
+        int64_t begin, width;
+        int expected;
+    } cases[] = {
+        {0, 0, 4, 7},  // the sample width / 2 into the group
+        {1, 0, 4, 5},  // (9 + 3 + 7 + 1) / 4
+        {3, 0, 4, 1},
+        {2, 0, 4, 9},
+        {7, 1, 2, 7},  // any other mode: the maximum
+        {0, 4, 4, 6},  // a group cut at the last sample: its middle stops there too
+        {1, 4, 4, 7},  // the mean of the two samples present
+        {3, 4, 4, 6},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(reduceSamples(v, 6, c.begin, c.width, sampleReduction(c.pixelDisplay)),
+                  c.expected)
+            << c.pixelDisplay << " from " << c.begin;
+    }
+
+    uint8_t row[3] = {10, 50, 30};
+    float sums[3] = {10, 50, 30};
+    const uint8_t line[3] = {30, 20, 30};
+    combineLine(row, sums, 2, line, 3, SampleReduction::Mean);
+    EXPECT_EQ(std::vector<uint8_t>(row, row + 3), (std::vector<uint8_t>{20, 35, 30}));
+    combineLine(row, sums, 3, line, 3, SampleReduction::Minimum);
+    EXPECT_EQ(std::vector<uint8_t>(row, row + 3), (std::vector<uint8_t>{20, 20, 30}));
+    combineLine(row, sums, 3, line, 3, SampleReduction::Middle);  // the first line stays
+    EXPECT_EQ(std::vector<uint8_t>(row, row + 3), (std::vector<uint8_t>{20, 20, 30}));
+    combineLine(row, sums, 3, line, 3, SampleReduction::Maximum);
+    EXPECT_EQ(std::vector<uint8_t>(row, row + 3), (std::vector<uint8_t>{30, 20, 30}));
 }
 
 TEST(NiceStep, TableOfSteps) {

@@ -17,6 +17,7 @@
 #include "display/frames/ApplicationPaneSizes.h"
 #include "display/store/DisplayMessage.h"
 #include "display/views/CReflectionView.h"
+#include "display/views/DisplayState.h"
 #include "display/views/CSBWaveFormView.h"
 #include "display/views/CWaveFormView.h"
 #include "display/views/WaveformCurve.h"
@@ -97,11 +98,9 @@ std::unique_ptr<DisplayMessage> record(const Fields& s) {
 }
 
 template <class View>
-void feed(View& view, WaterfallDocumentState& doc, const Fields& fields) {
+void feed(View& view, DisplayState& doc, const Fields& fields) {
     auto r = record(fields);
-    doc.currentMessage = r.get();
-    view.onUpdate(kHintNewTrace, &doc);
-    doc.currentMessage = nullptr;
+    view.showTrace(*r, doc);
     view.blit(false);
 }
 
@@ -135,12 +134,12 @@ protected:
     static int y(uint8_t v) { return waveformLevelY(v, H, waveformLevelScale(H)); }
 
     WaveformSlots table;
-    WaterfallDocumentState doc;
+    DisplayState doc;
 };
 
 TEST_F(SideScanWaveform, WithoutATraceOnlyTheGreyAreaAndTheWhiteStrip) {
     auto view = makeView(1);
-    view->onUpdate(kHintSettings, &doc);
+    view->applySettings(doc);
     const QImage img = grabbed(*view);
     EXPECT_EQ(countColour(img, kGrey, QRect(0, 0, W, H - 2)), W * (H - 2));
     EXPECT_EQ(countColour(img, kWhite, QRect(0, H - 2, W, 2)), W * 2);
@@ -179,7 +178,7 @@ TEST_F(SideScanWaveform, ZoomTwoHundredGivesEachSampleTwoPixels) {
     }
     // At one pixel per sample the second column of each pair would show the next sample.
     setZoom(100);
-    view->onUpdate(kHintSettings, &doc);  // a new zoom redraws at once
+    view->applySettings(doc);  // a new zoom redraws at once
     const QImage one = grabbed(*view);
     EXPECT_NE(at(one, 1, y(50)), kBlack);
 }
@@ -222,7 +221,7 @@ TEST_F(SideScanWaveform, BottomAndTrackingLinesInTheirColoursWithinTheVisibleSpa
         SCOPED_TRACE(c.name);
         doc.bottomIndicator = c.indicator;
         setZoom(c.zoom, 1, c.scroll);
-        view->onUpdate(kHintSettings, &doc);
+        view->applySettings(doc);
         Fields s;
         s.samples = 400;
         s.value = [](int32_t) { return uint8_t{0}; };
@@ -260,13 +259,13 @@ TEST_F(SideScanWaveform, ScrollOffsetWaitsForTheNextTraceZoomRedrawsAtOnce) {
     const QImage before = grabbed(*view);
     EXPECT_EQ(at(before, 0, y(250)), kBlack);
     setZoom(100, 1, 10);
-    view->onUpdate(kHintSettings, &doc);
+    view->applySettings(doc);
     view->blit(false);
     EXPECT_EQ(grabbed(*view), before);
     feed(*view, doc, s);
     EXPECT_NE(at(grabbed(*view), 0, y(250)), kBlack);  // starts at sample 10 now
     setZoom(200, 1, 10);
-    view->onUpdate(kHintSettings, &doc);
+    view->applySettings(doc);
     EXPECT_TRUE(view->isDirty());
     EXPECT_EQ(at(grabbed(*view), 1, y(10)), kBlack);
 }
@@ -323,7 +322,7 @@ TEST_F(SideScanWaveform, Screenshot) {
     s.bottomSample = 90;
     s.altitudeSource = 2;
     setZoom(2);
-    view->onUpdate(kHintSettings, &doc);
+    view->applySettings(doc);
     feed(*view, doc, s);
     save(*view, "waveform_side_scan.png");
     EXPECT_EQ(verticalLines(grabbed(*view), kRed, B), std::vector<int>{45});
@@ -351,7 +350,7 @@ protected:
         doc.subBottom[0].zoom = zoom;
         doc.subBottom[0].scaleExtra = scroll;
         doc.subBottom[0].absoluteDepthDisplay = absolute;
-        view->onUpdate(kHintSettings, &doc);
+        view->applySettings(doc);
     }
     // Value of the trace row i as drawn: the x of the black pixel on that row (-1 if none).
     static int rowValue(const QImage& img, int row) {
@@ -364,7 +363,7 @@ protected:
     SubBottomWaveformSlots waveforms;
     std::unique_ptr<CReflectionView> reflection;
     std::unique_ptr<CSBWaveFormView> view;
-    WaterfallDocumentState doc;
+    DisplayState doc;
 };
 
 TEST_F(SubBottomWaveform, BandAboveAndRowsContinueThoseOfTheWaterfall) {
@@ -433,9 +432,7 @@ TEST_F(SubBottomWaveform, ARecordWithoutATraceKeepsThePreviousOne) {
     // A header count above what the record holds is cut to the record's values.
     auto r = record(s);
     r->header.setFullSampleCount(5000);
-    doc.currentMessage = r.get();
-    view->onUpdate(kHintNewTrace, &doc);
-    doc.currentMessage = nullptr;
+    view->showTrace(*r, doc);
     EXPECT_EQ(view->sampleCount(), 200);
 }
 
@@ -471,7 +468,7 @@ TEST_F(SubBottomWaveform, BottomLineInsideTheTraceRowsInTheTrackingColour) {
 
 TEST_F(SubBottomWaveform, TheBandFollowsTheReflectionViewsHeight) {
     doc.subBottom[0].absoluteDepthDisplay = 0;
-    reflection->onUpdate(kHintSettings, &doc);  // the reflection view knows the document
+    reflection->applySettings(doc);  // the reflection view knows the document
     Fields s;
     feed(*view, doc, s);
     reflection->resize(300, 60);
@@ -500,7 +497,7 @@ TEST_F(SubBottomWaveform, Screenshot) {
     frame.show();
     doc.bottomIndicator = 1;
     doc.subBottom[0].zoom = 2;
-    waveform->onUpdate(kHintSettings, &doc);
+    waveform->applySettings(doc);
     Fields s;
     s.samples = 600;
     s.value = [](int32_t i) {
@@ -545,7 +542,7 @@ protected:
 
     ReflectionSlots table;
     std::unique_ptr<CReflectionView> view;
-    WaterfallDocumentState doc;
+    DisplayState doc;
 };
 
 TEST_F(Reflection, DbScaleFromTheTopToTheBottomGridRow) {

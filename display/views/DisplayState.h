@@ -1,17 +1,17 @@
 #pragma once
 // What the views share with the display document: the per-view-channel display settings
 // through which the port and starboard views of a linked channel move together, the
-// sub-bottom channels' settings, the document-wide settings the views read, the trace being
-// shown and the cursor fields the main frame reads. The display document owns one of these and
-// hands it to every view update; a view reads and writes it on the user-interface thread only.
+// sub-bottom channels' settings, the document-wide settings the views read and the cursor
+// fields the main frame reads. The display document owns one of these and hands it to every
+// view it reaches (DisplayView::applySettings, DisplayView::showTrace); the trace itself is
+// never parked here. User-interface thread only.
 
 #include <array>
 #include <cstdint>
 
 namespace qv {
 
-class DisplayMessage;
-class CWaterFallView;
+class DisplayView;
 
 struct WaterfallChannelSettings {
     int32_t viewChangeCounter = 0;
@@ -46,7 +46,7 @@ struct SubBottomChannelSettings {
     uint8_t verticalGridOn = 0;
 };
 
-struct WaterfallDocumentState {
+struct DisplayState {
     static constexpr int kViewChannels = 6;
     static constexpr int kSubBottomChannels = 2;
 
@@ -68,10 +68,6 @@ struct WaterfallDocumentState {
     uint8_t bottomIndicatorColour = 0;
     int32_t multiPingAlgorithm = 0;
 
-    // The trace being shown while the document hands it to its views (hint 1000); the
-    // receiving view takes over its display values.
-    DisplayMessage* currentMessage = nullptr;
-
     // Cursor fields.
     int32_t cursorPingNumber = -1;
     // Sub-bottom cursor: position words and units of the trace, depth in metres (-1: none).
@@ -79,12 +75,15 @@ struct WaterfallDocumentState {
     int32_t cursorPositionY = 0;
     int16_t cursorPositionUnits = 0;
     double cursorDepth = -1;
-    const CWaterFallView* sideScanViewUnderCursor = nullptr;
-    const void* subBottomViewUnderCursor = nullptr;
-};
+    const DisplayView* sideScanViewUnderCursor = nullptr;
+    const DisplayView* subBottomViewUnderCursor = nullptr;
 
-// Update hints the document sends its views.
-inline constexpr int kHintNewTrace = 1000;
-inline constexpr int kHintSettings = 1002;
+    // The mouse is over `view`: it becomes the side-scan or the sub-bottom view under the
+    // cursor, and the other kind has none.
+    void setViewUnderCursor(const DisplayView* view, bool sideScan) {
+        sideScanViewUnderCursor = sideScan ? view : nullptr;
+        subBottomViewUnderCursor = sideScan ? nullptr : view;
+    }
+};
 
 }  // namespace qv

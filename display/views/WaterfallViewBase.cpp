@@ -1,0 +1,251 @@
+#include "display/views/WaterfallViewBase.h"
+
+#include <QAbstractSlider>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QSignalBlocker>
+#include <algorithm>
+#include <utility>
+
+#include "display/views/DisplayState.h"
+#include "platform/Clock.h"
+#include "platform/NativePath.h"
+
+namespace qv {
+
+namespace {
+
+bool blank(const std::string& s) {
+    return s.find_first_not_of(" \t") == std::string::npos;
+}
+
+// The waterfall scroll code of a Qt scroll-bar action; Other for actions that move nothing.
+ScrollCode scrollCodeOf(int action) {
+    static constexpr std::pair<int, ScrollCode> kCodes[] = {
+        {QAbstractSlider::SliderSingleStepSub, ScrollCode::LineUp},
+        {QAbstractSlider::SliderSingleStepAdd, ScrollCode::LineDown},
+        {QAbstractSlider::SliderPageStepSub, ScrollCode::PageUp},
+        {QAbstractSlider::SliderPageStepAdd, ScrollCode::PageDown},
+        {QAbstractSlider::SliderMove, ScrollCode::ThumbTrack},
+    };
+    for (const auto& [qt, code] : kCodes) {
+        if (qt == action) return code;
+    }
+    return ScrollCode::Other;
+}
+
+// The engine's canvas over a 32-bit back buffer; empty without one.
+WaterfallCanvas canvasOver(QImage& image) {
+    WaterfallCanvas canvas;
+    if (!image.isNull()) {
+        canvas.bits = reinterpret_cast<uint32_t*>(image.bits());
+        canvas.width = image.width();
+        canvas.height = image.height();
+        canvas.stride = image.bytesPerLine() / static_cast<qsizetype>(sizeof(uint32_t));
+    }
+    return canvas;
+}
+
+}  // namespace
+
+WaterfallViewBase::WaterfallViewBase(QWidget* parent, Look look, ViewEnvironment environment)
+    : BufferedView(parent, look.emptyColour),
+      look_(look),
+      targetServices_(std::move(environment.targetExport)) {
+    setMouseTracking(true);
+    setCursor(Qt::CrossCursor);
+}
+
+WaterfallViewBase::~WaterfallViewBase() = default;
+
+void WaterfallViewBase::connectEngine(const WaterfallPalette& basePalette) {
+    engine().setTextSink([this](std::string_view text, int x, int y) { drawText(text, x, y); });
+    basePalette_ = basePalette;
+    loadPalette();
+}
+
+// Side-scan texts stand black on a white box; sub-bottom texts white on the image.
+void WaterfallViewBase::drawText(std::string_view text, int x, int y) {
+    if (image_.isNull()) return;
+    QPainter p(&image_);
+    useLabelFont(p);
+    const QString s = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+    if (look_.sideScan) {
+        const QRect box = p.fontMetrics().boundingRect(s).translated(
+            x, y - p.fontMetrics().boundingRect(s).top());
+        p.fillRect(box.adjusted(0, 0, 1, 0), Qt::white);
+        p.setPen(Qt::black);
+        p.drawText(box, Qt::AlignLeft | Qt::AlignTop, s);
+    } else {
+        p.setPen(Qt::white);
+        p.drawText(x, y + p.fontMetrics().ascent(), s);
+    }
+}
+
+void WaterfallViewBase::setPalette(const std::string& paletteFile) {
+    if (paletteFile.empty() || paletteFile == paletteFile_) return;
+    paletteFile_ = paletteFile;
+    loadPalette();
+    if (!image_.isNull()) rebuild();
+}
+
+void WaterfallViewBase::loadPalette() {
+    WaterfallPalette palette = basePalette_;
+    // An unset palette is stored as a blank name.
+    if (!blank(paletteFile_))
+        palette.applyFile(platform::toNativePath(".\\palettes\\" + paletteFile_));
+    engine().setPalette(palette);
+}
+
+void WaterfallViewBase::ensureImage() {
+    if (imageFits()) return;
+    remakeImage(look_.imageExitCode);
+    engine().setCanvas(canvasOver(image_));
+}
+
+void WaterfallViewBase::rebuild() {
+    ensureImage();
+    engine().fillBackground();
+    drawAnnotation();
+    engine().redraw();
+    dirty_ = true;
+}
+
+void WaterfallViewBase::fitToWindow() {
+    ensureImage();
+    interaction().fitToWindow();
+}
+
+void WaterfallViewBase::applySettings(DisplayState& state) {
+    state_ = &state;
+    interaction().setDocumentKnown(true);
+    ensureImage();
+    if (refreshAnnotationColours()) annotationDirty_ = true;
+    bool annotationNow = false;
+    if (interaction().syncSettings(state, annotationNow)) redrawPending_ = true;
+    if (annotationNow) annotationDirty_ = true;
+    if (redrawPending_ && platform::clock().monotonicMs() - state.lastChangeTime > kQuietMs) {
+        redrawPending_ = false;
+        rebuild();
+        annotationDirty_ = false;
+    }
+    if (annotationDirty_) {
+        annotationDirty_ = false;
+        drawAnnotation();
+    }
+}
+
+void WaterfallViewBase::drawAnnotation() {
+    ensureImage();
+    if (image_.isNull()) return;
+    {
+        QPainter p(&image_);
+        paintAnnotation(p);
+    }
+    updateScrollBar();
+    dirty_ = true;
+}
+
+void WaterfallViewBase::sendTarget(int x, int y) {
+    ensureImage();
+    exportTarget(x, y, targetServices_);
+}
+
+void WaterfallViewBase::sendWholeViewTarget(int x, int y) {
+    ensureImage();
+    exportWholeView(x, y, targetServices_);
+}
+
+void WaterfallViewBase::drawTrace(const DisplayMessage& trace, const DisplayState& state) {
+    const WaterfallEngineBase::TraceResult r = engine().addTrace(trace, state);
+    if (r.refit) {
+        interaction().refitted();
+        updateScrollBar();
+    }
+    if (r.annotation) drawAnnotation();
+    if (r.drawn) dirty_ = true;
+}
+
+void WaterfallViewBase::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    reportPaneSize();
+    ensureImage();
+    interaction().fitToWindow();
+    rebuild();
+}
+
+void WaterfallViewBase::setScrollBar(QScrollBar* bar) {
+    if (scrollBar_) disconnect(scrollBar_, nullptr, this, nullptr);
+    scrollBar_ = bar;
+    if (bar)
+        connect(bar, &QScrollBar::actionTriggered, this, [this](int action) { onScrollAction(action); });
+    updateScrollBar();
+}
+
+// Range, page and position from the interaction's geometry; the bar is disabled rather than
+// hidden when there is nothing to scroll.
+void WaterfallViewBase::updateScrollBar() {
+    if (!scrollBar_) return;
+    const ScrollBarGeometry g = interaction().scrollBar();
+    const int top = std::max(g.maximum - g.page + 1, 0);
+    const QSignalBlocker block(scrollBar_);
+    scrollBar_->setRange(0, top);
+    scrollBar_->setPageStep(g.page);
+    scrollBar_->setValue(g.position);
+    scrollBar_->setEnabled(top > 0);
+}
+
+// A scroll-bar action moved the slider: the view scrolls and the slider is put where the
+// interaction says.
+void WaterfallViewBase::onScrollAction(int action) {
+    if (!scrollBar_) return;
+    const ScrollCode code = scrollCodeOf(action);
+    if (code == ScrollCode::Other) return;
+    const int position = interaction().scroll(code, scrollBar_->sliderPosition());
+    const QSignalBlocker block(scrollBar_);
+    scrollBar_->setSliderPosition(position);
+}
+
+void WaterfallViewBase::updateCursorReadout() {
+    if (state_) interaction().updateCursorReadout(*state_);
+}
+
+void WaterfallViewBase::mousePressEvent(QMouseEvent* event) {
+    const QPoint pos = event->position().toPoint();
+    if (event->button() == Qt::LeftButton && !surveyClicks()) interaction().startDrag(pos.x(), pos.y());
+    QWidget::mousePressEvent(event);
+}
+
+void WaterfallViewBase::mouseReleaseEvent(QMouseEvent* event) {
+    const QPoint pos = event->position().toPoint();
+    const bool survey = surveyClicks();
+    if (event->button() == Qt::LeftButton) {
+        if (survey) {
+            sendWholeViewTarget(pos.x(), pos.y());
+        } else {
+            interaction().dragZoom(pos.x(), pos.y());
+        }
+    } else if (event->button() == Qt::RightButton && !survey) {
+        sendTarget(pos.x(), pos.y());
+    }
+    QWidget::mouseReleaseEvent(event);
+}
+
+void WaterfallViewBase::mouseDoubleClickEvent(QMouseEvent* event) {
+    // Not passed on: the base handling would take the second click as a new drag start.
+    if (event->button() == Qt::LeftButton && !surveyClicks()) fitToWindow();
+    event->accept();
+}
+
+void WaterfallViewBase::mouseMoveEvent(QMouseEvent* event) {
+    const QPoint pos = event->position().toPoint();
+    interaction().mouseAt(pos.x(), pos.y());
+    if (state_) {
+        interaction().updateCursorReadout(*state_);
+        state_->setViewUnderCursor(this, look_.sideScan);
+    }
+    QWidget::mouseMoveEvent(event);
+}
+
+}  // namespace qv
