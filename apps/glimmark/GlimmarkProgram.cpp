@@ -74,6 +74,8 @@ void GlimmarkProgram::shutdown() {
     serial_->stop();
     coverage_->stopCoverageServer();
     coverage_->join(kJoinDeadlineMs);
+    // A target or an open request the links took just before the close is still handled.
+    window_->dispatchPending();
     settings_.save(options_.iniPath);
     connections_ = receive_->connections();
     received_ = window_->workflow().counters().targetsArrived;

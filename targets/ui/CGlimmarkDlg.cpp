@@ -203,6 +203,10 @@ void CGlimmarkDlg::onTimer() {
     if (taken > 0) updateControls();
 }
 
+void CGlimmarkDlg::dispatchPending() {
+    if (dispatch_->step(context_.dialogQueue.queue()) > 0) updateControls();
+}
+
 void CGlimmarkDlg::onOpen() {
     const std::string folder = context_.settings.targetPath.empty() ? std::string(".")
                                                                     : platform::toNativePath(context_.settings.targetPath);

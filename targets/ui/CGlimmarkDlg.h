@@ -74,6 +74,9 @@ public:
 
     // One tick of timer 3: the dispatch over the dialog queue, then the hooks.
     void onTimer();
+    // Handles what the links queued and the timer has not taken yet; at exit, once the links
+    // have stopped, nothing they took is lost.
+    void dispatchPending();
 
     TargetWorkflow& workflow() { return *workflow_; }
     TargetDispatch& dispatch() { return *dispatch_; }

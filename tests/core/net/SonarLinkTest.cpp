@@ -193,9 +193,16 @@ TEST_F(SonarLinkTest, SilentSonarGetsAKeepAliveThenTheLinkIsDeclaredDeadAndRecon
     sonar.setFault(SonarPort::Command, SonarFault::Silent);
     std::int64_t start = fake.monotonicMs();
 
-    ASSERT_TRUE(tickUntil([&] { return sonar.receivedCount(SonarPort::Command, KeepAliveMessage) == 1; }, 60'000));
+    // The stand-in reads on its own thread: a second keep-alive may be there by the time the
+    // first is seen, so the first one is what is checked.
+    ASSERT_TRUE(tickUntil([&] { return sonar.receivedCount(SonarPort::Command, KeepAliveMessage) >= 1; }, 60'000));
     EXPECT_GE(fake.monotonicMs() - start, 16'000);
-    auto keepAlive = sonar.received(SonarPort::Command).back().bytes;
+    std::vector<std::uint8_t> keepAlive;
+    for (const auto& m : sonar.received(SonarPort::Command))
+        if (m.type() == KeepAliveMessage) {
+            keepAlive = m.bytes;
+            break;
+        }
     EXPECT_EQ(keepAlive, (std::vector<std::uint8_t>{0x01, 0x16, 0x10, 0xFA, 41, 0, 1, 0, 0, 0, 0, 0, 4, 0, 0, 0,
                                                     0, 0, 0, 0}));
 
