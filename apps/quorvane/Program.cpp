@@ -22,6 +22,7 @@
 #include "display/window/DisplayWindowAssembly.h"
 #include "platform/MessageBoxService.h"
 #include "platform/TerminationSignals.h"
+#include "ui/WindowPlacement.h"
 
 namespace qv {
 
@@ -310,14 +311,14 @@ void Program::applyWindowState(WindowState state, bool startedMinimised) {
         case WindowState::BathymetryRestore:
             if (startedMinimised || frontEnd_->layout().maximized) break;
             // A saved rectangle too small to work in is not restored.
-            if (saved.right - saved.left >= 100 && saved.bottom - saved.top >= 100) applyPlacement(*frame_, saved);
+            if (saved.right - saved.left >= 100 && saved.bottom - saved.top >= 100) ui::applyPlacement(*frame_, saved);
             else frame_->showMaximised();
             break;
         case WindowState::RestorePlacement:
-            applyPlacement(*frame_, saved);
+            ui::applyPlacement(*frame_, saved);
             break;
         case WindowState::PlacementThenMinimised:
-            applyPlacement(*frame_, saved);
+            ui::applyPlacement(*frame_, saved);
             if (!startedMinimised) frame_->showMinimised();
             break;
         case WindowState::Minimised:

@@ -7,14 +7,11 @@
 #include "display/frames/MiniFrame.h"
 #include "display/window/DisplayWindowAssembly.h"
 #include "platform/NativePath.h"
+#include "ui/WindowPlacement.h"
 
 namespace qv {
 
 namespace {
-
-constexpr int kStatusNormal = 1;
-constexpr int kStatusMinimised = 2;
-constexpr int kStatusMaximised = 3;
 
 // The saved frames in the order of the layout's records (motion tolerant, low, high, very
 // high, sub-bottom, second sub-bottom): the displays window keeps them in the same order.
@@ -65,11 +62,11 @@ config::LiveLayout ProgramFrontEnd::liveLayout() const {
     live.onePPSWendrik = layout_.onePPSWendrik;
     if (QWidget* frame = mainFrame_ ? mainFrame_() : nullptr) {
         live.maximized = frame->isMaximized();
-        live.mainFrame = placementOf(*frame);
+        live.mainFrame = ui::placementOf(*frame);
     }
     if (DisplayWindowAssembly* displays = displays_ ? displays_() : nullptr) {
         for (int i = 0; i < config::kFloatingFrameCount; ++i) {
-            if (MiniFrame* f = displays->floatingFrame(slotOf(i))) live.floatingFrames[static_cast<size_t>(i)] = placementOf(*f);
+            if (MiniFrame* f = displays->floatingFrame(slotOf(i))) live.floatingFrames[static_cast<size_t>(i)] = ui::placementOf(*f);
         }
     }
     return live;
@@ -82,29 +79,8 @@ void ProgramFrontEnd::applyLayout(const config::WindowLayout& layout) {
     for (int i = 0; i < config::kFloatingFrameCount; ++i) {
         MiniFrame* f = displays->floatingFrame(slotOf(i));
         // A frame made hidden stays so until the main frame shows it.
-        if (f && f->isVisible()) applyPlacement(*f, layout.floatingFrames[static_cast<size_t>(i)]);
+        if (f && f->isVisible()) ui::applyPlacement(*f, layout.floatingFrames[static_cast<size_t>(i)]);
     }
-}
-
-config::WindowPlacementRecord placementOf(const QWidget& window) {
-    config::WindowPlacementRecord r;
-    r.status = window.isMinimized() ? kStatusMinimised : window.isMaximized() ? kStatusMaximised : kStatusNormal;
-    const QRect normal = (window.isMinimized() || window.isMaximized()) && window.normalGeometry().isValid()
-                             ? window.normalGeometry()
-                             : window.geometry();
-    r.left = normal.left();
-    r.top = normal.top();
-    r.right = normal.left() + normal.width();
-    r.bottom = normal.top() + normal.height();
-    return r;
-}
-
-void applyPlacement(QWidget& window, const config::WindowPlacementRecord& record) {
-    if (window.isMinimized() || window.isMaximized()) window.showNormal();
-    if (record.right > record.left && record.bottom > record.top)
-        window.setGeometry(record.left, record.top, record.right - record.left, record.bottom - record.top);
-    if (record.status == kStatusMinimised) window.showMinimized();
-    else if (record.status == kStatusMaximised) window.showMaximized();
 }
 
 }  // namespace qv

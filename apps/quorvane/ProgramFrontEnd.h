@@ -37,10 +37,5 @@ private:
     config::WindowLayout layout_;
 };
 
-// The placement record of a window: its state and its normal rectangle on the screen.
-config::WindowPlacementRecord placementOf(const QWidget& window);
-// Puts a window where the record says: its normal state and rectangle (a record without a
-// usable rectangle leaves it where it is), then a minimised or maximised state.
-void applyPlacement(QWidget& window, const config::WindowPlacementRecord& record);
 
 }  // namespace qv

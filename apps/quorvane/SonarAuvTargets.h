@@ -16,7 +16,7 @@ public:
 
     BathyParameters bathyParameters() const override { return {}; }
     void setBathyParameters(const BathyParameters&) override {}
-    void setArrayGeometry(std::span<const uint8_t, kProcessingBlockBytes>) override {}
+    void setArrayGeometry(const ProcessingParameterBlock&) override {}
     config::AuvSlotSettings slot(int index) const override;
     void setSlot(int index, const config::AuvSlotSettings& settings) override;
     void update() override;

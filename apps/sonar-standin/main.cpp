@@ -6,7 +6,8 @@
 // queries as a sonar of --sonar-type (default 23) and streams the synthetic seafloor scene
 // (seabed at --altitude metres, default 12) for every subsystem the program switches on, at
 // the commanded rate. Each --ping streams one subsystem without being asked while the data
-// port is connected: side-scan pairs for 20..22, sub-bottom traces for 0.
+// port is connected: side-scan pairs for 20..22, interferometric pings (one message per receive
+// element) for 40..42, sub-bottom traces for 0.
 
 #include <algorithm>
 #include <pthread.h>

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "common/engineresults/BathymetryMessage.h"
 #include "common/messages/MessageTypes.h"
 
 namespace qv {
@@ -23,6 +24,17 @@ std::optional<float> validFloat(std::span<const uint8_t> body, uint32_t minSize,
 }
 
 }  // namespace
+
+SonarMessagePtr makeEngineResult(uint16_t type, std::span<const uint8_t> body, uint8_t sequence) {
+    SonarMessageHeader header;
+    initMessageHeader(&header);
+    header.version = kEngineMessageVersion;
+    header.session = SessionProgram;
+    header.type = type;
+    header.commandType = CommandReply;
+    header.sequence = sequence;
+    return makeMessage(header, body);
+}
 
 std::optional<float> bathyAttitudeRoll(std::span<const uint8_t> body) {
     return validFloat(body, kBathyAttitudeBodySize, kBathyRollValid, 24);

@@ -9,6 +9,7 @@
 // only when it holds the whole head and every sounding its count announces, so nothing
 // built on it can read or write past the body.
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -95,9 +96,23 @@ private:
 bool setSoundingFlags(std::span<uint8_t> body, uint32_t i, uint8_t flags);
 uint8_t soundingFlags(std::span<const uint8_t> body, uint32_t i);
 
-// A BathymetryMessage as the engine writes it: header with version 0x90, session 1, command
-// type 2, the subsystem and the side as channel; the head's count and side taken from the
-// arguments. Null when the memory cannot be had or there are more than 65535 soundings.
+// Bytes of a whole BathymetryMessage (header and body) with `count` soundings.
+constexpr size_t bathymetryMessageSize(size_t count) {
+    return kMessageHeaderSize + kBathymetryHeadSize + count * kBathymetryBytesPerSounding;
+}
+
+// Writes a whole BathymetryMessage into `out`: header with version 0x90, command type 2, the
+// given session and sequence, the subsystem and the side as channel; the head's count and
+// side taken from the arguments. The engine writes session 0 and the sequence byte of the
+// ping's first port element message. Returns the bytes written, or 0 (nothing written) when
+// `out` is shorter than bathymetryMessageSize or there are more than 65535 soundings.
+size_t writeBathymetryMessage(std::span<uint8_t> out, const BathymetryHead& head,
+                              std::span<const BathymetrySounding> soundings, uint8_t subsystem,
+                              uint8_t side, uint8_t session, uint8_t sequence);
+
+// The same as a message of its own, with session 1 and sequence 0 (how the program's own
+// tests and tools make one; the engine's messages come from writeBathymetryMessage). Null
+// when the memory cannot be had or there are more than 65535 soundings.
 SonarMessagePtr makeBathymetryMessage(const BathymetryHead& head,
                                       std::span<const BathymetrySounding> soundings,
                                       uint8_t subsystem, uint8_t side);

@@ -136,6 +136,7 @@ enum MessageType : uint16_t {
     ReflectionCoefficientMessage = 2071,
     DvlMessage = 2090,
     SensorMessage2091 = 2091,
+    ComprehensiveSensorMessage = SensorMessage2091,  // the combined navigation record
     AuxSensorValueMessage = 2100,
     KpValueMessage = 2101,
     BathymetryMessage = 3000,
@@ -144,6 +145,7 @@ enum MessageType : uint16_t {
     BathyAltitudeMessage = 3003,
     BathyPositionMessage = 3004,
     SensorMessage3005 = 3005,
+    BathyFixQualityMessage = SensorMessage3005,
     BathyParametersMessage = 3031,
     OutputModeMessage = 3033,
     BathyOptionsMessage = 3034,
@@ -230,6 +232,7 @@ inline constexpr uint32_t kBathyAttitudeBodySize = 32;
 inline constexpr uint32_t kBathyEnvironmentBodySize = 36;
 inline constexpr uint32_t kBathyAltitudeBodySize = 24;
 inline constexpr uint32_t kBathyPositionBodySize = 56;
+inline constexpr uint32_t kBathyFixQualityBodySize = 64;
 inline constexpr uint32_t kBathyParametersBodySize = 132;
 inline constexpr uint32_t kOutputModeReplyBodySize = 8;
 inline constexpr uint32_t kBathyOptionsBodySize = 128;

@@ -8,16 +8,37 @@
 
 namespace qv::net {
 
+namespace {
+// ESocket::read's `how` that waits for the whole size (bounded by the completion time-out).
+constexpr int kCompleteWithoutPoll = 1;
+}  // namespace
+
 SonarMessageHandler::~SonarMessageHandler() { socket_.close(true); }
 
 int getSonarMessage(ESocket* socket, uint8_t* buffer, int bufferSize) {
     if (!socket || !buffer || bufferSize < static_cast<int>(kMessageHeaderSize)) return 0;
-    // The marker, two bytes at a time; whatever precedes it is discarded.
+    // The marker, at any byte offset: whatever precedes it is discarded. A glitch of an odd
+    // number of bytes must not put every later message out of step.
+    // A failed read (the connection is then closed) gives -1, nothing there yet 0.
+    auto readInto = [socket](uint8_t* into, int size, int how) {
+        const int n = socket->read(into, size, how);
+        return n == size ? 1 : (n < 0 ? -1 : 0);
+    };
+    int got = readInto(buffer, 2, ESocket::kReadWaiting);
+    if (got != 1) return got < 0 ? -1 : 0;
+    const uint8_t markerLow = static_cast<uint8_t>(kMessageMarker & 0xFF);
     for (;;) {
-        if (socket->read(buffer, 2, ESocket::kReadWaiting) != 2) return 0;
         uint16_t marker = 0;
         std::memcpy(&marker, buffer, sizeof marker);
         if (marker == kMessageMarker) break;
+        if (buffer[1] == markerLow) {
+            // The second byte may begin the marker: keep it and complete the pair.
+            buffer[0] = markerLow;
+            got = readInto(buffer + 1, 1, kCompleteWithoutPoll);
+        } else {
+            got = readInto(buffer, 2, ESocket::kReadWaiting);
+        }
+        if (got != 1) return got < 0 ? -1 : 0;
     }
     const int rest = static_cast<int>(kMessageHeaderSize) - 2;
     int n = socket->read(buffer + 2, rest, ESocket::kReadWaiting);

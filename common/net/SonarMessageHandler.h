@@ -1,7 +1,6 @@
 #pragma once
 // Whole framed messages over an ESocket. getSonarMessage finds a message by its 2-byte
-// marker, reading the stream two bytes at a time (so a marker at an odd offset behind
-// garbage is found only once the stream realigns), then the header and the body; nothing
+// marker at any byte offset behind garbage, then reads the header and the body; nothing
 // the peer sends can make it write past the caller's buffer. putSonarMessage writes one
 // message within a time-out. SonarMessageHandler is the small object that owns the socket
 // of such a link.

@@ -7,6 +7,8 @@
 #include <span>
 #include <string_view>
 
+#include "common/engineparams/ProcessingParameterBlock.h"
+
 namespace qv::config {
 
 enum class AuvOptionKind { Int, Float };
@@ -42,14 +44,14 @@ public:
     static constexpr size_t kBathyParameterBytes = 288;
     static constexpr size_t kProcessingModeOffset = 128;
     static constexpr size_t kSecondModeOffset = 276;
-    static constexpr size_t kProcessingBlockBytes = 132;
+    static constexpr size_t kProcessingBlockBytes = sizeof(ProcessingParameterBlock);
     using BathyParameters = std::array<uint8_t, kBathyParameterBytes>;
 
     virtual ~AuvTargets() = default;
     virtual BathyParameters bathyParameters() const = 0;
     virtual void setBathyParameters(const BathyParameters& parameters) = 0;
     // Writes back the processing parameter block (the parameters from byte 128 on).
-    virtual void setArrayGeometry(std::span<const uint8_t, kProcessingBlockBytes> block) = 0;
+    virtual void setArrayGeometry(const ProcessingParameterBlock& block) = 0;
     virtual AuvSlotSettings slot(int index) const = 0;
     virtual void setSlot(int index, const AuvSlotSettings& settings) = 0;
     // Sends the changed configuration to the sonar.

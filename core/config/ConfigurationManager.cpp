@@ -140,9 +140,9 @@ void ConfigurationManager::applyAuvConfiguration() {
     ProfileSwitch profile(app_, auvOptionFile_);
     if (auvInt(app_.profile(), "Main", "DisableBathymetry") != 0) {
         clearWord(parameters, AuvTargets::kProcessingModeOffset);
-        targets.setArrayGeometry(std::span<const uint8_t, AuvTargets::kProcessingBlockBytes>(
-            parameters.data() + AuvTargets::kProcessingModeOffset,
-            AuvTargets::kProcessingBlockBytes));
+        targets.setArrayGeometry(ProcessingParameterBlock::fromBytes(
+            std::span<const uint8_t, AuvTargets::kProcessingBlockBytes>(
+                parameters.data() + AuvTargets::kProcessingModeOffset, AuvTargets::kProcessingBlockBytes)));
     }
 
     // Sub-bottom, slot 0: a ping rate wins over a range.

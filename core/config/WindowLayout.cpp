@@ -4,10 +4,13 @@
 #include <string_view>
 
 #include "common/settings/ProfileSection.h"
+#include "common/settings/WindowPlacement.h"
 
 namespace qv::config {
 
 using settings::ProfileSection;
+using settings::readPlacement;
+using settings::writePlacement;
 
 namespace {
 
@@ -25,36 +28,6 @@ constexpr std::string_view kReadoutPrefixes[kFloatingReadoutCount] = {
 constexpr LayoutRect kFixedFloatingRects[kFloatingFrameCount] = {
     {25, 50, 1125, 350}, {30, 60, 1130, 360}, {35, 70, 1135, 370},
     {40, 80, 1140, 380}, {45, 90, 1145, 390}, {25, 50, 1125, 350}};
-
-WindowPlacementRecord readPlacement(ProfileSection& section, const WindowPlacementRecord& d) {
-    WindowPlacementRecord r;
-    r.flags = section.readInt("flags", d.flags);
-    r.length = section.readInt("length", d.length);
-    r.maxX = section.readInt("maxX", d.maxX);
-    r.maxY = section.readInt("maxY", d.maxY);
-    r.minX = section.readInt("minX", d.minX);
-    r.minY = section.readInt("minY", d.minY);
-    r.status = section.readInt("status", d.status);
-    r.left = section.readInt("left", d.left);
-    r.top = section.readInt("top", d.top);
-    r.right = section.readInt("right", d.right);
-    r.bottom = section.readInt("bottom", d.bottom);
-    return r;
-}
-
-void writePlacement(ProfileSection& section, const WindowPlacementRecord& r) {
-    section.writeInt("length", r.length);
-    section.writeInt("flags", r.flags);
-    section.writeInt("status", r.status);
-    section.writeInt("maxX", r.maxX);
-    section.writeInt("maxY", r.maxY);
-    section.writeInt("minX", r.minX);
-    section.writeInt("minY", r.minY);
-    section.writeInt("left", r.left);
-    section.writeInt("top", r.top);
-    section.writeInt("right", r.right);
-    section.writeInt("bottom", r.bottom);
-}
 
 bool readFlag(ProfileSection& section, std::string_view key, bool defaultValue) {
     return section.readInt(key, defaultValue ? 1 : 0) != 0;

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <optional>
 
+#include "common/settings/WindowPlacement.h"
+
 namespace qv::settings {
 class Profile;
 }
@@ -15,15 +17,7 @@ class Profile;
 namespace qv::config {
 
 // The system's window placement record, stored key by key.
-struct WindowPlacementRecord {
-    int32_t length = 44;
-    int32_t flags = 0;
-    int32_t status = 1;  // 1 normal, 2 minimised, 3 maximised
-    int32_t minX = -1, minY = -1;
-    int32_t maxX = -1, maxY = -1;
-    int32_t left = -1, top = -1, right = -1, bottom = -1;
-    bool operator==(const WindowPlacementRecord&) const = default;
-};
+using settings::WindowPlacementRecord;
 
 struct LayoutRect {
     int32_t left, top, right, bottom;

@@ -4,7 +4,7 @@
 // wiring hands its CoverageMap and TargetData entries to the links. defaultConnection gives
 // the table's defaults.
 
-#include "core/net/ConnectionSettings.h"
+#include "common/net/ConnectionSettings.h"
 
 namespace qv::links {
 

@@ -23,7 +23,7 @@
 
 #include "common/messages/MessageQueue.h"
 #include "core/bus/MessageObserver.h"
-#include "core/net/ConnectionSettings.h"
+#include "common/net/ConnectionSettings.h"
 #include "core/net/SonarLinkSettings.h"
 
 namespace qv {

@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/net/ConnectionSettings.h"
+#include "common/net/ConnectionSettings.h"
 
 namespace qv::settings {
 class Profile;

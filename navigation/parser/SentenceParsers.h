@@ -6,7 +6,7 @@
 #include "navigation/parser/NavSentenceStore.h"
 #include "navigation/parser/NavSourceDescriptor.h"
 #include "navigation/parser/NavValueRecord.h"
-#include "navigation/parser/SentenceScanner.h"
+#include "common/sentences/SentenceScanner.h"
 
 #include <cstdint>
 #include <string_view>

@@ -8,6 +8,7 @@
 #include <functional>
 #include <optional>
 
+#include "common/engineparams/ProcessingParameterBlock.h"
 #include "common/messages/MessageTypes.h"
 #include "common/messages/SonarMessage.h"
 #include "navigation/settings/NavSettings.h"
@@ -29,9 +30,6 @@ public:
     virtual void clearPlayback() = 0;
 };
 
-// The 132-byte ProcessingParameterBlock (the body of BathyParametersMessage) in force.
-inline constexpr uint32_t kProcessingParameterBlockSize = kBathyParametersBodySize;
-using ProcessingParameterBlock = std::array<uint8_t, kProcessingParameterBlockSize>;
 
 // The topside bathymetry state as recording and playback use it. The caller keeps the
 // messages it passes in; the copies handed out are the caller's.
@@ -41,6 +39,7 @@ public:
     virtual SonarMessagePtr copyArrayInformationMessage() const = 0;
     // side 0 or 1; null for any other side or when none is stored.
     virtual SonarMessagePtr copyCalibrationMessage(int side) const = 0;
+    // The ProcessingParameterBlock in force.
     virtual ProcessingParameterBlock processingParameters() const = 0;
     // Array records read from a played file are taken again after this.
     virtual void clearSonarArrayFlags() = 0;

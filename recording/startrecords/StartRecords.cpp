@@ -71,7 +71,8 @@ SonarMessagePtr buildBathyParametersRecord(const ProcessingParameterBlock& block
     if (!m) return nullptr;
     m->header.session = SessionProgram;
     uint8_t* body = m->body().data();
-    for (const FieldCopy& f : kParameterFields) std::memcpy(body + f.recordOffset, block.data() + f.blockOffset, f.width);
+    const uint8_t* source = block.bytes().data();
+    for (const FieldCopy& f : kParameterFields) std::memcpy(body + f.recordOffset, source + f.blockOffset, f.width);
     return m;
 }
 

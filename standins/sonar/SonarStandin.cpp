@@ -37,13 +37,6 @@ std::int64_t timeStampToUnixMs(std::span<const std::uint8_t> body) {
 
 }  // namespace
 
-std::uint16_t ReceivedMessage::type() const { return headerOf(bytes).type; }
-std::uint8_t ReceivedMessage::commandType() const { return headerOf(bytes).commandType; }
-std::uint8_t ReceivedMessage::session() const { return headerOf(bytes).session; }
-std::span<const std::uint8_t> ReceivedMessage::body() const {
-    if (bytes.size() <= kMessageHeaderSize) return {};
-    return {bytes.data() + kMessageHeaderSize, bytes.size() - kMessageHeaderSize};
-}
 
 SonarStandin::SonarStandin(SonarStandinOptions options)
     : options_(std::move(options)), model_(options_.model), scene_(options_.scene),

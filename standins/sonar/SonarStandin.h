@@ -29,6 +29,7 @@
 #include "standins/sonar/SonarModel.h"
 #include "standins/sonar/CompactPing.h"
 #include "standins/sonar/StandinPort.h"
+#include "standins/sonar/WireMessage.h"
 #include "standins/sonar/scene/ScenePinger.h"
 #include "standins/sonar/scene/SeafloorScene.h"
 
@@ -62,13 +63,6 @@ struct SonarStandinOptions {
 };
 
 
-struct ReceivedMessage {
-    std::vector<std::uint8_t> bytes;  // header and body as they arrived
-    std::uint16_t type() const;
-    std::uint8_t commandType() const;
-    std::uint8_t session() const;
-    std::span<const std::uint8_t> body() const;
-};
 
 class SonarStandin {
 public:

@@ -32,7 +32,7 @@ public:
     // Accepts a waiting connection, replacing the current one.
     bool acceptWaiting();
     void closeConnection();
-    // Closes the connection and the listener.
+    // Closes the connection and stops listening; listen() may be called again.
     void close();
 
     // Reads what is waiting and appends every whole message (header and body) to out.

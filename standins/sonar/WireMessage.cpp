@@ -6,6 +6,24 @@
 
 namespace qv::standin {
 
+namespace {
+SonarMessageHeader headerOf(const std::vector<std::uint8_t>& bytes) {
+    SonarMessageHeader h{};
+    if (bytes.size() >= sizeof h) std::memcpy(&h, bytes.data(), sizeof h);
+    return h;
+}
+}  // namespace
+
+std::uint16_t ReceivedMessage::type() const { return headerOf(bytes).type; }
+std::uint8_t ReceivedMessage::commandType() const { return headerOf(bytes).commandType; }
+std::uint8_t ReceivedMessage::session() const { return headerOf(bytes).session; }
+std::uint8_t ReceivedMessage::channel() const { return headerOf(bytes).channel; }
+std::uint8_t ReceivedMessage::sequence() const { return headerOf(bytes).sequence; }
+std::span<const std::uint8_t> ReceivedMessage::body() const {
+    if (bytes.size() <= kMessageHeaderSize) return {};
+    return {bytes.data() + kMessageHeaderSize, bytes.size() - kMessageHeaderSize};
+}
+
 std::vector<std::uint8_t> wireMessage(std::uint16_t type, std::uint8_t commandType,
                                       std::span<const std::uint8_t> body, WireFields fields) {
     SonarMessageHeader h;

@@ -41,7 +41,13 @@ int ScenePinger::step(int64_t nowMs) {
         }
         for (int n = 0; n < kMaxCatchUpPings && s.nextMs <= nowMs; ++n) {
             const bool sideScan = isSideScanSubsystem(subsystem);
-            if (sideScan) {
+            const bool elements = isElementSubsystem(subsystem);
+            if (elements) {
+                for (auto& m : scene_.elementPing(s.ping, subsystem)) {
+                    send_(std::move(m));
+                    ++sent;
+                }
+            } else if (sideScan) {
                 for (uint8_t channel : {uint8_t{0}, uint8_t{1}}) {
                     if (auto m = scene_.sideScanPing(s.ping, subsystem, channel)) {
                         send_(std::move(m));

@@ -1,7 +1,8 @@
 #pragma once
 // Streams the synthetic scene as the sonar would: for every subsystem whose pinging is on, one
-// ping per interval (a side-scan pair of channels 0 and 1, or one sub-bottom trace per
-// channel), each handed to the sender as a complete type-80 message. Time comes from the
+// ping per interval (a side-scan pair of channels 0 and 1, one sub-bottom trace per channel,
+// or one message per receive element of an interferometric subsystem 40..42), each handed to
+// the sender as a complete type-80 message. Time comes from the
 // caller, so the stand-in drives it from its loop and tests from a fake clock.
 
 #include <cstdint>
@@ -19,8 +20,8 @@ public:
 
     ScenePinger(const SeafloorScene& scene, Sender send);
 
-    // Pinging of one subsystem: side-scan subsystems (20..22) send pairs, subsystem 0
-    // `channels` sub-bottom traces. The first ping goes at the next step.
+    // Pinging of one subsystem: side-scan subsystems (20..22) send pairs, element subsystems
+    // (40..42) every element, subsystem 0 `channels` sub-bottom traces. The first ping goes at the next step.
     void setPinging(uint8_t subsystem, bool on, uint32_t intervalMs, uint8_t channels = 1);
     bool pinging(uint8_t subsystem) const;
 

@@ -50,6 +50,16 @@ void putSample(SonarMessage& m, uint32_t i, int16_t v) {
 
 SeafloorScene::SeafloorScene(SceneSettings settings) : settings_(std::move(settings)) {}
 
+std::vector<SonarMessagePtr> SeafloorScene::elementPing(uint32_t ping, uint8_t subsystem) const {
+    ElementSceneSettings e = settings_.elements;
+    e.altitude = altitudeAt(ping);
+    e.soundSpeed = settings_.soundSpeed;
+    e.subsystem = subsystem;
+    e.startUnixMs = settings_.startUnixMs;
+    e.pingIntervalMs = settings_.pingIntervalMs;
+    return ElementPingGenerator(e).ping(ping);
+}
+
 double SeafloorScene::altitudeAt(uint32_t ping) const {
     return settings_.altitude + settings_.slope * alongTrackAt(ping);
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "common/messages/SonarMessage.h"
+#include "standins/sonar/elements/ElementPingGenerator.h"
 
 namespace qv::standin {
 
@@ -41,6 +42,10 @@ struct SceneSettings {
     double seabedReflection = 0.6;        // relative to full scale
     double layerReflection = 0.3;
 
+    // Interferometric element data (subsystems 40..42): the arrays and signal; the seabed
+    // depth, sound speed and times come from the fields above.
+    ElementSceneSettings elements;
+
     uint32_t noiseSeed = 1;
     double noise = 0.002;  // water-column noise, relative to full scale
     std::vector<SceneTarget> targets;
@@ -59,6 +64,8 @@ public:
     SonarMessagePtr sideScanPing(uint32_t ping, uint8_t subsystem, uint8_t channel) const;
     // One sub-bottom trace. Null when out of memory.
     SonarMessagePtr subBottomPing(uint32_t ping, uint8_t channel) const;
+    // The element messages of one interferometric ping of subsystem 40..42, one per element.
+    std::vector<SonarMessagePtr> elementPing(uint32_t ping, uint8_t subsystem) const;
 
 private:
     SonarMessagePtr newPing(uint32_t ping, uint8_t subsystem, uint8_t channel, uint32_t samples,

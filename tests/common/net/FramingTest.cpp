@@ -73,9 +73,11 @@ TEST_F(FramingTest, MarkerBehindEvenJunkIsFound) {
     EXPECT_EQ(buffer[16], 0x55);
 }
 
-TEST_F(FramingTest, MarkerAtAnOddOffsetIsNotFoundUntilTheStreamRealigns) {
-    // 0x00, message A at offset 1, one more byte, message B at an even offset.
-    send(Bytes{0x00} + wire(KeepAliveMessage, 4) + Bytes{0x00} + wire(ShutdownMessage, 4));
+TEST_F(FramingTest, MarkerAtAnOddOffsetIsFound) {
+    // 0x00, message A at offset 1, then a lone marker byte before message B: both are found.
+    send(Bytes{0x00} + wire(KeepAliveMessage, 4) + Bytes{0x01} + wire(ShutdownMessage, 4));
+    ASSERT_EQ(next(2048), 20);
+    EXPECT_EQ(typeInBuffer(), KeepAliveMessage);
     ASSERT_EQ(next(2048), 20);
     EXPECT_EQ(typeInBuffer(), ShutdownMessage);
 }
@@ -114,6 +116,13 @@ TEST_F(FramingTest, NothingOrBadArgumentsGiveZero) {
     EXPECT_EQ(getSonarMessage(reader.get(), nullptr, 64), 0);
     EXPECT_EQ(getSonarMessage(reader.get(), small, sizeof small), 0);
     EXPECT_EQ(getSonarMessage(reader.get(), big, sizeof big), 0);
+}
+
+TEST_F(FramingTest, PeerClosingBetweenMessagesFailsAndCloses) {
+    ::close(peer);
+    peer = -1;
+    EXPECT_EQ(next(64), -1);
+    EXPECT_FALSE(reader->hasConnection());
 }
 
 TEST_F(FramingTest, PeerClosingMidHeaderFailsAndCloses) {

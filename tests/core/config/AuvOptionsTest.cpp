@@ -18,9 +18,9 @@ public:
 
     BathyParameters bathyParameters() const override { return parameters; }
     void setBathyParameters(const BathyParameters& p) override { writtenParameters = p; }
-    void setArrayGeometry(std::span<const uint8_t, kProcessingBlockBytes> block) override {
+    void setArrayGeometry(const ProcessingParameterBlock& block) override {
         writtenBlock.emplace();
-        std::copy(block.begin(), block.end(), writtenBlock->begin());
+        std::copy(block.bytes().begin(), block.bytes().end(), writtenBlock->begin());
     }
     AuvSlotSettings slot(int index) const override { return slots.at(index); }
     void setSlot(int index, const AuvSlotSettings& s) override { slots.at(index) = s; }

@@ -105,5 +105,59 @@ TEST_F(StandinStreamTest, DualFrequencySideScanPingsReachTheDisplaysAndTheDispla
     manager.displayBus().removeObserver(&sides);
 }
 
+// The stand-in's interferometric element stream on a bathymetric type: the processor combines
+// elements 8..11 of each ping into the motion-tolerant sides of subsystem 70, which go on to
+// the displayBus beside the element messages.
+TEST_F(StandinStreamTest, ElementPingsBecomeMotionTolerantSidesOnTheDisplayBus) {
+    constexpr int kType = 27;
+    constexpr uint32_t kPings = 4;
+    test::mapDisplayChannels(store, systemTypeRow(kType).channelMap);
+
+    standin::SonarStandin sonar;
+    ASSERT_TRUE(sonar.start());
+    NetworkManager manager(app, basics.clock, basics.timeSync);
+    SideRecorder sides;
+    manager.displayBus().addObserver(&sides);
+
+    app.bathyFrequency = systemTypeRow(kType).bathyFrequency;
+    BathyBinningSettings binning(app);
+    const DataProcessorServices dp =
+        test::busServices(services, manager.displayBus(), manager.sonarInputBus(), app, binning);
+    auto processor = std::make_unique<OkarnDisplaysDataProcessor>(dp);
+
+    manager.setSettings(test::standinLinkSettings(app.profile(), kType, sonar));
+    ASSERT_TRUE(test::waitUntil([&] { return manager.getLinkStatus().links[1].up() && sonar.connected(standin::SonarPort::Data); }));
+
+    standin::SceneSettings scene;
+    scene.elements.samples = 800;
+    const standin::SeafloorScene seafloor(scene);
+    standin::ScenePinger pinger(seafloor, [&](SonarMessagePtr m) { sonar.send(standin::SonarPort::Data, m->wireBytes()); });
+    pinger.setPinging(SubsystemElements0, true, 100);
+    for (uint32_t n = 0; n < kPings; ++n) pinger.step(n * 100);
+
+    auto combined = [&] {
+        std::vector<Seen> out;
+        for (const Seen& x : sides.seen())
+            if (x.subsystem == SubsystemBathyChannel0) out.push_back(x);
+        return out;
+    };
+    auto elements = [&] {
+        size_t n = 0;
+        for (const Seen& x : sides.seen()) n += x.subsystem == SubsystemElements0;
+        return n;
+    };
+    ASSERT_TRUE(test::waitUntil([&] { return combined().size() >= 2 * kPings && elements() >= 32 * kPings; }));
+    processor.reset();
+    const std::vector<Seen> sidesSeen = combined();
+    ASSERT_EQ(sidesSeen.size(), 2 * kPings);
+    for (uint32_t i = 0; i < sidesSeen.size(); ++i) {
+        EXPECT_EQ(sidesSeen[i].ping, i / 2);
+        EXPECT_EQ(sidesSeen[i].channel, i % 2) << "port, then starboard";
+        EXPECT_EQ(sidesSeen[i].bodySize, kSonarDataHeaderSize + 2 * 800) << "one magnitude a sample";
+    }
+    EXPECT_EQ(elements(), 32 * kPings) << "the element messages go on too";
+    manager.displayBus().removeObserver(&sides);
+}
+
 }  // namespace
 }  // namespace qv

@@ -183,7 +183,7 @@ TEST_F(BathyStartRecordTest, ArrayRecordsFollowTheOffsetsAndRepeatUntilACalibrat
 
 TEST(BathyParametersRecord, NinetyTwoBytesCopiedFieldByFieldFromTheBlock) {
     ProcessingParameterBlock block{};
-    for (size_t i = 0; i < block.size(); ++i) block[i] = static_cast<uint8_t>(i + 1);
+    for (size_t i = 0; i < block.bytes().size(); ++i) block.bytes()[i] = static_cast<uint8_t>(i + 1);
     SonarMessagePtr m = buildBathyParametersRecord(block);
     ASSERT_TRUE(m);
     const auto bytes = m->wireBytes();
@@ -198,7 +198,7 @@ TEST(BathyParametersRecord, NinetyTwoBytesCopiedFieldByFieldFromTheBlock) {
                   {44, 72, 28}, {72, 128, 4}};
     for (const Field& f : checks) {
         SCOPED_TRACE(f.record);
-        EXPECT_EQ(0, std::memcmp(body + f.record, block.data() + f.block, static_cast<size_t>(f.width)));
+        EXPECT_EQ(0, std::memcmp(body + f.record, block.bytes().data() + f.block, static_cast<size_t>(f.width)));
     }
 }
 

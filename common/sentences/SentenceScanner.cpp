@@ -1,4 +1,4 @@
-#include "navigation/parser/SentenceScanner.h"
+#include "common/sentences/SentenceScanner.h"
 
 #include <algorithm>
 #include <charconv>

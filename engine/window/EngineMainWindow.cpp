@@ -1,0 +1,283 @@
+#include "engine/window/EngineMainWindow.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QGridLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QVBoxLayout>
+
+#include "common/settings/ProfileSection.h"
+#include "engine/window/MonitoringDialog.h"
+#include "ui/WindowPlacement.h"
+
+namespace qv::engine {
+
+namespace {
+
+using settings::WindowPlacementRecord;
+
+struct MonitorInfo {
+    const char* section;
+    const char* caption;
+    int command;
+};
+// In the order the dialogs reopen at start.
+constexpr MonitorInfo kMonitors[EngineMainWindow::kMonitorCount] = {
+    {"SituationPosition", "Auxiliary Sensors", EngineMainWindow::kAuxiliarySensors},
+    {"ConnectionPosition", "Quorvane Connection Status", EngineMainWindow::kConnectionStatus},
+    {"ProcessingPosition", "Bathymetric Processing Details", EngineMainWindow::kProcessingDetails},
+    {"ProcessingParametersPosition", "Processing Parameters", EngineMainWindow::kProcessingParameters},
+};
+constexpr const char* kMainSection = "MainPosition";
+
+struct CounterRow {
+    int control;
+    const char* label;
+};
+constexpr CounterRow kCounters[] = {
+    {EngineMainWindow::kProcessedPings, "Processed Pings:"},
+    {EngineMainWindow::kPartialPings, "Partial Pings:"},
+    {EngineMainWindow::kDetectedAltitudes, "Detected Altitudes:"},
+    {EngineMainWindow::kLastAltitude, "Last Altitude (M):"},
+    {EngineMainWindow::kSoundVelocity, "Sound Velocity (M/S):"},
+    {EngineMainWindow::kPortAngleSets, "Port Angle Sets:"},
+    {EngineMainWindow::kStarboardAngleSets, "Stbd Angle Sets:"},
+};
+
+const QColor kChangedAltitude(224, 16, 16);
+
+int indexOf(EngineMainWindow::Monitor m) { return static_cast<int>(m); }
+
+}  // namespace
+
+EngineMainWindow::EngineMainWindow(StatusTick& tick, settings::Profile& profile, QWidget* parent)
+    : QDialog(parent), tick_(tick), profile_(profile) {
+    setWindowTitle("Sondrel");
+    // No close button: the engine ends through File "Exit" or a shutdown request.
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::CustomizeWindowHint | Qt::WindowMinimizeButtonHint);
+    buildMenu();
+    buildCounters();
+    resize(kResetWidth, kResetHeight);
+    restorePlacements();
+    timer_.setInterval(kTickMs);
+    connect(&timer_, &QTimer::timeout, this, [this] { this->tick(); });
+    timer_.start();
+}
+
+EngineMainWindow::~EngineMainWindow() = default;
+
+void EngineMainWindow::buildMenu() {
+    auto* bar = new QMenuBar(this);
+    auto add = [&](QMenu* menu, int command, const char* text, const char* prompt, bool checkable) {
+        QAction* a = menu->addAction(text);
+        a->setCheckable(checkable);
+        if (prompt) a->setStatusTip(prompt);
+        connect(a, &QAction::triggered, this, [this, command] { trigger(command); });
+        actions_[command] = a;
+    };
+    QMenu* file = bar->addMenu("&File");
+    add(file, kExit, "E&xit", nullptr, false);
+    QMenu* view = bar->addMenu("&View");
+    add(view, kResetDialogs, "&Reset Dialogs", "Reset Dialogs to default sizes and positions", false);
+    view->addSeparator();
+    add(view, kConnectionStatus, "&Connection Status", "Connection Status", true);
+    add(view, kAuxiliarySensors, "&Auxillary Sensors", "Situation Status", true);
+    view->addSeparator();
+    QMenu* engineering = view->addMenu("&Engineering Displays");
+    add(engineering, kProcessingParameters, "&Processing Parameters", nullptr, true);
+    add(engineering, kProcessingDetails, "Processing &Details", nullptr, true);
+    QMenu* control = bar->addMenu("&Control");
+    add(control, kProcessingControl, "&Processing", "Processing Control", true);
+    // Where a desktop user looks for it; the system menu cannot carry it on every platform.
+    QMenu* help = bar->addMenu("&Help");
+    add(help, kAbout, "&About Sondrel...", nullptr, false);
+    auto* layout = new QVBoxLayout(this);
+    layout->setMenuBar(bar);
+}
+
+void EngineMainWindow::buildCounters() {
+    auto* grid = new QGridLayout;
+    int row = 0;
+    for (const CounterRow& c : kCounters) {
+        grid->addWidget(new QLabel(c.label, this), row, 0);
+        auto* value = new QLabel(this);
+        value->setObjectName(QString::number(c.control));
+        value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        grid->addWidget(value, row, 1);
+        counters_[c.control] = value;
+        ++row;
+    }
+    static_cast<QVBoxLayout*>(layout())->addLayout(grid);
+}
+
+void EngineMainWindow::restorePlacements() {
+    {
+        settings::ProfileSection section(profile_, kMainSection);
+        mainPlacement_ = settings::readPlacement(section);
+    }
+    for (int i = 0; i < kMonitorCount; ++i) {
+        settings::ProfileSection section(profile_, kMonitors[i].section);
+        placements_[static_cast<size_t>(i)] = settings::readPlacement(section);
+        active_[static_cast<size_t>(i)] = section.readInt("active", 0) == 1;
+        actions_[kMonitors[i].command]->setChecked(active_[static_cast<size_t>(i)]);
+    }
+    for (int i = 0; i < kMonitorCount; ++i) {
+        if (!active_[static_cast<size_t>(i)]) continue;
+        auto* d = new MonitoringDialog(kMonitors[i].caption, this);
+        connect(d, &MonitoringDialog::closedByUser, this, [this, i] { closeMonitor(static_cast<Monitor>(i)); });
+        monitors_[static_cast<size_t>(i)] = d;
+        WindowPlacementRecord shown = placements_[static_cast<size_t>(i)];
+        shown.status = mainPlacement_.status;  // shown as the main window was
+        if (shown.hasRectangle()) ui::applyPlacement(*d, shown);
+        d->show();
+    }
+    if (mainPlacement_.hasRectangle()) ui::applyPlacement(*this, mainPlacement_);
+}
+
+QAction* EngineMainWindow::action(int command) const {
+    auto it = actions_.find(command);
+    return it == actions_.end() ? nullptr : it->second;
+}
+
+QDialog* EngineMainWindow::monitor(Monitor m) const { return monitors_[static_cast<size_t>(indexOf(m))]; }
+
+QDialog* EngineMainWindow::processingDialog() const { return processing_; }
+
+QString EngineMainWindow::counterText(int control) const {
+    auto it = counters_.find(control);
+    return it == counters_.end() ? QString() : it->second->text();
+}
+
+void EngineMainWindow::trigger(int command) {
+    switch (command) {
+        case kExit: close(); break;
+        case kResetDialogs: resetDialogs(); break;
+        case kConnectionStatus: toggleMonitor(Monitor::Connection); break;
+        case kAuxiliarySensors: toggleMonitor(Monitor::AuxiliarySensors); break;
+        case kProcessingParameters: toggleMonitor(Monitor::ProcessingParameters); break;
+        case kProcessingDetails: toggleMonitor(Monitor::ProcessingDetails); break;
+        case kProcessingControl: toggleProcessing(); break;
+        case kAbout: showAbout(); break;
+        default: break;
+    }
+}
+
+void EngineMainWindow::openMonitor(Monitor m) {
+    const auto i = static_cast<size_t>(indexOf(m));
+    if (monitors_[i]) return;
+    actions_[kMonitors[i].command]->setChecked(true);
+    active_[i] = true;
+    auto* d = new MonitoringDialog(kMonitors[i].caption, this);
+    connect(d, &MonitoringDialog::closedByUser, this, [this, m] { closeMonitor(m); });
+    monitors_[i] = d;
+    d->show();
+    if (placements_[i].hasRectangle()) ui::applyPlacement(*d, placements_[i]);
+}
+
+void EngineMainWindow::closeMonitor(Monitor m) {
+    const auto i = static_cast<size_t>(indexOf(m));
+    actions_[kMonitors[i].command]->setChecked(false);
+    active_[i] = false;
+    if (!monitors_[i]) return;
+    placements_[i] = ui::placementOf(*monitors_[i]);
+    monitors_[i]->deleteLater();
+    monitors_[i]->hide();
+    monitors_[i] = nullptr;
+}
+
+void EngineMainWindow::toggleMonitor(Monitor m) {
+    if (monitors_[static_cast<size_t>(indexOf(m))]) closeMonitor(m);
+    else openMonitor(m);
+}
+
+void EngineMainWindow::toggleProcessing() {
+    if (processing_) {
+        processing_->deleteLater();
+        processing_->hide();
+        processing_ = nullptr;
+        actions_[kProcessingControl]->setChecked(false);
+        return;
+    }
+    processing_ = new MonitoringDialog("Processing", this);
+    connect(processing_, &MonitoringDialog::closedByUser, this, [this] { toggleProcessing(); });
+    processing_->show();
+    actions_[kProcessingControl]->setChecked(true);
+}
+
+void EngineMainWindow::resetDialogs() {
+    const QRect normal = isMaximized() || isMinimized() ? normalGeometry() : geometry();
+    if (isMaximized() || isMinimized()) showNormal();
+    setGeometry(normal.left(), normal.top(), kResetWidth, kResetHeight);
+    for (int i = 0; i < kMonitorCount; ++i) {
+        closeMonitor(static_cast<Monitor>(i));
+        WindowPlacementRecord& p = placements_[static_cast<size_t>(i)];
+        p.top = p.bottom;  // empty: the dialog opens at its default place next time
+    }
+}
+
+void EngineMainWindow::showAbout() {
+    QMessageBox::about(this, "About Sondrel", QStringLiteral("Sondrel\nBathymetry engine, version ") + QV_VERSION);
+}
+
+void EngineMainWindow::saveAll() {
+    for (Monitor m : {Monitor::ProcessingDetails, Monitor::ProcessingParameters, Monitor::AuxiliarySensors,
+                      Monitor::Connection}) {
+        const auto i = static_cast<size_t>(indexOf(m));
+        if (!monitors_[i]) continue;
+        placements_[i] = ui::placementOf(*monitors_[i]);
+        monitors_[i]->deleteLater();
+        monitors_[i]->hide();
+        monitors_[i] = nullptr;
+        // Still open at the close: it reopens at the next start.
+    }
+    mainPlacement_ = ui::placementOf(*this);
+    {
+        settings::ProfileSection section(profile_, kMainSection);
+        settings::writePlacement(section, mainPlacement_);
+    }
+    for (int i = 0; i < kMonitorCount; ++i) {
+        settings::ProfileSection section(profile_, kMonitors[i].section);
+        settings::writePlacement(section, placements_[static_cast<size_t>(i)]);
+        section.writeInt("active", active_[static_cast<size_t>(i)] ? 1 : 0);
+    }
+}
+
+void EngineMainWindow::tick() {
+    const StatusTick::Result r = tick_.step();
+    const bool wasChanged = altitudeChanged_;
+    altitudeChanged_ = r.altitudeChanged;
+    const CounterTexts& t = r.texts;
+    const std::pair<int, const std::string*> texts[] = {
+        {kProcessedPings, &t.processedPings}, {kPartialPings, &t.partialPings},
+        {kDetectedAltitudes, &t.detectedAltitudes}, {kLastAltitude, &t.lastAltitude},
+        {kSoundVelocity, &t.soundVelocity}, {kPortAngleSets, &t.portAngleSets},
+        {kStarboardAngleSets, &t.starboardAngleSets}};
+    for (const auto& [control, text] : texts) counters_[control]->setText(QString::fromStdString(*text));
+    if (altitudeChanged_ != wasChanged) {
+        QLabel* altitude = counters_[kLastAltitude];
+        QPalette p = altitude->palette();
+        p.setColor(QPalette::WindowText, altitudeChanged_ ? kChangedAltitude : palette().color(QPalette::WindowText));
+        altitude->setPalette(p);
+    }
+    if (altitudeChanged_) update();
+    if (r.close) close();
+}
+
+void EngineMainWindow::closeEvent(QCloseEvent* event) {
+    if (!closing_) {
+        closing_ = true;
+        timer_.stop();
+        saveAll();
+    }
+    event->accept();
+    done(0);
+}
+
+void EngineMainWindow::reject() {
+    // Escape does not end the engine; File "Exit" does.
+}
+
+}  // namespace qv::engine

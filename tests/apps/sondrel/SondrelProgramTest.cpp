@@ -1,0 +1,174 @@
+// The engine object in-process: its shutdown order, and its threads under ThreadSanitizer
+// while the stand-in for Quorvane's side talks to it.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "apps/sondrel/SondrelProgram.h"
+#include "common/messages/MessageTypes.h"
+#include "common/messages/SonarDataHeader.h"
+#include "common/settings/ProfileFiles.h"
+#include "common/settings/ProfileSection.h"
+#include "standins/enginepeer/EnginePeerStandin.h"
+#include "standins/sonar/elements/ElementPingGenerator.h"
+#include "tests/support/TempDir.h"
+#include "tests/support/Wait.h"
+
+namespace qv::engine {
+namespace {
+
+using standin::EnginePort;
+
+class SondrelProgramTest : public test::TempDirTest {
+protected:
+    // The engine's settings file in the test's folder, its links at the stand-in's ports.
+    void pointLinksAt(SondrelProgram& program, const standin::EnginePeerStandin& p, const test::TempDir* folder = nullptr) {
+        program.profile().setConfigFolder((folder ? folder : &tmp)->path().string());
+        const struct {
+            const char* section;
+            EnginePort port;
+        } rows[] = {{"controlStatus", EnginePort::Control}, {"dataInput", EnginePort::Ping}, {"dataOutput", EnginePort::Results}};
+        for (const auto& r : rows) settings::ProfileSection(program.profile(), r.section).writeInt("Port", p.port(r.port));
+    }
+};
+
+TEST_F(SondrelProgramTest, ShutdownStopsEachPartBeforeWhatItUsesGoes) {
+    standin::EnginePeerStandin peer;
+    ASSERT_TRUE(peer.start());
+    std::vector<std::string> steps;
+    SondrelProgram::Options options;
+    options.onShutdownStep = [&](std::string_view s) { steps.emplace_back(s); };
+    {
+        SondrelProgram program(options);
+        pointLinksAt(program, peer);
+        program.start();
+        ASSERT_TRUE(test::waitUntil([&] { return peer.receivedCount(EnginePort::Control, KeepAliveMessage) > 0; }));
+        // The parameters the stand-in sent on connecting reached the records.
+        ASSERT_TRUE(test::waitUntil([&] { return program.records().assembler(6).parametersReceived.load(); }));
+        program.shutdown();
+        EXPECT_EQ(program.records().channelState(0), nullptr);
+        EXPECT_FALSE(program.workers().worker(0).running());
+        EXPECT_FALSE(program.controlQueue().running());
+    }
+    EXPECT_EQ(steps, (std::vector<std::string>{"links", "status", "workers", "assemblers", "situation", "dispatcher",
+                                               "channel records"}));
+    EXPECT_NE(test::TempDir::read(tmp.file("Pelworth_Bathymetric_Processing.ini")).find("[NavigationProcessing]"),
+              std::string::npos);
+}
+
+TEST_F(SondrelProgramTest, TwoEnginesRunInOneProcess) {
+    standin::EnginePeerStandin a, b;
+    ASSERT_TRUE(a.start());
+    ASSERT_TRUE(b.start());
+    SondrelProgram first;
+    pointLinksAt(first, a);
+    test::TempDir otherFolder;
+    SondrelProgram second;
+    pointLinksAt(second, b, &otherFolder);
+    first.start();
+    second.start();
+    EXPECT_TRUE(test::waitUntil([&] {
+        return a.receivedCount(EnginePort::Results, KeepAliveMessage) > 0 &&
+               b.receivedCount(EnginePort::Results, KeepAliveMessage) > 0;
+    }));
+    a.sendShutdown();
+    EXPECT_TRUE(test::waitUntil([&] { return first.records().closeRequested.load(); }));
+    EXPECT_FALSE(second.records().closeRequested.load());
+}
+
+// Pings through every thread of the engine: link, worker 0, the angle workers, the output.
+TEST_F(SondrelProgramTest, PingsFlowThroughTheWorkersWhileParametersChange) {
+    standin::EnginePeerStandin peer;
+    ASSERT_TRUE(peer.start());
+    SondrelProgram program;
+    pointLinksAt(program, peer);
+    program.start();
+    ASSERT_TRUE(test::waitUntil([&] { return program.records().assembler(0).parametersReceived.load(); }));
+    standin::ElementSceneSettings scene;
+    scene.samples = 1500;
+    const standin::ElementPingGenerator generator(scene);
+    for (uint32_t p = 0; p < 12; ++p) {
+        for (const auto& m : generator.ping(p)) peer.send(EnginePort::Ping, m->wireBytes());
+        peer.sendParameters(standin::EnginePeerOptions::defaultParameters());
+    }
+    EXPECT_TRUE(test::waitUntil([&] { return program.records().statistics[0].processedPings.load() == 12; }))
+        << program.records().statistics[0].partialPings.load();
+    EXPECT_TRUE(test::waitUntil([&] { return peer.receivedCount(EnginePort::Results, BathyAltitudeMessage) == 12; }));
+    uint32_t angleWorkerPings = 0;
+    for (int k = 1; k <= 6; ++k) angleWorkerPings += program.records().statistics[size_t(k)].processedPings.load();
+    EXPECT_TRUE(test::waitUntil([&] {
+        angleWorkerPings = 0;
+        for (int k = 1; k <= 6; ++k) angleWorkerPings += program.records().statistics[size_t(k)].processedPings.load();
+        return angleWorkerPings == 12;
+    }));
+    program.shutdown();
+}
+
+// The element headers the angle workers see, as the angle estimation reads them.
+class HeaderRecorder final : public AngleFinder {
+public:
+    explicit HeaderRecorder(std::vector<SonarDataHeader>& seen, std::mutex& mutex) : seen_(seen), mutex_(mutex) {}
+    uint32_t findAngles(const ElementPing& ping) override {
+        std::lock_guard lock(mutex_);
+        seen_.push_back(*sonarDataHeader(*ping.port[0]));
+        return 0;
+    }
+    bool sidePassed(int) const override { return false; }
+    std::span<const uint8_t> bathymetryMessage(int) const override { return {}; }
+
+private:
+    std::vector<SonarDataHeader>& seen_;
+    std::mutex& mutex_;
+};
+
+TEST_F(SondrelProgramTest, PingsAfterAnAttitudeAndASoundSpeedCarryThem) {
+    standin::EnginePeerStandin peer;
+    ASSERT_TRUE(peer.start());
+    std::vector<SonarDataHeader> seen;
+    std::mutex mutex;
+    SondrelProgram::Options options;
+    options.angleFinders = [&](ChannelState&) { return std::make_unique<HeaderRecorder>(seen, mutex); };
+    SondrelProgram program(options);
+    pointLinksAt(program, peer);
+    program.start();
+    ASSERT_TRUE(test::waitUntil([&] { return program.records().assembler(0).parametersReceived.load(); }));
+
+    std::vector<uint8_t> attitude(44, 0);
+    const int16_t pitch = -364, roll = 910;
+    std::memcpy(attitude.data() + 24, &pitch, 2);
+    std::memcpy(attitude.data() + 26, &roll, 2);
+    const uint32_t ms = 640, flags = 0xC0;
+    std::memcpy(attitude.data() + 4, &ms, 4);
+    std::memcpy(attitude.data() + 36, &flags, 4);
+    std::vector<uint8_t> pressure(76, 0);
+    const uint32_t soundFlag = 0x10;
+    const int32_t soundSpeed = 1493500;
+    std::memcpy(pressure.data() + 24, &soundFlag, 4);
+    std::memcpy(pressure.data() + 32, &soundSpeed, 4);
+    peer.send(EnginePort::Ping, standin::wireMessage(AttitudeMessage, CommandReply, attitude));
+    peer.send(EnginePort::Ping, standin::wireMessage(PressureSensorMessage, CommandReply, pressure));
+    ASSERT_TRUE(test::waitUntil([&] {
+        return peer.receivedCount(EnginePort::Results, BathyAttitudeMessage) > 0 &&
+               peer.receivedCount(EnginePort::Results, BathyEnvironmentMessage) >= 2;
+    }));
+    standin::ElementSceneSettings scene;
+    scene.samples = 1000;
+    for (const auto& m : standin::ElementPingGenerator(scene).ping(0)) peer.send(EnginePort::Ping, m->wireBytes());
+    ASSERT_TRUE(test::waitUntil([&] {
+        std::lock_guard lock(mutex);
+        return !seen.empty();
+    }));
+    std::lock_guard lock(mutex);
+    const SonarDataHeader& h = seen.front();
+    EXPECT_EQ(h.roll, static_cast<int16_t>(roll * 180.0 / 32768.0 / 180.0 * 32768.0));
+    EXPECT_EQ(h.pitch, static_cast<int16_t>(pitch * 180.0 / 32768.0 / 180.0 * 32768.0));
+    EXPECT_EQ(h.attitudeMilliseconds, 640);
+    EXPECT_FLOAT_EQ(h.soundSpeed, 1493.5f);
+    EXPECT_EQ(h.validityFlags & (ValidAttitude | ValidSoundSpeed | ValidAltitude), ValidAttitude | ValidSoundSpeed | ValidAltitude);
+}
+
+}  // namespace
+}  // namespace qv::engine

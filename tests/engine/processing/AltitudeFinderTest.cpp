@@ -1,0 +1,173 @@
+// Altitude detection through worker 0's assembly, on the synthetic interferometric seafloor.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "common/messages/SonarDataHeader.h"
+#include "tests/engine/processing/AssemblerFixture.h"
+
+namespace qv::engine::test {
+namespace {
+
+using standin::ElementPingGenerator;
+using standin::ElementSceneSettings;
+
+class AltitudeTest : public AssemblerFixture {
+protected:
+    void use(const ElementSceneSettings& s, uint8_t source = 3) {
+        scene = s;
+        block = blockFor(s);
+        block.AltitudeDataSource = source;
+        setParameters(block);
+    }
+    // One ping at the scene's altitude; returns what worker 0 made of it.
+    float ping(uint32_t number) {
+        feed(ElementPingGenerator(scene).ping(number));
+        drain(assembler.nextAngleWorker());
+        handedOff.clear();
+        return records.statistics[0].currentAltitude.load();
+    }
+    ElementSceneSettings scene;
+    ProcessingParameterBlock block{};
+    uint32_t next = 0;
+};
+
+TEST_F(AltitudeTest, FlatSeafloorIsFoundWithEveryDataSource) {
+    for (double altitude : {20.0, 60.0}) {
+        for (uint8_t source : {0, 1, 2, 3, 4}) {
+            SCOPED_TRACE(testing::Message() << altitude << " m, source " << int(source));
+            EngineRecords fresh;
+            KeptOutput out;
+            PingAssembler a(0, fresh, workers, situation, out);
+            ElementSceneSettings s;
+            s.altitude = altitude;
+            s.snrDb = 25.0;
+            scene = s;
+            ProcessingParameterBlock b = blockFor(s);
+            b.AltitudeDataSource = source;
+            fresh.channelParameters(0)->block.set(b);
+            fresh.assembler(0).setParameters(b);
+            float found = 0;
+            for (uint32_t p = 0; p < 20; ++p) {
+                feed(ElementPingGenerator(s).ping(p), &a);
+                for (int k = 1; k <= 6; ++k) workers.worker(k).discardQueued();
+                found = fresh.statistics[0].currentAltitude.load();
+            }
+            EXPECT_NEAR(found, altitude, 0.3);
+            // One altitude message per detected ping, readable by Quorvane's reader.
+            auto reports = out.take(BathyAltitudeMessage);
+            EXPECT_EQ(reports.size(), fresh.statistics[0].detectedAltitudes.load());
+            ASSERT_FALSE(reports.empty());
+            const SonarMessage& last = *reports.back();
+            EXPECT_EQ(last.bodySize(), kBathyAltitudeBodySize);
+            EXPECT_EQ(last.header.version, 0x90);
+            EXPECT_EQ(last.header.session, 1);
+            EXPECT_EQ(last.header.commandType, CommandReply);
+            EXPECT_EQ(last.header.sequence, 19);  // the last starboard element's
+            const auto read = bathyAltitude(last.body());
+            ASSERT_TRUE(read.has_value());
+            const int64_t unixMs = s.startUnixMs + 19 * s.pingIntervalMs;
+            EXPECT_EQ(read->seconds, uint32_t(unixMs / 1000));
+            EXPECT_EQ(read->nanoseconds, uint32_t(unixMs % 1000) * 1'000'000u);
+            EXPECT_FLOAT_EQ(read->metres, found);
+        }
+    }
+}
+
+TEST_F(AltitudeTest, AStepInAltitudeIsFollowedWithinThirtyPings) {
+    ElementSceneSettings s;
+    s.altitude = 20.0;
+    use(s);
+    for (uint32_t p = 0; p < 20; ++p) ping(p);
+    EXPECT_NEAR(records.statistics[0].currentAltitude.load(), 20.0, 0.3);
+    scene.altitude = 30.0;
+    int pings = 0;
+    for (uint32_t p = 20; p < 50; ++p) {
+        ++pings;
+        if (std::fabs(ping(p) - 30.0f) < 0.3f) break;
+    }
+    EXPECT_LE(pings, 30);
+    EXPECT_NEAR(records.statistics[0].currentAltitude.load(), 30.0, 0.3);
+    EXPECT_NEAR(assembler.lastGoodAltitude(), 30.0, 0.3);
+}
+
+TEST_F(AltitudeTest, APingFiveSecondsLateRestartsTheFilter) {
+    ElementSceneSettings s;
+    s.altitude = 20.0;
+    use(s);
+    for (uint32_t p = 0; p < 20; ++p) ping(p);
+    // Straight after a step the ping-to-ping filter still remembers 20 m ...
+    scene.altitude = 30.0;
+    EXPECT_GT(std::fabs(ping(20) - 30.0f), 0.3f);
+    // ... but a ping more than 5 s after the previous one starts afresh on the new trace.
+    scene.startUnixMs += 6000;
+    EXPECT_NEAR(ping(21), 30.0, 0.3);
+}
+
+TEST_F(AltitudeTest, WithAnInvalidPortSideOnlyTheStarboardSourceFindsTheBottom) {
+    ElementSceneSettings s;
+    s.altitude = 20.0;
+    // Product and minimum see a zero port beam; port alone sees nothing at all.
+    for (uint8_t source : {3, 4, 0, 1}) {
+        SCOPED_TRACE(int(source));
+        EngineRecords fresh;
+        KeptOutput out;
+        PingAssembler a(0, fresh, workers, situation, out);
+        ProcessingParameterBlock b = blockFor(s);
+        b.AltitudeDataSource = source;
+        fresh.channelParameters(0)->block.set(b);
+        fresh.assembler(0).setParameters(b);
+        for (uint32_t p = 0; p < 5; ++p) {
+            auto messages = ElementPingGenerator(s).ping(p);
+            // A port element at another frequency: the port side fails validation.
+            sonarDataHeader(*messages[4])->setFullStartFrequency(22000);
+            feed(std::move(messages), &a);
+            for (int k = 1; k <= 6; ++k) workers.worker(k).discardQueued();
+        }
+        ASSERT_NE(a.altitudeFinder(), nullptr);
+        EXPECT_EQ(a.altitudeFinder()->validationCode(), AltitudeFinder::CodeCentreFrequency);  // the port side's
+        if (source == 1) {
+            EXPECT_NEAR(fresh.statistics[0].currentAltitude.load(), 20.0, 0.3);
+        } else {
+            EXPECT_EQ(fresh.statistics[0].detectedAltitudes.load(), 0u);
+            EXPECT_TRUE(out.take(BathyAltitudeMessage).empty());
+        }
+    }
+}
+
+TEST_F(AltitudeTest, AMaximumRangeNotAboveTheMinimumSearchesTheWholeTrace) {
+    ElementSceneSettings s;
+    s.altitude = 60.0;
+    use(s);
+    block.maxProcessRange = 0.0f;
+    setParameters(block);
+    for (uint32_t p = 0; p < 20; ++p) ping(p);
+    EXPECT_NEAR(records.statistics[0].currentAltitude.load(), 60.0, 0.3);
+}
+
+TEST_F(AltitudeTest, NeitherSideValidDropsThePing) {
+    ElementSceneSettings s;
+    s.altitude = 20.0;
+    use(s);
+    auto messages = ElementPingGenerator(s).ping(0);
+    sonarDataHeader(*messages[4])->setFullStartFrequency(22000);   // port
+    sonarDataHeader(*messages[5])->setFullStartFrequency(22000);   // starboard
+    feed(std::move(messages));
+    EXPECT_EQ(assembler.altitudeFinder()->validationCode(), AltitudeFinder::CodeCentreFrequency);
+    for (int k = 1; k <= 6; ++k) EXPECT_EQ(workers.worker(k).count(), 0u);
+    EXPECT_FLOAT_EQ(records.statistics[0].currentAltitude.load(), -1.0f);
+}
+
+TEST_F(AltitudeTest, PingsOfOneGeometryAllocateNothingAfterTheFirst) {
+    ElementSceneSettings s;
+    s.altitude = 20.0;
+    use(s);
+    ping(0);
+    const uint64_t growths = assembler.altitudeFinder()->growths();
+    EXPECT_GT(growths, 0u);
+    for (uint32_t p = 1; p < 10; ++p) ping(p);
+    EXPECT_EQ(assembler.altitudeFinder()->growths(), growths);
+}
+
+}  // namespace
+}  // namespace qv::engine::test

@@ -1,0 +1,187 @@
+// The engine's main window on the offscreen platform.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QImage>
+#include <QLabel>
+
+#include "common/settings/ProfileSection.h"
+#include "engine/window/EngineMainWindow.h"
+#include "tests/engine/window/TickFixture.h"
+#include "tests/support/TempDir.h"
+
+namespace qv::engine::test {
+namespace {
+
+using Monitor = EngineMainWindow::Monitor;
+
+class EngineWindowTest : public TickFixture {
+protected:
+    EngineWindowTest() { profile.setConfigFolder(folder.path().string()); }
+    std::unique_ptr<EngineMainWindow> open() {
+        auto w = std::make_unique<EngineMainWindow>(tick, profile);
+        w->timer().stop();  // the test ticks by hand
+        w->show();
+        QApplication::processEvents();
+        return w;
+    }
+    std::string file() const { return qv::test::TempDir::read(folder.file("Pelworth_Bathymetric_Processing.ini")); }
+    int readInt(const char* section, const char* key) {
+        return settings::ProfileSection(profile, section).readInt(key, -999);
+    }
+
+    qv::test::TempDir folder;
+    settings::Profile profile{"Pelworth_Bathymetric_Processing"};
+};
+
+TEST_F(EngineWindowTest, TitleMenuAndNoCloseButton) {
+    auto w = open();
+    EXPECT_EQ(w->windowTitle(), "Sondrel");
+    EXPECT_FALSE(w->windowFlags() & Qt::WindowCloseButtonHint);
+    const struct {
+        int command;
+        const char* text;
+        bool checkable;
+    } items[] = {{EngineMainWindow::kExit, "E&xit", false},
+                 {EngineMainWindow::kResetDialogs, "&Reset Dialogs", false},
+                 {EngineMainWindow::kConnectionStatus, "&Connection Status", true},
+                 {EngineMainWindow::kAuxiliarySensors, "&Auxillary Sensors", true},
+                 {EngineMainWindow::kProcessingParameters, "&Processing Parameters", true},
+                 {EngineMainWindow::kProcessingDetails, "Processing &Details", true},
+                 {EngineMainWindow::kProcessingControl, "&Processing", true},
+                 {EngineMainWindow::kAbout, "&About Sondrel...", false}};
+    for (const auto& i : items) {
+        QAction* a = w->action(i.command);
+        ASSERT_NE(a, nullptr) << i.text;
+        EXPECT_EQ(a->text(), i.text);
+        EXPECT_EQ(a->isCheckable(), i.checkable) << i.text;
+    }
+    EXPECT_EQ(w->action(EngineMainWindow::kResetDialogs)->statusTip(), "Reset Dialogs to default sizes and positions");
+}
+
+TEST_F(EngineWindowTest, CountersAsFormattedAndTheChangingAltitudeInRed) {
+    auto w = open();
+    records.statistics[0].processedPings = 42;
+    records.statistics[2].partialPings = 3;
+    records.statistics[1].portAngleSets = 5;
+    records.statistics[0].lastAltitude = 20.25f;
+    records.statistics[0].currentAltitude = 20.5f;
+    w->tick();
+    EXPECT_EQ(w->counterText(EngineMainWindow::kProcessedPings), "42");
+    EXPECT_EQ(w->counterText(EngineMainWindow::kPartialPings), "3");
+    EXPECT_EQ(w->counterText(EngineMainWindow::kPortAngleSets), "5");
+    EXPECT_EQ(w->counterText(EngineMainWindow::kLastAltitude), " 20.250");
+    EXPECT_EQ(w->counterText(EngineMainWindow::kSoundVelocity), "1500.00");
+    EXPECT_TRUE(w->altitudeHighlighted());
+    auto* label = w->findChild<QLabel*>(QString::number(EngineMainWindow::kLastAltitude));
+    ASSERT_NE(label, nullptr);
+    auto redPixels = [&] {
+        const QImage image = label->grab().toImage();
+        int red = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (image.pixelColor(x, y) == QColor(224, 16, 16)) ++red;
+        return red;
+    };
+    EXPECT_GT(redPixels(), 0);
+    records.statistics[0].currentAltitude = 20.25f;
+    w->tick();
+    EXPECT_FALSE(w->altitudeHighlighted());
+    EXPECT_EQ(redPixels(), 0);
+}
+
+TEST_F(EngineWindowTest, AnOpenDialogReopensAtItsPlaceAndExitSavesTheFiveSections) {
+    {
+        auto w = open();
+        w->trigger(EngineMainWindow::kConnectionStatus);
+        QDialog* connection = w->monitor(Monitor::Connection);
+        ASSERT_NE(connection, nullptr);
+        EXPECT_EQ(connection->windowTitle(), "Quorvane Connection Status");
+        EXPECT_TRUE(w->action(EngineMainWindow::kConnectionStatus)->isChecked());
+        connection->setGeometry(300, 200, 330, 250);
+        w->trigger(EngineMainWindow::kAuxiliarySensors);
+        w->trigger(EngineMainWindow::kAuxiliarySensors);  // opened and closed again
+        EXPECT_EQ(w->monitor(Monitor::AuxiliarySensors), nullptr);
+        w->trigger(EngineMainWindow::kExit);
+        EXPECT_FALSE(w->isVisible());
+    }
+    const std::string text = file();
+    for (const char* section : {"[MainPosition]", "[ProcessingPosition]", "[ProcessingParametersPosition]",
+                                "[ConnectionPosition]", "[SituationPosition]"})
+        EXPECT_NE(text.find(section), std::string::npos) << section << "\n" << text;
+    EXPECT_EQ(readInt("ConnectionPosition", "active"), 1);
+    EXPECT_EQ(readInt("SituationPosition", "active"), 0);
+    EXPECT_EQ(readInt("MainPosition", "active"), -999) << "the main window has no active flag";
+    EXPECT_EQ(readInt("ConnectionPosition", "length"), 44);
+    EXPECT_EQ(readInt("ConnectionPosition", "right") - readInt("ConnectionPosition", "left"), 330);
+
+    auto again = open();
+    QDialog* connection = again->monitor(Monitor::Connection);
+    ASSERT_NE(connection, nullptr);
+    EXPECT_EQ(connection->geometry(), QRect(300, 200, 330, 250));
+    EXPECT_TRUE(again->action(EngineMainWindow::kConnectionStatus)->isChecked());
+    EXPECT_EQ(again->monitor(Monitor::AuxiliarySensors), nullptr);
+    EXPECT_EQ(again->monitor(Monitor::ProcessingDetails), nullptr);
+}
+
+TEST_F(EngineWindowTest, AfterResetDialogsNoDialogOpensAndTheWindowIsItsDefaultSize) {
+    {
+        auto w = open();
+        w->setGeometry(50, 60, 500, 400);
+        for (int c : {EngineMainWindow::kConnectionStatus, EngineMainWindow::kProcessingDetails,
+                      EngineMainWindow::kProcessingParameters, EngineMainWindow::kAuxiliarySensors})
+            w->trigger(c);
+        w->trigger(EngineMainWindow::kResetDialogs);
+        for (Monitor m : {Monitor::Connection, Monitor::AuxiliarySensors, Monitor::ProcessingDetails,
+                          Monitor::ProcessingParameters})
+            EXPECT_EQ(w->monitor(m), nullptr);
+        EXPECT_FALSE(w->action(EngineMainWindow::kProcessingDetails)->isChecked());
+        EXPECT_EQ(w->geometry().size(), QSize(242, 208));
+        EXPECT_EQ(w->geometry().topLeft(), QPoint(50, 60));
+        w->trigger(EngineMainWindow::kExit);
+    }
+    EXPECT_EQ(readInt("ProcessingPosition", "active"), 0);
+    EXPECT_EQ(readInt("ProcessingPosition", "top"), readInt("ProcessingPosition", "bottom"));
+    EXPECT_EQ(readInt("MainPosition", "right") - readInt("MainPosition", "left"), 242);
+    EXPECT_EQ(readInt("MainPosition", "bottom") - readInt("MainPosition", "top"), 208);
+    auto again = open();
+    for (Monitor m : {Monitor::Connection, Monitor::AuxiliarySensors, Monitor::ProcessingDetails,
+                      Monitor::ProcessingParameters})
+        EXPECT_EQ(again->monitor(m), nullptr);
+    EXPECT_EQ(again->geometry(), QRect(50, 60, 242, 208));
+}
+
+TEST_F(EngineWindowTest, TheProcessingDialogTogglesWithItsCheckMarkAndKeepsNoPlacement) {
+    auto w = open();
+    w->trigger(EngineMainWindow::kProcessingControl);
+    ASSERT_NE(w->processingDialog(), nullptr);
+    EXPECT_EQ(w->processingDialog()->windowTitle(), "Processing");
+    EXPECT_TRUE(w->action(EngineMainWindow::kProcessingControl)->isChecked());
+    w->trigger(EngineMainWindow::kProcessingControl);
+    EXPECT_EQ(w->processingDialog(), nullptr);
+    EXPECT_FALSE(w->action(EngineMainWindow::kProcessingControl)->isChecked());
+    // A monitoring dialog closed by its own close button is closed as by its menu item.
+    w->trigger(EngineMainWindow::kProcessingDetails);
+    ASSERT_NE(w->monitor(Monitor::ProcessingDetails), nullptr);
+    EXPECT_EQ(w->monitor(Monitor::ProcessingDetails)->windowTitle(), "Bathymetric Processing Details");
+    w->monitor(Monitor::ProcessingDetails)->close();
+    EXPECT_EQ(w->monitor(Monitor::ProcessingDetails), nullptr);
+    EXPECT_FALSE(w->action(EngineMainWindow::kProcessingDetails)->isChecked());
+}
+
+TEST_F(EngineWindowTest, AShutdownRequestClosesTheWindowOnTheNextTickAndSavesThePlacements) {
+    auto w = open();
+    w->trigger(EngineMainWindow::kProcessingParameters);
+    records.closeRequested = true;
+    w->tick();
+    EXPECT_FALSE(w->isVisible());
+    EXPECT_EQ(readInt("ProcessingParametersPosition", "active"), 1);
+    // Escape does not end the engine.
+    auto again = open();
+    again->reject();
+    EXPECT_TRUE(again->isVisible());
+}
+
+}  // namespace
+}  // namespace qv::engine::test
