@@ -48,7 +48,7 @@ Program::Program(Options options)
     targetLink_.setConnectionSource([this] { return network_.getSettings().targetData; });
     coverageFeed_.setConnectionSource([this] { return network_.getSettings().coverageMap; });
     displayStore_.setStorage(&storage_);
-    recorder_.setStartRecordWriter(&startRecords_);
+    recorder_.setStartRecordSource(&startRecords_);
     clockTimer_.setInterval(startup::kClockTimerMs);
     connect(&clockTimer_, &QTimer::timeout, this, [this] {
         startup::clockTimerTick(timeSyncSettings_, timeSync_);

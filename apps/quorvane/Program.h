@@ -47,7 +47,7 @@
 #include "display/store/DisplayStore.h"
 #include "recording/playback/PlaybackProcessor.h"
 #include "recording/processor/StorageDataProcessor.h"
-#include "recording/startrecords/OwnStartRecordWriter.h"
+#include "recording/startrecords/OwnStartRecordSource.h"
 
 class QSocketNotifier;
 
@@ -212,7 +212,7 @@ private:
 
     // Recording with its own-format start records, and playback.
     ProgramRecordingContext recordingContext_{app_, sonar_, general_};
-    OwnStartRecordWriter startRecords_{storage_, &systemInfo_.records(), &navigation_.settings(), nullptr};
+    OwnStartRecordSource startRecords_{&systemInfo_.records(), &navigation_.settings(), nullptr};
     StorageDataProcessor recorder_{storage_, network_.displayBus(), recordingContext_};
     PlaybackProcessor playback_{storage_, network_.sonarInputBus(),
                                 PlaybackProcessor::Neighbours{.systemInfo = &systemInfo_.records(),

@@ -224,21 +224,20 @@ void SonarIF::autoRecord() {
         transmitting = transmitting || controller_->getSubsystemConfig(s).SonarOn != 0;
     const int binning = deps_.binning ? deps_.binning->binningMethod.load() : 0;
 
-    storage->lock();
-    StorageControl control = storage->getStorageControl();
-    if (fresh) {
-        if (control.recordCommand != RecordCommandRecord) {
+    // One step on the storage object: nothing of the facade is held meanwhile.
+    storage->modifyControl([&](StorageControl& control) {
+        if (fresh) {
+            if (control.recordCommand == RecordCommandRecord) return false;
             control.setRecordCommand(true, false, 0);
-            storage->setStorageControl(control);
+        } else if (transmitting && control.recordCommand != RecordCommandRecord) {
+            control.setRecordCommand(true, app.traits().recordsBathymetry, binning);
+        } else if (!transmitting && control.recordCommand == RecordCommandRecord) {
+            control.setRecordCommand(false, false, 0);
+        } else {
+            return false;
         }
-    } else if (transmitting && control.recordCommand != RecordCommandRecord) {
-        control.setRecordCommand(true, app.traits().recordsBathymetry, binning);
-        storage->setStorageControl(control);
-    } else if (!transmitting && control.recordCommand == RecordCommandRecord) {
-        control.setRecordCommand(false, false, 0);
-        storage->setStorageControl(control);
-    }
-    storage->unlock();
+        return true;
+    });
 }
 
 void SonarIF::updateVehicle() {
