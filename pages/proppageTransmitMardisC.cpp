@@ -67,6 +67,8 @@ proppageTransmitMardisC::proppageTransmitMardisC(const ControlPageArgs& args, co
     addTransmitRow(HsmLowOn, "Low Frequency On", HsmLowRange, HsmLowSpin);
     setToolTips(kToolTips);
     loadSettings();
+    // The controls start as the settings in force allow, not only after the first change.
+    enableControls();
 }
 
 bool proppageTransmitMardisC::dualHighSpeed() const {

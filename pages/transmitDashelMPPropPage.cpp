@@ -48,6 +48,8 @@ transmitDashelMPPropPage::transmitDashelMPPropPage(const ControlPageArgs& args, 
     setMeterTexts(std::move(meters));
     setToolTips(kToolTips);
     loadSettings();
+    // The controls start as the settings in force allow, not only after the first change.
+    enableControls();
 }
 
 int transmitDashelMPPropPage::modeSlot() const {
@@ -97,12 +99,7 @@ void transmitDashelMPPropPage::refresh() {
 
     if (low_.differs(low) || high_.differs(high) || !(current == shownMode_)) {
         loadSettings();
-        static constexpr std::initializer_list<int> kModeControls = {LowOn,     HighOn,  LowRange,       HighRange,
-                                                                    LowSpin,   HighSpin, HighDefinition, HighSpeed};
-        if (shownMode_.configState == -1) {
-            enable(kModeControls, false);
-        } else {
-            enable(kModeControls, true);
+        if (shownMode_.configState != -1) {
             // Both frequencies run the shown mode: a slot changed elsewhere is brought back.
             for (int s : {1, 2}) {
                 SubsystemConfig c = slot(s);
@@ -111,13 +108,32 @@ void transmitDashelMPPropPage::refresh() {
                     commit(c, s);
                 }
             }
-            const bool highSpeed = shownMode_.pulseMode == 1;
-            if (rule == DualModeRule::HighFrequencyOnly) enable({LowOn, LowRange, LowSpin}, !highSpeed);
-            else if (rule == DualModeRule::LowFrequencyOnly) enable({HighOn, HighRange, HighSpin}, !highSpeed);
         }
+        enableControls();
     }
     pushIfPending();
     showSignalMeters();
+}
+
+void transmitDashelMPPropPage::enableControls() {
+    static constexpr std::initializer_list<int> kModeControls = {LowOn,   HighOn,   LowRange,       HighRange,
+                                                                LowSpin, HighSpin, HighDefinition, HighSpeed};
+    if (shownMode_.configState == -1) {
+        enable(kModeControls, false);
+        return;
+    }
+    enable(kModeControls, true);
+    const bool highSpeed = shownMode_.pulseMode == 1;
+    switch (app().traits().dualModeRule) {
+        case DualModeRule::HighFrequencyOnly:
+            enable({LowOn, LowRange, LowSpin}, !highSpeed);
+            break;
+        case DualModeRule::LowFrequencyOnly:
+            enable({HighOn, HighRange, HighSpin}, !highSpeed);
+            break;
+        case DualModeRule::BothFrequencies:
+            break;
+    }
 }
 
 void transmitDashelMPPropPage::chooseHighSpeed() {

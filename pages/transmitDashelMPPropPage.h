@@ -60,6 +60,8 @@ private:
     int modeSlot() const;
     Mode modeOf(const SubsystemConfig& c) const;
     void chooseHighSpeed();
+    // Greys what the shown mode leaves to the sonar or switches off.
+    void enableControls();
 
     ShownSlot low_, high_;
     Mode shownMode_;

@@ -16,18 +16,18 @@ namespace qv::test {
 
 class MemorySonar final : public SonarAccess {
 public:
-    SubsystemConfig getSubsystemConfig(int slot) const override { return slots[static_cast<size_t>(sonarSlot(slot))]; }
+    SubsystemConfig getSubsystemConfig(int slot) const override { return records[static_cast<size_t>(sonarSlot(slot))]; }
     void setSubsystemConfig(const SubsystemConfig& config, int slot) override {
-        slots[static_cast<size_t>(sonarSlot(slot))] = config;
+        records[static_cast<size_t>(sonarSlot(slot))] = config;
         pending.push_back(sonarSlot(slot));
     }
     void update() override {
         updates.push_back(pending);
         pending.clear();
     }
-    SubsystemConfig& slot(int s) { return slots[static_cast<size_t>(s)]; }
+    SubsystemConfig& slot(int s) { return records[static_cast<size_t>(s)]; }
 
-    std::array<SubsystemConfig, kSonarSlotCount> slots{};
+    std::array<SubsystemConfig, kSonarSlotCount> records{};
     // Per update, the slots written since the one before.
     std::vector<std::vector<int>> updates;
     std::vector<int> pending;
