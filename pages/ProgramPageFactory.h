@@ -5,8 +5,21 @@
 // has no class of its own, the placeholder stands for it and the program's storage transport
 // answers its transport buttons.
 //
-// A page class is one row of the table in ProgramPageFactory.cpp. A page that cannot be made
-// (its constructor throws) makes make() return null; the displays window then ends the program.
+// A page that cannot be made (its constructor throws) makes make() return null; the displays
+// window then ends the program.
+//
+// Making a page class:
+//   1. Its logic in pages/ without Qt: derive from ControlBarPage (SonarPage for a page that
+//      changes sonar settings), declare the controls in the constructor (addControl, addSpin,
+//      setMeterTexts, setToolTips), call loadSettings at its end, and implement
+//      loadSettings (fill the members, remember the values shown, set pushPending_) and
+//      refresh (reload when a shown value differs from its copy, pushIfPending, and
+//      showSignalMeters on pages with meters). Handlers are onCommitBox, onSpin, onClick and
+//      onSelectItem; they only change members and records: the window reads the controls
+//      before and writes them after.
+//   2. Its layout in PageLayouts.cpp (PageLayout.h): the groups, rows and labels around the
+//      control ids. A page that needs a window of its own implements ControlPage itself.
+//   3. One row in kPageClasses of ProgramPageFactory.cpp; its slot leaves placeholderSlots().
 
 #include <functional>
 #include <map>
