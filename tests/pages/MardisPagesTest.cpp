@@ -140,6 +140,21 @@ TEST_F(MardisCTest, HighDefinitionReturnsTheOtherFrequencyFromHighSpeedSwitchedO
     EXPECT_EQ(h->app.pingFlags.load(), 1u);
 }
 
+TEST_F(MardisCTest, SwitchingHighDefinitionOffLeavesNoFrequencyMarkedTransmitting) {
+    make(13);
+    h->sonar.slot(1).SonarOn = 1;
+    h->sonar.slot(2).PulseMode = 1;  // the high frequency is set to high speed but silent
+    h->sonar.slot(2).AutoPulseLimit = 3;
+    h->app.pingFlags = 1;
+    ControlBarPageWidget& w = show();
+    w.refresh();
+    ASSERT_TRUE(h->check(C::HdmLowOn)->isChecked());
+    h->click(C::HdmLowOn);
+    EXPECT_EQ(h->sonar.slot(1).SonarOn, 0);
+    EXPECT_EQ(h->sonar.slot(2).PulseMode, 0);
+    EXPECT_EQ(h->app.pingFlags.load(), 0u);
+}
+
 TEST_F(MardisCTest, DualHighSpeedRunsBothFrequenciesInHighSpeed) {
     make(13);
     h->setSonarType(30);
