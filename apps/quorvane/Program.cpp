@@ -48,10 +48,16 @@ Program::Program(Options options)
     if (QGuiApplication::platformName() == "offscreen") ownChooser_ = std::make_unique<ui::ScriptedFileChooser>();
     else ownChooser_ = std::make_unique<ui::QtFileChooser>();
     chooser_ = ownChooser_.get();
+    // The companion links listen where the connection table says and greet with the survey
+    // folder; both are read when a link's thread starts (with the subsystems, after the load).
+    for (links::CompanionLink* link : {static_cast<links::CompanionLink*>(&targetLink_),
+                                       static_cast<links::CompanionLink*>(&coverageFeed_)}) {
+        link->setSurveyFolderSource([this] { return surveyFolder(); });
+    }
+    targetLink_.setConnectionSource([this] { return network_.getSettings().targetData; });
+    coverageFeed_.setConnectionSource([this] { return network_.getSettings().coverageMap; });
     displayStore_.setStorage(&storage_);
     recorder_.setStartRecordSource(&startRecords_);
-    // The TargetData entry of the network settings is where the Glimmark link listens.
-    targetLink_.setConnectionSource([this] { return network_.getSettings().targetData; });
     clockTimer_.setInterval(startup::kClockTimerMs);
     connect(&clockTimer_, &QTimer::timeout, this, [this] {
         startup::clockTimerTick(timeSyncSettings_, timeSync_);
@@ -223,19 +229,41 @@ DataProcessorServices Program::displayProcessing() {
     return services;
 }
 
+links::SurveyFolderTexts Program::surveyFolder() {
+    // The survey/team store is not part of the program yet: there is no active survey, and
+    // the companions are given the recording folder.
+    links::SurveyFolderContext context;
+    context.systemType = app_.systemType.load();
+    context.recordingFolder = storage_.getStorageControl().recordDir;
+    return links::surveyFolderTexts(context);
+}
+
 SonarIFDeps Program::sonarDeps() {
     SonarIFDeps deps{.commands = sonarCommands_,
                      .app = app_,
                      .general = general_,
                      .commandLinkTransitions = [this] { return commandLinkTransitions(network_); }};
+    // The sonar's data on the command link: the ports are corrected on the next tick of the
+    // user-interface thread (every update runs there), which recreates the links.
+    deps.sonarCommandPort = [this] { return sonarCommands_.sonarCommandPort(); };
+    deps.applyPortCorrection = [this](const SonarPortCorrection& c) { sonarCommands_.applyPortCorrection(c); };
+    deps.externalKavrin = [this] { return frameFlags_.externalKavrin(); };
+    deps.onePpsRisingEdgeFix = [this] { return frameFlags_.onePpsWendrik(); };
     deps.sonarInputBus = &network_.sonarInputBus();
     deps.binning = &binning_;
     deps.storage = &storage_;
     deps.systemInfo = &systemInfo_.store();
-    // The main window's option flags; read when used, so start-up's layout decides them.
-    deps.onePpsRisingEdgeFix = [this] { return frame_ && frame_->state().onePPSWendrik; };
-    deps.externalKavrin = [this] { return frame_ && frame_->state().externalKavrin; };
     return deps;
+}
+
+PageServices Program::pageServices() {
+    return PageServices{.app = &app_,
+                        .sonar = &sonarAccess_,
+                        .systemInfo = &systemInfo_.store(),
+                        .disk = &diskPage_,
+                        .storageTransport = &storageTransport_,
+                        .displayStore = &displayStore_,
+                        .storage = &storage_};
 }
 
 TargetExportServices Program::targetExport() {
@@ -267,6 +295,7 @@ bool Program::createDisplayWindow() {
     services.general = &general_;
     services.sonar = &sonar_;
     services.targetExport = targetExport();
+    services.pages = &pageFactory_;
     services.mainFrame = frame_.get();
     services.paneSources.specialDisplay = [this] { return frontEnd_ ? frontEnd_->specialDisplay() : 0; };
     services.paneSources.bothSubBottomRows = [this] {
@@ -284,6 +313,7 @@ bool Program::createDisplayWindow() {
 
 void Program::restoreWindowLayout() {
     const config::WindowLayout layout = configuration_.restoreWindowLayout();
+    frameFlags_.restore(layout);
     if (frontEnd_) frontEnd_->applyLayout(layout);
     frame_->applyLayout(layout);
 }

@@ -51,6 +51,11 @@ void ProgramFrontEnd::saveDisplaySettings() {
 config::LiveLayout ProgramFrontEnd::liveLayout() const {
     config::LiveLayout live;
     live.specialDisplay = layout_.specialDisplay;
+    // The frame's option flags are saved as they were restored, not reset to their defaults
+    // (the frame, when there is one, gives them as it holds them).
+    live.popupKavrin = layout_.popupKavrin;
+    live.externalKavrin = layout_.externalKavrin;
+    live.onePPSWendrik = layout_.onePPSWendrik;
     if (CMainFrame* frame = mainFrame_ ? mainFrame_() : nullptr) {
         live.maximized = frame->isMaximized();
         live.mainFrame = ui::placementOf(*frame);
