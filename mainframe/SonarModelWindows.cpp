@@ -28,7 +28,9 @@ constexpr S kP1[] = {{S::Each, kRC, kControl}, {S::Each, kRC, kMultiPulse}};
 constexpr S kP4[] = {{S::FirstOpen, kRC, kSideScanChain}};
 constexpr S kP13[] = {{S::FirstOpen, kRC, kMardisChain}, {S::Each, kRC, kMardisPulse}};
 constexpr S kP22[] = {{S::Each, kRC, kSS}, {S::Each, kRC, kMardisPulse}};
-constexpr S kP26[] = {{S::FirstOpen, kRC, kZethraChain}};
+// Types 26 and 47 open the pulse calibration window too: without its refresh its deferred
+// values would never reach the sonar, so it is refreshed or closed after the chain.
+constexpr S kP26[] = {{S::FirstOpen, kRC, kZethraChain}, {S::Each, kRC, kMultiPulse}};
 constexpr S kP18[] = {{S::FirstOpen, kRC, kIceChain}};
 constexpr S kP27[] = {{S::Each, kRC, kTesmir}, {S::Each, kRC, kMultiPulse}, {S::Each, kRC, kZVL}};
 constexpr S kZVLStep[] = {{S::Each, kRC, kZVL}};

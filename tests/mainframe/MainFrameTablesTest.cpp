@@ -281,6 +281,12 @@ TEST(SonarModelWindows, ChainsAndSingleRowsByPrinter) {
     EXPECT_EQ(p27[1].rows.front(), ChildRow::MultiPulseCalibration);
     EXPECT_EQ(p27[2].rows.front(), ChildRow::AdvancedZVLControls);
     EXPECT_TRUE(sonarModelWindowSteps(frameTraits(0).printer).empty());
+    // Types 26 and 47 open the pulse calibration window: it is refreshed after their chain.
+    for (int type : {26, 47}) {
+        const auto steps = sonarModelWindowSteps(frameTraits(type).printer);
+        ASSERT_EQ(steps.size(), 2u) << type;
+        EXPECT_EQ(steps[1].rows.front(), ChildRow::MultiPulseCalibration) << type;
+    }
 }
 
 }  // namespace
