@@ -179,7 +179,7 @@ startup::NerrinStart Program::runNerrinSurveyStart(startup::NerrinSurvey&) {
 }
 
 void Program::resetMainFrameLayout(int mode) {
-    frame_->resetLayout(mode);
+    if (frame_) frame_->resetLayout(mode);
 }
 
 void Program::readAuvStartupOptions() {
@@ -315,7 +315,7 @@ void Program::restoreWindowLayout() {
     const config::WindowLayout layout = configuration_.restoreWindowLayout();
     frameFlags_.restore(layout);
     if (frontEnd_) frontEnd_->applyLayout(layout);
-    frame_->applyLayout(layout);
+    if (frame_) frame_->applyLayout(layout);
 }
 
 void Program::relayoutMainFrame() {
@@ -393,7 +393,7 @@ void Program::sendAuvStartPings() {
 void Program::startNavFileRecorder() {}
 
 void Program::restoreFloatingReadouts() {
-    frame_->restoreFloatingReadouts();
+    if (frame_) frame_->restoreFloatingReadouts();
 }
 
 // Exit steps.

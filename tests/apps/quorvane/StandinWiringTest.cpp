@@ -8,6 +8,7 @@
 #include "apps/quorvane/ProgramNavigation.h"
 #include "apps/quorvane/ProgramSystemInfo.h"
 #include "apps/quorvane/Program.h"
+#include "mainframe/CMainFrame.h"
 #include "common/settings/ProfileFiles.h"
 #include "core/app/COkarn2App.h"
 #include "core/netmgr/NetworkManager.h"
@@ -41,21 +42,25 @@ protected:
     }
 
     standin::SonarStandin sonar;  // sonar type 23
+    void writeSettings() {
+        tmp.write("systemType.ncf", "12");
+        tmp.write("QuorvaneLastDashel.Okg", "[MessageSonarCommand]\nHostName=127.0.0.1\nPort=" +
+                                                std::to_string(sonar.commandPort()) +
+                                                "\n[MessageSonarData]\nHostName=127.0.0.1\nPort=" +
+                                                std::to_string(sonar.dataPort()) +
+                                                "\n[MessageTargetData]\nPort=0\n[MessageCoverageMap]\nPort=0\n");
+    }
 
 private:
     std::filesystem::path previous_;
 };
 
-// Type 12 does not take sonar type 23: the check offers the type that does, and the recorded
-// answer (OK) writes it into the file start-up read. The link dropping takes the live copy
-// away, so nothing recorded later describes a sonar that is gone.
-TEST_F(StandinWiringTest, TheSonarsDescriptionIsCheckedAndForgottenWhenItsLinkDrops) {
-    tmp.write("systemType.ncf", "12");
-    tmp.write("QuorvaneLastDashel.Okg", "[MessageSonarCommand]\nHostName=127.0.0.1\nPort=" +
-                                            std::to_string(sonar.commandPort()) +
-                                            "\n[MessageSonarData]\nHostName=127.0.0.1\nPort=" +
-                                            std::to_string(sonar.dataPort()) +
-                                            "\n[MessageTargetData]\nPort=0\n[MessageCoverageMap]\nPort=0\n");
+// Type 12 takes sonar type 1 as it is. The stand-in's pings reach the waterfalls through the
+// whole wiring, and the link dropping takes the live copy of the sonar's description away, so
+// nothing recorded later describes a sonar that is gone.
+TEST_F(StandinWiringTest, TheSonarsDescriptionIsKeptAndForgottenWhenItsLinkDrops) {
+    sonar.changeModel([](standin::SonarModel& m) { m.setSonarType(1); });
+    writeSettings();
     auto& boxes = platform::MessageBoxService::instance();
     boxes.clearRecords();
     Program wiring;
@@ -69,7 +74,7 @@ TEST_F(StandinWiringTest, TheSonarsDescriptionIsCheckedAndForgottenWhenItsLinkDr
 
     ASSERT_TRUE(waitProcessing([&] {
         SystemInfoSnapshot live = store.live();
-        return live && live->sonarType() == 23;
+        return live && live->sonarType() == 1;
     }));
     EXPECT_EQ(app.pingFlags.load(), 3u) << "subsystems 20 and 21 are both on at the stand-in";
 
@@ -82,10 +87,7 @@ TEST_F(StandinWiringTest, TheSonarsDescriptionIsCheckedAndForgottenWhenItsLinkDr
     for (int n = 0; n < 10; ++n) pinger.step(n * 100);
     ASSERT_TRUE(waitProcessing([&] { return wiring.waterfallLines() >= 20; })) << wiring.waterfallLines();
     EXPECT_EQ(app.appliedPingFlags.load(), 3);
-    ASSERT_TRUE(waitProcessing([&] { return test::TempDir::read(tmp.file("systemType.ncf")).starts_with("27\n"); }));
-    bool offered = false;
-    for (const auto& box : boxes.records()) offered = offered || box.text == kSwitchChoiceText;
-    EXPECT_TRUE(offered);
+    for (const auto& box : boxes.records()) EXPECT_NE(box.text, kSwitchChoiceText);
 
     sonar.setFault(standin::SonarPort::Data, standin::SonarFault::Close);
     ASSERT_TRUE(waitProcessing([&] { return store.live() == nullptr; }));
@@ -93,6 +95,24 @@ TEST_F(StandinWiringTest, TheSonarsDescriptionIsCheckedAndForgottenWhenItsLinkDr
     EXPECT_EQ(store.current()->sonarType(), 0u) << "the stand-by copy is in force";
 
     wiring.exit(startup::ExitKind::DontSaveSettings);
+}
+
+// Type 12 does not take sonar type 23: the check offers the type that does, the recorded
+// answer (OK) writes it into the file start-up read, and the program closes itself through
+// the main frame (the operator restarts it as the new type).
+TEST_F(StandinWiringTest, AConfirmedSystemTypeSwitchRewritesTheFileAndClosesTheProgram) {
+    writeSettings();
+    auto& boxes = platform::MessageBoxService::instance();
+    boxes.clearRecords();
+    Program wiring;
+    wiring.setShutdownWait([](int64_t) {});
+    ASSERT_EQ(wiring.start({}).result, startup::StartupResult::Run);
+    ASSERT_TRUE(waitProcessing([&] { return test::TempDir::read(tmp.file("systemType.ncf")).starts_with("27\n"); }));
+    bool offered = false;
+    for (const auto& box : boxes.records()) offered = offered || box.text == kSwitchChoiceText;
+    EXPECT_TRUE(offered);
+    ASSERT_TRUE(waitProcessing([&] { return wiring.exited(); })) << "the close request ends the program";
+    EXPECT_FALSE(wiring.mainFrame()->isVisible());
 }
 
 }  // namespace
