@@ -20,8 +20,9 @@ BottomSettings bottomSettings(const GeneralSettings& general) {
 }
 
 DisplayChannelProcessor::DisplayChannelProcessor(int displayChannel,
-                                                 const ProcessingServices& services)
-    : channel_(DisplayStore::channelIndex(displayChannel)), services_(services) {
+                                                 const ProcessingServices& services,
+                                                 display::BottomTracker& tracker)
+    : channel_(DisplayStore::channelIndex(displayChannel)), services_(services), tracker_(tracker) {
     lastMarkNumber_ = services_.general->MarkNumber;
     recopy();
 }

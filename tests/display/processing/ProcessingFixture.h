@@ -77,7 +77,7 @@ protected:
     }
 
     std::unique_ptr<DisplayChannelProcessor> makeProcessor(int channel) {
-        return std::make_unique<DisplayChannelProcessor>(channel, services);
+        return std::make_unique<DisplayChannelProcessor>(channel, services, tracker);
     }
 
     // Every display record queued so far, oldest first.
@@ -96,6 +96,8 @@ protected:
     GeneralSettings& general = basics.general;
     DisplayStore store{app, general};
     ProcessingServices services;
+    // The program's one tracker, shared by every processor the test makes.
+    display::BottomTracker tracker;
     int64_t baseRecords = 0;
 };
 
