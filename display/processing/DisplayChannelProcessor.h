@@ -121,7 +121,10 @@ private:
     bool trackPairBottom(const DisplayMessage& a, const DisplayMessage& b);
     bool detectSingleBottom(const DisplayMessage& record, const SonarDataHeader& header);
     void shiftForHeave(const SonarDataHeader& header, std::span<uint8_t> values);
-    void measureReflection(DisplayMessage& record, std::span<const uint8_t> samples);
+    // The bottom reflection level around `bottom`, the bottom sample in the received
+    // (unshifted) samples.
+    void measureReflection(DisplayMessage& record, std::span<const uint8_t> samples,
+                           int64_t bottom);
 
     // Hand-overs. second is null for single channels.
     void print(const DisplayMessage& first, const DisplayMessage* second, int32_t source,

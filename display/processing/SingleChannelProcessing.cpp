@@ -105,7 +105,9 @@ void DisplayChannelProcessor::processSingleChannel(const SonarMessageHeader& mes
         record->bottomSample = static_cast<int32_t>(samplesForRange(settings_.TVGStart));
     }
 
-    // Heave.
+    // Heave. It moves the display trace and the bottom shown with it; the received samples
+    // stay where they are, and the bottom among them is the one before the shift.
+    const int64_t receivedBottom = record->bottomSample;
     shiftForHeave(header, std::span<uint8_t>(record->trace.get(), n));
     shiftForHeave(header, std::span<uint8_t>(record->byteTrace.get(), n));
     if (settings_.HeaveSource > 0) {
@@ -119,7 +121,7 @@ void DisplayChannelProcessor::processSingleChannel(const SonarMessageHeader& mes
     }
 
     // Bottom reflection.
-    measureReflection(*record, samples);
+    measureReflection(*record, samples, receivedBottom);
 
     // Hand-overs.
     print(*record, nullptr, source, header.markNumber != 0);
@@ -132,14 +134,14 @@ void DisplayChannelProcessor::processSingleChannel(const SonarMessageHeader& mes
 }
 
 void DisplayChannelProcessor::measureReflection(DisplayMessage& record,
-                                                std::span<const uint8_t> samples) {
+                                                std::span<const uint8_t> samples,
+                                                int64_t bottom) {
     reflection_.valid = false;
     reflection_.level = 0;
     reflection_.timeMs = 0;
     record.reflectionLevel = 0;
     const int64_t n = record.sampleCount;
     const int64_t start = record.startSample;
-    const int64_t bottom = record.bottomSample;
     if (bottom < start || bottom >= n + start || !(record.header.validityFlags & ValidAltitude)) {
         return;
     }

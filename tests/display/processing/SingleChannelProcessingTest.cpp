@@ -158,6 +158,40 @@ TEST_F(SingleChannelProcessingTest, ReflectionMessageCarriesThePingAndTheLevel) 
     EXPECT_NEAR(nav.records[0]->value, level, 1e-4);
 }
 
+// Heave correction moves the display trace and its bottom, not the received samples: the
+// level is read where the bottom lies in those samples, whatever the heave.
+TEST_F(SingleChannelProcessingTest, ReflectionIsReadAtTheBottomOfTheReceivedSamplesUnderHeave) {
+    struct Case {
+        int32_t heaveSource;
+        float heave;  // m; 0.3 m is 20 samples at 50 kHz
+    };
+    const Case cases[] = {{0, 0.0f}, {2, 0.3f}, {2, -0.3f}, {1, -0.3f}, {1, 0.3f}};
+    // Bottom at sample 100 (1.5 m); values rising from sample 94 on put the median of the
+    // window 94..133 at sample 114, value 1200 (a window 20 samples off has another median).
+    std::vector<int16_t> v(400, 0);
+    for (int i = 0; i < 200; ++i) v[94 + i] = static_cast<int16_t>(1000 + 10 * i);
+    const double level = 20.0 * std::log10(1200.0 / 32767.0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "heave source " << c.heaveSource << ", " << c.heave << " m");
+        configure(0, [&](DisplayChannelSettings& s) {
+            s.HeaveSource = c.heaveSource;
+            s.HeaveTimeConst = 5;
+        });
+        auto p = makeProcessor(0);
+        Side s = makeSide(v, k50kHz);
+        withAltitude(s, 1.5);
+        s.header.heave = c.heave;
+        p->processSingleChannel(pingMessage(0, 0), s.header, s.bytes, MessageSourceSonarData);
+        auto out = records();
+        ASSERT_EQ(out.size(), 1u);
+        EXPECT_EQ(out[0]->bottomSample, 100 + out[0]->heaveShift);
+        EXPECT_NEAR(out[0]->reflectionLevel, level, 1e-4);
+        ASSERT_TRUE(p->reflection().valid);
+        EXPECT_NEAR(p->reflection().level, level, 1e-4);
+        EXPECT_NEAR(p->reflection().timeMs, 114 * 20000 / 1e6, 1e-6);
+    }
+}
+
 TEST_F(SingleChannelProcessingTest, BottomOutsideTheTraceGivesNoReflection) {
     auto p = makeProcessor(0);
     Side s = makeSide(std::vector<int16_t>(400, 500), k50kHz);
