@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "common/messages/MessageTypes.h"
 #include "core/bus/MessageProcessor.h"
@@ -188,8 +189,11 @@ bool DisplayChannelProcessor::detectSingleBottom(const DisplayMessage& record,
         const std::optional<float> r =
             detector_.detect(sides_[0].trace, settings_.sampleRate, settings_.soundSpeed,
                              settings_.Holdoff, settings_.TrackThreshold);
-        if (r && std::isfinite(*r)) {
-            storeBottom(static_cast<float>(*r + start));
+        // The range past the start offset; beyond what a float range holds (an absurd sound
+        // speed or rate in the header) it is no detection.
+        const double bottom = r ? *r + start : 0.0;
+        if (r && std::isfinite(bottom) && std::fabs(bottom) <= std::numeric_limits<float>::max()) {
+            storeBottom(static_cast<float>(bottom));
             found = true;
         }
     }

@@ -87,6 +87,20 @@ protected:
         return out;
     }
 
+    // An automatic TVG request served with `expected` on both sides, or, for kNoTvgEstimate,
+    // still pending with the TVG as it was (`before`).
+    static void expectTvgRequest(const DisplayChannelSettings& s, int32_t expected, int32_t before) {
+        if (expected == kNoTvgEstimate) {
+            EXPECT_EQ(s.autoTvgDone, 0);
+            EXPECT_EQ(s.TVG, before);
+            return;
+        }
+        EXPECT_EQ(s.autoTvgDone, 1);
+        EXPECT_EQ(s.TVG, expected);
+        EXPECT_EQ(s.TVG2, expected);
+        EXPECT_FLOAT_EQ(s.RefTVG, static_cast<float>(expected));
+    }
+
     static std::vector<uint8_t> bytesOf(const std::unique_ptr<uint8_t[]>& p, size_t n) {
         return std::vector<uint8_t>(p.get(), p.get() + n);
     }
