@@ -1,15 +1,18 @@
 // Recording throughput: type-80 messages of 32 KB through the recorder into ".okd" files in a
-// temporary folder, in MB/s ("bytes_per_second"), beside a plain sequential write() of the same
-// bytes into one file of the same folder, and beside that write with the recorder's flushing
-// policy (a flush to disk every 5,000,000 bytes) to show what the flushing costs.
+// temporary folder, beside two baselines writing the same bytes into one file of the same
+// folder in the same run: a plain sequential write() with no flush, and that write with the
+// recorder's durability (a flush to disk every 5,000,000 bytes). Each iteration records
+// 64 MiB with each of the three, in turn, and removes the files again outside the timing.
 //
-// Each iteration records 64 MiB and removes the files again outside the timed part.
+// Prints MB/s of each and the ratios "ratio to plain write" and "ratio to same-durability
+// write" (the recorder's rate over the baseline's).
 
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -18,14 +21,18 @@
 #include "common/messages/SonarMessage.h"
 #include "core/app/COkarn2App.h"
 #include "core/bus/MessageProcessor.h"
+#include "core/settings/StorageIF.h"
 #include "recording/processor/RecordingContext.h"
 #include "recording/processor/StorageDataProcessor.h"
-#include "core/settings/StorageIF.h"
 
 namespace {
 
+using Clock = std::chrono::steady_clock;
+
 constexpr uint32_t kBodySize = 32 * 1024;
 constexpr int kMessagesPerIteration = 2048;  // 64 MiB of bodies
+constexpr int64_t kBytesPerIteration = kMessagesPerIteration * int64_t{kBodySize + qv::kMessageHeaderSize};
+constexpr int64_t kFlushIntervalBytes = 5'000'000;
 
 std::filesystem::path benchFolder() {
     auto p = std::filesystem::temp_directory_path() / ("qv-recording-bench-" + std::to_string(::getpid()));
@@ -36,6 +43,8 @@ std::filesystem::path benchFolder() {
 void clearFolder(const std::filesystem::path& folder) {
     for (const auto& e : std::filesystem::directory_iterator(folder)) std::filesystem::remove(e.path());
 }
+
+double secondsSince(Clock::time_point t0) { return std::chrono::duration<double>(Clock::now() - t0).count(); }
 
 // Two pings of a pair, channels 0 and 1, with a changing pattern.
 std::vector<qv::SonarMessagePtr> pings() {
@@ -61,7 +70,27 @@ public:
     int motionTolerantMode() const override { return qv::MotionTolerantKeepBoth; }
 };
 
-void BM_RecorderOkd(benchmark::State& state) {
+// The same bytes with write() into one new file; false when a write failed.
+bool plainWrite(const std::string& path, const std::vector<qv::SonarMessagePtr>& messages, bool flushLikeTheRecorder) {
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0) return false;
+    int64_t written = 0;
+    int64_t flushed = 0;
+    bool ok = true;
+    for (int i = 0; i < kMessagesPerIteration && ok; ++i) {
+        const auto bytes = messages[i % 2]->wireBytes();
+        ok = ::write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
+        written += static_cast<int64_t>(bytes.size());
+        if (flushLikeTheRecorder && flushed + kFlushIntervalBytes < written) {
+            flushed = written;
+            ::fdatasync(fd);
+        }
+    }
+    ::close(fd);
+    return ok;
+}
+
+void BM_RecorderBesidePlainWrites(benchmark::State& state) {
     const auto folder = benchFolder();
     qv::COkarn2App app;
     app.systemType = 8;
@@ -75,66 +104,52 @@ void BM_RecorderOkd(benchmark::State& state) {
     control.maxRecordSize = 100;
     storage.setStorageControl(control);
     const auto messages = pings();
-    const int64_t bytesPerIteration = kMessagesPerIteration * int64_t{kBodySize + qv::kMessageHeaderSize};
+    const std::string plainPath = (folder / "Plain.okd").string();
 
+    double recorderSeconds = 0, plainSeconds = 0, durableSeconds = 0;
     for (auto _ : state) {
-        state.PauseTiming();
         storage.modifyControl([](qv::StorageControl& c) {
             c.recordFileName = "Bench";
             c.setRecordCommand(true, false, 0);
         });
         recorder.process(nullptr, qv::MessageSourceIdle, 0);
-        state.ResumeTiming();
+        auto t0 = Clock::now();
         for (int i = 0; i < kMessagesPerIteration; ++i) {
             recorder.process(messages[i % 2].get(), qv::MessageSourceSonarData, 0);
         }
         storage.modifyControl([](qv::StorageControl& c) { c.recordCommand = qv::RecordCommandStop; });
         recorder.process(nullptr, qv::MessageSourceIdle, 0);  // closes the set
-        state.PauseTiming();
+        const double recorded = secondsSince(t0);
+        recorderSeconds += recorded;
         if (storage.getStorageStatus().statusText != "64 MB Written") state.SkipWithError("recording failed");
         clearFolder(folder);
-        state.ResumeTiming();
+
+        t0 = Clock::now();
+        if (!plainWrite(plainPath, messages, false)) state.SkipWithError("write failed");
+        plainSeconds += secondsSince(t0);
+        clearFolder(folder);
+
+        t0 = Clock::now();
+        if (!plainWrite(plainPath, messages, true)) state.SkipWithError("write failed");
+        durableSeconds += secondsSince(t0);
+        clearFolder(folder);
+
+        state.SetIterationTime(recorded);
     }
-    state.SetBytesProcessed(state.iterations() * bytesPerIteration);
     std::filesystem::remove_all(folder);
+
+    const double bytes = static_cast<double>(state.iterations() * kBytesPerIteration);
+    const double recorderRate = bytes / recorderSeconds;
+    const double plainRate = bytes / plainSeconds;
+    const double durableRate = bytes / durableSeconds;
+    state.counters["recorder MB/s"] = recorderRate / 1e6;
+    state.counters["plain write MB/s"] = plainRate / 1e6;
+    state.counters["same-durability write MB/s"] = durableRate / 1e6;
+    state.counters["ratio to plain write"] = recorderRate / plainRate;
+    state.counters["ratio to same-durability write"] = recorderRate / durableRate;
 }
 
-void plainWrite(benchmark::State& state, bool flushLikeTheRecorder) {
-    const auto folder = benchFolder();
-    const auto messages = pings();
-    const int64_t bytesPerIteration = kMessagesPerIteration * int64_t{kBodySize + qv::kMessageHeaderSize};
-    const std::string path = (folder / "Plain.okd").string();
-    for (auto _ : state) {
-        const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-        int64_t written = 0;
-        int64_t flushed = 0;
-        for (int i = 0; i < kMessagesPerIteration; ++i) {
-            const auto bytes = messages[i % 2]->wireBytes();
-            if (::write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) {
-                state.SkipWithError("write failed");
-                break;
-            }
-            written += static_cast<int64_t>(bytes.size());
-            if (flushLikeTheRecorder && flushed + 5'000'000 < written) {
-                flushed = written;
-                ::fdatasync(fd);
-            }
-        }
-        ::close(fd);
-        state.PauseTiming();
-        std::filesystem::remove(path);
-        state.ResumeTiming();
-    }
-    state.SetBytesProcessed(state.iterations() * bytesPerIteration);
-    std::filesystem::remove_all(folder);
-}
-
-void BM_PlainSequentialWrite(benchmark::State& state) { plainWrite(state, false); }
-void BM_PlainWriteWithRecorderFlushing(benchmark::State& state) { plainWrite(state, true); }
-
-BENCHMARK(BM_RecorderOkd)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_PlainSequentialWrite)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_PlainWriteWithRecorderFlushing)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RecorderBesidePlainWrites)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(3.0);
 
 }  // namespace
 

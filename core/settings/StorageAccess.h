@@ -6,14 +6,10 @@
 
 namespace qv {
 
-// The recording and playback control object as display processing and the links use it.
-// lock/unlock form a re-entrant section: callers that change the control record hold it
-// from reading the record until writing it back, on every path.
+// The recording and playback status as display processing and the links read it.
 class StorageAccess {
 public:
     virtual ~StorageAccess() = default;
-    virtual void lock() = 0;
-    virtual void unlock() = 0;
     virtual StorageStatus getStorageStatus() = 0;
 };
 

@@ -47,6 +47,12 @@ StorageControl StorageIF::getStorageControl() {
     return control_;
 }
 
+ControlInForce StorageIF::controlInForce() {
+    StorageLock guard(*this);
+    if ((startFlags_.load() & kSettingsLoaded) == 0) loadSettings();
+    return ControlInForce{control_, changeCount_.load()};
+}
+
 void StorageIF::setStorageControl(const StorageControl& incoming) {
     StorageLock guard(*this);
     StorageControl next = incoming;
@@ -63,14 +69,13 @@ void StorageIF::setStorageControl(const StorageControl& incoming) {
     control_ = std::move(next);
     changeCount_.fetch_add(1);
     startFlags_.fetch_or(kSettingsLoaded);
-    if (recorder_ != nullptr) recorder_->init();
 }
 
-void StorageIF::modifyControl(const std::function<void(StorageControl&)>& change) {
+ControlInForce StorageIF::modify(const std::function<bool(StorageControl&)>& change) {
     StorageLock guard(*this);
     StorageControl c = getStorageControl();
-    change(c);
-    setStorageControl(c);
+    if (change(c)) setStorageControl(c);
+    return ControlInForce{control_, changeCount_.load()};
 }
 
 StorageStatus StorageIF::getStorageStatus() {
@@ -81,6 +86,11 @@ StorageStatus StorageIF::getStorageStatus() {
 void StorageIF::setStorageStatus(const StorageStatus& status) {
     StorageLock guard(*this);
     status_ = status;
+}
+
+void StorageIF::modifyStatus(const std::function<void(StorageStatus&)>& change) {
+    StorageLock guard(*this);
+    change(status_);
 }
 
 bool StorageIF::isPlayback() {
@@ -94,11 +104,6 @@ void StorageIF::init() {
     if ((startFlags_.fetch_or(kInitDone) & kInitDone) != 0) return;
     // The survey-sentence recording control registers here once survey sentences exist.
     if ((startFlags_.load() & kSettingsLoaded) == 0) loadSettings();
-}
-
-void StorageIF::setRecorder(StorageRecorder* recorder) {
-    StorageLock guard(*this);
-    recorder_ = recorder;
 }
 
 void StorageIF::setSurveyTeamStore(const SurveyTeamStore* store) {

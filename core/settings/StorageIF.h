@@ -3,18 +3,21 @@
 // the StorageControl in force and the StorageStatus the recorder last published, both handed
 // over by value, and owns the settings section "Storage".
 //
-// A read-modify-write of the control record keeps the lock over the whole sequence, so two
-// writers cannot lose each other's change:
-//     storage.lock(); auto c = storage.getStorageControl(); c.x = ..; storage.setStorageControl(c); storage.unlock();
-// or, the same in one call, storage.modifyControl([](StorageControl& c) { c.x = ..; }).
+// A read-modify-write of the control record is one call, so two writers cannot lose each
+// other's change: storage.modifyControl([](StorageControl& c) { c.x = ..; }). A change that
+// returns false publishes nothing (no change is counted).
 //
-// Lock order: this object's lock first, then the recorder's own; both are recursive.
+// Every call holds this object's lock only for its own copy in or out: nothing else runs under
+// it, so a reader (the user interface every 100 ms) never waits on recording or playback.
+// lock/unlock remain for a caller that must hold the record still across calls of its own; the
+// lock is re-entrant on its thread.
 
 #include <atomic>
 #include <cstdint>
 #include <functional>
 #include <mutex>
 #include <thread>
+#include <type_traits>
 
 #include "core/settings/StorageAccess.h"
 #include "core/config/Subsystem.h"
@@ -25,12 +28,10 @@ namespace qv {
 class COkarn2App;
 class SurveyTeamStore;
 
-// The recorder as storage sees it: every new control record makes sure it is running.
-class StorageRecorder {
-public:
-    virtual ~StorageRecorder() = default;
-    // Does its work once; called under the storage lock by every setStorageControl.
-    virtual void init() = 0;
+// The control record in force with the change count that published it, read together.
+struct ControlInForce {
+    StorageControl control;
+    int32_t changeCount = 0;
 };
 
 static_assert(kOutputKindCount == StorageStatus::kOutputKinds);
@@ -51,25 +52,43 @@ public:
     // Enter the lock and count the depth; it nests on the thread that holds it and waits on
     // any other. unlock without a matching lock on this thread shows "Storage Data Lock Error"
     // and changes nothing (leaving a lock one does not hold would corrupt it).
-    void lock() override;
-    void unlock() override;
+    void lock();
+    void unlock();
     // How often the calling thread holds the lock (0: not at all).
     int32_t lockDepth() const;
 
     // Loads the settings first when they never were loaded (nor a record set).
     StorageControl getStorageControl();
-    // Applies the consistency rules of the play and record commands, stores the record,
-    // counts the change and makes sure the recorder runs.
+    // The same with the change count of that record.
+    ControlInForce controlInForce();
+    // Applies the consistency rules of the play and record commands, stores the record and
+    // counts the change.
     void setStorageControl(const StorageControl& incoming);
-    // lock, get, change, set, unlock.
-    void modifyControl(const std::function<void(StorageControl&)>& change);
+    // get, change, set as one step. change is void(StorageControl&), or bool(StorageControl&)
+    // returning false when there is nothing to publish. Returns the record in force afterwards.
+    template <class Change>
+    ControlInForce modifyControl(Change&& change) {
+        if constexpr (std::is_void_v<std::invoke_result_t<Change&, StorageControl&>>) {
+            return modify([&](StorageControl& c) {
+                change(c);
+                return true;
+            });
+        } else {
+            return modify([&](StorageControl& c) { return static_cast<bool>(change(c)); });
+        }
+    }
 
     StorageStatus getStorageStatus() override;
     void setStorageStatus(const StorageStatus& status);
+    // Changes fields of the status in force as one step: recording and playback each publish
+    // their own fields without taking back the other's.
+    void modifyStatus(const std::function<void(StorageStatus&)>& change);
 
     bool isPlayback();
     int32_t changeCount() const { return changeCount_.load(); }
     uint32_t startFlags() const { return startFlags_.load(); }
+    // A control record was loaded or set: recording and playback act from then on.
+    bool controlSet() const { return (startFlags_.load() & kSettingsLoaded) != 0; }
 
     // Once: loads the settings when they never were loaded.
     void init();
@@ -80,11 +99,11 @@ public:
     // Writes nothing before a load or a set: the profile keeps its values.
     void saveSettings() override;
 
-    // Not owned; set by the program wiring before the first setStorageControl.
-    void setRecorder(StorageRecorder* recorder);
     void setSurveyTeamStore(const SurveyTeamStore* store);
 
 private:
+    ControlInForce modify(const std::function<bool(StorageControl&)>& change);
+
     const COkarn2App& app_;
     std::recursive_mutex mutex_;
     std::atomic<std::thread::id> owner_{};
@@ -93,7 +112,6 @@ private:
     std::atomic<int32_t> changeCount_{0};
     StorageControl control_;  // guarded by mutex_
     StorageStatus status_;    // guarded by mutex_
-    StorageRecorder* recorder_ = nullptr;            // guarded by mutex_
     const SurveyTeamStore* surveyStore_ = nullptr;   // guarded by mutex_
 };
 

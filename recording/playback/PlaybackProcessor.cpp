@@ -9,9 +9,9 @@
 #include "common/messages/SonarDataHeader.h"
 #include "common/messages/SubsystemNumbers.h"
 #include "core/bus/MessageProcessor.h"
+#include "core/settings/StorageIF.h"
 #include "platform/Clock.h"
 #include "platform/NativePath.h"
-#include "recording/storage/StorageLocks.h"
 #include "recording/startrecords/StartRecords.h"
 
 namespace qv {
@@ -56,22 +56,15 @@ bool usablePing(const SonarMessage& m) {
 
 }  // namespace
 
-class PlaybackProcessor::Locks : public StorageLocks {
-public:
-    explicit Locks(PlaybackProcessor& p) : StorageLocks(p.storage_, p.memberLock_) {}
-};
-
 PlaybackProcessor::PlaybackProcessor(StorageIF& storage, MessageProcessor& sonarInputBus, Neighbours neighbours)
     : storage_(storage), bus_(sonarInputBus), neighbours_(neighbours) {}
 
 PlaybackProcessor::~PlaybackProcessor() {
-    Locks locks(*this);
     closePlaybackFile();
     outbox_.clear();
 }
 
 void PlaybackProcessor::process(const SonarMessage* message, int32_t /*source*/, int32_t /*extra*/) {
-    Locks locks(*this);
     if (stopped_) return;
     applyControlChanges();
     if (message == nullptr) idlePass();
@@ -79,7 +72,6 @@ void PlaybackProcessor::process(const SonarMessage* message, int32_t /*source*/,
 }
 
 void PlaybackProcessor::stop() {
-    Locks locks(*this);
     stopped_ = true;
     closePlaybackFile();
     outbox_.clear();
@@ -89,12 +81,11 @@ void PlaybackProcessor::stop() {
 // Commands.
 
 void PlaybackProcessor::applyControlChanges() {
-    Locks locks(*this);
-    const int32_t count = storage_.changeCount();
-    if (count == controlSeen_) return;
+    if (storage_.changeCount() == controlSeen_) return;
     const bool wasPaused = isPauseLike(control_.playbackCommand);
-    StorageControl next = storage_.getStorageControl();
-    controlSeen_ = count;
+    ControlInForce inForce = storage_.controlInForce();
+    StorageControl next = std::move(inForce.control);
+    controlSeen_ = inForce.changeCount;
     const bool sameFile = next.playbackFile == control_.playbackFile;
     const bool act = (next.playbackCommand == PlaybackPlay && !sameFile) || next.playbackCommand != lastCommand_ ||
                      next.playing != lastPlaying_;
@@ -116,10 +107,10 @@ void PlaybackProcessor::applyControlChanges() {
 }
 
 void PlaybackProcessor::publishControl(const std::function<void(StorageControl&)>& change) {
-    storage_.modifyControl(change);
-    // Our own change is no command to act on.
-    control_ = storage_.getStorageControl();
-    controlSeen_ = storage_.changeCount();
+    // Our own change is no command to act on; one made by another thread meanwhile is.
+    ControlInForce inForce = storage_.modifyControl(change);
+    control_ = std::move(inForce.control);
+    controlSeen_ = inForce.changeCount;
     lastCommand_ = control_.playbackCommand;
     lastPlaying_ = control_.playing;
 }
@@ -128,7 +119,6 @@ void PlaybackProcessor::publishControl(const std::function<void(StorageControl&)
 // Opening and closing.
 
 void PlaybackProcessor::openPlaybackFile() {
-    Locks locks(*this);
     betweenFiles_ = false;
     if (file_.isOpen() || control_.playbackCommand != PlaybackPlay || state_.load() != kIdle) return;
     const std::string path =
@@ -182,7 +172,6 @@ void PlaybackProcessor::closePlaybackFile() {
 // Idle pass and pacing.
 
 void PlaybackProcessor::idlePass() {
-    Locks locks(*this);
     flushOutbox();
     const int64_t now = platform::clock().monotonicMs();
     if (betweenFiles_) {
@@ -223,7 +212,6 @@ void PlaybackProcessor::idlePass() {
 }
 
 int PlaybackProcessor::playbackStep() {
-    Locks locks(*this);
     if (!roomOnBus() || !flushOutbox()) return 0;
     if (control_.playbackCommand == PlaybackAdvance) {
         advancePlayList();
@@ -432,12 +420,13 @@ void PlaybackProcessor::setState(int32_t state) {
 void PlaybackProcessor::publishStatus() {
     if (!statusDirty_) return;
     statusDirty_ = false;
-    StorageStatus s = storage_.getStorageStatus();
-    s.playbackState = state_.load();
-    s.playbackFileName = fileName_;
-    s.playbackBytesRead = bytesRead_.load();
-    s.playbackFileSize = fileSize_;
-    storage_.setStorageStatus(s);
+    // The recording fields belong to the recorder, which publishes them itself.
+    storage_.modifyStatus([this](StorageStatus& s) {
+        s.playbackState = state_.load();
+        s.playbackFileName = fileName_;
+        s.playbackBytesRead = bytesRead_.load();
+        s.playbackFileSize = fileSize_;
+    });
 }
 
 }  // namespace qv

@@ -12,13 +12,16 @@
 // Status goes to StorageStatus (playbackState, playbackFileName, playbackBytesRead,
 // playbackFileSize). States: 5 idle (live data), 1 playing, 2 ended, 3 error.
 //
-// Locks: every operation takes the StorageIF lock and then its own (both recursive); the
-// navigation settings and the stores of the neighbours lock inside these.
+// Threads: one thread drives it at a time (the displayBus worker through process and stop, a
+// test through the step functions); the state and the byte count are read from any thread.
+// It holds no lock of its own, so nothing it calls (the storage object, the sonarInputBus, the
+// navigation settings, the neighbours' stores) runs under one; the wiring takes it off the bus
+// before it goes.
 
 #include <atomic>
 #include <cstdint>
 #include <deque>
-#include <mutex>
+#include <functional>
 #include <string>
 
 #include "core/bus/MessageObserver.h"
@@ -76,8 +79,6 @@ public:
     int64_t bytesRead() const { return bytesRead_.load(); }
 
 private:
-    class Locks;
-
     void openPlaybackFile();
     void closePlaybackFile();
     int readMessageFile(bool& isPing);
@@ -98,8 +99,7 @@ private:
     MessageProcessor& bus_;
     Neighbours neighbours_;
 
-    std::recursive_mutex memberLock_;
-    // Guarded by the StorageIF lock and memberLock_ together.
+    // The driving thread's own.
     StorageControl control_;
     int32_t controlSeen_ = -1;
     int32_t lastCommand_ = -1;

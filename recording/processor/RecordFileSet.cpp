@@ -119,11 +119,39 @@ int RecordFileSet::write(int kind, std::span<const std::span<const uint8_t>> par
 int64_t RecordFileSet::size(int kind) const { return isValidKind(kind) ? files_[kind].size : 0; }
 int64_t RecordFileSet::flushedSize(int kind) const { return isValidKind(kind) ? files_[kind].flushed : 0; }
 
-void RecordFileSet::flush(int kind) {
-    if (!isOpen(kind)) return;
+PendingFlush RecordFileSet::takeFlush(int kind) {
+    if (!isOpen(kind)) return {};
     Entry& e = files_[kind];
     e.flushed = e.size;
-    ::fdatasync(e.fd);
+    const int fd = ::fcntl(e.fd, F_DUPFD_CLOEXEC, 0);
+    if (fd < 0) {
+        ::fdatasync(e.fd);
+        return {};
+    }
+    return PendingFlush(fd);
+}
+
+PendingFlush::~PendingFlush() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+PendingFlush& PendingFlush::operator=(PendingFlush&& other) noexcept {
+    if (this != &other) {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = std::exchange(other.fd_, -1);
+    }
+    return *this;
+}
+
+void PendingFlush::run(const Sync& sync) {
+    if (fd_ < 0) return;
+    if (sync) {
+        sync(fd_);
+    } else {
+        ::fdatasync(fd_);
+    }
+    ::close(fd_);
+    fd_ = -1;
 }
 
 void RecordFileSet::closeAll() {

@@ -10,9 +10,11 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "core/settings/StorageKinds.h"
 
@@ -31,6 +33,28 @@ struct OpenResult {
 // existing file (EEXIST) counts as a taken name. A read-only medium is a failure: no other
 // name would fare better.
 OpenResult classifyOpenError(int error);
+
+// A flush to disk decided while the files were locked and run after they were let go: it holds
+// a descriptor of its own, so the set may close the file meanwhile.
+class PendingFlush {
+public:
+    // How a file is flushed to the disk (fdatasync); tests put in one that waits.
+    using Sync = std::function<void(int fd)>;
+
+    PendingFlush() = default;
+    explicit PendingFlush(int fd) : fd_(fd) {}
+    ~PendingFlush();
+    PendingFlush(PendingFlush&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+    PendingFlush& operator=(PendingFlush&& other) noexcept;
+    PendingFlush(const PendingFlush&) = delete;
+    PendingFlush& operator=(const PendingFlush&) = delete;
+
+    // Flushes with sync (fdatasync when empty) and lets the descriptor go.
+    void run(const Sync& sync);
+
+private:
+    int fd_ = -1;
+};
 
 class RecordFileSet {
 public:
@@ -52,8 +76,9 @@ public:
     // Bytes written to the kind's current file and that count at its last flush to disk.
     int64_t size(int kind) const;
     int64_t flushedSize(int kind) const;
-    // Flushes the kind's file to the disk and remembers its size.
-    void flush(int kind);
+    // Counts the kind's file as flushed at its size now and returns the flush for the caller to
+    // run (when no descriptor can be had for it, the file is flushed here and then).
+    PendingFlush takeFlush(int kind);
 
     // Closes every open file, deleting those below kMinKeptFileSize bytes.
     void closeAll();

@@ -1,121 +1,94 @@
 #pragma once
 // The recorder: an observer of the displayBus that, while recording is commanded, writes each
-// message of the live or played-back stream into the open files of the kinds that take it,
-// opens and closes the file sets, starts a new set at the size limit or on request, and keeps
-// the StorageStatus up to date (sizes, free disk space, states, error texts).
+// message of the live or played-back stream into the files of the output kinds that take it,
+// and keeps the recording half of the StorageStatus up to date (names, sizes, free disk space,
+// state, texts).
 //
-// Failures never stop the bus: an open or write error sets the record state to error, keeps
-// what was written (whole records only) and closes the set; nothing more is written until the
-// record command changes.
+// It is made of three parts: the router (RecordRouter) says what to write where; the file-set
+// writer (FileSetWriter) owns the files, the roll to a new set and the records a new file owes;
+// the format writers (RecordWriter) encode. This object runs them on the displayBus worker: it
+// takes each new control record in force from the storage object, brings the start records up
+// to date from their source, hands each message's records to the file-set writer as one batch,
+// and then carries out what comes back (changes of the control record, the status to publish,
+// flushes to disk) with no lock held. So the storage object, the neighbours and the disk are
+// never reached while the file-set writer is locked, and a slow disk stalls neither the user
+// interface, which reads the status from the storage object, nor another thread's writes.
 //
-// Locks: every operation takes the StorageIF lock and then the recorder's own; both are
-// recursive, so operations call each other freely. The writers of other threads (XTF) go
-// through the same locks, so a record set they write is never interleaved with the bus's.
-//
-// Lifetime: the wiring constructs it with the storage object and the displayBus; it becomes
-// the storage's recorder and an observer of the bus at once, and starts its service with the
-// first StorageControl set (StorageIF::setStorageControl calls init). The destructor leaves the
-// bus (waiting for a pass in progress) and the storage and closes its files.
+// Lifetime: constructed with the storage object, the displayBus and the context, it observes
+// the bus at once; its passes do nothing until a control record is in force (loaded or set).
+// The destructor leaves the bus (waiting for a pass in progress) and closes its files.
 
-#include <array>
 #include <atomic>
 #include <cstdint>
-#include <mutex>
+#include <memory>
+#include <span>
 #include <string>
-#include <vector>
 
 #include "core/bus/MessageObserver.h"
-#include "recording/processor/OwnFormatWriter.h"
-#include "recording/processor/RecordFileSet.h"
-#include "recording/processor/RecordSink.h"
-#include "recording/processor/RecordWriter.h"
 #include "core/settings/StorageIF.h"
+#include "recording/processor/FileSetWriter.h"
+#include "recording/processor/RecordRouter.h"
 
 namespace qv {
 
 class MessageProcessor;
 class RecordingContext;
 
-class StorageDataProcessor final : public MessageObserver, public RecordSink, public StorageRecorder {
+class StorageDataProcessor final : public MessageObserver {
 public:
-    static constexpr int64_t kFlushIntervalBytes = 5'000'000;
     static constexpr int64_t kDiskStatusIntervalMs = 2'000;
-    static constexpr int64_t kMiB = 1'048'576;
-    // A set whose names keep being taken gives up after this many names.
-    static constexpr int kMaxNameAttempts = 100;
 
-    // The context must outlive the recorder.
-    StorageDataProcessor(StorageIF& storage, MessageProcessor& displayBus, const RecordingContext& context);
+    // The context must outlive the recorder. sync flushes a file to the disk (fdatasync when
+    // empty).
+    StorageDataProcessor(StorageIF& storage, MessageProcessor& displayBus, const RecordingContext& context,
+                         PendingFlush::Sync sync = {});
     ~StorageDataProcessor() override;
     StorageDataProcessor(const StorageDataProcessor&) = delete;
     StorageDataProcessor& operator=(const StorageDataProcessor&) = delete;
 
     // Wiring, before the bus runs. Not owned.
-    // Registers a writer for the kinds it writes (XTF, SEG-Y). The own-format writer is built in.
-    void addWriter(RecordWriter* writer);
-    void setStartRecordWriter(StartRecordWriter* writer);
+    // Registers a format writer for the kinds it writes (XTF, SEG-Y). The own format is built in.
+    void addWriter(RecordWriter* writer) { writer_.addWriter(writer); }
+    void setStartRecordSource(StartRecordSource* source) { startSource_ = source; }
 
-    // StorageRecorder: once, starts the service and publishes the disk status.
-    void init() override;
-    bool initialised() const { return initialised_.load(); }
-
-    // MessageObserver.
+    // MessageObserver (the displayBus worker).
     void process(const SonarMessage* message, int32_t source, int32_t extra) override;
     void stop() override;
 
-    // RecordSink.
-    void writeRecord(std::span<const uint8_t> data, int kind, bool mayRoll) override;
-    void writeRecord(std::span<const uint8_t> head, std::span<const uint8_t> body, int kind,
-                     bool mayRoll) override;
-    bool rollAllowed() const override { return rollAllowed_; }
-    void startNewFiles() override;
-    bool headerPending(int kind) const override;
-    void clearHeaderPending(int kind) override;
-
-    void openRecordFiles();
-    void closeRecordFiles();
-    void startRecording();
-    void applyControlChanges();
-    void updateDiskStatus();
+    // Any other thread (the XTF hand-over of display processing): records routed there,
+    // written as one batch into the set in force.
+    void writeRouted(std::span<const RoutedRecord> records);
 
     // The base name of the current set (Windows text).
-    std::string baseName();
+    std::string baseName() const { return writer_.baseName(); }
 
 private:
-    class Locks;
-
+    void applyControlChanges();
     void handleMessage(const SonarMessage& message, int32_t source);
-    void recordPlain(RecordedMessage& rec);
-    void recordBathymetric(RecordedMessage& rec);
-    void writeTo(const RecordedMessage& rec, int kind);
-    bool anySubsystemPings() const;
-    bool matchedNameUsable() const;
-    std::string newStampName() const;
-    RecordWriter* writerFor(int kind) const;
-    void writeParts(std::span<const std::span<const uint8_t>> parts, int64_t length, int kind, bool mayRoll);
-    void setRecordState(int32_t state);
+    // Adds the processing-parameters record the plan asks for (a channel-0 bathymetry result);
+    // the plan keeps it until written.
+    void writeProcessingParameters(RoutePlan& plan, SonarMessagePtr& record);
+    NamingFacts namingFacts() const;
+    // Carries out what a file-set writer operation owes, with no lock held. A status is
+    // published on the displayBus worker; another thread leaves it to the next pass.
+    void carryOut(FileSetEffects& effects, bool onBusWorker);
+    // Publishes the record half of the status with the free disk space.
+    void updateDiskStatus();
 
     StorageIF& storage_;
     MessageProcessor& displayBus_;
     const RecordingContext& context_;
-    OwnFormatWriter ownWriter_;
-    std::vector<RecordWriter*> writers_;
+    const PendingFlush::Sync sync_;
+    StartRecordSource* startSource_ = nullptr;
+    FileSetWriter writer_;
 
-    std::recursive_mutex memberLock_;
-    // Guarded by the StorageIF lock and memberLock_ together.
+    // The displayBus worker's own.
+    RecordRouter router_;
     StorageControl control_;
-    StorageStatus status_;
-    std::string baseName_;
-    RecordFileSet files_;
-    std::array<uint8_t, kOutputKindCount> headerPending_{};
-    // Kinds that could not join a running set late; they wait for the next set.
-    std::array<uint8_t, kOutputKindCount> lateOpenFailed_{};
-    int64_t totalWritten_ = 0;
-    bool rollAllowed_ = true;
     int32_t controlSeen_ = -1;
-    int32_t lastRecordCommand_ = -1;
     int64_t lastStatusTick_ = 0;
-    std::atomic<bool> initialised_{false};
+
+    std::atomic<bool> statusOwed_{false};
 };
 
 }  // namespace qv

@@ -14,8 +14,6 @@ namespace {
 
 class LiveStorage final : public StorageAccess {
 public:
-    void lock() override {}
-    void unlock() override {}
     StorageStatus getStorageStatus() override { return {}; }
 };
 

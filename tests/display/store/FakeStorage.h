@@ -9,8 +9,6 @@ namespace qv::test {
 
 class FakeStorage final : public StorageAccess {
 public:
-    void lock() override {}
-    void unlock() override {}
     StorageStatus getStorageStatus() override {
         ++reads;
         StorageStatus status;

@@ -51,8 +51,6 @@ SonarMessagePtr infoMessage(const Info& info, uint32_t cutBody = 0) {
 
 class FakeStorage : public StorageAccess {
 public:
-    void lock() override {}
-    void unlock() override {}
     StorageStatus getStorageStatus() override {
         StorageStatus s;
         s.playbackState = playbackState.load();

@@ -44,12 +44,6 @@ public:
     }
 };
 
-inline SonarMessagePtr toMessage(const Bytes& bytes) {
-    SonarMessageHeader h;
-    std::memcpy(&h, bytes.data(), kMessageHeaderSize);
-    return makeMessage(h, std::span<const uint8_t>(bytes).subspan(kMessageHeaderSize));
-}
-
 class PlaybackTest : public RecorderTest {
 protected:
     static constexpr uint32_t kInputCapacity = 400;  // a quarter is 100

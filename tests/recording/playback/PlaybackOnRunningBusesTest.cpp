@@ -1,12 +1,12 @@
-// Playback and the recorder on a displayBus whose worker runs on its own thread, the played
-// messages going round through a running sonarInputBus and back to the displayBus, as display
-// processing hands them on: re-recording a played file gives the same file.
+// Playback and the recorder on a displayBus whose worker runs on its own thread, with no display
+// processing between the buses: a relay hands the sonarInputBus stream on to the displayBus.
+// The live stream is recorded as it came, and re-recording a played file gives the same file.
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <thread>
 
+#include "core/bus/BusRelay.h"
 #include "recording/playback/PlaybackProcessor.h"
 #include "tests/recording/playback/PlaybackTestSupport.h"
 #include "tests/recording/processor/RecorderFixture.h"
@@ -15,33 +15,13 @@
 namespace qv::test {
 namespace {
 
-// Hands every message of the sonarInputBus on to the displayBus with its source.
-class Forwarder final : public MessageObserver {
-public:
-    explicit Forwarder(MessageProcessor& to) : to_(to) {}
-    void process(const SonarMessage* m, int32_t source, int32_t) override {
-        if (m == nullptr) return;
-        SonarMessagePtr copy = copyMessage(*m);
-        while (copy && to_.postMessage(std::move(copy), source) == kPostRefused) {
-            copy = copyMessage(*m);
-            std::this_thread::yield();
-        }
-        if (source == MessageSourcePlayback) forwarded.fetch_add(1);
-    }
-    std::atomic<int> forwarded{0};
-
-private:
-    MessageProcessor& to_;
-};
-
 class PlaybackOnRunningBusesTest : public RecorderTest {
 protected:
     void SetUp() override {
         RecorderTest::SetUp();
         manual_ = false;
         startBus(MessageProcessor::WorkerMode::Thread);
-        forwarder = std::make_unique<Forwarder>(*bus);
-        input.addObserver(forwarder.get());
+        relay = std::make_unique<BusRelay>(input, *bus);
         player = std::make_unique<PlaybackProcessor>(storage, input, PlaybackProcessor::Neighbours{});
         bus->addObserver(player.get());
         ASSERT_TRUE(input.start(400));
@@ -49,13 +29,37 @@ protected:
     void TearDown() override {
         bus->stop();
         input.stop();
+        relay.reset();
         player.reset();
         RecorderTest::TearDown();
     }
     MessageProcessor input{"sonarInputBus"};
-    std::unique_ptr<Forwarder> forwarder;
+    std::unique_ptr<BusRelay> relay;
     std::unique_ptr<PlaybackProcessor> player;
 };
+
+// The sonar's pings and a sensor sentence, posted on the sonarInputBus as the links post them.
+TEST_F(PlaybackOnRunningBusesTest, TheLiveStreamIsRecordedWithoutDisplayProcessing) {
+    record("Live");
+    ASSERT_TRUE(waitUntil([&] { return status().recordState == StorageStatus::kRecording; }));
+    Bytes expected;
+    for (int i = 0; i < 200; ++i) {
+        const Bytes ping = pingBytes(SubsystemSideScan1, static_cast<uint8_t>(i % 2), i, 500);
+        ASSERT_EQ(input.postMessage(toMessage(ping), MessageSourceSonarData), kPostQueued);
+        append(expected, ping);
+        if (i % 20 == 0) {
+            const Bytes sentence = messageBytes(NmeaTextMessage, 60, i);
+            ASSERT_EQ(input.postMessage(toMessage(sentence), MessageSourceSensor), kPostQueued);
+            append(expected, sentence);
+        }
+        while (input.queueLength() > 100) std::this_thread::yield();
+    }
+    ASSERT_TRUE(waitUntil([&] { return relay->relayed() == 200 + 10; }));
+    ASSERT_TRUE(waitUntil([&] { return bus->queueLength() == 0 && counter.messages.load() == 200 + 10; }));
+    stopRecording();
+    ASSERT_TRUE(waitUntil([&] { return status().recordState == StorageStatus::kRecordStopped; }));
+    EXPECT_EQ(readBytes(path("Live.okd")), expected);
+}
 
 TEST_F(PlaybackOnRunningBusesTest, ReRecordingAPlayedFileGivesTheSameFile) {
     Bytes source;
@@ -78,7 +82,7 @@ TEST_F(PlaybackOnRunningBusesTest, ReRecordingAPlayedFileGivesTheSameFile) {
     });
     ASSERT_TRUE(waitUntil([&] { return player->playbackState() == StorageStatus::kPlaybackEnded; }, 30'000));
     // Everything played has gone round (the reset included) before the recording stops.
-    ASSERT_TRUE(waitUntil([&] { return forwarder->forwarded.load() == 1 + 400 + 80; }));
+    ASSERT_TRUE(waitUntil([&] { return relay->relayed() == 1 + 400 + 80; }));
     ASSERT_TRUE(waitUntil([&] { return bus->queueLength() == 0 && input.queueLength() == 0; }));
     stopRecording();
     ASSERT_TRUE(waitUntil([&] { return status().recordState == StorageStatus::kRecordStopped; }));

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "recording/startrecords/OwnStartRecordWriter.h"
+#include "recording/startrecords/OwnStartRecordSource.h"
 #include "recording/startrecords/StartRecords.h"
 #include "tests/recording/playback/PlaybackFixture.h"
 
@@ -87,9 +87,9 @@ TEST_F(PlaybackTest, TheStartRecordsOfARecordingAreTakenBackWhenItIsPlayed) {
     info->body()[20] = 42;
     systemInfo.storeLive(*info);
     nav.settings.activeOffsets.fill(4.0f);
-    OwnStartRecordWriter writer(storage, &systemInfo, &nav, nullptr);
+    OwnStartRecordSource startRecords(&systemInfo, &nav, nullptr);
     startBus();
-    recorder->setStartRecordWriter(&writer);
+    recorder->setStartRecordSource(&startRecords);
     record("Line2");
     idle();
     post(toMessage(pingBytes(SubsystemSideScan0, 0, 1)));

@@ -43,6 +43,13 @@ inline Bytes pingBytes(uint8_t subsystem, uint8_t channel, int seed, uint32_t sa
     return Bytes(w.begin(), w.end());
 }
 
+// The message of bytes (a header and the body it announces).
+inline SonarMessagePtr toMessage(const Bytes& bytes) {
+    SonarMessageHeader h;
+    std::memcpy(&h, bytes.data(), kMessageHeaderSize);
+    return makeMessage(h, std::span<const uint8_t>(bytes).subspan(kMessageHeaderSize));
+}
+
 inline void append(Bytes& to, const Bytes& more) { to.insert(to.end(), more.begin(), more.end()); }
 
 inline void writeFile(const std::string& path, const Bytes& bytes) {

@@ -87,7 +87,7 @@ protected:
     void startBus(MessageProcessor::WorkerMode mode = MessageProcessor::WorkerMode::Manual) {
         bus = std::make_unique<MessageProcessor>("displayBus");
         bus->addObserver(&counter);
-        recorder = std::make_unique<StorageDataProcessor>(storage, *bus, context);
+        recorder = std::make_unique<StorageDataProcessor>(storage, *bus, context, flushToDisk);
         StorageControl c;
         c.recordDir = folder;
         c.maxRecordSize = 100;
@@ -135,6 +135,7 @@ protected:
     }
 
     bool manual_ = true;
+    PendingFlush::Sync flushToDisk;  // empty: fdatasync
     std::string folder;
     COkarn2App app;
     StorageIF storage{app};

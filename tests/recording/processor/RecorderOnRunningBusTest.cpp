@@ -2,13 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <future>
 #include <thread>
 
 #include "common/net/ESocket.h"
 #include "common/net/SonarMessageHandler.h"
-#include "recording/processor/RecordSink.h"
+#include "core/settings/GeneralSettings.h"
+#include "core/sonarif/SonarIF.h"
+#include "platform/Event.h"
 #include "recording/processor/RecordWriter.h"
 
+#include "tests/core/sonar/SonarTestSupport.h"
 #include "tests/recording/processor/RecorderFixture.h"
 #include "tests/support/Wait.h"
 
@@ -101,11 +105,14 @@ TEST_F(RunningBusTest, TheStreamPostedWhileRecordingIsTheFile) {
     EXPECT_EQ(framed, 300 + 43);
 }
 
-// A writer of another family of kinds, fed from its own thread as the XTF writers are.
+// A writer of another family of kinds, fed from its own thread as the XTF writers are: each
+// message is one record, as in the own format.
 class OtherThreadWriter final : public RecordWriter {
 public:
     bool writesKind(int kind) const override { return kind == KindXtf; }
-    void writeMessage(const RecordedMessage&, int, RecordSink&) override {}
+    void encode(const RoutedRecord& routed, const StorageControl&, EncodedRecords& out) override {
+        out.add({reinterpret_cast<const uint8_t*>(&routed.header), kMessageHeaderSize}, routed.body, routed.mayRoll);
+    }
 };
 
 // The bus records ".okd" and rolls at 1 MiB while another thread appends its own records to
@@ -125,7 +132,8 @@ TEST_F(RunningBusTest, WritersOnTwoThreadsNeverInterleaveRecords) {
     std::thread other([&] {
         for (int i = 0; i < kOtherRecords; ++i) {
             auto m = patterned(SurveySentenceMessage, kOtherBody, 0, 0, i);
-            recorder->writeRecord(m->wireBytes(), KindXtf, true);
+            const RoutedRecord routed{KindXtf, m->header, m->body(), true};
+            recorder->writeRouted({&routed, 1});
         }
     });
     uint64_t okdBytes = 0;
@@ -155,6 +163,70 @@ TEST_F(RunningBusTest, WritersOnTwoThreadsNeverInterleaveRecords) {
     EXPECT_EQ(okdTotal, okdBytes);
     EXPECT_GE(okdFiles, 2);
     EXPECT_EQ(otherRecords, static_cast<uint64_t>(kOtherRecords));
+}
+
+// The displayBus worker's flush to disk is held until the test lets it go (a slow medium).
+class HeldFlushTest : public RunningBusTest {
+protected:
+    void SetUp() override {
+        flushToDisk = [this](int fd) {
+            flushing.set();
+            ASSERT_TRUE(release.wait(60'000)) << "never released";
+            ::fdatasync(fd);
+        };
+        RunningBusTest::SetUp();
+    }
+    void TearDown() override {
+        release.set();
+        RunningBusTest::TearDown();
+    }
+    // Runs call on another thread; false when it has not returned within the time-out (the
+    // flush is then let go, so that the call can end).
+    bool returnsSoon(const std::function<void()>& call) {
+        auto done = std::async(std::launch::async, call);
+        if (done.wait_for(std::chrono::seconds(10)) == std::future_status::ready) return true;
+        release.set();
+        return false;
+    }
+    platform::Event flushing{platform::Event::Reset::Manual};
+    platform::Event release{platform::Event::Reset::Manual};
+};
+
+// While a flush holds the displayBus worker, what the user interface does every 100 ms goes
+// on: it reads the status, and the sonar facade's update stops the recording through the
+// storage object (recording while pinging, and nothing pings).
+TEST_F(HeldFlushTest, TheStatusAndTheTicksStorageCallsDoNotWaitForAFlush) {
+    test::RecordingSink commands;
+    GeneralSettings general{app};
+    std::atomic<int32_t> transitions{0};
+    SonarIFDeps deps{commands, app, general, [&] { return transitions.load(); }};
+    deps.pause = {};
+    deps.storage = &storage;
+    SonarIF sonar(deps);
+    sonar.loadSettings();
+    app.recordWhenPinging = 1;
+
+    record("Held");
+    ASSERT_TRUE(waitUntil([&] { return recordStateIs(StorageStatus::kRecording); }));
+    // The flush falls due before the last ping: it holds the worker once all are written.
+    constexpr uint32_t kSamples = 60000;
+    constexpr int64_t kRecordSize = kMessageHeaderSize + kSonarDataHeaderSize + kSamples;
+    const int pings = static_cast<int>(FileSetWriter::kFlushIntervalBytes / kRecordSize) + 2;
+    std::vector<uint8_t> expected;
+    for (int i = 0; i < pings; ++i) append(expected, post(ping(SubsystemSubBottom, 0, i, kSamples)));
+    ASSERT_TRUE(flushing.wait(10'000)) << "over 5,000,000 bytes written: a flush is due";
+
+    StorageStatus seen;
+    EXPECT_TRUE(returnsSoon([&] { seen = storage.getStorageStatus(); }));
+    EXPECT_EQ(seen.recordState, StorageStatus::kRecording);
+    EXPECT_EQ(seen.recordBaseName, folder + "\\Held");
+    EXPECT_EQ(seen.outputFileName[KindOkd], folder + "\\Held.okd");
+    EXPECT_TRUE(returnsSoon([&] { sonar.update(); }));
+    EXPECT_EQ(storage.getStorageControl().recordCommand, RecordCommandStop);
+
+    release.set();
+    ASSERT_TRUE(waitUntil([&] { return recordStateIs(StorageStatus::kRecordStopped); }));
+    EXPECT_EQ(readBytes(path("Held.okd")), expected);
 }
 
 TEST_F(RunningBusTest, AnOpenErrorLeavesTheBusRunning) {

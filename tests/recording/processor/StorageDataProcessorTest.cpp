@@ -12,7 +12,7 @@
 #include "core/clock/TimeStamp.h"
 #include "platform/Clock.h"
 #include "recording/processor/RecordNaming.h"
-#include "recording/processor/StartRecordWriter.h"
+#include "recording/processor/StartRecordSource.h"
 #include "tests/recording/processor/RecorderFixture.h"
 
 namespace qv::test {
@@ -181,7 +181,7 @@ TEST_F(RecorderTest, TwoRecordingsInTheSameSecondGetDistinctNames) {
 TEST_F(RecorderTest, TakenNamesAreRetriedAWhileAndThenReportedAsAnError) {
     // Every name the recorder would try is taken.
     std::vector<std::string> taken = {"Line.okd"};
-    for (int i = 1; i < StorageDataProcessor::kMaxNameAttempts; ++i) {
+    for (int i = 1; i < FileSetWriter::kMaxNameAttempts; ++i) {
         char name[32];
         std::snprintf(name, sizeof name, "Line.%03d.okd", i);
         taken.push_back(name);
@@ -387,32 +387,45 @@ TEST_F(BathymetricRecorderTest, MotionTolerantPingsReplaceTheSideScanOnesInTheFi
     EXPECT_EQ(w.records[1].channel, 1);
 }
 
-class CountingStartRecords final : public StartRecordWriter {
+// A system information record and a parameters record, counting how often the parameters
+// were asked for.
+class CountingStartRecords final : public StartRecordSource {
 public:
-    int owed = 0;
-    std::vector<int> parameterKinds;
-    void writeOwedRecords(RecordSink&, int, StartRecordState& s) override {
-        if (s.sysInfoPending) ++owed;
-        s.sysInfoPending = false;
+    CountingStartRecords() {
+        auto set = std::make_shared<StartRecordSet>();
+        set->systemInfoKnown = true;
+        set->systemInfoCount = 1;
+        set->systemInfo = patterned(SystemInfoMessage, 100, 0, 0, 11);
+        set_ = set;
     }
-    void writeProcessingParameters(RecordSink&, int kind) override { parameterKinds.push_back(kind); }
+    std::shared_ptr<const StartRecordSet> current(const StorageControl&, bool) override { return set_; }
+    SonarMessagePtr processingParameters() override {
+        ++parameterRecords;
+        return patterned(ProcessingParameterRecordMessage, kProcessingParameterRecordBodySize, 0, 0, 12);
+    }
+    std::shared_ptr<const StartRecordSet> set_;
+    int parameterRecords = 0;
 };
 
 TEST_F(BathymetricRecorderTest, EngineResultsAreRecordedAndDisplayResultsAreNot) {
     CountingStartRecords startRecords;
     startBus();
-    recorder->setStartRecordWriter(&startRecords);
+    recorder->setStartRecordSource(&startRecords);
     record("Engine");
     idle();
-    std::vector<uint8_t> expected;
+    auto wire = [](const SonarMessage& m) {
+        auto w = m.wireBytes();
+        return std::vector<uint8_t>(w.begin(), w.end());
+    };
+    std::vector<uint8_t> expected = wire(*startRecords.set_->systemInfo);  // owed once
     append(expected, post(patterned(BathymetryMessage, 1600, SubsystemSideScan1, 0, 1), MessageSourceBathyEngine));
+    append(expected, wire(*patterned(ProcessingParameterRecordMessage, kProcessingParameterRecordBodySize, 0, 0, 12)));
     post(patterned(BathymetryMessage, 800, SubsystemSideScan1, 0, 2), MessageSourceDisplay);
     append(expected, post(patterned(EngineStatusMessage, kEngineStatusBodySize, 0, 0, 3), MessageSourceBathyEngine));
     stopRecording();
     idle();
     EXPECT_EQ(readBytes(path("Engine_Processed.okd")), expected);
-    EXPECT_EQ(startRecords.owed, 1);
-    EXPECT_EQ(startRecords.parameterKinds, std::vector<int>{KindProcessedOkd});
+    EXPECT_EQ(startRecords.parameterRecords, 1) << "after the channel-0 result written to the processed kind";
 }
 
 SonarMessagePtr stamped(SonarMessagePtr m, uint8_t listIndex) {
@@ -450,6 +463,52 @@ TEST_F(RecorderTest, ReRecordingAPlayListNamesTheSetsAfterThePlayedFiles) {
     EXPECT_EQ(files(), (std::vector<std::string>{"LineA.okd", "LineB_.okd"}));
     EXPECT_EQ(readBytes(path("LineA.okd")), first);
     EXPECT_EQ(readBytes(path("LineB_.okd")), second);
+}
+
+// A format writer as XTF and SEG-Y plug in: a file header before the first record of each
+// file, and a new file set when its data format (here the subsystem byte) changes.
+class HeaderedFormat final : public RecordWriter {
+public:
+    HeaderedFormat() {
+        const SonarMessagePtr m = patterned(SurveySentenceMessage, 1100, 0, 0, 77);
+        header.assign(m->wireBytes().begin(), m->wireBytes().end());
+    }
+    bool writesKind(int kind) const override { return kind == KindXtf; }
+    std::span<const uint8_t> fileHeader(int, const StorageControl&) override { return header; }
+    void encode(const RoutedRecord& routed, const StorageControl&, EncodedRecords& out) override {
+        if (format >= 0 && routed.header.subsystem != format) out.startNewFileSet();
+        format = routed.header.subsystem;
+        out.add({reinterpret_cast<const uint8_t*>(&routed.header), kMessageHeaderSize}, routed.body, routed.mayRoll);
+    }
+    void recordingIdle() override { format = -1; }
+    std::vector<uint8_t> header;
+    int format = -1;
+};
+
+TEST_F(RecorderTest, AFormatWriterGetsItsHeaderIntoEachFileAndRollsTheSetOnAFormatChange) {
+    HeaderedFormat format;
+    startBus();
+    recorder->addWriter(&format);
+    record("Fmt", [](StorageControl& c) { c.kindActive[KindXtf] = 1; });
+    idle();
+    std::vector<uint8_t> first = format.header;
+    std::vector<uint8_t> second = format.header;
+    auto hand = [&](uint8_t formatByte, int seed, std::vector<uint8_t>& into) {
+        auto m = patterned(NmeaTextMessage, 1500, formatByte, 0, seed);
+        const RoutedRecord routed{KindXtf, m->header, m->body(), true};
+        recorder->writeRouted({&routed, 1});
+        append(into, std::vector<uint8_t>(m->wireBytes().begin(), m->wireBytes().end()));
+    };
+    hand(1, 1, first);
+    hand(1, 2, first);
+    const auto okd = post(ping(SubsystemSubBottom, 0, 3));
+    hand(2, 4, second);  // a new format: a new set, whose file begins with the header again
+    stopRecording();
+    idle();
+    EXPECT_EQ(files(), (std::vector<std::string>{"Fmt.001.xtf", "Fmt.okd", "Fmt.xtf"}));
+    EXPECT_EQ(readBytes(path("Fmt.xtf")), first);
+    EXPECT_EQ(readBytes(path("Fmt.001.xtf")), second);
+    EXPECT_EQ(readBytes(path("Fmt.okd")), okd);
 }
 
 TEST_F(RecorderTest, TheDiskStatusIsRefreshedEveryTwoSecondsOfIdlePasses) {

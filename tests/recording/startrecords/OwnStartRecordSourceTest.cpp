@@ -1,4 +1,4 @@
-#include "recording/startrecords/OwnStartRecordWriter.h"
+#include "recording/startrecords/OwnStartRecordSource.h"
 
 #include <gtest/gtest.h>
 
@@ -46,9 +46,9 @@ SonarMessagePtr systemInfoMessage(int seed) {
 class StartRecordTest : public RecorderTest {
 protected:
     void startWith(const BathyRecordsState* bathy = nullptr) {
-        writer = std::make_unique<OwnStartRecordWriter>(storage, &systemInfo, &nav, bathy);
+        source = std::make_unique<OwnStartRecordSource>(&systemInfo, &nav, bathy);
         startBus();
-        recorder->setStartRecordWriter(writer.get());
+        recorder->setStartRecordSource(source.get());
     }
     std::vector<WalkedRecord> recordsOf(const std::string& file) { return walkOkdFile(path(file)).records; }
     std::vector<uint16_t> typesOf(const std::string& file) {
@@ -57,9 +57,27 @@ protected:
         return types;
     }
 
+    // The record order of a file as text: the type of each record, a ping with its channel
+    // ("80.1"), e.g. "182 181 80.0 80.1".
+    std::string order(const std::string& file) {
+        std::string text;
+        for (const auto& r : recordsOf(file)) {
+            if (!text.empty()) text += ' ';
+            text += std::to_string(r.type);
+            if (r.type == SonarDataMessage) text += "." + std::to_string(r.channel);
+        }
+        return text;
+    }
+    void changeOffsets(float aft) {
+        nav.updateSettings([aft](NavSettings& s) {
+            s.activeOffsets[kOffsetAft] = aft;
+            ++s.changeCount;
+        });
+    }
+
     FakeSystemInfoRecords systemInfo;
     FakeNavigation nav;
-    std::unique_ptr<OwnStartRecordWriter> writer;
+    std::unique_ptr<OwnStartRecordSource> source;
 };
 
 TEST_F(StartRecordTest, TheFirstFileBeginsWithTheSystemInformationAndTheOffsetsAndAChangeAddsARecord) {
@@ -121,6 +139,40 @@ TEST_F(StartRecordTest, WithoutSystemInformationTheOffsetsComeFirstAndEveryNewSe
         EXPECT_EQ(types[0], kNavOffsetsMessageType);
         EXPECT_EQ(std::count(types.begin(), types.end(), kNavOffsetsMessageType), 1);
     }
+}
+
+// A start record falls due while a roll is owed: after a new-file request or with the size
+// limit passed on a ping's channel 0. The roll comes after the ping's channel 1, never between
+// the two, and the new set begins with its own start records.
+TEST_F(StartRecordTest, ASetOpenedByARollBeginsWithItsStartRecordsAndKeepsEachPingWhole) {
+    systemInfo.storeLive(*systemInfoMessage(1));
+    startWith();
+
+    // A new-file request, then a changed system information before the next message.
+    record("L");
+    idle();
+    post(ping(SubsystemSideScan0, 0, 1));
+    post(ping(SubsystemSideScan0, 1, 2));
+    storage.modifyControl([](StorageControl& c) { c.newFileRequest = 1; });
+    systemInfo.storeLive(*systemInfoMessage(2));
+    post(patterned(NmeaTextMessage, 60, SubsystemLocalSerial, 0, 3), MessageSourceSensor);
+    for (int i = 0; i < 2; ++i) post(ping(SubsystemSideScan0, static_cast<uint8_t>(i % 2), 4 + i));
+    stopRecording();
+    idle();
+    EXPECT_EQ(order("L.okd"), "182 181 80.0 80.1 182 2002");
+    EXPECT_EQ(order("L.001.okd"), "182 181 80.0 80.1");
+
+    // A 1 MiB limit passed by channel 0 of the fifth ping pair, then an offsets change before
+    // its channel 1.
+    record("P", [](StorageControl& c) { c.maxRecordSize = 1; });
+    idle();
+    for (int i = 0; i < 9; ++i) post(ping(SubsystemSideScan0, static_cast<uint8_t>(i % 2), i, 118000));
+    changeOffsets(7.0f);
+    for (int i = 9; i < 12; ++i) post(ping(SubsystemSideScan0, static_cast<uint8_t>(i % 2), i, 118000));
+    stopRecording();
+    idle();
+    EXPECT_EQ(order("P.okd"), "182 181 80.0 80.1 80.0 80.1 80.0 80.1 80.0 80.1 80.0 181 80.1");
+    EXPECT_EQ(order("P.001.okd"), "182 181 80.0 80.1");
 }
 
 TEST_F(StartRecordTest, DuringPlaybackTheSetCarriesThePlayedSystemInformation) {

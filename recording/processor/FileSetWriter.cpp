@@ -1,0 +1,361 @@
+#include "recording/processor/FileSetWriter.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+
+#include "core/clock/ProgramClock.h"
+#include "platform/NativePath.h"
+#include "recording/processor/RecordNaming.h"
+
+namespace qv {
+
+namespace {
+
+// The own-format kind that takes the recorder's own records while control is in force; they
+// also go to "_Stave.okd" when it is active.
+int startRecordKind(const StorageControl& control) {
+    if (control.active(KindProcessedOkd)) return KindProcessedOkd;
+    if (control.active(KindBinnedOkd)) return KindBinnedOkd;
+    return KindOkd;
+}
+
+bool takesStartRecords(int kind, const StorageControl& control) {
+    return kind == startRecordKind(control) || (kind == KindStaveOkd && control.active(KindStaveOkd));
+}
+
+std::string newStampName() { return naming::dateTimeStamp(getSystemTimeStamp().seconds); }
+
+}  // namespace
+
+FileSetWriter::FileSetWriter() { headerOwed_.fill(1); }
+
+FileSetWriter::~FileSetWriter() {
+    std::lock_guard lock(mutex_);
+    files_.closeAll();
+}
+
+void FileSetWriter::addWriter(RecordWriter* writer) {
+    std::lock_guard lock(mutex_);
+    if (writer != nullptr) writers_.push_back(writer);
+}
+
+RecordWriter* FileSetWriter::writerFor(int kind) const {
+    if (ownWriter_.writesKind(kind)) return const_cast<OwnFormatWriter*>(&ownWriter_);
+    for (RecordWriter* w : writers_) {
+        if (w->writesKind(kind)) return w;
+    }
+    return nullptr;
+}
+
+FileSetWriter::StatusSnapshot FileSetWriter::statusSnapshot() const {
+    std::lock_guard lock(mutex_);
+    return StatusSnapshot{status_, control_.recordDir};
+}
+
+std::string FileSetWriter::baseName() const {
+    std::lock_guard lock(mutex_);
+    return baseName_;
+}
+
+void FileSetWriter::publishFlags() {
+    recording_.store(status_.recordState == StorageStatus::kRecording);
+    bool owed = false;
+    // Before the first set of records is known, a bathymetry state may be wired.
+    if (!startRecords_ || startRecords_->bathyKnown) {
+        for (int kind = 0; kind < kOutputKindCount; ++kind) {
+            owed = owed || (takesStartRecords(kind, control_) && files_.isOpen(kind) && startOwed_[kind].arrayRecords);
+        }
+    }
+    arrayRecordsOwed_.store(owed);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Operations.
+
+FileSetEffects FileSetWriter::applyControl(const StorageControl& control, const NamingFacts& facts) {
+    std::lock_guard lock(mutex_);
+    FileSetEffects fx;
+    control_ = control;
+    if (control_.recordDir.empty()) control_.recordDir = kDefaultDataFolder;
+    if (control_.recordCommand != lastRecordCommand_) {
+        lastRecordCommand_ = control_.recordCommand;
+        closeRecordFiles(fx);
+        status_.recordState = StorageStatus::kRecordStopped;
+        status_.recordBaseName.clear();
+        for (RecordWriter* w : writers_) w->recordingIdle();
+        fx.recordingRestarted = true;
+        startRecording(facts, fx);
+    }
+    fx.statusChanged = true;
+    publishFlags();
+    return fx;
+}
+
+FileSetEffects FileSetWriter::write(std::span<const RoutedRecord> batch, std::shared_ptr<const StartRecordSet> startRecords,
+                                    const NamingFacts& facts, bool newFileSetAfter) {
+    std::lock_guard lock(mutex_);
+    FileSetEffects fx;
+    if (startRecords) startRecords_ = std::move(startRecords);
+    rollOwed_ = false;
+    for (const RoutedRecord& routed : batch) writeRouted(routed, facts, fx);
+    // The batch ends the set as a whole: every record of one message stays in one set.
+    if ((rollOwed_ || newFileSetAfter) && status_.recordState == StorageStatus::kRecording) {
+        closeRecordFiles(fx);
+        startNewFiles(facts, fx);
+    }
+    rollOwed_ = false;
+    publishFlags();
+    return fx;
+}
+
+FileSetEffects FileSetWriter::stop() {
+    std::lock_guard lock(mutex_);
+    FileSetEffects fx;
+    closeRecordFiles(fx);
+    control_.playbackCommand = PlaybackStop;
+    control_.recordCommand = RecordCommandStop;
+    lastRecordCommand_ = RecordCommandStop;
+    status_.recordState = StorageStatus::kRecordStopped;
+    fx.stopCommands = true;
+    publishFlags();
+    return fx;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Writing.
+
+void FileSetWriter::writeRouted(const RoutedRecord& routed, const NamingFacts& facts, FileSetEffects& fx) {
+    if (control_.recordCommand != RecordCommandRecord || !isValidKind(routed.kind)) return;
+    RecordWriter* writer = writerFor(routed.kind);
+    if (writer == nullptr) return;
+    encoded_.clear();
+    writer->encode(routed, control_, encoded_);
+    if (encoded_.newFileSetFirst() && files_.anyOpen()) {
+        closeRecordFiles(fx);
+        startNewFiles(facts, fx);
+    }
+    for (const EncodedRecords::Record& r : encoded_.records()) writeRecord(routed.kind, r.head, r.body, r.mayRoll, fx);
+}
+
+void FileSetWriter::writeRecord(int kind, std::span<const uint8_t> head, std::span<const uint8_t> body, bool mayRoll,
+                                FileSetEffects& fx) {
+    if (head.size() + body.size() == 0 || control_.recordCommand != RecordCommandRecord) return;
+    if (!files_.isOpen(kind)) {
+        // A kind switched on while a set is open has no file yet. Closing the set here would
+        // stop every kind while the status still says recording; the kind joins the set instead.
+        if (status_.recordState != StorageStatus::kRecording || !control_.active(kind) || writerFor(kind) == nullptr ||
+            lateOpenFailed_[kind] != 0) {
+            return;
+        }
+        OpenResult r;
+        if (!openKind(kind, r)) {
+            // The other kinds go on; this one waits for the next set.
+            lateOpenFailed_[kind] = 1;
+            status_.statusText = r.outcome == OpenOutcome::Failed ? std::string(r.text) : "Record Error";
+            fx.statusChanged = true;
+            return;
+        }
+    }
+    if (headerOwed_[kind] != 0) {
+        headerOwed_[kind] = 0;
+        const std::span<const uint8_t> header = writerFor(kind)->fileHeader(kind, control_);
+        if (!header.empty() && !put(kind, header, {}, false, fx)) return;
+    }
+    writeOwedStartRecords(kind, fx);
+    put(kind, head, body, mayRoll, fx);
+}
+
+bool FileSetWriter::put(int kind, std::span<const uint8_t> head, std::span<const uint8_t> body, bool mayRoll,
+                        FileSetEffects& fx) {
+    if (!files_.isOpen(kind)) return false;
+    const auto length = static_cast<int64_t>(head.size() + body.size());
+    bool roll = false;
+    if (mayRoll) {
+        if (control_.newFileRequest != 0) {
+            control_.newFileRequest = 0;
+            fx.clearNewFileRequest = true;
+            roll = true;
+        } else if (files_.size(kind) / kMiB >= control_.effectiveMaxRecordSize()) {
+            roll = true;
+        }
+    }
+    if (!roll && files_.flushedSize(kind) + kFlushIntervalBytes < files_.size(kind)) {
+        fx.flushes.push_back(files_.takeFlush(kind));
+    }
+    const std::span<const uint8_t> parts[] = {head, body};
+    if (files_.write(kind, parts) != 0) {
+        // What is on the disk stays (whole records only); nothing more until the command changes.
+        status_.recordState = StorageStatus::kRecordError;
+        closeRecordFiles(fx);
+        return false;
+    }
+    totalWritten_ += length;
+    // A kind that could not join the set keeps its error in view until the next set.
+    if (std::find(lateOpenFailed_.begin(), lateOpenFailed_.end(), 1) == lateOpenFailed_.end()) {
+        char text[48];
+        std::snprintf(text, sizeof text, "%u MB Written", static_cast<unsigned>(totalWritten_ / kMiB));
+        status_.statusText = text;
+    }
+    status_.lastWrittenFileSize = files_.size(kind);
+    rollOwed_ = rollOwed_ || roll;
+    return true;
+}
+
+bool FileSetWriter::putMessage(int kind, const SharedMessage& message, FileSetEffects& fx) {
+    return put(kind, message->wireBytes(), {}, false, fx);
+}
+
+// Before a record reaches an own-format file that takes the recorder's own records: what the
+// file still owes (all of them when it is new) and what changed at its source since written.
+// They never end a set: they describe what follows them.
+void FileSetWriter::writeOwedStartRecords(int kind, FileSetEffects& fx) {
+    const StartRecordSet* set = startRecords_.get();
+    if (set == nullptr || !takesStartRecords(kind, control_)) return;
+    OwedStartRecords& owed = startOwed_[kind];
+    if (writeFileStartRecords(kind, *set, owed, fx) && writeNavOffsets(kind, *set, owed, fx)) {
+        writeArrayRecords(kind, *set, owed, fx);
+    }
+}
+
+bool FileSetWriter::writeFileStartRecords(int kind, const StartRecordSet& set, OwedStartRecords& owed,
+                                          FileSetEffects& fx) {
+    if (!set.systemInfoKnown) {
+        owed.systemInfo = false;
+    } else if (owed.systemInfo || set.systemInfoCount != owed.systemInfoSeen) {
+        // Nothing stored: nothing written, and nothing owed until the store changes.
+        if (set.systemInfo && !putMessage(kind, set.systemInfo, fx)) return false;
+        owed.systemInfo = false;
+        owed.systemInfoSeen = set.systemInfoCount;
+    }
+    return true;
+}
+
+bool FileSetWriter::writeNavOffsets(int kind, const StartRecordSet& set, OwedStartRecords& owed, FileSetEffects& fx) {
+    if (!set.navigationKnown) {
+        owed.navOffsets = false;
+    } else if (owed.navOffsets || set.navOffsetsCount != owed.navOffsetsSeen) {
+        if (set.navOffsets && !putMessage(kind, set.navOffsets, fx)) return false;
+        owed.navOffsets = false;
+        owed.navOffsetsSeen = set.navOffsetsCount;
+    }
+    return true;
+}
+
+void FileSetWriter::writeArrayRecords(int kind, const StartRecordSet& set, OwedStartRecords& owed, FileSetEffects& fx) {
+    if (!owed.arrayRecords) return;
+    if (!set.bathyKnown) {
+        owed.arrayRecords = false;  // no bathymetry: there never are array records
+        return;
+    }
+    if (!set.arrayRecordsRead) return;  // read for the next record
+    if (set.arrayInfo && !putMessage(kind, set.arrayInfo, fx)) return;
+    // Until a calibration is stored the file still owes it, and the array information goes
+    // in again before each record.
+    for (const SharedMessage& calibration : set.calibration) {
+        if (!calibration) continue;
+        if (!putMessage(kind, calibration, fx)) return;
+        owed.arrayRecords = false;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// File sets.
+
+bool FileSetWriter::openKind(int kind, OpenResult& result) {
+    const std::string path = baseName_ + std::string(kOutputKindEndings[kind]);
+    result = files_.open(kind, platform::toNativePath(path));
+    if (result.outcome != OpenOutcome::Opened) return false;
+    status_.outputFileName[kind] = path;
+    headerOwed_[kind] = 1;
+    startOwed_[kind] = OwedStartRecords{};
+    return true;
+}
+
+void FileSetWriter::openRecordFiles(FileSetEffects& fx) {
+    if (control_.recordCommand != RecordCommandRecord) return;
+    fx.statusChanged = true;
+    for (int attempt = 1;; ++attempt) {
+        status_.recordBaseName = baseName_;
+        OpenResult failure{OpenOutcome::Opened, 0, {}};
+        for (int kind = 0; kind < kOutputKindCount && failure.outcome == OpenOutcome::Opened; ++kind) {
+            if (!control_.active(kind) || writerFor(kind) == nullptr || files_.isOpen(kind)) continue;
+            OpenResult r;
+            if (!openKind(kind, r)) failure = r;
+        }
+        if (failure.outcome == OpenOutcome::NameTaken) {
+            closeRecordFiles(fx);
+            const std::string next = naming::nextTakenName(baseName_, control_.dashNaming != 0);
+            if (attempt < kMaxNameAttempts && next != baseName_) {
+                baseName_ = next;
+                continue;
+            }
+            // The names keep being taken (or cannot change any more): give up with an error.
+            failure = OpenResult{OpenOutcome::Failed, EEXIST, "Record Error"};
+        }
+        if (failure.outcome == OpenOutcome::Failed) {
+            status_.statusText = std::string(failure.text);
+            closeRecordFiles(fx);
+            status_.recordState = StorageStatus::kRecordError;
+            return;
+        }
+        status_.recordState = StorageStatus::kRecording;
+        status_.statusText.clear();
+        lateOpenFailed_.fill(0);
+        control_.recordFromListIndex = control_.playListIndex;
+        fx.recordFromPlayListIndex = true;
+        return;
+    }
+}
+
+void FileSetWriter::closeRecordFiles(FileSetEffects& fx) {
+    files_.closeAll();
+    lateOpenFailed_.fill(0);
+    fx.statusChanged = true;
+}
+
+bool FileSetWriter::matchedNameUsable(const NamingFacts& facts) const {
+    const int index = control_.playListIndex;
+    if (control_.matchNames == 0 || index < 0 || index >= kPlayListCapacity) return false;
+    if (control_.playList[index].empty() || control_.playbackCommand != PlaybackPlay) return false;
+    return !facts.livePinging;
+}
+
+void FileSetWriter::startRecording(const NamingFacts& facts, FileSetEffects& fx) {
+    if (control_.recordCommand != RecordCommandRecord || status_.recordState != StorageStatus::kRecordStopped) return;
+    std::string name;
+    if (!control_.recordFileName.empty()) {
+        name = control_.recordFileName;
+    } else if (matchedNameUsable(facts)) {
+        name = naming::matchedName(control_.playList[control_.playListIndex]);
+    } else {
+        name = newStampName();
+    }
+    control_.currentRecordName = name;
+    fx.currentRecordName = name;
+    baseName_ = naming::joinBase(control_.recordDir, name);
+    totalWritten_ = 0;
+    openRecordFiles(fx);
+}
+
+void FileSetWriter::startNewFiles(const NamingFacts& facts, FileSetEffects& fx) {
+    if (control_.recordCommand != RecordCommandRecord) return;
+    if (files_.anyOpen()) closeRecordFiles(fx);
+    std::string next;
+    if (control_.recordFileName.empty()) {
+        if (matchedNameUsable(facts)) {
+            next = naming::joinBase(control_.recordDir, naming::matchedName(control_.playList[control_.playListIndex]),
+                                    "//");
+        } else {
+            next = naming::joinBase(control_.recordDir, newStampName());
+        }
+    } else if (control_.dashNaming != 0) {
+        next = naming::dashIncrement(baseName_);
+    } else {
+        next = naming::nextCounterName(baseName_);
+    }
+    baseName_ = next;
+    openRecordFiles(fx);
+}
+
+}  // namespace qv

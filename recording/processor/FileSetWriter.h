@@ -1,0 +1,156 @@
+#pragma once
+// The file-set writer: owns the open record files of the recording, the base name, the roll to
+// a new file set (size limit, new-file request, a play list's next file, a format writer's data
+// format change), the records each new own-format file owes before anything else (system
+// information, navigation offsets, array records) and each file's header, and the record half
+// of the StorageStatus.
+//
+// Behind one plain mutex: every operation runs whole under it, so the records one batch puts
+// into a set are never interleaved with another thread's, and a roll happens only between
+// batches. Nothing outside the recording is called under it: what an operation owes the
+// storage object (changes of the control record in force, a status to publish) and the flushes
+// to disk come back as FileSetEffects, for the caller to carry out once the lock is let go.
+//
+// Failures never throw: an open or write error sets the record state to error, keeps what was
+// written (whole records only) and closes the set; nothing more is written until the record
+// command changes.
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "core/settings/StorageControl.h"
+#include "core/settings/StorageStatus.h"
+#include "recording/processor/OwnFormatWriter.h"
+#include "recording/processor/RecordFileSet.h"
+#include "recording/processor/RecordWriter.h"
+#include "recording/processor/StartRecordSource.h"
+
+namespace qv {
+
+// What a new base name needs to know beyond the control record.
+struct NamingFacts {
+    // Sonar subsystem slot 1 or 2 pings: live data, so no name is taken from a played file.
+    bool livePinging = false;
+};
+
+// What the caller of a file-set writer operation does after it: change the control record in
+// force, publish the status, flush files to disk.
+struct FileSetEffects {
+    bool clearNewFileRequest = false;      // a new-file request was served
+    bool recordFromPlayListIndex = false;  // recordFromListIndex := playListIndex
+    std::optional<std::string> currentRecordName;
+    bool stopCommands = false;             // both commands stop (the bus stops)
+    bool statusChanged = false;            // publish the status now
+    bool recordingRestarted = false;       // the record command changed
+    std::vector<PendingFlush> flushes;
+
+    bool changesControl() const {
+        return clearNewFileRequest || recordFromPlayListIndex || currentRecordName || stopCommands;
+    }
+};
+
+class FileSetWriter {
+public:
+    static constexpr int64_t kFlushIntervalBytes = 5'000'000;
+    static constexpr int64_t kMiB = 1'048'576;
+    // A set whose names keep being taken gives up after this many names.
+    static constexpr int kMaxNameAttempts = 100;
+
+    FileSetWriter();
+    ~FileSetWriter();  // closes the files
+    FileSetWriter(const FileSetWriter&) = delete;
+    FileSetWriter& operator=(const FileSetWriter&) = delete;
+
+    // Wiring, before the first operation. Not owned. The own-format writer is built in.
+    void addWriter(RecordWriter* writer);
+
+    // A new control record is in force: a changed record command closes the set and, for
+    // "record", starts the recording with its first set.
+    FileSetEffects applyControl(const StorageControl& control, const NamingFacts& facts);
+
+    // Writes one batch: the records of one message, in order, each through its kind's writer,
+    // each own-format file's owed start records (from startRecords, or the last set given when
+    // null) and each file's header first. A roll the batch owes, and a new set asked for by
+    // newFileSetAfter, follow the batch.
+    FileSetEffects write(std::span<const RoutedRecord> batch, std::shared_ptr<const StartRecordSet> startRecords,
+                         const NamingFacts& facts, bool newFileSetAfter);
+
+    // The bus stops: the set closes and both commands count as stopped.
+    FileSetEffects stop();
+
+    // Lock-free reads for the router and the start-record refresh.
+    bool recording() const { return recording_.load(); }
+    bool arrayRecordsOwed() const { return arrayRecordsOwed_.load(); }
+
+    // The record half of the status (record state, texts, names, sizes) and the folder whose
+    // free space goes with it.
+    struct StatusSnapshot {
+        StorageStatus status;
+        std::string recordDir;
+    };
+    StatusSnapshot statusSnapshot() const;
+    // The base name of the current set (Windows text).
+    std::string baseName() const;
+
+private:
+    // What an own-format file still owes of the records the recorder makes itself.
+    struct OwedStartRecords {
+        bool systemInfo = true;
+        bool navOffsets = true;
+        bool arrayRecords = true;
+        int32_t systemInfoSeen = 0;
+        int32_t navOffsetsSeen = 0;
+    };
+
+    RecordWriter* writerFor(int kind) const;
+    void writeRouted(const RoutedRecord& routed, const NamingFacts& facts, FileSetEffects& fx);
+    // One record into kind, joining the set late when the kind was
+    // switched on after it opened.
+    void writeRecord(int kind, std::span<const uint8_t> head, std::span<const uint8_t> body, bool mayRoll,
+                     FileSetEffects& fx);
+    // Appends one record to an open file: the roll decision, the flush and the accounting.
+    bool put(int kind, std::span<const uint8_t> head, std::span<const uint8_t> body, bool mayRoll, FileSetEffects& fx);
+    bool putMessage(int kind, const SharedMessage& message, FileSetEffects& fx);
+    void writeOwedStartRecords(int kind, FileSetEffects& fx);
+    // Each false when a write failed (the set is closed then).
+    bool writeFileStartRecords(int kind, const StartRecordSet& set, OwedStartRecords& owed, FileSetEffects& fx);
+    bool writeNavOffsets(int kind, const StartRecordSet& set, OwedStartRecords& owed, FileSetEffects& fx);
+    void writeArrayRecords(int kind, const StartRecordSet& set, OwedStartRecords& owed, FileSetEffects& fx);
+    bool openKind(int kind, OpenResult& result);
+    void openRecordFiles(FileSetEffects& fx);
+    void closeRecordFiles(FileSetEffects& fx);
+    void startRecording(const NamingFacts& facts, FileSetEffects& fx);
+    void startNewFiles(const NamingFacts& facts, FileSetEffects& fx);
+    bool matchedNameUsable(const NamingFacts& facts) const;
+    void publishFlags();
+
+    mutable std::mutex mutex_;
+    // Guarded by mutex_.
+    OwnFormatWriter ownWriter_;
+    std::vector<RecordWriter*> writers_;
+    EncodedRecords encoded_;
+    StorageControl control_;
+    StorageStatus status_;
+    std::string baseName_;
+    RecordFileSet files_;
+    std::array<uint8_t, kOutputKindCount> headerOwed_{};
+    std::array<OwedStartRecords, kOutputKindCount> startOwed_{};
+    std::shared_ptr<const StartRecordSet> startRecords_;
+    // Kinds that could not join a running set late; they wait for the next set.
+    std::array<uint8_t, kOutputKindCount> lateOpenFailed_{};
+    int64_t totalWritten_ = 0;
+    int32_t lastRecordCommand_ = -1;
+    bool rollOwed_ = false;
+
+    std::atomic<bool> recording_{false};
+    std::atomic<bool> arrayRecordsOwed_{false};
+};
+
+}  // namespace qv
