@@ -31,6 +31,7 @@
 #include "core/config/ConfigurationManager.h"
 #include "core/config/SubsystemTable.h"
 #include "core/links/CoverageFeed.h"
+#include "core/links/DiagInterface.h"
 #include "core/links/TargetLink.h"
 #include "core/netmgr/NetworkManager.h"
 #include "core/settings/BathyBinningSettings.h"
@@ -101,6 +102,7 @@ public:
     ProgramSystemInfo* systemInfo() { return &systemInfo_; }
     ProgramNavigation* navigation() { return &navigation_; }
     StorageIF& storage() { return storage_; }
+    links::DiagInterface& diagInterface() { return diagInterface_; }
     bool exited() const { return shutdown_.ran(); }
     // Where the program's waterfalls send the targets the operator marks.
     TargetExportServices targetExport();
@@ -215,6 +217,10 @@ private:
     links::CoverageFeed coverageFeed_{app_, general_};
     CompanionLinkSubsystem coverageFeedSteps_{coverageFeed_};
     config::SubsystemRegistration coverageFeedEntry_{table_, "CoverageFeed", coverageFeedSteps_};
+
+    // The link to the towfish's diagnostic interface, on the DiagnosticIO connection.
+    links::DiagInterface diagInterface_{general_, [this] { return network_.getSettings().diagnosticIO; }};
+    config::SubsystemRegistration diagInterfaceEntry_{table_, "DiagInterface", diagInterface_};
 
     // The windows, made by the start-up steps that name them; the displays window goes before
     // the frame whose client area it fills.

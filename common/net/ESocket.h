@@ -16,6 +16,8 @@
 #include <memory>
 #include <string>
 
+#include "common/net/ConnectionSettings.h"
+
 namespace qv::net {
 
 class ESocket {
@@ -67,6 +69,9 @@ public:
     // budget clamped to 0..1000000 bytes (0 = unlimited), rate to 5000..100000000 bytes/s.
     void setRateLimit(int32_t budget, int32_t bytesPerSecond);
     void setNoDelayOff(bool off) { noDelayOff_ = off; }
+    // The set-up of a link from its connection-table entry: host, port, receive buffer from
+    // recvSize, send buffer from xmitSize, the mode, and settings given by the caller.
+    void configure(const ConnectionSettings& connection, unsigned mode);
     void chooseConfigFile(const char* fileName);  // up to 127 characters
 
     // Reads the settings file now; false when it cannot be opened. open() calls it when
