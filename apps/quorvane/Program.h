@@ -39,6 +39,7 @@
 #include "core/settings/StorageIF.h"
 #include "core/sonarif/NetworkCommandSink.h"
 #include "core/sonarif/SonarIF.h"
+#include "core/topside/TopsideLinks.h"
 #include "core/startup/ApplicationStartup.h"
 #include "core/startup/ShutdownSequence.h"
 #include "core/startup/StartupHost.h"
@@ -103,6 +104,7 @@ public:
     ProgramNavigation* navigation() { return &navigation_; }
     StorageIF& storage() { return storage_; }
     links::DiagInterface& diagInterface() { return diagInterface_; }
+    topside::TopsideLinks& topsideLinks() { return topsideLinks_; }
     bool exited() const { return shutdown_.ran(); }
     // Where the program's waterfalls send the targets the operator marks.
     TargetExportServices targetExport();
@@ -156,6 +158,7 @@ private:
     std::string systemTypeFile() const;
     SonarIFDeps sonarDeps();
     DataProcessorServices displayProcessing();
+    topside::TopsideLinksDeps topsideLinksDeps();
 
     Options options_;
 
@@ -221,6 +224,11 @@ private:
     // The link to the towfish's diagnostic interface, on the DiagnosticIO connection.
     links::DiagInterface diagInterface_{general_, [this] { return network_.getSettings().diagnosticIO; }};
     config::SubsystemRegistration diagInterfaceEntry_{table_, "DiagInterface", diagInterface_};
+
+    // The topside links to peer programs, fed from the commandBus and the displayBus (after the
+    // recorder, which sees the bus messages first).
+    topside::TopsideLinks topsideLinks_{topsideLinksDeps()};
+    config::SubsystemRegistration topsideLinksEntry_{table_, "TopsideProcessors", topsideLinks_};
 
     // The windows, made by the start-up steps that name them; the displays window goes before
     // the frame whose client area it fills.

@@ -556,6 +556,7 @@ int ESocket::write(const void* buffer, int length, int timeoutMs) {
     const int64_t start = nowMs();
     int sent = 0;
     for (;;) {
+        if (writeCancel_ && writeCancel_->load()) return sent;
         if (connection_ < 0) {
             open();
             if (connection_ < 0) {

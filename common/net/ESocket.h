@@ -105,6 +105,11 @@ public:
     // is something to read, 0 when not, -1 without a connection.
     int waitReadable(int timeoutMs);
 
+    // A flag that, once set, cuts a pending write short: write() then returns what it sent
+    // so far within one poll slice of 50 ms. Lets a stopping link end a write to a peer that
+    // stopped reading. Null: none. The flag must outlive the socket's use.
+    void setWriteCancel(const std::atomic<bool>* cancel) { writeCancel_ = cancel; }
+
     // Limits read completion and the pause after a failure (tests shorten them).
     void setReadCompletionTimeoutMs(int ms) { completionTimeoutMs_ = ms; }
     void setFailurePauseMs(int ms) { failurePauseMs_ = ms; }
@@ -163,6 +168,7 @@ private:
     uint32_t rateLastTick_ = 0;
     int completionTimeoutMs_ = kReadCompletionTimeoutMs;
     int failurePauseMs_ = kFailurePauseMs;
+    const std::atomic<bool>* writeCancel_ = nullptr;
 
     static std::atomic<int> instances_;
 };

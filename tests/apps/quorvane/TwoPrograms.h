@@ -21,6 +21,7 @@
 #include "standins/sonar/scene/SeafloorScene.h"
 #include "tests/recording/processor/OkdWalker.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/TopsidePorts.h"
 #include "tests/support/Wait.h"
 
 namespace qv::test {
@@ -51,7 +52,7 @@ public:
               "[Message]\nEnableNetworkIO=1\nEnableTimeSync=0\n"
               "[MessageSonarCommand]\nHostName=127.0.0.1\nPort=" + std::to_string(sonar_.commandPort()) +
                   "\n[MessageSonarData]\nHostName=127.0.0.1\nPort=" + std::to_string(sonar_.dataPort()) +
-                  "\n[Storage]\nRecordDir=" + folder_ + "/rec\nRecordAtStart=1\n");
+                  "\n[Storage]\nRecordDir=" + folder_ + "/rec\nRecordAtStart=1\n" + test::topsidePortsAnyFree());
         program_ = std::make_unique<Program>(ProgramOptions{.startupFile = folder_ + "/PelworthQuorvane.ini"});
         program_->setShutdownWait([](int64_t) {});
         pinger_.setPinging(setup.pingedSubsystem, true, 100);
