@@ -17,9 +17,11 @@
 #include <string>
 
 #include "apps/quorvane/CompanionLinkSubsystem.h"
+#include "apps/quorvane/MainFrameFlags.h"
 #include "apps/quorvane/ProgramNavigation.h"
 #include "apps/quorvane/ProgramRecordingContext.h"
 #include "apps/quorvane/ProgramSystemInfo.h"
+#include "apps/quorvane/SerialDeviceSettings.h"
 #include "display/targetexport/TargetExportServices.h"
 #include "apps/quorvane/SonarAuvTargets.h"
 #include "core/app/COkarn2App.h"
@@ -37,7 +39,7 @@
 #include "core/settings/BathyBinningSettings.h"
 #include "core/settings/GeneralSettings.h"
 #include "core/settings/StorageIF.h"
-#include "core/sonarif/NetworkCommandSink.h"
+#include "core/sonar/NetworkSonarCommands.h"
 #include "core/sonarif/SonarIF.h"
 #include "core/topside/TopsideLinks.h"
 #include "core/startup/ApplicationStartup.h"
@@ -105,6 +107,8 @@ public:
     StorageIF& storage() { return storage_; }
     links::DiagInterface& diagInterface() { return diagInterface_; }
     topside::TopsideLinks& topsideLinks() { return topsideLinks_; }
+    links::TargetLink& glimmarkLink() { return targetLink_; }
+    links::CoverageFeed& coverageMapperLink() { return coverageFeed_; }
     bool exited() const { return shutdown_.ran(); }
     // Where the program's waterfalls send the targets the operator marks.
     TargetExportServices targetExport();
@@ -159,6 +163,8 @@ private:
     SonarIFDeps sonarDeps();
     DataProcessorServices displayProcessing();
     topside::TopsideLinksDeps topsideLinksDeps();
+    // What the companion links greet each new connection with.
+    links::SurveyFolderTexts surveyFolder();
 
     Options options_;
 
@@ -167,6 +173,8 @@ private:
     ProgramClock clock_;
     TimeSyncSettings timeSyncSettings_;
     TimeSync timeSync_{clock_, [this] { return timeSyncSettings_.source(); }};
+    // The main frame's option flags the sonar facade reads.
+    MainFrameFlags frameFlags_{app_};
 
     // Configuration management over the subsystem table; every subsystem below registers
     // itself in the table right after it is made and leaves it before it goes.
@@ -189,14 +197,17 @@ private:
     PingCounter pings_;
     BusObservation pingsOnInput_{network_.sonarInputBus(), pings_};
 
-    // The system information store with the system-type check, and the navigation input.
+    // Where the COM ports live, then the system information store with the system-type check,
+    // and the navigation input.
+    SerialDeviceSettings serialDevices_{app_};
+    config::SubsystemRegistration serialDevicesEntry_{table_, "SerialDevices", serialDevices_};
     ProgramSystemInfo systemInfo_{app_, network_, storage_, [this] { return systemTypeFile(); }};
     config::SubsystemRegistration systemInfoEntry_{table_, "SystemInfoStore", systemInfo_};
     ProgramNavigation navigation_{app_, general_, storage_, clock_, timeSync_, network_.sonarInputBus()};
     config::SubsystemRegistration navigationEntry_{table_, "NavigationInput", navigation_};
 
     // The sonar facade on the commandBus, applied on the clock and display ticks.
-    NetworkCommandSink sonarCommands_{network_};
+    NetworkSonarCommands sonarCommands_{network_};
     SonarIF sonar_{sonarDeps()};
     config::SubsystemRegistration sonarEntry_{table_, "SonarIF", sonar_};
     SonarAuvTargets auvTargets_{sonar_};  // the AUV options' view of the facade
