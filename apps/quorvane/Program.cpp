@@ -427,6 +427,16 @@ void Program::closeDisplays() {
     displays_.reset();
 }
 
+topside::TopsideLinksDeps Program::topsideLinksDeps() {
+    return topside::TopsideLinksDeps{.app = app_,
+                                     .general = general_,
+                                     .binning = binning_,
+                                     .commandBus = network_.commandBus(),
+                                     .displayBus = network_.displayBus(),
+                                     .sonarInputBus = network_.sonarInputBus(),
+                                     .settings = [this] { return network_.getSettings(); }};
+}
+
 int64_t Program::waterfallLines() const {
     return displays_ ? displays_->waterfallLines() : waterfallLinesAtClose_;
 }

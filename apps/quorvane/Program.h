@@ -33,6 +33,7 @@
 #include "core/config/ConfigurationManager.h"
 #include "core/config/SubsystemTable.h"
 #include "core/links/CoverageFeed.h"
+#include "core/links/DiagInterface.h"
 #include "core/links/TargetLink.h"
 #include "core/netmgr/NetworkManager.h"
 #include "core/settings/BathyBinningSettings.h"
@@ -40,6 +41,7 @@
 #include "core/settings/StorageIF.h"
 #include "core/sonar/NetworkSonarCommands.h"
 #include "core/sonarif/SonarIF.h"
+#include "core/topside/TopsideLinks.h"
 #include "core/startup/ApplicationStartup.h"
 #include "core/startup/ShutdownSequence.h"
 #include "core/startup/StartupHost.h"
@@ -114,6 +116,8 @@ public:
     PrinterSwitch& printerSwitch() { return printerSwitch_; }
     SonarAccess& sonarAccess() { return sonarAccess_; }
     ProgramPageFactory& pageFactory() { return pageFactory_; }
+    links::DiagInterface& diagInterface() { return diagInterface_; }
+    topside::TopsideLinks& topsideLinks() { return topsideLinks_; }
     links::TargetLink& glimmarkLink() { return targetLink_; }
     links::CoverageFeed& coverageMapperLink() { return coverageFeed_; }
     bool exited() const { return shutdown_.ran(); }
@@ -170,6 +174,7 @@ private:
     SonarIFDeps sonarDeps();
     DataProcessorServices displayProcessing();
     PageServices pageServices();
+    topside::TopsideLinksDeps topsideLinksDeps();
     // What the companion links greet each new connection with.
     links::SurveyFolderTexts surveyFolder();
 
@@ -248,6 +253,14 @@ private:
     StorageDiskTransport storageTransport_{storage_, app_, binning_};
     PrinterSwitch printerSwitch_{displayStore_};
     ProgramPageFactory pageFactory_{pageServices()};
+    // The link to the towfish's diagnostic interface, on the DiagnosticIO connection.
+    links::DiagInterface diagInterface_{general_, [this] { return network_.getSettings().diagnosticIO; }};
+    config::SubsystemRegistration diagInterfaceEntry_{table_, "DiagInterface", diagInterface_};
+
+    // The topside links to peer programs, fed from the commandBus and the displayBus (after the
+    // recorder, which sees the bus messages first).
+    topside::TopsideLinks topsideLinks_{topsideLinksDeps()};
+    config::SubsystemRegistration topsideLinksEntry_{table_, "TopsideProcessors", topsideLinks_};
 
     // The windows, made by the start-up steps that name them; the displays window goes before
     // the frame whose client area it fills.
