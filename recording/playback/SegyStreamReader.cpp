@@ -87,8 +87,9 @@ void setPosition(const TraceFields& f, SonarDataHeader& h) {
             const bool millimetres = std::fabs(x) <= 2'100'000 && std::fabs(y) <= 2'100'000;
             const double multiplier = millimetres ? 1000.0 : 10.0;
             h.coordinateUnits = millimetres ? CoordinatesMillimetres : CoordinatesDecimetres;
-            h.longitudeOrX = fromExtension ? truncated(extX * multiplier) : rounded(x * multiplier);
-            h.latitudeOrY = fromExtension ? truncated(extY * multiplier) : rounded(y * multiplier);
+            // Rounded: the metres of the extension hold the millimetres only to the nearest double.
+            h.longitudeOrX = rounded((fromExtension ? extX : x) * multiplier);
+            h.latitudeOrY = rounded((fromExtension ? extY : y) * multiplier);
             break;
         }
         case 2:

@@ -73,9 +73,9 @@ TEST_F(XtfTest, SubBottomTracesGoToThePlainFileAndOtherChannelsOnlyWhereAXtfIsRe
     useType(5);
     startXtf();
     ASSERT_TRUE(handOver->subBottomWanted());
-    handOver->writeSubBottom(*xtfPing(SubsystemSubBottom, 0, 1050));
+    handOver->writeSubBottom(*samplePing(SubsystemSubBottom, 0, 1050));
     // Channel 1 on a model that records no "A.xtf": nothing is made of it.
-    handOver->writeSubBottom(*xtfPing(SubsystemSubBottom, 1, 1050));
+    handOver->writeSubBottom(*samplePing(SubsystemSubBottom, 1, 1050));
     finish();
     EXPECT_FALSE(exists("LineA.xtf"));
     const XtfFile f = walk("Line.xtf");
@@ -97,7 +97,7 @@ TEST_F(XtfTest, SubBottomTracesGoToThePlainFileAndOtherChannelsOnlyWhereAXtfIsRe
         c.kindActive[KindXtfA] = 1;
     });
     idle();
-    handOver->writeSubBottom(*xtfPing(SubsystemSubBottom, 1, 300));
+    handOver->writeSubBottom(*samplePing(SubsystemSubBottom, 1, 300));
     finish();
     const XtfFile a = walk("DualA.xtf");
     ASSERT_TRUE(a.whole) << a.problem;
@@ -107,16 +107,16 @@ TEST_F(XtfTest, SubBottomTracesGoToThePlainFileAndOtherChannelsOnlyWhereAXtfIsRe
 
 TEST_F(XtfTest, UnequalSidesArePaddedAndShortBodiesAreNotWritten) {
     startXtf();
-    pair(SubsystemSideScan0, xtfPing(SubsystemSideScan0, 0, 1000), xtfPing(SubsystemSideScan0, 1, 990));
+    pair(SubsystemSideScan0, samplePing(SubsystemSideScan0, 0, 1000), samplePing(SubsystemSideScan0, 1, 990));
     // Port samples 1, 2, 3 are stored 3, 2, 1.
-    pair(SubsystemSideScan0, xtfPing(SubsystemSideScan0, 0, 3, 0, [](uint32_t i) { return i + 1; }),
-         xtfPing(SubsystemSideScan0, 1, 3, 0, [](uint32_t i) { return i + 1; }));
-    SonarMessagePtr shortPort = xtfPing(SubsystemSideScan0, 0, 500);
+    pair(SubsystemSideScan0, samplePing(SubsystemSideScan0, 0, 3, 0, [](uint32_t i) { return i + 1; }),
+         samplePing(SubsystemSideScan0, 1, 3, 0, [](uint32_t i) { return i + 1; }));
+    SonarMessagePtr shortPort = samplePing(SubsystemSideScan0, 0, 500);
     sonarDataHeader(*shortPort)->setFullSampleCount(600);  // more than the body holds
-    pair(SubsystemSideScan0, std::move(shortPort), xtfPing(SubsystemSideScan0, 1, 500));
-    SonarMessagePtr unknown = xtfPing(SubsystemSideScan0, 0, 500);
+    pair(SubsystemSideScan0, std::move(shortPort), samplePing(SubsystemSideScan0, 1, 500));
+    SonarMessagePtr unknown = samplePing(SubsystemSideScan0, 0, 500);
     sonarDataHeader(*unknown)->dataFormat = 3;
-    pair(SubsystemSideScan0, std::move(unknown), xtfPing(SubsystemSideScan0, 1, 500));
+    pair(SubsystemSideScan0, std::move(unknown), samplePing(SubsystemSideScan0, 1, 500));
     finish();
     const XtfFile f = walk("LineL.xtf");
     ASSERT_TRUE(f.whole) << f.problem;
@@ -212,7 +212,7 @@ TEST_F(XtfTest, NothingIsHandedOverWhileNotRecording) {
     handOver = std::make_unique<XtfHandOver>(*recorder, neighbours);
     idle();
     EXPECT_FALSE(handOver->sideScanWanted());
-    handOver->writeSideScan(*xtfPing(SubsystemSideScan0, 0, 500), *xtfPing(SubsystemSideScan0, 1, 500));
+    handOver->writeSideScan(*samplePing(SubsystemSideScan0, 0, 500), *samplePing(SubsystemSideScan0, 1, 500));
     EXPECT_TRUE(files().empty());
 }
 
