@@ -233,6 +233,16 @@ SonarIFDeps Program::sonarDeps() {
     return deps;
 }
 
+PageServices Program::pageServices() {
+    return PageServices{.app = &app_,
+                        .sonar = &sonarAccess_,
+                        .systemInfo = &systemInfo_.store(),
+                        .disk = &diskPage_,
+                        .storageTransport = &storageTransport_,
+                        .displayStore = &displayStore_,
+                        .storage = &storage_};
+}
+
 TargetExportServices Program::targetExport() {
     return programTargetExport(general_, navigation_.input(), storage_, targetLink_);
 }
@@ -262,6 +272,7 @@ bool Program::createDisplayWindow() {
     services.general = &general_;
     services.sonar = &sonar_;
     services.targetExport = targetExport();
+    services.pages = &pageFactory_;
     services.showTitle = [this](const std::string& title) {
         if (frame_) frame_->setTitle(title);
     };

@@ -46,6 +46,11 @@
 #include "core/startup/StartupHost.h"
 #include "display/dataproc/OkarnDisplaysDataProcessor.h"
 #include "display/store/DisplayStore.h"
+#include "pages/DiskTransport.h"
+#include "pages/PrinterSwitch.h"
+#include "pages/ProgramPageFactory.h"
+#include "pages/SonarAccess.h"
+#include "pages/StorageDiskTransport.h"
 #include "recording/playback/PlaybackProcessor.h"
 #include "recording/processor/StorageDataProcessor.h"
 #include "recording/segy/SegyTraceWriter.h"
@@ -107,6 +112,12 @@ public:
     ProgramSystemInfo* systemInfo() { return &systemInfo_; }
     ProgramNavigation* navigation() { return &navigation_; }
     StorageIF& storage() { return storage_; }
+    // The control bar's Disk page while it exists, the printer switch, the sonar as the pages
+    // and commands change it, and the page factory.
+    DiskPageLink& diskPage() { return diskPage_; }
+    PrinterSwitch& printerSwitch() { return printerSwitch_; }
+    SonarAccess& sonarAccess() { return sonarAccess_; }
+    ProgramPageFactory& pageFactory() { return pageFactory_; }
     links::TargetLink& glimmarkLink() { return targetLink_; }
     links::CoverageFeed& coverageMapperLink() { return coverageFeed_; }
     bool exited() const { return shutdown_.ran(); }
@@ -162,6 +173,7 @@ private:
     std::string systemTypeFile() const;
     SonarIFDeps sonarDeps();
     DataProcessorServices displayProcessing();
+    PageServices pageServices();
     // What the companion links greet each new connection with.
     links::SurveyFolderTexts surveyFolder();
 
@@ -236,6 +248,16 @@ private:
     links::CoverageFeed coverageFeed_{app_, general_};
     CompanionLinkSubsystem coverageFeedSteps_{coverageFeed_};
     config::SubsystemRegistration coverageFeedEntry_{table_, "CoverageFeed", coverageFeedSteps_};
+
+    // The control bar's pages: the sonar facade as they change it, the Disk page as the
+    // transmit pages and the main frame's commands reach it (answered by the storage transport
+    // while that page has no class of its own), the chart-printer switch of Turn Transmit On,
+    // and the factory the displays window makes its pages with.
+    SonarIFAccess sonarAccess_{sonar_};
+    DiskPageLink diskPage_;
+    StorageDiskTransport storageTransport_{storage_, app_, binning_};
+    PrinterSwitch printerSwitch_{displayStore_};
+    ProgramPageFactory pageFactory_{pageServices()};
 
     // The windows, made by the start-up steps that name them; the displays window goes before
     // the frame whose client area it fills.
