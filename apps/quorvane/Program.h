@@ -21,6 +21,7 @@
 #include "apps/quorvane/ProgramNavigation.h"
 #include "apps/quorvane/ProgramRecordingContext.h"
 #include "apps/quorvane/ProgramSystemInfo.h"
+#include "apps/quorvane/ProgramXtfNeighbours.h"
 #include "apps/quorvane/SerialDeviceSettings.h"
 #include "display/targetexport/TargetExportServices.h"
 #include "apps/quorvane/SonarAuvTargets.h"
@@ -54,6 +55,9 @@
 #include "pages/StorageDiskTransport.h"
 #include "recording/playback/PlaybackProcessor.h"
 #include "recording/processor/StorageDataProcessor.h"
+#include "recording/segy/SegyTraceWriter.h"
+#include "recording/xtf/XtfHandOver.h"
+#include "recording/xtf/XtfWriter.h"
 #include "recording/startrecords/OwnStartRecordSource.h"
 
 class QSocketNotifier;
@@ -224,17 +228,23 @@ private:
     config::SubsystemRegistration sonarEntry_{table_, "SonarIF", sonar_};
     SonarAuvTargets auvTargets_{sonar_};  // the AUV options' view of the facade
 
-    // Display processing: the sonarInputBus stream into the display store and the displayBus.
-    OkarnDisplaysDataProcessor displayProcessor_{displayProcessing()};
-
-    // Recording with its own-format start records, and playback.
+    // Recording with its own-format start records and its XTF and SEG-Y writers (made before
+    // the recorder that calls them), and playback of own-format and SEG-Y files.
     ProgramRecordingContext recordingContext_{app_, sonar_, general_};
     OwnStartRecordSource startRecords_{&systemInfo_.records(), &navigation_.settings(), nullptr};
+    ProgramXtfNeighbours xtfNeighbours_{app_, systemInfo_.store(), general_};
+    XtfWriter xtfWriter_{xtfNeighbours_};
+    SegyTraceWriter segyWriter_;
     StorageDataProcessor recorder_{storage_, network_.displayBus(), recordingContext_};
+    XtfHandOver xtfHandOver_{recorder_, xtfNeighbours_};
     PlaybackProcessor playback_{storage_, network_.sonarInputBus(),
                                 PlaybackProcessor::Neighbours{.systemInfo = &systemInfo_.records(),
                                                               .navigation = &navigation_.settings()}};
     BusObservation playbackOnDisplay_{network_.displayBus(), playback_};
+
+    // Display processing: the sonarInputBus stream into the display store and the displayBus;
+    // it hands the XTF writer its pairs and traces, so it comes after the recorder.
+    OkarnDisplaysDataProcessor displayProcessor_{displayProcessing()};
 
     // The companion links.
     links::TargetLink targetLink_{app_, general_};
