@@ -238,6 +238,7 @@ bool Program::createDisplayWindow() {
     services.general = &general_;
     services.sonar = &sonar_;
     services.targetExport = targetExport();
+    services.serialOutputs = &serialOutputLink_;
     services.showTitle = [this](const std::string& title) {
         if (frame_) frame_->setTitle(title);
     };

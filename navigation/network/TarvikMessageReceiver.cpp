@@ -1,12 +1,8 @@
 #include "navigation/network/TarvikMessageReceiver.h"
 
-#include <algorithm>
-#include <cstdio>
-#include <cstring>
 #include <span>
 
 #include "common/messages/MessageTypes.h"
-#include "common/settings/ProfileSection.h"
 #include "core/bus/MessageProcessor.h"
 
 namespace qv {
@@ -16,85 +12,15 @@ TarvikMessageReceiver::TarvikMessageReceiver(const settings::Profile& profile, M
 
 TarvikMessageReceiver::~TarvikMessageReceiver() { stop(); }
 
-void TarvikMessageReceiver::loadSettings() {
-    settings::ProfileSection section(profile_, kSection);
-    std::string address = section.readString("Address", kDefaultAddress);
-    const int port = section.readInt("Port", kDefaultPort);
-    setAddress(std::move(address));
-    std::lock_guard lock(settingsMutex_);
-    port_ = port;
-}
+void TarvikMessageReceiver::loadSettings() { endpoint_.load(profile_, kSection); }
 
-void TarvikMessageReceiver::saveSettings() {
-    settings::ProfileSection section(profile_, kSection);
-    section.writeString("Address", address());
-    section.writeInt("Port", port());
-}
-
-std::string TarvikMessageReceiver::address() const {
-    std::lock_guard lock(settingsMutex_);
-    return address_;
-}
-
-int TarvikMessageReceiver::port() const {
-    std::lock_guard lock(settingsMutex_);
-    return port_;
-}
-
-void TarvikMessageReceiver::setAddress(std::string address) {
-    if (address.size() > kMaxAddress) address.resize(kMaxAddress);
-    std::lock_guard lock(settingsMutex_);
-    address_ = std::move(address);
-}
-
-void TarvikMessageReceiver::setPort(int port) {
-    std::lock_guard lock(settingsMutex_);
-    port_ = port;
-}
+void TarvikMessageReceiver::saveSettings() { endpoint_.save(profile_, kSection); }
 
 void TarvikMessageReceiver::init() {
-    const std::string address = this->address();
-    const int port = this->port();
-    if (port < 1 || port > 65535) {
-        std::fprintf(stderr, "quorvane: survey sentences: %d is no UDP port\n", port);
-        return;
-    }
-    UdpReceiver::Options options;
-    // A port that cannot be had (the default needs the bind capability) is said once, so the
-    // operator knows why no survey sentence arrives.
-    options.setupFailed = [port](const std::string& reason) {
-        std::fprintf(stderr, "quorvane: survey sentences: cannot listen on UDP port %d (%s)\n", port, reason.c_str());
-    };
-    std::unique_ptr<UdpReceiver> made;
-    try {
-        made = std::make_unique<UdpReceiver>(address, static_cast<uint16_t>(port), false,
-                                             [this](int length, const char* data) { onDatagram(length, data); },
-                                             std::move(options));
-    } catch (const std::exception&) {
-        return;
-    }
-    std::unique_ptr<UdpReceiver> previous;
-    {
-        std::lock_guard lock(receiverMutex_);
-        previous = std::exchange(receiver_, std::move(made));
-    }
-    // Joined outside the lock: its last callback may be reading the settings.
-    previous.reset();
+    endpoint_.start(false, [this](int length, const char* data) { onDatagram(length, data); });
 }
 
-void TarvikMessageReceiver::stop() {
-    std::unique_ptr<UdpReceiver> running;
-    {
-        std::lock_guard lock(receiverMutex_);
-        running = std::move(receiver_);
-    }
-    running.reset();
-}
-
-UdpReceiver::State TarvikMessageReceiver::receiverState() const {
-    std::lock_guard lock(receiverMutex_);
-    return receiver_ ? receiver_->state() : UdpReceiver::State::Stopped;
-}
+void TarvikMessageReceiver::stop() { endpoint_.stop(); }
 
 void TarvikMessageReceiver::addSSSObserver(SurveyObserver observer) {
     std::lock_guard lock(observerMutex_);

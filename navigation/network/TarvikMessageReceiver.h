@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "core/config/Subsystem.h"
-#include "core/net/UdpReceiver.h"
+#include "navigation/network/SensorEndpoint.h"
 #include "navigation/network/TarvikSentences.h"
 
 namespace qv {
@@ -35,7 +35,7 @@ public:
     static constexpr const char* kSection = "TarvikMessageReceiver";
     static constexpr const char* kDefaultAddress = "0.0.0.0";
     static constexpr int kDefaultPort = 1001;
-    static constexpr size_t kMaxAddress = 199;
+    static constexpr size_t kMaxAddress = SensorEndpoint::kMaxAddress;
 
     using SurveyObserver = std::function<void(const TarvikKQSSS&)>;
     using NoteObserver = std::function<void(const TarvikKQNTE&)>;
@@ -61,12 +61,12 @@ public:
     // The datagram callback: (length + 1, the bytes followed by a NUL).
     void onDatagram(int lengthPlusOne, const char* data);
 
-    std::string address() const;
-    int port() const;
-    void setAddress(std::string address);
-    void setPort(int port);
+    std::string address() const { return endpoint_.address(); }
+    int port() const { return endpoint_.port(); }
+    void setAddress(std::string address) { endpoint_.setAddress(std::move(address)); }
+    void setPort(int port) { endpoint_.setPort(port); }
     // The running receiver's state (Stopped when none runs), for status and tests.
-    UdpReceiver::State receiverState() const;
+    UdpReceiver::State receiverState() const { return endpoint_.state(); }
 
 private:
     template <class Record, class Observer>
@@ -76,17 +76,12 @@ private:
     const settings::Profile& profile_;
     MessageProcessor& bus_;
 
-    mutable std::mutex settingsMutex_;
-    std::string address_ = kDefaultAddress;
-    int port_ = kDefaultPort;
-
     std::mutex observerMutex_;
     std::vector<SurveyObserver> surveyObservers_;
     std::vector<NoteObserver> noteObservers_;
 
     // Last: its thread calls into everything above, so it goes first.
-    mutable std::mutex receiverMutex_;
-    std::unique_ptr<UdpReceiver> receiver_;
+    SensorEndpoint endpoint_{"survey sentences", kDefaultAddress, kDefaultPort};
 };
 
 }  // namespace qv

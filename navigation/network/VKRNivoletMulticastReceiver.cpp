@@ -3,10 +3,8 @@
 #include <nlohmann/json.hpp>
 
 #include <cmath>
-#include <cstdio>
 #include <limits>
 
-#include "common/settings/ProfileSection.h"
 #include "core/bus/MessageProcessor.h"
 #include "core/clock/ProgramClock.h"
 
@@ -66,94 +64,15 @@ VKRNivoletMulticastReceiver::VKRNivoletMulticastReceiver(const settings::Profile
 
 VKRNivoletMulticastReceiver::~VKRNivoletMulticastReceiver() { stop(); }
 
-void VKRNivoletMulticastReceiver::loadSettings() {
-    settings::ProfileSection section(profile_, kSection);
-    std::string address = section.readString("Address", kDefaultAddress);
-    const int port = section.readInt("Port", kDefaultPort);
-    setAddress(std::move(address));
-    setPort(port);
-}
+void VKRNivoletMulticastReceiver::loadSettings() { endpoint_.load(profile_, kSection); }
 
-void VKRNivoletMulticastReceiver::saveSettings() {
-    settings::ProfileSection section(profile_, kSection);
-    section.writeString("Address", address());
-    section.writeInt("Port", port());
-}
-
-std::string VKRNivoletMulticastReceiver::address() const {
-    std::lock_guard lock(settingsMutex_);
-    return address_;
-}
-
-int VKRNivoletMulticastReceiver::port() const {
-    std::lock_guard lock(settingsMutex_);
-    return port_;
-}
-
-void VKRNivoletMulticastReceiver::setAddress(std::string address) {
-    if (address.size() > kMaxAddress) address.resize(kMaxAddress);
-    std::lock_guard lock(settingsMutex_);
-    address_ = std::move(address);
-}
-
-void VKRNivoletMulticastReceiver::setPort(int port) {
-    std::lock_guard lock(settingsMutex_);
-    port_ = port;
-}
-
-void VKRNivoletMulticastReceiver::setMembershipInterface(std::string address) {
-    std::lock_guard lock(settingsMutex_);
-    membershipInterface_ = std::move(address);
-}
+void VKRNivoletMulticastReceiver::saveSettings() { endpoint_.save(profile_, kSection); }
 
 void VKRNivoletMulticastReceiver::start() {
-    std::string address, iface;
-    int port = 0;
-    {
-        std::lock_guard lock(settingsMutex_);
-        address = address_;
-        iface = membershipInterface_;
-        port = port_;
-    }
-    if (port < 1 || port > 65535) {
-        std::fprintf(stderr, "quorvane: multicast sensors: %d is no UDP port\n", port);
-        return;
-    }
-    UdpReceiver::Options options;
-    options.membershipInterface = iface;
-    options.setupFailed = [port, address](const std::string& reason) {
-        std::fprintf(stderr, "quorvane: multicast sensors: cannot receive %s on UDP port %d (%s)\n", address.c_str(),
-                     port, reason.c_str());
-    };
-    std::unique_ptr<UdpReceiver> made;
-    try {
-        made = std::make_unique<UdpReceiver>(address, static_cast<uint16_t>(port), true,
-                                             [this](int length, const char* data) { onDatagram(data, length); },
-                                             std::move(options));
-    } catch (const std::exception&) {
-        return;
-    }
-    std::unique_ptr<UdpReceiver> previous;
-    {
-        std::lock_guard lock(receiverMutex_);
-        previous = std::exchange(receiver_, std::move(made));
-    }
-    previous.reset();
+    endpoint_.start(true, [this](int length, const char* data) { onDatagram(data, length); });
 }
 
-void VKRNivoletMulticastReceiver::stop() {
-    std::unique_ptr<UdpReceiver> running;
-    {
-        std::lock_guard lock(receiverMutex_);
-        running = std::move(receiver_);
-    }
-    running.reset();
-}
-
-UdpReceiver::State VKRNivoletMulticastReceiver::receiverState() const {
-    std::lock_guard lock(receiverMutex_);
-    return receiver_ ? receiver_->state() : UdpReceiver::State::Stopped;
-}
+void VKRNivoletMulticastReceiver::stop() { endpoint_.stop(); }
 
 void VKRNivoletMulticastReceiver::onDatagram(const char* text, int) {
     if (!text) return;

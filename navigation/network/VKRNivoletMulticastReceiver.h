@@ -9,8 +9,6 @@
 // Settings: section "VKRNivoletMulticastReceiver", "Address" (the group, default
 // "224.1.1.1") and "Port" (default 5007).
 
-#include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -18,7 +16,7 @@
 #include "common/messages/SonarMessage.h"
 #include "common/sensors/SensorValueMessages.h"
 #include "core/config/Subsystem.h"
-#include "core/net/UdpReceiver.h"
+#include "navigation/network/SensorEndpoint.h"
 
 namespace qv {
 
@@ -39,7 +37,7 @@ public:
     static constexpr const char* kSection = "VKRNivoletMulticastReceiver";
     static constexpr const char* kDefaultAddress = "224.1.1.1";
     static constexpr int kDefaultPort = 5007;
-    static constexpr size_t kMaxAddress = 199;
+    static constexpr size_t kMaxAddress = SensorEndpoint::kMaxAddress;
 
     // The profile, the bus and the clock must outlive the receiver.
     VKRNivoletMulticastReceiver(const settings::Profile& profile, MessageProcessor& sonarInputBus, ProgramClock& clock);
@@ -56,27 +54,21 @@ public:
     // The datagram handler (receiver thread): the text and its length + 1 (not used).
     void onDatagram(const char* text, int lengthPlusOne);
 
-    std::string address() const;
-    int port() const;
-    void setAddress(std::string address);
-    void setPort(int port);
+    std::string address() const { return endpoint_.address(); }
+    int port() const { return endpoint_.port(); }
+    void setAddress(std::string address) { endpoint_.setAddress(std::move(address)); }
+    void setPort(int port) { endpoint_.setPort(port); }
     // The local interface the group is joined on (default any); where the group must stay on
     // one interface (loopback in tests).
-    void setMembershipInterface(std::string address);
-    UdpReceiver::State receiverState() const;
+    void setMembershipInterface(std::string address) { endpoint_.setMembershipInterface(std::move(address)); }
+    UdpReceiver::State receiverState() const { return endpoint_.state(); }
 
 private:
     const settings::Profile& profile_;
     MessageProcessor& bus_;
     ProgramClock& clock_;
 
-    mutable std::mutex settingsMutex_;
-    std::string address_ = kDefaultAddress;
-    int port_ = kDefaultPort;
-    std::string membershipInterface_ = "0.0.0.0";
-
-    mutable std::mutex receiverMutex_;
-    std::unique_ptr<UdpReceiver> receiver_;  // last: its thread uses everything above
+    SensorEndpoint endpoint_{"multicast sensors", kDefaultAddress, kDefaultPort};  // last: its thread uses the above
 };
 
 }  // namespace qv

@@ -6,22 +6,8 @@
 
 namespace qv {
 
-const SensorReaderProfile CableCounterSerialReader::kProfile{
-    .threadName = "CableCounter",
-    .highestPort = 254,
-    .noPortSleepMs = 500,
-    .openFailedSleepMs = 0,
-    .afterOpenSleepMs = 0,
-    .silenceMs = 5000,
-    .passMs = 100,
-    .readSize = 2048,
-    .longestLine = 256,
-    .reopenSleepMs = 100,
-    .takesEmptyLines = false,
-};
-
 CableCounterSerialReader::CableCounterSerialReader(Services services, ThreadMode mode)
-    : SerialSensorReader(kProfile, services, mode) {
+    : SerialSensorReader(kCableCounterProfile, services, mode) {
     launch();
 }
 

@@ -10,8 +10,6 @@ namespace qv {
 
 class CableCounterSerialReader final : public SerialSensorReader {
 public:
-    static const SensorReaderProfile kProfile;
-
     // Starts its thread (Thread mode); the services must outlive the reader.
     explicit CableCounterSerialReader(Services services, ThreadMode mode = ThreadMode::Thread);
     ~CableCounterSerialReader() override { stop(); }

@@ -8,21 +8,7 @@
 
 namespace qv {
 
-const SensorReaderProfile KPSerialReader::kProfile{
-    .threadName = "KPReader",
-    .highestPort = 255,
-    .noPortSleepMs = 5000,
-    .openFailedSleepMs = 2500,
-    .afterOpenSleepMs = 50,
-    .silenceMs = 4000,
-    .passMs = 50,
-    .readSize = 1024,
-    .longestLine = 128,
-    .reopenSleepMs = 0,
-    .takesEmptyLines = true,
-};
-
-KPSerialReader::KPSerialReader(Services services, ThreadMode mode) : SerialSensorReader(kProfile, services, mode) {
+KPSerialReader::KPSerialReader(Services services, ThreadMode mode) : SerialSensorReader(kKilometrePointProfile, services, mode) {
     launch();
 }
 

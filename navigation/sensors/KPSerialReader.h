@@ -10,8 +10,6 @@ namespace qv {
 
 class KPSerialReader final : public SerialSensorReader {
 public:
-    static const SensorReaderProfile kProfile;
-
     explicit KPSerialReader(Services services, ThreadMode mode = ThreadMode::Thread);
     ~KPSerialReader() override { stop(); }
 

@@ -16,7 +16,9 @@ int64_t nowMs() { return platform::clock().monotonicMs(); }
 
 ModemConsoleMonitor::ModemConsoleMonitor(const GeneralSettings& general, SerialPortOpener& ports, ThreadMode mode)
     : general_(general), ports_(ports), mode_(mode), readBuffer_(kReadSize) {
-    if (mode_ == ThreadMode::Thread) thread_ = platform::startNamedThread("ModemMonitor", [this] { run(); });
+    if (mode_ != ThreadMode::Thread) return;
+    running_.store(true);
+    thread_ = platform::startNamedThread("ModemMonitor", [this] { run(); });
 }
 
 ModemConsoleMonitor::~ModemConsoleMonitor() { stop(); }
@@ -51,6 +53,7 @@ void ModemConsoleMonitor::run() {
         if (sleepMs > 0 && !stop_.load()) wake_.wait(sleepMs);
     }
     close();
+    running_.store(false);
 }
 
 void ModemConsoleMonitor::publish(const ModemLinkFigures& figures) {

@@ -71,6 +71,9 @@ public:
     // Ends the thread (waking it from any sleep) and closes the port. Idempotent.
     void stop() override;
 
+    // Whether the thread runs (from its start until it has ended).
+    bool running() const { return running_.load(); }
+
     // One pass of the thread: returns how long to sleep before the next.
     int step();
 
@@ -87,6 +90,7 @@ private:
     const ThreadMode mode_;
 
     std::atomic<bool> stop_{false};
+    std::atomic<bool> running_{false};
     std::atomic<bool> reopen_{false};
     std::atomic<bool> reset_{false};
     std::atomic<int> status_{3};

@@ -18,6 +18,14 @@ int64_t nowMs() { return platform::clock().monotonicMs(); }
 
 }  // namespace
 
+// The values in which the readers differ. Sleeps, silence and pass times in milliseconds.
+// clang-format off
+//                                           thread name     ports  no port  open failed  after open  silence  pass  read  line  reopen  empty lines
+const SensorReaderProfile kCableCounterProfile{"CableCounter", 254,   500,     0,           0,          5000,    100,  2048, 256,  100,    false};
+const SensorReaderProfile kKilometrePointProfile{"KPReader",   255,   5000,    2500,        50,         4000,    50,   1024, 128,  0,      true};
+const SensorReaderProfile kUsblProfile{"USBLReader",           255,   5000,    2500,        50,         4000,    50,   1024, 256,  0,      false};
+// clang-format on
+
 SerialSensorReader::SerialSensorReader(const SensorReaderProfile& profile, Services services, ThreadMode mode)
     : profile_(profile),
       services_(services),
@@ -29,6 +37,7 @@ SerialSensorReader::~SerialSensorReader() { stop(); }
 
 void SerialSensorReader::launch() {
     if (mode_ != ThreadMode::Thread) return;
+    running_.store(true);
     thread_ = platform::startNamedThread(profile_.threadName, [this] { run(); });
 }
 
@@ -51,6 +60,7 @@ void SerialSensorReader::run() {
         if (sleepMs > 0 && !stop_.load()) wake_.wait(sleepMs);
     }
     close();
+    running_.store(false);
 }
 
 TimeStamp SerialSensorReader::programTime() { return services_.clock.getProgramTime(); }

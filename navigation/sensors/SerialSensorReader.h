@@ -56,6 +56,11 @@ struct SensorReaderProfile {
     bool takesEmptyLines;  // empty lines go to the handler (and produce nothing)
 };
 
+// The three readers' values (see SerialSensorReader.cpp for the table).
+extern const SensorReaderProfile kCableCounterProfile;
+extern const SensorReaderProfile kKilometrePointProfile;
+extern const SensorReaderProfile kUsblProfile;
+
 enum class SensorReaderStatus : int {
     Message = 0,
     NoPort = 1,
@@ -94,6 +99,9 @@ public:
     int getStatus() const { return status_.load(); }
     int getActivityCount() const { return activity_.load(); }
 
+    // Whether the thread runs (from its start until it has ended).
+    bool running() const { return running_.load(); }
+
     // One pass of the thread: returns how long to sleep before the next (0: at once).
     int step();
 
@@ -130,6 +138,7 @@ private:
     const ThreadMode mode_;
 
     std::atomic<bool> stop_{false};
+    std::atomic<bool> running_{false};
     std::atomic<bool> reopen_{false};
     std::atomic<int> status_{static_cast<int>(SensorReaderStatus::OpenFailed)};
     std::atomic<int> activity_{0};

@@ -6,21 +6,7 @@
 
 namespace qv {
 
-const SensorReaderProfile USBLSerialReader::kProfile{
-    .threadName = "USBLReader",
-    .highestPort = 255,
-    .noPortSleepMs = 5000,
-    .openFailedSleepMs = 2500,
-    .afterOpenSleepMs = 50,
-    .silenceMs = 4000,
-    .passMs = 50,
-    .readSize = 1024,
-    .longestLine = 256,
-    .reopenSleepMs = 0,
-    .takesEmptyLines = false,
-};
-
-USBLSerialReader::USBLSerialReader(Services services, ThreadMode mode) : SerialSensorReader(kProfile, services, mode) {
+USBLSerialReader::USBLSerialReader(Services services, ThreadMode mode) : SerialSensorReader(kUsblProfile, services, mode) {
     launch();
 }
 

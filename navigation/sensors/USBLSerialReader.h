@@ -9,7 +9,6 @@ namespace qv {
 
 class USBLSerialReader final : public SerialSensorReader {
 public:
-    static const SensorReaderProfile kProfile;
     static constexpr uint8_t kUsblSourceSubClass = 17;
 
     // services.bus is the commandBus.
