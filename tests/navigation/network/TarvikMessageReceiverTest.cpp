@@ -182,6 +182,21 @@ TEST_F(TarvikMessageReceiverTest, SettingsRoundTripWithTheirDefaults) {
     EXPECT_EQ(other.port(), 40001);
 }
 
+// A port that cannot be had is said on stderr, with the port and the reason, so the operator
+// knows why no survey sentence arrives.
+TEST_F(TarvikMessageReceiverTest, APortThatCannotBeHadIsSaidOnce) {
+    receiver.setAddress("no-such-host.invalid");
+    receiver.setPort(40002);
+    testing::internal::CaptureStderr();
+    receiver.init();
+    const bool failed = test::waitUntil([&] { return receiver.receiverState() == UdpReceiver::State::Failed; });
+    const std::string said = testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(failed);
+    EXPECT_NE(said.find("survey sentences: cannot receive on no-such-host.invalid UDP port 40002"), std::string::npos)
+        << said;
+    EXPECT_EQ(said.find("cannot receive"), said.rfind("cannot receive")) << "once";
+}
+
 // The survey system sends to the configured port; the record reaches the next ping through the
 // navigation merge: the ship's grid position, speed and heading, and the cable out since the
 // cable-out source names a sensor.

@@ -14,7 +14,9 @@
 #include "common/settings/ProfileFiles.h"
 #include "common/settings/ProfileSection.h"
 #include "core/bus/MessageProcessor.h"
+#include "common/serial/SerialDevicePath.h"
 #include "navigation/serialout/SonarSerialPath.h"
+#include "tests/common/serial/PseudoTerminalPort.h"
 #include "tests/navigation/serialout/FakeSerialPorts.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/Wait.h"
@@ -169,6 +171,32 @@ TEST_F(RemoteSerialTest, TheQueueTakesOnlyWhatItCanWrite) {
     EXPECT_EQ(liveMessageCount(), before + 256);
     remote.stop();
     EXPECT_EQ(liveMessageCount(), before) << "the bridges' end frees what their queues held";
+}
+
+// An adapter unplugged and plugged back: the bridge opens its port again once it is there.
+TEST_F(RemoteSerialTest, ABridgeReopensAPortThatWentAway) {
+    setSerialDevicePrefix(test::PseudoTerminalPort::prefixFor(tmp.path()));
+    test::PseudoTerminalPort device{tmp.path(), 4};
+    TermiosSerialPortOpener termios;
+    bridge(0, 4, -1);
+    RemoteSerial remote{profile, bus, sonar, termios, Mode::Manual};
+    remote.start();
+    SerialIOController& c = *remote.controller();
+    open(c, 0);
+    device.remove();
+    c.step(0);
+    EXPECT_FALSE(c.portOpen(0));
+    device.create();
+    EXPECT_TRUE(test::waitUntil([&] {
+        c.step(0);
+        return c.portOpen(0);
+    }));
+    device.send("back");
+    EXPECT_TRUE(test::waitUntil([&] {
+        c.step(0);
+        return !sonar.taken().empty();
+    }));
+    setSerialDevicePrefix("");
 }
 
 TEST_F(RemoteSerialTest, SixSectionsRoundTripAndSettersKeepToTheirRanges) {
