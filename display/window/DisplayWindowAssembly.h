@@ -55,6 +55,8 @@ struct DisplayWindowServices {
     // Fed by the display tick with the latest depth, altitude and heading while their
     // "General" flags are set; none: nothing is repeated.
     SerialOutputLink* serialOutputs = nullptr;
+    // Makes the control bar's pages; none: the placeholder pages.
+    ControlPageFactory* pages = nullptr;
 };
 
 class DisplayWindowAssembly {

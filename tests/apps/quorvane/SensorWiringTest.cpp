@@ -52,11 +52,7 @@ private:
 
 class SensorWiringTest : public test::TempDirTest {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(sonar.start());
-        // The COM ports of this test are its pseudo-terminals.
-        setSerialDevicePrefix(test::PseudoTerminalPort::prefixFor(tmp.path()));
-    }
+    void SetUp() override { ASSERT_TRUE(sonar.start()); }
     void TearDown() override {
         setSerialDevicePrefix("");
         platform::MessageBoxService::instance().clearRecords();
@@ -70,7 +66,9 @@ protected:
         tmp.write(std::string(systemTypeRow(kSystemType).lastUsedName).substr(1),
                   "[Message]\nEnableNetworkIO=1\nEnableTimeSync=0\n"
                   "[MessageSonarCommand]\nHostName=127.0.0.1\nPort=" + std::to_string(sonar.commandPort()) +
-                      "\n[MessageSonarData]\nHostName=127.0.0.1\nPort=" + std::to_string(sonar.dataPort()) + "\n" +
+                      "\n[MessageSonarData]\nHostName=127.0.0.1\nPort=" + std::to_string(sonar.dataPort()) +
+                      // The COM ports of this test are its pseudo-terminals.
+                      "\n[SerialPorts]\nDevicePrefix=" + test::PseudoTerminalPort::prefixFor(tmp.path()) + "\n" +
                       settings);
         program = std::make_unique<Program>(ProgramOptions{.startupFile = tmp.file("PelworthQuorvane.ini")});
         program->setShutdownWait([](int64_t) {});
