@@ -17,7 +17,6 @@
 #include "mainframe/LeastChildWindow.h"
 #include "mainframe/MenuTable.h"
 #include "mainframe/ToolbarIcons.h"
-#include "navigation/network/TarvikMessageReceiver.h"
 #include "ui/ValueBox.h"
 
 namespace qv {
@@ -87,16 +86,16 @@ CMainFrame::CMainFrame(MainFrameServices services, MainFrameHandlers handlers)
     // Only sets the pane ratios and the controls flag: nothing is built yet.
     resetLayout(1);
 
-    if (services_.surveyReceiver) {
+    if (services_.surveyStatus.add) {
         // The slot is shared with the callback: a record that arrives while the frame goes
         // still finds it.
-        surveyObserver_ = services_.surveyReceiver->addSSSObserver(
+        surveyObserver_ = services_.surveyStatus.add(
             [slot = latestExternalMessage_](const TarvikKQSSS& record) { slot->onExternalMessage(record); });
     }
 }
 
 CMainFrame::~CMainFrame() {
-    if (services_.surveyReceiver) services_.surveyReceiver->removeSSSObserver(surveyObserver_);
+    if (services_.surveyStatus.add && services_.surveyStatus.remove) services_.surveyStatus.remove(surveyObserver_);
     // Every child window still open goes before the frame's widgets.
     children_->closeAll();
     children_.reset();

@@ -49,10 +49,18 @@ class DisplayStore;
 class EngineStatusRecords;
 class FrameDisplayWindow;
 class SonarIF;
-class TarvikMessageReceiver;
 namespace ui {
 class ValueBox;
 }
+
+// The outside survey system's status records as the frame follows them: an observer is added
+// (its id comes back) and removed again before the frame goes. The observer runs on the
+// receiver's thread.
+struct SurveyStatusFeed {
+    using Observer = std::function<void(const TarvikKQSSS&)>;
+    std::function<uint64_t(Observer)> add;
+    std::function<void(uint64_t id)> remove;
+};
 
 struct MainFrameServices {
     COkarn2App& app;
@@ -64,8 +72,9 @@ struct MainFrameServices {
     std::function<bool()> commandLinkUp;
     // The engine status records the results display and the auxiliary sensor dialog read.
     EngineStatusRecords* engineStatus = nullptr;
-    // The survey sentence receiver the frame follows for the latest survey status.
-    TarvikMessageReceiver* surveyReceiver = nullptr;
+    // The survey sentence receiver the frame follows for the latest survey status; none:
+    // no survey system.
+    SurveyStatusFeed surveyStatus;
     // The toolbar resources; a resource that cannot be loaded gives no items.
     std::function<std::vector<ToolbarItem>(int resource)> toolbarResource = toolbarItems;
 };

@@ -7,7 +7,7 @@
 #include <memory>
 #include <mutex>
 
-#include "navigation/network/TarvikKQSSS.h"
+#include "navigation/network/TarvikSentences.h"
 
 namespace qv {
 

@@ -58,6 +58,8 @@ Program::Program(Options options)
     coverageFeed_.setConnectionSource([this] { return network_.getSettings().coverageMap; });
     displayStore_.setStorage(&storage_);
     recorder_.setStartRecordSource(&startRecords_);
+    recorder_.addWriter(&xtfWriter_);
+    recorder_.addWriter(&segyWriter_);
     clockTimer_.setInterval(startup::kClockTimerMs);
     connect(&clockTimer_, &QTimer::timeout, this, [this] {
         startup::clockTimerTick(timeSyncSettings_, timeSync_);
@@ -145,7 +147,8 @@ void Program::createMainFrame() {
     // The command link's state word is odd while it is connected.
     services.commandLinkUp = [this] { return (commandLinkTransitions(network_) & 1) != 0; };
     services.engineStatus = &engineStatus_;
-    services.surveyReceiver = &surveyReceiver_;
+    services.surveyStatus.add = [this](SurveyStatusFeed::Observer o) { return surveyReceiver_.addSSSObserver(std::move(o)); };
+    services.surveyStatus.remove = [this](uint64_t id) { surveyReceiver_.removeSSSObserver(id); };
     services.toolbarResource = options_.toolbarResource;
     MainFrameHandlers handlers;
     handlers.exit = [this](startup::ExitKind kind) { exit(kind); };
@@ -226,6 +229,7 @@ DataProcessorServices Program::displayProcessing() {
     services.sonarInputBus = &network_.sonarInputBus();
     services.app = &app_;
     services.binning = &binning_;
+    services.xtf = &xtfHandOver_;
     return services;
 }
 
@@ -295,6 +299,7 @@ bool Program::createDisplayWindow() {
     services.general = &general_;
     services.sonar = &sonar_;
     services.targetExport = targetExport();
+    services.serialOutputs = &serialOutputLink_;
     services.pages = &pageFactory_;
     services.mainFrame = frame_.get();
     services.paneSources.specialDisplay = [this] { return frontEnd_ ? frontEnd_->specialDisplay() : 0; };
@@ -479,6 +484,16 @@ void Program::closeDisplays() {
     framedDisplays_.reset();
     if (displays_) waterfallLinesAtClose_ = displays_->waterfallLines();
     displays_.reset();
+}
+
+topside::TopsideLinksDeps Program::topsideLinksDeps() {
+    return topside::TopsideLinksDeps{.app = app_,
+                                     .general = general_,
+                                     .binning = binning_,
+                                     .commandBus = network_.commandBus(),
+                                     .displayBus = network_.displayBus(),
+                                     .sonarInputBus = network_.sonarInputBus(),
+                                     .settings = [this] { return network_.getSettings(); }};
 }
 
 int64_t Program::waterfallLines() const {

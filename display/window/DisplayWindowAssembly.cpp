@@ -63,6 +63,7 @@ bool DisplayWindowAssembly::create(QWidget* parent, bool noSaveMode) {
     core.setDisplayQueue(services_.store->displayQueue());
     core.setDocument(documentLink_.get());
     core.setMainFrame(services_.mainFrame);
+    if (services_.serialOutputs) core.setSerialOutputs(services_.serialOutputs, services_.general);
     if (services_.sonar) {
         sonarTick_ = std::make_unique<SonarIFTickLink>(*services_.sonar);
         core.setSonar(sonarTick_.get());

@@ -398,18 +398,18 @@ TEST_F(FrameTest, TheFrameClosesItsWindowsAndLeavesTheSurveyReceiver) {
     f.children().open(ChildRow::DiagnosticInfoSonar);
     f.openImageCapture(3, QStringLiteral("C"));
     QPointer<ui::ChildWindow> capture = f.children().window(ChildRow::ConfigImageCapture, 3);
-    EXPECT_EQ(receiver.surveyStatusObserverCount(), 1u);
+    EXPECT_EQ(survey.count(), 1u);
     TarvikKQSSS record;
     record.eventNumber = 42;
-    receiver.publishSurveyStatus(record);
+    survey.publish(record);
     ASSERT_NE(f.latestExternalMessage()->get(), nullptr);
     EXPECT_EQ(f.latestExternalMessage()->get()->eventNumber, 42u);
     const std::shared_ptr<LatestMessageSlot> slot = f.latestExternalMessage();
     frame.reset();
     EXPECT_TRUE(dialog.isNull());
     EXPECT_TRUE(capture.isNull());
-    EXPECT_EQ(receiver.surveyStatusObserverCount(), 0u);
-    receiver.publishSurveyStatus(record);
+    EXPECT_EQ(survey.count(), 0u);
+    survey.publish(record);
     EXPECT_EQ(slot->get()->eventNumber, 42u);
 }
 

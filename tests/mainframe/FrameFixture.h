@@ -19,7 +19,6 @@
 #include "display/store/DisplayStore.h"
 #include "mainframe/CMainFrame.h"
 #include "mainframe/FrameDisplayWindow.h"
-#include "navigation/network/TarvikMessageReceiver.h"
 #include "tests/core/sonar/SonarTestSupport.h"
 #include "tests/support/TempDir.h"
 
@@ -62,6 +61,26 @@ private:
     COkarn2App& app_;
 };
 
+// The survey sentence receiver's observer list as the frame sees it.
+class SurveyFeed {
+public:
+    uint64_t add(SurveyStatusFeed::Observer observer) {
+        observers_.emplace_back(next_, std::move(observer));
+        return next_++;
+    }
+    void remove(uint64_t id) {
+        std::erase_if(observers_, [id](const auto& entry) { return entry.first == id; });
+    }
+    void publish(const TarvikKQSSS& record) const {
+        for (const auto& [id, observer] : observers_) observer(record);
+    }
+    size_t count() const { return observers_.size(); }
+
+private:
+    std::vector<std::pair<uint64_t, SurveyStatusFeed::Observer>> observers_;
+    uint64_t next_ = 1;
+};
+
 class FrameTest : public TempDirTest {
 protected:
     void SetUp() override { app.setProfileName(tmp.file("Profile.ini")); }
@@ -81,7 +100,8 @@ protected:
         services.store = &store;
         services.commandLinkUp = [this] { return linkUp.load(); };
         services.engineStatus = &records;
-        services.surveyReceiver = &receiver;
+        services.surveyStatus.add = [this](SurveyStatusFeed::Observer o) { return survey.add(std::move(o)); };
+        services.surveyStatus.remove = [this](uint64_t id) { survey.remove(id); };
         services.toolbarResource = std::move(resources);
         MainFrameHandlers handlers;
         handlers.exit = [this](startup::ExitKind kind) { exits.push_back(kind); };
@@ -110,7 +130,7 @@ protected:
     std::atomic<int32_t> transitions{0};
     std::unique_ptr<SonarIF> sonar;
     EngineStatusRecords records;
-    TarvikMessageReceiver receiver;
+    SurveyFeed survey;
     std::atomic<bool> linkUp{false};
     std::vector<startup::ExitKind> exits;
     int loads = 0;

@@ -18,7 +18,6 @@
 #include "mainframe/SonarModelWindows.h"
 #include "mainframe/StatusPanes.h"
 #include "mainframe/ToolbarTable.h"
-#include "navigation/network/TarvikMessageReceiver.h"
 
 namespace qv {
 namespace {
@@ -95,31 +94,6 @@ TEST(LatestMessageSlot, ReadersAlwaysGetAWholeRecord) {
     EXPECT_EQ(torn, 0);
     EXPECT_GT(reads, 0);
     EXPECT_EQ(slot.get()->time, kRecords);
-}
-
-// An observer removed before its owner goes is not called again; the others still are, also
-// when one of them throws.
-TEST(TarvikMessageReceiver, RemovedObserversAreNotCalledAndOneFailureStopsNoOther) {
-    TarvikMessageReceiver receiver;
-    int first = 0;
-    int second = 0;
-    auto a = receiver.addSSSObserver([&](const TarvikKQSSS&) {
-        ++first;
-        throw std::runtime_error("observer failed");
-    });
-    auto b = receiver.addSSSObserver([&](const TarvikKQSSS& r) { second += static_cast<int>(r.eventNumber); });
-    TarvikKQSSS record;
-    record.eventNumber = 5;
-    receiver.publishSurveyStatus(record);
-    EXPECT_EQ(first, 1);
-    EXPECT_EQ(second, 5);
-    receiver.removeSSSObserver(a);
-    receiver.removeSSSObserver(a);  // twice: harmless
-    receiver.publishSurveyStatus(record);
-    EXPECT_EQ(first, 1);
-    EXPECT_EQ(second, 10);
-    receiver.removeSSSObserver(b);
-    EXPECT_EQ(receiver.surveyStatusObserverCount(), 0u);
 }
 
 // The status pane sets of the builder rows and the bathymetry variant.

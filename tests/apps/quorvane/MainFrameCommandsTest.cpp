@@ -44,7 +44,8 @@ TEST_F(MainFrameTest, AFrameThatCannotBeLoadedEndsStartUp) {
 TEST_F(MainFrameTest, AFloatingReadoutOfTheLayoutReopensWhereItWas) {
     tmp.write("QuorvaneLastDashel.Okg",
               "[Message]\nEnableNetworkIO=0\n[FloatingDataWindowPosition]\nfloatingAltitudeActive=1\n"
-              "floatingAltitudeRectLeft=300\nfloatingAltitudeRectTop=200\n");
+              "floatingAltitudeRectLeft=300\nfloatingAltitudeRectTop=200\n" +
+                  test::topsidePortsAnyFree());
     Program wiring;
     wiring.setShutdownWait([](int64_t) {});
     ASSERT_EQ(wiring.start({}).result, startup::StartupResult::Run);
@@ -77,7 +78,7 @@ TEST_F(MainFrameTest, SaveAndLoadConfigurationCommands) {
     ASSERT_TRUE(frame->triggerCommand(cmd::kSaveConfiguration));
     EXPECT_NE(test::TempDir::read(tmp.file("Chosen.Okg")).find("[SBSonar1]"), std::string::npos);
 
-    tmp.write("Other.Okg", "[Message]\nEnableNetworkIO=0\n[SBSonar1]\nPingRate=150\n");
+    tmp.write("Other.Okg", "[Message]\nEnableNetworkIO=0\n[SBSonar1]\nPingRate=150\n" + test::topsidePortsAnyFree());
     frame->children().toggle(ChildRow::ConfigNav);
     frame->children().toggle(ChildRow::ConfigAlerts);
     QTest::mouseClick(dynamic_cast<LeastChildWindow*>(frame->children().window(ChildRow::ConfigAlerts))->doneButton(),
@@ -111,7 +112,7 @@ TEST_F(MainFrameTest, ExitSaveSettingsCancelledSavesNothing) {
 // The engine's status reaches the records only while the results display is open.
 TEST_F(MainFrameTest, EngineStatusIsKeptWhileTheResultsDisplayIsOpen) {
     tmp.write("systemType.ncf", "27");
-    tmp.write("QuorvaneLastTesmir.Okg", "[Message]\nEnableNetworkIO=0\n");
+    tmp.write("QuorvaneLastTesmir.Okg", "[Message]\nEnableNetworkIO=0\n" + test::topsidePortsAnyFree());
     Program wiring;
     wiring.setShutdownWait([](int64_t) {});
     ASSERT_EQ(wiring.start({}).result, startup::StartupResult::Run);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "tests/support/TempDir.h"
+#include "tests/support/TopsidePorts.h"
 #include "tests/support/Wait.h"
 
 namespace qv {
@@ -21,7 +22,7 @@ protected:
         std::filesystem::current_path(tmp.path());
         tmp.write("systemType.ncf", "12");  // a type no other test of the suite runs
         // No sonar to talk to here: the links stay off.
-        tmp.write("QuorvaneLastDashel.Okg", "[Message]\nEnableNetworkIO=0\n");
+        tmp.write("QuorvaneLastDashel.Okg", "[Message]\nEnableNetworkIO=0\n" + test::topsidePortsAnyFree());
     }
     void TearDown() override { std::filesystem::current_path(previous_); }
     bool waitProcessing(const std::function<bool()>& cond) {

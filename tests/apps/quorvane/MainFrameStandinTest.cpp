@@ -15,6 +15,7 @@
 #include "platform/MessageBoxService.h"
 #include "standins/sonar/SonarStandin.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/TopsidePorts.h"
 #include "tests/support/Wait.h"
 
 namespace qv {
@@ -41,7 +42,8 @@ protected:
         tmp.write("systemType.ncf", std::to_string(type));
         tmp.write(lastUsed, "[MessageSonarCommand]\nHostName=127.0.0.1\nPort=" + std::to_string(sonar.commandPort()) +
                                 "\n[MessageSonarData]\nHostName=127.0.0.1\nPort=" + std::to_string(sonar.dataPort()) +
-                                "\n[Message]\nEnableTimeSync=0\n");
+                                "\n[Message]\nEnableTimeSync=0\n[MessageTargetData]\nPort=0\n[MessageCoverageMap]\nPort=0\n" +
+                                test::topsidePortsAnyFree());
     }
     static void setSlot(SonarIF& sonar, int slot, int enableControl, int sonarOn) {
         SubsystemConfig c = sonar.getSubsystemConfig(slot);

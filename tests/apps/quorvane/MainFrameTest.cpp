@@ -19,6 +19,7 @@
 #include "core/netmgr/NetworkManager.h"
 #include "core/startup/AboutDialog.h"
 #include "tests/apps/quorvane/MainFrameFixture.h"
+#include "tests/support/TopsidePorts.h"
 
 namespace qv {
 namespace {
@@ -65,7 +66,8 @@ TEST_F(MainFrameTest, StartsWithTheTitleOfTheTypeAndEndsOnSigtermThroughTheExitS
 
 TEST_F(MainFrameTest, PlainExitSavesTheDisplaySettingsAndTheWindowLayoutToTheLastUsedFile) {
     tmp.write("QuorvaneLastDashel.Okg", "[Message]\nEnableNetworkIO=0\n[Position]\nspecialDisplay=3\n"
-                                        "[General]\npopupKavrin=0\nexternalKavrin=1\nonePPSWendrik=1\n");
+                                        "[General]\npopupKavrin=0\nexternalKavrin=1\nonePPSWendrik=1\n" +
+                                        test::topsidePortsAnyFree());
     Program wiring;
     wiring.setShutdownWait([&](int64_t) {});
     ASSERT_EQ(wiring.start({}).result, startup::StartupResult::Run);
@@ -99,7 +101,7 @@ TEST_F(MainFrameTest, ClosingTheWindowRunsTheSequenceOnceAndMinimizedStartsMinim
 // start-up, with the option file's range, and the others stay off.
 TEST_F(MainFrameTest, AnAuvTypeSwitchesOnTheSlotsItsOptionFileMarks) {
     tmp.write("systemType.ncf", "54");
-    tmp.write("QuorvaneLastTesmirAUVL.Okg", "[Message]\nEnableNetworkIO=0\n");
+    tmp.write("QuorvaneLastTesmirAUVL.Okg", "[Message]\nEnableNetworkIO=0\n" + test::topsidePortsAnyFree());
     tmp.write("auvConfig.ini", "[SIDESCAN_LOW]\nTransmitOn=1\nRange=75\n");
     Program wiring;
     wiring.setShutdownWait([](int64_t) {});
