@@ -14,6 +14,8 @@
 #include "common/messages/SonarMessageHeader.h"
 #include "tests/support/Wait.h"
 
+#include <gtest/gtest.h>
+
 namespace qv::test {
 
 TopsidePeer::TopsidePeer(uint16_t commandPort, uint16_t dataPort, std::string host) : host_(std::move(host)) {
@@ -176,6 +178,43 @@ standin::ReceivedMessage TopsidePeer::last(PeerPort port, uint16_t type) const {
 
 bool TopsidePeer::waitFor(PeerPort port, uint16_t type, size_t already, int64_t timeoutMs) const {
     return waitUntil([&] { return receivedCount(port, type) > already; }, timeoutMs);
+}
+
+std::optional<standin::ReceivedMessage> TopsidePeer::ask(uint16_t type, uint8_t commandType,
+                                                         std::span<const uint8_t> body, standin::WireFields fields) {
+    const size_t before = receivedCount(PeerPort::Command);
+    send(PeerPort::Command, type, commandType, body, fields);
+    const int32_t counter = ++askCounter_;
+    sendWord(PeerPort::Command, 41, 1, counter);  // a keep-alive query on channel 0
+    auto isMarker = [counter](const standin::ReceivedMessage& m) {
+        if (m.type() != 41) return false;
+        if (m.commandType() == 3) return true;  // refused where keep-alives are not permitted
+        int32_t word = 0;
+        if (m.body().size() >= 4) std::memcpy(&word, m.body().data(), 4);
+        return word == counter;
+    };
+    std::optional<standin::ReceivedMessage> answer;
+    const bool done = waitUntil([&] {
+        const std::vector<standin::ReceivedMessage> all = received(PeerPort::Command);
+        for (size_t i = before; i < all.size(); ++i) {
+            if (isMarker(all[i])) return true;
+            if (!answer) answer = all[i];
+        }
+        answer.reset();
+        return false;
+    });
+    if (!done) {
+        ADD_FAILURE() << "the keep-alive behind a request of type " << type << " was not answered";
+        return std::nullopt;
+    }
+    return answer;
+}
+
+std::optional<standin::ReceivedMessage> TopsidePeer::askWord(uint16_t type, uint8_t commandType, int32_t word,
+                                                             standin::WireFields fields) {
+    uint8_t body[4];
+    std::memcpy(body, &word, sizeof word);
+    return ask(type, commandType, body, fields);
 }
 
 void TopsidePeer::pauseReading(PeerPort port, bool paused) { sides_[static_cast<int>(port)].paused.store(paused); }

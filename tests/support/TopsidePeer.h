@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstdint>
 #include <mutex>
+#include <optional>
 #include <span>
 #include <string>
 #include <thread>
@@ -49,6 +50,15 @@ public:
     // Waits until a message of type arrives beyond `already` of them.
     bool waitFor(PeerPort port, uint16_t type, size_t already = 0, int64_t timeoutMs = 10'000) const;
 
+    // One request on the command port and what the link answered to it: the request is
+    // followed by a keep-alive, and what comes back before that keep-alive's answer (a reply
+    // with its counter, or a notice of type 41) is the request's answer; none when the
+    // keep-alive is answered first. Not for keep-alives themselves.
+    std::optional<standin::ReceivedMessage> ask(uint16_t type, uint8_t commandType, std::span<const uint8_t> body = {},
+                                                standin::WireFields fields = {});
+    std::optional<standin::ReceivedMessage> askWord(uint16_t type, uint8_t commandType, int32_t word,
+                                                    standin::WireFields fields = {});
+
     void pauseReading(PeerPort port, bool paused);
     bool connected(PeerPort port) const;
 
@@ -69,6 +79,7 @@ private:
     Side sides_[2];
     mutable std::mutex mutex_;
     std::atomic<bool> running_{false};
+    int32_t askCounter_ = 0x51000;
     std::thread thread_;
 };
 
