@@ -198,7 +198,7 @@ std::optional<standin::ReceivedMessage> TopsidePeer::ask(uint16_t type, uint8_t 
         const std::vector<standin::ReceivedMessage> all = received(PeerPort::Command);
         for (size_t i = before; i < all.size(); ++i) {
             if (isMarker(all[i])) return true;
-            if (!answer) answer = all[i];
+            if (!answer && all[i].session() != 250) answer = all[i];
         }
         answer.reset();
         return false;
