@@ -56,7 +56,7 @@ void TopsidePeer::close() {
     for (Side& side : sides_) {
         if (side.fd >= 0) ::close(side.fd);
         side.fd = -1;
-        side.inbound.clear();
+        side.framer.clear();
     }
 }
 
@@ -97,23 +97,7 @@ void TopsidePeer::readSide(Side& side) {
         return;
     }
     side.raw.append(reinterpret_cast<const char*>(buffer), static_cast<size_t>(n));
-    side.inbound.insert(side.inbound.end(), buffer, buffer + n);
-    const uint8_t marker[2] = {kMessageMarker & 0xFF, kMessageMarker >> 8};
-    size_t pos = 0;
-    for (;;) {
-        auto start = std::search(side.inbound.begin() + static_cast<std::ptrdiff_t>(pos), side.inbound.end(), marker,
-                                 marker + 2);
-        pos = static_cast<size_t>(start - side.inbound.begin());
-        if (side.inbound.size() - pos < kMessageHeaderSize) break;
-        SonarMessageHeader header;
-        std::memcpy(&header, side.inbound.data() + pos, sizeof header);
-        const size_t total = kMessageHeaderSize + header.bodySize;
-        if (side.inbound.size() - pos < total) break;
-        side.messages.push_back({std::vector<uint8_t>(side.inbound.begin() + static_cast<std::ptrdiff_t>(pos),
-                                                      side.inbound.begin() + static_cast<std::ptrdiff_t>(pos + total))});
-        pos += total;
-    }
-    side.inbound.erase(side.inbound.begin(), side.inbound.begin() + static_cast<std::ptrdiff_t>(std::min(pos, side.inbound.size())));
+    side.framer.append(std::span<const uint8_t>(buffer, static_cast<size_t>(n)), side.messages);
 }
 
 void TopsidePeer::send(PeerPort port, uint16_t type, uint8_t commandType, std::span<const uint8_t> body,

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "standins/sonar/WireMessage.h"
+#include "tests/support/MessageFramer.h"
 
 namespace qv::test {
 
@@ -66,7 +67,7 @@ private:
     struct Side {
         uint16_t port = 0;
         int fd = -1;
-        std::vector<uint8_t> inbound;
+        MessageFramer framer;
         std::string raw;
         std::vector<standin::ReceivedMessage> messages;
         std::atomic<bool> paused{false};
