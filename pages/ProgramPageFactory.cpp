@@ -7,6 +7,7 @@
 #include "pages/DiskTransport.h"
 #include "pages/PageLayout.h"
 #include "pages/SignalPage.h"
+#include "pages/VideoGainPage.h"
 #include "pages/proppageTransmit.h"
 #include "pages/proppageTransmitMP.h"
 #include "pages/proppageTransmitMardisC.h"
@@ -24,7 +25,7 @@ using MakePage = std::unique_ptr<ControlPage> (*)(const ControlPageArgs&, const 
 
 // A page of the program's services in the generic page window.
 template <class Page, const PageLayout& (*Layout)()>
-std::unique_ptr<ControlPage> sonarPage(const ControlPageArgs& args, const PageServices& services,
+std::unique_ptr<ControlPage> servicePage(const ControlPageArgs& args, const PageServices& services,
                                        const ControlPageContext& context) {
     return std::make_unique<ControlBarPageWidget>(std::make_unique<Page>(args, context, services), Layout());
 }
@@ -43,15 +44,20 @@ struct PageClass {
 
 // The page classes built so far, one row per slot.
 const PageClass kPageClasses[] = {
-    {P::Transmit, sonarPage<proppageTransmit, transmitLayout>},
-    {P::TransmitMP, sonarPage<proppageTransmitMP, transmitMPLayout>},
-    {P::TransmitVYR, sonarPage<proppageTransmitVYR, transmitVYRLayout>},
-    {P::TransmitMardis, sonarPage<transmitMardisPropPage, transmitMardisLayout>},
-    {P::TransmitMardisC, sonarPage<proppageTransmitMardisC, transmitMardisCLayout>},
-    {P::TransmitMardisDF, sonarPage<proppageTransmitMardisDF, transmitMardisDFLayout>},
-    {P::TransmitDashelMP, sonarPage<transmitDashelMPPropPage, transmitDashelMPLayout>},
+    {P::Transmit, servicePage<proppageTransmit, transmitLayout>},
+    {P::TransmitMP, servicePage<proppageTransmitMP, transmitMPLayout>},
+    {P::TransmitVYR, servicePage<proppageTransmitVYR, transmitVYRLayout>},
+    {P::TransmitMardis, servicePage<transmitMardisPropPage, transmitMardisLayout>},
+    {P::TransmitMardisC, servicePage<proppageTransmitMardisC, transmitMardisCLayout>},
+    {P::TransmitMardisDF, servicePage<proppageTransmitMardisDF, transmitMardisDFLayout>},
+    {P::TransmitDashelMP, servicePage<transmitDashelMPPropPage, transmitDashelMPLayout>},
     {P::Receive, documentPage<proppageReceive, receiveLayout>},
     {P::ReceiveC, documentPage<proppageReceiveC, receiveCLayout>},
+    {P::Display, servicePage<VideoGainPage, displayLayout>},
+    {P::DisplaySS, servicePage<VideoGainPage, displaySSLayout>},
+    {P::DisplaySB, servicePage<VideoGainPage, displaySBLayout>},
+    {P::DisplaySBPP, servicePage<VideoGainPage, displaySBPPLayout>},
+    {P::DisplayVYR, servicePage<VideoGainPage, displayVYRLayout>},
 };
 
 const PageClass* pageClass(ControlPageId id) {
