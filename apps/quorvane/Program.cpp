@@ -49,6 +49,8 @@ Program::Program(Options options)
     coverageFeed_.setConnectionSource([this] { return network_.getSettings().coverageMap; });
     displayStore_.setStorage(&storage_);
     recorder_.setStartRecordSource(&startRecords_);
+    recorder_.addWriter(&xtfWriter_);
+    recorder_.addWriter(&segyWriter_);
     clockTimer_.setInterval(startup::kClockTimerMs);
     connect(&clockTimer_, &QTimer::timeout, this, [this] {
         startup::clockTimerTick(timeSyncSettings_, timeSync_);
@@ -200,6 +202,7 @@ DataProcessorServices Program::displayProcessing() {
     services.sonarInputBus = &network_.sonarInputBus();
     services.app = &app_;
     services.binning = &binning_;
+    services.xtf = &xtfHandOver_;
     return services;
 }
 
@@ -425,6 +428,16 @@ void Program::closeDisplays() {
     if (frontEnd_) configuration_.setFrontEnd(nullptr);
     if (displays_) waterfallLinesAtClose_ = displays_->waterfallLines();
     displays_.reset();
+}
+
+topside::TopsideLinksDeps Program::topsideLinksDeps() {
+    return topside::TopsideLinksDeps{.app = app_,
+                                     .general = general_,
+                                     .binning = binning_,
+                                     .commandBus = network_.commandBus(),
+                                     .displayBus = network_.displayBus(),
+                                     .sonarInputBus = network_.sonarInputBus(),
+                                     .settings = [this] { return network_.getSettings(); }};
 }
 
 int64_t Program::waterfallLines() const {

@@ -21,6 +21,7 @@
 #include "apps/quorvane/ProgramNavigation.h"
 #include "apps/quorvane/ProgramRecordingContext.h"
 #include "apps/quorvane/ProgramSystemInfo.h"
+#include "apps/quorvane/ProgramXtfNeighbours.h"
 #include "apps/quorvane/SerialDeviceSettings.h"
 #include "display/targetexport/TargetExportServices.h"
 #include "apps/quorvane/SonarAuvTargets.h"
@@ -33,6 +34,7 @@
 #include "core/config/ConfigurationManager.h"
 #include "core/config/SubsystemTable.h"
 #include "core/links/CoverageFeed.h"
+#include "core/links/DiagInterface.h"
 #include "core/links/TargetLink.h"
 #include "core/netmgr/NetworkManager.h"
 #include "core/settings/BathyBinningSettings.h"
@@ -40,6 +42,7 @@
 #include "core/settings/StorageIF.h"
 #include "core/sonar/NetworkSonarCommands.h"
 #include "core/sonarif/SonarIF.h"
+#include "core/topside/TopsideLinks.h"
 #include "core/startup/ApplicationStartup.h"
 #include "core/startup/ShutdownSequence.h"
 #include "core/startup/StartupHost.h"
@@ -52,6 +55,9 @@
 #include "pages/StorageDiskTransport.h"
 #include "recording/playback/PlaybackProcessor.h"
 #include "recording/processor/StorageDataProcessor.h"
+#include "recording/segy/SegyTraceWriter.h"
+#include "recording/xtf/XtfHandOver.h"
+#include "recording/xtf/XtfWriter.h"
 #include "recording/startrecords/OwnStartRecordSource.h"
 
 class QSocketNotifier;
@@ -115,6 +121,8 @@ public:
     PrinterSwitch& printerSwitch() { return printerSwitch_; }
     SonarAccess& sonarAccess() { return sonarAccess_; }
     ProgramPageFactory& pageFactory() { return pageFactory_; }
+    links::DiagInterface& diagInterface() { return diagInterface_; }
+    topside::TopsideLinks& topsideLinks() { return topsideLinks_; }
     links::TargetLink& glimmarkLink() { return targetLink_; }
     links::CoverageFeed& coverageMapperLink() { return coverageFeed_; }
     bool exited() const { return shutdown_.ran(); }
@@ -171,6 +179,7 @@ private:
     SonarIFDeps sonarDeps();
     DataProcessorServices displayProcessing();
     PageServices pageServices();
+    topside::TopsideLinksDeps topsideLinksDeps();
     // What the companion links greet each new connection with.
     links::SurveyFolderTexts surveyFolder();
 
@@ -220,17 +229,23 @@ private:
     config::SubsystemRegistration sonarEntry_{table_, "SonarIF", sonar_};
     SonarAuvTargets auvTargets_{sonar_};  // the AUV options' view of the facade
 
-    // Display processing: the sonarInputBus stream into the display store and the displayBus.
-    OkarnDisplaysDataProcessor displayProcessor_{displayProcessing()};
-
-    // Recording with its own-format start records, and playback.
+    // Recording with its own-format start records and its XTF and SEG-Y writers (made before
+    // the recorder that calls them), and playback of own-format and SEG-Y files.
     ProgramRecordingContext recordingContext_{app_, sonar_, general_};
     OwnStartRecordSource startRecords_{&systemInfo_.records(), &navigation_.settings(), nullptr};
+    ProgramXtfNeighbours xtfNeighbours_{app_, systemInfo_.store(), general_};
+    XtfWriter xtfWriter_{xtfNeighbours_};
+    SegyTraceWriter segyWriter_;
     StorageDataProcessor recorder_{storage_, network_.displayBus(), recordingContext_};
+    XtfHandOver xtfHandOver_{recorder_, xtfNeighbours_};
     PlaybackProcessor playback_{storage_, network_.sonarInputBus(),
                                 PlaybackProcessor::Neighbours{.systemInfo = &systemInfo_.records(),
                                                               .navigation = &navigation_.settings()}};
     BusObservation playbackOnDisplay_{network_.displayBus(), playback_};
+
+    // Display processing: the sonarInputBus stream into the display store and the displayBus;
+    // it hands the XTF writer its pairs and traces, so it comes after the recorder.
+    OkarnDisplaysDataProcessor displayProcessor_{displayProcessing()};
 
     // The companion links.
     links::TargetLink targetLink_{app_, general_};
@@ -249,6 +264,14 @@ private:
     StorageDiskTransport storageTransport_{storage_, app_, binning_};
     PrinterSwitch printerSwitch_{displayStore_};
     ProgramPageFactory pageFactory_{pageServices()};
+    // The link to the towfish's diagnostic interface, on the DiagnosticIO connection.
+    links::DiagInterface diagInterface_{general_, [this] { return network_.getSettings().diagnosticIO; }};
+    config::SubsystemRegistration diagInterfaceEntry_{table_, "DiagInterface", diagInterface_};
+
+    // The topside links to peer programs, fed from the commandBus and the displayBus (after the
+    // recorder, which sees the bus messages first).
+    topside::TopsideLinks topsideLinks_{topsideLinksDeps()};
+    config::SubsystemRegistration topsideLinksEntry_{table_, "TopsideProcessors", topsideLinks_};
 
     // The windows, made by the start-up steps that name them; the displays window goes before
     // the frame whose client area it fills.
