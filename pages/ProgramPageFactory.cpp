@@ -4,7 +4,7 @@
 
 #include "display/window/ControlPageWidget.h"
 #include "pages/ControlBarPageWidget.h"
-#include "pages/DiskTransport.h"
+#include "pages/DiskPageWidget.h"
 #include "pages/PageLayout.h"
 #include "pages/SignalPage.h"
 #include "pages/VideoGainPage.h"
@@ -37,6 +37,12 @@ std::unique_ptr<ControlPage> documentPage(const ControlPageArgs& args, const Pag
     return std::make_unique<ControlBarPageWidget>(std::make_unique<Page>(args, context), Layout());
 }
 
+// The Disk page in its own window, with the program's choosers.
+std::unique_ptr<ControlPage> diskPage(const ControlPageArgs& args, const PageServices& services,
+                                      const ControlPageContext& context) {
+    return std::make_unique<DiskPageWidget>(std::make_unique<proppagePlayback>(args, context, services), services.files);
+}
+
 struct PageClass {
     ControlPageId id;
     MakePage make;
@@ -58,6 +64,7 @@ const PageClass kPageClasses[] = {
     {P::DisplaySB, servicePage<VideoGainPage, displaySBLayout>},
     {P::DisplaySBPP, servicePage<VideoGainPage, displaySBPPLayout>},
     {P::DisplayVYR, servicePage<VideoGainPage, displayVYRLayout>},
+    {P::Playback, diskPage},
 };
 
 const PageClass* pageClass(ControlPageId id) {
@@ -95,14 +102,7 @@ std::unique_ptr<ControlPage> ProgramPageFactory::make(const ControlPageArgs& arg
 
 std::unique_ptr<ControlPage> ProgramPageFactory::makePlaceholder(const ControlPageArgs& args,
                                                                  const ControlPageContext& context) {
-    auto page = std::make_unique<ControlPageWidget>(args, context.document);
-    if (args.id == P::Playback && services_.disk && services_.storageTransport) {
-        DiskPageLink* link = services_.disk;
-        DiskTransport* transport = services_.storageTransport;
-        link->attach(transport);
-        QObject::connect(page.get(), &QObject::destroyed, [link, transport] { link->detach(transport); });
-    }
-    return page;
+    return std::make_unique<ControlPageWidget>(args, context.document);
 }
 
 }  // namespace qv

@@ -302,7 +302,8 @@ TEST_F(VideoGainTest, ANormalisationByTheSideScanProcessingShowsAtTheNextRefresh
     services.app = &h.app;
     services.store = &h.displayStore;
     services.general = &h.general;
-    DisplayChannelProcessor processor(2, services);
+    display::BottomTracker tracker;
+    DisplayChannelProcessor processor(2, services, tracker);
     std::vector<int16_t> v(100, 0);
     v[10] = 3277;  // 20 dB below full scale
     test::Side port = test::makeSide(v, 40000), starboard = test::makeSide(v, 40000);

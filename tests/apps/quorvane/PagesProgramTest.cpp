@@ -18,6 +18,7 @@
 #include "display/window/ControlPageWidget.h"
 #include "display/window/DisplayWindowAssembly.h"
 #include "pages/ControlBarPageWidget.h"
+#include "pages/DiskPageWidget.h"
 #include "pages/ProgramPageFactory.h"
 #include "pages/proppageTransmit.h"
 #include "platform/MessageBoxService.h"
@@ -62,10 +63,10 @@ protected:
             auto* page = dynamic_cast<ControlPage*>(sheet->widget(i));
             ASSERT_NE(page, nullptr);
             const ControlPageId id = page->id();
-            EXPECT_EQ(dynamic_cast<ControlBarPageWidget*>(page) != nullptr, ProgramPageFactory::hasPageClass(id))
+            EXPECT_EQ(dynamic_cast<ControlPageWidget*>(page) == nullptr, ProgramPageFactory::hasPageClass(id))
                 << controlPageClass(id).className;
-            EXPECT_EQ(dynamic_cast<ControlPageWidget*>(page) != nullptr, !ProgramPageFactory::hasPageClass(id))
-                << controlPageClass(id).className;
+            if (id == ControlPageId::Playback) EXPECT_NE(dynamic_cast<DiskPageWidget*>(page), nullptr);
+            else if (ProgramPageFactory::hasPageClass(id)) EXPECT_NE(dynamic_cast<ControlBarPageWidget*>(page), nullptr);
         }
     }
 
@@ -80,8 +81,14 @@ TEST_F(PagesProgramTest, TheDemosTypeShowsThePageClassesBuiltSoFar) {
     program.setShutdownWait([](int64_t) {});
     ASSERT_EQ(program.start({}).result, startup::StartupResult::Run);
     expectRealClassesWhereTheyExist(program);
-    // Its Disk page is still the placeholder: the storage transport answers for it.
-    EXPECT_NE(program.diskPage().page(), nullptr);
+    // Its "Disk" tab is the Disk page, which the program reaches while it exists.
+    QTabWidget* sheet = program.displays()->window()->controlSheet();
+    bool diskTab = false;
+    for (int i = 0; i < sheet->count(); ++i) diskTab = diskTab || sheet->tabText(i) == "Disk";
+    EXPECT_TRUE(diskTab);
+    auto* disk = dynamic_cast<DiskPageWidget*>(program.displays()->window()->core().controlBar().page(ControlPageId::Playback));
+    ASSERT_NE(disk, nullptr);
+    EXPECT_EQ(program.diskPage().page(), &disk->page());
     program.exit(startup::ExitKind::DontSaveSettings);
     EXPECT_EQ(program.diskPage().page(), nullptr);
 }
