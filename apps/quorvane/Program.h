@@ -118,7 +118,8 @@ public:
     ProgramSystemInfo* systemInfo() { return &systemInfo_; }
     ProgramNavigation* navigation() { return &navigation_; }
     StorageIF& storage() { return storage_; }
-    DisplayStore& displayStore() { return displayStore_; }
+    // The display channel records (gains, TVG, tracking) the pages and the processing share.
+    DisplayStore& channelStore() { return displayStore_; }
     // The control bar's Disk page while it exists (its transport: DiskTransport), the printer
     // switch, the sonar as the pages and commands change it, and the page factory.
     DiskPageLink& diskPage() { return diskPage_; }

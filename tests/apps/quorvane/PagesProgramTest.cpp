@@ -222,7 +222,7 @@ TEST_F(PagesProgramTest, AGainTypedOnTheVideoGainPageBrightensTheWaterfall) {
         QTest::keyClick(box, Qt::Key_Return);
     };
 
-    DisplayStore& store = program.displayStore();
+    DisplayStore& store = program.channelStore();
     enter("-40");
     const DisplayChannelSettings dark = store.getChannel(2);
     EXPECT_EQ(dark.Gain, static_cast<int32_t>(-40.0f - dark.RefGain0));
