@@ -277,6 +277,7 @@ bool Program::createDisplayWindow() {
     services.general = &general_;
     services.sonar = &sonar_;
     services.targetExport = targetExport();
+    services.serialOutputs = &serialOutputLink_;
     services.pages = &pageFactory_;
     services.showTitle = [this](const std::string& title) {
         if (frame_) frame_->setTitle(title);

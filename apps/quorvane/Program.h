@@ -20,6 +20,7 @@
 #include "apps/quorvane/MainFrameFlags.h"
 #include "apps/quorvane/ProgramNavigation.h"
 #include "apps/quorvane/ProgramRecordingContext.h"
+#include "apps/quorvane/ProgramSerialOutputs.h"
 #include "apps/quorvane/ProgramSystemInfo.h"
 #include "apps/quorvane/ProgramXtfNeighbours.h"
 #include "apps/quorvane/SerialDeviceSettings.h"
@@ -49,6 +50,17 @@
 #include "core/startup/StartupHost.h"
 #include "display/dataproc/OkarnDisplaysDataProcessor.h"
 #include "display/store/DisplayStore.h"
+#include "common/serial/SerialPortIO.h"
+#include "navigation/network/TarvikMessageNav.h"
+#include "navigation/network/TarvikMessageReceiver.h"
+#include "navigation/network/VKRNivoletMulticastReceiver.h"
+#include "navigation/sensors/CableCounterSerialReader.h"
+#include "navigation/sensors/KPSerialReader.h"
+#include "navigation/sensors/ModemConsoleMonitor.h"
+#include "navigation/sensors/USBLSerialReader.h"
+#include "navigation/serialout/RemoteSerial.h"
+#include "navigation/serialout/SerialOutput.h"
+#include "navigation/serialout/SonarSerialPath.h"
 #include "pages/DiskTransport.h"
 #include "pages/PrinterSwitch.h"
 #include "pages/ProgramPageFactory.h"
@@ -118,6 +130,15 @@ public:
     ProgramSystemInfo* systemInfo() { return &systemInfo_; }
     ProgramNavigation* navigation() { return &navigation_; }
     StorageIF& storage() { return storage_; }
+    TarvikMessageReceiver& surveySentences() { return surveyReceiver_; }
+    VKRNivoletMulticastReceiver& multicastSensors() { return multicastSensors_; }
+    CableCounterSerialReader& cableCounter() { return cableCounter_; }
+    KPSerialReader& kpReader() { return kpReader_; }
+    USBLSerialReader& usblReader() { return usblReader_; }
+    ModemConsoleMonitor& modemMonitor() { return modemMonitor_; }
+    SerialOutput& serialOutput() { return serialOutput_; }
+    RemoteSerial& remoteSerial() { return remoteSerial_; }
+    GeneralSettings& general() { return general_; }
     // The display channel records (gains, TVG, tracking) the pages and the processing share.
     DisplayStore& channelStore() { return displayStore_; }
     // The control bar's Disk page while it exists (its transport: DiskTransport), the printer
@@ -229,6 +250,35 @@ private:
     config::SubsystemRegistration systemInfoEntry_{table_, "SystemInfoStore", systemInfo_};
     ProgramNavigation navigation_{app_, general_, storage_, clock_, timeSync_, network_.sonarInputBus()};
     config::SubsystemRegistration navigationEntry_{table_, "NavigationInput", navigation_};
+
+    // The sensor inputs beside the navigation ports, each posting for the navigation merge.
+    // Network: the survey system's sentences (every model) and the multicast sensors (the
+    // models that have them; the table runs them only there). Serial: the cable-counter, KP
+    // and USBL readers and the tow-link modem monitor run from program start, before any
+    // settings are read, and retry their ports until the loaded port numbers are in place.
+    // Then the serial output of depth, altitude and heading, and the remote serial bridges on
+    // the sonarInputBus.
+    TarvikMessageReceiver surveyReceiver_{app_.profile(), network_.sonarInputBus()};
+    config::SubsystemRegistration surveyReceiverEntry_{table_, "TarvikMessageReceiver", surveyReceiver_};
+    TarvikMessageNav surveyNavigation_{surveyReceiver_, network_.sonarInputBus(), clock_};
+    config::SubsystemRegistration surveyNavigationEntry_{table_, "TarvikMessageNav", surveyNavigation_};
+    VKRNivoletMulticastReceiver multicastSensors_{app_.profile(), network_.sonarInputBus(), clock_};
+    config::SubsystemRegistration multicastSensorsEntry_{table_, "VKRNivoletMulticastReceiver", multicastSensors_};
+    TermiosSerialPortOpener serialPorts_;
+    CableCounterSerialReader cableCounter_{{general_, network_.sonarInputBus(), clock_, serialPorts_}};
+    config::SubsystemRegistration cableCounterEntry_{table_, "CableCounterSerialReader", cableCounter_};
+    KPSerialReader kpReader_{{general_, network_.sonarInputBus(), clock_, serialPorts_}};
+    config::SubsystemRegistration kpReaderEntry_{table_, "KPSerialReader", kpReader_};
+    USBLSerialReader usblReader_{{general_, network_.commandBus(), clock_, serialPorts_}};
+    config::SubsystemRegistration usblReaderEntry_{table_, "USBLSerialReader", usblReader_};
+    ModemConsoleMonitor modemMonitor_{general_, serialPorts_};
+    config::SubsystemRegistration modemMonitorEntry_{table_, "ModemConsoleMonitor", modemMonitor_};
+    SerialOutput serialOutput_{app_.profile(), serialPorts_};
+    config::SubsystemRegistration serialOutputEntry_{table_, "SerialOutput", serialOutput_};
+    ProgramSerialOutputs serialOutputLink_{serialOutput_};
+    NetworkSonarSerialPath sonarSerialPath_{network_, clock_};
+    RemoteSerial remoteSerial_{app_.profile(), network_.sonarInputBus(), sonarSerialPath_, serialPorts_};
+    config::SubsystemRegistration remoteSerialEntry_{table_, "RemoteSerial", remoteSerial_};
 
     // The sonar facade on the commandBus, applied on the clock and display ticks.
     NetworkSonarCommands sonarCommands_{network_};
