@@ -195,15 +195,15 @@ TEST_F(EmbeddedLinkTest, TheRemotesTimeIsTakenWhenItIsTheReference) {
     auto programTimeMs = [&] { return stack.clock().programTimeFromTick(someTick).toUnixMs(); };
 
     // Any other reference: the offset is only counted.
-    stack.timeSyncSettings().setSource(1);
+    stack.syncSource().setSource(1);
     int64_t before = programTimeMs();
     EXPECT_FALSE(peer->askWord(TimeOffsetMessage, CommandSet, -20));
     EXPECT_EQ(programTimeMs(), before);
-    EXPECT_EQ(stack.timeSync().statistics().topsideOffsets, 1);
-    EXPECT_EQ(stack.timeSync().statistics().topsideOffset, -20);
+    EXPECT_EQ(stack.sync().statistics().topsideOffsets, 1);
+    EXPECT_EQ(stack.sync().statistics().topsideOffset, -20);
 
     // The topside as the reference: the program clock is slewed, 20 ms later.
-    stack.timeSyncSettings().setSource(2);
+    stack.syncSource().setSource(2);
     before = programTimeMs();
     EXPECT_FALSE(peer->askWord(TimeOffsetMessage, CommandSet, -20));
     EXPECT_EQ(programTimeMs(), before + 20);
@@ -220,11 +220,11 @@ TEST_F(EmbeddedLinkTest, TheRemotesTimeIsTakenWhenItIsTheReference) {
     encodeTimeStamp(remote, std::span<uint8_t, kTimeStampBytes>(time.data(), kTimeStampBytes));
     EXPECT_FALSE(peer->ask(TimeSyncMessage, CommandSet, time));
     EXPECT_EQ(setter.last.load(), remote.toUnixMs());
-    EXPECT_EQ(stack.timeSync().statistics().topsideSets, 1);
+    EXPECT_EQ(stack.sync().statistics().topsideSets, 1);
     EXPECT_TRUE(stack.clock().freeRunning());
     // A short time is no time.
     EXPECT_FALSE(peer->ask(TimeSyncMessage, CommandSet, std::vector<uint8_t>(4, 1)));
-    EXPECT_EQ(stack.timeSync().statistics().topsideSets, 1);
+    EXPECT_EQ(stack.sync().statistics().topsideSets, 1);
 
     const Msg answer = peer->ask(TimeSyncMessage, CommandGet, {}, {.sequence = 9});
     ASSERT_TRUE(answer);
@@ -233,7 +233,7 @@ TEST_F(EmbeddedLinkTest, TheRemotesTimeIsTakenWhenItIsTheReference) {
     EXPECT_EQ(answer->sequence(), 9);
     EXPECT_EQ(answer->session(), 1);
     EXPECT_GE(int64_t{wordOf(*answer)}, remote.seconds);
-    EXPECT_EQ(stack.timeSync().statistics().topsideQueries, 1);
+    EXPECT_EQ(stack.sync().statistics().topsideQueries, 1);
 }
 
 TEST_F(EmbeddedLinkTest, EverythingElseGoesToTheSonarAsItCame) {

@@ -228,8 +228,9 @@ public:
     COkarn2App& app() { return basics_.app; }
     GeneralSettings& general() { return basics_.general; }
     ProgramClock& clock() { return basics_.clock; }
-    TimeSync& timeSync() { return basics_.timeSync; }
-    TimeSyncSettings& timeSyncSettings() { return basics_.timeSyncSettings; }
+    // The time synchronisation and its source setting.
+    TimeSync& sync() { return basics_.timeSync; }
+    TimeSyncSettings& syncSource() { return basics_.timeSyncSettings; }
 
     // The sonar links are up and the facade's connect sequence has run: what it is asked to
     // change from now on goes out at once.
