@@ -153,6 +153,8 @@ struct StackOptions {
 
 class TopsideStack {
 public:
+    static constexpr uint8_t kMarkerSubsystem = 99;  // no sonar subsystem
+
     explicit TopsideStack(const qv::test::TempDir& tmp, StackOptions options = {})
         : options_(options),
           basics_(tmp.file("Topside.ini"), options.systemType),
@@ -237,10 +239,15 @@ public:
     bool connected() {
         if (!waitUntil([&] { return network->getLinkStatus().links[0].up() && network->getLinkStatus().links[1].up(); }))
             return false;
-        return waitUntil([&] {
-            facade->update();
-            return app().sonarIdentityState.load() == 3;
-        });
+        if (!waitUntil([&] {
+                facade->update();
+                return app().sonarIdentityState.load() == 3;
+            }))
+            return false;
+        // What the connect sequence sent has reached the sonar: a query posted behind it has.
+        const size_t markers = sonarReceived(ExtendedStatusMessage, kMarkerSubsystem);
+        commands->postSonarCommand(ExtendedStatusMessage, CommandGet, kMarkerSubsystem, 0, {});
+        return waitUntil([&] { return sonarReceived(ExtendedStatusMessage, kMarkerSubsystem) > markers; });
     }
 
     // A peer on a link's command port (and its data port), connected.
