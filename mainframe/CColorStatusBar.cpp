@@ -18,7 +18,7 @@ QColor colourOf(Rgb c) {
 }
 
 Rgb rgbOf(const QColor& c) {
-    return rgb(c.red(), c.green(), c.blue());
+    return colourRgb(c.red(), c.green(), c.blue());
 }
 
 }  // namespace

@@ -16,14 +16,14 @@ namespace qv {
 
 // A colour as 0xRRGGBB.
 using Rgb = uint32_t;
-constexpr Rgb rgb(int r, int g, int b) {
+constexpr Rgb colourRgb(int r, int g, int b) {
     return (static_cast<Rgb>(r & 0xFF) << 16) | (static_cast<Rgb>(g & 0xFF) << 8) | static_cast<Rgb>(b & 0xFF);
 }
 
 // The status pane looks the status logic uses.
-inline constexpr Rgb kPaneRed = rgb(204, 64, 64);
-inline constexpr Rgb kPaneYellow = rgb(240, 250, 64);
-inline constexpr Rgb kPaneGreen = rgb(29, 217, 38);
+inline constexpr Rgb kPaneRed = colourRgb(204, 64, 64);
+inline constexpr Rgb kPaneYellow = colourRgb(240, 250, 64);
+inline constexpr Rgb kPaneGreen = colourRgb(29, 217, 38);
 inline constexpr Rgb kDisabledPaneText = 0x808080;
 
 struct PaneFont {

@@ -260,8 +260,8 @@ std::optional<std::string_view> toolbarTooltip(int commandId) {
 }
 
 std::vector<ToolbarBand> toolbarBands(ToolbarBands bands, int layout, int variant, bool reviewMode) {
-    constexpr Rgb P = rgb(0x12, 0x40, 0xFF);
-    constexpr Rgb Q = rgb(0xF4, 0xFF, 0x28);
+    constexpr Rgb P = colourRgb(0x12, 0x40, 0xFF);
+    constexpr Rgb Q = colourRgb(0xF4, 0xFF, 0x28);
     const std::optional<Rgb> face;
     const bool l1v1 = layout == 1 && variant == 1;
     const bool l1v0 = layout == 1 && variant == 0;
@@ -280,15 +280,15 @@ std::vector<ToolbarBand> toolbarBands(ToolbarBands bands, int layout, int varian
             if (l1v0) return {{0, 119, face}, {119, 536, P}};
             return {{0, 119, face}, {119, 536, Q}};
         case ToolbarBands::Interface:
-            return {{0, 298, P}, {298, 339, face}, {339, 646, Q}, {646, 889, rgb(0xFF, 0x00, 0xFF)}};
+            return {{0, 298, P}, {298, 339, face}, {339, 646, Q}, {646, 889, colourRgb(0xFF, 0x00, 0xFF)}};
         case ToolbarBands::SubBottomPair:
             if (layout == 0) return {{0, 32, face}, {32, 298, P}, {298, 449, face}, {449, 715, Q}};
             return {{0, 32, face}, {32, 298, P}, {298, 427, face}, {427, 693, Q}};
         case ToolbarBands::FourFrequency:
-            return {{0, 142, rgb(0x20, 0x20, 0xFF)},
-                    {142, 293, rgb(0xE0, 0xEB, 0x19)},
-                    {293, 444, rgb(0xA0, 0x20, 0xA0)},
-                    {444, 595, rgb(0x20, 0x90, 0x20)}};
+            return {{0, 142, colourRgb(0x20, 0x20, 0xFF)},
+                    {142, 293, colourRgb(0xE0, 0xEB, 0x19)},
+                    {293, 444, colourRgb(0xA0, 0x20, 0xA0)},
+                    {444, 595, colourRgb(0x20, 0x90, 0x20)}};
         case ToolbarBands::Survey:
             if (reviewMode) return {{0, 257, P}, {257, 367, face}, {367, 633, Q}};
             if (l0v0) return {{0, 142, P}, {142, 293, Q}};
@@ -296,7 +296,7 @@ std::vector<ToolbarBand> toolbarBands(ToolbarBands bands, int layout, int varian
             if (l1v0) return {{0, 408, P}, {408, 559, Q}};
             return {{0, 142, P}, {142, 559, Q}};
         case ToolbarBands::ThreeFrequency:
-            return {{0, 142, rgb(0x20, 0x20, 0xFF)}, {142, 293, rgb(0xE0, 0xEB, 0x19)}, {293, 444, rgb(0xA0, 0x20, 0xA0)}};
+            return {{0, 142, colourRgb(0x20, 0x20, 0xFF)}, {142, 293, colourRgb(0xE0, 0xEB, 0x19)}, {293, 444, colourRgb(0xA0, 0x20, 0xA0)}};
         case ToolbarBands::FaceOnly:
         case ToolbarBands::None:
             return {};

@@ -288,7 +288,7 @@ TEST_F(FrameTest, ColourStatusBarPaintsFillsDisabledTextAndTheGrip) {
         EXPECT_EQ(image.pixel(p), face.rgb()) << p.x() << "," << p.y();
 
     // A disabled pane writes grey whatever its text colour.
-    bar->getPaneInfo(2)->textColour = rgb(0, 0, 0);
+    bar->getPaneInfo(2)->textColour = colourRgb(0, 0, 0);
     bar->setPaneText(2, QStringLiteral("WWWWWWWW"));
     bar->setPaneStyle(2, kPaneSunken | kPaneDisabled);
     image = bar->grab().toImage();

@@ -174,8 +174,8 @@ TEST(ToolbarTable, EveryToolbarCommandHasItsTooltipButTheSubBottomGainButtons) {
 }
 
 TEST(ToolbarTable, BandsByTypeGroupAndFlags) {
-    const Rgb P = rgb(0x12, 0x40, 0xFF);
-    const Rgb Q = rgb(0xF4, 0xFF, 0x28);
+    const Rgb P = colourRgb(0x12, 0x40, 0xFF);
+    const Rgb Q = colourRgb(0xF4, 0xFF, 0x28);
     auto at = [](const std::vector<ToolbarBand>& bands, int x) -> std::optional<Rgb> {
         std::optional<Rgb> colour;
         for (const ToolbarBand& b : bands)
@@ -189,7 +189,7 @@ TEST(ToolbarTable, BandsByTypeGroupAndFlags) {
     EXPECT_EQ(at(toolbarBands(ToolbarBands::DualSideScan, 0, 1, false), 300), Q) << "any other flags";
     EXPECT_EQ(at(toolbarBands(ToolbarBands::Survey, 1, 1, true), 300), std::nullopt) << "review mode";
     EXPECT_EQ(at(toolbarBands(ToolbarBands::Survey, 1, 1, false), 300), P);
-    EXPECT_EQ(at(toolbarBands(ToolbarBands::Interface, 0, 0, false), 700), rgb(0xFF, 0x00, 0xFF));
+    EXPECT_EQ(at(toolbarBands(ToolbarBands::Interface, 0, 0, false), 700), colourRgb(0xFF, 0x00, 0xFF));
     EXPECT_TRUE(toolbarBands(ToolbarBands::FaceOnly, 1, 1, false).empty());
 }
 
