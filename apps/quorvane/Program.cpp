@@ -199,6 +199,8 @@ DataProcessorServices Program::displayProcessing() {
     services.processing.store = &displayStore_;
     services.processing.general = &general_;
     services.processing.displayBus = &network_.displayBus();
+    services.processing.printer = &printer_;
+    services.processing.printerControl = &printer_;
     services.sonarInputBus = &network_.sonarInputBus();
     services.app = &app_;
     services.binning = &binning_;

@@ -65,6 +65,7 @@
 #include "pages/ProgramPageFactory.h"
 #include "pages/SonarAccess.h"
 #include "pages/StorageDiskTransport.h"
+#include "recording/hardcopy/PrinterSettings.h"
 #include "recording/playback/PlaybackProcessor.h"
 #include "recording/processor/StorageDataProcessor.h"
 #include "recording/segy/SegyTraceWriter.h"
@@ -135,6 +136,9 @@ public:
     SerialOutput& serialOutput() { return serialOutput_; }
     RemoteSerial& remoteSerial() { return remoteSerial_; }
     GeneralSettings& general() { return general_; }
+    PrinterSettings& printer() { return printer_; }
+    // The display channels' records, as the pages change them.
+    DisplayStore& store() { return displayStore_; }
     // The control bar's Disk page while it exists, the printer switch, the sonar as the pages
     // and commands change it, and the page factory.
     DiskPageLink& diskPage() { return diskPage_; }
@@ -291,6 +295,11 @@ private:
                                 PlaybackProcessor::Neighbours{.systemInfo = &systemInfo_.records(),
                                                               .navigation = &navigation_.settings()}};
     BusObservation playbackOnDisplay_{network_.displayBus(), playback_};
+
+    // The hard-copy outputs the display processing feeds: the chart printer ("Print0") with its
+    // print worker.
+    PrinterSettings printer_{app_, displayStore_, general_};
+    config::SubsystemRegistration printerEntry_{table_, "PrinterSettings", printer_};
 
     // Display processing: the sonarInputBus stream into the display store and the displayBus;
     // it hands the XTF writer its pairs and traces, so it comes after the recorder.
