@@ -138,7 +138,7 @@ public:
     GeneralSettings& general() { return general_; }
     PrinterSettings& printer() { return printer_; }
     // The display channels' records, as the pages change them.
-    DisplayStore& store() { return displayStore_; }
+    DisplayStore& channelStore() { return displayStore_; }
     // The control bar's Disk page while it exists, the printer switch, the sonar as the pages
     // and commands change it, and the page factory.
     DiskPageLink& diskPage() { return diskPage_; }

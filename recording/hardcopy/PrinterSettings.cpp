@@ -266,11 +266,11 @@ void PrinterSettings::run() {
         }
         if (data) {
             if (std::unique_ptr<HardCopyLineRecord> record = queue_.take()) {
-                recordsTaken_.fetch_add(1);
                 // A record that arrives while the printer is not connected goes without a line.
                 if (device_->isConnected() && !print(*record, pass) && ++failures_ > 1) {
                     switchOff(record->First ? record->First->displayChannel : -1);
                 }
+                recordsTaken_.fetch_add(1);
             }
         }
         data = queue_.wait(kWaitMs);

@@ -33,7 +33,7 @@ TEST(PrinterWiring, TheSeafloorReachesThePrinter) {
     });
     printer.applyState();
     {
-        LockedChannel locked = a.program().store().lockChannel(2);
+        LockedChannel locked = a.program().channelStore().lockChannel(2);
         locked->printEnable = 1;
         locked.markChanged();
     }
