@@ -2,12 +2,17 @@
 // What the program gives the control bar's pages; the displays window adds its part
 // (ControlPageContext) when it makes them. Every object named must outlive the pages.
 
+#include <functional>
+#include <optional>
+#include <string>
+
 namespace qv {
 
 class COkarn2App;
 class DiskPageLink;
 class DiskTransport;
 class DisplayStore;
+class ImageCaptureSettings;
 class SonarAccess;
 class StorageIF;
 class SurveyTeamStore;
@@ -23,6 +28,11 @@ struct PageServices {
     DiskTransport* storageTransport = nullptr;
     DisplayStore* displayStore = nullptr;       // the display pages' channel records
     StorageIF* storage = nullptr;               // the Disk page's recording and playback control
+    // The image-capture pages' channels (with displayStore), and the folder chooser they open
+    // at a folder: the folder chosen, or none when cancelled. Without them the capture slots
+    // show the placeholder page.
+    ImageCaptureSettings* capture = nullptr;
+    std::function<std::optional<std::string>(const std::string& start)> chooseFolder;
 };
 
 }  // namespace qv

@@ -2,8 +2,11 @@
 
 #include <exception>
 
+#include "core/app/COkarn2App.h"
+
 #include "display/window/ControlPageWidget.h"
 #include "pages/ControlBarPageWidget.h"
+#include "pages/ImageCapturePageWidget.h"
 #include "pages/DiskTransport.h"
 #include "pages/PageLayout.h"
 #include "pages/SignalPage.h"
@@ -36,6 +39,17 @@ std::unique_ptr<ControlPage> documentPage(const ControlPageArgs& args, const Pag
     return std::make_unique<ControlBarPageWidget>(std::make_unique<Page>(args, context), Layout());
 }
 
+// An image-capture page of the program's capture settings; the placeholder without them.
+template <ImageCapturePage::Variant Variant>
+std::unique_ptr<ControlPage> capturePage(const ControlPageArgs& args, const PageServices& services,
+                                         const ControlPageContext& context) {
+    if (!services.capture || !services.displayStore || !services.app)
+        return std::make_unique<ControlPageWidget>(args, context.document);
+    auto page = std::make_unique<ImageCapturePage>(Variant, args.displayChannel, services.app->systemType.load(),
+                                                   *services.capture, *services.displayStore, services.chooseFolder);
+    return std::make_unique<ImageCapturePageWidget>(args, std::move(page));
+}
+
 struct PageClass {
     ControlPageId id;
     MakePage make;
@@ -52,6 +66,9 @@ const PageClass kPageClasses[] = {
     {P::TransmitDashelMP, sonarPage<transmitDashelMPPropPage, transmitDashelMPLayout>},
     {P::Receive, documentPage<proppageReceive, receiveLayout>},
     {P::ReceiveC, documentPage<proppageReceiveC, receiveCLayout>},
+    {P::ImageCaptureSingle, capturePage<ImageCapturePage::Variant::Single>},
+    {P::ImageCaptureDual, capturePage<ImageCapturePage::Variant::Dual>},
+    {P::ImageCaptureWendrik3, capturePage<ImageCapturePage::Variant::Wendrik3>},
 };
 
 const PageClass* pageClass(ControlPageId id) {

@@ -281,7 +281,7 @@ int ImageCaptureSettings::addLine(ChannelState& state, int channel, std::span<co
         cut = count >= kLinesPerFile;
     }
     // However the speed runs, a file ends before it outgrows what a JPEG can hold.
-    cut = cut || count >= kMostLinesPerFile;
+    cut = cut || count >= mostLines_;
     if (!cut) return 0;
     const int result = finish(state, channel);
     state.lastTime = -1;

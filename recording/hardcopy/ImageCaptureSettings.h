@@ -15,6 +15,7 @@
 // count without it. The capture worker takes the display store's channel lock never while
 // holding its own.
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cstdint>
@@ -98,6 +99,9 @@ public:
     static const char* suffix(int channel);
     static int subsystemCode(int channel);
 
+    // The most lines of one file (tests make it small); set before start.
+    void setMostLinesPerFile(size_t lines) { mostLines_ = std::clamp<size_t>(lines, 1, kMostLinesPerFile); }
+
     bool running() const { return worker_.joinable(); }
     uint64_t recordsTaken() const { return recordsTaken_.load(); }
     uint64_t filesWritten() const { return filesWritten_.load(); }
@@ -139,6 +143,7 @@ private:
     std::array<ChannelState, kChannels> states_{};
     std::vector<uint8_t> buffer_;
 
+    size_t mostLines_ = kMostLinesPerFile;
     std::atomic<uint64_t> recordsTaken_{0};
     std::atomic<uint64_t> filesWritten_{0};
     std::thread worker_;

@@ -10,7 +10,10 @@
 
 #include "display/window/ControlPageWidget.h"
 #include "display/window/DisplayWindow.h"
+#include "display/store/DisplayStore.h"
 #include "pages/ProgramPageFactory.h"
+#include "recording/hardcopy/ImageCaptureSettings.h"
+#include "tests/support/ProgramBasics.h"
 #include "pages/SignalPage.h"
 #include "pages/proppageTransmit.h"
 #include "platform/MessageBoxService.h"
@@ -30,7 +33,7 @@ TEST(ProgramPageFactory, TheSlotsStillOnThePlaceholderAreTheOnesWithoutAClass) {
         P::SubBottomChannel, P::SubBottomChannel2, P::Format, P::FormatSS, P::FormatSB, P::FormatSBPP,
         P::FormatThree, P::Heave, P::Motif, P::MotifSS, P::MotifSB, P::BottomVYR, P::BottomSS, P::BottomGantor,
         P::BottomSB, P::BottomSBPP, P::PrintControlMP, P::PrintControlSS, P::PrintControlGEO,
-        P::ImageCaptureSingle, P::ImageCaptureDual, P::ImageCaptureWendrik3, P::NavFile, P::Playback, P::StatusAlt,
+        P::NavFile, P::Playback, P::StatusAlt,
     };
     EXPECT_EQ(ProgramPageFactory::placeholderSlots(), expected);
     for (P id : {P::Transmit, P::TransmitMP, P::TransmitVYR, P::TransmitMardis, P::TransmitMardisC,
@@ -45,10 +48,15 @@ protected:
         services = h.services();
         services.storageTransport = &transport;
         services.disk = &link;
+        services.displayStore = &store;
+        services.capture = &capture;
     }
     ~FactoryWindowTest() override { platform::MessageBoxService::instance().clearRecords(); }
 
     test::PageHarness h{4};
+    test::ProgramBasics basics{{}, 4};
+    DisplayStore store{basics.app, basics.general};
+    ImageCaptureSettings capture{basics.app, store, basics.general, basics.clock};
     test::CountingTransport transport;
     DiskPageLink link;
     PageServices services;
@@ -63,9 +71,8 @@ TEST_F(FactoryWindowTest, EveryTabIsItsClassWhereOneExistsAndTheDiskSlotAnswersT
     for (int i = 0; i < sheet->count(); ++i) {
         auto* page = dynamic_cast<ControlPage*>(sheet->widget(i));
         ASSERT_NE(page, nullptr);
-        const bool real = dynamic_cast<ControlBarPageWidget*>(page) != nullptr;
+        const bool real = dynamic_cast<ControlPageWidget*>(page) == nullptr;
         EXPECT_EQ(real, ProgramPageFactory::hasPageClass(page->id())) << controlPageClass(page->id()).className;
-        EXPECT_EQ(real, dynamic_cast<ControlPageWidget*>(page) == nullptr);
     }
     EXPECT_EQ(sheet->tabText(0), "Transmit");
     EXPECT_EQ(sheet->widget(0)->objectName(), "proppageTransmit");

@@ -167,6 +167,23 @@ TEST_F(Capture, DistanceModeCutsByTrackLength) {
     EXPECT_EQ(decode(folder() + "/track001H.jpg").height, 2201) << "1 + 2198 + 1 + 1 lines";
 }
 
+TEST_F(Capture, AFileEndsAtTheMostLinesAJpegHoldsInEveryMode) {
+    app.systemType = 4;
+    capture.setMostLinesPerFile(50);
+    switchOn(3, "long", 100);
+    capture.start();
+    // Distance mode with a speed outside 0.01..10 m/s: no distance ever adds up.
+    std::vector<TraceSpec> specs(120, pingOf(0));
+    feed(specs, [](HardCopyLineRecord& r) {
+        r.First->header.setSpeedKnots(40.0);
+        r.First->header.validityFlags = ValidSpeed;
+        r.First->header.pingTime += static_cast<int32_t>(r.First->header.pingNumber);
+    });
+    EXPECT_EQ(capture.filesWritten(), 2u);
+    EXPECT_EQ(decode(folder() + "/longH.jpg").height, 50);
+    EXPECT_EQ(decode(folder() + "/long001H.jpg").height, 50);
+}
+
 TEST_F(Capture, MissingFolderShowsInTheStatus) {
     app.systemType = 4;
     capture.modifyEdited(2, [&](ImageCaptureChannelSettings& s) {
