@@ -20,8 +20,11 @@
 #include "core/startup/StartupFiles.h"
 #include "display/frames/PaneLayouts.h"
 #include "display/window/DisplayWindowAssembly.h"
+#include "core/startup/FolderDialog.h"
 #include "platform/MessageBoxService.h"
+#include "platform/NativePath.h"
 #include "platform/TerminationSignals.h"
+#include "ui/ModalRunner.h"
 #include "ui/WindowPlacement.h"
 
 namespace qv {
@@ -201,6 +204,8 @@ DataProcessorServices Program::displayProcessing() {
     services.processing.displayBus = &network_.displayBus();
     services.processing.printer = &printer_;
     services.processing.printerControl = &printer_;
+    services.processing.capture = &capture_;
+    services.processing.captureControl = &capture_;
     services.sonarInputBus = &network_.sonarInputBus();
     services.app = &app_;
     services.binning = &binning_;
@@ -242,7 +247,16 @@ PageServices Program::pageServices() {
                         .disk = &diskPage_,
                         .storageTransport = &storageTransport_,
                         .displayStore = &displayStore_,
-                        .storage = &storage_};
+                        .storage = &storage_,
+                        .capture = &capture_,
+                        .chooseFolder = [this](const std::string& start) -> std::optional<std::string> {
+                            // Folders only, opened where the page's folder is.
+                            startup::FolderDialog dialog(true, platform::toNativePath(start), " | ||", false,
+                                                         frame_.get());
+                            ui::QtModalRunner runner;
+                            if (runner.run(dialog) != QDialog::Accepted) return std::nullopt;
+                            return dialog.getFolderName();
+                        }};
 }
 
 TargetExportServices Program::targetExport() {

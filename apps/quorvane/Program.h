@@ -65,6 +65,7 @@
 #include "pages/ProgramPageFactory.h"
 #include "pages/SonarAccess.h"
 #include "pages/StorageDiskTransport.h"
+#include "recording/hardcopy/ImageCaptureSettings.h"
 #include "recording/hardcopy/PrinterSettings.h"
 #include "recording/playback/PlaybackProcessor.h"
 #include "recording/processor/StorageDataProcessor.h"
@@ -137,6 +138,7 @@ public:
     RemoteSerial& remoteSerial() { return remoteSerial_; }
     GeneralSettings& general() { return general_; }
     PrinterSettings& printer() { return printer_; }
+    ImageCaptureSettings& imageCapture() { return capture_; }
     // The display channels' records, as the pages change them.
     DisplayStore& channelStore() { return displayStore_; }
     // The control bar's Disk page while it exists, the printer switch, the sonar as the pages
@@ -297,9 +299,11 @@ private:
     BusObservation playbackOnDisplay_{network_.displayBus(), playback_};
 
     // The hard-copy outputs the display processing feeds: the chart printer ("Print0") with its
-    // print worker.
+    // print worker, and JPEG image capture ("ImageCapture0".."ImageCapture5") with its worker.
     PrinterSettings printer_{app_, displayStore_, general_};
     config::SubsystemRegistration printerEntry_{table_, "PrinterSettings", printer_};
+    ImageCaptureSettings capture_{app_, displayStore_, general_, clock_};
+    config::SubsystemRegistration captureEntry_{table_, "ImageCaptureSettings", capture_};
 
     // Display processing: the sonarInputBus stream into the display store and the displayBus;
     // it hands the XTF writer its pairs and traces, so it comes after the recorder.
