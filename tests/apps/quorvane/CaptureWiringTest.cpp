@@ -17,26 +17,13 @@
 #include "standins/sonar/SonarStandin.h"
 #include "standins/sonar/scene/ScenePinger.h"
 #include "standins/sonar/scene/SeafloorScene.h"
-#include "tests/support/TempDir.h"
+#include "tests/apps/quorvane/InFolderTest.h"
 #include "tests/support/Wait.h"
 
 namespace qv {
 namespace {
 
-class CaptureWiringTest : public test::TempDirTest {
-protected:
-    void SetUp() override {
-        previous_ = std::filesystem::current_path();
-        std::filesystem::current_path(tmp.path());
-    }
-    void TearDown() override {
-        std::filesystem::current_path(previous_);
-        platform::MessageBoxService::instance().clearRecords();
-    }
-
-private:
-    std::filesystem::path previous_;
-};
+using CaptureWiringTest = test::InFolderTest;
 
 TEST_F(CaptureWiringTest, TheLowFrequencyIsCapturedAsAJpegStrip) {
     standin::SonarStandin sonar({.model = {.sonarType = 1}});

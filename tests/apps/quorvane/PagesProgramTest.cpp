@@ -22,7 +22,7 @@
 #include "pages/proppageTransmit.h"
 #include "platform/MessageBoxService.h"
 #include "standins/sonar/SonarStandin.h"
-#include "tests/support/TempDir.h"
+#include "tests/apps/quorvane/InFolderTest.h"
 #include "tests/support/Wait.h"
 #include "ui/StepArrows.h"
 #include "ui/ValueBox.h"
@@ -33,16 +33,8 @@ namespace {
 using standin::SonarPort;
 using T = proppageTransmit;
 
-class PagesProgramTest : public test::TempDirTest {
+class PagesProgramTest : public test::InFolderTest {
 protected:
-    void SetUp() override {
-        previous_ = std::filesystem::current_path();
-        std::filesystem::current_path(tmp.path());
-    }
-    void TearDown() override {
-        std::filesystem::current_path(previous_);
-        platform::MessageBoxService::instance().clearRecords();
-    }
     bool waitProcessing(const std::function<bool()>& cond) {
         return test::waitUntil([&] {
             QApplication::processEvents();
@@ -62,9 +54,6 @@ protected:
                 << controlPageClass(id).className;
         }
     }
-
-private:
-    std::filesystem::path previous_;
 };
 
 TEST_F(PagesProgramTest, TheDemosTypeShowsThePageClassesBuiltSoFar) {

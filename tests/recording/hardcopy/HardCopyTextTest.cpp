@@ -120,3 +120,40 @@ TEST(HardCopyText, BannersPerModel) {
 
 }  // namespace
 }  // namespace qv::hardcopy
+
+namespace qv {
+namespace {
+
+TEST(HardCopyRecords, InitialValues) {
+    const HardCopyFormat f;
+    EXPECT_EQ(f.Frequency, 20);
+    EXPECT_EQ(f.Replication, 1);
+    EXPECT_EQ(f.ReverseBanner, 1);
+    EXPECT_EQ(f.TextScaleAcross, 2);
+    EXPECT_EQ(f.TextScaleAlong, 2);
+    EXPECT_EQ(f.Type, 5);
+    EXPECT_EQ(f.HostName, "");
+    for (int32_t v : {f.GroundRange, f.SpeedCorrect, f.InvertGray, f.InvertPrint, f.RemoveBanner, f.BCPosition, f.BCDate,
+                      f.BCTime, f.BCPingNo, f.BCCourse, f.BCSpeed, f.BCHeading, f.BCDepth, f.BCFreq, f.DepthScaleRemoval,
+                      f.DepthLabelRemoval, f.DepthLabelBackground, f.DepthLabelText, f.EventsActive, f.EventLabel,
+                      f.Annotation, f.EventBackground, f.AnnotationText, f.Enabled, f.BasePort})
+        EXPECT_EQ(v, 0);
+    EXPECT_EQ(f.Gain, 0.0f);
+    const ImageCaptureChannelUpdate u;
+    EXPECT_EQ(u.FormatChanged, 0);
+    EXPECT_EQ(u.StateChanged, 0);
+    EXPECT_EQ(u.Settings.Present, 0);
+    EXPECT_EQ(u.Settings.UnitsPerNewFile, 0);
+    EXPECT_TRUE(u.Settings.FileName.empty() && u.Settings.FileDirecotry.empty());
+    // A record of one trace: destroying it frees that trace only.
+    const int64_t before = DisplayMessage::liveCount();
+    {
+        auto r = test::singleRecord({.samples = 10});
+        EXPECT_EQ(r->Second, nullptr);
+        EXPECT_EQ(DisplayMessage::liveCount(), before + 1);
+    }
+    EXPECT_EQ(DisplayMessage::liveCount(), before);
+}
+
+}  // namespace
+}  // namespace qv
