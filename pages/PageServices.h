@@ -2,15 +2,15 @@
 // What the program gives the control bar's pages; the displays window adds its part
 // (ControlPageContext) when it makes them. Every object named must outlive the pages.
 
-#include <functional>
-#include <optional>
-#include <string>
-
 namespace qv {
 
+namespace ui {
+class FileChooser;
+}
+
+class BathyBinningSettings;
 class COkarn2App;
 class DiskPageLink;
-class DiskTransport;
 class DisplayStore;
 class ImageCaptureSettings;
 class SonarAccess;
@@ -24,15 +24,14 @@ struct PageServices {
     const SurveyTeamStore* surveys = nullptr;   // the survey edition's active survey; none: no survey
     const SystemInfoStore* systemInfo = nullptr;  // the sonar's description in force
     DiskPageLink* disk = nullptr;               // the Disk page while it exists
-    // Stands in as the Disk page while that slot has no page class of its own.
-    DiskTransport* storageTransport = nullptr;
     DisplayStore* displayStore = nullptr;       // the display pages' channel records
     StorageIF* storage = nullptr;               // the Disk page's recording and playback control
-    // The image-capture pages' channels (with displayStore), and the folder chooser they open
-    // at a folder: the folder chosen, or none when cancelled. Without them the capture slots
+    const BathyBinningSettings* binning = nullptr;  // which kind the Disk page records with bathymetry
+    // The file and folder choosers of the pages; none: the toolkit's dialogs.
+    ui::FileChooser* files = nullptr;
+    // The image-capture pages' channels (with displayStore); without them the capture slots
     // show the placeholder page.
     ImageCaptureSettings* capture = nullptr;
-    std::function<std::optional<std::string>(const std::string& start)> chooseFolder;
 };
 
 }  // namespace qv
