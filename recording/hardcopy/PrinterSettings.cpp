@@ -325,18 +325,17 @@ bool PrinterSettings::print(const HardCopyLineRecord& record, const Pass& pass) 
 void PrinterSettings::switchOff(int displayChannel) {
     // The display channel the failed lines came from stops queueing them.
     const int channel = displayChannel >= 0 && displayChannel <= 5 ? displayChannel : 2;
+    device_->close();
+    device_->setResetPending();
+    connected_.store(false);
     {
         LockedChannel locked = store_.lockChannel(channel);
         locked->printEnable = 0;
         locked.markChanged();
     }
-    {
-        std::lock_guard lock(mutex_);
-        format_.Enabled = 0;
-    }
-    device_->close();
-    device_->setResetPending();
-    connected_.store(false);
+    // Last: whoever sees printing off sees the printer closed and the channel switched off.
+    std::lock_guard lock(mutex_);
+    format_.Enabled = 0;
 }
 
 }  // namespace qv
