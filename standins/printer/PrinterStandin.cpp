@@ -35,6 +35,9 @@ PrinterStandin::~PrinterStandin() {
     closeConnection(control_);
     closeListener(data_);
     closeListener(control_);
+    for (Port* p : {&data_, &control_}) {
+        if (p->reserved >= 0) ::close(p->reserved);
+    }
     if (wakeFd_ >= 0) ::close(wakeFd_);
 }
 
@@ -88,6 +91,32 @@ void PrinterStandin::closeListener(Port& port) {
     port.listener = -1;
 }
 
+void PrinterStandin::refuse(Port& port) {
+    if (port.listener < 0) return;
+    closeListener(port);
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return;
+    int on = 1;
+    ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(port.number);
+    ::inet_pton(AF_INET, options_.address.c_str(), &addr.sin_addr);
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+        ::close(fd);
+        return;
+    }
+    port.reserved = fd;
+}
+
+void PrinterStandin::reopen(Port& port) {
+    if (port.listener >= 0 || port.number == 0) return;
+    if (port.reserved >= 0) ::close(port.reserved);
+    port.reserved = -1;
+    std::string ignored;
+    listen(port, port.number, ignored);
+}
+
 void PrinterStandin::closeConnection(Port& port) {
     if (port.connection >= 0) ::close(port.connection);
     port.connection = -1;
@@ -138,18 +167,11 @@ void PrinterStandin::wake() {
 }
 
 void PrinterStandin::applyRefusals() {
-    std::string ignored;
-    if (refuseAll_) {
-        closeListener(data_);
-    } else if (data_.listener < 0 && data_.number != 0) {
-        listen(data_, data_.number, ignored);
-    }
+    if (refuseAll_) refuse(data_);
+    else reopen(data_);
     if (!hasControlPort()) return;
-    if (refuseAll_ || refuseControl_) {
-        closeListener(control_);
-    } else if (control_.listener < 0 && control_.number != 0) {
-        listen(control_, control_.number, ignored);
-    }
+    if (refuseAll_ || refuseControl_) refuse(control_);
+    else reopen(control_);
 }
 
 void PrinterStandin::refuseConnections(bool refuse) {

@@ -80,12 +80,17 @@ public:
 private:
     struct Port {
         int listener = -1;
+        int reserved = -1;  // while refusing: bound, not listening, so the port stays ours
         int connection = -1;
         std::uint16_t number = 0;
         std::vector<std::uint8_t> pending;
     };
     bool listen(Port& port, std::uint16_t number, std::string& error);
     void closeListener(Port& port);
+    // Stops listening but keeps the port bound: connects are refused, and no other socket
+    // can take the port meanwhile.
+    void refuse(Port& port);
+    void reopen(Port& port);
     void closeConnection(Port& port);
     void applyRefusals();
     bool readInto(Port& port);

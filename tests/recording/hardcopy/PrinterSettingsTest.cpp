@@ -276,7 +276,8 @@ protected:
         p.processSideScanChannel(test::pingMessage(20, 0), port.view(), starboard.view(), MessageSourceSonarData);
         records();
     }
-    uint64_t handedOver() { return printer.recordsTaken() + printer.queue().count(); }
+    // The records the worker has taken and finished with (it takes every one: printing is off).
+    uint64_t handedOver() { return printer.recordsTaken(); }
 
     PrinterSettings printer{app, store, general};
 };
