@@ -206,6 +206,14 @@ DataProcessorServices Program::displayProcessing() {
     return services;
 }
 
+AlarmNeighbours Program::alarmNeighbours() {
+    return AlarmNeighbours{.profile = app_.profile(),
+                           .displayBus = network_.displayBus(),
+                           .storage = storage_,
+                           .navigationFreshness = [this] { return navigation_.input().navigationFreshness(); },
+                           .tones = alarmTones_};
+}
+
 links::SurveyFolderTexts Program::surveyFolder() {
     // The survey/team store is not part of the program yet: there is no active survey, and
     // the companions are given the recording folder.

@@ -55,6 +55,7 @@
 #include "core/startup/StartupHost.h"
 #include "display/dataproc/OkarnDisplaysDataProcessor.h"
 #include "display/store/DisplayStore.h"
+#include "mainframe/alarms/StatusMonitor.h"
 #include "common/serial/SerialPortIO.h"
 #include "navigation/network/TarvikMessageNav.h"
 #include "navigation/network/TarvikMessageReceiver.h"
@@ -70,6 +71,7 @@
 #include "pages/PrinterSwitch.h"
 #include "pages/ProgramPageFactory.h"
 #include "pages/SonarAccess.h"
+#include "platform/SoundDeviceToneSink.h"
 #include "recording/playback/PlaybackProcessor.h"
 #include "recording/processor/StorageDataProcessor.h"
 #include "recording/segy/SegyTraceWriter.h"
@@ -132,6 +134,7 @@ public:
     // displays window closes, for the closing report.
     int64_t waterfallLines() const;
     SonarIF* sonar() { return &sonar_; }
+    StatusMonitor& statusMonitor() { return statusMonitor_; }
     ProgramSystemInfo* systemInfo() { return &systemInfo_; }
     ProgramNavigation* navigation() { return &navigation_; }
     StorageIF& storage() { return storage_; }
@@ -211,6 +214,7 @@ private:
     std::string systemTypeFile() const;
     SonarIFDeps sonarDeps();
     DataProcessorServices displayProcessing();
+    AlarmNeighbours alarmNeighbours();
     PageServices pageServices();
     topside::TopsideLinksDeps topsideLinksDeps();
     topside::TopsideHandlerDeps topsideHandlerDeps();
@@ -309,6 +313,14 @@ private:
     // Display processing: the sonarInputBus stream into the display store and the displayBus;
     // it hands the XTF writer its pairs and traces, so it comes after the recorder.
     OkarnDisplaysDataProcessor displayProcessor_{displayProcessing()};
+
+    // The alarms: the processor on the displayBus with the ping statistics, the alarm settings
+    // ("Status") and the beeper, sounding through the sound device. The monitor leaves the
+    // displayBus when it goes, before the bus does.
+    platform::SoundDeviceToneSink alarmTones_;
+    StatusMonitor statusMonitor_{alarmNeighbours()};
+    config::SubsystemRegistration statusMonitorEntry_{table_, "StatusMonitor", statusMonitor_};
+    config::SubsystemRegistration alerterEntry_{table_, "Alerter", statusMonitor_.alerterSteps()};
 
     // The companion links.
     links::TargetLink targetLink_{app_, general_};
