@@ -29,7 +29,7 @@ TEST(ProgramSubsystems, EverySubsystemOfTheProgramRunsUnderItsStepNames) {
         EXPECT_TRUE(table.isWired(callee)) << callee;
     // What the program does not have yet is listed, not silently skipped.
     const auto unwired = table.unwiredSteps();
-    EXPECT_NE(std::ranges::find(unwired, "PrinterSettings::loadSettings"), unwired.end());
+    EXPECT_NE(std::ranges::find(unwired, "loadGapFillerSettings"), unwired.end());
 }
 
 }  // namespace
