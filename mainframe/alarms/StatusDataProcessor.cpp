@@ -18,6 +18,7 @@ constexpr float kPeriodSmoothing = 0.01f;
 // The navigation input's freshness while positions arrive.
 constexpr int kPositionsFresh = 2;
 constexpr int kMegabyteShift = 20;
+constexpr uint32_t kMillisecondsPerDay = 86'400'000;
 
 }  // namespace
 
@@ -49,8 +50,10 @@ void StatusDataProcessor::process(const SonarMessage* message, int32_t, int32_t)
 
 void StatusDataProcessor::updateSlot(int slot, const SonarDataHeader& header) {
     const auto s = static_cast<size_t>(slot);
-    // The difference as 32-bit unsigned milliseconds: over midnight it still comes out right.
-    const uint32_t sincePrevious = header.millisecondsToday - previousMs_[s];
+    // The time of day starts again at midnight: a ping after it is a day later than the one
+    // before it, not a negative (or, unsigned, a huge) time earlier.
+    uint32_t sincePrevious = header.millisecondsToday - previousMs_[s];
+    if (header.millisecondsToday < previousMs_[s]) sincePrevious += kMillisecondsPerDay;
     previousMs_[s] = header.millisecondsToday;
     const double intervalNs = header.sampleIntervalNs();
 

@@ -227,10 +227,10 @@ TEST_F(AlarmProcessorTest, PingPeriodStartsAtTheTimeOfDayThenSmoothsAndFollowsJu
     const float smoothed = monitor.getStatusSnapshot().pingPeriod[2];
     deliver({.pingNumber = 4, .millisecondsToday = t0 + 204 + 106});
     EXPECT_FLOAT_EQ(monitor.getStatusSnapshot().pingPeriod[2], 106.0f) << "more than 5 ms from " << smoothed;
-    // Over midnight the 32-bit difference still gives the period.
-    deliver({.pingNumber = 5, .millisecondsToday = 0xFFFFFFF0u});
-    deliver({.pingNumber = 6, .millisecondsToday = 0x00000060u});
-    EXPECT_FLOAT_EQ(monitor.getStatusSnapshot().pingPeriod[2], 112.0f);
+    // Over midnight the time of day starts again: the period goes on as before.
+    deliver({.pingNumber = 5, .millisecondsToday = 86'399'950});
+    deliver({.pingNumber = 6, .millisecondsToday = 56});
+    EXPECT_FLOAT_EQ(monitor.getStatusSnapshot().pingPeriod[2], 106.0f);
 }
 
 TEST_F(AlarmProcessorTest, AZeroSampleIntervalLeavesTheSlotsRate) {
