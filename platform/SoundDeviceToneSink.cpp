@@ -71,7 +71,13 @@ void SoundDeviceToneSink::playTone(uint32_t frequencyHz, uint32_t durationMs) {
                      device_.c_str());
         close();
         pause(static_cast<uint32_t>(deadline.remainingMs()));
+        return;
     }
+    // A device that takes a whole tone at once (a large buffer, a plug-in that plays nothing)
+    // would have the caller play the next one at once: the tone is held until what the
+    // device holds ahead of the next one is all that is left of it.
+    const int64_t ahead = deadline.remainingMs() - static_cast<int64_t>(kDeviceLatencyUs / 1000);
+    if (ahead > 0) pause(static_cast<uint32_t>(ahead));
 }
 
 bool SoundDeviceToneSink::open() {

@@ -3,7 +3,9 @@
 // The device is opened at the first tone. Without one (a machine without sound, a device in
 // use) the sink is silent: each tone then only takes its duration on the program clock, so
 // the rhythm of the caller holds, and the missing device is reported once on stderr, never
-// per tone. A tone never holds the caller beyond its duration, even on a device that stalls.
+// per tone. A tone never holds the caller beyond its duration, even on a device that stalls,
+// and with a device it returns no earlier than the device's latency (100 ms) before its end,
+// so the next tone follows on without a gap and without running ahead.
 //
 // One thread plays at a time (the alerter's beeper thread).
 

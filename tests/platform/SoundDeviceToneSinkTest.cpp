@@ -70,5 +70,17 @@ TEST_F(SoundDeviceToneSinkTest, TheDefaultDeviceNeverHoldsACallerPastTheTone) {
     EXPECT_LE(std::count(err.begin(), err.end(), '\n'), 1) << err;
 }
 
+// ALSA's "null" device takes every sample at once and plays nothing: the tones still keep
+// their rhythm, each handed over at most the device's latency before its end.
+TEST_F(SoundDeviceToneSinkTest, ADeviceThatTakesAToneAtOnceStillKeepsTheRhythm) {
+    SoundDeviceToneSink sink("null");
+    const std::vector<int64_t> took = play(sink, {400, 400});
+    if (!sink.deviceOpen()) GTEST_SKIP() << "this machine's sound library has no \"null\" device";
+    for (int64_t ms : took) {
+        EXPECT_LE(ms, 400);
+        EXPECT_GE(ms, 300);
+    }
+}
+
 }  // namespace
 }  // namespace qv::platform
