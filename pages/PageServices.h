@@ -4,19 +4,19 @@
 
 namespace qv {
 
+class ActiveSurveySource;
 class COkarn2App;
 class DiskPageLink;
 class DiskTransport;
 class DisplayStore;
 class SonarAccess;
 class StorageIF;
-class SurveyTeamStore;
 class SystemInfoStore;
 
 struct PageServices {
     COkarn2App* app = nullptr;                  // required
     SonarAccess* sonar = nullptr;               // required by the sonar pages
-    const SurveyTeamStore* surveys = nullptr;   // the survey edition's active survey; none: no survey
+    const ActiveSurveySource* surveys = nullptr;  // the survey edition's active survey; none: no survey
     const SystemInfoStore* systemInfo = nullptr;  // the sonar's description in force
     DiskPageLink* disk = nullptr;               // the Disk page while it exists
     // Stands in as the Disk page while that slot has no page class of its own.
