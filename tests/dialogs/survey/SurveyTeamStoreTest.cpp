@@ -313,8 +313,9 @@ TEST_F(SurveyTeamStoreTest, ATeamDescriptionIsReadUpTo2048BytesAndItsFirstNul) {
 TEST_F(SurveyTeamStoreTest, TheExitKeepsDateTimeInReviewModeOnly) {
     putSurvey("Harbour", "DateTime=1000\n");
     putTeam("Crew");
-    put("survey.ini", "; written by the store\n[Survey]\nName=Harbour\n[Team]\nName=Crew\n");
     for (int review : {1, 0}) {
+        // The survey's name as another hand spelt it, and no team: both are written back.
+        put("survey.ini", "; written by the store\n[Survey]\nName=HARBOUR\n");
         app.noSaveMode = static_cast<uint8_t>(review);
         SurveyTeamStore store(app);
         ASSERT_TRUE(store.load());
@@ -325,7 +326,7 @@ TEST_F(SurveyTeamStoreTest, TheExitKeepsDateTimeInReviewModeOnly) {
         const std::optional<std::string> dateTime =
             IniStore::global().read((root / "Harbour/Harbour.survey").string(), "Survey", "DateTime");
         EXPECT_EQ(dateTime, review ? "1000" : std::to_string(kNow + 120)) << review;
-        EXPECT_EQ(read("survey.ini"), "; written by the store\n[Survey]\nName=Harbour\n[Team]\nName=Crew\n");
+        EXPECT_EQ(read("survey.ini"), "; written by the store\n[Survey]\nName=Harbour\n\n[Team]\nName=Crew\n") << review;
     }
 
     // Other system types neither load nor save the store.
