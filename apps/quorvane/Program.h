@@ -47,6 +47,7 @@
 #include "dialogs/survey/SurveyStart.h"
 #include "dialogs/survey/SurveyTeamStore.h"
 #include "core/startup/ApplicationStartup.h"
+#include "core/startup/FolderDialogChooser.h"
 #include "core/startup/ShutdownSequence.h"
 #include "core/startup/StartupHost.h"
 #include "display/dataproc/OkarnDisplaysDataProcessor.h"
@@ -66,13 +67,13 @@
 #include "pages/PrinterSwitch.h"
 #include "pages/ProgramPageFactory.h"
 #include "pages/SonarAccess.h"
-#include "pages/StorageDiskTransport.h"
 #include "recording/playback/PlaybackProcessor.h"
 #include "recording/processor/StorageDataProcessor.h"
 #include "recording/segy/SegyTraceWriter.h"
 #include "recording/xtf/XtfHandOver.h"
 #include "recording/xtf/XtfWriter.h"
 #include "recording/startrecords/OwnStartRecordSource.h"
+#include "ui/ModalRunner.h"
 
 class QSocketNotifier;
 
@@ -97,6 +98,9 @@ private:
 struct ProgramOptions {
     // The start-up INI file that names the base folder (Windows text).
     std::string startupFile = std::string(startup::kStartupProfile);
+    // The file and folder choosers of the pages; none: the folder chooser and the toolkit's
+    // file dialogs. Must outlive the program.
+    ui::FileChooser* fileChooser = nullptr;
 };
 
 class Program final : public QObject, public startup::StartupHost, public startup::ShutdownSteps {
@@ -137,8 +141,10 @@ public:
     SerialOutput& serialOutput() { return serialOutput_; }
     RemoteSerial& remoteSerial() { return remoteSerial_; }
     GeneralSettings& general() { return general_; }
-    // The control bar's Disk page while it exists, the printer switch, the sonar as the pages
-    // and commands change it, and the page factory.
+    // The display channel records (gains, TVG, tracking) the pages and the processing share.
+    DisplayStore& channelStore() { return displayStore_; }
+    // The control bar's Disk page while it exists (its transport: DiskTransport), the printer
+    // switch, the sonar as the pages and commands change it, and the page factory.
     DiskPageLink& diskPage() { return diskPage_; }
     PrinterSwitch& printerSwitch() { return printerSwitch_; }
     SonarAccess& sonarAccess() { return sonarAccess_; }
@@ -198,6 +204,8 @@ private:
     void reportPlayback();
     void onTerminationSignal();
     void closeDisplays();
+    // "RecordAtStart" in "Storage": an unattended run records from start-up, through the
+    // Disk page's Record once the page exists.
     void recordAtStart();
     std::string systemTypeFile() const;
     SonarIFDeps sonarDeps();
@@ -316,13 +324,14 @@ private:
     config::SubsystemRegistration coverageFeedEntry_{table_, "CoverageFeed", coverageFeedSteps_};
 
     // The control bar's pages: the sonar facade as they change it, the Disk page as the
-    // transmit pages and the main frame's commands reach it (answered by the storage transport
-    // while that page has no class of its own), the chart-printer switch of Turn Transmit On,
-    // and the factory the displays window makes its pages with.
+    // transmit pages and the main frame's commands reach it, the chart-printer switch of Turn
+    // Transmit On, the choosers the pages open, and the factory the displays window makes its
+    // pages with.
     SonarIFAccess sonarAccess_{sonar_};
     DiskPageLink diskPage_;
-    StorageDiskTransport storageTransport_{storage_, app_, binning_};
     PrinterSwitch printerSwitch_{displayStore_};
+    ui::QtModalRunner modalRunner_;
+    startup::FolderDialogChooser fileChooser_{modalRunner_};
     ProgramPageFactory pageFactory_{pageServices()};
     // The link to the towfish's diagnostic interface, on the DiagnosticIO connection.
     links::DiagInterface diagInterface_{general_, [this] { return network_.getSettings().diagnosticIO; }};

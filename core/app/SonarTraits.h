@@ -234,6 +234,8 @@ struct SonarTraits {
     // The high-speed mode is the motion-tolerant one.
     bool motionTolerantHighSpeed = false;
     DualModeRule dualModeRule = DualModeRule::BothFrequencies;
+    // The Disk page steps the playback speed by 100 (200..1200) rather than by 20 (20..400).
+    bool hundredStepPlaybackSpeeds = false;
 
     constexpr bool acceptsSonarType(uint32_t sonarType) const {
         return sonarType < 64 && ((acceptedSonarTypes >> sonarType) & 1) != 0;
