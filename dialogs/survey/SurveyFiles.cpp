@@ -57,6 +57,36 @@ private:
     bool ok_ = true;
 };
 
+// The letterhead, logo and palette names both kinds of file hold in section "Team", and the
+// three unit codes both end with: the members are named alike in both records.
+template <typename Record>
+void readTeamFileNames(const IniDocument& file, Record& r) {
+    r.letterheadFile = usableNameOrEmpty(text(file, "Team", "LetterheadFile"));
+    r.logoFile = usableNameOrEmpty(text(file, "Team", "LogoFile"));
+    r.paletteFile = usableNameOrEmpty(text(file, "Team", "ColorPaletteFile"));
+}
+
+template <typename Record>
+void readUnits(const IniDocument& file, Record& r) {
+    r.rangeUnits = unitCode(file, "RangeUnits");
+    r.depthUnits = unitCode(file, "DepthUnits");
+    r.speedUnits = unitCode(file, "SpeedUnits");
+}
+
+template <typename Record>
+void putTeamFileNames(Writer& w, const Record& r) {
+    w.put("Team", "LetterheadFile", r.letterheadFile);
+    w.put("Team", "LogoFile", r.logoFile);
+    w.put("Team", "ColorPaletteFile", r.paletteFile);
+}
+
+template <typename Record>
+void putUnits(Writer& w, const Record& r) {
+    w.put("Units", "RangeUnits", r.rangeUnits);
+    w.put("Units", "DepthUnits", r.depthUnits);
+    w.put("Units", "SpeedUnits", r.speedUnits);
+}
+
 }  // namespace
 
 SurveyRecord readSurveyFile(const IniDocument& file) {
@@ -71,26 +101,18 @@ SurveyRecord readSurveyFile(const IniDocument& file) {
     r.depth = real(file, "Survey", "Depth", 1.0f, 1000.0f);
     r.descriptionFile = usableNameOrEmpty(text(file, "Survey", "DescriptionFile"));
     r.teamName = text(file, "Team", "Name");
-    r.letterheadFile = usableNameOrEmpty(text(file, "Team", "LetterheadFile"));
-    r.logoFile = usableNameOrEmpty(text(file, "Team", "LogoFile"));
-    r.paletteFile = usableNameOrEmpty(text(file, "Team", "ColorPaletteFile"));
+    readTeamFileNames(file, r);
     r.teamDescriptionFile = usableNameOrEmpty(text(file, "Team", "DescriptionFile"));
-    r.rangeUnits = unitCode(file, "RangeUnits");
-    r.depthUnits = unitCode(file, "DepthUnits");
-    r.speedUnits = unitCode(file, "SpeedUnits");
+    readUnits(file, r);
     return r;
 }
 
 TeamRecord readTeamFile(const IniDocument& file) {
     TeamRecord r;
     r.name = text(file, "Team", "Name");
-    r.letterheadFile = usableNameOrEmpty(text(file, "Team", "LetterheadFile"));
-    r.logoFile = usableNameOrEmpty(text(file, "Team", "LogoFile"));
-    r.paletteFile = usableNameOrEmpty(text(file, "Team", "ColorPaletteFile"));
+    readTeamFileNames(file, r);
     r.descriptionFile = usableNameOrEmpty(text(file, "Team", "DescriptionFile"));
-    r.rangeUnits = unitCode(file, "RangeUnits");
-    r.depthUnits = unitCode(file, "DepthUnits");
-    r.speedUnits = unitCode(file, "SpeedUnits");
+    readUnits(file, r);
     return r;
 }
 
@@ -107,27 +129,19 @@ std::optional<IniDocument> surveyFile(const SurveyRecord& r) {
     w.put("Survey", "Depth", r.depth);
     w.put("Survey", "DescriptionFile", r.descriptionFile);
     w.put("Team", "Name", r.teamName);
-    w.put("Team", "LetterheadFile", r.letterheadFile);
-    w.put("Team", "LogoFile", r.logoFile);
-    w.put("Team", "ColorPaletteFile", r.paletteFile);
+    putTeamFileNames(w, r);
     w.put("Team", "DescriptionFile", r.teamDescriptionFile);
-    w.put("Units", "RangeUnits", r.rangeUnits);
-    w.put("Units", "DepthUnits", r.depthUnits);
-    w.put("Units", "SpeedUnits", r.speedUnits);
+    putUnits(w, r);
     return w.done();
 }
 
 std::optional<IniDocument> teamFile(const TeamRecord& r) {
     Writer w;
     w.put("Team", "Name", r.name);
-    w.put("Team", "LetterheadFile", r.letterheadFile);
-    w.put("Team", "LogoFile", r.logoFile);
-    w.put("Team", "ColorPaletteFile", r.paletteFile);
+    putTeamFileNames(w, r);
     w.put("Team", "Version", 1);
     w.put("Team", "DescriptionFile", r.descriptionFile);
-    w.put("Units", "RangeUnits", r.rangeUnits);
-    w.put("Units", "DepthUnits", r.depthUnits);
-    w.put("Units", "SpeedUnits", r.speedUnits);
+    putUnits(w, r);
     return w.done();
 }
 

@@ -49,14 +49,13 @@ protected:
         SurveyTeamStore store(app);
         ASSERT_TRUE(store.load());
         ASSERT_TRUE(store.createTeam(TeamRecord{.name = "Crew", .paletteFile = "amber.okl", .rangeUnits = 1}, ""));
-        SurveyRecord survey;
-        survey.name = "Harbour";
-        survey.teamName = "Crew";
-        survey.paletteFile = "amber.okl";
-        survey.lowFrequencyRange = 200;
-        survey.highFrequencyRange = 100;
-        survey.rangeUnits = 1;
-        ASSERT_TRUE(store.createSurvey(survey, "Inner harbour"));
+        ASSERT_TRUE(store.createSurvey(SurveyRecord{.name = "Harbour",
+                                                    .teamName = "Crew",
+                                                    .paletteFile = "amber.okl",
+                                                    .lowFrequencyRange = 200,
+                                                    .highFrequencyRange = 100,
+                                                    .rangeUnits = 1},
+                                       "Inner harbour"));
         store.saveAndClear();
         // The program's own settings go into the survey's settings file: no sonar here, and
         // the coverage mapper on a port of this test.
