@@ -1,7 +1,8 @@
 // The survey/team edition (system type 62) started in-process on the offscreen platform over a
 // data root in a temporary folder: the last survey is continued, its folder becomes the record
 // folder and the base of the settings files, its ranges the side-scan ranges, its palette the
-// waterfalls' palette and its name what the coverage mapper is told; the exit saves the store.
+// waterfalls' palette and its name what the coverage mapper and Glimmark are told; the exit
+// saves the store.
 // Without an active survey the program ends with -102.
 #include <gtest/gtest.h>
 
@@ -57,8 +58,8 @@ protected:
                                                     .rangeUnits = 1},
                                        "Inner harbour"));
         store.saveAndClear();
-        // The program's own settings go into the survey's settings file: no sonar here, and
-        // the coverage mapper on a port of this test.
+        // The program's own settings go into the survey's settings file: no sonar here, the
+        // coverage mapper on a port of this test and Glimmark on any free one.
         coveragePort = test::freeLoopbackPort();
         std::ofstream(root / "Harbour" / "QuorvaneLastNerrin.Okg", std::ios::app)
             << "[Message]\nEnableNetworkIO=0\n[MessageTargetData]\nPort=0\n[MessageCoverageMap]\nPort="
@@ -100,19 +101,31 @@ TEST_F(SurveyProgramTest, TheLastSurveyRunsTheProgram) {
     EXPECT_EQ(document->sideScanPalette(0), std::string(kFolder) + "\\amber.okl");
     EXPECT_EQ(document->state().channels[0].units, 2) << "feet";
 
-    // The coverage mapper is told the survey's folder and file first.
-    standin::CoverageStandin coverage({.port = coveragePort, .holdPresence = false});
-    ASSERT_TRUE(coverage.start());
-    ASSERT_TRUE(test::waitUntil([&] {
-        QApplication::processEvents();
-        return coverage.receivedCount() > 0;
-    }));
-    const standin::ReceivedMessage greeting = coverage.received().front();
-    EXPECT_EQ(greeting.header.type, SurveyFolderMessage);
-    ASSERT_EQ(greeting.body.size(), 512u);
-    EXPECT_STREQ(reinterpret_cast<const char*>(greeting.body.data()), kFolder);
-    EXPECT_STREQ(reinterpret_cast<const char*>(greeting.body.data() + 256), "Harbour.survey");
-    coverage.stop();
+    // The coverage mapper and Glimmark are told the survey's folder and file first.
+    const auto greeting = [](standin::CoverageStandinOptions peer) {
+        peer.holdPresence = false;
+        standin::CoverageStandin companion(peer);
+        EXPECT_TRUE(companion.start());
+        EXPECT_TRUE(test::waitUntil([&] {
+            QApplication::processEvents();
+            return companion.receivedCount() > 0;
+        }));
+        const std::vector<standin::ReceivedMessage> received = companion.received();
+        companion.stop();
+        return received.empty() ? standin::ReceivedMessage{} : received.front();
+    };
+    ASSERT_TRUE(test::waitUntil([&] { return program.glimmarkLink().listeningPort() != 0; }));
+    const standin::ReceivedMessage greetings[] = {
+        greeting({.port = coveragePort}),
+        // Glimmark writes its own header version and no session in its keep-alives.
+        greeting({.port = program.glimmarkLink().listeningPort(), .headerVersion = 14, .keepAliveSession = SessionNone}),
+    };
+    for (const standin::ReceivedMessage& m : greetings) {
+        EXPECT_EQ(m.header.type, SurveyFolderMessage);
+        ASSERT_EQ(m.body.size(), 512u);
+        EXPECT_STREQ(reinterpret_cast<const char*>(m.body.data()), kFolder);
+        EXPECT_STREQ(reinterpret_cast<const char*>(m.body.data() + 256), "Harbour.survey");
+    }
 
     // The exit saves the store last: the survey's time of use, the last survey and team.
     program.exit(startup::ExitKind::DontSaveSettings);
