@@ -52,6 +52,8 @@
 #include "core/topside/SubBottomInterfaceCommands.h"
 #include "core/topside/TopsideCommandDispatch.h"
 #include "core/topside/TopsideLinks.h"
+#include "dialogs/survey/SurveyStart.h"
+#include "dialogs/survey/SurveyTeamStore.h"
 #include "core/startup/ApplicationStartup.h"
 #include "core/startup/FolderDialogChooser.h"
 #include "core/startup/ShutdownSequence.h"
@@ -59,6 +61,7 @@
 #include "display/dataproc/OkarnDisplaysDataProcessor.h"
 #include "display/store/DisplayStore.h"
 #include "mainframe/ToolbarTable.h"
+#include "mainframe/alarms/StatusMonitor.h"
 #include "common/serial/SerialPortIO.h"
 #include "navigation/network/TarvikMessageNav.h"
 #include "navigation/network/TarvikMessageReceiver.h"
@@ -74,6 +77,7 @@
 #include "pages/PrinterSwitch.h"
 #include "pages/ProgramPageFactory.h"
 #include "pages/SonarAccess.h"
+#include "platform/SoundDeviceToneSink.h"
 #include "recording/hardcopy/ImageCaptureSettings.h"
 #include "recording/hardcopy/PrinterSettings.h"
 #include "recording/playback/PlaybackProcessor.h"
@@ -144,6 +148,7 @@ public:
     // displays window closes, for the closing report.
     int64_t waterfallLines() const;
     SonarIF* sonar() { return &sonar_; }
+    StatusMonitor& statusMonitor() { return statusMonitor_; }
     ProgramSystemInfo* systemInfo() { return &systemInfo_; }
     ProgramNavigation* navigation() { return &navigation_; }
     StorageIF& storage() { return storage_; }
@@ -170,6 +175,7 @@ public:
     topside::TopsideLinks& topsideLinks() { return topsideLinks_; }
     links::TargetLink& glimmarkLink() { return targetLink_; }
     links::CoverageFeed& coverageMapperLink() { return coverageFeed_; }
+    SurveyTeamStore& surveys() { return surveys_; }
     bool exited() const { return shutdown_.ran(); }
     // Where the program's waterfalls send the targets the operator marks.
     TargetExportServices targetExport();
@@ -220,6 +226,7 @@ public:
     void stopSocketManager() override;
     void stopAllSubsystems() override;
     void closeFrame() override;
+    void saveSurveyStore() override;
 
 private:
     void showAbout();
@@ -235,6 +242,7 @@ private:
     std::string systemTypeFile() const;
     SonarIFDeps sonarDeps();
     DataProcessorServices displayProcessing();
+    AlarmNeighbours alarmNeighbours();
     PageServices pageServices();
     topside::TopsideLinksDeps topsideLinksDeps();
     topside::TopsideHandlerDeps topsideHandlerDeps();
@@ -258,6 +266,13 @@ private:
     // itself in the table right after it is made and leaves it before it goes.
     config::SubsystemTable table_;
     config::ConfigurationManager configuration_{app_, table_};
+
+    // The survey/team edition's surveys and teams, loaded by its start (empty on every other
+    // system type): the active survey gives the record folder, the side-scan ranges, the pages'
+    // range units, the waterfalls' palette and what the companion links announce. Its start
+    // dialogs continue the last survey until the dialogs are part of the program.
+    SurveyTeamStore surveys_{app_};
+    ContinueLastSurvey surveyStart_;
 
     // The settings stores.
     GeneralSettings general_{app_, &timeSync_, &timeSyncSettings_};
@@ -343,6 +358,14 @@ private:
     // Display processing: the sonarInputBus stream into the display store and the displayBus;
     // it hands the XTF writer its pairs and traces, so it comes after the recorder.
     OkarnDisplaysDataProcessor displayProcessor_{displayProcessing()};
+
+    // The alarms: the processor on the displayBus with the ping statistics, the alarm settings
+    // ("Status") and the beeper, sounding through the sound device. The monitor leaves the
+    // displayBus when it goes, before the bus does.
+    platform::SoundDeviceToneSink alarmTones_;
+    StatusMonitor statusMonitor_{alarmNeighbours()};
+    config::SubsystemRegistration statusMonitorEntry_{table_, "StatusMonitor", statusMonitor_};
+    config::SubsystemRegistration alerterEntry_{table_, "Alerter", statusMonitor_.alerterSteps()};
 
     // The companion links.
     links::TargetLink targetLink_{app_, general_};

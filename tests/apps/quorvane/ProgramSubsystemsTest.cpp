@@ -23,11 +23,13 @@ TEST(ProgramSubsystems, EverySubsystemOfTheProgramRunsUnderItsStepNames) {
           "BathyBinningSettings::loadSettings", "BathyBinningSettings::saveSettings",
           "BathyBinningSettings::start", "BathyBinningSettings::stop", "SonarIF::loadSettings",
           "SonarIF::saveSettings", "SonarIF::start", "NavigationInput::loadSettings",
-          "NavigationInput::saveSettings", "NavigationInput::start", "SystemInfoStore::start"})
+          "NavigationInput::saveSettings", "NavigationInput::start", "SystemInfoStore::start",
+          "StatusMonitor::loadSettings", "StatusMonitor::saveSettings", "StatusMonitor::start",
+          "StatusMonitor::createAlerter", "StatusMonitor::destroyAlerter"})
         EXPECT_TRUE(table.isWired(callee)) << callee;
     // What the program does not have yet is listed, not silently skipped.
     const auto unwired = table.unwiredSteps();
-    EXPECT_NE(std::ranges::find(unwired, "StatusMonitor::loadSettings"), unwired.end());
+    EXPECT_NE(std::ranges::find(unwired, "loadGapFillerSettings"), unwired.end());
 }
 
 }  // namespace
