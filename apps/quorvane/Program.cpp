@@ -330,9 +330,6 @@ bool Program::createDisplayWindow() {
         if (!survey) return std::nullopt;
         return SurveyDisplayDefaults{survey->rangeUnits, surveys_.getPalettePath()};
     };
-    services.showTitle = [this](const std::string& title) {
-        if (frame_) frame_->setTitle(title);
-    };
     services.paneSources.specialDisplay = [this] { return frontEnd_ ? frontEnd_->specialDisplay() : 0; };
     services.paneSources.bothSubBottomRows = [this] {
         const SubsystemConfig slot0 = sonar_.getSubsystemConfig(0);

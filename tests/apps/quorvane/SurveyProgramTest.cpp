@@ -11,7 +11,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "apps/quorvane/InterimMainFrame.h"
+#include "mainframe/CMainFrame.h"
 #include "apps/quorvane/Program.h"
 #include "common/messages/MessageTypes.h"
 #include "common/settings/IniStore.h"
