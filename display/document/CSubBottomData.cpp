@@ -135,6 +135,7 @@ void CSubBottomData::takeLatestValues(DisplayMessage& record) {
     // The sound speed of every trace replaces the loaded one.
     state_.waterSoundSpeed =
         validBit(h, ValidSoundSpeed) ? h.soundSpeed : general_.getWaterSoundSpeed();
+    latest_.soundSpeed = state_.waterSoundSpeed;
 
     latest_.heave = validBit(h, ValidHeave) ? h.heave : 0.0f;
 

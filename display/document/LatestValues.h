@@ -21,6 +21,9 @@ struct LatestValues {
     int16_t roll = 0;
     int16_t waterTemperature = 0;
     std::array<int16_t, 5> dateTime{};  // year, day, hour, minute, second
+    // How dates are shown: 1 "Jan. 05, 2026", 2 month/day/year, 3 year/month/day,
+    // 4 day/month/year.
+    int32_t dateFormat = 1;
     float course = 0;                   // degrees
     float speed = 0;                    // knots
     uint8_t speedValid = 0;
@@ -32,6 +35,7 @@ struct LatestValues {
     uint8_t pressureValid = 0;
     int32_t altitude = 0;  // mm
     float depth = 0;       // m
+    float soundSpeed = 0;  // m/s, of the last trace (its own, else the loaded one)
     uint8_t depthOrPressureValid = 0;
     std::array<int32_t, kDisplayKinds> signalLevel{};
     float kilometrePoint = 0;

@@ -1,0 +1,343 @@
+#include "mainframe/StatusLine.h"
+
+#include <cstdio>
+#include <initializer_list>
+#include <span>
+#include <vector>
+
+#include "core/clock/TimeStamp.h"
+#include "mainframe/FormatPosition.h"
+
+namespace qv {
+
+namespace {
+
+template <typename... Args>
+std::string format(const char* fmt, Args... args) {
+    char buffer[256];
+    const int n = std::snprintf(buffer, sizeof buffer, fmt, args...);
+    if (n < 0) return {};
+    return std::string(buffer, static_cast<size_t>(n) < sizeof buffer ? static_cast<size_t>(n) : sizeof buffer - 1);
+}
+
+std::string padTo(std::string text, size_t width) {
+    if (text.size() < width) text.append(width - text.size(), ' ');
+    return text;
+}
+
+constexpr double kFeetPerMetre = 3.2808399200439453;
+constexpr double kYardsPerMetre = 1.0936100482940674;
+constexpr double kAngleUnit = 0.0054931640625;  // 180 / 32768 degrees
+
+enum class Counters { None, SslSsh, PingSsl, SbSslSsh, SslSshSsv, PingSb, SbSslSsh8, SbSslSshSsv };
+
+// Per system type: the counters, the display kind whose power is shown (-1 none), the first
+// layout (the position kind adds 1 unless the layout is fixed) and whether the pulse is shown.
+struct TypeLine {
+    Counters counters;
+    int powerKind;
+    int layout;
+    bool fixedLayout;
+    bool pulseCleared;
+};
+
+TypeLine typeLine(int type) {
+    switch (type) {
+        case 0: case 4: case 13: case 14: case 15: case 20: case 22: case 26: case 28: case 32:
+        case 37: case 38: case 47: case 67:
+            return {Counters::SslSsh, -1, 0, false, false};
+        case 1: case 12: case 30: return {Counters::PingSsl, -1, 0, false, false};
+        case 39: case 40: return {Counters::SbSslSsh, -1, 0, false, false};
+        case 66: return {Counters::SslSshSsv, -1, 0, false, false};
+        case 5: case 64: case 65: return {Counters::PingSb, -1, 2, false, false};
+        case 6: return {Counters::SbSslSsh8, -1, 2, false, false};
+        case 27: case 33: return {Counters::PingSsl, 2, 4, false, false};
+        case 41: case 45: return {Counters::SslSsh, 2, 4, false, false};
+        case 42: case 46: return {Counters::SslSsh, 4, 4, false, false};
+        case 43: case 50: case 52: return {Counters::SbSslSsh, 2, 4, false, false};
+        case 44: case 51: case 53: return {Counters::SbSslSsh, 4, 4, false, false};
+        case 18: return {Counters::PingSsl, -1, 8, false, false};
+        case 29: return {Counters::SbSslSsh, -1, 10, false, false};
+        case 48: case 49: case 68: return {Counters::PingSb, -1, 12, false, false};
+        case 62: return {Counters::SslSsh, -1, 14, false, false};
+        case 54: case 55: case 56: return {Counters::SbSslSshSsv, -1, 6, true, false};
+        case 57: case 69: case 72: return {Counters::SbSslSshSsv, 2, 2, true, true};
+        case 58: case 70: case 73: return {Counters::SbSslSshSsv, 4, 2, true, true};
+        case 59: case 71: case 74: return {Counters::SbSslSshSsv, 6, 2, true, true};
+        case 75: return {Counters::SbSslSshSsv, 0, 2, true, true};
+        default: return {Counters::None, -1, 0, false, false};
+    }
+}
+
+bool secondChannelType(int type) {
+    return type == 48 || type == 49 || type == 68;
+}
+
+// The transmit level of a display kind (kinds 0, 1, 2, 4, 6 and 8 are kept).
+int powerOfKind(const LatestValues& v, int kind) {
+    switch (kind) {
+        case 0: return v.transmitLevel[0];
+        case 2: return v.transmitLevel[2];
+        case 4: return v.transmitLevel[3];
+        case 6: return v.transmitLevel[4];
+        default: return 0;
+    }
+}
+
+enum Item {
+    Counter, PositionPair, PositionX, PositionY, Course, Speed, Distance, Heading, Pitch, Roll, Heave,
+    Altitude, Depth, Kp, Sv, Date, Time, Offset, Cursor, Mark, Free, Rc, Pulse, SecondPulse, Power,
+    IceDepth, Clearance, IceDraft, Pressure, WaterTemp, SoundSpeed, kItems
+};
+
+struct Step {
+    int blanks;
+    Item item;
+};
+using Line = std::vector<Step>;
+
+const char* const kMonths[] = {"Jan.", "Feb.", "Mar.", "Apr.", "May.", "Jun.",
+                               "Jul.", "Aug.", "Sep.", "Oct.", "Nov.", "Dec."};
+
+std::string dateItem(const LatestValues& v, int dateFormat) {
+    const int year = v.dateTime[0];
+    const int day = v.dateTime[1];
+    if (day < 1 || year < 1991) return "Date: NA";
+    int dayOfMonth = 0;
+    const int month = static_cast<int>(monthFromDayOfYear(day, year, dayOfMonth) & 0xFFFFFFFF);
+    switch (dateFormat) {
+        case 1: return format("Date: %s %02d, %04d", month >= 1 && month <= 12 ? kMonths[month - 1] : "", dayOfMonth, year);
+        case 2: return format("Date: %2d/%02d/%04d", month, dayOfMonth, year);
+        case 3: return format("Date: %4d/%02d/%02d", year, month, dayOfMonth);
+        case 4: return format("Date: %2d/%02d/%04d", dayOfMonth, month, year);
+        default: return "Date: NA";
+    }
+}
+
+std::string counterItem(Counters c, const StatusInputs& in) {
+    switch (c) {
+        case Counters::SslSsh: return format("SSL: %u  SSH: %u", in.pingSSL, in.pingSSH);
+        case Counters::PingSsl: return format("Ping: %8u", in.pingSSL);
+        case Counters::SbSslSsh: return format("SB: %u  SSL: %u  SSH: %u", in.pingSB, in.pingSSL, in.pingSSH);
+        case Counters::SslSshSsv: return format("SSL: %u  SSH: %u SSV: %u", in.pingSSL, in.pingSSH, in.pingSSV);
+        case Counters::PingSb: return format("Ping: %8u", in.pingSB);
+        case Counters::SbSslSsh8: return format("SB: %8u  SSL: %8u  SSH: %8u", in.pingSB, in.pingSSL, in.pingSSH);
+        case Counters::SbSslSshSsv:
+            return format("SB: %u  SSL: %u  SSH: %u SSV: %u", in.pingSB, in.pingSSL, in.pingSSH, in.pingSSV);
+        case Counters::None: return {};
+    }
+    return {};
+}
+
+std::string cursorItem(const std::optional<CursorReadout>& cursor) {
+    if (!cursor || cursor->ping < 1) return {};
+    if (cursor->sideScanView || cursor->depth < 0) return format("Cursor: Ping: %u", cursor->ping);
+    const PositionTexts at = formatPosition(cursor->kind, cursor->x, cursor->y, "Lon%3d:%07.4f %s", "Lat%3d:%07.4f %s");
+    return format("Cursor: Ping %u  Depth %.1f  %s  %s", cursor->ping, static_cast<double>(cursor->depth),
+                  at.second.c_str(), at.first.c_str());
+}
+
+std::string depthItem(const StatusInputs& in) {
+    const LatestValues& v = in.latest;
+    const double depth = v.depth;
+    if (in.bathymetric || in.systemType == 66 || in.systemType == 75)
+        return v.depthOrPressureValid ? format("Depth: %7.1f", depth) : "Depth: NA";
+    switch (in.pressureSource) {
+        case 0: return {};
+        case 1: return format("Pressure: %8.3f", v.pressure / 1000.0);
+        case 2:
+            if (!in.team || in.team->depthUnits == 0) return format("Depth: %7.1f", depth);
+            if (in.team->depthUnits == 1) return format("Depth: %7.1f", depth * 3.28084);
+            if (in.team->depthUnits == 2) return format("Depth: %7.1f", depth * 1.09361);
+            return {};
+        default: return "Depth: NA";
+    }
+}
+
+std::array<std::string, kItems> buildItems(const StatusInputs& in, const TypeLine& line) {
+    std::array<std::string, kItems> t{};
+    const LatestValues& v = in.latest;
+    const int kind = v.coordinateUnits;
+
+    const PositionTexts position = formatPosition(kind, v.positionX, v.positionY);
+    t[PositionX] = position.first;
+    t[PositionY] = position.second;
+    t[Course] = format("Course: %.2f", static_cast<double>(v.course));
+    if (!in.team) {
+        t[Speed] = format("Speed:  %.2f", static_cast<double>(v.speed));
+    } else {
+        static constexpr double kSpeedFactor[] = {1.0, 1.15078, 0.514444, 1.852};
+        const int units = in.team->speedUnits;
+        if (units >= 0 && units <= 3) t[Speed] = format("Speed:  %.2f", v.speed * kSpeedFactor[units]);
+    }
+    t[Distance] = format("ATD:  %.2f", static_cast<double>(v.distance));
+    t[Date] = dateItem(v, v.dateFormat);
+    t[Time] = v.dateTime[2] < 0 || v.dateTime[3] < 0 || v.dateTime[4] < 0
+                  ? "Time: NA"
+                  : format("Time: %2d:%02d:%02d", v.dateTime[2], v.dateTime[3], v.dateTime[4]);
+    if (in.survey) {
+        const TimeStamp ping{v.pingTime, static_cast<int32_t>(v.millisecondsToday % 1000)};
+        const TimeStamp sentence = normalizeTimeStamp(in.survey->time, in.survey->milliseconds);
+        t[Offset] = format("Ping minus Tarvik time (ms): %d", timeStampDiffMs(ping, sentence));
+    }
+    t[Free] = in.freeBytes <= 0 ? "Record Dir: Not Found"
+                                : format("Free Space: %u MB", static_cast<unsigned>(in.freeBytes >> 20));
+    t[Cursor] = cursorItem(in.cursor);
+
+    const SubBottomTransmitValues& sb = in.subBottom;
+    const bool secondActive = secondChannelType(in.systemType) &&
+                              static_cast<uint16_t>(sb.channel0Traces - sb.channel0TracesAtChannel1) < 20;
+    const auto& p0 = sb.channels[0];
+    if (p0.startFrequency > 0 && !line.pulseCleared)
+        t[Pulse] = format("Pulse: %4.1f - %4.1f kHz  %6.2f ms  ID: %u", static_cast<double>(p0.startFrequency),
+                          static_cast<double>(p0.endFrequency), static_cast<double>(p0.pulseLength),
+                          static_cast<unsigned>(p0.pulseNumber));
+    const auto& p1 = sb.channels[1];
+    if (secondActive && p1.startFrequency > 0)
+        t[SecondPulse] = format("%4.1f - %4.1f kHz  %6.2f ms  ID: %u", static_cast<double>(p1.startFrequency),
+                                static_cast<double>(p1.endFrequency), static_cast<double>(p1.pulseLength),
+                                static_cast<unsigned>(p1.pulseNumber));
+    t[Mark] = format("Mark: %6u", in.survey ? in.survey->eventNumber : static_cast<uint32_t>(in.markNumber));
+    t[Counter] = counterItem(line.counters, in);
+    if (line.powerKind >= 0) t[Power] = format("Power: %3d%%", powerOfKind(v, line.powerKind));
+
+    if (v.altitude < 1) {
+        t[Altitude] = "Altitude: NA";
+    } else {
+        const double metres = v.altitude / 1000.0;
+        const int units = in.team ? in.team->depthUnits : 0;
+        if (units == 0) t[Altitude] = format("Altitude: %6.1f", metres);
+        else if (units == 1) t[Altitude] = format("Altitude: %6.1f", metres * kFeetPerMetre);
+        else if (units == 2) t[Altitude] = format("Altitude: %6.1f", metres * kYardsPerMetre);
+    }
+    t[Heading] = v.heading > 36000 ? "Heading: NA" : format("Heading: %5.1f", v.heading / 100.0);
+    t[Pitch] = format("Pitch: %6.1f", v.pitch * kAngleUnit);
+    t[Roll] = format("Roll: %6.1f", v.roll * kAngleUnit);
+    t[Heave] = format("Heave: %5.2f", static_cast<double>(v.heave));
+
+    const float rc0 = v.reflectionLevel[0];
+    t[Rc] = rc0 == 0 ? padTo("RC: NA", 16) : format("RC: %6.2f dB", static_cast<double>(rc0));
+    if (secondActive) {
+        const float rc1 = v.reflectionLevel[1];
+        t[Rc] += rc1 == 0 ? padTo(" NA", 14) : format(" %6.2f dB", static_cast<double>(rc1));
+    }
+    t[Depth] = depthItem(in);
+
+    const double iceDepth = v.depth * 3.28084 - static_cast<double>(in.pressureSensorOffset);
+    t[IceDepth] = iceDepth > 0 ? format("Depth: %7.1f", iceDepth) : "Depth: NA";
+    const double clearance = v.altitude / 1000.0 * kFeetPerMetre - static_cast<double>(in.arrayOffset);
+    t[Clearance] = clearance < 0 ? "Clearance: NA" : format("Clearance: %7.1f", clearance);
+    const double draft = iceDepth - clearance;
+    t[IceDraft] = draft < 0 ? "Ice Draft: NA" : format("Ice Draft: %7.1f", draft);
+    t[Pressure] = v.pressureValid ? format("Pressure: %7.1f", v.pressure / 1000.0) : "Pressure: NA";
+    t[WaterTemp] = v.waterTemperature < -1999 ? "Water Temp: NA"
+                                              : format("Water Temp: %7.1f", v.waterTemperature / 10.0 * 1.8 + 32);
+    const double soundFeet = v.soundSpeed * 3.28084;
+    t[SoundSpeed] = soundFeet > 0 ? format("Sound Speed: %7.1f", soundFeet) : "Sound Speed: NA";
+    t[Kp] = v.kilometrePointValid ? format("KP: % 8.3f", static_cast<double>(v.kilometrePoint)) : " ";
+    t[Sv] = format("SV: % 5.0f", static_cast<double>(v.soundSpeed));
+    return t;
+}
+
+// Line A of layouts 0 to 3 and 10/11 up to the roll.
+Line navigationLine(bool heave, bool altitude, bool kpAndSv) {
+    Line l{{1, Counter}, {3, PositionPair}, {3, Course}, {3, Speed}, {3, Distance}, {3, Heading}, {3, Pitch}, {3, Roll}};
+    if (heave) l.push_back({3, Heave});
+    if (altitude) l.push_back({3, Altitude});
+    l.push_back({3, Depth});
+    l.push_back({3, Kp});
+    if (kpAndSv) l.push_back({3, Sv});
+    return l;
+}
+
+// Line B of layouts 0 to 5 and 12/13: odd layouts close up the first gaps.
+Line surveyLine(bool odd, std::initializer_list<Item> extras, int extraGap) {
+    const int g = odd ? 3 : 4;
+    Line l{{1, Cursor}, {g, Mark}, {g, Date}, {g, Time}, {4, Offset}};
+    bool first = true;
+    for (Item item : extras) {
+        l.push_back({first ? extraGap : 3, item});
+        first = false;
+    }
+    l.push_back({odd ? 6 : 7, Free});
+    return l;
+}
+
+void lineOf(int layout, Line& a, Line& b) {
+    const bool odd = (layout & 1) != 0;
+    switch (layout) {
+        case 0: case 1:
+            a = navigationLine(false, true, true);
+            b = surveyLine(odd, {}, 0);
+            return;
+        case 2: case 3:
+            a = navigationLine(true, true, true);
+            b = surveyLine(odd, {Rc, Pulse}, 3);
+            return;
+        case 4: case 5:
+            a = navigationLine(true, true, true);
+            b = surveyLine(odd, {Power}, 4);
+            return;
+        case 6:
+            a = {{1, Counter}, {6, Free}};
+            return;
+        case 8: case 9:
+            a = {{1, Counter}, {5, Date}, {5, Time}, {5, IceDepth}, {5, Clearance}, {5, IceDraft}, {5, Pressure},
+                 {5, WaterTemp}, {5, SoundSpeed}};
+            b = {{1, Cursor}, {5, Mark}, {6, Free}};
+            return;
+        case 10: case 11:
+            a = navigationLine(false, false, false);
+            b = {{1, Mark}, {3, Date}, {3, Time}};
+            return;
+        case 12: case 13:
+            a = navigationLine(true, true, true);
+            b = surveyLine(odd, {Rc, Pulse, SecondPulse}, 3);
+            return;
+        case 14:
+            a = {{1, Counter}, {2, PositionY}, {2, PositionX}, {2, Course}, {2, Speed}, {2, Heading}, {2, Altitude},
+                 {2, Depth}, {3, Sv}, {2, Date}, {2, Time}, {4, Offset}, {2, Cursor}, {5, Free}};
+            return;
+        case 15:
+            a = {{1, Counter}, {2, PositionX}, {2, PositionY}, {2, Course}, {2, Speed}, {2, Distance}, {2, Heading},
+                 {2, Altitude}, {2, Depth}, {3, Sv}, {2, Date}, {2, Time}, {4, Offset}, {2, Cursor}, {4, Free}};
+            return;
+        default:
+            return;
+    }
+}
+
+std::string compose(const Line& line, const std::array<std::string, kItems>& items, bool odd) {
+    std::string out;
+    for (const Step& step : line) {
+        out.append(static_cast<size_t>(step.blanks), ' ');
+        if (step.item == PositionPair) {
+            const std::string& first = odd ? items[PositionX] : items[PositionY];
+            const std::string& second = odd ? items[PositionY] : items[PositionX];
+            out += first + ", " + second;
+        } else {
+            out += items[step.item];
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+int statusLayout(int systemType, int positionKind) {
+    const TypeLine line = typeLine(systemType);
+    if (line.fixedLayout) return line.layout;
+    return line.layout + (positionKind == 1 || positionKind == 3 ? 1 : 0);
+}
+
+StatusLines composeStatusLines(const StatusInputs& in) {
+    const TypeLine line = typeLine(in.systemType);
+    const int layout = statusLayout(in.systemType, in.latest.coordinateUnits);
+    const std::array<std::string, kItems> items = buildItems(in, line);
+    Line a, b;
+    lineOf(layout, a, b);
+    const bool odd = (layout & 1) != 0;
+    return {compose(a, items, odd), compose(b, items, odd)};
+}
+
+}  // namespace qv
