@@ -44,4 +44,8 @@ void AssemblyDisplayWindow::applyFloatingFramePlacement(int frame, const setting
     if (MiniFrame* f = floating(displays_, frame); f && f->isVisible()) ui::applyPlacement(*f, placement);
 }
 
+const CSubBottomData* AssemblyDisplayWindow::document() const {
+    return displays_.document();
+}
+
 }  // namespace qv

@@ -20,6 +20,7 @@ public:
     void applySubBottomLayout() override;
     void refreshFloatingFrameLayout(int frame) override;
     void applyFloatingFramePlacement(int frame, const settings::WindowPlacementRecord& placement) override;
+    const CSubBottomData* document() const override;
 
 private:
     DisplayWindowAssembly& displays_;

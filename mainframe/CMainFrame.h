@@ -35,6 +35,7 @@
 #include "mainframe/FrameCommands.h"
 #include "mainframe/LatestMessageSlot.h"
 #include "mainframe/MainFrameState.h"
+#include "mainframe/StatusLine.h"
 #include "mainframe/ToolbarTable.h"
 #include "ui/ChildWindow.h"
 
@@ -44,6 +45,9 @@ namespace qv {
 
 class CColorStatusBar;
 class COkarn2App;
+class GeneralSettings;
+class StatusMonitor;
+class StorageAccess;
 class CToolBarNew;
 class DisplayStore;
 class EngineStatusRecords;
@@ -75,6 +79,18 @@ struct MainFrameServices {
     // The survey sentence receiver the frame follows for the latest survey status; none:
     // no survey system.
     SurveyStatusFeed surveyStatus;
+    // What the status bar shows: the alarm processor's ping numbers and alarms, the recorder's
+    // states and free space, the settings of the status items, the navigation freshness
+    // (2 fresh, 1 time only, 0 none, 3 no port), the team edition's survey units. None of
+    // the first three: the status bar is not updated.
+    StatusMonitor* alarms = nullptr;
+    StorageAccess* storage = nullptr;
+    GeneralSettings* general = nullptr;
+    std::function<int()> navigationFreshness;
+    std::function<std::optional<SurveyUnits>()> surveyUnits;
+    // The team edition's maximum survey speed (knots), and the bathymetry processing switch.
+    std::function<float()> maximumSpeedKnots;
+    std::function<bool()> bathymetryProcessing;
     // The toolbar resources; a resource that cannot be loaded gives no items.
     std::function<std::vector<ToolbarItem>(int resource)> toolbarResource = toolbarItems;
 };
@@ -189,7 +205,8 @@ public:
     // the transmit state as the printer would and its advanced sonar control and pulse
     // calibration windows are refreshed or closed; the values are not printed.
     void setToolbarValueDisplay(ToolbarValueDisplay display) { toolbarValues_ = std::move(display); }
-    void setStatusBarUpdate(std::function<void()> update) { statusBarUpdate_ = std::move(update); }
+    // The sonar health evaluation the status update runs every 4 s.
+    void setSonarHealthEvaluation(std::function<void()> evaluate) { healthEvaluation_ = std::move(evaluate); }
     int updates() const { return updates_; }
 
     // --- Child windows ---
@@ -221,6 +238,15 @@ public:
     void applyLayout(const config::WindowLayout& layout);
     // The frame's part of the layout to save: readouts, bathymetry windows, option flags.
     void fillLiveLayout(config::LiveLayout& live);
+
+    // --- Status bar ---
+    // The two status lines every 200 ms, and by the call counter the indicator panes (every
+    // 2 s), the health evaluation and the sonar's health query (every 4 s).
+    void updateStatusBar();
+    void updateSonarPanes();
+    void updateLinkPanes();
+    void updateRecordPanes();
+    void updatePowerPane(int value, int index);
 
     // --- Configuration commands ---
     void OnLoadConfiguration();
@@ -259,6 +285,15 @@ private:
     void recalcLayout();
     void storeStandardRatios();
 
+    // Status bar parts.
+    void requestSonarHealth(int slot);
+    // Re-syncs the pane colours with the palette; true when every pane must be rewritten.
+    void resyncPaneColours();
+    // Gives pane `index` a look and a text when its state differs from shownPaneState[slot].
+    enum class PaneLook { Normal, Red, Yellow, Green };
+    void showPane(int index, int slot, int state, PaneLook look, const char* text, bool force = false);
+    void altitudeAlarm(uint32_t& alarmBits);
+
     // Periodic update parts.
     void runToolbarValues(const FrameTraits& traits);
     void runCaptures(TickCaptures captures);
@@ -293,7 +328,7 @@ private:
     config::WindowLayout layout_;
 
     ToolbarValueDisplay toolbarValues_;
-    std::function<void()> statusBarUpdate_;
+    std::function<void()> healthEvaluation_;
     int updates_ = 0;
     int frequencyImagesReplaced_ = 0;
     int frequencyToolbarRepaints_ = 0;

@@ -68,7 +68,7 @@ void CMainFrame::updateOnTick() {
         if (app.appliedSinglePulse.load() != app.singlePulseDisplay.load()) displayWindow_->applySubBottomLayout();
     }
 
-    if (statusBarUpdate_) statusBarUpdate_();
+    updateStatusBar();
     children_->runPass(periodicChildPass());
     commands_.updateEnabled();
 }

@@ -8,6 +8,8 @@
 
 namespace qv {
 
+class CSubBottomData;
+
 class FrameDisplayWindow {
 public:
     virtual ~FrameDisplayWindow() = default;
@@ -23,6 +25,8 @@ public:
     // arrangement did not make are skipped.
     virtual void refreshFloatingFrameLayout(int frame) = 0;
     virtual void applyFloatingFramePlacement(int frame, const settings::WindowPlacementRecord& placement) = 0;
+    // The display document whose latest values the status bar shows; none before it exists.
+    virtual const CSubBottomData* document() const { return nullptr; }
 };
 
 }  // namespace qv

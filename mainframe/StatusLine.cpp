@@ -5,6 +5,7 @@
 #include <span>
 #include <vector>
 
+#include "core/app/FrameTraits.h"
 #include "core/clock/TimeStamp.h"
 #include "mainframe/FormatPosition.h"
 
@@ -28,50 +29,6 @@ std::string padTo(std::string text, size_t width) {
 constexpr double kFeetPerMetre = 3.2808399200439453;
 constexpr double kYardsPerMetre = 1.0936100482940674;
 constexpr double kAngleUnit = 0.0054931640625;  // 180 / 32768 degrees
-
-enum class Counters { None, SslSsh, PingSsl, SbSslSsh, SslSshSsv, PingSb, SbSslSsh8, SbSslSshSsv };
-
-// Per system type: the counters, the display kind whose power is shown (-1 none), the first
-// layout (the position kind adds 1 unless the layout is fixed) and whether the pulse is shown.
-struct TypeLine {
-    Counters counters;
-    int powerKind;
-    int layout;
-    bool fixedLayout;
-    bool pulseCleared;
-};
-
-TypeLine typeLine(int type) {
-    switch (type) {
-        case 0: case 4: case 13: case 14: case 15: case 20: case 22: case 26: case 28: case 32:
-        case 37: case 38: case 47: case 67:
-            return {Counters::SslSsh, -1, 0, false, false};
-        case 1: case 12: case 30: return {Counters::PingSsl, -1, 0, false, false};
-        case 39: case 40: return {Counters::SbSslSsh, -1, 0, false, false};
-        case 66: return {Counters::SslSshSsv, -1, 0, false, false};
-        case 5: case 64: case 65: return {Counters::PingSb, -1, 2, false, false};
-        case 6: return {Counters::SbSslSsh8, -1, 2, false, false};
-        case 27: case 33: return {Counters::PingSsl, 2, 4, false, false};
-        case 41: case 45: return {Counters::SslSsh, 2, 4, false, false};
-        case 42: case 46: return {Counters::SslSsh, 4, 4, false, false};
-        case 43: case 50: case 52: return {Counters::SbSslSsh, 2, 4, false, false};
-        case 44: case 51: case 53: return {Counters::SbSslSsh, 4, 4, false, false};
-        case 18: return {Counters::PingSsl, -1, 8, false, false};
-        case 29: return {Counters::SbSslSsh, -1, 10, false, false};
-        case 48: case 49: case 68: return {Counters::PingSb, -1, 12, false, false};
-        case 62: return {Counters::SslSsh, -1, 14, false, false};
-        case 54: case 55: case 56: return {Counters::SbSslSshSsv, -1, 6, true, false};
-        case 57: case 69: case 72: return {Counters::SbSslSshSsv, 2, 2, true, true};
-        case 58: case 70: case 73: return {Counters::SbSslSshSsv, 4, 2, true, true};
-        case 59: case 71: case 74: return {Counters::SbSslSshSsv, 6, 2, true, true};
-        case 75: return {Counters::SbSslSshSsv, 0, 2, true, true};
-        default: return {Counters::None, -1, 0, false, false};
-    }
-}
-
-bool secondChannelType(int type) {
-    return type == 48 || type == 49 || type == 68;
-}
 
 // The transmit level of a display kind (kinds 0, 1, 2, 4, 6 and 8 are kept).
 int powerOfKind(const LatestValues& v, int kind) {
@@ -114,17 +71,17 @@ std::string dateItem(const LatestValues& v, int dateFormat) {
     }
 }
 
-std::string counterItem(Counters c, const StatusInputs& in) {
+std::string counterItem(StatusCounters c, const StatusInputs& in) {
     switch (c) {
-        case Counters::SslSsh: return format("SSL: %u  SSH: %u", in.pingSSL, in.pingSSH);
-        case Counters::PingSsl: return format("Ping: %8u", in.pingSSL);
-        case Counters::SbSslSsh: return format("SB: %u  SSL: %u  SSH: %u", in.pingSB, in.pingSSL, in.pingSSH);
-        case Counters::SslSshSsv: return format("SSL: %u  SSH: %u SSV: %u", in.pingSSL, in.pingSSH, in.pingSSV);
-        case Counters::PingSb: return format("Ping: %8u", in.pingSB);
-        case Counters::SbSslSsh8: return format("SB: %8u  SSL: %8u  SSH: %8u", in.pingSB, in.pingSSL, in.pingSSH);
-        case Counters::SbSslSshSsv:
+        case StatusCounters::SslSsh: return format("SSL: %u  SSH: %u", in.pingSSL, in.pingSSH);
+        case StatusCounters::PingSsl: return format("Ping: %8u", in.pingSSL);
+        case StatusCounters::SbSslSsh: return format("SB: %u  SSL: %u  SSH: %u", in.pingSB, in.pingSSL, in.pingSSH);
+        case StatusCounters::SslSshSsv: return format("SSL: %u  SSH: %u SSV: %u", in.pingSSL, in.pingSSH, in.pingSSV);
+        case StatusCounters::PingSb: return format("Ping: %8u", in.pingSB);
+        case StatusCounters::SbSslSshWide: return format("SB: %8u  SSL: %8u  SSH: %8u", in.pingSB, in.pingSSL, in.pingSSH);
+        case StatusCounters::SbSslSshSsv:
             return format("SB: %u  SSL: %u  SSH: %u SSV: %u", in.pingSB, in.pingSSL, in.pingSSH, in.pingSSV);
-        case Counters::None: return {};
+        case StatusCounters::None: return {};
     }
     return {};
 }
@@ -140,7 +97,7 @@ std::string cursorItem(const std::optional<CursorReadout>& cursor) {
 std::string depthItem(const StatusInputs& in) {
     const LatestValues& v = in.latest;
     const double depth = v.depth;
-    if (in.bathymetric || in.systemType == 66 || in.systemType == 75)
+    if (in.bathymetric || frameTraits(in.systemType).status.depthFromPing)
         return v.depthOrPressureValid ? format("Depth: %7.1f", depth) : "Depth: NA";
     switch (in.pressureSource) {
         case 0: return {};
@@ -154,7 +111,7 @@ std::string depthItem(const StatusInputs& in) {
     }
 }
 
-std::array<std::string, kItems> buildItems(const StatusInputs& in, const TypeLine& line) {
+std::array<std::string, kItems> buildItems(const StatusInputs& in, const StatusLineTraits& line) {
     std::array<std::string, kItems> t{};
     const LatestValues& v = in.latest;
     const int kind = v.coordinateUnits;
@@ -185,10 +142,10 @@ std::array<std::string, kItems> buildItems(const StatusInputs& in, const TypeLin
     t[Cursor] = cursorItem(in.cursor);
 
     const SubBottomTransmitValues& sb = in.subBottom;
-    const bool secondActive = secondChannelType(in.systemType) &&
+    const bool secondActive = line.secondSubBottom &&
                               static_cast<uint16_t>(sb.channel0Traces - sb.channel0TracesAtChannel1) < 20;
     const auto& p0 = sb.channels[0];
-    if (p0.startFrequency > 0 && !line.pulseCleared)
+    if (p0.startFrequency > 0 && line.pulseShown)
         t[Pulse] = format("Pulse: %4.1f - %4.1f kHz  %6.2f ms  ID: %u", static_cast<double>(p0.startFrequency),
                           static_cast<double>(p0.endFrequency), static_cast<double>(p0.pulseLength),
                           static_cast<unsigned>(p0.pulseNumber));
@@ -325,13 +282,13 @@ std::string compose(const Line& line, const std::array<std::string, kItems>& ite
 }  // namespace
 
 int statusLayout(int systemType, int positionKind) {
-    const TypeLine line = typeLine(systemType);
+    const StatusLineTraits& line = frameTraits(systemType).status;
     if (line.fixedLayout) return line.layout;
     return line.layout + (positionKind == 1 || positionKind == 3 ? 1 : 0);
 }
 
 StatusLines composeStatusLines(const StatusInputs& in) {
-    const TypeLine line = typeLine(in.systemType);
+    const StatusLineTraits& line = frameTraits(in.systemType).status;
     const int layout = statusLayout(in.systemType, in.latest.coordinateUnits);
     const std::array<std::string, kItems> items = buildItems(in, line);
     Line a, b;

@@ -151,6 +151,11 @@ void Program::createMainFrame() {
     services.surveyStatus.add = [this](SurveyStatusFeed::Observer o) { return surveyReceiver_.addSSSObserver(std::move(o)); };
     services.surveyStatus.remove = [this](uint64_t id) { surveyReceiver_.removeSSSObserver(id); };
     services.toolbarResource = options_.toolbarResource;
+    // The status bar's sources.
+    services.alarms = &statusMonitor_;
+    services.storage = &storage_;
+    services.general = &general_;
+    services.navigationFreshness = [this] { return navigation_.input().navigationFreshness(); };
     MainFrameHandlers handlers;
     handlers.exit = [this](startup::ExitKind kind) { exit(kind); };
     handlers.about = [this] { showAbout(); };

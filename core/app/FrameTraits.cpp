@@ -79,6 +79,56 @@ constexpr ToolbarBands bandsOf(int t) {
     return ToolbarBands::FaceOnly;
 }
 
+constexpr StatusLineTraits statusLineOf(int t) {
+    using C = StatusCounters;
+    auto row = [](C counters, int powerKind, int layout, bool fixed, bool pulseShown) {
+        StatusLineTraits s;
+        s.counters = counters;
+        s.powerKind = static_cast<int8_t>(powerKind);
+        s.layout = static_cast<uint8_t>(layout);
+        s.fixedLayout = fixed;
+        s.pulseShown = pulseShown;
+        return s;
+    };
+    StatusLineTraits s;
+    if (in(t, {0, 4, 13, 14, 15, 20, 22, 26, 28, 32, 37, 38, 47, 67})) s = row(C::SslSsh, -1, 0, false, true);
+    else if (in(t, {1, 12, 30})) s = row(C::PingSsl, -1, 0, false, true);
+    else if (in(t, {39, 40})) s = row(C::SbSslSsh, -1, 0, false, true);
+    else if (t == 66) s = row(C::SslSshSsv, -1, 0, false, true);
+    else if (in(t, {5, 64, 65})) s = row(C::PingSb, -1, 2, false, true);
+    else if (t == 6) s = row(C::SbSslSshWide, -1, 2, false, true);
+    else if (in(t, {27, 33})) s = row(C::PingSsl, 2, 4, false, true);
+    else if (in(t, {41, 45})) s = row(C::SslSsh, 2, 4, false, true);
+    else if (in(t, {42, 46})) s = row(C::SslSsh, 4, 4, false, true);
+    else if (in(t, {43, 50, 52})) s = row(C::SbSslSsh, 2, 4, false, true);
+    else if (in(t, {44, 51, 53})) s = row(C::SbSslSsh, 4, 4, false, true);
+    else if (t == 18) s = row(C::PingSsl, -1, 8, false, true);
+    else if (t == 29) s = row(C::SbSslSsh, -1, 10, false, true);
+    else if (in(t, {48, 49, 68})) s = row(C::PingSb, -1, 12, false, true);
+    else if (t == 62) s = row(C::SslSsh, -1, 14, false, true);
+    else if (within(t, 54, 56)) s = row(C::SbSslSshSsv, -1, 6, true, true);
+    else if (in(t, {57, 69, 72})) s = row(C::SbSslSshSsv, 2, 2, true, false);
+    else if (in(t, {58, 70, 73})) s = row(C::SbSslSshSsv, 4, 2, true, false);
+    else if (in(t, {59, 71, 74})) s = row(C::SbSslSshSsv, 6, 2, true, false);
+    else if (t == 75) s = row(C::SbSslSshSsv, 0, 2, true, false);
+
+    s.secondSubBottom = in(t, {48, 49, 68});
+    s.depthFromPing = in(t, {66, 75});
+    s.oneStatusBar = t == 62;
+    s.surveySpeedPane = t == 62;
+    // The periodic health query goes to the sub-bottom slot on the sub-bottom models, to the
+    // first side-scan slot elsewhere; the models below have no sonar to ask.
+    if (t < 0 || in(t, {0, 2, 3, 16, 17, 19, 21, 31, 52, 53, 60, 61, 63}) || within(t, 6, 11) || within(t, 23, 25) ||
+        within(t, 34, 36))
+        s.healthQuerySlot = -1;
+    else if (in(t, {5, 48, 49, 64, 65, 68}))
+        s.healthQuerySlot = 0;
+    else
+        s.healthQuerySlot = 1;
+    s.panes = t == 0 ? IndicatorPanes::Record : t == 29 ? IndicatorPanes::Link : IndicatorPanes::Sonar;
+    return s;
+}
+
 constexpr FrameTraits traitsOf(int t) {
     FrameTraits f;
     f.toolbars = toolbarSetOf(t);
@@ -165,6 +215,7 @@ constexpr FrameTraits traitsOf(int t) {
     else if (t == 75) step(P::P75, C::All, true);
 
     f.installedArrayPrompt = t == 68;
+    f.status = statusLineOf(t);
     return f;
 }
 

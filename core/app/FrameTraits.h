@@ -96,6 +96,37 @@ enum class ToolbarPrinter : uint8_t {
     P75,
 };
 
+// The ping counters at the head of the status line: the last ping numbers of the sub-bottom
+// (SB) and the side-scan subsystems (SSL, SSH, SSV).
+enum class StatusCounters : uint8_t {
+    None,
+    SslSsh,       // "SSL: %u  SSH: %u"
+    PingSsl,      // "Ping: %8u" of SSL
+    SbSslSsh,     // "SB: %u  SSL: %u  SSH: %u"
+    SslSshSsv,    // "SSL: %u  SSH: %u SSV: %u"
+    PingSb,       // "Ping: %8u" of SB
+    SbSslSshWide, // "SB: %8u  SSL: %8u  SSH: %8u"
+    SbSslSshSsv,  // "SB: %u  SSL: %u  SSH: %u SSV: %u"
+};
+
+// Which indicator panes the status update fills every 2 s.
+enum class IndicatorPanes : uint8_t { Sonar, Link, Record };
+
+// The status update's rules of a model.
+struct StatusLineTraits {
+    StatusCounters counters = StatusCounters::None;
+    int8_t powerKind = -1;        // the display kind whose transmit power is shown; -1 none
+    uint8_t layout = 0;           // the first status layout; an X/Y position adds 1 ...
+    bool fixedLayout = false;     // ... unless the layout is fixed
+    bool pulseShown = true;       // the sub-bottom pulse item
+    bool secondSubBottom = false; // a second sub-bottom channel (second pulse and RC)
+    bool depthFromPing = false;   // the depth item always shows the ping's depth
+    bool oneStatusBar = false;    // line A goes to the only bar
+    int8_t healthQuerySlot = -1;  // the sonar slot asked for its health every 4 s; -1 none
+    IndicatorPanes panes = IndicatorPanes::Sonar;
+    bool surveySpeedPane = false; // pane 5 judges the speed against the survey's maximum
+};
+
 struct FrameTraits {
     ToolbarSet toolbars = ToolbarSet::Playback;
     StatusPaneRule statusPanes = StatusPaneRule::E3;
@@ -114,6 +145,7 @@ struct FrameTraits {
     ToolbarPrinter printer = ToolbarPrinter::None;
     // Asks for the installed hydrophone array when the sonar link comes up.
     bool installedArrayPrompt = false;
+    StatusLineTraits status;
 };
 
 const FrameTraits& frameTraits(int systemType);

@@ -1,6 +1,7 @@
 // The program in-process against the sonar stand-in, as far as the main frame is concerned:
-// the ping-off of the shutdown reaching the sonar, and the installed-array prompt of the
-// Kavrin sonar following the command link and the sonar's array choices.
+// the ping-off of the shutdown reaching the sonar, the installed-array prompt of the
+// Kavrin sonar following the command link and the sonar's array choices, and the status bars
+// with their indicator panes and the periodic health query.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -11,6 +12,8 @@
 #include "apps/quorvane/Program.h"
 #include "common/messages/MessageTypes.h"
 #include "core/sonarif/SonarIF.h"
+#include "core/settings/GeneralSettings.h"
+#include "mainframe/CColorStatusBar.h"
 #include "mainframe/CMainFrame.h"
 #include "platform/MessageBoxService.h"
 #include "standins/sonar/SonarStandin.h"
@@ -158,6 +161,50 @@ TEST_F(MainFrameStandinTest, KavrinAsksForTheInstalledArrayAndWaitsForTheNewChoi
     ASSERT_TRUE(waitProcessing([&] { return frame.state().hydrophoneSelectionSettled; }));
     EXPECT_GT(program.sonar()->getArrayChoicesVersion(), version);
     EXPECT_EQ(frame.state().arrayChoicesReference, INT_MAX);
+    program.exit(startup::ExitKind::DontSaveSettings);
+}
+
+// The four-frequency vehicle sonar: line A with its four ping counters on the second bar,
+// the Sonar and NET panes following the transmit state and the command link, and every 4 s
+// a health query to the first side-scan slot.
+TEST_F(MainFrameStandinTest, StatusBarsShowTheSonarAndTheLinkAndAskForHealth) {
+    standin::SonarStandinOptions options;
+    options.model.sonarType = 42;  // as system type 75 takes it
+    options.model.subsystems = {{0, true}, {20, true}, {21, true}, {22, true}};
+    standin::SonarStandin sonar(options);
+    ASSERT_TRUE(sonar.start());
+    writeSettings(75, "QuorvaneLastGantor.Okg", sonar);
+    Program program;
+    program.setShutdownWait([](int64_t) {});
+    ASSERT_EQ(program.start({}).result, startup::StartupResult::Run);
+    CMainFrame& frame = *program.mainFrame();
+    ASSERT_NE(frame.statusBar(), nullptr);
+    ASSERT_NE(frame.statusBar2(), nullptr);
+
+    ASSERT_TRUE(waitProcessing([&] { return frame.statusBar2()->paneText(0).startsWith(" SB: 0  SSL: 0  SSH: 0 SSV: 0"); }))
+        << frame.statusBar2()->paneText(0).toStdString();
+    // Line B on the main bar: no cursor, the mark setting, no date before the first ping.
+    EXPECT_TRUE(frame.statusBar()->paneText(0).startsWith("     Mark:      0    Date: NA    Time:"))
+        << frame.statusBar()->paneText(0).toStdString();
+
+    // Nothing transmits: "Sonar: OFF" in red with white text; the link is up.
+    ASSERT_TRUE(waitProcessing([&] { return frame.statusBar()->paneText(4) == "NET: ON "; }))
+        << frame.statusBar()->paneText(4).toStdString();
+    EXPECT_EQ(program.general().sonarNetworkFlag.load(), 1);
+    EXPECT_EQ(frame.statusBar()->paneText(1), "Sonar: OFF");
+    const CStatusPaneInfo* sonarPane = frame.statusBar()->getPaneInfo(1);
+    ASSERT_NE(sonarPane, nullptr);
+    EXPECT_TRUE(sonarPane->fill);
+    EXPECT_EQ(sonarPane->background, kPaneRed);
+    EXPECT_EQ(sonarPane->textColour, 0xFFFFFFu);
+
+    // The health query reaches the sonar.
+    ASSERT_TRUE(waitProcessing([&] { return sonar.receivedCount(standin::SonarPort::Command, SonarHealthMessage) > 0; }));
+
+    // Transmitting: "Sonar: ON" in the normal look.
+    setSlot(*program.sonar(), 1, 1, 1);
+    ASSERT_TRUE(waitProcessing([&] { return frame.statusBar()->paneText(1) == "Sonar: ON"; }));
+    EXPECT_FALSE(frame.statusBar()->getPaneInfo(1)->fill);
     program.exit(startup::ExitKind::DontSaveSettings);
 }
 

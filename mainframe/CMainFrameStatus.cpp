@@ -1,0 +1,286 @@
+// The main frame's status bars: the two status lines every call, and by the call counter the
+// indicator panes, the sonar health evaluation and the sonar's health query.
+#include <QApplication>
+#include <QPalette>
+#include <algorithm>
+
+#include "core/app/COkarn2App.h"
+#include "core/app/FrameTraits.h"
+#include "core/settings/GeneralSettings.h"
+#include "core/settings/StorageAccess.h"
+#include "core/settings/StorageStatus.h"
+#include "core/sonarif/SonarIF.h"
+#include "display/document/CSubBottomData.h"
+#include "mainframe/CColorStatusBar.h"
+#include "mainframe/CMainFrame.h"
+#include "mainframe/CommandIds.h"
+#include "mainframe/FrameDisplayWindow.h"
+#include "mainframe/alarms/StatusMonitor.h"
+
+namespace qv {
+
+namespace {
+
+// The indexes of shownPaneState.
+enum ShownPane { kSonarPane, kGpsPane, kRecordPane, kNetPane, kPowerPane, kAgcPane, kBathymetryPane, kSpeedPane };
+
+Rgb rgbOfColour(const QColor& c) {
+    return colourRgb(c.red(), c.green(), c.blue());
+}
+
+}  // namespace
+
+void CMainFrame::updateStatusBar() {
+    const CSubBottomData* document = displayWindow_ ? displayWindow_->document() : nullptr;
+    if (!document || !services_.alarms || !services_.storage || !services_.general) return;
+    COkarn2App& app = services_.app;
+    const int systemType = app.systemType.load();
+    const StatusLineTraits& traits = frameTraits(systemType).status;
+
+    StatusInputs in;
+    in.systemType = systemType;
+    in.latest = document->latest();
+    in.subBottom = document->subBottomValues();
+    const StatusSnapshot snapshot = services_.alarms->getStatusSnapshot();
+    in.pingSB = snapshot.pingNumber[0];
+    in.pingSSL = snapshot.pingNumber[2];
+    in.pingSSH = snapshot.pingNumber[4];
+    in.pingSSV = snapshot.pingNumber[6];
+    in.freeBytes = services_.storage->getStorageStatus().freeDiskSpace;
+    in.survey = latestExternalMessage_->get();
+    const GeneralSettings& general = *services_.general;
+    in.markNumber = general.MarkNumber.load();
+    in.pressureSource = general.PressureSource.load();
+    in.arrayOffset = general.arrayOffset.load();
+    in.pressureSensorOffset = general.pressureSensorOffset.load();
+    in.bathymetric = app.bathyFrequency != 0;
+    if (traits.oneStatusBar && services_.surveyUnits) in.team = services_.surveyUnits();
+
+    const StatusLines lines = composeStatusLines(in);
+    if (traits.oneStatusBar) {
+        if (statusBar_) statusBar_->setPaneText(0, QString::fromStdString(lines.lineA));
+    } else {
+        if (statusBar2_) statusBar2_->setPaneText(0, QString::fromStdString(lines.lineA));
+        if (statusBar_) statusBar_->setPaneText(0, QString::fromStdString(lines.lineB));
+    }
+
+    const int tick = ++state_.statusTick % 20;
+    if (tick == 0) {
+        if (healthEvaluation_) healthEvaluation_();
+    } else if (tick == 1 || tick == 11) {
+        switch (traits.panes) {
+            case IndicatorPanes::Record: updateRecordPanes(); break;
+            case IndicatorPanes::Link: updateLinkPanes(); break;
+            case IndicatorPanes::Sonar: updateSonarPanes(); break;
+        }
+    } else if (tick == 10) {
+        if (traits.healthQuerySlot >= 0) requestSonarHealth(traits.healthQuerySlot);
+    }
+}
+
+void CMainFrame::requestSonarHealth(int slot) {
+    if (!services_.sonar) return;
+    // The sonar facade clears the flag when it sends the query.
+    SubsystemConfig config = services_.sonar->getSubsystemConfig(slot);
+    config.HealthQueryRequest = 1;
+    services_.sonar->setSubsystemConfig(config, slot);
+    services_.sonar->update();
+}
+
+// --- Indicator panes ---
+
+void CMainFrame::resyncPaneColours() {
+    const QPalette palette = statusBar_ ? statusBar_->palette() : QApplication::palette();
+    const Rgb face = rgbOfColour(palette.color(QPalette::Button));
+    const Rgb text = rgbOfColour(palette.color(QPalette::ButtonText));
+    if (face == state_.shownFaceColour && text == state_.shownTextColour) return;
+    state_.shownFaceColour = face;
+    state_.shownTextColour = text;
+    if (statusBar_)
+        if (CStatusPaneInfo* info = statusBar_->getPaneInfo(0)) info->textColour = text;
+    state_.shownPaneState.fill(-1000);
+}
+
+void CMainFrame::showPane(int index, int slot, int state, PaneLook look, const char* text, bool force) {
+    if (!statusBar_ || index < 1 || index >= statusBar_->paneCount()) return;
+    const QString shown = QString::fromLatin1(text);
+    int& last = state_.shownPaneState[static_cast<size_t>(slot)];
+    if (last == state && !force) return;
+    last = state;
+    CStatusPaneInfo* info = statusBar_->getPaneInfo(index);
+    if (info) {
+        switch (look) {
+            case PaneLook::Normal: info->fill = false; info->textColour = state_.shownTextColour; break;
+            case PaneLook::Red: info->fill = true; info->background = kPaneRed; info->textColour = 0xFFFFFF; break;
+            case PaneLook::Yellow: info->fill = true; info->background = kPaneYellow; info->textColour = 0; break;
+            case PaneLook::Green:
+                info->fill = true;
+                info->background = kPaneGreen;
+                info->textColour = state_.shownTextColour;
+                break;
+        }
+    }
+    statusBar_->setPaneText(index, shown);
+    statusBar_->update();
+}
+
+void CMainFrame::altitudeAlarm(uint32_t& alarmBits) {
+    const AlertSettings alerts = services_.alarms->getAlertSettings();
+    bool sound = false;
+    const CSubBottomData* document = displayWindow_ ? displayWindow_->document() : nullptr;
+    const double altitude = document ? document->latest().altitude / 1000.0 : 0.0;
+    if (alerts.altitudeEnable && altitude > 0 && altitude < static_cast<double>(alerts.altitudeLevel)) {
+        alarmBits |= AlarmAltitude;
+        sound = alerts.altitudeAudible != 0;
+        if (!children_->isOpen(ChildRow::FloatingAltitude)) toggleReadout(ChildRow::FloatingAltitude);
+    }
+    services_.alarms->setExternalAlarmSound(sound);
+
+    if (((alarmBits & AlarmPitch) && alerts.pitchEnable) || ((alarmBits & AlarmRoll) && alerts.rollEnable))
+        if (!children_->isOpen(ChildRow::FloatingPitchRoll)) toggleReadout(ChildRow::FloatingPitchRoll);
+    if ((alarmBits & AlarmDepth) && (alerts.depthEnable || alerts.minDepthEnable))
+        if (!children_->isOpen(ChildRow::FloatingDepth)) toggleReadout(ChildRow::FloatingDepth);
+}
+
+void CMainFrame::updateSonarPanes() {
+    if (!services_.alarms || !services_.storage) return;
+    COkarn2App& app = services_.app;
+    const StatusLineTraits& traits = frameTraits(app.systemType.load()).status;
+    const StorageStatus storage = services_.storage->getStorageStatus();
+    uint32_t alarmBits = services_.alarms->getAlarmFlags();
+
+    // The usedSlots the sonar uses, by the display layout.
+    std::vector<int> usedSlots;
+    switch (app.displayLayout) {
+        case 4: case 5: usedSlots = {0}; break;
+        case 9: usedSlots = {1, 2, 3}; break;
+        case 10: usedSlots = {0, 1, 2, 3}; break;
+        default: usedSlots = {1, 2}; break;
+    }
+    std::array<SubsystemConfig, 4> configs{};
+    if (services_.sonar)
+        for (int slot : usedSlots) configs[static_cast<size_t>(slot)] = services_.sonar->getSubsystemConfig(slot);
+    auto pinging = [&](int slot) { return configs[static_cast<size_t>(slot)].SonarOn != 0; };
+
+    altitudeAlarm(alarmBits);
+
+    int pingingCount = 0;
+    for (int slot : usedSlots) pingingCount += pinging(slot) ? 1 : 0;
+    const bool playback = pingingCount == 0 && storage.playbackState == StorageStatus::kPlaybackPlaying;
+
+    resyncPaneColours();
+
+    // Sonar.
+    if (playback) showPane(1, kSonarPane, -2, PaneLook::Yellow, "Playback");
+    else if (pingingCount == 0) showPane(1, kSonarPane, 0, PaneLook::Red, "Sonar: OFF");
+    else showPane(1, kSonarPane, 1, PaneLook::Normal, "Sonar: ON");
+
+    // GPS or bathymetry.
+    if (app.bathyFrequency != 0) {
+        const int state = services_.bathymetryProcessing && !services_.bathymetryProcessing() ? 2 : 0;
+        if (state == 2) showPane(2, kBathymetryPane, 2, PaneLook::Red, "Bathymetry: OFF");
+        else showPane(2, kBathymetryPane, 0, PaneLook::Normal, "Bathymetry: ON");
+    } else {
+        int state = services_.navigationFreshness ? services_.navigationFreshness() : 0;
+        const CSubBottomData* document = displayWindow_ ? displayWindow_->document() : nullptr;
+        if (playback) state -= 20;
+        else if (pingingCount > 0 && document && document->latest().positionValid) state = 2;
+        if (state == 1 || state == -19) showPane(2, kGpsPane, state, PaneLook::Red, "GPS: ERR");
+        else if (state == 2 || state == -18) showPane(2, kGpsPane, state, PaneLook::Normal, "GPS: ON");
+        else if (state == -20) showPane(2, kGpsPane, state, PaneLook::Normal, "GPS: OFF");
+        else showPane(2, kGpsPane, state, PaneLook::Red, "GPS: OFF");
+    }
+
+    // Record.
+    const int record = storage.recordState - (playback ? 200 : 0);
+    const bool diskAlarm = (alarmBits & AlarmDiskNearlyFull) != 0;
+    if (record == 0 || record == -200)
+        showPane(3, kRecordPane, record, diskAlarm ? PaneLook::Yellow : PaneLook::Normal, "Record: ON ", diskAlarm);
+    else if (record == 3 || record == -197) showPane(3, kRecordPane, record, PaneLook::Red, "Record: ERROR");
+    else if (record == 4) showPane(3, kRecordPane, record, PaneLook::Red, "Record: OFF");
+    else if (record == -196) showPane(3, kRecordPane, record, PaneLook::Normal, "Record: OFF");
+    else showPane(3, kRecordPane, record, PaneLook::Red, "Record: ERROR");
+
+    // NET, and the flag the topside command link reports to its peers.
+    const bool linkUp = services_.commandLinkUp && services_.commandLinkUp();
+    if (services_.general) services_.general->sonarNetworkFlag.store(linkUp ? 1 : 0);
+    if (linkUp) showPane(4, kNetPane, 1, PaneLook::Normal, "NET: ON ");
+    else showPane(4, kNetPane, 0, PaneLook::Red, "NET: OFF ");
+
+    // Power (the survey edition: speed).
+    if (traits.surveySpeedPane) {
+        const CSubBottomData* document = displayWindow_ ? displayWindow_->document() : nullptr;
+        const LatestValues latest = document ? document->latest() : LatestValues{};
+        const float maximum = services_.maximumSpeedKnots ? services_.maximumSpeedKnots() : 0.0f;
+        if (!latest.speedValid) showPane(5, kSpeedPane, 0, PaneLook::Yellow, "Speed: None");
+        else if (latest.speed > maximum) showPane(5, kSpeedPane, 2, PaneLook::Red, "Speed: Fast");
+        else showPane(5, kSpeedPane, 1, PaneLook::Normal, "Speed: Good");
+        return;
+    }
+    const int layout = app.displayLayout;
+    if (layout == 3 || layout == 7 || layout < 1 || layout > 10) return;
+    float power = 0;
+    auto pulsePower = [&](int slot) { return configs[static_cast<size_t>(slot)].PulsePower[0]; };
+    if (layout == 4 || layout == 5) {
+        power = pinging(0) ? pulsePower(0) : pulsePower(0) - 200;
+    } else if (layout == 9 || layout == 10) {
+        bool any = false;
+        float least = 0;
+        for (int slot : usedSlots)
+            if (pinging(slot)) {
+                least = any ? std::min(least, pulsePower(slot)) : pulsePower(slot);
+                any = true;
+            }
+        power = !any || least > 100 ? -200 : least;
+    } else if (pinging(1) || pinging(2)) {
+        power = pinging(1) && pinging(2) ? std::min(pulsePower(1), pulsePower(2))
+                                         : pulsePower(pinging(1) ? 1 : 2);
+    } else {
+        power = std::min(pulsePower(1), pulsePower(2)) - 200;
+    }
+    updatePowerPane(static_cast<int>(power), 5);
+}
+
+void CMainFrame::updatePowerPane(int value, int index) {
+    if (value == state_.shownPaneState[kPowerPane]) return;
+    if (value >= 100) showPane(index, kPowerPane, value, PaneLook::Normal, "Power: FULL");
+    else if (value >= 1) showPane(index, kPowerPane, value, PaneLook::Red, "Power: LOW");
+    else if (value == 0) showPane(index, kPowerPane, value, PaneLook::Red, "Power: OFF");
+    else if (value >= -200) showPane(index, kPowerPane, value, PaneLook::Normal, "Power: OFF");
+    else showPane(index, kPowerPane, value, PaneLook::Red, "Power: ERROR");
+}
+
+void CMainFrame::updateLinkPanes() {
+    resyncPaneColours();
+    const int fresh = services_.navigationFreshness ? services_.navigationFreshness() : 0;
+    if (fresh == 1 || fresh == -19) showPane(2, kGpsPane, fresh, PaneLook::Red, "GPS: ERR");
+    else if (fresh == 2 || fresh == -18) showPane(2, kGpsPane, fresh, PaneLook::Normal, "GPS: ON");
+    else showPane(2, kGpsPane, fresh, PaneLook::Red, "GPS: OFF");
+    const bool linkUp = services_.commandLinkUp && services_.commandLinkUp();
+    if (services_.general) services_.general->sonarNetworkFlag.store(linkUp ? 1 : 0);
+    if (linkUp) showPane(1, kNetPane, 1, PaneLook::Green, "NET: ON ");
+    else showPane(1, kNetPane, 0, PaneLook::Red, "NET: OFF ");
+}
+
+void CMainFrame::updateRecordPanes() {
+    if (!services_.alarms || !services_.storage) return;
+    resyncPaneColours();
+    const StorageStatus storage = services_.storage->getStorageStatus();
+    int pinging = 0;
+    if (services_.sonar)
+        for (int slot = 0; slot < 4; ++slot) pinging += services_.sonar->getSubsystemConfig(slot).SonarOn != 0 ? 1 : 0;
+    const bool playback = pinging == 0 && storage.playbackState == StorageStatus::kPlaybackPlaying;
+    if (playback) showPane(1, kSonarPane, 1, PaneLook::Normal, "Playback: ON");
+    else if (pinging == 0) showPane(1, kSonarPane, 0, PaneLook::Yellow, "Playback: OFF");
+
+    const int record = storage.recordState + (playback ? 200 : 0);
+    const bool diskAlarm = (services_.alarms->getAlarmFlags() & AlarmDiskNearlyFull) != 0;
+    if (record == 0 || record == 200)
+        showPane(2, kRecordPane, record, diskAlarm ? PaneLook::Yellow : PaneLook::Normal, "Record: ON ", diskAlarm);
+    else if (record == 3 || record == 203) showPane(2, kRecordPane, record, PaneLook::Red, "Record: ERROR");
+    else if (record == 4) showPane(2, kRecordPane, record, PaneLook::Normal, "Record: OFF");
+    else if (record == 204) showPane(2, kRecordPane, record, PaneLook::Red, "Record: OFF");
+    else showPane(2, kRecordPane, record, PaneLook::Red, "Record: ERROR");
+}
+
+}  // namespace qv
