@@ -48,6 +48,13 @@ protected:
                                 "\n[Message]\nEnableTimeSync=0\n[MessageTargetData]\nPort=0\n[MessageCoverageMap]\nPort=0\n" +
                                 test::topsidePortsAnyFree());
     }
+    // The four-frequency sonar as system type 75 takes it.
+    static standin::SonarStandinOptions gantorSonar() {
+        standin::SonarStandinOptions options;
+        options.model.sonarType = 42;
+        options.model.subsystems = {{0, true}, {20, true}, {21, true}, {22, true}};
+        return options;
+    }
     static void setSlot(SonarIF& sonar, int slot, int enableControl, int sonarOn) {
         SubsystemConfig c = sonar.getSubsystemConfig(slot);
         c.EnableControl = enableControl;
@@ -74,10 +81,7 @@ private:
 // recording end stopped; the stored records stay as they were. With no slot under control
 // nothing is sent.
 TEST_F(MainFrameStandinTest, ShutdownSendsPingOffToEveryControlledSubsystemOnly) {
-    standin::SonarStandinOptions options;
-    options.model.sonarType = 42;  // as system type 75 takes it
-    options.model.subsystems = {{0, true}, {20, true}, {21, true}, {22, true}};
-    standin::SonarStandin sonar(options);
+    standin::SonarStandin sonar(gantorSonar());
     ASSERT_TRUE(sonar.start());
     writeSettings(75, "QuorvaneLastGantor.Okg", sonar);
 
@@ -168,10 +172,7 @@ TEST_F(MainFrameStandinTest, KavrinAsksForTheInstalledArrayAndWaitsForTheNewChoi
 // the Sonar and NET panes following the transmit state and the command link, and every 4 s
 // a health query to the first side-scan slot.
 TEST_F(MainFrameStandinTest, StatusBarsShowTheSonarAndTheLinkAndAskForHealth) {
-    standin::SonarStandinOptions options;
-    options.model.sonarType = 42;  // as system type 75 takes it
-    options.model.subsystems = {{0, true}, {20, true}, {21, true}, {22, true}};
-    standin::SonarStandin sonar(options);
+    standin::SonarStandin sonar(gantorSonar());
     ASSERT_TRUE(sonar.start());
     writeSettings(75, "QuorvaneLastGantor.Okg", sonar);
     Program program;
