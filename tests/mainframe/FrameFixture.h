@@ -48,6 +48,7 @@ public:
     void applyFloatingFramePlacement(int frame, const settings::WindowPlacementRecord&) override {
         framePlacements.push_back(frame);
     }
+    const CSubBottomData* document() const override { return doc; }
 
     std::vector<bool> controls;
     std::vector<Size> layouts;
@@ -56,6 +57,7 @@ public:
     int subBottomLayouts = 0;
     std::vector<int> frameLayouts;
     std::vector<int> framePlacements;
+    const CSubBottomData* doc = nullptr;
 
 private:
     COkarn2App& app_;
@@ -103,6 +105,7 @@ protected:
         services.surveyStatus.add = [this](SurveyStatusFeed::Observer o) { return survey.add(std::move(o)); };
         services.surveyStatus.remove = [this](uint64_t id) { survey.remove(id); };
         services.toolbarResource = std::move(resources);
+        if (statusSources) statusSources(services);
         MainFrameHandlers handlers;
         handlers.exit = [this](startup::ExitKind kind) { exits.push_back(kind); };
         handlers.loadConfiguration = [this] { ++loads; };
@@ -137,6 +140,8 @@ protected:
     int saves = 0;
     bool loaded = false;
     RecordingDisplayWindow displays{app};
+    // Adds the status bar's sources to the frame's services.
+    std::function<void(MainFrameServices&)> statusSources;
     std::unique_ptr<CMainFrame> frame;
 };
 
