@@ -26,6 +26,7 @@
 
 #include "core/app/FrameTraits.h"
 #include "core/app/SystemTypeTable.h"
+#include "core/sonar/SubsystemConfig.h"
 #include "core/config/WindowLayout.h"
 #include "core/startup/MainFrameView.h"
 #include "core/startup/ShutdownSequence.h"
@@ -293,6 +294,10 @@ private:
     enum class PaneLook { Normal, Red, Yellow, Green };
     void showPane(int index, int slot, int state, PaneLook look, const char* text, bool force = false);
     void altitudeAlarm(uint32_t& alarmBits);
+    float powerOfSlots(const std::array<SubsystemConfig, 4>& configs, const std::vector<int>& usedSlots,
+                       int layout) const;
+    void updateSignalPane(SignalPane rule, const std::array<SubsystemConfig, 4>& configs, int index);
+    void updateAgcPane(bool byPulseMode, const std::array<SubsystemConfig, 4>& configs, bool playback, int index);
 
     // Periodic update parts.
     void runToolbarValues(const FrameTraits& traits);

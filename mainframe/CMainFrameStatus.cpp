@@ -104,9 +104,12 @@ void CMainFrame::resyncPaneColours() {
 void CMainFrame::showPane(int index, int slot, int state, PaneLook look, const char* text, bool force) {
     if (!statusBar_ || index < 1 || index >= statusBar_->paneCount()) return;
     const QString shown = QString::fromLatin1(text);
-    int& last = state_.shownPaneState[static_cast<size_t>(slot)];
-    if (last == state && !force) return;
-    last = state;
+    // A pane without a shown state (slot -1) is rewritten on every call.
+    if (slot >= 0) {
+        int& last = state_.shownPaneState[static_cast<size_t>(slot)];
+        if (last == state && !force) return;
+        last = state;
+    }
     CStatusPaneInfo* info = statusBar_->getPaneInfo(index);
     if (info) {
         switch (look) {
@@ -159,7 +162,7 @@ void CMainFrame::updateSonarPanes() {
     }
     std::array<SubsystemConfig, 4> configs{};
     if (services_.sonar)
-        for (int slot : usedSlots) configs[static_cast<size_t>(slot)] = services_.sonar->getSubsystemConfig(slot);
+        for (int slot = 0; slot < 4; ++slot) configs[static_cast<size_t>(slot)] = services_.sonar->getSubsystemConfig(slot);
     auto pinging = [&](int slot) { return configs[static_cast<size_t>(slot)].SonarOn != 0; };
 
     altitudeAlarm(alarmBits);
@@ -218,7 +221,18 @@ void CMainFrame::updateSonarPanes() {
         return;
     }
     const int layout = app.displayLayout;
-    if (layout == 3 || layout == 7 || layout < 1 || layout > 10) return;
+    int next = 5;
+    if (layout != 3 && layout != 7 && layout >= 1 && layout <= 10) {
+        updatePowerPane(static_cast<int>(powerOfSlots(configs, usedSlots, layout)), 5);
+        next = 6;
+    }
+    if (traits.signalPane != SignalPane::None) updateSignalPane(traits.signalPane, configs, next++);
+    if (traits.agcPane) updateAgcPane(traits.signalPane == SignalPane::PulseMode, configs, playback, next);
+}
+
+float CMainFrame::powerOfSlots(const std::array<SubsystemConfig, 4>& configs, const std::vector<int>& usedSlots,
+                               int layout) const {
+    auto pinging = [&](int slot) { return configs[static_cast<size_t>(slot)].SonarOn != 0; };
     float power = 0;
     auto pulsePower = [&](int slot) { return configs[static_cast<size_t>(slot)].PulsePower[0]; };
     if (layout == 4 || layout == 5) {
@@ -238,7 +252,66 @@ void CMainFrame::updateSonarPanes() {
     } else {
         power = std::min(pulsePower(1), pulsePower(2)) - 200;
     }
-    updatePowerPane(static_cast<int>(power), 5);
+    return power;
+}
+
+void CMainFrame::updateSignalPane(SignalPane rule, const std::array<SubsystemConfig, 4>& configs, int index) {
+    const StatusSnapshot snapshot = services_.alarms->getStatusSnapshot();
+    auto pinging = [&](int slot) { return configs[static_cast<size_t>(slot)].SonarOn != 0; };
+    // The peaks of a side-scan slot's two channels (snapshot slots 2 and 3 for slot 1 ...).
+    auto peak = [&](int slot, int channel) {
+        return static_cast<int64_t>(snapshot.peakValue[static_cast<size_t>(2 * slot + channel)]);
+    };
+    int64_t low = 0;
+    int64_t high = 0;
+    bool any = false;
+    if (rule == SignalPane::PulseMode) {
+        low = 32770;
+        high = 0;
+        for (int slot : {1, 2}) {
+            if (!pinging(slot)) continue;
+            any = true;
+            for (int channel : {0, 1}) {
+                low = std::min(low, peak(slot, channel));
+                high = std::max(high, peak(slot, channel));
+            }
+        }
+    } else {
+        const int last = rule == SignalPane::FirstPingingThirdSlot ? 3 : 2;
+        for (int slot = 1; slot <= last && !any; ++slot) {
+            if (!pinging(slot)) continue;
+            any = true;
+            low = std::min(peak(slot, 0), peak(slot, 1));
+            high = std::max(peak(slot, 0), peak(slot, 1));
+        }
+    }
+    if (!any) {
+        showPane(index, -1, 0, PaneLook::Normal, "Signal: NONE");
+        return;
+    }
+    const int64_t maximum = rule == SignalPane::PulseMode ? 32765 : 32766;
+    PaneLook look = PaneLook::Normal;
+    const char* text = "Signal: GOOD";
+    if (high >= maximum) { look = PaneLook::Red; text = "Signal: MAX"; }
+    else if (high > 30000) { look = PaneLook::Yellow; text = "Signal: HIGH"; }
+    else if (low < 20) { look = PaneLook::Red; text = "Signal: NONE"; }
+    else if (low <= 1999) { look = PaneLook::Yellow; text = "Signal: LOW"; }
+    // Without pulse mode 1 the levels are not comparable: only a good signal is told.
+    const bool judged = configs[1].PulseMode == 1 || configs[2].PulseMode == 1;
+    if (rule == SignalPane::PulseMode && !judged && look != PaneLook::Normal) {
+        look = PaneLook::Normal;
+        text = "Signal: NA";
+    }
+    showPane(index, -1, 0, look, text);
+}
+
+void CMainFrame::updateAgcPane(bool byPulseMode, const std::array<SubsystemConfig, 4>& configs, bool playback, int index) {
+    int agc = configs[1].AGC[0];
+    if (byPulseMode) agc = configs[1].PulseMode == 1 ? configs[1].AGC[0] : configs[2].PulseMode == 1 ? configs[2].AGC[0] : -100;
+    if (playback) agc -= 200;
+    if (agc == 0) showPane(index, kAgcPane, agc, PaneLook::Red, "AGC: OFF");
+    else if (agc == 1 || agc == -199) showPane(index, kAgcPane, agc, PaneLook::Normal, "AGC: ON");
+    else if (agc == -200 || agc == -100 || agc == -300) showPane(index, kAgcPane, agc, PaneLook::Normal, "AGC: OFF");
 }
 
 void CMainFrame::updatePowerPane(int value, int index) {

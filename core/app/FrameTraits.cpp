@@ -125,6 +125,10 @@ constexpr StatusLineTraits statusLineOf(int t) {
         s.healthQuerySlot = 0;
     else
         s.healthQuerySlot = 1;
+    if (t == 1) s.signalPane = SignalPane::FirstPinging;
+    else if (t == 66) s.signalPane = SignalPane::FirstPingingThirdSlot;
+    else if (in(t, {13, 22, 67})) s.signalPane = SignalPane::PulseMode;
+    s.agcPane = in(t, {1, 13, 22, 67});
     s.panes = t == 0 ? IndicatorPanes::Record : t == 29 ? IndicatorPanes::Link : IndicatorPanes::Sonar;
     return s;
 }

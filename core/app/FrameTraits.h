@@ -109,6 +109,10 @@ enum class StatusCounters : uint8_t {
     SbSslSshSsv,  // "SB: %u  SSL: %u  SSH: %u SSV: %u"
 };
 
+// The Signal pane: none; the two channels of the first pinging side-scan slot (ThirdSlot: up to
+// slot 3); or the slots 1 and 2 that ping, judged while one of them runs pulse mode 1.
+enum class SignalPane : uint8_t { None, FirstPinging, FirstPingingThirdSlot, PulseMode };
+
 // Which indicator panes the status update fills every 2 s.
 enum class IndicatorPanes : uint8_t { Sonar, Link, Record };
 
@@ -125,6 +129,8 @@ struct StatusLineTraits {
     int8_t healthQuerySlot = -1;  // the sonar slot asked for its health every 4 s; -1 none
     IndicatorPanes panes = IndicatorPanes::Sonar;
     bool surveySpeedPane = false; // pane 5 judges the speed against the survey's maximum
+    SignalPane signalPane = SignalPane::None;
+    bool agcPane = false;
 };
 
 struct FrameTraits {

@@ -206,6 +206,53 @@ TEST_F(StatusBarTest, PowerPane) {
     }
 }
 
+// A new colour scheme rewrites every pane with the new button-text colour.
+TEST_F(StatusBarTest, ANewColourSchemeRewritesThePanes) {
+    makeStatus(4);
+    app.displayLayout = 1;
+    linkUp = true;
+    ticks(1);
+    ASSERT_EQ(pane(4), "NET: ON ");
+    QPalette palette = frame->statusBar()->palette();
+    palette.setColor(QPalette::ButtonText, QColor(10, 20, 30));
+    frame->statusBar()->setPalette(palette);
+    ticks(10);
+    EXPECT_EQ(look(0).textColour, colourRgb(10, 20, 30));
+    EXPECT_EQ(look(4).textColour, colourRgb(10, 20, 30)) << "the unchanged NET pane is rewritten";
+    EXPECT_EQ(frame->state().shownTextColour, colourRgb(10, 20, 30));
+}
+
+// Types with a pulse mode judge the signal only in pulse mode 1; a good signal is told either way.
+TEST_F(StatusBarTest, SignalPaneOfThePulseModeTypes) {
+    struct Case {
+        int16_t peak;
+        int pulseMode;
+        const char* text;
+        bool filled;
+    } cases[] = {
+        {32767, 0, "Signal: NA", false},  {32767, 1, "Signal: MAX", true}, {5000, 0, "Signal: GOOD", false},
+        {5000, 1, "Signal: GOOD", false}, {10, 1, "Signal: NONE", true},   {10, 0, "Signal: NA", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.text) + " pulse mode " + std::to_string(c.pulseMode));
+        makeStatus(13);
+        app.displayLayout = 1;
+        monitor.start();
+        SubsystemConfig config = sonar->getSubsystemConfig(1);
+        config.SonarOn = 1;
+        config.PulseMode = c.pulseMode;
+        sonar->setSubsystemConfig(config, 1);
+        for (uint8_t channel : {0, 1}) {
+            ASSERT_EQ(bus.postMessage(makePing({.channel = channel, .peak = c.peak}), MessageSourceDisplay), kPostQueued);
+            while (bus.step() == MessageProcessor::StepResult::Message) {
+            }
+        }
+        ticks(1);
+        EXPECT_EQ(pane(6), c.text);
+        EXPECT_EQ(look(6).fill, c.filled);
+    }
+}
+
 TEST_F(StatusBarTest, AltitudeAlarmOpensItsReadoutOnceAndSounds) {
     makeStatus(4);
     monitor.start();
