@@ -156,6 +156,12 @@ void Program::createMainFrame() {
     services.storage = &storage_;
     services.general = &general_;
     services.navigationFreshness = [this] { return navigation_.input().navigationFreshness(); };
+    services.surveyUnits = [this]() -> std::optional<SurveyUnits> {
+        const std::optional<SurveyRecord> survey = surveys_.getActiveSurvey();
+        if (!survey) return std::nullopt;
+        return SurveyUnits{survey->depthUnits, survey->speedUnits};
+    };
+    services.maximumSpeedKnots = [this] { return static_cast<float>(surveys_.getMaximumSpeedKnots()); };
     MainFrameHandlers handlers;
     handlers.exit = [this](startup::ExitKind kind) { exit(kind); };
     handlers.about = [this] { showAbout(); };

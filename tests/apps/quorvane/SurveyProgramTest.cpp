@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "mainframe/CColorStatusBar.h"
 #include "mainframe/CMainFrame.h"
 #include "apps/quorvane/Program.h"
 #include "common/messages/MessageTypes.h"
@@ -100,6 +101,14 @@ TEST_F(SurveyProgramTest, TheLastSurveyRunsTheProgram) {
     const CSubBottomData* document = program.displays()->document();
     EXPECT_EQ(document->sideScanPalette(0), std::string(kFolder) + "\\amber.okl");
     EXPECT_EQ(document->state().channels[0].units, 2) << "feet";
+
+    // One status bar: line A goes there, and pane 5 judges the speed (none valid yet).
+    CMainFrame& frame = *program.mainFrame();
+    ASSERT_EQ(frame.statusBar2(), nullptr);
+    EXPECT_TRUE(test::waitUntil([&] {
+        QApplication::processEvents();
+        return frame.statusBar()->paneText(0).startsWith(" SSL: 0  SSH: 0  ") && frame.statusBar()->paneText(5) == "Speed: None";
+    })) << frame.statusBar()->paneText(0).toStdString() << " | " << frame.statusBar()->paneText(5).toStdString();
 
     // The coverage mapper and Glimmark are told the survey's folder and file first.
     const auto greeting = [](standin::CoverageStandinOptions peer) {
