@@ -39,6 +39,11 @@ Program::Program(Options options)
     : options_(std::move(options)), shutdown_(*this, app_.profile(), startup::sleepMs) {
     configuration_.setAuvTargets(&auvTargets_);
     sonar_.attach(network_.commandBus());
+    // The bathymetry state pushes DirectPath through the facade; the binning settings send on
+    // the commandBus and take their swath limits from the state's swath.
+    bathyState_.attachSonar(&sonar_);
+    binning_.setCommandBus(&network_.commandBus());
+    binning_.setSwathWidthSource([this] { return bathyState_.getParameters().MaxSwath; });
     displayStore_.setStorage(&storage_);
     recorder_.setStartRecordSource(&startRecords_);
     // The TargetData entry of the network settings is where the Glimmark link listens.
@@ -58,6 +63,8 @@ Program::~Program() {
     // The windows read the subsystems: they go first, then every member in reverse order.
     closeDisplays();
     configuration_.setAuvTargets(nullptr);
+    bathyState_.attachSonar(nullptr);
+    binning_.setCommandBus(nullptr);
 }
 
 void Program::setShutdownWait(startup::ShutdownSequence::Wait wait) {
@@ -194,6 +201,7 @@ DataProcessorServices Program::displayProcessing() {
     services.sonarInputBus = &network_.sonarInputBus();
     services.app = &app_;
     services.binning = &binning_;
+    services.bathyParameters = &bathyState_;
     return services;
 }
 
@@ -206,6 +214,8 @@ SonarIFDeps Program::sonarDeps() {
     deps.binning = &binning_;
     deps.storage = &storage_;
     deps.systemInfo = &systemInfo_.store();
+    deps.bathymetry = &bathyState_;
+    deps.vehicle = &vehicleState_;
     return deps;
 }
 

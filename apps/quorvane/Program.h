@@ -20,6 +20,8 @@
 #include "apps/quorvane/ProgramNavigation.h"
 #include "apps/quorvane/ProgramRecordingContext.h"
 #include "apps/quorvane/ProgramSystemInfo.h"
+#include "apps/quorvane/ProgramVehicleState.h"
+#include "bathymetry/state/BathyProcessingState.h"
 #include "display/targetexport/TargetExportServices.h"
 #include "apps/quorvane/SonarAuvTargets.h"
 #include "core/app/COkarn2App.h"
@@ -101,6 +103,9 @@ public:
     ProgramSystemInfo* systemInfo() { return &systemInfo_; }
     ProgramNavigation* navigation() { return &navigation_; }
     StorageIF& storage() { return storage_; }
+    BathyProcessingState& bathymetry() { return bathyState_; }
+    BathyBinningSettings& binning() { return binning_; }
+    DisplayStore& store() { return displayStore_; }
     bool exited() const { return shutdown_.ran(); }
     // Where the program's waterfalls send the targets the operator marks.
     TargetExportServices targetExport();
@@ -178,6 +183,14 @@ private:
     DisplayStore displayStore_{app_, general_};
     config::SubsystemRegistration displayStoreEntry_{table_, "DisplayStore", displayStore_};
 
+    // The bathymetry state: the engine's processing parameters, the array records and section
+    // "Bathymetric". The sonar facade, navigation, display processing, recording and playback
+    // read it, so it goes before them; the facade's vehicle update reads it with display
+    // channel 0.
+    BathyProcessingState bathyState_{app_, binning_};
+    config::SubsystemRegistration bathyStateEntry_{table_, "BathyProcessingState", bathyState_};
+    ProgramVehicleState vehicleState_{displayStore_, bathyState_};
+
     // The buses, the socket manager and the sonar links.
     NetworkManager network_{app_, clock_, timeSync_};
     config::SubsystemRegistration networkEntry_{table_, "NetworkManager", network_};
@@ -187,24 +200,26 @@ private:
     // The system information store with the system-type check, and the navigation input.
     ProgramSystemInfo systemInfo_{app_, network_, storage_, [this] { return systemTypeFile(); }};
     config::SubsystemRegistration systemInfoEntry_{table_, "SystemInfoStore", systemInfo_};
-    ProgramNavigation navigation_{app_, general_, storage_, clock_, timeSync_, network_.sonarInputBus()};
+    ProgramNavigation navigation_{app_,   general_, storage_, clock_, timeSync_, network_.sonarInputBus(),
+                                  [this] { return int{bathyState_.getProcessingBlock().PortArrayElements}; }};
     config::SubsystemRegistration navigationEntry_{table_, "NavigationInput", navigation_};
 
     // The sonar facade on the commandBus, applied on the clock and display ticks.
     NetworkCommandSink sonarCommands_{network_};
     SonarIF sonar_{sonarDeps()};
     config::SubsystemRegistration sonarEntry_{table_, "SonarIF", sonar_};
-    SonarAuvTargets auvTargets_{sonar_};  // the AUV options' view of the facade
+    SonarAuvTargets auvTargets_{sonar_, bathyState_};  // the AUV options' view of the facade
 
     // Display processing: the sonarInputBus stream into the display store and the displayBus.
     OkarnDisplaysDataProcessor displayProcessor_{displayProcessing()};
 
     // Recording with its own-format start records, and playback.
     ProgramRecordingContext recordingContext_{app_, sonar_, general_};
-    OwnStartRecordSource startRecords_{&systemInfo_.records(), &navigation_.settings(), nullptr};
+    OwnStartRecordSource startRecords_{&systemInfo_.records(), &navigation_.settings(), &bathyState_};
     StorageDataProcessor recorder_{storage_, network_.displayBus(), recordingContext_};
     PlaybackProcessor playback_{storage_, network_.sonarInputBus(),
                                 PlaybackProcessor::Neighbours{.systemInfo = &systemInfo_.records(),
+                                                              .bathy = &bathyState_,
                                                               .navigation = &navigation_.settings()}};
     BusObservation playbackOnDisplay_{network_.displayBus(), playback_};
 

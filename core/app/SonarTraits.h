@@ -201,6 +201,13 @@ struct SonarTraits {
     // The navigation stays on this topside although the system is bathymetric.
     bool keepsNavigationOnBathymetry = false;
     bool magentaSubBottomScale = false;  // the sub-bottom scale strip ignores the selector
+    // What the bathymetry processing parameters default to on the model, when the
+    // "Bathymetric" settings leave the key out.
+    bool fasterBathyProcessingByDefault = false;  // "Processing" 2 (the faster estimator), else 1
+    bool farBathyBlankingByDefault = false;       // "MinProcessingRange" 5.0 m, else 0.5 m
+    // Arrays of 8 elements per side, 0.111252 m from the reference point (else 10 and
+    // 0.0808511 m).
+    bool eightElementBathyArrays = false;
 
     constexpr bool acceptsSonarType(uint32_t sonarType) const {
         return sonarType < 64 && ((acceptedSonarTypes >> sonarType) & 1) != 0;

@@ -25,6 +25,22 @@
 
 namespace qv::test {
 
+// The start-up steps without windows, for a program whose base folder holds the settings file
+// of its type: what runs on the program's threads.
+inline void startProgramWithoutWindows(Program& program, int systemType, const std::string& folder) {
+    COkarn2App& app = program.app();
+    const SystemTypeRow& row = systemTypeRow(systemType);
+    app.systemType = systemType;
+    app.applySystemTypeRow(row, folder);
+    const std::string lastUsed = app.lastUsedFile();
+    program.setCurrentConfigurationFile(lastUsed);
+    program.loadConfigurationFile(lastUsed);
+    app.setProfileName(lastUsed);
+    program.startAllSubsystems();
+    program.mapDisplayChannels(row.channelMap);
+    program.createSonarLinks();
+}
+
 struct ProgramSetup {
     int systemType;
     uint32_t sonarType;
@@ -58,19 +74,7 @@ public:
     }
 
     // The start-up steps without windows: what runs on the program's threads.
-    void startWithoutWindows() {
-        COkarn2App& app = program_->app();
-        const SystemTypeRow& row = systemTypeRow(setup_.systemType);
-        app.systemType = setup_.systemType;
-        app.applySystemTypeRow(row, folder_);
-        const std::string lastUsed = app.lastUsedFile();
-        program_->setCurrentConfigurationFile(lastUsed);
-        program_->loadConfigurationFile(lastUsed);
-        app.setProfileName(lastUsed);
-        program_->startAllSubsystems();
-        program_->mapDisplayChannels(row.channelMap);
-        program_->createSonarLinks();
-    }
+    void startWithoutWindows() { startProgramWithoutWindows(*program_, setup_.systemType, folder_); }
 
     bool linked() { return program_->network().getLinkStatus().links[1].up(); }
     // Sends the pings due at nowMs.

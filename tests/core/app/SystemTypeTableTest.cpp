@@ -400,6 +400,11 @@ TEST(SystemTypeTable, Predicates) {
         EXPECT_EQ(traits.embedded, std::set<int>({50, 51, 69, 70, 71}).count(type) == 1);
         EXPECT_EQ(traits.multiPingController, std::set<int>({5, 64, 65, 68}).count(type) == 1);
         EXPECT_EQ(traits.iceProfiling, type == 18);
+        EXPECT_EQ(traits.fasterBathyProcessingByDefault,
+                  std::set<int>({54, 55, 56, 69, 70, 71, 72, 73, 74}).count(type) == 1);
+        EXPECT_EQ(traits.farBathyBlankingByDefault,
+                  std::set<int>({50, 51, 52, 53, 69, 70, 71, 72, 73, 74}).count(type) == 1);
+        EXPECT_EQ(traits.eightElementBathyArrays, type == 27 || type == 33);
     }
 }
 
@@ -452,6 +457,9 @@ std::string describe(const SonarTraits& t) {
     field("controllerBottomTrackOption", t.controllerBottomTrackOption);
     field("keepsNavigationOnBathymetry", t.keepsNavigationOnBathymetry);
     field("magentaSubBottomScale", t.magentaSubBottomScale);
+    field("fasterBathyProcessingByDefault", t.fasterBathyProcessingByDefault);
+    field("farBathyBlankingByDefault", t.farBathyBlankingByDefault);
+    field("eightElementBathyArrays", t.eightElementBathyArrays);
     return out;
 }
 
@@ -515,7 +523,7 @@ TEST(SystemTypeTable, TraitsOfRepresentativeTypes) {
               .acceptedSonarTypes = sonarTypeSet({1, 2, 5, 7, 8, 9, 12, 14, 16, 19, 20, 24, 25, 26, 27, 31,
                                                   32, 33, 34, 35, 36, 38, 45, 47}),
               .threeFrequency = true, .recordsBathymetry = true, .sedimentSpeedIsWater = true,
-              .coverageAndTargets = false}},
+              .coverageAndTargets = false, .fasterBathyProcessingByDefault = true}},
         {62, {.pageFamily = PF::Survey, .viewFamily = VF::Survey, .scaleBands = Bands::Classic,
               .scaleLabels = Labels::Classic, .slotLayout = SL::Survey, .sonarLink = Link::Standard,
               .xtf = Xtf::DualFrequency, .remoteDiagnostics = RD::Off, .acceptedSonarTypes = sonarTypeSet({25}),
@@ -533,7 +541,8 @@ TEST(SystemTypeTable, TraitsOfRepresentativeTypes) {
               .remoteDiagnostics = RD::Off, .acceptedSonarTypes = sonarTypeSet({47}), .remoteTopside = true,
               .threeFrequency = true, .motionTolerantSideScan = true, .writesSubBottomTraceFile = true,
               .sedimentSpeedIsWater = true, .controllerBottomTrackOption = true,
-              .keepsNavigationOnBathymetry = true}},
+              .keepsNavigationOnBathymetry = true, .fasterBathyProcessingByDefault = true,
+              .farBathyBlankingByDefault = true}},
         {75, {.pageFamily = PF::Nemtor3SubBottom, .viewFamily = VF::ThreeFrequencySubBottom,
               .scaleBands = Bands::ThreeFrequency, .slotLayout = SL::BathymetricWithSubBottom,
               .sampleWindow = SW::SubBottomAndRange, .sonarLink = Link::Standard, .xtf = Xtf::AllFrequencies,
