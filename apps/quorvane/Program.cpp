@@ -42,6 +42,7 @@ Program::Program(Options options)
     // The bathymetry state pushes DirectPath through the facade; the binning settings send on
     // the commandBus and take their swath limits from the state's swath.
     bathyState_.attachSonar(&sonar_);
+    bathyState_.setProcessorControl(&bathyLink_);
     binning_.setCommandBus(&network_.commandBus());
     binning_.setSwathWidthSource([this] { return bathyState_.getParameters().MaxSwath; });
     displayStore_.setStorage(&storage_);
@@ -63,6 +64,7 @@ Program::~Program() {
     // The windows read the subsystems: they go first, then every member in reverse order.
     closeDisplays();
     configuration_.setAuvTargets(nullptr);
+    bathyState_.setProcessorControl(nullptr);
     bathyState_.attachSonar(nullptr);
     binning_.setCommandBus(nullptr);
 }
@@ -202,6 +204,7 @@ DataProcessorServices Program::displayProcessing() {
     services.app = &app_;
     services.binning = &binning_;
     services.bathyParameters = &bathyState_;
+    services.binner = &binner_;
     return services;
 }
 

@@ -21,6 +21,9 @@
 #include "apps/quorvane/ProgramRecordingContext.h"
 #include "apps/quorvane/ProgramSystemInfo.h"
 #include "apps/quorvane/ProgramVehicleState.h"
+#include "bathymetry/binning/BathyBinning.h"
+#include "bathymetry/link/BathyEngineLink.h"
+#include "bathymetry/link/EngineLauncher.h"
 #include "bathymetry/state/BathyProcessingState.h"
 #include "display/targetexport/TargetExportServices.h"
 #include "apps/quorvane/SonarAuvTargets.h"
@@ -72,6 +75,9 @@ private:
 struct ProgramOptions {
     // The start-up INI file that names the base folder (Windows text).
     std::string startupFile = std::string(startup::kStartupProfile);
+    // Starts the bathymetry engine; null: the "sondrel" next to our own executable. Not
+    // owned; it must outlive the program.
+    EngineLauncher* engineLauncher = nullptr;
 };
 
 class Program final : public QObject, public startup::StartupHost, public startup::ShutdownSteps {
@@ -104,6 +110,7 @@ public:
     ProgramNavigation* navigation() { return &navigation_; }
     StorageIF& storage() { return storage_; }
     BathyProcessingState& bathymetry() { return bathyState_; }
+    BathyEngineLink& bathyLink() { return bathyLink_; }
     BathyBinningSettings& binning() { return binning_; }
     DisplayStore& store() { return displayStore_; }
     bool exited() const { return shutdown_.ran(); }
@@ -210,8 +217,17 @@ private:
     config::SubsystemRegistration sonarEntry_{table_, "SonarIF", sonar_};
     SonarAuvTargets auvTargets_{sonar_, bathyState_};  // the AUV options' view of the facade
 
-    // Display processing: the sonarInputBus stream into the display store and the displayBus.
+    // Display processing: the sonarInputBus stream into the display store and the displayBus,
+    // binning the engine's sounding pairs with the one kernel that lives as long as it.
+    BathyBinning binner_{binning_};
     OkarnDisplaysDataProcessor displayProcessor_{displayProcessing()};
+
+    // The bathymetry engine link: the bathymetry state's first start makes its threads and
+    // bus observers, its stop deletes them; they leave the buses before the buses go.
+    CompanionEngineLauncher companionEngine_;
+    BathyEngineLink bathyLink_{BathyLinkServices{
+        bathyState_, app_, network_, sonar_, displayStore_, binning_, general_, storage_, clock_,
+        options_.engineLauncher ? *options_.engineLauncher : static_cast<EngineLauncher&>(companionEngine_)}};
 
     // Recording with its own-format start records, and playback.
     ProgramRecordingContext recordingContext_{app_, sonar_, general_};

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@
 #include "core/app/SystemTypeTable.h"
 #include "standins/sonar/SonarStandin.h"
 #include "tests/apps/quorvane/TwoPrograms.h"
+#include "tests/support/EngineStandin.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/Wait.h"
 
@@ -60,9 +62,11 @@ class BathyProgramRig {
 public:
     static constexpr int kSystemType = 41;
 
-    // bathymetric: extra lines of section "Bathymetric" (the engine stays off by default).
-    explicit BathyProgramRig(const std::string& bathymetric = "localProcessor=0\n", const std::string& extra = {})
-        : folder_(tmp.path().string()), sonar_(standinOptions()) {
+    // bathymetric: the lines of section "Bathymetric" (the engine stays off by default);
+    // launcher: what starts the engine (null: the program's own).
+    explicit BathyProgramRig(const std::string& bathymetric = "localProcessor=0\n", EngineLauncher* launcher = nullptr,
+                             standin::SonarStandinOptions sonar = standinOptions())
+        : folder_(tmp.path().string()), sonar_(std::move(sonar)) {
         std::filesystem::create_directories(folder_ + "/rec");
         EXPECT_TRUE(sonar_.start());
         tmp.write("PelworthQuorvane.ini", "[PelworthQuorvane]\nBaseFolder=" + folder_ + "\n");
@@ -71,8 +75,10 @@ public:
                   "[Message]\nEnableNetworkIO=1\nEnableTimeSync=0\n"
                   "[MessageSonarCommand]\nHostName=127.0.0.1\nPort=" + std::to_string(sonar_.commandPort()) +
                       "\n[MessageSonarData]\nHostName=127.0.0.1\nPort=" + std::to_string(sonar_.dataPort()) +
-                      "\n[Storage]\nRecordDir=" + folder_ + "/rec\n[Bathymetric]\n" + bathymetric + extra);
-        program_ = std::make_unique<Program>(ProgramOptions{.startupFile = folder_ + "/PelworthQuorvane.ini"});
+                      "\n[MessageBathyCommand]\nPort=0\n[MessageBathyDataIn]\nPort=0\n[MessageBathyDataOut]\nPort=0"
+                      "\n[Storage]\nRecordDir=" + folder_ + "/rec\n[Bathymetric]\n" + bathymetric);
+        program_ = std::make_unique<Program>(
+            ProgramOptions{.startupFile = folder_ + "/PelworthQuorvane.ini", .engineLauncher = launcher});
         program_->setShutdownWait([](int64_t) {});
     }
     ~BathyProgramRig() {
@@ -101,7 +107,13 @@ public:
 
     TempDir tmp;
 
-private:
+    // The ports the program's engine link listens on, once all three are open.
+    std::optional<EngineStandinPorts> enginePorts() {
+        const BathyInterfaceState& s = program_->bathyLink().interfaceState();
+        if (!s.port(BathyLink::Control) || !s.port(BathyLink::DataIn) || !s.port(BathyLink::DataOut)) return std::nullopt;
+        return EngineStandinPorts{s.port(BathyLink::Control), s.port(BathyLink::DataIn), s.port(BathyLink::DataOut)};
+    }
+
     static standin::SonarStandinOptions standinOptions() {
         standin::SonarStandinOptions o;
         o.model.sonarType = 38;

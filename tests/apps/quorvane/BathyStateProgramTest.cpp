@@ -5,6 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <mutex>
+
+#include "common/engineresults/BathymetryMessage.h"
+#include "core/bus/BusObservation.h"
 
 #include "tests/recording/processor/OkdWalker.h"
 #include "tests/apps/quorvane/BathyProgram.h"
@@ -78,6 +82,61 @@ TEST(BathyStateProgram, DirectPathAndTheSonarsArrayRecordsReachTheSonarTheStateA
         checked = true;
     }
     EXPECT_TRUE(checked);
+}
+
+}  // namespace
+}  // namespace qv
+
+namespace qv {
+namespace {
+
+// What display processing posts of the engine's bathymetry: the binned pairs.
+class BinnedPairs final : public MessageObserver {
+public:
+    void process(const SonarMessage* m, int32_t source, int32_t) override {
+        if (!m || m->header.type != BathymetryMessage || m->bodySize() < kBinnedBodySize) return;
+        uint16_t kind = 0, count = 0;
+        std::memcpy(&kind, m->body().data() + 68, 2);
+        std::memcpy(&count, m->body().data() + 12, 2);
+        std::lock_guard lock(mutex);
+        seen.push_back({kind, count, source, m->header.channel});
+    }
+    struct Seen {
+        uint16_t kind, count;
+        int32_t source;
+        uint8_t channel;
+    };
+    std::vector<Seen> all() {
+        std::lock_guard lock(mutex);
+        return seen;
+    }
+    std::mutex mutex;
+    std::vector<Seen> seen;
+};
+
+TEST(BathyStateProgram, AnEngineResultPairComesBackBinned) {
+    test::BathyProgramRig rig;
+    rig.startWithoutWindows();
+    Program& program = rig.program();
+    EXPECT_EQ(program.binning().binningMethod.load(), 1) << "distance binning";
+    BinnedPairs binned;
+    BusObservation onDisplay(program.network().displayBus(), binned);
+    for (uint8_t side : {0, 1}) {
+        BathymetryHead head;
+        head.pingNumber = 5;
+        head.degreesPerAngleUnit = 0.01f;
+        head.secondsPerSampleIndex = 2e-6f;
+        std::vector<BathymetrySounding> s;
+        for (int i = 0; i < 100; ++i) s.push_back({static_cast<uint16_t>(13400 + 10 * i), static_cast<int16_t>(500 + 50 * i), 60, 4, 0, 3});
+        SonarMessagePtr m = makeBathymetryMessage(head, s, SubsystemElements0, side);
+        ASSERT_EQ(program.network().sonarInputBus().postMessage(std::move(m), MessageSourceBathyEngine), kPostQueued);
+    }
+    ASSERT_TRUE(test::waitUntil([&] { return binned.all().size() == 2; }));
+    for (const auto& s : binned.all()) {
+        EXPECT_EQ(s.kind, 0x0105);
+        EXPECT_EQ(s.count, 400);
+        EXPECT_EQ(s.source, MessageSourceDisplay);
+    }
 }
 
 }  // namespace
