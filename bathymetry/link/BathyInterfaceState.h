@@ -6,6 +6,8 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <mutex>
+#include <string>
 
 #include "common/net/SocketStats.h"
 
@@ -20,6 +22,20 @@ public:
         std::atomic<int32_t> connected{0};
         net::SocketStats stats;  // statusValue: the port the link listens on
         std::atomic<uint64_t> sendFailures{0};
+
+        // The address the link listens on (up to 127 characters).
+        std::string host() const {
+            std::lock_guard lock(hostMutex);
+            return hostText;
+        }
+        void setHost(std::string text) {
+            std::lock_guard lock(hostMutex);
+            hostText = text.substr(0, 127);
+        }
+
+    private:
+        mutable std::mutex hostMutex;
+        std::string hostText;
     };
 
     virtual ~BathyInterfaceState() = default;

@@ -64,8 +64,8 @@ void BathyLinkThread::openSocket(const net::ConnectionSettings& record, int rece
     if (unlimitedRate) socket_.setRateLimit(0, 500000);
     if (static_cast<int>(buffer_.size()) != receiveBuffer) buffer_.assign(static_cast<size_t>(receiveBuffer), 0);
     socket_.open();
-    net::SocketStats& stats = state().stats;
-    stats.statusValue.store(socket_.localPort());
+    state().setHost(host);
+    state().stats.statusValue.store(socket_.localPort());
     lastTraffic_ = now();
     idlePasses_ = 0;
 }

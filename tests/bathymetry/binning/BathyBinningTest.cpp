@@ -112,6 +112,19 @@ TEST_F(BinningTest, WhereSoundingsLand) {
     EXPECT_TRUE(filledBins(outPort).empty());
 }
 
+// The sample index is written back in 16 bits: a bin whose index would not fit is empty. Here
+// port soundings mirrored into the starboard table meet the starboard side's delay of 1 s.
+TEST_F(BinningTest, ASampleIndexBeyondSixteenBitsLeavesItsBinEmpty) {
+    Side p = side(0.01f, 1e-6f);
+    p.soundings = {{1000, -60, 50, 0, 0, 0}, {30000, -3000, 50, 0, 0, 0}};
+    const Side s = side(0.01f, 1e-6f, 1'000'000'000);
+    ASSERT_EQ(byAngle(p, s), 0);
+    EXPECT_TRUE(filledBins(outStarboard).empty());
+    ASSERT_EQ(byDistance(p, s), 0);
+    EXPECT_TRUE(filledBins(outStarboard).empty());
+    EXPECT_FALSE(filledBins(outPort).empty()) << "the port side's own bins are unaffected";
+}
+
 TEST_F(BinningTest, TheFootprintSpreadsNearNadirOnly) {
     // r = 20 m at 5 degrees: centre bin 6, at least four bins each side of it.
     const double t = 2 * 20.0 / 1500 * 1e9;  // two-way ns

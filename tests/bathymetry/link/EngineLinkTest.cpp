@@ -159,6 +159,26 @@ TEST(BathyEngineLink, AnIdleLinkIsTestedAndAWaitingClientTakesItsPlace) {
     newcomer.close(true);
 }
 
+// The local engine is the only peer: then the ports listen on this computer alone; an engine
+// elsewhere is served on the configured address.
+TEST(BathyEngineLink, TheLocalEnginesPortsListenOnLoopbackOnly) {
+    for (const char* local : {"1", "0"}) {
+        SCOPED_TRACE(local);
+        LinkRig rig(41, std::string("localProcessor=") + local + "\n");
+        rig.launcher.running = true;
+        NetworkSettings s = rig.network.getSettings();
+        for (net::ConnectionSettings* c : {&s.bathyCommand, &s.bathyDataIn, &s.bathyDataOut}) c->hostName = "0.0.0.0";
+        rig.network.setSettings(s);
+        rig.link->createProcessor();
+        ASSERT_TRUE(waitUntil([&] { return rig.link->interfaceState().port(BathyLink::DataOut) != 0; }));
+        for (BathyLink l : {BathyLink::Control, BathyLink::DataIn, BathyLink::DataOut}) {
+            ASSERT_TRUE(waitUntil([&] { return !rig.link->interfaceState().link(l).host().empty(); }));
+            EXPECT_EQ(rig.link->interfaceState().link(l).host(), local[0] == '1' ? "127.0.0.1" : "0.0.0.0");
+        }
+        rig.link->deleteProcessor();
+    }
+}
+
 TEST(BathyEngineLink, TheStopShutsTheLocalEngineDownJoinsEveryThreadAndLeavesNoMessage) {
     const int64_t live = liveMessageCount();
     {
