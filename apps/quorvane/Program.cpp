@@ -45,10 +45,18 @@ Program::Program(Options options)
     bathyState_.setProcessorControl(&bathyLink_);
     binning_.setCommandBus(&network_.commandBus());
     binning_.setSwathWidthSource([this] { return bathyState_.getParameters().MaxSwath; });
+    // The companion links listen where the connection table says and greet with the survey
+    // folder; both are read when a link's thread starts (with the subsystems, after the load).
+    for (links::CompanionLink* link : {static_cast<links::CompanionLink*>(&targetLink_),
+                                       static_cast<links::CompanionLink*>(&coverageFeed_)}) {
+        link->setSurveyFolderSource([this] { return surveyFolder(); });
+    }
+    targetLink_.setConnectionSource([this] { return network_.getSettings().targetData; });
+    coverageFeed_.setConnectionSource([this] { return network_.getSettings().coverageMap; });
     displayStore_.setStorage(&storage_);
     recorder_.setStartRecordSource(&startRecords_);
-    // The TargetData entry of the network settings is where the Glimmark link listens.
-    targetLink_.setConnectionSource([this] { return network_.getSettings().targetData; });
+    recorder_.addWriter(&xtfWriter_);
+    recorder_.addWriter(&segyWriter_);
     clockTimer_.setInterval(startup::kClockTimerMs);
     connect(&clockTimer_, &QTimer::timeout, this, [this] {
         startup::clockTimerTick(timeSyncSettings_, timeSync_);
@@ -205,7 +213,17 @@ DataProcessorServices Program::displayProcessing() {
     services.binning = &binning_;
     services.bathyParameters = &bathyState_;
     services.binner = &binner_;
+    services.xtf = &xtfHandOver_;
     return services;
+}
+
+links::SurveyFolderTexts Program::surveyFolder() {
+    // The survey/team store is not part of the program yet: there is no active survey, and
+    // the companions are given the recording folder.
+    links::SurveyFolderContext context;
+    context.systemType = app_.systemType.load();
+    context.recordingFolder = storage_.getStorageControl().recordDir;
+    return links::surveyFolderTexts(context);
 }
 
 SonarIFDeps Program::sonarDeps() {
@@ -213,6 +231,12 @@ SonarIFDeps Program::sonarDeps() {
                      .app = app_,
                      .general = general_,
                      .commandLinkTransitions = [this] { return commandLinkTransitions(network_); }};
+    // The sonar's data on the command link: the ports are corrected on the next tick of the
+    // user-interface thread (every update runs there), which recreates the links.
+    deps.sonarCommandPort = [this] { return sonarCommands_.sonarCommandPort(); };
+    deps.applyPortCorrection = [this](const SonarPortCorrection& c) { sonarCommands_.applyPortCorrection(c); };
+    deps.externalKavrin = [this] { return frameFlags_.externalKavrin(); };
+    deps.onePpsRisingEdgeFix = [this] { return frameFlags_.onePpsWendrik(); };
     deps.sonarInputBus = &network_.sonarInputBus();
     deps.binning = &binning_;
     deps.storage = &storage_;
@@ -220,6 +244,16 @@ SonarIFDeps Program::sonarDeps() {
     deps.bathymetry = &bathyState_;
     deps.vehicle = &vehicleState_;
     return deps;
+}
+
+PageServices Program::pageServices() {
+    return PageServices{.app = &app_,
+                        .sonar = &sonarAccess_,
+                        .systemInfo = &systemInfo_.store(),
+                        .disk = &diskPage_,
+                        .storageTransport = &storageTransport_,
+                        .displayStore = &displayStore_,
+                        .storage = &storage_};
 }
 
 TargetExportServices Program::targetExport() {
@@ -251,6 +285,8 @@ bool Program::createDisplayWindow() {
     services.general = &general_;
     services.sonar = &sonar_;
     services.targetExport = targetExport();
+    services.serialOutputs = &serialOutputLink_;
+    services.pages = &pageFactory_;
     services.showTitle = [this](const std::string& title) {
         if (frame_) frame_->setTitle(title);
     };
@@ -268,7 +304,9 @@ bool Program::createDisplayWindow() {
 }
 
 void Program::restoreWindowLayout() {
-    if (frontEnd_) frontEnd_->applyLayout(configuration_.restoreWindowLayout());
+    const config::WindowLayout layout = configuration_.restoreWindowLayout();
+    frameFlags_.restore(layout);
+    if (frontEnd_) frontEnd_->applyLayout(layout);
 }
 
 void Program::relayoutMainFrame() {
@@ -404,6 +442,16 @@ void Program::closeDisplays() {
     if (frontEnd_) configuration_.setFrontEnd(nullptr);
     if (displays_) waterfallLinesAtClose_ = displays_->waterfallLines();
     displays_.reset();
+}
+
+topside::TopsideLinksDeps Program::topsideLinksDeps() {
+    return topside::TopsideLinksDeps{.app = app_,
+                                     .general = general_,
+                                     .binning = binning_,
+                                     .commandBus = network_.commandBus(),
+                                     .displayBus = network_.displayBus(),
+                                     .sonarInputBus = network_.sonarInputBus(),
+                                     .settings = [this] { return network_.getSettings(); }};
 }
 
 int64_t Program::waterfallLines() const {

@@ -103,6 +103,14 @@ enum class XtfRecording : uint8_t {
     Vehicle,                   // none, the very-high-frequency file included
 };
 
+// How the XTF writers record a side-scan pair (port and starboard of one ping).
+enum class XtfSideScanWriter : uint8_t {
+    Bands,     // each frequency into its own file: "L.xtf", "H.xtf", "V.xtf" (the most common)
+    Combined,  // every frequency into the plain ".xtf", samples as received
+    Single,    // the low frequency only, into the plain ".xtf"
+    None,      // no XTF side-scan
+};
+
 // Which sonar slots the program controls and what it fixes in them after loading.
 enum class SlotLayout : uint8_t {
     Off,                              // no slot present
@@ -145,6 +153,23 @@ enum class ScaleLabels : uint8_t {
     RangeOnly,    // the range on starboard views
 };
 
+// How a sonar range the operator types (transmit pages, the main frame's range boxes) is
+// bounded before it is stored.
+enum class RangeLimit : uint8_t {
+    Unlimited,  // the range as typed
+    SnapDown,   // down to the next rung of 25, 50, 75, 100, 125, 150, 200, 250, 300, 350 m
+    PerBox,     // 5..1500 m, or 5..250 m in a box kept to the short high-frequency ranges
+    Short,      // 5..250 m in every box
+    Long,       // 5..1500 m in every box
+};
+
+// What the survey-mode choice of a two-frequency multi-pulse transmit page does.
+enum class DualModeRule : uint8_t {
+    BothFrequencies,    // high speed runs both frequencies
+    HighFrequencyOnly,  // "Monopulse" / "Multipulse": multipulse runs the high frequency alone
+    LowFrequencyOnly,   // high speed runs the low frequency alone; no survey-speed choice
+};
+
 // A set of sonar types (as the sonar reports them, 0..63), one bit each.
 constexpr uint64_t sonarTypeSet(std::initializer_list<int> types) {
     uint64_t set = 0;
@@ -161,6 +186,7 @@ struct SonarTraits {
     SampleWindow sampleWindow = SampleWindow::Range;
     SonarLink sonarLink = SonarLink::None;
     XtfRecording xtf = XtfRecording::None;
+    XtfSideScanWriter xtfSideScan = XtfSideScanWriter::Bands;
     BottomTrackChoice bottomTrack = BottomTrackChoice::SideScan;
     RemoteDiagnostics remoteDiagnostics = RemoteDiagnostics::AsSet;
     ExternalTrigger externalTrigger = ExternalTrigger::Never;
@@ -186,7 +212,8 @@ struct SonarTraits {
     bool multiplexedSideScan = false;       // pulses chosen without the automatic limit
     bool iceProfiling = false;              // the under-ice receiver: fresh water, array offsets
     bool rangesInYards = false;             // ranges and TVG set in yards
-    bool writesSubBottomTraceFile = false;  // the SEG-Y setting and file
+    // The SEG-Y setting and file, and sub-bottom traces in the plain XTF file.
+    bool writesSubBottomTraceFile = false;
     bool alternateCompanionPorts = false;   // target logger and coverage mapper on other ports
     bool ownAboutBox = false;
     bool onePpsEdgeFix = false;  // a 1PPS falling edge is corrected to the rising edge
@@ -201,6 +228,12 @@ struct SonarTraits {
     // The navigation stays on this topside although the system is bathymetric.
     bool keepsNavigationOnBathymetry = false;
     bool magentaSubBottomScale = false;  // the sub-bottom scale strip ignores the selector
+    RangeLimit rangeLimit = RangeLimit::Unlimited;
+    // The transmit page keeps the high frequency to the short ranges (5..250 m).
+    bool shortHighFrequencyRanges = false;
+    // The high-speed mode is the motion-tolerant one.
+    bool motionTolerantHighSpeed = false;
+    DualModeRule dualModeRule = DualModeRule::BothFrequencies;
     // What the bathymetry processing parameters default to on the model, when the
     // "Bathymetric" settings leave the key out.
     bool fasterBathyProcessingByDefault = false;  // "Processing" 2 (the faster estimator), else 1

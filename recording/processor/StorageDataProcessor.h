@@ -61,6 +61,9 @@ public:
 
     // The base name of the current set (Windows text).
     std::string baseName() const { return writer_.baseName(); }
+    // Any thread: while recording, bit k set when output kind k is active (0 otherwise), as
+    // the recorder last took the control record in force.
+    uint32_t recordingKinds() const { return writer_.recordingKinds(); }
 
 private:
     void applyControlChanges();

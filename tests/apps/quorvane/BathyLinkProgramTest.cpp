@@ -8,6 +8,7 @@
 #include "common/engineresults/BathySensorMessages.h"
 #include "core/bus/BusObservation.h"
 #include "tests/apps/quorvane/BathyProgram.h"
+#include "tests/apps/quorvane/TwoPrograms.h"
 
 namespace qv {
 namespace {

@@ -18,7 +18,7 @@
 #include "common/messages/MessageTypes.h"
 #include "core/app/SystemTypeTable.h"
 #include "standins/sonar/SonarStandin.h"
-#include "tests/apps/quorvane/TwoPrograms.h"
+#include "tests/apps/quorvane/ProgramStart.h"
 #include "tests/support/EngineStandin.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/Wait.h"
@@ -69,23 +69,22 @@ public:
         : folder_(tmp.path().string()), sonar_(std::move(sonar)) {
         std::filesystem::create_directories(folder_ + "/rec");
         EXPECT_TRUE(sonar_.start());
-        tmp.write("PelworthQuorvane.ini", "[PelworthQuorvane]\nBaseFolder=" + folder_ + "\n");
-        tmp.write("systemType.ncf", std::to_string(kSystemType) + "\n");
-        tmp.write(std::string(systemTypeRow(kSystemType).lastUsedName).substr(1),
-                  "[Message]\nEnableNetworkIO=1\nEnableTimeSync=0\n"
-                  "[MessageSonarCommand]\nHostName=127.0.0.1\nPort=" + std::to_string(sonar_.commandPort()) +
-                      "\n[MessageSonarData]\nHostName=127.0.0.1\nPort=" + std::to_string(sonar_.dataPort()) +
-                      "\n[MessageBathyCommand]\nPort=0\n[MessageBathyDataIn]\nPort=0\n[MessageBathyDataOut]\nPort=0"
-                      "\n[Storage]\nRecordDir=" + folder_ + "/rec\n[Bathymetric]\n" + bathymetric);
+        const std::string startup = writeProgramFiles(
+            folder_, kSystemType,
+            "[Message]\nEnableNetworkIO=1\nEnableTimeSync=0\n"
+            "[MessageSonarCommand]\nHostName=127.0.0.1\nPort=" + std::to_string(sonar_.commandPort()) +
+                "\n[MessageSonarData]\nHostName=127.0.0.1\nPort=" + std::to_string(sonar_.dataPort()) +
+                "\n[MessageBathyCommand]\nPort=0\n[MessageBathyDataIn]\nPort=0\n[MessageBathyDataOut]\nPort=0"
+                "\n[Storage]\nRecordDir=" + folder_ + "/rec\n[Bathymetric]\n" + bathymetric);
         program_ = std::make_unique<Program>(
-            ProgramOptions{.startupFile = folder_ + "/PelworthQuorvane.ini", .engineLauncher = launcher});
+            ProgramOptions{.startupFile = startup, .engineLauncher = launcher});
         program_->setShutdownWait([](int64_t) {});
     }
     ~BathyProgramRig() {
         if (program_ && !program_->exited()) program_->exit(startup::ExitKind::DontSaveSettings);
     }
 
-    void startWithoutWindows() { startProgramWithoutWindows(*program_, kSystemType, folder_); }
+    void startWithoutWindows() { test::startWithoutWindows(*program_, kSystemType, folder_); }
     bool linked() { return program_->network().getLinkStatus().links[0].up() && program_->network().getLinkStatus().links[1].up(); }
     // Switches the bathymetric slot's transmission on, as the transmit page does.
     void pingBathymetry(bool on) {

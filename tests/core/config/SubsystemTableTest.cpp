@@ -53,7 +53,7 @@ struct RecordingTable {
 
 const Calls kLoadCommon = {
     "GeneralSettings::loadSettings", "DisplayStore::loadSettings",
-    "NavigationInput::loadSettings", "SonarIF::loadSettings",
+    "loadSerialDeviceSettings", "NavigationInput::loadSettings", "SonarIF::loadSettings",
     "NetworkManager::loadSettings", "StorageIF::loadSettings",
     "StatusMonitor::loadSettings", "PrinterSettings::loadSettings",
     "ImageCaptureSettings::loadSettings", "RemoteSerial::loadSettings",
@@ -63,7 +63,7 @@ const Calls kLoadCommon = {
 const Calls kSaveCommon = {
     "DisplayStore::saveSettings", "StorageIF::saveSettings",
     "StatusMonitor::saveSettings", "GeneralSettings::saveSettings",
-    "NavigationInput::saveSettings", "SonarIF::saveSettings",
+    "NavigationInput::saveSettings", "saveSerialDeviceSettings", "SonarIF::saveSettings",
     "NetworkManager::saveSettings", "PrinterSettings::saveSettings",
     "ImageCaptureSettings::saveSettings", "RemoteSerial::saveSettings",
     "SerialOutput::saveSettings", "TarvikMessageReceiver::saveSettings",
@@ -77,8 +77,8 @@ const Calls kStartCommon = {
     "TargetLink::start", "CoverageFeed::start", "DiagInterface::start",
     "TarvikMessageReceiver::init", "TarvikMessageNav::init", "startGapFiller"};
 const Calls kStopCommon = {
-    "CableCounterSerialReader::stop", "KPSerialReader::stop", "DisplayStore::stop",
-    "RemoteSerial::stop", "SerialOutput::stop", "StatusMonitor::destroyAlerter",
+    "CableCounterSerialReader::stop", "KPSerialReader::stop", "USBLSerialReader::stop",
+    "ModemConsoleMonitor::stop", "DisplayStore::stop", "RemoteSerial::stop", "SerialOutput::stop", "StatusMonitor::destroyAlerter",
     "deleteTopsideProcessors", "TargetLink::stop", "CoverageFeed::stop", "DiagInterface::stop",
     "PrinterSettings::stop", "ImageCaptureSettings::stop", "TarvikMessageReceiver::stop",
     "TarvikMessageNav::stop", "stopGapFiller", "NavFileRecorder::stop"};
