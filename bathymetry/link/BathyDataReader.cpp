@@ -49,7 +49,8 @@ void BathyDataReader::step() {
             takeBathymetry(n);
             break;
         default:
-            if (SonarMessagePtr copy = link_.copyReceived(buffer_.data(), n, kExit)) link_.postFromEngine(std::move(copy));
+            if (SonarMessagePtr copy = link_.copyReceived(buffer_.data(), n, BathyEngineLink::kPostExit))
+                link_.postFromEngine(std::move(copy));
             break;
     }
 }
