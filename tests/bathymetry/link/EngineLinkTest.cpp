@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 
 #include "bathymetry/link/BathyInterfaceProcessor.h"
 #include "common/net/ESocket.h"
@@ -20,6 +21,18 @@ std::vector<uint16_t> without(std::vector<uint16_t> types, uint16_t type) {
 
 TEST(BathyEngineLink, TheEngineGetsItsParametersOptionsAndSoundSpeedOnEveryConnection) {
     LinkRig rig;
+    // A calibration record of each side is stored (as from the sonar).
+    for (uint8_t side : {0, 1}) {
+        SonarMessagePtr m = makeMessage(ArrayCalibrationMessage, static_cast<uint32_t>(calibrationBodySize(1, 2)), CommandReply);
+        m->header.subsystem = SubsystemSideScan0;
+        m->header.channel = side;
+        CalibrationBlock block{};
+        block.frequency = 230;
+        block.tables = 1;
+        block.entries = 2;
+        std::memcpy(m->body().data(), &block, sizeof block);
+        ASSERT_TRUE(rig.state.takeArrayCalibration(*m));
+    }
     rig.startWithEngine();
     EngineStandin& engine = *rig.engine;
     ASSERT_TRUE(waitUntil([&] { return engine.receivedCount(EngineSide::Control, BathyOptionsMessage) > 0; }));
@@ -64,6 +77,7 @@ TEST(BathyEngineLink, TheEngineGetsItsParametersOptionsAndSoundSpeedOnEveryConne
     // A reconnect sends the parameters, the options and the sound speed again.
     ASSERT_TRUE(waitUntil([&] { return engine.receivedCount(EngineSide::Control, BathyResetMessage) >= 2; }))
         << "the first quiet passes send what the link has not sent yet";
+    ASSERT_TRUE(waitUntil([&] { return engine.receivedCount(EngineSide::Control, ArrayCalibrationMessage) == 2; }));
     engine.clearReceived();
     for (EngineSide side : {EngineSide::Control, EngineSide::Pings}) engine.drop(side);
     ASSERT_TRUE(waitUntil([&] {
@@ -73,6 +87,8 @@ TEST(BathyEngineLink, TheEngineGetsItsParametersOptionsAndSoundSpeedOnEveryConne
     const auto again = without(engine.receivedTypes(EngineSide::Control), KeepAliveMessage);
     EXPECT_EQ(again[0], BathyParametersMessage);
     EXPECT_EQ(again[1], BathyOptionsMessage);
+    // An engine that connects anew has no calibration: both records go again.
+    ASSERT_TRUE(waitUntil([&] { return engine.receivedCount(EngineSide::Control, ArrayCalibrationMessage) == 2; }));
     EXPECT_GE(rig.link->interfaceState().link(BathyLink::Control).stats.connects.load(), 2u);
 }
 
