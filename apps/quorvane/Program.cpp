@@ -251,9 +251,10 @@ PageServices Program::pageServices() {
                         .sonar = &sonarAccess_,
                         .systemInfo = &systemInfo_.store(),
                         .disk = &diskPage_,
-                        .storageTransport = &storageTransport_,
                         .displayStore = &displayStore_,
-                        .storage = &storage_};
+                        .storage = &storage_,
+                        .binning = &binning_,
+                        .files = options_.fileChooser ? options_.fileChooser : &fileChooser_};
 }
 
 TargetExportServices Program::targetExport() {
@@ -261,13 +262,17 @@ TargetExportServices Program::targetExport() {
 }
 
 void Program::recordAtStart() {
-    // Until the disk page gives the operator the Record button, "RecordAtStart" in the
-    // "Storage" settings starts recording with the program (a survey run unattended).
-    if (settings::ProfileSection(app_.profile(), StorageIF::kSection).readInt("RecordAtStart", 0) == 1) {
-        const bool bathymetric = app_.bathyFrequency != 0;
-        const int binning = binning_.binningMethod.load();
-        storage_.modifyControl([&](StorageControl& c) { c.setRecordCommand(true, bathymetric, binning); });
+    // An unattended run (a survey left recording, the demo) records from start-up. Before the
+    // displays window the storage control takes the command directly; once the Disk page
+    // exists it is the page's Record, so the page shows what the program does.
+    if (settings::ProfileSection(app_.profile(), StorageIF::kSection).readInt("RecordAtStart", 0) != 1) return;
+    if (DiskTransport* disk = diskPage_.page()) {
+        disk->OnRecord();
+        return;
     }
+    const bool bathymetric = app_.bathyFrequency != 0;
+    const int binning = binning_.binningMethod.load();
+    storage_.modifyControl([&](StorageControl& c) { c.setRecordCommand(true, bathymetric, binning); });
 }
 
 void Program::mapDisplayChannels(std::span<const ChannelMapEntry> map) {
@@ -300,6 +305,7 @@ bool Program::createDisplayWindow() {
     // A page that cannot be made has ended the program already.
     if (!displays_->create(frame_.get(), app_.noSaveMode != 0)) return false;
     frame_->setDisplayWindow(displays_->window());
+    recordAtStart();
     return true;
 }
 
@@ -322,14 +328,20 @@ void Program::showMainFrameMinimised() {
 }
 
 bool Program::startPlayback(const startup::PlaybackRequest& request) {
-    // What the disk page's Play does, given the file: until the display window and its disk
-    // page exist, the command goes to the storage control directly.
+    // The file named on the command line: its folder and name are stored under the storage
+    // lock, and the Disk page's Play starts it while that lock is still held.
+    storage_.lock();
     storage_.modifyControl([&](StorageControl& c) {
         if (!request.folder.empty()) c.playbackDir = request.folder;
         c.playbackFile = request.fileName;
-        c.playListMode = 0;
-        c.playbackCommand = PlaybackPlay;
+        if (!diskPage_.page()) {
+            // No displays window: what Play does, without the page's state.
+            c.playListMode = 0;
+            c.playbackCommand = PlaybackPlay;
+        }
     });
+    if (DiskTransport* disk = diskPage_.page()) disk->OnPlay();
+    storage_.unlock();
     return true;
 }
 
@@ -451,7 +463,30 @@ topside::TopsideLinksDeps Program::topsideLinksDeps() {
                                      .commandBus = network_.commandBus(),
                                      .displayBus = network_.displayBus(),
                                      .sonarInputBus = network_.sonarInputBus(),
-                                     .settings = [this] { return network_.getSettings(); }};
+                                     .settings = [this] { return network_.getSettings(); },
+                                     .topsideRequests = &topsideRequests_,
+                                     .embeddedRequests = &embeddedRequests_,
+                                     .subBottomRequests = &subBottomRequests_,
+                                     .bathymetry = &topsideBathymetry_};
+}
+
+topside::TopsideHandlerDeps Program::topsideHandlerDeps() {
+    topside::TopsideHandlerDeps deps{.app = app_,
+                                     .sonar = sonar_,
+                                     .storage = storage_,
+                                     .general = general_,
+                                     .binning = binning_,
+                                     .timeSync = timeSync_,
+                                     .clock = clock_,
+                                     .multiping = multipingAlgorithm_,
+                                     .bathymetry = topsideBathymetry_};
+    deps.sonarType = [this]() -> std::optional<uint32_t> {
+        SystemInfoSnapshot info = systemInfo_.store().current();
+        if (!info) return std::nullopt;
+        return info->sonarType();
+    };
+    deps.display = &embeddedDisplay_;
+    return deps;
 }
 
 int64_t Program::waterfallLines() const {

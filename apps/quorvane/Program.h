@@ -17,11 +17,13 @@
 #include <string>
 
 #include "apps/quorvane/CompanionLinkSubsystem.h"
+#include "apps/quorvane/EmbeddedDisplayOfStore.h"
 #include "apps/quorvane/MainFrameFlags.h"
 #include "apps/quorvane/ProgramNavigation.h"
 #include "apps/quorvane/ProgramRecordingContext.h"
 #include "apps/quorvane/ProgramSerialOutputs.h"
 #include "apps/quorvane/ProgramSystemInfo.h"
+#include "apps/quorvane/ProgramTopsideBathymetry.h"
 #include "apps/quorvane/ProgramVehicleState.h"
 #include "bathymetry/binning/BathyBinning.h"
 #include "bathymetry/link/BathyEngineLink.h"
@@ -48,8 +50,13 @@
 #include "core/settings/StorageIF.h"
 #include "core/sonar/NetworkSonarCommands.h"
 #include "core/sonarif/SonarIF.h"
+#include "core/topside/EmbeddedTopsideCommands.h"
+#include "core/topside/HeldTopsideNeighbours.h"
+#include "core/topside/SubBottomInterfaceCommands.h"
+#include "core/topside/TopsideCommandDispatch.h"
 #include "core/topside/TopsideLinks.h"
 #include "core/startup/ApplicationStartup.h"
+#include "core/startup/FolderDialogChooser.h"
 #include "core/startup/ShutdownSequence.h"
 #include "core/startup/StartupHost.h"
 #include "display/dataproc/OkarnDisplaysDataProcessor.h"
@@ -69,13 +76,13 @@
 #include "pages/PrinterSwitch.h"
 #include "pages/ProgramPageFactory.h"
 #include "pages/SonarAccess.h"
-#include "pages/StorageDiskTransport.h"
 #include "recording/playback/PlaybackProcessor.h"
 #include "recording/processor/StorageDataProcessor.h"
 #include "recording/segy/SegyTraceWriter.h"
 #include "recording/xtf/XtfHandOver.h"
 #include "recording/xtf/XtfWriter.h"
 #include "recording/startrecords/OwnStartRecordSource.h"
+#include "ui/ModalRunner.h"
 
 class QSocketNotifier;
 
@@ -100,6 +107,9 @@ private:
 struct ProgramOptions {
     // The start-up INI file that names the base folder (Windows text).
     std::string startupFile = std::string(startup::kStartupProfile);
+    // The file and folder choosers of the pages; none: the folder chooser and the toolkit's
+    // file dialogs. Must outlive the program.
+    ui::FileChooser* fileChooser = nullptr;
     // Starts the bathymetry engine; null: the "sondrel" next to our own executable. Not
     // owned; it must outlive the program.
     EngineLauncher* engineLauncher = nullptr;
@@ -147,8 +157,10 @@ public:
     SerialOutput& serialOutput() { return serialOutput_; }
     RemoteSerial& remoteSerial() { return remoteSerial_; }
     GeneralSettings& general() { return general_; }
-    // The control bar's Disk page while it exists, the printer switch, the sonar as the pages
-    // and commands change it, and the page factory.
+    // The display channel records (gains, TVG, tracking) the pages and the processing share.
+    DisplayStore& channelStore() { return displayStore_; }
+    // The control bar's Disk page while it exists (its transport: DiskTransport), the printer
+    // switch, the sonar as the pages and commands change it, and the page factory.
     DiskPageLink& diskPage() { return diskPage_; }
     PrinterSwitch& printerSwitch() { return printerSwitch_; }
     SonarAccess& sonarAccess() { return sonarAccess_; }
@@ -206,12 +218,15 @@ private:
     void reportPlayback();
     void onTerminationSignal();
     void closeDisplays();
+    // "RecordAtStart" in "Storage": an unattended run records from start-up, through the
+    // Disk page's Record once the page exists.
     void recordAtStart();
     std::string systemTypeFile() const;
     SonarIFDeps sonarDeps();
     DataProcessorServices displayProcessing();
     PageServices pageServices();
     topside::TopsideLinksDeps topsideLinksDeps();
+    topside::TopsideHandlerDeps topsideHandlerDeps();
     // What the companion links greet each new connection with.
     links::SurveyFolderTexts surveyFolder();
 
@@ -336,17 +351,30 @@ private:
     config::SubsystemRegistration coverageFeedEntry_{table_, "CoverageFeed", coverageFeedSteps_};
 
     // The control bar's pages: the sonar facade as they change it, the Disk page as the
-    // transmit pages and the main frame's commands reach it (answered by the storage transport
-    // while that page has no class of its own), the chart-printer switch of Turn Transmit On,
-    // and the factory the displays window makes its pages with.
+    // transmit pages and the main frame's commands reach it, the chart-printer switch of Turn
+    // Transmit On, the choosers the pages open, and the factory the displays window makes its
+    // pages with.
     SonarIFAccess sonarAccess_{sonar_};
     DiskPageLink diskPage_;
-    StorageDiskTransport storageTransport_{storage_, app_, binning_};
     PrinterSwitch printerSwitch_{displayStore_};
+    ui::QtModalRunner modalRunner_;
+    startup::FolderDialogChooser fileChooser_{modalRunner_};
     ProgramPageFactory pageFactory_{pageServices()};
     // The link to the towfish's diagnostic interface, on the DiagnosticIO connection.
     links::DiagInterface diagInterface_{general_, [this] { return network_.getSettings().diagnosticIO; }};
     config::SubsystemRegistration diagInterfaceEntry_{table_, "DiagInterface", diagInterface_};
+
+    // What the topside peers ask of the program: the standard links' requests (validated, then
+    // handled against the sonar facade, recording, the settings and the bathymetry state), the
+    // remote topside's on link 0 of the embedded models, and the sub-bottom interface's. The
+    // multi-ping "Algorithm" is held here until the multi-ping settings are part of the
+    // program; the bathymetry parameters are the bathymetry state's.
+    topside::HeldMultipingAlgorithm multipingAlgorithm_;
+    ProgramTopsideBathymetry topsideBathymetry_{bathyState_};
+    EmbeddedDisplayOfStore embeddedDisplay_{displayStore_};
+    topside::TopsideCommandDispatch topsideRequests_{topsideHandlerDeps()};
+    topside::EmbeddedTopsideCommands embeddedRequests_{topsideHandlerDeps()};
+    topside::SubBottomInterfaceCommands subBottomRequests_{topsideHandlerDeps()};
 
     // The topside links to peer programs, fed from the commandBus and the displayBus (after the
     // recorder, which sees the bus messages first).

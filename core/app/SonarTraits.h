@@ -234,6 +234,8 @@ struct SonarTraits {
     // The high-speed mode is the motion-tolerant one.
     bool motionTolerantHighSpeed = false;
     DualModeRule dualModeRule = DualModeRule::BothFrequencies;
+    // The Disk page steps the playback speed by 100 (200..1200) rather than by 20 (20..400).
+    bool hundredStepPlaybackSpeeds = false;
     // What the bathymetry processing parameters default to on the model, when the
     // "Bathymetric" settings leave the key out.
     bool fasterBathyProcessingByDefault = false;  // "Processing" 2 (the faster estimator), else 1
