@@ -54,6 +54,7 @@ Program::Program(Options options)
     targetLink_.setConnectionSource([this] { return network_.getSettings().targetData; });
     coverageFeed_.setConnectionSource([this] { return network_.getSettings().coverageMap; });
     displayStore_.setStorage(&storage_);
+    network_.preprocessor().setEngineStatusReceiver(&engineStatus_);
     recorder_.setStartRecordSource(&startRecords_);
     recorder_.addWriter(&xtfWriter_);
     recorder_.addWriter(&segyWriter_);
@@ -75,6 +76,7 @@ Program::~Program() {
     bathyState_.setProcessorControl(nullptr);
     bathyState_.attachSonar(nullptr);
     binning_.setCommandBus(nullptr);
+    network_.preprocessor().setEngineStatusReceiver(nullptr);
 }
 
 void Program::setShutdownWait(startup::ShutdownSequence::Wait wait) {
@@ -137,16 +139,34 @@ void Program::startClockTimer() {
 void Program::createMainFrame() {
     frame_ = std::make_unique<InterimMainFrame>([this](startup::ExitKind kind) { exit(kind); },
                                                 [this] { showAbout(); });
-    frontEnd_ = std::make_unique<ProgramFrontEnd>([this]() -> QWidget* { return frame_.get(); },
-                                                  [this] { return displays_.get(); });
+    frontEnd_ = std::make_unique<ProgramFrontEnd>(
+        [this]() -> QWidget* { return frame_.get(); }, [this] { return displays_.get(); },
+        [this] {
+            if (bathyDisplays_) bathyDisplays_->afterLoadConfiguration();
+        });
     configuration_.setFrontEnd(frontEnd_.get());
 }
 
 bool Program::loadMainFrame(const SystemTypeRow& row) {
     // The frame's title string by resource; the menus of each resource come with the main
-    // window subsystem.
+    // window subsystem, but for the bathymetry displays' commands.
     frame_->setTitle(std::string(frameResourceTitle(row.frameResource)));
+    addBathyDisplayCommands(row);
     return true;
+}
+
+void Program::addBathyDisplayCommands(const SystemTypeRow& row) {
+    const BathyDisplayCommands commands = row.traits.bathyDisplayCommands;
+    if (row.bathyFrequency == 0 || commands == BathyDisplayCommands::None || bathyDisplays_) return;
+    bathyDisplays_ = std::make_unique<BathyDisplayWindows>(
+        BathyDisplayServices{displayStore_, binning_, bathyState_, &engineStatus_}, frame_.get());
+    auto command = [this](const char* text, BathyDisplayKind kind) {
+        frame_->addCommand(QStringLiteral("&Bathymetry"), QString::fromUtf8(text),
+                           [this, kind] { bathyDisplays_->toggle(kind); });
+    };
+    if (commands == BathyDisplayCommands::All) command("Bathymetry &Display", BathyDisplayKind::Results);
+    command("Binned Data Display", BathyDisplayKind::Binning);
+    command("&Seafloor Display", BathyDisplayKind::Seafloor);
 }
 
 void Program::setMainFrameTitle(const std::string& title) {
@@ -299,6 +319,9 @@ bool Program::createDisplayWindow() {
     services.pages = &pageFactory_;
     services.showTitle = [this](const std::string& title) {
         if (frame_) frame_->setTitle(title);
+    };
+    services.modelessWindows = [this] {
+        if (bathyDisplays_) bathyDisplays_->periodicUpdate();
     };
     services.paneSources.specialDisplay = [this] { return frontEnd_ ? frontEnd_->specialDisplay() : 0; };
     services.paneSources.bothSubBottomRows = [this] {
@@ -458,6 +481,8 @@ void Program::closeDisplays() {
     // pages, frames and views down before the document and the stores they read.
     if (frontEnd_) configuration_.setFrontEnd(nullptr);
     if (displays_) waterfallLinesAtClose_ = displays_->waterfallLines();
+    // The bathymetry windows clear their open fields as they go.
+    bathyDisplays_.reset();
     displays_.reset();
 }
 

@@ -29,6 +29,7 @@
 #include "bathymetry/link/BathyEngineLink.h"
 #include "bathymetry/link/EngineLauncher.h"
 #include "bathymetry/state/BathyProcessingState.h"
+#include "bathymetry/ui/BathyDisplayWindows.h"
 #include "apps/quorvane/ProgramXtfNeighbours.h"
 #include "apps/quorvane/SerialDeviceSettings.h"
 #include "display/targetexport/TargetExportServices.h"
@@ -45,6 +46,7 @@
 #include "core/links/DiagInterface.h"
 #include "core/links/TargetLink.h"
 #include "core/netmgr/NetworkManager.h"
+#include "core/preprocess/EngineStatusRecords.h"
 #include "core/settings/BathyBinningSettings.h"
 #include "core/settings/GeneralSettings.h"
 #include "core/settings/StorageIF.h"
@@ -138,6 +140,9 @@ public:
     InterimMainFrame* mainFrame() const { return frame_.get(); }
     // The displays window with its frames, views and document, from start-up to the exit.
     DisplayWindowAssembly* displays() const { return displays_.get(); }
+    // The bathymetry displays the frame's commands open, on the models that have them.
+    BathyDisplayWindows* bathyDisplays() const { return bathyDisplays_.get(); }
+    EngineStatusRecords& engineStatus() { return engineStatus_; }
     const PingCounter& pingCounter() const { return pings_; }
     // What the waterfalls hold (see DisplayWindowAssembly::waterfallLines), kept when the
     // displays window closes, for the closing report.
@@ -222,6 +227,8 @@ private:
     void reportPlayback();
     void onTerminationSignal();
     void closeDisplays();
+    // The frame's commands of the bathymetry displays the model has.
+    void addBathyDisplayCommands(const SystemTypeRow& row);
     // "RecordAtStart" in "Storage": an unattended run records from start-up, through the
     // Disk page's Record once the page exists.
     void recordAtStart();
@@ -268,6 +275,9 @@ private:
     ProgramVehicleState vehicleState_{displayStore_, bathyState_};
 
     // The buses, the socket manager and the sonar links.
+    // The engine's latest status records as the bathymetry windows read them; the bus
+    // pre-processor writes them, so they outlive the buses.
+    EngineStatusRecords engineStatus_;
     NetworkManager network_{app_, clock_, timeSync_};
     config::SubsystemRegistration networkEntry_{table_, "NetworkManager", network_};
     PingCounter pings_;
@@ -397,6 +407,8 @@ private:
     std::unique_ptr<InterimMainFrame> frame_;
     std::unique_ptr<ProgramFrontEnd> frontEnd_;
     std::unique_ptr<DisplayWindowAssembly> displays_;
+    // Made with the frame (its parent); the displays window's tick refreshes them.
+    std::unique_ptr<BathyDisplayWindows> bathyDisplays_;
     int64_t waterfallLinesAtClose_ = 0;
 
     QTimer clockTimer_;

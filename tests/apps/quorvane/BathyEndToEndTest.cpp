@@ -69,8 +69,7 @@ TEST(BathyEndToEnd, TheEngineTurnsTheStandinsElementPingsIntoBinnedShownAndRecor
     test::BathyProgramRig rig("localProcessor=1\nPortArrayElements=16\nStbdArrayElements=16\n", &launcher);
     rigPointer = &rig;
     Program& program = rig.program();
-    EngineStatusRecords records;
-    program.network().preprocessor().setEngineStatusReceiver(&records);
+    EngineStatusRecords& records = program.engineStatus();
     BinnedPairs binned;
     BusObservation onDisplay(program.network().displayBus(), binned);
 
@@ -141,7 +140,6 @@ TEST(BathyEndToEnd, TheEngineTurnsTheStandinsElementPingsIntoBinnedShownAndRecor
     }
     EXPECT_GT(pings, 0);
     EXPECT_GE(bathymetry, 20);
-    program.network().preprocessor().setEngineStatusReceiver(nullptr);
 }
 
 }  // namespace

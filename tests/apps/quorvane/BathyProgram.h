@@ -15,6 +15,7 @@
 
 #include "apps/quorvane/Program.h"
 #include "bathymetry/state/ArrayRecords.h"
+#include "common/engineresults/BathymetryMessage.h"
 #include "common/messages/MessageTypes.h"
 #include "core/app/SystemTypeTable.h"
 #include "standins/sonar/SonarStandin.h"
@@ -56,6 +57,24 @@ inline std::vector<uint8_t> standinCalibration(int side) {
     const int16_t words[] = {-6000, 0, 6000, -100, 0, 100};
     std::memcpy(body.data() + kCalibrationBlockSize, words, sizeof words);
     return body;
+}
+
+// Posts one engine result pair (port and starboard, 100 soundings each of a plausible seabed)
+// on the program's sonarInputBus as the engine link does; true when both were queued.
+inline bool postEngineResultPair(Program& program, uint32_t ping) {
+    for (uint8_t side : {0, 1}) {
+        BathymetryHead head;
+        head.pingNumber = ping;
+        head.degreesPerAngleUnit = 0.01f;
+        head.secondsPerSampleIndex = 2e-6f;
+        std::vector<BathymetrySounding> s;
+        for (int i = 0; i < 100; ++i)
+            s.push_back({static_cast<uint16_t>(13400 + 10 * i), static_cast<int16_t>(500 + 50 * i), 60, 4, 0, 3});
+        SonarMessagePtr m = makeBathymetryMessage(head, s, SubsystemElements0, side);
+        if (program.network().sonarInputBus().postMessage(std::move(m), MessageSourceBathyEngine) != kPostQueued)
+            return false;
+    }
+    return true;
 }
 
 class BathyProgramRig {

@@ -121,16 +121,7 @@ TEST(BathyStateProgram, AnEngineResultPairComesBackBinned) {
     EXPECT_EQ(program.binning().binningMethod.load(), 1) << "distance binning";
     BinnedPairs binned;
     BusObservation onDisplay(program.network().displayBus(), binned);
-    for (uint8_t side : {0, 1}) {
-        BathymetryHead head;
-        head.pingNumber = 5;
-        head.degreesPerAngleUnit = 0.01f;
-        head.secondsPerSampleIndex = 2e-6f;
-        std::vector<BathymetrySounding> s;
-        for (int i = 0; i < 100; ++i) s.push_back({static_cast<uint16_t>(13400 + 10 * i), static_cast<int16_t>(500 + 50 * i), 60, 4, 0, 3});
-        SonarMessagePtr m = makeBathymetryMessage(head, s, SubsystemElements0, side);
-        ASSERT_EQ(program.network().sonarInputBus().postMessage(std::move(m), MessageSourceBathyEngine), kPostQueued);
-    }
+    ASSERT_TRUE(test::postEngineResultPair(program, 5));
     ASSERT_TRUE(test::waitUntil([&] { return binned.all().size() == 2; }));
     for (const auto& s : binned.all()) {
         EXPECT_EQ(s.kind, 0x0105);

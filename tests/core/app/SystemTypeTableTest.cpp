@@ -405,6 +405,9 @@ TEST(SystemTypeTable, Predicates) {
         EXPECT_EQ(traits.farBathyBlankingByDefault,
                   std::set<int>({50, 51, 52, 53, 69, 70, 71, 72, 73, 74}).count(type) == 1);
         EXPECT_EQ(traits.eightElementBathyArrays, type == 27 || type == 33);
+        EXPECT_EQ(traits.bathyDisplayCommands, type == 52 || type == 53   ? BathyDisplayCommands::BinningAndSeafloor
+                                               : type >= 54 && type <= 56 ? BathyDisplayCommands::None
+                                                                          : BathyDisplayCommands::All);
     }
 }
 
@@ -476,6 +479,7 @@ std::string describe(const SonarTraits& t) {
     field("fasterBathyProcessingByDefault", t.fasterBathyProcessingByDefault);
     field("farBathyBlankingByDefault", t.farBathyBlankingByDefault);
     field("eightElementBathyArrays", t.eightElementBathyArrays);
+    field("bathyDisplayCommands", static_cast<int>(t.bathyDisplayCommands));
     return out;
 }
 
@@ -540,7 +544,8 @@ TEST(SystemTypeTable, TraitsOfRepresentativeTypes) {
               .acceptedSonarTypes = sonarTypeSet({1, 2, 5, 7, 8, 9, 12, 14, 16, 19, 20, 24, 25, 26, 27, 31,
                                                   32, 33, 34, 35, 36, 38, 45, 47}),
               .threeFrequency = true, .recordsBathymetry = true, .sedimentSpeedIsWater = true,
-              .coverageAndTargets = false, .fasterBathyProcessingByDefault = true}},
+              .coverageAndTargets = false, .fasterBathyProcessingByDefault = true,
+              .bathyDisplayCommands = BathyDisplayCommands::None}},
         {62, {.pageFamily = PF::Survey, .viewFamily = VF::Survey, .scaleBands = Bands::Classic,
               .scaleLabels = Labels::Classic, .slotLayout = SL::Survey, .sonarLink = Link::Standard,
               .xtf = Xtf::DualFrequency, .remoteDiagnostics = RD::Off, .acceptedSonarTypes = sonarTypeSet({25}),
