@@ -1,6 +1,7 @@
 // The bathymetry displays in the running program with its windows, on a bathymetric type
 // against the sonar stand-in: the frame's commands open and close them, the display window's
-// tick paints them, and an engine result pair reaches the binning display's queue and is drawn.
+// tick paints them, an engine result pair reaches the binning display's queue and is drawn, and
+// the engine's status reaches the results display's counters.
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,9 @@
 
 #include "apps/quorvane/InterimMainFrame.h"
 #include "bathymetry/ui/BathyDisplayBase.h"
+#include "bathymetry/ui/BathymetricInterferometryDisplay.h"
+#include "common/engineresults/BathySensorMessages.h"
+#include "common/engineresults/EngineStatusBodies.h"
 #include "display/store/BathyDisplaySettings.h"
 #include "display/store/DisplayStore.h"
 #include "tests/apps/quorvane/BathyProgram.h"
@@ -89,8 +93,25 @@ TEST(BathyDisplaysProgram, TheFramesCommandsOpenTheDisplaysAndTheBinningDisplayD
     }));
     EXPECT_EQ(program.store().lockBathyDisplay()->seafloorOpen, 0);
 
+    // The engine's status posted on the bus while the results display is open shows in its
+    // counter strip.
+    commands["Bathymetry &Display"]->trigger();
+    auto* results = static_cast<BathymetricInterferometryDisplay*>(windows->window(BathyDisplayKind::Results));
+    ASSERT_NE(results, nullptr);
+    EngineStatus status;
+    status.processedPings = 4321;
+    ASSERT_EQ(program.network().sonarInputBus().postMessage(makeEngineResult(EngineStatusMessage, status, 0),
+                                                            MessageSourceBathyEngine),
+              kPostQueued);
+    ASSERT_TRUE(test::waitUntil([&] {
+        QApplication::processEvents();
+        const auto texts = results->counterTexts();
+        return !texts.empty() && texts[0].second == "4321";
+    }));
+
     program.exit(startup::ExitKind::DontSaveSettings);
     EXPECT_EQ(program.bathyDisplays(), nullptr);
+    EXPECT_EQ(program.store().lockBathyDisplay()->interferometryOpen, 0) << "the exit closed the open display";
 }
 
 }  // namespace
