@@ -39,6 +39,12 @@ Program::Program(Options options)
     : options_(std::move(options)), shutdown_(*this, app_.profile(), startup::sleepMs) {
     configuration_.setAuvTargets(&auvTargets_);
     sonar_.attach(network_.commandBus());
+    // The bathymetry state pushes DirectPath through the facade; the binning settings send on
+    // the commandBus and take their swath limits from the state's swath.
+    bathyState_.attachSonar(&sonar_);
+    bathyState_.setProcessorControl(&bathyLink_);
+    binning_.setCommandBus(&network_.commandBus());
+    binning_.setSwathWidthSource([this] { return bathyState_.getParameters().MaxSwath; });
     // The companion links listen where the connection table says and greet with the survey
     // folder; both are read when a link's thread starts (with the subsystems, after the load).
     for (links::CompanionLink* link : {static_cast<links::CompanionLink*>(&targetLink_),
@@ -49,6 +55,7 @@ Program::Program(Options options)
     coverageFeed_.setConnectionSource([this] { return network_.getSettings().coverageMap; });
     displayStore_.setStorage(&storage_);
     storage_.setSurveyTeamStore(&surveys_);
+    network_.preprocessor().setEngineStatusReceiver(&engineStatus_);
     recorder_.setStartRecordSource(&startRecords_);
     recorder_.addWriter(&xtfWriter_);
     recorder_.addWriter(&segyWriter_);
@@ -67,6 +74,10 @@ Program::~Program() {
     // The windows read the subsystems: they go first, then every member in reverse order.
     closeDisplays();
     configuration_.setAuvTargets(nullptr);
+    bathyState_.setProcessorControl(nullptr);
+    bathyState_.attachSonar(nullptr);
+    binning_.setCommandBus(nullptr);
+    network_.preprocessor().setEngineStatusReceiver(nullptr);
 }
 
 void Program::setShutdownWait(startup::ShutdownSequence::Wait wait) {
@@ -129,16 +140,34 @@ void Program::startClockTimer() {
 void Program::createMainFrame() {
     frame_ = std::make_unique<InterimMainFrame>([this](startup::ExitKind kind) { exit(kind); },
                                                 [this] { showAbout(); });
-    frontEnd_ = std::make_unique<ProgramFrontEnd>([this]() -> QWidget* { return frame_.get(); },
-                                                  [this] { return displays_.get(); });
+    frontEnd_ = std::make_unique<ProgramFrontEnd>(
+        [this]() -> QWidget* { return frame_.get(); }, [this] { return displays_.get(); },
+        [this] {
+            if (bathyDisplays_) bathyDisplays_->afterLoadConfiguration();
+        });
     configuration_.setFrontEnd(frontEnd_.get());
 }
 
 bool Program::loadMainFrame(const SystemTypeRow& row) {
     // The frame's title string by resource; the menus of each resource come with the main
-    // window subsystem.
+    // window subsystem, but for the bathymetry displays' commands.
     frame_->setTitle(std::string(frameResourceTitle(row.frameResource)));
+    addBathyDisplayCommands(row);
     return true;
+}
+
+void Program::addBathyDisplayCommands(const SystemTypeRow& row) {
+    const BathyDisplayCommands commands = row.traits.bathyDisplayCommands;
+    if (row.bathyFrequency == 0 || commands == BathyDisplayCommands::None || bathyDisplays_) return;
+    bathyDisplays_ = std::make_unique<BathyDisplayWindows>(
+        BathyDisplayServices{displayStore_, binning_, bathyState_, &engineStatus_}, frame_.get());
+    auto command = [this](const char* text, BathyDisplayKind kind) {
+        frame_->addCommand(QStringLiteral("&Bathymetry"), QString::fromUtf8(text),
+                           [this, kind] { bathyDisplays_->toggle(kind); });
+    };
+    if (commands == BathyDisplayCommands::All) command("Bathymetry &Display", BathyDisplayKind::Results);
+    command("Binned Data Display", BathyDisplayKind::Binning);
+    command("&Seafloor Display", BathyDisplayKind::Seafloor);
 }
 
 void Program::setMainFrameTitle(const std::string& title) {
@@ -205,6 +234,8 @@ DataProcessorServices Program::displayProcessing() {
     services.sonarInputBus = &network_.sonarInputBus();
     services.app = &app_;
     services.binning = &binning_;
+    services.bathyParameters = &bathyState_;
+    services.binner = &binner_;
     services.xtf = &xtfHandOver_;
     return services;
 }
@@ -237,6 +268,8 @@ SonarIFDeps Program::sonarDeps() {
     deps.storage = &storage_;
     deps.systemInfo = &systemInfo_.store();
     deps.surveys = &surveys_;
+    deps.bathymetry = &bathyState_;
+    deps.vehicle = &vehicleState_;
     return deps;
 }
 
@@ -296,6 +329,9 @@ bool Program::createDisplayWindow() {
     };
     services.showTitle = [this](const std::string& title) {
         if (frame_) frame_->setTitle(title);
+    };
+    services.modelessWindows = [this] {
+        if (bathyDisplays_) bathyDisplays_->periodicUpdate();
     };
     services.paneSources.specialDisplay = [this] { return frontEnd_ ? frontEnd_->specialDisplay() : 0; };
     services.paneSources.bothSubBottomRows = [this] {
@@ -461,6 +497,8 @@ void Program::closeDisplays() {
     // pages, frames and views down before the document and the stores they read.
     if (frontEnd_) configuration_.setFrontEnd(nullptr);
     if (displays_) waterfallLinesAtClose_ = displays_->waterfallLines();
+    // The bathymetry windows clear their open fields as they go.
+    bathyDisplays_.reset();
     displays_.reset();
 }
 

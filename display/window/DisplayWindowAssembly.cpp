@@ -66,7 +66,8 @@ bool DisplayWindowAssembly::create(QWidget* parent, bool noSaveMode) {
     mainFrame_ = std::make_unique<MainFrameUpdate>(
         app,
         services_.showTitle,
-        MainFrameUpdate::Layouts{[this] { applySideScanLayout(); }, [this] { applySubBottomLayout(); }});
+        MainFrameUpdate::Layouts{[this] { applySideScanLayout(); }, [this] { applySubBottomLayout(); }},
+        services_.modelessWindows);
     core.setMainFrame(mainFrame_.get());
     if (services_.serialOutputs) core.setSerialOutputs(services_.serialOutputs, services_.general);
     if (services_.sonar) {

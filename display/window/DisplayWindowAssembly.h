@@ -49,6 +49,9 @@ struct DisplayWindowServices {
     SonarIF* sonar = nullptr;
     // The main frame's title, when the application raised a title change.
     MainFrameUpdate::TitleSink showTitle;
+    // The main frame's refresh of its open modeless windows, run at the end of its periodic
+    // update (every second display tick); none: the frame has none.
+    std::function<void()> modelessWindows;
     // What the classic pane frame reads beyond the application object.
     CSplitterFrame::Sources paneSources;
     // Where the waterfalls send the targets the operator marks.
