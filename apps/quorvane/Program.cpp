@@ -11,6 +11,10 @@
 #include "apps/quorvane/DisplayChannelMap.h"
 #include "apps/quorvane/ProgramFrontEnd.h"
 #include "apps/quorvane/ProgramTargetExport.h"
+#include "bathymetry/ui/BathymetricBinningDisplay.h"
+#include "bathymetry/ui/BathymetricInterferometryDisplay.h"
+#include "bathymetry/ui/BathymetricUncertaintyDisplay.h"
+#include "bathymetry/ui/SeafloorDisplay.h"
 #include "common/messages/MessageTypes.h"
 #include "common/messages/SonarMessage.h"
 #include "common/settings/ProfileSection.h"
@@ -48,6 +52,12 @@ Program::Program(Options options)
     if (QGuiApplication::platformName() == "offscreen") ownChooser_ = std::make_unique<ui::ScriptedFileChooser>();
     else ownChooser_ = std::make_unique<ui::QtFileChooser>();
     chooser_ = ownChooser_.get();
+    // The bathymetry state pushes DirectPath through the facade; the binning settings send on
+    // the commandBus and take their swath limits from the state's swath.
+    bathyState_.attachSonar(&sonar_);
+    bathyState_.setProcessorControl(&bathyLink_);
+    binning_.setCommandBus(&network_.commandBus());
+    binning_.setSwathWidthSource([this] { return bathyState_.getParameters().MaxSwath; });
     // The companion links listen where the connection table says and greet with the survey
     // folder; both are read when a link's thread starts (with the subsystems, after the load).
     for (links::CompanionLink* link : {static_cast<links::CompanionLink*>(&targetLink_),
@@ -79,6 +89,10 @@ Program::~Program() {
     app_.mainFrame = nullptr;
     frame_.reset();
     configuration_.setAuvTargets(nullptr);
+    bathyState_.setProcessorControl(nullptr);
+    bathyState_.attachSonar(nullptr);
+    binning_.setCommandBus(nullptr);
+    network_.preprocessor().setEngineStatusReceiver(nullptr);
 }
 
 void Program::setShutdownWait(startup::ShutdownSequence::Wait wait) {
@@ -170,9 +184,25 @@ void Program::createMainFrame() {
     handlers.saveConfiguration = [this] { configuration_.saveConfigurationAs(); };
     frame_ = std::make_unique<CMainFrame>(std::move(services), std::move(handlers));
     app_.mainFrame = frame_.get();
+    plugBathyDisplays(*frame_);
     frontEnd_ = std::make_unique<ProgramFrontEnd>([this] { return frame_.get(); }, [this] { return displays_.get(); },
                                                   *chooser_);
     configuration_.setFrontEnd(frontEnd_.get());
+}
+
+void Program::plugBathyDisplays(CMainFrame& frame) {
+    const BathyDisplayServices bathy{displayStore_, binning_, bathyState_, &engineStatus_};
+    // The row's window, and the frame's command that toggles it where the row has one.
+    auto plug = [&]<typename Display>(ChildRow row, int command) {
+        frame.windowFactory().setMaker(row, [bathy](const ChildWindowRequest& r) -> std::unique_ptr<ui::ChildWindow> {
+            return std::make_unique<Display>(bathy, r.parent);
+        });
+        if (command != 0) frame.commands().setHandler(command, [&frame, row] { frame.children().toggle(row); });
+    };
+    plug.operator()<BathymetricInterferometryDisplay>(ChildRow::BathyInterferometryDisplay, cmd::kBathymetryDisplay);
+    plug.operator()<BathymetricBinningDisplay>(ChildRow::BathyBinningDisplay, cmd::kBinnedDataDisplay);
+    plug.operator()<SeafloorDisplay>(ChildRow::SeafloorDisplay, cmd::kSeafloorDisplay);
+    plug.operator()<BathymetricUncertaintyDisplay>(ChildRow::BathyUncertaintyDisplay, 0);
 }
 
 bool Program::loadMainFrame(const SystemTypeRow& row) {
@@ -243,6 +273,8 @@ DataProcessorServices Program::displayProcessing() {
     services.sonarInputBus = &network_.sonarInputBus();
     services.app = &app_;
     services.binning = &binning_;
+    services.bathyParameters = &bathyState_;
+    services.binner = &binner_;
     services.xtf = &xtfHandOver_;
     return services;
 }
@@ -283,6 +315,8 @@ SonarIFDeps Program::sonarDeps() {
     deps.storage = &storage_;
     deps.systemInfo = &systemInfo_.store();
     deps.surveys = &surveys_;
+    deps.bathymetry = &bathyState_;
+    deps.vehicle = &vehicleState_;
     return deps;
 }
 

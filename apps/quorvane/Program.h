@@ -25,6 +25,12 @@
 #include "apps/quorvane/ProgramRecordingContext.h"
 #include "apps/quorvane/ProgramSerialOutputs.h"
 #include "apps/quorvane/ProgramSystemInfo.h"
+#include "apps/quorvane/ProgramTopsideBathymetry.h"
+#include "apps/quorvane/ProgramVehicleState.h"
+#include "bathymetry/binning/BathyBinning.h"
+#include "bathymetry/link/BathyEngineLink.h"
+#include "bathymetry/link/EngineLauncher.h"
+#include "bathymetry/state/BathyProcessingState.h"
 #include "apps/quorvane/ProgramXtfNeighbours.h"
 #include "apps/quorvane/SerialDeviceSettings.h"
 #include "display/targetexport/TargetExportServices.h"
@@ -120,6 +126,9 @@ struct ProgramOptions {
     ui::FileChooser* fileChooser = nullptr;
     // The main frame's toolbar resources (a test makes one fail to load).
     std::function<std::vector<ToolbarItem>(int resource)> toolbarResource = toolbarItems;
+    // Starts the bathymetry engine; null: the "sondrel" next to our own executable. Not
+    // owned; it must outlive the program.
+    EngineLauncher* engineLauncher = nullptr;
 };
 
 class Program final : public QObject, public startup::StartupHost, public startup::ShutdownSteps {
@@ -152,6 +161,10 @@ public:
     ProgramSystemInfo* systemInfo() { return &systemInfo_; }
     ProgramNavigation* navigation() { return &navigation_; }
     StorageIF& storage() { return storage_; }
+    BathyProcessingState& bathymetry() { return bathyState_; }
+    BathyEngineLink& bathyLink() { return bathyLink_; }
+    BathyBinningSettings& binning() { return binning_; }
+    DisplayStore& store() { return displayStore_; }
     TarvikMessageReceiver& surveySentences() { return surveyReceiver_; }
     VKRNivoletMulticastReceiver& multicastSensors() { return multicastSensors_; }
     CableCounterSerialReader& cableCounter() { return cableCounter_; }
@@ -236,6 +249,9 @@ private:
     void reportPlayback();
     void onTerminationSignal();
     void closeDisplays();
+    // The frame's bathymetry display rows make the displays themselves, and their commands
+    // toggle them.
+    void plugBathyDisplays(CMainFrame& frame);
     // "RecordAtStart" in "Storage": an unattended run records from start-up, through the
     // Disk page's Record once the page exists.
     void recordAtStart();
@@ -284,6 +300,14 @@ private:
     DisplayStore displayStore_{app_, general_};
     config::SubsystemRegistration displayStoreEntry_{table_, "DisplayStore", displayStore_};
 
+    // The bathymetry state: the engine's processing parameters, the array records and section
+    // "Bathymetric". The sonar facade, navigation, display processing, recording and playback
+    // read it, so it goes before them; the facade's vehicle update reads it with display
+    // channel 0.
+    BathyProcessingState bathyState_{app_, binning_};
+    config::SubsystemRegistration bathyStateEntry_{table_, "BathyProcessingState", bathyState_};
+    ProgramVehicleState vehicleState_{displayStore_, bathyState_};
+
     // The buses, the socket manager and the sonar links.
     NetworkManager network_{app_, clock_, timeSync_};
     config::SubsystemRegistration networkEntry_{table_, "NetworkManager", network_};
@@ -296,7 +320,8 @@ private:
     config::SubsystemRegistration serialDevicesEntry_{table_, "SerialDevices", serialDevices_};
     ProgramSystemInfo systemInfo_{app_, network_, storage_, [this] { return systemTypeFile(); }};
     config::SubsystemRegistration systemInfoEntry_{table_, "SystemInfoStore", systemInfo_};
-    ProgramNavigation navigation_{app_, general_, storage_, clock_, timeSync_, network_.sonarInputBus()};
+    ProgramNavigation navigation_{app_,   general_, storage_, clock_, timeSync_, network_.sonarInputBus(),
+                                  [this] { return int{bathyState_.getProcessingBlock().PortArrayElements}; }};
     config::SubsystemRegistration navigationEntry_{table_, "NavigationInput", navigation_};
 
     // The sensor inputs beside the navigation ports, each posting for the navigation merge.
@@ -332,12 +357,12 @@ private:
     NetworkSonarCommands sonarCommands_{network_};
     SonarIF sonar_{sonarDeps()};
     config::SubsystemRegistration sonarEntry_{table_, "SonarIF", sonar_};
-    SonarAuvTargets auvTargets_{sonar_};  // the AUV options' view of the facade
+    SonarAuvTargets auvTargets_{sonar_, bathyState_};  // the AUV options' view of the facade
 
     // Recording with its own-format start records and its XTF and SEG-Y writers (made before
     // the recorder that calls them), and playback of own-format and SEG-Y files.
     ProgramRecordingContext recordingContext_{app_, sonar_, general_};
-    OwnStartRecordSource startRecords_{&systemInfo_.records(), &navigation_.settings(), nullptr};
+    OwnStartRecordSource startRecords_{&systemInfo_.records(), &navigation_.settings(), &bathyState_};
     ProgramXtfNeighbours xtfNeighbours_{app_, systemInfo_.store(), general_};
     XtfWriter xtfWriter_{xtfNeighbours_};
     SegyTraceWriter segyWriter_;
@@ -345,6 +370,7 @@ private:
     XtfHandOver xtfHandOver_{recorder_, xtfNeighbours_};
     PlaybackProcessor playback_{storage_, network_.sonarInputBus(),
                                 PlaybackProcessor::Neighbours{.systemInfo = &systemInfo_.records(),
+                                                              .bathy = &bathyState_,
                                                               .navigation = &navigation_.settings()}};
     BusObservation playbackOnDisplay_{network_.displayBus(), playback_};
 
@@ -356,7 +382,9 @@ private:
     config::SubsystemRegistration captureEntry_{table_, "ImageCaptureSettings", capture_};
 
     // Display processing: the sonarInputBus stream into the display store and the displayBus;
-    // it hands the XTF writer its pairs and traces, so it comes after the recorder.
+    // it hands the XTF writer its pairs and traces, so it comes after the recorder. It bins the
+    // engine's sounding pairs with the one kernel that lives as long as it.
+    BathyBinning binner_{binning_};
     OkarnDisplaysDataProcessor displayProcessor_{displayProcessing()};
 
     // The alarms: the processor on the displayBus with the ping statistics, the alarm settings
@@ -366,6 +394,13 @@ private:
     StatusMonitor statusMonitor_{alarmNeighbours()};
     config::SubsystemRegistration statusMonitorEntry_{table_, "StatusMonitor", statusMonitor_};
     config::SubsystemRegistration alerterEntry_{table_, "Alerter", statusMonitor_.alerterSteps()};
+
+    // The bathymetry engine link: the bathymetry state's first start makes its threads and
+    // bus observers, its stop deletes them; they leave the buses before the buses go.
+    CompanionEngineLauncher companionEngine_;
+    BathyEngineLink bathyLink_{BathyLinkServices{
+        bathyState_, app_, network_, sonar_, displayStore_, binning_, general_, storage_, clock_,
+        options_.engineLauncher ? *options_.engineLauncher : static_cast<EngineLauncher&>(companionEngine_)}};
 
     // The companion links.
     links::TargetLink targetLink_{app_, general_};
@@ -392,10 +427,10 @@ private:
     // What the topside peers ask of the program: the standard links' requests (validated, then
     // handled against the sonar facade, recording, the settings and the bathymetry state), the
     // remote topside's on link 0 of the embedded models, and the sub-bottom interface's. The
-    // multi-ping "Algorithm" and the bathymetry parameters are held here until the multi-ping
-    // settings and the bathymetry state are part of the program.
+    // multi-ping "Algorithm" is held here until the multi-ping settings are part of the
+    // program; the bathymetry parameters are the bathymetry state's.
     topside::HeldMultipingAlgorithm multipingAlgorithm_;
-    topside::HeldBathyParameters topsideBathymetry_{binning_};
+    ProgramTopsideBathymetry topsideBathymetry_{bathyState_};
     EmbeddedDisplayOfStore embeddedDisplay_{displayStore_};
     topside::TopsideCommandDispatch topsideRequests_{topsideHandlerDeps()};
     topside::EmbeddedTopsideCommands embeddedRequests_{topsideHandlerDeps()};

@@ -25,7 +25,9 @@ TEST(ProgramSubsystems, EverySubsystemOfTheProgramRunsUnderItsStepNames) {
           "SonarIF::saveSettings", "SonarIF::start", "NavigationInput::loadSettings",
           "NavigationInput::saveSettings", "NavigationInput::start", "SystemInfoStore::start",
           "StatusMonitor::loadSettings", "StatusMonitor::saveSettings", "StatusMonitor::start",
-          "StatusMonitor::createAlerter", "StatusMonitor::destroyAlerter"})
+          "StatusMonitor::createAlerter", "StatusMonitor::destroyAlerter",
+          "BathyProcessingState::loadSettings", "BathyProcessingState::saveSettings",
+          "BathyProcessingState::start", "BathyProcessingState::deleteProcessor"})
         EXPECT_TRUE(table.isWired(callee)) << callee;
     // What the program does not have yet is listed, not silently skipped.
     const auto unwired = table.unwiredSteps();
