@@ -203,6 +203,7 @@ DataProcessorServices Program::displayProcessing() {
     services.app = &app_;
     services.binning = &binning_;
     services.xtf = &xtfHandOver_;
+    services.bathyParameters = bathyParameters_;
     return services;
 }
 

@@ -48,6 +48,7 @@
 #include "core/startup/ShutdownSequence.h"
 #include "core/startup/StartupHost.h"
 #include "display/dataproc/OkarnDisplaysDataProcessor.h"
+#include "display/gapfill/GapFiller.h"
 #include "display/store/DisplayStore.h"
 #include "common/serial/SerialPortIO.h"
 #include "navigation/network/TarvikMessageNav.h"
@@ -145,6 +146,7 @@ public:
     topside::TopsideLinks& topsideLinks() { return topsideLinks_; }
     links::TargetLink& glimmarkLink() { return targetLink_; }
     links::CoverageFeed& coverageMapperLink() { return coverageFeed_; }
+    GapFiller& gapFiller() { return gapFiller_; }
     bool exited() const { return shutdown_.ran(); }
     // Where the program's waterfalls send the targets the operator marks.
     TargetExportServices targetExport();
@@ -293,8 +295,16 @@ private:
     BusObservation playbackOnDisplay_{network_.displayBus(), playback_};
 
     // Display processing: the sonarInputBus stream into the display store and the displayBus;
-    // it hands the XTF writer its pairs and traces, so it comes after the recorder.
+    // it hands the XTF writer its pairs and traces, so it comes after the recorder. The
+    // bathymetry processing state it and the gap filler read is not part of the program yet:
+    // without it bathymetry processing reads "off".
+    BathyParameterSource* bathyParameters_ = nullptr;
     OkarnDisplaysDataProcessor displayProcessor_{displayProcessing()};
+
+    // The nadir gap filler on the displayBus: synthetic side-scan pings under the towfish
+    // from the engine's soundings, joined to the bus by its start step.
+    GapFiller gapFiller_{app_, network_.displayBus(), bathyParameters_};
+    config::SubsystemRegistration gapFillerEntry_{table_, "GapFiller", gapFiller_};
 
     // The companion links.
     links::TargetLink targetLink_{app_, general_};

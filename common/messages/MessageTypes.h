@@ -45,6 +45,7 @@ enum SubsystemNumber : uint8_t {
     SubsystemLocalSerial = 101,   // local serial sensor readers (auxiliary sensors, kilometre point)
     SubsystemSonarSystem = 102,   // the sonar system as a whole
     SubsystemNetworkSensor = 104, // network (UDP) sensor inputs
+    SubsystemGapFiller = 120,     // the nadir gap filler's synthetic side-scan pings
     SubsystemTargetNotice = 240,  // Glimmark's target notices
     SubsystemNone = 255,
 };
