@@ -204,6 +204,7 @@ DataProcessorServices Program::displayProcessing() {
     services.binning = &binning_;
     services.xtf = &xtfHandOver_;
     services.bathyParameters = bathyParameters_;
+    services.processing.coverage = &coverageRecords_;
     return services;
 }
 
@@ -275,6 +276,7 @@ bool Program::createDisplayWindow() {
     services.targetExport = targetExport();
     services.serialOutputs = &serialOutputLink_;
     services.pages = &pageFactory_;
+    services.multiPingAlgorithm = [this] { return multiping_.get().Algorithm; };
     services.showTitle = [this](const std::string& title) {
         if (frame_) frame_->setTitle(title);
     };
@@ -418,6 +420,13 @@ void Program::stopAllSubsystems() {
     // The display tick reaches the sonar facade and the display store: the window goes first.
     closeDisplays();
     configuration_.stopAllSubsystems();
+    // The multi-ping processor writes through the facade: it leaves the displayBus (the
+    // orders have no stop step for it).
+    multiping_.stop();
+}
+
+void Program::sendSonarChangesLater() {
+    QMetaObject::invokeMethod(this, [this] { sonar_.update(); }, Qt::QueuedConnection);
 }
 
 void Program::closeFrame() {

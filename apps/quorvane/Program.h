@@ -41,6 +41,7 @@
 #include "core/settings/BathyBinningSettings.h"
 #include "core/settings/GeneralSettings.h"
 #include "core/settings/StorageIF.h"
+#include "core/sonar/MultiPulseController.h"
 #include "core/sonar/NetworkSonarCommands.h"
 #include "core/sonarif/SonarIF.h"
 #include "core/topside/TopsideLinks.h"
@@ -48,7 +49,10 @@
 #include "core/startup/ShutdownSequence.h"
 #include "core/startup/StartupHost.h"
 #include "display/dataproc/OkarnDisplaysDataProcessor.h"
+#include "display/coverage/CoverageRecordFeed.h"
 #include "display/gapfill/GapFiller.h"
+#include "display/multiping/MultipingSettings.h"
+#include "display/multiping/MultipingSonar.h"
 #include "display/store/DisplayStore.h"
 #include "common/serial/SerialPortIO.h"
 #include "navigation/network/TarvikMessageNav.h"
@@ -147,6 +151,8 @@ public:
     links::TargetLink& glimmarkLink() { return targetLink_; }
     links::CoverageFeed& coverageMapperLink() { return coverageFeed_; }
     GapFiller& gapFiller() { return gapFiller_; }
+    MultipingSettings& multiping() { return multiping_; }
+    MultiPulseController& multiPulse() { return multiPulse_; }
     bool exited() const { return shutdown_.ran(); }
     // Where the program's waterfalls send the targets the operator marks.
     TargetExportServices targetExport();
@@ -192,6 +198,8 @@ public:
 
 private:
     void showAbout();
+    // SonarIF::update on the user-interface thread, soon (from any thread).
+    void sendSonarChangesLater();
     // Once a second: reports on stdout when a playback ends or fails.
     void reportPlayback();
     void onTerminationSignal();
@@ -279,6 +287,8 @@ private:
     SonarIF sonar_{sonarDeps()};
     config::SubsystemRegistration sonarEntry_{table_, "SonarIF", sonar_};
     SonarAuvTargets auvTargets_{sonar_};  // the AUV options' view of the facade
+    // The multi-pulse calibration beside the sonar controller on the commandBus replies.
+    MultiPulseController multiPulse_{network_.commandBus(), sonarCommands_, app_};
 
     // Recording with its own-format start records and its XTF and SEG-Y writers (made before
     // the recorder that calls them), and playback of own-format and SEG-Y files.
@@ -299,6 +309,14 @@ private:
     // bathymetry processing state it and the gap filler read is not part of the program yet:
     // without it bathymetry processing reads "off".
     BathyParameterSource* bathyParameters_ = nullptr;
+    // The coverage mapper link, and the coverage records the display processing hands it
+    // (both before the processing that feeds them).
+    links::CoverageFeed coverageFeed_{app_, general_};
+    CompanionLinkSubsystem coverageFeedSteps_{coverageFeed_};
+    config::SubsystemRegistration coverageFeedEntry_{table_, "CoverageFeed", coverageFeedSteps_};
+    CoverageRecordFeed coverageRecords_{app_, general_, systemInfo_.store(),
+                                        [this] { return navigation_.settings().getSettings(); },
+                                        [this](SonarMessagePtr m) { coverageFeed_.enqueue(std::move(m)); }};
     OkarnDisplaysDataProcessor displayProcessor_{displayProcessing()};
 
     // The nadir gap filler on the displayBus: synthetic side-scan pings under the towfish
@@ -306,13 +324,16 @@ private:
     GapFiller gapFiller_{app_, network_.displayBus(), bathyParameters_};
     config::SubsystemRegistration gapFillerEntry_{table_, "GapFiller", gapFiller_};
 
+    // Multi-ping rate control of the sub-bottom profilers on the displayBus; the rate goes to
+    // the sonar through the facade, sent on the user-interface thread.
+    SonarIFMultiping multipingSonar_{sonar_, [this] { sendSonarChangesLater(); }};
+    MultipingSettings multiping_{app_, network_.displayBus(), multipingSonar_, general_};
+    config::SubsystemRegistration multipingEntry_{table_, "MultipingSettings", multiping_};
+
     // The companion links.
     links::TargetLink targetLink_{app_, general_};
     CompanionLinkSubsystem targetLinkSteps_{targetLink_};
     config::SubsystemRegistration targetLinkEntry_{table_, "TargetLink", targetLinkSteps_};
-    links::CoverageFeed coverageFeed_{app_, general_};
-    CompanionLinkSubsystem coverageFeedSteps_{coverageFeed_};
-    config::SubsystemRegistration coverageFeedEntry_{table_, "CoverageFeed", coverageFeedSteps_};
 
     // The control bar's pages: the sonar facade as they change it, the Disk page as the
     // transmit pages and the main frame's commands reach it (answered by the storage transport

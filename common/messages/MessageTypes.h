@@ -21,6 +21,7 @@ enum CommandType : uint8_t {
 enum Session : uint8_t {
     SessionNone = 0,           // Glimmark's keep-alives on the target data link; playback start
     SessionProgram = 1,        // coverage, target, topside, diagnostics and engine links; Sondrel
+    SessionCoverageRecord = 29, // the coverage records of processed traces
     SessionTargetNotice = 31,  // Glimmark's target notices
     SessionTargetExport = 240, // target export to Glimmark
     SessionSonarCommand = 250, // commands to the sonar and the sonar links' canned messages

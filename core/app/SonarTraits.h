@@ -170,6 +170,13 @@ enum class DualModeRule : uint8_t {
     LowFrequencyOnly,   // high speed runs the low frequency alone; no survey-speed choice
 };
 
+// Which processed traces the coverage feed reports to the coverage mapper.
+enum class CoverageRecords : uint8_t {
+    Pairs,     // side-scan pairs only, with the slant range of their last sample
+    AnyTrace,  // every processed trace, single channels included; slant range 0 (sub-bottom)
+    None,      // nothing
+};
+
 // A set of sonar types (as the sonar reports them, 0..63), one bit each.
 constexpr uint64_t sonarTypeSet(std::initializer_list<int> types) {
     uint64_t set = 0;
@@ -234,6 +241,9 @@ struct SonarTraits {
     // The high-speed mode is the motion-tolerant one.
     bool motionTolerantHighSpeed = false;
     DualModeRule dualModeRule = DualModeRule::BothFrequencies;
+    CoverageRecords coverageRecords = CoverageRecords::Pairs;
+    // The multi-pulse sonars whose pulse calibration runs in mode 3 (the others in mode 1).
+    bool pulseCalibration = false;
 
     constexpr bool acceptsSonarType(uint32_t sonarType) const {
         return sonarType < 64 && ((acceptedSonarTypes >> sonarType) & 1) != 0;

@@ -57,6 +57,8 @@ struct DisplayWindowServices {
     SerialOutputLink* serialOutputs = nullptr;
     // Makes the control bar's pages; none: the placeholder pages.
     ControlPageFactory* pages = nullptr;
+    // The multi-ping "Algorithm" in force, which the sub-bottom waterfalls read; none: 0.
+    std::function<int32_t()> multiPingAlgorithm;
 };
 
 class DisplayWindowAssembly {
