@@ -2,9 +2,14 @@
 // What the program gives the control bar's pages; the displays window adds its part
 // (ControlPageContext) when it makes them. Every object named must outlive the pages.
 
+#include <functional>
+#include <optional>
+#include <string>
+
 namespace qv {
 
 class COkarn2App;
+class NavFileRecorder;
 class DiskPageLink;
 class DiskTransport;
 class DisplayStore;
@@ -23,6 +28,9 @@ struct PageServices {
     DiskTransport* storageTransport = nullptr;
     DisplayStore* displayStore = nullptr;       // the display pages' channel records
     StorageIF* storage = nullptr;               // the Disk page's recording and playback control
+    NavFileRecorder* navFile = nullptr;         // the Nav File page's recorder; none: the placeholder
+    // The folder chooser at a folder (Windows text): the folder chosen, none when cancelled.
+    std::function<std::optional<std::string>(const std::string&)> chooseFolder;
 };
 
 }  // namespace qv

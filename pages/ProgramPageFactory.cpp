@@ -1,6 +1,7 @@
 #include "pages/ProgramPageFactory.h"
 
 #include <exception>
+#include <stdexcept>
 
 #include "display/window/ControlPageWidget.h"
 #include "pages/ControlBarPageWidget.h"
@@ -14,6 +15,7 @@
 #include "pages/proppageTransmitVYR.h"
 #include "pages/transmitDashelMPPropPage.h"
 #include "pages/transmitMardisPropPage.h"
+#include "recording/navfile/PropPageNavFileControl.h"
 
 namespace qv {
 namespace {
@@ -36,6 +38,14 @@ std::unique_ptr<ControlPage> documentPage(const ControlPageArgs& args, const Pag
     return std::make_unique<ControlBarPageWidget>(std::make_unique<Page>(args, context), Layout());
 }
 
+// The Nav File page, a window of its own over the navigation-file recorder.
+std::unique_ptr<ControlPage> navFilePage(const ControlPageArgs& args, const PageServices& services,
+                                         const ControlPageContext&) {
+    if (!services.navFile || !services.displayStore) throw std::invalid_argument("the Nav File page needs its recorder");
+    return std::make_unique<PropPageNavFileControl>(args, *services.navFile, *services.displayStore,
+                                                    services.chooseFolder);
+}
+
 struct PageClass {
     ControlPageId id;
     MakePage make;
@@ -52,6 +62,7 @@ const PageClass kPageClasses[] = {
     {P::TransmitDashelMP, sonarPage<transmitDashelMPPropPage, transmitDashelMPLayout>},
     {P::Receive, documentPage<proppageReceive, receiveLayout>},
     {P::ReceiveC, documentPage<proppageReceiveC, receiveCLayout>},
+    {P::NavFile, navFilePage},
 };
 
 const PageClass* pageClass(ControlPageId id) {

@@ -16,12 +16,15 @@
 #include "common/messages/SonarMessage.h"
 #include "common/settings/ProfileSection.h"
 #include "core/startup/AboutDialog.h"
+#include "core/startup/FolderDialog.h"
 #include "core/startup/ClockTimer.h"
 #include "core/startup/StartupFiles.h"
 #include "display/frames/PaneLayouts.h"
 #include "display/window/DisplayWindowAssembly.h"
 #include "platform/MessageBoxService.h"
+#include "platform/NativePath.h"
 #include "platform/TerminationSignals.h"
+#include "ui/ModalRunner.h"
 #include "ui/WindowPlacement.h"
 
 namespace qv {
@@ -205,6 +208,7 @@ DataProcessorServices Program::displayProcessing() {
     services.xtf = &xtfHandOver_;
     services.bathyParameters = bathyParameters_;
     services.processing.coverage = &coverageRecords_;
+    services.processing.navFile = &navFileRecorder_;
     return services;
 }
 
@@ -242,7 +246,17 @@ PageServices Program::pageServices() {
                         .disk = &diskPage_,
                         .storageTransport = &storageTransport_,
                         .displayStore = &displayStore_,
-                        .storage = &storage_};
+                        .storage = &storage_,
+                        .navFile = &navFileRecorder_,
+                        .chooseFolder = [this](const std::string& folder) { return chooseFolder(folder); }};
+}
+
+std::optional<std::string> Program::chooseFolder(const std::string& folder) {
+    // Folders only, opened at the folder given (Windows text in the settings).
+    startup::FolderDialog dialog(true, platform::toNativePath(folder), " | ||", false, displays_ ? displays_->window() : nullptr);
+    ui::QtModalRunner runner;
+    if (runner.run(dialog) != QDialog::Accepted) return std::nullopt;
+    return dialog.getFolderName();
 }
 
 TargetExportServices Program::targetExport() {
@@ -363,9 +377,12 @@ void Program::sendAuvStartPings() {
     }
 }
 
-// The navigation-file writer and the floating readouts join the program with their
-// subsystems; until then these steps have nothing to act on.
-void Program::startNavFileRecorder() {}
+void Program::startNavFileRecorder() {
+    navFileRecorder_.start();
+}
+
+// The floating readouts join the program with their windows; until then this step has
+// nothing to act on.
 void Program::restoreFloatingReadouts() {}
 
 // Exit steps.

@@ -71,6 +71,7 @@
 #include "pages/SonarAccess.h"
 #include "pages/StorageDiskTransport.h"
 #include "recording/playback/PlaybackProcessor.h"
+#include "recording/navfile/NavFileRecorder.h"
 #include "recording/processor/StorageDataProcessor.h"
 #include "recording/segy/SegyTraceWriter.h"
 #include "recording/xtf/XtfHandOver.h"
@@ -153,6 +154,7 @@ public:
     GapFiller& gapFiller() { return gapFiller_; }
     MultipingSettings& multiping() { return multiping_; }
     MultiPulseController& multiPulse() { return multiPulse_; }
+    NavFileRecorder& navFileRecorder() { return navFileRecorder_; }
     bool exited() const { return shutdown_.ran(); }
     // Where the program's waterfalls send the targets the operator marks.
     TargetExportServices targetExport();
@@ -209,6 +211,8 @@ private:
     SonarIFDeps sonarDeps();
     DataProcessorServices displayProcessing();
     PageServices pageServices();
+    // The folder chooser of the pages.
+    std::optional<std::string> chooseFolder(const std::string& folder);
     topside::TopsideLinksDeps topsideLinksDeps();
     // What the companion links greet each new connection with.
     links::SurveyFolderTexts surveyFolder();
@@ -303,6 +307,10 @@ private:
                                 PlaybackProcessor::Neighbours{.systemInfo = &systemInfo_.records(),
                                                               .navigation = &navigation_.settings()}};
     BusObservation playbackOnDisplay_{network_.displayBus(), playback_};
+    // The navigation text files, fed by the display processing; its writer starts with the
+    // last start-up steps.
+    NavFileRecorder navFileRecorder_{app_.profile(), [this] { return clock_.getProgramTime(); }};
+    config::SubsystemRegistration navFileRecorderEntry_{table_, "NavFileRecorder", navFileRecorder_};
 
     // Display processing: the sonarInputBus stream into the display store and the displayBus;
     // it hands the XTF writer its pairs and traces, so it comes after the recorder. The
