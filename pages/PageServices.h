@@ -8,10 +8,14 @@
 
 namespace qv {
 
+namespace ui {
+class FileChooser;
+}
+
+class BathyBinningSettings;
 class COkarn2App;
 class NavFileRecorder;
 class DiskPageLink;
-class DiskTransport;
 class DisplayStore;
 class SonarAccess;
 class StorageIF;
@@ -24,13 +28,12 @@ struct PageServices {
     const SurveyTeamStore* surveys = nullptr;   // the survey edition's active survey; none: no survey
     const SystemInfoStore* systemInfo = nullptr;  // the sonar's description in force
     DiskPageLink* disk = nullptr;               // the Disk page while it exists
-    // Stands in as the Disk page while that slot has no page class of its own.
-    DiskTransport* storageTransport = nullptr;
     DisplayStore* displayStore = nullptr;       // the display pages' channel records
     StorageIF* storage = nullptr;               // the Disk page's recording and playback control
-    NavFileRecorder* navFile = nullptr;         // the Nav File page's recorder; none: the placeholder
-    // The folder chooser at a folder (Windows text): the folder chosen, none when cancelled.
-    std::function<std::optional<std::string>(const std::string&)> chooseFolder;
+    const BathyBinningSettings* binning = nullptr;  // which kind the Disk page records with bathymetry
+    // The file and folder choosers of the pages; none: the toolkit's dialogs.
+    ui::FileChooser* files = nullptr;
+    NavFileRecorder* navFile = nullptr;         // the Nav File page's recorder
 };
 
 }  // namespace qv

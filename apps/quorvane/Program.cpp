@@ -16,15 +16,12 @@
 #include "common/messages/SonarMessage.h"
 #include "common/settings/ProfileSection.h"
 #include "core/startup/AboutDialog.h"
-#include "core/startup/FolderDialog.h"
 #include "core/startup/ClockTimer.h"
 #include "core/startup/StartupFiles.h"
 #include "display/frames/PaneLayouts.h"
 #include "display/window/DisplayWindowAssembly.h"
 #include "platform/MessageBoxService.h"
-#include "platform/NativePath.h"
 #include "platform/TerminationSignals.h"
-#include "ui/ModalRunner.h"
 #include "ui/WindowPlacement.h"
 
 namespace qv {
@@ -244,19 +241,11 @@ PageServices Program::pageServices() {
                         .sonar = &sonarAccess_,
                         .systemInfo = &systemInfo_.store(),
                         .disk = &diskPage_,
-                        .storageTransport = &storageTransport_,
                         .displayStore = &displayStore_,
                         .storage = &storage_,
-                        .navFile = &navFileRecorder_,
-                        .chooseFolder = [this](const std::string& folder) { return chooseFolder(folder); }};
-}
-
-std::optional<std::string> Program::chooseFolder(const std::string& folder) {
-    // Folders only, opened at the folder given (Windows text in the settings).
-    startup::FolderDialog dialog(true, platform::toNativePath(folder), " | ||", false, displays_ ? displays_->window() : nullptr);
-    ui::QtModalRunner runner;
-    if (runner.run(dialog) != QDialog::Accepted) return std::nullopt;
-    return dialog.getFolderName();
+                        .binning = &binning_,
+                        .files = options_.fileChooser ? options_.fileChooser : &fileChooser_,
+                        .navFile = &navFileRecorder_};
 }
 
 TargetExportServices Program::targetExport() {
@@ -264,13 +253,17 @@ TargetExportServices Program::targetExport() {
 }
 
 void Program::recordAtStart() {
-    // Until the disk page gives the operator the Record button, "RecordAtStart" in the
-    // "Storage" settings starts recording with the program (a survey run unattended).
-    if (settings::ProfileSection(app_.profile(), StorageIF::kSection).readInt("RecordAtStart", 0) == 1) {
-        const bool bathymetric = app_.bathyFrequency != 0;
-        const int binning = binning_.binningMethod.load();
-        storage_.modifyControl([&](StorageControl& c) { c.setRecordCommand(true, bathymetric, binning); });
+    // An unattended run (a survey left recording, the demo) records from start-up. Before the
+    // displays window the storage control takes the command directly; once the Disk page
+    // exists it is the page's Record, so the page shows what the program does.
+    if (settings::ProfileSection(app_.profile(), StorageIF::kSection).readInt("RecordAtStart", 0) != 1) return;
+    if (DiskTransport* disk = diskPage_.page()) {
+        disk->OnRecord();
+        return;
     }
+    const bool bathymetric = app_.bathyFrequency != 0;
+    const int binning = binning_.binningMethod.load();
+    storage_.modifyControl([&](StorageControl& c) { c.setRecordCommand(true, bathymetric, binning); });
 }
 
 void Program::mapDisplayChannels(std::span<const ChannelMapEntry> map) {
@@ -304,6 +297,7 @@ bool Program::createDisplayWindow() {
     // A page that cannot be made has ended the program already.
     if (!displays_->create(frame_.get(), app_.noSaveMode != 0)) return false;
     frame_->setDisplayWindow(displays_->window());
+    recordAtStart();
     return true;
 }
 
@@ -326,14 +320,20 @@ void Program::showMainFrameMinimised() {
 }
 
 bool Program::startPlayback(const startup::PlaybackRequest& request) {
-    // What the disk page's Play does, given the file: until the display window and its disk
-    // page exist, the command goes to the storage control directly.
+    // The file named on the command line: its folder and name are stored under the storage
+    // lock, and the Disk page's Play starts it while that lock is still held.
+    storage_.lock();
     storage_.modifyControl([&](StorageControl& c) {
         if (!request.folder.empty()) c.playbackDir = request.folder;
         c.playbackFile = request.fileName;
-        c.playListMode = 0;
-        c.playbackCommand = PlaybackPlay;
+        if (!diskPage_.page()) {
+            // No displays window: what Play does, without the page's state.
+            c.playListMode = 0;
+            c.playbackCommand = PlaybackPlay;
+        }
     });
+    if (DiskTransport* disk = diskPage_.page()) disk->OnPlay();
+    storage_.unlock();
     return true;
 }
 

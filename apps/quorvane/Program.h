@@ -46,6 +46,7 @@
 #include "core/sonarif/SonarIF.h"
 #include "core/topside/TopsideLinks.h"
 #include "core/startup/ApplicationStartup.h"
+#include "core/startup/FolderDialogChooser.h"
 #include "core/startup/ShutdownSequence.h"
 #include "core/startup/StartupHost.h"
 #include "display/dataproc/OkarnDisplaysDataProcessor.h"
@@ -69,7 +70,6 @@
 #include "pages/PrinterSwitch.h"
 #include "pages/ProgramPageFactory.h"
 #include "pages/SonarAccess.h"
-#include "pages/StorageDiskTransport.h"
 #include "recording/playback/PlaybackProcessor.h"
 #include "recording/navfile/NavFileRecorder.h"
 #include "recording/processor/StorageDataProcessor.h"
@@ -77,6 +77,7 @@
 #include "recording/xtf/XtfHandOver.h"
 #include "recording/xtf/XtfWriter.h"
 #include "recording/startrecords/OwnStartRecordSource.h"
+#include "ui/ModalRunner.h"
 
 class QSocketNotifier;
 
@@ -101,6 +102,9 @@ private:
 struct ProgramOptions {
     // The start-up INI file that names the base folder (Windows text).
     std::string startupFile = std::string(startup::kStartupProfile);
+    // The file and folder choosers of the pages; none: the folder chooser and the toolkit's
+    // file dialogs. Must outlive the program.
+    ui::FileChooser* fileChooser = nullptr;
 };
 
 class Program final : public QObject, public startup::StartupHost, public startup::ShutdownSteps {
@@ -141,8 +145,10 @@ public:
     SerialOutput& serialOutput() { return serialOutput_; }
     RemoteSerial& remoteSerial() { return remoteSerial_; }
     GeneralSettings& general() { return general_; }
-    // The control bar's Disk page while it exists, the printer switch, the sonar as the pages
-    // and commands change it, and the page factory.
+    // The display channel records (gains, TVG, tracking) the pages and the processing share.
+    DisplayStore& channelStore() { return displayStore_; }
+    // The control bar's Disk page while it exists (its transport: DiskTransport), the printer
+    // switch, the sonar as the pages and commands change it, and the page factory.
     DiskPageLink& diskPage() { return diskPage_; }
     PrinterSwitch& printerSwitch() { return printerSwitch_; }
     SonarAccess& sonarAccess() { return sonarAccess_; }
@@ -206,13 +212,13 @@ private:
     void reportPlayback();
     void onTerminationSignal();
     void closeDisplays();
+    // "RecordAtStart" in "Storage": an unattended run records from start-up, through the
+    // Disk page's Record once the page exists.
     void recordAtStart();
     std::string systemTypeFile() const;
     SonarIFDeps sonarDeps();
     DataProcessorServices displayProcessing();
     PageServices pageServices();
-    // The folder chooser of the pages.
-    std::optional<std::string> chooseFolder(const std::string& folder);
     topside::TopsideLinksDeps topsideLinksDeps();
     // What the companion links greet each new connection with.
     links::SurveyFolderTexts surveyFolder();
@@ -344,13 +350,14 @@ private:
     config::SubsystemRegistration targetLinkEntry_{table_, "TargetLink", targetLinkSteps_};
 
     // The control bar's pages: the sonar facade as they change it, the Disk page as the
-    // transmit pages and the main frame's commands reach it (answered by the storage transport
-    // while that page has no class of its own), the chart-printer switch of Turn Transmit On,
-    // and the factory the displays window makes its pages with.
+    // transmit pages and the main frame's commands reach it, the chart-printer switch of Turn
+    // Transmit On, the choosers the pages open, and the factory the displays window makes its
+    // pages with.
     SonarIFAccess sonarAccess_{sonar_};
     DiskPageLink diskPage_;
-    StorageDiskTransport storageTransport_{storage_, app_, binning_};
     PrinterSwitch printerSwitch_{displayStore_};
+    ui::QtModalRunner modalRunner_;
+    startup::FolderDialogChooser fileChooser_{modalRunner_};
     ProgramPageFactory pageFactory_{pageServices()};
     // The link to the towfish's diagnostic interface, on the DiagnosticIO connection.
     links::DiagInterface diagInterface_{general_, [this] { return network_.getSettings().diagnosticIO; }};

@@ -241,6 +241,8 @@ struct SonarTraits {
     // The high-speed mode is the motion-tolerant one.
     bool motionTolerantHighSpeed = false;
     DualModeRule dualModeRule = DualModeRule::BothFrequencies;
+    // The Disk page steps the playback speed by 100 (200..1200) rather than by 20 (20..400).
+    bool hundredStepPlaybackSpeeds = false;
     CoverageRecords coverageRecords = CoverageRecords::Pairs;
     // The multi-pulse sonars whose pulse calibration runs in mode 3 (the others in mode 1).
     bool pulseCalibration = false;
