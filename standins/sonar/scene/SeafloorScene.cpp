@@ -104,9 +104,12 @@ SonarMessagePtr SeafloorScene::newPing(uint32_t ping, uint8_t subsystem, uint8_t
     h.minute = static_cast<int16_t>(utc.tm_min);
     h.second = static_cast<int16_t>(utc.tm_sec);
     h.soundSpeed = static_cast<float>(settings_.soundSpeed);
-    h.validityFlags = ValidSoundSpeed | ValidSpeed | ValidAltitude;
+    h.validityFlags = ValidSoundSpeed | ValidSpeed;
     h.setSpeedKnots(settings_.speed * kKnotsPerMetrePerSecond);
-    h.altitude = static_cast<int32_t>(std::lround(altitudeAt(ping) * 1000.0));
+    if (settings_.altitudeInHeader) {
+        h.altitude = static_cast<int32_t>(std::lround(altitudeAt(ping) * 1000.0));
+        h.validityFlags |= ValidAltitude;
+    }
     if (settings_.geographicTrack) {
         const auto [latitude, longitude] = positionAt(ping);
         h.coordinateUnits = CoordinatesGeographic;

@@ -47,6 +47,9 @@ struct SceneSettings {
     // depth, sound speed and times come from the fields above.
     ElementSceneSettings elements;
 
+    // The sonar's own altimeter: every ping carries the altitude (mm, valid). Off: the
+    // display processing finds the seabed itself.
+    bool altitudeInHeader = false;
     // A straight track in geographic coordinates (coordinate units 2): the position moves at
     // the speed above along the heading from the start position; heading and course valid.
     // Off: the pings carry no position.

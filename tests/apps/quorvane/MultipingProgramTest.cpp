@@ -25,6 +25,7 @@ standin::SonarStandinOptions subBottomSonar() {
     o.model.subsystems = {{0, true}};
     o.model.pulses = {{"Chirp 2-8 kHz", 0, 50, 100, 0.010f, 7}};
     o.scene.altitude = 120.0;
+    o.scene.altitudeInHeader = true;
     o.scene.subBottomSamples = 256;
     return o;
 }

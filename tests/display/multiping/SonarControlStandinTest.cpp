@@ -90,6 +90,7 @@ protected:
         o.model.subsystems = {{0, true}};
         o.model.pulses = {{"Chirp 2-8 kHz", 0, 50, 100, 0.010f, 7}};
         o.scene.altitude = 200.0;
+        o.scene.altitudeInHeader = true;
         o.scene.speed = 0.0;
         o.scene.subBottomSamples = 256;
         return o;
