@@ -24,7 +24,9 @@ TEST(ProgramSubsystems, EverySubsystemOfTheProgramRunsUnderItsStepNames) {
           "BathyBinningSettings::start", "BathyBinningSettings::stop", "SonarIF::loadSettings",
           "SonarIF::saveSettings", "SonarIF::start", "NavigationInput::loadSettings",
           "NavigationInput::saveSettings", "NavigationInput::start", "SystemInfoStore::start",
-          "loadGapFillerSettings", "saveGapFillerSettings", "startGapFiller", "stopGapFiller"})
+          "loadGapFillerSettings", "saveGapFillerSettings", "startGapFiller", "stopGapFiller",
+          "NavFileRecorder::loadSettings", "NavFileRecorder::saveSettings", "NavFileRecorder::stop",
+          "MultipingSettings::loadSettings", "MultipingSettings::saveSettings", "MultipingSettings::startProcessor"})
         EXPECT_TRUE(table.isWired(callee)) << callee;
     // What the program does not have yet is listed, not silently skipped.
     const auto unwired = table.unwiredSteps();
