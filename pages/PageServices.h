@@ -17,6 +17,7 @@ class COkarn2App;
 class NavFileRecorder;
 class DiskPageLink;
 class DisplayStore;
+class ImageCaptureSettings;
 class SonarAccess;
 class StorageIF;
 class SurveyTeamStore;
@@ -34,6 +35,9 @@ struct PageServices {
     // The file and folder choosers of the pages; none: the toolkit's dialogs.
     ui::FileChooser* files = nullptr;
     NavFileRecorder* navFile = nullptr;         // the Nav File page's recorder
+    // The image-capture pages' channels (with displayStore); without them the capture slots
+    // show the placeholder page.
+    ImageCaptureSettings* capture = nullptr;
 };
 
 }  // namespace qv

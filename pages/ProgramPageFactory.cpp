@@ -1,12 +1,16 @@
 #include "pages/ProgramPageFactory.h"
 
 #include <exception>
-#include <stdexcept>
+#include <functional>
+#include <optional>
+#include <string>
 
+#include "core/app/COkarn2App.h"
 #include "display/window/ControlPageWidget.h"
 #include "pages/BrowseForFolder.h"
 #include "pages/ControlBarPageWidget.h"
 #include "pages/DiskPageWidget.h"
+#include "pages/ImageCapturePageWidget.h"
 #include "pages/PageLayout.h"
 #include "pages/SignalPage.h"
 #include "pages/VideoGainPage.h"
@@ -47,19 +51,37 @@ std::unique_ptr<ControlPage> diskPage(const ControlPageArgs& args, const PageSer
     return std::make_unique<DiskPageWidget>(std::make_unique<proppagePlayback>(args, context, services), services.files);
 }
 
-// The Nav File page, a window of its own over the navigation-file recorder; its folder
-// chooser is the pages' one.
+// A folder chooser over the pages' file chooser (the toolkit's dialogs without one): the
+// chosen folder, or none when the operator cancels.
+std::function<std::optional<std::string>(const std::string&)> folderChooser(ui::FileChooser* files) {
+    return [files](const std::string& start) -> std::optional<std::string> {
+        ui::QtFileChooser dialogs;
+        std::string folder = start;
+        if (!browseForFolder(files ? *files : dialogs, nullptr, folder)) return std::nullopt;
+        return folder;
+    };
+}
+
+// The Nav File page, a window of its own over the navigation-file recorder (the placeholder
+// without it).
 std::unique_ptr<ControlPage> navFilePage(const ControlPageArgs& args, const PageServices& services,
-                                         const ControlPageContext&) {
-    if (!services.navFile || !services.displayStore) throw std::invalid_argument("the Nav File page needs its recorder");
-    ui::FileChooser* files = services.files;
-    return std::make_unique<PropPageNavFileControl>(
-        args, *services.navFile, *services.displayStore, [files](const std::string& current) -> std::optional<std::string> {
-            ui::QtFileChooser dialogs;
-            std::string folder = current;
-            if (!browseForFolder(files ? *files : dialogs, nullptr, folder)) return std::nullopt;
-            return folder;
-        });
+                                         const ControlPageContext& context) {
+    if (!services.navFile || !services.displayStore) return std::make_unique<ControlPageWidget>(args, context.document);
+    return std::make_unique<PropPageNavFileControl>(args, *services.navFile, *services.displayStore,
+                                                    folderChooser(services.files));
+}
+
+// An image-capture page of the program's capture settings (the placeholder without them),
+// choosing its folders with the pages' folder chooser.
+template <ImageCapturePage::Variant Variant>
+std::unique_ptr<ControlPage> capturePage(const ControlPageArgs& args, const PageServices& services,
+                                         const ControlPageContext& context) {
+    if (!services.capture || !services.displayStore || !services.app)
+        return std::make_unique<ControlPageWidget>(args, context.document);
+    auto page = std::make_unique<ImageCapturePage>(Variant, args.displayChannel, services.app->systemType.load(),
+                                                   *services.capture, *services.displayStore,
+                                                   folderChooser(services.files));
+    return std::make_unique<ImageCapturePageWidget>(args, std::move(page));
 }
 
 struct PageClass {
@@ -85,6 +107,9 @@ const PageClass kPageClasses[] = {
     {P::DisplayVYR, servicePage<VideoGainPage, displayVYRLayout>},
     {P::Playback, diskPage},
     {P::NavFile, navFilePage},
+    {P::ImageCaptureSingle, capturePage<ImageCapturePage::Variant::Single>},
+    {P::ImageCaptureDual, capturePage<ImageCapturePage::Variant::Dual>},
+    {P::ImageCaptureWendrik3, capturePage<ImageCapturePage::Variant::Wendrik3>},
 };
 
 const PageClass* pageClass(ControlPageId id) {
