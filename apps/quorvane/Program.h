@@ -18,6 +18,7 @@
 
 #include "apps/quorvane/CompanionLinkSubsystem.h"
 #include "apps/quorvane/EmbeddedDisplayOfStore.h"
+#include "apps/quorvane/MultipingAlgorithmOfSettings.h"
 #include "apps/quorvane/MainFrameFlags.h"
 #include "apps/quorvane/ProgramNavigation.h"
 #include "apps/quorvane/ProgramRecordingContext.h"
@@ -383,9 +384,9 @@ private:
     // What the topside peers ask of the program: the standard links' requests (validated, then
     // handled against the sonar facade, recording, the settings and the bathymetry state), the
     // remote topside's on link 0 of the embedded models, and the sub-bottom interface's. The
-    // multi-ping "Algorithm" and the bathymetry parameters are held here until the multi-ping
-    // settings and the bathymetry state are part of the program.
-    topside::HeldMultipingAlgorithm multipingAlgorithm_;
+    // multi-ping "Algorithm" is the multi-ping settings' one; the bathymetry parameters are held
+    // here until the bathymetry state is part of the program.
+    MultipingAlgorithmOfSettings multipingAlgorithm_{multiping_};
     topside::HeldBathyParameters topsideBathymetry_{binning_};
     EmbeddedDisplayOfStore embeddedDisplay_{displayStore_};
     topside::TopsideCommandDispatch topsideRequests_{topsideHandlerDeps()};

@@ -38,6 +38,12 @@ void MultipingSettings::set(const MultipingRecord& record) {
     changeCount_.store(count);
 }
 
+void MultipingSettings::setAlgorithm(int32_t algorithm) {
+    std::lock_guard lock(mutex_);
+    record_.Algorithm = algorithm;
+    changeCount_.store(++record_.changeCount);
+}
+
 MultipingStatus MultipingSettings::getProcessorStatus() const {
     return processor_ ? processor_->status() : MultipingStatus{};
 }

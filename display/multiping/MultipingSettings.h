@@ -50,6 +50,9 @@ public:
     MultipingRecord get() const;
     // Takes every value but the change count, which rises by one.
     void set(const MultipingRecord& record);
+    // Only "Algorithm" (a peer's pulse-mode change); the change count rises by one. Other
+    // values set meanwhile stay.
+    void setAlgorithm(int32_t algorithm);
     int32_t changeCount() const { return changeCount_.load(); }
     // The processor's pings, depth and update count; zeros without one.
     MultipingStatus getProcessorStatus() const;

@@ -8,10 +8,12 @@
 #include <cstring>
 
 #include "apps/quorvane/Program.h"
+#include "common/messages/MessageTypes.h"
 #include "display/multiping/MultipingSBSonarProcessor.h"
 #include "standins/sonar/SonarStandin.h"
 #include "tests/apps/quorvane/ProgramStart.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/TopsidePeer.h"
 #include "tests/support/Wait.h"
 
 namespace qv {
@@ -70,6 +72,22 @@ TEST(MultipingProgram, AutomaticMultipingSetsTheSubBottomPingRate) {
     EXPECT_FLOAT_EQ(status.depth, 120.0f);
     EXPECT_FLOAT_EQ(program.sonar()->getSubsystemConfig(0).ADCDelay, 120.0f);
     EXPECT_GT(sonarRate(), 6000) << "faster than one ping in the water allows";
+
+    // A topside peer sees the program's multi-ping settings: the sub-bottom window is the rate
+    // control's while it runs, and switching the pulse mode to single switches it off.
+    ASSERT_TRUE(test::waitUntil([&] { return program.topsideLinks().commandPort(0) != 0; }));
+    test::TopsidePeer peer(program.topsideLinks().commandPort(0), 0);
+    ASSERT_TRUE(peer.connect());
+    const auto refused = peer.ask(AdcWindowMessage, CommandGet);
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused->commandType(), CommandNotice) << "refused while the rate control runs";
+    EXPECT_FALSE(peer.askWord(PulseModeMessage, CommandSet, 0));
+    EXPECT_EQ(program.multiping().get().Algorithm, 0);
+    EXPECT_EQ(program.sonar()->getSubsystemConfig(0).PulseMode, 0);
+    const auto window = peer.ask(AdcWindowMessage, CommandGet);
+    ASSERT_TRUE(window);
+    EXPECT_EQ(window->commandType(), CommandReply);
+    peer.close();
 
     program.exit(startup::ExitKind::DontSaveSettings);
     EXPECT_FALSE(program.gapFiller().registered());

@@ -156,6 +156,15 @@ TEST_F(MultipingTest, SetRaisesTheChangeCount) {
     settings.set({.Algorithm = 1, .changeCount = 1000});
     EXPECT_EQ(settings.changeCount(), before + 1);
     EXPECT_EQ(settings.get().changeCount, before + 1);
+    // A peer's pulse-mode change sets the algorithm alone.
+    settings.set({.Algorithm = 1, .WatercolumnPerPing = 30.0f, .UpdateInterval = 4});
+    settings.setAlgorithm(0);
+    const MultipingRecord r = settings.get();
+    EXPECT_EQ(r.Algorithm, 0);
+    EXPECT_EQ(r.WatercolumnPerPing, 30.0f);
+    EXPECT_EQ(r.UpdateInterval, 4);
+    EXPECT_EQ(settings.changeCount(), before + 3);
+    EXPECT_EQ(r.changeCount, before + 3);
 }
 
 }  // namespace
