@@ -237,6 +237,8 @@ DataProcessorServices Program::displayProcessing() {
     services.bathyParameters = &bathyState_;
     services.binner = &binner_;
     services.xtf = &xtfHandOver_;
+    services.processing.coverage = &coverageRecords_;
+    services.processing.navFile = &navFileRecorder_;
     return services;
 }
 
@@ -283,6 +285,7 @@ PageServices Program::pageServices() {
                         .storage = &storage_,
                         .binning = &binning_,
                         .files = options_.fileChooser ? options_.fileChooser : &fileChooser_,
+                        .navFile = &navFileRecorder_,
                         .capture = &capture_};
 }
 
@@ -327,6 +330,7 @@ bool Program::createDisplayWindow() {
         if (!survey) return std::nullopt;
         return SurveyDisplayDefaults{survey->rangeUnits, surveys_.getPalettePath()};
     };
+    services.multiPingAlgorithm = [this] { return multiping_.get().Algorithm; };
     services.showTitle = [this](const std::string& title) {
         if (frame_) frame_->setTitle(title);
     };
@@ -423,9 +427,12 @@ void Program::sendAuvStartPings() {
     }
 }
 
-// The navigation-file writer and the floating readouts join the program with their
-// subsystems; until then these steps have nothing to act on.
-void Program::startNavFileRecorder() {}
+void Program::startNavFileRecorder() {
+    navFileRecorder_.start();
+}
+
+// The floating readouts join the program with their windows; until then this step has
+// nothing to act on.
 void Program::restoreFloatingReadouts() {}
 
 // Exit steps.
@@ -480,6 +487,13 @@ void Program::stopAllSubsystems() {
     // The display tick reaches the sonar facade and the display store: the window goes first.
     closeDisplays();
     configuration_.stopAllSubsystems();
+    // The multi-ping processor writes through the facade: it leaves the displayBus (the
+    // orders have no stop step for it).
+    multiping_.stop();
+}
+
+void Program::sendSonarChangesLater() {
+    QMetaObject::invokeMethod(this, [this] { sonar_.update(); }, Qt::QueuedConnection);
 }
 
 void Program::closeFrame() {
