@@ -40,7 +40,12 @@ protected:
         doc.reset();
         displays.doc = nullptr;
         if (withDocument) {
-            doc = std::make_unique<CSubBottomData>(bank.table, DocumentSetup{&store, &general, &app.profile(), type, 0});
+            DocumentSetup setup;
+            setup.store = &store;
+            setup.general = &general;
+            setup.profile = &app.profile();
+            setup.systemType = type;
+            doc = std::make_unique<CSubBottomData>(bank.table, setup);
             displays.doc = doc.get();
         }
         return f;
