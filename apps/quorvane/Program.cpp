@@ -176,6 +176,7 @@ void Program::createMainFrame() {
         return SurveyUnits{survey->depthUnits, survey->speedUnits};
     };
     services.maximumSpeedKnots = [this] { return static_cast<float>(surveys_.getMaximumSpeedKnots()); };
+    services.bathymetryProcessing = [this] { return bathyState_.processingMode() != 0; };
     MainFrameHandlers handlers;
     handlers.exit = [this](startup::ExitKind kind) { exit(kind); };
     handlers.about = [this] { showAbout(); };

@@ -35,6 +35,7 @@ protected:
             s.storage = &storage;
             s.general = &general;
             s.navigationFreshness = [this] { return freshness; };
+            s.bathymetryProcessing = [this] { return processing; };
         };
         CMainFrame& f = make(type);
         doc.reset();
@@ -79,6 +80,7 @@ protected:
                            .navigationFreshness = [] { return 2; },
                            .tones = tones}};
     int freshness = 2;
+    bool processing = true;
     CallLog log;
     ViewBank bank{log};
     std::unique_ptr<CSubBottomData> doc;
@@ -209,6 +211,19 @@ TEST_F(StatusBarTest, PowerPane) {
         EXPECT_EQ(pane(5), c.text);
         EXPECT_EQ(look(5).fill, c.red);
     }
+}
+
+// With bathymetry the second pane follows the processing switch instead of the navigation.
+TEST_F(StatusBarTest, BathymetryPaneFollowsTheProcessingSwitch) {
+    makeStatus(4);
+    app.bathyFrequency = 3;
+    ticks(1);
+    EXPECT_EQ(pane(2), "Bathymetry: ON");
+    EXPECT_FALSE(look(2).fill);
+    processing = false;
+    ticks(10);
+    EXPECT_EQ(pane(2), "Bathymetry: OFF");
+    EXPECT_EQ(look(2).background, kPaneRed);
 }
 
 // A new colour scheme rewrites every pane with the new button-text colour.
