@@ -40,6 +40,7 @@ TEST(SerialSentences, TidAndPee) {
         {"$XXTID,", false, "", 0},
         {"$XXTID,ABCDEFGHIJKLMNOPQRSTUV,9", false, "", 0},    // 22 characters: no number after the name
         {"$XXTID,ABCDEFGHIJKLMNOPQRSTU,9", true, "ABCDEFGHIJKLMNOPQRSTU", 9},
+        {withChecksum("XXTID,B").substr(0, 11), false, "", 0},  // the checksum is not a number
     };
     for (const Case& c : tids) {
         const bool checksum = checksumMatches(c.line);
