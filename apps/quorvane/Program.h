@@ -68,6 +68,7 @@
 #include "recording/playback/PlaybackProcessor.h"
 #include "recording/processor/StorageDataProcessor.h"
 #include "recording/segy/SegyTraceWriter.h"
+#include "recording/survey/SurveyRecordingControl.h"
 #include "recording/xtf/XtfHandOver.h"
 #include "recording/xtf/XtfWriter.h"
 #include "recording/startrecords/OwnStartRecordSource.h"
