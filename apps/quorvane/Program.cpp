@@ -68,6 +68,7 @@ Program::Program(Options options)
         // made it, this one keeps the connect sequence and changes going.
         if (!displays_) sonar_.update();
         reportPlayback();
+        topsidePorts_.poll(stdout);
     });
 }
 
