@@ -88,6 +88,7 @@ TEST(QuorvaneLinks, ATopsidePeerReceivesTheSonarsPings) {
         },
         30'000))
         << program.err();
+    EXPECT_EQ(program.out().find(served), program.out().rfind(served)) << "said once";
 
     program.signal(SIGTERM);
     EXPECT_EQ(program.waitForExit(20'000), 0) << program.err();
