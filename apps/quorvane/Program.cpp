@@ -461,7 +461,30 @@ topside::TopsideLinksDeps Program::topsideLinksDeps() {
                                      .commandBus = network_.commandBus(),
                                      .displayBus = network_.displayBus(),
                                      .sonarInputBus = network_.sonarInputBus(),
-                                     .settings = [this] { return network_.getSettings(); }};
+                                     .settings = [this] { return network_.getSettings(); },
+                                     .topsideRequests = &topsideRequests_,
+                                     .embeddedRequests = &embeddedRequests_,
+                                     .subBottomRequests = &subBottomRequests_,
+                                     .bathymetry = &topsideBathymetry_};
+}
+
+topside::TopsideHandlerDeps Program::topsideHandlerDeps() {
+    topside::TopsideHandlerDeps deps{.app = app_,
+                                     .sonar = sonar_,
+                                     .storage = storage_,
+                                     .general = general_,
+                                     .binning = binning_,
+                                     .timeSync = timeSync_,
+                                     .clock = clock_,
+                                     .multiping = multipingAlgorithm_,
+                                     .bathymetry = topsideBathymetry_};
+    deps.sonarType = [this]() -> std::optional<uint32_t> {
+        SystemInfoSnapshot info = systemInfo_.store().current();
+        if (!info) return std::nullopt;
+        return info->sonarType();
+    };
+    deps.display = &embeddedDisplay_;
+    return deps;
 }
 
 int64_t Program::waterfallLines() const {

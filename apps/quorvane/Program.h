@@ -17,6 +17,7 @@
 #include <string>
 
 #include "apps/quorvane/CompanionLinkSubsystem.h"
+#include "apps/quorvane/EmbeddedDisplayOfStore.h"
 #include "apps/quorvane/MainFrameFlags.h"
 #include "apps/quorvane/ProgramNavigation.h"
 #include "apps/quorvane/ProgramRecordingContext.h"
@@ -44,6 +45,10 @@
 #include "core/settings/StorageIF.h"
 #include "core/sonar/NetworkSonarCommands.h"
 #include "core/sonarif/SonarIF.h"
+#include "core/topside/EmbeddedTopsideCommands.h"
+#include "core/topside/HeldTopsideNeighbours.h"
+#include "core/topside/SubBottomInterfaceCommands.h"
+#include "core/topside/TopsideCommandDispatch.h"
 #include "core/topside/TopsideLinks.h"
 #include "core/startup/ApplicationStartup.h"
 #include "core/startup/FolderDialogChooser.h"
@@ -210,6 +215,7 @@ private:
     DataProcessorServices displayProcessing();
     PageServices pageServices();
     topside::TopsideLinksDeps topsideLinksDeps();
+    topside::TopsideHandlerDeps topsideHandlerDeps();
     // What the companion links greet each new connection with.
     links::SurveyFolderTexts surveyFolder();
 
@@ -327,6 +333,18 @@ private:
     // The link to the towfish's diagnostic interface, on the DiagnosticIO connection.
     links::DiagInterface diagInterface_{general_, [this] { return network_.getSettings().diagnosticIO; }};
     config::SubsystemRegistration diagInterfaceEntry_{table_, "DiagInterface", diagInterface_};
+
+    // What the topside peers ask of the program: the standard links' requests (validated, then
+    // handled against the sonar facade, recording, the settings and the bathymetry state), the
+    // remote topside's on link 0 of the embedded models, and the sub-bottom interface's. The
+    // multi-ping "Algorithm" and the bathymetry parameters are held here until the multi-ping
+    // settings and the bathymetry state are part of the program.
+    topside::HeldMultipingAlgorithm multipingAlgorithm_;
+    topside::HeldBathyParameters topsideBathymetry_{binning_};
+    EmbeddedDisplayOfStore embeddedDisplay_{displayStore_};
+    topside::TopsideCommandDispatch topsideRequests_{topsideHandlerDeps()};
+    topside::EmbeddedTopsideCommands embeddedRequests_{topsideHandlerDeps()};
+    topside::SubBottomInterfaceCommands subBottomRequests_{topsideHandlerDeps()};
 
     // The topside links to peer programs, fed from the commandBus and the displayBus (after the
     // recorder, which sees the bus messages first).
