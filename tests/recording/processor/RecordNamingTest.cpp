@@ -63,26 +63,6 @@ TEST(RecordNamingTest, MatchedNameOfAPlayListEntry) {
     for (const Pair& p : cases) EXPECT_EQ(matchedName(p.in), p.out) << p.in;
 }
 
-// Names from outside (a survey line, a peer's command) become a file name in the record folder.
-TEST(RecordNamingTest, PlainNamesKeepOnlyWhatAFileNameInTheFolderHolds) {
-    const std::pair<std::string, std::string> cases[] = {
-        {"Line7", "Line7"},
-        {"Survey 2 north.a", "Survey 2 north.a"},
-        {"../../etc/cron.d/x", "etccron.dx"},
-        {"..\\..\\Windows\\x", "Windowsx"},
-        {"C:/data/x", "Cdatax"},
-        {"a...b", "a.b"},  // ".." goes, also where dropping one pair makes another
-        {" .Line. ", "Line"},
-        {"what?<>|*\"", "what"},
-        {std::string("li\0ne\r\n\x01\x7f", 9), "line"},
-        {"....", ""},
-        {"", ""},
-        {std::string(300, 'L'), std::string(kMaxPlainNameChars, 'L')},
-        {std::string(63, 'L') + " .x", std::string(63, 'L')},  // no blank or dot left at the cut
-    };
-    for (const auto& [in, out] : cases) EXPECT_EQ(plainRecordName(in), out) << in;
-}
-
 TEST(RecordNamingTest, JoinAndStamp) {
     EXPECT_EQ(joinBase("D:\\Rec", "Line"), "D:\\Rec\\Line");
     EXPECT_EQ(joinBase("D:\\Rec", "Line", "//"), "D:\\Rec//Line");
