@@ -170,8 +170,9 @@ TEST(TopsideLinks, APeerReceivesTheRequestedPairsUntilItsCommandConnectionDrops)
     l.app.topsideOutputMode = 3;
     peer->closePort(PeerPort::Command);
     ASSERT_TRUE(waitUntil([&] { return !l.links->state(0).connected(Half::Command); }));
-    ASSERT_TRUE(waitUntil([&] { return l.links->state(0).requestedCount() == 0; }));
-    EXPECT_EQ(l.app.topsideOutputMode.load(), 0);
+    // The link's thread resets the output mode after it released the pairs: wait for both.
+    EXPECT_TRUE(waitUntil([&] { return l.links->state(0).requestedCount() == 0; }));
+    EXPECT_TRUE(waitUntil([&] { return l.app.topsideOutputMode.load() == 0; })) << l.app.topsideOutputMode.load();
     peer.reset();
     // The next peer starts again with the default set.
     auto next = peerOn(l, 0);
