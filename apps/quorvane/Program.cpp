@@ -48,6 +48,7 @@ Program::Program(Options options)
     targetLink_.setConnectionSource([this] { return network_.getSettings().targetData; });
     coverageFeed_.setConnectionSource([this] { return network_.getSettings().coverageMap; });
     displayStore_.setStorage(&storage_);
+    storage_.setSurveyTeamStore(&surveys_);
     recorder_.setStartRecordSource(&startRecords_);
     recorder_.addWriter(&xtfWriter_);
     recorder_.addWriter(&segyWriter_);
@@ -159,10 +160,8 @@ std::string Program::mainFrameTitle() {
     return frame_->title();
 }
 
-startup::NerrinStart Program::runNerrinSurveyStart(startup::NerrinSurvey&) {
-    // The survey/team store and its dialogs are not part of the program yet: without them
-    // there is no active survey.
-    return startup::NerrinStart::NoSurvey;
+startup::NerrinStart Program::runNerrinSurveyStart(startup::NerrinSurvey& survey) {
+    return runSurveyStart(surveys_, surveyStart_, survey);
 }
 
 void Program::resetMainFrameLayout(int) {
@@ -222,10 +221,13 @@ DataProcessorServices Program::displayProcessing() {
 }
 
 links::SurveyFolderTexts Program::surveyFolder() {
-    // The survey/team store is not part of the program yet: there is no active survey, and
-    // the companions are given the recording folder.
+    // The active survey's folder and file in the survey/team edition, else the recording folder.
     links::SurveyFolderContext context;
     context.systemType = app_.systemType.load();
+    if (const std::optional<SurveyRecord> survey = surveys_.getActiveSurvey()) {
+        context.surveyActive = true;
+        context.surveyName = survey->name;
+    }
     context.recordingFolder = storage_.getStorageControl().recordDir;
     return links::surveyFolderTexts(context);
 }
@@ -245,12 +247,14 @@ SonarIFDeps Program::sonarDeps() {
     deps.binning = &binning_;
     deps.storage = &storage_;
     deps.systemInfo = &systemInfo_.store();
+    deps.surveys = &surveys_;
     return deps;
 }
 
 PageServices Program::pageServices() {
     return PageServices{.app = &app_,
                         .sonar = &sonarAccess_,
+                        .surveys = &surveys_,
                         .systemInfo = &systemInfo_.store(),
                         .disk = &diskPage_,
                         .displayStore = &displayStore_,
@@ -295,6 +299,12 @@ bool Program::createDisplayWindow() {
     services.targetExport = targetExport();
     services.serialOutputs = &serialOutputLink_;
     services.pages = &pageFactory_;
+    // The survey's units, and its palette from the survey's folder.
+    services.surveyDefaults = [this]() -> std::optional<SurveyDisplayDefaults> {
+        const std::optional<SurveyRecord> survey = surveys_.getActiveSurvey();
+        if (!survey) return std::nullopt;
+        return SurveyDisplayDefaults{survey->rangeUnits, surveys_.getPalettePath()};
+    };
     services.showTitle = [this](const std::string& title) {
         if (frame_) frame_->setTitle(title);
     };
@@ -449,6 +459,12 @@ void Program::stopAllSubsystems() {
 
 void Program::closeFrame() {
     if (frame_) frame_->closeFrame();
+}
+
+void Program::saveSurveyStore() {
+    // "survey.ini" and the active survey's DateTime; the store leaves both alone on every
+    // system type but the survey/team edition.
+    surveys_.saveAndClear();
 }
 
 void Program::closeDisplays() {

@@ -50,6 +50,8 @@
 #include "core/topside/SubBottomInterfaceCommands.h"
 #include "core/topside/TopsideCommandDispatch.h"
 #include "core/topside/TopsideLinks.h"
+#include "dialogs/survey/SurveyStart.h"
+#include "dialogs/survey/SurveyTeamStore.h"
 #include "core/startup/ApplicationStartup.h"
 #include "core/startup/FolderDialogChooser.h"
 #include "core/startup/ShutdownSequence.h"
@@ -162,6 +164,7 @@ public:
     topside::TopsideLinks& topsideLinks() { return topsideLinks_; }
     links::TargetLink& glimmarkLink() { return targetLink_; }
     links::CoverageFeed& coverageMapperLink() { return coverageFeed_; }
+    SurveyTeamStore& surveys() { return surveys_; }
     bool exited() const { return shutdown_.ran(); }
     // Where the program's waterfalls send the targets the operator marks.
     TargetExportServices targetExport();
@@ -204,6 +207,7 @@ public:
     void stopSocketManager() override;
     void stopAllSubsystems() override;
     void closeFrame() override;
+    void saveSurveyStore() override;
 
 private:
     void showAbout();
@@ -237,6 +241,13 @@ private:
     // itself in the table right after it is made and leaves it before it goes.
     config::SubsystemTable table_;
     config::ConfigurationManager configuration_{app_, table_};
+
+    // The survey/team edition's surveys and teams, loaded by its start (empty on every other
+    // system type): the active survey gives the record folder, the side-scan ranges, the pages'
+    // range units, the waterfalls' palette and what the companion links announce. Its start
+    // dialogs continue the last survey until the dialogs are part of the program.
+    SurveyTeamStore surveys_{app_};
+    ContinueLastSurvey surveyStart_;
 
     // The settings stores.
     GeneralSettings general_{app_, &timeSync_, &timeSyncSettings_};

@@ -170,9 +170,9 @@ TEST(TopsideLinks, APeerReceivesTheRequestedPairsUntilItsCommandConnectionDrops)
     l.app.topsideOutputMode = 3;
     peer->closePort(PeerPort::Command);
     ASSERT_TRUE(waitUntil([&] { return !l.links->state(0).connected(Half::Command); }));
-    // The link's thread resets the output mode after it released the pairs: wait for both.
-    EXPECT_TRUE(waitUntil([&] { return l.links->state(0).requestedCount() == 0; }));
-    EXPECT_TRUE(waitUntil([&] { return l.app.topsideOutputMode.load() == 0; })) << l.app.topsideOutputMode.load();
+    ASSERT_TRUE(waitUntil([&] { return l.links->state(0).requestedCount() == 0; }));
+    // The link thread resets the mode right after the last pair: wait for it too.
+    EXPECT_TRUE(waitUntil([&] { return l.app.topsideOutputMode.load() == 0; }));
     peer.reset();
     // The next peer starts again with the default set.
     auto next = peerOn(l, 0);
