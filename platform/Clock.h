@@ -36,6 +36,8 @@ public:
     WallTime wallTime() const { return WallTime::fromUnixMs(wallUnixMs()); }
     // The 32-bit tick count some messages carry; wraps after about 49.7 days.
     uint32_t tickCount32() const { return static_cast<uint32_t>(monotonicMs()); }
+    // Waits ms of this clock's time (a fake clock: until a test advanced it that far).
+    virtual void sleepMs(int64_t ms) const;
 };
 
 class SystemClock final : public Clock {
@@ -57,6 +59,8 @@ public:
     // Blocks until the fake monotonic time reaches t or the real time-out elapses;
     // returns whether the fake time was reached.
     bool waitUntil(int64_t monotonicTargetMs, int64_t realTimeoutMs) const;
+    // Until the fake time moved ms on, or a generous real time-out passed.
+    void sleepMs(int64_t ms) const override;
 
 private:
     std::atomic<int64_t> mono_;

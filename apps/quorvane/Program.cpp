@@ -39,6 +39,12 @@ Program::Program(Options options)
     : options_(std::move(options)), shutdown_(*this, app_.profile(), startup::sleepMs) {
     configuration_.setAuvTargets(&auvTargets_);
     sonar_.attach(network_.commandBus());
+    // The bathymetry state pushes DirectPath through the facade; the binning settings send on
+    // the commandBus and take their swath limits from the state's swath.
+    bathyState_.attachSonar(&sonar_);
+    bathyState_.setProcessorControl(&bathyLink_);
+    binning_.setCommandBus(&network_.commandBus());
+    binning_.setSwathWidthSource([this] { return bathyState_.getParameters().MaxSwath; });
     // The companion links listen where the connection table says and greet with the survey
     // folder; both are read when a link's thread starts (with the subsystems, after the load).
     for (links::CompanionLink* link : {static_cast<links::CompanionLink*>(&targetLink_),
@@ -49,6 +55,7 @@ Program::Program(Options options)
     coverageFeed_.setConnectionSource([this] { return network_.getSettings().coverageMap; });
     displayStore_.setStorage(&storage_);
     storage_.setSurveyTeamStore(&surveys_);
+    network_.preprocessor().setEngineStatusReceiver(&engineStatus_);
     recorder_.setStartRecordSource(&startRecords_);
     recorder_.addWriter(&xtfWriter_);
     recorder_.addWriter(&segyWriter_);
@@ -78,6 +85,10 @@ Program::~Program() {
     // The windows read the subsystems: they go first, then every member in reverse order.
     closeDisplays();
     configuration_.setAuvTargets(nullptr);
+    bathyState_.setProcessorControl(nullptr);
+    bathyState_.attachSonar(nullptr);
+    binning_.setCommandBus(nullptr);
+    network_.preprocessor().setEngineStatusReceiver(nullptr);
 }
 
 void Program::setShutdownWait(startup::ShutdownSequence::Wait wait) {
@@ -140,16 +151,34 @@ void Program::startClockTimer() {
 void Program::createMainFrame() {
     frame_ = std::make_unique<InterimMainFrame>([this](startup::ExitKind kind) { exit(kind); },
                                                 [this] { showAbout(); });
-    frontEnd_ = std::make_unique<ProgramFrontEnd>([this]() -> QWidget* { return frame_.get(); },
-                                                  [this] { return displays_.get(); });
+    frontEnd_ = std::make_unique<ProgramFrontEnd>(
+        [this]() -> QWidget* { return frame_.get(); }, [this] { return displays_.get(); },
+        [this] {
+            if (bathyDisplays_) bathyDisplays_->afterLoadConfiguration();
+        });
     configuration_.setFrontEnd(frontEnd_.get());
 }
 
 bool Program::loadMainFrame(const SystemTypeRow& row) {
     // The frame's title string by resource; the menus of each resource come with the main
-    // window subsystem.
+    // window subsystem, but for the bathymetry displays' commands.
     frame_->setTitle(std::string(frameResourceTitle(row.frameResource)));
+    addBathyDisplayCommands(row);
     return true;
+}
+
+void Program::addBathyDisplayCommands(const SystemTypeRow& row) {
+    const BathyDisplayCommands commands = row.traits.bathyDisplayCommands;
+    if (row.bathyFrequency == 0 || commands == BathyDisplayCommands::None || bathyDisplays_) return;
+    bathyDisplays_ = std::make_unique<BathyDisplayWindows>(
+        BathyDisplayServices{displayStore_, binning_, bathyState_, &engineStatus_}, frame_.get());
+    auto command = [this](const char* text, BathyDisplayKind kind) {
+        frame_->addCommand(QStringLiteral("&Bathymetry"), QString::fromUtf8(text),
+                           [this, kind] { bathyDisplays_->toggle(kind); });
+    };
+    if (commands == BathyDisplayCommands::All) command("Bathymetry &Display", BathyDisplayKind::Results);
+    command("Binned Data Display", BathyDisplayKind::Binning);
+    command("&Seafloor Display", BathyDisplayKind::Seafloor);
 }
 
 void Program::setMainFrameTitle(const std::string& title) {
@@ -216,7 +245,11 @@ DataProcessorServices Program::displayProcessing() {
     services.sonarInputBus = &network_.sonarInputBus();
     services.app = &app_;
     services.binning = &binning_;
+    services.bathyParameters = &bathyState_;
+    services.binner = &binner_;
     services.xtf = &xtfHandOver_;
+    services.processing.coverage = &coverageRecords_;
+    services.processing.navFile = &navFileRecorder_;
     return services;
 }
 
@@ -248,6 +281,8 @@ SonarIFDeps Program::sonarDeps() {
     deps.storage = &storage_;
     deps.systemInfo = &systemInfo_.store();
     deps.surveys = &surveys_;
+    deps.bathymetry = &bathyState_;
+    deps.vehicle = &vehicleState_;
     return deps;
 }
 
@@ -261,6 +296,7 @@ PageServices Program::pageServices() {
                         .storage = &storage_,
                         .binning = &binning_,
                         .files = options_.fileChooser ? options_.fileChooser : &fileChooser_,
+                        .navFile = &navFileRecorder_,
                         .capture = &capture_};
 }
 
@@ -305,8 +341,12 @@ bool Program::createDisplayWindow() {
         if (!survey) return std::nullopt;
         return SurveyDisplayDefaults{survey->rangeUnits, surveys_.getPalettePath()};
     };
+    services.multiPingAlgorithm = [this] { return multiping_.get().Algorithm; };
     services.showTitle = [this](const std::string& title) {
         if (frame_) frame_->setTitle(title);
+    };
+    services.modelessWindows = [this] {
+        if (bathyDisplays_) bathyDisplays_->periodicUpdate();
     };
     services.paneSources.specialDisplay = [this] { return frontEnd_ ? frontEnd_->specialDisplay() : 0; };
     services.paneSources.bothSubBottomRows = [this] {
@@ -398,9 +438,12 @@ void Program::sendAuvStartPings() {
     }
 }
 
-// The navigation-file writer and the floating readouts join the program with their
-// subsystems; until then these steps have nothing to act on.
-void Program::startNavFileRecorder() {}
+void Program::startNavFileRecorder() {
+    navFileRecorder_.start();
+}
+
+// The floating readouts join the program with their windows; until then this step has
+// nothing to act on.
 void Program::restoreFloatingReadouts() {}
 
 // Exit steps.
@@ -455,6 +498,13 @@ void Program::stopAllSubsystems() {
     // The display tick reaches the sonar facade and the display store: the window goes first.
     closeDisplays();
     configuration_.stopAllSubsystems();
+    // The multi-ping processor writes through the facade: it leaves the displayBus (the
+    // orders have no stop step for it).
+    multiping_.stop();
+}
+
+void Program::sendSonarChangesLater() {
+    QMetaObject::invokeMethod(this, [this] { sonar_.update(); }, Qt::QueuedConnection);
 }
 
 void Program::closeFrame() {
@@ -472,6 +522,8 @@ void Program::closeDisplays() {
     // pages, frames and views down before the document and the stores they read.
     if (frontEnd_) configuration_.setFrontEnd(nullptr);
     if (displays_) waterfallLinesAtClose_ = displays_->waterfallLines();
+    // The bathymetry windows clear their open fields as they go.
+    bathyDisplays_.reset();
     displays_.reset();
 }
 

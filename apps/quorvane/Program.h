@@ -18,11 +18,19 @@
 
 #include "apps/quorvane/CompanionLinkSubsystem.h"
 #include "apps/quorvane/EmbeddedDisplayOfStore.h"
+#include "apps/quorvane/MultipingAlgorithmOfSettings.h"
 #include "apps/quorvane/MainFrameFlags.h"
 #include "apps/quorvane/ProgramNavigation.h"
 #include "apps/quorvane/ProgramRecordingContext.h"
 #include "apps/quorvane/ProgramSerialOutputs.h"
 #include "apps/quorvane/ProgramSystemInfo.h"
+#include "apps/quorvane/ProgramTopsideBathymetry.h"
+#include "apps/quorvane/ProgramVehicleState.h"
+#include "bathymetry/binning/BathyBinning.h"
+#include "bathymetry/link/BathyEngineLink.h"
+#include "bathymetry/link/EngineLauncher.h"
+#include "bathymetry/state/BathyProcessingState.h"
+#include "bathymetry/ui/BathyDisplayWindows.h"
 #include "apps/quorvane/ProgramXtfNeighbours.h"
 #include "apps/quorvane/SerialDeviceSettings.h"
 #include "apps/quorvane/TopsidePortsReport.h"
@@ -40,9 +48,11 @@
 #include "core/links/DiagInterface.h"
 #include "core/links/TargetLink.h"
 #include "core/netmgr/NetworkManager.h"
+#include "core/preprocess/EngineStatusRecords.h"
 #include "core/settings/BathyBinningSettings.h"
 #include "core/settings/GeneralSettings.h"
 #include "core/settings/StorageIF.h"
+#include "core/sonar/MultiPulseController.h"
 #include "core/sonar/NetworkSonarCommands.h"
 #include "core/sonarif/SonarIF.h"
 #include "core/topside/EmbeddedTopsideCommands.h"
@@ -57,6 +67,10 @@
 #include "core/startup/ShutdownSequence.h"
 #include "core/startup/StartupHost.h"
 #include "display/dataproc/OkarnDisplaysDataProcessor.h"
+#include "display/coverage/CoverageRecordFeed.h"
+#include "display/gapfill/GapFiller.h"
+#include "display/multiping/MultipingSettings.h"
+#include "display/multiping/MultipingSonar.h"
 #include "display/store/DisplayStore.h"
 #include "common/serial/SerialPortIO.h"
 #include "navigation/network/TarvikMessageNav.h"
@@ -76,6 +90,7 @@
 #include "recording/hardcopy/ImageCaptureSettings.h"
 #include "recording/hardcopy/PrinterSettings.h"
 #include "recording/playback/PlaybackProcessor.h"
+#include "recording/navfile/NavFileRecorder.h"
 #include "recording/processor/StorageDataProcessor.h"
 #include "recording/segy/SegyTraceWriter.h"
 #include "recording/survey/SurveyRecordingControl.h"
@@ -110,6 +125,9 @@ struct ProgramOptions {
     // The file and folder choosers of the pages; none: the folder chooser and the toolkit's
     // file dialogs. Must outlive the program.
     ui::FileChooser* fileChooser = nullptr;
+    // Starts the bathymetry engine; null: the "sondrel" next to our own executable. Not
+    // owned; it must outlive the program.
+    EngineLauncher* engineLauncher = nullptr;
 };
 
 class Program final : public QObject, public startup::StartupHost, public startup::ShutdownSteps {
@@ -133,6 +151,9 @@ public:
     InterimMainFrame* mainFrame() const { return frame_.get(); }
     // The displays window with its frames, views and document, from start-up to the exit.
     DisplayWindowAssembly* displays() const { return displays_.get(); }
+    // The bathymetry displays the frame's commands open, on the models that have them.
+    BathyDisplayWindows* bathyDisplays() const { return bathyDisplays_.get(); }
+    EngineStatusRecords& engineStatus() { return engineStatus_; }
     const PingCounter& pingCounter() const { return pings_; }
     // What the waterfalls hold (see DisplayWindowAssembly::waterfallLines), kept when the
     // displays window closes, for the closing report.
@@ -141,6 +162,10 @@ public:
     ProgramSystemInfo* systemInfo() { return &systemInfo_; }
     ProgramNavigation* navigation() { return &navigation_; }
     StorageIF& storage() { return storage_; }
+    BathyProcessingState& bathymetry() { return bathyState_; }
+    BathyEngineLink& bathyLink() { return bathyLink_; }
+    BathyBinningSettings& binning() { return binning_; }
+    DisplayStore& store() { return displayStore_; }
     TarvikMessageReceiver& surveySentences() { return surveyReceiver_; }
     VKRNivoletMulticastReceiver& multicastSensors() { return multicastSensors_; }
     CableCounterSerialReader& cableCounter() { return cableCounter_; }
@@ -165,6 +190,10 @@ public:
     links::TargetLink& glimmarkLink() { return targetLink_; }
     links::CoverageFeed& coverageMapperLink() { return coverageFeed_; }
     SurveyTeamStore& surveys() { return surveys_; }
+    GapFiller& gapFiller() { return gapFiller_; }
+    MultipingSettings& multiping() { return multiping_; }
+    MultiPulseController& multiPulse() { return multiPulse_; }
+    NavFileRecorder& navFileRecorder() { return navFileRecorder_; }
     bool exited() const { return shutdown_.ran(); }
     // Where the program's waterfalls send the targets the operator marks.
     TargetExportServices targetExport();
@@ -211,10 +240,14 @@ public:
 
 private:
     void showAbout();
+    // SonarIF::update on the user-interface thread, soon (from any thread).
+    void sendSonarChangesLater();
     // Once a second: reports on stdout when a playback ends or fails.
     void reportPlayback();
     void onTerminationSignal();
     void closeDisplays();
+    // The frame's commands of the bathymetry displays the model has.
+    void addBathyDisplayCommands(const SystemTypeRow& row);
     // "RecordAtStart" in "Storage": an unattended run records from start-up, through the
     // Disk page's Record once the page exists.
     void recordAtStart();
@@ -259,7 +292,18 @@ private:
     DisplayStore displayStore_{app_, general_};
     config::SubsystemRegistration displayStoreEntry_{table_, "DisplayStore", displayStore_};
 
+    // The bathymetry state: the engine's processing parameters, the array records and section
+    // "Bathymetric". The sonar facade, navigation, display processing, recording and playback
+    // read it, so it goes before them; the facade's vehicle update reads it with display
+    // channel 0.
+    BathyProcessingState bathyState_{app_, binning_};
+    config::SubsystemRegistration bathyStateEntry_{table_, "BathyProcessingState", bathyState_};
+    ProgramVehicleState vehicleState_{displayStore_, bathyState_};
+
     // The buses, the socket manager and the sonar links.
+    // The engine's latest status records as the bathymetry windows read them; the bus
+    // pre-processor writes them, so they outlive the buses.
+    EngineStatusRecords engineStatus_;
     NetworkManager network_{app_, clock_, timeSync_};
     config::SubsystemRegistration networkEntry_{table_, "NetworkManager", network_};
     PingCounter pings_;
@@ -271,7 +315,8 @@ private:
     config::SubsystemRegistration serialDevicesEntry_{table_, "SerialDevices", serialDevices_};
     ProgramSystemInfo systemInfo_{app_, network_, storage_, [this] { return systemTypeFile(); }};
     config::SubsystemRegistration systemInfoEntry_{table_, "SystemInfoStore", systemInfo_};
-    ProgramNavigation navigation_{app_, general_, storage_, clock_, timeSync_, network_.sonarInputBus()};
+    ProgramNavigation navigation_{app_,   general_, storage_, clock_, timeSync_, network_.sonarInputBus(),
+                                  [this] { return int{bathyState_.getProcessingBlock().PortArrayElements}; }};
     config::SubsystemRegistration navigationEntry_{table_, "NavigationInput", navigation_};
 
     // The sensor inputs beside the navigation ports, each posting for the navigation merge.
@@ -307,12 +352,14 @@ private:
     NetworkSonarCommands sonarCommands_{network_};
     SonarIF sonar_{sonarDeps()};
     config::SubsystemRegistration sonarEntry_{table_, "SonarIF", sonar_};
-    SonarAuvTargets auvTargets_{sonar_};  // the AUV options' view of the facade
+    SonarAuvTargets auvTargets_{sonar_, bathyState_};  // the AUV options' view of the facade
+    // The multi-pulse calibration beside the sonar controller on the commandBus replies.
+    MultiPulseController multiPulse_{network_.commandBus(), sonarCommands_, app_};
 
     // Recording with its own-format start records and its XTF and SEG-Y writers (made before
     // the recorder that calls them), and playback of own-format and SEG-Y files.
     ProgramRecordingContext recordingContext_{app_, sonar_, general_};
-    OwnStartRecordSource startRecords_{&systemInfo_.records(), &navigation_.settings(), nullptr};
+    OwnStartRecordSource startRecords_{&systemInfo_.records(), &navigation_.settings(), &bathyState_};
     ProgramXtfNeighbours xtfNeighbours_{app_, systemInfo_.store(), general_};
     XtfWriter xtfWriter_{xtfNeighbours_};
     SegyTraceWriter segyWriter_;
@@ -320,8 +367,13 @@ private:
     XtfHandOver xtfHandOver_{recorder_, xtfNeighbours_};
     PlaybackProcessor playback_{storage_, network_.sonarInputBus(),
                                 PlaybackProcessor::Neighbours{.systemInfo = &systemInfo_.records(),
+                                                              .bathy = &bathyState_,
                                                               .navigation = &navigation_.settings()}};
     BusObservation playbackOnDisplay_{network_.displayBus(), playback_};
+    // The navigation text files, fed by the display processing; its writer starts with the
+    // last start-up steps.
+    NavFileRecorder navFileRecorder_{app_.profile(), [this] { return clock_.getProgramTime(); }};
+    config::SubsystemRegistration navFileRecorderEntry_{table_, "NavFileRecorder", navFileRecorder_};
 
     // The hard-copy outputs the display processing feeds: the chart printer ("Print0") with its
     // print worker, and JPEG image capture ("ImageCapture0".."ImageCapture5") with its worker.
@@ -331,16 +383,40 @@ private:
     config::SubsystemRegistration captureEntry_{table_, "ImageCaptureSettings", capture_};
 
     // Display processing: the sonarInputBus stream into the display store and the displayBus;
-    // it hands the XTF writer its pairs and traces, so it comes after the recorder.
+    // it hands the XTF writer its pairs and traces, so it comes after the recorder. It bins the
+    // engine's sounding pairs with the one kernel that lives as long as it. The coverage mapper
+    // link, and the coverage records the display processing hands it, come before it.
+    links::CoverageFeed coverageFeed_{app_, general_};
+    CompanionLinkSubsystem coverageFeedSteps_{coverageFeed_};
+    config::SubsystemRegistration coverageFeedEntry_{table_, "CoverageFeed", coverageFeedSteps_};
+    CoverageRecordFeed coverageRecords_{app_, general_, systemInfo_.store(),
+                                        [this] { return navigation_.settings().getSettings(); },
+                                        [this](SonarMessagePtr m) { coverageFeed_.enqueue(std::move(m)); }};
+    BathyBinning binner_{binning_};
     OkarnDisplaysDataProcessor displayProcessor_{displayProcessing()};
+
+    // The bathymetry engine link: the bathymetry state's first start makes its threads and
+    // bus observers, its stop deletes them; they leave the buses before the buses go.
+    CompanionEngineLauncher companionEngine_;
+    BathyEngineLink bathyLink_{BathyLinkServices{
+        bathyState_, app_, network_, sonar_, displayStore_, binning_, general_, storage_, clock_,
+        options_.engineLauncher ? *options_.engineLauncher : static_cast<EngineLauncher&>(companionEngine_)}};
+
+    // The nadir gap filler on the displayBus: synthetic side-scan pings under the towfish
+    // from the engine's soundings, joined to the bus by its start step.
+    GapFiller gapFiller_{app_, network_.displayBus(), &bathyState_};
+    config::SubsystemRegistration gapFillerEntry_{table_, "GapFiller", gapFiller_};
+
+    // Multi-ping rate control of the sub-bottom profilers on the displayBus; the rate goes to
+    // the sonar through the facade, sent on the user-interface thread.
+    SonarIFMultiping multipingSonar_{sonar_, [this] { sendSonarChangesLater(); }};
+    MultipingSettings multiping_{app_, network_.displayBus(), multipingSonar_, general_};
+    config::SubsystemRegistration multipingEntry_{table_, "MultipingSettings", multiping_};
 
     // The companion links.
     links::TargetLink targetLink_{app_, general_};
     CompanionLinkSubsystem targetLinkSteps_{targetLink_};
     config::SubsystemRegistration targetLinkEntry_{table_, "TargetLink", targetLinkSteps_};
-    links::CoverageFeed coverageFeed_{app_, general_};
-    CompanionLinkSubsystem coverageFeedSteps_{coverageFeed_};
-    config::SubsystemRegistration coverageFeedEntry_{table_, "CoverageFeed", coverageFeedSteps_};
 
     // The control bar's pages: the sonar facade as they change it, the Disk page as the
     // transmit pages and the main frame's commands reach it, the chart-printer switch of Turn
@@ -359,10 +435,10 @@ private:
     // What the topside peers ask of the program: the standard links' requests (validated, then
     // handled against the sonar facade, recording, the settings and the bathymetry state), the
     // remote topside's on link 0 of the embedded models, and the sub-bottom interface's. The
-    // multi-ping "Algorithm" and the bathymetry parameters are held here until the multi-ping
-    // settings and the bathymetry state are part of the program.
-    topside::HeldMultipingAlgorithm multipingAlgorithm_;
-    topside::HeldBathyParameters topsideBathymetry_{binning_};
+    // multi-ping "Algorithm" is the multi-ping settings' one; the bathymetry parameters are the
+    // bathymetry state's.
+    MultipingAlgorithmOfSettings multipingAlgorithm_{multiping_};
+    ProgramTopsideBathymetry topsideBathymetry_{bathyState_};
     EmbeddedDisplayOfStore embeddedDisplay_{displayStore_};
     topside::TopsideCommandDispatch topsideRequests_{topsideHandlerDeps()};
     topside::EmbeddedTopsideCommands embeddedRequests_{topsideHandlerDeps()};
@@ -380,6 +456,8 @@ private:
     std::unique_ptr<InterimMainFrame> frame_;
     std::unique_ptr<ProgramFrontEnd> frontEnd_;
     std::unique_ptr<DisplayWindowAssembly> displays_;
+    // Made with the frame (its parent); the displays window's tick refreshes them.
+    std::unique_ptr<BathyDisplayWindows> bathyDisplays_;
     int64_t waterfallLinesAtClose_ = 0;
 
     QTimer clockTimer_;

@@ -49,6 +49,9 @@ struct DisplayWindowServices {
     SonarIF* sonar = nullptr;
     // The main frame's title, when the application raised a title change.
     MainFrameUpdate::TitleSink showTitle;
+    // The main frame's refresh of its open modeless windows, run at the end of its periodic
+    // update (every second display tick); none: the frame has none.
+    std::function<void()> modelessWindows;
     // What the classic pane frame reads beyond the application object.
     CSplitterFrame::Sources paneSources;
     // Where the waterfalls send the targets the operator marks.
@@ -61,6 +64,8 @@ struct DisplayWindowServices {
     // The survey/team edition's active survey, which the document takes its units and palette
     // from when it loads its settings; none: no survey.
     std::function<std::optional<SurveyDisplayDefaults>()> surveyDefaults;
+    // The multi-ping "Algorithm" in force, which the sub-bottom waterfalls read; none: 0.
+    std::function<int32_t()> multiPingAlgorithm;
 };
 
 class DisplayWindowAssembly {

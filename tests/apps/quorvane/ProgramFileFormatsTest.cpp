@@ -65,11 +65,7 @@ protected:
     // Starts the program with the sonar links and these further settings.
     void start(const std::string& settings) {
         const std::string startupFile = test::writeProgramFiles(
-            folder, kType,
-            "[Message]\nEnableNetworkIO=1\nEnableTimeSync=0\n[MessageSonarCommand]\nHostName=127.0.0.1\nPort=" +
-                std::to_string(sonar.commandPort()) + "\n[MessageSonarData]\nHostName=127.0.0.1\nPort=" +
-                std::to_string(sonar.dataPort()) + "\n[MessageTargetData]\nPort=0\n[MessageCoverageMap]\nPort=0\n" +
-                settings);
+            folder, kType, test::sonarLinkSettings(sonar.commandPort(), sonar.dataPort()) + settings);
         program = std::make_unique<Program>(ProgramOptions{.startupFile = startupFile});
         program->setShutdownWait([](int64_t) {});
         observation = std::make_unique<BusObservation>(program->network().sonarInputBus(), sentences);
