@@ -38,6 +38,10 @@ public:
     uint32_t tickCount32() const { return static_cast<uint32_t>(monotonicMs()); }
     // Waits ms of this clock's time (a fake clock: until a test advanced it that far).
     virtual void sleepMs(int64_t ms) const;
+    // How long one real wait may last while a thread waits for ms of this clock: all of it
+    // on the system clock; a fake clock moves only when a test moves it, so a waiter looks
+    // again after a moment.
+    virtual int64_t realWaitSliceMs(int64_t ms) const { return ms; }
 };
 
 class SystemClock final : public Clock {
@@ -53,6 +57,7 @@ public:
     explicit FakeClock(int64_t startMonotonicMs = 1'000, int64_t startWallUnixMs = 1'767'225'600'000);
     int64_t monotonicMs() const override { return mono_.load(); }
     int64_t wallUnixMs() const override { return wall_.load(); }
+    int64_t realWaitSliceMs(int64_t ms) const override { return ms < 1 ? ms : 1; }
 
     void advance(int64_t ms);
     void setWallUnixMs(int64_t unixMs);

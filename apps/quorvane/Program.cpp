@@ -253,6 +253,14 @@ DataProcessorServices Program::displayProcessing() {
     return services;
 }
 
+AlarmNeighbours Program::alarmNeighbours() {
+    return AlarmNeighbours{.profile = app_.profile(),
+                           .displayBus = network_.displayBus(),
+                           .storage = storage_,
+                           .navigationFreshness = [this] { return navigation_.input().navigationFreshness(); },
+                           .tones = alarmTones_};
+}
+
 links::SurveyFolderTexts Program::surveyFolder() {
     // The active survey's folder and file in the survey/team edition, else the recording folder.
     links::SurveyFolderContext context;

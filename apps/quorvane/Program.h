@@ -72,6 +72,7 @@
 #include "display/multiping/MultipingSettings.h"
 #include "display/multiping/MultipingSonar.h"
 #include "display/store/DisplayStore.h"
+#include "mainframe/alarms/StatusMonitor.h"
 #include "common/serial/SerialPortIO.h"
 #include "navigation/network/TarvikMessageNav.h"
 #include "navigation/network/TarvikMessageReceiver.h"
@@ -87,6 +88,7 @@
 #include "pages/PrinterSwitch.h"
 #include "pages/ProgramPageFactory.h"
 #include "pages/SonarAccess.h"
+#include "platform/SoundDeviceToneSink.h"
 #include "recording/hardcopy/ImageCaptureSettings.h"
 #include "recording/hardcopy/PrinterSettings.h"
 #include "recording/playback/PlaybackProcessor.h"
@@ -159,6 +161,7 @@ public:
     // displays window closes, for the closing report.
     int64_t waterfallLines() const;
     SonarIF* sonar() { return &sonar_; }
+    StatusMonitor& statusMonitor() { return statusMonitor_; }
     ProgramSystemInfo* systemInfo() { return &systemInfo_; }
     ProgramNavigation* navigation() { return &navigation_; }
     StorageIF& storage() { return storage_; }
@@ -254,6 +257,7 @@ private:
     std::string systemTypeFile() const;
     SonarIFDeps sonarDeps();
     DataProcessorServices displayProcessing();
+    AlarmNeighbours alarmNeighbours();
     PageServices pageServices();
     topside::TopsideLinksDeps topsideLinksDeps();
     topside::TopsideHandlerDeps topsideHandlerDeps();
@@ -412,6 +416,14 @@ private:
     SonarIFMultiping multipingSonar_{sonar_, [this] { sendSonarChangesLater(); }};
     MultipingSettings multiping_{app_, network_.displayBus(), multipingSonar_, general_};
     config::SubsystemRegistration multipingEntry_{table_, "MultipingSettings", multiping_};
+
+    // The alarms: the processor on the displayBus with the ping statistics, the alarm settings
+    // ("Status") and the beeper, sounding through the sound device. The monitor leaves the
+    // displayBus when it goes, before the bus does.
+    platform::SoundDeviceToneSink alarmTones_;
+    StatusMonitor statusMonitor_{alarmNeighbours()};
+    config::SubsystemRegistration statusMonitorEntry_{table_, "StatusMonitor", statusMonitor_};
+    config::SubsystemRegistration alerterEntry_{table_, "Alerter", statusMonitor_.alerterSteps()};
 
     // The companion links.
     links::TargetLink targetLink_{app_, general_};

@@ -29,11 +29,14 @@ TEST(ProgramSubsystems, EverySubsystemOfTheProgramRunsUnderItsStepNames) {
 
           "loadGapFillerSettings", "saveGapFillerSettings", "startGapFiller", "stopGapFiller",
           "NavFileRecorder::loadSettings", "NavFileRecorder::saveSettings", "NavFileRecorder::stop",
-          "MultipingSettings::loadSettings", "MultipingSettings::saveSettings", "MultipingSettings::startProcessor"})
+          "MultipingSettings::loadSettings", "MultipingSettings::saveSettings", "MultipingSettings::startProcessor",
+
+          "StatusMonitor::loadSettings", "StatusMonitor::saveSettings", "StatusMonitor::start",
+          "StatusMonitor::createAlerter", "StatusMonitor::destroyAlerter"})
         EXPECT_TRUE(table.isWired(callee)) << callee;
     // What the program does not have yet is listed, not silently skipped.
     const auto unwired = table.unwiredSteps();
-    EXPECT_NE(std::ranges::find(unwired, "StatusMonitor::loadSettings"), unwired.end());
+    EXPECT_NE(std::ranges::find(unwired, "loadGapFillerSettings"), unwired.end());
 }
 
 }  // namespace
