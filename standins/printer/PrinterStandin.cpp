@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 
@@ -70,6 +71,8 @@ bool PrinterStandin::listen(Port& port, std::uint16_t number, std::string& error
     }
     int on = 1;
     ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+    // A refusal binds its placeholder beside the listener before closing it (see refuse()).
+    ::setsockopt(fd, SOL_SOCKET, SO_REUSEPORT, &on, sizeof on);
     sockaddr_in addr{};
     addr.sin_family = AF_INET;
     addr.sin_port = htons(number);
@@ -87,30 +90,46 @@ bool PrinterStandin::listen(Port& port, std::uint16_t number, std::string& error
 }
 
 void PrinterStandin::closeListener(Port& port) {
+    // Shut down first: the serving thread may be polling this socket, and a close alone
+    // leaves it listening (and taking connects) until that poll returns.
+    if (port.listener >= 0) ::shutdown(port.listener, SHUT_RDWR);
     if (port.listener >= 0) ::close(port.listener);
     port.listener = -1;
 }
 
 void PrinterStandin::refuse(Port& port) {
     if (port.listener < 0) return;
-    closeListener(port);
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) return;
-    int on = 1;
-    ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_port = htons(port.number);
-    ::inet_pton(AF_INET, options_.address.c_str(), &addr.sin_addr);
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
-        ::close(fd);
-        return;
+    // The placeholder is bound while the listener still holds the port, so there is no moment
+    // in which the port is free for another socket (a client's ephemeral port, or a connect
+    // that meets itself); only then does the listener go.
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (fd >= 0) {
+        int on = 1;
+        ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+        ::setsockopt(fd, SOL_SOCKET, SO_REUSEPORT, &on, sizeof on);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_port = htons(port.number);
+        ::inet_pton(AF_INET, options_.address.c_str(), &addr.sin_addr);
+        if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0) {
+            port.reserved = fd;
+        } else {
+            std::fprintf(stderr, "printer stand-in: cannot hold port %u while refusing: %s\n",
+                         static_cast<unsigned>(port.number), std::strerror(errno));
+            ::close(fd);
+        }
     }
-    port.reserved = fd;
+    closeListener(port);
 }
 
 void PrinterStandin::reopen(Port& port) {
     if (port.listener >= 0 || port.number == 0) return;
+    // The placeholder becomes the listener again: the port never leaves our hands.
+    if (port.reserved >= 0 && ::listen(port.reserved, 4) == 0) {
+        port.listener = port.reserved;
+        port.reserved = -1;
+        return;
+    }
     if (port.reserved >= 0) ::close(port.reserved);
     port.reserved = -1;
     std::string ignored;
