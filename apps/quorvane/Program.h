@@ -17,6 +17,7 @@
 #include <string>
 
 #include "apps/quorvane/CompanionLinkSubsystem.h"
+#include "apps/quorvane/PingCounter.h"
 #include "apps/quorvane/ProgramNavigation.h"
 #include "apps/quorvane/ProgramRecordingContext.h"
 #include "apps/quorvane/ProgramSystemInfo.h"
@@ -55,18 +56,6 @@ class DisplayWindowAssembly;
 class InterimMainFrame;
 class ProgramFrontEnd;
 
-// Counts the sonar data that reaches the sonarInputBus, for the program's closing report.
-class PingCounter final : public MessageObserver {
-public:
-    void process(const SonarMessage* message, int32_t source, int32_t extra) override;
-    uint64_t pings() const { return pings_.load(); }
-    uint64_t messages() const { return messages_.load(); }
-
-private:
-    std::atomic<uint64_t> pings_{0};
-    std::atomic<uint64_t> messages_{0};
-};
-
 struct ProgramOptions {
     // The start-up INI file that names the base folder (Windows text).
     std::string startupFile = std::string(startup::kStartupProfile);
@@ -94,6 +83,8 @@ public:
     // The displays window with its frames, views and document, from start-up to the exit.
     DisplayWindowAssembly* displays() const { return displays_.get(); }
     const PingCounter& pingCounter() const { return pings_; }
+    // What became of the pings on the displayBus at the recorder.
+    StorageDataProcessor::PingCounts recordedPings() const { return recorder_.pingCounts(); }
     // What the waterfalls hold (see DisplayWindowAssembly::waterfallLines), kept when the
     // displays window closes, for the closing report.
     int64_t waterfallLines() const;

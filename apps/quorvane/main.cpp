@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "apps/quorvane/ClosingReport.h"
 #include "apps/quorvane/Program.h"
 #include "core/startup/CommandLine.h"
 #include "ui/QtMessageBoxPresenter.h"
@@ -32,10 +33,10 @@ int main(int argc, char** argv) {
         // The event loop may also end without the frame (the session ending): run the exit
         // sequence then, so the links and buses still stop in order.
         program.exit(qv::startup::ExitKind::DontSaveSettings);
-        std::printf("quorvane: %llu pings received, %llu messages on the sonar input bus, %lld waterfall lines shown\n",
-                    static_cast<unsigned long long>(program.pingCounter().pings()),
-                    static_cast<unsigned long long>(program.pingCounter().messages()),
-                    static_cast<long long>(program.waterfallLines()));
+        for (const std::string& line :
+             qv::closingReport(program.pingCounter(), program.recordedPings(), program.waterfallLines())) {
+            std::printf("%s\n", line.c_str());
+        }
         std::fflush(stdout);
     }
     return status;

@@ -46,7 +46,10 @@ SonarStandin::SonarStandin(SonarStandinOptions options)
                   auto bytes = ping->wireBytes();
                   queueOut(static_cast<int>(SonarPort::Data), {bytes.begin(), bytes.end()});
               }),
-      wakeFd_(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {}
+      wakeFd_(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {
+    // The pings carry the sonar's own time, which the program's time messages move.
+    pinger_.setClock([this] { return platform::clock().wallUnixMs() + clockOffsetMs_; });  // under mutex_
+}
 
 SonarStandin::~SonarStandin() {
     stop();
@@ -149,6 +152,16 @@ std::uint64_t SonarStandin::pingsSent(std::uint8_t subsystem) const {
     std::lock_guard lock(mutex_);
     auto it = pingsSent_.find(subsystem);
     return it == pingsSent_.end() ? 0 : it->second;
+}
+
+std::map<std::uint8_t, ScenePinger::Counts> SonarStandin::pingCounts() const {
+    std::lock_guard lock(mutex_);
+    return pinger_.counts();
+}
+
+std::size_t SonarStandin::outputBacklog(SonarPort port) const {
+    std::lock_guard lock(mutex_);
+    return ports_[static_cast<int>(port)].queuedBytes();
 }
 
 void SonarStandin::streamCompactPings(const CompactPingOptions& options) {

@@ -108,6 +108,10 @@ public:
     void changeModel(const std::function<void(SonarModel&)>& change);
     // Traces streamed for a subsystem since the start (each side of a side-scan ping counts).
     std::uint64_t pingsSent(std::uint8_t subsystem) const;
+    // Pings and messages the stand-in streamed on its own schedule, per subsystem.
+    std::map<std::uint8_t, ScenePinger::Counts> pingCounts() const;
+    // Bytes queued for the port and not yet sent: a producer of pings keeps it bounded.
+    std::size_t outputBacklog(SonarPort port) const;
 
     std::vector<ReceivedMessage> received(SonarPort port) const;
     // Messages of the type received on the port; type < 0 counts every message.

@@ -73,6 +73,7 @@ void StandinPort::close() {
 void StandinPort::dropOutput() {
     outgoing_.clear();
     sentOfFront_ = 0;
+    queuedBytes_ = 0;
 }
 
 bool StandinPort::readMessages(std::vector<std::vector<std::uint8_t>>& out) {
@@ -127,6 +128,7 @@ bool StandinPort::writeQueued() {
         }
         sentOfFront_ += static_cast<std::size_t>(n);
         if (sentOfFront_ == front.size()) {
+            queuedBytes_ -= front.size();
             outgoing_.pop_front();
             sentOfFront_ = 0;
         }

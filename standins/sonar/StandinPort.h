@@ -39,8 +39,13 @@ public:
     // Returns false when the connection ended (it is then closed).
     bool readMessages(std::vector<std::vector<std::uint8_t>>& out);
 
-    void queue(std::vector<std::uint8_t> bytes) { outgoing_.push_back(std::move(bytes)); }
+    void queue(std::vector<std::uint8_t> bytes) {
+        queuedBytes_ += bytes.size();
+        outgoing_.push_back(std::move(bytes));
+    }
     bool hasOutput() const { return !outgoing_.empty(); }
+    // Bytes queued and not yet sent.
+    std::size_t queuedBytes() const { return queuedBytes_ - sentOfFront_; }
     void dropOutput();
     // Sends as much as the socket takes. Returns false when the connection failed.
     bool writeQueued();
@@ -53,6 +58,7 @@ private:
     std::vector<std::uint8_t> inbound_;
     std::deque<std::vector<std::uint8_t>> outgoing_;
     std::size_t sentOfFront_ = 0;
+    std::size_t queuedBytes_ = 0;  // of the blocks in outgoing_
 };
 
 }  // namespace qv::standin
