@@ -119,6 +119,13 @@ void ValueBox::keyPressEvent(QKeyEvent* event) {
         event->accept();
         return;
     }
+    // A full box refuses the character and takes what was typed so far.
+    const QString typed = event->text();
+    if (!typed.isEmpty() && typed.at(0).isPrint() && !hasSelectedText() && text().size() >= maxLength()) {
+        commit();
+        event->accept();
+        return;
+    }
     QLineEdit::keyPressEvent(event);
 }
 

@@ -7,6 +7,9 @@
 // that is not a number is handed over as "no value": the handler (or, without one, the box)
 // restores the last value shown and nothing changes.
 //
+// A box that is full (maxLength) commits like Enter when one more character is typed, which
+// it refuses.
+//
 // A commit happens only when the operator changed the text since the box last showed a value:
 // entering and leaving the box changes nothing, even where the shown text is a rounded
 // form of the value in force. Enter is taken by the box (it does not press a dialog's default

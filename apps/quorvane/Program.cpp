@@ -30,10 +30,16 @@ Program::Program(Options options)
     : options_(std::move(options)), shutdown_(*this, app_.profile(), startup::sleepMs) {
     configuration_.setAuvTargets(&auvTargets_);
     sonar_.attach(network_.commandBus());
+    // The companion links listen where the connection table says and greet with the survey
+    // folder; both are read when a link's thread starts (with the subsystems, after the load).
+    for (links::CompanionLink* link : {static_cast<links::CompanionLink*>(&targetLink_),
+                                       static_cast<links::CompanionLink*>(&coverageFeed_)}) {
+        link->setSurveyFolderSource([this] { return surveyFolder(); });
+    }
+    targetLink_.setConnectionSource([this] { return network_.getSettings().targetData; });
+    coverageFeed_.setConnectionSource([this] { return network_.getSettings().coverageMap; });
     displayStore_.setStorage(&storage_);
     recorder_.setStartRecordSource(&startRecords_);
-    // The TargetData entry of the network settings is where the Glimmark link listens.
-    targetLink_.setConnectionSource([this] { return network_.getSettings().targetData; });
     clockTimer_.setInterval(startup::kClockTimerMs);
     connect(&clockTimer_, &QTimer::timeout, this, [this] {
         startup::clockTimerTick(timeSyncSettings_, timeSync_);
@@ -188,16 +194,41 @@ DataProcessorServices Program::displayProcessing() {
     return services;
 }
 
+links::SurveyFolderTexts Program::surveyFolder() {
+    // The survey/team store is not part of the program yet: there is no active survey, and
+    // the companions are given the recording folder.
+    links::SurveyFolderContext context;
+    context.systemType = app_.systemType.load();
+    context.recordingFolder = storage_.getStorageControl().recordDir;
+    return links::surveyFolderTexts(context);
+}
+
 SonarIFDeps Program::sonarDeps() {
     SonarIFDeps deps{.commands = sonarCommands_,
                      .app = app_,
                      .general = general_,
                      .commandLinkTransitions = [this] { return commandLinkTransitions(network_); }};
+    // The sonar's data on the command link: the ports are corrected on the next tick of the
+    // user-interface thread (every update runs there), which recreates the links.
+    deps.sonarCommandPort = [this] { return sonarCommands_.sonarCommandPort(); };
+    deps.applyPortCorrection = [this](const SonarPortCorrection& c) { sonarCommands_.applyPortCorrection(c); };
+    deps.externalKavrin = [this] { return frameFlags_.externalKavrin(); };
+    deps.onePpsRisingEdgeFix = [this] { return frameFlags_.onePpsWendrik(); };
     deps.sonarInputBus = &network_.sonarInputBus();
     deps.binning = &binning_;
     deps.storage = &storage_;
     deps.systemInfo = &systemInfo_.store();
     return deps;
+}
+
+PageServices Program::pageServices() {
+    return PageServices{.app = &app_,
+                        .sonar = &sonarAccess_,
+                        .systemInfo = &systemInfo_.store(),
+                        .disk = &diskPage_,
+                        .storageTransport = &storageTransport_,
+                        .displayStore = &displayStore_,
+                        .storage = &storage_};
 }
 
 TargetExportServices Program::targetExport() {
@@ -229,6 +260,7 @@ bool Program::createDisplayWindow() {
     services.general = &general_;
     services.sonar = &sonar_;
     services.targetExport = targetExport();
+    services.pages = &pageFactory_;
     services.showTitle = [this](const std::string& title) {
         if (frame_) frame_->setTitle(title);
     };
@@ -246,7 +278,9 @@ bool Program::createDisplayWindow() {
 }
 
 void Program::restoreWindowLayout() {
-    if (frontEnd_) frontEnd_->applyLayout(configuration_.restoreWindowLayout());
+    const config::WindowLayout layout = configuration_.restoreWindowLayout();
+    frameFlags_.restore(layout);
+    if (frontEnd_) frontEnd_->applyLayout(layout);
 }
 
 void Program::relayoutMainFrame() {

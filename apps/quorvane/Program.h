@@ -17,10 +17,12 @@
 #include <string>
 
 #include "apps/quorvane/CompanionLinkSubsystem.h"
+#include "apps/quorvane/MainFrameFlags.h"
 #include "apps/quorvane/PingCounter.h"
 #include "apps/quorvane/ProgramNavigation.h"
 #include "apps/quorvane/ProgramRecordingContext.h"
 #include "apps/quorvane/ProgramSystemInfo.h"
+#include "apps/quorvane/SerialDeviceSettings.h"
 #include "display/targetexport/TargetExportServices.h"
 #include "apps/quorvane/SonarAuvTargets.h"
 #include "core/app/COkarn2App.h"
@@ -37,13 +39,18 @@
 #include "core/settings/BathyBinningSettings.h"
 #include "core/settings/GeneralSettings.h"
 #include "core/settings/StorageIF.h"
-#include "core/sonarif/NetworkCommandSink.h"
+#include "core/sonar/NetworkSonarCommands.h"
 #include "core/sonarif/SonarIF.h"
 #include "core/startup/ApplicationStartup.h"
 #include "core/startup/ShutdownSequence.h"
 #include "core/startup/StartupHost.h"
 #include "display/dataproc/OkarnDisplaysDataProcessor.h"
 #include "display/store/DisplayStore.h"
+#include "pages/DiskTransport.h"
+#include "pages/PrinterSwitch.h"
+#include "pages/ProgramPageFactory.h"
+#include "pages/SonarAccess.h"
+#include "pages/StorageDiskTransport.h"
 #include "recording/playback/PlaybackProcessor.h"
 #include "recording/processor/StorageDataProcessor.h"
 #include "recording/startrecords/OwnStartRecordSource.h"
@@ -92,6 +99,14 @@ public:
     ProgramSystemInfo* systemInfo() { return &systemInfo_; }
     ProgramNavigation* navigation() { return &navigation_; }
     StorageIF& storage() { return storage_; }
+    // The control bar's Disk page while it exists, the printer switch, the sonar as the pages
+    // and commands change it, and the page factory.
+    DiskPageLink& diskPage() { return diskPage_; }
+    PrinterSwitch& printerSwitch() { return printerSwitch_; }
+    SonarAccess& sonarAccess() { return sonarAccess_; }
+    ProgramPageFactory& pageFactory() { return pageFactory_; }
+    links::TargetLink& glimmarkLink() { return targetLink_; }
+    links::CoverageFeed& coverageMapperLink() { return coverageFeed_; }
     bool exited() const { return shutdown_.ran(); }
     // Where the program's waterfalls send the targets the operator marks.
     TargetExportServices targetExport();
@@ -145,6 +160,9 @@ private:
     std::string systemTypeFile() const;
     SonarIFDeps sonarDeps();
     DataProcessorServices displayProcessing();
+    PageServices pageServices();
+    // What the companion links greet each new connection with.
+    links::SurveyFolderTexts surveyFolder();
 
     Options options_;
 
@@ -153,6 +171,8 @@ private:
     ProgramClock clock_;
     TimeSyncSettings timeSyncSettings_;
     TimeSync timeSync_{clock_, [this] { return timeSyncSettings_.source(); }};
+    // The main frame's option flags the sonar facade reads.
+    MainFrameFlags frameFlags_{app_};
 
     // Configuration management over the subsystem table; every subsystem below registers
     // itself in the table right after it is made and leaves it before it goes.
@@ -175,14 +195,17 @@ private:
     PingCounter pings_;
     BusObservation pingsOnInput_{network_.sonarInputBus(), pings_};
 
-    // The system information store with the system-type check, and the navigation input.
+    // Where the COM ports live, then the system information store with the system-type check,
+    // and the navigation input.
+    SerialDeviceSettings serialDevices_{app_};
+    config::SubsystemRegistration serialDevicesEntry_{table_, "SerialDevices", serialDevices_};
     ProgramSystemInfo systemInfo_{app_, network_, storage_, [this] { return systemTypeFile(); }};
     config::SubsystemRegistration systemInfoEntry_{table_, "SystemInfoStore", systemInfo_};
     ProgramNavigation navigation_{app_, general_, storage_, clock_, timeSync_, network_.sonarInputBus()};
     config::SubsystemRegistration navigationEntry_{table_, "NavigationInput", navigation_};
 
     // The sonar facade on the commandBus, applied on the clock and display ticks.
-    NetworkCommandSink sonarCommands_{network_};
+    NetworkSonarCommands sonarCommands_{network_};
     SonarIF sonar_{sonarDeps()};
     config::SubsystemRegistration sonarEntry_{table_, "SonarIF", sonar_};
     SonarAuvTargets auvTargets_{sonar_};  // the AUV options' view of the facade
@@ -206,6 +229,16 @@ private:
     links::CoverageFeed coverageFeed_{app_, general_};
     CompanionLinkSubsystem coverageFeedSteps_{coverageFeed_};
     config::SubsystemRegistration coverageFeedEntry_{table_, "CoverageFeed", coverageFeedSteps_};
+
+    // The control bar's pages: the sonar facade as they change it, the Disk page as the
+    // transmit pages and the main frame's commands reach it (answered by the storage transport
+    // while that page has no class of its own), the chart-printer switch of Turn Transmit On,
+    // and the factory the displays window makes its pages with.
+    SonarIFAccess sonarAccess_{sonar_};
+    DiskPageLink diskPage_;
+    StorageDiskTransport storageTransport_{storage_, app_, binning_};
+    PrinterSwitch printerSwitch_{displayStore_};
+    ProgramPageFactory pageFactory_{pageServices()};
 
     // The windows, made by the start-up steps that name them; the displays window goes before
     // the frame whose client area it fills.

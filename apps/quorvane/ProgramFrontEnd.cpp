@@ -56,6 +56,10 @@ void ProgramFrontEnd::saveDisplaySettings() {
 config::LiveLayout ProgramFrontEnd::liveLayout() const {
     config::LiveLayout live;
     live.specialDisplay = layout_.specialDisplay;
+    // The frame's option flags are saved as they were restored, not reset to their defaults.
+    live.popupKavrin = layout_.popupKavrin;
+    live.externalKavrin = layout_.externalKavrin;
+    live.onePPSWendrik = layout_.onePPSWendrik;
     if (QWidget* frame = mainFrame_ ? mainFrame_() : nullptr) {
         live.maximized = frame->isMaximized();
         live.mainFrame = ui::placementOf(*frame);

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "common/serial/SerialDevicePath.h"
 #include "core/app/COkarn2App.h"
 #include "core/settings/GeneralSettings.h"
 
@@ -10,21 +9,10 @@ namespace qv {
 
 ProgramNavigation::ProgramNavigation(COkarn2App& app, GeneralSettings& general, StorageAccess& storage,
                                      ProgramClock& clock, TimeSync& sync, MessageProcessor& sonarInputBus)
-    : app_(app),
-      general_(general),
+    : general_(general),
       sonarInputBus_(sonarInputBus),
       neighbours_(app, general, storage, clock, sync),
       input_(neighbours_, app.profile()) {}
-
-void ProgramNavigation::loadSettings() {
-    loadSerialDeviceSettings(app_.profile());
-    input_.loadSettings();
-}
-
-void ProgramNavigation::saveSettings() {
-    saveSerialDeviceSettings(app_.profile());
-    input_.saveSettings();
-}
 
 void ProgramNavigation::start() {
     input_.start(static_cast<uint32_t>(std::max(0, general_.MarkNumber.load())), sonarInputBus_);

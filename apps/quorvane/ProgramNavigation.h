@@ -21,9 +21,8 @@ public:
     ProgramNavigation(COkarn2App& app, GeneralSettings& general, StorageAccess& storage, ProgramClock& clock,
                       TimeSync& sync, MessageProcessor& sonarInputBus);
 
-    // With the navigation settings go the devices the COM ports name.
-    void loadSettings() override;
-    void saveSettings() override;
+    void loadSettings() override { input_.loadSettings(); }
+    void saveSettings() override { input_.saveSettings(); }
     // The general settings start before it: the mark number in force is not an event.
     void start() override;
 
@@ -31,7 +30,6 @@ public:
     NavSettingsAccess& settings() { return settings_; }
 
 private:
-    COkarn2App& app_;
     GeneralSettings& general_;
     MessageProcessor& sonarInputBus_;
     ProgramNavigationNeighbours neighbours_;

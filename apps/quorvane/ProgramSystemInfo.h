@@ -12,7 +12,7 @@
 
 #include "core/config/Subsystem.h"
 #include "apps/quorvane/SystemInfoRecordsOfStore.h"
-#include "core/sonarif/NetworkCommandSink.h"
+#include "core/sonar/NetworkSonarCommands.h"
 #include "display/dataproc/SystemTypeCheckHandler.h"
 #include "display/sysinfo/SystemInfoStore.h"
 #include "display/sysinfo/SystemTypeCheck.h"
@@ -45,7 +45,7 @@ public:
 
 private:
     NetworkManager& network_;
-    NetworkCommandSink commands_;
+    NetworkSonarCommands commands_;
     SystemInfoStore store_;
     SystemTypeCheck check_;
     SystemTypeCheckHandler handler_{check_};

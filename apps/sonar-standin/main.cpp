@@ -1,6 +1,6 @@
 // sonar-standin: serves the sonar command and data ports for the demo and for manual runs.
 //   sonar-standin [--address A] [--command-port N] [--data-port N]
-//                 [--fault command|data:close|stall|silent|garbage|short|oversized]...
+//                 [--fault command|data:close|stall|silent|garbage|short|oversized|junk]...
 //                 [--ping SUBSYSTEM:INTERVAL_MS]... [--samples N] [--range M]
 //                 [--scene survey|run] [--track-epoch MS] [--altitude M] [--sonar-type N]
 // Prints the ports it listens on and runs until SIGINT or SIGTERM, then prints what it sent:
@@ -49,7 +49,8 @@ bool parseFault(const std::string& text, qv::standin::SonarPort& port, qv::stand
     const struct { const char* name; SonarFault fault; } names[] = {
         {"close", SonarFault::Close},   {"stall", SonarFault::Stall},
         {"silent", SonarFault::Silent}, {"garbage", SonarFault::GarbageBeforeMarker},
-        {"short", SonarFault::ShortBody}, {"oversized", SonarFault::Oversized}};
+        {"short", SonarFault::ShortBody}, {"oversized", SonarFault::Oversized},
+        {"junk", SonarFault::JunkStream}};
     for (const auto& n : names) {
         if (what == n.name) {
             fault = n.fault;
@@ -62,7 +63,7 @@ bool parseFault(const std::string& text, qv::standin::SonarPort& port, qv::stand
 int usage() {
     std::fprintf(stderr,
                  "usage: sonar-standin [--address A] [--command-port N] [--data-port N]\n"
-                 "                     [--fault command|data:close|stall|silent|garbage|short|oversized]\n"
+                 "                     [--fault command|data:close|stall|silent|garbage|short|oversized|junk]\n"
                  "                     [--ping SUBSYSTEM:INTERVAL_MS] [--samples N] [--range M]\n"
                  "                     [--scene survey|run] [--track-epoch MS] [--altitude M] [--sonar-type N]\n");
     return 2;

@@ -219,12 +219,28 @@ double SonarDataHeader::courseDegrees() const {
     return course + (fractionBits >> 8) / 100.0;
 }
 
+namespace {
+
+// Hundredths of the value, to the nearest, within what the header's words hold.
+long hundredthsOf(double value, double largest) {
+    if (!std::isfinite(value)) return 0;
+    return std::lround(std::clamp(value, -largest, largest) * 100.0);
+}
+
+}  // namespace
+
 void SonarDataHeader::setCourseDegrees(double degrees) {
     double c = std::isfinite(degrees) ? std::fmod(degrees, 360.0) : 0.0;
     if (c < 0) c += 360.0;
-    if (c >= 360.0) c = 0.0;
-    course = static_cast<int16_t>(c);
-    const auto hundredths = static_cast<uint16_t>(static_cast<int>(c * 100) % 100);
+    // 359.996 rounds to 360.00, which is north again.
+    if (hundredthsOf(c, 360.0) >= 36000) c = 0.0;
+    storeCourse(c);
+}
+
+void SonarDataHeader::storeCourse(double degrees) {
+    const long total = hundredthsOf(degrees, 32767.0);
+    course = static_cast<int16_t>(total / 100);
+    const auto hundredths = static_cast<uint16_t>(std::labs(total % 100));
     fractionBits = static_cast<uint16_t>((fractionBits & 0x00FFu) | (hundredths << 8));
 }
 
@@ -233,9 +249,13 @@ double SonarDataHeader::speedKnots() const {
 }
 
 void SonarDataHeader::setSpeedKnots(double knots) {
-    double k = std::isfinite(knots) ? std::clamp(knots, 0.0, 3276.7) : 0.0;
-    speed = static_cast<int16_t>(k * 10);
-    const auto digit = static_cast<uint16_t>(static_cast<int>(k * 100) % 10);
+    storeSpeed(std::isfinite(knots) ? std::clamp(knots, 0.0, 3276.7) : 0.0);
+}
+
+void SonarDataHeader::storeSpeed(double knots) {
+    const long total = hundredthsOf(knots, 3276.7);
+    speed = static_cast<int16_t>(total / 10);
+    const auto digit = static_cast<uint16_t>(std::labs(total % 10));
     fractionBits2 = static_cast<uint16_t>((fractionBits2 & ~0xFu) | digit);
 }
 

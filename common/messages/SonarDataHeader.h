@@ -154,11 +154,18 @@ struct SonarDataHeader {
     bool setPulseLengthUs(uint32_t us);  // false above kMaxPulseLengthUs
 
     // Course over ground with its hundredths; the setter takes the course into 0..360.
+    // Course and speed are kept to the nearest unit of their last digit: a float course of
+    // 122.7 holds 122.6999..., which must not be recorded as 122.69.
     double courseDegrees() const;
     void setCourseDegrees(double degrees);
+    // The course as given (0..360 from the navigation input), to the nearest hundredth.
+    void storeCourse(double degrees);
     // Speed over ground with its hundredths digit; the setter clamps to 0..3276.7 knots.
     double speedKnots() const;
     void setSpeedKnots(double knots);
+    // The speed as given, to the nearest hundredth of a knot; a negative one keeps its sign
+    // in the tenths and the size of its hundredths digit. Not a finite number: 0.
+    void storeSpeed(double knots);
 
     // Pitch and roll; setters clamp to -180..180 degrees.
     double pitchDegrees() const;

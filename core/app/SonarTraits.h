@@ -145,6 +145,23 @@ enum class ScaleLabels : uint8_t {
     RangeOnly,    // the range on starboard views
 };
 
+// How a sonar range the operator types (transmit pages, the main frame's range boxes) is
+// bounded before it is stored.
+enum class RangeLimit : uint8_t {
+    Unlimited,  // the range as typed
+    SnapDown,   // down to the next rung of 25, 50, 75, 100, 125, 150, 200, 250, 300, 350 m
+    PerBox,     // 5..1500 m, or 5..250 m in a box kept to the short high-frequency ranges
+    Short,      // 5..250 m in every box
+    Long,       // 5..1500 m in every box
+};
+
+// What the survey-mode choice of a two-frequency multi-pulse transmit page does.
+enum class DualModeRule : uint8_t {
+    BothFrequencies,    // high speed runs both frequencies
+    HighFrequencyOnly,  // "Monopulse" / "Multipulse": multipulse runs the high frequency alone
+    LowFrequencyOnly,   // high speed runs the low frequency alone; no survey-speed choice
+};
+
 // A set of sonar types (as the sonar reports them, 0..63), one bit each.
 constexpr uint64_t sonarTypeSet(std::initializer_list<int> types) {
     uint64_t set = 0;
@@ -201,6 +218,12 @@ struct SonarTraits {
     // The navigation stays on this topside although the system is bathymetric.
     bool keepsNavigationOnBathymetry = false;
     bool magentaSubBottomScale = false;  // the sub-bottom scale strip ignores the selector
+    RangeLimit rangeLimit = RangeLimit::Unlimited;
+    // The transmit page keeps the high frequency to the short ranges (5..250 m).
+    bool shortHighFrequencyRanges = false;
+    // The high-speed mode is the motion-tolerant one.
+    bool motionTolerantHighSpeed = false;
+    DualModeRule dualModeRule = DualModeRule::BothFrequencies;
 
     constexpr bool acceptsSonarType(uint32_t sonarType) const {
         return sonarType < 64 && ((acceptedSonarTypes >> sonarType) & 1) != 0;

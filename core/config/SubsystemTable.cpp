@@ -14,6 +14,8 @@ using enum StepCondition;
 constexpr StepEntry kLoadSteps[] = {
     {"GeneralSettings", "GeneralSettings::loadSettings", Always},
     {"DisplayStore", "DisplayStore::loadSettings", Always},
+    // Where the COM ports live, before anything opens one.
+    {"SerialDevices", "loadSerialDeviceSettings", Always},
     {"NavigationInput", "NavigationInput::loadSettings", Always},
     {"SonarIF", "SonarIF::loadSettings", Always},
     {"NetworkManager", "NetworkManager::loadSettings", Always},
@@ -39,6 +41,7 @@ constexpr StepEntry kSaveSteps[] = {
     {"StatusMonitor", "StatusMonitor::saveSettings", Always},
     {"GeneralSettings", "GeneralSettings::saveSettings", Always},
     {"NavigationInput", "NavigationInput::saveSettings", Always},
+    {"SerialDevices", "saveSerialDeviceSettings", Always},
     {"SonarIF", "SonarIF::saveSettings", Always},
     {"NetworkManager", "NetworkManager::saveSettings", Always},
     {"PrinterSettings", "PrinterSettings::saveSettings", Always},

@@ -1,7 +1,6 @@
 #include "core/net/SocketIO.h"
 
 #include <arpa/inet.h>
-#include <netdb.h>
 #include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -10,6 +9,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <optional>
+#include <system_error>
+#include <thread>
 
 #include "core/net/SocketMessageHandler.h"
 
@@ -30,23 +32,15 @@ std::string format(const char* fmt, int a, int b = 0) {
     return text;
 }
 
-// Resolves a dotted quad or a host name to an IPv4 address.
-bool resolve(const std::string& host, std::uint16_t port, sockaddr_in& out) {
-    std::memset(&out, 0, sizeof out);
-    out.sin_family = AF_INET;
-    out.sin_port = htons(port);
-    if (::inet_pton(AF_INET, host.c_str(), &out.sin_addr) == 1) return true;
-    addrinfo hints{};
-    hints.ai_family = AF_INET;
-    hints.ai_socktype = SOCK_STREAM;
-    addrinfo* found = nullptr;
-    if (::getaddrinfo(host.c_str(), nullptr, &hints, &found) != 0 || !found) return false;
-    out.sin_addr = reinterpret_cast<const sockaddr_in*>(found->ai_addr)->sin_addr;
-    ::freeaddrinfo(found);
-    return true;
-}
-
 }  // namespace
+
+// A reconnect's name lookup: its thread writes the answer, the manager thread takes it. The
+// thread holds its own reference, so a link that goes first leaves it nothing to touch.
+struct SocketIO::Lookup {
+    std::mutex mutex;
+    bool done = false;
+    std::optional<in_addr> address;
+};
 
 SocketIO::SocketIO(std::string host, std::uint16_t port, int sendBufferSize, int recvBufferSize,
                    SocketMessageHandler* handler, int reconnectIntervalMs, int handlerArg)
@@ -119,7 +113,7 @@ void SocketIO::resetReadState() {
     waitingForBuffer_ = false;
 }
 
-SocketIO::ConnectResult SocketIO::connect(std::int64_t now) {
+void SocketIO::beginAttempt() {
     closeSocket();
     setText({});
     resetReadState();
@@ -127,21 +121,37 @@ SocketIO::ConnectResult SocketIO::connect(std::int64_t now) {
     outputLength_ = -1;
     outputSent_ = 0;
     keepAliveSent_ = false;
+    lookup_.reset();
     downCount_.store(0);
     upCount_.store(0);
     optionsApplied_ = optionsVersion_.load() - 1;
     connectAttempts_.fetch_add(1);
+}
 
-    sockaddr_in address{};
-    if (!resolve(hostName_, port_, address)) {
-        goDown(now, " Socket (Can't connect: " + hostName_ + "):\n");
-        return ConnectResult::Unresolvable;
+SocketIO::ConnectResult SocketIO::connectFirst(std::int64_t now, const in_addr& address) {
+    beginAttempt();
+    return openSocket(now, address, false);
+}
+
+void SocketIO::reconnect(std::int64_t now) {
+    beginAttempt();
+    if (const auto address = numericHost(hostName_)) {
+        openSocket(now, *address, true);
+        return;
     }
+    startLookup(now);
+}
+
+SocketIO::ConnectResult SocketIO::openSocket(std::int64_t now, const in_addr& host, bool notify) {
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port_);
+    address.sin_addr = host;
     fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     if (fd_ < 0) {
         int error = errno;
-        goDown(now, format(" Socket client (Can't acquire socket %d): %d\n", -1, error));
-        return ConnectResult::Unresolvable;
+        goDown(now, format(" Socket client (Can't acquire socket %d): %d\n", -1, error), notify);
+        return ConnectResult::NoSocket;
     }
     // Buffer sizes must be set before the connect to take part in the window negotiation.
     applyOptions();
@@ -151,11 +161,42 @@ SocketIO::ConnectResult SocketIO::connect(std::int64_t now) {
     }
     // Refused and unreachable are ordinary here: the link retries after its interval.
     int error = errno;
-    goDown(now, format(" Socket Client %d (Can't connect to remote process):  %d\n", fd_, error));
+    goDown(now, format(" Socket Client %d (Can't connect to remote process):  %d\n", fd_, error), notify);
     return ConnectResult::Down;
 }
 
-void SocketIO::goDown(std::int64_t now, const std::string& text) {
+void SocketIO::startLookup(std::int64_t now) {
+    auto lookup = std::make_shared<Lookup>();
+    try {
+        std::thread([lookup, resolver = resolver_ ? resolver_ : HostResolver(resolveHost), host = hostName_] {
+            std::optional<in_addr> address = resolver(host);
+            std::lock_guard lock(lookup->mutex);
+            lookup->address = address;
+            lookup->done = true;
+        }).detach();
+    } catch (const std::system_error&) {
+        goDown(now, " Socket (Can't connect: " + hostName_ + "):\n");
+        return;
+    }
+    lookup_ = std::move(lookup);
+}
+
+bool SocketIO::finishLookup(std::int64_t now) {
+    std::optional<in_addr> address;
+    {
+        std::lock_guard lock(lookup_->mutex);
+        if (!lookup_->done) return false;
+        address = lookup_->address;
+    }
+    lookup_.reset();
+    if (!address) {
+        goDown(now, " Socket (Can't connect: " + hostName_ + "):\n");
+        return false;
+    }
+    return openSocket(now, *address, true) == ConnectResult::Started;
+}
+
+void SocketIO::goDown(std::int64_t now, const std::string& text, bool notify) {
     if (!text.empty()) setText(text);
     if (downCount_.fetch_add(1) == 0) downTick_ = now;
     closeSocket();
@@ -163,6 +204,17 @@ void SocketIO::goDown(std::int64_t now, const std::string& text) {
     output_ = nullptr;
     outputLength_ = -1;
     outputSent_ = 0;
+    lookup_.reset();
+    if (!notify) {
+        downNoticePending_ = true;
+        return;
+    }
+    if (handler_) handler_->linkDown(handlerArg_);
+}
+
+void SocketIO::deliverDownNotice() {
+    if (!downNoticePending_) return;
+    downNoticePending_ = false;
     if (handler_) handler_->linkDown(handlerArg_);
 }
 
@@ -190,7 +242,9 @@ void SocketIO::applyOptions() {
 }
 
 short SocketIO::pollEvents(std::int64_t now) {
-    if (closeRequested() || downCount_.load() > 0 || fd_ < 0 || !handler_) return 0;
+    if (closeRequested()) return 0;
+    if (lookup_ && !finishLookup(now)) return 0;
+    if (downCount_.load() > 0 || fd_ < 0 || !handler_) return 0;
     applyOptions();
     short events = 0;
     if (upCount_.load() == 0) {
@@ -301,11 +355,13 @@ bool SocketIO::readPass(std::int64_t now) {
     bool progress = false;
     std::uint8_t scratch[kScratchSize];
     int completed = 0;
+    std::size_t passBytes = 0;
     auto receive = [&](std::uint8_t* into, std::size_t length) -> ssize_t {
         for (;;) {
             ssize_t n = ::recv(fd_, into, length, 0);
             if (n > 0) {
                 bytesReceived_.fetch_add(static_cast<std::uint64_t>(n));
+                passBytes += static_cast<std::size_t>(n);
                 progress = true;
                 return n;
             }
@@ -315,7 +371,9 @@ bool SocketIO::readPass(std::int64_t now) {
             return -2;
         }
     };
+    // Bounded by messages and by bytes: what is left waits in the socket for the next pass.
     while (downCount_.load() == 0) {
+        if (passBytes >= kReadBytesPerPass) return progress;
         if (headerRead_ < headerSize_) {
             ssize_t n = receive(header_.data() + headerRead_,
                                 static_cast<std::size_t>(headerSize_ - headerRead_));
@@ -332,7 +390,9 @@ bool SocketIO::readPass(std::int64_t now) {
         }
         if (!acquireBuffer(now)) return progress;
         while (!bodyComplete()) {
-            std::int64_t rest = bodySize_ - bodyRead_;
+            if (passBytes >= kReadBytesPerPass) return progress;
+            const auto budget = static_cast<std::int64_t>(kReadBytesPerPass - passBytes);
+            std::int64_t rest = std::min(bodySize_ - bodyRead_, budget);
             std::uint8_t* into = skipping_ ? scratch : receiveBuffer_ + headerSize_ + bodyRead_;
             std::size_t length = skipping_ ? static_cast<std::size_t>(std::min<std::int64_t>(rest, kScratchSize))
                                            : static_cast<std::size_t>(rest);
@@ -405,7 +465,7 @@ void SocketIO::housekeeping(std::int64_t now) {
     }
     if (downCount_.load() > 0 && reconnectIntervalMs_ > kReconnectOffMs) {
         std::int64_t since = now - downTick_;
-        if (since > reconnectIntervalMs_ || since < 0) connect(now);
+        if (since > reconnectIntervalMs_ || since < 0) reconnect(now);
     }
     if (handler_) handler_->tick(handlerArg_);
 }

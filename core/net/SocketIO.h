@@ -8,9 +8,12 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
+
+#include "core/net/HostResolver.h"
 
 namespace qv::net {
 
@@ -24,6 +27,9 @@ public:
     // Alive times and reconnect intervals at or below these switch the feature off.
     static constexpr int kLivenessOffMs = 500;
     static constexpr int kReconnectOffMs = 100;
+    // Bytes one link reads in one pass of the manager before the other links get their turn:
+    // a stream that never completes a message (junk) must not hold the manager.
+    static constexpr std::size_t kReadBytesPerPass = 64 * 1024;
 
     ~SocketIO();
     SocketIO(const SocketIO&) = delete;
@@ -61,15 +67,30 @@ public:
 
 private:
     friend class SocketManager;
-    enum class ConnectResult { Started, Down, Unresolvable };
+    enum class ConnectResult { Started, Down, NoSocket };
+    struct Lookup;
 
     SocketIO(std::string host, std::uint16_t port, int sendBufferSize, int recvBufferSize,
              SocketMessageHandler* handler, int reconnectIntervalMs, int handlerArg);
 
+    // The first connect, on the caller's thread before the link joins the manager, to the
+    // address the caller resolved. A failure calls no handler here: the manager tells the
+    // handler on its own thread (deliverDownNotice).
+    ConnectResult connectFirst(std::int64_t now, const in_addr& address);
+
     // Everything below runs on the manager thread (or its stand-in in a test) under the
     // manager lock.
-    ConnectResult connect(std::int64_t now);
-    void goDown(std::int64_t now, const std::string& text);
+    // A reconnect: a dotted quad connects at once; a name is looked up on a thread of its own
+    // while the link waits, connecting.
+    void reconnect(std::int64_t now);
+    void beginAttempt();
+    ConnectResult openSocket(std::int64_t now, const in_addr& address, bool notify);
+    void startLookup(std::int64_t now);
+    // Connects once the lookup under way has an answer; false while there is none yet.
+    bool finishLookup(std::int64_t now);
+    // notify false: the handler is told later, by deliverDownNotice.
+    void goDown(std::int64_t now, const std::string& text, bool notify = true);
+    void deliverDownNotice();
     void noteActivity(std::int64_t now);
     // The poll events the link waits for in this pass; 0 when it takes no part.
     short pollEvents(std::int64_t now);
@@ -77,6 +98,7 @@ private:
     bool serve(short revents, std::int64_t now);
     void housekeeping(std::int64_t now);
     void detachHandler();
+    bool downNoticePending() const { return downNoticePending_; }
 
     void applyOptions();
     void closeSocket();
@@ -98,6 +120,9 @@ private:
     const int reconnectIntervalMs_;
     const int handlerArg_;
     SocketMessageHandler* handler_;
+    HostResolver resolver_;                // set by the manager; reconnects look names up with it
+    std::shared_ptr<Lookup> lookup_;       // a reconnect's name lookup under way
+    bool downNoticePending_ = false;       // a failure the handler has not been told of yet
 
     std::atomic<int> recvBufferSize_;
     std::atomic<int> sendBufferSize_;

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <thread>
 #include <vector>
@@ -17,8 +18,10 @@
 
 namespace qv::net {
 
-SocketManager::SocketManager()
-    : lastHousekeeping_(platform::clock().monotonicMs()),
+SocketManager::SocketManager(HostResolver resolver, Pause pause)
+    : resolver_(std::move(resolver)),
+      pause_(pause ? std::move(pause) : Pause([](int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); })),
+      lastHousekeeping_(platform::clock().monotonicMs()),
       wakeFd_(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {}
 
 SocketManager::~SocketManager() {
@@ -67,11 +70,16 @@ SocketIO* SocketManager::createClientLink(const std::string& host, std::uint16_t
                                           int handlerArg) {
     std::unique_ptr<SocketIO> link(new SocketIO(host, port, sendBufferSize, recvBufferSize, handler,
                                                 reconnectIntervalMs, handlerArg));
-    std::lock_guard lock(mutex_);
-    if (link->connect(platform::clock().monotonicMs()) == SocketIO::ConnectResult::Unresolvable) {
-        lastText_ = link->lastText();
+    link->resolver_ = resolver_;
+    // The lookup and the connect run here, outside the lock: the link is not shared yet.
+    const std::optional<in_addr> address = resolver_ ? resolver_(host) : resolveHost(host);
+    const std::int64_t now = platform::clock().monotonicMs();
+    if (!address || link->connectFirst(now, *address) == SocketIO::ConnectResult::NoSocket) {
+        std::lock_guard lock(mutex_);
+        lastText_ = address ? link->lastText() : " Socket (Can't connect: " + host + "):\n";
         return nullptr;  // the link's destructor detaches the handler
     }
+    std::lock_guard lock(mutex_);
     SocketIO* raw = link.get();
     links_.push_front(std::move(link));
     wake();
@@ -137,6 +145,8 @@ bool SocketManager::runOnce(int waitMs) {
         removeClosedLinks();
         std::int64_t now = platform::clock().monotonicMs();
         for (auto& link : links_) {
+            // A first connect that failed at once is told to its handler here, on this thread.
+            link->deliverDownNotice();
             short events = link->pollEvents(now);
             anyLive = anyLive || !link->isDown();
             if (events == 0) continue;
@@ -166,14 +176,24 @@ bool SocketManager::runOnce(int waitMs) {
     if (state_.load() == 2) return false;
 
     bool progress = false;
-    std::lock_guard lock(mutex_);
-    std::int64_t now = platform::clock().monotonicMs();
-    if (ready > 0) {
-        for (std::size_t i = 0; i < polled.size(); ++i) {
-            short revents = fds[i + 1].revents;
-            if (revents != 0 && polled[i]->serve(revents, now)) progress = true;
+    bool failed = false;
+    {
+        std::lock_guard lock(mutex_);
+        std::int64_t now = platform::clock().monotonicMs();
+        if (ready > 0) {
+            for (std::size_t i = 0; i < polled.size(); ++i) {
+                short revents = fds[i + 1].revents;
+                if (revents == 0) continue;
+                const bool wasDown = polled[i]->isDown();
+                if (polled[i]->serve(revents, now)) progress = true;
+                failed = failed || (!wasDown && polled[i]->isDown());
+            }
         }
     }
+    if (failed && !progress) pause_(kFailurePauseMs);
+
+    std::lock_guard lock(mutex_);
+    std::int64_t now = platform::clock().monotonicMs();
     if (now - lastHousekeeping_ >= kHousekeepingMs || now < lastHousekeeping_) {
         lastHousekeeping_ = now;
         for (auto& link : links_) link->housekeeping(now);

@@ -10,11 +10,13 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <list>
 #include <memory>
 #include <mutex>
 #include <string>
 
+#include "core/net/HostResolver.h"
 #include "core/thread/WorkerThread.h"
 
 namespace qv::net {
@@ -27,8 +29,14 @@ public:
     static constexpr int kPollWaitMs = 10;       // wait per pass while links take part
     static constexpr int kIdleWaitMs = 100;      // wait per pass while none does
     static constexpr int kHousekeepingMs = 1000;  // liveness, reconnects and ticks
+    // The pause after a pass in which a link failed and none moved bytes, so that a failure
+    // that repeats at every pass does not spin the thread.
+    static constexpr int kFailurePauseMs = 20;
+    using Pause = std::function<void(int ms)>;
 
-    SocketManager();
+    // resolver: how host names become addresses (tests give their own); pause: how the
+    // failure pause waits (a plain sleep unless a test records it).
+    explicit SocketManager(HostResolver resolver = resolveHost, Pause pause = {});
     ~SocketManager();  // stops the thread and destroys every link left
     SocketManager(const SocketManager&) = delete;
     SocketManager& operator=(const SocketManager&) = delete;
@@ -40,8 +48,10 @@ public:
     bool running() const;
 
     // A client link to host:port (dotted quad or name), connecting at once without
-    // blocking. nullptr when the host cannot be resolved or no socket can be had. A
-    // refused connect is not a failure here: the link is down and retries after
+    // blocking. A name is looked up here, on the caller's thread, without the manager's
+    // lock, so a slow lookup holds up no other link. nullptr when the host cannot be
+    // resolved or no socket can be had. A refused connect is not a failure here: the link is
+    // down (its handler hears of it on the manager thread) and retries after
     // reconnectIntervalMs (at most 100: never). The handler must outlive the link.
     SocketIO* createClientLink(const std::string& host, std::uint16_t port, int sendBufferSize,
                                int recvBufferSize, SocketMessageHandler* handler,
@@ -74,6 +84,8 @@ private:
     void removeClosedLinks();  // under mutex_
     bool contains(const SocketIO* link) const;  // under mutex_
 
+    const HostResolver resolver_;
+    const Pause pause_;
     mutable std::mutex mutex_;
     std::condition_variable removed_;
     std::list<std::unique_ptr<SocketIO>> links_;

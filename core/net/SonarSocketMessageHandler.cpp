@@ -168,7 +168,11 @@ const std::uint8_t* SonarSocketMessageHandler::nextOutput(int& length, int) {
         if (requests_ != 0) {
             for (int i = 0; i < static_cast<int>(canned_.size()); ++i) {
                 if (requests_ & (1u << i)) {
+                    // Taken as it is now; a request of the same kind made while it goes out
+                    // sends again, with what that request wrote.
                     cannedInFlight_ = i;
+                    inFlight_ = canned_[i];
+                    requests_ &= ~(1u << i);
                     break;
                 }
             }
@@ -177,8 +181,8 @@ const std::uint8_t* SonarSocketMessageHandler::nextOutput(int& length, int) {
         }
     }
     if (cannedInFlight_ >= 0) {
-        length = canned_[cannedInFlight_].length;
-        return canned_[cannedInFlight_].bytes.data();
+        length = inFlight_.length;
+        return inFlight_.bytes.data();
     }
     if (sending_) {
         auto bytes = sending_->wireBytes();
@@ -190,7 +194,6 @@ const std::uint8_t* SonarSocketMessageHandler::nextOutput(int& length, int) {
 
 void SonarSocketMessageHandler::outputSent(int) {
     if (cannedInFlight_ >= 0) {
-        requests_ &= ~(1u << cannedInFlight_);
         cannedInFlight_ = -1;
     } else {
         sending_.reset();

@@ -69,9 +69,13 @@ private:
     SonarMessagePtr sending_;      // outgoing message chosen from the queue, until sent
     std::atomic<bool> timeSync_{false};
     std::atomic<std::int64_t> lastQueryTick_{0};
+    // The canned messages as the next request of each kind will send them; a new time reply,
+    // offset or set-time body is written here. The one being sent is a copy of its own, so
+    // such a write never changes a message half sent: the new body goes with the next request.
     std::array<Canned, 5> canned_;
     unsigned requests_ = 0;
     int cannedInFlight_ = -1;
+    Canned inFlight_;
 };
 
 }  // namespace qv::net

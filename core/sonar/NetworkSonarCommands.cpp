@@ -12,6 +12,10 @@ int NetworkSonarCommands::sonarCommandPort() const {
     return network_.getSettings().sonarCommand.port;
 }
 
+int32_t commandLinkTransitions(const NetworkManager& network) {
+    return network.getLinkStatus().links[0].transitions;
+}
+
 void NetworkSonarCommands::applyPortCorrection(const SonarPortCorrection& correction) {
     NetworkSettings settings = network_.getSettings();
     settings.sonarCommand.port = correction.commandPort;

@@ -27,4 +27,7 @@ private:
     NetworkManager& network_;
 };
 
+// The command link's transition count as the facade reads it (odd while up).
+int32_t commandLinkTransitions(const NetworkManager& network);
+
 }  // namespace qv

@@ -34,7 +34,6 @@ struct Body {
     }
 };
 
-bool validSubsystem(int subsystem) { return subsystem >= 0 && subsystem <= 128; }
 
 int tableCount(int32_t n) { return std::clamp<int32_t>(n, 0, kSonarChannelCount); }
 
@@ -72,7 +71,7 @@ void SonarController::applySubsystemConfig(int slot, bool force) {
     Snapshot s = snapshot(slot);
     SubsystemConfig& cur = s.current;
     const SubsystemConfig& last = s.lastSent;
-    if (!s.inUse || !validSubsystem(cur.SubSystem)) return;
+    if (!s.inUse || !isSonarSubsystem(cur.SubSystem)) return;
 
     const SonarTraits& model = app_.traits();
     const int sub = cur.SubSystem;
@@ -284,7 +283,7 @@ void SonarController::sendSampleCount(int slot) {
     slot = sonarSlot(slot);
     if (sampleCountRequest_[slot].load() == 0) return;
     const SubsystemConfig cur = getSubsystemConfig(slot);
-    if (cur.EnableControl && validSubsystem(cur.SubSystem)) {
+    if (cur.EnableControl && isSonarSubsystem(cur.SubSystem)) {
         const SampleCountValues v =
             sampleCountValues(app_.systemType.load(), slot, cur, reportedAdcRate_[slot].load(),
                               general_.getWaterSoundSpeed());
@@ -326,7 +325,7 @@ int32_t SonarController::couplingRatio(int masterSlot, int slaveSlot) const {
 void SonarController::sendCoupling(int masterSlot, int slaveSlot) {
     const SubsystemConfig master = getSubsystemConfig(masterSlot);
     const SubsystemConfig slave = getSubsystemConfig(slaveSlot);
-    if (!validSubsystem(slave.SubSystem)) return;
+    if (!isSonarSubsystem(slave.SubSystem)) return;
     Body<kCouplingBodySize> b;
     b.i32(0, master.SubSystem);
     b.i32(4, couplingRatio(masterSlot, slaveSlot));
@@ -337,7 +336,7 @@ void SonarController::sendCoupling(int masterSlot, int slaveSlot) {
 
 void SonarController::sendUncoupled(int slot) {
     const SubsystemConfig cur = getSubsystemConfig(slot);
-    if (!validSubsystem(cur.SubSystem)) return;
+    if (!isSonarSubsystem(cur.SubSystem)) return;
     const TriggerSelection trigger = getSelectedSubsystem();
     Body<kCouplingBodySize> b;
     b.i32(0, cur.SubSystem);
@@ -387,7 +386,7 @@ void SonarController::sendSubsystemSummary(int slot) {
     slot = sonarSlot(slot);
     if (slot >= host_.subsystemCount()) return;
     const SubsystemConfig c = getSubsystemConfig(slot);
-    if (!validSubsystem(c.SubSystem)) return;
+    if (!isSonarSubsystem(c.SubSystem)) return;
     post(SubsystemSummaryMessage, CommandSet, c.SubSystem, 0, subsystemSummaryBody(slot));
 }
 

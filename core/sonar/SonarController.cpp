@@ -35,6 +35,12 @@ void SonarController::setSubsystemConfig(const SubsystemConfig& config, int slot
     configChanges_.fetch_add(1);
 }
 
+void SonarController::markPulseReselect(int slot, int32_t value) {
+    std::lock_guard lock(recordMutex_);
+    SubsystemConfig& c = current_[sonarSlot(slot)];
+    if (inUse_[sonarSlot(slot)] && c.PulseReselect >= 0) c.PulseReselect = value;
+}
+
 SubsystemConfig SonarController::getLastSentConfig(int slot) const {
     std::lock_guard lock(recordMutex_);
     return lastSent_[sonarSlot(slot)];

@@ -79,6 +79,10 @@ public:
     SubsystemConfig getSubsystemConfig(int slot) const;
     // Stores the record, marks the slot in use, raises the configuration change counter.
     void setSubsystemConfig(const SubsystemConfig& config, int slot);
+    // Asks a slot in use to choose its pulse again (PulseReselect = value) unless its
+    // automatic selection is off (negative). Not a configuration change: the pass that marks
+    // it sends the selection itself, so the counter does not move.
+    void markPulseReselect(int slot, int32_t value);
     SubsystemConfig getLastSentConfig(int slot) const;
     bool slotInUse(int slot) const;
     ResponderConfig getResponderConfig() const;
@@ -97,6 +101,12 @@ public:
     // reconnect request from the sonar lowers it so the next update treats the link as new.
     int32_t lastSeenTransitions() const { return lastSeenTransitions_.load(); }
     void setLastSeenTransitions(int32_t value) { lastSeenTransitions_.store(value); }
+    // The facade's hand-over after a pass that began with seen: stores now only when nothing
+    // (a reconnect request) changed the value since, so such a request is never overwritten.
+    // False when the value had moved; it then stays as the request left it.
+    bool handOverTransitions(int32_t seen, int32_t now) {
+        return lastSeenTransitions_.compare_exchange_strong(seen, now);
+    }
 
     // --- What the sonar reported ---
     int32_t reportedPingRate(int slot) const;  // x 1000

@@ -35,6 +35,9 @@ void setFixedText(char (&field)[N], std::string_view text) {
     for (size_t i = 0; i < N; ++i) field[i] = i < n ? text[i] : '\0';
 }
 
+// Whether a slot's SubSystem names a sonar subsystem; a slot outside 0..128 sends nothing.
+inline bool isSonarSubsystem(int32_t subsystem) { return subsystem >= 0 && subsystem <= 128; }
+
 struct SubsystemConfig {
     int32_t EnableControl;        // 1: this program controls the subsystem
     int32_t Present;              // the subsystem exists in this system type

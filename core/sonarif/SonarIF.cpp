@@ -10,6 +10,7 @@
 #include "core/settings/BathyBinningSettings.h"
 #include "core/settings/GeneralSettings.h"
 #include "core/settings/StorageIF.h"
+#include "core/sonar/SonarCalculations.h"
 
 namespace qv {
 
@@ -32,9 +33,8 @@ int reselectSlotCount(int family) {
     }
 }
 
-void markReselect(SubsystemConfig& c) {
-    if (c.PulseReselect >= 0) c.PulseReselect = 2;
-}
+// PulseReselect value that asks a slot to choose its pulse again at its next pass.
+constexpr int32_t kReselectPending = 2;
 
 }  // namespace
 
@@ -76,10 +76,18 @@ int SonarIF::saveFlag(int slot) const {
 
 void SonarIF::update() {
     std::lock_guard pass(updateMutex_);
+    applyPendingPortCorrection();
     if (updateMode() == kModeVehicle)
         updateVehicle();
     else
         updateNormal();
+}
+
+void SonarIF::applyPendingPortCorrection() {
+    // The controller found the sonar's data on the command link; correcting the ports
+    // recreates the links, which only this thread may do.
+    if (!deps_.applyPortCorrection) return;
+    if (const auto correction = controller_->takePendingPortCorrection()) deps_.applyPortCorrection(*correction);
 }
 
 void SonarIF::postConnectQueries() {
@@ -92,12 +100,15 @@ void SonarIF::postConnectQueries() {
 
 void SonarIF::updateNormal() {
     COkarn2App& app = deps_.app;
+    // What this pass acts on is handed over at its end only if no reconnect request moved it
+    // meanwhile (see handOverTransitions).
+    const int32_t seen = controller_->lastSeenTransitions();
     const int32_t transitions = deps_.commandLinkTransitions();
     const bool linkUp = (transitions & 1) != 0;
     bool forced = false;
 
     // 1. A new link state: start the connect sequence again.
-    if (transitions != controller_->lastSeenTransitions()) {
+    if (transitions != seen) {
         forced = true;
         app.sonarIdentityState.store(0);
         app.dataArrived.store(0);
@@ -125,7 +136,7 @@ void SonarIF::updateNormal() {
     if (changes == lastApplied_ && !forced) return;
 
     // 5. Only a running link gets commands.
-    controller_->setLastSeenTransitions(transitions);
+    controller_->handOverTransitions(seen, transitions);
     if (!linkUp || app.sonarIdentityState.load() != 3) return;
 
     // 6.
@@ -146,12 +157,12 @@ void SonarIF::updateNormal() {
         std::array<SubsystemConfig, kSonarSlotCount> slots;
         for (int s = 0; s < kSonarSlotCount; ++s) {
             slots[s] = controller_->getSubsystemConfig(s);
-            if (s > 0 && slots[s].PulseReselect >= 0 && controller_->slotInUse(s)) {
-                markReselect(slots[s]);
-                controller_->setSubsystemConfig(slots[s], s);
-            }
+            if (s > 0) controller_->markPulseReselect(s, kReselectPending);
         }
-        const int active = activeSubsystem(slots, trigger);
+        // While nobody transmits the chosen master leads, so a sonar whose subsystems are
+        // all off at connect (as every settings load leaves them) is still coupled.
+        int active = activeSubsystem(slots, trigger);
+        if (active < 0) active = trigger.TriggerMaster;
         const int master = active == SubsystemSubBottom ? 0 : sideScanSlot(active);
         if (master >= 0) {
             controller_->sendUncoupled(master);
@@ -182,13 +193,8 @@ void SonarIF::reselectOnRateChange() {
         changed = changed || cur.SonarOn != last.SonarOn || cur.PingRate != last.PingRate;
     }
     if (!changed) return;
-    for (int s = 1; s <= n; ++s) {
-        SubsystemConfig cur = controller_->getSubsystemConfig(s);
-        if (cur.PulseReselect < 0) continue;
-        markReselect(cur);
-        // Written back only into slots in use: marking must not put an unused slot in use.
-        if (controller_->slotInUse(s)) controller_->setSubsystemConfig(cur, s);
-    }
+    // Marked only in slots in use: marking must not put an unused slot in use.
+    for (int s = 1; s <= n; ++s) controller_->markPulseReselect(s, kReselectPending);
 }
 
 int SonarIF::activeSubsystem(const std::array<SubsystemConfig, kSonarSlotCount>& slots,
@@ -236,9 +242,10 @@ void SonarIF::autoRecord() {
 
 void SonarIF::updateVehicle() {
     COkarn2App& app = deps_.app;
+    const int32_t seen = controller_->lastSeenTransitions();
     const int32_t transitions = deps_.commandLinkTransitions();
     const bool linkUp = (transitions & 1) != 0;
-    const bool linkChanged = transitions != controller_->lastSeenTransitions();
+    const bool linkChanged = transitions != seen;
     const int count = getSubsystemCount();
 
     // 1. A new link state.
@@ -294,7 +301,7 @@ void SonarIF::updateVehicle() {
             if (c0.EnableControl && !fixedText(c0.Pulse).empty())
                 deps_.commands.postSonarCommand(PulseCalibrationMessage, CommandGet, 0, 0, {});
         }
-        controller_->setLastSeenTransitions(transitions);
+        controller_->handOverTransitions(seen, transitions);
         lastApplied_ = changes;
     }
 
@@ -302,13 +309,14 @@ void SonarIF::updateVehicle() {
     for (int s = 0; s < count; ++s) {
         if (!controller_->slotInUse(s)) continue;
         SubsystemConfig c = controller_->getSubsystemConfig(s);
+        // A slot whose subsystem number is not a sonar subsystem sends nothing.
+        if (!isSonarSubsystem(c.SubSystem)) continue;
         const int transducers = std::clamp<int32_t>(c.Transducers, 0, kSonarChannelCount);
         for (int t = 0; t < transducers; ++t) {
             if (!linkChanged && c.PulsePower[t] == lastPulsePower_[s][t] &&
                 c.OverallPulsePower == lastOverallPower_[s])
                 continue;
-            int32_t value = static_cast<int32_t>(
-                static_cast<double>(c.PulsePower[t] * c.OverallPulsePower) / 100.0 * 10.0);
+            const int32_t value = pulsePowerCommandValue(c.PulsePower[t], c.OverallPulsePower);
             uint8_t body[sizeof value];
             std::memcpy(body, &value, sizeof value);
             deps_.commands.postSonarCommand(PulsePowerMessage, CommandSet,

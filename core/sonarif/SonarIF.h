@@ -65,8 +65,14 @@ struct SonarIFDeps {
     std::function<int32_t()> commandLinkTransitions;
     // The SonarCommand port of the network settings (for the controller's port correction).
     std::function<int()> sonarCommandPort = [] { return 0; };
-    bool onePpsRisingEdgeFix = false;  // the main window's "onePPSWendrik"
-    bool externalKavrin = false;       // the main window's "externalKavrin"
+    // Gives the corrected SonarCommand and SonarData ports back to the network settings
+    // (which recreates the sonar links). Called by update(), on the user-interface thread,
+    // when the controller found the sonar's data on the command link; none: not applied.
+    std::function<void(const SonarPortCorrection&)> applyPortCorrection = {};
+    // The main window's option flags, read each time they are needed (the settings load
+    // reads "externalKavrin", a falling one-PPS edge reported by the sonar "onePPSWendrik").
+    std::function<bool()> onePpsRisingEdgeFix = [] { return false; };
+    std::function<bool()> externalKavrin = [] { return false; };
     MessageProcessor* sonarInputBus = nullptr;
     BathyArrayIntake* bathymetry = nullptr;
     BathyBinningSettings* binning = nullptr;  // automatic recording, vehicle update
@@ -147,8 +153,11 @@ private:
     // SonarControllerHost
     int subsystemCount() const override { return getSubsystemCount(); }
     int sonarCommandPort() const override { return deps_.sonarCommandPort(); }
-    bool onePpsRisingEdgeFix() const override { return deps_.onePpsRisingEdgeFix; }
+    bool onePpsRisingEdgeFix() const override {
+        return deps_.onePpsRisingEdgeFix && deps_.onePpsRisingEdgeFix();
+    }
 
+    void applyPendingPortCorrection();
     void updateNormal();
     void updateVehicle();
     void postConnectQueries();

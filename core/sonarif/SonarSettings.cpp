@@ -154,7 +154,7 @@ void SonarIF::loadSettings() {
     int32_t mode = kModeNormal;
     const bool externallyTriggered =
         model.externalTrigger == ExternalTrigger::Always ||
-        (model.externalTrigger == ExternalTrigger::WithExternalKavrin && deps_.externalKavrin);
+        (model.externalTrigger == ExternalTrigger::WithExternalKavrin && deps_.externalKavrin && deps_.externalKavrin());
     if (model.remoteTopside) {
         t.AutoTriggering = 0;
         mode = kModeVehicle;

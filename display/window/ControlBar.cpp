@@ -50,9 +50,10 @@ int pulseSlotOf(P id) {
 
 }  // namespace
 
-bool ControlBar::create(const ControlBarComposition& composition, ControlPageFactory& factory) {
+bool ControlBar::create(const ControlBarComposition& composition, ControlPageFactory& factory,
+                        const ControlPageContext& context) {
     for (const ControlPageArgs& args : composition.pages) {
-        std::unique_ptr<ControlPage> page = factory.make(args);
+        std::unique_ptr<ControlPage> page = factory.make(args, context);
         if (!page) return false;
         pages_[static_cast<size_t>(pageIndex(args.id))] = std::move(page);
     }

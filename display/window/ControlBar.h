@@ -24,7 +24,8 @@ public:
 
     // Makes the pages of the composition in page-table order. Returns false, with the pages
     // made so far kept, when a page cannot be made: the caller ends the program.
-    bool create(const ControlBarComposition& composition, ControlPageFactory& factory);
+    bool create(const ControlBarComposition& composition, ControlPageFactory& factory,
+                const ControlPageContext& context = {});
 
     ControlPage* page(ControlPageId id) const {
         return pages_[static_cast<size_t>(pageIndex(id))].get();

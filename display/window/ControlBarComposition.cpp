@@ -165,6 +165,11 @@ ControlPageArgs argsFor(P id, int systemType) {
             // One navigation file per sub-bottom channel.
             a.navFileCount = systemTypeTraits(systemType).dualFrequencySubBottom ? 2 : 1;
             break;
+        case P::Playback:
+            a.playbackSpeed = 200;
+            // The survey edition records into the active survey's folder only.
+            a.recordFolderBrowse = !systemTypeTraits(systemType).surveyEdition;
+            break;
         case P::ImageCaptureSingle:
             // The sub-bottom models capture their sub-bottom channel.
             a.displayChannel =

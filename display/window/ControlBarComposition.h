@@ -17,6 +17,8 @@ struct ControlPageArgs {
     int displayChannel = -1;  // channel pages; the single-channel image-capture page
     int viewChannel = -1;     // channel pages
     int navFileCount = 0;     // the navigation-file page: sub-bottom navigation files
+    int playbackSpeed = 0;    // the Disk page: its playback speed and the speed's default
+    bool recordFolderBrowse = false;  // the Disk page: the record-folder "Browse ..." button
 };
 
 struct ControlBarComposition {

@@ -1,18 +1,31 @@
 #pragma once
 // Makes the control bar's pages. The display window asks it for every page of its system
-// type; the program's wiring gives the factory of the real page classes.
+// type, with what the window gives each page; the program's wiring gives the factory of the
+// real page classes.
 
+#include <functional>
 #include <memory>
 
 #include "display/window/ControlPage.h"
 
 namespace qv {
 
+class CSubBottomData;
+
+// What the displays window gives the pages it makes (the window's part of a page's owner).
+struct ControlPageContext {
+    // The display document the transmit, signal and status pages register in, which outlives
+    // them; none: they register nowhere.
+    CSubBottomData* document = nullptr;
+    // Lays the displays out again for the side-scan frequencies now transmitting.
+    std::function<void()> applySideScanLayout;
+};
+
 class ControlPageFactory {
 public:
     virtual ~ControlPageFactory() = default;
     // Null when the page cannot be made.
-    virtual std::unique_ptr<ControlPage> make(const ControlPageArgs& args) = 0;
+    virtual std::unique_ptr<ControlPage> make(const ControlPageArgs& args, const ControlPageContext& context) = 0;
 };
 
 }  // namespace qv

@@ -55,16 +55,12 @@ private:
     int pulseFills_ = 0;
 };
 
-// Makes ControlPageWidget pages, registering the meter pages in the document when given one.
+// Makes ControlPageWidget pages, registering the meter pages in the context's document.
 class ControlPageWidgetFactory final : public ControlPageFactory {
 public:
-    explicit ControlPageWidgetFactory(CSubBottomData* document = nullptr) : document_(document) {}
-    std::unique_ptr<ControlPage> make(const ControlPageArgs& args) override {
-        return std::make_unique<ControlPageWidget>(args, document_);
+    std::unique_ptr<ControlPage> make(const ControlPageArgs& args, const ControlPageContext& context) override {
+        return std::make_unique<ControlPageWidget>(args, context.document);
     }
-
-private:
-    CSubBottomData* document_;
 };
 
 }  // namespace qv

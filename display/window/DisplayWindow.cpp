@@ -34,12 +34,13 @@ DisplayWindow::~DisplayWindow() {
 }
 
 bool DisplayWindow::createPages(int systemType, bool noSaveMode, CSubBottomData* document) {
-    ControlPageWidgetFactory factory(document);
-    return createPages(systemType, noSaveMode, factory);
+    ControlPageWidgetFactory factory;
+    return createPages(systemType, noSaveMode, factory, ControlPageContext{.document = document});
 }
 
-bool DisplayWindow::createPages(int systemType, bool noSaveMode, ControlPageFactory& factory) {
-    if (!core_.createPages(systemType, noSaveMode, factory)) return false;
+bool DisplayWindow::createPages(int systemType, bool noSaveMode, ControlPageFactory& factory,
+                                const ControlPageContext& context) {
+    if (!core_.createPages(systemType, noSaveMode, factory, context)) return false;
     for (ControlPage* page : core_.controlBar().tabOrder()) {
         if (QWidget* w = widgetOf(page)) {
             sheet_->addTab(w, QString::fromUtf8(page->args().title.data(),

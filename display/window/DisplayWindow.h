@@ -29,7 +29,8 @@ public:
     // Makes the pages of the system type through factory and adds the tabs in their order,
     // then starts the timer. Returns false when a page cannot be made (the program has been
     // ended).
-    bool createPages(int systemType, bool noSaveMode, ControlPageFactory& factory);
+    bool createPages(int systemType, bool noSaveMode, ControlPageFactory& factory,
+                     const ControlPageContext& context = {});
     // The same with the plain page widgets, the meter pages registered in document when one is
     // given (it must outlive the window's pages).
     bool createPages(int systemType, bool noSaveMode, CSubBottomData* document = nullptr);

@@ -7,6 +7,7 @@
 #include "display/frames/MiniFrame.h"
 #include "display/frames/MiniFrameSB.h"
 #include "display/views/WaterfallViewBase.h"
+#include "display/window/ControlPageWidget.h"
 #include "display/window/SonarIFTickLink.h"
 #include "display/window/SubBottomDataLink.h"
 
@@ -78,7 +79,10 @@ bool DisplayWindowAssembly::create(QWidget* parent, bool noSaveMode) {
         core.addFloatingFrame(frameTicks_.back().get());
     }
     window_->show();
-    return window_->createPages(systemType, noSaveMode, document_.get());
+    const ControlPageContext context{.document = document_.get(), .applySideScanLayout = [this] { applySideScanLayout(); }};
+    if (services_.pages) return window_->createPages(systemType, noSaveMode, *services_.pages, context);
+    ControlPageWidgetFactory placeholders;
+    return window_->createPages(systemType, noSaveMode, placeholders, context);
 }
 
 void DisplayWindowAssembly::makeDisplays(const FloatingFramePlan& plan) {

@@ -51,6 +51,8 @@ struct DisplayWindowServices {
     CSplitterFrame::Sources paneSources;
     // Where the waterfalls send the targets the operator marks.
     TargetExportServices targetExport;
+    // Makes the control bar's pages; none: the placeholder pages.
+    ControlPageFactory* pages = nullptr;
 };
 
 class DisplayWindowAssembly {

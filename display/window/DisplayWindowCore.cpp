@@ -20,10 +20,11 @@ void DisplayWindowCore::addFloatingFrame(FloatingFrameLink* frame) {
     if (frame) frames_.push_back(frame);
 }
 
-bool DisplayWindowCore::createPages(int systemType, bool noSaveMode, ControlPageFactory& factory) {
+bool DisplayWindowCore::createPages(int systemType, bool noSaveMode, ControlPageFactory& factory,
+                                    const ControlPageContext& context) {
     const ControlBarComposition composition = controlBarComposition(systemType, noSaveMode);
     if (composition.transmitControlsAvailable) setTransmitControlsAvailable(1);
-    if (!controlBar_.create(composition, factory)) {
+    if (!controlBar_.create(composition, factory, context)) {
         platform::MessageBoxService::instance().fatalExit("System Error",
                                                           "Property Page Creation Error", -1301);
         return false;

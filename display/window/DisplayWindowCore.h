@@ -46,7 +46,8 @@ public:
 
     // Page creation for the system type. Returns false when a page cannot be made; the
     // program has then been ended ("Property Page Creation Error", -1301).
-    bool createPages(int systemType, bool noSaveMode, ControlPageFactory& factory);
+    bool createPages(int systemType, bool noSaveMode, ControlPageFactory& factory,
+                     const ControlPageContext& context = {});
     ControlBar& controlBar() { return controlBar_; }
     const ControlBar& controlBar() const { return controlBar_; }
     // After a configuration was loaded.

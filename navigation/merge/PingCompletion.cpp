@@ -82,9 +82,7 @@ PingCompletionEffects PingCompletion::complete(SonarMessage& ping, const PingCom
     }
 
     if (s.speedOverride) {
-        h.speed = toIntClamped<int16_t>(static_cast<double>(s.manualSpeed) * 10.0);
-        const int digit = toIntClamped<int32_t>(static_cast<double>(s.manualSpeed) * 100.0 + 0.5) % 10;
-        h.fractionBits2 = static_cast<uint16_t>((h.fractionBits2 & ~0xFu) | static_cast<unsigned>(std::abs(digit)));
+        h.storeSpeed(s.manualSpeed);
         h.validityFlags |= ValidSpeed;
     }
 

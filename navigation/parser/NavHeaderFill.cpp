@@ -92,18 +92,12 @@ void NavParserState::fillPingHeader(SonarDataHeader& h, int headerKind, int chan
             }
             h.positionMilliseconds = static_cast<uint16_t>(v.positionMilliseconds);
             break;
-        case NavSlot::Course: {
-            h.course = static_cast<int16_t>(static_cast<int>(v.course));
-            const int hundredths = static_cast<int>(v.course * 100.0) % 100;
-            h.fractionBits = static_cast<uint16_t>((h.fractionBits & 0x00FFu) | (hundredths << 8));
+        case NavSlot::Course:
+            h.storeCourse(v.course);
             break;
-        }
-        case NavSlot::Speed: {
-            h.speed = static_cast<int16_t>(static_cast<int>(v.speed * 10.0));
-            const int digit = static_cast<int>(v.speed * 100.0) % 10;
-            h.fractionBits2 = static_cast<uint16_t>((h.fractionBits2 & ~0x000Fu) | digit);
+        case NavSlot::Speed:
+            h.storeSpeed(v.speed);
             break;
-        }
         case NavSlot::Heading:
             h.heading = rounded<uint16_t>(v.heading * 100.0);
             break;

@@ -94,6 +94,13 @@ void SonarModel::apply(std::uint16_t type, std::uint8_t subsystem, std::uint8_t 
             subsystems_[subsystem].windowSamples = static_cast<std::uint32_t>(*wordOf(body, 8));
         }
         break;
+    case CouplingMessage:
+        if (body.size() >= kCouplingBodySize)
+            subsystems_[subsystem].coupling = StandinCoupling{*wordOf(body, 0), *wordOf(body, 4), *wordOf(body, 8)};
+        break;
+    case TriggerModeMessage:
+        if (value) subsystems_[subsystem].triggerMode = *value;
+        break;
     case HeaveInversionMessage:
         if (value && (*value == 0 || *value == 1)) heaveInversion_ = *value;
         break;
@@ -233,6 +240,16 @@ std::optional<std::pair<std::uint32_t, std::uint32_t>> SonarModel::sampleWindow(
     auto it = subsystems_.find(subsystem);
     if (it == subsystems_.end() || !it->second.windowSamples) return std::nullopt;
     return std::make_pair(it->second.startSample, *it->second.windowSamples);
+}
+
+std::optional<StandinCoupling> SonarModel::coupling(std::uint8_t subsystem) const {
+    auto it = subsystems_.find(subsystem);
+    return it == subsystems_.end() ? std::nullopt : it->second.coupling;
+}
+
+std::optional<std::int32_t> SonarModel::triggerMode(std::uint8_t subsystem) const {
+    auto it = subsystems_.find(subsystem);
+    return it == subsystems_.end() ? std::nullopt : it->second.triggerMode;
 }
 
 std::optional<std::vector<std::uint8_t>> SonarModel::lastSet(std::uint16_t type, std::uint8_t subsystem,

@@ -25,6 +25,14 @@ namespace qv::standin {
 
 struct ReceivedMessage;
 
+// What a subsystem was last told of its trigger coupling (CouplingMessage).
+struct StandinCoupling {
+    std::int32_t master = 0;     // subsystem number of the trigger master
+    std::int32_t ratio = 1;      // pings of the master per ping of this subsystem
+    std::int32_t delayMilli = 0;
+    bool operator==(const StandinCoupling&) const = default;
+};
+
 struct StandinSubsystem {
     std::uint8_t number = 20;
     bool enabled = true;
@@ -71,6 +79,12 @@ public:
     std::optional<std::pair<std::uint32_t, std::uint32_t>> sampleWindow(std::uint8_t subsystem) const;
     std::int32_t heaveInversion() const { return heaveInversion_; }
     std::int32_t onePpsEdge() const { return onePpsEdge_; }
+    // The edge the sonar reports from now on (a sonar set to the falling edge by hand).
+    void setOnePpsEdge(std::int32_t edge) { onePpsEdge_ = edge; }
+    // The subsystem's trigger coupling and trigger mode (0 free, 1 external, 2 coupled), as
+    // the program last set them; none before it did.
+    std::optional<StandinCoupling> coupling(std::uint8_t subsystem) const;
+    std::optional<std::int32_t> triggerMode(std::uint8_t subsystem) const;
     // The body of the last set of (type, subsystem, channel).
     std::optional<std::vector<std::uint8_t>> lastSet(std::uint16_t type, std::uint8_t subsystem,
                                                      std::uint8_t channel) const;
@@ -85,6 +99,8 @@ private:
         std::int32_t rangeMilli = 75'000;  // m x 1000
         std::uint32_t startSample = 0;
         std::optional<std::uint32_t> windowSamples;
+        std::optional<StandinCoupling> coupling;
+        std::optional<std::int32_t> triggerMode;
     };
     using Key = std::tuple<std::uint16_t, std::uint8_t, std::uint8_t>;
 

@@ -56,10 +56,27 @@ SonarStandin::~SonarStandin() {
     if (wakeFd_ >= 0) ::close(wakeFd_);
 }
 
+bool SonarStandin::listen(std::string& error) {
+    if (!options_.consecutivePorts) {
+        return ports_[0].listen(options_.address, options_.commandPort, error) &&
+               ports_[1].listen(options_.address, options_.dataPort, error);
+    }
+    // A free pair: a free command port whose next port is free too.
+    constexpr int kTries = 50;
+    for (int i = 0; i < kTries; ++i) {
+        if (!ports_[0].listen(options_.address, options_.commandPort, error)) return false;
+        const int data = ports_[0].port() + 1;
+        if (data <= 65535 && ports_[1].listen(options_.address, static_cast<std::uint16_t>(data), error)) return true;
+        ports_[0].close();
+        ports_[1].close();
+        if (options_.commandPort != 0) return false;
+    }
+    return false;
+}
+
 bool SonarStandin::start(std::string* error) {
     std::string text;
-    if (!ports_[0].listen(options_.address, options_.commandPort, text) ||
-        !ports_[1].listen(options_.address, options_.dataPort, text)) {
+    if (!listen(text)) {
         if (error) *error = text;
         return false;
     }
@@ -89,6 +106,10 @@ void SonarStandin::runOnce(int waitMs) {
         std::lock_guard lock(mutex_);
         for (int i = 0; i < 2; ++i) {
             fds.push_back({ports_[i].listenerFd(), POLLIN, 0});
+            // Junk keeps the connection full: a new block, waiting for room, whenever the last
+            // has gone.
+            if (state_[i].fault == SonarFault::JunkStream && ports_[i].connected() && !ports_[i].hasOutput())
+                ports_[i].queue(std::vector<std::uint8_t>(kJunkBlock, kJunkByte));
             short events = 0;
             if (state_[i].fault != SonarFault::Stall) {
                 events = POLLIN;
@@ -290,6 +311,7 @@ void SonarStandin::setFault(SonarPort port, SonarFault fault) {
     case SonarFault::None:
     case SonarFault::Stall:
     case SonarFault::Silent:
+    case SonarFault::JunkStream:
         s.fault = fault;
         break;
     }

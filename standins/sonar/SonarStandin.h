@@ -45,12 +45,16 @@ enum class SonarFault {
     GarbageBeforeMarker,  // put bytes that hold no marker in front of the next message sent
     ShortBody,            // cut the body of the next message sent to half (header says so)
     Oversized,            // send a header announcing a body of kOversizedBody bytes next
+    JunkStream,           // send bytes that hold no marker, as fast as the port takes them, until cleared
 };
 
 struct SonarStandinOptions {
     std::string address = "127.0.0.1";
     std::uint16_t commandPort = 0;
     std::uint16_t dataPort = 0;
+    // The data port one above the command port, as the sonar has them (the program corrects
+    // its settings by that rule); with commandPort 0 the first free pair.
+    bool consecutivePorts = false;
     SonarModelOptions model;
     // What the streamed pings show.
     SceneSettings scene;
@@ -63,6 +67,8 @@ struct SonarStandinOptions {
 class SonarStandin {
 public:
     static constexpr std::uint32_t kOversizedBody = 1'000'001;
+    static constexpr std::uint8_t kJunkByte = 0xEE;  // never the first byte of a marker
+    static constexpr std::size_t kJunkBlock = 64 * 1024;
     static constexpr std::uint8_t kGarbage[7] = {0xDE, 0xAD, 0x01, 0xBE, 0xEF, 0x16, 0x00};
 
     explicit SonarStandin(SonarStandinOptions options = {});
@@ -127,6 +133,7 @@ private:
         std::vector<ReceivedMessage> received;
     };
 
+    bool listen(std::string& error);
     void loop();
     void handle(int index, const ReceivedMessage& message);  // under mutex_
     void queueOut(int index, std::vector<std::uint8_t> bytes);  // under mutex_

@@ -15,9 +15,13 @@
 
 namespace qv::standin {
 
-StandinPort::~StandinPort() {
+StandinPort::~StandinPort() { close(); }
+
+void StandinPort::close() {
     closeConnection();
     if (listener_ >= 0) ::close(listener_);
+    listener_ = -1;
+    port_ = 0;
 }
 
 bool StandinPort::listen(const std::string& address, std::uint16_t port, std::string& error) {
@@ -33,10 +37,12 @@ bool StandinPort::listen(const std::string& address, std::uint16_t port, std::st
     a.sin_port = htons(port);
     if (::inet_pton(AF_INET, address.c_str(), &a.sin_addr) != 1) {
         error = "not an IPv4 address: " + address;
+        close();
         return false;
     }
     if (::bind(listener_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(listener_, 5) != 0) {
         error = std::string("cannot listen on port ") + std::to_string(port) + ": " + std::strerror(errno);
+        close();
         return false;
     }
     socklen_t len = sizeof a;
@@ -61,13 +67,6 @@ void StandinPort::closeConnection() {
     conn_ = -1;
     inbound_.clear();
     sentOfFront_ = 0;  // a message cut by the close goes again from its start
-}
-
-void StandinPort::close() {
-    closeConnection();
-    if (listener_ >= 0) ::close(listener_);
-    listener_ = -1;
-    port_ = 0;
 }
 
 void StandinPort::dropOutput() {

@@ -3,8 +3,6 @@
 // there; killed when the test ends without it having ended.
 
 #include <fcntl.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -17,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/FreePort.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/Wait.h"
 
@@ -93,19 +92,6 @@ inline std::vector<pid_t> processesNamedIn(const std::string& name, const std::s
         if (std::filesystem::read_symlink(entry.path() / "cwd", linkError) == wanted) found.push_back(std::stoi(id));
     }
     return found;
-}
-
-// A loopback port that was free a moment ago.
-inline uint16_t freeLoopbackPort() {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    socklen_t n = sizeof a;
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &n);
-    ::close(fd);
-    return ntohs(a.sin_port);
 }
 
 // True while a process with this id exists (zombies count as gone).

@@ -6,10 +6,12 @@
 #include <QApplication>
 #include <QFocusEvent>
 #include <QTest>
+#include <QToolButton>
 
 #include <optional>
 #include <vector>
 
+#include "ui/StepArrows.h"
 #include "ui/ValueBox.h"
 
 namespace qv::ui {
@@ -104,6 +106,33 @@ TEST_F(BoxTest, FocusLossCommitsOnlyWhatWasTyped) {
     ASSERT_EQ(seen.size(), 1u);
     EXPECT_EQ(inForce, 12);
     EXPECT_EQ(box.text(), QStringLiteral(" 12"));
+}
+
+TEST_F(BoxTest, AFullBoxCommitsWhatWasTypedWhenOneMoreCharacterComes) {
+    box.setMaxLength(3);
+    type(box, "123");
+    EXPECT_TRUE(seen.empty());
+    QTest::keyClicks(&box, QStringLiteral("4"));  // refused: the box commits instead
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0], 123);
+    EXPECT_EQ(box.text(), QStringLiteral("123"));
+    // Typing over a selection is no overflow.
+    box.selectAll();
+    QTest::keyClicks(&box, QStringLiteral("9"));
+    EXPECT_EQ(seen.size(), 1u);
+    EXPECT_EQ(box.text(), QStringLiteral("9"));
+}
+
+TEST(StepArrowsTest, ReportOnlyTheSignOfAStep) {
+    StepArrows arrows;
+    std::vector<int> deltas;
+    QObject::connect(&arrows, &StepArrows::stepped, [&](int d) { deltas.push_back(d); });
+    arrows.upArrow()->click();
+    arrows.downArrow()->click();
+    QTest::keyClick(&arrows, Qt::Key_Up);
+    QTest::keyClick(&arrows, Qt::Key_Down);
+    QTest::keyClick(&arrows, Qt::Key_Left);
+    EXPECT_EQ(deltas, (std::vector<int>{-1, 1, -1, 1}));
 }
 
 TEST(ValueBoxDefaults, WithoutAHandlerTheBoxKeepsTheClampedValue) {

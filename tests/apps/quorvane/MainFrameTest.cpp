@@ -75,7 +75,8 @@ TEST_F(MainFrameTest, StartsWithTheTitleOfTheTypeAndEndsOnSigtermThroughTheExitS
 }
 
 TEST_F(MainFrameTest, PlainExitSavesTheDisplaySettingsAndTheWindowLayoutToTheLastUsedFile) {
-    tmp.write("QuorvaneLastDashel.Okg", "[Message]\nEnableNetworkIO=0\n[Position]\nspecialDisplay=3\n");
+    tmp.write("QuorvaneLastDashel.Okg", "[Message]\nEnableNetworkIO=0\n[Position]\nspecialDisplay=3\n"
+                                        "[General]\npopupKavrin=0\nexternalKavrin=1\nonePPSWendrik=1\n");
     Program wiring;
     wiring.setShutdownWait([&](int64_t) {});
     ASSERT_EQ(wiring.start({}).result, startup::StartupResult::Run);
@@ -85,6 +86,9 @@ TEST_F(MainFrameTest, PlainExitSavesTheDisplaySettingsAndTheWindowLayoutToTheLas
     // The layout keeps the special display code it was started with and the frame's state.
     EXPECT_NE(saved.find("specialDisplay=3"), std::string::npos) << saved;
     EXPECT_NE(saved.find("maximized=1"), std::string::npos) << saved;
+    // The main frame's option flags are saved as they were read, not reset to their defaults.
+    for (const char* flag : {"popupKavrin=0", "externalKavrin=1", "onePPSWendrik=1"})
+        EXPECT_NE(saved.find(flag), std::string::npos) << flag << "\n" << saved;
     // The display document saved its view settings.
     EXPECT_NE(saved.find("[Motif]"), std::string::npos) << saved;
 }

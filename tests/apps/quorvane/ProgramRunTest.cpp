@@ -117,7 +117,8 @@ TEST(QuorvaneProgram, RunsAgainstTheStandinAndEndsCleanlyOnSigterm) {
                                                std::to_string(sonar.commandPort()) +
                                                "\n[MessageSonarData]\nHostName=127.0.0.1\nPort=" +
                                                std::to_string(sonar.dataPort()) +
-                                               "\n[Storage]\nRecordDir=" + folder.path().string() + "\nRecordAtStart=1\n" +
+                                               "\n[MessageTargetData]\nPort=0\n[MessageCoverageMap]\nPort=0\n"
+                                               "[Storage]\nRecordDir=" + folder.path().string() + "\nRecordAtStart=1\n" +
                                                "[Nav]\nAftOffset=12.5\n");
     Program program(folder);
     ASSERT_TRUE(program.started());

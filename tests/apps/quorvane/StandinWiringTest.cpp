@@ -54,7 +54,8 @@ TEST_F(StandinWiringTest, TheSonarsDescriptionIsCheckedAndForgottenWhenItsLinkDr
     tmp.write("QuorvaneLastDashel.Okg", "[MessageSonarCommand]\nHostName=127.0.0.1\nPort=" +
                                             std::to_string(sonar.commandPort()) +
                                             "\n[MessageSonarData]\nHostName=127.0.0.1\nPort=" +
-                                            std::to_string(sonar.dataPort()) + "\n");
+                                            std::to_string(sonar.dataPort()) +
+                                            "\n[MessageTargetData]\nPort=0\n[MessageCoverageMap]\nPort=0\n");
     auto& boxes = platform::MessageBoxService::instance();
     boxes.clearRecords();
     Program wiring;

@@ -16,6 +16,7 @@
 #include "apps/quorvane/Program.h"
 #include "common/messages/MessageTypes.h"
 #include "core/app/SystemTypeTable.h"
+#include "tests/apps/quorvane/ProgramStart.h"
 #include "standins/sonar/SonarStandin.h"
 #include "standins/sonar/scene/ScenePinger.h"
 #include "standins/sonar/scene/SeafloorScene.h"
@@ -37,40 +38,27 @@ inline constexpr std::array<ProgramSetup, 2> kTwoPrograms{{{20, 19, SubsystemSid
 class ProgramUnderTest {
 public:
     ProgramUnderTest(const TempDir& tmp, const ProgramSetup& setup, const std::string& name)
-        : tmp_(tmp),
-          name_(name),
-          setup_(setup),
+        : setup_(setup),
           folder_((tmp.path() / name).string()),
           sonar_({.model = {.sonarType = setup.sonarType}}),
           pinger_(scene_, [this](SonarMessagePtr m) { sonar_.send(standin::SonarPort::Data, m->wireBytes()); }) {
         std::filesystem::create_directories(folder_ + "/rec");
         EXPECT_TRUE(sonar_.start());
-        write("PelworthQuorvane.ini", "[PelworthQuorvane]\nBaseFolder=" + folder_ + "\n");
-        write("systemType.ncf", std::to_string(setup.systemType) + "\n");
-        write(std::string(systemTypeRow(setup.systemType).lastUsedName).substr(1),
-              "[Message]\nEnableNetworkIO=1\nEnableTimeSync=0\n"
-              "[MessageSonarCommand]\nHostName=127.0.0.1\nPort=" + std::to_string(sonar_.commandPort()) +
-                  "\n[MessageSonarData]\nHostName=127.0.0.1\nPort=" + std::to_string(sonar_.dataPort()) +
-                  "\n[Storage]\nRecordDir=" + folder_ + "/rec\nRecordAtStart=1\n");
-        program_ = std::make_unique<Program>(ProgramOptions{.startupFile = folder_ + "/PelworthQuorvane.ini"});
+        // Free ports for the companion links too: two programs (and parallel runs) meet on fixed ones.
+        const std::string startupFile = writeProgramFiles(
+            folder_, setup.systemType,
+            "[Message]\nEnableNetworkIO=1\nEnableTimeSync=0\n"
+            "[MessageSonarCommand]\nHostName=127.0.0.1\nPort=" + std::to_string(sonar_.commandPort()) +
+                "\n[MessageSonarData]\nHostName=127.0.0.1\nPort=" + std::to_string(sonar_.dataPort()) +
+                "\n[MessageTargetData]\nPort=0\n[MessageCoverageMap]\nPort=0\n"
+                "[Storage]\nRecordDir=" + folder_ + "/rec\nRecordAtStart=1\n");
+        program_ = std::make_unique<Program>(ProgramOptions{.startupFile = startupFile});
         program_->setShutdownWait([](int64_t) {});
         pinger_.setPinging(setup.pingedSubsystem, true, 100);
     }
 
     // The start-up steps without windows: what runs on the program's threads.
-    void startWithoutWindows() {
-        COkarn2App& app = program_->app();
-        const SystemTypeRow& row = systemTypeRow(setup_.systemType);
-        app.systemType = setup_.systemType;
-        app.applySystemTypeRow(row, folder_);
-        const std::string lastUsed = app.lastUsedFile();
-        program_->setCurrentConfigurationFile(lastUsed);
-        program_->loadConfigurationFile(lastUsed);
-        app.setProfileName(lastUsed);
-        program_->startAllSubsystems();
-        program_->mapDisplayChannels(row.channelMap);
-        program_->createSonarLinks();
-    }
+    void startWithoutWindows() { test::startWithoutWindows(*program_, setup_.systemType, folder_); }
 
     bool linked() { return program_->network().getLinkStatus().links[1].up(); }
     // Sends the pings due at nowMs.
@@ -91,10 +79,6 @@ public:
     const ProgramSetup& setup() const { return setup_; }
 
 private:
-    void write(const std::string& file, const std::string& text) const { tmp_.write(name_ + "/" + file, text); }
-
-    const TempDir& tmp_;
-    std::string name_;
     ProgramSetup setup_;
     std::string folder_;
     standin::SonarStandin sonar_;

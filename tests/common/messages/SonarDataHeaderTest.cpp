@@ -219,6 +219,18 @@ TEST(SonarDataHeader, FractionFieldsShareTheirWordsCorrectly) {
     EXPECT_DOUBLE_EQ(h.speedKnots(), 4.25);
     EXPECT_EQ(h.pulseLengthUs(), 1500u);
 
+    // To the nearest unit of the last digit: the floats hold 122.6999... and 5.5999...
+    h.setCourseDegrees(122.7f);
+    EXPECT_EQ(h.course, 122);
+    EXPECT_EQ(h.fractionBits >> 8, 70);
+    h.setCourseDegrees(359.996);  // rounds to north
+    EXPECT_EQ(h.course, 0);
+    EXPECT_EQ(h.fractionBits >> 8, 0);
+    h.setSpeedKnots(5.6f);
+    EXPECT_EQ(h.speed, 56);
+    EXPECT_EQ(h.fractionBits2 & 0xF, 0);
+    EXPECT_EQ(h.pulseLengthUs(), 1500u);
+
     h.setSampleIntervalNs(99.999);  // rounds up into the next whole nanosecond
     EXPECT_EQ(h.sampleInterval, 100u);
     EXPECT_EQ(h.fractionBits & 0xFF, 0);

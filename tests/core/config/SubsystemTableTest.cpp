@@ -53,7 +53,7 @@ struct RecordingTable {
 
 const Calls kLoadCommon = {
     "GeneralSettings::loadSettings", "DisplayStore::loadSettings",
-    "NavigationInput::loadSettings", "SonarIF::loadSettings",
+    "loadSerialDeviceSettings", "NavigationInput::loadSettings", "SonarIF::loadSettings",
     "NetworkManager::loadSettings", "StorageIF::loadSettings",
     "StatusMonitor::loadSettings", "PrinterSettings::loadSettings",
     "ImageCaptureSettings::loadSettings", "RemoteSerial::loadSettings",
@@ -63,7 +63,7 @@ const Calls kLoadCommon = {
 const Calls kSaveCommon = {
     "DisplayStore::saveSettings", "StorageIF::saveSettings",
     "StatusMonitor::saveSettings", "GeneralSettings::saveSettings",
-    "NavigationInput::saveSettings", "SonarIF::saveSettings",
+    "NavigationInput::saveSettings", "saveSerialDeviceSettings", "SonarIF::saveSettings",
     "NetworkManager::saveSettings", "PrinterSettings::saveSettings",
     "ImageCaptureSettings::saveSettings", "RemoteSerial::saveSettings",
     "SerialOutput::saveSettings", "TarvikMessageReceiver::saveSettings",

@@ -8,14 +8,19 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <fstream>
+#include <memory>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #include "core/net/SocketIO.h"
 #include "core/net/SocketManager.h"
 #include "core/net/SocketMessageHandler.h"
+#include "tests/support/FreePort.h"
 #include "tests/support/Wait.h"
 
 namespace qv::net {
@@ -56,6 +61,17 @@ public:
         return conn_ >= 0;
     }
     int accepted() const { return accepted_; }
+    // Writes blocks of junk (no marker byte) as fast as the connection takes them until stop
+    // is set or the time runs out; flowing is cleared when it ends.
+    void sendJunkUntil(const std::atomic<bool>& stop, std::atomic<bool>& flowing, std::chrono::milliseconds limit) {
+        const std::vector<std::uint8_t> junk(64 * 1024, 0xEE);
+        const auto end = std::chrono::steady_clock::now() + limit;
+        while (!stop.load() && std::chrono::steady_clock::now() < end) {
+            pollfd p{conn_, POLLOUT, 0};
+            if (::poll(&p, 1, 10) == 1) (void)::send(conn_, junk.data(), junk.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+        }
+        flowing.store(false);
+    }
     void send(const std::vector<std::uint8_t>& bytes) {
         ASSERT_EQ(::send(conn_, bytes.data(), bytes.size(), MSG_NOSIGNAL), static_cast<ssize_t>(bytes.size()));
     }
@@ -125,6 +141,7 @@ public:
     }
     void linkDown(int arg) override {
         SocketMessageHandler::linkDown(arg);
+        downThread.store(std::this_thread::get_id());
         downs.fetch_add(1);
     }
     void linkUp(int arg) override {
@@ -145,6 +162,7 @@ public:
 
     std::atomic<bool> accepting{true};
     std::atomic<int> downs{0}, ups{0}, keepAlives{0}, ticks{0};
+    std::atomic<std::thread::id> downThread{};
 
 private:
     const std::uint8_t marker_[2] = {0xA5, 0x5A};
@@ -162,17 +180,7 @@ bool pumpUntil(SocketManager& manager, const std::function<bool()>& cond) {
     });
 }
 
-std::uint16_t portWhereNothingListens() {
-    int s = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    socklen_t len = sizeof a;
-    ::getsockname(s, reinterpret_cast<sockaddr*>(&a), &len);
-    ::close(s);
-    return ntohs(a.sin_port);
-}
+std::uint16_t portWhereNothingListens() { return test::freeLoopbackPort(); }
 
 bool processHasThreadNamed(const std::string& name) {
     DIR* d = ::opendir("/proc/self/task");
@@ -319,6 +327,160 @@ TEST_P(SocketManagerLiveness, SilentPeerGetsAKeepAliveThenTheLinkIsDeadThenRecon
 
 INSTANTIATE_TEST_SUITE_P(AliveTimes, SocketManagerLiveness,
                          ::testing::Values(LivenessCase{16'000, true}, LivenessCase{500, false}));
+
+// A peer that never stops sending bytes without a marker keeps one link reading; each pass
+// reads a bounded amount of it, so the other link's message gets through meanwhile.
+TEST(SocketManager, AStreamOfJunkOnOneLinkDoesNotHoldTheOthers) {
+    FakeClock fake;
+    ScopedClock scoped(fake);
+    RecordingHandler junkHandler, handler;
+    SocketManager manager;
+    Peer junkPeer, peer;
+    SocketIO* junk = manager.createClientLink("127.0.0.1", junkPeer.port(), 2048, 65536, &junkHandler, 10000, 0);
+    SocketIO* link = manager.createClientLink("127.0.0.1", peer.port(), 2048, 2048, &handler, 10000, 0);
+    ASSERT_TRUE(pumpUntil(manager, [&] { return junkPeer.acceptWaiting(); }));
+    ASSERT_TRUE(pumpUntil(manager, [&] { return peer.acceptWaiting(); }));
+    ASSERT_TRUE(pumpUntil(manager, [&] { return junk->isConnected() > 0 && link->isConnected() > 0; }));
+
+    std::atomic<bool> stop{false}, flowing{true};
+    std::thread writer([&] { junkPeer.sendJunkUntil(stop, flowing, std::chrono::seconds(5)); });
+    ASSERT_TRUE(pumpUntil(manager, [&] { return junk->discardedBytes() > 0; }));
+    peer.send(frame({1, 2, 3}));
+    const bool arrived = pumpUntil(manager, [&] { return handler.bodies().size() == 1; });
+    const bool junkStillFlowing = flowing.load();
+    stop.store(true);
+    writer.join();
+    ASSERT_TRUE(arrived);
+    EXPECT_TRUE(junkStillFlowing) << "the message waited for the junk to end";
+    EXPECT_EQ(handler.bodies()[0], (std::vector<std::uint8_t>{1, 2, 3}));
+    EXPECT_TRUE(junkHandler.bodies().empty());
+}
+
+// Names that resolve to loopback; "slow.sonar" takes as long as the test holds it (at most a
+// few seconds), except at the lookups the test lets through at once.
+class SlowNames {
+public:
+    std::optional<in_addr> resolve(const std::string& host) {
+        std::unique_lock lock(mutex_);
+        const int call = ++calls_;
+        changed_.notify_all();
+        if (host == "slow.sonar" && call > quickCalls) {
+            holding_ = true;
+            changed_.wait_for(lock, std::chrono::seconds(3), [&] { return released_; });
+            holding_ = false;
+        }
+        return numericHost("127.0.0.1");
+    }
+    bool waitForCall(int n) {
+        std::unique_lock lock(mutex_);
+        return changed_.wait_for(lock, std::chrono::seconds(5), [&] { return calls_ >= n; });
+    }
+    void release() {
+        std::lock_guard lock(mutex_);
+        released_ = true;
+        changed_.notify_all();
+    }
+    // A lookup of the slow name is under way.
+    bool holding() const {
+        std::lock_guard lock(mutex_);
+        return holding_;
+    }
+    int quickCalls = 0;
+
+private:
+    mutable std::mutex mutex_;
+    std::condition_variable changed_;
+    int calls_ = 0;
+    bool released_ = false;
+    bool holding_ = false;
+};
+
+class SocketManagerLookups : public ::testing::Test {
+protected:
+    void SetUp() override {
+        link = manager.createClientLink("127.0.0.1", peer.port(), 2048, 2048, &handler, 10000, 0);
+        ASSERT_TRUE(pumpUntil(manager, [&] { return peer.acceptWaiting(); }));
+        ASSERT_TRUE(pumpUntil(manager, [&] { return link->isConnected() > 0; }));
+    }
+    // The other link moves a message while the slow lookup is held.
+    void expectTheOtherLinkServedDuringTheLookup() {
+        peer.send(frame({7}));
+        EXPECT_TRUE(pumpUntil(manager, [&] { return handler.bodies().size() == 1; }));
+        EXPECT_TRUE(names->holding()) << "served only after the lookup ended";
+    }
+
+    FakeClock fake;
+    ScopedClock scoped{fake};
+    // Shared with the lookups' threads, which may outlive the test's own objects.
+    std::shared_ptr<SlowNames> names = std::make_shared<SlowNames>();
+    RecordingHandler handler, slowHandler;
+    SocketManager manager{[names = names](const std::string& host) { return names->resolve(host); }};
+    Peer peer;
+    SocketIO* link = nullptr;
+};
+
+TEST_F(SocketManagerLookups, AFirstConnectLooksTheNameUpWithoutHoldingUpTheOtherLinks) {
+    Peer slowPeer;
+    SocketIO* slow = nullptr;
+    std::thread caller([&] { slow = manager.createClientLink("slow.sonar", slowPeer.port(), 2048, 2048, &slowHandler, 10000, 0); });
+    ASSERT_TRUE(names->waitForCall(2));  // the link of SetUp was the first
+    expectTheOtherLinkServedDuringTheLookup();
+    names->release();
+    caller.join();
+    ASSERT_NE(slow, nullptr);
+    EXPECT_TRUE(pumpUntil(manager, [&] { return slowPeer.acceptWaiting(); }));
+}
+
+TEST_F(SocketManagerLookups, AReconnectLooksTheNameUpOffTheManagerThread) {
+    names->quickCalls = 2;  // SetUp's link and the first connect of the slow one
+    SocketIO* slow = manager.createClientLink("slow.sonar", portWhereNothingListens(), 2048, 2048, &slowHandler, 10000, 0);
+    ASSERT_NE(slow, nullptr);
+    ASSERT_TRUE(pumpUntil(manager, [&] { return slowHandler.downs.load() == 1; }));
+
+    fake.advance(10'001);
+    manager.runOnce(0);  // the reconnect starts its lookup and returns
+    ASSERT_TRUE(names->waitForCall(3));
+    expectTheOtherLinkServedDuringTheLookup();
+    names->release();
+    // The answer is used: the link connects to it (and is refused again).
+    EXPECT_TRUE(pumpUntil(manager, [&] { return slowHandler.downs.load() == 2; }));
+    EXPECT_EQ(slow->connectAttempts(), 2);
+}
+
+// Every handler call runs on the manager thread, also for a first connect that fails at once
+// (a multicast address cannot take a TCP connection).
+TEST(SocketManager, AFirstConnectThatFailsAtOnceIsToldOnTheManagerThread) {
+    RecordingHandler handler;
+    SocketManager manager;
+    ASSERT_TRUE(manager.start());
+    SocketIO* link = manager.createClientLink("224.0.0.1", 9, 2048, 2048, &handler, 10000, 0);
+    ASSERT_NE(link, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return handler.downs.load() == 1; }));
+    EXPECT_NE(handler.downThread.load(), std::this_thread::get_id());
+    EXPECT_EQ(link->isConnected(), 0);
+    manager.stop();
+}
+
+// A pass in which a link failed and none moved bytes pauses, so a failure repeating at every
+// pass cannot spin the thread; passes that move bytes do not.
+TEST(SocketManager, APassWithAFailureAndNoProgressPauses) {
+    FakeClock fake;
+    ScopedClock scoped(fake);
+    std::vector<int> pauses;
+    RecordingHandler handler;
+    SocketManager manager(resolveHost, [&](int ms) { pauses.push_back(ms); });
+    Peer peer;
+    SocketIO* link = manager.createClientLink("127.0.0.1", peer.port(), 2048, 2048, &handler, 10000, 0);
+    ASSERT_TRUE(pumpUntil(manager, [&] { return peer.acceptWaiting(); }));
+    ASSERT_TRUE(pumpUntil(manager, [&] { return link->isConnected() > 0; }));
+    peer.send(frame({1}));
+    ASSERT_TRUE(pumpUntil(manager, [&] { return handler.bodies().size() == 1; }));
+    EXPECT_TRUE(pauses.empty());
+
+    peer.closeConnection();
+    ASSERT_TRUE(pumpUntil(manager, [&] { return handler.downs.load() == 1; }));
+    EXPECT_EQ(pauses, std::vector<int>{SocketManager::kFailurePauseMs});
+}
 
 TEST(SocketManager, ThreadIsNamedAndClosingALinkStopsItsHandlerCalls) {
     RecordingHandler handler;  // outlives the manager's links

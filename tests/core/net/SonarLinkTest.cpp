@@ -15,6 +15,7 @@
 #include "core/net/ProgramLinkTime.h"
 #include "core/net/SocketIO.h"
 #include "core/net/SocketManager.h"
+#include "core/net/SocketMessageHandler.h"
 #include "standins/sonar/SonarStandin.h"
 #include "standins/sonar/WireMessage.h"
 #include "tests/support/Wait.h"
@@ -108,11 +109,11 @@ protected:
         ASSERT_TRUE(waitUntil([&] { return command->linkState() == NetworkIO::Up && sonar.connected(SonarPort::Command); }));
     }
 
-    void openData(SonarLinkTime& time) {
+    void openData(SonarLinkTime& time, std::int32_t recvSize = 4096) {
         data = std::make_unique<NetworkIO>(manager, time, states[1]);
         ConnectionSettings c;
         c.port = sonar.dataPort();
-        c.recvSize = 4096;
+        c.recvSize = recvSize;
         data->configure(&sonarInputBus, MessageSourceSonarData, c, linkSettings);
         ASSERT_TRUE(data->open(nullptr));
         ASSERT_TRUE(waitUntil([&] { return data->linkState() == NetworkIO::Up && sonar.connected(SonarPort::Data); }));
@@ -408,6 +409,89 @@ TEST_F(SonarLinkTest, GarbageIsSkippedAndAnOversizedMessageTakesTheLinkDown) {
     std::int64_t down = fake.monotonicMs();
     ASSERT_TRUE(tickUntil([&] { return data->linkState() == NetworkIO::Up; }, 30'000));
     EXPECT_GE(fake.monotonicMs() - down, linkSettings.reconnectIntervalMs);
+}
+
+// The stand-in pours bytes without a marker into the data link for as long as the test runs;
+// the command link on the same socket manager still carries replies and commands.
+TEST_F(SonarLinkTest, JunkOnTheDataLinkDoesNotHoldUpTheCommandLink) {
+    ASSERT_TRUE(commandBus.start());
+    ASSERT_TRUE(sonarInputBus.start());
+    openCommand(scripted);
+    openData(scripted, 500000);  // the data link's own buffer: the junk never runs dry
+    struct EndJunk {
+        SonarStandin& sonar;
+        ~EndJunk() { sonar.clearFault(SonarPort::Data); }
+    } endJunk{sonar};
+    sonar.setFault(SonarPort::Data, SonarFault::JunkStream);
+    ASSERT_TRUE(waitUntil([&] { return data->link()->discardedBytes() > 0; }));
+
+    auto reply = wire(SonarHealthMessage, CommandReply, std::vector<std::uint8_t>(100, 7));
+    sonar.send(SonarPort::Command, reply);
+    ASSERT_TRUE(waitUntil([&] { return commandSeen.count(SonarHealthMessage) == 1; }));
+    auto get = wire(SonarHealthMessage, CommandGet, {});
+    ASSERT_EQ(commandBus.postMessage(message(get), MessageSourceLocal), kPostQueued);
+    EXPECT_TRUE(waitUntil([&] { return sonar.receivedCount(SonarPort::Command, SonarHealthMessage) == 1; }));
+    EXPECT_EQ(dataSeen.count(-1), 0u);
+    EXPECT_EQ(data->linkState(), NetworkIO::Up);
+}
+
+// A command cut by the link dropping in the middle of it goes again, from its start, once the
+// link is back: the sonar gets it whole.
+TEST_F(SonarLinkTest, AMessageCutByALinkDropGoesAgainWholeAfterTheReconnect) {
+    ASSERT_TRUE(commandBus.start());
+    openCommand(scripted);
+    sonar.setFault(SonarPort::Command, SonarFault::Stall);  // reads nothing: the message sticks
+    std::vector<std::uint8_t> body(1'000'000);
+    for (std::size_t i = 0; i < body.size(); ++i) body[i] = static_cast<std::uint8_t>(i * 31 + i / 977);
+    const auto big = wire(RemoteFileNameMessage, CommandSet, body);
+    ASSERT_EQ(commandBus.postMessage(message(big), MessageSourceLocal), kPostQueued);
+    ASSERT_TRUE(waitUntil([&] { return command->link()->bytesSent() > 0; }));
+    EXPECT_LT(command->link()->bytesSent(), big.size());
+
+    sonar.setFault(SonarPort::Command, SonarFault::Close);
+    ASSERT_TRUE(waitUntil([&] { return command->linkState() == NetworkIO::Down; }));
+    sonar.clearFault(SonarPort::Command);
+    ASSERT_TRUE(tickUntil([&] { return command->linkState() == NetworkIO::Up; }, 20'000));
+    ASSERT_TRUE(waitUntil([&] { return sonar.receivedCount(SonarPort::Command, RemoteFileNameMessage) == 1; }));
+    EXPECT_TRUE(sonar.received(SonarPort::Command).back().bytes == big);
+}
+
+// A time reply asked for while the last one is half sent does not change the bytes under way;
+// it goes after them with its own time.
+TEST_F(SonarLinkTest, ACannedMessageHalfSentIsNotRewritten) {
+    ASSERT_TRUE(commandBus.start());
+    NetworkIO link(manager, scripted, states[0]);
+    link.configure(&commandBus, MessageSourceSonarCommand, ConnectionSettings{}, linkSettings);
+    SocketMessageHandler& handler = link.handler();
+    auto sonarAsksForTheTime = [&] {
+        const auto query = wire(TimeSyncMessage, CommandGet, {});
+        int error = 0;
+        std::uint8_t* buffer = handler.receiveBuffer(static_cast<std::int64_t>(query.size()), error, 0);
+        ASSERT_NE(buffer, nullptr);
+        std::memcpy(buffer, query.data(), query.size());
+        handler.messageComplete(0);
+    };
+    auto timeOf = [](const std::uint8_t* reply) {
+        return decodeTimeStamp(std::span<const std::uint8_t>(reply + kMessageHeaderSize, kTimeSyncBodySize))->toUnixMs();
+    };
+
+    sonarAsksForTheTime();
+    const std::int64_t firstTime = fake.wallUnixMs();
+    int length = 0;
+    const std::uint8_t* underWay = handler.nextOutput(length, 0);
+    ASSERT_EQ(length, 24);
+    const std::vector<std::uint8_t> asChosen(underWay, underWay + length);
+    fake.advance(5'000);
+    sonarAsksForTheTime();
+    EXPECT_EQ(std::vector<std::uint8_t>(underWay, underWay + length), asChosen) << "torn while being sent";
+    EXPECT_EQ(timeOf(underWay), firstTime);
+
+    handler.outputSent(0);
+    const std::uint8_t* next = handler.nextOutput(length, 0);
+    ASSERT_EQ(length, 24) << "the second question is answered too";
+    EXPECT_EQ(timeOf(next), fake.wallUnixMs());
+    handler.outputSent(0);
+    EXPECT_EQ(handler.nextOutput(length, 0), nullptr);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "common/settings/ProfileFiles.h"
 #include "core/app/COkarn2App.h"
 #include "core/netmgr/ConnectionTable.h"
+#include "platform/MessageBoxService.h"
 #include "tests/support/ProgramBasics.h"
 #include "tests/support/TempDir.h"
 
@@ -179,6 +180,32 @@ TEST_F(NetworkManagerTest, ServersBindToAnyAddressWhateverTheFileSays) {
     s.load(app.profile(), 0);  // playback only: the switches are forced off whatever the file says
     EXPECT_EQ(s.enableNetworkIO, 0);
     EXPECT_EQ(s.enableTimeSync, 0);
+}
+
+// A port the file gives outside 0..65535 would wrap to another port: it is refused with a
+// message naming it, and the connection keeps its default.
+TEST_F(NetworkManagerTest, APortOutsideTheRangeIsRefusedWithAMessage) {
+    auto& boxes = platform::MessageBoxService::instance();
+    boxes.setRecording(true);
+    boxes.clearRecords();
+    tmp.write("net.ini",
+              "[MessageTargetData]\nPort=70000\n[MessageSonarCommand]\nPort=-5\n"
+              "[MessageCoverageMap]\nPort=65535\n[MessageTopsideData]\nPort=0\n");
+    NetworkSettings s;
+    s.load(app.profile(), 1);
+    EXPECT_EQ(s.targetData.port, 1671);
+    EXPECT_EQ(s.sonarCommand.port, 1700);
+    EXPECT_EQ(s.sonarData.port, 1701);
+    EXPECT_EQ(s.coverageMap.port, 65535);
+    EXPECT_EQ(s.topsideData.port, 0);
+    const auto records = boxes.records();
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_NE(records[0].text.find("-5"), std::string::npos) << records[0].text;
+    EXPECT_NE(records[0].text.find("MessageSonarCommand"), std::string::npos) << records[0].text;
+    EXPECT_NE(records[1].text.find("70000"), std::string::npos) << records[1].text;
+    EXPECT_NE(records[1].text.find("MessageTargetData"), std::string::npos) << records[1].text;
+    boxes.clearRecords();
+    boxes.setRecording(false);
 }
 
 // Every connection's six keys and the four switches survive a save and a load, the two

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #include "common/messages/SonarDataHeader.h"
@@ -127,6 +128,30 @@ TEST_F(SonarStreamTest, ALinkGoingDownCallsTheHookUntilItIsCleared) {
     sonar.setFault(standin::SonarPort::Command, standin::SonarFault::Close);
     ASSERT_TRUE(test::waitUntil([&] { return !manager.getLinkStatus().links[0].up(); }));
     EXPECT_EQ(seen(), before);
+}
+
+// A first connect that fails at once (a multicast address takes no TCP connection) reaches
+// the hook on the socket manager's thread, as every other link-down does.
+TEST_F(SonarStreamTest, AFirstConnectFailingAtOnceCallsTheHookOnTheSocketManagerThread) {
+    NetworkManager manager(basics.app, basics.clock, basics.timeSync);
+    std::mutex mutex;
+    std::vector<std::thread::id> threads;
+    manager.setLinkDownHook([&](int link) {
+        std::lock_guard lock(mutex);
+        if (link == 0) threads.push_back(std::this_thread::get_id());
+    });
+    NetworkSettings settings;
+    settings.load(basics.app.profile(), 50);
+    settings.enableTimeSync = 0;
+    settings.sonarCommand.hostName = "224.0.0.1";
+    manager.setSettings(settings);
+    ASSERT_TRUE(test::waitUntil([&] {
+        std::lock_guard lock(mutex);
+        return !threads.empty();
+    }));
+    std::lock_guard lock(mutex);
+    EXPECT_NE(threads[0], std::this_thread::get_id());
+    manager.setLinkDownHook({});
 }
 
 }  // namespace

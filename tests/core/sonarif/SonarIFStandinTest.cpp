@@ -25,7 +25,7 @@
 #include "core/net/SonarLinkTime.h"
 #include "core/netmgr/ConnectionTable.h"
 #include "core/netmgr/NetworkManager.h"
-#include "core/sonarif/NetworkCommandSink.h"
+#include "core/sonar/NetworkSonarCommands.h"
 #include "core/sonarif/SonarIF.h"
 #include "core/settings/GeneralSettings.h"
 #include "platform/Clock.h"
@@ -307,7 +307,7 @@ TEST(SonarIFNetworkManagerTest, TheConnectSequenceAndARangeChangeThroughTheNetwo
     ASSERT_TRUE(sonar.start());
     {
         NetworkManager network(app, basics.clock, basics.timeSync);
-        NetworkCommandSink sink(network);
+        NetworkSonarCommands sink(network);
         SonarIFDeps deps{sink, app, general, [&] { return commandLinkTransitions(network); }};
         deps.sonarInputBus = &network.sonarInputBus();
         deps.pause = {};

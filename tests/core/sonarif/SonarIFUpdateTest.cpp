@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <limits>
 #include <thread>
 
 #include "common/settings/ProfileFiles.h"
@@ -158,7 +159,8 @@ TEST_F(SonarIFUpdateTest, AutomaticTriggeringCouplesTheOtherSlotsToTheTransmitti
     const Case cases[] = {
         {21, {1}, 20},     // the chosen master is silent: the first transmitting slot leads
         {22, {1, 3}, 22},  // the chosen master transmits
-        {20, {}, -1},      // nobody transmits
+        {21, {}, 21},      // nobody transmits (as after every settings load): the chosen master leads
+        {5, {}, -1},       // a chosen master that is no slot's subsystem: no coupling
     };
     for (const Case& k : cases) {
         setType(20);
@@ -188,7 +190,97 @@ TEST_F(SonarIFUpdateTest, AutomaticTriggeringCouplesTheOtherSlotsToTheTransmitti
             EXPECT_NE(couplings[i].subsystem, k.expectedMaster);
             EXPECT_EQ(couplings[i].word(0), k.expectedMaster);
         }
+        // Each coupling is followed by its trigger mode (0 for the master, 2 for the coupled),
+        // and all of them go before the slots' own configuration.
+        const auto start = std::find_if(full.begin(), full.end(),
+                                        [](const RecordedCommand& c) { return c.type == ConfigurationStartMessage; });
+        std::vector<std::pair<uint16_t, int32_t>> trigger;
+        for (auto it = full.begin(); it != start; ++it)
+            if (it->type == CouplingMessage || it->type == TriggerModeMessage)
+                trigger.emplace_back(it->type, it->type == TriggerModeMessage ? it->word() : it->subsystem);
+        ASSERT_EQ(trigger.size(), 8u) << k.master;
+        for (size_t i = 0; i < trigger.size(); i += 2) {
+            EXPECT_EQ(trigger[i].first, CouplingMessage);
+            EXPECT_EQ(trigger[i + 1], (std::pair<uint16_t, int32_t>{TriggerModeMessage, i == 0 ? 0 : 2}));
+        }
     }
+}
+
+// The port correction the controller records on the commandBus worker is applied by the next
+// update, on the thread that runs it (the user-interface tick), and only once.
+TEST_F(SonarIFUpdateTest, APortCorrectionGoesToTheNetworkSettingsOnTheNextUpdate) {
+    std::vector<SonarPortCorrection> applied;
+    SonarIFDeps deps{sink, app, general, [this] { return transitions.load(); }};
+    deps.pause = {};
+    deps.sonarCommandPort = [] { return 4001; };
+    deps.applyPortCorrection = [&](const SonarPortCorrection& c) { applied.push_back(c); };
+    sonar = std::make_unique<SonarIF>(deps);
+    sonar->loadSettings();
+
+    auto ping = test::makeReply(SonarDataMessage, 20, 0, std::vector<uint8_t>(240));
+    sonar->controller().process(ping.get(), MessageSourceSonarCommand, 0);
+    EXPECT_TRUE(applied.empty()) << "not from the bus worker";
+    tick();
+    ASSERT_EQ(applied.size(), 1u);
+    EXPECT_EQ(applied[0].commandPort, 4000);
+    EXPECT_EQ(applied[0].dataPort, 4001);
+    tick();
+    EXPECT_EQ(applied.size(), 1u);
+}
+
+// Marking the pulse re-selection is part of the pass that sends the change: it costs no second
+// pass with the rate queries again.
+TEST_F(SonarIFUpdateTest, AfterAPassTheNextTickSendsNothing) {
+    app.sonarFamily = 6;  // a rate change re-selects the pulses of slots 1..3
+    auto full = connect();
+    EXPECT_EQ(countOf(full, PingRateMessage), 3u) << "the rate queries of the three side-scan slots";
+    EXPECT_TRUE(tick().empty());
+
+    SubsystemConfig c = sonar->getSubsystemConfig(1);
+    c.PingRate = 150.0f;
+    sonar->setSubsystemConfig(c, 1);
+    auto sent = tick();
+    EXPECT_EQ(countOf(sent, RangeMessage), 1u);
+    EXPECT_EQ(sonar->getSubsystemConfig(2).PulseReselect, 2) << "marked for the next selection";
+    EXPECT_TRUE(tick().empty());
+}
+
+// What refreshes the local system information; the test lets a reconnect request arrive while
+// a pass is under way, between its reading and its hand-over of the link state.
+class RequestDuringPass : public LocalSystemInfoRefresh {
+public:
+    void refreshFromSettings() override {
+        if (!controller || !armed) return;
+        armed = false;
+        auto request = test::makeReply(ReconnectRequestMessage, 0, 0, {});
+        controller->process(request.get(), MessageSourceSonarCommand, 0);
+    }
+    SonarController* controller = nullptr;
+    bool armed = false;
+};
+
+TEST_F(SonarIFUpdateTest, AReconnectRequestArrivingDuringAPassIsNotLost) {
+    RequestDuringPass refresh;
+    SonarIFDeps deps{sink, app, general, [this] { return transitions.load(); }};
+    deps.pause = {};
+    deps.systemInfo = &refresh;
+    sonar = std::make_unique<SonarIF>(deps);
+    sonar->loadSettings();
+    refresh.controller = &sonar->controller();
+    connect();
+    tick();
+
+    SubsystemConfig c = sonar->getSubsystemConfig(1);
+    c.PingRate = 120.0f;
+    sonar->setSubsystemConfig(c, 1);
+    refresh.armed = true;
+    auto sent = tick();
+    EXPECT_FALSE(refresh.armed);
+    EXPECT_EQ(countOf(sent, RangeMessage), 1u);
+    auto queries = tick();
+    EXPECT_EQ(countOf(queries, SystemTableMessage), 1u) << "the request starts the connect sequence";
+    auto again = tick();
+    EXPECT_EQ(countOf(again, ConfigurationStartMessage), 3u);
 }
 
 TEST_F(SonarIFUpdateTest, TicksAndWritersOnOtherThreadsDoNotInterfere) {
@@ -229,15 +321,23 @@ public:
     std::array<float, 2> track{0.5f, 2.0f};
 };
 
-TEST_F(SonarIFUpdateTest, VehicleTypesSendSummariesAndOnlyWhatChanged) {
+// A vehicle bathymetric type (72) whose vehicle state the test gives.
+class SonarIFVehicleTest : public SonarIFUpdateTest {
+protected:
+    void makeVehicle(const FakeVehicle& vehicle) {
+        app.systemType = 72;
+        app.applySystemTypeRow(systemTypeRow(72), "");
+        SonarIFDeps deps{sink, app, general, [this] { return transitions.load(); }};
+        deps.vehicle = &vehicle;
+        deps.pause = {};
+        sonar = std::make_unique<SonarIF>(deps);
+        sonar->loadSettings();
+    }
+};
+
+TEST_F(SonarIFVehicleTest, VehicleTypesSendSummariesAndOnlyWhatChanged) {
     FakeVehicle vehicle;
-    app.systemType = 72;
-    app.applySystemTypeRow(systemTypeRow(72), "");
-    SonarIFDeps deps{sink, app, general, [this] { return transitions.load(); }};
-    deps.vehicle = &vehicle;
-    deps.pause = {};
-    sonar = std::make_unique<SonarIF>(deps);
-    sonar->loadSettings();
+    makeVehicle(vehicle);
     ASSERT_EQ(sonar->updateMode(), SonarIF::kModeVehicle);
 
     transitions.store(1);
@@ -266,6 +366,32 @@ TEST_F(SonarIFUpdateTest, VehicleTypesSendSummariesAndOnlyWhatChanged) {
     EXPECT_EQ(power->subsystem, 21);
     EXPECT_EQ(power->channel, 1);
     EXPECT_EQ(power->word(), 500);
+}
+
+// A transmit level from the settings file beyond what the message holds saturates, and a slot
+// whose subsystem number is no sonar subsystem sends nothing (not to subsystem 255).
+TEST_F(SonarIFVehicleTest, VehicleTransmitLevelsSaturateAndInvalidSubsystemsSendNothing) {
+    FakeVehicle vehicle;
+    makeVehicle(vehicle);
+    SubsystemConfig c = sonar->getSubsystemConfig(1);
+    c.PulsePower[0] = 3.0e38f;
+    c.OverallPulsePower = 100.0f;
+    sonar->setSubsystemConfig(c, 1);
+    SubsystemConfig off = sonar->getSubsystemConfig(3);
+    off.SubSystem = -1;
+    sonar->setSubsystemConfig(off, 3);
+
+    transitions.store(1);
+    auto sent = tick();
+    std::vector<RecordedCommand> powers;
+    for (auto& x : sent)
+        if (x.type == PulsePowerMessage) powers.push_back(x);
+    ASSERT_EQ(powers.size(), 1u + 2u * 2u) << "slots 0, 1 and 2; none for slot 3";
+    for (const auto& p : powers) EXPECT_NE(p.subsystem, 255);
+    auto huge = std::find_if(powers.begin(), powers.end(),
+                             [](const RecordedCommand& p) { return p.subsystem == 20 && p.channel == 0; });
+    ASSERT_NE(huge, powers.end());
+    EXPECT_EQ(huge->word(), std::numeric_limits<int32_t>::max());
 }
 
 }  // namespace

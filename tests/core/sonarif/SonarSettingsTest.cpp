@@ -171,6 +171,35 @@ TEST_F(SonarSettingsTest, SystemTypeRulesChooseTheControlledSlots) {
     EXPECT_EQ(vehicle.getSelectedSubsystem().AutoTriggering, 0);
 }
 
+// The main window's option flags are read when they are needed, not taken once: what the
+// window holds at the settings load, or when the sonar reports its edge, is what counts.
+TEST_F(SonarSettingsTest, TheMainWindowsOptionFlagsAreReadWhenUsed) {
+    bool externalKavrin = false, onePpsWendrik = false;
+    app.systemType = 68;
+    app.applySystemTypeRow(systemTypeRow(68), "");
+    SonarIFDeps deps{sink, app, general, [] { return 0; }};
+    deps.pause = {};
+    deps.externalKavrin = [&] { return externalKavrin; };
+    deps.onePpsRisingEdgeFix = [&] { return onePpsWendrik; };
+    SonarIF s(deps);
+
+    s.loadSettings();
+    EXPECT_EQ(s.updateMode(), SonarIF::kModeNormal);
+    EXPECT_EQ(s.getSelectedSubsystem().AutoTriggering, 1);
+    externalKavrin = true;
+    s.loadSettings();
+    EXPECT_EQ(s.updateMode(), SonarIF::kModeExternal) << "a sonar triggered from outside";
+    EXPECT_EQ(s.getSelectedSubsystem().AutoTriggering, 0);
+
+    auto fallingEdge = test::makeWordReply(OnePpsEdgeMessage, 0, 0, 2);
+    s.controller().process(fallingEdge.get(), MessageSourceSonarCommand, 0);
+    EXPECT_TRUE(sink.take().empty()) << "without the option the falling edge stays";
+    onePpsWendrik = true;
+    s.controller().process(fallingEdge.get(), MessageSourceSonarCommand, 0);
+    EXPECT_EQ(sink.takeLines(), (std::vector<std::string>{"OnePpsEdgeMessage 1440 set 0 0 4 01",
+                                                           "OnePpsEdgeMessage 1440 get 0 0 0 -"}));
+}
+
 TEST_F(SonarSettingsTest, SurveyTeamEditionTakesTheRangesOfTheActiveSurvey) {
     surveys.survey = SurveyRecord{};
     surveys.survey->lowFrequencyRange = 100.0f;

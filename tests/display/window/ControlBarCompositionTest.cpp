@@ -6,6 +6,7 @@
 
 #include <map>
 #include <set>
+#include <tuple>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -254,6 +255,16 @@ TEST(ControlBarComposition, PagesAreMadeInPageTableOrderWithTheirArguments) {
     EXPECT_EQ(
         controlBarComposition(12, false).args(ControlPageId::ImageCaptureSingle)->displayChannel,
         2);
+    // The Disk page plays at speed 200 and may choose its record folder, except in the survey
+    // edition (both of its modes), which records into the active survey's folder.
+    for (const auto& [type, review, browse] : {std::tuple{57, false, true}, {0, false, true}, {62, false, false},
+                                               {62, true, false}}) {
+        const ControlBarComposition composition = controlBarComposition(type, review);
+        const ControlPageArgs* disk = composition.args(ControlPageId::Playback);
+        ASSERT_NE(disk, nullptr) << type;
+        EXPECT_EQ(disk->playbackSpeed, 200) << type;
+        EXPECT_EQ(disk->recordFolderBrowse, browse) << type;
+    }
 }
 
 TEST(ControlBarComposition, TransmitControlsAvailableForTheListedTypes) {

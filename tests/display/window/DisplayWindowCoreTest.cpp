@@ -113,7 +113,7 @@ private:
 class FakeFactory final : public ControlPageFactory {
 public:
     explicit FakeFactory(Log& log) : log_(log) {}
-    std::unique_ptr<ControlPage> make(const ControlPageArgs& args) override {
+    std::unique_ptr<ControlPage> make(const ControlPageArgs& args, const ControlPageContext&) override {
         if (args.id == failOn) return nullptr;
         return std::make_unique<FakePage>(args, log_);
     }

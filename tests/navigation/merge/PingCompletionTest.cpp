@@ -48,6 +48,12 @@ TEST(PingCompletion, ValuesWrittenIntoThePing) {
              EXPECT_EQ(h.fractionBits2 & 0xF, 6);
              EXPECT_TRUE(h.validityFlags & ValidSpeed);
          }},
+        {"speed override 5.6 kn is 5.60, not 5.50 (the float holds 5.5999...)",
+         [](auto& s, auto&) { s.speedOverride = true; s.manualSpeed = 5.6f; },
+         [](const auto& h) {
+             EXPECT_EQ(h.speed, 56);
+             EXPECT_EQ(h.fractionBits2 & 0xF, 0);
+         }},
         {"speed override keeps the pulse-length bits",
          [](auto& s, auto& h) { s.speedOverride = true; s.manualSpeed = 1.0f; h.fractionBits2 = 0x3F59; },
          [](const auto& h) { EXPECT_EQ(h.fractionBits2, 0x3F50); }},

@@ -54,6 +54,30 @@ std::string hexOf(const SonarDataHeader& h) {
 
 const std::string kGoldenPath = std::string(QV_SOURCE_DIR) + "/tests/data/navigation/filled-header.hex";
 
+// Course and speed arrive as floats that hold 122.6999... and 5.5999...; the header keeps
+// them to the nearest unit of their last digit, not one unit below.
+TEST(HeaderFill, CourseAndSpeedAreRoundedToTheirLastDigit) {
+    struct Case {
+        const char* rmc;
+        int course, hundredths, speed, speedDigit;
+    };
+    const Case cases[] = {
+        {"GPRMC,123519,A,4807.038,N,01131.000,E,5.6,122.7,140326,,", 122, 70, 56, 0},
+        {"GPRMC,123519,A,4807.038,N,01131.000,E,0.29,359.996,140326,,", 360, 0, 2, 9},
+        {"GPRMC,123519,A,4807.038,N,01131.000,E,12.34,0.01,140326,,", 0, 1, 123, 4},
+    };
+    for (const Case& k : cases) {
+        NavParserState st = liveState();
+        ASSERT_NE(st.parseSentence(kSerial, sentence(k.rmc), 1000, 0), 0) << k.rmc;
+        SonarDataHeader h = pingHeader(1001);
+        st.fillPingHeader(h, 0, 1);
+        EXPECT_EQ(h.course, k.course) << k.rmc;
+        EXPECT_EQ(h.fractionBits >> 8, k.hundredths) << k.rmc;
+        EXPECT_EQ(h.speed, k.speed) << k.rmc;
+        EXPECT_EQ(h.fractionBits2 & 0xF, k.speedDigit) << k.rmc;
+    }
+}
+
 TEST(HeaderFill, GoldenHeaderFromKnownSentences) {
     NavParserState st = liveState();
     st.setOptions(kOptionTimeFromPositions);

@@ -115,6 +115,22 @@ TEST(SonarModelTest, CommandsChangeWhatTheQueriesAndThePingsShow) {
     EXPECT_TRUE(model.pingOn(20));
 }
 
+TEST(SonarModelTest, KeepsEachSubsystemsTriggerCouplingAndMode) {
+    SonarModel model;
+    EXPECT_FALSE(model.coupling(21).has_value());
+    EXPECT_FALSE(model.triggerMode(21).has_value());
+    std::vector<std::uint8_t> coupling(12);
+    const std::int32_t words[3] = {20, 3, 0};
+    std::memcpy(coupling.data(), words, sizeof words);
+    one(model, CouplingMessage, CommandSet, 21, 0, coupling);
+    one(model, TriggerModeMessage, CommandSet, 21, 0, word(2));
+    EXPECT_EQ(model.coupling(21), (StandinCoupling{20, 3, 0}));
+    EXPECT_EQ(model.triggerMode(21), 2);
+    EXPECT_FALSE(model.coupling(20).has_value());
+    one(model, CouplingMessage, CommandSet, 20, 0, std::vector<std::uint8_t>(8));  // short: kept out
+    EXPECT_FALSE(model.coupling(20).has_value());
+}
+
 TEST(SonarModelTest, SerialPortSettingsEndTheWait) {
     SonarModel model({.serialPorts = {{2, 1}, {4, 1}}});
     one(model, SonarSerialConfigMessage, CommandSet, 100, 4, std::vector<std::uint8_t>(64, 0));

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -238,6 +240,27 @@ TEST_F(SonarStandinTest, SilenceStallAndCloseSwitches) {
     EXPECT_TRUE(command.closed());
     Client again(sonar.commandPort());
     EXPECT_TRUE(waitUntil([&] { return sonar.connectionsAccepted(SonarPort::Command) == 2; }));
+}
+
+TEST_F(SonarStandinTest, AJunkStreamFillsThePortUntilCleared) {
+    Client data(sonar.dataPort());
+    ASSERT_TRUE(waitUntil([&] { return sonar.connected(SonarPort::Data); }));
+    sonar.setFault(SonarPort::Data, SonarFault::JunkStream);
+    const auto junk = data.read(3 * SonarStandin::kJunkBlock);
+    ASSERT_EQ(junk.size(), 3 * SonarStandin::kJunkBlock) << "more than one block: it keeps coming";
+    EXPECT_TRUE(std::all_of(junk.begin(), junk.end(), [](std::uint8_t b) { return b == SonarStandin::kJunkByte; }));
+
+    sonar.clearFault(SonarPort::Data);
+    while (!data.quietFor(100)) data.read(SonarStandin::kJunkBlock, 100);  // what was under way
+    sonar.send(SonarPort::Data, wire(SonarHealthMessage, CommandReply, {1, 2, 3, 4}));
+    EXPECT_EQ(headerOf(data.read(20)).type, SonarHealthMessage);
+}
+
+TEST(SonarStandinPorts, ConsecutivePortsAreAFreePairAsTheSonarHasThem) {
+    SonarStandin sonar({.consecutivePorts = true});
+    ASSERT_TRUE(sonar.start());
+    EXPECT_NE(sonar.commandPort(), 0);
+    EXPECT_EQ(sonar.dataPort(), sonar.commandPort() + 1);
 }
 
 }  // namespace

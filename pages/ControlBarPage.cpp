@@ -1,0 +1,224 @@
+#include "pages/ControlBarPage.h"
+
+#include <cassert>
+
+#include "display/document/CSubBottomData.h"
+#include "display/window/PageMeters.h"
+#include "pages/PageFormat.h"
+
+namespace qv {
+
+ControlBarPage::ControlBarPage(const ControlPageArgs& args, const ControlPageContext& context, MeterRules meters)
+    : args_(args), rules_(meters) {
+    if (context.document) {
+        if (const std::optional<PageSlot> slot = meterSlotFor(args.id)) {
+            document_ = context.document;
+            document_->registerPage(*slot, this);
+        }
+    }
+}
+
+ControlBarPage::~ControlBarPage() {
+    if (document_) document_->unregisterPage(this);
+}
+
+std::string_view ControlBarPage::className() const {
+    return controlPageClass(args_.id).className;
+}
+
+PageControl& ControlBarPage::addControl(int id, PageControlKind kind, std::string caption) {
+    PageControl& c = controls_[id];
+    c.kind = kind;
+    c.text = std::move(caption);
+    c.value = kind == PageControlKind::List ? -1 : 0;
+    return c;
+}
+
+PageControl& ControlBarPage::addSpin(int id, int buddy) {
+    PageControl& c = addControl(id, PageControlKind::Spin);
+    c.buddy = buddy;
+    return c;
+}
+
+PageControl& ControlBarPage::member(int id) {
+    auto it = controls_.find(id);
+    assert(it != controls_.end());
+    return it->second;
+}
+
+const PageControl* ControlBarPage::find(int id) const {
+    auto it = controls_.find(id);
+    return it == controls_.end() ? nullptr : &it->second;
+}
+
+void ControlBarPage::enterText(int id, std::string text) {
+    auto it = controls_.find(id);
+    if (it != controls_.end()) it->second.text = std::move(text);
+}
+
+void ControlBarPage::enterState(int id, int value) {
+    auto it = controls_.find(id);
+    if (it != controls_.end()) it->second.value = value;
+}
+
+void ControlBarPage::setMeterTexts(std::vector<MeterText> texts) {
+    for (const MeterText& m : texts) {
+        if (!find(m.id)) addControl(m.id, PageControlKind::Text);
+    }
+    meterTexts_ = std::move(texts);
+}
+
+void ControlBarPage::enable(std::initializer_list<int> ids, bool enabled) {
+    for (int id : ids) member(id).enabled = enabled;
+}
+
+void ControlBarPage::show(std::initializer_list<int> ids, bool visible) {
+    for (int id : ids) member(id).visible = visible;
+}
+
+void ControlBarPage::updateData(bool readControls) {
+    if (!window_) return;
+    if (readControls) window_->readControls();
+    else window_->writeControls();
+}
+
+void ControlBarPage::pushIfPending() {
+    if (!pushPending_) return;
+    updateData(false);
+    pushPending_ = false;
+}
+
+void ControlBarPage::showSignalMeters() {
+    updateData(true);
+    printMeters();
+    updateData(false);
+}
+
+void ControlBarPage::printMeters() {
+    for (const MeterText& m : meterTexts_) {
+        const size_t i = static_cast<size_t>(m.index);
+        std::string text;
+        switch (m.value) {
+            case MeterValue::Level:
+                text = formatLevel(levels_.at(i));
+                break;
+            case MeterValue::FrequencyStart:
+                text = formatFrequency(frequencies_.at(i)[0]);
+                break;
+            case MeterValue::FrequencyEnd:
+                text = formatFrequency(frequencies_.at(i)[1]);
+                break;
+            case MeterValue::PulseCount:
+                text = formatPulseCount(pulseCounts_.at(i));
+                break;
+            case MeterValue::Pulses:
+                text = formatPulses(pulseCounts_.at(i));
+                break;
+        }
+        member(m.id).text = std::move(text);
+    }
+}
+
+void ControlBarPage::clearPulseCount(int index) {
+    if (index >= 0 && index < kMaxBands) pulseCounts_[static_cast<size_t>(index)] = 0;
+}
+
+std::string ControlBarPage::commitBox(int id, std::optional<double> value) {
+    updateData(true);
+    onCommitBox(id, value);
+    updateData(false);
+    const PageControl* box = find(id);
+    return box ? box->text : std::string();
+}
+
+void ControlBarPage::spin(int id, int delta) {
+    updateData(true);
+    onSpin(id, delta);
+    updateData(false);
+}
+
+void ControlBarPage::click(int id) {
+    updateData(true);
+    onClick(id);
+    updateData(false);
+}
+
+void ControlBarPage::selectItem(int id, int index) {
+    updateData(true);
+    // The list shows the item chosen until the page fills it again.
+    if (auto it = controls_.find(id); it != controls_.end()) it->second.value = index;
+    onSelectItem(id, index);
+    updateData(false);
+}
+
+std::optional<std::string> ControlBarPage::toolTip(int id) const {
+    auto hasText = [this](int control) {
+        for (const ToolTipText& t : toolTips_) {
+            if (t.id == control) return true;
+        }
+        return false;
+    };
+    // A spin button without a text of its own shows its box's.
+    if (const PageControl* c = find(id); id != 0 && !hasText(id) && c && c->kind == PageControlKind::Spin &&
+                                         hasText(c->buddy))
+        return toolTipFor(toolTips_, c->buddy);
+    return toolTipFor(toolTips_, id);
+}
+
+std::optional<int> ControlBarPage::slotOf(const MeterRules::Set& set, int index) {
+    switch (set.select) {
+        case MeterRules::Select::Indexed:
+            if (index < 0 || index >= set.count) return std::nullopt;
+            return index;
+        case MeterRules::Select::Single:
+            if (set.count < 1) return std::nullopt;
+            return 0;
+        case MeterRules::Select::ByFlag:
+            if (set.count < 2) return std::nullopt;
+            return index == 0 ? 0 : 1;
+    }
+    return std::nullopt;
+}
+
+void ControlBarPage::setSignalLevel(int32_t level, int index) {
+    if (level < 0 || level > 32767 || index < 0 || index >= rules_.levels || index >= kMaxLevels) return;
+    levels_[static_cast<size_t>(index)] = level;
+}
+
+void ControlBarPage::setFrequencyRange(float startKHz, float endKHz, int index) {
+    const std::optional<int> slot = slotOf(rules_.frequencies, index);
+    if (!slot || *slot >= kMaxBands) return;
+    const bool accepted = rules_.frequenciesAboveZero ? (startKHz > 0 && endKHz > 0) : (startKHz >= 0 && endKHz >= 0);
+    if (!accepted) return;
+    frequencies_[static_cast<size_t>(*slot)] = {startKHz, endKHz};
+}
+
+void ControlBarPage::setPulseCount(int32_t count, int index) {
+    const std::optional<int> slot = slotOf(rules_.pulseCounts, index);
+    if (!slot || *slot >= kMaxBands || count < 0 || count > 4) return;
+    pulseCounts_[static_cast<size_t>(*slot)] = count;
+}
+
+void ControlBarPage::setPulseDuration(float milliseconds, int index) {
+    const std::optional<int> slot = slotOf(rules_.pulseDurations, index);
+    if (!slot || *slot >= kMaxBands) return;
+    pulseDurations_[static_cast<size_t>(*slot)] = milliseconds;
+}
+
+int32_t ControlBarPage::signalLevel(int index) const {
+    return index >= 0 && index < kMaxLevels ? levels_[static_cast<size_t>(index)] : 0;
+}
+
+std::array<float, 2> ControlBarPage::frequencyRange(int index) const {
+    return index >= 0 && index < kMaxBands ? frequencies_[static_cast<size_t>(index)] : std::array<float, 2>{};
+}
+
+int32_t ControlBarPage::pulseCount(int index) const {
+    return index >= 0 && index < kMaxBands ? pulseCounts_[static_cast<size_t>(index)] : 0;
+}
+
+float ControlBarPage::pulseDuration(int index) const {
+    return index >= 0 && index < kMaxBands ? pulseDurations_[static_cast<size_t>(index)] : 0.0f;
+}
+
+}  // namespace qv

@@ -1,0 +1,48 @@
+#include "pages/PageFormat.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+namespace qv {
+namespace {
+
+template <class... Args>
+std::string print(const char* format, Args... args) {
+    char buffer[64];
+    const int n = std::snprintf(buffer, sizeof buffer, format, args...);
+    return n < 0 ? std::string() : std::string(buffer, static_cast<size_t>(std::min(n, static_cast<int>(sizeof buffer) - 1)));
+}
+
+}  // namespace
+
+std::string formatLevel(int32_t level) {
+    return print("%5d   ", static_cast<int>(level));
+}
+
+std::string formatFrequency(float kHz) {
+    return print("%5.1f ", static_cast<double>(kHz));
+}
+
+std::string formatPulseCount(int32_t count) {
+    return print("%1d", static_cast<int>(count));
+}
+
+std::string formatPulses(int32_t count) {
+    return count == 0 ? std::string() : print("%1d Pulses", static_cast<int>(count));
+}
+
+std::string formatRange(float value) {
+    return print("%.0f", static_cast<double>(value));
+}
+
+std::string formatWhole(float value) {
+    if (std::isnan(value)) return "0";
+    const double shifted = static_cast<double>(value) + 0.5;
+    // A value a whole number cannot hold prints as the nearest limit, never as an overflow.
+    if (!(shifted > -2147483648.0)) return print("%d", INT32_MIN);
+    if (!(shifted < 2147483647.0)) return print("%d", INT32_MAX);
+    return print("%d", static_cast<int>(shifted));
+}
+
+}  // namespace qv

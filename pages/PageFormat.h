@@ -1,0 +1,22 @@
+#pragma once
+// How the pages print what they show: the meters and the ranges.
+
+#include <cstdint>
+#include <string>
+
+namespace qv {
+
+// A signal level, "%5d   " (three trailing blanks).
+std::string formatLevel(int32_t level);
+// A frequency in kHz between the labels "KHz  --   " and "KHz", "%5.1f ".
+std::string formatFrequency(float kHz);
+// A pulse count, "%1d".
+std::string formatPulseCount(int32_t count);
+// A pulse count on the one-frequency multi-pulse page: "%1d Pulses", empty for 0.
+std::string formatPulses(int32_t count);
+// A range as "%.0f".
+std::string formatRange(float value);
+// A whole number, "%d" of the value + 0.5 cut toward zero.
+std::string formatWhole(float value);
+
+}  // namespace qv

@@ -1,0 +1,102 @@
+#include "pages/ProgramPageFactory.h"
+
+#include <exception>
+
+#include "display/window/ControlPageWidget.h"
+#include "pages/ControlBarPageWidget.h"
+#include "pages/DiskTransport.h"
+#include "pages/PageLayout.h"
+#include "pages/SignalPage.h"
+#include "pages/proppageTransmit.h"
+#include "pages/proppageTransmitMP.h"
+#include "pages/proppageTransmitMardisC.h"
+#include "pages/proppageTransmitMardisDF.h"
+#include "pages/proppageTransmitVYR.h"
+#include "pages/transmitDashelMPPropPage.h"
+#include "pages/transmitMardisPropPage.h"
+
+namespace qv {
+namespace {
+
+using P = ControlPageId;
+using MakePage = std::unique_ptr<ControlPage> (*)(const ControlPageArgs&, const PageServices&,
+                                                  const ControlPageContext&);
+
+// A page of the program's services in the generic page window.
+template <class Page, const PageLayout& (*Layout)()>
+std::unique_ptr<ControlPage> sonarPage(const ControlPageArgs& args, const PageServices& services,
+                                       const ControlPageContext& context) {
+    return std::make_unique<ControlBarPageWidget>(std::make_unique<Page>(args, context, services), Layout());
+}
+
+// A page that only shows what the display document feeds it.
+template <class Page, const PageLayout& (*Layout)()>
+std::unique_ptr<ControlPage> documentPage(const ControlPageArgs& args, const PageServices&,
+                                          const ControlPageContext& context) {
+    return std::make_unique<ControlBarPageWidget>(std::make_unique<Page>(args, context), Layout());
+}
+
+struct PageClass {
+    ControlPageId id;
+    MakePage make;
+};
+
+// The page classes built so far, one row per slot.
+const PageClass kPageClasses[] = {
+    {P::Transmit, sonarPage<proppageTransmit, transmitLayout>},
+    {P::TransmitMP, sonarPage<proppageTransmitMP, transmitMPLayout>},
+    {P::TransmitVYR, sonarPage<proppageTransmitVYR, transmitVYRLayout>},
+    {P::TransmitMardis, sonarPage<transmitMardisPropPage, transmitMardisLayout>},
+    {P::TransmitMardisC, sonarPage<proppageTransmitMardisC, transmitMardisCLayout>},
+    {P::TransmitMardisDF, sonarPage<proppageTransmitMardisDF, transmitMardisDFLayout>},
+    {P::TransmitDashelMP, sonarPage<transmitDashelMPPropPage, transmitDashelMPLayout>},
+    {P::Receive, documentPage<proppageReceive, receiveLayout>},
+    {P::ReceiveC, documentPage<proppageReceiveC, receiveCLayout>},
+};
+
+const PageClass* pageClass(ControlPageId id) {
+    for (const PageClass& c : kPageClasses) {
+        if (c.id == id) return &c;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+bool ProgramPageFactory::hasPageClass(ControlPageId id) {
+    return pageClass(id) != nullptr;
+}
+
+std::vector<ControlPageId> ProgramPageFactory::placeholderSlots() {
+    std::vector<ControlPageId> out;
+    for (int i = 0; i < kControlPageCount; ++i) {
+        const auto id = static_cast<ControlPageId>(i);
+        if (!hasPageClass(id)) out.push_back(id);
+    }
+    return out;
+}
+
+std::unique_ptr<ControlPage> ProgramPageFactory::make(const ControlPageArgs& args, const ControlPageContext& context) {
+    try {
+        if (auto it = makers_.find(args.id); it != makers_.end()) return it->second(args, context);
+        if (const PageClass* c = pageClass(args.id)) return c->make(args, services_, context);
+        return makePlaceholder(args, context);
+    } catch (const std::exception&) {
+        // The page under construction is gone; the displays window reports it.
+        return nullptr;
+    }
+}
+
+std::unique_ptr<ControlPage> ProgramPageFactory::makePlaceholder(const ControlPageArgs& args,
+                                                                 const ControlPageContext& context) {
+    auto page = std::make_unique<ControlPageWidget>(args, context.document);
+    if (args.id == P::Playback && services_.disk && services_.storageTransport) {
+        DiskPageLink* link = services_.disk;
+        DiskTransport* transport = services_.storageTransport;
+        link->attach(transport);
+        QObject::connect(page.get(), &QObject::destroyed, [link, transport] { link->detach(transport); });
+    }
+    return page;
+}
+
+}  // namespace qv

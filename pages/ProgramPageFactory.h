@@ -1,0 +1,56 @@
+#pragma once
+// The pages the program's displays window makes: for every slot of the control bar the page
+// class built for it, and for the slots whose class has not been built yet the placeholder
+// page (ControlPageWidget), which shows the page's name and meters. While the Disk page's slot
+// has no class of its own, the placeholder stands for it and the program's storage transport
+// answers its transport buttons.
+//
+// A page that cannot be made (its constructor throws) makes make() return null; the displays
+// window then ends the program.
+//
+// Making a page class:
+//   1. Its logic in pages/ without Qt: derive from ControlBarPage (SonarPage for a page that
+//      changes sonar settings), declare the controls in the constructor (addControl, addSpin,
+//      setMeterTexts, setToolTips), call loadSettings at its end, and implement
+//      loadSettings (fill the members, remember the values shown, set pushPending_) and
+//      refresh (reload when a shown value differs from its copy, pushIfPending, and
+//      showSignalMeters on pages with meters). Handlers are onCommitBox, onSpin, onClick and
+//      onSelectItem; they only change members and records: the window reads the controls
+//      before and writes them after.
+//   2. Its layout in PageLayouts.cpp (PageLayout.h): the groups, rows and labels around the
+//      control ids. A page that needs a window of its own implements ControlPage itself.
+//   3. One row in kPageClasses of ProgramPageFactory.cpp; its slot leaves placeholderSlots().
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "display/window/ControlPageFactory.h"
+#include "pages/PageServices.h"
+
+namespace qv {
+
+class ProgramPageFactory final : public ControlPageFactory {
+public:
+    using Maker = std::function<std::unique_ptr<ControlPage>(const ControlPageArgs&, const ControlPageContext&)>;
+
+    explicit ProgramPageFactory(const PageServices& services) : services_(services) {}
+
+    std::unique_ptr<ControlPage> make(const ControlPageArgs& args, const ControlPageContext& context) override;
+
+    // Whether a slot has its page class; the slots still on the placeholder page.
+    static bool hasPageClass(ControlPageId id);
+    static std::vector<ControlPageId> placeholderSlots();
+
+    // Replaces how one slot's page is made (tests make a page constructor fail this way).
+    void setMaker(ControlPageId id, Maker maker) { makers_[id] = std::move(maker); }
+
+private:
+    std::unique_ptr<ControlPage> makePlaceholder(const ControlPageArgs& args, const ControlPageContext& context);
+
+    PageServices services_;
+    std::map<ControlPageId, Maker> makers_;
+};
+
+}  // namespace qv

@@ -1,0 +1,19 @@
+#include "pages/SonarAccess.h"
+
+#include "core/sonarif/SonarIF.h"
+
+namespace qv {
+
+SubsystemConfig SonarIFAccess::getSubsystemConfig(int slot) const {
+    return sonar_.getSubsystemConfig(slot);
+}
+
+void SonarIFAccess::setSubsystemConfig(const SubsystemConfig& config, int slot) {
+    sonar_.setSubsystemConfig(config, slot);
+}
+
+void SonarIFAccess::update() {
+    sonar_.update();
+}
+
+}  // namespace qv

@@ -1,0 +1,124 @@
+#include "pages/SonarPage.h"
+
+#include "core/app/COkarn2App.h"
+#include "pages/DiskTransport.h"
+#include "pages/Ladder.h"
+#include "pages/PageFormat.h"
+#include "pages/RangeLimits.h"
+#include "pages/SonarAccess.h"
+
+namespace qv {
+
+SonarPage::SonarPage(const ControlPageArgs& args, const ControlPageContext& context, const PageServices& services,
+                     MeterRules meters)
+    : ControlBarPage(args, context, meters), services_(services), applySideScanLayout_(context.applySideScanLayout) {}
+
+SubsystemConfig SonarPage::slot(int s) const {
+    return services_.sonar->getSubsystemConfig(s);
+}
+
+void SonarPage::commit(const SubsystemConfig& config, int slot) {
+    services_.sonar->setSubsystemConfig(config, slot);
+    services_.sonar->update();
+}
+
+void SonarPage::commit(const SubsystemConfig& first, int firstSlot, const SubsystemConfig& second, int secondSlot) {
+    services_.sonar->setSubsystemConfig(first, firstSlot);
+    services_.sonar->setSubsystemConfig(second, secondSlot);
+    services_.sonar->update();
+}
+
+float SonarPage::commitRange(int s, std::optional<double> typed, const std::function<float(float)>& bound) {
+    SubsystemConfig c = slot(s);
+    if (typed) {
+        const float metres = bound(static_cast<float>(*typed));
+        if (metres > 0 && metres != c.PingRate) {
+            c.PingRate = metres;
+            c.RangeOrRate = 1;
+            commit(c, s);
+        }
+    }
+    return slot(s).PingRate;
+}
+
+void SonarPage::storeRange(int s, float metres) {
+    if (!(metres > 0)) return;
+    SubsystemConfig c = slot(s);
+    c.PingRate = metres;
+    c.RangeOrRate = 1;
+    commit(c, s);
+}
+
+float SonarPage::stepRange(int s, int delta, std::span<const float> ladder, bool wholeMetres) {
+    const SubsystemConfig c = slot(s);
+    const float current = wholeMetres ? static_cast<float>(static_cast<int>(c.PingRate)) : c.PingRate;
+    if (const std::optional<float> rung = ladderStep(ladder, current, delta)) storeRange(s, *rung);
+    return slot(s).PingRate;
+}
+
+void SonarPage::switchTransmit(int checkId, int s, int flagBit) {
+    const bool on = member(checkId).value != 0;
+    SubsystemConfig c = slot(s);
+    c.SonarOn = on ? 1 : 0;
+    commit(c, s);
+    if (flagBit >= 0) setTransmitFlag(flagBit, on);
+    if (on) stopPlayback();
+}
+
+void SonarPage::setTransmitFlag(int bit, bool on) {
+    const uint32_t mask = 1u << bit;
+    if (on) app().pingFlags.fetch_or(mask);
+    else app().pingFlags.fetch_and(~mask);
+}
+
+void SonarPage::stopPlayback() {
+    if (services_.disk) {
+        if (DiskTransport* disk = services_.disk->page()) disk->OnStopPlayback();
+    }
+}
+
+void SonarPage::applySideScanLayout() {
+    if (applySideScanLayout_) applySideScanLayout_();
+}
+
+void SonarPage::addTransmitRow(int onId, const char* caption, int boxId, int spinId) {
+    addControl(onId, PageControlKind::Check, caption);
+    addControl(boxId, PageControlKind::Box);
+    addSpin(spinId, boxId);
+}
+
+void SonarPage::showSlot(int onId, int boxId, const SubsystemConfig& c) {
+    member(onId).value = c.SonarOn;
+    member(boxId).text = formatRange(c.PingRate);
+}
+
+std::vector<MeterText> SonarPage::sideLevels(int portId, int starboardId) {
+    return {{portId, MeterValue::Level, 0}, {starboardId, MeterValue::Level, 1}};
+}
+
+std::vector<MeterText> SonarPage::twoFrequencyLevels(const TwoFrequencyMeters& ids) {
+    return {
+        {ids.highPort, MeterValue::Level, 2},         {ids.highStarboard, MeterValue::Level, 3},
+        {ids.lowPort, MeterValue::Level, 0},          {ids.lowStarboard, MeterValue::Level, 1},
+        {ids.highStart, MeterValue::FrequencyStart, 1}, {ids.highEnd, MeterValue::FrequencyEnd, 1},
+        {ids.lowStart, MeterValue::FrequencyStart, 0},  {ids.lowEnd, MeterValue::FrequencyEnd, 0},
+    };
+}
+
+int32_t SonarPage::fillSpeedList(int listId, std::span<const char* const> classes, int s) {
+    PageControl& list = member(listId);
+    list.items.assign(classes.begin(), classes.end());
+    SubsystemConfig c = slot(s);
+    if (c.MultiPulseLimit < 0 || c.MultiPulseLimit >= static_cast<int32_t>(classes.size())) {
+        c.MultiPulseLimit = 0;
+        commit(c, s);
+    }
+    list.value = c.MultiPulseLimit;
+    return c.MultiPulseLimit;
+}
+
+float SonarPage::limitRange(float range, int tightHigh) const {
+    return limitRangeForSystemType(app(), range, tightHigh);
+}
+
+}  // namespace qv

@@ -1,0 +1,211 @@
+#include "pages/transmitDashelMPPropPage.h"
+
+#include <array>
+
+#include "core/app/COkarn2App.h"
+#include "pages/PageFormat.h"
+#include "pages/SonarAccess.h"
+
+namespace qv {
+namespace {
+
+constexpr std::array<float, 13> kLadder{5, 10, 15, 25, 50, 75, 100, 150, 200, 300, 400, 600, 1000};
+constexpr std::array<const char*, 4> kSpeedClasses{"   Not Used ", "    Under 3 ", "      3 - 6 ", "      Over 6 "};
+
+constexpr int32_t kHighDefinitionMode = 1;
+constexpr int32_t kHighSpeedMode = 3;
+
+using D = transmitDashelMPPropPage;
+
+constexpr ToolTipText kToolTips[] = {
+    {D::LowOn, "Low Frequency Transmit Enable"},   {D::HighOn, "High Frequency Transmit Enable"},
+    {D::LowRange, "Low Frequency Range"},          {D::LowSpin, "Low Frequency Range"},
+    {D::HighRange, "High Frequency Range"},        {D::HighSpin, "High Frequency Range"},
+    {D::SurveySpeed, "Set the Survey Speed"},      {D::HighDefinition, "High Definition Survey"},
+    {D::HighSpeed, "High Speed Survey"},
+};
+
+void setMode(SubsystemConfig& c, int32_t transmitMode, int32_t pulseMode) {
+    c.AutoPulseLimit = transmitMode;
+    c.PulseMode = pulseMode;
+}
+
+}  // namespace
+
+transmitDashelMPPropPage::transmitDashelMPPropPage(const ControlPageArgs& args, const ControlPageContext& context,
+                                                   const PageServices& services)
+    : SonarPage(args, context, services, MeterRules{.levels = 4, .frequencies = {2}, .pulseCounts = {2}}) {
+    addTransmitRow(HighOn, "Sonar On", HighRange, HighSpin);
+    addTransmitRow(LowOn, "Sonar On", LowRange, LowSpin);
+    addControl(HighDefinition, PageControlKind::Radio, "High Definition");
+    addControl(HighSpeed, PageControlKind::Radio, "High Speed");
+    addControl(SurveySpeedLabel, PageControlKind::Label, "Survey Speed (Knots):");
+    addControl(SurveySpeed, PageControlKind::List);
+    std::vector<MeterText> meters = twoFrequencyLevels(
+        {HighPortLevel, HighStarboardLevel, LowPortLevel, LowStarboardLevel, HighStart, HighEnd, LowStart, LowEnd});
+    meters.push_back({LowPulses, MeterValue::PulseCount, 0});
+    meters.push_back({HighPulses, MeterValue::PulseCount, 1});
+    setMeterTexts(std::move(meters));
+    setToolTips(kToolTips);
+    loadSettings();
+    // The controls start as the settings in force allow, not only after the first change.
+    enableControls();
+}
+
+int transmitDashelMPPropPage::modeSlot() const {
+    return app().traits().dualModeRule == DualModeRule::LowFrequencyOnly ? 1 : 2;
+}
+
+transmitDashelMPPropPage::Mode transmitDashelMPPropPage::modeOf(const SubsystemConfig& c) const {
+    return Mode{c.AutoPulseLimit, c.PulseMode, c.PulseReselect};
+}
+
+void transmitDashelMPPropPage::loadSettings() {
+    const SubsystemConfig low = slot(1);
+    const SubsystemConfig high = slot(2);
+    showSlot(LowOn, LowRange, low);
+    showSlot(HighOn, HighRange, high);
+    low_.take(low);
+    high_.take(high);
+    shownMode_ = modeOf(modeSlot() == 1 ? low : high);
+    member(HighDefinition).value = shownMode_.pulseMode == 1 ? 0 : 1;
+    member(HighSpeed).value = shownMode_.pulseMode == 1 ? 1 : 0;
+    pushPending_ = true;
+}
+
+void transmitDashelMPPropPage::fillSurveySpeedList() {
+    if (app().traits().dualModeRule == DualModeRule::HighFrequencyOnly) {
+        member(HighDefinition).text = "Monopulse";
+        member(HighSpeed).text = "Multipulse";
+    }
+    shownSpeed_ = fillSpeedList(SurveySpeed, kSpeedClasses, 2);
+    listFilled_ = true;
+}
+
+void transmitDashelMPPropPage::refresh() {
+    const DualModeRule rule = app().traits().dualModeRule;
+    if (!listFilled_ || slot(2).MultiPulseLimit != shownSpeed_) {
+        fillSurveySpeedList();
+        const bool listed = rule != DualModeRule::LowFrequencyOnly;
+        show({SurveySpeed, SurveySpeedLabel}, listed);
+        if (!listed) enable({SurveySpeed, SurveySpeedLabel}, false);
+    }
+    SubsystemConfig low = slot(1);
+    SubsystemConfig high = slot(2);
+    const Mode current = modeOf(modeSlot() == 1 ? low : high);
+    // The survey speed counts in high speed only.
+    if (rule != DualModeRule::LowFrequencyOnly)
+        enable({SurveySpeed, SurveySpeedLabel}, current.transmitMode > kHighDefinitionMode);
+
+    if (low_.differs(low) || high_.differs(high) || !(current == shownMode_)) {
+        loadSettings();
+        if (shownMode_.configState != -1) {
+            // Both frequencies run the shown mode: a slot changed elsewhere is brought back.
+            for (int s : {1, 2}) {
+                SubsystemConfig c = slot(s);
+                if (c.AutoPulseLimit != shownMode_.transmitMode || c.PulseMode != shownMode_.pulseMode) {
+                    setMode(c, shownMode_.transmitMode, shownMode_.pulseMode);
+                    commit(c, s);
+                }
+            }
+        }
+        enableControls();
+    }
+    pushIfPending();
+    showSignalMeters();
+}
+
+void transmitDashelMPPropPage::enableControls() {
+    static constexpr std::initializer_list<int> kModeControls = {LowOn,   HighOn,   LowRange,       HighRange,
+                                                                LowSpin, HighSpin, HighDefinition, HighSpeed};
+    if (shownMode_.configState == -1) {
+        enable(kModeControls, false);
+        return;
+    }
+    enable(kModeControls, true);
+    const bool highSpeed = shownMode_.pulseMode == 1;
+    switch (app().traits().dualModeRule) {
+        case DualModeRule::HighFrequencyOnly:
+            enable({LowOn, LowRange, LowSpin}, !highSpeed);
+            break;
+        case DualModeRule::LowFrequencyOnly:
+            enable({HighOn, HighRange, HighSpin}, !highSpeed);
+            break;
+        case DualModeRule::BothFrequencies:
+            break;
+    }
+}
+
+void transmitDashelMPPropPage::chooseHighSpeed() {
+    SubsystemConfig low = slot(1);
+    SubsystemConfig high = slot(2);
+    switch (app().traits().dualModeRule) {
+        case DualModeRule::HighFrequencyOnly:
+            setMode(low, kHighDefinitionMode, 0);
+            low.SonarOn = 0;
+            clearPulseCount(0);
+            setTransmitFlag(0, false);
+            setMode(high, kHighSpeedMode, 1);
+            break;
+        case DualModeRule::LowFrequencyOnly:
+            setMode(high, kHighDefinitionMode, 0);
+            high.SonarOn = 0;
+            clearPulseCount(1);
+            setTransmitFlag(1, false);
+            setMode(low, kHighSpeedMode, 1);
+            break;
+        case DualModeRule::BothFrequencies:
+            setMode(low, kHighSpeedMode, 1);
+            setMode(high, kHighSpeedMode, 1);
+            break;
+    }
+    commit(low, 1, high, 2);
+}
+
+void transmitDashelMPPropPage::onClick(int id) {
+    switch (id) {
+        case LowOn:
+            switchTransmit(LowOn, 1, 0);
+            clearPulseCount(0);
+            break;
+        case HighOn:
+            switchTransmit(HighOn, 2, 1);
+            clearPulseCount(1);
+            break;
+        case HighDefinition: {
+            SubsystemConfig low = slot(1);
+            SubsystemConfig high = slot(2);
+            setMode(low, kHighDefinitionMode, 0);
+            setMode(high, kHighDefinitionMode, 0);
+            commit(low, 1, high, 2);
+            break;
+        }
+        case HighSpeed:
+            chooseHighSpeed();
+            break;
+        default:
+            break;
+    }
+}
+
+void transmitDashelMPPropPage::onSelectItem(int id, int index) {
+    if (id != SurveySpeed || index < 0 || index > 3) return;
+    SubsystemConfig low = slot(1);
+    SubsystemConfig high = slot(2);
+    low.MultiPulseLimit = index;
+    high.MultiPulseLimit = index;
+    commit(low, 1, high, 2);
+}
+
+void transmitDashelMPPropPage::onCommitBox(int id, std::optional<double> value) {
+    if (id != LowRange && id != HighRange) return;
+    const int s = id == LowRange ? 1 : 2;
+    member(id).text = formatRange(commitRange(s, value, [this](float r) { return limitRange(r, 0); }));
+}
+
+void transmitDashelMPPropPage::onSpin(int id, int delta) {
+    if (id == LowSpin) member(LowRange).text = formatRange(stepRange(1, delta, kLadder));
+    else if (id == HighSpin) member(HighRange).text = formatRange(stepRange(2, delta, kLadder));
+}
+
+}  // namespace qv

@@ -1,0 +1,314 @@
+// The program in-process against the sonar stand-in, where the wiring decides what reaches the
+// sonar and the companions: automatic trigger coupling at connect and after a reconnect, the
+// port correction of a sonar whose data port was configured as its command port, the main
+// frame's option flags, the serial device mapping of the settings, and the companion links'
+// ports and survey folder. No windows: each test runs the user-interface tick of the sonar
+// facade itself (what the display window's timer does every 100 ms).
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "apps/quorvane/Program.h"
+#include "common/messages/MessageTypes.h"
+#include "common/serial/SerialDevicePath.h"
+#include "navigation/serial/NmeaTextMessage.h"
+#include "platform/MessageBoxService.h"
+#include "standins/sonar/SonarStandin.h"
+#include "standins/sonar/WireMessage.h"
+#include "tests/apps/quorvane/ProgramStart.h"
+#include "tests/common/serial/PseudoTerminalPort.h"
+#include "tests/support/FreePort.h"
+#include "tests/support/TempDir.h"
+#include "tests/support/Wait.h"
+
+namespace qv {
+namespace {
+
+using standin::SonarPort;
+using standin::SonarStandin;
+
+// The sonar links at the given ports and time synchronisation off; the companion links on the
+// ports given, by default free ones.
+std::string sonarLinks(std::uint16_t command, std::uint16_t data, std::uint16_t targetPort = 0,
+                       std::uint16_t coveragePort = 0) {
+    return "[Message]\nEnableNetworkIO=1\nEnableTimeSync=0\n"
+           "[MessageSonarCommand]\nHostName=127.0.0.1\nPort=" + std::to_string(command) +
+           "\n[MessageSonarData]\nHostName=127.0.0.1\nPort=" + std::to_string(data) +
+           "\n[MessageTargetData]\nPort=" + std::to_string(targetPort) +
+           "\n[MessageCoverageMap]\nPort=" + std::to_string(coveragePort) + "\n";
+}
+
+// One program over its own files in a folder of its own, started without windows, ended
+// without saving.
+class LinkedProgram {
+public:
+    LinkedProgram(const test::TempDir& tmp, int systemType, const std::string& settings)
+        : systemType_(systemType), folder_((tmp.path() / "program").string()) {
+        const std::string startupFile = test::writeProgramFiles(folder_, systemType, settings);
+        program_ = std::make_unique<Program>(ProgramOptions{.startupFile = startupFile});
+        program_->setShutdownWait([](int64_t) {});
+    }
+    ~LinkedProgram() { program_->exit(startup::ExitKind::DontSaveSettings); }
+
+    void start() { test::startWithoutWindows(*program_, systemType_, folder_); }
+    Program& program() { return *program_; }
+    const std::string& folder() const { return folder_; }
+    // The facade's user-interface tick until cond holds (or the wait gives up).
+    bool tickUntil(const std::function<bool()>& cond) {
+        return test::waitUntil([&] {
+            program_->sonar()->update();
+            return cond();
+        });
+    }
+
+private:
+    int systemType_;
+    std::string folder_;
+    std::unique_ptr<Program> program_;
+};
+
+// The trigger commands the stand-in received on its command port before the first slot's
+// configuration of a pass: (type, subsystem, first word).
+struct TriggerCommand {
+    std::uint16_t type;
+    int subsystem;
+    std::int32_t word;
+    bool operator==(const TriggerCommand&) const = default;
+};
+
+// Those of the connect sequence whose queries came n-th (0 the first).
+std::vector<TriggerCommand> triggerCommandsBeforeTheConfiguration(const SonarStandin& sonar, int n) {
+    std::vector<TriggerCommand> out;
+    int sequences = 0;
+    for (const auto& m : sonar.received(SonarPort::Command)) {
+        if (m.type() == SystemTableMessage) ++sequences;
+        if (sequences != n + 1) continue;
+        if (m.type() == ConfigurationStartMessage) break;
+        if (m.type() != CouplingMessage && m.type() != TriggerModeMessage) continue;
+        SonarMessageHeader h;
+        std::memcpy(&h, m.bytes.data(), sizeof h);
+        std::int32_t word = 0;
+        if (m.body().size() >= 4) std::memcpy(&word, m.body().data(), 4);
+        out.push_back({m.type(), h.subsystem, word});
+    }
+    return out;
+}
+
+class ProgramLinksTest : public test::TempDirTest {
+protected:
+    void SetUp() override { platform::MessageBoxService::instance().setRecording(true); }
+    void TearDown() override {
+        platform::MessageBoxService::instance().clearRecords();
+        platform::MessageBoxService::instance().setRecording(false);
+    }
+};
+
+// A multi-frequency sonar is coupled with nothing transmitting (every settings load leaves the
+// subsystems off): the chosen master uncoupled (trigger mode 0), then each other slot coupled
+// to it (trigger mode 2), before the slots' configuration; again when the sonar asks for a
+// reconnect.
+TEST_F(ProgramLinksTest, AMultiFrequencySonarIsCoupledAtConnectAndAfterAReconnect) {
+    struct Case {
+        int systemType;
+        std::uint32_t sonarType;
+    };
+    for (const Case k : {Case{4, 1}, Case{5, 5}}) {
+        SCOPED_TRACE(k.systemType);
+        test::TempDir folder;
+        SonarStandin sonar({.model = {.sonarType = k.sonarType}});
+        ASSERT_TRUE(sonar.start());
+        LinkedProgram linked(folder, k.systemType, sonarLinks(sonar.commandPort(), sonar.dataPort()));
+        linked.start();
+        SonarIF& facade = *linked.program().sonar();
+        const int master = facade.getSelectedSubsystem().TriggerMaster;
+        std::vector<int> subsystems;
+        for (int slot = 0; slot < 4; ++slot) subsystems.push_back(facade.getSubsystemConfig(slot).SubSystem);
+        std::vector<TriggerCommand> expected{{CouplingMessage, master, master}, {TriggerModeMessage, master, 0}};
+        for (int sub : subsystems) {
+            if (sub == master) continue;
+            expected.push_back({CouplingMessage, sub, master});
+            expected.push_back({TriggerModeMessage, sub, 2});
+        }
+
+        for (int pass = 0; pass < 2; ++pass) {
+            SCOPED_TRACE(pass == 0 ? "connect" : "reconnect request");
+            // The responder's record closes a whole configuration pass.
+            ASSERT_TRUE(linked.tickUntil([&] { return sonar.receivedCount(SonarPort::Command, ResponderConfigMessage) > static_cast<size_t>(pass); }));
+            EXPECT_EQ(triggerCommandsBeforeTheConfiguration(sonar, pass), expected);
+            const auto model = sonar.model();
+            EXPECT_EQ(model.triggerMode(static_cast<std::uint8_t>(master)), 0);
+            for (int sub : subsystems)
+                if (sub != master) EXPECT_EQ(model.triggerMode(static_cast<std::uint8_t>(sub)), 2) << sub;
+
+            sonar.send(SonarPort::Command, standin::wireMessage(ReconnectRequestMessage, CommandReply));
+        }
+    }
+}
+
+// The program's command link was given the sonar's data port: the sonar's data arriving on it
+// moves both links one port down, on the next tick, and the sonar is then configured through
+// its real command port.
+TEST_F(ProgramLinksTest, DataOnTheCommandLinkCorrectsThePortsOnTheNextTick) {
+    SonarStandin sonar({.consecutivePorts = true, .model = {.sonarType = 19}});
+    ASSERT_TRUE(sonar.start());
+    const std::uint16_t commandPort = sonar.commandPort();
+    LinkedProgram linked(tmp, 20, sonarLinks(sonar.dataPort(), static_cast<std::uint16_t>(sonar.dataPort() + 1)));
+    linked.start();
+    NetworkManager& network = linked.program().network();
+    ASSERT_TRUE(test::waitUntil([&] { return sonar.connected(SonarPort::Data); }));
+
+    sonar.send(SonarPort::Data, standin::wireMessage(SonarDataMessage, CommandReply, std::vector<std::uint8_t>(240)));
+    ASSERT_TRUE(linked.tickUntil([&] { return network.getSettings().sonarCommand.port == commandPort; }));
+    EXPECT_EQ(network.getSettings().sonarData.port, commandPort + 1);
+    ASSERT_TRUE(linked.tickUntil([&] { return sonar.receivedCount(SonarPort::Command, ConfigurationStartMessage) > 0; }));
+    EXPECT_TRUE(test::waitUntil([&] { return network.getLinkStatus().links[1].up(); }));
+}
+
+// "externalKavrin": a Kavrin sonar (system type 68) triggered from outside takes no automatic
+// coupling and runs the external update mode. "onePPSWendrik": a sonar reporting the falling
+// one-PPS edge is set back to the rising one. Both as the settings file has them.
+TEST_F(ProgramLinksTest, TheMainFramesOptionFlagsReachTheSonar) {
+    struct Case {
+        int systemType;
+        std::uint32_t sonarType;
+        std::string general;
+        bool automaticCoupling;
+        std::int32_t edgeAfterConnect;
+    };
+    const Case cases[] = {
+        {68, 52, "", true, 2},
+        {68, 52, "externalKavrin=1\n", false, 2},
+        {20, 19, "onePPSWendrik=1\n", true, 1},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(std::to_string(k.systemType) + " " + k.general);
+        test::TempDir folder;
+        SonarStandin sonar({.model = {.sonarType = k.sonarType}});
+        sonar.changeModel([](standin::SonarModel& m) { m.setOnePpsEdge(2); });
+        ASSERT_TRUE(sonar.start());
+        LinkedProgram linked(folder, k.systemType,
+                             sonarLinks(sonar.commandPort(), sonar.dataPort()) + "[General]\n" + k.general);
+        linked.start();
+        SonarIF& facade = *linked.program().sonar();
+        EXPECT_EQ(facade.updateMode(), k.automaticCoupling ? SonarIF::kModeNormal : SonarIF::kModeExternal);
+        EXPECT_EQ(facade.getSelectedSubsystem().AutoTriggering, k.automaticCoupling ? 1 : 0);
+
+        ASSERT_TRUE(linked.tickUntil([&] { return sonar.receivedCount(SonarPort::Command, ConfigurationStartMessage) > 0; }));
+        ASSERT_TRUE(linked.tickUntil([&] { return facade.getOnePpsEdge() >= 0; }));
+        // The one slot a Kavrin sonar has is slot 0; the side-scan slots are coupled only
+        // automatically.
+        EXPECT_EQ(sonar.model().triggerMode(SubsystemSideScan0).has_value(), k.automaticCoupling);
+        if (k.edgeAfterConnect == 1) {
+            EXPECT_TRUE(test::waitUntil([&] { return sonar.model().onePpsEdge() == 1; }));
+        } else {
+            // Whatever the program sent about the edge is there once a later query is.
+            const auto before = sonar.receivedCount(SonarPort::Command, SonarHealthMessage);
+            linked.program().network().postSonarCommand({}, SonarHealthMessage, 0, CommandGet, 0);
+            ASSERT_TRUE(test::waitUntil([&] { return sonar.receivedCount(SonarPort::Command, SonarHealthMessage) > before; }));
+            EXPECT_EQ(sonar.model().onePpsEdge(), 2);
+        }
+    }
+}
+
+// Receives the navigation text messages the serial readers post.
+class NmeaTexts : public MessageObserver {
+public:
+    void process(const SonarMessage* m, int32_t source, int32_t) override {
+        if (!m || m->header.type != NmeaTextMessage || source != MessageSourceSensor) return;
+        auto fields = readNmeaTextMessage(*m);
+        if (!fields) return;
+        std::lock_guard lock(mutex_);
+        texts_.emplace_back(fields->text);
+    }
+    std::vector<std::string> texts() const {
+        std::lock_guard lock(mutex_);
+        return texts_;
+    }
+
+private:
+    mutable std::mutex mutex_;
+    std::vector<std::string> texts_;
+};
+
+// "DevicePrefix" of [SerialPorts] decides where COM n lives: a GNSS receiver behind a device
+// the settings name (here a pseudo-terminal linked under the test's folder) is read as COM3.
+TEST_F(ProgramLinksTest, TheSerialDevicesOfTheSettingsAreWhereTheNavigationIsRead) {
+    test::PseudoTerminalPort receiver(tmp.path(), 3);
+    SonarStandin sonar({.model = {.sonarType = 19}});
+    ASSERT_TRUE(sonar.start());
+    struct DefaultPrefixAfterwards {
+        ~DefaultPrefixAfterwards() { setSerialDevicePrefix(""); }
+    } restore;
+    LinkedProgram linked(tmp, 20,
+                         sonarLinks(sonar.commandPort(), sonar.dataPort()) + "[SerialPorts]\nDevicePrefix=" +
+                             test::PseudoTerminalPort::prefixFor(tmp.path()) + "\n[Nav0]\nEnable=1\nPort=3\nBaud=4800\n");
+    NmeaTexts texts;
+    BusObservation observing(linked.program().network().sonarInputBus(), texts);
+    linked.start();
+    EXPECT_EQ(serialDevicePrefix(), test::PseudoTerminalPort::prefixFor(tmp.path()));
+
+    NavigationInput& navigation = linked.program().navigation()->input();
+    ASSERT_TRUE(test::waitUntil([&] { return navigation.portOpen(0); }));
+    const std::string gga = "$GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*47";
+    receiver.send(gga + "\r\n");
+    ASSERT_TRUE(test::waitUntil([&] { return !texts.texts().empty(); }));
+    EXPECT_EQ(texts.texts()[0], gga + "\n");
+}
+
+// The companion links listen on the ports the settings give (not the defaults) and greet each
+// companion with the recording folder.
+TEST_F(ProgramLinksTest, TheCompanionLinksListenWhereTheSettingsSay) {
+    SonarStandin sonar({.model = {.sonarType = 19}});
+    ASSERT_TRUE(sonar.start());
+    const std::uint16_t targetPort = test::freeLoopbackPort(), coveragePort = test::freeLoopbackPort();
+    const std::string recordFolder = "D:\\survey\\line7";
+    LinkedProgram linked(tmp, 20,
+                         sonarLinks(sonar.commandPort(), sonar.dataPort(), targetPort, coveragePort) +
+                             "[Storage]\nRecordDir=" + recordFolder + "\n");
+    linked.start();
+    Program& program = linked.program();
+    ASSERT_TRUE(test::waitUntil([&] {
+        return program.glimmarkLink().listeningPort() != 0 && program.coverageMapperLink().listeningPort() != 0;
+    }));
+    EXPECT_EQ(program.glimmarkLink().listeningPort(), targetPort);
+    EXPECT_EQ(program.coverageMapperLink().listeningPort(), coveragePort);
+
+    // Glimmark's side: the first message on a new connection is the survey folder.
+    int s = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(targetPort);
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    const std::uint8_t keepAlive[20] = {0x01, 0x16, 16, 1, 41, 0, 1, 0, 0, 0, 0, 0, 4, 0, 0, 0, 7, 0, 0, 0};
+    ASSERT_EQ(::send(s, keepAlive, sizeof keepAlive, MSG_NOSIGNAL), static_cast<ssize_t>(sizeof keepAlive));
+    std::vector<std::uint8_t> greeting;
+    ASSERT_TRUE(test::waitUntil([&] {
+        pollfd p{s, POLLIN, 0};
+        if (::poll(&p, 1, 10) == 1) {
+            std::uint8_t buf[1024];
+            ssize_t n = ::recv(s, buf, sizeof buf, 0);
+            if (n > 0) greeting.insert(greeting.end(), buf, buf + n);
+        }
+        return greeting.size() >= kMessageHeaderSize + kSurveyFolderBodySize;
+    }));
+    ::close(s);
+    SonarMessageHeader h;
+    std::memcpy(&h, greeting.data(), sizeof h);
+    EXPECT_EQ(h.type, SurveyFolderMessage);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(greeting.data() + kMessageHeaderSize)), recordFolder);
+}
+
+}  // namespace
+}  // namespace qv

@@ -1,0 +1,44 @@
+#pragma once
+// A whole program started in-process as start-up starts it, but without windows: what runs
+// on the program's own threads (buses, socket manager, links, display processing, recording).
+// Header only: the tests that include it link the program's wiring.
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "apps/quorvane/Program.h"
+#include "core/app/SystemTypeTable.h"
+
+namespace qv::test {
+
+// The files start-up reads, in folder: the start-up file naming it as the base folder, the
+// system type, and the last-used settings file with the given text. Returns the start-up
+// file's path.
+inline std::string writeProgramFiles(const std::string& folder, int systemType, const std::string& settings) {
+    auto write = [&](const std::string& name, const std::string& text) { std::ofstream(folder + "/" + name) << text; };
+    std::filesystem::create_directories(folder);
+    write("PelworthQuorvane.ini", "[PelworthQuorvane]\nBaseFolder=" + folder + "\n");
+    write("systemType.ncf", std::to_string(systemType) + "\n");
+    write(std::string(systemTypeRow(systemType).lastUsedName).substr(1), settings);
+    return folder + "/PelworthQuorvane.ini";
+}
+
+// The start-up steps that need no window, in start-up's order: the system type, the last-used
+// settings, the subsystems, the display channels, the window layout, then the sonar links.
+inline void startWithoutWindows(Program& program, int systemType, const std::string& folder) {
+    COkarn2App& app = program.app();
+    const SystemTypeRow& row = systemTypeRow(systemType);
+    app.systemType = systemType;
+    app.applySystemTypeRow(row, folder);
+    const std::string lastUsed = app.lastUsedFile();
+    program.setCurrentConfigurationFile(lastUsed);
+    program.loadConfigurationFile(lastUsed);
+    app.setProfileName(lastUsed);
+    program.startAllSubsystems();
+    program.mapDisplayChannels(row.channelMap);
+    program.restoreWindowLayout();
+    program.createSonarLinks();
+}
+
+}  // namespace qv::test

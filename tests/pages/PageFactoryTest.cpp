@@ -1,0 +1,123 @@
+// The program's page factory in the displays window: the real page class in every slot that
+// has one, the placeholder elsewhere (listed in one place), the Disk page's transport while
+// its slot has the placeholder, a page that cannot be made ending the program, and the tick
+// refreshing only the tab the operator sees.
+
+#include <gtest/gtest.h>
+
+#include <QTabWidget>
+#include <stdexcept>
+
+#include "display/window/ControlPageWidget.h"
+#include "display/window/DisplayWindow.h"
+#include "pages/ProgramPageFactory.h"
+#include "pages/SignalPage.h"
+#include "pages/proppageTransmit.h"
+#include "platform/MessageBoxService.h"
+#include "tests/pages/PageHarness.h"
+
+namespace qv {
+namespace {
+
+using P = ControlPageId;
+
+TEST(ProgramPageFactory, TheSlotsStillOnThePlaceholderAreTheOnesWithoutAClass) {
+    // The page classes of the later page issues replace these.
+    const std::vector<P> expected = {
+        P::TransmitSB, P::TransmitSAS, P::TransmitTesmir, P::TransmitUlvain, P::TransmitSBPP, P::TransmitWendrik3,
+        P::TransmitNemtor3, P::TransmitGantorB, P::Display, P::DisplaySS, P::DisplaySB, P::DisplaySBPP,
+        P::DisplayVYR, P::DisplayThree, P::ChannelMotionTolerant, P::ChannelLow, P::ChannelHigh, P::ChannelVeryHigh,
+        P::SubBottomChannel, P::SubBottomChannel2, P::Format, P::FormatSS, P::FormatSB, P::FormatSBPP,
+        P::FormatThree, P::Heave, P::Motif, P::MotifSS, P::MotifSB, P::BottomVYR, P::BottomSS, P::BottomGantor,
+        P::BottomSB, P::BottomSBPP, P::PrintControlMP, P::PrintControlSS, P::PrintControlGEO,
+        P::ImageCaptureSingle, P::ImageCaptureDual, P::ImageCaptureWendrik3, P::NavFile, P::Playback, P::StatusAlt,
+    };
+    EXPECT_EQ(ProgramPageFactory::placeholderSlots(), expected);
+    for (P id : {P::Transmit, P::TransmitMP, P::TransmitVYR, P::TransmitMardis, P::TransmitMardisC,
+                 P::TransmitMardisDF, P::TransmitDashelMP, P::Receive, P::ReceiveC})
+        EXPECT_TRUE(ProgramPageFactory::hasPageClass(id)) << controlPageClass(id).className;
+}
+
+class FactoryWindowTest : public ::testing::Test {
+protected:
+    FactoryWindowTest() {
+        platform::MessageBoxService::instance().clearRecords();
+        services = h.services();
+        services.storageTransport = &transport;
+        services.disk = &link;
+    }
+    ~FactoryWindowTest() override { platform::MessageBoxService::instance().clearRecords(); }
+
+    test::PageHarness h{4};
+    test::CountingTransport transport;
+    DiskPageLink link;
+    PageServices services;
+};
+
+TEST_F(FactoryWindowTest, EveryTabIsItsClassWhereOneExistsAndTheDiskSlotAnswersThroughTheTransport) {
+    auto window = std::make_unique<DisplayWindow>();
+    ProgramPageFactory factory(services);
+    ASSERT_TRUE(window->createPages(4, false, factory));
+    QTabWidget* sheet = window->controlSheet();
+    ASSERT_EQ(sheet->count(), 10);
+    for (int i = 0; i < sheet->count(); ++i) {
+        auto* page = dynamic_cast<ControlPage*>(sheet->widget(i));
+        ASSERT_NE(page, nullptr);
+        const bool real = dynamic_cast<ControlBarPageWidget*>(page) != nullptr;
+        EXPECT_EQ(real, ProgramPageFactory::hasPageClass(page->id())) << controlPageClass(page->id()).className;
+        EXPECT_EQ(real, dynamic_cast<ControlPageWidget*>(page) == nullptr);
+    }
+    EXPECT_EQ(sheet->tabText(0), "Transmit");
+    EXPECT_EQ(sheet->widget(0)->objectName(), "proppageTransmit");
+    EXPECT_EQ(link.page(), &transport);
+    window.reset();
+    EXPECT_EQ(link.page(), nullptr) << "the Disk page went with the window";
+}
+
+TEST_F(FactoryWindowTest, APageThatCannotBeMadeEndsTheProgram) {
+    DisplayWindow window;
+    ProgramPageFactory factory(services);
+    factory.setMaker(P::Receive, [](const ControlPageArgs&, const ControlPageContext&) -> std::unique_ptr<ControlPage> {
+        throw std::bad_alloc();
+    });
+    EXPECT_FALSE(window.createPages(4, false, factory));
+    const auto boxes = platform::MessageBoxService::instance().records();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].caption, "System Error");
+    EXPECT_EQ(boxes[0].text, "Property Page Creation Error");
+    EXPECT_TRUE(boxes[0].fatal);
+    EXPECT_EQ(boxes[0].exitCode, -1301);
+}
+
+TEST_F(FactoryWindowTest, OnlyTheTabTheOperatorSeesIsRefreshed) {
+    h.sonar.slot(1).PingRate = 100;
+    DisplayWindow window;
+    ProgramPageFactory factory(services);
+    ASSERT_TRUE(window.createPages(4, false, factory));
+    window.resize(900, 300);
+    window.show();
+    ControlBar& bar = window.core().controlBar();
+    auto* transmit = dynamic_cast<ControlBarPageWidget*>(bar.page(P::Transmit));
+    auto* receive = dynamic_cast<ControlBarPageWidget*>(bar.page(P::Receive));
+    ASSERT_NE(transmit, nullptr);
+    ASSERT_NE(receive, nullptr);
+    auto receiveLevel = [&] { return qobject_cast<QLabel*>(receive->control(SignalPage::LowPortLevel))->text(); };
+    auto lowRange = [&] { return qobject_cast<ui::ValueBox*>(transmit->control(proppageTransmit::LowRange))->text(); };
+
+    ASSERT_TRUE(transmit->isShown());
+    receive->page().setSignalLevel(321, 0);
+    h.sonar.slot(1).PingRate = 200;
+    bar.refreshShownPage(nullptr);
+    EXPECT_EQ(lowRange(), "200");
+    EXPECT_FALSE(receiveLevel().contains("321")) << "a hidden tab is not refreshed";
+
+    window.controlSheet()->setCurrentWidget(receive);
+    ASSERT_TRUE(receive->isShown());
+    h.sonar.slot(1).PingRate = 300;
+    bar.refreshShownPage(nullptr);
+    EXPECT_EQ(receiveLevel(), "  321   ");
+    EXPECT_EQ(lowRange(), "200");
+}
+
+}  // namespace
+}  // namespace qv

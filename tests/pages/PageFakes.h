@@ -1,0 +1,54 @@
+#pragma once
+// Stand-ins for what the pages use of the program, for tests: the sonar facade's records in
+// memory (counting the updates and what each sent), the Disk page's transport counting its
+// buttons, and a survey store with one survey or none. Header-only.
+
+#include <array>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/settings/SurveyTeamStore.h"
+#include "pages/DiskTransport.h"
+#include "pages/SonarAccess.h"
+
+namespace qv::test {
+
+class MemorySonar final : public SonarAccess {
+public:
+    SubsystemConfig getSubsystemConfig(int slot) const override { return records[static_cast<size_t>(sonarSlot(slot))]; }
+    void setSubsystemConfig(const SubsystemConfig& config, int slot) override {
+        records[static_cast<size_t>(sonarSlot(slot))] = config;
+        pending.push_back(sonarSlot(slot));
+    }
+    void update() override {
+        updates.push_back(pending);
+        pending.clear();
+    }
+    SubsystemConfig& slot(int s) { return records[static_cast<size_t>(s)]; }
+
+    std::array<SubsystemConfig, kSonarSlotCount> records{};
+    // Per update, the slots written since the one before.
+    std::vector<std::vector<int>> updates;
+    std::vector<int> pending;
+};
+
+class CountingTransport final : public DiskTransport {
+public:
+    void OnPlay() override { calls.push_back("play"); }
+    void OnPause() override { calls.push_back("pause"); }
+    void OnStopPlayback() override { calls.push_back("stop"); }
+    void OnFastForward() override { calls.push_back("fast forward"); }
+    void OnRecord() override { calls.push_back("record"); }
+    void OnStopRecord() override { calls.push_back("stop record"); }
+    void OnNewFile() override { calls.push_back("new file"); }
+    std::vector<std::string> calls;
+};
+
+class FakeSurveys final : public SurveyTeamStore {
+public:
+    std::optional<SurveyRecord> getActiveSurvey() const override { return active; }
+    std::optional<SurveyRecord> active;
+};
+
+}  // namespace qv::test
