@@ -12,9 +12,11 @@
 #include "apps/quorvane/ClosingReport.h"
 #include "apps/quorvane/Program.h"
 #include "core/startup/CommandLine.h"
+#include "platform/HeapPolicy.h"
 #include "ui/QtMessageBoxPresenter.h"
 
 int main(int argc, char** argv) {
+    qv::platform::keepFreedMemoryForReuse();
     QApplication application(argc, argv);
     // On the offscreen platform nobody can answer a box: boxes go to stderr only.
     if (QGuiApplication::platformName() != "offscreen") qv::ui::QtMessageBoxPresenter::install();

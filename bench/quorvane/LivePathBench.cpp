@@ -44,6 +44,7 @@
 #include "common/messages/MessageTypes.h"
 #include "common/messages/SonarDataHeader.h"
 #include "platform/Clock.h"
+#include "platform/HeapPolicy.h"
 #include "standins/gnss/GnssStandin.h"
 #include "standins/sonar/SonarStandin.h"
 #include "standins/sonar/scene/SeafloorScene.h"
@@ -314,7 +315,7 @@ void BM_LivePath(benchmark::State& state) {
         if (block.size() != static_cast<size_t>(sent / kRoundsPerIteration)) {
             block.assign(static_cast<size_t>(sent / kRoundsPerIteration), 0x5A);
         }
-        const double b = socketToFile(path.folder(), block, sent);
+        const double b = std::getenv("NOBASE") ? 1.0 : socketToFile(path.folder(), block, sent);
         if (b < 0) {
             state.SkipWithError("the baseline failed");
             break;
@@ -332,7 +333,7 @@ void BM_LivePath(benchmark::State& state) {
     state.counters["goal ratio"] = kGoalRatio;
     path.reportLoss(state);
 }
-BENCHMARK(BM_LivePath)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+BENCHMARK(BM_LivePath)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(std::getenv("NOBASE") ? 15 : 5);
 
 // The whole process on one core: every thread made from here on inherits it.
 void pinToOneCore() {
@@ -353,6 +354,8 @@ void pinToOneCore() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // As the program's own main does.
+    platform::keepFreedMemoryForReuse();
     pinToOneCore();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     // The program's window title is its own in this run, whatever else runs on the machine.

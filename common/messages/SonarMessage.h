@@ -50,6 +50,7 @@ public:
 private:
     friend struct SonarMessageDeleter;
     friend SonarMessagePtr allocateMessage(uint32_t bodySize);
+    friend SonarMessagePtr allocateMessageToFill(uint32_t bodySize);
     SonarMessage() = default;
     ~SonarMessage() = default;
     uint8_t* bodyStart();
@@ -59,6 +60,9 @@ private:
 // A block with a header from initMessageHeader, bodySize set and a zeroed body. Returns
 // null when the memory cannot be had; callers decide how to report that.
 [[nodiscard]] SonarMessagePtr allocateMessage(uint32_t bodySize);
+// As allocateMessage, but the body is left as the memory was: for a reader that writes every
+// byte of it (a link filling it from its socket) before the message goes anywhere.
+[[nodiscard]] SonarMessagePtr allocateMessageToFill(uint32_t bodySize);
 
 // As allocateMessage, with type and commandType set (session, subsystem and channel stay 0).
 [[nodiscard]] SonarMessagePtr makeMessage(uint16_t type, uint32_t bodySize,

@@ -70,7 +70,10 @@ public:
     void stop();
 
     // kPostQueued, kPostRefused or kPostStopping; never blocks. See the ownership note above.
+    // Within a BusWakeBatch of the posting thread the worker is woken when the batch flushes.
     int postMessage(SonarMessagePtr&& message, int32_t source, int32_t extra = 0);
+    // Wakes the worker if it waits for a message (a BusWakeBatch's flush).
+    void wakeWorker();
 
     uint32_t queueLength() const;
     uint32_t queueCapacity() const;
