@@ -28,7 +28,9 @@
 
 #include <QApplication>
 #include <array>
+#include <atomic>
 #include <chrono>
+#include <cstring>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -43,6 +45,7 @@
 #include "apps/quorvane/Program.h"
 #include "common/messages/MessageTypes.h"
 #include "common/messages/SonarDataHeader.h"
+#include "common/messages/SonarMessageHeader.h"
 #include "platform/Clock.h"
 #include "platform/HeapPolicy.h"
 #include "standins/gnss/GnssStandin.h"
@@ -57,7 +60,7 @@ using namespace qv;
 using Clock = std::chrono::steady_clock;
 
 constexpr uint32_t kSamples = 16384;
-constexpr int kSceneRounds = 32;             // distinct pings made up front, sent in turn
+constexpr int kSceneRounds = 64;             // distinct pings made up front, sent in turn
 constexpr int kRoundsPerIteration = 400;     // about 105 MB
 constexpr std::size_t kLargestBacklog = 8u << 20;
 constexpr int64_t kFlushIntervalBytes = 5'000'000;
@@ -134,24 +137,30 @@ public:
     }
 
     // Sends one round (a ping of every subsystem), waiting while the link's queue is full.
+    // The stand-in sends the round's prepared blocks as they are, as the baseline's sender
+    // does: each is stamped with its ping number and time once the port let go of it.
     // Returns the bytes sent.
     int64_t sendRound() {
         int64_t bytes = 0;
         const int64_t now = platform::clock().wallUnixMs();
-        std::vector<SonarMessagePtr>& round = rounds_[static_cast<size_t>(roundsSent_ % kSceneRounds)];
-        for (SonarMessagePtr& m : round) {
-            while (sonar_.outputBacklog(standin::SonarPort::Data) > kLargestBacklog) {
+        for (std::shared_ptr<std::vector<uint8_t>>& block : rounds_[static_cast<size_t>(roundsSent_ % kSceneRounds)]) {
+            while (sonar_.outputBacklog(standin::SonarPort::Data) > kLargestBacklog || block.use_count() > 1) {
                 pumpEvents();
                 std::this_thread::sleep_for(std::chrono::microseconds(200));
             }
-            SonarDataHeader* h = sonarDataHeader(*m);
-            h->pingNumber = static_cast<uint32_t>(roundsSent_);
-            m->header.sequence = static_cast<uint8_t>(roundsSent_);
-            standin::stampPingTime(*h, now);
-            const auto wire = m->wireBytes();
-            sonar_.send(standin::SonarPort::Data, wire);
-            bytes += static_cast<int64_t>(wire.size());
-            ++messagesSent_[m->header.subsystem];
+            std::atomic_thread_fence(std::memory_order_acquire);  // the port's last read of it came before
+            SonarMessageHeader m;
+            std::memcpy(&m, block->data(), sizeof m);
+            m.sequence = static_cast<uint8_t>(roundsSent_);
+            std::memcpy(block->data(), &m, sizeof m);
+            SonarDataHeader h;
+            h.readFrom(std::span(*block).subspan(kMessageHeaderSize));
+            h.pingNumber = static_cast<uint32_t>(roundsSent_);
+            standin::stampPingTime(h, now);
+            h.writeTo(std::span(*block).subspan(kMessageHeaderSize));
+            sonar_.send(standin::SonarPort::Data, std::shared_ptr<const std::vector<uint8_t>>(block));
+            bytes += static_cast<int64_t>(block->size());
+            ++messagesSent_[m.subsystem];
         }
         ++roundsSent_;
         return bytes;
@@ -213,11 +222,13 @@ private:
         const int64_t start = s.track.epochUnixMs + 290'000;
         for (int r = 0; r < kSceneRounds; ++r) {
             const standin::PingStamp stamp{static_cast<uint32_t>(r), start + r * 100};
-            std::vector<SonarMessagePtr> round;
+            std::vector<std::shared_ptr<std::vector<uint8_t>>> round;
             for (uint8_t subsystem : kSubsystems) {
                 for (uint8_t channel : {uint8_t{0}, uint8_t{1}}) {
-                    round.push_back(subsystem == SubsystemSubBottom ? scene.subBottomPing(stamp, channel)
-                                                                    : scene.sideScanPing(stamp, subsystem, channel));
+                    const SonarMessagePtr m = subsystem == SubsystemSubBottom ? scene.subBottomPing(stamp, channel)
+                                                                             : scene.sideScanPing(stamp, subsystem, channel);
+                    const auto wire = m->wireBytes();
+                    round.push_back(std::make_shared<std::vector<uint8_t>>(wire.begin(), wire.end()));
                 }
             }
             rounds_[static_cast<size_t>(r)] = std::move(round);
@@ -229,7 +240,7 @@ private:
     std::unique_ptr<standin::GnssStandin> gnss_;
     std::unique_ptr<Program> program_;
     bool started_ = false;
-    std::array<std::vector<SonarMessagePtr>, kSceneRounds> rounds_;
+    std::array<std::vector<std::shared_ptr<std::vector<uint8_t>>>, kSceneRounds> rounds_;
     int64_t roundsSent_ = 0;
     std::array<uint64_t, 256> messagesSent_{};
 };
@@ -331,7 +342,7 @@ void BM_LivePath(benchmark::State& state) {
     state.counters["ratio to baseline"] = rate / baseline;
     state.counters["goal MB/s"] = kGoalMBps;
     state.counters["goal ratio"] = kGoalRatio;
-    path.reportLoss(state);
+    if (!std::getenv("NOLOSS")) path.reportLoss(state);
 }
 BENCHMARK(BM_LivePath)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(std::getenv("NOBASE") ? 15 : 5);
 

@@ -275,6 +275,19 @@ void SonarStandin::send(SonarPort port, std::span<const std::uint8_t> wireBytes)
     queueOut(static_cast<int>(port), {wireBytes.begin(), wireBytes.end()});
 }
 
+void SonarStandin::send(SonarPort port, std::shared_ptr<const std::vector<std::uint8_t>> wireBytes) {
+    std::lock_guard lock(mutex_);
+    const int index = static_cast<int>(port);
+    const PortState& s = state_[index];
+    // A fault that changes the next message works on a copy of its own.
+    if (s.oversizedNext || s.shortNext || s.garbageNext) {
+        queueOut(index, *wireBytes);
+        return;
+    }
+    ports_[index].queue(std::move(wireBytes));
+    wake();
+}
+
 void SonarStandin::sendTimeQuery() {
     std::lock_guard lock(mutex_);
     queueOut(0, wireMessage(TimeSyncMessage, CommandGet, {}, kOwnFields));

@@ -90,6 +90,9 @@ public:
 
     // Queues a whole message (header and body) for the port; it goes out when connected.
     void send(SonarPort port, std::span<const std::uint8_t> wireBytes);
+    // The same without a copy: the caller leaves the bytes unchanged while the port holds them
+    // (until the shared pointer's use count falls back to the caller's own).
+    void send(SonarPort port, std::shared_ptr<const std::vector<std::uint8_t>> wireBytes);
     // Time exchange started by the sonar.
     void sendTimeQuery();
     void sendTimeSet(std::int64_t unixMs);

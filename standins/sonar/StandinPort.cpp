@@ -117,7 +117,7 @@ bool StandinPort::readMessages(std::vector<std::vector<std::uint8_t>>& out) {
 
 bool StandinPort::writeQueued() {
     while (conn_ >= 0 && !outgoing_.empty()) {
-        const auto& front = outgoing_.front();
+        const auto& front = outgoing_.front().bytes();
         ssize_t n = ::send(conn_, front.data() + sentOfFront_, front.size() - sentOfFront_, MSG_NOSIGNAL);
         if (n < 0) {
             if (errno == EINTR) continue;
