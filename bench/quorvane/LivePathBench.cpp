@@ -16,6 +16,7 @@
 // goals "goal MB/s" (120: ten times the worst side-scan need) and "goal ratio" (0.5), and at
 // the end the pings sent and recorded per subsystem ("lost pings" must be 0). Run the release
 // build: build/release/bench/quorvane_live_path_bench
+// QV_BENCH_PATH_ONLY=1 leaves the baseline and the loss count out (to profile the path alone).
 
 #include <benchmark/benchmark.h>
 
@@ -144,10 +145,9 @@ public:
         int64_t bytes = 0;
         const int64_t now = platform::clock().wallUnixMs();
         for (std::shared_ptr<std::vector<uint8_t>>& block : rounds_[static_cast<size_t>(roundsSent_ % kSceneRounds)]) {
-            while (sonar_.outputBacklog(standin::SonarPort::Data) > kLargestBacklog || block.use_count() > 1) {
-                pumpEvents();
-                std::this_thread::sleep_for(std::chrono::microseconds(200));
+            while (!sonar_.waitForRoom(standin::SonarPort::Data, kLargestBacklog, 50)) {
             }
+            while (block.use_count() > 1) std::this_thread::sleep_for(std::chrono::microseconds(200));
             std::atomic_thread_fence(std::memory_order_acquire);  // the port's last read of it came before
             SonarMessageHeader m;
             std::memcpy(&m, block->data(), sizeof m);
@@ -167,15 +167,36 @@ public:
     }
 
     uint64_t pingsSent() const { return static_cast<uint64_t>(roundsSent_) * std::size(kSubsystems); }
-    // Waits until the recorder has taken every ping sent; false after a minute.
+    // Waits until the recorder has taken every ping sent; false after a minute. Off the
+    // user-interface thread: it only looks, once a millisecond.
     bool waitRecorded() {
         const auto t0 = Clock::now();
         while (secondsSince(t0) < 60) {
             if (program_->recordedPings().recorded >= pingsSent()) return true;
-            pumpEvents();
-            std::this_thread::sleep_for(std::chrono::microseconds(500));
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         return false;
+    }
+
+    // One measured run, the stand-in fed from a thread of its own while this one, the
+    // program's user-interface thread, runs the event loop: the rounds sent and recorded.
+    // Seconds from the first send until the recorder took the last ping; negative on failure.
+    double run(int rounds, int64_t& bytes) {
+        std::atomic<bool> done{false};
+        double seconds = -1;
+        bytes = 0;
+        std::thread feeder([&] {
+            if (waitRecorded()) {
+                const auto t0 = Clock::now();
+                for (int r = 0; r < rounds; ++r) bytes += sendRound();
+                if (waitRecorded()) seconds = secondsSince(t0);
+            }
+            done.store(true);
+            QMetaObject::invokeMethod(qApp, [] {}, Qt::QueuedConnection);  // wakes the event loop
+        });
+        while (!done.load()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        feeder.join();
+        return seconds;
     }
 
     // Pings of each subsystem sent and in the files (messages of a ping counted once).
@@ -303,22 +324,20 @@ void BM_LivePath(benchmark::State& state) {
         state.SkipWithError("the program did not start, connect and record");
         return;
     }
-    // Whole pings of the stream, back to back, for the baseline.
+    const bool pathOnly = std::getenv("QV_BENCH_PATH_ONLY") != nullptr;
+    // The same number of bytes for the baseline.
     std::vector<uint8_t> block;
     double seconds = 0, baselineSeconds = 0;
     int64_t bytes = 0;
     uint64_t pings = 0;
     for (auto _ : state) {
-        path.waitRecorded();
         const uint64_t before = path.pingsSent();
-        const auto t0 = Clock::now();
         int64_t sent = 0;
-        for (int r = 0; r < kRoundsPerIteration; ++r) sent += path.sendRound();
-        if (!path.waitRecorded()) {
+        const double s = path.run(kRoundsPerIteration, sent);
+        if (s < 0) {
             state.SkipWithError("pings were not recorded");
             break;
         }
-        const double s = secondsSince(t0);
         state.SetIterationTime(s);
         seconds += s;
         bytes += sent;
@@ -326,7 +345,7 @@ void BM_LivePath(benchmark::State& state) {
         if (block.size() != static_cast<size_t>(sent / kRoundsPerIteration)) {
             block.assign(static_cast<size_t>(sent / kRoundsPerIteration), 0x5A);
         }
-        const double b = std::getenv("NOBASE") ? 1.0 : socketToFile(path.folder(), block, sent);
+        const double b = pathOnly ? 1.0 : socketToFile(path.folder(), block, sent);
         if (b < 0) {
             state.SkipWithError("the baseline failed");
             break;
@@ -342,9 +361,9 @@ void BM_LivePath(benchmark::State& state) {
     state.counters["ratio to baseline"] = rate / baseline;
     state.counters["goal MB/s"] = kGoalMBps;
     state.counters["goal ratio"] = kGoalRatio;
-    if (!std::getenv("NOLOSS")) path.reportLoss(state);
+    if (!pathOnly) path.reportLoss(state);
 }
-BENCHMARK(BM_LivePath)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(std::getenv("NOBASE") ? 15 : 5);
+BENCHMARK(BM_LivePath)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(8);
 
 // The whole process on one core: every thread made from here on inherits it.
 void pinToOneCore() {

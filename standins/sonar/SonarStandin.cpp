@@ -146,6 +146,7 @@ void SonarStandin::runOnce(int waitMs) {
         }
         if (state_[i].fault != SonarFault::Silent) ports_[i].writeQueued();
     }
+    sent_.notify_all();
 }
 
 void SonarStandin::streamPings() {
@@ -183,6 +184,12 @@ std::map<std::uint8_t, ScenePinger::Counts> SonarStandin::pingCounts() const {
 std::size_t SonarStandin::outputBacklog(SonarPort port) const {
     std::lock_guard lock(mutex_);
     return ports_[static_cast<int>(port)].queuedBytes();
+}
+
+bool SonarStandin::waitForRoom(SonarPort port, std::size_t maxBytes, int timeoutMs) {
+    std::unique_lock lock(mutex_);
+    return sent_.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                          [&] { return ports_[static_cast<int>(port)].queuedBytes() < maxBytes; });
 }
 
 void SonarStandin::streamCompactPings(const CompactPingOptions& options) {

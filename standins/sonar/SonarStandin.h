@@ -17,6 +17,7 @@
 //   waitUntil([&] { return sonar.receivedCount(standin::SonarPort::Command, 41) > 0; });
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -121,6 +122,8 @@ public:
     std::map<std::uint8_t, ScenePinger::Counts> pingCounts() const;
     // Bytes queued for the port and not yet sent: a producer of pings keeps it bounded.
     std::size_t outputBacklog(SonarPort port) const;
+    // Waits until fewer than maxBytes are queued for the port (true), or timeoutMs passed.
+    bool waitForRoom(SonarPort port, std::size_t maxBytes, int timeoutMs);
 
     std::vector<ReceivedMessage> received(SonarPort port) const;
     // Messages of the type received on the port; type < 0 counts every message.
@@ -146,6 +149,7 @@ private:
 
     SonarStandinOptions options_;
     mutable std::mutex mutex_;
+    std::condition_variable sent_;  // the loop sent queued bytes
     StandinPort ports_[2];
     PortState state_[2];
     std::int64_t clockOffsetMs_ = 0;
