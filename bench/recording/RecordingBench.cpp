@@ -1,11 +1,13 @@
 // Recording throughput: type-80 messages of 32 KB through the recorder into ".okd" files in a
 // temporary folder, beside two baselines writing the same bytes into one file of the same
-// folder in the same run: a plain sequential write() with no flush, and that write with the
-// recorder's durability (a flush to disk every 5,000,000 bytes). Each iteration records
-// 64 MiB with each of the three, in turn, and removes the files again outside the timing.
+// folder in the same run: write() with the recorder's durability (fdatasync after every
+// 5,000,000 bytes), the headline, and write() with one fdatasync at the end. Each iteration
+// records 64 MiB with each of the three, in turn, and removes the files again outside the
+// timing.
 //
-// Prints MB/s of each and the ratios "ratio to plain write" and "ratio to same-durability
-// write" (the recorder's rate over the baseline's).
+// Prints MB/s of each, the ratios "ratio to same-durability write" (the goal, at least
+// "goal ratio" 0.9) and "ratio to write with one sync" (the recorder's rate over the
+// baseline's).
 
 #include <benchmark/benchmark.h>
 
@@ -33,6 +35,7 @@ constexpr uint32_t kBodySize = 32 * 1024;
 constexpr int kMessagesPerIteration = 2048;  // 64 MiB of bodies
 constexpr int64_t kBytesPerIteration = kMessagesPerIteration * int64_t{kBodySize + qv::kMessageHeaderSize};
 constexpr int64_t kFlushIntervalBytes = 5'000'000;
+constexpr double kGoalRatio = 0.9;
 
 std::filesystem::path benchFolder() {
     auto p = std::filesystem::temp_directory_path() / ("qv-recording-bench-" + std::to_string(::getpid()));
@@ -70,7 +73,8 @@ public:
     int motionTolerantMode() const override { return qv::MotionTolerantKeepBoth; }
 };
 
-// The same bytes with write() into one new file; false when a write failed.
+// The same bytes with write() into one new file, flushed to disk as the recorder does or once at
+// the end; false when a write failed.
 bool plainWrite(const std::string& path, const std::vector<qv::SonarMessagePtr>& messages, bool flushLikeTheRecorder) {
     const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd < 0) return false;
@@ -86,6 +90,7 @@ bool plainWrite(const std::string& path, const std::vector<qv::SonarMessagePtr>&
             ::fdatasync(fd);
         }
     }
+    if (!flushLikeTheRecorder) ::fdatasync(fd);
     ::close(fd);
     return ok;
 }
@@ -143,10 +148,11 @@ void BM_RecorderBesidePlainWrites(benchmark::State& state) {
     const double plainRate = bytes / plainSeconds;
     const double durableRate = bytes / durableSeconds;
     state.counters["recorder MB/s"] = recorderRate / 1e6;
-    state.counters["plain write MB/s"] = plainRate / 1e6;
     state.counters["same-durability write MB/s"] = durableRate / 1e6;
-    state.counters["ratio to plain write"] = recorderRate / plainRate;
+    state.counters["write with one sync MB/s"] = plainRate / 1e6;
     state.counters["ratio to same-durability write"] = recorderRate / durableRate;
+    state.counters["goal ratio"] = kGoalRatio;
+    state.counters["ratio to write with one sync"] = recorderRate / plainRate;
 }
 
 BENCHMARK(BM_RecorderBesidePlainWrites)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(3.0);
