@@ -35,19 +35,26 @@ std::vector<std::string> lines(const std::string& path) {
     return out;
 }
 
-TEST(CoverageLaunch, AbsentMapperIsStartedFedAndToldToShutDown) {
-    test::TempDir tmp;
-    const std::string log = tmp.file("mapper.log");
+// The coverage link of these tests: it wants its companion, the stand-in program built beside
+// the tests, under a title of its own, and listens on `port` (0: one the system picks).
+CompanionLinkConfig launchConfig(const std::string& title, uint16_t port = 0) {
     CompanionLinkConfig c = companionLinkConfig(CompanionConnection::CoverageMap, rowApp, rowGeneral, [] { return SurveyFolderTexts{}; });
-    c.windowTitle = "QuorvaneCoverageMapper-launch-test-" + std::to_string(::getpid());
+    c.windowTitle = "QuorvaneCoverageMapper-" + title + "-" + std::to_string(::getpid());
     c.companionWanted = [] { return true; };
-    c.connection = [] {
+    c.connection = [port] {
         net::ConnectionSettings lc;
         lc.hostName = "127.0.0.1";
-        lc.port = 0;
+        lc.port = port;
         return lc;
     };
     c.launchFolder = QV_PROGRAM_DIR;
+    return c;
+}
+
+TEST(CoverageLaunch, AbsentMapperIsStartedFedAndToldToShutDown) {
+    test::TempDir tmp;
+    const std::string log = tmp.file("mapper.log");
+    CompanionLinkConfig c = launchConfig("launch-test");
     c.extraLaunchArgs = {"--log", log, "--keep-alive-ms", "0", "--give-up-ms", "30000"};
     ASSERT_FALSE(platform::PresenceRegistry::isHeld(c.windowTitle));
 
@@ -76,17 +83,7 @@ TEST(CoverageLaunch, AbsentMapperIsStartedFedAndToldToShutDown) {
 // A companion that never reaches the link (here: told to connect to a port where nobody
 // listens) never gets the ShutdownMessage: the link ends it when it stops, and it is reaped.
 TEST(CoverageLaunch, ACompanionThatNeverConnectedEndsWithTheLink) {
-    test::TempDir tmp;
-    CompanionLinkConfig c = companionLinkConfig(CompanionConnection::CoverageMap, rowApp, rowGeneral, [] { return SurveyFolderTexts{}; });
-    c.windowTitle = "QuorvaneCoverageMapper-never-" + std::to_string(::getpid());
-    c.companionWanted = [] { return true; };
-    c.connection = [] {
-        net::ConnectionSettings lc;
-        lc.hostName = "127.0.0.1";
-        lc.port = 0;
-        return lc;
-    };
-    c.launchFolder = QV_PROGRAM_DIR;
+    CompanionLinkConfig c = launchConfig("never");
     c.extraLaunchArgs = {"--port", std::to_string(test::freeLoopbackPort()), "--keep-alive-ms", "0"};
     CoverageFeed feed(c);
     ASSERT_EQ(feed.start(), 0);
@@ -109,18 +106,7 @@ TEST(CoverageLaunch, NoCompanionIsStartedWithoutAListeningPort) {
     ASSERT_EQ(::listen(holder, 1), 0);
     socklen_t len = sizeof a;
     ::getsockname(holder, reinterpret_cast<sockaddr*>(&a), &len);
-    const uint16_t taken = ntohs(a.sin_port);
-    CompanionLinkConfig c = companionLinkConfig(CompanionConnection::CoverageMap, rowApp, rowGeneral, [] { return SurveyFolderTexts{}; });
-    c.windowTitle = "QuorvaneCoverageMapper-noport-" + std::to_string(::getpid());
-    c.companionWanted = [] { return true; };
-    c.connection = [taken] {
-        net::ConnectionSettings lc;
-        lc.hostName = "127.0.0.1";
-        lc.port = taken;
-        return lc;
-    };
-    c.launchFolder = QV_PROGRAM_DIR;
-    CompanionLink link(c);
+    CompanionLink link(launchConfig("noport", ntohs(a.sin_port)));
     ASSERT_TRUE(link.createQueue());
     ASSERT_TRUE(link.begin());
     for (int i = 0; i < 3; ++i) link.step();
