@@ -205,16 +205,12 @@ void applyTvg(const TvgParams& params, std::span<const float> trace, std::span<u
     const double chunkStep = groupGain[kGroups - 1] * head[kLanes - 1];
     float groupGainF[kGroups];
     for (size_t q = 0; q < kGroups; ++q) groupGainF[q] = static_cast<float>(groupGain[q]);
-    float gains[kChunk];
     double last = 1.0;
     for (size_t c = rampFrom; c < rampTo;) {
         const size_t len = std::min(kChunk, rampTo - c);
         float headF[kLanes];
         for (size_t l = 0; l < kLanes; ++l) headF[l] = static_cast<float>(head[l]);
-        for (size_t q = 0; q < kGroups; ++q) {
-            for (size_t l = 0; l < kLanes; ++l) gains[q * kLanes + l] = headF[l] * groupGainF[q];
-        }
-        multiplyToBytes(t + c, gains, len, o + c);
+        rampToBytes(t + c, len, headF, groupGainF, o + c);
         last = head[(len - 1) % kLanes] * groupGain[(len - 1) / kLanes];
         for (size_t l = 0; l < kLanes; ++l) head[l] *= chunkStep;
         c += len;

@@ -51,17 +51,18 @@ void scaleToBytes(const float* v, float scale, std::size_t n, uint8_t* out) {
     for (; i < n; ++i) out[i] = byteOf(v[i] * scale);
 }
 
-void multiplyToBytes(const float* v, const float* gain, std::size_t n, uint8_t* out) {
+void rampToBytes(const float* v, std::size_t n, const float (&head)[8], const float* group, uint8_t* out) {
     std::size_t i = 0;
 #if defined(__SSE2__)
+    const __m128 h0 = _mm_loadu_ps(head), h1 = _mm_loadu_ps(head + 4);
     for (; i + 16 <= n; i += 16) {
-        sixteen(_mm_mul_ps(_mm_loadu_ps(v + i), _mm_loadu_ps(gain + i)),
-                _mm_mul_ps(_mm_loadu_ps(v + i + 4), _mm_loadu_ps(gain + i + 4)),
-                _mm_mul_ps(_mm_loadu_ps(v + i + 8), _mm_loadu_ps(gain + i + 8)),
-                _mm_mul_ps(_mm_loadu_ps(v + i + 12), _mm_loadu_ps(gain + i + 12)), out + i);
+        const __m128 a = _mm_set1_ps(group[i / 8]), b = _mm_set1_ps(group[i / 8 + 1]);
+        sixteen(_mm_mul_ps(_mm_loadu_ps(v + i), _mm_mul_ps(h0, a)), _mm_mul_ps(_mm_loadu_ps(v + i + 4), _mm_mul_ps(h1, a)),
+                _mm_mul_ps(_mm_loadu_ps(v + i + 8), _mm_mul_ps(h0, b)),
+                _mm_mul_ps(_mm_loadu_ps(v + i + 12), _mm_mul_ps(h1, b)), out + i);
     }
 #endif
-    for (; i < n; ++i) out[i] = byteOf(v[i] * gain[i]);
+    for (; i < n; ++i) out[i] = byteOf(v[i] * (head[i % 8] * group[i / 8]));
 }
 
 FirstMaximum firstMaximum(const float* v, std::size_t n) {

@@ -15,8 +15,9 @@ namespace qv {
 void clampToBytes(const float* v, std::size_t n, uint8_t* out);
 // out[i] = byte of (v[i] * scale).
 void scaleToBytes(const float* v, float scale, std::size_t n, uint8_t* out);
-// out[i] = byte of (v[i] * gain[i]).
-void multiplyToBytes(const float* v, const float* gain, std::size_t n, uint8_t* out);
+// A ramp of gains in groups of eight: out[8q + l] = byte of (v[8q + l] * (head[l] * group[q]))
+// for i = 8q + l < n; `group` holds at least ceil(n / 8) values.
+void rampToBytes(const float* v, std::size_t n, const float (&head)[8], const float* group, uint8_t* out);
 
 // The first sample of the largest value: the maximum as `v[i] > m ? v[i] : m` keeps it from
 // v[0] on (so a NaN is never the maximum unless it is v[0]), and the first index holding it.

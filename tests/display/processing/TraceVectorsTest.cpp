@@ -32,16 +32,17 @@ std::vector<float> awkwardValues(size_t n, uint32_t seed) {
 TEST(TraceVectors, BytesFollowTheClampAndTruncateRule) {
     for (size_t n : {size_t{0}, size_t{5}, size_t{16}, size_t{37}, size_t{1000}}) {
         const std::vector<float> v = awkwardValues(n, static_cast<uint32_t>(n));
-        std::vector<float> gain(n);
-        for (size_t i = 0; i < n; ++i) gain[i] = 0.5f + 0.001f * static_cast<float>(i);
+        const float head[8] = {1.01f, 1.02f, 1.03f, 1.04f, 1.05f, 1.06f, 1.07f, 1.08f};
+        std::vector<float> group(n / 8 + 1);
+        for (size_t q = 0; q < group.size(); ++q) group[q] = 0.5f + 0.01f * static_cast<float>(q);
         std::vector<uint8_t> a(n), b(n), c(n);
         clampToBytes(v.data(), n, a.data());
         scaleToBytes(v.data(), 1.7f, n, b.data());
-        multiplyToBytes(v.data(), gain.data(), n, c.data());
+        rampToBytes(v.data(), n, head, group.data(), c.data());
         for (size_t i = 0; i < n; ++i) {
             ASSERT_EQ(a[i], byteRule(v[i])) << i << ": " << v[i];
             ASSERT_EQ(b[i], byteRule(v[i] * 1.7f)) << i << ": " << v[i];
-            ASSERT_EQ(c[i], byteRule(v[i] * gain[i])) << i << ": " << v[i];
+            ASSERT_EQ(c[i], byteRule(v[i] * (head[i % 8] * group[i / 8]))) << i << ": " << v[i];
         }
     }
 }
