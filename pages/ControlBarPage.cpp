@@ -5,11 +5,12 @@
 #include "display/document/CSubBottomData.h"
 #include "display/window/PageMeters.h"
 #include "pages/PageFormat.h"
+#include "pages/PaletteFiles.h"
 
 namespace qv {
 
 ControlBarPage::ControlBarPage(const ControlPageArgs& args, const ControlPageContext& context, MeterRules meters)
-    : args_(args), rules_(meters) {
+    : args_(args), displayState_(context.document), rules_(meters) {
     if (context.document) {
         if (const std::optional<PageSlot> slot = meterSlotFor(args.id)) {
             document_ = context.document;
@@ -38,6 +39,54 @@ PageControl& ControlBarPage::addSpin(int id, int buddy) {
     PageControl& c = addControl(id, PageControlKind::Spin);
     c.buddy = buddy;
     return c;
+}
+
+PageControl& ControlBarPage::addIntegerBox(int id, int maxChars, bool digitsOnly) {
+    PageControl& c = addControl(id, PageControlKind::Box);
+    c.integer = true;
+    c.digitsOnly = digitsOnly;
+    c.maxChars = maxChars;
+    return c;
+}
+
+PageControl& ControlBarPage::addPaletteList(int id, PaletteTarget target) {
+    paletteLists_[id] = target;
+    return addControl(id, PageControlKind::List);
+}
+
+void ControlBarPage::activate() {
+    if (!paletteListsFilled_ && !paletteLists_.empty()) {
+        fillPaletteLists();
+        paletteListsFilled_ = true;
+    }
+    onActivate();
+}
+
+void ControlBarPage::fillPaletteLists() {
+    const std::vector<std::string> files = paletteFiles();
+    // No palette file: the lists stay as they are.
+    if (files.empty()) return;
+    for (const auto& [id, target] : paletteLists_) {
+        PageControl& list = member(id);
+        list.items = files;
+        list.value = -1;
+        if (!displayState_) continue;
+        const std::string& inForce = target.subBottom ? displayState_->subBottomPalette(target.index)
+                                                      : displayState_->sideScanPalette(target.index);
+        // The stored name exactly: a name differing only in letter case is another file.
+        for (size_t i = 0; i < files.size(); ++i) {
+            if (files[i] == inForce) list.value = static_cast<int>(i);
+        }
+    }
+}
+
+void ControlBarPage::choosePalette(int id, int index) {
+    const PageControl& list = member(id);
+    if (!displayState_ || index < 0 || index >= static_cast<int>(list.items.size())) return;
+    const PaletteTarget target = paletteLists_.at(id);
+    const std::string& name = list.items[static_cast<size_t>(index)];
+    if (target.subBottom) displayState_->setSubBottomPalette(target.index, name);
+    else displayState_->setSideScanPalette(target.index, name);
 }
 
 PageControl& ControlBarPage::member(int id) {
@@ -147,7 +196,20 @@ void ControlBarPage::selectItem(int id, int index) {
     updateData(true);
     // The list shows the item chosen until the page fills it again.
     if (auto it = controls_.find(id); it != controls_.end()) it->second.value = index;
-    onSelectItem(id, index);
+    if (paletteLists_.contains(id)) choosePalette(id, index);
+    else onSelectItem(id, index);
+    updateData(false);
+}
+
+void ControlBarPage::commitText(int id) {
+    updateData(true);
+    onCommitText(id);
+    updateData(false);
+}
+
+void ControlBarPage::editText(int id) {
+    updateData(true);
+    onEditText(id);
     updateData(false);
 }
 

@@ -43,6 +43,8 @@ enum class PageControlKind : uint8_t {
     List,   // drop-down list: items, value the selected item (-1 none)
     Label,  // a label the page may retitle, grey or hide
     Group,  // a group box whose title the page may change
+    Button, // push button (a picture button on pages with a window of their own)
+    Edit,   // text box holding a name, not a number: commits on Enter or focus loss
 };
 
 struct PageControl {
@@ -53,6 +55,19 @@ struct PageControl {
     bool visible = true;
     std::vector<std::string> items;  // list
     int buddy = 0;                   // spin: its value box
+    // Value box: read as an integer (else a real number); only digits can be typed.
+    bool integer = false;
+    bool digitsOnly = false;
+    // Value box and text box: the most characters it holds (0: no limit of its own); a value
+    // box that is full commits what was typed when one more character comes.
+    int maxChars = 0;
+};
+
+// What a palette list chooses the palette of: a side-scan display (index 0..5) or a
+// sub-bottom display (0..1) of the display document.
+struct PaletteTarget {
+    bool subBottom = false;
+    int index = 0;
 };
 
 // The page's window.
@@ -129,6 +144,12 @@ public:
     void spin(int id, int delta);
     void click(int id);
     void selectItem(int id, int index);
+    // A text box: committed (Enter or focus loss), or edited by the operator (every change).
+    void commitText(int id);
+    void editText(int id);
+    // The window became the tab the operator sees: palette lists are filled at the first
+    // activation (and kept), then the page's own activation runs.
+    void activate();
 
     std::optional<std::string> toolTip(int id) const;
 
@@ -153,6 +174,15 @@ protected:
     PageControl& addControl(int id, PageControlKind kind, std::string caption = {});
     // A spin button beside its box; it shares the box's tool tip when it has none of its own.
     PageControl& addSpin(int id, int buddy);
+    // A value box read as an integer; digitsOnly: only digits can be typed.
+    PageControl& addIntegerBox(int id, int maxChars, bool digitsOnly = false);
+    // A palette list of a display of the document, filled at the first activation with the
+    // palette files (PaletteFiles.h) and preselecting the display's palette. Choosing an
+    // entry hands its name to the document, which loads it into that display's views.
+    PageControl& addPaletteList(int id, PaletteTarget target);
+    bool paletteListsFilled() const { return paletteListsFilled_; }
+    // The display document given to the page (none after a construction without one).
+    CSubBottomData* displayState() const { return displayState_; }
     // Must have been added.
     PageControl& member(int id);
     void setToolTips(std::span<const ToolTipText> table) { toolTips_ = table; }
@@ -177,14 +207,22 @@ protected:
     virtual void onSpin(int, int) {}
     virtual void onClick(int) {}
     virtual void onSelectItem(int, int) {}
+    virtual void onCommitText(int) {}
+    virtual void onEditText(int) {}
+    virtual void onActivate() {}
 
     bool pushPending_ = false;
 
 private:
     static std::optional<int> slotOf(const MeterRules::Set& set, int index);
+    void fillPaletteLists();
+    void choosePalette(int id, int index);
 
     ControlPageArgs args_;
-    CSubBottomData* document_ = nullptr;
+    CSubBottomData* document_ = nullptr;  // the page register the page is in
+    CSubBottomData* displayState_ = nullptr;
+    std::map<int, PaletteTarget> paletteLists_;
+    bool paletteListsFilled_ = false;
     PageExchange* window_ = nullptr;
     MeterRules rules_;
     std::map<int, PageControl> controls_;

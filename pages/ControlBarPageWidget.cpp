@@ -6,6 +6,8 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
 #include <limits>
@@ -109,13 +111,49 @@ QWidget* ControlBarPageWidget::makeControl(int id, const PageControl& c) {
         case PageControlKind::Box: {
             auto* box = new ui::ValueBox;
             box->setFixedWidth(kBoxWidth);
-            box->setReal(std::numeric_limits<double>::lowest(), std::numeric_limits<double>::max(),
-                         [this, id](std::optional<double> value) {
-                             const QString shown = qs(page_->commitBox(id, value));
-                             afterHandler();
-                             return shown;
-                         });
+            if (c.integer) {
+                // The page clamps to the box's range; the box only reads the number.
+                box->setInteger(INT64_MIN, INT64_MAX, [this, id](std::optional<int64_t> value) {
+                    std::optional<double> typed;
+                    if (value) typed = static_cast<double>(*value);
+                    const QString shown = qs(page_->commitBox(id, typed));
+                    afterHandler();
+                    return shown;
+                });
+            } else {
+                box->setReal(std::numeric_limits<double>::lowest(), std::numeric_limits<double>::max(),
+                             [this, id](std::optional<double> value) {
+                                 const QString shown = qs(page_->commitBox(id, value));
+                                 afterHandler();
+                                 return shown;
+                             });
+            }
+            box->setDigitsOnly(c.digitsOnly);
+            if (c.maxChars > 0) box->setMaxLength(c.maxChars);
             w = box;
+            break;
+        }
+        case PageControlKind::Edit: {
+            auto* edit = new QLineEdit;
+            if (c.maxChars > 0) edit->setMaxLength(c.maxChars);
+            connect(edit, &QLineEdit::editingFinished, this, [this, id] {
+                page_->commitText(id);
+                afterHandler();
+            });
+            connect(edit, &QLineEdit::textEdited, this, [this, id] {
+                page_->editText(id);
+                afterHandler();
+            });
+            w = edit;
+            break;
+        }
+        case PageControlKind::Button: {
+            auto* button = new QPushButton(qs(c.text));
+            connect(button, &QPushButton::clicked, this, [this, id] {
+                page_->click(id);
+                afterHandler();
+            });
+            w = button;
             break;
         }
         case PageControlKind::Spin: {
@@ -156,6 +194,12 @@ QWidget* ControlBarPageWidget::makeControl(int id, const PageControl& c) {
     return w;
 }
 
+void ControlBarPageWidget::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    page_->activate();
+    showControlStates();
+}
+
 void ControlBarPageWidget::afterHandler() {
     showControlStates();
 }
@@ -172,7 +216,7 @@ void ControlBarPageWidget::loadSettings() {
 
 void ControlBarPageWidget::readControls() {
     for (const auto& [id, w] : controls_) {
-        if (auto* box = qobject_cast<ui::ValueBox*>(w)) page_->enterText(id, box->text().toStdString());
+        if (auto* box = qobject_cast<QLineEdit*>(w)) page_->enterText(id, box->text().toStdString());
         else if (auto* check = qobject_cast<QCheckBox*>(w)) page_->enterState(id, check->isChecked() ? 1 : 0);
         else if (auto* radio = qobject_cast<QRadioButton*>(w)) page_->enterState(id, radio->isChecked() ? 1 : 0);
     }
@@ -186,6 +230,9 @@ void ControlBarPageWidget::writeControls() {
             case PageControlKind::Box:
                 // Only a box whose value changed is rewritten: typed text elsewhere stays.
                 if (auto* box = qobject_cast<ui::ValueBox*>(w); box && box->text() != qs(c->text)) box->showText(qs(c->text));
+                break;
+            case PageControlKind::Edit:
+                if (auto* edit = qobject_cast<QLineEdit*>(w); edit && edit->text() != qs(c->text)) edit->setText(qs(c->text));
                 break;
             case PageControlKind::Text:
                 if (auto* text = qobject_cast<QLabel*>(w); text && text->text() != qs(c->text)) text->setText(qs(c->text));
@@ -220,6 +267,10 @@ void ControlBarPageWidget::showControlStates() {
                 break;
             case PageControlKind::Radio:
                 if (auto* radio = qobject_cast<QRadioButton*>(w); radio && radio->text() != qs(c->text)) radio->setText(qs(c->text));
+                break;
+            case PageControlKind::Button:
+                if (auto* button = qobject_cast<QPushButton*>(w); button && button->text() != qs(c->text))
+                    button->setText(qs(c->text));
                 break;
             case PageControlKind::Label:
                 if (auto* label = qobject_cast<QLabel*>(w); label && label->text() != qs(c->text)) label->setText(qs(c->text));

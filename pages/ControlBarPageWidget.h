@@ -32,6 +32,10 @@ public:
     void refresh() override;
     void loadSettings() override;
 
+protected:
+    // The first activation fills the page's palette lists.
+    void showEvent(QShowEvent* event) override;
+
 private:
     void readControls() override;
     void writeControls() override;

@@ -36,6 +36,18 @@ std::string formatRange(float value) {
     return print("%.0f", static_cast<double>(value));
 }
 
+std::string formatInt3(int32_t value) {
+    return print("%3i", static_cast<int>(value));
+}
+
+std::string formatGain(float totalGain) {
+    return print("%3.0f", static_cast<double>(totalGain));
+}
+
+std::string formatGainTotal(float totalGain) {
+    return print("%6.1f ", static_cast<double>(totalGain));
+}
+
 std::string formatWhole(float value) {
     if (std::isnan(value)) return "0";
     const double shifted = static_cast<double>(value) + 0.5;

@@ -16,6 +16,11 @@ std::string formatPulseCount(int32_t count);
 std::string formatPulses(int32_t count);
 // A range as "%.0f".
 std::string formatRange(float value);
+// The value boxes of the display pages: a whole number "%3i"; the total gain "%3.0f"; the
+// total gain of a side beside the boxes "%6.1f " (a blank follows the number).
+std::string formatInt3(int32_t value);
+std::string formatGain(float totalGain);
+std::string formatGainTotal(float totalGain);
 // A whole number, "%d" of the value + 0.5 cut toward zero.
 std::string formatWhole(float value);
 

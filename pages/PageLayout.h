@@ -33,5 +33,10 @@ const PageLayout& transmitMardisCLayout();
 const PageLayout& transmitDashelMPLayout();
 const PageLayout& receiveLayout();
 const PageLayout& receiveCLayout();
+const PageLayout& displayLayout();
+const PageLayout& displaySSLayout();
+const PageLayout& displayVYRLayout();
+const PageLayout& displaySBLayout();
+const PageLayout& displaySBPPLayout();
 
 }  // namespace qv

@@ -3,6 +3,7 @@
 #include "pages/PageLayout.h"
 
 #include "pages/SignalPage.h"
+#include "pages/VideoGainPage.h"
 #include "pages/proppageTransmit.h"
 #include "pages/proppageTransmitMP.h"
 #include "pages/proppageTransmitMardisC.h"
@@ -32,6 +33,41 @@ std::vector<LayoutGroup> twoFrequencyMeters(int highPort, int highStarboard, int
     };
     if (highPulses != 0) groups.push_back({0, "Number of Pulses", {{{highPulses, {}}}, {{lowPulses, {}}}}});
     return groups;
+}
+
+// The boxes of one gain row as a column: each box with its label and spin, then the buttons.
+LayoutGroup gainRowColumn(const GainRowSpec& row, std::string_view title, std::string_view tvgLabel) {
+    const GainRowIds& ids = row.ids;
+    LayoutGroup g{0, title, {}};
+    g.rows.push_back({{0, "Gain (dB):"}, {ids.gain, {}}, {ids.gainSpin, {}}});
+    g.rows.push_back({{0, tvgLabel}, {ids.tvg, {}}, {ids.tvgSpin, {}}});
+    g.rows.push_back({{0, "Max TVG (dB):"}, {ids.maxTvg, {}}, {ids.maxTvgSpin, {}}});
+    g.rows.push_back({{0, "Compression (dB):"}, {ids.compression, {}}, {ids.compressionSpin, {}}});
+    if (row.sideScan && ids.starboard != 0)
+        g.rows.push_back({{0, "Starboard Gain (dB):"}, {ids.starboard, {}}, {ids.starboardSpin, {}}});
+    std::vector<LayoutCell> buttons;
+    if (ids.normalize != 0) buttons.push_back({ids.normalize, {}});
+    if (ids.normTvg != 0) buttons.push_back({ids.normTvg, {}});
+    g.rows.push_back(std::move(buttons));
+    return g;
+}
+
+// A video gain page: its rows side by side (titled when it has two), then the totals of the
+// side-scan rows in the "Video Gain" box.
+PageLayout videoGainLayout(ControlPageId id, std::initializer_list<std::string_view> rowTitles,
+                           std::string_view tvgLabel) {
+    PageLayout layout;
+    LayoutGroup totals{0, "Video Gain", {}};
+    auto title = rowTitles.begin();
+    for (const GainRowSpec& row : VideoGainPage::rowsOf(id)) {
+        const std::string_view rowTitle = title != rowTitles.end() ? *title++ : std::string_view{};
+        layout.groups.push_back(gainRowColumn(row, rowTitle, tvgLabel));
+        if (!row.sideScan || row.ids.portTotal == 0) continue;
+        totals.rows.push_back({{0, rowTitle}, {0, "Port:"}, {row.ids.portTotal, {}}, {0, "Starboard:"},
+                               {row.ids.starboardTotal, {}}});
+    }
+    if (!totals.rows.empty()) layout.groups.push_back(std::move(totals));
+    return layout;
 }
 
 PageLayout withMeters(PageLayout layout, std::vector<LayoutGroup> meters) {
@@ -132,6 +168,32 @@ const PageLayout& receiveCLayout() {
           {{{0, "Signal Meter:"}, {S::SubBottomLevel, {}}},
            {{0, "Number of Pulses:"}, {S::SubBottomPulses, {}}},
            {{0, "Frequencies:"}, {S::SubBottomStart, {}}, {0, kKHzDash}, {S::SubBottomEnd, {}}, {0, kKHz}}}}});
+    return kLayout;
+}
+
+const PageLayout& displayLayout() {
+    static const PageLayout kLayout = videoGainLayout(ControlPageId::Display, {"High:", "Low:"}, "TVG (dB/100M):");
+    return kLayout;
+}
+
+const PageLayout& displaySSLayout() {
+    static const PageLayout kLayout = videoGainLayout(ControlPageId::DisplaySS, {}, "TVG (dB/100M):");
+    return kLayout;
+}
+
+const PageLayout& displayVYRLayout() {
+    static const PageLayout kLayout = videoGainLayout(ControlPageId::DisplayVYR, {}, "TVG (dB/100 Yards):");
+    return kLayout;
+}
+
+const PageLayout& displaySBLayout() {
+    static const PageLayout kLayout = videoGainLayout(ControlPageId::DisplaySB, {}, "TVG (dB/100M):");
+    return kLayout;
+}
+
+const PageLayout& displaySBPPLayout() {
+    static const PageLayout kLayout = videoGainLayout(ControlPageId::DisplaySBPP,
+                                                      {"Secondary Waterfall", "Primary Waterfall"}, "TVG (dB/100M):");
     return kLayout;
 }
 

@@ -4,9 +4,13 @@
 
 namespace qv {
 
+namespace ui {
+class FileChooser;
+}
+
+class BathyBinningSettings;
 class COkarn2App;
 class DiskPageLink;
-class DiskTransport;
 class DisplayStore;
 class SonarAccess;
 class StorageIF;
@@ -19,10 +23,11 @@ struct PageServices {
     const SurveyTeamStore* surveys = nullptr;   // the survey edition's active survey; none: no survey
     const SystemInfoStore* systemInfo = nullptr;  // the sonar's description in force
     DiskPageLink* disk = nullptr;               // the Disk page while it exists
-    // Stands in as the Disk page while that slot has no page class of its own.
-    DiskTransport* storageTransport = nullptr;
     DisplayStore* displayStore = nullptr;       // the display pages' channel records
     StorageIF* storage = nullptr;               // the Disk page's recording and playback control
+    const BathyBinningSettings* binning = nullptr;  // which kind the Disk page records with bathymetry
+    // The file and folder choosers of the pages; none: the toolkit's dialogs.
+    ui::FileChooser* files = nullptr;
 };
 
 }  // namespace qv

@@ -4,9 +4,10 @@
 
 #include "display/window/ControlPageWidget.h"
 #include "pages/ControlBarPageWidget.h"
-#include "pages/DiskTransport.h"
+#include "pages/DiskPageWidget.h"
 #include "pages/PageLayout.h"
 #include "pages/SignalPage.h"
+#include "pages/VideoGainPage.h"
 #include "pages/proppageTransmit.h"
 #include "pages/proppageTransmitMP.h"
 #include "pages/proppageTransmitMardisC.h"
@@ -24,7 +25,7 @@ using MakePage = std::unique_ptr<ControlPage> (*)(const ControlPageArgs&, const 
 
 // A page of the program's services in the generic page window.
 template <class Page, const PageLayout& (*Layout)()>
-std::unique_ptr<ControlPage> sonarPage(const ControlPageArgs& args, const PageServices& services,
+std::unique_ptr<ControlPage> servicePage(const ControlPageArgs& args, const PageServices& services,
                                        const ControlPageContext& context) {
     return std::make_unique<ControlBarPageWidget>(std::make_unique<Page>(args, context, services), Layout());
 }
@@ -36,6 +37,12 @@ std::unique_ptr<ControlPage> documentPage(const ControlPageArgs& args, const Pag
     return std::make_unique<ControlBarPageWidget>(std::make_unique<Page>(args, context), Layout());
 }
 
+// The Disk page in its own window, with the program's choosers.
+std::unique_ptr<ControlPage> diskPage(const ControlPageArgs& args, const PageServices& services,
+                                      const ControlPageContext& context) {
+    return std::make_unique<DiskPageWidget>(std::make_unique<proppagePlayback>(args, context, services), services.files);
+}
+
 struct PageClass {
     ControlPageId id;
     MakePage make;
@@ -43,15 +50,21 @@ struct PageClass {
 
 // The page classes built so far, one row per slot.
 const PageClass kPageClasses[] = {
-    {P::Transmit, sonarPage<proppageTransmit, transmitLayout>},
-    {P::TransmitMP, sonarPage<proppageTransmitMP, transmitMPLayout>},
-    {P::TransmitVYR, sonarPage<proppageTransmitVYR, transmitVYRLayout>},
-    {P::TransmitMardis, sonarPage<transmitMardisPropPage, transmitMardisLayout>},
-    {P::TransmitMardisC, sonarPage<proppageTransmitMardisC, transmitMardisCLayout>},
-    {P::TransmitMardisDF, sonarPage<proppageTransmitMardisDF, transmitMardisDFLayout>},
-    {P::TransmitDashelMP, sonarPage<transmitDashelMPPropPage, transmitDashelMPLayout>},
+    {P::Transmit, servicePage<proppageTransmit, transmitLayout>},
+    {P::TransmitMP, servicePage<proppageTransmitMP, transmitMPLayout>},
+    {P::TransmitVYR, servicePage<proppageTransmitVYR, transmitVYRLayout>},
+    {P::TransmitMardis, servicePage<transmitMardisPropPage, transmitMardisLayout>},
+    {P::TransmitMardisC, servicePage<proppageTransmitMardisC, transmitMardisCLayout>},
+    {P::TransmitMardisDF, servicePage<proppageTransmitMardisDF, transmitMardisDFLayout>},
+    {P::TransmitDashelMP, servicePage<transmitDashelMPPropPage, transmitDashelMPLayout>},
     {P::Receive, documentPage<proppageReceive, receiveLayout>},
     {P::ReceiveC, documentPage<proppageReceiveC, receiveCLayout>},
+    {P::Display, servicePage<VideoGainPage, displayLayout>},
+    {P::DisplaySS, servicePage<VideoGainPage, displaySSLayout>},
+    {P::DisplaySB, servicePage<VideoGainPage, displaySBLayout>},
+    {P::DisplaySBPP, servicePage<VideoGainPage, displaySBPPLayout>},
+    {P::DisplayVYR, servicePage<VideoGainPage, displayVYRLayout>},
+    {P::Playback, diskPage},
 };
 
 const PageClass* pageClass(ControlPageId id) {
@@ -89,14 +102,7 @@ std::unique_ptr<ControlPage> ProgramPageFactory::make(const ControlPageArgs& arg
 
 std::unique_ptr<ControlPage> ProgramPageFactory::makePlaceholder(const ControlPageArgs& args,
                                                                  const ControlPageContext& context) {
-    auto page = std::make_unique<ControlPageWidget>(args, context.document);
-    if (args.id == P::Playback && services_.disk && services_.storageTransport) {
-        DiskPageLink* link = services_.disk;
-        DiskTransport* transport = services_.storageTransport;
-        link->attach(transport);
-        QObject::connect(page.get(), &QObject::destroyed, [link, transport] { link->detach(transport); });
-    }
-    return page;
+    return std::make_unique<ControlPageWidget>(args, context.document);
 }
 
 }  // namespace qv

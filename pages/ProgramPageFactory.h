@@ -1,9 +1,7 @@
 #pragma once
 // The pages the program's displays window makes: for every slot of the control bar the page
 // class built for it, and for the slots whose class has not been built yet the placeholder
-// page (ControlPageWidget), which shows the page's name and meters. While the Disk page's slot
-// has no class of its own, the placeholder stands for it and the program's storage transport
-// answers its transport buttons.
+// page (ControlPageWidget), which shows the page's name and meters.
 //
 // A page that cannot be made (its constructor throws) makes make() return null; the displays
 // window then ends the program.
@@ -18,7 +16,8 @@
 //      onSelectItem; they only change members and records: the window reads the controls
 //      before and writes them after.
 //   2. Its layout in PageLayouts.cpp (PageLayout.h): the groups, rows and labels around the
-//      control ids. A page that needs a window of its own implements ControlPage itself.
+//      control ids. A page that needs a window of its own implements ControlPage itself (the
+//      Disk page's DiskPageWidget with its picture buttons).
 //   3. One row in kPageClasses of ProgramPageFactory.cpp; its slot leaves placeholderSlots().
 
 #include <functional>

@@ -16,7 +16,21 @@ QString filterText(const std::vector<FileFilter>& filters) {
 
 }  // namespace
 
+std::optional<std::vector<std::string>> FileChooser::chooseFiles(QWidget* parent, const FileRequest& request) {
+    std::optional<std::string> one = choose(parent, request);
+    if (!one) return std::nullopt;
+    return std::vector<std::string>{std::move(*one)};
+}
+
 std::optional<std::string> QtFileChooser::choose(QWidget* parent, const FileRequest& request) {
+    FileRequest single = request;
+    single.multiple = false;
+    std::optional<std::vector<std::string>> chosen = chooseFiles(parent, single);
+    if (!chosen || chosen->empty()) return std::nullopt;
+    return chosen->front();
+}
+
+std::optional<std::vector<std::string>> QtFileChooser::chooseFiles(QWidget* parent, const FileRequest& request) {
     QFileDialog dialog(parent, QString::fromStdString(request.title), QString::fromStdString(request.initialFolder));
     dialog.setNameFilter(filterText(request.filters));
     if (!request.defaultExtension.empty()) dialog.setDefaultSuffix(QString::fromStdString(request.defaultExtension));
@@ -24,7 +38,9 @@ std::optional<std::string> QtFileChooser::choose(QWidget* parent, const FileRequ
     switch (request.kind) {
         case FileRequest::Kind::Open:
             dialog.setAcceptMode(QFileDialog::AcceptOpen);
-            dialog.setFileMode(request.mustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+            if (request.multiple) dialog.setFileMode(QFileDialog::ExistingFiles);
+            else dialog.setFileMode(request.mustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+            if (!request.initialName.empty()) dialog.selectFile(QString::fromStdString(request.initialName));
             break;
         case FileRequest::Kind::Save:
             dialog.setAcceptMode(QFileDialog::AcceptSave);
@@ -37,11 +53,25 @@ std::optional<std::string> QtFileChooser::choose(QWidget* parent, const FileRequ
             break;
     }
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
-    return dialog.selectedFiles().front().toStdString();
+    std::vector<std::string> paths;
+    for (const QString& path : dialog.selectedFiles()) paths.push_back(path.toStdString());
+    return paths;
 }
 
-std::optional<std::string> ScriptedFileChooser::choose(QWidget*, const FileRequest& request) {
+void ScriptedFileChooser::answer(std::optional<std::string> path) {
+    if (path) answers_.push_back(std::vector<std::string>{std::move(*path)});
+    else answers_.push_back(std::nullopt);
+}
+
+std::optional<std::string> ScriptedFileChooser::choose(QWidget* parent, const FileRequest& request) {
+    std::optional<std::vector<std::string>> chosen = chooseFiles(parent, request);
+    if (!chosen || chosen->empty()) return std::nullopt;
+    return chosen->front();
+}
+
+std::optional<std::vector<std::string>> ScriptedFileChooser::chooseFiles(QWidget*, const FileRequest& request) {
     requests_.push_back(request);
+    if (probe_) probe_(request);
     if (answers_.empty()) return std::nullopt;
     auto a = std::move(answers_.front());
     answers_.pop_front();

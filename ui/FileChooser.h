@@ -4,6 +4,7 @@
 // texts the Parts name (folders as the settings hold them); answers are native paths.
 
 #include <deque>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -22,10 +23,11 @@ struct FileRequest {
     Kind kind = Kind::Open;
     std::string title;
     std::string initialFolder;     // native path; empty: the working folder
-    std::string initialName;       // Save only
+    std::string initialName;       // the name the dialog offers first
     std::string defaultExtension;  // without the dot; added to a typed name without one
     std::vector<FileFilter> filters;
     bool mustExist = true;         // Open: the chosen file must exist
+    bool multiple = false;         // Open with chooseFiles: several files may be chosen
 };
 
 class FileChooser {
@@ -33,25 +35,34 @@ public:
     virtual ~FileChooser() = default;
     // The chosen path, or nullopt when the operator cancelled.
     virtual std::optional<std::string> choose(QWidget* parent, const FileRequest& request) = 0;
+    // The chosen paths (one or more, with request.multiple), or nullopt when the operator
+    // cancelled. The default asks choose() for one.
+    virtual std::optional<std::vector<std::string>> chooseFiles(QWidget* parent, const FileRequest& request);
 };
 
 // The toolkit's file dialogs.
 class QtFileChooser final : public FileChooser {
 public:
     std::optional<std::string> choose(QWidget* parent, const FileRequest& request) override;
+    std::optional<std::vector<std::string>> chooseFiles(QWidget* parent, const FileRequest& request) override;
 };
 
 // Answers from a script, in order, and keeps the requests it was given; nullopt (cancel)
-// once the script is used up.
+// once the script is used up. choose() takes the first path of an answer given to several.
 class ScriptedFileChooser final : public FileChooser {
 public:
-    void answer(std::optional<std::string> path) { answers_.push_back(std::move(path)); }
+    void answer(std::optional<std::string> path);
+    void answerFiles(std::vector<std::string> paths) { answers_.push_back(std::move(paths)); }
+    // Runs while the chooser is "open", before it answers (what the caller holds meanwhile).
+    void whileOpen(std::function<void(const FileRequest&)> probe) { probe_ = std::move(probe); }
     std::optional<std::string> choose(QWidget* parent, const FileRequest& request) override;
+    std::optional<std::vector<std::string>> chooseFiles(QWidget* parent, const FileRequest& request) override;
     const std::vector<FileRequest>& requests() const { return requests_; }
 
 private:
-    std::deque<std::optional<std::string>> answers_;
+    std::deque<std::optional<std::vector<std::string>>> answers_;
     std::vector<FileRequest> requests_;
+    std::function<void(const FileRequest&)> probe_;
 };
 
 }  // namespace qv::ui

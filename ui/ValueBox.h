@@ -39,6 +39,10 @@ public:
     // A real box clamping to min..max.
     void setReal(double min, double max, RealCommit commit = {});
 
+    // Only digits can be typed (no sign, no point); pasted text is read as any other.
+    void setDigitsOnly(bool digitsOnly);
+    bool digitsOnly() const { return digitsOnly_; }
+
     // Shows a value in force without committing it; the text restored after a text that is not
     // a number.
     void showText(const QString& text);
@@ -47,7 +51,8 @@ public:
     // Commits the text now, as Enter does (only when it was changed since last shown).
     void commit();
 
-    // The leading decimal integer (saturated to the 64-bit range) or real number of a text.
+    // The leading decimal integer (saturated to the 64-bit range) or real number of a text:
+    // the one reading of operator input (common/text/OperatorNumber.h).
     static std::optional<int64_t> readInteger(std::string_view text);
     static std::optional<double> readReal(std::string_view text);
 
@@ -70,6 +75,7 @@ private:
     IntegerCommit integerCommit_;
     RealCommit realCommit_;
     QString shown_;
+    bool digitsOnly_ = false;
 };
 
 }  // namespace qv::ui

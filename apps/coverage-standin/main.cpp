@@ -16,6 +16,7 @@
 #include <string>
 
 #include "standins/coverage/CoverageStandin.h"
+#include "standins/sonar/StopSignals.h"
 
 namespace {
 
@@ -51,22 +52,14 @@ int main(int argc, char** argv) {
     const pid_t parent = ::getppid();
     ::prctl(PR_SET_PDEATHSIG, SIGTERM);
     if (::getppid() != parent) return 0;
-    // The stand-in's thread inherits the blocked signals; main takes them below.
-    sigset_t stopSignals;
-    sigemptyset(&stopSignals);
-    sigaddset(&stopSignals, SIGINT);
-    sigaddset(&stopSignals, SIGTERM);
-    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
-
+    const qv::standin::StopSignals stopSignals;  // before the stand-in's thread starts
     qv::standin::CoverageStandin mapper(options);
     std::string error;
     if (!mapper.start(&error)) {
         std::fprintf(stderr, "coverage-standin: %s\n", error.c_str());
         return 0;
     }
-    const timespec tick{0, 100'000'000};
-    while (!mapper.finished()) {
-        if (sigtimedwait(&stopSignals, nullptr, &tick) > 0) break;
+    while (!mapper.finished() && !stopSignals.arrivedWithinTick()) {
     }
     mapper.stop();
     return 0;

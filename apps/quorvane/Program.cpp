@@ -40,6 +40,8 @@ Program::Program(Options options)
     coverageFeed_.setConnectionSource([this] { return network_.getSettings().coverageMap; });
     displayStore_.setStorage(&storage_);
     recorder_.setStartRecordSource(&startRecords_);
+    recorder_.addWriter(&xtfWriter_);
+    recorder_.addWriter(&segyWriter_);
     clockTimer_.setInterval(startup::kClockTimerMs);
     connect(&clockTimer_, &QTimer::timeout, this, [this] {
         startup::clockTimerTick(timeSyncSettings_, timeSync_);
@@ -191,6 +193,7 @@ DataProcessorServices Program::displayProcessing() {
     services.sonarInputBus = &network_.sonarInputBus();
     services.app = &app_;
     services.binning = &binning_;
+    services.xtf = &xtfHandOver_;
     return services;
 }
 
@@ -226,9 +229,10 @@ PageServices Program::pageServices() {
                         .sonar = &sonarAccess_,
                         .systemInfo = &systemInfo_.store(),
                         .disk = &diskPage_,
-                        .storageTransport = &storageTransport_,
                         .displayStore = &displayStore_,
-                        .storage = &storage_};
+                        .storage = &storage_,
+                        .binning = &binning_,
+                        .files = options_.fileChooser ? options_.fileChooser : &fileChooser_};
 }
 
 TargetExportServices Program::targetExport() {
@@ -236,13 +240,17 @@ TargetExportServices Program::targetExport() {
 }
 
 void Program::recordAtStart() {
-    // Until the disk page gives the operator the Record button, "RecordAtStart" in the
-    // "Storage" settings starts recording with the program (a survey run unattended).
-    if (settings::ProfileSection(app_.profile(), StorageIF::kSection).readInt("RecordAtStart", 0) == 1) {
-        const bool bathymetric = app_.bathyFrequency != 0;
-        const int binning = binning_.binningMethod.load();
-        storage_.modifyControl([&](StorageControl& c) { c.setRecordCommand(true, bathymetric, binning); });
+    // An unattended run (a survey left recording, the demo) records from start-up. Before the
+    // displays window the storage control takes the command directly; once the Disk page
+    // exists it is the page's Record, so the page shows what the program does.
+    if (settings::ProfileSection(app_.profile(), StorageIF::kSection).readInt("RecordAtStart", 0) != 1) return;
+    if (DiskTransport* disk = diskPage_.page()) {
+        disk->OnRecord();
+        return;
     }
+    const bool bathymetric = app_.bathyFrequency != 0;
+    const int binning = binning_.binningMethod.load();
+    storage_.modifyControl([&](StorageControl& c) { c.setRecordCommand(true, bathymetric, binning); });
 }
 
 void Program::mapDisplayChannels(std::span<const ChannelMapEntry> map) {
@@ -260,6 +268,7 @@ bool Program::createDisplayWindow() {
     services.general = &general_;
     services.sonar = &sonar_;
     services.targetExport = targetExport();
+    services.serialOutputs = &serialOutputLink_;
     services.pages = &pageFactory_;
     services.showTitle = [this](const std::string& title) {
         if (frame_) frame_->setTitle(title);
@@ -274,6 +283,7 @@ bool Program::createDisplayWindow() {
     // A page that cannot be made has ended the program already.
     if (!displays_->create(frame_.get(), app_.noSaveMode != 0)) return false;
     frame_->setDisplayWindow(displays_->window());
+    recordAtStart();
     return true;
 }
 
@@ -296,14 +306,20 @@ void Program::showMainFrameMinimised() {
 }
 
 bool Program::startPlayback(const startup::PlaybackRequest& request) {
-    // What the disk page's Play does, given the file: until the display window and its disk
-    // page exist, the command goes to the storage control directly.
+    // The file named on the command line: its folder and name are stored under the storage
+    // lock, and the Disk page's Play starts it while that lock is still held.
+    storage_.lock();
     storage_.modifyControl([&](StorageControl& c) {
         if (!request.folder.empty()) c.playbackDir = request.folder;
         c.playbackFile = request.fileName;
-        c.playListMode = 0;
-        c.playbackCommand = PlaybackPlay;
+        if (!diskPage_.page()) {
+            // No displays window: what Play does, without the page's state.
+            c.playListMode = 0;
+            c.playbackCommand = PlaybackPlay;
+        }
     });
+    if (DiskTransport* disk = diskPage_.page()) disk->OnPlay();
+    storage_.unlock();
     return true;
 }
 
@@ -416,6 +432,16 @@ void Program::closeDisplays() {
     if (frontEnd_) configuration_.setFrontEnd(nullptr);
     if (displays_) waterfallLinesAtClose_ = displays_->waterfallLines();
     displays_.reset();
+}
+
+topside::TopsideLinksDeps Program::topsideLinksDeps() {
+    return topside::TopsideLinksDeps{.app = app_,
+                                     .general = general_,
+                                     .binning = binning_,
+                                     .commandBus = network_.commandBus(),
+                                     .displayBus = network_.displayBus(),
+                                     .sonarInputBus = network_.sonarInputBus(),
+                                     .settings = [this] { return network_.getSettings(); }};
 }
 
 int64_t Program::waterfallLines() const {

@@ -21,7 +21,9 @@
 #include "apps/quorvane/PingCounter.h"
 #include "apps/quorvane/ProgramNavigation.h"
 #include "apps/quorvane/ProgramRecordingContext.h"
+#include "apps/quorvane/ProgramSerialOutputs.h"
 #include "apps/quorvane/ProgramSystemInfo.h"
+#include "apps/quorvane/ProgramXtfNeighbours.h"
 #include "apps/quorvane/SerialDeviceSettings.h"
 #include "display/targetexport/TargetExportServices.h"
 #include "apps/quorvane/SonarAuvTargets.h"
@@ -34,6 +36,7 @@
 #include "core/config/ConfigurationManager.h"
 #include "core/config/SubsystemTable.h"
 #include "core/links/CoverageFeed.h"
+#include "core/links/DiagInterface.h"
 #include "core/links/TargetLink.h"
 #include "core/netmgr/NetworkManager.h"
 #include "core/settings/BathyBinningSettings.h"
@@ -41,19 +44,35 @@
 #include "core/settings/StorageIF.h"
 #include "core/sonar/NetworkSonarCommands.h"
 #include "core/sonarif/SonarIF.h"
+#include "core/topside/TopsideLinks.h"
 #include "core/startup/ApplicationStartup.h"
+#include "core/startup/FolderDialogChooser.h"
 #include "core/startup/ShutdownSequence.h"
 #include "core/startup/StartupHost.h"
 #include "display/dataproc/OkarnDisplaysDataProcessor.h"
 #include "display/store/DisplayStore.h"
+#include "common/serial/SerialPortIO.h"
+#include "navigation/network/TarvikMessageNav.h"
+#include "navigation/network/TarvikMessageReceiver.h"
+#include "navigation/network/VKRNivoletMulticastReceiver.h"
+#include "navigation/sensors/CableCounterSerialReader.h"
+#include "navigation/sensors/KPSerialReader.h"
+#include "navigation/sensors/ModemConsoleMonitor.h"
+#include "navigation/sensors/USBLSerialReader.h"
+#include "navigation/serialout/RemoteSerial.h"
+#include "navigation/serialout/SerialOutput.h"
+#include "navigation/serialout/SonarSerialPath.h"
 #include "pages/DiskTransport.h"
 #include "pages/PrinterSwitch.h"
 #include "pages/ProgramPageFactory.h"
 #include "pages/SonarAccess.h"
-#include "pages/StorageDiskTransport.h"
 #include "recording/playback/PlaybackProcessor.h"
 #include "recording/processor/StorageDataProcessor.h"
+#include "recording/segy/SegyTraceWriter.h"
+#include "recording/xtf/XtfHandOver.h"
+#include "recording/xtf/XtfWriter.h"
 #include "recording/startrecords/OwnStartRecordSource.h"
+#include "ui/ModalRunner.h"
 
 class QSocketNotifier;
 
@@ -66,6 +85,9 @@ class ProgramFrontEnd;
 struct ProgramOptions {
     // The start-up INI file that names the base folder (Windows text).
     std::string startupFile = std::string(startup::kStartupProfile);
+    // The file and folder choosers of the pages; none: the folder chooser and the toolkit's
+    // file dialogs. Must outlive the program.
+    ui::FileChooser* fileChooser = nullptr;
 };
 
 class Program final : public QObject, public startup::StartupHost, public startup::ShutdownSteps {
@@ -99,12 +121,25 @@ public:
     ProgramSystemInfo* systemInfo() { return &systemInfo_; }
     ProgramNavigation* navigation() { return &navigation_; }
     StorageIF& storage() { return storage_; }
-    // The control bar's Disk page while it exists, the printer switch, the sonar as the pages
-    // and commands change it, and the page factory.
+    TarvikMessageReceiver& surveySentences() { return surveyReceiver_; }
+    VKRNivoletMulticastReceiver& multicastSensors() { return multicastSensors_; }
+    CableCounterSerialReader& cableCounter() { return cableCounter_; }
+    KPSerialReader& kpReader() { return kpReader_; }
+    USBLSerialReader& usblReader() { return usblReader_; }
+    ModemConsoleMonitor& modemMonitor() { return modemMonitor_; }
+    SerialOutput& serialOutput() { return serialOutput_; }
+    RemoteSerial& remoteSerial() { return remoteSerial_; }
+    GeneralSettings& general() { return general_; }
+    // The display channel records (gains, TVG, tracking) the pages and the processing share.
+    DisplayStore& channelStore() { return displayStore_; }
+    // The control bar's Disk page while it exists (its transport: DiskTransport), the printer
+    // switch, the sonar as the pages and commands change it, and the page factory.
     DiskPageLink& diskPage() { return diskPage_; }
     PrinterSwitch& printerSwitch() { return printerSwitch_; }
     SonarAccess& sonarAccess() { return sonarAccess_; }
     ProgramPageFactory& pageFactory() { return pageFactory_; }
+    links::DiagInterface& diagInterface() { return diagInterface_; }
+    topside::TopsideLinks& topsideLinks() { return topsideLinks_; }
     links::TargetLink& glimmarkLink() { return targetLink_; }
     links::CoverageFeed& coverageMapperLink() { return coverageFeed_; }
     bool exited() const { return shutdown_.ran(); }
@@ -156,11 +191,14 @@ private:
     void reportPlayback();
     void onTerminationSignal();
     void closeDisplays();
+    // "RecordAtStart" in "Storage": an unattended run records from start-up, through the
+    // Disk page's Record once the page exists.
     void recordAtStart();
     std::string systemTypeFile() const;
     SonarIFDeps sonarDeps();
     DataProcessorServices displayProcessing();
     PageServices pageServices();
+    topside::TopsideLinksDeps topsideLinksDeps();
     // What the companion links greet each new connection with.
     links::SurveyFolderTexts surveyFolder();
 
@@ -204,23 +242,58 @@ private:
     ProgramNavigation navigation_{app_, general_, storage_, clock_, timeSync_, network_.sonarInputBus()};
     config::SubsystemRegistration navigationEntry_{table_, "NavigationInput", navigation_};
 
+    // The sensor inputs beside the navigation ports, each posting for the navigation merge.
+    // Network: the survey system's sentences (every model) and the multicast sensors (the
+    // models that have them; the table runs them only there). Serial: the cable-counter, KP
+    // and USBL readers and the tow-link modem monitor run from program start, before any
+    // settings are read, and retry their ports until the loaded port numbers are in place.
+    // Then the serial output of depth, altitude and heading, and the remote serial bridges on
+    // the sonarInputBus.
+    TarvikMessageReceiver surveyReceiver_{app_.profile(), network_.sonarInputBus()};
+    config::SubsystemRegistration surveyReceiverEntry_{table_, "TarvikMessageReceiver", surveyReceiver_};
+    TarvikMessageNav surveyNavigation_{surveyReceiver_, network_.sonarInputBus(), clock_};
+    config::SubsystemRegistration surveyNavigationEntry_{table_, "TarvikMessageNav", surveyNavigation_};
+    VKRNivoletMulticastReceiver multicastSensors_{app_.profile(), network_.sonarInputBus(), clock_};
+    config::SubsystemRegistration multicastSensorsEntry_{table_, "VKRNivoletMulticastReceiver", multicastSensors_};
+    TermiosSerialPortOpener serialPorts_;
+    CableCounterSerialReader cableCounter_{{general_, network_.sonarInputBus(), clock_, serialPorts_}};
+    config::SubsystemRegistration cableCounterEntry_{table_, "CableCounterSerialReader", cableCounter_};
+    KPSerialReader kpReader_{{general_, network_.sonarInputBus(), clock_, serialPorts_}};
+    config::SubsystemRegistration kpReaderEntry_{table_, "KPSerialReader", kpReader_};
+    USBLSerialReader usblReader_{{general_, network_.commandBus(), clock_, serialPorts_}};
+    config::SubsystemRegistration usblReaderEntry_{table_, "USBLSerialReader", usblReader_};
+    ModemConsoleMonitor modemMonitor_{general_, serialPorts_};
+    config::SubsystemRegistration modemMonitorEntry_{table_, "ModemConsoleMonitor", modemMonitor_};
+    SerialOutput serialOutput_{app_.profile(), serialPorts_};
+    config::SubsystemRegistration serialOutputEntry_{table_, "SerialOutput", serialOutput_};
+    ProgramSerialOutputs serialOutputLink_{serialOutput_};
+    NetworkSonarSerialPath sonarSerialPath_{network_, clock_};
+    RemoteSerial remoteSerial_{app_.profile(), network_.sonarInputBus(), sonarSerialPath_, serialPorts_};
+    config::SubsystemRegistration remoteSerialEntry_{table_, "RemoteSerial", remoteSerial_};
+
     // The sonar facade on the commandBus, applied on the clock and display ticks.
     NetworkSonarCommands sonarCommands_{network_};
     SonarIF sonar_{sonarDeps()};
     config::SubsystemRegistration sonarEntry_{table_, "SonarIF", sonar_};
     SonarAuvTargets auvTargets_{sonar_};  // the AUV options' view of the facade
 
-    // Display processing: the sonarInputBus stream into the display store and the displayBus.
-    OkarnDisplaysDataProcessor displayProcessor_{displayProcessing()};
-
-    // Recording with its own-format start records, and playback.
+    // Recording with its own-format start records and its XTF and SEG-Y writers (made before
+    // the recorder that calls them), and playback of own-format and SEG-Y files.
     ProgramRecordingContext recordingContext_{app_, sonar_, general_};
     OwnStartRecordSource startRecords_{&systemInfo_.records(), &navigation_.settings(), nullptr};
+    ProgramXtfNeighbours xtfNeighbours_{app_, systemInfo_.store(), general_};
+    XtfWriter xtfWriter_{xtfNeighbours_};
+    SegyTraceWriter segyWriter_;
     StorageDataProcessor recorder_{storage_, network_.displayBus(), recordingContext_};
+    XtfHandOver xtfHandOver_{recorder_, xtfNeighbours_};
     PlaybackProcessor playback_{storage_, network_.sonarInputBus(),
                                 PlaybackProcessor::Neighbours{.systemInfo = &systemInfo_.records(),
                                                               .navigation = &navigation_.settings()}};
     BusObservation playbackOnDisplay_{network_.displayBus(), playback_};
+
+    // Display processing: the sonarInputBus stream into the display store and the displayBus;
+    // it hands the XTF writer its pairs and traces, so it comes after the recorder.
+    OkarnDisplaysDataProcessor displayProcessor_{displayProcessing()};
 
     // The companion links.
     links::TargetLink targetLink_{app_, general_};
@@ -231,14 +304,23 @@ private:
     config::SubsystemRegistration coverageFeedEntry_{table_, "CoverageFeed", coverageFeedSteps_};
 
     // The control bar's pages: the sonar facade as they change it, the Disk page as the
-    // transmit pages and the main frame's commands reach it (answered by the storage transport
-    // while that page has no class of its own), the chart-printer switch of Turn Transmit On,
-    // and the factory the displays window makes its pages with.
+    // transmit pages and the main frame's commands reach it, the chart-printer switch of Turn
+    // Transmit On, the choosers the pages open, and the factory the displays window makes its
+    // pages with.
     SonarIFAccess sonarAccess_{sonar_};
     DiskPageLink diskPage_;
-    StorageDiskTransport storageTransport_{storage_, app_, binning_};
     PrinterSwitch printerSwitch_{displayStore_};
+    ui::QtModalRunner modalRunner_;
+    startup::FolderDialogChooser fileChooser_{modalRunner_};
     ProgramPageFactory pageFactory_{pageServices()};
+    // The link to the towfish's diagnostic interface, on the DiagnosticIO connection.
+    links::DiagInterface diagInterface_{general_, [this] { return network_.getSettings().diagnosticIO; }};
+    config::SubsystemRegistration diagInterfaceEntry_{table_, "DiagInterface", diagInterface_};
+
+    // The topside links to peer programs, fed from the commandBus and the displayBus (after the
+    // recorder, which sees the bus messages first).
+    topside::TopsideLinks topsideLinks_{topsideLinksDeps()};
+    config::SubsystemRegistration topsideLinksEntry_{table_, "TopsideProcessors", topsideLinks_};
 
     // The windows, made by the start-up steps that name them; the displays window goes before
     // the frame whose client area it fills.

@@ -21,8 +21,14 @@ bool ProgramNavigationNeighbours::isPlayback() const {
 
 PingCompletionSettings ProgramNavigationNeighbours::pingSettings() const { return pingCompletionSettings(general_); }
 
-void ProgramNavigationNeighbours::applyPingEffects(const PingCompletionEffects&) {
-    // The cable-out readouts these effects write are not part of the general settings yet.
+void ProgramNavigationNeighbours::applyPingEffects(const PingCompletionEffects& effects) {
+    // The cable-counter readouts of the general settings.
+    if (effects.currentCableOut) general_.currentCableOut.store(*effects.currentCableOut);
+    if (effects.clearCableCounters) {
+        general_.secondCableValue.store(0);
+        general_.thirdCableValue.store(0);
+    }
+    if (effects.settingsChanged) general_.markChanged();
 }
 
 void ProgramNavigationNeighbours::setMarkNumber(uint32_t markNumber) {
@@ -30,8 +36,9 @@ void ProgramNavigationNeighbours::setMarkNumber(uint32_t markNumber) {
     general_.markChanged();
 }
 
-void ProgramNavigationNeighbours::setSecondCableValue(float) {
-    // As applyPingEffects: nowhere to keep it yet.
+void ProgramNavigationNeighbours::setSecondCableValue(float value) {
+    general_.secondCableValue.store(value);
+    general_.markChanged();
 }
 
 bool ProgramNavigationNeighbours::gpsTimeSync() const {

@@ -6,8 +6,6 @@
 // - the bathymetry processing parameters: without them the number of port array elements is
 //   unknown, and element channel 0 counts as the last one, so a new mark number is stamped
 //   into the first element message of a bathymetric ping only (never into every later ping);
-// - the general settings' cable-out readouts (current cable out, second and third cable
-//   counter values): the values the merge hands back are not kept;
 // - the system-type column that lets bathymetric systems parse the NavTime port here: off.
 
 #include "navigation/merge/NavigationNeighbours.h"

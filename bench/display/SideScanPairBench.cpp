@@ -89,7 +89,8 @@ void runPair(benchmark::State& state, uint32_t samples, double sampleRate, bool 
     services.app = &basics.app;
     services.store = &store;
     services.general = &general;
-    DisplayChannelProcessor processor(kChannel, services);
+    display::BottomTracker tracker;
+    DisplayChannelProcessor processor(kChannel, services, tracker);
     const Pair pair = scenePair(samples, sampleRate, complex);
 
     double seconds = 0;

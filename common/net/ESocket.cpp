@@ -152,6 +152,15 @@ uint16_t ESocket::localPort() const {
     return ntohs(a.sin_port);
 }
 
+void ESocket::configure(const ConnectionSettings& connection, unsigned mode) {
+    setHost(connection.hostName.c_str());
+    setPort(connection.port);
+    setRecvBufferSize(connection.recvSize);
+    setSendBufferSize(connection.xmitSize);
+    setMode(mode);
+    setConfigSource(kConfigFromCaller);
+}
+
 void ESocket::pause(int ms) const {
     if (ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
@@ -547,6 +556,7 @@ int ESocket::write(const void* buffer, int length, int timeoutMs) {
     const int64_t start = nowMs();
     int sent = 0;
     for (;;) {
+        if (writeCancel_ && writeCancel_->load()) return sent;
         if (connection_ < 0) {
             open();
             if (connection_ < 0) {

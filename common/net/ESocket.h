@@ -16,6 +16,8 @@
 #include <memory>
 #include <string>
 
+#include "common/net/ConnectionSettings.h"
+
 namespace qv::net {
 
 class ESocket {
@@ -67,6 +69,9 @@ public:
     // budget clamped to 0..1000000 bytes (0 = unlimited), rate to 5000..100000000 bytes/s.
     void setRateLimit(int32_t budget, int32_t bytesPerSecond);
     void setNoDelayOff(bool off) { noDelayOff_ = off; }
+    // The set-up of a link from its connection-table entry: host, port, receive buffer from
+    // recvSize, send buffer from xmitSize, the mode, and settings given by the caller.
+    void configure(const ConnectionSettings& connection, unsigned mode);
     void chooseConfigFile(const char* fileName);  // up to 127 characters
 
     // Reads the settings file now; false when it cannot be opened. open() calls it when
@@ -99,6 +104,11 @@ public:
     // Waits up to timeoutMs for bytes (or the peer's close) on the connection: 1 when there
     // is something to read, 0 when not, -1 without a connection.
     int waitReadable(int timeoutMs);
+
+    // A flag that, once set, cuts a pending write short: write() then returns what it sent
+    // so far within one poll slice of 50 ms. Lets a stopping link end a write to a peer that
+    // stopped reading. Null: none. The flag must outlive the socket's use.
+    void setWriteCancel(const std::atomic<bool>* cancel) { writeCancel_ = cancel; }
 
     // Limits read completion and the pause after a failure (tests shorten them).
     void setReadCompletionTimeoutMs(int ms) { completionTimeoutMs_ = ms; }
@@ -158,6 +168,7 @@ private:
     uint32_t rateLastTick_ = 0;
     int completionTimeoutMs_ = kReadCompletionTimeoutMs;
     int failurePauseMs_ = kFailurePauseMs;
+    const std::atomic<bool>* writeCancel_ = nullptr;
 
     static std::atomic<int> instances_;
 };

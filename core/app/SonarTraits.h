@@ -103,6 +103,14 @@ enum class XtfRecording : uint8_t {
     Vehicle,                   // none, the very-high-frequency file included
 };
 
+// How the XTF writers record a side-scan pair (port and starboard of one ping).
+enum class XtfSideScanWriter : uint8_t {
+    Bands,     // each frequency into its own file: "L.xtf", "H.xtf", "V.xtf" (the most common)
+    Combined,  // every frequency into the plain ".xtf", samples as received
+    Single,    // the low frequency only, into the plain ".xtf"
+    None,      // no XTF side-scan
+};
+
 // Which sonar slots the program controls and what it fixes in them after loading.
 enum class SlotLayout : uint8_t {
     Off,                              // no slot present
@@ -178,6 +186,7 @@ struct SonarTraits {
     SampleWindow sampleWindow = SampleWindow::Range;
     SonarLink sonarLink = SonarLink::None;
     XtfRecording xtf = XtfRecording::None;
+    XtfSideScanWriter xtfSideScan = XtfSideScanWriter::Bands;
     BottomTrackChoice bottomTrack = BottomTrackChoice::SideScan;
     RemoteDiagnostics remoteDiagnostics = RemoteDiagnostics::AsSet;
     ExternalTrigger externalTrigger = ExternalTrigger::Never;
@@ -203,7 +212,8 @@ struct SonarTraits {
     bool multiplexedSideScan = false;       // pulses chosen without the automatic limit
     bool iceProfiling = false;              // the under-ice receiver: fresh water, array offsets
     bool rangesInYards = false;             // ranges and TVG set in yards
-    bool writesSubBottomTraceFile = false;  // the SEG-Y setting and file
+    // The SEG-Y setting and file, and sub-bottom traces in the plain XTF file.
+    bool writesSubBottomTraceFile = false;
     bool alternateCompanionPorts = false;   // target logger and coverage mapper on other ports
     bool ownAboutBox = false;
     bool onePpsEdgeFix = false;  // a 1PPS falling edge is corrected to the rising edge
@@ -224,6 +234,8 @@ struct SonarTraits {
     // The high-speed mode is the motion-tolerant one.
     bool motionTolerantHighSpeed = false;
     DualModeRule dualModeRule = DualModeRule::BothFrequencies;
+    // The Disk page steps the playback speed by 100 (200..1200) rather than by 20 (20..400).
+    bool hundredStepPlaybackSpeeds = false;
 
     constexpr bool acceptsSonarType(uint32_t sonarType) const {
         return sonarType < 64 && ((acceptedSonarTypes >> sonarType) & 1) != 0;

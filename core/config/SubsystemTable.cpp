@@ -87,6 +87,8 @@ constexpr StepEntry kStartSteps[] = {
 constexpr StepEntry kStopSteps[] = {
     {"CableCounterSerialReader", "CableCounterSerialReader::stop", Always},
     {"KPSerialReader", "KPSerialReader::stop", Always},
+    {"USBLSerialReader", "USBLSerialReader::stop", Always},
+    {"ModemConsoleMonitor", "ModemConsoleMonitor::stop", Always},
     {"DisplayStore", "DisplayStore::stop", Always},
     {"RemoteSerial", "RemoteSerial::stop", Always},
     {"SerialOutput", "SerialOutput::stop", Always},

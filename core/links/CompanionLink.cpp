@@ -106,12 +106,7 @@ bool CompanionLink::begin() {
     }
     readBuffer_.assign(kReadBufferSize, 0);
     const net::ConnectionSettings c = config_.connection ? config_.connection() : net::ConnectionSettings{};
-    socket_.setHost(c.hostName.c_str());
-    socket_.setPort(c.port);
-    socket_.setRecvBufferSize(c.recvSize);
-    socket_.setSendBufferSize(c.xmitSize);
-    socket_.setMode(net::ESocket::kModeServer);
-    socket_.setConfigSource(net::ESocket::kConfigFromCaller);
+    socket_.configure(c, net::ESocket::kModeServer);
     socket_.setRateLimit(0, kRateLimitBytesPerSecond);
     socket_.open();
     listeningPort_.store(socket_.localPort());

@@ -128,6 +128,10 @@ public:
     std::atomic<float> ManualLayback{0};
     std::atomic<int32_t> CableOutSource{0};
     std::atomic<float> ManualCableOut{0};
+    // Run-time cable-counter readouts, never saved: the cable out of the latest ping in metres
+    // (while a sensor is the cable-out source) and the counter's second and third values (both
+    // 0 once a ping comes without cable out).
+    std::atomic<float> currentCableOut{0}, secondCableValue{0}, thirdCableValue{0};
     std::atomic<float> arrayOffset{0}, pressureSensorOffset{0};
     std::atomic<uint8_t> BathyInterferometryDisplayScaling{0};
     std::atomic<int32_t> noTrackBottomGantorController{0};

@@ -21,7 +21,7 @@ bool isStreamSource(int32_t source) {
 OkarnDisplaysDataProcessor::OkarnDisplaysDataProcessor(const DataProcessorServices& services)
     : services_(services), bathy_(services), pairer_(services.processing.displayBus) {
     for (int d = 0; d < kChannels; ++d)
-        channels_[static_cast<size_t>(d)] = std::make_unique<DisplayChannelProcessor>(d, services_.processing);
+        channels_[static_cast<size_t>(d)] = std::make_unique<DisplayChannelProcessor>(d, services_.processing, bottomTracker_);
     publish(motionTolerantOfBathyFrequency(services_.app->bathyFrequency));
     if (XtfOutput* xtf = services_.xtf) {
         pairer_.setPairHook([xtf](const SonarMessage& port, const SonarMessage& starboard) {

@@ -25,6 +25,7 @@
 #include "display/dataproc/DataProcessorServices.h"
 #include "display/dataproc/ElementCombiner.h"
 #include "display/dataproc/OkarnBathyProcessor.h"
+#include "display/kernels/BottomTracker.h"
 #include "display/processing/DisplayChannelProcessor.h"
 #include "display/processing/SideScanPairer.h"
 #include "display/store/DisplayStore.h"
@@ -50,6 +51,8 @@ public:
     uint64_t droppedCount() const { return dropped_.load(); }
     OkarnBathyProcessor& bathyProcessor() { return bathy_; }
     const SideScanPairer& pairer() const { return pairer_; }
+    // The program's one bottom tracker: every side-scan display channel's tracks, fused.
+    const display::BottomTracker& bottomTracker() const { return bottomTracker_; }
     DisplayChannelProcessor& channel(int d) { return *channels_[static_cast<size_t>(DisplayStore::channelIndex(d))]; }
 
     // A copy of the message on the displayBus with the same source and argument.
@@ -65,6 +68,8 @@ private:
     void drop() { dropped_.fetch_add(1); }
 
     DataProcessorServices services_;
+    // Before the channels that use it.
+    display::BottomTracker bottomTracker_;
     std::array<std::unique_ptr<DisplayChannelProcessor>, kChannels> channels_;
     OkarnBathyProcessor bathy_;
     SideScanPairer pairer_;

@@ -1,8 +1,8 @@
 #include "display/frames/FloatingFrameControls.h"
 
-#include <algorithm>
 #include <cstdio>
 
+#include "display/store/ChannelGains.h"
 #include "display/store/DisplayStore.h"
 #include "display/views/DisplayState.h"
 
@@ -41,23 +41,21 @@ std::string FloatingFrameControls::tvgText(int tvg) {
     return text;
 }
 
+ChannelGains FloatingFrameControls::gains() const {
+    // The frames keep the port and starboard copies alike, as their toolbars always have.
+    return ChannelGains(store_, displayChannel_, true);
+}
+
 std::optional<std::string> FloatingFrameControls::stepGain(int delta) {
     if (displayChannel_ < 0) return std::nullopt;
-    LockedChannel c = store_.lockChannel(displayChannel_);
-    c->Gain = std::clamp(c->Gain + delta, -kGainLimit, kGainLimit);
-    c->Gain2 = c->Gain;
-    shownGain_ = c->Gain;
-    c.markChanged();
-    return gainText(static_cast<double>(static_cast<float>(*shownGain_) + c->RefGain0));
+    const DisplayChannelSettings s = gains().stepGain(delta);
+    shownGain_ = s.Gain;
+    return gainText(static_cast<double>(ChannelGains::totalGain(s.Gain, s.RefGain0)));
 }
 
 std::optional<std::string> FloatingFrameControls::stepTvg(int delta) {
     if (displayChannel_ < 0) return std::nullopt;
-    LockedChannel c = store_.lockChannel(displayChannel_);
-    c->TVG = std::clamp(c->TVG + delta, -kTvgLimit, kTvgLimit);
-    c->TVG2 = c->TVG;
-    shownTvg_ = c->TVG;
-    c.markChanged();
+    shownTvg_ = gains().stepTvg(delta).TVG;
     return tvgText(*shownTvg_);
 }
 
@@ -68,47 +66,30 @@ std::optional<std::string> FloatingFrameControls::increaseTvg() { return stepTvg
 
 void FloatingFrameControls::normalizeGain() {
     if (displayChannel_ < 0) return;
-    LockedChannel c = store_.lockChannel(displayChannel_);
-    c->normalizeRequest += 1;
-    c->Gain = 0;
-    c->Gain2 = 0;
-    c.markChanged();
+    gains().normalize();
 }
 
 void FloatingFrameControls::autoSetTvg() {
     if (displayChannel_ < 0) return;
-    LockedChannel c = store_.lockChannel(displayChannel_);
-    c->autoTvgRequest += 1;
-    c.markChanged();
+    gains().autoSetTvg();
 }
 
 std::optional<std::string> FloatingFrameControls::commitGain(std::optional<int64_t> typed) {
     if (displayChannel_ < 0) return std::nullopt;
-    LockedChannel c = store_.lockChannel(displayChannel_);
     if (typed) {
-        const int64_t value = std::clamp<int64_t>(*typed, -kGainLimit, kGainLimit);
-        // The box holds the total gain; the settings keep the user gain.
-        const int32_t user = static_cast<int32_t>(static_cast<float>(value) - c->RefGain0);
-        shownGain_ = user;
-        c->Gain = user;
-        c->Gain2 = user;
-        c.markChanged();
+        const DisplayChannelSettings s = gains().commitTotalGain(*typed);
+        shownGain_ = s.Gain;
+        return committedGainText(static_cast<int>(ChannelGains::totalGain(s.Gain, s.RefGain0)));
     }
-    const int32_t shown = shownGain_.value_or(c->Gain);
-    return committedGainText(static_cast<int>(static_cast<float>(shown) + c->RefGain0));
+    const DisplayChannelSettings s = gains().current();
+    const int32_t shown = shownGain_.value_or(s.Gain);
+    return committedGainText(static_cast<int>(ChannelGains::totalGain(shown, s.RefGain0)));
 }
 
 std::optional<std::string> FloatingFrameControls::commitTvg(std::optional<int64_t> typed) {
     if (displayChannel_ < 0) return std::nullopt;
-    LockedChannel c = store_.lockChannel(displayChannel_);
-    if (typed) {
-        const int32_t value = static_cast<int32_t>(std::clamp<int64_t>(*typed, -kTvgLimit, kTvgLimit));
-        shownTvg_ = value;
-        c->TVG = value;
-        c->TVG2 = value;
-        c.markChanged();
-    }
-    return tvgText(shownTvg_.value_or(c->TVG));
+    if (typed) shownTvg_ = gains().setTvg(*typed).TVG;
+    return tvgText(shownTvg_.value_or(gains().current().TVG));
 }
 
 std::optional<FloatingFrameControls::Refresh> FloatingFrameControls::refresh() {

@@ -12,6 +12,8 @@
 #include <optional>
 #include <string>
 
+#include "display/store/ChannelGains.h"
+
 namespace qv {
 
 class DisplayStore;
@@ -21,8 +23,8 @@ class FloatingFrameControls {
 public:
     enum class Kind { SubBottom = 0, SideScan = 1 };
 
-    static constexpr int kGainLimit = 699;
-    static constexpr int kTvgLimit = 600;
+    static constexpr int kGainLimit = ChannelGains::kGainLimit;
+    static constexpr int kTvgLimit = ChannelGains::kTvgLimit;
 
     FloatingFrameControls(DisplayStore& store, Kind kind);
 
@@ -66,6 +68,7 @@ public:
     static std::string tvgText(int tvg);  // "%3i"
 
 private:
+    ChannelGains gains() const;
     std::optional<std::string> stepGain(int delta);
     std::optional<std::string> stepTvg(int delta);
 

@@ -6,7 +6,9 @@
 // both sides of a ping were seen, the filtered tracks are fused by likelihood-weighted
 // averaging into one altitude.
 //
-// Used from one thread (the side-scan input processing); no lock.
+// A program has exactly one: the tracks of all side-scan frequencies are fused, so every
+// side-scan display channel shows the same altitude. Used from one thread (the side-scan
+// input processing); no lock.
 
 #include <array>
 #include <cstdint>

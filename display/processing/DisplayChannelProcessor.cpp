@@ -20,8 +20,9 @@ BottomSettings bottomSettings(const GeneralSettings& general) {
 }
 
 DisplayChannelProcessor::DisplayChannelProcessor(int displayChannel,
-                                                 const ProcessingServices& services)
-    : channel_(DisplayStore::channelIndex(displayChannel)), services_(services) {
+                                                 const ProcessingServices& services,
+                                                 display::BottomTracker& tracker)
+    : channel_(DisplayStore::channelIndex(displayChannel)), services_(services), tracker_(tracker) {
     lastMarkNumber_ = services_.general->MarkNumber;
     recopy();
 }
@@ -147,8 +148,10 @@ void DisplayChannelProcessor::takeAutomaticTvg(const std::function<int32_t()>& e
         const int32_t t = estimate();
         if (t == kNoTvgEstimate) return;
         change([&](DisplayChannelSettings& s) {
-            s.RefTVG = static_cast<float>(t * 0.02 + s.RefTVG * 0.98);
-            s.TVG = s.TVG2 = static_cast<int32_t>(s.RefTVG);
+            // A stored value that is no number starts the smoothing afresh.
+            const double previous = std::isfinite(s.RefTVG) ? s.RefTVG : t;
+            s.RefTVG = static_cast<float>(t * 0.02 + previous * 0.98);
+            s.TVG = s.TVG2 = static_cast<int32_t>(clampedTruncation(s.RefTVG));
         });
     }
 }

@@ -7,7 +7,8 @@
 // feed, the navigation file and the display queue.
 //
 // One processor per display channel, owned by the display data processor and called on the
-// sonarInputBus worker only. It works on a private copy of the channel's settings, taken
+// sonarInputBus worker only. The side-scan channels share the one bottom tracker of the
+// program, so that every side-scan frequency's tracks are fused into one altitude. It works on a private copy of the channel's settings, taken
 // again whenever the shared record's change count moved; values it derives from the data are
 // written to the shared record under the store's channel lock.
 //
@@ -64,7 +65,10 @@ public:
         std::span<const uint8_t> samples;
     };
 
-    DisplayChannelProcessor(int displayChannel, const ProcessingServices& services);
+    // `tracker` is the program's one bottom tracker, shared by every display channel; it
+    // outlives the processor.
+    DisplayChannelProcessor(int displayChannel, const ProcessingServices& services,
+                            display::BottomTracker& tracker);
 
     // One completed pair (first = port, the lower sonar channel). Pairs with fewer than
     // kMinPairSamples samples on either side are ignored.
@@ -117,7 +121,10 @@ private:
     bool trackPairBottom(const DisplayMessage& a, const DisplayMessage& b);
     bool detectSingleBottom(const DisplayMessage& record, const SonarDataHeader& header);
     void shiftForHeave(const SonarDataHeader& header, std::span<uint8_t> values);
-    void measureReflection(DisplayMessage& record, std::span<const uint8_t> samples);
+    // The bottom reflection level around `bottom`, the bottom sample in the received
+    // (unshifted) samples.
+    void measureReflection(DisplayMessage& record, std::span<const uint8_t> samples,
+                           int64_t bottom);
 
     // Hand-overs. second is null for single channels.
     void print(const DisplayMessage& first, const DisplayMessage* second, int32_t source,
@@ -140,7 +147,7 @@ private:
     HeaveRing heave_;
     SideArrays sides_[2];
     std::vector<std::pair<float, uint32_t>> reflectionWork_;
-    display::BottomTracker tracker_;
+    display::BottomTracker& tracker_;
     display::FirstReturnDetector detector_;
     bool detectorSeen_ = false;
     int32_t detectorSeconds_ = 0;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "common/messages/MessageTypes.h"
 #include "core/bus/MessageProcessor.h"
@@ -105,7 +106,9 @@ void DisplayChannelProcessor::processSingleChannel(const SonarMessageHeader& mes
         record->bottomSample = static_cast<int32_t>(samplesForRange(settings_.TVGStart));
     }
 
-    // Heave.
+    // Heave. It moves the display trace and the bottom shown with it; the received samples
+    // stay where they are, and the bottom among them is the one before the shift.
+    const int64_t receivedBottom = record->bottomSample;
     shiftForHeave(header, std::span<uint8_t>(record->trace.get(), n));
     shiftForHeave(header, std::span<uint8_t>(record->byteTrace.get(), n));
     if (settings_.HeaveSource > 0) {
@@ -119,7 +122,7 @@ void DisplayChannelProcessor::processSingleChannel(const SonarMessageHeader& mes
     }
 
     // Bottom reflection.
-    measureReflection(*record, samples);
+    measureReflection(*record, samples, receivedBottom);
 
     // Hand-overs.
     print(*record, nullptr, source, header.markNumber != 0);
@@ -132,14 +135,14 @@ void DisplayChannelProcessor::processSingleChannel(const SonarMessageHeader& mes
 }
 
 void DisplayChannelProcessor::measureReflection(DisplayMessage& record,
-                                                std::span<const uint8_t> samples) {
+                                                std::span<const uint8_t> samples,
+                                                int64_t bottom) {
     reflection_.valid = false;
     reflection_.level = 0;
     reflection_.timeMs = 0;
     record.reflectionLevel = 0;
     const int64_t n = record.sampleCount;
     const int64_t start = record.startSample;
-    const int64_t bottom = record.bottomSample;
     if (bottom < start || bottom >= n + start || !(record.header.validityFlags & ValidAltitude)) {
         return;
     }
@@ -186,8 +189,11 @@ bool DisplayChannelProcessor::detectSingleBottom(const DisplayMessage& record,
         const std::optional<float> r =
             detector_.detect(sides_[0].trace, settings_.sampleRate, settings_.soundSpeed,
                              settings_.Holdoff, settings_.TrackThreshold);
-        if (r && std::isfinite(*r)) {
-            storeBottom(static_cast<float>(*r + start));
+        // The range past the start offset; beyond what a float range holds (an absurd sound
+        // speed or rate in the header) it is no detection.
+        const double bottom = r ? *r + start : 0.0;
+        if (r && std::isfinite(bottom) && std::fabs(bottom) <= std::numeric_limits<float>::max()) {
+            storeBottom(static_cast<float>(bottom));
             found = true;
         }
     }

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <array>
 #include <cstring>
+#include <limits>
 
 #include "display/kernels/VideoCompression.h"
 #include "display/processing/TraceVectors.h"
@@ -18,10 +19,38 @@ int16_t readInt16(const uint8_t* p) {
     return v;
 }
 
+// A float sample as it arrived; one that is no finite number counts as zero.
 float readFloat(const uint8_t* p) {
     float v;
     std::memcpy(&v, p, sizeof v);
-    return v;
+    return std::isfinite(v) ? v : 0.0f;
+}
+
+// A value of the processing that overflowed (or was made of one that did) counts as zero.
+float finiteOrZero(float v) {
+    return std::isfinite(v) ? v : 0.0f;
+}
+
+// An amplitude for a level in dB: not positive counts as 1, beyond the double range as the
+// largest double, so that the level is always a finite number.
+double levelAmplitude(double amplitude) {
+    if (!(amplitude > 0)) return 1.0;
+    return std::isfinite(amplitude) ? amplitude : std::numeric_limits<double>::max();
+}
+
+// A level in dB held to what the 32-bit float settings it feeds can hold (an absurd sound
+// speed or rate from a header can push the range correction far beyond).
+double floatLevel(double level) {
+    constexpr double top = std::numeric_limits<float>::max();
+    return std::clamp(level, -top, top);
+}
+
+// An estimate in dB per 100 m as a whole number, held to the int32 range.
+int32_t wholeTvg(double v) {
+    constexpr double lo = std::numeric_limits<int32_t>::min();
+    constexpr double hi = std::numeric_limits<int32_t>::max();
+    if (!(v == v)) return kNoTvgEstimate;
+    return static_cast<int32_t>(std::trunc(std::clamp(v, lo, hi)));
 }
 
 }  // namespace
@@ -55,7 +84,7 @@ float rawMagnitude(SampleLayout layout, std::span<const uint8_t> samples, uint32
             return std::sqrt(re * re + im * im);
         }
         case SampleLayout::Float32:
-            return std::fabs(readFloat(p));
+            return std::fabs(readFloat(p));  // a non-finite sample reads as 0
         case SampleLayout::Int16:
             break;
     }
@@ -82,7 +111,9 @@ void readAmplitudes(SampleLayout layout, const uint8_t* p, size_t n, float* a) {
             }
             break;
         case SampleLayout::Float32:
+            // A non-finite sample counts as zero.
             std::memcpy(a, p, n * sizeof(float));
+            for (size_t i = 0; i < n; ++i) a[i] = finiteOrZero(a[i]);
             break;
         case SampleLayout::Int16:
             for (size_t i = 0; i < n; ++i) {
@@ -119,27 +150,26 @@ GainResult applyGain(const GainParams& params, const SonarDataHeader& header,
     uint8_t* bytes = side.bytes.data();
     readAmplitudes(layout, samples.data(), n, a);
     const FirstMaximum peak = firstMaximum(a, n);
-    for (size_t i = 0; i < n; ++i) trace[i] = (a[i] * k) * gf;
-    if (mode == 1) {
-        scaleToBytes(a, k, n, bytes);
-    } else if (mode == 2) {
-        clampToBytes(trace, n, bytes);
-    } else {
-        std::fill_n(bytes, n, uint8_t{0});
-    }
+    // A product that overflows counts as zero, as a non-finite sample does.
+    for (size_t i = 0; i < n; ++i) trace[i] = finiteOrZero(a[i] * k);
+    if (mode == 1) clampToBytes(trace, n, bytes);
+    for (size_t i = 0; i < n; ++i) trace[i] = finiteOrZero(trace[i] * gf);
+    if (mode == 2) clampToBytes(trace, n, bytes);
+    if (mode != 1 && mode != 2) std::fill_n(bytes, n, uint8_t{0});
     if (wf != 1.0f) {
-        for (size_t i = 0; i < n; ++i) a[i] *= wf;
+        for (size_t i = 0; i < n; ++i) a[i] = finiteOrZero(a[i] * wf);
     }
 
     GainResult result;
     result.traceScale = g * 255.0 / (r * 32767.0);
     // Float data carry no level: their scale is not that of the 16-bit converters.
     if (layout != SampleLayout::Float32) {
-        const double amplitude = w * peak.value > 0 ? w * peak.value : 1.0;
-        result.hasLevel = true;
+        const double amplitude = levelAmplitude(w * peak.value);
         result.levelDb = -20.0 * std::log10(amplitude / 32767.0) -
                          peak.index * params.tvgDbPer100m * params.soundSpeed /
                              (params.sampleRate * 400.0);
+        result.hasLevel = std::isfinite(result.levelDb);
+        result.levelDb = floatLevel(result.levelDb);
     }
     return result;
 }
@@ -163,11 +193,10 @@ Peak rawPeak(const SonarDataHeader& header, std::span<const uint8_t> samples) {
 
 double normalizedRefGain(const Peak& peak, int16_t weightingFactor, double tvgDbPer100m,
                          double sampleRate, double soundSpeed) {
-    double amplitude = std::ldexp(1.0, -weightingFactor) * peak.value;
-    if (!(amplitude > 0)) amplitude = 1.0;
+    const double amplitude = levelAmplitude(std::ldexp(1.0, -weightingFactor) * peak.value);
     double level = -20.0 * std::log10(amplitude / 32767.0);
     if (tvgDbPer100m != 0) level -= tvgDbPer100m * peak.index * soundSpeed / (sampleRate * 400.0);
-    return std::floor(level);
+    return floatLevel(std::floor(level));
 }
 
 void applyTvg(const TvgParams& params, std::span<const float> trace, std::span<uint8_t> out) {
@@ -246,8 +275,14 @@ void removeDirectPath(const DirectPathParams& params, std::vector<float>& trace,
     for (int64_t i = 0; i < count && s + i < size; ++i) {
         float& avg = average[static_cast<size_t>(i)];
         float& t = trace[static_cast<size_t>(s + i)];
-        if (!params.freeze) avg = (1.0f - e) * avg + e * t;
-        t -= avg;
+        // A value that is no finite number counts as zero: it must not spoil the average,
+        // which lives on from ping to ping.
+        t = finiteOrZero(t);
+        if (!params.freeze) {
+            const float next = (1.0f - e) * avg + e * t;
+            if (std::isfinite(next)) avg = next;
+        }
+        t = finiteOrZero(t - avg);
     }
 }
 
@@ -258,8 +293,9 @@ Peak peakFrom(std::span<const float> trace, size_t from) {
     Peak peak;
     bool any = false;
     for (size_t i = from; i < trace.size(); ++i) {
-        if (!any || trace[i] > peak.value) {
-            peak.value = trace[i];
+        const double v = finiteOrZero(trace[i]);
+        if (!any || v > peak.value) {
+            peak.value = v;
             peak.index = static_cast<uint32_t>(i);
             any = true;
         }
@@ -279,7 +315,7 @@ int32_t estimatePairTvg(std::span<const float> port, std::span<const float> star
     const double r = j * scale.metresPerSample();
     if (h <= 0.01 || j == 0 || r == 0 || !std::isfinite(r)) return kNoTvgEstimate;
     const double u = std::clamp(20.0 * std::log10(192.0 / h), -limitDb, limitDb);
-    return static_cast<int32_t>(u / r * 100.0 * yardFactor);
+    return wholeTvg(u / r * 100.0 * yardFactor);
 }
 
 int32_t estimateSingleTvg(std::span<const float> trace, int64_t bottomIndex,
@@ -292,7 +328,7 @@ int32_t estimateSingleTvg(std::span<const float> trace, int64_t bottomIndex,
     const double r = p.index * scale.metresPerSample();
     if (p.value <= 0.01 || p.index == 0 || r == 0 || !std::isfinite(r)) return kNoTvgEstimate;
     const double u = std::clamp(20.0 * std::log10(216.0 / p.value), -limitDb, limitDb);
-    return static_cast<int32_t>(u / r * 100.0);
+    return wholeTvg(u / r * 100.0);
 }
 
 void shiftTrace(std::span<uint8_t> values, int64_t p) {
@@ -358,6 +394,8 @@ ReflectionResult reflectionLevel(const SonarDataHeader& header, std::span<const 
     result.levelDb = v > 0 ? 20.0 * std::log10(std::ldexp(v, -header.weightingFactor) / 32767.0)
                            : -1000.0;
     result.levelDb -= calibrationDb;
+    // A level beyond the double range (an extreme weighting exponent) is no level.
+    if (!std::isfinite(result.levelDb)) return ReflectionResult{};
     result.sampleIndex = mid->second;
     result.valid = true;
     return result;

@@ -6,7 +6,9 @@
 // channel's settings; tests and benchmarks call them directly.
 //
 // Raw samples are untrusted bytes: every count is taken from the bytes actually present, so
-// no step reads past a side's samples whatever its header claims.
+// no step reads past a side's samples whatever its header claims. A float sample that is no
+// finite number counts as zero in every step, and so does a value of the steps that
+// overflows: nothing that is not a number reaches the display, the estimates or the settings.
 
 #include <cstdint>
 #include <span>

@@ -57,7 +57,7 @@ void DisplayChannelSettings::loadSettings(const settings::Profile& profile, int 
     Gain = Gain2 = ps.readInt("Gain", 0);
     gainOffset = gainOffset2 = 0;
     RefGain0 = RefGain1 = ps.readFloat("RefGain0", 0.0f);
-    Compression = Compression2 = ps.readInt("Compression", 0);
+    Compression = Compression2 = std::clamp(ps.readInt("Compression", 0), kCompressionMin, kCompressionMax);
     TVGStart = ps.readFloat("TVGStart", 0.0f);
     TrackRange = ps.readFloat("TrackRange", 0.0f);
     if (isSubBottomChannel(channel)) {

@@ -33,6 +33,9 @@ struct DisplayChannelSettings {
                            kPercentThresholdMax = 100.0f;
     // The survey edition's towfish needs a fixed hold-off instead of the stored one.
     static constexpr float kFixedHoldoff = 1.0f;
+    // The operator's compression range in dB; value / 5 picks one of the seven curves, and a
+    // value outside would pick none and blank the trace.
+    static constexpr int32_t kCompressionMin = 0, kCompressionMax = 30;
 
     // Side held for pairing the two sides of one ping.
     SonarDataHeader heldHeader{};

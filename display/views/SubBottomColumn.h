@@ -19,7 +19,7 @@ struct SubBottomColumn {
     uint8_t bottomColourFlag = 0;
     uint8_t bottomMarker = 0;
     int32_t bottomMarkerOffset = 0;  // pixels
-    int32_t bottomSample = 0;        // 0 when not inside the trace
+    int32_t bottomSample = 0;        // from the first sample of the ping; 0 beyond the trace
     uint8_t heaveIndicator = 0;
     int32_t heaveIndicatorOffset = 0;  // pixels
     int32_t heaveShift = 0;            // samples

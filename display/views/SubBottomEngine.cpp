@@ -74,7 +74,9 @@ int SubBottomEngine::columnRecord(int c) const {
 
 int64_t SubBottomEngine::firstSample(const SubBottomColumn& column) const {
     int64_t s = static_cast<int64_t>(state_.scrollOffset) - column.startSample;
-    if (state_.absoluteDepth) s -= depthInSamples(column.header.depth, column.sampleIntervalNs);
+    // The depth at the header's sound speed, as the sub-bottom waveform beside it takes it.
+    if (state_.absoluteDepth)
+        s -= depthInSamples(column.header.depth, column.sampleIntervalNs, column.header.soundSpeed);
     return s;
 }
 
@@ -102,10 +104,10 @@ SubBottomEngine::TraceResult SubBottomEngine::addTrace(const DisplayMessage& rec
     c->bottomColourFlag = record.altitudeSource == 2 ? doc.bottomIndicatorColour : 0;
     c->bottomMarker = doc.bottomIndicator;
     c->bottomMarkerOffset = doc.bottomIndicatorOffset;
-    c->bottomSample = record.bottomSample >= 0 &&
-                              record.bottomSample < static_cast<int32_t>(c->sampleCount)
-                          ? record.bottomSample
-                          : 0;
+    // The bottom sample counts from the first sample of the ping, as the start offset does;
+    // one beyond the end of the trace is none.
+    const int64_t traceEnd = int64_t{c->startSample} + c->sampleCount;
+    c->bottomSample = record.bottomSample >= 0 && record.bottomSample < traceEnd ? record.bottomSample : 0;
     c->heaveIndicator = doc.heaveIndicator;
     c->heaveIndicatorOffset = doc.heaveIndicatorOffset;
     c->heaveShift = record.heaveShift;
@@ -212,9 +214,11 @@ void SubBottomEngine::paintKind(Kind kind, const SubBottomColumn& c, int x) {
             }
         }
     }
-    const double s0 = static_cast<double>(firstSample(c));
+    // Row 0 shows sample firstSample() of the trace, i.e. firstSample() + start offset of the ping.
+    const double s0 = static_cast<double>(firstSample(c)) + c.startSample;
     double bottomRow = (c.bottomSample - s0) * f - c.bottomMarkerOffset;
-    if (c.bottomMarker) pixel(bottomRow, c.bottomColourFlag ? kTrackedBottom : kBottomColour);
+    // A bottom of 0 is none (not found, or outside the trace), as on the waveform.
+    if (c.bottomMarker && c.bottomSample > 0) pixel(bottomRow, c.bottomColourFlag ? kTrackedBottom : kBottomColour);
     if (c.heaveIndicator) {
         if (bottomRow < 0) bottomRow = 10;
         pixel(bottomRow + c.heaveShift * f - c.heaveIndicatorOffset, kHeaveColour);

@@ -117,7 +117,7 @@ void SubBottomInteraction::updateCursorReadout(DisplayState& doc) const {
     double sample = v.scrollOffset + y / zoomFactor(v.zoom);
     if (v.absoluteDepth) {
         sample -= static_cast<double>(
-            depthInSamples(c->header.depth, c->sampleIntervalNs, v.soundSpeed));
+            depthInSamples(c->header.depth, c->sampleIntervalNs, c->header.soundSpeed));
     }
     doc.cursorDepth = sample * v.soundSpeed * (c->sampleIntervalNs * 1e-9) / 2.0;
 }

@@ -27,9 +27,9 @@ double zoomFactor(int zoom);
 double unitsPerSample(int units, float soundSpeed, double intervalNs);
 std::string_view unitsLabel(int units);
 
-// Depth (mm) in samples at 1500 m/s, or at soundSpeed when positive; 0 when either is not
-// positive.
-int64_t depthInSamples(int32_t depthMm, uint32_t intervalNs, float soundSpeed = 1500.0f);
+// Depth (mm) in samples at soundSpeed (the ping header's), or at 1500 m/s when that is not
+// positive; 0 when the depth or the interval is not positive.
+int64_t depthInSamples(int32_t depthMm, uint32_t intervalNs, float soundSpeed);
 
 // The scale step in tenths of a unit for visible units over at most `labels` labels: the
 // 1, 5 or 10 times a power of ten nearest above; at least 1.

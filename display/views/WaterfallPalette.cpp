@@ -49,6 +49,8 @@ void WaterfallPalette::applyText(std::string_view text) {
         if (end == std::string_view::npos) end = text.size();
         const std::string_view line = text.substr(pos, end - pos);
         pos = end + 1;
+        // Blank lines separate groups of points in hand-made files; they end nothing.
+        if (line.find_first_not_of(" \t\r") == std::string_view::npos) continue;
         long v[4] = {0, 0, 0, 0};
         if (readNumbers(line, v) != 4) return;
         for (long x : v) {

@@ -5,8 +5,9 @@
 //
 // A palette file holds lines "index R G B" (four whole numbers). Each control point fills the
 // entries after the previous point up to its own index by integer interpolation, starting
-// from an implicit point (-1: 0, 0, 0). Reading stops at the first line that does not hold
-// four numbers in 0..255; entries after the last point keep the grey ramp.
+// from an implicit point (-1: 0, 0, 0). Blank lines are skipped; reading stops at the first
+// other line that does not hold four numbers in 0..255; entries after the last point keep the
+// grey ramp.
 
 #include <array>
 #include <cstdint>

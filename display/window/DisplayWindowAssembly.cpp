@@ -67,6 +67,7 @@ bool DisplayWindowAssembly::create(QWidget* parent, bool noSaveMode) {
         services_.showTitle,
         MainFrameUpdate::Layouts{[this] { applySideScanLayout(); }, [this] { applySubBottomLayout(); }});
     core.setMainFrame(mainFrame_.get());
+    if (services_.serialOutputs) core.setSerialOutputs(services_.serialOutputs, services_.general);
     if (services_.sonar) {
         sonarTick_ = std::make_unique<SonarIFTickLink>(*services_.sonar);
         core.setSonar(sonarTick_.get());

@@ -35,6 +35,7 @@ class CSubBottomData;
 class DisplayStore;
 class GeneralSettings;
 class MiniFrame;
+class SerialOutputLink;
 class SonarIF;
 class SonarTickLink;
 class SubBottomDataLink;
@@ -51,6 +52,9 @@ struct DisplayWindowServices {
     CSplitterFrame::Sources paneSources;
     // Where the waterfalls send the targets the operator marks.
     TargetExportServices targetExport;
+    // Fed by the display tick with the latest depth, altitude and heading while their
+    // "General" flags are set; none: nothing is repeated.
+    SerialOutputLink* serialOutputs = nullptr;
     // Makes the control bar's pages; none: the placeholder pages.
     ControlPageFactory* pages = nullptr;
 };

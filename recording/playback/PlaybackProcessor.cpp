@@ -124,6 +124,7 @@ void PlaybackProcessor::openPlaybackFile() {
     const std::string path =
         control_.playbackDir.empty() ? control_.playbackFile : control_.playbackDir + "\\" + control_.playbackFile;
     reader_.restart();
+    segy_.restart();
     bytesRead_.store(0);
     readerDone_ = false;
     outbox_.clear();
@@ -138,8 +139,6 @@ void PlaybackProcessor::openPlaybackFile() {
         fileStartMarks_ = kAllFileStartMarks;
         fileSize_ = file_.size();
         setState(kPlaying);
-        // The SEG-Y reader is not part of this player: such a file is reported, not played.
-        if (readerKind_ == ReaderSegy) fail();
     } else {
         fileSize_ = 0;
         setState(kError);
@@ -217,6 +216,7 @@ int PlaybackProcessor::playbackStep() {
         advancePlayList();
         if (state_.load() != kPlaying || !roomOnBus() || !flushOutbox()) return 0;
     }
+    if (readerKind_ == ReaderSegy) return readSegyFile();
     if (readerKind_ != ReaderOwnFormat) return 0;  // an XTF file opens and plays nothing
     int count = 0;
     for (;;) {
@@ -228,9 +228,9 @@ int PlaybackProcessor::playbackStep() {
     return count;
 }
 
-bool PlaybackProcessor::roomOnBus() const {
-    const uint32_t quarter = std::max<uint32_t>(1, bus_.queueCapacity() >> 2);
-    return bus_.queueLength() < quarter;
+bool PlaybackProcessor::roomOnBus(uint32_t shift) const {
+    const uint32_t limit = std::max<uint32_t>(1, bus_.queueCapacity() >> shift);
+    return bus_.queueLength() < limit;
 }
 
 void PlaybackProcessor::queueForBus(SonarMessagePtr message) { outbox_.push_back(std::move(message)); }
@@ -307,6 +307,33 @@ int PlaybackProcessor::readMessageFile(bool& isPing) {
     return 1;
 }
 
+// ---------------------------------------------------------------------------------------------
+// The SEG-Y reader.
+
+int PlaybackProcessor::readSegyFile() {
+    if (readerDone_ || !file_.isOpen()) return 0;
+    if (!roomOnBus(4) || !flushOutbox()) return 0;
+    SegyStreamReader::Result r = segy_.next(file_, static_cast<uint8_t>(control_.playListIndex & 0xFF));
+    bytesRead_.store(segy_.bytesRead());
+    statusDirty_ = true;
+    switch (r.outcome) {
+        case SegyStreamReader::Outcome::Trace:
+            break;
+        case SegyStreamReader::Outcome::End:
+            endOfFile();
+            return 0;
+        case SegyStreamReader::Outcome::BadSize:
+            fail();
+            return 0;
+        default:
+            return 0;  // nothing posted now; the next step goes on
+    }
+    markFileStart(*r.message);
+    queueForBus(std::move(r.message));
+    flushOutbox();
+    return 1;
+}
+
 void PlaybackProcessor::markFileStart(SonarMessage& m) {
     if (control_.markFileStart == 0 || m.header.type != SonarDataMessage || m.header.channel > 1) return;
     // The sonar slot of the subsystem.
@@ -369,7 +396,8 @@ void PlaybackProcessor::endOfFile() {
     if (control_.playListMode != 0) {
         if (betweenFiles_) return;
         betweenFiles_ = true;
-        nextFileAt_ = platform::clock().monotonicMs() + kBetweenFilesMs;
+        const int64_t pause = readerKind_ == ReaderSegy ? kBetweenSegyFilesMs : kBetweenFilesMs;
+        nextFileAt_ = platform::clock().monotonicMs() + pause;
         publishControl([](StorageControl& c) { c.playbackCommand = PlaybackWaitBetweenFiles; });
         return;
     }

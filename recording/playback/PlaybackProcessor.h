@@ -1,5 +1,6 @@
 #pragma once
-// Playback: feeds a recorded own-format file back into the program as if the sonar sent it.
+// Playback: feeds a recorded own-format or SEG-Y file back into the program as if the sonar
+// sent it (an XTF file opens and plays nothing).
 // Every message read is posted on the sonarInputBus with MessageSourcePlayback, so that the
 // navigation merge, display processing and, downstream, the recorder see the stream as it was
 // acquired. At every open a BathyResetMessage naming the file goes first.
@@ -27,6 +28,7 @@
 #include "core/bus/MessageObserver.h"
 #include "recording/playback/OkdStreamReader.h"
 #include "recording/playback/PlaybackSource.h"
+#include "recording/playback/SegyStreamReader.h"
 #include "recording/startrecords/RecordingNeighbours.h"
 #include "core/settings/StorageControl.h"
 
@@ -42,8 +44,9 @@ public:
     // A longer gap between pacing passes (the bus was busy) starts the pacing over rather
     // than catching up.
     static constexpr int64_t kPacingGapMs = 5000;
-    // The pause between two files of a play list.
+    // The pause between two files of a play list (SEG-Y files: five seconds).
     static constexpr int64_t kBetweenFilesMs = 1000;
+    static constexpr int64_t kBetweenSegyFilesMs = 5000;
     static constexpr uint32_t kAllFileStartMarks = 0x0FFFFFFF;
     static constexpr uint32_t kMinPingSamples = 100;
 
@@ -82,13 +85,17 @@ private:
     void openPlaybackFile();
     void closePlaybackFile();
     int readMessageFile(bool& isPing);
+    // One trace of a SEG-Y file: 1 when one was posted, else 0.
+    int readSegyFile();
     void endOfFile();
     void advancePlayList();
     void fail();
     void takeOffsets(const SonarMessage& message);
     void restoreConfiguredOffsets();
     void markFileStart(SonarMessage& message);
-    bool roomOnBus() const;
+    // Room on the sonarInputBus: below a quarter of its capacity (a sixteenth for SEG-Y
+    // traces, which are large).
+    bool roomOnBus(uint32_t shift = 2) const;
     void queueForBus(SonarMessagePtr message);
     bool flushOutbox();
     void publishControl(const std::function<void(StorageControl&)>& change);
@@ -106,6 +113,7 @@ private:
     int32_t lastPlaying_ = 0;
     PlaybackFile file_;
     OkdStreamReader reader_;
+    SegyStreamReader segy_;
     int readerKind_ = ReaderOwnFormat;
     bool readerDone_ = false;  // the file holds nothing more to post
     uint32_t fileStartMarks_ = 0;

@@ -59,7 +59,13 @@ std::string FileSetWriter::baseName() const {
 }
 
 void FileSetWriter::publishFlags() {
-    recording_.store(status_.recordState == StorageStatus::kRecording);
+    const bool recording = status_.recordState == StorageStatus::kRecording;
+    recording_.store(recording);
+    uint32_t kinds = 0;
+    for (int kind = 0; kind < kOutputKindCount && recording; ++kind) {
+        if (control_.active(kind)) kinds |= 1u << kind;
+    }
+    recordingKinds_.store(kinds);
     bool owed = false;
     // Before the first set of records is known, a bathymetry state may be wired.
     if (!startRecords_ || startRecords_->bathyKnown) {
@@ -128,9 +134,14 @@ FileSetEffects FileSetWriter::stop() {
 void FileSetWriter::writeRouted(const RoutedRecord& routed, const NamingFacts& facts, FileSetEffects& fx) {
     if (control_.recordCommand != RecordCommandRecord || !isValidKind(routed.kind)) return;
     RecordWriter* writer = writerFor(routed.kind);
-    if (writer == nullptr) return;
+    if (writer == nullptr || !joinSet(routed.kind, fx)) return;
     encoded_.clear();
+    encoded_.setFileHeaderOwed(headerOwed_[routed.kind] != 0);
     writer->encode(routed, control_, encoded_);
+    for (EncodedRecords::ControlChange& change : encoded_.takeControlChanges()) {
+        change(control_);
+        fx.writerChanges.push_back(std::move(change));
+    }
     if (encoded_.newFileSetFirst() && files_.anyOpen()) {
         closeRecordFiles(fx);
         startNewFiles(facts, fx);
@@ -138,28 +149,30 @@ void FileSetWriter::writeRouted(const RoutedRecord& routed, const NamingFacts& f
     for (const EncodedRecords::Record& r : encoded_.records()) writeRecord(routed.kind, r.head, r.body, r.mayRoll, fx);
 }
 
+bool FileSetWriter::joinSet(int kind, FileSetEffects& fx) {
+    if (files_.isOpen(kind)) return true;
+    // A kind switched on while a set is open has no file yet. Closing the set here would stop
+    // every kind while the status still says recording; the kind joins the set instead.
+    if (status_.recordState != StorageStatus::kRecording || !control_.active(kind) || lateOpenFailed_[kind] != 0) {
+        return false;
+    }
+    OpenResult r;
+    if (openKind(kind, r)) return true;
+    // The other kinds go on; this one waits for the next set.
+    lateOpenFailed_[kind] = 1;
+    status_.statusText = r.outcome == OpenOutcome::Failed ? std::string(r.text) : "Record Error";
+    fx.statusChanged = true;
+    return false;
+}
+
 void FileSetWriter::writeRecord(int kind, std::span<const uint8_t> head, std::span<const uint8_t> body, bool mayRoll,
                                 FileSetEffects& fx) {
-    if (head.size() + body.size() == 0 || control_.recordCommand != RecordCommandRecord) return;
-    if (!files_.isOpen(kind)) {
-        // A kind switched on while a set is open has no file yet. Closing the set here would
-        // stop every kind while the status still says recording; the kind joins the set instead.
-        if (status_.recordState != StorageStatus::kRecording || !control_.active(kind) || writerFor(kind) == nullptr ||
-            lateOpenFailed_[kind] != 0) {
-            return;
-        }
-        OpenResult r;
-        if (!openKind(kind, r)) {
-            // The other kinds go on; this one waits for the next set.
-            lateOpenFailed_[kind] = 1;
-            status_.statusText = r.outcome == OpenOutcome::Failed ? std::string(r.text) : "Record Error";
-            fx.statusChanged = true;
-            return;
-        }
+    if (head.size() + body.size() == 0 || control_.recordCommand != RecordCommandRecord || !files_.isOpen(kind)) {
+        return;
     }
     if (headerOwed_[kind] != 0) {
         headerOwed_[kind] = 0;
-        const std::span<const uint8_t> header = writerFor(kind)->fileHeader(kind, control_);
+        const std::span<const uint8_t> header = writerFor(kind)->fileHeader(kind, status_.outputFileName[kind], control_);
         if (!header.empty() && !put(kind, header, {}, false, fx)) return;
     }
     writeOwedStartRecords(kind, fx);

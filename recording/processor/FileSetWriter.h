@@ -50,9 +50,12 @@ struct FileSetEffects {
     bool statusChanged = false;            // publish the status now
     bool recordingRestarted = false;       // the record command changed
     std::vector<PendingFlush> flushes;
+    // What the format writers changed in the control record (a limit raised).
+    std::vector<EncodedRecords::ControlChange> writerChanges;
 
     bool changesControl() const {
-        return clearNewFileRequest || recordFromPlayListIndex || currentRecordName || stopCommands;
+        return clearNewFileRequest || recordFromPlayListIndex || currentRecordName || stopCommands ||
+               !writerChanges.empty();
     }
 };
 
@@ -85,8 +88,11 @@ public:
     // The bus stops: the set closes and both commands count as stopped.
     FileSetEffects stop();
 
-    // Lock-free reads for the router and the start-record refresh.
+    // Lock-free reads for the router, the start-record refresh and the hand-overs of other
+    // threads.
     bool recording() const { return recording_.load(); }
+    // While recording: bit k set when output kind k is active (0 while not recording).
+    uint32_t recordingKinds() const { return recordingKinds_.load(); }
     bool arrayRecordsOwed() const { return arrayRecordsOwed_.load(); }
 
     // The record half of the status (record state, texts, names, sizes) and the folder whose
@@ -111,8 +117,10 @@ private:
 
     RecordWriter* writerFor(int kind) const;
     void writeRouted(const RoutedRecord& routed, const NamingFacts& facts, FileSetEffects& fx);
-    // One record into kind, joining the set late when the kind was
-    // switched on after it opened.
+    // Whether the kind has a file to write to, joining the set late when the kind was switched
+    // on after the set opened.
+    bool joinSet(int kind, FileSetEffects& fx);
+    // One record into kind's open file, its file header first when the file is new.
     void writeRecord(int kind, std::span<const uint8_t> head, std::span<const uint8_t> body, bool mayRoll,
                      FileSetEffects& fx);
     // Appends one record to an open file: the roll decision, the flush and the accounting.
@@ -150,6 +158,7 @@ private:
     bool rollOwed_ = false;
 
     std::atomic<bool> recording_{false};
+    std::atomic<uint32_t> recordingKinds_{0};
     std::atomic<bool> arrayRecordsOwed_{false};
 };
 

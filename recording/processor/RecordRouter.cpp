@@ -71,6 +71,15 @@ RoutePlan RecordRouter::route(const SonarMessage& message, int32_t source, const
     return plan;
 }
 
+void RecordRouter::toSegy(RoutePlan& plan, RoutedRecord record, const StorageControl& control) {
+    // Sub-bottom pings while SEG-Y output is on: channel 0 into ".sgy", every other channel into
+    // "A.sgy" (which only the dual-frequency sub-bottom models record; elsewhere it is dropped).
+    const SonarMessageHeader& h = record.header;
+    if (h.type != SonarDataMessage || h.subsystem != SubsystemSubBottom || !control.active(KindSegy)) return;
+    record.kind = h.channel == 0 ? KindSegy : KindSegyA;
+    plan.add(record);
+}
+
 void RecordRouter::toOwnFormat(RoutePlan& plan, RoutedRecord record, int kind) {
     record.kind = kind;
     if (kind == KindStaveOkd) {
@@ -92,12 +101,7 @@ void RecordRouter::routePlain(RoutePlan& plan, const RoutedRecord& record, int32
                               const StorageControl& control, const RecordingContext& context) {
     const SonarMessageHeader& h = record.header;
     const int systemType = context.systemType();
-    if (hasSegyTraces(systemType, false) && h.type == SonarDataMessage && h.subsystem == SubsystemSubBottom &&
-        control.active(KindSegy)) {
-        RoutedRecord segy = record;
-        segy.kind = KindSegy;
-        plan.add(segy);
-    }
+    if (hasSegyTraces(systemType, false)) toSegy(plan, record, control);
     if (!control.active(KindOkd)) return;
     if (source == MessageSourceSensor && !systemTypeTraits(systemType).surveyEdition && !anySubsystemPings(context)) {
         return;
@@ -121,12 +125,7 @@ void RecordRouter::routePlain(RoutePlan& plan, const RoutedRecord& record, int32
 void RecordRouter::routeBathymetric(RoutePlan& plan, RoutedRecord record, int32_t source,
                                     const StorageControl& control, const RecordingContext& context) {
     SonarMessageHeader& h = record.header;
-    if (hasSegyTraces(context.systemType(), true) && h.type == SonarDataMessage && h.subsystem == SubsystemSubBottom &&
-        control.active(KindSegy)) {
-        RoutedRecord segy = record;
-        segy.kind = KindSegy;
-        plan.add(segy);
-    }
+    if (hasSegyTraces(context.systemType(), true)) toSegy(plan, record, control);
     const bool processed = control.active(KindProcessedOkd);
     const bool binned = control.active(KindBinnedOkd);
     if (!processed && !binned) {

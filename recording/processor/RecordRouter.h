@@ -58,6 +58,8 @@ private:
                     const RecordingContext& context);
     void routeBathymetric(RoutePlan& plan, RoutedRecord record, int32_t source, const StorageControl& control,
                           const RecordingContext& context);
+    // Adds a sub-bottom ping for the SEG-Y kinds.
+    void toSegy(RoutePlan& plan, RoutedRecord record, const StorageControl& control);
     // Adds the record for kind 1, 12 or 13 under the first-ping rule, or for kind 11.
     void toOwnFormat(RoutePlan& plan, RoutedRecord record, int kind);
 

@@ -13,9 +13,18 @@
 // format changes), fileHeader gives the bytes each new file of a kind begins with; the wiring
 // registers it with StorageDataProcessor::addWriter, and the router (or a hand-over from
 // another thread, StorageDataProcessor::writeRouted) sends it its messages.
+//
+// A writer learns in encode whether the kind's file is new (fileHeaderOwed): its file header is
+// then written right before the records encode hands out, so a format whose header and records
+// depend on each other (counters that start again in each file, a header describing the first
+// record) decides both at once. What a writer must change in the control record in force (a
+// limit it had to raise) it hands out too; the recorder publishes it.
 
 #include <cstdint>
+#include <functional>
 #include <span>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "common/messages/SonarMessageHeader.h"
@@ -33,6 +42,9 @@ struct RoutedRecord {
     // This record may be the last of its file set: the set rolls after it when the size limit
     // or a new-file request says so.
     bool mayRoll = true;
+    // The body of a second message that belongs to the same record (the starboard side of a
+    // side-scan pair whose port side is body), also in the caller's buffer; empty for most.
+    std::span<const uint8_t> pairedBody;
 };
 
 // The records a writer makes of one routed message, in order. A record is up to two parts
@@ -46,23 +58,39 @@ public:
         std::span<const uint8_t> body;
         bool mayRoll = false;
     };
+    // A change of the control record in force, made under the storage object's lock.
+    using ControlChange = std::function<void(StorageControl&)>;
 
     void add(std::span<const uint8_t> head, std::span<const uint8_t> body, bool mayRoll) {
         records_.push_back(Record{head, body, mayRoll});
     }
-    // The data format of the kind changed: a new file set starts before these records.
+    // The data format of the kind changed: a new file set starts before these records (and
+    // the kind's new file owes its header).
     void startNewFileSet() { newFileSetFirst_ = true; }
+    // Publishes a change of the control record; the writer sees it in the records it is given
+    // from the next call on.
+    void changeControl(ControlChange change) { controlChanges_.push_back(std::move(change)); }
+
+    // Set by the recorder before encode: the kind's file is new and its header not yet
+    // written, so fileHeader is called before these records go out.
+    bool fileHeaderOwed() const { return fileHeaderOwed_; }
+    void setFileHeaderOwed(bool owed) { fileHeaderOwed_ = owed; }
 
     const std::vector<Record>& records() const { return records_; }
     bool newFileSetFirst() const { return newFileSetFirst_; }
+    std::vector<ControlChange> takeControlChanges() { return std::exchange(controlChanges_, {}); }
     void clear() {
         records_.clear();
+        controlChanges_.clear();
         newFileSetFirst_ = false;
+        fileHeaderOwed_ = false;
     }
 
 private:
     std::vector<Record> records_;
+    std::vector<ControlChange> controlChanges_;
     bool newFileSetFirst_ = false;
+    bool fileHeaderOwed_ = false;
 };
 
 class RecordWriter {
@@ -74,10 +102,13 @@ public:
     // Encodes one message routed to kind (one of the writer's kinds, active in control).
     virtual void encode(const RoutedRecord& routed, const StorageControl& control, EncodedRecords& out) = 0;
 
-    // The bytes a new file of kind begins with, written right before its first record; empty
-    // for a format without a file header. Valid until the next fileHeader call, and apart from
-    // what encode handed out (which is written after them).
-    virtual std::span<const uint8_t> fileHeader(int /*kind*/, const StorageControl& /*control*/) { return {}; }
+    // The bytes a new file of kind begins with, written right before the first records encode
+    // handed out for it; path is the file's name (Windows text). Empty for a format without a
+    // file header. Valid until the next fileHeader call, and apart from what encode handed out.
+    virtual std::span<const uint8_t> fileHeader(int /*kind*/, std::string_view /*path*/,
+                                                const StorageControl& /*control*/) {
+        return {};
+    }
 
     // Recording stopped: per-recording state starts over at the next recording.
     virtual void recordingIdle() {}

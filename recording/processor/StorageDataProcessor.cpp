@@ -66,7 +66,7 @@ void StorageDataProcessor::writeProcessingParameters(RoutePlan& plan, SonarMessa
     if (plan.parametersKind < 0 || startSource_ == nullptr) return;
     // A record that cannot be had is skipped; the next result brings the next one.
     record = startSource_->processingParameters();
-    if (record) plan.add(RoutedRecord{plan.parametersKind, record->header, record->body(), false});
+    if (record) plan.add(RoutedRecord{plan.parametersKind, record->header, record->body(), false, {}});
 }
 
 void StorageDataProcessor::writeRouted(std::span<const RoutedRecord> records) {
@@ -95,6 +95,7 @@ void StorageDataProcessor::carryOut(FileSetEffects& effects, bool onBusWorker) {
                 c.playbackCommand = PlaybackStop;
                 c.recordCommand = RecordCommandStop;
             }
+            for (const EncodedRecords::ControlChange& change : effects.writerChanges) change(c);
         });
     }
     if (effects.statusChanged) {

@@ -62,6 +62,9 @@ public:
 
     // The base name of the current set (Windows text).
     std::string baseName() const { return writer_.baseName(); }
+    // Any thread: while recording, bit k set when output kind k is active (0 otherwise), as
+    // the recorder last took the control record in force.
+    uint32_t recordingKinds() const { return writer_.recordingKinds(); }
 
     // The pings (PingTally) of the stream on the displayBus, by what became of them: written
     // into the set, seen before the first recording started or after the recording stopped, or

@@ -1,7 +1,7 @@
 // The program's page factory in the displays window: the real page class in every slot that
-// has one, the placeholder elsewhere (listed in one place), the Disk page's transport while
-// its slot has the placeholder, a page that cannot be made ending the program, and the tick
-// refreshing only the tab the operator sees.
+// has one, the placeholder elsewhere (listed in one place), the Disk page attached while it
+// exists, a page that cannot be made ending the program, and the tick refreshing only the
+// tab the operator sees.
 
 #include <gtest/gtest.h>
 
@@ -10,6 +10,7 @@
 
 #include "display/window/ControlPageWidget.h"
 #include "display/window/DisplayWindow.h"
+#include "pages/DiskPageWidget.h"
 #include "pages/ProgramPageFactory.h"
 #include "pages/SignalPage.h"
 #include "pages/proppageTransmit.h"
@@ -25,16 +26,16 @@ TEST(ProgramPageFactory, TheSlotsStillOnThePlaceholderAreTheOnesWithoutAClass) {
     // The page classes of the later page issues replace these.
     const std::vector<P> expected = {
         P::TransmitSB, P::TransmitSAS, P::TransmitTesmir, P::TransmitUlvain, P::TransmitSBPP, P::TransmitWendrik3,
-        P::TransmitNemtor3, P::TransmitGantorB, P::Display, P::DisplaySS, P::DisplaySB, P::DisplaySBPP,
-        P::DisplayVYR, P::DisplayThree, P::ChannelMotionTolerant, P::ChannelLow, P::ChannelHigh, P::ChannelVeryHigh,
+        P::TransmitNemtor3, P::TransmitGantorB, P::DisplayThree, P::ChannelMotionTolerant, P::ChannelLow, P::ChannelHigh, P::ChannelVeryHigh,
         P::SubBottomChannel, P::SubBottomChannel2, P::Format, P::FormatSS, P::FormatSB, P::FormatSBPP,
         P::FormatThree, P::Heave, P::Motif, P::MotifSS, P::MotifSB, P::BottomVYR, P::BottomSS, P::BottomGantor,
         P::BottomSB, P::BottomSBPP, P::PrintControlMP, P::PrintControlSS, P::PrintControlGEO,
-        P::ImageCaptureSingle, P::ImageCaptureDual, P::ImageCaptureWendrik3, P::NavFile, P::Playback, P::StatusAlt,
+        P::ImageCaptureSingle, P::ImageCaptureDual, P::ImageCaptureWendrik3, P::NavFile, P::StatusAlt,
     };
     EXPECT_EQ(ProgramPageFactory::placeholderSlots(), expected);
     for (P id : {P::Transmit, P::TransmitMP, P::TransmitVYR, P::TransmitMardis, P::TransmitMardisC,
-                 P::TransmitMardisDF, P::TransmitDashelMP, P::Receive, P::ReceiveC})
+                 P::TransmitMardisDF, P::TransmitDashelMP, P::Receive, P::ReceiveC, P::Display, P::DisplaySS,
+                 P::DisplaySB, P::DisplaySBPP, P::DisplayVYR, P::Playback})
         EXPECT_TRUE(ProgramPageFactory::hasPageClass(id)) << controlPageClass(id).className;
 }
 
@@ -43,18 +44,16 @@ protected:
     FactoryWindowTest() {
         platform::MessageBoxService::instance().clearRecords();
         services = h.services();
-        services.storageTransport = &transport;
         services.disk = &link;
     }
     ~FactoryWindowTest() override { platform::MessageBoxService::instance().clearRecords(); }
 
     test::PageHarness h{4};
-    test::CountingTransport transport;
     DiskPageLink link;
     PageServices services;
 };
 
-TEST_F(FactoryWindowTest, EveryTabIsItsClassWhereOneExistsAndTheDiskSlotAnswersThroughTheTransport) {
+TEST_F(FactoryWindowTest, EveryTabIsItsClassWhereOneExistsAndTheDiskPageIsAttachedWhileItExists) {
     auto window = std::make_unique<DisplayWindow>();
     ProgramPageFactory factory(services);
     ASSERT_TRUE(window->createPages(4, false, factory));
@@ -63,13 +62,14 @@ TEST_F(FactoryWindowTest, EveryTabIsItsClassWhereOneExistsAndTheDiskSlotAnswersT
     for (int i = 0; i < sheet->count(); ++i) {
         auto* page = dynamic_cast<ControlPage*>(sheet->widget(i));
         ASSERT_NE(page, nullptr);
-        const bool real = dynamic_cast<ControlBarPageWidget*>(page) != nullptr;
+        const bool real = dynamic_cast<ControlPageWidget*>(page) == nullptr;
         EXPECT_EQ(real, ProgramPageFactory::hasPageClass(page->id())) << controlPageClass(page->id()).className;
-        EXPECT_EQ(real, dynamic_cast<ControlPageWidget*>(page) == nullptr);
     }
     EXPECT_EQ(sheet->tabText(0), "Transmit");
     EXPECT_EQ(sheet->widget(0)->objectName(), "proppageTransmit");
-    EXPECT_EQ(link.page(), &transport);
+    auto* disk = dynamic_cast<DiskPageWidget*>(window->core().controlBar().page(P::Playback));
+    ASSERT_NE(disk, nullptr);
+    EXPECT_EQ(link.page(), &disk->page());
     window.reset();
     EXPECT_EQ(link.page(), nullptr) << "the Disk page went with the window";
 }

@@ -20,7 +20,7 @@
 #include "pages/PageFormat.h"
 #include "pages/SonarAccess.h"
 #include "pages/SonarPage.h"
-#include "pages/StorageDiskTransport.h"
+#include "pages/proppagePlayback.h"
 #include "standins/sonar/SonarStandin.h"
 #include "tests/pages/PageHarness.h"
 #include "tests/support/ProgramBasics.h"
@@ -98,24 +98,21 @@ private:
     SonarAccess& inner_;
 };
 
-// The Disk page's stop, counted, over the storage transport.
+// The Disk page's stop, counted, over the Disk page.
 class CountingStop final : public DiskTransport {
 public:
-    explicit CountingStop(DiskTransport& inner) : inner_(inner) {}
-    void OnPlay() override { inner_.OnPlay(); }
+    void OnPlay() override { inner->OnPlay(); }
     void OnPause() override {}
     void OnStopPlayback() override {
         ++stops;
-        inner_.OnStopPlayback();
+        inner->OnStopPlayback();
     }
     void OnFastForward() override {}
     void OnRecord() override {}
     void OnStopRecord() override {}
     void OnNewFile() override {}
     int stops = 0;
-
-private:
-    DiskTransport& inner_;
+    DiskTransport* inner = nullptr;
 };
 
 class PageFamilyStandinTest : public test::TempDirTest {
@@ -143,6 +140,10 @@ protected:
 
         access = std::make_unique<SonarIFAccess>(*facade);
         counting = std::make_unique<CountingAccess>(*access);
+        disk = std::make_unique<proppagePlayback>(
+            test::PageHarness::argsOf(ControlPageId::Playback), ControlPageContext{},
+            PageServices{.app = &app, .sonar = access.get(), .storage = &storage, .binning = &binning});
+        stop.inner = disk.get();
         link.attach(&stop);
         const PageServices services{.app = &app, .sonar = counting.get(), .disk = &link};
         page = std::make_unique<ControlBarPageWidget>(
@@ -206,8 +207,8 @@ protected:
     std::unique_ptr<CountingAccess> counting;
     BathyBinningSettings binning{app};
     StorageIF storage{app};
-    StorageDiskTransport storageTransport{storage, app, binning};
-    CountingStop stop{storageTransport};
+    std::unique_ptr<proppagePlayback> disk;
+    CountingStop stop;
     DiskPageLink link;
     std::unique_ptr<ControlBarPageWidget> page;
 };
@@ -279,7 +280,7 @@ TEST_F(PageFamilyStandinTest, SettersTakeOnlyWhatTheMetersShow) {
 }
 
 TEST_F(PageFamilyStandinTest, CheckingATransmitBoxWhileAFilePlaysStopsThePlaybackOnce) {
-    storageTransport.OnPlay();
+    disk->OnPlay();
     ASSERT_TRUE(storage.isPlayback());
     qobject_cast<QCheckBox*>(page->control(TestPage::On))->click();
     EXPECT_EQ(stop.stops, 1);

@@ -1,7 +1,7 @@
 #pragma once
 // One page of the control bar in its window, offscreen, on the sonar records in memory: the
-// application of a system type, the Disk page's transport counting its buttons, a survey store
-// and the system information in force. Controls are worked by id as the operator works them.
+// application of a system type, the Disk page's transport counting its buttons, a survey store,
+// the system information in force, the display channel records and the storage control. Controls are worked by id as the operator works them.
 // Header-only; the test links pages_ui and ui_testmain.
 
 #include <QCheckBox>
@@ -18,11 +18,19 @@
 #include "common/messages/MessageTypes.h"
 #include "common/messages/SonarMessage.h"
 #include "core/app/COkarn2App.h"
+#include "core/clock/ProgramClock.h"
+#include "core/clock/TimeSync.h"
+#include "core/clock/TimeSyncSettings.h"
+#include "core/settings/BathyBinningSettings.h"
+#include "core/settings/GeneralSettings.h"
+#include "core/settings/StorageIF.h"
+#include "display/store/DisplayStore.h"
 #include "display/sysinfo/SystemInfoStore.h"
 #include "display/window/ControlBarComposition.h"
 #include "pages/ControlBarPageWidget.h"
 #include "pages/PageServices.h"
 #include "tests/pages/PageFakes.h"
+#include "tests/support/TempDir.h"
 #include "ui/StepArrows.h"
 #include "ui/ValueBox.h"
 
@@ -30,14 +38,24 @@ namespace qv::test {
 
 class PageHarness {
 public:
-    explicit PageHarness(int systemType) {
+    // profile: the settings file the stores read and write (empty: one in a folder of the
+    // harness's own).
+    explicit PageHarness(int systemType, const std::string& profile = {}) {
+        app.setProfileName(profile.empty() ? folder_.file("settings.ini") : profile);
         app.systemType = systemType;
         link.attach(&disk);
         systemInfo.start();
     }
 
     PageServices services() {
-        return PageServices{.app = &app, .sonar = &sonar, .surveys = &surveys, .systemInfo = &systemInfo, .disk = &link};
+        return PageServices{.app = &app,
+                            .sonar = &sonar,
+                            .surveys = &surveys,
+                            .systemInfo = &systemInfo,
+                            .disk = &link,
+                            .displayStore = &displayStore,
+                            .storage = &storage,
+                            .binning = &binning};
     }
     static ControlPageArgs argsOf(ControlPageId id) {
         ControlPageArgs a;
@@ -92,8 +110,27 @@ public:
         emit list(id)->activated(item);
     }
     void refresh() { widget->refresh(); }
+    // The display channel record, and a change of it as another writer makes it.
+    DisplayChannelSettings channel(int ch) const { return displayStore.getChannel(ch); }
+    template <class F>
+    void setChannel(int ch, F&& write) {
+        LockedChannel c = displayStore.lockChannel(ch);
+        write(*c);
+        c.markChanged();
+    }
 
+private:
+    TempDir folder_;
+
+public:
     COkarn2App app;
+    ProgramClock clock;
+    TimeSyncSettings timeSyncSettings;
+    TimeSync timeSync{clock, [this] { return timeSyncSettings.source(); }};
+    GeneralSettings general{app, &timeSync, &timeSyncSettings};
+    DisplayStore displayStore{app, general};
+    StorageIF storage{app};
+    BathyBinningSettings binning{app};
     MemorySonar sonar;
     CountingTransport disk;
     DiskPageLink link;

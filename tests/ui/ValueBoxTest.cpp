@@ -27,33 +27,23 @@ void type(ValueBox& box, const char* text) {
     QTest::keyClicks(&box, QString::fromLatin1(text));
 }
 
+// The box reads what the operator types as every reader of operator input does
+// (common/text/OperatorNumber.h, whose test holds the table of cases).
 TEST(ValueBoxTest, ReadsTheLeadingDecimalNumber) {
-    struct Case {
-        const char* text;
-        std::optional<int64_t> integer;
-        std::optional<double> real;
-    };
-    const Case cases[] = {
-        {"42", 42, 42.0},
-        {"  -17 dB", -17, -17.0},
-        {"+8", 8, 8.0},
-        {"050", 50, 50.0},  // leading zeros are decimal, not octal
-        {"0x10", 0, 0.0},
-        {"12.75", 12, 12.75},
-        {".5", std::nullopt, 0.5},
-        {"abc", std::nullopt, std::nullopt},
-        {"", std::nullopt, std::nullopt},
-        {"-", std::nullopt, std::nullopt},
-        {"nan", std::nullopt, std::nullopt},
-        {"99999999999999999999999", INT64_MAX, 1e23},
-        {"-99999999999999999999999", INT64_MIN, -1e23},
-        {"1e999", 1, HUGE_VAL},
-        {"1e-999", 1, 0.0},
-    };
-    for (const Case& c : cases) {
-        EXPECT_EQ(ValueBox::readInteger(c.text), c.integer) << c.text;
-        EXPECT_EQ(ValueBox::readReal(c.text), c.real) << c.text;
+    ValueBox box;
+    std::vector<std::optional<int64_t>> seen;
+    box.setInteger(-600, 600, [&](std::optional<int64_t> v) {
+        seen.push_back(v);
+        return QStringLiteral("0");
+    });
+    for (const char* text : {"010", "-12abc", "0x10", "inf"}) {
+        box.selectAll();
+        QTest::keyClicks(&box, QString::fromLatin1(text));
+        QTest::keyClick(&box, Qt::Key_Return);
     }
+    EXPECT_EQ(seen, (std::vector<std::optional<int64_t>>{10, -12, 0, std::nullopt}));
+    EXPECT_EQ(ValueBox::readReal("12.75"), 12.75);
+    EXPECT_EQ(ValueBox::readReal("nan"), std::nullopt);
 }
 
 class BoxTest : public ::testing::Test {
@@ -121,6 +111,19 @@ TEST_F(BoxTest, AFullBoxCommitsWhatWasTypedWhenOneMoreCharacterComes) {
     QTest::keyClicks(&box, QStringLiteral("9"));
     EXPECT_EQ(seen.size(), 1u);
     EXPECT_EQ(box.text(), QStringLiteral("9"));
+}
+
+TEST_F(BoxTest, ADigitsOnlyBoxRefusesOtherCharactersAsTheyAreTyped) {
+    box.setDigitsOnly(true);
+    type(box, "-1a2.5");
+    EXPECT_EQ(box.text(), QStringLiteral("125"));
+    // What the owner shows may hold blanks; typing after them still works.
+    box.showText(QStringLiteral(" 15"));
+    box.end(false);
+    QTest::keyClicks(&box, QStringLiteral("0"));
+    QTest::keyClick(&box, Qt::Key_Return);
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0], 150);
 }
 
 TEST(StepArrowsTest, ReportOnlyTheSignOfAStep) {

@@ -11,6 +11,7 @@
 
 #include "platform/PresenceRegistry.h"
 #include "standins/sonar/SonarStandin.h"
+#include "tests/support/TopsidePorts.h"
 #include "tests/support/ChildProgram.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/Wait.h"
@@ -88,7 +89,8 @@ TEST(GlimmarkProgram, QuorvaneStartsItAndItsLinkConnects) {
                                                std::to_string(sonar.commandPort()) +
                                                "\n[MessageSonarData]\nHostName=127.0.0.1\nPort=" +
                                                std::to_string(sonar.dataPort()) + "\n[MessageTargetData]\nPort=" +
-                                               std::to_string(targetPort) + "\n[General]\nTargetLogging=1\n");
+                                               std::to_string(targetPort) + "\n[General]\nTargetLogging=1\n" +
+                                               test::topsidePortsAnyFree());
     folder.write("target.ini", "[MAIN]\nPort=" + std::to_string(targetPort) + "\ncandidatePath=" + folder.file("cand") +
                                    "\n[COVERAGE]\nPort=0\nHost=127.0.0.1\n");
     // Every glimmark Quorvane starts is ended with the test, whatever happens.

@@ -17,6 +17,7 @@
 #include "core/netmgr/NetworkManager.h"
 #include "core/startup/AboutDialog.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/TopsidePorts.h"
 #include "tests/support/Wait.h"
 
 namespace qv {
@@ -29,7 +30,7 @@ protected:
         std::filesystem::current_path(tmp.path());
         tmp.write("systemType.ncf", "12");  // a type no other test of the suite runs
         // No sonar to talk to here: the links stay off.
-        tmp.write("QuorvaneLastDashel.Okg", "[Message]\nEnableNetworkIO=0\n");
+        tmp.write("QuorvaneLastDashel.Okg", "[Message]\nEnableNetworkIO=0\n" + test::topsidePortsAnyFree());
     }
     void TearDown() override { std::filesystem::current_path(previous_); }
     bool waitProcessing(const std::function<bool()>& cond) {
@@ -76,7 +77,8 @@ TEST_F(MainFrameTest, StartsWithTheTitleOfTheTypeAndEndsOnSigtermThroughTheExitS
 
 TEST_F(MainFrameTest, PlainExitSavesTheDisplaySettingsAndTheWindowLayoutToTheLastUsedFile) {
     tmp.write("QuorvaneLastDashel.Okg", "[Message]\nEnableNetworkIO=0\n[Position]\nspecialDisplay=3\n"
-                                        "[General]\npopupKavrin=0\nexternalKavrin=1\nonePPSWendrik=1\n");
+                                        "[General]\npopupKavrin=0\nexternalKavrin=1\nonePPSWendrik=1\n" +
+                                        test::topsidePortsAnyFree());
     Program wiring;
     wiring.setShutdownWait([&](int64_t) {});
     ASSERT_EQ(wiring.start({}).result, startup::StartupResult::Run);
@@ -110,7 +112,7 @@ TEST_F(MainFrameTest, ClosingTheWindowRunsTheSequenceOnceAndMinimizedStartsMinim
 // start-up, with the option file's range, and the others stay off.
 TEST_F(MainFrameTest, AnAuvTypeSwitchesOnTheSlotsItsOptionFileMarks) {
     tmp.write("systemType.ncf", "54");
-    tmp.write("QuorvaneLastTesmirAUVL.Okg", "[Message]\nEnableNetworkIO=0\n");
+    tmp.write("QuorvaneLastTesmirAUVL.Okg", "[Message]\nEnableNetworkIO=0\n" + test::topsidePortsAnyFree());
     tmp.write("auvConfig.ini", "[SIDESCAN_LOW]\nTransmitOn=1\nRange=75\n");
     Program wiring;
     wiring.setShutdownWait([](int64_t) {});

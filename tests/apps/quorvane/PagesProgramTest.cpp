@@ -10,6 +10,7 @@
 #include <QToolButton>
 #include <cstring>
 #include <filesystem>
+#include <QImage>
 
 #include "apps/quorvane/Program.h"
 #include "common/messages/MessageTypes.h"
@@ -17,10 +18,15 @@
 #include "display/window/ControlPageWidget.h"
 #include "display/window/DisplayWindowAssembly.h"
 #include "pages/ControlBarPageWidget.h"
+#include "pages/DiskPageWidget.h"
 #include "pages/ProgramPageFactory.h"
 #include "pages/proppageTransmit.h"
 #include "platform/MessageBoxService.h"
+#include "display/views/WaterfallViewBase.h"
+#include "pages/VideoGainPage.h"
 #include "standins/sonar/SonarStandin.h"
+#include "standins/sonar/scene/ScenePinger.h"
+#include "standins/sonar/scene/SeafloorScene.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/Wait.h"
 #include "ui/StepArrows.h"
@@ -57,10 +63,10 @@ protected:
             auto* page = dynamic_cast<ControlPage*>(sheet->widget(i));
             ASSERT_NE(page, nullptr);
             const ControlPageId id = page->id();
-            EXPECT_EQ(dynamic_cast<ControlBarPageWidget*>(page) != nullptr, ProgramPageFactory::hasPageClass(id))
+            EXPECT_EQ(dynamic_cast<ControlPageWidget*>(page) == nullptr, ProgramPageFactory::hasPageClass(id))
                 << controlPageClass(id).className;
-            EXPECT_EQ(dynamic_cast<ControlPageWidget*>(page) != nullptr, !ProgramPageFactory::hasPageClass(id))
-                << controlPageClass(id).className;
+            if (id == ControlPageId::Playback) EXPECT_NE(dynamic_cast<DiskPageWidget*>(page), nullptr);
+            else if (ProgramPageFactory::hasPageClass(id)) EXPECT_NE(dynamic_cast<ControlBarPageWidget*>(page), nullptr);
         }
     }
 
@@ -75,8 +81,14 @@ TEST_F(PagesProgramTest, TheDemosTypeShowsThePageClassesBuiltSoFar) {
     program.setShutdownWait([](int64_t) {});
     ASSERT_EQ(program.start({}).result, startup::StartupResult::Run);
     expectRealClassesWhereTheyExist(program);
-    // Its Disk page is still the placeholder: the storage transport answers for it.
-    EXPECT_NE(program.diskPage().page(), nullptr);
+    // Its "Disk" tab is the Disk page, which the program reaches while it exists.
+    QTabWidget* sheet = program.displays()->window()->controlSheet();
+    bool diskTab = false;
+    for (int i = 0; i < sheet->count(); ++i) diskTab = diskTab || sheet->tabText(i) == "Disk";
+    EXPECT_TRUE(diskTab);
+    auto* disk = dynamic_cast<DiskPageWidget*>(program.displays()->window()->core().controlBar().page(ControlPageId::Playback));
+    ASSERT_NE(disk, nullptr);
+    EXPECT_EQ(program.diskPage().page(), &disk->page());
     program.exit(startup::ExitKind::DontSaveSettings);
     EXPECT_EQ(program.diskPage().page(), nullptr);
 }
@@ -154,6 +166,79 @@ TEST_F(PagesProgramTest, ARangeTypedOnTheTransmitPageReachesTheSonar) {
     EXPECT_EQ(high->text(), "250");
     ASSERT_TRUE(drain());
     EXPECT_EQ(ranges(SubsystemSideScan1).back(), 250'000);
+
+    program.exit(startup::ExitKind::DontSaveSettings);
+}
+
+// Type 27 against the stand-in's sonar type 23: its "Video Gains" tab is the one-row side-scan
+// gain page on display channel 2. A gain typed there reaches the channel record, and the
+// waterfall drawn from the pings that follow is brighter.
+TEST_F(PagesProgramTest, AGainTypedOnTheVideoGainPageBrightensTheWaterfall) {
+    standin::SonarStandin sonar;
+    ASSERT_TRUE(sonar.start());
+    tmp.write("systemType.ncf", "27");
+    tmp.write("QuorvaneLastTesmir.Okg", "[MessageSonarCommand]\nHostName=127.0.0.1\nPort=" +
+                                            std::to_string(sonar.commandPort()) +
+                                            "\n[MessageSonarData]\nHostName=127.0.0.1\nPort=" +
+                                            std::to_string(sonar.dataPort()) +
+                                            "\n[MessageTargetData]\nPort=0\n[MessageCoverageMap]\nPort=0\n");
+    Program program;
+    program.setShutdownWait([](int64_t) {});
+    ASSERT_EQ(program.start({}).result, startup::StartupResult::Run);
+    expectRealClassesWhereTheyExist(program);
+
+    DisplayWindow* window = program.displays()->window();
+    auto* page = dynamic_cast<ControlBarPageWidget*>(window->core().controlBar().page(ControlPageId::DisplaySS));
+    ASSERT_NE(page, nullptr);
+    window->controlSheet()->setCurrentWidget(page);
+    EXPECT_EQ(window->controlSheet()->tabText(window->controlSheet()->currentIndex()), "Video Gains");
+    auto* waterfall = dynamic_cast<WaterfallViewBase*>(program.displays()->views().at(ViewKind::SideScanWaterfall, 0));
+    ASSERT_NE(waterfall, nullptr);
+
+    const standin::SeafloorScene seafloor(standin::SceneSettings{});
+    standin::ScenePinger pinger(seafloor, [&](SonarMessagePtr m) { sonar.send(standin::SonarPort::Data, m->wireBytes()); });
+    pinger.setPinging(SubsystemSideScan0, true, 100);
+    int64_t now = 0;
+    // Pings until the waterfall drew enough new lines to fill itself, then its mean grey.
+    auto greyAfterRefill = [&]() -> double {
+        const int64_t from = waterfall->engine().traceCount();
+        const int64_t lines = from + waterfall->height() + 20;
+        if (!waitProcessing([&] {
+                pinger.step(now += 100);
+                return waterfall->engine().traceCount() >= lines;
+            }))
+            return -1;
+        const QImage image = static_cast<QWidget*>(waterfall)->grab().toImage();
+        double sum = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) sum += qGray(image.pixel(x, y));
+        return sum / (image.width() * image.height());
+    };
+    auto enter = [&](const char* text) {
+        auto* box = qobject_cast<ui::ValueBox*>(page->control(212));
+        box->setFocus();
+        box->selectAll();
+        QTest::keyClicks(box, QString::fromLatin1(text));
+        QTest::keyClick(box, Qt::Key_Return);
+    };
+
+    DisplayStore& store = program.channelStore();
+    enter("-40");
+    const DisplayChannelSettings dark = store.getChannel(2);
+    EXPECT_EQ(dark.Gain, static_cast<int32_t>(-40.0f - dark.RefGain0));
+    const double darkGrey = greyAfterRefill();
+    ASSERT_GE(darkGrey, 0) << "the waterfall did not fill";
+
+    enter("40");
+    const DisplayChannelSettings bright = store.getChannel(2);
+    EXPECT_EQ(bright.Gain, static_cast<int32_t>(40.0f - bright.RefGain0));
+    EXPECT_EQ(bright.Gain2, bright.Gain);
+    EXPECT_GT(bright.changeCount, dark.changeCount);
+    const double brightGrey = greyAfterRefill();
+    ASSERT_GE(brightGrey, 0);
+    EXPECT_GT(brightGrey, darkGrey + 20) << darkGrey << " -> " << brightGrey;
+    static_cast<QWidget*>(waterfall)->grab().save(
+        QString::fromStdString((test::testOutputDir() / "video-gain-waterfall.png").string()));
 
     program.exit(startup::ExitKind::DontSaveSettings);
 }

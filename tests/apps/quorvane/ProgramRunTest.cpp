@@ -24,6 +24,7 @@
 #include "standins/sonar/scene/SeafloorScene.h"
 #include "tests/recording/playback/PlaybackTestSupport.h"
 #include "tests/recording/processor/OkdWalker.h"
+#include "tests/support/TopsidePorts.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/Wait.h"
 
@@ -119,7 +120,7 @@ TEST(QuorvaneProgram, RunsAgainstTheStandinAndEndsCleanlyOnSigterm) {
                                                std::to_string(sonar.dataPort()) +
                                                "\n[MessageTargetData]\nPort=0\n[MessageCoverageMap]\nPort=0\n"
                                                "[Storage]\nRecordDir=" + folder.path().string() + "\nRecordAtStart=1\n" +
-                                               "[Nav]\nAftOffset=12.5\n");
+                                               "[Nav]\nAftOffset=12.5\n" + test::topsidePortsAnyFree());
     Program program(folder);
     ASSERT_TRUE(program.started());
     ASSERT_TRUE(test::waitUntil(
@@ -218,6 +219,7 @@ ClosingReport closingReport(const std::string& out) {
 TEST(QuorvaneProgram, ADataFileOnTheCommandLinePlaysBack) {
     test::TempDir folder;
     folder.write("systemType.ncf", "0");  // playback only
+    folder.write("QuorvaneLastUsed.Okg", test::topsidePortsAnyFree());
     test::Bytes file;
     // The stand-in's seafloor, port and starboard of 20 pings, as a sonar would have sent it.
     const standin::SeafloorScene seafloor(standin::SceneSettings{});

@@ -9,18 +9,19 @@
 
 #include "apps/quorvane/Program.h"
 #include "core/app/SystemTypeTable.h"
+#include "tests/support/TopsidePorts.h"
 
 namespace qv::test {
 
 // The files start-up reads, in folder: the start-up file naming it as the base folder, the
-// system type, and the last-used settings file with the given text. Returns the start-up
-// file's path.
+// system type, and the last-used settings file with the given text and every topside server on
+// a free port. Returns the start-up file's path.
 inline std::string writeProgramFiles(const std::string& folder, int systemType, const std::string& settings) {
     auto write = [&](const std::string& name, const std::string& text) { std::ofstream(folder + "/" + name) << text; };
     std::filesystem::create_directories(folder);
     write("PelworthQuorvane.ini", "[PelworthQuorvane]\nBaseFolder=" + folder + "\n");
     write("systemType.ncf", std::to_string(systemType) + "\n");
-    write(std::string(systemTypeRow(systemType).lastUsedName).substr(1), settings);
+    write(std::string(systemTypeRow(systemType).lastUsedName).substr(1), settings + topsidePortsAnyFree());
     return folder + "/PelworthQuorvane.ini";
 }
 

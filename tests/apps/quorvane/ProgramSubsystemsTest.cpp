@@ -18,6 +18,8 @@ TEST(ProgramSubsystems, EverySubsystemOfTheProgramRunsUnderItsStepNames) {
           "DisplayStore::stop", "NetworkManager::loadSettings", "NetworkManager::saveSettings",
           "StorageIF::loadSettings", "StorageIF::saveSettings", "StorageIF::init",
           "TargetLink::start", "TargetLink::stop", "CoverageFeed::start", "CoverageFeed::stop",
+          "DiagInterface::start", "DiagInterface::stop", "TopsideLinks::createProcessors",
+          "deleteTopsideProcessors",
           "BathyBinningSettings::loadSettings", "BathyBinningSettings::saveSettings",
           "BathyBinningSettings::start", "BathyBinningSettings::stop", "SonarIF::loadSettings",
           "SonarIF::saveSettings", "SonarIF::start", "NavigationInput::loadSettings",

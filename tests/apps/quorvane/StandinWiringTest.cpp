@@ -16,6 +16,7 @@
 #include "standins/sonar/SonarStandin.h"
 #include "standins/sonar/scene/ScenePinger.h"
 #include "standins/sonar/scene/SeafloorScene.h"
+#include "tests/support/TopsidePorts.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/Wait.h"
 
@@ -55,7 +56,8 @@ TEST_F(StandinWiringTest, TheSonarsDescriptionIsCheckedAndForgottenWhenItsLinkDr
                                             std::to_string(sonar.commandPort()) +
                                             "\n[MessageSonarData]\nHostName=127.0.0.1\nPort=" +
                                             std::to_string(sonar.dataPort()) +
-                                            "\n[MessageTargetData]\nPort=0\n[MessageCoverageMap]\nPort=0\n");
+                                            "\n[MessageTargetData]\nPort=0\n[MessageCoverageMap]\nPort=0\n" +
+                                            test::topsidePortsAnyFree());
     auto& boxes = platform::MessageBoxService::instance();
     boxes.clearRecords();
     Program wiring;

@@ -10,6 +10,7 @@
 #include "navigation/settings/NavSettings.h"
 #include "platform/MessageBoxService.h"
 #include "standins/sonar/SonarStandin.h"
+#include "tests/support/TopsidePorts.h"
 #include "tests/support/TempDir.h"
 
 namespace qv {
@@ -27,7 +28,8 @@ TEST(TargetNavigation, TargetsCarryTheConfiguredOffsets) {
     tmp.write("QuorvaneLastCalvex.Okg", "[MessageSonarCommand]\nHostName=127.0.0.1\nPort=" +
                                             std::to_string(sonar.commandPort()) +
                                             "\n[MessageSonarData]\nHostName=127.0.0.1\nPort=" +
-                                            std::to_string(sonar.dataPort()) + "\n[Nav]\nAftOffset=12.5\n");
+                                            std::to_string(sonar.dataPort()) + "\n[Nav]\nAftOffset=12.5\n" +
+                                            test::topsidePortsAnyFree());
     {
         Program program;
         program.setShutdownWait([](int64_t) {});

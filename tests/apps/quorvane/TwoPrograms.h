@@ -63,6 +63,8 @@ public:
     bool linked() { return program_->network().getLinkStatus().links[1].up(); }
     // Sends the pings due at nowMs.
     void ping(int64_t nowMs) { pinger_.step(nowMs); }
+    // Sends one message of another scene on the sonar's data link.
+    void send(const SonarMessage& message) { sonar_.send(standin::SonarPort::Data, message.wireBytes()); }
 
     // The pings of each subsystem in the recorded own-format files.
     std::array<int, 256> recordedPings() const {

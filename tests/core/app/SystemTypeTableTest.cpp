@@ -403,6 +403,21 @@ TEST(SystemTypeTable, Predicates) {
     }
 }
 
+// Which XTF side-scan writer each admitted model uses; 11 runs as 15.
+TEST(SystemTypeTable, XtfSideScanWriters) {
+    const std::set<int> combined{1};
+    const std::set<int> single{12, 18, 27, 30, 33};
+    const std::set<int> none{5, 29, 48, 49, 64, 65, 68};
+    for (int type : kAdmitted) {
+        SCOPED_TRACE(type);
+        XtfSideScanWriter expected = XtfSideScanWriter::Bands;
+        if (combined.count(type) != 0) expected = XtfSideScanWriter::Combined;
+        if (single.count(type) != 0) expected = XtfSideScanWriter::Single;
+        if (none.count(type) != 0) expected = XtfSideScanWriter::None;
+        EXPECT_EQ(systemTypeRow(type).traits.xtfSideScan, expected);
+    }
+}
+
 // Every trait of a row, one per line, so that a failing comparison names the field.
 std::string describe(const SonarTraits& t) {
     std::string out;
@@ -417,6 +432,7 @@ std::string describe(const SonarTraits& t) {
     field("sampleWindow", static_cast<int>(t.sampleWindow));
     field("sonarLink", static_cast<int>(t.sonarLink));
     field("xtf", static_cast<int>(t.xtf));
+    field("xtfSideScan", static_cast<int>(t.xtfSideScan));
     field("bottomTrack", static_cast<int>(t.bottomTrack));
     field("remoteDiagnostics", static_cast<int>(t.remoteDiagnostics));
     field("externalTrigger", static_cast<int>(t.externalTrigger));
@@ -467,6 +483,7 @@ TEST(SystemTypeTable, TraitsOfRepresentativeTypes) {
     using SW = SampleWindow;
     using Link = SonarLink;
     using Xtf = XtfRecording;
+    using XSS = XtfSideScanWriter;
     using BT = BottomTrackChoice;
     using RD = RemoteDiagnostics;
     using ET = ExternalTrigger;
@@ -478,22 +495,22 @@ TEST(SystemTypeTable, TraitsOfRepresentativeTypes) {
              .magentaSubBottomScale = true}},
         {1, {.pageFamily = PF::TransmitMP, .viewFamily = VF::OneChannel, .scaleBands = Bands::ButtonFace,
              .scaleLabels = Labels::Multiplexed, .slotLayout = SL::MultiPulse, .sonarLink = Link::Standard,
-             .xtf = Xtf::SingleFrequency, .acceptedSonarTypes = sonarTypeSet({3, 4}),
+             .xtf = Xtf::SingleFrequency, .xtfSideScan = XSS::Combined, .acceptedSonarTypes = sonarTypeSet({3, 4}),
              .multiplexedSideScan = true, .sedimentSpeedIsWater = true}},
         {5, {.pageFamily = PF::TransmitSB, .viewFamily = VF::SubBottom, .slotLayout = SL::SubBottomOnly,
              .sampleWindow = SW::SubBottomOnly, .sonarLink = Link::Third, .xtf = Xtf::SubBottom,
-             .bottomTrack = BT::SubBottom, .acceptedSonarTypes = sonarTypeSet({5, 7, 8, 9, 12, 14, 31}),
+             .xtfSideScan = XSS::None, .bottomTrack = BT::SubBottom, .acceptedSonarTypes = sonarTypeSet({5, 7, 8, 9, 12, 14, 31}),
              .multiPingController = true, .writesSubBottomTraceFile = true, .navigationOverrides = false}},
         {6, {.scaleBands = Bands::ButtonFace, .scaleLabels = Labels::Classic, .sonarLink = Link::Second,
              .xtf = Xtf::PlainAndDualFrequency, .magentaSubBottomScale = true}},
         {11, {}},
         {18, {.pageFamily = PF::TransmitVYR, .viewFamily = VF::OneChannel, .scaleBands = Bands::ButtonFace,
               .scaleLabels = Labels::RangeOnly, .slotLayout = SL::SingleSideScan, .sonarLink = Link::Standard,
-              .xtf = Xtf::SingleFrequency, .acceptedSonarTypes = sonarTypeSet({1, 2, 16}),
+              .xtf = Xtf::SingleFrequency, .xtfSideScan = XSS::Single, .acceptedSonarTypes = sonarTypeSet({1, 2, 16}),
               .iceProfiling = true, .rangesInYards = true, .sedimentSpeedIsWater = true}},
         {29, {.pageFamily = PF::ReceiveC, .viewFamily = VF::ExternalTopside, .scaleBands = Bands::Classic,
               .scaleLabels = Labels::Classic, .slotLayout = SL::ExternalTopside, .sonarLink = Link::Standard,
-              .acceptedSonarTypes = sonarTypeSet({1, 2, 3, 4, 5, 7, 8, 9, 11, 12, 14, 16, 17, 18, 19, 20,
+              .xtfSideScan = XSS::None, .acceptedSonarTypes = sonarTypeSet({1, 2, 3, 4, 5, 7, 8, 9, 11, 12, 14, 16, 17, 18, 19, 20,
                                                   21, 25, 26, 30, 31, 43}),
               .externalTopsideEdition = true, .sedimentSpeedIsWater = true, .navigationOverrides = false,
               .coverageAndTargets = false, .magentaSubBottomScale = true}},
@@ -505,7 +522,7 @@ TEST(SystemTypeTable, TraitsOfRepresentativeTypes) {
               .timeFromSonar = true, .clockSetByDefault = true}},
         {49, {.pageFamily = PF::TransmitSBPP, .viewFamily = VF::DualSubBottom, .slotLayout = SL::SubBottomOnly,
               .sampleWindow = SW::SubBottomOnlyAdcFirst, .sonarLink = Link::LocalAlternate, .xtf = Xtf::SubBottom,
-              .bottomTrack = BT::PrimaryOrSecondary,
+              .xtfSideScan = XSS::None, .bottomTrack = BT::PrimaryOrSecondary,
               .acceptedSonarTypes = sonarTypeSet({1, 2, 16, 21, 34, 35, 36, 37, 43}),
               .dualFrequencySubBottom = true, .writesSubBottomTraceFile = true, .alternateCompanionPorts = true,
               .navigationOverrides = false, .coverageAndTargets = false}},
@@ -524,7 +541,7 @@ TEST(SystemTypeTable, TraitsOfRepresentativeTypes) {
         {63, {}},
         {68, {.pageFamily = PF::TransmitSBPP, .viewFamily = VF::DualSubBottom, .slotLayout = SL::SubBottomOnly,
               .sampleWindow = SW::SubBottomOnly, .sonarLink = Link::Standard, .xtf = Xtf::SubBottom,
-              .bottomTrack = BT::PrimaryOrSecondary, .externalTrigger = ET::WithExternalKavrin,
+              .xtfSideScan = XSS::None, .bottomTrack = BT::PrimaryOrSecondary, .externalTrigger = ET::WithExternalKavrin,
               .acceptedSonarTypes = sonarTypeSet({36, 37, 52}), .dualFrequencySubBottom = true,
               .multiPingController = true, .writesSubBottomTraceFile = true, .navigationOverrides = false}},
         {72, {.pageFamily = PF::GantorB, .viewFamily = VF::ThreeFrequencyMotion, .scaleBands = Bands::ThreeFrequency,

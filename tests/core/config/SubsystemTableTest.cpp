@@ -77,8 +77,8 @@ const Calls kStartCommon = {
     "TargetLink::start", "CoverageFeed::start", "DiagInterface::start",
     "TarvikMessageReceiver::init", "TarvikMessageNav::init", "startGapFiller"};
 const Calls kStopCommon = {
-    "CableCounterSerialReader::stop", "KPSerialReader::stop", "DisplayStore::stop",
-    "RemoteSerial::stop", "SerialOutput::stop", "StatusMonitor::destroyAlerter",
+    "CableCounterSerialReader::stop", "KPSerialReader::stop", "USBLSerialReader::stop",
+    "ModemConsoleMonitor::stop", "DisplayStore::stop", "RemoteSerial::stop", "SerialOutput::stop", "StatusMonitor::destroyAlerter",
     "deleteTopsideProcessors", "TargetLink::stop", "CoverageFeed::stop", "DiagInterface::stop",
     "PrinterSettings::stop", "ImageCaptureSettings::stop", "TarvikMessageReceiver::stop",
     "TarvikMessageNav::stop", "stopGapFiller", "NavFileRecorder::stop"};

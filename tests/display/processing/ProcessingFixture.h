@@ -77,7 +77,7 @@ protected:
     }
 
     std::unique_ptr<DisplayChannelProcessor> makeProcessor(int channel) {
-        return std::make_unique<DisplayChannelProcessor>(channel, services);
+        return std::make_unique<DisplayChannelProcessor>(channel, services, tracker);
     }
 
     // Every display record queued so far, oldest first.
@@ -85,6 +85,20 @@ protected:
         std::vector<std::unique_ptr<DisplayMessage>> out;
         while (queueCount(store.displayQueue()) > 0) out.push_back(queuePop(store.displayQueue(), 0));
         return out;
+    }
+
+    // An automatic TVG request served with `expected` on both sides, or, for kNoTvgEstimate,
+    // still pending with the TVG as it was (`before`).
+    static void expectTvgRequest(const DisplayChannelSettings& s, int32_t expected, int32_t before) {
+        if (expected == kNoTvgEstimate) {
+            EXPECT_EQ(s.autoTvgDone, 0);
+            EXPECT_EQ(s.TVG, before);
+            return;
+        }
+        EXPECT_EQ(s.autoTvgDone, 1);
+        EXPECT_EQ(s.TVG, expected);
+        EXPECT_EQ(s.TVG2, expected);
+        EXPECT_FLOAT_EQ(s.RefTVG, static_cast<float>(expected));
     }
 
     static std::vector<uint8_t> bytesOf(const std::unique_ptr<uint8_t[]>& p, size_t n) {
@@ -96,6 +110,8 @@ protected:
     GeneralSettings& general = basics.general;
     DisplayStore store{app, general};
     ProcessingServices services;
+    // The program's one tracker, shared by every processor the test makes.
+    display::BottomTracker tracker;
     int64_t baseRecords = 0;
 };
 

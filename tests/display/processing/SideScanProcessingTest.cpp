@@ -15,6 +15,14 @@ constexpr int kChannel = 3;
 
 class SideScanProcessingTest : public test::ProcessingFixture {
 protected:
+    // One pair of 25 kHz sides through the processor; the channel's settings afterwards.
+    DisplayChannelSettings processPair(DisplayChannelProcessor& p, const std::vector<int16_t>& port,
+                                       const std::vector<int16_t>& starboard) {
+        Side a = makeSide(port, 40000), b = makeSide(starboard, 40000);
+        p.processSideScanChannel(pingMessage(21, 0), a.view(), b.view(), MessageSourceSonarData);
+        records();
+        return store.getChannel(kChannel);
+    }
     void pairChannel() {
         configure(kChannel, [](DisplayChannelSettings& s) {
             s.pairFlag = 1;
@@ -197,25 +205,161 @@ TEST_F(SideScanProcessingTest, MarkOfOneSideReachesTheOther) {
     EXPECT_EQ(out[1]->markNumber, 0x23456);
 }
 
-TEST_F(SideScanProcessingTest, AutomaticTvgRequestStaysPendingOverSilentLastQuarter) {
-    pairChannel();
-    configure(kChannel, [](DisplayChannelSettings& s) { s.autoTvgRequest = 1; });
-    auto p = makeProcessor(kChannel);
-    std::vector<int16_t> v(400, 0);
-    for (int i = 0; i < 300; ++i) v[i] = 2000;
-    Side port = makeSide(v, 40000), stbd = makeSide(v, 40000);
-    p->processSideScanChannel(pingMessage(21, 0), port.view(), stbd.view(), MessageSourceSonarData);
-    EXPECT_EQ(store.getChannel(kChannel).autoTvgDone, 0);
+// The pair estimate: in the last quarter of each trace (from sample 300 of 400) the largest
+// value and its index; h = the mean of the two peaks, j = the mean index; u = 20 log10(192 / h)
+// held to the TVG limit (60 dB); TVG = u / (j x 0.03 m) x 100, truncated. A sample s shows
+// as s x 255 / 32767 (gain and reference 0 dB); 25 kHz at 1500 m/s is 0.03 m per sample.
+TEST_F(SideScanProcessingTest, AutomaticTvgRequestTakesThePairEstimate) {
+    struct Case {
+        const char* name;
+        int16_t port;      // last quarter of the port trace
+        int16_t starboard;
+        int portPeakAt;    // a port sample of twice the value, or -1
+        int32_t expected;  // kNoTvgEstimate: the request stays pending
+    };
+    const Case cases[] = {
+        // h = 15.564, u = 21.823 dB, j = 300 (9 m): 242.48
+        {"echoes from the last quarter on", 2000, 2000, -1, 242},
+        // h = 0.1556, u = 61.8 dB held to 60: 666.67
+        {"weak echoes: the limit holds", 20, 20, -1, 666},
+        // h = 233.46, u = -1.698 dB: -18.87
+        {"strong echoes: a negative TVG", 30000, 30000, -1, -18},
+        // h = (31.129 + 15.564) / 2, j = (350 + 300) / 2 = 325 (9.75 m), u = 18.30 dB: 187.71
+        {"the peaks' mean at their mean index", 2000, 2000, 350, 187},
+        {"a silent last quarter leaves the request pending", 0, 0, -1, kNoTvgEstimate},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        pairChannel();
+        configure(kChannel, [](DisplayChannelSettings& s) {
+            s.TVG = s.TVG2 = 7;
+            s.RefTVG = 7;
+            s.autoTvgDone = 0;
+            s.autoTvgRequest = 1;
+        });
+        auto p = makeProcessor(kChannel);
+        std::vector<int16_t> port(400, 2000), starboard(400, 2000);
+        for (int i = 300; i < 400; ++i) {
+            port[i] = c.port;
+            starboard[i] = c.starboard;
+        }
+        if (c.portPeakAt >= 0) port[c.portPeakAt] = static_cast<int16_t>(2 * c.port);
+        expectTvgRequest(processPair(*p, port, starboard), c.expected, 7);
+    }
+}
 
-    // With echoes in the last quarter the estimate is taken and the request served.
-    for (int i = 300; i < 400; ++i) v[i] = 2000;
-    Side port2 = makeSide(v, 40000), stbd2 = makeSide(v, 40000);
-    p->processSideScanChannel(pingMessage(21, 0), port2.view(), stbd2.view(), MessageSourceSonarData);
-    const DisplayChannelSettings s = store.getChannel(kChannel);
-    EXPECT_EQ(s.autoTvgDone, 1);
-    EXPECT_EQ(s.TVG, s.TVG2);
-    EXPECT_NE(s.TVG, 0);
-    records();
+// Automatic TVG on: every valid estimate (242, as above) is smoothed into RefTVG with weight
+// 0.02, and TVG on both sides is its integer part; an invalid estimate changes nothing.
+TEST_F(SideScanProcessingTest, AutomaticTvgSmoothsEveryValidEstimate) {
+    pairChannel();
+    configure(kChannel, [](DisplayChannelSettings& s) {
+        s.AutoTvgOn = 1;
+        s.TVG = s.TVG2 = 100;
+        s.RefTVG = 100;
+    });
+    auto p = makeProcessor(kChannel);
+    struct Ping {
+        bool echoes;
+        float refTvg;
+        int32_t tvg;
+    };
+    const Ping pings[] = {
+        {true, 102.84f, 102},   // 242 x 0.02 + 100 x 0.98
+        {true, 105.6232f, 105}, // 242 x 0.02 + 102.84 x 0.98
+        {false, 105.6232f, 105},
+        {true, 108.35074f, 108},
+    };
+    for (const Ping& ping : pings) {
+        std::vector<int16_t> v(400, 2000);
+        if (!ping.echoes) std::fill(v.begin() + 300, v.end(), int16_t{0});
+        const DisplayChannelSettings s = processPair(*p, v, v);
+        EXPECT_NEAR(s.RefTVG, ping.refTvg, 1e-3);
+        EXPECT_EQ(s.TVG, ping.tvg);
+        EXPECT_EQ(s.TVG2, ping.tvg);
+    }
+}
+
+// Automatic normalisation: the gains go to 0, the reference follows the weaker side's peak
+// level with weight 0.02 and both reference gains are its floor. A side's level is
+// -20 log10(peak / 32767) less the port TVG over the peak's range, peak index x TVG x 1500 /
+// (25000 x 400) dB, for both sides.
+TEST_F(SideScanProcessingTest, AutomaticNormalisationFollowsTheWeakerSidesLevel) {
+    struct Case {
+        const char* name;
+        int16_t portPeak;
+        int portAt;
+        int16_t starboardPeak;
+        int starboardAt;
+        int32_t tvg;
+        float level;    // autoGainLevel after one ping, from 10
+        float refGain;
+    };
+    const Case cases[] = {
+        // min(19.9992, 39.99) x 0.02 + 10 x 0.98
+        {"port weaker", 3277, 10, 328, 10, 0, 10.199985f, 10.0f},
+        // port: 19.9992 - 10 x 400 x 1.5e-4 = 19.3992
+        {"the port TVG corrects the level", 3277, 10, 328, 10, 400, 10.187984f, 10.0f},
+        // starboard: 6.0204 - 100 x 400 x 1.5e-4 = 0.0203
+        {"starboard's peak further out", 3277, 10, 16384, 100, 400, 9.800406f, 9.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        pairChannel();
+        configure(kChannel, [&](DisplayChannelSettings& s) {
+            s.AutoNormalizeOn = 1;
+            s.autoGainLevel = 10;
+            s.Gain = s.Gain2 = 6;
+            s.TVG = c.tvg;
+            s.TVG2 = 0;
+        });
+        auto p = makeProcessor(kChannel);
+        std::vector<int16_t> port(400, 0), starboard(400, 0);
+        port[c.portAt] = c.portPeak;
+        starboard[c.starboardAt] = c.starboardPeak;
+        const DisplayChannelSettings s = processPair(*p, port, starboard);
+        EXPECT_NEAR(s.autoGainLevel, c.level, 1e-4);
+        EXPECT_EQ(s.RefGain0, c.refGain);
+        EXPECT_EQ(s.RefGain1, c.refGain);
+        EXPECT_EQ(s.Gain, 0);
+        EXPECT_EQ(s.Gain2, 0);
+    }
+}
+
+// Direct-path removal, each side with its own window and average: the port window 0.3 to
+// 0.6 m (samples 10..19 at 0.03 m) averages over 3 traces (e = 0.5), the starboard window
+// 0.15 to 0.3 m (samples 5..9) over 1 (e = 1, the whole path removed). Every sample shows
+// 100 before removal.
+TEST_F(SideScanProcessingTest, DirectPathRemovalKeepsARunningAveragePerSide) {
+    pairChannel();
+    configure(kChannel, [](DisplayChannelSettings& s) {
+        s.DirectPathEnable = s.DirectPathEnable2 = 1;
+        s.DirectPath0 = 0.3f;
+        s.DirectPathn = 0.6f;
+        s.DirectPathTraces = 3;
+        s.DirectPath02 = 0.15f;
+        s.DirectPathn2 = 0.3f;
+        s.DirectPathTraces2 = 1;
+    });
+    auto p = makeProcessor(kChannel);
+    struct Ping {
+        bool freeze;
+        uint8_t port;  // samples 10..19: 100 less the average, which moves half-way each ping
+    };
+    const Ping pings[] = {{false, 50}, {false, 25}, {true, 25}, {false, 12}};
+    for (const Ping& ping : pings) {
+        configure(kChannel, [&](DisplayChannelSettings& s) { s.DirectPathFreeze = ping.freeze ? 1 : 0; });
+        std::vector<int16_t> v(100, 12850);
+        Side a = makeSide(v, 40000), b = makeSide(v, 40000);
+        p->processSideScanChannel(pingMessage(21, 0), a.view(), b.view(), MessageSourceSonarData);
+        auto out = records();
+        ASSERT_EQ(out.size(), 2u);
+        const auto port = bytesOf(out[0]->trace, 100), starboard = bytesOf(out[1]->trace, 100);
+        for (int i = 0; i < 100; ++i) {
+            EXPECT_EQ(port[i], i >= 10 && i < 20 ? ping.port : 100) << "port " << i;
+            EXPECT_EQ(starboard[i], i >= 5 && i < 10 ? 0 : 100) << "starboard " << i;
+        }
+        EXPECT_EQ(out[0]->byteTrace[15], 100) << "the byte trace is taken before the removal";
+    }
 }
 
 TEST_F(SideScanProcessingTest, NormalisationRequestSetsTheReferenceGainsToThePeak) {

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 #include "display/processing/TraceSteps.h"
@@ -138,6 +139,108 @@ TEST(TraceStepsTest, DirectPathAverageIsSubtracted) {
     p.freeze = true;
     removeDirectPath(p, t2, avg);
     EXPECT_EQ(t2, (std::vector<float>{9, 2, 4, 9}));
+}
+
+
+// Float samples that are no finite number count as zero in every step: for a NaN, +inf and
+// -inf in every sample position, each step gives exactly what it gives with a 0 there.
+class NonFiniteSampleTest : public ::testing::Test {
+protected:
+    static constexpr size_t kSamples = 24;
+    static std::vector<float> floatTrace() {
+        std::vector<float> v(kSamples);
+        for (size_t i = 0; i < kSamples; ++i) v[i] = 900.0f + 700.0f * static_cast<float>((i * 7) % 5);
+        return v;
+    }
+    static std::vector<uint8_t> bytesOf(const std::vector<float>& v) {
+        std::vector<uint8_t> b(v.size() * 4);
+        std::memcpy(b.data(), v.data(), b.size());
+        return b;
+    }
+    static SonarDataHeader floatHeader() {
+        SonarDataHeader h{};
+        h.dataFormat = 8;
+        h.setFullSampleCount(kSamples);
+        return h;
+    }
+    // Calls check(with the value at i, with 0 at i) for every value and position.
+    template <class F>
+    static void everyPosition(F&& check) {
+        const float values[] = {std::numeric_limits<float>::quiet_NaN(),
+                                std::numeric_limits<float>::infinity(),
+                                -std::numeric_limits<float>::infinity()};
+        for (const float value : values) {
+            for (size_t i = 0; i < kSamples; ++i) {
+                SCOPED_TRACE(testing::Message() << value << " at " << i);
+                std::vector<float> bad = floatTrace(), zero = floatTrace();
+                bad[i] = value;
+                zero[i] = 0.0f;
+                check(bad, zero);
+            }
+        }
+    }
+};
+
+TEST_F(NonFiniteSampleTest, GainPeakAndReflectionReadItAsZero) {
+    const SonarDataHeader h = floatHeader();
+    GainParams g;
+    g.gainDb = 12;
+    std::vector<std::pair<float, uint32_t>> work;
+    everyPosition([&](const std::vector<float>& bad, const std::vector<float>& zero) {
+        const auto badBytes = bytesOf(bad), zeroBytes = bytesOf(zero);
+        SideArrays a, b;
+        applyGain(g, h, badBytes, a);
+        applyGain(g, h, zeroBytes, b);
+        EXPECT_EQ(a.trace, b.trace);
+        EXPECT_EQ(a.scaled, b.scaled);
+        EXPECT_EQ(a.bytes, b.bytes);
+        const Peak pa = rawPeak(h, badBytes), pb = rawPeak(h, zeroBytes);
+        EXPECT_EQ(pa.value, pb.value);
+        EXPECT_EQ(pa.index, pb.index);
+        const ReflectionResult ra = reflectionLevel(h, badBytes, 12, 6, 6, 0, work);
+        const ReflectionResult rb = reflectionLevel(h, zeroBytes, 12, 6, 6, 0, work);
+        EXPECT_EQ(ra.valid, rb.valid);
+        EXPECT_EQ(ra.levelDb, rb.levelDb);
+        EXPECT_EQ(ra.sampleIndex, rb.sampleIndex);
+    });
+}
+
+TEST_F(NonFiniteSampleTest, EstimatesAndDirectPathReadItAsZero) {
+    const RangeScale scale{25000, 1500};
+    everyPosition([&](const std::vector<float>& bad, const std::vector<float>& zero) {
+        const std::vector<float> other = floatTrace();
+        EXPECT_EQ(estimatePairTvg(bad, other, scale, 60, 1.0), estimatePairTvg(zero, other, scale, 60, 1.0));
+        EXPECT_EQ(estimatePairTvg(other, bad, scale, 60, 1.0), estimatePairTvg(other, zero, scale, 60, 1.0));
+        EXPECT_EQ(estimateSingleTvg(bad, 4, scale, 60), estimateSingleTvg(zero, 4, scale, 60));
+
+        // The running average lives on: a later clean trace is treated alike.
+        DirectPathParams p;
+        p.enable = true;
+        p.traces = 4;
+        p.startSample = 2;
+        p.endSample = 20;
+        std::vector<float> avgBad, avgZero, tBad = bad, tZero = zero;
+        removeDirectPath(p, tBad, avgBad);
+        removeDirectPath(p, tZero, avgZero);
+        // The step writes the window only.
+        EXPECT_EQ(std::vector<float>(tBad.begin() + 2, tBad.begin() + 20),
+                  std::vector<float>(tZero.begin() + 2, tZero.begin() + 20));
+        EXPECT_EQ(avgBad, avgZero);
+        std::vector<float> next1 = other, next2 = other;
+        removeDirectPath(p, next1, avgBad);
+        removeDirectPath(p, next2, avgZero);
+        EXPECT_EQ(next1, next2);
+        for (float a : avgBad) ASSERT_TRUE(std::isfinite(a));
+    });
+}
+
+// Estimates far beyond the int32 range are held to it, never converted out of range.
+TEST(TraceStepsTest, TvgEstimateBeyondTheIntegerRangeIsHeld) {
+    std::vector<float> v(8, 0.0f);
+    v[7] = 1e-1f;  // 65.7 dB below 192, held to the limit 60
+    const RangeScale tiny{1e9, 1e-6};  // 5e-16 m per sample
+    EXPECT_EQ(estimatePairTvg(v, v, tiny, 60, 1.0), std::numeric_limits<int32_t>::max());
+    EXPECT_EQ(estimateSingleTvg(v, 0, tiny, 60), std::numeric_limits<int32_t>::max());
 }
 
 }  // namespace

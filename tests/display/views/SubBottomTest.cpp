@@ -3,11 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <vector>
 
 #include "display/views/SubBottomEngine.h"
 #include "display/views/SubBottomInteraction.h"
 #include "display/views/SubBottomLayout.h"
+#include "display/views/WaveformCurve.h"
 #include "tests/display/views/SubBottomRecords.h"
 
 namespace qv {
@@ -268,6 +270,82 @@ TEST_F(SubBottomEngineTest, HeaveIndicatorBelowTheBottomMarker) {
     engine.addTrace(*record, doc);
     EXPECT_EQ(canvas.at(99, 40), SubBottomEngine::kTrackedBottom);
     EXPECT_EQ(canvas.at(99, 48), SubBottomEngine::kHeaveColour);  // 40 + 10 - 2
+}
+
+
+// The bottom sample counts from the first sample of the ping, like the trace's start offset:
+// the marker lies on the row of the echo at that sample, the row the sub-bottom waveform
+// draws its bottom line on, whatever the start offset and scroll; it stays while the bottom
+// lies inside the trace and is left out beyond its end.
+TEST_F(SubBottomEngineTest, BottomMarkerOnTheRowOfItsEchoWhateverTheStartOffset) {
+    doc.bottomIndicator = 1;
+    struct Case {
+        uint32_t start;
+        int scroll;
+        int32_t bottom;  // from the first sample of the ping
+        int row;         // -1: no marker
+    };
+    const Case cases[] = {
+        {0, 0, 40, 40},     {20, 0, 60, 60},   {20, 20, 60, 40},
+        {100, 100, 150, 50}, {100, 60, 150, 90}, {20, 0, 125, -1},
+    };
+    uint32_t ping = 1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "start " << c.start << ", scroll " << c.scroll
+                                        << ", bottom " << c.bottom);
+        engine.state().scrollOffset = c.scroll;
+        TraceSpec s;
+        s.ping = ping++;
+        s.startSample = c.start;
+        s.bottomSample = c.bottom;
+        const int echo = c.bottom - static_cast<int>(c.start);
+        s.value = [echo](int32_t i) { return static_cast<uint8_t>(std::abs(i - echo) <= 1 ? 200 : 0); };
+        feedTrace(engine, doc, s);
+        std::vector<int> markers;
+        for (int y = 0; y < engine.imageRows(); ++y)
+            if (canvas.at(99, y) == SubBottomEngine::kBottomColour) markers.push_back(y);
+        if (c.row < 0) {
+            EXPECT_TRUE(markers.empty());
+            continue;
+        }
+        EXPECT_EQ(markers, std::vector<int>{c.row});
+        EXPECT_EQ(canvas.at(99, c.row - 1), engine.palette().image[200]) << "the echo above";
+        EXPECT_EQ(canvas.at(99, c.row + 1), engine.palette().image[200]) << "the echo below";
+        EXPECT_EQ(subBottomBottomRow(c.bottom, 0, c.scroll, 100, engine.imageRows()), c.row);
+    }
+}
+
+// With absolute depth display the rows start at the surface: the depth in samples comes from
+// the header's sound speed, as in the sub-bottom waveform, so both put a sample on one row;
+// the cursor readout takes the same depth off.
+TEST_F(SubBottomEngineTest, AbsoluteDepthUsesTheHeadersSoundSpeedLikeTheWaveform) {
+    doc.bottomIndicator = 1;
+    doc.subBottom[0].absoluteDepthDisplay = 1;
+    bool scale = false;
+    interaction.syncSettings(doc, scale);
+    ASSERT_TRUE(engine.state().absoluteDepth);
+    engine.state().scrollOffset = 100;
+    TraceSpec s;
+    s.bottomSample = 50;
+    s.value = [](int32_t i) { return static_cast<uint8_t>(std::abs(i - 50) <= 1 ? 200 : 0); };
+    auto record = test::makeTrace(s);
+    record->header.depth = 3000;          // 3 m
+    record->header.soundSpeed = 1400.0f;  // 107.1 samples of 40 us; 100 at 1500 m/s
+    engine.addTrace(*record, doc);
+
+    const int32_t depth = depthOffsetSamples(3000, 40000, 1400.0);
+    ASSERT_EQ(depth, 107);
+    const auto row = subBottomBottomRow(50, depth, 100, 100, engine.imageRows());
+    ASSERT_EQ(row, 57);
+    EXPECT_EQ(engine.firstSample(*engine.newest()), 100 - depth);
+    EXPECT_EQ(canvas.at(99, 57), SubBottomEngine::kBottomColour);
+    EXPECT_EQ(canvas.at(99, 56), engine.palette().image[200]);
+    EXPECT_EQ(canvas.at(99, 58), engine.palette().image[200]);
+
+    // The cursor on the echo reads its range below the towfish: sample 50, 1.5 m.
+    interaction.mouseAt(99, 57);
+    interaction.updateCursorReadout(doc);
+    EXPECT_NEAR(doc.cursorDepth, 50 * 1500.0 * 40e-6 / 2.0, 1e-6);
 }
 
 }  // namespace

@@ -165,13 +165,16 @@ TEST(Palette, InterpolatesFromTheImplicitBlackPoint) {
     EXPECT_EQ(p.image[21], rgb(21, 21, 21));  // beyond the last point: grey ramp
 }
 
-TEST(Palette, ReadingStopsAtTheFirstBadLine) {
+TEST(Palette, ReadingSkipsBlankLinesAndStopsAtTheFirstBadLine) {
     const struct {
         const char* text;
         uint32_t entry5;
         uint32_t entry200;
     } cases[] = {
         {"5 50 0 0\n200 0 0 200\n", rgb(50, 0, 0), rgb(0, 0, 200)},
+        // Blank lines (empty, blanks only, CR LF) are skipped, wherever they stand.
+        {"5 50 0 0\n\n200 0 0 200\n", rgb(50, 0, 0), rgb(0, 0, 200)},
+        {"\n5 50 0 0\r\n \t\r\n\r\n200 0 0 200\r\n\n", rgb(50, 0, 0), rgb(0, 0, 200)},
         {"5 50 0 0\n200 0 0 256\n", rgb(50, 0, 0), rgb(200, 200, 200)},  // component out of range
         {"5 50 0 0\n300 0 0 9\n", rgb(50, 0, 0), rgb(200, 200, 200)},    // index out of range
         {"5 50 0 0\n200 0 0\n201 1 1 1\n", rgb(50, 0, 0), rgb(200, 200, 200)},  // three numbers

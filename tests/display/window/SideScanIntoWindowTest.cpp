@@ -43,6 +43,7 @@ TEST(SideScanIntoWindow, TenSecondsAtTenPingsASecondMakeAHundredLinesPerSide) {
     services.app = &basics.app;
     services.store = &store;
     services.general = &general;
+    display::BottomTracker tracker;
     std::vector<std::unique_ptr<DisplayChannelProcessor>> processors;
     for (const Frequency& f : kFrequencies) {
         LockedChannel c = store.lockChannel(f.displayChannel);
@@ -51,7 +52,7 @@ TEST(SideScanIntoWindow, TenSecondsAtTenPingsASecondMakeAHundredLinesPerSide) {
         c->sonarChannel = 0;
         c->displayKind = f.displayKind;
         c.markChanged();
-        processors.push_back(std::make_unique<DisplayChannelProcessor>(f.displayChannel, services));
+        processors.push_back(std::make_unique<DisplayChannelProcessor>(f.displayChannel, services, tracker));
     }
 
     standin::SceneSettings sceneSettings;

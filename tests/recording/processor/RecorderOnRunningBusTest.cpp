@@ -132,7 +132,7 @@ TEST_F(RunningBusTest, WritersOnTwoThreadsNeverInterleaveRecords) {
     std::thread other([&] {
         for (int i = 0; i < kOtherRecords; ++i) {
             auto m = patterned(SurveySentenceMessage, kOtherBody, 0, 0, i);
-            const RoutedRecord routed{KindXtf, m->header, m->body(), true};
+            const RoutedRecord routed{KindXtf, m->header, m->body(), true, {}};
             recorder->writeRouted({&routed, 1});
         }
     });

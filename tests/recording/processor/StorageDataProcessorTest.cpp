@@ -506,7 +506,7 @@ public:
         header.assign(m->wireBytes().begin(), m->wireBytes().end());
     }
     bool writesKind(int kind) const override { return kind == KindXtf; }
-    std::span<const uint8_t> fileHeader(int, const StorageControl&) override { return header; }
+    std::span<const uint8_t> fileHeader(int, std::string_view, const StorageControl&) override { return header; }
     void encode(const RoutedRecord& routed, const StorageControl&, EncodedRecords& out) override {
         if (format >= 0 && routed.header.subsystem != format) out.startNewFileSet();
         format = routed.header.subsystem;
@@ -527,7 +527,7 @@ TEST_F(RecorderTest, AFormatWriterGetsItsHeaderIntoEachFileAndRollsTheSetOnAForm
     std::vector<uint8_t> second = format.header;
     auto hand = [&](uint8_t formatByte, int seed, std::vector<uint8_t>& into) {
         auto m = patterned(NmeaTextMessage, 1500, formatByte, 0, seed);
-        const RoutedRecord routed{KindXtf, m->header, m->body(), true};
+        const RoutedRecord routed{KindXtf, m->header, m->body(), true, {}};
         recorder->writeRouted({&routed, 1});
         append(into, std::vector<uint8_t>(m->wireBytes().begin(), m->wireBytes().end()));
     };

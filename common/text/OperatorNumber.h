@@ -1,0 +1,24 @@
+#pragma once
+// The one reading of a number an operator types, in every value box, page and dialog: the
+// leading number of the text, decimal, after leading blanks and an optional sign; anything
+// after the number is ignored. Leading zeros never make octal ("010" is 10) and "0x10" reads
+// 0. "inf", "infinity" and "nan" are no numbers: an operator cannot mean them, and a record
+// that worker threads read must never take them. (Settings files keep their own "%i"
+// reading: stored files may rely on it.)
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+namespace qv {
+
+// The leading decimal integer, saturated to the 64-bit range; none when the text holds no
+// digit where the number must start.
+std::optional<int64_t> readOperatorInteger(std::string_view text);
+
+// The leading decimal number with an optional fraction and exponent; a number beyond the
+// range of a double reads as an infinity of its sign (or 0 for a vanishing one), for the
+// caller's clamp. None when the text starts with no digit or decimal point.
+std::optional<double> readOperatorReal(std::string_view text);
+
+}  // namespace qv

@@ -1,0 +1,73 @@
+#pragma once
+// What the topside links need of their neighbours, as small interfaces the program's wiring
+// fills: the request handlers of the command links, and the state of the bathymetry
+// processing that the bathymetric outputs read.
+
+#include <cstdint>
+#include <functional>
+#include <span>
+
+#include "common/messages/SonarMessage.h"
+
+namespace qv::topside {
+
+class TopsideState;
+
+// The answer of one request: at most one reply or notice, written at once to the peer with
+// the request's sequence byte.
+class TopsideAnswer {
+public:
+    virtual ~TopsideAnswer() = default;
+    // A CommandNotice of type with the 4-byte code.
+    virtual void notice(uint16_t type, uint8_t subsystem, int32_t code, uint8_t channel = 0) = 0;
+    // A CommandReply of type with body (at most 3640 bytes; longer is cut).
+    virtual void reply(uint16_t type, uint8_t subsystem, std::span<const uint8_t> body, uint8_t channel = 0) = 0;
+    virtual bool answered() const = 0;
+};
+
+// Where a request came in.
+struct TopsideLinkContext {
+    int link = 0;
+    TopsideState* state = nullptr;
+    bool externalTopside = false;  // sets of external-read-only rows are refused
+    bool subBottomLink = false;    // every request must carry channel 0
+    // Posts a whole message on the commandBus for the sonar (MessageSourceLocal); the bus's
+    // result (0 queued). A copy is made; the caller keeps its message.
+    std::function<int(const SonarMessage&)> postToSonar;
+};
+
+// The handlers of one kind of command link.
+class TopsideRequestDispatch {
+public:
+    virtual ~TopsideRequestDispatch() = default;
+    virtual void handle(const SonarMessage& request, const TopsideLinkContext& link, TopsideAnswer& answer) = 0;
+};
+
+// Until the handlers are plugged in: every request is refused with notice code 1.
+class RefuseEveryRequest final : public TopsideRequestDispatch {
+public:
+    void handle(const SonarMessage& request, const TopsideLinkContext&, TopsideAnswer& answer) override {
+        answer.notice(request.header.type, request.header.subsystem, 1);
+    }
+};
+
+// The part of the bathymetry processing state the data output reads.
+struct BathyOutputState {
+    int16_t processing = 0;        // 0 off, 1 or 2 the processing kind
+    uint8_t soundingMask = 0;      // soundings with any of these flag bits are left out
+    uint32_t processingFlags = 0;  // bit 3: NMEA position sentences are retimed
+};
+
+class BathyOutputStateSource {
+public:
+    virtual ~BathyOutputStateSource() = default;
+    virtual BathyOutputState outputState() const = 0;
+};
+
+// Until the bathymetry state exists: processing off, no mask, no flags.
+class NoBathyOutputState final : public BathyOutputStateSource {
+public:
+    BathyOutputState outputState() const override { return {}; }
+};
+
+}  // namespace qv::topside

@@ -1,0 +1,119 @@
+#include "display/store/ChannelGains.h"
+
+#include <algorithm>
+
+#include "display/store/DisplayStore.h"
+
+namespace qv {
+
+namespace {
+
+int32_t bounded(int64_t value, int lo, int hi) {
+    return static_cast<int32_t>(std::clamp<int64_t>(value, lo, hi));
+}
+
+int32_t sign(int direction) {
+    return direction > 0 ? 1 : (direction < 0 ? -1 : 0);
+}
+
+}  // namespace
+
+ChannelGains::ChannelGains(DisplayStore& store, int channel, bool bothSides)
+    : store_(store), channel_(DisplayStore::channelIndex(channel)), bothSides_(bothSides) {}
+
+template <class Change>
+DisplayChannelSettings ChannelGains::change(Change&& apply) {
+    LockedChannel c = store_.lockChannel(channel_);
+    apply(*c);
+    c.markChanged();
+    return *c;
+}
+
+DisplayChannelSettings ChannelGains::current() const {
+    return store_.getChannel(channel_);
+}
+
+DisplayChannelSettings ChannelGains::commitTotalGain(int64_t total) {
+    return change([&](DisplayChannelSettings& s) {
+        const float typed = static_cast<float>(bounded(total, -kGainLimit, kGainLimit));
+        s.Gain = static_cast<int32_t>(typed - s.RefGain0);
+        if (bothSides_) s.Gain2 = s.Gain;
+    });
+}
+
+DisplayChannelSettings ChannelGains::stepGain(int direction) {
+    return stepPair(&DisplayChannelSettings::Gain, &DisplayChannelSettings::Gain2, direction, -kGainLimit, kGainLimit);
+}
+
+DisplayChannelSettings ChannelGains::setPair(Field first, Field second, int64_t value, int lo, int hi) {
+    return change([&](DisplayChannelSettings& s) {
+        s.*first = bounded(value, lo, hi);
+        if (bothSides_) s.*second = s.*first;
+    });
+}
+
+DisplayChannelSettings ChannelGains::stepPair(Field first, Field second, int direction, int lo, int hi) {
+    return change([&](DisplayChannelSettings& s) {
+        s.*first = bounded(int64_t{s.*first} + sign(direction), lo, hi);
+        if (bothSides_) s.*second = s.*first;
+    });
+}
+
+DisplayChannelSettings ChannelGains::setTvg(int64_t tvg) {
+    return setPair(&DisplayChannelSettings::TVG, &DisplayChannelSettings::TVG2, tvg, -kTvgLimit, kTvgLimit);
+}
+
+DisplayChannelSettings ChannelGains::stepTvg(int direction) {
+    return stepPair(&DisplayChannelSettings::TVG, &DisplayChannelSettings::TVG2, direction, -kTvgLimit, kTvgLimit);
+}
+
+DisplayChannelSettings ChannelGains::setTvgLimit(int64_t limit) {
+    return setPair(&DisplayChannelSettings::TVGLimit, &DisplayChannelSettings::TVGLimit2, limit, 0, kMaxTvgLimit);
+}
+
+DisplayChannelSettings ChannelGains::stepTvgLimit(int direction) {
+    return stepPair(&DisplayChannelSettings::TVGLimit, &DisplayChannelSettings::TVGLimit2, direction, 0,
+                    kMaxTvgLimit);
+}
+
+DisplayChannelSettings ChannelGains::setCompression(int64_t compression) {
+    return change([&](DisplayChannelSettings& s) {
+        s.Compression = bounded(compression, 0, kCompressionLimit) / kCompressionStep * kCompressionStep;
+        if (bothSides_) s.Compression2 = s.Compression;
+    });
+}
+
+DisplayChannelSettings ChannelGains::stepCompression(int direction) {
+    return change([&](DisplayChannelSettings& s) {
+        const int32_t stepped = s.Compression + sign(direction) * kCompressionStep;
+        if (stepped > kCompressionLimit) s.Compression = kCompressionLimit;
+        else if (stepped < 0) s.Compression = 0;
+        else s.Compression = stepped / kCompressionStep * kCompressionStep;
+        if (bothSides_) s.Compression2 = s.Compression;
+    });
+}
+
+// The offset has no second copy: it is the starboard side's own.
+DisplayChannelSettings ChannelGains::setStarboardOffset(int64_t offset) {
+    return setPair(&DisplayChannelSettings::gainOffset2, &DisplayChannelSettings::gainOffset2, offset, -kGainLimit,
+                   kGainLimit);
+}
+
+DisplayChannelSettings ChannelGains::stepStarboardOffset(int direction) {
+    return stepPair(&DisplayChannelSettings::gainOffset2, &DisplayChannelSettings::gainOffset2, direction,
+                    -kGainLimit, kGainLimit);
+}
+
+void ChannelGains::normalize() {
+    change([&](DisplayChannelSettings& s) {
+        s.normalizeRequest += 1;
+        s.Gain = 0;
+        if (bothSides_) s.Gain2 = 0;
+    });
+}
+
+void ChannelGains::autoSetTvg() {
+    change([](DisplayChannelSettings& s) { s.autoTvgRequest += 1; });
+}
+
+}  // namespace qv

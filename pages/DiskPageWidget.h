@@ -1,0 +1,49 @@
+#pragma once
+// The Disk page's window: the two file boxes with their "Browse ..." buttons, the eight
+// picture buttons and the texts of the playback and the recording, one tab of the control
+// bar. It moves the page's members to and from the controls, hands each control's
+// notification to the page, and gives the page its choosers (the program's file chooser, or
+// the toolkit's dialogs). User-interface thread only.
+
+#include <QWidget>
+#include <map>
+#include <memory>
+
+#include "display/window/ControlPage.h"
+#include "pages/DiskChoosers.h"
+#include "pages/proppagePlayback.h"
+#include "ui/FileChooser.h"
+
+namespace qv {
+
+class DiskPageWidget final : public QWidget, public ControlPage, private PageExchange, private DiskChoosers {
+public:
+    // files: the choosers to open; none: the toolkit's dialogs.
+    DiskPageWidget(std::unique_ptr<proppagePlayback> page, ui::FileChooser* files, QWidget* parent = nullptr);
+    ~DiskPageWidget() override;
+
+    proppagePlayback& page() const { return *page_; }
+    // The widget of a control of the page, null for an id it does not have.
+    QWidget* control(int id) const;
+
+    // ControlPage.
+    bool isShown() const override { return isVisible(); }
+    void refresh() override;
+    void refreshWhileHidden() override;
+    void loadSettings() override;
+
+private:
+    void readControls() override;
+    void writeControls() override;
+    bool browseForFolder(std::string& folder) override;
+    std::optional<std::vector<std::string>> choosePlaybackFiles(const std::string& folder,
+                                                              const std::string& name) override;
+    QWidget* makeControl(int id);
+
+    std::unique_ptr<proppagePlayback> page_;
+    ui::QtFileChooser ownChooser_;
+    ui::FileChooser& files_;
+    std::map<int, QWidget*> controls_;
+};
+
+}  // namespace qv

@@ -1,0 +1,651 @@
+#include "pages/proppagePlayback.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <stdexcept>
+
+#include "common/text/IllegalCharacters.h"
+#include "core/app/COkarn2App.h"
+#include "core/settings/BathyBinningSettings.h"
+#include "core/settings/StorageIF.h"
+#include "pages/SonarAccess.h"
+#include "platform/MessageBoxService.h"
+
+namespace qv {
+namespace {
+
+constexpr ToolTipText kToolTips[] = {
+    {proppagePlayback::PlaybackFile, "Playback filename"},
+    {proppagePlayback::PlaybackBrowse, "Select sonar playback data files"},
+    {proppagePlayback::RecordFile, "Record filename"},
+    {proppagePlayback::RecordBrowse, "Select recording destination folder"},
+    {proppagePlayback::Play, "Start Playback or if playing reduce playback rate"},
+    {proppagePlayback::Pause, "Pause playback"},
+    {proppagePlayback::Stop, "Stop playback"},
+    {proppagePlayback::Rewind, "Rewind disabled"},
+    {proppagePlayback::FastForward, "Increase playback rate"},
+    {proppagePlayback::Record, "Start recording"},
+    {proppagePlayback::StopRecord, "Stop recording"},
+    {proppagePlayback::NewFile, "New file"},
+};
+
+constexpr int kPlaybackButtons[] = {proppagePlayback::Play, proppagePlayback::Pause, proppagePlayback::Stop,
+                                    proppagePlayback::Rewind, proppagePlayback::FastForward};
+
+// The Windows separator the boxes are split at, as the operator types the texts.
+struct Split {
+    std::string folder;
+    std::string name;
+};
+std::optional<Split> splitAtBackslash(const std::string& text) {
+    const size_t at = text.rfind('\\');
+    if (at == std::string::npos) return std::nullopt;
+    return Split{text.substr(0, at), text.substr(at + 1)};
+}
+
+// A path a chooser gave: native ('/') or Windows text.
+Split splitPath(const std::string& path) {
+    const size_t at = path.find_last_of("/\\");
+    if (at == std::string::npos) return Split{{}, path};
+    return Split{path.substr(0, at), path.substr(at + 1)};
+}
+
+template <class... Args>
+std::string print(const char* format, Args... args) {
+    char buffer[128];
+    std::snprintf(buffer, sizeof buffer, format, args...);
+    return buffer;
+}
+
+// Holds the storage lock for a scope; it can be let go while a modal chooser is open.
+class StorageHold {
+public:
+    explicit StorageHold(StorageIF& storage) : storage_(storage) { storage_.lock(); }
+    ~StorageHold() {
+        if (held_) storage_.unlock();
+    }
+    StorageHold(const StorageHold&) = delete;
+    StorageHold& operator=(const StorageHold&) = delete;
+    void release() {
+        if (held_) storage_.unlock();
+        held_ = false;
+    }
+    void take() {
+        if (!held_) storage_.lock();
+        held_ = true;
+    }
+
+private:
+    StorageIF& storage_;
+    bool held_ = true;
+};
+
+}  // namespace
+
+const std::string& proppagePlayback::illegalFileNameCharacters() {
+    static const std::string kList = [] {
+        std::string s;
+        for (int c = 1; c < 32; ++c) {
+            if (c != '\b' && c != '\r') s += static_cast<char>(c);
+        }
+        return s + "\"*+,/;:<=>[]{}| ?";
+    }();
+    return kList;
+}
+
+proppagePlayback::proppagePlayback(const ControlPageArgs& args, const ControlPageContext& context,
+                                   const PageServices& services)
+    : ControlBarPage(args, context), services_(services) {
+    if (!services_.storage || !services_.sonar || !services_.app)
+        throw std::invalid_argument("the Disk page needs the storage, the sonar and the application");
+    if (args.playbackSpeed > 0) currentSpeed_ = args.playbackSpeed;
+    recordBrowseAllowed_ = args.recordFolderBrowse;
+
+    addControl(PlaybackFileLabel, PageControlKind::Label, "Playback File:");
+    addControl(PlaybackFile, PageControlKind::Edit);
+    addControl(PlaybackBrowse, PageControlKind::Button, "Browse ...");
+    addControl(RecordFile, PageControlKind::Edit).maxChars = static_cast<int>(kMaxRecordName);
+    addControl(RecordBrowse, PageControlKind::Button, "Browse ...");
+    addControl(Play, PageControlKind::Button, "PLAY");
+    addControl(Pause, PageControlKind::Button, "PAUSE");
+    addControl(Stop, PageControlKind::Button, "STOP");
+    addControl(Rewind, PageControlKind::Button, "REWIND");
+    addControl(FastForward, PageControlKind::Button, "FASTFORWARD");
+    addControl(Record, PageControlKind::Button, "RECORD");
+    addControl(StopRecord, PageControlKind::Button, "STOP");
+    addControl(NewFile, PageControlKind::Button, "NEWFILE");
+    for (int id : {StatusText, RecorderText, SpeedText, RecordFileText, PlaybackFileText})
+        addControl(id, PageControlKind::Text);
+    setToolTips(kToolTips);
+    loadSettings();
+    if (services_.disk) services_.disk->attach(this);
+}
+
+proppagePlayback::~proppagePlayback() {
+    if (services_.disk) services_.disk->detach(this);
+}
+
+bool proppagePlayback::hundredSteps() const {
+    return services_.app->traits().hundredStepPlaybackSpeeds;
+}
+
+std::string proppagePlayback::shortened(const std::string& name) {
+    if (name.size() <= kShortenAbove) return name;
+    return name.substr(0, kShownEnds) + "..." + name.substr(name.size() - kShownEnds);
+}
+
+int proppagePlayback::slower(int speed, bool hundred) {
+    if (hundred) {
+        if (speed > 1200) return 1200;
+        if (speed > 400) return speed - 100;
+        return 200;
+    }
+    if (speed > 400) return 400;
+    if (speed > 40) return speed - 20;
+    return 20;
+}
+
+int proppagePlayback::faster(int speed, bool hundred) {
+    if (hundred) {
+        if (speed >= 1200) return 1200;
+        if (speed >= 200) return speed + 100;
+        return 100;
+    }
+    if (speed >= 400) return 400;
+    if (speed >= 20) return speed + 20;
+    return speed + 1;
+}
+
+void proppagePlayback::setStatus(std::string text, bool outcome) {
+    member(StatusText).text = std::move(text);
+    outcomeShown_ = outcome;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The window and the settings.
+
+void proppagePlayback::initDialog() {
+    for (int id : kPlaybackButtons) member(id).enabled = false;
+    for (int id : {Record, StopRecord, NewFile}) member(id).enabled = false;
+    if (!playbackFileName().empty()) {
+        const std::string name = playbackFileName();
+        services_.storage->modifyControl([&](StorageControl& c) {
+            c.playList[0] = name;
+            c.playList[1].clear();
+            c.playListMode = 0;
+            c.playListIndex = 0;
+            c.playListCount = 1;
+        });
+        member(Play).enabled = true;
+    }
+    member(Record).enabled = true;
+    if (!recordBrowseAllowed_) {
+        member(RecordBrowse).enabled = false;
+        member(RecordBrowse).visible = false;
+    }
+    updateData(false);
+}
+
+void proppagePlayback::loadSettings() {
+    const StorageControl c = services_.storage->getStorageControl();
+    playbackFolder_ = c.playbackDir;
+    playbackFileName() = c.playbackFile;
+    recordFolder_ = c.recordDir;
+    recordFileName() = c.recordFileName;
+    lastRecordFileName_ = c.recordFileName;
+    reloaded_ = true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The transport.
+
+void proppagePlayback::OnPlay() {
+    services_.storage->modifyControl([&](StorageControl& c) {
+        if (playbackState_ == PlaybackPlaying) {
+            // Already playing: the button slows the playback down.
+            currentSpeed_ = slower(currentSpeed_, hundredSteps());
+        } else {
+            c.playbackCommand = PlaybackPlay;
+            if (playbackState_ != PlaybackPaused) c.playListMode = 0;
+        }
+        c.playbackSpeed = currentSpeed_;
+        progress_ = ProgressRequested;
+        lastPosition_ = 0;
+        playbackState_ = PlaybackPlaying;
+        outcomeShown_ = false;
+    });
+}
+
+void proppagePlayback::OnFastForward() {
+    services_.storage->modifyControl([&](StorageControl& c) {
+        if (playbackState_ == PlaybackPlaying) {
+            currentSpeed_ = faster(c.playbackSpeed, hundredSteps());
+            c.playbackSpeed = currentSpeed_;
+            return true;
+        }
+        if (playbackState_ == PlaybackPaused) {
+            // Resumes at the speed it paused at.
+            c.playbackCommand = PlaybackPlay;
+            c.playbackSpeed = currentSpeed_;
+            playbackState_ = PlaybackPlaying;
+            outcomeShown_ = false;
+            return true;
+        }
+        return false;
+    });
+}
+
+void proppagePlayback::OnPause() {
+    services_.storage->modifyControl([&](StorageControl& c) {
+        c.playbackCommand = PlaybackPause;
+        playbackState_ = PlaybackPaused;
+    });
+}
+
+void proppagePlayback::OnStopPlayback() {
+    services_.storage->modifyControl([&](StorageControl& c) {
+        playbackState_ = PlaybackStopped;
+        c.playbackCommand = PlaybackStop;
+        c.playing = 0;
+    });
+    setStatus("Stopped", true);
+    setSpeedText({});
+}
+
+void proppagePlayback::OnRewind() {
+    services_.storage->modifyControl([&](StorageControl& c) {
+        playbackState_ = PlaybackRewound;
+        c.playbackCommand = PlaybackStop;
+        c.playing = 0;
+    });
+}
+
+void proppagePlayback::OnRecord() {
+    const bool bathymetric = services_.app->bathyFrequency != 0;
+    const int binning = services_.binning ? services_.binning->binningMethod.load() : 0;
+    services_.storage->modifyControl([&](StorageControl& c) {
+        recordState_ = RecordRecording;
+        c.setRecordCommand(true, bathymetric, binning);
+    });
+}
+
+void proppagePlayback::OnStopRecord() {
+    const ControlInForce inForce = services_.storage->modifyControl([&](StorageControl& c) {
+        recordState_ = RecordStopped;
+        c.recordCommand = RecordCommandStop;
+    });
+    recordFileName() = inForce.control.recordFileName;
+    lastRecordFileName_ = inForce.control.recordFileName;
+}
+
+void proppagePlayback::OnNewFile() {
+    services_.storage->modifyControl([&](StorageControl& c) {
+        // Only a recording can start a new file.
+        if (recordState_ != RecordRecording) return false;
+        c.newFileRequest = 1;
+        return true;
+    });
+}
+
+void proppagePlayback::OnBrowseRecordFolder() {
+    if (choosers_) choosers_->browseForFolder(recordFolder_);
+    // Chosen or not, the folder and name the page holds are stored with recording stopped.
+    const std::string name = recordFileName();
+    services_.storage->modifyControl([&](StorageControl& c) {
+        c.recordCommand = RecordCommandStop;
+        c.recordDir = recordFolder_;
+        c.recordFileName = name;
+        recordState_ = RecordStopped;
+    });
+    updateData(false);
+}
+
+void proppagePlayback::OnBrowsePlayback() {
+    browsePlaybackFiles();
+    updateData(false);
+}
+
+void proppagePlayback::browsePlaybackFiles() {
+    if (!choosers_) return;
+    // The lock is taken only after the chooser returned.
+    std::optional<std::vector<std::string>> chosen = choosers_->choosePlaybackFiles(playbackFolder_, playbackFileName());
+    if (chosen && !chosen->empty()) takePlaybackFiles(std::move(*chosen));
+}
+
+void proppagePlayback::takePlaybackFiles(std::vector<std::string> paths) {
+    const size_t chosen = paths.size();
+    bool leftOut = false;
+    {
+        StorageHold hold(*services_.storage);
+        StorageControl c = services_.storage->getStorageControl();
+        for (std::string& entry : c.playList) entry.clear();
+        if (paths.size() == 1) {
+            Split one = splitPath(paths.front());
+            playbackFolder_ = one.folder;
+            playbackFileName() = one.name;
+            c.playList[0] = one.name;
+            c.playListMode = 0;
+            c.playListCount = 1;
+        } else {
+            playbackFolder_ = splitPath(paths.front()).folder;
+            std::vector<std::string> names;
+            for (const std::string& path : paths) names.push_back(splitPath(path).name);
+            // The list holds 100: the first 100 in name order are played.
+            std::sort(names.begin(), names.end());
+            if (names.size() > static_cast<size_t>(kPlayListCapacity)) {
+                names.resize(static_cast<size_t>(kPlayListCapacity));
+                leftOut = true;
+            }
+            for (size_t i = 0; i < names.size(); ++i) c.playList[i] = names[i];
+            playbackFileName() = c.playList[0];
+            c.playListMode = 1;
+            c.playListCount = static_cast<int32_t>(names.size());
+            if (c.playList[0].empty()) return;
+        }
+        c.playListIndex = 0;
+        if (!playbackFileName().empty()) {
+            setStatus({});
+            setSpeedText({});
+            c.playbackDir = playbackFolder_;
+            c.playbackFile = playbackFileName();
+            c.playing = 0;
+            c.playbackCommand = PlaybackPlay;
+            c.playbackSpeed = currentSpeed_;
+            progress_ = ProgressRequested;
+            lastPosition_ = 0;
+            playbackState_ = PlaybackPlaying;
+            services_.storage->setStorageControl(c);
+        }
+    }
+    // Told with the lock released: the box waits for the operator.
+    if (leftOut) {
+        platform::MessageBoxService::instance().show(
+            "Playback Files",
+            print("%zu files were chosen: only the first %d in name order are played.", chosen, kPlayListCapacity),
+            platform::BoxButtons::Ok, platform::BoxIcon::Information);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// The controls.
+
+void proppagePlayback::onClick(int id) {
+    switch (id) {
+        case Play:
+            return OnPlay();
+        case Pause:
+            return OnPause();
+        case Stop:
+            return OnStopPlayback();
+        case Rewind:
+            return OnRewind();
+        case FastForward:
+            return OnFastForward();
+        case Record:
+            return OnRecord();
+        case StopRecord:
+            return OnStopRecord();
+        case NewFile:
+            return OnNewFile();
+        case RecordBrowse:
+            return OnBrowseRecordFolder();
+        case PlaybackBrowse:
+            return OnBrowsePlayback();
+        default:
+            return;
+    }
+}
+
+void proppagePlayback::onCommitText(int id) {
+    if (id == PlaybackFile) {
+        if (std::optional<Split> split = splitAtBackslash(playbackFileName())) {
+            playbackFolder_ = split->folder;
+            playbackFileName() = split->name;
+        }
+        const std::string name = playbackFileName();
+        services_.storage->modifyControl([&](StorageControl& c) {
+            c.playbackDir = playbackFolder_;
+            c.playbackFile = name;
+            c.playList[0] = name;
+            c.playList[1].clear();
+            c.playListMode = 0;
+            c.playListIndex = 0;
+            c.playListCount = 1;
+        });
+    } else if (id == RecordFile) {
+        if (std::optional<Split> split = splitAtBackslash(recordFileName())) {
+            recordFolder_ = split->folder;
+            recordFileName() = split->name;
+        }
+        const std::string name = recordFileName();
+        services_.storage->modifyControl([&](StorageControl& c) {
+            c.recordDir = recordFolder_;
+            c.recordFileName = name;
+        });
+        lastRecordFileName_ = name;
+    }
+}
+
+void proppagePlayback::onEditText(int id) {
+    if (id != RecordFile) return;
+    recordFileName() = filterIllegalCharacters(recordFileName(), illegalFileNameCharacters(), "Filename");
+}
+
+// ---------------------------------------------------------------------------------------------
+// The refresh.
+
+void proppagePlayback::refresh() {
+    StorageHold hold(*services_.storage);
+    updateData(true);
+    refreshSteps(true);
+    updateButtons();
+    updateData(false);
+}
+
+void proppagePlayback::refreshWhileHidden() {
+    StorageHold hold(*services_.storage);
+    refreshSteps(false);
+}
+
+void proppagePlayback::refreshSteps(bool visible) {
+    if (reloaded_) {
+        if (playbackState_ == PlaybackNone && !playbackFileName().empty()) playbackState_ = PlaybackStopped;
+        if (recordState_ == RecordNone) recordState_ = RecordStopped;
+        reloaded_ = false;
+    }
+    const StorageStatus status = services_.storage->getStorageStatus();
+    StorageControl copy = services_.storage->getStorageControl();
+
+    // What plays.
+    if (status.playbackState == StorageStatus::kPlaybackPlaying || status.playbackState == 6) {
+        const int index = copy.playListIndex;
+        if (copy.playListMode == 1 && index >= 0 && index < kPlayListCapacity)
+            playbackFileName() = copy.playList[static_cast<size_t>(index)];
+        else playbackFileName() = copy.playbackFile;
+        // The folder goes with the name, so that a later commit of the box keeps it.
+        playbackFolder_ = copy.playbackDir;
+        if (visible) member(PlaybackFileText).text = shortened(status.playbackFileName);
+    }
+
+    const bool stop = playbackSteps(status, copy, visible);
+    if (visible && copy.recordFileName != lastRecordFileName_) {
+        recordFileName() = copy.recordFileName;
+        lastRecordFileName_ = copy.recordFileName;
+    }
+    recordSteps(status, copy, visible);
+    if (stop) services_.storage->setStorageControl(copy);
+    member(RecorderText).text = status.statusText;
+}
+
+bool proppagePlayback::playbackSteps(const StorageStatus& status, StorageControl& copy, bool visible) {
+    // A transmitting sonar blocks playback.
+    for (int slot = 0; slot < kSonarSlotCount; ++slot) {
+        if (services_.sonar->getSubsystemConfig(slot).SonarOn != 0) {
+            playbackState_ = PlaybackBlocked;
+            return false;
+        }
+    }
+    bool stop = false;
+    if (progress_ < ProgressChoosing) {
+        switch (status.playbackState) {
+            case StorageStatus::kPlaybackPlaying:
+            case 6: {
+                const int64_t size = status.playbackFileSize;
+                const int64_t position = status.playbackBytesRead;
+                // An empty file has played nothing of itself.
+                const int percent =
+                    size > 0 ? static_cast<int>(static_cast<double>(position) * 100.0 / static_cast<double>(size)) : 0;
+                if (copy.playListMode != 0)
+                    setStatus(print("File %d of %d, %d%% Complete  ", copy.playListIndex + 1, copy.playListCount, percent));
+                else setStatus(print("%d%% Complete ", percent));
+                setSpeedText(print("Speed: %d", currentSpeed_ / 20));
+                if (position > lastPosition_) {
+                    progress_ = ProgressPlaying;
+                    lastPosition_ = position;
+                }
+                if (status.playbackState == StorageStatus::kPlaybackPlaying && playbackState_ != PlaybackPaused)
+                    playbackState_ = PlaybackPlaying;
+                break;
+            }
+            case StorageStatus::kPlaybackEnded:
+                setStatus("End of File", true);
+                setSpeedText({});
+                stop = true;
+                break;
+            case StorageStatus::kPlaybackError:
+                if (progress_ == ProgressPlaying) {
+                    setStatus("Playback Error", true);
+                    setSpeedText({});
+                    stop = true;
+                } else if (progress_ == ProgressRequested) {
+                    // The file gave no data at all: another one may be picked.
+                    fileError(copy, visible);
+                    return false;
+                }
+                break;
+            case StorageStatus::kPlaybackLive:
+                if (progress_ == ProgressPlaying) {
+                    stop = true;
+                } else {
+                    playbackState_ = PlaybackStopped;
+                    setSpeedText({});
+                }
+                break;
+            default:
+                if (progress_ == ProgressPlaying) {
+                    setStatus({});
+                    setSpeedText({});
+                }
+                break;
+        }
+    }
+    if (stop) {
+        shownPlaybackState_ = PlaybackUnshown;
+        playbackState_ = PlaybackStopped;
+        // The playback is over: an idle player afterwards has nothing more to stop.
+        progress_ = ProgressNone;
+        copy.playbackCommand = PlaybackStop;
+        copy.playing = 0;
+    }
+    // Stopped: no progress to show, but the outcome of the last playback stays.
+    if (playbackState_ == PlaybackStopped && !outcomeShown_) {
+        setStatus({});
+        setSpeedText({});
+    }
+    return stop;
+}
+
+void proppagePlayback::fileError(StorageControl& copy, bool visible) {
+    progress_ = ProgressChoosing;
+    setStatus("File Error");
+    setSpeedText({});
+    if (visible) {
+        for (int id : kPlaybackButtons) member(id).enabled = false;
+        updateData(false);
+    }
+    // The chooser is modal: the player works in the displayBus worker and waits on this lock,
+    // so it is let go while the chooser is open (refreshes meanwhile skip the playback part).
+    {
+        const int32_t depth = services_.storage->lockDepth();
+        for (int32_t i = 0; i < depth; ++i) services_.storage->unlock();
+        browsePlaybackFiles();
+        for (int32_t i = 0; i < depth; ++i) services_.storage->lock();
+    }
+    setStatus({});
+    progress_ = ProgressNone;
+    shownPlaybackState_ = PlaybackUnshown;
+    playbackState_ = PlaybackStopped;
+    // What the chooser stored is in force now; the rest of the refresh works on it.
+    copy = services_.storage->getStorageControl();
+}
+
+void proppagePlayback::recordSteps(const StorageStatus& status, StorageControl& copy, bool visible) {
+    switch (status.recordState) {
+        case StorageStatus::kRecording:
+            recordState_ = RecordRecording;
+            member(RecordFileText).text = shortened(status.recordBaseName);
+            break;
+        case 2:
+        case StorageStatus::kRecordError:
+            // Recording stops; another folder or name may be chosen.
+            recordFileName() = copy.recordFileName;
+            if (visible) {
+                member(RecordFile).enabled = true;
+                if (recordBrowseAllowed_) member(RecordBrowse).enabled = true;
+            }
+            copy.recordCommand = RecordCommandStop;
+            recordState_ = RecordFailed;
+            services_.storage->setStorageControl(copy);
+            break;
+        case StorageStatus::kRecordStopped:
+            recordState_ = RecordStopped;
+            break;
+        case 6:
+            recordState_ = RecordHeld;
+            break;
+        default:
+            break;
+    }
+}
+
+void proppagePlayback::updateButtons() {
+    if (playbackState_ != shownPlaybackState_) {
+        // Per state, which of PLAY, PAUSE, STOP, REWIND and FASTFORWARD are enabled.
+        bool on[5] = {true, false, false, false, false};
+        bool chooseFile = false;
+        switch (playbackState_) {
+            case PlaybackPlaying:
+                on[1] = on[2] = on[4] = true;
+                break;
+            case PlaybackPaused:
+                on[2] = true;
+                break;
+            case PlaybackRewound:
+                on[1] = on[2] = on[3] = on[4] = true;
+                break;
+            case PlaybackBlocked:
+                on[0] = false;
+                break;
+            default:
+                chooseFile = true;
+                break;
+        }
+        for (size_t i = 0; i < 5; ++i) member(kPlaybackButtons[i]).enabled = on[i];
+        member(PlaybackFile).enabled = chooseFile;
+        member(PlaybackBrowse).enabled = chooseFile;
+        shownPlaybackState_ = playbackState_;
+    }
+    if (recordState_ != shownRecordState_) {
+        if (recordState_ >= 0 && recordState_ <= 6) {
+            const bool recording = recordState_ == RecordRecording;
+            member(StopRecord).enabled = recording;
+            member(NewFile).enabled = recording;
+            member(Record).enabled = !recording;
+            member(RecordFile).enabled = !recording;
+            if (recordBrowseAllowed_) member(RecordBrowse).enabled = !recording;
+        }
+        shownRecordState_ = recordState_;
+    }
+}
+
+}  // namespace qv

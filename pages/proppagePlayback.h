@@ -1,0 +1,177 @@
+#pragma once
+// The Disk page ("Disk"): the operator's transport for recording and playback. It names the
+// file or files to play and the folder and base name to record under; it starts, pauses,
+// speeds up and stops playback, starts and stops recording and asks for a new record file;
+// and it shows the progress of both. It keeps no settings of its own: every command is a
+// change of the storage control record, made as one step under the storage lock (lock, copy,
+// change, store, unlock), which the player and the recorder act on. What they report comes
+// back in the storage status, which the periodic refresh turns into texts, button states and,
+// where needed, further changes (a stop at the end of a file or after an error, a recording
+// stopped by a recorder error). The refresh runs while the page is shown; while it is hidden
+// the displays window runs refreshWhileHidden, which keeps that state machine going without
+// the controls.
+//
+// The rest of the program presses its buttons through DiskTransport: the main frame's
+// transport commands, every command that switches a sonar's transmission on (which stops
+// playback first), the playback of a file named on the command line and the unattended
+// recording from start-up. The page attaches itself to the program's DiskPageLink for its
+// lifetime. User-interface thread only.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "pages/ControlBarPage.h"
+#include "pages/DiskChoosers.h"
+#include "pages/DiskTransport.h"
+#include "pages/PageServices.h"
+
+namespace qv {
+
+struct StorageControl;
+struct StorageStatus;
+
+class proppagePlayback final : public ControlBarPage, public DiskTransport {
+public:
+    enum Control : int {
+        Play = 1033,
+        Pause = 1034,
+        Stop = 1035,
+        Rewind = 1037,
+        FastForward = 1038,
+        StopRecord = 1041,
+        PlaybackFile = 1043,    // the playback file box (the name only)
+        PlaybackBrowse = 1044,
+        StatusText = 1045,
+        Record = 1047,
+        RecordFile = 1048,      // the record file box (the base name)
+        RecordBrowse = 1049,
+        RecorderText = 1050,
+        SpeedText = 1051,
+        NewFile = 1052,
+        RecordFileText = 1054,
+        PlaybackFileText = 1055,
+        PlaybackFileLabel = 1685,
+    };
+    // The page's playback state.
+    enum PlaybackState : int {
+        PlaybackNone = 0,
+        PlaybackStopped = 1,
+        PlaybackPlaying = 2,
+        PlaybackPaused = 3,
+        PlaybackRewound = 4,
+        PlaybackUnshown = 6,  // the buttons were set for no state yet
+        PlaybackBlocked = 7,  // a sonar subsystem transmits
+    };
+    enum RecordState : int {
+        RecordNone = 0,
+        RecordStopped = 1,
+        RecordHeld = 3,
+        RecordRecording = 5,
+        RecordFailed = 6,
+    };
+    // How far the playback asked for has come.
+    enum Progress : int {
+        ProgressNone = -1,      // nothing played yet
+        ProgressRequested = 0,  // play requested, no byte played yet
+        ProgressPlaying = 1,    // bytes have been played
+        ProgressChoosing = 2,   // the chooser of the file-error path is open
+    };
+
+    static constexpr size_t kMaxRecordName = 244;
+    // Names longer than this show their first and last kShownEnds characters around "...".
+    static constexpr size_t kShortenAbove = 55;
+    static constexpr size_t kShownEnds = 25;
+    // The characters a record file name cannot hold, in the order they are reported.
+    static const std::string& illegalFileNameCharacters();
+
+    // services.storage, services.sonar and services.app are required; services.binning
+    // decides what a bathymetric system records; services.disk is attached to.
+    proppagePlayback(const ControlPageArgs& args, const ControlPageContext& context, const PageServices& services);
+    ~proppagePlayback() override;
+
+    // The window's choosers; none: browsing changes nothing, the file-error path opens none.
+    void setChoosers(DiskChoosers* choosers) { choosers_ = choosers; }
+
+    // The window was made: every picture button disabled, then Play (with a file to play)
+    // and Record enabled; the playback file stored as a play list of one.
+    void initDialog();
+    // From the storage control in force: the folders and names.
+    void loadSettings() override;
+    void refresh() override;
+    void refreshWhileHidden();
+
+    // DiskTransport.
+    void OnPlay() override;
+    void OnPause() override;
+    void OnStopPlayback() override;
+    void OnFastForward() override;
+    void OnRecord() override;
+    void OnStopRecord() override;
+    void OnNewFile() override;
+    void OnRewind();
+    void OnBrowseRecordFolder();
+    void OnBrowsePlayback();
+
+    int playbackState() const { return playbackState_; }
+    int recordState() const { return recordState_; }
+    int currentSpeed() const { return currentSpeed_; }
+    int progress() const { return progress_; }
+    const std::string& playbackFolder() const { return playbackFolder_; }
+    const std::string& recordFolder() const { return recordFolder_; }
+
+    // A name as the page shows it: more than kShortenAbove characters are cut to the first
+    // and last kShownEnds around "...".
+    static std::string shortened(const std::string& name);
+    // The speed steps of PLAY while playing and of FASTFORWARD, by speed group.
+    static int slower(int speed, bool hundredSteps);
+    static int faster(int speed, bool hundredSteps);
+
+protected:
+    void onClick(int id) override;
+    void onCommitText(int id) override;
+    void onEditText(int id) override;
+
+private:
+    // The refresh's steps under the storage lock (the caller holds it); visible: the page is
+    // the shown tab and its controls are read and written.
+    void refreshSteps(bool visible);
+    // The playback part (steps 5 to 7); returns whether a stop is to be stored.
+    bool playbackSteps(const StorageStatus& status, StorageControl& copy, bool visible);
+    // The file-error path: the chooser, with the storage lock released while it is open.
+    void fileError(StorageControl& copy, bool visible);
+    void recordSteps(const StorageStatus& status, StorageControl& copy, bool visible);
+    void updateButtons();
+    // The playback file chooser, then what was chosen taken.
+    void browsePlaybackFiles();
+    // Applies a choice of the playback file chooser; starts playback with it.
+    void takePlaybackFiles(std::vector<std::string> paths);
+    bool hundredSteps() const;
+    std::string& playbackFileName() { return member(PlaybackFile).text; }
+    std::string& recordFileName() { return member(RecordFile).text; }
+    void setStatus(std::string text, bool outcome = false);
+    void setSpeedText(std::string text) { member(SpeedText).text = std::move(text); }
+
+    PageServices services_;
+    DiskChoosers* choosers_ = nullptr;
+    std::string playbackFolder_;
+    std::string recordFolder_;
+    std::string lastRecordFileName_;
+    int playbackState_ = PlaybackNone;
+    int shownPlaybackState_ = PlaybackUnshown;
+    int recordState_ = RecordNone;
+    // The buttons start as for a record error: the first refresh sets them for the state.
+    int shownRecordState_ = RecordFailed;
+    int currentSpeed_ = 200;
+    int progress_ = ProgressNone;
+    int64_t lastPosition_ = 0;
+    bool reloaded_ = false;
+    bool recordBrowseAllowed_ = true;
+    // The status text tells how the last playback ended ("Stopped", "End of File", "Playback
+    // Error"): it stays until playback starts again.
+    bool outcomeShown_ = false;
+};
+
+}  // namespace qv

@@ -1,0 +1,24 @@
+#pragma once
+// The 32-bit float encodings of SEG-Y samples: IBM System/360 single-precision hexadecimal
+// floating point (format code 1, always stored big-endian) and IEEE 754 single precision
+// (format code 5), and the byte reversal of 32-bit words.
+
+#include <cstddef>
+#include <cstdint>
+
+namespace qv {
+
+// IEEE single floats to big-endian IBM words; source and destination may be the same memory.
+// The fraction is cut (not rounded) to the IBM one's 24 bits: IBM precision is 21 to 24 bits.
+void ieeeToIbmFloats(const float* source, void* destination, size_t count);
+// Big-endian IBM words to IEEE single floats; may work in place. An unnormalised IBM number
+// (top four fraction bits 0) gives 0.0.
+void ibmToIeeeFloats(const void* source, float* destination, size_t count);
+// Reverses the bytes of each 32-bit word in place.
+void swapWords32(void* buffer, size_t count);
+
+// One word each way (the IBM word as a number, not as stored bytes).
+uint32_t ieeeToIbm(float value);
+float ibmToIeee(uint32_t word);
+
+}  // namespace qv

@@ -1,0 +1,182 @@
+// The Disk page in the whole program, in-process against the sonar stand-in (type 27, sonar
+// type 23): recording from start-up shows on the page; Record, Stop and a file chosen through
+// the page's chooser play back what the real recorder wrote to its end; and a second run
+// started with that file on its command line plays it to its end too.
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QTabWidget>
+#include <filesystem>
+
+#include "apps/quorvane/Program.h"
+#include "common/messages/MessageTypes.h"
+#include "common/messages/SubsystemNumbers.h"
+#include "core/startup/CommandLine.h"
+#include "display/window/DisplayWindow.h"
+#include "display/window/DisplayWindowAssembly.h"
+#include "pages/DiskPageWidget.h"
+#include "platform/MessageBoxService.h"
+#include "standins/sonar/SonarStandin.h"
+#include "standins/sonar/scene/ScenePinger.h"
+#include "standins/sonar/scene/SeafloorScene.h"
+#include "tests/recording/processor/OkdWalker.h"
+#include "tests/support/TempDir.h"
+#include "tests/support/Wait.h"
+#include "ui/FileChooser.h"
+
+namespace qv {
+namespace {
+
+using D = proppagePlayback;
+
+class DiskPageProgramTest : public test::TempDirTest {
+protected:
+    void SetUp() override {
+        previous_ = std::filesystem::current_path();
+        std::filesystem::current_path(tmp.path());
+        std::filesystem::create_directories(tmp.path() / "rec");
+    }
+    void TearDown() override {
+        std::filesystem::current_path(previous_);
+        platform::MessageBoxService::instance().clearRecords();
+    }
+    bool waitProcessing(const std::function<bool()>& cond, int64_t timeoutMs = 20'000) {
+        return test::waitUntil(
+            [&] {
+                QApplication::processEvents();
+                return cond();
+            },
+            timeoutMs);
+    }
+    // The program's Disk page, made the tab the operator sees.
+    static DiskPageWidget* showDiskPage(Program& program) {
+        DisplayWindow* window = program.displays()->window();
+        auto* disk = dynamic_cast<DiskPageWidget*>(window->core().controlBar().page(ControlPageId::Playback));
+        if (disk) window->controlSheet()->setCurrentWidget(disk);
+        return disk;
+    }
+    static std::string text(DiskPageWidget& disk, int id) { return disk.page().find(id)->text; }
+    // The own-format files the recorder wrote.
+    std::vector<std::filesystem::path> recorded() const {
+        std::vector<std::filesystem::path> out;
+        for (const auto& entry : std::filesystem::directory_iterator(tmp.path() / "rec"))
+            if (entry.path().extension() == ".okd") out.push_back(entry.path());
+        return out;
+    }
+    std::string links(const standin::SonarStandin& sonar) const {
+        return "[MessageSonarCommand]\nHostName=127.0.0.1\nPort=" + std::to_string(sonar.commandPort()) +
+               "\n[MessageSonarData]\nHostName=127.0.0.1\nPort=" + std::to_string(sonar.dataPort()) +
+               "\n[MessageTargetData]\nPort=0\n[MessageCoverageMap]\nPort=0\n";
+    }
+
+private:
+    std::filesystem::path previous_;
+};
+
+TEST_F(DiskPageProgramTest, RecordedFromStartUpStoppedAndPlayedBackThroughThePage) {
+    standin::SonarStandin sonar;
+    ASSERT_TRUE(sonar.start());
+    tmp.write("systemType.ncf", "27");
+    tmp.write("QuorvaneLastTesmir.Okg",
+              links(sonar) + "[Storage]\nRecordDir=" + (tmp.path() / "rec").string() + "\nRecordAtStart=1\n");
+    ui::ScriptedFileChooser files;
+    Program program(ProgramOptions{.fileChooser = &files});
+    program.setShutdownWait([](int64_t) {});
+    ASSERT_EQ(program.start({}).result, startup::StartupResult::Run);
+    DiskPageWidget* disk = showDiskPage(program);
+    ASSERT_NE(disk, nullptr);
+    EXPECT_EQ(program.diskPage().page(), &disk->page());
+
+    // The stand-in's pings are recorded from start-up, and the page shows it.
+    const standin::SeafloorScene seafloor(standin::SceneSettings{});
+    standin::ScenePinger pinger(seafloor, [&](SonarMessagePtr m) { sonar.send(standin::SonarPort::Data, m->wireBytes()); });
+    pinger.setPinging(SubsystemSideScan0, true, 100);
+    int64_t now = 0;
+    ASSERT_TRUE(waitProcessing([&] {
+        pinger.step(now += 100);
+        return disk->page().recordState() == D::RecordRecording && text(*disk, D::RecorderText).ends_with("MB Written") &&
+               program.waterfallLines() >= 100;
+    })) << disk->page().recordState() << " '" << text(*disk, D::RecorderText) << "'";
+    EXPECT_FALSE(text(*disk, D::RecordFileText).empty());
+    EXPECT_FALSE(disk->control(D::Record)->isEnabled());
+    EXPECT_TRUE(disk->control(D::StopRecord)->isEnabled());
+
+    // Stop: the recorder closes the file, and the page offers Record again.
+    qobject_cast<QAbstractButton*>(disk->control(D::StopRecord))->click();
+    ASSERT_TRUE(waitProcessing([&] {
+        return program.storage().getStorageStatus().recordState == StorageStatus::kRecordStopped &&
+               disk->control(D::Record)->isEnabled();
+    }));
+    const std::vector<std::filesystem::path> files_ = recorded();
+    ASSERT_EQ(files_.size(), 1u);
+    const test::Walk walk = test::walkOkdFile(files_[0].string());
+    EXPECT_TRUE(walk.whole);
+    int pings = 0;
+    for (const test::WalkedRecord& r : walk.records) pings += r.type == SonarDataMessage;
+    EXPECT_GT(pings, 0);
+
+    // The sonar stops transmitting (a transmitting sonar blocks playback); the file chosen
+    // through the page plays to its end.
+    for (int slot = 0; slot < 4; ++slot) {
+        SubsystemConfig c = program.sonar()->getSubsystemConfig(slot);
+        c.SonarOn = 0;
+        program.sonar()->setSubsystemConfig(c, slot);
+    }
+    ASSERT_TRUE(waitProcessing([&] { return disk->control(D::PlaybackBrowse)->isEnabled(); }));
+    files.answerFiles({files_[0].string()});
+    qobject_cast<QAbstractButton*>(disk->control(D::PlaybackBrowse))->click();
+    ASSERT_EQ(files.requests().size(), 1u);
+    EXPECT_EQ(program.storage().getStorageControl().playbackFile, files_[0].filename().string());
+    ASSERT_TRUE(waitProcessing([&] { return text(*disk, D::StatusText) == "End of File"; }, 60'000))
+        << "'" << text(*disk, D::StatusText) << "'";
+    EXPECT_EQ(program.storage().getStorageControl().playbackCommand, PlaybackStop);
+    EXPECT_EQ(disk->page().playbackState(), D::PlaybackStopped);
+
+    program.exit(startup::ExitKind::DontSaveSettings);
+}
+
+TEST_F(DiskPageProgramTest, AFileNamedOnTheCommandLinePlaysThroughThePageToItsEnd) {
+    // A recording of the stand-in's pings, made by a first run.
+    std::filesystem::path file;
+    {
+        standin::SonarStandin sonar;
+        ASSERT_TRUE(sonar.start());
+        tmp.write("systemType.ncf", "27");
+        tmp.write("QuorvaneLastTesmir.Okg",
+                  links(sonar) + "[Storage]\nRecordDir=" + (tmp.path() / "rec").string() + "\nRecordAtStart=1\n");
+        Program first;
+        first.setShutdownWait([](int64_t) {});
+        ASSERT_EQ(first.start({}).result, startup::StartupResult::Run);
+        const standin::SeafloorScene seafloor(standin::SceneSettings{});
+        standin::ScenePinger pinger(seafloor,
+                                    [&](SonarMessagePtr m) { sonar.send(standin::SonarPort::Data, m->wireBytes()); });
+        pinger.setPinging(SubsystemSideScan0, true, 100);
+        int64_t now = 0;
+        ASSERT_TRUE(waitProcessing([&] {
+            pinger.step(now += 100);
+            return first.waterfallLines() >= 100;
+        }));
+        first.exit(startup::ExitKind::DontSaveSettings);
+        ASSERT_EQ(recorded().size(), 1u);
+        file = recorded()[0];
+    }
+
+    // The second run, without a sonar, plays it from its command line.
+    tmp.write("QuorvaneLastTesmir.Okg", "[Message]\nEnableNetworkIO=0\n");
+    Program second;
+    second.setShutdownWait([](int64_t) {});
+    ASSERT_EQ(second.start(startup::parseCommandLine({file.string()})).result, startup::StartupResult::Run);
+    DiskPageWidget* disk = showDiskPage(second);
+    ASSERT_NE(disk, nullptr);
+    EXPECT_EQ(second.storage().getStorageControl().playbackFile, file.filename().string());
+    EXPECT_EQ(second.storage().getStorageControl().playbackDir, file.parent_path().string());
+    ASSERT_TRUE(waitProcessing([&] { return text(*disk, D::StatusText) == "End of File"; }, 60'000))
+        << "'" << text(*disk, D::StatusText) << "'";
+    EXPECT_EQ(text(*disk, D::PlaybackFile), file.filename().string());
+    second.exit(startup::ExitKind::DontSaveSettings);
+}
+
+}  // namespace
+}  // namespace qv

@@ -1,0 +1,92 @@
+// The quorvane program as a process with the links to outside peers that it opens besides the
+// sonar's: the towfish diagnostics link and the topside links to peer programs.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <string>
+
+#include "common/messages/MessageTypes.h"
+#include "standins/diagnostics/DiagStandin.h"
+#include "standins/sonar/SonarStandin.h"
+#include "tests/support/TopsidePorts.h"
+#include "tests/support/ChildProgram.h"
+#include "tests/support/TempDir.h"
+#include "tests/support/TopsidePeer.h"
+#include "tests/support/Wait.h"
+
+namespace qv {
+namespace {
+
+// Type 4, as the other runs of this test program: they run one after the other.
+constexpr const char* kType = "4";
+
+TEST(QuorvaneLinks, TheDiagnosticsLinkPollsTheInterfaceAndClosesAtExit) {
+    standin::SonarStandinOptions sonarOptions;
+    sonarOptions.model.sonarType = 1;
+    standin::SonarStandin sonar(sonarOptions);
+    ASSERT_TRUE(sonar.start());
+    standin::DiagStandin diag;
+    ASSERT_TRUE(diag.start());
+
+    test::TempDir folder;
+    folder.write("systemType.ncf", kType);
+    folder.write("QuorvaneLastCalvex.Okg",
+                 "[General]\nRemoteDiagnostic=1\nHalvernPort=0\n"
+                 "[MessageDiagnosticIO]\nHostName=127.0.0.1\nPort=" + std::to_string(diag.port()) +
+                     "\n[MessageSonarCommand]\nHostName=127.0.0.1\nPort=" + std::to_string(sonar.commandPort()) +
+                     "\n[MessageSonarData]\nHostName=127.0.0.1\nPort=" + std::to_string(sonar.dataPort()) + "\n" +
+                     test::topsidePortsAnyFree());
+    test::ChildProgram program(QUORVANE_PROGRAM, folder, "quorvane");
+    ASSERT_TRUE(program.started());
+
+    // The first query at connect, the next 2 s after the reply.
+    ASSERT_TRUE(test::waitUntil([&] { return diag.queryCount() >= 2; }, 30'000)) << program.err();
+    EXPECT_TRUE(diag.connected());
+    EXPECT_EQ(diag.commands().size(), 2u);  // fish power and trigger, once, on the first reply
+
+    program.signal(SIGTERM);
+    EXPECT_EQ(program.waitForExit(20'000), 0) << program.err();
+    EXPECT_TRUE(test::waitUntil([&] { return diag.connectionsEnded() == 1 && !diag.connected(); }, 10'000));
+}
+
+TEST(QuorvaneLinks, ATopsidePeerReceivesTheSonarsPings) {
+    standin::SonarStandinOptions sonarOptions;
+    sonarOptions.model.sonarType = 1;
+    standin::SonarStandin sonar(sonarOptions);
+    ASSERT_TRUE(sonar.start());
+    const uint16_t commandPort = test::freeLoopbackPort(), dataPort = test::freeLoopbackPort();
+
+    test::TempDir folder;
+    folder.write("systemType.ncf", kType);
+    folder.write("QuorvaneLastCalvex.Okg",
+                 "[MessageTopsideCommand]\nPort=" + std::to_string(commandPort) + "\n[MessageTopsideData]\nPort=" +
+                     std::to_string(dataPort) +
+                     "\n[MessageSBTopsideCommand]\nPort=0\n[MessageSBTopsideData]\nPort=0\n"
+                     "[MessageSonarCommand]\nHostName=127.0.0.1\nPort=" + std::to_string(sonar.commandPort()) +
+                     "\n[MessageSonarData]\nHostName=127.0.0.1\nPort=" + std::to_string(sonar.dataPort()) + "\n");
+    test::ChildProgram program(QUORVANE_PROGRAM, folder, "quorvane");
+    ASSERT_TRUE(program.started());
+    ASSERT_TRUE(test::waitUntil([&] { return sonar.connected(standin::SonarPort::Data); }, 30'000)) << program.err();
+
+    test::TopsidePeer peer(commandPort, dataPort);
+    ASSERT_TRUE(test::waitUntil([&] { return peer.connect(); }, 30'000));
+    // The first exchange makes the link connected with the default pairs requested.
+    peer.sendWord(test::PeerPort::Command, KeepAliveMessage, CommandGet, 1);
+    ASSERT_TRUE(peer.waitFor(test::PeerPort::Command, KeepAliveMessage, 0, 30'000)) << program.err();
+    sonar.streamCompactPings({});
+    ASSERT_TRUE(test::waitUntil(
+        [&] {
+            for (const auto& m : peer.received(test::PeerPort::Data))
+                if (m.type() == SonarDataMessage || m.type() == CompactSonarDataMessage) return true;
+            return false;
+        },
+        30'000))
+        << program.err();
+
+    program.signal(SIGTERM);
+    EXPECT_EQ(program.waitForExit(20'000), 0) << program.err();
+    EXPECT_TRUE(test::waitUntil([&] { return !peer.connected(test::PeerPort::Data); }, 10'000));
+}
+
+}  // namespace
+}  // namespace qv

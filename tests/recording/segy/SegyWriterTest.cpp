@@ -1,0 +1,360 @@
+// SEG-Y output: the float encodings, the headers field by field, and the trace writer in the
+// recorder, whose files segyio (an independent reader) and a test-only walker read back.
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cmath>
+#include <random>
+
+#include "common/messages/ByteFields.h"
+#include "recording/segy/SegyFloats.h"
+#include "tests/recording/segy/SegyFixture.h"
+
+namespace qv::test {
+namespace {
+
+using bytes::getBe;
+
+TEST(SegyFloats, IbmConversionBothWays) {
+    struct Case {
+        float value;
+        uint32_t ibm;
+    };
+    for (const Case& c : std::vector<Case>{{0.0f, 0}, {1.0f, 0x41100000}, {-1.0f, 0xC1100000},
+                                           {-118.625f, 0xC276A000}, {0.5f, 0x40800000}}) {
+        EXPECT_EQ(ieeeToIbm(c.value), c.ibm) << c.value;
+        EXPECT_EQ(ibmToIeee(c.ibm), c.value) << c.value;
+    }
+    // Negative exponents need the floored remainder.
+    for (float v : {0.001f, 1e-30f, -3.5e-20f, 6.0e30f}) {
+        EXPECT_NEAR(ibmToIeee(ieeeToIbm(v)), v, std::fabs(v) * 1e-6) << v;
+    }
+    EXPECT_EQ(ibmToIeee(0x41012345), 0.0f);  // unnormalised: the top four fraction bits are 0
+
+    std::mt19937 random(7);
+    std::normal_distribution<float> normal(0.0f, 1000.0f);
+    std::vector<float> values(1000);
+    for (float& v : values) v = normal(random);
+    std::vector<float> buffer = values;
+    ieeeToIbmFloats(buffer.data(), buffer.data(), buffer.size());  // in place, stored big-endian
+    EXPECT_EQ(getBe<uint32_t>(std::span(reinterpret_cast<const uint8_t*>(buffer.data()), 4), 0), ieeeToIbm(values[0]));
+    ibmToIeeeFloats(buffer.data(), buffer.data(), buffer.size());
+    for (size_t i = 0; i < values.size(); ++i) {
+        // IBM single precision keeps 21 to 24 bits of the fraction.
+        ASSERT_NEAR(buffer[i], values[i], std::fabs(values[i]) * std::ldexp(1.0, -20)) << i;
+    }
+    std::vector<uint8_t> words = {1, 2, 3, 4, 5, 6, 7, 8};
+    swapWords32(words.data(), 2);
+    EXPECT_EQ(words, (std::vector<uint8_t>{4, 3, 2, 1, 8, 7, 6, 5}));
+}
+
+SonarDataHeader headerFor(uint32_t startDepth, uint32_t intervalNs) {
+    SonarDataHeader h{};
+    h.startDepth = startDepth;
+    h.sampleInterval = intervalNs;
+    return h;
+}
+
+TEST(SegyHeaders, DelayIntervalAndPositionFields) {
+    SegyOptions o;
+    std::vector<uint8_t> t(240);
+    std::array<uint8_t, kSegyBinaryHeaderSize> b{};
+    // A 20 ms window start; an interval of 20.6 us is cut in the binary header and rounded in
+    // the trace header.
+    buildSegyTraceHeader(headerFor(1000, 20'000), o, 1, 1, 100, 1, t);
+    EXPECT_EQ(getBe<int16_t>(t, 108), 20);
+    buildSegyTraceHeader(headerFor(0, 20'600), o, 1, 1, 100, 1, t);
+    EXPECT_EQ(getBe<int16_t>(t, 116), 21);
+    buildSegyBinaryHeader(headerFor(0, 20'600), o, 100, 1, b);
+    EXPECT_EQ(getBe<int16_t>(b, 16), 20);
+    // 64-bit: six seconds of delay.
+    buildSegyTraceHeader(headerFor(300'000, 20'000), o, 1, 1, 100, 1, t);
+    EXPECT_EQ(getBe<int16_t>(t, 108), 6000);
+
+    struct Case {
+        int16_t units;
+        bool degrees;
+        int32_t x;
+        int16_t scalar, unitsField;
+    };
+    for (const Case& c : std::vector<Case>{{CoordinatesGeographic, true, 120'000, -10000, 3},
+                                           {CoordinatesGeographic, false, 4'320'000, -100, 2},
+                                           {CoordinatesMillimetres, false, 7'200'000, -1000, 1},
+                                           {CoordinatesDecimetres, false, 7'200'000, -10, 1},
+                                           {CoordinatesNone, false, 0, 0, 0}}) {
+        SonarDataHeader h{};
+        h.coordinateUnits = c.units;
+        h.longitudeOrX = 7'200'000;  // 12 degrees in minutes x 10000
+        o.latLonDegrees = c.degrees;
+        buildSegyTraceHeader(h, o, 1, 1, 100, 1, t);
+        EXPECT_EQ(getBe<int32_t>(t, 80), c.x) << c.units << c.degrees;
+        EXPECT_EQ(getBe<int32_t>(t, 72), c.x);
+        EXPECT_EQ(getBe<int16_t>(t, 70), c.scalar);
+        EXPECT_EQ(getBe<int16_t>(t, 88), c.unitsField);
+    }
+}
+
+TEST(SegyHeaders, TextHeaderCardsInEbcdicOrAscii) {
+    SonarDataHeader h{};
+    h.dayOfYear = 45;
+    h.year = 2024;
+    std::array<uint8_t, kSegyTextHeaderSize> text{};
+    SegyOptions o;
+    o.ebcdic = true;
+    o.heaveCorrected = true;
+    buildSegyTextHeader(h, o, text);
+    const auto& table = asciiToEbcdicTable();
+    EXPECT_EQ(text[0], 0xC3);
+    EXPECT_EQ(text[1], 0x40);
+    EXPECT_EQ(text[79], 0x40);
+    std::string card38 = "C38 QUORVANE SUB-BOTTOM DATA: HEAVE CORRECTED";
+    for (size_t i = 0; i < card38.size(); ++i) EXPECT_EQ(text[37 * 80 + i], table[static_cast<uint8_t>(card38[i])]);
+    EXPECT_EQ(table['['], 0xAD);
+    EXPECT_EQ(table[']'], 0xBD);
+    EXPECT_EQ(table['^'], 0x5F);
+    std::vector<int> seen(256);
+    for (uint8_t v : table) ++seen[v];
+    EXPECT_EQ(std::count(seen.begin(), seen.end(), 1), 256) << "one to one";
+
+    o.revision = 2;  // always ASCII
+    buildSegyTextHeader(h, o, text);
+    EXPECT_EQ(std::string(text.begin() + 38 * 80, text.begin() + 38 * 80 + 14), "C39 SEG Y REV2");
+    EXPECT_EQ(std::string(text.begin() + 2 * 80, text.begin() + 2 * 80 + 31), "C 3 FILE NO:          DAY:  45 ");
+}
+
+// Pings whose samples go 0, 1, 2, ... with alternating sign, at a position in millimetres.
+SonarMessagePtr sbPing(uint8_t channel, uint32_t count, uint32_t ping, uint16_t format = 0) {
+    SonarMessagePtr m = samplePing(SubsystemSubBottom, channel, count, format,
+                                   [ping](uint32_t i) { return (i % 2 ? -1 : 1) * static_cast<int>((i + ping) % 3000); },
+                                   ping);
+    SonarDataHeader& h = *sonarDataHeader(*m);
+    h.coordinateUnits = CoordinatesMillimetres;
+    h.longitudeOrX = 512'345'678;
+    h.latitudeOrY = 1'234'567;
+    h.depth = 12'345;
+    h.altitude = 6'789;
+    h.startDepth = 500;  // 10 ms at 20 us
+    return m;
+}
+
+// The values a ping's samples make in the file (format 0, no scale).
+float sampleValue(uint32_t ping, uint32_t i) { return static_cast<float>((i % 2 ? -1 : 1) * static_cast<int>((i + ping) % 3000)); }
+
+class SegyWriterTest : public SegyTest {};
+
+TEST_F(SegyWriterTest, Revision1BigEndianIbmFilesReadBySegyio) {
+    for (bool ebcdic : {true, false}) {
+        SCOPED_TRACE(ebcdic);
+        const std::string name = ebcdic ? "Ebcdic" : "Ascii";
+        recordSegy(name, [&](StorageControl& c) { c.segyTextFormat = ebcdic ? 1 : 0; });
+        for (uint32_t p = 1; p <= 3; ++p) trace(sbPing(0, 1200, p));
+        stopRecording();
+        idle();
+        const nlohmann::json s = segyio(path(name + ".sgy"));
+        ASSERT_FALSE(s.is_null());
+        EXPECT_EQ(s["traces"], 3);
+        EXPECT_EQ(s["format"], 1);
+        EXPECT_EQ(s["samples"], 1200);
+        EXPECT_EQ(s["interval"], 20);
+        EXPECT_EQ(s["revision"], 256);  // 1.0 as the binary header's two bytes
+        const std::string text = s[ebcdic ? "textCp037" : "textAscii"];
+        if (ebcdic) EXPECT_EQ(s["segyioText"].get<std::string>().substr(0, 11), "C 1 CLIENT:");
+        EXPECT_EQ(text.substr(0, 11), "C 1 CLIENT:");
+        EXPECT_EQ(text.substr(39 * 80, 22), "C40 END TEXTUAL HEADER");
+        EXPECT_EQ(text.substr(38 * 80, 14), "C39 SEG Y REV1");
+        for (uint32_t p = 1; p <= 3; ++p) {
+            const auto& h = s["headers"][p - 1];
+            EXPECT_EQ(h["sequenceLine"], p);
+            EXPECT_EQ(h["sequenceFile"], p);
+            EXPECT_EQ(h["ping"], p);
+            EXPECT_EQ(h["traceNumber"], 1);
+            EXPECT_EQ(h["sourceX"], 512'345'678);
+            EXPECT_EQ(h["groupY"], 1'234'567);
+            EXPECT_EQ(h["coordinateScalar"], -1000);
+            EXPECT_EQ(h["units"], 1);
+            EXPECT_EQ(h["sourceDepth"], 12'345);
+            EXPECT_EQ(h["elevation"], 6'789);
+            EXPECT_EQ(h["elevationScalar"], -1000);
+            EXPECT_EQ(h["delay"], 10);
+            EXPECT_EQ(h["samples"], 1200);
+            EXPECT_EQ(h["interval"], 20);
+            EXPECT_EQ(h["year"], 2023);
+            EXPECT_EQ(h["day"], 60);
+            EXPECT_EQ(h["hour"], 5);
+            EXPECT_EQ(h["minute"], 6);
+            EXPECT_EQ(h["second"], 7);
+            EXPECT_EQ(h["timeBasis"], 4);
+            const auto& data = s["data"][p - 1];
+            ASSERT_EQ(data.size(), 1200u);
+            for (uint32_t i = 0; i < 1200; ++i) {
+                const float want = sampleValue(p, i);
+                ASSERT_NEAR(data[i].get<double>(), want, std::fabs(want) * 1e-6) << i;
+            }
+        }
+    }
+}
+
+TEST_F(SegyWriterTest, LittleEndianIeeeFilesStateTheirOrderAndFormat) {
+    recordSegy("Little", [](StorageControl& c) {
+        c.segyEndian = 1;
+        c.segyFormat = 1;  // the samples are IEEE all the same: the header says 5
+    });
+    for (uint32_t p = 1; p <= 2; ++p) trace(sbPing(0, 800, p));
+    stopRecording();
+    idle();
+    const SegyWalk w = walkSegyFile(path("Little.sgy"));
+    ASSERT_TRUE(w.whole) << w.problem;
+    EXPECT_TRUE(w.littleEndian);
+    EXPECT_EQ((std::vector<uint8_t>(w.binary.begin() + 96, w.binary.begin() + 100)), (std::vector<uint8_t>{4, 3, 2, 1}));
+    const nlohmann::json s = segyio(path("Little.sgy"), true);
+    ASSERT_FALSE(s.is_null());
+    EXPECT_EQ(s["traces"], 2);
+    EXPECT_EQ(s["format"], 5);
+    EXPECT_EQ(s["headers"][1]["ping"], 2);
+    EXPECT_EQ(s["headers"][1]["groupX"], 512'345'678);
+    EXPECT_EQ(s["data"][1][11].get<double>(), sampleValue(2, 11));
+}
+
+TEST_F(SegyWriterTest, Revision2HasTheByteOrderConstantAndAnExtensionPerTrace) {
+    for (int endian : {0, 1}) {
+        SCOPED_TRACE(endian);
+        const std::string name = endian ? "R2Little" : "R2Big";
+        recordSegy(name, [&](StorageControl& c) {
+            c.segyRevision = 2;
+            c.segyEndian = endian;
+            c.segyTextFormat = 1;  // revision 2 writes ASCII anyway
+        });
+        trace(sbPing(0, 40'000, 1));
+        trace(sbPing(0, 40'000, 2));
+        stopRecording();
+        idle();
+        const SegyWalk w = walkSegyFile(path(name + ".sgy"));
+        ASSERT_TRUE(w.whole) << w.problem;
+        const std::vector<uint8_t> constant(w.binary.begin() + 96, w.binary.begin() + 100);
+        EXPECT_EQ(constant, endian ? (std::vector<uint8_t>{4, 3, 2, 1}) : (std::vector<uint8_t>{1, 2, 3, 4}));
+        EXPECT_EQ(w.binary[300], 2);
+        EXPECT_EQ(w.formatCode, endian ? 5 : 1);  // the code of the samples written, under revision 2 too
+        EXPECT_EQ(std::string(w.text.begin(), w.text.begin() + 3), "C 1");
+        ASSERT_EQ(w.traces.size(), 2u);
+        for (const SegyTrace& t : w.traces) {
+            EXPECT_EQ(t.samples, 40'000u) << "no decimation under revision 2";
+            EXPECT_EQ(w.u32(t.extension, 136), 40'000u);
+            EXPECT_EQ(w.u32(t.extension, 140), 890'000'000u);
+            EXPECT_DOUBLE_EQ(w.f64(t.extension, 112), 512'345.678);
+            EXPECT_DOUBLE_EQ(w.f64(t.extension, 56), 12.345);
+        }
+    }
+}
+
+TEST_F(SegyWriterTest, Revision1DecimatesLongTracesToTheLargerMagnitude) {
+    recordSegy("Long", [](StorageControl& c) { c.segyFormat = 5; });
+    SonarMessagePtr m = samplePing(SubsystemSubBottom, 0, 40'000, 0, [](uint32_t i) { return i % 2 ? -int(i % 7000) : int(i % 5000); });
+    sonarDataHeader(*m)->sampleInterval = 10'000;
+    trace(std::move(m));
+    stopRecording();
+    idle();
+    const SegyWalk w = walkSegyFile(path("Long.sgy"));
+    ASSERT_TRUE(w.whole) << w.problem;
+    EXPECT_EQ(w.formatCode, 5);
+    EXPECT_EQ(w.i16(w.binary, 16), 20);  // 20 us
+    ASSERT_EQ(w.traces.size(), 1u);
+    ASSERT_EQ(w.traces[0].samples, 20'000u);
+    for (uint32_t k = 0; k < 20'000; k += 997) {
+        const int a = static_cast<int>((2 * k) % 5000), b = -static_cast<int>((2 * k + 1) % 7000);
+        const int want = std::abs(b) > std::abs(a) ? b : a;
+        EXPECT_EQ(w.ieee(w.traces[0], k), static_cast<float>(want)) << k;
+    }
+}
+
+TEST_F(SegyWriterTest, AWindowStartBetweenMillisecondsIsPaddedToTheDelay) {
+    recordSegy("Pad");
+    SonarMessagePtr m = sbPing(0, 1000, 1);
+    sonarDataHeader(*m)->startDepth = 100;
+    sonarDataHeader(*m)->sampleInterval = 4'000;  // 0.4 ms: the delay field says 0
+    trace(std::move(m));
+    stopRecording();
+    idle();
+    const SegyWalk w = walkSegyFile(path("Pad.sgy"));
+    ASSERT_EQ(w.traces.size(), 1u);
+    EXPECT_EQ(w.i16(w.traces[0].header, 108), 0);
+    EXPECT_EQ(w.traces[0].samples, 1100u);
+    for (size_t k = 0; k < 100; ++k) ASSERT_EQ(w.u32(w.traces[0].data, 4 * k), 0u) << k;
+    EXPECT_EQ(ibmToIeee(w.u32(w.traces[0].data, 4 * 102)), sampleValue(1, 2));
+}
+
+TEST_F(SegyWriterTest, AHeaveBeyondTheRoomRaisesTheLimitForGood) {
+    recordSegy("Heave", [](StorageControl& c) {
+        c.segyHeaveCorrect = 1;
+        c.segyHeaveMaxMeters = 3.0f;
+    });
+    SonarMessagePtr m = sbPing(0, 1000, 1);
+    SonarDataHeader& h = *sonarDataHeader(*m);
+    h.startDepth = 0;
+    h.validityFlags |= ValidHeave;
+    h.heave = 4.0f;
+    trace(std::move(m));
+    idle();
+    EXPECT_FLOAT_EQ(storage.getStorageControl().segyHeaveMaxMeters, 4.0f);
+    SonarMessagePtr down = sbPing(0, 1000, 2);
+    sonarDataHeader(*down)->startDepth = 0;
+    sonarDataHeader(*down)->validityFlags |= ValidHeave;
+    sonarDataHeader(*down)->heave = -1.0f;
+    trace(std::move(down));
+    stopRecording();
+    idle();
+    EXPECT_FLOAT_EQ(storage.getStorageControl().segyHeaveMaxMeters, 4.0f);
+    const SegyWalk w = walkSegyFile(path("Heave.sgy"));
+    ASSERT_EQ(w.traces.size(), 2u);
+    // Room for 4 m at 20 us: 4 / 750 x 50000 = 267 samples; +4 m shifts the data by 267.
+    EXPECT_EQ(w.traces[0].samples, 1267u);
+    for (size_t k = 0; k < 267; ++k) ASSERT_EQ(w.u32(w.traces[0].data, 4 * k), 0u);
+    EXPECT_EQ(ibmToIeee(w.u32(w.traces[0].data, 4 * 268)), sampleValue(1, 1));
+    // -1 m drops the first 67 samples.
+    EXPECT_EQ(ibmToIeee(w.u32(w.traces[1].data, 0)), sampleValue(2, 67));
+}
+
+TEST_F(SegyWriterTest, ThreeChannelFilesWriteEnvelopeRealAndImaginaryTraces) {
+    recordSegy("Three", [](StorageControl& c) { c.segyFileFormat = 1; });
+    trace(samplePing(SubsystemSubBottom, 0, 100, 1, [](uint32_t i) { return i % 2 ? 4 : 3; }));
+    trace(samplePing(SubsystemSubBottom, 0, 100, 0, [](uint32_t) { return 9; }, 2));
+    stopRecording();
+    idle();
+    const SegyWalk w = walkSegyFile(path("Three.sgy"));
+    ASSERT_TRUE(w.whole) << w.problem;
+    EXPECT_EQ(w.i16(w.binary, 12), 3);
+    ASSERT_EQ(w.traces.size(), 6u);
+    for (size_t t = 0; t < 6; ++t) {
+        EXPECT_EQ(w.u32(w.traces[t].header, 12), t % 3 + 1) << t;
+        EXPECT_EQ(w.u32(w.traces[t].header, 0), t + 1) << t;
+    }
+    EXPECT_EQ(ibmToIeee(w.u32(w.traces[0].data, 0)), 5.0f);
+    EXPECT_EQ(ibmToIeee(w.u32(w.traces[1].data, 0)), 3.0f);
+    EXPECT_EQ(ibmToIeee(w.u32(w.traces[2].data, 0)), 4.0f);
+    EXPECT_EQ(ibmToIeee(w.u32(w.traces[3].data, 0)), 9.0f);
+    EXPECT_EQ(w.u32(w.traces[4].data, 0), 0u);
+    EXPECT_EQ(w.u32(w.traces[5].data, 0), 0u);
+}
+
+TEST_F(SegyWriterTest, ShortBodiesAndOtherChannelsWithoutTheirFileWriteNothing) {
+    recordSegy("Short", [](StorageControl& c) { c.segyChange = 1; });
+    SonarMessagePtr m = sbPing(0, 1000, 1);
+    sonarDataHeader(*m)->setFullSampleCount(5000);  // more than the body holds
+    trace(std::move(m));
+    trace(sbPing(0, 30, 2));  // fewer than 50 samples
+    trace(sbPing(1, 1000, 3));  // "A.sgy" is not recorded on this model
+    trace(sbPing(0, 1000, 4));
+    trace(sbPing(0, 2000, 5));  // a new length: a new set
+    stopRecording();
+    idle();
+    EXPECT_FALSE(exists("ShortA.sgy"));
+    const SegyWalk w = walkSegyFile(path("Short.sgy"));
+    ASSERT_EQ(w.traces.size(), 1u);
+    EXPECT_EQ(w.u32(w.traces[0].header, 8), 4u);
+    const SegyWalk next = walkSegyFile(path("Short.001.sgy"));
+    ASSERT_EQ(next.traces.size(), 1u);
+    EXPECT_EQ(next.u32(next.traces[0].header, 0), 1u) << "the sequence starts again in the new file";
+    EXPECT_EQ(next.u16(next.binary, 20), 2000);
+}
+
+}  // namespace
+}  // namespace qv::test
