@@ -150,12 +150,17 @@ GainResult applyGain(const GainParams& params, const SonarDataHeader& header,
     uint8_t* bytes = side.bytes.data();
     readAmplitudes(layout, samples.data(), n, a);
     const FirstMaximum peak = firstMaximum(a, n);
-    // A product that overflows counts as zero, as a non-finite sample does.
-    for (size_t i = 0; i < n; ++i) trace[i] = finiteOrZero(a[i] * k);
-    if (mode == 1) clampToBytes(trace, n, bytes);
-    for (size_t i = 0; i < n; ++i) trace[i] = finiteOrZero(trace[i] * gf);
-    if (mode == 2) clampToBytes(trace, n, bytes);
-    if (mode != 1 && mode != 2) std::fill_n(bytes, n, uint8_t{0});
+    // A product that overflows counts as zero, as a non-finite sample does. The byte trace
+    // without gain needs the trace before its gain: in one pass otherwise.
+    if (mode == 1) {
+        for (size_t i = 0; i < n; ++i) trace[i] = finiteOrZero(a[i] * k);
+        clampToBytes(trace, n, bytes);
+        for (size_t i = 0; i < n; ++i) trace[i] = finiteOrZero(trace[i] * gf);
+    } else {
+        for (size_t i = 0; i < n; ++i) trace[i] = finiteOrZero(finiteOrZero(a[i] * k) * gf);
+        if (mode == 2) clampToBytes(trace, n, bytes);
+        else std::fill_n(bytes, n, uint8_t{0});
+    }
     if (wf != 1.0f) {
         for (size_t i = 0; i < n; ++i) a[i] = finiteOrZero(a[i] * wf);
     }
