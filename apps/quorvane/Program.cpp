@@ -190,6 +190,10 @@ DataProcessorServices Program::displayProcessing() {
     services.processing.store = &displayStore_;
     services.processing.general = &general_;
     services.processing.displayBus = &network_.displayBus();
+    services.processing.printer = &printer_;
+    services.processing.printerControl = &printer_;
+    services.processing.capture = &capture_;
+    services.processing.captureControl = &capture_;
     services.sonarInputBus = &network_.sonarInputBus();
     services.app = &app_;
     services.binning = &binning_;
@@ -232,7 +236,8 @@ PageServices Program::pageServices() {
                         .displayStore = &displayStore_,
                         .storage = &storage_,
                         .binning = &binning_,
-                        .files = options_.fileChooser ? options_.fileChooser : &fileChooser_};
+                        .files = options_.fileChooser ? options_.fileChooser : &fileChooser_,
+                        .capture = &capture_};
 }
 
 TargetExportServices Program::targetExport() {
@@ -441,7 +446,30 @@ topside::TopsideLinksDeps Program::topsideLinksDeps() {
                                      .commandBus = network_.commandBus(),
                                      .displayBus = network_.displayBus(),
                                      .sonarInputBus = network_.sonarInputBus(),
-                                     .settings = [this] { return network_.getSettings(); }};
+                                     .settings = [this] { return network_.getSettings(); },
+                                     .topsideRequests = &topsideRequests_,
+                                     .embeddedRequests = &embeddedRequests_,
+                                     .subBottomRequests = &subBottomRequests_,
+                                     .bathymetry = &topsideBathymetry_};
+}
+
+topside::TopsideHandlerDeps Program::topsideHandlerDeps() {
+    topside::TopsideHandlerDeps deps{.app = app_,
+                                     .sonar = sonar_,
+                                     .storage = storage_,
+                                     .general = general_,
+                                     .binning = binning_,
+                                     .timeSync = timeSync_,
+                                     .clock = clock_,
+                                     .multiping = multipingAlgorithm_,
+                                     .bathymetry = topsideBathymetry_};
+    deps.sonarType = [this]() -> std::optional<uint32_t> {
+        SystemInfoSnapshot info = systemInfo_.store().current();
+        if (!info) return std::nullopt;
+        return info->sonarType();
+    };
+    deps.display = &embeddedDisplay_;
+    return deps;
 }
 
 int64_t Program::waterfallLines() const {

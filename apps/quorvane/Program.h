@@ -17,6 +17,7 @@
 #include <string>
 
 #include "apps/quorvane/CompanionLinkSubsystem.h"
+#include "apps/quorvane/EmbeddedDisplayOfStore.h"
 #include "apps/quorvane/MainFrameFlags.h"
 #include "apps/quorvane/PingCounter.h"
 #include "apps/quorvane/ProgramNavigation.h"
@@ -44,6 +45,10 @@
 #include "core/settings/StorageIF.h"
 #include "core/sonar/NetworkSonarCommands.h"
 #include "core/sonarif/SonarIF.h"
+#include "core/topside/EmbeddedTopsideCommands.h"
+#include "core/topside/HeldTopsideNeighbours.h"
+#include "core/topside/SubBottomInterfaceCommands.h"
+#include "core/topside/TopsideCommandDispatch.h"
 #include "core/topside/TopsideLinks.h"
 #include "core/startup/ApplicationStartup.h"
 #include "core/startup/FolderDialogChooser.h"
@@ -66,6 +71,8 @@
 #include "pages/PrinterSwitch.h"
 #include "pages/ProgramPageFactory.h"
 #include "pages/SonarAccess.h"
+#include "recording/hardcopy/ImageCaptureSettings.h"
+#include "recording/hardcopy/PrinterSettings.h"
 #include "recording/playback/PlaybackProcessor.h"
 #include "recording/processor/StorageDataProcessor.h"
 #include "recording/segy/SegyTraceWriter.h"
@@ -130,6 +137,8 @@ public:
     SerialOutput& serialOutput() { return serialOutput_; }
     RemoteSerial& remoteSerial() { return remoteSerial_; }
     GeneralSettings& general() { return general_; }
+    PrinterSettings& printer() { return printer_; }
+    ImageCaptureSettings& imageCapture() { return capture_; }
     // The display channel records (gains, TVG, tracking) the pages and the processing share.
     DisplayStore& channelStore() { return displayStore_; }
     // The control bar's Disk page while it exists (its transport: DiskTransport), the printer
@@ -199,6 +208,7 @@ private:
     DataProcessorServices displayProcessing();
     PageServices pageServices();
     topside::TopsideLinksDeps topsideLinksDeps();
+    topside::TopsideHandlerDeps topsideHandlerDeps();
     // What the companion links greet each new connection with.
     links::SurveyFolderTexts surveyFolder();
 
@@ -291,6 +301,13 @@ private:
                                                               .navigation = &navigation_.settings()}};
     BusObservation playbackOnDisplay_{network_.displayBus(), playback_};
 
+    // The hard-copy outputs the display processing feeds: the chart printer ("Print0") with its
+    // print worker, and JPEG image capture ("ImageCapture0".."ImageCapture5") with its worker.
+    PrinterSettings printer_{app_, displayStore_, general_};
+    config::SubsystemRegistration printerEntry_{table_, "PrinterSettings", printer_};
+    ImageCaptureSettings capture_{app_, displayStore_, general_, clock_};
+    config::SubsystemRegistration captureEntry_{table_, "ImageCaptureSettings", capture_};
+
     // Display processing: the sonarInputBus stream into the display store and the displayBus;
     // it hands the XTF writer its pairs and traces, so it comes after the recorder.
     OkarnDisplaysDataProcessor displayProcessor_{displayProcessing()};
@@ -316,6 +333,18 @@ private:
     // The link to the towfish's diagnostic interface, on the DiagnosticIO connection.
     links::DiagInterface diagInterface_{general_, [this] { return network_.getSettings().diagnosticIO; }};
     config::SubsystemRegistration diagInterfaceEntry_{table_, "DiagInterface", diagInterface_};
+
+    // What the topside peers ask of the program: the standard links' requests (validated, then
+    // handled against the sonar facade, recording, the settings and the bathymetry state), the
+    // remote topside's on link 0 of the embedded models, and the sub-bottom interface's. The
+    // multi-ping "Algorithm" and the bathymetry parameters are held here until the multi-ping
+    // settings and the bathymetry state are part of the program.
+    topside::HeldMultipingAlgorithm multipingAlgorithm_;
+    topside::HeldBathyParameters topsideBathymetry_{binning_};
+    EmbeddedDisplayOfStore embeddedDisplay_{displayStore_};
+    topside::TopsideCommandDispatch topsideRequests_{topsideHandlerDeps()};
+    topside::EmbeddedTopsideCommands embeddedRequests_{topsideHandlerDeps()};
+    topside::SubBottomInterfaceCommands subBottomRequests_{topsideHandlerDeps()};
 
     // The topside links to peer programs, fed from the commandBus and the displayBus (after the
     // recorder, which sees the bus messages first).

@@ -33,15 +33,18 @@ TopsideCommandLink::TopsideCommandLink(TopsideLinks& links, int link, CommandLin
     context_.state = &state_;
     context_.externalTopside = externalTopside;
     context_.subBottomLink = link == 1;
-    MessageProcessor& commandBus = links.deps().commandBus;
-    context_.postToSonar = [this, &commandBus](const SonarMessage& message) {
-        SonarMessagePtr copy = copyMessage(message);
-        if (!copy) return kPostRefused;
-        const int r = commandBus.postMessage(std::move(copy), MessageSourceLocal);
-        // A bus that is stopping ends the links.
-        if (r == kPostStopping) links_.requestStop();
-        return r;
+    const auto poster = [this](MessageProcessor& bus) {
+        return [this, &bus](const SonarMessage& message) {
+            SonarMessagePtr copy = copyMessage(message);
+            if (!copy) return kPostRefused;
+            const int r = bus.postMessage(std::move(copy), MessageSourceLocal);
+            // A bus that is stopping ends the links.
+            if (r == kPostStopping) links_.requestStop();
+            return r;
+        };
     };
+    context_.postToSonar = poster(links.deps().commandBus);
+    context_.postToInputBus = poster(links.deps().sonarInputBus);
 }
 
 void TopsideCommandLink::run() {

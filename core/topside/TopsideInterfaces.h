@@ -34,6 +34,8 @@ struct TopsideLinkContext {
     // Posts a whole message on the commandBus for the sonar (MessageSourceLocal); the bus's
     // result (0 queued). A copy is made; the caller keeps its message.
     std::function<int(const SonarMessage&)> postToSonar;
+    // The same on the sonarInputBus (sensor input from the peer).
+    std::function<int(const SonarMessage&)> postToInputBus;
 };
 
 // The handlers of one kind of command link.

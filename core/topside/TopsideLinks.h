@@ -7,7 +7,9 @@
 //
 // Every topside connection is a TCP server on all interfaces that takes any peer without a
 // login, and a new peer takes a link over from the old one: peer programs rely on both. These
-// ports belong on the closed survey network.
+// ports belong on the closed survey network. Link 0 of the embedded models goes further on
+// purpose: its peer is the remote topside that runs this program's sonar, so it takes that
+// peer's time and settings and passes the rest to the sonar unchecked.
 //
 // Lifecycle: start() (configuration management's "TopsideLinks::createProcessors") creates the
 // queues, starts the threads and registers the processors, once per run. stop()

@@ -94,24 +94,4 @@ std::string joinBase(std::string_view dir, std::string_view name, std::string_vi
     return s;
 }
 
-std::string plainRecordName(std::string_view name) {
-    std::string kept;
-    for (char ch : name) {
-        const auto c = static_cast<unsigned char>(ch);
-        if (c < 0x20 || c == 0x7F) continue;
-        if (std::string_view("\\/:*?\"<>|").find(ch) != std::string_view::npos) continue;
-        kept.push_back(ch);
-    }
-    // ".." goes wherever it stands, also where dropping one pair makes another.
-    for (size_t at = kept.find(".."); at != std::string::npos; at = kept.find("..")) kept.erase(at, 2);
-    const auto trimmed = [](char ch) { return ch == ' ' || ch == '.'; };
-    while (!kept.empty() && trimmed(kept.back())) kept.pop_back();
-    size_t first = 0;
-    while (first < kept.size() && trimmed(kept[first])) ++first;
-    kept.erase(0, first);
-    if (kept.size() > kMaxPlainNameChars) kept.resize(kMaxPlainNameChars);
-    while (!kept.empty() && trimmed(kept.back())) kept.pop_back();
-    return kept;
-}
-
 }  // namespace qv::naming

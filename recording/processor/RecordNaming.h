@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/settings/RecordFileName.h"
+
 namespace qv::naming {
 
 // Names made by the counter rules are cut at this many characters.
@@ -33,14 +35,8 @@ std::string nextTakenName(std::string_view base, bool dashNaming);
 // "Stave" removed.
 std::string matchedName(std::string_view playListEntry);
 
-// Names that come from outside (a survey system's line name, a peer's command) become the
-// name of a file inside the record folder, never a path: folder separators, drive colons and
-// the other characters a Windows file name cannot hold, control characters and ".." are
-// dropped, blanks and dots are trimmed at both ends, and the rest is cut to
-// kMaxPlainNameChars. Empty when nothing is left (the caller then names the set by date and
-// time).
-inline constexpr size_t kMaxPlainNameChars = 64;
-std::string plainRecordName(std::string_view name);
+// Names that come from outside: naming::isPlainRecordName and naming::plainRecordName
+// (core/settings/RecordFileName.h).
 
 // "dir\name", or the name alone when dir is empty.
 std::string joinBase(std::string_view dir, std::string_view name, std::string_view separator = "\\");

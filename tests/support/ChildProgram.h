@@ -25,8 +25,9 @@ namespace qv::test {
 
 class ChildProgram {
 public:
+    // env: "NAME=value" entries that replace or join this process's environment for the child.
     ChildProgram(const std::string& program, const TempDir& folder, const std::string& outputName,
-                 std::vector<std::string> args = {})
+                 std::vector<std::string> args = {}, std::vector<std::string> env = {})
         : out_(folder.file(outputName + ".out")), err_(folder.file(outputName + ".err")) {
         std::vector<std::string> all{program};
         all.insert(all.end(), args.begin(), args.end());
@@ -38,7 +39,19 @@ public:
         posix_spawn_file_actions_addopen(&actions, 1, out_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         posix_spawn_file_actions_addopen(&actions, 2, err_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         posix_spawn_file_actions_addchdir_np(&actions, folder.path().c_str());
-        started_ = posix_spawn(&pid_, all[0].c_str(), &actions, nullptr, argv.data(), environ) == 0;
+        std::vector<std::string> environment;
+        for (char** e = environ; *e; ++e) {
+            const std::string entry(*e);
+            const std::string name = entry.substr(0, entry.find('='));
+            bool replaced = false;
+            for (const std::string& given : env) replaced = replaced || given.substr(0, given.find('=')) == name;
+            if (!replaced) environment.push_back(entry);
+        }
+        environment.insert(environment.end(), env.begin(), env.end());
+        std::vector<char*> envp;
+        for (auto& e : environment) envp.push_back(e.data());
+        envp.push_back(nullptr);
+        started_ = posix_spawn(&pid_, all[0].c_str(), &actions, nullptr, argv.data(), envp.data()) == 0;
         posix_spawn_file_actions_destroy(&actions);
     }
     ~ChildProgram() {

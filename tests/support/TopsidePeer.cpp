@@ -14,6 +14,8 @@
 #include "common/messages/SonarMessageHeader.h"
 #include "tests/support/Wait.h"
 
+#include <gtest/gtest.h>
+
 namespace qv::test {
 
 TopsidePeer::TopsidePeer(uint16_t commandPort, uint16_t dataPort, std::string host) : host_(std::move(host)) {
@@ -54,7 +56,7 @@ void TopsidePeer::close() {
     for (Side& side : sides_) {
         if (side.fd >= 0) ::close(side.fd);
         side.fd = -1;
-        side.inbound.clear();
+        side.framer.clear();
     }
 }
 
@@ -95,23 +97,7 @@ void TopsidePeer::readSide(Side& side) {
         return;
     }
     side.raw.append(reinterpret_cast<const char*>(buffer), static_cast<size_t>(n));
-    side.inbound.insert(side.inbound.end(), buffer, buffer + n);
-    const uint8_t marker[2] = {kMessageMarker & 0xFF, kMessageMarker >> 8};
-    size_t pos = 0;
-    for (;;) {
-        auto start = std::search(side.inbound.begin() + static_cast<std::ptrdiff_t>(pos), side.inbound.end(), marker,
-                                 marker + 2);
-        pos = static_cast<size_t>(start - side.inbound.begin());
-        if (side.inbound.size() - pos < kMessageHeaderSize) break;
-        SonarMessageHeader header;
-        std::memcpy(&header, side.inbound.data() + pos, sizeof header);
-        const size_t total = kMessageHeaderSize + header.bodySize;
-        if (side.inbound.size() - pos < total) break;
-        side.messages.push_back({std::vector<uint8_t>(side.inbound.begin() + static_cast<std::ptrdiff_t>(pos),
-                                                      side.inbound.begin() + static_cast<std::ptrdiff_t>(pos + total))});
-        pos += total;
-    }
-    side.inbound.erase(side.inbound.begin(), side.inbound.begin() + static_cast<std::ptrdiff_t>(std::min(pos, side.inbound.size())));
+    side.framer.append(std::span<const uint8_t>(buffer, static_cast<size_t>(n)), side.messages);
 }
 
 void TopsidePeer::send(PeerPort port, uint16_t type, uint8_t commandType, std::span<const uint8_t> body,
@@ -176,6 +162,43 @@ standin::ReceivedMessage TopsidePeer::last(PeerPort port, uint16_t type) const {
 
 bool TopsidePeer::waitFor(PeerPort port, uint16_t type, size_t already, int64_t timeoutMs) const {
     return waitUntil([&] { return receivedCount(port, type) > already; }, timeoutMs);
+}
+
+std::optional<standin::ReceivedMessage> TopsidePeer::ask(uint16_t type, uint8_t commandType,
+                                                         std::span<const uint8_t> body, standin::WireFields fields) {
+    const size_t before = receivedCount(PeerPort::Command);
+    send(PeerPort::Command, type, commandType, body, fields);
+    const int32_t counter = ++askCounter_;
+    sendWord(PeerPort::Command, 41, 1, counter);  // a keep-alive query on channel 0
+    auto isMarker = [counter](const standin::ReceivedMessage& m) {
+        if (m.type() != 41) return false;
+        if (m.commandType() == 3) return true;  // refused where keep-alives are not permitted
+        int32_t word = 0;
+        if (m.body().size() >= 4) std::memcpy(&word, m.body().data(), 4);
+        return word == counter;
+    };
+    std::optional<standin::ReceivedMessage> answer;
+    const bool done = waitUntil([&] {
+        const std::vector<standin::ReceivedMessage> all = received(PeerPort::Command);
+        for (size_t i = before; i < all.size(); ++i) {
+            if (isMarker(all[i])) return true;
+            if (!answer && all[i].session() != 250) answer = all[i];
+        }
+        answer.reset();
+        return false;
+    });
+    if (!done) {
+        ADD_FAILURE() << "the keep-alive behind a request of type " << type << " was not answered";
+        return std::nullopt;
+    }
+    return answer;
+}
+
+std::optional<standin::ReceivedMessage> TopsidePeer::askWord(uint16_t type, uint8_t commandType, int32_t word,
+                                                             standin::WireFields fields) {
+    uint8_t body[4];
+    std::memcpy(body, &word, sizeof word);
+    return ask(type, commandType, body, fields);
 }
 
 void TopsidePeer::pauseReading(PeerPort port, bool paused) { sides_[static_cast<int>(port)].paused.store(paused); }

@@ -7,12 +7,14 @@
 #include <atomic>
 #include <cstdint>
 #include <mutex>
+#include <optional>
 #include <span>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "standins/sonar/WireMessage.h"
+#include "tests/support/MessageFramer.h"
 
 namespace qv::test {
 
@@ -49,6 +51,15 @@ public:
     // Waits until a message of type arrives beyond `already` of them.
     bool waitFor(PeerPort port, uint16_t type, size_t already = 0, int64_t timeoutMs = 10'000) const;
 
+    // One request on the command port and what the link answered to it: the request is
+    // followed by a keep-alive, and what comes back before that keep-alive's answer (a reply
+    // with its counter, or a notice of type 41) is the request's answer; none when the
+    // keep-alive is answered first. Not for keep-alives themselves.
+    std::optional<standin::ReceivedMessage> ask(uint16_t type, uint8_t commandType, std::span<const uint8_t> body = {},
+                                                standin::WireFields fields = {});
+    std::optional<standin::ReceivedMessage> askWord(uint16_t type, uint8_t commandType, int32_t word,
+                                                    standin::WireFields fields = {});
+
     void pauseReading(PeerPort port, bool paused);
     bool connected(PeerPort port) const;
 
@@ -56,7 +67,7 @@ private:
     struct Side {
         uint16_t port = 0;
         int fd = -1;
-        std::vector<uint8_t> inbound;
+        MessageFramer framer;
         std::string raw;
         std::vector<standin::ReceivedMessage> messages;
         std::atomic<bool> paused{false};
@@ -69,6 +80,7 @@ private:
     Side sides_[2];
     mutable std::mutex mutex_;
     std::atomic<bool> running_{false};
+    int32_t askCounter_ = 0x51000;
     std::thread thread_;
 };
 

@@ -48,8 +48,9 @@ TEST_F(AltitudeTest, FlatSeafloorIsFoundWithEveryDataSource) {
             fresh.channelParameters(0)->block.set(b);
             fresh.assembler(0).setParameters(b);
             float found = 0;
+            const ElementPingGenerator generator(s);
             for (uint32_t p = 0; p < 20; ++p) {
-                feed(ElementPingGenerator(s).ping(p), &a);
+                feed(generator.ping(p), &a);
                 for (int k = 1; k <= 6; ++k) workers.worker(k).discardQueued();
                 found = fresh.statistics[0].currentAltitude.load();
             }

@@ -1,0 +1,23 @@
+#pragma once
+// The display channels as the embedded link sets them from the remote topside: the TVG of the
+// bathymetry display and the bottom-track threshold and hold-off, each change made under the
+// channel's lock and marked changed.
+
+#include "core/topside/TopsideHandlerDeps.h"
+#include "display/store/DisplayStore.h"
+
+namespace qv {
+
+class EmbeddedDisplayOfStore final : public topside::EmbeddedDisplayChannels {
+public:
+    explicit EmbeddedDisplayOfStore(DisplayStore& store) : store_(store) {}
+
+    int32_t tvg(int channel) const override;
+    void setTvg(int channel, int32_t value) override;
+    void setTrackState(float trackThreshold, float holdoff) override;
+
+private:
+    DisplayStore& store_;
+};
+
+}  // namespace qv

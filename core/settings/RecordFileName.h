@@ -1,0 +1,29 @@
+#pragma once
+// Record file names that come from outside the program (a peer's record command, a survey
+// system's line name). The recorder appends such a name to the record folder and an output
+// kind's ending to that, so a name must stay a name: it may not climb out of the folder, name
+// another one, or carry bytes no file system keeps.
+//
+// Names are Windows text as the system writes them; they become native paths only when a file
+// is opened.
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace qv::naming {
+
+// False for a name that would change where the recorder writes: one holding a folder
+// separator ('\' or '/'), "..", or a control character. Every other name (blanks, dots, any
+// length) is the peer's to choose.
+bool isPlainRecordName(std::string_view name);
+
+// Makes a name from outside into the name of a file inside the record folder, never a path:
+// folder separators, drive colons and the other characters a Windows file name cannot hold,
+// control characters and ".." are dropped, blanks and dots are trimmed at both ends, and the
+// rest is cut to kMaxPlainNameChars. Empty when nothing is left (the caller then names the
+// set by date and time).
+inline constexpr size_t kMaxPlainNameChars = 64;
+std::string plainRecordName(std::string_view name);
+
+}  // namespace qv::naming

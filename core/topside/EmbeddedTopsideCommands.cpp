@@ -1,0 +1,183 @@
+#include "core/topside/EmbeddedTopsideCommands.h"
+
+#include <algorithm>
+
+#include "common/messages/MessageTypes.h"
+#include "core/app/COkarn2App.h"
+#include "core/clock/ProgramClock.h"
+#include "core/clock/TimeSync.h"
+#include "core/settings/BathyBinningSettings.h"
+#include "core/settings/GeneralSettings.h"
+#include "core/sonarif/SonarIF.h"
+#include "core/topside/TopsideMessageRules.h"
+
+namespace qv::topside {
+
+namespace {
+
+constexpr int32_t kTopsideTimeSource = static_cast<int32_t>(TimeSyncMode::Topside);
+constexpr uint32_t kPowerLimit = 1000;
+constexpr int32_t kSummaryKind = 2;  // word 0 of a summary of one subsystem's settings
+constexpr size_t kPulseField = kPulseNameChars;
+
+}  // namespace
+
+int EmbeddedTopsideCommands::bathyDisplayChannel(int bathyFrequency) {
+    if (bathyFrequency == 3) return 3;
+    if (bathyFrequency == 4) return 4;
+    return 2;
+}
+
+void EmbeddedTopsideCommands::handle(const SonarMessage& request, const TopsideLinkContext& link,
+                                     TopsideAnswer& answer) {
+    const TopsideRequestBody body(request.body());
+    switch (request.header.type) {
+    case TimeSyncMessage: timeSync(request, answer); return;
+    case TimeOffsetMessage: timeOffset(request, answer); return;
+    case KeepAliveMessage: replyWord(answer, KeepAliveMessage, 0, body.wordOrZero()); return;
+    case PulsePowerMessage: pulsePower(request); break;  // then on to the sonar
+    case PulseCalibrationMessage: pulseCalibration(request); break;
+    case NmeaTextMessage:
+        if (link.postToInputBus) link.postToInputBus(request);
+        return;
+    case VehicleConnectMessage: return;
+    case SubsystemSummaryMessage: subsystemSummary(request); return;
+    case BathyProcessingStateMessage: bathyParameters(request); return;
+    case BathyBinningSettingsMessage: deps_.binning.setFromMessage(request.body()); return;
+    case DisplayTrackStateMessage: trackState(request); return;
+    case NavigationOverrideMessage: navigationOverride(request); return;
+    default: break;
+    }
+    if (link.postToSonar) link.postToSonar(request);
+}
+
+void EmbeddedTopsideCommands::timeSync(const SonarMessage& request, TopsideAnswer& answer) {
+    if (request.header.commandType == CommandGet) {
+        uint8_t time[kTimeStampBytes];
+        encodeTimeStamp(deps_.clock.getProgramTime(), time);
+        deps_.timeSync.noteTopsideQuery();
+        answer.reply(TimeSyncMessage, 0, time);
+        return;
+    }
+    if (request.header.commandType != CommandSet) return;
+    std::optional<TimeStamp> time = decodeTimeStamp(request.body());
+    if (!time) return;
+    deps_.timeSync.noteTopsideTime(*time);
+    // The topside is this program's time reference: the computer clock follows it (without
+    // the privilege to set it, the program clock runs free of it).
+    if (deps_.timeSync.mode() == kTopsideTimeSource) deps_.clock.setComputerClock(*time);
+}
+
+void EmbeddedTopsideCommands::timeOffset(const SonarMessage& request, TopsideAnswer& answer) {
+    if (request.header.commandType == CommandGet) {
+        answer.notice(TimeOffsetMessage, request.header.subsystem, NoticeRefused);
+        return;
+    }
+    if (request.header.commandType != CommandSet) return;
+    const std::optional<int32_t> offset = TopsideRequestBody(request.body()).word(0);
+    if (!offset) return;
+    deps_.timeSync.noteTopsideOffset(*offset);
+    if (deps_.timeSync.mode() == kTopsideTimeSource) deps_.clock.slewProgramClock(*offset);
+}
+
+void EmbeddedTopsideCommands::pulsePower(const SonarMessage& request) {
+    const std::optional<int> slot = sonarSlotOf(request.header.subsystem);
+    const std::optional<uint32_t> v = TopsideRequestBody(request.body()).unsignedWord(0);
+    if (request.header.commandType != CommandSet || !slot || !v || *v > kPowerLimit) return;
+    SubsystemConfig c = deps_.sonar.getSubsystemConfig(*slot);
+    const int transducers = std::clamp<int32_t>(c.Transducers, 0, kSonarChannelCount);
+    for (int k = 0; k < transducers; ++k) c.PulsePower[k] = static_cast<float>(*v) / 10.0f;
+    applySlot(deps_.sonar, c, *slot);
+}
+
+void EmbeddedTopsideCommands::pulseCalibration(const SonarMessage& request) {
+    const std::optional<int> slot = sonarSlotOf(request.header.subsystem);
+    const std::optional<int32_t> v = TopsideRequestBody(request.body()).word(0);
+    // The records keep one value per channel of the sonar's twelve.
+    if (request.header.commandType != CommandSet || !slot || !v || request.header.channel >= kSonarChannelCount)
+        return;
+    SubsystemConfig c = deps_.sonar.getSubsystemConfig(*slot);
+    if (c.SubSystem != request.header.subsystem) return;
+    c.CalibrationValue[request.header.channel] = *v;
+    applySlot(deps_.sonar, c, *slot);
+}
+
+void EmbeddedTopsideCommands::subsystemSummary(const SonarMessage& request) {
+    const TopsideRequestBody b(request.body());
+    if (request.header.commandType != CommandSet || !b.holds(kSummaryFieldsEnd)) return;
+    if (*b.word(0) != kSummaryKind) return;
+    const int32_t subsystem = *b.word(4);
+    const std::optional<int> slot = subsystem >= 0 && subsystem <= 255 ? sonarSlotOf(static_cast<uint8_t>(subsystem))
+                                                                         : std::nullopt;
+    if (!slot) return;
+    SubsystemConfig c = deps_.sonar.getSubsystemConfig(*slot);
+    c.ADCDelay = *b.real(8);
+    c.ADCDepth = *b.real(12);
+    c.PingRate = *b.real(16);
+    c.RangeOrRate = *b.word(20);
+    c.SonarOn = *b.word(24);
+    c.InternalCouplingDecimator = *b.word(32);
+    c.ExternalCouplingDecimator = *b.word(36);
+    c.ExternalCouplingDelay = *b.word(40);
+    const int32_t externalTrigger = *b.word(44);
+    c.Trigger = externalTrigger;
+    setFixedText(c.Pulse, b.text(48, kPulseField, kPulseField - 1));
+    setFixedText(c.AlternatePulse, b.text(128, kPulseField, kPulseField - 1));
+    c.DataType = *b.word(208);
+    c.PulseMode = *b.word(212);
+    c.DirectPath = *b.word(216);
+    c.MultiPulseLimit = *b.word(220);
+    c.AutoPulseLimit = *b.word(224);
+    c.manualPulseOverride = *b.word(228);
+    c.PingRateDivisor = *b.real(232);
+    c.RetardationFactor = *b.real(236);
+    c.CalibrationOffset = *b.real(240);
+    c.CalibrationRegion = *b.real(244);
+    setFixedText(c.RemoteFileName, b.text(248, kRemoteNameChars, kRemoteNameChars - 1));
+    setFixedText(c.RemoteBaseName, b.text(504, kRemoteNameChars, kRemoteNameChars - 1));
+    c.ExtendedMode = *b.word(760);
+    c.AuxChannelCommand = *b.word(764);
+    c.OptionTrigger = *b.word(768);
+
+    TriggerSelection trigger = deps_.sonar.getSelectedSubsystem();
+    trigger.TriggerMaster = *b.word(28);
+    trigger.ExternalTrigger = externalTrigger == 1 ? 1 : 0;
+    deps_.sonar.setSelectedSubsystem(trigger);
+    applySlot(deps_.sonar, c, *slot);
+}
+
+void EmbeddedTopsideCommands::bathyParameters(const SonarMessage& request) {
+    const std::span<const uint8_t> body = request.body();
+    if (body.size() < kBathyProcessingStateBodySize) return;
+    // The remote operator's TVG of the bathymetry display goes to this program's display.
+    if (deps_.display) {
+        const int channel = bathyDisplayChannel(deps_.app.bathyFrequency);
+        const int32_t tvg = body[kTvgAt];
+        if (tvg != deps_.display->tvg(channel)) deps_.display->setTvg(channel, tvg);
+    }
+    deps_.bathymetry.takeParameters(body.first<kBathyProcessingStateBodySize>());
+}
+
+void EmbeddedTopsideCommands::trackState(const SonarMessage& request) {
+    const TopsideRequestBody b(request.body());
+    if (!b.holds(kDisplayTrackStateBodySize)) return;
+    deps_.general.setTrackSource(*b.word(8));
+    // The remote operator tracks the bottom: this program's bottom-track controls are locked.
+    deps_.general.remoteTrackLock.store(1);
+    if (deps_.display) deps_.display->setTrackState(*b.real(0), *b.real(4));
+}
+
+void EmbeddedTopsideCommands::navigationOverride(const SonarMessage& request) {
+    const TopsideRequestBody b(request.body());
+    if (!b.holds(kNavigationOverrideBodySize)) return;
+    const uint32_t flags = *b.unsignedWord(0);
+    deps_.general.setWaterSoundSpeed(*b.real(4));
+    deps_.general.modify([&](GeneralSettings& g) {
+        g.SpeedOverride.store((flags >> 1) & 1);
+        g.ManualSpeed.store(*b.real(12));
+        g.AltitudeOverride.store(flags & 1);
+        g.ManualBottom.store(*b.real(8));
+    });
+}
+
+}  // namespace qv::topside

@@ -1,0 +1,45 @@
+#pragma once
+// The requests on link 0 of the embedded models, where this program runs beside the sonar and
+// a remote topside program on the vessel is its operator: that peer's time is taken (and set
+// into the computer clock when "TimeSyncSource" is 2), its keep-alives and time queries are
+// answered, its summaries of the sonar settings, bathymetry parameters, binning, bottom
+// tracking and navigation overrides are applied here, and everything else goes on to the sonar
+// unchanged. No validation and no permissions: this link trusts its peer completely, which is
+// its job on these models.
+//
+// A body too short for what a message carries changes nothing (the message is ignored; the
+// pulse power and calibration messages still go on to the sonar, as they always do), and a
+// calibration value for a channel the records do not have is not stored.
+
+#include "core/topside/TopsideHandlerDeps.h"
+#include "core/topside/TopsideInterfaces.h"
+#include "core/topside/TopsideRequestBody.h"
+
+namespace qv::topside {
+
+class EmbeddedTopsideCommands final : public TopsideRequestDispatch {
+public:
+    // The body a SubsystemSummaryMessage must carry: its fields end at byte 772.
+    static constexpr size_t kSummaryFieldsEnd = 772;
+    static constexpr size_t kTvgAt = 272;  // the display TVG of the bathymetry parameters
+
+    explicit EmbeddedTopsideCommands(const TopsideHandlerDeps& deps) : deps_(deps) {}
+    void handle(const SonarMessage& request, const TopsideLinkContext& link, TopsideAnswer& answer) override;
+
+    // The display channel of the bathymetry frequency.
+    static int bathyDisplayChannel(int bathyFrequency);
+
+private:
+    void timeSync(const SonarMessage& request, TopsideAnswer& answer);
+    void timeOffset(const SonarMessage& request, TopsideAnswer& answer);
+    void pulsePower(const SonarMessage& request);
+    void pulseCalibration(const SonarMessage& request);
+    void subsystemSummary(const SonarMessage& request);
+    void bathyParameters(const SonarMessage& request);
+    void trackState(const SonarMessage& request);
+    void navigationOverride(const SonarMessage& request);
+
+    TopsideHandlerDeps deps_;
+};
+
+}  // namespace qv::topside

@@ -1,0 +1,103 @@
+#include "core/topside/TopsideRequestBody.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <vector>
+
+#include "core/settings/StorageIF.h"
+#include "core/sonarif/SonarIF.h"
+#include "core/topside/TopsideInterfaces.h"
+#include "core/topside/TopsideMessageRules.h"
+
+namespace qv::topside {
+
+std::string TopsideRequestBody::text(size_t at, size_t field, size_t maxChars, bool* terminated) const {
+    std::string out;
+    if (terminated) *terminated = false;
+    if (at >= body_.size()) return out;
+    const size_t end = std::min(body_.size(), at + field);
+    for (size_t i = at; i < end; ++i) {
+        if (body_[i] == 0) {
+            if (terminated) *terminated = true;
+            break;
+        }
+        out.push_back(static_cast<char>(body_[i]));
+    }
+    if (out.size() > maxChars) out.resize(maxChars);
+    return out;
+}
+
+void replyWord(TopsideAnswer& answer, uint16_t type, uint8_t subsystem, int32_t value, uint8_t channel) {
+    uint8_t body[4];
+    bytes::putLe<int32_t>(body, 0, value);
+    answer.reply(type, subsystem, body, channel);
+}
+
+void replyWords(TopsideAnswer& answer, uint16_t type, uint8_t subsystem, std::initializer_list<uint32_t> values) {
+    std::vector<uint8_t> body(values.size() * 4);
+    size_t at = 0;
+    for (uint32_t v : values) {
+        bytes::putLe<uint32_t>(body, at, v);
+        at += 4;
+    }
+    answer.reply(type, subsystem, body);
+}
+
+void putText(std::span<uint8_t> to, size_t at, std::string_view text, size_t n) {
+    if (at > to.size() || n == 0) return;
+    n = std::min(n, to.size() - at);
+    const size_t kept = std::min(text.size(), n - 1);
+    for (size_t i = 0; i < n; ++i) to[at + i] = i < kept ? static_cast<uint8_t>(text[i]) : 0;
+}
+
+void stopPlayback(StorageIF& storage) {
+    storage.modifyControl([](StorageControl& c) {
+        c.playbackCommand = PlaybackStop;
+        c.playing = 0;
+    });
+}
+
+std::optional<int> sonarSlotOf(uint8_t subsystem) {
+    switch (subsystem) {
+    case SubsystemSubBottom: return 0;
+    case SubsystemSideScan0: return 1;
+    case SubsystemSideScan1: return 2;
+    case SubsystemSideScan2: return 3;
+    default: return std::nullopt;
+    }
+}
+
+void applySlot(SonarIF& sonar, const SubsystemConfig& config, int slot) {
+    sonar.setSubsystemConfig(config, slot);
+    sonar.update();
+}
+
+void answerPingRate(TopsideAnswer& answer, uint8_t subsystem, const SubsystemConfig& config) {
+    if (config.RangeOrRate == 1) answer.notice(RangeMessage, subsystem, NoticeRefused);
+    else replyWord(answer, PingRateMessage, subsystem, scaledInt(config.PingRate, 1000));
+}
+
+void answerRange(TopsideAnswer& answer, uint8_t subsystem, const SubsystemConfig& config) {
+    if (config.RangeOrRate == 1) replyWord(answer, RangeMessage, subsystem, scaledInt(config.PingRate, 1000));
+    else answer.notice(RangeMessage, subsystem, NoticeRefused);
+}
+
+void setRateOrRange(SubsystemConfig& config, bool range, int32_t thousandths) {
+    config.RangeOrRate = range ? 1 : 0;
+    config.PingRate = static_cast<float>(thousandths) / 1000.0f;
+}
+
+int32_t scaledInt(float value, float scale) {
+    const double v = std::round(static_cast<double>(value) * scale);
+    if (!std::isfinite(v)) return 0;
+    return static_cast<int32_t>(std::clamp<double>(v, std::numeric_limits<int32_t>::min(),
+                                                   std::numeric_limits<int32_t>::max()));
+}
+
+uint32_t truncatedUnsigned(float value) {
+    if (!(value > 0)) return 0;  // also what is no number
+    return static_cast<uint32_t>(std::min<double>(value, std::numeric_limits<uint32_t>::max()));
+}
+
+}  // namespace qv::topside

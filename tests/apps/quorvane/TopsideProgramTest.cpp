@@ -1,0 +1,87 @@
+// The program in-process with a topside peer on its TopsideCommand port, against the sonar
+// stand-in: what the peer asks reaches the sonar and the recorder through the program's own
+// subsystems. No windows: the test runs the facade's user-interface tick itself until the
+// connect sequence is through.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "apps/quorvane/Program.h"
+#include "common/messages/MessageTypes.h"
+#include "standins/sonar/SonarStandin.h"
+#include "tests/apps/quorvane/ProgramStart.h"
+#include "tests/support/TempDir.h"
+#include "tests/support/TopsidePeer.h"
+#include "tests/support/Wait.h"
+
+namespace qv {
+namespace {
+
+int32_t wordAt(std::span<const uint8_t> body, size_t at) {
+    int32_t w = 0;
+    if (body.size() >= at + 4) std::memcpy(&w, body.data() + at, 4);
+    return w;
+}
+
+TEST(QuorvaneTopside, APeerSetsTheRangeStartsPingingAndRecordsUnderItsName) {
+    standin::SonarStandin sonar({.model = {.sonarType = 1}});
+    ASSERT_TRUE(sonar.start());
+    test::TempDir tmp;
+    const std::string folder = (tmp.path() / "program").string();
+    const std::string records = (tmp.path() / "rec").string();
+    std::filesystem::create_directories(records);
+    constexpr int kType = 4;
+    const std::string startupFile = test::writeProgramFiles(
+        folder, kType,
+        "[Message]\nEnableNetworkIO=1\nEnableTimeSync=0\n[MessageSonarCommand]\nHostName=127.0.0.1\nPort=" +
+            std::to_string(sonar.commandPort()) + "\n[MessageSonarData]\nHostName=127.0.0.1\nPort=" +
+            std::to_string(sonar.dataPort()) + "\n[MessageTargetData]\nPort=0\n[MessageCoverageMap]\nPort=0\n" +
+            "[Storage]\nRecordDir=" + records + "\n");
+    Program program(ProgramOptions{.startupFile = startupFile});
+    program.setShutdownWait([](int64_t) {});
+    test::startWithoutWindows(program, kType, folder);
+    ASSERT_TRUE(test::waitUntil([&] {
+        program.sonar()->update();  // the display tick
+        return program.app().sonarIdentityState.load() == 3;
+    }));
+
+    ASSERT_TRUE(test::waitUntil([&] { return program.topsideLinks().commandPort(0) != 0; }));
+    test::TopsidePeer peer(program.topsideLinks().commandPort(0), 0);
+    ASSERT_TRUE(peer.connect());
+
+    // The range goes to the sonar as the peer gave it.
+    EXPECT_FALSE(peer.askWord(RangeMessage, CommandSet, 25000, {.subsystem = SubsystemSideScan0}));
+    EXPECT_TRUE(test::waitUntil([&] {
+        const auto body = sonar.model().lastSet(RangeMessage, SubsystemSideScan0, 0);
+        return body && wordAt(*body, 0) == 25000;
+    }));
+
+    // Recording under the peer's name, of what the sonar sends once the peer switched it on.
+    std::vector<uint8_t> record(260, 0);
+    const int32_t start = 1;
+    std::memcpy(record.data(), &start, 4);
+    std::memcpy(record.data() + 4, "PeerLine", 8);
+    EXPECT_FALSE(peer.ask(RecordControlMessage, CommandSet, record));
+    EXPECT_FALSE(peer.askWord(PingEnableMessage, CommandSet, 1, {.subsystem = SubsystemSideScan0}));
+    const std::filesystem::path file = std::filesystem::path(records) / "PeerLine.okd";
+    ASSERT_TRUE(test::waitUntil([&] {
+        std::error_code ec;
+        return std::filesystem::exists(file) && std::filesystem::file_size(file, ec) > 0 &&
+               program.pingCounter().pings() > 0;
+    }));
+
+    const std::optional<standin::ReceivedMessage> status = peer.ask(RecordStatusMessage, CommandGet);
+    ASSERT_TRUE(status);
+    ASSERT_EQ(status->body().size(), 332u);
+    EXPECT_EQ(wordAt(status->body(), 0), 1);  // recording
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(status->body().data() + 12)), "PeerLine");
+
+    peer.close();
+    program.exit(startup::ExitKind::DontSaveSettings);
+}
+
+}  // namespace
+}  // namespace qv
