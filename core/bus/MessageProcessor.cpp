@@ -1,6 +1,7 @@
 #include "core/bus/MessageProcessor.h"
 
 #include <algorithm>
+#include <chrono>
 
 #include "common/messages/MessageTypes.h"
 #include "core/bus/BusWakeBatch.h"
@@ -72,6 +73,17 @@ int MessageProcessor::postMessage(SonarMessagePtr&& message, int32_t source, int
     const int result = batch != nullptr && batch->note(this) ? queue_->postQuietly(source, extra, std::move(message))
                                                              : queue_->post(source, extra, std::move(message));
     return result == kQueueOk ? kPostQueued : kPostRefused;
+}
+
+int MessageProcessor::postWhenRoom(SonarMessagePtr&& message, int32_t source, int32_t extra) {
+    for (;;) {
+        const int result = postMessage(std::move(message), source, extra);
+        // Refused while running with a message in hand: the queue is full.
+        if (result != kPostRefused || !message || state() != BusState::Running || onWorkerThread()) return result;
+        // What this thread batched for the bus must reach its worker before waiting on it.
+        if (BusWakeBatch* batch = BusWakeBatch::current()) batch->flush();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
 }
 
 void MessageProcessor::wakeWorker() {
