@@ -17,9 +17,21 @@ InterimMainFrame::InterimMainFrame(ExitHandler onExit, std::function<void()> onA
     file->addAction("E&xit", this, [this] { onExit_(startup::ExitKind::Close); });
     file->addAction("E&xit / Save Settings", this, [this] { onExit_(startup::ExitKind::SaveSettings); });
     file->addAction("Exit / &Don't Save Settings", this, [this] { onExit_(startup::ExitKind::DontSaveSettings); });
-    QMenu* help = menuBar()->addMenu("&Help");
-    help->addAction("&About Quorvane...", this, std::move(onAbout));
+    help_ = menuBar()->addMenu("&Help");
+    help_->addAction("&About Quorvane...", this, std::move(onAbout));
     resize(1024, 768);
+}
+
+QAction* InterimMainFrame::addCommand(const QString& menu, const QString& text, std::function<void()> handler) {
+    QMenu* target = nullptr;
+    for (QAction* a : menuBar()->actions()) {
+        if (a->menu() && a->text() == menu) target = a->menu();
+    }
+    if (!target) {
+        target = new QMenu(menu, this);
+        menuBar()->insertMenu(help_->menuAction(), target);
+    }
+    return target->addAction(text, this, std::move(handler));
 }
 
 void InterimMainFrame::setTitle(const std::string& title) {

@@ -30,6 +30,12 @@ Program::Program(Options options)
     : options_(std::move(options)), shutdown_(*this, app_.profile(), startup::sleepMs) {
     configuration_.setAuvTargets(&auvTargets_);
     sonar_.attach(network_.commandBus());
+    // The bathymetry state pushes DirectPath through the facade; the binning settings send on
+    // the commandBus and take their swath limits from the state's swath.
+    bathyState_.attachSonar(&sonar_);
+    bathyState_.setProcessorControl(&bathyLink_);
+    binning_.setCommandBus(&network_.commandBus());
+    binning_.setSwathWidthSource([this] { return bathyState_.getParameters().MaxSwath; });
     // The companion links listen where the connection table says and greet with the survey
     // folder; both are read when a link's thread starts (with the subsystems, after the load).
     for (links::CompanionLink* link : {static_cast<links::CompanionLink*>(&targetLink_),
@@ -39,6 +45,8 @@ Program::Program(Options options)
     targetLink_.setConnectionSource([this] { return network_.getSettings().targetData; });
     coverageFeed_.setConnectionSource([this] { return network_.getSettings().coverageMap; });
     displayStore_.setStorage(&storage_);
+    storage_.setSurveyTeamStore(&surveys_);
+    network_.preprocessor().setEngineStatusReceiver(&engineStatus_);
     recorder_.setStartRecordSource(&startRecords_);
     recorder_.addWriter(&xtfWriter_);
     recorder_.addWriter(&segyWriter_);
@@ -57,6 +65,10 @@ Program::~Program() {
     // The windows read the subsystems: they go first, then every member in reverse order.
     closeDisplays();
     configuration_.setAuvTargets(nullptr);
+    bathyState_.setProcessorControl(nullptr);
+    bathyState_.attachSonar(nullptr);
+    binning_.setCommandBus(nullptr);
+    network_.preprocessor().setEngineStatusReceiver(nullptr);
 }
 
 void Program::setShutdownWait(startup::ShutdownSequence::Wait wait) {
@@ -119,16 +131,34 @@ void Program::startClockTimer() {
 void Program::createMainFrame() {
     frame_ = std::make_unique<InterimMainFrame>([this](startup::ExitKind kind) { exit(kind); },
                                                 [this] { showAbout(); });
-    frontEnd_ = std::make_unique<ProgramFrontEnd>([this]() -> QWidget* { return frame_.get(); },
-                                                  [this] { return displays_.get(); });
+    frontEnd_ = std::make_unique<ProgramFrontEnd>(
+        [this]() -> QWidget* { return frame_.get(); }, [this] { return displays_.get(); },
+        [this] {
+            if (bathyDisplays_) bathyDisplays_->afterLoadConfiguration();
+        });
     configuration_.setFrontEnd(frontEnd_.get());
 }
 
 bool Program::loadMainFrame(const SystemTypeRow& row) {
     // The frame's title string by resource; the menus of each resource come with the main
-    // window subsystem.
+    // window subsystem, but for the bathymetry displays' commands.
     frame_->setTitle(std::string(frameResourceTitle(row.frameResource)));
+    addBathyDisplayCommands(row);
     return true;
+}
+
+void Program::addBathyDisplayCommands(const SystemTypeRow& row) {
+    const BathyDisplayCommands commands = row.traits.bathyDisplayCommands;
+    if (row.bathyFrequency == 0 || commands == BathyDisplayCommands::None || bathyDisplays_) return;
+    bathyDisplays_ = std::make_unique<BathyDisplayWindows>(
+        BathyDisplayServices{displayStore_, binning_, bathyState_, &engineStatus_}, frame_.get());
+    auto command = [this](const char* text, BathyDisplayKind kind) {
+        frame_->addCommand(QStringLiteral("&Bathymetry"), QString::fromUtf8(text),
+                           [this, kind] { bathyDisplays_->toggle(kind); });
+    };
+    if (commands == BathyDisplayCommands::All) command("Bathymetry &Display", BathyDisplayKind::Results);
+    command("Binned Data Display", BathyDisplayKind::Binning);
+    command("&Seafloor Display", BathyDisplayKind::Seafloor);
 }
 
 void Program::setMainFrameTitle(const std::string& title) {
@@ -139,10 +169,8 @@ std::string Program::mainFrameTitle() {
     return frame_->title();
 }
 
-startup::NerrinStart Program::runNerrinSurveyStart(startup::NerrinSurvey&) {
-    // The survey/team store and its dialogs are not part of the program yet: without them
-    // there is no active survey.
-    return startup::NerrinStart::NoSurvey;
+startup::NerrinStart Program::runNerrinSurveyStart(startup::NerrinSurvey& survey) {
+    return runSurveyStart(surveys_, surveyStart_, survey);
 }
 
 void Program::resetMainFrameLayout(int) {
@@ -197,15 +225,20 @@ DataProcessorServices Program::displayProcessing() {
     services.sonarInputBus = &network_.sonarInputBus();
     services.app = &app_;
     services.binning = &binning_;
+    services.bathyParameters = &bathyState_;
+    services.binner = &binner_;
     services.xtf = &xtfHandOver_;
     return services;
 }
 
 links::SurveyFolderTexts Program::surveyFolder() {
-    // The survey/team store is not part of the program yet: there is no active survey, and
-    // the companions are given the recording folder.
+    // The active survey's folder and file in the survey/team edition, else the recording folder.
     links::SurveyFolderContext context;
     context.systemType = app_.systemType.load();
+    if (const std::optional<SurveyRecord> survey = surveys_.getActiveSurvey()) {
+        context.surveyActive = true;
+        context.surveyName = survey->name;
+    }
     context.recordingFolder = storage_.getStorageControl().recordDir;
     return links::surveyFolderTexts(context);
 }
@@ -225,12 +258,16 @@ SonarIFDeps Program::sonarDeps() {
     deps.binning = &binning_;
     deps.storage = &storage_;
     deps.systemInfo = &systemInfo_.store();
+    deps.surveys = &surveys_;
+    deps.bathymetry = &bathyState_;
+    deps.vehicle = &vehicleState_;
     return deps;
 }
 
 PageServices Program::pageServices() {
     return PageServices{.app = &app_,
                         .sonar = &sonarAccess_,
+                        .surveys = &surveys_,
                         .systemInfo = &systemInfo_.store(),
                         .disk = &diskPage_,
                         .displayStore = &displayStore_,
@@ -275,8 +312,17 @@ bool Program::createDisplayWindow() {
     services.targetExport = targetExport();
     services.serialOutputs = &serialOutputLink_;
     services.pages = &pageFactory_;
+    // The survey's units, and its palette from the survey's folder.
+    services.surveyDefaults = [this]() -> std::optional<SurveyDisplayDefaults> {
+        const std::optional<SurveyRecord> survey = surveys_.getActiveSurvey();
+        if (!survey) return std::nullopt;
+        return SurveyDisplayDefaults{survey->rangeUnits, surveys_.getPalettePath()};
+    };
     services.showTitle = [this](const std::string& title) {
         if (frame_) frame_->setTitle(title);
+    };
+    services.modelessWindows = [this] {
+        if (bathyDisplays_) bathyDisplays_->periodicUpdate();
     };
     services.paneSources.specialDisplay = [this] { return frontEnd_ ? frontEnd_->specialDisplay() : 0; };
     services.paneSources.bothSubBottomRows = [this] {
@@ -431,11 +477,19 @@ void Program::closeFrame() {
     if (frame_) frame_->closeFrame();
 }
 
+void Program::saveSurveyStore() {
+    // "survey.ini" and the active survey's DateTime; the store leaves both alone on every
+    // system type but the survey/team edition.
+    surveys_.saveAndClear();
+}
+
 void Program::closeDisplays() {
     // Configuration management no longer reaches the windows; the displays window takes its
     // pages, frames and views down before the document and the stores they read.
     if (frontEnd_) configuration_.setFrontEnd(nullptr);
     if (displays_) waterfallLinesAtClose_ = displays_->waterfallLines();
+    // The bathymetry windows clear their open fields as they go.
+    bathyDisplays_.reset();
     displays_.reset();
 }
 

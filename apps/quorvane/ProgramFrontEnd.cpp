@@ -22,8 +22,8 @@ FloatingFrameSlot slotOf(int frame) {
 }  // namespace
 
 ProgramFrontEnd::ProgramFrontEnd(std::function<QWidget*()> mainFrame,
-                                 std::function<DisplayWindowAssembly*()> displays)
-    : mainFrame_(std::move(mainFrame)), displays_(std::move(displays)) {}
+                                 std::function<DisplayWindowAssembly*()> displays, std::function<void()> afterReload)
+    : mainFrame_(std::move(mainFrame)), displays_(std::move(displays)), afterReload_(std::move(afterReload)) {}
 
 std::optional<std::string> ProgramFrontEnd::chooseFile(const config::ChooserRequest& request) {
     // Nobody can answer a dialog on the offscreen platform: the choice counts as cancelled.
@@ -47,6 +47,7 @@ bool ProgramFrontEnd::hasDisplayWindow() const {
 
 void ProgramFrontEnd::reloadDisplayPages() {
     if (DisplayWindowAssembly* displays = displays_ ? displays_() : nullptr) displays->reloadPages();
+    if (afterReload_) afterReload_();
 }
 
 void ProgramFrontEnd::saveDisplaySettings() {

@@ -16,7 +16,10 @@ class DisplayWindowAssembly;
 class ProgramFrontEnd final : public config::ConfigurationFrontEnd {
 public:
     // Both are read when called: the frame and the displays come and go with start-up and exit.
-    ProgramFrontEnd(std::function<QWidget*()> mainFrame, std::function<DisplayWindowAssembly*()> displays);
+    // afterReload: what the frame's windows do once loaded settings reached the pages (may
+    // be empty).
+    ProgramFrontEnd(std::function<QWidget*()> mainFrame, std::function<DisplayWindowAssembly*()> displays,
+                    std::function<void()> afterReload = {});
 
     std::optional<std::string> chooseFile(const config::ChooserRequest& request) override;
     bool hasDisplayWindow() const override;
@@ -34,6 +37,7 @@ public:
 private:
     std::function<QWidget*()> mainFrame_;
     std::function<DisplayWindowAssembly*()> displays_;
+    std::function<void()> afterReload_;
     config::WindowLayout layout_;
 };
 

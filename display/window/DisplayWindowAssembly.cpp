@@ -54,6 +54,7 @@ bool DisplayWindowAssembly::create(QWidget* parent, bool noSaveMode) {
     // The document configures the views it finds in the table, so it comes after them.
     document_ = std::make_unique<CSubBottomData>(
         views_, DocumentSetup{services_.store, services_.general, &app.profile(), systemType, app.waterfallArrangement});
+    if (services_.surveyDefaults) document_->setSurveySource(services_.surveyDefaults);
     documentLink_ = std::make_unique<SubBottomDataLink>(*document_);
     for (MiniFrame* frame : floating_) {
         if (frame && frame->kind() == FloatingFrameControls::Kind::SideScan) frame->setDocument(&document_->state());
@@ -65,7 +66,8 @@ bool DisplayWindowAssembly::create(QWidget* parent, bool noSaveMode) {
     mainFrame_ = std::make_unique<MainFrameUpdate>(
         app,
         services_.showTitle,
-        MainFrameUpdate::Layouts{[this] { applySideScanLayout(); }, [this] { applySubBottomLayout(); }});
+        MainFrameUpdate::Layouts{[this] { applySideScanLayout(); }, [this] { applySubBottomLayout(); }},
+        services_.modelessWindows);
     core.setMainFrame(mainFrame_.get());
     if (services_.serialOutputs) core.setSerialOutputs(services_.serialOutputs, services_.general);
     if (services_.sonar) {

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "display/document/CSubBottomData.h"
 #include "display/document/DisplayViewTable.h"
 #include "display/frames/ApplicationPaneSizes.h"
 #include "display/frames/CSplitterFrame.h"
@@ -48,6 +49,9 @@ struct DisplayWindowServices {
     SonarIF* sonar = nullptr;
     // The main frame's title, when the application raised a title change.
     MainFrameUpdate::TitleSink showTitle;
+    // The main frame's refresh of its open modeless windows, run at the end of its periodic
+    // update (every second display tick); none: the frame has none.
+    std::function<void()> modelessWindows;
     // What the classic pane frame reads beyond the application object.
     CSplitterFrame::Sources paneSources;
     // Where the waterfalls send the targets the operator marks.
@@ -57,6 +61,9 @@ struct DisplayWindowServices {
     SerialOutputLink* serialOutputs = nullptr;
     // Makes the control bar's pages; none: the placeholder pages.
     ControlPageFactory* pages = nullptr;
+    // The survey/team edition's active survey, which the document takes its units and palette
+    // from when it loads its settings; none: no survey.
+    std::function<std::optional<SurveyDisplayDefaults>()> surveyDefaults;
 };
 
 class DisplayWindowAssembly {

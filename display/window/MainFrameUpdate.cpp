@@ -12,6 +12,7 @@ void MainFrameUpdate::updateOnTick() {
     if (layouts_.subBottom && app.appliedSinglePulse.load() != app.singlePulseDisplay.load()) layouts_.subBottom();
     std::string title;
     if (app.takeTitleChange(title) && showTitle_) showTitle_(title);
+    if (windows_) windows_();
 }
 
 }  // namespace qv

@@ -4,8 +4,9 @@
 // when the application raised titleChanged, the displays' layouts are applied again when the
 // pinging frequencies or the single-pulse display changed, and the two transmit flags are kept. The
 // hydrophone selection prompt and its settling check belong to the main window (they open its
-// dialog); here they do nothing. The toolbar, status bar, sonar health and modeless windows
-// of the full update are not here either.
+// dialog); here they do nothing. The toolbar, status bar and sonar health of the full update
+// are not here either; the frame's modeless windows are refreshed (or ended) through the
+// frame's own hook, last.
 
 #include <atomic>
 #include <cstdint>
@@ -28,8 +29,9 @@ public:
         std::function<void()> subBottom;
     };
     // The application's flags are read on every tick; it must outlive this object.
-    MainFrameUpdate(COkarn2App& app, TitleSink showTitle, Layouts layouts = {})
-        : app_(app), showTitle_(std::move(showTitle)), layouts_(std::move(layouts)) {}
+    // windows: the frame's refresh of its open modeless windows (may be empty).
+    MainFrameUpdate(COkarn2App& app, TitleSink showTitle, Layouts layouts = {}, std::function<void()> windows = {})
+        : app_(app), showTitle_(std::move(showTitle)), layouts_(std::move(layouts)), windows_(std::move(windows)) {}
 
     void promptHydrophoneSelection() override {}
     void checkHydrophoneSelectionSettled() override {}
@@ -45,6 +47,7 @@ private:
     COkarn2App& app_;
     TitleSink showTitle_;
     Layouts layouts_;
+    std::function<void()> windows_;
     uint8_t transmitControls_ = 0;
     uint8_t secondTransmit_ = 0;
     int updates_ = 0;

@@ -55,6 +55,7 @@ TEST_F(MainFrameTest, StartsWithTheTitleOfTheTypeAndEndsOnSigtermThroughTheExitS
     EXPECT_EQ(frame->windowTitle().toStdString(), "Pelworth  Quorvane - Dashel-M  Single Frequency Side-Scan");
     EXPECT_TRUE(frame->isVisible());
     EXPECT_TRUE(frame->isMaximized());
+    EXPECT_EQ(wiring.bathyDisplays(), nullptr) << "a model without bathymetry has no bathymetry displays";
     // The displays window fills the frame, with the classic pane frame of the type and its
     // waterfalls registered where the document finds them.
     DisplayWindowAssembly* displays = wiring.displays();

@@ -38,7 +38,8 @@ TEST(DisplayWindow, TabsOfTheSystemTypeAndTheShownPageRefreshed) {
     DisplayWindow window;
     window.resize(800, 600);
     COkarn2App app;
-    MainFrameUpdate frame(app, nullptr);
+    int windowRefreshes = 0;
+    MainFrameUpdate frame(app, nullptr, {}, [&] { ++windowRefreshes; });
     window.core().setMainFrame(&frame);
     ASSERT_TRUE(window.createPages(29, false));
     window.show();
@@ -57,6 +58,7 @@ TEST(DisplayWindow, TabsOfTheSystemTypeAndTheShownPageRefreshed) {
     EXPECT_EQ(widget(window, ControlPageId::StatusAlt)->refreshes(), 2);
     EXPECT_EQ(widget(window, ControlPageId::ReceiveC)->refreshes(), 0);
     EXPECT_EQ(frame.updates(), 2);
+    EXPECT_EQ(windowRefreshes, 2) << "the frame's modeless windows are refreshed by its update";
     // The receive page comes first in refresh order: with it shown the disk page is not
     // reached; with the status page shown it is kept going while hidden.
     EXPECT_EQ(widget(window, ControlPageId::Playback)->hiddenRefreshes(), 2);
