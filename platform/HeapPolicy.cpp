@@ -14,8 +14,9 @@ constexpr int kMapThreshold = 4 << 20;
 // cannot change, so a burst's pages would stay with it; a ping is made and freed a few thousand
 // times a second, far too rarely for the threads to contend for one heap's lock.
 constexpr int kHeaps = 1;
-// What returnFreedMemory leaves free at the top of the main heap: a few hundred pings.
-constexpr size_t kHeapReserve = 8 << 20;
+// What returnFreedMemory leaves free at the top of the heap: the next few pings. More would
+// show as resident memory that swings with where the top stood at the moment of the return.
+constexpr size_t kHeapReserve = 1 << 20;
 }  // namespace
 
 void keepFreedMemoryForReuse() {

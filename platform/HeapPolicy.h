@@ -20,8 +20,8 @@ namespace qv::platform {
 
 void keepFreedMemoryForReuse();
 
-// Gives the free pages of every heap of the process back to the system, keeping kHeapReserve
-// at the top of the main heap. Safe from any thread; takes each heap's lock in turn.
+// Gives the free pages of the heap back to the system, keeping a small reserve at its top.
+// Safe from any thread; takes the heap's lock while it runs.
 void returnFreedMemory();
 
 // How often a long-running program returns freed memory: rarely enough that the pages a
