@@ -302,13 +302,20 @@ double socketToFile(const std::filesystem::path& folder, const std::vector<uint8
     while (ok && written < bytes) {
         const ssize_t n = ::recv(conn, buffer.data(), buffer.size(), 0);
         if (n <= 0) break;
-        ok = ::write(out, buffer.data(), static_cast<size_t>(n)) == n;
+        for (ssize_t done = 0; ok && done < n;) {
+            const ssize_t w = ::write(out, buffer.data() + done, static_cast<size_t>(n - done));
+            ok = w > 0;
+            if (ok) done += w;
+        }
         written += n;
         if (flushed + kFlushIntervalBytes < written) {
             flushed = written;
             ::fdatasync(out);
         }
     }
+    // A failed write (a full disk) leaves the sender blocked on a full socket: it must see
+    // the connection end before it can be joined.
+    if (conn >= 0) ::shutdown(conn, SHUT_RDWR);
     sender.join();
     const double seconds = secondsSince(t0);
     if (conn >= 0) ::close(conn);
