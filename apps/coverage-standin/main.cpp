@@ -1,10 +1,13 @@
 // coverage-standin: takes the coverage mapper's place for the demo and the tests.
 //   coverage-standin [--host H] [--port N] [--title T] [--keep-alive-ms N] [--give-up-ms N] [--log FILE]
 // Connects to the CoverageMap port and runs until it receives the ShutdownMessage, gives up
-// (when asked to), or gets SIGINT or SIGTERM. Exits at once, with status 0, when another
-// program already holds the title.
+// (when asked to), or gets SIGINT or SIGTERM, or the program that started it ends. Exits at
+// once, with status 0, when another program already holds the title; refuses port 0 (nothing
+// to connect to).
 
 #include <pthread.h>
+#include <sys/prctl.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <cstdio>
@@ -40,6 +43,15 @@ int main(int argc, char** argv) {
         else if (arg == "--log") options.logFile = value;
         else return usage();
     }
+    if (options.port == 0) {
+        std::fprintf(stderr, "coverage-standin: no port to connect to\n");
+        return usage();
+    }
+    // The program that started it going (however it ends) is a SIGTERM: a companion never
+    // outlives its program. A parent already gone before this counts the same.
+    const pid_t parent = ::getppid();
+    ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+    if (::getppid() != parent) return 0;
     const qv::standin::StopSignals stopSignals;  // before the stand-in's thread starts
     qv::standin::CoverageStandin mapper(options);
     std::string error;

@@ -33,15 +33,6 @@
 
 namespace qv {
 
-void PingCounter::process(const SonarMessage* message, int32_t source, int32_t) {
-    if (!message || source == MessageSourceIdle) return;
-    messages_.fetch_add(1);
-    uint16_t type = message->header.type;
-    if (type == SonarDataMessage || type == CompactSonarDataMessage || type == ShortSonarDataMessage ||
-        type == CompactShortSonarDataMessage)
-        pings_.fetch_add(1);
-}
-
 Program::Program(Options options)
     : options_(std::move(options)), shutdown_(*this, app_.profile(), startup::sleepMs) {
     configuration_.setAuvTargets(&auvTargets_);

@@ -22,6 +22,7 @@
 #include "apps/quorvane/EmbeddedDisplayOfStore.h"
 #include "apps/quorvane/MultipingAlgorithmOfSettings.h"
 #include "apps/quorvane/MainFrameFlags.h"
+#include "apps/quorvane/PingCounter.h"
 #include "apps/quorvane/ProgramNavigation.h"
 #include "apps/quorvane/ProgramRecordingContext.h"
 #include "apps/quorvane/ProgramSerialOutputs.h"
@@ -115,18 +116,6 @@ namespace ui {
 class FileChooser;
 }
 
-// Counts the sonar data that reaches the sonarInputBus, for the program's closing report.
-class PingCounter final : public MessageObserver {
-public:
-    void process(const SonarMessage* message, int32_t source, int32_t extra) override;
-    uint64_t pings() const { return pings_.load(); }
-    uint64_t messages() const { return messages_.load(); }
-
-private:
-    std::atomic<uint64_t> pings_{0};
-    std::atomic<uint64_t> messages_{0};
-};
-
 struct ProgramOptions {
     // The start-up INI file that names the base folder (Windows text).
     std::string startupFile = std::string(startup::kStartupProfile);
@@ -162,6 +151,8 @@ public:
     // The displays window with its frames, views and document, from start-up to the exit.
     DisplayWindowAssembly* displays() const { return displays_.get(); }
     const PingCounter& pingCounter() const { return pings_; }
+    // What became of the pings on the displayBus at the recorder.
+    StorageDataProcessor::PingCounts recordedPings() const { return recorder_.pingCounts(); }
     // What the waterfalls hold (see DisplayWindowAssembly::waterfallLines), kept when the
     // displays window closes, for the closing report.
     int64_t waterfallLines() const;

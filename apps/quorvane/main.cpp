@@ -5,15 +5,19 @@
 // SIGTERM and SIGINT end it through the "Exit / Don't Save Settings" sequence.
 
 #include <QApplication>
+#include <QTimer>
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "apps/quorvane/ClosingReport.h"
 #include "apps/quorvane/Program.h"
 #include "core/startup/CommandLine.h"
+#include "platform/HeapPolicy.h"
 #include "ui/QtMessageBoxPresenter.h"
 
 int main(int argc, char** argv) {
+    qv::platform::keepFreedMemoryForReuse();
     QApplication application(argc, argv);
     // On the offscreen platform nobody can answer a box: boxes go to stderr only.
     if (QGuiApplication::platformName() != "offscreen") qv::ui::QtMessageBoxPresenter::install();
@@ -28,14 +32,19 @@ int main(int argc, char** argv) {
         qv::startup::StartupOutcome outcome = program.start(qv::startup::parseCommandLine(args));
         if (outcome.result == qv::startup::StartupResult::QuietEnd) return 0;
         if (outcome.result == qv::startup::StartupResult::Exit) return outcome.exitCode;
+        // What a burst of pings left free goes back to the system, so a survey of days keeps
+        // the resident memory of its first minutes.
+        QTimer heapReturn;
+        QObject::connect(&heapReturn, &QTimer::timeout, [] { qv::platform::returnFreedMemory(); });
+        heapReturn.start(std::chrono::milliseconds(qv::platform::kReturnFreedMemoryEvery));
         status = application.exec();
         // The event loop may also end without the frame (the session ending): run the exit
         // sequence then, so the links and buses still stop in order.
         program.exit(qv::startup::ExitKind::DontSaveSettings);
-        std::printf("quorvane: %llu pings received, %llu messages on the sonar input bus, %lld waterfall lines shown\n",
-                    static_cast<unsigned long long>(program.pingCounter().pings()),
-                    static_cast<unsigned long long>(program.pingCounter().messages()),
-                    static_cast<long long>(program.waterfallLines()));
+        for (const std::string& line :
+             qv::closingReport(program.pingCounter(), program.recordedPings(), program.waterfallLines())) {
+            std::printf("%s\n", line.c_str());
+        }
         std::fflush(stdout);
     }
     return status;

@@ -1,13 +1,24 @@
 // sonar-standin: serves the sonar command and data ports for the demo and for manual runs.
 //   sonar-standin [--address A] [--command-port N] [--data-port N]
 //                 [--fault command|data:close|stall|silent|garbage|short|oversized|junk]...
-//                 [--ping SUBSYSTEM:INTERVAL_MS]... [--altitude M] [--sonar-type N]
-// Prints the ports it listens on and runs until SIGINT or SIGTERM. It answers the program's
-// queries as a sonar of --sonar-type (default 23) and streams the synthetic seafloor scene
-// (seabed at --altitude metres, default 12) for every subsystem the program switches on, at
-// the commanded rate. Each --ping streams one subsystem without being asked while the data
-// port is connected: side-scan pairs for 20..22, interferometric pings (one message per receive
-// element) for 40..42, sub-bottom traces for 0.
+//                 [--ping SUBSYSTEM:INTERVAL_MS]... [--samples N] [--range M]
+//                 [--scene survey|run] [--track-epoch MS] [--altitude M] [--sonar-type N]
+// Prints the ports it listens on and runs until SIGINT or SIGTERM, then prints what it sent:
+// pings and messages per subsystem, and the pings it dropped because the data link could not
+// take them. It answers the program's queries as a sonar of --sonar-type (default 23) and
+// streams its synthetic seafloor for every subsystem the program switches on, at the commanded
+// rate. Each --ping streams one subsystem without being asked while the data port is connected
+// (any interval down to 1 ms): side-scan pairs for 20..22, interferometric pings (one message
+// per receive element) for 40..42, sub-bottom traces for 0.
+//
+// The seafloor (--scene) is a survey by default: the towfish runs survey lines at 4 knots over
+// a seabed whose depth changes along the track, with sand ripples, scattered rocks and a wreck;
+// "run" is a flat bottom at --altitude metres (default 12) below a towfish running straight on.
+// The survey pattern starts its first line at --track-epoch (ms since 1970; the GNSS stand-in
+// takes the same option, so both follow one track).
+// The side-scan sends --samples samples per side (16 to 32768, default 2048) over --range
+// metres of slant range (default 75). Every ping carries the stand-in's own clock, which the
+// program's time messages set.
 
 #include <algorithm>
 #include <pthread.h>
@@ -17,6 +28,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -52,8 +64,29 @@ int usage() {
     std::fprintf(stderr,
                  "usage: sonar-standin [--address A] [--command-port N] [--data-port N]\n"
                  "                     [--fault command|data:close|stall|silent|garbage|short|oversized|junk]\n"
-                 "                     [--ping SUBSYSTEM:INTERVAL_MS] [--altitude M] [--sonar-type N]\n");
+                 "                     [--ping SUBSYSTEM:INTERVAL_MS] [--samples N] [--range M]\n"
+                 "                     [--scene survey|run] [--track-epoch MS] [--altitude M] [--sonar-type N]\n");
     return 2;
+}
+
+// The data port's queue holds at most this much; a ping beyond it is dropped, as a sonar drops
+// what its link cannot take.
+constexpr std::size_t kLargestBacklog = 16u << 20;
+
+void report(const std::map<std::uint8_t, qv::standin::ScenePinger::Counts>& counts) {
+    qv::standin::ScenePinger::Counts total;
+    for (const auto& [subsystem, c] : counts) {
+        std::printf("sonar-standin: subsystem %u: %llu pings sent (%llu messages), %llu dropped (data link full)\n",
+                    subsystem, static_cast<unsigned long long>(c.pings), static_cast<unsigned long long>(c.messages),
+                    static_cast<unsigned long long>(c.dropped));
+        total.pings += c.pings;
+        total.messages += c.messages;
+        total.dropped += c.dropped;
+    }
+    std::printf("sonar-standin: %llu pings sent (%llu messages), %llu dropped\n",
+                static_cast<unsigned long long>(total.pings), static_cast<unsigned long long>(total.messages),
+                static_cast<unsigned long long>(total.dropped));
+    std::fflush(stdout);
 }
 
 }  // namespace
@@ -65,6 +98,7 @@ int main(int argc, char** argv) {
     struct Ping { int subsystem; int intervalMs; };
     std::vector<Ping> pings;
     qv::standin::SceneSettings scene;
+    scene.survey = true;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         if (i + 1 >= argc) return usage();
@@ -85,7 +119,18 @@ int main(int argc, char** argv) {
             pings.push_back(p);
         } else if (arg == "--altitude") {
             scene.altitude = std::atof(value.c_str());
-            options.scene.altitude = scene.altitude;
+        } else if (arg == "--samples") {
+            const int n = std::atoi(value.c_str());
+            if (n < 16 || n > 32768) return usage();
+            scene.sideScanSamples = static_cast<std::uint32_t>(n);
+        } else if (arg == "--range") {
+            scene.sideScanRange = std::atof(value.c_str());
+            if (!(scene.sideScanRange >= 5 && scene.sideScanRange <= 2000)) return usage();
+        } else if (arg == "--scene") {
+            if (value != "survey" && value != "run") return usage();
+            scene.survey = value == "survey";
+        } else if (arg == "--track-epoch") {
+            scene.track.epochUnixMs = std::atoll(value.c_str());
         } else if (arg == "--sonar-type") {
             options.model.sonarType = static_cast<std::uint32_t>(std::atoi(value.c_str()));
         } else return usage();
@@ -105,6 +150,8 @@ int main(int argc, char** argv) {
     sigaddset(&stopSignals, SIGTERM);
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
+    // The pings the program asks for show the same seafloor.
+    options.scene = scene;
     qv::standin::SonarStandin sonar(options);
     std::string error;
     if (!sonar.start(&error)) {
@@ -118,11 +165,15 @@ int main(int argc, char** argv) {
     qv::standin::ScenePinger pinger(seafloor, [&](qv::SonarMessagePtr m) {
         sonar.send(qv::standin::SonarPort::Data, m->wireBytes());
     });
+    pinger.setClock([&] { return sonar.nowUnixMs(); });
+    pinger.setRoom([&] { return sonar.outputBacklog(qv::standin::SonarPort::Data) < kLargestBacklog; });
+    int shortestMs = 10;
     for (const auto& p : pings) {
         pinger.setPinging(static_cast<std::uint8_t>(p.subsystem), true, static_cast<std::uint32_t>(p.intervalMs), 2);
+        shortestMs = std::min(shortestMs, p.intervalMs);
     }
     const auto start = std::chrono::steady_clock::now();
-    const timespec tick{0, 10'000'000};
+    const timespec tick{0, shortestMs * 1'000'000L};
     for (;;) {
         // Without pings the wait is all there is; with them, stream while someone listens.
         if (pings.empty() ? sigwaitinfo(&stopSignals, nullptr) > 0
@@ -135,5 +186,12 @@ int main(int argc, char** argv) {
         pinger.step(now.count());
     }
     sonar.stop();
+    auto counts = pinger.counts();
+    for (const auto& [subsystem, c] : sonar.pingCounts()) {
+        counts[subsystem].pings += c.pings;
+        counts[subsystem].messages += c.messages;
+        counts[subsystem].dropped += c.dropped;
+    }
+    report(counts);
     return 0;
 }

@@ -1,24 +1,40 @@
-// Throughput of one bus carrying 32 KB sonar data messages (type 80) to three observers,
-// beside a plain memcpy of the same bytes: the memcpy figure is the physical limit the bus
-// is measured against. Run the release build:
-//   build/release/bench/core_bus_bench
+// Throughput of one bus carrying 32 KB sonar data messages (type 80) to three observers, beside
+// a memcpy of the same bytes between blocks spread over a working set larger than the
+// last-level cache, in the same run: the bus copies each message in from the link's side and
+// hands it to its worker, and the copy out of cache is the physical limit of moving the bytes.
+// The producer hands the messages over as the socket manager does, within a BusWakeBatch: the
+// worker is woken once for each burst (kBurst messages), not once a message.
+//
+// Prints "bus MB/s", "memcpy out of cache MB/s", their ratio "ratio to memcpy" and the goal
+// "goal ratio" (0.5). Run the release build: build/release/bench/core_bus_bench
 
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <thread>
 #include <vector>
 
 #include "common/messages/MessageTypes.h"
 #include "common/messages/SonarDataHeader.h"
+#include "core/bus/BusWakeBatch.h"
 #include "core/bus/MessageProcessor.h"
 
 namespace qv {
 namespace {
 
+using Clock = std::chrono::steady_clock;
+
 constexpr uint32_t kBodyBytes = 32 * 1024;
+constexpr size_t kMessageBytes = kBodyBytes + kMessageHeaderSize;
 constexpr uint64_t kInFlight = 32;
+constexpr int kBurst = 16;
+constexpr int kMessagesPerIteration = 20'000;  // 655 MB
+constexpr double kGoalRatio = 0.5;
 
 // Reads the ping header as display processing would.
 class HeaderReader : public MessageObserver {
@@ -58,7 +74,18 @@ std::vector<uint8_t> makePing() {
     return body;
 }
 
-void BM_BusSonarData32K(benchmark::State& state) {
+// Bytes of the last-level cache (64 MB when the system does not say).
+size_t lastLevelCache() {
+    for (int name : {_SC_LEVEL4_CACHE_SIZE, _SC_LEVEL3_CACHE_SIZE, _SC_LEVEL2_CACHE_SIZE}) {
+        const long bytes = ::sysconf(name);
+        if (bytes > 0) return static_cast<size_t>(bytes);
+    }
+    return size_t{64} << 20;
+}
+
+double secondsSince(Clock::time_point t0) { return std::chrono::duration<double>(Clock::now() - t0).count(); }
+
+void BM_BusBesideMemcpyOutOfCache(benchmark::State& state) {
     const std::vector<uint8_t> ping = makePing();
     HeaderReader reader;
     SampleToucher toucher;
@@ -68,47 +95,66 @@ void BM_BusSonarData32K(benchmark::State& state) {
     bus.addObserver(&toucher);
     bus.addObserver(&counter);
     bus.start();
+
+    // Source and target blocks over one and a half times the last-level cache, visited with a
+    // stride that never returns to a block while it could still be cached.
+    const size_t blocks = std::max<size_t>(lastLevelCache() * 3 / 4 / kMessageBytes, 64);
+    std::vector<uint8_t> source(blocks * kMessageBytes, 0x5A);
+    std::vector<uint8_t> target(blocks * kMessageBytes, 0x00);
+
     uint64_t posted = 0;
     uint32_t pingNumber = 0;
+    double busSeconds = 0, copySeconds = 0;
+    size_t block = 0;
     for (auto _ : state) {
-        // A steady stream, as from a sonar link: at most kInFlight messages ahead of the
-        // worker, so the figure is the bus and not a growing backlog in the allocator.
-        while (posted - counter.seen.load(std::memory_order_acquire) >= kInFlight) std::this_thread::yield();
-        SonarMessagePtr m = makeMessage(SonarDataMessage, kBodyBytes, CommandReply);
-        std::memcpy(m->body().data(), ping.data(), kBodyBytes);
-        sonarDataHeader(*m)->pingNumber = ++pingNumber;
-        while (bus.postMessage(std::move(m), MessageSourceSonarData) != kPostQueued) {
-            std::this_thread::yield();  // full: the message is still ours, offer it again
+        auto t0 = Clock::now();
+        {
+            BusWakeBatch handOver;
+            for (int i = 0; i < kMessagesPerIteration; ++i) {
+                // A steady stream, as from a sonar link: at most kInFlight messages ahead of the
+                // worker, so the figure is the bus and not a growing backlog in the allocator.
+                if (posted - counter.seen.load(std::memory_order_acquire) >= kInFlight) {
+                    handOver.flush();
+                    while (posted - counter.seen.load(std::memory_order_acquire) >= kInFlight) std::this_thread::yield();
+                }
+                SonarMessagePtr m = makeMessage(SonarDataMessage, kBodyBytes, CommandReply);
+                std::memcpy(m->body().data(), ping.data(), kBodyBytes);
+                sonarDataHeader(*m)->pingNumber = ++pingNumber;
+                while (bus.postMessage(std::move(m), MessageSourceSonarData) != kPostQueued) {
+                    handOver.flush();
+                    std::this_thread::yield();  // full: the message is still ours, offer it again
+                }
+                ++posted;
+                if (posted % kBurst == 0) handOver.flush();
+            }
         }
-        ++posted;
+        while (counter.seen.load(std::memory_order_acquire) < posted) std::this_thread::yield();
+        const double busTime = secondsSince(t0);
+        busSeconds += busTime;
+
+        t0 = Clock::now();
+        for (int i = 0; i < kMessagesPerIteration; ++i) {
+            std::memcpy(target.data() + block * kMessageBytes, source.data() + block * kMessageBytes, kMessageBytes);
+            benchmark::ClobberMemory();
+            block = (block + 1) % blocks;
+        }
+        copySeconds += secondsSince(t0);
+        state.SetIterationTime(busTime);
     }
-    while (counter.seen.load(std::memory_order_acquire) < posted) std::this_thread::yield();
     bus.stop();
     benchmark::DoNotOptimize(reader.sum);
     benchmark::DoNotOptimize(toucher.last);
-    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()));
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * (kBodyBytes + kMessageHeaderSize));
-    state.SetLabel("messages through one bus, three observers");
+    const double bytes = static_cast<double>(state.iterations()) * kMessagesPerIteration * kMessageBytes;
+    const double busRate = bytes / busSeconds;
+    const double copyRate = bytes / copySeconds;
+    state.counters["bus MB/s"] = busRate / 1e6;
+    state.counters["memcpy out of cache MB/s"] = copyRate / 1e6;
+    state.counters["ratio to memcpy"] = busRate / copyRate;
+    state.counters["goal ratio"] = kGoalRatio;
+    state.counters["working set MB"] = static_cast<double>(2 * blocks * kMessageBytes) / 1e6;
+    state.SetLabel("32 KB messages through one bus to three observers");
 }
-BENCHMARK(BM_BusSonarData32K)->UseRealTime()->Unit(benchmark::kMicrosecond);
-
-// The same bytes copied once with memcpy, between blocks that do not all fit in the cache.
-void BM_Memcpy32K(benchmark::State& state) {
-    constexpr int kBlocks = 64;
-    const std::size_t bytes = kBodyBytes + kMessageHeaderSize;
-    std::vector<uint8_t> source(kBlocks * bytes, 0x5A);
-    std::vector<uint8_t> target(kBlocks * bytes);
-    int block = 0;
-    for (auto _ : state) {
-        std::memcpy(target.data() + block * bytes, source.data() + block * bytes, bytes);
-        benchmark::ClobberMemory();
-        block = (block + 1) % kBlocks;
-    }
-    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()));
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(bytes));
-    state.SetLabel("memcpy of the same bytes (physical limit)");
-}
-BENCHMARK(BM_Memcpy32K)->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BusBesideMemcpyOutOfCache)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 }  // namespace
 }  // namespace qv

@@ -1,24 +1,26 @@
 // CPU time of one display tick with a full display queue (100 records) on the user-interface
-// thread, against the tick's own period of 100 ms: the tick must leave most of its period to
-// the rest of the user interface. The views are the four side-scan waterfalls of a
-// dual-frequency system (low and high frequency, port and starboard), offscreen, reached
-// through the display document.
-// Prints "tick ms" beside "budget ms" (the tick period) and "share %".
+// thread, painting included, against the tick's own period of 100 ms: the tick must leave most
+// of its period to the rest of the user interface. The views are the twelve side-scan views of
+// a three-frequency system (system type 75): the waterfall and the waveform of each side of
+// each frequency, made by the program's pane view factory, offscreen, reached through the
+// display document, fed traces of 16,384 samples as the live path's pings give.
+// Prints "tick ms" beside the goal "goal ms" (10) and the period "budget ms", with "share %"
+// of the period.
 
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QWidget>
 #include <ctime>
 #include <memory>
 #include <random>
 #include <vector>
 
-#include <QWidget>
-
-#include "display/document/CSubBottomData.h"
 #include "core/settings/GeneralSettings.h"
+#include "display/document/CSubBottomData.h"
+#include "display/frames/PaneViewFactory.h"
 #include "display/store/DisplayStore.h"
-#include "display/views/CWaterFallView.h"
+#include "display/views/WaterfallViewBase.h"
 #include "display/window/DisplayWindowCore.h"
 #include "display/window/SubBottomDataLink.h"
 #include "tests/display/document/DocumentBasics.h"
@@ -27,21 +29,23 @@ namespace {
 
 using namespace qv;
 
-constexpr int kSamples = 4000;
+constexpr int kSystemType = 75;
+constexpr int kArrangement = 3;  // the three frequencies' waterfalls
+constexpr int kSamples = 16384;
 constexpr double kBudgetMs = DisplayWindowCore::kTickMs;
+constexpr double kGoalMs = 10.0;
+constexpr uint8_t kSubsystems[] = {20, 21, 22};
 
-std::unique_ptr<DisplayMessage> makeRecord(std::mt19937& rng, uint32_t ping, int channel,
-                                           int side) {
+std::unique_ptr<DisplayMessage> makeRecord(std::mt19937& rng, uint32_t ping, uint8_t subsystem, int side) {
     auto r = std::make_unique<DisplayMessage>(kSamples);
-    r->displayChannel = channel;
+    r->displayChannel = 2 + (subsystem - 20);
     r->side = side;
-    r->subsystemCode = channel == 2 ? 20 : 21;
+    r->subsystemCode = subsystem;
     r->header.pingNumber = ping;
     r->header.millisecondsToday = 1000 + ping * 100;
     r->header.sampleInterval = 40000;
     std::uniform_int_distribution<int> v(0, 255);
-    for (int i = 0; i < kSamples; ++i)
-        r->trace[static_cast<size_t>(i)] = static_cast<uint8_t>(v(rng));
+    for (int i = 0; i < kSamples; ++i) r->trace[static_cast<size_t>(i)] = static_cast<uint8_t>(v(rng));
     return r;
 }
 
@@ -53,19 +57,24 @@ double threadCpuMs() {
 
 void BM_DisplayTickFullQueue(benchmark::State& state) {
     DisplayViewTable table;
+    StandardPaneViewFactory factory(table, kArrangement);
     QWidget frame;
-    for (int i = 0; i < 4; ++i) {
-        auto* view = new CWaterFallView(&table.sideScanWaterfalls(), 0, &frame);
-        view->setSystemType(4);
-        view->setGeometry(i * 500, 0, 500, 800);
+    constexpr int kWidth = 280, kWaveform = 60, kWaterfall = 330;
+    int views = 0;
+    for (int column = 0; column < 6; ++column) {
+        QWidget* waveform = factory.createView(PaneView::SideScanWaveform, column % 2, &frame);
+        QWidget* waterfall = factory.createView(PaneView::SideScanWaterfall, column % 2, &frame);
+        waveform->setGeometry(column * kWidth, 0, kWidth, kWaveform);
+        waterfall->setGeometry(column * kWidth, kWaveform, kWidth, kWaterfall);
+        views += 2;
     }
-    frame.resize(4 * 500, 800);
+    frame.resize(6 * kWidth, kWaveform + kWaterfall);
     frame.show();
     QApplication::processEvents();
     test::DocumentBasics parts;
     parts.general.changeCount = 1;  // taken as loaded: no profile is read
     DisplayStore& store = parts.store;
-    CSubBottomData document(table, parts.setup(4, 0));
+    CSubBottomData document(table, parts.setup(kSystemType, kArrangement));
     SubBottomDataLink link(document);
     DisplayStore::DisplayQueue* queue = store.displayQueue();
     DisplayWindowCore core;
@@ -73,23 +82,51 @@ void BM_DisplayTickFullQueue(benchmark::State& state) {
     core.setDocument(&link);
 
     std::mt19937 rng(11);
+    // A pool of records made once; each tick takes copies, as the processing's records would
+    // arrive.
+    std::vector<std::unique_ptr<DisplayMessage>> pool;
+    for (uint32_t ping = 0; ping < 8; ++ping) {
+        for (uint8_t subsystem : kSubsystems) {
+            for (int side : {0, 1}) pool.push_back(makeRecord(rng, ping, subsystem, side));
+        }
+    }
     uint32_t ping = 0;
     double cpuMs = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        for (int i = 0; i < DisplayWindowCore::kRecordsPerTick / 4; ++i) {
-            ++ping;
-            for (int channel : {2, 3}) {
-                for (int side : {0, 1}) queue->post(0, 0, makeRecord(rng, ping, channel, side));
-            }
+        for (int i = 0; i < DisplayWindowCore::kRecordsPerTick; ++i) {
+            const DisplayMessage& from = *pool[static_cast<size_t>(i) % pool.size()];
+            auto r = std::make_unique<DisplayMessage>(kSamples);
+            r->displayChannel = from.displayChannel;
+            r->side = from.side;
+            r->subsystemCode = from.subsystemCode;
+            r->header = from.header;
+            r->header.pingNumber = ++ping / 6;
+            std::copy_n(from.trace.get(), kSamples, r->trace.get());
+            queue->post(0, 0, std::move(r));
         }
         state.ResumeTiming();
         const double start = threadCpuMs();
         core.tick();
+        // The paints the tick asked for.
+        QApplication::processEvents();
         cpuMs += threadCpuMs() - start;
     }
+    // Every waterfall took its traces (a view the document never reached would cost nothing).
+    int64_t lines = 0;
+    int shown = 0;
+    for (int slot = 0; slot < DisplayViewTable::kSideScanSlots; ++slot) {
+        if (auto* v = dynamic_cast<WaterfallViewBase*>(table.at(ViewKind::SideScanWaterfall, slot))) {
+            lines += v->engine().traceCount();
+            shown += v->engine().traceCount() > 0;
+        }
+    }
+    if (shown != 6) state.SkipWithError("not every waterfall was fed");
     const double perTick = cpuMs / static_cast<double>(state.iterations());
+    state.counters["lines a tick"] = static_cast<double>(lines) / static_cast<double>(state.iterations());
+    state.counters["views"] = views;
     state.counters["tick ms"] = perTick;
+    state.counters["goal ms"] = kGoalMs;
     state.counters["budget ms"] = kBudgetMs;
     state.counters["share %"] = 100.0 * perTick / kBudgetMs;
 }

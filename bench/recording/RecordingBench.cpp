@@ -1,32 +1,53 @@
 // Recording throughput: type-80 messages of 32 KB through the recorder into ".okd" files in a
 // temporary folder, beside two baselines writing the same bytes into one file of the same
-// folder in the same run: a plain sequential write() with no flush, and that write with the
-// recorder's durability (a flush to disk every 5,000,000 bytes). Each iteration records
-// 64 MiB with each of the three, in turn, and removes the files again outside the timing.
+// folder in the same run: write() with the recorder's durability (fdatasync after every
+// 5,000,000 bytes), the headline, and write() with one fdatasync at the end. Each iteration
+// records 64 MiB with each of the three, in turn, and removes the files again outside the
+// timing.
 //
-// Prints MB/s of each and the ratios "ratio to plain write" and "ratio to same-durability
-// write" (the recorder's rate over the baseline's).
+// Prints MB/s of each, the ratios "ratio to same-durability write" (the goal, at least
+// "goal ratio" 0.9) and "ratio to write with one sync" (the recorder's rate over the
+// baseline's).
 
 #include <benchmark/benchmark.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
 #include <string>
 #include <vector>
 
-#include "bench/recording/RecordBenchSupport.h"
 #include "common/messages/MessageTypes.h"
 #include "common/messages/SonarMessage.h"
 #include "core/app/COkarn2App.h"
 #include "core/bus/MessageProcessor.h"
 #include "core/settings/StorageIF.h"
+#include "recording/processor/RecordingContext.h"
 #include "recording/processor/StorageDataProcessor.h"
 
 namespace {
 
-using namespace qv::bench;
+using Clock = std::chrono::steady_clock;
 
 constexpr uint32_t kBodySize = 32 * 1024;
 constexpr int kMessagesPerIteration = 2048;  // 64 MiB of bodies
 constexpr int64_t kBytesPerIteration = kMessagesPerIteration * int64_t{kBodySize + qv::kMessageHeaderSize};
+constexpr int64_t kFlushIntervalBytes = 5'000'000;
+constexpr double kGoalRatio = 0.9;
+
+std::filesystem::path benchFolder() {
+    auto p = std::filesystem::temp_directory_path() / ("qv-recording-bench-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(p);
+    return p;
+}
+
+void clearFolder(const std::filesystem::path& folder) {
+    for (const auto& e : std::filesystem::directory_iterator(folder)) std::filesystem::remove(e.path());
+}
+
+double secondsSince(Clock::time_point t0) { return std::chrono::duration<double>(Clock::now() - t0).count(); }
 
 // Two pings of a pair, channels 0 and 1, with a changing pattern.
 std::vector<qv::SonarMessagePtr> pings() {
@@ -42,38 +63,62 @@ std::vector<qv::SonarMessagePtr> pings() {
     return out;
 }
 
-// The messages' bytes as the recorder writes them, one chunk a message.
-std::vector<std::span<const uint8_t>> messageChunks(const std::vector<qv::SonarMessagePtr>& messages) {
-    std::vector<std::span<const uint8_t>> chunks;
-    for (int i = 0; i < kMessagesPerIteration; ++i) chunks.push_back(messages[i % 2]->wireBytes());
-    return chunks;
+// A side-scan system without bathymetry whose sonar pings.
+class PingingSideScan final : public qv::RecordingContext {
+public:
+    int systemType() const override { return 8; }
+    int bathyFrequency() const override { return 0; }
+    bool subsystemPings(int) const override { return true; }
+    int bathyProcessingMode() const override { return 1; }
+    int motionTolerantMode() const override { return qv::MotionTolerantKeepBoth; }
+};
+
+// The same bytes with write() into one new file, flushed to disk as the recorder does or once at
+// the end; false when a write failed.
+bool plainWrite(const std::string& path, const std::vector<qv::SonarMessagePtr>& messages, bool flushLikeTheRecorder) {
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0) return false;
+    int64_t written = 0;
+    int64_t flushed = 0;
+    bool ok = true;
+    for (int i = 0; i < kMessagesPerIteration && ok; ++i) {
+        const auto bytes = messages[i % 2]->wireBytes();
+        ok = ::write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
+        written += static_cast<int64_t>(bytes.size());
+        if (flushLikeTheRecorder && flushed + kFlushIntervalBytes < written) {
+            flushed = written;
+            ::fdatasync(fd);
+        }
+    }
+    if (!flushLikeTheRecorder) ::fdatasync(fd);
+    ::close(fd);
+    return ok;
 }
 
 void BM_RecorderBesidePlainWrites(benchmark::State& state) {
-    const auto folder = benchFolder("recording-bench");
+    const auto folder = benchFolder();
     qv::COkarn2App app;
     app.systemType = 8;
     app.bathyFrequency = 0;
     qv::StorageIF storage(app);
     qv::MessageProcessor bus("displayBus");
-    const PingingModel context(8);  // a side-scan system without bathymetry
+    const PingingSideScan context;
     qv::StorageDataProcessor recorder(storage, bus, context);
     qv::StorageControl control;
     control.recordDir = folder.string();
     control.maxRecordSize = 100;
     storage.setStorageControl(control);
     const auto messages = pings();
-    const auto chunks = messageChunks(messages);
+    const std::string plainPath = (folder / "Plain.okd").string();
 
-    double recorderSeconds = 0;
-    WriteBaselines baselines;
+    double recorderSeconds = 0, plainSeconds = 0, durableSeconds = 0;
     for (auto _ : state) {
         storage.modifyControl([](qv::StorageControl& c) {
             c.recordFileName = "Bench";
             c.setRecordCommand(true, false, 0);
         });
         recorder.process(nullptr, qv::MessageSourceIdle, 0);
-        const auto t0 = Clock::now();
+        auto t0 = Clock::now();
         for (int i = 0; i < kMessagesPerIteration; ++i) {
             recorder.process(messages[i % 2].get(), qv::MessageSourceSonarData, 0);
         }
@@ -84,7 +129,15 @@ void BM_RecorderBesidePlainWrites(benchmark::State& state) {
         if (storage.getStorageStatus().statusText != "64 MB Written") state.SkipWithError("recording failed");
         clearFolder(folder);
 
-        if (!baselines.run(folder, "Plain.okd", chunks)) state.SkipWithError("write failed");
+        t0 = Clock::now();
+        if (!plainWrite(plainPath, messages, false)) state.SkipWithError("write failed");
+        plainSeconds += secondsSince(t0);
+        clearFolder(folder);
+
+        t0 = Clock::now();
+        if (!plainWrite(plainPath, messages, true)) state.SkipWithError("write failed");
+        durableSeconds += secondsSince(t0);
+        clearFolder(folder);
 
         state.SetIterationTime(recorded);
     }
@@ -92,13 +145,14 @@ void BM_RecorderBesidePlainWrites(benchmark::State& state) {
 
     const double bytes = static_cast<double>(state.iterations() * kBytesPerIteration);
     const double recorderRate = bytes / recorderSeconds;
-    const double plainRate = bytes / baselines.plainSeconds;
-    const double durableRate = bytes / baselines.durableSeconds;
+    const double plainRate = bytes / plainSeconds;
+    const double durableRate = bytes / durableSeconds;
     state.counters["recorder MB/s"] = recorderRate / 1e6;
-    state.counters["plain write MB/s"] = plainRate / 1e6;
     state.counters["same-durability write MB/s"] = durableRate / 1e6;
-    state.counters["ratio to plain write"] = recorderRate / plainRate;
+    state.counters["write with one sync MB/s"] = plainRate / 1e6;
     state.counters["ratio to same-durability write"] = recorderRate / durableRate;
+    state.counters["goal ratio"] = kGoalRatio;
+    state.counters["ratio to write with one sync"] = recorderRate / plainRate;
 }
 
 BENCHMARK(BM_RecorderBesidePlainWrites)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(3.0);

@@ -60,6 +60,15 @@ public:
         return put(code, extra, std::move(payload), nullptr, false, nullptr, 0);
     }
 
+    // post, without waking a consumer that waits for an entry: a producer handing on a burst
+    // posts it this way and then calls wakeConsumer() once, so the consumer wakes once for the
+    // burst instead of once an entry. A producer that never calls wakeConsumer() leaves the
+    // consumer asleep until its wait times out.
+    int postQuietly(int32_t code, int32_t extra, Payload&& payload) {
+        return put(code, extra, std::move(payload), nullptr, false, nullptr, 0, false);
+    }
+    void wakeConsumer() { notEmpty_.notify_all(); }
+
     // post, and when the consumer pops the entry, its payload goes on to replyQueue as an
     // entry (code = the pop's result, extra = replyTag).
     int postExtra(int32_t code, int32_t extra, Payload&& payload, BasicMessageQueue* replyQueue,
@@ -71,7 +80,7 @@ public:
     // then waits until the consumer has popped the entry and writes the pop's result into
     // *resultSlot (when given). Returns kQueueOk or kQueueFull.
     int put(int32_t code, int32_t extra, Payload&& payload, int32_t* resultSlot, bool blocking,
-            BasicMessageQueue* replyQueue, uint32_t replyTag) {
+            BasicMessageQueue* replyQueue, uint32_t replyTag, bool wake = true) {
         std::unique_lock lock(mutex_);
         if (isFull()) {
             if (!blocking) return kQueueFull;
@@ -87,7 +96,7 @@ public:
         slot.resultSlot = blocking ? resultSlot : nullptr;
         slot.done = blocking ? &done : nullptr;
         ++putCount_;
-        notEmpty_.notify_all();
+        if (wake || blocking) notEmpty_.notify_all();
         if (blocking) popped_.wait(lock, [&done] { return done; });
         return kQueueOk;
     }

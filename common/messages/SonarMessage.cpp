@@ -63,7 +63,7 @@ void SonarMessageDeleter::operator()(SonarMessage* message) const noexcept {
     gLiveMessages.fetch_sub(1, std::memory_order_relaxed);
 }
 
-SonarMessagePtr SonarMessage::allocate(uint32_t bodySize, bool zeroBody) {
+SonarMessagePtr allocateMessageToFill(uint32_t bodySize) {
     const std::size_t total = sizeof(BlockPrefix) + kMessageHeaderSize + std::size_t{bodySize};
     void* raw = ::operator new(total, std::align_val_t{alignof(BlockPrefix)}, std::nothrow);
     if (raw == nullptr) return nullptr;
@@ -71,12 +71,15 @@ SonarMessagePtr SonarMessage::allocate(uint32_t bodySize, bool zeroBody) {
     auto* message = new (prefix + 1) SonarMessage();
     initMessageHeader(&message->header);
     message->header.bodySize = bodySize;
-    if (zeroBody) std::memset(message->bodyStart(), 0, bodySize);
     gLiveMessages.fetch_add(1, std::memory_order_relaxed);
     return SonarMessagePtr(message);
 }
 
-SonarMessagePtr allocateMessage(uint32_t bodySize) { return SonarMessage::allocate(bodySize, true); }
+SonarMessagePtr allocateMessage(uint32_t bodySize) {
+    SonarMessagePtr message = allocateMessageToFill(bodySize);
+    if (message) std::memset(message->bodyStart(), 0, bodySize);
+    return message;
+}
 
 SonarMessagePtr makeMessage(uint16_t type, uint32_t bodySize, uint8_t commandType) {
     SonarMessagePtr message = allocateMessage(bodySize);
@@ -89,7 +92,8 @@ SonarMessagePtr makeMessage(uint16_t type, uint32_t bodySize, uint8_t commandTyp
 
 SonarMessagePtr makeMessage(const SonarMessageHeader& header, std::span<const uint8_t> body) {
     if (body.size() > UINT32_MAX) return nullptr;
-    SonarMessagePtr message = SonarMessage::allocate(static_cast<uint32_t>(body.size()), false);
+    // Every byte of the body is copied in: nothing to zero first.
+    SonarMessagePtr message = allocateMessageToFill(static_cast<uint32_t>(body.size()));
     if (message) {
         message->header = header;
         message->header.bodySize = static_cast<uint32_t>(body.size());

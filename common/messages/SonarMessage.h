@@ -51,9 +51,7 @@ private:
     friend struct SonarMessageDeleter;
     friend SonarMessagePtr allocateMessage(uint32_t bodySize);
     friend SonarMessagePtr makeMessage(const SonarMessageHeader& header, std::span<const uint8_t> body);
-    // The block with its header initialised; the body zeroed unless the caller overwrites all
-    // of it at once (a copy need not write every byte twice).
-    static SonarMessagePtr allocate(uint32_t bodySize, bool zeroBody);
+    friend SonarMessagePtr allocateMessageToFill(uint32_t bodySize);
     SonarMessage() = default;
     ~SonarMessage() = default;
     uint8_t* bodyStart();
@@ -63,6 +61,9 @@ private:
 // A block with a header from initMessageHeader, bodySize set and a zeroed body. Returns
 // null when the memory cannot be had; callers decide how to report that.
 [[nodiscard]] SonarMessagePtr allocateMessage(uint32_t bodySize);
+// As allocateMessage, but the body is left as the memory was: for a reader that writes every
+// byte of it (a link filling it from its socket) before the message goes anywhere.
+[[nodiscard]] SonarMessagePtr allocateMessageToFill(uint32_t bodySize);
 
 // As allocateMessage, with type and commandType set (session, subsystem and channel stay 0).
 [[nodiscard]] SonarMessagePtr makeMessage(uint16_t type, uint32_t bodySize,

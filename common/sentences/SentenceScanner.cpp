@@ -116,12 +116,29 @@ bool timeInRange(int hour, int minute, float second) {
            second < 60.0f;
 }
 
+bool SentenceLine::findCommas(int n) const {
+    // Fields are short: a plain walk beats a library search per comma.
+    const size_t size = text_.size();
+    size_t i = scanned_;
+    while (commaCount_ < n && commaCount_ < kKeptCommas && i < size) {
+        if (text_[i] == ',') commas_[static_cast<size_t>(commaCount_++)] = i;
+        ++i;
+    }
+    scanned_ = i;
+    return commaCount_ >= n;
+}
+
 std::optional<FieldScanner> SentenceLine::field(int n) const {
     size_t pos = 0;
-    for (int k = 0; k < n; ++k) {
-        pos = text_.find(',', pos);
-        if (pos == std::string_view::npos) return std::nullopt;
-        ++pos;
+    if (n >= 1) {
+        const int kept = std::min(n, kKeptCommas);
+        if (!findCommas(kept)) return std::nullopt;
+        pos = commas_[static_cast<size_t>(kept - 1)] + 1;
+        for (int k = kKeptCommas; k < n; ++k) {
+            pos = text_.find(',', pos);
+            if (pos == std::string_view::npos) return std::nullopt;
+            ++pos;
+        }
     }
     if (pos >= text_.size()) return std::nullopt;
     return FieldScanner(text_.substr(pos));

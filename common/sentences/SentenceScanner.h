@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string_view>
 
@@ -41,9 +42,13 @@ private:
 // A time of day as sentences carry it. Kept only when in range.
 bool timeInRange(int hour, int minute, float second);
 
-// One line and the positions of its commas.
+// One line and the positions of its commas, found as far as the fields read so far need and
+// kept: a parser reading field after field does not walk the line again for each.
 class SentenceLine {
 public:
+    // Commas whose positions are kept; fields past them are found by walking on from the last.
+    static constexpr int kKeptCommas = 40;
+
     explicit SentenceLine(std::string_view text) : text_(text) {}
 
     std::string_view text() const { return text_; }
@@ -52,7 +57,13 @@ public:
     std::optional<FieldScanner> field(int n) const;
 
 private:
+    // Finds commas up to the n-th (or the end of the line); whether there are n.
+    bool findCommas(int n) const;
+
     std::string_view text_;
+    mutable std::array<size_t, kKeptCommas> commas_{};
+    mutable int commaCount_ = 0;  // found so far
+    mutable size_t scanned_ = 0;  // the line is searched up to here
 };
 
 // The line cut at its commas into non-empty fields of at most 50 characters; field 0 is the

@@ -1,8 +1,5 @@
 #include "core/bus/BusRelay.h"
 
-#include <chrono>
-#include <thread>
-
 #include "common/messages/SonarMessage.h"
 #include "core/bus/MessageProcessor.h"
 
@@ -16,16 +13,8 @@ void BusRelay::postProcess(const SonarMessage* message, int32_t source, int32_t 
     if (message == nullptr) return;  // the idle pass: the receiving bus makes its own
     SonarMessagePtr copy = copyMessage(*message);
     if (!copy) return;
-    for (;;) {
-        const int result = to_.postMessage(std::move(copy), source, extra);
-        if (result == kPostQueued) {
-            relayed_.fetch_add(1);
-            return;
-        }
-        // Refused: full, or not running. Only a running bus makes room.
-        if (result == kPostStopping || to_.state() != BusState::Running) return;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    // Refused: not running (or stopping); a full bus is waited on.
+    if (to_.postWhenRoom(std::move(copy), source, extra) == kPostQueued) relayed_.fetch_add(1);
 }
 
 }  // namespace qv

@@ -1,8 +1,10 @@
 #include "core/bus/MessageProcessor.h"
 
 #include <algorithm>
+#include <chrono>
 
 #include "common/messages/MessageTypes.h"
+#include "core/bus/BusWakeBatch.h"
 #include "platform/Clock.h"
 #include "platform/NamedThread.h"
 
@@ -67,7 +69,25 @@ int MessageProcessor::postMessage(SonarMessagePtr&& message, int32_t source, int
     const int state = state_.load(std::memory_order_acquire);
     if (state == kStopRequested || state == kStopped) return kPostStopping;
     if (state != kRunning || !message) return kPostRefused;
-    return queue_->post(source, extra, std::move(message)) == kQueueOk ? kPostQueued : kPostRefused;
+    BusWakeBatch* batch = BusWakeBatch::current();
+    const int result = batch != nullptr && batch->note(this) ? queue_->postQuietly(source, extra, std::move(message))
+                                                             : queue_->post(source, extra, std::move(message));
+    return result == kQueueOk ? kPostQueued : kPostRefused;
+}
+
+int MessageProcessor::postWhenRoom(SonarMessagePtr&& message, int32_t source, int32_t extra) {
+    for (;;) {
+        const int result = postMessage(std::move(message), source, extra);
+        // Refused while running with a message in hand: the queue is full.
+        if (result != kPostRefused || !message || state() != BusState::Running || onWorkerThread()) return result;
+        // What this thread batched for the bus must reach its worker before waiting on it.
+        if (BusWakeBatch* batch = BusWakeBatch::current()) batch->flush();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
+void MessageProcessor::wakeWorker() {
+    if (state() != BusState::Created && queue_) queue_->wakeConsumer();
 }
 
 uint32_t MessageProcessor::queueLength() const {
@@ -163,15 +183,27 @@ void MessageProcessor::dispatch(SonarMessagePtr message, int32_t source, int32_t
 
 void MessageProcessor::run() {
     if (!queue_) return;
-    int64_t nextIdleMs = platform::clock().monotonicMs();
-    for (;;) {
-        const bool pending = queue_->count() > 0;
-        if (!pending && state() != BusState::Running) break;
-        const int64_t now = platform::clock().monotonicMs();
-        if (pending || now >= nextIdleMs) {
-            if (step() == StepResult::Idle) nextIdleMs = now + kIdlePassIntervalMs;
-        } else {
-            queue_->wait(nextIdleMs - now);
+    {
+        // What the observers hand on to other buses wakes their workers once for a run of
+        // messages here: when this queue runs empty, and every kFlushEvery messages.
+        BusWakeBatch handOn;
+        int sinceFlush = 0;
+        int64_t nextIdleMs = platform::clock().monotonicMs();
+        for (;;) {
+            const bool pending = queue_->count() > 0;
+            if (!pending && state() != BusState::Running) break;
+            const int64_t now = platform::clock().monotonicMs();
+            if (pending || now >= nextIdleMs) {
+                if (step() == StepResult::Idle) nextIdleMs = now + kIdlePassIntervalMs;
+                if (++sinceFlush >= BusWakeBatch::kFlushEvery) {
+                    handOn.flush();
+                    sinceFlush = 0;
+                }
+            } else {
+                handOn.flush();
+                sinceFlush = 0;
+                queue_->wait(nextIdleMs - now);
+            }
         }
     }
     finish();

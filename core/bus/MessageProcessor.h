@@ -70,7 +70,15 @@ public:
     void stop();
 
     // kPostQueued, kPostRefused or kPostStopping; never blocks. See the ownership note above.
+    // Within a BusWakeBatch of the posting thread the worker is woken when the batch flushes.
     int postMessage(SonarMessagePtr&& message, int32_t source, int32_t extra = 0);
+    // postMessage for sonar data that must not be lost: while the queue is full and the bus
+    // runs, waits for its consumer to make room (the caller's own bus backs up behind it, and
+    // in the end the sonar's socket). Does not wait when called on this bus's own worker,
+    // which alone empties the queue: then it is postMessage. Same results and ownership.
+    int postWhenRoom(SonarMessagePtr&& message, int32_t source, int32_t extra = 0);
+    // Wakes the worker if it waits for a message (a BusWakeBatch's flush).
+    void wakeWorker();
 
     uint32_t queueLength() const;
     uint32_t queueCapacity() const;

@@ -2,14 +2,18 @@
 
 #include <sys/wait.h>
 
+#include <csignal>
+
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <thread>
 
 #include "common/messages/MessageTypes.h"
 #include "common/net/SocketLog.h"
 #include "common/net/SonarMessageHandler.h"
+#include "platform/Clock.h"
 #include "platform/CompanionLauncher.h"
 #include "platform/MessageBoxService.h"
 #include "platform/NamedThread.h"
@@ -241,6 +245,28 @@ void CompanionLink::finish() {
     if (MessageQueue* q = queue()) {
         while (q->peek()) q->pop(0);
     }
+    // A companion that never connected never got the ShutdownMessage: what this link started
+    // ends with it.
+    endCompanions();
+}
+
+void CompanionLink::endCompanions() {
+    std::vector<pid_t> running;
+    {
+        std::lock_guard lock(companionsMutex_);
+        running = companions_;
+    }
+    for (pid_t pid : running) ::kill(pid, SIGTERM);
+    const int64_t deadline = platform::clock().monotonicMs() + kCompanionEndMs;
+    while (reapCompanions() > 0 && platform::clock().monotonicMs() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    std::lock_guard lock(companionsMutex_);
+    for (pid_t pid : companions_) {
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, nullptr, 0);
+    }
+    companions_.clear();
 }
 
 void CompanionLink::pauseMs(int64_t ms) { stopEvent_.wait(ms); }
@@ -249,6 +275,9 @@ void CompanionLink::launchIfWanted() {
     if (state_.connected.load() != 0) return;
     if (!config_.companionWanted || !config_.companionWanted()) return;
     if (platform::PresenceRegistry::isHeld(config_.windowTitle)) return;
+    // A companion told to connect to port 0 could never reach us: it waits until the link
+    // listens.
+    if (config_.passPortAndTitle && listeningPort_.load() == 0) return;
     std::vector<std::string> args;
     if (config_.passPortAndTitle) {
         args = {"--port", std::to_string(listeningPort_.load()), "--title", config_.windowTitle};
@@ -268,6 +297,11 @@ void CompanionLink::launchIfWanted() {
         companions_.push_back(r.pid);
     }
     pauseMs(config_.launchPauseMs);
+}
+
+std::vector<pid_t> CompanionLink::companions() {
+    std::lock_guard lock(companionsMutex_);
+    return companions_;
 }
 
 int CompanionLink::reapCompanions() {

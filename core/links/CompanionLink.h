@@ -67,6 +67,8 @@ public:
     static constexpr int64_t kRetryPauseMs = 100;
     static constexpr int64_t kQueueWaitMs = 100;
     static constexpr int64_t kShutdownPauseMs = 250;
+    // How long a companion we started has to end after being asked before it is made to.
+    static constexpr int64_t kCompanionEndMs = 3000;
     static constexpr int32_t kRateLimitBytesPerSecond = 500000;
 
     explicit CompanionLink(CompanionLinkConfig config);
@@ -102,7 +104,7 @@ public:
     // The thread's parts, callable directly by a test that drives the link itself (the
     // queue must exist: start() it, or call createQueue()). begin() builds the messages and
     // opens the socket; step() is one pass of the loop; finish() sends the ShutdownMessage,
-    // closes and frees everything queued.
+    // closes, frees everything queued and ends the companions it started that still run.
     bool createQueue();
     bool begin();
     void step();
@@ -110,6 +112,11 @@ public:
     bool stopRequested() const { return stop_.load(); }
     // Reaps companions we started that have ended; returns how many still run.
     int reapCompanions();
+    // The process ids of the companions we started that have not been reaped.
+    std::vector<pid_t> companions();
+    // The companions we started that still run are asked to end (SIGTERM) and, those still
+    // there after kCompanionEndMs, made to (SIGKILL); all are reaped.
+    void endCompanions();
 
 private:
     enum class WriteOutcome { Complete, Unsendable, Failed };

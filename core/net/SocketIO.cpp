@@ -4,6 +4,7 @@
 #include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -55,6 +56,7 @@ SocketIO::SocketIO(std::string host, std::uint16_t port, int sendBufferSize, int
         handler_->link_ = this;
         headerSize_ = std::max(0, handler_->headerSize(handlerArg_));
         header_.assign(static_cast<std::size_t>(headerSize_), 0);
+        nextHeader_.assign(static_cast<std::size_t>(headerSize_), 0);
     }
 }
 
@@ -106,6 +108,7 @@ void SocketIO::closeSocket() {
 
 void SocketIO::resetReadState() {
     headerRead_ = 0;
+    nextRead_ = 0;
     bodySize_ = -1;
     bodyRead_ = 0;
     receiveBuffer_ = nullptr;
@@ -320,6 +323,8 @@ bool SocketIO::acquireBuffer(std::int64_t now) {
 }
 
 void SocketIO::completeMessage(std::int64_t now) {
+    // The next header's start, read with this body, becomes the header being read.
+    const int next = nextRead_;
     if (!skipping_ && receiveBuffer_) {
         std::memcpy(receiveBuffer_, header_.data(), header_.size());
         resetReadState();
@@ -329,6 +334,20 @@ void SocketIO::completeMessage(std::int64_t now) {
     }
     keepAliveSent_ = false;
     lastActivity_ = now;
+    if (next > 0 && downCount_.load() == 0) {
+        std::memcpy(header_.data(), nextHeader_.data(), static_cast<std::size_t>(next));
+        headerRead_ = next;
+        resynchronise();
+        if (headerRead_ == headerSize_) takeHeader(now);
+    }
+}
+
+bool SocketIO::takeHeader(std::int64_t now) {
+    bodySize_ = handler_ ? handler_->bodySize(header_.data(), handlerArg_) : -1;
+    bodyRead_ = 0;
+    if (bodySize_ >= 0) return true;
+    goDown(now, " Negative body size\n");
+    return false;
 }
 
 void SocketIO::resynchronise() {
@@ -371,6 +390,26 @@ bool SocketIO::readPass(std::int64_t now) {
             return -2;
         }
     };
+    // The last part of a body and as much of the next header as is there, in one read.
+    auto receiveWithNext = [&](std::uint8_t* into, std::size_t length) -> ssize_t {
+        iovec parts[2] = {{into, length}, {nextHeader_.data(), nextHeader_.size()}};
+        msghdr m{};
+        m.msg_iov = parts;
+        m.msg_iovlen = 2;
+        for (;;) {
+            ssize_t n = ::recvmsg(fd_, &m, 0);
+            if (n > 0) {
+                bytesReceived_.fetch_add(static_cast<std::uint64_t>(n));
+                passBytes += static_cast<std::size_t>(n);
+                progress = true;
+                return n;
+            }
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return -1;
+            goDown(now, format(" Read failed (socket %d): %d\n", fd_, n == 0 ? 0 : errno));
+            return -2;
+        }
+    };
     // Bounded by messages and by bytes: what is left waits in the socket for the next pass.
     while (downCount_.load() == 0) {
         if (passBytes >= kReadBytesPerPass) return progress;
@@ -381,23 +420,24 @@ bool SocketIO::readPass(std::int64_t now) {
             headerRead_ += static_cast<int>(n);
             resynchronise();
             if (headerRead_ < headerSize_) continue;
-            bodySize_ = handler_ ? handler_->bodySize(header_.data(), handlerArg_) : -1;
-            bodyRead_ = 0;
-            if (bodySize_ < 0) {
-                goDown(now, " Negative body size\n");
-                return progress;
-            }
         }
+        if (bodySize_ < 0 && !takeHeader(now)) return progress;
         if (!acquireBuffer(now)) return progress;
         while (!bodyComplete()) {
             if (passBytes >= kReadBytesPerPass) return progress;
             const auto budget = static_cast<std::int64_t>(kReadBytesPerPass - passBytes);
-            std::int64_t rest = std::min(bodySize_ - bodyRead_, budget);
+            const std::int64_t left = bodySize_ - bodyRead_;
+            std::int64_t rest = std::min(left, budget);
             std::uint8_t* into = skipping_ ? scratch : receiveBuffer_ + headerSize_ + bodyRead_;
             std::size_t length = skipping_ ? static_cast<std::size_t>(std::min<std::int64_t>(rest, kScratchSize))
                                            : static_cast<std::size_t>(rest);
-            ssize_t n = receive(into, length);
+            const bool withNext = !skipping_ && rest == left && headerSize_ > 0;
+            ssize_t n = withNext ? receiveWithNext(into, length) : receive(into, length);
             if (n < 0) return progress;
+            if (withNext && n > rest) {
+                nextRead_ = static_cast<int>(n - rest);
+                n = rest;
+            }
             bodyRead_ += n;
         }
         completeMessage(now);

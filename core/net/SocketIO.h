@@ -28,8 +28,9 @@ public:
     static constexpr int kLivenessOffMs = 500;
     static constexpr int kReconnectOffMs = 100;
     // Bytes one link reads in one pass of the manager before the other links get their turn:
-    // a stream that never completes a message (junk) must not hold the manager.
-    static constexpr std::size_t kReadBytesPerPass = 64 * 1024;
+    // a stream that never completes a message (junk) must not hold the manager. A few of the
+    // largest pings: a live stream is read in bursts, each handed on with one wake of its bus.
+    static constexpr std::size_t kReadBytesPerPass = 1024 * 1024;
 
     ~SocketIO();
     SocketIO(const SocketIO&) = delete;
@@ -108,6 +109,9 @@ private:
     // when the link went down.
     bool acquireBuffer(std::int64_t now);
     bool bodyComplete() const { return bodyRead_ >= bodySize_; }
+    // The header is whole: its body size from the handler; false when the link went down for
+    // a negative one.
+    bool takeHeader(std::int64_t now);
     void completeMessage(std::int64_t now);
     bool readPass(std::int64_t now);
     bool writePass(std::int64_t now);
@@ -145,7 +149,10 @@ private:
     int headerSize_ = 0;
     std::vector<std::uint8_t> header_;
     int headerRead_ = 0;
-    std::int64_t bodySize_ = -1;
+    // The start of the next message's header, read together with the end of a body.
+    std::vector<std::uint8_t> nextHeader_;
+    int nextRead_ = 0;
+    std::int64_t bodySize_ = -1;  // set once the header is whole
     std::int64_t bodyRead_ = 0;
     std::uint8_t* receiveBuffer_ = nullptr;
     bool skipping_ = false;

@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/bus/BusWakeBatch.h"
 #include "core/net/SocketIO.h"
 #include "core/net/SocketMessageHandler.h"
 #include "platform/Clock.h"
@@ -178,6 +179,9 @@ bool SocketManager::runOnce(int waitMs) {
     bool progress = false;
     bool failed = false;
     {
+        // What the links read in this pass reaches their buses' workers with one wake each,
+        // once the manager's lock is let go.
+        BusWakeBatch handOn;
         std::lock_guard lock(mutex_);
         std::int64_t now = platform::clock().monotonicMs();
         if (ready > 0) {

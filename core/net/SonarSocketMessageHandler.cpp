@@ -101,7 +101,8 @@ std::uint8_t* SonarSocketMessageHandler::receiveBuffer(std::int64_t totalSize, i
         error = 1;  // the link goes down
         return nullptr;
     }
-    received_ = allocateMessage(static_cast<std::uint32_t>(totalSize - kMessageHeaderSize));
+    // The link reads every byte of the message into it before it goes anywhere.
+    received_ = allocateMessageToFill(static_cast<std::uint32_t>(totalSize - kMessageHeaderSize));
     if (!received_) return nullptr;  // no memory now: the link waits and asks again
     receivedTotal_ = totalSize;
     return reinterpret_cast<std::uint8_t*>(received_.get());

@@ -23,6 +23,11 @@ NetworkManager::NetworkManager(const COkarn2App& app, ProgramClock& clock, TimeS
 NetworkManager::~NetworkManager() {
     destroySonarLinks();
     sockets_.stop();
+    // In the order the data flows: a bus's worker hands on to the next bus up to its end, so
+    // it must have ended before that bus goes (the members go in the reverse order).
+    sonarInputBus_.stop();
+    displayBus_.stop();
+    commandBus_.stop();
 }
 
 int NetworkManager::postSonarCommand(std::span<const uint8_t> body, int type, uint8_t channel,

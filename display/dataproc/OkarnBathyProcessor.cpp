@@ -160,9 +160,9 @@ void OkarnBathyProcessor::binPair(const SonarMessage& a, const SonarMessage& b) 
     if (display_.seafloorOpen == 1 && display_.seafloorArea.usable()) feedSeafloor(*outPort, *outStarboard);
     MessageProcessor* bus = services_.processing.displayBus;
     if (!bus) return;
-    // A block the bus does not take is freed here with its pointer.
-    bus->postMessage(std::move(outPort), MessageSourceDisplay, 0);
-    bus->postMessage(std::move(outStarboard), MessageSourceDisplay, 0);
+    // Waits while the bus is full; a block a stopping bus does not take is freed here.
+    bus->postWhenRoom(std::move(outPort), MessageSourceDisplay, 0);
+    bus->postWhenRoom(std::move(outStarboard), MessageSourceDisplay, 0);
 }
 
 }  // namespace qv

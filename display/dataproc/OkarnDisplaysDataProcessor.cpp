@@ -47,8 +47,9 @@ void OkarnDisplaysDataProcessor::forward(const SonarMessage& message, int32_t so
     MessageProcessor* bus = services_.processing.displayBus;
     if (!bus) return;
     SonarMessagePtr copy = copyMessage(message);
-    // A copy the bus does not take is freed here with its pointer.
-    if (copy) bus->postMessage(std::move(copy), source, extra);
+    // Sonar data waits for room on the display bus; a copy a stopping bus does not take is
+    // freed here with its pointer.
+    if (copy) bus->postWhenRoom(std::move(copy), source, extra);
 }
 
 void OkarnDisplaysDataProcessor::postProcess(const SonarMessage* message, int32_t source, int32_t extra) {
@@ -124,7 +125,7 @@ void OkarnDisplaysDataProcessor::processSingle(int d, const SonarMessage& messag
     if (services_.xtf && services_.xtf->subBottomWanted()) services_.xtf->writeSubBottom(*copy);
     const SonarMessageHeader messageHeader = copy->header;
     const SonarDataHeader dataHeader = header;
-    if (MessageProcessor* bus = services_.processing.displayBus) bus->postMessage(std::move(copy), source, extra);
+    if (MessageProcessor* bus = services_.processing.displayBus) bus->postWhenRoom(std::move(copy), source, extra);
     processor.postDisplayValues(messageHeader, dataHeader);
 }
 

@@ -29,9 +29,6 @@ constexpr float kMaskShare = 0.6666667f;
 // Centred average for the onset refinement, over a quarter metre.
 constexpr float kOnsetMetres = 0.25f;
 
-// Blocks of the envelope convolution, sized to keep the output block in the L1 cache.
-constexpr size_t kEnvelopeBlock = 2048;
-
 Mat2 difference(const Mat2& a, const Mat2& b) {
     return {a[0] - b[0], a[1] - b[1], a[2] - b[2], a[3] - b[3]};
 }
@@ -48,6 +45,56 @@ Vec2 times(const Mat2& a, const Vec2& v) {
 }
 Mat2 outer(const Vec2& v) { return {v[0] * v[0], v[0] * v[1], v[1] * v[0], v[1] * v[1]}; }
 Mat2 transposed(const Mat2& a) { return {a[0], a[2], a[1], a[3]}; }
+
+// Blocks of the running energy.
+constexpr size_t kEnergyBlock = 512;
+
+// Sum of squares in double precision, in four independent sums so that it pipelines.
+double squareSum(const float* v, size_t n) {
+    double s[4] = {0.0, 0.0, 0.0, 0.0};
+    size_t i = 0;
+    for (; i + 4 <= n; i += 4) {
+        for (size_t j = 0; j < 4; ++j) s[j] += static_cast<double>(v[i + j]) * v[i + j];
+    }
+    for (; i < n; ++i) s[0] += static_cast<double>(v[i]) * v[i];
+    return (s[0] + s[1]) + (s[2] + s[3]);
+}
+
+// P[i] = sum over j >= 0 of W[i + j] r^j for i < n (0 < r < 1), that is P[i] = W[i] + r P[i + 1]
+// from the end. The recursion is one long chain of dependent steps; it runs here as four
+// chains over four quarters at once, each quarter first as if nothing followed it, then
+// corrected by the true tail of the next quarter, r^k times it, over the samples in which that
+// still counts (it falls below double precision within a few hundred samples).
+void exponentialTails(const float* W, size_t n, double r, double* P) {
+    constexpr size_t kChains = 4;
+    const size_t part = n / kChains;
+    if (part < 64) {
+        double tail = 0.0;
+        for (size_t i = n; i-- > 0;) P[i] = tail = W[i] + r * tail;
+        return;
+    }
+    // Chain q covers [q part, (q + 1) part), the last one up to n.
+    size_t ends[kChains];
+    for (size_t q = 0; q < kChains; ++q) ends[q] = q + 1 == kChains ? n : (q + 1) * part;
+    double tails[kChains] = {0.0, 0.0, 0.0, 0.0};
+    // The last quarter's extra samples first, so the four chains then move in step.
+    for (size_t i = n; i-- > kChains * part;) P[i] = tails[kChains - 1] = W[i] + r * tails[kChains - 1];
+    for (size_t k = part; k-- > 0;) {
+        for (size_t q = 0; q < kChains; ++q) {
+            const size_t i = q * part + k;
+            P[i] = tails[q] = W[i] + r * tails[q];
+        }
+    }
+    for (size_t q = kChains - 1; q-- > 0;) {
+        const double next = P[ends[q]];
+        double factor = r * next;
+        for (size_t i = ends[q]; i-- > q * part;) {
+            if (!(std::fabs(factor) > 0.0) || std::fabs(factor) <= std::fabs(P[i]) * 1e-18) break;
+            P[i] += factor;
+            factor *= r;
+        }
+    }
+}
 
 // The smallest odd integer greater than `x` (x >= 0, an integer value).
 size_t oddAbove(double x) {
@@ -66,10 +113,10 @@ void BottomTracker::reset() {
         t.P = {inf, inf, inf, inf};
         t.weight = 1.0f / kTracks;
     }
-    kernel_ = {};
     blanked_ = {};
+    tails_ = {};
+    blockEnergy_ = {};
     envelope_ = {};
-    padded_ = {};
     energy_ = {};
 }
 
@@ -223,56 +270,63 @@ std::optional<float> BottomTracker::detect(std::span<const float> a, float sampl
     }
     const double holdoffSamples = holdoff > 0.0f ? static_cast<double>(holdoff / d) : 0.0;
 
-    // Blanked copy with L zeros behind it, so that the convolution below needs no bounds.
+    // Blanked copy of the trace (the hold-off cleared).
     blanked_.assign(a.begin(), a.end());
-    blanked_.resize(n + L, 0.0f);
     const double lastBlank = std::ceil(holdoffSamples);
     const size_t blankEnd = lastBlank >= static_cast<double>(n - 1)
                                 ? n
                                 : static_cast<size_t>(lastBlank) + 1;
     std::fill(blanked_.begin(), blanked_.begin() + static_cast<std::ptrdiff_t>(blankEnd), 0.0f);
 
-    // Kernel weight of the sample j ahead.
-    kernel_.resize(L);
-    double kernelSum = 0.0;
-    for (size_t j = 0; j < L; ++j) {
-        kernelSum += std::exp(-static_cast<double>(j) / kKernelDecaySamples);
-    }
-    for (size_t j = 0; j < L; ++j) {
-        kernel_[j] =
-            static_cast<float>(std::exp(-static_cast<double>(j) / kKernelDecaySamples) / kernelSum);
-    }
-
-    // Envelope E[i] = sum over j of W[i + j] K(j), accumulated in the order of j for each i;
-    // the loop over i innermost lets the compiler vectorise it.
-    envelope_.assign(n, 0.0f);
+    // Envelope E[i] = sum over j < L, i + j < n, of W[i + j] K(j) with K(j) = r^j / sum(r^k),
+    // r = exp(-1/20). The kernel is a truncated exponential: with the untruncated tail sums
+    // P[i] = W[i] + r P[i + 1] (one pass backwards), E[i] = (P[i] - r^L P[i + L]) / sum(r^k),
+    // n steps rather than n L. Kept in double precision, this stays within a unit of the last
+    // float place of the direct sum however long the trace.
+    const double r = std::exp(-1.0 / kKernelDecaySamples);
+    const double rL = std::pow(r, static_cast<double>(L));
+    const double c = (1.0 - r) / (1.0 - rL);  // 1 / sum(r^k)
+    tails_.resize(n + L);
+    double* P = tails_.data();
+    std::fill(P + n, P + n + L, 0.0);
+    const float* W = blanked_.data();
+    exponentialTails(W, n, r, P);
+    envelope_.resize(n);
     float* E = envelope_.data();
-    for (size_t b = 0; b < n; b += kEnvelopeBlock) {
-        const size_t e = std::min(b + kEnvelopeBlock, n);
-        for (size_t j = 0; j < L; ++j) {
-            const float kj = kernel_[j];
-            const float* W = blanked_.data() + j;
-            for (size_t i = b; i < e; ++i) {
-                E[i] += W[i] * kj;
-            }
-        }
+    for (size_t i = 0; i < n; ++i) {
+        E[i] = static_cast<float>(c * (P[i] - rL * P[i + L]));
     }
 
+    // Running energy: the total from block sums, then the first index past 90 % of it, found
+    // by walking the blocks and then the samples of the block that crosses.
+    const size_t blocks = (n + kEnergyBlock - 1) / kEnergyBlock;
+    blockEnergy_.resize(blocks);
     double total = 0.0;
-    for (size_t i = 0; i < n; ++i) {
-        total += static_cast<double>(E[i]) * E[i];
+    for (size_t b = 0; b < blocks; ++b) {
+        blockEnergy_[b] = squareSum(E + b * kEnergyBlock, std::min(kEnergyBlock, n - b * kEnergyBlock));
+        total += blockEnergy_[b];
     }
     if (total == 0.0) {
         return std::nullopt;
     }
     size_t k = 0;
     double running = 0.0;
-    for (size_t i = 0; i < n; ++i) {
-        running += static_cast<double>(E[i]) * E[i];
-        if (running / total > kEnergyShare) {
-            k = i;
-            break;
+    for (size_t b = 0; b < blocks; ++b) {
+        if ((running + blockEnergy_[b]) / total <= kEnergyShare && b + 1 < blocks) {
+            running += blockEnergy_[b];
+            continue;
         }
+        const size_t end = std::min((b + 1) * kEnergyBlock, n);
+        bool found = false;
+        for (size_t i = b * kEnergyBlock; i < end; ++i) {
+            running += static_cast<double>(E[i]) * E[i];
+            if (running / total > kEnergyShare) {
+                k = i;
+                found = true;
+                break;
+            }
+        }
+        if (found) break;
     }
 
     double head = 0.0;
@@ -280,7 +334,6 @@ std::optional<float> BottomTracker::detect(std::span<const float> a, float sampl
         head += a[i];
     }
     const float T = kThresholdShare * static_cast<float>(head / static_cast<double>(k + 1));
-    const float* W = blanked_.data();
 
     // First envelope sample at the threshold past the hold-off.
     const double startSample = holdoff > 0.0f ? std::trunc(holdoffSamples) : 0.0;
@@ -325,20 +378,18 @@ std::optional<float> BottomTracker::detect(std::span<const float> a, float sampl
     if (L2 >= n || L2 < 2 || t + h + 1 > n) {
         return std::nullopt;
     }
-    padded_.assign(h, 0.0f);
-    padded_.insert(padded_.end(), a.begin(), a.begin() + static_cast<std::ptrdiff_t>(t + h + 1));
-    energy_.assign(t + 1, 0.0f);
+    // Centred average A[i] over a[i - h .. i + h] (j >= 0) as a running sum: in t steps
+    // rather than t L2.
+    energy_.resize(t + 1);
     float* A = energy_.data();
-    for (size_t q = 0; q < L2; ++q) {
-        const float* P = padded_.data() + q;
-        for (size_t i = 0; i <= t; ++i) {
-            A[i] += P[i];
-        }
-    }
     const float inverseL2 = 1.0f / static_cast<float>(L2);
+    double window = 0.0;
+    for (size_t j = 0; j < h; ++j) window += a[j];
     double S2 = 0.0;
     for (size_t i = 0; i <= t; ++i) {
-        const float avg = inverseL2 * A[i];
+        window += a[i + h];
+        if (i > h) window -= a[i - h - 1];
+        const float avg = inverseL2 * static_cast<float>(window);
         A[i] = avg * avg;
         S2 += A[i];
     }

@@ -95,10 +95,10 @@ private:
     std::string_view lastError_;
 
     // Work buffers of detect(), kept between calls so that they grow only for longer traces.
-    std::vector<float> kernel_;
-    std::vector<float> blanked_;   // trace with the hold-off cleared, zero-padded
+    std::vector<float> blanked_;   // trace with the hold-off cleared
+    std::vector<double> tails_;    // exponentially weighted sums of the blanked trace onwards
+    std::vector<double> blockEnergy_;
     std::vector<float> envelope_;
-    std::vector<float> padded_;    // trace with zeros in front, for the centred average
     std::vector<float> energy_;    // squared centred average
 };
 

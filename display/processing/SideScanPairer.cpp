@@ -22,8 +22,8 @@ SideScanPairer::SideScanPairer(MessageProcessor* displayBus) : displayBus_(displ
 
 void SideScanPairer::post(SonarMessagePtr message, int32_t source) {
     if (!message || !displayBus_) return;
-    // Not queued (bus full or stopping): freed here with `message`.
-    displayBus_->postMessage(std::move(message), source, 0);
+    // Waits while the bus is full; not queued (stopping): freed here with `message`.
+    displayBus_->postWhenRoom(std::move(message), source, 0);
 }
 
 bool SideScanPairer::holding(int displayChannel) const {

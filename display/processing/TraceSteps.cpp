@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <array>
 #include <cstring>
 #include <limits>
 
 #include "display/kernels/VideoCompression.h"
+#include "display/processing/TraceVectors.h"
 
 namespace qv {
 
@@ -51,12 +53,6 @@ int32_t wholeTvg(double v) {
     return static_cast<int32_t>(std::trunc(std::clamp(v, lo, hi)));
 }
 
-uint8_t clampByte(double v) {
-    if (!(v > 0)) return 0;  // negative and NaN
-    if (v >= 255) return 255;
-    return static_cast<uint8_t>(v);
-}
-
 }  // namespace
 
 SampleLayout sampleLayout(const SonarDataHeader& header) {
@@ -100,6 +96,38 @@ double headerSampleRate(const SonarDataHeader& header) {
     return 1e9 / interval;
 }
 
+namespace {
+
+// The amplitudes of the samples as display processing takes them: the 16-bit value, the
+// modulus of a complex sample, a float sample as it is.
+void readAmplitudes(SampleLayout layout, const uint8_t* p, size_t n, float* a) {
+    if (n == 0) return;  // an empty trace may come with no buffers at all
+    switch (layout) {
+        case SampleLayout::Complex16:
+            for (size_t i = 0; i < n; ++i) {
+                int16_t iq[2];
+                std::memcpy(iq, p + 4 * i, sizeof iq);
+                const float re = iq[0], im = iq[1];
+                a[i] = std::sqrt(re * re + im * im);
+            }
+            break;
+        case SampleLayout::Float32:
+            // A non-finite sample counts as zero.
+            std::memcpy(a, p, n * sizeof(float));
+            for (size_t i = 0; i < n; ++i) a[i] = finiteOrZero(a[i]);
+            break;
+        case SampleLayout::Int16:
+            for (size_t i = 0; i < n; ++i) {
+                int16_t v;
+                std::memcpy(&v, p + 2 * i, sizeof v);
+                a[i] = v;
+            }
+            break;
+    }
+}
+
+}  // namespace
+
 GainResult applyGain(const GainParams& params, const SonarDataHeader& header,
                      std::span<const uint8_t> samples, SideArrays& side) {
     const SampleLayout layout = sampleLayout(header);
@@ -116,38 +144,35 @@ GainResult applyGain(const GainParams& params, const SonarDataHeader& header,
     const float wf = static_cast<float>(w);
     const int32_t mode = params.byteTraceMode;
 
+    // The amplitudes first (in the scaled array, scaled in place below), then the peak, the
+    // trace with gain and the byte trace, each a plain loop over the arrays.
+    float* a = side.scaled.data();
+    float* trace = side.trace.data();
+    uint8_t* bytes = side.bytes.data();
+    readAmplitudes(layout, samples.data(), n, a);
+    const FirstMaximum peak = firstMaximum(a, n);
+    // A product that overflows counts as zero, as a non-finite sample does. The byte trace
+    // without gain needs the trace before its gain: in one pass otherwise.
+    if (mode == 1) {
+        for (size_t i = 0; i < n; ++i) trace[i] = finiteOrZero(a[i] * k);
+        clampToBytes(trace, n, bytes);
+        for (size_t i = 0; i < n; ++i) trace[i] = finiteOrZero(trace[i] * gf);
+    } else {
+        for (size_t i = 0; i < n; ++i) trace[i] = finiteOrZero(finiteOrZero(a[i] * k) * gf);
+        if (mode == 2) clampToBytes(trace, n, bytes);
+        else std::fill_n(bytes, n, uint8_t{0});
+    }
+    if (wf != 1.0f) {
+        for (size_t i = 0; i < n; ++i) a[i] = finiteOrZero(a[i] * wf);
+    }
+
     GainResult result;
     result.traceScale = g * 255.0 / (r * 32767.0);
-    float peak = 0;
-    uint32_t peakIndex = 0;
-    bool anyPeak = false;
-    for (size_t i = 0; i < n; ++i) {
-        const uint8_t* p = samples.data() + i * bytesPerSample(layout);
-        float a;
-        if (layout == SampleLayout::Complex16) {
-            const float re = readInt16(p), im = readInt16(p + 2);
-            a = std::sqrt(re * re + im * im);
-        } else if (layout == SampleLayout::Float32) {
-            a = readFloat(p);
-        } else {
-            a = readInt16(p);
-        }
-        side.scaled[i] = finiteOrZero(wf * a);
-        const float lin = finiteOrZero(a * k);
-        const float withGain = finiteOrZero(lin * gf);
-        side.trace[i] = withGain;
-        side.bytes[i] = mode == 1 ? clampByte(lin) : mode == 2 ? clampByte(withGain) : 0;
-        if (!anyPeak || a > peak) {
-            peak = a;
-            peakIndex = static_cast<uint32_t>(i);
-            anyPeak = true;
-        }
-    }
     // Float data carry no level: their scale is not that of the 16-bit converters.
     if (layout != SampleLayout::Float32) {
-        const double amplitude = levelAmplitude(w * peak);
+        const double amplitude = levelAmplitude(w * peak.value);
         result.levelDb = -20.0 * std::log10(amplitude / 32767.0) -
-                         peakIndex * params.tvgDbPer100m * params.soundSpeed /
+                         peak.index * params.tvgDbPer100m * params.soundSpeed /
                              (params.sampleRate * 400.0);
         result.hasLevel = std::isfinite(result.levelDb);
         result.levelDb = floatLevel(result.levelDb);
@@ -186,21 +211,62 @@ void applyTvg(const TvgParams& params, std::span<const float> trace, std::span<u
     const double b = params.sedimentSoundSpeed / (params.sampleRate * 20.0 * 100.0 * 2.0);
     const double f = std::pow(10.0, params.tvgDbPer100m * b);
     const double e = std::fabs(20.0 * std::log10(f));
-    double h = params.limitDb;
-    double gain = 1.0;
-    for (size_t i = 0; i < n; ++i) {
-        out[i] = clampByte(gain * trace[i]);
-        if (static_cast<int64_t>(i) > params.startIndex) {
-            if (h >= 0) gain *= f;
-            h -= e;
-        }
+    // The gain is 1 up to the sample after the start index; from there it grows by f a sample
+    // while the limit lasts (limit / e steps), then holds.
+    const int64_t first = std::max<int64_t>(params.startIndex, -1) + 2;  // the first sample with the ramp's gain
+    const auto rampFrom = static_cast<size_t>(std::min<int64_t>(first, static_cast<int64_t>(n)));
+    size_t steps = 0;
+    if (params.limitDb >= 0) {
+        const double possible = e > 0 ? std::floor(params.limitDb / e) + 1.0 : static_cast<double>(n);
+        steps = static_cast<size_t>(std::min(possible, static_cast<double>(n)));
     }
+    const size_t rampTo = std::min(n, rampFrom + steps);  // past the last sample that still grows
+    const float* t = trace.data();
+    uint8_t* o = out.data();
+    clampToBytes(t, rampFrom, o);
+    // The ramp's gains in chunks of 32 groups of 8, kept in double: the first group of the ramp
+    // the powers f to f^8, every group after it those times a power of f^8, so no gain waits on
+    // another. The products are taken in single precision: a display byte needs eight bits of
+    // the twenty-four.
+    constexpr size_t kLanes = 8;
+    constexpr size_t kGroups = 32;
+    constexpr size_t kChunk = kLanes * kGroups;
+    double head[kLanes];
+    double power = f;
+    for (size_t l = 0; l < kLanes; ++l, power *= f) head[l] = power;
+    double groupGain[kGroups];  // (f^8)^q
+    groupGain[0] = 1.0;
+    for (size_t q = 1; q < kGroups; ++q) groupGain[q] = groupGain[q - 1] * head[kLanes - 1];
+    const double chunkStep = groupGain[kGroups - 1] * head[kLanes - 1];
+    float groupGainF[kGroups];
+    for (size_t q = 0; q < kGroups; ++q) groupGainF[q] = static_cast<float>(groupGain[q]);
+    double last = 1.0;
+    for (size_t c = rampFrom; c < rampTo;) {
+        const size_t len = std::min(kChunk, rampTo - c);
+        float headF[kLanes];
+        for (size_t l = 0; l < kLanes; ++l) headF[l] = static_cast<float>(head[l]);
+        rampToBytes(t + c, len, headF, groupGainF, o + c);
+        last = head[(len - 1) % kLanes] * groupGain[(len - 1) / kLanes];
+        for (size_t l = 0; l < kLanes; ++l) head[l] *= chunkStep;
+        c += len;
+    }
+    scaleToBytes(t + rampTo, static_cast<float>(last), n - rampTo, o + rampTo);
 }
 
 void compressTrace(int32_t compression, std::span<uint8_t> values) {
-    const auto& table = display::theVideoCompression();
-    const uint32_t curve = static_cast<uint32_t>(compression / 5);
-    for (uint8_t& v : values) v = static_cast<uint8_t>(table.compress(v, curve, 8));
+    // The curve's table for the 256 byte values, made once per curve.
+    static const auto tables = [] {
+        const auto& vc = display::theVideoCompression();
+        std::array<std::array<uint8_t, 256>, display::videoCompression::kCurves + 1> t{};
+        for (uint32_t curve = 0; curve < t.size(); ++curve) {
+            for (int v = 0; v < 256; ++v) t[curve][static_cast<size_t>(v)] = static_cast<uint8_t>(vc.compress(v, curve, 8));
+        }
+        return t;
+    }();
+    // Curves past the last (a negative setting among them) give zeros, as the last table does.
+    const uint32_t curve = std::min<uint32_t>(static_cast<uint32_t>(compression / 5), display::videoCompression::kCurves);
+    const std::array<uint8_t, 256>& table = tables[curve];
+    for (uint8_t& v : values) v = table[v];
 }
 
 void removeDirectPath(const DirectPathParams& params, std::vector<float>& trace,

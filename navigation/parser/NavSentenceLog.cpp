@@ -14,12 +14,14 @@ void NavSentenceLog::reset() {
 
 void NavSentenceLog::add(int32_t sourceClass, int32_t channel, bool understood, std::string_view line) {
     Entry& e = entries_[count_ % kEntries];
-    e.fill('\0');
     e[0] = static_cast<char>(sourceClass & 0xff);
     e[1] = static_cast<char>(channel & 0xff);
     std::memcpy(e.data() + 2, understood ? "OK:" : "??:", 3);
+    // The line, then NULs to the end of the entry, whatever an earlier, longer line left there:
+    // one pass of a fixed length.
     const size_t n = std::min(line.size(), static_cast<size_t>(kMaxLineChars));
-    std::memcpy(e.data() + kTextOffset, line.data(), n);
+    char* text = e.data() + kTextOffset;
+    for (size_t i = 0; i < static_cast<size_t>(kEntrySize - kTextOffset); ++i) text[i] = i < n ? line[i] : '\0';
     ++count_;
 }
 

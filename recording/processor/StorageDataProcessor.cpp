@@ -42,7 +42,15 @@ void StorageDataProcessor::applyControlChanges() {
 }
 
 void StorageDataProcessor::handleMessage(const SonarMessage& message, int32_t source) {
-    RoutePlan plan = router_.route(message, source, control_, context_, writer_.recording());
+    const bool recording = writer_.recording();
+    everRecorded_ = everRecorded_ || recording;
+    const bool newPing = pingTally_.startsPing(message);
+    RoutePlan plan = router_.route(message, source, control_, context_, recording);
+    if (newPing) {
+        if (!recording) (everRecorded_ ? pingsAfterRecording_ : pingsBeforeRecording_).fetch_add(1);
+        else if (plan.count == 0) pingsNotTaken_.fetch_add(1);
+        else pingsRecorded_.fetch_add(1);
+    }
     if (plan.empty()) return;
     SonarMessagePtr parameters;
     writeProcessingParameters(plan, parameters);
@@ -114,6 +122,11 @@ void StorageDataProcessor::updateDiskStatus() {
         status.outputFileSize = s.outputFileSize;
         status.recordState = s.recordState;
     });
+}
+
+StorageDataProcessor::PingCounts StorageDataProcessor::pingCounts() const {
+    return PingCounts{pingsRecorded_.load(), pingsBeforeRecording_.load(), pingsAfterRecording_.load(),
+                      pingsNotTaken_.load()};
 }
 
 void StorageDataProcessor::stop() {

@@ -24,6 +24,7 @@
 #include <span>
 #include <string>
 
+#include "common/messages/PingTally.h"
 #include "core/bus/MessageObserver.h"
 #include "core/settings/StorageIF.h"
 #include "recording/processor/FileSetWriter.h"
@@ -65,6 +66,17 @@ public:
     // the recorder last took the control record in force.
     uint32_t recordingKinds() const { return writer_.recordingKinds(); }
 
+    // The pings (PingTally) of the stream on the displayBus, by what became of them: written
+    // into the set, seen before the first recording started or after the recording stopped, or
+    // seen while recording but taken by no kind recorded.
+    struct PingCounts {
+        uint64_t recorded = 0;
+        uint64_t beforeRecording = 0;
+        uint64_t afterRecording = 0;
+        uint64_t notTaken = 0;
+    };
+    PingCounts pingCounts() const;
+
 private:
     void applyControlChanges();
     void handleMessage(const SonarMessage& message, int32_t source);
@@ -92,6 +104,14 @@ private:
     int64_t lastStatusTick_ = 0;
 
     std::atomic<bool> statusOwed_{false};
+
+    // Ping counts: written by the displayBus worker, read by anyone.
+    PingTally pingTally_;
+    bool everRecorded_ = false;
+    std::atomic<uint64_t> pingsRecorded_{0};
+    std::atomic<uint64_t> pingsBeforeRecording_{0};
+    std::atomic<uint64_t> pingsAfterRecording_{0};
+    std::atomic<uint64_t> pingsNotTaken_{0};
 };
 
 }  // namespace qv

@@ -51,7 +51,10 @@ SonarStandin::SonarStandin(SonarStandinOptions options)
                   auto bytes = ping->wireBytes();
                   queueOut(static_cast<int>(SonarPort::Data), {bytes.begin(), bytes.end()});
               }),
-      wakeFd_(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {}
+      wakeFd_(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {
+    // The pings carry the sonar's own time, which the program's time messages move.
+    pinger_.setClock([this] { return platform::clock().wallUnixMs() + clockOffsetMs_; });  // under mutex_
+}
 
 SonarStandin::~SonarStandin() {
     stop();
@@ -148,6 +151,7 @@ void SonarStandin::runOnce(int waitMs) {
         }
         if (state_[i].fault != SonarFault::Silent) ports_[i].writeQueued();
     }
+    sent_.notify_all();
 }
 
 void SonarStandin::streamPings() {
@@ -175,6 +179,22 @@ std::uint64_t SonarStandin::pingsSent(std::uint8_t subsystem) const {
     std::lock_guard lock(mutex_);
     auto it = pingsSent_.find(subsystem);
     return it == pingsSent_.end() ? 0 : it->second;
+}
+
+std::map<std::uint8_t, ScenePinger::Counts> SonarStandin::pingCounts() const {
+    std::lock_guard lock(mutex_);
+    return pinger_.counts();
+}
+
+std::size_t SonarStandin::outputBacklog(SonarPort port) const {
+    std::lock_guard lock(mutex_);
+    return ports_[static_cast<int>(port)].queuedBytes();
+}
+
+bool SonarStandin::waitForRoom(SonarPort port, std::size_t maxBytes, int timeoutMs) {
+    std::unique_lock lock(mutex_);
+    return sent_.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                          [&] { return ports_[static_cast<int>(port)].queuedBytes() < maxBytes; });
 }
 
 void SonarStandin::streamCompactPings(const CompactPingOptions& options) {
@@ -265,6 +285,19 @@ void SonarStandin::queueOut(int index, std::vector<std::uint8_t> bytes) {
 void SonarStandin::send(SonarPort port, std::span<const std::uint8_t> wireBytes) {
     std::lock_guard lock(mutex_);
     queueOut(static_cast<int>(port), {wireBytes.begin(), wireBytes.end()});
+}
+
+void SonarStandin::send(SonarPort port, std::shared_ptr<const std::vector<std::uint8_t>> wireBytes) {
+    std::lock_guard lock(mutex_);
+    const int index = static_cast<int>(port);
+    const PortState& s = state_[index];
+    // A fault that changes the next message works on a copy of its own.
+    if (s.oversizedNext || s.shortNext || s.garbageNext) {
+        queueOut(index, *wireBytes);
+        return;
+    }
+    ports_[index].queue(std::move(wireBytes));
+    wake();
 }
 
 void SonarStandin::sendTimeQuery() {

@@ -17,6 +17,7 @@
 //   waitUntil([&] { return sonar.receivedCount(standin::SonarPort::Command, 41) > 0; });
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -90,6 +91,9 @@ public:
 
     // Queues a whole message (header and body) for the port; it goes out when connected.
     void send(SonarPort port, std::span<const std::uint8_t> wireBytes);
+    // The same without a copy: the caller leaves the bytes unchanged while the port holds them
+    // (until the shared pointer's use count falls back to the caller's own).
+    void send(SonarPort port, std::shared_ptr<const std::vector<std::uint8_t>> wireBytes);
     // Time exchange started by the sonar.
     void sendTimeQuery();
     void sendTimeSet(std::int64_t unixMs);
@@ -114,6 +118,12 @@ public:
     void changeModel(const std::function<void(SonarModel&)>& change);
     // Traces streamed for a subsystem since the start (each side of a side-scan ping counts).
     std::uint64_t pingsSent(std::uint8_t subsystem) const;
+    // Pings and messages the stand-in streamed on its own schedule, per subsystem.
+    std::map<std::uint8_t, ScenePinger::Counts> pingCounts() const;
+    // Bytes queued for the port and not yet sent: a producer of pings keeps it bounded.
+    std::size_t outputBacklog(SonarPort port) const;
+    // Waits until fewer than maxBytes are queued for the port (true), or timeoutMs passed.
+    bool waitForRoom(SonarPort port, std::size_t maxBytes, int timeoutMs);
 
     std::vector<ReceivedMessage> received(SonarPort port) const;
     // Messages of the type received on the port; type < 0 counts every message.
@@ -139,6 +149,7 @@ private:
 
     SonarStandinOptions options_;
     mutable std::mutex mutex_;
+    std::condition_variable sent_;  // the loop sent queued bytes
     StandinPort ports_[2];
     PortState state_[2];
     std::int64_t clockOffsetMs_ = 0;

@@ -72,6 +72,7 @@ void StandinPort::closeConnection() {
 void StandinPort::dropOutput() {
     outgoing_.clear();
     sentOfFront_ = 0;
+    queuedBytes_ = 0;
 }
 
 bool StandinPort::readMessages(std::vector<std::vector<std::uint8_t>>& out) {
@@ -116,7 +117,7 @@ bool StandinPort::readMessages(std::vector<std::vector<std::uint8_t>>& out) {
 
 bool StandinPort::writeQueued() {
     while (conn_ >= 0 && !outgoing_.empty()) {
-        const auto& front = outgoing_.front();
+        const auto& front = outgoing_.front().bytes();
         ssize_t n = ::send(conn_, front.data() + sentOfFront_, front.size() - sentOfFront_, MSG_NOSIGNAL);
         if (n < 0) {
             if (errno == EINTR) continue;
@@ -126,6 +127,7 @@ bool StandinPort::writeQueued() {
         }
         sentOfFront_ += static_cast<std::size_t>(n);
         if (sentOfFront_ == front.size()) {
+            queuedBytes_ -= front.size();
             outgoing_.pop_front();
             sentOfFront_ = 0;
         }

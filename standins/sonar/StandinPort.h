@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -39,8 +40,19 @@ public:
     // Returns false when the connection ended (it is then closed).
     bool readMessages(std::vector<std::vector<std::uint8_t>>& out);
 
-    void queue(std::vector<std::uint8_t> bytes) { outgoing_.push_back(std::move(bytes)); }
+    void queue(std::vector<std::uint8_t> bytes) {
+        queuedBytes_ += bytes.size();
+        outgoing_.push_back(Block{std::move(bytes), nullptr});
+    }
+    // A block shared with its producer, sent as it is: the producer leaves it unchanged until
+    // the port lets go of it (its use count falls back).
+    void queue(std::shared_ptr<const std::vector<std::uint8_t>> bytes) {
+        queuedBytes_ += bytes->size();
+        outgoing_.push_back(Block{{}, std::move(bytes)});
+    }
     bool hasOutput() const { return !outgoing_.empty(); }
+    // Bytes queued and not yet sent.
+    std::size_t queuedBytes() const { return queuedBytes_ - sentOfFront_; }
     void dropOutput();
     // Sends as much as the socket takes. Returns false when the connection failed.
     bool writeQueued();
@@ -51,8 +63,14 @@ private:
     std::uint16_t port_ = 0;
     int accepted_ = 0;
     std::vector<std::uint8_t> inbound_;
-    std::deque<std::vector<std::uint8_t>> outgoing_;
+    struct Block {
+        std::vector<std::uint8_t> own;
+        std::shared_ptr<const std::vector<std::uint8_t>> shared;
+        const std::vector<std::uint8_t>& bytes() const { return shared ? *shared : own; }
+    };
+    std::deque<Block> outgoing_;
     std::size_t sentOfFront_ = 0;
+    std::size_t queuedBytes_ = 0;  // of the blocks in outgoing_
 };
 
 }  // namespace qv::standin

@@ -1,95 +1,66 @@
-// Sentences per second of the navigation parser over a mixed log of GGA, RMC, VTG, HDT, ZDA
-// and DBT lines, beside a lean C parser that only checks the checksum, cuts the line at its
-// commas and converts every field with strtod: the speed to beat.
+// Sentences per second of the navigation parser over the logs of real devices (a depth sounder
+// with GPS, a fishing sonar's GPS, a heading GNSS receiver, an RTK receiver: the NMEA logs kept
+// beside the project in shared/data/nmea, every sentence line of all four, repeated), beside a
+// lean C parser that only checks the checksum, cuts the sentence into its fields and converts
+// every field with strtod: the speed to beat. Both read the same lines in the same run.
+//
+// Prints each one's sentences a second, the parser's "accepted" share (sentences it took a
+// value from), the ratio "ratio to strtod parser" and the goal "goal ratio" (1.25).
 
 #include "navigation/parser/NavParserState.h"
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 namespace {
 
 using namespace qv::nav;
+using Clock = std::chrono::steady_clock;
 
-std::string withChecksum(const char* body) {
-    unsigned sum = 0;
-    for (const char* p = body; *p; ++p) sum ^= static_cast<unsigned char>(*p);
-    char tail[8];
-    std::snprintf(tail, sizeof tail, "*%02X\r\n", sum);
-    return std::string("$") + body + tail;
+constexpr double kGoalRatio = 1.25;
+constexpr size_t kLines = 20'000;
+const char* const kLogs[] = {"sounder.log", "humminbird-M37.log", "hemi.log", "nmea-rtk.log"};
+
+// The folder of the logs: the project's neighbour shared/data/nmea, else the excerpts kept with
+// the tests.
+std::filesystem::path logFolder() {
+    const std::filesystem::path shared = std::filesystem::path(QV_SOURCE_DIR) / ".." / "shared" / "data" / "nmea";
+    if (std::filesystem::exists(shared / kLogs[0])) return shared;
+    return std::filesystem::path(QV_SOURCE_DIR) / "tests" / "data" / "nmea";
 }
 
-const char* const kSentences[] = {
-    "GPGGA,123519.00,4807.0381,N,01131.0002,E,1,08,0.9,545.4,M,46.9,M,,",
-    "GPRMC,123519.00,A,4807.0381,N,01131.0002,E,5.25,054.75,140326,003.1,W",
-    "GPVTG,054.7,T,034.4,M,005.5,N,010.2,K,A",
-    "GPHDT,274.07,T",
-    "GPZDA,123519.00,14,03,2026,00,00",
-    "SDDBT,41.0,f,12.5,M,6.8,F",
-};
-
-// A log of the six sentences in turn, with small changes so no two lines are alike.
-std::vector<std::string> mixedLog(size_t count) {
-    std::vector<std::string> lines;
-    lines.reserve(count);
-    for (size_t i = 0; i < count; ++i) {
-        std::string body = kSentences[i % 6];
-        // The last character of the first field is a digit in every kind.
-        body[body.find(',', body.find(',') + 1) - 1] = static_cast<char>('0' + (i / 6) % 10);
-        lines.push_back(withChecksum(body.c_str()));
-    }
-    return lines;
+// Every sentence line of the logs, each ending in CR LF as a serial reader hands it on, the
+// whole repeated up to kLines lines.
+const std::vector<std::string>& lines() {
+    static const std::vector<std::string> all = [] {
+        std::vector<std::string> once;
+        const auto folder = logFolder();
+        std::printf("logs: %s\n", folder.string().c_str());
+        for (const char* name : kLogs) {
+            std::ifstream in(folder / name);
+            for (std::string line; std::getline(in, line);) {
+                while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
+                if (line.empty() || line[0] == '#') continue;
+                once.push_back(line + "\r\n");
+            }
+        }
+        std::printf("%zu sentences in the logs\n", once.size());
+        std::fflush(stdout);
+        std::vector<std::string> repeated;
+        repeated.reserve(kLines);
+        while (!once.empty() && repeated.size() < kLines) repeated.push_back(once[repeated.size() % once.size()]);
+        return repeated;
+    }();
+    return all;
 }
-
-const std::vector<std::string>& log() {
-    static const std::vector<std::string> lines = mixedLog(6 * 1000);
-    return lines;
-}
-
-// What each sentence fills: its result code, the value slots it set, and the fields the line
-// holds.
-void describe() {
-    static bool done = false;
-    if (done) return;
-    done = true;
-    std::printf("%-6s %6s %13s %15s\n", "kind", "result", "slots filled", "fields in line");
-    for (const char* s : kSentences) {
-        NavParserState st;
-        st.setOptions(kOptionTimeFromPositions);
-        const std::string line = withChecksum(s);
-        const int r = st.parseSentence(NavSourceDescriptor{0, 3, 1, 0, 0}, line, 1000, 0);
-        int slots = 0;
-        for (int b = 0; b < kNavSlotCount; ++b) slots += (st.record().validMask() >> b) & 1;
-        int fields = 0;
-        for (char c : line) fields += c == ',';
-        std::printf("%-6.3s %6d %13d %15d\n", s + 2, r, slots, fields);
-    }
-    std::fflush(stdout);
-}
-
-void NavParser_MixedLog(benchmark::State& state) {
-    describe();
-    const auto& lines = log();
-    NavParserState st;
-    st.setOptions(kOptionTimeFromPositions);
-    int32_t seconds = 1000;
-    int64_t taken = 0;
-    for (auto _ : state) {
-        for (const std::string& l : lines)
-            taken += st.parseSentence(NavSourceDescriptor{0, 3, 1, 0, 0}, l, seconds, 0) != 0;
-        ++seconds;
-    }
-    benchmark::DoNotOptimize(taken);
-    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(lines.size()));
-    state.counters["understood"] =
-        benchmark::Counter(static_cast<double>(taken) / (state.iterations() * lines.size()));
-}
-BENCHMARK(NavParser_MixedLog);
 
 // The baseline: checksum, cut at commas, strtod every field into an array.
 int leanParse(const char* line, double* out, int capacity) {
@@ -110,20 +81,39 @@ int leanParse(const char* line, double* out, int capacity) {
     return n;
 }
 
-void LeanCParser_MixedLog(benchmark::State& state) {
-    const auto& lines = log();
+double secondsSince(Clock::time_point t0) { return std::chrono::duration<double>(Clock::now() - t0).count(); }
+
+void BM_NavParserBesideStrtod(benchmark::State& state) {
+    const auto& log = lines();
+    NavParserState st;
+    st.setOptions(kOptionTimeFromPositions);
+    int32_t seconds = 1000;
+    int64_t accepted = 0, converted = 0;
+    double parserSeconds = 0, leanSeconds = 0;
     double fields[32];
-    int64_t converted = 0;
     for (auto _ : state) {
-        for (const std::string& l : lines) converted += leanParse(l.c_str(), fields, 32);
+        auto t0 = Clock::now();
+        for (const std::string& l : log) {
+            accepted += st.parseSentence(NavSourceDescriptor{0, 3, 1, 0, 0}, l, seconds, 0) != 0;
+        }
+        const double parsed = secondsSince(t0);
+        parserSeconds += parsed;
+        ++seconds;
+        t0 = Clock::now();
+        for (const std::string& l : log) converted += leanParse(l.c_str(), fields, 32);
         benchmark::DoNotOptimize(fields);
+        leanSeconds += secondsSince(t0);
+        state.SetIterationTime(parsed);
     }
     benchmark::DoNotOptimize(converted);
-    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(lines.size()));
-    state.counters["fields/sentence"] =
-        benchmark::Counter(static_cast<double>(converted) / (state.iterations() * lines.size()));
+    const double sentences = static_cast<double>(state.iterations()) * static_cast<double>(log.size());
+    state.counters["parser sentences/s"] = sentences / parserSeconds;
+    state.counters["strtod parser sentences/s"] = sentences / leanSeconds;
+    state.counters["accepted"] = static_cast<double>(accepted) / sentences;
+    state.counters["ratio to strtod parser"] = leanSeconds / parserSeconds;
+    state.counters["goal ratio"] = kGoalRatio;
 }
-BENCHMARK(LeanCParser_MixedLog);
+BENCHMARK(BM_NavParserBesideStrtod)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 }  // namespace
 

@@ -8,6 +8,7 @@
 
 #include "common/messages/MessageTypes.h"
 #include "common/messages/SonarDataHeader.h"
+#include "standins/track/PingClock.h"
 
 namespace qv::standin {
 
@@ -103,11 +104,10 @@ ElementTruth ElementPingGenerator::truth(int side, uint32_t sample) const {
     return t;
 }
 
-std::vector<SonarMessagePtr> ElementPingGenerator::ping(uint32_t pingNumber) const {
+std::vector<SonarMessagePtr> ElementPingGenerator::ping(uint32_t pingNumber, int64_t unixMs) const {
     const ElementSceneSettings& s = settings_;
     const uint32_t n = s.samples;
     const double gain = std::ldexp(1.0, s.weightingFactor);
-    const int64_t unixMs = s.startUnixMs + int64_t{pingNumber} * s.pingIntervalMs;
     const double noiseSigma = s.snrDb ? s.echoAmplitude / std::pow(10.0, *s.snrDb / 20.0) / std::sqrt(2.0) : 0.0;
 
     std::vector<SonarMessagePtr> messages;
@@ -181,8 +181,7 @@ std::vector<SonarMessagePtr> ElementPingGenerator::ping(uint32_t pingNumber) con
         m->header.channel = static_cast<uint8_t>(element);
         m->header.sequence = static_cast<uint8_t>(pingNumber & 0xFF);
         SonarDataHeader& h = *sonarDataHeader(*m);
-        h.pingTime = static_cast<int32_t>(unixMs / 1000);
-        h.millisecondsToday = static_cast<uint32_t>(unixMs % 86'400'000);
+        stampPingTime(h, unixMs);
         h.pingNumber = pingNumber;
         h.traceChannel = static_cast<uint32_t>(element);
         h.dataFormat = 1;  // complex: in-phase and quadrature int16 pairs

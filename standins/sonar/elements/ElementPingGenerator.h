@@ -78,7 +78,11 @@ public:
 
     // The element messages of one ping in element order (0, 1, 2, ...: port k is element 2k,
     // starboard k element 2k + 1). A message that cannot be allocated is left out.
-    std::vector<SonarMessagePtr> ping(uint32_t pingNumber) const;
+    std::vector<SonarMessagePtr> ping(uint32_t pingNumber) const {
+        return ping(pingNumber, settings_.startUnixMs + int64_t{pingNumber} * settings_.pingIntervalMs);
+    }
+    // The same, made at unixMs (ms since 1970, UTC).
+    std::vector<SonarMessagePtr> ping(uint32_t pingNumber, int64_t unixMs) const;
 
     // The truth of sample j of side s (0 port, 1 starboard).
     ElementTruth truth(int side, uint32_t sample) const;

@@ -32,35 +32,44 @@ bool ScenePinger::pinging(uint8_t subsystem) const {
     return schedules_.count(subsystem) != 0;
 }
 
+int ScenePinger::sendPing(uint8_t subsystem, const Schedule& s, const PingStamp& stamp) {
+    int sent = 0;
+    auto out = [&](SonarMessagePtr m) {
+        if (!m) return;
+        send_(std::move(m));
+        ++sent;
+    };
+    if (isElementSubsystem(subsystem)) {
+        for (auto& m : scene_.elementPing(stamp, subsystem)) out(std::move(m));
+    } else if (isSideScanSubsystem(subsystem)) {
+        for (uint8_t channel : {uint8_t{0}, uint8_t{1}}) out(scene_.sideScanPing(stamp, subsystem, channel));
+    } else {
+        for (uint8_t channel = 0; channel < s.channels; ++channel) out(scene_.subBottomPing(stamp, channel));
+    }
+    return sent;
+}
+
 int ScenePinger::step(int64_t nowMs) {
     int sent = 0;
+    const int64_t clockNow = clock_ ? clock_() : 0;
     for (auto& [subsystem, s] : schedules_) {
         if (!s.started) {
             s.started = true;
+            s.firstMs = nowMs;
             s.nextMs = nowMs;
         }
+        Counts& counts = counts_[subsystem];
         for (int n = 0; n < kMaxCatchUpPings && s.nextMs <= nowMs; ++n) {
-            const bool sideScan = isSideScanSubsystem(subsystem);
-            const bool elements = isElementSubsystem(subsystem);
-            if (elements) {
-                for (auto& m : scene_.elementPing(s.ping, subsystem)) {
-                    send_(std::move(m));
-                    ++sent;
-                }
-            } else if (sideScan) {
-                for (uint8_t channel : {uint8_t{0}, uint8_t{1}}) {
-                    if (auto m = scene_.sideScanPing(s.ping, subsystem, channel)) {
-                        send_(std::move(m));
-                        ++sent;
-                    }
-                }
+            if (room_ && !room_()) {
+                ++counts.dropped;
             } else {
-                for (uint8_t channel = 0; channel < s.channels; ++channel) {
-                    if (auto m = scene_.subBottomPing(s.ping, channel)) {
-                        send_(std::move(m));
-                        ++sent;
-                    }
-                }
+                // A ping made late in the schedule carries the time it was due.
+                const int64_t unixMs = clock_ ? clockNow - (nowMs - s.nextMs)
+                                              : scene_.settings().startUnixMs + (s.nextMs - s.firstMs);
+                const int messages = sendPing(subsystem, s, PingStamp{s.ping, unixMs});
+                if (messages > 0) ++counts.pings;
+                counts.messages += static_cast<uint64_t>(messages);
+                sent += messages;
             }
             ++s.ping;
             s.nextMs += s.intervalMs;

@@ -2,8 +2,10 @@
 // Streams the synthetic scene as the sonar would: for every subsystem whose pinging is on, one
 // ping per interval (a side-scan pair of channels 0 and 1, one sub-bottom trace per channel,
 // or one message per receive element of an interferometric subsystem 40..42), each handed to
-// the sender as a complete type-80 message. Time comes from the
-// caller, so the stand-in drives it from its loop and tests from a fake clock.
+// the sender as a complete type-80 message. The schedule runs on the caller's monotonic time,
+// so the stand-in drives it from its loop and tests from a fake clock. Each ping carries the
+// time it was made: the sonar's clock (setClock) at its moment in the schedule, or, without a
+// clock, the scene's start time plus the time since the subsystem's first ping.
 
 #include <cstdint>
 #include <functional>
@@ -17,8 +19,22 @@ namespace qv::standin {
 class ScenePinger {
 public:
     using Sender = std::function<void(SonarMessagePtr)>;
+    // The sonar's wall clock: ms since 1970, UTC.
+    using Clock = std::function<int64_t()>;
+    // Whether a ping may go now; a ping refused is counted and not made (a sonar whose link
+    // cannot take its data drops it).
+    using Room = std::function<bool()>;
+
+    struct Counts {
+        uint64_t pings = 0;     // a side-scan pair, an interferometric ping: one each
+        uint64_t messages = 0;
+        uint64_t dropped = 0;   // pings not made: no room
+    };
 
     ScenePinger(const SeafloorScene& scene, Sender send);
+
+    void setClock(Clock clock) { clock_ = std::move(clock); }
+    void setRoom(Room room) { room_ = std::move(room); }
 
     // Pinging of one subsystem: side-scan subsystems (20..22) send pairs, element subsystems
     // (40..42) every element, subsystem 0 `channels` sub-bottom traces. The first ping goes at the next step.
@@ -28,18 +44,27 @@ public:
     // Sends every ping due by nowMs (monotonic); returns how many messages were sent.
     int step(int64_t nowMs);
 
+    // What went out per subsystem since the start.
+    const std::map<uint8_t, Counts>& counts() const { return counts_; }
+
 private:
     struct Schedule {
         uint32_t intervalMs = 100;
         uint8_t channels = 1;
         bool started = false;
+        int64_t firstMs = 0;
         int64_t nextMs = 0;
         uint32_t ping = 0;
     };
 
+    int sendPing(uint8_t subsystem, const Schedule& s, const PingStamp& stamp);
+
     const SeafloorScene& scene_;
     Sender send_;
+    Clock clock_;
+    Room room_;
     std::map<uint8_t, Schedule> schedules_;
+    std::map<uint8_t, Counts> counts_;
 };
 
 }  // namespace qv::standin

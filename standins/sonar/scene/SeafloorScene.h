@@ -1,18 +1,28 @@
 #pragma once
-// A synthetic seafloor for the sonar stand-in: a flat or sloping bottom at a known altitude
-// below the towfish with a few targets on it, seen by the side-scan (one trace per side and
-// ping) and by the sub-bottom profiler (a seabed reflection and a layer below it).
+// A synthetic seafloor for the sonar stand-in, seen by the side-scan (one trace per side and
+// ping) and by the sub-bottom profiler (a seabed reflection and a layer below it). Two kinds:
+//   - a run: a flat or sloping bottom at a known altitude below the towfish with a few targets
+//     on it, the towfish running straight on at a set speed (what the tests measure against);
+//   - a survey (`survey` set): the towfish follows its SurveyTrack over the SurveyFloor, with
+//     the depth changing along the track, sand ripples, scattered rocks and a wreck, each with
+//     its acoustic shadow, so the waterfalls look as on a survey.
 //
 // Every ping is a complete SonarDataMessage (type 80): message header, 240-byte data header
-// and 16-bit samples, deterministic for a given scene and ping number, so tests can check
+// and 16-bit samples, deterministic for a given scene, ping number and time, so tests can check
 // what display processing, bottom tracking and target export find against the known truth.
+// Each ping carries its time (date and time fields included) as a sonar fills them: the time
+// given with it, or for a ping asked for by number alone the start time plus its number times
+// the ping interval.
 
 #include <cstdint>
+#include <optional>
 #include <utility>
 #include <vector>
 
 #include "common/messages/SonarMessage.h"
 #include "standins/sonar/elements/ElementPingGenerator.h"
+#include "standins/sonar/scene/SurveyFloor.h"
+#include "standins/track/SurveyTrack.h"
 
 namespace qv::standin {
 
@@ -33,7 +43,7 @@ struct SceneSettings {
     uint32_t pingIntervalMs = 100;
 
     // Side-scan.
-    double sideScanSampleRate = 25000.0;  // Hz
+    double sideScanSampleRate = 25000.0;  // Hz (a survey takes it from the range)
     uint32_t sideScanSamples = 2048;      // per side
     double sideScanStrength = 0.5;        // seabed echo at the first return, relative to full scale
     // Sub-bottom.
@@ -61,6 +71,19 @@ struct SceneSettings {
     uint32_t noiseSeed = 1;
     double noise = 0.002;  // water-column noise, relative to full scale
     std::vector<SceneTarget> targets;
+
+    // A survey in place of the run: track and floor, and the slant range the side-scan's
+    // samples cover (their rate follows from it).
+    bool survey = false;
+    SurveyTrackSettings track;
+    SurveyFloorSettings floor;
+    double sideScanRange = 75.0;  // m
+};
+
+// One ping: its number and when it was made (ms since 1970, UTC).
+struct PingStamp {
+    uint32_t ping = 0;
+    int64_t unixMs = 0;
 };
 
 class SeafloorScene {
@@ -68,24 +91,46 @@ public:
     explicit SeafloorScene(SceneSettings settings);
 
     const SceneSettings& settings() const { return settings_; }
-    // The true altitude at a ping.
-    double altitudeAt(uint32_t ping) const;
+    // The time of a ping asked for by number alone.
+    int64_t pingTimeMs(uint32_t ping) const;
+    // The true altitude at a ping (asked for by number) or at a time.
+    double altitudeAt(uint32_t ping) const { return altitudeAtTime(pingTimeMs(ping)); }
+    double altitudeAtTime(int64_t unixMs) const;
     double alongTrackAt(uint32_t ping) const { return ping * settings_.pingIntervalMs / 1000.0 * settings_.speed; }
     // The towfish position at a ping on the geographic track (latitude, longitude in degrees).
     std::pair<double, double> positionAt(uint32_t ping) const;
+    // The side-scan's sample rate.
+    double sideScanSampleRate() const;
+    // Where the towfish is at a time (a survey's track; a run's straight line along its start).
+    TowfishState towfishAt(int64_t unixMs) const;
 
     // One side of a side-scan ping: channel 0 port, 1 starboard. Null when out of memory.
-    SonarMessagePtr sideScanPing(uint32_t ping, uint8_t subsystem, uint8_t channel) const;
+    SonarMessagePtr sideScanPing(uint32_t ping, uint8_t subsystem, uint8_t channel) const {
+        return sideScanPing(PingStamp{ping, pingTimeMs(ping)}, subsystem, channel);
+    }
+    SonarMessagePtr sideScanPing(const PingStamp& stamp, uint8_t subsystem, uint8_t channel) const;
     // One sub-bottom trace. Null when out of memory.
-    SonarMessagePtr subBottomPing(uint32_t ping, uint8_t channel) const;
+    SonarMessagePtr subBottomPing(uint32_t ping, uint8_t channel) const {
+        return subBottomPing(PingStamp{ping, pingTimeMs(ping)}, channel);
+    }
+    SonarMessagePtr subBottomPing(const PingStamp& stamp, uint8_t channel) const;
     // The element messages of one interferometric ping of subsystem 40..42, one per element.
-    std::vector<SonarMessagePtr> elementPing(uint32_t ping, uint8_t subsystem) const;
+    std::vector<SonarMessagePtr> elementPing(uint32_t ping, uint8_t subsystem) const {
+        return elementPing(PingStamp{ping, pingTimeMs(ping)}, subsystem);
+    }
+    std::vector<SonarMessagePtr> elementPing(const PingStamp& stamp, uint8_t subsystem) const;
 
 private:
-    SonarMessagePtr newPing(uint32_t ping, uint8_t subsystem, uint8_t channel, uint32_t samples,
+    // What a ping at a time sees below and beside it.
+    FloorSlice sliceAt(int64_t unixMs) const;
+    SonarMessagePtr newPing(const PingStamp& stamp, uint8_t subsystem, uint8_t channel, uint32_t samples,
                             double sampleRate) const;
+    void fillRunSide(SonarMessage& m, const PingStamp& stamp, uint8_t subsystem, uint8_t channel) const;
+    void fillSurveySide(SonarMessage& m, const PingStamp& stamp, uint8_t subsystem, uint8_t channel) const;
 
     SceneSettings settings_;
+    std::optional<SurveyTrack> track_;
+    std::optional<SurveyFloor> floor_;
 };
 
 }  // namespace qv::standin

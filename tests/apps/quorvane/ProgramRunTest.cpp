@@ -13,6 +13,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <regex>
+#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -84,8 +86,11 @@ private:
 
 // The program's last line on stdout.
 struct ClosingReport {
-    unsigned long long pings = 0;
+    unsigned long long pings = 0;  // a side-scan ping is both its sides
+    unsigned long long messages = 0;
     long long waterfallLines = 0;
+    unsigned long long recorded = 0;
+    unsigned long long notRecorded = 0;
 };
 ClosingReport closingReport(const std::string& out);
 
@@ -189,6 +194,11 @@ TEST(QuorvaneProgram, RunsAgainstTheStandinAndEndsCleanlyOnSigterm) {
     }
     EXPECT_GT(files, 0u);
     EXPECT_GT(recordedPings, 0u);
+    // The report's count is what the files hold (each compact ping is one message), and says
+    // what became of every other ping received.
+    const ClosingReport report = closingReport(program.out());
+    EXPECT_EQ(report.recorded, recordedPings) << program.out();
+    EXPECT_EQ(report.recorded + report.notRecorded, report.pings) << program.out();
     EXPECT_TRUE(sonarsDescription);
     EXPECT_TRUE(navOffsets);
 }
@@ -220,15 +230,17 @@ TEST(QuorvaneProgram, AnotherSystemTypeLeavesTheSurveyStoreAlone) {
 
 ClosingReport closingReport(const std::string& out) {
     ClosingReport r;
-    unsigned long long messages = 0;
-    size_t line = out.find("quorvane: ");
-    for (; line != std::string::npos; line = out.find("quorvane: ", line + 1)) {
-        if (std::sscanf(out.c_str() + line,
-                        "quorvane: %llu pings received, %llu messages on the sonar input bus, %lld waterfall lines shown",
-                        &r.pings, &messages, &r.waterfallLines) == 3)
-            return r;
+    std::smatch m;
+    if (std::regex_search(out, m, std::regex("quorvane: ([0-9]+) pings received.* in ([0-9]+) messages, ([0-9]+) waterfall lines shown"))) {
+        r.pings = std::stoull(m[1]);
+        r.messages = std::stoull(m[2]);
+        r.waterfallLines = std::stoll(m[3]);
     }
-    return {};
+    if (std::regex_search(out, m, std::regex("quorvane: ([0-9]+) pings recorded, ([0-9]+) not recorded"))) {
+        r.recorded = std::stoull(m[1]);
+        r.notRecorded = std::stoull(m[2]);
+    }
+    return r;
 }
 
 TEST(QuorvaneProgram, ADataFileOnTheCommandLinePlaysBack) {
@@ -254,7 +266,9 @@ TEST(QuorvaneProgram, ADataFileOnTheCommandLinePlaysBack) {
     program.signal(SIGTERM);
     EXPECT_EQ(program.waitForExit(20'000), 0) << program.err();
     const ClosingReport report = closingReport(program.out());
-    EXPECT_EQ(report.pings, 40u) << program.out();
+    EXPECT_EQ(report.pings, 20u) << program.out();
+    EXPECT_EQ(report.messages, 40u) << program.out();
+    EXPECT_EQ(report.recorded + report.notRecorded, 20u) << program.out();
     // Played-back pings are shown like live ones.
     EXPECT_GT(report.waterfallLines, 0) << program.out();
 }

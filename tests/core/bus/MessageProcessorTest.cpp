@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <cstring>
 #include <span>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "common/messages/MessageTypes.h"
@@ -107,6 +109,68 @@ TEST_F(BusTest, PostCodesBeforeStartWhenFullAndWhileStopping) {
     EXPECT_EQ(bus->state(), BusState::Stopped);
     EXPECT_EQ(bus->postMessage(std::move(m), MessageSourceLocal), kPostStopping);
     ASSERT_TRUE(m);
+}
+
+// Sonar data posted to a full bus waits for the worker to make room: all of it arrives, in
+// order, where postMessage would have refused the third.
+TEST_F(BusTest, PostWhenRoomWaitsForAFullBusAndLosesNothing) {
+    struct Gate : MessageObserver {
+        std::mutex mutex;
+        std::condition_variable opened;
+        bool open = false;
+        std::vector<uint16_t> seen;
+        void process(const SonarMessage* m, int32_t, int32_t) override {
+            if (!m) return;
+            std::unique_lock lock(mutex);
+            opened.wait(lock, [this] { return open; });
+            seen.push_back(m->header.type);
+        }
+    } gate;
+    bus->addObserver(&gate);
+    ASSERT_TRUE(bus->start(2));
+    std::atomic<int> posted{0};
+    std::thread producer([&] {
+        for (int i = 0; i < 6; ++i) {
+            EXPECT_EQ(bus->postWhenRoom(makeMessage(static_cast<uint16_t>(SonarDataMessage + i), 8),
+                                        MessageSourceSonarData),
+                      kPostQueued);
+            posted.fetch_add(1);
+        }
+    });
+    // The worker holds the first, the queue two more: the producer waits with the fourth.
+    ASSERT_TRUE(test::waitUntil([&] { return posted.load() == 3 && bus->queueLength() == 2; }));
+    EXPECT_EQ(posted.load(), 3);
+    {
+        std::lock_guard lock(gate.mutex);
+        gate.open = true;
+    }
+    gate.opened.notify_all();
+    producer.join();
+    bus->stop();
+    std::vector<uint16_t> expected;
+    for (int i = 0; i < 6; ++i) expected.push_back(static_cast<uint16_t>(SonarDataMessage + i));
+    EXPECT_EQ(gate.seen, expected);
+}
+
+// The worker alone empties its queue: posting to its own full bus it does not wait.
+TEST_F(BusTest, PostWhenRoomFromTheBusesOwnWorkerDoesNotWait) {
+    struct SelfPoster : MessageObserver {
+        MessageProcessor* bus = nullptr;
+        std::vector<int> results;
+        std::atomic<bool> done{false};
+        void process(const SonarMessage* m, int32_t, int32_t) override {
+            if (!m || m->header.type != KeepAliveMessage) return;
+            for (int i = 0; i < 3; ++i) results.push_back(bus->postWhenRoom(makeMessage(RangeMessage, 4), MessageSourceLocal));
+            done.store(true);
+        }
+    } poster;
+    poster.bus = bus.get();
+    bus->addObserver(&poster);
+    ASSERT_TRUE(bus->start(2));
+    ASSERT_EQ(bus->postMessage(makeMessage(KeepAliveMessage, 4), MessageSourceLocal), kPostQueued);
+    ASSERT_TRUE(test::waitUntil([&] { return poster.done.load(); }));
+    bus->stop();
+    EXPECT_EQ(poster.results, (std::vector<int>{kPostQueued, kPostQueued, kPostRefused}));
 }
 
 TEST_F(BusTest, StopRequestedFromAnObserverRefusesPostsWithThree) {

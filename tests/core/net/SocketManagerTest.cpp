@@ -253,6 +253,31 @@ TEST_F(SocketManagerLink, FramesMessagesAndSkipsGarbageBeforeTheMarker) {
     EXPECT_EQ(handler.downs.load(), 0);
 }
 
+// A burst of messages back to back: a read that ends a body takes the start of the next
+// header with it; every message arrives whole and in order, the stray bytes between them are
+// the only ones discarded, whatever part of a header the read took.
+TEST_F(SocketManagerLink, ABurstOfMessagesArrivesWholeWhateverPartOfTheNextHeaderEachReadTakes) {
+    std::vector<std::uint8_t> stream;
+    std::vector<std::vector<std::uint8_t>> sent;
+    size_t stray = 0;
+    for (int i = 0; i < 300; ++i) {
+        std::vector<std::uint8_t> body(static_cast<size_t>((i * 7919) % 700), static_cast<std::uint8_t>(i));
+        if (i % 11 == 0) body.clear();
+        if (i % 7 == 3) {
+            stream.push_back(0x13);  // a stray byte before the marker
+            ++stray;
+        }
+        const auto f = frame(body);
+        stream.insert(stream.end(), f.begin(), f.end());
+        sent.push_back(std::move(body));
+    }
+    peer.send(stream);
+    ASSERT_TRUE(pumpUntil(manager, [&] { return handler.bodies().size() == sent.size(); })) << handler.bodies().size();
+    EXPECT_EQ(handler.bodies(), sent);
+    EXPECT_EQ(link->discardedBytes(), stray);
+    EXPECT_EQ(handler.downs.load(), 0);
+}
+
 TEST_F(SocketManagerLink, AHandlerThatCannotTakeAMessageStopsTheReadingWithoutLosingIt) {
     handler.accepting = false;
     std::vector<std::uint8_t> stream;

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <optional>
 #include <limits>
 #include <utility>
 #include <vector>
@@ -72,6 +74,107 @@ TEST(BottomTracker, DetectFindsTheBottomOfOneTrace) {
                                           c.rate, kSoundSpeed, 0.0f);
             ASSERT_TRUE(z) << c.altitude << " m at " << c.rate << " Hz";
             EXPECT_NEAR(*z, c.altitude, kTolerance) << c.altitude << " m at " << c.rate << " Hz";
+        }
+    }
+}
+
+// detect() written straight from its definition, sums in the order the definition gives
+// them (n x L for the envelope, t x L2 for the centred average): what the fast kernel must agree
+// with.
+std::optional<float> referenceDetect(const std::vector<float>& a, float fs, float c, float m) {
+    const size_t n = a.size();
+    const float d = (c * 0.5f) / fs;
+    auto oddAbove = [](double x) {
+        const auto v = static_cast<size_t>(x);
+        return v % 2 == 0 ? v + 1 : v + 2;
+    };
+    const size_t L = oddAbove(std::ceil(static_cast<double>(1.0f / d)));
+    if (n <= L) return std::nullopt;
+    std::vector<float> W = a;
+    const double blank = m > 0 ? std::ceil(static_cast<double>(m / d)) : 0.0;
+    for (size_t i = 0; i < n && static_cast<double>(i) <= blank; ++i) W[i] = 0.0f;
+    std::vector<double> K(L);
+    double sum = 0;
+    for (size_t j = 0; j < L; ++j) sum += std::exp(-static_cast<double>(j) / 20.0);
+    for (size_t j = 0; j < L; ++j) K[j] = std::exp(-static_cast<double>(j) / 20.0) / sum;
+    std::vector<double> E(n, 0.0);
+    double total = 0;
+    for (size_t i = 0; i < n; ++i) {
+        for (size_t j = 0; j < L && i + j < n; ++j) E[i] += W[i + j] * K[j];
+        total += E[i] * E[i];
+    }
+    if (total == 0) return std::nullopt;
+    size_t k = 0;
+    double running = 0;
+    for (size_t i = 0; i < n; ++i) {
+        running += E[i] * E[i];
+        if (running / total > 0.9) {
+            k = i;
+            break;
+        }
+    }
+    double head = 0;
+    for (size_t i = 0; i <= k; ++i) head += a[i];
+    const double T = 0.33 * head / static_cast<double>(k + 1);
+    size_t i0 = m > 0 ? static_cast<size_t>(m / d) : 0;
+    while (i0 < n && E[i0] < T) ++i0;
+    if (i0 == n) return std::nullopt;
+    size_t t = n;
+    for (size_t i = i0; i < n && t == n; ++i) {
+        size_t above = 0;
+        for (size_t j = i; j < std::min(i + L, n); ++j) above += W[j] > T ? 1 : 0;
+        if (W[i] >= T && static_cast<double>(above) / static_cast<double>(L) > 0.6666667) t = i;
+    }
+    if (t == n || t == 0) return std::nullopt;
+    const size_t L2 = oddAbove(std::ceil(static_cast<double>(0.25f / d)));
+    const size_t h = (L2 - 1) / 2;
+    if (t + h + 1 > n) return std::nullopt;
+    std::vector<double> e(t + 1);
+    double S2 = 0;
+    for (size_t i = 0; i <= t; ++i) {
+        double avg = 0;
+        for (size_t j = i >= h ? i - h : 0; j <= i + h; ++j) avg += a[j];
+        avg /= static_cast<double>(L2);
+        e[i] = avg * avg;
+        S2 += e[i];
+    }
+    for (size_t u = t + 1; u-- > 0;) {
+        if (e[u] * static_cast<double>(t + 1) / S2 <= 1.0) {
+            if (u == 0) return std::nullopt;
+            t = u;
+            break;
+        }
+    }
+    return std::max(static_cast<float>(t) / fs * c * 0.5f, m);
+}
+
+// The envelope and the centred average are running sums, not the definition's n x L and t x L2
+// sums: both must land on the very sample the definition gives, for short and long kernels (the
+// samples per metre), with a hold-off, and on a bottom that rises over a metre.
+TEST(BottomTracker, DetectAgreesWithItsDefinition) {
+    struct Case {
+        float altitude;
+        float rate;
+        float holdoff;
+    };
+    BottomTracker tracker;
+    for (const Case& c : {Case{12.0f, kRate, 0.0f}, Case{4.0f, 10000.0f, 0.0f}, Case{30.0f, 50000.0f, 0.0f},
+                          Case{12.0f, kRate, 5.0f}, Case{20.0f, 200000.0f, 2.0f}}) {
+        for (uint32_t seed = 0; seed < 4; ++seed) {
+            const size_t count = c.rate > 100000.0f ? 16384 : kSamples;
+            std::vector<float> trace = weighted(sideTrace(c.altitude, seed, c.rate, count), c.rate);
+            if (seed == 3) {
+                // A soft bottom: the return grows over the metre after the onset.
+                const float d = kSoundSpeed * 0.5f / c.rate;
+                const auto onset = static_cast<size_t>(c.altitude / d);
+                for (size_t i = onset; i < trace.size() && i < onset + static_cast<size_t>(1.0f / d); ++i)
+                    trace[i] *= static_cast<float>(i - onset) * d;
+            }
+            const auto fast = tracker.detect(trace, c.rate, kSoundSpeed, c.holdoff);
+            const auto slow = referenceDetect(trace, c.rate, kSoundSpeed, c.holdoff);
+            ASSERT_EQ(fast.has_value(), slow.has_value()) << c.altitude << " m at " << c.rate << " Hz";
+            if (!fast) continue;
+            EXPECT_EQ(*fast, *slow) << c.altitude << " m at " << c.rate << " Hz, seed " << seed;
         }
     }
 }

@@ -24,6 +24,57 @@ TEST(TraceStepsTest, TvgLimitZeroGivesExactlyOneStep) {
     EXPECT_EQ(out, (std::vector<uint8_t>{1, 1, 1, 1, 15, 15}));
 }
 
+// The ramp as its definition runs it, one sample at a time: the gain multiplied by f after
+// each sample past the start index while the limit lasts.
+std::vector<uint8_t> sequentialTvg(const TvgParams& p, const std::vector<float>& trace) {
+    const double b = p.sedimentSoundSpeed / (p.sampleRate * 20.0 * 100.0 * 2.0);
+    const double f = std::pow(10.0, p.tvgDbPer100m * b);
+    const double e = std::fabs(20.0 * std::log10(f));
+    double h = p.limitDb, gain = 1.0;
+    std::vector<uint8_t> out(trace.size());
+    for (size_t i = 0; i < trace.size(); ++i) {
+        const double v = gain * trace[i];
+        out[i] = !(v > 0) ? 0 : v >= 255 ? 255 : static_cast<uint8_t>(v);
+        if (static_cast<int64_t>(i) > p.startIndex) {
+            if (h >= 0) gain *= f;
+            h -= e;
+        }
+    }
+    return out;
+}
+
+// The ramp runs as several chains at once: it gives the definition's bytes, the ramp starting
+// before the trace, inside it or after it, ending inside it or not at all.
+TEST(TraceStepsTest, TvgRampGivesTheDefinitionsBytes) {
+    struct Case {
+        int64_t startIndex;
+        double tvg;
+        double limit;
+    };
+    std::vector<float> trace(3001);
+    for (size_t i = 0; i < trace.size(); ++i) trace[i] = 3.0f + static_cast<float>((i * 7919) % 200) / 4.0f;
+    for (const Case& c : {Case{-5, 400, 60}, Case{0, 400, 60}, Case{117, 250, 13.5}, Case{117, 250, 1e9},
+                          Case{2999, 400, 60}, Case{5000, 400, 60}, Case{10, 0, 60}, Case{10, -300, 40},
+                          Case{10, 400, -1}}) {
+        TvgParams p;
+        p.sedimentSoundSpeed = 1600;
+        p.sampleRate = 25000;
+        p.tvgDbPer100m = c.tvg;
+        p.limitDb = c.limit;
+        p.startIndex = c.startIndex;
+        std::vector<uint8_t> out(trace.size());
+        applyTvg(p, trace, out);
+        const std::vector<uint8_t> expected = sequentialTvg(p, trace);
+        size_t differ = 0;
+        for (size_t i = 0; i < out.size(); ++i) {
+            ASSERT_LE(std::abs(out[i] - expected[i]), 1) << "sample " << i << ", start " << c.startIndex;
+            differ += out[i] != expected[i];
+        }
+        // Rounding apart (a product that falls within a part in 1e15 of a whole number).
+        EXPECT_LE(differ, 1u) << "start " << c.startIndex << ", " << c.tvg << " dB, limit " << c.limit;
+    }
+}
+
 TEST(TraceStepsTest, HeaveRingHoldsTheCurrentPositionUntilFull) {
     HeaveRing ring;
     for (int i = 0; i < 20; ++i) {

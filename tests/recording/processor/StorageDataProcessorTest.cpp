@@ -13,6 +13,7 @@
 #include "platform/Clock.h"
 #include "recording/processor/RecordNaming.h"
 #include "recording/processor/StartRecordSource.h"
+#include "common/messages/SonarDataHeader.h"
 #include "tests/recording/processor/RecorderFixture.h"
 
 namespace qv::test {
@@ -61,6 +62,37 @@ TEST_F(RecorderTest, RecordsTheStreamFromTheFirstChannelZeroPing) {
     EXPECT_EQ(w.records[1].type, SonarDataMessage);
     EXPECT_EQ(w.records[1].channel, 0);
     for (const auto& r : w.records) EXPECT_NE(r.type, KeepAliveMessage);
+}
+
+// The recorder tells what became of every ping it saw (a ping: all messages of one ping number
+// of one subsystem): recorded, seen before the recording started, or after it stopped.
+TEST_F(RecorderTest, CountsThePingsItRecordedAndThoseItDidNot) {
+    auto numbered = [](uint8_t subsystem, uint8_t channel, uint32_t number) {
+        SonarMessagePtr m = ping(subsystem, channel, static_cast<int>(number));
+        sonarDataHeader(*m)->pingNumber = number;
+        return m;
+    };
+    startBus();
+    post(numbered(SubsystemSideScan0, 0, 1));
+    post(numbered(SubsystemSideScan0, 1, 1));
+    idle();
+    record("Line1");
+    idle();
+    for (uint32_t n = 2; n <= 4; ++n) {
+        post(numbered(SubsystemSideScan0, 0, n));
+        post(numbered(SubsystemSideScan0, 1, n));
+    }
+    post(numbered(SubsystemSubBottom, 0, 2));
+    stopRecording();
+    idle();
+    post(numbered(SubsystemSideScan0, 0, 5));
+    post(numbered(SubsystemSideScan0, 1, 5));
+    drain();
+    const StorageDataProcessor::PingCounts c = recorder->pingCounts();
+    EXPECT_EQ(c.recorded, 4u) << "three side-scan pings of two sides and one sub-bottom ping";
+    EXPECT_EQ(c.beforeRecording, 1u);
+    EXPECT_EQ(c.afterRecording, 1u);
+    EXPECT_EQ(c.notTaken, 0u);
 }
 
 TEST_F(RecorderTest, SensorMessagesWithoutPingingAreLeftOutExceptOnTheSurveyTeamSystem) {

@@ -14,6 +14,7 @@
 #include "common/messages/MessageTypes.h"
 #include "common/messages/SonarMessage.h"
 #include "platform/Clock.h"
+#include "common/messages/SonarDataHeader.h"
 #include "standins/sonar/SonarStandin.h"
 #include "standins/sonar/WireMessage.h"
 #include "tests/support/Wait.h"
@@ -137,6 +138,30 @@ TEST_F(SonarStandinTest, AppliesTimeSetsAndOffsetsButNotShortOnes) {
     command.send(wire(TimeOffsetMessage, CommandSet, {9, 9}));
     ASSERT_TRUE(waitUntil([&] { return sonar.receivedCount(SonarPort::Command) == 4; }));
     EXPECT_EQ(sonar.nowUnixMs(), target - 40);
+}
+
+// The pings carry the sonar's own clock, which the program's time set moved, date and time
+// fields included.
+TEST_F(SonarStandinTest, PingsCarryTheClockTheProgramSet) {
+    Client command(sonar.commandPort());
+    Client data(sonar.dataPort());
+    ASSERT_TRUE(waitUntil([&] { return sonar.connected(SonarPort::Data); }));
+    const std::int64_t target = 1'773'491'719'250;  // 2026-03-14 12:35:19.250
+    command.send(wire(TimeSyncMessage, CommandSet, timeBody(target)));
+    std::vector<std::uint8_t> on(4);
+    on[0] = 1;
+    command.send(wireMessage(PingEnableMessage, CommandSet, on, {.subsystem = SubsystemSideScan0}));
+    const auto bytes = data.read(kMessageHeaderSize + kSonarDataHeaderSize);
+    ASSERT_EQ(bytes.size(), kMessageHeaderSize + kSonarDataHeaderSize);
+    EXPECT_EQ(headerOf(bytes).type, SonarDataMessage);
+    SonarDataHeader h{};
+    ASSERT_TRUE(h.readFrom(std::span(bytes).subspan(kMessageHeaderSize)));
+    EXPECT_EQ(h.pingTime, target / 1000);
+    EXPECT_EQ(h.millisecondsToday, 45'319'250u);
+    EXPECT_EQ(h.year, 2026);
+    EXPECT_EQ(h.dayOfYear, 73);
+    EXPECT_EQ(h.hour, 12);
+    EXPECT_EQ(sonar.pingCounts().at(SubsystemSideScan0).pings, 1u);
 }
 
 TEST_F(SonarStandinTest, RecordsWhatItReceivesAndSkipsGarbageBeforeAMarker) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -74,6 +75,120 @@ TEST(SeafloorSceneTest, SlopeChangesTheAltitudeAlongTrack) {
     const SeafloorScene scene(s);
     EXPECT_DOUBLE_EQ(scene.altitudeAt(0), 12.0);
     EXPECT_NEAR(scene.altitudeAt(50), 12.0 - 0.05 * 10.0, 1e-9);  // 10 m along track
+}
+
+// The survey's towfish passes the wreck on line 0 (running with the lines, the wreck 40 m to
+// starboard): the starboard trace shows its bright face and top, then a shadow far longer than
+// a rock's, where a ping a hundred metres earlier shows plain seabed at the same ranges.
+TEST(SeafloorSceneTest, TheSurveyShowsTheWreckWithItsShadow) {
+    SceneSettings s;
+    s.survey = true;
+    s.sideScanSamples = 4096;
+    const SeafloorScene scene(s);
+    const SurveyFloorSettings& floor = s.floor;
+    auto timeAt = [&](double along) {
+        return s.track.epochUnixMs + static_cast<int64_t>(along / s.track.speed * 1000.0);
+    };
+    const int64_t atWreck = timeAt(floor.wreckAlong);
+    ASSERT_EQ(scene.towfishAt(atWreck).line, 0);
+    ASSERT_NEAR(scene.towfishAt(atWreck).along, floor.wreckAlong, 0.01);
+    const double dr = s.soundSpeed / (2.0 * scene.sideScanSampleRate());
+    EXPECT_NEAR(dr * s.sideScanSamples, s.sideScanRange, 1e-6) << "the samples cover the range";
+
+    const SonarMessagePtr wreck = scene.sideScanPing(PingStamp{7, atWreck}, SubsystemSideScan0, 1);
+    const SonarMessagePtr plain = scene.sideScanPing(PingStamp{8, timeAt(floor.wreckAlong - 100.0)}, SubsystemSideScan0, 1);
+    ASSERT_TRUE(wreck && plain);
+    const auto w = samplesOf(*wreck), p = samplesOf(*plain);
+    const double alt = scene.altitudeAtTime(atWreck);
+    // Mean level over slant ranges [a, b).
+    auto mean = [&](const std::vector<int16_t>& v, double a, double b) {
+        double sum = 0;
+        int n = 0;
+        for (auto i = static_cast<size_t>(a / dr); i < static_cast<size_t>(b / dr) && i < v.size(); ++i, ++n) sum += v[i];
+        return n ? sum / n : 0.0;
+    };
+    // Where the ping's line crosses the wreck, from the floor's geometry: its face from the
+    // near side at the top's height, its shadow from the far side on.
+    const TowfishState fish = scene.towfishAt(atWreck);
+    const FloorSlice slice = SurveyFloor(floor).slice(fish.along, fish.across, fish.direction);
+    ASSERT_EQ(slice.crossings.size(), 2u) << "the hull and its superstructure";
+    const FloorCrossing& c = slice.crossings[0];
+    EXPECT_NEAR((c.from + c.to) / 2, floor.wreckAcross, 0.01);
+    EXPECT_EQ(c.height, floor.wreckHeight);
+    EXPECT_EQ(slice.crossings[1].height, floor.superstructureHeight) << "the line crosses its middle";
+    EXPECT_GT(slice.crossings[1].from, c.from);
+    EXPECT_LT(slice.crossings[1].to, c.to);
+    const double nearSide = std::hypot(c.from, alt - c.height);
+    const double farSide = std::hypot(c.to, alt - c.height);
+    EXPECT_GT(mean(w, nearSide, nearSide + 0.5), 25000) << "the wreck's face";
+    EXPECT_GT(mean(w, nearSide, nearSide + 5.0), 12000) << "its hull";
+    EXPECT_LT(mean(w, farSide + 2.0, farSide + 12.0), 0.1 * mean(p, farSide + 2.0, farSide + 12.0)) << "its shadow";
+    EXPECT_GT(mean(p, farSide + 2.0, farSide + 12.0), 1000) << "plain seabed there a hundred metres earlier";
+    // Nothing on the port side at those ranges.
+    const SonarMessagePtr port = scene.sideScanPing(PingStamp{7, atWreck}, SubsystemSideScan0, 0);
+    EXPECT_LT(mean(samplesOf(*port), nearSide, nearSide + 3.0), 10000);
+}
+
+TEST(SeafloorSceneTest, TheSurveysSeabedChangesAlongTheTrack) {
+    SceneSettings s;
+    s.survey = true;
+    const SeafloorScene scene(s);
+    double lowest = 1e9, highest = 0;
+    for (int64_t t = 0; t < 700'000; t += 10'000) {
+        const double a = scene.altitudeAtTime(s.track.epochUnixMs + t);
+        lowest = std::min(lowest, a);
+        highest = std::max(highest, a);
+    }
+    EXPECT_GT(highest - lowest, 5.0);
+    EXPECT_GE(lowest, 3.0);
+}
+
+// Pings carry the sonar's clock at the time they are due: the sub-bottom profiler at 200 ms
+// is stamped 200 ms apart, the side-scan at 100 ms 100 ms apart, both from the clock.
+TEST(ScenePingerTest, StampsEveryPingFromTheSonarsClockAtItsTime) {
+    const SeafloorScene scene(SceneSettings{});
+    std::vector<SonarMessagePtr> sent;
+    ScenePinger pinger(scene, [&](SonarMessagePtr m) { sent.push_back(std::move(m)); });
+    int64_t monotonic = 5'000;
+    const int64_t wallAtStart = 1'773'491'719'000;
+    pinger.setClock([&] { return wallAtStart + (monotonic - 5'000); });
+    pinger.setPinging(SubsystemSideScan0, true, 100);
+    pinger.setPinging(SubsystemSubBottom, true, 200);
+    for (; monotonic <= 5'600; monotonic += 300) pinger.step(monotonic);  // late steps: pings catch up
+    auto times = [&](uint8_t subsystem) {
+        std::vector<int64_t> t;
+        for (const auto& m : sent) {
+            if (m->header.subsystem != subsystem || m->header.channel != 0) continue;
+            const SonarDataHeader* h = sonarDataHeader(*m);
+            t.push_back(int64_t{h->pingTime} * 1000 + h->millisecondsToday % 1000);
+            EXPECT_EQ(h->hour, 12);
+            EXPECT_EQ(h->dayOfYear, 73);
+        }
+        return t;
+    };
+    const int64_t w = wallAtStart;
+    EXPECT_EQ(times(SubsystemSideScan0), (std::vector<int64_t>{w, w + 100, w + 200, w + 300, w + 400, w + 500, w + 600}));
+    EXPECT_EQ(times(SubsystemSubBottom), (std::vector<int64_t>{w, w + 200, w + 400, w + 600}));
+    EXPECT_EQ(pinger.counts().at(SubsystemSideScan0).pings, 7u);
+    EXPECT_EQ(pinger.counts().at(SubsystemSideScan0).messages, 14u);
+}
+
+TEST(ScenePingerTest, APingWithoutRoomIsDroppedAndCounted) {
+    const SeafloorScene scene(SceneSettings{});
+    int sent = 0;
+    bool room = true;
+    ScenePinger pinger(scene, [&](SonarMessagePtr) { ++sent; });
+    pinger.setRoom([&] { return room; });
+    pinger.setPinging(SubsystemSideScan1, true, 100);
+    pinger.step(0);
+    room = false;
+    pinger.step(200);
+    room = true;
+    pinger.step(300);
+    const ScenePinger::Counts c = pinger.counts().at(SubsystemSideScan1);
+    EXPECT_EQ(c.pings, 2u);
+    EXPECT_EQ(c.dropped, 2u);
+    EXPECT_EQ(sent, 4);
 }
 
 TEST(ScenePingerTest, PingsOnlyTheSubsystemsThatArePingingAtTheirRate) {

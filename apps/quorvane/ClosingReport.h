@@ -1,0 +1,17 @@
+#pragma once
+// What the program says on its standard output when it ends: the pings it received (per
+// subsystem, and those that carried a position, with the last one), the waterfall lines it
+// showed, and the pings it recorded, with how many it did not record and why.
+
+#include <string>
+#include <vector>
+
+#include "apps/quorvane/PingCounter.h"
+#include "recording/processor/StorageDataProcessor.h"
+
+namespace qv {
+
+std::vector<std::string> closingReport(const PingCounter& received, const StorageDataProcessor::PingCounts& recorded,
+                                       int64_t waterfallLines);
+
+}  // namespace qv

@@ -1,0 +1,29 @@
+#include "apps/quorvane/PingCounter.h"
+
+#include "common/messages/MessageTypes.h"
+#include "common/messages/SonarDataHeader.h"
+#include "common/messages/SonarMessage.h"
+
+namespace qv {
+
+void PingCounter::process(const SonarMessage* message, int32_t source, int32_t) {
+    if (!message || source == MessageSourceIdle) return;
+    const uint16_t type = message->header.type;
+    if (type != SonarDataMessage && type != ShortSonarDataMessage) return;
+    messages_.fetch_add(1, std::memory_order_relaxed);
+    if (!tally_.startsPing(*message)) return;
+    pings_.fetch_add(1, std::memory_order_relaxed);
+    perSubsystem_[message->header.subsystem].fetch_add(1, std::memory_order_relaxed);
+    const SonarDataHeader* h = type == SonarDataMessage ? sonarDataHeader(*message) : nullptr;
+    if (!h || !(h->validityFlags & ValidPosition) || h->coordinateUnits != CoordinatesGeographic) return;
+    withPosition_.fetch_add(1, std::memory_order_relaxed);
+    std::lock_guard lock(positionMutex_);
+    lastPosition_ = Position{h->decodedY(), h->decodedX()};
+}
+
+std::optional<PingCounter::Position> PingCounter::lastPosition() const {
+    std::lock_guard lock(positionMutex_);
+    return lastPosition_;
+}
+
+}  // namespace qv

@@ -1,0 +1,405 @@
+// The live path of the whole program, measured end to end: the sonar stand-in in this process
+// streams survey pings of 2 x 16,384 samples (side-scan subsystems 20, 21 and 22 and a
+// two-channel sub-bottom trace in turn) over loopback sockets into a complete `quorvane`
+// (system type 75, its windows on the offscreen platform), through the sonar links, the bus
+// pre-processing, the navigation merge (the GNSS stand-in writes ten fixes a second to the
+// pseudo-terminal the program reads as COM1), display processing and the views, and the
+// recorder writing ".okd" files into a temporary folder. An iteration ends when the recorder
+// has taken the last ping sent.
+//
+// The process runs pinned to one core (QV_BENCH_CPU picks which; the last one allowed by
+// default), and the baseline runs on it in the same run: the same bytes sent over a loopback
+// socket by one thread and read and written to a file in the same folder by another, with
+// the recorder's sync policy (fdatasync after every 5,000,000 bytes).
+//
+// Prints "MB/s" and "pings/s" of the program, "baseline MB/s", "ratio to baseline" and the
+// goals "goal MB/s" (120: ten times the worst side-scan need) and "goal ratio" (0.5), and at
+// the end the pings sent and recorded per subsystem ("lost pings" must be 0). Run the release
+// build: build/release/bench/quorvane_live_path_bench
+// QV_BENCH_PATH_ONLY=1 leaves the baseline and the loss count out (to profile the path alone).
+
+#include <benchmark/benchmark.h>
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <sched.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <set>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "apps/quorvane/Program.h"
+#include "common/messages/MessageTypes.h"
+#include "common/messages/SonarDataHeader.h"
+#include "common/messages/SonarMessageHeader.h"
+#include "platform/Clock.h"
+#include "platform/HeapPolicy.h"
+#include "standins/gnss/GnssStandin.h"
+#include "standins/sonar/SonarStandin.h"
+#include "standins/sonar/scene/SeafloorScene.h"
+#include "standins/track/PingClock.h"
+#include "tests/recording/processor/OkdWalker.h"
+
+namespace {
+
+using namespace qv;
+using Clock = std::chrono::steady_clock;
+
+constexpr uint32_t kSamples = 16384;
+constexpr int kSceneRounds = 64;             // distinct pings made up front, sent in turn
+constexpr int kRoundsPerIteration = 400;     // about 105 MB
+constexpr std::size_t kLargestBacklog = 8u << 20;
+constexpr int64_t kFlushIntervalBytes = 5'000'000;
+constexpr double kGoalMBps = 120.0;
+constexpr double kGoalRatio = 0.5;
+constexpr uint8_t kSubsystems[] = {SubsystemSideScan0, SubsystemSideScan1, SubsystemSideScan2, SubsystemSubBottom};
+
+double secondsSince(Clock::time_point t0) { return std::chrono::duration<double>(Clock::now() - t0).count(); }
+
+void writeFile(const std::string& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+// Lets the program's user-interface thread work while the caller waits.
+void pumpEvents() {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+}
+
+// The whole program against the stand-ins, in a folder of its own.
+class LivePath {
+public:
+    LivePath()
+        : folder_(std::filesystem::temp_directory_path() / ("qv-live-path-" + std::to_string(::getpid()))),
+          sonar_(sonarOptions()) {
+        std::filesystem::create_directories(folder_ / "rec");
+        sonar_.start();
+        standin::GnssStandinOptions gnss;
+        gnss.linkPath = (folder_ / "tty0").string();
+        gnss.fixesPerSecond = 10;
+        gnss_ = std::make_unique<standin::GnssStandin>(gnss);
+        std::string error;
+        if (!gnss_->start(&error)) std::fprintf(stderr, "gnss stand-in: %s\n", error.c_str());
+        const std::string f = folder_.string();
+        writeFile(f + "/PelworthQuorvane.ini", "[PelworthQuorvane]\nBaseFolder=" + f + "\n");
+        writeFile(f + "/systemType.ncf", "75\n");
+        writeFile(f + "/QuorvaneLastGantor.Okg",
+                  "[Message]\nEnableNetworkIO=1\n[MessageSonarCommand]\nHostName=127.0.0.1\nPort=" +
+                      std::to_string(sonar_.commandPort()) + "\n[MessageSonarData]\nHostName=127.0.0.1\nPort=" +
+                      std::to_string(sonar_.dataPort()) + "\n[Storage]\nRecordDir=" + f +
+                      "/rec\nRecordAtStart=1\n[SerialPorts]\nDevicePrefix=" + f + "/tty\n[Nav0]\nEnable=1\nPort=1\nBaud=38400\n");
+        program_ = std::make_unique<Program>(ProgramOptions{.startupFile = f + "/PelworthQuorvane.ini"});
+        program_->setShutdownWait([](int64_t) {});
+        started_ = program_->start({}).result == startup::StartupResult::Run;
+        makePings();
+    }
+    ~LivePath() {
+        if (program_) program_->exit(startup::ExitKind::DontSaveSettings);
+        program_.reset();
+        gnss_.reset();
+        sonar_.stop();
+        std::error_code ec;
+        std::filesystem::remove_all(folder_, ec);
+    }
+
+    bool started() const { return started_; }
+    const std::filesystem::path& folder() const { return folder_; }
+
+    // Waits for the links, the sonar's description and the recording; false when they do
+    // not come.
+    bool ready() {
+        const auto t0 = Clock::now();
+        while (secondsSince(t0) < 30) {
+            pumpEvents();
+            if (sonar_.connected(standin::SonarPort::Data) &&
+                program_->storage().getStorageStatus().recordState == StorageStatus::kRecording &&
+                program_->pingCounter().pingsWithPosition() > 0) {
+                return true;
+            }
+            // A few pings: recording starts with the first, and the merge needs one to show a position.
+            sendRound();
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return false;
+    }
+
+    // Sends one round (a ping of every subsystem), waiting while the link's queue is full.
+    // The stand-in sends the round's prepared blocks as they are, as the baseline's sender
+    // does: each is stamped with its ping number and time once the port let go of it.
+    // Returns the bytes sent.
+    int64_t sendRound() {
+        int64_t bytes = 0;
+        const int64_t now = platform::clock().wallUnixMs();
+        for (std::shared_ptr<std::vector<uint8_t>>& block : rounds_[static_cast<size_t>(roundsSent_ % kSceneRounds)]) {
+            while (!sonar_.waitForRoom(standin::SonarPort::Data, kLargestBacklog, 50)) {
+            }
+            while (block.use_count() > 1) std::this_thread::sleep_for(std::chrono::microseconds(200));
+            std::atomic_thread_fence(std::memory_order_acquire);  // the port's last read of it came before
+            SonarMessageHeader m;
+            std::memcpy(&m, block->data(), sizeof m);
+            m.sequence = static_cast<uint8_t>(roundsSent_);
+            std::memcpy(block->data(), &m, sizeof m);
+            SonarDataHeader h;
+            h.readFrom(std::span(*block).subspan(kMessageHeaderSize));
+            h.pingNumber = static_cast<uint32_t>(roundsSent_);
+            standin::stampPingTime(h, now);
+            h.writeTo(std::span(*block).subspan(kMessageHeaderSize));
+            sonar_.send(standin::SonarPort::Data, std::shared_ptr<const std::vector<uint8_t>>(block));
+            bytes += static_cast<int64_t>(block->size());
+            ++messagesSent_[m.subsystem];
+        }
+        ++roundsSent_;
+        return bytes;
+    }
+
+    uint64_t pingsSent() const { return static_cast<uint64_t>(roundsSent_) * std::size(kSubsystems); }
+    // Waits until the recorder has taken every ping sent; false after a minute. Off the
+    // user-interface thread: it only looks, once a millisecond.
+    bool waitRecorded() {
+        const auto t0 = Clock::now();
+        while (secondsSince(t0) < 60) {
+            if (program_->recordedPings().recorded >= pingsSent()) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return false;
+    }
+
+    // One measured run, the stand-in fed from a thread of its own while this one, the
+    // program's user-interface thread, runs the event loop: the rounds sent and recorded.
+    // Seconds from the first send until the recorder took the last ping; negative on failure.
+    double run(int rounds, int64_t& bytes) {
+        std::atomic<bool> done{false};
+        double seconds = -1;
+        bytes = 0;
+        std::thread feeder([&] {
+            if (waitRecorded()) {
+                const auto t0 = Clock::now();
+                for (int r = 0; r < rounds; ++r) bytes += sendRound();
+                if (waitRecorded()) seconds = secondsSince(t0);
+            }
+            done.store(true);
+            QMetaObject::invokeMethod(qApp, [] {}, Qt::QueuedConnection);  // wakes the event loop
+        });
+        while (!done.load()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        feeder.join();
+        return seconds;
+    }
+
+    // Pings of each subsystem sent and in the files (messages of a ping counted once).
+    void reportLoss(benchmark::State& state) {
+        std::array<std::set<uint32_t>, 256> recorded;
+        for (const auto& entry : std::filesystem::directory_iterator(folder_ / "rec")) {
+            if (entry.path().extension() != ".okd") continue;
+            const std::vector<uint8_t> bytes = test::readBytes(entry.path().string());
+            for (const test::WalkedRecord& r : test::walkOkd(bytes).records) {
+                if (r.type != SonarDataMessage) continue;
+                SonarDataHeader h{};
+                h.readFrom(std::span(bytes).subspan(r.offset + kMessageHeaderSize, kSonarDataHeaderSize));
+                recorded[r.subsystem].insert(h.pingNumber);
+            }
+        }
+        int64_t lost = 0;
+        for (uint8_t s : kSubsystems) {
+            const int64_t sent = roundsSent_;
+            const auto got = static_cast<int64_t>(recorded[s].size());
+            std::printf("subsystem %3u: %lld pings sent, %lld recorded\n", s, static_cast<long long>(sent),
+                        static_cast<long long>(got));
+            lost += sent - got;
+        }
+        std::fflush(stdout);
+        state.counters["lost pings"] = static_cast<double>(lost);
+    }
+
+private:
+    // A sonar of type 42, which system type 75 takes as it is.
+    static standin::SonarStandinOptions sonarOptions() {
+        standin::SonarStandinOptions o;
+        o.model.sonarType = 42;
+        return o;
+    }
+
+    // Pings of the survey at successive times, two sides of 16,384 samples each (the sub-bottom
+    // trace as long, on two channels).
+    void makePings() {
+        standin::SceneSettings s;
+        s.survey = true;
+        s.sideScanSamples = kSamples;
+        s.subBottomSamples = kSamples;
+        const standin::SeafloorScene scene(s);
+        const int64_t start = s.track.epochUnixMs + 290'000;
+        for (int r = 0; r < kSceneRounds; ++r) {
+            const standin::PingStamp stamp{static_cast<uint32_t>(r), start + r * 100};
+            std::vector<std::shared_ptr<std::vector<uint8_t>>> round;
+            for (uint8_t subsystem : kSubsystems) {
+                for (uint8_t channel : {uint8_t{0}, uint8_t{1}}) {
+                    const SonarMessagePtr m = subsystem == SubsystemSubBottom ? scene.subBottomPing(stamp, channel)
+                                                                             : scene.sideScanPing(stamp, subsystem, channel);
+                    const auto wire = m->wireBytes();
+                    round.push_back(std::make_shared<std::vector<uint8_t>>(wire.begin(), wire.end()));
+                }
+            }
+            rounds_[static_cast<size_t>(r)] = std::move(round);
+        }
+    }
+
+    std::filesystem::path folder_;
+    standin::SonarStandin sonar_;
+    std::unique_ptr<standin::GnssStandin> gnss_;
+    std::unique_ptr<Program> program_;
+    bool started_ = false;
+    std::array<std::vector<std::shared_ptr<std::vector<uint8_t>>>, kSceneRounds> rounds_;
+    int64_t roundsSent_ = 0;
+    std::array<uint64_t, 256> messagesSent_{};
+};
+
+// The baseline: `bytes` sent over a loopback socket by another thread, read and written to a
+// file in `folder` with fdatasync after every 5,000,000 bytes. Seconds, or a negative number
+// when it failed.
+double socketToFile(const std::filesystem::path& folder, const std::vector<uint8_t>& block, int64_t bytes) {
+    const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof a;
+    if (::bind(listener, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(listener, 1) != 0 ||
+        ::getsockname(listener, reinterpret_cast<sockaddr*>(&a), &len) != 0) {
+        ::close(listener);
+        return -1;
+    }
+    const std::string path = (folder / "baseline.okd").string();
+    const int out = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    const auto t0 = Clock::now();
+    std::thread sender([&] {
+        const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0) {
+            int64_t left = bytes;
+            while (left > 0) {
+                const auto n = ::send(fd, block.data(), static_cast<size_t>(std::min<int64_t>(left, static_cast<int64_t>(block.size()))), MSG_NOSIGNAL);
+                if (n <= 0) break;
+                left -= n;
+            }
+        }
+        ::close(fd);
+    });
+    const int conn = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+    std::vector<uint8_t> buffer(256 * 1024);
+    int64_t written = 0, flushed = 0;
+    bool ok = conn >= 0 && out >= 0;
+    while (ok && written < bytes) {
+        const ssize_t n = ::recv(conn, buffer.data(), buffer.size(), 0);
+        if (n <= 0) break;
+        for (ssize_t done = 0; ok && done < n;) {
+            const ssize_t w = ::write(out, buffer.data() + done, static_cast<size_t>(n - done));
+            ok = w > 0;
+            if (ok) done += w;
+        }
+        written += n;
+        if (flushed + kFlushIntervalBytes < written) {
+            flushed = written;
+            ::fdatasync(out);
+        }
+    }
+    // A failed write (a full disk) leaves the sender blocked on a full socket: it must see
+    // the connection end before it can be joined.
+    if (conn >= 0) ::shutdown(conn, SHUT_RDWR);
+    sender.join();
+    const double seconds = secondsSince(t0);
+    if (conn >= 0) ::close(conn);
+    ::close(listener);
+    if (out >= 0) ::close(out);
+    std::filesystem::remove(path);
+    return ok && written == bytes ? seconds : -1;
+}
+
+void BM_LivePath(benchmark::State& state) {
+    LivePath path;
+    if (!path.started() || !path.ready()) {
+        state.SkipWithError("the program did not start, connect and record");
+        return;
+    }
+    const bool pathOnly = std::getenv("QV_BENCH_PATH_ONLY") != nullptr;
+    // The same number of bytes for the baseline.
+    std::vector<uint8_t> block;
+    double seconds = 0, baselineSeconds = 0;
+    int64_t bytes = 0;
+    uint64_t pings = 0;
+    for (auto _ : state) {
+        const uint64_t before = path.pingsSent();
+        int64_t sent = 0;
+        const double s = path.run(kRoundsPerIteration, sent);
+        if (s < 0) {
+            state.SkipWithError("pings were not recorded");
+            break;
+        }
+        state.SetIterationTime(s);
+        seconds += s;
+        bytes += sent;
+        pings += path.pingsSent() - before;
+        if (block.size() != static_cast<size_t>(sent / kRoundsPerIteration)) {
+            block.assign(static_cast<size_t>(sent / kRoundsPerIteration), 0x5A);
+        }
+        const double b = pathOnly ? 1.0 : socketToFile(path.folder(), block, sent);
+        if (b < 0) {
+            state.SkipWithError("the baseline failed");
+            break;
+        }
+        baselineSeconds += b;
+    }
+    if (seconds <= 0 || baselineSeconds <= 0) return;
+    const double rate = static_cast<double>(bytes) / seconds / 1e6;
+    const double baseline = static_cast<double>(bytes) / baselineSeconds / 1e6;
+    state.counters["MB/s"] = rate;
+    state.counters["pings/s"] = static_cast<double>(pings) / seconds;
+    state.counters["baseline MB/s"] = baseline;
+    state.counters["ratio to baseline"] = rate / baseline;
+    state.counters["goal MB/s"] = kGoalMBps;
+    state.counters["goal ratio"] = kGoalRatio;
+    if (!pathOnly) path.reportLoss(state);
+}
+BENCHMARK(BM_LivePath)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(8);
+
+// The whole process on one core: every thread made from here on inherits it.
+void pinToOneCore() {
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (sched_getaffinity(0, sizeof allowed, &allowed) != 0) return;
+    int cpu = -1;
+    for (int c = 0; c < CPU_SETSIZE; ++c) {
+        if (CPU_ISSET(c, &allowed)) cpu = c;
+    }
+    if (const char* chosen = std::getenv("QV_BENCH_CPU")) cpu = std::atoi(chosen);
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(cpu, &one);
+    if (sched_setaffinity(0, sizeof one, &one) == 0) std::printf("pinned to CPU %d\n", cpu);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // As the program's own main does.
+    platform::keepFreedMemoryForReuse();
+    pinToOneCore();
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The program's window title is its own in this run, whatever else runs on the machine.
+    qputenv("QV_PRESENCE_SCOPE", QByteArray("live-path-bench-") + QByteArray::number(::getpid()));
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,26 @@
+#pragma once
+// Tells the first message of each ping in a stream of sonar data: a ping is all the messages
+// of one ping number of one subsystem (both sides of a side-scan ping, every element of an
+// interferometric ping, every channel of a sub-bottom ping), so counters count pings, not
+// messages. The ping number is the data header's (type 80), or the message header's sequence
+// byte for short data (type 82). Used by one thread.
+
+#include <array>
+#include <bitset>
+#include <cstdint>
+
+namespace qv {
+
+class SonarMessage;
+
+class PingTally {
+public:
+    // True when the message is sonar data whose ping was not the last one seen of its subsystem.
+    bool startsPing(const SonarMessage& message);
+
+private:
+    std::array<uint32_t, 256> last_{};
+    std::bitset<256> seen_;
+};
+
+}  // namespace qv

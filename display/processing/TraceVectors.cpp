@@ -1,0 +1,103 @@
+#include "display/processing/TraceVectors.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace qv {
+
+namespace {
+
+inline uint8_t byteOf(float v) {
+    const float low = v > 0.0f ? v : 0.0f;
+    const float both = low < 255.0f ? low : 255.0f;
+    return static_cast<uint8_t>(static_cast<int32_t>(both));
+}
+
+#if defined(__SSE2__)
+// Sixteen values to sixteen bytes. max(v, 0) gives 0 for NaN (the second operand when either
+// is NaN); after the clamp the truncating conversion and the saturating packs are exact.
+inline void sixteen(__m128 a, __m128 b, __m128 c, __m128 d, uint8_t* out) {
+    const __m128 zero = _mm_setzero_ps();
+    const __m128 top = _mm_set1_ps(255.0f);
+    auto clamp = [&](__m128 x) { return _mm_cvttps_epi32(_mm_min_ps(_mm_max_ps(x, zero), top)); };
+    const __m128i ab = _mm_packs_epi32(clamp(a), clamp(b));
+    const __m128i cd = _mm_packs_epi32(clamp(c), clamp(d));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(ab, cd));
+}
+#endif
+
+}  // namespace
+
+void clampToBytes(const float* v, std::size_t n, uint8_t* out) {
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    for (; i + 16 <= n; i += 16) {
+        sixteen(_mm_loadu_ps(v + i), _mm_loadu_ps(v + i + 4), _mm_loadu_ps(v + i + 8), _mm_loadu_ps(v + i + 12), out + i);
+    }
+#endif
+    for (; i < n; ++i) out[i] = byteOf(v[i]);
+}
+
+void scaleToBytes(const float* v, float scale, std::size_t n, uint8_t* out) {
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    const __m128 s = _mm_set1_ps(scale);
+    for (; i + 16 <= n; i += 16) {
+        sixteen(_mm_mul_ps(_mm_loadu_ps(v + i), s), _mm_mul_ps(_mm_loadu_ps(v + i + 4), s),
+                _mm_mul_ps(_mm_loadu_ps(v + i + 8), s), _mm_mul_ps(_mm_loadu_ps(v + i + 12), s), out + i);
+    }
+#endif
+    for (; i < n; ++i) out[i] = byteOf(v[i] * scale);
+}
+
+void rampToBytes(const float* v, std::size_t n, const float (&head)[8], const float* group, uint8_t* out) {
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    const __m128 h0 = _mm_loadu_ps(head), h1 = _mm_loadu_ps(head + 4);
+    for (; i + 16 <= n; i += 16) {
+        const __m128 a = _mm_set1_ps(group[i / 8]), b = _mm_set1_ps(group[i / 8 + 1]);
+        sixteen(_mm_mul_ps(_mm_loadu_ps(v + i), _mm_mul_ps(h0, a)), _mm_mul_ps(_mm_loadu_ps(v + i + 4), _mm_mul_ps(h1, a)),
+                _mm_mul_ps(_mm_loadu_ps(v + i + 8), _mm_mul_ps(h0, b)),
+                _mm_mul_ps(_mm_loadu_ps(v + i + 12), _mm_mul_ps(h1, b)), out + i);
+    }
+#endif
+    for (; i < n; ++i) out[i] = byteOf(v[i] * (head[i % 8] * group[i / 8]));
+}
+
+FirstMaximum firstMaximum(const float* v, std::size_t n) {
+    if (n == 0) return {};
+    float top = v[0];
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    if (n >= 16) {
+        // MAXPS(x, m) is x > m ? x : m, lane by lane: the scalar rule exactly.
+        __m128 m0 = _mm_set1_ps(v[0]), m1 = m0, m2 = m0, m3 = m0;
+        for (; i + 16 <= n; i += 16) {
+            m0 = _mm_max_ps(_mm_loadu_ps(v + i), m0);
+            m1 = _mm_max_ps(_mm_loadu_ps(v + i + 4), m1);
+            m2 = _mm_max_ps(_mm_loadu_ps(v + i + 8), m2);
+            m3 = _mm_max_ps(_mm_loadu_ps(v + i + 12), m3);
+        }
+        float lanes[16];
+        _mm_storeu_ps(lanes, m0);
+        _mm_storeu_ps(lanes + 4, m1);
+        _mm_storeu_ps(lanes + 8, m2);
+        _mm_storeu_ps(lanes + 12, m3);
+        for (float l : lanes) top = l > top ? l : top;
+    }
+#endif
+    for (; i < n; ++i) top = v[i] > top ? v[i] : top;
+    // The first sample equal to it (v[0] when the maximum is a NaN from there).
+    std::size_t at = 0;
+#if defined(__SSE2__)
+    const __m128 t = _mm_set1_ps(top);
+    for (; at + 4 <= n; at += 4) {
+        if (_mm_movemask_ps(_mm_cmpeq_ps(_mm_loadu_ps(v + at), t)) != 0) break;
+    }
+#endif
+    while (at < n && !(v[at] == top)) ++at;
+    return FirstMaximum{top, at < n ? at : 0};
+}
+
+}  // namespace qv
