@@ -76,9 +76,14 @@ TEST(NavFileProgram, RecordNavFileWritesALinePerHalfSecondOfPings) {
     }, 60'000));
     EXPECT_EQ(program.navFileRecorder().getStatus(0), NavFileRecorder::kOk);
     EXPECT_EQ(program.navFileRecorder().getFileName(0), navFolder + "\\survey.SB.nav");
-    // The stand-in pings every 100 ms: every fifth ping makes a line.
+    // The stand-in stamps each ping with the time it was due, one ping interval apart (from the
+    // rate or range the program set): a line is the first ping at least half a second after
+    // the previous line's.
+    const int64_t interval = sonar.model().intervalMs(0);
+    ASSERT_GT(interval, 0);
+    const int every = static_cast<int>((500 + interval - 1) / interval);
     const std::vector<int> pings = pingsOf(file);
-    for (size_t i = 1; i < pings.size(); ++i) EXPECT_EQ(pings[i] - pings[i - 1], 5) << i;
+    for (size_t i = 1; i < pings.size(); ++i) EXPECT_EQ(pings[i] - pings[i - 1], every) << i << " at " << interval << " ms";
 
     program.exit(startup::ExitKind::DontSaveSettings);
     EXPECT_FALSE(program.navFileRecorder().running());
