@@ -96,6 +96,22 @@ enum class ToolbarPrinter : uint8_t {
     P75,
 };
 
+// The display configuration dialog that "&Display" opens (none: the command does nothing).
+enum class DisplayDialog : uint8_t {
+    None,
+    SS,
+    ZVL,
+    Tesmir,
+    VYR,
+    Ulvain,
+    UlvainA,
+    SB,
+    Nerrin,
+    Wendrik3,
+    Nemtor3,
+    Gantor,
+};
+
 struct FrameTraits {
     ToolbarSet toolbars = ToolbarSet::Playback;
     StatusPaneRule statusPanes = StatusPaneRule::E3;
@@ -114,6 +130,7 @@ struct FrameTraits {
     ToolbarPrinter printer = ToolbarPrinter::None;
     // Asks for the installed hydrophone array when the sonar link comes up.
     bool installedArrayPrompt = false;
+    DisplayDialog displayDialog = DisplayDialog::None;
 };
 
 const FrameTraits& frameTraits(int systemType);
