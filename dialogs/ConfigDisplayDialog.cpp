@@ -34,6 +34,8 @@ ConfigDisplayDialog::ConfigDisplayDialog(const DisplayDialogSpec& spec,
     setObjectName(qs(spec.className));
     setWindowTitle(qs(kDisplayDialogCaption));
     build();
+    // The window opens showing the values in force, as its first refresh would.
+    updateData(false);
     setPushPending();
 }
 
@@ -41,6 +43,7 @@ void ConfigDisplayDialog::setOwner(ui::ChildWindowOwner* owner) {
     ui::ModelessConfigDialog::setOwner(owner);
     if (CSubBottomData* document = document_ ? document_() : nullptr) {
         model_.setDocument(document);
+        updateData(false);
         setPushPending();
     }
 }
