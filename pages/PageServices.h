@@ -12,6 +12,7 @@ class BathyBinningSettings;
 class COkarn2App;
 class DiskPageLink;
 class DisplayStore;
+class ImageCaptureSettings;
 class SonarAccess;
 class StorageIF;
 class SurveyTeamStore;
@@ -28,6 +29,9 @@ struct PageServices {
     const BathyBinningSettings* binning = nullptr;  // which kind the Disk page records with bathymetry
     // The file and folder choosers of the pages; none: the toolkit's dialogs.
     ui::FileChooser* files = nullptr;
+    // The image-capture pages' channels (with displayStore); without them the capture slots
+    // show the placeholder page.
+    ImageCaptureSettings* capture = nullptr;
 };
 
 }  // namespace qv

@@ -2,9 +2,13 @@
 
 #include <exception>
 
+#include "core/app/COkarn2App.h"
 #include "display/window/ControlPageWidget.h"
 #include "pages/ControlBarPageWidget.h"
+#include "pages/BrowseForFolder.h"
+#include "ui/FileChooser.h"
 #include "pages/DiskPageWidget.h"
+#include "pages/ImageCapturePageWidget.h"
 #include "pages/PageLayout.h"
 #include "pages/SignalPage.h"
 #include "pages/VideoGainPage.h"
@@ -43,6 +47,25 @@ std::unique_ptr<ControlPage> diskPage(const ControlPageArgs& args, const PageSer
     return std::make_unique<DiskPageWidget>(std::make_unique<proppagePlayback>(args, context, services), services.files);
 }
 
+// An image-capture page of the program's capture settings (the placeholder without them),
+// choosing its folders with the pages' folder chooser.
+template <ImageCapturePage::Variant Variant>
+std::unique_ptr<ControlPage> capturePage(const ControlPageArgs& args, const PageServices& services,
+                                         const ControlPageContext& context) {
+    if (!services.capture || !services.displayStore || !services.app)
+        return std::make_unique<ControlPageWidget>(args, context.document);
+    ui::FileChooser* files = services.files;
+    auto choose = [files](const std::string& start) -> std::optional<std::string> {
+        ui::QtFileChooser dialogs;
+        std::string folder = start;
+        if (!browseForFolder(files ? *files : dialogs, nullptr, folder)) return std::nullopt;
+        return folder;
+    };
+    auto page = std::make_unique<ImageCapturePage>(Variant, args.displayChannel, services.app->systemType.load(),
+                                                   *services.capture, *services.displayStore, choose);
+    return std::make_unique<ImageCapturePageWidget>(args, std::move(page));
+}
+
 struct PageClass {
     ControlPageId id;
     MakePage make;
@@ -65,6 +88,9 @@ const PageClass kPageClasses[] = {
     {P::DisplaySBPP, servicePage<VideoGainPage, displaySBPPLayout>},
     {P::DisplayVYR, servicePage<VideoGainPage, displayVYRLayout>},
     {P::Playback, diskPage},
+    {P::ImageCaptureSingle, capturePage<ImageCapturePage::Variant::Single>},
+    {P::ImageCaptureDual, capturePage<ImageCapturePage::Variant::Dual>},
+    {P::ImageCaptureWendrik3, capturePage<ImageCapturePage::Variant::Wendrik3>},
 };
 
 const PageClass* pageClass(ControlPageId id) {

@@ -232,6 +232,10 @@ DataProcessorServices Program::displayProcessing() {
     services.processing.store = &displayStore_;
     services.processing.general = &general_;
     services.processing.displayBus = &network_.displayBus();
+    services.processing.printer = &printer_;
+    services.processing.printerControl = &printer_;
+    services.processing.capture = &capture_;
+    services.processing.captureControl = &capture_;
     services.sonarInputBus = &network_.sonarInputBus();
     services.app = &app_;
     services.binning = &binning_;
@@ -274,7 +278,8 @@ PageServices Program::pageServices() {
                         .displayStore = &displayStore_,
                         .storage = &storage_,
                         .binning = &binning_,
-                        .files = options_.fileChooser ? options_.fileChooser : &fileChooser_};
+                        .files = options_.fileChooser ? options_.fileChooser : &fileChooser_,
+                        .capture = &capture_};
 }
 
 TargetExportServices Program::targetExport() {

@@ -74,6 +74,8 @@
 #include "pages/PrinterSwitch.h"
 #include "pages/ProgramPageFactory.h"
 #include "pages/SonarAccess.h"
+#include "recording/hardcopy/ImageCaptureSettings.h"
+#include "recording/hardcopy/PrinterSettings.h"
 #include "recording/playback/PlaybackProcessor.h"
 #include "recording/processor/StorageDataProcessor.h"
 #include "recording/segy/SegyTraceWriter.h"
@@ -154,6 +156,8 @@ public:
     SerialOutput& serialOutput() { return serialOutput_; }
     RemoteSerial& remoteSerial() { return remoteSerial_; }
     GeneralSettings& general() { return general_; }
+    PrinterSettings& printer() { return printer_; }
+    ImageCaptureSettings& imageCapture() { return capture_; }
     // The display channel records (gains, TVG, tracking) the pages and the processing share.
     DisplayStore& channelStore() { return displayStore_; }
     // The control bar's Disk page while it exists (its transport: DiskTransport), the printer
@@ -328,6 +332,13 @@ private:
                                 PlaybackProcessor::Neighbours{.systemInfo = &systemInfo_.records(),
                                                               .navigation = &navigation_.settings()}};
     BusObservation playbackOnDisplay_{network_.displayBus(), playback_};
+
+    // The hard-copy outputs the display processing feeds: the chart printer ("Print0") with its
+    // print worker, and JPEG image capture ("ImageCapture0".."ImageCapture5") with its worker.
+    PrinterSettings printer_{app_, displayStore_, general_};
+    config::SubsystemRegistration printerEntry_{table_, "PrinterSettings", printer_};
+    ImageCaptureSettings capture_{app_, displayStore_, general_, clock_};
+    config::SubsystemRegistration captureEntry_{table_, "ImageCaptureSettings", capture_};
 
     // Display processing: the sonarInputBus stream into the display store and the displayBus;
     // it hands the XTF writer its pairs and traces, so it comes after the recorder.

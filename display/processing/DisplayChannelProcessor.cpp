@@ -213,12 +213,12 @@ void DisplayChannelProcessor::print(const DisplayMessage& first, const DisplayMe
     if (elapsed < interval && !playback && !marked) return;
     lastPrintTime_ = now;
     const int32_t lines = control.linesPerPing();
-    auto item = [&]() -> std::unique_ptr<HardCopyItem> {
-        auto it = std::make_unique<HardCopyItem>();
-        it->kind = second ? HardCopyItem::kSideScanPair : HardCopyItem::kSingleChannel;
-        it->first = newDisplayMessage(first);
-        if (second) it->second = newDisplayMessage(*second);
-        if (!it->first || (second && !it->second)) return nullptr;
+    auto item = [&]() -> std::unique_ptr<HardCopyLineRecord> {
+        auto it = std::make_unique<HardCopyLineRecord>();
+        it->Kind = second ? HardCopyLineRecord::kSideScanPair : HardCopyLineRecord::kSingleChannel;
+        it->First = newDisplayMessage(first);
+        if (second) it->Second = newDisplayMessage(*second);
+        if (!it->First || (second && !it->Second)) return nullptr;
         return it;
     };
     if (playback) {
@@ -262,11 +262,11 @@ void DisplayChannelProcessor::capture(const DisplayMessage& first, const Display
     const int32_t copies =
         services_.captureControl ? services_.captureControl->replicationCount(channel_) : 1;
     for (int32_t i = 0; i < copies; ++i) {
-        auto it = std::make_unique<HardCopyItem>();
-        it->kind = second ? HardCopyItem::kSideScanPair : HardCopyItem::kSingleChannel;
-        it->first = newDisplayMessage(first);
-        if (second) it->second = newDisplayMessage(*second);
-        if (!it->first || (second && !it->second)) return;
+        auto it = std::make_unique<HardCopyLineRecord>();
+        it->Kind = second ? HardCopyLineRecord::kSideScanPair : HardCopyLineRecord::kSingleChannel;
+        it->First = newDisplayMessage(first);
+        if (second) it->Second = newDisplayMessage(*second);
+        if (!it->First || (second && !it->Second)) return;
         if (services_.capture->queueLine(std::move(it), false) == HardCopySink::kRefused) {
             if (services_.captureControl) services_.captureControl->deactivate(channel_);
             settings_.captureEnable = 0;

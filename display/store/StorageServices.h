@@ -14,15 +14,15 @@
 namespace qv {
 
 // One processed ping for the printer or image capture: a single trace (kind 1) or the two
-// sides of a side-scan pair (kind 3, side 0 first). Destroying the item frees the second copy,
-// then the first.
-struct HardCopyItem {
+// sides of a side-scan pair (kind 3, side 0 first). Destroying the record frees the second
+// copy, then the first (members go in reverse order of declaration).
+struct HardCopyLineRecord {
     static constexpr int32_t kSingleChannel = 1;
     static constexpr int32_t kSideScanPair = 3;
 
-    int32_t kind = kSingleChannel;
-    std::unique_ptr<DisplayMessage> first;
-    std::unique_ptr<DisplayMessage> second;  // null for kind 1
+    int32_t Kind = kSingleChannel;
+    std::unique_ptr<DisplayMessage> First;
+    std::unique_ptr<DisplayMessage> Second;  // null for kind 1
 };
 
 // The printer's and the image capture's queue. The queue owns the item from the call on:
@@ -33,7 +33,7 @@ public:
     static constexpr int kRefused = -1;
     virtual ~HardCopySink() = default;
     // wait: retry while the queue is full, as far as the queue's own policy allows.
-    virtual int queueLine(std::unique_ptr<HardCopyItem> item, bool wait) = 0;
+    virtual int queueLine(std::unique_ptr<HardCopyLineRecord> item, bool wait) = 0;
 };
 
 // One navigation-file line's worth of data: the ping header, the display channel and one value.

@@ -4,7 +4,7 @@
 
 namespace qv {
 
-int HardCopyLineQueue::queueLine(std::unique_ptr<HardCopyItem> item, bool wait) {
+int HardCopyLineQueue::queueLine(std::unique_ptr<HardCopyLineRecord> item, bool wait) {
     if (!item) return kRefused;
     const int retries = wait ? policy_.retries : 0;
     for (int attempt = 0;; ++attempt) {

@@ -32,13 +32,15 @@ public:
     bool started() const { return queue_.started(); }
     uint32_t count() const { return queue_.count(); }
 
-    int queueLine(std::unique_ptr<HardCopyItem> item, bool wait) override;
+    int queueLine(std::unique_ptr<HardCopyLineRecord> item, bool wait) override;
+    // The worker's side: whether an item waits, at once or within timeoutMs.
+    bool wait(int64_t timeoutMs) { return queue_.wait(timeoutMs); }
     // The worker's side: the oldest item, or null.
-    std::unique_ptr<HardCopyItem> take() { return queue_.take(); }
+    std::unique_ptr<HardCopyLineRecord> take() { return queue_.take(); }
 
 private:
     const Policy policy_;
-    WorkerQueue<HardCopyItem> queue_;
+    WorkerQueue<HardCopyLineRecord> queue_;
 };
 
 }  // namespace qv

@@ -48,6 +48,13 @@ public:
         return queuePost(queue.get(), 0, 0, std::move(item));
     }
 
+    // The worker's side: whether an item waits, at once or within timeoutMs (false at once
+    // when stopped).
+    bool wait(int64_t timeoutMs) {
+        std::shared_ptr<Queue> queue = current();
+        return queue && queue->wait(timeoutMs) == kQueueOk;
+    }
+
     // The worker's side: the oldest item, or null when there is none.
     std::unique_ptr<Item> take() {
         std::shared_ptr<Queue> queue = current();

@@ -10,8 +10,11 @@
 
 #include "display/window/ControlPageWidget.h"
 #include "display/window/DisplayWindow.h"
+#include "display/store/DisplayStore.h"
 #include "pages/DiskPageWidget.h"
 #include "pages/ProgramPageFactory.h"
+#include "recording/hardcopy/ImageCaptureSettings.h"
+#include "tests/support/ProgramBasics.h"
 #include "pages/SignalPage.h"
 #include "pages/proppageTransmit.h"
 #include "platform/MessageBoxService.h"
@@ -30,12 +33,13 @@ TEST(ProgramPageFactory, TheSlotsStillOnThePlaceholderAreTheOnesWithoutAClass) {
         P::SubBottomChannel, P::SubBottomChannel2, P::Format, P::FormatSS, P::FormatSB, P::FormatSBPP,
         P::FormatThree, P::Heave, P::Motif, P::MotifSS, P::MotifSB, P::BottomVYR, P::BottomSS, P::BottomGantor,
         P::BottomSB, P::BottomSBPP, P::PrintControlMP, P::PrintControlSS, P::PrintControlGEO,
-        P::ImageCaptureSingle, P::ImageCaptureDual, P::ImageCaptureWendrik3, P::NavFile, P::StatusAlt,
+        P::NavFile, P::StatusAlt,
     };
     EXPECT_EQ(ProgramPageFactory::placeholderSlots(), expected);
     for (P id : {P::Transmit, P::TransmitMP, P::TransmitVYR, P::TransmitMardis, P::TransmitMardisC,
                  P::TransmitMardisDF, P::TransmitDashelMP, P::Receive, P::ReceiveC, P::Display, P::DisplaySS,
-                 P::DisplaySB, P::DisplaySBPP, P::DisplayVYR, P::Playback})
+                 P::DisplaySB, P::DisplaySBPP, P::DisplayVYR, P::Playback, P::ImageCaptureSingle, P::ImageCaptureDual,
+                 P::ImageCaptureWendrik3})
         EXPECT_TRUE(ProgramPageFactory::hasPageClass(id)) << controlPageClass(id).className;
 }
 
@@ -45,10 +49,15 @@ protected:
         platform::MessageBoxService::instance().clearRecords();
         services = h.services();
         services.disk = &link;
+        services.displayStore = &store;
+        services.capture = &capture;
     }
     ~FactoryWindowTest() override { platform::MessageBoxService::instance().clearRecords(); }
 
     test::PageHarness h{4};
+    test::ProgramBasics basics{{}, 4};
+    DisplayStore store{basics.app, basics.general};
+    ImageCaptureSettings capture{basics.app, store, basics.general, basics.clock};
     DiskPageLink link;
     PageServices services;
 };

@@ -19,6 +19,7 @@
 #include "display/window/DisplayWindowAssembly.h"
 #include "pages/ControlBarPageWidget.h"
 #include "pages/DiskPageWidget.h"
+#include "pages/ImageCapturePageWidget.h"
 #include "pages/ProgramPageFactory.h"
 #include "pages/proppageTransmit.h"
 #include "platform/MessageBoxService.h"
@@ -27,7 +28,7 @@
 #include "standins/sonar/SonarStandin.h"
 #include "standins/sonar/scene/ScenePinger.h"
 #include "standins/sonar/scene/SeafloorScene.h"
-#include "tests/support/TempDir.h"
+#include "tests/apps/quorvane/InFolderTest.h"
 #include "tests/support/Wait.h"
 #include "ui/StepArrows.h"
 #include "ui/ValueBox.h"
@@ -38,16 +39,8 @@ namespace {
 using standin::SonarPort;
 using T = proppageTransmit;
 
-class PagesProgramTest : public test::TempDirTest {
+class PagesProgramTest : public test::InFolderTest {
 protected:
-    void SetUp() override {
-        previous_ = std::filesystem::current_path();
-        std::filesystem::current_path(tmp.path());
-    }
-    void TearDown() override {
-        std::filesystem::current_path(previous_);
-        platform::MessageBoxService::instance().clearRecords();
-    }
     bool waitProcessing(const std::function<bool()>& cond) {
         return test::waitUntil([&] {
             QApplication::processEvents();
@@ -66,12 +59,12 @@ protected:
             EXPECT_EQ(dynamic_cast<ControlPageWidget*>(page) == nullptr, ProgramPageFactory::hasPageClass(id))
                 << controlPageClass(id).className;
             if (id == ControlPageId::Playback) EXPECT_NE(dynamic_cast<DiskPageWidget*>(page), nullptr);
+            else if (id == ControlPageId::ImageCaptureSingle || id == ControlPageId::ImageCaptureDual ||
+                     id == ControlPageId::ImageCaptureWendrik3)
+                EXPECT_NE(dynamic_cast<ImageCapturePageWidget*>(page), nullptr);
             else if (ProgramPageFactory::hasPageClass(id)) EXPECT_NE(dynamic_cast<ControlBarPageWidget*>(page), nullptr);
         }
     }
-
-private:
-    std::filesystem::path previous_;
 };
 
 TEST_F(PagesProgramTest, TheDemosTypeShowsThePageClassesBuiltSoFar) {
@@ -81,6 +74,11 @@ TEST_F(PagesProgramTest, TheDemosTypeShowsThePageClassesBuiltSoFar) {
     program.setShutdownWait([](int64_t) {});
     ASSERT_EQ(program.start({}).result, startup::StartupResult::Run);
     expectRealClassesWhereTheyExist(program);
+    // The five-channel image-capture page is a real tab.
+    auto* capture = dynamic_cast<ImageCapturePageWidget*>(
+        program.displays()->window()->core().controlBar().page(ControlPageId::ImageCaptureWendrik3));
+    ASSERT_NE(capture, nullptr);
+    EXPECT_GE(program.displays()->window()->controlSheet()->indexOf(capture), 0);
     // Its "Disk" tab is the Disk page, which the program reaches while it exists.
     QTabWidget* sheet = program.displays()->window()->controlSheet();
     bool diskTab = false;

@@ -12,7 +12,7 @@ using test::Side;
 // A printer or capture queue that keeps what it accepts and refuses (freeing the item, as
 // the real queues do) once `accept` runs out.
 struct Sink : HardCopySink {
-    int queueLine(std::unique_ptr<HardCopyItem> item, bool wait) override {
+    int queueLine(std::unique_ptr<HardCopyLineRecord> item, bool wait) override {
         ++calls;
         waits.push_back(wait);
         if (accept == 0) return kRefused;  // item freed here with both copies
@@ -23,7 +23,7 @@ struct Sink : HardCopySink {
     int accept = -1;  // -1: always
     int calls = 0;
     std::vector<bool> waits;
-    std::vector<std::unique_ptr<HardCopyItem>> items;
+    std::vector<std::unique_ptr<HardCopyLineRecord>> items;
 };
 
 struct Printer : PrinterControl {
@@ -90,9 +90,9 @@ TEST_F(HardCopyHandOverTest, PrintIntervalOfTheModelAndMarkedPingsAtOnce) {
     single(*p, 2750, 5);
     EXPECT_EQ(printerQueue.items.size(), 4u);
     for (const auto& item : printerQueue.items) {
-        EXPECT_EQ(item->kind, HardCopyItem::kSingleChannel);
-        ASSERT_TRUE(item->first);
-        EXPECT_FALSE(item->second);
+        EXPECT_EQ(item->Kind, HardCopyLineRecord::kSingleChannel);
+        ASSERT_TRUE(item->First);
+        EXPECT_FALSE(item->Second);
     }
     for (bool w : printerQueue.waits) EXPECT_FALSE(w) << "live lines never wait";
 }
@@ -155,11 +155,11 @@ TEST_F(HardCopyHandOverTest, PairItemsCarryCopiesOfBothSides) {
     EXPECT_EQ(captureQueue.items.size(), 4u);
     for (const auto* q : {&printerQueue, &captureQueue}) {
         for (const auto& item : q->items) {
-            EXPECT_EQ(item->kind, HardCopyItem::kSideScanPair);
-            ASSERT_TRUE(item->first && item->second);
-            EXPECT_EQ(item->first->side, 0);
-            EXPECT_EQ(item->second->side, 1);
-            EXPECT_EQ(item->first->sampleCount, 200);
+            EXPECT_EQ(item->Kind, HardCopyLineRecord::kSideScanPair);
+            ASSERT_TRUE(item->First && item->Second);
+            EXPECT_EQ(item->First->side, 0);
+            EXPECT_EQ(item->Second->side, 1);
+            EXPECT_EQ(item->First->sampleCount, 200);
         }
     }
     EXPECT_EQ(records().size(), 4u);

@@ -12,11 +12,11 @@ namespace {
 using test::FakeClock;
 using test::ScopedClock;
 
-std::unique_ptr<HardCopyItem> pairItem() {
-    auto item = std::make_unique<HardCopyItem>();
-    item->kind = HardCopyItem::kSideScanPair;
-    item->first = std::make_unique<DisplayMessage>(16);
-    item->second = std::make_unique<DisplayMessage>(16);
+std::unique_ptr<HardCopyLineRecord> pairItem() {
+    auto item = std::make_unique<HardCopyLineRecord>();
+    item->Kind = HardCopyLineRecord::kSideScanPair;
+    item->First = std::make_unique<DisplayMessage>(16);
+    item->Second = std::make_unique<DisplayMessage>(16);
     return item;
 }
 
@@ -37,9 +37,9 @@ TEST(HardCopyLineQueueTest, RefusalsFreeTheItemAndBothCopies) {
         EXPECT_EQ(DisplayMessage::liveCount(), before + 2 * 2048);
         EXPECT_EQ(capture.queueLine(nullptr, false), HardCopySink::kRefused);
 
-        std::unique_ptr<HardCopyItem> taken = capture.take();
+        std::unique_ptr<HardCopyLineRecord> taken = capture.take();
         ASSERT_NE(taken, nullptr);
-        EXPECT_EQ(taken->kind, HardCopyItem::kSideScanPair);
+        EXPECT_EQ(taken->Kind, HardCopyLineRecord::kSideScanPair);
         taken.reset();
         capture.stop();  // waiting items are freed with the queue
         EXPECT_FALSE(capture.started());
