@@ -5,8 +5,8 @@
 
 #include <QApplication>
 #include <filesystem>
+#include <optional>
 #include <set>
-#include <thread>
 
 #include "apps/quorvane/Program.h"
 #include "common/messages/MessageTypes.h"
@@ -80,7 +80,8 @@ TEST_F(MainFrameStandinTest, ShutdownSendsPingOffToEveryControlledSubsystemOnly)
 
     for (bool controlled : {true, false}) {
         SCOPED_TRACE(controlled);
-        Program program;
+        std::optional<Program> running;
+        Program& program = running.emplace();
         ASSERT_EQ(program.start({}).result, startup::StartupResult::Run);
         SonarIF& facade = *program.sonar();
         // The configuration went out once the link came up.
@@ -96,26 +97,28 @@ TEST_F(MainFrameStandinTest, ShutdownSendsPingOffToEveryControlledSubsystemOnly)
         }
         QApplication::processEvents();
         sonar.clearReceived();
-        // The wait after the ping-off lets it reach the sonar before the buses stop.
+        // The wait after the ping-off lets it reach the sonar before the buses stop. With nothing
+        // to send, the command bus empties; whatever it had sent is in before the link closes.
         program.setShutdownWait([&](int64_t ms) {
             if (ms == startup::kAfterRecordingStopMs) {
                 if (controlled) test::waitUntil([&] { return pingOffs(sonar).size() >= 3; });
-                else std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+                else test::waitUntil([&] { return program.network().commandBus().queueLength() == 0; });
             }
         });
         program.exit(startup::ExitKind::DontSaveSettings);
         ASSERT_TRUE(program.exited());
-        if (controlled) {
-            EXPECT_EQ(pingOffs(sonar), (std::multiset<int>{0, 20, 21}));
-        } else {
-            EXPECT_TRUE(pingOffs(sonar).empty());
-        }
+        if (controlled) EXPECT_EQ(pingOffs(sonar), (std::multiset<int>{0, 20, 21}));
         const StorageControl control = program.storage().getStorageControl();
         EXPECT_EQ(control.playbackCommand, 2);
         EXPECT_EQ(control.recordCommand, 2);
         EXPECT_EQ(facade.getSubsystemConfig(1).SonarOn, 1) << "the stored record is left as it was";
         EXPECT_EQ(facade.getSubsystemConfig(3).SonarOn, 1);
         EXPECT_EQ(facade.getSubsystemConfig(3).EnableControl, 0);
+        if (!controlled) {
+            running.reset();
+            ASSERT_TRUE(test::waitUntil([&] { return !sonar.connected(standin::SonarPort::Command); }));
+            EXPECT_TRUE(pingOffs(sonar).empty());
+        }
     }
 }
 

@@ -41,11 +41,13 @@ using T = proppageTransmit;
 
 class PagesProgramTest : public test::InFolderTest {
 protected:
-    bool waitProcessing(const std::function<bool()>& cond) {
-        return test::waitUntil([&] {
-            QApplication::processEvents();
-            return cond();
-        });
+    bool waitProcessing(const std::function<bool()>& cond, int64_t timeoutMs = 10'000) {
+        return test::waitUntil(
+            [&] {
+                QApplication::processEvents();
+                return cond();
+            },
+            timeoutMs);
     }
     // The tabs of the running program: each is its page class where one exists, else the
     // placeholder.
@@ -201,10 +203,14 @@ TEST_F(PagesProgramTest, AGainTypedOnTheVideoGainPageBrightensTheWaterfall) {
     auto greyAfterRefill = [&]() -> double {
         const int64_t from = waterfall->engine().traceCount();
         const int64_t lines = from + waterfall->height() + 20;
-        if (!waitProcessing([&] {
-                pinger.step(now += 100);
-                return waterfall->engine().traceCount() >= lines;
-            }))
+        // A few hundred pings, each drawn: on a loaded machine that takes well over the usual
+        // deadline.
+        if (!waitProcessing(
+                [&] {
+                    pinger.step(now += 100);
+                    return waterfall->engine().traceCount() >= lines;
+                },
+                60'000))
             return -1;
         const QImage image = static_cast<QWidget*>(waterfall)->grab().toImage();
         double sum = 0;
