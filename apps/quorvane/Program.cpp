@@ -18,7 +18,7 @@
 #include "core/startup/ClockTimer.h"
 #include "core/startup/StartupFiles.h"
 #include "display/frames/PaneLayouts.h"
-#include "dialogs/DisplayDialogs.h"
+#include "dialogs/display/DisplayDialogs.h"
 #include "display/window/DisplayWindowAssembly.h"
 #include "mainframe/AssemblyDisplayWindow.h"
 #include "mainframe/CMainFrame.h"

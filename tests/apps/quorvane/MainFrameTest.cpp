@@ -20,7 +20,7 @@
 #include "core/app/COkarn2App.h"
 #include "core/netmgr/NetworkManager.h"
 #include "core/startup/AboutDialog.h"
-#include "dialogs/ConfigDisplayDialog.h"
+#include "dialogs/display/ConfigDisplayDialog.h"
 #include "display/document/CSubBottomData.h"
 #include "display/views/WaterfallEngine.h"
 #include "display/views/WaterfallViewBase.h"

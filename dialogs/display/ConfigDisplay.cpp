@@ -1,4 +1,4 @@
-#include "dialogs/ConfigDisplay.h"
+#include "dialogs/display/ConfigDisplay.h"
 
 #include <algorithm>
 #include <cmath>

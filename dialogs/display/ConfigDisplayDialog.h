@@ -6,7 +6,7 @@
 #include <functional>
 #include <vector>
 
-#include "dialogs/ConfigDisplay.h"
+#include "dialogs/display/ConfigDisplay.h"
 #include "ui/ModelessConfigDialog.h"
 
 class QComboBox;

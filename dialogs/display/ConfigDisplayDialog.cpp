@@ -1,4 +1,4 @@
-#include "dialogs/ConfigDisplayDialog.h"
+#include "dialogs/display/ConfigDisplayDialog.h"
 
 #include <QCheckBox>
 #include <QComboBox>

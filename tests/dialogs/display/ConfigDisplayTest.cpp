@@ -7,7 +7,7 @@
 #include <cmath>
 #include <limits>
 
-#include "dialogs/ConfigDisplay.h"
+#include "dialogs/display/ConfigDisplay.h"
 #include "tests/display/document/DocumentBasics.h"
 #include "tests/display/document/DocumentFakes.h"
 #include "tests/support/TempDir.h"

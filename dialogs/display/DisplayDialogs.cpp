@@ -1,8 +1,8 @@
-#include "dialogs/DisplayDialogs.h"
+#include "dialogs/display/DisplayDialogs.h"
 
 #include <memory>
 
-#include "dialogs/ConfigDisplayDialog.h"
+#include "dialogs/display/ConfigDisplayDialog.h"
 #include "mainframe/CMainFrame.h"
 #include "mainframe/CommandIds.h"
 

@@ -6,11 +6,11 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QPushButton>
-#include <QToolButton>
 #include <QTest>
+#include <QToolButton>
 
-#include "dialogs/ConfigDisplayDialog.h"
-#include "dialogs/DisplayDialogs.h"
+#include "dialogs/display/ConfigDisplayDialog.h"
+#include "dialogs/display/DisplayDialogs.h"
 #include "mainframe/CommandIds.h"
 #include "tests/display/document/DocumentFakes.h"
 #include "tests/mainframe/FrameFixture.h"
@@ -156,8 +156,9 @@ TEST_F(DisplayDialogFrameTest, TypedValuesReachTheirRecords) {
     EXPECT_EQ(general.ManualBottom.load(), 12.5f);
 
     // The spin steps the stored value and prints it.
-    QTest::mouseClick(dialog(kTesmir)->findChild<ui::StepArrows*>(QStringLiteral("1092"))->upArrow(),
-                      Qt::LeftButton);
+    QTest::mouseClick(
+        dialog(kTesmir)->findChild<ui::StepArrows*>(QStringLiteral("1092"))->upArrow(),
+        Qt::LeftButton);
     EXPECT_EQ(general.ManualSpeed.load(), 1.0f);
     EXPECT_EQ(control<ui::ValueBox>(kTesmir, 1091)->text(), " 1.00");
 

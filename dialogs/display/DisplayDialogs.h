@@ -6,7 +6,7 @@
 
 #include <functional>
 
-#include "dialogs/ConfigDisplay.h"
+#include "dialogs/display/ConfigDisplay.h"
 
 namespace qv {
 

@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "dialogs/DisplayDialogTable.h"
+#include "dialogs/display/DisplayDialogTable.h"
 
 namespace qv {
 

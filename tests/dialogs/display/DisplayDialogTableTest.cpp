@@ -5,7 +5,7 @@
 #include <map>
 
 #include "core/app/SystemTypeTable.h"
-#include "dialogs/DisplayDialogTable.h"
+#include "dialogs/display/DisplayDialogTable.h"
 
 namespace qv {
 namespace {

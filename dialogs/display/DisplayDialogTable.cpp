@@ -1,4 +1,4 @@
-#include "dialogs/DisplayDialogTable.h"
+#include "dialogs/display/DisplayDialogTable.h"
 
 #include <array>
 #include <initializer_list>
