@@ -432,6 +432,9 @@ void CMainFrame::relayout() {
 
 void CMainFrame::closeFrame() {
     closing_ = true;
+    // The frame's end: its child windows go with it (the bathymetry displays clear their open
+    // fields), as its destruction would.
+    children_->closeAll();
     close();
 }
 

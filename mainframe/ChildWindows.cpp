@@ -200,8 +200,10 @@ bool ChildWindows::find(const ui::ChildWindow& window, ChildRow& row, int& chann
 
 void ChildWindows::closeAll() {
     for (const ChildRowSpec& spec : childRowSpecs()) {
-        if (spec.row == ChildRow::ConfigImageCapture) continue;
-        if (spec.hasKeepOpenFlag) closeChild(spec.row);
+        if (spec.row == ChildRow::ConfigImageCapture || !isOpen(spec.row)) continue;
+        // A bathymetry display takes its open field with it: nobody is left to draw its lists.
+        if (spec.bathyField != BathyDisplayField::None) closeDisplay(spec.row);
+        else if (spec.hasKeepOpenFlag) closeChild(spec.row);
         else deleteChild(spec.row);
     }
     for (int channel = 0; channel < kCaptureChannels; ++channel) closeChild(ChildRow::ConfigImageCapture, channel);

@@ -35,6 +35,11 @@ inline constexpr int kDisplayConfiguration = 32776;  // "&Display"
 inline constexpr int kTrigger = 32835;
 inline constexpr int kHydrophoneSelection = 32925;
 
+// The bathymetry displays.
+inline constexpr int kBathymetryDisplay = 32896;
+inline constexpr int kBinnedDataDisplay = 32911;
+inline constexpr int kSeafloorDisplay = 32912;
+
 // Image capture, by capture channel.
 inline constexpr int kImageCapture0 = 32930;
 inline constexpr int kImageCaptureSubBottom0 = 32991;

@@ -8,6 +8,7 @@ namespace ui {
 class FileChooser;
 }
 
+class ActiveSurveySource;
 class BathyBinningSettings;
 class COkarn2App;
 class DiskPageLink;
@@ -15,13 +16,12 @@ class DisplayStore;
 class ImageCaptureSettings;
 class SonarAccess;
 class StorageIF;
-class SurveyTeamStore;
 class SystemInfoStore;
 
 struct PageServices {
     COkarn2App* app = nullptr;                  // required
     SonarAccess* sonar = nullptr;               // required by the sonar pages
-    const SurveyTeamStore* surveys = nullptr;   // the survey edition's active survey; none: no survey
+    const ActiveSurveySource* surveys = nullptr;  // the survey edition's active survey; none: no survey
     const SystemInfoStore* systemInfo = nullptr;  // the sonar's description in force
     DiskPageLink* disk = nullptr;               // the Disk page while it exists
     DisplayStore* displayStore = nullptr;       // the display pages' channel records

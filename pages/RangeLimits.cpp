@@ -3,7 +3,7 @@
 #include <array>
 
 #include "core/app/COkarn2App.h"
-#include "core/settings/SurveyTeamStore.h"
+#include "common/survey/ActiveSurveySource.h"
 
 namespace qv {
 namespace {
@@ -54,36 +54,7 @@ float limitRangeForSystemType(const COkarn2App& app, float range, int tightHigh)
     return limitRangeForSystemType(app.traits(), range, tightHigh);
 }
 
-namespace {
-
-// The factors of a survey's range units: metres to units, units to metres.
-struct UnitFactors {
-    float toUnits;
-    float toMetres;
-};
-
-UnitFactors factorsOf(int32_t units) {
-    switch (units) {
-        case SurveyUnitsFeet:
-            return {3.28084f, 0.3048f};
-        case SurveyUnitsYards:
-            return {1.09361f, 0.9144f};
-        default:
-            return {1.0f, 1.0f};
-    }
-}
-
-}  // namespace
-
-float metresToRangeUnits(float metres, int32_t units) {
-    return metres * factorsOf(units).toUnits;
-}
-
-float rangeUnitsToMetres(float value, int32_t units) {
-    return value * factorsOf(units).toMetres;
-}
-
-float clampRangeInUnits(const SurveyTeamStore* surveys, float value, int32_t* unitsOut) {
+float clampRangeInUnits(const ActiveSurveySource* surveys, float value, int32_t* unitsOut) {
     const std::optional<SurveyRecord> survey = surveys ? surveys->getActiveSurvey() : std::nullopt;
     if (!survey) return 0.0f;
     float metres = rangeUnitsToMetres(value, survey->rangeUnits);

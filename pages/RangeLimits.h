@@ -7,10 +7,12 @@
 
 #include <cstdint>
 
+#include "common/survey/SurveyUnits.h"
+
 namespace qv {
 
+class ActiveSurveySource;
 class COkarn2App;
-class SurveyTeamStore;
 struct SonarTraits;
 
 // 350 for anything from 350 up, else the largest of 25, 50, 75, 100, 125, 150, 200, 250, 300
@@ -29,10 +31,6 @@ float limitRangeForSystemType(const COkarn2App& app, float range, int tightHigh)
 // when unitsOut is given, the bounded range back in the survey's units, rounded to a whole
 // number. Without an active survey (or without a store) it returns 0 and leaves unitsOut
 // alone: every caller then changes nothing.
-float clampRangeInUnits(const SurveyTeamStore* surveys, float value, int32_t* unitsOut);
-
-// Metres in a survey's range units (0 metres, 1 feet, 2 yards; others metres).
-float metresToRangeUnits(float metres, int32_t units);
-float rangeUnitsToMetres(float value, int32_t units);
+float clampRangeInUnits(const ActiveSurveySource* surveys, float value, int32_t* unitsOut);
 
 }  // namespace qv

@@ -3,7 +3,7 @@
 #include <array>
 
 #include "core/app/COkarn2App.h"
-#include "core/settings/SurveyTeamStore.h"
+#include "common/survey/ActiveSurveySource.h"
 #include "pages/Ladder.h"
 #include "pages/PageFormat.h"
 #include "pages/RangeLimits.h"

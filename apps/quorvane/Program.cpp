@@ -11,6 +11,10 @@
 #include "apps/quorvane/DisplayChannelMap.h"
 #include "apps/quorvane/ProgramFrontEnd.h"
 #include "apps/quorvane/ProgramTargetExport.h"
+#include "bathymetry/ui/BathymetricBinningDisplay.h"
+#include "bathymetry/ui/BathymetricInterferometryDisplay.h"
+#include "bathymetry/ui/BathymetricUncertaintyDisplay.h"
+#include "bathymetry/ui/SeafloorDisplay.h"
 #include "common/messages/MessageTypes.h"
 #include "common/messages/SonarMessage.h"
 #include "common/settings/ProfileSection.h"
@@ -49,6 +53,12 @@ Program::Program(Options options)
     if (QGuiApplication::platformName() == "offscreen") ownChooser_ = std::make_unique<ui::ScriptedFileChooser>();
     else ownChooser_ = std::make_unique<ui::QtFileChooser>();
     chooser_ = ownChooser_.get();
+    // The bathymetry state pushes DirectPath through the facade; the binning settings send on
+    // the commandBus and take their swath limits from the state's swath.
+    bathyState_.attachSonar(&sonar_);
+    bathyState_.setProcessorControl(&bathyLink_);
+    binning_.setCommandBus(&network_.commandBus());
+    binning_.setSwathWidthSource([this] { return bathyState_.getParameters().MaxSwath; });
     // The companion links listen where the connection table says and greet with the survey
     // folder; both are read when a link's thread starts (with the subsystems, after the load).
     for (links::CompanionLink* link : {static_cast<links::CompanionLink*>(&targetLink_),
@@ -58,6 +68,7 @@ Program::Program(Options options)
     targetLink_.setConnectionSource([this] { return network_.getSettings().targetData; });
     coverageFeed_.setConnectionSource([this] { return network_.getSettings().coverageMap; });
     displayStore_.setStorage(&storage_);
+    storage_.setSurveyTeamStore(&surveys_);
     recorder_.setStartRecordSource(&startRecords_);
     recorder_.addWriter(&xtfWriter_);
     recorder_.addWriter(&segyWriter_);
@@ -79,6 +90,10 @@ Program::~Program() {
     app_.mainFrame = nullptr;
     frame_.reset();
     configuration_.setAuvTargets(nullptr);
+    bathyState_.setProcessorControl(nullptr);
+    bathyState_.attachSonar(nullptr);
+    binning_.setCommandBus(nullptr);
+    network_.preprocessor().setEngineStatusReceiver(nullptr);
 }
 
 void Program::setShutdownWait(startup::ShutdownSequence::Wait wait) {
@@ -159,6 +174,7 @@ void Program::createMainFrame() {
     handlers.saveConfiguration = [this] { configuration_.saveConfigurationAs(); };
     frame_ = std::make_unique<CMainFrame>(std::move(services), std::move(handlers));
     app_.mainFrame = frame_.get();
+    plugBathyDisplays(*frame_);
     // The display configuration dialogs ("&Display"), on the displays window's document.
     installDisplayDialogs(*frame_, {.services = {general_, displayStore_,
                                                  [this](uint32_t mark) { navigation_.input().resetEventNumbers(mark); }},
@@ -167,6 +183,21 @@ void Program::createMainFrame() {
     frontEnd_ = std::make_unique<ProgramFrontEnd>([this] { return frame_.get(); }, [this] { return displays_.get(); },
                                                   *chooser_);
     configuration_.setFrontEnd(frontEnd_.get());
+}
+
+void Program::plugBathyDisplays(CMainFrame& frame) {
+    const BathyDisplayServices bathy{displayStore_, binning_, bathyState_, &engineStatus_};
+    // The row's window, and the frame's command that toggles it where the row has one.
+    auto plug = [&]<typename Display>(ChildRow row, int command) {
+        frame.windowFactory().setMaker(row, [bathy](const ChildWindowRequest& r) -> std::unique_ptr<ui::ChildWindow> {
+            return std::make_unique<Display>(bathy, r.parent);
+        });
+        if (command != 0) frame.commands().setHandler(command, [&frame, row] { frame.children().toggle(row); });
+    };
+    plug.operator()<BathymetricInterferometryDisplay>(ChildRow::BathyInterferometryDisplay, cmd::kBathymetryDisplay);
+    plug.operator()<BathymetricBinningDisplay>(ChildRow::BathyBinningDisplay, cmd::kBinnedDataDisplay);
+    plug.operator()<SeafloorDisplay>(ChildRow::SeafloorDisplay, cmd::kSeafloorDisplay);
+    plug.operator()<BathymetricUncertaintyDisplay>(ChildRow::BathyUncertaintyDisplay, 0);
 }
 
 bool Program::loadMainFrame(const SystemTypeRow& row) {
@@ -181,10 +212,8 @@ std::string Program::mainFrameTitle() {
     return frame_->title();
 }
 
-startup::NerrinStart Program::runNerrinSurveyStart(startup::NerrinSurvey&) {
-    // The survey/team store and its dialogs are not part of the program yet: without them
-    // there is no active survey.
-    return startup::NerrinStart::NoSurvey;
+startup::NerrinStart Program::runNerrinSurveyStart(startup::NerrinSurvey& survey) {
+    return runSurveyStart(surveys_, surveyStart_, survey);
 }
 
 void Program::resetMainFrameLayout(int mode) {
@@ -239,15 +268,20 @@ DataProcessorServices Program::displayProcessing() {
     services.sonarInputBus = &network_.sonarInputBus();
     services.app = &app_;
     services.binning = &binning_;
+    services.bathyParameters = &bathyState_;
+    services.binner = &binner_;
     services.xtf = &xtfHandOver_;
     return services;
 }
 
 links::SurveyFolderTexts Program::surveyFolder() {
-    // The survey/team store is not part of the program yet: there is no active survey, and
-    // the companions are given the recording folder.
+    // The active survey's folder and file in the survey/team edition, else the recording folder.
     links::SurveyFolderContext context;
     context.systemType = app_.systemType.load();
+    if (const std::optional<SurveyRecord> survey = surveys_.getActiveSurvey()) {
+        context.surveyActive = true;
+        context.surveyName = survey->name;
+    }
     context.recordingFolder = storage_.getStorageControl().recordDir;
     return links::surveyFolderTexts(context);
 }
@@ -267,12 +301,16 @@ SonarIFDeps Program::sonarDeps() {
     deps.binning = &binning_;
     deps.storage = &storage_;
     deps.systemInfo = &systemInfo_.store();
+    deps.surveys = &surveys_;
+    deps.bathymetry = &bathyState_;
+    deps.vehicle = &vehicleState_;
     return deps;
 }
 
 PageServices Program::pageServices() {
     return PageServices{.app = &app_,
                         .sonar = &sonarAccess_,
+                        .surveys = &surveys_,
                         .systemInfo = &systemInfo_.store(),
                         .disk = &diskPage_,
                         .displayStore = &displayStore_,
@@ -318,6 +356,12 @@ bool Program::createDisplayWindow() {
     services.serialOutputs = &serialOutputLink_;
     services.pages = &pageFactory_;
     services.mainFrame = frame_.get();
+    // The survey's units, and its palette from the survey's folder.
+    services.surveyDefaults = [this]() -> std::optional<SurveyDisplayDefaults> {
+        const std::optional<SurveyRecord> survey = surveys_.getActiveSurvey();
+        if (!survey) return std::nullopt;
+        return SurveyDisplayDefaults{survey->rangeUnits, surveys_.getPalettePath()};
+    };
     services.paneSources.specialDisplay = [this] { return frontEnd_ ? frontEnd_->specialDisplay() : 0; };
     services.paneSources.bothSubBottomRows = [this] {
         const SubsystemConfig slot0 = sonar_.getSubsystemConfig(0);
@@ -497,6 +541,12 @@ void Program::stopAllSubsystems() {
 
 void Program::closeFrame() {
     if (frame_) frame_->closeFrame();
+}
+
+void Program::saveSurveyStore() {
+    // "survey.ini" and the active survey's DateTime; the store leaves both alone on every
+    // system type but the survey/team edition.
+    surveys_.saveAndClear();
 }
 
 void Program::closeDisplays() {

@@ -25,6 +25,12 @@
 #include "apps/quorvane/ProgramRecordingContext.h"
 #include "apps/quorvane/ProgramSerialOutputs.h"
 #include "apps/quorvane/ProgramSystemInfo.h"
+#include "apps/quorvane/ProgramTopsideBathymetry.h"
+#include "apps/quorvane/ProgramVehicleState.h"
+#include "bathymetry/binning/BathyBinning.h"
+#include "bathymetry/link/BathyEngineLink.h"
+#include "bathymetry/link/EngineLauncher.h"
+#include "bathymetry/state/BathyProcessingState.h"
 #include "apps/quorvane/ProgramXtfNeighbours.h"
 #include "apps/quorvane/SerialDeviceSettings.h"
 #include "display/targetexport/TargetExportServices.h"
@@ -52,6 +58,8 @@
 #include "core/topside/SubBottomInterfaceCommands.h"
 #include "core/topside/TopsideCommandDispatch.h"
 #include "core/topside/TopsideLinks.h"
+#include "dialogs/survey/SurveyStart.h"
+#include "dialogs/survey/SurveyTeamStore.h"
 #include "core/startup/ApplicationStartup.h"
 #include "core/startup/FolderDialogChooser.h"
 #include "core/startup/ShutdownSequence.h"
@@ -116,6 +124,9 @@ struct ProgramOptions {
     ui::FileChooser* fileChooser = nullptr;
     // The main frame's toolbar resources (a test makes one fail to load).
     std::function<std::vector<ToolbarItem>(int resource)> toolbarResource = toolbarItems;
+    // Starts the bathymetry engine; null: the "sondrel" next to our own executable. Not
+    // owned; it must outlive the program.
+    EngineLauncher* engineLauncher = nullptr;
 };
 
 class Program final : public QObject, public startup::StartupHost, public startup::ShutdownSteps {
@@ -147,6 +158,10 @@ public:
     ProgramSystemInfo* systemInfo() { return &systemInfo_; }
     ProgramNavigation* navigation() { return &navigation_; }
     StorageIF& storage() { return storage_; }
+    BathyProcessingState& bathymetry() { return bathyState_; }
+    BathyEngineLink& bathyLink() { return bathyLink_; }
+    BathyBinningSettings& binning() { return binning_; }
+    DisplayStore& store() { return displayStore_; }
     TarvikMessageReceiver& surveySentences() { return surveyReceiver_; }
     VKRNivoletMulticastReceiver& multicastSensors() { return multicastSensors_; }
     CableCounterSerialReader& cableCounter() { return cableCounter_; }
@@ -170,6 +185,7 @@ public:
     topside::TopsideLinks& topsideLinks() { return topsideLinks_; }
     links::TargetLink& glimmarkLink() { return targetLink_; }
     links::CoverageFeed& coverageMapperLink() { return coverageFeed_; }
+    SurveyTeamStore& surveys() { return surveys_; }
     bool exited() const { return shutdown_.ran(); }
     // Where the program's waterfalls send the targets the operator marks.
     TargetExportServices targetExport();
@@ -220,6 +236,7 @@ public:
     void stopSocketManager() override;
     void stopAllSubsystems() override;
     void closeFrame() override;
+    void saveSurveyStore() override;
 
 private:
     void showAbout();
@@ -229,6 +246,9 @@ private:
     void reportPlayback();
     void onTerminationSignal();
     void closeDisplays();
+    // The frame's bathymetry display rows make the displays themselves, and their commands
+    // toggle them.
+    void plugBathyDisplays(CMainFrame& frame);
     // "RecordAtStart" in "Storage": an unattended run records from start-up, through the
     // Disk page's Record once the page exists.
     void recordAtStart();
@@ -259,6 +279,13 @@ private:
     config::SubsystemTable table_;
     config::ConfigurationManager configuration_{app_, table_};
 
+    // The survey/team edition's surveys and teams, loaded by its start (empty on every other
+    // system type): the active survey gives the record folder, the side-scan ranges, the pages'
+    // range units, the waterfalls' palette and what the companion links announce. Its start
+    // dialogs continue the last survey until the dialogs are part of the program.
+    SurveyTeamStore surveys_{app_};
+    ContinueLastSurvey surveyStart_;
+
     // The settings stores.
     GeneralSettings general_{app_, &timeSync_, &timeSyncSettings_};
     config::SubsystemRegistration generalEntry_{table_, "GeneralSettings", general_};
@@ -268,6 +295,14 @@ private:
     config::SubsystemRegistration storageEntry_{table_, "StorageIF", storage_};
     DisplayStore displayStore_{app_, general_};
     config::SubsystemRegistration displayStoreEntry_{table_, "DisplayStore", displayStore_};
+
+    // The bathymetry state: the engine's processing parameters, the array records and section
+    // "Bathymetric". The sonar facade, navigation, display processing, recording and playback
+    // read it, so it goes before them; the facade's vehicle update reads it with display
+    // channel 0.
+    BathyProcessingState bathyState_{app_, binning_};
+    config::SubsystemRegistration bathyStateEntry_{table_, "BathyProcessingState", bathyState_};
+    ProgramVehicleState vehicleState_{displayStore_, bathyState_};
 
     // The buses, the socket manager and the sonar links.
     NetworkManager network_{app_, clock_, timeSync_};
@@ -281,7 +316,8 @@ private:
     config::SubsystemRegistration serialDevicesEntry_{table_, "SerialDevices", serialDevices_};
     ProgramSystemInfo systemInfo_{app_, network_, storage_, [this] { return systemTypeFile(); }};
     config::SubsystemRegistration systemInfoEntry_{table_, "SystemInfoStore", systemInfo_};
-    ProgramNavigation navigation_{app_, general_, storage_, clock_, timeSync_, network_.sonarInputBus()};
+    ProgramNavigation navigation_{app_,   general_, storage_, clock_, timeSync_, network_.sonarInputBus(),
+                                  [this] { return int{bathyState_.getProcessingBlock().PortArrayElements}; }};
     config::SubsystemRegistration navigationEntry_{table_, "NavigationInput", navigation_};
 
     // The sensor inputs beside the navigation ports, each posting for the navigation merge.
@@ -317,12 +353,12 @@ private:
     NetworkSonarCommands sonarCommands_{network_};
     SonarIF sonar_{sonarDeps()};
     config::SubsystemRegistration sonarEntry_{table_, "SonarIF", sonar_};
-    SonarAuvTargets auvTargets_{sonar_};  // the AUV options' view of the facade
+    SonarAuvTargets auvTargets_{sonar_, bathyState_};  // the AUV options' view of the facade
 
     // Recording with its own-format start records and its XTF and SEG-Y writers (made before
     // the recorder that calls them), and playback of own-format and SEG-Y files.
     ProgramRecordingContext recordingContext_{app_, sonar_, general_};
-    OwnStartRecordSource startRecords_{&systemInfo_.records(), &navigation_.settings(), nullptr};
+    OwnStartRecordSource startRecords_{&systemInfo_.records(), &navigation_.settings(), &bathyState_};
     ProgramXtfNeighbours xtfNeighbours_{app_, systemInfo_.store(), general_};
     XtfWriter xtfWriter_{xtfNeighbours_};
     SegyTraceWriter segyWriter_;
@@ -330,6 +366,7 @@ private:
     XtfHandOver xtfHandOver_{recorder_, xtfNeighbours_};
     PlaybackProcessor playback_{storage_, network_.sonarInputBus(),
                                 PlaybackProcessor::Neighbours{.systemInfo = &systemInfo_.records(),
+                                                              .bathy = &bathyState_,
                                                               .navigation = &navigation_.settings()}};
     BusObservation playbackOnDisplay_{network_.displayBus(), playback_};
 
@@ -341,8 +378,17 @@ private:
     config::SubsystemRegistration captureEntry_{table_, "ImageCaptureSettings", capture_};
 
     // Display processing: the sonarInputBus stream into the display store and the displayBus;
-    // it hands the XTF writer its pairs and traces, so it comes after the recorder.
+    // it hands the XTF writer its pairs and traces, so it comes after the recorder. It bins the
+    // engine's sounding pairs with the one kernel that lives as long as it.
+    BathyBinning binner_{binning_};
     OkarnDisplaysDataProcessor displayProcessor_{displayProcessing()};
+
+    // The bathymetry engine link: the bathymetry state's first start makes its threads and
+    // bus observers, its stop deletes them; they leave the buses before the buses go.
+    CompanionEngineLauncher companionEngine_;
+    BathyEngineLink bathyLink_{BathyLinkServices{
+        bathyState_, app_, network_, sonar_, displayStore_, binning_, general_, storage_, clock_,
+        options_.engineLauncher ? *options_.engineLauncher : static_cast<EngineLauncher&>(companionEngine_)}};
 
     // The companion links.
     links::TargetLink targetLink_{app_, general_};
@@ -369,10 +415,10 @@ private:
     // What the topside peers ask of the program: the standard links' requests (validated, then
     // handled against the sonar facade, recording, the settings and the bathymetry state), the
     // remote topside's on link 0 of the embedded models, and the sub-bottom interface's. The
-    // multi-ping "Algorithm" and the bathymetry parameters are held here until the multi-ping
-    // settings and the bathymetry state are part of the program.
+    // multi-ping "Algorithm" is held here until the multi-ping settings are part of the
+    // program; the bathymetry parameters are the bathymetry state's.
     topside::HeldMultipingAlgorithm multipingAlgorithm_;
-    topside::HeldBathyParameters topsideBathymetry_{binning_};
+    ProgramTopsideBathymetry topsideBathymetry_{bathyState_};
     EmbeddedDisplayOfStore embeddedDisplay_{displayStore_};
     topside::TopsideCommandDispatch topsideRequests_{topsideHandlerDeps()};
     topside::EmbeddedTopsideCommands embeddedRequests_{topsideHandlerDeps()};

@@ -4,6 +4,8 @@
 // it through the subsystem table; its readers end when it goes. It must go after the recorder
 // and playback, which read its settings.
 
+#include <functional>
+
 #include "apps/quorvane/ProgramNavigationNeighbours.h"
 #include "core/config/Subsystem.h"
 #include "navigation/merge/NavigationInput.h"
@@ -18,8 +20,9 @@ class ProgramNavigation final : public config::Subsystem {
 public:
     // The merge goes onto sonarInputBus when the table starts the input; the bus must
     // outlive this object.
+    // portArrayElements: the bathymetry parameters' number of port array elements (none: 0).
     ProgramNavigation(COkarn2App& app, GeneralSettings& general, StorageAccess& storage, ProgramClock& clock,
-                      TimeSync& sync, MessageProcessor& sonarInputBus);
+                      TimeSync& sync, MessageProcessor& sonarInputBus, std::function<int()> portArrayElements = {});
 
     void loadSettings() override { input_.loadSettings(); }
     void saveSettings() override { input_.saveSettings(); }

@@ -15,6 +15,12 @@ int64_t ProgramNavigationNeighbours::tickMs() const { return clock_.getTickMs();
 
 TimeStamp ProgramNavigationNeighbours::programTime() const { return clock_.getProgramTime(); }
 
+int ProgramNavigationNeighbours::lastBathyElementChannel() const {
+    if (!portArrayElements_) return 0;
+    const int elements = portArrayElements_();
+    return elements > 0 ? elements - 1 : 0;
+}
+
 bool ProgramNavigationNeighbours::isPlayback() const {
     return storage_.getStorageStatus().playbackState != StorageStatus::kPlaybackLive;
 }

@@ -2,11 +2,16 @@
 // What the navigation input needs of the program around it, over the subsystems that exist:
 // storage's playback state, the general settings, time synchronisation and the application.
 //
+// The bathymetry parameters' number of port array elements comes as a function (without one
+// element channel 0 counts as the last).
+//
 // Not yet in the program, and so served with the least the interface allows:
-// - the bathymetry processing parameters: without them the number of port array elements is
-//   unknown, and element channel 0 counts as the last one, so a new mark number is stamped
-//   into the first element message of a bathymetric ping only (never into every later ping);
+// - the general settings' cable-out readouts (current cable out, second and third cable
+//   counter values): the values the merge hands back are not kept;
 // - the system-type column that lets bathymetric systems parse the NavTime port here: off.
+
+#include <functional>
+#include <utility>
 
 #include "navigation/merge/NavigationNeighbours.h"
 
@@ -22,13 +27,18 @@ class ProgramNavigationNeighbours final : public NavigationNeighbours {
 public:
     // None owned; each must outlive this object.
     ProgramNavigationNeighbours(COkarn2App& app, GeneralSettings& general, StorageAccess& storage,
-                                ProgramClock& clock, TimeSync& sync)
-        : app_(app), general_(general), storage_(storage), clock_(clock), sync_(sync) {}
+                                ProgramClock& clock, TimeSync& sync, std::function<int()> portArrayElements = {})
+        : app_(app),
+          general_(general),
+          storage_(storage),
+          clock_(clock),
+          sync_(sync),
+          portArrayElements_(std::move(portArrayElements)) {}
 
     int64_t tickMs() const override;
     TimeStamp programTime() const override;
     bool isPlayback() const override;
-    int lastBathyElementChannel() const override { return 0; }
+    int lastBathyElementChannel() const override;
     PingCompletionSettings pingSettings() const override;
     void applyPingEffects(const PingCompletionEffects& effects) override;
     void setMarkNumber(uint32_t markNumber) override;
@@ -45,6 +55,7 @@ private:
     StorageAccess& storage_;
     ProgramClock& clock_;
     TimeSync& sync_;
+    std::function<int()> portArrayElements_;
 };
 
 }  // namespace qv

@@ -1,8 +1,21 @@
 #include "apps/quorvane/SonarAuvTargets.h"
 
+#include "bathymetry/state/BathyProcessingState.h"
 #include "core/sonarif/SonarIF.h"
 
 namespace qv {
+
+config::AuvTargets::BathyParameters SonarAuvTargets::bathyParameters() const {
+    return bathymetry_.getParameters().bytes();
+}
+
+void SonarAuvTargets::setBathyParameters(const BathyParameters& parameters) {
+    bathymetry_.setParameters(qv::BathyParameters::fromBytes(parameters));
+}
+
+void SonarAuvTargets::setProcessingBlock(const ProcessingParameterBlock& block) {
+    bathymetry_.setProcessingBlock(block);
+}
 
 config::AuvSlotSettings SonarAuvTargets::slot(int index) const {
     const SubsystemConfig c = sonar_.getSubsystemConfig(index);

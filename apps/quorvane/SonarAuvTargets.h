@@ -1,28 +1,29 @@
 #pragma once
 // What the AUV option file changes, as the program has it: the range or rate and the pulse
-// power of the four sonar slots through the sonar facade. The bathymetry parameters belong to
-// the bathymetry interface, which is not part of the program yet: until it joins, they read as
-// zeros and the options' changes to them go nowhere.
+// power of the four sonar slots through the sonar facade, and the bathymetry parameters
+// through the bathymetry state.
 
 #include "core/config/AuvOptions.h"
 
 namespace qv {
 
+class BathyProcessingState;
 class SonarIF;
 
 class SonarAuvTargets final : public config::AuvTargets {
 public:
-    explicit SonarAuvTargets(SonarIF& sonar) : sonar_(sonar) {}
+    SonarAuvTargets(SonarIF& sonar, BathyProcessingState& bathymetry) : sonar_(sonar), bathymetry_(bathymetry) {}
 
-    BathyParameters bathyParameters() const override { return {}; }
-    void setBathyParameters(const BathyParameters&) override {}
-    void setArrayGeometry(const ProcessingParameterBlock&) override {}
+    BathyParameters bathyParameters() const override;
+    void setBathyParameters(const BathyParameters& parameters) override;
+    void setProcessingBlock(const ProcessingParameterBlock& block) override;
     config::AuvSlotSettings slot(int index) const override;
     void setSlot(int index, const config::AuvSlotSettings& settings) override;
     void update() override;
 
 private:
     SonarIF& sonar_;
+    BathyProcessingState& bathymetry_;
 };
 
 }  // namespace qv

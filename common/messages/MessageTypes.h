@@ -134,6 +134,7 @@ enum MessageType : uint16_t {
     AuxChannelCommandMessage = 2061,
     AltimeterMessage = 2070,
     ReflectionCoefficientMessage = 2071,
+    SensorMessage2080 = 2080,  // a sonar sensor record the bathymetry engine takes as it is
     DvlMessage = 2090,
     SensorMessage2091 = 2091,
     ComprehensiveSensorMessage = SensorMessage2091,  // the combined navigation record

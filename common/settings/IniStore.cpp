@@ -45,7 +45,7 @@ ReadResult readWhole(const std::string& path, std::string& out) {
     return ReadResult::Ok;
 }
 
-bool writeAll(int fd, const std::string& text) {
+bool writeAll(int fd, std::string_view text) {
     size_t done = 0;
     while (done < text.size()) {
         ssize_t n = ::write(fd, text.data() + done, text.size() - done);
@@ -108,7 +108,29 @@ bool IniStore::write(const std::string& path, std::string_view section, std::str
     return replaceFile(path, doc.text());
 }
 
-bool IniStore::replaceFile(const std::string& path, const std::string& text) {
+std::optional<IniDocument> IniStore::readDocument(const std::string& path) {
+    if (path.empty()) return std::nullopt;
+    auto fileLock = lockFor(path);
+    std::string text;
+    {
+        std::lock_guard lock(*fileLock);
+        if (readWhole(path, text) != ReadResult::Ok) return std::nullopt;
+    }
+    return IniDocument::parse(text);
+}
+
+bool IniStore::writeDocument(const std::string& path, const IniDocument& document) {
+    return writeWhole(path, document.text());
+}
+
+bool IniStore::writeWhole(const std::string& path, std::string_view text) {
+    if (path.empty()) return false;
+    auto fileLock = lockFor(path);
+    std::lock_guard lock(*fileLock);
+    return replaceFile(path, text);
+}
+
+bool IniStore::replaceFile(const std::string& path, std::string_view text) {
     std::string temp = path + ".XXXXXX";
     int fd = ::mkstemp(temp.data());
     if (fd < 0) return false;

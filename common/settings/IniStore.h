@@ -18,6 +18,8 @@
 #include <string>
 #include <string_view>
 
+#include "common/settings/IniDocument.h"
+
 namespace qv::settings {
 
 class IniStore {
@@ -43,6 +45,15 @@ public:
     bool write(const std::string& path, std::string_view section, std::string_view key,
                std::string_view value);
 
+    // The whole file, parsed; nullopt when it is absent, not a regular file or cannot be read.
+    std::optional<IniDocument> readDocument(const std::string& path);
+
+    // Replaces the whole file with the document (or with the bytes of text) in one step: a
+    // reader, a crash or a power loss sees the old file or the new one, never a part of it.
+    // False when writing, syncing or renaming fails (the old file then stays as it was).
+    bool writeDocument(const std::string& path, const IniDocument& document);
+    bool writeWhole(const std::string& path, std::string_view text);
+
     void setBeforeRename(BeforeRename hook);
 
     // Files larger than this are treated as unreadable rather than loaded whole.
@@ -50,7 +61,7 @@ public:
 
 private:
     std::shared_ptr<std::mutex> lockFor(const std::string& path);
-    bool replaceFile(const std::string& path, const std::string& text);
+    bool replaceFile(const std::string& path, std::string_view text);
 
     std::mutex mapMutex_;
     std::map<std::string, std::shared_ptr<std::mutex>> fileLocks_;

@@ -238,4 +238,8 @@ const uint8_t* ProfileSection::readBinary(std::string_view key, const void* defa
     return bytes;
 }
 
+std::optional<int32_t> parseSettingInt(std::string_view text) { return parseInt(text); }
+
+std::optional<float> parseSettingFloat(std::string_view text) { return parseFloat(text); }
+
 }  // namespace qv::settings

@@ -17,6 +17,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -94,5 +95,11 @@ private:
     char valueBuffer_[kValueChars] = {};
     char iniPath_[kNameChars] = {};
 };
+
+// The number readings of the readers above, for text read from files of other formats: an
+// integer as "%i" reads it (text after the number ignored; outside 32 bits nothing), a real
+// as "%f" does (finite values only).
+std::optional<int32_t> parseSettingInt(std::string_view text);
+std::optional<float> parseSettingFloat(std::string_view text);
 
 }  // namespace qv::settings

@@ -170,6 +170,13 @@ enum class DualModeRule : uint8_t {
     LowFrequencyOnly,   // high speed runs the low frequency alone; no survey-speed choice
 };
 
+// Which bathymetry displays the main frame's menu opens, on a model with bathymetry.
+enum class BathyDisplayCommands : uint8_t {
+    All,                 // results, binning and seafloor
+    BinningAndSeafloor,  // the results stay on the vehicle's own topside
+    None,                // the vehicle shows its bathymetry itself
+};
+
 // A set of sonar types (as the sonar reports them, 0..63), one bit each.
 constexpr uint64_t sonarTypeSet(std::initializer_list<int> types) {
     uint64_t set = 0;
@@ -236,6 +243,14 @@ struct SonarTraits {
     DualModeRule dualModeRule = DualModeRule::BothFrequencies;
     // The Disk page steps the playback speed by 100 (200..1200) rather than by 20 (20..400).
     bool hundredStepPlaybackSpeeds = false;
+    // What the bathymetry processing parameters default to on the model, when the
+    // "Bathymetric" settings leave the key out.
+    bool fasterBathyProcessingByDefault = false;  // "Processing" 2 (the faster estimator), else 1
+    bool farBathyBlankingByDefault = false;       // "MinProcessingRange" 5.0 m, else 0.5 m
+    // Arrays of 8 elements per side, 0.111252 m from the reference point (else 10 and
+    // 0.0808511 m).
+    bool eightElementBathyArrays = false;
+    BathyDisplayCommands bathyDisplayCommands = BathyDisplayCommands::All;
 
     constexpr bool acceptsSonarType(uint32_t sonarType) const {
         return sonarType < 64 && ((acceptedSonarTypes >> sonarType) & 1) != 0;

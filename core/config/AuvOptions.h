@@ -51,7 +51,7 @@ public:
     virtual BathyParameters bathyParameters() const = 0;
     virtual void setBathyParameters(const BathyParameters& parameters) = 0;
     // Writes back the processing parameter block (the parameters from byte 128 on).
-    virtual void setArrayGeometry(const ProcessingParameterBlock& block) = 0;
+    virtual void setProcessingBlock(const ProcessingParameterBlock& block) = 0;
     virtual AuvSlotSettings slot(int index) const = 0;
     virtual void setSlot(int index, const AuvSlotSettings& settings) = 0;
     // Sends the changed configuration to the sonar.

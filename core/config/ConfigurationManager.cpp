@@ -140,7 +140,7 @@ void ConfigurationManager::applyAuvConfiguration() {
     ProfileSwitch profile(app_, auvOptionFile_);
     if (auvInt(app_.profile(), "Main", "DisableBathymetry") != 0) {
         clearWord(parameters, AuvTargets::kProcessingModeOffset);
-        targets.setArrayGeometry(ProcessingParameterBlock::fromBytes(
+        targets.setProcessingBlock(ProcessingParameterBlock::fromBytes(
             std::span<const uint8_t, AuvTargets::kProcessingBlockBytes>(
                 parameters.data() + AuvTargets::kProcessingModeOffset, AuvTargets::kProcessingBlockBytes)));
     }

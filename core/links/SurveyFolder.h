@@ -7,10 +7,10 @@
 #include <string>
 
 #include "common/messages/SonarMessage.h"
+#include "common/survey/ActiveSurveySource.h"
 
 namespace qv::links {
 
-inline constexpr const char* kDefaultSurveyRootFolder = "C:\\Users\\Public\\Desktop\\My Sonar Data";
 inline constexpr size_t kSurveyFolderTextSize = 256;
 
 struct SurveyFolderTexts {
@@ -22,7 +22,7 @@ struct SurveyFolderTexts {
 struct SurveyFolderContext {
     int systemType = 0;
     bool surveyActive = false;
-    std::string surveyRootFolder = kDefaultSurveyRootFolder;
+    std::string surveyRootFolder = kSurveyDataRoot;
     std::string surveyName;
     std::string recordingFolder;  // of the storage control in force
 };

@@ -106,7 +106,7 @@ void StorageIF::init() {
     if ((startFlags_.load() & kSettingsLoaded) == 0) loadSettings();
 }
 
-void StorageIF::setSurveyTeamStore(const SurveyTeamStore* store) {
+void StorageIF::setSurveyTeamStore(const ActiveSurveySource* store) {
     StorageLock guard(*this);
     surveyStore_ = store;
 }

@@ -26,7 +26,7 @@
 namespace qv {
 
 class COkarn2App;
-class SurveyTeamStore;
+class ActiveSurveySource;
 
 // The control record in force with the change count that published it, read together.
 struct ControlInForce {
@@ -99,7 +99,7 @@ public:
     // Writes nothing before a load or a set: the profile keeps its values.
     void saveSettings() override;
 
-    void setSurveyTeamStore(const SurveyTeamStore* store);
+    void setSurveyTeamStore(const ActiveSurveySource* store);
 
 private:
     ControlInForce modify(const std::function<bool(StorageControl&)>& change);
@@ -112,7 +112,7 @@ private:
     std::atomic<int32_t> changeCount_{0};
     StorageControl control_;  // guarded by mutex_
     StorageStatus status_;    // guarded by mutex_
-    const SurveyTeamStore* surveyStore_ = nullptr;   // guarded by mutex_
+    const ActiveSurveySource* surveyStore_ = nullptr;   // guarded by mutex_
 };
 
 }  // namespace qv

@@ -6,7 +6,7 @@
 #include "common/settings/ProfileSection.h"
 #include "core/app/COkarn2App.h"
 #include "core/settings/StorageIF.h"
-#include "core/settings/SurveyTeamStore.h"
+#include "common/survey/ActiveSurveySource.h"
 
 namespace qv {
 
@@ -29,7 +29,7 @@ void applyModelKinds(StorageControl& c, const SonarTraits& model, uint8_t x, uin
     if (model.surveyEdition) {
         if (survey) {
             const std::string folder =
-                std::string(SurveyTeamStore::kSurveyDataRoot) + "\\" + survey->name;
+                survey->folder.empty() ? std::string(kSurveyDataRoot) + "\\" + survey->name : survey->folder;
             c.recordDir = folder;
             c.playbackDir = folder;
         }

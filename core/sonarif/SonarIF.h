@@ -36,7 +36,7 @@ namespace qv {
 class BathyBinningSettings;
 class MessageProcessor;
 class StorageIF;
-class SurveyTeamStore;
+class ActiveSurveySource;
 
 // The system information store's rebuild of its local copy from the current settings. The
 // store sits above the facade, so the facade owns this small interface.
@@ -77,7 +77,7 @@ struct SonarIFDeps {
     BathyArrayIntake* bathymetry = nullptr;
     BathyBinningSettings* binning = nullptr;  // automatic recording, vehicle update
     StorageIF* storage = nullptr;             // automatic recording; null: none
-    const SurveyTeamStore* surveys = nullptr; // survey/team edition
+    const ActiveSurveySource* surveys = nullptr; // survey/team edition
     LocalSystemInfoRefresh* systemInfo = nullptr;
     const VehicleStateSource* vehicle = nullptr;
     // The short pause after the trigger coupling commands (ms); tests pass none.

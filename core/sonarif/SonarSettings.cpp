@@ -9,7 +9,8 @@
 #include "core/app/COkarn2App.h"
 #include "core/sonarif/SonarIF.h"
 #include "core/sonarif/SonarSlotRules.h"
-#include "core/settings/SurveyTeamStore.h"
+#include "common/survey/ActiveSurveySource.h"
+#include "common/survey/SurveyUnits.h"
 
 namespace qv {
 
@@ -192,7 +193,7 @@ void SonarIF::loadSettings() {
         if (rule.rangeFromSurvey) {
             if (survey) {
                 float range = slot == 1 ? survey->lowFrequencyRange : survey->highFrequencyRange;
-                if (auto metres = surveyRangeMetres(range, survey->rangeUnits)) c.PingRate = *metres;
+                if (auto metres = distanceInMetres(range, survey->rangeUnits)) c.PingRate = *metres;
             }
             app.sonarSettingsFresh.store(1);
         }

@@ -98,13 +98,4 @@ void applySlotRule(const SlotRule& r, SubsystemConfig& c) {
     if (r.overallPower) c.OverallPulsePower = 100.0f;
 }
 
-std::optional<float> surveyRangeMetres(float range, int32_t units) {
-    switch (units) {
-    case 0: return range;
-    case 1: return range * 0.3048f;
-    case 2: return range * 0.9144f;
-    default: return std::nullopt;
-    }
-}
-
 }  // namespace qv

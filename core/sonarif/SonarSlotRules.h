@@ -29,7 +29,4 @@ SlotRule slotRule(int systemType, int slot, bool noSaveMode);
 // Sets the fields the rule names; the others keep what was loaded.
 void applySlotRule(const SlotRule& rule, SubsystemConfig& config);
 
-// A survey range in metres by its units code (0 metres, 1 feet, 2 yards); none for other codes.
-std::optional<float> surveyRangeMetres(float range, int32_t units);
-
 }  // namespace qv

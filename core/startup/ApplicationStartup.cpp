@@ -57,6 +57,7 @@ StartupOutcome ApplicationStartup::run(const CommandLine& commandLine) {
         NerrinStart start = host_.runNerrinSurveyStart(survey);
         if (start == NerrinStart::Cancelled) return {StartupResult::Exit, 0};  // no box: the operator chose it
         if (start == NerrinStart::NoSurvey) return exitWith("Survey Error", "No Current Survey", kNoSurveyExitCode);
+        if (start == NerrinStart::Ended) return {StartupResult::Exit, survey.exitCode};  // its box was shown
         if (!host_.loadMainFrame(row)) return exitWith("Resource Error", "Can't Load Resources", kResourceErrorExitCode);
         baseFolder_ = survey.folder;
         app_.applySystemTypeRow(row, baseFolder_);

@@ -33,6 +33,7 @@ bool ShutdownSequence::run(ExitKind kind) {
     steps_.stopAllSubsystems();
     wait_(kAfterSubsystemsStopMs);
     steps_.closeFrame();
+    steps_.saveSurveyStore();
     return true;
 }
 

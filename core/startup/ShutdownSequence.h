@@ -6,8 +6,8 @@
 // as stopping (threads waiting while the program runs give up), the buses stopped, the socket
 // manager stopped, the settings profile switched to a scratch file (so nothing written
 // while the subsystems stop lands in a real settings file), the subsystems stopped, the
-// frame closed. The pauses let what is in flight drain: ping-off reaching the sonar, the
-// last records reaching their files.
+// frame closed, the survey store saved. The pauses let what is in flight drain: ping-off
+// reaching the sonar, the last records reaching their files.
 
 #include <cstdint>
 #include <functional>
@@ -51,6 +51,8 @@ public:
     virtual void stopSocketManager() = 0;
     virtual void stopAllSubsystems() = 0;
     virtual void closeFrame() = 0;
+    // Last: the survey/team edition's store writes "survey.ini" and the active survey's time.
+    virtual void saveSurveyStore() {}
 };
 
 class ShutdownSequence {

@@ -20,14 +20,16 @@ struct ScreenSize {
 
 enum class NerrinStart {
     Ready,      // a team and an active survey exist
-    Cancelled,  // no team and the operator cancelled the new-team dialog
+    Cancelled,  // the operator ended the program from a start-up dialog (exit code 0)
     NoSurvey,   // no active survey after the start dialog
+    Ended,      // the survey store ended the program with its own box and exit code
 };
 
 struct NerrinSurvey {
     std::string folder;      // the active survey's folder: the base folder from now on
     std::string teamName;
     std::string surveyName;  // empty: the title stays as it is
+    int exitCode = 0;        // Ended: the code the program ended with
 };
 
 class StartupHost {

@@ -27,10 +27,10 @@ class ListWriter {
 public:
     ListWriter(PointList& list, const DisplayArea& area) : list_(list) {
         auto w = list.words();
-        w[0] = static_cast<uint32_t>(area.left);
-        w[1] = static_cast<uint32_t>(area.top);
-        w[2] = static_cast<uint32_t>(area.right);
-        w[3] = static_cast<uint32_t>(area.bottom);
+        w[kListLeft] = static_cast<uint32_t>(area.left);
+        w[kListTop] = static_cast<uint32_t>(area.top);
+        w[kListRight] = static_cast<uint32_t>(area.right);
+        w[kListBottom] = static_cast<uint32_t>(area.bottom);
     }
     void setInt(uint32_t word, int32_t v) { list_.words()[word] = static_cast<uint32_t>(v); }
     void setFloat(uint32_t word, double v) { list_.setFloatWord(word, static_cast<float>(v)); }
@@ -116,12 +116,12 @@ void writeRolledList(ListWriter& out, const FeedStart& f, double roll, double c,
         const double r = side.rangeMetres(s.sampleIndex, c);
         out.add(h * std::sin(theta) * r + x0, v * std::cos(theta) * r + z0, 0, false);
     });
-    out.setInt(4, static_cast<int32_t>(out.written()));
-    out.setFloat(5, h);
-    out.setFloat(6, v);
-    out.setInt(7, x0);
-    out.setInt(8, z0);
-    out.setInt(9, toInt(f.port.head().altitudeTimeNs * kNominalMetresPerNs * v + z0));
+    out.setInt(kListCount, static_cast<int32_t>(out.written()));
+    out.setFloat(kListScaleX, h);
+    out.setFloat(kListScaleY, v);
+    out.setInt(kListAxisX, x0);
+    out.setInt(kListAxisY, z0);
+    out.setInt(kListAltitudeLine, toInt(f.port.head().altitudeTimeNs * kNominalMetresPerNs * v + z0));
 }
 
 }  // namespace
@@ -183,21 +183,21 @@ void OkarnBathyProcessor::feedInterferometry(const SonarMessage& a, const SonarM
     const double gate = binning.maxSwathGate.load() * k * 0.5 * h;
     const double portLimit = binning.angleLimitPort.load() * kRadiansPerDegree;
     const double stbdLimit = binning.angleLimitStbd.load() * kRadiansPerDegree;
-    out.setInt(4, static_cast<int32_t>(out.written()));
-    out.setFloat(5, h);
-    out.setFloat(6, v);
-    out.setInt(7, x0);
-    out.setInt(8, z0);
-    out.setInt(9, z0 + toInt(port.head().altitudeTimeNs * kNominalMetresPerNs * v));
-    out.setInt(10, toInt(x0 - port.head().altitudeTimeNs * gate));
-    out.setInt(11, toInt(x0 + starboard.head().altitudeTimeNs * gate));
-    out.setInt(12, toInt(x0 - binning.swathLimitPort.load() * h));
-    out.setInt(13, toInt(x0 + binning.swathLimitStbd.load() * h));
-    out.setInt(14, toInt(x0 + std::sin(-portLimit) * rmax * h));
-    out.setInt(15, toInt(z0 + std::cos(-portLimit) * rmax * v));
-    out.setInt(16, toInt(x0 + std::sin(stbdLimit) * rmax * h));
-    out.setInt(17, toInt(z0 + std::cos(stbdLimit) * rmax * v));
-    out.setFloat(18, lim.minProcessRange);
+    out.setInt(kListCount, static_cast<int32_t>(out.written()));
+    out.setFloat(kListScaleX, h);
+    out.setFloat(kListScaleY, v);
+    out.setInt(kListAxisX, x0);
+    out.setInt(kListAxisY, z0);
+    out.setInt(kListAltitudeLine, z0 + toInt(port.head().altitudeTimeNs * kNominalMetresPerNs * v));
+    out.setInt(kListMaxSwathPort, toInt(x0 - port.head().altitudeTimeNs * gate));
+    out.setInt(kListMaxSwathStbd, toInt(x0 + starboard.head().altitudeTimeNs * gate));
+    out.setInt(kListSwathPort, toInt(x0 - binning.swathLimitPort.load() * h));
+    out.setInt(kListSwathStbd, toInt(x0 + binning.swathLimitStbd.load() * h));
+    out.setInt(kListPortAngleX, toInt(x0 + std::sin(-portLimit) * rmax * h));
+    out.setInt(kListPortAngleY, toInt(z0 + std::cos(-portLimit) * rmax * v));
+    out.setInt(kListStbdAngleX, toInt(x0 + std::sin(stbdLimit) * rmax * h));
+    out.setInt(kListStbdAngleY, toInt(z0 + std::cos(stbdLimit) * rmax * v));
+    out.setFloat(kListBlankingRadius, lim.minProcessRange);
     store.queueInterferometryPoints(static_cast<int32_t>(out.written()), std::move(feed->list));
 }
 
@@ -217,12 +217,12 @@ void OkarnBathyProcessor::feedUncertainty(const SonarMessage& a, const SonarMess
     eachSounding(port, starboard, [&](const BathymetrySounding& s, double angle, const BathymetryBody&) {
         if (s.flags == 0) out.add(f * angle + half, H - g * s.uncertainty, 0, false);
     });
-    out.setInt(4, static_cast<int32_t>(out.written()));
-    out.setFloat(5, f);
-    out.setFloat(6, g);
-    out.setInt(7, half);
-    out.setInt(8, 20);
-    out.setInt(9, 20);
+    out.setInt(kListCount, static_cast<int32_t>(out.written()));
+    out.setFloat(kListScaleX, f);
+    out.setFloat(kListScaleY, g);
+    out.setInt(kListAxisX, half);
+    out.setInt(kListAxisY, 20);
+    out.setInt(kListAltitudeLine, 20);
     store.queueUncertaintyPoints(static_cast<int32_t>(total), std::move(feed->list));
 }
 
@@ -264,7 +264,7 @@ void OkarnBathyProcessor::feedSeafloor(const SonarMessage& a, const SonarMessage
     const int32_t x0 = toInt(0.6 * W);
     const int32_t z0 = toInt(0.25 * (m / C * H + 3 * H));
     writeRolledList(out, *feed, roll_, soundSpeed_, h, d, x0, z0);
-    out.setInt(19, scaleChanged ? 1 : 0);
+    out.setInt(kListClearFlag, scaleChanged ? 1 : 0);
     store.queueSeafloorPoints(static_cast<int32_t>(total), std::move(feed->list));
 }
 

@@ -6,6 +6,7 @@
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <algorithm>
+#include <cctype>
 #include <utility>
 
 #include "display/views/DisplayState.h"
@@ -92,9 +93,14 @@ void WaterfallViewBase::setPalette(const std::string& paletteFile) {
 
 void WaterfallViewBase::loadPalette() {
     WaterfallPalette palette = basePalette_;
-    // An unset palette is stored as a blank name.
-    if (!blank(paletteFile_))
-        palette.applyFile(platform::toNativePath(".\\palettes\\" + paletteFile_));
+    // An unset palette is stored as a blank name. A whole path ("C:\...": the survey/team
+    // edition's palette in the active survey's folder) is read where it names; a bare name from
+    // the palettes folder.
+    if (!blank(paletteFile_)) {
+        const bool wholePath = paletteFile_.size() >= 3 && std::isalpha(static_cast<unsigned char>(paletteFile_[0])) &&
+                               paletteFile_[1] == ':' && paletteFile_[2] == '\\';
+        palette.applyFile(platform::toNativePath(wholePath ? paletteFile_ : ".\\palettes\\" + paletteFile_));
+    }
     engine().setPalette(palette);
 }
 

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "display/document/CSubBottomData.h"
 #include "display/document/DisplayViewTable.h"
 #include "display/frames/ApplicationPaneSizes.h"
 #include "display/frames/CSplitterFrame.h"
@@ -58,6 +59,9 @@ struct DisplayWindowServices {
     SerialOutputLink* serialOutputs = nullptr;
     // Makes the control bar's pages; none: the placeholder pages.
     ControlPageFactory* pages = nullptr;
+    // The survey/team edition's active survey, which the document takes its units and palette
+    // from when it loads its settings; none: no survey.
+    std::function<std::optional<SurveyDisplayDefaults>()> surveyDefaults;
 };
 
 class DisplayWindowAssembly {

@@ -164,8 +164,12 @@ std::vector<std::uint8_t> SonarModel::answer(std::uint16_t type, std::uint8_t su
         b.put(0, options_.sonarType);
         return b.bytes;
     }
-    case ArrayInfoMessage: return Body(kArrayInfoRepostBodySize).bytes;
-    case ArrayCalibrationMessage: return Body(kArrayCalibrationMinReplyBodySize).bytes;
+    case ArrayInfoMessage:
+        if (!options_.arrayInformation.empty()) return options_.arrayInformation;
+        return Body(kArrayInfoRepostBodySize).bytes;
+    case ArrayCalibrationMessage:
+        if (channel < 2 && !options_.arrayCalibration[channel].empty()) return options_.arrayCalibration[channel];
+        return Body(kArrayCalibrationMinReplyBodySize).bytes;
     default: {
         auto it = lastSet_.find({type, subsystem, channel});
         return it == lastSet_.end() ? std::vector<std::uint8_t>{} : it->second;

@@ -13,6 +13,7 @@
 //
 // Not thread-safe: the stand-in uses it under its own lock.
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -59,6 +60,11 @@ struct SonarModelOptions {
     std::vector<std::string> arrayChoices{"Standard array", "Wide array"};
     std::vector<StandinPulse> pulses{{"CW 100 kHz", 0, 30, 100}, {"FM 400 kHz", 0x20, 20, 200}};
     std::int32_t adcRateMilli = 25'000'000;  // 25 kHz x 1000
+    // The bodies of the array records the sonar answers its queries with: the array
+    // information (1009) and the calibration of each side (1011, channels 0 and 1). Empty: a
+    // zeroed body of the size a sonar without records sends.
+    std::vector<std::uint8_t> arrayInformation;
+    std::array<std::vector<std::uint8_t>, 2> arrayCalibration;
 };
 
 class SonarModel {
@@ -89,6 +95,7 @@ public:
     std::optional<std::vector<std::uint8_t>> lastSet(std::uint16_t type, std::uint8_t subsystem,
                                                      std::uint8_t channel) const;
     const SonarModelOptions& options() const { return options_; }
+    SonarModelOptions& options() { return options_; }
     void setSonarType(std::uint32_t type) { options_.sonarType = type; }
 
 private:

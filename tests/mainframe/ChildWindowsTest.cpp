@@ -244,6 +244,11 @@ TEST_F(FrameTest, BathymetryDisplaysKeepTheirOpenFieldsAndTheEngineRecords) {
     EXPECT_FALSE(c.isOpen(ChildRow::BathyBasicConfiguration));
     c.toggle(ChildRow::BathyBasicConfiguration);
     EXPECT_TRUE(c.isOpen(ChildRow::BathyAdvancedConfiguration));
+
+    // The frame's end takes the open displays' fields with them.
+    ASSERT_EQ(store.getBathyDisplay().seafloorOpen, 1);
+    frame.reset();
+    EXPECT_EQ(store.getBathyDisplay().seafloorOpen, 0);
 }
 
 TEST_F(FrameTest, TitleChangesCloseRequestsAndLayoutsInTheUpdate) {

@@ -8,7 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "core/settings/SurveyTeamStore.h"
+#include "common/survey/ActiveSurveySource.h"
+#include "common/survey/SurveyUnits.h"
 #include "pages/DiskTransport.h"
 #include "pages/SonarAccess.h"
 
@@ -45,7 +46,7 @@ public:
     std::vector<std::string> calls;
 };
 
-class FakeSurveys final : public SurveyTeamStore {
+class FakeSurveys final : public ActiveSurveySource {
 public:
     std::optional<SurveyRecord> getActiveSurvey() const override { return active; }
     std::optional<SurveyRecord> active;

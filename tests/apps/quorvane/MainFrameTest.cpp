@@ -14,6 +14,7 @@
 #include "apps/quorvane/Program.h"
 #include "mainframe/CColorStatusBar.h"
 #include "mainframe/CToolBarNew.h"
+#include "mainframe/CommandIds.h"
 #include "core/sonarif/SonarIF.h"
 #include "display/window/DisplayWindowAssembly.h"
 #include "common/settings/ProfileFiles.h"
@@ -41,6 +42,8 @@ TEST_F(MainFrameTest, StartsWithTheTitleOfTheTypeAndEndsOnSigtermThroughTheExitS
     EXPECT_EQ(frame->windowTitle().toStdString(), "Pelworth  Quorvane - Dashel-M  Single Frequency Side-Scan");
     EXPECT_TRUE(frame->isVisible());
     EXPECT_TRUE(frame->isMaximized());
+    for (int command : {cmd::kBathymetryDisplay, cmd::kBinnedDataDisplay, cmd::kSeafloorDisplay})
+        EXPECT_TRUE(frame->commands().actions(command).empty()) << "a model without bathymetry has no bathymetry displays";
     // The displays window fills the frame, with the classic pane frame of the type and its
     // waterfalls registered where the document finds them.
     DisplayWindowAssembly* displays = wiring.displays();

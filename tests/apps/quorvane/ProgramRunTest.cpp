@@ -18,6 +18,8 @@
 #include <vector>
 
 #include "common/messages/MessageTypes.h"
+#include "core/app/SystemTypeTable.h"
+#include "platform/PresenceRegistry.h"
 #include "standins/sonar/SonarStandin.h"
 #include "standins/sonar/scene/SeafloorScene.h"
 #include "tests/recording/playback/PlaybackTestSupport.h"
@@ -189,6 +191,31 @@ TEST(QuorvaneProgram, RunsAgainstTheStandinAndEndsCleanlyOnSigterm) {
     EXPECT_GT(recordedPings, 0u);
     EXPECT_TRUE(sonarsDescription);
     EXPECT_TRUE(navOffsets);
+}
+
+TEST(QuorvaneProgram, AnotherSystemTypeLeavesTheSurveyStoreAlone) {
+    test::TempDir folder;
+    folder.write("systemType.ncf", kType);
+    folder.write("QuorvaneLastCalvex.Okg", "[Message]\nEnableNetworkIO=0\n[MessageTargetData]\nPort=0\n"
+                                           "[MessageCoverageMap]\nPort=0\n" + test::topsidePortsAnyFree());
+    // The survey/team edition's root on the drive this program sees.
+    const std::string surveyIni = folder.write("drives/C/Users/Public/Desktop/My Sonar Data/survey.ini",
+                                               "; the survey/team edition's\r\n[Survey]\r\nName=Harbour\r\n");
+    const auto writtenAt = std::filesystem::last_write_time(surveyIni);
+    ::setenv("QUORVANE_DRIVE_ROOT", folder.file("drives").c_str(), 1);
+    Program program(folder);
+    ::unsetenv("QUORVANE_DRIVE_ROOT");
+    ASSERT_TRUE(program.started());
+    // Running once its window holds its title.
+    ASSERT_TRUE(test::waitUntil([&] { return platform::PresenceRegistry::isHeld(systemTypeRow(std::stoi(kType)).title); }, 30'000))
+        << program.err();
+    program.signal(SIGTERM);
+    EXPECT_EQ(program.waitForExit(20'000), 0) << program.err();
+    EXPECT_NE(program.out().find("waterfall lines shown"), std::string::npos) << "it ran its exit sequence";
+    EXPECT_EQ(test::TempDir::read(surveyIni), "; the survey/team edition's\r\n[Survey]\r\nName=Harbour\r\n");
+    EXPECT_EQ(std::filesystem::last_write_time(surveyIni), writtenAt);
+    const std::filesystem::directory_iterator root(std::filesystem::path(surveyIni).parent_path());
+    EXPECT_EQ(std::distance(begin(root), end(root)), 1) << "no teams folder, no temporary file";
 }
 
 ClosingReport closingReport(const std::string& out) {

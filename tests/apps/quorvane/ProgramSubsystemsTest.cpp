@@ -23,7 +23,9 @@ TEST(ProgramSubsystems, EverySubsystemOfTheProgramRunsUnderItsStepNames) {
           "BathyBinningSettings::loadSettings", "BathyBinningSettings::saveSettings",
           "BathyBinningSettings::start", "BathyBinningSettings::stop", "SonarIF::loadSettings",
           "SonarIF::saveSettings", "SonarIF::start", "NavigationInput::loadSettings",
-          "NavigationInput::saveSettings", "NavigationInput::start", "SystemInfoStore::start"})
+          "NavigationInput::saveSettings", "NavigationInput::start", "SystemInfoStore::start",
+          "BathyProcessingState::loadSettings", "BathyProcessingState::saveSettings",
+          "BathyProcessingState::start", "BathyProcessingState::deleteProcessor"})
         EXPECT_TRUE(table.isWired(callee)) << callee;
     // What the program does not have yet is listed, not silently skipped.
     const auto unwired = table.unwiredSteps();

@@ -26,6 +26,7 @@
 
 namespace qv::test {
 
+
 struct ProgramSetup {
     int systemType;
     uint32_t sonarType;

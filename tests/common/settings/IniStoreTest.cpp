@@ -6,6 +6,7 @@
 #include <string>
 #include <thread>
 
+#include "common/settings/IniDocument.h"
 #include "common/settings/IniStore.h"
 #include "tests/support/TempDir.h"
 
@@ -58,6 +59,30 @@ TEST_F(IniStoreTest, WriteAbandonedBeforeTheRenameLeavesTheOldFile) {
     EXPECT_EQ(TempDir::read(path), old);
     EXPECT_FALSE(seenTemp.empty());
     EXPECT_FALSE(std::filesystem::exists(seenTemp)) << "temporary file removed";
+}
+
+TEST_F(IniStoreTest, AWholeDocumentReplacesTheFileInOneWrite) {
+    IniStore store;
+    const std::string path = tmp.write("whole.ini", "; a long comment the new file does not have\n[S]\nk=old\nextra=1\n");
+    EXPECT_FALSE(store.readDocument(tmp.file("missing.ini")));
+    IniDocument doc;
+    doc.set("S", "k", "new");
+    int renames = 0;
+    store.setBeforeRename([&](const std::string& temp) {
+        ++renames;
+        EXPECT_EQ(TempDir::read(temp), "[S]\nk=new\n") << "complete before it replaces the file";
+        return true;
+    });
+    ASSERT_TRUE(store.writeDocument(path, doc));
+    EXPECT_EQ(renames, 1);
+    EXPECT_EQ(TempDir::read(path), "[S]\nk=new\n") << "nothing of the longer old file is left";
+    const auto back = store.readDocument(path);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->get("s", "K"), "new");
+
+    store.setBeforeRename([](const std::string&) { return false; });
+    EXPECT_FALSE(store.writeWhole(path, "other"));
+    EXPECT_EQ(TempDir::read(path), "[S]\nk=new\n");
 }
 
 TEST_F(IniStoreTest, ProcessDyingBeforeTheRenameLeavesTheOldFile) {

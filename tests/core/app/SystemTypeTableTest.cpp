@@ -400,6 +400,14 @@ TEST(SystemTypeTable, Predicates) {
         EXPECT_EQ(traits.embedded, std::set<int>({50, 51, 69, 70, 71}).count(type) == 1);
         EXPECT_EQ(traits.multiPingController, std::set<int>({5, 64, 65, 68}).count(type) == 1);
         EXPECT_EQ(traits.iceProfiling, type == 18);
+        EXPECT_EQ(traits.fasterBathyProcessingByDefault,
+                  std::set<int>({54, 55, 56, 69, 70, 71, 72, 73, 74}).count(type) == 1);
+        EXPECT_EQ(traits.farBathyBlankingByDefault,
+                  std::set<int>({50, 51, 52, 53, 69, 70, 71, 72, 73, 74}).count(type) == 1);
+        EXPECT_EQ(traits.eightElementBathyArrays, type == 27 || type == 33);
+        EXPECT_EQ(traits.bathyDisplayCommands, type == 52 || type == 53   ? BathyDisplayCommands::BinningAndSeafloor
+                                               : type >= 54 && type <= 56 ? BathyDisplayCommands::None
+                                                                          : BathyDisplayCommands::All);
     }
 }
 
@@ -468,6 +476,10 @@ std::string describe(const SonarTraits& t) {
     field("controllerBottomTrackOption", t.controllerBottomTrackOption);
     field("keepsNavigationOnBathymetry", t.keepsNavigationOnBathymetry);
     field("magentaSubBottomScale", t.magentaSubBottomScale);
+    field("fasterBathyProcessingByDefault", t.fasterBathyProcessingByDefault);
+    field("farBathyBlankingByDefault", t.farBathyBlankingByDefault);
+    field("eightElementBathyArrays", t.eightElementBathyArrays);
+    field("bathyDisplayCommands", static_cast<int>(t.bathyDisplayCommands));
     return out;
 }
 
@@ -532,7 +544,8 @@ TEST(SystemTypeTable, TraitsOfRepresentativeTypes) {
               .acceptedSonarTypes = sonarTypeSet({1, 2, 5, 7, 8, 9, 12, 14, 16, 19, 20, 24, 25, 26, 27, 31,
                                                   32, 33, 34, 35, 36, 38, 45, 47}),
               .threeFrequency = true, .recordsBathymetry = true, .sedimentSpeedIsWater = true,
-              .coverageAndTargets = false}},
+              .coverageAndTargets = false, .fasterBathyProcessingByDefault = true,
+              .bathyDisplayCommands = BathyDisplayCommands::None}},
         {62, {.pageFamily = PF::Survey, .viewFamily = VF::Survey, .scaleBands = Bands::Classic,
               .scaleLabels = Labels::Classic, .slotLayout = SL::Survey, .sonarLink = Link::Standard,
               .xtf = Xtf::DualFrequency, .remoteDiagnostics = RD::Off, .acceptedSonarTypes = sonarTypeSet({25}),
@@ -550,7 +563,8 @@ TEST(SystemTypeTable, TraitsOfRepresentativeTypes) {
               .remoteDiagnostics = RD::Off, .acceptedSonarTypes = sonarTypeSet({47}), .remoteTopside = true,
               .threeFrequency = true, .motionTolerantSideScan = true, .writesSubBottomTraceFile = true,
               .sedimentSpeedIsWater = true, .controllerBottomTrackOption = true,
-              .keepsNavigationOnBathymetry = true}},
+              .keepsNavigationOnBathymetry = true, .fasterBathyProcessingByDefault = true,
+              .farBathyBlankingByDefault = true}},
         {75, {.pageFamily = PF::Nemtor3SubBottom, .viewFamily = VF::ThreeFrequencySubBottom,
               .scaleBands = Bands::ThreeFrequency, .slotLayout = SL::BathymetricWithSubBottom,
               .sampleWindow = SW::SubBottomAndRange, .sonarLink = Link::Standard, .xtf = Xtf::AllFrequencies,

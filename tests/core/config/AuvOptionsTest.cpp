@@ -18,7 +18,7 @@ public:
 
     BathyParameters bathyParameters() const override { return parameters; }
     void setBathyParameters(const BathyParameters& p) override { writtenParameters = p; }
-    void setArrayGeometry(const ProcessingParameterBlock& block) override {
+    void setProcessingBlock(const ProcessingParameterBlock& block) override {
         writtenBlock.emplace();
         std::copy(block.bytes().begin(), block.bytes().end(), writtenBlock->begin());
     }

@@ -13,7 +13,7 @@
 #include "common/settings/ProfileSection.h"
 #include "core/app/COkarn2App.h"
 #include "platform/MessageBoxService.h"
-#include "core/settings/SurveyTeamStore.h"
+#include "common/survey/ActiveSurveySource.h"
 #include "tests/support/TempDir.h"
 
 namespace qv {
@@ -143,7 +143,7 @@ TEST_F(StorageIFTest, XtfActiveAlwaysOverridesTheSwitch) {
     EXPECT_EQ(loaded().kindActive[KindXtf], 1);
 }
 
-class FixedSurvey final : public SurveyTeamStore {
+class FixedSurvey final : public ActiveSurveySource {
 public:
     std::optional<SurveyRecord> survey;
     std::optional<SurveyRecord> getActiveSurvey() const override { return survey; }

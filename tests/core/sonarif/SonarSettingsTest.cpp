@@ -15,14 +15,15 @@
 #include "core/sonarif/SonarIF.h"
 #include "core/sonarif/SonarSlotRules.h"
 #include "core/settings/GeneralSettings.h"
-#include "core/settings/SurveyTeamStore.h"
+#include "common/survey/ActiveSurveySource.h"
+#include "common/survey/SurveyUnits.h"
 #include "tests/core/sonar/SonarTestSupport.h"
 #include "tests/support/TempDir.h"
 
 namespace qv {
 namespace {
 
-class FakeSurveys : public SurveyTeamStore {
+class FakeSurveys : public ActiveSurveySource {
 public:
     std::optional<SurveyRecord> getActiveSurvey() const override { return survey; }
     std::optional<SurveyRecord> survey;

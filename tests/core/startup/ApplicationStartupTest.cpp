@@ -260,11 +260,14 @@ TEST_F(ApplicationStartupTest, NerrinEditionTakesItsSurveyFolderAndTitle) {
         NerrinStart start;
         int exitCode;
         size_t boxes;
-    } cases[] = {{NerrinStart::Cancelled, 0, 0}, {NerrinStart::NoSurvey, kNoSurveyExitCode, 1}};
+    } cases[] = {{NerrinStart::Cancelled, 0, 0},
+                 {NerrinStart::NoSurvey, kNoSurveyExitCode, 1},
+                 {NerrinStart::Ended, -1400, 0}};  // the store showed its own box
     for (const auto& c : cases) {
         startup.reset();
         platform::MessageBoxService::instance().clearRecords();
         host.nerrin = c.start;
+        host.survey.exitCode = c.exitCode;
         StartupOutcome outcome = start("62");
         EXPECT_EQ(outcome.result, StartupResult::Exit);
         EXPECT_EQ(outcome.exitCode, c.exitCode);

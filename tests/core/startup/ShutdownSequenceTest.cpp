@@ -37,6 +37,7 @@ public:
         profileAtSubsystemStop = profile.applicationProfile();
     }
     void closeFrame() override { log.push_back("close"); }
+    void saveSurveyStore() override { log.push_back("saveSurveys"); }
 };
 
 TEST(ShutdownSequence, EveryExitRunsTheCommonSequenceAfterItsOwnSave) {
@@ -55,7 +56,7 @@ TEST(ShutdownSequence, EveryExitRunsTheCommonSequenceAfterItsOwnSave) {
         EXPECT_TRUE(sequence.run(c.kind));
         std::vector<std::string> expected = c.first;
         for (const char* s : {"pingOff", "stopRecording", "startCount0", "wait500", "stopBuses", "wait1000", "stopSockets",
-                              "stopSubsystems", "wait1000", "close"})
+                              "stopSubsystems", "wait1000", "close", "saveSurveys"})
             expected.push_back(s);
         EXPECT_EQ(steps.log, expected);
         // Whatever the subsystems write while stopping goes to the scratch file.

@@ -28,6 +28,7 @@
 #include "core/topside/TopsideCommandDispatch.h"
 #include "core/topside/TopsideState.h"
 #include "platform/ClockSetter.h"
+#include "tests/core/topside/FakeBathyState.h"
 
 namespace {
 
@@ -100,7 +101,7 @@ struct Neighbours {
     NoSonar sink;
     SonarIF sonar{SonarIFDeps{sink, app, general, [] { return 0; }}};
     HeldMultipingAlgorithm multiping;
-    HeldBathyParameters bathymetry{binning};
+    qv::topside::test::FakeBathyState bathymetry;
     Display display;
     TopsideHandlerDeps deps{.app = app,
                             .sonar = sonar,

@@ -184,7 +184,8 @@ TEST(TopsideLinks, APeerReceivesTheRequestedPairsUntilItsCommandConnectionDrops)
     peer->closePort(PeerPort::Command);
     ASSERT_TRUE(waitUntil([&] { return !l.links->state(0).connected(Half::Command); }));
     ASSERT_TRUE(waitUntil([&] { return l.links->state(0).requestedCount() == 0; }));
-    EXPECT_EQ(l.app.topsideOutputMode.load(), 0);
+    // The link thread resets the mode right after the last pair: wait for it too.
+    EXPECT_TRUE(waitUntil([&] { return l.app.topsideOutputMode.load() == 0; }));
     peer.reset();
     // The next peer starts again with the default set.
     auto next = peerOn(l, 0);

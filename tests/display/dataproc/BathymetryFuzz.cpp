@@ -1,5 +1,6 @@
 // Arbitrary bytes as the two sides of one ping's BathymetryMessages, through pairing, gating,
-// binning and every point-list feed: nothing may read or write outside the bodies.
+// binning (the real kernel, both methods) and every point-list feed: nothing may read or
+// write outside the bodies.
 // Input: byte 0 picks the sides' channels and the binning method, byte 1 where the first
 // body ends; the rest is the two bodies.
 
@@ -9,6 +10,7 @@
 
 #include "common/messages/MessageTypes.h"
 #include "core/app/COkarn2App.h"
+#include "bathymetry/binning/BathyBinning.h"
 #include "display/dataproc/OkarnBathyProcessor.h"
 #include "core/settings/BathyBinningSettings.h"
 #include "core/settings/GeneralSettings.h"
@@ -17,20 +19,6 @@
 namespace {
 
 using namespace qv;
-
-// Copies each input's head into its output and leaves the bins empty.
-struct HeadCopyBinner : PairBinning {
-    int binByDistance(std::span<const uint8_t> p, std::span<const uint8_t> s, std::span<uint8_t> op,
-                      std::span<uint8_t> os, float, float) override {
-        return binByAngle(p, s, op, os);
-    }
-    int binByAngle(std::span<const uint8_t> p, std::span<const uint8_t> s, std::span<uint8_t> op,
-                   std::span<uint8_t> os) override {
-        std::memcpy(op.data(), p.data(), std::min(p.size(), op.size()));
-        std::memcpy(os.data(), s.data(), std::min(s.size(), os.size()));
-        return 0;
-    }
-};
 
 struct Limits : BathyParameterSource {
     uint16_t processingMode() override { return 1; }
@@ -52,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static GeneralSettings general(app);
     static DisplayStore store(app, general);
     static BathyBinningSettings binning(app);
-    static HeadCopyBinner binner;
+    static BathyBinning binner(binning);
     static Limits limits;
     static bool once = [] {
         LockedBathyDisplay d = store.lockBathyDisplay();
@@ -64,6 +52,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         binning.swathLimitPort = binning.swathLimitStbd = 50;
         binning.EnableMaxSwathGate = 1;
         binning.maxSwathGate = 4;
+        binning.angleBinSize = 0.5f;
+        binning.distanceBinSize = 0.25f;
         return true;
     }();
     (void)once;

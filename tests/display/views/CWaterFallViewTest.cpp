@@ -20,6 +20,7 @@
 #include "display/views/DisplayState.h"
 #include "display/views/WaterfallSlots.h"
 #include "platform/Clock.h"
+#include "platform/NativePath.h"
 #include "tests/display/views/WaterfallRecords.h"
 #include "tests/support/TempDir.h"
 
@@ -94,6 +95,19 @@ TEST_F(ViewTest, TenTracesShowThePaletteColoursFromTheNadir) {
         EXPECT_EQ(pixelAt(image, x20, kBand + 9), rgb(20, 20, 235));
         EXPECT_NE(pixelAt(image, x20, kBand + 10), rgb(20, 20, 235));
     }
+}
+
+TEST_F(ViewTest, APaletteNamedByAWholePathIsReadFromThere) {
+    // The survey/team edition's palette lies in the active survey's folder, not in ".\palettes".
+    test::TempDir drives;
+    platform::setDriveRoot(drives.path().string());
+    std::filesystem::create_directories(drives.path() / "C" / "Survey");
+    std::ofstream(drives.path() / "C" / "Survey" / "red.okl") << "0 0 0 0\n255 255 0 0\n";
+    auto view = makeView(1, 300, 120);
+    view->setPalette("C:\\Survey\\red.okl");
+    feed(*view, {.samples = 200, .side = 1, .ping = 1});
+    platform::setDriveRoot("");
+    EXPECT_EQ(pixelAt(grabbed(*view), 100, kBand), rgb(100, 0, 0));
 }
 
 TEST_F(ViewTest, SpeedCorrectionGapAndRepeatedPing) {

@@ -85,11 +85,17 @@ protected:
         peer.setFault(EnginePort::Ping, EnginePeerFault::SilentKeepAlives);
         const int64_t start = now();
         int64_t keepAliveAt = -1, reconnectAt = -1;
+        // Timed by what the link itself did at each step of the fake clock: the peer's thread
+        // reads in real time and may see a keep-alive several steps later on a loaded machine.
+        const auto& stats = links.states().link(EngineLinkKind::DataInput).stats;
+        const uint64_t sentBefore = stats.messagesSent.load();
         ASSERT_TRUE(advanceStepwise(EngineLinkKind::DataInput, 250, 30'000, [&] {
-            if (keepAliveAt < 0 && keepAliveCounters(peer, EnginePort::Ping).size() >= 2) keepAliveAt = now() - start;
-            if (reconnectAt < 0 && peer.connections(EnginePort::Ping) >= 2) reconnectAt = now() - start;
+            if (keepAliveAt < 0 && stats.messagesSent.load() > sentBefore) keepAliveAt = now() - start;
+            if (reconnectAt < 0 && stats.disconnects.load() >= 1) reconnectAt = now() - start;
             return keepAliveAt >= 0 && reconnectAt >= 0;
         }));
+        ASSERT_TRUE(test::waitUntil([&] { return keepAliveCounters(peer, EnginePort::Ping).size() >= 2; }));
+        ASSERT_TRUE(test::waitUntil([&] { return peer.connections(EnginePort::Ping) >= 2; }));
         EXPECT_GE(keepAliveAt, 10'000);
         EXPECT_LE(keepAliveAt, 11'000);
         EXPECT_GE(reconnectAt, 15'000);
@@ -264,7 +270,11 @@ TEST_F(EngineLinksTest, WhatTheFullOutputQueueRefusesIsFreedAndCountedAsDropped)
         if (r == kQueueFull) ++refused;
     }
     EXPECT_GT(refused, 0u);
-    EXPECT_EQ(links.states().link(EngineLinkKind::DataOutput).dropped.load(), refused);
+    // Every refused message is counted; the link also counts the message in its hands when a
+    // send to the closing peer fails, at most one per connection it had.
+    const uint64_t dropped = links.states().link(EngineLinkKind::DataOutput).dropped.load();
+    EXPECT_GE(dropped, refused);
+    EXPECT_LE(dropped, uint64_t{refused} + static_cast<uint64_t>(peer.connections(EnginePort::Results)));
     // What was refused is gone; at most a queue's worth is still waiting, and one more in the
     // link's hands.
     EXPECT_LE(liveMessageCount(), live + int64_t{EngineLinks::kOutputQueueCapacity} + 1);

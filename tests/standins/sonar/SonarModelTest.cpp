@@ -81,6 +81,22 @@ TEST(SonarModelTest, EveryQueryIsAnsweredWithItsOwnTypeSubsystemChannelAndSessio
     EXPECT_EQ(wordAt(info, 64 + 3 * 792 + 12), 1);  // serial port 3 waits for its settings
 }
 
+TEST(SonarModelTest, TheArrayRecordsAreTheBodiesATestGave) {
+    SonarModelOptions options;
+    options.arrayInformation.assign(128, 7);
+    options.arrayCalibration[1].assign(140, 9);
+    SonarModel model(options);
+    auto info = one(model, ArrayInfoMessage, CommandGet, 20, 0);
+    EXPECT_EQ(headerOf(info).bodySize, 128u);
+    EXPECT_EQ(info.back(), 7);
+    auto starboard = one(model, ArrayCalibrationMessage, CommandGet, 20, 1);
+    EXPECT_EQ(headerOf(starboard).bodySize, 140u);
+    EXPECT_EQ(starboard.back(), 9);
+    EXPECT_EQ(headerOf(one(model, ArrayCalibrationMessage, CommandGet, 20, 0)).bodySize, 136u) << "none given";
+    model.options().arrayCalibration[0].assign(150, 1);
+    EXPECT_EQ(headerOf(one(model, ArrayCalibrationMessage, CommandGet, 20, 0)).bodySize, 150u);
+}
+
 TEST(SonarModelTest, CommandsChangeWhatTheQueriesAndThePingsShow) {
     SonarModel model;
     EXPECT_FALSE(model.pingOn(20));

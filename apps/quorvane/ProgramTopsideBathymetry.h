@@ -1,0 +1,44 @@
+#pragma once
+// The bathymetry state as the topside links reach it: the processing switch and the swath a
+// peer sets, the whole record a remote topside sends, and what the data output reads of it
+// (the processing, the sounding mask of "OutputFilters", the processing flags).
+
+#include "bathymetry/state/BathyProcessingState.h"
+#include "core/topside/TopsideHandlerDeps.h"
+#include "core/topside/TopsideInterfaces.h"
+
+namespace qv {
+
+class ProgramTopsideBathymetry final : public topside::TopsideBathyState, public topside::BathyOutputStateSource {
+public:
+    explicit ProgramTopsideBathymetry(BathyProcessingState& state) : state_(state) {}
+
+    uint16_t processing() const override { return state_.getProcessingBlock().Processing; }
+    uint16_t savedProcessing() const override { return state_.getParameters().processingCopy; }
+    void setProcessing(uint16_t value) override {
+        ProcessingParameterBlock block = state_.getProcessingBlock();
+        block.Processing = value;
+        state_.setProcessingBlock(block);
+    }
+    float swathWidth() const override { return state_.getParameters().MaxSwath; }
+    void setSwathWidth(float metres) override {
+        BathyParameters p = state_.getParameters();
+        p.MaxSwath = metres;
+        state_.setParameters(p);
+        state_.applySwathToDisplays();
+    }
+    void takeParameters(std::span<const uint8_t, kBathyProcessingStateBodySize> record) override {
+        state_.setParameters(BathyParameters::fromBytes(record));
+    }
+    topside::BathyOutputState outputState() const override {
+        const BathyParameters p = state_.getParameters();
+        return {.processing = static_cast<int16_t>(p.block.Processing),
+                .soundingMask = p.OutputFilters,
+                .processingFlags = p.block.ProcessingFlags};
+    }
+
+private:
+    BathyProcessingState& state_;
+};
+
+}  // namespace qv

@@ -1,0 +1,37 @@
+#pragma once
+// What the engine link and its bus observers use of the program: the bathymetry state, the
+// application object, the network manager (its settings, buses and command posting), the
+// sonar facade, the display store, the binning and general settings, storage's playback
+// state, the program clock and the engine launcher. None is owned; each must outlive the link.
+
+#include <cstdint>
+
+namespace qv {
+
+class BathyBinningSettings;
+class BathyProcessingState;
+class COkarn2App;
+class DisplayStore;
+class EngineLauncher;
+class GeneralSettings;
+class NetworkManager;
+class ProgramClock;
+class SonarIF;
+class StorageAccess;
+
+struct BathyLinkServices {
+    BathyProcessingState& state;
+    const COkarn2App& app;
+    NetworkManager& network;
+    SonarIF& sonar;
+    const DisplayStore& store;
+    BathyBinningSettings& binning;
+    const GeneralSettings& general;
+    StorageAccess& storage;
+    ProgramClock& clock;
+    EngineLauncher& launcher;
+    // While the engine is absent, launch tries are at least this far apart (program clock).
+    int64_t relaunchSpacingMs = 5000;
+};
+
+}  // namespace qv

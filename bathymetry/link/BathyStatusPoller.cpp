@@ -1,0 +1,34 @@
+#include "bathymetry/link/BathyStatusPoller.h"
+
+#include "bathymetry/link/BathyEngineLink.h"
+#include "bathymetry/link/BathyTvgRule.h"
+#include "bathymetry/state/BathyProcessingState.h"
+#include "common/messages/MessageTypes.h"
+#include "core/app/COkarn2App.h"
+#include "core/netmgr/NetworkManager.h"
+
+namespace qv {
+
+void BathyStatusPoller::run() {
+    while (!link_.stopRequested()) link_.pause(step());
+}
+
+int64_t BathyStatusPoller::step() {
+    const BathyLinkServices& s = link_.services();
+    BathyParameters p = s.state.getParameters();
+    switch (applyTvgSource(p, s.store, s.app.bathyFrequency, false)) {
+        case TvgStore::Parameters: s.state.setParameters(p); break;
+        case TvgStore::Block: s.state.setProcessingBlock(p.block); break;
+        case TvgStore::None: break;
+    }
+    const int32_t parameters = s.state.getChangeCount();
+    const int32_t aux = s.state.getAuxChangeCount();
+    if (parameters == lastParameters_ && aux == lastAux_) return kQuietMs;
+    lastParameters_ = parameters;
+    lastAux_ = aux;
+    const BathyParameters::Bytes body = s.state.getParameters().bytes();
+    s.network.postSonarCommand(body, BathyProcessingStateMessage, 0, CommandSet, 0, MessageSourceLocal);
+    return kAfterSendMs;
+}
+
+}  // namespace qv

@@ -1,0 +1,21 @@
+#include "bathymetry/state/BathyParameters.h"
+
+#include <type_traits>
+
+namespace qv {
+
+static_assert(std::is_trivially_copyable_v<BathyParameters>);
+
+FrequencyBand bandOfFrequency(double kHz) {
+    if (kHz > 400.0) return {540, 50};
+    if (kHz < 150.0) return {120, 14};
+    return {230, 20};
+}
+
+FrequencyBand bandOfSetting(int32_t band) {
+    if (band == 120) return {120, 14};
+    if (band == 230) return {230, 20};
+    return {540, 50};
+}
+
+}  // namespace qv

@@ -1,0 +1,430 @@
+#include "bathymetry/state/BathyProcessingState.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <utility>
+
+#include "common/messages/SubsystemNumbers.h"
+#include "core/app/COkarn2App.h"
+#include "core/settings/BathyBinningSettings.h"
+#include "core/sonarif/SonarIF.h"
+
+namespace qv {
+
+namespace {
+
+constexpr double kMaxProcessRange = 500.0;
+constexpr double kRangeMargin = 1.2;
+constexpr float kGateAngle = 100.0f;
+// Minus the two-way travel time in microseconds per metre at 1500 m/s.
+constexpr double kDirectPathPerMetre = -1333.3334;
+
+bool isAllZero(const ArrayInformationBlock& block) {
+    const auto bytes = block.bytes();
+    return std::all_of(bytes.begin(), bytes.end(), [](uint8_t b) { return b == 0; });
+}
+
+template <class T>
+bool within(T v, T lo, T hi) {
+    return v >= lo && v <= hi;
+}
+
+}  // namespace
+
+// Holds the lock for one operation; what must reach outside is done after the outermost
+// scope released it.
+class BathyProcessingState::Scope {
+public:
+    explicit Scope(BathyProcessingState& state) : state_(state), lock_(state.mutex_) { ++state_.depth_; }
+    ~Scope() {
+        bool gates = false, push = false;
+        if (--state_.depth_ == 0) {
+            gates = std::exchange(state_.pendingGates_, false);
+            push = std::exchange(state_.pendingDirectPath_, false);
+        }
+        lock_.unlock();
+        if (gates) state_.binning_.markChanged();
+        if (push) state_.pushDirectPath();
+    }
+    Scope(const Scope&) = delete;
+    Scope& operator=(const Scope&) = delete;
+
+private:
+    BathyProcessingState& state_;
+    std::unique_lock<std::recursive_mutex> lock_;
+};
+
+BathyProcessingState::BathyProcessingState(const COkarn2App& app, BathyBinningSettings& binning)
+    : app_(app), binning_(binning) {
+    parameters_.block.Processing = 1;
+    parameters_.processingCopy = 1;
+    parameters_.flag284 = 1;
+}
+
+BathyProcessingState::~BathyProcessingState() = default;
+
+void BathyProcessingState::attachSonar(SonarIF* sonar) {
+    std::lock_guard push(pushMutex_);
+    sonar_ = sonar;
+}
+
+void BathyProcessingState::setProcessorControl(BathyProcessorControl* control) {
+    std::lock_guard lock(mutex_);
+    control_ = control;
+}
+
+// --- Records ---
+
+BathyParameters BathyProcessingState::getParameters() const {
+    std::lock_guard lock(mutex_);
+    return parameters_;
+}
+
+void BathyProcessingState::setParameters(const BathyParameters& parameters) {
+    Scope scope(*this);
+    parameters_ = parameters;
+    bumpParameters();
+    updateDirectPathLocked();
+    applyIntensityFilterLocked();
+}
+
+ProcessingParameterBlock BathyProcessingState::getProcessingBlock() const {
+    std::lock_guard lock(mutex_);
+    return parameters_.block;
+}
+
+void BathyProcessingState::setProcessingBlock(const ProcessingParameterBlock& block) {
+    Scope scope(*this);
+    parameters_.block = block;
+    bumpParameters();
+    updateDirectPathLocked();
+    applyIntensityFilterLocked();
+}
+
+AuxSensorSelection BathyProcessingState::getAuxSelection() const {
+    std::lock_guard lock(mutex_);
+    return parameters_.aux;
+}
+
+void BathyProcessingState::setAuxSelection(const AuxSensorSelection& selection) {
+    Scope scope(*this);
+    parameters_.aux = selection;
+    ++auxChangeCount_;
+}
+
+// --- Change counters ---
+
+int32_t BathyProcessingState::getChangeCount() const {
+    std::lock_guard lock(mutex_);
+    return parameterChangeCount_;
+}
+
+int32_t BathyProcessingState::getAuxChangeCount() const {
+    std::lock_guard lock(mutex_);
+    return auxChangeCount_;
+}
+
+int32_t BathyProcessingState::calibrationCountOf(int side) const {
+    std::lock_guard lock(mutex_);
+    return side == 0 || side == 1 ? calibrationChangeCount_[static_cast<size_t>(side)] : -1;
+}
+
+int32_t BathyProcessingState::getResetRequests() const {
+    std::lock_guard lock(mutex_);
+    return resetRequests_;
+}
+
+void BathyProcessingState::requestEngineReset() {
+    Scope scope(*this);
+    ++resetRequests_;
+}
+
+void BathyProcessingState::touch() {
+    Scope scope(*this);
+    bumpParameters();
+    ++auxChangeCount_;
+    ++calibrationChangeCount_[0];
+    ++calibrationChangeCount_[1];
+    ++resetRequests_;
+}
+
+uint8_t BathyProcessingState::isLocalProcessor() const {
+    std::lock_guard lock(mutex_);
+    return localProcessor_;
+}
+
+uint32_t BathyProcessingState::flags() const {
+    std::lock_guard lock(mutex_);
+    return flags_;
+}
+
+std::string BathyProcessingState::getArrayInfoFolder() const {
+    std::lock_guard lock(mutex_);
+    return arrayInfoFolder_;
+}
+
+void BathyProcessingState::setArrayInfoFolder(const std::string& folder) {
+    Scope scope(*this);
+    arrayInfoFolder_ = folder;
+}
+
+float BathyProcessingState::getIntensityFilterFactor() const {
+    std::lock_guard lock(mutex_);
+    return intensityFilterFactor_;
+}
+
+int32_t BathyProcessingState::lastDirectPath() const {
+    std::lock_guard lock(mutex_);
+    return lastDirectPath_;
+}
+
+// --- Derived values ---
+
+void BathyProcessingState::setFrequency(float kHz) {
+    Scope scope(*this);
+    setFrequencyLocked(kHz);
+}
+
+void BathyProcessingState::setFrequencyLocked(double kHz) {
+    if (kHz < 0) return;
+    parameters_.arrayFrequency = static_cast<float>(kHz);
+    const FrequencyBand band = bandOfFrequency(kHz);
+    parameters_.frequencyBand = band.band;
+    if (parameters_.tvgSource == BathyParameters::kTvgByBand) {
+        parameters_.block.tvgPer100m = band.tvgValue;
+        parameters_.manualTvg = band.tvgValue;
+    }
+    bumpParameters();
+    updateDirectPathLocked();
+    applyIntensityFilterLocked();
+}
+
+void BathyProcessingState::applySwathToDisplays() {
+    Scope scope(*this);
+    applySwathLocked();
+}
+
+void BathyProcessingState::applySwathLocked() {
+    ProcessingParameterBlock& b = parameters_.block;
+    const double altitude = b.MaxAltitude;
+    const double halfSwath = parameters_.MaxSwath * 0.5;
+    const double range = std::sqrt(altitude * altitude + halfSwath * halfSwath) * kRangeMargin;
+    b.maxProcessRange = static_cast<float>(std::clamp(range, 0.0, kMaxProcessRange));
+    const float gate = parameters_.MaxSwath * 0.5f;
+    binning_.swathLimitPort = gate;
+    binning_.angleLimitPort = kGateAngle;
+    binning_.swathLimitStbd = gate;
+    binning_.angleLimitStbd = kGateAngle;
+    pendingGates_ = true;
+    bumpParameters();
+    updateDirectPathLocked();
+}
+
+void BathyProcessingState::updateDirectPath() {
+    Scope scope(*this);
+    updateDirectPathLocked();
+}
+
+void BathyProcessingState::updateDirectPathLocked() {
+    // A block from a peer may hold anything: the delay is kept to what the field can carry.
+    const double v = std::trunc(static_cast<double>(parameters_.block.MinProcessingRange) * kDirectPathPerMetre);
+    constexpr double lo = std::numeric_limits<int32_t>::min(), hi = std::numeric_limits<int32_t>::max() - 1;
+    const int32_t value = std::isfinite(v) ? static_cast<int32_t>(std::clamp(v, lo, hi)) : 0;
+    if (value == lastDirectPath_) return;
+    lastDirectPath_ = value;
+    pendingDirectPath_ = true;
+}
+
+void BathyProcessingState::pushDirectPath() {
+    std::lock_guard push(pushMutex_);
+    int32_t value = 0;
+    {
+        std::lock_guard lock(mutex_);
+        value = lastDirectPath_;
+    }
+    if (!sonar_ || value == lastPushed_) return;
+    const int slot = app_.bathyFrequency == 2 ? 1 : app_.bathyFrequency == 3 ? 2 : 3;
+    SubsystemConfig config = sonar_->getSubsystemConfig(slot);
+    config.DirectPath = value;
+    sonar_->setSubsystemConfig(config, slot);
+    sonar_->update();
+    lastPushed_ = value;
+}
+
+void BathyProcessingState::applyIntensityFilter() {
+    Scope scope(*this);
+    applyIntensityFilterLocked();
+}
+
+void BathyProcessingState::applyIntensityFilterLocked() {
+    parameters_.block.IntensityFilterFactor = parameters_.frequencyBand == 230 ? intensityFilterFactor_ : 0.0f;
+}
+
+// --- Subsystem steps ---
+
+void BathyProcessingState::loadSettings() {
+    Scope scope(*this);
+    loadLocked();
+}
+
+void BathyProcessingState::start() {
+    bool create = false, launch = false;
+    BathyProcessorControl* control = nullptr;
+    {
+        Scope scope(*this);
+        if (!(flags_ & kStarted)) {
+            flags_ |= kStarted;
+            create = true;
+        }
+        if (!(flags_ & kLoaded)) loadLocked();
+        launch = localProcessor_ == 1;
+        const int subsystem = sideScanOfBathyFrequency(app_.bathyFrequency);
+        if (subsystem != SubsystemNone && subsystem != arrayInfo_.subsystem()) arrayInfo_.setSubsystem(subsystem);
+        control = control_;
+    }
+    if (!control) return;
+    if (create) control->createProcessor();
+    if (launch) control->launchEngine();
+}
+
+void BathyProcessingState::stop() {
+    BathyProcessorControl* control = nullptr;
+    {
+        std::lock_guard lock(mutex_);
+        control = control_;
+    }
+    if (control) control->deleteProcessor();
+}
+
+// --- Array information and calibration ---
+
+uint8_t BathyProcessingState::setArrayInfoEnabled(uint8_t enable) {
+    Scope scope(*this);
+    uint8_t result = 0;
+    if (enable != 0) {
+        const ArrayInfoResult information = arrayInfo_.loadArrayInformation(arrayInfoFolder_);
+        const ArrayInfoResult port = arrayInfo_.loadCalibration(0, arrayInfoFolder_);
+        const ArrayInfoResult starboard = arrayInfo_.loadCalibration(1, arrayInfoFolder_);
+        lastArrayResult_ = information != NONE ? information : port != NONE ? port : starboard;
+        applyArrayInformationLocked(arrayInfo_.informationBlock());
+        // Only an information file that loaded is something to report as switched on.
+        result = information == NONE ? 1 : 0;
+    } else {
+        arrayInfo_.clear();
+    }
+    bumpParameters();
+    ++calibrationChangeCount_[0];
+    ++calibrationChangeCount_[1];
+    return result;
+}
+
+bool BathyProcessingState::takeArrayInformation(const SonarMessage& message) {
+    Scope scope(*this);
+    if (parameters_.arrayInfoFromFiles != 0) return false;
+    if (message.header.type != ArrayInfoMessage || message.header.channel > 1) return false;
+    if (!arrayInfo_.takeMessage(message)) return false;
+    applyArrayInformationLocked(ArrayInformationBlock::fromBytes(message.body()));
+    return true;
+}
+
+bool BathyProcessingState::takeArrayCalibration(const SonarMessage& message) {
+    Scope scope(*this);
+    if (parameters_.arrayInfoFromFiles != 0) return false;
+    const SonarMessageHeader& h = message.header;
+    if (h.type != ArrayCalibrationMessage || h.channel > 1) return false;
+    if (h.subsystem != arrayInfo_.subsystem() &&
+        (h.subsystem == 0 || isSideScanSubsystem(h.subsystem)))
+        arrayInfo_.setSubsystem(h.subsystem);
+    if (!arrayInfo_.takeMessage(message)) return false;
+    const size_t side = h.channel;
+    CalibrationBlock block{};
+    std::memcpy(&block, message.body().data(), sizeof block);  // takeMessage checked the size
+    sonarSideReceived_[side] = 1;
+    setFrequencyLocked(block.frequency);
+    (side == 0 ? parameters_.block.PortElementSpacing : parameters_.block.StbdElementSpacing) = block.elementSpacing;
+    bumpParameters();
+    ++calibrationChangeCount_[side];
+    return true;
+}
+
+void BathyProcessingState::applyArrayInformation(const ArrayInformationBlock& block) {
+    Scope scope(*this);
+    applyArrayInformationLocked(block);
+}
+
+void BathyProcessingState::applyArrayInformationLocked(const ArrayInformationBlock& info) {
+    arrayInformationBlock_ = info;
+    ProcessingParameterBlock& b = parameters_.block;
+    const float defaultOffset = app_.traits().eightElementBathyArrays ? 0.111252f : 0.0808511f;
+    // An empty block (nothing was ever loaded) carries no values, only the offsets' fallback.
+    const bool empty = isAllZero(info);
+    for (int s = 0; s < 2; ++s) {
+        const bool port = s == 0;
+        if (!empty) {
+            if (within(info.installAngle[s], 0.1f, 90.0f))
+                (port ? b.PortInstallAngle : b.StbdInstallAngle) = info.installAngle[s];
+            if (within(info.elements[s], 8, 16))
+                (port ? b.PortArrayElements : b.StbdArrayElements) = static_cast<uint8_t>(info.elements[s]);
+            if (info.mountingDirection[s] <= 1)
+                (port ? b.PortMountingDirection : b.StbdMountingDirection) = info.mountingDirection[s];
+            // A spacing from the sonar's own calibration record wins.
+            if (sonarSideReceived_[static_cast<size_t>(s)] == 0 && within(info.spacing[s], 1e-5f, 0.1f))
+                (port ? b.PortElementSpacing : b.StbdElementSpacing) = info.spacing[s];
+        }
+        const float offset = within(info.horizontalOffset[s], 0.001f, 10.0f) ? info.horizontalOffset[s] : defaultOffset;
+        (port ? b.PortHorizontalOffset : b.StbdHorizontalOffset) = offset;
+    }
+    bumpParameters();
+}
+
+void BathyProcessingState::clearArrayInformation() {
+    Scope scope(*this);
+    arrayInfo_.clear();
+}
+
+void BathyProcessingState::clearSonarArrayFlags() {
+    Scope scope(*this);
+    sonarSideReceived_ = {};
+}
+
+SonarMessagePtr BathyProcessingState::copyArrayInformationMessage() const {
+    std::lock_guard lock(mutex_);
+    const SonarMessage* info = arrayInfo_.arrayInformationMessage();
+    return info ? copyMessage(*info) : nullptr;
+}
+
+SonarMessagePtr BathyProcessingState::copyCalibrationMessage(int side) const {
+    std::lock_guard lock(mutex_);
+    const SonarMessage* calibration = arrayInfo_.calibrationMessage(side);
+    return calibration ? copyMessage(*calibration) : nullptr;
+}
+
+int BathyProcessingState::arraySubsystem() const {
+    std::lock_guard lock(mutex_);
+    return arrayInfo_.subsystem();
+}
+
+std::string BathyProcessingState::lastArrayError() const {
+    std::lock_guard lock(mutex_);
+    return arrayInfo_.lastError();
+}
+
+ArrayInfoResult BathyProcessingState::lastArrayResult() const {
+    std::lock_guard lock(mutex_);
+    return lastArrayResult_;
+}
+
+uint16_t BathyProcessingState::processingMode() {
+    std::lock_guard lock(mutex_);
+    return parameters_.block.Processing;
+}
+
+BathyProcessingLimits BathyProcessingState::limits() {
+    std::lock_guard lock(mutex_);
+    const ProcessingParameterBlock& b = parameters_.block;
+    return {b.maxProcessRange, b.MinProcessingRange, b.MaxAltitude, b.MaxOutputAngle};
+}
+
+}  // namespace qv

@@ -1,0 +1,176 @@
+#pragma once
+// The one object through which the program keeps what the bathymetry engine needs to know
+// about the processing: the operator's processing parameters (BathyParameters with the
+// ProcessingParameterBlock and the AuxSensorSelection), the array information and
+// calibration, the frequency band and the change counters by which the engine link and the
+// status poller decide what to send. It owns the settings section "Bathymetric".
+//
+// Every operation holds the object's recursive lock for its whole duration; records are
+// copied in and out whole, so a reader never sees half of an update. What reaches outside
+// (the sonar's DirectPath through the sonar facade, the binning gates' change notice) is
+// computed under the lock and done after it is released, so the facade, which reads these
+// parameters for its own messages, never waits on this lock while it waits for us.
+//
+// The neighbours that sit below implement against their own small interfaces: the sonar
+// controller's intake of array records (BathyArrayIntake), the recorder and playback
+// (BathyRecordsState), the display processor (BathyParameterSource). The engine link sits
+// beside it and is reached through BathyProcessorControl.
+
+#include <array>
+#include <cstdint>
+#include <mutex>
+#include <string>
+
+#include "bathymetry/state/BathyParameters.h"
+#include "bathymetry/state/SonarArrayInfo.h"
+#include "core/config/Subsystem.h"
+#include "core/sonar/SonarControllerHost.h"
+#include "display/dataproc/DataProcessorServices.h"
+#include "recording/startrecords/RecordingNeighbours.h"
+
+namespace qv {
+
+class BathyBinningSettings;
+class COkarn2App;
+class SonarIF;
+
+// The engine link as the state starts and stops it: the processor (link threads and bus
+// observers) is created by the first start and deleted by the subsystem stop; the engine is
+// launched by every start while the engine runs on this computer.
+class BathyProcessorControl {
+public:
+    virtual ~BathyProcessorControl() = default;
+    virtual void createProcessor() = 0;
+    virtual void deleteProcessor() = 0;
+    virtual void launchEngine() = 0;
+};
+
+class BathyProcessingState final : public config::Subsystem,
+                                   public BathyArrayIntake,
+                                   public BathyRecordsState,
+                                   public BathyParameterSource {
+public:
+    static constexpr const char* kSection = "Bathymetric";
+    static constexpr uint32_t kStarted = 1, kLoaded = 2;  // flags
+    static constexpr int32_t kNoDirectPath = 2147483647;
+
+    // The application gives the system type, the bathymetry frequency and the profile; the
+    // binning settings take the derived gates. Both must outlive the state.
+    BathyProcessingState(const COkarn2App& app, BathyBinningSettings& binning);
+    ~BathyProcessingState() override;
+    BathyProcessingState(const BathyProcessingState&) = delete;
+    BathyProcessingState& operator=(const BathyProcessingState&) = delete;
+
+    // The wiring plugs these in before the program runs; each must outlive its use here.
+    void attachSonar(SonarIF* sonar);
+    void setProcessorControl(BathyProcessorControl* control);
+
+    // --- Records ---
+    BathyParameters getParameters() const;
+    void setParameters(const BathyParameters& parameters);
+    ProcessingParameterBlock getProcessingBlock() const;
+    void setProcessingBlock(const ProcessingParameterBlock& block);
+    AuxSensorSelection getAuxSelection() const;
+    void setAuxSelection(const AuxSensorSelection& selection);
+
+    // --- Change counters ---
+    int32_t getChangeCount() const;
+    int32_t getAuxChangeCount() const;
+    int32_t calibrationCountOf(int side) const;  // -1 for a side other than 0 and 1
+    int32_t getResetRequests() const;
+    void requestEngineReset();
+    // Every record is sent again (a peer asked for a full refresh).
+    void touch();
+
+    uint8_t isLocalProcessor() const;
+    uint32_t flags() const;
+    std::string getArrayInfoFolder() const;
+    void setArrayInfoFolder(const std::string& folder);
+    float getIntensityFilterFactor() const;
+    int32_t lastDirectPath() const;
+
+    // --- Derived values ---
+    // The band of a calibration record's frequency in kHz (a negative one is ignored).
+    void setFrequency(float kHz);
+    // maxProcessRange and the binning gates from MaxSwath and MaxAltitude.
+    void applySwathToDisplays();
+    // The sonar's DirectPath from MinProcessingRange, pushed when it changed.
+    void updateDirectPath();
+    void applyIntensityFilter();
+
+    // --- Settings section "Bathymetric" and the subsystem steps ---
+    void loadSettings() override;
+    // Nothing before the section was loaded once.
+    void saveSettings() override;
+    // The first call creates the processor; every call loads the section when it never was,
+    // launches the engine while it runs here and follows the bathymetry frequency with the
+    // array information's subsystem.
+    void start() override;
+    // deleteProcessor.
+    void stop() override;
+
+    // --- Array information and calibration ---
+    // 1: load the folder's files and apply what is stored (result 1 when the information
+    // file loaded, else 0); 0: forget the records (result 0). Both make the engine get the
+    // block and both calibration messages again.
+    uint8_t setArrayInfoEnabled(uint8_t enable);
+    bool takeArrayInformation(const SonarMessage& message) override;
+    bool takeArrayCalibration(const SonarMessage& message) override;
+    void applyArrayInformation(const ArrayInformationBlock& block);
+    void clearArrayInformation();
+    void clearSonarArrayFlags() override;
+    SonarMessagePtr copyArrayInformationMessage() const override;
+    SonarMessagePtr copyCalibrationMessage(int side) const override;
+    int arraySubsystem() const;
+    std::string lastArrayError() const;
+    ArrayInfoResult lastArrayResult() const;
+
+    // BathyRecordsState.
+    ProcessingParameterBlock processingParameters() const override { return getProcessingBlock(); }
+    // BathyParameterSource.
+    uint16_t processingMode() override;
+    BathyProcessingLimits limits() override;
+
+private:
+    class Scope;
+
+    // Under the lock (the callers hold it).
+    void bumpParameters() { ++parameterChangeCount_; }
+    void setFrequencyLocked(double kHz);
+    void applySwathLocked();
+    void updateDirectPathLocked();
+    void applyIntensityFilterLocked();
+    void applyArrayInformationLocked(const ArrayInformationBlock& block);
+    void loadLocked();
+    // After the lock is released.
+    void pushDirectPath();
+
+    const COkarn2App& app_;
+    BathyBinningSettings& binning_;
+    SonarIF* sonar_ = nullptr;
+    BathyProcessorControl* control_ = nullptr;
+
+    mutable std::recursive_mutex mutex_;
+    int depth_ = 0;                   // nesting of Scope
+    bool pendingDirectPath_ = false;  // for the outermost Scope
+    bool pendingGates_ = false;
+    uint32_t flags_ = 0;
+    uint8_t localProcessor_ = 0;
+    SonarArrayInfo arrayInfo_{20};
+    std::array<uint8_t, 2> sonarSideReceived_{};
+    std::string arrayInfoFolder_;
+    ArrayInformationBlock arrayInformationBlock_{};
+    ArrayInfoResult lastArrayResult_ = NONE;
+    BathyParameters parameters_{};
+    float intensityFilterFactor_ = 2.0f;
+    int32_t parameterChangeCount_ = 0;
+    int32_t auxChangeCount_ = 0;
+    std::array<int32_t, 2> calibrationChangeCount_{};
+    int32_t resetRequests_ = 0;
+    int32_t lastDirectPath_ = kNoDirectPath;
+
+    std::mutex pushMutex_;  // serialises DirectPath pushes; taken without the state lock
+    int32_t lastPushed_ = kNoDirectPath;
+};
+
+}  // namespace qv

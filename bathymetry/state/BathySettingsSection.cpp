@@ -1,0 +1,170 @@
+// The settings section "Bathymetric": loading, with the range and default of every key, and
+// saving.
+
+#include <array>
+#include <cmath>
+#include <string_view>
+
+#include "bathymetry/state/BathyProcessingState.h"
+#include "common/settings/ProfileSection.h"
+#include "core/app/COkarn2App.h"
+
+namespace qv {
+
+namespace {
+
+struct AuxKey {
+    std::string_view key;
+    AuxEntry entry;
+    bool isSwitch;
+};
+
+// In the order they are loaded and saved.
+constexpr std::array<AuxKey, 24> kAuxKeys = {{
+    {"AuxPitchRoll", AuxPitchRoll, true},   {"AuxPressure", AuxPressure, true},
+    {"AuxAltitude", AuxAltitude, true},     {"AuxSV", AuxSV, true},
+    {"AuxComprehensive", AuxComprehensive, true}, {"AuxNMEA", AuxNMEA, true},
+    {"AuxRMC", AuxRMC, false}, {"AuxRMA", AuxRMA, false}, {"AuxGLL", AuxGLL, false},
+    {"AuxGGA", AuxGGA, false}, {"AuxVTG", AuxVTG, false}, {"AuxGXY", AuxGXY, false},
+    {"AuxGGU", AuxGGU, false}, {"AuxHDG", AuxHDG, false}, {"AuxDPT", AuxDPT, false},
+    {"AuxDBT", AuxDBT, false}, {"AuxOSD", AuxOSD, false}, {"AuxMTW", AuxMTW, false},
+    {"AuxHDT", AuxHDT, false}, {"AuxGGK", AuxGGK, false}, {"AuxRKC", AuxRKC, false},
+    {"AuxHydro", AuxHydro, false}, {"AuxPashr", AuxPashr, false}, {"AuxHeavea", AuxHeavea, false},
+}};
+
+constexpr int32_t kAmplitudeCountsPerStep = 32;
+constexpr int32_t kAnySource = 256;
+
+// Reads keys; an absent key gives its default and is not written back (saving writes them).
+class Reader {
+public:
+    explicit Reader(const settings::Profile& profile) : section_(profile, BathyProcessingState::kSection) {}
+    int32_t integer(std::string_view key, int32_t fallback) { return section_.readIntOrStore(key, fallback, false); }
+    float real(std::string_view key, float fallback) { return section_.readFloatOrStore(key, fallback, false); }
+    // In lo..hi, else the default.
+    float real(std::string_view key, float lo, float hi, float fallback) {
+        const float v = real(key, fallback);
+        return v >= lo && v <= hi ? v : fallback;
+    }
+    int32_t integer(std::string_view key, int32_t lo, int32_t hi, int32_t fallback) {
+        const int32_t v = integer(key, fallback);
+        return v >= lo && v <= hi ? v : fallback;
+    }
+    bool present(std::string_view key) {
+        return std::string_view(section_.readString(key, settings::ProfileSection::kAbsentText)) !=
+               settings::ProfileSection::kAbsentText;
+    }
+    std::string string(std::string_view key, std::string_view fallback) { return section_.readString(key, fallback); }
+
+private:
+    settings::ProfileSection section_;
+};
+
+}  // namespace
+
+void BathyProcessingState::loadLocked() {
+    const SonarTraits& traits = app_.traits();
+    Reader r(app_.profile());
+    BathyParameters& p = parameters_;
+    ProcessingParameterBlock& b = p.block;
+
+    localProcessor_ = traits.remoteTopside ? 0 : (r.integer("localProcessor", 1) == 1 ? 1 : 0);
+    const FrequencyBand band = bandOfSetting(r.integer("Frequency", 540));
+    p.frequencyBand = band.band;
+    b.tvgPer100m = band.tvgValue;
+    p.manualTvg = band.tvgValue;
+    const int32_t processing = r.integer("Processing", traits.fasterBathyProcessingByDefault ? 2 : 1);
+    b.Processing = static_cast<uint16_t>(processing >= 1 && processing <= 2 ? processing : 1);
+    p.processingCopy = b.Processing;
+    b.ProcessingFlags = static_cast<uint16_t>(r.integer("ProcessingFlags", 0, 63, 40) & ~ProcessingParameterBlock::kFlagManualAltitude);
+    b.PortInstallAngle = r.real("PortInstallAngle", 0.1f, 90.0f, 30.0f);
+    b.StbdInstallAngle = r.real("StbdInstallAngle", 0.1f, 90.0f, 30.0f);
+    // Out of range always gives 0.5 m, also where the default is 5 m.
+    const float minRange = r.real("MinProcessingRange", traits.farBathyBlankingByDefault ? 5.0f : 0.5f);
+    b.MinProcessingRange = minRange >= 0.0f && minRange <= 100.0f ? minRange : 0.5f;
+    b.MaxAltitude = r.real("MaxAltitude", 0.0f, 500.0f, 50.0f);
+    b.MinAltitude = r.real("MinAltitude", -10.0f, 100.0f, -5.0f);
+    b.PortElementSpacing = r.real("PortElementSpacing", 1e-5f, 0.1f, 0.00315f);
+    b.StbdElementSpacing = r.real("StbdElementSpacing", 1e-5f, 0.1f, 0.00315f);
+    const int32_t elements = traits.eightElementBathyArrays ? 8 : 10;
+    b.PortArrayElements = static_cast<uint8_t>(r.integer("PortArrayElements", 8, 16, elements));
+    b.StbdArrayElements = static_cast<uint8_t>(r.integer("StbdArrayElements", 8, 16, elements));
+    p.arrayInfoFromFiles = 0;
+    arrayInfoFolder_ = r.string("ArrayDir", ".");
+    b.PortMountingDirection = static_cast<uint8_t>(r.integer("PortMountingDirection", 0, 1, 0));
+    b.StbdMountingDirection = static_cast<uint8_t>(r.integer("StbdMountingDirection", 0, 1, 0));
+    const float offset = traits.eightElementBathyArrays ? 0.111252f : 0.0808511f;
+    b.PortHorizontalOffset = r.real("PortHorizontalOffset", 0.001f, 10.0f, offset);
+    b.StbdHorizontalOffset = r.real("StbdHorizontalOffset", 0.001f, 10.0f, offset);
+    b.ShadowFilterSensitivity = r.real("ShadowFilterSensitivity", 0.0f, 1.0f, 0.25f);
+    const float intensity = r.real("IntensityFilterFactor", intensityFilterFactor_);
+    if (intensity >= 0.0f) intensityFilterFactor_ = intensity;
+    applyIntensityFilterLocked();
+    b.AutoAmplitudeSensitivity = r.real("AutoAmplitudeSensitivity", 0.5f, 5.0f, 1.4f);
+    const int32_t levels = r.integer("SNRImprovementLevels", 1, 5, 3);
+    b.SNRImprovementLevels = levels % 2 == 1 ? levels : 3;
+    b.MaxCrossTrackAverage = r.real("MaxCrossTrackAverage", 0.0f, 10.0f, 0.1f);
+    b.AmplitudeThreshold = r.integer("AmplitudeThreshold", 0, 1000, 10) * kAmplitudeCountsPerStep;
+    b.MinQualityFactor = r.real("MinQualityFactor", 0.0f, 1.0f, 0.75f);
+    b.MaxOutputAngle = r.real("MaxOutputAngle", 0.0f, 120.0f, 100.0f);
+    b.DecimationFactor = r.integer("DecimationFactor", 1, 100, 1);
+    // Saved as "SpikeFilterZDelta"; files written before that name only have the old key.
+    const char* spikeKey = r.present("SpikeFilterZDelta") ? "SpikeFilterZDelta" : "spikeFilterMinZDelta";
+    b.SpikeFilterZDelta = r.real(spikeKey, 0.0f, 100.0f, 2.0f);
+    b.UncertaintyScaler = r.real("UncertaintyScaler", 0.01f, 1.0f, 0.25f);
+    b.AveragingStartAngle = r.real("AveragingStartAngle", 0.0f, 90.0f, 20.0f);
+    b.CovarianceMinRegionSize = r.real("CovarianceMinRegionSize", 0.0f, 10.0f, 0.0f);
+    b.SmoothedDataShadingFactor = r.real("SmoothedDataShadingFactor", 0.0f, 1.0f, 0.7f);
+    p.MaxSwath = r.real("MaxSwath", 10.0f, 800.0f, 150.0f);
+    applySwathLocked();
+    b.BoxcarFilterLength = r.real("BoxcarFilterLength", 0.0f, 50.0f, 0.2f);
+    b.AltitudeDataSource = 3;
+    p.manualTvgLimit = 60;
+    b.tvgLimit = 60;
+    b.SNRThreshold = static_cast<uint8_t>(r.integer("SNRThreshold", 0, 31, 12));
+    const int32_t filters = r.integer("OutputFilters", 31);
+    p.OutputFilters = static_cast<uint8_t>(filters >= 0 && filters <= 255 ? filters : 31);
+    p.tvgSource = BathyParameters::kTvgByBand;
+    for (const AuxKey& k : kAuxKeys) {
+        const int32_t hi = k.isSwitch ? 1 : kAnySource;
+        const int32_t v = r.integer(k.key, k.isSwitch ? 1 : kAnySource);
+        p.aux[k.entry] = v >= 0 && v <= hi ? v : 1;
+    }
+    for (int e = AuxComprehensive + 1; e < kAuxEntryCount; ++e) p.aux.entries[static_cast<size_t>(e)] = 0;
+    flags_ |= kLoaded;
+    bumpParameters();
+}
+
+void BathyProcessingState::saveSettings() {
+    std::lock_guard lock(mutex_);
+    // Before a load the record holds no settings worth keeping.
+    if (!(flags_ & kLoaded)) return;
+    settings::ProfileSection s(app_.profile(), kSection);
+    const BathyParameters& p = parameters_;
+    const ProcessingParameterBlock& b = p.block;
+    s.writeInt("localProcessor", localProcessor_);
+    s.writeInt("ProcessingFlags", b.ProcessingFlags);
+    s.writeInt("Frequency", p.frequencyBand);
+    s.writeFloat("MaxSwath", p.MaxSwath);
+    s.writeFloat("MinProcessingRange", b.MinProcessingRange);
+    s.writeFloat("MaxAltitude", b.MaxAltitude);
+    s.writeFloat("MinAltitude", b.MinAltitude);
+    s.writeString("ArrayDir", arrayInfoFolder_);
+    s.writeInt("SNRImprovementLevels", b.SNRImprovementLevels);
+    s.writeFloat("MaxCrossTrackAverage", b.MaxCrossTrackAverage);
+    s.writeFloat("ShadowFilterSensitivity", b.ShadowFilterSensitivity);
+    s.writeFloat("AutoAmplitudeSensitivity", b.AutoAmplitudeSensitivity);
+    s.writeInt("AmplitudeThreshold", b.AmplitudeThreshold / kAmplitudeCountsPerStep);
+    s.writeInt("SNRThreshold", b.SNRThreshold);
+    s.writeFloat("MinQualityFactor", b.MinQualityFactor);
+    s.writeFloat("MaxOutputAngle", b.MaxOutputAngle);
+    s.writeInt("DecimationFactor", b.DecimationFactor);
+    s.writeFloat("SpikeFilterZDelta", b.SpikeFilterZDelta);
+    s.writeFloat("AveragingStartAngle", b.AveragingStartAngle);
+    s.writeFloat("BoxcarFilterLength", b.BoxcarFilterLength);
+    s.writeInt("AltitudeDataSource", b.AltitudeDataSource);
+    s.writeInt("OutputFilters", p.OutputFilters);
+    for (const AuxKey& k : kAuxKeys) s.writeInt(k.key, p.aux[k.entry]);
+}
+
+}  // namespace qv

@@ -1,0 +1,173 @@
+#include "bathymetry/ui/SeafloorDisplay.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPainter>
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <span>
+
+#include "bathymetry/state/BathyProcessingState.h"
+#include "core/settings/BathyBinningSettings.h"
+#include "display/store/BathyDisplaySettings.h"
+
+namespace qv {
+
+namespace {
+
+struct MenuItem {
+    int id;
+    const char* text;
+};
+constexpr MenuItem kItems[] = {
+    {SeafloorDisplay::kRainbow, "&Rainbow"},
+    {SeafloorDisplay::kGrey, "&Grey"},
+    {SeafloorDisplay::kSpectrum, "&Spectrum"},
+    {SeafloorDisplay::kIncreaseExaggeration, "&Increase Vertical Exaggeration"},
+    {SeafloorDisplay::kDecreaseExaggeration, "&Decrease Vertical Exaggeration"},
+    {SeafloorDisplay::kClearDisplay, "&Clear Display"},
+};
+constexpr int kLegendRowPixels = 14;
+
+}  // namespace
+
+SeafloorDisplay::SeafloorDisplay(const BathyDisplayServices& services, QWidget* parent)
+    : BathyDisplayBase(services, "Seafloor", parent) {
+    QMenu* view = menu()->addMenu("&View");
+    for (size_t i = 0; i < std::size(kItems); ++i) {
+        const int id = kItems[i].id;
+        actions_[i] = view->addAction(kItems[i].text, this, [this, id] { command(id); });
+        actions_[i]->setData(id);
+    }
+}
+
+QAction* SeafloorDisplay::action(int id) const {
+    for (QAction* a : actions_)
+        if (a && a->data().toInt() == id) return a;
+    return nullptr;
+}
+
+void SeafloorDisplay::command(int id) {
+    switch (id) {
+        case kRainbow: palette_ = SeafloorPalette::Rainbow; break;
+        case kGrey: palette_ = SeafloorPalette::Grey; break;
+        case kSpectrum: palette_ = SeafloorPalette::Spectrum; break;
+        case kIncreaseExaggeration: exaggeration_ = std::min<float>(exaggeration_ + 1, kMaxExaggeration); break;
+        case kDecreaseExaggeration: exaggeration_ = std::max<float>(exaggeration_ - 1, 1); break;
+        case kClearDisplay: clearProfiles(); break;
+        default: break;
+    }
+}
+
+void SeafloorDisplay::clearProfiles() {
+    for (PointListPtr& p : profiles_) p.reset();
+    next_ = 0;
+}
+
+int SeafloorDisplay::storedProfiles() const {
+    return static_cast<int>(std::count_if(profiles_.begin(), profiles_.end(), [](const auto& p) { return p != nullptr; }));
+}
+
+void SeafloorDisplay::paint() {
+    const ProcessingParameterBlock block = services_.state.getProcessingBlock();
+    const float minAltitude = block.MinAltitude, maxAltitude = block.MaxAltitude;
+    if (!(maxAltitude > minAltitude)) return;  // no colour scale
+    DisplayStore::PointQueue* q = queue();
+    if (queueCount(q) == 0) {
+        if (!eraseWhenResized() && services_.binning.binningMethod.load() == 0) drawNoData();
+        return;
+    }
+    while (queueCount(q) > 0) {
+        PointListPtr list = q->pop(0);
+        if (!list) continue;
+        if (BathyPlotRecord(*list).geometry().clear) clearProfiles();
+        profiles_[static_cast<size_t>(next_)] = std::move(list);  // the slot's previous profile goes
+        next_ = (next_ + 1) % kProfiles;
+    }
+    drawSurface(minAltitude, maxAltitude);
+}
+
+void SeafloorDisplay::drawSurface(float minAltitude, float maxAltitude) {
+    resetImage(kBlack);
+    const int width = image_.width(), height = image_.height();
+    const BathyPalette& colours = seafloorPalette(palette_);
+    const double span = maxAltitude - minAltitude;
+    const double lift = exaggeration_ * height * 0.85;
+    // Straight into the scan lines: up to 800,000 points a paint.
+    uchar* bits = image_.bits();
+    const qsizetype stride = image_.bytesPerLine();
+    for (int age = 0; age < kProfiles; ++age) {
+        const PointList* profile = profiles_[static_cast<size_t>((next_ - 1 - age + 2 * kProfiles) % kProfiles)].get();
+        if (!profile) continue;
+        const BathyPlotRecord record(*profile);
+        const BathyPlotGeometry& g = record.geometry();
+        const std::span<const uint32_t> words = profile->words();
+        const double toDepth = g.scaleY != 0 ? 1.0 / g.scaleY : 0;
+        for (uint32_t i = 0; i < record.count(); ++i) {
+            float x, y;
+            const size_t base = PointList::kHeaderWords + static_cast<size_t>(i) * PointList::kWordsPerPoint;
+            std::memcpy(&x, &words[base], sizeof x);
+            std::memcpy(&y, &words[base + 1], sizeof y);
+            const double column = x - age;
+            const double shifted = y - 2.0 * age;
+            if (!(column >= 1 && column <= width - 2 && shifted >= 1 && shifted <= height - 1)) continue;
+            const double row = exaggeration_ * y - (lift - 2.0 * age);
+            if (!(row >= 0 && row < height)) continue;
+            const double depth = (y - g.axisY) * toDepth;
+            const double index = std::floor((1 - (depth - minAltitude) / span) * 256 + 0.5);
+            const int entry = std::isfinite(index) ? static_cast<int>(std::clamp(index, 0.0, 255.0)) : 0;
+            reinterpret_cast<QRgb*>(bits + static_cast<qsizetype>(row) * stride)[static_cast<int>(column)] =
+                colours[static_cast<size_t>(entry)];
+        }
+    }
+    QPainter p(&image_);
+    drawLegend(p, minAltitude, maxAltitude);
+    p.end();
+    blit();
+}
+
+std::vector<SeafloorDisplay::LegendRow> SeafloorDisplay::legend(int width, int height) const {
+    std::vector<LegendRow> out;
+    if (width <= 99 || height <= 47 || storedProfiles() == 0) return out;
+    const int rows = std::min(height / kLegendRowPixels, 256);
+    if (rows < 1) return out;
+    const ProcessingParameterBlock block = services_.state.getProcessingBlock();
+    const double minAltitude = block.MinAltitude, maxAltitude = block.MaxAltitude;
+    const int rowHeight = (height - 16) / rows;
+    const double step = 256.0 / rows;
+    char text[96];
+    for (int r = 0; r < rows; ++r) {
+        if (r == 0 && exaggeration_ > 1)
+            std::snprintf(text, sizeof text, "<= %6.1f Meters          Vertical Exaggeration: %1.0f", minAltitude,
+                          static_cast<double>(exaggeration_));
+        else if (r == 0)
+            std::snprintf(text, sizeof text, "<= %6.1f Meters", minAltitude);
+        else if (r == rows - 1)
+            std::snprintf(text, sizeof text, ">= %6.1f Meters", maxAltitude);
+        else {
+            const double f = std::clamp(r * step / 256.0, 0.0, 1.0);
+            std::snprintf(text, sizeof text, "   %6.1f", (1 - f) * minAltitude + f * maxAltitude);
+        }
+        const int entry = r == rows - 1 ? 0 : std::clamp(static_cast<int>(255 - r * step), 0, 255);
+        out.push_back({8 + r * rowHeight, std::max(rowHeight - 1, 1), entry, text});
+    }
+    return out;
+}
+
+void SeafloorDisplay::drawLegend(QPainter& p, float, float) {
+    const BathyPalette& colours = seafloorPalette(palette_);
+    QFont font("Courier New");
+    font.setBold(true);
+    font.setPixelSize(14);
+    p.setFont(font);
+    p.setPen(QColor(kText));
+    for (const LegendRow& row : legend(image_.width(), image_.height())) {
+        p.fillRect(8, row.y, 12, row.height, QColor(colours[static_cast<size_t>(row.entry)]));
+        p.drawText(22, row.y + p.fontMetrics().ascent() - 2, QString::fromStdString(row.text));
+    }
+}
+
+}  // namespace qv

@@ -1,0 +1,24 @@
+#pragma once
+// Survey and team names become folder and file names, and the file names a team or survey
+// file gives are joined to folder paths and copied: only a name that stays one entry of the
+// folder it is joined to is used.
+
+#include <string>
+#include <string_view>
+
+namespace qv {
+
+inline constexpr size_t kMaxSurveyNameChars = 127;
+
+// A name usable as one folder entry: not empty, at most 127 characters, no "\" or "/", not
+// "." or "..", no leading or trailing dot or blank, no control character.
+bool isUsableName(std::string_view name);
+
+// The name when usable, else empty (a file name read from a file that is not one entry of
+// its folder names no file).
+std::string usableNameOrEmpty(std::string_view name);
+
+// ASCII letters compared without regard to case, as the survey computer's file system does.
+bool equalsIgnoringCase(std::string_view a, std::string_view b);
+
+}  // namespace qv

@@ -1,0 +1,108 @@
+// The bathymetry displays in the running program with its windows, on a bathymetric type
+// against the sonar stand-in: the frame's commands open and close them, the display window's
+// tick paints them, an engine result pair reaches the binning display's queue and is drawn, and
+// the engine's status reaches the results display's counters.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QPointer>
+
+#include "bathymetry/ui/BathyDisplayBase.h"
+#include "bathymetry/ui/BathymetricInterferometryDisplay.h"
+#include "common/engineresults/BathySensorMessages.h"
+#include "common/engineresults/EngineStatusBodies.h"
+#include "display/store/BathyDisplaySettings.h"
+#include "display/store/DisplayStore.h"
+#include "mainframe/CMainFrame.h"
+#include "mainframe/CommandIds.h"
+#include "tests/apps/quorvane/BathyProgram.h"
+
+namespace qv {
+namespace {
+
+int pixelsOf(const QImage& image, QRgb colour) {
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) n += (image.pixel(x, y) | 0xFF000000) == colour;
+    return n;
+}
+
+bool binningOpen(Program& program) { return program.store().lockBathyDisplay()->binningOpen != 0; }
+
+TEST(BathyDisplaysProgram, TheFramesCommandsOpenTheDisplaysAndTheBinningDisplayDrawsAnEngineResultPair) {
+    test::BathyProgramRig rig;
+    Program& program = rig.program();
+    ASSERT_EQ(program.start({}).result, startup::StartupResult::Run);
+    CMainFrame* frame = program.mainFrame();
+    ASSERT_NE(frame, nullptr);
+    ChildWindows& windows = frame->children();
+    auto shown = [&](int command) {
+        const std::vector<QAction*> items = frame->commands().actions(command);
+        return !items.empty() && items.front()->isEnabled();
+    };
+    ASSERT_TRUE(shown(cmd::kBathymetryDisplay) && shown(cmd::kBinnedDataDisplay) && shown(cmd::kSeafloorDisplay));
+    auto display = [&](ChildRow row) { return dynamic_cast<BathyDisplayBase*>(windows.window(row)); };
+
+    EXPECT_FALSE(binningOpen(program));
+    ASSERT_TRUE(frame->triggerCommand(cmd::kBinnedDataDisplay));
+    ASSERT_TRUE(windows.isOpen(ChildRow::BathyBinningDisplay));
+    EXPECT_TRUE(binningOpen(program));
+    BathyDisplayBase* binning = display(ChildRow::BathyBinningDisplay);
+    ASSERT_NE(binning, nullptr);
+    EXPECT_TRUE(binning->isVisible());
+    // The display's first paint writes its rectangle, so the processor makes its lists.
+    ASSERT_TRUE(test::waitUntil([&] {
+        QApplication::processEvents();
+        return program.store().lockBathyDisplay()->binningArea.right > 0;
+    }));
+
+    // An engine result pair: binned by distance, listed for the display and drawn there.
+    ASSERT_TRUE(test::postEngineResultPair(program, 5));
+    ASSERT_TRUE(test::waitUntil(
+        [&] {
+            QApplication::processEvents();
+            return pixelsOf(binning->backBuffer(), BathyDisplayBase::kPoint) > 20;
+        },
+        20'000))
+        << "the tick painted the queued point list";
+
+    // The command again closes it and clears the field.
+    ASSERT_TRUE(frame->triggerCommand(cmd::kBinnedDataDisplay));
+    EXPECT_FALSE(windows.isOpen(ChildRow::BathyBinningDisplay));
+    EXPECT_FALSE(binningOpen(program));
+
+    // Closed from its own window, it ends at the next periodic update.
+    ASSERT_TRUE(frame->triggerCommand(cmd::kSeafloorDisplay));
+    ASSERT_TRUE(windows.isOpen(ChildRow::SeafloorDisplay));
+    windows.window(ChildRow::SeafloorDisplay)->close();
+    ASSERT_TRUE(test::waitUntil([&] {
+        QApplication::processEvents();
+        return !windows.isOpen(ChildRow::SeafloorDisplay);
+    }));
+    EXPECT_EQ(program.store().lockBathyDisplay()->seafloorOpen, 0);
+
+    // The engine's status posted on the bus while the results display is open shows in its
+    // counter strip.
+    ASSERT_TRUE(frame->triggerCommand(cmd::kBathymetryDisplay));
+    auto* results = dynamic_cast<BathymetricInterferometryDisplay*>(display(ChildRow::BathyInterferometryDisplay));
+    ASSERT_NE(results, nullptr);
+    EngineStatus status;
+    status.processedPings = 4321;
+    ASSERT_EQ(program.network().sonarInputBus().postMessage(makeEngineResult(EngineStatusMessage, status, 0),
+                                                            MessageSourceBathyEngine),
+              kPostQueued);
+    ASSERT_TRUE(test::waitUntil([&] {
+        QApplication::processEvents();
+        const auto texts = results->counterTexts();
+        return !texts.empty() && texts[0].second == "4321";
+    }));
+
+    QPointer<ui::ChildWindow> open = windows.window(ChildRow::BathyInterferometryDisplay);
+    program.exit(startup::ExitKind::DontSaveSettings);
+    EXPECT_TRUE(open.isNull());
+    EXPECT_EQ(program.store().lockBathyDisplay()->interferometryOpen, 0) << "the exit closed the open display";
+}
+
+}  // namespace
+}  // namespace qv

@@ -1,0 +1,146 @@
+// The whole bathymetry road with the real engine: the program (in-process, on a bathymetric
+// type) starts "sondrel" as its engine, feeds it the sonar stand-in's interferometric element
+// pings, and gets bathymetry back, paired, binned, shown in the displays and recorded; at the
+// exit the engine is told to shut down and ends.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <algorithm>
+#include <memory>
+#include <mutex>
+
+#include "bathymetry/link/EngineLauncher.h"
+#include "bathymetry/ui/BathyDisplayWindows.h"
+#include "bathymetry/ui/BathymetricBinningDisplay.h"
+#include "bathymetry/ui/BathymetricInterferometryDisplay.h"
+#include "bathymetry/ui/SeafloorDisplay.h"
+#include "core/bus/BusObservation.h"
+#include "core/preprocess/EngineStatusRecords.h"
+#include "platform/PresenceRegistry.h"
+#include "standins/sonar/scene/ScenePinger.h"
+#include "standins/sonar/scene/SeafloorScene.h"
+#include "tests/apps/quorvane/BathyProgram.h"
+#include "tests/apps/sondrel/EngineProcess.h"
+#include "tests/recording/processor/OkdWalker.h"
+
+namespace qv {
+namespace {
+
+// Starts the built engine with its settings pointed at the program's three ports, in a
+// configuration folder of its own.
+class SondrelLauncher final : public EngineLauncher {
+public:
+    explicit SondrelLauncher(test::BathyProgramRig*& rig) : rig_(rig) {}
+    bool engineRunning() override { return platform::PresenceRegistry::isHeld(CompanionEngineLauncher::kTitle); }
+    bool launch() override {
+        std::optional<test::EngineStandinPorts> ports;
+        if (!test::waitUntil([&] { return (ports = rig_->enginePorts()).has_value(); })) return false;
+        config_.write("Pelworth_Bathymetric_Processing.ini",
+                      test::engineLinkSettings(ports->control, ports->pings, ports->results));
+        engine = std::make_unique<test::EngineProcess>(config_);
+        ++launches;
+        return engine->started();
+    }
+    int launches = 0;
+    std::unique_ptr<test::EngineProcess> engine;
+
+private:
+    test::BathyProgramRig*& rig_;
+    test::TempDir config_;
+};
+
+class BinnedPairs final : public MessageObserver {
+public:
+    void process(const SonarMessage* m, int32_t source, int32_t) override {
+        if (m && m->header.type == BathymetryMessage && source == MessageSourceDisplay) ++count;
+    }
+    std::atomic<int> count{0};
+};
+
+int countOf(const test::Walk& walk, uint16_t type) {
+    return static_cast<int>(std::count_if(walk.records.begin(), walk.records.end(),
+                                          [&](const test::WalkedRecord& r) { return r.type == type; }));
+}
+
+TEST(BathyEndToEnd, TheEngineTurnsTheStandinsElementPingsIntoBinnedShownAndRecordedBathymetry) {
+    test::BathyProgramRig* rigPointer = nullptr;
+    SondrelLauncher launcher(rigPointer);
+    test::BathyProgramRig rig("localProcessor=1\nPortArrayElements=16\nStbdArrayElements=16\n", &launcher);
+    rigPointer = &rig;
+    Program& program = rig.program();
+    EngineStatusRecords& records = program.engineStatus();
+    BinnedPairs binned;
+    BusObservation onDisplay(program.network().displayBus(), binned);
+
+    rig.startWithoutWindows();
+    ASSERT_EQ(launcher.launches, 1) << "the state's start launched the engine";
+    ASSERT_TRUE(test::waitUntil([&] { return program.bathyLink().linkUp(); }, 60'000))
+        << (launcher.engine ? launcher.engine->err() : "");
+    ASSERT_TRUE(test::waitUntil([&] { return rig.linked(); }));
+
+    BathyDisplayWindows windows(
+        BathyDisplayServices{program.store(), program.binning(), program.bathymetry(), &records}, nullptr);
+    windows.open(BathyDisplayKind::Results);
+    windows.open(BathyDisplayKind::Binning);
+    windows.open(BathyDisplayKind::Seafloor);
+    QApplication::processEvents();
+    program.storage().modifyControl([](StorageControl& c) { c.setRecordCommand(true, true, 1); });
+
+    // The stand-in's interferometric pings, every 100 ms of its time.
+    standin::SceneSettings scene;
+    scene.altitude = 20;
+    for (auto& side : scene.elements.sides) side.horizontalOffset = 0.0808511;
+    const standin::SeafloorScene seafloor(scene);
+    standin::ScenePinger pinger(seafloor,
+                                [&](SonarMessagePtr m) { rig.sonar().send(standin::SonarPort::Data, m->wireBytes()); });
+    pinger.setPinging(SubsystemElements0, true, 100);
+    int64_t now = 0;
+    ASSERT_TRUE(test::waitUntil(
+        [&] {
+            // As fast as the engine takes them: a new ping once the bus has little to do.
+            if (program.network().sonarInputBus().queueLength() < 64) pinger.step(now += 100);
+            windows.periodicUpdate();
+            QApplication::processEvents();
+            auto* seafloorWindow = static_cast<SeafloorDisplay*>(windows.window(BathyDisplayKind::Seafloor));
+            return binned.count.load() >= 20 && seafloorWindow->storedProfiles() >= 5;
+        },
+        150'000))
+        << binned.count.load() << " binned sides; engine: " << (launcher.engine ? launcher.engine->err() : "");
+
+    // Shown: the binning display drew the seabed's points, the results display its soundings.
+    auto lit = [](const QImage& image, QRgb colour) {
+        int n = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) n += (image.pixel(x, y) | 0xFF000000) == colour;
+        return n;
+    };
+    EXPECT_GT(lit(windows.window(BathyDisplayKind::Binning)->backBuffer(), BathyDisplayBase::kPoint), 50);
+    const QImage results = windows.window(BathyDisplayKind::Results)->backBuffer();
+    EXPECT_GT(lit(results, BathyDisplayBase::kPoint) + lit(results, BathymetricInterferometryDisplay::kGate), 50);
+    EXPECT_GT(records.engineStatus().updates, 0u) << "the engine's status reached the results display";
+    for (auto kind : {BathyDisplayKind::Results, BathyDisplayKind::Binning, BathyDisplayKind::Seafloor}) {
+        windows.window(kind)->grab().save(QString::fromStdString(
+            (test::testOutputDir() / ("bathymetry-" + std::to_string(static_cast<int>(kind)) + ".png")).string()));
+    }
+
+    program.storage().modifyControl([](StorageControl& c) { c.setRecordCommand(false, false, 0); });
+    windows.closeAll();
+    program.exit(startup::ExitKind::DontSaveSettings);
+    ASSERT_TRUE(launcher.engine);
+    EXPECT_EQ(launcher.engine->waitForExit(30'000), 0) << "the engine ended on its ShutdownMessage";
+
+    // Recorded: the pings and the engine's bathymetry.
+    int pings = 0, bathymetry = 0;
+    for (const std::string& f : rig.recordedFiles()) {
+        const test::Walk walk = test::walkOkdFile(f);
+        EXPECT_TRUE(walk.whole) << f;
+        pings += countOf(walk, SonarDataMessage);
+        bathymetry += countOf(walk, BathymetryMessage);
+    }
+    EXPECT_GT(pings, 0);
+    EXPECT_GE(bathymetry, 20);
+}
+
+}  // namespace
+}  // namespace qv

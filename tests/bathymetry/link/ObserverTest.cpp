@@ -1,0 +1,216 @@
+// The two bus observers of the engine link: what goes to the engine and when, the band and
+// TVG that follow the pings, the automatic bin size from the engine's altitudes, the launch
+// while the engine is absent and the status poller of the remote topside types.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "bathymetry/link/BathyInterfaceProcessor.h"
+#include "bathymetry/link/BathyInterfaceProcessorPost.h"
+#include "tests/bathymetry/link/LinkMessages.h"
+#include "tests/bathymetry/link/LinkRig.h"
+
+namespace qv::test {
+namespace {
+
+void post(MessageProcessor& bus, SonarMessagePtr m, int32_t source) {
+    ASSERT_EQ(bus.postMessage(std::move(m), source), kPostQueued);
+}
+
+TEST(BathyInterfaceProcessor, PingsGoToTheEngineAndTheirFrequencyChoosesTheBand) {
+    LinkRig rig;
+    rig.startWithEngine();
+    EngineStandin& engine = *rig.engine;
+    MessageProcessor& bus = rig.network.sonarInputBus();
+    post(bus, elementPing(455), MessageSourceSonarData);
+    ASSERT_TRUE(waitUntil([&] { return engine.receivedCount(EngineSide::Pings, SonarDataMessage) == 1; }));
+    BathyParameters p = rig.state.getParameters();
+    EXPECT_EQ(p.frequencyBand, 540);
+    EXPECT_NEAR(p.arrayFrequency, 455.0f, 0.01f);
+    EXPECT_EQ(p.block.tvgPer100m, 50) << "TVG source 1 follows the band";
+
+    // Within 20 % nothing is re-evaluated; playback forces it even at the same frequency.
+    p.frequencyBand = 120;
+    rig.state.setParameters(p);
+    post(bus, elementPing(460), MessageSourceSonarData);
+    ASSERT_TRUE(waitUntil([&] { return engine.receivedCount(EngineSide::Pings, SonarDataMessage) == 2; }));
+    EXPECT_EQ(rig.state.getParameters().frequencyBand, 120);
+    post(bus, elementPing(455), MessageSourcePlayback);
+    ASSERT_TRUE(waitUntil([&] { return engine.receivedCount(EngineSide::Pings, SonarDataMessage) == 3; }));
+    EXPECT_EQ(rig.state.getParameters().frequencyBand, 540);
+    EXPECT_EQ(rig.link->processor()->inputKind(), 1);
+
+    // Side-scan pings, other sources and the results themselves are not forwarded.
+    post(bus, elementPing(455, SubsystemSideScan0), MessageSourceSonarData);
+    post(bus, elementPing(455), MessageSourceDisplay);
+    post(bus, elementPing(455), MessageSourceBathyEngine);
+    post(bus, elementPing(455), MessageSourceSonarData);
+    ASSERT_TRUE(waitUntil([&] { return engine.receivedCount(EngineSide::Pings, SonarDataMessage) == 4; }));
+    EXPECT_EQ(rig.onInput.seen(SonarDataMessage).size(), 7u) << "every ping reaches the bus's other observers";
+}
+
+TEST(BathyInterfaceProcessor, WithProcessingOffNothingGoesUntilASlotPings) {
+    LinkRig rig;
+    rig.startWithEngine();
+    EngineStandin& engine = *rig.engine;
+    MessageProcessor& bus = rig.network.sonarInputBus();
+    ProcessingParameterBlock b = rig.state.getProcessingBlock();
+    b.Processing = 0;
+    rig.state.setProcessingBlock(b);
+    SonarMessagePtr sentence = makeMessage(NmeaTextMessage, 20, CommandReply);
+    post(bus, elementPing(455), MessageSourceSonarData);
+    post(bus, copyMessage(*sentence), MessageSourceSensor);
+    ASSERT_TRUE(waitUntil([&] { return rig.onInput.seen(NmeaTextMessage).size() == 1; }));
+    rig.setSonarOn(2, true);
+    post(bus, copyMessage(*sentence), MessageSourceSensor);
+    post(bus, elementPing(455), MessageSourceSonarData);
+    ASSERT_TRUE(waitUntil([&] { return engine.receivedCount(EngineSide::Pings, NmeaTextMessage) == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return rig.onInput.seen(SonarDataMessage).size() == 2; }));
+    EXPECT_EQ(engine.receivedCount(EngineSide::Pings, SonarDataMessage), 0u) << "pings need processing on";
+}
+
+TEST(BathyInterfaceProcessor, APlayedFilesResetClearsTheSonarsRecordsAndResetsTheEngine) {
+    LinkRig rig;
+    rig.startWithEngine();
+    ASSERT_TRUE(waitUntil([&] { return rig.engine->receivedCount(EngineSide::Control, BathyResetMessage) >= 2; }));
+    const int32_t resets = rig.state.getResetRequests();
+    post(rig.network.sonarInputBus(), makeMessage(BathyResetMessage, kPathBodySize, CommandPlaybackStart),
+         MessageSourcePlayback);
+    ASSERT_TRUE(waitUntil([&] { return rig.state.getResetRequests() == resets + 1; }));
+    ASSERT_TRUE(waitUntil([&] { return rig.engine->receivedCount(EngineSide::Control, BathyResetMessage) >= 3; }));
+}
+
+struct TvgCase {
+    int32_t source;
+    uint8_t tvg;
+    uint8_t limit;
+};
+
+TEST(BathyInterfaceProcessor, TheTvgBytesFollowTheirSource) {
+    LinkRig rig;
+    {
+        LockedChannel channel = rig.store.lockChannel(2);  // the low frequency's display channel
+        channel->TVG = 300;
+        channel->TVGLimit = 40;
+    }
+    rig.link->createProcessor();
+    for (const TvgCase c : {TvgCase{0, 0, 55}, TvgCase{1, 50, 55}, TvgCase{2, 255, 40}, TvgCase{3, 9, 55}}) {
+        SCOPED_TRACE(c.source);
+        BathyParameters p = rig.state.getParameters();
+        p.tvgSource = c.source;
+        p.manualTvg = 9;
+        p.manualTvgLimit = 55;
+        p.block.tvgPer100m = 1;
+        rig.state.setParameters(p);
+        rig.link->processor()->process(elementPing(455).get(), MessageSourceSonarData, 0);
+        const ProcessingParameterBlock b = rig.state.getProcessingBlock();
+        EXPECT_EQ(b.tvgPer100m, c.tvg);
+        EXPECT_EQ(b.tvgLimit, c.limit);
+    }
+}
+
+// The automatic bin size, on the displayBus partner alone.
+class AutomaticBinSize : public ::testing::Test {
+protected:
+    AutomaticBinSize() : post(services()) {
+        rig.binning.AutoDistanceBinningDepth = 1;
+        // 2000 samples of 66667 ns at 1500 m/s: a slant range of 100 m.
+        post.process(sideScanPing(SubsystemSideScan0, 2000, 66667).get(), MessageSourceDisplay, 0);
+    }
+    BathyLinkServices services() {
+        return {rig.state, rig.basics.app, rig.network, *rig.sonar, rig.store, rig.binning, rig.basics.general,
+                rig.storage, rig.basics.clock, rig.launcher};
+    }
+    void altitude(uint32_t second, float metres) {
+        post.process(altitudeResult(second, metres).get(), MessageSourceBathyEngine, 0);
+    }
+
+    LinkRig rig;
+    BathyInterfaceProcessorPost post;
+};
+
+TEST_F(AutomaticBinSize, TheAltitudeAtTheRangeGivesTheBinAndTheSwath) {
+    EXPECT_NEAR(post.range(), 100.0f, 0.01f);
+    const int32_t changes = rig.binning.changeCount.load();
+    altitude(100, 20);
+    EXPECT_FLOAT_EQ(rig.binning.distanceBinSize.load(), 0.24f);
+    EXPECT_FLOAT_EQ(rig.binning.swathWidth.load(), 192.0f);
+    EXPECT_EQ(rig.binning.changeCount.load(), changes + 1);
+    EXPECT_FLOAT_EQ(rig.state.getProcessingBlock().MaxCrossTrackAverage, 0.24f) << "the engine averages one bin";
+    altitude(101, 20);
+    EXPECT_EQ(rig.binning.changeCount.load(), changes + 1) << "the same size changes nothing";
+
+    rig.binning.EnableMaxSwathGate = 1;
+    rig.binning.maxSwathGate = 10;
+    altitude(102, 20);
+    EXPECT_FLOAT_EQ(rig.binning.distanceBinSize.load(), 0.25f);
+    EXPECT_FLOAT_EQ(rig.binning.swathWidth.load(), 200.0f);
+}
+
+TEST_F(AutomaticBinSize, AltitudesNearTheRangeOrWithoutTheSettingChangeNothing) {
+    rig.binning.distanceBinSize = 0.3f;
+    altitude(100, 86);  // above 85 % of the range
+    EXPECT_FLOAT_EQ(rig.binning.distanceBinSize.load(), 0.3f);
+    rig.binning.AutoDistanceBinningDepth = 0;
+    altitude(101, 20);
+    EXPECT_FLOAT_EQ(rig.binning.distanceBinSize.load(), 0.3f);
+    rig.binning.AutoDistanceBinningDepth = 1;
+    rig.binning.EnableMaxSwathGate = 1;
+    rig.binning.maxSwathGate = 2;
+    altitude(102, 20);  // a raw size below 10 cm
+    EXPECT_FLOAT_EQ(rig.binning.distanceBinSize.load(), 0.1f);
+    EXPECT_FLOAT_EQ(rig.binning.swathWidth.load(), 80.0f);
+    BathyEnvironmentBody environment;
+    environment.flags = kBathySoundSpeedValid;
+    environment.soundSpeed = 1400;
+    post.process(makeEngineResult(BathyEnvironmentMessage, environment, 0).get(), MessageSourceBathyEngine, 0);
+    EXPECT_FLOAT_EQ(post.soundSpeed(), 1400.0f);
+}
+
+TEST(BathyEngineLaunch, WhileTheEngineIsAbsentALaunchIsTriedNowAndThenNeverWhileOneRuns) {
+    FakeClock clock;
+    ScopedClock scoped(clock);
+    LinkRig rig(41, "localProcessor=1\n");
+    rig.state.start();  // the processor and the first launch
+    EXPECT_EQ(rig.launcher.launches.load(), 1);
+    MessageProcessor& bus = rig.network.sonarInputBus();
+    auto pings = [&](int n) {
+        const size_t before = rig.onInput.seen(SonarDataMessage).size();
+        for (int i = 0; i < n; ++i) post(bus, elementPing(455), MessageSourceSonarData);
+        ASSERT_TRUE(waitUntil([&] { return rig.onInput.seen(SonarDataMessage).size() == before + n; }))
+            << "no ping waits on the engine";
+    };
+    pings(5);
+    EXPECT_EQ(rig.launcher.launches.load(), 1) << "not again before the spacing";
+    clock.advance(LinkRig::kRelaunchSpacingMs);
+    pings(5);
+    EXPECT_EQ(rig.launcher.launches.load(), 2);
+    rig.launcher.running = true;
+    clock.advance(LinkRig::kRelaunchSpacingMs);
+    pings(5);
+    EXPECT_EQ(rig.launcher.launches.load(), 2) << "an engine window is open";
+    rig.state.stop();
+}
+
+TEST(BathyStatusPoller, ARemoteTopsideGetsTheParametersOncePerChange) {
+    LinkRig rig(52, "");
+    EXPECT_EQ(rig.state.isLocalProcessor(), 0);
+    rig.state.start();
+    ASSERT_TRUE(waitUntil([&] { return rig.onCommands.seen(BathyProcessingStateMessage).size() == 1; }));
+    EXPECT_FALSE(rig.link->interfaceState().port(BathyLink::Control)) << "no engine link on this type";
+    EXPECT_EQ(rig.launcher.launches.load(), 0);
+    ProcessingParameterBlock b = rig.state.getProcessingBlock();
+    b.MaxOutputAngle = 70;
+    rig.state.setProcessingBlock(b);
+    ASSERT_TRUE(waitUntil([&] { return rig.onCommands.seen(BathyProcessingStateMessage).size() == 2; }));
+    AuxSensorSelection aux = rig.state.getAuxSelection();
+    rig.state.setAuxSelection(aux);
+    ASSERT_TRUE(waitUntil([&] { return rig.onCommands.seen(BathyProcessingStateMessage).size() == 3; }));
+    rig.state.stop();
+    EXPECT_EQ(rig.onCommands.seen(BathyProcessingStateMessage).size(), 3u);
+    EXPECT_FALSE(rig.link->threadsRunning());
+}
+
+}  // namespace
+}  // namespace qv::test

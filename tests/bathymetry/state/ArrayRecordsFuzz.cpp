@@ -1,0 +1,67 @@
+// Array records from outside: whatever the sonar sends as an ArrayInfoMessage or an
+// ArrayCalibrationMessage, and whatever text an array information or calibration file holds,
+// must be taken or refused within bounds; a taken calibration record holds exactly the
+// tables its counts announce.
+//
+// Input: byte 0 picks what is fed (0 a 1009 body, 1 a 1011 body, 2 an information file,
+// 3 a calibration file after a valid information file), byte 1 the channel or side; the rest
+// is the body or the text.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <algorithm>
+#include <string_view>
+
+#include "bathymetry/state/SonarArrayInfo.h"
+
+namespace {
+
+using namespace qv;
+
+constexpr std::string_view kInformation =
+    "[ArrayInformation20]\nSerialNumber0=S1\nSerialNumber1=S2\nPartNumber0=P1\nPartNumber1=P2\n"
+    "ArrayElements0=10\nArrayElements1=10\nElementSpacing0=0.003\nElementSpacing1=0.003\n"
+    "Frequency0=455\nFrequency1=455\nMountingDirection0=0\nMountingDirection1=fore\n";
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size < 2) return 0;
+    const int what = data[0] % 4;
+    const uint8_t channel = data[1] % 3;
+    const std::span<const uint8_t> rest(data + 2, size - 2);
+    SonarArrayInfo info(20);
+    if (what <= 1) {
+        const uint16_t type = what == 0 ? ArrayInfoMessage : ArrayCalibrationMessage;
+        SonarMessagePtr m = makeMessage(type, static_cast<uint32_t>(rest.size()), CommandReply);
+        if (!m) return 0;
+        m->header.subsystem = 20;
+        m->header.channel = channel;
+        std::copy(rest.begin(), rest.end(), m->body().begin());
+        if (info.takeMessage(*m) && type == ArrayCalibrationMessage) {
+            const SonarMessage* kept = info.calibrationMessage(channel);
+            CalibrationBlock block;
+            std::memcpy(&block, kept->body().data(), sizeof block);
+            if (kept->bodySize() != calibrationBodySize(block.tables, block.entries)) std::abort();
+        }
+        ArrayInfoResult named = NONE;
+        (void)info.calibrationFileName(channel % 2, named);
+        return 0;
+    }
+    const std::string_view text(reinterpret_cast<const char*>(rest.data()), rest.size());
+    if (what == 2) {
+        info.takeArrayInformationText(text);
+    } else {
+        if (info.takeArrayInformationText(kInformation) != NONE) std::abort();
+        if (info.takeCalibrationText(channel, text) == NONE) {
+            const SonarMessage* kept = info.calibrationMessage(channel);
+            CalibrationBlock block;
+            std::memcpy(&block, kept->body().data(), sizeof block);
+            if (block.tables < 1 || block.tables > 12 || block.entries < 2 || block.entries > 400) std::abort();
+            if (kept->bodySize() != calibrationBodySize(block.tables, block.entries)) std::abort();
+        }
+    }
+    return 0;
+}

@@ -1,0 +1,98 @@
+#pragma once
+// The bathymetry displays with what they read: the display store with its queues, the binning
+// settings, a loaded bathymetry state and the engine status records; point lists built as the
+// processor's feeds build them.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QImage>
+#include <vector>
+
+#include "bathymetry/state/BathyProcessingState.h"
+#include "bathymetry/ui/BathyDisplayBase.h"
+#include "bathymetry/ui/BathyDisplayWindows.h"
+#include "core/app/COkarn2App.h"
+#include "core/app/SystemTypeTable.h"
+#include "core/preprocess/EngineStatusRecords.h"
+#include "core/settings/BathyBinningSettings.h"
+#include "core/settings/GeneralSettings.h"
+#include "display/store/DisplayStore.h"
+#include "tests/support/TempDir.h"
+
+namespace qv::test {
+
+struct ListPoint {
+    float x, y;
+    uint8_t flags = 0;
+};
+
+// A list of the given geometry and points (count word = points.size() unless given).
+inline PointListPtr pointList(const BathyPlotGeometry& g, const std::vector<ListPoint>& points, int count = -1) {
+    PointListPtr list = PointList::create(static_cast<uint32_t>(points.size()));
+    auto w = list->words();
+    w[kListLeft] = static_cast<uint32_t>(g.plot.left);
+    w[kListTop] = static_cast<uint32_t>(g.plot.top);
+    w[kListRight] = static_cast<uint32_t>(g.plot.right);
+    w[kListBottom] = static_cast<uint32_t>(g.plot.bottom);
+    w[kListCount] = static_cast<uint32_t>(count >= 0 ? count : static_cast<int>(points.size()));
+    list->setFloatWord(kListScaleX, g.scaleX);
+    list->setFloatWord(kListScaleY, g.scaleY);
+    w[kListAxisX] = static_cast<uint32_t>(g.axisX);
+    w[kListAxisY] = static_cast<uint32_t>(g.axisY);
+    w[kListMaxSwathPort] = static_cast<uint32_t>(g.maxSwathPort);
+    w[kListMaxSwathStbd] = static_cast<uint32_t>(g.maxSwathStbd);
+    w[kListSwathPort] = static_cast<uint32_t>(g.swathPort);
+    w[kListSwathStbd] = static_cast<uint32_t>(g.swathStbd);
+    w[kListPortAngleX] = static_cast<uint32_t>(g.portAngleX);
+    w[kListPortAngleY] = static_cast<uint32_t>(g.portAngleY);
+    w[kListStbdAngleX] = static_cast<uint32_t>(g.stbdAngleX);
+    w[kListStbdAngleY] = static_cast<uint32_t>(g.stbdAngleY);
+    list->setFloatWord(kListBlankingRadius, g.blankingRadius);
+    w[kListClearFlag] = g.clear ? 1 : 0;
+    for (size_t i = 0; i < points.size(); ++i) {
+        const uint32_t base = PointList::kHeaderWords + static_cast<uint32_t>(i) * PointList::kWordsPerPoint;
+        list->setFloatWord(base, points[i].x);
+        list->setFloatWord(base + 1, points[i].y);
+        w[base + 2] = points[i].flags;
+    }
+    return list;
+}
+
+class DisplayFixture : public TempDirTest {
+protected:
+    DisplayFixture() {
+        app.systemType = 41;
+        app.applySystemTypeRow(systemTypeRow(41), "");
+        app.setProfileName(tmp.write("Profile.ini", "[Bathymetric]\nMinAltitude=-5\nMaxAltitude=50\nMaxSwath=150\n"));
+        binning.loadSettings();
+        state.loadSettings();
+    }
+    // Opens a display at a client size and returns it.
+    template <class Display>
+    Display* openAt(BathyDisplayKind kind, int width, int height) {
+        windows.open(kind);
+        auto* d = static_cast<Display*>(windows.window(kind));
+        const QSize frame = d->size() - d->clientSize();
+        d->resize(frame + QSize(width, height));
+        QApplication::processEvents();
+        EXPECT_EQ(d->clientSize(), QSize(width, height));
+        return d;
+    }
+    BathyPlotGeometry geometryOf(const BathyDisplayBase& d) const {
+        BathyPlotGeometry g;
+        g.plot = {0, 0, d.clientSize().width(), d.clientSize().height()};
+        return g;
+    }
+    static QRgb at(const QImage& image, int x, int y) { return image.pixel(x, y) | 0xFF000000; }
+
+    COkarn2App app;
+    GeneralSettings general{app};
+    DisplayStore store{app, general};
+    BathyBinningSettings binning{app};
+    BathyProcessingState state{app, binning};
+    EngineStatusRecords records;
+    BathyDisplayWindows windows{BathyDisplayServices{store, binning, state, &records}, nullptr};
+};
+
+}  // namespace qv::test
