@@ -2,6 +2,10 @@
 // What the program gives the control bar's pages; the displays window adds its part
 // (ControlPageContext) when it makes them. Every object named must outlive the pages.
 
+#include <functional>
+#include <optional>
+#include <string>
+
 namespace qv {
 
 namespace ui {
@@ -11,6 +15,7 @@ class FileChooser;
 class ActiveSurveySource;
 class BathyBinningSettings;
 class COkarn2App;
+class NavFileRecorder;
 class DiskPageLink;
 class DisplayStore;
 class ImageCaptureSettings;
@@ -29,6 +34,7 @@ struct PageServices {
     const BathyBinningSettings* binning = nullptr;  // which kind the Disk page records with bathymetry
     // The file and folder choosers of the pages; none: the toolkit's dialogs.
     ui::FileChooser* files = nullptr;
+    NavFileRecorder* navFile = nullptr;         // the Nav File page's recorder
     // The image-capture pages' channels (with displayStore); without them the capture slots
     // show the placeholder page.
     ImageCaptureSettings* capture = nullptr;

@@ -1,12 +1,14 @@
 #include "pages/ProgramPageFactory.h"
 
 #include <exception>
+#include <functional>
+#include <optional>
+#include <string>
 
 #include "core/app/COkarn2App.h"
 #include "display/window/ControlPageWidget.h"
-#include "pages/ControlBarPageWidget.h"
 #include "pages/BrowseForFolder.h"
-#include "ui/FileChooser.h"
+#include "pages/ControlBarPageWidget.h"
 #include "pages/DiskPageWidget.h"
 #include "pages/ImageCapturePageWidget.h"
 #include "pages/PageLayout.h"
@@ -19,6 +21,8 @@
 #include "pages/proppageTransmitVYR.h"
 #include "pages/transmitDashelMPPropPage.h"
 #include "pages/transmitMardisPropPage.h"
+#include "recording/navfile/PropPageNavFileControl.h"
+#include "ui/FileChooser.h"
 
 namespace qv {
 namespace {
@@ -47,6 +51,26 @@ std::unique_ptr<ControlPage> diskPage(const ControlPageArgs& args, const PageSer
     return std::make_unique<DiskPageWidget>(std::make_unique<proppagePlayback>(args, context, services), services.files);
 }
 
+// A folder chooser over the pages' file chooser (the toolkit's dialogs without one): the
+// chosen folder, or none when the operator cancels.
+std::function<std::optional<std::string>(const std::string&)> folderChooser(ui::FileChooser* files) {
+    return [files](const std::string& start) -> std::optional<std::string> {
+        ui::QtFileChooser dialogs;
+        std::string folder = start;
+        if (!browseForFolder(files ? *files : dialogs, nullptr, folder)) return std::nullopt;
+        return folder;
+    };
+}
+
+// The Nav File page, a window of its own over the navigation-file recorder (the placeholder
+// without it).
+std::unique_ptr<ControlPage> navFilePage(const ControlPageArgs& args, const PageServices& services,
+                                         const ControlPageContext& context) {
+    if (!services.navFile || !services.displayStore) return std::make_unique<ControlPageWidget>(args, context.document);
+    return std::make_unique<PropPageNavFileControl>(args, *services.navFile, *services.displayStore,
+                                                    folderChooser(services.files));
+}
+
 // An image-capture page of the program's capture settings (the placeholder without them),
 // choosing its folders with the pages' folder chooser.
 template <ImageCapturePage::Variant Variant>
@@ -54,15 +78,9 @@ std::unique_ptr<ControlPage> capturePage(const ControlPageArgs& args, const Page
                                          const ControlPageContext& context) {
     if (!services.capture || !services.displayStore || !services.app)
         return std::make_unique<ControlPageWidget>(args, context.document);
-    ui::FileChooser* files = services.files;
-    auto choose = [files](const std::string& start) -> std::optional<std::string> {
-        ui::QtFileChooser dialogs;
-        std::string folder = start;
-        if (!browseForFolder(files ? *files : dialogs, nullptr, folder)) return std::nullopt;
-        return folder;
-    };
     auto page = std::make_unique<ImageCapturePage>(Variant, args.displayChannel, services.app->systemType.load(),
-                                                   *services.capture, *services.displayStore, choose);
+                                                   *services.capture, *services.displayStore,
+                                                   folderChooser(services.files));
     return std::make_unique<ImageCapturePageWidget>(args, std::move(page));
 }
 
@@ -88,6 +106,7 @@ const PageClass kPageClasses[] = {
     {P::DisplaySBPP, servicePage<VideoGainPage, displaySBPPLayout>},
     {P::DisplayVYR, servicePage<VideoGainPage, displayVYRLayout>},
     {P::Playback, diskPage},
+    {P::NavFile, navFilePage},
     {P::ImageCaptureSingle, capturePage<ImageCapturePage::Variant::Single>},
     {P::ImageCaptureDual, capturePage<ImageCapturePage::Variant::Dual>},
     {P::ImageCaptureWendrik3, capturePage<ImageCapturePage::Variant::Wendrik3>},

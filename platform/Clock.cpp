@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <ctime>
+#include <thread>
 
 namespace qv::platform {
 
@@ -97,5 +98,14 @@ void setClock(Clock* c) { g_clock.store(c ? c : &g_systemClock); }
 
 ScopedClock::ScopedClock(Clock& c) : previous_(&clock()) { setClock(&c); }
 ScopedClock::~ScopedClock() { setClock(previous_); }
+
+void Clock::sleepMs(int64_t ms) const {
+    if (ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+void FakeClock::sleepMs(int64_t ms) const {
+    constexpr int64_t kRealTimeoutMs = 30'000;
+    waitUntil(monotonicMs() + ms, kRealTimeoutMs);
+}
 
 }  // namespace qv::platform

@@ -36,6 +36,12 @@ public:
     WallTime wallTime() const { return WallTime::fromUnixMs(wallUnixMs()); }
     // The 32-bit tick count some messages carry; wraps after about 49.7 days.
     uint32_t tickCount32() const { return static_cast<uint32_t>(monotonicMs()); }
+    // Waits ms of this clock's time (a fake clock: until a test advanced it that far).
+    virtual void sleepMs(int64_t ms) const;
+    // How long one real wait may last while a thread waits for ms of this clock: all of it
+    // on the system clock; a fake clock moves only when a test moves it, so a waiter looks
+    // again after a moment.
+    virtual int64_t realWaitSliceMs(int64_t ms) const { return ms; }
 };
 
 class SystemClock final : public Clock {
@@ -51,12 +57,15 @@ public:
     explicit FakeClock(int64_t startMonotonicMs = 1'000, int64_t startWallUnixMs = 1'767'225'600'000);
     int64_t monotonicMs() const override { return mono_.load(); }
     int64_t wallUnixMs() const override { return wall_.load(); }
+    int64_t realWaitSliceMs(int64_t ms) const override { return ms < 1 ? ms : 1; }
 
     void advance(int64_t ms);
     void setWallUnixMs(int64_t unixMs);
     // Blocks until the fake monotonic time reaches t or the real time-out elapses;
     // returns whether the fake time was reached.
     bool waitUntil(int64_t monotonicTargetMs, int64_t realTimeoutMs) const;
+    // Until the fake time moved ms on, or a generous real time-out passed.
+    void sleepMs(int64_t ms) const override;
 
 private:
     std::atomic<int64_t> mono_;

@@ -1,5 +1,9 @@
 #include "platform/Event.h"
 
+#include <algorithm>
+
+#include "platform/Clock.h"
+
 namespace qv::platform {
 
 void Event::set() {
@@ -34,6 +38,15 @@ bool Event::wait(int64_t timeoutMs) {
     }
     if (!manual_) set_ = false;
     return true;
+}
+
+bool waitOnClock(Event& wake, int64_t ms) {
+    const Deadline deadline(ms);
+    for (;;) {
+        const int64_t remaining = deadline.remainingMs();
+        if (remaining <= 0) return false;
+        if (wake.wait(std::max<int64_t>(clock().realWaitSliceMs(remaining), 0))) return true;
+    }
 }
 
 }  // namespace qv::platform

@@ -30,4 +30,8 @@ private:
     std::condition_variable cv_;
 };
 
+// Waits until ms have passed on the program clock (platform::clock(), so a test's fake clock
+// drives it) or wake is set; true when it was set (an automatic event is then cleared).
+bool waitOnClock(Event& wake, int64_t ms);
+
 }  // namespace qv::platform

@@ -271,7 +271,17 @@ DataProcessorServices Program::displayProcessing() {
     services.bathyParameters = &bathyState_;
     services.binner = &binner_;
     services.xtf = &xtfHandOver_;
+    services.processing.coverage = &coverageRecords_;
+    services.processing.navFile = &navFileRecorder_;
     return services;
+}
+
+AlarmNeighbours Program::alarmNeighbours() {
+    return AlarmNeighbours{.profile = app_.profile(),
+                           .displayBus = network_.displayBus(),
+                           .storage = storage_,
+                           .navigationFreshness = [this] { return navigation_.input().navigationFreshness(); },
+                           .tones = alarmTones_};
 }
 
 links::SurveyFolderTexts Program::surveyFolder() {
@@ -317,6 +327,7 @@ PageServices Program::pageServices() {
                         .storage = &storage_,
                         .binning = &binning_,
                         .files = options_.fileChooser ? options_.fileChooser : &fileChooser_,
+                        .navFile = &navFileRecorder_,
                         .capture = &capture_};
 }
 
@@ -362,6 +373,7 @@ bool Program::createDisplayWindow() {
         if (!survey) return std::nullopt;
         return SurveyDisplayDefaults{survey->rangeUnits, surveys_.getPalettePath()};
     };
+    services.multiPingAlgorithm = [this] { return multiping_.get().Algorithm; };
     services.paneSources.specialDisplay = [this] { return frontEnd_ ? frontEnd_->specialDisplay() : 0; };
     services.paneSources.bothSubBottomRows = [this] {
         const SubsystemConfig slot0 = sonar_.getSubsystemConfig(0);
@@ -460,9 +472,9 @@ void Program::sendAuvStartPings() {
     }
 }
 
-// The navigation-file writer joins the program with its subsystem; until then this step has
-// nothing to act on.
-void Program::startNavFileRecorder() {}
+void Program::startNavFileRecorder() {
+    navFileRecorder_.start();
+}
 
 void Program::restoreFloatingReadouts() {
     if (frame_) frame_->restoreFloatingReadouts();
@@ -537,6 +549,13 @@ void Program::stopAllSubsystems() {
     // The display tick reaches the sonar facade and the display store: the window goes first.
     closeDisplays();
     configuration_.stopAllSubsystems();
+    // The multi-ping processor writes through the facade: it leaves the displayBus (the
+    // orders have no stop step for it).
+    multiping_.stop();
+}
+
+void Program::sendSonarChangesLater() {
+    QMetaObject::invokeMethod(this, [this] { sonar_.update(); }, Qt::QueuedConnection);
 }
 
 void Program::closeFrame() {

@@ -20,6 +20,7 @@
 
 #include "apps/quorvane/CompanionLinkSubsystem.h"
 #include "apps/quorvane/EmbeddedDisplayOfStore.h"
+#include "apps/quorvane/MultipingAlgorithmOfSettings.h"
 #include "apps/quorvane/MainFrameFlags.h"
 #include "apps/quorvane/ProgramNavigation.h"
 #include "apps/quorvane/ProgramRecordingContext.h"
@@ -51,6 +52,7 @@
 #include "core/settings/BathyBinningSettings.h"
 #include "core/settings/GeneralSettings.h"
 #include "core/settings/StorageIF.h"
+#include "core/sonar/MultiPulseController.h"
 #include "core/sonar/NetworkSonarCommands.h"
 #include "core/sonarif/SonarIF.h"
 #include "core/topside/EmbeddedTopsideCommands.h"
@@ -65,8 +67,13 @@
 #include "core/startup/ShutdownSequence.h"
 #include "core/startup/StartupHost.h"
 #include "display/dataproc/OkarnDisplaysDataProcessor.h"
+#include "display/coverage/CoverageRecordFeed.h"
+#include "display/gapfill/GapFiller.h"
+#include "display/multiping/MultipingSettings.h"
+#include "display/multiping/MultipingSonar.h"
 #include "display/store/DisplayStore.h"
 #include "mainframe/ToolbarTable.h"
+#include "mainframe/alarms/StatusMonitor.h"
 #include "common/serial/SerialPortIO.h"
 #include "navigation/network/TarvikMessageNav.h"
 #include "navigation/network/TarvikMessageReceiver.h"
@@ -82,9 +89,11 @@
 #include "pages/PrinterSwitch.h"
 #include "pages/ProgramPageFactory.h"
 #include "pages/SonarAccess.h"
+#include "platform/SoundDeviceToneSink.h"
 #include "recording/hardcopy/ImageCaptureSettings.h"
 #include "recording/hardcopy/PrinterSettings.h"
 #include "recording/playback/PlaybackProcessor.h"
+#include "recording/navfile/NavFileRecorder.h"
 #include "recording/processor/StorageDataProcessor.h"
 #include "recording/segy/SegyTraceWriter.h"
 #include "recording/xtf/XtfHandOver.h"
@@ -155,6 +164,7 @@ public:
     // displays window closes, for the closing report.
     int64_t waterfallLines() const;
     SonarIF* sonar() { return &sonar_; }
+    StatusMonitor& statusMonitor() { return statusMonitor_; }
     ProgramSystemInfo* systemInfo() { return &systemInfo_; }
     ProgramNavigation* navigation() { return &navigation_; }
     StorageIF& storage() { return storage_; }
@@ -186,6 +196,10 @@ public:
     links::TargetLink& glimmarkLink() { return targetLink_; }
     links::CoverageFeed& coverageMapperLink() { return coverageFeed_; }
     SurveyTeamStore& surveys() { return surveys_; }
+    GapFiller& gapFiller() { return gapFiller_; }
+    MultipingSettings& multiping() { return multiping_; }
+    MultiPulseController& multiPulse() { return multiPulse_; }
+    NavFileRecorder& navFileRecorder() { return navFileRecorder_; }
     bool exited() const { return shutdown_.ran(); }
     // Where the program's waterfalls send the targets the operator marks.
     TargetExportServices targetExport();
@@ -242,6 +256,8 @@ private:
     void showAbout();
     // One PingEnable 0 to a sonar subsystem; whether the commandBus took it.
     bool postPingOffTo(uint8_t subsystem);
+    // SonarIF::update on the user-interface thread, soon (from any thread).
+    void sendSonarChangesLater();
     // Once a second: reports on stdout when a playback ends or fails.
     void reportPlayback();
     void onTerminationSignal();
@@ -255,6 +271,7 @@ private:
     std::string systemTypeFile() const;
     SonarIFDeps sonarDeps();
     DataProcessorServices displayProcessing();
+    AlarmNeighbours alarmNeighbours();
     PageServices pageServices();
     topside::TopsideLinksDeps topsideLinksDeps();
     topside::TopsideHandlerDeps topsideHandlerDeps();
@@ -354,6 +371,8 @@ private:
     SonarIF sonar_{sonarDeps()};
     config::SubsystemRegistration sonarEntry_{table_, "SonarIF", sonar_};
     SonarAuvTargets auvTargets_{sonar_, bathyState_};  // the AUV options' view of the facade
+    // The multi-pulse calibration beside the sonar controller on the commandBus replies.
+    MultiPulseController multiPulse_{network_.commandBus(), sonarCommands_, app_};
 
     // Recording with its own-format start records and its XTF and SEG-Y writers (made before
     // the recorder that calls them), and playback of own-format and SEG-Y files.
@@ -369,6 +388,10 @@ private:
                                                               .bathy = &bathyState_,
                                                               .navigation = &navigation_.settings()}};
     BusObservation playbackOnDisplay_{network_.displayBus(), playback_};
+    // The navigation text files, fed by the display processing; its writer starts with the
+    // last start-up steps.
+    NavFileRecorder navFileRecorder_{app_.profile(), [this] { return clock_.getProgramTime(); }};
+    config::SubsystemRegistration navFileRecorderEntry_{table_, "NavFileRecorder", navFileRecorder_};
 
     // The hard-copy outputs the display processing feeds: the chart printer ("Print0") with its
     // print worker, and JPEG image capture ("ImageCapture0".."ImageCapture5") with its worker.
@@ -379,7 +402,14 @@ private:
 
     // Display processing: the sonarInputBus stream into the display store and the displayBus;
     // it hands the XTF writer its pairs and traces, so it comes after the recorder. It bins the
-    // engine's sounding pairs with the one kernel that lives as long as it.
+    // engine's sounding pairs with the one kernel that lives as long as it. The coverage mapper
+    // link, and the coverage records the display processing hands it, come before it.
+    links::CoverageFeed coverageFeed_{app_, general_};
+    CompanionLinkSubsystem coverageFeedSteps_{coverageFeed_};
+    config::SubsystemRegistration coverageFeedEntry_{table_, "CoverageFeed", coverageFeedSteps_};
+    CoverageRecordFeed coverageRecords_{app_, general_, systemInfo_.store(),
+                                        [this] { return navigation_.settings().getSettings(); },
+                                        [this](SonarMessagePtr m) { coverageFeed_.enqueue(std::move(m)); }};
     BathyBinning binner_{binning_};
     OkarnDisplaysDataProcessor displayProcessor_{displayProcessing()};
 
@@ -390,13 +420,29 @@ private:
         bathyState_, app_, network_, sonar_, displayStore_, binning_, general_, storage_, clock_,
         options_.engineLauncher ? *options_.engineLauncher : static_cast<EngineLauncher&>(companionEngine_)}};
 
+    // The nadir gap filler on the displayBus: synthetic side-scan pings under the towfish
+    // from the engine's soundings, joined to the bus by its start step.
+    GapFiller gapFiller_{app_, network_.displayBus(), &bathyState_};
+    config::SubsystemRegistration gapFillerEntry_{table_, "GapFiller", gapFiller_};
+
+    // Multi-ping rate control of the sub-bottom profilers on the displayBus; the rate goes to
+    // the sonar through the facade, sent on the user-interface thread.
+    SonarIFMultiping multipingSonar_{sonar_, [this] { sendSonarChangesLater(); }};
+    MultipingSettings multiping_{app_, network_.displayBus(), multipingSonar_, general_};
+    config::SubsystemRegistration multipingEntry_{table_, "MultipingSettings", multiping_};
+
+    // The alarms: the processor on the displayBus with the ping statistics, the alarm settings
+    // ("Status") and the beeper, sounding through the sound device. The monitor leaves the
+    // displayBus when it goes, before the bus does.
+    platform::SoundDeviceToneSink alarmTones_;
+    StatusMonitor statusMonitor_{alarmNeighbours()};
+    config::SubsystemRegistration statusMonitorEntry_{table_, "StatusMonitor", statusMonitor_};
+    config::SubsystemRegistration alerterEntry_{table_, "Alerter", statusMonitor_.alerterSteps()};
+
     // The companion links.
     links::TargetLink targetLink_{app_, general_};
     CompanionLinkSubsystem targetLinkSteps_{targetLink_};
     config::SubsystemRegistration targetLinkEntry_{table_, "TargetLink", targetLinkSteps_};
-    links::CoverageFeed coverageFeed_{app_, general_};
-    CompanionLinkSubsystem coverageFeedSteps_{coverageFeed_};
-    config::SubsystemRegistration coverageFeedEntry_{table_, "CoverageFeed", coverageFeedSteps_};
 
     // The control bar's pages: the sonar facade as they change it, the Disk page as the
     // transmit pages and the main frame's commands reach it, the chart-printer switch of Turn
@@ -415,9 +461,9 @@ private:
     // What the topside peers ask of the program: the standard links' requests (validated, then
     // handled against the sonar facade, recording, the settings and the bathymetry state), the
     // remote topside's on link 0 of the embedded models, and the sub-bottom interface's. The
-    // multi-ping "Algorithm" is held here until the multi-ping settings are part of the
-    // program; the bathymetry parameters are the bathymetry state's.
-    topside::HeldMultipingAlgorithm multipingAlgorithm_;
+    // multi-ping "Algorithm" is the multi-ping settings' one; the bathymetry parameters are the
+    // bathymetry state's.
+    MultipingAlgorithmOfSettings multipingAlgorithm_{multiping_};
     ProgramTopsideBathymetry topsideBathymetry_{bathyState_};
     EmbeddedDisplayOfStore embeddedDisplay_{displayStore_};
     topside::TopsideCommandDispatch topsideRequests_{topsideHandlerDeps()};

@@ -21,6 +21,7 @@ enum CommandType : uint8_t {
 enum Session : uint8_t {
     SessionNone = 0,           // Glimmark's keep-alives on the target data link; playback start
     SessionProgram = 1,        // coverage, target, topside, diagnostics and engine links; Sondrel
+    SessionCoverageRecord = 29, // the coverage records of processed traces
     SessionTargetNotice = 31,  // Glimmark's target notices
     SessionTargetExport = 240, // target export to Glimmark
     SessionSonarCommand = 250, // commands to the sonar and the sonar links' canned messages
@@ -45,6 +46,7 @@ enum SubsystemNumber : uint8_t {
     SubsystemLocalSerial = 101,   // local serial sensor readers (auxiliary sensors, kilometre point)
     SubsystemSonarSystem = 102,   // the sonar system as a whole
     SubsystemNetworkSensor = 104, // network (UDP) sensor inputs
+    SubsystemGapFiller = 120,     // the nadir gap filler's synthetic side-scan pings
     SubsystemTargetNotice = 240,  // Glimmark's target notices
     SubsystemNone = 255,
 };

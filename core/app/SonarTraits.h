@@ -177,6 +177,13 @@ enum class BathyDisplayCommands : uint8_t {
     None,                // the vehicle shows its bathymetry itself
 };
 
+// Which processed traces the coverage feed reports to the coverage mapper.
+enum class CoverageRecords : uint8_t {
+    Pairs,     // side-scan pairs only, with the slant range of their last sample
+    AnyTrace,  // every processed trace, single channels included; slant range 0 (sub-bottom)
+    None,      // nothing
+};
+
 // A set of sonar types (as the sonar reports them, 0..63), one bit each.
 constexpr uint64_t sonarTypeSet(std::initializer_list<int> types) {
     uint64_t set = 0;
@@ -251,6 +258,9 @@ struct SonarTraits {
     // 0.0808511 m).
     bool eightElementBathyArrays = false;
     BathyDisplayCommands bathyDisplayCommands = BathyDisplayCommands::All;
+    CoverageRecords coverageRecords = CoverageRecords::Pairs;
+    // The multi-pulse sonars whose pulse calibration runs in mode 3 (the others in mode 1).
+    bool pulseCalibration = false;
 
     constexpr bool acceptsSonarType(uint32_t sonarType) const {
         return sonarType < 64 && ((acceptedSonarTypes >> sonarType) & 1) != 0;

@@ -40,7 +40,8 @@ CSubBottomData::CSubBottomData(DisplayViewTable& views, DocumentSetup setup)
       general_(*setup.general),
       profile_(*setup.profile),
       systemType_(setup.systemType),
-      waterfallArrangement_(setup.waterfallArrangement) {
+      waterfallArrangement_(setup.waterfallArrangement),
+      multiPingAlgorithm_(std::move(setup.multiPingAlgorithm)) {
     state_.lastChangeTime = platform::clock().monotonicMs();
     for (const ViewSetup& s : viewConfiguration(systemType_)) {
         // A view the window did not make is skipped rather than called through a null slot.
@@ -90,6 +91,7 @@ void CSubBottomData::showMessage(DisplayMessage& record) {
     store_.copyChannelIfChanged(settings, channel);
     state_.trackingOn = settings.TrackEnable != 0 ? 1 : 0;
     state_.trackThreshold = static_cast<int32_t>(settings.TrackThreshold);
+    if (multiPingAlgorithm_) state_.multiPingAlgorithm = multiPingAlgorithm_();
 
     if (static_cast<uint32_t>(record.markNumber) == kClearMetersMark) clearMeters(record);
 

@@ -51,6 +51,8 @@ struct DocumentSetup {
     const settings::Profile* profile = nullptr;   // required: the document's settings sections
     int systemType = 0;
     int waterfallArrangement = 0;
+    // The multi-ping "Algorithm" in force, read for every trace shown; none: 0.
+    std::function<int32_t()> multiPingAlgorithm;
 };
 
 class CSubBottomData {
@@ -133,6 +135,7 @@ private:
     const settings::Profile& profile_;
     int systemType_;
     int waterfallArrangement_;
+    std::function<int32_t()> multiPingAlgorithm_;
     DisplayState state_;
     // The document's copies of the display channel records, refreshed when they change.
     std::array<DisplayChannelSettings, DisplayChannelSettings::kChannelCount> channelCopies_{};

@@ -55,13 +55,13 @@ constexpr std::array<ControlPageClass, kControlPageCount> kClasses{{
     {P::PrintControlMP, "proppagePrintControlMP", "Printer", K::Display},
     {P::PrintControlSS, "proppagePrintControlSS", "Printer", K::Display},
     {P::PrintControlGEO, "proppagePrintControlGEO", "Printer", K::Display},
-    // The navigation-file and image-capture pages take their captions from their own
-    // dialogs; these are ours.
+    // The image-capture pages take their captions from their own dialogs; these are ours.
+    // The navigation-file page's is its dialog's caption.
     {P::ImageCaptureSingle, "PropPageImageCaptureControlSingle", "Image Capture", K::ImageCapture},
     {P::ImageCaptureDual, "PropPageImageCaptureControlDual", "Image Capture", K::ImageCapture},
     {P::ImageCaptureWendrik3, "PropPageImageCaptureControlWendrik3", "Image Capture",
      K::ImageCapture},
-    {P::NavFile, "PropPageNavFileControl", "Navigation Files", K::NavFile},
+    {P::NavFile, "PropPageNavFileControl", "Nav File", K::NavFile},
     {P::Playback, "proppagePlayback", "Disk", K::Disk},
     {P::StatusAlt, "proppageStatusAlt", "Status", K::Status},
 }};

@@ -62,6 +62,8 @@ struct DisplayWindowServices {
     // The survey/team edition's active survey, which the document takes its units and palette
     // from when it loads its settings; none: no survey.
     std::function<std::optional<SurveyDisplayDefaults>()> surveyDefaults;
+    // The multi-ping "Algorithm" in force, which the sub-bottom waterfalls read; none: 0.
+    std::function<int32_t()> multiPingAlgorithm;
 };
 
 class DisplayWindowAssembly {

@@ -15,7 +15,7 @@ constexpr int kIdleWaitMs = 50;
 int64_t nowMs() { return platform::clock().monotonicMs(); }
 }  // namespace
 
-int32_t ReceivedMessage::firstWord() const {
+int32_t PeerMessage::firstWord() const {
     int32_t v = 0;
     if (body.size() >= sizeof v) std::memcpy(&v, body.data(), sizeof v);
     return v;
@@ -108,7 +108,7 @@ void CoverageStandin::sendKeepAlive() {
 }
 
 void CoverageStandin::record(int length) {
-    ReceivedMessage r;
+    PeerMessage r;
     std::memcpy(&r.header, buffer_.data(), sizeof r.header);
     r.body.assign(buffer_.begin() + kMessageHeaderSize, buffer_.begin() + length);
     if (log_) {
@@ -135,7 +135,7 @@ void CoverageStandin::sendRaw(std::vector<uint8_t> bytes) {
     outgoing_.push_back(std::move(bytes));
 }
 
-std::vector<ReceivedMessage> CoverageStandin::received() const {
+std::vector<PeerMessage> CoverageStandin::received() const {
     std::lock_guard lock(mutex_);
     return received_;
 }

@@ -43,7 +43,7 @@ struct CoverageStandinOptions {
     std::string logFile;     // when set, one line per message received: type command body word
 };
 
-struct ReceivedMessage {
+struct PeerMessage {
     SonarMessageHeader header{};
     std::vector<uint8_t> body;
     int32_t firstWord() const;  // the body's first 32-bit value, 0 when shorter
@@ -74,7 +74,7 @@ public:
     // True once the stand-in ended: shutdown received, given up, or stopped.
     bool finished() const { return finished_.isSet(); }
     bool waitFinished(int64_t timeoutMs) { return finished_.wait(timeoutMs); }
-    std::vector<ReceivedMessage> received() const;
+    std::vector<PeerMessage> received() const;
     uint64_t receivedCount() const { return receivedCount_.load(); }
 
 private:
@@ -98,7 +98,7 @@ private:
     std::atomic<uint64_t> receivedCount_{0};
     platform::Event finished_{platform::Event::Reset::Manual};
     mutable std::mutex mutex_;
-    std::vector<ReceivedMessage> received_;
+    std::vector<PeerMessage> received_;
     std::vector<std::vector<uint8_t>> outgoing_;
 };
 

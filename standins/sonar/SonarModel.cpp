@@ -47,8 +47,22 @@ std::optional<std::int32_t> wordOf(const std::vector<std::uint8_t>& body, std::s
 
 }  // namespace
 
+constexpr std::size_t kCalibrationRecordSize = 804;
+
 SonarModel::SonarModel(SonarModelOptions options) : options_(std::move(options)) {
     for (const auto& s : options_.subsystems) subsystems_[s.number];
+    calibrationRecord_.resize(kCalibrationRecordSize);
+    for (std::size_t i = 0; i < calibrationRecord_.size(); ++i)
+        calibrationRecord_[i] = static_cast<std::uint8_t>(i * 7 + 3);
+}
+
+std::uint16_t SonarModel::pulseCode(std::uint8_t subsystem) const {
+    if (options_.pulses.empty()) return 0;
+    auto it = subsystems_.find(subsystem);
+    if (it != subsystems_.end())
+        for (const StandinPulse& p : options_.pulses)
+            if (p.name == it->second.pulse) return p.code;
+    return options_.pulses.front().code;
 }
 
 std::vector<std::vector<std::uint8_t>> SonarModel::handle(const ReceivedMessage& message) {
@@ -104,6 +118,31 @@ void SonarModel::apply(std::uint16_t type, std::uint8_t subsystem, std::uint8_t 
     case HeaveInversionMessage:
         if (value && (*value == 0 || *value == 1)) heaveInversion_ = *value;
         break;
+    case PulseSelectMessage:
+        subsystems_[subsystem].pulse.assign(reinterpret_cast<const char*>(body.data()),
+                                            ::strnlen(reinterpret_cast<const char*>(body.data()), body.size()));
+        break;
+    case MultiPulseCalibrationMessage:
+        calibrationRecord_ = body;
+        break;
+    case MultiPulseCalibrationFirstCommand:
+        if (value) calibration_.mode = *value;
+        break;
+    case MultiPulseCalibrationFirstCommand + 1:
+        ++calibration_.accepted;
+        break;
+    case MultiPulseCalibrationFirstCommand + 2:
+        if (value) calibration_.use = *value;
+        break;
+    case MultiPulseCalibrationFirstCommand + 3:
+        if (value) calibration_.power = *value;
+        break;
+    case MultiPulseCalibrationFirstCommand + 4:
+        if (value) calibration_.powerReset = *value;
+        break;
+    case MultiPulseCalibrationLastCommand:
+        if (value) calibration_.done = *value;
+        break;
     case OnePpsEdgeMessage:
         if (value && *value >= 0 && *value <= 2) onePpsEdge_ = *value;
         break;
@@ -151,6 +190,7 @@ std::vector<std::uint8_t> SonarModel::answer(std::uint16_t type, std::uint8_t su
                               : s.rateMilli);
     }
     case AdcRateMessage: return word(options_.adcRateMilli);
+    case MultiPulseCalibrationMessage: return calibrationRecord_;
     case SonarHealthMessage: {
         Body b(kSonarHealthReplyBodySize);
         b.put(0, options_.sonarType);
@@ -220,6 +260,7 @@ std::vector<std::uint8_t> SonarModel::pulseTableBody() const {
         b.put(at + 82, std::uint16_t{1});
         b.put(at + 84, static_cast<float>(p.maxRate));
         for (int j = 0; j < 16; ++j) b.put(at + 220 + 4 * j, static_cast<float>(p.tableC));
+        b.put(at + 284, p.code);
         b.put(at + 552, p.pulseLength);
     }
     return b.bytes;

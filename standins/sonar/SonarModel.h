@@ -50,6 +50,18 @@ struct StandinPulse {
     std::uint8_t maxRate = 30;      // Hz
     std::uint32_t tableC = 0;
     float pulseLength = 0.001f;     // s (pulse table only)
+    std::uint16_t code = 0;         // the pulse identifier pings of this pulse carry (byte 142)
+};
+
+// The multi-pulse calibration as the program last commanded it (1181..1186); -1: never.
+struct StandinCalibration {
+    std::int32_t mode = -1;        // 1181
+    std::int32_t accepted = 0;     // 1182, how often
+    std::int32_t use = -1;         // 1183
+    std::int32_t power = -1;       // 1184
+    std::int32_t powerReset = -1;  // 1185
+    std::int32_t done = -1;        // 1186
+    bool operator==(const StandinCalibration&) const = default;
 };
 
 struct SonarModelOptions {
@@ -58,7 +70,7 @@ struct SonarModelOptions {
     std::vector<StandinSerialPort> serialPorts;
     std::string identity = "Standin Sonar 4300-MP";
     std::vector<std::string> arrayChoices{"Standard array", "Wide array"};
-    std::vector<StandinPulse> pulses{{"CW 100 kHz", 0, 30, 100}, {"FM 400 kHz", 0x20, 20, 200}};
+    std::vector<StandinPulse> pulses{{"CW 100 kHz", 0, 30, 100, 0.001f, 1}, {"FM 400 kHz", 0x20, 20, 200, 0.001f, 2}};
     std::int32_t adcRateMilli = 25'000'000;  // 25 kHz x 1000
     // The bodies of the array records the sonar answers its queries with: the array
     // information (1009) and the calibration of each side (1011, channels 0 and 1). Empty: a
@@ -94,6 +106,14 @@ public:
     // The body of the last set of (type, subsystem, channel).
     std::optional<std::vector<std::uint8_t>> lastSet(std::uint16_t type, std::uint8_t subsystem,
                                                      std::uint8_t channel) const;
+    // The code of the pulse the subsystem transmits: the one last selected by name, else the
+    // first of the list (0 without pulses).
+    std::uint16_t pulseCode(std::uint8_t subsystem) const;
+    // The 804-byte multi-pulse calibration record a query is answered with (a recognisable
+    // pattern until the program sets one); a test may give it any size.
+    const std::vector<std::uint8_t>& calibrationRecord() const { return calibrationRecord_; }
+    void setCalibrationRecord(std::vector<std::uint8_t> record) { calibrationRecord_ = std::move(record); }
+    const StandinCalibration& calibration() const { return calibration_; }
     const SonarModelOptions& options() const { return options_; }
     SonarModelOptions& options() { return options_; }
     void setSonarType(std::uint32_t type) { options_.sonarType = type; }
@@ -108,6 +128,7 @@ private:
         std::optional<std::uint32_t> windowSamples;
         std::optional<StandinCoupling> coupling;
         std::optional<std::int32_t> triggerMode;
+        std::string pulse;  // the name last selected
     };
     using Key = std::tuple<std::uint16_t, std::uint8_t, std::uint8_t>;
 
@@ -122,6 +143,8 @@ private:
     std::map<Key, std::vector<std::uint8_t>> lastSet_;
     std::int32_t heaveInversion_ = 0;
     std::int32_t onePpsEdge_ = 1;
+    std::vector<std::uint8_t> calibrationRecord_;
+    StandinCalibration calibration_;
 };
 
 }  // namespace qv::standin

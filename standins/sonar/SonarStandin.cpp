@@ -8,6 +8,7 @@
 
 #include "common/messages/MessageTypes.h"
 #include "common/messages/SubsystemNumbers.h"
+#include "common/messages/SonarDataHeader.h"
 #include "common/messages/SonarMessageHeader.h"
 #include "platform/Clock.h"
 #include "platform/NamedThread.h"
@@ -43,6 +44,10 @@ SonarStandin::SonarStandin(SonarStandinOptions options)
       pinger_(scene_,
               [this](SonarMessagePtr ping) {  // runs under mutex_, inside streamPings
                   ++pingsSent_[ping->header.subsystem];
+                  // The pulse the subsystem transmits identifies the ping (element messages use
+                  // the word to group the elements of one side).
+                  if (SonarDataHeader* h = sonarDataHeader(*ping); h && !isElementSubsystem(ping->header.subsystem))
+                      h->groupId = model_.pulseCode(ping->header.subsystem);
                   auto bytes = ping->wireBytes();
                   queueOut(static_cast<int>(SonarPort::Data), {bytes.begin(), bytes.end()});
               }),

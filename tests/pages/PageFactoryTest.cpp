@@ -33,13 +33,13 @@ TEST(ProgramPageFactory, TheSlotsStillOnThePlaceholderAreTheOnesWithoutAClass) {
         P::SubBottomChannel, P::SubBottomChannel2, P::Format, P::FormatSS, P::FormatSB, P::FormatSBPP,
         P::FormatThree, P::Heave, P::Motif, P::MotifSS, P::MotifSB, P::BottomVYR, P::BottomSS, P::BottomGantor,
         P::BottomSB, P::BottomSBPP, P::PrintControlMP, P::PrintControlSS, P::PrintControlGEO,
-        P::NavFile, P::StatusAlt,
+        P::StatusAlt,
     };
     EXPECT_EQ(ProgramPageFactory::placeholderSlots(), expected);
     for (P id : {P::Transmit, P::TransmitMP, P::TransmitVYR, P::TransmitMardis, P::TransmitMardisC,
                  P::TransmitMardisDF, P::TransmitDashelMP, P::Receive, P::ReceiveC, P::Display, P::DisplaySS,
                  P::DisplaySB, P::DisplaySBPP, P::DisplayVYR, P::Playback, P::ImageCaptureSingle, P::ImageCaptureDual,
-                 P::ImageCaptureWendrik3})
+                 P::ImageCaptureWendrik3, P::NavFile})
         EXPECT_TRUE(ProgramPageFactory::hasPageClass(id)) << controlPageClass(id).className;
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <ctime>
 #include <numbers>
 
 #include "common/messages/MessageTypes.h"
@@ -60,6 +61,16 @@ std::vector<SonarMessagePtr> SeafloorScene::elementPing(uint32_t ping, uint8_t s
     return ElementPingGenerator(e).ping(ping);
 }
 
+std::pair<double, double> SeafloorScene::positionAt(uint32_t ping) const {
+    constexpr double kMetresPerDegree = 1852.0 * 60.0;
+    const double along = alongTrackAt(ping);
+    const double heading = settings_.heading * std::numbers::pi / 180.0;
+    const double latitude = settings_.startLatitude + along * std::cos(heading) / kMetresPerDegree;
+    const double longitude = settings_.startLongitude + along * std::sin(heading) / kMetresPerDegree /
+                                                           std::cos(settings_.startLatitude * std::numbers::pi / 180.0);
+    return {latitude, longitude};
+}
+
 double SeafloorScene::altitudeAt(uint32_t ping) const {
     return settings_.altitude + settings_.slope * alongTrackAt(ping);
 }
@@ -83,9 +94,31 @@ SonarMessagePtr SeafloorScene::newPing(uint32_t ping, uint8_t subsystem, uint8_t
     if (sampleRate <= 32767) h.sampleRate = static_cast<int16_t>(sampleRate);
     h.dataFormat = 0;
     h.weightingFactor = 0;
+    // The calendar fields of the ping time (UTC), as the sonar stamps them.
+    const std::time_t seconds = static_cast<std::time_t>(ms / 1000);
+    std::tm utc{};
+    gmtime_r(&seconds, &utc);
+    h.year = static_cast<int16_t>(utc.tm_year + 1900);
+    h.dayOfYear = static_cast<int16_t>(utc.tm_yday + 1);
+    h.hour = static_cast<int16_t>(utc.tm_hour);
+    h.minute = static_cast<int16_t>(utc.tm_min);
+    h.second = static_cast<int16_t>(utc.tm_sec);
     h.soundSpeed = static_cast<float>(settings_.soundSpeed);
     h.validityFlags = ValidSoundSpeed | ValidSpeed;
     h.setSpeedKnots(settings_.speed * kKnotsPerMetrePerSecond);
+    if (settings_.altitudeInHeader) {
+        h.altitude = static_cast<int32_t>(std::lround(altitudeAt(ping) * 1000.0));
+        h.validityFlags |= ValidAltitude;
+    }
+    if (settings_.geographicTrack) {
+        const auto [latitude, longitude] = positionAt(ping);
+        h.coordinateUnits = CoordinatesGeographic;
+        h.latitudeOrY = static_cast<int32_t>(std::lround(latitude * 600000.0));
+        h.longitudeOrX = static_cast<int32_t>(std::lround(longitude * 600000.0));
+        h.heading = static_cast<uint16_t>(std::lround(settings_.heading * 100.0) % 36000);
+        h.setCourseDegrees(settings_.heading);
+        h.validityFlags |= ValidPosition | ValidHeading | ValidCourse;
+    }
     h.writeTo(m->body());
     return m;
 }

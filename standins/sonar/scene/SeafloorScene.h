@@ -8,6 +8,7 @@
 // what display processing, bottom tracking and target export find against the known truth.
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "common/messages/SonarMessage.h"
@@ -46,6 +47,17 @@ struct SceneSettings {
     // depth, sound speed and times come from the fields above.
     ElementSceneSettings elements;
 
+    // The sonar's own altimeter: every ping carries the altitude (mm, valid). Off: the
+    // display processing finds the seabed itself.
+    bool altitudeInHeader = false;
+    // A straight track in geographic coordinates (coordinate units 2): the position moves at
+    // the speed above along the heading from the start position; heading and course valid.
+    // Off: the pings carry no position.
+    bool geographicTrack = false;
+    double startLatitude = 48.0;   // degrees
+    double startLongitude = 11.0;  // degrees
+    double heading = 0.0;          // degrees, also the course
+
     uint32_t noiseSeed = 1;
     double noise = 0.002;  // water-column noise, relative to full scale
     std::vector<SceneTarget> targets;
@@ -59,6 +71,8 @@ public:
     // The true altitude at a ping.
     double altitudeAt(uint32_t ping) const;
     double alongTrackAt(uint32_t ping) const { return ping * settings_.pingIntervalMs / 1000.0 * settings_.speed; }
+    // The towfish position at a ping on the geographic track (latitude, longitude in degrees).
+    std::pair<double, double> positionAt(uint32_t ping) const;
 
     // One side of a side-scan ping: channel 0 port, 1 starboard. Null when out of memory.
     SonarMessagePtr sideScanPing(uint32_t ping, uint8_t subsystem, uint8_t channel) const;

@@ -13,6 +13,7 @@
 #include <QImage>
 
 #include "apps/quorvane/Program.h"
+#include "recording/navfile/PropPageNavFileControl.h"
 #include "common/messages/MessageTypes.h"
 #include "core/sonar/NetworkSonarCommands.h"
 #include "display/window/ControlPageWidget.h"
@@ -61,6 +62,7 @@ protected:
             EXPECT_EQ(dynamic_cast<ControlPageWidget*>(page) == nullptr, ProgramPageFactory::hasPageClass(id))
                 << controlPageClass(id).className;
             if (id == ControlPageId::Playback) EXPECT_NE(dynamic_cast<DiskPageWidget*>(page), nullptr);
+            else if (id == ControlPageId::NavFile) EXPECT_NE(dynamic_cast<PropPageNavFileControl*>(page), nullptr);
             else if (id == ControlPageId::ImageCaptureSingle || id == ControlPageId::ImageCaptureDual ||
                      id == ControlPageId::ImageCaptureWendrik3)
                 EXPECT_NE(dynamic_cast<ImageCapturePageWidget*>(page), nullptr);

@@ -48,10 +48,7 @@ TEST(ProgramFileFormats, RecordsXtfAndSegyFromTheStandinAndPlaysTheSegyFileBack)
     ASSERT_TRUE(sonar.start());
     const std::string startupFile = test::writeProgramFiles(
         folder, kType,
-        "[Message]\nEnableNetworkIO=1\nEnableTimeSync=0\n[MessageSonarCommand]\nHostName=127.0.0.1\nPort=" +
-            std::to_string(sonar.commandPort()) + "\n[MessageSonarData]\nHostName=127.0.0.1\nPort=" +
-            std::to_string(sonar.dataPort()) +
-            "\n[MessageTargetData]\nPort=0\n[MessageCoverageMap]\nPort=0\n"
+        test::sonarLinkSettings(sonar.commandPort(), sonar.dataPort()) +
             "[Storage]\nRecordDir=" + rec + "\nRecordAtStart=1\nXTFActive=1\nXTFSizeChange=0\nSEGYActive=1\nSegyChange=0\n");
     Program program(ProgramOptions{.startupFile = startupFile});
     program.setShutdownWait([](int64_t) {});

@@ -25,6 +25,14 @@ inline std::string writeProgramFiles(const std::string& folder, int systemType, 
     return folder + "/PelworthQuorvane.ini";
 }
 
+// Settings text of the two sonar links on loopback at a stand-in's ports (network input on,
+// time synchronisation off) and the companion links on free ports.
+inline std::string sonarLinkSettings(uint16_t commandPort, uint16_t dataPort) {
+    return "[Message]\nEnableNetworkIO=1\nEnableTimeSync=0\n[MessageSonarCommand]\nHostName=127.0.0.1\nPort=" +
+           std::to_string(commandPort) + "\n[MessageSonarData]\nHostName=127.0.0.1\nPort=" + std::to_string(dataPort) +
+           "\n[MessageTargetData]\nPort=0\n[MessageCoverageMap]\nPort=0\n";
+}
+
 // The start-up steps that need no window, in start-up's order: the system type, the last-used
 // settings, the subsystems, the display channels, the window layout, then the sonar links.
 inline void startWithoutWindows(Program& program, int systemType, const std::string& folder) {

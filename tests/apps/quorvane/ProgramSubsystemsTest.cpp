@@ -25,11 +25,18 @@ TEST(ProgramSubsystems, EverySubsystemOfTheProgramRunsUnderItsStepNames) {
           "SonarIF::saveSettings", "SonarIF::start", "NavigationInput::loadSettings",
           "NavigationInput::saveSettings", "NavigationInput::start", "SystemInfoStore::start",
           "BathyProcessingState::loadSettings", "BathyProcessingState::saveSettings",
-          "BathyProcessingState::start", "BathyProcessingState::deleteProcessor"})
+          "BathyProcessingState::start", "BathyProcessingState::deleteProcessor",
+
+          "loadGapFillerSettings", "saveGapFillerSettings", "startGapFiller", "stopGapFiller",
+          "NavFileRecorder::loadSettings", "NavFileRecorder::saveSettings", "NavFileRecorder::stop",
+          "MultipingSettings::loadSettings", "MultipingSettings::saveSettings", "MultipingSettings::startProcessor",
+
+          "StatusMonitor::loadSettings", "StatusMonitor::saveSettings", "StatusMonitor::start",
+          "StatusMonitor::createAlerter", "StatusMonitor::destroyAlerter"})
         EXPECT_TRUE(table.isWired(callee)) << callee;
     // What the program does not have yet is listed, not silently skipped.
     const auto unwired = table.unwiredSteps();
-    EXPECT_NE(std::ranges::find(unwired, "StatusMonitor::loadSettings"), unwired.end());
+    EXPECT_NE(std::ranges::find(unwired, "loadGapFillerSettings"), unwired.end());
 }
 
 }  // namespace

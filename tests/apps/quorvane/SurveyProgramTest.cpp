@@ -110,17 +110,17 @@ TEST_F(SurveyProgramTest, TheLastSurveyRunsTheProgram) {
             QApplication::processEvents();
             return companion.receivedCount() > 0;
         }));
-        const std::vector<standin::ReceivedMessage> received = companion.received();
+        const std::vector<standin::PeerMessage> received = companion.received();
         companion.stop();
-        return received.empty() ? standin::ReceivedMessage{} : received.front();
+        return received.empty() ? standin::PeerMessage{} : received.front();
     };
     ASSERT_TRUE(test::waitUntil([&] { return program.glimmarkLink().listeningPort() != 0; }));
-    const standin::ReceivedMessage greetings[] = {
+    const standin::PeerMessage greetings[] = {
         greeting({.port = coveragePort}),
         // Glimmark writes its own header version and no session in its keep-alives.
         greeting({.port = program.glimmarkLink().listeningPort(), .headerVersion = 14, .keepAliveSession = SessionNone}),
     };
-    for (const standin::ReceivedMessage& m : greetings) {
+    for (const standin::PeerMessage& m : greetings) {
         EXPECT_EQ(m.header.type, SurveyFolderMessage);
         ASSERT_EQ(m.body.size(), 512u);
         EXPECT_STREQ(reinterpret_cast<const char*>(m.body.data()), kFolder);

@@ -29,7 +29,7 @@ GeneralSettings rowGeneral{rowApp};
 
 using standin::CoverageStandin;
 using standin::CoverageStandinOptions;
-using standin::ReceivedMessage;
+using ReceivedMessage = standin::PeerMessage;
 using test::waitUntil;
 
 // A title no other test program holds at the same time.

@@ -136,6 +136,22 @@ TEST(DocumentRouting, UpdateFreesEveryRecordAndShowsOnlyThoseWithSamples) {
               "W1p:1002 W1s:1002 W0p:1002 W0s:1002 F1p:1002 F1s:1002 F0p:1002 F0s:1002");
 }
 
+TEST(DocumentRouting, EveryTraceTakesTheMultipingAlgorithmInForce) {
+    CallLog log;
+    test::DocumentBasics parts;
+    parts.general.changeCount = 1;
+    int32_t algorithm = 1;
+    DocumentSetup setup = parts.setup(5);
+    setup.multiPingAlgorithm = [&] { return algorithm; };
+    ViewBank bank(log);
+    CSubBottomData doc(bank.table, setup);
+    doc.update(test::traceRecord(0, 0, 0));
+    EXPECT_EQ(doc.state().multiPingAlgorithm, 1);
+    algorithm = 0;
+    doc.update(test::traceRecord(0, 0, 0));
+    EXPECT_EQ(doc.state().multiPingAlgorithm, 0);
+}
+
 struct OrderRow {
     std::initializer_list<int> types;
     const char* order;

@@ -28,7 +28,7 @@ namespace {
 
 using standin::CoverageStandin;
 using standin::CoverageStandinOptions;
-using standin::ReceivedMessage;
+using ReceivedMessage = standin::PeerMessage;
 using test::bodyValue;
 using test::waitUntil;
 

@@ -22,7 +22,7 @@ struct WaterfallWindow {
     WaterfallWindow(int systemType, DisplayStore& store, GeneralSettings& general, const settings::Profile& profile)
         : panes(new QWidget),
           views(makeViews(systemType)),
-          document(table, DocumentSetup{&store, &general, &profile, systemType, 0}),
+          document(table, DocumentSetup{&store, &general, &profile, systemType, 0, {}}),
           link(document) {
         window.resize(1200, 600);
         window.setPaneFrame(panes);

@@ -1,0 +1,120 @@
+#include "core/sonar/MultiPulseController.h"
+
+#include <cstring>
+
+#include "core/app/COkarn2App.h"
+#include "core/bus/MessageProcessor.h"
+#include "core/sonar/SonarCommandSink.h"
+#include "platform/Clock.h"
+
+namespace qv {
+
+namespace {
+
+void putI16(MultiPulseController::Record& r, uint32_t offset, int16_t v) {
+    std::memcpy(r.data() + offset, &v, sizeof v);
+}
+
+}  // namespace
+
+MultiPulseController::MultiPulseController(MessageProcessor& commandBus, SonarCommandSink& commands,
+                                           const COkarn2App& app)
+    : bus_(commandBus), commands_(commands), app_(app) {
+    bus_.addObserver(this);
+}
+
+MultiPulseController::~MultiPulseController() {
+    bus_.removeObserver(this);
+}
+
+void MultiPulseController::process(const SonarMessage* message, int32_t source, int32_t) {
+    if (!message || source != MessageSourceSonarCommand || message->header.commandType != CommandReply) return;
+    replies_.fetch_add(1);
+    if (message->header.type != MultiPulseCalibrationMessage) return;
+    // A short reply would be read past its end: only a whole record is taken.
+    const auto body = message->body();
+    if (body.size() < kMultiPulseCalibrationBodySize) return;
+    std::lock_guard lock(mutex_);
+    std::memcpy(record_.data(), body.data(), record_.size());
+}
+
+void MultiPulseController::requery() {
+    const auto subsystem = static_cast<uint8_t>(target_.load());
+    commands_.postSonarCommand(MultiPulseCalibrationMessage, CommandGet, subsystem, 0, {});
+    platform::clock().sleepMs(kRequeryPauseMs);
+    setCalibrationMode(app_.traits().pulseCalibration ? 3 : 1);
+}
+
+void MultiPulseController::selectSubsystem(int32_t subsystem) {
+    if (subsystem < 250) target_.store(subsystem);
+    requery();
+}
+
+void MultiPulseController::setSeafloorOffset(float metres) {
+    if (metres >= 0) {
+        std::lock_guard lock(mutex_);
+        offset_ = metres;
+        putI16(record_, kSeafloorOffsetAt, static_cast<int16_t>(metres * 10));
+    }
+    sendCalibrationRecord();
+}
+
+void MultiPulseController::setRegionSize(float metres) {
+    if (metres >= 1) {
+        std::lock_guard lock(mutex_);
+        size_ = metres;
+    }
+    sendCalibrationRecord();
+}
+
+void MultiPulseController::sendCalibrationRecord() {
+    Record copy;
+    {
+        std::lock_guard lock(mutex_);
+        copy = record_;
+        if (offset_ >= 0) {
+            putI16(copy, kSeafloorOffsetAt, static_cast<int16_t>(offset_ * 10));
+            if (size_ >= 1) putI16(copy, kRegionEndAt, static_cast<int16_t>(size_ * 10 + offset_ * 10));
+        } else if (size_ >= 1) {
+            putI16(copy, kRegionEndAt, static_cast<int16_t>(size_ * 10));
+        } else {
+            return;
+        }
+    }
+    const uint16_t flags = kOffsetsValid;
+    std::memcpy(copy.data(), &flags, sizeof flags);
+    commands_.postSonarCommand(MultiPulseCalibrationMessage, CommandSet, static_cast<uint8_t>(target_.load()), 0,
+                               copy);
+}
+
+void MultiPulseController::sendValue(uint16_t type, int32_t value) {
+    uint8_t body[4];
+    std::memcpy(body, &value, sizeof value);
+    commands_.postSonarCommand(type, CommandSet, static_cast<uint8_t>(target_.load()), 0, body);
+}
+
+void MultiPulseController::setCalibrationMode(int32_t mode) { sendValue(kSetMode, mode); }
+void MultiPulseController::acceptCalibration() {
+    commands_.postSonarCommand(kAccept, CommandSet, static_cast<uint8_t>(target_.load()), 0, {});
+}
+void MultiPulseController::useCalibration(int32_t use) { sendValue(kUse, use); }
+void MultiPulseController::calibratePower(int32_t tenthsPercent) { sendValue(kCalibratePower, tenthsPercent); }
+void MultiPulseController::sendPowerReset() { sendValue(kPowerReset, 0); }
+void MultiPulseController::setCalibrationDone(int32_t done) { sendValue(kDone, done); }
+
+MultiPulseController::Record MultiPulseController::record() const {
+    std::lock_guard lock(mutex_);
+    return record_;
+}
+
+float MultiPulseController::seafloorOffset() const {
+    std::lock_guard lock(mutex_);
+    return offset_;
+}
+
+float MultiPulseController::regionSize() const {
+    std::lock_guard lock(mutex_);
+    return size_;
+}
+
+}  // namespace qv

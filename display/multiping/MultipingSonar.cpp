@@ -1,0 +1,27 @@
+#include "display/multiping/MultipingSonar.h"
+
+#include "core/sonarif/SonarIF.h"
+
+namespace qv {
+
+SonarIFMultiping::SonarIFMultiping(SonarIF& sonar, std::function<void()> sendChanges)
+    : sonar_(sonar), send_(std::move(sendChanges)) {}
+
+PulseListSnapshot SonarIFMultiping::subBottomPulses() const {
+    return sonar_.getPulseList(0);
+}
+
+SubsystemConfig SonarIFMultiping::subBottomConfig() const {
+    return sonar_.getSubsystemConfig(0);
+}
+
+void SonarIFMultiping::setSubBottomConfig(const SubsystemConfig& config) {
+    sonar_.setSubsystemConfig(config, 0);
+}
+
+void SonarIFMultiping::sendChanges() {
+    if (send_) send_();
+    else sonar_.update();
+}
+
+}  // namespace qv

@@ -1,0 +1,88 @@
+// The whole program with its windows (offscreen) against the sonar stand-in pinging its
+// sub-bottom subsystem: the operator checks "Record Nav File" on the control bar's Nav File
+// page, and the navigation file holds one line per half second of the stand-in's pings.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QTest>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "apps/quorvane/Program.h"
+#include "display/window/DisplayWindow.h"
+#include "display/window/DisplayWindowAssembly.h"
+#include "recording/navfile/PropPageNavFileControl.h"
+#include "standins/sonar/SonarStandin.h"
+#include "tests/apps/quorvane/ProgramStart.h"
+#include "tests/support/TempDir.h"
+#include "tests/support/Wait.h"
+
+namespace qv {
+namespace {
+
+constexpr int kType = 5;
+
+// The ping number of every line of a navigation file.
+std::vector<int> pingsOf(const std::filesystem::path& file) {
+    std::vector<int> pings;
+    std::ifstream in(file);
+    for (std::string line; std::getline(in, line);) {
+        std::istringstream fields(line);
+        std::string field;
+        for (int i = 0; i <= 10 && fields >> field; ++i)
+            if (i == 10) pings.push_back(std::stoi(field));
+    }
+    return pings;
+}
+
+TEST(NavFileProgram, RecordNavFileWritesALinePerHalfSecondOfPings) {
+    test::TempDir tmp;
+    standin::SonarStandinOptions options;
+    options.model.sonarType = 5;
+    options.model.subsystems = {{0, true}};
+    options.scene.subBottomSamples = 256;
+    standin::SonarStandin sonar(options);
+    ASSERT_TRUE(sonar.start());
+    const std::string folder = tmp.path().string();
+    const std::string navFolder = folder + "/nav";
+    std::filesystem::create_directories(navFolder);
+    const std::string startupFile = test::writeProgramFiles(
+        folder, kType,
+        test::sonarLinkSettings(sonar.commandPort(), sonar.dataPort()) +
+            "[NavFile]\nFileName=survey\nFileDirecotry=" + navFolder + "\n");
+    Program program(ProgramOptions{.startupFile = startupFile});
+    program.setShutdownWait([](int64_t) {});
+    ASSERT_EQ(program.start({}).result, startup::StartupResult::Run);
+    EXPECT_TRUE(program.navFileRecorder().running()) << "started with the last start-up steps";
+
+    ASSERT_NE(program.displays(), nullptr);
+    auto* page = dynamic_cast<PropPageNavFileControl*>(
+        program.displays()->window()->core().controlBar().page(ControlPageId::NavFile));
+    ASSERT_NE(page, nullptr) << "the real Nav File page";
+    auto* check = qobject_cast<QCheckBox*>(page->control(PropPageNavFileControl::RecordNavFile));
+    QTest::mouseClick(check, Qt::LeftButton, {}, QPoint(6, check->height() / 2));
+    ASSERT_TRUE(check->isChecked());
+
+    SubsystemConfig slot0 = program.sonar()->getSubsystemConfig(0);
+    slot0.SonarOn = 1;
+    program.sonar()->setSubsystemConfig(slot0, 0);
+
+    const std::filesystem::path file = std::filesystem::path(navFolder) / "survey.SB.nav";
+    ASSERT_TRUE(test::waitUntil([&] {
+        QApplication::processEvents();
+        return pingsOf(file).size() >= 4;
+    }, 60'000));
+    EXPECT_EQ(program.navFileRecorder().getStatus(0), NavFileRecorder::kOk);
+    EXPECT_EQ(program.navFileRecorder().getFileName(0), navFolder + "\\survey.SB.nav");
+    // The stand-in pings every 100 ms: every fifth ping makes a line.
+    const std::vector<int> pings = pingsOf(file);
+    for (size_t i = 1; i < pings.size(); ++i) EXPECT_EQ(pings[i] - pings[i - 1], 5) << i;
+
+    program.exit(startup::ExitKind::DontSaveSettings);
+    EXPECT_FALSE(program.navFileRecorder().running());
+}
+
+}  // namespace
+}  // namespace qv
