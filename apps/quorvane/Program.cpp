@@ -72,6 +72,16 @@ Program::Program(Options options)
     recorder_.setStartRecordSource(&startRecords_);
     recorder_.addWriter(&xtfWriter_);
     recorder_.addWriter(&segyWriter_);
+    // The survey system's sentences: its logging state starts and stops the recording, its
+    // notes and latest status record reach the XTF files. The callbacks hold only what
+    // outlives the receiver (the storage object, the application, the binning settings and
+    // the writer's own slots).
+    registerSurveyRecordingControl(surveyReceiver_, storage_, [&app = app_, &binning = binning_] {
+        return SurveyRecordingFacts{.systemType = app.systemType.load(),
+                                    .bathymetric = app.bathyFrequency != 0,
+                                    .binningMethod = binning.binningMethod.load()};
+    });
+    xtfWriter_.listenTo(surveyReceiver_);
     clockTimer_.setInterval(startup::kClockTimerMs);
     connect(&clockTimer_, &QTimer::timeout, this, [this] {
         startup::clockTimerTick(timeSyncSettings_, timeSync_);
@@ -79,6 +89,7 @@ Program::Program(Options options)
         // made it, this one keeps the connect sequence and changes going.
         if (!displays_) sonar_.update();
         reportPlayback();
+        topsidePorts_.poll(stdout);
     });
 }
 

@@ -34,6 +34,7 @@
 #include "bathymetry/state/BathyProcessingState.h"
 #include "apps/quorvane/ProgramXtfNeighbours.h"
 #include "apps/quorvane/SerialDeviceSettings.h"
+#include "apps/quorvane/TopsidePortsReport.h"
 #include "display/targetexport/TargetExportServices.h"
 #include "apps/quorvane/SonarAuvTargets.h"
 #include "core/app/COkarn2App.h"
@@ -96,6 +97,7 @@
 #include "recording/navfile/NavFileRecorder.h"
 #include "recording/processor/StorageDataProcessor.h"
 #include "recording/segy/SegyTraceWriter.h"
+#include "recording/survey/SurveyRecordingControl.h"
 #include "recording/xtf/XtfHandOver.h"
 #include "recording/xtf/XtfWriter.h"
 #include "recording/startrecords/OwnStartRecordSource.h"
@@ -474,6 +476,8 @@ private:
     // recorder, which sees the bus messages first).
     topside::TopsideLinks topsideLinks_{topsideLinksDeps()};
     config::SubsystemRegistration topsideLinksEntry_{table_, "TopsideProcessors", topsideLinks_};
+    // The ports they serve, said on stdout as they open.
+    TopsidePortsReport topsidePorts_{topsideLinks_};
 
     // The windows, made by the start-up steps that name them; the displays window goes before
     // the frame whose client area it fills.

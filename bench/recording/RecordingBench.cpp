@@ -9,42 +9,24 @@
 
 #include <benchmark/benchmark.h>
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <chrono>
-#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "bench/recording/RecordBenchSupport.h"
 #include "common/messages/MessageTypes.h"
 #include "common/messages/SonarMessage.h"
 #include "core/app/COkarn2App.h"
 #include "core/bus/MessageProcessor.h"
 #include "core/settings/StorageIF.h"
-#include "recording/processor/RecordingContext.h"
 #include "recording/processor/StorageDataProcessor.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using namespace qv::bench;
 
 constexpr uint32_t kBodySize = 32 * 1024;
 constexpr int kMessagesPerIteration = 2048;  // 64 MiB of bodies
 constexpr int64_t kBytesPerIteration = kMessagesPerIteration * int64_t{kBodySize + qv::kMessageHeaderSize};
-constexpr int64_t kFlushIntervalBytes = 5'000'000;
-
-std::filesystem::path benchFolder() {
-    auto p = std::filesystem::temp_directory_path() / ("qv-recording-bench-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(p);
-    return p;
-}
-
-void clearFolder(const std::filesystem::path& folder) {
-    for (const auto& e : std::filesystem::directory_iterator(folder)) std::filesystem::remove(e.path());
-}
-
-double secondsSince(Clock::time_point t0) { return std::chrono::duration<double>(Clock::now() - t0).count(); }
 
 // Two pings of a pair, channels 0 and 1, with a changing pattern.
 std::vector<qv::SonarMessagePtr> pings() {
@@ -60,60 +42,38 @@ std::vector<qv::SonarMessagePtr> pings() {
     return out;
 }
 
-// A side-scan system without bathymetry whose sonar pings.
-class PingingSideScan final : public qv::RecordingContext {
-public:
-    int systemType() const override { return 8; }
-    int bathyFrequency() const override { return 0; }
-    bool subsystemPings(int) const override { return true; }
-    int bathyProcessingMode() const override { return 1; }
-    int motionTolerantMode() const override { return qv::MotionTolerantKeepBoth; }
-};
-
-// The same bytes with write() into one new file; false when a write failed.
-bool plainWrite(const std::string& path, const std::vector<qv::SonarMessagePtr>& messages, bool flushLikeTheRecorder) {
-    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    if (fd < 0) return false;
-    int64_t written = 0;
-    int64_t flushed = 0;
-    bool ok = true;
-    for (int i = 0; i < kMessagesPerIteration && ok; ++i) {
-        const auto bytes = messages[i % 2]->wireBytes();
-        ok = ::write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
-        written += static_cast<int64_t>(bytes.size());
-        if (flushLikeTheRecorder && flushed + kFlushIntervalBytes < written) {
-            flushed = written;
-            ::fdatasync(fd);
-        }
-    }
-    ::close(fd);
-    return ok;
+// The messages' bytes as the recorder writes them, one chunk a message.
+std::vector<std::span<const uint8_t>> messageChunks(const std::vector<qv::SonarMessagePtr>& messages) {
+    std::vector<std::span<const uint8_t>> chunks;
+    for (int i = 0; i < kMessagesPerIteration; ++i) chunks.push_back(messages[i % 2]->wireBytes());
+    return chunks;
 }
 
 void BM_RecorderBesidePlainWrites(benchmark::State& state) {
-    const auto folder = benchFolder();
+    const auto folder = benchFolder("recording-bench");
     qv::COkarn2App app;
     app.systemType = 8;
     app.bathyFrequency = 0;
     qv::StorageIF storage(app);
     qv::MessageProcessor bus("displayBus");
-    const PingingSideScan context;
+    const PingingModel context(8);  // a side-scan system without bathymetry
     qv::StorageDataProcessor recorder(storage, bus, context);
     qv::StorageControl control;
     control.recordDir = folder.string();
     control.maxRecordSize = 100;
     storage.setStorageControl(control);
     const auto messages = pings();
-    const std::string plainPath = (folder / "Plain.okd").string();
+    const auto chunks = messageChunks(messages);
 
-    double recorderSeconds = 0, plainSeconds = 0, durableSeconds = 0;
+    double recorderSeconds = 0;
+    WriteBaselines baselines;
     for (auto _ : state) {
         storage.modifyControl([](qv::StorageControl& c) {
             c.recordFileName = "Bench";
             c.setRecordCommand(true, false, 0);
         });
         recorder.process(nullptr, qv::MessageSourceIdle, 0);
-        auto t0 = Clock::now();
+        const auto t0 = Clock::now();
         for (int i = 0; i < kMessagesPerIteration; ++i) {
             recorder.process(messages[i % 2].get(), qv::MessageSourceSonarData, 0);
         }
@@ -124,15 +84,7 @@ void BM_RecorderBesidePlainWrites(benchmark::State& state) {
         if (storage.getStorageStatus().statusText != "64 MB Written") state.SkipWithError("recording failed");
         clearFolder(folder);
 
-        t0 = Clock::now();
-        if (!plainWrite(plainPath, messages, false)) state.SkipWithError("write failed");
-        plainSeconds += secondsSince(t0);
-        clearFolder(folder);
-
-        t0 = Clock::now();
-        if (!plainWrite(plainPath, messages, true)) state.SkipWithError("write failed");
-        durableSeconds += secondsSince(t0);
-        clearFolder(folder);
+        if (!baselines.run(folder, "Plain.okd", chunks)) state.SkipWithError("write failed");
 
         state.SetIterationTime(recorded);
     }
@@ -140,8 +92,8 @@ void BM_RecorderBesidePlainWrites(benchmark::State& state) {
 
     const double bytes = static_cast<double>(state.iterations() * kBytesPerIteration);
     const double recorderRate = bytes / recorderSeconds;
-    const double plainRate = bytes / plainSeconds;
-    const double durableRate = bytes / durableSeconds;
+    const double plainRate = bytes / baselines.plainSeconds;
+    const double durableRate = bytes / baselines.durableSeconds;
     state.counters["recorder MB/s"] = recorderRate / 1e6;
     state.counters["plain write MB/s"] = plainRate / 1e6;
     state.counters["same-durability write MB/s"] = durableRate / 1e6;

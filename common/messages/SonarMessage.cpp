@@ -63,7 +63,7 @@ void SonarMessageDeleter::operator()(SonarMessage* message) const noexcept {
     gLiveMessages.fetch_sub(1, std::memory_order_relaxed);
 }
 
-SonarMessagePtr allocateMessage(uint32_t bodySize) {
+SonarMessagePtr SonarMessage::allocate(uint32_t bodySize, bool zeroBody) {
     const std::size_t total = sizeof(BlockPrefix) + kMessageHeaderSize + std::size_t{bodySize};
     void* raw = ::operator new(total, std::align_val_t{alignof(BlockPrefix)}, std::nothrow);
     if (raw == nullptr) return nullptr;
@@ -71,10 +71,12 @@ SonarMessagePtr allocateMessage(uint32_t bodySize) {
     auto* message = new (prefix + 1) SonarMessage();
     initMessageHeader(&message->header);
     message->header.bodySize = bodySize;
-    std::memset(message->bodyStart(), 0, bodySize);
+    if (zeroBody) std::memset(message->bodyStart(), 0, bodySize);
     gLiveMessages.fetch_add(1, std::memory_order_relaxed);
     return SonarMessagePtr(message);
 }
+
+SonarMessagePtr allocateMessage(uint32_t bodySize) { return SonarMessage::allocate(bodySize, true); }
 
 SonarMessagePtr makeMessage(uint16_t type, uint32_t bodySize, uint8_t commandType) {
     SonarMessagePtr message = allocateMessage(bodySize);
@@ -87,7 +89,7 @@ SonarMessagePtr makeMessage(uint16_t type, uint32_t bodySize, uint8_t commandTyp
 
 SonarMessagePtr makeMessage(const SonarMessageHeader& header, std::span<const uint8_t> body) {
     if (body.size() > UINT32_MAX) return nullptr;
-    SonarMessagePtr message = allocateMessage(static_cast<uint32_t>(body.size()));
+    SonarMessagePtr message = SonarMessage::allocate(static_cast<uint32_t>(body.size()), false);
     if (message) {
         message->header = header;
         message->header.bodySize = static_cast<uint32_t>(body.size());

@@ -50,6 +50,10 @@ public:
 private:
     friend struct SonarMessageDeleter;
     friend SonarMessagePtr allocateMessage(uint32_t bodySize);
+    friend SonarMessagePtr makeMessage(const SonarMessageHeader& header, std::span<const uint8_t> body);
+    // The block with its header initialised; the body zeroed unless the caller overwrites all
+    // of it at once (a copy need not write every byte twice).
+    static SonarMessagePtr allocate(uint32_t bodySize, bool zeroBody);
     SonarMessage() = default;
     ~SonarMessage() = default;
     uint8_t* bodyStart();

@@ -42,51 +42,73 @@ inline void store32(uint8_t* p, uint32_t v) { std::memcpy(p, &v, 4); }
 
 inline uint64_t wordsFor(uint64_t count, uint32_t perWord) { return (count + perWord - 1) / perWord; }
 
-// Packs up to perWord values (the rest of the group are zeros) into one word.
-uint32_t packGroup(const int32_t* values, uint32_t n, const Layout& layout, bool isSigned) {
+// Packs one group of PerWord values into a word (a short last group is padded with zeros,
+// which changes neither its shift nor its fields). The layout is fixed at compile time and
+// the group stays in registers, so that the loops unroll into shifts and masks.
+template <uint32_t PerWord, uint32_t Width, bool HalfShift, bool Signed>
+[[gnu::always_inline]] inline uint32_t packGroup(const int32_t* values) {
     int64_t m = 0;
-    if (isSigned) {
+    if constexpr (Signed) {
         // Starting both at 0 changes nothing: m = max(maximum, -1 - minimum) is never below
-        // what a zero sample gives, and a short last group is padded with zeros anyway.
+        // what a zero sample gives.
         int32_t mx = 0;
         int32_t mn = 0;
-        for (uint32_t i = 0; i < n; ++i) {
+        for (uint32_t i = 0; i < PerWord; ++i) {
             mx = std::max(mx, values[i]);
             mn = std::min(mn, values[i]);
         }
         m = std::max<int64_t>(mx, -1 - int64_t{mn});
     } else {
         int32_t mx = 0;
-        for (uint32_t i = 0; i < n; ++i) mx = std::max(mx, values[i]);
+        for (uint32_t i = 0; i < PerWord; ++i) mx = std::max(mx, values[i]);
         m = mx >> 1;
     }
-    const uint32_t t = static_cast<uint32_t>(std::max<int64_t>(m, 0) >> (layout.width - 1));
+    const uint32_t t = static_cast<uint32_t>(std::max<int64_t>(m, 0) >> (Width - 1));
     uint32_t shift = static_cast<uint32_t>(std::bit_width(t));
-    if (layout.halfShift) shift = std::min((shift + 1) / 2 * 2, kMaxHalfShift);
+    if constexpr (HalfShift) shift = std::min((shift + 1) / 2 * 2, kMaxHalfShift);
     shift = std::min(shift, kMaxShift);
 
-    const uint32_t mask = (1u << layout.width) - 1;
+    constexpr uint32_t kMask = (1u << Width) - 1;
     // Saturate rather than wrap should a value not fit even at the largest shift.
-    const int32_t hi = isSigned ? (1 << (layout.width - 1)) - 1 : static_cast<int32_t>(mask);
-    const int32_t lo = isSigned ? -(1 << (layout.width - 1)) : 0;
+    constexpr int32_t kHi = Signed ? (1 << (Width - 1)) - 1 : static_cast<int32_t>(kMask);
+    constexpr int32_t kLo = Signed ? -(1 << (Width - 1)) : 0;
     uint32_t word = 0;
-    for (uint32_t i = 0; i < n; ++i) {
-        const int32_t field = std::clamp(values[i] >> shift, lo, hi);
-        word |= (static_cast<uint32_t>(field) & mask) << (i * layout.width);
+    for (uint32_t i = 0; i < PerWord; ++i) {
+        const int32_t field = std::clamp(values[i] >> shift, kLo, kHi);
+        word |= (static_cast<uint32_t>(field) & kMask) << (i * Width);
     }
-    word |= layout.halfShift ? (shift / 2) << kHalfShiftBitsLow : shift << kShiftBitsLow;
+    word |= HalfShift ? (shift / 2) << kHalfShiftBitsLow : shift << kShiftBitsLow;
     return word;
+}
+
+template <uint32_t PerWord, uint32_t Width, bool HalfShift, bool Signed, typename GetValue>
+void packWords(uint8_t* out, uint64_t count, GetValue value) {
+    int32_t group[PerWord];
+    for (uint64_t first = 0; first < count; first += PerWord, out += 4) {
+        const uint64_t n = std::min<uint64_t>(PerWord, count - first);
+        for (uint32_t i = 0; i < PerWord; ++i) group[i] = i < n ? value(first + i) : 0;
+        store32(out, packGroup<PerWord, Width, HalfShift, Signed>(group));
+    }
 }
 
 // Packs values group by group into out (which the caller sized).
 template <typename GetValue>
 void packBlock(uint8_t* out, uint64_t count, const Layout& layout, bool isSigned, GetValue value) {
-    int32_t group[7];
-    for (uint64_t first = 0; first < count; first += layout.perWord) {
-        const uint32_t n = static_cast<uint32_t>(std::min<uint64_t>(layout.perWord, count - first));
-        for (uint32_t i = 0; i < n; ++i) group[i] = value(first + i);
-        store32(out, packGroup(group, n, layout, isSigned));
-        out += 4;
+    const auto pack = [&]<uint32_t PerWord, uint32_t Width, bool HalfShift>() {
+        if (isSigned) {
+            packWords<PerWord, Width, HalfShift, true>(out, count, value);
+        } else {
+            packWords<PerWord, Width, HalfShift, false>(out, count, value);
+        }
+    };
+    if (layout.perWord == 3 && layout.halfShift) {
+        pack.template operator()<3, 10, true>();
+    } else if (layout.perWord == 3) {
+        pack.template operator()<3, 9, false>();
+    } else if (layout.perWord == 4) {
+        pack.template operator()<4, 7, false>();
+    } else if (layout.perWord == 7) {
+        pack.template operator()<7, 4, false>();
     }
 }
 

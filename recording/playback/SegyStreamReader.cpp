@@ -122,7 +122,10 @@ void setTiming(const TraceFields& f, SonarDataHeader& h) {
         h.fractionBits = static_cast<uint16_t>((h.fractionBits & 0xFF00u) | (fraction & 0xFFu));
     }
     const int16_t delayMs = f.legacyAt<int16_t>(108);
-    if (exact > 0 && delayMs > 0) h.startDepth = static_cast<uint32_t>((delayMs * 1e6 + exact / 2) / exact);
+    // A corrupt extension can state an interval of a fraction of a nanosecond: the delay in
+    // samples then exceeds what the field holds (or is infinite) and stops at its largest.
+    if (exact > 0 && delayMs > 0)
+        h.startDepth = static_cast<uint32_t>(std::min((delayMs * 1e6 + exact / 2) / exact, 4294967295.0));
 }
 
 void setTime(const TraceFields& f, SonarDataHeader& h) {

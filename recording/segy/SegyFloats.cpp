@@ -23,14 +23,14 @@ uint32_t ieeeToIbm(float value) {
     const uint32_t bits = std::bit_cast<uint32_t>(value);
     const uint32_t sign = bits & 0x80000000u;
     if ((bits & 0x7FFFFFFFu) == 0) return sign;  // plus and minus zero
-    const int e = static_cast<int>((bits >> 23) & 0xFF) - 126;
+    const int32_t e = static_cast<int32_t>((bits >> 23) & 0xFF) - 126;
     const uint32_t m = (bits & 0x7FFFFFu) | 0x800000u;
-    // The remainder must be the floored one: negative exponents are common (1e-30).
-    const int r = ((e % 4) + 4) % 4;
-    static constexpr int kShift[4] = {0, 3, 2, 1};
-    const int t = kShift[r];
-    const int exponent = (((e + t) / 4 + 64) % 128 + 128) % 128;
-    return sign | (static_cast<uint32_t>(exponent) << 24) | (m >> t);
+    // The fraction moves right until the exponent is a multiple of four; the remainder must be
+    // the floored one, as negative exponents are common (1e-30): -e & 3 is that shift, and
+    // e + t divides by four exactly. Bit operations, not divisions: this runs for every sample.
+    const int32_t t = -e & 3;
+    const uint32_t exponent = static_cast<uint32_t>(((e + t) >> 2) + 64) & 0x7Fu;
+    return sign | (exponent << 24) | (m >> t);
 }
 
 float ibmToIeee(uint32_t word) {

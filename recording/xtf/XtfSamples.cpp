@@ -32,26 +32,29 @@ bool convertXtfSamples(std::span<const uint8_t> source, uint16_t dataFormat, int
     if (!xtfSampleFormatKnown(dataFormat) || source.size() < xtfSourceBytes(dataFormat, count) || out.size() < count) {
         return false;
     }
-    const bool copyFormat0 = rule != XtfSampleRule::SideScan;
-    const bool scaleFormat2 = rule != XtfSampleRule::SubBottom && weightingFactor == 0;
-    for (uint32_t k = 0; k < count; ++k) {
-        const uint32_t from = reversed ? count - 1 - k : k;
-        uint16_t v = 0;
-        if (dataFormat == 1) {
-            v = magnitude(sampleAt(source, 2 * size_t{from}), sampleAt(source, 2 * size_t{from} + 1));
+    // One loop per rule, chosen once: the loop bodies carry no per-sample decision, which keeps
+    // a ping of tens of thousands of samples cheap.
+    const auto each = [&](auto convert) {
+        if (reversed) {
+            for (uint32_t k = 0; k < count; ++k) out[k] = convert(count - 1 - k);
         } else {
-            const int16_t s = sampleAt(source, from);
-            if (dataFormat == 0 && copyFormat0) {
-                v = static_cast<uint16_t>(s);
-            } else if (s < 0) {
-                v = 0;
-            } else if (dataFormat == 2 && scaleFormat2) {
-                v = s >= 32767 / 8 + 1 ? uint16_t{32767} : static_cast<uint16_t>(s * 8);
-            } else {
-                v = static_cast<uint16_t>(s);
-            }
+            for (uint32_t k = 0; k < count; ++k) out[k] = convert(k);
         }
-        out[k] = v;
+    };
+    if (dataFormat == 1) {
+        each([&](uint32_t from) { return magnitude(sampleAt(source, 2 * size_t{from}), sampleAt(source, 2 * size_t{from} + 1)); });
+    } else if (dataFormat == 0 && rule != XtfSampleRule::SideScan) {
+        each([&](uint32_t from) { return static_cast<uint16_t>(sampleAt(source, from)); });
+    } else if (dataFormat == 2 && rule != XtfSampleRule::SubBottom && weightingFactor == 0) {
+        each([&](uint32_t from) {
+            const int16_t s = sampleAt(source, from);
+            return s < 0 ? uint16_t{0} : s >= 32767 / 8 + 1 ? uint16_t{32767} : static_cast<uint16_t>(s * 8);
+        });
+    } else {
+        each([&](uint32_t from) {
+            const int16_t s = sampleAt(source, from);
+            return s < 0 ? uint16_t{0} : static_cast<uint16_t>(s);
+        });
     }
     return true;
 }

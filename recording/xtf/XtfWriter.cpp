@@ -6,6 +6,7 @@
 #include "common/messages/MessageTypes.h"
 #include "common/messages/SubsystemNumbers.h"
 #include "core/app/SystemTypeTable.h"
+#include "navigation/network/TarvikMessageReceiver.h"
 #include "recording/xtf/XtfSamples.h"
 
 namespace qv {
@@ -84,7 +85,7 @@ void XtfWriter::encodeSideScan(const RoutedRecord& routed, const StorageControl&
     addNote(kind, out);
     const std::span<uint8_t> r = recordBuffer(xtfPingRecordSize(2, n));
     const XtfGeneralFacts general = neighbours_.generalFacts();
-    const std::shared_ptr<const TarvikKQSSS> survey = survey_.get();
+    const std::shared_ptr<const TarvikKQSSS> survey = survey_->latest.get();
     XTFFormat::fillPingHeader(port, r.first<kXtfPingHeaderSize>(), 2, n, survey.get(), general);
     const size_t portAt = kXtfPingHeaderSize;
     const size_t starboardAt = portAt + kXtfChannelHeaderSize + 2 * size_t{n};
@@ -116,7 +117,7 @@ void XtfWriter::encodeSubBottom(const RoutedRecord& routed, const StorageControl
     addNote(kind, out);
     const std::span<uint8_t> r = recordBuffer(xtfPingRecordSize(1, n));
     const XtfGeneralFacts general = neighbours_.generalFacts();
-    const std::shared_ptr<const TarvikKQSSS> survey = survey_.get();
+    const std::shared_ptr<const TarvikKQSSS> survey = survey_->latest.get();
     XTFFormat::fillPingHeader(trace, r.first<kXtfPingHeaderSize>(), 1, n, survey.get(), general);
     XTFFormat::fillChannelHeader(trace, r.subspan(kXtfPingHeaderSize).first<kXtfChannelHeaderSize>(), channel, n,
                                  general.waterSoundSpeed);
@@ -147,8 +148,13 @@ std::span<const uint8_t> XtfWriter::fileHeader(int kind, std::string_view path, 
     return headers_[headerFamily(kind)].buildFileHeader(headerPing_, headerVariant_, path, neighbours_.systemFacts());
 }
 
+void XtfWriter::listenTo(TarvikMessageReceiver& receiver) {
+    receiver.addNTEObserver([inputs = survey_](const TarvikKQNTE& note) { inputs->notes.put(makeXtfNotesRecord(note)); });
+    receiver.addSSSObserver([inputs = survey_](const TarvikKQSSS& record) { inputs->latest.set(record); });
+}
+
 void XtfWriter::addNote(int kind, EncodedRecords& out) {
-    note_ = notes_.take(kind);
+    note_ = survey_->notes.take(kind);
     if (note_) out.add(*note_, {}, false);
 }
 

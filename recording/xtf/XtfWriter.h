@@ -19,6 +19,8 @@
 //
 // The recorder calls it under its own lock, one call at a time; the note slots and the
 // survey record have their own small mutexes, which the survey receiver's thread takes too.
+// The survey receiver's callbacks hold the slots themselves (listenTo), so a callback running
+// on the receiver's thread never reaches a writer that is already gone.
 
 #include <array>
 #include <cstdint>
@@ -33,6 +35,8 @@
 #include "recording/xtf/XtfNoteSlots.h"
 
 namespace qv {
+
+class TarvikMessageReceiver;
 
 // The XTF kind a side-scan pair of the subsystem goes to under the model's writer; -1 none.
 int xtfSideScanKind(XtfSideScanWriter writer, uint8_t subsystem);
@@ -50,8 +54,12 @@ public:
     void recordingIdle() override { memory_.fill(kUnknown); }
 
     // The survey receiver's hand-overs (any thread).
-    XtfNoteSlots& notes() { return notes_; }
-    LatestSlot<TarvikKQSSS>& surveyRecord() { return survey_; }
+    XtfNoteSlots& notes() { return survey_->notes; }
+    LatestSlot<TarvikKQSSS>& surveyRecord() { return survey_->latest; }
+    // Registers the two hand-overs with the survey sentence receiver: every note becomes a
+    // notes record in the slots of the XTF kinds (none when its time does not convert, which
+    // empties them), every status record the latest survey record. Once per receiver.
+    void listenTo(TarvikMessageReceiver& receiver);
 
 private:
     static constexpr int64_t kUnknown = -1;
@@ -66,9 +74,14 @@ private:
     // Room for a record of `size` bytes, zeroed.
     std::span<uint8_t> recordBuffer(size_t size);
 
+    // What the survey receiver hands over, shared with its callbacks.
+    struct SurveyInputs {
+        XtfNoteSlots notes;
+        LatestSlot<TarvikKQSSS> latest;
+    };
+
     const XtfNeighbours& neighbours_;
-    XtfNoteSlots notes_;
-    LatestSlot<TarvikKQSSS> survey_;
+    std::shared_ptr<SurveyInputs> survey_ = std::make_shared<SurveyInputs>();
 
     // The recorder's lock guards these.
     std::array<XTFFormat, 4> headers_;

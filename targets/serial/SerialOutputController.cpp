@@ -109,10 +109,11 @@ void SerialOutputController::step() {
         return;
     }
     if (n > 0) {
-        counters_.receivedBytes.fetch_add(static_cast<uint64_t>(n));
-        counters_.reads.fetch_add(1);
         ring_.put(readBuffer_.data(), static_cast<size_t>(n));
         takeLines();
+        // Counted once handled, so a reader of the counters sees what the bytes did.
+        counters_.receivedBytes.fetch_add(static_cast<uint64_t>(n));
+        counters_.reads.fetch_add(1);
     }
     if (queue_->wait(settings_.interval) != kQueueOk) return;
     if (auto* head = queue_->peek()) {

@@ -66,7 +66,8 @@ std::optional<TidSentence> parseTidSentence(std::string_view line) {
         }
         tid.name.push_back(static_cast<char>(c));
     }
-    if (at + 1 >= line.size()) return std::nullopt;
+    // A name ended by the checksum has no number: the checksum's hex digits are not one.
+    if (at + 1 >= line.size() || line[at] == '*') return std::nullopt;
     const std::string rest(line.substr(at + 1));
     int number = 0;
     if (std::sscanf(rest.c_str(), "%d", &number) != 1 || number < 1) return std::nullopt;

@@ -1,14 +1,17 @@
 // The program in-process (type 75, three side-scan frequencies and a sub-bottom channel)
 // against the sonar stand-in, recording from start-up with XTF and SEG-Y output on: every XTF
 // file is read back by the test-only walker and the SEG-Y file by segyio; then the program
-// plays the recorded SEG-Y file back through its buses.
+// plays the recorded SEG-Y file back through its buses. And a survey system's sentences over
+// UDP start and stop a recording named after its line, with its note in each XTF file.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdio>
 #include <filesystem>
 #include <nlohmann/json.hpp>
 
 #include "apps/quorvane/Program.h"
+#include "common/messages/MessageTypes.h"
 #include "common/messages/SubsystemNumbers.h"
 #include "standins/sonar/SonarStandin.h"
 #include "standins/sonar/scene/ScenePinger.h"
@@ -17,6 +20,7 @@
 #include "tests/recording/segy/SegyWalker.h"
 #include "tests/recording/xtf/XtfWalker.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/UdpSender.h"
 #include "tests/support/Wait.h"
 
 namespace qv {
@@ -39,38 +43,73 @@ nlohmann::json segyio(const std::string& path) {
     return nlohmann::json::parse(text, nullptr, false);
 }
 
-TEST(ProgramFileFormats, RecordsXtfAndSegyFromTheStandinAndPlaysTheSegyFileBack) {
+// Counts the survey sentences the receiver posts on the sonarInputBus after its observers ran.
+class SurveySentences final : public MessageObserver {
+public:
+    void process(const SonarMessage* m, int32_t, int32_t) override {
+        if (m && m->header.type == SurveySentenceMessage) count.fetch_add(1);
+    }
+    std::atomic<int> count{0};
+};
+
+// The program of type 75 with its links at the stand-in, recording into a folder of its own,
+// and the stand-in's scene pinging every subsystem of the type when stepped.
+class ProgramFileFormats : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::filesystem::create_directories(rec);
+        ASSERT_TRUE(sonar.start());
+        for (uint8_t subsystem : {SubsystemSideScan0, SubsystemSideScan1, SubsystemSideScan2, SubsystemSubBottom})
+            pinger.setPinging(subsystem, true, 100);
+    }
+    // Starts the program with the sonar links and these further settings.
+    void start(const std::string& settings) {
+        const std::string startupFile = test::writeProgramFiles(
+            folder, kType, test::sonarLinkSettings(sonar.commandPort(), sonar.dataPort()) + settings);
+        program = std::make_unique<Program>(ProgramOptions{.startupFile = startupFile});
+        program->setShutdownWait([](int64_t) {});
+        observation = std::make_unique<BusObservation>(program->network().sonarInputBus(), sentences);
+        test::startWithoutWindows(*program, kType, folder);
+        ASSERT_TRUE(test::waitUntil([&] { return program->network().getLinkStatus().links[1].up(); }));
+    }
+    void TearDown() override {
+        if (program && !program->exited()) program->exit(startup::ExitKind::DontSaveSettings);
+        observation.reset();
+        program.reset();
+    }
+    // Lets the scene ping until the program counted `pings` more.
+    bool pingFor(uint64_t pings) {
+        const uint64_t until = program->pingCounter().pings() + pings;
+        return test::waitUntil([&] {
+            now_ += 100;
+            pinger.step(now_);
+            return program->pingCounter().pings() >= until;
+        });
+    }
+    bool recordState(int32_t state) {
+        return test::waitUntil([&] { return program->storage().getStorageStatus().recordState == state; });
+    }
+
     test::TempDir tmp;
     const std::string folder = (tmp.path() / "run").string();
     const std::string rec = folder + "/rec";
-    std::filesystem::create_directories(rec);
-    standin::SonarStandin sonar({.model = {.sonarType = 42}});
-    ASSERT_TRUE(sonar.start());
-    const std::string startupFile = test::writeProgramFiles(
-        folder, kType,
-        test::sonarLinkSettings(sonar.commandPort(), sonar.dataPort()) +
-            "[Storage]\nRecordDir=" + rec + "\nRecordAtStart=1\nXTFActive=1\nXTFSizeChange=0\nSEGYActive=1\nSegyChange=0\n");
-    Program program(ProgramOptions{.startupFile = startupFile});
-    program.setShutdownWait([](int64_t) {});
-    test::startWithoutWindows(program, kType, folder);
-    ASSERT_TRUE(test::waitUntil([&] { return program.network().getLinkStatus().links[1].up(); }));
-    ASSERT_TRUE(test::waitUntil(
-        [&] { return program.storage().getStorageStatus().recordState == StorageStatus::kRecording; }));
-
+    standin::SonarStandin sonar{{.model = {.sonarType = 42}}};
     const standin::SeafloorScene scene{standin::SceneSettings{}};
-    standin::ScenePinger pinger(scene, [&](SonarMessagePtr m) { sonar.send(standin::SonarPort::Data, m->wireBytes()); });
-    for (uint8_t subsystem : {SubsystemSideScan0, SubsystemSideScan1, SubsystemSideScan2, SubsystemSubBottom}) {
-        pinger.setPinging(subsystem, true, 100);
-    }
-    int64_t now = 0;
-    ASSERT_TRUE(test::waitUntil([&] {
-        now += 100;
-        pinger.step(now);
-        return program.pingCounter().pings() >= 80;
-    }));
-    program.storage().modifyControl([](StorageControl& c) { c.recordCommand = RecordCommandStop; });
-    ASSERT_TRUE(test::waitUntil(
-        [&] { return program.storage().getStorageStatus().recordState == StorageStatus::kRecordStopped; }));
+    standin::ScenePinger pinger{scene, [this](SonarMessagePtr m) { sonar.send(standin::SonarPort::Data, m->wireBytes()); }};
+    SurveySentences sentences;
+    std::unique_ptr<Program> program;
+    std::unique_ptr<BusObservation> observation;
+
+private:
+    int64_t now_ = 0;
+};
+
+TEST_F(ProgramFileFormats, RecordsXtfAndSegyFromTheStandinAndPlaysTheSegyFileBack) {
+    start("[Storage]\nRecordDir=" + rec + "\nRecordAtStart=1\nXTFActive=1\nXTFSizeChange=0\nSEGYActive=1\nSegyChange=0\n");
+    ASSERT_TRUE(recordState(StorageStatus::kRecording));
+    ASSERT_TRUE(pingFor(80));
+    program->storage().modifyControl([](StorageControl& c) { c.recordCommand = RecordCommandStop; });
+    ASSERT_TRUE(recordState(StorageStatus::kRecordStopped));
 
     std::map<std::string, test::XtfFile> xtf;
     std::string segyFile;
@@ -105,9 +144,9 @@ TEST(ProgramFileFormats, RecordsXtfAndSegyFromTheStandinAndPlaysTheSegyFileBack)
     EXPECT_EQ(static_cast<int>(s["headers"].size()), traces);
 
     // Play the recorded file back as the play command does.
-    const uint64_t before = program.pingCounter().pings();
+    const uint64_t before = program->pingCounter().pings();
     const std::filesystem::path played(segyFile);
-    program.storage().modifyControl([&](StorageControl& c) {
+    program->storage().modifyControl([&](StorageControl& c) {
         c.playbackDir = played.parent_path().string();
         c.playbackFile = played.filename().string();
         c.playListMode = 0;
@@ -116,11 +155,49 @@ TEST(ProgramFileFormats, RecordsXtfAndSegyFromTheStandinAndPlaysTheSegyFileBack)
         c.playbackCommand = PlaybackPlay;
     });
     ASSERT_TRUE(test::waitUntil(
-        [&] { return program.storage().getStorageStatus().playbackState == StorageStatus::kPlaybackEnded; }, 60'000));
+        [&] { return program->storage().getStorageStatus().playbackState == StorageStatus::kPlaybackEnded; }, 60'000));
     // Every trace of the file reached the sonarInputBus (the last ones may still be queued
     // when the state says ended).
-    EXPECT_TRUE(test::waitUntil([&] { return program.pingCounter().pings() >= before + static_cast<uint64_t>(traces); }));
-    program.exit(startup::ExitKind::DontSaveSettings);
+    EXPECT_TRUE(test::waitUntil([&] { return program->pingCounter().pings() >= before + static_cast<uint64_t>(traces); }));
+}
+
+TEST_F(ProgramFileFormats, ASurveySystemRecordsItsLineWithItsNoteInEachXtfFile) {
+    const uint16_t surveyPort = test::freeUdpPort();
+    start("[TarvikMessageReceiver]\nAddress=127.0.0.1\nPort=" + std::to_string(surveyPort) + "\n[Storage]\nRecordDir=" +
+          rec + "\nXTFActive=1\nXTFSizeChange=0\n");
+    ASSERT_TRUE(test::waitUntil(
+        [&] { return program->surveySentences().receiverState() == UdpReceiver::State::Receiving; }));
+    test::UdpSender survey;
+    auto send = [&](const std::string& sentence) {
+        const int until = sentences.count.load() + 1;
+        return survey.send(sentence, surveyPort) && test::waitUntil([&] { return sentences.count.load() >= until; });
+    };
+    const std::string time = "2024-05-06T07:08:09.0Z";
+
+    ASSERT_TRUE(send("$KQSSS," + time + ",1,2,3,4,5,6,7,8,9,10,11,12,13,1,Survey7\r\n"));
+    ASSERT_TRUE(recordState(StorageStatus::kRecording));
+    ASSERT_TRUE(pingFor(20));
+    ASSERT_TRUE(send("$KQNTE," + time + ",Line start\r\n"));
+    ASSERT_TRUE(pingFor(40));
+    ASSERT_TRUE(send("$KQSSS," + time + ",1,2,3,4,5,6,7,8,9,10,11,12,13,0,Survey7\r\n"));
+    ASSERT_TRUE(recordState(StorageStatus::kRecordStopped));
+
+    EXPECT_TRUE(std::filesystem::exists(rec + "/Survey7.okd"));
+    // On this model the survey's XTF switch puts the side-scan kinds on and the plain kind
+    // (the sub-bottom traces) off; "V.xtf" stays on as the settings had it.
+    EXPECT_FALSE(std::filesystem::exists(rec + "/Survey7.xtf"));
+    for (const std::string ending : {"L.xtf", "H.xtf", "V.xtf"}) {
+        SCOPED_TRACE(ending);
+        const test::XtfFile f = test::walkXtfFile(rec + "/Survey7" + ending);
+        ASSERT_TRUE(f.whole) << f.problem;
+        ASSERT_EQ(f.count(1), 1);
+        size_t at = 0;
+        while (f.records[at].type != 1) ++at;
+        EXPECT_EQ(f.records[at].note, "Line start");
+        EXPECT_GT(at, 0u) << "pings before the note";
+        ASSERT_LT(at + 1, f.records.size()) << "the note goes just before a ping";
+        EXPECT_EQ(f.records[at + 1].type, 0);
+    }
 }
 
 }  // namespace

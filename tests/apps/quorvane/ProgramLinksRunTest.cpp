@@ -68,6 +68,12 @@ TEST(QuorvaneLinks, ATopsidePeerReceivesTheSonarsPings) {
     ASSERT_TRUE(program.started());
     ASSERT_TRUE(test::waitUntil([&] { return sonar.connected(standin::SonarPort::Data); }, 30'000)) << program.err();
 
+    // The program says which ports it serves.
+    const std::string served = "quorvane: topside link 0 serves command port " + std::to_string(commandPort) +
+                               ", data port " + std::to_string(dataPort) + "\n";
+    EXPECT_TRUE(test::waitUntil([&] { return program.out().find(served) != std::string::npos; }, 30'000))
+        << program.out();
+
     test::TopsidePeer peer(commandPort, dataPort);
     ASSERT_TRUE(test::waitUntil([&] { return peer.connect(); }, 30'000));
     // The first exchange makes the link connected with the default pairs requested.
@@ -82,6 +88,7 @@ TEST(QuorvaneLinks, ATopsidePeerReceivesTheSonarsPings) {
         },
         30'000))
         << program.err();
+    EXPECT_EQ(program.out().find(served), program.out().rfind(served)) << "said once";
 
     program.signal(SIGTERM);
     EXPECT_EQ(program.waitForExit(20'000), 0) << program.err();

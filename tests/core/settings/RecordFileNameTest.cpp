@@ -34,7 +34,11 @@ TEST(RecordFileName, PlainNamesKeepOnlyWhatAFileNameHolds) {
         {"what?<>|*\"", "what"},
         {"line\r\n", "line"},
         {"....", ""},
+        {"", ""},
+        {"../../etc/cron.d/x", "etccron.dx"},
+        {std::string("li\0ne\x01\x7f", 7), "line"},
         {std::string(100, 'x'), std::string(kMaxPlainNameChars, 'x')},
+        {std::string(63, 'L') + " .x", std::string(63, 'L')},  // no blank or dot left at the cut
     };
     for (const auto& [in, out] : cases) EXPECT_EQ(plainRecordName(in), out) << in;
 }

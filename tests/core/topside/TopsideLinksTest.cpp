@@ -4,6 +4,7 @@
 // while a peer has stopped reading.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <functional>
@@ -21,6 +22,7 @@
 #include "core/topside/TopsideLinks.h"
 #include "tests/core/topside/TopsideTestMessages.h"
 #include "tests/support/TopsidePeer.h"
+#include "tests/support/TopsidePorts.h"
 #include "tests/support/Wait.h"
 
 namespace qv::topside {
@@ -29,21 +31,6 @@ namespace {
 using test::PeerPort;
 using test::TopsidePeer;
 using test::waitUntil;
-
-// Every topside connection on a free loopback port.
-NetworkSettings freePorts(int subBottomInterface = 0) {
-    NetworkSettings s;
-    for (net::ConnectionSettings* c : {&s.topsideCommand, &s.topsideData, &s.situationData, &s.nmeaData,
-                                       &s.sbTopsideCommand, &s.sbTopsideData, &s.karvTopsideCommand,
-                                       &s.karvTopsideData}) {
-        c->hostName = "127.0.0.1";
-        c->port = 0;
-        c->recvSize = 4096;
-        c->xmitSize = 65536;
-    }
-    s.subBottomInterface = subBottomInterface;
-    return s;
-}
 
 // The bathymetry state as the test sets it; the displayBus worker reads it.
 class FakeBathymetry final : public BathyOutputStateSource {
@@ -72,7 +59,7 @@ public:
         displayBus.start();
         links = std::make_unique<TopsideLinks>(TopsideLinksDeps{
             app, general, binning, commandBus, displayBus, sonarInputBus,
-            [subBottomInterface] { return freePorts(subBottomInterface); }, nullptr, nullptr, nullptr, &bathymetry});
+            [subBottomInterface] { return test::topsideOnFreeLoopbackPorts(subBottomInterface); }, nullptr, nullptr, nullptr, &bathymetry});
         links->start();
     }
     ~Links() {
@@ -217,6 +204,37 @@ TEST(TopsideLinks, RepliesGoToTheLinkTheirSessionNames) {
             EXPECT_EQ(p.receivedCount(PeerPort::Command, DataTypeMessage), all) << link;
         }
     }
+}
+
+// Replies for a peer that stopped reading its command connection: once the link's thread sits
+// in a write and its control queue is full, a reply that finds no room is counted as a command
+// drop (and freed); the connection stays, and what was queued reaches the peer when it reads
+// again.
+TEST(TopsideLinks, AFullControlQueueCountsCommandDrops) {
+    const int64_t live = liveMessageCount();
+    {
+        Links l(4);
+        auto peer = peerOn(l, 0);
+        peer->clear();
+        peer->pauseReading(PeerPort::Command, true);
+        std::atomic<int32_t>& drops = l.links->state(0).commandDrops;
+        int posted = 0;
+        for (; posted < 2000 && drops.load() == 0; ++posted) {
+            SonarMessagePtr big = makeMessage(PingRateMessage, 128 * 1024, CommandReply);
+            big->header.session = 1;  // link 0
+            l.onCommandBus(std::move(big));
+            ASSERT_TRUE(waitUntil([&] { return l.commandBus.queueLength() == 0; }));
+        }
+        ASSERT_TRUE(waitUntil([&] { return drops.load() > 0; }));
+        EXPECT_GT(posted, static_cast<int>(kControlQueueSize));
+        EXPECT_TRUE(l.links->state(0).connected(Half::Command));
+
+        peer->pauseReading(PeerPort::Command, false);
+        const auto delivered = static_cast<size_t>(posted - drops.load());
+        EXPECT_TRUE(waitUntil([&] { return peer->receivedCount(PeerPort::Command, PingRateMessage) == delivered; }))
+            << peer->receivedCount(PeerPort::Command, PingRateMessage) << " of " << delivered;
+    }
+    EXPECT_TRUE(waitUntil([&] { return liveMessageCount() == live; }));
 }
 
 TEST(TopsideLinks, AKeepAliveOnAnyDataPortIsAnsweredWithItsCounter) {

@@ -153,5 +153,21 @@ TEST_F(SegyPlaybackTest, ASampleCountNoPingCanHoldIsAFileError) {
     EXPECT_TRUE(playedPings().empty());
 }
 
+// A corrupt extension whose sample interval is a tiny fraction of a nanosecond puts the
+// window start beyond what the ping's field holds: the ping still plays, its start at the
+// field's largest value.
+TEST_F(SegyPlaybackTest, AnIntervalTooSmallForTheDelayStartsTheWindowAtTheLargestStart) {
+    writeFile("Tiny", 1, [](StorageControl& c) { c.segyRevision = 2; });
+    Bytes file = readBytes(path("Tiny.sgy"));
+    // The extension's interval in microseconds (bytes 145-152), big-endian.
+    bytes::putBe(std::span<uint8_t>(file), 3600 + 240 + 144, 1e-300);
+    writePlayFile("Tiny2.sgy", file);
+    play("Tiny2.sgy");
+    ASSERT_TRUE(passUntilState(StorageStatus::kPlaybackEnded));
+    const std::vector<SonarMessagePtr> played = playedPings();
+    ASSERT_EQ(played.size(), 1u);
+    EXPECT_EQ(sonarDataHeader(*played[0])->startDepth, UINT32_MAX);
+}
+
 }  // namespace
 }  // namespace qv::test

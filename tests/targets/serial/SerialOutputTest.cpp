@@ -40,6 +40,7 @@ TEST(SerialSentences, TidAndPee) {
         {"$XXTID,", false, "", 0},
         {"$XXTID,ABCDEFGHIJKLMNOPQRSTUV,9", false, "", 0},    // 22 characters: no number after the name
         {"$XXTID,ABCDEFGHIJKLMNOPQRSTU,9", true, "ABCDEFGHIJKLMNOPQRSTU", 9},
+        {withChecksum("XXTID,B").substr(0, 11), false, "", 0},  // the checksum is not a number
     };
     for (const Case& c : tids) {
         const bool checksum = checksumMatches(c.line);
@@ -129,15 +130,19 @@ TEST_F(SerialPortRun, SentencesGoOutInOrderAndTidAndPeeComeIn) {
     }));
     EXPECT_EQ(got, "$XKTRG,ONE*00\r\n$XKTRG,TWO*00\r\n");
 
-    device.send(withChecksum("XXTID,ALPHA,25") + withChecksum("XXPEE,12.5,3.0,45"));
+    const std::string first = withChecksum("XXTID,ALPHA,25") + withChecksum("XXPEE,12.5,3.0,45");
+    device.send(first);
     ASSERT_TRUE(waitUntil([&] { return values.current().peeValues[0] == 12.5f; }));
     const auto tid = values.takeTid();
     ASSERT_TRUE(tid);
     EXPECT_EQ(tid->name, "ALPHA");
     EXPECT_EQ(tid->number, 25);
     EXPECT_EQ(values.current().tidName, "ALPHA");
-    device.send(withChecksum("XXPEE,12.5,3.0,400") + withChecksum("XXTID,B"));
-    ASSERT_TRUE(waitUntil([&] { return output.counters().receivedBytes.load() > 40; }));
+    // Refused: a heading out of range and a target without its number. Waited for until both
+    // were read, so the checks below see them handled.
+    const std::string second = withChecksum("XXPEE,12.5,3.0,400") + withChecksum("XXTID,B");
+    device.send(second);
+    ASSERT_TRUE(waitUntil([&] { return output.counters().receivedBytes.load() >= first.size() + second.size(); }));
     output.stop();
     EXPECT_FLOAT_EQ(values.current().peeValues[2], 45.0f);
     EXPECT_FALSE(values.takeTid());

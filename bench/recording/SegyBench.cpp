@@ -1,0 +1,172 @@
+// SEG-Y recording throughput: sub-bottom pings of 16,384 format-0 samples (type 80, subsystem
+// 0, channel 0) through the recorder's SEG-Y writer (writeSegyTrace) as revision-1 big-endian
+// traces of IBM floats into ".sgy" in a temporary folder. Beside it, in the same run and the
+// same folder, two baselines writing the same traces:
+//  - segyio's C library (libsegyio, Debian's libsegyio-dev): the text and binary headers, then
+//    per trace its header with the sequence number, count and interval set, and the samples
+//    converted from the ping's 16-bit words to floats and to IBM (segy_from_native), written
+//    through its buffered file with no flush to disk;
+//  - the writer's own file, byte for byte, with write() into one new file, one call a trace:
+//    plain, and with the recorder's durability (a flush to disk every 5,000,000 bytes).
+// The recorder flushes to disk every 5,000,000 bytes; segyio never does, so the writer is also
+// run with that flush left out, which is what compares with segyio. Each iteration records
+// 1,000 traces (66 MB) with each, in turn, and removes the files again outside the timing.
+//
+// Prints traces per second and MB/s of each, and the ratios "ratio to segyio" (the writer
+// without the flush over segyio), "ratio to plain write" and "ratio to same-durability write"
+// (the writer as it records over the baselines).
+
+#include <benchmark/benchmark.h>
+#include <segyio/segy.h>
+
+#include <cstring>
+
+#include "common/messages/SubsystemNumbers.h"
+#include "core/app/COkarn2App.h"
+#include "core/bus/MessageProcessor.h"
+#include "core/settings/StorageIF.h"
+#include "bench/recording/RecordBenchSupport.h"
+#include "recording/processor/StorageDataProcessor.h"
+#include "recording/segy/SegyTraceWriter.h"
+#include "tests/recording/SamplePing.h"
+
+namespace {
+
+using namespace qv::bench;
+
+constexpr int kType = 5;  // a sub-bottom model
+constexpr uint32_t kSamples = 16'384;
+constexpr int kTracesPerIteration = 1000;
+constexpr size_t kFileHeaderBytes = 3200 + 400;
+constexpr size_t kTraceBytes = 240 + 4 * kSamples;
+constexpr int kIntervalUs = 20;
+
+// One recorder with the SEG-Y writer recording into the folder; sync as the recorder's flush.
+class SegyRecorder {
+public:
+    SegyRecorder(const std::filesystem::path& folder, qv::PendingFlush::Sync sync)
+        : recorder_(storage_, bus_, context_, std::move(sync)) {
+        app_.systemType = kType;
+        recorder_.addWriter(&writer_);
+        qv::StorageControl control;
+        control.recordDir = folder.string();
+        control.maxRecordSize = 1000;
+        storage_.setStorageControl(control);
+    }
+    // Records the pings into "<name>.sgy"; the seconds it took.
+    double record(const std::string& name, const qv::SonarMessage& ping) {
+        storage_.modifyControl([&](qv::StorageControl& c) {
+            c.recordFileName = name;
+            c.recordCommand = qv::RecordCommandRecord;
+            c.kindActive[qv::KindSegy] = 1;
+            c.segyRevision = 1;
+            c.segyFormat = 1;  // IBM floats
+            c.segyEndian = 0;
+            c.segyTextFormat = 0;
+            c.segyFileFormat = 0;
+            c.segyChange = 0;
+        });
+        recorder_.process(nullptr, qv::MessageSourceIdle, 0);
+        const auto t0 = Clock::now();
+        for (int i = 0; i < kTracesPerIteration; ++i) recorder_.process(&ping, qv::MessageSourceSonarData, 0);
+        storage_.modifyControl([](qv::StorageControl& c) { c.recordCommand = qv::RecordCommandStop; });
+        recorder_.process(nullptr, qv::MessageSourceIdle, 0);  // closes the set
+        return secondsSince(t0);
+    }
+
+private:
+    qv::COkarn2App app_;
+    qv::StorageIF storage_{app_};
+    qv::MessageProcessor bus_{"displayBus"};
+    const PingingModel context_{kType};
+    qv::SegyTraceWriter writer_;
+    qv::StorageDataProcessor recorder_;
+};
+
+// The same traces through segyio; false when a call failed.
+bool segyioWrite(const std::string& path, const qv::SonarMessage& ping) {
+    segy_file* fp = segy_open(path.c_str(), "w+b");
+    if (fp == nullptr) return false;
+    std::vector<char> text(SEGY_TEXT_HEADER_SIZE, ' ');
+    std::memcpy(text.data(), "C 1 SEG-Y BENCHMARK", 19);
+    std::vector<char> binary(SEGY_BINARY_HEADER_SIZE, 0);
+    segy_set_bfield(binary.data(), SEGY_BIN_INTERVAL, kIntervalUs);
+    segy_set_bfield(binary.data(), SEGY_BIN_SAMPLES, kSamples);
+    segy_set_bfield(binary.data(), SEGY_BIN_FORMAT, SEGY_IBM_FLOAT_4_BYTE);
+    segy_set_bfield(binary.data(), SEGY_BIN_SEGY_REVISION, 0x0100);
+    bool ok = segy_write_textheader(fp, 0, text.data()) == SEGY_OK && segy_write_binheader(fp, binary.data()) == SEGY_OK;
+    const long trace0 = segy_trace0(binary.data());
+    const int traceBytes = segy_trsize(SEGY_IBM_FLOAT_4_BYTE, kSamples);
+    std::vector<float> samples(kSamples);
+    std::vector<char> header(SEGY_TRACE_HEADER_SIZE);
+    const uint8_t* source = ping.body().data() + qv::kSonarDataHeaderSize;
+    for (int i = 0; i < kTracesPerIteration && ok; ++i) {
+        std::fill(header.begin(), header.end(), 0);
+        segy_set_field(header.data(), SEGY_TR_SEQ_LINE, i + 1);
+        segy_set_field(header.data(), SEGY_TR_SAMPLE_COUNT, kSamples);
+        segy_set_field(header.data(), SEGY_TR_SAMPLE_INTER, kIntervalUs);
+        for (uint32_t k = 0; k < kSamples; ++k) {
+            int16_t v;
+            std::memcpy(&v, source + 2 * k, 2);
+            samples[k] = static_cast<float>(v);
+        }
+        ok = segy_from_native(SEGY_IBM_FLOAT_4_BYTE, kSamples, samples.data()) == SEGY_OK &&
+             segy_write_traceheader(fp, i, header.data(), trace0, traceBytes) == SEGY_OK &&
+             segy_writetrace(fp, i, samples.data(), trace0, traceBytes) == SEGY_OK;
+    }
+    return segy_close(fp) == SEGY_OK && ok;
+}
+
+void BM_SegyTraceBesideSegyioAndPlainWrites(benchmark::State& state) {
+    const auto folder = benchFolder("segy-bench");
+    SegyRecorder durable(folder, {});
+    SegyRecorder unflushed(folder, [](int) {});
+    const qv::SonarMessagePtr ping = qv::test::samplePing(
+        qv::SubsystemSubBottom, 0, kSamples, 0, [](uint32_t i) { return static_cast<int>((i * 37) % 30000); });
+    qv::sonarDataHeader(*ping)->sampleInterval = kIntervalUs * 1000;
+    const std::string segyioPath = (folder / "Segyio.sgy").string();
+    const size_t expected = kFileHeaderBytes + kTracesPerIteration * kTraceBytes;
+    std::vector<uint8_t> file;  // what the writer wrote, for the plain baselines
+
+    double writerSeconds = 0, unflushedSeconds = 0, segyioSeconds = 0;
+    WriteBaselines baselines;
+    for (auto _ : state) {
+        const double written = durable.record("Bench", *ping);
+        writerSeconds += written;
+        if (file.empty()) file = readFile(folder / "Bench.sgy");
+        if (file.size() != expected) state.SkipWithError("recording failed");
+        clearFolder(folder);
+
+        const auto t0 = Clock::now();
+        if (!segyioWrite(segyioPath, *ping)) state.SkipWithError("segyio failed");
+        segyioSeconds += secondsSince(t0);
+        if (std::filesystem::file_size(segyioPath) != expected) state.SkipWithError("segyio wrote another size");
+        clearFolder(folder);
+
+        unflushedSeconds += unflushed.record("Unflushed", *ping);
+        clearFolder(folder);
+
+        if (!baselines.run(folder, "Plain.sgy", chunksOf(file, kFileHeaderBytes, kTraceBytes))) state.SkipWithError("write failed");
+
+        state.SetIterationTime(written);
+    }
+    std::filesystem::remove_all(folder);
+
+    const double traces = static_cast<double>(state.iterations() * kTracesPerIteration);
+    const double bytes = static_cast<double>(state.iterations()) * static_cast<double>(expected);
+    state.counters["SEG-Y writer traces/s"] = traces / writerSeconds;
+    state.counters["SEG-Y writer MB/s"] = bytes / writerSeconds / 1e6;
+    state.counters["writer without flush traces/s"] = traces / unflushedSeconds;
+    state.counters["segyio traces/s"] = traces / segyioSeconds;
+    state.counters["plain write MB/s"] = bytes / baselines.plainSeconds / 1e6;
+    state.counters["same-durability write MB/s"] = bytes / baselines.durableSeconds / 1e6;
+    state.counters["ratio to segyio"] = segyioSeconds / unflushedSeconds;
+    state.counters["ratio to plain write"] = baselines.plainSeconds / writerSeconds;
+    state.counters["ratio to same-durability write"] = baselines.durableSeconds / writerSeconds;
+}
+
+BENCHMARK(BM_SegyTraceBesideSegyioAndPlainWrites)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(3.0);
+
+}  // namespace
+
+BENCHMARK_MAIN();

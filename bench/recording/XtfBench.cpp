@@ -1,0 +1,105 @@
+// XTF recording throughput: side-scan pairs of 2 x 16,384 format-1 samples handed to the XTF
+// writer the way display processing hands them over (writeXtfSideScan, XtfHandOver::
+// writeSideScan) on a dual-frequency model, each pair one 65,984-byte ping record in "L.xtf"
+// in a temporary folder. Beside it, in the same run, the same file's bytes written with
+// write() into one new file of the same folder, one call a record: plain, and with the
+// recorder's durability (a flush to disk every 5,000,000 bytes). Each iteration records 1,000
+// pairs (66 MB) with each, in turn, and removes the files again outside the timing.
+//
+// Prints pairs per second and MB/s of the writer, MB/s of both baselines and the ratios "ratio
+// to plain write" and "ratio to same-durability write" (the writer's rate over the baseline's).
+
+#include <benchmark/benchmark.h>
+
+#include "common/messages/SubsystemNumbers.h"
+#include "core/app/COkarn2App.h"
+#include "core/bus/MessageProcessor.h"
+#include "core/settings/StorageIF.h"
+#include "bench/recording/RecordBenchSupport.h"
+#include "recording/processor/StorageDataProcessor.h"
+#include "recording/xtf/XtfHandOver.h"
+#include "recording/xtf/XtfWriter.h"
+#include "tests/recording/SamplePing.h"
+
+namespace {
+
+using namespace qv::bench;
+
+constexpr int kType = 4;  // dual-frequency side-scan: subsystem 20 goes to "L.xtf"
+constexpr uint32_t kSamples = 16'384;
+constexpr int kPairsPerIteration = 1000;
+// Headers and samples make a multiple of 64 bytes, so the record ends in 64 zero bytes.
+constexpr size_t kRecordBytes = 256 + 2 * (64 + 2 * kSamples) + 64;
+
+class Neighbours final : public qv::XtfNeighbours {
+public:
+    int systemType() const override { return kType; }
+    qv::XtfSystemFacts systemFacts() const override { return {}; }
+    qv::XtfGeneralFacts generalFacts() const override { return {}; }
+};
+
+void BM_XtfSideScanBesidePlainWrites(benchmark::State& state) {
+    const auto folder = benchFolder("xtf-bench");
+    qv::COkarn2App app;
+    app.systemType = kType;
+    qv::StorageIF storage(app);
+    qv::MessageProcessor bus("displayBus");
+    const PingingModel context(kType);
+    qv::StorageDataProcessor recorder(storage, bus, context);
+    const Neighbours neighbours;
+    qv::XtfWriter writer(neighbours);
+    recorder.addWriter(&writer);
+    qv::XtfHandOver handOver(recorder, neighbours);
+    qv::StorageControl control;
+    control.recordDir = folder.string();
+    control.maxRecordSize = 1000;
+    storage.setStorageControl(control);
+
+    auto wave = [](uint32_t i) { return static_cast<int>((i * 37) % 30000); };
+    const qv::SonarMessagePtr port = qv::test::samplePing(qv::SubsystemSideScan0, 0, kSamples, 1, wave);
+    const qv::SonarMessagePtr starboard = qv::test::samplePing(qv::SubsystemSideScan0, 1, kSamples, 1, wave);
+    std::vector<uint8_t> file;  // what the writer wrote, for the baselines
+
+    double writerSeconds = 0;
+    WriteBaselines baselines;
+    for (auto _ : state) {
+        storage.modifyControl([](qv::StorageControl& c) {
+            c.recordFileName = "Bench";
+            c.recordCommand = qv::RecordCommandRecord;
+            c.kindActive[qv::KindXtfLow] = 1;
+        });
+        recorder.process(nullptr, qv::MessageSourceIdle, 0);
+        const auto t0 = Clock::now();
+        for (int i = 0; i < kPairsPerIteration; ++i) handOver.writeSideScan(*port, *starboard);
+        storage.modifyControl([](qv::StorageControl& c) { c.recordCommand = qv::RecordCommandStop; });
+        recorder.process(nullptr, qv::MessageSourceIdle, 0);  // closes the set
+        const double written = secondsSince(t0);
+        writerSeconds += written;
+        if (file.empty()) file = readFile(folder / "BenchL.xtf");
+        if (file.size() != 1024 + kPairsPerIteration * kRecordBytes) state.SkipWithError("recording failed");
+        clearFolder(folder);
+
+        if (!baselines.run(folder, "Plain.xtf", chunksOf(file, 1024, kRecordBytes))) state.SkipWithError("write failed");
+
+        state.SetIterationTime(written);
+    }
+    std::filesystem::remove_all(folder);
+
+    const double bytes = static_cast<double>(state.iterations()) * static_cast<double>(file.size());
+    const double pairs = static_cast<double>(state.iterations() * kPairsPerIteration);
+    const double writerRate = bytes / writerSeconds;
+    const double plainRate = bytes / baselines.plainSeconds;
+    const double durableRate = bytes / baselines.durableSeconds;
+    state.counters["pairs/s"] = pairs / writerSeconds;
+    state.counters["XTF writer MB/s"] = writerRate / 1e6;
+    state.counters["plain write MB/s"] = plainRate / 1e6;
+    state.counters["same-durability write MB/s"] = durableRate / 1e6;
+    state.counters["ratio to plain write"] = writerRate / plainRate;
+    state.counters["ratio to same-durability write"] = writerRate / durableRate;
+}
+
+BENCHMARK(BM_XtfSideScanBesidePlainWrites)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(3.0);
+
+}  // namespace
+
+BENCHMARK_MAIN();
