@@ -31,6 +31,7 @@ inline constexpr int kWaterDepthReadout = 32895;
 inline constexpr int kPitchRollReadout = 32876;
 
 // Configuration.
+inline constexpr int kDisplayConfiguration = 32776;  // "&Display"
 inline constexpr int kTrigger = 32835;
 inline constexpr int kHydrophoneSelection = 32925;
 

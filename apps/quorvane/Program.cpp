@@ -22,6 +22,7 @@
 #include "core/startup/ClockTimer.h"
 #include "core/startup/StartupFiles.h"
 #include "display/frames/PaneLayouts.h"
+#include "dialogs/display/DisplayDialogs.h"
 #include "display/window/DisplayWindowAssembly.h"
 #include "mainframe/AssemblyDisplayWindow.h"
 #include "mainframe/CMainFrame.h"
@@ -188,6 +189,11 @@ void Program::createMainFrame() {
     frame_ = std::make_unique<CMainFrame>(std::move(services), std::move(handlers));
     app_.mainFrame = frame_.get();
     plugBathyDisplays(*frame_);
+    // The display configuration dialogs ("&Display"), on the displays window's document.
+    installDisplayDialogs(*frame_, {.services = {general_, displayStore_,
+                                                 [this](uint32_t mark) { navigation_.input().resetEventNumbers(mark); }},
+                                    .systemType = [this] { return app_.systemType.load(); },
+                                    .document = [this] { return displays_ ? displays_->document() : nullptr; }});
     frontEnd_ = std::make_unique<ProgramFrontEnd>([this] { return frame_.get(); }, [this] { return displays_.get(); },
                                                   *chooser_);
     configuration_.setFrontEnd(frontEnd_.get());
@@ -580,7 +586,11 @@ void Program::closeDisplays() {
     // Configuration management no longer reaches the windows; the displays window takes its
     // pages, frames and views down before the document and the stores they read.
     if (frontEnd_) configuration_.setFrontEnd(nullptr);
-    if (frame_) frame_->setDisplayWindow(nullptr);
+    if (frame_) {
+        // The dialogs that write the display document go before it.
+        closeDisplayDialogs(*frame_);
+        frame_->setDisplayWindow(nullptr);
+    }
     framedDisplays_.reset();
     if (displays_) waterfallLinesAtClose_ = displays_->waterfallLines();
     displays_.reset();

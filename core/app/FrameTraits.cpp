@@ -36,6 +36,22 @@ constexpr ToolbarSet toolbarSetOf(int t) {
     return ToolbarSet::Playback;
 }
 
+constexpr DisplayDialog displayDialogOf(int t) {
+    using D = DisplayDialog;
+    if (in(t, {0, 4, 13, 14, 15, 20, 22, 26, 28, 29, 32, 47, 67}) || within(t, 37, 40)) return D::SS;
+    if (in(t, {1, 12, 30})) return D::ZVL;
+    if (in(t, {5, 48, 49, 64, 65, 68})) return D::SB;
+    if (t == 18) return D::VYR;
+    if (in(t, {27, 33})) return D::Tesmir;
+    if (within(t, 41, 46) || within(t, 54, 56)) return D::UlvainA;
+    if (within(t, 50, 53)) return D::Ulvain;
+    if (within(t, 57, 59) || within(t, 69, 74)) return D::Wendrik3;
+    if (t == 62) return D::Nerrin;
+    if (t == 66) return D::Nemtor3;
+    if (t == 75) return D::Gantor;
+    return D::None;
+}
+
 constexpr StatusPaneRule statusPanesOf(int t) {
     switch (toolbarSetOf(t)) {
         case ToolbarSet::Gantor:
@@ -220,6 +236,7 @@ constexpr FrameTraits traitsOf(int t) {
 
     f.installedArrayPrompt = t == 68;
     f.status = statusLineOf(t);
+    f.displayDialog = displayDialogOf(t);
     return f;
 }
 

@@ -131,6 +131,20 @@ struct StatusLineTraits {
     bool surveySpeedPane = false; // pane 5 judges the speed against the survey's maximum
     SignalPane signalPane = SignalPane::None;
     bool agcPane = false;
+// The display configuration dialog that "&Display" opens (none: the command does nothing).
+enum class DisplayDialog : uint8_t {
+    None,
+    SS,
+    ZVL,
+    Tesmir,
+    VYR,
+    Ulvain,
+    UlvainA,
+    SB,
+    Nerrin,
+    Wendrik3,
+    Nemtor3,
+    Gantor,
 };
 
 struct FrameTraits {
@@ -152,6 +166,7 @@ struct FrameTraits {
     // Asks for the installed hydrophone array when the sonar link comes up.
     bool installedArrayPrompt = false;
     StatusLineTraits status;
+    DisplayDialog displayDialog = DisplayDialog::None;
 };
 
 const FrameTraits& frameTraits(int systemType);

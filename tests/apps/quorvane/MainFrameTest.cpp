@@ -4,7 +4,9 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QCheckBox>
 #include <QLineEdit>
+#include <QTest>
 #include <csignal>
 #include <filesystem>
 
@@ -19,7 +21,13 @@
 #include "core/app/COkarn2App.h"
 #include "core/netmgr/NetworkManager.h"
 #include "core/startup/AboutDialog.h"
+#include "dialogs/display/ConfigDisplayDialog.h"
+#include "display/document/CSubBottomData.h"
+#include "display/views/WaterfallEngine.h"
+#include "display/views/WaterfallViewBase.h"
+#include "mainframe/CommandIds.h"
 #include "tests/apps/quorvane/MainFrameFixture.h"
+#include "ui/ValueBox.h"
 #include "tests/support/TopsidePorts.h"
 
 namespace qv {
@@ -132,6 +140,41 @@ TEST(AboutBoxDialog, ShowsTheEditionAndVersion) {
     EXPECT_EQ(text->text(), "Quorvane Dashel-M Version 43.0.1.103");
     std::unique_ptr<QDialog> nerrin(startup::makeAboutBox(nullptr, 62, false));
     EXPECT_EQ(nerrin->windowTitle(), "About Quorvane Nerrin");
+}
+
+// "&Display" opens the display configuration dialog of the type: a sound speed typed into it
+// reaches the general settings and the displays' document, and "Slant Range Correction On"
+// turns the waterfall to ground range at the next display tick.
+TEST_F(MainFrameTest, DisplayConfigurationDialogDrivesTheDisplays) {
+    tmp.write("systemType.ncf", "27");
+    Program wiring;
+    wiring.setShutdownWait([](int64_t) {});
+    ASSERT_EQ(wiring.start({}).result, startup::StartupResult::Run);
+    CMainFrame* frame = wiring.mainFrame();
+    ASSERT_TRUE(frame->triggerCommand(cmd::kDisplayConfiguration));
+    auto* dialog = dynamic_cast<ConfigDisplayDialog*>(frame->children().window(ChildRow::ConfigDisplayTesmir));
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->objectName(), "configDisplayTesmir");
+    EXPECT_TRUE(dialog->isVisible());
+
+    auto* box = qobject_cast<ui::ValueBox*>(dialog->control(255));
+    ASSERT_NE(box, nullptr);
+    box->setFocus();
+    box->selectAll();
+    QTest::keyClicks(box, "1450");
+    QTest::keyClick(box, Qt::Key_Return);
+    EXPECT_EQ(wiring.general().WaterSoundSpeed.load(), 1450.0f);
+    EXPECT_EQ(wiring.displays()->document()->state().waterSoundSpeed, 1450.0f);
+
+    auto* view = dynamic_cast<WaterfallViewBase*>(wiring.displays()->views().at(ViewKind::SideScanWaterfall, 0));
+    ASSERT_NE(view, nullptr);
+    auto* waterfall = dynamic_cast<WaterfallEngine*>(&view->engine());
+    ASSERT_NE(waterfall, nullptr);
+    EXPECT_FALSE(waterfall->state().groundDisplay);
+    QTest::mouseClick(qobject_cast<QCheckBox*>(dialog->control(1782)), Qt::LeftButton);
+    wiring.displays()->window()->core().tick();
+    EXPECT_TRUE(waterfall->state().groundDisplay);
+    wiring.exit(startup::ExitKind::Close);
 }
 
 }  // namespace

@@ -1,0 +1,372 @@
+#include "dialogs/display/ConfigDisplay.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "core/settings/GeneralSettings.h"
+#include "display/document/CSubBottomData.h"
+#include "display/store/DisplayStore.h"
+
+namespace qv {
+
+namespace {
+
+// A real value right-aligned in `width` with `precision` decimals ("%6.1f").
+std::string printed(double value, int width, int precision) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%*.*f", width, precision, value);
+    return text;
+}
+
+std::string printedMark(int32_t mark) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%7d", mark);
+    return text;
+}
+
+// The spin's step: the upper arrow (a negative delta) adds, the lower one subtracts.
+float stepped(float value, int delta, float step) {
+    if (delta < 0) return value + step;
+    if (delta > 0) return value - step;
+    return value;
+}
+
+// A value read from a box, clamped; a value that is no number at all counts as none, so that
+// nothing non-finite reaches the records worker threads read.
+std::optional<double> clamped(std::optional<double> value, double min, double max) {
+    if (!value || std::isnan(*value)) return std::nullopt;
+    return std::clamp(*value, min, max);
+}
+
+int checkedOf(uint8_t stored) {
+    return stored == 1 ? 1 : 0;
+}
+
+// Status choice index (0 "Pressure", 1 "Depth", 2 "None") of a stored "PressureSource".
+int choiceOf(int32_t pressureSource) {
+    switch (pressureSource) {
+        case 1:
+            return 0;
+        case 2:
+            return 1;
+        case 0:
+            return 2;
+        default:
+            return ConfigDisplay::kNoStatusChoice;
+    }
+}
+
+}  // namespace
+
+ConfigDisplay::ConfigDisplay(const DisplayDialogSpec& spec, DisplayDialogServices services)
+    : groups(spec.groups.size()), spec_(spec), services_(std::move(services)) {
+    loadControls();
+}
+
+void ConfigDisplay::setDocument(CSubBottomData* document) {
+    document_ = document;
+    if (document_) loadControls();
+}
+
+float ConfigDisplay::documentSoundSpeed() const {
+    return document_ ? document_->state().waterSoundSpeed : 0.0f;
+}
+
+float ConfigDisplay::shownSoundSpeed(float metres) const {
+    return spec_.iceProfiling ? metres * kFeetPerMetre : metres;
+}
+
+void ConfigDisplay::loadControls() {
+    GeneralSettings& g = services_.general;
+    Loaded now = loaded_;
+    now.altitudeOverride = g.AltitudeOverride.load();
+    now.speedOverride = g.SpeedOverride.load();
+    now.depthSource = g.DepthSource.load();
+    now.altitude = g.ManualBottom.load();
+    now.speed = g.ManualSpeed.load();
+    now.depthFeet = g.ManualDepth.load() * kFeetPerMetre;
+    now.mark = g.MarkNumber.load();
+    now.pressure = g.PressureSource.load();
+
+    altitudeOverride = now.altitudeOverride != 0 ? 1 : 0;
+    speedOverride = now.speedOverride != 0 ? 1 : 0;
+    depthOverride = now.depthSource == 0 ? 1 : 0;
+    altitudeText = printed(now.altitude, 6, 1);
+    speedText = printed(now.speed, 6, 2);
+    depthText = printed(now.depthFeet, 5, 0);
+    markText = printedMark(now.mark);
+    for (size_t i = 0; i < groups.size(); ++i) {
+        const DisplayChannelSettings channel = services_.store.getChannel(spec_.groups[i].channel);
+        groups[i].autoNormalize = checkedOf(channel.AutoNormalizeOn);
+        groups[i].autoTvg = checkedOf(channel.AutoTvgOn);
+    }
+    if (const int choice = choiceOf(now.pressure); choice != kNoStatusChoice) statusChoice = choice;
+
+    if (document_) {
+        DisplayState& state = document_->state();
+        if (spec_.followsGeneralSoundSpeed) {
+            const float general = g.getWaterSoundSpeed();
+            if (general != generalSoundSpeedAtLoad_) state.waterSoundSpeed = general;
+            generalSoundSpeedAtLoad_ = general;
+        }
+        now.soundSpeed = shownSoundSpeed(state.waterSoundSpeed);
+        soundSpeedText = printed(now.soundSpeed, 5, 0);
+        for (size_t i = 0; i < groups.size(); ++i) {
+            const int index = spec_.groups[i].index;
+            if (index < 0) continue;
+            const WaterfallChannelSettings& c = state.channels[static_cast<size_t>(index)];
+            groups[i].slantRange = c.slantRange != 0 ? 1 : 0;
+            groups[i].speedCorrect = c.speedCorrect != 0 ? 1 : 0;
+            now.slantRange[static_cast<size_t>(index)] = c.slantRange;
+            now.speedCorrect[static_cast<size_t>(index)] = c.speedCorrect;
+        }
+    }
+    loaded_ = now;
+}
+
+bool ConfigDisplay::changed() const {
+    const GeneralSettings& g = services_.general;
+    const bool withDocument = document_ != nullptr;
+    const uint32_t w = spec_.watched;
+    if ((w & watch::kGains) && (withDocument || !(w & watch::kGainsNeedDocument))) {
+        for (size_t i = 0; i < groups.size(); ++i) {
+            const DisplayChannelSettings channel =
+                services_.store.getChannel(spec_.groups[i].channel);
+            // A byte that is neither 0 nor 1 never counts as a change.
+            auto differs = [](uint8_t stored, int shown) { return stored <= 1 && stored != shown; };
+            if (differs(channel.AutoNormalizeOn, groups[i].autoNormalize) ||
+                differs(channel.AutoTvgOn, groups[i].autoTvg))
+                return true;
+        }
+    }
+    if (!withDocument) return false;
+    const DisplayState& state = document_->state();
+    if (w & watch::kIndexes) {
+        for (const DisplayGroupSpec& group : spec_.groups) {
+            if (group.index < 0) continue;
+            const auto index = static_cast<size_t>(group.index);
+            if (state.channels[index].slantRange != loaded_.slantRange[index] ||
+                state.channels[index].speedCorrect != loaded_.speedCorrect[index])
+                return true;
+        }
+    }
+    if ((w & watch::kMark) && g.MarkNumber.load() != loaded_.mark) return true;
+    if ((w & watch::kPressure) && g.PressureSource.load() != loaded_.pressure) return true;
+    if ((w & watch::kGeneral) &&
+        (g.WaterSoundSpeed.load() != generalSoundSpeedAtLoad_ ||
+         g.ManualBottom.load() != loaded_.altitude || g.ManualSpeed.load() != loaded_.speed ||
+         g.AltitudeOverride.load() != loaded_.altitudeOverride ||
+         g.SpeedOverride.load() != loaded_.speedOverride))
+        return true;
+    if ((w & watch::kIceProfiling) &&
+        (g.SpeedOverride.load() != loaded_.speedOverride ||
+         g.DepthSource.load() != loaded_.depthSource ||
+         shownSoundSpeed(state.waterSoundSpeed) != loaded_.soundSpeed ||
+         g.ManualDepth.load() * kFeetPerMetre != loaded_.depthFeet ||
+         g.ManualSpeed.load() != loaded_.speed))
+        return true;
+    return false;
+}
+
+void ConfigDisplay::markGeneralChanged() {
+    services_.general.markChanged();
+}
+
+void ConfigDisplay::storeSoundSpeed(float metres, bool fromSpin) {
+    document_->state().waterSoundSpeed = metres;
+    services_.general.setWaterSoundSpeed(metres);
+    // Only the spin moves the sediment sound speed along.
+    if (fromSpin) services_.general.setSedimentSoundSpeed(metres);
+    markGeneralChanged();
+    document_->applyDisplaySettings();
+}
+
+void ConfigDisplay::commitSoundSpeed(std::optional<double> value) {
+    if (!document_) return;
+    if (spec_.iceProfiling) {
+        if (const auto feet = clamped(value, kMinSoundSpeedFeet, kMaxSoundSpeedFeet))
+            storeSoundSpeed(static_cast<float>(*feet) * kMetresPerFoot, false);
+    } else if (const auto metres = clamped(value, kMinSoundSpeed, kMaxSoundSpeed)) {
+        storeSoundSpeed(static_cast<float>(*metres), false);
+    }
+    soundSpeedText = printed(shownSoundSpeed(documentSoundSpeed()), 5, 0);
+}
+
+void ConfigDisplay::stepSoundSpeed(int delta) {
+    if (!document_) return;
+    if (spec_.iceProfiling) {
+        const float feet =
+            std::clamp(stepped(documentSoundSpeed() * kFeetPerMetre, delta, kSoundSpeedStep),
+                       kMinSoundSpeedFeet, kMaxSoundSpeedFeet);
+        storeSoundSpeed(delta == 0 ? documentSoundSpeed() : feet * kMetresPerFoot, true);
+    } else {
+        storeSoundSpeed(std::clamp(stepped(documentSoundSpeed(), delta, kSoundSpeedStep),
+                                   kMinSoundSpeed, kMaxSoundSpeed),
+                        true);
+    }
+    soundSpeedText = printed(shownSoundSpeed(documentSoundSpeed()), 5, 0);
+}
+
+void ConfigDisplay::commitMark(std::optional<int64_t> value) {
+    GeneralSettings& g = services_.general;
+    if (value) {
+        const auto mark = static_cast<int32_t>(*value < 0 || *value > kMaxMark ? 0 : *value);
+        g.modify([mark](GeneralSettings& s) {
+            s.MarkNumber = mark;
+            s.lastMarkNumber = mark;
+        });
+        markGeneralChanged();
+        if (services_.resetEventNumbers) services_.resetEventNumbers(static_cast<uint32_t>(mark));
+    }
+    markText = printedMark(g.MarkNumber.load());
+}
+
+void ConfigDisplay::commitAltitude(std::optional<double> value) {
+    GeneralSettings& g = services_.general;
+    if (const auto read = clamped(value, 0, kMaxAltitude)) {
+        const auto metres = static_cast<float>(*read);
+        g.modify([metres](GeneralSettings& s) { s.ManualBottom = metres; });
+        markGeneralChanged();
+    }
+    altitudeText = printed(g.ManualBottom.load(), 6, 1);
+}
+
+void ConfigDisplay::stepAltitude(int delta) {
+    GeneralSettings& g = services_.general;
+    const float metres = std::clamp(stepped(g.ManualBottom.load(), delta, 1), 0.0f, kMaxAltitude);
+    g.modify([metres](GeneralSettings& s) { s.ManualBottom = metres; });
+    markGeneralChanged();
+    altitudeText = printed(metres, 7, 2);
+}
+
+void ConfigDisplay::commitSpeed(std::optional<double> value) {
+    GeneralSettings& g = services_.general;
+    if (const auto read = clamped(value, 0, spec_.speedMax)) {
+        const auto knots = static_cast<float>(*read);
+        g.modify([knots](GeneralSettings& s) { s.ManualSpeed = knots; });
+        markGeneralChanged();
+    }
+    speedText = printed(g.ManualSpeed.load(), 5, 2);
+}
+
+void ConfigDisplay::stepSpeed(int delta) {
+    GeneralSettings& g = services_.general;
+    const float knots = std::clamp(stepped(g.ManualSpeed.load(), delta, 1), 0.0f, spec_.speedMax);
+    g.modify([knots](GeneralSettings& s) { s.ManualSpeed = knots; });
+    markGeneralChanged();
+    speedText = printed(knots, 5, 2);
+}
+
+void ConfigDisplay::commitDepth(std::optional<double> feet) {
+    GeneralSettings& g = services_.general;
+    if (const auto read = clamped(feet, 0, kMaxDepthFeet)) {
+        const auto metres = static_cast<float>(*read) * kMetresPerFoot;
+        g.modify([metres](GeneralSettings& s) { s.ManualDepth = metres; });
+        markGeneralChanged();
+    }
+    depthText = printed(g.ManualDepth.load() * kFeetPerMetre, 5, 0);
+}
+
+void ConfigDisplay::stepDepth(int delta) {
+    GeneralSettings& g = services_.general;
+    const float feet =
+        std::clamp(stepped(g.ManualDepth.load() * kFeetPerMetre, delta, 1), 0.0f, kMaxDepthFeet);
+    g.modify([metres = feet * kMetresPerFoot](GeneralSettings& s) { s.ManualDepth = metres; });
+    markGeneralChanged();
+    depthText = printed(feet, 5, 0);
+}
+
+void ConfigDisplay::setAltitudeOverride(int checked) {
+    services_.general.modify(
+        [checked](GeneralSettings& s) { s.AltitudeOverride = checked ? 1 : 0; });
+    markGeneralChanged();
+}
+
+void ConfigDisplay::setSpeedOverride(int checked) {
+    services_.general.modify([checked](GeneralSettings& s) { s.SpeedOverride = checked ? 1 : 0; });
+    markGeneralChanged();
+}
+
+void ConfigDisplay::setDepthOverride(int checked) {
+    // Checked: the manual depth is the source (0).
+    services_.general.modify([checked](GeneralSettings& s) { s.DepthSource = checked ? 0 : 1; });
+    markGeneralChanged();
+}
+
+void ConfigDisplay::setStatusChoice(int choice) {
+    static constexpr int32_t kSources[] = {1, 2, 0};
+    if (choice < 0 || choice > 2) return;
+    statusChoice = choice;
+    services_.general.modify(
+        [source = kSources[choice]](GeneralSettings& s) { s.PressureSource = source; });
+    markGeneralChanged();
+}
+
+void ConfigDisplay::setSlantRange(size_t group, int checked) {
+    if (!document_ || group >= groups.size() || spec_.groups[group].index < 0) return;
+    groups[group].slantRange = checked ? 1 : 0;
+    // The displays read the flag themselves: nothing is applied.
+    document_->state().channels[static_cast<size_t>(spec_.groups[group].index)].slantRange =
+        groups[group].slantRange;
+}
+
+void ConfigDisplay::setSpeedCorrection(size_t group, int checked) {
+    if (!document_ || group >= groups.size() || spec_.groups[group].index < 0) return;
+    groups[group].speedCorrect = checked ? 1 : 0;
+    WaterfallChannelSettings& c =
+        document_->state().channels[static_cast<size_t>(spec_.groups[group].index)];
+    c.speedCorrect = groups[group].speedCorrect;
+    if (checked) c.rowsPerLine = {1, 1};
+}
+
+template <class Change>
+void ConfigDisplay::changeChannels(const DisplayGroupSpec& group, Change change) {
+    const int last = group.bothSubBottomChannels ? 1 : group.channel;
+    for (int channel = group.channel; channel <= last; ++channel) {
+        LockedChannel locked = services_.store.lockChannel(channel);
+        change(*locked);
+        locked.markChanged();
+    }
+}
+
+void ConfigDisplay::setGainSwitch(size_t group, int checked, bool normalize) {
+    if (group >= groups.size()) return;
+    const uint8_t on = checked ? 1 : 0;
+    (normalize ? groups[group].autoNormalize : groups[group].autoTvg) = on;
+    changeChannels(spec_.groups[group], [on, normalize](DisplayChannelSettings& c) {
+        // Switching on asks display processing for one adjustment at once; off asks nothing.
+        if (normalize) {
+            c.AutoNormalizeOn = on;
+            if (on) ++c.normalizeRequest;
+        } else {
+            c.AutoTvgOn = on;
+            if (on) ++c.autoTvgRequest;
+        }
+    });
+}
+
+void ConfigDisplay::setAutoNormalize(size_t group, int checked) {
+    setGainSwitch(group, checked, true);
+}
+
+void ConfigDisplay::setAutoTvg(size_t group, int checked) {
+    setGainSwitch(group, checked, false);
+}
+
+void ConfigDisplay::selectSubsample(size_t group, int code) {
+    if (!document_ || group >= groups.size() || spec_.groups[group].index < 0 || code < 0 ||
+        code > 3)
+        return;
+    document_->state().channels[static_cast<size_t>(spec_.groups[group].index)].pixelDisplay = code;
+}
+
+std::optional<int> ConfigDisplay::subsampleCode(size_t group) const {
+    if (!document_ || group >= groups.size() || spec_.groups[group].index < 0) return std::nullopt;
+    const int code =
+        document_->state().channels[static_cast<size_t>(spec_.groups[group].index)].pixelDisplay;
+    if (code < 0 || code > 3) return std::nullopt;
+    return code;
+}
+
+}  // namespace qv

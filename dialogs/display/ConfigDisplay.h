@@ -1,0 +1,122 @@
+#pragma once
+// What a display configuration dialog does, without its window: the members its controls
+// show (one text per value box, one 0/1 per check box, the status choice), their loading
+// from the stored values, the comparison its periodic refresh makes, and one handler per
+// control that writes the record the control belongs to:
+// - the general settings (sound speed, mark number, manual altitude, speed and depth, their
+//   overrides, the status display choice), by atomic exchange, then marked changed;
+// - the display channels' automatic gain switches, under the channel lock;
+// - the display document's sound speed and per-display flags (ground range, speed
+//   correction, subsample method), without a lock (user-interface thread only).
+// Without a display document the controls that write it do nothing.
+//
+// Value handlers take the value the box read (none: the text held no number) and print the
+// value in force back into the box's text.
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "dialogs/display/DisplayDialogTable.h"
+
+namespace qv {
+
+class CSubBottomData;
+class DisplayStore;
+class GeneralSettings;
+
+struct DisplayDialogServices {
+    GeneralSettings& general;
+    DisplayStore& store;
+    // The navigation merge restarts its event numbers at a mark number the operator set.
+    std::function<void(uint32_t markNumber)> resetEventNumbers;
+};
+
+class ConfigDisplay {
+public:
+    static constexpr float kMinSoundSpeed = 1400, kMaxSoundSpeed = 1700, kSoundSpeedStep = 10;
+    static constexpr float kMinSoundSpeedFeet = 4500, kMaxSoundSpeedFeet = 5600;
+    static constexpr float kFeetPerMetre = 3.28084f, kMetresPerFoot = 0.3048f;
+    static constexpr int32_t kMaxMark = 1048499;
+    static constexpr float kMaxAltitude = 9000, kMaxDepthFeet = 20000;
+    // Status choice index: 0 "Pressure", 1 "Depth", 2 "None".
+    static constexpr int kNoStatusChoice = -1;
+
+    struct GroupState {
+        int slantRange = 0;
+        int speedCorrect = 0;
+        int autoNormalize = 0;
+        int autoTvg = 0;
+    };
+
+    ConfigDisplay(const DisplayDialogSpec& spec, DisplayDialogServices services);
+
+    const DisplayDialogSpec& spec() const { return spec_; }
+    // The display document of the owner's displays window (none: null); loads again.
+    void setDocument(CSubBottomData* document);
+    CSubBottomData* document() const { return document_; }
+
+    // Every stored value the dialog shows into the members; remembers them for changed().
+    void loadControls();
+    // Whether a watched stored value differs from what was loaded (or, for the automatic gain
+    // switches, from the box's state).
+    bool changed() const;
+
+    // Handlers.
+    void commitSoundSpeed(std::optional<double> value);
+    void stepSoundSpeed(int delta);
+    void commitMark(std::optional<int64_t> value);
+    void commitAltitude(std::optional<double> value);
+    void stepAltitude(int delta);
+    void commitSpeed(std::optional<double> value);
+    void stepSpeed(int delta);
+    void commitDepth(std::optional<double> feet);
+    void stepDepth(int delta);
+    void setAltitudeOverride(int checked);
+    void setSpeedOverride(int checked);
+    void setDepthOverride(int checked);
+    void setStatusChoice(int choice);
+    void setSlantRange(size_t group, int checked);
+    void setSpeedCorrection(size_t group, int checked);
+    void setAutoNormalize(size_t group, int checked);
+    void setAutoTvg(size_t group, int checked);
+    // A subsample list's selection (its code); codes outside 0..3 are not stored.
+    void selectSubsample(size_t group, int code);
+    // The code the document holds for the group's display index; none without a document
+    // or for a code outside 0..3.
+    std::optional<int> subsampleCode(size_t group) const;
+
+    // The members (the data-exchange side of the window).
+    std::string soundSpeedText, markText, altitudeText, speedText, depthText;
+    int altitudeOverride = 0, speedOverride = 0, depthOverride = 0;
+    int statusChoice = kNoStatusChoice;
+    std::vector<GroupState> groups;
+
+private:
+    struct Loaded {
+        float soundSpeed = 0;  // metres per second; configDisplayVYR: feet per second
+        float altitude = 0, speed = 0, depthFeet = 0;
+        int32_t altitudeOverride = 0, speedOverride = 0, depthSource = 0;
+        int32_t mark = 0, pressure = 0;
+        std::array<int32_t, 6> slantRange{}, speedCorrect{};
+    };
+
+    float documentSoundSpeed() const;
+    float shownSoundSpeed(float metres) const;
+    void storeSoundSpeed(float metres, bool fromSpin);
+    void markGeneralChanged();
+    template <class Change>
+    void changeChannels(const DisplayGroupSpec& group, Change change);
+    void setGainSwitch(size_t group, int checked, bool normalize);
+
+    const DisplayDialogSpec& spec_;
+    DisplayDialogServices services_;
+    CSubBottomData* document_ = nullptr;
+    Loaded loaded_;
+    float generalSoundSpeedAtLoad_ = -1;  // configDisplayWendrik3's remembered general value
+};
+
+}  // namespace qv

@@ -1,0 +1,151 @@
+// The frame of the modeless configuration dialogs: a refresh fills the lists once, reloads
+// only when a watched value moved and shows pending members; the handlers run between the
+// two data exchanges; Done tells the owner, Escape only hides.
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+
+#include "ui/ModelessConfigDialog.h"
+#include "ui/ValueBox.h"
+
+namespace qv::ui {
+namespace {
+
+class Owner final : public ChildWindowOwner {
+public:
+    void childWindowDone(ChildWindow&) override { ++done; }
+    int done = 0;
+};
+
+// A dialog with one box, one check box, a radio pair and a list over plain members.
+class SampleDialog final : public ModelessConfigDialog {
+public:
+    SampleDialog() {
+        addIntegerBox(10, &text, 0, 99, [this](std::optional<int64_t> v) {
+            seenText = text;  // the typed text, taken before the handler runs
+            if (v) stored = static_cast<int>(*v);
+            text = std::to_string(stored);
+        });
+        addCheckBox(11, "Check", &checked, [this](int on) { checkedSeen = on; });
+        addRadioButton(12, "A", &choice, 0, [this](int c) { choiceSeen = c; });
+        addRadioButton(13, "B", &choice, 1, [this](int c) { choiceSeen = c; });
+        addList(14, [this](int code) { listSeen = code; });
+        addDoneButton("Done");
+    }
+    void loadControls() override {
+        ++loads;
+        text = std::to_string(stored);
+        setPushPending();
+    }
+
+    bool watchedMoved = false;
+    int fills = 0;
+    int loads = 0;
+    std::string text;
+    std::string seenText;
+    int stored = 5;
+    int checked = 0;
+    int checkedSeen = -1;
+    int choice = -1;
+    int choiceSeen = -1;
+    int listSeen = -1;
+
+protected:
+    bool storedValuesChanged() const override { return watchedMoved; }
+    void fillLists() override {
+        ++fills;
+        auto* list = qobject_cast<QComboBox*>(control(14));
+        list->addItem("one", 1);
+        list->addItem("two", 2);
+    }
+    std::optional<std::string> controlToolTip(int id) const override {
+        if (id == 10) return std::string("A number [0 - 99]");
+        return "missing toolTip: " + std::to_string(id);
+    }
+};
+
+TEST(ModelessConfigDialog, RefreshFillsListsOnceReloadsOnChangeAndPushesPending) {
+    SampleDialog d;
+    d.show();
+    d.refresh();
+    d.refresh();
+    EXPECT_EQ(d.fills, 1);
+    EXPECT_EQ(qobject_cast<QComboBox*>(d.control(14))->count(), 2);
+    EXPECT_EQ(d.loads, 0);
+    EXPECT_FALSE(d.pushPending());
+
+    d.stored = 42;
+    d.refresh();
+    EXPECT_EQ(d.loads, 0) << "nothing watched moved";
+    d.watchedMoved = true;
+    d.refresh();
+    EXPECT_EQ(d.loads, 1);
+    EXPECT_EQ(qobject_cast<ValueBox*>(d.control(10))->text(), "42");
+    EXPECT_FALSE(d.pushPending());
+
+    // A reload without a refresh shows nothing until the next refresh.
+    d.watchedMoved = false;
+    d.stored = 7;
+    d.loadControls();
+    EXPECT_TRUE(d.pushPending());
+    EXPECT_EQ(qobject_cast<ValueBox*>(d.control(10))->text(), "42");
+    d.refresh();
+    EXPECT_EQ(qobject_cast<ValueBox*>(d.control(10))->text(), "7");
+}
+
+TEST(ModelessConfigDialog, HandlersRunBetweenTheDataExchanges) {
+    SampleDialog d;
+    d.show();
+    auto* box = qobject_cast<ValueBox*>(d.control(10));
+    box->setFocus();
+    box->selectAll();
+    QTest::keyClicks(box, "120");
+    QTest::keyClick(box, Qt::Key_Return);
+    EXPECT_EQ(d.seenText, "120");
+    EXPECT_EQ(d.stored, 99) << "clamped to the box's range";
+    EXPECT_EQ(box->text(), "99");
+
+    QTest::mouseClick(qobject_cast<QCheckBox*>(d.control(11)), Qt::LeftButton);
+    EXPECT_EQ(d.checkedSeen, 1);
+    QTest::mouseClick(qobject_cast<QRadioButton*>(d.control(13)), Qt::LeftButton);
+    EXPECT_EQ(d.choiceSeen, 1);
+    // A member naming no button leaves the group as it was.
+    d.choice = 7;
+    d.updateData(false);
+    EXPECT_TRUE(qobject_cast<QRadioButton*>(d.control(13))->isChecked());
+
+    d.refresh();
+    qobject_cast<QComboBox*>(d.control(14))->activated(1);
+    EXPECT_EQ(d.listSeen, 2);
+}
+
+TEST(ModelessConfigDialog, DoneTellsTheOwnerEscapeOnlyHides) {
+    Owner owner;
+    SampleDialog d;
+    d.setOwner(&owner);
+    d.show();
+    QTest::keyClick(&d, Qt::Key_Escape);
+    EXPECT_FALSE(d.isVisible());
+    EXPECT_EQ(owner.done, 0);
+    d.show();
+    QTest::mouseClick(qobject_cast<QPushButton*>(d.control(1)), Qt::LeftButton);
+    EXPECT_FALSE(d.isVisible());
+    EXPECT_EQ(owner.done, 1);
+}
+
+TEST(ModelessConfigDialog, ControlsCarryTheirIdsAndToolTips) {
+    SampleDialog d;
+    EXPECT_EQ(d.control(1)->toolTip(), "Close this dialog");
+    EXPECT_EQ(d.control(10)->toolTip(), "A number [0 - 99]");
+    EXPECT_EQ(d.control(10)->property("controlId").toInt(), 10);
+    EXPECT_EQ(d.control(10)->objectName(), "10");
+    EXPECT_EQ(d.toolTipText(0), std::nullopt);
+    EXPECT_EQ(d.control(99), nullptr);
+}
+
+}  // namespace
+}  // namespace qv::ui
