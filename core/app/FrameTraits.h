@@ -131,6 +131,8 @@ struct StatusLineTraits {
     bool surveySpeedPane = false; // pane 5 judges the speed against the survey's maximum
     SignalPane signalPane = SignalPane::None;
     bool agcPane = false;
+};
+
 // The display configuration dialog that "&Display" opens (none: the command does nothing).
 enum class DisplayDialog : uint8_t {
     None,
