@@ -38,12 +38,14 @@ TEST(PrinterWiring, TheSeafloorReachesThePrinter) {
         locked.markChanged();
     }
 
+    // The print worker runs at idle priority, so on a machine busy with other work (a parallel
+    // test run) it gets the processor only when a core is free: the deadline is generous.
     int64_t now = 0;
     ASSERT_TRUE(test::waitUntil([&] {
         now += 100;
         a.ping(now);
         return chart.lineCount() >= 120;
-    })) << chart.lineCount() << " lines";
+    }, 120'000)) << chart.lineCount() << " lines";
     a.program().exit(startup::ExitKind::DontSaveSettings);
 
     EXPECT_TRUE(chart.errors().empty()) << chart.errors().front();

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <algorithm>
 #include <fstream>
 #include <sstream>
@@ -18,7 +20,9 @@ using standin::PrinterStandin;
 using test::pairRecord;
 using test::singleRecord;
 using test::TraceSpec;
-using test::waitUntil;
+// The print worker runs at idle priority: on a machine busy with a parallel test run it gets
+// the processor only when a core is free, so its waits are generous.
+bool waitUntil(const std::function<bool()>& cond) { return test::waitUntil(cond, 120'000); }
 
 TraceSpec pairSpec(int subsystem = 20) {
     return {.samples = 2000, .subsystem = subsystem, .sample = [](int32_t j) { return static_cast<uint8_t>(j * 3); }};
