@@ -9,4 +9,19 @@ namespace qv::test {
 
 std::uint16_t freeLoopbackPort();
 
+// A loopback port held for the test's lifetime, bound and not listening: connects to it are
+// refused, and no other socket (a parallel test's listener) can take it meanwhile.
+class RefusingLoopbackPort {
+public:
+    RefusingLoopbackPort();
+    ~RefusingLoopbackPort();
+    RefusingLoopbackPort(const RefusingLoopbackPort&) = delete;
+    RefusingLoopbackPort& operator=(const RefusingLoopbackPort&) = delete;
+    std::uint16_t port() const { return port_; }
+
+private:
+    int fd_ = -1;
+    std::uint16_t port_ = 0;
+};
+
 }  // namespace qv::test

@@ -52,7 +52,10 @@ bool hasKeys(const std::string& ini, const std::string& section, std::initialize
 
 TEST(GlimmarkProgram, HoldsItsNameAndWritesItsSettingsOnSigterm) {
     TempDir folder;
-    const uint16_t port = test::freeLoopbackPort();  // nobody serves it: the link retries quietly
+    // Nobody serves it (held, so no parallel test's listener takes it): the link retries quietly.
+    const test::RefusingLoopbackPort refusing;
+    ASSERT_NE(refusing.port(), 0);
+    const uint16_t port = refusing.port();
     folder.write("target.ini", "[MAIN]\nPort=" + std::to_string(port) + "\n[COVERAGE]\nPort=0\nHost=127.0.0.1\n");
     ChildProgram glimmark(GLIMMARK_PROGRAM, folder, "glimmark");
     ASSERT_TRUE(glimmark.started());
