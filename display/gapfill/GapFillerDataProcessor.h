@@ -21,7 +21,7 @@
 #include "common/messages/SonarDataHeader.h"
 #include "core/bus/MessageObserver.h"
 #include "display/gapfill/GapFillerKernel.h"
-#include "display/gapfill/TimeWindowAverage.h"
+#include "display/kernels/TimeWindowAverage.h"
 
 namespace qv {
 

@@ -10,6 +10,8 @@ namespace qv {
 
 class TimeWindowAverage {
 public:
+    static constexpr double kDefaultWindowSeconds = 10.0;
+
     // Drops the samples older than one window before the new one (strictly older), appends
     // it and returns the mean of what is kept.
     double add(uint32_t seconds, uint32_t nanoseconds, double value);
@@ -28,7 +30,7 @@ private:
         double value;
     };
     std::deque<Sample> samples_;
-    double window_ = 10.0;
+    double window_ = kDefaultWindowSeconds;
     double sum_ = 0;
 };
 
