@@ -104,8 +104,10 @@ void UdpReceiver::run() {
     std::string reason;
     const int fd = openUdpSocket(address_, port_, multicast_, options_.membershipInterface, &reason);
     if (fd < 0) {
-        state_.store(State::Failed);
+        // Reported before the state says so: whoever waits on Failed may rely on the report
+        // having been made.
         if (options_.setupFailed) options_.setupFailed(reason);
+        state_.store(State::Failed);
         return;
     }
     sockaddr_in bound{};
