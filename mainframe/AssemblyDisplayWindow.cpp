@@ -1,5 +1,6 @@
 #include "mainframe/AssemblyDisplayWindow.h"
 
+#include "display/document/CSubBottomData.h"
 #include "display/frames/MiniFrame.h"
 #include "display/window/DisplayWindowAssembly.h"
 #include "ui/WindowPlacement.h"
@@ -42,6 +43,11 @@ void AssemblyDisplayWindow::refreshFloatingFrameLayout(int frame) {
 void AssemblyDisplayWindow::applyFloatingFramePlacement(int frame, const settings::WindowPlacementRecord& placement) {
     // A frame made hidden stays so until the main frame shows it.
     if (MiniFrame* f = floating(displays_, frame); f && f->isVisible()) ui::applyPlacement(*f, placement);
+}
+
+DisplayState* AssemblyDisplayWindow::displayState() {
+    CSubBottomData* document = displays_.document();
+    return document ? &document->state() : nullptr;
 }
 
 const CSubBottomData* AssemblyDisplayWindow::document() const {

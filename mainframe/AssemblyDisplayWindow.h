@@ -21,6 +21,7 @@ public:
     void refreshFloatingFrameLayout(int frame) override;
     void applyFloatingFramePlacement(int frame, const settings::WindowPlacementRecord& placement) override;
     const CSubBottomData* document() const override;
+    DisplayState* displayState() override;
 
 private:
     DisplayWindowAssembly& displays_;

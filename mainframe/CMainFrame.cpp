@@ -76,10 +76,7 @@ CMainFrame::CMainFrame(MainFrameServices services, MainFrameHandlers handlers)
         return window;
     });
 
-    toolbarValues_ = [this](ToolbarPrinter printer) {
-        arrangeToolbarsForPrinter(printer);
-        refreshSonarModelWindows(printer);
-    };
+    toolbarValues_ = [this](ToolbarPrinter printer) { updateToolbarValues(printer); };
     registerCommands();
     resize(1024, 768);
 
@@ -138,6 +135,7 @@ bool CMainFrame::buildMenus(int resource) {
 
 int CMainFrame::onCreate() {
     const int result = buildToolbars();
+    if (result != -1) bindValueBoxes();
     if (statusBar_) statusBar_->applyFont();
     if (result == 0 || result == 1) statusBar_->attachPaneLooks();
     if (result == 0) {
@@ -288,6 +286,10 @@ void CMainFrame::registerCommands() {
     for (const Capture& c : kCaptures) {
         commands_.setHandler(c.id, [this, c] { openImageCapture(c.channel, QString::fromLatin1(c.name)); });
     }
+
+    registerSonarCommands();
+    registerGainCommands();
+    registerManualCommands();
 }
 
 void CMainFrame::setDisplayWindow(FrameDisplayWindow* window) {

@@ -21,6 +21,8 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -36,6 +38,7 @@
 #include "mainframe/FrameCommands.h"
 #include "mainframe/LatestMessageSlot.h"
 #include "mainframe/MainFrameState.h"
+#include "mainframe/RangeLadders.h"
 #include "mainframe/StatusLine.h"
 #include "mainframe/ToolbarTable.h"
 #include "ui/ChildWindow.h"
@@ -44,6 +47,7 @@ class QMenu;
 
 namespace qv {
 
+class ActiveSurveySource;
 class CColorStatusBar;
 class COkarn2App;
 class GeneralSettings;
@@ -92,6 +96,14 @@ struct MainFrameServices {
     // The team edition's maximum survey speed (knots), and the bathymetry processing switch.
     std::function<float()> maximumSpeedKnots;
     std::function<bool()> bathymetryProcessing;
+    // The active survey whose range units the survey edition's range boxes use; none: no
+    // survey.
+    const ActiveSurveySource* surveys = nullptr;
+    // Switching a transmitter on stops playback through the Disk page (when there is one);
+    // Turn Transmit On also switches the chart printer off where the sub-bottom chart printer
+    // page exists.
+    std::function<void()> stopPlayback;
+    std::function<void()> switchChartPrinterOff;
     // The toolbar resources; a resource that cannot be loaded gives no items.
     std::function<std::vector<ToolbarItem>(int resource)> toolbarResource = toolbarItems;
 };
@@ -200,12 +212,17 @@ public:
     // The type 68 external trigger option: no "&Trigger" item, the dual-frequency title.
     void applyExternalKavrin();
 
-    // --- Hooks of the periodic update ---
+    // --- Toolbar value display ---
+    // The type's printer: arranges the toolbars by the transmit state, prints into the value
+    // boxes every range, gain and TVG (and on type 18 manual speed and depth) that differs
+    // from what they show, greys the boxes of automatic gain and TVG, refreshes or closes its
+    // advanced sonar control and pulse calibration windows and keeps its menu extras current.
+    void updateToolbarValues(ToolbarPrinter printer);
     using ToolbarValueDisplay = std::function<void(ToolbarPrinter printer)>;
-    // The toolbar value display of the type's printer. By default the toolbars are arranged by
-    // the transmit state as the printer would and its advanced sonar control and pulse
-    // calibration windows are refreshed or closed; the values are not printed.
+    // Replaces the printers (tests that watch the periodic update's order).
     void setToolbarValueDisplay(ToolbarValueDisplay display) { toolbarValues_ = std::move(display); }
+
+    // --- Hooks of the periodic update ---
     // The sonar health evaluation the status update runs every 4 s.
     void setSonarHealthEvaluation(std::function<void()> evaluate) { healthEvaluation_ = std::move(evaluate); }
     int updates() const { return updates_; }
@@ -266,6 +283,8 @@ private:
 
     // Creation.
     bool buildMenus(int resource);
+    // The value boxes' commit handlers, once the toolbars made them.
+    void bindValueBoxes();
     int buildToolbars();
     bool buildToolbar(const ToolbarBuild& build, bool frequencyBoxes);
     void registerCommands();
@@ -298,6 +317,55 @@ private:
                        int layout) const;
     void updateSignalPane(SignalPane rule, const std::array<SubsystemConfig, 4>& configs, int index);
     void updateAgcPane(bool byPulseMode, const std::array<SubsystemConfig, 4>& configs, bool playback, int index);
+
+    // Sonar commands: transmit, frequencies, range ladders, rates, range boxes.
+    void registerSonarCommands();
+    SubsystemConfig slotConfig(int slot) const;
+    void storeSlot(const SubsystemConfig& config, int slot);
+    void updateSonar();
+    void stopPlayback();
+    void OnTransmitOn();
+    void OnTransmitOff();
+    void OnSonarOn();
+    void OnSonarOff();
+    void toggleFrequency(int slot);
+    void OnSubBottomOnOff();
+    void stepRangeOfSlot(int slot, RangeLadder ladder, int direction, std::span<const int> boxes);
+    void stepRangeInSurveyUnits(int slot, int direction);
+    void stepRateOfSlot0(int direction, bool subBottomBox);
+    QString commitRangeBox(int boxId, std::optional<double> typed);
+    QString commitRateBox(std::optional<double> typed);
+    void printRange(std::span<const int> boxes, const QString& text, ui::ValueBox* except = nullptr);
+
+    // Gain and TVG commands of the three gain sets, and their boxes.
+    void registerGainCommands();
+    std::optional<int> boxChannel(BoxRef ref) const;
+    void stepGain(GainSet set, int direction);
+    void stepTvg(GainSet set, int direction);
+    void normalizeGain(GainSet set);
+    void autoSetTvg(GainSet set);
+    QString commitGainBox(BoxRef ref, std::optional<int64_t> typed);
+    QString commitTvgBox(BoxRef ref, std::optional<int64_t> typed);
+    void printGain(GainSet set, int32_t gain, float referenceGain, bool third, bool wholeText = false);
+    void printTvg(GainSet set, int32_t tvg, bool third);
+
+    // Manual depth and speed (type 18), the event mark, speed correction.
+    void registerManualCommands();
+    QString commitManualDepth(std::optional<double> feet);
+    QString commitManualSpeed(std::optional<double> speed);
+    void stepManualDepth(int direction);
+    void stepManualSpeed(int direction);
+    void OnMark();
+    void toggleSpeedCorrection(bool high);
+
+    // Printer parts.
+    void printSlotRanges(ToolbarPrinter printer);
+    void printGainsAndTvg(ToolbarPrinter printer);
+    void printGroup(GainSet set, int channel, bool third, std::optional<int> enableChannel = std::nullopt);
+    void printManualValues();
+    void updateHydrophoneSelectionItem(QMenu* menu);
+    void trimBathymetryMenus();
+    void printRangeIfChanged(int shownIndex, float value, std::span<const int> boxes, const QString& text);
 
     // Periodic update parts.
     void runToolbarValues(const FrameTraits& traits);

@@ -9,6 +9,7 @@
 namespace qv {
 
 class CSubBottomData;
+struct DisplayState;
 
 class FrameDisplayWindow {
 public:
@@ -27,6 +28,9 @@ public:
     virtual void applyFloatingFramePlacement(int frame, const settings::WindowPlacementRecord& placement) = 0;
     // The display document whose latest values the status bar shows; none before it exists.
     virtual const CSubBottomData* document() const { return nullptr; }
+    // The display settings the document shares with its views (speed correction); none
+    // before the document exists.
+    virtual DisplayState* displayState() { return nullptr; }
 };
 
 }  // namespace qv

@@ -8,6 +8,7 @@
 #include <array>
 #include <climits>
 #include <cstdint>
+#include <optional>
 #include <utility>
 
 namespace qv {
@@ -17,13 +18,16 @@ class ModemConsoleMonitor;
 struct MainFrameState {
     bool controlsVisible = true;  // the displays window's control panel is shown
     int sideMode = 0;             // 0 both sides, 1 port only, 2 starboard only
+    // What the toolbar boxes last showed: the range of slots 1, 2, 3 and slot 0's rate (type
+    // 18: slot 1 in yards; type 62: in the survey's units), and per gain set (A, B, C) the user
+    // gain with its reference gain and the TVG. Nothing shown yet: the first update prints.
     std::array<float, 4> shownRange{-1.0f, -1.0f, -1.0f, -1.0f};
-    std::array<std::pair<int, float>, 3> shownGain{};
+    std::array<std::optional<std::pair<int, float>>, 3> shownGain{};
+    std::array<std::optional<int>, 3> shownTvg{};
     float shownManualSpeed = -1.0f;
     float shownManualDepth = -1.0f;
     int manualDepthBoxState = -1;
     int manualSpeedBoxState = -1;
-    std::array<int, 2> shownTvg{};
     ModemConsoleMonitor* modemMonitor = nullptr;
     uint32_t shownFaceColour = 0;
     uint32_t shownTextColour = 0;

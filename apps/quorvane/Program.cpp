@@ -23,6 +23,8 @@
 #include "core/startup/StartupFiles.h"
 #include "display/frames/PaneLayouts.h"
 #include "dialogs/display/DisplayDialogs.h"
+#include "display/window/ControlPageId.h"
+#include "display/window/DisplayWindow.h"
 #include "display/window/DisplayWindowAssembly.h"
 #include "mainframe/AssemblyDisplayWindow.h"
 #include "mainframe/CMainFrame.h"
@@ -179,6 +181,15 @@ void Program::createMainFrame() {
         return SurveyUnits{survey->depthUnits, survey->speedUnits};
     };
     services.maximumSpeedKnots = [this] { return static_cast<float>(surveys_.getMaximumSpeedKnots()); };
+    services.surveys = &surveys_;
+    services.stopPlayback = [this] {
+        if (DiskTransport* disk = diskPage_.page()) disk->OnStopPlayback();
+    };
+    // Only the sub-bottom models' chart printer page prints a channel that transmitting spoils.
+    services.switchChartPrinterOff = [this] {
+        DisplayWindow* window = displays_ ? displays_->window() : nullptr;
+        if (window && window->core().controlBar().page(ControlPageId::PrintControlGEO)) printerSwitch_.switchPrinterOff();
+    };
     services.bathymetryProcessing = [this] { return bathyState_.processingMode() != 0; };
     MainFrameHandlers handlers;
     handlers.exit = [this](startup::ExitKind kind) { exit(kind); };

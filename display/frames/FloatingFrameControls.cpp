@@ -116,14 +116,17 @@ bool FloatingFrameControls::toggleSpeedCorrection(DisplayState* document) {
     if (kind_ != Kind::SideScan || !document || viewChannel_ < 0 ||
         viewChannel_ >= DisplayState::kViewChannels)
         return false;
-    WaterfallChannelSettings& c = document->channels[static_cast<size_t>(viewChannel_)];
-    if (c.speedCorrect != 0) {
-        c.speedCorrect = 0;
-    } else {
-        c.speedCorrect = 1;
-        c.rowsPerLine = {1, 1};
-    }
+    toggleSpeedCorrection(document->channels[static_cast<size_t>(viewChannel_)]);
     return true;
+}
+
+void FloatingFrameControls::toggleSpeedCorrection(WaterfallChannelSettings& channel) {
+    if (channel.speedCorrect != 0) {
+        channel.speedCorrect = 0;
+    } else {
+        channel.speedCorrect = 1;
+        channel.rowsPerLine = {1, 1};
+    }
 }
 
 }  // namespace qv

@@ -18,6 +18,7 @@ namespace qv {
 
 class DisplayStore;
 struct DisplayState;
+struct WaterfallChannelSettings;
 
 class FloatingFrameControls {
 public:
@@ -61,6 +62,8 @@ public:
     // Side-scan kind with a view channel only: speed correction off when on; when off it goes
     // on with one row per line on both sides. Returns whether anything changed.
     bool toggleSpeedCorrection(DisplayState* document);
+    // The toggle itself, for a view channel's settings (the main frame's toolbar uses it too).
+    static void toggleSpeedCorrection(WaterfallChannelSettings& channel);
 
     // The texts of the boxes for the values.
     static std::string gainText(double totalGain);  // "% 3.0f"
