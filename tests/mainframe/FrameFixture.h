@@ -15,7 +15,9 @@
 #include "core/app/COkarn2App.h"
 #include "core/preprocess/EngineStatusRecords.h"
 #include "core/settings/GeneralSettings.h"
+#include "common/survey/ActiveSurveySource.h"
 #include "core/sonarif/SonarIF.h"
+#include "display/views/DisplayState.h"
 #include "display/store/DisplayStore.h"
 #include "mainframe/CMainFrame.h"
 #include "mainframe/FrameDisplayWindow.h"
@@ -49,6 +51,7 @@ public:
         framePlacements.push_back(frame);
     }
     const CSubBottomData* document() const override { return doc; }
+    DisplayState* displayState() override { return &state; }
 
     std::vector<bool> controls;
     std::vector<Size> layouts;
@@ -58,9 +61,17 @@ public:
     std::vector<int> frameLayouts;
     std::vector<int> framePlacements;
     const CSubBottomData* doc = nullptr;
+    DisplayState state;
 
 private:
     COkarn2App& app_;
+};
+
+// The survey store's active survey as the frame reads it: none until a test sets one.
+class FakeActiveSurvey final : public ActiveSurveySource {
+public:
+    std::optional<SurveyRecord> getActiveSurvey() const override { return survey; }
+    std::optional<SurveyRecord> survey;
 };
 
 // The survey sentence receiver's observer list as the frame sees it.
@@ -105,6 +116,10 @@ protected:
         services.surveyStatus.add = [this](SurveyStatusFeed::Observer o) { return survey.add(std::move(o)); };
         services.surveyStatus.remove = [this](uint64_t id) { survey.remove(id); };
         services.toolbarResource = std::move(resources);
+        services.general = &general;
+        services.surveys = &activeSurvey;
+        services.stopPlayback = [this] { ++playbackStops; };
+        services.switchChartPrinterOff = [this] { ++printerOffs; };
         if (statusSources) statusSources(services);
         MainFrameHandlers handlers;
         handlers.exit = [this](startup::ExitKind kind) { exits.push_back(kind); };
@@ -137,6 +152,9 @@ protected:
     std::atomic<bool> linkUp{false};
     std::vector<startup::ExitKind> exits;
     int loads = 0;
+    FakeActiveSurvey activeSurvey;
+    int playbackStops = 0;
+    int printerOffs = 0;
     int saves = 0;
     bool loaded = false;
     RecordingDisplayWindow displays{app};

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QMenu>
 #include <filesystem>
 #include <optional>
 #include <set>
@@ -15,6 +16,8 @@
 #include "core/settings/GeneralSettings.h"
 #include "mainframe/CColorStatusBar.h"
 #include "mainframe/CMainFrame.h"
+#include "mainframe/CommandIds.h"
+#include "ui/ValueBox.h"
 #include "platform/MessageBoxService.h"
 #include "standins/sonar/SonarStandin.h"
 #include "tests/support/TempDir.h"
@@ -206,6 +209,72 @@ TEST_F(MainFrameStandinTest, StatusBarsShowTheSonarAndTheLinkAndAskForHealth) {
     setSlot(*program.sonar(), 1, 1, 1);
     ASSERT_TRUE(waitProcessing([&] { return frame.statusBar()->paneText(1) == "Sonar: ON"; }));
     EXPECT_FALSE(frame.statusBar()->getPaneInfo(1)->fill);
+    program.exit(startup::ExitKind::DontSaveSettings);
+}
+
+// The four-frequency sonar's toolbar: its four boxes show the slots' ranges and rate once the
+// first update ran and follow them; one Decrease Low Frequency Range press reaches the sonar
+// as one range command and the box shows the new range after one update. With the sonar's two
+// installed arrays and the command link up, "Hydrophone &Selection" joins the menu; it leaves
+// when the link drops.
+TEST_F(MainFrameStandinTest, ToolbarBoxesFollowTheSonarAndARangePressIsOneCommand) {
+    // Held so that the test can take the sonar away (its sockets close with it).
+    std::optional<standin::SonarStandin> held;
+    standin::SonarStandin& sonar = held.emplace(gantorSonar());
+    ASSERT_TRUE(sonar.start());
+    writeSettings(75, "QuorvaneLastGantor.Okg", sonar);
+    Program program;
+    program.setShutdownWait([](int64_t) {});
+    ASSERT_EQ(program.start({}).result, startup::StartupResult::Run);
+    CMainFrame& frame = *program.mainFrame();
+    SonarIF& facade = *program.sonar();
+    auto shown = [&](int id) { return frame.boxById(id) ? frame.boxById(id)->text().toStdString() : std::string("none"); };
+    auto rangeText = [](float metres) { return QString::asprintf("%.0f", static_cast<double>(metres)).toStdString(); };
+
+    ASSERT_TRUE(waitProcessing([&] { return frame.updates() > 0; }));
+    EXPECT_EQ(shown(1787), rangeText(facade.getSubsystemConfig(1).PingRate));
+    EXPECT_EQ(shown(1788), rangeText(facade.getSubsystemConfig(2).PingRate));
+    EXPECT_EQ(shown(1789), rangeText(facade.getSubsystemConfig(3).PingRate));
+    EXPECT_EQ(shown(1790), QString::asprintf("%.2f", static_cast<double>(facade.getSubsystemConfig(0).PingRate)).toStdString());
+
+    // The configuration went out; from now on only what the press changes is sent.
+    ASSERT_TRUE(waitProcessing([&] { return sonar.receivedCount(standin::SonarPort::Command, PingEnableMessage) > 0; }));
+    ASSERT_TRUE(waitProcessing([&] { return program.network().commandBus().queueLength() == 0; }));
+    SubsystemConfig low = facade.getSubsystemConfig(1);
+    low.PingRate = 100;
+    low.RangeOrRate = 1;
+    facade.setSubsystemConfig(low, 1);
+    facade.update();
+    ASSERT_TRUE(waitProcessing([&] {
+        const auto body = sonar.model().lastSet(RangeMessage, 20, 0);
+        return body && body->size() >= 4 && (*body)[0] + ((*body)[1] << 8) + ((*body)[2] << 16) == 100'000;
+    }));
+    ASSERT_TRUE(waitProcessing([&] { return shown(1787) == "100"; })) << "a change made elsewhere shows";
+
+    const size_t before = sonar.receivedCount(standin::SonarPort::Command, RangeMessage);
+    ASSERT_TRUE(frame.triggerCommand(32970));
+    EXPECT_FLOAT_EQ(facade.getSubsystemConfig(1).PingRate, 75.0f);
+    ASSERT_TRUE(waitProcessing([&] { return sonar.receivedCount(standin::SonarPort::Command, RangeMessage) > before; }));
+    const int updates = frame.updates();
+    ASSERT_TRUE(waitProcessing([&] { return frame.updates() > updates + 1; }));
+    ASSERT_TRUE(waitProcessing([&] { return program.network().commandBus().queueLength() == 0; }));
+    EXPECT_EQ(sonar.receivedCount(standin::SonarPort::Command, RangeMessage), before + 1);
+    const auto body = sonar.model().lastSet(RangeMessage, 20, 0);
+    ASSERT_TRUE(body && body->size() >= 4);
+    EXPECT_EQ((*body)[0] + ((*body)[1] << 8) + ((*body)[2] << 16), 75'000);
+    EXPECT_EQ(shown(1787), "75");
+
+    // The installed-array item, in the third menu's seventh entry.
+    auto hydrophoneItem = [&] {
+        QMenu* menu = frame.topLevelMenu(2);
+        if (!menu || menu->actions().size() <= 6 || !menu->actions()[6]->menu()) return false;
+        for (QAction* a : menu->actions()[6]->menu()->actions())
+            if (a->data().toInt() == cmd::kHydrophoneSelection) return true;
+        return false;
+    };
+    ASSERT_TRUE(waitProcessing(hydrophoneItem)) << "two arrays, link up";
+    held.reset();
+    ASSERT_TRUE(waitProcessing([&] { return !hydrophoneItem(); })) << "the link dropped";
     program.exit(startup::ExitKind::DontSaveSettings);
 }
 

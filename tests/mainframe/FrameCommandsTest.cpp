@@ -1,0 +1,421 @@
+// The main frame's quick controls offscreen, triggered by command id and typed into the value
+// boxes as the operator would: the sonar slots and display channels they change, and what the
+// boxes show; then the periodic update's printers.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QMenu>
+#include <QMenuBar>
+
+#include "mainframe/CommandIds.h"
+#include "tests/mainframe/FrameFixture.h"
+#include "ui/ValueBox.h"
+
+namespace qv {
+namespace {
+
+class FrameCommandsTest : public test::FrameTest {
+protected:
+    // The program loads the general settings at start-up; a first change would load them over
+    // the values a test set.
+    void SetUp() override {
+        FrameTest::SetUp();
+        general.loadSettings();
+    }
+    void setRange(int slot, float value) {
+        SubsystemConfig c = sonar->getSubsystemConfig(slot);
+        c.PingRate = value;
+        sonar->setSubsystemConfig(c, slot);
+    }
+    float range(int slot) const { return sonar->getSubsystemConfig(slot).PingRate; }
+    std::string text(int boxId) const {
+        ui::ValueBox* b = frame->boxById(boxId);
+        return b ? b->text().toStdString() : "<no box " + std::to_string(boxId) + ">";
+    }
+    // Types into a box and leaves it, as the operator does.
+    void type(ui::ValueBox* box, const char* typed) {
+        ASSERT_NE(box, nullptr);
+        box->setText(QString::fromLatin1(typed));
+        box->setModified(true);
+        box->commit();
+    }
+    void type(int boxId, const char* typed) { type(frame->boxById(boxId), typed); }
+    void feetSurvey() {
+        SurveyRecord r;
+        r.name = "Line";
+        r.rangeUnits = 1;
+        activeSurvey.survey = r;
+    }
+    void setChannel(int channel, int32_t gain, float referenceGain, int32_t tvg) {
+        LockedChannel c = store.lockChannel(channel);
+        c->Gain = gain;
+        c->Gain2 = gain;
+        c->RefGain0 = referenceGain;
+        c->TVG = tvg;
+        c->TVG2 = tvg;
+        c.markChanged();
+    }
+};
+
+// Every range button by id: the slot's range steps along the type's ladder, is sent as a range
+// (RangeOrRate 1) and shows in the boxes named.
+TEST_F(FrameCommandsTest, RangeButtonsStepTheTypesLadder) {
+    const struct {
+        int type;
+        int command;
+        int slot;
+        float from;
+        float to;
+        int box;
+        const char* shown;
+    } cases[] = {
+        {4, 32789, 1, 1501, 1500, 1072, "1500"},
+        {4, 32789, 1, 1500, 1250, 1215, "1250"},
+        {4, 32788, 1, 5, 10, 1072, "10"},
+        {1, 32789, 1, 125, 100, 1072, "100"},
+        {1, 32788, 1, 350, 350, 1072, "350"},
+        {18, 32789, 1, 91.44f, 68.58f, 1072, "75"},
+        {4, 32818, 2, 600, 1000, 1124, "1000"},
+        {4, 32818, 2, 1000, 1000, 1216, "1000"},
+        {26, 32818, 2, 200, 250, 1124, "250"},
+        {75, 32974, 3, 250, 250, 1789, "250"},
+        {75, 32975, 3, 3, 5, 1789, "5"},
+        {75, 32970, 1, 1501, 1500, 1787, "1500"},
+        {75, 32971, 2, 200, 250, 1788, "250"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "type " << c.type << " command " << c.command << " from " << c.from);
+        make(c.type);
+        setRange(c.slot, c.from);
+        ASSERT_TRUE(frame->triggerCommand(c.command));
+        EXPECT_NEAR(range(c.slot), c.to, 0.01);
+        EXPECT_EQ(sonar->getSubsystemConfig(c.slot).RangeOrRate, 1);
+        EXPECT_EQ(text(c.box), c.shown);
+    }
+}
+
+TEST_F(FrameCommandsTest, SubBottomRateSteps) {
+    make(75);
+    const struct {
+        int command;
+        float from;
+        float to;
+        const char* shown;
+    } cases[] = {{32978, 2.0f, 1.0f, "1.00"}, {32978, 0.15f, 0.1f, "0.10"}, {32977, 0.3f, 0.6f, "0.60"},
+                 {32977, 0.7f, 1.0f, "1.00"}, {32977, 49.5f, 50.0f, "50.00"}};
+    for (const auto& c : cases) {
+        setRange(0, c.from);
+        ASSERT_TRUE(frame->triggerCommand(c.command));
+        EXPECT_FLOAT_EQ(range(0), c.to) << c.from;
+        EXPECT_EQ(sonar->getSubsystemConfig(0).RangeOrRate, 0);
+        EXPECT_EQ(text(1790), c.shown);
+    }
+}
+
+// The survey edition steps in the active survey's units and bounds to 5..300 m; without a
+// survey there is no unit to step in and nothing is stored.
+TEST_F(FrameCommandsTest, SurveyUnitStepsNeedAnActiveSurvey) {
+    make(62);
+    setRange(1, 100);
+    ASSERT_TRUE(frame->triggerCommand(32789));
+    EXPECT_FLOAT_EQ(range(1), 100) << "no survey: nothing stored";
+
+    feetSurvey();
+    ASSERT_TRUE(frame->triggerCommand(32789));
+    EXPECT_NEAR(range(1), 91.44, 0.01);
+    EXPECT_EQ(text(1072), "300");
+    setRange(1, 300);
+    ASSERT_TRUE(frame->triggerCommand(32788));
+    EXPECT_FLOAT_EQ(range(1), 300);
+    EXPECT_EQ(text(1072), "984");
+    setRange(2, 100);
+    ASSERT_TRUE(frame->triggerCommand(32819));
+    EXPECT_NEAR(range(2), 91.44, 0.01);
+    EXPECT_EQ(text(1124), "300");
+}
+
+// A typed range is bounded by the box's tight bound; a text that is no number changes nothing.
+TEST_F(FrameCommandsTest, RangeBoxesBoundAndPrintTheirGroup) {
+    make(4);
+    setRange(2, 100);
+    type(1124, "1600");
+    EXPECT_FLOAT_EQ(range(2), 250);
+    EXPECT_EQ(text(1124), "250");
+    EXPECT_EQ(text(1216), "250") << "the group follows";
+    type(1216, "1600");
+    EXPECT_FLOAT_EQ(range(2), 1500);
+    EXPECT_EQ(text(1124), "1500");
+    type(1216, "abc");
+    EXPECT_FLOAT_EQ(range(2), 1500);
+    EXPECT_EQ(text(1216), "1500");
+
+    make(18);
+    setRange(1, 91.44f);
+    type(1072, "75");
+    EXPECT_NEAR(range(1), 68.58, 0.01) << "yards";
+    EXPECT_EQ(text(1072), "75");
+}
+
+TEST_F(FrameCommandsTest, TransmitOnNeedsBothFlagsAndOnType26PingsThroughThePulseMode) {
+    make(26);
+    tick();
+    EXPECT_FALSE(frame->commands().isEnabled(32786)) << "no valid pulse yet";
+    frame->setTransmitControlsFlag(1);
+    frame->state().hydrophoneSelectionSettled = false;
+    tick();
+    EXPECT_FALSE(frame->commands().isEnabled(32786)) << "array change pending";
+    frame->state().hydrophoneSelectionSettled = true;
+    tick();
+    EXPECT_TRUE(frame->commands().isEnabled(32786));
+
+    SubsystemConfig second = sonar->getSubsystemConfig(2);
+    second.PulseMode = 1;
+    sonar->setSubsystemConfig(second, 2);
+    frame->showIdleToolbars();
+    app.pingFlags = 0;
+    const int stopsBefore = playbackStops;
+    ASSERT_TRUE(frame->triggerCommand(32786));
+    for (int slot = 0; slot < 4; ++slot) EXPECT_EQ(sonar->getSubsystemConfig(slot).SonarOn, 0) << slot;
+    EXPECT_EQ(app.pingFlags.load() & 1u, 1u);
+    EXPECT_EQ(frame->state().transmitToolbarsShown, 1);
+    EXPECT_EQ(playbackStops - stopsBefore, 1);
+    EXPECT_EQ(printerOffs, 1);
+
+    // Without the pulse mode the low frequency transmits; Turn Transmit Off stops it and
+    // clears the flag.
+    second.PulseMode = 0;
+    sonar->setSubsystemConfig(second, 2);
+    ASSERT_TRUE(frame->triggerCommand(32786));
+    EXPECT_EQ(sonar->getSubsystemConfig(1).SonarOn, 1);
+    ASSERT_TRUE(frame->triggerCommand(32787));
+    EXPECT_EQ(sonar->getSubsystemConfig(1).SonarOn, 0);
+    EXPECT_EQ(app.pingFlags.load() & 1u, 0u);
+    EXPECT_EQ(frame->state().transmitToolbarsShown, 0);
+}
+
+TEST_F(FrameCommandsTest, AtMostTwoOfTheThreeFrequenciesTransmit) {
+    make(75);
+    setSlot(1, 1, 1);
+    setSlot(3, 1, 1);
+    ASSERT_TRUE(frame->triggerCommand(cmd::kHighFrequencyOnOff));
+    EXPECT_EQ(sonar->getSubsystemConfig(2).SonarOn, 0);
+    EXPECT_EQ(playbackStops, 0);
+    ASSERT_TRUE(frame->triggerCommand(cmd::kLowFrequencyOnOff));
+    EXPECT_EQ(sonar->getSubsystemConfig(1).SonarOn, 0);
+    ASSERT_TRUE(frame->triggerCommand(cmd::kHighFrequencyOnOff));
+    EXPECT_EQ(sonar->getSubsystemConfig(2).SonarOn, 1);
+    EXPECT_EQ(playbackStops, 1);
+
+    EXPECT_FALSE(frame->commands().isEnabled(cmd::kSubBottomOnOff)) << "no valid pulse";
+    frame->setTransmitControlsFlag(1);
+    frame->commands().updateEnabled();
+    ASSERT_TRUE(frame->triggerCommand(cmd::kSubBottomOnOff));
+    EXPECT_EQ(sonar->getSubsystemConfig(0).SonarOn, 1);
+}
+
+// Gain and TVG keep the port and starboard copies equal and stay within their limits; the box
+// shows the total gain (user gain plus reference gain).
+TEST_F(FrameCommandsTest, GainAndTvgStepsAndBoxes) {
+    make(4);  // layout kind 2: set A on channel 2, set B on channel 3
+    setChannel(2, 699, 0, -600);
+    ASSERT_TRUE(frame->triggerCommand(32791));
+    EXPECT_EQ(store.getChannel(2).Gain, 699);
+    ASSERT_TRUE(frame->triggerCommand(32794));
+    EXPECT_EQ(store.getChannel(2).TVG, -600);
+    EXPECT_EQ(store.getChannel(2).TVG2, -600);
+
+    setChannel(2, 0, 10.0f, 0);
+    type(frame->gainBox(0), "800");
+    EXPECT_EQ(store.getChannel(2).Gain, 689);
+    EXPECT_EQ(store.getChannel(2).Gain2, 689);
+    EXPECT_EQ(frame->gainBox(0)->text().toStdString(), " 699");
+    type(frame->gainBox(0), "-800");
+    EXPECT_EQ(store.getChannel(2).Gain, -709);
+    EXPECT_EQ(frame->gainBox(0)->text().toStdString(), "-699");
+    EXPECT_EQ(frame->gainBox(6)->text().toStdString(), "-699") << "kind 2 prints the third box";
+
+    ASSERT_TRUE(frame->triggerCommand(32823));
+    EXPECT_EQ(store.getChannel(3).TVG, 1);
+    EXPECT_EQ(frame->tvgBox(2)->text().toStdString(), "  1");
+
+    const int32_t requests = store.getChannel(2).normalizeRequest;
+    ASSERT_TRUE(frame->triggerCommand(32790));
+    EXPECT_EQ(store.getChannel(2).normalizeRequest, requests + 1);
+    EXPECT_EQ(store.getChannel(2).Gain, 0);
+    EXPECT_EQ(store.getChannel(2).Gain2, 0);
+}
+
+// The channel a set's buttons and boxes act on follows the display layout kind; the boxes of
+// a set act where its buttons do.
+TEST_F(FrameCommandsTest, GainSetsActOnTheChannelOfTheirLayout) {
+    const struct {
+        int type;
+        int command;           // a button of the set, or 0
+        BoxMember member;      // else a box of the set
+        int box;
+        std::optional<int> channel;
+    } cases[] = {
+        {12, 32791, BoxMember::Gain, -1, 2},
+        {12, 32821, BoxMember::Gain, -1, std::nullopt},
+        {5, 32791, BoxMember::Gain, -1, 0},
+        {5, 0, BoxMember::Gain, 0, 0},
+        {5, 0, BoxMember::Tvg, 1, 0},
+        {48, 32821, BoxMember::Gain, -1, 1},
+        {48, 0, BoxMember::Gain, 2, 1},
+        {48, 0, BoxMember::Tvg, 3, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "type " << c.type << " command " << c.command << " box " << c.box);
+        make(c.type);
+        for (int ch = 0; ch < 4; ++ch) setChannel(ch, 0, 0, 0);
+        if (c.command != 0) {
+            ASSERT_TRUE(frame->triggerCommand(c.command));
+        } else {
+            ui::ValueBox* b = c.member == BoxMember::Gain ? frame->gainBox(c.box) : frame->tvgBox(c.box);
+            type(b, "7");
+        }
+        for (int ch = 0; ch < 4; ++ch) {
+            const DisplayChannelSettings s = store.getChannel(ch);
+            const int value = c.member == BoxMember::Gain ? s.Gain : s.TVG;
+            EXPECT_EQ(value != 0, c.channel == ch) << "channel " << ch;
+        }
+    }
+}
+
+TEST_F(FrameCommandsTest, ManualDepthSpeedMarkAndSpeedCorrection) {
+    make(18);
+    ui::ValueBox* depth = frame->tvgBox(10);
+    ASSERT_NE(depth, nullptr);
+    type(depth, "25000");
+    EXPECT_FLOAT_EQ(general.ManualDepth.load(), 6096.0f);
+    EXPECT_EQ(depth->text().toStdString(), "20000");
+    type(depth, "-5");
+    EXPECT_FLOAT_EQ(general.ManualDepth.load(), 0.0f);
+    EXPECT_EQ(depth->text().toStdString(), "    0");
+
+    general.ManualDepth = 10.0f;
+    ASSERT_TRUE(frame->triggerCommand(32892));
+    EXPECT_NEAR(general.ManualDepth.load(), 10.30, 0.01);
+    EXPECT_EQ(depth->text().toStdString(), "   34");
+
+    general.ManualSpeed = 49.5f;
+    ASSERT_TRUE(frame->triggerCommand(32890));
+    EXPECT_FLOAT_EQ(general.ManualSpeed.load(), 50.0f);
+    EXPECT_EQ(frame->tvgBox(8)->text().toStdString(), " 50.0");
+    general.ManualSpeed = 0.4f;
+    ASSERT_TRUE(frame->triggerCommand(32889));
+    EXPECT_FLOAT_EQ(general.ManualSpeed.load(), 0.0f);
+
+    general.MarkNumber = 1048498;
+    ASSERT_TRUE(frame->triggerCommand(32798));
+    EXPECT_EQ(general.MarkNumber.load(), 1048499);
+    ASSERT_TRUE(frame->triggerCommand(32798));
+    EXPECT_EQ(general.MarkNumber.load(), 1);
+
+    // Both speed correction commands act on the low waterfall.
+    WaterfallChannelSettings& low = displays.state.channels[0];
+    low.rowsPerLine = {3, 4};
+    ASSERT_TRUE(frame->triggerCommand(32856));
+    EXPECT_EQ(low.speedCorrect, 1);
+    EXPECT_EQ(low.rowsPerLine, (std::array<int32_t, 2>{1, 1}));
+    ASSERT_TRUE(frame->triggerCommand(32873));
+    EXPECT_EQ(low.speedCorrect, 0);
+    ASSERT_TRUE(frame->triggerCommand(32857));
+    EXPECT_EQ(displays.state.channels[1].speedCorrect, 1);
+}
+
+// --- The printers of the periodic update ---
+
+// A range changed elsewhere shows in every listed box at the next update; a box the operator
+// is typing in keeps the text until the value changes.
+TEST_F(FrameCommandsTest, PrintersShowRangesChangedElsewhere) {
+    make(4);
+    setRange(1, 150);
+    setRange(2, 75);
+    tick();
+    for (int id : {1072, 1215}) EXPECT_EQ(text(id), "150") << id;
+    for (int id : {1124, 1216}) EXPECT_EQ(text(id), "75") << id;
+
+    frame->boxById(1072)->setText("12");
+    tick();
+    EXPECT_EQ(text(1072), "12") << "same value: the typing stays";
+    setRange(1, 200);
+    tick();
+    EXPECT_EQ(text(1072), "200");
+}
+
+TEST_F(FrameCommandsTest, PrintersConvertUnitsPerType) {
+    make(18);
+    setRange(1, 100);
+    setChannel(2, 0, 0, 10);
+    tick();
+    EXPECT_EQ(text(1072), "109") << "yards";
+    EXPECT_EQ(frame->tvgBox(0)->text().toStdString(), " 10");
+
+    make(62);
+    feetSurvey();
+    setRange(1, 100);
+    tick();
+    EXPECT_EQ(text(1072), "328");
+
+    make(75);
+    setRange(0, 2.5f);
+    setRange(1, 50);
+    tick();
+    EXPECT_EQ(text(1790), "2.50");
+    EXPECT_EQ(text(1787), "50");
+}
+
+TEST_F(FrameCommandsTest, AutomaticGainAndTvgGreyTheirBoxes) {
+    make(4);
+    setChannel(2, 5, 1.0f, 3);
+    {
+        LockedChannel c = store.lockChannel(2);
+        c->AutoNormalizeOn = 1;
+        c.markChanged();
+    }
+    tick();
+    for (int i : {0, 1, 6}) {
+        if (!frame->gainBox(i)) continue;
+        EXPECT_FALSE(frame->gainBox(i)->isEnabled()) << i;
+        EXPECT_EQ(frame->gainBox(i)->text().toStdString(), "  6") << i;
+    }
+    EXPECT_TRUE(frame->tvgBox(0)->isEnabled());
+    {
+        LockedChannel c = store.lockChannel(2);
+        c->AutoNormalizeOn = 0;
+        c.markChanged();
+    }
+    tick();
+    EXPECT_TRUE(frame->gainBox(0)->isEnabled());
+}
+
+// Printer 18 shows manual speed and depth and enables their boxes by the settings that use them.
+TEST_F(FrameCommandsTest, Printer18ShowsManualValues) {
+    make(18);
+    general.ManualSpeed = 4.5f;
+    general.ManualDepth = 30.48f;
+    general.DepthSource = 1;
+    general.SpeedOverride = 1;
+    tick();
+    EXPECT_EQ(frame->tvgBox(8)->text().toStdString(), " 4.50");
+    EXPECT_EQ(frame->tvgBox(10)->text().toStdString(), "  100");
+    EXPECT_FALSE(frame->tvgBox(10)->isEnabled());
+    EXPECT_TRUE(frame->tvgBox(8)->isEnabled());
+}
+
+// Types 54-56 without bathymetry lose the bathymetry menu once.
+TEST_F(FrameCommandsTest, Printer54TrimsTheMenusOnce) {
+    CMainFrame& f = make(54);
+    app.bathyFrequency = 0;
+    const int menus = static_cast<int>(f.menuBar()->actions().size());
+    const int items = static_cast<int>(f.topLevelMenu(1)->actions().size());
+    tick();
+    tick();
+    EXPECT_EQ(static_cast<int>(f.menuBar()->actions().size()), menus - 1);
+    EXPECT_EQ(static_cast<int>(f.topLevelMenu(1)->actions().size()), items - 1);
+    EXPECT_TRUE(f.state().menusTrimmed);
+}
+
+}  // namespace
+}  // namespace qv
