@@ -417,5 +417,27 @@ TEST_F(FrameCommandsTest, Printer54TrimsTheMenusOnce) {
     EXPECT_TRUE(f.state().menusTrimmed);
 }
 
+// Type 64: with two installed arrays reported and the command link up the menu offers the
+// array selection; when the link drops (the count is no longer trusted) it goes, and it comes
+// back with the link.
+TEST_F(FrameCommandsTest, HydrophoneSelectionFollowsTheArraysAndTheLink) {
+    CMainFrame& f = make(64);
+    std::vector<uint8_t> choices(2 * kArrayChoiceEntrySize, 0);
+    choices[0] = 'A';
+    choices[kArrayChoiceEntrySize] = 'B';
+    sonar->controller().process(test::makeReply(ArrayChoicesMessage, 0, 0, choices).get(), MessageSourceSonarCommand, 0);
+    ASSERT_EQ(sonar->getArrayChoiceCount(), 2);
+    auto offered = [&] {
+        for (QAction* a : f.topLevelMenu(2)->actions())
+            if (a->data().toInt() == cmd::kHydrophoneSelection) return true;
+        return false;
+    };
+    for (bool up : {true, false, true}) {
+        linkUp = up;
+        tick();
+        EXPECT_EQ(offered(), up) << "link " << up;
+    }
+}
+
 }  // namespace
 }  // namespace qv
