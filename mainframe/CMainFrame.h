@@ -347,7 +347,8 @@ private:
     QString commitGainBox(BoxRef ref, std::optional<int64_t> typed);
     QString commitTvgBox(BoxRef ref, std::optional<int64_t> typed);
     void printGain(GainSet set, int32_t gain, float referenceGain, bool third, bool wholeText = false);
-    void printTvg(GainSet set, int32_t tvg, bool third);
+    // shownAs: the value the boxes show when it is not the TVG itself (type 18's per 100 yd).
+    void printTvg(GainSet set, int32_t tvg, bool third, std::optional<int32_t> shownAs = std::nullopt);
 
     // Manual depth and speed (type 18), the event mark, speed correction.
     void registerManualCommands();

@@ -44,13 +44,13 @@ constexpr double kMaxManualDepthFeet = 20000.0;
 constexpr double kMaxManualSpeed = 50.0;
 constexpr uint32_t kLastMarkNumber = 1048499;
 
-// Transmit On and Off act on the sub-bottom slot on these types.
-bool transmitsOnSlot0(int t) {
-    return t == 5 || t == 48 || t == 49 || t == 64 || t == 65 || t == 68;
+const QuickControlTraits& quickControls(const COkarn2App& app) {
+    return frameTraits(app.systemType.load()).quick;
 }
 
-bool within(int value, int low, int high) {
-    return value >= low && value <= high;
+// Whether a slot named by a model's rule runs a pulse mode.
+bool heldByPulseMode(const SonarIF& sonar, int8_t slot) {
+    return slot >= 0 && sonar.getSubsystemConfig(slot).PulseMode != 0;
 }
 
 QString rangeText(double value) {
@@ -166,8 +166,8 @@ void CMainFrame::registerSonarCommands() {
 
     // The range buttons of slots 1 and 2 follow the system type's ladder.
     const auto slotRange = [this](int slot, int direction) {
-        const int type = services_.app.systemType.load();
-        const RangeLadder ladder = slot == 1 ? slot1Ladder(type) : slot2Ladder(type);
+        const QuickControlTraits& q = quickControls(services_.app);
+        const RangeLadder ladder = slot == 1 ? q.slot1Ladder : q.slot2Ladder;
         if (ladder == RangeLadder::SurveyUnits) {
             stepRangeInSurveyUnits(slot, direction);
             return;
@@ -196,13 +196,13 @@ void CMainFrame::registerSonarCommands() {
 }
 
 void CMainFrame::OnTransmitOn() {
-    const int type = services_.app.systemType.load();
-    if (transmitsOnSlot0(type)) {
+    const QuickControlTraits& q = quickControls(services_.app);
+    if (q.transmitSwitch == TransmitSwitch::SubBottom) {
         SubsystemConfig c = slotConfig(0);
         c.SonarOn = 1;
         storeSlot(c, 0);
-    } else if (!(type == 26 && slotConfig(2).PulseMode != 0)) {
-        // Type 26 with a pulse mode on its second transmitter pings through the pulse
+    } else if (!heldByPulseMode(*services_.sonar, q.transmitOnHeldByPulseModeOf)) {
+        // A model whose other transmitter runs a pulse mode pings through the pulse
         // calibration; only the flag and the toolbars change.
         SubsystemConfig c = slotConfig(1);
         c.SonarOn = 1;
@@ -216,31 +216,26 @@ void CMainFrame::OnTransmitOn() {
 }
 
 void CMainFrame::OnTransmitOff() {
-    const int t = services_.app.systemType.load();
-    if (t == 1 || t == 12 || t == 18 || t == 27 || t == 30 || t == 33) {
-        SubsystemConfig c = slotConfig(1);
+    const TransmitSwitch transmit = quickControls(services_.app).transmitSwitch;
+    if (transmit != TransmitSwitch::None) {
+        const int slot = transmit == TransmitSwitch::SubBottom ? 0 : 1;
+        SubsystemConfig c = slotConfig(slot);
         c.SonarOn = 0;
-        showIdleToolbars();
-        storeSlot(c, 1);
-    } else if (t == 4 || t == 14 || t == 15 || t == 20 || t == 26 || t == 28 || t == 32 || within(t, 37, 47) ||
-               within(t, 50, 53) || t == 62) {
-        SubsystemConfig c = slotConfig(1);
-        c.SonarOn = 0;
-        services_.app.pingFlags.fetch_and(~1u);
-        if (slotConfig(2).SonarOn == 0) showIdleToolbars();
-        storeSlot(c, 1);
-    } else if (transmitsOnSlot0(t)) {
-        SubsystemConfig c = slotConfig(0);
-        c.SonarOn = 0;
-        showIdleToolbars();
-        storeSlot(c, 0);
+        if (transmit == TransmitSwitch::SideScanPair) {
+            services_.app.pingFlags.fetch_and(~1u);
+            // The high frequency may still transmit.
+            if (slotConfig(2).SonarOn == 0) showIdleToolbars();
+        } else {
+            showIdleToolbars();
+        }
+        storeSlot(c, slot);
     }
     updateSonar();
 }
 
 void CMainFrame::OnSonarOn() {
     stopPlayback();
-    if (!(services_.app.systemType.load() == 47 && slotConfig(1).PulseMode != 0)) {
+    if (!heldByPulseMode(*services_.sonar, quickControls(services_.app).sonarOnHeldByPulseModeOf)) {
         SubsystemConfig c = slotConfig(2);
         c.SonarOn = 1;
         storeSlot(c, 2);
@@ -348,11 +343,11 @@ QString CMainFrame::commitRangeBox(int boxId, std::optional<double> typed) {
     const RangeBox* spec = rangeBoxSpec(boxId);
     ui::ValueBox* self = boxById(boxId);
     if (!spec || !services_.sonar) return self ? self->shownText() : QString();
-    const int type = services_.app.systemType.load();
+    const QuickControlTraits& q = quickControls(services_.app);
     const size_t shown = static_cast<size_t>(shownRangeIndex(spec->slot));
     SubsystemConfig c = slotConfig(spec->slot);
 
-    if (type == 62) {
+    if (q.rangeUnits == RangeBoxUnits::Survey) {
         // The survey edition's boxes take the active survey's units; without a survey nothing
         // changes.
         int32_t units = 0;
@@ -369,11 +364,11 @@ QString CMainFrame::commitRangeBox(int boxId, std::optional<double> typed) {
         return text;
     }
 
-    const bool yards = type == 18 && boxId == 1072;
+    const bool yards = q.rangeUnits == RangeBoxUnits::Yards && boxId == 1072;
     bool changed = false;
     if (typed) {
         const float bounded = limitRangeForSystemType(services_.app, static_cast<float>(*typed),
-                                                      rangeBoxTightHigh(boxId, type));
+                                                      rangeBoxTightHigh(boxId, q));
         if (yards ? bounded != static_cast<float>(c.PingRate * kYardsPerMetre) : bounded != c.PingRate) {
             c.PingRate = yards ? static_cast<float>(bounded * kMetresPerYard) : bounded;
             c.RangeOrRate = 1;
@@ -442,26 +437,16 @@ void CMainFrame::printGain(GainSet set, int32_t gain, float referenceGain, bool 
     const float total = ChannelGains::totalGain(gain, referenceGain);
     const QString text = QString::fromStdString(wholeText ? FloatingFrameControls::committedGainText(static_cast<int>(total))
                                                           : FloatingFrameControls::gainText(total));
-    const size_t s = static_cast<size_t>(set);
-    const int boxes[3][3] = {{0, 1, 6}, {2, 3, 7}, {4, 5, -1}};
-    for (int k = 0; k < 3; ++k) {
-        const int i = boxes[s][k];
-        if (i < 0 || (k == 2 && !third)) continue;
+    for (int i : gainSetBoxes(set, third))
         if (ui::ValueBox* b = gainBox(i)) b->showText(text);
-    }
-    state_.shownGain[s] = std::pair{gain, referenceGain};
+    state_.shownGain[static_cast<size_t>(set)] = std::pair{gain, referenceGain};
 }
 
-void CMainFrame::printTvg(GainSet set, int32_t tvg, bool third) {
-    const QString text = QString::fromStdString(FloatingFrameControls::tvgText(tvg));
-    const size_t s = static_cast<size_t>(set);
-    const int boxes[3][3] = {{0, 1, 6}, {2, 3, 7}, {4, 5, -1}};
-    for (int k = 0; k < 3; ++k) {
-        const int i = boxes[s][k];
-        if (i < 0 || (k == 2 && !third)) continue;
+void CMainFrame::printTvg(GainSet set, int32_t tvg, bool third, std::optional<int32_t> shownAs) {
+    const QString text = QString::fromStdString(FloatingFrameControls::tvgText(shownAs.value_or(tvg)));
+    for (int i : gainSetBoxes(set, third))
         if (ui::ValueBox* b = tvgBox(i)) b->showText(text);
-    }
-    state_.shownTvg[s] = tvg;
+    state_.shownTvg[static_cast<size_t>(set)] = tvg;
 }
 
 namespace {

@@ -82,12 +82,15 @@ void CMainFrame::updateToolbarValues(ToolbarPrinter printer) {
     if (printer == P::P18) printManualValues();
     refreshSonarModelWindows(printer);
 
-    const int type = services_.app.systemType.load();
-    if (printer == P::P5 && type == 64) updateHydrophoneSelectionItem(topLevelMenu(2));
-    if (printer == P::P75) {
-        QMenu* menu = topLevelMenu(2);
-        const QList<QAction*> items = menu ? menu->actions() : QList<QAction*>{};
-        updateHydrophoneSelectionItem(items.size() > 6 ? items[6]->menu() : nullptr);
+    switch (frameTraits(services_.app.systemType.load()).quick.arraySelection) {
+        case ArraySelectionItem::ThirdMenu: updateHydrophoneSelectionItem(topLevelMenu(2)); break;
+        case ArraySelectionItem::ThirdMenuSeventhItem: {
+            QMenu* menu = topLevelMenu(2);
+            const QList<QAction*> items = menu ? menu->actions() : QList<QAction*>{};
+            updateHydrophoneSelectionItem(items.size() > 6 ? items[6]->menu() : nullptr);
+            break;
+        }
+        case ArraySelectionItem::None: break;
     }
     if (printer == P::P54) trimBathymetryMenus();
 }
@@ -131,19 +134,12 @@ void CMainFrame::printGroup(GainSet set, int channel, bool third, std::optional<
     const std::pair<int, float> gain{s.Gain, s.RefGain0};
     if (state_.shownGain[i] != gain) printGain(set, s.Gain, s.RefGain0, third);
     if (state_.shownTvg[i] != s.TVG) {
-        printTvg(set, s.TVG, third);
         // Type 18 shows the TVG per 100 yards.
-        if (services_.app.systemType.load() == 18 && set == GainSet::A) {
-            const QString text = QString::asprintf("%3i", static_cast<int>(s.TVG * kYardsPerMetre));
-            for (int b : {0, 1})
-                if (ui::ValueBox* v = tvgBox(b)) v->showText(text);
-        }
+        const bool yards = frameTraits(services_.app.systemType.load()).quick.rangeUnits == RangeBoxUnits::Yards;
+        printTvg(set, s.TVG, third, yards ? static_cast<int>(s.TVG * kYardsPerMetre) : s.TVG);
     }
     const DisplayChannelSettings flags = enableChannel ? services_.store->getChannel(*enableChannel) : s;
-    const int boxes[3][3] = {{0, 1, 6}, {2, 3, 7}, {4, 5, -1}};
-    for (int k = 0; k < 3; ++k) {
-        const int b = boxes[i][k];
-        if (b < 0 || (k == 2 && !third)) continue;
+    for (int b : gainSetBoxes(set, third)) {
         if (ui::ValueBox* g = gainBox(b)) g->setEnabled(flags.AutoNormalizeOn != 1);
         if (ui::ValueBox* t = tvgBox(b)) t->setEnabled(flags.AutoTvgOn != 1);
     }

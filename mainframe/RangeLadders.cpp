@@ -111,25 +111,6 @@ float stepRate(float hertz, int direction) {
     return raised >= 50.0f ? 50.0f : raised;
 }
 
-RangeLadder slot1Ladder(int t) {
-    if (t == 1) return RangeLadder::Type1;
-    if (t == 18) return RangeLadder::Yards;
-    if (t == 27 || t == 33) return RangeLadder::Tesmir;
-    if (t == 62) return RangeLadder::SurveyUnits;
-    if (t == 4 || within(t, 12, 15) || t == 20 || t == 22 || t == 26 || t == 28 || t == 30 || t == 32 ||
-        within(t, 37, 47) || within(t, 50, 53) || t == 66 || t == 67 || within(t, 69, 75))
-        return RangeLadder::Common;
-    return RangeLadder::None;
-}
-
-RangeLadder slot2Ladder(int t) {
-    if (t == 4 || within(t, 13, 15) || t == 20 || t == 22 || t == 32 || within(t, 37, 40) || t == 67)
-        return RangeLadder::Wide;
-    if (t == 26 || t == 28 || within(t, 41, 47) || within(t, 50, 53)) return RangeLadder::Short;
-    if (t == 62) return RangeLadder::SurveyUnits;
-    return RangeLadder::None;
-}
-
 float stepRange(RangeLadder ladder, float metres, int direction) {
     switch (ladder) {
         case RangeLadder::Common: return stepRangeCommon(metres, direction);
@@ -144,18 +125,14 @@ float stepRange(RangeLadder ladder, float metres, int direction) {
     return metres;
 }
 
-int rangeBoxTightHigh(int boxId, int t) {
+int rangeBoxTightHigh(int boxId, const QuickControlTraits& traits) {
     switch (boxId) {
         case 1124:
         case 1765:
         case 1788:
         case 1789: return 1;
-        case 1216:
-            return t == 4 || within(t, 13, 15) || t == 20 || t == 22 || t == 30 || t == 31 || t == 32 ||
-                           within(t, 37, 40) || t == 67
-                       ? 0
-                       : 1;
-        case 1275: return t == 4 || t == 14 || t == 15 || t == 20 || t == 32 || within(t, 37, 40) ? 0 : 1;
+        case 1216: return traits.tight1216 ? 1 : 0;
+        case 1275: return traits.tight1275 ? 1 : 0;
         default: return 0;
     }
 }
@@ -173,6 +150,18 @@ std::optional<int> gainSetChannel(GainSet set, int kind) {
         case GainSet::C: return 0;
     }
     return std::nullopt;
+}
+
+std::span<const int> gainSetBoxes(GainSet set, bool third) {
+    static constexpr int kA[] = {0, 1, 6};
+    static constexpr int kB[] = {2, 3, 7};
+    static constexpr int kC[] = {4, 5};
+    switch (set) {
+        case GainSet::A: return std::span<const int>(kA).first(third ? 3 : 2);
+        case GainSet::B: return std::span<const int>(kB).first(third ? 3 : 2);
+        case GainSet::C: return kC;
+    }
+    return {};
 }
 
 int speedCorrectionViewChannel(int displayLayout, bool high) {

@@ -149,6 +149,39 @@ constexpr StatusLineTraits statusLineOf(int t) {
     return s;
 }
 
+constexpr QuickControlTraits quickControlsOf(int t) {
+    using L = RangeLadder;
+    QuickControlTraits q;
+    if (t == 1) q.slot1Ladder = L::Type1;
+    else if (t == 18) q.slot1Ladder = L::Yards;
+    else if (in(t, {27, 33})) q.slot1Ladder = L::Tesmir;
+    else if (t == 62) q.slot1Ladder = L::SurveyUnits;
+    else if (in(t, {4, 20, 22, 26, 28, 30, 32, 66, 67}) || within(t, 12, 15) || within(t, 37, 47) ||
+             within(t, 50, 53) || within(t, 69, 75))
+        q.slot1Ladder = L::Common;
+
+    if (in(t, {4, 20, 22, 32, 67}) || within(t, 13, 15) || within(t, 37, 40)) q.slot2Ladder = L::Wide;
+    else if (in(t, {26, 28}) || within(t, 41, 47) || within(t, 50, 53)) q.slot2Ladder = L::Short;
+    else if (t == 62) q.slot2Ladder = L::SurveyUnits;
+
+    if (in(t, {1, 12, 18, 27, 30, 33})) q.transmitSwitch = TransmitSwitch::SideScan;
+    else if (in(t, {4, 14, 15, 20, 26, 28, 32, 62}) || within(t, 37, 47) || within(t, 50, 53))
+        q.transmitSwitch = TransmitSwitch::SideScanPair;
+    else if (in(t, {5, 48, 49, 64, 65, 68})) q.transmitSwitch = TransmitSwitch::SubBottom;
+
+    // These models ping through the pulse calibration while the other slot runs a pulse mode.
+    if (t == 26) q.transmitOnHeldByPulseModeOf = 2;
+    if (t == 47) q.sonarOnHeldByPulseModeOf = 1;
+
+    if (t == 18) q.rangeUnits = RangeBoxUnits::Yards;
+    else if (t == 62) q.rangeUnits = RangeBoxUnits::Survey;
+    q.tight1216 = !(in(t, {4, 20, 22, 30, 31, 32, 67}) || within(t, 13, 15) || within(t, 37, 40));
+    q.tight1275 = !(in(t, {4, 14, 15, 20, 32}) || within(t, 37, 40));
+    if (t == 64) q.arraySelection = ArraySelectionItem::ThirdMenu;
+    else if (t == 75) q.arraySelection = ArraySelectionItem::ThirdMenuSeventhItem;
+    return q;
+}
+
 constexpr FrameTraits traitsOf(int t) {
     FrameTraits f;
     f.toolbars = toolbarSetOf(t);
@@ -237,6 +270,7 @@ constexpr FrameTraits traitsOf(int t) {
     f.installedArrayPrompt = t == 68;
     f.status = statusLineOf(t);
     f.displayDialog = displayDialogOf(t);
+    f.quick = quickControlsOf(t);
     return f;
 }
 

@@ -149,6 +149,45 @@ enum class DisplayDialog : uint8_t {
     Gantor,
 };
 
+// The ladders the Increase/Decrease Range buttons of a model step along (the rungs are the
+// main window's).
+enum class RangeLadder : uint8_t {
+    None,
+    Common,       // 5 .. 1500 m
+    Type1,        // the fixed table of the single-frequency profiler
+    Tesmir,       // the fixed table of the Tesmir models
+    Yards,        // 25 .. 1500 yd
+    Wide,         // 5 .. 1000 m, the second frequency
+    Short,        // 5 .. 250 m, the second (and very high) frequency
+    SurveyUnits,  // the Common rungs in the active survey's range units
+};
+// What Turn Transmit On and Off switch: the side-scan alone (Off shows the idle toolbars), the
+// low frequency of a pair (Off also clears the transmit flag and shows the idle toolbars only
+// when the high frequency is off too), or the sub-bottom. None: Off changes nothing and On
+// switches the side-scan.
+enum class TransmitSwitch : uint8_t { None, SideScan, SideScanPair, SubBottom };
+// The units of the range boxes: metres; yards (box 1072, whose TVG is shown per 100 yd); the
+// active survey's range units.
+enum class RangeBoxUnits : uint8_t { Metres, Yards, Survey };
+// Where the installed-array selection item goes while the sonar reports several arrays.
+enum class ArraySelectionItem : uint8_t { None, ThirdMenu, ThirdMenuSeventhItem };
+
+// The toolbars' quick controls of a model.
+struct QuickControlTraits {
+    RangeLadder slot1Ladder = RangeLadder::None;
+    RangeLadder slot2Ladder = RangeLadder::None;
+    TransmitSwitch transmitSwitch = TransmitSwitch::None;
+    // Turn Transmit On switches no slot while this slot runs a pulse mode (-1: never); Sonar
+    // On does nothing while this one does.
+    int8_t transmitOnHeldByPulseModeOf = -1;
+    int8_t sonarOnHeldByPulseModeOf = -1;
+    RangeBoxUnits rangeUnits = RangeBoxUnits::Metres;
+    // Boxes 1216 and 1275 keep to the short high-frequency ranges.
+    bool tight1216 = true;
+    bool tight1275 = true;
+    ArraySelectionItem arraySelection = ArraySelectionItem::None;
+};
+
 struct FrameTraits {
     ToolbarSet toolbars = ToolbarSet::Playback;
     StatusPaneRule statusPanes = StatusPaneRule::E3;
@@ -169,6 +208,7 @@ struct FrameTraits {
     bool installedArrayPrompt = false;
     StatusLineTraits status;
     DisplayDialog displayDialog = DisplayDialog::None;
+    QuickControlTraits quick;
 };
 
 const FrameTraits& frameTraits(int systemType);
