@@ -231,11 +231,16 @@ TEST_F(MainFrameStandinTest, ToolbarBoxesFollowTheSonarAndARangePressIsOneComman
     auto shown = [&](int id) { return frame.boxById(id) ? frame.boxById(id)->text().toStdString() : std::string("none"); };
     auto rangeText = [](float metres) { return QString::asprintf("%.0f", static_cast<double>(metres)).toStdString(); };
 
-    ASSERT_TRUE(waitProcessing([&] { return frame.updates() > 0; }));
-    EXPECT_EQ(shown(1787), rangeText(facade.getSubsystemConfig(1).PingRate));
-    EXPECT_EQ(shown(1788), rangeText(facade.getSubsystemConfig(2).PingRate));
-    EXPECT_EQ(shown(1789), rangeText(facade.getSubsystemConfig(3).PingRate));
-    EXPECT_EQ(shown(1790), QString::asprintf("%.2f", static_cast<double>(facade.getSubsystemConfig(0).PingRate)).toStdString());
+    auto boxesShowTheSlots = [&] {
+        return shown(1787) == rangeText(facade.getSubsystemConfig(1).PingRate) &&
+               shown(1788) == rangeText(facade.getSubsystemConfig(2).PingRate) &&
+               shown(1789) == rangeText(facade.getSubsystemConfig(3).PingRate) &&
+               shown(1790) ==
+                   QString::asprintf("%.2f", static_cast<double>(facade.getSubsystemConfig(0).PingRate)).toStdString();
+    };
+    ASSERT_TRUE(waitProcessing([&] { return frame.updates() > 0 && boxesShowTheSlots(); }))
+        << shown(1787) << " " << shown(1788) << " " << shown(1789) << " " << shown(1790);
+    EXPECT_NE(shown(1787), "---");
 
     // The configuration went out; from now on only what the press changes is sent.
     ASSERT_TRUE(waitProcessing([&] { return sonar.receivedCount(standin::SonarPort::Command, PingEnableMessage) > 0; }));
