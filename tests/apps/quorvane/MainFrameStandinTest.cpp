@@ -242,23 +242,26 @@ TEST_F(MainFrameStandinTest, ToolbarBoxesFollowTheSonarAndARangePressIsOneComman
         << shown(1787) << " " << shown(1788) << " " << shown(1789) << " " << shown(1790);
     EXPECT_NE(shown(1787), "---");
 
-    // The configuration went out; from now on only what the press changes is sent.
-    ASSERT_TRUE(waitProcessing([&] { return sonar.receivedCount(standin::SonarPort::Command, PingEnableMessage) > 0; }));
-    ASSERT_TRUE(waitProcessing([&] { return program.network().commandBus().queueLength() == 0; }));
+    // The connect sequence ends with a second full configuration one update after the queries;
+    // from then on only what changes is sent. The range set here arrives after everything that
+    // sequence sent (one connection keeps the order).
+    ASSERT_TRUE(waitProcessing([&] { return program.app().sonarIdentityState.load() == 3; }));
     SubsystemConfig low = facade.getSubsystemConfig(1);
-    low.PingRate = 100;
+    // A range the configuration does not have, so that its arrival shows that everything sent
+    // before it has arrived.
+    low.PingRate = 150;
     low.RangeOrRate = 1;
     facade.setSubsystemConfig(low, 1);
     facade.update();
     ASSERT_TRUE(waitProcessing([&] {
         const auto body = sonar.model().lastSet(RangeMessage, 20, 0);
-        return body && body->size() >= 4 && (*body)[0] + ((*body)[1] << 8) + ((*body)[2] << 16) == 100'000;
+        return body && body->size() >= 4 && (*body)[0] + ((*body)[1] << 8) + ((*body)[2] << 16) == 150'000;
     }));
-    ASSERT_TRUE(waitProcessing([&] { return shown(1787) == "100"; })) << "a change made elsewhere shows";
+    ASSERT_TRUE(waitProcessing([&] { return shown(1787) == "150"; })) << "a change made elsewhere shows";
 
     const size_t before = sonar.receivedCount(standin::SonarPort::Command, RangeMessage);
     ASSERT_TRUE(frame.triggerCommand(32970));
-    EXPECT_FLOAT_EQ(facade.getSubsystemConfig(1).PingRate, 75.0f);
+    EXPECT_FLOAT_EQ(facade.getSubsystemConfig(1).PingRate, 125.0f);
     ASSERT_TRUE(waitProcessing([&] { return sonar.receivedCount(standin::SonarPort::Command, RangeMessage) > before; }));
     const int updates = frame.updates();
     ASSERT_TRUE(waitProcessing([&] { return frame.updates() > updates + 1; }));
@@ -266,8 +269,8 @@ TEST_F(MainFrameStandinTest, ToolbarBoxesFollowTheSonarAndARangePressIsOneComman
     EXPECT_EQ(sonar.receivedCount(standin::SonarPort::Command, RangeMessage), before + 1);
     const auto body = sonar.model().lastSet(RangeMessage, 20, 0);
     ASSERT_TRUE(body && body->size() >= 4);
-    EXPECT_EQ((*body)[0] + ((*body)[1] << 8) + ((*body)[2] << 16), 75'000);
-    EXPECT_EQ(shown(1787), "75");
+    EXPECT_EQ((*body)[0] + ((*body)[1] << 8) + ((*body)[2] << 16), 125'000);
+    EXPECT_EQ(shown(1787), "125");
 
     // The installed-array item, in the third menu's seventh entry.
     auto hydrophoneItem = [&] {

@@ -154,6 +154,10 @@ TEST_F(SondrelProgramTest, PingsAfterAnAttitudeAndASoundSpeedCarryThem) {
         return peer.receivedCount(EnginePort::Results, BathyAttitudeMessage) > 0 &&
                peer.receivedCount(EnginePort::Results, BathyEnvironmentMessage) >= 2;
     }));
+    // The situation holds the measurement before the ping is sent: the ping's assembly reads it
+    // from there, on another worker.
+    ASSERT_TRUE(test::waitUntil([&] { return program.situation().measuredSoundSpeed() == 1493.5f; }))
+        << program.situation().measuredSoundSpeed();
     standin::ElementSceneSettings scene;
     scene.samples = 1000;
     for (const auto& m : standin::ElementPingGenerator(scene).ping(0)) peer.send(EnginePort::Ping, m->wireBytes());
