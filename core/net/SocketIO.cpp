@@ -375,27 +375,11 @@ bool SocketIO::readPass(std::int64_t now) {
     std::uint8_t scratch[kScratchSize];
     int completed = 0;
     std::size_t passBytes = 0;
-    auto receive = [&](std::uint8_t* into, std::size_t length) -> ssize_t {
-        for (;;) {
-            ssize_t n = ::recv(fd_, into, length, 0);
-            if (n > 0) {
-                bytesReceived_.fetch_add(static_cast<std::uint64_t>(n));
-                passBytes += static_cast<std::size_t>(n);
-                progress = true;
-                return n;
-            }
-            if (n < 0 && errno == EINTR) continue;
-            if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return -1;
-            goDown(now, format(" Read failed (socket %d): %d\n", fd_, n == 0 ? 0 : errno));
-            return -2;
-        }
-    };
-    // The last part of a body and as much of the next header as is there, in one read.
-    auto receiveWithNext = [&](std::uint8_t* into, std::size_t length) -> ssize_t {
-        iovec parts[2] = {{into, length}, {nextHeader_.data(), nextHeader_.size()}};
+    // One read into the parts given; -1 when nothing is there now, -2 when the link went down.
+    auto receiveParts = [&](iovec* parts, std::size_t count) -> ssize_t {
         msghdr m{};
         m.msg_iov = parts;
-        m.msg_iovlen = 2;
+        m.msg_iovlen = count;
         for (;;) {
             ssize_t n = ::recvmsg(fd_, &m, 0);
             if (n > 0) {
@@ -409,6 +393,15 @@ bool SocketIO::readPass(std::int64_t now) {
             goDown(now, format(" Read failed (socket %d): %d\n", fd_, n == 0 ? 0 : errno));
             return -2;
         }
+    };
+    auto receive = [&](std::uint8_t* into, std::size_t length) -> ssize_t {
+        iovec part{into, length};
+        return receiveParts(&part, 1);
+    };
+    // The last part of a body and as much of the next header as is there, in one read.
+    auto receiveWithNext = [&](std::uint8_t* into, std::size_t length) -> ssize_t {
+        iovec parts[2] = {{into, length}, {nextHeader_.data(), nextHeader_.size()}};
+        return receiveParts(parts, 2);
     };
     // Bounded by messages and by bytes: what is left waits in the socket for the next pass.
     while (downCount_.load() == 0) {
