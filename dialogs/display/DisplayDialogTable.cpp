@@ -43,27 +43,27 @@ constexpr uint32_t kThreeFrequencyWatch =
 // kind, class, dialog, groups, sound speed, mark, manual altitude, manual speed maximum,
 // ice profiling, status choice, watched values.
 const std::array<DisplayDialogSpec, 11> kSpecs{{
-    {D::Wendrik3, "configDisplayWendrik3", 483, kWendrik3Groups, true, true, true, 30, false,
+    {D::Wendrik3, ChildRow::ConfigDisplayWendrik3, "configDisplayWendrik3", 483, kWendrik3Groups, true, true, true, 30, false,
      S::None, kThreeFrequencyWatch | w::kGeneral, true},
-    {D::Gantor, "configDisplayGantor", 494, kGantorGroups, true, true, true, 30, false, S::None,
+    {D::Gantor, ChildRow::ConfigDisplayGantor, "configDisplayGantor", 494, kGantorGroups, true, true, true, 30, false, S::None,
      kThreeFrequencyWatch},
-    {D::Nemtor3, "configDisplayNemtor3", 484, kNemtor3Groups, true, true, true, 30, false, S::None,
+    {D::Nemtor3, ChildRow::ConfigDisplayNemtor3, "configDisplayNemtor3", 484, kNemtor3Groups, true, true, true, 30, false, S::None,
      kThreeFrequencyWatch},
-    {D::UlvainA, "configDisplayUlvainA", 482, kUlvainAGroups, true, true, true, 20, false, S::None,
+    {D::UlvainA, ChildRow::ConfigDisplayUlvainA, "configDisplayUlvainA", 482, kUlvainAGroups, true, true, true, 20, false, S::None,
      kThreeFrequencyWatch},
-    {D::Ulvain, "configDisplayUlvain", 412, kDualGroups, true, true, true, 20, false, S::None,
+    {D::Ulvain, ChildRow::ConfigDisplayUlvain, "configDisplayUlvain", 412, kDualGroups, true, true, true, 20, false, S::None,
      w::kGains | w::kIndexes | w::kMark},
-    {D::Tesmir, "configDisplayTesmir", 404, kTesmirGroups, true, true, true, 20, false, S::None,
+    {D::Tesmir, ChildRow::ConfigDisplayTesmir, "configDisplayTesmir", 404, kTesmirGroups, true, true, true, 20, false, S::None,
      w::kGains | w::kIndexes | w::kMark},
-    {D::SS, "configDisplaySS", 164, kDualGroups, true, true, true, 20, false, S::StatusDisplay,
+    {D::SS, ChildRow::ConfigDisplaySS, "configDisplaySS", 164, kDualGroups, true, true, true, 20, false, S::StatusDisplay,
      w::kGains | w::kIndexes | w::kMark | w::kPressure},
-    {D::ZVL, "configDisplayZVL", 295, kSingleGroups, true, true, true, 20, false, S::DepthSource,
+    {D::ZVL, ChildRow::ConfigDisplayZVL, "configDisplayZVL", 295, kSingleGroups, true, true, true, 20, false, S::DepthSource,
      w::kGains | w::kIndexes | w::kMark | w::kPressure},
-    {D::VYR, "configDisplayVYR", 339, kSingleGroups, true, true, false, 50, true, S::None,
+    {D::VYR, ChildRow::ConfigDisplayVYR, "configDisplayVYR", 339, kSingleGroups, true, true, false, 50, true, S::None,
      w::kIndexes | w::kMark | w::kIceProfiling},
-    {D::SB, "configDisplaySB", 165, kSubBottomGroups, true, true, false, 0, false, S::StatusDisplay,
+    {D::SB, ChildRow::ConfigDisplaySB, "configDisplaySB", 165, kSubBottomGroups, true, true, false, 0, false, S::StatusDisplay,
      w::kGains | w::kGainsNeedDocument | w::kMark | w::kPressure},
-    {D::Nerrin, "configDisplayNerrin", 456, kNerrinGroups, false, false, false, 0, false, S::None,
+    {D::Nerrin, ChildRow::ConfigDisplayNerrin, "configDisplayNerrin", 456, kNerrinGroups, false, false, false, 0, false, S::None,
      w::kGains | w::kIndexes, false, true},
 }};
 
@@ -133,32 +133,8 @@ std::vector<ToolTipText> displayDialogToolTips(const DisplayDialogSpec& spec) {
 }
 
 ChildRow displayDialogRow(DisplayDialog kind) {
-    switch (kind) {
-        case DisplayDialog::SS:
-            return ChildRow::ConfigDisplaySS;
-        case DisplayDialog::ZVL:
-            return ChildRow::ConfigDisplayZVL;
-        case DisplayDialog::Tesmir:
-            return ChildRow::ConfigDisplayTesmir;
-        case DisplayDialog::VYR:
-            return ChildRow::ConfigDisplayVYR;
-        case DisplayDialog::Ulvain:
-            return ChildRow::ConfigDisplayUlvain;
-        case DisplayDialog::UlvainA:
-            return ChildRow::ConfigDisplayUlvainA;
-        case DisplayDialog::SB:
-            return ChildRow::ConfigDisplaySB;
-        case DisplayDialog::Nerrin:
-            return ChildRow::ConfigDisplayNerrin;
-        case DisplayDialog::Wendrik3:
-            return ChildRow::ConfigDisplayWendrik3;
-        case DisplayDialog::Nemtor3:
-            return ChildRow::ConfigDisplayNemtor3;
-        case DisplayDialog::Gantor:
-        case DisplayDialog::None:
-            break;
-    }
-    return ChildRow::ConfigDisplayGantor;
+    const DisplayDialogSpec* spec = displayDialogSpec(kind);
+    return spec ? spec->row : ChildRow::ConfigDisplayGantor;
 }
 
 std::span<const SubsampleItem> subsampleItems() {

@@ -1,7 +1,5 @@
 #include "dialogs/survey/SurveyNames.h"
 
-#include <cctype>
-
 namespace qv {
 
 bool isUsableName(std::string_view name) {
@@ -18,15 +16,6 @@ bool isUsableName(std::string_view name) {
 
 std::string usableNameOrEmpty(std::string_view name) {
     return isUsableName(name) ? std::string(name) : std::string();
-}
-
-bool equalsIgnoringCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    }
-    return true;
 }
 
 }  // namespace qv

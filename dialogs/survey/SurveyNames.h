@@ -18,7 +18,4 @@ bool isUsableName(std::string_view name);
 // its folder names no file).
 std::string usableNameOrEmpty(std::string_view name);
 
-// ASCII letters compared without regard to case, as the survey computer's file system does.
-bool equalsIgnoringCase(std::string_view a, std::string_view b);
-
 }  // namespace qv

@@ -11,6 +11,7 @@
 #include "common/survey/SurveyUnits.h"
 #include "core/app/COkarn2App.h"
 #include "core/clock/ProgramClock.h"
+#include "core/startup/TextCompare.h"
 #include "dialogs/survey/SurveyFiles.h"
 #include "dialogs/survey/SurveyNames.h"
 #include "platform/MessageBoxService.h"
@@ -58,14 +59,14 @@ bool listFolder(const std::string& nativeFolder, std::vector<std::string>& names
         const bool less = std::lexicographical_compare(
             a.begin(), a.end(), b.begin(), b.end(),
             [&](char x, char y) { return lower(static_cast<unsigned char>(x)) < lower(static_cast<unsigned char>(y)); });
-        if (less || !equalsIgnoringCase(a, b)) return less;
+        if (less || !startup::equalsNoCase(a, b)) return less;
         return a < b;
     });
     return true;
 }
 
 bool endsWithIgnoringCase(std::string_view text, std::string_view tail) {
-    return text.size() >= tail.size() && equalsIgnoringCase(text.substr(text.size() - tail.size()), tail);
+    return text.size() >= tail.size() && startup::equalsNoCase(text.substr(text.size() - tail.size()), tail);
 }
 
 // The entry of the folder named `name` regardless of case (the exact spelling first); none
@@ -76,7 +77,7 @@ std::optional<std::string> entryIgnoringCase(const std::string& nativeFolder, st
     std::optional<std::string> found;
     for (const std::string& n : names) {
         if (n == name) return n;
-        if (!found && equalsIgnoringCase(n, name)) found = n;
+        if (!found && startup::equalsNoCase(n, name)) found = n;
     }
     return found;
 }
@@ -86,7 +87,7 @@ std::optional<std::string> entryIgnoringCase(const std::string& nativeFolder, st
 bool holdsIgnoringCase(const std::string& nativeFolder, std::string_view name) {
     std::vector<std::string> names;
     if (!listFolder(nativeFolder, names)) return true;
-    return std::any_of(names.begin(), names.end(), [&](const std::string& n) { return equalsIgnoringCase(n, name); });
+    return std::any_of(names.begin(), names.end(), [&](const std::string& n) { return startup::equalsNoCase(n, name); });
 }
 
 bool isDirectChild(const std::string& nativeParent, const std::string& nativeChild) {
@@ -198,7 +199,7 @@ void SurveyTeamStore::loadSurvey(const std::string& entry) {
     if (!isUsableName(entry)) return;
     // With the store full only the last survey still gets in, in place of the last slot.
     const bool full = surveys_.size() >= static_cast<size_t>(kMaxSurveys);
-    const bool isLast = !lastSurveyName_.empty() && equalsIgnoringCase(entry, lastSurveyName_);
+    const bool isLast = !lastSurveyName_.empty() && startup::equalsNoCase(entry, lastSurveyName_);
     if (full && (!isLast || lastSurveySlot_ >= 0)) return;
 
     const std::string folder = join(root_, entry);
@@ -208,14 +209,14 @@ void SurveyTeamStore::loadSurvey(const std::string& entry) {
     const auto file = readIni(join(folder, *fileName));
     if (!file) return;
     SurveyRecord record = readSurveyFile(*file);
-    if (record.name.empty() || !equalsIgnoringCase(record.name + std::string(kSurveyExtension), *fileName)) return;
+    if (record.name.empty() || !startup::equalsNoCase(record.name + std::string(kSurveyExtension), *fileName)) return;
     record.folder = folder;
 
     if (full) surveys_.pop_back();
     surveys_.push_back({std::move(record), *fileName});
     const int slot = static_cast<int>(surveys_.size()) - 1;
     const SurveyRecord& loaded = surveys_.back().record;
-    if (!lastSurveyName_.empty() && equalsIgnoringCase(loaded.name, lastSurveyName_)) {
+    if (!lastSurveyName_.empty() && startup::equalsNoCase(loaded.name, lastSurveyName_)) {
         lastSurveySlot_ = slot;
         currentTeamName_ = loaded.teamName;
     }
@@ -251,9 +252,9 @@ void SurveyTeamStore::loadTeam(const std::string& fileName) {
     const auto file = readIni(join(teamsFolder(), fileName));
     if (!file) return;
     TeamRecord record = readTeamFile(*file);
-    if (record.name.empty() || !equalsIgnoringCase(record.name + std::string(kTeamExtension), fileName)) return;
+    if (record.name.empty() || !startup::equalsNoCase(record.name + std::string(kTeamExtension), fileName)) return;
     teams_.push_back({std::move(record), fileName});
-    if (!currentTeamName_.empty() && equalsIgnoringCase(teams_.back().record.name, currentTeamName_))
+    if (!currentTeamName_.empty() && startup::equalsNoCase(teams_.back().record.name, currentTeamName_))
         currentTeamSlot_ = static_cast<int>(teams_.size()) - 1;
 }
 

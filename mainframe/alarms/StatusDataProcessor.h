@@ -40,10 +40,6 @@ public:
     // Takes the settings as they are now (before the processor goes onto the bus).
     void takeSettings(const AlertSettings& settings) { settings_ = settings; }
 
-    // Raises the alarm bits from one ping's header and hands the sound on to the alerter.
-    // On the bus worker (a test may call it where no bus runs).
-    void evaluateAlarms(const SonarDataHeader& header);
-
     // A reader took the snapshot or a sample rate: the next sonar data message evaluates.
     void countRead() { readCounter_.fetch_add(1, std::memory_order_relaxed); }
     StatusSnapshot snapshot() const;
@@ -53,6 +49,9 @@ public:
     void setExternalSound(bool sound) { externalSound_.store(sound ? 1 : 0); }
 
 private:
+    // Raises the alarm bits from one ping's header and hands the sound on to the alerter
+    // (bus worker).
+    void evaluateAlarms(const SonarDataHeader& header);
     void updateSlot(int slot, const SonarDataHeader& header);
 
     const SharedAlertSettings& shared_;

@@ -111,7 +111,6 @@ private:
     };
     void run();
     void reopenFiles();  // under mutex_
-    void write(const NavFileRecord& record);
 
     const settings::Profile& profile_;
     Now now_;
