@@ -12,7 +12,7 @@ class MultipingAlgorithmOfSettings final : public topside::MultipingAlgorithm {
 public:
     explicit MultipingAlgorithmOfSettings(MultipingSettings& settings) : settings_(settings) {}
 
-    int32_t algorithm() const override { return settings_.get().Algorithm; }
+    int32_t algorithm() const override { return settings_.algorithm(); }
     void setAlgorithm(int32_t algorithm) override { settings_.setAlgorithm(algorithm); }
 
 private:

@@ -398,7 +398,7 @@ bool Program::createDisplayWindow() {
         if (!survey) return std::nullopt;
         return SurveyDisplayDefaults{survey->rangeUnits, surveys_.getPalettePath()};
     };
-    services.multiPingAlgorithm = [this] { return multiping_.get().Algorithm; };
+    services.multiPingAlgorithm = [this] { return multiping_.algorithm(); };
     services.paneSources.specialDisplay = [this] { return frontEnd_ ? frontEnd_->specialDisplay() : 0; };
     services.paneSources.bothSubBottomRows = [this] {
         const SubsystemConfig slot0 = sonar_.getSubsystemConfig(0);

@@ -3,7 +3,6 @@
 #include <cmath>
 #include <cstring>
 #include <ctime>
-#include <mutex>
 #include <numbers>
 
 #include "common/messages/MessageTypes.h"
@@ -32,10 +31,6 @@ uint32_t wordAt(std::span<const uint8_t> body, size_t offset) {
     return v;
 }
 
-// The C library's time-zone state belongs to the process; its local-time conversions (which
-// read and may reload it) are made one at a time.
-std::mutex localTimeMutex;
-
 // The ping time from the header's calendar fields, read as local time (how the coverage
 // mapper reads it back).
 int32_t localPingTime(const SonarDataHeader& h) {
@@ -49,7 +44,7 @@ int32_t localPingTime(const SonarDataHeader& h) {
     t.tm_min = h.minute;
     t.tm_sec = h.second;
     t.tm_isdst = -1;
-    std::lock_guard lock(localTimeMutex);
+    // mktime takes the C library's own lock on its time-zone state.
     return static_cast<int32_t>(std::mktime(&t));
 }
 
@@ -154,7 +149,7 @@ CoverageRecordFeed::Placement CoverageRecordFeed::place(const SonarDataHeader& h
 
 void CoverageRecordFeed::feedCoverage(const DisplayMessage& first, const DisplayMessage* second,
                                       const DisplayChannelSettings& settings) {
-    const CoverageRecords rule = systemTypeTraits(app_.systemType.load()).coverageRecords;
+    const CoverageRecords rule = app_.traits().coverageRecords;
     if (rule == CoverageRecords::None || (rule == CoverageRecords::Pairs && !second)) return;
     if (first.displayChannel < 0 || first.displayChannel >= kChannels) return;
     Channel& channel = channels_[static_cast<size_t>(first.displayChannel)];

@@ -74,26 +74,32 @@ bool GapFillerDataProcessor::processingOn() const {
 }
 
 void GapFillerDataProcessor::process(const SonarMessage* message, int32_t, int32_t) {
-    if (!message || !processingOn()) return;
+    if (!message) return;
+    // The type and subsystem first: the processing switch takes the bathymetry state's lock,
+    // and every ping of every subsystem passes here.
     switch (message->header.type) {
         case BathyResetMessage:
+            if (!processingOn()) return;
             average_.clear();
             history_.clear();
             return;
         case SonarDataMessage:
-            if (sideScanSubsystem_ != 0 && message->header.subsystem == sideScanSubsystem_) takeSideScanPing(*message);
+            if (sideScanSubsystem_ != 0 && message->header.subsystem == sideScanSubsystem_ && processingOn())
+                takeSideScanPing(*message);
             return;
         case BathymetryMessage:
-            takeBathymetry(*message);
+            if (processingOn()) takeBathymetry(*message);
             return;
         case BathyAttitudeMessage:
+            if (!processingOn()) return;
             if (const auto roll = bathyAttitudeRoll(message->body()); roll && finite(*roll)) roll_ = *roll;
             return;
         case BathyEnvironmentMessage:
+            if (!processingOn()) return;
             if (const auto c = bathyEnvironmentSoundSpeed(message->body()); c && finite(*c)) soundSpeed_ = *c;
             return;
         case BathyAltitudeMessage:
-            takeAltitude(*message);
+            if (processingOn()) takeAltitude(*message);
             return;
         default:
             return;

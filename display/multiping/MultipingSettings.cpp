@@ -35,12 +35,14 @@ void MultipingSettings::set(const MultipingRecord& record) {
     const int32_t count = record_.changeCount + 1;
     record_ = record;
     record_.changeCount = count;
+    algorithm_.store(record.Algorithm);
     changeCount_.store(count);
 }
 
 void MultipingSettings::setAlgorithm(int32_t algorithm) {
     std::lock_guard lock(mutex_);
     record_.Algorithm = algorithm;
+    algorithm_.store(algorithm);
     changeCount_.store(++record_.changeCount);
 }
 

@@ -54,6 +54,8 @@ public:
     // values set meanwhile stay.
     void setAlgorithm(int32_t algorithm);
     int32_t changeCount() const { return changeCount_.load(); }
+    // "Algorithm" alone, without the lock: the sub-bottom waterfalls read it for every trace.
+    int32_t algorithm() const { return algorithm_.load(); }
     // The processor's pings, depth and update count; zeros without one.
     MultipingStatus getProcessorStatus() const;
 
@@ -77,6 +79,7 @@ private:
     mutable std::mutex mutex_;
     MultipingRecord record_;  // under mutex_
     std::atomic<int32_t> changeCount_{0};
+    std::atomic<int32_t> algorithm_{MultipingRecord{}.Algorithm};
     std::unique_ptr<MultipingSBSonarProcessor> processor_;
     bool registered_ = false;  // user-interface thread
 };

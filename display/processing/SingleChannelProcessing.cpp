@@ -226,8 +226,9 @@ bool DisplayChannelProcessor::postDisplayValues(const SonarMessageHeader& messag
     SonarMessagePtr m = makeReflectionCoefficientMessage(
         message, header, reflection_.level, reflection_.timeMs, settings_.rcCalValue);
     if (!m) return false;
-    // Not queued: freed here with m.
-    return services_.displayBus->postMessage(std::move(m), MessageSourceSonarData, 0) ==
+    // Recorded with the pings: waits for room like the traces it belongs to. Not queued:
+    // freed here with m.
+    return services_.displayBus->postWhenRoom(std::move(m), MessageSourceSonarData, 0) ==
            kPostQueued;
 }
 
