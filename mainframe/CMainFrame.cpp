@@ -92,6 +92,7 @@ CMainFrame::CMainFrame(MainFrameServices services, MainFrameHandlers handlers)
 }
 
 CMainFrame::~CMainFrame() {
+    ui::dropCommits(*this);
     if (services_.surveyStatus.add && services_.surveyStatus.remove) services_.surveyStatus.remove(surveyObserver_);
     // Every child window still open goes before the frame's widgets.
     children_->closeAll();

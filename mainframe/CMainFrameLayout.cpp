@@ -149,13 +149,18 @@ void CMainFrame::arrangeToolbarsByPingState() {
         else if (low == 0 && high == 1) state = PingState::HighOnly;
         view = pingStateView(traits.pingArrangement, state);
     }
-    // Everything the state does not list goes; then what it lists is shown.
-    for (int slot = 0; slot < 5; ++slot) {
-        if (std::ranges::find(view.toolbars, slot) == view.toolbars.end()) showToolbar(slot, false);
+    // What the state lists is shown and the rest hidden. Each is set once to its state: hiding
+    // a shown box, even for a moment, would take the focus from an operator typing in it and
+    // commit the half-typed value (this runs at every update).
+    for (int slot = 0; slot < 5; ++slot)
+        showToolbar(slot, std::ranges::find(view.toolbars, slot) != view.toolbars.end());
+    std::vector<ui::ValueBox*> listed;
+    for (int id : view.ranges) listed.push_back(boxById(id));
+    for (const ByChannel& b : view.boxes) listed.push_back(boxById(b.controlId));
+    for (const auto& [id, ref] : boxIds_) {
+        ui::ValueBox* b = box(ref);
+        showBox(b, std::ranges::find(listed, b) != listed.end());
     }
-    for (const auto& [id, ref] : boxIds_) showBox(box(ref), false);
-    for (int slot : view.toolbars) showToolbar(slot, true);
-    for (int id : view.ranges) showBox(boxById(id), true);
     for (const ByChannel& b : view.boxes) enableByChannel(boxById(b.controlId), b.channel);
     applySideScanLayoutIfRequested();
     recalcLayout();

@@ -2,10 +2,16 @@
 
 #include <QCloseEvent>
 
+#include "ui/ValueBox.h"
+
 namespace qv::ui {
 
 ChildWindow::ChildWindow(QWidget* parent) : QDialog(parent) {
     setModal(false);
+}
+
+ChildWindow::~ChildWindow() {
+    dropCommits(*this);
 }
 
 void ChildWindow::accept() {

@@ -27,6 +27,7 @@ public:
     static constexpr int kDoneControlId = 1;
 
     explicit ChildWindow(QWidget* parent = nullptr);
+    ~ChildWindow() override;
 
     // Stores the owning frame; called right after construction, before the window is shown.
     virtual void setOwner(ChildWindowOwner* owner) { owner_ = owner; }

@@ -97,4 +97,8 @@ void ValueBox::focusOutEvent(QFocusEvent* event) {
     if (event->reason() != Qt::PopupFocusReason) commit();
 }
 
+void dropCommits(QWidget& window) {
+    for (ValueBox* box : window.findChildren<ValueBox*>()) box->dropCommit();
+}
+
 }  // namespace qv::ui

@@ -39,6 +39,11 @@ public:
     // A real box clamping to min..max.
     void setReal(double min, double max, RealCommit commit = {});
 
+    // Forgets the commit handler (an owner going away): a later commit only shows the value.
+    void dropCommit() {
+        integerCommit_ = {};
+        realCommit_ = {};
+    }
     // Only digits can be typed (no sign, no point); pasted text is read as any other.
     void setDigitsOnly(bool digitsOnly);
     bool digitsOnly() const { return digitsOnly_; }
@@ -77,5 +82,9 @@ private:
     QString shown_;
     bool digitsOnly_ = false;
 };
+
+// A window that goes loses the focus only after its own part is gone: the box that had it
+// would commit into an owner that is no longer there. The window's destructor calls this.
+void dropCommits(QWidget& window);
 
 }  // namespace qv::ui

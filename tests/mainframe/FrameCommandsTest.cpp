@@ -6,9 +6,11 @@
 #include <QApplication>
 #include <QMenu>
 #include <QMenuBar>
+#include <QTest>
 
 #include "mainframe/CommandIds.h"
 #include "tests/mainframe/FrameFixture.h"
+#include "tests/support/Wait.h"
 #include "ui/ValueBox.h"
 
 namespace qv {
@@ -437,6 +439,35 @@ TEST_F(FrameCommandsTest, HydrophoneSelectionFollowsTheArraysAndTheLink) {
         tick();
         EXPECT_EQ(offered(), up) << "link " << up;
     }
+}
+
+// The update arranges the toolbars by the transmit state at every tick; a box the operator is
+// typing in keeps its focus and its text, and nothing is committed, while the state stays.
+TEST_F(FrameCommandsTest, TheUpdateLeavesABoxBeingTypedInAlone) {
+    CMainFrame& f = make(4);
+    setSlot(1, 1, 1);  // the low frequency alone transmits: its range box 1215 is shown
+    f.show();
+    tick();
+    ui::ValueBox* box = f.boxById(1215);
+    ASSERT_NE(box, nullptr);
+    ASSERT_FALSE(box->isHidden());
+    f.activateWindow();
+    box->setFocus();
+    ASSERT_TRUE(test::waitUntil([&] {
+        QApplication::processEvents();
+        return box->hasFocus();
+    }));
+    int commits = 0;
+    const QMetaObject::Connection counting =
+        QObject::connect(box, &ui::ValueBox::committed, [&](const QString&) { ++commits; });
+    QTest::keyClicks(box, QStringLiteral("12"));
+    const float before = range(1);
+    for (int i = 0; i < 3; ++i) tick();
+    EXPECT_TRUE(box->hasFocus());
+    EXPECT_EQ(commits, 0);
+    EXPECT_FLOAT_EQ(range(1), before);
+    EXPECT_TRUE(box->text().endsWith(QStringLiteral("12"))) << box->text().toStdString();
+    QObject::disconnect(counting);
 }
 
 }  // namespace
