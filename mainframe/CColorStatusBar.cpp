@@ -67,10 +67,6 @@ void CColorStatusBar::attachPaneLooks() {
     }
 }
 
-void CColorStatusBar::addPaneInfo(std::unique_ptr<CStatusPaneInfo> info) {
-    infos_.push_back(std::move(info));
-}
-
 int CColorStatusBar::paneId(int index) const {
     return index >= 0 && index < paneCount() ? panes_[static_cast<size_t>(index)].id : -1;
 }
@@ -106,6 +102,10 @@ QRect CColorStatusBar::paneRect(int index) const {
 
 Rgb CColorStatusBar::faceColour() const {
     return rgbOf(palette().color(QPalette::Button));
+}
+
+Rgb CColorStatusBar::textColour() const {
+    return rgbOf(palette().color(QPalette::ButtonText));
 }
 
 QSize CColorStatusBar::sizeHint() const {

@@ -32,7 +32,6 @@ public:
     // One look per pane, as the frame attaches them after creating the bar: the menu colours,
     // a font of its own, no fill, transparent text.
     void attachPaneLooks();
-    void addPaneInfo(std::unique_ptr<CStatusPaneInfo> info);
 
     int paneCount() const { return static_cast<int>(panes_.size()); }
     int paneId(int index) const;
@@ -47,6 +46,7 @@ public:
 
     // The colours the bar draws with (the system's button colours from the palette).
     Rgb faceColour() const;
+    Rgb textColour() const;
 
     // How many times the bar was painted (the status logic repaints only on change).
     int paints() const { return paints_; }

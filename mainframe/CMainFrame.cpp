@@ -102,7 +102,6 @@ CMainFrame::~CMainFrame() {
 // --- Creation ---
 
 bool CMainFrame::load(const SystemTypeRow& row) {
-    frameResource_ = row.frameResource;
     if (!buildMenus(row.frameResource)) return false;
     setTitle(std::string(frameResourceTitle(row.frameResource)));
     return onCreate() != -1;

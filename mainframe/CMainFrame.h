@@ -140,7 +140,6 @@ public:
     bool load(const SystemTypeRow& row);
     // The bars: -1 on failure, else the toolbar builder's result (1: one status bar).
     int onCreate();
-    int frameResource() const { return frameResource_; }
 
     // The displays window that fills the client area (not owned); its widget is a child of
     // clientArea().
@@ -233,10 +232,8 @@ public:
     // Toggles the capture configuration window of a channel ("<name> Image Capture
     // Configuration"); channels above 5 do nothing.
     void openImageCapture(int channel, const QString& name);
-    void closeImageCapture(int channel);
     void refreshImageCapture(int channel);
     void refreshAllImageCaptures();
-    void reloadImageCapture(int channel);
     // The advanced sonar control and pulse calibration windows of a printer.
     void refreshSonarModelWindows(ToolbarPrinter printer);
     // The toolbar arrangement a printer runs before it prints.
@@ -382,7 +379,6 @@ private:
     MainFrameServices services_;
     MainFrameHandlers handlers_;
     MainFrameState state_;
-    int frameResource_ = 0;
     bool closing_ = false;
 
     QWidget* client_ = nullptr;

@@ -42,7 +42,6 @@ constexpr double kFeetPerMetre = 3.28084;
 constexpr double kMetresPerFoot = 0.3048;
 constexpr double kMaxManualDepthFeet = 20000.0;
 constexpr double kMaxManualSpeed = 50.0;
-constexpr uint32_t kLastMarkNumber = 1048499;
 
 const QuickControlTraits& quickControls(const COkarn2App& app) {
     return frameTraits(app.systemType.load()).quick;
@@ -59,10 +58,6 @@ QString rangeText(double value) {
 
 QString rateText(double value) {
     return QString::asprintf("%.2f", value);
-}
-
-int shownRangeIndex(int slot) {
-    return slot == 0 ? 3 : slot - 1;
 }
 
 struct RangeBox {
@@ -579,7 +574,9 @@ void CMainFrame::stepManualSpeed(int direction) {
 void CMainFrame::OnMark() {
     GeneralSettings& g = *services_.general;
     const uint32_t mark = static_cast<uint32_t>(g.MarkNumber.load());
-    g.MarkNumber.store(mark >= kLastMarkNumber ? 1 : static_cast<int32_t>(mark + 1));
+    // Mark numbers stay below the limit: the last one is followed by 1.
+    const uint32_t last = static_cast<uint32_t>(GeneralSettings::kMarkNumberLimit - 1);
+    g.MarkNumber.store(mark >= last ? 1 : static_cast<int32_t>(mark + 1));
     g.markChanged();
 }
 

@@ -24,10 +24,6 @@ namespace {
 // The indexes of shownPaneState.
 enum ShownPane { kSonarPane, kGpsPane, kRecordPane, kNetPane, kPowerPane, kAgcPane, kBathymetryPane, kSpeedPane };
 
-Rgb rgbOfColour(const QColor& c) {
-    return colourRgb(c.red(), c.green(), c.blue());
-}
-
 }  // namespace
 
 void CMainFrame::updateStatusBar() {
@@ -90,9 +86,10 @@ void CMainFrame::requestSonarHealth(int slot) {
 // --- Indicator panes ---
 
 void CMainFrame::resyncPaneColours() {
-    const QPalette palette = statusBar_ ? statusBar_->palette() : QApplication::palette();
-    const Rgb face = rgbOfColour(palette.color(QPalette::Button));
-    const Rgb text = rgbOfColour(palette.color(QPalette::ButtonText));
+    // Without a bar there is no pane to repaint.
+    if (!statusBar_) return;
+    const Rgb face = statusBar_->faceColour();
+    const Rgb text = statusBar_->textColour();
     if (face == state_.shownFaceColour && text == state_.shownTextColour) return;
     state_.shownFaceColour = face;
     state_.shownTextColour = text;

@@ -68,10 +68,6 @@ std::span<const SlotPrint> rangesOf(ToolbarPrinter printer) {
 constexpr double kYardsPerMetre = 1.09361;
 constexpr double kFeetPerMetre = 3.28084;
 
-int shownRangeIndex(int slot) {
-    return slot == 0 ? 3 : slot - 1;
-}
-
 }  // namespace
 
 void CMainFrame::updateToolbarValues(ToolbarPrinter printer) {

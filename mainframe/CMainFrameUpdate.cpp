@@ -127,11 +127,6 @@ void CMainFrame::openImageCapture(int channel, const QString& name) {
     window->setWindowTitle(name + QStringLiteral(" Image Capture Configuration"));
 }
 
-void CMainFrame::closeImageCapture(int channel) {
-    if (channel < 0 || channel >= kCaptureChannels) return;
-    children_->closeChild(ChildRow::ConfigImageCapture, channel);
-}
-
 void CMainFrame::refreshImageCapture(int channel) {
     if (channel < 0 || channel >= kCaptureChannels) return;
     children_->refreshOrCloseChild(ChildRow::ConfigImageCapture, channel);
@@ -139,11 +134,6 @@ void CMainFrame::refreshImageCapture(int channel) {
 
 void CMainFrame::refreshAllImageCaptures() {
     for (int channel = 0; channel < kCaptureChannels; ++channel) refreshImageCapture(channel);
-}
-
-void CMainFrame::reloadImageCapture(int channel) {
-    if (channel < 0 || channel >= kCaptureChannels) return;
-    children_->reloadOrCloseChild(ChildRow::ConfigImageCapture, channel);
 }
 
 // --- Child windows ---

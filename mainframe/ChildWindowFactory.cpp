@@ -8,10 +8,6 @@ void ChildWindowFactory::setMaker(ChildRow row, Maker maker) {
     makers_[static_cast<size_t>(row)] = std::move(maker);
 }
 
-bool ChildWindowFactory::hasMaker(ChildRow row) const {
-    return static_cast<bool>(makers_[static_cast<size_t>(row)]);
-}
-
 std::unique_ptr<ui::ChildWindow> ChildWindowFactory::make(const ChildWindowRequest& request) const {
     const Maker& maker = makers_[static_cast<size_t>(request.row)];
     if (maker) {

@@ -23,7 +23,6 @@ public:
     using Maker = std::function<std::unique_ptr<ui::ChildWindow>(const ChildWindowRequest&)>;
 
     void setMaker(ChildRow row, Maker maker);
-    bool hasMaker(ChildRow row) const;
     // The row's window; the least window when no maker is plugged in (or it made none).
     std::unique_ptr<ui::ChildWindow> make(const ChildWindowRequest& request) const;
 

@@ -13,7 +13,10 @@
 
 namespace qv {
 
-class ModemConsoleMonitor;
+// The shownRange entry of a sonar slot: slots 1, 2, 3, then slot 0's rate.
+inline int shownRangeIndex(int slot) {
+    return slot == 0 ? 3 : slot - 1;
+}
 
 struct MainFrameState {
     bool controlsVisible = true;  // the displays window's control panel is shown
@@ -28,7 +31,6 @@ struct MainFrameState {
     float shownManualDepth = -1.0f;
     int manualDepthBoxState = -1;
     int manualSpeedBoxState = -1;
-    ModemConsoleMonitor* modemMonitor = nullptr;
     uint32_t shownFaceColour = 0;
     uint32_t shownTextColour = 0;
     bool menusTrimmed = false;
@@ -45,7 +47,6 @@ struct MainFrameState {
     bool hydrophoneSelectionSettled = true;
     int arrayChoicesReference = INT_MAX;
     int shownArrayChoiceCount = -1;
-    std::array<int, 16> healthCounters{};
     int statusTick = 0;
     std::array<int, 8> shownPaneState{-1000, -1000, -1000, -1000, -1000, -1000, -1000, -1000};
 };

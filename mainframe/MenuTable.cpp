@@ -243,15 +243,4 @@ std::vector<MenuSpec> menuBarFor(int frameResource) {
     return bar;
 }
 
-std::span<const int> menuCommandsOf(int frameResource) {
-    const ResourceMenu* r = findResource(frameResource);
-    return r ? r->commands : std::span<const int>{};
-}
-
-std::string_view commandMenuText(int id) {
-    for (const TemplateEntry& e : kTemplate)
-        if (e.kind == E::Item && e.id == id) return e.text;
-    return {};
-}
-
 }  // namespace qv

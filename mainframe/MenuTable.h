@@ -34,10 +34,4 @@ struct MenuSpec {
 // The menu bar of a frame resource; empty for a resource the table does not know.
 std::vector<MenuSpec> menuBarFor(int frameResource);
 
-// The commands a frame resource's menus carry, in no particular order; empty when unknown.
-std::span<const int> menuCommandsOf(int frameResource);
-
-// The menu text of a command (the first the menus use), empty for an id without one.
-std::string_view commandMenuText(int id);
-
 }  // namespace qv

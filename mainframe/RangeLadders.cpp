@@ -2,6 +2,8 @@
 
 #include <span>
 
+#include "common/survey/SurveyUnits.h"
+
 namespace qv {
 
 namespace {
@@ -12,7 +14,6 @@ constexpr float kWideRungs[] = {5, 10, 15, 25, 50, 75, 100, 125, 150, 200, 300, 
 constexpr float kShortRungs[] = {5, 10, 15, 25, 50, 75, 100, 125, 150, 200, 250};
 
 constexpr double kYardsPerMetre = 1.09361;
-constexpr double kFeetPerMetre = 3.28084;
 
 // Down: the largest rung k with value > k + margin, else the bottom rung. Up: the first rung k
 // with value < k - margin, else the top rung.
@@ -89,12 +90,8 @@ int stepRangeInUnits(int units, int direction) {
 }
 
 int rangeAsWholeUnits(float metres, int rangeUnits) {
-    switch (rangeUnits) {
-        case 0: return static_cast<int>(metres + 0.5f);
-        case 1: return static_cast<int>(metres * kFeetPerMetre + 0.5);
-        case 2: return static_cast<int>(metres * kYardsPerMetre + 0.5);
-        default: return 0;
-    }
+    if (rangeUnits < SurveyUnitsMetres || rangeUnits > SurveyUnitsYards) return 0;
+    return static_cast<int>(metresToRangeUnits(metres, rangeUnits) + 0.5f);
 }
 
 float stepRate(float hertz, int direction) {

@@ -58,7 +58,6 @@
 #include "core/sonar/NetworkSonarCommands.h"
 #include "core/sonarif/SonarIF.h"
 #include "core/topside/EmbeddedTopsideCommands.h"
-#include "core/topside/HeldTopsideNeighbours.h"
 #include "core/topside/SubBottomInterfaceCommands.h"
 #include "core/topside/TopsideCommandDispatch.h"
 #include "core/topside/TopsideLinks.h"

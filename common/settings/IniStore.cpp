@@ -86,14 +86,9 @@ void IniStore::setBeforeRename(BeforeRename hook) {
 
 std::optional<std::string> IniStore::read(const std::string& path, std::string_view section,
                                           std::string_view key) {
-    if (path.empty()) return std::nullopt;
-    auto fileLock = lockFor(path);
-    std::string text;
-    {
-        std::lock_guard lock(*fileLock);
-        if (readWhole(path, text) != ReadResult::Ok) return std::nullopt;
-    }
-    return IniDocument::parse(text).get(section, key);
+    const std::optional<IniDocument> document = readDocument(path);
+    if (!document) return std::nullopt;
+    return document->get(section, key);
 }
 
 bool IniStore::write(const std::string& path, std::string_view section, std::string_view key,

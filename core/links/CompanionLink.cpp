@@ -257,8 +257,10 @@ void CompanionLink::endCompanions() {
         running = companions_;
     }
     for (pid_t pid : running) ::kill(pid, SIGTERM);
-    const int64_t deadline = platform::clock().monotonicMs() + kCompanionEndMs;
-    while (reapCompanions() > 0 && platform::clock().monotonicMs() < deadline) {
+    // The companions run on real time, whatever clock the program runs on: a program on a
+    // stopped test clock would otherwise wait for ever on one that ignores SIGTERM.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kCompanionEndMs);
+    while (reapCompanions() > 0 && std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     std::lock_guard lock(companionsMutex_);

@@ -59,13 +59,8 @@ void stopPlayback(StorageIF& storage) {
 }
 
 std::optional<int> sonarSlotOf(uint8_t subsystem) {
-    switch (subsystem) {
-    case SubsystemSubBottom: return 0;
-    case SubsystemSideScan0: return 1;
-    case SubsystemSideScan1: return 2;
-    case SubsystemSideScan2: return 3;
-    default: return std::nullopt;
-    }
+    const int slot = topsideSlot(subsystem);
+    return slot < 4 ? std::optional<int>(slot) : std::nullopt;
 }
 
 void applySlot(SonarIF& sonar, const SubsystemConfig& config, int slot) {

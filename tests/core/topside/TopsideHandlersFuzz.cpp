@@ -23,7 +23,7 @@
 #include "core/settings/StorageIF.h"
 #include "core/sonarif/SonarIF.h"
 #include "core/topside/EmbeddedTopsideCommands.h"
-#include "core/topside/HeldTopsideNeighbours.h"
+#include "tests/core/topside/FakeMultipingAlgorithm.h"
 #include "core/topside/SubBottomInterfaceCommands.h"
 #include "core/topside/TopsideCommandDispatch.h"
 #include "core/topside/TopsideState.h"

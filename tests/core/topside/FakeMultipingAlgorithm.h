@@ -1,15 +1,10 @@
 #pragma once
-// The least of a neighbour the topside links need while it is not part of the program yet;
-// it is replaced (not kept beside) when its neighbour lands.
-//
-// HeldMultipingAlgorithm: the sub-bottom multi-ping "Algorithm" as the peers set it, held in
-// memory only: it is not read from or written to section "MultipingSB", and no rate control
-// acts on it.
+// The sub-bottom multi-ping "Algorithm" as the peers set it, held in memory: the topside tests
+// stand it in for the program's multi-ping settings.
 
 #include <atomic>
 
 #include "core/topside/TopsideHandlerDeps.h"
-#include "core/topside/TopsideInterfaces.h"
 
 namespace qv::topside {
 
