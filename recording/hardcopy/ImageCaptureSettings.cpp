@@ -14,6 +14,7 @@
 #include "platform/JpegWriter.h"
 #include "platform/NamedThread.h"
 #include "platform/NativePath.h"
+#include "recording/processor/RecordNaming.h"
 
 namespace qv {
 
@@ -115,28 +116,8 @@ bool ImageCaptureSettings::folderExists(const std::string& folder) {
 }
 
 std::string ImageCaptureSettings::makeFileName(int channel, const std::string& folder, const std::string& name) const {
-    std::string base = name;
-    if (base.empty()) {
-        const TimeStamp now = clock_.getProgramTime();
-        const time_t seconds = static_cast<time_t>(now.seconds);
-        std::tm utc{};
-        gmtime_r(&seconds, &utc);
-        char text[32];
-        std::snprintf(text, sizeof text, "%04i%02i%02i%02i%02i%02i", utc.tm_year + 1900, utc.tm_mon + 1, utc.tm_mday,
-                      utc.tm_hour, utc.tm_min, utc.tm_sec);
-        base = text;
-    }
-    base = folder + "\\" + base;
-    const std::string end = std::string(suffix(channel)) + ".jpg";
-    for (int i = 0; i < 1000; ++i) {
-        char number[8] = "";
-        if (i > 0) std::snprintf(number, sizeof number, "%03i", i);
-        const std::string candidate = base + number + end;
-        std::FILE* file = std::fopen(platform::toNativePath(candidate).c_str(), "rb");
-        if (!file) return candidate;
-        std::fclose(file);
-    }
-    return {};
+    const std::string stem = name.empty() ? naming::dateTimeStamp(clock_.getProgramTime().seconds) : name;
+    return naming::firstFreeNumberedName(folder + "\\" + stem, std::string(suffix(channel)) + ".jpg");
 }
 
 int ImageCaptureSettings::writeJpeg(const std::string& name, const std::vector<uint8_t>& lines) {

@@ -1,13 +1,15 @@
 #include "recording/navfile/NavFileRecorder.h"
 
-#include <cstdio>
 #include <algorithm>
+#include <cstdio>
+#include <optional>
 #include <ctime>
 #include <filesystem>
 
 #include "common/settings/ProfileSection.h"
 #include "platform/NamedThread.h"
 #include "platform/NativePath.h"
+#include "recording/processor/RecordNaming.h"
 
 namespace qv {
 
@@ -27,14 +29,6 @@ std::string formatText(const char* format, auto... values) {
 bool folderExists(const std::string& folder) {
     std::error_code error;
     return std::filesystem::is_directory(platform::toNativePath(folder), error);
-}
-
-bool canBeRead(const std::string& windowsName) {
-    if (std::FILE* f = std::fopen(platform::toNativePath(windowsName).c_str(), "r")) {
-        std::fclose(f);
-        return true;
-    }
-    return false;
 }
 
 }  // namespace
@@ -148,52 +142,48 @@ std::string NavFileRecorder::getFileName(int index) const {
 }
 
 std::string NavFileRecorder::makeFileName(int tag, const std::string& folder, const std::string& base) const {
-    std::string stem = base;
-    if (stem.empty()) {
-        std::tm utc{};
-        gmtimeFromSeconds(utc, now_().seconds);
-        stem = formatText("%04i%02i%02i%02i%02i%02i", utc.tm_year + 1900, utc.tm_mon + 1, utc.tm_mday, utc.tm_hour,
-                      utc.tm_min, utc.tm_sec);
-    }
-    const std::string path = folder + "\\" + stem;
-    const char* tagText = kTags[tag == 1 ? 1 : 0];
-    std::string name = formatText("%s.%s.nav", path.c_str(), tagText);
-    if (!canBeRead(name)) return name;
-    for (int n = 1; n <= kMaxNumbered; ++n) {
-        name = formatText("%s%03i.%s.nav", path.c_str(), n, tagText);
-        if (!canBeRead(name)) return name;
-    }
-    return {};
+    const std::string stem = base.empty() ? naming::dateTimeStamp(now_().seconds) : base;
+    return naming::firstFreeNumberedName(folder + "\\" + stem, std::string(".") + kTags[tag == 1 ? 1 : 0] + ".nav");
 }
 
-void NavFileRecorder::reopenFiles() {
-    changed_ = false;
+void NavFileRecorder::reopenFiles(const NavFileSettings& active) {
+    // The names are found outside the lock (up to a thousand opens per file): the pages read
+    // the status under it at every refresh.
+    std::array<FileSlot, kFiles> files{};
+    std::array<int32_t, kFiles> status{};
     for (int i = 0; i < kFiles; ++i) {
-        files_[static_cast<size_t>(i)].open = false;
-        files_[static_cast<size_t>(i)].name.clear();
-        status_[static_cast<size_t>(i)] = kOk;
-        if (active_.record == 0 || i >= active_.fileCount) continue;
-        const std::string name = makeFileName(i, active_.folder, active_.fileName);
+        status[static_cast<size_t>(i)] = kOk;
+        if (active.record == 0 || i >= active.fileCount) continue;
+        const std::string name = makeFileName(i, active.folder, active.fileName);
         if (name.empty()) {
-            status_[static_cast<size_t>(i)] = kNoFreeName;
+            status[static_cast<size_t>(i)] = kNoFreeName;
             continue;
         }
-        files_[static_cast<size_t>(i)].name = name;
-        files_[static_cast<size_t>(i)].open = true;
+        files[static_cast<size_t>(i)].name = name;
+        files[static_cast<size_t>(i)].open = true;
     }
-    const bool exists = folderExists(active_.folder);
+    const bool exists = folderExists(active.folder);
     for (int i = 0; i < kFiles; ++i)
-        if (files_[static_cast<size_t>(i)].open) status_[static_cast<size_t>(i)] = exists ? kOk : kInvalidFolder;
+        if (files[static_cast<size_t>(i)].open) status[static_cast<size_t>(i)] = exists ? kOk : kInvalidFolder;
+    std::lock_guard lock(mutex_);
+    for (int i = 0; i < kFiles; ++i) files[static_cast<size_t>(i)].lastMs = files_[static_cast<size_t>(i)].lastMs;
+    files_ = files;
+    status_ = status;
 }
 
 bool NavFileRecorder::step() {
     int fileCount = 0;
+    std::optional<NavFileSettings> reopen;
     {
         std::lock_guard lock(mutex_);
         if (stop_) return false;
-        if (active_.pagePresent && changed_) reopenFiles();
+        if (active_.pagePresent && changed_) {
+            changed_ = false;
+            reopen = active_;
+        }
         fileCount = active_.fileCount;
     }
+    if (reopen) reopenFiles(*reopen);
     std::unique_ptr<NavFileRecord> record = queue_.take();
     if (!record) return true;
     const int index = record->displayChannel;

@@ -110,7 +110,8 @@ private:
         uint32_t lastMs = 0;
     };
     void run();
-    void reopenFiles();  // under mutex_
+    // Finds the files' names for the settings and puts them in force (takes mutex_).
+    void reopenFiles(const NavFileSettings& active);
 
     const settings::Profile& profile_;
     Now now_;

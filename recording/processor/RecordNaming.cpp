@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "core/clock/TimeStamp.h"
+#include "platform/NativePath.h"
 
 namespace qv::naming {
 
@@ -48,6 +49,18 @@ std::string dateTimeStamp(int64_t utcSeconds) {
     std::snprintf(text, sizeof text, "%04i%02i%02i%02i%02i%02i", t.tm_year + 1900, t.tm_mon + 1, t.tm_mday,
                   t.tm_hour, t.tm_min, t.tm_sec);
     return text;
+}
+
+std::string firstFreeNumberedName(const std::string& stem, std::string_view ending) {
+    for (int n = 0; n <= 999; ++n) {
+        char number[8] = "";
+        if (n > 0) std::snprintf(number, sizeof number, "%03i", n);
+        const std::string candidate = stem + number + std::string(ending);
+        std::FILE* file = std::fopen(platform::toNativePath(candidate).c_str(), "rb");
+        if (!file) return candidate;
+        std::fclose(file);
+    }
+    return {};
 }
 
 std::string dashIncrement(std::string_view name) {

@@ -17,6 +17,9 @@ inline constexpr size_t kMaxCounterNameChars = 255;
 // "YYYYMMDDhhmmss" of the given UTC seconds; 1970-01-02 00:00:00 when they cannot be
 // converted to a calendar time.
 std::string dateTimeStamp(int64_t utcSeconds);
+// The first of "<stem><ending>", "<stem>001<ending>" ... "<stem>999<ending>" (Windows names)
+// that no file has: a name is taken when it can be opened for reading. Empty when all are.
+std::string firstFreeNumberedName(const std::string& stem, std::string_view ending);
 
 // The two-digit dash counter: "Line-07" -> "Line-08", "Line-99" -> "Line-99-01",
 // "Line" -> "Line-01"; names of three characters or fewer get "-01".
