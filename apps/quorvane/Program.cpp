@@ -219,9 +219,15 @@ void Program::plugBathyDisplays(CMainFrame& frame) {
         });
         if (command != 0) frame.commands().setHandler(command, [&frame, row] { frame.children().toggle(row); });
     };
-    plug.operator()<BathymetricInterferometryDisplay>(ChildRow::BathyInterferometryDisplay, cmd::kBathymetryDisplay);
-    plug.operator()<BathymetricBinningDisplay>(ChildRow::BathyBinningDisplay, cmd::kBinnedDataDisplay);
-    plug.operator()<SeafloorDisplay>(ChildRow::SeafloorDisplay, cmd::kSeafloorDisplay);
+    // The model says which of them its menu opens; the windows themselves can still be
+    // restored with a saved layout.
+    const BathyDisplayCommands commands = app_.traits().bathyDisplayCommands;
+    const bool results = commands == BathyDisplayCommands::All;
+    const bool gridded = commands != BathyDisplayCommands::None;
+    plug.operator()<BathymetricInterferometryDisplay>(ChildRow::BathyInterferometryDisplay,
+                                                      results ? cmd::kBathymetryDisplay : 0);
+    plug.operator()<BathymetricBinningDisplay>(ChildRow::BathyBinningDisplay, gridded ? cmd::kBinnedDataDisplay : 0);
+    plug.operator()<SeafloorDisplay>(ChildRow::SeafloorDisplay, gridded ? cmd::kSeafloorDisplay : 0);
     plug.operator()<BathymetricUncertaintyDisplay>(ChildRow::BathyUncertaintyDisplay, 0);
 }
 
