@@ -117,14 +117,9 @@ void CMainFrame::arrangeToolbarsForPrinter(ToolbarPrinter printer) {
 
 void CMainFrame::openImageCapture(int channel, const QString& name) {
     if (channel < 0 || channel >= kCaptureChannels) return;
-    ChildWindows& c = *children_;
-    if (c.isOpen(ChildRow::ConfigImageCapture, channel)) {
-        c.closeChild(ChildRow::ConfigImageCapture, channel);
-        c.setKeepOpen(ChildRow::ConfigImageCapture, channel, false);
-        return;
-    }
-    ui::ChildWindow* window = c.open(ChildRow::ConfigImageCapture, channel);
-    window->setWindowTitle(name + QStringLiteral(" Image Capture Configuration"));
+    if (children_->toggle(ChildRow::ConfigImageCapture, channel))
+        children_->window(ChildRow::ConfigImageCapture, channel)
+            ->setWindowTitle(name + QStringLiteral(" Image Capture Configuration"));
 }
 
 void CMainFrame::refreshImageCapture(int channel) {
@@ -208,15 +203,10 @@ void CMainFrame::toggleReadout(ChildRow row) {
     const ReadoutSpec* readout = readoutOf(row);
     if (!readout) return;
     ChildWindows& c = *children_;
-    bool open = false;
-    if (c.isOpen(row)) {
-        c.closeChild(row);
-        c.setKeepOpen(row, 0, false);
-    } else {
-        ui::ChildWindow* window = c.open(row);
+    const bool open = c.toggle(row);
+    if (open) {
         const ReadoutPosition& at = c.position(row);
-        window->move(at.left, at.top);
-        open = true;
+        c.window(row)->move(at.left, at.top);
     }
     checkViewMenuItem(readout->command, open);
     if (readout->secondCommand != 0) checkViewMenuItem(readout->secondCommand, open);
