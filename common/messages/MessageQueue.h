@@ -164,6 +164,13 @@ public:
                                                                                        : kQueueWaitTimedOut;
     }
 
+    // Whether there is room for an entry, at once or once the consumer made some within
+    // timeoutMs (a producer that must not drop waits in slices, checking its bus between).
+    bool waitForRoom(int64_t timeoutMs) {
+        std::unique_lock lock(mutex_);
+        return notFull_.wait_for(lock, std::chrono::milliseconds(timeoutMs), [this] { return !isFull(); });
+    }
+
 private:
     struct Slot {
         Entry entry;

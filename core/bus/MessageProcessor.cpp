@@ -12,6 +12,9 @@ namespace qv {
 
 namespace {
 
+// How long a producer waiting for room sleeps at most before it looks at the bus again.
+constexpr int64_t kRoomWaitSliceMs = 5;
+
 constexpr int kCreated = static_cast<int>(BusState::Created);
 constexpr int kRunning = static_cast<int>(BusState::Running);
 constexpr int kStopRequested = static_cast<int>(BusState::StopRequested);
@@ -82,7 +85,8 @@ int MessageProcessor::postWhenRoom(SonarMessagePtr&& message, int32_t source, in
         if (result != kPostRefused || !message || state() != BusState::Running || onWorkerThread()) return result;
         // What this thread batched for the bus must reach its worker before waiting on it.
         if (BusWakeBatch* batch = BusWakeBatch::current()) batch->flush();
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        // Woken by the consumer's pop; the slice bounds how late a stop is noticed.
+        queue_->waitForRoom(kRoomWaitSliceMs);
     }
 }
 

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 #include <ctime>
+#include <mutex>
 #include <numbers>
 
 #include "common/messages/MessageTypes.h"
@@ -31,6 +32,11 @@ uint32_t wordAt(std::span<const uint8_t> body, size_t offset) {
     return v;
 }
 
+// The C library's time-zone state belongs to the process; its local-time conversions (which
+// read and may reload it) are made one at a time here, so that the two programs a process
+// can hold never convert at once.
+std::mutex localTimeMutex;
+
 // The ping time from the header's calendar fields, read as local time (how the coverage
 // mapper reads it back).
 int32_t localPingTime(const SonarDataHeader& h) {
@@ -44,7 +50,7 @@ int32_t localPingTime(const SonarDataHeader& h) {
     t.tm_min = h.minute;
     t.tm_sec = h.second;
     t.tm_isdst = -1;
-    // mktime takes the C library's own lock on its time-zone state.
+    std::lock_guard lock(localTimeMutex);
     return static_cast<int32_t>(std::mktime(&t));
 }
 
