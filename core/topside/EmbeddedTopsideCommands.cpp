@@ -16,9 +16,7 @@ namespace qv::topside {
 namespace {
 
 constexpr int32_t kTopsideTimeSource = static_cast<int32_t>(TimeSyncMode::Topside);
-constexpr uint32_t kPowerLimit = 1000;
 constexpr int32_t kSummaryKind = 2;  // word 0 of a summary of one subsystem's settings
-constexpr size_t kPulseField = kPulseNameChars;
 
 }  // namespace
 
@@ -53,10 +51,7 @@ void EmbeddedTopsideCommands::handle(const SonarMessage& request, const TopsideL
 
 void EmbeddedTopsideCommands::timeSync(const SonarMessage& request, TopsideAnswer& answer) {
     if (request.header.commandType == CommandGet) {
-        uint8_t time[kTimeStampBytes];
-        encodeTimeStamp(deps_.clock.getProgramTime(), time);
-        deps_.timeSync.noteTopsideQuery();
-        answer.reply(TimeSyncMessage, 0, time);
+        answerTimeQuery(answer, 0, deps_.clock, deps_.timeSync);
         return;
     }
     if (request.header.commandType != CommandSet) return;
@@ -83,10 +78,9 @@ void EmbeddedTopsideCommands::timeOffset(const SonarMessage& request, TopsideAns
 void EmbeddedTopsideCommands::pulsePower(const SonarMessage& request) {
     const std::optional<int> slot = sonarSlotOf(request.header.subsystem);
     const std::optional<uint32_t> v = TopsideRequestBody(request.body()).unsignedWord(0);
-    if (request.header.commandType != CommandSet || !slot || !v || *v > kPowerLimit) return;
+    if (request.header.commandType != CommandSet || !slot || !v || *v > static_cast<uint32_t>(kPowerLimit)) return;
     SubsystemConfig c = deps_.sonar.getSubsystemConfig(*slot);
-    const int transducers = std::clamp<int32_t>(c.Transducers, 0, kSonarChannelCount);
-    for (int k = 0; k < transducers; ++k) c.PulsePower[k] = static_cast<float>(*v) / 10.0f;
+    setTransducerPower(c, *v);
     applySlot(deps_.sonar, c, *slot);
 }
 

@@ -13,11 +13,7 @@ namespace qv::topside {
 
 namespace {
 
-constexpr int32_t kPowerLimit = 1000;
-constexpr int32_t kRateLow = 100, kRateHigh = 100'000;
-constexpr int32_t kRangeLow = 10'000, kRangeHigh = 1'500'000;
-constexpr uint32_t kAdcWindowLimit = 10'000;
-constexpr size_t kPulseField = kPulseNameChars;
+constexpr int32_t kRangeLow = 10'000;  // mm
 
 constexpr uint16_t kSilent[] = {TimeOffsetMessage, SonarHealthMessage, SampleCountMessage, ChannelEnableMessage,
                                 TriggerModeMessage, CouplingMessage, ConfigurationStartMessage, AdcGainMessage,
@@ -59,13 +55,7 @@ void SubBottomInterfaceCommands::query(const SonarMessage& request, TopsideAnswe
     const uint8_t sub = request.header.subsystem;
     const SubsystemConfig c = deps_.sonar.getSubsystemConfig(0);
     switch (type) {
-    case TimeSyncMessage: {
-        uint8_t time[kTimeStampBytes];
-        encodeTimeStamp(deps_.clock.getProgramTime(), time);
-        deps_.timeSync.noteTopsideQuery();
-        answer.reply(type, sub, time);
-        break;
-    }
+    case TimeSyncMessage: answerTimeQuery(answer, sub, deps_.clock, deps_.timeSync); break;
     case DirectPathMessage: replyWord(answer, type, sub, c.DirectPath); break;
     case PingEnableMessage: replyWord(answer, type, sub, c.SonarOn); break;
     case PulsePowerMessage: replyWord(answer, type, sub, scaledInt(c.PulsePower[0], 10)); break;
@@ -151,8 +141,7 @@ void SubBottomInterfaceCommands::set(const SonarMessage& request, TopsideAnswer&
                 answer.notice(type, sub, NoticeRefused);
                 return;
             }
-            const int transducers = std::clamp<int32_t>(c.Transducers, 0, kSonarChannelCount);
-            for (int k = 0; k < transducers; ++k) c.PulsePower[k] = static_cast<float>(*v) / 10.0f;
+            setTransducerPower(c, static_cast<uint32_t>(*v));
             break;
         }
         case PingRateMessage:

@@ -5,6 +5,9 @@
 #include <limits>
 #include <vector>
 
+#include "core/clock/ProgramClock.h"
+#include "core/clock/TimeStamp.h"
+#include "core/clock/TimeSync.h"
 #include "core/settings/StorageIF.h"
 #include "core/sonarif/SonarIF.h"
 #include "core/topside/TopsideInterfaces.h"
@@ -56,6 +59,18 @@ void stopPlayback(StorageIF& storage) {
         c.playbackCommand = PlaybackStop;
         c.playing = 0;
     });
+}
+
+void setTransducerPower(SubsystemConfig& config, uint32_t tenths) {
+    const int transducers = std::clamp<int32_t>(config.Transducers, 0, kSonarChannelCount);
+    for (int k = 0; k < transducers; ++k) config.PulsePower[k] = static_cast<float>(tenths) / 10.0f;
+}
+
+void answerTimeQuery(TopsideAnswer& answer, uint8_t subsystem, ProgramClock& clock, TimeSync& timeSync) {
+    uint8_t time[kTimeStampBytes];
+    encodeTimeStamp(clock.getProgramTime(), time);
+    timeSync.noteTopsideQuery();
+    answer.reply(TimeSyncMessage, subsystem, time);
 }
 
 std::optional<int> sonarSlotOf(uint8_t subsystem) {

@@ -15,8 +15,10 @@
 
 namespace qv {
 
+class ProgramClock;
 class SonarIF;
 class StorageIF;
+class TimeSync;
 
 namespace topside {
 
@@ -54,6 +56,20 @@ struct TopsideRequest {
     bool query() const { return header.commandType == CommandGet; }
     bool set() const { return header.commandType == CommandSet; }
 };
+
+// The limits the peers set values within: pulse power in tenths of a percent, ping rate in
+// mHz, range in mm, the acquisition window in samples; pulse names travel in 80-byte fields
+// of at most 79 characters.
+inline constexpr int32_t kPowerLimit = 1000;
+inline constexpr int32_t kRateLow = 100, kRateHigh = 100'000;
+inline constexpr int32_t kRangeHigh = 1'500'000;
+inline constexpr uint32_t kAdcWindowLimit = 10'000;
+inline constexpr size_t kPulseField = kPulseNameChars;
+
+// Every transducer of the slot transmits at the power given in tenths of a percent.
+void setTransducerPower(SubsystemConfig& config, uint32_t tenths);
+// A time query: the program's time, noted for the time sync as the peer's query.
+void answerTimeQuery(TopsideAnswer& answer, uint8_t subsystem, ProgramClock& clock, TimeSync& timeSync);
 
 // Answers carrying 32-bit little-endian words.
 void replyWord(TopsideAnswer& answer, uint16_t type, uint8_t subsystem, int32_t value, uint8_t channel = 0);

@@ -20,12 +20,8 @@ namespace {
 constexpr uint32_t kDualSonarTypes[] = {17, 30, 50};
 constexpr uint32_t kDualHighFrequencyType = 21;
 
-constexpr int32_t kPowerLimit = 1000;             // tenths of a percent
-constexpr int32_t kRateLow = 100, kRateHigh = 100'000;  // mHz
-constexpr int32_t kSubBottomRangeLow = 10'000, kSideScanRangeLow = 5'000, kRangeHigh = 1'500'000;  // mm
-constexpr uint32_t kAdcWindowLimit = 10'000;
+constexpr int32_t kSubBottomRangeLow = 10'000, kSideScanRangeLow = 5'000;  // mm
 constexpr int32_t kAutoPulseLimitMulti = 3, kAutoPulseLimitSingle = 1;
-constexpr size_t kPulseField = kPulseNameChars;    // 80-byte text, at most 79 characters
 constexpr size_t kRemoteNameAt = 4;
 
 int otherSideScanSlot(int slot) { return slot == 1 ? 2 : 1; }
@@ -91,10 +87,7 @@ void TopsideSonarCommands::timeSync(const Request& r, TopsideAnswer& answer) {
         answer.notice(TimeSyncMessage, r.header.subsystem, NoticeRefused);
         return;
     }
-    uint8_t body[kTimeStampBytes];
-    encodeTimeStamp(deps_.clock.getProgramTime(), body);
-    deps_.timeSync.noteTopsideQuery();
-    answer.reply(TimeSyncMessage, 0, body);
+    answerTimeQuery(answer, 0, deps_.clock, deps_.timeSync);
 }
 
 void TopsideSonarCommands::channelEnable(const Request& r, const TopsideLinkContext& link, TopsideAnswer& answer) {
@@ -196,8 +189,7 @@ void TopsideSonarCommands::pulsePower(const Request& r, TopsideAnswer& answer) {
     SubsystemConfig c = config(*slot);
     const float percent = static_cast<float>(v) / 10.0f;
     if (*slot == 0) {
-        const int transducers = std::clamp<int32_t>(c.Transducers, 0, kSonarChannelCount);
-        for (int k = 0; k < transducers; ++k) c.PulsePower[k] = percent;
+        setTransducerPower(c, v);
     } else if (topsideTraits(deps_.app.systemType.load()).pulsePowerAsRequested) {
         c.PulsePower[0] = c.PulsePower[1] = percent;
     } else {
