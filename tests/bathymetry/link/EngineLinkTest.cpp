@@ -164,7 +164,12 @@ TEST(BathyEngineLink, AnIdleLinkIsTestedAndAWaitingClientTakesItsPlace) {
     newcomer.setConfigSource(net::ESocket::kConfigFromCaller);
     newcomer.open();
     ASSERT_TRUE(newcomer.hasConnection());
+    // The engine's last word, read no earlier than quietFrom: the link's idle time starts at
+    // or after it.
     const int64_t quietFrom = clock.monotonicMs();
+    const size_t answers = rig.engine->receivedCount(EngineSide::Control, KeepAliveMessage);
+    rig.engine->sendKeepAlive(EngineSide::Control, 1, CommandReply);
+    ASSERT_TRUE(rig.settle([&] { return rig.engine->receivedCount(EngineSide::Control, KeepAliveMessage) > answers; }));
     ASSERT_TRUE(advanceUntil(clock, [&] { return control.stats.disconnects.load() >= 1; }, 100, 60'000));
     EXPECT_GE(clock.monotonicMs() - quietFrom, 10'000 + 10 * 100) << "ten passes after ten idle seconds";
     EXPECT_EQ(control.stats.connects.load(), 1u);
