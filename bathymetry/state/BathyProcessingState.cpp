@@ -402,7 +402,6 @@ void BathyProcessingState::applyArrayInformation(const ArrayInformationBlock& bl
 }
 
 void BathyProcessingState::applyArrayInformationLocked(const ArrayInformationBlock& info) {
-    arrayInformationBlock_ = info;
     ProcessingParameterBlock& b = parameters_.block;
     const float defaultOffset = app_.traits().eightElementBathyArrays ? 0.111252f : 0.0808511f;
     // An empty block (nothing was ever loaded) carries no values, only the offsets' fallback.

@@ -175,7 +175,6 @@ private:
     SonarArrayInfo arrayInfo_{20};
     std::array<uint8_t, 2> sonarSideReceived_{};
     std::string arrayInfoFolder_;
-    ArrayInformationBlock arrayInformationBlock_{};
     ArrayInfoResult lastArrayResult_ = NONE;
     BathyParameters parameters_{};
     float intensityFilterFactor_ = 2.0f;
