@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstring>
 
 #include "bathymetry/link/BathyInterfaceProcessor.h"
 #include "common/net/ESocket.h"
@@ -22,17 +21,7 @@ std::vector<uint16_t> without(std::vector<uint16_t> types, uint16_t type) {
 TEST(BathyEngineLink, TheEngineGetsItsParametersOptionsAndSoundSpeedOnEveryConnection) {
     LinkRig rig;
     // A calibration record of each side is stored (as from the sonar).
-    for (uint8_t side : {0, 1}) {
-        SonarMessagePtr m = makeMessage(ArrayCalibrationMessage, static_cast<uint32_t>(calibrationBodySize(1, 2)), CommandReply);
-        m->header.subsystem = SubsystemSideScan0;
-        m->header.channel = side;
-        CalibrationBlock block{};
-        block.frequency = 230;
-        block.tables = 1;
-        block.entries = 2;
-        std::memcpy(m->body().data(), &block, sizeof block);
-        ASSERT_TRUE(rig.state.takeArrayCalibration(*m));
-    }
+    for (uint8_t side : {0, 1}) ASSERT_TRUE(rig.state.takeArrayCalibration(*sonarCalibration(SubsystemSideScan0, side, 230)));
     rig.startWithEngine();
     EngineStandin& engine = *rig.engine;
     ASSERT_TRUE(waitUntil([&] { return engine.receivedCount(EngineSide::Control, BathyOptionsMessage) > 0; }));
