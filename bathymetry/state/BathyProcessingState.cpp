@@ -292,7 +292,7 @@ void BathyProcessingState::pushDirectPath() {
         value = lastDirectPath_;
     }
     if (!sonar_ || value == lastPushed_) return;
-    const int slot = app_.bathyFrequency == 2 ? 1 : app_.bathyFrequency == 3 ? 2 : 3;
+    const int slot = bathySlotOfFrequency(app_.bathyFrequency);
     SubsystemConfig config = sonar_->getSubsystemConfig(slot);
     config.DirectPath = value;
     sonar_->setSubsystemConfig(config, slot);
