@@ -403,7 +403,7 @@ void BathyProcessingState::applyArrayInformation(const ArrayInformationBlock& bl
 
 void BathyProcessingState::applyArrayInformationLocked(const ArrayInformationBlock& info) {
     ProcessingParameterBlock& b = parameters_.block;
-    const float defaultOffset = app_.traits().eightElementBathyArrays ? 0.111252f : 0.0808511f;
+    const float defaultOffset = defaultHorizontalOffset(app_.traits());
     // An empty block (nothing was ever loaded) carries no values, only the offsets' fallback.
     const bool empty = isAllZero(info);
     for (int s = 0; s < 2; ++s) {
