@@ -5,6 +5,7 @@
 #include "bathymetry/link/BathyEngineLink.h"
 #include "bathymetry/state/BathyProcessingState.h"
 #include "common/messages/MessageTypes.h"
+#include "common/messages/SubsystemNumbers.h"
 #include "core/app/COkarn2App.h"
 #include "core/netmgr/NetworkManager.h"
 #include "core/sonarif/SonarIF.h"
@@ -103,7 +104,7 @@ bool BathyControlLink::sendPendingChange() {
         else dropConnection(true, kFailedParametersPauseMs);
         return true;
     }
-    const int slot = link_.services().app.bathyFrequency == 2 ? 1 : link_.services().app.bathyFrequency == 3 ? 2 : 3;
+    const int slot = bathySlotOfFrequency(link_.services().app.bathyFrequency);
     if (const int32_t on = link_.services().sonar.getSubsystemConfig(slot).SonarOn; on != lastSonarOn_) {
         if (sendOrDrop(*reset_)) lastSonarOn_ = on;
         return true;

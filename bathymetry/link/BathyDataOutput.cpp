@@ -10,7 +10,6 @@
 #include "core/clock/TimeStamp.h"
 #include "core/netmgr/NetworkManager.h"
 #include "core/settings/GeneralSettings.h"
-#include "platform/Clock.h"
 #include "platform/MessageBoxService.h"
 
 namespace qv {
@@ -83,20 +82,10 @@ void BathyDataOutput::step() {
     // What is queued goes out in one pass (up to a batch), so a burst of element messages is
     // not held back by a read attempt between each two.
     for (int sent = 0; sent < kBatch && queue->count() > 0 && !link_.stopRequested(); ++sent) {
-        MessageQueue::Entry* head = queue->peek();
-        const int32_t length = head ? head->extra : 0;
         SonarMessagePtr message = queue->pop(0);
         link_.roomMade();
-        if (!message) continue;
         // The socket layer raises a time-out of 0 to its minimum of 1 s.
-        const int written = net::putSonarMessage(&socket_, message.get(), putTimeoutMs_);
-        if (written > 0 && written == length) {
-            state().stats.messagesSent.fetch_add(1);
-            state().stats.bytesSent.fetch_add(static_cast<uint64_t>(written));
-            lastTraffic_ = platform::clock().monotonicMs();
-            markConnected();
-            continue;
-        }
+        if (!message || send(*message, putTimeoutMs_)) continue;
         putTimeoutMs_ = 0;
         dropConnection(true, kFailurePauseMs);
         return;

@@ -136,15 +136,13 @@ bool BathyEngineLink::threadsRunning() const {
 }
 
 void BathyEngineLink::pause(int64_t ms) {
-    const platform::Deadline deadline(ms);
-    // Short real waits: a fake clock may be moved on by another thread at any moment.
-    while (!stop_.load() && !deadline.expired()) stopEvent_.wait(std::min<int64_t>(deadline.remainingMs(), 2));
+    // requestStop sets stopEvent_ (manual: it wakes every pausing thread and stays set).
+    if (!stop_.load()) platform::waitOnClock(stopEvent_, ms);
 }
 
 void BathyEngineLink::waitForRoom(int64_t ms) {
-    const platform::Deadline deadline(ms);
-    while (!stop_.load() && !deadline.expired())
-        if (room_.wait(std::min<int64_t>(deadline.remainingMs(), 2))) return;
+    // requestStop sets room_ too, so the one waiting bus worker wakes for the stop.
+    if (!stop_.load()) platform::waitOnClock(room_, ms);
 }
 
 void BathyEngineLink::pauseUnconditionally(int64_t ms) {

@@ -79,38 +79,32 @@ void BathyInterfaceProcessor::process(const SonarMessage* message, int32_t sourc
         reevaluate = inputKind_ != 2;
         inputKind_ = 2;
     }
-    BathyParameters p = s.state.getParameters();
+    // Most of the bus's traffic is for others: the type decides before anything is read.
     const uint16_t type = message->header.type;
     if (type == SonarDataMessage && isElementSubsystem(message->header.subsystem)) {
-        if (p.block.Processing != 0) takePing(*message, p, reevaluate);
+        if (s.state.processingMode() != 0) takePing(*message, reevaluate);
         return;
     }
     if (type == BathyResetMessage) {
-        if (p.arrayInfoFromFiles == 0) s.state.clearArrayInformation();
+        if (s.state.getParameters().arrayInfoFromFiles == 0) s.state.clearArrayInformation();
         s.state.requestEngineReset();
         return;
     }
     if (!isForwardedSensorMessage(type)) return;
-    p = s.state.getParameters();
-    bool pinging = false;
-    for (int slot = 1; slot <= 3 && !pinging; ++slot) pinging = s.sonar.getSubsystemConfig(slot).SonarOn != 0;
-    if (p.block.Processing != 0 || pinging) forward(*message);
+    // With processing off they still go while a slot pings.
+    bool wanted = s.state.processingMode() != 0;
+    for (int slot = 1; slot <= 3 && !wanted; ++slot) wanted = s.sonar.getSubsystemConfig(slot).SonarOn != 0;
+    if (wanted) forward(*message);
 }
 
-void BathyInterfaceProcessor::takePing(const SonarMessage& message, BathyParameters& p, bool reevaluate) {
+void BathyInterfaceProcessor::takePing(const SonarMessage& message, bool reevaluate) {
     const BathyLinkServices& s = link_.services();
     double kHz = 0;
-    if (centreFrequency(message, kHz) &&
-        (p.arrayFrequency > 1.2 * kHz || p.arrayFrequency < 0.8 * kHz || reevaluate)) {
-        p.arrayFrequency = static_cast<float>(kHz);
-        p.frequencyBand = bandOfFrequency(kHz).band;
-        s.state.setParameters(p);
+    if (centreFrequency(message, kHz)) {
+        const float known = s.state.getArrayFrequency();
+        if (known > 1.2 * kHz || known < 0.8 * kHz || reevaluate) s.state.setFrequency(static_cast<float>(kHz));
     }
-    switch (applyTvgSource(p, s.store, s.app.bathyFrequency, true)) {
-        case TvgStore::Parameters: s.state.setParameters(p); break;
-        case TvgStore::Block: s.state.setProcessingBlock(p.block); break;
-        case TvgStore::None: break;
-    }
+    applyTvgSource(s.state, s.store, s.app.bathyFrequency, true);
     forward(message);
 }
 

@@ -19,7 +19,6 @@ namespace qv {
 class BathyEngineLink;
 class BathyInterfaceProcessorPost;
 class MessageProcessor;
-struct BathyParameters;
 
 class BathyInterfaceProcessor final : public MessageObserver {
 public:
@@ -38,7 +37,7 @@ public:
     int32_t inputKind() const { return inputKind_; }
 
 private:
-    void takePing(const SonarMessage& message, BathyParameters& p, bool reevaluate);
+    void takePing(const SonarMessage& message, bool reevaluate);
     // Queues a copy for the engine; while the queue is full the same copy is offered again
     // every kRetryMs, as long as the link is up.
     void forward(const SonarMessage& message);

@@ -33,7 +33,7 @@ void BathyReorderBuffer::store(int32_t ping, SonarMessagePtr message) {
     while (at < used_ && slots_[static_cast<size_t>(at)].ping < ping) ++at;
     if (used_ == kSlots) return;  // no empty slot follows: the result is dropped
     for (int i = used_; i > at; --i) slots_[static_cast<size_t>(i)] = std::move(slots_[static_cast<size_t>(i - 1)]);
-    slots_[static_cast<size_t>(at)] = Slot{true, ping, std::move(message)};
+    slots_[static_cast<size_t>(at)] = Slot{ping, std::move(message)};
     ++used_;
 }
 

@@ -5,8 +5,8 @@
 // first side of the next ping. Others wait in 32 slots sorted by ping number; once 31 slots
 // are in use the smallest is released anyway, so a ping that never completes is skipped.
 //
-// Each slot carries an occupied flag, so ping number 0 is a ping like any other. Belongs to
-// the data reader thread alone.
+// The slots in use are the first used() ones: no ping number marks a slot empty, so ping
+// number 0 is a ping like any other. Belongs to the data reader thread alone.
 
 #include <array>
 #include <cstdint>
@@ -33,7 +33,6 @@ public:
 
 private:
     struct Slot {
-        bool occupied = false;
         int32_t ping = 0;
         SonarMessagePtr message;
     };

@@ -15,12 +15,7 @@ void BathyStatusPoller::run() {
 
 int64_t BathyStatusPoller::step() {
     const BathyLinkServices& s = link_.services();
-    BathyParameters p = s.state.getParameters();
-    switch (applyTvgSource(p, s.store, s.app.bathyFrequency, false)) {
-        case TvgStore::Parameters: s.state.setParameters(p); break;
-        case TvgStore::Block: s.state.setProcessingBlock(p.block); break;
-        case TvgStore::None: break;
-    }
+    applyTvgSource(s.state, s.store, s.app.bathyFrequency, false);
     const int32_t parameters = s.state.getChangeCount();
     const int32_t aux = s.state.getAuxChangeCount();
     if (parameters == lastParameters_ && aux == lastAux_) return kQuietMs;

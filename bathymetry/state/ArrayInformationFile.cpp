@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "bathymetry/state/ArrayFileText.h"
+#include "bathymetry/state/BathyParameters.h"
 #include "bathymetry/state/SonarArrayInfo.h"
 
 namespace qv {
@@ -47,8 +48,10 @@ ArrayInfoResult SonarArrayInfo::takeArrayInformationText(std::string_view text) 
     for (int s = 0; s < 2; ++s) b.spacing[s] = file.real(section, "ElementSpacing" + std::to_string(s), 0.0f);
     for (int s = 0; s < 2; ++s) b.frequency[s] = file.real(section, "Frequency" + std::to_string(s), 0.0f);
     for (int s = 0; s < 2; ++s) b.installAngle[s] = file.real(section, "InstallationAngle" + std::to_string(s), 30.0f);
+    // A file without the offset reads as the ten-element arrays' default.
     for (int s = 0; s < 2; ++s)
-        b.horizontalOffset[s] = file.real(section, "InstallationHorizontalOffset" + std::to_string(s), 0.0808511f);
+        b.horizontalOffset[s] =
+            file.real(section, "InstallationHorizontalOffset" + std::to_string(s), kTenElementHorizontalOffset);
     for (int s = 0; s < 2; ++s)
         b.mountingDirection[s] = mountingDirectionOf(file.string(section, "MountingDirection" + std::to_string(s), "0"));
 

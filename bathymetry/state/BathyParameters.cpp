@@ -2,6 +2,8 @@
 
 #include <type_traits>
 
+#include "core/app/SonarTraits.h"
+
 namespace qv {
 
 static_assert(std::is_trivially_copyable_v<BathyParameters>);
@@ -16,6 +18,10 @@ FrequencyBand bandOfSetting(int32_t band) {
     if (band == 120) return {120, 14};
     if (band == 230) return {230, 20};
     return {540, 50};
+}
+
+float defaultHorizontalOffset(const SonarTraits& traits) {
+    return traits.eightElementBathyArrays ? kEightElementHorizontalOffset : kTenElementHorizontalOffset;
 }
 
 }  // namespace qv

@@ -16,6 +16,8 @@
 
 namespace qv {
 
+struct SonarTraits;
+
 struct BathyParameters {
     AuxSensorSelection aux;          // 0   the AuxSensorSelection
     ProcessingParameterBlock block;  // 128 the ProcessingParameterBlock
@@ -74,5 +76,12 @@ struct FrequencyBand {
 FrequencyBand bandOfFrequency(double kHz);
 // A band number as the settings hold it: 120 and 230 as they are, anything else 540.
 FrequencyBand bandOfSetting(int32_t band);
+
+// The arrays' horizontal offset from the reference point in metres, where neither the settings
+// nor the array information give one: 0.111252 for the eight-element arrays, 0.0808511 for
+// the ten-element ones.
+inline constexpr float kEightElementHorizontalOffset = 0.111252f;
+inline constexpr float kTenElementHorizontalOffset = 0.0808511f;
+float defaultHorizontalOffset(const SonarTraits& traits);
 
 }  // namespace qv

@@ -26,6 +26,8 @@ bool isAllZero(const ArrayInformationBlock& block) {
     return std::all_of(bytes.begin(), bytes.end(), [](uint8_t b) { return b == 0; });
 }
 
+uint8_t byteOf(int32_t v) { return static_cast<uint8_t>(std::clamp(v, 0, 255)); }
+
 template <class T>
 bool within(T v, T lo, T hi) {
     return v >= lo && v <= hi;
@@ -175,6 +177,11 @@ float BathyProcessingState::getIntensityFilterFactor() const {
     return intensityFilterFactor_;
 }
 
+float BathyProcessingState::getArrayFrequency() const {
+    std::lock_guard lock(mutex_);
+    return parameters_.arrayFrequency;
+}
+
 int32_t BathyProcessingState::lastDirectPath() const {
     std::lock_guard lock(mutex_);
     return lastDirectPath_;
@@ -199,6 +206,46 @@ void BathyProcessingState::setFrequencyLocked(double kHz) {
     bumpParameters();
     updateDirectPathLocked();
     applyIntensityFilterLocked();
+}
+
+BathyProcessingState::TvgResult BathyProcessingState::applyTvgSource(bool byBand,
+                                                                      const std::optional<DisplayTvg>& channel) {
+    Scope scope(*this);
+    BathyParameters& p = parameters_;
+    // What the source gives: the block's bytes and the manual values shown beside them.
+    uint8_t tvg = 0, limit = 0, manualTvg = p.manualTvg, manualLimit = p.manualTvgLimit;
+    switch (p.tvgSource) {
+        case BathyParameters::kTvgNone:
+            tvg = manualTvg = 0;
+            limit = manualLimit;
+            break;
+        case BathyParameters::kTvgByBand:
+            if (!byBand) return kApplied;
+            tvg = manualTvg = bandOfSetting(p.frequencyBand).tvgValue;
+            limit = manualLimit;
+            break;
+        case BathyParameters::kTvgDisplayChannel:
+            if (!channel) return kNeedsChannel;
+            tvg = manualTvg = byteOf(channel->tvg);
+            limit = manualLimit = byteOf(channel->limit);
+            break;
+        case BathyParameters::kTvgManual:
+            tvg = manualTvg;
+            limit = manualLimit;
+            break;
+        default:
+            return kApplied;
+    }
+    // Only TVG bytes that change are news for the engine; otherwise the record stays as it is.
+    if (p.block.tvgPer100m == tvg && p.block.tvgLimit == limit) return kApplied;
+    p.block.tvgPer100m = tvg;
+    p.block.tvgLimit = limit;
+    p.manualTvg = manualTvg;
+    p.manualTvgLimit = manualLimit;
+    bumpParameters();
+    updateDirectPathLocked();
+    applyIntensityFilterLocked();
+    return kApplied;
 }
 
 void BathyProcessingState::applySwathToDisplays() {
@@ -245,7 +292,7 @@ void BathyProcessingState::pushDirectPath() {
         value = lastDirectPath_;
     }
     if (!sonar_ || value == lastPushed_) return;
-    const int slot = app_.bathyFrequency == 2 ? 1 : app_.bathyFrequency == 3 ? 2 : 3;
+    const int slot = bathySlotOfFrequency(app_.bathyFrequency);
     SubsystemConfig config = sonar_->getSubsystemConfig(slot);
     config.DirectPath = value;
     sonar_->setSubsystemConfig(config, slot);
@@ -355,9 +402,8 @@ void BathyProcessingState::applyArrayInformation(const ArrayInformationBlock& bl
 }
 
 void BathyProcessingState::applyArrayInformationLocked(const ArrayInformationBlock& info) {
-    arrayInformationBlock_ = info;
     ProcessingParameterBlock& b = parameters_.block;
-    const float defaultOffset = app_.traits().eightElementBathyArrays ? 0.111252f : 0.0808511f;
+    const float defaultOffset = defaultHorizontalOffset(app_.traits());
     // An empty block (nothing was ever loaded) carries no values, only the offsets' fallback.
     const bool empty = isAllZero(info);
     for (int s = 0; s < 2; ++s) {

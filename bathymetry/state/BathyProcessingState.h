@@ -19,6 +19,7 @@
 #include <array>
 #include <cstdint>
 #include <mutex>
+#include <optional>
 #include <string>
 
 #include "bathymetry/state/BathyParameters.h"
@@ -43,6 +44,12 @@ public:
     virtual void createProcessor() = 0;
     virtual void deleteProcessor() = 0;
     virtual void launchEngine() = 0;
+};
+
+// The TVG and limit of the bathymetric display channel, for the TVG source that takes them.
+struct DisplayTvg {
+    int32_t tvg;    // dB per 100 m
+    int32_t limit;  // dB
 };
 
 class BathyProcessingState final : public config::Subsystem,
@@ -87,6 +94,7 @@ public:
     std::string getArrayInfoFolder() const;
     void setArrayInfoFolder(const std::string& folder);
     float getIntensityFilterFactor() const;
+    float getArrayFrequency() const;
     int32_t lastDirectPath() const;
 
     // --- Derived values ---
@@ -97,6 +105,14 @@ public:
     // The sonar's DirectPath from MinProcessingRange, pushed when it changed.
     void updateDirectPath();
     void applyIntensityFilter();
+    // Sets the processing block's two TVG bytes from their source (tvgSource: 0 none, 1 the
+    // frequency band's value, 2 the bathymetric display channel's, 3 the manual values), in
+    // one operation so that a change made to the record meanwhile is kept. byBand: whether
+    // source 1 is applied (the status poller leaves it to the pings). Source 2 takes channel:
+    // without it nothing changes and the result is kNeedsChannel, for the caller to read the
+    // channel and call again; otherwise kApplied.
+    enum TvgResult { kApplied, kNeedsChannel };
+    TvgResult applyTvgSource(bool byBand, const std::optional<DisplayTvg>& channel);
 
     // --- Settings section "Bathymetric" and the subsystem steps ---
     void loadSettings() override;
@@ -159,7 +175,6 @@ private:
     SonarArrayInfo arrayInfo_{20};
     std::array<uint8_t, 2> sonarSideReceived_{};
     std::string arrayInfoFolder_;
-    ArrayInformationBlock arrayInformationBlock_{};
     ArrayInfoResult lastArrayResult_ = NONE;
     BathyParameters parameters_{};
     float intensityFilterFactor_ = 2.0f;

@@ -93,7 +93,7 @@ void BathyProcessingState::loadLocked() {
     arrayInfoFolder_ = r.string("ArrayDir", ".");
     b.PortMountingDirection = static_cast<uint8_t>(r.integer("PortMountingDirection", 0, 1, 0));
     b.StbdMountingDirection = static_cast<uint8_t>(r.integer("StbdMountingDirection", 0, 1, 0));
-    const float offset = traits.eightElementBathyArrays ? 0.111252f : 0.0808511f;
+    const float offset = defaultHorizontalOffset(traits);
     b.PortHorizontalOffset = r.real("PortHorizontalOffset", 0.001f, 10.0f, offset);
     b.StbdHorizontalOffset = r.real("StbdHorizontalOffset", 0.001f, 10.0f, offset);
     b.ShadowFilterSensitivity = r.real("ShadowFilterSensitivity", 0.0f, 1.0f, 0.25f);

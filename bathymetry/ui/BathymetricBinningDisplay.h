@@ -8,8 +8,6 @@ namespace qv {
 
 class BathymetricBinningDisplay final : public BathyDisplayBase {
 public:
-    static constexpr int kDialogId = 409;
-
     explicit BathymetricBinningDisplay(const BathyDisplayServices& services, QWidget* parent = nullptr);
     void paint() override;
 

@@ -19,8 +19,6 @@ namespace qv {
 
 class BathymetricInterferometryDisplay final : public BathyDisplayBase {
 public:
-    static constexpr int kDialogId = 400;
-    static constexpr int kMenuId = 401;
     // Menu command ids.
     static constexpr int kUnfilteredPoints = 32902, kGatedPoints = 32915, kAllFilters = 32905;
     static constexpr int kEchoStrengthFilter = 32897, kQualityFilter = 32898, kSnrFilter = 32899;

@@ -8,8 +8,6 @@ namespace qv {
 
 class BathymetricUncertaintyDisplay final : public BathyDisplayBase {
 public:
-    static constexpr int kDialogId = 416;
-
     explicit BathymetricUncertaintyDisplay(const BathyDisplayServices& services, QWidget* parent = nullptr);
     void paint() override;
 

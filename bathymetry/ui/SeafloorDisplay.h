@@ -17,8 +17,6 @@ namespace qv {
 
 class SeafloorDisplay final : public BathyDisplayBase {
 public:
-    static constexpr int kDialogId = 410;
-    static constexpr int kMenuId = 408;
     static constexpr int kProfiles = 1000;
     static constexpr int kMaxExaggeration = 8;
     // Menu command ids.

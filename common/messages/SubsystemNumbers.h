@@ -53,6 +53,11 @@ constexpr uint8_t motionTolerantOfBathyFrequency(int frequency) {
                ? static_cast<uint8_t>(SubsystemBathyChannel0 + frequency - 2)
                : uint8_t{SubsystemNone};
 }
+// The sonar slot of a bathymetry frequency's side-scan: 1 low, 2 high, 3 very high and for
+// any other value.
+constexpr int bathySlotOfFrequency(int frequency) {
+    return frequency == 2 ? 1 : frequency == 3 ? 2 : 3;
+}
 
 // The sonar slot of a side-scan subsystem (slot 0 is the sub-bottom); -1 for any other
 // number.

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstring>
 
 #include "bathymetry/link/BathyInterfaceProcessor.h"
 #include "common/net/ESocket.h"
@@ -22,17 +21,7 @@ std::vector<uint16_t> without(std::vector<uint16_t> types, uint16_t type) {
 TEST(BathyEngineLink, TheEngineGetsItsParametersOptionsAndSoundSpeedOnEveryConnection) {
     LinkRig rig;
     // A calibration record of each side is stored (as from the sonar).
-    for (uint8_t side : {0, 1}) {
-        SonarMessagePtr m = makeMessage(ArrayCalibrationMessage, static_cast<uint32_t>(calibrationBodySize(1, 2)), CommandReply);
-        m->header.subsystem = SubsystemSideScan0;
-        m->header.channel = side;
-        CalibrationBlock block{};
-        block.frequency = 230;
-        block.tables = 1;
-        block.entries = 2;
-        std::memcpy(m->body().data(), &block, sizeof block);
-        ASSERT_TRUE(rig.state.takeArrayCalibration(*m));
-    }
+    for (uint8_t side : {0, 1}) ASSERT_TRUE(rig.state.takeArrayCalibration(*sonarCalibration(SubsystemSideScan0, side, 230)));
     rig.startWithEngine();
     EngineStandin& engine = *rig.engine;
     ASSERT_TRUE(waitUntil([&] { return engine.receivedCount(EngineSide::Control, BathyOptionsMessage) > 0; }));
@@ -164,7 +153,12 @@ TEST(BathyEngineLink, AnIdleLinkIsTestedAndAWaitingClientTakesItsPlace) {
     newcomer.setConfigSource(net::ESocket::kConfigFromCaller);
     newcomer.open();
     ASSERT_TRUE(newcomer.hasConnection());
+    // The engine's last word, read no earlier than quietFrom: the link's idle time starts at
+    // or after it.
     const int64_t quietFrom = clock.monotonicMs();
+    const size_t answers = rig.engine->receivedCount(EngineSide::Control, KeepAliveMessage);
+    rig.engine->sendKeepAlive(EngineSide::Control, 1, CommandReply);
+    ASSERT_TRUE(rig.settle([&] { return rig.engine->receivedCount(EngineSide::Control, KeepAliveMessage) > answers; }));
     ASSERT_TRUE(advanceUntil(clock, [&] { return control.stats.disconnects.load() >= 1; }, 100, 60'000));
     EXPECT_GE(clock.monotonicMs() - quietFrom, 10'000 + 10 * 100) << "ten passes after ten idle seconds";
     EXPECT_EQ(control.stats.connects.load(), 1u);

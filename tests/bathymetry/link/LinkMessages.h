@@ -1,8 +1,10 @@
 #pragma once
-// Messages the link tests feed: engine results and interferometric pings.
+// Messages the link tests feed: engine results, interferometric pings and the sonar's array
+// calibration records.
 
 #include <cstring>
 
+#include "bathymetry/state/ArrayRecords.h"
 #include "common/engineresults/BathySensorMessages.h"
 #include "common/engineresults/BathymetryMessage.h"
 #include "common/messages/MessageTypes.h"
@@ -52,6 +54,19 @@ inline SonarMessagePtr altitudeResult(uint32_t seconds, float metres) {
     body.flags = kBathyAltitudeValid;
     body.altitude = metres;
     return makeEngineResult(BathyAltitudeMessage, body, 0);
+}
+
+// One side's calibration record as the sonar sends it: one table of two entries.
+inline SonarMessagePtr sonarCalibration(uint8_t subsystem, uint8_t side, float kHz) {
+    SonarMessagePtr m = makeMessage(ArrayCalibrationMessage, static_cast<uint32_t>(calibrationBodySize(1, 2)), CommandReply);
+    m->header.subsystem = subsystem;
+    m->header.channel = side;
+    CalibrationBlock block{};
+    block.frequency = kHz;
+    block.tables = 1;
+    block.entries = 2;
+    std::memcpy(m->body().data(), &block, sizeof block);
+    return m;
 }
 
 }  // namespace qv::test

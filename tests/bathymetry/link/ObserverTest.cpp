@@ -74,10 +74,20 @@ TEST(BathyInterfaceProcessor, APlayedFilesResetClearsTheSonarsRecordsAndResetsTh
     LinkRig rig;
     rig.startWithEngine();
     ASSERT_TRUE(waitUntil([&] { return rig.engine->receivedCount(EngineSide::Control, BathyResetMessage) >= 2; }));
+    // The sonar's own array information and one side's calibration, as the live sonar sends them.
+    SonarMessagePtr info = makeMessage(ArrayInfoMessage, kArrayInformationBlockSize, CommandReply);
+    info->header.subsystem = static_cast<uint8_t>(rig.state.arraySubsystem());
+    ASSERT_TRUE(rig.state.takeArrayInformation(*info));
+    ASSERT_TRUE(rig.state.takeArrayCalibration(*sonarCalibration(info->header.subsystem, 0, 455)));
+    ASSERT_NE(rig.state.copyArrayInformationMessage(), nullptr);
+    ASSERT_NE(rig.state.copyCalibrationMessage(0), nullptr);
+
     const int32_t resets = rig.state.getResetRequests();
     post(rig.network.sonarInputBus(), makeMessage(BathyResetMessage, kPathBodySize, CommandPlaybackStart),
          MessageSourcePlayback);
     ASSERT_TRUE(waitUntil([&] { return rig.state.getResetRequests() == resets + 1; }));
+    EXPECT_EQ(rig.state.copyArrayInformationMessage(), nullptr) << "the file brings its own records";
+    EXPECT_EQ(rig.state.copyCalibrationMessage(0), nullptr);
     ASSERT_TRUE(waitUntil([&] { return rig.engine->receivedCount(EngineSide::Control, BathyResetMessage) >= 3; }));
 }
 

@@ -324,6 +324,29 @@ TEST_F(SonarRecordsTest, TheBandValueFollowsOnlyUnderTheBandSource) {
     EXPECT_FLOAT_EQ(state->getProcessingBlock().IntensityFilterFactor, 2.0f);
 }
 
+TEST_F(SonarRecordsTest, TheTvgSourceSetsOnlyTheTvgBytesAndCountsOnlyAChange) {
+    BathyParameters p = state->getParameters();
+    p.tvgSource = BathyParameters::kTvgDisplayChannel;
+    p.manualTvg = 9;
+    p.manualTvgLimit = 55;
+    p.block.tvgPer100m = 1;
+    p.MaxSwath = 123;
+    state->setParameters(p);
+    const BathyParameters before = state->getParameters();
+    const int32_t changes = state->getChangeCount();
+    EXPECT_EQ(state->applyTvgSource(true, std::nullopt), BathyProcessingState::kNeedsChannel);
+    EXPECT_EQ(state->getParameters(), before) << "the display channel's source waits for the channel";
+
+    EXPECT_EQ(state->applyTvgSource(true, DisplayTvg{300, 40}), BathyProcessingState::kApplied);
+    BathyParameters expected = before;
+    expected.block.tvgPer100m = expected.manualTvg = 255;
+    expected.block.tvgLimit = expected.manualTvgLimit = 40;
+    EXPECT_EQ(state->getParameters(), expected) << "nothing but the TVG values changes";
+    EXPECT_EQ(state->getChangeCount(), changes + 1);
+    state->applyTvgSource(true, DisplayTvg{300, 40});
+    EXPECT_EQ(state->getChangeCount(), changes + 1) << "the same bytes are no news for the engine";
+}
+
 TEST_F(SonarRecordsTest, TouchMovesEveryCounter) {
     const Counters before = counters();
     state->touch();

@@ -78,6 +78,7 @@ TEST(BathyStateThreads, ReadersWritersAndTheFacadeRunTogether) {
             BathyParameters p = f.state->getParameters();
             p.tvgSource = i % 4;
             f.state->setParameters(p);
+            f.state->applyTvgSource(true, DisplayTvg{i, 40});
             f.state->applySwathToDisplays();
             (void)f.state->limits();
         }
