@@ -23,6 +23,7 @@
 #include "standins/sonar/scene/SeafloorScene.h"
 #include "tests/recording/processor/OkdWalker.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/TopsidePorts.h"
 #include "tests/support/Wait.h"
 #include "ui/FileChooser.h"
 
@@ -68,7 +69,7 @@ protected:
     std::string links(const standin::SonarStandin& sonar) const {
         return "[MessageSonarCommand]\nHostName=127.0.0.1\nPort=" + std::to_string(sonar.commandPort()) +
                "\n[MessageSonarData]\nHostName=127.0.0.1\nPort=" + std::to_string(sonar.dataPort()) +
-               "\n[MessageTargetData]\nPort=0\n[MessageCoverageMap]\nPort=0\n";
+               "\n" + test::topsidePortsAnyFree();
     }
 
 private:
@@ -164,7 +165,7 @@ TEST_F(DiskPageProgramTest, AFileNamedOnTheCommandLinePlaysThroughThePageToItsEn
     }
 
     // The second run, without a sonar, plays it from its command line.
-    tmp.write("QuorvaneLastTesmir.Okg", "[Message]\nEnableNetworkIO=0\n");
+    tmp.write("QuorvaneLastTesmir.Okg", "[Message]\nEnableNetworkIO=0\n" + test::topsidePortsAnyFree());
     Program second;
     second.setShutdownWait([](int64_t) {});
     ASSERT_EQ(second.start(startup::parseCommandLine({file.string()})).result, startup::StartupResult::Run);

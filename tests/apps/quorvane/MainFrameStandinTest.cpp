@@ -48,7 +48,7 @@ protected:
         tmp.write("systemType.ncf", std::to_string(type));
         tmp.write(lastUsed, "[MessageSonarCommand]\nHostName=127.0.0.1\nPort=" + std::to_string(sonar.commandPort()) +
                                 "\n[MessageSonarData]\nHostName=127.0.0.1\nPort=" + std::to_string(sonar.dataPort()) +
-                                "\n[Message]\nEnableTimeSync=0\n[MessageTargetData]\nPort=0\n[MessageCoverageMap]\nPort=0\n" +
+                                "\n[Message]\nEnableTimeSync=0\n" +
                                 test::topsidePortsAnyFree());
     }
     // The four-frequency sonar as system type 75 takes it.

@@ -120,8 +120,7 @@ TEST(QuorvaneProgram, RunsAgainstTheStandinAndEndsCleanlyOnSigterm) {
                                                std::to_string(sonar.commandPort()) +
                                                "\n[MessageSonarData]\nHostName=127.0.0.1\nPort=" +
                                                std::to_string(sonar.dataPort()) +
-                                               "\n[MessageTargetData]\nPort=0\n[MessageCoverageMap]\nPort=0\n"
-                                               "[Storage]\nRecordDir=" + folder.path().string() + "\nRecordAtStart=1\n" +
+                                               "\n[Storage]\nRecordDir=" + folder.path().string() + "\nRecordAtStart=1\n" +
                                                "[Nav]\nAftOffset=12.5\n" + test::topsidePortsAnyFree());
     Program program(folder);
     ASSERT_TRUE(program.started());
@@ -206,8 +205,7 @@ TEST(QuorvaneProgram, RunsAgainstTheStandinAndEndsCleanlyOnSigterm) {
 TEST(QuorvaneProgram, AnotherSystemTypeLeavesTheSurveyStoreAlone) {
     test::TempDir folder;
     folder.write("systemType.ncf", kType);
-    folder.write("QuorvaneLastCalvex.Okg", "[Message]\nEnableNetworkIO=0\n[MessageTargetData]\nPort=0\n"
-                                           "[MessageCoverageMap]\nPort=0\n" + test::topsidePortsAnyFree());
+    folder.write("QuorvaneLastCalvex.Okg", "[Message]\nEnableNetworkIO=0\n" + test::topsidePortsAnyFree());
     // The survey/team edition's root on the drive this program sees.
     const std::string surveyIni = folder.write("drives/C/Users/Public/Desktop/My Sonar Data/survey.ini",
                                                "; the survey/team edition's\r\n[Survey]\r\nName=Harbour\r\n");

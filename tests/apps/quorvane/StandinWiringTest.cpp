@@ -48,8 +48,7 @@ protected:
         tmp.write("QuorvaneLastDashel.Okg", "[MessageSonarCommand]\nHostName=127.0.0.1\nPort=" +
                                                 std::to_string(sonar.commandPort()) +
                                                 "\n[MessageSonarData]\nHostName=127.0.0.1\nPort=" +
-                                                std::to_string(sonar.dataPort()) +
-                                                "\n[MessageTargetData]\nPort=0\n[MessageCoverageMap]\nPort=0\n" +
+                                                std::to_string(sonar.dataPort()) + "\n" +
                                                 test::topsidePortsAnyFree());
     }
 

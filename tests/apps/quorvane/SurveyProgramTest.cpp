@@ -63,8 +63,7 @@ protected:
         // coverage mapper on a port of this test and Glimmark on any free one.
         coveragePort = test::freeLoopbackPort();
         std::ofstream(root / "Harbour" / "QuorvaneLastNerrin.Okg", std::ios::app)
-            << "[Message]\nEnableNetworkIO=0\n[MessageTargetData]\nPort=0\n[MessageCoverageMap]\nPort="
-            << coveragePort << "\n" << test::topsidePortsAnyFree();
+            << "[Message]\nEnableNetworkIO=0\n" << test::topsidePortsAnyFree({.coverageMap = coveragePort});
         settings::IniStore::global().write((root / "Harbour" / "Harbour.survey").string(), "Survey", "DateTime", "1000");
     }
     void TearDown() override {
