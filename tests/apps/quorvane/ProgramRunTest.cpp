@@ -13,7 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <regex>
+#include <optional>
 #include <regex>
 #include <string>
 #include <thread>
@@ -91,6 +91,7 @@ struct ClosingReport {
     long long waterfallLines = 0;
     unsigned long long recorded = 0;
     unsigned long long notRecorded = 0;
+    std::optional<unsigned long long> lost;  // between the sonar input and the recorder; none if not said
 };
 ClosingReport closingReport(const std::string& out);
 
@@ -198,6 +199,7 @@ TEST(QuorvaneProgram, RunsAgainstTheStandinAndEndsCleanlyOnSigterm) {
     const ClosingReport report = closingReport(program.out());
     EXPECT_EQ(report.recorded, recordedPings) << program.out();
     EXPECT_EQ(report.recorded + report.notRecorded, report.pings) << program.out();
+    EXPECT_EQ(report.lost, 0u) << program.out();
     EXPECT_TRUE(sonarsDescription);
     EXPECT_TRUE(navOffsets);
 }
@@ -238,6 +240,8 @@ ClosingReport closingReport(const std::string& out) {
         r.recorded = std::stoull(m[1]);
         r.notRecorded = std::stoull(m[2]);
     }
+    if (std::regex_search(out, m, std::regex("([0-9]+) lost between the sonar input and the recorder")))
+        r.lost = std::stoull(m[1]);
     return r;
 }
 
@@ -267,6 +271,7 @@ TEST(QuorvaneProgram, ADataFileOnTheCommandLinePlaysBack) {
     EXPECT_EQ(report.pings, 20u) << program.out();
     EXPECT_EQ(report.messages, 40u) << program.out();
     EXPECT_EQ(report.recorded + report.notRecorded, 20u) << program.out();
+    EXPECT_EQ(report.lost, 0u) << program.out();
     // Played-back pings are shown like live ones.
     EXPECT_GT(report.waterfallLines, 0) << program.out();
 }
