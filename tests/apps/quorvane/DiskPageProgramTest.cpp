@@ -21,6 +21,7 @@
 #include "standins/sonar/SonarStandin.h"
 #include "standins/sonar/scene/ScenePinger.h"
 #include "standins/sonar/scene/SeafloorScene.h"
+#include "tests/apps/quorvane/InFolderTest.h"
 #include "tests/recording/processor/OkdWalker.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TopsidePorts.h"
@@ -32,24 +33,14 @@ namespace {
 
 using D = proppagePlayback;
 
-class DiskPageProgramTest : public test::TempDirTest {
+class DiskPageProgramTest : public test::InFolderTest {
 protected:
     void SetUp() override {
-        previous_ = std::filesystem::current_path();
-        std::filesystem::current_path(tmp.path());
+        InFolderTest::SetUp();
         std::filesystem::create_directories(tmp.path() / "rec");
     }
-    void TearDown() override {
-        std::filesystem::current_path(previous_);
-        platform::MessageBoxService::instance().clearRecords();
-    }
-    bool waitProcessing(const std::function<bool()>& cond, int64_t timeoutMs = 20'000) {
-        return test::waitUntil(
-            [&] {
-                QApplication::processEvents();
-                return cond();
-            },
-            timeoutMs);
+    static bool waitProcessing(const std::function<bool()>& cond, int64_t timeoutMs = 20'000) {
+        return InFolderTest::waitProcessing(cond, timeoutMs);
     }
     // The program's Disk page, made the tab the operator sees.
     static DiskPageWidget* showDiskPage(Program& program) {
@@ -71,9 +62,6 @@ protected:
                "\n[MessageSonarData]\nHostName=127.0.0.1\nPort=" + std::to_string(sonar.dataPort()) +
                "\n" + test::topsidePortsAnyFree();
     }
-
-private:
-    std::filesystem::path previous_;
 };
 
 TEST_F(DiskPageProgramTest, RecordedFromStartUpStoppedAndPlayedBackThroughThePage) {

@@ -43,14 +43,6 @@ using T = proppageTransmit;
 
 class PagesProgramTest : public test::InFolderTest {
 protected:
-    bool waitProcessing(const std::function<bool()>& cond, int64_t timeoutMs = 10'000) {
-        return test::waitUntil(
-            [&] {
-                QApplication::processEvents();
-                return cond();
-            },
-            timeoutMs);
-    }
     // The tabs of the running program: each is its page class where one exists, else the
     // placeholder.
     static void expectRealClassesWhereTheyExist(Program& program) {
