@@ -36,6 +36,8 @@ OkarnDisplaysDataProcessor::~OkarnDisplaysDataProcessor() {
     pairer_.flush();
 }
 
+void OkarnDisplaysDataProcessor::stop() { pairer_.flush(); }
+
 void OkarnDisplaysDataProcessor::publish(uint8_t motionTolerant) {
     motionTolerant_ = motionTolerant;
     lastPublished_ = motionTolerant;

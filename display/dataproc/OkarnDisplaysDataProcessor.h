@@ -44,6 +44,9 @@ public:
     ~OkarnDisplaysDataProcessor() override;
 
     void postProcess(const SonarMessage* message, int32_t source, int32_t extra) override;
+    // The sonarInputBus ends: a side still waiting for its partner goes on alone while the
+    // displayBus still takes it (at the exit it stops after the sonarInputBus).
+    void stop() override;
 
     // The motion-tolerant subsystem (70..72, 255 without bathymetry) and the side-scan
     // subsystem it stands for.

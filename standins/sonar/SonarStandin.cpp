@@ -43,7 +43,6 @@ SonarStandin::SonarStandin(SonarStandinOptions options)
     : options_(std::move(options)), model_(options_.model), scene_(options_.scene),
       pinger_(scene_,
               [this](SonarMessagePtr ping) {  // runs under mutex_, inside streamPings
-                  ++pingsSent_[ping->header.subsystem];
                   // The pulse the subsystem transmits identifies the ping (element messages use
                   // the word to group the elements of one side).
                   if (SonarDataHeader* h = sonarDataHeader(*ping); h && !isElementSubsystem(ping->header.subsystem))
@@ -177,8 +176,9 @@ void SonarStandin::changeModel(const std::function<void(SonarModel&)>& change) {
 
 std::uint64_t SonarStandin::pingsSent(std::uint8_t subsystem) const {
     std::lock_guard lock(mutex_);
-    auto it = pingsSent_.find(subsystem);
-    return it == pingsSent_.end() ? 0 : it->second;
+    const auto& counts = pinger_.counts();
+    auto it = counts.find(subsystem);
+    return it == counts.end() ? 0 : it->second.messages;
 }
 
 std::map<std::uint8_t, ScenePinger::Counts> SonarStandin::pingCounts() const {

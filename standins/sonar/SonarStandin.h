@@ -156,7 +156,6 @@ private:
     SonarModel model_;
     SeafloorScene scene_;
     ScenePinger pinger_;
-    std::map<std::uint8_t, std::uint64_t> pingsSent_;
     bool streaming_ = false;  // under mutex_, as the stream fields below
     CompactPingOptions stream_;
     std::int64_t nextPingMs_ = 0;

@@ -7,11 +7,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstring>
-
-#include "common/messages/SonarMessageHeader.h"
 
 namespace qv::standin {
 
@@ -65,7 +62,7 @@ bool StandinPort::acceptWaiting() {
 void StandinPort::closeConnection() {
     if (conn_ >= 0) ::close(conn_);
     conn_ = -1;
-    inbound_.clear();
+    framer_.clear();
     sentOfFront_ = 0;  // a message cut by the close goes again from its start
 }
 
@@ -78,10 +75,11 @@ void StandinPort::dropOutput() {
 bool StandinPort::readMessages(std::vector<std::vector<std::uint8_t>>& out) {
     if (conn_ < 0) return false;
     std::uint8_t buf[65536];
+    std::vector<std::uint8_t> received;
     for (;;) {
         ssize_t n = ::recv(conn_, buf, sizeof buf, 0);
         if (n > 0) {
-            inbound_.insert(inbound_.end(), buf, buf + n);
+            received.insert(received.end(), buf, buf + n);
             continue;
         }
         if (n < 0 && errno == EINTR) continue;
@@ -89,29 +87,10 @@ bool StandinPort::readMessages(std::vector<std::vector<std::uint8_t>>& out) {
         closeConnection();
         return false;
     }
-    const std::uint8_t marker[2] = {kMessageMarker & 0xFF, kMessageMarker >> 8};
-    std::size_t pos = 0;
-    for (;;) {
-        auto start = std::search(inbound_.begin() + static_cast<std::ptrdiff_t>(pos), inbound_.end(),
-                                 marker, marker + 2);
-        pos = static_cast<std::size_t>(start - inbound_.begin());
-        if (inbound_.size() - pos < kMessageHeaderSize) break;
-        SonarMessageHeader header;
-        std::memcpy(&header, inbound_.data() + pos, sizeof header);
-        if (header.bodySize > kLargestBody) {
-            closeConnection();
-            return false;
-        }
-        std::size_t total = kMessageHeaderSize + header.bodySize;
-        if (inbound_.size() - pos < total) break;
-        out.emplace_back(inbound_.begin() + static_cast<std::ptrdiff_t>(pos),
-                         inbound_.begin() + static_cast<std::ptrdiff_t>(pos + total));
-        pos += total;
+    if (!framer_.append(received, out)) {
+        closeConnection();
+        return false;
     }
-    // Keep a lone first marker byte at the end: the next read may complete the marker.
-    if (pos >= inbound_.size() && !inbound_.empty() && inbound_.back() == marker[0])
-        pos = inbound_.size() - 1;
-    inbound_.erase(inbound_.begin(), inbound_.begin() + static_cast<std::ptrdiff_t>(std::min(pos, inbound_.size())));
     return true;
 }
 

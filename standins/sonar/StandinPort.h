@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "standins/sonar/MessageFramer.h"
+
 namespace qv::standin {
 
 class StandinPort {
@@ -62,7 +64,7 @@ private:
     int conn_ = -1;
     std::uint16_t port_ = 0;
     int accepted_ = 0;
-    std::vector<std::uint8_t> inbound_;
+    MessageFramer framer_{kLargestBody};
     struct Block {
         std::vector<std::uint8_t> own;
         std::shared_ptr<const std::vector<std::uint8_t>> shared;

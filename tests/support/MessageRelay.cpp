@@ -64,7 +64,7 @@ void MessageRelay::closePair() {
         if (*fd >= 0) ::close(*fd);
         *fd = -1;
     }
-    for (MessageFramer& f : framers_) f.clear();
+    for (standin::MessageFramer& f : framers_) f.clear();
 }
 
 bool MessageRelay::pass(int from, int to, Direction direction) {

@@ -10,8 +10,8 @@
 #include <thread>
 #include <vector>
 
+#include "standins/sonar/MessageFramer.h"
 #include "standins/sonar/WireMessage.h"
-#include "tests/support/MessageFramer.h"
 
 namespace qv::test {
 
@@ -40,7 +40,7 @@ private:
     int listener_ = -1;
     int client_ = -1;
     int target_ = -1;
-    MessageFramer framers_[2];
+    standin::MessageFramer framers_[2];
     mutable std::mutex mutex_;
     std::vector<standin::ReceivedMessage> messages_[2];
     std::atomic<int> connections_{0};

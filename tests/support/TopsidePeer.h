@@ -13,8 +13,8 @@
 #include <thread>
 #include <vector>
 
+#include "standins/sonar/MessageFramer.h"
 #include "standins/sonar/WireMessage.h"
-#include "tests/support/MessageFramer.h"
 
 namespace qv::test {
 
@@ -67,7 +67,7 @@ private:
     struct Side {
         uint16_t port = 0;
         int fd = -1;
-        MessageFramer framer;
+        standin::MessageFramer framer;
         std::string raw;
         std::vector<standin::ReceivedMessage> messages;
         std::atomic<bool> paused{false};

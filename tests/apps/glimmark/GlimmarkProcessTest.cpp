@@ -91,9 +91,8 @@ TEST(GlimmarkProgram, QuorvaneStartsItAndItsLinkConnects) {
     folder.write("QuorvaneLastCalvex.Okg", "[MessageSonarCommand]\nHostName=127.0.0.1\nPort=" +
                                                std::to_string(sonar.commandPort()) +
                                                "\n[MessageSonarData]\nHostName=127.0.0.1\nPort=" +
-                                               std::to_string(sonar.dataPort()) + "\n[MessageTargetData]\nPort=" +
-                                               std::to_string(targetPort) + "\n[General]\nTargetLogging=1\n" +
-                                               test::topsidePortsAnyFree());
+                                               std::to_string(sonar.dataPort()) + "\n[General]\nTargetLogging=1\n" +
+                                               test::topsidePortsAnyFree({.targetData = targetPort}));
     folder.write("target.ini", "[MAIN]\nPort=" + std::to_string(targetPort) + "\ncandidatePath=" + folder.file("cand") +
                                    "\n[COVERAGE]\nPort=0\nHost=127.0.0.1\n");
     // Every glimmark Quorvane starts is ended with the test, whatever happens.

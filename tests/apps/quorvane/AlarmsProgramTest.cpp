@@ -29,11 +29,7 @@ TEST(AlarmsProgram, TheMonitorRunsWithTheSubsystemsAndFollowsTheStandinsPings) {
     std::filesystem::create_directories(folder + "/rec");
     const std::string startupFile = test::writeProgramFiles(
         folder, kSystemType,
-        "[Message]\nEnableNetworkIO=1\nEnableTimeSync=0\n"
-        "[MessageSonarCommand]\nHostName=127.0.0.1\nPort=" + std::to_string(sonar.commandPort()) +
-            "\n[MessageSonarData]\nHostName=127.0.0.1\nPort=" + std::to_string(sonar.dataPort()) +
-            "\n[MessageTargetData]\nPort=0\n[MessageCoverageMap]\nPort=0\n"
-            "[Storage]\nRecordDir=" + folder + "/rec\n"
+        test::sonarLinkSettings(sonar.commandPort(), sonar.dataPort()) + "[Storage]\nRecordDir=" + folder + "/rec\n"
             "[Status]\nMinDiskFree=-1\n");
     Program program(ProgramOptions{.startupFile = startupFile});
     program.setShutdownWait([](int64_t) {});

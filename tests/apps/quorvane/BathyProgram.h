@@ -90,10 +90,8 @@ public:
         EXPECT_TRUE(sonar_.start());
         const std::string startup = writeProgramFiles(
             folder_, kSystemType,
-            "[Message]\nEnableNetworkIO=1\nEnableTimeSync=0\n"
-            "[MessageSonarCommand]\nHostName=127.0.0.1\nPort=" + std::to_string(sonar_.commandPort()) +
-                "\n[MessageSonarData]\nHostName=127.0.0.1\nPort=" + std::to_string(sonar_.dataPort()) +
-                "\n[MessageBathyCommand]\nPort=0\n[MessageBathyDataIn]\nPort=0\n[MessageBathyDataOut]\nPort=0"
+            sonarLinkSettings(sonar_.commandPort(), sonar_.dataPort()) +
+                "[MessageBathyCommand]\nPort=0\n[MessageBathyDataIn]\nPort=0\n[MessageBathyDataOut]\nPort=0"
                 "\n[Storage]\nRecordDir=" + folder_ + "/rec\n[Bathymetric]\n" + bathymetric);
         program_ = std::make_unique<Program>(
             ProgramOptions{.startupFile = startup, .engineLauncher = launcher});

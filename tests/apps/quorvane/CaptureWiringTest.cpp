@@ -18,6 +18,7 @@
 #include "standins/sonar/scene/ScenePinger.h"
 #include "standins/sonar/scene/SeafloorScene.h"
 #include "tests/apps/quorvane/InFolderTest.h"
+#include "tests/support/TopsidePorts.h"
 #include "tests/support/Wait.h"
 
 namespace qv {
@@ -37,8 +38,8 @@ TEST_F(CaptureWiringTest, TheLowFrequencyIsCapturedAsAJpegStrip) {
     tmp.write("QuorvaneLastCalvex.Okg", "[MessageSonarCommand]\nHostName=127.0.0.1\nPort=" +
                                             std::to_string(sonar.commandPort()) +
                                             "\n[MessageSonarData]\nHostName=127.0.0.1\nPort=" +
-                                            std::to_string(sonar.dataPort()) +
-                                            "\n[MessageTargetData]\nPort=0\n[MessageCoverageMap]\nPort=0\n"
+                                            std::to_string(sonar.dataPort()) + "\n" +
+                                            test::topsidePortsAnyFree() +
                                             "[ImageCapture2]\nFileName=seafloor\nFileDirecotry=" + images + "\n");
     Program program;
     program.setShutdownWait([](int64_t) {});

@@ -21,8 +21,10 @@
 #include "standins/sonar/SonarStandin.h"
 #include "standins/sonar/scene/ScenePinger.h"
 #include "standins/sonar/scene/SeafloorScene.h"
+#include "tests/apps/quorvane/InFolderTest.h"
 #include "tests/recording/processor/OkdWalker.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/TopsidePorts.h"
 #include "tests/support/Wait.h"
 #include "ui/FileChooser.h"
 
@@ -31,24 +33,14 @@ namespace {
 
 using D = proppagePlayback;
 
-class DiskPageProgramTest : public test::TempDirTest {
+class DiskPageProgramTest : public test::InFolderTest {
 protected:
     void SetUp() override {
-        previous_ = std::filesystem::current_path();
-        std::filesystem::current_path(tmp.path());
+        InFolderTest::SetUp();
         std::filesystem::create_directories(tmp.path() / "rec");
     }
-    void TearDown() override {
-        std::filesystem::current_path(previous_);
-        platform::MessageBoxService::instance().clearRecords();
-    }
-    bool waitProcessing(const std::function<bool()>& cond, int64_t timeoutMs = 20'000) {
-        return test::waitUntil(
-            [&] {
-                QApplication::processEvents();
-                return cond();
-            },
-            timeoutMs);
+    static bool waitProcessing(const std::function<bool()>& cond, int64_t timeoutMs = 20'000) {
+        return InFolderTest::waitProcessing(cond, timeoutMs);
     }
     // The program's Disk page, made the tab the operator sees.
     static DiskPageWidget* showDiskPage(Program& program) {
@@ -68,11 +60,8 @@ protected:
     std::string links(const standin::SonarStandin& sonar) const {
         return "[MessageSonarCommand]\nHostName=127.0.0.1\nPort=" + std::to_string(sonar.commandPort()) +
                "\n[MessageSonarData]\nHostName=127.0.0.1\nPort=" + std::to_string(sonar.dataPort()) +
-               "\n[MessageTargetData]\nPort=0\n[MessageCoverageMap]\nPort=0\n";
+               "\n" + test::topsidePortsAnyFree();
     }
-
-private:
-    std::filesystem::path previous_;
 };
 
 TEST_F(DiskPageProgramTest, RecordedFromStartUpStoppedAndPlayedBackThroughThePage) {
@@ -164,7 +153,7 @@ TEST_F(DiskPageProgramTest, AFileNamedOnTheCommandLinePlaysThroughThePageToItsEn
     }
 
     // The second run, without a sonar, plays it from its command line.
-    tmp.write("QuorvaneLastTesmir.Okg", "[Message]\nEnableNetworkIO=0\n");
+    tmp.write("QuorvaneLastTesmir.Okg", "[Message]\nEnableNetworkIO=0\n" + test::topsidePortsAnyFree());
     Program second;
     second.setShutdownWait([](int64_t) {});
     ASSERT_EQ(second.start(startup::parseCommandLine({file.string()})).result, startup::StartupResult::Run);

@@ -4,10 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <cstdint>
 #include <filesystem>
+#include <functional>
 
 #include "platform/MessageBoxService.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/Wait.h"
 
 namespace qv::test {
 
@@ -20,6 +24,15 @@ protected:
     void TearDown() override {
         std::filesystem::current_path(previous_);
         platform::MessageBoxService::instance().clearRecords();
+    }
+    // Waits for cond while the program's own events (its timers, queued calls) are handled.
+    static bool waitProcessing(const std::function<bool()>& cond, int64_t timeoutMs = 10'000) {
+        return waitUntil(
+            [&] {
+                QApplication::processEvents();
+                return cond();
+            },
+            timeoutMs);
     }
 
 private:

@@ -4,38 +4,24 @@
 
 #include <gtest/gtest.h>
 
-#include <QApplication>
-#include <filesystem>
-#include <functional>
+#include <cstdint>
 #include <vector>
 
-#include "tests/support/TempDir.h"
+#include "tests/apps/quorvane/InFolderTest.h"
 #include "tests/support/TopsidePorts.h"
-#include "tests/support/Wait.h"
 
 namespace qv {
 
-class MainFrameTest : public test::TempDirTest {
+class MainFrameTest : public test::InFolderTest {
 protected:
     void SetUp() override {
-        previous_ = std::filesystem::current_path();
-        std::filesystem::current_path(tmp.path());
+        InFolderTest::SetUp();
         tmp.write("systemType.ncf", "12");  // a type no other test of the suite runs
         // No sonar to talk to here: the links stay off.
         tmp.write("QuorvaneLastDashel.Okg", "[Message]\nEnableNetworkIO=0\n" + test::topsidePortsAnyFree());
     }
-    void TearDown() override { std::filesystem::current_path(previous_); }
-    bool waitProcessing(const std::function<bool()>& cond) {
-        return test::waitUntil([&] {
-            QApplication::processEvents();
-            return cond();
-        });
-    }
 
     std::vector<int64_t> waits;
-
-private:
-    std::filesystem::path previous_;
 };
 
 }  // namespace qv

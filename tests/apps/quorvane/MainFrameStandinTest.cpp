@@ -20,35 +20,21 @@
 #include "ui/ValueBox.h"
 #include "platform/MessageBoxService.h"
 #include "standins/sonar/SonarStandin.h"
-#include "tests/support/TempDir.h"
+#include "tests/apps/quorvane/InFolderTest.h"
 #include "tests/support/TopsidePorts.h"
 #include "tests/support/Wait.h"
 
 namespace qv {
 namespace {
 
-class MainFrameStandinTest : public test::TempDirTest {
+class MainFrameStandinTest : public test::InFolderTest {
 protected:
-    void SetUp() override {
-        previous_ = std::filesystem::current_path();
-        std::filesystem::current_path(tmp.path());
-    }
-    void TearDown() override {
-        std::filesystem::current_path(previous_);
-        platform::MessageBoxService::instance().clearRecords();
-    }
-    bool waitProcessing(const std::function<bool()>& cond) {
-        return test::waitUntil([&] {
-            QApplication::processEvents();
-            return cond();
-        });
-    }
     // The type's last-used settings with both links at the stand-in.
     void writeSettings(int type, const std::string& lastUsed, const standin::SonarStandin& sonar) {
         tmp.write("systemType.ncf", std::to_string(type));
         tmp.write(lastUsed, "[MessageSonarCommand]\nHostName=127.0.0.1\nPort=" + std::to_string(sonar.commandPort()) +
                                 "\n[MessageSonarData]\nHostName=127.0.0.1\nPort=" + std::to_string(sonar.dataPort()) +
-                                "\n[Message]\nEnableTimeSync=0\n[MessageTargetData]\nPort=0\n[MessageCoverageMap]\nPort=0\n" +
+                                "\n[Message]\nEnableTimeSync=0\n" +
                                 test::topsidePortsAnyFree());
     }
     // The four-frequency sonar as system type 75 takes it.
@@ -74,9 +60,6 @@ protected:
         }
         return subsystems;
     }
-
-private:
-    std::filesystem::path previous_;
 };
 
 // Slots 1 and 2 transmitting, slot 0 controlled but silent, slot 3 not controlled though its

@@ -30,6 +30,7 @@
 #include "standins/sonar/scene/ScenePinger.h"
 #include "standins/sonar/scene/SeafloorScene.h"
 #include "tests/apps/quorvane/InFolderTest.h"
+#include "tests/support/TopsidePorts.h"
 #include "tests/support/Wait.h"
 #include "ui/StepArrows.h"
 #include "ui/ValueBox.h"
@@ -42,14 +43,6 @@ using T = proppageTransmit;
 
 class PagesProgramTest : public test::InFolderTest {
 protected:
-    bool waitProcessing(const std::function<bool()>& cond, int64_t timeoutMs = 10'000) {
-        return test::waitUntil(
-            [&] {
-                QApplication::processEvents();
-                return cond();
-            },
-            timeoutMs);
-    }
     // The tabs of the running program: each is its page class where one exists, else the
     // placeholder.
     static void expectRealClassesWhereTheyExist(Program& program) {
@@ -73,7 +66,7 @@ protected:
 
 TEST_F(PagesProgramTest, TheDemosTypeShowsThePageClassesBuiltSoFar) {
     tmp.write("systemType.ncf", "75");
-    tmp.write("QuorvaneLastGantor.Okg", "[Message]\nEnableNetworkIO=0\n");
+    tmp.write("QuorvaneLastGantor.Okg", "[Message]\nEnableNetworkIO=0\n" + test::topsidePortsAnyFree());
     Program program;
     program.setShutdownWait([](int64_t) {});
     ASSERT_EQ(program.start({}).result, startup::StartupResult::Run);
@@ -102,7 +95,8 @@ TEST_F(PagesProgramTest, ARangeTypedOnTheTransmitPageReachesTheSonar) {
     tmp.write("QuorvaneLastCalvex.Okg", "[MessageSonarCommand]\nHostName=127.0.0.1\nPort=" +
                                             std::to_string(sonar.commandPort()) +
                                             "\n[MessageSonarData]\nHostName=127.0.0.1\nPort=" +
-                                            std::to_string(sonar.dataPort()) + "\n");
+                                            std::to_string(sonar.dataPort()) + "\n" +
+                                            test::topsidePortsAnyFree());
     Program program;
     program.setShutdownWait([](int64_t) {});
     ASSERT_EQ(program.start({}).result, startup::StartupResult::Run);
@@ -182,8 +176,8 @@ TEST_F(PagesProgramTest, AGainTypedOnTheVideoGainPageBrightensTheWaterfall) {
     tmp.write("QuorvaneLastTesmir.Okg", "[MessageSonarCommand]\nHostName=127.0.0.1\nPort=" +
                                             std::to_string(sonar.commandPort()) +
                                             "\n[MessageSonarData]\nHostName=127.0.0.1\nPort=" +
-                                            std::to_string(sonar.dataPort()) +
-                                            "\n[MessageTargetData]\nPort=0\n[MessageCoverageMap]\nPort=0\n");
+                                            std::to_string(sonar.dataPort()) + "\n" +
+                                            test::topsidePortsAnyFree());
     Program program;
     program.setShutdownWait([](int64_t) {});
     ASSERT_EQ(program.start({}).result, startup::StartupResult::Run);

@@ -38,24 +38,16 @@ namespace {
 using standin::SonarPort;
 using standin::SonarStandin;
 
-// The sonar links at the given ports and time synchronisation off; the companion links on the
-// ports given, by default free ones.
-std::string sonarLinks(std::uint16_t command, std::uint16_t data, std::uint16_t targetPort = 0,
-                       std::uint16_t coveragePort = 0) {
-    return "[Message]\nEnableNetworkIO=1\nEnableTimeSync=0\n"
-           "[MessageSonarCommand]\nHostName=127.0.0.1\nPort=" + std::to_string(command) +
-           "\n[MessageSonarData]\nHostName=127.0.0.1\nPort=" + std::to_string(data) +
-           "\n[MessageTargetData]\nPort=" + std::to_string(targetPort) +
-           "\n[MessageCoverageMap]\nPort=" + std::to_string(coveragePort) + "\n";
-}
+using test::sonarLinkSettings;
 
 // One program over its own files in a folder of its own, started without windows, ended
 // without saving.
 class LinkedProgram {
 public:
-    LinkedProgram(const test::TempDir& tmp, int systemType, const std::string& settings)
+    LinkedProgram(const test::TempDir& tmp, int systemType, const std::string& settings,
+                  test::CompanionPorts companions = {})
         : systemType_(systemType), folder_((tmp.path() / "program").string()) {
-        const std::string startupFile = test::writeProgramFiles(folder_, systemType, settings);
+        const std::string startupFile = test::writeProgramFiles(folder_, systemType, settings, companions);
         program_ = std::make_unique<Program>(ProgramOptions{.startupFile = startupFile});
         program_->setShutdownWait([](int64_t) {});
     }
@@ -128,7 +120,7 @@ TEST_F(ProgramLinksTest, AMultiFrequencySonarIsCoupledAtConnectAndAfterAReconnec
         test::TempDir folder;
         SonarStandin sonar({.model = {.sonarType = k.sonarType}});
         ASSERT_TRUE(sonar.start());
-        LinkedProgram linked(folder, k.systemType, sonarLinks(sonar.commandPort(), sonar.dataPort()));
+        LinkedProgram linked(folder, k.systemType, sonarLinkSettings(sonar.commandPort(), sonar.dataPort()));
         linked.start();
         SonarIF& facade = *linked.program().sonar();
         const int master = facade.getSelectedSubsystem().TriggerMaster;
@@ -163,7 +155,8 @@ TEST_F(ProgramLinksTest, DataOnTheCommandLinkCorrectsThePortsOnTheNextTick) {
     SonarStandin sonar({.consecutivePorts = true, .model = {.sonarType = 19}});
     ASSERT_TRUE(sonar.start());
     const std::uint16_t commandPort = sonar.commandPort();
-    LinkedProgram linked(tmp, 20, sonarLinks(sonar.dataPort(), static_cast<std::uint16_t>(sonar.dataPort() + 1)));
+    LinkedProgram linked(tmp, 20,
+                         sonarLinkSettings(sonar.dataPort(), static_cast<std::uint16_t>(sonar.dataPort() + 1)));
     linked.start();
     NetworkManager& network = linked.program().network();
     ASSERT_TRUE(test::waitUntil([&] { return sonar.connected(SonarPort::Data); }));
@@ -198,7 +191,7 @@ TEST_F(ProgramLinksTest, TheMainFramesOptionFlagsReachTheSonar) {
         sonar.changeModel([](standin::SonarModel& m) { m.setOnePpsEdge(2); });
         ASSERT_TRUE(sonar.start());
         LinkedProgram linked(folder, k.systemType,
-                             sonarLinks(sonar.commandPort(), sonar.dataPort()) + "[General]\n" + k.general);
+                             sonarLinkSettings(sonar.commandPort(), sonar.dataPort()) + "[General]\n" + k.general);
         linked.start();
         SonarIF& facade = *linked.program().sonar();
         EXPECT_EQ(facade.updateMode(), k.automaticCoupling ? SonarIF::kModeNormal : SonarIF::kModeExternal);
@@ -251,7 +244,7 @@ TEST_F(ProgramLinksTest, TheSerialDevicesOfTheSettingsAreWhereTheNavigationIsRea
         ~DefaultPrefixAfterwards() { setSerialDevicePrefix(""); }
     } restore;
     LinkedProgram linked(tmp, 20,
-                         sonarLinks(sonar.commandPort(), sonar.dataPort()) + "[SerialPorts]\nDevicePrefix=" +
+                         sonarLinkSettings(sonar.commandPort(), sonar.dataPort()) + "[SerialPorts]\nDevicePrefix=" +
                              test::PseudoTerminalPort::prefixFor(tmp.path()) + "\n[Nav0]\nEnable=1\nPort=3\nBaud=4800\n");
     NmeaTexts texts;
     BusObservation observing(linked.program().network().sonarInputBus(), texts);
@@ -274,8 +267,9 @@ TEST_F(ProgramLinksTest, TheCompanionLinksListenWhereTheSettingsSay) {
     const std::uint16_t targetPort = test::freeLoopbackPort(), coveragePort = test::freeLoopbackPort();
     const std::string recordFolder = "D:\\survey\\line7";
     LinkedProgram linked(tmp, 20,
-                         sonarLinks(sonar.commandPort(), sonar.dataPort(), targetPort, coveragePort) +
-                             "[Storage]\nRecordDir=" + recordFolder + "\n");
+                         sonarLinkSettings(sonar.commandPort(), sonar.dataPort()) + "[Storage]\nRecordDir=" +
+                             recordFolder + "\n",
+                         {.targetData = targetPort, .coverageMap = coveragePort});
     linked.start();
     Program& program = linked.program();
     ASSERT_TRUE(test::waitUntil([&] {

@@ -13,7 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <regex>
+#include <optional>
 #include <regex>
 #include <string>
 #include <thread>
@@ -91,6 +91,7 @@ struct ClosingReport {
     long long waterfallLines = 0;
     unsigned long long recorded = 0;
     unsigned long long notRecorded = 0;
+    std::optional<unsigned long long> lost;  // between the sonar input and the recorder; none if not said
 };
 ClosingReport closingReport(const std::string& out);
 
@@ -120,8 +121,7 @@ TEST(QuorvaneProgram, RunsAgainstTheStandinAndEndsCleanlyOnSigterm) {
                                                std::to_string(sonar.commandPort()) +
                                                "\n[MessageSonarData]\nHostName=127.0.0.1\nPort=" +
                                                std::to_string(sonar.dataPort()) +
-                                               "\n[MessageTargetData]\nPort=0\n[MessageCoverageMap]\nPort=0\n"
-                                               "[Storage]\nRecordDir=" + folder.path().string() + "\nRecordAtStart=1\n" +
+                                               "\n[Storage]\nRecordDir=" + folder.path().string() + "\nRecordAtStart=1\n" +
                                                "[Nav]\nAftOffset=12.5\n" + test::topsidePortsAnyFree());
     Program program(folder);
     ASSERT_TRUE(program.started());
@@ -199,6 +199,7 @@ TEST(QuorvaneProgram, RunsAgainstTheStandinAndEndsCleanlyOnSigterm) {
     const ClosingReport report = closingReport(program.out());
     EXPECT_EQ(report.recorded, recordedPings) << program.out();
     EXPECT_EQ(report.recorded + report.notRecorded, report.pings) << program.out();
+    EXPECT_EQ(report.lost, 0u) << program.out();
     EXPECT_TRUE(sonarsDescription);
     EXPECT_TRUE(navOffsets);
 }
@@ -206,8 +207,7 @@ TEST(QuorvaneProgram, RunsAgainstTheStandinAndEndsCleanlyOnSigterm) {
 TEST(QuorvaneProgram, AnotherSystemTypeLeavesTheSurveyStoreAlone) {
     test::TempDir folder;
     folder.write("systemType.ncf", kType);
-    folder.write("QuorvaneLastCalvex.Okg", "[Message]\nEnableNetworkIO=0\n[MessageTargetData]\nPort=0\n"
-                                           "[MessageCoverageMap]\nPort=0\n" + test::topsidePortsAnyFree());
+    folder.write("QuorvaneLastCalvex.Okg", "[Message]\nEnableNetworkIO=0\n" + test::topsidePortsAnyFree());
     // The survey/team edition's root on the drive this program sees.
     const std::string surveyIni = folder.write("drives/C/Users/Public/Desktop/My Sonar Data/survey.ini",
                                                "; the survey/team edition's\r\n[Survey]\r\nName=Harbour\r\n");
@@ -240,6 +240,8 @@ ClosingReport closingReport(const std::string& out) {
         r.recorded = std::stoull(m[1]);
         r.notRecorded = std::stoull(m[2]);
     }
+    if (std::regex_search(out, m, std::regex("([0-9]+) lost between the sonar input and the recorder")))
+        r.lost = std::stoull(m[1]);
     return r;
 }
 
@@ -269,6 +271,7 @@ TEST(QuorvaneProgram, ADataFileOnTheCommandLinePlaysBack) {
     EXPECT_EQ(report.pings, 20u) << program.out();
     EXPECT_EQ(report.messages, 40u) << program.out();
     EXPECT_EQ(report.recorded + report.notRecorded, 20u) << program.out();
+    EXPECT_EQ(report.lost, 0u) << program.out();
     // Played-back pings are shown like live ones.
     EXPECT_GT(report.waterfallLines, 0) << program.out();
 }

@@ -14,23 +14,23 @@
 namespace qv::test {
 
 // The files start-up reads, in folder: the start-up file naming it as the base folder, the
-// system type, and the last-used settings file with the given text and every topside server on
-// a free port. Returns the start-up file's path.
-inline std::string writeProgramFiles(const std::string& folder, int systemType, const std::string& settings) {
+// system type, and the last-used settings file with the given text, every topside server on a
+// free port and the companion links where companions says. Returns the start-up file's path.
+inline std::string writeProgramFiles(const std::string& folder, int systemType, const std::string& settings,
+                                     CompanionPorts companions = {}) {
     auto write = [&](const std::string& name, const std::string& text) { std::ofstream(folder + "/" + name) << text; };
     std::filesystem::create_directories(folder);
     write("PelworthQuorvane.ini", "[PelworthQuorvane]\nBaseFolder=" + folder + "\n");
     write("systemType.ncf", std::to_string(systemType) + "\n");
-    write(std::string(systemTypeRow(systemType).lastUsedName).substr(1), settings + topsidePortsAnyFree());
+    write(std::string(systemTypeRow(systemType).lastUsedName).substr(1), settings + topsidePortsAnyFree(companions));
     return folder + "/PelworthQuorvane.ini";
 }
 
 // Settings text of the two sonar links on loopback at a stand-in's ports (network input on,
-// time synchronisation off) and the companion links on free ports.
+// time synchronisation off); writeProgramFiles adds the companion links' ports.
 inline std::string sonarLinkSettings(uint16_t commandPort, uint16_t dataPort) {
     return "[Message]\nEnableNetworkIO=1\nEnableTimeSync=0\n[MessageSonarCommand]\nHostName=127.0.0.1\nPort=" +
-           std::to_string(commandPort) + "\n[MessageSonarData]\nHostName=127.0.0.1\nPort=" + std::to_string(dataPort) +
-           "\n[MessageTargetData]\nPort=0\n[MessageCoverageMap]\nPort=0\n";
+           std::to_string(commandPort) + "\n[MessageSonarData]\nHostName=127.0.0.1\nPort=" + std::to_string(dataPort) + "\n";
 }
 
 // The start-up steps that need no window, in start-up's order: the system type, the last-used

@@ -2,7 +2,8 @@
 // is registered under the name of its steps, for as long as the program lives.
 #include <gtest/gtest.h>
 
-#include <algorithm>
+#include <string>
+#include <vector>
 
 #include "apps/quorvane/Program.h"
 
@@ -34,9 +35,8 @@ TEST(ProgramSubsystems, EverySubsystemOfTheProgramRunsUnderItsStepNames) {
           "StatusMonitor::loadSettings", "StatusMonitor::saveSettings", "StatusMonitor::start",
           "StatusMonitor::createAlerter", "StatusMonitor::destroyAlerter"})
         EXPECT_TRUE(table.isWired(callee)) << callee;
-    // What the program does not have yet is listed, not silently skipped: the list and the
-    // wiring agree.
-    for (const std::string& step : table.unwiredSteps()) EXPECT_FALSE(table.isWired(step)) << step;
+    // Every step of every order reaches its subsystem: start-up, saving and ending skip none.
+    EXPECT_EQ(table.unwiredSteps(), std::vector<std::string>{});
 }
 
 }  // namespace

@@ -13,7 +13,6 @@
 #include "common/messages/MessageTypes.h"
 #include "common/messages/SonarDataHeader.h"
 #include "common/serial/SerialDevicePath.h"
-#include "core/app/SystemTypeTable.h"
 #include "core/bus/BusObservation.h"
 #include "platform/Clock.h"
 #include "platform/MessageBoxService.h"
@@ -21,6 +20,7 @@
 #include "standins/sonar/WireMessage.h"
 #include "standins/sonar/scene/ScenePinger.h"
 #include "standins/sonar/scene/SeafloorScene.h"
+#include "tests/apps/quorvane/ProgramStart.h"
 #include "tests/common/serial/PseudoTerminalPort.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/UdpSender.h"
@@ -60,17 +60,12 @@ protected:
 
     // Starts the program with the sonar links and these further settings.
     void start(const std::string& settings) {
-        const std::string folder = tmp.path().string();
-        tmp.write("PelworthQuorvane.ini", "[PelworthQuorvane]\nBaseFolder=" + folder + "\n");
-        tmp.write("systemType.ncf", std::to_string(kSystemType) + "\n");
-        tmp.write(std::string(systemTypeRow(kSystemType).lastUsedName).substr(1),
-                  "[Message]\nEnableNetworkIO=1\nEnableTimeSync=0\n"
-                  "[MessageSonarCommand]\nHostName=127.0.0.1\nPort=" + std::to_string(sonar.commandPort()) +
-                      "\n[MessageSonarData]\nHostName=127.0.0.1\nPort=" + std::to_string(sonar.dataPort()) +
-                      // The COM ports of this test are its pseudo-terminals.
-                      "\n[SerialPorts]\nDevicePrefix=" + test::PseudoTerminalPort::prefixFor(tmp.path()) + "\n" +
-                      settings);
-        program = std::make_unique<Program>(ProgramOptions{.startupFile = tmp.file("PelworthQuorvane.ini")});
+        const std::string startupFile = test::writeProgramFiles(
+            tmp.path().string(), kSystemType,
+            test::sonarLinkSettings(sonar.commandPort(), sonar.dataPort()) +
+                // The COM ports of this test are its pseudo-terminals.
+                "[SerialPorts]\nDevicePrefix=" + test::PseudoTerminalPort::prefixFor(tmp.path()) + "\n" + settings);
+        program = std::make_unique<Program>(ProgramOptions{.startupFile = startupFile});
         program->setShutdownWait([](int64_t) {});
         observation = std::make_unique<BusObservation>(program->network().sonarInputBus(), pings);
         ASSERT_EQ(program->start({}).result, startup::StartupResult::Run);

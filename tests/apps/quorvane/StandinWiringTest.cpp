@@ -17,29 +17,18 @@
 #include "standins/sonar/SonarStandin.h"
 #include "standins/sonar/scene/ScenePinger.h"
 #include "standins/sonar/scene/SeafloorScene.h"
+#include "tests/apps/quorvane/InFolderTest.h"
 #include "tests/support/TopsidePorts.h"
-#include "tests/support/TempDir.h"
 #include "tests/support/Wait.h"
 
 namespace qv {
 namespace {
 
-class StandinWiringTest : public test::TempDirTest {
+class StandinWiringTest : public test::InFolderTest {
 protected:
     void SetUp() override {
-        previous_ = std::filesystem::current_path();
-        std::filesystem::current_path(tmp.path());
+        InFolderTest::SetUp();
         ASSERT_TRUE(sonar.start());
-    }
-    void TearDown() override {
-        std::filesystem::current_path(previous_);
-        platform::MessageBoxService::instance().clearRecords();
-    }
-    bool waitProcessing(const std::function<bool()>& cond) {
-        return test::waitUntil([&] {
-            QApplication::processEvents();
-            return cond();
-        });
     }
 
     standin::SonarStandin sonar;  // sonar type 23
@@ -48,13 +37,9 @@ protected:
         tmp.write("QuorvaneLastDashel.Okg", "[MessageSonarCommand]\nHostName=127.0.0.1\nPort=" +
                                                 std::to_string(sonar.commandPort()) +
                                                 "\n[MessageSonarData]\nHostName=127.0.0.1\nPort=" +
-                                                std::to_string(sonar.dataPort()) +
-                                                "\n[MessageTargetData]\nPort=0\n[MessageCoverageMap]\nPort=0\n" +
+                                                std::to_string(sonar.dataPort()) + "\n" +
                                                 test::topsidePortsAnyFree());
     }
-
-private:
-    std::filesystem::path previous_;
 };
 
 // Type 12 takes sonar type 1 as it is. The stand-in's pings reach the waterfalls through the

@@ -23,6 +23,7 @@
 #include "platform/MessageBoxService.h"
 #include "platform/NativePath.h"
 #include "standins/coverage/CoverageStandin.h"
+#include "tests/apps/quorvane/InFolderTest.h"
 #include "tests/support/FreePort.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TopsidePorts.h"
@@ -33,11 +34,10 @@ namespace {
 
 constexpr const char* kFolder = "C:\\Users\\Public\\Desktop\\My Sonar Data\\Harbour";
 
-class SurveyProgramTest : public test::TempDirTest {
+class SurveyProgramTest : public test::InFolderTest {
 protected:
     void SetUp() override {
-        previous_ = std::filesystem::current_path();
-        std::filesystem::current_path(tmp.path());
+        InFolderTest::SetUp();
         tmp.write("systemType.ncf", "62");
         platform::setDriveRoot(tmp.file("drives"));
         root = tmp.path() / "drives" / "C" / "Users" / "Public" / "Desktop" / "My Sonar Data";
@@ -63,21 +63,17 @@ protected:
         // coverage mapper on a port of this test and Glimmark on any free one.
         coveragePort = test::freeLoopbackPort();
         std::ofstream(root / "Harbour" / "QuorvaneLastNerrin.Okg", std::ios::app)
-            << "[Message]\nEnableNetworkIO=0\n[MessageTargetData]\nPort=0\n[MessageCoverageMap]\nPort="
-            << coveragePort << "\n" << test::topsidePortsAnyFree();
+            << "[Message]\nEnableNetworkIO=0\n" << test::topsidePortsAnyFree({.coverageMap = coveragePort});
         settings::IniStore::global().write((root / "Harbour" / "Harbour.survey").string(), "Survey", "DateTime", "1000");
     }
     void TearDown() override {
         platform::setDriveRoot("");
-        std::filesystem::current_path(previous_);
+        InFolderTest::TearDown();
     }
     std::string read(const std::string& relative) const { return test::TempDir::read((root / relative).string()); }
 
     std::filesystem::path root;
     uint16_t coveragePort = 0;
-
-private:
-    std::filesystem::path previous_;
 };
 
 TEST_F(SurveyProgramTest, TheLastSurveyRunsTheProgram) {

@@ -36,10 +36,7 @@ TEST(QuorvaneTopside, APeerSetsTheRangeStartsPingingAndRecordsUnderItsName) {
     constexpr int kType = 4;
     const std::string startupFile = test::writeProgramFiles(
         folder, kType,
-        "[Message]\nEnableNetworkIO=1\nEnableTimeSync=0\n[MessageSonarCommand]\nHostName=127.0.0.1\nPort=" +
-            std::to_string(sonar.commandPort()) + "\n[MessageSonarData]\nHostName=127.0.0.1\nPort=" +
-            std::to_string(sonar.dataPort()) + "\n[MessageTargetData]\nPort=0\n[MessageCoverageMap]\nPort=0\n" +
-            "[Storage]\nRecordDir=" + records + "\n");
+        test::sonarLinkSettings(sonar.commandPort(), sonar.dataPort()) + "[Storage]\nRecordDir=" + records + "\n");
     Program program(ProgramOptions{.startupFile = startupFile});
     program.setShutdownWait([](int64_t) {});
     test::startWithoutWindows(program, kType, folder);

@@ -45,14 +45,12 @@ public:
           pinger_(scene_, [this](SonarMessagePtr m) { sonar_.send(standin::SonarPort::Data, m->wireBytes()); }) {
         std::filesystem::create_directories(folder_ + "/rec");
         EXPECT_TRUE(sonar_.start());
-        // Free ports for the companion links too: two programs (and parallel runs) meet on fixed ones.
+        // The companion links on free ports too (writeProgramFiles): two programs (and parallel
+        // runs) meet on fixed ones.
         const std::string startupFile = writeProgramFiles(
             folder_, setup.systemType,
-            "[Message]\nEnableNetworkIO=1\nEnableTimeSync=0\n"
-            "[MessageSonarCommand]\nHostName=127.0.0.1\nPort=" + std::to_string(sonar_.commandPort()) +
-                "\n[MessageSonarData]\nHostName=127.0.0.1\nPort=" + std::to_string(sonar_.dataPort()) +
-                "\n[MessageTargetData]\nPort=0\n[MessageCoverageMap]\nPort=0\n"
-                "[Storage]\nRecordDir=" + folder_ + "/rec\nRecordAtStart=1\n");
+            sonarLinkSettings(sonar_.commandPort(), sonar_.dataPort()) + "[Storage]\nRecordDir=" + folder_ +
+                "/rec\nRecordAtStart=1\n");
         program_ = std::make_unique<Program>(ProgramOptions{.startupFile = startupFile});
         program_->setShutdownWait([](int64_t) {});
         pinger_.setPinging(setup.pingedSubsystem, true, 100);

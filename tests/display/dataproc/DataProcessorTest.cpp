@@ -39,6 +39,18 @@ TEST_F(DataProcessorTest, DualFrequencyPingsBecomeTwoRecordsPerPingAndBothSidesG
     EXPECT_EQ(processor->droppedCount(), 0u);
 }
 
+// The exit stops the sonarInputBus before the displayBus: the side left waiting for a partner
+// that will not come reaches the displayBus then, not lost with the processor.
+TEST_F(DataProcessorTest, ASideWaitingForItsPartnerGoesOnWhenTheSonarInputEnds) {
+    makeDataProcessor();
+    post(ping(20, 0, 7, 500));
+    EXPECT_TRUE(processor->pairer().holding(2));
+    EXPECT_TRUE(dispatchedTypes().empty());
+    processor->stop();
+    EXPECT_FALSE(processor->pairer().holding(2));
+    EXPECT_EQ(dispatchedTypes(), (std::vector<uint16_t>{SonarDataMessage}));
+}
+
 TEST_F(DataProcessorTest, SingleChannelsAndUnshownMessagesArePassedOnOnce) {
     // Two sub-bottom display channels on sonar channel 0: the ping goes on once for each.
     for (int d : {0, 1})
