@@ -284,7 +284,7 @@ void PrinterStandin::runOnce(int waitMs) {
     if (control_.connection >= 0 && !readInto(control_)) closeConnection(control_);
     parseCommands();
     if (data_.connection >= 0 && !readInto(data_)) {
-        parseData();
+        parseData(true);
         closeConnection(data_);
     }
     parseData();
@@ -327,7 +327,11 @@ void PrinterStandin::parseCommands() {
     p.erase(p.begin(), p.begin() + static_cast<std::ptrdiff_t>(at));
 }
 
-void PrinterStandin::parseData() {
+void PrinterStandin::parseData(bool closing) {
+    // The set-up commands and the lines come on two connections, which the network may
+    // deliver in either order: lines wait while the commands the device sent first are still
+    // on their way (a device that sends lines without commands still shows, at the close).
+    if (!closing && control_.connection >= 0 && commandsThisConnection_ < expectedCommands().size()) return;
     std::vector<std::uint8_t>& p = data_.pending;
     const std::size_t length = lineBytes();
     const bool withHeader = headered(options_.type);

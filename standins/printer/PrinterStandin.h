@@ -94,7 +94,8 @@ private:
     void closeConnection(Port& port);
     void applyRefusals();
     bool readInto(Port& port);
-    void parseData();
+    // closing: the data connection ends, so whatever it holds is taken now.
+    void parseData(bool closing = false);
     void parseCommands();
     void lineDone(std::vector<std::uint8_t> data);
     void loop();
