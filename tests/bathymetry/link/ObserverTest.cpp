@@ -178,6 +178,27 @@ TEST_F(AutomaticBinSize, AltitudesNearTheRangeOrWithoutTheSettingChangeNothing) 
     EXPECT_FLOAT_EQ(post.soundSpeed(), 1400.0f);
 }
 
+// The engine passes the altimeter's reading on with its valid bit whatever its sign or value.
+TEST_F(AutomaticBinSize, AnAltitudeThatIsNoHeightAboveTheSeafloorIsNeitherAveragedNorApplied) {
+    altitude(100, 20);
+    ASSERT_FLOAT_EQ(rig.binning.distanceBinSize.load(), 0.24f);
+    const int32_t binningChanges = rig.binning.changeCount.load();
+    const int32_t stateChanges = rig.state.getChangeCount();
+    for (const float metres : {-300.0f, 0.0f, std::nanf(""), INFINITY, -INFINITY}) {
+        SCOPED_TRACE(metres);
+        altitude(101, metres);
+        EXPECT_FLOAT_EQ(rig.binning.distanceBinSize.load(), 0.24f);
+        EXPECT_FLOAT_EQ(rig.binning.swathWidth.load(), 192.0f);
+        EXPECT_FLOAT_EQ(rig.state.getProcessingBlock().MaxCrossTrackAverage, 0.24f);
+        EXPECT_EQ(rig.binning.changeCount.load(), binningChanges);
+        EXPECT_EQ(rig.state.getChangeCount(), stateChanges);
+    }
+    // Within the same 3 s: averaged with the first 20 m only (with the -300 m it would give 0.16 m).
+    altitude(102, 60);
+    EXPECT_FLOAT_EQ(rig.binning.distanceBinSize.load(), 0.22f);
+    EXPECT_FLOAT_EQ(rig.state.getProcessingBlock().MaxCrossTrackAverage, 0.22f);
+}
+
 TEST(BathyEngineLaunch, WhileTheEngineIsAbsentALaunchIsTriedNowAndThenNeverWhileOneRuns) {
     FakeClock clock;
     ScopedClock scoped(clock);
