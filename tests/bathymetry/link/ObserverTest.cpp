@@ -50,6 +50,56 @@ TEST(BathyInterfaceProcessor, PingsGoToTheEngineAndTheirFrequencyChoosesTheBand)
     EXPECT_EQ(rig.onInput.seen(SonarDataMessage).size(), 7u) << "every ping reaches the bus's other observers";
 }
 
+// Empty frequency fields read as 0 kHz: no measurement of the array's frequency.
+TEST(BathyInterfaceProcessor, APingWithoutFrequencyIsForwardedButLeavesTheBand) {
+    LinkRig rig(41, "localProcessor=0\nFrequency=540\n");
+    rig.startWithEngine();
+    EngineStandin& engine = *rig.engine;
+    MessageProcessor& bus = rig.network.sonarInputBus();
+    const BathyParameters loaded = rig.state.getParameters();
+    ASSERT_EQ(loaded.frequencyBand, 540);
+    ASSERT_EQ(loaded.tvgSource, BathyParameters::kTvgByBand);
+    ASSERT_EQ(loaded.block.tvgPer100m, 50);
+    const int32_t changes = rig.state.getChangeCount();
+    const size_t parameterMessages = engine.receivedCount(EngineSide::Control, BathyParametersMessage);
+
+    // The first ping from the sonar re-evaluates the band whatever the frequency it carries.
+    post(bus, elementPing(0), MessageSourceSonarData);
+    ASSERT_TRUE(waitUntil([&] { return engine.receivedCount(EngineSide::Pings, SonarDataMessage) == 1; }))
+        << "still forwarded";
+    BathyParameters p = rig.state.getParameters();
+    EXPECT_EQ(p.frequencyBand, 540);
+    EXPECT_EQ(p.block.tvgPer100m, 50);
+    EXPECT_EQ(p.block.tvgLimit, loaded.block.tvgLimit);
+    EXPECT_EQ(rig.state.getChangeCount(), changes) << "nothing new for the engine";
+    EXPECT_EQ(engine.receivedCount(EngineSide::Control, BathyParametersMessage), parameterMessages);
+
+    post(bus, elementPing(120), MessageSourceSonarData);
+    ASSERT_TRUE(waitUntil([&] { return engine.receivedCount(EngineSide::Pings, SonarDataMessage) == 2; }));
+    p = rig.state.getParameters();
+    EXPECT_EQ(p.frequencyBand, 120);
+    EXPECT_EQ(p.block.tvgPer100m, 14);
+    post(bus, elementPing(0), MessageSourceSonarData);
+    ASSERT_TRUE(waitUntil([&] { return engine.receivedCount(EngineSide::Pings, SonarDataMessage) == 3; }));
+    EXPECT_EQ(rig.state.getParameters().frequencyBand, 120) << "pings with and without the fields do not toggle";
+}
+
+TEST(BathyInterfaceProcessor, AfterACalibrationRecordWithoutFrequencyThePingsStillChooseTheBand) {
+    LinkRig rig;
+    rig.startWithEngine();
+    EngineStandin& engine = *rig.engine;
+    MessageProcessor& bus = rig.network.sonarInputBus();
+    post(bus, elementPing(120), MessageSourceSonarData);
+    ASSERT_TRUE(waitUntil([&] { return engine.receivedCount(EngineSide::Pings, SonarDataMessage) == 1; }));
+    ASSERT_EQ(rig.state.getParameters().frequencyBand, 120);
+    ASSERT_TRUE(rig.state.takeArrayCalibration(
+        *sonarCalibration(static_cast<uint8_t>(rig.state.arraySubsystem()), 0, std::nanf(""))));
+    EXPECT_EQ(rig.state.getParameters().frequencyBand, 120);
+    post(bus, elementPing(455), MessageSourceSonarData);
+    ASSERT_TRUE(waitUntil([&] { return engine.receivedCount(EngineSide::Pings, SonarDataMessage) == 2; }));
+    EXPECT_EQ(rig.state.getParameters().frequencyBand, 540);
+}
+
 TEST(BathyInterfaceProcessor, WithProcessingOffNothingGoesUntilASlotPings) {
     LinkRig rig;
     rig.startWithEngine();
