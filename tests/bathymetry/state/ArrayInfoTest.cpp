@@ -61,7 +61,9 @@ TEST_F(ArrayFilesTest, TheInformationFileIsCheckedFieldByField) {
         const int32_t changes = info.changeCount();
         EXPECT_EQ(info.loadArrayInformation(tmp.path().string()), c.result);
         EXPECT_TRUE(info.fromFile());
-        if (c.error) EXPECT_EQ(info.lastError(), c.error);
+        if (c.error) {
+            EXPECT_EQ(info.lastError(), c.error);
+        }
         EXPECT_EQ(info.changeCount(), changes + (c.result == NONE ? 1 : 0));
     }
     writeInfo(with([](auto& s) { s.mounting = "fore"; }));
