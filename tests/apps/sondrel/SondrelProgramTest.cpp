@@ -107,6 +107,37 @@ TEST_F(SondrelProgramTest, PingsFlowThroughTheWorkersWhileParametersChange) {
     program.shutdown();
 }
 
+// "Partial Pings" counts, message by message, what the ping assembly refuses as well as the
+// incomplete pings it discards: with 10 elements a side configured and 16 a side arriving, the
+// 6 + 6 elements beyond the arrays of every ping are counted while the ping itself is
+// processed, so the counter rises twelve times as fast as "Processed Pings".
+TEST_F(SondrelProgramTest, PartialPingsCountTheElementMessagesBeyondTheConfiguredArrays) {
+    standin::EnginePeerOptions options;
+    options.parameters.PortArrayElements = options.parameters.StbdArrayElements = 10;
+    standin::EnginePeerStandin peer(options);
+    ASSERT_TRUE(peer.start());
+    SondrelProgram program;
+    pointLinksAt(program, peer);
+    program.start();
+    ASSERT_TRUE(test::waitUntil([&] { return program.records().assembler(0).parametersReceived.load(); }));
+    standin::ElementSceneSettings scene;
+    scene.samples = 1500;
+    ASSERT_EQ(scene.sides[0].elements, 16);
+    const standin::ElementPingGenerator generator(scene);
+    constexpr uint32_t kPings = 5;
+    for (uint32_t p = 1; p <= kPings; ++p) {
+        for (const auto& m : generator.ping(p)) peer.send(EnginePort::Ping, m->wireBytes());
+        ASSERT_TRUE(test::waitUntil([&] { return program.records().statistics[0].processedPings.load() == p; }));
+    }
+    // The last ping's refused elements may still be on their way behind its completing one.
+    ASSERT_TRUE(test::waitUntil([&] { return program.records().statistics[0].partialPings.load() == 12 * kPings; }))
+        << program.records().statistics[0].partialPings.load();
+    const StatusTick::Result shown = program.statusTick().step();
+    EXPECT_EQ(shown.texts.processedPings, std::to_string(kPings));
+    EXPECT_EQ(shown.texts.partialPings, std::to_string(12 * kPings));
+    program.shutdown();
+}
+
 // The element headers the angle workers see, as the angle estimation reads them.
 class HeaderRecorder final : public AngleFinder {
 public:
