@@ -33,6 +33,18 @@ protected:
         } rows[] = {{"controlStatus", EnginePort::Control}, {"dataInput", EnginePort::Ping}, {"dataOutput", EnginePort::Results}};
         for (const auto& r : rows) settings::ProfileSection(program.profile(), r.section).writeInt("Port", p.port(r.port));
     }
+    // Started with its links at the stand-in; true once worker 0 has its parameters.
+    bool startLinked(SondrelProgram& program, const standin::EnginePeerStandin& p) {
+        pointLinksAt(program, p);
+        program.start();
+        return test::waitUntil([&] { return program.records().assembler(0).parametersReceived.load(); });
+    }
+    // The stand-in's element pings, 16 elements a side.
+    static standin::ElementPingGenerator pings() {
+        standin::ElementSceneSettings scene;
+        scene.samples = 1500;
+        return standin::ElementPingGenerator(scene);
+    }
 };
 
 TEST_F(SondrelProgramTest, ShutdownStopsEachPartBeforeWhatItUsesGoes) {
@@ -84,12 +96,8 @@ TEST_F(SondrelProgramTest, PingsFlowThroughTheWorkersWhileParametersChange) {
     standin::EnginePeerStandin peer;
     ASSERT_TRUE(peer.start());
     SondrelProgram program;
-    pointLinksAt(program, peer);
-    program.start();
-    ASSERT_TRUE(test::waitUntil([&] { return program.records().assembler(0).parametersReceived.load(); }));
-    standin::ElementSceneSettings scene;
-    scene.samples = 1500;
-    const standin::ElementPingGenerator generator(scene);
+    ASSERT_TRUE(startLinked(program, peer));
+    const standin::ElementPingGenerator generator = pings();
     for (uint32_t p = 0; p < 12; ++p) {
         for (const auto& m : generator.ping(p)) peer.send(EnginePort::Ping, m->wireBytes());
         peer.sendParameters(standin::EnginePeerOptions::defaultParameters());
@@ -117,13 +125,8 @@ TEST_F(SondrelProgramTest, PartialPingsCountTheElementMessagesBeyondTheConfigure
     standin::EnginePeerStandin peer(options);
     ASSERT_TRUE(peer.start());
     SondrelProgram program;
-    pointLinksAt(program, peer);
-    program.start();
-    ASSERT_TRUE(test::waitUntil([&] { return program.records().assembler(0).parametersReceived.load(); }));
-    standin::ElementSceneSettings scene;
-    scene.samples = 1500;
-    ASSERT_EQ(scene.sides[0].elements, 16);
-    const standin::ElementPingGenerator generator(scene);
+    ASSERT_TRUE(startLinked(program, peer));
+    const standin::ElementPingGenerator generator = pings();
     constexpr uint32_t kPings = 5;
     for (uint32_t p = 1; p <= kPings; ++p) {
         for (const auto& m : generator.ping(p)) peer.send(EnginePort::Ping, m->wireBytes());
@@ -163,9 +166,7 @@ TEST_F(SondrelProgramTest, PingsAfterAnAttitudeAndASoundSpeedCarryThem) {
     SondrelProgram::Options options;
     options.angleFinders = [&](ChannelState&) { return std::make_unique<HeaderRecorder>(seen, mutex); };
     SondrelProgram program(options);
-    pointLinksAt(program, peer);
-    program.start();
-    ASSERT_TRUE(test::waitUntil([&] { return program.records().assembler(0).parametersReceived.load(); }));
+    ASSERT_TRUE(startLinked(program, peer));
 
     std::vector<uint8_t> attitude(44, 0);
     const int16_t pitch = -364, roll = 910;
