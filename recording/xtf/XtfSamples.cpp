@@ -1,9 +1,12 @@
 #include "recording/xtf/XtfSamples.h"
 
+#include <bit>
 #include <cmath>
 #include <cstring>
 
 namespace qv {
+
+static_assert(std::endian::native == std::endian::little, "XTF words are stored as the host holds them");
 
 namespace {
 
@@ -29,16 +32,26 @@ uint64_t xtfSourceBytes(uint16_t dataFormat, uint32_t count) {
 
 bool convertXtfSamples(std::span<const uint8_t> source, uint16_t dataFormat, int16_t weightingFactor, uint32_t count,
                        XtfSampleRule rule, bool reversed, std::span<uint16_t> out) {
-    if (!xtfSampleFormatKnown(dataFormat) || source.size() < xtfSourceBytes(dataFormat, count) || out.size() < count) {
+    if (out.size() < count) return false;
+    return convertXtfSamples(source, dataFormat, weightingFactor, count, rule, reversed,
+                             std::span<uint8_t>(reinterpret_cast<uint8_t*>(out.data()), 2 * size_t{count}));
+}
+
+bool convertXtfSamples(std::span<const uint8_t> source, uint16_t dataFormat, int16_t weightingFactor, uint32_t count,
+                       XtfSampleRule rule, bool reversed, std::span<uint8_t> out) {
+    if (!xtfSampleFormatKnown(dataFormat) || source.size() < xtfSourceBytes(dataFormat, count) ||
+        out.size() / 2 < count) {
         return false;
     }
     // One loop per rule, chosen once: the loop bodies carry no per-sample decision, which keeps
-    // a ping of tens of thousands of samples cheap.
+    // a ping of tens of thousands of samples cheap (they run as vector code).
+    uint8_t* const to = out.data();
+    const auto put = [to](uint32_t k, uint16_t v) { std::memcpy(to + 2 * size_t{k}, &v, 2); };
     const auto each = [&](auto convert) {
         if (reversed) {
-            for (uint32_t k = 0; k < count; ++k) out[k] = convert(count - 1 - k);
+            for (uint32_t k = 0; k < count; ++k) put(k, convert(count - 1 - k));
         } else {
-            for (uint32_t k = 0; k < count; ++k) out[k] = convert(k);
+            for (uint32_t k = 0; k < count; ++k) put(k, convert(k));
         }
     };
     if (dataFormat == 1) {
