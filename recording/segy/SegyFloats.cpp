@@ -3,6 +3,8 @@
 #include <bit>
 #include <cstring>
 
+#include "common/messages/VectorLoops.h"
+
 namespace qv {
 
 namespace {
@@ -34,18 +36,16 @@ inline uint32_t ieeeBitsToIbmBits(uint32_t bits) {
 }
 
 // The IEEE bits of an IBM word, without branches (the conversion loop runs as vector code).
-// The fraction is normalised by shifting it left by the number s (0 to 3) of its leading zero
-// bits; a value below the smallest normal float becomes zero and one above the largest float
+// The 24-bit fraction converts exactly to a float, which normalises it; the exponents then add.
+// A value below the smallest normal float becomes zero and one above the largest float
 // infinity, both with the word's sign.
 inline uint32_t ibmBitsToIeeeBits(uint32_t word) {
     const uint32_t sign = word & 0x80000000u;
     const uint32_t m = word & 0xFFFFFFu;
-    const int32_t s = static_cast<int32_t>(m < 0x800000u) + static_cast<int32_t>(m < 0x400000u) +
-                      static_cast<int32_t>(m < 0x200000u);
-    const uint32_t m1 = (s & 1) != 0 ? m << 1 : m;
-    const uint32_t m2 = (s & 2) != 0 ? m1 << 2 : m1;
-    const int32_t exponent = 4 * static_cast<int32_t>((word >> 24) & 0x7F) - 130 - s;
-    const uint32_t finite = sign | (static_cast<uint32_t>(exponent) << 23) | (m2 & 0x7FFFFFu);
+    const uint32_t f = std::bit_cast<uint32_t>(static_cast<float>(static_cast<int32_t>(m)));
+    // m x 16^(e - 64) x 2^-24: the float's exponent field plus 4e - 280.
+    const int32_t exponent = static_cast<int32_t>(f >> 23) + 4 * static_cast<int32_t>((word >> 24) & 0x7F) - 280;
+    const uint32_t finite = sign | (static_cast<uint32_t>(exponent) << 23) | (f & 0x7FFFFFu);
     const uint32_t inRange = exponent <= 0 ? sign : exponent >= 255 ? sign | 0x7F800000u : finite;
     // Unnormalised (the top four fraction bits 0): zero.
     return (m & 0xF00000u) == 0 ? 0u : inRange;
@@ -59,15 +59,9 @@ float ibmToIeee(uint32_t word) { return std::bit_cast<float>(ibmBitsToIeeeBits(w
 
 // The loops below are written so the compiler turns them into vector code: every sample goes
 // the same way (selects, no branches, shifts by constants), so a trace of tens of thousands of
-// samples is converted in one pass at memory speed. The release build of GCC also makes an AVX2
-// copy of each, chosen at start-up on a processor that has it.
-#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__)
-#define QV_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
-#else
-#define QV_VECTOR_CLONES
-#endif
+// samples is converted in one pass at memory speed.
 
-QV_VECTOR_CLONES
+QV_VECTOR_LOOPS
 void ieeeToIbmFloats(const float* source, void* destination, size_t count) {
     const auto* in = reinterpret_cast<const uint8_t*>(source);
     auto* out = static_cast<uint8_t*>(destination);
@@ -78,7 +72,7 @@ void ieeeToIbmFloats(const float* source, void* destination, size_t count) {
     }
 }
 
-QV_VECTOR_CLONES
+QV_VECTOR_LOOPS
 void ibmToIeeeFloats(const void* source, float* destination, size_t count) {
     const auto* in = static_cast<const uint8_t*>(source);
     auto* out = reinterpret_cast<uint8_t*>(destination);
@@ -90,7 +84,7 @@ void ibmToIeeeFloats(const void* source, float* destination, size_t count) {
     }
 }
 
-QV_VECTOR_CLONES
+QV_VECTOR_LOOPS
 void swapWords32(void* buffer, size_t count) {
     auto* p = static_cast<uint8_t*>(buffer);
     for (size_t i = 0; i < count; ++i) {
