@@ -24,6 +24,7 @@
 #include "display/views/WaterfallViewBase.h"
 #include "display/window/DisplayWindowCore.h"
 #include "display/window/SubBottomDataLink.h"
+#include "platform/HeapPolicy.h"
 #include "tests/display/document/DocumentBasics.h"
 
 namespace {
@@ -140,6 +141,9 @@ BENCHMARK(BM_DisplayTickFullQueue)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
+    // As the program's own main does: freed blocks stay for reuse instead of being faulted in
+    // again on every tick.
+    platform::keepFreedMemoryForReuse();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
