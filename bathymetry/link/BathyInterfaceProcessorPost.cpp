@@ -67,9 +67,11 @@ void BathyInterfaceProcessorPost::takeAltitude(const SonarMessage& message) {
         return;
     }
     const std::optional<BathyAltitude> altitude = bathyAltitude(message.body());
-    if (!altitude) return;
+    // A corrupt or hand-made altitude (NaN, infinite) would make the bin size, the swath and
+    // MaxCrossTrackAverage NaN (a clamp passes NaN through) and send them to the engine.
+    if (!altitude || !std::isfinite(altitude->metres)) return;
     const double average = altitudeAverage_.add(altitude->seconds, altitude->nanoseconds, altitude->metres);
-    if (range_ * 0.85 < average) return;
+    if (!std::isfinite(average) || range_ * 0.85 < average) return;
     const double raw = binning.EnableMaxSwathGate.load() != 0
                            ? binning.maxSwathGate.load() * average * 0.125
                            : std::sqrt(double(range_) * range_ - average * average) * 0.25;
