@@ -62,10 +62,25 @@ private:
     std::vector<SonarDataHeader> headers_;
 };
 
+// The pings start now and carry no sound speed of the sonar's own, so an outside sensor's
+// reaches them.
+standin::SceneSettings sceneSettings(int64_t startUnixMs) {
+    standin::SceneSettings s;
+    s.startUnixMs = startUnixMs;
+    s.soundSpeedInHeader = false;
+    return s;
+}
+
+standin::SonarStandinOptions sonarOptions(uint32_t sonarType) {
+    standin::SonarStandinOptions o;
+    o.model.sonarType = sonarType;
+    return o;
+}
+
 class SensorWiringTest : public test::TempDirTest {
 protected:
     explicit SensorWiringTest(int systemType = kSystemType, uint32_t sonarType = kSonarType)
-        : systemType_(systemType), sonar{{.model = {.sonarType = sonarType}}} {}
+        : systemType_(systemType), sonar{sonarOptions(sonarType)} {}
     void SetUp() override { ASSERT_TRUE(sonar.start()); }
     void TearDown() override {
         setSerialDevicePrefix("");
@@ -148,8 +163,7 @@ protected:
     // The pings carry the time they are sent at, as a sonar whose clock is in step: the
     // merge keeps a value only while it is fresh at the ping's time.
     const int64_t sceneStartMs = platform::clock().wallUnixMs();
-    // Without a sound speed of the sonar's own, so an outside sensor's reaches the pings.
-    const standin::SeafloorScene scene{standin::SceneSettings{.startUnixMs = sceneStartMs, .soundSpeedInHeader = false}};
+    const standin::SeafloorScene scene{sceneSettings(sceneStartMs)};
     standin::ScenePinger pinger{scene, [this](SonarMessagePtr m) { sonar.send(standin::SonarPort::Data, m->wireBytes()); }};
     PingHeaders pings;
     ui::ScriptedFileChooser chooser;
