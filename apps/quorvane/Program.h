@@ -250,9 +250,11 @@ private:
     bool postPingOffTo(uint8_t subsystem);
     // SonarIF::update on the user-interface thread, soon (from any thread).
     void sendSonarChangesLater();
-    // Once a second: reports on stdout when a playback ends or fails.
+    // Once a second: reports on stdout when a playback ends or fails, and when the recording
+    // fails (a full disk, a missing folder), with the recorder's text.
     void reportPlayback();
     void onTerminationSignal();
+    void reportRecording();
     void closeDisplays();
     // The frame's bathymetry display rows make the displays themselves, and their commands
     // toggle them.
@@ -482,6 +484,7 @@ private:
     QTimer clockTimer_;
     int32_t reportedPlaybackState_ = 5;  // live
     std::vector<uint8_t> pingOffPending_;  // subsystems whose ping-off the commandBus did not take
+    int32_t reportedRecordState_ = StorageStatus::kRecordStopped;
     QSocketNotifier* signalNotifier_ = nullptr;
     startup::ShutdownSequence shutdown_;
     std::unique_ptr<startup::ApplicationStartup> startup_;
