@@ -119,6 +119,14 @@ startup::StartupOutcome Program::start(const startup::CommandLine& commandLine) 
     return startup_->run(commandLine);
 }
 
+bool Program::terminationRequested() {
+    // Start-up runs before the event loop, which would otherwise see the signal only after it.
+    if (signalNotifier_) {
+        while (platform::TerminationSignals::take() != 0) terminationSeen_ = true;
+    }
+    return terminationSeen_;
+}
+
 void Program::onTerminationSignal() {
     while (platform::TerminationSignals::take() != 0) {
     }
@@ -447,8 +455,8 @@ void Program::relayoutMainFrame() {
     frame_->relayout();
 }
 
-void Program::createSonarLinks() {
-    network_.createSonarLinks();
+bool Program::createSonarLinks() {
+    return network_.createSonarLinks();
 }
 
 void Program::showMainFrameMinimised() {

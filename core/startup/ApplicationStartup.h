@@ -36,6 +36,7 @@ struct StartupOutcome {
 
 inline constexpr int kResourceErrorExitCode = -101;
 inline constexpr int kNoSurveyExitCode = -102;
+inline constexpr int kBusErrorExitCode = -103;  // the message buses could not be started
 
 class ApplicationStartup {
 public:
