@@ -166,14 +166,15 @@ TEST_F(NetworkManagerTest, ConnectionTableBySystemType) {
     EXPECT_EQ(fileValue("MessageTopsideCommand", "Port"), "<absent>");
 }
 
-TEST_F(NetworkManagerTest, ServersBindToAnyAddressWhateverTheFileSays) {
+TEST_F(NetworkManagerTest, ServersBindTheAddressTheFileNames) {
     tmp.write("net.ini",
-              "[MessageTopsideData]\nHostName=10.1.2.3\nPort=2901\n"
+              "[MessageTopsideData]\nHostName=127.0.0.1\nPort=2901\n"
               "[MessageDiagnosticIO]\nHostName=10.9.9.9\n"
               "[Message]\nEnableNetworkIO=1\nEnableTimeSync=1\n");
     NetworkSettings s;
     s.load(app.profile(), 1);
-    EXPECT_EQ(s.topsideData.hostName, kAnyAddress);
+    EXPECT_EQ(s.topsideData.hostName, "127.0.0.1");
+    EXPECT_EQ(s.topsideCommand.hostName, kAnyAddress) << "no address named: every interface";
     EXPECT_EQ(s.topsideData.port, 2901);
     EXPECT_EQ(s.diagnosticIO.hostName, "10.9.9.9");  // a client keeps its host
 
@@ -291,7 +292,6 @@ TEST_F(NetworkManagerTest, BusQueueSizeComesFromTheMessagesSection) {
     EXPECT_EQ(manager.displayBus().queueCapacity(), 123u);
 }
 
-TEST_F(NetworkManagerTest, SetSettingsTwiceRecreatesTheLinksTwice) {
 // A queue size no memory can hold (or too small for a ping) would leave the program without
 // buses: it is bounded, with a message naming the file's section and key.
 TEST_F(NetworkManagerTest, AQueueSizeOutsideItsRangeIsRefusedWithAMessage) {
@@ -322,6 +322,7 @@ TEST_F(NetworkManagerTest, AQueueSizeOutsideItsRangeIsRefusedWithAMessage) {
     boxes.clearRecords();
 }
 
+TEST_F(NetworkManagerTest, SetSettingsTwiceRecreatesTheLinksTwice) {
     app.systemType = 50;
     NetworkManager manager(app, basics.clock, basics.timeSync);
     NetworkSettings s;
