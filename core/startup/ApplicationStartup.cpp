@@ -50,7 +50,7 @@ StartupOutcome ApplicationStartup::run(const CommandLine& commandLine) {
     if (platform::PresenceRegistry::isHeld(row.title)) return {StartupResult::QuietEnd, 0};
     // Asked between the steps: a long start-up (large settings files) ends promptly on a
     // termination signal, as the running program would, before buses and links start.
-    const StartupOutcome terminated{StartupResult::QuietEnd, 0};
+    const StartupOutcome terminated{StartupResult::Terminated, 0};
     if (host_.terminationRequested()) return terminated;
 
     // No socket or OLE library to initialise here: sockets are the system's own.

@@ -269,7 +269,7 @@ TEST_F(ApplicationStartupTest, ATerminationSignalEndsStartUpAtItsNextStep) {
         SCOPED_TRACE(c.after);
         host.calls.clear();
         host.terminateAfter = c.after;
-        EXPECT_EQ(start("14").result, StartupResult::QuietEnd);
+        EXPECT_EQ(start("14").result, StartupResult::Terminated);
         EXPECT_THAT(host.calls, ::testing::Contains(c.after));
         EXPECT_THAT(host.calls, ::testing::Not(::testing::Contains(c.notReached)));
     }
