@@ -99,13 +99,18 @@ bool IniStore::write(const std::string& path, std::string_view section, std::str
                      std::string_view value) {
     if (path.empty() || !IniDocument::isStorable(section, key, value)) return false;
     auto fileLock = lockFor(path);
-    std::lock_guard lock(*fileLock);
-    std::string text;
-    if (readWhole(path, text) == ReadResult::Failed) return false;
-    IniDocument doc = IniDocument::parse(text);
+    IniDocument doc;
+    bool written = true;
+    {
+        std::lock_guard lock(*fileLock);
+        std::string text;
+        if (readWhole(path, text) == ReadResult::Failed) return false;
+        doc = IniDocument::parse(text);
+        if (doc.set(section, key, value)) written = replaceFile(path, doc.text());
+    }
+    // After the file's lock is let go: the message may wait for the operator.
     reportRefused(path, doc);
-    if (!doc.set(section, key, value)) return true;
-    return replaceFile(path, doc.text());
+    return written;
 }
 
 std::optional<IniDocument> IniStore::readDocument(const std::string& path) {
