@@ -67,10 +67,10 @@ QWidget* DiskPageWidget::control(int id) const {
 }
 
 QWidget* DiskPageWidget::makeControl(int id) {
-    const PageControl* c = page_->find(id);
+    const ui::FormControl* c = page_->find(id);
     QWidget* w = nullptr;
     switch (c->kind) {
-        case PageControlKind::Edit: {
+        case ui::ControlKind::Edit: {
             auto* edit = new QLineEdit(this);
             if (c->maxChars > 0) edit->setMaxLength(c->maxChars);
             connect(edit, &QLineEdit::editingFinished, this, [this, id] { page_->commitText(id); });
@@ -78,7 +78,7 @@ QWidget* DiskPageWidget::makeControl(int id) {
             w = edit;
             break;
         }
-        case PageControlKind::Button: {
+        case ui::ControlKind::Button: {
             QAbstractButton* button = nullptr;
             if (id == D::PlaybackBrowse || id == D::RecordBrowse) button = new QPushButton(qs(c->text), this);
             else button = new PictureButton(c->text, this);
@@ -86,7 +86,7 @@ QWidget* DiskPageWidget::makeControl(int id) {
             w = button;
             break;
         }
-        case PageControlKind::Text: {
+        case ui::ControlKind::Text: {
             auto* text = new QLabel(this);
             text->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
             w = text;
@@ -98,7 +98,7 @@ QWidget* DiskPageWidget::makeControl(int id) {
     }
     w->setProperty("controlId", id);
     w->setObjectName(QString::number(id));
-    if (c->kind == PageControlKind::Edit || c->kind == PageControlKind::Button) {
+    if (c->kind == ui::ControlKind::Edit || c->kind == ui::ControlKind::Button) {
         if (const std::optional<std::string> tip = page_->toolTip(id)) w->setToolTip(qs(*tip));
     }
     controls_[id] = w;
@@ -126,7 +126,7 @@ void DiskPageWidget::readControls() {
 
 void DiskPageWidget::writeControls() {
     for (const auto& [id, w] : controls_) {
-        const PageControl* c = page_->find(id);
+        const ui::FormControl* c = page_->find(id);
         if (!c) continue;
         if (auto* edit = qobject_cast<QLineEdit*>(w); edit && edit->text() != qs(c->text)) {
             edit->setText(qs(c->text));

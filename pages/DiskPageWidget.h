@@ -16,7 +16,7 @@
 
 namespace qv {
 
-class DiskPageWidget final : public QWidget, public ControlPage, private PageExchange, private DiskChoosers {
+class DiskPageWidget final : public QWidget, public ControlPage, private ui::FormExchange, private DiskChoosers {
 public:
     // files: the choosers to open; none: the toolkit's dialogs.
     DiskPageWidget(std::unique_ptr<proppagePlayback> page, ui::FileChooser* files, QWidget* parent = nullptr);

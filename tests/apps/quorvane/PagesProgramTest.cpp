@@ -13,7 +13,7 @@
 #include <QImage>
 
 #include "apps/quorvane/Program.h"
-#include "recording/navfile/PropPageNavFileControl.h"
+#include "pages/PropPageNavFileControl.h"
 #include "common/messages/MessageTypes.h"
 #include "core/sonar/NetworkSonarCommands.h"
 #include "display/window/ControlPageWidget.h"
@@ -55,7 +55,11 @@ protected:
             EXPECT_EQ(dynamic_cast<ControlPageWidget*>(page) == nullptr, ProgramPageFactory::hasPageClass(id))
                 << controlPageClass(id).className;
             if (id == ControlPageId::Playback) EXPECT_NE(dynamic_cast<DiskPageWidget*>(page), nullptr);
-            else if (id == ControlPageId::NavFile) EXPECT_NE(dynamic_cast<PropPageNavFileControl*>(page), nullptr);
+            else if (id == ControlPageId::NavFile) {
+                auto* form = dynamic_cast<ControlBarPageWidget*>(page);
+                ASSERT_NE(form, nullptr);
+                EXPECT_NE(dynamic_cast<PropPageNavFileControl*>(&form->page()), nullptr);
+            }
             else if (id == ControlPageId::ImageCaptureSingle || id == ControlPageId::ImageCaptureDual ||
                      id == ControlPageId::ImageCaptureWendrik3)
                 EXPECT_NE(dynamic_cast<ImageCapturePageWidget*>(page), nullptr);
