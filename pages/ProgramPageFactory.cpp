@@ -10,7 +10,7 @@
 #include "pages/BrowseForFolder.h"
 #include "pages/ControlBarPageWidget.h"
 #include "pages/DiskPageWidget.h"
-#include "pages/ImageCapturePageWidget.h"
+#include "pages/ImageCapturePage.h"
 #include "pages/PageLayout.h"
 #include "pages/PropPageNavFileControl.h"
 #include "pages/SignalPage.h"
@@ -79,10 +79,11 @@ std::unique_ptr<ControlPage> capturePage(const ControlPageArgs& args, const Page
                                          const ControlPageContext& context) {
     if (!services.capture || !services.displayStore || !services.app)
         return std::make_unique<ControlPageWidget>(args, context.document);
-    auto page = std::make_unique<ImageCapturePage>(Variant, args.displayChannel, services.app->systemType.load(),
-                                                   *services.capture, *services.displayStore,
-                                                   folderChooser(services.files));
-    return std::make_unique<ImageCapturePageWidget>(args, std::move(page));
+    auto page = std::make_unique<ImageCapturePage>(args, context, Variant, args.displayChannel,
+                                                   services.app->systemType.load(), *services.capture,
+                                                   *services.displayStore, folderChooser(services.files));
+    const ui::FormLayout layout = imageCaptureLayout(*page);
+    return std::make_unique<ControlBarPageWidget>(std::move(page), layout);
 }
 
 struct PageClass {

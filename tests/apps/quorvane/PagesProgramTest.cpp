@@ -20,7 +20,7 @@
 #include "display/window/DisplayWindowAssembly.h"
 #include "pages/ControlBarPageWidget.h"
 #include "pages/DiskPageWidget.h"
-#include "pages/ImageCapturePageWidget.h"
+#include "pages/ImageCapturePage.h"
 #include "pages/ProgramPageFactory.h"
 #include "pages/proppageTransmit.h"
 #include "platform/MessageBoxService.h"
@@ -62,7 +62,8 @@ protected:
             }
             else if (id == ControlPageId::ImageCaptureSingle || id == ControlPageId::ImageCaptureDual ||
                      id == ControlPageId::ImageCaptureWendrik3)
-                EXPECT_NE(dynamic_cast<ImageCapturePageWidget*>(page), nullptr);
+                EXPECT_TRUE(dynamic_cast<ControlBarPageWidget*>(page) &&
+                            dynamic_cast<ImageCapturePage*>(&dynamic_cast<ControlBarPageWidget*>(page)->page()));
             else if (ProgramPageFactory::hasPageClass(id)) EXPECT_NE(dynamic_cast<ControlBarPageWidget*>(page), nullptr);
         }
     }
@@ -76,9 +77,10 @@ TEST_F(PagesProgramTest, TheDemosTypeShowsThePageClassesBuiltSoFar) {
     ASSERT_EQ(program.start({}).result, startup::StartupResult::Run);
     expectRealClassesWhereTheyExist(program);
     // The five-channel image-capture page is a real tab.
-    auto* capture = dynamic_cast<ImageCapturePageWidget*>(
+    auto* capture = dynamic_cast<ControlBarPageWidget*>(
         program.displays()->window()->core().controlBar().page(ControlPageId::ImageCaptureWendrik3));
     ASSERT_NE(capture, nullptr);
+    ASSERT_NE(dynamic_cast<ImageCapturePage*>(&capture->page()), nullptr);
     EXPECT_GE(program.displays()->window()->controlSheet()->indexOf(capture), 0);
     // Its "Disk" tab is the Disk page, which the program reaches while it exists.
     QTabWidget* sheet = program.displays()->window()->controlSheet();
