@@ -19,8 +19,9 @@
 //      PageLayouts.cpp or beside the page.
 //   3. One row in kPageClasses of ProgramPageFactory.cpp; its slot leaves placeholderSlots().
 // The example: the Nav File page, PropPageNavFileControl.{h,cpp} (model and navFileLayout)
-// and its row {P::NavFile, navFilePage}. Only a page that shows pictures has a window of its
-// own implementing ControlPage (the Disk page's DiskPageWidget with its picture buttons).
+// and its row {P::NavFile, navFilePage}. A page whose frame does more than the generic one
+// still puts its controls on the form: the Disk page's DiskPageWidget draws its picture
+// buttons (FormWidget's PictureMaker), runs the page while hidden and gives it its choosers.
 
 #include <functional>
 #include <map>

@@ -13,6 +13,8 @@ namespace qv::ui {
 struct LayoutCell {
     int id = 0;  // a control of the model; 0: the fixed label `text`
     std::string_view text;
+    // The cell takes the row's spare width (a row without one ends in empty space).
+    bool stretch = false;
 };
 
 struct LayoutGroup {

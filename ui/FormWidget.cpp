@@ -37,8 +37,8 @@ int64_t integerBound(double value) {
 
 }  // namespace
 
-FormWidget::FormWidget(FormModel& model, const FormLayout& layout, QWidget* parent)
-    : QWidget(parent), model_(model) {
+FormWidget::FormWidget(FormModel& model, const FormLayout& layout, QWidget* parent, PictureMaker pictures)
+    : QWidget(parent), model_(model), pictures_(std::move(pictures)) {
     QBoxLayout* groups = layout.stacked ? static_cast<QBoxLayout*>(new QVBoxLayout(this))
                                         : static_cast<QBoxLayout*>(new QHBoxLayout(this));
     groups->setContentsMargins(0, 0, 0, 0);
@@ -98,10 +98,12 @@ void FormWidget::addGroup(const LayoutGroup& group, QBoxLayout* groups) {
         auto* rows = new QVBoxLayout(holder);
         for (const std::vector<LayoutCell>& row : group.rows) {
             auto* cells = new QHBoxLayout;
+            bool stretched = false;
             for (const LayoutCell& cell : row) {
-                if (QWidget* w = cellWidget(cell)) cells->addWidget(w);
+                if (QWidget* w = cellWidget(cell)) cells->addWidget(w, cell.stretch ? 1 : 0);
+                stretched = stretched || cell.stretch;
             }
-            cells->addStretch(1);
+            if (!stretched) cells->addStretch(1);
             rows->addLayout(cells);
         }
         rows->addStretch(1);
@@ -168,9 +170,13 @@ QWidget* FormWidget::makeControl(int id, const FormControl& c) {
             break;
         }
         case ControlKind::Button: {
-            auto* button = new QPushButton(qs(c.text));
-            button->setAutoDefault(false);
-            connect(button, &QPushButton::clicked, this, [this, id, handled] { handled([&] { model_.click(id); }); });
+            QAbstractButton* button = pictures_ ? pictures_(id, c) : nullptr;
+            if (!button) {
+                auto* push = new QPushButton(qs(c.text));
+                push->setAutoDefault(false);
+                button = push;
+            }
+            connect(button, &QAbstractButton::clicked, this, [this, id, handled] { handled([&] { model_.click(id); }); });
             w = button;
             break;
         }

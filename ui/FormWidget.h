@@ -7,9 +7,12 @@
 // object name; control(id) finds it). Becoming visible activates the model.
 //
 // The frames around it (the control bar's page, the modeless dialog) own the model; the
-// widget goes before the model does. User-interface thread only.
+// widget goes before the model does. A frame whose buttons are pictures (the Disk page) draws
+// them itself: its PictureMaker makes the button of a Button control, and the form wires it
+// like its own. User-interface thread only.
 
 #include <QWidget>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -17,13 +20,17 @@
 #include "ui/FormLayout.h"
 #include "ui/FormModel.h"
 
+class QAbstractButton;
 class QBoxLayout;
 
 namespace qv::ui {
 
 class FormWidget final : public QWidget, private FormExchange {
 public:
-    FormWidget(FormModel& model, const FormLayout& layout, QWidget* parent = nullptr);
+    // The button drawn for a Button control, or null for the form's own push button.
+    using PictureMaker = std::function<QAbstractButton*(int id, const FormControl& control)>;
+
+    FormWidget(FormModel& model, const FormLayout& layout, QWidget* parent = nullptr, PictureMaker pictures = {});
     ~FormWidget() override;
 
     FormModel& model() const { return model_; }
@@ -43,6 +50,7 @@ private:
     void addGroup(const LayoutGroup& group, QBoxLayout* groups);
 
     FormModel& model_;
+    PictureMaker pictures_;
     std::map<int, QWidget*> controls_;
     std::map<int, std::pair<std::vector<std::string>, std::vector<int>>> listItems_;
 };
