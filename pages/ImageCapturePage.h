@@ -42,16 +42,16 @@ public:
     struct Row {
         int channel = 0;
         Ids ids{};
-        std::string name;   // "Low frequency", "Sub-Bottom 0", ...
-        bool shown = true;  // the Wendrik3 page hides its motion-tolerant row
+        std::string name = {};  // "Low frequency", "Sub-Bottom 0", ...
+        bool shown = true;      // the Wendrik3 page hides its motion-tolerant row
         int check = 0;
-        std::string trackText;
+        std::string trackText = {};
         int track = 0;
-        std::string fileName;
-        std::string folder;
-        std::string currentFile;
+        std::string fileName = {};
+        std::string folder = {};
+        std::string currentFile = {};
         int status = 0;
-        std::string statusText;
+        std::string statusText = {};
     };
 
     // Construction marks the page's channels present and applies them. singleChannel: the

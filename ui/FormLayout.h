@@ -12,15 +12,15 @@ namespace qv::ui {
 
 struct LayoutCell {
     int id = 0;  // a control of the model; 0: the fixed label `text`
-    std::string_view text;
+    std::string_view text = {};
     // The cell takes the row's spare width (a row without one ends in empty space).
     bool stretch = false;
 };
 
 struct LayoutGroup {
     int id = 0;              // a group control of the model (its title the model's); 0: fixed
-    std::string_view title;  // the fixed title; empty with id 0: no frame
-    std::vector<std::vector<LayoutCell>> rows;
+    std::string_view title = {};  // the fixed title; empty with id 0: no frame
+    std::vector<std::vector<LayoutCell>> rows = {};
     // The cells of the rows line up in columns (label, box, arrows, check box ...).
     bool grid = false;
 };

@@ -69,7 +69,9 @@ TEST_F(FormWindowsProgramTest, EveryDisplayDialogOpensAsAFormOnTheDisplaysDocume
         // The first refresh fills the subsample lists.
         dialog->refresh();
         for (const DisplayGroupSpec& g : spec.groups) {
-            if (g.subsample) EXPECT_EQ(qobject_cast<QComboBox*>(dialog->control(g.subsample))->count(), 4);
+            if (g.subsample) {
+                EXPECT_EQ(qobject_cast<QComboBox*>(dialog->control(g.subsample))->count(), 4);
+            }
         }
         EXPECT_FALSE(children.toggle(row)) << "the second toggle closes it";
         EXPECT_FALSE(children.isOpen(row));
