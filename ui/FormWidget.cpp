@@ -189,6 +189,8 @@ QWidget* FormWidget::makeControl(int id, const FormControl& c) {
         }
         case ControlKind::List: {
             auto* list = new QComboBox;
+            // Lists are filled after the window is first shown.
+            list->setSizeAdjustPolicy(QComboBox::AdjustToContents);
             connect(list, &QComboBox::activated, this,
                     [this, id, handled](int index) { handled([&] { model_.selectItem(id, index); }); });
             w = list;

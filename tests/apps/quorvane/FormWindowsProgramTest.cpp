@@ -22,6 +22,7 @@
 #include "pages/ControlBarPageWidget.h"
 #include "pages/PropPageNavFileControl.h"
 #include "tests/apps/quorvane/MainFrameFixture.h"
+#include "tests/support/TempDir.h"
 #include "ui/ModelessConfigDialog.h"
 
 namespace qv {
@@ -68,6 +69,9 @@ TEST_F(FormWindowsProgramTest, EveryDisplayDialogOpensAsAFormOnTheDisplaysDocume
         }
         // The first refresh fills the subsample lists.
         dialog->refresh();
+        dialog->adjustSize();
+        EXPECT_TRUE(dialog->grab().save(
+            QString::fromStdString((test::testOutputDir() / (std::string(spec.className) + ".png")).string())));
         for (const DisplayGroupSpec& g : spec.groups) {
             if (g.subsample) {
                 EXPECT_EQ(qobject_cast<QComboBox*>(dialog->control(g.subsample))->count(), 4);
