@@ -15,7 +15,7 @@
 #include "mainframe/CMainFrame.h"
 #include "mainframe/CommandIds.h"
 #include "mainframe/FrameDisplayWindow.h"
-#include "mainframe/alarms/StatusMonitor.h"
+#include "alarms/StatusMonitor.h"
 
 namespace qv {
 

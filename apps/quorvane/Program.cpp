@@ -15,7 +15,7 @@
 #include "common/messages/MessageTypes.h"
 #include "common/messages/SonarMessage.h"
 #include "common/settings/ProfileSection.h"
-#include "core/startup/AboutDialog.h"
+#include "mainframe/AboutDialog.h"
 #include "core/startup/ClockTimer.h"
 #include "core/startup/StartupFiles.h"
 #include "display/frames/PaneLayouts.h"
@@ -142,7 +142,7 @@ void Program::reportPlayback() {
 }
 
 void Program::showAbout() {
-    startup::showAboutBox(frame_.get(), app_.systemType.load(), frame_ && frame_->state().externalKavrin);
+    showAboutBox(frame_.get(), app_.systemType.load(), frame_ && frame_->state().externalKavrin);
 }
 
 // Start-up steps.

@@ -61,10 +61,10 @@
 #include "core/topside/SubBottomInterfaceCommands.h"
 #include "core/topside/TopsideCommandDispatch.h"
 #include "core/topside/TopsideLinks.h"
-#include "dialogs/survey/SurveyStart.h"
-#include "dialogs/survey/SurveyTeamStore.h"
+#include "survey/SurveyStart.h"
+#include "survey/SurveyTeamStore.h"
 #include "core/startup/ApplicationStartup.h"
-#include "core/startup/FolderDialogChooser.h"
+#include "ui/FolderDialogChooser.h"
 #include "core/startup/ShutdownSequence.h"
 #include "core/startup/StartupHost.h"
 #include "display/dataproc/OkarnDisplaysDataProcessor.h"
@@ -74,7 +74,7 @@
 #include "display/multiping/MultipingSonar.h"
 #include "display/store/DisplayStore.h"
 #include "mainframe/ToolbarTable.h"
-#include "mainframe/alarms/StatusMonitor.h"
+#include "alarms/StatusMonitor.h"
 #include "common/serial/SerialPortIO.h"
 #include "navigation/network/TarvikMessageNav.h"
 #include "navigation/network/TarvikMessageReceiver.h"
@@ -443,7 +443,7 @@ private:
     DiskPageLink diskPage_;
     PrinterSwitch printerSwitch_{displayStore_};
     ui::QtModalRunner modalRunner_;
-    startup::FolderDialogChooser fileChooser_{modalRunner_};
+    ui::FolderDialogChooser fileChooser_{modalRunner_};
     ProgramPageFactory pageFactory_{pageServices()};
     // The link to the towfish's diagnostic interface, on the DiagnosticIO connection.
     links::DiagInterface diagInterface_{general_, [this] { return network_.getSettings().diagnosticIO; }};

@@ -20,7 +20,7 @@
 #include "common/settings/ProfileFiles.h"
 #include "core/app/COkarn2App.h"
 #include "core/netmgr/NetworkManager.h"
-#include "core/startup/AboutDialog.h"
+#include "mainframe/AboutDialog.h"
 #include "ui/ModelessConfigDialog.h"
 #include "display/document/CSubBottomData.h"
 #include "display/views/WaterfallEngine.h"
@@ -133,12 +133,12 @@ TEST_F(MainFrameTest, AnAuvTypeSwitchesOnTheSlotsItsOptionFileMarks) {
 
 
 TEST(AboutBoxDialog, ShowsTheEditionAndVersion) {
-    std::unique_ptr<QDialog> box(startup::makeAboutBox(nullptr, 12, false));
+    std::unique_ptr<QDialog> box(makeAboutBox(nullptr, 12, false));
     EXPECT_EQ(box->windowTitle(), "About Quorvane");
     auto* text = box->findChild<QLineEdit*>("aboutText");
     ASSERT_NE(text, nullptr);
     EXPECT_EQ(text->text(), "Quorvane Dashel-M Version 43.0.1.103");
-    std::unique_ptr<QDialog> nerrin(startup::makeAboutBox(nullptr, 62, false));
+    std::unique_ptr<QDialog> nerrin(makeAboutBox(nullptr, 62, false));
     EXPECT_EQ(nerrin->windowTitle(), "About Quorvane Nerrin");
 }
 

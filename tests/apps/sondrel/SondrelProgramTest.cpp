@@ -33,6 +33,18 @@ protected:
         } rows[] = {{"controlStatus", EnginePort::Control}, {"dataInput", EnginePort::Ping}, {"dataOutput", EnginePort::Results}};
         for (const auto& r : rows) settings::ProfileSection(program.profile(), r.section).writeInt("Port", p.port(r.port));
     }
+    // Started with its links at the stand-in; true once worker 0 has its parameters.
+    bool startLinked(SondrelProgram& program, const standin::EnginePeerStandin& p) {
+        pointLinksAt(program, p);
+        program.start();
+        return test::waitUntil([&] { return program.records().assembler(0).parametersReceived.load(); });
+    }
+    // The stand-in's element pings, 16 elements a side.
+    static standin::ElementPingGenerator pings() {
+        standin::ElementSceneSettings scene;
+        scene.samples = 1500;
+        return standin::ElementPingGenerator(scene);
+    }
 };
 
 TEST_F(SondrelProgramTest, ShutdownStopsEachPartBeforeWhatItUsesGoes) {
@@ -84,12 +96,8 @@ TEST_F(SondrelProgramTest, PingsFlowThroughTheWorkersWhileParametersChange) {
     standin::EnginePeerStandin peer;
     ASSERT_TRUE(peer.start());
     SondrelProgram program;
-    pointLinksAt(program, peer);
-    program.start();
-    ASSERT_TRUE(test::waitUntil([&] { return program.records().assembler(0).parametersReceived.load(); }));
-    standin::ElementSceneSettings scene;
-    scene.samples = 1500;
-    const standin::ElementPingGenerator generator(scene);
+    ASSERT_TRUE(startLinked(program, peer));
+    const standin::ElementPingGenerator generator = pings();
     for (uint32_t p = 0; p < 12; ++p) {
         for (const auto& m : generator.ping(p)) peer.send(EnginePort::Ping, m->wireBytes());
         peer.sendParameters(standin::EnginePeerOptions::defaultParameters());
@@ -104,6 +112,32 @@ TEST_F(SondrelProgramTest, PingsFlowThroughTheWorkersWhileParametersChange) {
         for (int k = 1; k <= 6; ++k) angleWorkerPings += program.records().statistics[size_t(k)].processedPings.load();
         return angleWorkerPings == 12;
     }));
+    program.shutdown();
+}
+
+// "Partial Pings" counts, message by message, what the ping assembly refuses as well as the
+// incomplete pings it discards: with 10 elements a side configured and 16 a side arriving, the
+// 6 + 6 elements beyond the arrays of every ping are counted while the ping itself is
+// processed, so the counter rises twelve times as fast as "Processed Pings".
+TEST_F(SondrelProgramTest, PartialPingsCountTheElementMessagesBeyondTheConfiguredArrays) {
+    standin::EnginePeerOptions options;
+    options.parameters.PortArrayElements = options.parameters.StbdArrayElements = 10;
+    standin::EnginePeerStandin peer(options);
+    ASSERT_TRUE(peer.start());
+    SondrelProgram program;
+    ASSERT_TRUE(startLinked(program, peer));
+    const standin::ElementPingGenerator generator = pings();
+    constexpr uint32_t kPings = 5;
+    for (uint32_t p = 1; p <= kPings; ++p) {
+        for (const auto& m : generator.ping(p)) peer.send(EnginePort::Ping, m->wireBytes());
+        ASSERT_TRUE(test::waitUntil([&] { return program.records().statistics[0].processedPings.load() == p; }));
+    }
+    // The last ping's refused elements may still be on their way behind its completing one.
+    ASSERT_TRUE(test::waitUntil([&] { return program.records().statistics[0].partialPings.load() == 12 * kPings; }))
+        << program.records().statistics[0].partialPings.load();
+    const StatusTick::Result shown = program.statusTick().step();
+    EXPECT_EQ(shown.texts.processedPings, std::to_string(kPings));
+    EXPECT_EQ(shown.texts.partialPings, std::to_string(12 * kPings));
     program.shutdown();
 }
 
@@ -132,9 +166,7 @@ TEST_F(SondrelProgramTest, PingsAfterAnAttitudeAndASoundSpeedCarryThem) {
     SondrelProgram::Options options;
     options.angleFinders = [&](ChannelState&) { return std::make_unique<HeaderRecorder>(seen, mutex); };
     SondrelProgram program(options);
-    pointLinksAt(program, peer);
-    program.start();
-    ASSERT_TRUE(test::waitUntil([&] { return program.records().assembler(0).parametersReceived.load(); }));
+    ASSERT_TRUE(startLinked(program, peer));
 
     std::vector<uint8_t> attitude(44, 0);
     const int16_t pitch = -364, roll = 910;
