@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <utility>
 
 #include "common/settings/IniDocument.h"
 
@@ -65,7 +66,21 @@ std::string lockKey(const std::string& path) {
     return ec ? path : abs.lexically_normal().string();
 }
 
+bool sameFile(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size &&
+           a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec &&
+           a.st_ctim.tv_sec == b.st_ctim.tv_sec && a.st_ctim.tv_nsec == b.st_ctim.tv_nsec;
+}
+
+// Settings files are few; the bound only keeps a stray caller from growing the cache.
+constexpr size_t kMaxCachedFiles = 64;
+
 }  // namespace
+
+struct IniStore::Cached {
+    struct stat identity {};
+    IniDocument document;
+};
 
 IniStore& IniStore::global() {
     static IniStore store;
@@ -84,10 +99,80 @@ void IniStore::setBeforeRename(BeforeRename hook) {
     beforeRename_ = std::move(hook);
 }
 
+IniStore::Load IniStore::loadLocked(const std::string& path,
+                                    std::shared_ptr<const IniDocument>& out) {
+    const std::string key = lockKey(path);
+    struct stat before {};
+    const bool regular = ::stat(path.c_str(), &before) == 0 && S_ISREG(before.st_mode);
+    if (regular) {
+        std::lock_guard lock(mapMutex_);
+        auto it = cache_.find(key);
+        if (it != cache_.end() && sameFile(it->second->identity, before)) {
+            out = std::shared_ptr<const IniDocument>(it->second, &it->second->document);
+            return Load::Ok;
+        }
+    }
+    std::string text;
+    const ReadResult result = readWhole(path, text);
+    if (result != ReadResult::Ok) {
+        std::lock_guard lock(mapMutex_);
+        cache_.erase(key);
+        return result == ReadResult::Missing ? Load::Missing : Load::Failed;
+    }
+    auto cached = std::make_shared<Cached>();
+    cached->document = IniDocument::parse(text);
+    out = std::shared_ptr<const IniDocument>(cached, &cached->document);
+    // Cache only what is known to be the file as it stood before and after the read.
+    struct stat after {};
+    const bool unchanged = regular && ::stat(path.c_str(), &after) == 0 && sameFile(before, after);
+    std::lock_guard lock(mapMutex_);
+    if (!unchanged) {
+        cache_.erase(key);
+    } else {
+        if (cache_.size() >= kMaxCachedFiles && !cache_.count(key)) cache_.erase(cache_.begin());
+        cached->identity = after;
+        cache_[key] = std::move(cached);
+    }
+    return Load::Ok;
+}
+
+IniStore::Pending* IniStore::pendingLocked(const std::string& path, bool& failed) {
+    failed = false;
+    const std::string key = lockKey(path);
+    {
+        std::lock_guard lock(mapMutex_);
+        auto it = pending_.find(key);
+        if (it != pending_.end()) return &it->second;
+        if (passDepth_ == 0) return nullptr;
+    }
+    std::shared_ptr<const IniDocument> loaded;
+    const Load result = loadLocked(path, loaded);
+    // A file that could never be written fails now, as a direct write would, not at the end.
+    std::error_code ec;
+    const auto folder = std::filesystem::absolute(path, ec).parent_path();
+    if (result == Load::Failed ||
+        (result == Load::Missing && !std::filesystem::is_directory(folder, ec))) {
+        failed = true;
+        return nullptr;
+    }
+    Pending pending{path, loaded ? *loaded : IniDocument(), false};
+    std::lock_guard lock(mapMutex_);
+    // Nodes of a map stay put; only this file's lock holder touches this entry.
+    return &pending_.emplace(key, std::move(pending)).first->second;
+}
+
 std::optional<std::string> IniStore::read(const std::string& path, std::string_view section,
                                           std::string_view key) {
-    const std::optional<IniDocument> document = readDocument(path);
-    if (!document) return std::nullopt;
+    if (path.empty()) return std::nullopt;
+    auto fileLock = lockFor(path);
+    std::lock_guard lock(*fileLock);
+    {
+        std::lock_guard mapLock(mapMutex_);
+        auto it = pending_.find(lockKey(path));
+        if (it != pending_.end()) return it->second.document.get(section, key);
+    }
+    std::shared_ptr<const IniDocument> document;
+    if (loadLocked(path, document) != Load::Ok) return std::nullopt;
     return document->get(section, key);
 }
 
@@ -96,36 +181,109 @@ bool IniStore::write(const std::string& path, std::string_view section, std::str
     if (path.empty() || !IniDocument::isStorable(section, key, value)) return false;
     auto fileLock = lockFor(path);
     std::lock_guard lock(*fileLock);
-    std::string text;
-    if (readWhole(path, text) == ReadResult::Failed) return false;
-    IniDocument doc = IniDocument::parse(text);
+    bool failed = false;
+    if (Pending* pending = pendingLocked(path, failed)) {
+        if (pending->document.set(section, key, value)) pending->changed = true;
+        return true;
+    }
+    if (failed) return false;
+    std::shared_ptr<const IniDocument> loaded;
+    const Load result = loadLocked(path, loaded);
+    if (result == Load::Failed) return false;
+    IniDocument doc = loaded ? *loaded : IniDocument();
     if (!doc.set(section, key, value)) return true;
-    return replaceFile(path, doc.text());
+    return replaceFile(path, doc.text(), &doc);
 }
 
 std::optional<IniDocument> IniStore::readDocument(const std::string& path) {
     if (path.empty()) return std::nullopt;
     auto fileLock = lockFor(path);
-    std::string text;
+    std::lock_guard lock(*fileLock);
     {
-        std::lock_guard lock(*fileLock);
-        if (readWhole(path, text) != ReadResult::Ok) return std::nullopt;
+        std::lock_guard mapLock(mapMutex_);
+        auto it = pending_.find(lockKey(path));
+        if (it != pending_.end()) return it->second.document;
     }
-    return IniDocument::parse(text);
+    std::shared_ptr<const IniDocument> document;
+    if (loadLocked(path, document) != Load::Ok) return std::nullopt;
+    return *document;
 }
 
 bool IniStore::writeDocument(const std::string& path, const IniDocument& document) {
-    return writeWhole(path, document.text());
+    if (path.empty()) return false;
+    auto fileLock = lockFor(path);
+    std::lock_guard lock(*fileLock);
+    {
+        std::lock_guard mapLock(mapMutex_);
+        if (passDepth_ > 0 || pending_.count(lockKey(path))) {
+            Pending& pending = pending_[lockKey(path)];
+            if (pending.path.empty()) pending.path = path;
+            pending.document = document;
+            pending.changed = true;
+            return true;
+        }
+    }
+    return replaceFile(path, document.text(), &document);
 }
 
 bool IniStore::writeWhole(const std::string& path, std::string_view text) {
     if (path.empty()) return false;
     auto fileLock = lockFor(path);
     std::lock_guard lock(*fileLock);
+    {
+        // Raw text replaces the file now; whatever the pass held for it is superseded.
+        std::lock_guard mapLock(mapMutex_);
+        pending_.erase(lockKey(path));
+    }
     return replaceFile(path, text);
 }
 
-bool IniStore::replaceFile(const std::string& path, std::string_view text) {
+size_t IniStore::replacementCount() const {
+    std::lock_guard lock(mapMutex_);
+    return replacements_;
+}
+
+IniStore::Batch::Batch(IniStore& store) : store_(&store) {
+    std::lock_guard lock(store.mapMutex_);
+    ++store.passDepth_;
+}
+
+IniStore::Batch::~Batch() { finish(); }
+
+bool IniStore::Batch::finish() {
+    IniStore* store = std::exchange(store_, nullptr);
+    return store ? store->endPass() : true;
+}
+
+bool IniStore::endPass() {
+    std::vector<std::string> keys;
+    {
+        std::lock_guard lock(mapMutex_);
+        if (--passDepth_ > 0) return true;
+        for (const auto& entry : pending_) keys.push_back(entry.first);
+    }
+    bool ok = true;
+    for (const std::string& key : keys) {
+        auto fileLock = lockFor(key);
+        std::lock_guard lock(*fileLock);
+        std::optional<Pending> pending;
+        {
+            std::lock_guard mapLock(mapMutex_);
+            // A pass opened meanwhile by another thread takes over what is left.
+            if (passDepth_ > 0) break;
+            auto node = pending_.extract(key);
+            if (node.empty()) continue;
+            pending = std::move(node.mapped());
+        }
+        if (pending->changed &&
+            !replaceFile(pending->path, pending->document.text(), &pending->document))
+            ok = false;
+    }
+    return ok;
+}
+
+bool IniStore::replaceFile(const std::string& path, std::string_view text,
+                           const IniDocument* parsed) {
     std::string temp = path + ".XXXXXX";
     int fd = ::mkstemp(temp.data());
     if (fd < 0) return false;
@@ -147,6 +305,22 @@ bool IniStore::replaceFile(const std::string& path, std::string_view text) {
     if (!ok) {
         ::unlink(temp.c_str());
         return false;
+    }
+    // The document just written is what the next read would parse: keep it, under the
+    // identity of the file now in place.
+    struct stat written {};
+    const bool known = parsed && ::stat(path.c_str(), &written) == 0;
+    std::lock_guard lock(mapMutex_);
+    ++replacements_;
+    const std::string key = lockKey(path);
+    if (!known) {
+        cache_.erase(key);
+    } else {
+        if (cache_.size() >= kMaxCachedFiles && !cache_.count(key)) cache_.erase(cache_.begin());
+        auto cached = std::make_shared<Cached>();
+        cached->identity = written;
+        cached->document = *parsed;
+        cache_[key] = std::move(cached);
     }
     return true;
 }
