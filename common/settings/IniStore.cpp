@@ -2,9 +2,12 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <filesystem>
 #include <utility>
 
@@ -75,10 +78,29 @@ bool sameFile(const struct stat& a, const struct stat& b) {
 // Settings files are few; the bound only keeps a stray caller from growing the cache.
 constexpr size_t kMaxCachedFiles = 64;
 
+// A file's times have the file system's granularity (up to seconds): a change made within
+// the same tick, of the same size, would keep every field compared. A parsed file is
+// trusted only once its modification lies this far before the moment it was parsed; until
+// then reads parse it again, as every read once did.
+constexpr int64_t kSettledNs = 2'000'000'000;
+
+int64_t nowNs() {
+    struct timespec now {};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    return int64_t{now.tv_sec} * 1'000'000'000 + now.tv_nsec;
+}
+
+bool settled(const struct stat& st, int64_t parsedAtNs) {
+    const int64_t modified = int64_t{st.st_mtim.tv_sec} * 1'000'000'000 + st.st_mtim.tv_nsec;
+    const int64_t changed = int64_t{st.st_ctim.tv_sec} * 1'000'000'000 + st.st_ctim.tv_nsec;
+    return parsedAtNs - std::max(modified, changed) >= kSettledNs;
+}
+
 }  // namespace
 
 struct IniStore::Cached {
     struct stat identity {};
+    int64_t parsedAtNs = 0;
     IniDocument document;
 };
 
@@ -107,11 +129,13 @@ IniStore::Load IniStore::loadLocked(const std::string& path,
     if (regular) {
         std::lock_guard lock(mapMutex_);
         auto it = cache_.find(key);
-        if (it != cache_.end() && sameFile(it->second->identity, before)) {
+        if (it != cache_.end() && sameFile(it->second->identity, before) &&
+            settled(before, it->second->parsedAtNs)) {
             out = std::shared_ptr<const IniDocument>(it->second, &it->second->document);
             return Load::Ok;
         }
     }
+    const int64_t parsedAt = nowNs();
     std::string text;
     const ReadResult result = readWhole(path, text);
     if (result != ReadResult::Ok) {
@@ -131,6 +155,7 @@ IniStore::Load IniStore::loadLocked(const std::string& path,
     } else {
         if (cache_.size() >= kMaxCachedFiles && !cache_.count(key)) cache_.erase(cache_.begin());
         cached->identity = after;
+        cached->parsedAtNs = parsedAt;
         cache_[key] = std::move(cached);
     }
     return Load::Ok;
@@ -308,6 +333,7 @@ bool IniStore::replaceFile(const std::string& path, std::string_view text,
     }
     // The document just written is what the next read would parse: keep it, under the
     // identity of the file now in place.
+    const int64_t writtenAt = nowNs();
     struct stat written {};
     const bool known = parsed && ::stat(path.c_str(), &written) == 0;
     std::lock_guard lock(mapMutex_);
@@ -319,6 +345,7 @@ bool IniStore::replaceFile(const std::string& path, std::string_view text,
         if (cache_.size() >= kMaxCachedFiles && !cache_.count(key)) cache_.erase(cache_.begin());
         auto cached = std::make_shared<Cached>();
         cached->identity = written;
+        cached->parsedAtNs = writtenAt;
         cached->document = *parsed;
         cache_[key] = std::move(cached);
     }
