@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include "common/settings/IniStore.h"
 #include "ui/StepArrows.h"
 #include "ui/ValueBox.h"
 
@@ -68,6 +69,8 @@ void ModelessConfigDialog::registerControl(int id, QWidget* widget) {
 }
 
 void ModelessConfigDialog::run(const std::function<void()>& work) {
+    // A handler's stores are one pass: each settings file it changes is replaced once.
+    settings::IniStore::Batch pass;
     updateData(true);
     work();
     updateData(false);
@@ -143,6 +146,7 @@ QPushButton* ModelessConfigDialog::addDoneButton(const QString& text) {
     auto* done = new QPushButton(text, this);
     done->setAutoDefault(false);
     connect(done, &QPushButton::clicked, this, [this] {
+        settings::IniStore::Batch pass;
         updateData(true);
         accept();
     });
