@@ -137,6 +137,8 @@ int TopsideLinks::startLinks(const NetworkSettings& settings) {
         } else {
             config = {linkConnection(settings.karvTopsideData, link), 50, 50, -1614};
         }
+        config.who = "quorvane: topside link " + std::to_string(link);
+        config.what = "data port";
         dataOutputs_.push_back(std::make_unique<TopsideDataOutput>(*this, links_[static_cast<size_t>(link)],
                                                                    dataQueue(link), nullptr, config));
         return start("TopsideData" + std::to_string(link), *dataOutputs_.back());
@@ -168,10 +170,12 @@ int TopsideLinks::startLinks(const NetworkSettings& settings) {
 
     if (range.outputs) {
         dataOutputs_.push_back(std::make_unique<TopsideDataOutput>(
-            *this, situation_, situationQueue_.get(), nullptr, DataOutputConfig{settings.situationData, 100, 100, -1611}));
+            *this, situation_, situationQueue_.get(), nullptr,
+            DataOutputConfig{settings.situationData, 100, 100, -1611, "quorvane: topside situation output", "port"}));
         if (!start("SituationData", *dataOutputs_.back())) return -1;
         dataOutputs_.push_back(std::make_unique<TopsideDataOutput>(
-            *this, nmea_, nullptr, nmeaQueue_.get(), DataOutputConfig{settings.nmeaData, 100, 100, -1612}));
+            *this, nmea_, nullptr, nmeaQueue_.get(),
+            DataOutputConfig{settings.nmeaData, 100, 100, -1612, "quorvane: topside NMEA output", "port"}));
         if (!start("NMEAData", *dataOutputs_.back())) return -1;
     }
     if (range.first == 0 && (!startData(0) || !startCommand(0))) return -1;
