@@ -238,29 +238,25 @@ bool IniStore::writeDocument(const std::string& path, const IniDocument& documen
     if (path.empty()) return false;
     auto fileLock = lockFor(path);
     std::lock_guard lock(*fileLock);
-    {
-        std::lock_guard mapLock(mapMutex_);
-        if (passDepth_ > 0 || pending_.count(lockKey(path))) {
-            Pending& pending = pending_[lockKey(path)];
-            if (pending.path.empty()) pending.path = path;
-            pending.document = document;
-            pending.changed = true;
-            return true;
-        }
-    }
-    return replaceFile(path, document.text(), &document);
+    return replaceNowLocked(path, document.text(), &document);
 }
 
 bool IniStore::writeWhole(const std::string& path, std::string_view text) {
     if (path.empty()) return false;
     auto fileLock = lockFor(path);
     std::lock_guard lock(*fileLock);
+    return replaceNowLocked(path, text, nullptr);
+}
+
+// A whole file is already one replacement: it goes to disk at once, even within a pass, so
+// its caller learns whether it was written; whatever the pass held for the file is superseded.
+bool IniStore::replaceNowLocked(const std::string& path, std::string_view text,
+                                const IniDocument* parsed) {
     {
-        // Raw text replaces the file now; whatever the pass held for it is superseded.
         std::lock_guard mapLock(mapMutex_);
         pending_.erase(lockKey(path));
     }
-    return replaceFile(path, text);
+    return replaceFile(path, text, parsed);
 }
 
 size_t IniStore::replacementCount() const {

@@ -62,6 +62,7 @@ public:
 
     // Replaces the whole file with the document (or with the bytes of text) in one step: a
     // reader, a crash or a power loss sees the old file or the new one, never a part of it.
+    // Within a pass too the file is replaced at once (what the pass held for it is dropped).
     // False when writing, syncing or renaming fails (the old file then stays as it was).
     bool writeDocument(const std::string& path, const IniDocument& document);
     bool writeWhole(const std::string& path, std::string_view text);
@@ -107,6 +108,7 @@ private:
     bool replaceFile(const std::string& path, std::string_view text,
                      const IniDocument* parsed = nullptr);
     bool endPass();
+    bool replaceNowLocked(const std::string& path, std::string_view text, const IniDocument* parsed);
 
     mutable std::mutex mapMutex_;  // taken after a file's lock, never before
     std::map<std::string, std::shared_ptr<std::mutex>> fileLocks_;

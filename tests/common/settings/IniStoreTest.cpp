@@ -158,15 +158,24 @@ TEST_F(IniStoreTest, APassReplacesEachChangedFileOnceAtItsEnd) {
         std::thread writer([&] { EXPECT_TRUE(store.write(a, "Other", "x", "1")); });
         writer.join();
         EXPECT_EQ(store.readDocument(b)->get("T", "k0"), "0");
+        // A whole document is one replacement already: it is written at once, and the pass
+        // goes on from it.
+        const std::string whole = tmp.file("whole.ini");
+        ASSERT_TRUE(store.write(whole, "S", "dropped", "1"));
+        ASSERT_TRUE(store.writeDocument(whole, IniDocument::parse("[S]\nk=doc\n")));
+        EXPECT_EQ(TempDir::read(whole), "[S]\nk=doc\n");
+        EXPECT_EQ(store.replacementCount(), 1u);
+        ASSERT_TRUE(store.write(whole, "S", "after", "2"));
         EXPECT_TRUE(pass.finish());
     }
-    EXPECT_EQ(store.replacementCount(), 2u) << "one replacement per changed file";
+    EXPECT_EQ(store.replacementCount(), 4u) << "one replacement per changed file, and the whole one";
     IniStore fresh;
     EXPECT_EQ(fresh.read(a, "S", "k"), "old");
     EXPECT_EQ(fresh.read(a, "S", "k49"), "49");
     EXPECT_EQ(fresh.read(a, "Other", "x"), "1") << "a write from another thread joins the pass";
     EXPECT_EQ(fresh.read(b, "T", "k49"), "49");
     EXPECT_EQ(TempDir::read(untouched), "[S]\nk=same\n");
+    EXPECT_EQ(TempDir::read(tmp.file("whole.ini")), "[S]\nk=doc\nafter=2\n");
 }
 
 TEST_F(IniStoreTest, APassNeverReplacesAFileItCannotRead) {
