@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "common/settings/IniDocument.h"
+#include "platform/MessageBoxService.h"
 
 namespace qv::settings {
 
@@ -21,7 +22,9 @@ enum class ReadResult { Ok, Missing, Failed };
 
 ReadResult readWhole(const std::string& path, std::string& out) {
     out.clear();
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Without blocking: a FIFO named like a settings file would otherwise stop the program until
+    // a writer came; anything but a regular file is refused below.
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0)
         return errno == ENOENT || errno == ENOTDIR ? ReadResult::Missing : ReadResult::Failed;
     struct stat st {};
@@ -30,7 +33,8 @@ ReadResult readWhole(const std::string& path, std::string& out) {
         ::close(fd);
         return ReadResult::Failed;
     }
-    char buf[8192];
+    out.reserve(static_cast<size_t>(st.st_size));
+    char buf[65536];
     for (;;) {
         ssize_t n = ::read(fd, buf, sizeof buf);
         if (n < 0) {
@@ -161,7 +165,8 @@ IniStore::Load IniStore::loadLocked(const std::string& path,
     return Load::Ok;
 }
 
-IniStore::Pending* IniStore::pendingLocked(const std::string& path, bool& failed) {
+IniStore::Pending* IniStore::pendingLocked(const std::string& path, bool& failed,
+                                           std::shared_ptr<const IniDocument>& loaded) {
     failed = false;
     const std::string key = lockKey(path);
     {
@@ -170,7 +175,6 @@ IniStore::Pending* IniStore::pendingLocked(const std::string& path, bool& failed
         if (it != pending_.end()) return &it->second;
         if (passDepth_ == 0) return nullptr;
     }
-    std::shared_ptr<const IniDocument> loaded;
     const Load result = loadLocked(path, loaded);
     // A file that could never be written fails now, as a direct write would, not at the end.
     std::error_code ec;
@@ -188,50 +192,71 @@ IniStore::Pending* IniStore::pendingLocked(const std::string& path, bool& failed
 
 std::optional<std::string> IniStore::read(const std::string& path, std::string_view section,
                                           std::string_view key) {
-    if (path.empty()) return std::nullopt;
-    auto fileLock = lockFor(path);
-    std::lock_guard lock(*fileLock);
-    {
-        std::lock_guard mapLock(mapMutex_);
-        auto it = pending_.find(lockKey(path));
-        if (it != pending_.end()) return it->second.document.get(section, key);
-    }
-    std::shared_ptr<const IniDocument> document;
-    if (loadLocked(path, document) != Load::Ok) return std::nullopt;
+    const std::shared_ptr<const IniDocument> document = current(path);
+    if (!document) return std::nullopt;
     return document->get(section, key);
+}
+
+std::shared_ptr<const IniDocument> IniStore::current(const std::string& path) {
+    if (path.empty()) return nullptr;
+    auto fileLock = lockFor(path);
+    std::shared_ptr<const IniDocument> document;
+    {
+        std::lock_guard lock(*fileLock);
+        {
+            std::lock_guard mapLock(mapMutex_);
+            auto it = pending_.find(lockKey(path));
+            if (it != pending_.end()) return std::make_shared<const IniDocument>(it->second.document);
+        }
+        if (loadLocked(path, document) != Load::Ok) return nullptr;
+    }
+    // After the file's lock is let go: the message may wait for the operator.
+    reportRefused(path, *document);
+    return document;
 }
 
 bool IniStore::write(const std::string& path, std::string_view section, std::string_view key,
                      std::string_view value) {
     if (path.empty() || !IniDocument::isStorable(section, key, value)) return false;
     auto fileLock = lockFor(path);
-    std::lock_guard lock(*fileLock);
-    bool failed = false;
-    if (Pending* pending = pendingLocked(path, failed)) {
-        if (pending->document.set(section, key, value)) pending->changed = true;
-        return true;
-    }
-    if (failed) return false;
     std::shared_ptr<const IniDocument> loaded;
-    const Load result = loadLocked(path, loaded);
-    if (result == Load::Failed) return false;
-    IniDocument doc = loaded ? *loaded : IniDocument();
-    if (!doc.set(section, key, value)) return true;
-    return replaceFile(path, doc.text(), &doc);
+    bool written = true;
+    {
+        std::lock_guard lock(*fileLock);
+        bool failed = false;
+        if (Pending* pending = pendingLocked(path, failed, loaded)) {
+            if (pending->document.set(section, key, value)) pending->changed = true;
+        } else {
+            if (failed) return false;
+            if (loadLocked(path, loaded) == Load::Failed) return false;
+            IniDocument doc = loaded ? *loaded : IniDocument();
+            if (doc.set(section, key, value)) written = replaceFile(path, doc.text(), &doc);
+        }
+    }
+    // After the file's lock is let go: the message may wait for the operator.
+    if (loaded) reportRefused(path, *loaded);
+    return written;
 }
 
 std::optional<IniDocument> IniStore::readDocument(const std::string& path) {
-    if (path.empty()) return std::nullopt;
-    auto fileLock = lockFor(path);
-    std::lock_guard lock(*fileLock);
-    {
-        std::lock_guard mapLock(mapMutex_);
-        auto it = pending_.find(lockKey(path));
-        if (it != pending_.end()) return it->second.document;
-    }
-    std::shared_ptr<const IniDocument> document;
-    if (loadLocked(path, document) != Load::Ok) return std::nullopt;
+    const std::shared_ptr<const IniDocument> document = current(path);
+    if (!document) return std::nullopt;
     return *document;
+}
+
+void IniStore::reportRefused(const std::string& path, const IniDocument& document) {
+    for (const IniDocument::RefusedLine& line : document.refusedLines()) {
+        {
+            std::lock_guard lock(mapMutex_);
+            if (!reported_.insert(lockKey(path) + "\n" + line.section + "\n" + line.key).second) continue;
+        }
+        // Shown with no lock held: the box may wait for the operator.
+        platform::MessageBoxService::instance().show(
+            "Settings",
+            "The line of [" + line.section + "] " + line.key + " in " + path + " holds " + std::to_string(line.bytes) +
+                " bytes, more than " + std::to_string(IniDocument::kMaxLineBytes) + ": it is ignored.",
+            platform::BoxButtons::Ok, platform::BoxIcon::Warning);
+    }
 }
 
 bool IniStore::writeDocument(const std::string& path, const IniDocument& document) {

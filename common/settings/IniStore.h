@@ -26,6 +26,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -100,11 +101,18 @@ private:
     enum class Load { Ok, Missing, Failed };
 
     std::shared_ptr<std::mutex> lockFor(const std::string& path);
+    // Tells the operator, once per file and key, of a line the document refused. Called with
+    // no lock held.
+    void reportRefused(const std::string& path, const IniDocument& document);
     // All below run with the file's lock held.
     Load loadLocked(const std::string& path, std::shared_ptr<const IniDocument>& out);
     // The pass's document of the file (loaded when the pass first touches it); null outside
     // a pass or when the file cannot be read (failed is set then).
-    Pending* pendingLocked(const std::string& path, bool& failed);
+    Pending* pendingLocked(const std::string& path, bool& failed,
+                           std::shared_ptr<const IniDocument>& loaded);
+    // The file's document as reads see it (the pass's, else the file's); null when absent or
+    // unreadable. Takes the file's lock itself.
+    std::shared_ptr<const IniDocument> current(const std::string& path);
     bool replaceFile(const std::string& path, std::string_view text,
                      const IniDocument* parsed = nullptr);
     bool endPass();
@@ -117,6 +125,7 @@ private:
     std::map<std::string, Pending> pending_;  // by path as given; guarded by mapMutex_
     std::map<std::string, std::shared_ptr<const Cached>> cache_;  // guarded by mapMutex_
     size_t replacements_ = 0;              // guarded by mapMutex_
+    std::set<std::string> reported_;  // guarded by mapMutex_
 };
 
 }  // namespace qv::settings

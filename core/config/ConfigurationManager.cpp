@@ -113,6 +113,7 @@ void ConfigurationManager::useTempProfile() { app_.setProfileName(scratchProfile
 void ConfigurationManager::loadAllSettings() {
     settings::IniStore::Batch pass;
     table_.run(Operation::Load, context());
+    table_.run(Operation::FollowLoad, context());
 }
 
 void ConfigurationManager::saveAllSettings() {

@@ -203,7 +203,13 @@ void TopsideLinks::deleteProcessors() {
 
 int TopsideLinks::postTopsideControl(int link, SonarMessagePtr message) {
     MessageQueue* q = controlQueue(link);
-    if (!q || !message || message->header.marker != kMessageMarker) return -1;
+    if (!q) return -1;
+    if (!message) {
+        // The copy for this link could not be made: the reply is lost, and counted so.
+        links_[static_cast<size_t>(link)].commandDrops.fetch_add(1);
+        return -1;
+    }
+    if (message->header.marker != kMessageMarker) return -1;
     const auto extra = static_cast<int32_t>(message->wireBytes().size());
     const int r = q->post(1, extra, std::move(message));
     if (r == kQueueOk) return 0;
