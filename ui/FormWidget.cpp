@@ -12,6 +12,7 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include "common/settings/IniStore.h"
 #include "ui/StepArrows.h"
 #include "ui/ValueBox.h"
 
@@ -119,7 +120,11 @@ QWidget* FormWidget::control(int id) const {
 QWidget* FormWidget::makeControl(int id, const FormControl& c) {
     // Every handler is followed by the states the model left.
     auto handled = [this](auto&& call) {
-        call();
+        {
+            // A handler's stores are one pass: each settings file it changes is replaced once.
+            settings::IniStore::Batch pass;
+            call();
+        }
         showControlStates();
     };
     QWidget* w = nullptr;

@@ -3,6 +3,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "common/settings/IniStore.h"
 #include "ui/FormWidget.h"
 #include "ui/ValueBox.h"
 
@@ -29,6 +30,8 @@ ModelessConfigDialog::ModelessConfigDialog(std::unique_ptr<FormModel> model, con
     done_->setObjectName(QString::number(kDoneControlId));
     done_->setToolTip(QString::fromLatin1(kDoneToolTip));
     connect(done_, &QPushButton::clicked, this, [this] {
+        // The commit's stores are one pass: each settings file it changes is replaced once.
+        settings::IniStore::Batch pass;
         updateData(true);
         accept();
     });

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <utility>
 
 namespace qv::settings {
 
@@ -117,7 +118,9 @@ bool IniDocument::set(std::string_view section, std::string_view key, std::strin
     size_t header = findSection(section);
     if (header == std::string::npos) {
         if (!lines_.empty() && !trim(lines_.back()).empty()) lines_.emplace_back();
-        lines_.push_back("[" + std::string(section) + "]");
+        std::string headerLine = "[";
+        headerLine.append(section).append("]");
+        lines_.push_back(std::move(headerLine));
         lines_.push_back(std::string(key) + "=" + std::string(value));
         return true;
     }

@@ -8,6 +8,17 @@
 // old or the new file whole.
 // A write that would not change what reads return leaves the file untouched.
 //
+// Passes: while a Batch is open, writes change an in-memory document per file and each
+// changed file is replaced once, whole, when the outermost Batch ends (temporary file, sync,
+// rename, file after file). A crash mid-pass leaves every file either old or new, never a mix
+// within a file. Rule for other threads during a pass: the batch's documents are the store's
+// view of those files for every thread, so a reader sees each key as soon as any thread has
+// written it (exactly as when every key went to disk at once) and a write from another thread
+// joins the pass instead of being overwritten by it. A pass is not atomic across keys for
+// readers, as it never was; each value read is whole.
+//
+// Reads outside a pass parse a file only when it changed on disk (identity, size, times).
+//
 // Paths here are native paths; callers turn Windows text into them first.
 
 #include <functional>
@@ -18,6 +29,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/settings/IniDocument.h"
 
@@ -51,24 +63,68 @@ public:
 
     // Replaces the whole file with the document (or with the bytes of text) in one step: a
     // reader, a crash or a power loss sees the old file or the new one, never a part of it.
+    // Within a pass too the file is replaced at once (what the pass held for it is dropped).
     // False when writing, syncing or renaming fails (the old file then stays as it was).
     bool writeDocument(const std::string& path, const IniDocument& document);
     bool writeWhole(const std::string& path, std::string_view text);
 
     void setBeforeRename(BeforeRename hook);
 
+    // Opens a pass on the store (nested passes join the outer one); the outermost ends by
+    // replacing each file the pass changed. finish() ends it early and says whether every
+    // file was written; the destructor finishes a pass not yet finished.
+    class Batch {
+    public:
+        explicit Batch(IniStore& store = IniStore::global());
+        ~Batch();
+        Batch(const Batch&) = delete;
+        Batch& operator=(const Batch&) = delete;
+        bool finish();
+
+    private:
+        IniStore* store_;
+    };
+
     // Files larger than this are treated as unreadable rather than loaded whole.
     static constexpr size_t kMaxFileSize = 16 * 1024 * 1024;
 
-private:
-    std::shared_ptr<std::mutex> lockFor(const std::string& path);
-    // Tells the operator, once per file and key, of a line the document refused.
-    void reportRefused(const std::string& path, const IniDocument& document);
-    bool replaceFile(const std::string& path, std::string_view text);
+    // Counts whole-file replacements made by this store (a pass's own and direct ones).
+    size_t replacementCount() const;
 
-    std::mutex mapMutex_;
+private:
+    struct Cached;
+    struct Pending {
+        std::string path;  // as the pass first named it
+        IniDocument document;
+        bool changed = false;
+    };
+    enum class Load { Ok, Missing, Failed };
+
+    std::shared_ptr<std::mutex> lockFor(const std::string& path);
+    // Tells the operator, once per file and key, of a line the document refused. Called with
+    // no lock held.
+    void reportRefused(const std::string& path, const IniDocument& document);
+    // All below run with the file's lock held.
+    Load loadLocked(const std::string& path, std::shared_ptr<const IniDocument>& out);
+    // The pass's document of the file (loaded when the pass first touches it); null outside
+    // a pass or when the file cannot be read (failed is set then).
+    Pending* pendingLocked(const std::string& path, bool& failed,
+                           std::shared_ptr<const IniDocument>& loaded);
+    // The file's document as reads see it (the pass's, else the file's); null when absent or
+    // unreadable. Takes the file's lock itself.
+    std::shared_ptr<const IniDocument> current(const std::string& path);
+    bool replaceFile(const std::string& path, std::string_view text,
+                     const IniDocument* parsed = nullptr);
+    bool endPass();
+    bool replaceNowLocked(const std::string& path, std::string_view text, const IniDocument* parsed);
+
+    mutable std::mutex mapMutex_;  // taken after a file's lock, never before
     std::map<std::string, std::shared_ptr<std::mutex>> fileLocks_;
-    BeforeRename beforeRename_;  // guarded by mapMutex_
+    BeforeRename beforeRename_;            // guarded by mapMutex_
+    int passDepth_ = 0;                    // guarded by mapMutex_
+    std::map<std::string, Pending> pending_;  // by path as given; guarded by mapMutex_
+    std::map<std::string, std::shared_ptr<const Cached>> cache_;  // guarded by mapMutex_
+    size_t replacements_ = 0;              // guarded by mapMutex_
     std::set<std::string> reported_;  // guarded by mapMutex_
 };
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "common/settings/IniStore.h"
 #include "common/settings/ProfileSection.h"
 #include "core/app/COkarn2App.h"
 #include "core/config/AuvOptions.h"
@@ -85,6 +86,8 @@ void ConfigurationManager::saveConfigurationAs() {
 
 void ConfigurationManager::loadConfigurationFile(const std::string& path) {
     {
+        // One pass: each file is parsed once and the defaults a load stores are written once.
+        settings::IniStore::Batch pass;
         ProfileSwitch profile(app_, path);
         loadAllSettings();
         if (frontEnd_ != nullptr && frontEnd_->hasDisplayWindow()) frontEnd_->reloadDisplayPages();
@@ -94,6 +97,9 @@ void ConfigurationManager::loadConfigurationFile(const std::string& path) {
 }
 
 void ConfigurationManager::saveConfigurationFile(const std::string& path) {
+    // One pass: each file the save changes is replaced once, whole, when it ends (declared
+    // first, so it also takes what restoring the profile writes).
+    settings::IniStore::Batch pass;
     ProfileSwitch profile(app_, path);
     if (frontEnd_ != nullptr) {
         if (frontEnd_->hasDisplayWindow()) frontEnd_->saveDisplaySettings();
@@ -105,11 +111,15 @@ void ConfigurationManager::saveConfigurationFile(const std::string& path) {
 void ConfigurationManager::useTempProfile() { app_.setProfileName(scratchProfile_); }
 
 void ConfigurationManager::loadAllSettings() {
+    settings::IniStore::Batch pass;
     table_.run(Operation::Load, context());
     table_.run(Operation::FollowLoad, context());
 }
 
-void ConfigurationManager::saveAllSettings() { table_.run(Operation::Save, context()); }
+void ConfigurationManager::saveAllSettings() {
+    settings::IniStore::Batch pass;
+    table_.run(Operation::Save, context());
+}
 
 void ConfigurationManager::startAllSubsystems() {
     ++current_.startCount;

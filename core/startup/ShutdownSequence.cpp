@@ -3,6 +3,7 @@
 #include <chrono>
 #include <thread>
 
+#include "common/settings/IniStore.h"
 #include "common/settings/ProfileFiles.h"
 
 namespace qv::startup {
@@ -29,6 +30,9 @@ bool ShutdownSequence::run(ExitKind kind) {
     steps_.stopBuses();
     wait_(kAfterBusesStopMs);
     steps_.stopSocketManager();
+    // What the subsystems, the frame and the survey store write on their way out is one pass.
+    // The configuration saved above is a pass of its own, on disk before the waits.
+    settings::IniStore::Batch pass;
     profile_.setApplicationProfile(kScratchProfile);
     steps_.stopAllSubsystems();
     wait_(kAfterSubsystemsStopMs);

@@ -7,9 +7,13 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <map>
+#include <string>
+
 #include "apps/quorvane/Program.h"
 #include "common/messages/MessageTypes.h"
 #include "common/messages/SonarMessage.h"
+#include "common/settings/IniStore.h"
 #include "core/netmgr/NetworkManager.h"
 #include "core/sonarif/SonarIF.h"
 #include "mainframe/CMainFrame.h"
@@ -74,9 +78,19 @@ TEST_F(MainFrameTest, SaveAndLoadConfigurationCommands) {
     ASSERT_EQ(wiring.start({}).result, startup::StartupResult::Run);
     CMainFrame* frame = wiring.mainFrame();
 
+    // One Save Configuration is one settings pass: each file it writes is replaced once.
+    std::map<std::string, int> replaced;
+    settings::IniStore::global().setBeforeRename([&replaced](const std::string& temp) {
+        ++replaced[temp.substr(0, temp.rfind('.'))];  // the temporary file is "<file>.XXXXXX"
+        return true;
+    });
     chooser.answer(tmp.file("Chosen.Okg"));
-    ASSERT_TRUE(frame->triggerCommand(cmd::kSaveConfiguration));
+    const bool saved = frame->triggerCommand(cmd::kSaveConfiguration);
+    settings::IniStore::global().setBeforeRename(nullptr);
+    ASSERT_TRUE(saved);
     EXPECT_NE(test::TempDir::read(tmp.file("Chosen.Okg")).find("[SBSonar1]"), std::string::npos);
+    EXPECT_EQ(replaced.count(tmp.file("Chosen.Okg")), 1u);
+    for (const auto& [file, times] : replaced) EXPECT_EQ(times, 1) << file;
 
     tmp.write("Other.Okg", "[Message]\nEnableNetworkIO=0\n[SBSonar1]\nPingRate=150\n" + test::topsidePortsAnyFree());
     frame->children().toggle(ChildRow::ConfigNav);

@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <csignal>
+#include <cstring>
+#include <fstream>
 #include <unistd.h>
 #include <algorithm>
 #include <filesystem>
@@ -179,6 +184,113 @@ TEST_F(IniStoreTest, UnchangedValueLeavesTheFileUntouched) {
     ASSERT_EQ(::stat(path.c_str(), &st), 0);
     EXPECT_EQ(st.st_ino, inode) << "no rename happened";
     EXPECT_EQ(TempDir::read(path), "[S]\nk = 5\n");
+}
+
+// A pass keeps every key in memory, answers reads from it (for every thread) and replaces
+// each file it changed once, at the end of the outermost pass.
+TEST_F(IniStoreTest, APassReplacesEachChangedFileOnceAtItsEnd) {
+    IniStore store;
+    const std::string a = tmp.write("a.ini", "[S]\nk=old\n");
+    const std::string b = tmp.file("b.ini");
+    const std::string untouched = tmp.write("c.ini", "[S]\nk=same\n");
+    {
+        IniStore::Batch pass(store);
+        {
+            IniStore::Batch inner(store);  // a nested pass joins the outer one
+            for (int i = 0; i < 50; ++i) {
+                ASSERT_TRUE(store.write(a, "S", "k" + std::to_string(i), std::to_string(i)));
+                ASSERT_TRUE(store.write(b, "T", "k" + std::to_string(i), std::to_string(i)));
+            }
+        }
+        ASSERT_TRUE(store.write(untouched, "S", "k", "same"));
+        EXPECT_EQ(store.replacementCount(), 0u);
+        EXPECT_EQ(TempDir::read(a), "[S]\nk=old\n") << "nothing on disk before the pass ends";
+        EXPECT_FALSE(std::filesystem::exists(b));
+        std::optional<std::string> seen;
+        std::thread reader([&] { seen = store.read(a, "S", "k49"); });
+        reader.join();
+        EXPECT_EQ(seen, "49") << "another thread sees the pass's keys";
+        std::thread writer([&] { EXPECT_TRUE(store.write(a, "Other", "x", "1")); });
+        writer.join();
+        EXPECT_EQ(store.readDocument(b)->get("T", "k0"), "0");
+        // A whole document is one replacement already: it is written at once, and the pass
+        // goes on from it.
+        const std::string whole = tmp.file("whole.ini");
+        ASSERT_TRUE(store.write(whole, "S", "dropped", "1"));
+        ASSERT_TRUE(store.writeDocument(whole, IniDocument::parse("[S]\nk=doc\n")));
+        EXPECT_EQ(TempDir::read(whole), "[S]\nk=doc\n");
+        EXPECT_EQ(store.replacementCount(), 1u);
+        ASSERT_TRUE(store.write(whole, "S", "after", "2"));
+        EXPECT_TRUE(pass.finish());
+    }
+    EXPECT_EQ(store.replacementCount(), 4u) << "one replacement per changed file, and the whole one";
+    IniStore fresh;
+    EXPECT_EQ(fresh.read(a, "S", "k"), "old");
+    EXPECT_EQ(fresh.read(a, "S", "k49"), "49");
+    EXPECT_EQ(fresh.read(a, "Other", "x"), "1") << "a write from another thread joins the pass";
+    EXPECT_EQ(fresh.read(b, "T", "k49"), "49");
+    EXPECT_EQ(TempDir::read(untouched), "[S]\nk=same\n");
+    EXPECT_EQ(TempDir::read(tmp.file("whole.ini")), "[S]\nk=doc\nafter=2\n");
+}
+
+TEST_F(IniStoreTest, APassNeverReplacesAFileItCannotRead) {
+    IniStore store;
+    std::filesystem::create_directory(tmp.file("dir.ini"));
+    IniStore::Batch pass(store);
+    EXPECT_FALSE(store.write(tmp.file("dir.ini"), "S", "k", "v"));
+    EXPECT_FALSE(store.write(tmp.file("no/such/folder.ini"), "S", "k", "v"));
+    EXPECT_TRUE(pass.finish()) << "nothing was accepted that cannot be written";
+    EXPECT_EQ(store.replacementCount(), 0u);
+    EXPECT_TRUE(std::filesystem::is_directory(tmp.file("dir.ini")));
+}
+
+// Reads are answered from the parsed file until it changes on disk; an edit from outside,
+// even one of the same size, is seen.
+TEST_F(IniStoreTest, ReadsFollowAFileChangedFromOutside) {
+    IniStore store;
+    const std::string path = tmp.write("outside.ini", "[S]\nk=1\n");
+    EXPECT_EQ(store.read(path, "S", "k"), "1");
+    for (const char* text : {"[S]\nk=2\n", "[S]\nk=33\n"}) {
+        {
+            std::ofstream out(path, std::ios::trunc);  // in place: same file, maybe same size
+            out << text;
+        }
+        const struct timespec times[2] = {{0, UTIME_OMIT}, {12345, static_cast<long>(std::strlen(text))}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+        EXPECT_EQ(store.read(path, "S", "k"), IniDocument::parse(text).get("S", "k"));
+    }
+    std::filesystem::remove(path);
+    EXPECT_FALSE(store.read(path, "S", "k"));
+}
+
+// The writer dies between replacing two files of one pass: each file is whole, the first new
+// and the second old.
+TEST_F(IniStoreTest, APassKilledBetweenTwoFilesLeavesEachFileWhole) {
+    const std::string first = tmp.write("first.ini", "[S]\nk=old\n");
+    const std::string second = tmp.write("second.ini", "[S]\nk=old\n");
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        IniStore store;
+        int renames = 0;
+        store.setBeforeRename([&](const std::string&) {
+            if (++renames == 2) ::raise(SIGKILL);
+            return true;
+        });
+        IniStore::Batch pass(store);
+        for (const std::string& path : {first, second})
+            for (int i = 0; i < 200; ++i) store.write(path, "S", "k" + std::to_string(i), "new");
+        pass.finish();
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+    // The pass writes files in the order of their names.
+    const IniDocument written = IniDocument::parse(TempDir::read(first));
+    EXPECT_EQ(written.get("S", "k"), "old");
+    for (int i = 0; i < 200; ++i) EXPECT_EQ(written.get("S", "k" + std::to_string(i)), "new");
+    EXPECT_EQ(TempDir::read(second), "[S]\nk=old\n");
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "common/settings/IniStore.h"
 #include "common/settings/ProfileSection.h"
 #include "core/startup/ShutdownSequence.h"
 #include "tests/core/config/ConfigFixture.h"
@@ -175,6 +176,35 @@ TEST_F(ConfigurationFiles, SaveWritesDisplaySettingsAndLayoutIntoTheFileAndResto
     EXPECT_EQ(readInt(tmp.file("Saved.Okg"), "Position", "maximized"), 1);
     EXPECT_EQ(readInt(tmp.file("Saved.Okg"), "Fake", "saved"), 1);
     EXPECT_EQ(app.profileName(), "");
+}
+
+// Save Configuration is one pass: the file it writes is replaced once, whatever the number of
+// keys, and not at all until the pass ends.
+TEST_F(ConfigurationFiles, SaveConfigurationReplacesTheFileItWritesOnce) {
+    frontEnd.displayWindow = true;
+    frontEnd.live.maximized = true;
+    const std::string saved = tmp.file("Counted.Okg");
+    struct ManyKeys final : Subsystem {
+        ManyKeys(settings::Profile& where, std::string file) : profile(where), path(std::move(file)) {}
+        void saveSettings() override {
+            ProfileSection section(profile, "Many");
+            for (int i = 0; i < 100; ++i) section.writeInt("k" + std::to_string(i), i);
+            seenOnDisk = std::filesystem::exists(path);
+        }
+        settings::Profile& profile;
+        std::string path;
+        bool seenOnDisk = true;
+    } many(app.profile(), saved);
+    table.add("StorageIF", many);
+    const size_t before = settings::IniStore::global().replacementCount();
+
+    manager.saveConfigurationFile(saved);
+
+    EXPECT_EQ(settings::IniStore::global().replacementCount() - before, 1u);
+    EXPECT_FALSE(many.seenOnDisk) << "nothing reaches the disk before the pass ends";
+    EXPECT_EQ(readInt(saved, "Many", "k99"), 99);
+    EXPECT_EQ(readInt(saved, "Fake", "saved"), 1);
+    EXPECT_EQ(readInt(saved, "Position", "maximized"), 1);
 }
 
 TEST_F(ConfigurationFiles, StartCountsEachStartAndRestoreReadsTheConfigurationInForce) {
