@@ -30,6 +30,7 @@
 #include "mainframe/CMainFrame.h"
 #include "mainframe/CommandIds.h"
 #include "platform/MessageBoxService.h"
+#include "platform/NativePath.h"
 #include "platform/TerminationSignals.h"
 #include "ui/FileChooser.h"
 #include "ui/WindowPlacement.h"
@@ -138,9 +139,9 @@ void Program::reportPlayback() {
     if (status.playbackState == reportedPlaybackState_) return;
     reportedPlaybackState_ = status.playbackState;
     if (status.playbackState == StorageStatus::kPlaybackEnded)
-        std::printf("quorvane: played %s to its end\n", status.playbackFileName.c_str());
+        std::printf("quorvane: played %s to its end\n", platform::toNativePath(status.playbackFileName).c_str());
     else if (status.playbackState == StorageStatus::kPlaybackError)
-        std::printf("quorvane: playback of %s failed\n", status.playbackFileName.c_str());
+        std::printf("quorvane: playback of %s failed\n", platform::toNativePath(status.playbackFileName).c_str());
     std::fflush(stdout);
 }
 
