@@ -1,7 +1,8 @@
 #pragma once
 // What the program says on its standard output when it ends: the pings it received (per
 // subsystem, and those that carried a position, with the last one), the waterfall lines it
-// showed, and the pings it recorded, with how many it did not record and why.
+// showed, and the pings it recorded, with how many it did not record and why (the parts add
+// up to the whole). recordingAtExit: recording was still on when the exit stopped it.
 
 #include <string>
 #include <vector>
@@ -12,6 +13,6 @@
 namespace qv {
 
 std::vector<std::string> closingReport(const PingCounter& received, const StorageDataProcessor::PingCounts& recorded,
-                                       int64_t waterfallLines);
+                                       int64_t waterfallLines, bool recordingAtExit);
 
 }  // namespace qv

@@ -561,6 +561,7 @@ void Program::clearStartCount() {
 }
 
 void Program::stopRecordingAndPlayback() {
+    recordingAtExit_ = recordingAtExit_ || storage_.getStorageStatus().recordState == StorageStatus::kRecording;
     storage_.modifyControl([](StorageControl& c) {
         c.playbackCommand = PlaybackStop;
         c.recordCommand = RecordCommandStop;
