@@ -20,6 +20,12 @@
 
 namespace qv {
 
+class DisplayStore;
+
+// Writes a bathymetry display's open field into the display store's bathymetry display record
+// and marks the record changed (what the frame's setDisplayOpen hook does); None writes nothing.
+void writeBathyDisplayOpen(DisplayStore& store, BathyDisplayField field, bool open);
+
 struct ReadoutPosition {
     int left = kReadoutResetLeft;
     int top = kReadoutResetTop;

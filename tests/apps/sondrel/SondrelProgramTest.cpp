@@ -14,6 +14,7 @@
 #include "common/settings/ProfileSection.h"
 #include "standins/enginepeer/EnginePeerStandin.h"
 #include "standins/sonar/elements/ElementPingGenerator.h"
+#include "tests/apps/sondrel/EngineInProcess.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/Wait.h"
 
@@ -26,12 +27,7 @@ class SondrelProgramTest : public test::TempDirTest {
 protected:
     // The engine's settings file in the test's folder, its links at the stand-in's ports.
     void pointLinksAt(SondrelProgram& program, const standin::EnginePeerStandin& p, const test::TempDir* folder = nullptr) {
-        program.profile().setConfigFolder((folder ? folder : &tmp)->path().string());
-        const struct {
-            const char* section;
-            EnginePort port;
-        } rows[] = {{"controlStatus", EnginePort::Control}, {"dataInput", EnginePort::Ping}, {"dataOutput", EnginePort::Results}};
-        for (const auto& r : rows) settings::ProfileSection(program.profile(), r.section).writeInt("Port", p.port(r.port));
+        test::pointLinksAt(program, p, folder ? *folder : tmp);
     }
     // Started with its links at the stand-in; true once worker 0 has its parameters.
     bool startLinked(SondrelProgram& program, const standin::EnginePeerStandin& p) {
@@ -141,22 +137,7 @@ TEST_F(SondrelProgramTest, PartialPingsCountTheElementMessagesBeyondTheConfigure
     program.shutdown();
 }
 
-// The element headers the angle workers see, as the angle estimation reads them.
-class HeaderRecorder final : public AngleFinder {
-public:
-    explicit HeaderRecorder(std::vector<SonarDataHeader>& seen, std::mutex& mutex) : seen_(seen), mutex_(mutex) {}
-    uint32_t findAngles(const ElementPing& ping) override {
-        std::lock_guard lock(mutex_);
-        seen_.push_back(*sonarDataHeader(*ping.port[0]));
-        return 0;
-    }
-    bool sidePassed(int) const override { return false; }
-    std::span<const uint8_t> bathymetryMessage(int) const override { return {}; }
-
-private:
-    std::vector<SonarDataHeader>& seen_;
-    std::mutex& mutex_;
-};
+using test::HeaderRecorder;
 
 TEST_F(SondrelProgramTest, PingsAfterAnAttitudeAndASoundSpeedCarryThem) {
     standin::EnginePeerStandin peer;
