@@ -51,7 +51,7 @@ std::vector<std::string> closingReport(const PingCounter& received, const Storag
     } else if (recorded.recorded + recorded.afterRecording + recorded.notTaken > 0) {
         line += "; recording was stopped before the exit";
     }
-    if (received.pings() > reached) {
+    if (received.pings() >= reached) {
         line += format("; of the pings received, %llu lost between the sonar input and the recorder",
                        static_cast<ull>(received.pings() - reached));
     } else if (reached > received.pings()) {

@@ -64,13 +64,15 @@ TEST(ClosingReport, ThePartsAddUpAndTheExitIsNamedOnlyWhenRecordingRanToIt) {
     const Case cases[] = {
         {{.recorded = 6, .beforeRecording = 3, .afterRecording = 0, .notTaken = 1}, true,
          "quorvane: 6 pings recorded, 4 not recorded: 3 before recording started, 0 while recording was stopped, "
-         "1 of kinds no file takes; recording was stopped at the exit"},
+         "1 of kinds no file takes; recording was stopped at the exit; of the pings received, 0 lost between the sonar "
+         "input and the recorder"},
         {{.recorded = 2, .beforeRecording = 3, .afterRecording = 5, .notTaken = 0}, false,
          "quorvane: 2 pings recorded, 8 not recorded: 3 before recording started, 5 while recording was stopped, "
-         "0 of kinds no file takes; recording was stopped before the exit"},
+         "0 of kinds no file takes; recording was stopped before the exit; of the pings received, 0 lost between the "
+         "sonar input and the recorder"},
         {{.recorded = 0, .beforeRecording = 10, .afterRecording = 0, .notTaken = 0}, false,
          "quorvane: 0 pings recorded, 10 not recorded: 10 before recording started, 0 while recording was stopped, "
-         "0 of kinds no file takes"},
+         "0 of kinds no file takes; of the pings received, 0 lost between the sonar input and the recorder"},
         // A recorder that counted more pings than were received says so instead of a sum that fails.
         {{.recorded = 4, .beforeRecording = 6, .afterRecording = 2, .notTaken = 1}, false,
          "quorvane: 4 pings recorded, 9 not recorded: 6 before recording started, 2 while recording was stopped, "
