@@ -43,6 +43,7 @@ void CMainFrame::updateStatusBar() {
     in.pingSSH = snapshot.pingNumber[4];
     in.pingSSV = snapshot.pingNumber[6];
     in.freeBytes = services_.storage->getStorageStatus().freeDiskSpace;
+    in.peerRecordDir = services_.storage->peerRecordDir();
     in.survey = latestExternalMessage_->get();
     const GeneralSettings& general = *services_.general;
     in.markNumber = general.MarkNumber.load();

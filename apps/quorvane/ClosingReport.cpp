@@ -39,16 +39,17 @@ std::vector<std::string> closingReport(const PingCounter& received, const Storag
                            static_cast<ull>(received.pingsWithPosition()), position.c_str()));
     // The parts are the recorder's own counts, so they add up to what it did not record; the
     // pings received that never reached it are said apart.
-    const uint64_t notRecorded = recorded.beforeRecording + recorded.afterRecording + recorded.notTaken;
+    const uint64_t notRecorded =
+        recorded.beforeRecording + recorded.afterRecording + recorded.notTaken + recorded.recordError;
     const uint64_t reached = recorded.recorded + notRecorded;
     std::string line = format("quorvane: %llu pings recorded, %llu not recorded: %llu before recording started, "
-                              "%llu while recording was stopped, %llu of kinds no file takes",
+                              "%llu while recording was stopped, %llu of kinds no file takes, %llu lost to a record error",
                               static_cast<ull>(recorded.recorded), static_cast<ull>(notRecorded),
                               static_cast<ull>(recorded.beforeRecording), static_cast<ull>(recorded.afterRecording),
-                              static_cast<ull>(recorded.notTaken));
+                              static_cast<ull>(recorded.notTaken), static_cast<ull>(recorded.recordError));
     if (recordingAtExit) {
         line += "; recording was stopped at the exit";
-    } else if (recorded.recorded + recorded.afterRecording + recorded.notTaken > 0) {
+    } else if (recorded.recorded + recorded.afterRecording + recorded.notTaken + recorded.recordError > 0) {
         line += "; recording was stopped before the exit";
     }
     if (received.pings() >= reached) {

@@ -1,8 +1,9 @@
 #pragma once
 // What the program says on its standard output when it ends: the pings it received (per
 // subsystem, and those that carried a position, with the last one), the waterfall lines it
-// showed, and the pings it recorded, with how many it did not record and why (the parts add
-// up to the whole). recordingAtExit: recording was still on when the exit stopped it.
+// showed, and the pings it recorded, with how many it did not record and why (a record error
+// such as a full disk among the reasons; the parts add up to the whole). recordingAtExit:
+// recording was still on when the exit stopped it.
 
 #include <string>
 #include <vector>

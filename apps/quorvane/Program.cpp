@@ -83,6 +83,7 @@ Program::Program(Options options)
         // made it, this one keeps the connect sequence and changes going.
         if (!displays_) sonar_.update();
         reportPlayback();
+        reportRecording();
         topsidePorts_.poll(stdout);
     });
 }
@@ -119,6 +120,14 @@ startup::StartupOutcome Program::start(const startup::CommandLine& commandLine) 
     return startup_->run(commandLine);
 }
 
+bool Program::terminationRequested() {
+    // Start-up runs before the event loop, which would otherwise see the signal only after it.
+    if (signalNotifier_) {
+        while (platform::TerminationSignals::take() != 0) terminationSeen_ = true;
+    }
+    return terminationSeen_;
+}
+
 void Program::onTerminationSignal() {
     while (platform::TerminationSignals::take() != 0) {
     }
@@ -139,9 +148,24 @@ void Program::reportPlayback() {
     if (status.playbackState == reportedPlaybackState_) return;
     reportedPlaybackState_ = status.playbackState;
     if (status.playbackState == StorageStatus::kPlaybackEnded)
-        std::printf("quorvane: played %s to its end\n", platform::toNativePath(status.playbackFileName).c_str());
+        std::printf("quorvane: played %s to its end", platform::toNativePath(status.playbackFileName).c_str());
     else if (status.playbackState == StorageStatus::kPlaybackError)
-        std::printf("quorvane: playback of %s failed\n", platform::toNativePath(status.playbackFileName).c_str());
+        std::printf("quorvane: playback of %s failed", platform::toNativePath(status.playbackFileName).c_str());
+    else
+        return;
+    // A damaged file plays on past the damage; the operator learns how much was passed over.
+    if (status.playbackBytesSkipped > 0)
+        std::printf(", %lld bytes of damaged data skipped", static_cast<long long>(status.playbackBytesSkipped));
+    std::printf("\n");
+    std::fflush(stdout);
+}
+
+void Program::reportRecording() {
+    const StorageStatus status = storage_.getStorageStatus();
+    if (status.recordState == reportedRecordState_) return;
+    reportedRecordState_ = status.recordState;
+    if (status.recordState != StorageStatus::kRecordError) return;
+    std::printf("quorvane: recording %s failed: %s\n", platform::toNativePath(status.recordBaseName).c_str(), status.statusText.c_str());
     std::fflush(stdout);
 }
 
@@ -432,8 +456,8 @@ void Program::relayoutMainFrame() {
     frame_->relayout();
 }
 
-void Program::createSonarLinks() {
-    network_.createSonarLinks();
+bool Program::createSonarLinks() {
+    return network_.createSonarLinks();
 }
 
 void Program::showMainFrameMinimised() {

@@ -223,7 +223,8 @@ public:
     bool createDisplayWindow() override;
     void restoreWindowLayout() override;
     void relayoutMainFrame() override;
-    void createSonarLinks() override;
+    bool createSonarLinks() override;
+    bool terminationRequested() override;
     void showMainFrameMinimised() override;
     bool startPlayback(const startup::PlaybackRequest& request) override;
     void applyWindowState(WindowState state, bool startedMinimised) override;
@@ -252,8 +253,10 @@ private:
     bool postPingOffTo(uint8_t subsystem);
     // SonarIF::update on the user-interface thread, soon (from any thread).
     void sendSonarChangesLater();
-    // Once a second: reports on stdout when a playback ends or fails.
+    // Once a second: reports on stdout when a playback ends or fails, and when the recording
+    // fails (a full disk, a missing folder), with the recorder's text.
     void reportPlayback();
+    void reportRecording();
     void onTerminationSignal();
     void closeDisplays();
     // The frame's bathymetry display rows make the displays themselves, and their commands
@@ -484,8 +487,10 @@ private:
     QTimer clockTimer_;
     int32_t reportedPlaybackState_ = 5;  // live
     bool recordingAtExit_ = false;
+    int32_t reportedRecordState_ = StorageStatus::kRecordStopped;
     std::vector<uint8_t> pingOffPending_;  // subsystems whose ping-off the commandBus did not take
     QSocketNotifier* signalNotifier_ = nullptr;
+    bool terminationSeen_ = false;  // a termination signal arrived during start-up
     startup::ShutdownSequence shutdown_;
     std::unique_ptr<startup::ApplicationStartup> startup_;
 };

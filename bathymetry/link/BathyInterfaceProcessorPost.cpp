@@ -68,10 +68,11 @@ void BathyInterfaceProcessorPost::takeAltitude(const SonarMessage& message) {
     }
     const std::optional<BathyAltitude> altitude = bathyAltitude(message.body());
     // The engine passes the altimeter's reading on with its valid bit whatever its value: one
-    // that is not a height above the seafloor stays out of the average.
+    // that is not a height above the seafloor (negative, zero, NaN, infinite) stays out of the
+    // average, or the bin size, the swath and MaxCrossTrackAverage would follow it to the engine.
     if (!altitude || !std::isfinite(altitude->metres) || altitude->metres <= 0) return;
     const double average = altitudeAverage_.add(altitude->seconds, altitude->nanoseconds, altitude->metres);
-    if (range_ * 0.85 < average) return;
+    if (!std::isfinite(average) || range_ * 0.85 < average) return;
     const double raw = binning.EnableMaxSwathGate.load() != 0
                            ? binning.maxSwathGate.load() * average * 0.125
                            : std::sqrt(double(range_) * range_ - average * average) * 0.25;

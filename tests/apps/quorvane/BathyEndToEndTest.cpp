@@ -90,14 +90,18 @@ TEST(BathyEndToEnd, TheEngineTurnsTheStandinsElementPingsIntoBinnedShownAndRecor
     QApplication::processEvents();
     program.storage().modifyControl([](StorageControl& c) { c.setRecordCommand(true, true, 1); });
 
-    // The stand-in's interferometric pings, every 100 ms of its time.
+    // The stand-in's interferometric pings, every 100 ms of its time, and with each the
+    // side-scan pair of the same number on the bathymetric frequency, on a geographic track:
+    // what the nadir gap filler fills the gap between the two sides from.
     standin::SceneSettings scene;
     scene.altitude = 20;
+    scene.geographicTrack = true;
     for (auto& side : scene.elements.sides) side.horizontalOffset = 0.0808511;
     const standin::SeafloorScene seafloor(scene);
     standin::ScenePinger pinger(seafloor,
                                 [&](SonarMessagePtr m) { rig.sonar().send(standin::SonarPort::Data, m->wireBytes()); });
     pinger.setPinging(SubsystemElements0, true, 100);
+    pinger.setPinging(SubsystemSideScan0, true, 100);
     int64_t now = 0;
     ASSERT_TRUE(test::waitUntil(
         [&] {
@@ -133,16 +137,22 @@ TEST(BathyEndToEnd, TheEngineTurnsTheStandinsElementPingsIntoBinnedShownAndRecor
     ASSERT_TRUE(launcher.engine);
     EXPECT_EQ(launcher.engine->waitForExit(30'000), 0) << "the engine ended on its ShutdownMessage";
 
-    // Recorded: the pings and the engine's bathymetry.
+    // Recorded: the pings, the engine's bathymetry and the gap filler's two traces per ping.
     int pings = 0, bathymetry = 0;
+    int gapFilled[2] = {0, 0};
     for (const std::string& f : rig.recordedFiles()) {
         const test::Walk walk = test::walkOkdFile(f);
         EXPECT_TRUE(walk.whole) << f;
         pings += countOf(walk, SonarDataMessage);
         bathymetry += countOf(walk, BathymetryMessage);
+        for (const test::WalkedRecord& r : walk.records)
+            if (r.type == SonarDataMessage && r.subsystem == SubsystemGapFiller && r.channel < 2)
+                ++gapFilled[r.channel];
     }
     EXPECT_GT(pings, 0);
     EXPECT_GE(bathymetry, 20);
+    EXPECT_GT(gapFilled[0], 0) << "the gap filler's starboard trace";
+    EXPECT_GT(gapFilled[1], 0) << "the gap filler's port trace";
 }
 
 }  // namespace

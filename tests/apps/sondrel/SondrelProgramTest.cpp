@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "apps/sondrel/SondrelProgram.h"
+#include "common/engineresults/BathySensorMessages.h"
 #include "common/messages/MessageTypes.h"
 #include "common/messages/SonarDataHeader.h"
 #include "common/settings/ProfileFiles.h"
@@ -185,6 +186,37 @@ TEST_F(SondrelProgramTest, PingsAfterAnAttitudeAndASoundSpeedCarryThem) {
     EXPECT_EQ(h.attitudeMilliseconds, 640);
     EXPECT_FLOAT_EQ(h.soundSpeed, 1493.5f);
     EXPECT_EQ(h.validityFlags & (ValidAttitude | ValidSoundSpeed | ValidAltitude), ValidAttitude | ValidSoundSpeed | ValidAltitude);
+}
+
+// A compass's HDG with its deviation left empty, as Quorvane forwards it on a bathymetric
+// type: the heading the engine sends back (and the merge writes into each ping) is corrected
+// by the variation.
+TEST_F(SondrelProgramTest, ACompassHeadingWithAnEmptyDeviationIsCorrectedByTheVariation) {
+    standin::EnginePeerStandin peer;
+    ASSERT_TRUE(peer.start());
+    SondrelProgram program;
+    pointLinksAt(program, peer);
+    program.start();
+    ASSERT_TRUE(test::waitUntil([&] { return program.records().assembler(0).parametersReceived.load(); }));
+
+    const std::string sentence = "$HCHDG,98.3,,,12.6,W";
+    std::vector<uint8_t> body(kSerialTextPrefixSize + sentence.size() + 1, 0);
+    const uint32_t seconds = 1'767'225'600, ms = 250;
+    std::memcpy(body.data(), &seconds, 4);
+    std::memcpy(body.data() + 4, &ms, 4);
+    std::memcpy(body.data() + kSerialTextPrefixSize, sentence.data(), sentence.size());
+    peer.send(EnginePort::Ping, standin::wireMessage(NmeaTextMessage, CommandReply, body, {.channel = 1}));
+
+    ASSERT_TRUE(test::waitUntil([&] { return peer.receivedCount(EnginePort::Results, BathyAttitudeMessage) > 0; }));
+    for (const auto& m : peer.received(EnginePort::Results)) {
+        if (m.type() != BathyAttitudeMessage) continue;
+        BathyAttitudeBody attitude;
+        ASSERT_EQ(m.body().size(), sizeof attitude);
+        std::memcpy(&attitude, m.body().data(), sizeof attitude);
+        EXPECT_NEAR(attitude.heading, 85.7f, 1e-4f);
+        EXPECT_EQ(attitude.flags & 0x01u, 0x01u);
+    }
+    program.shutdown();
 }
 
 }  // namespace

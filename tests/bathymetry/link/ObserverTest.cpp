@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <limits>
 
 #include "bathymetry/link/BathyInterfaceProcessor.h"
 #include "bathymetry/link/BathyInterfaceProcessorPost.h"
@@ -206,6 +208,31 @@ TEST_F(AutomaticBinSize, TheAltitudeAtTheRangeGivesTheBinAndTheSwath) {
     altitude(102, 20);
     EXPECT_FLOAT_EQ(rig.binning.distanceBinSize.load(), 0.25f);
     EXPECT_FLOAT_EQ(rig.binning.swathWidth.load(), 200.0f);
+}
+
+// A corrupt altitude (a played-back file, a hand-made record) neither reaches the bin size and
+// the engine's block nor stays in the average.
+TEST_F(AutomaticBinSize, AnAltitudeThatIsNoNumberChangesNothing) {
+    altitude(100, 20);
+    altitude(101, 22);
+    const float bin = rig.binning.distanceBinSize.load(), swath = rig.binning.swathWidth.load();
+    const int32_t changes = rig.binning.changeCount.load();
+    const int32_t blockChanges = rig.state.getChangeCount();
+    const ProcessingParameterBlock block = rig.state.getProcessingBlock();
+    ASSERT_TRUE(std::isfinite(block.MaxCrossTrackAverage));
+    for (const float bad : {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                            -std::numeric_limits<float>::infinity()}) {
+        altitude(102, bad);
+        EXPECT_FLOAT_EQ(rig.binning.distanceBinSize.load(), bin) << bad;
+        EXPECT_FLOAT_EQ(rig.binning.swathWidth.load(), swath) << bad;
+        EXPECT_EQ(rig.binning.changeCount.load(), changes) << bad;
+        EXPECT_EQ(rig.state.getChangeCount(), blockChanges) << bad;
+        const ProcessingParameterBlock now = rig.state.getProcessingBlock();
+        EXPECT_EQ(std::memcmp(&now, &block, sizeof block), 0) << bad;
+    }
+    altitude(103, 21);  // the average of 20, 22 and 21, as if nothing else had come
+    EXPECT_FLOAT_EQ(rig.binning.distanceBinSize.load(), bin);
+    EXPECT_FLOAT_EQ(rig.state.getProcessingBlock().MaxCrossTrackAverage, bin);
 }
 
 TEST_F(AutomaticBinSize, AltitudesNearTheRangeOrWithoutTheSettingChangeNothing) {
