@@ -50,9 +50,9 @@ void loadConnection(const settings::Profile& profile, net::ConnectionSettings& c
 }
 
 void saveConnection(const settings::Profile& profile, const net::ConnectionSettings& connection,
-                    std::string_view sectionName, bool keepFileHost) {
+                    std::string_view sectionName) {
     settings::ProfileSection s(profile, sectionName);
-    if (!keepFileHost) s.writeString("HostName", connection.hostName);
+    s.writeString("HostName", connection.hostName);
     s.writeInt("Port", connection.port);
     s.writeInt("XmitSize", connection.xmitSize);
     s.writeInt("RecvSize", connection.recvSize);
@@ -116,9 +116,7 @@ void NetworkSettings::save(const settings::Profile& profile, std::string_view se
     saveConnection(profile, sonarCommand, connectionSection(section, kSonarCommandName));
     saveConnection(profile, sonarData, connectionSection(section, kSonarDataName));
     for (const ConnectionRow& row : connectionTable()) {
-        // A server binds to every interface whatever "HostName" says: the host in force is not
-        // the operator's, so the file keeps what the operator wrote.
-        saveConnection(profile, this->*row.member, connectionSection(section, row.name), row.server);
+        saveConnection(profile, this->*row.member, connectionSection(section, row.name));
     }
     // Both flags live where load reads them.
     settings::ProfileSection sb(profile, connectionSection(section, kSBTopsideCommandName));

@@ -6,7 +6,7 @@
 //
 // Defaults come from the connection table (ConnectionTable.h) and, for the two sonar
 // connections, from the system type. Connections on which Quorvane is the server always
-// bind to "0.0.0.0", whatever the file says; saving leaves their "HostName" in the file as it is.
+// bind to "0.0.0.0", whatever the file says.
 
 #include <cstdint>
 #include <string>
@@ -61,10 +61,8 @@ struct NetworkSettings {
 // ("QueueSize" 200, "Timeout" -1); listen and noDelay are left to the caller.
 void loadConnection(const settings::Profile& profile, net::ConnectionSettings& connection, std::string_view sectionName, std::string_view defaultHost,
                     int32_t port, int32_t xmitSize, int32_t recvSize);
-// With keepFileHost, "HostName" is left as the file has it (a server's host in force is
-// always the any-address, not what the operator wrote).
 void saveConnection(const settings::Profile& profile, const net::ConnectionSettings& connection,
-                    std::string_view sectionName, bool keepFileHost = false);
+                    std::string_view sectionName);
 
 // "Message" + "SonarCommand" -> "MessageSonarCommand".
 std::string connectionSection(std::string_view section, std::string_view connectionName);
