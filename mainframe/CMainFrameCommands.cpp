@@ -19,7 +19,7 @@
 #include "mainframe/CMainFrame.h"
 #include "mainframe/CommandIds.h"
 #include "mainframe/FrameDisplayWindow.h"
-#include "pages/RangeLimits.h"
+#include "core/app/RangeLimits.h"
 #include "ui/ValueBox.h"
 
 namespace qv {

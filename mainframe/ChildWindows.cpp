@@ -216,13 +216,23 @@ bool ChildWindows::find(const ui::ChildWindow& window, ChildRow& row, int& chann
 }
 
 void ChildWindows::closeAll() {
+    closeRows(false);
+}
+
+void ChildWindows::closeInstalled() {
+    closeRows(true);
+}
+
+void ChildWindows::closeRows(bool onlyInstalled) {
     for (const ChildRowSpec& spec : childRowSpecs()) {
         if (spec.row == ChildRow::ConfigImageCapture || !isOpen(spec.row)) continue;
+        if (onlyInstalled && !factory_.hasMaker(spec.row)) continue;
         // A bathymetry display takes its open field with it: nobody is left to draw its lists.
         if (spec.bathyField != BathyDisplayField::None) closeDisplay(spec.row);
         else if (spec.hasKeepOpenFlag) closeChild(spec.row);
         else deleteChild(spec.row);
     }
+    if (onlyInstalled && !factory_.hasMaker(ChildRow::ConfigImageCapture)) return;
     for (int channel = 0; channel < kCaptureChannels; ++channel) closeChild(ChildRow::ConfigImageCapture, channel);
 }
 

@@ -82,6 +82,9 @@ public:
     // The frame's end: every row's window closed, the diagnostic windows deleted, then the
     // capture windows of channels 0 to 5.
     void closeAll();
+    // The same for the rows whose window class is plugged in (the install functions' windows):
+    // the program calls it before the objects those windows read go.
+    void closeInstalled();
 
 private:
     struct Slot {
@@ -93,6 +96,7 @@ private:
     const Slot& slot(ChildRow row, int channel) const;
     bool shown(const ui::ChildWindow& window) const;
     void closeDisplay(ChildRow row);
+    void closeRows(bool onlyInstalled);
 
     const ChildWindowFactory& factory_;
     Hooks hooks_;

@@ -11,10 +11,7 @@
 #include "apps/quorvane/DisplayChannelMap.h"
 #include "apps/quorvane/ProgramFrontEnd.h"
 #include "apps/quorvane/ProgramTargetExport.h"
-#include "bathymetry/ui/BathymetricBinningDisplay.h"
-#include "bathymetry/ui/BathymetricInterferometryDisplay.h"
-#include "bathymetry/ui/BathymetricUncertaintyDisplay.h"
-#include "bathymetry/ui/SeafloorDisplay.h"
+#include "bathymetry/ui/BathyDisplayInstall.h"
 #include "common/messages/MessageTypes.h"
 #include "common/messages/SonarMessage.h"
 #include "common/settings/ProfileSection.h"
@@ -224,7 +221,9 @@ void Program::createMainFrame() {
     handlers.saveConfiguration = [this] { configuration_.saveConfigurationAs(); };
     frame_ = std::make_unique<CMainFrame>(std::move(services), std::move(handlers));
     app_.mainFrame = frame_.get();
-    plugBathyDisplays(*frame_);
+    // The windows of each folder that has them, once.
+    installBathymetryDisplays(*frame_, {displayStore_, binning_, bathyState_, &engineStatus_},
+                              app_.traits().bathyDisplayCommands);
     // The display configuration dialogs ("&Display"), on the displays window's document.
     installDisplayDialogs(*frame_, {.services = {general_, displayStore_,
                                                  [this](uint32_t mark) { navigation_.input().resetEventNumbers(mark); }},
@@ -233,27 +232,6 @@ void Program::createMainFrame() {
     frontEnd_ = std::make_unique<ProgramFrontEnd>([this] { return frame_.get(); }, [this] { return displays_.get(); },
                                                   *chooser_);
     configuration_.setFrontEnd(frontEnd_.get());
-}
-
-void Program::plugBathyDisplays(CMainFrame& frame) {
-    const BathyDisplayServices bathy{displayStore_, binning_, bathyState_, &engineStatus_};
-    // The row's window, and the frame's command that toggles it where the row has one.
-    auto plug = [&]<typename Display>(ChildRow row, int command) {
-        frame.windowFactory().setMaker(row, [bathy](const ChildWindowRequest& r) -> std::unique_ptr<ui::ChildWindow> {
-            return std::make_unique<Display>(bathy, r.parent);
-        });
-        if (command != 0) frame.commands().setHandler(command, [&frame, row] { frame.children().toggle(row); });
-    };
-    // The model says which of them its menu opens; the windows themselves can still be
-    // restored with a saved layout.
-    const BathyDisplayCommands commands = app_.traits().bathyDisplayCommands;
-    const bool results = commands == BathyDisplayCommands::All;
-    const bool gridded = commands != BathyDisplayCommands::None;
-    plug.operator()<BathymetricInterferometryDisplay>(ChildRow::BathyInterferometryDisplay,
-                                                      results ? cmd::kBathymetryDisplay : 0);
-    plug.operator()<BathymetricBinningDisplay>(ChildRow::BathyBinningDisplay, gridded ? cmd::kBinnedDataDisplay : 0);
-    plug.operator()<SeafloorDisplay>(ChildRow::SeafloorDisplay, gridded ? cmd::kSeafloorDisplay : 0);
-    plug.operator()<BathymetricUncertaintyDisplay>(ChildRow::BathyUncertaintyDisplay, 0);
 }
 
 bool Program::loadMainFrame(const SystemTypeRow& row) {
@@ -630,8 +608,9 @@ void Program::closeDisplays() {
     // pages, frames and views down before the document and the stores they read.
     if (frontEnd_) configuration_.setFrontEnd(nullptr);
     if (frame_) {
-        // The dialogs that write the display document go before it.
-        closeDisplayDialogs(*frame_);
+        // The installed windows (the dialogs that write the display document among them) go
+        // before what they read.
+        frame_->children().closeInstalled();
         frame_->setDisplayWindow(nullptr);
     }
     framedDisplays_.reset();

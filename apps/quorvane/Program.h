@@ -261,7 +261,6 @@ private:
     void closeDisplays();
     // The frame's bathymetry display rows make the displays themselves, and their commands
     // toggle them.
-    void plugBathyDisplays(CMainFrame& frame);
     // "RecordAtStart" in "Storage": an unattended run records from start-up, through the
     // Disk page's Record once the page exists.
     void recordAtStart();

@@ -21,7 +21,7 @@
 #include "core/app/COkarn2App.h"
 #include "core/netmgr/NetworkManager.h"
 #include "mainframe/AboutDialog.h"
-#include "dialogs/display/ConfigDisplayDialog.h"
+#include "ui/ModelessConfigDialog.h"
 #include "display/document/CSubBottomData.h"
 #include "display/views/WaterfallEngine.h"
 #include "display/views/WaterfallViewBase.h"
@@ -152,7 +152,7 @@ TEST_F(MainFrameTest, DisplayConfigurationDialogDrivesTheDisplays) {
     ASSERT_EQ(wiring.start({}).result, startup::StartupResult::Run);
     CMainFrame* frame = wiring.mainFrame();
     ASSERT_TRUE(frame->triggerCommand(cmd::kDisplayConfiguration));
-    auto* dialog = dynamic_cast<ConfigDisplayDialog*>(frame->children().window(ChildRow::ConfigDisplayTesmir));
+    auto* dialog = dynamic_cast<ui::ModelessConfigDialog*>(frame->children().window(ChildRow::ConfigDisplayTesmir));
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->objectName(), "configDisplayTesmir");
     EXPECT_TRUE(dialog->isVisible());

@@ -5,19 +5,15 @@
 // decides whether the display processing hands their pings over. The page is what makes the
 // recorder write: making it tells the recorder the page exists and how many files it keeps.
 //
-// User-interface thread only.
+// A form model (the page recipe's example, pages/ProgramPageFactory.h) in the generic page
+// window, laid out by navFileLayout. User-interface thread only.
 
-#include <QWidget>
 #include <functional>
 #include <optional>
 #include <string>
 
-#include "display/window/ControlPage.h"
-
-class QCheckBox;
-class QLabel;
-class QLineEdit;
-class QPushButton;
+#include "pages/ControlBarPage.h"
+#include "ui/FormLayout.h"
 
 namespace qv {
 
@@ -27,7 +23,7 @@ class NavFileRecorder;
 // The status line of one file.
 std::string navFileStatusText(int32_t status, const std::string& fileName);
 
-class PropPageNavFileControl final : public QWidget, public ControlPage {
+class PropPageNavFileControl final : public ControlBarPage {
 public:
     static constexpr int kDialogId = 500;
     enum Control : int {
@@ -42,22 +38,19 @@ public:
     // the operator cancelled.
     using FolderChooser = std::function<std::optional<std::string>(const std::string& current)>;
 
-    PropPageNavFileControl(const ControlPageArgs& args, NavFileRecorder& recorder, DisplayStore& store,
-                           FolderChooser chooseFolder, QWidget* parent = nullptr);
+    PropPageNavFileControl(const ControlPageArgs& args, const ControlPageContext& context, NavFileRecorder& recorder,
+                           DisplayStore& store, FolderChooser chooseFolder);
 
-    // ControlPage: refreshStatus and reload.
-    bool isShown() const override { return isVisible(); }
+    // The status refresh, and the reload.
     void refresh() override { refreshStatus(); }
-    void loadSettings() override { reload(); }
+    void loadSettings() override;
 
-    void reload();
     // Reloads when the switch, the name, the folder or a file's name or status differ from
     // what the page shows. Returns whether it reloaded.
     bool refreshStatus();
 
     // The tool tip of a control id.
     static std::string toolTip(int id);
-    QWidget* control(int id) const;
     // The folder the page shows the chooser at.
     const std::string& folder() const { return shown_.folder; }
 
@@ -71,19 +64,22 @@ private:
         bool operator==(const Shown&) const = default;
     };
     Shown current() const;
-    void onRecordClicked(bool checked);
-    void onChooseFolder();
-    void onNameCommitted();
+    // The members from the recorder and the store; a name the operator is typing stays.
+    void reload();
+    void onClick(int id) override;
+    void onCommitText(int id) override;
+    void onEditText(int id) override;
+    void recordClicked(bool checked);
+    void chooseFolder();
+    void nameCommitted();
     void setChannelSwitches(bool on);
 
     NavFileRecorder& recorder_;
     DisplayStore& store_;
     FolderChooser chooseFolder_;
-    QCheckBox* record_;
-    QLineEdit* name_;
-    QPushButton* folderButton_;
-    QLabel* status_;
     Shown shown_;
 };
+
+const ui::FormLayout& navFileLayout();
 
 }  // namespace qv

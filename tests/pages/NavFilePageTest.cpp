@@ -10,7 +10,8 @@
 #include "display/store/DisplayStore.h"
 #include "display/window/ControlBarComposition.h"
 #include "recording/navfile/NavFileRecorder.h"
-#include "recording/navfile/PropPageNavFileControl.h"
+#include "pages/ControlBarPageWidget.h"
+#include "pages/PropPageNavFileControl.h"
 #include "tests/support/ProgramBasics.h"
 #include "tests/support/TempDir.h"
 
@@ -27,11 +28,14 @@ protected:
         args.id = ControlPageId::NavFile;
         args.title = controlPageClass(ControlPageId::NavFile).tabTitle;
         args.navFileCount = files;
-        page = std::make_unique<P>(args, recorder, store, [this](const std::string& current) {
-            asked.push_back(current);
-            statusWhileAsked = label()->text().toStdString();
-            return answer;
-        });
+        page = std::make_unique<ControlBarPageWidget>(
+            std::make_unique<P>(args, ControlPageContext{}, recorder, store,
+                                [this](const std::string& current) {
+                                    asked.push_back(current);
+                                    statusWhileAsked = label()->text().toStdString();
+                                    return answer;
+                                }),
+            navFileLayout());
         page->resize(420, 140);
         page->show();
     }
@@ -43,7 +47,8 @@ protected:
     test::ProgramBasics basics{tmp.file("settings.ini")};
     DisplayStore store{basics.app, basics.general};
     NavFileRecorder recorder{basics.app.profile(), [] { return TimeStamp{}; }};
-    std::unique_ptr<P> page;
+    std::unique_ptr<ControlBarPageWidget> page;
+    P& model() const { return static_cast<P&>(page->page()); }
     std::vector<std::string> asked;
     std::string statusWhileAsked;
     std::optional<std::string> answer;
@@ -64,10 +69,10 @@ TEST_F(NavFilePageTest, TheCheckBoxSwitchesRecordingAndBothChannels) {
     EXPECT_GT(store.getChannel(1).changeCount, before1);
 
     // The files open with the next pass; the page shows their names once refreshed.
-    EXPECT_FALSE(page->refreshStatus()) << "nothing changed yet";
+    EXPECT_FALSE(model().refreshStatus()) << "nothing changed yet";
     pass();
-    EXPECT_TRUE(page->refreshStatus());
-    EXPECT_FALSE(page->refreshStatus()) << "reloads only when something differs";
+    EXPECT_TRUE(model().refreshStatus());
+    EXPECT_FALSE(model().refreshStatus()) << "reloads only when something differs";
     const std::string base = tmp.path().string() + "\\19700101000000";
     EXPECT_EQ(label()->text().toStdString(), base + ".SB.nav\n" + base + ".SB1.nav");
 
@@ -77,7 +82,7 @@ TEST_F(NavFilePageTest, TheCheckBoxSwitchesRecordingAndBothChannels) {
     QTest::keyClick(name(), Qt::Key_Return);
     EXPECT_EQ(recorder.pendingSettings().fileName, "line7");
     pass();
-    page->refreshStatus();
+    model().refreshStatus();
     EXPECT_TRUE(label()->text().startsWith(QString::fromStdString(tmp.path().string() + "\\line7.SB.nav")));
 
     QTest::mouseClick(check(), Qt::LeftButton, {}, QPoint(6, check()->height() / 2));
@@ -114,7 +119,7 @@ TEST_F(NavFilePageTest, AMissingFolderOpensTheChooser) {
     QTest::mouseClick(page->control(P::ChooseFolder), Qt::LeftButton);
     EXPECT_EQ(recorder.pendingSettings().folder, tmp.path().string() + "/other");
     pass();
-    page->refreshStatus();
+    model().refreshStatus();
     EXPECT_EQ(label()->text().toStdString(), "Error: Invalid Folder\n");
 }
 

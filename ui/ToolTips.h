@@ -1,5 +1,5 @@
 #pragma once
-// The tool tips of the pages (and of the dialogs that work the same way): per page class a
+// The tool tips of the pages and dialogs (ui::FormModel): per page or dialog class a
 // table from control id to text. The texts of numeric boxes end with the accepted range in
 // square brackets ("[0.0 - 25.0]").
 
@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-namespace qv {
+namespace qv::ui {
 
 struct ToolTipText {
     int id;
@@ -22,4 +22,4 @@ inline constexpr size_t kToolTipMaxChars = 79;
 // control has. Texts longer than kToolTipMaxChars are cut.
 std::optional<std::string> toolTipFor(std::span<const ToolTipText> table, int id);
 
-}  // namespace qv
+}  // namespace qv::ui

@@ -1,6 +1,6 @@
-#include "pages/ToolTips.h"
+#include "ui/ToolTips.h"
 
-namespace qv {
+namespace qv::ui {
 
 std::optional<std::string> toolTipFor(std::span<const ToolTipText> table, int id) {
     if (id == 0) return std::nullopt;
@@ -15,4 +15,4 @@ std::optional<std::string> toolTipFor(std::span<const ToolTipText> table, int id
     return text;
 }
 
-}  // namespace qv
+}  // namespace qv::ui

@@ -1,4 +1,4 @@
-#include "pages/RangeLimits.h"
+#include "core/app/RangeLimits.h"
 
 #include <array>
 
