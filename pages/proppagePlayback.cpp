@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "common/text/IllegalCharacters.h"
+#include "platform/NativePath.h"
 #include "core/app/COkarn2App.h"
 #include "core/settings/BathyBinningSettings.h"
 #include "core/settings/StorageIF.h"
@@ -464,7 +465,7 @@ void proppagePlayback::refreshSteps(bool visible) {
         else playbackFileName() = copy.playbackFile;
         // The folder goes with the name, so that a later commit of the box keeps it.
         playbackFolder_ = copy.playbackDir;
-        if (visible) member(PlaybackFileText).text = shortened(status.playbackFileName);
+        if (visible) member(PlaybackFileText).text = shortened(platform::toNativePath(status.playbackFileName));
     }
 
     const bool stop = playbackSteps(status, copy, visible);
@@ -583,7 +584,9 @@ void proppagePlayback::recordSteps(const StorageStatus& status, StorageControl& 
     switch (status.recordState) {
         case StorageStatus::kRecording:
             recordState_ = RecordRecording;
-            member(RecordFileText).text = shortened(status.recordBaseName);
+            // The recorder keeps the name as the system writes it; the operator reads a path of
+            // this machine.
+            member(RecordFileText).text = shortened(platform::toNativePath(status.recordBaseName));
             break;
         case 2:
         case StorageStatus::kRecordError:

@@ -18,7 +18,7 @@ using ull = unsigned long long;
 }  // namespace
 
 std::vector<std::string> closingReport(const PingCounter& received, const StorageDataProcessor::PingCounts& recorded,
-                                       int64_t waterfallLines) {
+                                       int64_t waterfallLines, bool recordingAtExit) {
     std::vector<std::string> lines;
     std::string bySubsystem;
     for (int s = 0; s < 256; ++s) {
@@ -37,18 +37,28 @@ std::vector<std::string> closingReport(const PingCounter& received, const Storag
     }
     lines.push_back(format("quorvane: %llu pings carried a position, %s",
                            static_cast<ull>(received.pingsWithPosition()), position.c_str()));
-    const uint64_t notRecorded = received.pings() > recorded.recorded ? received.pings() - recorded.recorded : 0;
-    const uint64_t explained =
+    // The parts are the recorder's own counts, so they add up to what it did not record; the
+    // pings received that never reached it are said apart.
+    const uint64_t notRecorded =
         recorded.beforeRecording + recorded.afterRecording + recorded.notTaken + recorded.recordError;
-    const uint64_t lost = notRecorded > explained ? notRecorded - explained : 0;
-    lines.push_back(format("quorvane: %llu pings recorded, %llu not recorded: %llu before recording started, "
-                           "%llu after recording stopped at the exit, %llu of kinds no file takes, "
-                           "%llu lost to a record error, "
-                           "%llu lost between the sonar input and the recorder",
-                           static_cast<ull>(recorded.recorded), static_cast<ull>(notRecorded),
-                           static_cast<ull>(recorded.beforeRecording), static_cast<ull>(recorded.afterRecording),
-                           static_cast<ull>(recorded.notTaken), static_cast<ull>(recorded.recordError),
-                           static_cast<ull>(lost)));
+    const uint64_t reached = recorded.recorded + notRecorded;
+    std::string line = format("quorvane: %llu pings recorded, %llu not recorded: %llu before recording started, "
+                              "%llu while recording was stopped, %llu of kinds no file takes, %llu lost to a record error",
+                              static_cast<ull>(recorded.recorded), static_cast<ull>(notRecorded),
+                              static_cast<ull>(recorded.beforeRecording), static_cast<ull>(recorded.afterRecording),
+                              static_cast<ull>(recorded.notTaken), static_cast<ull>(recorded.recordError));
+    if (recordingAtExit) {
+        line += "; recording was stopped at the exit";
+    } else if (recorded.recorded + recorded.afterRecording + recorded.notTaken + recorded.recordError > 0) {
+        line += "; recording was stopped before the exit";
+    }
+    if (received.pings() >= reached) {
+        line += format("; of the pings received, %llu lost between the sonar input and the recorder",
+                       static_cast<ull>(received.pings() - reached));
+    } else if (reached > received.pings()) {
+        line += format("; the recorder counted %llu pings more than were received", static_cast<ull>(reached - received.pings()));
+    }
+    lines.push_back(line);
     return lines;
 }
 

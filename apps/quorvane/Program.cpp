@@ -27,6 +27,7 @@
 #include "mainframe/CMainFrame.h"
 #include "mainframe/CommandIds.h"
 #include "platform/MessageBoxService.h"
+#include "platform/NativePath.h"
 #include "platform/TerminationSignals.h"
 #include "ui/FileChooser.h"
 #include "ui/WindowPlacement.h"
@@ -144,9 +145,9 @@ void Program::reportPlayback() {
     if (status.playbackState == reportedPlaybackState_) return;
     reportedPlaybackState_ = status.playbackState;
     if (status.playbackState == StorageStatus::kPlaybackEnded)
-        std::printf("quorvane: played %s to its end", status.playbackFileName.c_str());
+        std::printf("quorvane: played %s to its end", platform::toNativePath(status.playbackFileName).c_str());
     else if (status.playbackState == StorageStatus::kPlaybackError)
-        std::printf("quorvane: playback of %s failed", status.playbackFileName.c_str());
+        std::printf("quorvane: playback of %s failed", platform::toNativePath(status.playbackFileName).c_str());
     else
         return;
     // A damaged file plays on past the damage; the operator learns how much was passed over.
@@ -161,7 +162,7 @@ void Program::reportRecording() {
     if (status.recordState == reportedRecordState_) return;
     reportedRecordState_ = status.recordState;
     if (status.recordState != StorageStatus::kRecordError) return;
-    std::printf("quorvane: recording %s failed: %s\n", status.recordBaseName.c_str(), status.statusText.c_str());
+    std::printf("quorvane: recording %s failed: %s\n", platform::toNativePath(status.recordBaseName).c_str(), status.statusText.c_str());
     std::fflush(stdout);
 }
 
@@ -562,6 +563,7 @@ void Program::clearStartCount() {
 }
 
 void Program::stopRecordingAndPlayback() {
+    recordingAtExit_ = recordingAtExit_ || storage_.getStorageStatus().recordState == StorageStatus::kRecording;
     storage_.modifyControl([](StorageControl& c) {
         c.playbackCommand = PlaybackStop;
         c.recordCommand = RecordCommandStop;

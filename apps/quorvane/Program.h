@@ -152,6 +152,8 @@ public:
     const PingCounter& pingCounter() const { return pings_; }
     // What became of the pings on the displayBus at the recorder.
     StorageDataProcessor::PingCounts recordedPings() const { return recorder_.pingCounts(); }
+    // Recording was still on when the exit sequence stopped it.
+    bool recordingAtExit() const { return recordingAtExit_; }
     // What the waterfalls hold (see DisplayWindowAssembly::waterfallLines), kept when the
     // displays window closes, for the closing report.
     int64_t waterfallLines() const;
@@ -483,6 +485,7 @@ private:
 
     QTimer clockTimer_;
     int32_t reportedPlaybackState_ = 5;  // live
+    bool recordingAtExit_ = false;
     int32_t reportedRecordState_ = StorageStatus::kRecordStopped;
     std::vector<uint8_t> pingOffPending_;  // subsystems whose ping-off the commandBus did not take
     QSocketNotifier* signalNotifier_ = nullptr;

@@ -45,7 +45,8 @@ int main(int argc, char** argv) {
         // in order.
         program.exit(qv::startup::ExitKind::DontSaveSettings);
         for (const std::string& line :
-             qv::closingReport(program.pingCounter(), program.recordedPings(), program.waterfallLines())) {
+             qv::closingReport(program.pingCounter(), program.recordedPings(), program.waterfallLines(),
+                              program.recordingAtExit())) {
             std::printf("%s\n", line.c_str());
         }
         std::fflush(stdout);

@@ -176,6 +176,27 @@ TEST_F(DiskPageTest, APlayingStatusShowsThePercentTheSpeedAndTheFile) {
     EXPECT_EQ(D::shortened(std::string(55, 'x')), std::string(55, 'x'));
 }
 
+// The recorder and the player keep names as the system writes them (a folder of this machine
+// joined with a backslash): the page shows them with this machine's separator.
+TEST_F(DiskPageTest, ShownFileNamesUseTheNativeSeparator) {
+    D& p = make(4);
+    p.OnRecord();
+    publish(StorageStatus::kPlaybackLive, 0, 0, StorageStatus::kRecording);
+    StorageStatus s = storage.getStorageStatus();
+    s.recordBaseName = "/srv/rec\\20261214234619";
+    storage.setStorageStatus(s);
+    p.refresh();
+    EXPECT_EQ(text(D::RecordFileText), "/srv/rec/20261214234619");
+
+    p.OnPlay();
+    publish(StorageStatus::kPlaybackPlaying, 370, 1000);
+    s = storage.getStorageStatus();
+    s.playbackFileName = "/srv/rec\\line1.okd";
+    storage.setStorageStatus(s);
+    p.refresh();
+    EXPECT_EQ(text(D::PlaybackFileText), "/srv/rec/line1.okd");
+}
+
 TEST_F(DiskPageTest, EndOfFileStopsThePlaybackAndStaysShown) {
     D& p = make(4);
     p.OnPlay();

@@ -43,13 +43,48 @@ TEST(ClosingReport, CountsPingsPerSubsystemPositionsAndWhatWasNotRecorded) {
 
     StorageDataProcessor::PingCounts recorded{
         .recorded = 1, .beforeRecording = 1, .afterRecording = 1, .notTaken = 0, .recordError = 1};
-    const std::vector<std::string> lines = closingReport(counter, recorded, 12);
+    const std::vector<std::string> lines = closingReport(counter, recorded, 12, false);
     ASSERT_EQ(lines.size(), 3u);
     EXPECT_EQ(lines[0], "quorvane: 4 pings received (subsystem 0: 1, 20: 2, 40: 1) in 10 messages, 12 waterfall lines shown");
     EXPECT_EQ(lines[1], "quorvane: 1 pings carried a position, the last at 57.500000 N, 11.250000 W");
-    EXPECT_EQ(lines[2], "quorvane: 1 pings recorded, 3 not recorded: 1 before recording started, 1 after recording "
-                        "stopped at the exit, 0 of kinds no file takes, 1 lost to a record error, 0 lost between the "
-                        "sonar input and the recorder");
+    EXPECT_EQ(lines[2], "quorvane: 1 pings recorded, 3 not recorded: 1 before recording started, 1 while recording "
+                        "was stopped, 0 of kinds no file takes, 1 lost to a record error; recording was stopped before "
+                        "the exit; of the pings received, 0 lost between the sonar input and the recorder");
+}
+
+// The parts of what was not recorded add up to it whatever the recorder counted, and "at the
+// exit" is said only when recording ran until the exit.
+TEST(ClosingReport, ThePartsAddUpAndTheExitIsNamedOnlyWhenRecordingRanToIt) {
+    PingCounter counter;
+    for (uint32_t n = 1; n <= 10; ++n) counter.process(ping(20, 0, n).get(), MessageSourceSonarData, 0);
+    struct Case {
+        StorageDataProcessor::PingCounts recorded;
+        bool atExit;
+        std::string line;
+    };
+    const Case cases[] = {
+        {{.recorded = 6, .beforeRecording = 3, .afterRecording = 0, .notTaken = 1}, true,
+         "quorvane: 6 pings recorded, 4 not recorded: 3 before recording started, 0 while recording was stopped, "
+         "1 of kinds no file takes, 0 lost to a record error; recording was stopped at the exit; of the pings received, 0 lost between the sonar "
+         "input and the recorder"},
+        {{.recorded = 2, .beforeRecording = 3, .afterRecording = 5, .notTaken = 0}, false,
+         "quorvane: 2 pings recorded, 8 not recorded: 3 before recording started, 5 while recording was stopped, "
+         "0 of kinds no file takes, 0 lost to a record error; recording was stopped before the exit; of the pings received, 0 lost between the "
+         "sonar input and the recorder"},
+        {{.recorded = 0, .beforeRecording = 10, .afterRecording = 0, .notTaken = 0}, false,
+         "quorvane: 0 pings recorded, 10 not recorded: 10 before recording started, 0 while recording was stopped, "
+         "0 of kinds no file takes, 0 lost to a record error; of the pings received, 0 lost between the sonar input and the recorder"},
+        // A recorder that counted more pings than were received says so instead of a sum that fails.
+        {{.recorded = 4, .beforeRecording = 6, .afterRecording = 2, .notTaken = 1}, false,
+         "quorvane: 4 pings recorded, 9 not recorded: 6 before recording started, 2 while recording was stopped, "
+         "1 of kinds no file takes, 0 lost to a record error; recording was stopped before the exit; the recorder counted 3 pings more than "
+         "were received"},
+    };
+    for (const Case& c : cases) {
+        const std::vector<std::string> lines = closingReport(counter, c.recorded, 0, c.atExit);
+        ASSERT_EQ(lines.size(), 3u);
+        EXPECT_EQ(lines[2], c.line);
+    }
 }
 
 }  // namespace

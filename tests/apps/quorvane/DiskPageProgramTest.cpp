@@ -88,7 +88,9 @@ TEST_F(DiskPageProgramTest, RecordedFromStartUpStoppedAndPlayedBackThroughThePag
         return disk->page().recordState() == D::RecordRecording && text(*disk, D::RecorderText).ends_with("MB Written") &&
                program.waterfallLines() >= 100;
     })) << disk->page().recordState() << " '" << text(*disk, D::RecorderText) << "'";
+    // The file set's name is shown as a path of this machine.
     EXPECT_FALSE(text(*disk, D::RecordFileText).empty());
+    EXPECT_EQ(text(*disk, D::RecordFileText).find('\\'), std::string::npos) << text(*disk, D::RecordFileText);
     EXPECT_FALSE(disk->control(D::Record)->isEnabled());
     EXPECT_TRUE(disk->control(D::StopRecord)->isEnabled());
 

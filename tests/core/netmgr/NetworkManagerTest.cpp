@@ -178,6 +178,12 @@ TEST_F(NetworkManagerTest, ServersBindTheAddressTheFileNames) {
     EXPECT_EQ(s.topsideData.port, 2901);
     EXPECT_EQ(s.diagnosticIO.hostName, "10.9.9.9");  // a client keeps its host
 
+    // Exit / Save Settings keeps what the operator wrote for a server's host.
+    s.save(app.profile());
+    EXPECT_EQ(fileValue("MessageTopsideData", "HostName"), "127.0.0.1");
+    EXPECT_EQ(fileValue("MessageTopsideData", "Port"), "2901");
+    EXPECT_EQ(fileValue("MessageDiagnosticIO", "HostName"), "10.9.9.9");
+
     s.load(app.profile(), 0);  // playback only: the switches are forced off whatever the file says
     EXPECT_EQ(s.enableNetworkIO, 0);
     EXPECT_EQ(s.enableTimeSync, 0);
