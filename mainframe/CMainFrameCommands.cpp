@@ -148,11 +148,11 @@ void CMainFrame::stopPlayback() {
 void CMainFrame::registerSonarCommands() {
     if (!services_.sonar) return;
     FrameCommands& c = commands_;
-    c.setHandler(32786, [this] { OnTransmitOn(); });
-    c.setEnabledWhen(32786, [this] { return state_.hydrophoneSelectionSettled && state_.pulseSelectionValid; });
-    c.setHandler(32787, [this] { OnTransmitOff(); });
-    c.setHandler(32816, [this] { OnSonarOn(); });
-    c.setHandler(32817, [this] { OnSonarOff(); });
+    c.setHandler(cmd::kTransmitOn, [this] { OnTransmitOn(); });
+    c.setEnabledWhen(cmd::kTransmitOn, [this] { return state_.hydrophoneSelectionSettled && state_.pulseSelectionValid; });
+    c.setHandler(cmd::kTransmitOff, [this] { OnTransmitOff(); });
+    c.setHandler(cmd::kSonarOn, [this] { OnSonarOn(); });
+    c.setHandler(cmd::kSonarOff, [this] { OnSonarOff(); });
     c.setHandler(cmd::kLowFrequencyOnOff, [this] { toggleFrequency(1); });
     c.setHandler(cmd::kHighFrequencyOnOff, [this] { toggleFrequency(2); });
     c.setHandler(cmd::kVeryHighFrequencyOnOff, [this] { toggleFrequency(3); });
@@ -172,22 +172,22 @@ void CMainFrame::registerSonarCommands() {
                                                  : common  ? std::span<const int>(kGroup1)
                                                            : std::span<const int>(kBox1072));
     };
-    c.setHandler(32788, [slotRange] { slotRange(1, 1); });
-    c.setHandler(32789, [slotRange] { slotRange(1, -1); });
-    c.setHandler(32818, [slotRange] { slotRange(2, 1); });
-    c.setHandler(32819, [slotRange] { slotRange(2, -1); });
+    c.setHandler(cmd::kIncreaseRange, [slotRange] { slotRange(1, 1); });
+    c.setHandler(cmd::kDecreaseRange, [slotRange] { slotRange(1, -1); });
+    c.setHandler(cmd::kIncreaseRange2, [slotRange] { slotRange(2, 1); });
+    c.setHandler(cmd::kDecreaseRange2, [slotRange] { slotRange(2, -1); });
 
     // The frequency toolbar's ladders are the same on every type.
-    c.setHandler(32969, [this] { stepRangeOfSlot(1, RangeLadder::Common, 1, kLowBox); });
-    c.setHandler(32970, [this] { stepRangeOfSlot(1, RangeLadder::Common, -1, kLowBox); });
-    c.setHandler(32971, [this] { stepRangeOfSlot(2, RangeLadder::Short, 1, kHighBox); });
-    c.setHandler(32972, [this] { stepRangeOfSlot(2, RangeLadder::Short, -1, kHighBox); });
-    c.setHandler(32974, [this] { stepRangeOfSlot(3, RangeLadder::Short, 1, kVeryHighBox); });
-    c.setHandler(32975, [this] { stepRangeOfSlot(3, RangeLadder::Short, -1, kVeryHighBox); });
-    c.setHandler(32977, [this] { stepRateOfSlot0(1, true); });
-    c.setHandler(32978, [this] { stepRateOfSlot0(-1, true); });
-    c.setHandler(32945, [this] { stepRateOfSlot0(1, false); });
-    c.setHandler(32946, [this] { stepRateOfSlot0(-1, false); });
+    c.setHandler(cmd::kIncreaseLowFrequencyRange, [this] { stepRangeOfSlot(1, RangeLadder::Common, 1, kLowBox); });
+    c.setHandler(cmd::kDecreaseLowFrequencyRange, [this] { stepRangeOfSlot(1, RangeLadder::Common, -1, kLowBox); });
+    c.setHandler(cmd::kIncreaseHighFrequencyRange, [this] { stepRangeOfSlot(2, RangeLadder::Short, 1, kHighBox); });
+    c.setHandler(cmd::kDecreaseHighFrequencyRange, [this] { stepRangeOfSlot(2, RangeLadder::Short, -1, kHighBox); });
+    c.setHandler(cmd::kIncreaseVeryHighFrequencyRange, [this] { stepRangeOfSlot(3, RangeLadder::Short, 1, kVeryHighBox); });
+    c.setHandler(cmd::kDecreaseVeryHighFrequencyRange, [this] { stepRangeOfSlot(3, RangeLadder::Short, -1, kVeryHighBox); });
+    c.setHandler(cmd::kIncreaseSubBottomRate, [this] { stepRateOfSlot0(1, true); });
+    c.setHandler(cmd::kDecreaseSubBottomRate, [this] { stepRateOfSlot0(-1, true); });
+    c.setHandler(cmd::kIncreaseRate, [this] { stepRateOfSlot0(1, false); });
+    c.setHandler(cmd::kDecreaseRate, [this] { stepRateOfSlot0(-1, false); });
 }
 
 void CMainFrame::OnTransmitOn() {
@@ -401,9 +401,12 @@ void CMainFrame::registerGainCommands() {
         int normalize, increaseGain, decreaseGain, autoTvg, increaseTvg, decreaseTvg;
     };
     static constexpr SetIds kSets[] = {
-        {GainSet::A, 32790, 32791, 32792, 32858, 32793, 32794},
-        {GainSet::B, 32820, 32821, 32822, 32859, 32823, 32824},
-        {GainSet::C, 32880, 32881, 32882, 0, 32883, 32884},
+        {GainSet::A, cmd::kNormalizeGainA, cmd::kIncreaseGainA, cmd::kDecreaseGainA, cmd::kAutoSetTvgA,
+         cmd::kIncreaseTvgA, cmd::kDecreaseTvgA},
+        {GainSet::B, cmd::kNormalizeGainB, cmd::kIncreaseGainB, cmd::kDecreaseGainB, cmd::kAutoSetTvgB,
+         cmd::kIncreaseTvgB, cmd::kDecreaseTvgB},
+        {GainSet::C, cmd::kNormalizeGainC, cmd::kIncreaseGainC, cmd::kDecreaseGainC, 0, cmd::kIncreaseTvgC,
+         cmd::kDecreaseTvgC},
     };
     for (const SetIds& s : kSets) {
         commands_.setHandler(s.normalize, [this, set = s.set] { normalizeGain(set); });
@@ -506,15 +509,15 @@ QString CMainFrame::commitTvgBox(BoxRef ref, std::optional<int64_t> typed) {
 
 void CMainFrame::registerManualCommands() {
     if (services_.general) {
-        commands_.setHandler(32891, [this] { stepManualDepth(-1); });
-        commands_.setHandler(32892, [this] { stepManualDepth(1); });
-        commands_.setHandler(32889, [this] { stepManualSpeed(-1); });
-        commands_.setHandler(32890, [this] { stepManualSpeed(1); });
-        commands_.setHandler(32798, [this] { OnMark(); });
+        commands_.setHandler(cmd::kDecreaseManualDepth, [this] { stepManualDepth(-1); });
+        commands_.setHandler(cmd::kIncreaseManualDepth, [this] { stepManualDepth(1); });
+        commands_.setHandler(cmd::kDecreaseManualSpeed, [this] { stepManualSpeed(-1); });
+        commands_.setHandler(cmd::kIncreaseManualSpeed, [this] { stepManualSpeed(1); });
+        commands_.setHandler(cmd::kMark, [this] { OnMark(); });
     }
-    commands_.setHandler(32856, [this] { toggleSpeedCorrection(false); });
-    commands_.setHandler(32873, [this] { toggleSpeedCorrection(false); });
-    commands_.setHandler(32857, [this] { toggleSpeedCorrection(true); });
+    commands_.setHandler(cmd::kToggleBottomSpeedCorrection, [this] { toggleSpeedCorrection(false); });
+    commands_.setHandler(cmd::kToggleSpeedCorrection, [this] { toggleSpeedCorrection(false); });
+    commands_.setHandler(cmd::kToggleTopSpeedCorrection, [this] { toggleSpeedCorrection(true); });
 }
 
 namespace {

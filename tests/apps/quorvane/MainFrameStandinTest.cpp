@@ -243,7 +243,7 @@ TEST_F(MainFrameStandinTest, ToolbarBoxesFollowTheSonarAndARangePressIsOneComman
     ASSERT_TRUE(waitProcessing([&] { return shown(1787) == "150"; })) << "a change made elsewhere shows";
 
     const size_t before = sonar.receivedCount(standin::SonarPort::Command, RangeMessage);
-    ASSERT_TRUE(frame.triggerCommand(32970));
+    ASSERT_TRUE(frame.triggerCommand(cmd::kDecreaseLowFrequencyRange));
     EXPECT_FLOAT_EQ(facade.getSubsystemConfig(1).PingRate, 125.0f);
     ASSERT_TRUE(waitProcessing([&] { return sonar.receivedCount(standin::SonarPort::Command, RangeMessage) > before; }));
     const int updates = frame.updates();
