@@ -162,7 +162,9 @@ void Program::startClockTimer() {
 
 void Program::createMainFrame() {
     MainFrameServices services{.app = app_};
-    services.sonar = &sonar_;
+    services.sonar = &sonarAccess_;
+    services.arrayChoiceCount = [this] { return sonar_.getArrayChoiceCount(); };
+    services.arrayChoicesVersion = [this] { return sonar_.getArrayChoicesVersion(); };
     services.store = &displayStore_;
     // The command link's state word is odd while it is connected.
     services.commandLinkUp = [this] { return (commandLinkTransitions(network_) & 1) != 0; };

@@ -74,6 +74,11 @@ int SonarIF::saveFlag(int slot) const {
     return saveFlags_[sonarSlot(slot)];
 }
 
+void SonarIF::setPinging(uint32_t mask, bool on) {
+    if (on) deps_.app.pingFlags.fetch_or(mask);
+    else deps_.app.pingFlags.fetch_and(~mask);
+}
+
 void SonarIF::update() {
     std::lock_guard pass(updateMutex_);
     applyPendingPortCorrection();

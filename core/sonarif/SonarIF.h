@@ -113,6 +113,10 @@ public:
     TriggerSelection getSelectedSubsystem() const { return controller_->getSelectedSubsystem(); }
     void setSelectedSubsystem(const TriggerSelection& s) { controller_->setSelectedSubsystem(s); }
 
+    // --- The transmit flags the display layouts follow (bit 0 side-scan low, 1 high, 2 very
+    // high frequency pinging): set or cleared by the commands that switch a transmitter ---
+    void setPinging(uint32_t mask, bool on);
+
     // --- The periodic poll and apply ---
     void update();
     int32_t updateMode() const;
