@@ -131,6 +131,7 @@ CMainFrame::CMainFrame(MainFrameServices services, MainFrameHandlers handlers)
 }
 
 CMainFrame::~CMainFrame() {
+    stopUpdates();
     ui::dropCommits(*this);
     if (services_.surveyStatus.add && services_.surveyStatus.remove) services_.surveyStatus.remove(surveyObserver_);
     // Every child window still open goes before the frame's widgets.
@@ -478,6 +479,7 @@ void CMainFrame::relayout() {
 
 void CMainFrame::closeFrame() {
     closing_ = true;
+    stopUpdates();
     // The frame's end: its child windows go with it (the bathymetry displays clear their open
     // fields), as its destruction would.
     children_->closeAll();

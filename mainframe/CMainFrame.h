@@ -19,7 +19,6 @@
 // User-interface thread only, except the survey slot of the status bar updater.
 
 #include <QMainWindow>
-#include <QTimer>
 #include <array>
 #include <functional>
 #include <memory>
@@ -47,6 +46,7 @@
 #include "mainframe/ToolbarTable.h"
 #include "mainframe/ToolbarValueDisplay.h"
 #include "mainframe/ToolbarView.h"
+#include "platform/ClockPeriod.h"
 #include "ui/ChildWindow.h"
 
 class QMenu;
@@ -165,10 +165,22 @@ public:
     void relayout() override;
     void closeFrame() override;
 
-    // --- MainFrameLink (the displays window's tick) ---
-    void promptHydrophoneSelection() override;
-    void checkHydrophoneSelectionSettled() override;
-    void updateOnTick() override;
+    // --- The periodic update, on the frame's own timer ---
+    static constexpr int64_t kUpdateMs = 200;
+    // Starts the timer (the program starts it once the displays window is in place); closing
+    // the frame stops it.
+    void startUpdates();
+    void stopUpdates();
+    bool updatesRunning() const { return timerId_ != 0; }
+    // One timer step: when the 200 ms on the program clock have come (a missed period is not
+    // made up), the installed-array prompt and its settling, then the update. Returns whether
+    // it ran.
+    bool updateIfDue();
+    void promptHydrophoneSelection();
+    void checkHydrophoneSelectionSettled();
+    void updateOnTick();
+
+    // --- MainFrameLink (the displays window's transmit flags) ---
     void setTransmitControlsFlag(uint8_t flag) override { state_.pulseSelectionValid = flag != 0; }
     uint8_t transmitControlsFlag() const override { return state_.pulseSelectionValid ? 1 : 0; }
     uint8_t secondTransmitFlag() const override { return state_.hydrophoneSelectionSettled ? 1 : 0; }
@@ -261,6 +273,7 @@ public:
 protected:
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void timerEvent(QTimerEvent* event) override;
 
 private:
     class Client;
@@ -340,6 +353,8 @@ private:
     ToolbarValueDisplay values_;
     StatusBarUpdater status_;
     ToolbarValueHook toolbarValues_;
+    platform::ClockPeriod updatePeriod_{kUpdateMs};
+    int timerId_ = 0;
     int updates_ = 0;
     int frequencyImagesReplaced_ = 0;
     int frequencyToolbarRepaints_ = 0;

@@ -1,6 +1,7 @@
 // The main frame's periodic update, its child windows, the installed-array prompt, the
 // floating readouts with the saved window layout, and the configuration commands.
 #include <QMetaObject>
+#include <QTimerEvent>
 
 #include "core/app/COkarn2App.h"
 #include "core/preprocess/EngineStatusRecords.h"
@@ -38,6 +39,38 @@ size_t index(config::BathyWindow w) {
 }  // namespace
 
 // --- The periodic update ---
+
+namespace {
+// How often the timer looks at the program clock.
+constexpr int kUpdatePollMs = 10;
+}  // namespace
+
+void CMainFrame::startUpdates() {
+    if (timerId_ != 0) return;
+    updatePeriod_.arm();
+    timerId_ = QObject::startTimer(kUpdatePollMs, Qt::PreciseTimer);
+}
+
+void CMainFrame::stopUpdates() {
+    if (timerId_ != 0) killTimer(timerId_);
+    timerId_ = 0;
+}
+
+void CMainFrame::timerEvent(QTimerEvent* event) {
+    if (event->timerId() == timerId_) {
+        updateIfDue();
+        return;
+    }
+    QMainWindow::timerEvent(event);
+}
+
+bool CMainFrame::updateIfDue() {
+    if (!updatePeriod_.due()) return false;
+    promptHydrophoneSelection();
+    checkHydrophoneSelectionSettled();
+    updateOnTick();
+    return true;
+}
 
 void CMainFrame::updateOnTick() {
     ++updates_;

@@ -418,6 +418,8 @@ bool Program::createDisplayWindow() {
     if (!displays_->create(frame_->clientArea(), app_.noSaveMode != 0)) return false;
     framedDisplays_ = std::make_unique<AssemblyDisplayWindow>(*displays_);
     frame_->setDisplayWindow(framedDisplays_.get());
+    // The frame's periodic update runs on its own timer from here on.
+    frame_->startUpdates();
     recordAtStart();
     return true;
 }
