@@ -91,7 +91,6 @@ Program::~Program() {
     // The windows read the subsystems: they go first, then every member in reverse order.
     closeDisplays();
     frontEnd_.reset();
-    app_.mainFrame = nullptr;
     frame_.reset();
     configuration_.setAuvTargets(nullptr);
     bathyState_.setProcessorControl(nullptr);
@@ -200,7 +199,6 @@ void Program::createMainFrame() {
     handlers.loadConfiguration = [this] { configuration_.loadConfigurationDialog(false); };
     handlers.saveConfiguration = [this] { configuration_.saveConfigurationAs(); };
     frame_ = std::make_unique<CMainFrame>(std::move(services), std::move(handlers));
-    app_.mainFrame = frame_.get();
     plugBathyDisplays(*frame_);
     // The display configuration dialogs ("&Display"), on the displays window's document.
     installDisplayDialogs(*frame_, {.services = {general_, displayStore_,

@@ -16,8 +16,6 @@ void COkarn2App::resetToInitialValues() {
     auvStartPing.fill(0);
     recordWhenPinging = 0;
     sonarSettingsFresh = 0;
-    displayWindow = nullptr;
-    mainFrame = nullptr;
     screenWidth = screenHeight = 0;
     replacedSideScanSubsystem = 0;
     motionTolerantSubsystem = 0;

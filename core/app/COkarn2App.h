@@ -21,9 +21,6 @@
 
 namespace qv {
 
-class CMainFrame;
-class CSubBottomWindow;
-
 class COkarn2App {
 public:
     static constexpr int kInitialSystemType = 8;  // before "systemType.ncf" is read
@@ -77,8 +74,6 @@ public:
     std::atomic<uint8_t> sonarSettingsFresh{0};
     int waterfallArrangement = 0;
     int subBottomArrangement = 0;
-    CSubBottomWindow* displayWindow = nullptr;
-    CMainFrame* mainFrame = nullptr;
     int screenWidth = 0;
     int screenHeight = 0;
 
