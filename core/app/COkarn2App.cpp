@@ -21,7 +21,6 @@ void COkarn2App::resetToInitialValues() {
     motionTolerantSubsystem = 0;
     topsideOutputMode = 0;
     dataArrived = 0;
-    sonarIdentityState = 0;
     sonarStatusFlag = 0;
     shownStatus = -1;
     pingFlags = 0;

@@ -82,7 +82,6 @@ public:
     std::atomic<uint8_t> motionTolerantSubsystem{0};
     std::atomic<int32_t> topsideOutputMode{0};
     std::atomic<int32_t> dataArrived{0};
-    std::atomic<int32_t> sonarIdentityState{0};
     std::atomic<uint8_t> sonarStatusFlag{0};
     std::atomic<int32_t> shownStatus{-1};
     std::atomic<uint32_t> pingFlags{0};  // bit 0 side-scan low, 1 high, 2 very high on
