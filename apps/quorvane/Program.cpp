@@ -626,7 +626,8 @@ topside::TopsideLinksDeps Program::topsideLinksDeps() {
                                      .topsideRequests = &topsideRequests_,
                                      .embeddedRequests = &embeddedRequests_,
                                      .subBottomRequests = &subBottomRequests_,
-                                     .bathymetry = &topsideBathymetry_};
+                                     .bathymetry = &topsideBathymetry_,
+                                     .motionTolerant = &displayProcessor_};
 }
 
 topside::TopsideHandlerDeps Program::topsideHandlerDeps() {

@@ -17,8 +17,6 @@ void COkarn2App::resetToInitialValues() {
     recordWhenPinging = 0;
     sonarSettingsFresh = 0;
     screenWidth = screenHeight = 0;
-    replacedSideScanSubsystem = 0;
-    motionTolerantSubsystem = 0;
     topsideOutputMode = 0;
     dataArrived = 0;
     sonarStatusFlag = 0;

@@ -78,8 +78,6 @@ public:
     int screenHeight = 0;
 
     // Exchanged between threads while running.
-    std::atomic<uint8_t> replacedSideScanSubsystem{0};
-    std::atomic<uint8_t> motionTolerantSubsystem{0};
     std::atomic<int32_t> topsideOutputMode{0};
     std::atomic<int32_t> dataArrived{0};
     std::atomic<uint8_t> sonarStatusFlag{0};
