@@ -11,6 +11,7 @@ set(QV_LAYERS
   "navigation"
   "display"
   "recording"
+  "alarms|survey"
   "engine|targets|bathymetry|mainframe|pages|dialogs"
   "standins"
   "apps")

@@ -125,7 +125,7 @@ function(qv_add_test name)
     LABELS "${A_LABEL}"
     TIMEOUT ${QV_TEST_TIMEOUT_${A_LABEL}}
     FAIL_REGULAR_EXPRESSION "${QV_SANITIZER_FAILURE}"
-    ENVIRONMENT "QV_PRESENCE_SCOPE=${tree}-${name};QT_QPA_PLATFORM=offscreen;QV_TEST_OUTPUT_DIR=${PROJECT_BINARY_DIR}/test-output;ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:detect_stack_use_after_return=1;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/support/lsan.supp;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1;TSAN_OPTIONS=halt_on_error=0:second_deadlock_stack=1:suppressions=${PROJECT_SOURCE_DIR}/tests/support/tsan.supp")
+    ENVIRONMENT "QV_PRESENCE_SCOPE=${tree}-${name};QV_NEVER_SET_CLOCK=1;QT_QPA_PLATFORM=offscreen;QV_TEST_OUTPUT_DIR=${PROJECT_BINARY_DIR}/test-output;ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:detect_stack_use_after_return=1;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/support/lsan.supp;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1;TSAN_OPTIONS=halt_on_error=0:second_deadlock_stack=1:suppressions=${PROJECT_SOURCE_DIR}/tests/support/tsan.supp")
   if(A_TSAN)
     add_dependencies(qv_tsan_tests ${name})
   endif()
@@ -171,6 +171,6 @@ function(qv_add_fuzzer name)
     target_link_libraries(${name} PRIVATE fuzz_driver)
     add_test(NAME ${name} COMMAND ${name} ${seeddir})
   endif()
-  set_tests_properties(${name} PROPERTIES LABELS "fuzz" TIMEOUT 300
+  set_tests_properties(${name} PROPERTIES LABELS "fuzz" TIMEOUT 300 ENVIRONMENT "QV_NEVER_SET_CLOCK=1"
     FAIL_REGULAR_EXPRESSION "${QV_SANITIZER_FAILURE};ERROR: libFuzzer")
 endfunction()

@@ -149,17 +149,7 @@ bool CMainFrame::isChildShown(const ui::ChildWindow& window) const {
 }
 
 void CMainFrame::setBathyDisplayOpen(BathyDisplayField field, bool open) {
-    if (!services_.store || field == BathyDisplayField::None) return;
-    LockedBathyDisplay display = services_.store->lockBathyDisplay();
-    const uint8_t value = open ? 1 : 0;
-    switch (field) {
-        case BathyDisplayField::Interferometry: display->interferometryOpen = value; break;
-        case BathyDisplayField::Binning: display->binningOpen = value; break;
-        case BathyDisplayField::Seafloor: display->seafloorOpen = value; break;
-        case BathyDisplayField::Uncertainty: display->uncertaintyMode = value; break;
-        case BathyDisplayField::None: break;
-    }
-    display.markChanged();
+    if (services_.store) writeBathyDisplayOpen(*services_.store, field, open);
 }
 
 void CMainFrame::childWindowLife(ChildRow row, bool exists) {

@@ -1,7 +1,55 @@
 #pragma once
 // Makes the window of a child-window row when the frame opens it. Each row's real window
-// class plugs its maker in here (the program's wiring does, for the windows it has); a row
-// without one gets the least window: its caption, its dialog id and a "Done" button.
+// class plugs its maker in here; a row without one gets the least window: its caption, its
+// dialog id and a "Done" button.
+//
+// ===================================================================================
+// The recipe for a window (a modeless dialog of the main frame)
+// ===================================================================================
+// A dialog is three things, and nothing builds widgets by hand:
+//   1. A model class without Qt, deriving from ui::FormModel (ui/FormModel.h): its
+//      constructor declares the controls by id (addControl, addRealBox, addIntegerBox,
+//      addSpin, addList), their tool tips (setToolTips) and, where the values live in named
+//      members, binds them (bindText, bindState, bindChoice); loadSettings fills the members
+//      from the stored values and sets pushPending_; storedValuesChanged says when a refresh
+//      must reload; fillLists fills the lists once; the handlers (onCommitBox, onSpin,
+//      onClick, onSelectItem, onCommitText) only change members and records: the window
+//      reads the controls before and writes them after. A test drives the model alone.
+//   2. A layout (ui/FormLayout.h): the groups, rows and fixed labels around the control ids;
+//      `stacked` for a dialog, `grid` for rows of label, box, arrows and check box.
+//   3. One `ChildRow -> maker` row in the install function of the folder that holds the
+//      window: the maker wraps the model in ui::ModelessConfigDialog (Done, Escape, owner,
+//      placement) with its layout, caption and class name.
+// Each folder that holds windows has one install function, called once by the program after
+// it made the frame; it plugs the folder's makers and the commands that toggle them:
+//   installDisplayDialogs (dialogs/display/DisplayDialogs.h), installBathymetryDisplays
+//   (bathymetry/ui/BathyDisplayInstall.h).
+// The program closes every installed window (ChildWindows::closeInstalled) before the objects
+// they read go.
+//
+// The example: the display configuration dialogs ("Configure Displays"), eleven classes that
+// differ only in their row of dialogs/display/DisplayDialogTable.cpp. Their model is
+// ConfigDisplay (dialogs/display/ConfigDisplay.h: declareControls and the on* handlers), their
+// layout displayDialogLayout (same file), and their rows:
+//
+//   frame.windowFactory().setMaker(displayDialogRow(spec.kind), [shared, &spec](const ChildWindowRequest& r) {
+//       auto model = std::make_unique<ConfigDisplay>(spec, shared->services);
+//       if (CSubBottomData* document = shared->document()) model->setDocument(document);
+//       return std::make_unique<ui::ModelessConfigDialog>(
+//           std::move(model), displayDialogLayout(spec),
+//           ui::ModelessConfigDialog::Frame{kDisplayDialogCaption, spec.className, "Done"}, r.parent);
+//   });
+//   frame.commands().setHandler(cmd::kDisplayConfiguration, [&frame] { frame.children().toggle(row); });
+//
+// A window that draws a picture (the bathymetry displays) derives from ui::ChildWindow
+// instead of using a form, and is plugged the same way.
+//
+// The page recipe (a tab of the control bar) is the same form in another frame: a model
+// deriving from ControlBarPage (pages/ControlBarPage.h, itself a ui::FormModel), its layout in
+// pages/PageLayouts.cpp, and one row of kPageClasses in pages/ProgramPageFactory.cpp; the
+// frame is ControlBarPageWidget. pages/ProgramPageFactory.h spells it out, with the Nav File
+// page (pages/PropPageNavFileControl.h) as its example.
+// ===================================================================================
 
 #include <array>
 #include <functional>
@@ -23,6 +71,8 @@ public:
     using Maker = std::function<std::unique_ptr<ui::ChildWindow>(const ChildWindowRequest&)>;
 
     void setMaker(ChildRow row, Maker maker);
+    // Whether a row has its window class plugged in.
+    bool hasMaker(ChildRow row) const { return static_cast<bool>(makers_[static_cast<size_t>(row)]); }
     // The row's window; the least window when no maker is plugged in (or it made none).
     std::unique_ptr<ui::ChildWindow> make(const ChildWindowRequest& request) const;
 

@@ -2,7 +2,24 @@
 
 #include <algorithm>
 
+#include "display/store/BathyDisplaySettings.h"
+#include "display/store/DisplayStore.h"
+
 namespace qv {
+
+void writeBathyDisplayOpen(DisplayStore& store, BathyDisplayField field, bool open) {
+    if (field == BathyDisplayField::None) return;
+    LockedBathyDisplay display = store.lockBathyDisplay();
+    const uint8_t value = open ? 1 : 0;
+    switch (field) {
+        case BathyDisplayField::Interferometry: display->interferometryOpen = value; break;
+        case BathyDisplayField::Binning: display->binningOpen = value; break;
+        case BathyDisplayField::Seafloor: display->seafloorOpen = value; break;
+        case BathyDisplayField::Uncertainty: display->uncertaintyMode = value; break;
+        case BathyDisplayField::None: break;
+    }
+    display.markChanged();
+}
 
 ChildWindows::ChildWindows(const ChildWindowFactory& factory, Hooks hooks)
     : factory_(factory), hooks_(std::move(hooks)) {}
@@ -199,13 +216,23 @@ bool ChildWindows::find(const ui::ChildWindow& window, ChildRow& row, int& chann
 }
 
 void ChildWindows::closeAll() {
+    closeRows(false);
+}
+
+void ChildWindows::closeInstalled() {
+    closeRows(true);
+}
+
+void ChildWindows::closeRows(bool onlyInstalled) {
     for (const ChildRowSpec& spec : childRowSpecs()) {
         if (spec.row == ChildRow::ConfigImageCapture || !isOpen(spec.row)) continue;
+        if (onlyInstalled && !factory_.hasMaker(spec.row)) continue;
         // A bathymetry display takes its open field with it: nobody is left to draw its lists.
         if (spec.bathyField != BathyDisplayField::None) closeDisplay(spec.row);
         else if (spec.hasKeepOpenFlag) closeChild(spec.row);
         else deleteChild(spec.row);
     }
+    if (onlyInstalled && !factory_.hasMaker(ChildRow::ConfigImageCapture)) return;
     for (int channel = 0; channel < kCaptureChannels; ++channel) closeChild(ChildRow::ConfigImageCapture, channel);
 }
 

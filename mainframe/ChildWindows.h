@@ -20,6 +20,12 @@
 
 namespace qv {
 
+class DisplayStore;
+
+// Writes a bathymetry display's open field into the display store's bathymetry display record
+// and marks the record changed (what the frame's setDisplayOpen hook does); None writes nothing.
+void writeBathyDisplayOpen(DisplayStore& store, BathyDisplayField field, bool open);
+
 struct ReadoutPosition {
     int left = kReadoutResetLeft;
     int top = kReadoutResetTop;
@@ -76,6 +82,9 @@ public:
     // The frame's end: every row's window closed, the diagnostic windows deleted, then the
     // capture windows of channels 0 to 5.
     void closeAll();
+    // The same for the rows whose window class is plugged in (the install functions' windows):
+    // the program calls it before the objects those windows read go.
+    void closeInstalled();
 
 private:
     struct Slot {
@@ -87,6 +96,7 @@ private:
     const Slot& slot(ChildRow row, int channel) const;
     bool shown(const ui::ChildWindow& window) const;
     void closeDisplay(ChildRow row);
+    void closeRows(bool onlyInstalled);
 
     const ChildWindowFactory& factory_;
     Hooks hooks_;

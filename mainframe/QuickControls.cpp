@@ -5,6 +5,7 @@
 
 #include "common/survey/ActiveSurveySource.h"
 #include "core/app/COkarn2App.h"
+#include "core/app/RangeLimits.h"
 #include "core/settings/GeneralSettings.h"
 #include "display/frames/FloatingFrameControls.h"
 #include "display/store/ChannelGains.h"
@@ -12,7 +13,6 @@
 #include "display/views/DisplayState.h"
 #include "mainframe/CommandIds.h"
 #include "mainframe/ToolbarView.h"
-#include "pages/RangeLimits.h"
 #include "pages/SonarAccess.h"
 
 namespace qv {

@@ -12,8 +12,8 @@
 #include "core/settings/StorageStatus.h"
 #include "display/document/CSubBottomData.h"
 #include "mainframe/CColorStatusBar.h"
+#include "alarms/StatusMonitor.h"
 #include "mainframe/StatusLine.h"
-#include "mainframe/alarms/StatusMonitor.h"
 #include "pages/SonarAccess.h"
 
 namespace qv {
@@ -57,6 +57,7 @@ void StatusBarUpdater::update() {
     in.pingSSH = snapshot.pingNumber[4];
     in.pingSSV = snapshot.pingNumber[6];
     in.freeBytes = sources_.storage->getStorageStatus().freeDiskSpace;
+    in.peerRecordDir = sources_.storage->peerRecordDir();
     in.survey = latestExternalMessage_->get();
     const GeneralSettings& general = *sources_.general;
     in.markNumber = general.MarkNumber.load();

@@ -137,8 +137,10 @@ std::array<std::string, kItems> buildItems(const StatusInputs& in, const StatusL
         const TimeStamp sentence = normalizeTimeStamp(in.survey->time, in.survey->milliseconds);
         t[Offset] = format("Ping minus Tarvik time (ms): %d", timeStampDiffMs(ping, sentence));
     }
-    t[Free] = in.freeBytes <= 0 ? "Record Dir: Not Found"
+    // A full disk is no missing folder: it shows its 0 MB.
+    t[Free] = in.freeBytes < 0 ? "Record Dir: Not Found"
                                 : format("Free Space: %u MB", static_cast<unsigned>(in.freeBytes >> 20));
+    if (!in.peerRecordDir.empty()) t[Free] += "  Record Dir set by a peer: " + in.peerRecordDir;
     t[Cursor] = cursorItem(in.cursor);
 
     const SubBottomTransmitValues& sb = in.subBottom;

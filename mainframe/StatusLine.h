@@ -37,7 +37,10 @@ struct StatusInputs {
     SubBottomTransmitValues subBottom;
     // The last ping numbers of the sub-bottom and the three side-scan subsystems.
     uint32_t pingSB = 0, pingSSL = 0, pingSSH = 0, pingSSV = 0;
-    int64_t freeBytes = 0;  // 0: the record folder was not found
+    int64_t freeBytes = -1;  // negative: the record folder was not found; 0: the disk is full
+    // The record folder in force when a topside peer chose it (empty otherwise): the operator
+    // sees where a peer moved the recording.
+    std::string peerRecordDir;
     // The latest survey status sentence; none before the first one arrived.
     std::shared_ptr<const TarvikKQSSS> survey;
     int32_t markNumber = 0;

@@ -1,7 +1,5 @@
 #include "pages/ControlBarPage.h"
 
-#include <cassert>
-
 #include "display/document/CSubBottomData.h"
 #include "display/window/PageMeters.h"
 #include "pages/PageFormat.h"
@@ -11,6 +9,7 @@ namespace qv {
 
 ControlBarPage::ControlBarPage(const ControlPageArgs& args, const ControlPageContext& context, MeterRules meters)
     : args_(args), displayState_(context.document), rules_(meters) {
+    listsAtActivation();
     if (context.document) {
         if (const std::optional<PageSlot> slot = meterSlotFor(args.id)) {
             document_ = context.document;
@@ -27,47 +26,17 @@ std::string_view ControlBarPage::className() const {
     return controlPageClass(args_.id).className;
 }
 
-PageControl& ControlBarPage::addControl(int id, PageControlKind kind, std::string caption) {
-    PageControl& c = controls_[id];
-    c.kind = kind;
-    c.text = std::move(caption);
-    c.value = kind == PageControlKind::List ? -1 : 0;
-    return c;
-}
-
-PageControl& ControlBarPage::addSpin(int id, int buddy) {
-    PageControl& c = addControl(id, PageControlKind::Spin);
-    c.buddy = buddy;
-    return c;
-}
-
-PageControl& ControlBarPage::addIntegerBox(int id, int maxChars, bool digitsOnly) {
-    PageControl& c = addControl(id, PageControlKind::Box);
-    c.integer = true;
-    c.digitsOnly = digitsOnly;
-    c.maxChars = maxChars;
-    return c;
-}
-
-PageControl& ControlBarPage::addPaletteList(int id, PaletteTarget target) {
+ui::FormControl& ControlBarPage::addPaletteList(int id, PaletteTarget target) {
     paletteLists_[id] = target;
-    return addControl(id, PageControlKind::List);
+    return addList(id, [this, id](int index) { choosePalette(id, index); });
 }
 
-void ControlBarPage::activate() {
-    if (!paletteListsFilled_ && !paletteLists_.empty()) {
-        fillPaletteLists();
-        paletteListsFilled_ = true;
-    }
-    onActivate();
-}
-
-void ControlBarPage::fillPaletteLists() {
+void ControlBarPage::fillLists() {
     const std::vector<std::string> files = paletteFiles();
-    // No palette file: the lists stay as they are.
-    if (files.empty()) return;
+    // No palette file (or no palette list): the lists stay as they are.
+    if (files.empty() || paletteLists_.empty()) return;
     for (const auto& [id, target] : paletteLists_) {
-        PageControl& list = member(id);
+        ui::FormControl& list = member(id);
         list.items = files;
         list.value = -1;
         if (!displayState_) continue;
@@ -81,7 +50,7 @@ void ControlBarPage::fillPaletteLists() {
 }
 
 void ControlBarPage::choosePalette(int id, int index) {
-    const PageControl& list = member(id);
+    const ui::FormControl& list = member(id);
     if (!displayState_ || index < 0 || index >= static_cast<int>(list.items.size())) return;
     const PaletteTarget target = paletteLists_.at(id);
     const std::string& name = list.items[static_cast<size_t>(index)];
@@ -89,52 +58,11 @@ void ControlBarPage::choosePalette(int id, int index) {
     else displayState_->setSideScanPalette(target.index, name);
 }
 
-PageControl& ControlBarPage::member(int id) {
-    auto it = controls_.find(id);
-    assert(it != controls_.end());
-    return it->second;
-}
-
-const PageControl* ControlBarPage::find(int id) const {
-    auto it = controls_.find(id);
-    return it == controls_.end() ? nullptr : &it->second;
-}
-
-void ControlBarPage::enterText(int id, std::string text) {
-    auto it = controls_.find(id);
-    if (it != controls_.end()) it->second.text = std::move(text);
-}
-
-void ControlBarPage::enterState(int id, int value) {
-    auto it = controls_.find(id);
-    if (it != controls_.end()) it->second.value = value;
-}
-
 void ControlBarPage::setMeterTexts(std::vector<MeterText> texts) {
     for (const MeterText& m : texts) {
-        if (!find(m.id)) addControl(m.id, PageControlKind::Text);
+        if (!find(m.id)) addControl(m.id, ui::ControlKind::Text);
     }
     meterTexts_ = std::move(texts);
-}
-
-void ControlBarPage::enable(std::initializer_list<int> ids, bool enabled) {
-    for (int id : ids) member(id).enabled = enabled;
-}
-
-void ControlBarPage::show(std::initializer_list<int> ids, bool visible) {
-    for (int id : ids) member(id).visible = visible;
-}
-
-void ControlBarPage::updateData(bool readControls) {
-    if (!window_) return;
-    if (readControls) window_->readControls();
-    else window_->writeControls();
-}
-
-void ControlBarPage::pushIfPending() {
-    if (!pushPending_) return;
-    updateData(false);
-    pushPending_ = false;
 }
 
 void ControlBarPage::showSignalMeters() {
@@ -170,61 +98,6 @@ void ControlBarPage::printMeters() {
 
 void ControlBarPage::clearPulseCount(int index) {
     if (index >= 0 && index < kMaxBands) pulseCounts_[static_cast<size_t>(index)] = 0;
-}
-
-std::string ControlBarPage::commitBox(int id, std::optional<double> value) {
-    updateData(true);
-    onCommitBox(id, value);
-    updateData(false);
-    const PageControl* box = find(id);
-    return box ? box->text : std::string();
-}
-
-void ControlBarPage::spin(int id, int delta) {
-    updateData(true);
-    onSpin(id, delta);
-    updateData(false);
-}
-
-void ControlBarPage::click(int id) {
-    updateData(true);
-    onClick(id);
-    updateData(false);
-}
-
-void ControlBarPage::selectItem(int id, int index) {
-    updateData(true);
-    // The list shows the item chosen until the page fills it again.
-    if (auto it = controls_.find(id); it != controls_.end()) it->second.value = index;
-    if (paletteLists_.contains(id)) choosePalette(id, index);
-    else onSelectItem(id, index);
-    updateData(false);
-}
-
-void ControlBarPage::commitText(int id) {
-    updateData(true);
-    onCommitText(id);
-    updateData(false);
-}
-
-void ControlBarPage::editText(int id) {
-    updateData(true);
-    onEditText(id);
-    updateData(false);
-}
-
-std::optional<std::string> ControlBarPage::toolTip(int id) const {
-    auto hasText = [this](int control) {
-        for (const ToolTipText& t : toolTips_) {
-            if (t.id == control) return true;
-        }
-        return false;
-    };
-    // A spin button without a text of its own shows its box's.
-    if (const PageControl* c = find(id); id != 0 && !hasText(id) && c && c->kind == PageControlKind::Spin &&
-                                         hasText(c->buddy))
-        return toolTipFor(toolTips_, c->buddy);
-    return toolTipFor(toolTips_, id);
 }
 
 std::optional<int> ControlBarPage::slotOf(const MeterRules::Set& set, int index) {

@@ -1,22 +1,27 @@
 #pragma once
-// The Disk page's window: the two file boxes with their "Browse ..." buttons, the eight
-// picture buttons and the texts of the playback and the recording, one tab of the control
-// bar. It moves the page's members to and from the controls, hands each control's
-// notification to the page, and gives the page its choosers (the program's file chooser, or
-// the toolkit's dialogs). User-interface thread only.
+// The Disk page's frame: the page's form (the two file boxes with their "Browse ..." buttons,
+// the eight picture buttons and the texts of the playback and the recording, laid out by
+// diskLayout) as one tab of the control bar. It draws the picture buttons (PictureButton),
+// keeps the page's playback and record state machine going while hidden, and gives the page
+// its choosers (the program's file chooser, or the toolkit's dialogs). User-interface thread
+// only.
 
 #include <QWidget>
-#include <map>
 #include <memory>
 
 #include "display/window/ControlPage.h"
 #include "pages/DiskChoosers.h"
 #include "pages/proppagePlayback.h"
 #include "ui/FileChooser.h"
+#include "ui/FormLayout.h"
 
 namespace qv {
 
-class DiskPageWidget final : public QWidget, public ControlPage, private PageExchange, private DiskChoosers {
+namespace ui {
+class FormWidget;
+}
+
+class DiskPageWidget final : public QWidget, public ControlPage, private DiskChoosers {
 public:
     // files: the choosers to open; none: the toolkit's dialogs.
     DiskPageWidget(std::unique_ptr<proppagePlayback> page, ui::FileChooser* files, QWidget* parent = nullptr);
@@ -33,17 +38,16 @@ public:
     void loadSettings() override;
 
 private:
-    void readControls() override;
-    void writeControls() override;
     bool browseForFolder(std::string& folder) override;
     std::optional<std::vector<std::string>> choosePlaybackFiles(const std::string& folder,
                                                               const std::string& name) override;
-    QWidget* makeControl(int id);
 
     std::unique_ptr<proppagePlayback> page_;
     ui::QtFileChooser ownChooser_;
     ui::FileChooser& files_;
-    std::map<int, QWidget*> controls_;
+    ui::FormWidget* form_ = nullptr;
 };
+
+const ui::FormLayout& diskLayout();
 
 }  // namespace qv

@@ -25,11 +25,11 @@ void GainRowPage::addGainRow(const GainRowSpec& spec) {
     if (spec.sideScan && ids.starboard != 0) {
         addIntegerBox(ids.starboard, kSignedBoxChars);
         addSpin(ids.starboardSpin, ids.starboard);
-        addControl(ids.portTotal, PageControlKind::Text);
-        addControl(ids.starboardTotal, PageControlKind::Text);
+        addControl(ids.portTotal, ui::ControlKind::Text);
+        addControl(ids.starboardTotal, ui::ControlKind::Text);
     }
-    if (ids.normalize != 0) addControl(ids.normalize, PageControlKind::Button, "Normalize");
-    if (ids.normTvg != 0) addControl(ids.normTvg, PageControlKind::Button, "Norm TVG");
+    if (ids.normalize != 0) addControl(ids.normalize, ui::ControlKind::Button, "Normalize");
+    if (ids.normTvg != 0) addControl(ids.normTvg, ui::ControlKind::Button, "Norm TVG");
     rows_.push_back(Row{spec, ChannelGains(*services_.displayStore, spec.displayChannel, spec.sideScan), Shown{}});
 }
 

@@ -19,12 +19,7 @@ constexpr Ids kSecondIds{1657, 1661, 1658, 1660, 1754};
 constexpr Ids kVeryHighIds{1663, 1036, 1659, 1665, 1666};
 constexpr Ids kMotionIds{1850, 1037, 1662, 1672, 1667};
 
-struct ToolTipRow {
-    int id;
-    const char* text;
-};
-
-constexpr ToolTipRow kWendrik3Tips[] = {
+constexpr ui::ToolTipText kWendrik3Tips[] = {
     {1033, "Select Folder dialog for Sub-Bottom Image Capture files"},
     {1034, "Select Folder dialog for Low Frequency Image Capture files"},
     {1036, "Select Folder dialog for Very High Frequency Image Capture files"},
@@ -47,7 +42,7 @@ constexpr ToolTipRow kWendrik3Tips[] = {
     {1672, "File name for Motion Tolerant Image Capture files"},
 };
 
-constexpr ToolTipRow kSingleTips[] = {
+constexpr ui::ToolTipText kSingleTips[] = {
     {1033, "Select Folder dialog for Image Capture files"},
     {1651, "Image Capture Enabled when checked"},
     {1652, "Along Track Meters of Data per file [0 (Off) - 100000]"},
@@ -62,9 +57,11 @@ std::string withName(const char* pattern, const std::string& name) {
 
 }  // namespace
 
-ImageCapturePage::ImageCapturePage(Variant variant, int singleChannel, int systemType, ImageCaptureSettings& capture,
-                                   DisplayStore& store, ChooseFolder chooseFolder)
-    : variant_(variant),
+ImageCapturePage::ImageCapturePage(const ControlPageArgs& args, const ControlPageContext& context, Variant variant,
+                                   int singleChannel, int systemType, ImageCaptureSettings& capture, DisplayStore& store,
+                                   ChooseFolder chooseFolder)
+    : ControlBarPage(args, context),
+      variant_(variant),
       capture_(capture),
       store_(store),
       chooseFolder_(std::move(chooseFolder)),
@@ -99,7 +96,108 @@ ImageCapturePage::ImageCapturePage(Variant variant, int singleChannel, int syste
             capture_.applyChannelFormat(r.channel);
         }
     }
+    declareControls();
     reload();
+}
+
+std::array<int, 4> ImageCapturePage::labelIds(size_t row) {
+    // Ids no control of the dialog has.
+    const int base = -100 * (static_cast<int>(row) + 1);
+    return {base - 1, base - 2, base - 3, base - 4};
+}
+
+void ImageCapturePage::declareControls() {
+    for (size_t i = 0; i < rows_.size(); ++i) {
+        Row& row = rows_[i];
+        const std::array<int, 4> labels = labelIds(i);
+        addControl(labels[0], ui::ControlKind::Label, rowLabel(row));
+        addControl(labels[1], ui::ControlKind::Label, "Length:");
+        addControl(labels[2], ui::ControlKind::Label, "Meters");
+        addControl(labels[3], ui::ControlKind::Label, "File Name:");
+        addControl(row.ids.check, ui::ControlKind::Check, "Image Capture On");
+        addControl(row.ids.track, ui::ControlKind::Edit);
+        addControl(row.ids.name, ui::ControlKind::Edit).maxChars = 99;
+        addControl(row.ids.folder, ui::ControlKind::Button, "Folder...");
+        addControl(row.ids.status, ui::ControlKind::Text).selectable = true;
+        bindState(row.ids.check, row.check);
+        bindText(row.ids.track, row.trackText);
+        bindText(row.ids.name, row.fileName);
+        bindText(row.ids.status, row.statusText);
+        if (!row.shown) {
+            for (int id : labels) member(id).visible = false;
+            show({row.ids.check, row.ids.track, row.ids.name, row.ids.folder, row.ids.status}, false);
+        }
+    }
+    switch (variant_) {
+    case Variant::Wendrik3:
+        setToolTips(kWendrik3Tips);
+        break;
+    case Variant::Single:
+        setToolTips(kSingleTips);
+        break;
+    case Variant::Dual: {
+        const std::string& first = rows_[0].name;
+        const std::string& second = rows_[1].name;
+        const std::pair<int, std::string> texts[] = {
+            {1034, withName("Select Folder dialog for %s Image Capture files", first)},
+            {1661, withName("Select Folder dialog for %s Image Capture files", second)},
+            {1654, withName("%s Image Capture Enabled when checked", first)},
+            {1657, withName("%s Image Capture Enabled when checked", second)},
+            {1655, withName("%s Along Track Meters of Data per file [0 (Off)- 100000]", first)},
+            {1658, withName("%s Along Track Meters of Data per file [0 (Off) - 100000]", second)},
+            {1656, withName("File name for %s Image Capture files", first)},
+            {1660, withName("File name for %s Image Capture files", second)},
+        };
+        // The texts first: the table views them.
+        tipTexts_.reserve(std::size(texts));
+        for (const auto& [id, text] : texts) tipTexts_.push_back(text);
+        for (size_t i = 0; i < std::size(texts); ++i) tips_.push_back({texts[i].first, tipTexts_[i]});
+        setToolTips(tips_);
+        break;
+    }
+    }
+}
+
+ui::FormLayout imageCaptureLayout(const ImageCapturePage& page) {
+    ui::LayoutGroup grid{.grid = true};
+    for (size_t i = 0; i < page.rows().size(); ++i) {
+        const ImageCapturePage::Ids ids = page.rows()[i].ids;
+        const std::array<int, 4> labels = ImageCapturePage::labelIds(i);
+        grid.rows.push_back({{labels[0], {}},
+                             {ids.check, {}},
+                             {labels[1], {}},
+                             {ids.track, {}},
+                             {labels[2], {}},
+                             {labels[3], {}},
+                             {ids.name, {}},
+                             {ids.folder, {}},
+                             {ids.status, {}}});
+    }
+    return ui::FormLayout{{std::move(grid)}};
+}
+
+void ImageCapturePage::onClick(int id) {
+    const Row* row = rowOf(id);
+    if (!row) return;
+    if (id == row->ids.check) toggleCapture(id, row->check != 0);
+    else if (id == row->ids.folder) chooseFolder(id);
+}
+
+void ImageCapturePage::onCommitText(int id) {
+    const Row* row = rowOf(id);
+    if (!row) return;
+    if (id == row->ids.name) commitFileName(id, row->fileName);
+    else if (id == row->ids.track) commitTrackLength(id, row->trackText);
+}
+
+void ImageCapturePage::refresh() {
+    if (refreshStatus()) updateData(false);
+}
+
+void ImageCapturePage::loadSettings() {
+    reload();
+    refreshStatus();
+    updateData(false);
 }
 
 const ImageCapturePage::Row* ImageCapturePage::rowOf(int id) const {
@@ -139,7 +237,7 @@ void ImageCapturePage::loadRow(Row& row) {
 
 void ImageCapturePage::reload() {
     for (Row& r : rows_) loadRow(r);
-    refreshPending_ = true;
+    pushPending_ = true;
 }
 
 bool ImageCapturePage::refreshStatus() {
@@ -153,8 +251,8 @@ bool ImageCapturePage::refreshStatus() {
             break;
         }
     }
-    const bool pending = refreshPending_;
-    refreshPending_ = false;
+    const bool pending = pushPending_;
+    pushPending_ = false;
     return pending;
 }
 
@@ -208,36 +306,7 @@ void ImageCapturePage::commitTrackLength(int trackId, const std::string& text) {
 }
 
 std::string ImageCapturePage::toolTip(int id) const {
-    if (id == 0) return {};
-    switch (variant_) {
-    case Variant::Wendrik3:
-        for (const ToolTipRow& t : kWendrik3Tips) {
-            if (t.id == id) return t.text;
-        }
-        break;
-    case Variant::Single:
-        for (const ToolTipRow& t : kSingleTips) {
-            if (t.id == id) return t.text;
-        }
-        break;
-    case Variant::Dual: {
-        const std::string& first = rows_[0].name;
-        const std::string& second = rows_[1].name;
-        switch (id) {
-        case 1034: return withName("Select Folder dialog for %s Image Capture files", first);
-        case 1661: return withName("Select Folder dialog for %s Image Capture files", second);
-        case 1654: return withName("%s Image Capture Enabled when checked", first);
-        case 1657: return withName("%s Image Capture Enabled when checked", second);
-        case 1655: return withName("%s Along Track Meters of Data per file [0 (Off)- 100000]", first);
-        case 1658: return withName("%s Along Track Meters of Data per file [0 (Off) - 100000]", second);
-        case 1656: return withName("File name for %s Image Capture files", first);
-        case 1660: return withName("File name for %s Image Capture files", second);
-        default: break;
-        }
-        return "missing toolTip: " + std::to_string(static_cast<unsigned>(id));
-    }
-    }
-    return "missing toolTip: " + std::to_string(id);
+    return ControlBarPage::toolTip(id).value_or(std::string());
 }
 
 }  // namespace qv

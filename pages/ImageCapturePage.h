@@ -9,19 +9,27 @@
 //
 // The page holds no capture state of its own: the display channel's flag and the capture
 // settings are the truth, and refreshStatus brings the page back to them. The folder chooser
-// is a function the page is given, so a test can answer it. User-interface thread only.
+// is a function the page is given, so a test can answer it.
+//
+// A form model: per row the label, "Image Capture On", the track length, the file name, the
+// folder button and the status text are its controls, bound to the row's members, laid out
+// by imageCaptureLayout in the generic page window. User-interface thread only.
 
+#include <array>
 #include <functional>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "pages/ControlBarPage.h"
+#include "ui/FormLayout.h"
 
 namespace qv {
 
 class DisplayStore;
 class ImageCaptureSettings;
 
-class ImageCapturePage {
+class ImageCapturePage final : public ControlBarPage {
 public:
     enum class Variant { Wendrik3, Dual, Single };
     // The chooser opened at a folder: the folder chosen, or none when cancelled.
@@ -34,22 +42,23 @@ public:
     struct Row {
         int channel = 0;
         Ids ids{};
-        std::string name;   // "Low frequency", "Sub-Bottom 0", ...
-        bool shown = true;  // the Wendrik3 page hides its motion-tolerant row
+        std::string name = {};  // "Low frequency", "Sub-Bottom 0", ...
+        bool shown = true;      // the Wendrik3 page hides its motion-tolerant row
         int check = 0;
-        std::string trackText;
+        std::string trackText = {};
         int track = 0;
-        std::string fileName;
-        std::string folder;
-        std::string currentFile;
+        std::string fileName = {};
+        std::string folder = {};
+        std::string currentFile = {};
         int status = 0;
-        std::string statusText;
+        std::string statusText = {};
     };
 
     // Construction marks the page's channels present and applies them. singleChannel: the
     // channel of the Single page.
-    ImageCapturePage(Variant variant, int singleChannel, int systemType, ImageCaptureSettings& capture,
-                     DisplayStore& store, ChooseFolder chooseFolder);
+    ImageCapturePage(const ControlPageArgs& args, const ControlPageContext& context, Variant variant,
+                     int singleChannel, int systemType, ImageCaptureSettings& capture, DisplayStore& store,
+                     ChooseFolder chooseFolder);
 
     Variant variant() const { return variant_; }
     const std::vector<Row>& rows() const { return rows_; }
@@ -64,19 +73,28 @@ public:
     void commitFileName(int nameId, const std::string& text);
     void commitTrackLength(int trackId, const std::string& text);
 
+    // The display tick while the page is shown: the rows shown again when a value changed.
+    void refresh() override;
+    // Every row again from the settings, shown at once.
+    void loadSettings() override;
     void reload();
-    // The display tick while the page is shown: reloads at the first value that changed;
-    // true when the controls must be shown again (the request is then cleared).
+    // Reloads at the first value that changed; true when the controls must be shown again
+    // (the request is then cleared).
     bool refreshStatus();
-    bool refreshPending() const { return refreshPending_; }
 
     std::string toolTip(int id) const;
+    // The ids of the labels of a row (its name, "Length:", "Meters", "File Name:"), which the
+    // page hides with the row.
+    static std::array<int, 4> labelIds(size_t row);
     // What the status text says for a status and the current file.
     static std::string statusText(int status, const std::string& currentFile);
 
 private:
     Row* mutableRow(int id);
     void loadRow(Row& row);
+    void declareControls();
+    void onClick(int id) override;
+    void onCommitText(int id) override;
 
     Variant variant_;
     ImageCaptureSettings& capture_;
@@ -84,7 +102,12 @@ private:
     ChooseFolder chooseFolder_;
     bool subBottomPair_ = false;
     std::vector<Row> rows_;
-    bool refreshPending_ = false;
+    std::vector<std::string> tipTexts_;
+    std::vector<ui::ToolTipText> tips_;
 };
+
+// The rows in a grid: label, "Image Capture On", "Length:", track, "Meters", "File Name:", name,
+// folder button, status.
+ui::FormLayout imageCaptureLayout(const ImageCapturePage& page);
 
 }  // namespace qv

@@ -15,6 +15,9 @@
 namespace qv {
 namespace {
 
+using ui::LayoutCell;
+using ui::LayoutGroup;
+
 constexpr std::string_view kKHzDash = "KHz  --   ";
 constexpr std::string_view kKHz = "KHz";
 
@@ -54,9 +57,9 @@ LayoutGroup gainRowColumn(const GainRowSpec& row, std::string_view title, std::s
 
 // A video gain page: its rows side by side (titled when it has two), then the totals of the
 // side-scan rows in the "Video Gain" box.
-PageLayout videoGainLayout(ControlPageId id, std::initializer_list<std::string_view> rowTitles,
+ui::FormLayout videoGainLayout(ControlPageId id, std::initializer_list<std::string_view> rowTitles,
                            std::string_view tvgLabel) {
-    PageLayout layout;
+    ui::FormLayout layout;
     LayoutGroup totals{0, "Video Gain", {}};
     auto title = rowTitles.begin();
     for (const GainRowSpec& row : VideoGainPage::rowsOf(id)) {
@@ -70,24 +73,24 @@ PageLayout videoGainLayout(ControlPageId id, std::initializer_list<std::string_v
     return layout;
 }
 
-PageLayout withMeters(PageLayout layout, std::vector<LayoutGroup> meters) {
+ui::FormLayout withMeters(ui::FormLayout layout, std::vector<LayoutGroup> meters) {
     for (LayoutGroup& g : meters) layout.groups.push_back(std::move(g));
     return layout;
 }
 
 }  // namespace
 
-const PageLayout& transmitLayout() {
+const ui::FormLayout& transmitLayout() {
     using P = proppageTransmit;
-    static const PageLayout kLayout{{{0, {},
+    static const ui::FormLayout kLayout{{{0, {},
                                       {{{0, "High:"}, {P::HighOn, {}}, {0, "Range (M):"}, {P::HighRange, {}}, {P::HighSpin, {}}},
                                        {{0, "Low:"}, {P::LowOn, {}}, {0, "Range (M):"}, {P::LowRange, {}}, {P::LowSpin, {}}}}}}};
     return kLayout;
 }
 
-const PageLayout& transmitMPLayout() {
+const ui::FormLayout& transmitMPLayout() {
     using P = proppageTransmitMP;
-    static const PageLayout kLayout{{
+    static const ui::FormLayout kLayout{{
         {0, {},
          {{{P::SonarOn, {}}, {0, "Range (M):"}, {P::Range, {}}, {P::RangeSpin, {}}},
           {{0, "Survey Speed (Knots):"}, {P::SurveySpeed, {}}}}},
@@ -97,37 +100,37 @@ const PageLayout& transmitMPLayout() {
     return kLayout;
 }
 
-const PageLayout& transmitVYRLayout() {
+const ui::FormLayout& transmitVYRLayout() {
     using P = proppageTransmitVYR;
-    static const PageLayout kLayout{{
+    static const ui::FormLayout kLayout{{
         {0, {}, {{{P::SonarOn, {}}}, {{0, "Range (Yards):"}, {P::Range, {}}, {P::RangeSpin, {}}}}},
         {0, "Signal Meter", {{{0, "Port:"}, {P::PortLevel, {}}}, {{0, "Starboard:"}, {P::StarboardLevel, {}}}}},
     }};
     return kLayout;
 }
 
-const PageLayout& transmitMardisDFLayout() {
+const ui::FormLayout& transmitMardisDFLayout() {
     using P = proppageTransmitMardisDF;
-    static const PageLayout kLayout{{
+    static const ui::FormLayout kLayout{{
         {0, {}, {{{P::SonarOn, {}}}, {{0, "Range (M):"}, {P::Range, {}}, {P::RangeSpin, {}}}}},
         {0, "Signal Meter", {{{0, "Port:"}, {P::PortLevel, {}}}, {{0, "Starboard:"}, {P::StarboardLevel, {}}}}},
     }};
     return kLayout;
 }
 
-const PageLayout& transmitMardisLayout() {
+const ui::FormLayout& transmitMardisLayout() {
     using P = transmitMardisPropPage;
-    static const PageLayout kLayout = withMeters(
-        PageLayout{{{0, {}, {{{0, "High:"}, {P::HighOn, {}}}, {{0, "Low:"}, {P::LowOn, {}}}}},
+    static const ui::FormLayout kLayout = withMeters(
+        ui::FormLayout{{{0, {}, {{{0, "High:"}, {P::HighOn, {}}}, {{0, "Low:"}, {P::LowOn, {}}}}},
                     {P::RangeGroup, {}, {{{P::HighRange, {}}, {P::HighSpin, {}}}, {{P::LowRange, {}}, {P::LowSpin, {}}}}}}},
         twoFrequencyMeters(P::HighPortLevel, P::HighStarboardLevel, P::LowPortLevel, P::LowStarboardLevel,
                            P::HighStart, P::HighEnd, P::LowStart, P::LowEnd, 0, 0));
     return kLayout;
 }
 
-const PageLayout& transmitMardisCLayout() {
+const ui::FormLayout& transmitMardisCLayout() {
     using P = proppageTransmitMardisC;
-    static const PageLayout kLayout{{
+    static const ui::FormLayout kLayout{{
         {0, "High Definition Mode (HDM)",
          {{{P::HdmHighOn, {}}, {0, "Range (M):"}, {P::HdmHighRange, {}}, {P::HdmHighSpin, {}}},
           {{P::HdmLowOn, {}}, {0, "Range (M):"}, {P::HdmLowRange, {}}, {P::HdmLowSpin, {}}}}},
@@ -138,10 +141,10 @@ const PageLayout& transmitMardisCLayout() {
     return kLayout;
 }
 
-const PageLayout& transmitDashelMPLayout() {
+const ui::FormLayout& transmitDashelMPLayout() {
     using P = transmitDashelMPPropPage;
-    static const PageLayout kLayout = withMeters(
-        PageLayout{{
+    static const ui::FormLayout kLayout = withMeters(
+        ui::FormLayout{{
             {0, {},
              {{{0, "High:"}, {P::HighOn, {}}, {0, "Range (M):"}, {P::HighRange, {}}, {P::HighSpin, {}}},
               {{0, "Low:"}, {P::LowOn, {}}, {0, "Range (M):"}, {P::LowRange, {}}, {P::LowSpin, {}}}}},
@@ -152,17 +155,17 @@ const PageLayout& transmitDashelMPLayout() {
     return kLayout;
 }
 
-const PageLayout& receiveLayout() {
+const ui::FormLayout& receiveLayout() {
     using S = SignalPage;
-    static const PageLayout kLayout{
+    static const ui::FormLayout kLayout{
         twoFrequencyMeters(S::HighPortLevel, S::HighStarboardLevel, S::LowPortLevel, S::LowStarboardLevel,
                            S::HighStart, S::HighEnd, S::LowStart, S::LowEnd, S::HighPulses, S::LowPulses)};
     return kLayout;
 }
 
-const PageLayout& receiveCLayout() {
+const ui::FormLayout& receiveCLayout() {
     using S = SignalPage;
-    static const PageLayout kLayout = withMeters(
+    static const ui::FormLayout kLayout = withMeters(
         receiveLayout(),
         {{0, "Sub-Bottom",
           {{{0, "Signal Meter:"}, {S::SubBottomLevel, {}}},
@@ -171,28 +174,28 @@ const PageLayout& receiveCLayout() {
     return kLayout;
 }
 
-const PageLayout& displayLayout() {
-    static const PageLayout kLayout = videoGainLayout(ControlPageId::Display, {"High:", "Low:"}, "TVG (dB/100M):");
+const ui::FormLayout& displayLayout() {
+    static const ui::FormLayout kLayout = videoGainLayout(ControlPageId::Display, {"High:", "Low:"}, "TVG (dB/100M):");
     return kLayout;
 }
 
-const PageLayout& displaySSLayout() {
-    static const PageLayout kLayout = videoGainLayout(ControlPageId::DisplaySS, {}, "TVG (dB/100M):");
+const ui::FormLayout& displaySSLayout() {
+    static const ui::FormLayout kLayout = videoGainLayout(ControlPageId::DisplaySS, {}, "TVG (dB/100M):");
     return kLayout;
 }
 
-const PageLayout& displayVYRLayout() {
-    static const PageLayout kLayout = videoGainLayout(ControlPageId::DisplayVYR, {}, "TVG (dB/100 Yards):");
+const ui::FormLayout& displayVYRLayout() {
+    static const ui::FormLayout kLayout = videoGainLayout(ControlPageId::DisplayVYR, {}, "TVG (dB/100 Yards):");
     return kLayout;
 }
 
-const PageLayout& displaySBLayout() {
-    static const PageLayout kLayout = videoGainLayout(ControlPageId::DisplaySB, {}, "TVG (dB/100M):");
+const ui::FormLayout& displaySBLayout() {
+    static const ui::FormLayout kLayout = videoGainLayout(ControlPageId::DisplaySB, {}, "TVG (dB/100M):");
     return kLayout;
 }
 
-const PageLayout& displaySBPPLayout() {
-    static const PageLayout kLayout = videoGainLayout(ControlPageId::DisplaySBPP,
+const ui::FormLayout& displaySBPPLayout() {
+    static const ui::FormLayout kLayout = videoGainLayout(ControlPageId::DisplaySBPP,
                                                       {"Secondary Waterfall", "Primary Waterfall"}, "TVG (dB/100M):");
     return kLayout;
 }

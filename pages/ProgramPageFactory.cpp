@@ -10,8 +10,9 @@
 #include "pages/BrowseForFolder.h"
 #include "pages/ControlBarPageWidget.h"
 #include "pages/DiskPageWidget.h"
-#include "pages/ImageCapturePageWidget.h"
+#include "pages/ImageCapturePage.h"
 #include "pages/PageLayout.h"
+#include "pages/PropPageNavFileControl.h"
 #include "pages/SignalPage.h"
 #include "pages/VideoGainPage.h"
 #include "pages/proppageTransmit.h"
@@ -21,7 +22,6 @@
 #include "pages/proppageTransmitVYR.h"
 #include "pages/transmitDashelMPPropPage.h"
 #include "pages/transmitMardisPropPage.h"
-#include "recording/navfile/PropPageNavFileControl.h"
 #include "ui/FileChooser.h"
 
 namespace qv {
@@ -32,14 +32,14 @@ using MakePage = std::unique_ptr<ControlPage> (*)(const ControlPageArgs&, const 
                                                   const ControlPageContext&);
 
 // A page of the program's services in the generic page window.
-template <class Page, const PageLayout& (*Layout)()>
+template <class Page, const ui::FormLayout& (*Layout)()>
 std::unique_ptr<ControlPage> servicePage(const ControlPageArgs& args, const PageServices& services,
                                        const ControlPageContext& context) {
     return std::make_unique<ControlBarPageWidget>(std::make_unique<Page>(args, context, services), Layout());
 }
 
 // A page that only shows what the display document feeds it.
-template <class Page, const PageLayout& (*Layout)()>
+template <class Page, const ui::FormLayout& (*Layout)()>
 std::unique_ptr<ControlPage> documentPage(const ControlPageArgs& args, const PageServices&,
                                           const ControlPageContext& context) {
     return std::make_unique<ControlBarPageWidget>(std::make_unique<Page>(args, context), Layout());
@@ -62,13 +62,14 @@ std::function<std::optional<std::string>(const std::string&)> folderChooser(ui::
     };
 }
 
-// The Nav File page, a window of its own over the navigation-file recorder (the placeholder
-// without it).
+// The Nav File page over the navigation-file recorder (the placeholder without it).
 std::unique_ptr<ControlPage> navFilePage(const ControlPageArgs& args, const PageServices& services,
                                          const ControlPageContext& context) {
     if (!services.navFile || !services.displayStore) return std::make_unique<ControlPageWidget>(args, context.document);
-    return std::make_unique<PropPageNavFileControl>(args, *services.navFile, *services.displayStore,
-                                                    folderChooser(services.files));
+    return std::make_unique<ControlBarPageWidget>(
+        std::make_unique<PropPageNavFileControl>(args, context, *services.navFile, *services.displayStore,
+                                                 folderChooser(services.files)),
+        navFileLayout());
 }
 
 // An image-capture page of the program's capture settings (the placeholder without them),
@@ -78,10 +79,11 @@ std::unique_ptr<ControlPage> capturePage(const ControlPageArgs& args, const Page
                                          const ControlPageContext& context) {
     if (!services.capture || !services.displayStore || !services.app)
         return std::make_unique<ControlPageWidget>(args, context.document);
-    auto page = std::make_unique<ImageCapturePage>(Variant, args.displayChannel, services.app->systemType.load(),
-                                                   *services.capture, *services.displayStore,
-                                                   folderChooser(services.files));
-    return std::make_unique<ImageCapturePageWidget>(args, std::move(page));
+    auto page = std::make_unique<ImageCapturePage>(args, context, Variant, args.displayChannel,
+                                                   services.app->systemType.load(), *services.capture,
+                                                   *services.displayStore, folderChooser(services.files));
+    const ui::FormLayout layout = imageCaptureLayout(*page);
+    return std::make_unique<ControlBarPageWidget>(std::move(page), layout);
 }
 
 struct PageClass {

@@ -6,19 +6,22 @@
 // A page that cannot be made (its constructor throws) makes make() return null; the displays
 // window then ends the program.
 //
-// Making a page class:
-//   1. Its logic in pages/ without Qt: derive from ControlBarPage (SonarPage for a page that
-//      changes sonar settings), declare the controls in the constructor (addControl, addSpin,
-//      setMeterTexts, setToolTips), call loadSettings at its end, and implement
-//      loadSettings (fill the members, remember the values shown, set pushPending_) and
-//      refresh (reload when a shown value differs from its copy, pushIfPending, and
-//      showSignalMeters on pages with meters). Handlers are onCommitBox, onSpin, onClick and
-//      onSelectItem; they only change members and records: the window reads the controls
-//      before and writes them after.
-//   2. Its layout in PageLayouts.cpp (PageLayout.h): the groups, rows and labels around the
-//      control ids. A page that needs a window of its own implements ControlPage itself (the
-//      Disk page's DiskPageWidget with its picture buttons).
+// Making a page class (the page recipe; the dialog recipe is in mainframe/ChildWindowFactory.h):
+//   1. Its logic in pages/ without Qt: derive from ControlBarPage (a ui::FormModel; SonarPage
+//      for a page that changes sonar settings), declare the controls in the constructor
+//      (addControl, addSpin, addIntegerBox, addList, setMeterTexts, setToolTips), and
+//      implement loadSettings (fill the members, remember the values shown, set pushPending_)
+//      and refresh (reload when a shown value differs from its copy, pushIfPending, and
+//      showSignalMeters on pages with meters). Handlers are onCommitBox, onSpin, onClick,
+//      onSelectItem, onCommitText and onEditText; they only change members and records: the
+//      window reads the controls before and writes them after.
+//   2. Its layout (ui/FormLayout.h): the groups, rows and labels around the control ids, in
+//      PageLayouts.cpp or beside the page.
 //   3. One row in kPageClasses of ProgramPageFactory.cpp; its slot leaves placeholderSlots().
+// The example: the Nav File page, PropPageNavFileControl.{h,cpp} (model and navFileLayout)
+// and its row {P::NavFile, navFilePage}. A page whose frame does more than the generic one
+// still puts its controls on the form: the Disk page's DiskPageWidget draws its picture
+// buttons (FormWidget's PictureMaker), runs the page while hidden and gives it its choosers.
 
 #include <functional>
 #include <map>

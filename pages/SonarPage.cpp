@@ -4,7 +4,7 @@
 #include "pages/DiskTransport.h"
 #include "pages/Ladder.h"
 #include "pages/PageFormat.h"
-#include "pages/RangeLimits.h"
+#include "core/app/RangeLimits.h"
 #include "pages/SonarAccess.h"
 
 namespace qv {
@@ -82,8 +82,8 @@ void SonarPage::applySideScanLayout() {
 }
 
 void SonarPage::addTransmitRow(int onId, const char* caption, int boxId, int spinId) {
-    addControl(onId, PageControlKind::Check, caption);
-    addControl(boxId, PageControlKind::Box);
+    addControl(onId, ui::ControlKind::Check, caption);
+    addControl(boxId, ui::ControlKind::Box);
     addSpin(spinId, boxId);
 }
 
@@ -106,7 +106,7 @@ std::vector<MeterText> SonarPage::twoFrequencyLevels(const TwoFrequencyMeters& i
 }
 
 int32_t SonarPage::fillSpeedList(int listId, std::span<const char* const> classes, int s) {
-    PageControl& list = member(listId);
+    ui::FormControl& list = member(listId);
     list.items.assign(classes.begin(), classes.end());
     SubsystemConfig c = slot(s);
     if (c.MultiPulseLimit < 0 || c.MultiPulseLimit >= static_cast<int32_t>(classes.size())) {

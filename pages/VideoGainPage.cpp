@@ -35,7 +35,7 @@ constexpr GainRowSpec kDualSubBottomRows[] = {
      0, false},
 };
 
-constexpr ToolTipText kDisplayTips[] = {
+constexpr ui::ToolTipText kDisplayTips[] = {
     {212, "Low frequency Display Gain in dB [-699 - 699]"},
     {215, "Low frequency Time Variable Gain in dB per 100 meters [-600 - 600]"},
     {217, "Low frequency maximum applied Time Variable Gain in dB [0 - 600]"},
@@ -49,7 +49,7 @@ constexpr ToolTipText kDisplayTips[] = {
     {234, "High frequency Starboard Gain Offset in dB [-699 - 699]"},
     {236, "High frequency Compression in dB [0 - 30] in 5 dB increments"},
 };
-constexpr ToolTipText kSideScanTips[] = {
+constexpr ui::ToolTipText kSideScanTips[] = {
     {212, "Display Gain in dB [-699 - 699]"},
     {215, "Time Variable Gain in dB per 100 meters [-600 - 600]"},
     {217, "Maximum applied Time Variable Gain in dB [0 - 600]"},
@@ -58,7 +58,7 @@ constexpr ToolTipText kSideScanTips[] = {
     {222, "Compression in dB [0 - 30] in 5 dB increments"},
     {292, "Automatically set the TVG"},
 };
-constexpr ToolTipText kYardTips[] = {
+constexpr ui::ToolTipText kYardTips[] = {
     {212, "Display Gain in dB [-699 - 699]"},
     {215, "Time Variable Gain in dB per 100 yards [-600 - 600]"},
     {217, "Maximum applied Time Variable Gain in dB [0 - 600]"},
@@ -67,7 +67,7 @@ constexpr ToolTipText kYardTips[] = {
     {222, "Compression in dB [0 - 30] in 5 dB increments"},
     {292, "Automatically set the TVG"},
 };
-constexpr ToolTipText kSubBottomTips[] = {
+constexpr ui::ToolTipText kSubBottomTips[] = {
     {212, "Display Gain in dB [-699 - 699]"},
     {215, "Time Variable Gain in dB per 100 meters [-600 - 600]"},
     {217, "Maximum applied Time Variable Gain in dB [0 - 600]"},
@@ -75,7 +75,7 @@ constexpr ToolTipText kSubBottomTips[] = {
     {222, "Compression in dB [0 - 30] in 5 dB increments"},
     {292, "Automatically set the TVG"},
 };
-constexpr ToolTipText kDualSubBottomTips[] = {
+constexpr ui::ToolTipText kDualSubBottomTips[] = {
     {212, "Secondary waterfall Display Gain in dB [-699 - 699]"},
     {215, "Secondary waterfall Time Variable Gain in dB per 100 meters [-600 - 600]"},
     {217, "Secondary waterfall Maximum applied Time Variable Gain in dB [0 - 600]"},
@@ -93,7 +93,7 @@ constexpr ToolTipText kDualSubBottomTips[] = {
 struct PageRow {
     ControlPageId id;
     std::span<const GainRowSpec> rows;
-    std::span<const ToolTipText> toolTips;
+    std::span<const ui::ToolTipText> toolTips;
 };
 
 const PageRow kPages[] = {

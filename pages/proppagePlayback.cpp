@@ -14,7 +14,7 @@
 namespace qv {
 namespace {
 
-constexpr ToolTipText kToolTips[] = {
+constexpr ui::ToolTipText kToolTips[] = {
     {proppagePlayback::PlaybackFile, "Playback filename"},
     {proppagePlayback::PlaybackBrowse, "Select sonar playback data files"},
     {proppagePlayback::RecordFile, "Record filename"},
@@ -101,21 +101,21 @@ proppagePlayback::proppagePlayback(const ControlPageArgs& args, const ControlPag
     if (args.playbackSpeed > 0) currentSpeed_ = args.playbackSpeed;
     recordBrowseAllowed_ = args.recordFolderBrowse;
 
-    addControl(PlaybackFileLabel, PageControlKind::Label, "Playback File:");
-    addControl(PlaybackFile, PageControlKind::Edit);
-    addControl(PlaybackBrowse, PageControlKind::Button, "Browse ...");
-    addControl(RecordFile, PageControlKind::Edit).maxChars = static_cast<int>(kMaxRecordName);
-    addControl(RecordBrowse, PageControlKind::Button, "Browse ...");
-    addControl(Play, PageControlKind::Button, "PLAY");
-    addControl(Pause, PageControlKind::Button, "PAUSE");
-    addControl(Stop, PageControlKind::Button, "STOP");
-    addControl(Rewind, PageControlKind::Button, "REWIND");
-    addControl(FastForward, PageControlKind::Button, "FASTFORWARD");
-    addControl(Record, PageControlKind::Button, "RECORD");
-    addControl(StopRecord, PageControlKind::Button, "STOP");
-    addControl(NewFile, PageControlKind::Button, "NEWFILE");
+    addControl(PlaybackFileLabel, ui::ControlKind::Label, "Playback File:");
+    addControl(PlaybackFile, ui::ControlKind::Edit);
+    addControl(PlaybackBrowse, ui::ControlKind::Button, "Browse ...");
+    addControl(RecordFile, ui::ControlKind::Edit).maxChars = static_cast<int>(kMaxRecordName);
+    addControl(RecordBrowse, ui::ControlKind::Button, "Browse ...");
+    addControl(Play, ui::ControlKind::Button, "PLAY");
+    addControl(Pause, ui::ControlKind::Button, "PAUSE");
+    addControl(Stop, ui::ControlKind::Button, "STOP");
+    addControl(Rewind, ui::ControlKind::Button, "REWIND");
+    addControl(FastForward, ui::ControlKind::Button, "FASTFORWARD");
+    addControl(Record, ui::ControlKind::Button, "RECORD");
+    addControl(StopRecord, ui::ControlKind::Button, "STOP");
+    addControl(NewFile, ui::ControlKind::Button, "NEWFILE");
     for (int id : {StatusText, RecorderText, SpeedText, RecordFileText, PlaybackFileText})
-        addControl(id, PageControlKind::Text);
+        addControl(id, ui::ControlKind::Text);
     setToolTips(kToolTips);
     loadSettings();
     if (services_.disk) services_.disk->attach(this);

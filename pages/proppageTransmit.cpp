@@ -3,7 +3,7 @@
 #include <array>
 
 #include "pages/PageFormat.h"
-#include "pages/RangeLimits.h"
+#include "core/app/RangeLimits.h"
 
 namespace qv {
 namespace {
@@ -11,7 +11,7 @@ namespace {
 constexpr std::array<float, 8> kHighLadder{25, 50, 75, 100, 125, 150, 200, 250};
 constexpr std::array<float, 15> kLowLadder{25, 50, 75, 100, 125, 150, 200, 250, 300, 400, 500, 750, 1000, 1250, 1500};
 
-constexpr ToolTipText kToolTips[] = {
+constexpr ui::ToolTipText kToolTips[] = {
     {proppageTransmit::LowOn, "Low Frequency Transmit Enable"},
     {proppageTransmit::LowRange, "Low Frequency Range"},
     {proppageTransmit::LowSpin, "Low Frequency Range"},

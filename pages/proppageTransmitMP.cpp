@@ -11,7 +11,7 @@ constexpr std::array<float, 12> kLadder{5, 10, 15, 25, 50, 75, 100, 125, 150, 20
 constexpr std::array<const char*, 5> kSpeedClasses{"   Not Used ", "    Under 2 ", "      2 - 4 ", "      4 - 8 ",
                                                    "    Over 8  "};
 
-constexpr ToolTipText kToolTips[] = {
+constexpr ui::ToolTipText kToolTips[] = {
     {proppageTransmitMP::SonarOn, "Transmit Enable"},
     {proppageTransmitMP::Range, "Set the Range"},
     {proppageTransmitMP::RangeSpin, "Set the Range"},
@@ -25,7 +25,7 @@ proppageTransmitMP::proppageTransmitMP(const ControlPageArgs& args, const Contro
     : SonarPage(args, context, services,
                 MeterRules{.levels = 2, .pulseCounts = {1, MeterRules::Select::Single}}) {
     addTransmitRow(SonarOn, "Sonar On", Range, RangeSpin);
-    addControl(SurveySpeed, PageControlKind::List);
+    addControl(SurveySpeed, ui::ControlKind::List);
     setToolTips(kToolTips);
     std::vector<MeterText> meters = sideLevels(PortLevel, StarboardLevel);
     meters.push_back({PulseText, MeterValue::Pulses, 0});

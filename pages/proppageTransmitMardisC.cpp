@@ -17,7 +17,7 @@ constexpr int32_t kHighSpeedMode = 3;
 
 using C = proppageTransmitMardisC;
 
-constexpr ToolTipText kToolTips[] = {
+constexpr ui::ToolTipText kToolTips[] = {
     {C::HdmLowOn, "Low Frequency High Definition Transmit Enable"},
     {C::HdmHighOn, "High Frequency High Definition Transmit Enable"},
     {C::HsmLowOn, "Low Frequency High Speed Transmit Enable"},
@@ -58,7 +58,7 @@ int slotOfBox(int id) {
 proppageTransmitMardisC::proppageTransmitMardisC(const ControlPageArgs& args, const ControlPageContext& context,
                                                  const PageServices& services)
     : SonarPage(args, context, services, MeterRules{.levels = 4}) {
-    addControl(HighSpeedGroup, PageControlKind::Group,
+    addControl(HighSpeedGroup, ui::ControlKind::Group,
                app().traits().motionTolerantHighSpeed ? "High Speed Mode Motion Tolerant (HSM MT)"
                                                       : "High Speed Mode (HSM)");
     addTransmitRow(HdmHighOn, "High Frequency On", HdmHighRange, HdmHighSpin);
@@ -233,8 +233,8 @@ void proppageTransmitMardisC::onCommitBox(int id, std::optional<double> value) {
 }
 
 void proppageTransmitMardisC::onSpin(int id, int delta) {
-    const PageControl* spin = find(id);
-    if (!spin || spin->kind != PageControlKind::Spin) return;
+    const ui::FormControl* spin = find(id);
+    if (!spin || spin->kind != ui::ControlKind::Spin) return;
     member(spin->buddy).text = formatRange(stepRange(slotOfBox(id), delta, kLadder));
 }
 

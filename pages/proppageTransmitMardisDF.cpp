@@ -9,7 +9,7 @@ namespace {
 
 constexpr std::array<float, 12> kLadder{5, 10, 15, 25, 50, 75, 100, 125, 150, 200, 250, 300};
 
-constexpr ToolTipText kToolTips[] = {
+constexpr ui::ToolTipText kToolTips[] = {
     {proppageTransmitMardisDF::SonarOn, "Transmit Enable"},
     {proppageTransmitMardisDF::Range, "Range Setting"},
     {proppageTransmitMardisDF::RangeSpin, "Range Setting"},

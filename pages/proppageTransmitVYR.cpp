@@ -11,7 +11,7 @@ namespace {
 
 constexpr std::array<float, 15> kYardLadder{25, 50, 75, 100, 125, 150, 200, 250, 300, 400, 500, 750, 1000, 1250, 1500};
 
-constexpr ToolTipText kToolTips[] = {
+constexpr ui::ToolTipText kToolTips[] = {
     {proppageTransmitVYR::SonarOn, "Transmit Enable"},
     {proppageTransmitVYR::Range, "Range Setting"},
     {proppageTransmitVYR::RangeSpin, "Range Setting"},

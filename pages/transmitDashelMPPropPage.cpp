@@ -17,7 +17,7 @@ constexpr int32_t kHighSpeedMode = 3;
 
 using D = transmitDashelMPPropPage;
 
-constexpr ToolTipText kToolTips[] = {
+constexpr ui::ToolTipText kToolTips[] = {
     {D::LowOn, "Low Frequency Transmit Enable"},   {D::HighOn, "High Frequency Transmit Enable"},
     {D::LowRange, "Low Frequency Range"},          {D::LowSpin, "Low Frequency Range"},
     {D::HighRange, "High Frequency Range"},        {D::HighSpin, "High Frequency Range"},
@@ -37,10 +37,10 @@ transmitDashelMPPropPage::transmitDashelMPPropPage(const ControlPageArgs& args, 
     : SonarPage(args, context, services, MeterRules{.levels = 4, .frequencies = {2}, .pulseCounts = {2}}) {
     addTransmitRow(HighOn, "Sonar On", HighRange, HighSpin);
     addTransmitRow(LowOn, "Sonar On", LowRange, LowSpin);
-    addControl(HighDefinition, PageControlKind::Radio, "High Definition");
-    addControl(HighSpeed, PageControlKind::Radio, "High Speed");
-    addControl(SurveySpeedLabel, PageControlKind::Label, "Survey Speed (Knots):");
-    addControl(SurveySpeed, PageControlKind::List);
+    addControl(HighDefinition, ui::ControlKind::Radio, "High Definition");
+    addControl(HighSpeed, ui::ControlKind::Radio, "High Speed");
+    addControl(SurveySpeedLabel, ui::ControlKind::Label, "Survey Speed (Knots):");
+    addControl(SurveySpeed, ui::ControlKind::List);
     std::vector<MeterText> meters = twoFrequencyLevels(
         {HighPortLevel, HighStarboardLevel, LowPortLevel, LowStarboardLevel, HighStart, HighEnd, LowStart, LowEnd});
     meters.push_back({LowPulses, MeterValue::PulseCount, 0});

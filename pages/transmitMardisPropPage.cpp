@@ -6,7 +6,7 @@
 #include "common/survey/ActiveSurveySource.h"
 #include "pages/Ladder.h"
 #include "pages/PageFormat.h"
-#include "pages/RangeLimits.h"
+#include "core/app/RangeLimits.h"
 
 namespace qv {
 namespace {
@@ -16,7 +16,7 @@ constexpr std::array<float, 10> kShortLadder{5, 10, 15, 25, 50, 75, 100, 150, 20
 constexpr std::array<float, 18> kUnitsLadder{5,   10,  15,  25,  50,  75,  100,  125,  150,
                                              200, 250, 300, 400, 500, 750, 1000, 1250, 1500};
 
-constexpr ToolTipText kToolTips[] = {
+constexpr ui::ToolTipText kToolTips[] = {
     {transmitMardisPropPage::LowOn, "Low Frequency Transmit Enable"},
     {transmitMardisPropPage::HighOn, "High Frequency Transmit Enable"},
     {transmitMardisPropPage::LowRange, "Low Frequency Range"},
@@ -42,7 +42,7 @@ transmitMardisPropPage::transmitMardisPropPage(const ControlPageArgs& args, cons
                                                const PageServices& services)
     : SonarPage(args, context, services,
                 MeterRules{.levels = 4, .frequencies = {2}, .frequenciesAboveZero = true}) {
-    addControl(RangeGroup, PageControlKind::Group, "Range (M)");
+    addControl(RangeGroup, ui::ControlKind::Group, "Range (M)");
     addTransmitRow(HighOn, "Sonar On", HighRange, HighSpin);
     addTransmitRow(LowOn, "Sonar On", LowRange, LowSpin);
     setMeterTexts(twoFrequencyLevels({HighPortLevel, HighStarboardLevel, LowPortLevel, LowStarboardLevel, HighStart,

@@ -1,6 +1,7 @@
 #pragma once
 // Setting the computer clock. Without the privilege to do so the call fails, which is a
-// normal outcome: the program clock then runs free.
+// normal outcome: the program clock then runs free. With the environment variable
+// QV_NEVER_SET_CLOCK set (every test and the demo set it), the system setter refuses too.
 
 #include <cstdint>
 #include <string>

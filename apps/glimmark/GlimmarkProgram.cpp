@@ -43,7 +43,10 @@ int GlimmarkProgram::start() {
     });
     exports_->setImageSource([this](std::vector<uint8_t>& copy) {
         auto* panel = dynamic_cast<TargetViewsPanel*>(&window_->viewPanel());
-        if (!panel) return TargetImageRef{};
+        // A target the main view does not draw (an incomplete capture) has no picture: the
+        // view's buffer still holds the last drawn target, whose picture and mark would be
+        // saved under this target's name.
+        if (!panel || !panel->views().mainDrawn()) return TargetImageRef{};
         const MainViewImage& view = panel->views().mainView();
         copy = view.targetImage;
         return TargetImageRef{&copy, view.width(), view.height(), view.markColumn, window_->workflow().viewPixelSize()};

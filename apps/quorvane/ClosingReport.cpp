@@ -38,14 +38,17 @@ std::vector<std::string> closingReport(const PingCounter& received, const Storag
     lines.push_back(format("quorvane: %llu pings carried a position, %s",
                            static_cast<ull>(received.pingsWithPosition()), position.c_str()));
     const uint64_t notRecorded = received.pings() > recorded.recorded ? received.pings() - recorded.recorded : 0;
-    const uint64_t explained = recorded.beforeRecording + recorded.afterRecording + recorded.notTaken;
+    const uint64_t explained =
+        recorded.beforeRecording + recorded.afterRecording + recorded.notTaken + recorded.recordError;
     const uint64_t lost = notRecorded > explained ? notRecorded - explained : 0;
     lines.push_back(format("quorvane: %llu pings recorded, %llu not recorded: %llu before recording started, "
                            "%llu after recording stopped at the exit, %llu of kinds no file takes, "
+                           "%llu lost to a record error, "
                            "%llu lost between the sonar input and the recorder",
                            static_cast<ull>(recorded.recorded), static_cast<ull>(notRecorded),
                            static_cast<ull>(recorded.beforeRecording), static_cast<ull>(recorded.afterRecording),
-                           static_cast<ull>(recorded.notTaken), static_cast<ull>(lost)));
+                           static_cast<ull>(recorded.notTaken), static_cast<ull>(recorded.recordError),
+                           static_cast<ull>(lost)));
     return lines;
 }
 

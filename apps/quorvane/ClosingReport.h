@@ -1,7 +1,8 @@
 #pragma once
 // What the program says on its standard output when it ends: the pings it received (per
 // subsystem, and those that carried a position, with the last one), the waterfall lines it
-// showed, and the pings it recorded, with how many it did not record and why.
+// showed, and the pings it recorded, with how many it did not record and why (a record error
+// such as a full disk among the reasons).
 
 #include <string>
 #include <vector>

@@ -11,14 +11,11 @@
 #include "apps/quorvane/DisplayChannelMap.h"
 #include "apps/quorvane/ProgramFrontEnd.h"
 #include "apps/quorvane/ProgramTargetExport.h"
-#include "bathymetry/ui/BathymetricBinningDisplay.h"
-#include "bathymetry/ui/BathymetricInterferometryDisplay.h"
-#include "bathymetry/ui/BathymetricUncertaintyDisplay.h"
-#include "bathymetry/ui/SeafloorDisplay.h"
+#include "bathymetry/ui/BathyDisplayInstall.h"
 #include "common/messages/MessageTypes.h"
 #include "common/messages/SonarMessage.h"
 #include "common/settings/ProfileSection.h"
-#include "core/startup/AboutDialog.h"
+#include "mainframe/AboutDialog.h"
 #include "core/startup/ClockTimer.h"
 #include "core/startup/StartupFiles.h"
 #include "display/frames/PaneLayouts.h"
@@ -82,6 +79,7 @@ Program::Program(Options options)
         // made it, this one keeps the connect sequence and changes going.
         if (!displays_) sonar_.update();
         reportPlayback();
+        reportRecording();
         topsidePorts_.poll(stdout);
     });
 }
@@ -117,6 +115,14 @@ startup::StartupOutcome Program::start(const startup::CommandLine& commandLine) 
     return startup_->run(commandLine);
 }
 
+bool Program::terminationRequested() {
+    // Start-up runs before the event loop, which would otherwise see the signal only after it.
+    if (signalNotifier_) {
+        while (platform::TerminationSignals::take() != 0) terminationSeen_ = true;
+    }
+    return terminationSeen_;
+}
+
 void Program::onTerminationSignal() {
     while (platform::TerminationSignals::take() != 0) {
     }
@@ -137,14 +143,29 @@ void Program::reportPlayback() {
     if (status.playbackState == reportedPlaybackState_) return;
     reportedPlaybackState_ = status.playbackState;
     if (status.playbackState == StorageStatus::kPlaybackEnded)
-        std::printf("quorvane: played %s to its end\n", status.playbackFileName.c_str());
+        std::printf("quorvane: played %s to its end", status.playbackFileName.c_str());
     else if (status.playbackState == StorageStatus::kPlaybackError)
-        std::printf("quorvane: playback of %s failed\n", status.playbackFileName.c_str());
+        std::printf("quorvane: playback of %s failed", status.playbackFileName.c_str());
+    else
+        return;
+    // A damaged file plays on past the damage; the operator learns how much was passed over.
+    if (status.playbackBytesSkipped > 0)
+        std::printf(", %lld bytes of damaged data skipped", static_cast<long long>(status.playbackBytesSkipped));
+    std::printf("\n");
+    std::fflush(stdout);
+}
+
+void Program::reportRecording() {
+    const StorageStatus status = storage_.getStorageStatus();
+    if (status.recordState == reportedRecordState_) return;
+    reportedRecordState_ = status.recordState;
+    if (status.recordState != StorageStatus::kRecordError) return;
+    std::printf("quorvane: recording %s failed: %s\n", status.recordBaseName.c_str(), status.statusText.c_str());
     std::fflush(stdout);
 }
 
 void Program::showAbout() {
-    startup::showAboutBox(frame_.get(), app_.systemType.load(), frame_ && frame_->state().externalKavrin);
+    showAboutBox(frame_.get(), app_.systemType.load(), frame_ && frame_->state().externalKavrin);
 }
 
 // Start-up steps.
@@ -199,7 +220,9 @@ void Program::createMainFrame() {
     handlers.loadConfiguration = [this] { configuration_.loadConfigurationDialog(false); };
     handlers.saveConfiguration = [this] { configuration_.saveConfigurationAs(); };
     frame_ = std::make_unique<CMainFrame>(std::move(services), std::move(handlers));
-    plugBathyDisplays(*frame_);
+    // The windows of each folder that has them, once.
+    installBathymetryDisplays(*frame_, {displayStore_, binning_, bathyState_, &engineStatus_},
+                              app_.traits().bathyDisplayCommands);
     // The display configuration dialogs ("&Display"), on the displays window's document.
     installDisplayDialogs(*frame_, {.services = {general_, displayStore_,
                                                  [this](uint32_t mark) { navigation_.input().resetEventNumbers(mark); }},
@@ -208,27 +231,6 @@ void Program::createMainFrame() {
     frontEnd_ = std::make_unique<ProgramFrontEnd>([this] { return frame_.get(); }, [this] { return displays_.get(); },
                                                   *chooser_);
     configuration_.setFrontEnd(frontEnd_.get());
-}
-
-void Program::plugBathyDisplays(CMainFrame& frame) {
-    const BathyDisplayServices bathy{displayStore_, binning_, bathyState_, &engineStatus_};
-    // The row's window, and the frame's command that toggles it where the row has one.
-    auto plug = [&]<typename Display>(ChildRow row, int command) {
-        frame.windowFactory().setMaker(row, [bathy](const ChildWindowRequest& r) -> std::unique_ptr<ui::ChildWindow> {
-            return std::make_unique<Display>(bathy, r.parent);
-        });
-        if (command != 0) frame.commands().setHandler(command, [&frame, row] { frame.children().toggle(row); });
-    };
-    // The model says which of them its menu opens; the windows themselves can still be
-    // restored with a saved layout.
-    const BathyDisplayCommands commands = app_.traits().bathyDisplayCommands;
-    const bool results = commands == BathyDisplayCommands::All;
-    const bool gridded = commands != BathyDisplayCommands::None;
-    plug.operator()<BathymetricInterferometryDisplay>(ChildRow::BathyInterferometryDisplay,
-                                                      results ? cmd::kBathymetryDisplay : 0);
-    plug.operator()<BathymetricBinningDisplay>(ChildRow::BathyBinningDisplay, gridded ? cmd::kBinnedDataDisplay : 0);
-    plug.operator()<SeafloorDisplay>(ChildRow::SeafloorDisplay, gridded ? cmd::kSeafloorDisplay : 0);
-    plug.operator()<BathymetricUncertaintyDisplay>(ChildRow::BathyUncertaintyDisplay, 0);
 }
 
 bool Program::loadMainFrame(const SystemTypeRow& row) {
@@ -433,8 +435,8 @@ void Program::relayoutMainFrame() {
     frame_->relayout();
 }
 
-void Program::createSonarLinks() {
-    network_.createSonarLinks();
+bool Program::createSonarLinks() {
+    return network_.createSonarLinks();
 }
 
 void Program::showMainFrameMinimised() {
@@ -606,8 +608,9 @@ void Program::closeDisplays() {
     // pages, frames and views down before the document and the stores they read.
     if (frontEnd_) configuration_.setFrontEnd(nullptr);
     if (frame_) {
-        // The dialogs that write the display document go before it.
-        closeDisplayDialogs(*frame_);
+        // The installed windows (the dialogs that write the display document among them) go
+        // before what they read.
+        frame_->children().closeInstalled();
         frame_->setDisplayWindow(nullptr);
     }
     framedDisplays_.reset();

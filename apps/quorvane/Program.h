@@ -61,10 +61,10 @@
 #include "core/topside/SubBottomInterfaceCommands.h"
 #include "core/topside/TopsideCommandDispatch.h"
 #include "core/topside/TopsideLinks.h"
-#include "dialogs/survey/SurveyStart.h"
-#include "dialogs/survey/SurveyTeamStore.h"
+#include "survey/SurveyStart.h"
+#include "survey/SurveyTeamStore.h"
 #include "core/startup/ApplicationStartup.h"
-#include "core/startup/FolderDialogChooser.h"
+#include "ui/FolderDialogChooser.h"
 #include "core/startup/ShutdownSequence.h"
 #include "core/startup/StartupHost.h"
 #include "display/dataproc/OkarnDisplaysDataProcessor.h"
@@ -74,7 +74,7 @@
 #include "display/multiping/MultipingSonar.h"
 #include "display/store/DisplayStore.h"
 #include "mainframe/ToolbarTable.h"
-#include "mainframe/alarms/StatusMonitor.h"
+#include "alarms/StatusMonitor.h"
 #include "common/serial/SerialPortIO.h"
 #include "navigation/network/TarvikMessageNav.h"
 #include "navigation/network/TarvikMessageReceiver.h"
@@ -221,7 +221,8 @@ public:
     bool createDisplayWindow() override;
     void restoreWindowLayout() override;
     void relayoutMainFrame() override;
-    void createSonarLinks() override;
+    bool createSonarLinks() override;
+    bool terminationRequested() override;
     void showMainFrameMinimised() override;
     bool startPlayback(const startup::PlaybackRequest& request) override;
     void applyWindowState(WindowState state, bool startedMinimised) override;
@@ -250,13 +251,14 @@ private:
     bool postPingOffTo(uint8_t subsystem);
     // SonarIF::update on the user-interface thread, soon (from any thread).
     void sendSonarChangesLater();
-    // Once a second: reports on stdout when a playback ends or fails.
+    // Once a second: reports on stdout when a playback ends or fails, and when the recording
+    // fails (a full disk, a missing folder), with the recorder's text.
     void reportPlayback();
+    void reportRecording();
     void onTerminationSignal();
     void closeDisplays();
     // The frame's bathymetry display rows make the displays themselves, and their commands
     // toggle them.
-    void plugBathyDisplays(CMainFrame& frame);
     // "RecordAtStart" in "Storage": an unattended run records from start-up, through the
     // Disk page's Record once the page exists.
     void recordAtStart();
@@ -444,7 +446,7 @@ private:
     DiskPageLink diskPage_;
     PrinterSwitch printerSwitch_{displayStore_};
     ui::QtModalRunner modalRunner_;
-    startup::FolderDialogChooser fileChooser_{modalRunner_};
+    ui::FolderDialogChooser fileChooser_{modalRunner_};
     ProgramPageFactory pageFactory_{pageServices()};
     // The link to the towfish's diagnostic interface, on the DiagnosticIO connection.
     links::DiagInterface diagInterface_{general_, [this] { return network_.getSettings().diagnosticIO; }};
@@ -481,8 +483,10 @@ private:
 
     QTimer clockTimer_;
     int32_t reportedPlaybackState_ = 5;  // live
+    int32_t reportedRecordState_ = StorageStatus::kRecordStopped;
     std::vector<uint8_t> pingOffPending_;  // subsystems whose ping-off the commandBus did not take
     QSocketNotifier* signalNotifier_ = nullptr;
+    bool terminationSeen_ = false;  // a termination signal arrived during start-up
     startup::ShutdownSequence shutdown_;
     std::unique_ptr<startup::ApplicationStartup> startup_;
 };

@@ -61,6 +61,8 @@ void ProgramNavigationNeighbours::navigationTimeParsed(const nav::NavParserState
 
 bool ProgramNavigationNeighbours::bathymetrySystem() const { return app_.bathyFrequency != 0; }
 
+bool ProgramNavigationNeighbours::bathyNavTimePort() const { return app_.sonarNmeaMerge != 0; }
+
 bool ProgramNavigationNeighbours::navigationKeptOnBathySystem() const {
     return app_.traits().keepsNavigationOnBathymetry;
 }

@@ -5,10 +5,10 @@
 // The bathymetry parameters' number of port array elements comes as a function (without one
 // element channel 0 counts as the last).
 //
-// Not yet in the program, and so served with the least the interface allows:
-// - the general settings' cable-out readouts (current cable out, second and third cable
-//   counter values): the values the merge hands back are not kept;
-// - the system-type column that lets bathymetric systems parse the NavTime port here: off.
+// The cable-out values the merge hands back (current cable out, second and third cable counter
+// values) go to the general settings' readouts. On bathymetric types whose sentences the
+// engine parses, the NavTime port is still parsed here when the system type says so (the
+// application's sonarNmeaMerge), so that a time source there steers the time synchronisation.
 
 #include <functional>
 #include <utility>
@@ -47,7 +47,7 @@ public:
     void navigationTimeParsed(const nav::NavParserState& state, bool fromSensorReader) override;
     bool bathymetrySystem() const override;
     bool navigationKeptOnBathySystem() const override;
-    bool bathyNavTimePort() const override { return false; }
+    bool bathyNavTimePort() const override;
 
 private:
     COkarn2App& app_;

@@ -27,8 +27,11 @@ public:
         state_.setParameters(p);
         state_.applySwathToDisplays();
     }
+    // A remote topside's whole record: stored, then every record goes to the engine again
+    // (parameters, options, both calibration records and an engine reset).
     void takeParameters(std::span<const uint8_t, kBathyProcessingStateBodySize> record) override {
         state_.setParameters(BathyParameters::fromBytes(record));
+        state_.touch();
     }
     topside::BathyOutputState outputState() const override {
         const BathyParameters p = state_.getParameters();

@@ -32,14 +32,17 @@ int main(int argc, char** argv) {
         qv::startup::StartupOutcome outcome = program.start(qv::startup::parseCommandLine(args));
         if (outcome.result == qv::startup::StartupResult::QuietEnd) return 0;
         if (outcome.result == qv::startup::StartupResult::Exit) return outcome.exitCode;
-        // What a burst of pings left free goes back to the system, so a survey of days keeps
-        // the resident memory of its first minutes.
-        QTimer heapReturn;
-        QObject::connect(&heapReturn, &QTimer::timeout, [] { qv::platform::returnFreedMemory(); });
-        heapReturn.start(std::chrono::milliseconds(qv::platform::kReturnFreedMemoryEvery));
-        status = application.exec();
-        // The event loop may also end without the frame (the session ending): run the exit
-        // sequence then, so the links and buses still stop in order.
+        if (outcome.result == qv::startup::StartupResult::Run) {
+            // What a burst of pings left free goes back to the system, so a survey of days keeps
+            // the resident memory of its first minutes.
+            QTimer heapReturn;
+            QObject::connect(&heapReturn, &QTimer::timeout, [] { qv::platform::returnFreedMemory(); });
+            heapReturn.start(std::chrono::milliseconds(qv::platform::kReturnFreedMemoryEvery));
+            status = application.exec();
+        }
+        // The event loop may also end without the frame (the session ending), and a termination
+        // signal may have ended start-up: the exit sequence runs then, so whatever started stops
+        // in order.
         program.exit(qv::startup::ExitKind::DontSaveSettings);
         for (const std::string& line :
              qv::closingReport(program.pingCounter(), program.recordedPings(), program.waterfallLines())) {

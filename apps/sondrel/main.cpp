@@ -30,7 +30,9 @@ int main(int argc, char** argv) {
     engine::SondrelProgram program(engine::withAngleProcessing());
     program.start();
     {
-        engine::EngineMainWindow window(program.statusTick(), program.profile());
+        engine::EngineMainWindow window(program.statusTick(),
+                                        {program.links().states(), program.records(), program.situation()},
+                                        program.profile());
         QSocketNotifier* notifier = nullptr;
         if (signalFd >= 0) {
             notifier = new QSocketNotifier(signalFd, QSocketNotifier::Read, &window);

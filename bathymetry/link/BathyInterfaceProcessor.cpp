@@ -100,7 +100,8 @@ void BathyInterfaceProcessor::process(const SonarMessage* message, int32_t sourc
 void BathyInterfaceProcessor::takePing(const SonarMessage& message, bool reevaluate) {
     const BathyLinkServices& s = link_.services();
     double kHz = 0;
-    if (centreFrequency(message, kHz)) {
+    // Empty frequency fields give 0 kHz: no measurement, so the band stays as it is.
+    if (centreFrequency(message, kHz) && kHz > 0) {
         const float known = s.state.getArrayFrequency();
         if (known > 1.2 * kHz || known < 0.8 * kHz || reevaluate) s.state.setFrequency(static_cast<float>(kHz));
     }

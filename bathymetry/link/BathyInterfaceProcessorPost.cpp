@@ -67,12 +67,18 @@ void BathyInterfaceProcessorPost::takeAltitude(const SonarMessage& message) {
         return;
     }
     const std::optional<BathyAltitude> altitude = bathyAltitude(message.body());
-    if (!altitude) return;
+    // The engine passes the altimeter's reading on with its valid bit whatever its value: one
+    // that is not a height above the seafloor (negative, zero, NaN, infinite) stays out of the
+    // average, or the bin size, the swath and MaxCrossTrackAverage would follow it to the engine.
+    if (!altitude || !std::isfinite(altitude->metres) || altitude->metres <= 0) return;
     const double average = altitudeAverage_.add(altitude->seconds, altitude->nanoseconds, altitude->metres);
-    if (range_ * 0.85 < average) return;
+    if (!std::isfinite(average) || range_ * 0.85 < average) return;
     const double raw = binning.EnableMaxSwathGate.load() != 0
                            ? binning.maxSwathGate.load() * average * 0.125
                            : std::sqrt(double(range_) * range_ - average * average) * 0.25;
+    // std::clamp passes NaN on: a size that is no number changes neither the settings nor the
+    // engine's block.
+    if (!std::isfinite(raw)) return;
     const float binSize = std::clamp(static_cast<float>(std::floor(raw) / 100.0), kMinBinSize, kMaxBinSize);
     const float swath = std::clamp(binSize * 400.0f * 2.0f, kMinSwath, kMaxSwath);
     if (binSize != binning.distanceBinSize.load() || swath != binning.swathWidth.load()) {

@@ -20,6 +20,8 @@ constexpr double kRangeMargin = 1.2;
 constexpr float kGateAngle = 100.0f;
 // Minus the two-way travel time in microseconds per metre at 1500 m/s.
 constexpr double kDirectPathPerMetre = -1333.3334;
+// The element spacings (m) the block takes from the array's records.
+constexpr float kMinElementSpacing = 1e-5f, kMaxElementSpacing = 0.1f;
 
 bool isAllZero(const ArrayInformationBlock& block) {
     const auto bytes = block.bytes();
@@ -388,9 +390,13 @@ bool BathyProcessingState::takeArrayCalibration(const SonarMessage& message) {
     const size_t side = h.channel;
     CalibrationBlock block{};
     std::memcpy(&block, message.body().data(), sizeof block);  // takeMessage checked the size
-    sonarSideReceived_[side] = 1;
-    setFrequencyLocked(block.frequency);
-    (side == 0 ? parameters_.block.PortElementSpacing : parameters_.block.StbdElementSpacing) = block.elementSpacing;
+    // The record itself is kept and goes to the engine as it came (the engine reads its
+    // tables); only values that are plainly no frequency or spacing stay out of the block.
+    if (std::isfinite(block.frequency) && block.frequency > 0) setFrequencyLocked(block.frequency);
+    if (within(block.elementSpacing, kMinElementSpacing, kMaxElementSpacing)) {
+        sonarSideReceived_[side] = 1;
+        (side == 0 ? parameters_.block.PortElementSpacing : parameters_.block.StbdElementSpacing) = block.elementSpacing;
+    }
     bumpParameters();
     ++calibrationChangeCount_[side];
     return true;
@@ -416,7 +422,8 @@ void BathyProcessingState::applyArrayInformationLocked(const ArrayInformationBlo
             if (info.mountingDirection[s] <= 1)
                 (port ? b.PortMountingDirection : b.StbdMountingDirection) = info.mountingDirection[s];
             // A spacing from the sonar's own calibration record wins.
-            if (sonarSideReceived_[static_cast<size_t>(s)] == 0 && within(info.spacing[s], 1e-5f, 0.1f))
+            if (sonarSideReceived_[static_cast<size_t>(s)] == 0 &&
+                within(info.spacing[s], kMinElementSpacing, kMaxElementSpacing))
                 (port ? b.PortElementSpacing : b.StbdElementSpacing) = info.spacing[s];
         }
         const float offset = within(info.horizontalOffset[s], 0.001f, 10.0f) ? info.horizontalOffset[s] : defaultOffset;

@@ -1,8 +1,9 @@
 #include "bathymetry/ui/BathyDisplayBase.h"
 
-#include <QCloseEvent>
+#include <QFocusEvent>
 #include <QFont>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPen>
 #include <QVBoxLayout>
@@ -188,17 +189,6 @@ void BathyDisplayBase::drawMetreGrid(QPainter& p, const BathyPlotGeometry& g, in
         std::snprintf(text, sizeof text, "%3d M", v);
         p.drawText(2, row - 14 + p.fontMetrics().ascent(), text);
     });
-}
-
-void BathyDisplayBase::closeEvent(QCloseEvent* event) {
-    if (done_) done_();
-    ui::ChildWindow::closeEvent(event);
-}
-
-void BathyDisplayBase::done(int result) {
-    // "Done" ends the window; Escape only hides it, and it stays open for its owner.
-    if (result == QDialog::Accepted && done_) done_();
-    QDialog::done(result);
 }
 
 }  // namespace qv

@@ -6,8 +6,7 @@
 // list of the display's queue; the metre grid with its labels; and "No Data to Display".
 //
 // The main frame calls paint() on its periodic update (a child window's refresh). Closing the
-// window, or its "Done", only tells the owner (either setOwner), which ends the window on its
-// next pass.
+// window, or its "Done", only tells the owner, which ends the window on its next pass.
 // User-interface thread only.
 
 #include <QImage>
@@ -42,9 +41,6 @@ public:
 
     ~BathyDisplayBase() override;
 
-    // Called when the operator ends the window (its close or "Done").
-    void setOwner(std::function<void()> done) { done_ = std::move(done); }
-    using ui::ChildWindow::setOwner;
     // Draws what the display's queue holds (the frame's periodic update).
     virtual void paint() = 0;
     void refresh() override { paint(); }
@@ -95,9 +91,6 @@ protected:
     // Shows the back buffer.
     void blit();
 
-    void closeEvent(QCloseEvent* event) override;
-    void done(int result) override;
-
     BathyDisplayServices services_;
     QImage image_;
     bool repaint_ = false;
@@ -108,7 +101,6 @@ private:
 
     BathyDisplayCanvas* canvas_ = nullptr;
     QMenuBar* menuBar_ = nullptr;
-    std::function<void()> done_;
 };
 
 }  // namespace qv

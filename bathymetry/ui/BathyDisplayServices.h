@@ -18,8 +18,4 @@ struct BathyDisplayServices {
     EngineStatusRecords* engineStatus = nullptr;
 };
 
-// The four displays, in the order the main frame keeps them.
-enum class BathyDisplayKind { Results = 0, Binning = 1, Seafloor = 2, Uncertainty = 3 };
-inline constexpr int kBathyDisplayKinds = 4;
-
 }  // namespace qv

@@ -12,7 +12,6 @@
 #include <cstdlib>
 
 #include "bathymetry/state/BathyProcessingState.h"
-#include "bathymetry/ui/BathyDisplayWindows.h"
 #include "bathymetry/ui/SeafloorDisplay.h"
 #include "common/settings/ProfileSection.h"
 #include "core/app/COkarn2App.h"
@@ -20,6 +19,7 @@
 #include "core/settings/BathyBinningSettings.h"
 #include "core/settings/GeneralSettings.h"
 #include "display/store/DisplayStore.h"
+#include "tests/support/BathyDisplayRows.h"
 
 namespace qv {
 namespace {
@@ -54,9 +54,12 @@ void BM_SeafloorPaint(benchmark::State& state) {
     binning.loadSettings();
     BathyProcessingState bathy(app, binning);
     bathy.loadSettings();
-    BathyDisplayWindows windows(BathyDisplayServices{store, binning, bathy, nullptr}, nullptr);
-    windows.open(BathyDisplayKind::Seafloor);
-    auto* display = static_cast<SeafloorDisplay*>(windows.window(BathyDisplayKind::Seafloor));
+    test::BathyDisplayRows windows(BathyDisplayServices{store, binning, bathy, nullptr});
+    auto* display = windows.open<SeafloorDisplay>(ChildRow::SeafloorDisplay);
+    if (!display) {
+        state.SkipWithError("the seafloor row made no seafloor display");
+        return;
+    }
     display->resize(1200, 900);
     QApplication::processEvents();
     const QSize size = display->clientSize();
@@ -83,7 +86,7 @@ void BM_SeafloorPaint(benchmark::State& state) {
     state.counters["ms per image fill"] = fillSeconds / iterations * 1e3;
     state.counters["ratio to image fill"] = paintSeconds / fillSeconds;
     state.SetLabel("1000 profiles of 800 points, " + std::to_string(size.width()) + " x " + std::to_string(size.height()));
-    windows.closeAll();
+    windows.windows().closeAll();
     std::remove(file.c_str());
 }
 BENCHMARK(BM_SeafloorPaint)->Unit(benchmark::kMillisecond);

@@ -5,8 +5,14 @@
 // The producer hands the messages over as the socket manager does, within a BusWakeBatch: the
 // worker is woken once for each burst (kBurst messages), not once a message.
 //
-// Prints "bus MB/s", "memcpy out of cache MB/s", their ratio "ratio to memcpy" and the goal
-// "goal ratio" (0.5). Run the release build: build/release/bench/core_bus_bench
+// The bus runs as in the program, under its heap policy (platform::keepFreedMemoryForReuse):
+// without it every freed ping gives the top of the heap back to the system and the next one
+// faults it in again, which measures the C library's defaults rather than the bus. The run
+// without the policy comes first (the policy cannot be undone) and is printed beside it.
+//
+// Prints "bus MB/s", "memcpy out of cache MB/s", their ratio "ratio to memcpy" (goal: "goal
+// ratio", 0.5) with the heap policy, and "bus without heap policy MB/s" and "ratio to memcpy
+// without heap policy". Run the release build: build/release/bench/core_bus_bench
 
 #include <benchmark/benchmark.h>
 
@@ -23,6 +29,7 @@
 #include "common/messages/SonarDataHeader.h"
 #include "core/bus/BusWakeBatch.h"
 #include "core/bus/MessageProcessor.h"
+#include "platform/HeapPolicy.h"
 
 namespace qv {
 namespace {
@@ -85,76 +92,119 @@ size_t lastLevelCache() {
 
 double secondsSince(Clock::time_point t0) { return std::chrono::duration<double>(Clock::now() - t0).count(); }
 
-void BM_BusBesideMemcpyOutOfCache(benchmark::State& state) {
-    const std::vector<uint8_t> ping = makePing();
-    HeaderReader reader;
-    SampleToucher toucher;
-    Counter counter;
-    MessageProcessor bus("benchBus");
-    bus.addObserver(&reader);
-    bus.addObserver(&toucher);
-    bus.addObserver(&counter);
-    bus.start();
+// Seconds of the bus and of the memcpy for `rounds` rounds of kMessagesPerIteration messages.
+struct RoundTimes {
+    double bus = 0;
+    double copy = 0;
+};
 
-    // Source and target blocks over one and a half times the last-level cache, visited with a
-    // stride that never returns to a block while it could still be cached.
-    const size_t blocks = std::max<size_t>(lastLevelCache() * 3 / 4 / kMessageBytes, 64);
-    std::vector<uint8_t> source(blocks * kMessageBytes, 0x5A);
-    std::vector<uint8_t> target(blocks * kMessageBytes, 0x00);
+class BusRun {
+public:
+    BusRun() : ping_(makePing()) {
+        bus_.addObserver(&reader_);
+        bus_.addObserver(&toucher_);
+        bus_.addObserver(&counter_);
+        bus_.start();
+        // Source and target blocks over one and a half times the last-level cache, visited
+        // with a stride that never returns to a block while it could still be cached.
+        blocks_ = std::max<size_t>(lastLevelCache() * 3 / 4 / kMessageBytes, 64);
+        source_.assign(blocks_ * kMessageBytes, 0x5A);
+        target_.assign(blocks_ * kMessageBytes, 0x00);
+    }
+    ~BusRun() {
+        bus_.stop();
+        benchmark::DoNotOptimize(reader_.sum);
+        benchmark::DoNotOptimize(toucher_.last);
+    }
 
-    uint64_t posted = 0;
-    uint32_t pingNumber = 0;
-    double busSeconds = 0, copySeconds = 0;
-    size_t block = 0;
-    for (auto _ : state) {
-        auto t0 = Clock::now();
+    RoundTimes rounds(int count) {
+        RoundTimes t;
+        for (int r = 0; r < count; ++r) {
+            t.bus += busRound();
+            t.copy += copyRound();
+        }
+        return t;
+    }
+    size_t workingSetBytes() const { return 2 * blocks_ * kMessageBytes; }
+
+private:
+    double busRound() {
+        const auto t0 = Clock::now();
         {
             BusWakeBatch handOver;
             for (int i = 0; i < kMessagesPerIteration; ++i) {
                 // A steady stream, as from a sonar link: at most kInFlight messages ahead of the
                 // worker, so the figure is the bus and not a growing backlog in the allocator.
-                if (posted - counter.seen.load(std::memory_order_acquire) >= kInFlight) {
+                if (posted_ - counter_.seen.load(std::memory_order_acquire) >= kInFlight) {
                     handOver.flush();
-                    while (posted - counter.seen.load(std::memory_order_acquire) >= kInFlight) std::this_thread::yield();
+                    while (posted_ - counter_.seen.load(std::memory_order_acquire) >= kInFlight) {
+                        std::this_thread::yield();
+                    }
                 }
                 SonarMessagePtr m = makeMessage(SonarDataMessage, kBodyBytes, CommandReply);
-                std::memcpy(m->body().data(), ping.data(), kBodyBytes);
-                sonarDataHeader(*m)->pingNumber = ++pingNumber;
-                while (bus.postMessage(std::move(m), MessageSourceSonarData) != kPostQueued) {
+                std::memcpy(m->body().data(), ping_.data(), kBodyBytes);
+                sonarDataHeader(*m)->pingNumber = ++pingNumber_;
+                while (bus_.postMessage(std::move(m), MessageSourceSonarData) != kPostQueued) {
                     handOver.flush();
                     std::this_thread::yield();  // full: the message is still ours, offer it again
                 }
-                ++posted;
-                if (posted % kBurst == 0) handOver.flush();
+                ++posted_;
+                if (posted_ % kBurst == 0) handOver.flush();
             }
         }
-        while (counter.seen.load(std::memory_order_acquire) < posted) std::this_thread::yield();
-        const double busTime = secondsSince(t0);
-        busSeconds += busTime;
-
-        t0 = Clock::now();
-        for (int i = 0; i < kMessagesPerIteration; ++i) {
-            std::memcpy(target.data() + block * kMessageBytes, source.data() + block * kMessageBytes, kMessageBytes);
-            benchmark::ClobberMemory();
-            block = (block + 1) % blocks;
-        }
-        copySeconds += secondsSince(t0);
-        state.SetIterationTime(busTime);
+        while (counter_.seen.load(std::memory_order_acquire) < posted_) std::this_thread::yield();
+        return secondsSince(t0);
     }
-    bus.stop();
-    benchmark::DoNotOptimize(reader.sum);
-    benchmark::DoNotOptimize(toucher.last);
-    const double bytes = static_cast<double>(state.iterations()) * kMessagesPerIteration * kMessageBytes;
-    const double busRate = bytes / busSeconds;
-    const double copyRate = bytes / copySeconds;
-    state.counters["bus MB/s"] = busRate / 1e6;
-    state.counters["memcpy out of cache MB/s"] = copyRate / 1e6;
-    state.counters["ratio to memcpy"] = busRate / copyRate;
+
+    double copyRound() {
+        const auto t0 = Clock::now();
+        for (int i = 0; i < kMessagesPerIteration; ++i) {
+            std::memcpy(target_.data() + block_ * kMessageBytes, source_.data() + block_ * kMessageBytes, kMessageBytes);
+            benchmark::ClobberMemory();
+            block_ = (block_ + 1) % blocks_;
+        }
+        return secondsSince(t0);
+    }
+
+    const std::vector<uint8_t> ping_;
+    HeaderReader reader_;
+    SampleToucher toucher_;
+    Counter counter_;
+    MessageProcessor bus_{"benchBus"};
+    size_t blocks_ = 0;
+    std::vector<uint8_t> source_;
+    std::vector<uint8_t> target_;
+    size_t block_ = 0;
+    uint64_t posted_ = 0;
+    uint32_t pingNumber_ = 0;
+};
+
+constexpr int kRounds = 5;
+
+// First with the C library's heap defaults, then with the program's heap policy
+// (platform::keepFreedMemoryForReuse, which its main applies before anything else and which
+// cannot be undone), each beside the memcpy of the same rounds.
+void BM_BusBesideMemcpyOutOfCache(benchmark::State& state) {
+    BusRun run;
+    RoundTimes without, with;
+    for (auto _ : state) {
+        without = run.rounds(kRounds);
+        platform::keepFreedMemoryForReuse();
+        with = run.rounds(kRounds);
+        state.SetIterationTime(with.bus);
+    }
+    const double bytes = double{kRounds} * kMessagesPerIteration * kMessageBytes;
+    state.counters["bus MB/s"] = bytes / with.bus / 1e6;
+    state.counters["memcpy out of cache MB/s"] = bytes / with.copy / 1e6;
+    state.counters["ratio to memcpy"] = with.copy / with.bus;
+    state.counters["bus without heap policy MB/s"] = bytes / without.bus / 1e6;
+    state.counters["ratio to memcpy without heap policy"] = without.copy / without.bus;
     state.counters["goal ratio"] = kGoalRatio;
-    state.counters["working set MB"] = static_cast<double>(2 * blocks * kMessageBytes) / 1e6;
+    state.counters["working set MB"] = static_cast<double>(run.workingSetBytes()) / 1e6;
     state.SetLabel("32 KB messages through one bus to three observers");
 }
-BENCHMARK(BM_BusBesideMemcpyOutOfCache)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
+// Once: the heap policy stays in force after the first run.
+BENCHMARK(BM_BusBesideMemcpyOutOfCache)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 }  // namespace qv

@@ -3,7 +3,8 @@
 // of its period to the rest of the user interface. The views are the twelve side-scan views of
 // a three-frequency system (system type 75): the waterfall and the waveform of each side of
 // each frequency, made by the program's pane view factory, offscreen, reached through the
-// display document, fed traces of 16,384 samples as the live path's pings give.
+// display document, fed traces of 16,384 samples as the live path's pings give, in a frame the
+// size of the demo's screen (1,680 x 1,050).
 // Prints "tick ms" beside the goal "goal ms" (10) and the period "budget ms", with "share %"
 // of the period.
 
@@ -23,6 +24,7 @@
 #include "display/views/WaterfallViewBase.h"
 #include "display/window/DisplayWindowCore.h"
 #include "display/window/SubBottomDataLink.h"
+#include "platform/HeapPolicy.h"
 #include "tests/display/document/DocumentBasics.h"
 
 namespace {
@@ -35,6 +37,8 @@ constexpr int kSamples = 16384;
 constexpr double kBudgetMs = DisplayWindowCore::kTickMs;
 constexpr double kGoalMs = 10.0;
 constexpr uint8_t kSubsystems[] = {20, 21, 22};
+constexpr int kScreenWidth = 1680;
+constexpr int kScreenHeight = 1050;
 
 std::unique_ptr<DisplayMessage> makeRecord(std::mt19937& rng, uint32_t ping, uint8_t subsystem, int side) {
     auto r = std::make_unique<DisplayMessage>(kSamples);
@@ -59,7 +63,8 @@ void BM_DisplayTickFullQueue(benchmark::State& state) {
     DisplayViewTable table;
     StandardPaneViewFactory factory(table, kArrangement);
     QWidget frame;
-    constexpr int kWidth = 280, kWaveform = 60, kWaterfall = 330;
+    // The demo's screen, 1,680 x 1,050: six columns of a waveform over its waterfall.
+    constexpr int kWidth = kScreenWidth / 6, kWaveform = 150, kWaterfall = kScreenHeight - kWaveform;
     int views = 0;
     for (int column = 0; column < 6; ++column) {
         QWidget* waveform = factory.createView(PaneView::SideScanWaveform, column % 2, &frame);
@@ -125,6 +130,7 @@ void BM_DisplayTickFullQueue(benchmark::State& state) {
     const double perTick = cpuMs / static_cast<double>(state.iterations());
     state.counters["lines a tick"] = static_cast<double>(lines) / static_cast<double>(state.iterations());
     state.counters["views"] = views;
+    state.counters["frame pixels"] = static_cast<double>(frame.width()) * frame.height();
     state.counters["tick ms"] = perTick;
     state.counters["goal ms"] = kGoalMs;
     state.counters["budget ms"] = kBudgetMs;
@@ -135,6 +141,9 @@ BENCHMARK(BM_DisplayTickFullQueue)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
+    // As the program's own main does: freed blocks stay for reuse instead of being faulted in
+    // again on every tick.
+    platform::keepFreedMemoryForReuse();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);

@@ -1,26 +1,34 @@
 // The whole engine path (assembly, altitude, angles, screening, bathymetry message) at the
 // sonar's rate: the stand-in for Quorvane's side feeds the engine object 30 pings a second,
 // each of 32 element messages of 3,334 I/Q samples (a 25 m range at 100 kHz element
-// sampling), for ten seconds. Printed beside the sonar's need ("need msgs/s", 960, about
-// 13 MB/s):
-//  - "msgs/s per core": element messages per CPU-second the process spent (stand-in included);
-//  - "cores for the need": the cores that rate takes, at most 4 of the 6 angle workers;
+// sampling), for 60 seconds (1,800 pings), the whole process held to four cores (the first four
+// it may use, or the list in QV_BENCH_CPUS, e.g. "0-3"). Printed beside the sonar's need ("need
+// msgs/s", 960, about 13 MB/s):
+//  - "msgs/s per core": element messages per CPU-second the engine spent, the stand-in's CPU
+//    (its serving thread and the feeding loop of this main thread) counted apart as "stand-in
+//    cores";
+//  - "cores for the need": the cores that rate takes, at most 4 (goal);
 //  - "queue-full drops": messages any queue refused (worker queues, output link);
 //  - "p99 latency ms" and "max latency ms": from the last element of a ping sent to the
 //    second BathymetryMessage of that ping received, each message's arrival taken by polling
-//    every 0.2 ms.
+//    every 0.2 ms (goal: below 500 ms).
 
 #include <benchmark/benchmark.h>
 
+#include <sched.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <map>
+#include <sstream>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -40,7 +48,8 @@ using qv::standin::EnginePort;
 constexpr double kPingsPerSecond = 30.0;
 constexpr int kElements = 32;
 constexpr double kNeedMessagesPerSecond = kPingsPerSecond * kElements;
-constexpr int kSeconds = 10;
+constexpr int kSeconds = 60;
+constexpr int kCores = 4;
 constexpr int kDistinctPings = 30;  // made once, renumbered as they go out
 
 double cpuSeconds() {
@@ -48,6 +57,67 @@ double cpuSeconds() {
     getrusage(RUSAGE_SELF, &usage);
     return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
            static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
+}
+
+// CPU seconds of this process's threads that the predicate picks, by their name and id.
+template <class Pick>
+double threadCpuSeconds(Pick pick) {
+    const double tick = static_cast<double>(::sysconf(_SC_CLK_TCK));
+    double seconds = 0;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::ifstream comm(task.path() / "comm");
+        std::string name;
+        std::getline(comm, name);
+        const long tid = std::atol(task.path().filename().c_str());
+        if (!pick(name, tid)) continue;
+        std::ifstream statFile(task.path() / "stat");
+        std::string stat;
+        std::getline(statFile, stat);
+        // After the name in parentheses: state, then fields 4 to 13, utime and stime.
+        std::istringstream fields(stat.substr(stat.rfind(')') + 2));
+        std::string field;
+        double utime = 0, stime = 0;
+        for (int i = 3; i <= 15 && fields >> field; ++i) {
+            if (i == 14) utime = std::atof(field.c_str());
+            if (i == 15) stime = std::atof(field.c_str());
+        }
+        seconds += (utime + stime) / tick;
+    }
+    return seconds;
+}
+
+// The stand-in's share: its serving thread and the main thread, which feeds it.
+double standinCpuSeconds() {
+    const long self = ::getpid();
+    return threadCpuSeconds([self](const std::string& name, long tid) { return tid == self || name == "ENGINE_PEER"; });
+}
+
+// The whole process on kCores cores; every thread made from here on inherits them.
+void holdToCores() {
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (sched_getaffinity(0, sizeof allowed, &allowed) != 0) return;
+    cpu_set_t chosen;
+    CPU_ZERO(&chosen);
+    int count = 0;
+    if (const char* list = std::getenv("QV_BENCH_CPUS")) {
+        int first = 0, last = 0;
+        if (std::sscanf(list, "%d-%d", &first, &last) == 2) {
+            for (int c = first; c <= last && c < CPU_SETSIZE; ++c) {
+                CPU_SET(c, &chosen);
+                ++count;
+            }
+        }
+    }
+    if (count == 0) {
+        for (int c = 0; c < CPU_SETSIZE && count < kCores; ++c) {
+            if (CPU_ISSET(c, &allowed)) {
+                CPU_SET(c, &chosen);
+                ++count;
+            }
+        }
+    }
+    if (sched_setaffinity(0, sizeof chosen, &chosen) == 0) std::printf("held to %d cores\n", count);
 }
 
 // The wire bytes of one ping, renumbered.
@@ -104,6 +174,7 @@ void BM_EngineAtSonarRate(benchmark::State& state) {
     std::vector<Clock::time_point> arrivals;  // of the i-th BathymetryMessage
     for (auto _ : state) {
         const double cpuStart = cpuSeconds();
+        const double standinStart = standinCpuSeconds();
         const auto start = Clock::now();
         int sent = 0;
         const auto period = std::chrono::duration<double>(1.0 / kPingsPerSecond);
@@ -126,7 +197,8 @@ void BM_EngineAtSonarRate(benchmark::State& state) {
             std::this_thread::sleep_for(std::chrono::microseconds(200));
         }
         const double wall = std::chrono::duration<double>(Clock::now() - start).count();
-        const double cpu = cpuSeconds() - cpuStart;
+        const double standinCpu = standinCpuSeconds() - standinStart;
+        const double cpu = cpuSeconds() - cpuStart - standinCpu;
 
         // Latency of each ping whose two messages came back.
         std::map<uint32_t, std::vector<Clock::time_point>> outByPing;
@@ -154,6 +226,8 @@ void BM_EngineAtSonarRate(benchmark::State& state) {
         state.counters["fed msgs/s"] = messages / wall;
         state.counters["msgs/s per core"] = messages / cpu;
         state.counters["cores for the need"] = kNeedMessagesPerSecond / (messages / cpu);
+        state.counters["stand-in cores"] = standinCpu / wall;
+        state.counters["goal cores"] = kCores;
         state.counters["queue-full drops"] = drops;
         state.counters["pings answered"] = static_cast<double>(latencies.size());
         state.counters["pings sent"] = sent;
@@ -170,4 +244,10 @@ BENCHMARK(BM_EngineAtSonarRate)->Iterations(1)->Unit(benchmark::kSecond)->UseRea
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    holdToCores();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

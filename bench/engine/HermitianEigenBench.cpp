@@ -1,14 +1,15 @@
 // The eigen-decomposition of one bin's covariance (the two largest pairs of a packed
 // Hermitian matrix of order 16, 14 or 12: 16 elements combined by 1, 3 or 5) beside LAPACK's
-// expert driver CHPEVX doing the same work on the same matrix in the same run. Each prints
-// its time per bin ("us/bin"); the wrapper's run also prints the driver's time and their
-// ratio ("vs expert driver x", above 1 when the wrapper is faster).
+// expert driver CHPEVX doing the same work on the same matrix in the same run, the two in
+// alternating blocks. Prints the wrapper's time per bin ("us/bin"), the driver's ("expert
+// driver us/bin") and the median over all blocks of their ratio ("median ratio to expert
+// driver", above 1 when the wrapper is faster).
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <complex>
-#include <map>
 #include <random>
 #include <vector>
 
@@ -46,37 +47,17 @@ std::vector<ComplexFloat> packedCovariance(int order) {
     return packed;
 }
 
-std::map<int, double>& driverMicroseconds() {
-    static std::map<int, double> times;
-    return times;
-}
+constexpr int kBinsPerBlock = 500;
 
-double perBinUs(Clock::duration elapsed, benchmark::State& state) {
-    return std::chrono::duration<double, std::micro>(elapsed).count() / static_cast<double>(state.iterations());
-}
-
-void BM_ExpertDriverChpevx(benchmark::State& state) {
+// The decomposition of the same matrix by the expert driver and by the wrapper, a block of bins
+// each in turn, so that both see the same moments of a shared machine. Each iteration is one
+// pair of blocks and one ratio; the figure is the median of all of them.
+void BM_HermitianEigenBesideExpertDriver(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
     const std::vector<ComplexFloat> matrix = packedCovariance(n);
-    std::vector<ComplexFloat> copy(matrix.size()), vectors(static_cast<size_t>(n * 2));
-    std::vector<float> values(static_cast<size_t>(n));
+    std::vector<ComplexFloat> copy(matrix.size()), driverVectors(static_cast<size_t>(n * 2));
+    std::vector<float> driverValues(static_cast<size_t>(n));
     std::vector<int> ifail(static_cast<size_t>(n));
-    const auto start = Clock::now();
-    for (auto _ : state) {
-        copy = matrix;  // the driver overwrites its input
-        int found = 0;
-        LAPACKE_chpevx(LAPACK_COL_MAJOR, 'V', 'I', 'U', n, copy.data(), 0.0f, 0.0f, n - 1, n, 0.0f, &found,
-                       values.data(), vectors.data(), n, ifail.data());
-        benchmark::DoNotOptimize(values.data());
-    }
-    const double us = perBinUs(Clock::now() - start, state);
-    driverMicroseconds()[n] = us;
-    state.counters["us/bin"] = us;
-}
-
-void BM_HermitianEigen(benchmark::State& state) {
-    const int n = static_cast<int>(state.range(0));
-    const std::vector<ComplexFloat> matrix = packedCovariance(n);
     std::vector<ComplexFloat> vectors(static_cast<size_t>(n * 2));
     std::vector<float> values(2);
     qv::engine::DSPLibLapack dsp;
@@ -84,21 +65,37 @@ void BM_HermitianEigen(benchmark::State& state) {
         state.SkipWithError("the decomposition failed");
         return;
     }
-    const auto start = Clock::now();
+    std::vector<double> ratios;
+    double driverSeconds = 0, wrapperSeconds = 0;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(dsp.hermitianEigen(matrix, n, 2, vectors, values, true));
+        auto t0 = Clock::now();
+        for (int i = 0; i < kBinsPerBlock; ++i) {
+            copy = matrix;  // the driver overwrites its input
+            int found = 0;
+            LAPACKE_chpevx(LAPACK_COL_MAJOR, 'V', 'I', 'U', n, copy.data(), 0.0f, 0.0f, n - 1, n, 0.0f, &found,
+                           driverValues.data(), driverVectors.data(), n, ifail.data());
+            benchmark::DoNotOptimize(driverValues.data());
+        }
+        const double driver = std::chrono::duration<double>(Clock::now() - t0).count();
+        t0 = Clock::now();
+        for (int i = 0; i < kBinsPerBlock; ++i) {
+            benchmark::DoNotOptimize(dsp.hermitianEigen(matrix, n, 2, vectors, values, true));
+        }
+        const double wrapper = std::chrono::duration<double>(Clock::now() - t0).count();
+        state.SetIterationTime(wrapper);
+        driverSeconds += driver;
+        wrapperSeconds += wrapper;
+        ratios.push_back(driver / wrapper);
     }
-    const double us = perBinUs(Clock::now() - start, state);
-    state.counters["us/bin"] = us;
-    if (const auto it = driverMicroseconds().find(n); it != driverMicroseconds().end()) {
-        state.counters["expert driver us/bin"] = it->second;
-        state.counters["vs expert driver x"] = it->second / us;
-    }
+    std::sort(ratios.begin(), ratios.end());
+    const double bins = static_cast<double>(state.iterations()) * kBinsPerBlock;
+    state.counters["us/bin"] = wrapperSeconds / bins * 1e6;
+    state.counters["expert driver us/bin"] = driverSeconds / bins * 1e6;
+    state.counters["median ratio to expert driver"] = ratios[ratios.size() / 2];
+    state.counters["blocks"] = static_cast<double>(ratios.size());
 }
 
-// The driver first, so that the wrapper's run can print the ratio.
-BENCHMARK(BM_ExpertDriverChpevx)->Arg(16)->Arg(14)->Arg(12)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_HermitianEigen)->Arg(16)->Arg(14)->Arg(12)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_HermitianEigenBesideExpertDriver)->Arg(16)->Arg(14)->Arg(12)->UseManualTime()->Unit(benchmark::kMicrosecond)->MinTime(1.0);
 
 }  // namespace
 

@@ -61,7 +61,7 @@ private:
 
 // The chunks with write() into one new file, one call a chunk; false when a write failed.
 inline bool plainWrite(const std::string& path, const std::vector<std::span<const uint8_t>>& chunks,
-                       bool flushLikeTheRecorder) {
+                       bool flushLikeTheRecorder, double* syncSeconds = nullptr) {
     const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd < 0) return false;
     int64_t written = 0;
@@ -72,7 +72,9 @@ inline bool plainWrite(const std::string& path, const std::vector<std::span<cons
         written += static_cast<int64_t>(bytes.size());
         if (flushLikeTheRecorder && flushed + kFlushIntervalBytes < written) {
             flushed = written;
+            const auto t0 = Clock::now();
             ::fdatasync(fd);
+            if (syncSeconds != nullptr) *syncSeconds += secondsSince(t0);
         }
     }
     ::close(fd);
@@ -84,6 +86,7 @@ inline bool plainWrite(const std::string& path, const std::vector<std::span<cons
 struct WriteBaselines {
     double plainSeconds = 0;
     double durableSeconds = 0;
+    double syncSeconds = 0;  // of durableSeconds, in fdatasync
 
     // False when a write failed.
     bool run(const std::filesystem::path& folder, const std::string& fileName,
@@ -94,7 +97,7 @@ struct WriteBaselines {
         plainSeconds += secondsSince(t0);
         clearFolder(folder);
         t0 = Clock::now();
-        ok = plainWrite(path, chunks, true) && ok;
+        ok = plainWrite(path, chunks, true, &syncSeconds) && ok;
         durableSeconds += secondsSince(t0);
         clearFolder(folder);
         return ok;

@@ -13,8 +13,15 @@
 // 1,000 traces (66 MB) with each, in turn, and removes the files again outside the timing.
 //
 // Prints traces per second and MB/s of each, and the ratios "ratio to segyio" (the writer
-// without the flush over segyio), "ratio to plain write" and "ratio to same-durability write"
-// (the writer as it records over the baselines).
+// without the flush over segyio; goal 2), "ratio to plain write" and "ratio to same-durability
+// write" (the writer as it records over the baselines).
+//
+// Reading: the writer's file of 1,000 traces read back by the playback's SEG-Y reader
+// (SegyStreamReader over a PlaybackFile: each trace's header fields and its samples as IEEE
+// floats in a new sonar data message, as playback hands it on) beside segyio reading the same
+// file (per trace segy_traceheader, segy_readtrace and segy_to_native into floats), in turn, the
+// file in the page cache for both. Prints traces per second of each and "ratio to segyio read"
+// (goal 2).
 
 #include <benchmark/benchmark.h>
 #include <segyio/segy.h>
@@ -26,6 +33,8 @@
 #include "core/bus/MessageProcessor.h"
 #include "core/settings/StorageIF.h"
 #include "bench/recording/RecordBenchSupport.h"
+#include "recording/playback/PlaybackSource.h"
+#include "recording/playback/SegyStreamReader.h"
 #include "recording/processor/StorageDataProcessor.h"
 #include "recording/segy/SegyTraceWriter.h"
 #include "tests/recording/SamplePing.h"
@@ -40,6 +49,7 @@ constexpr int kTracesPerIteration = 1000;
 constexpr size_t kFileHeaderBytes = 3200 + 400;
 constexpr size_t kTraceBytes = 240 + 4 * kSamples;
 constexpr int kIntervalUs = 20;
+constexpr double kGoalRatio = 2.0;
 
 // One recorder with the SEG-Y writer recording into the folder; sync as the recorder's flush.
 class SegyRecorder {
@@ -163,9 +173,90 @@ void BM_SegyTraceBesideSegyioAndPlainWrites(benchmark::State& state) {
     state.counters["ratio to segyio"] = segyioSeconds / unflushedSeconds;
     state.counters["ratio to plain write"] = baselines.plainSeconds / writerSeconds;
     state.counters["ratio to same-durability write"] = baselines.durableSeconds / writerSeconds;
+    state.counters["goal ratio"] = kGoalRatio;
 }
 
 BENCHMARK(BM_SegyTraceBesideSegyioAndPlainWrites)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(3.0);
+
+// The traces of the file through the playback's reader; how many it gave, -1 on a failure.
+int readerRead(const std::string& path, float& checksum) {
+    qv::PlaybackFile file;
+    if (!file.open(path)) return -1;
+    qv::SegyStreamReader reader;
+    reader.restart();
+    int traces = 0;
+    for (;;) {
+        const qv::SegyStreamReader::Result r = reader.next(file, 0);
+        if (r.outcome == qv::SegyStreamReader::Outcome::Trace) {
+            ++traces;
+            float last;
+            std::memcpy(&last, r.message->body().data() + r.message->bodySize() - 4, 4);
+            checksum += last;
+        } else if (r.outcome != qv::SegyStreamReader::Outcome::Skipped) {
+            return r.outcome == qv::SegyStreamReader::Outcome::End ? traces : -1;
+        }
+    }
+}
+
+// The same traces through segyio, into one buffer of floats; how many, -1 on a failure.
+int segyioRead(const std::string& path, float& checksum) {
+    segy_file* fp = segy_open(path.c_str(), "rb");
+    if (fp == nullptr) return -1;
+    std::vector<char> binary(SEGY_BINARY_HEADER_SIZE);
+    int traces = -1;
+    if (segy_binheader(fp, binary.data()) == SEGY_OK) {
+        const int samples = segy_samples(binary.data());
+        const int format = segy_format(binary.data());
+        const long trace0 = segy_trace0(binary.data());
+        const int traceBytes = segy_trsize(format, samples);
+        std::vector<char> header(SEGY_TRACE_HEADER_SIZE);
+        std::vector<float> data(static_cast<size_t>(samples));
+        traces = 0;
+        while (traces < kTracesPerIteration &&
+               segy_traceheader(fp, traces, header.data(), trace0, traceBytes) == SEGY_OK &&
+               segy_readtrace(fp, traces, data.data(), trace0, traceBytes) == SEGY_OK &&
+               segy_to_native(format, samples, data.data()) == SEGY_OK) {
+            checksum += data.back();
+            ++traces;
+        }
+    }
+    segy_close(fp);
+    return traces;
+}
+
+void BM_SegyReadBesideSegyio(benchmark::State& state) {
+    const auto folder = benchFolder("segy-read-bench");
+    SegyRecorder recorder(folder, [](int) {});
+    const qv::SonarMessagePtr ping = qv::test::samplePing(
+        qv::SubsystemSubBottom, 0, kSamples, 0, [](uint32_t i) { return static_cast<int>((i * 37) % 30000); });
+    qv::sonarDataHeader(*ping)->sampleInterval = kIntervalUs * 1000;
+    recorder.record("Read", *ping);
+    const std::string path = (folder / "Read.sgy").string();
+
+    double readerSeconds = 0, segyioSeconds = 0;
+    float readerSum = 0, segyioSum = 0;
+    for (auto _ : state) {
+        auto t0 = Clock::now();
+        if (readerRead(path, readerSum) != kTracesPerIteration) state.SkipWithError("the reader failed");
+        const double read = secondsSince(t0);
+        readerSeconds += read;
+        t0 = Clock::now();
+        if (segyioRead(path, segyioSum) != kTracesPerIteration) state.SkipWithError("segyio failed");
+        segyioSeconds += secondsSince(t0);
+        state.SetIterationTime(read);
+    }
+    std::filesystem::remove_all(folder);
+    // Both read the same samples: what they summed agrees.
+    if (readerSum != segyioSum) state.SkipWithError("the reader's samples differ from segyio's");
+
+    const double traces = static_cast<double>(state.iterations() * kTracesPerIteration);
+    state.counters["reader traces/s"] = traces / readerSeconds;
+    state.counters["segyio read traces/s"] = traces / segyioSeconds;
+    state.counters["ratio to segyio read"] = segyioSeconds / readerSeconds;
+    state.counters["goal ratio"] = kGoalRatio;
+}
+
+BENCHMARK(BM_SegyReadBesideSegyio)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(3.0);
 
 }  // namespace
 

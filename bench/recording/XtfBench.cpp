@@ -7,7 +7,10 @@
 // pairs (66 MB) with each, in turn, and removes the files again outside the timing.
 //
 // Prints pairs per second and MB/s of the writer, MB/s of both baselines and the ratios "ratio
-// to plain write" and "ratio to same-durability write" (the writer's rate over the baseline's).
+// to plain write" and "ratio to same-durability write" (the writer's rate over the baseline's;
+// goal 0.9). Most of either's time is the flushes to disk, which other work on the machine
+// stretches: the seconds each spent in fdatasync are printed, and "ratio outside fdatasync"
+// compares the rest (encoding and the writes into the page cache).
 
 #include <benchmark/benchmark.h>
 
@@ -28,6 +31,7 @@ using namespace qv::bench;
 constexpr int kType = 4;  // dual-frequency side-scan: subsystem 20 goes to "L.xtf"
 constexpr uint32_t kSamples = 16'384;
 constexpr int kPairsPerIteration = 1000;
+constexpr double kGoalRatio = 0.9;  // of the same-durability write
 // Headers and samples make a multiple of 64 bytes, so the record ends in 64 zero bytes.
 constexpr size_t kRecordBytes = 256 + 2 * (64 + 2 * kSamples) + 64;
 
@@ -45,7 +49,12 @@ void BM_XtfSideScanBesidePlainWrites(benchmark::State& state) {
     qv::StorageIF storage(app);
     qv::MessageProcessor bus("displayBus");
     const PingingModel context(kType);
-    qv::StorageDataProcessor recorder(storage, bus, context);
+    double writerSyncSeconds = 0;
+    qv::StorageDataProcessor recorder(storage, bus, context, [&writerSyncSeconds](int fd) {
+        const auto t0 = Clock::now();
+        ::fdatasync(fd);
+        writerSyncSeconds += secondsSince(t0);
+    });
     const Neighbours neighbours;
     qv::XtfWriter writer(neighbours);
     recorder.addWriter(&writer);
@@ -96,6 +105,12 @@ void BM_XtfSideScanBesidePlainWrites(benchmark::State& state) {
     state.counters["same-durability write MB/s"] = durableRate / 1e6;
     state.counters["ratio to plain write"] = writerRate / plainRate;
     state.counters["ratio to same-durability write"] = writerRate / durableRate;
+    state.counters["goal ratio"] = kGoalRatio;
+    // The disk's share, which the shared machine makes swing, apart from the rest.
+    state.counters["writer s in fdatasync"] = writerSyncSeconds;
+    state.counters["baseline s in fdatasync"] = baselines.syncSeconds;
+    state.counters["ratio outside fdatasync"] =
+        (baselines.durableSeconds - baselines.syncSeconds) / (writerSeconds - writerSyncSeconds);
 }
 
 BENCHMARK(BM_XtfSideScanBesidePlainWrites)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(3.0);

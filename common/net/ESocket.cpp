@@ -256,36 +256,47 @@ void ESocket::openClient() {
     }
 }
 
+void ESocket::listenFailed(int error) {
+    if (listenObserver_ && !listenFailureTold_) listenObserver_(port_, error);
+    listenFailureTold_ = true;
+    pause(failurePauseMs_);
+}
+
 bool ESocket::openListener(int backlog) {
     sockaddr_in local{};
     if (!resolve(local)) {
-        pause(failurePauseMs_);
+        listenFailed(EADDRNOTAVAIL);  // no address of this computer to listen on
         return false;
     }
     int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     if (fd < 0) {
-        socketLog(kLogLinkError, " Listen (Can't acquire socket %d): %d\n", port_, errno);
-        pause(failurePauseMs_);
+        const int error = errno;
+        socketLog(kLogLinkError, " Listen (Can't acquire socket %d): %d\n", port_, error);
+        listenFailed(error);
         return false;
     }
     // A restarted program must be able to listen again while old connections linger.
     int on = 1;
     ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
     if (::bind(fd, reinterpret_cast<const sockaddr*>(&local), sizeof local) != 0) {
-        socketLog(kLogLinkError, " Bind (Can't bind socket %d): %d\n", port_, errno);
+        const int error = errno;
+        socketLog(kLogLinkError, " Bind (Can't bind socket %d): %d\n", port_, error);
         ::close(fd);
-        pause(failurePauseMs_);
+        listenFailed(error);
         return false;
     }
     if (::listen(fd, backlog) != 0) {
-        socketLog(kLogLinkError, " Listen failed (socket %d): %d\n", port_, errno);
+        const int error = errno;
+        socketLog(kLogLinkError, " Listen failed (socket %d): %d\n", port_, error);
         ::close(fd);
-        pause(failurePauseMs_);
+        listenFailed(error);
         return false;
     }
     listener_ = fd;
     socklen_t len = sizeof listenAddress_;
     ::getsockname(fd, reinterpret_cast<sockaddr*>(&listenAddress_), &len);
+    listenFailureTold_ = false;
+    if (listenObserver_) listenObserver_(ntohs(listenAddress_.sin_port), 0);
     return true;
 }
 

@@ -13,6 +13,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -110,6 +111,12 @@ public:
     // stopped reading. Null: none. The flag must outlive the socket's use.
     void setWriteCancel(const std::atomic<bool>* cancel) { writeCancel_ = cancel; }
 
+    // Told, on the thread that opens, each time a listener opens (its port, error 0) and when
+    // one cannot be opened (the port asked for, the error number): a failure only once until
+    // a listener opens again, however often the link retries. Null: nobody is told.
+    using ListenObserver = std::function<void(uint16_t port, int error)>;
+    void setListenObserver(ListenObserver observer) { listenObserver_ = std::move(observer); }
+
     // Limits read completion and the pause after a failure (tests shorten them).
     void setReadCompletionTimeoutMs(int ms) { completionTimeoutMs_ = ms; }
     void setFailurePauseMs(int ms) { failurePauseMs_ = ms; }
@@ -135,6 +142,7 @@ private:
     bool resolve(sockaddr_in& out);
     void openClient();
     bool openListener(int backlog);
+    void listenFailed(int error);
     void acceptWaiting();
     void openUdp();
     void applyBufferSizes(int fd);
@@ -169,6 +177,8 @@ private:
     int completionTimeoutMs_ = kReadCompletionTimeoutMs;
     int failurePauseMs_ = kFailurePauseMs;
     const std::atomic<bool>* writeCancel_ = nullptr;
+    ListenObserver listenObserver_;
+    bool listenFailureTold_ = false;
 
     static std::atomic<int> instances_;
 };

@@ -1,5 +1,6 @@
 #include "common/settings/IniDocument.h"
 
+#include <algorithm>
 #include <cctype>
 
 namespace qv::settings {
@@ -63,11 +64,19 @@ IniDocument IniDocument::parse(std::string_view text) {
     size_t firstLf = text.find('\n');
     if (firstLf != std::string_view::npos && firstLf > 0 && text[firstLf - 1] == '\r')
         doc.eol_ = "\r\n";
+    std::string_view section;
     while (!text.empty()) {
         size_t lf = text.find('\n');
         std::string_view line = text.substr(0, lf);
         if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        doc.lines_.emplace_back(line);
+        if (line.size() > kMaxLineBytes) {
+            constexpr size_t kKeyShown = 64;
+            const std::string_view key = trim(line.substr(0, std::min(line.find('='), kKeyShown)));
+            doc.refused_.push_back({std::string(section), std::string(key), line.size()});
+        } else {
+            if (const auto name = headerName(line)) section = *name;
+            doc.lines_.emplace_back(line);
+        }
         if (lf == std::string_view::npos) break;
         text.remove_prefix(lf + 1);
     }
@@ -142,6 +151,7 @@ std::string IniDocument::text() const {
 bool IniDocument::isStorable(std::string_view section, std::string_view key,
                              std::string_view value) {
     if (trim(section).empty() || trim(key).empty()) return false;
+    if (section.size() + key.size() + value.size() + 3 > kMaxLineBytes) return false;
     if (hasLineBreakOrNul(section) || hasLineBreakOrNul(key) || hasLineBreakOrNul(value))
         return false;
     if (section.find(']') != std::string_view::npos) return false;

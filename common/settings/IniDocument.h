@@ -13,8 +13,19 @@ namespace qv::settings {
 
 class IniDocument {
 public:
+    // No setting needs a longer line (paths, binary values as hex, play lists): a longer line
+    // is refused. It is no entry, it is left out of the document (so the next write leaves it
+    // out of the file), and refusedLines names it. A value that long cannot be written.
+    static constexpr size_t kMaxLineBytes = 16 * 1024;
+    struct RefusedLine {
+        std::string section;  // the section it stood in ("" before the first)
+        std::string key;      // its key (the text before '=', cut to 64 bytes)
+        size_t bytes = 0;
+    };
+
     IniDocument() = default;
     static IniDocument parse(std::string_view text);
+    const std::vector<RefusedLine>& refusedLines() const { return refused_; }
 
     // The value of key in section, trimmed of blanks; nullopt when absent.
     std::optional<std::string> get(std::string_view section, std::string_view key) const;
@@ -36,6 +47,7 @@ private:
     size_t sectionEnd(size_t header) const;
 
     std::vector<std::string> lines_;
+    std::vector<RefusedLine> refused_;
     std::string eol_ = "\n";
     bool bom_ = false;
 };

@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "common/settings/IniDocument.h"
+#include "platform/MessageBoxService.h"
 
 namespace qv::settings {
 
@@ -17,7 +18,9 @@ enum class ReadResult { Ok, Missing, Failed };
 
 ReadResult readWhole(const std::string& path, std::string& out) {
     out.clear();
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Without blocking: a FIFO named like a settings file would otherwise stop the program until
+    // a writer came; anything but a regular file is refused below.
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0)
         return errno == ENOENT || errno == ENOTDIR ? ReadResult::Missing : ReadResult::Failed;
     struct stat st {};
@@ -26,7 +29,8 @@ ReadResult readWhole(const std::string& path, std::string& out) {
         ::close(fd);
         return ReadResult::Failed;
     }
-    char buf[8192];
+    out.reserve(static_cast<size_t>(st.st_size));
+    char buf[65536];
     for (;;) {
         ssize_t n = ::read(fd, buf, sizeof buf);
         if (n < 0) {
@@ -95,12 +99,18 @@ bool IniStore::write(const std::string& path, std::string_view section, std::str
                      std::string_view value) {
     if (path.empty() || !IniDocument::isStorable(section, key, value)) return false;
     auto fileLock = lockFor(path);
-    std::lock_guard lock(*fileLock);
-    std::string text;
-    if (readWhole(path, text) == ReadResult::Failed) return false;
-    IniDocument doc = IniDocument::parse(text);
-    if (!doc.set(section, key, value)) return true;
-    return replaceFile(path, doc.text());
+    IniDocument doc;
+    bool written = true;
+    {
+        std::lock_guard lock(*fileLock);
+        std::string text;
+        if (readWhole(path, text) == ReadResult::Failed) return false;
+        doc = IniDocument::parse(text);
+        if (doc.set(section, key, value)) written = replaceFile(path, doc.text());
+    }
+    // After the file's lock is let go: the message may wait for the operator.
+    reportRefused(path, doc);
+    return written;
 }
 
 std::optional<IniDocument> IniStore::readDocument(const std::string& path) {
@@ -111,7 +121,24 @@ std::optional<IniDocument> IniStore::readDocument(const std::string& path) {
         std::lock_guard lock(*fileLock);
         if (readWhole(path, text) != ReadResult::Ok) return std::nullopt;
     }
-    return IniDocument::parse(text);
+    IniDocument document = IniDocument::parse(text);
+    reportRefused(path, document);
+    return document;
+}
+
+void IniStore::reportRefused(const std::string& path, const IniDocument& document) {
+    for (const IniDocument::RefusedLine& line : document.refusedLines()) {
+        {
+            std::lock_guard lock(mapMutex_);
+            if (!reported_.insert(lockKey(path) + "\n" + line.section + "\n" + line.key).second) continue;
+        }
+        // Shown with no lock held: the box may wait for the operator.
+        platform::MessageBoxService::instance().show(
+            "Settings",
+            "The line of [" + line.section + "] " + line.key + " in " + path + " holds " + std::to_string(line.bytes) +
+                " bytes, more than " + std::to_string(IniDocument::kMaxLineBytes) + ": it is ignored.",
+            platform::BoxButtons::Ok, platform::BoxIcon::Warning);
+    }
 }
 
 bool IniStore::writeDocument(const std::string& path, const IniDocument& document) {

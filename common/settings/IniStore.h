@@ -15,6 +15,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -61,11 +62,14 @@ public:
 
 private:
     std::shared_ptr<std::mutex> lockFor(const std::string& path);
+    // Tells the operator, once per file and key, of a line the document refused.
+    void reportRefused(const std::string& path, const IniDocument& document);
     bool replaceFile(const std::string& path, std::string_view text);
 
     std::mutex mapMutex_;
     std::map<std::string, std::shared_ptr<std::mutex>> fileLocks_;
     BeforeRename beforeRename_;  // guarded by mapMutex_
+    std::set<std::string> reported_;  // guarded by mapMutex_
 };
 
 }  // namespace qv::settings

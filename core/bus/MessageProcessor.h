@@ -39,6 +39,9 @@ inline constexpr int kPostStopping = 3;  // stop requested or done: caller keeps
 
 // Queue capacity: the program wiring reads it from this profile section and key.
 inline constexpr uint32_t kDefaultProcessorQueueSize = 4000;
+// The capacities a setting may ask for.
+inline constexpr uint32_t kMinProcessorQueueSize = 16;
+inline constexpr uint32_t kMaxProcessorQueueSize = 1'000'000;
 inline constexpr const char* kProcessorQueueSection = "Messages";
 inline constexpr const char* kProcessorQueueKey = "ProcessorQueueSize";
 

@@ -104,7 +104,10 @@ void ConfigurationManager::saveConfigurationFile(const std::string& path) {
 
 void ConfigurationManager::useTempProfile() { app_.setProfileName(scratchProfile_); }
 
-void ConfigurationManager::loadAllSettings() { table_.run(Operation::Load, context()); }
+void ConfigurationManager::loadAllSettings() {
+    table_.run(Operation::Load, context());
+    table_.run(Operation::FollowLoad, context());
+}
 
 void ConfigurationManager::saveAllSettings() { table_.run(Operation::Save, context()); }
 

@@ -35,6 +35,15 @@ constexpr StepEntry kLoadSteps[] = {
     {"VKRNivoletMulticastReceiver", "VKRNivoletMulticastReceiver::loadSettings", Type18},
 };
 
+// After the load steps: the serial ports whose settings the load moved are opened anew.
+constexpr StepEntry kFollowLoadSteps[] = {
+    {"CableCounterSerialReader", "CableCounterSerialReader::followLoadedSettings", Always},
+    {"KPSerialReader", "KPSerialReader::followLoadedSettings", Always},
+    {"USBLSerialReader", "USBLSerialReader::followLoadedSettings", Always},
+    {"RemoteSerial", "RemoteSerial::followLoadedSettings", Always},
+    {"SerialOutput", "SerialOutput::followLoadedSettings", Always},
+};
+
 constexpr StepEntry kSaveSteps[] = {
     {"DisplayStore", "DisplayStore::saveSettings", Always},
     {"StorageIF", "StorageIF::saveSettings", Always},
@@ -108,8 +117,8 @@ constexpr StepEntry kStopSteps[] = {
     {"VKRNivoletMulticastReceiver", "VKRNivoletMulticastReceiver::stop", Type18},
 };
 
-constexpr std::array kAllOperations = {Operation::Load, Operation::Save, Operation::Start,
-                                       Operation::Stop};
+constexpr std::array kAllOperations = {Operation::Load, Operation::FollowLoad, Operation::Save,
+                                       Operation::Start, Operation::Stop};
 
 bool namedInAnyOrder(std::string_view subsystem) {
     return std::ranges::any_of(kAllOperations, [&](Operation operation) {
@@ -121,6 +130,7 @@ bool namedInAnyOrder(std::string_view subsystem) {
 void runOn(Subsystem& subsystem, Operation operation) {
     switch (operation) {
     case Operation::Load: subsystem.loadSettings(); return;
+    case Operation::FollowLoad: subsystem.followLoadedSettings(); return;
     case Operation::Save: subsystem.saveSettings(); return;
     case Operation::Start: subsystem.start(); return;
     case Operation::Stop: subsystem.stop(); return;
@@ -132,6 +142,7 @@ void runOn(Subsystem& subsystem, Operation operation) {
 std::span<const StepEntry> stepsOf(Operation operation) {
     switch (operation) {
     case Operation::Load: return kLoadSteps;
+    case Operation::FollowLoad: return kFollowLoadSteps;
     case Operation::Save: return kSaveSteps;
     case Operation::Start: return kStartSteps;
     case Operation::Stop: return kStopSteps;

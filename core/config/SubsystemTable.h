@@ -18,7 +18,8 @@
 
 namespace qv::config {
 
-enum class Operation { Load, Save, Start, Stop };
+// FollowLoad runs after Load: the owners of ports take what the load changed.
+enum class Operation { Load, FollowLoad, Save, Start, Stop };
 
 // When a step runs, besides being registered.
 enum class StepCondition {

@@ -41,13 +41,19 @@ void writeOptionalWindow(const settings::Profile& profile, std::string_view sect
     if (placement) writePlacement(section, *placement);
 }
 
+// The fixed rectangle of a frame; a value outside the enumeration (a cast from a stored
+// number) gets the first frame's rather than a read past the table.
+LayoutRect fixedFloatingRect(FloatingFrame frame) {
+    const auto index = static_cast<unsigned>(frame);
+    return index < static_cast<unsigned>(kFloatingFrameCount) ? kFixedFloatingRects[index] : kFixedFloatingRects[0];
+}
+
 }  // namespace
 
 LayoutRect defaultFloatingRect(FloatingFrame frame, const LayoutInputs& inputs) {
-    const int index = static_cast<int>(frame);
     const bool fitScreen =
         inputs.screenWidth > 0 && inputs.screenHeight > 0 && inputs.waterfallArrangement > 0;
-    if (!fitScreen || frame == FloatingFrame::SB1) return kFixedFloatingRects[index];
+    if (!fitScreen || frame == FloatingFrame::SB1) return fixedFloatingRect(frame);
     const int32_t w = inputs.screenWidth;
     const int32_t h = inputs.screenHeight;
     const int32_t halfW = w / 2;
@@ -60,7 +66,7 @@ LayoutRect defaultFloatingRect(FloatingFrame frame, const LayoutInputs& inputs) 
     case FloatingFrame::SB0: return {1100, 0, w, 300};
     case FloatingFrame::SB1: break;
     }
-    return kFixedFloatingRects[index];
+    return fixedFloatingRect(frame);
 }
 
 WindowPlacementRecord defaultMainFramePlacement(const LayoutInputs& inputs) {

@@ -108,9 +108,17 @@ bool CompanionLink::begin() {
     const net::ConnectionSettings c = config_.connection ? config_.connection() : net::ConnectionSettings{};
     socket_.configure(c, net::ESocket::kModeServer);
     socket_.setRateLimit(0, kRateLimitBytesPerSecond);
+    // The port is stored whenever a listener opens (a port held by another program at start
+    // is taken once it is free); the operator hears once of a port that cannot be had.
+    socket_.setListenObserver([this](uint16_t port, int error) {
+        if (error != 0) {
+            net::sayCannotListen("quorvane: " + config_.operatorName, "port", port, error);
+            return;
+        }
+        listeningPort_.store(port);
+        state_.stats.statusValue.store(port);
+    });
     socket_.open();
-    listeningPort_.store(socket_.localPort());
-    state_.stats.statusValue.store(listeningPort_.load());
     return true;
 }
 
@@ -225,10 +233,6 @@ void CompanionLink::afterFailure() {
     if (state_.connected.exchange(0) != 0) state_.stats.disconnects.fetch_add(1);
     pauseMs(kRetryPauseMs);
     socket_.open();
-    if (uint16_t port = socket_.localPort(); port != 0) {
-        listeningPort_.store(port);
-        state_.stats.statusValue.store(port);
-    }
 }
 
 void CompanionLink::finish() {

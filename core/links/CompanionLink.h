@@ -33,6 +33,8 @@ namespace qv::links {
 
 struct CompanionLinkConfig {
     std::string logWord;      // names the link in log texts and its thread
+    // Names the link to the operator: "quorvane: <operatorName> cannot listen on port N: ...".
+    std::string operatorName = "companion link";
     std::string windowTitle;  // the companion holds this title while it runs
     std::string programFile;  // started from launchFolder when wanted and absent
     int64_t launchPauseMs = 1000;

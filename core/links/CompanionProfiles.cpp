@@ -10,9 +10,10 @@ namespace qv::links {
 namespace {
 
 constexpr CompanionProfile kProfiles[] = {
-    {CompanionConnection::CoverageMap, "Coverage", "QuorvaneCoverageMapper", "coverage-standin", 1000,
+    {CompanionConnection::CoverageMap, "Coverage", "coverage mapper link", "QuorvaneCoverageMapper",
+     "coverage-standin", 1000,
      /*keepAliveReplyMarksConnected*/ true, /*queueOnlyWhileConnected*/ true, /*passPortAndTitle*/ true},
-    {CompanionConnection::TargetData, "Target", "Quorvane Glimmark", "glimmark", 600,
+    {CompanionConnection::TargetData, "Target", "Glimmark link", "Quorvane Glimmark", "glimmark", 600,
      /*keepAliveReplyMarksConnected*/ false, /*queueOnlyWhileConnected*/ false, /*passPortAndTitle*/ false},
 };
 
@@ -35,6 +36,7 @@ CompanionLinkConfig companionLinkConfig(CompanionConnection which, const COkarn2
     const CompanionProfile& p = companionProfile(which);
     CompanionLinkConfig c;
     c.logWord = p.logWord;
+    c.operatorName = p.operatorName;
     c.windowTitle = p.windowTitle;
     c.programFile = p.programFile;
     c.launchPauseMs = p.launchPauseMs;

@@ -17,6 +17,7 @@ namespace qv::links {
 struct CompanionProfile {
     CompanionConnection connection;
     const char* logWord;
+    const char* operatorName;  // how the operator's messages name the link
     const char* windowTitle;
     // The coverage mapper is not part of this system: our stand-in takes its place.
     const char* programFile;

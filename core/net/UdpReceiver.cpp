@@ -54,9 +54,12 @@ int openUdpSocket(const std::string& address, uint16_t port, bool multicast, con
     if (fd < 0) return fail(-1, reasonOf("socket", errno));
     const int on = 1;
     if (::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on) != 0) return fail(fd, reasonOf("SO_REUSEADDR", errno));
+    // A unicast receiver listens where its setting says, so a receiver meant for this computer
+    // alone is not reachable from the network; a multicast one takes the group's datagrams on
+    // every interface and joins the group on the one its setting names.
     sockaddr_in local{};
     local.sin_family = AF_INET;
-    local.sin_addr.s_addr = htonl(INADDR_ANY);
+    local.sin_addr.s_addr = multicast ? htonl(INADDR_ANY) : group.sin_addr.s_addr;
     local.sin_port = htons(port);
     if (::bind(fd, reinterpret_cast<const sockaddr*>(&local), sizeof local) != 0) return fail(fd, reasonOf("bind", errno));
     if (multicast) {

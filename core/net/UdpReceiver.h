@@ -69,9 +69,10 @@ private:
     std::thread thread_;
 };
 
-// An IPv4 UDP socket with SO_REUSEADDR, bound to 0.0.0.0 and the port; with the multicast flag
-// joined to the group given by address on the interface given by membershipInterface. The
-// address is resolved in both cases. Returns the socket, or -1 with the reason in *error (when
+// An IPv4 UDP socket with SO_REUSEADDR, bound to the address and the port ("0.0.0.0": every
+// interface; "127.0.0.1": this computer only); with the multicast flag bound to every
+// interface and joined to the group given by address on the interface given by
+// membershipInterface. The address is resolved in both cases. Returns the socket, or -1 with the reason in *error (when
 // given) after closing whatever was opened.
 int openUdpSocket(const std::string& address, uint16_t port, bool multicast,
                   const std::string& membershipInterface = "0.0.0.0", std::string* error = nullptr);

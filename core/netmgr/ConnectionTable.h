@@ -16,13 +16,13 @@ inline constexpr const char* kSonarSecondAddress = "192.168.100.20";
 inline constexpr const char* kSonarThirdAddress = "192.168.100.30";
 inline constexpr const char* kDiagnosticsAddress = "192.168.100.40";
 inline constexpr const char* kLoopbackAddress = "127.0.0.1";
-inline constexpr const char* kAnyAddress = "0.0.0.0";  // what every server connection binds to
+inline constexpr const char* kAnyAddress = "0.0.0.0";  // the default bind of a server connection
 
 inline constexpr const char* kSonarCommandName = "SonarCommand";
 inline constexpr const char* kSonarDataName = "SonarData";
 
-// One connection other than the two sonar links. Servers bind to kAnyAddress; clients
-// connect to defaultHost.
+// One connection other than the two sonar links. Servers bind to their "HostName"
+// (defaultHost: kAnyAddress); clients connect to it.
 struct ConnectionRow {
     const char* name;
     net::ConnectionSettings NetworkSettings::*member;

@@ -10,6 +10,7 @@
 #include "core/net/SocketManager.h"
 #include "core/net/SonarLinkSettings.h"
 #include "core/net/SonarLinkTime.h"
+#include "platform/MessageBoxService.h"
 
 namespace qv {
 
@@ -109,21 +110,21 @@ void NetworkManager::destroySonarLinks() {
     old[1].reset();
 }
 
-void NetworkManager::createSonarLinks() {
+bool NetworkManager::createSonarLinks() {
     if (!linksCreated_) {
         linksCreated_ = true;
         if (!settingsLoaded_.load()) loadSettingsOnly();
-        settings::ProfileSection messages(app_.profile(), kProcessorQueueSection);
-        int32_t queueSize = messages.readInt(kProcessorQueueKey, static_cast<int32_t>(kDefaultProcessorQueueSize));
-        if (queueSize <= 0) queueSize = static_cast<int32_t>(kDefaultProcessorQueueSize);
-        commandBus_.start(static_cast<uint32_t>(queueSize));
-        sonarInputBus_.start(static_cast<uint32_t>(queueSize));
-        displayBus_.start(static_cast<uint32_t>(queueSize));
+        const uint32_t queueSize = processorQueueSize();
+        // A bus that cannot start would leave the program running deaf: no ping received,
+        // nothing recorded. The caller ends the program instead.
+        busesStarted_ = commandBus_.start(queueSize);
+        busesStarted_ = sonarInputBus_.start(queueSize) && busesStarted_;
+        busesStarted_ = displayBus_.start(queueSize) && busesStarted_;
     }
     destroySonarLinks();
 
     const NetworkSettings settings = getSettings();
-    if (settings.enableNetworkIO == 0) return;
+    if (settings.enableNetworkIO == 0) return busesStarted_;
 
     settings::ProfileSection network(app_.profile(), net::SonarLinkSettings::kSection);
     const net::SonarLinkSettings linkSettings = net::SonarLinkSettings::load(network);
@@ -145,6 +146,25 @@ void NetworkManager::createSonarLinks() {
         sonarLinks_[1] = std::move(data);
     }
     linkGenerations_.fetch_add(1);
+    return busesStarted_;
+}
+
+uint32_t NetworkManager::processorQueueSize() const {
+    settings::ProfileSection messages(app_.profile(), kProcessorQueueSection);
+    const int32_t size = messages.readInt(kProcessorQueueKey, static_cast<int32_t>(kDefaultProcessorQueueSize));
+    if (size >= static_cast<int32_t>(kMinProcessorQueueSize) && size <= static_cast<int32_t>(kMaxProcessorQueueSize)) {
+        return static_cast<uint32_t>(size);
+    }
+    // A queue of billions of messages cannot be had (and a tiny one drops what a ping brings):
+    // the operator is told, and the default is used, as for a port out of range.
+    platform::MessageBoxService::instance().show(
+        "Network Settings",
+        "The queue size " + std::to_string(size) + " in [" + std::string(kProcessorQueueSection) + "] " +
+            kProcessorQueueKey + " lies outside " + std::to_string(kMinProcessorQueueSize) + ".." +
+            std::to_string(kMaxProcessorQueueSize) + ". " + std::to_string(kDefaultProcessorQueueSize) +
+            " is used instead.",
+        platform::BoxButtons::Ok, platform::BoxIcon::Warning);
+    return kDefaultProcessorQueueSize;
 }
 
 void NetworkManager::setLinkDownHook(std::function<void(int link)> hook) {

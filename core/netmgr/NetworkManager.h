@@ -92,7 +92,8 @@ public:
     int postSonarCommand(std::span<const uint8_t> body, int type, uint8_t channel, uint8_t commandType,
                          uint8_t subsystem, int32_t source = MessageSourceLocal);
 
-    void createSonarLinks();
+    // False when a bus could not be started (the program cannot run without them).
+    bool createSonarLinks();
     void loadSettings() override;
     void saveSettings() override;
     // Ends the socket manager's thread (the links stay until the manager goes).
@@ -117,6 +118,9 @@ public:
     bool hasSonarLink(int index) const;
 
 private:
+    // "Messages"/"ProcessorQueueSize" within kMin..kMaxProcessorQueueSize, else the default
+    // with a warning.
+    uint32_t processorQueueSize() const;
     void loadSettingsOnly();
     void destroySonarLinks();
     void linkWentDown(int link);
@@ -132,6 +136,7 @@ private:
     std::atomic<uint32_t> settingsVersion_{0};
     std::atomic<bool> settingsLoaded_{false};
     bool linksCreated_ = false;  // user-interface thread only
+    bool busesStarted_ = false;  // user-interface thread only
     std::atomic<int32_t> pingResult_{1};
 
     // What the links use outlives them: declared before them, destroyed after them.

@@ -97,7 +97,8 @@ void NetworkSettings::load(const settings::Profile& profile, int systemType, std
         net::ConnectionSettings& c = this->*row.member;
         loadConnection(profile, c, connectionSection(section, row.name), row.defaultHost, defaultPort(row, systemType),
                        row.xmitSize, row.recvSize);
-        if (row.server) c.hostName = kAnyAddress;
+        // A server listens on the address its "HostName" names (every interface by default),
+        // so a port meant for this computer alone can be kept off the network.
         c.listen = row.server;
         c.noDelay = row.noDelay;
         if (row.member == &NetworkSettings::sbTopsideCommand) {

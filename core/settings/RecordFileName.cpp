@@ -1,5 +1,10 @@
 #include "core/settings/RecordFileName.h"
 
+#include <algorithm>
+#include <climits>
+
+#include "core/settings/StorageKinds.h"
+
 namespace qv::naming {
 
 namespace {
@@ -11,7 +16,16 @@ bool isControl(char ch) {
 
 }  // namespace
 
+size_t longestRecordEnding() {
+    size_t longest = 0;
+    for (std::string_view ending : kOutputKindEndings) longest = std::max(longest, ending.size());
+    return longest;
+}
+
+size_t maxRecordNameBytes() { return NAME_MAX - longestRecordEnding() - kRecordNameCounterRoom; }
+
 bool isPlainRecordName(std::string_view name) {
+    if (name.size() > maxRecordNameBytes()) return false;
     for (char ch : name)
         if (ch == '\\' || ch == '/' || isControl(ch)) return false;
     return name.find("..") == std::string_view::npos;

@@ -13,9 +13,17 @@
 
 namespace qv::naming {
 
+// The longest name the recorder can open with every ending it appends (the longest output
+// kind's ending after the room the counter rules take when a name is taken or rolls): a
+// file name holds at most NAME_MAX (255) bytes.
+inline constexpr size_t kRecordNameCounterRoom = 6;  // "-99-01", ".001"
+size_t longestRecordEnding();
+size_t maxRecordNameBytes();
+
 // False for a name that would change where the recorder writes: one holding a folder
-// separator ('\' or '/'), "..", or a control character. Every other name (blanks, dots, any
-// length) is the peer's to choose.
+// separator ('\' or '/'), "..", or a control character, and for a name too long to be opened
+// with every ending (maxRecordNameBytes). Every other name (blanks, dots) is the peer's to
+// choose.
 bool isPlainRecordName(std::string_view name);
 
 // Makes a name from outside into the name of a file inside the record folder, never a path:

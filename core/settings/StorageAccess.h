@@ -2,6 +2,8 @@
 // The recording and playback state as the subsystems below recording read it: display
 // processing, the links and the sonar facade. StorageIF implements it.
 
+#include <string>
+
 #include "core/settings/StorageStatus.h"
 
 namespace qv {
@@ -11,6 +13,8 @@ class StorageAccess {
 public:
     virtual ~StorageAccess() = default;
     virtual StorageStatus getStorageStatus() = 0;
+    // The record folder in force when a topside peer chose it, else empty.
+    virtual std::string peerRecordDir() { return {}; }
 };
 
 }  // namespace qv

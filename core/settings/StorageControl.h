@@ -44,6 +44,9 @@ struct StorageControl {
     int32_t markFileStart = 0;
     int32_t recordCommand = RecordCommandStop;
     std::string recordDir = kDefaultDataFolder;
+    // The folder a topside peer put in force last; while recordDir is still that folder the
+    // status line tells the operator a peer chose it. Not saved.
+    std::string recordDirFromPeer;
     std::string recordFileName;     // empty: a UTC date-time name
     std::string currentRecordName;  // written by the recorder when a recording starts
     uint8_t dashNaming = 0;

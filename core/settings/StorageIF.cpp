@@ -83,6 +83,12 @@ StorageStatus StorageIF::getStorageStatus() {
     return status_;
 }
 
+std::string StorageIF::peerRecordDir() {
+    StorageLock guard(*this);
+    const bool peers = !control_.recordDirFromPeer.empty() && control_.recordDirFromPeer == control_.recordDir;
+    return peers ? control_.recordDir : std::string();
+}
+
 void StorageIF::setStorageStatus(const StorageStatus& status) {
     StorageLock guard(*this);
     status_ = status;

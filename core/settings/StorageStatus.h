@@ -27,13 +27,19 @@ struct StorageStatus {
     std::array<std::string, kOutputKinds> outputFileName{};
     // "%u MB Written" since the recording started, or the text of the last open error.
     std::string statusText;
-    int64_t freeDiskSpace = 0;  // bytes free to the program on the volume of the record folder
+    // Bytes free to the program on the volume of the record folder; negative while the folder
+    // is not found (0 is a full disk).
+    static constexpr int64_t kFolderNotFound = -1;
+    int64_t freeDiskSpace = kFolderNotFound;
     int64_t playbackFileSize = 0;
     int64_t lastWrittenFileSize = 0;
     std::array<int64_t, kOutputKinds> outputFileSize{};  // not maintained, always 0
     int32_t playbackState = kPlaybackLive;
     int32_t recordState = kRecordStopped;
     int64_t playbackBytesRead = 0;
+    // Bytes of the played file that were passed over: junk, damaged headers and the bodies
+    // they announced. The rest of the file plays on.
+    int64_t playbackBytesSkipped = 0;
 };
 
 }  // namespace qv

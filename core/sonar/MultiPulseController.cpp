@@ -1,5 +1,7 @@
 #include "core/sonar/MultiPulseController.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "core/app/COkarn2App.h"
@@ -11,7 +13,10 @@ namespace qv {
 
 namespace {
 
-void putI16(MultiPulseController::Record& r, uint32_t offset, int16_t v) {
+// A distance in tenths of a metre, cut to whole tenths and held to what the record's signed
+// 16-bit fields carry (a float too large for them overflows to infinity: the largest too).
+void putTenths(MultiPulseController::Record& r, uint32_t offset, float tenths) {
+    const auto v = static_cast<int16_t>(std::clamp(std::trunc(tenths), 0.0f, 32767.0f));
     std::memcpy(r.data() + offset, &v, sizeof v);
 }
 
@@ -46,20 +51,22 @@ void MultiPulseController::requery() {
 }
 
 void MultiPulseController::selectSubsystem(int32_t subsystem) {
-    if (subsystem < 250) target_.store(subsystem);
+    if (subsystem >= 0 && subsystem < 250) target_.store(subsystem);
     requery();
 }
 
 void MultiPulseController::setSeafloorOffset(float metres) {
+    if (!std::isfinite(metres)) return;
     if (metres >= 0) {
         std::lock_guard lock(mutex_);
         offset_ = metres;
-        putI16(record_, kSeafloorOffsetAt, static_cast<int16_t>(metres * 10));
+        putTenths(record_, kSeafloorOffsetAt, metres * 10);
     }
     sendCalibrationRecord();
 }
 
 void MultiPulseController::setRegionSize(float metres) {
+    if (!std::isfinite(metres)) return;
     if (metres >= 1) {
         std::lock_guard lock(mutex_);
         size_ = metres;
@@ -73,10 +80,10 @@ void MultiPulseController::sendCalibrationRecord() {
         std::lock_guard lock(mutex_);
         copy = record_;
         if (offset_ >= 0) {
-            putI16(copy, kSeafloorOffsetAt, static_cast<int16_t>(offset_ * 10));
-            if (size_ >= 1) putI16(copy, kRegionEndAt, static_cast<int16_t>(size_ * 10 + offset_ * 10));
+            putTenths(copy, kSeafloorOffsetAt, offset_ * 10);
+            if (size_ >= 1) putTenths(copy, kRegionEndAt, size_ * 10 + offset_ * 10);
         } else if (size_ >= 1) {
-            putI16(copy, kRegionEndAt, static_cast<int16_t>(size_ * 10));
+            putTenths(copy, kRegionEndAt, size_ * 10);
         } else {
             return;
         }

@@ -52,14 +52,17 @@ public:
     // The 1180 query, a pause of 50 ms of the program clock, then the calibration mode: 3 on
     // the models whose pulse calibration runs in that mode, else 1.
     void requery();
-    // A subsystem number below 250 becomes the target; then requery in any case.
+    // A subsystem number from 0 to 249 becomes the target; then requery in any case.
     void selectSubsystem(int32_t subsystem);
-    // 0 or more: the seafloor offset (m), then the record goes out.
+    // 0 or more: the seafloor offset (m), then the record goes out. A value that is not a
+    // number (or infinite) changes nothing and sends nothing.
     void setSeafloorOffset(float metres);
-    // 1 or more: the region size (m); the record goes out in any case.
+    // 1 or more: the region size (m); the record goes out in any case, except for a value that
+    // is not a number (or infinite), which changes and sends nothing.
     void setRegionSize(float metres);
     // The record as last received with the region written in and flags exactly 4, as a
-    // 1180 set; nothing before an offset or a size was set.
+    // 1180 set; nothing before an offset or a size was set. The two fields hold tenths of a
+    // metre in 16 bits: a longer distance is sent as the longest they hold (3276.7 m).
     void sendCalibrationRecord();
 
     void setCalibrationMode(int32_t mode);      // 1181

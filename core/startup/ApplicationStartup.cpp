@@ -48,6 +48,10 @@ StartupOutcome ApplicationStartup::run(const CommandLine& commandLine) {
     app_.systemType = admission.systemType;  // a replaced type runs as its replacement
     const SystemTypeRow& row = systemTypeRow(admission.systemType);
     if (platform::PresenceRegistry::isHeld(row.title)) return {StartupResult::QuietEnd, 0};
+    // Asked between the steps: a long start-up (large settings files) ends promptly on a
+    // termination signal, as the running program would, before buses and links start.
+    const StartupOutcome terminated{StartupResult::Terminated, 0};
+    if (host_.terminationRequested()) return terminated;
 
     // No socket or OLE library to initialise here: sockets are the system's own.
     host_.createMainFrame();
@@ -79,6 +83,7 @@ StartupOutcome ApplicationStartup::run(const CommandLine& commandLine) {
     titleClaim_ = platform::PresenceRegistry::hold(title);
     if (!titleClaim_.held()) return {StartupResult::QuietEnd, 0};
 
+    if (host_.terminationRequested()) return terminated;
     if (app_.auvType != 0) host_.readAuvStartupOptions();
     app_.setProfileName(host_.currentConfigurationFile());
 
@@ -92,16 +97,22 @@ StartupOutcome ApplicationStartup::run(const CommandLine& commandLine) {
         host_.loadConfigurationFile(lastUsed);
         app_.setProfileName(lastUsed);
     }
+    if (host_.terminationRequested()) return terminated;
     host_.startAllSubsystems();
     host_.mapDisplayChannels(row.channelMap);
+    if (host_.terminationRequested()) return terminated;
 
     host_.showMainFrameMaximised();
     if (!host_.createDisplayWindow()) return {StartupResult::QuietEnd, 0};
     host_.restoreWindowLayout();
     host_.relayoutMainFrame();
+    if (host_.terminationRequested()) return terminated;
 
     // Buses and links last: nothing the loading and starting above posted is taken.
-    host_.createSonarLinks();
+    if (!host_.createSonarLinks()) {
+        return exitWith("Network Settings", "The message buses could not be started: see [Messages] ProcessorQueueSize.",
+                        kBusErrorExitCode);
+    }
     app_.startingUp = 0;
     for (auto& flag : app_.closeRequest) flag = 0;
 

@@ -27,6 +27,9 @@ enum class StartupResult {
     Run,       // enter the message loop
     QuietEnd,  // end without a message (another copy runs, or a window could not be made)
     Exit,      // the fatal-exit service was asked to end the process with exitCode
+    // A termination signal arrived during start-up: the rest was left out, and the program
+    // ends through its exit sequence ("Don't Save Settings") as it would once running.
+    Terminated,
 };
 
 struct StartupOutcome {
@@ -36,6 +39,7 @@ struct StartupOutcome {
 
 inline constexpr int kResourceErrorExitCode = -101;
 inline constexpr int kNoSurveyExitCode = -102;
+inline constexpr int kBusErrorExitCode = -103;  // the message buses could not be started
 
 class ApplicationStartup {
 public:

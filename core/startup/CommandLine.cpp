@@ -1,6 +1,6 @@
 #include "core/startup/CommandLine.h"
 
-#include "core/startup/TextCompare.h"
+#include "common/text/TextCompare.h"
 
 namespace qv::startup {
 

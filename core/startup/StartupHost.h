@@ -65,7 +65,8 @@ public:
     // Moves the frame by one pixel and back so that every pane lays itself out once.
     virtual void relayoutMainFrame() = 0;
     // Starts the three buses and creates the sonar links; nothing posted earlier is taken.
-    virtual void createSonarLinks() = 0;
+    // False when the message buses could not be started: start-up ends with an error.
+    virtual bool createSonarLinks() = 0;
     virtual void showMainFrameMinimised() = 0;
     // Starts playing the file through the display window's disk page; false when there is
     // no display window or no disk page to do it.
@@ -74,6 +75,9 @@ public:
     virtual void sendAuvStartPings() = 0;
     virtual void startNavFileRecorder() = 0;
     virtual void restoreFloatingReadouts() = 0;
+    // A termination signal (SIGTERM, SIGINT) arrived while start-up runs: start-up ends at its
+    // next step instead of bringing the program up first.
+    virtual bool terminationRequested() { return false; }
 };
 
 }  // namespace qv::startup

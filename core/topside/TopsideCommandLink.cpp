@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "common/messages/MessageTypes.h"
+#include "common/net/SocketLog.h"
 #include "common/net/SonarMessageHandler.h"
 #include "core/bus/MessageProcessor.h"
 #include "core/topside/TopsideLinks.h"
@@ -71,8 +73,13 @@ void TopsideCommandLink::begin() {
     reply_->header.session = session;
     socket_.configure(connection_, net::ESocket::kModeServer);
     socket_.setWriteCancel(&links_.stopFlag());
+    // The port is stored whenever a listener opens: a port still held by another program at
+    // start is served (and reported) once it is free.
+    socket_.setListenObserver([this](uint16_t port, int error) {
+        if (error == 0) state_.commandStats.statusValue.store(port);
+        else net::sayCannotListen("quorvane: topside link " + std::to_string(link_), "command port", port, error);
+    });
     socket_.open();
-    state_.commandStats.statusValue.store(socket_.localPort());
 }
 
 void TopsideCommandLink::step() {

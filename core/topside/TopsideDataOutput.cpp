@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "common/messages/MessageTypes.h"
+#include "common/net/SocketLog.h"
 #include "common/net/SonarMessageHandler.h"
 #include "platform/MessageBoxService.h"
 
@@ -30,8 +31,11 @@ void TopsideDataOutput::begin() {
     socket_.configure(config_.connection, net::ESocket::kModeServer);
     socket_.setRateLimit(0, kDrainRate);
     socket_.setWriteCancel(&links_.stopFlag());
+    socket_.setListenObserver([this](uint16_t port, int error) {
+        if (error == 0) state_.dataStats.statusValue.store(port);
+        else net::sayCannotListen(config_.who, config_.what, port, error);
+    });
     socket_.open();
-    state_.dataStats.statusValue.store(socket_.localPort());
 }
 
 void TopsideDataOutput::step() {

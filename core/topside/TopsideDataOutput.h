@@ -5,6 +5,7 @@
 // A thread loop around step().
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "common/messages/MessageQueue.h"
@@ -19,6 +20,10 @@ struct DataOutputConfig {
     int64_t queueWaitMs = 100;
     int64_t failurePauseMs = 100;
     int exitCode = -1607;  // when the buffers cannot be had
+    // How the operator is told that the port cannot be listened on: "<who> cannot listen on
+    // <what> <port>: <reason>".
+    std::string who = "quorvane: topside output";
+    std::string what = "port";
 };
 
 class TopsideDataOutput {

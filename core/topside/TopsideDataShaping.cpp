@@ -1,5 +1,6 @@
 #include "core/topside/TopsideDataShaping.h"
 
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -35,6 +36,55 @@ std::optional<SampleShape> shapeOf(uint32_t format) {
     case 1: case 9: return SampleShape{2, true};
     default: return std::nullopt;
     }
+}
+
+// Rewrites the time field that starts at timeStart (GGK: the time and the date fields) from
+// the message's own time, read as UTC. The whole field is replaced up to its comma, whatever
+// width the device wrote, so the fields after it stay as they came; seconds are cut (never
+// rounded) to the hundredths, or to the millisecond where the device wrote its GGK time so.
+// A sentence without the comma after the field is left as it is.
+void retimeSentence(std::string& text, size_t timeStart, bool ggk, const SonarMessage& message) {
+    const size_t timeEnd = text.find(',', timeStart);
+    if (timeEnd == std::string::npos) return;
+    const size_t end = ggk ? text.find(',', timeEnd + 1) : timeEnd;
+    if (end == std::string::npos) return;
+    uint32_t seconds = 0, milliseconds = 0;
+    std::memcpy(&seconds, message.body().data(), sizeof seconds);
+    std::memcpy(&milliseconds, message.body().data() + 4, sizeof milliseconds);
+    milliseconds %= 1000;
+    const time_t t = static_cast<time_t>(seconds);
+    std::tm utc{};
+    gmtime_r(&t, &utc);
+    // A GGK time written longer than "hhmmss.ss" is written back to the millisecond.
+    const bool toMillisecond = ggk && timeEnd - timeStart > 9;
+    char field[48];
+    int n = toMillisecond ? std::snprintf(field, sizeof field, "%02d%02d%02d.%03u", utc.tm_hour, utc.tm_min,
+                                          utc.tm_sec, milliseconds)
+                          : std::snprintf(field, sizeof field, "%02d%02d%02d.%02u", utc.tm_hour, utc.tm_min,
+                                          utc.tm_sec, milliseconds / 10);
+    if (ggk && n > 0)
+        n += std::snprintf(field + n, sizeof field - static_cast<size_t>(n), ",%02d%02d%02d", utc.tm_mon + 1,
+                           utc.tm_mday, utc.tm_year % 100);
+    if (n > 0) text.replace(timeStart, end - timeStart, field, static_cast<size_t>(n));
+}
+
+// Where the "*" of a "*hh" that ends the line is (before CR LF as a device sends it, LF as the
+// serial readers keep it, or the end of the text).
+std::optional<size_t> checksumAt(const std::string& text) {
+    size_t end = text.size();
+    if (end >= 2 && text.compare(end - 2, 2, "\r\n") == 0) end -= 2;
+    else if (end >= 1 && text[end - 1] == '\n') end -= 1;
+    if (end < 4 || text[end - 3] != '*') return std::nullopt;
+    return end - 3;
+}
+
+// The two upper-case hex digits of the exclusive-or of what lies between "$" and the "*".
+std::string checksumDigits(const std::string& text, size_t star) {
+    uint8_t sum = 0;
+    for (size_t i = 1; i < star; ++i) sum ^= static_cast<uint8_t>(text[i]);
+    char digits[4];
+    std::snprintf(digits, sizeof digits, "%02X", sum);
+    return digits;
 }
 
 }  // namespace
@@ -112,34 +162,18 @@ std::optional<std::string> nmeaOutputText(const SonarMessage& message, bool reti
     }
     if (textPart <= (timeStart == 10 ? kShortestProprietaryText : kShortestText)) return std::nullopt;
 
-    if (retime && body.size() >= 8) {
-        uint32_t seconds = 0, milliseconds = 0;
-        std::memcpy(&seconds, body.data(), sizeof seconds);
-        std::memcpy(&milliseconds, body.data() + 4, sizeof milliseconds);
-        const time_t t = static_cast<time_t>(seconds);
-        std::tm utc{};
-        gmtime_r(&t, &utc);
-        const double second = utc.tm_sec + static_cast<double>(milliseconds % 1000) / 1000.0;
-        char field[40];
-        int n = 0;
-        if (!ggk) {
-            n = std::snprintf(field, sizeof field, "%02d%02d%05.2f,", utc.tm_hour, utc.tm_min, second);
-        } else {
-            const bool shortTime = timeStart + 16 < text.size() && text[timeStart + 16] == ',';
-            n = std::snprintf(field, sizeof field, shortTime ? "%02d%02d%05.2f,%02d%02d%02d," : "%02d%02d%06.3f,%02d%02d%02d,",
-                              utc.tm_hour, utc.tm_min, second, utc.tm_mon + 1, utc.tm_mday, utc.tm_year % 100);
-        }
-        if (n > 0 && timeStart + static_cast<size_t>(n) <= text.size()) text.replace(timeStart, static_cast<size_t>(n), field, static_cast<size_t>(n));
+    // A sentence that came with a checksum that holds gets it recomputed over the new time; one
+    // damaged on its way here keeps the checksum it came with, so a receiver still refuses it.
+    const std::optional<size_t> star = checksumAt(text);
+    bool sound = false;
+    if (star) {
+        std::string came = text.substr(*star + 1, 2);
+        for (char& c : came) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        sound = came == checksumDigits(text, *star);
     }
-    // "*hh\r\n" at the end: the checksum of what lies between "$" and "*".
-    if (text.size() >= 6 && text.compare(text.size() - 5, 1, "*") == 0 && text.compare(text.size() - 2, 2, "\r\n") == 0) {
-        const size_t star = text.size() - 5;
-        uint8_t sum = 0;
-        for (size_t i = 1; i < star; ++i) sum ^= static_cast<uint8_t>(text[i]);
-        char tail[8];
-        std::snprintf(tail, sizeof tail, "*%1X%1X\r\n", sum >> 4, sum & 0xF);
-        text.replace(star, 5, tail, 5);
-    }
+    if (retime) retimeSentence(text, timeStart, ggk, message);
+    if (const std::optional<size_t> at = checksumAt(text); sound && at)
+        text.replace(*at + 1, 2, checksumDigits(text, *at));
     return text;
 }
 

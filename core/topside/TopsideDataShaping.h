@@ -23,8 +23,10 @@ SonarMessagePtr repackSonarData(const SonarMessage& message);
 
 // The sentence text of an NmeaTextMessage for the NMEAData output: GGA, GGK and the
 // proprietary "NL,GGK", with more than 30 text bytes (33 for "NL,GGK"), its terminating zero
-// dropped. With retime, the time field is rewritten from the message's own time first, and a
-// sentence that ends in "*hh\r\n" gets its checksum recomputed. Nothing for other texts.
+// dropped. With retime, the whole time field (GGK: time and date) is rewritten from the
+// message's own time first, whatever width the device wrote it in, the seconds cut to the
+// hundredths; a sentence whose "*hh" (before CR LF, LF or the end) held gets it recomputed,
+// one that came damaged keeps it. Nothing for other texts.
 std::optional<std::string> nmeaOutputText(const SonarMessage& message, bool retime);
 
 }  // namespace qv::topside

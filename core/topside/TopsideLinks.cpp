@@ -137,6 +137,8 @@ int TopsideLinks::startLinks(const NetworkSettings& settings) {
         } else {
             config = {linkConnection(settings.karvTopsideData, link), 50, 50, -1614};
         }
+        config.who = "quorvane: topside link " + std::to_string(link);
+        config.what = "data port";
         dataOutputs_.push_back(std::make_unique<TopsideDataOutput>(*this, links_[static_cast<size_t>(link)],
                                                                    dataQueue(link), nullptr, config));
         return start("TopsideData" + std::to_string(link), *dataOutputs_.back());
@@ -168,10 +170,12 @@ int TopsideLinks::startLinks(const NetworkSettings& settings) {
 
     if (range.outputs) {
         dataOutputs_.push_back(std::make_unique<TopsideDataOutput>(
-            *this, situation_, situationQueue_.get(), nullptr, DataOutputConfig{settings.situationData, 100, 100, -1611}));
+            *this, situation_, situationQueue_.get(), nullptr,
+            DataOutputConfig{settings.situationData, 100, 100, -1611, "quorvane: topside situation output", "port"}));
         if (!start("SituationData", *dataOutputs_.back())) return -1;
         dataOutputs_.push_back(std::make_unique<TopsideDataOutput>(
-            *this, nmea_, nullptr, nmeaQueue_.get(), DataOutputConfig{settings.nmeaData, 100, 100, -1612}));
+            *this, nmea_, nullptr, nmeaQueue_.get(),
+            DataOutputConfig{settings.nmeaData, 100, 100, -1612, "quorvane: topside NMEA output", "port"}));
         if (!start("NMEAData", *dataOutputs_.back())) return -1;
     }
     if (range.first == 0 && (!startData(0) || !startCommand(0))) return -1;
@@ -199,7 +203,13 @@ void TopsideLinks::deleteProcessors() {
 
 int TopsideLinks::postTopsideControl(int link, SonarMessagePtr message) {
     MessageQueue* q = controlQueue(link);
-    if (!q || !message || message->header.marker != kMessageMarker) return -1;
+    if (!q) return -1;
+    if (!message) {
+        // The copy for this link could not be made: the reply is lost, and counted so.
+        links_[static_cast<size_t>(link)].commandDrops.fetch_add(1);
+        return -1;
+    }
+    if (message->header.marker != kMessageMarker) return -1;
     const auto extra = static_cast<int32_t>(message->wireBytes().size());
     const int r = q->post(1, extra, std::move(message));
     if (r == kQueueOk) return 0;

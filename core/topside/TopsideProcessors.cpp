@@ -40,9 +40,8 @@ void TopsideControlProcessor::process(const SonarMessage* message, int32_t, int3
     if (!message) return;
     const uint8_t command = message->header.commandType;
     if (command == CommandSet || command == CommandGet) return;
-    auto copyTo = [&](int link) {
-        if (SonarMessagePtr copy = copyMessage(*message)) links_.postTopsideControl(link, std::move(copy));
-    };
+    // A copy that cannot be had is a reply lost to the peer: postTopsideControl counts it.
+    auto copyTo = [&](int link) { links_.postTopsideControl(link, copyMessage(*message)); };
     if (links_.subBottomInterface()) copyTo(1);
     if (links_.traits().links == TopsideLinkSet::Embedded) {
         copyTo(0);

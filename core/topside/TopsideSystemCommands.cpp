@@ -1,5 +1,12 @@
 #include "core/topside/TopsideSystemCommands.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstdlib>
+#include <optional>
+
 #include "common/messages/MessageTypes.h"
 #include "core/app/COkarn2App.h"
 #include "core/app/TopsideTraits.h"
@@ -9,6 +16,7 @@
 #include "core/settings/StorageIF.h"
 #include "core/topside/TopsideLinks.h"
 #include "core/topside/TopsideMessageRules.h"
+#include "platform/NativePath.h"
 
 namespace qv::topside {
 
@@ -27,6 +35,16 @@ constexpr float kSwathLow = 10.0f, kSwathHigh = 800.0f;
 constexpr float kSwathGateLow = 2.0f, kSwathGateHigh = 24.0f;
 
 bool within(float v, float low, float high) { return v >= low && v <= high; }  // false for NaN
+
+// The folder at nativePath with ".." and links resolved, when it is an existing folder the
+// program may create files in.
+std::optional<std::string> writableFolder(const std::string& nativePath) {
+    char resolved[PATH_MAX];
+    if (::realpath(nativePath.c_str(), resolved) == nullptr) return std::nullopt;
+    struct stat st {};
+    if (::stat(resolved, &st) != 0 || !S_ISDIR(st.st_mode) || ::access(resolved, W_OK | X_OK) != 0) return std::nullopt;
+    return std::string(resolved);
+}
 
 void replyFloat(TopsideAnswer& answer, uint16_t type, uint8_t subsystem, float value) {
     uint8_t body[4];
@@ -252,11 +270,19 @@ void TopsideSystemCommands::recordFolder(const Request& r, TopsideAnswer& answer
     if (!r.set()) return;
     bool terminated = false;
     const std::string folder = r.body.text(0, kNameField, kNameField, &terminated);
-    if (folder.empty() || !terminated) {
+    // A peer may move the recording only to a folder that exists and the program can write
+    // in; what is stored is that folder with its ".." and links resolved, so the check holds
+    // for what the recorder opens.
+    const std::optional<std::string> resolved =
+        folder.empty() || !terminated ? std::nullopt : writableFolder(platform::toNativePath(folder));
+    if (!resolved) {
         answer.notice(RecordFolderMessage, 0, NoticeRefused);
         return;
     }
-    storage.modifyControl([&](StorageControl& c) { c.recordDir = folder; });
+    storage.modifyControl([&](StorageControl& c) {
+        c.recordDir = *resolved;
+        c.recordDirFromPeer = *resolved;
+    });
 }
 
 void TopsideSystemCommands::recordStaves(const Request& r, TopsideAnswer& answer) {

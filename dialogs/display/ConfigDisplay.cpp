@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 
 #include "core/settings/GeneralSettings.h"
 #include "display/document/CSubBottomData.h"
@@ -60,13 +61,195 @@ int choiceOf(int32_t pressureSource) {
 }  // namespace
 
 ConfigDisplay::ConfigDisplay(const DisplayDialogSpec& spec, DisplayDialogServices services)
-    : groups(spec.groups.size()), spec_(spec), services_(std::move(services)) {
-    loadControls();
+    : groups(spec.groups.size()), spec_(spec), services_(std::move(services)), toolTips_(displayDialogToolTips(spec)) {
+    declareControls();
+    loadSettings();
+}
+
+void ConfigDisplay::declareControls() {
+    namespace c = displayctl;
+    setToolTips(toolTips_);
+    constexpr double kAnyInteger = static_cast<double>(std::numeric_limits<int64_t>::max());
+    if (spec_.soundSpeed) {
+        const bool feet = spec_.iceProfiling;
+        addRealBox(c::kSoundSpeedBox, feet ? kMinSoundSpeedFeet : kMinSoundSpeed, feet ? kMaxSoundSpeedFeet : kMaxSoundSpeed)
+            .digitsOnly = true;
+        addSpin(c::kSoundSpeedSpin, c::kSoundSpeedBox);
+        bindText(c::kSoundSpeedBox, soundSpeedText);
+    }
+    if (spec_.mark) {
+        // Any number is read: one outside the mark range is stored as 0.
+        const int id = spec_.kind == DisplayDialog::SB ? c::kMarkBoxSB : c::kMarkBox;
+        ui::FormControl& box = addIntegerBox(id, 0, true);
+        box.min = -kAnyInteger;
+        box.max = kAnyInteger;
+        bindText(id, markText);
+    }
+    if (spec_.manualAltitude) {
+        addRealBox(c::kAltitudeBox, 0, kMaxAltitude);
+        addSpin(c::kAltitudeSpin, c::kAltitudeBox);
+        addControl(c::kAltitudeOverride, ui::ControlKind::Check, "Override");
+        bindText(c::kAltitudeBox, altitudeText);
+        bindState(c::kAltitudeOverride, altitudeOverride);
+    }
+    if (spec_.iceProfiling) {
+        addRealBox(c::kDepthBox, 0, kMaxDepthFeet);
+        addSpin(c::kDepthSpin, c::kDepthBox);
+        addControl(c::kDepthOverride, ui::ControlKind::Check, "Override");
+        bindText(c::kDepthBox, depthText);
+        bindState(c::kDepthOverride, depthOverride);
+    }
+    if (spec_.speedMax > 0) {
+        addRealBox(c::kSpeedBox, 0, spec_.speedMax);
+        addSpin(c::kSpeedSpin, c::kSpeedBox);
+        addControl(c::kSpeedOverride, ui::ControlKind::Check, "Override");
+        bindText(c::kSpeedBox, speedText);
+        bindState(c::kSpeedOverride, speedOverride);
+    }
+    if (spec_.status != StatusChoice::None) {
+        const std::vector<int> ids = statusChoiceIds(spec_);
+        const char* const captions[] = {"Pressure", "Depth", "None"};
+        for (size_t i = 0; i < ids.size(); ++i) addControl(ids[i], ui::ControlKind::Radio, captions[i]);
+        bindChoice(ids, statusChoice);
+    }
+    for (size_t i = 0; i < spec_.groups.size(); ++i) {
+        const DisplayGroupSpec& g = spec_.groups[i];
+        GroupState& state = groups[i];
+        const std::pair<int, const char*> checks[] = {{g.slantRange, "Slant Range Correction On"},
+                                                      {g.speedCorrect, "Speed Correction On"},
+                                                      {g.autoNormalize, "Auto Normalize On"},
+                                                      {g.autoTvg, "Auto TVG On"}};
+        int* members[] = {&state.slantRange, &state.speedCorrect, &state.autoNormalize, &state.autoTvg};
+        for (size_t k = 0; k < 4; ++k) {
+            if (checks[k].first == 0) continue;
+            addControl(checks[k].first, ui::ControlKind::Check, checks[k].second);
+            bindState(checks[k].first, *members[k]);
+        }
+        if (g.subsample) addList(g.subsample);
+    }
+}
+
+std::vector<int> statusChoiceIds(const DisplayDialogSpec& spec) {
+    namespace c = displayctl;
+    return {spec.kind == DisplayDialog::SB ? c::kPressureRadioSB : c::kPressureRadio, c::kDepthRadio, c::kNoneRadio};
+}
+
+ui::FormLayout displayDialogLayout(const DisplayDialogSpec& spec) {
+    namespace c = displayctl;
+    using Cell = ui::LayoutCell;
+    ui::FormLayout layout;
+    layout.stacked = true;
+    ui::LayoutGroup general{.grid = true};
+    if (spec.soundSpeed) {
+        const std::string_view label = spec.kind == DisplayDialog::SB ? "Water Sound Speed (M/sec):"
+                                       : spec.iceProfiling            ? "Sound Speed (ft/sec):"
+                                                                      : "Sound Speed (M/sec):";
+        general.rows.push_back({Cell{0, label}, Cell{c::kSoundSpeedBox, {}}, Cell{c::kSoundSpeedSpin, {}}});
+    }
+    if (spec.mark)
+        general.rows.push_back({Cell{0, "Mark:"}, Cell{spec.kind == DisplayDialog::SB ? c::kMarkBoxSB : c::kMarkBox, {}}});
+    if (spec.manualAltitude)
+        general.rows.push_back({Cell{0, "Manual Altitude (M)"}, Cell{c::kAltitudeBox, {}}, Cell{c::kAltitudeSpin, {}},
+                                Cell{c::kAltitudeOverride, {}}});
+    if (spec.iceProfiling)
+        general.rows.push_back({Cell{0, "Manual Depth (feet)"}, Cell{c::kDepthBox, {}}, Cell{c::kDepthSpin, {}},
+                                Cell{c::kDepthOverride, {}}});
+    if (spec.speedMax > 0)
+        general.rows.push_back({Cell{0, "Manual Speed (Kn)"}, Cell{c::kSpeedBox, {}}, Cell{c::kSpeedSpin, {}},
+                                Cell{c::kSpeedOverride, {}}});
+    if (!general.rows.empty()) layout.groups.push_back(std::move(general));
+    if (spec.status != StatusChoice::None) {
+        std::vector<Cell> radios;
+        for (int id : statusChoiceIds(spec)) radios.push_back({id, {}});
+        layout.groups.push_back(
+            {.title = spec.status == StatusChoice::DepthSource ? "Depth Source" : "Status Display", .rows = {radios}});
+    }
+    for (const DisplayGroupSpec& g : spec.groups) {
+        ui::LayoutGroup group{.title = g.caption};
+        for (int id : {g.slantRange, g.speedCorrect, g.autoNormalize, g.autoTvg}) {
+            if (id != 0) group.rows.push_back({Cell{id, {}}});
+        }
+        if (g.subsample) {
+            group.rows.push_back({Cell{0, "Subsample Method"}});
+            group.rows.push_back({Cell{g.subsample, {}}});
+        }
+        layout.groups.push_back(std::move(group));
+    }
+    return layout;
+}
+
+void ConfigDisplay::onCommitBox(int id, std::optional<double> value) {
+    namespace c = displayctl;
+    if (id == c::kSoundSpeedBox) {
+        commitSoundSpeed(value);
+    } else if (id == c::kMarkBox || id == c::kMarkBoxSB) {
+        // The box read a 64-bit integer; anything outside the mark range stays outside it.
+        std::optional<int64_t> mark;
+        if (value) mark = *value < 0 ? -1 : *value > kMaxMark ? int64_t{kMaxMark} + 1 : static_cast<int64_t>(*value);
+        commitMark(mark);
+    } else if (id == c::kAltitudeBox) {
+        commitAltitude(value);
+    } else if (id == c::kSpeedBox) {
+        commitSpeed(value);
+    } else if (id == c::kDepthBox && spec_.iceProfiling) {
+        commitDepth(value);
+    }
+}
+
+void ConfigDisplay::onSpin(int id, int delta) {
+    namespace c = displayctl;
+    if (id == c::kSoundSpeedSpin) stepSoundSpeed(delta);
+    else if (id == c::kAltitudeSpin) stepAltitude(delta);
+    else if (id == c::kSpeedSpin) stepSpeed(delta);
+    else if (id == c::kDepthSpin) stepDepth(delta);
+}
+
+void ConfigDisplay::onClick(int id) {
+    namespace c = displayctl;
+    if (spec_.manualAltitude && id == c::kAltitudeOverride) return setAltitudeOverride(altitudeOverride);
+    if (spec_.speedMax > 0 && id == c::kSpeedOverride) return setSpeedOverride(speedOverride);
+    if (spec_.iceProfiling && id == c::kDepthOverride) return setDepthOverride(depthOverride);
+    if (spec_.status != StatusChoice::None) {
+        for (int radio : statusChoiceIds(spec_)) {
+            if (radio == id) return setStatusChoice(statusChoice);
+        }
+    }
+    for (size_t i = 0; i < spec_.groups.size(); ++i) {
+        const DisplayGroupSpec& g = spec_.groups[i];
+        if (id == g.slantRange) return setSlantRange(i, groups[i].slantRange);
+        if (id == g.speedCorrect) return setSpeedCorrection(i, groups[i].speedCorrect);
+        if (id == g.autoNormalize) return setAutoNormalize(i, groups[i].autoNormalize);
+        if (id == g.autoTvg) return setAutoTvg(i, groups[i].autoTvg);
+    }
+}
+
+void ConfigDisplay::onSelectItem(int id, int index) {
+    const std::span<const SubsampleItem> items = subsampleItems();
+    if (index < 0 || index >= static_cast<int>(items.size())) return;
+    for (size_t i = 0; i < spec_.groups.size(); ++i) {
+        if (spec_.groups[i].subsample == id) selectSubsample(i, items[static_cast<size_t>(index)].code);
+    }
+}
+
+void ConfigDisplay::fillLists() {
+    for (size_t i = 0; i < spec_.groups.size(); ++i) {
+        if (!spec_.groups[i].subsample) continue;
+        ui::FormControl& list = member(spec_.groups[i].subsample);
+        list.items.clear();
+        list.itemCodes.clear();
+        list.value = -1;
+        const std::optional<int> code = subsampleCode(i);
+        for (const SubsampleItem& item : subsampleItems()) {
+            if (code == item.code) list.value = static_cast<int>(list.items.size());
+            list.items.emplace_back(item.text);
+            list.itemCodes.push_back(item.code);
+        }
+    }
 }
 
 void ConfigDisplay::setDocument(CSubBottomData* document) {
     document_ = document;
-    if (document_) loadControls();
+    if (document_) loadSettings();
 }
 
 float ConfigDisplay::documentSoundSpeed() const {
@@ -77,7 +260,7 @@ float ConfigDisplay::shownSoundSpeed(float metres) const {
     return spec_.iceProfiling ? metres * kFeetPerMetre : metres;
 }
 
-void ConfigDisplay::loadControls() {
+void ConfigDisplay::loadSettings() {
     GeneralSettings& g = services_.general;
     Loaded now = loaded_;
     now.altitudeOverride = g.AltitudeOverride.load();
@@ -123,6 +306,7 @@ void ConfigDisplay::loadControls() {
         }
     }
     loaded_ = now;
+    pushPending_ = true;
 }
 
 bool ConfigDisplay::changed() const {

@@ -1,8 +1,9 @@
 #pragma once
-// What a display configuration dialog does, without its window: the members its controls
-// show (one text per value box, one 0/1 per check box, the status choice), their loading
-// from the stored values, the comparison its periodic refresh makes, and one handler per
-// control that writes the record the control belongs to:
+// What a display configuration dialog does, without its window: a form model (ui/FormModel.h)
+// whose controls come from the class's row of the table, the members its controls show (one
+// text per value box, one 0/1 per check box, the status choice; bound to the controls), their
+// loading from the stored values, the comparison its periodic refresh makes, and one handler
+// per control that writes the record the control belongs to:
 // - the general settings (sound speed, mark number, manual altitude, speed and depth, their
 //   overrides, the status display choice), by atomic exchange, then marked changed;
 // - the display channels' automatic gain switches, under the channel lock;
@@ -21,6 +22,8 @@
 #include <vector>
 
 #include "dialogs/display/DisplayDialogTable.h"
+#include "ui/FormLayout.h"
+#include "ui/FormModel.h"
 
 namespace qv {
 
@@ -35,7 +38,7 @@ struct DisplayDialogServices {
     std::function<void(uint32_t markNumber)> resetEventNumbers;
 };
 
-class ConfigDisplay {
+class ConfigDisplay final : public ui::FormModel {
 public:
     static constexpr float kMinSoundSpeed = 1400, kMaxSoundSpeed = 1700, kSoundSpeedStep = 10;
     static constexpr float kMinSoundSpeedFeet = 4500, kMaxSoundSpeedFeet = 5600;
@@ -59,8 +62,9 @@ public:
     void setDocument(CSubBottomData* document);
     CSubBottomData* document() const { return document_; }
 
-    // Every stored value the dialog shows into the members; remembers them for changed().
-    void loadControls();
+    // Every stored value the dialog shows into the members; remembers them for changed(). The
+    // next refresh shows them.
+    void loadSettings() override;
     // Whether a watched stored value differs from what was loaded (or, for the automatic gain
     // switches, from the box's state).
     bool changed() const;
@@ -96,6 +100,15 @@ public:
     std::vector<GroupState> groups;
 
 private:
+    // The form: the controls' handlers, the watched values, the subsample lists.
+    void onCommitBox(int id, std::optional<double> value) override;
+    void onSpin(int id, int delta) override;
+    void onClick(int id) override;
+    void onSelectItem(int id, int index) override;
+    bool storedValuesChanged() const override { return changed(); }
+    void fillLists() override;
+    void declareControls();
+
     struct Loaded {
         float soundSpeed = 0;  // metres per second; configDisplayVYR: feet per second
         float altitude = 0, speed = 0, depthFeet = 0;
@@ -117,6 +130,14 @@ private:
     CSubBottomData* document_ = nullptr;
     Loaded loaded_;
     float generalSoundSpeedAtLoad_ = -1;  // configDisplayWendrik3's remembered general value
+    std::vector<ui::ToolTipText> toolTips_;
 };
+
+// The status choice's radio buttons in choice order ("Pressure", "Depth", "None").
+std::vector<int> statusChoiceIds(const DisplayDialogSpec& spec);
+
+// Where a class's controls sit: the general rows (label, box, arrows, Override) in a grid,
+// the status choice, then one box per group of display controls.
+ui::FormLayout displayDialogLayout(const DisplayDialogSpec& spec);
 
 }  // namespace qv

@@ -86,9 +86,9 @@ const DisplayDialogSpec* displayDialogForSystemType(int systemType) {
     return displayDialogSpec(frameTraits(systemType).displayDialog);
 }
 
-std::vector<ToolTipText> displayDialogToolTips(const DisplayDialogSpec& spec) {
+std::vector<ui::ToolTipText> displayDialogToolTips(const DisplayDialogSpec& spec) {
     namespace c = displayctl;
-    std::vector<ToolTipText> tips;
+    std::vector<ui::ToolTipText> tips;
     auto add = [&tips](std::initializer_list<int> ids, std::string_view text) {
         for (int id : ids) tips.push_back({id, text});
     };

@@ -11,7 +11,7 @@
 
 #include "core/app/FrameTraits.h"
 #include "mainframe/ChildWindowTable.h"
-#include "pages/ToolTips.h"
+#include "ui/ToolTips.h"
 
 namespace qv {
 
@@ -96,7 +96,7 @@ ChildRow displayDialogRow(DisplayDialog kind);
 const DisplayDialogSpec* displayDialogForSystemType(int systemType);
 
 // The tool tips of a class's controls (Done's is the dialog frame's own).
-std::vector<ToolTipText> displayDialogToolTips(const DisplayDialogSpec& spec);
+std::vector<ui::ToolTipText> displayDialogToolTips(const DisplayDialogSpec& spec);
 
 // The subsample method lists: texts in list order with the stored codes.
 struct SubsampleItem {

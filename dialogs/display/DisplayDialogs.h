@@ -1,8 +1,9 @@
 #pragma once
 // The display configuration dialogs in the main frame: the makers of their eleven child-window
-// rows and the "&Display" command, which toggles the dialog of the running system type (a type
+// rows (a ConfigDisplay form in the modeless dialog frame, laid out by displayDialogLayout)
+// and the "&Display" command, which toggles the dialog of the running system type (a type
 // without one: nothing). The frame's passes refresh, reload and close them like every child
-// window; closeDisplayDialogs closes them before the display document goes.
+// window; the program closes every installed window before the display document goes.
 
 #include <functional>
 
@@ -20,6 +21,5 @@ struct DisplayDialogWiring {
 };
 
 void installDisplayDialogs(CMainFrame& frame, DisplayDialogWiring wiring);
-void closeDisplayDialogs(CMainFrame& frame);
 
 }  // namespace qv

@@ -11,9 +11,14 @@ namespace qv {
 class TimeWindowAverage {
 public:
     static constexpr double kDefaultWindowSeconds = 10.0;
+    // Time stamps that stop advancing would otherwise keep every sample: beyond this many the
+    // oldest goes first.
+    static constexpr std::size_t kMaxSamples = 65536;
 
     // Drops the samples older than one window before the new one (strictly older), appends
-    // it and returns the mean of what is kept.
+    // it and returns the mean of what is kept. A value that is not a finite number is not
+    // kept (it would stay in the sum after it left); the mean of what is kept is returned,
+    // NaN while nothing is.
     double add(uint32_t seconds, uint32_t nanoseconds, double value);
     // Forgets every sample; the window stays.
     void clear();
@@ -24,6 +29,8 @@ public:
     std::size_t size() const { return samples_.size(); }
 
 private:
+    double mean() const;
+
     struct Sample {
         uint32_t seconds;
         uint32_t nanoseconds;

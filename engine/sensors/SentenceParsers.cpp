@@ -69,6 +69,12 @@ public:
         return std::nullopt;
     }
     bool exists(int i) const { return at(i).has_value(); }
+    // A field with nothing in it: the next comma or the checksum follows at once, or the line
+    // ends before it.
+    bool empty(int i) const {
+        const auto f = at(i);
+        return !f || f->rest().empty() || f->rest().front() == ',' || f->rest().front() == '*';
+    }
 
 private:
     nav::SentenceLine line_;
@@ -309,6 +315,9 @@ int32_t SituationState::parseHDG(const SonarMessage& m, std::string_view text) {
     if (!magnetic || !within(*magnetic, 0, 360)) return run.refuse();
     double heading = *magnetic;
     for (int i : {1, 3}) {
+        // Compasses leave the deviation empty: an empty correction counts as 0 and the parse
+        // goes on to the variation, as the main program reads the same sentence.
+        if (f.empty(i)) continue;
         const std::optional<double> v = f.number(i);
         if (!v || !(*v >= 0 && *v < 360)) break;
         const std::optional<char> letter = f.character(i + 1);

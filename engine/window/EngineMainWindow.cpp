@@ -10,7 +10,7 @@
 #include <QVBoxLayout>
 
 #include "common/settings/ProfileSection.h"
-#include "engine/window/MonitoringDialog.h"
+#include "engine/window/MonitorDialogs.h"
 #include "ui/WindowPlacement.h"
 
 namespace qv::engine {
@@ -21,15 +21,14 @@ using settings::WindowPlacementRecord;
 
 struct MonitorInfo {
     const char* section;
-    const char* caption;
     int command;
 };
-// In the order the dialogs reopen at start.
+// In the order the dialogs reopen at start (each dialog has its own caption).
 constexpr MonitorInfo kMonitors[EngineMainWindow::kMonitorCount] = {
-    {"SituationPosition", "Auxiliary Sensors", EngineMainWindow::kAuxiliarySensors},
-    {"ConnectionPosition", "Quorvane Connection Status", EngineMainWindow::kConnectionStatus},
-    {"ProcessingPosition", "Bathymetric Processing Details", EngineMainWindow::kProcessingDetails},
-    {"ProcessingParametersPosition", "Processing Parameters", EngineMainWindow::kProcessingParameters},
+    {"SituationPosition", EngineMainWindow::kAuxiliarySensors},
+    {"ConnectionPosition", EngineMainWindow::kConnectionStatus},
+    {"ProcessingPosition", EngineMainWindow::kProcessingDetails},
+    {"ProcessingParametersPosition", EngineMainWindow::kProcessingParameters},
 };
 constexpr const char* kMainSection = "MainPosition";
 
@@ -53,8 +52,9 @@ int indexOf(EngineMainWindow::Monitor m) { return static_cast<int>(m); }
 
 }  // namespace
 
-EngineMainWindow::EngineMainWindow(StatusTick& tick, settings::Profile& profile, QWidget* parent)
-    : QDialog(parent), tick_(tick), profile_(profile) {
+EngineMainWindow::EngineMainWindow(StatusTick& tick, const EngineView& view, settings::Profile& profile,
+                                   QWidget* parent)
+    : QDialog(parent), tick_(tick), view_(view), profile_(profile) {
     setWindowTitle("Sondrel");
     // No close button: the engine ends through File "Exit" or a shutdown request.
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::CustomizeWindowHint | Qt::WindowMinimizeButtonHint);
@@ -126,8 +126,7 @@ void EngineMainWindow::restorePlacements() {
     }
     for (int i = 0; i < kMonitorCount; ++i) {
         if (!active_[static_cast<size_t>(i)]) continue;
-        auto* d = new MonitoringDialog(kMonitors[i].caption, this);
-        connect(d, &MonitoringDialog::closedByUser, this, [this, i] { closeMonitor(static_cast<Monitor>(i)); });
+        MonitoringDialog* d = makeMonitor(static_cast<Monitor>(i));
         monitors_[static_cast<size_t>(i)] = d;
         WindowPlacementRecord shown = placements_[static_cast<size_t>(i)];
         shown.status = mainPlacement_.status;  // shown as the main window was
@@ -165,13 +164,29 @@ void EngineMainWindow::trigger(int command) {
     }
 }
 
+MonitoringDialog* EngineMainWindow::makeMonitor(Monitor m) {
+    MonitoringDialog* d = nullptr;
+    switch (m) {
+        case Monitor::AuxiliarySensors: {
+            auto* situation = new SituationDisplaysAndOptions(view_.situation, this);
+            situation->refresh(tick_.sensorStatistics());
+            d = situation;
+            break;
+        }
+        case Monitor::Connection: d = new ConnectionDisplayDialog(view_.sockets, this); break;
+        case Monitor::ProcessingDetails: d = new ProcessingStatisticsDisplay(view_.records, this); break;
+        case Monitor::ProcessingParameters: d = new ProcessingParametersDisplay(view_.records, this); break;
+    }
+    connect(d, &MonitoringDialog::closedByUser, this, [this, m] { closeMonitor(m); });
+    return d;
+}
+
 void EngineMainWindow::openMonitor(Monitor m) {
     const auto i = static_cast<size_t>(indexOf(m));
     if (monitors_[i]) return;
     actions_[kMonitors[i].command]->setChecked(true);
     active_[i] = true;
-    auto* d = new MonitoringDialog(kMonitors[i].caption, this);
-    connect(d, &MonitoringDialog::closedByUser, this, [this, m] { closeMonitor(m); });
+    MonitoringDialog* d = makeMonitor(m);
     monitors_[i] = d;
     d->show();
     if (placements_[i].hasRectangle()) ui::applyPlacement(*d, placements_[i]);
@@ -201,7 +216,7 @@ void EngineMainWindow::toggleProcessing() {
         actions_[kProcessingControl]->setChecked(false);
         return;
     }
-    processing_ = new MonitoringDialog("Processing", this);
+    processing_ = new BathymetricProcessingControls(view_.situation, this);
     connect(processing_, &MonitoringDialog::closedByUser, this, [this] { toggleProcessing(); });
     processing_->show();
     actions_[kProcessingControl]->setChecked(true);
@@ -246,7 +261,12 @@ void EngineMainWindow::saveAll() {
 }
 
 void EngineMainWindow::tick() {
+    if (auto* d = static_cast<ConnectionDisplayDialog*>(monitor(Monitor::Connection))) d->refresh();
+    if (auto* d = static_cast<ProcessingStatisticsDisplay*>(monitor(Monitor::ProcessingDetails))) d->refresh();
+    if (auto* d = static_cast<ProcessingParametersDisplay*>(monitor(Monitor::ProcessingParameters))) d->refresh();
     const StatusTick::Result r = tick_.step();
+    if (auto* d = static_cast<SituationDisplaysAndOptions*>(monitor(Monitor::AuxiliarySensors)))
+        d->refresh(tick_.sensorStatistics());
     const bool wasChanged = altitudeChanged_;
     altitudeChanged_ = r.altitudeChanged;
     const CounterTexts& t = r.texts;

@@ -1,6 +1,6 @@
 #pragma once
 // The engine's main window: its processing counters, the menu that opens the monitoring
-// dialogs, and the 250 ms timer that runs the status tick (status messages to Quorvane, the
+// dialogs and the Processing dialog, and the 250 ms timer that runs the status tick (status messages to Quorvane, the
 // close after a shutdown request). It keeps the placements of itself and of the four
 // monitoring dialogs in the engine's settings file ("MainPosition", "ProcessingPosition",
 // "ProcessingParametersPosition", "ConnectionPosition", "SituationPosition") and reopens at
@@ -15,6 +15,7 @@
 
 #include "common/settings/ProfileFiles.h"
 #include "common/settings/WindowPlacement.h"
+#include "engine/window/EngineView.h"
 #include "engine/window/StatusTick.h"
 
 class QAction;
@@ -22,6 +23,7 @@ class QLabel;
 
 namespace qv::engine {
 
+class BathymetricProcessingControls;
 class MonitoringDialog;
 
 class EngineMainWindow : public QDialog {
@@ -52,7 +54,8 @@ public:
     enum class Monitor { AuxiliarySensors, Connection, ProcessingDetails, ProcessingParameters };
     static constexpr int kMonitorCount = 4;
 
-    EngineMainWindow(StatusTick& tick, settings::Profile& profile, QWidget* parent = nullptr);
+    // view: what the monitoring dialogs show and the Processing dialog changes.
+    EngineMainWindow(StatusTick& tick, const EngineView& view, settings::Profile& profile, QWidget* parent = nullptr);
     ~EngineMainWindow() override;
 
     // Runs a menu command as its menu item does.
@@ -65,7 +68,8 @@ public:
     bool altitudeHighlighted() const { return altitudeChanged_; }
     QTimer& timer() { return timer_; }
 
-    // One timer tick.
+    // One timer tick: the open connection, details and parameters dialogs are refreshed, the
+    // status tick runs, then the open auxiliary sensors dialog shows its statistics.
     void tick();
     // Escape: the engine stays (File "Exit" ends it).
     void reject() override;
@@ -77,6 +81,7 @@ private:
     void buildMenu();
     void buildCounters();
     void restorePlacements();
+    MonitoringDialog* makeMonitor(Monitor m);
     void openMonitor(Monitor m);
     void closeMonitor(Monitor m);
     void toggleMonitor(Monitor m);
@@ -86,6 +91,7 @@ private:
     void showAbout();
 
     StatusTick& tick_;
+    EngineView view_;
     settings::Profile& profile_;
     QTimer timer_;
     std::map<int, QAction*> actions_;
@@ -94,7 +100,7 @@ private:
     std::array<settings::WindowPlacementRecord, kMonitorCount> placements_{};
     std::array<bool, kMonitorCount> active_{};
     settings::WindowPlacementRecord mainPlacement_;
-    MonitoringDialog* processing_ = nullptr;
+    BathymetricProcessingControls* processing_ = nullptr;
     bool altitudeChanged_ = false;
     bool closing_ = false;
 };

@@ -46,6 +46,15 @@ void SerialSensorReader::requestReopen() {
     wake_.set();
 }
 
+void SerialSensorReader::followLoadedSettings() {
+    const int port = configuredPort();
+    const bool portValid = port >= 1 && port <= profile_.highestPort;
+    const int opened = openedPort_.load();
+    if (opened == 0 && !portValid) return;  // nothing open, nothing to open
+    if (opened == port && openedBaud_.load() == normalizeSerialBaudRate(configuredBaud(), kDefaultBaud)) return;
+    requestReopen();
+}
+
 void SerialSensorReader::stop() {
     stop_.store(true);
     wake_.set();
@@ -88,6 +97,9 @@ int SerialSensorReader::open() {
     port_->setModemLines(true, true);
     port_->setReadTimeouts(SerialReadTimeouts{-1, kReadTotalMs});
     openPortNumber_ = port;
+    openedBaud_.store(baud);
+    openedPort_.store(port);
+    openCount_.fetch_add(1);
     status_.store(static_cast<int>(SensorReaderStatus::Open));
     return profile_.afterOpenSleepMs;
 }
@@ -95,6 +107,7 @@ int SerialSensorReader::open() {
 void SerialSensorReader::close() {
     port_.reset();
     openPortNumber_ = 0;
+    openedPort_.store(0);
 }
 
 int SerialSensorReader::step() {

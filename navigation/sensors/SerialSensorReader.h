@@ -17,7 +17,8 @@
 // pass, whose timers run on the injectable clock; a reader made in Manual mode has no thread
 // and a test calls step() itself.
 //
-// Threads: requestReopen, stop, getStatus and getActivityCount are safe from any thread;
+// Threads: requestReopen, followLoadedSettings, stop, getStatus, getActivityCount and openCount
+// are safe from any thread;
 // everything else belongs to the reader's thread (or the test that steps it).
 
 #include <atomic>
@@ -92,12 +93,17 @@ public:
 
     // The port or its rate changed: the next pass closes the port and opens it again.
     void requestReopen();
+    // After a configuration load: reopens when the loaded port or rate differs from the open
+    // port's (or none is open and a port is configured); an unchanged port stays open.
+    void followLoadedSettings() override;
     // Ends the thread (waking it from any sleep), then closes the port. Idempotent; the
     // stop step of the program's shutdown.
     void stop() override;
 
     int getStatus() const { return status_.load(); }
     int getActivityCount() const { return activity_.load(); }
+    // How many times a port was opened, kept for tests: a load that changes nothing leaves it.
+    int openCount() const { return openCount_.load(); }
 
     // Whether the thread runs (from its start until it has ended).
     bool running() const { return running_.load(); }
@@ -142,6 +148,10 @@ private:
     std::atomic<bool> reopen_{false};
     std::atomic<int> status_{static_cast<int>(SensorReaderStatus::OpenFailed)};
     std::atomic<int> activity_{0};
+    std::atomic<int> openCount_{0};
+    // What the open port was opened with (0 while none is open), for followLoadedSettings.
+    std::atomic<int> openedPort_{0};
+    std::atomic<int> openedBaud_{0};
     platform::Event wake_;
     std::thread thread_;
 

@@ -32,6 +32,7 @@ void RemoteSerial::start() {
     if (!(flags_.fetch_or(kStarted) & kStarted) && !(flags_.load() & kLoaded)) loadSettings();
     // The old controller leaves the bus and ends its bridges before the new one opens ports.
     stop();
+    for (size_t i = 0; i < entries_.size(); ++i) opened_[i] = entries_[i].openValues();
     auto made = std::make_unique<SerialIOController>(entries_, bus_, sonar_, ports_, mode_);
     std::lock_guard lock(controllerMutex_);
     controller_ = std::move(made);
@@ -98,8 +99,16 @@ void RemoteSerial::setActive(int bridge, int value) {
 }
 
 void RemoteSerial::requestReopen(int bridge) {
+    if (const SerialPortEntry* e = entry(bridge)) opened_[static_cast<size_t>(bridge)] = e->openValues();
     std::lock_guard lock(controllerMutex_);
     if (controller_) controller_->requestReopen(bridge);
+}
+
+void RemoteSerial::followLoadedSettings() {
+    if (controller() == nullptr) return;  // the start step opens the bridges with them
+    for (int bridge = 0; bridge < SerialIOController::kBridges; ++bridge)
+        if (entries_[static_cast<size_t>(bridge)].openValues() != opened_[static_cast<size_t>(bridge)])
+            requestReopen(bridge);
 }
 
 }  // namespace qv

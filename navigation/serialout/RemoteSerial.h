@@ -45,6 +45,10 @@ public:
     void start() override;
     // Ends the bridges (at shutdown, after the buses stopped).
     void stop() override;
+    // After a configuration load, while the bridges run: each bridge whose loaded port, line
+    // settings or effective logical port differ from what it opened with opens anew; the
+    // others keep their ports.
+    void followLoadedSettings() override;
 
     // Bridge 0..5's values; 0 for any other number.
     int getPort(int bridge) const;
@@ -78,6 +82,8 @@ private:
     SerialPortOpener& ports_;
     const SerialIOController::ThreadMode mode_;
     std::array<SerialPortEntry, SerialIOController::kBridges> entries_;
+    // Each bridge's values at its last (re)open (user-interface thread).
+    std::array<SerialPortEntry::OpenValues, SerialIOController::kBridges> opened_;
     std::atomic<uint32_t> flags_{0};
     std::mutex controllerMutex_;
     std::unique_ptr<SerialIOController> controller_;

@@ -17,10 +17,7 @@ bool validBridge(int bridge) { return bridge >= 0 && bridge < SerialIOController
 
 }  // namespace
 
-int effectiveLogicalPort(const SerialPortEntry& entry) {
-    const int logical = entry.logicalPort.load();
-    return logical >= 0 ? logical : entry.port.load();
-}
+int effectiveLogicalPort(const SerialPortEntry& entry) { return entry.effectiveLogicalPort(); }
 
 SerialIOController::SerialIOController(const std::array<SerialPortEntry, kBridges>& entries,
                                        MessageProcessor& sonarInputBus, SonarSerialPath& sonar, SerialPortOpener& ports,

@@ -34,6 +34,7 @@ void SerialOutput::start() {
         previous = std::move(controller_);
     }
     previous.reset();
+    opened_ = entry_.openValues();
     auto made = std::make_unique<SerialOutputController>(entry_, ports_, mode_);
     std::lock_guard lock(controllerMutex_);
     controller_ = std::move(made);
@@ -46,6 +47,11 @@ void SerialOutput::stop() {
         previous = std::move(controller_);
     }
     previous.reset();
+}
+
+void SerialOutput::followLoadedSettings() {
+    if (!(flags_.load() & kStarted)) return;  // the start step makes the writer from them
+    if (entry_.openValues() != opened_) start();
 }
 
 SerialOutputController* SerialOutput::controller() {
@@ -61,6 +67,7 @@ int SerialOutput::getInterval(int entry) const { return entry == 0 ? entry_.inte
 int SerialOutput::getActive(int entry) const { return entry == 0 ? entry_.active.load() : 0; }
 
 void SerialOutput::requestReopen() {
+    opened_ = entry_.openValues();
     std::lock_guard lock(controllerMutex_);
     if (controller_) controller_->requestReopen();
 }

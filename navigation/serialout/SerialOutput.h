@@ -43,6 +43,9 @@ public:
     void start() override;
     // Ends the writer.
     void stop() override;
+    // After a configuration load, once started: a writer is made anew when the loaded port or
+    // line settings differ from the writer's; an unchanged writer keeps its port open.
+    void followLoadedSettings() override;
 
     // Entry 0's values (0 for any other entry).
     int getPort(int entry = 0) const;
@@ -89,6 +92,7 @@ private:
     SerialPortOpener& ports_;
     const SerialOutputController::ThreadMode mode_;
     SerialPortEntry entry_;
+    SerialPortEntry::OpenValues opened_;  // the writer's values (user-interface thread)
     std::atomic<uint32_t> flags_{0};
     std::mutex controllerMutex_;
     std::unique_ptr<SerialOutputController> controller_;  // guarded by controllerMutex_

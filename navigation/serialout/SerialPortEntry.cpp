@@ -53,4 +53,13 @@ std::string SerialPortEntry::settingsText() const {
     return serialSettingsText(baud.load(), parity.load(), dataBits.load());
 }
 
+int SerialPortEntry::effectiveLogicalPort() const {
+    const int logical = logicalPort.load();
+    return logical >= 0 ? logical : port.load();
+}
+
+SerialPortEntry::OpenValues SerialPortEntry::openValues() const {
+    return {port.load(), settingsText(), passInterval(), effectiveLogicalPort()};
+}
+
 }  // namespace qv

@@ -51,6 +51,19 @@ public:
     int passInterval() const;
     // The settings text "baud,parity,data,1" of the entry.
     std::string settingsText() const;
+    // The channel a bridge entry serves: its logical port when 0 or above, else its COM port.
+    int effectiveLogicalPort() const;
+
+    // What a port's thread takes from the entry when it opens the port: an owner keeps the
+    // values it last had opened, to tell whether loaded settings need the port opened anew.
+    struct OpenValues {
+        int port = 0;
+        std::string settings;
+        int interval = 0;
+        int logicalPort = 0;  // effective
+        bool operator==(const OpenValues&) const = default;
+    };
+    OpenValues openValues() const;
 };
 
 }  // namespace qv

@@ -3,8 +3,10 @@
 #include <cstring>
 #include <span>
 
+#include "common/messages/MessageTypes.h"
 #include "common/messages/SonarMessageHeader.h"
 #include "recording/playback/PlaybackSource.h"
+#include "recording/startrecords/StartRecords.h"
 
 namespace qv {
 
@@ -15,8 +17,8 @@ constexpr uint8_t kMarkerHigh = kMessageMarker >> 8;
 
 bool isMarker(uint8_t low, uint8_t high) { return low == kMarkerLow && high == kMarkerHigh; }
 
-int32_t bodySizeOf(const std::array<uint8_t, 16>& header) {
-    int32_t size;
+uint32_t bodySizeOf(const std::array<uint8_t, 16>& header) {
+    uint32_t size;
     std::memcpy(&size, header.data() + 12, sizeof size);
     return size;
 }
@@ -24,12 +26,22 @@ int32_t bodySizeOf(const std::array<uint8_t, 16>& header) {
 }  // namespace
 
 void OkdStreamReader::restart() {
-    sync_ = Sync::Start;
+    sync_ = Sync::Aligned;
+    atStart_ = true;
     havePrevious_ = false;
     pendingAt_ = pendingEnd_ = 0;
     bytesRead_ = 0;
     skippedBytes_ = 0;
-    oversizedHeaders_ = 0;
+    badSizeHeaders_ = 0;
+    anyMessage_ = false;
+}
+
+bool OkdStreamReader::plausibleHeader(uint16_t type, uint32_t bodySize) {
+    return bodySize <= kMaxBodySize && (type == kNavOffsetsMessageType || !messageTypeName(type).empty());
+}
+
+OkdStreamReader::Result OkdStreamReader::endOfData() const {
+    return {anyMessage_ || skippedBytes_ == 0 ? Outcome::End : Outcome::NoMessage, nullptr};
 }
 
 size_t OkdStreamReader::pull(uint8_t* into, size_t count, PlaybackSource& source) {
@@ -57,18 +69,17 @@ void OkdStreamReader::pushBack(const uint8_t* bytes, size_t count) {
 }
 
 OkdStreamReader::Result OkdStreamReader::scanForMarker(PlaybackSource& source, std::array<uint8_t, 16>& header,
-                                                       bool& found) {
+                                                       bool& found, int64_t& budget) {
     found = false;
-    int64_t scanned = 0;
-    while (scanned < kScanBudget) {
+    while (budget > 0) {
         uint8_t pair[2];
         const size_t n = pull(pair, 2, source);
         if (n < 2) {
             skippedBytes_ += static_cast<int64_t>(n) + (havePrevious_ ? 1 : 0);
             havePrevious_ = false;
-            return {Outcome::End, nullptr};
+            return endOfData();
         }
-        scanned += 2;
+        budget -= 2;
         size_t have = 0;
         if (havePrevious_ && isMarker(previous_, pair[0])) {
             header[0] = previous_;
@@ -88,7 +99,12 @@ OkdStreamReader::Result OkdStreamReader::scanForMarker(PlaybackSource& source, s
         }
         havePrevious_ = false;
         const size_t rest = kMessageHeaderSize - have;
-        if (pull(header.data() + have, rest, source) < rest) return {Outcome::Truncated, nullptr};
+        const size_t got = pull(header.data() + have, rest, source);
+        if (got < rest) {
+            // Too short for a header: a marker in the last junk bytes.
+            skippedBytes_ += static_cast<int64_t>(have + got);
+            return endOfData();
+        }
         found = true;
         return {Outcome::Message, nullptr};
     }
@@ -96,17 +112,17 @@ OkdStreamReader::Result OkdStreamReader::scanForMarker(PlaybackSource& source, s
 }
 
 OkdStreamReader::Result OkdStreamReader::next(PlaybackSource& source) {
-    for (int64_t oversizedInCall = 0;; ++oversizedInCall) {
+    // Bytes this call may pass over before it hands the thread back.
+    int64_t budget = kScanBudget;
+    for (;;) {
         std::array<uint8_t, 16> header{};
-        if (sync_ == Sync::Start) {
-            const size_t n = pull(header.data(), 2, source);
-            if (n == 0) return {Outcome::End, nullptr};
-            if (n < 2 || !isMarker(header[0], header[1])) return {Outcome::NoStartMarker, nullptr};
-            if (pull(header.data() + 2, 14, source) < 14) return {Outcome::Truncated, nullptr};
-            sync_ = Sync::Aligned;
-        } else if (sync_ == Sync::Aligned) {
+        // The first header of a file is believed only when plausible, as one found by scanning:
+        // junk before the first message may begin with the marker pair too.
+        bool scanned = atStart_;
+        atStart_ = false;
+        if (sync_ == Sync::Aligned) {
             const size_t n = pull(header.data(), kMessageHeaderSize, source);
-            if (n == 0) return {Outcome::End, nullptr};
+            if (n == 0) return endOfData();
             if (n >= 2 && isMarker(header[0], header[1])) {
                 if (n < kMessageHeaderSize) return {Outcome::Truncated, nullptr};
             } else {
@@ -121,29 +137,39 @@ OkdStreamReader::Result OkdStreamReader::next(PlaybackSource& source) {
         }
         if (sync_ == Sync::Searching) {
             bool found = false;
-            Result r = scanForMarker(source, header, found);
+            Result r = scanForMarker(source, header, found, budget);
             if (!found) return r;
             sync_ = Sync::Aligned;
+            scanned = true;
         }
 
-        const int32_t size = bodySizeOf(header);
-        if (size < 0) return {Outcome::BadSize, nullptr};
-        if (static_cast<uint32_t>(size) > kMaxBodySize) {
-            // Nothing of a body that large is believed: the next message is searched for from
-            // the byte after this header.
-            ++oversizedHeaders_;
+        // A size that reads negative is beyond the limit as well.
+        const uint32_t size = bodySizeOf(header);
+        const uint16_t type = static_cast<uint16_t>(header[4] | (header[5] << 8));
+        if (!scanned && size <= kMaxBodySize) return readBody(header, source);
+        if (scanned && plausibleHeader(type, size)) return readBody(header, source);
+        sync_ = Sync::Searching;
+        if (!scanned) {
+            // The header of a message in step whose size is damaged: nothing of its body is
+            // believed, and the next message is searched for from the byte after the header.
+            ++badSizeHeaders_;
             skippedBytes_ += kMessageHeaderSize;
             havePrevious_ = false;
-            sync_ = Sync::Searching;
-            if (oversizedInCall * kMessageHeaderSize >= kScanBudget) return {Outcome::Scanning, nullptr};
-            continue;
+            budget -= kMessageHeaderSize;
+        } else {
+            // A false marker (sample bytes that look like one): the scan goes on from its
+            // second byte, so a true marker overlapping the false header is still found.
+            skippedBytes_ += 1;
+            havePrevious_ = true;
+            previous_ = header[1];
+            pushBack(header.data() + 2, kMessageHeaderSize - 2);
         }
-        return readBody(header, source);
+        if (budget <= 0) return {Outcome::Scanning, nullptr};
     }
 }
 
 OkdStreamReader::Result OkdStreamReader::readBody(const std::array<uint8_t, 16>& header, PlaybackSource& source) {
-    const auto size = static_cast<uint32_t>(bodySizeOf(header));
+    const uint32_t size = bodySizeOf(header);
     SonarMessagePtr message = allocateMessage(size);
     if (!message) {
         pushBack(header.data(), header.size());
@@ -151,6 +177,7 @@ OkdStreamReader::Result OkdStreamReader::readBody(const std::array<uint8_t, 16>&
     }
     std::memcpy(&message->header, header.data(), kMessageHeaderSize);
     if (pull(message->body().data(), size, source) < size) return {Outcome::Truncated, nullptr};
+    anyMessage_ = true;
     return {Outcome::Message, std::move(message)};
 }
 

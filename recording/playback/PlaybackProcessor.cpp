@@ -126,6 +126,7 @@ void PlaybackProcessor::openPlaybackFile() {
     reader_.restart();
     segy_.restart();
     bytesRead_.store(0);
+    bytesSkipped_ = 0;
     readerDone_ = false;
     outbox_.clear();
     if (neighbours_.bathy != nullptr) neighbours_.bathy->clearSonarArrayFlags();
@@ -255,6 +256,7 @@ int PlaybackProcessor::readMessageFile(bool& isPing) {
 
     OkdStreamReader::Result r = reader_.next(file_);
     bytesRead_.store(reader_.bytesRead());
+    bytesSkipped_ = reader_.skippedBytes();
     statusDirty_ = true;
     switch (r.outcome) {
         case OkdStreamReader::Outcome::Message:
@@ -266,8 +268,7 @@ int PlaybackProcessor::readMessageFile(bool& isPing) {
             endOfFile();
             return 0;
         case OkdStreamReader::Outcome::Truncated:
-        case OkdStreamReader::Outcome::BadSize:
-        case OkdStreamReader::Outcome::NoStartMarker:
+        case OkdStreamReader::Outcome::NoMessage:
             fail();
             return 0;
     }
@@ -454,6 +455,7 @@ void PlaybackProcessor::publishStatus() {
         s.playbackFileName = fileName_;
         s.playbackBytesRead = bytesRead_.load();
         s.playbackFileSize = fileSize_;
+        s.playbackBytesSkipped = bytesSkipped_;
     });
 }
 

@@ -11,7 +11,7 @@
 // pass), and only while the sonarInputBus holds less than a quarter of its capacity.
 //
 // Status goes to StorageStatus (playbackState, playbackFileName, playbackBytesRead,
-// playbackFileSize). States: 5 idle (live data), 1 playing, 2 ended, 3 error.
+// playbackFileSize, playbackBytesSkipped). States: 5 idle (live data), 1 playing, 2 ended, 3 error.
 //
 // Threads: one thread drives it at a time (the displayBus worker through process and stop, a
 // test through the step functions); the state and the byte count are read from any thread.
@@ -128,6 +128,7 @@ private:
     std::deque<SonarMessagePtr> outbox_;
     std::string fileName_;
     int64_t fileSize_ = 0;
+    int64_t bytesSkipped_ = 0;  // damaged or foreign bytes the reader passed over
     bool statusDirty_ = true;
     bool stopped_ = false;
 

@@ -12,7 +12,9 @@ namespace qv {
 
 bool PlaybackFile::open(const std::string& nativePath) {
     close();
-    const int fd = ::open(nativePath.c_str(), O_RDONLY | O_CLOEXEC);
+    // Without blocking: opening a FIFO (or a device) for reading would wait for a writer and
+    // hold the displayBus worker; anything but a regular file is refused below.
+    const int fd = ::open(nativePath.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) return false;
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {

@@ -61,6 +61,7 @@ std::string FileSetWriter::baseName() const {
 void FileSetWriter::publishFlags() {
     const bool recording = status_.recordState == StorageStatus::kRecording;
     recording_.store(recording);
+    recordError_.store(status_.recordState == StorageStatus::kRecordError);
     uint32_t kinds = 0;
     for (int kind = 0; kind < kOutputKindCount && recording; ++kind) {
         if (control_.active(kind)) kinds |= 1u << kind;
@@ -197,9 +198,12 @@ bool FileSetWriter::put(int kind, std::span<const uint8_t> head, std::span<const
         fx.flushes.push_back(files_.takeFlush(kind));
     }
     const std::span<const uint8_t> parts[] = {head, body};
-    if (files_.write(kind, parts) != 0) {
+    if (const int error = files_.write(kind, parts); error != 0) {
         // What is on the disk stays (whole records only); nothing more until the command changes.
+        // The status says why, as a failed open does: a full disk reads "Insufficient Space".
         status_.recordState = StorageStatus::kRecordError;
+        status_.statusText = std::string(classifyOpenError(error).text);
+        if (status_.statusText.empty()) status_.statusText = "Record Error";
         closeRecordFiles(fx);
         return false;
     }

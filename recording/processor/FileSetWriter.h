@@ -91,6 +91,8 @@ public:
     // Lock-free reads for the router, the start-record refresh and the hand-overs of other
     // threads.
     bool recording() const { return recording_.load(); }
+    // An open or a write failed: the recording the command asks for is not being made.
+    bool recordError() const { return recordError_.load(); }
     // While recording: bit k set when output kind k is active (0 while not recording).
     uint32_t recordingKinds() const { return recordingKinds_.load(); }
     bool arrayRecordsOwed() const { return arrayRecordsOwed_.load(); }
@@ -158,6 +160,7 @@ private:
     bool rollOwed_ = false;
 
     std::atomic<bool> recording_{false};
+    std::atomic<bool> recordError_{false};
     std::atomic<uint32_t> recordingKinds_{0};
     std::atomic<bool> arrayRecordsOwed_{false};
 };

@@ -1,5 +1,7 @@
 #include "recording/processor/RecordFileSet.h"
 
+#include "core/settings/StorageStatus.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -167,7 +169,7 @@ void RecordFileSet::closeAll() {
 
 int64_t freeDiskBytes(const std::string& nativePath) {
     struct statvfs vfs {};
-    if (::statvfs(nativePath.c_str(), &vfs) != 0) return 0;
+    if (::statvfs(nativePath.c_str(), &vfs) != 0) return StorageStatus::kFolderNotFound;
     return static_cast<int64_t>(vfs.f_bavail) * static_cast<int64_t>(vfs.f_frsize);
 }
 

@@ -93,7 +93,8 @@ private:
     std::array<Entry, kOutputKindCount> files_{};
 };
 
-// Bytes free to the program on the volume holding nativePath; 0 when that cannot be read.
+// Bytes free to the program on the volume holding nativePath (0: the volume is full);
+// StorageStatus::kFolderNotFound when the folder cannot be read.
 int64_t freeDiskBytes(const std::string& nativePath);
 
 }  // namespace qv

@@ -1,5 +1,8 @@
 #include "recording/processor/RecordNaming.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cctype>
 #include <cstdio>
 
@@ -56,9 +59,10 @@ std::string firstFreeNumberedName(const std::string& stem, std::string_view endi
         char number[8] = "";
         if (n > 0) std::snprintf(number, sizeof number, "%03i", n);
         const std::string candidate = stem + number + std::string(ending);
-        std::FILE* file = std::fopen(platform::toNativePath(candidate).c_str(), "rb");
-        if (!file) return candidate;
-        std::fclose(file);
+        // Without blocking: a FIFO of that name is taken, never waited on.
+        const int fd = ::open(platform::toNativePath(candidate).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+        if (fd < 0) return candidate;
+        ::close(fd);
     }
     return {};
 }

@@ -47,9 +47,9 @@ void StorageDataProcessor::handleMessage(const SonarMessage& message, int32_t so
     const bool newPing = pingTally_.startsPing(message);
     RoutePlan plan = router_.route(message, source, control_, context_, recording);
     if (newPing) {
-        if (!recording) (everRecorded_ ? pingsAfterRecording_ : pingsBeforeRecording_).fetch_add(1);
+        if (!recording && writer_.recordError()) pingsLostToRecordError_.fetch_add(1);
+        else if (!recording) (everRecorded_ ? pingsAfterRecording_ : pingsBeforeRecording_).fetch_add(1);
         else if (plan.count == 0) pingsNotTaken_.fetch_add(1);
-        else pingsRecorded_.fetch_add(1);
     }
     if (plan.empty()) return;
     SonarMessagePtr parameters;
@@ -59,6 +59,10 @@ void StorageDataProcessor::handleMessage(const SonarMessage& message, int32_t so
         startRecords = startSource_->current(control_, writer_.arrayRecordsOwed());
     }
     FileSetEffects effects = writer_.write(plan.routed(), std::move(startRecords), namingFacts(), plan.newFileSet);
+    // The ping whose write failed (a full disk) is the first one lost to the error.
+    if (newPing && recording && plan.count != 0) {
+        (writer_.recordError() ? pingsLostToRecordError_ : pingsRecorded_).fetch_add(1);
+    }
     carryOut(effects, true);
 }
 
@@ -126,7 +130,7 @@ void StorageDataProcessor::updateDiskStatus() {
 
 StorageDataProcessor::PingCounts StorageDataProcessor::pingCounts() const {
     return PingCounts{pingsRecorded_.load(), pingsBeforeRecording_.load(), pingsAfterRecording_.load(),
-                      pingsNotTaken_.load()};
+                      pingsNotTaken_.load(), pingsLostToRecordError_.load()};
 }
 
 void StorageDataProcessor::stop() {

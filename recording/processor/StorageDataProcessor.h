@@ -68,12 +68,14 @@ public:
 
     // The pings (PingTally) of the stream on the displayBus, by what became of them: written
     // into the set, seen before the first recording started or after the recording stopped, or
-    // seen while recording but taken by no kind recorded.
+    // seen while recording but taken by no kind recorded, or lost while the recording the
+    // command asks for failed (an open or a write error: a full disk, a missing folder).
     struct PingCounts {
         uint64_t recorded = 0;
         uint64_t beforeRecording = 0;
         uint64_t afterRecording = 0;
         uint64_t notTaken = 0;
+        uint64_t recordError = 0;
     };
     PingCounts pingCounts() const;
 
@@ -112,6 +114,7 @@ private:
     std::atomic<uint64_t> pingsBeforeRecording_{0};
     std::atomic<uint64_t> pingsAfterRecording_{0};
     std::atomic<uint64_t> pingsNotTaken_{0};
+    std::atomic<uint64_t> pingsLostToRecordError_{0};
 };
 
 }  // namespace qv

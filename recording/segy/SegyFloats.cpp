@@ -3,6 +3,8 @@
 #include <bit>
 #include <cstring>
 
+#include "common/messages/VectorLoops.h"
+
 namespace qv {
 
 namespace {
@@ -17,54 +19,72 @@ uint32_t loadWord(const uint8_t* p) {
     return w;
 }
 
-}  // namespace
-
-uint32_t ieeeToIbm(float value) {
-    const uint32_t bits = std::bit_cast<uint32_t>(value);
+// The IBM word of IEEE bits, without branches. The fraction moves right until the exponent is
+// a multiple of four; the remainder must be the floored one, as negative exponents are common
+// (1e-30): t = -e & 3 is that shift (taken as two shifts by constants), and e + t divides by
+// four exactly.
+inline uint32_t ieeeBitsToIbmBits(uint32_t bits) {
     const uint32_t sign = bits & 0x80000000u;
-    if ((bits & 0x7FFFFFFFu) == 0) return sign;  // plus and minus zero
     const int32_t e = static_cast<int32_t>((bits >> 23) & 0xFF) - 126;
     const uint32_t m = (bits & 0x7FFFFFu) | 0x800000u;
-    // The fraction moves right until the exponent is a multiple of four; the remainder must be
-    // the floored one, as negative exponents are common (1e-30): -e & 3 is that shift, and
-    // e + t divides by four exactly. Bit operations, not divisions: this runs for every sample.
     const int32_t t = -e & 3;
+    const uint32_t m1 = (t & 1) != 0 ? m >> 1 : m;
+    const uint32_t m2 = (t & 2) != 0 ? m1 >> 2 : m1;
     const uint32_t exponent = static_cast<uint32_t>(((e + t) >> 2) + 64) & 0x7Fu;
-    return sign | (exponent << 24) | (m >> t);
+    // Plus and minus zero keep their sign.
+    return (bits & 0x7FFFFFFFu) == 0 ? sign : sign | (exponent << 24) | m2;
 }
 
-float ibmToIeee(uint32_t word) {
+// The IEEE bits of an IBM word, without branches (the conversion loop runs as vector code).
+// The 24-bit fraction converts exactly to a float, which normalises it; the exponents then add.
+// A value below the smallest normal float becomes zero and one above the largest float
+// infinity, both with the word's sign.
+inline uint32_t ibmBitsToIeeeBits(uint32_t word) {
+    const uint32_t sign = word & 0x80000000u;
     const uint32_t m = word & 0xFFFFFFu;
-    if ((m & 0xF00000u) == 0) return 0.0f;
-    int s = 0;
-    while ((m << s & 0x800000u) == 0) ++s;
-    const int exponent = static_cast<int>((word >> 24) & 0x7F);
-    const uint32_t ieeeExponent = static_cast<uint32_t>((4 * exponent - 130 - s) & 0xFF);
-    const uint32_t fraction = (m << s) & 0x7FFFFFu;
-    return std::bit_cast<float>((word & 0x80000000u) | (ieeeExponent << 23) | fraction);
+    const uint32_t f = std::bit_cast<uint32_t>(static_cast<float>(static_cast<int32_t>(m)));
+    // m x 16^(e - 64) x 2^-24: the float's exponent field plus 4e - 280.
+    const int32_t exponent = static_cast<int32_t>(f >> 23) + 4 * static_cast<int32_t>((word >> 24) & 0x7F) - 280;
+    const uint32_t finite = sign | (static_cast<uint32_t>(exponent) << 23) | (f & 0x7FFFFFu);
+    const uint32_t inRange = exponent <= 0 ? sign : exponent >= 255 ? sign | 0x7F800000u : finite;
+    // Unnormalised (the top four fraction bits 0): zero.
+    return (m & 0xF00000u) == 0 ? 0u : inRange;
 }
 
+}  // namespace
+
+uint32_t ieeeToIbm(float value) { return ieeeBitsToIbmBits(std::bit_cast<uint32_t>(value)); }
+
+float ibmToIeee(uint32_t word) { return std::bit_cast<float>(ibmBitsToIeeeBits(word)); }
+
+// The loops below are written so the compiler turns them into vector code: every sample goes
+// the same way (selects, no branches, shifts by constants), so a trace of tens of thousands of
+// samples is converted in one pass at memory speed.
+
+QV_VECTOR_LOOPS
 void ieeeToIbmFloats(const float* source, void* destination, size_t count) {
+    const auto* in = reinterpret_cast<const uint8_t*>(source);
     auto* out = static_cast<uint8_t*>(destination);
     for (size_t i = 0; i < count; ++i) {
-        float v;
-        std::memcpy(&v, reinterpret_cast<const uint8_t*>(source) + 4 * i, 4);
-        uint32_t w = ieeeToIbm(v);
-        if constexpr (std::endian::native == std::endian::little) w = reversed(w);
-        std::memcpy(out + 4 * i, &w, 4);
+        const uint32_t w = ieeeBitsToIbmBits(loadWord(in + 4 * i));
+        const uint32_t stored = std::endian::native == std::endian::little ? reversed(w) : w;
+        std::memcpy(out + 4 * i, &stored, 4);
     }
 }
 
+QV_VECTOR_LOOPS
 void ibmToIeeeFloats(const void* source, float* destination, size_t count) {
     const auto* in = static_cast<const uint8_t*>(source);
+    auto* out = reinterpret_cast<uint8_t*>(destination);
     for (size_t i = 0; i < count; ++i) {
         uint32_t w = loadWord(in + 4 * i);
         if constexpr (std::endian::native == std::endian::little) w = reversed(w);
-        const float v = ibmToIeee(w);
-        std::memcpy(reinterpret_cast<uint8_t*>(destination) + 4 * i, &v, 4);
+        const uint32_t bits = ibmBitsToIeeeBits(w);
+        std::memcpy(out + 4 * i, &bits, 4);
     }
 }
 
+QV_VECTOR_LOOPS
 void swapWords32(void* buffer, size_t count) {
     auto* p = static_cast<uint8_t*>(buffer);
     for (size_t i = 0; i < count; ++i) {

@@ -206,7 +206,7 @@ void SegyTraceWriter::fillSamples(const SonarDataHeader& ping, std::span<const u
                                   bool threeTraces) {
     const size_t total = static_cast<size_t>(g.total);
     const int used = threeTraces ? 3 : 1;
-    for (int i = 0; i < used; ++i) traces_[static_cast<size_t>(i)].assign(total, 0.0f);
+    for (int i = 1; i < used; ++i) traces_[static_cast<size_t>(i)].assign(total, 0.0f);
     const uint16_t format = ping.dataFormat;
     const uint32_t d = g.decimation;
     const uint64_t count = ping.fullSampleCount();
@@ -216,10 +216,31 @@ void SegyTraceWriter::fillSamples(const SonarDataHeader& ping, std::span<const u
         static_cast<uint64_t>((g.pad <= 0 ? -g.pad : 0) + (g.shift < 0 ? -g.shift : 0)) * d;
     int64_t n = std::min<int64_t>(g.copied, g.total - writeAt);
     n = std::min<int64_t>(n, sourceStart < count ? static_cast<int64_t>((count - sourceStart) / d) : 0);
-    float* envelope = traces_[0].data();
+    n = std::max<int64_t>(n, 0);
+    // The envelope trace is written once: zeros where no sample lands, the samples between.
+    std::vector<float>& envelopeTrace = traces_[0];
+    envelopeTrace.resize(total);
+    float* envelope = envelopeTrace.data();
+    const int64_t front = std::min<int64_t>(writeAt, g.total);  // n is 0 when nothing fits
+    std::fill(envelope, envelope + front, 0.0f);
+    std::fill(envelope + front + n, envelope + total, 0.0f);
     float* real = threeTraces ? traces_[1].data() : nullptr;
     float* imaginary = threeTraces ? traces_[2].data() : nullptr;
     const bool complex = format == 1 || format == 9 || format == 7;
+    if (d == 1 && (format == 0 || format == 2 || format == 3 || format == 4 || format == 5)) {
+        // The common trace, one 16-bit sample to one float, in one loop the compiler vectorises.
+        // A power of two times a 16-bit value is exact in single precision, as in double.
+        const float factor = format == 4 || format == 5 ? 1.0f : static_cast<float>(scale);
+        const uint8_t* from = source.data() + 2 * sourceStart;
+        float* to = envelope + writeAt;
+        for (int64_t k = 0; k < n; ++k) {
+            int16_t v;
+            std::memcpy(&v, from + 2 * k, 2);
+            to[k] = static_cast<float>(v) * factor;
+        }
+        if (format == 3 && real != nullptr) std::copy(to, to + n, real + writeAt);
+        return;
+    }
     for (int64_t k = 0; k < n; ++k) {
         const uint64_t first = sourceStart + static_cast<uint64_t>(k) * d;
         const size_t at = static_cast<size_t>(writeAt + k);

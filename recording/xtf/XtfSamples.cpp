@@ -1,9 +1,19 @@
 #include "recording/xtf/XtfSamples.h"
 
+#include <bit>
 #include <cmath>
 #include <cstring>
+#include <utility>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include "common/messages/VectorLoops.h"
 
 namespace qv {
+
+static_assert(std::endian::native == std::endian::little, "XTF words are stored as the host holds them");
 
 namespace {
 
@@ -11,6 +21,37 @@ int16_t sampleAt(std::span<const uint8_t> source, size_t index) {
     int16_t v;
     std::memcpy(&v, source.data() + index * 2, sizeof v);
     return v;
+}
+
+// Reverses the order of `count` 16-bit words in place, eight at a time from both ends.
+void reverseWords(uint8_t* words, size_t count) {
+    size_t front = 0;
+    size_t back = count;
+#if defined(__SSE2__)
+    const auto turned = [](__m128i v) {
+        v = _mm_shufflelo_epi16(v, _MM_SHUFFLE(0, 1, 2, 3));
+        v = _mm_shufflehi_epi16(v, _MM_SHUFFLE(0, 1, 2, 3));
+        return _mm_shuffle_epi32(v, _MM_SHUFFLE(1, 0, 3, 2));
+    };
+    while (back - front >= 16) {
+        auto* a = reinterpret_cast<__m128i*>(words + 2 * front);
+        auto* b = reinterpret_cast<__m128i*>(words + 2 * (back - 8));
+        const __m128i x = _mm_loadu_si128(a);
+        const __m128i y = _mm_loadu_si128(b);
+        _mm_storeu_si128(a, turned(y));
+        _mm_storeu_si128(b, turned(x));
+        front += 8;
+        back -= 8;
+    }
+#endif
+    while (back - front >= 2) {
+        --back;
+        uint8_t* a = words + 2 * front;
+        uint8_t* b = words + 2 * back;
+        std::swap(a[0], b[0]);
+        std::swap(a[1], b[1]);
+        ++front;
+    }
 }
 
 uint16_t magnitude(int16_t i, int16_t q) {
@@ -29,17 +70,26 @@ uint64_t xtfSourceBytes(uint16_t dataFormat, uint32_t count) {
 
 bool convertXtfSamples(std::span<const uint8_t> source, uint16_t dataFormat, int16_t weightingFactor, uint32_t count,
                        XtfSampleRule rule, bool reversed, std::span<uint16_t> out) {
-    if (!xtfSampleFormatKnown(dataFormat) || source.size() < xtfSourceBytes(dataFormat, count) || out.size() < count) {
+    if (out.size() < count) return false;
+    return convertXtfSamples(source, dataFormat, weightingFactor, count, rule, reversed,
+                             std::span<uint8_t>(reinterpret_cast<uint8_t*>(out.data()), 2 * size_t{count}));
+}
+
+QV_VECTOR_LOOPS
+bool convertXtfSamples(std::span<const uint8_t> source, uint16_t dataFormat, int16_t weightingFactor, uint32_t count,
+                       XtfSampleRule rule, bool reversed, std::span<uint8_t> out) {
+    if (!xtfSampleFormatKnown(dataFormat) || source.size() < xtfSourceBytes(dataFormat, count) ||
+        out.size() / 2 < count) {
         return false;
     }
     // One loop per rule, chosen once: the loop bodies carry no per-sample decision, which keeps
-    // a ping of tens of thousands of samples cheap.
+    // a ping of tens of thousands of samples cheap (they run as vector code).
+    uint8_t* const to = out.data();
+    const auto put = [to](uint32_t k, uint16_t v) { std::memcpy(to + 2 * size_t{k}, &v, 2); };
+    // Converted in order, then turned around: a loop that stores backwards stays scalar.
     const auto each = [&](auto convert) {
-        if (reversed) {
-            for (uint32_t k = 0; k < count; ++k) out[k] = convert(count - 1 - k);
-        } else {
-            for (uint32_t k = 0; k < count; ++k) out[k] = convert(k);
-        }
+        for (uint32_t k = 0; k < count; ++k) put(k, convert(k));
+        if (reversed) reverseWords(to, count);
     };
     if (dataFormat == 1) {
         each([&](uint32_t from) { return magnitude(sampleAt(source, 2 * size_t{from}), sampleAt(source, 2 * size_t{from} + 1)); });

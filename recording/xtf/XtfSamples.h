@@ -34,5 +34,8 @@ uint64_t xtfSourceBytes(uint16_t dataFormat, uint32_t count);
 // with nothing written, when the format is not taken or the source is too short.
 bool convertXtfSamples(std::span<const uint8_t> source, uint16_t dataFormat, int16_t weightingFactor, uint32_t count,
                        XtfSampleRule rule, bool reversed, std::span<uint16_t> out);
+// The same into bytes as the file holds them (little-endian words; out.size() >= 2 * count).
+bool convertXtfSamples(std::span<const uint8_t> source, uint16_t dataFormat, int16_t weightingFactor, uint32_t count,
+                       XtfSampleRule rule, bool reversed, std::span<uint8_t> out);
 
 }  // namespace qv

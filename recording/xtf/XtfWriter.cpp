@@ -92,12 +92,10 @@ void XtfWriter::encodeSideScan(const RoutedRecord& routed, const StorageControl&
     XTFFormat::fillChannelHeader(port, r.subspan(portAt).first<kXtfChannelHeaderSize>(), 0, n, general.waterSoundSpeed);
     XTFFormat::fillChannelHeader(starboard, r.subspan(starboardAt).first<kXtfChannelHeaderSize>(), 1, n,
                                  general.waterSoundSpeed);
-    samples_.resize(n);
     // The port side is stored from its far end to its near end, as a port channel reads.
-    convertXtfSamples(portSamples, format, port.weightingFactor, dP, rule, true, samples_);
-    std::memcpy(r.data() + portAt + kXtfChannelHeaderSize, samples_.data(), 2 * size_t{dP});
-    convertXtfSamples(starboardSamples, format, starboard.weightingFactor, dS, rule, false, samples_);
-    std::memcpy(r.data() + starboardAt + kXtfChannelHeaderSize, samples_.data(), 2 * size_t{dS});
+    convertXtfSamples(portSamples, format, port.weightingFactor, dP, rule, true, samplesAt(r, portAt, dP, n, false));
+    convertXtfSamples(starboardSamples, format, starboard.weightingFactor, dS, rule, false,
+                      samplesAt(r, starboardAt, dS, n, true));
     out.add(r, {}, routed.mayRoll);
 }
 
@@ -121,9 +119,8 @@ void XtfWriter::encodeSubBottom(const RoutedRecord& routed, const StorageControl
     XTFFormat::fillPingHeader(trace, r.first<kXtfPingHeaderSize>(), 1, n, survey.get(), general);
     XTFFormat::fillChannelHeader(trace, r.subspan(kXtfPingHeaderSize).first<kXtfChannelHeaderSize>(), channel, n,
                                  general.waterSoundSpeed);
-    samples_.resize(n);
-    convertXtfSamples(source, format, trace.weightingFactor, n, XtfSampleRule::SubBottom, false, samples_);
-    std::memcpy(r.data() + kXtfPingHeaderSize + kXtfChannelHeaderSize, samples_.data(), 2 * size_t{n});
+    convertXtfSamples(source, format, trace.weightingFactor, n, XtfSampleRule::SubBottom, false,
+                      samplesAt(r, kXtfPingHeaderSize, n, n, true));
     out.add(r, {}, routed.mayRoll);
 }
 
@@ -159,10 +156,19 @@ void XtfWriter::addNote(int kind, EncodedRecords& out) {
 }
 
 std::span<uint8_t> XtfWriter::recordBuffer(size_t size) {
-    // Kept between pings: a steady stream allocates nothing.
+    // Kept between pings: a steady stream allocates nothing. Not cleared: the headers zero
+    // their own bytes and samplesAt the rest, so each byte of a record is written once.
     if (record_.size() < size) record_.resize(size);
-    std::memset(record_.data(), 0, size);
     return {record_.data(), size};
+}
+
+std::span<uint8_t> XtfWriter::samplesAt(std::span<uint8_t> record, size_t channelAt, uint32_t count, uint32_t room,
+                                        bool last) {
+    const size_t first = channelAt + kXtfChannelHeaderSize;
+    const size_t written = first + 2 * size_t{count};
+    const size_t zeroTo = last ? record.size() : first + 2 * size_t{room};
+    std::memset(record.data() + written, 0, zeroTo - written);
+    return record.subspan(first, 2 * size_t{count});
 }
 
 }  // namespace qv

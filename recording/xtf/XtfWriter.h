@@ -71,8 +71,13 @@ private:
     void decideHeader(const SonarDataHeader& ping, int variant, int slot, uint32_t count,
                       const StorageControl& control, EncodedRecords& out);
     void addNote(int kind, EncodedRecords& out);
-    // Room for a record of `size` bytes, zeroed.
+    // Room for a record of `size` bytes (not cleared).
     std::span<uint8_t> recordBuffer(size_t size);
+    // Where the `count` samples of the channel whose header begins at channelAt go, in a
+    // record that keeps `room` samples for each channel; zeroes the room they leave and, for
+    // the record's last channel, the padding behind it up to the record's end.
+    static std::span<uint8_t> samplesAt(std::span<uint8_t> record, size_t channelAt, uint32_t count, uint32_t room,
+                                        bool last);
 
     // What the survey receiver hands over, shared with its callbacks.
     struct SurveyInputs {
@@ -89,7 +94,6 @@ private:
     SonarDataHeader headerPing_{};
     int headerVariant_ = 0;
     std::vector<uint8_t> record_;
-    std::vector<uint16_t> samples_;
     std::shared_ptr<const XtfNotesRecord> note_;
 };
 

@@ -98,6 +98,9 @@ void Builder::putRows(const RowSpacer::Group& g, int firstRow) {
 }
 
 void Builder::subBottom(int centre) {
+    // The column draws row y at the bottom + (y + 1) pixels: nothing of a side-scan target
+    // shown before may shift where a click on that row lands.
+    v_.viewStartRange = 0;
     const double mMain = t_.mainPing() ? metresPerSample(*t_.mainPing(), t_.record.soundSpeed) : 0.0;
     v_.markColumn = std::clamp(clampToInt(mMain * t_.record.centreSample / p_, 0, H_), 0, H_ - 1);
     spaceColumns(t_, centre, W_, [this](const PingRecord& ping, int x, int slot) { putColumn(ping, x, slot); });

@@ -27,7 +27,9 @@ struct MainViewImage {
     // (H + 1) x (W + 1) x 3 bytes; pixel (x, y) at 3 x (y x W + x): R, G, B. Empty when W or H is 0.
     std::vector<uint8_t> targetImage;
     std::array<LinePings, kLineToPingSize> lineToPing{};
-    double viewStartRange = 0;  // ground range of the first column (side-scan builds only)
+    // Side-scan: ground range of the first column. Sub-bottom: 0, as the rows start at the
+    // ping's bottom and a click adds this to the row's depth.
+    double viewStartRange = 0;
     int32_t markColumn = 0;     // side-scan: column of the target point; sub-bottom: its row
     int16_t linesForPing = 0;   // rows of the group drawn last
 

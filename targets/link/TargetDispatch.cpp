@@ -114,6 +114,17 @@ void TargetDispatch::onPing(const SonarMessage& message) {
 }
 
 bool TargetDispatch::storeCandidate(target& t) {
+    // Told once per cause, so a missing folder does not ask the operator at every target.
+    auto reportOnce = [this](const std::string& cause, const std::string& reason) {
+        if (!reportedCauses_.insert(cause).second) return;
+        platform::MessageBoxService::instance().show(
+            "Candidate Not Stored", "The target is shown but its candidate file could not be written:\n" + reason,
+            platform::BoxButtons::Ok, platform::BoxIcon::Error);
+    };
+    if (const std::string folderError = makeFolder(settings_.candidatePath); !folderError.empty()) {
+        reportOnce(settings_.candidatePath + "|folder", folderError);
+        return false;
+    }
     int skips = 0;
     while (fileExists(candidateFilePath(settings_.candidatePath, settings_.nextCandidate)) &&
            skips++ < kMaxCandidateSkips) {
@@ -124,14 +135,9 @@ bool TargetDispatch::storeCandidate(target& t) {
     ++settings_.nextCandidate;
     settings_.saveCounters(iniPath_);
     if (t.save() == 0) return true;
-    // Told once per cause, so a missing folder does not ask the operator at every target.
-    const std::string cause = settings_.candidatePath + "|" + std::to_string(t.lastErrorNumber()) +
-                              (t.lastErrorNumber() == 0 ? t.lastError() : std::string());
-    if (reportedCauses_.insert(cause).second) {
-        platform::MessageBoxService::instance().show(
-            "Candidate Not Stored", "The target is shown but its candidate file could not be written:\n" + t.lastError(),
-            platform::BoxButtons::Ok, platform::BoxIcon::Error);
-    }
+    reportOnce(settings_.candidatePath + "|" + std::to_string(t.lastErrorNumber()) +
+                   (t.lastErrorNumber() == 0 ? t.lastError() : std::string()),
+               t.lastError());
     return false;
 }
 

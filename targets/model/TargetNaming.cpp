@@ -3,6 +3,8 @@
 #include <sys/stat.h>
 
 #include <charconv>
+#include <filesystem>
+#include <system_error>
 
 #include "platform/NativePath.h"
 
@@ -22,6 +24,17 @@ std::string resavedTargetName(int32_t sequenceNumber, int32_t targetNumber, int3
 
 std::string targetFilePath(std::string_view targetPath, std::string_view name, std::string_view extension) {
     return std::string(targetPath) + "\\" + std::string(name) + "." + std::string(extension);
+}
+
+std::string makeFolder(std::string_view windowsText) {
+    if (windowsText.empty()) return {};
+    const std::string path = platform::toNativePath(windowsText);
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) return {};
+    std::filesystem::create_directories(path, ec);
+    if (!ec && std::filesystem::is_directory(path, ec)) return {};
+    if (!ec) ec = std::make_error_code(std::errc::not_a_directory);
+    return "cannot create folder " + path + ": " + ec.message();
 }
 
 bool fileExists(std::string_view windowsText) {

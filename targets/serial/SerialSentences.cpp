@@ -20,20 +20,36 @@ bool ReceiveRing::put(const uint8_t* bytes, size_t n) {
 std::optional<std::string> ReceiveRing::takeLine() {
     size_t i = read_;
     std::string line;
-    bool tooLong = false;
+    bool tooLong = skipping_;
     while (i != write_) {
         const uint8_t c = ring_[i];
         if (c == '\r' || c == '\n') {
             read_ = (i + 1) % kSize;
+            skipping_ = false;
             if (tooLong) return std::string();
             return line;
         }
-        if (line.size() < kMaxLine) {
+        if (tooLong && c == '$') {
+            // A sentence start ends a run that is being dropped (zero bytes of a break
+            // condition carry no line end): the line begins here.
+            read_ = i;
+            tooLong = skipping_ = false;
+            line.clear();
+        }
+        if (!tooLong && line.size() < kMaxLine) {
             line.push_back(static_cast<char>(c));
         } else {
             tooLong = true;
         }
         i = (i + 1) % kSize;
+    }
+    // A run with no line end that is already too long can never become a sentence: it is
+    // dropped now, and what follows up to its line end or the next sentence start with it.
+    // Kept, it would fill the ring (a break condition or a wrong baud rate does that in
+    // seconds) and no later sentence could ever be taken.
+    if (tooLong) {
+        read_ = write_;
+        skipping_ = true;
     }
     return std::nullopt;
 }

@@ -20,7 +20,9 @@ public:
     // Stores all n bytes, or none when they do not fit without reaching the read index.
     bool put(const uint8_t* bytes, size_t n);
     // The next line (without its CR or LF); nullopt when no line end has arrived. Lines longer
-    // than 127 bytes are dropped (an empty line is returned in their place).
+    // than 127 bytes are dropped (an empty line is returned in their place, at their line end).
+    // Such a line is let go as soon as it is too long, so the ring never fills with it, and a
+    // "$" in what follows starts the next line.
     std::optional<std::string> takeLine();
     size_t pending() const { return (write_ + kSize - read_) % kSize; }
 
@@ -28,6 +30,7 @@ private:
     std::array<uint8_t, kSize> ring_{};
     size_t read_ = 0;
     size_t write_ = 0;
+    bool skipping_ = false;  // the rest of a too-long line is being passed over
 };
 
 struct TidSentence {

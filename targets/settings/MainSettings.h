@@ -54,11 +54,13 @@ struct MainSettings {
     int32_t headingSource = 0;
 
     static constexpr size_t kMaxPathChars = 511;
-    static constexpr size_t kMaxTargetNameChars = 20;
+    // The longest name a TID sentence on the serial port sets (and the exit writes back), so
+    // a name set that way is read again after a restart.
+    static constexpr size_t kMaxTargetNameChars = 21;
 
     // Reads [Main] of iniPath (Windows text or a native path). Absent keys keep their
     // defaults and are not written back; texts of 1..511 characters are taken (the target
-    // name 1..20), integers that do not parse keep the default, flags are 1 when non-zero.
+    // name 1..21), integers that do not parse keep the default, flags are 1 when non-zero.
     void load(std::string_view iniPath);
     // Writes every key but nalvoFlagFilename, in the fixed order; false when a write failed.
     bool save(std::string_view iniPath) const;

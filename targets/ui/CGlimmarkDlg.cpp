@@ -8,6 +8,7 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTextCursor>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -261,6 +262,11 @@ void CGlimmarkDlg::loadMainPosition() { position_.load(context_.iniPath); }
 void CGlimmarkDlg::restoreMainPosition() {
     if (position_.hasRectangle()) {
         setGeometry(position_.left, position_.top, position_.right - position_.left, position_.bottom - position_.top);
+    } else {
+        // The layout's own size is a thin strip of the target views: open at one that shows them.
+        QSize size(kInitialWidth, kInitialHeight);
+        if (const QScreen* s = screen()) size = size.boundedTo(s->availableGeometry().size());
+        resize(size);
     }
     switch (position_.status) {
         case MainPosition::kShowMaximized:

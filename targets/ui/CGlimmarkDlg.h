@@ -56,6 +56,10 @@ public:
     static constexpr int kMinClientWidth = 380;
     static constexpr int kMinClientHeight = 150;
     static constexpr int kRemarksLimit = 127;
+    // The size the window opens at without a saved placement (smaller screens: their
+    // available area): the main view at full size beside the recent views.
+    static constexpr int kInitialWidth = 1100;
+    static constexpr int kInitialHeight = 820;
 
     explicit CGlimmarkDlg(GlimmarkWindowContext context, QWidget* parent = nullptr);
     // Writes [MainPosition] first.

@@ -123,11 +123,10 @@ void TargetWorkflow::afterChange() {
     views_.refreshTargetView();
 }
 
-void TargetWorkflow::reportSaveFailure(const target& t) {
+void TargetWorkflow::reportSaveFailure(const std::string& reason) {
     ++counters_.saveFailures;
     platform::MessageBoxService::instance().show(
-        "Target Not Saved",
-        "The target could not be saved; it stays shown and its candidate file is kept.\n" + t.lastError(),
+        "Target Not Saved", "The target could not be saved; it stays shown and its candidate file is kept.\n" + reason,
         platform::BoxButtons::Ok, platform::BoxIcon::Error);
 }
 
@@ -139,6 +138,11 @@ TargetWorkflow::SaveResult TargetWorkflow::onSave() {
     // The outside system removes its flag file when it is ready for the next target.
     if (settings_.vardon == 1 && fileExists(settings_.nalvoFlagFilename)) return SaveResult::FlagFilePresent;
 
+    // A fresh machine has no target folder yet.
+    if (const std::string folderError = makeFolder(settings_.targetPath); !folderError.empty()) {
+        reportSaveFailure(folderError);
+        return SaveResult::Failed;
+    }
     target& t = *shown_;
     const bool firstSave = t.record.state != StateSaved;
     const std::string oldPath = t.filePath();
@@ -171,7 +175,7 @@ TargetWorkflow::SaveResult TargetWorkflow::onSave() {
         t.record = oldRecord;
         t.tag = oldTag;
         t.setPath(oldPath);
-        reportSaveFailure(t);
+        reportSaveFailure(t.lastError());
         return SaveResult::Failed;
     }
 

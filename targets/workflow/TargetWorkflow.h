@@ -76,7 +76,7 @@ public:
 private:
     void show(std::unique_ptr<target> t);
     void afterChange();  // clear the views after a save, delete or close
-    void reportSaveFailure(const target& t);
+    void reportSaveFailure(const std::string& reason);
 
     MainSettings& settings_;
     const std::string iniPath_;

@@ -8,10 +8,10 @@
 #include "display/document/CSubBottomData.h"
 #include "mainframe/CColorStatusBar.h"
 #include "mainframe/CommandIds.h"
-#include "mainframe/alarms/StatusMonitor.h"
+#include "alarms/StatusMonitor.h"
 #include "tests/display/document/DocumentFakes.h"
 #include "tests/mainframe/FrameFixture.h"
-#include "tests/mainframe/alarms/AlarmsFixture.h"
+#include "tests/alarms/AlarmsFixture.h"
 
 namespace qv::test {
 namespace {

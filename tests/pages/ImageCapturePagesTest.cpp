@@ -12,7 +12,8 @@
 #include <filesystem>
 
 #include "display/store/DisplayStore.h"
-#include "pages/ImageCapturePageWidget.h"
+#include "pages/ControlBarPageWidget.h"
+#include "pages/ImageCapturePage.h"
 #include "recording/hardcopy/ImageCaptureSettings.h"
 #include "tests/recording/hardcopy/HardCopyRecords.h"
 #include "tests/support/ProgramBasics.h"
@@ -38,12 +39,13 @@ protected:
         ControlPageArgs args;
         args.id = id;
         args.displayChannel = singleChannel;
-        auto page = std::make_unique<ImageCapturePage>(variant, singleChannel, systemType, *capture, *store,
-                                                       [this](const std::string& start) {
+        auto page = std::make_unique<ImageCapturePage>(args, ControlPageContext{}, variant, singleChannel, systemType,
+                                                       *capture, *store, [this](const std::string& start) {
                                                            chooserOpenedAt.push_back(start);
                                                            return chooserAnswer;
                                                        });
-        widget = std::make_unique<ImageCapturePageWidget>(args, std::move(page));
+        const ui::FormLayout layout = imageCaptureLayout(*page);
+        widget = std::make_unique<ControlBarPageWidget>(std::move(page), layout);
         widget->resize(900, 160);
         widget->show();
     }
@@ -67,7 +69,8 @@ protected:
     std::unique_ptr<test::ProgramBasics> basics;
     std::unique_ptr<DisplayStore> store;
     std::unique_ptr<ImageCaptureSettings> capture;
-    std::unique_ptr<ImageCapturePageWidget> widget;
+    std::unique_ptr<ControlBarPageWidget> widget;
+    ImageCapturePage& page() const { return static_cast<ImageCapturePage&>(widget->page()); }
     std::vector<std::string> chooserOpenedAt;
     std::optional<std::string> chooserAnswer;
 };
@@ -89,7 +92,7 @@ TEST_F(CapturePages, ChannelsAndNamesPerSystemType) {
     };
     for (const Case& c : cases) {
         make(c.systemType, c.variant, c.single);
-        const auto& rows = widget->page().rows();
+        const auto& rows = page().rows();
         ASSERT_EQ(rows.size(), c.channels.size()) << c.systemType;
         for (size_t i = 0; i < rows.size(); ++i) {
             EXPECT_EQ(rows[i].channel, c.channels[i]) << c.systemType;
@@ -182,7 +185,7 @@ TEST_F(CapturePages, ToolTips) {
     make(57, Variant::Wendrik3);
     EXPECT_EQ(widget->control(1037)->toolTip(), "Select Folder dialog for Motion Tolerant Image Capture files");
     EXPECT_EQ(widget->control(1658)->toolTip(), "High frequency Along Track Meters of Data per file [0 (Off) - 100000]");
-    EXPECT_EQ(widget->page().toolTip(1755), "missing toolTip: 1755");
+    EXPECT_EQ(page().toolTip(1755), "missing toolTip: 1755");
     widget.reset();
     make(48, Variant::Dual);
     EXPECT_EQ(widget->control(1654)->toolTip(), "Sub-Bottom 0 Image Capture Enabled when checked");

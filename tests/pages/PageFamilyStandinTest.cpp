@@ -42,8 +42,8 @@ public:
     TestPage(const ControlPageArgs& args, const ControlPageContext& context, const PageServices& services)
         : SonarPage(args, context, services, MeterRules{.levels = 2}) {
         addTransmitRow(On, "Sonar On", Low, LowSpin);
-        addControl(High, PageControlKind::Box);
-        addControl(Both, PageControlKind::Box);
+        addControl(High, ui::ControlKind::Box);
+        addControl(Both, ui::ControlKind::Box);
         setMeterTexts(sideLevels(PortLevel, StarboardLevel));
         loadSettings();
     }
@@ -149,7 +149,7 @@ protected:
         const PageServices services{.app = &app, .sonar = counting.get(), .disk = &link};
         page = std::make_unique<ControlBarPageWidget>(
             std::make_unique<TestPage>(test::PageHarness::argsOf(ControlPageId::Transmit), ControlPageContext{}, services),
-            PageLayout{{{0, {}, {{{TestPage::On, {}}, {TestPage::Low, {}}, {TestPage::High, {}}, {TestPage::Both, {}}},
+            ui::FormLayout{{{0, {}, {{{TestPage::On, {}}, {TestPage::Low, {}}, {TestPage::High, {}}, {TestPage::Both, {}}},
                                  {{TestPage::PortLevel, {}}, {TestPage::StarboardLevel, {}}}}}}});
         page->show();
         page->refresh();  // the first tick shows what the construction loaded

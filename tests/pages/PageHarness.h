@@ -65,7 +65,7 @@ public:
     }
     // Makes the page in its window and shows it.
     template <class Page>
-    ControlBarPageWidget& make(ControlPageId id, const PageLayout& layout, ControlPageContext context = {}) {
+    ControlBarPageWidget& make(ControlPageId id, const ui::FormLayout& layout, ControlPageContext context = {}) {
         widget = std::make_unique<ControlBarPageWidget>(std::make_unique<Page>(argsOf(id), context, services()), layout);
         widget->show();
         return *widget;

@@ -31,8 +31,8 @@ public:
     void refresh() override {}
 };
 
-const PageLayout& paletteLayout() {
-    static const PageLayout kLayout{{{0, {}, {{{PalettePage::SideScanList, {}}, {PalettePage::SubBottomList, {}}}}}}};
+const ui::FormLayout& paletteLayout() {
+    static const ui::FormLayout kLayout{{{0, {}, {{{PalettePage::SideScanList, {}}, {PalettePage::SubBottomList, {}}}}}}};
     return kLayout;
 }
 

@@ -11,8 +11,8 @@
 #include "core/app/SystemTypeTable.h"
 #include "pages/Ladder.h"
 #include "pages/PageFormat.h"
-#include "pages/RangeLimits.h"
-#include "pages/ToolTips.h"
+#include "core/app/RangeLimits.h"
+#include "ui/ToolTips.h"
 #include "tests/pages/PageFakes.h"
 
 namespace qv {
@@ -97,11 +97,11 @@ TEST(Ladder, SignOnlyStepsCountAtTheLimitsButNotWithoutAChange) {
 
 TEST(ToolTips, TextOfTheIdMissingForOthersNoneForZero) {
     const std::string longText(100, 'x');
-    const ToolTipText table[] = {{255, "Low Frequency Transmit Enable"}, {300, longText}};
-    EXPECT_EQ(toolTipFor(table, 255), "Low Frequency Transmit Enable");
-    EXPECT_EQ(toolTipFor(table, 9999), "missing toolTip: 9999");
-    EXPECT_EQ(toolTipFor(table, 0), std::nullopt);
-    EXPECT_EQ(toolTipFor(table, 300)->size(), kToolTipMaxChars);
+    const ui::ToolTipText table[] = {{255, "Low Frequency Transmit Enable"}, {300, longText}};
+    EXPECT_EQ(ui::toolTipFor(table, 255), "Low Frequency Transmit Enable");
+    EXPECT_EQ(ui::toolTipFor(table, 9999), "missing toolTip: 9999");
+    EXPECT_EQ(ui::toolTipFor(table, 0), std::nullopt);
+    EXPECT_EQ(ui::toolTipFor(table, 300)->size(), ui::kToolTipMaxChars);
 }
 
 TEST(PageFormat, MeterAndRangeTexts) {

@@ -23,7 +23,7 @@ namespace {
 
 using P = ControlPageId;
 
-const PageLayout& layoutOf(P id) {
+const ui::FormLayout& layoutOf(P id) {
     switch (id) {
         case P::Display:
             return displayLayout();

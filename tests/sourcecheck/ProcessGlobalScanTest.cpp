@@ -38,7 +38,7 @@ TEST(ProcessGlobalScan, NoSourceOrTestReachesAProcessWideSubsystem) {
     size_t files = 0;
     for (const SourceFile& f : readSources(QV_SOURCE_DIR,
                                            {"platform", "common", "ui", "core", "navigation", "display", "recording",
-                                            "engine", "targets", "bathymetry", "mainframe", "pages", "dialogs",
+                                            "engine", "targets", "bathymetry", "alarms", "survey", "mainframe", "pages", "dialogs",
                                             "standins", "apps", "tests", "bench"},
                                            {"tests/sourcecheck"})) {
         ++files;

@@ -102,7 +102,7 @@ TEST(SystemTypeLiteralScan, NoSourceOutsideTheTableComparesASystemTypeNumber) {
     const std::vector<FileFinding> found =
         scanTree(QV_SOURCE_DIR,
                  {"platform", "common", "ui", "core", "navigation", "display", "recording",
-                  "bathymetry", "mainframe", "pages", "dialogs", "standins", "apps"},
+                  "bathymetry", "alarms", "survey", "mainframe", "pages", "dialogs", "standins", "apps"},
                  {"core/app"});
     std::string report;
     for (const FileFinding& f : found)

@@ -9,6 +9,8 @@
 #include <QRadioButton>
 #include <QTest>
 
+#include "ui/FormLayout.h"
+#include "ui/FormModel.h"
 #include "ui/ModelessConfigDialog.h"
 #include "ui/ValueBox.h"
 
@@ -22,24 +24,24 @@ public:
 };
 
 // A dialog with one box, one check box, a radio pair and a list over plain members.
-class SampleDialog final : public ModelessConfigDialog {
+class SampleModel final : public FormModel {
 public:
-    SampleDialog() {
-        addIntegerBox(10, &text, 0, 99, [this](std::optional<int64_t> v) {
-            seenText = text;  // the typed text, taken before the handler runs
-            if (v) stored = static_cast<int>(*v);
-            text = std::to_string(stored);
-        });
-        addCheckBox(11, "Check", &checked, [this](int on) { checkedSeen = on; });
-        addRadioButton(12, "A", &choice, 0, [this](int c) { choiceSeen = c; });
-        addRadioButton(13, "B", &choice, 1, [this](int c) { choiceSeen = c; });
-        addList(14, [this](int code) { listSeen = code; });
-        addDoneButton("Done");
+    SampleModel() {
+        addIntegerBox(10, 0).min = 0;
+        member(10).max = 99;
+        addControl(11, ControlKind::Check, "Check");
+        addControl(12, ControlKind::Radio, "A");
+        addControl(13, ControlKind::Radio, "B");
+        addList(14);
+        bindText(10, text);
+        bindState(11, checked);
+        bindChoice({12, 13}, choice);
+        setToolTips(kToolTips);
     }
-    void loadControls() override {
+    void loadSettings() override {
         ++loads;
         text = std::to_string(stored);
-        setPushPending();
+        pushPending_ = true;
     }
 
     bool watchedMoved = false;
@@ -54,18 +56,36 @@ public:
     int choiceSeen = -1;
     int listSeen = -1;
 
-protected:
+private:
+    static constexpr ToolTipText kToolTips[] = {{10, "A number [0 - 99]"}};
     bool storedValuesChanged() const override { return watchedMoved; }
     void fillLists() override {
         ++fills;
-        auto* list = qobject_cast<QComboBox*>(control(14));
-        list->addItem("one", 1);
-        list->addItem("two", 2);
+        member(14).items = {"one", "two"};
+        member(14).itemCodes = {1, 2};
     }
-    std::optional<std::string> controlToolTip(int id) const override {
-        if (id == 10) return std::string("A number [0 - 99]");
-        return "missing toolTip: " + std::to_string(id);
+    void onCommitBox(int, std::optional<double> v) override {
+        seenText = text;  // the typed text, taken before the handler runs
+        if (v) stored = static_cast<int>(*v);
+        text = std::to_string(stored);
     }
+    void onClick(int id) override {
+        if (id == 11) checkedSeen = checked;
+        else choiceSeen = choice;
+    }
+    void onSelectItem(int, int index) override { listSeen = member(14).itemCodes.at(static_cast<size_t>(index)); }
+};
+
+const FormLayout& sampleLayout() {
+    static const FormLayout kLayout{{{0, {}, {{{10, {}}, {11, {}}}, {{12, {}}, {13, {}}}, {{14, {}}}}}}, true};
+    return kLayout;
+}
+
+// The sample model in the dialog frame.
+class SampleDialog final : public ModelessConfigDialog {
+public:
+    SampleDialog() : ModelessConfigDialog(std::make_unique<SampleModel>(), sampleLayout(), {"Sample", "sample"}) {}
+    SampleModel& m() const { return static_cast<SampleModel&>(model()); }
 };
 
 TEST(ModelessConfigDialog, RefreshFillsListsOnceReloadsOnChangeAndPushesPending) {
@@ -73,23 +93,23 @@ TEST(ModelessConfigDialog, RefreshFillsListsOnceReloadsOnChangeAndPushesPending)
     d.show();
     d.refresh();
     d.refresh();
-    EXPECT_EQ(d.fills, 1);
+    EXPECT_EQ(d.m().fills, 1);
     EXPECT_EQ(qobject_cast<QComboBox*>(d.control(14))->count(), 2);
-    EXPECT_EQ(d.loads, 0);
+    EXPECT_EQ(d.m().loads, 0);
     EXPECT_FALSE(d.pushPending());
 
-    d.stored = 42;
+    d.m().stored = 42;
     d.refresh();
-    EXPECT_EQ(d.loads, 0) << "nothing watched moved";
-    d.watchedMoved = true;
+    EXPECT_EQ(d.m().loads, 0) << "nothing watched moved";
+    d.m().watchedMoved = true;
     d.refresh();
-    EXPECT_EQ(d.loads, 1);
+    EXPECT_EQ(d.m().loads, 1);
     EXPECT_EQ(qobject_cast<ValueBox*>(d.control(10))->text(), "42");
     EXPECT_FALSE(d.pushPending());
 
     // A reload without a refresh shows nothing until the next refresh.
-    d.watchedMoved = false;
-    d.stored = 7;
+    d.m().watchedMoved = false;
+    d.m().stored = 7;
     d.loadControls();
     EXPECT_TRUE(d.pushPending());
     EXPECT_EQ(qobject_cast<ValueBox*>(d.control(10))->text(), "42");
@@ -105,22 +125,22 @@ TEST(ModelessConfigDialog, HandlersRunBetweenTheDataExchanges) {
     box->selectAll();
     QTest::keyClicks(box, "120");
     QTest::keyClick(box, Qt::Key_Return);
-    EXPECT_EQ(d.seenText, "120");
-    EXPECT_EQ(d.stored, 99) << "clamped to the box's range";
+    EXPECT_EQ(d.m().seenText, "120");
+    EXPECT_EQ(d.m().stored, 99) << "clamped to the box's range";
     EXPECT_EQ(box->text(), "99");
 
     QTest::mouseClick(qobject_cast<QCheckBox*>(d.control(11)), Qt::LeftButton);
-    EXPECT_EQ(d.checkedSeen, 1);
+    EXPECT_EQ(d.m().checkedSeen, 1);
     QTest::mouseClick(qobject_cast<QRadioButton*>(d.control(13)), Qt::LeftButton);
-    EXPECT_EQ(d.choiceSeen, 1);
+    EXPECT_EQ(d.m().choiceSeen, 1);
     // A member naming no button leaves the group as it was.
-    d.choice = 7;
+    d.m().choice = 7;
     d.updateData(false);
     EXPECT_TRUE(qobject_cast<QRadioButton*>(d.control(13))->isChecked());
 
     d.refresh();
     qobject_cast<QComboBox*>(d.control(14))->activated(1);
-    EXPECT_EQ(d.listSeen, 2);
+    EXPECT_EQ(d.m().listSeen, 2);
 }
 
 TEST(ModelessConfigDialog, DoneTellsTheOwnerEscapeOnlyHides) {

@@ -1,16 +1,20 @@
-// Sentences per second of the navigation parser over the logs of real devices (a depth sounder
-// with GPS, a fishing sonar's GPS, a heading GNSS receiver, an RTK receiver: the NMEA logs kept
-// beside the project in shared/data/nmea, every sentence line of all four, repeated), beside a
-// lean C parser that only checks the checksum, cuts the sentence into its fields and converts
-// every field with strtod: the speed to beat. Both read the same lines in the same run.
+// Sentences per second of the navigation parser over the logs of real devices (every *.log kept
+// beside the project in shared/data/nmea: a depth sounder with GPS, a fishing sonar's GPS, a
+// heading GNSS receiver, an RTK receiver), each log on its own and all of them together, beside
+// a lean splitter that only checks the checksum, cuts the sentence into its fields and converts
+// every field with std::from_chars (no locale, no allocation): the speed to beat. A parser at
+// 1.4 times that splitter is at or above a well-known C NMEA parser on the sentences both accept.
+// Both read the same lines in the same run.
 //
 // Prints each one's sentences a second, the parser's "accepted" share (sentences it took a
-// value from), the ratio "ratio to strtod parser" and the goal "goal ratio" (1.25).
+// value from), the ratio "ratio to from_chars splitter" and the goal "goal ratio" (1.4).
 
 #include "navigation/parser/NavParserState.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -18,6 +22,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -25,66 +30,76 @@ namespace {
 using namespace qv::nav;
 using Clock = std::chrono::steady_clock;
 
-constexpr double kGoalRatio = 1.25;
+constexpr double kGoalRatio = 1.4;
 constexpr size_t kLines = 20'000;
-const char* const kLogs[] = {"sounder.log", "humminbird-M37.log", "hemi.log", "nmea-rtk.log"};
 
 // The folder of the logs: the project's neighbour shared/data/nmea, else the excerpts kept with
 // the tests.
 std::filesystem::path logFolder() {
     const std::filesystem::path shared = std::filesystem::path(QV_SOURCE_DIR) / ".." / "shared" / "data" / "nmea";
-    if (std::filesystem::exists(shared / kLogs[0])) return shared;
+    if (std::filesystem::exists(shared / "sounder.log")) return shared;
     return std::filesystem::path(QV_SOURCE_DIR) / "tests" / "data" / "nmea";
 }
 
-// Every sentence line of the logs, each ending in CR LF as a serial reader hands it on, the
-// whole repeated up to kLines lines.
-const std::vector<std::string>& lines() {
-    static const std::vector<std::string> all = [] {
-        std::vector<std::string> once;
-        const auto folder = logFolder();
-        std::printf("logs: %s\n", folder.string().c_str());
-        for (const char* name : kLogs) {
-            std::ifstream in(folder / name);
-            for (std::string line; std::getline(in, line);) {
-                while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
-                if (line.empty() || line[0] == '#') continue;
-                once.push_back(line + "\r\n");
-            }
-        }
-        std::printf("%zu sentences in the logs\n", once.size());
-        std::fflush(stdout);
-        std::vector<std::string> repeated;
-        repeated.reserve(kLines);
-        while (!once.empty() && repeated.size() < kLines) repeated.push_back(once[repeated.size() % once.size()]);
-        return repeated;
-    }();
-    return all;
+// The names of every log in the folder, in order.
+std::vector<std::string> logNames() {
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(logFolder())) {
+        if (e.path().extension() == ".log") names.push_back(e.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
-// The baseline: checksum, cut at commas, strtod every field into an array.
-int leanParse(const char* line, double* out, int capacity) {
-    if (line[0] != '$') return -1;
+// Every sentence line of the named logs, each ending in CR LF as a serial reader hands it on,
+// the whole repeated up to kLines lines.
+std::vector<std::string> lines(const std::vector<std::string>& names) {
+    std::vector<std::string> once;
+    const auto folder = logFolder();
+    for (const std::string& name : names) {
+        std::ifstream in(folder / name);
+        for (std::string line; std::getline(in, line);) {
+            while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
+            if (line.empty() || line[0] == '#') continue;
+            once.push_back(line + "\r\n");
+        }
+    }
+    std::vector<std::string> repeated;
+    repeated.reserve(kLines);
+    while (!once.empty() && repeated.size() < kLines) repeated.push_back(once[repeated.size() % once.size()]);
+    return repeated;
+}
+
+// The baseline: checksum, cut at commas, std::from_chars every field into an array.
+int leanParse(std::string_view line, double* out, int capacity) {
+    if (line.empty() || line[0] != '$') return -1;
+    const size_t star = line.find('*', 1);
+    if (star == std::string_view::npos) return -1;
     unsigned sum = 0;
-    const char* p = line + 1;
-    while (*p && *p != '*') sum ^= static_cast<unsigned char>(*p++);
-    if (*p != '*' || std::strtoul(p + 1, nullptr, 16) != sum) return -1;
+    for (size_t i = 1; i < star; ++i) sum ^= static_cast<unsigned char>(line[i]);
+    unsigned given = 0;
+    const char* end = line.data() + line.size();
+    if (std::from_chars(line.data() + star + 1, end, given, 16).ec != std::errc() || given != sum) return -1;
     int n = 0;
-    const char* f = std::strchr(line, ',');
-    while (f && n < capacity) {
+    const char* f = static_cast<const char*>(std::memchr(line.data(), ',', star));
+    const char* const fieldsEnd = line.data() + star;
+    while (f != nullptr && n < capacity) {
         ++f;
-        char* end = nullptr;
-        const double v = std::strtod(f, &end);
-        if (end != f) out[n++] = v;
-        f = std::strchr(f, ',');
+        double v;
+        if (std::from_chars(f, fieldsEnd, v).ec == std::errc()) out[n++] = v;
+        f = static_cast<const char*>(std::memchr(f, ',', static_cast<size_t>(fieldsEnd - f)));
     }
     return n;
 }
 
 double secondsSince(Clock::time_point t0) { return std::chrono::duration<double>(Clock::now() - t0).count(); }
 
-void BM_NavParserBesideStrtod(benchmark::State& state) {
-    const auto& log = lines();
+void BM_NavParserBesideFromChars(benchmark::State& state, const std::vector<std::string>& names) {
+    const std::vector<std::string> log = lines(names);
+    if (log.empty()) {
+        state.SkipWithError("no sentences");
+        return;
+    }
     NavParserState st;
     st.setOptions(kOptionTimeFromPositions);
     int32_t seconds = 1000;
@@ -100,7 +115,7 @@ void BM_NavParserBesideStrtod(benchmark::State& state) {
         parserSeconds += parsed;
         ++seconds;
         t0 = Clock::now();
-        for (const std::string& l : log) converted += leanParse(l.c_str(), fields, 32);
+        for (const std::string& l : log) converted += leanParse(l, fields, 32);
         benchmark::DoNotOptimize(fields);
         leanSeconds += secondsSince(t0);
         state.SetIterationTime(parsed);
@@ -108,13 +123,26 @@ void BM_NavParserBesideStrtod(benchmark::State& state) {
     benchmark::DoNotOptimize(converted);
     const double sentences = static_cast<double>(state.iterations()) * static_cast<double>(log.size());
     state.counters["parser sentences/s"] = sentences / parserSeconds;
-    state.counters["strtod parser sentences/s"] = sentences / leanSeconds;
+    state.counters["from_chars splitter sentences/s"] = sentences / leanSeconds;
     state.counters["accepted"] = static_cast<double>(accepted) / sentences;
-    state.counters["ratio to strtod parser"] = leanSeconds / parserSeconds;
+    state.counters["ratio to from_chars splitter"] = leanSeconds / parserSeconds;
     state.counters["goal ratio"] = kGoalRatio;
 }
-BENCHMARK(BM_NavParserBesideStrtod)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    std::printf("logs: %s\n", logFolder().string().c_str());
+    const std::vector<std::string> names = logNames();
+    for (const std::string& name : names) {
+        benchmark::RegisterBenchmark(("NavParser/" + name).c_str(), BM_NavParserBesideFromChars,
+                                     std::vector<std::string>{name})
+            ->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(1.0);
+    }
+    benchmark::RegisterBenchmark("NavParser/all logs", BM_NavParserBesideFromChars, names)
+        ->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -187,7 +187,7 @@ std::vector<SonarMessagePtr> ElementPingGenerator::ping(uint32_t pingNumber, int
         h.dataFormat = 1;  // complex: in-phase and quadrature int16 pairs
         h.setFullSampleCount(n);
         h.sampleInterval = s.sampleIntervalNs;
-        const auto tens = static_cast<uint32_t>(std::lround(s.centreFrequency / 10.0));
+        const auto tens = s.frequencyFields ? static_cast<uint32_t>(std::lround(s.centreFrequency / 10.0)) : 0u;
         h.setFullStartFrequency(tens);
         h.setFullEndFrequency(tens);
         h.centreFrequency = static_cast<float>(s.centreFrequency);

@@ -46,6 +46,9 @@ struct ElementSceneSettings {
     double acrossSlope = 0.0;      // change of seafloor depth per metre across track
     double soundSpeed = 1500.0;    // m/s
     double centreFrequency = 230000.0;  // Hz
+    // Off: the start and end frequency fields stay 0, as some sonars send them; the samples
+    // are still synthesised at centreFrequency.
+    bool frequencyFields = true;
     uint32_t sampleIntervalNs = 40000;
     uint32_t samples = 3334;
     double roll = 0.0;             // degrees

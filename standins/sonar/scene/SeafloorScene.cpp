@@ -154,8 +154,8 @@ SonarMessagePtr SeafloorScene::newPing(const PingStamp& stamp, uint8_t subsystem
     if (sampleRate <= 32767) h.sampleRate = static_cast<int16_t>(sampleRate);
     h.dataFormat = 0;
     h.weightingFactor = 0;
-    h.soundSpeed = static_cast<float>(settings_.soundSpeed);
-    h.validityFlags = ValidSoundSpeed | ValidSpeed;
+    h.soundSpeed = settings_.soundSpeedInHeader ? static_cast<float>(settings_.soundSpeed) : 0.0f;
+    h.validityFlags = settings_.soundSpeedInHeader ? ValidSoundSpeed | ValidSpeed : ValidSpeed;
     h.setSpeedKnots((track_ ? settings_.track.speed : settings_.speed) * kKnotsPerMetrePerSecond);
     if (settings_.altitudeInHeader) {
         h.altitude = static_cast<int32_t>(std::lround(altitudeAtTime(stamp.unixMs) * 1000.0));

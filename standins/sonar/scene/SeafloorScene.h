@@ -60,6 +60,9 @@ struct SceneSettings {
     // The sonar's own altimeter: every ping carries the altitude (mm, valid). Off: the
     // display processing finds the seabed itself.
     bool altitudeInHeader = false;
+    // Every ping carries the sound speed above as the sonar's own (valid). Off: a sonar without
+    // its own sound speed, whose pings take an outside sensor's from the navigation merge.
+    bool soundSpeedInHeader = true;
     // A straight track in geographic coordinates (coordinate units 2): the position moves at
     // the speed above along the heading from the start position; heading and course valid.
     // Off: the pings carry no position.

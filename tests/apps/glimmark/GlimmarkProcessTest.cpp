@@ -111,12 +111,13 @@ TEST(GlimmarkProgram, QuorvaneStartsItAndItsLinkConnects) {
         return now;
     };
 
-    // Quorvane starts glimmark from its own folder; glimmark takes the name.
+    // Quorvane starts glimmark from its own folder; glimmark takes the name. A copy started
+    // while the first had not yet taken it ends at once: the one left is the holder.
     std::vector<pid_t> glimmarks;
     ASSERT_TRUE(waitUntil(
         [&] {
             glimmarks = glimmarksOfQuorvane();
-            return !glimmarks.empty() && platform::PresenceRegistry::isHeld(kTitle);
+            return glimmarks.size() == 1 && platform::PresenceRegistry::isHeld(kTitle);
         },
         60'000))
         << quorvane.err();
@@ -126,7 +127,7 @@ TEST(GlimmarkProgram, QuorvaneStartsItAndItsLinkConnects) {
     ::kill(first, SIGTERM);
     ASSERT_TRUE(waitUntil([&] { return !test::processAlive(first); }, 30'000));
     const std::string ini = TempDir::read(folder.file("target.ini"));
-    EXPECT_TRUE(hasKeys(ini, "MAIN", {"NextTarget", "NextCandidate", "VARDON"})) << ini;
+    EXPECT_TRUE(hasKeys(ini, "MAIN", {"NextTarget", "NextCandidate", "VARDON"})) << ini << quorvane.err();
     EXPECT_TRUE(hasKeys(ini, "MainPosition", {"left", "status"})) << ini;
 
     // While logging is on Quorvane starts it again; once that one holds the name no further

@@ -3,12 +3,14 @@
 
 #include <QComboBox>
 #include <QPlainTextEdit>
+#include <QScreen>
 #include <QTest>
 #include <QToolButton>
 #include <cstring>
 #include <filesystem>
 
 #include "common/messages/MessageTypes.h"
+#include "common/settings/ProfileSection.h"
 #include "platform/MessageBoxService.h"
 #include "platform/NativePath.h"
 #include "standins/coverage/CoverageStandin.h"
@@ -140,6 +142,17 @@ TEST_F(GlimmarkWindow, ControlsAndLimits) {
     EXPECT_EQ(rig.runner.titles()[0], "About Quorvane Glimmark");
 }
 
+TEST_F(GlimmarkWindow, WithoutASavedPlacementItOpensShowingTheTargetViews) {
+    GlimmarkRig rig;
+    ASSERT_EQ(rig.program->start(), 0);  // as the program starts: no size given by the test
+    const QSize available = rig.window().screen()->availableGeometry().size();
+    EXPECT_EQ(rig.window().size(), QSize(CGlimmarkDlg::kInitialWidth, CGlimmarkDlg::kInitialHeight).boundedTo(available));
+    ASSERT_TRUE(rig.arrive());
+    const ViewLayout& l = dynamic_cast<TargetViewsPanel&>(rig.window().viewPanel()).views().layout();
+    EXPECT_GE(l.mainView.width(), 400);
+    EXPECT_GE(l.mainView.height(), 300);
+}
+
 TEST_F(GlimmarkWindow, PlacementAndCountersSurviveARestart) {
     test::TempDir folder;
     {
@@ -158,6 +171,48 @@ TEST_F(GlimmarkWindow, PlacementAndCountersSurviveARestart) {
     ASSERT_EQ(again.program->start(), 0);
     EXPECT_EQ(again.window().geometry(), QRect(40, 60, 900, 700));
     EXPECT_EQ(again.program->settings().nextCandidate, 2);
+}
+
+// Points the candidate and target folders of the rig's target.ini somewhere else.
+void setFolders(GlimmarkRig& rig, const std::string& candidates, const std::string& targets) {
+    settings::ProfileSection main("MAIN", rig.tmp.file("target.ini"));
+    main.writeString("candidatePath", candidates);
+    main.writeString("targetPath", targets);
+}
+
+TEST_F(GlimmarkWindow, MissingFoldersAreMadeWhenFirstNeeded) {
+    GlimmarkRig rig;
+    setFolders(rig, rig.tmp.file("survey/day1/cand"), rig.tmp.file("survey/day1/targets"));
+    ASSERT_EQ(rig.start(), 0);
+    ASSERT_TRUE(rig.arrive());
+    EXPECT_TRUE(fs::exists(rig.tmp.file("survey/day1/cand/Candidate1.cdt")));
+    EXPECT_FALSE(fs::exists(rig.tmp.file("survey/day1/targets")));  // not needed yet
+    ASSERT_TRUE(rig.window().triggerCommand(CmdSave));
+    EXPECT_TRUE(test::decodeTargetFile(rig.tmp.file("survey/day1/targets/Target-1-1.tgt")));
+    EXPECT_TRUE(platform::MessageBoxService::instance().records().empty());
+}
+
+TEST_F(GlimmarkWindow, AFolderThatCannotBeMadeIsToldOnceAndTheTargetStaysShown) {
+    GlimmarkRig rig;
+    rig.tmp.write("blocker", "a file where the folders would go");
+    setFolders(rig, rig.tmp.file("blocker/cand"), rig.tmp.file("blocker/targets"));
+    ASSERT_EQ(rig.start(), 0);
+    ASSERT_TRUE(rig.arrive());
+    ASSERT_TRUE(rig.arrive());
+    auto boxes = platform::MessageBoxService::instance().records();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].caption, "Candidate Not Stored");
+    EXPECT_NE(boxes[0].text.find("cannot create folder " + rig.tmp.file("blocker/cand")), std::string::npos)
+        << boxes[0].text;
+    EXPECT_EQ(rig.program->settings().nextCandidate, 1);  // no number taken for nothing stored
+
+    ASSERT_TRUE(rig.window().triggerCommand(CmdSave));
+    boxes = platform::MessageBoxService::instance().records();
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[1].caption, "Target Not Saved");
+    EXPECT_NE(boxes[1].text.find("cannot create folder " + rig.tmp.file("blocker/targets")), std::string::npos)
+        << boxes[1].text;
+    EXPECT_NE(rig.workflow().shownTarget(), nullptr);
 }
 
 TEST_F(GlimmarkWindow, SavedTargetIsAnnouncedLoggedAndOpenedFromOutside) {

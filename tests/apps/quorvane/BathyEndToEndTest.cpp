@@ -7,11 +7,11 @@
 
 #include <QApplication>
 #include <algorithm>
+#include <iterator>
 #include <memory>
 #include <mutex>
 
 #include "bathymetry/link/EngineLauncher.h"
-#include "bathymetry/ui/BathyDisplayWindows.h"
 #include "bathymetry/ui/BathymetricBinningDisplay.h"
 #include "bathymetry/ui/BathymetricInterferometryDisplay.h"
 #include "bathymetry/ui/SeafloorDisplay.h"
@@ -23,6 +23,7 @@
 #include "tests/apps/quorvane/BathyProgram.h"
 #include "tests/apps/sondrel/EngineProcess.h"
 #include "tests/recording/processor/OkdWalker.h"
+#include "tests/support/BathyDisplayRows.h"
 
 namespace qv {
 namespace {
@@ -79,22 +80,28 @@ TEST(BathyEndToEnd, TheEngineTurnsTheStandinsElementPingsIntoBinnedShownAndRecor
         << (launcher.engine ? launcher.engine->err() : "");
     ASSERT_TRUE(test::waitUntil([&] { return rig.linked(); }));
 
-    BathyDisplayWindows windows(
-        BathyDisplayServices{program.store(), program.binning(), program.bathymetry(), &records}, nullptr);
-    windows.open(BathyDisplayKind::Results);
-    windows.open(BathyDisplayKind::Binning);
-    windows.open(BathyDisplayKind::Seafloor);
+    // The program runs without its frame here: the displays open through their rows of the
+    // frame's child-window table.
+    test::BathyDisplayRows windows(
+        BathyDisplayServices{program.store(), program.binning(), program.bathymetry(), &records});
+    const ChildRow shown[] = {ChildRow::BathyInterferometryDisplay, ChildRow::BathyBinningDisplay,
+                              ChildRow::SeafloorDisplay};
+    for (ChildRow row : shown) ASSERT_NE(windows.open(row), nullptr);
     QApplication::processEvents();
     program.storage().modifyControl([](StorageControl& c) { c.setRecordCommand(true, true, 1); });
 
-    // The stand-in's interferometric pings, every 100 ms of its time.
+    // The stand-in's interferometric pings, every 100 ms of its time, and with each the
+    // side-scan pair of the same number on the bathymetric frequency, on a geographic track:
+    // what the nadir gap filler fills the gap between the two sides from.
     standin::SceneSettings scene;
     scene.altitude = 20;
+    scene.geographicTrack = true;
     for (auto& side : scene.elements.sides) side.horizontalOffset = 0.0808511;
     const standin::SeafloorScene seafloor(scene);
     standin::ScenePinger pinger(seafloor,
                                 [&](SonarMessagePtr m) { rig.sonar().send(standin::SonarPort::Data, m->wireBytes()); });
     pinger.setPinging(SubsystemElements0, true, 100);
+    pinger.setPinging(SubsystemSideScan0, true, 100);
     int64_t now = 0;
     ASSERT_TRUE(test::waitUntil(
         [&] {
@@ -102,8 +109,8 @@ TEST(BathyEndToEnd, TheEngineTurnsTheStandinsElementPingsIntoBinnedShownAndRecor
             if (program.network().sonarInputBus().queueLength() < 64) pinger.step(now += 100);
             windows.periodicUpdate();
             QApplication::processEvents();
-            auto* seafloorWindow = static_cast<SeafloorDisplay*>(windows.window(BathyDisplayKind::Seafloor));
-            return binned.count.load() >= 20 && seafloorWindow->storedProfiles() >= 5;
+            return binned.count.load() >= 20 &&
+                   windows.display<SeafloorDisplay>(ChildRow::SeafloorDisplay)->storedProfiles() >= 5;
         },
         150'000))
         << binned.count.load() << " binned sides; engine: " << (launcher.engine ? launcher.engine->err() : "");
@@ -115,31 +122,37 @@ TEST(BathyEndToEnd, TheEngineTurnsTheStandinsElementPingsIntoBinnedShownAndRecor
             for (int x = 0; x < image.width(); ++x) n += (image.pixel(x, y) | 0xFF000000) == colour;
         return n;
     };
-    EXPECT_GT(lit(windows.window(BathyDisplayKind::Binning)->backBuffer(), BathyDisplayBase::kPoint), 50);
-    const QImage results = windows.window(BathyDisplayKind::Results)->backBuffer();
+    EXPECT_GT(lit(windows.display(ChildRow::BathyBinningDisplay)->backBuffer(), BathyDisplayBase::kPoint), 50);
+    const QImage results = windows.display(ChildRow::BathyInterferometryDisplay)->backBuffer();
     EXPECT_GT(lit(results, BathyDisplayBase::kPoint) + lit(results, BathymetricInterferometryDisplay::kGate), 50);
     EXPECT_GT(records.engineStatus().updates, 0u) << "the engine's status reached the results display";
-    for (auto kind : {BathyDisplayKind::Results, BathyDisplayKind::Binning, BathyDisplayKind::Seafloor}) {
-        windows.window(kind)->grab().save(QString::fromStdString(
-            (test::testOutputDir() / ("bathymetry-" + std::to_string(static_cast<int>(kind)) + ".png")).string()));
+    for (size_t i = 0; i < std::size(shown); ++i) {
+        windows.display(shown[i])->grab().save(QString::fromStdString(
+            (test::testOutputDir() / ("bathymetry-" + std::to_string(i) + ".png")).string()));
     }
 
     program.storage().modifyControl([](StorageControl& c) { c.setRecordCommand(false, false, 0); });
-    windows.closeAll();
+    windows.windows().closeAll();
     program.exit(startup::ExitKind::DontSaveSettings);
     ASSERT_TRUE(launcher.engine);
     EXPECT_EQ(launcher.engine->waitForExit(30'000), 0) << "the engine ended on its ShutdownMessage";
 
-    // Recorded: the pings and the engine's bathymetry.
+    // Recorded: the pings, the engine's bathymetry and the gap filler's two traces per ping.
     int pings = 0, bathymetry = 0;
+    int gapFilled[2] = {0, 0};
     for (const std::string& f : rig.recordedFiles()) {
         const test::Walk walk = test::walkOkdFile(f);
         EXPECT_TRUE(walk.whole) << f;
         pings += countOf(walk, SonarDataMessage);
         bathymetry += countOf(walk, BathymetryMessage);
+        for (const test::WalkedRecord& r : walk.records)
+            if (r.type == SonarDataMessage && r.subsystem == SubsystemGapFiller && r.channel < 2)
+                ++gapFilled[r.channel];
     }
     EXPECT_GT(pings, 0);
     EXPECT_GE(bathymetry, 20);
+    EXPECT_GT(gapFilled[0], 0) << "the gap filler's starboard trace";
+    EXPECT_GT(gapFilled[1], 0) << "the gap filler's port trace";
 }
 
 }  // namespace

@@ -14,50 +14,17 @@
 #include <vector>
 
 #include "apps/quorvane/Program.h"
-#include "bathymetry/state/ArrayRecords.h"
 #include "common/engineresults/BathymetryMessage.h"
 #include "common/messages/MessageTypes.h"
 #include "core/app/SystemTypeTable.h"
 #include "standins/sonar/SonarStandin.h"
+#include "tests/apps/quorvane/BathyStandin.h"
 #include "tests/apps/quorvane/ProgramStart.h"
 #include "tests/support/EngineStandin.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/Wait.h"
 
 namespace qv::test {
-
-// The sonar's array records: information for subsystem 20 and a calibration per side.
-inline std::vector<uint8_t> standinArrayInformation() {
-    ArrayInformationBlock b{};
-    for (int s = 0; s < 2; ++s) {
-        b.elements[s] = 10;
-        b.spacing[s] = 0.00315f;
-        std::memcpy(b.partNumber[s], "PN77", 4);
-        std::memcpy(b.serialNumber[s], s == 0 ? "SN1" : "SN2", 3);
-        b.frequency[s] = 455.0f;
-        b.installAngle[s] = 30.0f;
-        b.horizontalOffset[s] = 0.0808511f;
-    }
-    const auto bytes = b.bytes();
-    return {bytes.begin(), bytes.end()};
-}
-
-inline std::vector<uint8_t> standinCalibration(int side) {
-    std::vector<uint8_t> body(calibrationBodySize(1, 3));
-    CalibrationBlock block{};
-    std::memcpy(block.partNumber, "PN77", 4);
-    std::memcpy(block.serialNumber, side == 0 ? "SN1" : "SN2", 3);
-    block.frequency = 455.0f;
-    block.elementSpacing = 0.00315f;
-    block.tables = 1;
-    block.entries = 3;
-    block.sections[0] = 3;
-    block.factors[0] = 1.0f / 3.2e4f;
-    std::memcpy(body.data(), &block, sizeof block);
-    const int16_t words[] = {-6000, 0, 6000, -100, 0, 100};
-    std::memcpy(body.data() + kCalibrationBlockSize, words, sizeof words);
-    return body;
-}
 
 // Posts one engine result pair (port and starboard, 100 soundings each of a plausible seabed)
 // on the program's sonarInputBus as the engine link does; true when both were queued.
@@ -82,17 +49,19 @@ public:
     static constexpr int kSystemType = 41;
 
     // bathymetric: the lines of section "Bathymetric" (the engine stays off by default);
-    // launcher: what starts the engine (null: the program's own).
+    // launcher: what starts the engine (null: the program's own); systemType: another
+    // bathymetric type, with further settings lines.
     explicit BathyProgramRig(const std::string& bathymetric = "localProcessor=0\n", EngineLauncher* launcher = nullptr,
-                             standin::SonarStandinOptions sonar = standinOptions())
-        : folder_(tmp.path().string()), sonar_(std::move(sonar)) {
+                             standin::SonarStandinOptions sonar = standinOptions(), int systemType = kSystemType,
+                             const std::string& moreSettings = "")
+        : systemType_(systemType), folder_(tmp.path().string()), sonar_(std::move(sonar)) {
         std::filesystem::create_directories(folder_ + "/rec");
         EXPECT_TRUE(sonar_.start());
         const std::string startup = writeProgramFiles(
-            folder_, kSystemType,
+            folder_, systemType_,
             sonarLinkSettings(sonar_.commandPort(), sonar_.dataPort()) +
                 "[MessageBathyCommand]\nPort=0\n[MessageBathyDataIn]\nPort=0\n[MessageBathyDataOut]\nPort=0"
-                "\n[Storage]\nRecordDir=" + folder_ + "/rec\n[Bathymetric]\n" + bathymetric);
+                "\n[Storage]\nRecordDir=" + folder_ + "/rec\n[Bathymetric]\n" + bathymetric + moreSettings);
         program_ = std::make_unique<Program>(
             ProgramOptions{.startupFile = startup, .engineLauncher = launcher});
         program_->setShutdownWait([](int64_t) {});
@@ -101,7 +70,7 @@ public:
         if (program_ && !program_->exited()) program_->exit(startup::ExitKind::DontSaveSettings);
     }
 
-    void startWithoutWindows() { test::startWithoutWindows(*program_, kSystemType, folder_); }
+    void startWithoutWindows() { test::startWithoutWindows(*program_, systemType_, folder_); }
     bool linked() { return program_->network().getLinkStatus().links[0].up() && program_->network().getLinkStatus().links[1].up(); }
     // Switches the bathymetric slot's transmission on, as the transmit page does.
     void pingBathymetry(bool on) {
@@ -121,6 +90,7 @@ public:
     standin::SonarStandin& sonar() { return sonar_; }
     const std::string& folder() const { return folder_; }
 
+    const int systemType_;
     TempDir tmp;
 
     // The ports the program's engine link listens on, once all three are open.
@@ -130,13 +100,7 @@ public:
         return EngineStandinPorts{s.port(BathyLink::Control), s.port(BathyLink::DataIn), s.port(BathyLink::DataOut)};
     }
 
-    static standin::SonarStandinOptions standinOptions() {
-        standin::SonarStandinOptions o;
-        o.model.sonarType = 38;
-        o.model.arrayInformation = standinArrayInformation();
-        o.model.arrayCalibration = {standinCalibration(0), standinCalibration(1)};
-        return o;
-    }
+    static standin::SonarStandinOptions standinOptions() { return bathyStandinOptions(); }
 
     std::string folder_;
     standin::SonarStandin sonar_;

@@ -1,14 +1,20 @@
 // The bathymetry state in the running program, on a bathymetric type against the sonar
 // stand-in: DirectPath at start-up, the sonar's array records through the sonar controller
-// into the state and into the recorded files.
+// into the state and into the recorded files, and the band kept where pings and records
+// carry no frequency.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstddef>
 #include <mutex>
 
 #include "common/engineresults/BathymetryMessage.h"
 #include "core/bus/BusObservation.h"
+#include "standins/sonar/scene/ScenePinger.h"
+#include "standins/sonar/scene/SeafloorScene.h"
 
 #include "tests/recording/processor/OkdWalker.h"
 #include "tests/apps/quorvane/BathyProgram.h"
@@ -82,6 +88,67 @@ TEST(BathyStateProgram, DirectPathAndTheSonarsArrayRecordsReachTheSonarTheStateA
         checked = true;
     }
     EXPECT_TRUE(checked);
+}
+
+// Element messages of the interferometric subsystem that reached the sonarInputBus.
+class ElementMessages final : public MessageObserver {
+public:
+    void process(const SonarMessage* m, int32_t, int32_t) override {
+        if (m && m->header.type == SonarDataMessage && m->header.subsystem == SubsystemElements0) ++count;
+    }
+    std::atomic<int> count{0};
+};
+
+// A sonar whose element pings leave the frequency fields empty and whose calibration records
+// carry no frequency measures nothing: the band of the settings stays until pings carry theirs.
+TEST(BathyStateProgram, PingsAndRecordsWithoutAFrequencyLeaveTheBandOfTheSettings) {
+    standin::SonarStandinOptions sonar = BathyProgramRig::standinOptions();
+    for (std::vector<uint8_t>& record : sonar.model.arrayCalibration) {
+        const float nan = std::nanf("");
+        std::memcpy(record.data() + offsetof(CalibrationBlock, frequency), &nan, sizeof nan);
+    }
+    sonar.scene.elements.frequencyFields = false;  // should the stand-in stream element pings itself
+    BathyProgramRig rig("localProcessor=0\nFrequency=540\n", nullptr, sonar);
+    rig.startWithoutWindows();
+    Program& program = rig.program();
+    ElementMessages elements;
+    BusObservation onInput(program.network().sonarInputBus(), elements);
+    // The controller's first pass is done once DirectPath went.
+    ASSERT_TRUE(test::waitUntil([&] {
+        program.sonar()->update();
+        return rig.linked() && directPathsReceived(rig.sonar(), -666) > 0;
+    }));
+    rig.pingBathymetry(true);
+    ASSERT_TRUE(test::waitUntil([&] {
+        return program.bathymetry().copyCalibrationMessage(0) && program.bathymetry().copyCalibrationMessage(1);
+    }));
+    BathyParameters p = program.bathymetry().getParameters();
+    EXPECT_EQ(p.frequencyBand, 540) << "the settings' band";
+    EXPECT_FALSE(std::isnan(p.arrayFrequency));
+
+    // Pings synthesised at 230 kHz, their fields empty or filled in.
+    int64_t now = 0;
+    auto sendPings = [&](bool fields, int n) {
+        standin::SceneSettings scene;
+        scene.altitude = 20;
+        scene.elements.samples = 400;
+        scene.elements.frequencyFields = fields;
+        const standin::SeafloorScene seafloor(scene);
+        standin::ScenePinger pinger(
+            seafloor, [&](SonarMessagePtr m) { rig.sonar().send(standin::SonarPort::Data, m->wireBytes()); });
+        pinger.setPinging(SubsystemElements0, true, 100);
+        for (int i = 0; i < n; ++i) pinger.step(now += 100);
+    };
+    const int perPing = 2 * standin::ElementArraySide{}.elements;
+    sendPings(false, 3);
+    // A message seen here was dispatched after every earlier one had reached every observer.
+    ASSERT_TRUE(test::waitUntil([&] { return elements.count.load() >= 3 * perPing; }));
+    EXPECT_EQ(program.bathymetry().getParameters().frequencyBand, 540) << "empty fields measure nothing";
+
+    sendPings(true, 2);
+    ASSERT_TRUE(test::waitUntil([&] { return program.bathymetry().getParameters().frequencyBand == 230; }))
+        << "the pings' own frequency chooses the band";
+    program.exit(startup::ExitKind::DontSaveSettings);
 }
 
 }  // namespace

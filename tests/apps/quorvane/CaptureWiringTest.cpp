@@ -12,7 +12,8 @@
 
 #include "apps/quorvane/Program.h"
 #include "display/window/DisplayWindowAssembly.h"
-#include "pages/ImageCapturePageWidget.h"
+#include "pages/ControlBarPageWidget.h"
+#include "pages/ImageCapturePage.h"
 #include "platform/MessageBoxService.h"
 #include "standins/sonar/SonarStandin.h"
 #include "standins/sonar/scene/ScenePinger.h"
@@ -46,9 +47,10 @@ TEST_F(CaptureWiringTest, TheLowFrequencyIsCapturedAsAJpegStrip) {
     ASSERT_EQ(program.start({}).result, startup::StartupResult::Run);
     EXPECT_TRUE(program.subsystems().isWired("ImageCaptureSettings::start"));
 
-    auto* page = dynamic_cast<ImageCapturePageWidget*>(
+    auto* page = dynamic_cast<ControlBarPageWidget*>(
         program.displays()->window()->core().controlBar().page(ControlPageId::ImageCaptureDual));
     ASSERT_NE(page, nullptr);
+    ASSERT_NE(dynamic_cast<ImageCapturePage*>(&page->page()), nullptr);
     auto* on = qobject_cast<QCheckBox*>(page->control(1654));  // the low frequency's "Image Capture On"
     ASSERT_NE(on, nullptr);
     on->click();

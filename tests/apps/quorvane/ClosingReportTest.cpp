@@ -41,13 +41,15 @@ TEST(ClosingReport, CountsPingsPerSubsystemPositionsAndWhatWasNotRecorded) {
     EXPECT_EQ(counter.pings(20), 2u);
     EXPECT_EQ(counter.pingsWithPosition(), 1u);
 
-    StorageDataProcessor::PingCounts recorded{.recorded = 1, .beforeRecording = 1, .afterRecording = 1, .notTaken = 0};
+    StorageDataProcessor::PingCounts recorded{
+        .recorded = 1, .beforeRecording = 1, .afterRecording = 1, .notTaken = 0, .recordError = 1};
     const std::vector<std::string> lines = closingReport(counter, recorded, 12);
     ASSERT_EQ(lines.size(), 3u);
     EXPECT_EQ(lines[0], "quorvane: 4 pings received (subsystem 0: 1, 20: 2, 40: 1) in 10 messages, 12 waterfall lines shown");
     EXPECT_EQ(lines[1], "quorvane: 1 pings carried a position, the last at 57.500000 N, 11.250000 W");
     EXPECT_EQ(lines[2], "quorvane: 1 pings recorded, 3 not recorded: 1 before recording started, 1 after recording "
-                        "stopped at the exit, 0 of kinds no file takes, 1 lost between the sonar input and the recorder");
+                        "stopped at the exit, 0 of kinds no file takes, 1 lost to a record error, 0 lost between the "
+                        "sonar input and the recorder");
 }
 
 }  // namespace

@@ -20,8 +20,8 @@
 #include "common/settings/ProfileFiles.h"
 #include "core/app/COkarn2App.h"
 #include "core/netmgr/NetworkManager.h"
-#include "core/startup/AboutDialog.h"
-#include "dialogs/display/ConfigDisplayDialog.h"
+#include "mainframe/AboutDialog.h"
+#include "ui/ModelessConfigDialog.h"
 #include "display/document/CSubBottomData.h"
 #include "display/views/WaterfallEngine.h"
 #include "display/views/WaterfallViewBase.h"
@@ -133,12 +133,12 @@ TEST_F(MainFrameTest, AnAuvTypeSwitchesOnTheSlotsItsOptionFileMarks) {
 
 
 TEST(AboutBoxDialog, ShowsTheEditionAndVersion) {
-    std::unique_ptr<QDialog> box(startup::makeAboutBox(nullptr, 12, false));
+    std::unique_ptr<QDialog> box(makeAboutBox(nullptr, 12, false));
     EXPECT_EQ(box->windowTitle(), "About Quorvane");
     auto* text = box->findChild<QLineEdit*>("aboutText");
     ASSERT_NE(text, nullptr);
     EXPECT_EQ(text->text(), "Quorvane Dashel-M Version 43.0.1.103");
-    std::unique_ptr<QDialog> nerrin(startup::makeAboutBox(nullptr, 62, false));
+    std::unique_ptr<QDialog> nerrin(makeAboutBox(nullptr, 62, false));
     EXPECT_EQ(nerrin->windowTitle(), "About Quorvane Nerrin");
 }
 
@@ -152,7 +152,7 @@ TEST_F(MainFrameTest, DisplayConfigurationDialogDrivesTheDisplays) {
     ASSERT_EQ(wiring.start({}).result, startup::StartupResult::Run);
     CMainFrame* frame = wiring.mainFrame();
     ASSERT_TRUE(frame->triggerCommand(cmd::kDisplayConfiguration));
-    auto* dialog = dynamic_cast<ConfigDisplayDialog*>(frame->children().window(ChildRow::ConfigDisplayTesmir));
+    auto* dialog = dynamic_cast<ui::ModelessConfigDialog*>(frame->children().window(ChildRow::ConfigDisplayTesmir));
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->objectName(), "configDisplayTesmir");
     EXPECT_TRUE(dialog->isVisible());

@@ -13,7 +13,8 @@
 #include "apps/quorvane/Program.h"
 #include "display/window/DisplayWindow.h"
 #include "display/window/DisplayWindowAssembly.h"
-#include "recording/navfile/PropPageNavFileControl.h"
+#include "pages/ControlBarPageWidget.h"
+#include "pages/PropPageNavFileControl.h"
 #include "standins/sonar/SonarStandin.h"
 #include "tests/apps/quorvane/ProgramStart.h"
 #include "tests/support/TempDir.h"
@@ -58,9 +59,10 @@ TEST(NavFileProgram, RecordNavFileWritesALinePerHalfSecondOfPings) {
     EXPECT_TRUE(program.navFileRecorder().running()) << "started with the last start-up steps";
 
     ASSERT_NE(program.displays(), nullptr);
-    auto* page = dynamic_cast<PropPageNavFileControl*>(
+    auto* page = dynamic_cast<ControlBarPageWidget*>(
         program.displays()->window()->core().controlBar().page(ControlPageId::NavFile));
     ASSERT_NE(page, nullptr) << "the real Nav File page";
+    ASSERT_NE(dynamic_cast<PropPageNavFileControl*>(&page->page()), nullptr);
     auto* check = qobject_cast<QCheckBox*>(page->control(PropPageNavFileControl::RecordNavFile));
     QTest::mouseClick(check, Qt::LeftButton, {}, QPoint(6, check->height() / 2));
     ASSERT_TRUE(check->isChecked());

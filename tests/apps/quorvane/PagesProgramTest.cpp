@@ -13,14 +13,14 @@
 #include <QImage>
 
 #include "apps/quorvane/Program.h"
-#include "recording/navfile/PropPageNavFileControl.h"
+#include "pages/PropPageNavFileControl.h"
 #include "common/messages/MessageTypes.h"
 #include "core/sonar/NetworkSonarCommands.h"
 #include "display/window/ControlPageWidget.h"
 #include "display/window/DisplayWindowAssembly.h"
 #include "pages/ControlBarPageWidget.h"
 #include "pages/DiskPageWidget.h"
-#include "pages/ImageCapturePageWidget.h"
+#include "pages/ImageCapturePage.h"
 #include "pages/ProgramPageFactory.h"
 #include "pages/proppageTransmit.h"
 #include "platform/MessageBoxService.h"
@@ -55,10 +55,15 @@ protected:
             EXPECT_EQ(dynamic_cast<ControlPageWidget*>(page) == nullptr, ProgramPageFactory::hasPageClass(id))
                 << controlPageClass(id).className;
             if (id == ControlPageId::Playback) EXPECT_NE(dynamic_cast<DiskPageWidget*>(page), nullptr);
-            else if (id == ControlPageId::NavFile) EXPECT_NE(dynamic_cast<PropPageNavFileControl*>(page), nullptr);
+            else if (id == ControlPageId::NavFile) {
+                auto* form = dynamic_cast<ControlBarPageWidget*>(page);
+                ASSERT_NE(form, nullptr);
+                EXPECT_NE(dynamic_cast<PropPageNavFileControl*>(&form->page()), nullptr);
+            }
             else if (id == ControlPageId::ImageCaptureSingle || id == ControlPageId::ImageCaptureDual ||
                      id == ControlPageId::ImageCaptureWendrik3)
-                EXPECT_NE(dynamic_cast<ImageCapturePageWidget*>(page), nullptr);
+                EXPECT_TRUE(dynamic_cast<ControlBarPageWidget*>(page) &&
+                            dynamic_cast<ImageCapturePage*>(&dynamic_cast<ControlBarPageWidget*>(page)->page()));
             else if (ProgramPageFactory::hasPageClass(id)) EXPECT_NE(dynamic_cast<ControlBarPageWidget*>(page), nullptr);
         }
     }
@@ -72,9 +77,10 @@ TEST_F(PagesProgramTest, TheDemosTypeShowsThePageClassesBuiltSoFar) {
     ASSERT_EQ(program.start({}).result, startup::StartupResult::Run);
     expectRealClassesWhereTheyExist(program);
     // The five-channel image-capture page is a real tab.
-    auto* capture = dynamic_cast<ImageCapturePageWidget*>(
+    auto* capture = dynamic_cast<ControlBarPageWidget*>(
         program.displays()->window()->core().controlBar().page(ControlPageId::ImageCaptureWendrik3));
     ASSERT_NE(capture, nullptr);
+    ASSERT_NE(dynamic_cast<ImageCapturePage*>(&capture->page()), nullptr);
     EXPECT_GE(program.displays()->window()->controlSheet()->indexOf(capture), 0);
     // Its "Disk" tab is the Disk page, which the program reaches while it exists.
     QTabWidget* sheet = program.displays()->window()->controlSheet();

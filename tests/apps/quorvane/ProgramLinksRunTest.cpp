@@ -2,6 +2,11 @@
 // sonar's: the towfish diagnostics link and the topside links to peer programs.
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <csignal>
 #include <string>
 
@@ -93,6 +98,107 @@ TEST(QuorvaneLinks, ATopsidePeerReceivesTheSonarsPings) {
     program.signal(SIGTERM);
     EXPECT_EQ(program.waitForExit(20'000), 0) << program.err();
     EXPECT_TRUE(test::waitUntil([&] { return !peer.connected(test::PeerPort::Data); }, 10'000));
+}
+
+// A loopback port that another program listens on, until released.
+class HeldPort {
+public:
+    HeldPort() {
+        fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t len = sizeof a;
+        if (fd_ >= 0 && ::bind(fd_, reinterpret_cast<sockaddr*>(&a), len) == 0 && ::listen(fd_, 1) == 0 &&
+            ::getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &len) == 0)
+            port_ = ntohs(a.sin_port);
+    }
+    ~HeldPort() { release(); }
+    HeldPort(const HeldPort&) = delete;
+    HeldPort& operator=(const HeldPort&) = delete;
+    uint16_t port() const { return port_; }
+    void release() {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = -1;
+    }
+
+private:
+    int fd_ = -1;
+    uint16_t port_ = 0;
+};
+
+size_t occurrences(const std::string& text, const std::string& part) {
+    size_t n = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+    return n;
+}
+
+bool connectsTo(uint16_t port) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    a.sin_port = htons(port);
+    const bool ok = fd >= 0 && ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+    if (fd >= 0) ::close(fd);
+    return ok;
+}
+
+// A port another program holds at start is said once on stderr, however often the link
+// tries again, and served (and reported) as soon as it is free.
+TEST(QuorvaneLinks, APortThatIsHeldIsSaidOnceAndServedOnceFree) {
+    standin::SonarStandinOptions sonarOptions;
+    sonarOptions.model.sonarType = 1;
+    standin::SonarStandin sonar(sonarOptions);
+    ASSERT_TRUE(sonar.start());
+    HeldPort command, target;
+    ASSERT_NE(command.port(), 0);
+    ASSERT_NE(target.port(), 0);
+    const uint16_t dataPort = test::freeLoopbackPort();
+
+    test::TempDir folder;
+    folder.write("systemType.ncf", kType);
+    folder.write("QuorvaneLastCalvex.Okg",
+                 "[MessageTopsideCommand]\nHostName=127.0.0.1\nPort=" + std::to_string(command.port()) +
+                     "\n[MessageTopsideData]\nHostName=127.0.0.1\nPort=" + std::to_string(dataPort) +
+                     "\n[MessageTargetData]\nHostName=127.0.0.1\nPort=" + std::to_string(target.port()) +
+                     "\n[MessageSonarCommand]\nHostName=127.0.0.1\nPort=" + std::to_string(sonar.commandPort()) +
+                     "\n[MessageSonarData]\nHostName=127.0.0.1\nPort=" + std::to_string(sonar.dataPort()) + "\n" +
+                     test::topsidePortsAnyFree());
+    test::ChildProgram program(QUORVANE_PROGRAM, folder, "quorvane");
+    ASSERT_TRUE(program.started());
+
+    const std::string commandLine = "quorvane: topside link 0 cannot listen on command port " +
+                                    std::to_string(command.port()) + ": Address already in use\n";
+    const std::string targetLine = "quorvane: Glimmark link cannot listen on port " + std::to_string(target.port()) +
+                                   ": Address already in use\n";
+    ASSERT_TRUE(test::waitUntil(
+        [&] {
+            const std::string err = program.err();
+            return err.find(commandLine) != std::string::npos && err.find(targetLine) != std::string::npos;
+        },
+        30'000))
+        << program.err();
+    EXPECT_EQ(program.out().find("quorvane: topside link 0 serves"), std::string::npos) << program.out();
+
+    command.release();
+    target.release();
+    const std::string served = "quorvane: topside link 0 serves command port " + std::to_string(command.port()) +
+                               ", data port " + std::to_string(dataPort) + "\n";
+    EXPECT_TRUE(test::waitUntil([&] { return program.out().find(served) != std::string::npos; }, 30'000))
+        << program.out();
+    test::TopsidePeer peer(command.port(), dataPort);
+    ASSERT_TRUE(test::waitUntil([&] { return peer.connect(); }, 30'000));
+    peer.sendWord(test::PeerPort::Command, KeepAliveMessage, CommandGet, 1);
+    ASSERT_TRUE(peer.waitFor(test::PeerPort::Command, KeepAliveMessage, 0, 30'000)) << program.err();
+    EXPECT_TRUE(test::waitUntil([&] { return connectsTo(target.port()); }, 30'000)) << "the Glimmark link listens";
+
+    EXPECT_EQ(occurrences(program.err(), commandLine), 1u) << program.err();
+    EXPECT_EQ(occurrences(program.err(), targetLine), 1u) << program.err();
+    EXPECT_EQ(occurrences(program.err(), "cannot listen"), 2u) << program.err();
+
+    program.signal(SIGTERM);
+    EXPECT_EQ(program.waitForExit(20'000), 0) << program.err();
 }
 
 }  // namespace

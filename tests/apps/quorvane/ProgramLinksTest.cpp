@@ -12,7 +12,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -22,6 +24,7 @@
 #include "apps/quorvane/Program.h"
 #include "common/messages/MessageTypes.h"
 #include "common/serial/SerialDevicePath.h"
+#include "core/topside/TopsideLinks.h"
 #include "navigation/serial/NmeaTextMessage.h"
 #include "platform/MessageBoxService.h"
 #include "standins/sonar/SonarStandin.h"
@@ -30,6 +33,7 @@
 #include "tests/common/serial/PseudoTerminalPort.h"
 #include "tests/support/FreePort.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/TopsidePeer.h"
 #include "tests/support/Wait.h"
 
 namespace qv {
@@ -257,6 +261,95 @@ TEST_F(ProgramLinksTest, TheSerialDevicesOfTheSettingsAreWhereTheNavigationIsRea
     receiver.send(gga + "\r\n");
     ASSERT_TRUE(test::waitUntil([&] { return !texts.texts().empty(); }));
     EXPECT_EQ(texts.texts()[0], gga + "\n");
+}
+
+// The lines of a log recorded from a real device, each ended with CR LF as the device sent it.
+std::vector<std::string> recordedLog(const std::string& file) {
+    std::ifstream in(std::string(QV_SOURCE_DIR) + "/tests/data/nmea/" + file);
+    EXPECT_TRUE(in) << file;
+    std::vector<std::string> lines;
+    std::string line;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (!line.empty() && line[0] == '$') lines.push_back(line + "\r\n");
+    }
+    return lines;
+}
+
+// A GGA sentence without its time field and its checksum: what retiming must leave alone.
+std::string afterTheTime(const std::string& sentence) {
+    const size_t time = sentence.find(',');
+    const size_t rest = sentence.find(',', time + 1);
+    return sentence.substr(rest, sentence.rfind('*') - rest);
+}
+
+// A bathymetric model's NMEA output once a peer chose output mode 1: a fishing sonar's GPS on
+// the navigation port writes whole-second times, and every GGA goes out retimed with each
+// field after the time as the receiver wrote it and a checksum that holds.
+TEST_F(ProgramLinksTest, TheNmeaOutputRetimesOnlyTheTimeOfAFishingSonarsSentences) {
+    test::PseudoTerminalPort receiver(tmp.path(), 3);
+    SonarStandin sonar({.model = {.sonarType = 38}});
+    ASSERT_TRUE(sonar.start());
+    struct DefaultPrefixAfterwards {
+        ~DefaultPrefixAfterwards() { setSerialDevicePrefix(""); }
+    } restore;
+    LinkedProgram linked(tmp, 41,
+                         sonarLinkSettings(sonar.commandPort(), sonar.dataPort()) + "[SerialPorts]\nDevicePrefix=" +
+                             test::PseudoTerminalPort::prefixFor(tmp.path()) +
+                             "\n[Nav0]\nEnable=1\nPort=3\nBaud=4800\n");
+    NmeaTexts read;
+    BusObservation observing(linked.program().network().sonarInputBus(), read);
+    linked.start();
+    topside::TopsideLinks& links = linked.program().topsideLinks();
+    ASSERT_TRUE(test::waitUntil([&] { return links.commandPort(0) != 0 && links.nmeaPort() != 0; }));
+    test::TopsidePeer peer(links.commandPort(0), 0), nmea(0, links.nmeaPort());
+    ASSERT_TRUE(test::waitUntil([&] { return peer.connect() && nmea.connect(); }));
+    EXPECT_FALSE(peer.askWord(OutputModeMessage, CommandSet, static_cast<int32_t>(topside::peerCode(1))));
+    const auto mode = peer.ask(OutputModeMessage, CommandGet);
+    ASSERT_TRUE(mode);
+    ASSERT_GE(mode->body().size(), 4u);
+    EXPECT_EQ(mode->body()[0], 1) << "output mode 1";
+    ASSERT_TRUE(test::waitUntil([&] { return linked.program().navigation()->input().portOpen(0); }));
+
+    const std::vector<std::string> log = recordedLog("humminbird-M37.log");
+    std::vector<std::string> sent;
+    for (const std::string& line : log)
+        if (line.compare(3, 4, "GGA,") == 0) sent.push_back(afterTheTime(line));
+    ASSERT_FALSE(sent.empty());
+    ASSERT_EQ(sent[0].substr(0, 12), ",4426.1138,N");
+
+    // Line by line, as the receiver sends them: each read before the next goes.
+    for (const std::string& line : log) {
+        const size_t before = read.texts().size();
+        receiver.send(line);
+        ASSERT_TRUE(test::waitUntil([&] { return read.texts().size() > before; })) << line;
+    }
+    std::vector<std::string> gga;
+    ASSERT_TRUE(test::waitUntil([&] {
+        gga.clear();
+        const std::string text = nmea.rawText(test::PeerPort::Data);
+        for (size_t at = text.find("$INGGA,"); at != std::string::npos; at = text.find("$INGGA,", at + 1)) {
+            const size_t end = text.find('\n', at);
+            if (end == std::string::npos) break;
+            gga.push_back(text.substr(at, end + 1 - at));
+        }
+        return gga.size() >= sent.size();
+    })) << nmea.rawText(test::PeerPort::Data);
+    EXPECT_EQ(gga.size(), sent.size());
+    bool firstSeen = false;
+    for (const std::string& s : gga) {
+        EXPECT_NE(std::find(sent.begin(), sent.end(), afterTheTime(s)), sent.end()) << s;
+        firstSeen = firstSeen || afterTheTime(s) == sent[0];
+        // "hhmmss.ss," from the message's own time.
+        EXPECT_EQ(s.find(','), 6u);
+        EXPECT_EQ(s.find(',', 7), 16u) << s;
+        EXPECT_EQ(s[13], '.') << s;
+        uint8_t sum = 0;
+        const size_t star = s.rfind('*');
+        for (size_t i = 1; i < star; ++i) sum ^= static_cast<uint8_t>(s[i]);
+        EXPECT_EQ(std::stoul(s.substr(star + 1, 2), nullptr, 16), sum) << s;
+    }
+    EXPECT_TRUE(firstSeen) << "4426.1138,N went out as it came";
 }
 
 // The companion links listen on the ports the settings give (not the defaults) and greet each

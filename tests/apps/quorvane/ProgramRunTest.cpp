@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -38,8 +39,11 @@ namespace {
 // A quorvane process working in a folder, its output captured in files there.
 class Program {
 public:
-    Program(const test::TempDir& folder, std::vector<std::string> args = {}) : folder_(folder) {
-        std::vector<std::string> all{QUORVANE_PROGRAM};
+    // launcher: a command that runs the program (its path and args follow the launcher's own).
+    Program(const test::TempDir& folder, std::vector<std::string> args = {}, std::vector<std::string> launcher = {})
+        : folder_(folder) {
+        std::vector<std::string> all = std::move(launcher);
+        all.push_back(QUORVANE_PROGRAM);
         all.insert(all.end(), args.begin(), args.end());
         std::vector<char*> argv;
         for (auto& a : all) argv.push_back(a.data());
@@ -50,7 +54,7 @@ public:
         posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         posix_spawn_file_actions_addchdir_np(&actions, folder.path().c_str());
-        started_ = posix_spawn(&pid_, all[0].c_str(), &actions, nullptr, argv.data(), environ) == 0;
+        started_ = posix_spawnp(&pid_, all[0].c_str(), &actions, nullptr, argv.data(), environ) == 0;
         posix_spawn_file_actions_destroy(&actions);
     }
     ~Program() {
@@ -92,6 +96,7 @@ struct ClosingReport {
     unsigned long long recorded = 0;
     unsigned long long notRecorded = 0;
     std::optional<unsigned long long> lost;  // between the sonar input and the recorder; none if not said
+    unsigned long long lostToRecordError = 0;
 };
 ClosingReport closingReport(const std::string& out);
 
@@ -204,6 +209,55 @@ TEST(QuorvaneProgram, RunsAgainstTheStandinAndEndsCleanlyOnSigterm) {
     EXPECT_TRUE(navOffsets);
 }
 
+TEST(QuorvaneProgram, AFifoOnTheCommandLineFailsToPlayAndTheProgramStillEndsOnSigterm) {
+    test::TempDir folder;
+    folder.write("systemType.ncf", "0");
+    folder.write("QuorvaneLastUsed.Okg", test::topsidePortsAnyFree());
+    ASSERT_EQ(::mkfifo(folder.file("x.okd").c_str(), 0600), 0);
+    Program program(folder, {folder.file("x.okd")});
+    ASSERT_TRUE(program.started());
+    EXPECT_TRUE(test::waitUntil([&] { return program.out().find("x.okd failed") != std::string::npos; }, 30'000))
+        << program.out() << program.err();
+    program.signal(SIGTERM);
+    EXPECT_EQ(program.waitForExit(20'000), 0) << program.err();
+}
+
+TEST(QuorvaneProgram, AFullRecordDiskSaysSoAndCountsThePingsLostToIt) {
+    // The record folder is a small tmpfs of the program's own (a user and mount namespace).
+    test::TempDir folder;
+    const std::string disk = folder.file("disk");
+    std::filesystem::create_directories(disk);
+    const std::string mount = "mount -t tmpfs -o size=256k tmpfs \"$0\"";
+    if (std::system(("unshare -rm sh -c '" + mount + "' '" + disk + "' >/dev/null 2>&1").c_str()) != 0)
+        GTEST_SKIP() << "no small tmpfs can be mounted here (unshare -rm with mount -t tmpfs failed)";
+    standin::SonarStandinOptions options;
+    options.model.sonarType = 1;
+    standin::SonarStandin sonar(options);
+    ASSERT_TRUE(sonar.start());
+    folder.write("systemType.ncf", kType);
+    folder.write("QuorvaneLastCalvex.Okg", "[MessageSonarCommand]\nHostName=127.0.0.1\nPort=" +
+                                               std::to_string(sonar.commandPort()) +
+                                               "\n[MessageSonarData]\nHostName=127.0.0.1\nPort=" +
+                                               std::to_string(sonar.dataPort()) + "\n[Storage]\nRecordDir=" + disk +
+                                               "\nRecordAtStart=1\n" + test::topsidePortsAnyFree());
+    Program program(folder, {}, {"unshare", "-rm", "sh", "-c", mount + " && exec \"$1\"", disk});
+    ASSERT_TRUE(program.started());
+    ASSERT_TRUE(test::waitUntil(
+        [&] { return sonar.connected(standin::SonarPort::Command) && sonar.connected(standin::SonarPort::Data); },
+        30'000))
+        << program.err();
+    sonar.streamCompactPings({});
+    ASSERT_TRUE(test::waitUntil([&] { return program.out().find("failed: Insufficient Space") != std::string::npos; },
+                                60'000))
+        << program.out() << program.err();
+    program.signal(SIGTERM);
+    EXPECT_EQ(program.waitForExit(20'000), 0) << program.err();
+    const ClosingReport report = closingReport(program.out());
+    EXPECT_GT(report.recorded, 0u) << program.out();
+    EXPECT_GT(report.lostToRecordError, 0u) << program.out();
+    EXPECT_EQ(report.lost, 0u) << program.out();
+}
+
 TEST(QuorvaneProgram, AnotherSystemTypeLeavesTheSurveyStoreAlone) {
     test::TempDir folder;
     folder.write("systemType.ncf", kType);
@@ -242,38 +296,72 @@ ClosingReport closingReport(const std::string& out) {
     }
     if (std::regex_search(out, m, std::regex("([0-9]+) lost between the sonar input and the recorder")))
         r.lost = std::stoull(m[1]);
+    if (std::regex_search(out, m, std::regex("([0-9]+) lost to a record error"))) r.lostToRecordError = std::stoull(m[1]);
     return r;
 }
 
-TEST(QuorvaneProgram, ADataFileOnTheCommandLinePlaysBack) {
-    test::TempDir folder;
-    folder.write("systemType.ncf", "0");  // playback only
-    folder.write("QuorvaneLastUsed.Okg", test::topsidePortsAnyFree());
-    test::Bytes file;
-    // The stand-in's seafloor, port and starboard of 20 pings, as a sonar would have sent it.
+// The stand-in's seafloor, port and starboard of 20 pings, as a sonar would have sent it,
+// one message per entry.
+std::vector<test::Bytes> recordedLine() {
+    std::vector<test::Bytes> messages;
     const standin::SeafloorScene seafloor(standin::SceneSettings{});
     for (uint32_t ping = 0; ping < 20; ++ping) {
         for (uint8_t side = 0; side < 2; ++side) {
             const SonarMessagePtr m = seafloor.sideScanPing(ping, SubsystemSideScan0, side);
             const auto wire = m->wireBytes();
-            test::append(file, test::Bytes(wire.begin(), wire.end()));
+            messages.emplace_back(wire.begin(), wire.end());
         }
     }
+    return messages;
+}
+
+// Plays file (named name) from the command line to its end; the program's output.
+std::string playToTheEnd(const test::Bytes& file, ClosingReport& report) {
+    test::TempDir folder;
+    folder.write("systemType.ncf", "0");  // playback only
+    folder.write("QuorvaneLastUsed.Okg", test::topsidePortsAnyFree());
     test::writeFile(folder.file("line1.okd"), file);
     Program program(folder, {folder.file("line1.okd")});
-    ASSERT_TRUE(program.started());
-    ASSERT_TRUE(test::waitUntil([&] { return program.out().find("to its end") != std::string::npos; }, 30'000))
+    EXPECT_TRUE(program.started());
+    EXPECT_TRUE(test::waitUntil([&] { return program.out().find("to its end") != std::string::npos; }, 30'000))
         << program.out() << program.err();
     EXPECT_NE(program.out().find("line1.okd"), std::string::npos);
     program.signal(SIGTERM);
     EXPECT_EQ(program.waitForExit(20'000), 0) << program.err();
-    const ClosingReport report = closingReport(program.out());
-    EXPECT_EQ(report.pings, 20u) << program.out();
-    EXPECT_EQ(report.messages, 40u) << program.out();
-    EXPECT_EQ(report.recorded + report.notRecorded, 20u) << program.out();
-    EXPECT_EQ(report.lost, 0u) << program.out();
+    report = closingReport(program.out());
+    return program.out();
+}
+
+TEST(QuorvaneProgram, ADataFileOnTheCommandLinePlaysBack) {
+    test::Bytes file;
+    for (const test::Bytes& m : recordedLine()) test::append(file, m);
+    ClosingReport report;
+    const std::string out = playToTheEnd(file, report);
+    EXPECT_EQ(out.find("skipped"), std::string::npos) << out;
+    EXPECT_EQ(report.pings, 20u) << out;
+    EXPECT_EQ(report.messages, 40u) << out;
+    EXPECT_EQ(report.recorded + report.notRecorded, 20u) << out;
+    EXPECT_EQ(report.lost, 0u) << out;
     // Played-back pings are shown like live ones.
-    EXPECT_GT(report.waterfallLines, 0) << program.out();
+    EXPECT_GT(report.waterfallLines, 0) << out;
+}
+
+TEST(QuorvaneProgram, ADamagedDataFilePlaysPastItsDamageAndSaysWhatWasSkipped) {
+    // Junk before the first message, and the port side of the sixth ping with a size that reads
+    // negative: every other message plays (the sixth ping by its starboard side), and the end
+    // says how many bytes were passed over.
+    std::vector<test::Bytes> messages = recordedLine();
+    const uint32_t negative = 0xFFFFFFF0;
+    std::memcpy(messages[10].data() + 12, &negative, 4);
+    test::Bytes file(50'000, 0x5A);
+    for (const test::Bytes& m : messages) test::append(file, m);
+    ClosingReport report;
+    const std::string out = playToTheEnd(file, report);
+    const size_t skipped = 50'000 + messages[10].size();
+    EXPECT_NE(out.find("to its end, " + std::to_string(skipped) + " bytes of damaged data skipped"), std::string::npos)
+        << out;
+    EXPECT_EQ(report.pings, 20u) << out;
+    EXPECT_EQ(report.messages, 39u) << out;
 }
 
 }  // namespace

@@ -32,11 +32,19 @@ TEST(ProgramTopsideBathymetry, APeersSwitchSwathAndRecordReachTheState) {
     BathyParameters remote = rig.state->getParameters();
     remote.block.Processing = 2;
     remote.MaxSwath = 90;
-    const int32_t changes = rig.state->getChangeCount();
+    BathyProcessingState& st = *rig.state;
+    const int32_t changes = st.getChangeCount(), aux = st.getAuxChangeCount(), resets = st.getResetRequests();
+    const int32_t calibration0 = st.calibrationCountOf(0), calibration1 = st.calibrationCountOf(1);
     topside.takeParameters(remote.bytes());
-    EXPECT_EQ(rig.state->getProcessingBlock().Processing, 2);
+    EXPECT_EQ(st.getProcessingBlock().Processing, 2);
     EXPECT_FLOAT_EQ(topside.swathWidth(), 90);
-    EXPECT_GT(rig.state->getChangeCount(), changes) << "every reader refreshes";
+    // Every reader refreshes: the engine link sends the parameters, the options, both
+    // calibration records and a reset again.
+    EXPECT_EQ(st.getChangeCount(), changes + 2) << "the store and the refresh";
+    EXPECT_EQ(st.getAuxChangeCount(), aux + 1);
+    EXPECT_EQ(st.calibrationCountOf(0), calibration0 + 1);
+    EXPECT_EQ(st.calibrationCountOf(1), calibration1 + 1);
+    EXPECT_EQ(st.getResetRequests(), resets + 1);
 }
 
 }  // namespace

@@ -114,6 +114,19 @@ TEST(QuorvaneRemoteTopside, TheRemoteRunsTheSonarThroughTheEmbeddedProgram) {
     for (const auto& m : commandRelay.messages(Direction::ToTarget))
         summarySent = summarySent || (m.type() == SubsystemSummaryMessage && m.commandType() == CommandSet);
     EXPECT_TRUE(summarySent);
+    // The vehicle update after the connect: the connect, the bathymetry state, the display track
+    // and the navigation override reach the embedded program as sets.
+    for (const uint16_t type : {VehicleConnectMessage, BathyProcessingStateMessage, DisplayTrackStateMessage,
+                                NavigationOverrideMessage}) {
+        EXPECT_TRUE(test::waitUntil(
+            [&] {
+                for (const auto& m : commandRelay.messages(Direction::ToTarget))
+                    if (m.type() == type && m.commandType() == CommandSet) return true;
+                return false;
+            },
+            60'000))
+            << "type " << type << "\nremote:\n" << remote.err();
+    }
 
     // Keep-alives on both links are answered with their counters.
     EXPECT_TRUE(test::waitUntil([&] { return everyKeepAliveAnswered(commandRelay); }, 60'000));

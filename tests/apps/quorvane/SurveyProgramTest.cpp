@@ -17,7 +17,7 @@
 #include "common/messages/MessageTypes.h"
 #include "common/settings/IniStore.h"
 #include "core/sonarif/SonarIF.h"
-#include "dialogs/survey/SurveyTeamStore.h"
+#include "survey/SurveyTeamStore.h"
 #include "display/document/CSubBottomData.h"
 #include "display/window/DisplayWindowAssembly.h"
 #include "platform/MessageBoxService.h"

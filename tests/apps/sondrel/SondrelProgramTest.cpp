@@ -8,12 +8,14 @@
 #include <vector>
 
 #include "apps/sondrel/SondrelProgram.h"
+#include "common/engineresults/BathySensorMessages.h"
 #include "common/messages/MessageTypes.h"
 #include "common/messages/SonarDataHeader.h"
 #include "common/settings/ProfileFiles.h"
 #include "common/settings/ProfileSection.h"
 #include "standins/enginepeer/EnginePeerStandin.h"
 #include "standins/sonar/elements/ElementPingGenerator.h"
+#include "tests/apps/sondrel/EngineInProcess.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/Wait.h"
 
@@ -26,12 +28,19 @@ class SondrelProgramTest : public test::TempDirTest {
 protected:
     // The engine's settings file in the test's folder, its links at the stand-in's ports.
     void pointLinksAt(SondrelProgram& program, const standin::EnginePeerStandin& p, const test::TempDir* folder = nullptr) {
-        program.profile().setConfigFolder((folder ? folder : &tmp)->path().string());
-        const struct {
-            const char* section;
-            EnginePort port;
-        } rows[] = {{"controlStatus", EnginePort::Control}, {"dataInput", EnginePort::Ping}, {"dataOutput", EnginePort::Results}};
-        for (const auto& r : rows) settings::ProfileSection(program.profile(), r.section).writeInt("Port", p.port(r.port));
+        test::pointLinksAt(program, p, folder ? *folder : tmp);
+    }
+    // Started with its links at the stand-in; true once worker 0 has its parameters.
+    bool startLinked(SondrelProgram& program, const standin::EnginePeerStandin& p) {
+        pointLinksAt(program, p);
+        program.start();
+        return test::waitUntil([&] { return program.records().assembler(0).parametersReceived.load(); });
+    }
+    // The stand-in's element pings, 16 elements a side.
+    static standin::ElementPingGenerator pings() {
+        standin::ElementSceneSettings scene;
+        scene.samples = 1500;
+        return standin::ElementPingGenerator(scene);
     }
 };
 
@@ -84,12 +93,8 @@ TEST_F(SondrelProgramTest, PingsFlowThroughTheWorkersWhileParametersChange) {
     standin::EnginePeerStandin peer;
     ASSERT_TRUE(peer.start());
     SondrelProgram program;
-    pointLinksAt(program, peer);
-    program.start();
-    ASSERT_TRUE(test::waitUntil([&] { return program.records().assembler(0).parametersReceived.load(); }));
-    standin::ElementSceneSettings scene;
-    scene.samples = 1500;
-    const standin::ElementPingGenerator generator(scene);
+    ASSERT_TRUE(startLinked(program, peer));
+    const standin::ElementPingGenerator generator = pings();
     for (uint32_t p = 0; p < 12; ++p) {
         for (const auto& m : generator.ping(p)) peer.send(EnginePort::Ping, m->wireBytes());
         peer.sendParameters(standin::EnginePeerOptions::defaultParameters());
@@ -107,22 +112,33 @@ TEST_F(SondrelProgramTest, PingsFlowThroughTheWorkersWhileParametersChange) {
     program.shutdown();
 }
 
-// The element headers the angle workers see, as the angle estimation reads them.
-class HeaderRecorder final : public AngleFinder {
-public:
-    explicit HeaderRecorder(std::vector<SonarDataHeader>& seen, std::mutex& mutex) : seen_(seen), mutex_(mutex) {}
-    uint32_t findAngles(const ElementPing& ping) override {
-        std::lock_guard lock(mutex_);
-        seen_.push_back(*sonarDataHeader(*ping.port[0]));
-        return 0;
+// "Partial Pings" counts, message by message, what the ping assembly refuses as well as the
+// incomplete pings it discards: with 10 elements a side configured and 16 a side arriving, the
+// 6 + 6 elements beyond the arrays of every ping are counted while the ping itself is
+// processed, so the counter rises twelve times as fast as "Processed Pings".
+TEST_F(SondrelProgramTest, PartialPingsCountTheElementMessagesBeyondTheConfiguredArrays) {
+    standin::EnginePeerOptions options;
+    options.parameters.PortArrayElements = options.parameters.StbdArrayElements = 10;
+    standin::EnginePeerStandin peer(options);
+    ASSERT_TRUE(peer.start());
+    SondrelProgram program;
+    ASSERT_TRUE(startLinked(program, peer));
+    const standin::ElementPingGenerator generator = pings();
+    constexpr uint32_t kPings = 5;
+    for (uint32_t p = 1; p <= kPings; ++p) {
+        for (const auto& m : generator.ping(p)) peer.send(EnginePort::Ping, m->wireBytes());
+        ASSERT_TRUE(test::waitUntil([&] { return program.records().statistics[0].processedPings.load() == p; }));
     }
-    bool sidePassed(int) const override { return false; }
-    std::span<const uint8_t> bathymetryMessage(int) const override { return {}; }
+    // The last ping's refused elements may still be on their way behind its completing one.
+    ASSERT_TRUE(test::waitUntil([&] { return program.records().statistics[0].partialPings.load() == 12 * kPings; }))
+        << program.records().statistics[0].partialPings.load();
+    const StatusTick::Result shown = program.statusTick().step();
+    EXPECT_EQ(shown.texts.processedPings, std::to_string(kPings));
+    EXPECT_EQ(shown.texts.partialPings, std::to_string(12 * kPings));
+    program.shutdown();
+}
 
-private:
-    std::vector<SonarDataHeader>& seen_;
-    std::mutex& mutex_;
-};
+using test::HeaderRecorder;
 
 TEST_F(SondrelProgramTest, PingsAfterAnAttitudeAndASoundSpeedCarryThem) {
     standin::EnginePeerStandin peer;
@@ -132,9 +148,7 @@ TEST_F(SondrelProgramTest, PingsAfterAnAttitudeAndASoundSpeedCarryThem) {
     SondrelProgram::Options options;
     options.angleFinders = [&](ChannelState&) { return std::make_unique<HeaderRecorder>(seen, mutex); };
     SondrelProgram program(options);
-    pointLinksAt(program, peer);
-    program.start();
-    ASSERT_TRUE(test::waitUntil([&] { return program.records().assembler(0).parametersReceived.load(); }));
+    ASSERT_TRUE(startLinked(program, peer));
 
     std::vector<uint8_t> attitude(44, 0);
     const int16_t pitch = -364, roll = 910;
@@ -172,6 +186,37 @@ TEST_F(SondrelProgramTest, PingsAfterAnAttitudeAndASoundSpeedCarryThem) {
     EXPECT_EQ(h.attitudeMilliseconds, 640);
     EXPECT_FLOAT_EQ(h.soundSpeed, 1493.5f);
     EXPECT_EQ(h.validityFlags & (ValidAttitude | ValidSoundSpeed | ValidAltitude), ValidAttitude | ValidSoundSpeed | ValidAltitude);
+}
+
+// A compass's HDG with its deviation left empty, as Quorvane forwards it on a bathymetric
+// type: the heading the engine sends back (and the merge writes into each ping) is corrected
+// by the variation.
+TEST_F(SondrelProgramTest, ACompassHeadingWithAnEmptyDeviationIsCorrectedByTheVariation) {
+    standin::EnginePeerStandin peer;
+    ASSERT_TRUE(peer.start());
+    SondrelProgram program;
+    pointLinksAt(program, peer);
+    program.start();
+    ASSERT_TRUE(test::waitUntil([&] { return program.records().assembler(0).parametersReceived.load(); }));
+
+    const std::string sentence = "$HCHDG,98.3,,,12.6,W";
+    std::vector<uint8_t> body(kSerialTextPrefixSize + sentence.size() + 1, 0);
+    const uint32_t seconds = 1'767'225'600, ms = 250;
+    std::memcpy(body.data(), &seconds, 4);
+    std::memcpy(body.data() + 4, &ms, 4);
+    std::memcpy(body.data() + kSerialTextPrefixSize, sentence.data(), sentence.size());
+    peer.send(EnginePort::Ping, standin::wireMessage(NmeaTextMessage, CommandReply, body, {.channel = 1}));
+
+    ASSERT_TRUE(test::waitUntil([&] { return peer.receivedCount(EnginePort::Results, BathyAttitudeMessage) > 0; }));
+    for (const auto& m : peer.received(EnginePort::Results)) {
+        if (m.type() != BathyAttitudeMessage) continue;
+        BathyAttitudeBody attitude;
+        ASSERT_EQ(m.body().size(), sizeof attitude);
+        std::memcpy(&attitude, m.body().data(), sizeof attitude);
+        EXPECT_NEAR(attitude.heading, 85.7f, 1e-4f);
+        EXPECT_EQ(attitude.flags & 0x01u, 0x01u);
+    }
+    program.shutdown();
 }
 
 }  // namespace

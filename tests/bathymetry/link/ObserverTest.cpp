@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <limits>
 
 #include "bathymetry/link/BathyInterfaceProcessor.h"
 #include "bathymetry/link/BathyInterfaceProcessorPost.h"
@@ -48,6 +50,56 @@ TEST(BathyInterfaceProcessor, PingsGoToTheEngineAndTheirFrequencyChoosesTheBand)
     post(bus, elementPing(455), MessageSourceSonarData);
     ASSERT_TRUE(waitUntil([&] { return engine.receivedCount(EngineSide::Pings, SonarDataMessage) == 4; }));
     EXPECT_EQ(rig.onInput.seen(SonarDataMessage).size(), 7u) << "every ping reaches the bus's other observers";
+}
+
+// Empty frequency fields read as 0 kHz: no measurement of the array's frequency.
+TEST(BathyInterfaceProcessor, APingWithoutFrequencyIsForwardedButLeavesTheBand) {
+    LinkRig rig(41, "localProcessor=0\nFrequency=540\n");
+    rig.startWithEngine();
+    EngineStandin& engine = *rig.engine;
+    MessageProcessor& bus = rig.network.sonarInputBus();
+    const BathyParameters loaded = rig.state.getParameters();
+    ASSERT_EQ(loaded.frequencyBand, 540);
+    ASSERT_EQ(loaded.tvgSource, BathyParameters::kTvgByBand);
+    ASSERT_EQ(loaded.block.tvgPer100m, 50);
+    const int32_t changes = rig.state.getChangeCount();
+    const size_t parameterMessages = engine.receivedCount(EngineSide::Control, BathyParametersMessage);
+
+    // The first ping from the sonar re-evaluates the band whatever the frequency it carries.
+    post(bus, elementPing(0), MessageSourceSonarData);
+    ASSERT_TRUE(waitUntil([&] { return engine.receivedCount(EngineSide::Pings, SonarDataMessage) == 1; }))
+        << "still forwarded";
+    BathyParameters p = rig.state.getParameters();
+    EXPECT_EQ(p.frequencyBand, 540);
+    EXPECT_EQ(p.block.tvgPer100m, 50);
+    EXPECT_EQ(p.block.tvgLimit, loaded.block.tvgLimit);
+    EXPECT_EQ(rig.state.getChangeCount(), changes) << "nothing new for the engine";
+    EXPECT_EQ(engine.receivedCount(EngineSide::Control, BathyParametersMessage), parameterMessages);
+
+    post(bus, elementPing(120), MessageSourceSonarData);
+    ASSERT_TRUE(waitUntil([&] { return engine.receivedCount(EngineSide::Pings, SonarDataMessage) == 2; }));
+    p = rig.state.getParameters();
+    EXPECT_EQ(p.frequencyBand, 120);
+    EXPECT_EQ(p.block.tvgPer100m, 14);
+    post(bus, elementPing(0), MessageSourceSonarData);
+    ASSERT_TRUE(waitUntil([&] { return engine.receivedCount(EngineSide::Pings, SonarDataMessage) == 3; }));
+    EXPECT_EQ(rig.state.getParameters().frequencyBand, 120) << "pings with and without the fields do not toggle";
+}
+
+TEST(BathyInterfaceProcessor, AfterACalibrationRecordWithoutFrequencyThePingsStillChooseTheBand) {
+    LinkRig rig;
+    rig.startWithEngine();
+    EngineStandin& engine = *rig.engine;
+    MessageProcessor& bus = rig.network.sonarInputBus();
+    post(bus, elementPing(120), MessageSourceSonarData);
+    ASSERT_TRUE(waitUntil([&] { return engine.receivedCount(EngineSide::Pings, SonarDataMessage) == 1; }));
+    ASSERT_EQ(rig.state.getParameters().frequencyBand, 120);
+    ASSERT_TRUE(rig.state.takeArrayCalibration(
+        *sonarCalibration(static_cast<uint8_t>(rig.state.arraySubsystem()), 0, std::nanf(""))));
+    EXPECT_EQ(rig.state.getParameters().frequencyBand, 120);
+    post(bus, elementPing(455), MessageSourceSonarData);
+    ASSERT_TRUE(waitUntil([&] { return engine.receivedCount(EngineSide::Pings, SonarDataMessage) == 2; }));
+    EXPECT_EQ(rig.state.getParameters().frequencyBand, 540);
 }
 
 TEST(BathyInterfaceProcessor, WithProcessingOffNothingGoesUntilASlotPings) {
@@ -158,6 +210,31 @@ TEST_F(AutomaticBinSize, TheAltitudeAtTheRangeGivesTheBinAndTheSwath) {
     EXPECT_FLOAT_EQ(rig.binning.swathWidth.load(), 200.0f);
 }
 
+// A corrupt altitude (a played-back file, a hand-made record) neither reaches the bin size and
+// the engine's block nor stays in the average.
+TEST_F(AutomaticBinSize, AnAltitudeThatIsNoNumberChangesNothing) {
+    altitude(100, 20);
+    altitude(101, 22);
+    const float bin = rig.binning.distanceBinSize.load(), swath = rig.binning.swathWidth.load();
+    const int32_t changes = rig.binning.changeCount.load();
+    const int32_t blockChanges = rig.state.getChangeCount();
+    const ProcessingParameterBlock block = rig.state.getProcessingBlock();
+    ASSERT_TRUE(std::isfinite(block.MaxCrossTrackAverage));
+    for (const float bad : {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                            -std::numeric_limits<float>::infinity()}) {
+        altitude(102, bad);
+        EXPECT_FLOAT_EQ(rig.binning.distanceBinSize.load(), bin) << bad;
+        EXPECT_FLOAT_EQ(rig.binning.swathWidth.load(), swath) << bad;
+        EXPECT_EQ(rig.binning.changeCount.load(), changes) << bad;
+        EXPECT_EQ(rig.state.getChangeCount(), blockChanges) << bad;
+        const ProcessingParameterBlock now = rig.state.getProcessingBlock();
+        EXPECT_EQ(std::memcmp(&now, &block, sizeof block), 0) << bad;
+    }
+    altitude(103, 21);  // the average of 20, 22 and 21, as if nothing else had come
+    EXPECT_FLOAT_EQ(rig.binning.distanceBinSize.load(), bin);
+    EXPECT_FLOAT_EQ(rig.state.getProcessingBlock().MaxCrossTrackAverage, bin);
+}
+
 TEST_F(AutomaticBinSize, AltitudesNearTheRangeOrWithoutTheSettingChangeNothing) {
     rig.binning.distanceBinSize = 0.3f;
     altitude(100, 86);  // above 85 % of the range
@@ -176,6 +253,27 @@ TEST_F(AutomaticBinSize, AltitudesNearTheRangeOrWithoutTheSettingChangeNothing) 
     environment.soundSpeed = 1400;
     post.process(makeEngineResult(BathyEnvironmentMessage, environment, 0).get(), MessageSourceBathyEngine, 0);
     EXPECT_FLOAT_EQ(post.soundSpeed(), 1400.0f);
+}
+
+// The engine passes the altimeter's reading on with its valid bit whatever its sign or value.
+TEST_F(AutomaticBinSize, AnAltitudeThatIsNoHeightAboveTheSeafloorIsNeitherAveragedNorApplied) {
+    altitude(100, 20);
+    ASSERT_FLOAT_EQ(rig.binning.distanceBinSize.load(), 0.24f);
+    const int32_t binningChanges = rig.binning.changeCount.load();
+    const int32_t stateChanges = rig.state.getChangeCount();
+    for (const float metres : {-300.0f, 0.0f, std::nanf(""), INFINITY, -INFINITY}) {
+        SCOPED_TRACE(metres);
+        altitude(101, metres);
+        EXPECT_FLOAT_EQ(rig.binning.distanceBinSize.load(), 0.24f);
+        EXPECT_FLOAT_EQ(rig.binning.swathWidth.load(), 192.0f);
+        EXPECT_FLOAT_EQ(rig.state.getProcessingBlock().MaxCrossTrackAverage, 0.24f);
+        EXPECT_EQ(rig.binning.changeCount.load(), binningChanges);
+        EXPECT_EQ(rig.state.getChangeCount(), stateChanges);
+    }
+    // Within the same 3 s: averaged with the first 20 m only (with the -300 m it would give 0.16 m).
+    altitude(102, 60);
+    EXPECT_FLOAT_EQ(rig.binning.distanceBinSize.load(), 0.22f);
+    EXPECT_FLOAT_EQ(rig.state.getProcessingBlock().MaxCrossTrackAverage, 0.22f);
 }
 
 TEST(BathyEngineLaunch, WhileTheEngineIsAbsentALaunchIsTriedNowAndThenNeverWhileOneRuns) {

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -60,7 +61,9 @@ TEST_F(ArrayFilesTest, TheInformationFileIsCheckedFieldByField) {
         const int32_t changes = info.changeCount();
         EXPECT_EQ(info.loadArrayInformation(tmp.path().string()), c.result);
         EXPECT_TRUE(info.fromFile());
-        if (c.error) EXPECT_EQ(info.lastError(), c.error);
+        if (c.error) {
+            EXPECT_EQ(info.lastError(), c.error);
+        }
         EXPECT_EQ(info.changeCount(), changes + (c.result == NONE ? 1 : 0));
     }
     writeInfo(with([](auto& s) { s.mounting = "fore"; }));
@@ -295,6 +298,57 @@ TEST_F(SonarRecordsTest, ACalibrationRecordSetsTheBandAndTheSpacingOnce) {
     state->clearSonarArrayFlags();
     ASSERT_TRUE(state->takeArrayInformation(*infoMessage(20, 11, 0.002f)));
     EXPECT_FLOAT_EQ(state->getProcessingBlock().StbdElementSpacing, 0.002f);
+}
+
+struct RecordValueCase {
+    float kHz;
+    float spacing;
+    bool takesFrequency;
+    bool takesSpacing;
+};
+
+// A well-formed record is kept and goes to the engine as it came; only a frequency and a
+// spacing that can be real enter the block.
+TEST_F(SonarRecordsTest, ACalibrationRecordsFrequencyAndSpacingAreTakenOnlyWhenTheyCanBeReal) {
+    state->setFrequency(120.0f);
+    const float defaultSpacing = state->getProcessingBlock().PortElementSpacing;
+    const std::vector<RecordValueCase> cases = {
+        {std::nanf(""), 0.0f, false, false},
+        {INFINITY, std::nanf(""), false, false},
+        {0.0f, 1e-6f, false, false},
+        {-455.0f, 0.2f, false, false},
+        {455.0f, 0.003f, true, true},
+    };
+    for (const RecordValueCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.kHz << " kHz, " << c.spacing << " m");
+        const BathyParameters before = state->getParameters();
+        const Counters counted = counters();
+        SonarMessagePtr record = calibrationMessage(20, 0, c.kHz, c.spacing);
+        ASSERT_TRUE(state->takeArrayCalibration(*record));
+        const SonarMessagePtr stored = state->copyCalibrationMessage(0);
+        ASSERT_NE(stored, nullptr);
+        EXPECT_TRUE(std::equal(stored->body().begin(), stored->body().end(), record->body().begin(),
+                               record->body().end()))
+            << "stored as it came";
+        EXPECT_EQ(counters().port, counted.port + 1) << "the engine gets the table";
+        const BathyParameters p = state->getParameters();
+        if (c.takesFrequency) {
+            EXPECT_FLOAT_EQ(p.arrayFrequency, c.kHz);
+            EXPECT_EQ(p.frequencyBand, 540);
+        } else {
+            EXPECT_FLOAT_EQ(p.arrayFrequency, before.arrayFrequency);
+            EXPECT_EQ(p.frequencyBand, before.frequencyBand);
+        }
+        EXPECT_FLOAT_EQ(p.block.PortElementSpacing, c.takesSpacing ? c.spacing : defaultSpacing);
+        EXPECT_FLOAT_EQ(p.block.StbdElementSpacing, defaultSpacing);
+    }
+}
+
+// A record whose spacing was refused gave the side no spacing: the information's applies.
+TEST_F(SonarRecordsTest, ARefusedSpacingLeavesTheSideToTheArrayInformation) {
+    ASSERT_TRUE(state->takeArrayCalibration(*calibrationMessage(20, 0, 455, 0.0f)));
+    ASSERT_TRUE(state->takeArrayInformation(*infoMessage(20, 12, 0.002f)));
+    EXPECT_FLOAT_EQ(state->getProcessingBlock().PortElementSpacing, 0.002f);
 }
 
 struct BandCase {

@@ -1,7 +1,7 @@
 #pragma once
 // The bathymetry displays with what they read: the display store with its queues, the binning
-// settings, a loaded bathymetry state and the engine status records; point lists built as the
-// processor's feeds build them.
+// settings, a loaded bathymetry state and the engine status records, opened through their rows
+// of the main frame's child-window table; point lists built as the processor's feeds build them.
 
 #include <gtest/gtest.h>
 
@@ -11,13 +11,13 @@
 
 #include "bathymetry/state/BathyProcessingState.h"
 #include "bathymetry/ui/BathyDisplayBase.h"
-#include "bathymetry/ui/BathyDisplayWindows.h"
 #include "core/app/COkarn2App.h"
 #include "core/app/SystemTypeTable.h"
 #include "core/preprocess/EngineStatusRecords.h"
 #include "core/settings/BathyBinningSettings.h"
 #include "core/settings/GeneralSettings.h"
 #include "display/store/DisplayStore.h"
+#include "tests/support/BathyDisplayRows.h"
 #include "tests/support/TempDir.h"
 
 namespace qv::test {
@@ -68,11 +68,14 @@ protected:
         binning.loadSettings();
         state.loadSettings();
     }
-    // Opens a display at a client size and returns it.
+    // Opens a display through its row of the frame's table at a client size and returns it.
     template <class Display>
-    Display* openAt(BathyDisplayKind kind, int width, int height) {
-        windows.open(kind);
-        auto* d = static_cast<Display*>(windows.window(kind));
+    Display* openAt(ChildRow row, int width, int height) {
+        auto* d = rows.open<Display>(row);
+        if (!d) {
+            ADD_FAILURE() << "no display of that class in the row";
+            return nullptr;
+        }
         const QSize frame = d->size() - d->clientSize();
         d->resize(frame + QSize(width, height));
         QApplication::processEvents();
@@ -92,7 +95,7 @@ protected:
     BathyBinningSettings binning{app};
     BathyProcessingState state{app, binning};
     EngineStatusRecords records;
-    BathyDisplayWindows windows{BathyDisplayServices{store, binning, state, &records}, nullptr};
+    BathyDisplayRows rows{BathyDisplayServices{store, binning, state, &records}};
 };
 
 }  // namespace qv::test

@@ -25,25 +25,25 @@ constexpr QRgb kGreen = 0xFF10F410;
 class BathyDisplays : public DisplayFixture {};
 
 TEST_F(BathyDisplays, OpeningAndClosingSetTheOpenFieldsAndTheDisplayRuleEndsADoneWindow) {
-    windows.toggle(BathyDisplayKind::Binning);
+    ChildWindows& windows = rows.windows();
+    windows.toggle(ChildRow::BathyBinningDisplay);
     EXPECT_EQ(store.getBathyDisplay().binningOpen, 1);
-    windows.toggle(BathyDisplayKind::Uncertainty);
+    windows.toggle(ChildRow::BathyUncertaintyDisplay);
     EXPECT_EQ(store.getBathyDisplay().uncertaintyMode, 1);
-    windows.toggle(BathyDisplayKind::Binning);
-    EXPECT_FALSE(windows.isOpen(BathyDisplayKind::Binning));
+    windows.toggle(ChildRow::BathyBinningDisplay);
+    EXPECT_FALSE(windows.isOpen(ChildRow::BathyBinningDisplay));
     EXPECT_EQ(store.getBathyDisplay().binningOpen, 0);
 
-    windows.open(BathyDisplayKind::Seafloor);
-    windows.window(BathyDisplayKind::Seafloor)->close();  // the operator closes it
-    EXPECT_TRUE(windows.isOpen(BathyDisplayKind::Seafloor)) << "until the next pass";
-    EXPECT_FALSE(windows.keepOpen(BathyDisplayKind::Seafloor));
-    windows.periodicUpdate();
-    EXPECT_FALSE(windows.isOpen(BathyDisplayKind::Seafloor));
+    rows.open(ChildRow::SeafloorDisplay)->close();  // the operator closes it
+    EXPECT_TRUE(windows.isOpen(ChildRow::SeafloorDisplay)) << "until the next pass";
+    EXPECT_FALSE(windows.keepOpen(ChildRow::SeafloorDisplay));
+    rows.periodicUpdate();
+    EXPECT_FALSE(windows.isOpen(ChildRow::SeafloorDisplay));
     EXPECT_EQ(store.getBathyDisplay().seafloorOpen, 0);
 }
 
 TEST_F(BathyDisplays, TheBinningDisplayDrawsCrossesAxesAndGrid) {
-    auto* d = openAt<BathymetricBinningDisplay>(BathyDisplayKind::Binning, 400, 300);
+    auto* d = openAt<BathymetricBinningDisplay>(ChildRow::BathyBinningDisplay, 400, 300);
     const BathyDisplaySettings settings = store.getBathyDisplay();
     EXPECT_EQ(settings.binningArea.right, 400);
     EXPECT_EQ(settings.binningArea.bottom, 300);
@@ -89,8 +89,8 @@ TEST_F(BathyDisplays, TheBinningDisplayDrawsCrossesAxesAndGrid) {
 }
 
 TEST_F(BathyDisplays, WithoutDataAndBinningOffTheBinningDisplaySaysSoAndTheUncertaintyDisplayDrawsNothing) {
-    auto* b = openAt<BathymetricBinningDisplay>(BathyDisplayKind::Binning, 300, 200);
-    auto* u = openAt<BathymetricUncertaintyDisplay>(BathyDisplayKind::Uncertainty, 300, 200);
+    auto* b = openAt<BathymetricBinningDisplay>(ChildRow::BathyBinningDisplay, 300, 200);
+    auto* u = openAt<BathymetricUncertaintyDisplay>(ChildRow::BathyUncertaintyDisplay, 300, 200);
     binning.binningMethod = 0;
     b->paint();  // the resize's erase first
     u->paint();
@@ -121,7 +121,7 @@ TEST_F(BathyDisplays, ThePalettesMeetTheirAnchors) {
 }
 
 TEST_F(BathyDisplays, TheSeafloorKeepsItsRingAndLegend) {
-    auto* d = openAt<SeafloorDisplay>(BathyDisplayKind::Seafloor, 400, 168);
+    auto* d = openAt<SeafloorDisplay>(ChildRow::SeafloorDisplay, 400, 168);
     BathyPlotGeometry g = geometryOf(*d);
     g.axisY = 10;
     g.scaleY = 2;
@@ -156,7 +156,7 @@ TEST_F(BathyDisplays, TheSeafloorKeepsItsRingAndLegend) {
 class ResultsDisplay : public DisplayFixture {
 protected:
     void SetUp() override {
-        d = openAt<BathymetricInterferometryDisplay>(BathyDisplayKind::Results, 400, 300);
+        d = openAt<BathymetricInterferometryDisplay>(ChildRow::BathyInterferometryDisplay, 400, 300);
         g = geometryOf(*d);
         g.axisX = 200;
         g.axisY = 30;
@@ -269,7 +269,7 @@ TEST_F(ResultsDisplay, TheCounterStripShowsWhatFitsModuloABillion) {
     texts = d->counterTexts();
     ASSERT_EQ(texts.size(), 3u);
     EXPECT_EQ(texts[2].second, "5 / 6");
-    windows.close(BathyDisplayKind::Results);
+    rows.windows().toggle(ChildRow::BathyInterferometryDisplay);  // closed by its command
     records.takeEngineStatus(std::span<const uint8_t, kEngineStatusBodySize>(reinterpret_cast<const uint8_t*>(&status),
                                                                              kEngineStatusBodySize));
     EXPECT_EQ(records.engineStatus().updates, 1u) << "kept only while the display is open";

@@ -2,12 +2,14 @@
 
 #include <sys/stat.h>
 #include <unistd.h>
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <thread>
 
 #include "common/settings/IniDocument.h"
 #include "common/settings/IniStore.h"
+#include "platform/MessageBoxService.h"
 #include "tests/support/TempDir.h"
 
 namespace qv::settings {
@@ -111,6 +113,59 @@ TEST_F(IniStoreTest, UnreadableFileIsNeverReplaced) {
     EXPECT_TRUE(std::filesystem::is_directory(tmp.file("dir.ini")));
     EXPECT_FALSE(store.read(tmp.file("dir.ini"), "S", "k"));
     EXPECT_FALSE(store.write(tmp.file("no/such/folder.ini"), "S", "k", "v"));
+}
+
+// A value no setting needs (5 MB of it made every read of the file take long) is refused with
+// one message naming the file and the key; the file's other keys read as before, and the next
+// write leaves the refused line out.
+TEST_F(IniStoreTest, OverLongLinesAreRefusedOnceWithAMessageNamingFileAndKey) {
+    auto& boxes = platform::MessageBoxService::instance();
+    boxes.setRecording(true);
+    const size_t limit = IniDocument::kMaxLineBytes;
+    const struct {
+        const char* name;
+        std::string line;
+        bool kept;
+    } cases[] = {
+        {"at the limit", "Path=" + std::string(limit - 5, 'p'), true},
+        {"one byte over", "Path=" + std::string(limit - 4, 'p'), false},
+        {"5 MB", "Path=" + std::string(5 << 20, 'p'), false},
+        {"no '='", std::string(limit + 1, 'x'), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        boxes.clearRecords();
+        IniStore store;
+        const std::string path = tmp.write("big.ini", "[A]\nBefore=1\n" + c.line + "\nAfter=2\n[B]\nK=3\n");
+        EXPECT_EQ(store.read(path, "A", "Before"), "1");
+        EXPECT_EQ(store.read(path, "A", "After"), "2");
+        EXPECT_EQ(store.read(path, "B", "K"), "3");
+        EXPECT_EQ(store.read(path, "A", "Path").has_value(), c.kept && c.line.starts_with("Path"));
+        const auto records = boxes.records();
+        if (c.kept) {
+            EXPECT_TRUE(records.empty());
+            continue;
+        }
+        ASSERT_EQ(records.size(), 1u) << "said once, however often the file is read";
+        EXPECT_NE(records[0].text.find(path), std::string::npos) << records[0].text;
+        EXPECT_NE(records[0].text.find("[A] " + c.line.substr(0, std::min<size_t>(c.line.find('='), 64))),
+                  std::string::npos)
+            << records[0].text.substr(0, 200);
+        EXPECT_TRUE(store.write(path, "B", "K", "4"));
+        EXPECT_EQ(TempDir::read(path), "[A]\nBefore=1\nAfter=2\n[B]\nK=4\n");
+    }
+    EXPECT_FALSE(IniStore().write(tmp.file("w.ini"), "A", "V", std::string(limit, 'v'))) << "never written";
+    boxes.clearRecords();
+}
+
+TEST_F(IniStoreTest, AFifoNamedLikeASettingsFileIsRefusedWithoutWaitingForAWriter) {
+    IniStore store;
+    const std::string path = tmp.file("fifo.ini");
+    ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+    // Nobody ever writes into it: a blocking open would never come back.
+    EXPECT_FALSE(store.read(path, "S", "k"));
+    EXPECT_FALSE(store.readDocument(path));
+    EXPECT_FALSE(store.write(path, "S", "k", "v"));
 }
 
 TEST_F(IniStoreTest, UnchangedValueLeavesTheFileUntouched) {

@@ -17,6 +17,7 @@ class RecordingSubsystem final : public Subsystem {
 public:
     RecordingSubsystem(std::string name, Calls& calls) : name_(std::move(name)), calls_(calls) {}
     void loadSettings() override { note(Operation::Load); }
+    void followLoadedSettings() override { note(Operation::FollowLoad); }
     void saveSettings() override { note(Operation::Save); }
     void start() override { note(Operation::Start); }
     void stop() override { note(Operation::Stop); }
@@ -37,7 +38,7 @@ struct RecordingTable {
     std::vector<std::unique_ptr<RecordingSubsystem>> subsystems;
     RecordingTable() {
         for (Operation operation :
-             {Operation::Load, Operation::Save, Operation::Start, Operation::Stop})
+             {Operation::Load, Operation::FollowLoad, Operation::Save, Operation::Start, Operation::Stop})
             for (const StepEntry& step : stepsOf(operation)) {
                 if (table.has(step.subsystem)) continue;
                 subsystems.push_back(std::make_unique<RecordingSubsystem>(std::string(step.subsystem), calls));
@@ -60,6 +61,11 @@ const Calls kLoadCommon = {
     "SerialOutput::loadSettings", "TarvikMessageReceiver::loadSettings",
     "TarvikMessageNav::loadSettings", "loadGapFillerSettings",
     "NavFileRecorder::loadSettings"};
+// The same on every kind: only owners of serial ports follow a load.
+const Calls kFollowLoad = {
+    "CableCounterSerialReader::followLoadedSettings", "KPSerialReader::followLoadedSettings",
+    "USBLSerialReader::followLoadedSettings", "RemoteSerial::followLoadedSettings",
+    "SerialOutput::followLoadedSettings"};
 const Calls kSaveCommon = {
     "DisplayStore::saveSettings", "StorageIF::saveSettings",
     "StatusMonitor::saveSettings", "GeneralSettings::saveSettings",
@@ -120,6 +126,7 @@ TEST(SubsystemTable, OrdersRunTheirCalleesInTheFixedOrderForEachSystemKind) {
     for (const OrderCase& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(recording.run(Operation::Load, c.context), c.load);
+        EXPECT_EQ(recording.run(Operation::FollowLoad, c.context), kFollowLoad);
         EXPECT_EQ(recording.run(Operation::Save, c.context), c.save);
         EXPECT_EQ(recording.run(Operation::Start, c.context), c.start);
         EXPECT_EQ(recording.run(Operation::Stop, c.context), c.stop);

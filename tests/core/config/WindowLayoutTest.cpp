@@ -77,6 +77,10 @@ TEST(WindowLayoutDefaults, MainFrameByLayoutAndOddScreenSizesRoundTowardZero) {
     // Without an arrangement the screen size is not used.
     compact.waterfallArrangement = 0;
     EXPECT_EQ(defaultFloatingRect(FloatingFrame::L, compact), (LayoutRect{30, 60, 1130, 360}));
+    // A frame number from outside the enumeration never reads past the table.
+    for (const int stray : {-1, 6, 1000}) {
+        EXPECT_EQ(defaultFloatingRect(static_cast<FloatingFrame>(stray), compact), (LayoutRect{25, 50, 1125, 350}));
+    }
 }
 
 TEST_F(WindowLayoutFiles, AbsentWindowsWriteOnlyVisibleZeroAndClosedReadoutsTheirDefaults) {

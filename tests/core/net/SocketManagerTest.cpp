@@ -63,14 +63,14 @@ public:
     int accepted() const { return accepted_; }
     // Writes blocks of junk (no marker byte) as fast as the connection takes them until stop
     // is set or the time runs out; flowing is cleared when it ends.
-    void sendJunkUntil(const std::atomic<bool>& stop, std::atomic<bool>& flowing, std::chrono::milliseconds limit) {
+    // Junk for as long as the test wants it: it never ends on its own, so a message that only
+    // gets through once the junk ends never arrives.
+    void sendJunkUntil(const std::atomic<bool>& stop) {
         const std::vector<std::uint8_t> junk(64 * 1024, 0xEE);
-        const auto end = std::chrono::steady_clock::now() + limit;
-        while (!stop.load() && std::chrono::steady_clock::now() < end) {
+        while (!stop.load()) {
             pollfd p{conn_, POLLOUT, 0};
             if (::poll(&p, 1, 10) == 1) (void)::send(conn_, junk.data(), junk.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
         }
-        flowing.store(false);
     }
     void send(const std::vector<std::uint8_t>& bytes) {
         ASSERT_EQ(::send(conn_, bytes.data(), bytes.size(), MSG_NOSIGNAL), static_cast<ssize_t>(bytes.size()));
@@ -367,16 +367,20 @@ TEST(SocketManager, AStreamOfJunkOnOneLinkDoesNotHoldTheOthers) {
     ASSERT_TRUE(pumpUntil(manager, [&] { return peer.acceptWaiting(); }));
     ASSERT_TRUE(pumpUntil(manager, [&] { return junk->isConnected() > 0 && link->isConnected() > 0; }));
 
-    std::atomic<bool> stop{false}, flowing{true};
-    std::thread writer([&] { junkPeer.sendJunkUntil(stop, flowing, std::chrono::seconds(5)); });
-    ASSERT_TRUE(pumpUntil(manager, [&] { return junk->discardedBytes() > 0; }));
-    peer.send(frame({1, 2, 3}));
-    const bool arrived = pumpUntil(manager, [&] { return handler.bodies().size() == 1; });
-    const bool junkStillFlowing = flowing.load();
+    // The junk flows until the message arrived (or the wait gave up): a fixed time for the junk
+    // would end it first on a slow machine, and the message would seem to have waited for it.
+    std::atomic<bool> stop{false};
+    std::thread writer([&] { junkPeer.sendJunkUntil(stop); });
+    const bool junkArrives = pumpUntil(manager, [&] { return junk->discardedBytes() > 0; });
+    bool arrived = false;
+    if (junkArrives) {
+        peer.send(frame({1, 2, 3}));
+        arrived = pumpUntil(manager, [&] { return handler.bodies().size() == 1; });
+    }
     stop.store(true);
     writer.join();
-    ASSERT_TRUE(arrived);
-    EXPECT_TRUE(junkStillFlowing) << "the message waited for the junk to end";
+    ASSERT_TRUE(junkArrives);
+    ASSERT_TRUE(arrived) << "the message waited behind the junk";
     EXPECT_EQ(handler.bodies()[0], (std::vector<std::uint8_t>{1, 2, 3}));
     EXPECT_TRUE(junkHandler.bodies().empty());
 }

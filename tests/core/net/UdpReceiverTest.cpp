@@ -4,6 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <mutex>
 #include <stdexcept>
 #include <string>
@@ -52,6 +57,26 @@ TEST(UdpReceiverTest, DeliversEachDatagramNulTerminatedAndCutsTheLongOnes) {
     EXPECT_EQ(delivered.texts[0], "hello");
     EXPECT_EQ(delivered.texts[2], std::string(UdpReceiver::kMaxDatagram, 'x'));
     EXPECT_EQ(delivered.terminated, (std::vector<bool>{true, true, true}));
+}
+
+TEST(UdpReceiverTest, BindsTheAddressItsSettingNames) {
+    const struct {
+        const char* address;
+        const char* bound;
+    } cases[] = {{"0.0.0.0", "0.0.0.0"}, {"127.0.0.1", "127.0.0.1"}, {"localhost", "127.0.0.1"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.address);
+        std::string error;
+        const int fd = openUdpSocket(c.address, 0, false, "0.0.0.0", &error);
+        ASSERT_GE(fd, 0) << error;
+        sockaddr_in local{};
+        socklen_t length = sizeof local;
+        ASSERT_EQ(::getsockname(fd, reinterpret_cast<sockaddr*>(&local), &length), 0);
+        char text[INET_ADDRSTRLEN] = "";
+        ::inet_ntop(AF_INET, &local.sin_addr, text, sizeof text);
+        EXPECT_STREQ(text, c.bound);
+        ::close(fd);
+    }
 }
 
 TEST(UdpReceiverTest, RefusesAMissingAddressOrFunction) {

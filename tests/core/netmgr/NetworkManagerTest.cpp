@@ -166,14 +166,15 @@ TEST_F(NetworkManagerTest, ConnectionTableBySystemType) {
     EXPECT_EQ(fileValue("MessageTopsideCommand", "Port"), "<absent>");
 }
 
-TEST_F(NetworkManagerTest, ServersBindToAnyAddressWhateverTheFileSays) {
+TEST_F(NetworkManagerTest, ServersBindTheAddressTheFileNames) {
     tmp.write("net.ini",
-              "[MessageTopsideData]\nHostName=10.1.2.3\nPort=2901\n"
+              "[MessageTopsideData]\nHostName=127.0.0.1\nPort=2901\n"
               "[MessageDiagnosticIO]\nHostName=10.9.9.9\n"
               "[Message]\nEnableNetworkIO=1\nEnableTimeSync=1\n");
     NetworkSettings s;
     s.load(app.profile(), 1);
-    EXPECT_EQ(s.topsideData.hostName, kAnyAddress);
+    EXPECT_EQ(s.topsideData.hostName, "127.0.0.1");
+    EXPECT_EQ(s.topsideCommand.hostName, kAnyAddress) << "no address named: every interface";
     EXPECT_EQ(s.topsideData.port, 2901);
     EXPECT_EQ(s.diagnosticIO.hostName, "10.9.9.9");  // a client keeps its host
 
@@ -289,6 +290,36 @@ TEST_F(NetworkManagerTest, BusQueueSizeComesFromTheMessagesSection) {
     manager.createSonarLinks();
     EXPECT_EQ(manager.commandBus().queueCapacity(), 123u);
     EXPECT_EQ(manager.displayBus().queueCapacity(), 123u);
+}
+
+// A queue size no memory can hold (or too small for a ping) would leave the program without
+// buses: it is bounded, with a message naming the file's section and key.
+TEST_F(NetworkManagerTest, AQueueSizeOutsideItsRangeIsRefusedWithAMessage) {
+    auto& boxes = platform::MessageBoxService::instance();
+    boxes.setRecording(true);
+    const struct {
+        const char* value;
+        uint32_t capacity;
+        bool message;
+    } cases[] = {
+        {"2147483647", kDefaultProcessorQueueSize, true}, {"-5", kDefaultProcessorQueueSize, true},
+        {"0", kDefaultProcessorQueueSize, true},          {"15", kDefaultProcessorQueueSize, true},
+        {"16", 16, false},                                {"1000000", 1'000'000, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        boxes.clearRecords();
+        tmp.write("net.ini", std::string("[Messages]\nProcessorQueueSize=") + c.value + "\n[Message]\nEnableNetworkIO=0\n");
+        app.systemType = 1;
+        NetworkManager manager(app, basics.clock, basics.timeSync);
+        EXPECT_TRUE(manager.createSonarLinks());
+        EXPECT_EQ(manager.sonarInputBus().queueCapacity(), c.capacity);
+        EXPECT_EQ(manager.sonarInputBus().state(), BusState::Running);
+        const auto records = boxes.records();
+        ASSERT_EQ(records.size(), c.message ? 1u : 0u);
+        if (c.message) EXPECT_NE(records[0].text.find(std::string("ProcessorQueueSize")), std::string::npos);
+    }
+    boxes.clearRecords();
 }
 
 TEST_F(NetworkManagerTest, SetSettingsTwiceRecreatesTheLinksTwice) {

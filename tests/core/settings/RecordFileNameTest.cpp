@@ -9,7 +9,7 @@
 namespace qv::naming {
 namespace {
 
-TEST(RecordFileName, ANameThatWouldLeaveTheRecordFolderIsNotPlain) {
+TEST(RecordFileName, ANameThatWouldLeaveTheRecordFolderOrNotFitIsNotPlain) {
     struct Case {
         std::string name;
         bool plain;
@@ -18,7 +18,9 @@ TEST(RecordFileName, ANameThatWouldLeaveTheRecordFolderIsNotPlain) {
         {"Line7", true},           {"Survey 2 north.a", true}, {"...", false},       {"..", false},
         {"..\\Other", false},      {"a\\b", false},            {"a/b", false},       {"/etc/passwd", false},
         {"x..y", false},           {std::string("a\0b", 3), false}, {"tab\tname", false}, {"del\x7f", false},
-        {std::string(300, 'L'), true},  // length is the peer's business
+        // Every ending the recording appends, and a counter, must still fit a file name.
+        {std::string(maxRecordNameBytes(), 'L'), true}, {std::string(maxRecordNameBytes() + 1, 'L'), false},
+        {std::string(300, 'L'), false},
         {".hidden", true},         {"C:name", true},
     };
     for (const Case& c : cases) EXPECT_EQ(isPlainRecordName(c.name), c.plain) << c.name;

@@ -1,6 +1,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <string>
 #include <vector>
 
@@ -27,6 +29,9 @@ public:
     std::vector<std::string> calls;
     bool frameLoads = true;
     bool displayWindowMade = true;
+    bool busesStart = true;
+    std::string terminateAfter;  // a termination signal arrives once this step ran
+    bool called(const std::string& name) const { return std::find(calls.begin(), calls.end(), name) != calls.end(); }
     bool playbackPossible = true;
     NerrinStart nerrin = NerrinStart::Ready;
     NerrinSurvey survey;
@@ -67,9 +72,11 @@ public:
     bool createDisplayWindow() override { return call("displayWindow"), displayWindowMade; }
     void restoreWindowLayout() override { call("restoreLayout"); }
     void relayoutMainFrame() override { call("relayout"); }
-    void createSonarLinks() override {
+    bool terminationRequested() override { return !terminateAfter.empty() && called(terminateAfter); }
+    bool createSonarLinks() override {
         call("createLinks");
         startingUpWhenLinksMade = app_.startingUp != 0;
+        return busesStart;
     }
     void showMainFrameMinimised() override { call("showMinimised"); }
     bool startPlayback(const PlaybackRequest& request) override {
@@ -240,6 +247,32 @@ TEST_F(ApplicationStartupTest, FrameThatCannotLoadEndsWithTheResourceError) {
     ASSERT_EQ(boxes().size(), 1u);
     EXPECT_EQ(boxes()[0].caption, "Resource Error");
     EXPECT_EQ(boxes()[0].text, "Can't Load Resources");
+}
+
+TEST_F(ApplicationStartupTest, BusesThatCannotStartEndTheStartUpWithAnError) {
+    host.busesStart = false;
+    StartupOutcome outcome = start("14");
+    EXPECT_EQ(outcome.result, StartupResult::Exit);
+    EXPECT_EQ(outcome.exitCode, kBusErrorExitCode);
+    ASSERT_EQ(boxes().size(), 1u);
+    EXPECT_EQ(boxes()[0].caption, "Network Settings");
+    EXPECT_THAT(host.calls, ::testing::Not(::testing::Contains("playback")));
+}
+
+TEST_F(ApplicationStartupTest, ATerminationSignalEndsStartUpAtItsNextStep) {
+    const struct {
+        const char* after;
+        const char* notReached;
+    } cases[] = {{"createFrame", "loadDialog"}, {"loadDialog", "startSubsystems"}, {"startSubsystems", "displayWindow"},
+                 {"relayout", "createLinks"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.after);
+        host.calls.clear();
+        host.terminateAfter = c.after;
+        EXPECT_EQ(start("14").result, StartupResult::Terminated);
+        EXPECT_THAT(host.calls, ::testing::Contains(c.after));
+        EXPECT_THAT(host.calls, ::testing::Not(::testing::Contains(c.notReached)));
+    }
 }
 
 TEST_F(ApplicationStartupTest, DisplayWindowThatCannotBeMadeEndsQuietlyBeforeTheLinks) {

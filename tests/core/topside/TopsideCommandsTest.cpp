@@ -6,8 +6,10 @@
 
 #include <cmath>
 #include <filesystem>
+#include <optional>
 
 #include "common/messages/MessageTypes.h"
+#include "core/settings/RecordFileName.h"
 #include "core/settings/StorageIF.h"
 #include "tests/core/topside/TopsideStack.h"
 
@@ -296,11 +298,15 @@ TEST_F(TopsideLinkTest, RecordingUnderThePeersNameInItsFolder) {
     EXPECT_GT(wordOf(*status, 8), 0);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(status->body().data() + 12)), "Line7");
 
-    // A name that would lead out of the folder is refused, and nothing else of the request done.
-    for (const std::string bad : {"..\\Elsewhere", "sub/name", "a..b", "tab\tname"}) {
+    // A name that would lead out of the folder, or that cannot be opened with every ending the
+    // recording appends, is refused, and nothing else of the request done: the recording goes
+    // on under its name.
+    const std::string tooLong(naming::maxRecordNameBytes() + 1, 'L');
+    for (const std::string& bad : {std::string("..\\Elsewhere"), std::string("sub/name"), std::string("a..b"),
+                                  std::string("tab\tname"), tooLong, std::string(250, 'M')}) {
         EXPECT_TRUE(isNotice(peer->ask(RecordControlMessage, CommandSet, recordControl(0, bad)), RecordControlMessage,
                              NoticeRefused, 0))
-            << bad;
+            << bad.size();
         EXPECT_EQ(stack.storage.getStorageControl().recordFileName, "Line7");
         EXPECT_EQ(stack.storage.getStorageControl().recordCommand, RecordCommandRecord);
     }
@@ -317,13 +323,42 @@ TEST_F(TopsideLinkTest, RecordingUnderThePeersNameInItsFolder) {
     EXPECT_EQ(stack.storage.getStorageControl().recordFileName, "X");
     EXPECT_EQ(stack.storage.getStorageControl().recordCommand, RecordCommandStop);
 
-    std::vector<uint8_t> folder = bodyOf(256);
-    EXPECT_TRUE(isNotice(peer->ask(RecordFolderMessage, CommandSet, folder), RecordFolderMessage, NoticeRefused, 0));
-    putText(folder, 0, stack.recordFolder + "/sub");
-    EXPECT_FALSE(peer->ask(RecordFolderMessage, CommandSet, folder));
-    const Msg dir = peer->ask(RecordFolderMessage, CommandGet);
-    ASSERT_TRUE(dir && dir->body().size() == 256u);
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(dir->body().data())), stack.recordFolder + "/sub");
+    // The record folder: only an existing one the program can write in, with its ".." and links
+    // resolved; anything else is refused and the folder in force stays.
+    const std::filesystem::path root = std::filesystem::canonical(stack.recordFolder);
+    std::filesystem::create_directories(root / "sub");
+    std::filesystem::create_symlink(root / "sub", root / "link");
+    std::filesystem::create_symlink(root / "gone", root / "dangling");
+    struct FolderCase {
+        std::string text;
+        std::optional<std::filesystem::path> inForce;  // none: refused
+    } folders[] = {
+        {"", std::nullopt},
+        {(root / "missing").string(), std::nullopt},
+        {(root / "Line7.okd").string(), std::nullopt},  // a file
+        {(root / "dangling").string(), std::nullopt},
+        {(root / "sub" / "..").string(), root},
+        {root.string() + "\\link", root / "sub"},  // Windows text, through a link
+    };
+    for (const FolderCase& c : folders) {
+        SCOPED_TRACE(c.text);
+        const std::string before = stack.storage.getStorageControl().recordDir;
+        std::vector<uint8_t> folder = bodyOf(256);
+        putText(folder, 0, c.text);
+        const Msg answer = peer->ask(RecordFolderMessage, CommandSet, folder);
+        const StorageControl control = stack.storage.getStorageControl();
+        if (!c.inForce) {
+            EXPECT_TRUE(isNotice(answer, RecordFolderMessage, NoticeRefused, 0));
+            EXPECT_EQ(control.recordDir, before);
+            continue;
+        }
+        EXPECT_FALSE(answer);
+        EXPECT_EQ(control.recordDir, c.inForce->string());
+        EXPECT_EQ(control.recordDirFromPeer, control.recordDir) << "the status line shows a peer moved it";
+        const Msg dir = peer->ask(RecordFolderMessage, CommandGet);
+        ASSERT_TRUE(dir && dir->body().size() == 256u);
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(dir->body().data())), c.inForce->string());
+    }
 }
 
 // --- System and bathymetry ---------------------------------------------------------------------

@@ -210,10 +210,31 @@ TEST(TopsideLinks, RepliesGoToTheLinkTheirSessionNames) {
 // in a write and its control queue is full, a reply that finds no room is counted as a command
 // drop (and freed); the connection stays, and what was queued reaches the peer when it reads
 // again.
+// Sees the commandBus stream after the topside links: once it saw a marker, every reply posted
+// before it has been dispatched, queued for its link or counted as a drop.
+class DispatchMarker final : public MessageObserver {
+public:
+    void process(const SonarMessage* m, int32_t, int32_t) override {
+        if (m != nullptr && m->header.type == kType && m->header.commandType == CommandSet) seen_.fetch_add(1);
+    }
+    // Posts a marker (a set, which the links never forward) and waits until it went by.
+    bool settle(MessageProcessor& bus) {
+        const int before = seen_.load();
+        if (bus.postMessage(makeMessage(kType, 0, CommandSet), MessageSourceSonarCommand) != kPostQueued) return false;
+        return waitUntil([&] { return seen_.load() > before; });
+    }
+
+private:
+    static constexpr uint16_t kType = TimeOffsetMessage;
+    std::atomic<int> seen_{0};
+};
+
 TEST(TopsideLinks, AFullControlQueueCountsCommandDrops) {
     const int64_t live = liveMessageCount();
     {
+        DispatchMarker marker;  // outlives the bus
         Links l(4);
+        l.commandBus.addObserver(&marker);
         auto peer = peerOn(l, 0);
         peer->clear();
         peer->pauseReading(PeerPort::Command, true);
@@ -225,7 +246,10 @@ TEST(TopsideLinks, AFullControlQueueCountsCommandDrops) {
             l.onCommandBus(std::move(big));
             ASSERT_TRUE(waitUntil([&] { return l.commandBus.queueLength() == 0; }));
         }
-        ASSERT_TRUE(waitUntil([&] { return drops.load() > 0; }));
+        // The bus's queue empties before its worker has handed the last reply on: the count is
+        // read once every reply posted has been queued or dropped.
+        ASSERT_TRUE(marker.settle(l.commandBus));
+        ASSERT_GT(drops.load(), 0);
         EXPECT_GT(posted, static_cast<int>(kControlQueueSize));
         EXPECT_TRUE(l.links->state(0).connected(Half::Command));
 

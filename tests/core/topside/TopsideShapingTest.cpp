@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <fstream>
 #include <vector>
 
 #include "common/engineresults/BathymetryMessage.h"
@@ -117,6 +118,89 @@ TEST(TopsideShaping, PositionSentencesAreRetimedWithTheirChecksum) {
     const std::string longGgk = withChecksum("PTNL,GGK,000000.000,000000,5030.000,N,00130.000,W,3,08,1.0,EHT10.0,M");
     EXPECT_EQ(nmeaOutputText(*sentence(longGgk), true),
               withChecksum("PTNL,GGK,123456.780,010126,5030.000,N,00130.000,W,3,08,1.0,EHT10.0,M"));
+}
+
+// The first line of a recorded log that holds the text, with the CR LF a device ends it with.
+std::string firstLineWith(const std::string& file, const std::string& text) {
+    std::ifstream in(std::string(QV_SOURCE_DIR) + "/tests/data/nmea/" + file);
+    EXPECT_TRUE(in) << file;
+    std::string line;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.find(text) != std::string::npos) return line + "\r\n";
+    }
+    ADD_FAILURE() << "no " << text << " in " << file;
+    return {};
+}
+
+bool checksumHolds(const std::string& s) {
+    const size_t star = s.rfind('*');
+    if (s.empty() || s[0] != '$' || star == std::string::npos) return false;
+    uint8_t sum = 0;
+    for (size_t i = 1; i < star; ++i) sum ^= static_cast<uint8_t>(s[i]);
+    return std::stoul(s.substr(star + 1, 2), nullptr, 16) == sum;
+}
+
+// Whatever width a device gives its time field, the field is replaced up to its comma: the
+// fields after it go out byte for byte, and the seconds are cut, never rounded up into the
+// next minute.
+TEST(TopsideShaping, RetimingReplacesTheWholeTimeFieldAndTruncatesTheSeconds) {
+    const struct {
+        std::string sentence;
+        size_t timeStart;      // where the time field starts
+        size_t fieldsReplaced; // the time, with GGK also the date
+        std::string newTime;
+    } cases[] = {
+        // A fishing sonar's receiver writes whole seconds.
+        {firstLineWith("humminbird-M37.log", "GGA,"), 7, 1, "123459.99"},
+        {firstLineWith("nmea-rtk.log", "GNGGA,"), 7, 1, "123459.99"},
+        {withChecksum("PTNL,GGK,172814.00,071296,3723.46587704,N,12202.26957864,W,3,06,1.7,EHT-6.777,M"), 10, 2,
+         "123459.99,010126"},
+        {withChecksum("PTNL,GGK,172814.000,071296,3723.46587704,N,12202.26957864,W,3,06,1.7,EHT-6.777,M"), 10, 2,
+         "123459.996,010126"},
+        {withChecksum("GPGGK,172814,071296,3723.46587704,N,12202.26957864,W,3,06,1.7,EHT-6.777,M"), 7, 2,
+         "123459.99,010126"},
+    };
+    for (const auto& c : cases) {
+        ASSERT_FALSE(c.sentence.empty());
+        // 2026-01-01 12:34:59.996 UTC.
+        const auto out = nmeaOutputText(*messages::nmeaText(c.sentence, 1767270899, 996), true);
+        ASSERT_TRUE(out) << c.sentence;
+        size_t after = c.timeStart;
+        for (size_t i = 0; i < c.fieldsReplaced; ++i) after = c.sentence.find(',', after) + 1;
+        const std::string rest = c.sentence.substr(after - 1, c.sentence.rfind('*') - (after - 1));
+        EXPECT_EQ(out->substr(0, c.timeStart), c.sentence.substr(0, c.timeStart));
+        EXPECT_EQ(out->substr(c.timeStart), c.newTime + rest + out->substr(out->rfind('*'))) << c.sentence;
+        EXPECT_TRUE(checksumHolds(*out)) << *out;
+        EXPECT_EQ(out->substr(out->size() - 2), "\r\n");
+    }
+    // The fishing sonar's position stays where it was.
+    const auto fishing = nmeaOutputText(*messages::nmeaText(cases[0].sentence, 1767270899, 996), true);
+    ASSERT_TRUE(fishing);
+    EXPECT_EQ(fishing->substr(0, 28), "$INGGA,123459.99,4426.1138,N");
+    // As the serial readers keep a line (LF only), and with the checksum in lower case.
+    std::string lf = cases[0].sentence;
+    lf.replace(lf.size() - 2, 2, "\n");
+    const auto lfOut = nmeaOutputText(*messages::nmeaText(lf, 1767270899, 996), true);
+    ASSERT_TRUE(lfOut);
+    EXPECT_EQ(*lfOut, fishing->substr(0, fishing->size() - 2) + "\n");
+    std::string lower = withChecksum("GPGGA,000000.00,5030.000,N,00130.000,W,1,08,0.9,12.0,M,,,,");
+    ASSERT_EQ(lower.substr(lower.size() - 5, 3), "*1B");
+    lower[lower.size() - 3] = 'b';
+    const auto lowerOut = nmeaOutputText(*messages::nmeaText(lower, 1767270899, 996), true);
+    ASSERT_TRUE(lowerOut);
+    EXPECT_TRUE(checksumHolds(*lowerOut)) << *lowerOut;
+    EXPECT_EQ(lowerOut->substr(7, 10), "123459.99,");
+    // A sentence damaged on its way keeps the checksum that tells so.
+    const std::string damaged = "$GPGGA,000000.00,5030.000,N,00130.000,W,1,08,0.9,10.0,M,,,,*00\r\n";
+    const auto damagedOut = nmeaOutputText(*messages::nmeaText(damaged, 1767270899, 996), true);
+    ASSERT_TRUE(damagedOut);
+    EXPECT_EQ(damagedOut->substr(0, 17), "$GPGGA,123459.99,");
+    EXPECT_EQ(damagedOut->substr(damagedOut->size() - 5), "*00\r\n");
+    // A time field with no comma after it is left alone.
+    const std::string noComma = "$GPGGA,000000.00 and nothing after it*00\r\n";
+    EXPECT_EQ(nmeaOutputText(*messages::nmeaText(noComma, 1767270899, 996), true)->substr(0, 20),
+              noComma.substr(0, 20));
 }
 
 TEST(TopsideShaping, ShortAndOtherSentencesAreNotSent) {

@@ -171,7 +171,7 @@ TEST_F(ConfigDisplayTest, StatusChoiceStoresThePressureSource) {
         EXPECT_EQ(parts.general.PressureSource.load(), source);
     }
     parts.general.PressureSource = 7;  // no button: the group is left as it was
-    d.loadControls();
+    d.loadSettings();
     EXPECT_EQ(d.statusChoice, 2);
 }
 
@@ -239,7 +239,7 @@ TEST_F(ConfigDisplayTest, SubBottomSwitchesActOnBothChannelsAndShowTheFirst) {
     EXPECT_EQ(parts.store.getChannel(0).normalizeRequest, 1);
     EXPECT_EQ(parts.store.getChannel(1).normalizeRequest, 1);
     parts.store.lockChannel(1)->AutoNormalizeOn = 0;
-    d.loadControls();
+    d.loadSettings();
     EXPECT_EQ(d.groups[0].autoNormalize, 1);
     EXPECT_FALSE(d.changed()) << "channel 1 is not shown";
     parts.store.lockChannel(0)->AutoNormalizeOn = 0;
@@ -263,7 +263,7 @@ TEST_P(WatchTest, AGainSwitchChangedElsewhere) {
     EXPECT_FALSE(d.changed());
     parts.store.lockChannel(c.channel)->AutoNormalizeOn = 1;
     EXPECT_EQ(d.changed(), c.followsGains);
-    d.loadControls();
+    d.loadSettings();
     EXPECT_FALSE(d.changed());
     parts.store.lockChannel(c.channel)->AutoNormalizeOn = 2;
     EXPECT_FALSE(d.changed());
@@ -289,11 +289,11 @@ TEST_F(ConfigDisplayTest, ThreeFrequencyDialogFollowsTheGeneralSoundSpeed) {
     ConfigDisplay& d = open(DisplayDialog::Wendrik3, 57);
     EXPECT_EQ(document->state().waterSoundSpeed, 1450.0f);
     document->state().waterSoundSpeed = 1500;
-    d.loadControls();
+    d.loadSettings();
     EXPECT_EQ(document->state().waterSoundSpeed, 1500.0f) << "the general value did not move";
     parts.general.setWaterSoundSpeed(1480);
     EXPECT_TRUE(d.changed());
-    d.loadControls();
+    d.loadSettings();
     EXPECT_EQ(document->state().waterSoundSpeed, 1480.0f);
     EXPECT_EQ(d.soundSpeedText, " 1480");
 }

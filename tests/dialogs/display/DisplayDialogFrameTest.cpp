@@ -9,11 +9,11 @@
 #include <QTest>
 #include <QToolButton>
 
-#include "dialogs/display/ConfigDisplayDialog.h"
 #include "dialogs/display/DisplayDialogs.h"
 #include "mainframe/CommandIds.h"
 #include "tests/display/document/DocumentFakes.h"
 #include "tests/mainframe/FrameFixture.h"
+#include "ui/ModelessConfigDialog.h"
 #include "ui/StepArrows.h"
 #include "ui/ValueBox.h"
 
@@ -38,9 +38,10 @@ protected:
         frame.reset();
         document.reset();
     }
-    ConfigDisplayDialog* dialog(ChildRow row) {
-        return dynamic_cast<ConfigDisplayDialog*>(frame->children().window(row));
+    ui::ModelessConfigDialog* dialog(ChildRow row) {
+        return dynamic_cast<ui::ModelessConfigDialog*>(frame->children().window(row));
     }
+    ConfigDisplay& model(ChildRow row) { return dynamic_cast<ConfigDisplay&>(dialog(row)->model()); }
     template <class W>
     W* control(ChildRow row, int id) {
         return dialog(row) ? qobject_cast<W*>(dialog(row)->control(id)) : nullptr;
@@ -112,7 +113,7 @@ TEST_F(DisplayDialogFrameTest, LifeCycleThroughTheFrame) {
     f.triggerCommand(cmd::kLoadConfiguration);
     EXPECT_EQ(loads, 1);
     ASSERT_NE(dialog(kTesmir), nullptr);
-    EXPECT_EQ(dialog(kTesmir)->model().markText, "    321");
+    EXPECT_EQ(model(kTesmir).markText, "    321");
     EXPECT_TRUE(dialog(kTesmir)->pushPending());
     // ... and frees one closed with Done.
     f.triggerCommand(cmd::kDisplayConfiguration);
@@ -232,11 +233,11 @@ TEST_F(DisplayDialogFrameTest, EveryControlShowsItsToolTip) {
     for (auto [type, row] : types) {
         CMainFrame& f = open(type);
         f.triggerCommand(cmd::kDisplayConfiguration);
-        ConfigDisplayDialog* d = dialog(row);
+        ui::ModelessConfigDialog* d = dialog(row);
         ASSERT_NE(d, nullptr) << type;
         EXPECT_EQ(d->control(1)->toolTip(), "Close this dialog");
         EXPECT_EQ(qobject_cast<QPushButton*>(d->control(1))->text(), type == 62 ? "OK" : "Done");
-        for (const ToolTipText& tip : displayDialogToolTips(d->spec())) {
+        for (const ui::ToolTipText& tip : displayDialogToolTips(model(row).spec())) {
             ASSERT_NE(d->control(tip.id), nullptr) << type << " id " << tip.id;
             EXPECT_EQ(d->control(tip.id)->toolTip().toStdString(), tip.text)
                 << type << " id " << tip.id;

@@ -53,9 +53,9 @@ TEST(DisplayDialogTable, ClassesMatchTheirChildWindowRows) {
 TEST(DisplayDialogTable, EveryControlHasOneToolTip) {
     for (const DisplayDialogSpec& spec : displayDialogSpecs()) {
         std::map<int, int> seen;
-        for (const ToolTipText& tip : displayDialogToolTips(spec)) {
+        for (const ui::ToolTipText& tip : displayDialogToolTips(spec)) {
             ++seen[tip.id];
-            EXPECT_LE(tip.text.size(), kToolTipMaxChars);
+            EXPECT_LE(tip.text.size(), ui::kToolTipMaxChars);
         }
         for (const auto& [id, count] : seen) EXPECT_EQ(count, 1) << spec.className << " id " << id;
         for (const DisplayGroupSpec& g : spec.groups) {
@@ -64,7 +64,7 @@ TEST(DisplayDialogTable, EveryControlHasOneToolTip) {
         }
     }
     const auto tipOf = [](DisplayDialog kind, int id) {
-        return toolTipFor(displayDialogToolTips(*displayDialogSpec(kind)), id).value_or("");
+        return ui::toolTipFor(displayDialogToolTips(*displayDialogSpec(kind)), id).value_or("");
     };
     EXPECT_EQ(tipOf(DisplayDialog::VYR, 255),
               "Water Sound Velocity in feet per second [4500 - 5600]");

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 #include "display/kernels/TimeWindowAverage.h"
 
 namespace qv {
@@ -64,6 +67,39 @@ TEST(TimeWindowAverage, ClearAndWindow) {
     EXPECT_EQ(a.window(), 2.5);
     a.add(10, 0, 1.0);
     EXPECT_DOUBLE_EQ(a.add(12, 600'000'000, 3.0), 3.0);
+}
+
+// A value that is no finite number is not kept: it would stay in the running sum for good.
+TEST(TimeWindowAverage, ValuesThatAreNoFiniteNumberAreNotKept) {
+    for (const double bad : {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
+                             -std::numeric_limits<double>::infinity()}) {
+        TimeWindowAverage a;
+        EXPECT_TRUE(std::isnan(a.add(99, 0, bad))) << bad << ": nothing kept yet";
+        EXPECT_DOUBLE_EQ(a.add(100, 0, 10.0), 10.0) << bad;
+        EXPECT_DOUBLE_EQ(a.add(100, 0, bad), 10.0) << bad << ": the mean of what is kept";
+        EXPECT_EQ(a.size(), 1u);
+        double mean = 0;
+        for (uint32_t s = 101; s <= 138; ++s) mean = a.add(s, 0, 20.0);
+        EXPECT_DOUBLE_EQ(mean, 20.0) << bad;
+    }
+    // Finite values whose sum overflows: the mean recovers once they left the window.
+    TimeWindowAverage a;
+    a.add(100, 0, 1.5e308);
+    a.add(100, 0, 1.5e308);
+    EXPECT_DOUBLE_EQ(a.add(120, 0, 3.0), 3.0);
+    EXPECT_DOUBLE_EQ(a.add(121, 0, 5.0), 4.0);
+}
+
+// Time stamps that stop advancing keep at most kMaxSamples, the oldest going first.
+TEST(TimeWindowAverage, SamplesOfOneTimeStampAreBounded) {
+    TimeWindowAverage a;
+    double mean = 0;
+    constexpr int kAdds = 100'000;
+    for (int i = 0; i < kAdds; ++i) mean = a.add(500, 0, i);
+    EXPECT_EQ(a.size(), TimeWindowAverage::kMaxSamples);
+    // The last 65,536 values: 34,464 .. 99,999.
+    const double first = kAdds - static_cast<double>(TimeWindowAverage::kMaxSamples);
+    EXPECT_DOUBLE_EQ(mean, (first + kAdds - 1) / 2);
 }
 
 }  // namespace

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cmath>
 #include <cstring>
+#include <limits>
 #include <thread>
 
 #include "common/messages/MessageTypes.h"
@@ -235,6 +237,58 @@ TEST_F(SonarControlStandinTest, MultipulseCalibrationRecordAndCommands) {
     }
     ASSERT_TRUE(test::waitUntil([&] { return manager.commandBus().queueLength() == 0; }));
     EXPECT_EQ(controller.record(), before);
+}
+
+// The record's fields hold tenths of a metre in 16 bits: what does not fit goes as the largest
+// they hold, a value that is no number changes and sends nothing, and a negative subsystem
+// never becomes the target.
+TEST_F(SonarControlStandinTest, CalibrationDistancesOutsideTheRecordsFields) {
+    connect(kType);
+    MultiPulseController controller(manager.commandBus(), commands, app);
+    std::thread requery([&] { controller.selectSubsystem(-5); });
+    ASSERT_TRUE(run([&] { return !commandsOf(sonar, MultiPulseCalibrationFirstCommand).empty(); }, 5'000));
+    requery.join();
+    EXPECT_EQ(controller.targetSubsystem(), 20);
+    EXPECT_EQ(subsystemOf(commandsOf(sonar, MultiPulseCalibrationMessage).at(0)), 20);
+
+    const std::vector<uint8_t> pattern = sonar.model().calibrationRecord();
+    const int16_t patternEnd = static_cast<int16_t>(pattern[422] | pattern[423] << 8);
+    constexpr float kInf = std::numeric_limits<float>::infinity();
+    constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+    const struct {
+        float offset, size;  // NaN: not set in this step
+        int16_t wantOffset, wantEnd;
+    } steps[] = {
+        {4000, kNaN, 32767, patternEnd},  // 40000 tenths
+        {3000, 500, 30000, 32767},        // the end 35000 tenths
+        {1, 1e30f, 10, 32767},            // size x 10 overflows the float
+        {2.5f, 10, 25, 125},
+    };
+    size_t sent = commandsOf(sonar, MultiPulseCalibrationMessage).size();
+    for (const auto& step : steps) {
+        // Infinite and undefined values first: neither changes nor sends anything.
+        for (float bad : {kInf, -kInf, kNaN}) {
+            controller.setSeafloorOffset(bad);
+            controller.setRegionSize(bad);
+        }
+        if (!std::isnan(step.offset)) controller.setSeafloorOffset(step.offset);
+        if (!std::isnan(step.size)) controller.setRegionSize(step.size);
+        const size_t want = sent + (std::isnan(step.offset) ? 0 : 1) + (std::isnan(step.size) ? 0 : 1);
+        ASSERT_TRUE(test::waitUntil([&] { return commandsOf(sonar, MultiPulseCalibrationMessage).size() >= want; }));
+        const auto sets = commandsOf(sonar, MultiPulseCalibrationMessage);
+        ASSERT_EQ(sets.size(), want) << step.offset << " " << step.size;
+        sent = want;
+        const auto body = sets.back().body();
+        ASSERT_EQ(body.size(), kMultiPulseCalibrationBodySize);
+        EXPECT_EQ(subsystemOf(sets.back()), 20);
+        int16_t offset, end;
+        std::memcpy(&offset, body.data() + 420, 2);
+        std::memcpy(&end, body.data() + 422, 2);
+        EXPECT_EQ(offset, step.wantOffset) << step.offset << " " << step.size;
+        EXPECT_EQ(end, step.wantEnd) << step.offset << " " << step.size;
+    }
+    EXPECT_FLOAT_EQ(controller.seafloorOffset(), 2.5f);
+    EXPECT_FLOAT_EQ(controller.regionSize(), 10);
 }
 
 TEST_F(SonarControlStandinTest, TheCalibrationModeOfTheModelsThatCalibrateInModeThree) {

@@ -154,8 +154,13 @@ std::vector<Row> rows() {
     r.push_back({"HDG stops at a deviation out of range", "$HCHDG,98.3,400,E,12.6,W", SlotHDG,
                  [] { return headingOnly(98.3f); }, false});
     r.push_back({"HDG stops at an unreadable heading", "$HCHDG,abc,0.0,E,12.6,W", SlotHDG, {}, true, -3});
-    r.push_back({"HDG with an empty deviation: the parse ends there", "$HCHDG,98.3,,,12.6,W", SlotHDG,
-                 [] { return headingOnly(98.3f); }, false});
+    // Compasses leave the deviation empty; the variation still corrects the heading.
+    r.push_back({"HDG with an empty deviation counts it as 0 and applies the variation", "$HCHDG,98.3,,,12.6,W",
+                 SlotHDG, [] { return headingOnly(float(98.3 - 12.6)); }, false});
+    r.push_back({"HDG with an empty deviation and an east variation past north", "$HCHDG,355.0,,,10.0,E", SlotHDG,
+                 [] { return headingOnly(5.0f); }, false});
+    r.push_back({"HDG with an empty variation keeps the deviation", "$HCHDG,98.3,1.5,E,,", SlotHDG,
+                 [] { return headingOnly(float(98.3 + 1.5)); }, false});
     r.push_back({"HDG with a deviation but no letter", "$HCHDG,98.3,2.0,,12.6,W", SlotHDG, {}, true, -3});
     r.push_back({"HDT", "$HEHDT,274.07,T", SlotHDT, [] { return headingOnly(274.07f); }, false});
     r.push_back({"HDT out of range: no bit, nothing sent", "$HEHDT,400.0,T", SlotHDT, {}, true, -3});

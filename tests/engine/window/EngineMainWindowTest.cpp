@@ -20,7 +20,7 @@ class EngineWindowTest : public TickFixture {
 protected:
     EngineWindowTest() { profile.setConfigFolder(folder.path().string()); }
     std::unique_ptr<EngineMainWindow> open() {
-        auto w = std::make_unique<EngineMainWindow>(tick, profile);
+        auto w = std::make_unique<EngineMainWindow>(tick, EngineView{sockets, records, situation}, profile);
         w->timer().stop();  // the test ticks by hand
         w->show();
         QApplication::processEvents();
@@ -33,6 +33,7 @@ protected:
 
     qv::test::TempDir folder;
     settings::Profile profile{"Pelworth_Bathymetric_Processing"};
+    SocketStates sockets;
 };
 
 TEST_F(EngineWindowTest, TitleMenuAndNoCloseButton) {
@@ -99,7 +100,7 @@ TEST_F(EngineWindowTest, AnOpenDialogReopensAtItsPlaceAndExitSavesTheFiveSection
         ASSERT_NE(connection, nullptr);
         EXPECT_EQ(connection->windowTitle(), "Quorvane Connection Status");
         EXPECT_TRUE(w->action(EngineMainWindow::kConnectionStatus)->isChecked());
-        connection->setGeometry(300, 200, 330, 250);
+        connection->setGeometry(300, 200, 720, 330);  // above the minimum of its three groups
         w->trigger(EngineMainWindow::kAuxiliarySensors);
         w->trigger(EngineMainWindow::kAuxiliarySensors);  // opened and closed again
         EXPECT_EQ(w->monitor(Monitor::AuxiliarySensors), nullptr);
@@ -114,12 +115,12 @@ TEST_F(EngineWindowTest, AnOpenDialogReopensAtItsPlaceAndExitSavesTheFiveSection
     EXPECT_EQ(readInt("SituationPosition", "active"), 0);
     EXPECT_EQ(readInt("MainPosition", "active"), -999) << "the main window has no active flag";
     EXPECT_EQ(readInt("ConnectionPosition", "length"), 44);
-    EXPECT_EQ(readInt("ConnectionPosition", "right") - readInt("ConnectionPosition", "left"), 330);
+    EXPECT_EQ(readInt("ConnectionPosition", "right") - readInt("ConnectionPosition", "left"), 720);
 
     auto again = open();
     QDialog* connection = again->monitor(Monitor::Connection);
     ASSERT_NE(connection, nullptr);
-    EXPECT_EQ(connection->geometry(), QRect(300, 200, 330, 250));
+    EXPECT_EQ(connection->geometry(), QRect(300, 200, 720, 330));
     EXPECT_TRUE(again->action(EngineMainWindow::kConnectionStatus)->isChecked());
     EXPECT_EQ(again->monitor(Monitor::AuxiliarySensors), nullptr);
     EXPECT_EQ(again->monitor(Monitor::ProcessingDetails), nullptr);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include "recording/startrecords/OwnStartRecordSource.h"
 #include "recording/startrecords/StartRecords.h"
 #include "tests/recording/playback/PlaybackFixture.h"
@@ -368,18 +370,23 @@ TEST_F(PlaybackTest, FaultsEndInTheRightStateAndNeverPostAMessageWithoutItsMarke
         Bytes data;
         int32_t state;
         size_t played;  // messages after the reset
+        int64_t skipped;  // bytes passed over, as the status says
     } cases[] = {
-        {"exact end", "exact.okd", true, joined({a, b}), StorageStatus::kPlaybackEnded, 2},
+        {"exact end", "exact.okd", true, joined({a, b}), StorageStatus::kPlaybackEnded, 2, 0},
         {"junk between", "junk.okd", true, joined({a, Bytes{0, 1, 2, 0x16, 5}, b, Bytes(3, 0x16), a}),
-         StorageStatus::kPlaybackEnded, 3},
-        {"oversized body", "huge.okd", true, joined({a, huge, Bytes(9, 7), b}), StorageStatus::kPlaybackEnded, 2},
-        {"no marker at the start", "nomark.okd", true, joined({Bytes{0, 0}, a, b}), StorageStatus::kPlaybackError, 0},
+         StorageStatus::kPlaybackEnded, 3, 8},
+        {"oversized body", "huge.okd", true, joined({a, huge, Bytes(9, 7), b}), StorageStatus::kPlaybackEnded, 2, 25},
+        {"no marker at the start", "nomark.okd", true, joined({Bytes{0, 0}, a, b}), StorageStatus::kPlaybackEnded, 2, 2},
+        {"no marker anywhere", "junk.txt", true, Bytes(300, 'x'), StorageStatus::kPlaybackError, 0, 300},
         {"last message cut", "cut.okd", true, joined({a, Bytes(b.begin(), b.end() - 3)}),
-         StorageStatus::kPlaybackError, 1},
-        {"missing file", "missing.okd", false, {}, StorageStatus::kPlaybackError, 0},
-        {"empty file", "empty.okd", true, {}, StorageStatus::kPlaybackEnded, 0},
-        {"XTF opens and plays nothing", "x.XTF", true, joined({a, b}), StorageStatus::kPlaybackPlaying, 0},
+         StorageStatus::kPlaybackError, 1, 0},
+        {"missing file", "missing.okd", false, {}, StorageStatus::kPlaybackError, 0, 0},
+        {"empty file", "empty.okd", true, {}, StorageStatus::kPlaybackEnded, 0, 0},
+        {"XTF opens and plays nothing", "x.XTF", true, joined({a, b}), StorageStatus::kPlaybackPlaying, 0, 0},
+        // Nobody writes into it: a blocking open would hold the displayBus worker for good.
+        {"a FIFO", "fifo.okd", false, {}, StorageStatus::kPlaybackError, 0, 0},
     };
+    ASSERT_EQ(::mkfifo(path("fifo.okd").c_str(), 0600), 0);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         if (c.create) writePlayFile(c.file, c.data);
@@ -388,6 +395,7 @@ TEST_F(PlaybackTest, FaultsEndInTheRightStateAndNeverPostAMessageWithoutItsMarke
         pass(30);
         EXPECT_EQ(player->playbackState(), c.state);
         EXPECT_EQ(status().playbackState, c.state);
+        EXPECT_EQ(status().playbackBytesSkipped, c.skipped);
         ASSERT_EQ(observer.seen.size(), 1 + c.played);
         EXPECT_EQ(observer.seen[0].type(), BathyResetMessage);
         for (const Seen& s : observer.seen) {

@@ -334,7 +334,7 @@ TEST_F(RecorderTest, AFullDiskKeepsWhatWasWrittenAndStopsWriting) {
         for (int i = 0; i < 40; ++i) append(stream, post(ping(SubsystemSideScan0, i % 2, i, 9000)));
     }
     EXPECT_EQ(status().recordState, StorageStatus::kRecordError);
-    EXPECT_EQ(status().statusText, "0 MB Written") << "the last text stays";
+    EXPECT_EQ(status().statusText, "Insufficient Space") << "the status says why, as a failed open does";
     EXPECT_EQ(counter.messages.load(), 40) << "the bus went on";
 
     const auto bytes = readBytes(path("Full.okd"));
@@ -348,6 +348,12 @@ TEST_F(RecorderTest, AFullDiskKeepsWhatWasWrittenAndStopsWriting) {
     // Nothing more is written until the record command changes.
     post(ping(SubsystemSideScan0, 0, 99));
     EXPECT_EQ(readBytes(path("Full.okd")).size(), bytes.size());
+    // The pings from the failed write on are lost to the error, not "after recording stopped".
+    drain();
+    const StorageDataProcessor::PingCounts c = recorder->pingCounts();
+    EXPECT_GT(c.recordError, 1u);
+    EXPECT_EQ(c.afterRecording, 0u);
+    EXPECT_GT(c.recorded, 0u);
 }
 
 // Bathymetric system: interferometric side-scan of the high frequency (21) and its twin 71.

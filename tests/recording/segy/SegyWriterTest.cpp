@@ -4,6 +4,7 @@
 
 #include <bit>
 #include <cmath>
+#include <limits>
 #include <random>
 
 #include "common/messages/ByteFields.h"
@@ -30,6 +31,13 @@ TEST(SegyFloats, IbmConversionBothWays) {
         EXPECT_NEAR(ibmToIeee(ieeeToIbm(v)), v, std::fabs(v) * 1e-6) << v;
     }
     EXPECT_EQ(ibmToIeee(0x41012345), 0.0f);  // unnormalised: the top four fraction bits are 0
+    // Beyond single precision: the largest IBM numbers are infinite, the smallest zero, each
+    // with its sign (never a float of another size).
+    EXPECT_EQ(ibmToIeee(0x7FFFFFFF), std::numeric_limits<float>::infinity());
+    EXPECT_EQ(ibmToIeee(0xFF100000), -std::numeric_limits<float>::infinity());
+    EXPECT_EQ(ibmToIeee(0x00100000), 0.0f);
+    EXPECT_TRUE(std::signbit(ibmToIeee(0x80FFFFFF)));
+    EXPECT_EQ(ibmToIeee(0x80FFFFFF), 0.0f);
 
     std::mt19937 random(7);
     std::normal_distribution<float> normal(0.0f, 1000.0f);

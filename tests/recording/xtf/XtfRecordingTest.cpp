@@ -107,7 +107,13 @@ TEST_F(XtfTest, SubBottomTracesGoToThePlainFileAndOtherChannelsOnlyWhereAXtfIsRe
 
 TEST_F(XtfTest, UnequalSidesArePaddedAndShortBodiesAreNotWritten) {
     startXtf();
+    // Full sides first, so that what the shorter sides leave open would show their samples if
+    // it were not cleared.
+    const auto full = [](uint32_t i) { return static_cast<int>(i % 1000) + 1; };
+    pair(SubsystemSideScan0, samplePing(SubsystemSideScan0, 0, 1000, 0, full),
+         samplePing(SubsystemSideScan0, 1, 1000, 0, full));
     pair(SubsystemSideScan0, samplePing(SubsystemSideScan0, 0, 1000), samplePing(SubsystemSideScan0, 1, 990));
+    pair(SubsystemSideScan0, samplePing(SubsystemSideScan0, 0, 995), samplePing(SubsystemSideScan0, 1, 1000));
     // Port samples 1, 2, 3 are stored 3, 2, 1.
     pair(SubsystemSideScan0, samplePing(SubsystemSideScan0, 0, 3, 0, [](uint32_t i) { return i + 1; }),
          samplePing(SubsystemSideScan0, 1, 3, 0, [](uint32_t i) { return i + 1; }));
@@ -120,15 +126,22 @@ TEST_F(XtfTest, UnequalSidesArePaddedAndShortBodiesAreNotWritten) {
     finish();
     const XtfFile f = walk("LineL.xtf");
     ASSERT_TRUE(f.whole) << f.problem;
-    ASSERT_EQ(f.records.size(), 2u);
-    const XtfRecord& r = f.records[0];
+    ASSERT_EQ(f.records.size(), 4u);
+    const XtfRecord& r = f.records[1];
     EXPECT_EQ(getLe<uint16_t>(r.bytes, 4), 2);
     ASSERT_EQ(r.channels[1].samples, 1000u);
     EXPECT_EQ(r.channels[0].samples, 1000u);
     for (uint32_t k = 990; k < 1000; ++k) EXPECT_EQ(r.channels[1].data[k], 0) << k;
     EXPECT_EQ(r.channels[1].data[989], 989);
-    EXPECT_EQ(f.records[1].channels[0].data, (std::vector<uint16_t>{3, 2, 1}));
-    EXPECT_EQ(f.records[1].channels[1].data, (std::vector<uint16_t>{1, 2, 3}));
+    // 256 + 2 x (64 + 2000) bytes, then 32 bytes of padding, all zero.
+    ASSERT_EQ(r.size, 4416u);
+    for (size_t k = 4384; k < 4416; ++k) EXPECT_EQ(r.bytes[k], 0) << k;
+    const XtfRecord& portShorter = f.records[2];
+    ASSERT_EQ(portShorter.channels[0].samples, 1000u);
+    EXPECT_EQ(portShorter.channels[0].data[0], 994);  // the far end first
+    for (uint32_t k = 995; k < 1000; ++k) EXPECT_EQ(portShorter.channels[0].data[k], 0) << k;
+    EXPECT_EQ(f.records[3].channels[0].data, (std::vector<uint16_t>{3, 2, 1}));
+    EXPECT_EQ(f.records[3].channels[1].data, (std::vector<uint16_t>{1, 2, 3}));
 }
 
 TEST_F(XtfTest, AChangedSampleCountStartsANewSetWhoseHeaderSaysIt) {

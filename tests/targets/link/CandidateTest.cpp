@@ -83,7 +83,9 @@ TEST_F(Candidates, ExistingCandidateFilesAreNeverOverwritten) {
 
 TEST_F(Candidates, UnstorableCandidateIsShownAndToldOncePerCause) {
     auto r = rig();
+    // A file where the candidate folder belongs: the folder cannot be made.
     std::filesystem::remove_all(r->tmp.path() / "cand");
+    r->tmp.write("cand", "not a folder");
     standin.send(ScriptedTarget{});
     standin.send(ScriptedTarget{});
     ASSERT_TRUE(r->pumpUntil([&] { return r->host.arrived.size() == 2; }));
@@ -93,7 +95,7 @@ TEST_F(Candidates, UnstorableCandidateIsShownAndToldOncePerCause) {
     const auto boxes = platform::MessageBoxService::instance().records();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].caption, "Candidate Not Stored");
-    EXPECT_NE(boxes[0].text.find("No such file or directory"), std::string::npos) << boxes[0].text;
+    EXPECT_NE(boxes[0].text.find("cannot create folder " + r->tmp.file("cand")), std::string::npos) << boxes[0].text;
     EXPECT_EQ(r->dispatch->counters().candidateFailures, 2u);
 }
 

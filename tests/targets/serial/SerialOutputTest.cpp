@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 
 #include "common/serial/SerialDevicePath.h"
 #include "targets/serial/SerialOutput.h"
 #include "targets/serial/SerialValuesStore.h"
 #include "tests/common/serial/PseudoTerminalPort.h"
 #include "tests/support/TempDir.h"
+#include "tests/targets/support/SentenceText.h"
 #include "tests/support/Wait.h"
 
 namespace qv::glimmark {
@@ -14,14 +17,7 @@ namespace {
 
 using test::waitUntil;
 
-// The sentence with its checksum worked out here.
-std::string withChecksum(const std::string& body) {
-    int sum = 0;
-    for (char c : body) sum ^= static_cast<unsigned char>(c);
-    char tail[8];
-    std::snprintf(tail, sizeof tail, "*%02X\r\n", sum);
-    return "$" + body + tail;
-}
+using test::withChecksum;
 
 TEST(SerialSentences, TidAndPee) {
     struct Case {
@@ -74,6 +70,54 @@ TEST(SerialSentences, RingGivesWholeLinesAndDropsWhatDoesNotFit) {
     const std::string longLine = std::string(200, 'y') + "\n";
     ASSERT_TRUE(ring.put(reinterpret_cast<const uint8_t*>(longLine.data()), longLine.size()));
     EXPECT_EQ(ring.takeLine(), "");  // longer than 127: dropped
+}
+
+// The ring fed as the controller feeds it: reads of at most kReadSize, every whole line
+// taken after each read.
+std::vector<std::string> feedInReads(ReceiveRing& ring, const std::string& bytes) {
+    std::vector<std::string> lines;
+    for (size_t at = 0; at < bytes.size(); at += SerialOutputController::kReadSize) {
+        const size_t n = std::min(bytes.size() - at, static_cast<size_t>(SerialOutputController::kReadSize));
+        EXPECT_TRUE(ring.put(reinterpret_cast<const uint8_t*>(bytes.data() + at), n)) << "read at " << at;
+        while (auto line = ring.takeLine()) {
+            if (!line->empty()) lines.push_back(*line);
+        }
+    }
+    return lines;
+}
+
+TEST(SerialSentences, LinesWithoutAnEndNeverFillTheRing) {
+    const std::string line127 = "$XXTID,ALPHA,25," + std::string(127 - 16, 'x');
+    ASSERT_EQ(line127.size(), 127u);
+    struct Case {
+        std::string bytes;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        // A break condition or an idle line read as zero bytes, then the line recovers.
+        {std::string(5000, '\0') + "$XXTID,ALPHA,25\r\n", {"$XXTID,ALPHA,25"}},
+        // A wrong baud rate: a long run of noise with no line end, then sentences again.
+        {std::string(20000, '\xfe') + "\n$XXPEE,1,2,3\r\n", {"$XXPEE,1,2,3"}},
+        // The rest of a too-long line is passed over up to its own end or the next sentence
+        // start, wherever the reads cut.
+        {std::string(1100, 'z') + "$XXTID,B,2\r\n$XXTID,C,3\r\n", {"$XXTID,B,2", "$XXTID,C,3"}},
+        {std::string(1100, 'z') + "\r\n$XXTID,C,3\r\n", {"$XXTID,C,3"}},
+        {"$XXTID," + std::string(1100, 'z') + ",3\r\n$XXTID,D,4\n", {"$XXTID,D,4"}},
+        {line127 + "\r\n", {line127}},
+        {line127 + "y\r\n$XXTID,D,4\n", {"$XXTID,D,4"}},
+    };
+    for (const Case& c : cases) {
+        ReceiveRing ring;
+        EXPECT_EQ(feedInReads(ring, c.bytes), c.lines) << c.bytes.substr(0, 20);
+        EXPECT_EQ(ring.pending(), 0u);
+    }
+    ReceiveRing ring;
+    const auto lines = feedInReads(ring, std::string(5000, '\0') + "$XXTID,ALPHA,25\r\n");
+    ASSERT_EQ(lines.size(), 1u);
+    const auto tid = parseTidSentence(lines[0]);
+    ASSERT_TRUE(tid);
+    EXPECT_EQ(tid->number, 25);
+    EXPECT_EQ(tid->name, "ALPHA");
 }
 
 TEST(SerialOutputSettings, ValuesOutsideTheirRangesAreCorrected) {

@@ -73,6 +73,26 @@ TEST(MainSettings, ValuesThatDoNotFitGiveTheDefaults) {
     EXPECT_EQ(test::TempDir::read(ini).find("nalvoFlagFilename"), std::string::npos);
 }
 
+TEST(MainSettings, TargetNamesUpToTheLongestATidSets) {
+    test::TempDir tmp;
+    const struct {
+        std::string stored;
+        std::string read;
+    } cases[] = {
+        {"ABCDEFGHIJKLMNOPQRST", "ABCDEFGHIJKLMNOPQRST"},    // 20
+        {"ABCDEFGHIJKLMNOPQRSTU", "ABCDEFGHIJKLMNOPQRSTU"},  // 21: what a TID sentence can set
+        {"ABCDEFGHIJKLMNOPQRSTUV", "Target"},                // 22
+        {"", "Target"},
+    };
+    for (const auto& c : cases) {
+        const std::string ini = tmp.write("target.ini", "[Main]\nnalvoTargetName=" + c.stored + "\n");
+        MainSettings s;
+        s.nalvoTargetName = "Earlier";
+        s.load(ini);
+        EXPECT_EQ(s.nalvoTargetName, c.read) << c.stored;
+    }
+}
+
 TEST(MainPosition, RoundTripAndTheEmptyRectangle) {
     test::TempDir tmp;
     const std::string ini = tmp.file("target.ini");

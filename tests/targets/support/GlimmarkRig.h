@@ -1,7 +1,8 @@
 #pragma once
 // The glimmark program in-process on the offscreen platform: a temporary working folder
-// whose target.ini names every folder and the stand-in's port, scripted choosers and modal
-// runs, and a wait that lets the window's timer run.
+// whose target.ini names every folder and the stand-in's port (also in a folder reused from
+// an earlier rig), scripted choosers and modal runs, and a wait that lets the window's timer
+// run.
 
 #include <QApplication>
 #include <QTest>
@@ -10,6 +11,7 @@
 #include <string>
 
 #include "apps/glimmark/GlimmarkProgram.h"
+#include "common/settings/ProfileSection.h"
 #include "tests/support/TargetDataStandin.h"
 #include "tests/support/TempDir.h"
 #include "ui/FileChooser.h"
@@ -29,6 +31,9 @@ public:
                                         tmp.file("targets") + "\ncandidatePath=" + tmp.file("cand") +
                                         "\ntargetLogName=" + tmp.file("TargetLog.txt") + "\n" + moreIni +
                                         "\n[COVERAGE]\nPort=0\nHost=127.0.0.1\n");
+        } else {
+            // A folder an earlier program ran in: its target.ini names this rig's stand-in.
+            settings::ProfileSection("MAIN", tmp.file("target.ini")).writeInt("Port", standin.port());
         }
         glimmark::GlimmarkOptions options;
         options.iniPath = tmp.file("target.ini");

@@ -185,6 +185,33 @@ TEST(TargetViewsWindow, HeightToolOnlyForSideScanAndIncompleteTargetsNotDrawn) {
     EXPECT_FALSE(w.panel->views().recentDrawn(0));
 }
 
+TEST(TargetViewsWindow, SubBottomClicksLandOnTheSampleDrawnInTheirRow) {
+    ScriptedTarget farOut;  // side-scan, the target point 45 m out: the view starts far from the sonar
+    farOut.samples = 4000;
+    farOut.markedSample = 3000;
+    ScriptedTarget sub;
+    sub.subBottom = true;
+    sub.systemType = 5;
+    const double metresPerSample = 20000.0 * 1500 / 2e9;
+    for (const bool sideScanFirst : {true, false}) {
+        SCOPED_TRACE(sideScanFirst ? "after a side-scan target" : "first target");
+        Window w(sideScanFirst ? farOut : sub);
+        if (sideScanFirst) {
+            ASSERT_GT(w.panel->views().mainView().viewStartRange, 5.0);
+            ASSERT_TRUE(w.rig.arrive(sub));
+        }
+        const ViewRect& m = w.layout().mainView;
+        const QPoint at = w.local(m.left + m.width() / 2, m.top + 100);
+        const double p = w.rig.workflow().viewPixelSize();
+        const int expected = static_cast<int>((sub.bottomSample * metresPerSample + 100 * p) / metresPerSample + 0.9);
+        QTest::mouseDClick(w.panel, Qt::RightButton, {}, at);
+        EXPECT_NEAR(w.shown().record.centreSample, expected, p / metresPerSample);
+        QTest::mousePress(w.panel, Qt::RightButton, {}, at);
+        EXPECT_EQ(w.shown().measurement.lengthPoints.startSample, w.shown().record.centreSample);
+        QTest::mouseRelease(w.panel, Qt::RightButton, {}, at);
+    }
+}
+
 TEST(TargetViewsWindow, PointGroupsSurviveSaveAndLoadAndFeedTheRecompute) {
     Window w;  // 0.1 m per pixel
     const ViewRect& m = w.layout().mainView;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <cstring>
@@ -122,6 +123,18 @@ TEST(ElementPingGenerator, MessagesCarryTheHeaderTheEngineReads) {
     }
     // Elements 0..31 but the starboard ones beyond index 11.
     EXPECT_EQ(ping.back()->header.channel, 30);
+
+    // Frequency fields left empty: the same samples, fields 0.
+    s.frequencyFields = false;
+    const auto empty = ElementPingGenerator(s).ping(42);
+    ASSERT_EQ(empty.size(), ping.size());
+    for (size_t i = 0; i < ping.size(); ++i) {
+        const SonarDataHeader& h = *sonarDataHeader(*empty[i]);
+        EXPECT_EQ(h.fullStartFrequency(), 0u);
+        EXPECT_EQ(h.fullEndFrequency(), 0u);
+        const auto samples = [](const SonarMessagePtr& m) { return m->body().subspan(kSonarDataHeaderSize); };
+        EXPECT_TRUE(std::ranges::equal(samples(empty[i]), samples(ping[i]))) << i;
+    }
 }
 
 TEST(ElementPingGenerator, TargetEchoShadowNoiseAndWaterColumn) {

@@ -1,0 +1,16 @@
+#pragma once
+// The bathymetry displays in the main frame: the makers of their four child-window rows and
+// the frame's commands that toggle them where the sonar model's menu has them (the windows
+// themselves can still be restored with a saved layout). Called once by the program after it
+// made the frame; the frame's passes paint and close them like every child window.
+
+#include "bathymetry/ui/BathyDisplayServices.h"
+#include "core/app/SonarTraits.h"
+
+namespace qv {
+
+class CMainFrame;
+
+void installBathymetryDisplays(CMainFrame& frame, const BathyDisplayServices& services, BathyDisplayCommands commands);
+
+}  // namespace qv

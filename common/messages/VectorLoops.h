@@ -1,0 +1,11 @@
+#pragma once
+// Marks a function whose loop over the samples of a ping is written for the compiler to turn
+// into vector code (the same steps for every sample: selects, no branches). Where the compiler
+// can, it also makes an AVX2 copy of the function, chosen when the program starts on a
+// processor that has it; elsewhere (and in the sanitised builds) the one portable copy.
+
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__)
+#define QV_VECTOR_LOOPS __attribute__((target_clones("avx2", "default")))
+#else
+#define QV_VECTOR_LOOPS
+#endif

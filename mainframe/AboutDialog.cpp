@@ -1,0 +1,50 @@
+#include "mainframe/AboutDialog.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QStyle>
+#include <QVBoxLayout>
+
+#include "core/startup/AboutBox.h"
+
+namespace qv {
+
+QDialog* makeAboutBox(QWidget* parent, int systemType, bool externalKavrin) {
+    startup::AboutBoxContent content = startup::aboutBoxContent(systemType, externalKavrin);
+    auto* box = new QDialog(parent);
+    box->setObjectName(content.resource == 100 ? "aboutBox" : "aboutBoxNerrin");
+    box->setWindowTitle(QString::fromStdString(content.caption));
+    auto* icon = new QLabel(box);
+    icon->setObjectName(QString("icon%1").arg(content.icon));
+    icon->setPixmap(QApplication::style()->standardIcon(QStyle::SP_MessageBoxInformation).pixmap(32, 32));
+    auto* text = new QLineEdit(QString::fromStdString(content.text), box);
+    text->setObjectName("aboutText");
+    text->setReadOnly(true);
+    auto* notice = new QLabel("Copyright the makers of Quorvane. All rights reserved.", box);
+    auto* support = new QLabel("Support: contact your system supplier.", box);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, box);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, box, &QDialog::accept);
+    auto* row = new QHBoxLayout;
+    row->addWidget(icon);
+    auto* column = new QVBoxLayout;
+    column->addWidget(text);
+    column->addWidget(notice);
+    column->addWidget(support);
+    row->addLayout(column);
+    auto* layout = new QVBoxLayout(box);
+    layout->addLayout(row);
+    layout->addWidget(buttons);
+    return box;
+}
+
+void showAboutBox(QWidget* parent, int systemType, bool externalKavrin) {
+    QDialog* box = makeAboutBox(parent, systemType, externalKavrin);
+    box->exec();
+    delete box;
+}
+
+}  // namespace qv

@@ -1,0 +1,25 @@
+#pragma once
+// The program's file chooser: folders are chosen in the folder chooser (FolderDialog, select
+// mode, folders only), run through the injectable modal runner; files in the toolkit's file
+// dialogs.
+
+#include "ui/FileChooser.h"
+
+namespace qv::ui {
+
+class ModalRunner;
+
+class FolderDialogChooser final : public ui::FileChooser {
+public:
+    // The runner must outlive the chooser.
+    explicit FolderDialogChooser(ui::ModalRunner& runner) : runner_(runner) {}
+
+    std::optional<std::string> choose(QWidget* parent, const ui::FileRequest& request) override;
+    std::optional<std::vector<std::string>> chooseFiles(QWidget* parent, const ui::FileRequest& request) override;
+
+private:
+    ui::ModalRunner& runner_;
+    ui::QtFileChooser files_;
+};
+
+}  // namespace qv::ui

@@ -1,0 +1,311 @@
+#include "ui/FormWidget.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFontDatabase>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+#include "ui/StepArrows.h"
+#include "ui/ValueBox.h"
+
+namespace qv::ui {
+namespace {
+
+QString qs(const std::string& text) {
+    return QString::fromStdString(text);
+}
+
+QString qs(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+constexpr int kBoxWidth = 64;
+
+// A box's bound as a 64-bit integer, saturated (a double of the full range does not convert).
+int64_t integerBound(double value) {
+    if (value <= -9.2e18) return INT64_MIN;
+    if (value >= 9.2e18) return INT64_MAX;
+    return static_cast<int64_t>(value);
+}
+
+}  // namespace
+
+FormWidget::FormWidget(FormModel& model, const FormLayout& layout, QWidget* parent, PictureMaker pictures)
+    : QWidget(parent), model_(model), pictures_(std::move(pictures)) {
+    QBoxLayout* groups = layout.stacked ? static_cast<QBoxLayout*>(new QVBoxLayout(this))
+                                        : static_cast<QBoxLayout*>(new QHBoxLayout(this));
+    groups->setContentsMargins(0, 0, 0, 0);
+    for (const LayoutGroup& group : layout.groups) addGroup(group, groups);
+    groups->addStretch(1);
+    model_.attach(this);
+    // The window shows what the model's construction loaded.
+    model_.updateData(false);
+    showControlStates();
+}
+
+FormWidget::~FormWidget() {
+    // A box losing the focus as it goes commits into nothing; the controls go while the model
+    // they report to still exists.
+    dropCommits(*this);
+    model_.attach(nullptr);
+    const QObjectList children = this->children();
+    for (QObject* child : children) delete child;
+    controls_.clear();
+}
+
+void FormWidget::addGroup(const LayoutGroup& group, QBoxLayout* groups) {
+    QWidget* holder = nullptr;
+    if (group.id != 0 || !group.title.empty()) {
+        const FormControl* titled = group.id != 0 ? model_.find(group.id) : nullptr;
+        auto* box = new QGroupBox(titled ? qs(titled->text) : qs(group.title), this);
+        if (titled) {
+            box->setProperty("controlId", group.id);
+            box->setObjectName(QString::number(group.id));
+            controls_[group.id] = box;
+        }
+        holder = box;
+    } else {
+        holder = new QWidget(this);
+    }
+    auto cellWidget = [&](const LayoutCell& cell) -> QWidget* {
+        if (cell.id == 0) return new QLabel(qs(cell.text), holder);
+        const FormControl* c = model_.find(cell.id);
+        if (!c) return nullptr;
+        QWidget* w = makeControl(cell.id, *c);
+        w->setParent(holder);
+        return w;
+    };
+    if (group.grid) {
+        auto* grid = new QGridLayout(holder);
+        int r = 0;
+        for (const std::vector<LayoutCell>& row : group.rows) {
+            int column = 0;
+            for (const LayoutCell& cell : row) {
+                if (QWidget* w = cellWidget(cell)) grid->addWidget(w, r, column);
+                ++column;
+            }
+            ++r;
+        }
+        grid->setColumnStretch(grid->columnCount(), 1);
+    } else {
+        auto* rows = new QVBoxLayout(holder);
+        for (const std::vector<LayoutCell>& row : group.rows) {
+            auto* cells = new QHBoxLayout;
+            bool stretched = false;
+            for (const LayoutCell& cell : row) {
+                if (QWidget* w = cellWidget(cell)) cells->addWidget(w, cell.stretch ? 1 : 0);
+                stretched = stretched || cell.stretch;
+            }
+            if (!stretched) cells->addStretch(1);
+            rows->addLayout(cells);
+        }
+        rows->addStretch(1);
+    }
+    groups->addWidget(holder);
+}
+
+QWidget* FormWidget::control(int id) const {
+    auto it = controls_.find(id);
+    return it == controls_.end() ? nullptr : it->second;
+}
+
+QWidget* FormWidget::makeControl(int id, const FormControl& c) {
+    // Every handler is followed by the states the model left.
+    auto handled = [this](auto&& call) {
+        call();
+        showControlStates();
+    };
+    QWidget* w = nullptr;
+    switch (c.kind) {
+        case ControlKind::Check: {
+            auto* check = new QCheckBox(qs(c.text));
+            connect(check, &QCheckBox::clicked, this, [this, id, handled] { handled([&] { model_.click(id); }); });
+            w = check;
+            break;
+        }
+        case ControlKind::Radio: {
+            auto* radio = new QRadioButton(qs(c.text));
+            connect(radio, &QRadioButton::clicked, this, [this, id, handled] { handled([&] { model_.click(id); }); });
+            w = radio;
+            break;
+        }
+        case ControlKind::Box: {
+            auto* box = new ValueBox;
+            box->setFixedWidth(kBoxWidth);
+            if (c.integer) {
+                box->setInteger(integerBound(c.min), integerBound(c.max),
+                                [this, id, handled](std::optional<int64_t> value) {
+                                    std::optional<double> typed;
+                                    if (value) typed = static_cast<double>(*value);
+                                    QString shown;
+                                    handled([&] { shown = qs(model_.commitBox(id, typed)); });
+                                    return shown;
+                                });
+            } else {
+                box->setReal(c.min, c.max, [this, id, handled](std::optional<double> value) {
+                    QString shown;
+                    handled([&] { shown = qs(model_.commitBox(id, value)); });
+                    return shown;
+                });
+            }
+            box->setDigitsOnly(c.digitsOnly);
+            if (c.maxChars > 0) box->setMaxLength(c.maxChars);
+            w = box;
+            break;
+        }
+        case ControlKind::Edit: {
+            auto* edit = new QLineEdit;
+            if (c.maxChars > 0) edit->setMaxLength(c.maxChars);
+            connect(edit, &QLineEdit::editingFinished, this,
+                    [this, id, handled] { handled([&] { model_.commitText(id); }); });
+            connect(edit, &QLineEdit::textEdited, this, [this, id, handled] { handled([&] { model_.editText(id); }); });
+            w = edit;
+            break;
+        }
+        case ControlKind::Button: {
+            QAbstractButton* button = pictures_ ? pictures_(id, c) : nullptr;
+            if (!button) {
+                auto* push = new QPushButton(qs(c.text));
+                push->setAutoDefault(false);
+                button = push;
+            }
+            connect(button, &QAbstractButton::clicked, this, [this, id, handled] { handled([&] { model_.click(id); }); });
+            w = button;
+            break;
+        }
+        case ControlKind::Spin: {
+            auto* arrows = new StepArrows;
+            connect(arrows, &StepArrows::stepped, this,
+                    [this, id, handled](int delta) { handled([&] { model_.spin(id, delta); }); });
+            w = arrows;
+            break;
+        }
+        case ControlKind::List: {
+            auto* list = new QComboBox;
+            // Lists are filled after the window is first shown.
+            list->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+            connect(list, &QComboBox::activated, this,
+                    [this, id, handled](int index) { handled([&] { model_.selectItem(id, index); }); });
+            w = list;
+            break;
+        }
+        case ControlKind::Text: {
+            auto* text = new QLabel;
+            if (c.selectable) text->setTextInteractionFlags(Qt::TextSelectableByMouse);
+            else text->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+            w = text;
+            break;
+        }
+        case ControlKind::Label:
+        case ControlKind::Group:
+            w = new QLabel(qs(c.text));
+            break;
+    }
+    w->setProperty("controlId", id);
+    w->setObjectName(QString::number(id));
+    if (c.kind != ControlKind::Text && c.kind != ControlKind::Label && c.kind != ControlKind::Group) {
+        if (const std::optional<std::string> tip = model_.toolTip(id)) w->setToolTip(qs(*tip));
+    }
+    controls_[id] = w;
+    return w;
+}
+
+void FormWidget::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    model_.activate();
+    showControlStates();
+}
+
+void FormWidget::readControls() {
+    for (const auto& [id, w] : controls_) {
+        if (auto* box = qobject_cast<QLineEdit*>(w)) model_.enterText(id, box->text().toStdString());
+        else if (auto* check = qobject_cast<QCheckBox*>(w)) model_.enterState(id, check->isChecked() ? 1 : 0);
+        else if (auto* radio = qobject_cast<QRadioButton*>(w)) model_.enterState(id, radio->isChecked() ? 1 : 0);
+    }
+}
+
+void FormWidget::writeControls() {
+    for (const auto& [id, w] : controls_) {
+        const FormControl* c = model_.find(id);
+        if (!c) continue;
+        switch (c->kind) {
+            case ControlKind::Box:
+                // Only a box whose value changed is rewritten: typed text elsewhere stays.
+                if (auto* box = qobject_cast<ValueBox*>(w); box && box->text() != qs(c->text)) box->showText(qs(c->text));
+                break;
+            case ControlKind::Edit:
+                // Text the operator is typing stays until the model holds something else.
+                if (auto* edit = qobject_cast<QLineEdit*>(w); edit && edit->text() != qs(c->text)) edit->setText(qs(c->text));
+                break;
+            case ControlKind::Text:
+                if (auto* text = qobject_cast<QLabel*>(w); text && text->text() != qs(c->text)) text->setText(qs(c->text));
+                break;
+            case ControlKind::Check:
+                if (auto* check = qobject_cast<QCheckBox*>(w); check && check->isChecked() != (c->value != 0))
+                    check->setChecked(c->value != 0);
+                break;
+            case ControlKind::Radio:
+                if (auto* radio = qobject_cast<QRadioButton*>(w); radio && radio->isChecked() != (c->value != 0)) {
+                    // An exclusive radio button cannot be cleared while it is the checked one.
+                    radio->setAutoExclusive(false);
+                    radio->setChecked(c->value != 0);
+                    radio->setAutoExclusive(true);
+                }
+                break;
+            default:
+                break;
+        }
+    }
+}
+
+void FormWidget::showControlStates() {
+    for (const auto& [id, w] : controls_) {
+        const FormControl* c = model_.find(id);
+        if (!c) continue;
+        if (w->isEnabled() != c->enabled) w->setEnabled(c->enabled);
+        if (!w->isHidden() != c->visible) w->setVisible(c->visible);
+        switch (c->kind) {
+            case ControlKind::Check:
+            case ControlKind::Radio:
+            case ControlKind::Button:
+                if (auto* button = qobject_cast<QAbstractButton*>(w); button && button->text() != qs(c->text))
+                    button->setText(qs(c->text));
+                break;
+            case ControlKind::Label:
+                if (auto* label = qobject_cast<QLabel*>(w); label && label->text() != qs(c->text)) label->setText(qs(c->text));
+                break;
+            case ControlKind::Group:
+                if (auto* group = qobject_cast<QGroupBox*>(w); group && group->title() != qs(c->text)) group->setTitle(qs(c->text));
+                break;
+            case ControlKind::List:
+                if (auto* list = qobject_cast<QComboBox*>(w)) {
+                    auto& shown = listItems_[id];
+                    if (shown.first != c->items || shown.second != c->itemCodes) {
+                        const QSignalBlocker block(list);
+                        list->clear();
+                        for (size_t i = 0; i < c->items.size(); ++i) {
+                            const int code = i < c->itemCodes.size() ? c->itemCodes[i] : static_cast<int>(i);
+                            list->addItem(qs(c->items[i]), code);
+                        }
+                        shown = {c->items, c->itemCodes};
+                    }
+                    if (list->currentIndex() != c->value) {
+                        const QSignalBlocker block(list);
+                        list->setCurrentIndex(c->value);
+                    }
+                }
+                break;
+            default:
+                break;
+        }
+    }
+}
+
+}  // namespace qv::ui

@@ -1,0 +1,58 @@
+#pragma once
+// The one window of every form model (ui::FormModel): the model's controls as widgets placed by
+// a layout (ui::FormLayout). It moves the model's values to and from the widgets (the model's
+// FormExchange), hands each widget's notification to the model's handler, shows the enabled
+// and shown states, captions and list contents after every call into the model, and gives
+// every control its tool tip. Each control widget carries its id (controlId property and
+// object name; control(id) finds it). Becoming visible activates the model.
+//
+// The frames around it (the control bar's page, the modeless dialog) own the model; the
+// widget goes before the model does. A frame whose buttons are pictures (the Disk page) draws
+// them itself: its PictureMaker makes the button of a Button control, and the form wires it
+// like its own. User-interface thread only.
+
+#include <QWidget>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "ui/FormLayout.h"
+#include "ui/FormModel.h"
+
+class QAbstractButton;
+class QBoxLayout;
+
+namespace qv::ui {
+
+class FormWidget final : public QWidget, private FormExchange {
+public:
+    // The button drawn for a Button control, or null for the form's own push button.
+    using PictureMaker = std::function<QAbstractButton*(int id, const FormControl& control)>;
+
+    FormWidget(FormModel& model, const FormLayout& layout, QWidget* parent = nullptr, PictureMaker pictures = {});
+    ~FormWidget() override;
+
+    FormModel& model() const { return model_; }
+    // The widget of a control of the model, null for an id it does not have.
+    QWidget* control(int id) const;
+    // Enabled and shown states, captions, list contents and selections; the frames call it
+    // after they called into the model.
+    void showControlStates();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void readControls() override;
+    void writeControls() override;
+    QWidget* makeControl(int id, const FormControl& c);
+    void addGroup(const LayoutGroup& group, QBoxLayout* groups);
+
+    FormModel& model_;
+    PictureMaker pictures_;
+    std::map<int, QWidget*> controls_;
+    std::map<int, std::pair<std::vector<std::string>, std::vector<int>>> listItems_;
+};
+
+}  // namespace qv::ui
