@@ -33,6 +33,29 @@ QString qtext(std::string_view text) {
     return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
 }
 
+QuickControlServices quickServices(const MainFrameServices& s, std::function<DisplayState*()> displayState) {
+    return {.app = s.app,
+            .sonar = s.sonar,
+            .store = s.store,
+            .general = s.general,
+            .surveys = s.surveys,
+            .stopPlayback = s.stopPlayback,
+            .switchChartPrinterOff = s.switchChartPrinterOff,
+            .displayState = std::move(displayState)};
+}
+
+StatusBarSources statusSources(const MainFrameServices& s) {
+    return {.alarms = s.alarms,
+            .storage = s.storage,
+            .general = s.general,
+            .sonar = s.sonar,
+            .commandLinkUp = s.commandLinkUp,
+            .navigationFreshness = s.navigationFreshness,
+            .surveyUnits = s.surveyUnits,
+            .maximumSpeedKnots = s.maximumSpeedKnots,
+            .bathymetryProcessing = s.bathymetryProcessing};
+}
+
 }  // namespace
 
 // The client area: the toolbars at the top, the displays window under them and the status
@@ -49,7 +72,23 @@ private:
 };
 
 CMainFrame::CMainFrame(MainFrameServices services, MainFrameHandlers handlers)
-    : services_(std::move(services)), handlers_(std::move(handlers)) {
+    : services_(std::move(services)),
+      handlers_(std::move(handlers)),
+      quick_(quickServices(services_,
+                           [this] { return displayWindow_ ? displayWindow_->displayState() : nullptr; }),
+             *this),
+      values_({.app = services_.app,
+               .sonar = services_.sonar,
+               .store = services_.store,
+               .general = services_.general,
+               .surveys = services_.surveys},
+              quick_, *this, *this),
+      status_(services_.app, statusSources(services_),
+              {.document = [this] { return displayWindow_ ? displayWindow_->document() : nullptr; },
+               .openReadout =
+                   [this](ChildRow row) {
+                       if (!children_->isOpen(row)) toggleReadout(row);
+                   }}) {
     setObjectName(QStringLiteral("mainFrame"));
     client_ = new Client(*this);
     setCentralWidget(client_);
@@ -76,7 +115,7 @@ CMainFrame::CMainFrame(MainFrameServices services, MainFrameHandlers handlers)
         return window;
     });
 
-    toolbarValues_ = [this](ToolbarPrinter printer) { updateToolbarValues(printer); };
+    toolbarValues_ = [this](const ToolbarPrinterRow& printer) { values_.update(printer); };
     registerCommands();
     resize(1024, 768);
 
@@ -87,11 +126,12 @@ CMainFrame::CMainFrame(MainFrameServices services, MainFrameHandlers handlers)
         // The slot is shared with the callback: a record that arrives while the frame goes
         // still finds it.
         surveyObserver_ = services_.surveyStatus.add(
-            [slot = latestExternalMessage_](const TarvikKQSSS& record) { slot->onExternalMessage(record); });
+            [slot = status_.latestExternalMessage()](const TarvikKQSSS& record) { slot->onExternalMessage(record); });
     }
 }
 
 CMainFrame::~CMainFrame() {
+    stopUpdates();
     ui::dropCommits(*this);
     if (services_.surveyStatus.add && services_.surveyStatus.remove) services_.surveyStatus.remove(surveyObserver_);
     // Every child window still open goes before the frame's widgets.
@@ -144,6 +184,7 @@ int CMainFrame::onCreate() {
         statusBar2_->setObjectName(QStringLiteral("statusBar2"));
         statusBar2_->attachPaneLooks();
     }
+    status_.setBars(statusBar_, statusBar2_);
     setWindowIcon(frameIcon(frameTraits(services_.app.systemType.load()).toolbars == ToolbarSet::Survey ? 447 : 104));
     if (result != -1) onSize(sizeTypeNow(), client_->width(), client_->height());
     return result;
@@ -287,9 +328,13 @@ void CMainFrame::registerCommands() {
         commands_.setHandler(c.id, [this, c] { openImageCapture(c.channel, QString::fromLatin1(c.name)); });
     }
 
-    registerSonarCommands();
-    registerGainCommands();
-    registerManualCommands();
+    quick_.addCommands([this](int id, std::function<void()> handler) { commands_.setHandler(id, std::move(handler)); });
+    // Transmitting waits for a valid pulse selection and a settled installed array.
+    if (services_.sonar) {
+        commands_.setEnabledWhen(cmd::kTransmitOn,
+                                 [this] { return state_.hydrophoneSelectionSettled && state_.pulseSelectionValid; });
+        commands_.setEnabledWhen(cmd::kSubBottomOnOff, [this] { return state_.pulseSelectionValid; });
+    }
 }
 
 void CMainFrame::setDisplayWindow(FrameDisplayWindow* window) {
@@ -434,6 +479,7 @@ void CMainFrame::relayout() {
 
 void CMainFrame::closeFrame() {
     closing_ = true;
+    stopUpdates();
     // The frame's end: its child windows go with it (the bathymetry displays clear their open
     // fields), as its destruction would.
     children_->closeAll();

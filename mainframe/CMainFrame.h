@@ -4,18 +4,19 @@
 // two colour status bars with the type's panes, and the small icon. The displays window fills
 // its client area between the toolbars and the status bars; the frame sizes it (OnSize).
 //
-// The frame has no timer: the displays window's tick runs its periodic update every 200 ms
-// (title, close request, capture windows and toolbar values, status bar, child windows, the
-// installed-array prompt of the models that ask for it). It owns the table of modeless child
-// windows, the floating readouts with their positions and the slot with the latest survey
-// status record (filled on the survey receiver's thread).
+// The window keeps what a window does: menus, bars, child windows, layout, and its own 200 ms
+// timer that runs the periodic update (title, close request, capture windows and toolbar
+// values, status bar, child windows, the installed-array prompt of the models that ask for
+// it). What its toolbars and status bars show comes from the classes it owns: the quick
+// controls (the toolbar commands and their boxes), the toolbar value display (the model's
+// printer row) and the status bar updater. It owns the table of modeless child windows and
+// the floating readouts with their positions.
 //
 // Commands are registered by id (FrameCommands): the menus and toolbar buttons trigger them,
 // tests trigger them by id. Commands whose handlers come with other parts of the main window
-// stay disabled until those plug theirs in; so do the toolbar value display and the status
-// bar update (hooks of the periodic update).
+// stay disabled until those plug theirs in.
 //
-// User-interface thread only, except the survey slot.
+// User-interface thread only, except the survey slot of the status bar updater.
 
 #include <QMainWindow>
 #include <array>
@@ -38,9 +39,14 @@
 #include "mainframe/FrameCommands.h"
 #include "mainframe/LatestMessageSlot.h"
 #include "mainframe/MainFrameState.h"
+#include "mainframe/QuickControls.h"
 #include "mainframe/RangeLadders.h"
+#include "mainframe/StatusBarUpdater.h"
 #include "mainframe/StatusLine.h"
 #include "mainframe/ToolbarTable.h"
+#include "mainframe/ToolbarValueDisplay.h"
+#include "mainframe/ToolbarView.h"
+#include "platform/ClockPeriod.h"
 #include "ui/ChildWindow.h"
 
 class QMenu;
@@ -57,7 +63,7 @@ class CToolBarNew;
 class DisplayStore;
 class EngineStatusRecords;
 class FrameDisplayWindow;
-class SonarIF;
+class SonarAccess;
 namespace ui {
 class ValueBox;
 }
@@ -73,8 +79,11 @@ struct SurveyStatusFeed {
 
 struct MainFrameServices {
     COkarn2App& app;
-    // The sonar's transmit states and installed-array choices; none: nothing transmits.
-    SonarIF* sonar = nullptr;
+    // The sonar's slots as the pages reach them; none: nothing transmits.
+    SonarAccess* sonar = nullptr;
+    // The installed-array choices the sonar reports: how many, and the version of the list.
+    std::function<int32_t()> arrayChoiceCount;
+    std::function<int32_t()> arrayChoicesVersion;
     // The display channels (box enable rules) and the bathymetry display settings.
     DisplayStore* store = nullptr;
     // Whether the sonar command link is connected.
@@ -121,7 +130,9 @@ struct MainFrameHandlers {
 class CMainFrame final : public QMainWindow,
                          public startup::MainFrameView,
                          public MainFrameLink,
-                         public ui::ChildWindowOwner {
+                         public ui::ChildWindowOwner,
+                         private ToolbarView,
+                         private ToolbarValueDisplay::Window {
     Q_OBJECT
 public:
     enum SizeType { kSizeRestored = 0, kSizeMinimized = 1, kSizeMaximized = 2 };
@@ -154,10 +165,22 @@ public:
     void relayout() override;
     void closeFrame() override;
 
-    // --- MainFrameLink (the displays window's tick) ---
-    void promptHydrophoneSelection() override;
-    void checkHydrophoneSelectionSettled() override;
-    void updateOnTick() override;
+    // --- The periodic update, on the frame's own timer ---
+    static constexpr int64_t kUpdateMs = 200;
+    // Starts the timer (the program starts it once the displays window is in place); closing
+    // the frame stops it.
+    void startUpdates();
+    void stopUpdates();
+    bool updatesRunning() const { return timerId_ != 0; }
+    // One timer step: when the 200 ms on the program clock have come (a missed period is not
+    // made up), the installed-array prompt and its settling, then the update. Returns whether
+    // it ran.
+    bool updateIfDue();
+    void promptHydrophoneSelection();
+    void checkHydrophoneSelectionSettled();
+    void updateOnTick();
+
+    // --- MainFrameLink (the displays window's transmit flags) ---
     void setTransmitControlsFlag(uint8_t flag) override { state_.pulseSelectionValid = flag != 0; }
     uint8_t transmitControlsFlag() const override { return state_.pulseSelectionValid ? 1 : 0; }
     uint8_t secondTransmitFlag() const override { return state_.hydrophoneSelectionSettled ? 1 : 0; }
@@ -178,7 +201,15 @@ public:
     CColorStatusBar* statusBar2() const { return statusBar2_; }
     // The latest survey status record; shared so that a record arriving while the frame goes
     // finds the slot alive.
-    std::shared_ptr<LatestMessageSlot> latestExternalMessage() const { return latestExternalMessage_; }
+    std::shared_ptr<LatestMessageSlot> latestExternalMessage() const { return status_.latestExternalMessage(); }
+
+    // --- What the bars show ---
+    QuickControls& quickControls() { return quick_; }
+    StatusBarUpdater& statusBarUpdater() { return status_; }
+    // Replaces the model's toolbar value display (tests that watch the periodic update's order).
+    using ToolbarValueHook = std::function<void(const ToolbarPrinterRow& printer)>;
+    void setToolbarValueDisplay(ToolbarValueHook display) { toolbarValues_ = std::move(display); }
+    int updates() const { return updates_; }
 
     // --- Sizing ---
     // Clamps the height, lays out the bars and places the displays window under the toolbar.
@@ -190,8 +221,8 @@ public:
     void arrangeFrequencyToolbar();
     void arrangeToolbarsByPingState();
     void showSingleToolbar();
-    void showIdleToolbars();
-    void showTransmitToolbars();
+    void showIdleToolbars() override;
+    void showTransmitToolbars() override;
     // How many frequency button images the last arrangements replaced, and how often the
     // frequency toolbar was repainted for it.
     int frequencyImagesReplaced() const { return frequencyImagesReplaced_; }
@@ -211,21 +242,6 @@ public:
     // The type 68 external trigger option: no "&Trigger" item, the dual-frequency title.
     void applyExternalKavrin();
 
-    // --- Toolbar value display ---
-    // The type's printer: arranges the toolbars by the transmit state, prints into the value
-    // boxes every range, gain and TVG (and on type 18 manual speed and depth) that differs
-    // from what they show, greys the boxes of automatic gain and TVG, refreshes or closes its
-    // advanced sonar control and pulse calibration windows and keeps its menu extras current.
-    void updateToolbarValues(ToolbarPrinter printer);
-    using ToolbarValueDisplay = std::function<void(ToolbarPrinter printer)>;
-    // Replaces the printers (tests that watch the periodic update's order).
-    void setToolbarValueDisplay(ToolbarValueDisplay display) { toolbarValues_ = std::move(display); }
-
-    // --- Hooks of the periodic update ---
-    // The sonar health evaluation the status update runs every 4 s.
-    void setSonarHealthEvaluation(std::function<void()> evaluate) { healthEvaluation_ = std::move(evaluate); }
-    int updates() const { return updates_; }
-
     // --- Child windows ---
     ChildWindows& children() { return *children_; }
     ChildWindowFactory& windowFactory() { return factory_; }
@@ -234,10 +250,6 @@ public:
     void openImageCapture(int channel, const QString& name);
     void refreshImageCapture(int channel);
     void refreshAllImageCaptures();
-    // The advanced sonar control and pulse calibration windows of a printer.
-    void refreshSonarModelWindows(ToolbarPrinter printer);
-    // The toolbar arrangement a printer runs before it prints.
-    void arrangeToolbarsForPrinter(ToolbarPrinter printer);
     void resetReadoutPosition(const ReadoutSpec& readout);
 
     // --- Installed array (hydrophone) selection ---
@@ -254,15 +266,6 @@ public:
     // The frame's part of the layout to save: readouts, bathymetry windows, option flags.
     void fillLiveLayout(config::LiveLayout& live);
 
-    // --- Status bar ---
-    // The two status lines every 200 ms, and by the call counter the indicator panes (every
-    // 2 s), the health evaluation and the sonar's health query (every 4 s).
-    void updateStatusBar();
-    void updateSonarPanes();
-    void updateLinkPanes();
-    void updateRecordPanes();
-    void updatePowerPane(int value, int index);
-
     // --- Configuration commands ---
     void OnLoadConfiguration();
     void OnSaveConfiguration();
@@ -270,6 +273,7 @@ public:
 protected:
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void timerEvent(QTimerEvent* event) override;
 
 private:
     class Client;
@@ -302,68 +306,16 @@ private:
     void recalcLayout();
     void storeStandardRatios();
 
-    // Status bar parts.
-    void requestSonarHealth(int slot);
-    // Re-syncs the pane colours with the palette; true when every pane must be rewritten.
-    void resyncPaneColours();
-    // Gives pane `index` a look and a text when its state differs from shownPaneState[slot].
-    enum class PaneLook { Normal, Red, Yellow, Green };
-    void showPane(int index, int slot, int state, PaneLook look, const char* text, bool force = false);
-    void altitudeAlarm(uint32_t& alarmBits);
-    float powerOfSlots(const std::array<SubsystemConfig, 4>& configs, const std::vector<int>& usedSlots,
-                       int layout) const;
-    void updateSignalPane(SignalPane rule, const std::array<SubsystemConfig, 4>& configs, int index);
-    void updateAgcPane(bool byPulseMode, const std::array<SubsystemConfig, 4>& configs, bool playback, int index);
+    // --- ToolbarView: the quick controls' and the value display's boxes ---
+    void showText(BoxMember member, int index, const std::string& text) override;
+    void enableBox(BoxMember member, int index, bool enabled) override;
 
-    // Sonar commands: transmit, frequencies, range ladders, rates, range boxes.
-    void registerSonarCommands();
-    SubsystemConfig slotConfig(int slot) const;
-    void storeSlot(const SubsystemConfig& config, int slot);
-    void updateSonar();
-    void stopPlayback();
-    void OnTransmitOn();
-    void OnTransmitOff();
-    void OnSonarOn();
-    void OnSonarOff();
-    void toggleFrequency(int slot);
-    void OnSubBottomOnOff();
-    void stepRangeOfSlot(int slot, RangeLadder ladder, int direction, std::span<const int> boxes);
-    void stepRangeInSurveyUnits(int slot, int direction);
-    void stepRateOfSlot0(int direction, bool subBottomBox);
-    QString commitRangeBox(int boxId, std::optional<double> typed);
-    QString commitRateBox(std::optional<double> typed);
-    void printRange(std::span<const int> boxes, const QString& text, ui::ValueBox* except = nullptr);
-
-    // Gain and TVG commands of the three gain sets, and their boxes.
-    void registerGainCommands();
-    std::optional<int> boxChannel(BoxRef ref) const;
-    void stepGain(GainSet set, int direction);
-    void stepTvg(GainSet set, int direction);
-    void normalizeGain(GainSet set);
-    void autoSetTvg(GainSet set);
-    QString commitGainBox(BoxRef ref, std::optional<int64_t> typed);
-    QString commitTvgBox(BoxRef ref, std::optional<int64_t> typed);
-    void printGain(GainSet set, int32_t gain, float referenceGain, bool third, bool wholeText = false);
-    // shownAs: the value the boxes show when it is not the TVG itself (type 18's per 100 yd).
-    void printTvg(GainSet set, int32_t tvg, bool third, std::optional<int32_t> shownAs = std::nullopt);
-
-    // Manual depth and speed (type 18), the event mark, speed correction.
-    void registerManualCommands();
-    QString commitManualDepth(std::optional<double> feet);
-    QString commitManualSpeed(std::optional<double> speed);
-    void stepManualDepth(int direction);
-    void stepManualSpeed(int direction);
-    void OnMark();
-    void toggleSpeedCorrection(bool high);
-
-    // Printer parts.
-    void printSlotRanges(ToolbarPrinter printer);
-    void printGainsAndTvg(ToolbarPrinter printer);
-    void printGroup(GainSet set, int channel, bool third, std::optional<int> enableChannel = std::nullopt);
-    void printManualValues();
+    // --- ToolbarValueDisplay::Window: a printer's toolbars, windows and menus ---
+    void arrangeToolbars(PrinterArrangement arrangement) override;
+    void refreshSonarModelWindows(const ToolbarPrinterRow& printer) override;
+    void updateArraySelectionItem(ArraySelectionItem where) override;
+    void trimBathymetryMenus() override;
     void updateHydrophoneSelectionItem(QMenu* menu);
-    void trimBathymetryMenus();
-    void printRangeIfChanged(int shownIndex, float value, std::span<const int> boxes, const QString& text);
 
     // Periodic update parts.
     void runToolbarValues(const FrameTraits& traits);
@@ -397,13 +349,16 @@ private:
     std::unique_ptr<ChildWindows> children_;
     config::WindowLayout layout_;
 
-    ToolbarValueDisplay toolbarValues_;
-    std::function<void()> healthEvaluation_;
+    QuickControls quick_;
+    ToolbarValueDisplay values_;
+    StatusBarUpdater status_;
+    ToolbarValueHook toolbarValues_;
+    platform::ClockPeriod updatePeriod_{kUpdateMs};
+    int timerId_ = 0;
     int updates_ = 0;
     int frequencyImagesReplaced_ = 0;
     int frequencyToolbarRepaints_ = 0;
 
-    std::shared_ptr<LatestMessageSlot> latestExternalMessage_ = std::make_shared<LatestMessageSlot>();
     uint64_t surveyObserver_ = 0;
 };
 

@@ -2,7 +2,7 @@
 #include <QMenu>
 
 #include "core/app/COkarn2App.h"
-#include "core/sonarif/SonarIF.h"
+#include "pages/SonarAccess.h"
 #include "display/store/DisplayStore.h"
 #include "mainframe/CColorStatusBar.h"
 #include "mainframe/CMainFrame.h"

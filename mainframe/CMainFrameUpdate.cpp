@@ -1,14 +1,13 @@
 // The main frame's periodic update, its child windows, the installed-array prompt, the
 // floating readouts with the saved window layout, and the configuration commands.
 #include <QMetaObject>
+#include <QTimerEvent>
 
 #include "core/app/COkarn2App.h"
 #include "core/preprocess/EngineStatusRecords.h"
-#include "core/sonarif/SonarIF.h"
 #include "display/store/DisplayStore.h"
 #include "mainframe/CMainFrame.h"
 #include "mainframe/FrameDisplayWindow.h"
-#include "mainframe/SonarModelWindows.h"
 #include "ui/WindowPlacement.h"
 
 namespace qv {
@@ -41,6 +40,38 @@ size_t index(config::BathyWindow w) {
 
 // --- The periodic update ---
 
+namespace {
+// How often the timer looks at the program clock.
+constexpr int kUpdatePollMs = 10;
+}  // namespace
+
+void CMainFrame::startUpdates() {
+    if (timerId_ != 0) return;
+    updatePeriod_.arm();
+    timerId_ = QObject::startTimer(kUpdatePollMs, Qt::PreciseTimer);
+}
+
+void CMainFrame::stopUpdates() {
+    if (timerId_ != 0) killTimer(timerId_);
+    timerId_ = 0;
+}
+
+void CMainFrame::timerEvent(QTimerEvent* event) {
+    if (event->timerId() == timerId_) {
+        updateIfDue();
+        return;
+    }
+    QMainWindow::timerEvent(event);
+}
+
+bool CMainFrame::updateIfDue() {
+    if (!updatePeriod_.due()) return false;
+    promptHydrophoneSelection();
+    checkHydrophoneSelectionSettled();
+    updateOnTick();
+    return true;
+}
+
 void CMainFrame::updateOnTick() {
     ++updates_;
     COkarn2App& app = services_.app;
@@ -53,12 +84,12 @@ void CMainFrame::updateOnTick() {
         QMetaObject::invokeMethod(this, [this] { close(); }, Qt::QueuedConnection);
 
     const FrameTraits& traits = frameTraits(app.systemType.load());
-    if (traits.capturesBeforeValues) {
-        runCaptures(traits.tickCaptures);
+    if (traits.printer.capturesFirst) {
+        runCaptures(traits.printer.captures);
         runToolbarValues(traits);
     } else {
         runToolbarValues(traits);
-        runCaptures(traits.tickCaptures);
+        runCaptures(traits.printer.captures);
     }
 
     // The displays' layouts follow the pinging frequencies and the single-pulse display on
@@ -68,13 +99,13 @@ void CMainFrame::updateOnTick() {
         if (app.appliedSinglePulse.load() != app.singlePulseDisplay.load()) displayWindow_->applySubBottomLayout();
     }
 
-    updateStatusBar();
+    status_.update();
     children_->runPass(periodicChildPass());
     commands_.updateEnabled();
 }
 
 void CMainFrame::runToolbarValues(const FrameTraits& traits) {
-    if (traits.printer != ToolbarPrinter::None && toolbarValues_) toolbarValues_(traits.printer);
+    if (traits.printer.active && toolbarValues_) toolbarValues_(traits.printer);
 }
 
 void CMainFrame::runCaptures(TickCaptures captures) {
@@ -83,33 +114,6 @@ void CMainFrame::runCaptures(TickCaptures captures) {
         case TickCaptures::Channel0: refreshImageCapture(0); break;
         case TickCaptures::Channel1: refreshImageCapture(1); break;
         case TickCaptures::None: break;
-    }
-}
-
-void CMainFrame::refreshSonarModelWindows(ToolbarPrinter printer) {
-    children_->runPass(sonarModelWindowSteps(printer));
-}
-
-void CMainFrame::arrangeToolbarsForPrinter(ToolbarPrinter printer) {
-    switch (printerArrangement(printer)) {
-        case PrinterArrangement::IdleSet:
-            showIdleToolbars();
-            break;
-        case PrinterArrangement::SwapBySlot0:
-        case PrinterArrangement::SwapBySlot1:
-            if (sonarOn(printerArrangement(printer) == PrinterArrangement::SwapBySlot0 ? 0 : 1) != 0)
-                showTransmitToolbars();
-            else
-                showIdleToolbars();
-            break;
-        case PrinterArrangement::ByPingState:
-            arrangeToolbarsByPingState();
-            break;
-        case PrinterArrangement::FrequencyToolbar:
-            arrangeFrequencyToolbar();
-            break;
-        case PrinterArrangement::None:
-            break;
     }
 }
 
@@ -169,13 +173,13 @@ void CMainFrame::promptHydrophoneSelection() {
 void CMainFrame::setHydrophoneSelectionSettled(bool settled) {
     state_.hydrophoneSelectionSettled = settled;
     state_.arrayChoicesReference =
-        settled || !services_.sonar ? INT_MAX : services_.sonar->getArrayChoicesVersion();
+        settled || !services_.arrayChoicesVersion ? INT_MAX : services_.arrayChoicesVersion();
 }
 
 void CMainFrame::checkHydrophoneSelectionSettled() {
-    if (state_.hydrophoneSelectionSettled || !services_.sonar) return;
+    if (state_.hydrophoneSelectionSettled || !services_.arrayChoicesVersion) return;
     // The sonar answers a new array choice with a new choice list.
-    if (services_.sonar->getArrayChoicesVersion() > state_.arrayChoicesReference) {
+    if (services_.arrayChoicesVersion() > state_.arrayChoicesReference) {
         state_.hydrophoneSelectionSettled = true;
         state_.arrayChoicesReference = INT_MAX;
     }

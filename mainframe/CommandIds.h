@@ -56,4 +56,58 @@ inline constexpr int kLowFrequencyOnOff = 32968;
 inline constexpr int kHighFrequencyOnOff = 32979;
 inline constexpr int kVeryHighFrequencyOnOff = 32973;
 
+// Transmitting.
+inline constexpr int kTransmitOn = 32786;
+inline constexpr int kTransmitOff = 32787;
+inline constexpr int kSonarOn = 32816;  // the second (high) frequency
+inline constexpr int kSonarOff = 32817;
+
+// Range and rate steps: the first and second frequency's ladders of the type ...
+inline constexpr int kIncreaseRange = 32788;
+inline constexpr int kDecreaseRange = 32789;
+inline constexpr int kIncreaseRange2 = 32818;
+inline constexpr int kDecreaseRange2 = 32819;
+// ... the frequency toolbar's ladders ...
+inline constexpr int kIncreaseLowFrequencyRange = 32969;
+inline constexpr int kDecreaseLowFrequencyRange = 32970;
+inline constexpr int kIncreaseHighFrequencyRange = 32971;
+inline constexpr int kDecreaseHighFrequencyRange = 32972;
+inline constexpr int kIncreaseVeryHighFrequencyRange = 32974;
+inline constexpr int kDecreaseVeryHighFrequencyRange = 32975;
+// ... and the sub-bottom rate, with its box on the frequency toolbar and without one.
+inline constexpr int kIncreaseSubBottomRate = 32977;
+inline constexpr int kDecreaseSubBottomRate = 32978;
+inline constexpr int kIncreaseRate = 32945;
+inline constexpr int kDecreaseRate = 32946;
+
+// Display gain and TVG of the three gain sets (A: the first channel's buttons, B: the
+// second's, C: the single-channel set of the interface model).
+inline constexpr int kNormalizeGainA = 32790;
+inline constexpr int kIncreaseGainA = 32791;
+inline constexpr int kDecreaseGainA = 32792;
+inline constexpr int kAutoSetTvgA = 32858;
+inline constexpr int kIncreaseTvgA = 32793;
+inline constexpr int kDecreaseTvgA = 32794;
+inline constexpr int kNormalizeGainB = 32820;
+inline constexpr int kIncreaseGainB = 32821;
+inline constexpr int kDecreaseGainB = 32822;
+inline constexpr int kAutoSetTvgB = 32859;
+inline constexpr int kIncreaseTvgB = 32823;
+inline constexpr int kDecreaseTvgB = 32824;
+inline constexpr int kNormalizeGainC = 32880;
+inline constexpr int kIncreaseGainC = 32881;
+inline constexpr int kDecreaseGainC = 32882;
+inline constexpr int kIncreaseTvgC = 32883;
+inline constexpr int kDecreaseTvgC = 32884;
+
+// Manual depth and speed (the ice-profiling model), the event mark, speed correction.
+inline constexpr int kDecreaseManualDepth = 32891;
+inline constexpr int kIncreaseManualDepth = 32892;
+inline constexpr int kDecreaseManualSpeed = 32889;
+inline constexpr int kIncreaseManualSpeed = 32890;
+inline constexpr int kMark = 32798;
+inline constexpr int kToggleBottomSpeedCorrection = 32856;
+inline constexpr int kToggleSpeedCorrection = 32873;
+inline constexpr int kToggleTopSpeedCorrection = 32857;
+
 }  // namespace qv::cmd

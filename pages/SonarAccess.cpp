@@ -16,4 +16,8 @@ void SonarIFAccess::update() {
     sonar_.update();
 }
 
+void SonarIFAccess::setPinging(uint32_t mask, bool on) {
+    sonar_.setPinging(mask, on);
+}
+
 }  // namespace qv

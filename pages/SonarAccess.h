@@ -1,8 +1,10 @@
 #pragma once
 // What the pages and the main frame's commands use of the sonar facade: copies of a slot's
 // settings record, writing a changed copy back, and the update that sends what changed at
-// once. Every change follows one pattern: copy, change, write back, update; a change of two
+// once, and the transmit flags the display layouts follow. Every change follows one pattern: copy, change, write back, update; a change of two
 // slots writes both before the one update.
+
+#include <cstdint>
 
 #include "core/sonar/SubsystemConfig.h"
 
@@ -16,6 +18,8 @@ public:
     virtual SubsystemConfig getSubsystemConfig(int slot) const = 0;
     virtual void setSubsystemConfig(const SubsystemConfig& config, int slot) = 0;
     virtual void update() = 0;
+    // Sets or clears transmit flags (bit 0 side-scan low, 1 high, 2 very high pinging).
+    virtual void setPinging(uint32_t mask, bool on) = 0;
 };
 
 // The program's sonar facade.
@@ -25,6 +29,7 @@ public:
     SubsystemConfig getSubsystemConfig(int slot) const override;
     void setSubsystemConfig(const SubsystemConfig& config, int slot) override;
     void update() override;
+    void setPinging(uint32_t mask, bool on) override;
 
 private:
     SonarIF& sonar_;

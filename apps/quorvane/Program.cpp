@@ -90,7 +90,6 @@ Program::~Program() {
     // The windows read the subsystems: they go first, then every member in reverse order.
     closeDisplays();
     frontEnd_.reset();
-    app_.mainFrame = nullptr;
     frame_.reset();
     configuration_.setAuvTargets(nullptr);
     bathyState_.setProcessorControl(nullptr);
@@ -184,7 +183,9 @@ void Program::startClockTimer() {
 
 void Program::createMainFrame() {
     MainFrameServices services{.app = app_};
-    services.sonar = &sonar_;
+    services.sonar = &sonarAccess_;
+    services.arrayChoiceCount = [this] { return sonar_.getArrayChoiceCount(); };
+    services.arrayChoicesVersion = [this] { return sonar_.getArrayChoicesVersion(); };
     services.store = &displayStore_;
     // The command link's state word is odd while it is connected.
     services.commandLinkUp = [this] { return (commandLinkTransitions(network_) & 1) != 0; };
@@ -220,7 +221,6 @@ void Program::createMainFrame() {
     handlers.loadConfiguration = [this] { configuration_.loadConfigurationDialog(false); };
     handlers.saveConfiguration = [this] { configuration_.saveConfigurationAs(); };
     frame_ = std::make_unique<CMainFrame>(std::move(services), std::move(handlers));
-    app_.mainFrame = frame_.get();
     // The windows of each folder that has them, once.
     installBathymetryDisplays(*frame_, {displayStore_, binning_, bathyState_, &engineStatus_},
                               app_.traits().bathyDisplayCommands);
@@ -419,6 +419,8 @@ bool Program::createDisplayWindow() {
     if (!displays_->create(frame_->clientArea(), app_.noSaveMode != 0)) return false;
     framedDisplays_ = std::make_unique<AssemblyDisplayWindow>(*displays_);
     frame_->setDisplayWindow(framedDisplays_.get());
+    // The frame's periodic update runs on its own timer from here on.
+    frame_->startUpdates();
     recordAtStart();
     return true;
 }
@@ -629,7 +631,8 @@ topside::TopsideLinksDeps Program::topsideLinksDeps() {
                                      .topsideRequests = &topsideRequests_,
                                      .embeddedRequests = &embeddedRequests_,
                                      .subBottomRequests = &subBottomRequests_,
-                                     .bathymetry = &topsideBathymetry_};
+                                     .bathymetry = &topsideBathymetry_,
+                                     .motionTolerant = &displayProcessor_};
 }
 
 topside::TopsideHandlerDeps Program::topsideHandlerDeps() {

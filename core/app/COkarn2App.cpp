@@ -16,14 +16,9 @@ void COkarn2App::resetToInitialValues() {
     auvStartPing.fill(0);
     recordWhenPinging = 0;
     sonarSettingsFresh = 0;
-    displayWindow = nullptr;
-    mainFrame = nullptr;
     screenWidth = screenHeight = 0;
-    replacedSideScanSubsystem = 0;
-    motionTolerantSubsystem = 0;
     topsideOutputMode = 0;
     dataArrived = 0;
-    sonarIdentityState = 0;
     sonarStatusFlag = 0;
     shownStatus = -1;
     pingFlags = 0;

@@ -21,9 +21,6 @@
 
 namespace qv {
 
-class CMainFrame;
-class CSubBottomWindow;
-
 class COkarn2App {
 public:
     static constexpr int kInitialSystemType = 8;  // before "systemType.ncf" is read
@@ -77,17 +74,12 @@ public:
     std::atomic<uint8_t> sonarSettingsFresh{0};
     int waterfallArrangement = 0;
     int subBottomArrangement = 0;
-    CSubBottomWindow* displayWindow = nullptr;
-    CMainFrame* mainFrame = nullptr;
     int screenWidth = 0;
     int screenHeight = 0;
 
     // Exchanged between threads while running.
-    std::atomic<uint8_t> replacedSideScanSubsystem{0};
-    std::atomic<uint8_t> motionTolerantSubsystem{0};
     std::atomic<int32_t> topsideOutputMode{0};
     std::atomic<int32_t> dataArrived{0};
-    std::atomic<int32_t> sonarIdentityState{0};
     std::atomic<uint8_t> sonarStatusFlag{0};
     std::atomic<int32_t> shownStatus{-1};
     std::atomic<uint32_t> pingFlags{0};  // bit 0 side-scan low, 1 high, 2 very high on

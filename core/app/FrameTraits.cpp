@@ -241,31 +241,50 @@ constexpr FrameTraits traitsOf(int t) {
         f.toolbarSwap = ToolbarSwap::SubBottomPair;
 
     // The periodic update's toolbar values and capture windows.
-    using P = ToolbarPrinter;
+    using A = PrinterArrangement;
+    using R = SlotRanges;
+    using G = GainGroups;
+    using W = SonarModelWindowSet;
     using C = TickCaptures;
-    auto step = [&f](P printer, C captures, bool capturesFirst) {
-        f.printer = printer;
-        f.tickCaptures = captures;
-        f.capturesBeforeValues = capturesFirst;
+    auto row = [](A arrangement, R ranges, G gains, W windows) {
+        ToolbarPrinterRow p;
+        p.active = true;
+        p.arrangement = arrangement;
+        p.ranges = ranges;
+        p.gains = gains;
+        p.windows = windows;
+        return p;
     };
-    if (t == 0) step(P::P0, C::All, true);
-    else if (t == 1) step(P::P1, C::Channel1, false);
-    else if (in(t, {4, 14, 15, 20, 28, 32}) || within(t, 37, 46) || within(t, 50, 53)) step(P::P4, C::All, true);
-    else if (in(t, {5, 64, 65})) step(P::P5, C::Channel0, false);
-    else if (t == 6) step(P::None, C::All, true);
-    else if (in(t, {12, 30})) step(P::P12, C::Channel1, false);
-    else if (in(t, {13, 67})) step(P::P13, C::All, false);
-    else if (t == 18) step(P::P18, C::Channel1, false);
-    else if (t == 22) step(P::P22, C::All, false);
-    else if (in(t, {26, 47})) step(P::P26, C::All, false);
-    else if (in(t, {27, 33})) step(P::P27, C::Channel1, false);
-    else if (t == 29) step(P::P0, C::None, false);
-    else if (in(t, {48, 49, 68})) step(P::P48, C::Channel0, false);
-    else if (within(t, 54, 56)) step(P::P54, C::None, false);
-    else if (within(t, 57, 59) || within(t, 69, 74)) step(P::P57, C::All, true);
-    else if (t == 62) step(P::P62, C::None, false);
-    else if (t == 66) step(P::P66, C::None, false);
-    else if (t == 75) step(P::P75, C::All, true);
+    auto step = [&f](ToolbarPrinterRow printer, C captures, bool capturesFirst) {
+        f.printer = printer;
+        f.printer.captures = captures;
+        f.printer.capturesFirst = capturesFirst;
+    };
+    const ToolbarPrinterRow interface = row(A::IdleSet, R::None, G::Interface, W::None);
+    const ToolbarPrinterRow frequencies = row(A::FrequencyToolbar, R::FourFrequencies, G::None, W::AUV);
+    ToolbarPrinterRow ice = row(A::SwapBySlot1, R::Slot1, G::SideScan, W::IceProfiling);
+    ice.manualValues = true;
+    ToolbarPrinterRow vehicle = row(A::None, R::None, G::None, W::AUV);
+    vehicle.trimBathymetryMenus = true;
+    if (t == 0) step(interface, C::All, true);
+    else if (t == 1) step(row(A::SwapBySlot1, R::Slot1, G::SideScan, W::MultiPulse), C::Channel1, false);
+    else if (in(t, {4, 14, 15, 20, 28, 32}) || within(t, 37, 46) || within(t, 50, 53))
+        step(row(A::ByPingState, R::SixBoxes, G::DualSideScan, W::SideScanChain), C::All, true);
+    else if (in(t, {5, 64, 65})) step(row(A::SwapBySlot0, R::None, G::SubBottom, W::ZVL), C::Channel0, false);
+    else if (t == 6) step({}, C::All, true);
+    else if (in(t, {12, 30})) step(row(A::SwapBySlot1, R::Slot1, G::SideScan, W::ZVL), C::Channel1, false);
+    else if (in(t, {13, 67})) step(row(A::ByPingState, R::FourBoxes, G::DualSideScan, W::Mardis), C::All, false);
+    else if (t == 18) step(ice, C::Channel1, false);
+    else if (t == 22) step(row(A::ByPingState, R::FourBoxes, G::DualSideScan, W::MardisSideScan), C::All, false);
+    else if (in(t, {26, 47})) step(row(A::ByPingState, R::SixBoxes, G::DualSideScan, W::Zethra), C::All, false);
+    else if (in(t, {27, 33})) step(row(A::SwapBySlot1, R::Slot1, G::SideScan, W::Tesmir), C::Channel1, false);
+    else if (t == 29) step(interface, C::None, false);
+    else if (in(t, {48, 49, 68})) step(row(A::SwapBySlot0, R::None, G::SubBottomPair, W::ZVL), C::Channel0, false);
+    else if (within(t, 54, 56)) step(vehicle, C::None, false);
+    else if (within(t, 57, 59) || within(t, 69, 74)) step(frequencies, C::All, true);
+    else if (t == 62) step(row(A::ByPingState, R::SurveyBoxes, G::DualSideScan, W::Lumiro), C::None, false);
+    else if (t == 66) step(row(A::FrequencyToolbar, R::ThreeFrequencies, G::None, W::Nemtor3), C::None, false);
+    else if (t == 75) step(frequencies, C::All, true);
 
     f.installedArrayPrompt = t == 68;
     f.status = statusLineOf(t);

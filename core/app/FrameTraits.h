@@ -74,26 +74,48 @@ enum class ToolbarSwap : uint8_t { None, SideScan, DualSideScan, SubBottom, IceP
 // The capture configuration windows the periodic update refreshes or closes.
 enum class TickCaptures : uint8_t { None, All, Channel0, Channel1 };
 
-// The toolbar value display of a model (the printer of its group), named after the first
-// system type it serves.
-enum class ToolbarPrinter : uint8_t {
+// The toolbar value display of a model: one printer row per group of models (below).
+// What a printer does with the toolbars before it prints: show the idle set, swap the
+// transmitting and idle sets by the transmit state of sonar slot 0 or 1, arrange the toolbars
+// by the ping state, or arrange the frequency toolbar.
+enum class PrinterArrangement : uint8_t { None, IdleSet, SwapBySlot0, SwapBySlot1, ByPingState, FrequencyToolbar };
+// The slot ranges it prints (in the units of QuickControlTraits::rangeUnits), and into which
+// range boxes: slot 1 into box 1; slots 1 and 2 into six, four or (the survey edition) eight
+// boxes; the frequency toolbar's three or four slots, slot 0 as its rate.
+enum class SlotRanges : uint8_t { None, Slot1, SixBoxes, FourBoxes, SurveyBoxes, FourFrequencies, ThreeFrequencies };
+// The gain groups it prints, as gain set on display channel: Interface A on 2, B on 3, C on 0;
+// SideScan A on 2; DualSideScan A on 2 and B on 3 with the third boxes; SubBottom A on 0;
+// SubBottomPair A on 0 and B on 1, B's boxes enabled by channel 0's automatic settings.
+enum class GainGroups : uint8_t { None, Interface, SideScan, DualSideScan, SubBottom, SubBottomPair };
+// The advanced sonar control and pulse calibration windows it refreshes or closes (the steps
+// are the main window's).
+enum class SonarModelWindowSet : uint8_t {
     None,
-    P0,
-    P1,
-    P4,
-    P5,
-    P12,
-    P13,
-    P18,
-    P22,
-    P26,
-    P27,
-    P48,
-    P54,
-    P57,
-    P62,
-    P66,
-    P75,
+    MultiPulse,
+    SideScanChain,
+    Mardis,
+    MardisSideScan,
+    Zethra,
+    IceProfiling,
+    Tesmir,
+    ZVL,
+    Lumiro,
+    Nemtor3,
+    AUV,
+};
+
+struct ToolbarPrinterRow {
+    bool active = false;  // the model has a toolbar value display
+    PrinterArrangement arrangement = PrinterArrangement::None;
+    SlotRanges ranges = SlotRanges::None;
+    GainGroups gains = GainGroups::None;
+    bool manualValues = false;         // manual speed and depth (the ice-profiling model)
+    SonarModelWindowSet windows = SonarModelWindowSet::None;
+    bool trimBathymetryMenus = false;  // the bathymetry menus go when the system has none
+    // The capture configuration windows the periodic update refreshes or closes with it
+    // (also where the model has no value display), before or after the values.
+    TickCaptures captures = TickCaptures::None;
+    bool capturesFirst = false;
 };
 
 // The ping counters at the head of the status line: the last ping numbers of the sub-bottom
@@ -200,10 +222,7 @@ struct FrameTraits {
     // Floating waterfall frames (bit n: frame n) whose panes the frequency layout reset lays
     // out again after restoring the saved windows.
     uint8_t resetFloatingFrames = 0;
-    TickCaptures tickCaptures = TickCaptures::None;
-    // The capture windows come before the toolbar values in the periodic update.
-    bool capturesBeforeValues = false;
-    ToolbarPrinter printer = ToolbarPrinter::None;
+    ToolbarPrinterRow printer;
     // Asks for the installed hydrophone array when the sonar link comes up.
     bool installedArrayPrompt = false;
     StatusLineTraits status;

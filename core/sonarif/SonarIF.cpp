@@ -74,6 +74,11 @@ int SonarIF::saveFlag(int slot) const {
     return saveFlags_[sonarSlot(slot)];
 }
 
+void SonarIF::setPinging(uint32_t mask, bool on) {
+    if (on) deps_.app.pingFlags.fetch_or(mask);
+    else deps_.app.pingFlags.fetch_and(~mask);
+}
+
 void SonarIF::update() {
     std::lock_guard pass(updateMutex_);
     applyPendingPortCorrection();
@@ -110,21 +115,21 @@ void SonarIF::updateNormal() {
     // 1. A new link state: start the connect sequence again.
     if (transitions != seen) {
         forced = true;
-        app.sonarIdentityState.store(0);
+        connection_.store(SonarConnection::Down);
         app.dataArrived.store(0);
         app.sonarStatusFlag.store(0);
         if (linkUp) {
             postConnectQueries();
-            app.sonarIdentityState.store(1);
+            connection_.store(SonarConnection::Queried);
         }
     }
     // 2. One tick between the queries and the full configuration.
-    int32_t identity = app.sonarIdentityState.load();
-    if (identity == 2) {
-        app.sonarIdentityState.store(3);
+    const SonarConnection connection = connection_.load();
+    if (connection == SonarConnection::Waited) {
+        connection_.store(SonarConnection::Configured);
         forced = true;
-    } else if (identity == 1) {
-        app.sonarIdentityState.store(2);
+    } else if (connection == SonarConnection::Queried) {
+        connection_.store(SonarConnection::Waited);
     }
 
     // 3. Automatic recording.
@@ -137,7 +142,7 @@ void SonarIF::updateNormal() {
 
     // 5. Only a running link gets commands.
     controller_->handOverTransitions(seen, transitions);
-    if (!linkUp || app.sonarIdentityState.load() != 3) return;
+    if (!linkUp || connection_.load() != SonarConnection::Configured) return;
 
     // 6.
     lastApplied_ = changes;

@@ -86,6 +86,11 @@ struct SonarIFDeps {
     };
 };
 
+// Where the facade's connect sequence on the command link stands: down (or not yet seen up),
+// the connect queries posted, one update waited for their replies, configured (from here on
+// what changes is sent at once).
+enum class SonarConnection : int32_t { Down = 0, Queried = 1, Waited = 2, Configured = 3 };
+
 class SonarIF : public config::Subsystem, private SonarControllerHost {
 public:
     enum Flag : uint32_t { kStarted = 1u << 0, kSettingsLoaded = 1u << 1 };
@@ -113,8 +118,14 @@ public:
     TriggerSelection getSelectedSubsystem() const { return controller_->getSelectedSubsystem(); }
     void setSelectedSubsystem(const TriggerSelection& s) { controller_->setSelectedSubsystem(s); }
 
+    // --- The transmit flags the display layouts follow (bit 0 side-scan low, 1 high, 2 very
+    // high frequency pinging): set or cleared by the commands that switch a transmitter ---
+    void setPinging(uint32_t mask, bool on);
+
     // --- The periodic poll and apply ---
     void update();
+    // Any thread.
+    SonarConnection connection() const { return connection_.load(); }
     int32_t updateMode() const;
 
     // --- What the sonar reported ---
@@ -168,6 +179,7 @@ private:
     void refreshLocalSystemInfo(const SubsystemConfig& slot1);
 
     SonarIFDeps deps_;
+    std::atomic<SonarConnection> connection_{SonarConnection::Down};
     std::unique_ptr<SonarController> controller_;
     MessageProcessor* commandBus_ = nullptr;
 

@@ -1,7 +1,7 @@
 #pragma once
 // What the topside links need of their neighbours, as small interfaces the program's wiring
-// fills: the request handlers of the command links, and the state of the bathymetry
-// processing that the bathymetric outputs read.
+// fills: the request handlers of the command links, the state of the bathymetry processing
+// that the bathymetric outputs read, and the display processing's motion-tolerant pair.
 
 #include <cstdint>
 #include <functional>
@@ -58,6 +58,17 @@ struct BathyOutputState {
     int16_t processing = 0;        // 0 off, 1 or 2 the processing kind
     uint8_t soundingMask = 0;      // soundings with any of these flag bits are left out
     uint32_t processingFlags = 0;  // bit 3: NMEA position sentences are retimed
+};
+
+// The motion-tolerant subsystem the display processing publishes for the bathymetry
+// frequency (70..72, 255 without bathymetry; 0 before it published one) and the side-scan
+// subsystem it stands for. The display processing owns both words; the topside data
+// processor reads them on its own thread.
+class MotionTolerantSource {
+public:
+    virtual ~MotionTolerantSource() = default;
+    virtual uint8_t motionTolerantSubsystem() const = 0;
+    virtual uint8_t replacedSideScanSubsystem() const = 0;
 };
 
 class BathyOutputStateSource {

@@ -82,6 +82,8 @@ struct TopsideLinksDeps {
     TopsideRequestDispatch* subBottomRequests = nullptr;
     // Null: processing off, no sounding mask, no flags.
     const BathyOutputStateSource* bathymetry = nullptr;
+    // Null: no motion-tolerant subsystem published (both words 0).
+    const MotionTolerantSource* motionTolerant = nullptr;
 };
 
 class TopsideLinks final : public config::Subsystem {

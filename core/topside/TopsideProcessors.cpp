@@ -103,8 +103,8 @@ bool TopsideDataProcessor::bathymetric(const SonarMessage& message, int32_t sour
     const uint16_t type = message.header.type;
     if (type == SonarDataMessage) {
         const int32_t mode = deps.general.MotionTolerantProcessing.load();
-        const uint8_t motionTolerant = deps.app.motionTolerantSubsystem.load();
-        const uint8_t replaced = deps.app.replacedSideScanSubsystem.load();
+        const uint8_t motionTolerant = deps.motionTolerant ? deps.motionTolerant->motionTolerantSubsystem() : 0;
+        const uint8_t replaced = deps.motionTolerant ? deps.motionTolerant->replacedSideScanSubsystem() : 0;
         const bool motionTolerantData = subsystem >= SubsystemBathyChannel0 && subsystem <= SubsystemBathyChannel2;
         if (mode == 0 && motionTolerantData) return false;
         if (mode == 2) {

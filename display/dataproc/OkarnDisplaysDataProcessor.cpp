@@ -39,10 +39,9 @@ OkarnDisplaysDataProcessor::~OkarnDisplaysDataProcessor() {
 void OkarnDisplaysDataProcessor::stop() { pairer_.flush(); }
 
 void OkarnDisplaysDataProcessor::publish(uint8_t motionTolerant) {
-    motionTolerant_ = motionTolerant;
     lastPublished_ = motionTolerant;
-    services_.app->replacedSideScanSubsystem = sideScanOfMotionTolerant(motionTolerant);
-    services_.app->motionTolerantSubsystem = motionTolerant;
+    replacedSideScan_.store(sideScanOfMotionTolerant(motionTolerant));
+    motionTolerant_.store(motionTolerant);
 }
 
 void OkarnDisplaysDataProcessor::forward(const SonarMessage& message, int32_t source, int32_t extra) {

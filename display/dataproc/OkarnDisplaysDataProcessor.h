@@ -22,6 +22,7 @@
 #include <memory>
 
 #include "core/bus/MessageObserver.h"
+#include "core/topside/TopsideInterfaces.h"
 #include "display/dataproc/DataProcessorServices.h"
 #include "display/dataproc/ElementCombiner.h"
 #include "display/dataproc/OkarnBathyProcessor.h"
@@ -32,7 +33,7 @@
 
 namespace qv {
 
-class OkarnDisplaysDataProcessor final : public MessageObserver {
+class OkarnDisplaysDataProcessor final : public MessageObserver, public topside::MotionTolerantSource {
 public:
     static constexpr int kChannels = DisplayStore::kChannelCount;
     static constexpr uint8_t kNoBathymetry = 255;
@@ -49,8 +50,9 @@ public:
     void stop() override;
 
     // The motion-tolerant subsystem (70..72, 255 without bathymetry) and the side-scan
-    // subsystem it stands for.
-    uint8_t motionTolerantSubsystem() const { return motionTolerant_; }
+    // subsystem it stands for; any thread (the topside data processor reads them).
+    uint8_t motionTolerantSubsystem() const override { return motionTolerant_.load(); }
+    uint8_t replacedSideScanSubsystem() const override { return replacedSideScan_.load(); }
     uint64_t droppedCount() const { return dropped_.load(); }
     OkarnBathyProcessor& bathyProcessor() { return bathy_; }
     const SideScanPairer& pairer() const { return pairer_; }
@@ -77,7 +79,8 @@ private:
     OkarnBathyProcessor bathy_;
     SideScanPairer pairer_;
     ElementCombiner elements_;
-    uint8_t motionTolerant_ = kNoBathymetry;
+    std::atomic<uint8_t> motionTolerant_{kNoBathymetry};
+    std::atomic<uint8_t> replacedSideScan_{0};
     uint8_t lastPublished_ = kNoBathymetry;
     std::atomic<uint64_t> dropped_{0};
 };

@@ -6,7 +6,6 @@
 #include "display/window/MainFrameLink.h"
 #include "display/window/SerialOutputLink.h"
 #include "display/window/SonarTickLink.h"
-#include "platform/Clock.h"
 #include "platform/MessageBoxService.h"
 
 namespace qv {
@@ -48,15 +47,11 @@ bool DisplayWindowCore::isTransmitCommandEnabled() const {
 }
 
 void DisplayWindowCore::armTimer() {
-    nextTickMs_ = platform::clock().monotonicMs() + kTickMs;
+    period_.arm();
 }
 
 bool DisplayWindowCore::tickIfDue() {
-    const int64_t now = platform::clock().monotonicMs();
-    if (nextTickMs_ < 0) nextTickMs_ = now + kTickMs;
-    if (now < nextTickMs_) return false;
-    nextTickMs_ += kTickMs;
-    if (nextTickMs_ <= now) nextTickMs_ = now + kTickMs;
+    if (!period_.due()) return false;
     tick();
     return true;
 }
@@ -64,14 +59,7 @@ bool DisplayWindowCore::tickIfDue() {
 void DisplayWindowCore::tick() {
     tickCount_ = (tickCount_ + 1) % kTickCycle;
     drain();
-    if (tickCount_ % 2 == 0) {
-        controlBar_.refreshShownPage(sonar_);
-        if (mainFrame_) {
-            mainFrame_->promptHydrophoneSelection();
-            mainFrame_->checkHydrophoneSelectionSettled();
-            mainFrame_->updateOnTick();
-        }
-    }
+    if (tickCount_ % 2 == 0) controlBar_.refreshShownPage(sonar_);
     for (FloatingFrameLink* frame : frames_) frame->refresh();
     sendSerialOutputs();
     if (sonar_) sonar_->update();

@@ -1,7 +1,7 @@
 #pragma once
 // The display window without its window: the control bar's page table and the 100 ms display
-// tick that moves processed traces into the views and drives everything else the user
-// interface refreshes periodically. The Qt window is a thin shell that calls tick() from its
+// tick that moves processed traces into the views and refreshes the shown page, the floating
+// frames and the sonar facade. (The main frame runs its own periodic update.) The Qt window is a thin shell that calls tick() from its
 // timer. Everything here runs on the user-interface thread; only the display queue is shared
 // (the display processing puts into it, this tick is its only consumer).
 
@@ -10,6 +10,7 @@
 
 #include "display/store/DisplayStore.h"
 #include "display/window/ControlBar.h"
+#include "platform/ClockPeriod.h"
 
 namespace qv {
 
@@ -89,7 +90,7 @@ private:
     int drainNesting_ = 0;
     int drainFailures_ = 0;
     int lastDrained_ = 0;
-    int64_t nextTickMs_ = -1;
+    platform::ClockPeriod period_{kTickMs};
 };
 
 }  // namespace qv

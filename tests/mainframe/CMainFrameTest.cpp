@@ -14,7 +14,9 @@
 #include "mainframe/CToolBarNew.h"
 #include "mainframe/CommandIds.h"
 #include "mainframe/MenuTable.h"
+#include "platform/Clock.h"
 #include "tests/mainframe/FrameFixture.h"
+#include "tests/support/Wait.h"
 #include "ui/ValueBox.h"
 
 namespace qv {
@@ -387,6 +389,41 @@ TEST_F(FrameTest, TransmitNeedsAValidPulseAndASettledArray) {
     EXPECT_TRUE(core.isTransmitCommandEnabled());
     f.state().hydrophoneSelectionSettled = false;
     EXPECT_FALSE(core.isTransmitCommandEnabled());
+}
+
+// The periodic update runs on the frame's own timer, every 200 ms of the program clock, from
+// when the program starts it until the frame closes; a display tick does not run it.
+TEST_F(FrameTest, ThePeriodicUpdateRunsOnTheFramesOwnTimer) {
+    platform::FakeClock clock;
+    platform::ScopedClock scoped(clock);
+    CMainFrame& f = make(4);
+    DisplayWindowCore core;
+    core.setMainFrame(&f);
+    for (int i = 0; i < 4; ++i) core.tick();
+    EXPECT_EQ(f.updates(), 0) << "the display tick leaves the frame alone";
+
+    // The step: once per period, a missed period not made up.
+    EXPECT_FALSE(f.updateIfDue());  // arms the period
+    clock.advance(CMainFrame::kUpdateMs - 1);
+    EXPECT_FALSE(f.updateIfDue());
+    clock.advance(1);
+    EXPECT_TRUE(f.updateIfDue());
+    EXPECT_FALSE(f.updateIfDue());
+    clock.advance(3 * CMainFrame::kUpdateMs);
+    EXPECT_TRUE(f.updateIfDue());
+    EXPECT_FALSE(f.updateIfDue());
+    EXPECT_EQ(f.updates(), 2);
+
+    // The timer runs the step.
+    f.startUpdates();
+    EXPECT_TRUE(f.updatesRunning());
+    clock.advance(CMainFrame::kUpdateMs);
+    EXPECT_TRUE(test::waitUntil([&] {
+        QApplication::processEvents();
+        return f.updates() == 3;
+    }));
+    f.closeFrame();
+    EXPECT_FALSE(f.updatesRunning());
 }
 
 // Types 4 and 62 by the transmit states of the low (slot 1) and high (slot 2) frequencies.

@@ -150,9 +150,9 @@ TEST_F(FrameTest, TheAdvancedControlsChainHandlesItsFirstOpenWindow) {
     // A printer plugged in replaces the default; it runs the chain itself.
     const int lumiro = least(f, ChildRow::AdvancedLumiroControls)->refreshes();
     int printed = 0;
-    f.setToolbarValueDisplay([&](ToolbarPrinter printer) {
+    f.setToolbarValueDisplay([&](const ToolbarPrinterRow& printer) {
         ++printed;
-        EXPECT_EQ(printer, ToolbarPrinter::P4);
+        EXPECT_EQ(&printer, &frameTraits(4).printer);
     });
     tick();
     EXPECT_EQ(printed, 1);

@@ -71,19 +71,19 @@ TEST_F(FrameCommandsTest, RangeButtonsStepTheTypesLadder) {
         int box;
         const char* shown;
     } cases[] = {
-        {4, 32789, 1, 1501, 1500, 1072, "1500"},
-        {4, 32789, 1, 1500, 1250, 1215, "1250"},
-        {4, 32788, 1, 5, 10, 1072, "10"},
-        {1, 32789, 1, 125, 100, 1072, "100"},
-        {1, 32788, 1, 350, 350, 1072, "350"},
-        {18, 32789, 1, 91.44f, 68.58f, 1072, "75"},
-        {4, 32818, 2, 600, 1000, 1124, "1000"},
-        {4, 32818, 2, 1000, 1000, 1216, "1000"},
-        {26, 32818, 2, 200, 250, 1124, "250"},
-        {75, 32974, 3, 250, 250, 1789, "250"},
-        {75, 32975, 3, 3, 5, 1789, "5"},
-        {75, 32970, 1, 1501, 1500, 1787, "1500"},
-        {75, 32971, 2, 200, 250, 1788, "250"},
+        {4, cmd::kDecreaseRange, 1, 1501, 1500, 1072, "1500"},
+        {4, cmd::kDecreaseRange, 1, 1500, 1250, 1215, "1250"},
+        {4, cmd::kIncreaseRange, 1, 5, 10, 1072, "10"},
+        {1, cmd::kDecreaseRange, 1, 125, 100, 1072, "100"},
+        {1, cmd::kIncreaseRange, 1, 350, 350, 1072, "350"},
+        {18, cmd::kDecreaseRange, 1, 91.44f, 68.58f, 1072, "75"},
+        {4, cmd::kIncreaseRange2, 2, 600, 1000, 1124, "1000"},
+        {4, cmd::kIncreaseRange2, 2, 1000, 1000, 1216, "1000"},
+        {26, cmd::kIncreaseRange2, 2, 200, 250, 1124, "250"},
+        {75, cmd::kIncreaseVeryHighFrequencyRange, 3, 250, 250, 1789, "250"},
+        {75, cmd::kDecreaseVeryHighFrequencyRange, 3, 3, 5, 1789, "5"},
+        {75, cmd::kDecreaseLowFrequencyRange, 1, 1501, 1500, 1787, "1500"},
+        {75, cmd::kIncreaseHighFrequencyRange, 2, 200, 250, 1788, "250"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "type " << c.type << " command " << c.command << " from " << c.from);
@@ -103,8 +103,11 @@ TEST_F(FrameCommandsTest, SubBottomRateSteps) {
         float from;
         float to;
         const char* shown;
-    } cases[] = {{32978, 2.0f, 1.0f, "1.00"}, {32978, 0.15f, 0.1f, "0.10"}, {32977, 0.3f, 0.6f, "0.60"},
-                 {32977, 0.7f, 1.0f, "1.00"}, {32977, 49.5f, 50.0f, "50.00"}};
+    } cases[] = {{cmd::kDecreaseSubBottomRate, 2.0f, 1.0f, "1.00"},
+                 {cmd::kDecreaseSubBottomRate, 0.15f, 0.1f, "0.10"},
+                 {cmd::kIncreaseSubBottomRate, 0.3f, 0.6f, "0.60"},
+                 {cmd::kIncreaseSubBottomRate, 0.7f, 1.0f, "1.00"},
+                 {cmd::kIncreaseSubBottomRate, 49.5f, 50.0f, "50.00"}};
     for (const auto& c : cases) {
         setRange(0, c.from);
         ASSERT_TRUE(frame->triggerCommand(c.command));
@@ -119,19 +122,19 @@ TEST_F(FrameCommandsTest, SubBottomRateSteps) {
 TEST_F(FrameCommandsTest, SurveyUnitStepsNeedAnActiveSurvey) {
     make(62);
     setRange(1, 100);
-    ASSERT_TRUE(frame->triggerCommand(32789));
+    ASSERT_TRUE(frame->triggerCommand(cmd::kDecreaseRange));
     EXPECT_FLOAT_EQ(range(1), 100) << "no survey: nothing stored";
 
     feetSurvey();
-    ASSERT_TRUE(frame->triggerCommand(32789));
+    ASSERT_TRUE(frame->triggerCommand(cmd::kDecreaseRange));
     EXPECT_NEAR(range(1), 91.44, 0.01);
     EXPECT_EQ(text(1072), "300");
     setRange(1, 300);
-    ASSERT_TRUE(frame->triggerCommand(32788));
+    ASSERT_TRUE(frame->triggerCommand(cmd::kIncreaseRange));
     EXPECT_FLOAT_EQ(range(1), 300);
     EXPECT_EQ(text(1072), "984");
     setRange(2, 100);
-    ASSERT_TRUE(frame->triggerCommand(32819));
+    ASSERT_TRUE(frame->triggerCommand(cmd::kDecreaseRange2));
     EXPECT_NEAR(range(2), 91.44, 0.01);
     EXPECT_EQ(text(1124), "300");
 }
@@ -161,14 +164,14 @@ TEST_F(FrameCommandsTest, RangeBoxesBoundAndPrintTheirGroup) {
 TEST_F(FrameCommandsTest, TransmitOnNeedsBothFlagsAndOnType26PingsThroughThePulseMode) {
     make(26);
     tick();
-    EXPECT_FALSE(frame->commands().isEnabled(32786)) << "no valid pulse yet";
+    EXPECT_FALSE(frame->commands().isEnabled(cmd::kTransmitOn)) << "no valid pulse yet";
     frame->setTransmitControlsFlag(1);
     frame->state().hydrophoneSelectionSettled = false;
     tick();
-    EXPECT_FALSE(frame->commands().isEnabled(32786)) << "array change pending";
+    EXPECT_FALSE(frame->commands().isEnabled(cmd::kTransmitOn)) << "array change pending";
     frame->state().hydrophoneSelectionSettled = true;
     tick();
-    EXPECT_TRUE(frame->commands().isEnabled(32786));
+    EXPECT_TRUE(frame->commands().isEnabled(cmd::kTransmitOn));
 
     SubsystemConfig second = sonar->getSubsystemConfig(2);
     second.PulseMode = 1;
@@ -176,7 +179,7 @@ TEST_F(FrameCommandsTest, TransmitOnNeedsBothFlagsAndOnType26PingsThroughThePuls
     frame->showIdleToolbars();
     app.pingFlags = 0;
     const int stopsBefore = playbackStops;
-    ASSERT_TRUE(frame->triggerCommand(32786));
+    ASSERT_TRUE(frame->triggerCommand(cmd::kTransmitOn));
     for (int slot = 0; slot < 4; ++slot) EXPECT_EQ(sonar->getSubsystemConfig(slot).SonarOn, 0) << slot;
     EXPECT_EQ(app.pingFlags.load() & 1u, 1u);
     EXPECT_EQ(frame->state().transmitToolbarsShown, 1);
@@ -187,9 +190,9 @@ TEST_F(FrameCommandsTest, TransmitOnNeedsBothFlagsAndOnType26PingsThroughThePuls
     // clears the flag.
     second.PulseMode = 0;
     sonar->setSubsystemConfig(second, 2);
-    ASSERT_TRUE(frame->triggerCommand(32786));
+    ASSERT_TRUE(frame->triggerCommand(cmd::kTransmitOn));
     EXPECT_EQ(sonar->getSubsystemConfig(1).SonarOn, 1);
-    ASSERT_TRUE(frame->triggerCommand(32787));
+    ASSERT_TRUE(frame->triggerCommand(cmd::kTransmitOff));
     EXPECT_EQ(sonar->getSubsystemConfig(1).SonarOn, 0);
     EXPECT_EQ(app.pingFlags.load() & 1u, 0u);
     EXPECT_EQ(frame->state().transmitToolbarsShown, 0);
@@ -220,9 +223,9 @@ TEST_F(FrameCommandsTest, AtMostTwoOfTheThreeFrequenciesTransmit) {
 TEST_F(FrameCommandsTest, GainAndTvgStepsAndBoxes) {
     make(4);  // layout kind 2: set A on channel 2, set B on channel 3
     setChannel(2, 699, 0, -600);
-    ASSERT_TRUE(frame->triggerCommand(32791));
+    ASSERT_TRUE(frame->triggerCommand(cmd::kIncreaseGainA));
     EXPECT_EQ(store.getChannel(2).Gain, 699);
-    ASSERT_TRUE(frame->triggerCommand(32794));
+    ASSERT_TRUE(frame->triggerCommand(cmd::kDecreaseTvgA));
     EXPECT_EQ(store.getChannel(2).TVG, -600);
     EXPECT_EQ(store.getChannel(2).TVG2, -600);
 
@@ -236,12 +239,12 @@ TEST_F(FrameCommandsTest, GainAndTvgStepsAndBoxes) {
     EXPECT_EQ(frame->gainBox(0)->text().toStdString(), "-699");
     EXPECT_EQ(frame->gainBox(6)->text().toStdString(), "-699") << "kind 2 prints the third box";
 
-    ASSERT_TRUE(frame->triggerCommand(32823));
+    ASSERT_TRUE(frame->triggerCommand(cmd::kIncreaseTvgB));
     EXPECT_EQ(store.getChannel(3).TVG, 1);
     EXPECT_EQ(frame->tvgBox(2)->text().toStdString(), "  1");
 
     const int32_t requests = store.getChannel(2).normalizeRequest;
-    ASSERT_TRUE(frame->triggerCommand(32790));
+    ASSERT_TRUE(frame->triggerCommand(cmd::kNormalizeGainA));
     EXPECT_EQ(store.getChannel(2).normalizeRequest, requests + 1);
     EXPECT_EQ(store.getChannel(2).Gain, 0);
     EXPECT_EQ(store.getChannel(2).Gain2, 0);
@@ -257,12 +260,12 @@ TEST_F(FrameCommandsTest, GainSetsActOnTheChannelOfTheirLayout) {
         int box;
         std::optional<int> channel;
     } cases[] = {
-        {12, 32791, BoxMember::Gain, -1, 2},
-        {12, 32821, BoxMember::Gain, -1, std::nullopt},
-        {5, 32791, BoxMember::Gain, -1, 0},
+        {12, cmd::kIncreaseGainA, BoxMember::Gain, -1, 2},
+        {12, cmd::kIncreaseGainB, BoxMember::Gain, -1, std::nullopt},
+        {5, cmd::kIncreaseGainA, BoxMember::Gain, -1, 0},
         {5, 0, BoxMember::Gain, 0, 0},
         {5, 0, BoxMember::Tvg, 1, 0},
-        {48, 32821, BoxMember::Gain, -1, 1},
+        {48, cmd::kIncreaseGainB, BoxMember::Gain, -1, 1},
         {48, 0, BoxMember::Gain, 2, 1},
         {48, 0, BoxMember::Tvg, 3, 1},
     };
@@ -296,33 +299,33 @@ TEST_F(FrameCommandsTest, ManualDepthSpeedMarkAndSpeedCorrection) {
     EXPECT_EQ(depth->text().toStdString(), "    0");
 
     general.ManualDepth = 10.0f;
-    ASSERT_TRUE(frame->triggerCommand(32892));
+    ASSERT_TRUE(frame->triggerCommand(cmd::kIncreaseManualDepth));
     EXPECT_NEAR(general.ManualDepth.load(), 10.30, 0.01);
     EXPECT_EQ(depth->text().toStdString(), "   34");
 
     general.ManualSpeed = 49.5f;
-    ASSERT_TRUE(frame->triggerCommand(32890));
+    ASSERT_TRUE(frame->triggerCommand(cmd::kIncreaseManualSpeed));
     EXPECT_FLOAT_EQ(general.ManualSpeed.load(), 50.0f);
     EXPECT_EQ(frame->tvgBox(8)->text().toStdString(), " 50.0");
     general.ManualSpeed = 0.4f;
-    ASSERT_TRUE(frame->triggerCommand(32889));
+    ASSERT_TRUE(frame->triggerCommand(cmd::kDecreaseManualSpeed));
     EXPECT_FLOAT_EQ(general.ManualSpeed.load(), 0.0f);
 
     general.MarkNumber = 1048498;
-    ASSERT_TRUE(frame->triggerCommand(32798));
+    ASSERT_TRUE(frame->triggerCommand(cmd::kMark));
     EXPECT_EQ(general.MarkNumber.load(), 1048499);
-    ASSERT_TRUE(frame->triggerCommand(32798));
+    ASSERT_TRUE(frame->triggerCommand(cmd::kMark));
     EXPECT_EQ(general.MarkNumber.load(), 1);
 
     // Both speed correction commands act on the low waterfall.
     WaterfallChannelSettings& low = displays.state.channels[0];
     low.rowsPerLine = {3, 4};
-    ASSERT_TRUE(frame->triggerCommand(32856));
+    ASSERT_TRUE(frame->triggerCommand(cmd::kToggleBottomSpeedCorrection));
     EXPECT_EQ(low.speedCorrect, 1);
     EXPECT_EQ(low.rowsPerLine, (std::array<int32_t, 2>{1, 1}));
-    ASSERT_TRUE(frame->triggerCommand(32873));
+    ASSERT_TRUE(frame->triggerCommand(cmd::kToggleSpeedCorrection));
     EXPECT_EQ(low.speedCorrect, 0);
-    ASSERT_TRUE(frame->triggerCommand(32857));
+    ASSERT_TRUE(frame->triggerCommand(cmd::kToggleTopSpeedCorrection));
     EXPECT_EQ(displays.state.channels[1].speedCorrect, 1);
 }
 

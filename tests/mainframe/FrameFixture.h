@@ -21,6 +21,7 @@
 #include "display/store/DisplayStore.h"
 #include "mainframe/CMainFrame.h"
 #include "mainframe/FrameDisplayWindow.h"
+#include "pages/SonarAccess.h"
 #include "tests/core/sonar/SonarTestSupport.h"
 #include "tests/support/TempDir.h"
 
@@ -108,8 +109,11 @@ protected:
         SonarIFDeps deps{sink, app, general, [this] { return transitions.load(); }};
         deps.pause = {};
         sonar = std::make_unique<SonarIF>(deps);
+        access = std::make_unique<SonarIFAccess>(*sonar);
         MainFrameServices services{.app = app};
-        services.sonar = sonar.get();
+        services.sonar = access.get();
+        services.arrayChoiceCount = [this] { return sonar->getArrayChoiceCount(); };
+        services.arrayChoicesVersion = [this] { return sonar->getArrayChoicesVersion(); };
         services.store = &store;
         services.commandLinkUp = [this] { return linkUp.load(); };
         services.engineStatus = &records;
@@ -147,6 +151,7 @@ protected:
     RecordingSink sink;
     std::atomic<int32_t> transitions{0};
     std::unique_ptr<SonarIF> sonar;
+    std::unique_ptr<SonarIFAccess> access;
     EngineStatusRecords records;
     SurveyFeed survey;
     std::atomic<bool> linkUp{false};

@@ -59,7 +59,7 @@ protected:
         doc->update(std::move(record));
     }
     void ticks(int n) {
-        for (int i = 0; i < n; ++i) frame->updateStatusBar();
+        for (int i = 0; i < n; ++i) frame->statusBarUpdater().update();
     }
     // Whether the alarm sounds after the next sonar data message.
     bool soundsAfterPing() {
@@ -90,10 +90,10 @@ TEST_F(StatusBarTest, WithoutADocumentNothingChangesAndTheCounterStays) {
     makeStatus(4, false);
     frame->statusBar()->setPaneText(0, "before");
     ticks(25);
-    EXPECT_EQ(frame->state().statusTick, 0);
+    EXPECT_EQ(frame->statusBarUpdater().state().statusTick, 0);
     EXPECT_EQ(pane(0), "before");
     for (int slot = 0; slot < 4; ++slot) EXPECT_EQ(sonar->getSubsystemConfig(slot).HealthQueryRequest, 0);
-    EXPECT_EQ(frame->state().shownPaneState[0], -1000) << "no pane was written";
+    EXPECT_EQ(frame->statusBarUpdater().state().shownPaneState[0], -1000) << "no pane was written";
 }
 
 TEST_F(StatusBarTest, LineAOnTheSecondBarAndLineBOnTheMainBar) {
@@ -121,9 +121,9 @@ TEST_F(StatusBarTest, TheCounterRunsPanesHealthAndTheHealthQuery) {
         SCOPED_TRACE(c.type);
         makeStatus(c.type);
         int evaluations = 0;
-        frame->setSonarHealthEvaluation([&] { ++evaluations; });
+        frame->statusBarUpdater().setHealthEvaluation([&] { ++evaluations; });
         ticks(1);
-        EXPECT_NE(frame->state().shownPaneState[2], -1000) << "the panes at call 1";
+        EXPECT_NE(frame->statusBarUpdater().state().shownPaneState[2], -1000) << "the panes at call 1";
         auto requested = [&] {
             std::vector<int> asked;
             for (int slot = 0; slot < 4; ++slot)
@@ -239,7 +239,7 @@ TEST_F(StatusBarTest, ANewColourSchemeRewritesThePanes) {
     ticks(10);
     EXPECT_EQ(look(0).textColour, colourRgb(10, 20, 30));
     EXPECT_EQ(look(4).textColour, colourRgb(10, 20, 30)) << "the unchanged NET pane is rewritten";
-    EXPECT_EQ(frame->state().shownTextColour, colourRgb(10, 20, 30));
+    EXPECT_EQ(frame->statusBarUpdater().state().shownTextColour, colourRgb(10, 20, 30));
 }
 
 // Types with a pulse mode judge the signal only in pulse mode 1; a good signal is told either way.

@@ -26,9 +26,11 @@ public:
         updates.push_back(pending);
         pending.clear();
     }
+    void setPinging(uint32_t mask, bool on) override { pingFlags = on ? pingFlags | mask : pingFlags & ~mask; }
     SubsystemConfig& slot(int s) { return records[static_cast<size_t>(s)]; }
 
     std::array<SubsystemConfig, kSonarSlotCount> records{};
+    uint32_t pingFlags = 0;
     // Per update, the slots written since the one before.
     std::vector<std::vector<int>> updates;
     std::vector<int> pending;

@@ -92,6 +92,7 @@ public:
         ++updates;
         inner_.update();
     }
+    void setPinging(uint32_t mask, bool on) override { inner_.setPinging(mask, on); }
     int updates = 0;
 
 private:

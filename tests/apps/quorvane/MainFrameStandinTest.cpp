@@ -228,7 +228,7 @@ TEST_F(MainFrameStandinTest, ToolbarBoxesFollowTheSonarAndARangePressIsOneComman
     // The connect sequence ends with a second full configuration one update after the queries;
     // from then on only what changes is sent. The range set here arrives after everything that
     // sequence sent (one connection keeps the order).
-    ASSERT_TRUE(waitProcessing([&] { return program.app().sonarIdentityState.load() == 3; }));
+    ASSERT_TRUE(waitProcessing([&] { return facade.connection() == SonarConnection::Configured; }));
     SubsystemConfig low = facade.getSubsystemConfig(1);
     // A range the configuration does not have, so that its arrival shows that everything sent
     // before it has arrived.
@@ -243,7 +243,7 @@ TEST_F(MainFrameStandinTest, ToolbarBoxesFollowTheSonarAndARangePressIsOneComman
     ASSERT_TRUE(waitProcessing([&] { return shown(1787) == "150"; })) << "a change made elsewhere shows";
 
     const size_t before = sonar.receivedCount(standin::SonarPort::Command, RangeMessage);
-    ASSERT_TRUE(frame.triggerCommand(32970));
+    ASSERT_TRUE(frame.triggerCommand(cmd::kDecreaseLowFrequencyRange));
     EXPECT_FLOAT_EQ(facade.getSubsystemConfig(1).PingRate, 125.0f);
     ASSERT_TRUE(waitProcessing([&] { return sonar.receivedCount(standin::SonarPort::Command, RangeMessage) > before; }));
     const int updates = frame.updates();

@@ -42,7 +42,7 @@ TEST(QuorvaneTopside, APeerSetsTheRangeStartsPingingAndRecordsUnderItsName) {
     test::startWithoutWindows(program, kType, folder);
     ASSERT_TRUE(test::waitUntil([&] {
         program.sonar()->update();  // the display tick
-        return program.app().sonarIdentityState.load() == 3;
+        return program.sonar()->connection() == SonarConnection::Configured;
     }));
 
     ASSERT_TRUE(test::waitUntil([&] { return program.topsideLinks().commandPort(0) != 0; }));

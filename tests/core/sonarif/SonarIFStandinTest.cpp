@@ -282,7 +282,7 @@ TEST_F(SonarIFStandinTest, ADroppedLinkStopsAllSendingAndAReconnectRequestResend
     facade->setSubsystemConfig(c, 2);
     for (int i = 0; i < 3; ++i) facade->update();
     EXPECT_EQ(sink.posted.load(), posted);
-    EXPECT_EQ(app.sonarIdentityState.load(), 0);
+    EXPECT_EQ(facade->connection(), SonarConnection::Down);
 
     // Up again: queries, then the whole configuration with the change.
     ASSERT_TRUE(advanceUntil([&] { return command->linkState() == net::NetworkIO::Up; }, 30'000));

@@ -67,7 +67,7 @@ protected:
 TEST_F(SonarIFUpdateTest, ConnectPostsTheQueriesThenTheWholeConfigurationOnceOnTheNextTick) {
     // No sonar: nothing goes out.
     EXPECT_TRUE(tick().empty());
-    EXPECT_EQ(app.sonarIdentityState.load(), 0);
+    EXPECT_EQ(sonar->connection(), SonarConnection::Down);
 
     transitions.store(1);
     app.dataArrived.store(1);
@@ -78,7 +78,7 @@ TEST_F(SonarIFUpdateTest, ConnectPostsTheQueriesThenTheWholeConfigurationOnceOnT
                          {SystemTableMessage, 102}, {SystemInfoMessage, 0}, {ArrayChoicesMessage, 0},
                          {SonarIdentityMessage, 0}, {HeaveInversionMessage, 0}, {OnePpsEdgeMessage, 0}}));
     for (const auto& c : queries) EXPECT_EQ(c.commandType, CommandGet);
-    EXPECT_EQ(app.sonarIdentityState.load(), 2);
+    EXPECT_EQ(sonar->connection(), SonarConnection::Waited);
     EXPECT_EQ(app.dataArrived.load(), 0);
 
     // A change written between the ticks goes out with the forced pass.
@@ -87,7 +87,7 @@ TEST_F(SonarIFUpdateTest, ConnectPostsTheQueriesThenTheWholeConfigurationOnceOnT
     sonar->setSubsystemConfig(c, 2);
 
     auto full = tick();
-    EXPECT_EQ(app.sonarIdentityState.load(), 3);
+    EXPECT_EQ(sonar->connection(), SonarConnection::Configured);
     for (int sub : {20, 21, 22}) {
         EXPECT_EQ(countOf(full, ConfigurationStartMessage, sub), 1u) << sub;
         EXPECT_EQ(countOf(full, RangeMessage, sub), 1u) << sub;
@@ -130,7 +130,7 @@ TEST_F(SonarIFUpdateTest, ADroppedLinkSendsNothingUntilItIsUpAgain) {
     sonar->setSubsystemConfig(c, 1);
     EXPECT_TRUE(tick().empty());
     EXPECT_TRUE(tick().empty());
-    EXPECT_EQ(app.sonarIdentityState.load(), 0);
+    EXPECT_EQ(sonar->connection(), SonarConnection::Down);
 
     auto full = connect();
     EXPECT_EQ(countOf(full, ConfigurationStartMessage), 3u);

@@ -193,7 +193,7 @@ public:
             return false;
         if (!waitUntil([&] {
                 facade->update();
-                return app().sonarIdentityState.load() == 3;
+                return facade->connection() == SonarConnection::Configured;
             }))
             return false;
         // What the connect sequence sent has reached the sonar: a query posted behind it has.

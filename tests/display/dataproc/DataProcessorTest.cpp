@@ -165,8 +165,8 @@ protected:
 
 TEST_F(ElementTest, FourElementChannelsBecomeTheCombinedPair) {
     makeDataProcessor();
-    EXPECT_EQ(app.motionTolerantSubsystem.load(), 70);
-    EXPECT_EQ(app.replacedSideScanSubsystem.load(), 20);
+    EXPECT_EQ(processor->motionTolerantSubsystem(), 70);
+    EXPECT_EQ(processor->replacedSideScanSubsystem(), 20);
     // Port: 8 holds (3, 0), 10 holds (0, 4), exponent 0: magnitude 5 everywhere. Starboard:
     // 9 holds (6, 0) with exponent 1 (x 1/2) and 11 holds (0, 8) with exponent 2 (x 1/4):
     // (3, 2), magnitude sqrt(13).
@@ -212,8 +212,8 @@ TEST_F(ElementTest, CountsAreBoundedByTheBytesEachElementHolds) {
     post(element(41, 9, 2, 200, 1, 1, 0, 100000));
     post(element(41, 10, 2, 120, 1, 1, 0, 100000));
     post(element(41, 11, 2, 200, 1, 1, 0, 100000));
-    EXPECT_EQ(app.motionTolerantSubsystem.load(), 71);
-    EXPECT_EQ(app.replacedSideScanSubsystem.load(), 21);
+    EXPECT_EQ(processor->motionTolerantSubsystem(), 71);
+    EXPECT_EQ(processor->replacedSideScanSubsystem(), 21);
     const auto sides = combined();
     ASSERT_EQ(sides.size(), 2u);
     EXPECT_EQ(sides[0]->bodySize(), kSonarDataHeaderSize + 240);
@@ -244,7 +244,7 @@ TEST_F(ElementTest, ARepeatedChannelRestartsTheSetAndOtherFormatsMakeNothing) {
 TEST_F(ElementTest, WithoutBathymetryElementsOnlyGoOn) {
     app.bathyFrequency = 0;
     makeDataProcessor();
-    EXPECT_EQ(app.motionTolerantSubsystem.load(), 255);
+    EXPECT_EQ(processor->motionTolerantSubsystem(), 255);
     for (uint8_t c = 8; c < 12; ++c) post(element(40, c, 1, 100, 1, 0));
     EXPECT_TRUE(combined().empty());
     EXPECT_EQ(dispatchedTypes().size(), 4u);

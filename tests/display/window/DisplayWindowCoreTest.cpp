@@ -1,5 +1,5 @@
 // The display tick without its window: draining the display queue, the every-second-tick page
-// and main-frame refresh, the per-tick frame, serial-output, sonar and redraw steps, and a
+// refresh, the per-tick frame, serial-output, sonar and redraw steps, and a
 // record whose showing fails.
 
 #include <gtest/gtest.h>
@@ -61,18 +61,13 @@ private:
 
 class FakeMainFrame final : public MainFrameLink {
 public:
-    explicit FakeMainFrame(Log& log) : log_(log) {}
-    void promptHydrophoneSelection() override { log_.push_back("prompt"); }
-    void checkHydrophoneSelectionSettled() override { log_.push_back("settled"); }
-    void updateOnTick() override { log_.push_back("frame"); }
+    // The frame's periodic update runs on its own timer: the tick logs nothing of it.
+    explicit FakeMainFrame(Log&) {}
     void setTransmitControlsFlag(uint8_t flag) override { transmit = flag; }
     uint8_t transmitControlsFlag() const override { return transmit; }
     uint8_t secondTransmitFlag() const override { return second; }
     uint8_t transmit = 0;
     uint8_t second = 1;
-
-private:
-    Log& log_;
 };
 
 class FakeFrame final : public FloatingFrameLink {
@@ -172,7 +167,8 @@ TEST_F(DisplayWindowCoreTest, AtMostAHundredRecordsPerTickAndTheRestOnTheNext) {
     EXPECT_EQ(document.applied, 3);
 }
 
-TEST_F(DisplayWindowCoreTest, PagesAndMainFrameEverySecondTickTheRestEveryTick) {
+// The main frame is not called from the tick: it runs its periodic update on its own timer.
+TEST_F(DisplayWindowCoreTest, PagesEverySecondTickTheRestEveryTick) {
     ASSERT_TRUE(core.createPages(0, false, factory));
     page(ControlPageId::Display)->shown = true;
     FakeFrame low(log, "low"), sub(log, "sub");
@@ -185,7 +181,7 @@ TEST_F(DisplayWindowCoreTest, PagesAndMainFrameEverySecondTickTheRestEveryTick) 
         counts.push_back(core.tickCount());
         const bool even = core.tickCount() % 2 == 0;
         Log want;
-        if (even) want = {"refresh proppageDisplay", "prompt", "settled", "frame"};
+        if (even) want = {"refresh proppageDisplay"};
         for (auto s : {"low", "sub", "sonar", "redraw"}) want.push_back(s);
         EXPECT_EQ(log, want) << "tick " << core.tickCount();
     }

@@ -15,16 +15,12 @@
 namespace qv {
 namespace {
 
-// Counts the periodic updates the tick runs.
-class CountingFrame final : public MainFrameLink {
+// The main frame as the window reaches it: its transmit flags only.
+class FlagsFrame final : public MainFrameLink {
 public:
-    void promptHydrophoneSelection() override {}
-    void checkHydrophoneSelectionSettled() override {}
-    void updateOnTick() override { ++updates; }
     void setTransmitControlsFlag(uint8_t) override {}
     uint8_t transmitControlsFlag() const override { return 0; }
     uint8_t secondTransmitFlag() const override { return 1; }
-    int updates = 0;
 };
 
 ControlPageWidget* widget(DisplayWindow& w, ControlPageId id) {
@@ -48,7 +44,7 @@ TEST(DisplayWindow, TabsOfTheSystemTypeAndTheShownPageRefreshed) {
     platform::ScopedClock scoped(clock);
     DisplayWindow window;
     window.resize(800, 600);
-    CountingFrame frame;
+    FlagsFrame frame;
     window.core().setMainFrame(&frame);
     ASSERT_TRUE(window.createPages(29, false));
     window.show();
@@ -66,7 +62,6 @@ TEST(DisplayWindow, TabsOfTheSystemTypeAndTheShownPageRefreshed) {
     tickTimes(window, clock, 4);
     EXPECT_EQ(widget(window, ControlPageId::StatusAlt)->refreshes(), 2);
     EXPECT_EQ(widget(window, ControlPageId::ReceiveC)->refreshes(), 0);
-    EXPECT_EQ(frame.updates, 2);
     // The receive page comes first in refresh order: with it shown the disk page is not
     // reached; with the status page shown it is kept going while hidden.
     EXPECT_EQ(widget(window, ControlPageId::Playback)->hiddenRefreshes(), 2);

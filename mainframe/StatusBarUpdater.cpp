@@ -1,7 +1,8 @@
 // The main frame's status bars: the two status lines every call, and by the call counter the
 // indicator panes, the sonar health evaluation and the sonar's health query.
-#include <QApplication>
-#include <QPalette>
+#include "mainframe/StatusBarUpdater.h"
+
+#include <QString>
 #include <algorithm>
 
 #include "core/app/COkarn2App.h"
@@ -9,13 +10,11 @@
 #include "core/settings/GeneralSettings.h"
 #include "core/settings/StorageAccess.h"
 #include "core/settings/StorageStatus.h"
-#include "core/sonarif/SonarIF.h"
 #include "display/document/CSubBottomData.h"
 #include "mainframe/CColorStatusBar.h"
-#include "mainframe/CMainFrame.h"
-#include "mainframe/CommandIds.h"
-#include "mainframe/FrameDisplayWindow.h"
 #include "alarms/StatusMonitor.h"
+#include "mainframe/StatusLine.h"
+#include "pages/SonarAccess.h"
 
 namespace qv {
 
@@ -26,39 +25,54 @@ enum ShownPane { kSonarPane, kGpsPane, kRecordPane, kNetPane, kPowerPane, kAgcPa
 
 }  // namespace
 
-void CMainFrame::updateStatusBar() {
-    const CSubBottomData* document = displayWindow_ ? displayWindow_->document() : nullptr;
-    if (!document || !services_.alarms || !services_.storage || !services_.general) return;
-    COkarn2App& app = services_.app;
-    const int systemType = app.systemType.load();
+StatusBarUpdater::StatusBarUpdater(COkarn2App& app, StatusBarSources sources, Hooks hooks)
+    : app_(app), sources_(std::move(sources)), hooks_(std::move(hooks)) {}
+
+void StatusBarUpdater::setBars(CColorStatusBar* main, CColorStatusBar* second) {
+    main_ = main;
+    second_ = second;
+}
+
+const CSubBottomData* StatusBarUpdater::document() const {
+    return hooks_.document ? hooks_.document() : nullptr;
+}
+
+void StatusBarUpdater::openReadout(ChildRow row) {
+    if (hooks_.openReadout) hooks_.openReadout(row);
+}
+
+void StatusBarUpdater::update() {
+    const CSubBottomData* doc = document();
+    if (!doc || !sources_.alarms || !sources_.storage || !sources_.general) return;
+    const int systemType = app_.systemType.load();
     const StatusLineTraits& traits = frameTraits(systemType).status;
 
     StatusInputs in;
     in.systemType = systemType;
-    in.latest = document->latest();
-    in.subBottom = document->subBottomValues();
-    const StatusSnapshot snapshot = services_.alarms->getStatusSnapshot();
+    in.latest = doc->latest();
+    in.subBottom = doc->subBottomValues();
+    const StatusSnapshot snapshot = sources_.alarms->getStatusSnapshot();
     in.pingSB = snapshot.pingNumber[0];
     in.pingSSL = snapshot.pingNumber[2];
     in.pingSSH = snapshot.pingNumber[4];
     in.pingSSV = snapshot.pingNumber[6];
-    in.freeBytes = services_.storage->getStorageStatus().freeDiskSpace;
-    in.peerRecordDir = services_.storage->peerRecordDir();
+    in.freeBytes = sources_.storage->getStorageStatus().freeDiskSpace;
+    in.peerRecordDir = sources_.storage->peerRecordDir();
     in.survey = latestExternalMessage_->get();
-    const GeneralSettings& general = *services_.general;
+    const GeneralSettings& general = *sources_.general;
     in.markNumber = general.MarkNumber.load();
     in.pressureSource = general.PressureSource.load();
     in.arrayOffset = general.arrayOffset.load();
     in.pressureSensorOffset = general.pressureSensorOffset.load();
-    in.bathymetric = app.bathyFrequency != 0;
-    if (traits.oneStatusBar && services_.surveyUnits) in.team = services_.surveyUnits();
+    in.bathymetric = app_.bathyFrequency != 0;
+    if (traits.oneStatusBar && sources_.surveyUnits) in.team = sources_.surveyUnits();
 
     const StatusLines lines = composeStatusLines(in);
     if (traits.oneStatusBar) {
-        if (statusBar_) statusBar_->setPaneText(0, QString::fromStdString(lines.lineA));
+        if (main_) main_->setPaneText(0, QString::fromStdString(lines.lineA));
     } else {
-        if (statusBar2_) statusBar2_->setPaneText(0, QString::fromStdString(lines.lineA));
-        if (statusBar_) statusBar_->setPaneText(0, QString::fromStdString(lines.lineB));
+        if (second_) second_->setPaneText(0, QString::fromStdString(lines.lineA));
+        if (main_) main_->setPaneText(0, QString::fromStdString(lines.lineB));
     }
 
     const int tick = ++state_.statusTick % 20;
@@ -75,32 +89,32 @@ void CMainFrame::updateStatusBar() {
     }
 }
 
-void CMainFrame::requestSonarHealth(int slot) {
-    if (!services_.sonar) return;
+void StatusBarUpdater::requestSonarHealth(int slot) {
+    if (!sources_.sonar) return;
     // The sonar facade clears the flag when it sends the query.
-    SubsystemConfig config = services_.sonar->getSubsystemConfig(slot);
+    SubsystemConfig config = sources_.sonar->getSubsystemConfig(slot);
     config.HealthQueryRequest = 1;
-    services_.sonar->setSubsystemConfig(config, slot);
-    services_.sonar->update();
+    sources_.sonar->setSubsystemConfig(config, slot);
+    sources_.sonar->update();
 }
 
 // --- Indicator panes ---
 
-void CMainFrame::resyncPaneColours() {
+void StatusBarUpdater::resyncPaneColours() {
     // Without a bar there is no pane to repaint.
-    if (!statusBar_) return;
-    const Rgb face = statusBar_->faceColour();
-    const Rgb text = statusBar_->textColour();
+    if (!main_) return;
+    const Rgb face = main_->faceColour();
+    const Rgb text = main_->textColour();
     if (face == state_.shownFaceColour && text == state_.shownTextColour) return;
     state_.shownFaceColour = face;
     state_.shownTextColour = text;
-    if (statusBar_)
-        if (CStatusPaneInfo* info = statusBar_->getPaneInfo(0)) info->textColour = text;
+    if (main_)
+        if (CStatusPaneInfo* info = main_->getPaneInfo(0)) info->textColour = text;
     state_.shownPaneState.fill(-1000);
 }
 
-void CMainFrame::showPane(int index, int slot, int state, PaneLook look, const char* text, bool force) {
-    if (!statusBar_ || index < 1 || index >= statusBar_->paneCount()) return;
+void StatusBarUpdater::showPane(int index, int slot, int state, PaneLook look, const char* text, bool force) {
+    if (!main_ || index < 1 || index >= main_->paneCount()) return;
     const QString shown = QString::fromLatin1(text);
     // A pane without a shown state (slot -1) is rewritten on every call.
     if (slot >= 0) {
@@ -108,7 +122,7 @@ void CMainFrame::showPane(int index, int slot, int state, PaneLook look, const c
         if (last == state && !force) return;
         last = state;
     }
-    CStatusPaneInfo* info = statusBar_->getPaneInfo(index);
+    CStatusPaneInfo* info = main_->getPaneInfo(index);
     if (info) {
         switch (look) {
             case PaneLook::Normal: info->fill = false; info->textColour = state_.shownTextColour; break;
@@ -121,46 +135,45 @@ void CMainFrame::showPane(int index, int slot, int state, PaneLook look, const c
                 break;
         }
     }
-    statusBar_->setPaneText(index, shown);
-    statusBar_->update();
+    main_->setPaneText(index, shown);
+    main_->update();
 }
 
-void CMainFrame::altitudeAlarm(uint32_t& alarmBits) {
-    const AlertSettings alerts = services_.alarms->getAlertSettings();
+void StatusBarUpdater::altitudeAlarm(uint32_t& alarmBits) {
+    const AlertSettings alerts = sources_.alarms->getAlertSettings();
     bool sound = false;
-    const CSubBottomData* document = displayWindow_ ? displayWindow_->document() : nullptr;
-    const double altitude = document ? document->latest().altitude / 1000.0 : 0.0;
+    const CSubBottomData* doc = document();
+    const double altitude = doc ? doc->latest().altitude / 1000.0 : 0.0;
     if (alerts.altitudeEnable && altitude > 0 && altitude < static_cast<double>(alerts.altitudeLevel)) {
         alarmBits |= AlarmAltitude;
         sound = alerts.altitudeAudible != 0;
-        if (!children_->isOpen(ChildRow::FloatingAltitude)) toggleReadout(ChildRow::FloatingAltitude);
+        openReadout(ChildRow::FloatingAltitude);
     }
-    services_.alarms->setExternalAlarmSound(sound);
+    sources_.alarms->setExternalAlarmSound(sound);
 
     if (((alarmBits & AlarmPitch) && alerts.pitchEnable) || ((alarmBits & AlarmRoll) && alerts.rollEnable))
-        if (!children_->isOpen(ChildRow::FloatingPitchRoll)) toggleReadout(ChildRow::FloatingPitchRoll);
+        openReadout(ChildRow::FloatingPitchRoll);
     if ((alarmBits & AlarmDepth) && (alerts.depthEnable || alerts.minDepthEnable))
-        if (!children_->isOpen(ChildRow::FloatingDepth)) toggleReadout(ChildRow::FloatingDepth);
+        openReadout(ChildRow::FloatingDepth);
 }
 
-void CMainFrame::updateSonarPanes() {
-    if (!services_.alarms || !services_.storage) return;
-    COkarn2App& app = services_.app;
-    const StatusLineTraits& traits = frameTraits(app.systemType.load()).status;
-    const StorageStatus storage = services_.storage->getStorageStatus();
-    uint32_t alarmBits = services_.alarms->getAlarmFlags();
+void StatusBarUpdater::updateSonarPanes() {
+    if (!sources_.alarms || !sources_.storage) return;
+    const StatusLineTraits& traits = frameTraits(app_.systemType.load()).status;
+    const StorageStatus storage = sources_.storage->getStorageStatus();
+    uint32_t alarmBits = sources_.alarms->getAlarmFlags();
 
     // The usedSlots the sonar uses, by the display layout.
     std::vector<int> usedSlots;
-    switch (app.displayLayout) {
+    switch (app_.displayLayout) {
         case 4: case 5: usedSlots = {0}; break;
         case 9: usedSlots = {1, 2, 3}; break;
         case 10: usedSlots = {0, 1, 2, 3}; break;
         default: usedSlots = {1, 2}; break;
     }
     std::array<SubsystemConfig, 4> configs{};
-    if (services_.sonar)
-        for (int slot = 0; slot < 4; ++slot) configs[static_cast<size_t>(slot)] = services_.sonar->getSubsystemConfig(slot);
+    if (sources_.sonar)
+        for (int slot = 0; slot < 4; ++slot) configs[static_cast<size_t>(slot)] = sources_.sonar->getSubsystemConfig(slot);
     auto pinging = [&](int slot) { return configs[static_cast<size_t>(slot)].SonarOn != 0; };
 
     altitudeAlarm(alarmBits);
@@ -177,15 +190,15 @@ void CMainFrame::updateSonarPanes() {
     else showPane(1, kSonarPane, 1, PaneLook::Normal, "Sonar: ON");
 
     // GPS or bathymetry.
-    if (app.bathyFrequency != 0) {
-        const int state = services_.bathymetryProcessing && !services_.bathymetryProcessing() ? 2 : 0;
+    if (app_.bathyFrequency != 0) {
+        const int state = sources_.bathymetryProcessing && !sources_.bathymetryProcessing() ? 2 : 0;
         if (state == 2) showPane(2, kBathymetryPane, 2, PaneLook::Red, "Bathymetry: OFF");
         else showPane(2, kBathymetryPane, 0, PaneLook::Normal, "Bathymetry: ON");
     } else {
-        int state = services_.navigationFreshness ? services_.navigationFreshness() : 0;
-        const CSubBottomData* document = displayWindow_ ? displayWindow_->document() : nullptr;
+        int state = sources_.navigationFreshness ? sources_.navigationFreshness() : 0;
+        const CSubBottomData* doc = document();
         if (playback) state -= 20;
-        else if (pingingCount > 0 && document && document->latest().positionValid) state = 2;
+        else if (pingingCount > 0 && doc && doc->latest().positionValid) state = 2;
         if (state == 1 || state == -19) showPane(2, kGpsPane, state, PaneLook::Red, "GPS: ERR");
         else if (state == 2 || state == -18) showPane(2, kGpsPane, state, PaneLook::Normal, "GPS: ON");
         else if (state == -20) showPane(2, kGpsPane, state, PaneLook::Normal, "GPS: OFF");
@@ -203,22 +216,22 @@ void CMainFrame::updateSonarPanes() {
     else showPane(3, kRecordPane, record, PaneLook::Red, "Record: ERROR");
 
     // NET, and the flag the topside command link reports to its peers.
-    const bool linkUp = services_.commandLinkUp && services_.commandLinkUp();
-    if (services_.general) services_.general->sonarNetworkFlag.store(linkUp ? 1 : 0);
+    const bool linkUp = sources_.commandLinkUp && sources_.commandLinkUp();
+    if (sources_.general) sources_.general->sonarNetworkFlag.store(linkUp ? 1 : 0);
     if (linkUp) showPane(4, kNetPane, 1, PaneLook::Normal, "NET: ON ");
     else showPane(4, kNetPane, 0, PaneLook::Red, "NET: OFF ");
 
     // Power (the survey edition: speed).
     if (traits.surveySpeedPane) {
-        const CSubBottomData* document = displayWindow_ ? displayWindow_->document() : nullptr;
-        const LatestValues latest = document ? document->latest() : LatestValues{};
-        const float maximum = services_.maximumSpeedKnots ? services_.maximumSpeedKnots() : 0.0f;
+        const CSubBottomData* doc = document();
+        const LatestValues latest = doc ? doc->latest() : LatestValues{};
+        const float maximum = sources_.maximumSpeedKnots ? sources_.maximumSpeedKnots() : 0.0f;
         if (!latest.speedValid) showPane(5, kSpeedPane, 0, PaneLook::Yellow, "Speed: None");
         else if (latest.speed > maximum) showPane(5, kSpeedPane, 2, PaneLook::Red, "Speed: Fast");
         else showPane(5, kSpeedPane, 1, PaneLook::Normal, "Speed: Good");
         return;
     }
-    const int layout = app.displayLayout;
+    const int layout = app_.displayLayout;
     int next = 5;
     if (layout != 3 && layout != 7 && layout >= 1 && layout <= 10) {
         updatePowerPane(static_cast<int>(powerOfSlots(configs, usedSlots, layout)), 5);
@@ -228,7 +241,7 @@ void CMainFrame::updateSonarPanes() {
     if (traits.agcPane) updateAgcPane(traits.signalPane == SignalPane::PulseMode, configs, playback, next);
 }
 
-float CMainFrame::powerOfSlots(const std::array<SubsystemConfig, 4>& configs, const std::vector<int>& usedSlots,
+float StatusBarUpdater::powerOfSlots(const std::array<SubsystemConfig, 4>& configs, const std::vector<int>& usedSlots,
                                int layout) const {
     auto pinging = [&](int slot) { return configs[static_cast<size_t>(slot)].SonarOn != 0; };
     float power = 0;
@@ -253,8 +266,8 @@ float CMainFrame::powerOfSlots(const std::array<SubsystemConfig, 4>& configs, co
     return power;
 }
 
-void CMainFrame::updateSignalPane(SignalPane rule, const std::array<SubsystemConfig, 4>& configs, int index) {
-    const StatusSnapshot snapshot = services_.alarms->getStatusSnapshot();
+void StatusBarUpdater::updateSignalPane(SignalPane rule, const std::array<SubsystemConfig, 4>& configs, int index) {
+    const StatusSnapshot snapshot = sources_.alarms->getStatusSnapshot();
     auto pinging = [&](int slot) { return configs[static_cast<size_t>(slot)].SonarOn != 0; };
     // The peaks of a side-scan slot's two channels (snapshot slots 2 and 3 for slot 1 ...).
     auto peak = [&](int slot, int channel) {
@@ -303,7 +316,7 @@ void CMainFrame::updateSignalPane(SignalPane rule, const std::array<SubsystemCon
     showPane(index, -1, 0, look, text);
 }
 
-void CMainFrame::updateAgcPane(bool byPulseMode, const std::array<SubsystemConfig, 4>& configs, bool playback, int index) {
+void StatusBarUpdater::updateAgcPane(bool byPulseMode, const std::array<SubsystemConfig, 4>& configs, bool playback, int index) {
     int agc = configs[1].AGC[0];
     if (byPulseMode) agc = configs[1].PulseMode == 1 ? configs[1].AGC[0] : configs[2].PulseMode == 1 ? configs[2].AGC[0] : -100;
     if (playback) agc -= 200;
@@ -312,7 +325,7 @@ void CMainFrame::updateAgcPane(bool byPulseMode, const std::array<SubsystemConfi
     else if (agc == -200 || agc == -100 || agc == -300) showPane(index, kAgcPane, agc, PaneLook::Normal, "AGC: OFF");
 }
 
-void CMainFrame::updatePowerPane(int value, int index) {
+void StatusBarUpdater::updatePowerPane(int value, int index) {
     if (value == state_.shownPaneState[kPowerPane]) return;
     if (value >= 100) showPane(index, kPowerPane, value, PaneLook::Normal, "Power: FULL");
     else if (value >= 1) showPane(index, kPowerPane, value, PaneLook::Red, "Power: LOW");
@@ -321,31 +334,31 @@ void CMainFrame::updatePowerPane(int value, int index) {
     else showPane(index, kPowerPane, value, PaneLook::Red, "Power: ERROR");
 }
 
-void CMainFrame::updateLinkPanes() {
+void StatusBarUpdater::updateLinkPanes() {
     resyncPaneColours();
-    const int fresh = services_.navigationFreshness ? services_.navigationFreshness() : 0;
+    const int fresh = sources_.navigationFreshness ? sources_.navigationFreshness() : 0;
     if (fresh == 1 || fresh == -19) showPane(2, kGpsPane, fresh, PaneLook::Red, "GPS: ERR");
     else if (fresh == 2 || fresh == -18) showPane(2, kGpsPane, fresh, PaneLook::Normal, "GPS: ON");
     else showPane(2, kGpsPane, fresh, PaneLook::Red, "GPS: OFF");
-    const bool linkUp = services_.commandLinkUp && services_.commandLinkUp();
-    if (services_.general) services_.general->sonarNetworkFlag.store(linkUp ? 1 : 0);
+    const bool linkUp = sources_.commandLinkUp && sources_.commandLinkUp();
+    if (sources_.general) sources_.general->sonarNetworkFlag.store(linkUp ? 1 : 0);
     if (linkUp) showPane(1, kNetPane, 1, PaneLook::Green, "NET: ON ");
     else showPane(1, kNetPane, 0, PaneLook::Red, "NET: OFF ");
 }
 
-void CMainFrame::updateRecordPanes() {
-    if (!services_.alarms || !services_.storage) return;
+void StatusBarUpdater::updateRecordPanes() {
+    if (!sources_.alarms || !sources_.storage) return;
     resyncPaneColours();
-    const StorageStatus storage = services_.storage->getStorageStatus();
+    const StorageStatus storage = sources_.storage->getStorageStatus();
     int pinging = 0;
-    if (services_.sonar)
-        for (int slot = 0; slot < 4; ++slot) pinging += services_.sonar->getSubsystemConfig(slot).SonarOn != 0 ? 1 : 0;
+    if (sources_.sonar)
+        for (int slot = 0; slot < 4; ++slot) pinging += sources_.sonar->getSubsystemConfig(slot).SonarOn != 0 ? 1 : 0;
     const bool playback = pinging == 0 && storage.playbackState == StorageStatus::kPlaybackPlaying;
     if (playback) showPane(1, kSonarPane, 1, PaneLook::Normal, "Playback: ON");
     else if (pinging == 0) showPane(1, kSonarPane, 0, PaneLook::Yellow, "Playback: OFF");
 
     const int record = storage.recordState + (playback ? 200 : 0);
-    const bool diskAlarm = (services_.alarms->getAlarmFlags() & AlarmDiskNearlyFull) != 0;
+    const bool diskAlarm = (sources_.alarms->getAlarmFlags() & AlarmDiskNearlyFull) != 0;
     if (record == 0 || record == 200)
         showPane(2, kRecordPane, record, diskAlarm ? PaneLook::Yellow : PaneLook::Normal, "Record: ON ", diskAlarm);
     else if (record == 3 || record == 203) showPane(2, kRecordPane, record, PaneLook::Red, "Record: ERROR");
