@@ -1,10 +1,11 @@
 #pragma once
 // The four bathymetry display rows of the main frame's child-window table, without the frame:
-// the rows' makers make the display classes as the program plugs them, the table writes each
+// the rows' makers are the program's own (plugBathymetryDisplayMakers), the table writes each
 // display's open field into the display store as the frame does, and a display's own close or
 // "Done" clears its row's keep-open flag, so the next periodic pass ends it. Link
 // bathymetry_ui and mainframe_ui. User-interface thread only.
 
+#include "bathymetry/ui/BathyDisplayInstall.h"
 #include "bathymetry/ui/BathymetricBinningDisplay.h"
 #include "bathymetry/ui/BathymetricInterferometryDisplay.h"
 #include "bathymetry/ui/BathymetricUncertaintyDisplay.h"
@@ -17,10 +18,7 @@ class BathyDisplayRows final : private ui::ChildWindowOwner {
 public:
     explicit BathyDisplayRows(const BathyDisplayServices& services)
         : windows_(factory_, hooks(services.store, *this)) {
-        plug<BathymetricInterferometryDisplay>(ChildRow::BathyInterferometryDisplay, services);
-        plug<BathymetricBinningDisplay>(ChildRow::BathyBinningDisplay, services);
-        plug<SeafloorDisplay>(ChildRow::SeafloorDisplay, services);
-        plug<BathymetricUncertaintyDisplay>(ChildRow::BathyUncertaintyDisplay, services);
+        plugBathymetryDisplayMakers(factory_, services);
     }
 
     ChildWindows& windows() { return windows_; }
@@ -43,12 +41,6 @@ private:
         h.owner = &owner;
         h.setDisplayOpen = [&store](BathyDisplayField field, bool open) { writeBathyDisplayOpen(store, field, open); };
         return h;
-    }
-    template <class Display>
-    void plug(ChildRow row, const BathyDisplayServices& services) {
-        factory_.setMaker(row, [services](const ChildWindowRequest& r) -> std::unique_ptr<ui::ChildWindow> {
-            return std::make_unique<Display>(services, r.parent);
-        });
     }
     void childWindowDone(ui::ChildWindow& window) override {
         ChildRow row;
