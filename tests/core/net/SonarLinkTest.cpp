@@ -193,9 +193,16 @@ TEST_F(SonarLinkTest, SilentSonarGetsAKeepAliveThenTheLinkIsDeclaredDeadAndRecon
     sonar.setFault(SonarPort::Command, SonarFault::Silent);
     std::int64_t start = fake.monotonicMs();
 
-    // The stand-in reads on its own thread: a second keep-alive may be there by the time the
-    // first is seen, so the first one is what is checked.
-    ASSERT_TRUE(tickUntil([&] { return sonar.receivedCount(SonarPort::Command, KeepAliveMessage) >= 1; }, 60'000));
+    // The stand-in reads on its own thread: once the keep-alive is due, the clock stands still
+    // while the stand-in gets it (ticking on would reach the dead-link time first on a busy
+    // machine). A second keep-alive may be there by the time the first is seen, so the first
+    // one is what is checked.
+    ASSERT_TRUE(tickUntil(
+        [&] {
+            return fake.monotonicMs() - start >= 16'000 &&
+                   waitUntil([&] { return sonar.receivedCount(SonarPort::Command, KeepAliveMessage) >= 1; }, 2'000);
+        },
+        60'000));
     EXPECT_GE(fake.monotonicMs() - start, 16'000);
     std::vector<std::uint8_t> keepAlive;
     for (const auto& m : sonar.received(SonarPort::Command))
