@@ -1,7 +1,9 @@
 // The bathymetry configuration dialogs in the running program with its windows, on a
 // bathymetric type against the sonar stand-in: a saved layout reopens the basic dialog, what is
 // typed there reaches the binning settings and goes out once on the command bus, and the
-// "&Bathymetry" menu's commands open, replace and close the three dialogs.
+// "&Bathymetry" menu's commands open, replace and close the three dialogs; the engineering
+// dialog's Browse goes through the program's folder chooser and its Manual Override makes the
+// engine get the processing block and both calibrations again.
 
 #include <gtest/gtest.h>
 
@@ -10,12 +12,16 @@
 #include <QTest>
 #include <atomic>
 
+#include "bathymetry/state/BathyProcessingState.h"
 #include "bathymetry/ui/BathymetricProcessingConfigurationDialog.h"
+#include "bathymetry/ui/BathymetricProcessingEngineeringConfigurationDialog.h"
 #include "core/bus/BusObservation.h"
 #include "core/settings/BathyBinningSettings.h"
 #include "mainframe/CMainFrame.h"
 #include "mainframe/CommandIds.h"
 #include "tests/apps/quorvane/BathyProgram.h"
+#include "tests/bathymetry/state/ArrayFiles.h"
+#include "ui/FileChooser.h"
 #include "ui/ModelessConfigDialog.h"
 #include "ui/ValueBox.h"
 
@@ -111,6 +117,66 @@ TEST(BathyDialogsProgram, ASavedLayoutReopensTheBasicDialogAndTheMenuOpensAndRep
     ASSERT_TRUE(frame->triggerCommand(cmd::kBathyAdvancedControls));
     EXPECT_FALSE(windows.isOpen(ChildRow::BathyAdvancedConfiguration));
     program.exit(startup::ExitKind::DontSaveSettings);
+}
+
+TEST(BathyDialogsProgram, EngineeringBrowseAndManualOverrideReachTheEngine) {
+    test::BathyProgramRig rig;
+    Program& program = rig.program();
+    ui::ScriptedFileChooser chooser;
+    program.setFileChooser(&chooser);
+    ASSERT_EQ(program.start({}).result, startup::StartupResult::Run);
+    std::optional<test::EngineStandinPorts> ports;
+    ASSERT_TRUE(test::waitUntil([&] { return (ports = rig.enginePorts()).has_value(); }));
+    test::EngineStandin engine(*ports);
+    engine.start();
+    using test::EngineSide;
+    ASSERT_TRUE(settle([&] { return engine.receivedCount(EngineSide::Control, BathyOptionsMessage) > 0; }));
+
+    CMainFrame* frame = program.mainFrame();
+    ASSERT_TRUE(frame->triggerCommand(cmd::kBathyEngineeringControls));
+    auto* window = dynamic_cast<ui::ModelessConfigDialog*>(frame->children().window(ChildRow::BathyEngineeringConfiguration));
+    ASSERT_NE(window, nullptr);
+    auto& model = dynamic_cast<BathymetricProcessingEngineeringConfigurationDialog&>(window->model());
+    // The hidden controls: shown by a left double-click, enabled by a right one.
+    QTest::mouseDClick(window, Qt::LeftButton, {}, QPoint(2, 2));
+    QTest::mouseDClick(window, Qt::RightButton, {}, QPoint(2, 2));
+    ASSERT_TRUE(model.level1() && model.level2());
+    auto* browse = qobject_cast<QAbstractButton*>(window->control(bathyeng::kBrowse));
+    auto* override = qobject_cast<QAbstractButton*>(window->control(bathyeng::kManualOverride));
+    ASSERT_TRUE(browse && override);
+    ASSERT_TRUE(settle([&] { return browse->isVisible() && browse->isEnabled() && override->isEnabled(); }));
+
+    // A cancelled choice changes nothing; a confirmed one sets the folder and loads nothing.
+    const std::string folder = program.bathymetry().getArrayInfoFolder();
+    const std::string arrays = rig.tmp.path().string() + "/arrays";
+    std::filesystem::create_directories(arrays);
+    rig.tmp.write("arrays/SonarArrayInfo.ini", test::arrayInfoText(20, {}, {}));
+    rig.tmp.write("arrays/ArrayCalibration_PN77_SN123_455.cal",
+                  test::calibrationText("PN77", "SN123", 1, {{3, {{-60, -0.5}, {0, 0.1}, {60, 0.25}}}}));
+    chooser.answer(std::nullopt);
+    chooser.answer(arrays);
+    const int32_t changes = program.bathymetry().getChangeCount();
+    browse->click();
+    EXPECT_EQ(program.bathymetry().getArrayInfoFolder(), folder);
+    browse->click();
+    EXPECT_EQ(program.bathymetry().getArrayInfoFolder(), arrays);
+    EXPECT_EQ(program.bathymetry().getChangeCount(), changes) << "nothing loaded yet";
+    ASSERT_EQ(chooser.requests().size(), 2u);
+    EXPECT_EQ(chooser.requests()[0].kind, ui::FileRequest::Kind::Folder);
+
+    // Manual Override: the folder's files are in use, and the engine gets them.
+    const size_t blocks = engine.receivedCount(EngineSide::Control, BathyParametersMessage);
+    const size_t calibrations = engine.receivedCount(EngineSide::Control, ArrayCalibrationMessage);
+    override->click();
+    EXPECT_EQ(program.bathymetry().getParameters().arrayInfoFromFiles, 1) << program.bathymetry().lastArrayError();
+    EXPECT_TRUE(override->isChecked());
+    ASSERT_TRUE(settle([&] {
+        return engine.receivedCount(EngineSide::Control, BathyParametersMessage) > blocks &&
+               engine.receivedCount(EngineSide::Control, ArrayCalibrationMessage) >= calibrations + 2;
+    }));
+
+    program.exit(startup::ExitKind::DontSaveSettings);
+    engine.stop();
 }
 
 }  // namespace
