@@ -594,10 +594,11 @@ ui::FormLayout bathyConfigurationLayout(Dialog::Level level) {
          .rows = {{Cell{0, "Port"}, Cell{0, "Limit (M):"}, Cell{c::kPortLimit}, Cell{0, "Angle (degrees):"},
                    Cell{c::kPortAngle}, Cell{c::kPortReset}},
                   {Cell{0, "Starboard"}, Cell{0, "Limit (M):"}, Cell{c::kStbdLimit}, Cell{0, "Angle (degrees):"},
-                   Cell{c::kStbdAngle}, Cell{c::kStbdReset}},
-                  {Cell{c::kSwathGateOn}},
-                  {Cell{0, "Limit Maximum Swath as a Function of Water Depth (X):"}, Cell{c::kSwathGate}}},
+                   Cell{c::kStbdAngle}, Cell{c::kStbdReset}}},
          .grid = true});
+    layout.groups.push_back({.rows = {{Cell{c::kSwathGateOn}},
+                                      {Cell{0, "Limit Maximum Swath as a Function of Water Depth (X):"},
+                                       Cell{c::kSwathGate}}}});
     layout.groups.push_back({.title = "Binning",
                              .rows = {{Cell{c::kDistanceBinning}},
                                       {Cell{c::kAutoDistanceBinning}},
