@@ -42,8 +42,8 @@ void installBathyDialogs(CMainFrame& frame, const BathyDialogServices& services)
     for (const DialogRow& dialog : kDialogs) {
         frame.windowFactory().setMaker(dialog.row, [services, &dialog](const ChildWindowRequest& r) {
             const ChildRowSpec& spec = childRowSpec(dialog.row);
-            return std::make_unique<ui::ModelessConfigDialog>(dialog.model(services), dialog.layout(),
-                                                              ui::ModelessConfigDialog::Frame{spec.caption, spec.className},
+            const ui::ModelessConfigDialog::Frame window{spec.caption, spec.className};
+            return std::make_unique<ui::ModelessConfigDialog>(dialog.model(services), dialog.layout(), window,
                                                               r.parent);
         });
         // The shared toggle: the advanced dialog closes an open basic one.

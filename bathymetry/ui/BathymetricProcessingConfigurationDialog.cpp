@@ -94,7 +94,8 @@ const std::vector<Dialog::BoxRow>& Dialog::boxRows() {
         {c::kSwathGate, 0, 1, F::MaxSwathGate, 2, 24, 4, 1, &Dialog::swathGateText},
         {c::kDistanceBin, 0, 1, F::DistanceBinSize, 0.025, 4, 5, 2, &Dialog::distanceBinText},
         {c::kAngleBin, 0, 1, F::AngleBinSize, 0.25, 2, 5, 2, &Dialog::angleBinText},
-        {c::kSensitivity, c::kSensitivitySlider, 10, F::AutoAmplitudeSensitivity, 0.5, 5, 4, 1, &Dialog::sensitivityText},
+        {c::kSensitivity, c::kSensitivitySlider, 10, F::AutoAmplitudeSensitivity, 0.5, 5, 4, 1,
+         &Dialog::sensitivityText},
         {c::kEchoStrength, c::kEchoStrengthSlider, 1, F::AmplitudeThreshold, 0, 1000, 0, -1, &Dialog::echoStrengthText},
         {c::kSnr, c::kSnrSlider, 1, F::SNRThreshold, 0, 31, 0, -1, &Dialog::snrText},
         // Typed in percent, stored as a fraction.
@@ -134,7 +135,8 @@ void Dialog::declareControls() {
         }
         bindText(row.id, this->*row.text);
         if (row.slider != 0)
-            addSlider(row.slider, static_cast<int>(row.min * row.sliderScale), static_cast<int>(row.max * row.sliderScale));
+            addSlider(row.slider, static_cast<int>(row.min * row.sliderScale),
+                      static_cast<int>(row.max * row.sliderScale));
     }
     addControl(c::kPortReset, ui::ControlKind::Button, "Reset");
     addControl(c::kStbdReset, ui::ControlKind::Button, "Reset");
@@ -421,8 +423,12 @@ void Dialog::methodLayout() {
     }
     const bool trimShown = method == 0;
     if (advanced()) {
-        show({c::kTrimGroup, c::kTrimEcho, c::kTrimQuality, c::kTrimSnr, c::kTrimWaterColumn, c::kTrimOutlier}, trimShown);
-        enable({c::kTrimGroup, c::kTrimEcho, c::kTrimQuality, c::kTrimSnr, c::kTrimWaterColumn, c::kTrimOutlier}, trimShown);
+        show({c::kTrimGroup}, trimShown);
+        enable({c::kTrimGroup}, trimShown);
+        for (int id : kTrimIds) {
+            member(id).visible = trimShown;
+            member(id).enabled = trimShown;
+        }
     }
     const bool distance = method == 1, angle = method == 2;
     show({c::kAngleBinLabel, c::kAngleBin}, angle);

@@ -52,7 +52,8 @@ inline constexpr int kEchoStrength = 1458, kEchoStrengthSlider = 1099;
 inline constexpr int kSnr = 1490, kSnrSlider = 1100;
 inline constexpr int kQuality = 1459, kQualitySlider = 1101;
 inline constexpr int kTrimGroup = 1591;
-inline constexpr int kTrimEcho = 1492, kTrimQuality = 1493, kTrimSnr = 1494, kTrimWaterColumn = 1495, kTrimOutlier = 1496;
+inline constexpr int kTrimEcho = 1492, kTrimQuality = 1493, kTrimSnr = 1494;
+inline constexpr int kTrimWaterColumn = 1495, kTrimOutlier = 1496;
 }  // namespace bathyctl
 
 class BathymetricProcessingConfigurationDialog : public ui::FormModel {

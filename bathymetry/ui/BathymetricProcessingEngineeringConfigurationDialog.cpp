@@ -310,8 +310,9 @@ void Dialog::chooseTvgSource(int index) {
 void Dialog::onClick(int id) {
     if (id == e::kAutoAltitude) {
         BathyParameters p = services_.state.getParameters();
-        if (autoAltitude != 0) p.block.ProcessingFlags &= static_cast<uint16_t>(~ProcessingParameterBlock::kFlagManualAltitude);
-        else p.block.ProcessingFlags |= ProcessingParameterBlock::kFlagManualAltitude;
+        constexpr uint16_t manual = ProcessingParameterBlock::kFlagManualAltitude;
+        if (autoAltitude != 0) p.block.ProcessingFlags &= static_cast<uint16_t>(~manual);
+        else p.block.ProcessingFlags |= manual;
         services_.state.setParameters(p);
     } else if (id == e::kManualOverride) {
         switchArrayFiles();
@@ -361,9 +362,10 @@ ui::FormLayout bathyEngineeringLayout() {
     namespace e = bathyeng;
     ui::FormLayout layout;
     layout.stacked = true;
-    layout.groups.push_back({.rows = {{Cell{0, "Warning:  Changing these parameters will have significant effects on the data."}},
-                                      {Cell{0, "These parameters should not be altered unless the user has a complete "
-                                               "understanding of the consequences."}}}});
+    layout.groups.push_back(
+        {.rows = {{Cell{0, "Warning:  Changing these parameters will have significant effects on the data."}},
+                  {Cell{0, "These parameters should not be altered unless the user has a complete "
+                           "understanding of the consequences."}}}});
     layout.groups.push_back(
         {.title = "Altitude Determination",
          .rows = {{Cell{e::kAutoAltitude}},

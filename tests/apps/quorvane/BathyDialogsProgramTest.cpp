@@ -134,7 +134,8 @@ TEST(BathyDialogsProgram, EngineeringBrowseAndManualOverrideReachTheEngine) {
 
     CMainFrame* frame = program.mainFrame();
     ASSERT_TRUE(frame->triggerCommand(cmd::kBathyEngineeringControls));
-    auto* window = dynamic_cast<ui::ModelessConfigDialog*>(frame->children().window(ChildRow::BathyEngineeringConfiguration));
+    auto* window =
+        dynamic_cast<ui::ModelessConfigDialog*>(frame->children().window(ChildRow::BathyEngineeringConfiguration));
     ASSERT_NE(window, nullptr);
     auto& model = dynamic_cast<BathymetricProcessingEngineeringConfigurationDialog&>(window->model());
     // The hidden controls: shown by a left double-click, enabled by a right one.
