@@ -64,6 +64,17 @@ std::optional<int> valueAt(const std::array<Item, N>& items, int index) {
     return items[static_cast<size_t>(index)].value;
 }
 
+// The value of a list's chosen item into a field of the processing block (no item: nothing).
+template <size_t N, class T>
+void chooseBlockValue(BathyProcessingState& state, const std::array<Item, N>& items, int index,
+                      T ProcessingParameterBlock::*field) {
+    const std::optional<int> value = valueAt(items, index);
+    if (!value) return;
+    ProcessingParameterBlock b = state.getProcessingBlock();
+    b.*field = static_cast<T>(*value);
+    state.setProcessingBlock(b);
+}
+
 uint8_t byteOf(int32_t value) {
     return static_cast<uint8_t>(std::clamp<int32_t>(value, 0, 255));
 }
@@ -262,19 +273,11 @@ void Dialog::onCommitBox(int id, std::optional<double> value) {
 }
 
 void Dialog::chooseDataSource(int index) {
-    const std::optional<int> value = valueAt(kDataSources, index);
-    if (!value) return;
-    ProcessingParameterBlock b = services_.state.getProcessingBlock();
-    b.AltitudeDataSource = static_cast<uint8_t>(*value);
-    services_.state.setProcessingBlock(b);
+    chooseBlockValue(services_.state, kDataSources, index, &ProcessingParameterBlock::AltitudeDataSource);
 }
 
 void Dialog::chooseMultipath(int index) {
-    const std::optional<int> value = valueAt(kMultipathLevels, index);
-    if (!value) return;
-    ProcessingParameterBlock b = services_.state.getProcessingBlock();
-    b.SNRImprovementLevels = *value;
-    services_.state.setProcessingBlock(b);
+    chooseBlockValue(services_.state, kMultipathLevels, index, &ProcessingParameterBlock::SNRImprovementLevels);
 }
 
 void Dialog::chooseTvgSource(int index) {
