@@ -511,10 +511,11 @@ void Dialog::refresh() {
         if (p.flag284 == 1 && !enabled_) {
             enableAll(true);
             enabled_ = true;
-            seen_.method = 3;
+            seen_.layoutMethod = 3;
+            seen_.layoutAutoDepth = -1;
             seen_.recordCommand = -1;
             seen_.sonarOn = {-1, -1};
-            seen_.swathGateOn = -1;
+            seen_.layoutSwathGateOn = -1;
         } else if (p.flag284 != 1) {
             if (enabled_) enableAll(false);
             enabled_ = false;
@@ -524,15 +525,16 @@ void Dialog::refresh() {
     bool methodChanged = false;
     if (layoutSteps) {
         bool laidOut = false;
-        if (b.binningMethod.load() != seen_.method || record != seen_.recordCommand) {
+        if (b.binningMethod.load() != seen_.layoutMethod || record != seen_.recordCommand) {
             methodLayout();
-            seen_.method = b.binningMethod.load();
+            seen_.layoutMethod = b.binningMethod.load();
             pushPending_ = true;
             methodChanged = laidOut = true;
         }
-        if (b.AutoDistanceBinningDepth.load() != seen_.autoDepth) {
-            // The reload below takes the new value (and checks its radio button).
-            autoDistanceLayout();
+        if (b.AutoDistanceBinningDepth.load() != seen_.layoutAutoDepth) {
+            // Only distance binning shows a distance bin size.
+            if (b.binningMethod.load() == 1) autoDistanceLayout();
+            seen_.layoutAutoDepth = b.AutoDistanceBinningDepth.load();
             laidOut = true;
         }
         if (record != seen_.recordCommand || laidOut) {
@@ -553,7 +555,8 @@ void Dialog::refresh() {
                 pushPending_ = true;
             }
         }
-        if (b.EnableMaxSwathGate.load() != seen_.swathGateOn) {
+        if (b.EnableMaxSwathGate.load() != seen_.layoutSwathGateOn) {
+            seen_.layoutSwathGateOn = b.EnableMaxSwathGate.load();
             pushPending_ = true;
             member(c::kSwathGate).enabled = enabled_ && b.EnableMaxSwathGate.load() != 0;
         }

@@ -136,7 +136,8 @@ private:
     bool noBinningShown_ = false;
     bool enabled_ = true;  // the basic dialog's controls
 
-    // The values as last put into the controls.
+    // The values as last put into the controls (loadSettings) and, apart, those the layout was
+    // last made for (refresh), so that a reload from outside the pass still lays out again.
     struct Seen {
         int32_t processing = 0;
         std::array<int32_t, 2> sonarOn{-1, -1};
@@ -147,13 +148,17 @@ private:
         int32_t autoThresholdBox = -1;
         int32_t snr = 0;
         float quality = 0;
-        int32_t method = 3;  // no method: the first refresh lays the dialog out
+        int32_t method = 0;
         int32_t recordCommand = -1;
         float distanceBin = 0, angleBin = 0;
         std::array<float, 4> gates{};  // port range, starboard range, port angle, starboard angle
         float swathGate = 0;
-        int32_t swathGateOn = -1;
+        int32_t swathGateOn = 0;
         uint8_t autoDepth = 0;
+        // Laid out for.
+        int32_t layoutMethod = 3;  // no method: the first refresh lays the dialog out
+        int32_t layoutAutoDepth = -1;
+        int32_t layoutSwathGateOn = -1;
     } seen_;
 };
 

@@ -154,7 +154,8 @@ void Dialog::loadSettings() {
     seen_.manualTvg = p.manualTvg;
     seen_.manualTvgLimit = p.manualTvgLimit;
     seen_.shadow = p.block.ShadowFilterSensitivity;
-    seen_.tvgSource = p.tvgSource;
+    // The lists' values are tracked by their filling: a source loaded from outside the pass
+    // still fills them again and sets which boxes it enables.
     pushPending_ = true;
 }
 

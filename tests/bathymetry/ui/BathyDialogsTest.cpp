@@ -228,6 +228,33 @@ TEST_F(BathyDialogTest, BinningMethodsAndTheRecordingLock) {
     EXPECT_TRUE(enabled(*d, c::kAngleBin));
 }
 
+// Load Configuration reloads the controls outside the pass: the next pass still lays out what
+// the loaded values need.
+TEST_F(BathyDialogTest, AReloadedMethodOrSourceIsLaidOutByTheNextPass) {
+    binning.binningMethod.store(1);
+    auto d = dialog(Level::Advanced);
+    d->refresh();
+    ASSERT_TRUE(visible(*d, c::kDistanceBin));
+    binning.binningMethod.store(2);
+    binning.EnableMaxSwathGate.store(1);
+    d->loadSettings();
+    d->refresh();
+    EXPECT_EQ(d->binningChoice, 2);
+    EXPECT_TRUE(visible(*d, c::kAngleBin));
+    EXPECT_FALSE(visible(*d, c::kDistanceBin));
+    EXPECT_TRUE(enabled(*d, c::kSwathGate));
+
+    Engineering eng(services());
+    eng.refresh();
+    BathyParameters p = state.getParameters();
+    p.tvgSource = BathyParameters::kTvgDisplayChannel;
+    state.setParameters(p);
+    eng.loadSettings();
+    eng.refresh();
+    EXPECT_EQ(eng.find(e::kTvgSource)->value, 2);
+    EXPECT_FALSE(enabled(eng, e::kManualTvgLimit));
+}
+
 TEST_F(BathyDialogTest, RightDoubleClicksShowAndHideNoBinning) {
     auto d = dialog(Level::Basic);
     binning.binningMethod.store(2);
