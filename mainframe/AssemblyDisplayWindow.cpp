@@ -2,6 +2,7 @@
 
 #include "display/document/CSubBottomData.h"
 #include "display/frames/MiniFrame.h"
+#include "display/views/DisplayView.h"
 #include "display/window/DisplayWindowAssembly.h"
 #include "ui/WindowPlacement.h"
 
@@ -48,6 +49,20 @@ void AssemblyDisplayWindow::applyFloatingFramePlacement(int frame, const setting
 DisplayState* AssemblyDisplayWindow::displayState() {
     CSubBottomData* document = displays_.document();
     return document ? &document->state() : nullptr;
+}
+
+std::optional<CursorReadout> AssemblyDisplayWindow::cursorReadout() {
+    DisplayState* state = displayState();
+    if (!state) return std::nullopt;
+    DisplayView* view = state->sideScanViewUnderCursor ? state->sideScanViewUnderCursor : state->subBottomViewUnderCursor;
+    if (!view) return std::nullopt;
+    view->updateCursorReadout();
+    return CursorReadout{.sideScanView = view == state->sideScanViewUnderCursor,
+                         .ping = state->cursorPingNumber < 1 ? 0u : static_cast<uint32_t>(state->cursorPingNumber),
+                         .depth = static_cast<float>(state->cursorDepth),
+                         .x = state->cursorPositionX,
+                         .y = state->cursorPositionY,
+                         .kind = state->cursorPositionUnits};
 }
 
 const CSubBottomData* AssemblyDisplayWindow::document() const {

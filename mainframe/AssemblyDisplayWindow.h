@@ -22,6 +22,7 @@ public:
     void applyFloatingFramePlacement(int frame, const settings::WindowPlacementRecord& placement) override;
     const CSubBottomData* document() const override;
     DisplayState* displayState() override;
+    std::optional<CursorReadout> cursorReadout() override;
 
 private:
     DisplayWindowAssembly& displays_;

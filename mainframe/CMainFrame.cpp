@@ -88,7 +88,10 @@ CMainFrame::CMainFrame(MainFrameServices services, MainFrameHandlers handlers)
                .openReadout =
                    [this](ChildRow row) {
                        if (!children_->isOpen(row)) toggleReadout(row);
-                   }}) {
+                   },
+               .cursor = [this]() -> std::optional<CursorReadout> {
+                   return displayWindow_ ? displayWindow_->cursorReadout() : std::nullopt;
+               }}) {
     setObjectName(QStringLiteral("mainFrame"));
     client_ = new Client(*this);
     setCentralWidget(client_);

@@ -4,7 +4,10 @@
 // the floating waterfall frames' pane sizes and placements. The program plugs in the real
 // displays window; tests plug in a recorder.
 
+#include <optional>
+
 #include "common/settings/WindowPlacement.h"
+#include "mainframe/StatusLine.h"
 
 namespace qv {
 
@@ -31,6 +34,9 @@ public:
     // The display settings the document shares with its views (speed correction); none
     // before the document exists.
     virtual DisplayState* displayState() { return nullptr; }
+    // The view under the mouse (side-scan first, else sub-bottom) refreshes the document's
+    // cursor readout, which is returned; none while no waterfall had the mouse.
+    virtual std::optional<CursorReadout> cursorReadout() { return std::nullopt; }
 };
 
 }  // namespace qv

@@ -66,6 +66,7 @@ void StatusBarUpdater::update() {
     in.pressureSensorOffset = general.pressureSensorOffset.load();
     in.bathymetric = app_.bathyFrequency != 0;
     if (traits.oneStatusBar && sources_.surveyUnits) in.team = sources_.surveyUnits();
+    if (hooks_.cursor) in.cursor = hooks_.cursor();
 
     const StatusLines lines = composeStatusLines(in);
     if (traits.oneStatusBar) {

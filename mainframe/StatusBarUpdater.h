@@ -64,6 +64,8 @@ public:
         std::function<const CSubBottomData*()> document;
         // Opens a floating readout an alarm asks for (an open one stays).
         std::function<void(ChildRow)> openReadout;
+        // The waterfall cursor readout, refreshed on every update; none: the item is empty.
+        std::function<std::optional<CursorReadout>()> cursor;
     };
 
     StatusBarUpdater(COkarn2App& app, StatusBarSources sources, Hooks hooks);

@@ -75,14 +75,19 @@ struct DisplayState {
     int32_t cursorPositionY = 0;
     int16_t cursorPositionUnits = 0;
     double cursorDepth = -1;
-    const DisplayView* sideScanViewUnderCursor = nullptr;
-    const DisplayView* subBottomViewUnderCursor = nullptr;
+    DisplayView* sideScanViewUnderCursor = nullptr;
+    DisplayView* subBottomViewUnderCursor = nullptr;
 
     // The mouse is over `view`: it becomes the side-scan or the sub-bottom view under the
     // cursor, and the other kind has none.
-    void setViewUnderCursor(const DisplayView* view, bool sideScan) {
+    void setViewUnderCursor(DisplayView* view, bool sideScan) {
         sideScanViewUnderCursor = sideScan ? view : nullptr;
         subBottomViewUnderCursor = sideScan ? nullptr : view;
+    }
+    // A view that goes stops being the one under the cursor.
+    void forgetView(const DisplayView* view) {
+        if (sideScanViewUnderCursor == view) sideScanViewUnderCursor = nullptr;
+        if (subBottomViewUnderCursor == view) subBottomViewUnderCursor = nullptr;
     }
 };
 

@@ -30,6 +30,9 @@ public:
     virtual void configure(int channel, int side, int kind) = 0;
     // Views that draw with a palette load it; the others have none to change.
     virtual void setPalette(const std::string& /*paletteFile*/) {}
+    // Views with a cursor readout (the waterfalls) write what lies under the mouse into the
+    // state of their last settings exchange; the others have none.
+    virtual void updateCursorReadout() {}
 
 protected:
     ~DisplayView() = default;

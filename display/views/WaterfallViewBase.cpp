@@ -58,7 +58,10 @@ WaterfallViewBase::WaterfallViewBase(QWidget* parent, Look look, ViewEnvironment
     setCursor(Qt::CrossCursor);
 }
 
-WaterfallViewBase::~WaterfallViewBase() = default;
+WaterfallViewBase::~WaterfallViewBase() {
+    // The document outlives its views; the status line must not ask a gone view.
+    if (state_) state_->forgetView(this);
+}
 
 void WaterfallViewBase::connectEngine(const WaterfallPalette& basePalette) {
     engine().setTextSink([this](std::string_view text, int x, int y) { drawText(text, x, y); });
@@ -252,6 +255,14 @@ void WaterfallViewBase::mouseMoveEvent(QMouseEvent* event) {
         state_->setViewUnderCursor(this, look_.sideScan);
     }
     QWidget::mouseMoveEvent(event);
+}
+
+// The mouse left the view: the readout turns to "nothing under the cursor" (a position no row
+// or column lies at), so the status line's cursor item empties instead of keeping the last ping.
+void WaterfallViewBase::leaveEvent(QEvent* event) {
+    interaction().mouseAt(-1, -1);
+    if (state_) interaction().updateCursorReadout(*state_);
+    QWidget::leaveEvent(event);
 }
 
 }  // namespace qv

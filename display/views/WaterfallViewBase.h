@@ -43,7 +43,7 @@ public:
     void setScrollBar(QScrollBar* bar);
     void updateScrollBar();
     // Writes what lies under the mouse into the state of the last settings exchange.
-    void updateCursorReadout();
+    void updateCursorReadout() override;
     // Target export at a click (client coordinates): the right button's, and the survey
     // edition's whole-image export of the left button.
     void sendTarget(int x, int y);
@@ -93,6 +93,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
 
 private:
     void connectEngine(const WaterfallPalette& basePalette);
