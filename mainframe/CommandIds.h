@@ -34,6 +34,7 @@ inline constexpr int kPitchRollReadout = 32876;
 inline constexpr int kDisplayConfiguration = 32776;  // "&Display"
 inline constexpr int kTrigger = 32835;
 inline constexpr int kHydrophoneSelection = 32925;
+inline constexpr int kConnectionInformation = 32878;  // "&Connection Information"
 
 // The bathymetry displays.
 inline constexpr int kBathymetryDisplay = 32896;

@@ -20,6 +20,7 @@
 #include "core/startup/ClockTimer.h"
 #include "core/startup/StartupFiles.h"
 #include "display/frames/PaneLayouts.h"
+#include "dialogs/connection/ConnectionInfoInstall.h"
 #include "dialogs/display/DisplayDialogs.h"
 #include "display/window/ControlPageId.h"
 #include "display/window/DisplayWindow.h"
@@ -242,6 +243,11 @@ void Program::createMainFrame() {
                                                  [this](uint32_t mark) { navigation_.input().resetEventNumbers(mark); }},
                                     .systemType = [this] { return app_.systemType.load(); },
                                     .document = [this] { return displays_ ? displays_->document() : nullptr; }});
+    // The "Connection Information" windows on the topside links' counters.
+    installConnectionInfo(*frame_, {.states = {&topsideLinks_.state(0), &topsideLinks_.state(1), &topsideLinks_.state(2),
+                                               &topsideLinks_.state(3), &topsideLinks_.state(4),
+                                               &topsideLinks_.situationState(), &topsideLinks_.nmeaState()},
+                                    .systemType = [this] { return app_.systemType.load(); }});
     frontEnd_ = std::make_unique<ProgramFrontEnd>([this] { return frame_.get(); }, [this] { return displays_.get(); },
                                                   *chooser_);
     configuration_.setFrontEnd(frontEnd_.get());

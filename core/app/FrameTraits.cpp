@@ -52,6 +52,17 @@ constexpr DisplayDialog displayDialogOf(int t) {
     return D::None;
 }
 
+constexpr ConnectionWindow connectionWindowOf(int t) {
+    using C = ConnectionWindow;
+    if (in(t, {0, 1, 5, 12, 13, 18, 20, 26, 28, 30, 37, 38, 62, 75}) || within(t, 48, 51) || within(t, 54, 56) ||
+        within(t, 64, 71))
+        return C::Single;
+    if (in(t, {27, 33, 41, 42, 45, 46})) return C::Tesmir;
+    if (t == 29) return C::Four;
+    if (in(t, {43, 44, 52, 53}) || within(t, 57, 59) || within(t, 72, 74)) return C::WendrikSB;
+    return C::Pair;
+}
+
 constexpr StatusPaneRule statusPanesOf(int t) {
     switch (toolbarSetOf(t)) {
         case ToolbarSet::Gantor:
@@ -289,6 +300,9 @@ constexpr FrameTraits traitsOf(int t) {
     f.installedArrayPrompt = t == 68;
     f.status = statusLineOf(t);
     f.displayDialog = displayDialogOf(t);
+    f.connectionWindow = connectionWindowOf(t);
+    // The sub-bottom types' peers take the sonar through the sub-bottom link.
+    f.connectionLink = in(t, {5, 48, 49, 64, 65, 68}) ? 1 : 0;
     f.quick = quickControlsOf(t);
     return f;
 }

@@ -171,6 +171,10 @@ enum class DisplayDialog : uint8_t {
     Gantor,
 };
 
+// The "Connection Information" window variant: one link, two links, the bathymetric link with
+// the survey outputs, four links, and the bathymetric and sub-bottom links with the outputs.
+enum class ConnectionWindow : uint8_t { Single, Pair, Tesmir, Four, WendrikSB };
+
 // The ladders the Increase/Decrease Range buttons of a model step along (the rungs are the
 // main window's).
 enum class RangeLadder : uint8_t {
@@ -227,6 +231,8 @@ struct FrameTraits {
     bool installedArrayPrompt = false;
     StatusLineTraits status;
     DisplayDialog displayDialog = DisplayDialog::None;
+    ConnectionWindow connectionWindow = ConnectionWindow::Pair;
+    int8_t connectionLink = 0;  // the topside link the one-link window shows
     QuickControlTraits quick;
 };
 

@@ -1,0 +1,22 @@
+#pragma once
+// The "Connection Information" windows in the main frame: the makers of their five child-window
+// rows and the "&Connection Information" command, which toggles the variant of the running
+// system type. The frame's passes refresh them while visible and close them after "Done"; the
+// program closes every installed window before the topside links go.
+
+#include <functional>
+
+#include "dialogs/connection/ConnectionInfo.h"
+
+namespace qv {
+
+class CMainFrame;
+
+struct ConnectionInfoWiring {
+    ConnectionStates states{};
+    std::function<int()> systemType;
+};
+
+void installConnectionInfo(CMainFrame& frame, ConnectionInfoWiring wiring);
+
+}  // namespace qv

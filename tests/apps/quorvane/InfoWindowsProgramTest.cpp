@@ -1,0 +1,139 @@
+// The operator's information about what lies under the mouse and about the program's links,
+// in the whole program against the sonar stand-in: the status line's cursor item follows the
+// mouse over a side-scan waterfall; "&Connection Information" opens and closes the running type's
+// window, which counts a topside peer's connection and messages.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QEvent>
+#include <QLabel>
+#include <QRegularExpression>
+#include <QTest>
+#include <string>
+
+#include "apps/quorvane/Program.h"
+#include "common/messages/MessageTypes.h"
+#include "mainframe/ChildWindows.h"
+#include "mainframe/CommandIds.h"
+#include "ui/ModelessConfigDialog.h"
+#include "display/views/WaterfallEngine.h"
+#include "display/views/WaterfallViewBase.h"
+#include "display/window/DisplayWindowAssembly.h"
+#include "mainframe/CColorStatusBar.h"
+#include "mainframe/CMainFrame.h"
+#include "standins/sonar/SonarStandin.h"
+#include "standins/sonar/scene/ScenePinger.h"
+#include "standins/sonar/scene/SeafloorScene.h"
+#include "tests/apps/quorvane/InFolderTest.h"
+#include "tests/support/TopsidePeer.h"
+#include "tests/support/TopsidePorts.h"
+
+namespace qv {
+namespace {
+
+class InfoWindowsProgramTest : public test::InFolderTest {
+protected:
+    // The program of a side-scan type against the stand-in.
+    void startAgainstStandin() {
+        ASSERT_TRUE(sonar.start());
+        tmp.write("systemType.ncf", "27");
+        tmp.write("QuorvaneLastTesmir.Okg", "[MessageSonarCommand]\nHostName=127.0.0.1\nPort=" +
+                                                std::to_string(sonar.commandPort()) +
+                                                "\n[MessageSonarData]\nHostName=127.0.0.1\nPort=" +
+                                                std::to_string(sonar.dataPort()) + "\n" +
+                                                test::topsidePortsAnyFree());
+        program.setShutdownWait([](int64_t) {});
+        ASSERT_EQ(program.start({}).result, startup::StartupResult::Run);
+    }
+
+    standin::SonarStandin sonar;
+    Program program;
+};
+
+TEST_F(InfoWindowsProgramTest, TheCursorItemShowsThePingOfTheWaterfallRowUnderTheMouse) {
+    ASSERT_NO_FATAL_FAILURE(startAgainstStandin());
+    auto* view = dynamic_cast<WaterfallViewBase*>(program.displays()->views().at(ViewKind::SideScanWaterfall, 0));
+    ASSERT_NE(view, nullptr);
+    auto* engine = dynamic_cast<WaterfallEngine*>(&view->engine());
+    ASSERT_NE(engine, nullptr);
+    CColorStatusBar* bar = program.mainFrame()->statusBar();
+    ASSERT_NE(bar, nullptr);
+    auto lineB = [&] { return bar->paneText(0).toStdString(); };
+
+    // Before the mouse came over a waterfall the item is empty.
+    ASSERT_TRUE(waitProcessing([&] { return !lineB().empty(); })) << "no status update";
+    EXPECT_EQ(lineB().find("Cursor"), std::string::npos) << lineB();
+
+    const standin::SeafloorScene seafloor(standin::SceneSettings{});
+    standin::ScenePinger pinger(seafloor, [&](SonarMessagePtr m) { sonar.send(standin::SonarPort::Data, m->wireBytes()); });
+    pinger.setPinging(SubsystemSideScan0, true, 100);
+    int64_t now = 0;
+    const int row = WaterfallEngine::kBandHeight + 4;
+    // Enough pings that the row under the mouse holds one; then the pinging stops so that the
+    // row keeps its ping.
+    ASSERT_TRUE(waitProcessing(
+        [&] {
+            pinger.step(now += 100);
+            return engine->traceCount() >= 20;
+        },
+        60'000));
+    pinger.setPinging(SubsystemSideScan0, false, 100);
+    // Pings still on their way may move the rows: the item is compared with the row's ping of
+    // the same moment.
+    auto rowPing = [&]() -> uint32_t {
+        const WaterfallLine* line = engine->ringLine(engine->rowLine(row - WaterfallEngine::kBandHeight));
+        return line ? line->pingNumber() : 0;
+    };
+    QTest::mouseMove(view, QPoint(view->width() / 2, row));
+    ASSERT_TRUE(waitProcessing([&] {
+        return rowPing() >= 1 && lineB().find("Cursor: Ping: " + std::to_string(rowPing()) + " ") != std::string::npos;
+    })) << lineB() << " row ping " << rowPing();
+
+    // The mouse leaves the views: the item empties on the next update.
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(view, &leave);
+    ASSERT_TRUE(waitProcessing([&] { return lineB().find("Cursor") == std::string::npos; })) << lineB();
+    program.exit(startup::ExitKind::DontSaveSettings);
+}
+
+TEST_F(InfoWindowsProgramTest, ConnectionInformationCountsAPeerOfTheDemoTypesLink) {
+    tmp.write("systemType.ncf", "75");
+    tmp.write("QuorvaneLastGantor.Okg", "[Message]\nEnableNetworkIO=0\n" + test::topsidePortsAnyFree());
+    program.setShutdownWait([](int64_t) {});
+    ASSERT_EQ(program.start({}).result, startup::StartupResult::Run);
+    CMainFrame& frame = *program.mainFrame();
+
+    ASSERT_TRUE(frame.triggerCommand(cmd::kConnectionInformation));
+    auto* window = dynamic_cast<ui::ModelessConfigDialog*>(frame.children().window(ChildRow::TopsideStatusInfo));
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->objectName(), "topsideStatusInfo");
+    EXPECT_EQ(window->windowTitle(), "Connection Information");
+    auto text = [&](int id) {
+        auto* label = qobject_cast<QLabel*>(window->control(id));
+        return label ? label->text().toStdString() : std::string("no control");
+    };
+    // No peer yet: the command box (link 0 on this type) counts nothing.
+    ASSERT_TRUE(waitProcessing([&] { return text(1172) == "0"; })) << text(1172);
+    EXPECT_EQ(text(1184), std::to_string(program.topsideLinks().commandPort(0)));
+
+    ASSERT_TRUE(test::waitUntil([&] { return program.topsideLinks().commandPort(0) != 0; }));
+    test::TopsidePeer peer(program.topsideLinks().commandPort(0), 0);
+    ASSERT_TRUE(peer.connect());
+    ASSERT_TRUE(peer.ask(AdcWindowMessage, CommandGet));
+    // The request and its keep-alive came in; the answers went out.
+    ASSERT_TRUE(waitProcessing([&] { return text(1172) == "1" && text(1174) == "2"; }))
+        << text(1172) << " " << text(1174);
+    EXPECT_NE(text(1175), "0");
+    EXPECT_NE(text(1176), "0");
+    EXPECT_EQ(text(1173), "0");
+    peer.close();
+
+    // A second press closes it.
+    ASSERT_TRUE(frame.triggerCommand(cmd::kConnectionInformation));
+    EXPECT_FALSE(frame.children().isOpen(ChildRow::TopsideStatusInfo));
+    program.exit(startup::ExitKind::DontSaveSettings);
+}
+
+}  // namespace
+}  // namespace qv
