@@ -18,6 +18,7 @@ class COkarn2App;
 class NavFileRecorder;
 class DiskPageLink;
 class DisplayStore;
+class GeneralSettings;
 class ImageCaptureSettings;
 class SonarAccess;
 class StorageIF;
@@ -38,6 +39,10 @@ struct PageServices {
     // The image-capture pages' channels (with displayStore); without them the capture slots
     // show the placeholder page.
     ImageCaptureSettings* capture = nullptr;
+    // The status page's sensor settings: the pressure source and offsets, and the navigation
+    // depth offset (metres); none: 0.
+    const GeneralSettings* general = nullptr;
+    std::function<float()> navigationDepthOffset;
 };
 
 }  // namespace qv

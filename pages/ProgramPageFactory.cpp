@@ -14,6 +14,7 @@
 #include "pages/PageLayout.h"
 #include "pages/PropPageNavFileControl.h"
 #include "pages/SignalPage.h"
+#include "pages/StatusPageWidget.h"
 #include "pages/VideoGainPage.h"
 #include "pages/proppageTransmit.h"
 #include "pages/proppageTransmitMP.h"
@@ -86,6 +87,16 @@ std::unique_ptr<ControlPage> capturePage(const ControlPageArgs& args, const Page
     return std::make_unique<ControlBarPageWidget>(std::move(page), layout);
 }
 
+// The status page, drawn by its own window from the document's latest ping.
+std::unique_ptr<ControlPage> statusPage(const ControlPageArgs& args, const PageServices& services,
+                                        const ControlPageContext& context) {
+    const int systemType = services.app ? services.app->systemType.load() : -1;
+    return std::make_unique<StatusPageWidget>(
+        args, std::make_unique<proppageStatusAlt>(
+                  systemType, context.document,
+                  StatusPageSources{services.general, services.navigationDepthOffset, services.surveys}));
+}
+
 struct PageClass {
     ControlPageId id;
     MakePage make;
@@ -112,6 +123,7 @@ const PageClass kPageClasses[] = {
     {P::ImageCaptureSingle, capturePage<ImageCapturePage::Variant::Single>},
     {P::ImageCaptureDual, capturePage<ImageCapturePage::Variant::Dual>},
     {P::ImageCaptureWendrik3, capturePage<ImageCapturePage::Variant::Wendrik3>},
+    {P::StatusAlt, statusPage},
 };
 
 const PageClass* pageClass(ControlPageId id) {

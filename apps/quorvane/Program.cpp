@@ -21,6 +21,7 @@
 #include "core/startup/StartupFiles.h"
 #include "display/frames/PaneLayouts.h"
 #include "dialogs/connection/ConnectionInfoInstall.h"
+#include "navigation/settings/NavSettings.h"
 #include "dialogs/display/DisplayDialogs.h"
 #include "display/window/ControlPageId.h"
 #include "display/window/DisplayWindow.h"
@@ -381,7 +382,11 @@ PageServices Program::pageServices() {
                         .binning = &binning_,
                         .files = options_.fileChooser ? options_.fileChooser : &fileChooser_,
                         .navFile = &navFileRecorder_,
-                        .capture = &capture_};
+                        .capture = &capture_,
+                        .general = &general_,
+                        .navigationDepthOffset = [this] {
+                            return navigation_.settings().getSettings().activeOffsets[kOffsetDepth];
+                        }};
 }
 
 TargetExportServices Program::targetExport() {

@@ -63,6 +63,19 @@ constexpr ConnectionWindow connectionWindowOf(int t) {
     return C::Pair;
 }
 
+constexpr StatusPageSensors statusPageOf(int t) {
+    using S = StatusPageSensors;
+    if (in(t, {1, 30})) return S::TowfishSplit;
+    if (in(t, {5, 48, 49, 64, 65, 68})) return S::AltitudeOnly;
+    if (t == 12) return S::Ice;
+    if (t == 18) return S::IceDraft;
+    if (t == 62) return S::SurveyUnits;
+    if (in(t, {0, 4, 6, 13, 14, 15, 20, 22, 26, 27, 28, 29, 32, 33, 66, 67}) || within(t, 37, 47) || within(t, 50, 59) ||
+        within(t, 69, 75))
+        return S::Towfish;
+    return S::None;
+}
+
 constexpr StatusPaneRule statusPanesOf(int t) {
     switch (toolbarSetOf(t)) {
         case ToolbarSet::Gantor:
@@ -301,6 +314,7 @@ constexpr FrameTraits traitsOf(int t) {
     f.status = statusLineOf(t);
     f.displayDialog = displayDialogOf(t);
     f.connectionWindow = connectionWindowOf(t);
+    f.statusPage = statusPageOf(t);
     // The sub-bottom types' peers take the sonar through the sub-bottom link.
     f.connectionLink = in(t, {5, 48, 49, 64, 65, 68}) ? 1 : 0;
     f.quick = quickControlsOf(t);

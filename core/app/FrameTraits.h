@@ -175,6 +175,10 @@ enum class DisplayDialog : uint8_t {
 // the survey outputs, four links, and the bathymetric and sub-bottom links with the outputs.
 enum class ConnectionWindow : uint8_t { Single, Pair, Tesmir, Four, WendrikSB };
 
+// What the "Status" page writes from the sensors, and how it lays its texts out (none: the
+// page keeps its labels and draws nothing).
+enum class StatusPageSensors : uint8_t { None, Towfish, TowfishSplit, AltitudeOnly, Ice, IceDraft, SurveyUnits };
+
 // The ladders the Increase/Decrease Range buttons of a model step along (the rungs are the
 // main window's).
 enum class RangeLadder : uint8_t {
@@ -233,6 +237,7 @@ struct FrameTraits {
     DisplayDialog displayDialog = DisplayDialog::None;
     ConnectionWindow connectionWindow = ConnectionWindow::Pair;
     int8_t connectionLink = 0;  // the topside link the one-link window shows
+    StatusPageSensors statusPage = StatusPageSensors::None;
     QuickControlTraits quick;
 };
 

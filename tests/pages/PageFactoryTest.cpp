@@ -33,7 +33,6 @@ TEST(ProgramPageFactory, TheSlotsStillOnThePlaceholderAreTheOnesWithoutAClass) {
         P::SubBottomChannel, P::SubBottomChannel2, P::Format, P::FormatSS, P::FormatSB, P::FormatSBPP,
         P::FormatThree, P::Heave, P::Motif, P::MotifSS, P::MotifSB, P::BottomVYR, P::BottomSS, P::BottomGantor,
         P::BottomSB, P::BottomSBPP, P::PrintControlMP, P::PrintControlSS, P::PrintControlGEO,
-        P::StatusAlt,
     };
     EXPECT_EQ(ProgramPageFactory::placeholderSlots(), expected);
     for (P id : {P::Transmit, P::TransmitMP, P::TransmitVYR, P::TransmitMardis, P::TransmitMardisC,

@@ -8,8 +8,9 @@
 #include <QApplication>
 #include <QEvent>
 #include <QLabel>
-#include <QRegularExpression>
+#include <QTabWidget>
 #include <QTest>
+#include <memory>
 #include <string>
 
 #include "apps/quorvane/Program.h"
@@ -19,7 +20,9 @@
 #include "ui/ModelessConfigDialog.h"
 #include "display/views/WaterfallEngine.h"
 #include "display/views/WaterfallViewBase.h"
+#include "display/document/CSubBottomData.h"
 #include "display/window/DisplayWindowAssembly.h"
+#include "pages/StatusPageWidget.h"
 #include "mainframe/CColorStatusBar.h"
 #include "mainframe/CMainFrame.h"
 #include "standins/sonar/SonarStandin.h"
@@ -34,11 +37,14 @@ namespace {
 
 class InfoWindowsProgramTest : public test::InFolderTest {
 protected:
-    // The program of a side-scan type against the stand-in.
-    void startAgainstStandin() {
+    // The program of a type against the stand-in (its settings file named after the model).
+    void startAgainstStandin(int systemType = 27, const std::string& model = "Tesmir",
+                             standin::SonarStandinOptions options = {}) {
+        standinSonar = std::make_unique<standin::SonarStandin>(std::move(options));
+        standin::SonarStandin& sonar = *standinSonar;
         ASSERT_TRUE(sonar.start());
-        tmp.write("systemType.ncf", "27");
-        tmp.write("QuorvaneLastTesmir.Okg", "[MessageSonarCommand]\nHostName=127.0.0.1\nPort=" +
+        tmp.write("systemType.ncf", std::to_string(systemType));
+        tmp.write("QuorvaneLast" + model + ".Okg", "[MessageSonarCommand]\nHostName=127.0.0.1\nPort=" +
                                                 std::to_string(sonar.commandPort()) +
                                                 "\n[MessageSonarData]\nHostName=127.0.0.1\nPort=" +
                                                 std::to_string(sonar.dataPort()) + "\n" +
@@ -47,12 +53,21 @@ protected:
         ASSERT_EQ(program.start({}).result, startup::StartupResult::Run);
     }
 
-    standin::SonarStandin sonar;
+    // The four-frequency sonar as system type 75 takes it.
+    static standin::SonarStandinOptions gantorSonar() {
+        standin::SonarStandinOptions options;
+        options.model.sonarType = 42;
+        options.model.subsystems = {{0, true}, {20, true}, {21, true}, {22, true}};
+        return options;
+    }
+
+    std::unique_ptr<standin::SonarStandin> standinSonar;
     Program program;
 };
 
 TEST_F(InfoWindowsProgramTest, TheCursorItemShowsThePingOfTheWaterfallRowUnderTheMouse) {
     ASSERT_NO_FATAL_FAILURE(startAgainstStandin());
+    standin::SonarStandin& sonar = *standinSonar;
     auto* view = dynamic_cast<WaterfallViewBase*>(program.displays()->views().at(ViewKind::SideScanWaterfall, 0));
     ASSERT_NE(view, nullptr);
     auto* engine = dynamic_cast<WaterfallEngine*>(&view->engine());
@@ -94,6 +109,59 @@ TEST_F(InfoWindowsProgramTest, TheCursorItemShowsThePingOfTheWaterfallRowUnderTh
     QEvent leave(QEvent::Leave);
     QApplication::sendEvent(view, &leave);
     ASSERT_TRUE(waitProcessing([&] { return lineB().find("Cursor") == std::string::npos; })) << lineB();
+    program.exit(startup::ExitKind::DontSaveSettings);
+}
+
+TEST_F(InfoWindowsProgramTest, TheDemosStatusTabFollowsTheStandinsPings) {
+    ASSERT_NO_FATAL_FAILURE(startAgainstStandin(75, "Gantor", gantorSonar()));
+    standin::SonarStandin& sonar = *standinSonar;
+    // The displays window may be made again when the sonar's description arrives: the page
+    // is looked up each time.
+    auto statusPage = [&]() -> StatusPageWidget* {
+        DisplayWindow* window = program.displays() ? program.displays()->window() : nullptr;
+        return window ? dynamic_cast<StatusPageWidget*>(window->core().controlBar().page(ControlPageId::StatusAlt))
+                      : nullptr;
+    };
+    ASSERT_NE(statusPage(), nullptr);
+    auto sheet = [&] { return program.displays()->window()->controlSheet(); };
+    ASSERT_GE(sheet()->indexOf(statusPage()), 0);
+    EXPECT_EQ(sheet()->tabText(sheet()->indexOf(statusPage())), "Status");
+    EXPECT_EQ(statusPage()->page().text(22), " NA") << "no ping yet";
+
+    // Pings along a geographic track: the page shows their positions.
+    standin::SceneSettings scene;
+    scene.geographicTrack = true;
+    scene.startLatitude = -10.5;
+    scene.heading = 180.0;
+    const standin::SeafloorScene seafloor(scene);
+    standin::ScenePinger pinger(seafloor, [&](SonarMessagePtr m) { sonar.send(standin::SonarPort::Data, m->wireBytes()); });
+    pinger.setPinging(SubsystemSideScan0, true, 100);
+    int64_t now = 0;
+    // Every shown ping rebuilds the texts from the document's latest ping; the visible page
+    // repaints on the tick.
+    auto current = [&](const proppageStatusAlt& status) {
+        proppageStatusAlt::Texts expected{};
+        StatusPageSettings settings;
+        settings.pressureSource = program.general().PressureSource.load();
+        proppageStatusAlt::format(expected, program.app().systemType.load(), program.displays()->document()->latest(),
+                                  settings);
+        return expected == status.texts();
+    };
+    std::string shown;
+    ASSERT_TRUE(waitProcessing(
+        [&] {
+            pinger.step(now += 100);
+            StatusPageWidget* page = statusPage();
+            if (!page) return false;
+            sheet()->setCurrentWidget(page);
+            const proppageStatusAlt& status = page->page();
+            shown = status.text(2) + " | " + status.text(22);
+            return status.text(22) != " NA" && status.text(2).starts_with("  10 : 3") && status.text(2).ends_with(" S") &&
+                   current(status) && page->paints() > 0;
+        },
+        30'000))
+        << shown;
+    EXPECT_EQ(program.app().systemType.load(), 75);
     program.exit(startup::ExitKind::DontSaveSettings);
 }
 

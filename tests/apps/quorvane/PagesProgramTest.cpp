@@ -22,6 +22,7 @@
 #include "pages/DiskPageWidget.h"
 #include "pages/ImageCapturePage.h"
 #include "pages/ProgramPageFactory.h"
+#include "pages/StatusPageWidget.h"
 #include "pages/proppageTransmit.h"
 #include "platform/MessageBoxService.h"
 #include "display/views/WaterfallViewBase.h"
@@ -55,6 +56,7 @@ protected:
             EXPECT_EQ(dynamic_cast<ControlPageWidget*>(page) == nullptr, ProgramPageFactory::hasPageClass(id))
                 << controlPageClass(id).className;
             if (id == ControlPageId::Playback) EXPECT_NE(dynamic_cast<DiskPageWidget*>(page), nullptr);
+            else if (id == ControlPageId::StatusAlt) EXPECT_NE(dynamic_cast<StatusPageWidget*>(page), nullptr);
             else if (id == ControlPageId::NavFile) {
                 auto* form = dynamic_cast<ControlBarPageWidget*>(page);
                 ASSERT_NE(form, nullptr);

@@ -1,0 +1,171 @@
+// The "Status" page: its texts for one ping by system type and settings, and its window's
+// drawing and repaints.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QImage>
+#include <string>
+
+#include "pages/StatusPageWidget.h"
+#include "pages/proppageStatusAlt.h"
+
+namespace qv {
+namespace {
+
+using Texts = proppageStatusAlt::Texts;
+
+Texts formatted(int systemType, const LatestValues& latest, const StatusPageSettings& settings = {}) {
+    Texts t{};
+    proppageStatusAlt::format(t, systemType, latest, settings);
+    return t;
+}
+
+LatestValues aPing() {
+    LatestValues l;
+    l.coordinateUnits = 2;
+    l.positionY = -(10 * 600000 + 305000);  // 10 degrees 30.5 minutes south
+    l.positionX = 10 * 600000 + 305000;
+    l.dateTime = {2026, 15, 8, 5, 9};
+    l.heading = 9000;
+    l.altitude = 12345;
+    l.depth = 20.0f;
+    l.speed = 4.25f;
+    l.speedValid = 1;
+    return l;
+}
+
+TEST(StatusPageTexts, PositionDateTimeAndCourse) {
+    const Texts t = formatted(0, aPing());
+    EXPECT_EQ(t[0], "Lat:");
+    EXPECT_EQ(t[2], "  10 : 30.5000 S");
+    EXPECT_EQ(t[3], "  10 : 30.5000 E");
+    EXPECT_EQ(t[22], "Jan. 15, 2026");
+    EXPECT_EQ(t[23], " 8:05:09");
+    EXPECT_EQ(t[7], " 4.25");
+    EXPECT_EQ(t[29], "Towfish Sensors");
+    EXPECT_EQ(formatted(27, aPing())[29], "Sonar Sensors");
+
+    LatestValues l = aPing();
+    l.positionY = -l.positionY;
+    l.speedValid = 0;
+    l.coordinateUnits = 1;
+    l.positionX = 1234;
+    EXPECT_EQ(formatted(0, l)[2], "1234 mm");
+    EXPECT_EQ(formatted(0, l)[7], " NA");
+    l.coordinateUnits = 2;
+    EXPECT_EQ(formatted(0, l)[2], "  10 : 30.5000 N");
+    l.coordinateUnits = 0;
+    EXPECT_EQ(formatted(0, l)[3], " NA");
+
+    const struct {
+        std::array<int16_t, 5> dateTime;
+        int format;
+        const char* date;
+        const char* time;
+    } dates[] = {
+        {{1990, 15, 1, 2, 3}, 1, " NA", " 1:02:03"},
+        {{2026, 0, 1, 2, 3}, 1, " NA", " 1:02:03"},
+        {{2026, 46, 1, -1, 3}, 2, " 2/15/2026", " NA"},
+        {{2026, 46, 1, 2, 3}, 3, "2026/02/15", " 1:02:03"},
+        {{2026, 46, 1, 2, 3}, 4, "15/02/2026", " 1:02:03"},
+        {{2026, 46, 1, 2, 3}, 5, " NA", " 1:02:03"},
+    };
+    for (const auto& d : dates) {
+        l.dateTime = d.dateTime;
+        l.dateFormat = d.format;
+        const Texts t2 = formatted(0, l);
+        EXPECT_EQ(t2[22], d.date) << d.dateTime[0] << " " << d.dateTime[1] << " format " << d.format;
+        EXPECT_EQ(t2[23], d.time);
+    }
+}
+
+TEST(StatusPageTexts, SensorsByTypeAndSettings) {
+    LatestValues l = aPing();
+    l.heading = 36000;
+    EXPECT_EQ(formatted(0, l)[10], " 360.0");
+    l.heading = 36001;
+    EXPECT_EQ(formatted(0, l)[10], " NA");
+    l.altitude = 0;
+    EXPECT_EQ(formatted(0, l)[11], " NA");
+    EXPECT_EQ(formatted(5, l)[11], " NA");
+
+    // A negative depth with the depth as pressure source: " NA" except on types 1 and 30.
+    l.depth = -3.0f;
+    StatusPageSettings depthSource{.pressureSource = 2};
+    EXPECT_EQ(formatted(0, l, depthSource)[19], " NA");
+    EXPECT_EQ(formatted(1, l, depthSource)[19], "   -3.0");
+    EXPECT_EQ(formatted(30, l, depthSource)[19], "   -3.0");
+    l.pressure = 12345;
+    const Texts pressure = formatted(0, l, {.pressureSource = 1});
+    EXPECT_EQ(pressure[17], "Pressure:");
+    EXPECT_EQ(pressure[19], "  12.345");
+    EXPECT_EQ(formatted(0, l)[17], "");
+
+    // Type 18: a clearance above the depth has no ice draft.
+    l = aPing();
+    l.altitude = 30000;  // 98.4 ft
+    l.depth = 10.0f;     // 32.8 ft
+    Texts ice = formatted(18, l);
+    EXPECT_EQ(ice[4], "Ice Draft (feet):");
+    EXPECT_EQ(ice[22], " 98.4");
+    EXPECT_EQ(ice[6], " NA");
+    l.depth = 40.0f;  // 131.2 ft: a draft of 32.8 ft
+    EXPECT_EQ(formatted(18, l)[6], "   32.8");
+
+    // Type 12: the ice value takes the navigation depth offset.
+    l = aPing();
+    l.altitude = 5000;
+    l.depth = 10.0f;
+    EXPECT_EQ(formatted(12, l, {.pressureSource = 2})[2], "    5.5");
+    EXPECT_EQ(formatted(12, l, {.pressureSource = 2, .navigationDepthOffset = 1.0f})[2], "    6.6");
+    EXPECT_EQ(formatted(12, l, {.pressureSource = 1})[2], " NA");
+
+    // Type 62: altitude and depth in the survey's units.
+    l = aPing();
+    l.altitude = 10000;
+    l.depth = 10.0f;
+    const Texts feet = formatted(62, l, {.depthUnits = 1});
+    EXPECT_EQ(feet[11], "  32.8");
+    EXPECT_EQ(feet[19], "   32.8");
+    EXPECT_EQ(formatted(62, l, {.depthUnits = 2})[19], "   10.9");
+    EXPECT_EQ(formatted(62, l, {.depthUnits = 0})[11], "  10.0");
+}
+
+TEST(StatusPageWindow, DrawsBlackOnWhiteAtTheLayoutAndRepaintsOnlyAfterAPing) {
+    ControlPageArgs args{};
+    args.id = ControlPageId::StatusAlt;
+    StatusPageWidget widget(args, std::make_unique<proppageStatusAlt>(0, nullptr, StatusPageSources{}));
+    widget.resize(1100, 90);
+    widget.setAutoFillBackground(true);
+    QPalette grey = widget.palette();
+    grey.setColor(QPalette::Window, Qt::gray);
+    widget.setPalette(grey);
+    const QImage image = widget.grab().toImage();
+    // The "Navigation" heading at (195, 3): a white cell with black ink in it; the page around
+    // stays grey.
+    bool white = false, black = false;
+    for (int y = 3; y < 20; ++y)
+        for (int x = 195; x < 260; ++x) {
+            white = white || image.pixel(x, y) == qRgb(255, 255, 255);
+            black = black || qGray(image.pixel(x, y)) < 60;
+        }
+    EXPECT_TRUE(white);
+    EXPECT_TRUE(black);
+    EXPECT_EQ(image.pixel(150, 10), QColor(Qt::gray).rgb());
+
+    // The tick repaints only after a ping changed the texts; hidden, refresh is not called.
+    widget.show();
+    QApplication::processEvents();
+    const int painted = widget.paints();
+    widget.refresh();
+    EXPECT_EQ(widget.paints(), painted);
+    widget.loadSettings();
+    widget.refresh();
+    EXPECT_EQ(widget.paints(), painted + 1);
+    widget.refresh();
+    EXPECT_EQ(widget.paints(), painted + 1);
+}
+
+}  // namespace
+}  // namespace qv
