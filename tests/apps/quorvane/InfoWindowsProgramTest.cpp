@@ -8,7 +8,9 @@
 #include <QApplication>
 #include <QEvent>
 #include <QLabel>
+#include <QRegularExpression>
 #include <QTabWidget>
+#include <algorithm>
 #include <QTest>
 #include <memory>
 #include <string>
@@ -109,6 +111,48 @@ TEST_F(InfoWindowsProgramTest, TheCursorItemShowsThePingOfTheWaterfallRowUnderTh
     QEvent leave(QEvent::Leave);
     QApplication::sendEvent(view, &leave);
     ASSERT_TRUE(waitProcessing([&] { return lineB().find("Cursor") == std::string::npos; })) << lineB();
+    program.exit(startup::ExitKind::DontSaveSettings);
+}
+
+// Over the sub-bottom waterfall the item also tells the depth and the position of the trace.
+TEST_F(InfoWindowsProgramTest, OverTheSubBottomWaterfallTheCursorItemTellsDepthAndPosition) {
+    standin::SonarStandinOptions subBottom;
+    subBottom.model.sonarType = 5;  // what type 5 takes
+    subBottom.model.subsystems = {{0, true}};
+    ASSERT_NO_FATAL_FAILURE(startAgainstStandin(5, "SBP", subBottom));
+    standin::SonarStandin& sonar = *standinSonar;
+    // The displays may be made again when the sonar's description arrives: the view is looked
+    // up each time.
+    auto view = [&] {
+        return dynamic_cast<WaterfallViewBase*>(program.displays()->views().at(ViewKind::SubBottomWaterfall, 0));
+    };
+    ASSERT_NE(view(), nullptr);
+    CColorStatusBar* bar = program.mainFrame()->statusBar();
+    auto lineB = [&] { return bar->paneText(0).toStdString(); };
+
+    standin::SceneSettings scene;
+    scene.geographicTrack = true;
+    const standin::SeafloorScene seafloor(scene);
+    standin::ScenePinger pinger(seafloor, [&](SonarMessagePtr m) { sonar.send(standin::SonarPort::Data, m->wireBytes()); });
+    pinger.setPinging(SubsystemSubBottom, true, 100);
+    int64_t now = 0;
+    ASSERT_TRUE(waitProcessing(
+        [&] {
+            pinger.step(now += 100);
+            return view() && view()->engine().traceCount() >= 40;
+        },
+        60'000));
+    pinger.setPinging(SubsystemSubBottom, false, 100);
+    const QRegularExpression item(QStringLiteral("Cursor: Ping \\d+  Depth [0-9.]+  Lat 48:00\\.\\d{4} N  Lon 11:00\\.\\d{4} E"));
+    // Across the view until the mouse is over a trace.
+    int x = 0;
+    ASSERT_TRUE(waitProcessing([&] {
+        x = (x + 7) % std::max(1, view()->width());
+        QTest::mouseMove(view(), QPoint(x, view()->height() / 2));
+        return item.match(bar->paneText(0)).hasMatch();
+    })) << lineB() << " ping " << program.displays()->document()->state().cursorPingNumber << " view "
+        << (program.displays()->document()->state().subBottomViewUnderCursor != nullptr) << " width "
+        << view()->width() << " visible " << view()->isVisible();
     program.exit(startup::ExitKind::DontSaveSettings);
 }
 
