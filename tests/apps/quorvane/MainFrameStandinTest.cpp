@@ -100,7 +100,7 @@ TEST_F(MainFrameStandinTest, ShutdownSendsPingOffToEveryControlledSubsystemOnly)
         });
         program.exit(startup::ExitKind::DontSaveSettings);
         ASSERT_TRUE(program.exited());
-        if (controlled) EXPECT_EQ(pingOffs(sonar), (std::multiset<int>{0, 20, 21}));
+        if (controlled) { EXPECT_EQ(pingOffs(sonar), (std::multiset<int>{0, 20, 21})); }
         const StorageControl control = program.storage().getStorageControl();
         EXPECT_EQ(control.playbackCommand, 2);
         EXPECT_EQ(control.recordCommand, 2);

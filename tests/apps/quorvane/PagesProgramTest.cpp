@@ -64,7 +64,7 @@ protected:
                      id == ControlPageId::ImageCaptureWendrik3)
                 EXPECT_TRUE(dynamic_cast<ControlBarPageWidget*>(page) &&
                             dynamic_cast<ImageCapturePage*>(&dynamic_cast<ControlBarPageWidget*>(page)->page()));
-            else if (ProgramPageFactory::hasPageClass(id)) EXPECT_NE(dynamic_cast<ControlBarPageWidget*>(page), nullptr);
+            else if (ProgramPageFactory::hasPageClass(id)) { EXPECT_NE(dynamic_cast<ControlBarPageWidget*>(page), nullptr); }
         }
     }
 };

@@ -71,7 +71,7 @@ TEST(SonarModelTest, EveryQueryIsAnsweredWithItsOwnTypeSubsystemChannelAndSessio
         // The pulse list and table go with the sonar session only.
         const bool pulses = k.type == PulseListMessage || k.type == PulseTableMessage;
         EXPECT_EQ(h.session, pulses ? 250 : 7) << k.type;
-        if (k.bodySize) EXPECT_EQ(h.bodySize, k.bodySize) << k.type;
+        if (k.bodySize) { EXPECT_EQ(h.bodySize, k.bodySize) << k.type; }
         EXPECT_EQ(h.bodySize + kMessageHeaderSize, reply.size());
     }
     auto info = one(model, SystemInfoMessage, CommandGet);
