@@ -21,6 +21,12 @@ if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_L
   # sanitizer trees, with -Werror) still reports a positional initializer that misses one.
   target_compile_options(qv_options INTERFACE -Wno-missing-field-initializers)
 endif()
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+  # GCC 12's optimiser reports overlapping copies inside std::string when a literal is joined
+  # to a string ("k" + std::to_string(i)); the copies cannot overlap. AddressSanitizer checks
+  # real overlaps in the sanitizer trees.
+  target_compile_options(qv_options INTERFACE -Wno-restrict)
+endif()
 if(QV_WERROR)
   target_compile_options(qv_options INTERFACE -Werror)
 endif()

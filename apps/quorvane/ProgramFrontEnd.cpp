@@ -27,7 +27,7 @@ std::optional<std::string> ProgramFrontEnd::chooseFile(const config::ChooserRequ
     ui::FileRequest file;
     file.kind = request.open ? ui::FileRequest::Kind::Open : ui::FileRequest::Kind::Save;
     file.title = "Select A Quorvane Configuration";
-    file.initialFolder = std::string(".");  // GCC 12 misreads a one-character literal assignment (-Wrestrict)
+    file.initialFolder = ".";
     file.defaultExtension = "Okg";
     file.filters = {{"Quorvane Default Values", "*.Okg"}};
     const std::string initial = platform::toNativePath(request.initialFile);

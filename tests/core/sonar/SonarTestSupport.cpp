@@ -14,7 +14,7 @@ int32_t RecordedCommand::word(size_t offset) const {
 
 std::string RecordedCommand::line() const {
     std::string name(messageTypeName(type));
-    if (name.empty()) name.push_back('?');
+    if (name.empty()) name = "?";
     const char* command = commandType == CommandSet ? "set" : commandType == CommandGet ? "get" : "?";
     char head[96];
     std::snprintf(head, sizeof(head), "%s %u %s %u %u %zu ", name.c_str(), unsigned(type), command,
