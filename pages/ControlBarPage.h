@@ -82,6 +82,9 @@ public:
     void loadSettings() override {}
     // The displays window's periodic refresh, only while the page is the shown tab.
     void refresh() override = 0;
+    // The sub-bottom transmit pages rebuild their pulse lists from the sonar's (the displays
+    // window calls it when the sonar reported a new list).
+    virtual void fillPulseList() {}
 
     // The latest-ping setters (DisplayMeterPage): only what the page's rules allow is stored.
     void setSignalLevel(int32_t level, int index) override;

@@ -12,6 +12,7 @@ const ui::FormLayout& transmitMardisDFLayout();
 const ui::FormLayout& transmitMardisLayout();
 const ui::FormLayout& transmitMardisCLayout();
 const ui::FormLayout& transmitDashelMPLayout();
+const ui::FormLayout& transmitSBLayout();
 const ui::FormLayout& receiveLayout();
 const ui::FormLayout& receiveCLayout();
 const ui::FormLayout& displayLayout();

@@ -9,6 +9,7 @@
 #include "pages/proppageTransmitMardisC.h"
 #include "pages/proppageTransmitMardisDF.h"
 #include "pages/proppageTransmitVYR.h"
+#include "pages/proppageTransmitSB.h"
 #include "pages/transmitDashelMPPropPage.h"
 #include "pages/transmitMardisPropPage.h"
 
@@ -152,6 +153,21 @@ const ui::FormLayout& transmitDashelMPLayout() {
         }},
         twoFrequencyMeters(P::HighPortLevel, P::HighStarboardLevel, P::LowPortLevel, P::LowStarboardLevel,
                            P::HighStart, P::HighEnd, P::LowStart, P::LowEnd, P::HighPulses, P::LowPulses));
+    return kLayout;
+}
+
+const ui::FormLayout& transmitSBLayout() {
+    using P = proppageTransmitSB;
+    static const ui::FormLayout kLayout{{
+        {0, {},
+         {{{P::TransmitOn, {}}, {P::RateLabel, {}}, {P::Rate, {}}, {P::RateSpin, {}}, {0, "Pulse:"}, {P::PrimaryPulse, {}}},
+          {{0, "Start Delay (Meters):"}, {P::Delay, {}}, {P::DelaySpin, {}}, {0, "Data Size (Meters):"}, {P::Size, {}},
+           {P::SizeSpin, {}}},
+          {{P::ActualRate, {}}}}},
+        {0, {},
+         {{{0, "Transmit Level (%):"}, {P::Level, {}}, {P::LevelSpin, {}}},
+          {{P::MeterLabel, {}}, {P::Meter, {}}}}},
+    }};
     return kLayout;
 }
 

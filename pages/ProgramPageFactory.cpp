@@ -20,6 +20,7 @@
 #include "pages/proppageTransmitMardisC.h"
 #include "pages/proppageTransmitMardisDF.h"
 #include "pages/proppageTransmitVYR.h"
+#include "pages/proppageTransmitSB.h"
 #include "pages/transmitDashelMPPropPage.h"
 #include "pages/transmitMardisPropPage.h"
 #include "ui/FileChooser.h"
@@ -100,6 +101,7 @@ const PageClass kPageClasses[] = {
     {P::TransmitMardisC, servicePage<proppageTransmitMardisC, transmitMardisCLayout>},
     {P::TransmitMardisDF, servicePage<proppageTransmitMardisDF, transmitMardisDFLayout>},
     {P::TransmitDashelMP, servicePage<transmitDashelMPPropPage, transmitDashelMPLayout>},
+    {P::TransmitSB, servicePage<proppageTransmitSB, transmitSBLayout>},
     {P::Receive, documentPage<proppageReceive, receiveLayout>},
     {P::ReceiveC, documentPage<proppageReceiveC, receiveCLayout>},
     {P::Display, servicePage<VideoGainPage, displayLayout>},

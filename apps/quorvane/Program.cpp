@@ -362,7 +362,16 @@ PageServices Program::pageServices() {
                         .binning = &binning_,
                         .files = options_.fileChooser ? options_.fileChooser : &fileChooser_,
                         .navFile = &navFileRecorder_,
-                        .capture = &capture_};
+                        .capture = &capture_,
+                        .multipingMode = [this] { return static_cast<int>(multiping_.get().Algorithm); },
+                        .pulsesInWater = [this] { return multiping_.getProcessorStatus().pings; },
+                        .requeryPulseCalibration = [this] { multiPulse_.requery(); },
+                        .pingPeriodMs = [this](int slot) {
+                            const StatusSnapshot snapshot = statusMonitor_.getStatusSnapshot();
+                            return slot >= 0 && slot < StatusSnapshot::kSlots
+                                       ? snapshot.pingPeriod[static_cast<size_t>(slot)]
+                                       : 0.0f;
+                        }};
 }
 
 TargetExportServices Program::targetExport() {

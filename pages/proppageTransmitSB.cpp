@@ -1,0 +1,86 @@
+#include "pages/proppageTransmitSB.h"
+
+#include <cstring>
+
+#include "pages/SonarAccess.h"
+
+namespace qv {
+namespace {
+
+using S = proppageTransmitSB;
+
+constexpr ui::ToolTipText kToolTips[] = {
+    {S::TransmitOn, "Transmit enabled when checked. Must select primary pulse first."},
+    {S::Rate, "Maximum Ping Rate in Hertz [0.0 - 25.0]"},
+    {S::RateSpin, "Maximum Ping Rate in Hertz [0.0 - 25.0]"},
+    {S::Delay, "Start Delay in Meters [0 - 10000]   Only active if non-zero data size"},
+    {S::DelaySpin, "Start Delay in Meters [0 - 10000]   Only active if non-zero data size"},
+    {S::Size, "Minimum Data size in Meters [0 - 10000]   Pinging may slow to accommodate data"},
+    {S::SizeSpin, "Minimum Data size in Meters [0 - 10000]   Pinging may slow to accommodate data"},
+    {S::PrimaryPulse, "Select Transmit Pulse"},
+    {S::Level, "Set Transmit Level   Reduces amount of energy in the water"},
+    {S::LevelSpin, "Set Transmit Level   Reduces amount of energy in the water"},
+};
+
+}  // namespace
+
+proppageTransmitSB::proppageTransmitSB(const ControlPageArgs& args, const ControlPageContext& context,
+                                       const PageServices& services)
+    : SubBottomTransmitPage(args, context, services, MeterRules{.levels = 1}) {
+    addTimingControls();
+    addList(PrimaryPulse, [this](int index) { choosePulse(index); });
+    addControl(MeterLabel, ui::ControlKind::Label, "Signal Meter:").visible = false;
+    setMeterTexts({{Meter, MeterValue::Level, 0}});
+    member(Meter).visible = false;
+    setToolTips(kToolTips);
+    loadSettings();
+}
+
+void proppageTransmitSB::refresh() {
+    updateData(true);
+    const bool reload = followMultipingMode({PrimaryPulse});
+    sendDeferredLevel();
+    const SubsystemConfig c = slot(kSlot);
+    if (reload || shownValuesDiffer(c)) loadSettings();
+    if (fixedText(c.Pulse) != seenPulse_) {
+        seenPulse_ = std::string(fixedText(c.Pulse));
+        fillPulseList();
+    }
+    followTransmitPermission();
+    showActualRate(std::nullopt);
+    redraw();
+    if (!meterShown_) {
+        meterShown_ = true;
+        show({MeterLabel, Meter}, true);
+    }
+    showSignalMeters();
+}
+
+void proppageTransmitSB::fillPulseList() {
+    pushPending_ = true;
+    const PulseListSnapshot list = services().sonar->getPulseList(kSlot);
+    if (!list) return;
+    const SubsystemConfig c = slot(kSlot);
+    ui::FormControl& box = member(PrimaryPulse);
+    table_.clear();
+    box.items.clear();
+    box.value = -1;
+    for (const PulseEntry& entry : *list) {
+        if (entry.nameText().empty() || static_cast<int>(table_.size()) == kMaxPulses) break;
+        if (box.value < 0 && isPulse(entry, c.Pulse)) box.value = static_cast<int>(table_.size());
+        table_.push_back(entry);
+        box.items.push_back(pulseText(entry));
+    }
+    setPulseSelectionValid(box.value >= 0);
+}
+
+void proppageTransmitSB::choosePulse(int index) {
+    if (index < 0 || index >= kMaxPulses || index >= static_cast<int>(table_.size())) return;
+    const PulseEntry& entry = table_[static_cast<size_t>(index)];
+    SubsystemConfig c = slot(kSlot);
+    if (entry.nameText().empty() || isPulse(entry, c.Pulse)) return;
+    std::memcpy(c.Pulse, entry.name, sizeof c.Pulse);
+    commit(c, kSlot);
+}
+
+}  // namespace qv
