@@ -246,6 +246,7 @@ std::vector<std::uint8_t> SonarModel::pulseListBody() const {
         b.put(at + 80, p.packedCount);
         b.put(at + 82, p.maxRate);
         b.put(at + 92, p.tableC);
+        b.text(at + 100, p.description, 255);
     }
     return b.bytes;
 }
@@ -261,6 +262,7 @@ std::vector<std::uint8_t> SonarModel::pulseTableBody() const {
         b.put(at + 84, static_cast<float>(p.maxRate));
         for (int j = 0; j < 16; ++j) b.put(at + 220 + 4 * j, static_cast<float>(p.tableC));
         b.put(at + 284, p.code);
+        b.text(at + 288, p.description, 255);
         b.put(at + 552, p.pulseLength);
     }
     return b.bytes;

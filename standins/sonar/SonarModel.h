@@ -51,6 +51,7 @@ struct StandinPulse {
     std::uint32_t tableC = 0;
     float pulseLength = 0.001f;     // s (pulse table only)
     std::uint16_t code = 0;         // the pulse identifier pings of this pulse carry (byte 142)
+    std::string description;        // what the operator's pulse lists show (up to 255 characters)
 };
 
 // The multi-pulse calibration as the program last commanded it (1181..1186); -1: never.
@@ -70,7 +71,8 @@ struct SonarModelOptions {
     std::vector<StandinSerialPort> serialPorts;
     std::string identity = "Standin Sonar 4300-MP";
     std::vector<std::string> arrayChoices{"Standard array", "Wide array"};
-    std::vector<StandinPulse> pulses{{"CW 100 kHz", 0, 30, 100, 0.001f, 1}, {"FM 400 kHz", 0x20, 20, 200, 0.001f, 2}};
+    std::vector<StandinPulse> pulses{{"CW 100 kHz", 0, 30, 100, 0.001f, 1, "CW 100 kHz, 1 ms"},
+                                     {"FM 400 kHz", 0x20, 20, 200, 0.001f, 2, "FM 400 kHz, 2 pulses"}};
     std::int32_t adcRateMilli = 25'000'000;  // 25 kHz x 1000
     // The bodies of the array records the sonar answers its queries with: the array
     // information (1009) and the calibration of each side (1011, channels 0 and 1). Empty: a
