@@ -13,6 +13,8 @@ const ui::FormLayout& transmitMardisLayout();
 const ui::FormLayout& transmitMardisCLayout();
 const ui::FormLayout& transmitDashelMPLayout();
 const ui::FormLayout& transmitSBLayout();
+const ui::FormLayout& transmitSBPPLayout();
+const ui::FormLayout& transmitSASLayout();
 const ui::FormLayout& receiveLayout();
 const ui::FormLayout& receiveCLayout();
 const ui::FormLayout& displayLayout();

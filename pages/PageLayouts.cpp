@@ -9,7 +9,9 @@
 #include "pages/proppageTransmitMardisC.h"
 #include "pages/proppageTransmitMardisDF.h"
 #include "pages/proppageTransmitVYR.h"
+#include "pages/proppageTransmitSAS.h"
 #include "pages/proppageTransmitSB.h"
+#include "pages/proppageTransmitSBPP.h"
 #include "pages/transmitDashelMPPropPage.h"
 #include "pages/transmitMardisPropPage.h"
 
@@ -167,6 +169,33 @@ const ui::FormLayout& transmitSBLayout() {
         {0, {},
          {{{0, "Transmit Level (%):"}, {P::Level, {}}, {P::LevelSpin, {}}},
           {{P::MeterLabel, {}}, {P::Meter, {}}}}},
+    }};
+    return kLayout;
+}
+
+const ui::FormLayout& transmitSBPPLayout() {
+    using P = proppageTransmitSBPP;
+    static const ui::FormLayout kLayout{{
+        {0, {},
+         {{{P::TransmitOn, {}}, {P::RateLabel, {}}, {P::Rate, {}}, {P::RateSpin, {}}},
+          {{0, "Start Delay (Meters):"}, {P::Delay, {}}, {P::DelaySpin, {}}},
+          {{0, "Data Size (Meters):"}, {P::Size, {}}, {P::SizeSpin, {}}},
+          {{0, "Transmit Level (%):"}, {P::Level, {}}, {P::LevelSpin, {}}},
+          {{P::ActualRate, {}}}}},
+        {P::PulseGroup, {},
+         {{{P::SecondaryPicture, {}}, {0, "Pulse 1:"}, {P::SecondaryPulse, {}}},
+          {{P::PrimaryPicture, {}}, {0, "Pulse 0:"}, {P::PrimaryPulse, {}}}}},
+        {P::MeterGroup, {},
+         {{{P::SecondaryMeterPicture, {}}, {P::SecondaryMeter, {}}}, {{P::PrimaryMeterPicture, {}}, {P::PrimaryMeter, {}}}}},
+    }};
+    return kLayout;
+}
+
+const ui::FormLayout& transmitSASLayout() {
+    using P = proppageTransmitSAS;
+    static const ui::FormLayout kLayout{{
+        {0, {}, {{{P::SonarOn, {}}, {0, "Range (M):"}, {P::Range, {}}, {P::RangeSpin, {}}}, {{0, "Pulse:"}, {P::Pulse, {}}}}},
+        {P::MeterGroup, {}, {{{0, "Port:"}, {P::PortLevel, {}}}, {{0, "Starboard:"}, {P::StarboardLevel, {}}}}},
     }};
     return kLayout;
 }

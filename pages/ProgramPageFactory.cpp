@@ -20,7 +20,9 @@
 #include "pages/proppageTransmitMardisC.h"
 #include "pages/proppageTransmitMardisDF.h"
 #include "pages/proppageTransmitVYR.h"
+#include "pages/proppageTransmitSAS.h"
 #include "pages/proppageTransmitSB.h"
+#include "pages/proppageTransmitSBPP.h"
 #include "pages/transmitDashelMPPropPage.h"
 #include "pages/transmitMardisPropPage.h"
 #include "ui/FileChooser.h"
@@ -102,6 +104,8 @@ const PageClass kPageClasses[] = {
     {P::TransmitMardisDF, servicePage<proppageTransmitMardisDF, transmitMardisDFLayout>},
     {P::TransmitDashelMP, servicePage<transmitDashelMPPropPage, transmitDashelMPLayout>},
     {P::TransmitSB, servicePage<proppageTransmitSB, transmitSBLayout>},
+    {P::TransmitSBPP, servicePage<proppageTransmitSBPP, transmitSBPPLayout>},
+    {P::TransmitSAS, servicePage<proppageTransmitSAS, transmitSASLayout>},
     {P::Receive, documentPage<proppageReceive, receiveLayout>},
     {P::ReceiveC, documentPage<proppageReceiveC, receiveCLayout>},
     {P::Display, servicePage<VideoGainPage, displayLayout>},

@@ -69,15 +69,6 @@ float SubBottomTransmitPage::rateStep(float rate, int delta) {
     return rate;
 }
 
-std::string SubBottomTransmitPage::pulseText(const PulseEntry& entry) {
-    const std::string_view description = fixedText(entry.description);
-    return std::string(description.empty() ? entry.nameText() : description);
-}
-
-bool SubBottomTransmitPage::isPulse(const PulseEntry& entry, const char (&name)[kPulseNameChars]) {
-    return entry.nameText() == fixedText(name);
-}
-
 void SubBottomTransmitPage::loadSettings() {
     const SubsystemConfig c = slot(kSlot);
     loaded_ = Loaded{c.SonarOn, c.PingRate, c.ADCDelay, c.ADCDepth, c.PulsePower[0]};

@@ -14,7 +14,6 @@
 #include <initializer_list>
 #include <string>
 
-#include "core/sonar/PulseEntry.h"
 #include "pages/SonarPage.h"
 
 namespace qv {
@@ -37,18 +36,12 @@ public:
         RateLabel = 1715,
     };
     static constexpr int kSlot = 0;
-    static constexpr int kMaxPulses = 30;
     static constexpr int64_t kLevelDelayMs = 1000;
 
     void loadSettings() override;
 
     // The ping rate ladder: the rate after one step of the spin (delta < 0 the up arrow).
     static float rateStep(float rate, int delta);
-
-    // What a pulse list shows of an entry: its description, or its name when the sonar gave
-    // none. Whether an entry is the pulse a record names (over the whole name field).
-    static std::string pulseText(const PulseEntry& entry);
-    static bool isPulse(const PulseEntry& entry, const char (&name)[kPulseNameChars]);
 
     // The transmit level being edited (percent).
     float pendingLevel() const { return level_; }

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "pages/PulseLists.h"
 #include "pages/SonarAccess.h"
 
 namespace qv {
@@ -60,26 +61,14 @@ void proppageTransmitSB::fillPulseList() {
     pushPending_ = true;
     const PulseListSnapshot list = services().sonar->getPulseList(kSlot);
     if (!list) return;
-    const SubsystemConfig c = slot(kSlot);
-    ui::FormControl& box = member(PrimaryPulse);
-    table_.clear();
-    box.items.clear();
-    box.value = -1;
-    for (const PulseEntry& entry : *list) {
-        if (entry.nameText().empty() || static_cast<int>(table_.size()) == kMaxPulses) break;
-        if (box.value < 0 && isPulse(entry, c.Pulse)) box.value = static_cast<int>(table_.size());
-        table_.push_back(entry);
-        box.items.push_back(pulseText(entry));
-    }
-    setPulseSelectionValid(box.value >= 0);
+    setPulseSelectionValid(fillPulseChoice(*list, slot(kSlot).Pulse, table_, member(PrimaryPulse)));
 }
 
 void proppageTransmitSB::choosePulse(int index) {
-    if (index < 0 || index >= kMaxPulses || index >= static_cast<int>(table_.size())) return;
-    const PulseEntry& entry = table_[static_cast<size_t>(index)];
+    const PulseEntry* entry = chosenPulse(table_, index);
     SubsystemConfig c = slot(kSlot);
-    if (entry.nameText().empty() || isPulse(entry, c.Pulse)) return;
-    std::memcpy(c.Pulse, entry.name, sizeof c.Pulse);
+    if (!entry || isPulse(*entry, c.Pulse)) return;
+    std::memcpy(c.Pulse, entry->name, sizeof c.Pulse);
     commit(c, kSlot);
 }
 

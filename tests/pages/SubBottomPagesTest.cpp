@@ -7,7 +7,10 @@
 #include <memory>
 
 #include "pages/PageLayout.h"
+#include "display/window/ControlBarComposition.h"
+#include "pages/proppageTransmitSAS.h"
 #include "pages/proppageTransmitSB.h"
+#include "pages/proppageTransmitSBPP.h"
 #include "platform/Clock.h"
 #include "tests/pages/PageHarness.h"
 
@@ -27,23 +30,26 @@ PulseEntry pulse(const char* name, const char* description) {
 // behind "Transmit On" (the hydrophone selection settled).
 class SubBottomPageTest : public ::testing::Test {
 protected:
-    explicit SubBottomPageTest(int systemType = 75) : h(systemType) {
+    SubBottomPageTest() : SubBottomPageTest(75) {}
+    explicit SubBottomPageTest(int systemType) : h(systemType) {
         h.sonar.pulses[0] = std::make_shared<const PulseList>(PulseList{
             pulse("P1", "1-4 kHz 20 ms"), pulse("P2", "2-8 kHz 10 ms"), pulse("P3", "")});
         h.sonar.slot(0).PingRate = 4;
         setFixedText(h.sonar.slot(0).Pulse, "P2");
         context.setPulseSelectionValid = [this](bool valid) { pulseValid = valid; };
         context.transmitAllowed = [this] { return pulseValid; };
+        context.applySubBottomLayout = [this] { ++layouts; };
     }
     template <class Page>
-    ControlBarPageWidget& make(const ui::FormLayout& layout) {
-        return h.make<Page>(ControlPageId::TransmitSB, layout, context);
+    ControlBarPageWidget& make(const ui::FormLayout& layout, ControlPageId id = ControlPageId::TransmitSB) {
+        return h.make<Page>(id, layout, context);
     }
     ControlBarPageWidget& makeSB() { return make<proppageTransmitSB>(transmitSBLayout()); }
 
     test::PageHarness h;
     ControlPageContext context;
     bool pulseValid = false;
+    int layouts = 0;
 };
 
 TEST_F(SubBottomPageTest, ThePulseListSelectsTheConfiguredPulseAndAllowsTransmitting) {
@@ -221,6 +227,137 @@ TEST_F(SubBottomPageTest, MultipingModeGreysTheTimingAndTellsThePulsesInWater) {
     EXPECT_EQ(h.text(S::Delay), "     0");
     EXPECT_TRUE(h.enabled(S::Size));
     EXPECT_TRUE(h.enabled(S::PrimaryPulse));
+}
+
+}  // namespace
+}  // namespace qv
+
+namespace qv {
+namespace {
+
+using PP = proppageTransmitSBPP;
+
+class TwoPulsePageTest : public SubBottomPageTest {
+protected:
+    TwoPulsePageTest() : SubBottomPageTest(48) {
+        setFixedText(h.sonar.slot(0).Pulse, "P1");
+        setFixedText(h.sonar.slot(0).AlternatePulse, "P2");
+    }
+    ControlBarPageWidget& makeSBPP() { return make<proppageTransmitSBPP>(transmitSBPPLayout(), ControlPageId::TransmitSBPP); }
+    QStringList items(int id) {
+        QStringList out;
+        for (int i = 0; i < h.list(id)->count(); ++i) out << h.list(id)->itemText(i);
+        return out;
+    }
+};
+
+TEST_F(TwoPulsePageTest, PrimaryAndSecondaryListsSwapRatherThanDouble) {
+    makeSBPP();
+    h.refresh();
+    EXPECT_EQ(items(PP::PrimaryPulse), (QStringList{"1-4 kHz 20 ms", "2-8 kHz 10 ms", "P3"}));
+    EXPECT_EQ(items(PP::SecondaryPulse), (QStringList{"2-8 kHz 10 ms", "P3", "No Pulse"}));
+    EXPECT_EQ(h.list(PP::PrimaryPulse)->currentIndex(), 0);
+    EXPECT_EQ(h.list(PP::SecondaryPulse)->currentIndex(), 0);
+    EXPECT_TRUE(pulseValid);
+
+    // The secondary pulse chosen as primary: primary, and the secondary has none.
+    h.choose(PP::PrimaryPulse, 1);
+    EXPECT_EQ(fixedText(h.sonar.slot(0).Pulse), "P2");
+    EXPECT_EQ(fixedText(h.sonar.slot(0).AlternatePulse), "");
+    h.refresh();
+    EXPECT_EQ(items(PP::SecondaryPulse), (QStringList{"1-4 kHz 20 ms", "P3", "No Pulse"}));
+    EXPECT_EQ(h.list(PP::SecondaryPulse)->currentIndex(), 2);
+    EXPECT_EQ(h.list(PP::PrimaryPulse)->currentIndex(), 1);
+
+    const int before = layouts;
+    h.choose(PP::SecondaryPulse, 1);
+    EXPECT_EQ(fixedText(h.sonar.slot(0).AlternatePulse), "P3");
+    EXPECT_EQ(layouts, before + 1) << "the sub-bottom displays follow the second pulse";
+    h.refresh();
+    h.choose(PP::SecondaryPulse, 2);
+    EXPECT_EQ(fixedText(h.sonar.slot(0).AlternatePulse), "") << "\"No Pulse\"";
+}
+
+TEST_F(TwoPulsePageTest, TheSecondChannelPingingShowsBothRates) {
+    h.pingPeriods = {250, 500};
+    makeSBPP();
+    h.refresh();
+    EXPECT_EQ(h.text(PP::ActualRate), "Actual Rate (Hz): 4.00 / 2.00");
+    EXPECT_TRUE(h.control(PP::PrimaryMeter)->isVisible());
+    setFixedText(h.sonar.slot(0).AlternatePulse, "");
+    h.refresh();
+    EXPECT_EQ(h.text(PP::ActualRate), "Actual Rate (Hz): 4.00");
+}
+
+TEST_F(TwoPulsePageTest, APulseMissingFromTheListSwitchesTransmitOff) {
+    h.sonar.slot(0).SonarOn = 1;
+    pulseValid = true;
+    setFixedText(h.sonar.slot(0).Pulse, "gone");
+    makeSBPP();
+    h.refresh();
+    EXPECT_FALSE(pulseValid);
+    EXPECT_EQ(h.sonar.slot(0).SonarOn, 0);
+    EXPECT_FALSE(h.enabled(PP::TransmitOn));
+    EXPECT_FALSE(h.check(PP::TransmitOn)->isChecked());
+}
+
+class VehicleSubBottomPageTest : public SubBottomPageTest {
+protected:
+    VehicleSubBottomPageTest() : SubBottomPageTest(54) {}
+};
+
+TEST_F(VehicleSubBottomPageTest, BesideTheVehiclesPageItIsTheSubBottomControlWithoutMeters) {
+    const ControlBarComposition composition = controlBarComposition(54, false);
+    ASSERT_NE(composition.args(ControlPageId::TransmitSBPP), nullptr);
+    EXPECT_EQ(composition.args(ControlPageId::TransmitSBPP)->title, "Sub-Bottom Control");
+    EXPECT_EQ(controlBarComposition(48, false).args(ControlPageId::TransmitSBPP)->title, "Towfish Control");
+    make<proppageTransmitSBPP>(transmitSBPPLayout(), ControlPageId::TransmitSBPP);
+    h.refresh();
+    for (int id : {int(PP::MeterGroup), int(PP::PrimaryMeter), int(PP::SecondaryMeter), int(PP::PrimaryPicture)})
+        EXPECT_FALSE(h.control(id)->isVisible()) << id;
+    EXPECT_TRUE(h.control(PP::PrimaryPulse)->isVisible());
+}
+
+using A = proppageTransmitSAS;
+
+class SyntheticAperturePageTest : public SubBottomPageTest {
+protected:
+    SyntheticAperturePageTest() : SubBottomPageTest(12) {
+        h.sonar.pulses[1] = h.sonar.pulses[0];
+        setFixedText(h.sonar.slot(1).Pulse, "P1");
+    }
+};
+
+TEST_F(SyntheticAperturePageTest, RangeLadderAndPulseChoice) {
+    h.sonar.slot(1).PingRate = 130;
+    make<proppageTransmitSAS>(transmitSASLayout(), ControlPageId::TransmitSAS);
+    h.up(A::RangeSpin);
+    EXPECT_EQ(h.text(A::Range), "150");
+    EXPECT_EQ(h.sonar.slot(1).RangeOrRate, 1);
+    h.sonar.slot(1).PingRate = 130;
+    h.down(A::RangeSpin);
+    EXPECT_EQ(h.text(A::Range), "125");
+    h.sonar.slot(1).PingRate = 1400;
+    h.up(A::RangeSpin);
+    EXPECT_EQ(h.text(A::Range), "1500");
+    h.enter(A::Range, "3000");
+    EXPECT_FLOAT_EQ(h.sonar.slot(1).PingRate, 1500);
+
+    // The list is filled when the sonar reports one.
+    h.widget->fillPulseList();
+    EXPECT_EQ(h.list(A::Pulse)->currentIndex(), 0);
+    EXPECT_TRUE(pulseValid);
+    h.choose(A::Pulse, 1);
+    EXPECT_EQ(fixedText(h.sonar.slot(1).Pulse), "P2");
+    EXPECT_EQ(h.calibrationQueries, 1);
+
+    // The permission greys the box but never switches the sonar off.
+    h.click(A::SonarOn);
+    EXPECT_EQ(h.sonar.slot(1).SonarOn, 1);
+    pulseValid = false;
+    h.refresh();
+    EXPECT_FALSE(h.enabled(A::SonarOn));
+    EXPECT_EQ(h.sonar.slot(1).SonarOn, 1);
 }
 
 }  // namespace
