@@ -53,6 +53,20 @@ void SubBottomTransmitPage::addTimingControls() {
     addSpin(LevelSpin, Level);
 }
 
+std::vector<ui::ToolTipText> SubBottomTransmitPage::toolTipsWith(std::initializer_list<ui::ToolTipText> own) {
+    constexpr std::string_view kRate = "Maximum Ping Rate in Hertz [0.0 - 25.0]";
+    constexpr std::string_view kDelay = "Start Delay in Meters [0 - 10000]   Only active if non-zero data size";
+    constexpr std::string_view kSize = "Minimum Data size in Meters [0 - 10000]   Pinging may slow to accommodate data";
+    constexpr std::string_view kLevel = "Set Transmit Level   Reduces amount of energy in the water";
+    std::vector<ui::ToolTipText> tips = {
+        {TransmitOn, "Transmit enabled when checked. Must select primary pulse first."},
+        {Rate, kRate}, {RateSpin, kRate}, {Delay, kDelay}, {DelaySpin, kDelay},
+        {Size, kSize}, {SizeSpin, kSize}, {Level, kLevel}, {LevelSpin, kLevel},
+    };
+    tips.insert(tips.end(), own.begin(), own.end());
+    return tips;
+}
+
 float SubBottomTransmitPage::rateStep(float rate, int delta) {
     if (delta > 0) {
         if (rate <= 2.0f) {

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <string>
+#include <vector>
 
 #include "pages/SonarPage.h"
 
@@ -52,6 +53,8 @@ protected:
 
     // Declares the controls of both pages but the pulse lists and meters.
     void addTimingControls();
+    // The tool tips of those controls and the page's own; the table must outlive the page.
+    static std::vector<ui::ToolTipText> toolTipsWith(std::initializer_list<ui::ToolTipText> own);
 
     // The refresh steps, each on a fresh copy of slot 0 where it sends.
     // The multi-ping mode: when it changed, the given lists and the timing boxes follow it;

@@ -6,24 +6,6 @@
 #include "pages/SonarAccess.h"
 
 namespace qv {
-namespace {
-
-using S = proppageTransmitSB;
-
-constexpr ui::ToolTipText kToolTips[] = {
-    {S::TransmitOn, "Transmit enabled when checked. Must select primary pulse first."},
-    {S::Rate, "Maximum Ping Rate in Hertz [0.0 - 25.0]"},
-    {S::RateSpin, "Maximum Ping Rate in Hertz [0.0 - 25.0]"},
-    {S::Delay, "Start Delay in Meters [0 - 10000]   Only active if non-zero data size"},
-    {S::DelaySpin, "Start Delay in Meters [0 - 10000]   Only active if non-zero data size"},
-    {S::Size, "Minimum Data size in Meters [0 - 10000]   Pinging may slow to accommodate data"},
-    {S::SizeSpin, "Minimum Data size in Meters [0 - 10000]   Pinging may slow to accommodate data"},
-    {S::PrimaryPulse, "Select Transmit Pulse"},
-    {S::Level, "Set Transmit Level   Reduces amount of energy in the water"},
-    {S::LevelSpin, "Set Transmit Level   Reduces amount of energy in the water"},
-};
-
-}  // namespace
 
 proppageTransmitSB::proppageTransmitSB(const ControlPageArgs& args, const ControlPageContext& context,
                                        const PageServices& services)
@@ -33,6 +15,7 @@ proppageTransmitSB::proppageTransmitSB(const ControlPageArgs& args, const Contro
     addControl(MeterLabel, ui::ControlKind::Label, "Signal Meter:").visible = false;
     setMeterTexts({{Meter, MeterValue::Level, 0}});
     member(Meter).visible = false;
+    static const std::vector<ui::ToolTipText> kToolTips = toolTipsWith({{PrimaryPulse, "Select Transmit Pulse"}});
     setToolTips(kToolTips);
     loadSettings();
 }

@@ -7,25 +7,6 @@
 #include "pages/SonarAccess.h"
 
 namespace qv {
-namespace {
-
-using S = proppageTransmitSBPP;
-
-constexpr ui::ToolTipText kToolTips[] = {
-    {S::TransmitOn, "Transmit enabled when checked. Must select primary pulse first."},
-    {S::Rate, "Maximum Ping Rate in Hertz [0.0 - 25.0]"},
-    {S::RateSpin, "Maximum Ping Rate in Hertz [0.0 - 25.0]"},
-    {S::Delay, "Start Delay in Meters [0 - 10000]   Only active if non-zero data size"},
-    {S::DelaySpin, "Start Delay in Meters [0 - 10000]   Only active if non-zero data size"},
-    {S::Size, "Minimum Data size in Meters [0 - 10000]   Pinging may slow to accommodate data"},
-    {S::SizeSpin, "Minimum Data size in Meters [0 - 10000]   Pinging may slow to accommodate data"},
-    {S::PrimaryPulse, "Select Primary Transmit Pulse"},
-    {S::SecondaryPulse, "Select Secondary Transmit Pulse"},
-    {S::Level, "Set Transmit Level   Reduces amount of energy in the water"},
-    {S::LevelSpin, "Set Transmit Level   Reduces amount of energy in the water"},
-};
-
-}  // namespace
 
 proppageTransmitSBPP::proppageTransmitSBPP(const ControlPageArgs& args, const ControlPageContext& context,
                                            const PageServices& services)
@@ -46,6 +27,7 @@ proppageTransmitSBPP::proppageTransmitSBPP(const ControlPageArgs& args, const Co
               PrimaryPicture},
              false);
     }
+    static const std::vector<ui::ToolTipText> kToolTips = toolTipsWith({{PrimaryPulse, "Select Primary Transmit Pulse"}, {SecondaryPulse, "Select Secondary Transmit Pulse"}});
     setToolTips(kToolTips);
     loadSettings();
 }

@@ -254,6 +254,8 @@ protected:
 TEST_F(TwoPulsePageTest, PrimaryAndSecondaryListsSwapRatherThanDouble) {
     makeSBPP();
     h.refresh();
+    EXPECT_EQ(h.control(PP::SecondaryPulse)->toolTip(), "Select Secondary Transmit Pulse");
+    EXPECT_EQ(h.control(PP::LevelSpin)->toolTip(), "Set Transmit Level   Reduces amount of energy in the water");
     EXPECT_EQ(items(PP::PrimaryPulse), (QStringList{"1-4 kHz 20 ms", "2-8 kHz 10 ms", "P3"}));
     EXPECT_EQ(items(PP::SecondaryPulse), (QStringList{"2-8 kHz 10 ms", "P3", "No Pulse"}));
     EXPECT_EQ(h.list(PP::PrimaryPulse)->currentIndex(), 0);
