@@ -58,6 +58,7 @@ enum class MeterValue : uint8_t {
     FrequencyEnd,
     PulseCount,      // formatPulseCount
     Pulses,          // formatPulses
+    Duration,        // formatDuration
 };
 struct MeterText {
     int id;

@@ -12,6 +12,7 @@
 #include "pages/proppageTransmitSAS.h"
 #include "pages/proppageTransmitSB.h"
 #include "pages/proppageTransmitSBPP.h"
+#include "pages/ThreeFrequencyPages.h"
 #include "pages/transmitDashelMPPropPage.h"
 #include "pages/transmitMardisPropPage.h"
 
@@ -197,6 +198,71 @@ const ui::FormLayout& transmitSASLayout() {
         {0, {}, {{{P::SonarOn, {}}, {0, "Range (M):"}, {P::Range, {}}, {P::RangeSpin, {}}}, {{0, "Pulse:"}, {P::Pulse, {}}}}},
         {P::MeterGroup, {}, {{{0, "Port:"}, {P::PortLevel, {}}}, {{0, "Starboard:"}, {P::StarboardLevel, {}}}}},
     }};
+    return kLayout;
+}
+
+namespace {
+
+// The rows of a three-frequency page, very high first, with the rate column where it has one;
+// with statusPart the frequencies, durations and levels of the Wendrik and Gantor pages.
+ui::FormLayout threeFrequencyLayout(bool rateColumn, bool statusPart) {
+    using T = ThreeFrequencyPage;
+    struct Row {
+        std::string_view caption;
+        int on, box, spin, label, slider, percent, start, end, duration, port, starboard;
+    };
+    static constexpr Row kRows[] = {
+        {"Very High:", T::VeryHighOn, T::VeryHighRange, T::VeryHighSpin, T::VeryHighRateLabel, T::VeryHighSlider,
+         T::VeryHighPercent, T::VeryHighStart, T::VeryHighEnd, T::VeryHighDuration, T::VeryHighPortLevel,
+         T::VeryHighStarboardLevel},
+        {"High:", T::HighOn, T::HighRange, T::HighSpin, T::HighRateLabel, T::HighSlider, T::HighPercent, T::HighStart,
+         T::HighEnd, T::HighDuration, T::HighPortLevel, T::HighStarboardLevel},
+        {"Low:", T::LowOn, T::LowRange, T::LowSpin, T::LowRateLabel, T::LowSlider, T::LowPercent, T::LowStart,
+         T::LowEnd, T::LowDuration, T::LowPortLevel, T::LowStarboardLevel},
+    };
+    LayoutGroup rows{0, {}, {}, true};
+    LayoutGroup frequencies{T::FrequencyGroup, {}, {}};
+    LayoutGroup durations{T::DurationGroup, {}, {}};
+    LayoutGroup meters{T::MeterGroup, {}, {}};
+    int unit = T::FirstUnitLabel;
+    for (const Row& r : kRows) {
+        std::vector<LayoutCell> cells{{0, r.caption}, {r.on, {}}, {0, "Range (M):"}, {r.box, {}}, {r.spin, {}}};
+        if (rateColumn) cells.insert(cells.end(), {{r.label, {}}, {r.slider, {}}, {r.percent, {}}});
+        rows.rows.push_back(std::move(cells));
+        frequencies.rows.push_back({{r.start, {}}, {unit, {}}, {r.end, {}}, {unit + 1, {}}});
+        durations.rows.push_back({{r.duration, {}}, {unit + 2, {}}});
+        meters.rows.push_back({{r.port, {}}, {unit + 3, {}}, {r.starboard, {}}});
+        unit += 4;
+    }
+    ui::FormLayout layout{{rows}};
+    if (statusPart) layout.groups.insert(layout.groups.end(), {frequencies, durations, meters});
+    return layout;
+}
+
+}  // namespace
+
+const ui::FormLayout& transmitWendrik3Layout() {
+    static const ui::FormLayout kLayout = threeFrequencyLayout(true, true);
+    return kLayout;
+}
+
+const ui::FormLayout& transmitGantorBLayout() {
+    static const ui::FormLayout kLayout = threeFrequencyLayout(false, true);
+    return kLayout;
+}
+
+const ui::FormLayout& transmitNemtor3Layout() {
+    using T = ThreeFrequencyPage;
+    static const ui::FormLayout kLayout = withMeters(
+        threeFrequencyLayout(false, false),
+        {{0, "Signal Meter",
+          {{{0, "Port:"}, {T::NemtorVeryHighPort, {}}, {0, "Starboard:"}, {T::NemtorVeryHighStarboard, {}}},
+           {{0, "Port:"}, {T::NemtorHighPort, {}}, {0, "Starboard:"}, {T::NemtorHighStarboard, {}}},
+           {{0, "Port:"}, {T::NemtorLowPort, {}}, {0, "Starboard:"}, {T::NemtorLowStarboard, {}}}}},
+         {0, "Frequencies",
+          {{{T::NemtorVeryHighStart, {}}, {0, kKHzDash}, {T::NemtorVeryHighEnd, {}}, {0, kKHz}},
+           {{T::NemtorHighStart, {}}, {0, kKHzDash}, {T::NemtorHighEnd, {}}, {0, kKHz}},
+           {{T::NemtorLowStart, {}}, {0, kKHzDash}, {T::NemtorLowEnd, {}}, {0, kKHz}}}}});
     return kLayout;
 }
 

@@ -23,6 +23,7 @@
 #include "pages/proppageTransmitSAS.h"
 #include "pages/proppageTransmitSB.h"
 #include "pages/proppageTransmitSBPP.h"
+#include "pages/ThreeFrequencyPages.h"
 #include "pages/transmitDashelMPPropPage.h"
 #include "pages/transmitMardisPropPage.h"
 #include "ui/FileChooser.h"
@@ -106,6 +107,9 @@ const PageClass kPageClasses[] = {
     {P::TransmitSB, servicePage<proppageTransmitSB, transmitSBLayout>},
     {P::TransmitSBPP, servicePage<proppageTransmitSBPP, transmitSBPPLayout>},
     {P::TransmitSAS, servicePage<proppageTransmitSAS, transmitSASLayout>},
+    {P::TransmitWendrik3, servicePage<transmitWendrik_3PropPage, transmitWendrik3Layout>},
+    {P::TransmitGantorB, servicePage<transmitGantorBPropPage, transmitGantorBLayout>},
+    {P::TransmitNemtor3, servicePage<transmitNemtor_3PropPage, transmitNemtor3Layout>},
     {P::Receive, documentPage<proppageReceive, receiveLayout>},
     {P::ReceiveC, documentPage<proppageReceiveC, receiveCLayout>},
     {P::Display, servicePage<VideoGainPage, displayLayout>},

@@ -29,6 +29,15 @@ FormControl& FormModel::addControl(int id, ControlKind kind, std::string caption
     return c;
 }
 
+FormControl& FormModel::addSlider(int id, int low, int high, int pageStep) {
+    FormControl& c = addControl(id, ControlKind::Slider);
+    c.min = low;
+    c.max = high;
+    c.value = low;
+    c.pageStep = pageStep;
+    return c;
+}
+
 FormControl& FormModel::addSpin(int id, int buddy) {
     FormControl& c = addControl(id, ControlKind::Spin);
     c.buddy = buddy;
@@ -162,6 +171,12 @@ void FormModel::selectItem(int id, int index) {
     if (auto it = controls_.find(id); it != controls_.end()) it->second.value = index;
     if (auto chosen = listChoices_.find(id); chosen != listChoices_.end()) chosen->second(index);
     else onSelectItem(id, index);
+    updateData(false);
+}
+
+void FormModel::scroll(int id, ScrollCode code, int position) {
+    updateData(true);
+    onScroll(id, code, position);
     updateData(false);
 }
 

@@ -49,7 +49,12 @@ enum class ControlKind : uint8_t {
     Group,   // a group box whose title the model may change
     Button,  // push button
     Edit,    // text box holding a name, not a number: commits on Enter or focus loss
+    Slider,  // horizontal slider: value the position within min..max, pageStep its page
 };
+
+// What moved a slider: an arrow key or a click beside the thumb (line, page), the thumb
+// dragged (track) or let go (position), or anything else (its ends).
+enum class ScrollCode : uint8_t { LineLeft, LineRight, PageLeft, PageRight, ThumbPosition, ThumbTrack, Other };
 
 struct FormControl {
     ControlKind kind = ControlKind::Text;
@@ -72,6 +77,8 @@ struct FormControl {
     int maxChars = 0;
     // Text: the operator may select it (a status line holding file names).
     bool selectable = false;
+    // Slider: the step of a page (a click beside the thumb).
+    int pageStep = 0;
 };
 
 // The model's window.
@@ -110,6 +117,9 @@ public:
     void spin(int id, int delta);
     void click(int id);
     void selectItem(int id, int index);
+    // A slider moved: the code and the position the slider reports; the model sets the
+    // position it keeps (the control's value).
+    void scroll(int id, ScrollCode code, int position);
     // A text box: committed (Enter or focus loss), or edited by the operator (every change).
     void commitText(int id);
     void editText(int id);
@@ -139,6 +149,8 @@ protected:
     FormControl& addIntegerBox(int id, int maxChars, bool digitsOnly = false);
     // A value box read as a real number, clamped to min..max.
     FormControl& addRealBox(int id, double min, double max);
+    // A slider over low..high (at its low end) whose page is pageStep.
+    FormControl& addSlider(int id, int low, int high, int pageStep);
     // A list whose choice runs `chosen` with the item's position instead of onSelectItem.
     FormControl& addList(int id, std::function<void(int index)> chosen = {});
     // Must have been added.
@@ -170,6 +182,7 @@ protected:
     virtual void onSpin(int, int) {}
     virtual void onClick(int) {}
     virtual void onSelectItem(int, int) {}
+    virtual void onScroll(int, ScrollCode, int) {}
     virtual void onCommitText(int) {}
     virtual void onEditText(int) {}
     virtual void onActivate() {}

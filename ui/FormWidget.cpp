@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSlider>
 #include <QVBoxLayout>
 
 #include "common/settings/IniStore.h"
@@ -18,6 +19,23 @@
 
 namespace qv::ui {
 namespace {
+
+ScrollCode scrollCode(int action) {
+    switch (action) {
+        case QAbstractSlider::SliderSingleStepSub:
+            return ScrollCode::LineLeft;
+        case QAbstractSlider::SliderSingleStepAdd:
+            return ScrollCode::LineRight;
+        case QAbstractSlider::SliderPageStepSub:
+            return ScrollCode::PageLeft;
+        case QAbstractSlider::SliderPageStepAdd:
+            return ScrollCode::PageRight;
+        case QAbstractSlider::SliderMove:
+            return ScrollCode::ThumbTrack;
+        default:
+            return ScrollCode::Other;
+    }
+}
 
 QString qs(const std::string& text) {
     return QString::fromStdString(text);
@@ -201,6 +219,16 @@ QWidget* FormWidget::makeControl(int id, const FormControl& c) {
             w = list;
             break;
         }
+        case ControlKind::Slider: {
+            auto* slider = new QSlider(Qt::Horizontal);
+            connect(slider, &QAbstractSlider::actionTriggered, this, [this, id, handled, slider](int action) {
+                handled([&] { model_.scroll(id, scrollCode(action), slider->sliderPosition()); });
+                // The position the model keeps replaces the one the slider's own step gave.
+                if (const FormControl* kept = model_.find(id)) slider->setSliderPosition(kept->value);
+            });
+            w = slider;
+            break;
+        }
         case ControlKind::Text: {
             auto* text = new QLabel;
             if (c.selectable) text->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -288,6 +316,15 @@ void FormWidget::showControlStates() {
                 break;
             case ControlKind::Group:
                 if (auto* group = qobject_cast<QGroupBox*>(w); group && group->title() != qs(c->text)) group->setTitle(qs(c->text));
+                break;
+            case ControlKind::Slider:
+                if (auto* slider = qobject_cast<QSlider*>(w)) {
+                    const QSignalBlocker block(slider);
+                    const int low = static_cast<int>(c->min), high = static_cast<int>(c->max);
+                    if (slider->minimum() != low || slider->maximum() != high) slider->setRange(low, high);
+                    if (slider->pageStep() != c->pageStep) slider->setPageStep(c->pageStep);
+                    if (slider->value() != c->value) slider->setValue(c->value);
+                }
                 break;
             case ControlKind::List:
                 if (auto* list = qobject_cast<QComboBox*>(w)) {

@@ -28,8 +28,8 @@ using P = ControlPageId;
 TEST(ProgramPageFactory, TheSlotsStillOnThePlaceholderAreTheOnesWithoutAClass) {
     // The page classes of the later page issues replace these.
     const std::vector<P> expected = {
-        P::TransmitTesmir, P::TransmitUlvain, P::TransmitWendrik3,
-        P::TransmitNemtor3, P::TransmitGantorB, P::DisplayThree, P::ChannelMotionTolerant, P::ChannelLow, P::ChannelHigh, P::ChannelVeryHigh,
+        P::TransmitTesmir, P::TransmitUlvain,
+        P::DisplayThree, P::ChannelMotionTolerant, P::ChannelLow, P::ChannelHigh, P::ChannelVeryHigh,
         P::SubBottomChannel, P::SubBottomChannel2, P::Format, P::FormatSS, P::FormatSB, P::FormatSBPP,
         P::FormatThree, P::Heave, P::Motif, P::MotifSS, P::MotifSB, P::BottomVYR, P::BottomSS, P::BottomGantor,
         P::BottomSB, P::BottomSBPP, P::PrintControlMP, P::PrintControlSS, P::PrintControlGEO,
@@ -39,7 +39,8 @@ TEST(ProgramPageFactory, TheSlotsStillOnThePlaceholderAreTheOnesWithoutAClass) {
     for (P id : {P::Transmit, P::TransmitMP, P::TransmitVYR, P::TransmitMardis, P::TransmitMardisC,
                  P::TransmitMardisDF, P::TransmitDashelMP, P::Receive, P::ReceiveC, P::Display, P::DisplaySS,
                  P::DisplaySB, P::DisplaySBPP, P::DisplayVYR, P::Playback, P::ImageCaptureSingle, P::ImageCaptureDual,
-                 P::ImageCaptureWendrik3, P::NavFile, P::TransmitSB, P::TransmitSBPP, P::TransmitSAS})
+                 P::ImageCaptureWendrik3, P::NavFile, P::TransmitSB, P::TransmitSBPP, P::TransmitSAS,
+                 P::TransmitWendrik3, P::TransmitGantorB, P::TransmitNemtor3})
         EXPECT_TRUE(ProgramPageFactory::hasPageClass(id)) << controlPageClass(id).className;
 }
 
