@@ -18,6 +18,8 @@ const ui::FormLayout& transmitSASLayout();
 const ui::FormLayout& transmitWendrik3Layout();
 const ui::FormLayout& transmitGantorBLayout();
 const ui::FormLayout& transmitNemtor3Layout();
+const ui::FormLayout& transmitUlvainLayout();
+const ui::FormLayout& transmitTesmirLayout();
 const ui::FormLayout& receiveLayout();
 const ui::FormLayout& receiveCLayout();
 const ui::FormLayout& displayLayout();

@@ -13,6 +13,8 @@
 #include "pages/proppageTransmitSB.h"
 #include "pages/proppageTransmitSBPP.h"
 #include "pages/ThreeFrequencyPages.h"
+#include "pages/transmitTesmirPropPage.h"
+#include "pages/transmitUlvainPropPage.h"
 #include "pages/transmitDashelMPPropPage.h"
 #include "pages/transmitMardisPropPage.h"
 
@@ -263,6 +265,41 @@ const ui::FormLayout& transmitNemtor3Layout() {
           {{{T::NemtorVeryHighStart, {}}, {0, kKHzDash}, {T::NemtorVeryHighEnd, {}}, {0, kKHz}},
            {{T::NemtorHighStart, {}}, {0, kKHzDash}, {T::NemtorHighEnd, {}}, {0, kKHz}},
            {{T::NemtorLowStart, {}}, {0, kKHzDash}, {T::NemtorLowEnd, {}}, {0, kKHz}}}}});
+    return kLayout;
+}
+
+const ui::FormLayout& transmitUlvainLayout() {
+    using U = transmitUlvainPropPage;
+    static const ui::FormLayout kLayout{{
+        {0, {},
+         {{{U::HighOn, {}}, {0, "Range (M):"}, {U::HighRange, {}}, {U::HighSpin, {}}, {U::HighRateLabel, {}},
+           {U::HighSlider, {}}, {U::HighPercent, {}}},
+          {{U::LowOn, {}}, {0, "Range (M):"}, {U::LowRange, {}}, {U::LowSpin, {}}, {U::LowRateLabel, {}},
+           {U::LowSlider, {}}, {U::LowPercent, {}}}},
+         true},
+        {U::FrequencyGroup, {},
+         {{{U::HighStart, {}}, {U::FirstUnitLabel, {}}, {U::HighEnd, {}}, {U::FirstUnitLabel + 1, {}}},
+          {{U::LowStart, {}}, {U::FirstUnitLabel + 4, {}}, {U::LowEnd, {}}, {U::FirstUnitLabel + 5, {}}}}},
+        {U::DurationGroup, {},
+         {{{U::HighDuration, {}}, {U::FirstUnitLabel + 2, {}}}, {{U::LowDuration, {}}, {U::FirstUnitLabel + 6, {}}}}},
+        {U::MeterGroup, {},
+         {{{U::HighPortLevel, {}}, {U::FirstUnitLabel + 3, {}}, {U::HighStarboardLevel, {}}},
+          {{U::LowPortLevel, {}}, {U::FirstUnitLabel + 7, {}}, {U::LowStarboardLevel, {}}}}},
+    }};
+    return kLayout;
+}
+
+const ui::FormLayout& transmitTesmirLayout() {
+    using M = transmitTesmirPropPage;
+    static const ui::FormLayout kLayout{{
+        {0, {},
+         {{{M::SonarOn, {}}, {0, "Range (M):"}, {M::Range, {}}, {M::RangeSpin, {}}},
+          {{0, "Ping Rate (%):"}, {M::Slider, {}}, {M::Percent, {}}}}},
+        {0, "Frequencies", {{{M::Start, {}}, {0, kKHzDash}, {M::End, {}}, {0, kKHz}}}},
+        {M::DurationGroup, {}, {{{M::Duration, {}}, {0, "ms"}}}},
+        {0, "Signal Meter", {{{0, "Port:"}, {M::PortLevel, {}}}, {{0, "Starboard:"}, {M::StarboardLevel, {}}}}},
+        {M::PulsesGroup, {}, {{{M::Pulses, {}}}}},
+    }};
     return kLayout;
 }
 

@@ -24,6 +24,8 @@
 #include "pages/proppageTransmitSB.h"
 #include "pages/proppageTransmitSBPP.h"
 #include "pages/ThreeFrequencyPages.h"
+#include "pages/transmitTesmirPropPage.h"
+#include "pages/transmitUlvainPropPage.h"
 #include "pages/transmitDashelMPPropPage.h"
 #include "pages/transmitMardisPropPage.h"
 #include "ui/FileChooser.h"
@@ -110,6 +112,8 @@ const PageClass kPageClasses[] = {
     {P::TransmitWendrik3, servicePage<transmitWendrik_3PropPage, transmitWendrik3Layout>},
     {P::TransmitGantorB, servicePage<transmitGantorBPropPage, transmitGantorBLayout>},
     {P::TransmitNemtor3, servicePage<transmitNemtor_3PropPage, transmitNemtor3Layout>},
+    {P::TransmitUlvain, servicePage<transmitUlvainPropPage, transmitUlvainLayout>},
+    {P::TransmitTesmir, servicePage<transmitTesmirPropPage, transmitTesmirLayout>},
     {P::Receive, documentPage<proppageReceive, receiveLayout>},
     {P::ReceiveC, documentPage<proppageReceiveC, receiveCLayout>},
     {P::Display, servicePage<VideoGainPage, displayLayout>},

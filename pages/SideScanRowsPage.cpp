@@ -21,7 +21,7 @@ SideScanRowsPage::SideScanRowsPage(const ControlPageArgs& args, const ControlPag
         addTransmitRow(r.on, "Sonar On", r.box, r.spin);
         if (r.slider == 0) continue;
         // The rate column starts hidden; the page shows the slider in use.
-        addControl(r.rateLabel, ui::ControlKind::Label, "Ping Rate (%):").visible = false;
+        if (r.rateLabel != 0) addControl(r.rateLabel, ui::ControlKind::Label, "Ping Rate (%):").visible = false;
         addSlider(r.slider, 0, kSliderEnd, kSliderPage).visible = false;
         addControl(r.percent, ui::ControlKind::Text).visible = false;
     }
@@ -48,7 +48,8 @@ void SideScanRowsPage::showSlider() {
     const SideScanRow* r = sliderRow();
     if (!r) return;
     member(r->slider).value = 0;
-    show({r->slider, r->rateLabel, r->percent}, true);
+    show({r->slider, r->percent}, true);
+    if (r->rateLabel != 0) member(r->rateLabel).visible = true;
 }
 
 int SideScanRowsPage::percentNow() const {

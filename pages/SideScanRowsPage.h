@@ -20,7 +20,7 @@ struct SideScanRow {
     int slot;
     int flagBit;  // of the application's transmit flags
     int on, box, spin;
-    // The rate column; 0 on pages without one.
+    // The rate column; 0 on pages without one (a label of 0: a fixed one).
     int rateLabel = 0, slider = 0, percent = 0;
 };
 

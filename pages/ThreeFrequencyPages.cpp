@@ -3,15 +3,13 @@
 #include <array>
 
 #include "core/app/COkarn2App.h"
+#include "pages/SideScanLadders.h"
 
 namespace qv {
 namespace {
 
 using T = ThreeFrequencyPage;
 
-constexpr std::array<float, 13> kLadder{5, 10, 15, 25, 50, 75, 100, 150, 200, 300, 400, 600, 1000};
-// The up arrow of the Wendrik and Gantor pages never goes to 5 m.
-constexpr std::array<float, 12> kUpFromTen{10, 15, 25, 50, 75, 100, 150, 200, 300, 400, 600, 1000};
 constexpr const char* kUnits[] = {"KHz  -", "KHz", "ms", "-"};
 
 constexpr ui::ToolTipText kToolTips[] = {
@@ -49,8 +47,8 @@ MeterRules meterRulesOf(ThreeFrequencyPage::Variant variant) {
 }
 
 std::span<const float> upLadderOf(ThreeFrequencyPage::Variant variant) {
-    if (variant == ThreeFrequencyPage::Variant::Nemtor) return kLadder;
-    return kUpFromTen;
+    if (variant == ThreeFrequencyPage::Variant::Nemtor) return kRangeLadder;
+    return kRangeUpFromTen;
 }
 
 // The check box of the row a transmit-flag bit names.
@@ -62,7 +60,7 @@ int onBoxOfBit(int bit) {
 
 ThreeFrequencyPage::ThreeFrequencyPage(const ControlPageArgs& args, const ControlPageContext& context,
                                        const PageServices& services, Variant variant)
-    : SideScanRowsPage(args, context, services, meterRulesOf(variant), rowsOf(variant), upLadderOf(variant), kLadder),
+    : SideScanRowsPage(args, context, services, meterRulesOf(variant), rowsOf(variant), upLadderOf(variant), kRangeLadder),
       variant_(variant) {
     if (variant == Variant::Nemtor) addNemtorMeters();
     else addStatusPart();

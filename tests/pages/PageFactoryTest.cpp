@@ -28,7 +28,6 @@ using P = ControlPageId;
 TEST(ProgramPageFactory, TheSlotsStillOnThePlaceholderAreTheOnesWithoutAClass) {
     // The page classes of the later page issues replace these.
     const std::vector<P> expected = {
-        P::TransmitTesmir, P::TransmitUlvain,
         P::DisplayThree, P::ChannelMotionTolerant, P::ChannelLow, P::ChannelHigh, P::ChannelVeryHigh,
         P::SubBottomChannel, P::SubBottomChannel2, P::Format, P::FormatSS, P::FormatSB, P::FormatSBPP,
         P::FormatThree, P::Heave, P::Motif, P::MotifSS, P::MotifSB, P::BottomVYR, P::BottomSS, P::BottomGantor,
@@ -40,7 +39,7 @@ TEST(ProgramPageFactory, TheSlotsStillOnThePlaceholderAreTheOnesWithoutAClass) {
                  P::TransmitMardisDF, P::TransmitDashelMP, P::Receive, P::ReceiveC, P::Display, P::DisplaySS,
                  P::DisplaySB, P::DisplaySBPP, P::DisplayVYR, P::Playback, P::ImageCaptureSingle, P::ImageCaptureDual,
                  P::ImageCaptureWendrik3, P::NavFile, P::TransmitSB, P::TransmitSBPP, P::TransmitSAS,
-                 P::TransmitWendrik3, P::TransmitGantorB, P::TransmitNemtor3})
+                 P::TransmitWendrik3, P::TransmitGantorB, P::TransmitNemtor3, P::TransmitUlvain, P::TransmitTesmir})
         EXPECT_TRUE(ProgramPageFactory::hasPageClass(id)) << controlPageClass(id).className;
 }
 
