@@ -27,6 +27,26 @@ SideScanRowsPage::SideScanRowsPage(const ControlPageArgs& args, const ControlPag
     }
 }
 
+void SideScanRowsPage::addStatusPart(int frequencyGroup, int durationGroup, int meterGroup, int firstUnit,
+                                     std::initializer_list<BandMeters> bands) {
+    static constexpr const char* kUnits[] = {"KHz  -", "KHz", "ms", "-"};
+    addControl(frequencyGroup, ui::ControlKind::Group, "Frequencies");
+    addControl(durationGroup, ui::ControlKind::Group, "Duration");
+    addControl(meterGroup, ui::ControlKind::Group, "Signal Meter");
+    std::vector<MeterText> meters;
+    int band = 0;
+    for (const BandMeters& b : bands) {
+        for (int i = 0; i < 4; ++i) addControl(firstUnit + 4 * band + i, ui::ControlKind::Label, kUnits[i]);
+        meters.insert(meters.end(), {{b.port, MeterValue::Level, 2 * band},
+                                     {b.starboard, MeterValue::Level, 2 * band + 1},
+                                     {b.start, MeterValue::FrequencyStart, band},
+                                     {b.end, MeterValue::FrequencyEnd, band},
+                                     {b.duration, MeterValue::Duration, band}});
+        ++band;
+    }
+    setMeterTexts(std::move(meters));
+}
+
 const SideScanRow* SideScanRowsPage::rowOf(int id) const {
     for (const SideScanRow& r : rows_) {
         if (r.on == id || r.box == id || r.spin == id || (r.slider != 0 && r.slider == id)) return &r;

@@ -9,6 +9,7 @@
 // The slider runs over 0..64 with a page of 5 and keeps its position within 0..60; position p
 // gives the divisor (5 p + 100) / 100, so 20 halves the ping rate and 60 quarters it.
 
+#include <initializer_list>
 #include <span>
 #include <vector>
 
@@ -43,6 +44,16 @@ protected:
                      std::span<const float> downLadder);
 
     const std::vector<SideScanRow>& rows() const { return rows_; }
+
+    // The status part of the pages with one: the "Frequencies", "Duration" and "Signal Meter"
+    // groups, the unit labels from firstUnit on (per band "KHz  -", "KHz", "ms", "-"), and
+    // per band (0 low, 1 high, 2 very high) its levels (2 band, 2 band + 1), frequencies and
+    // pulse duration.
+    struct BandMeters {
+        int port, starboard, start, end, duration;
+    };
+    void addStatusPart(int frequencyGroup, int durationGroup, int meterGroup, int firstUnit,
+                       std::initializer_list<BandMeters> bands);
     // The row whose slider is in use (the trait's slot), null on a page without a rate column.
     const SideScanRow* sliderRow() const;
     // Shows the slider in use at position 0 with its label and percentage.

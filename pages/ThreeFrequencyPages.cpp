@@ -10,7 +10,6 @@ namespace {
 
 using T = ThreeFrequencyPage;
 
-constexpr const char* kUnits[] = {"KHz  -", "KHz", "ms", "-"};
 
 constexpr ui::ToolTipText kToolTips[] = {
     {T::VeryHighOn, "Very High Frequency Transmit Enable"},
@@ -76,20 +75,11 @@ ThreeFrequencyPage::ThreeFrequencyPage(const ControlPageArgs& args, const Contro
 }
 
 void ThreeFrequencyPage::addStatusPart() {
-    addControl(FrequencyGroup, ui::ControlKind::Group, "Frequencies");
-    addControl(DurationGroup, ui::ControlKind::Group, "Duration");
-    addControl(MeterGroup, ui::ControlKind::Group, "Signal Meter");
-    for (int i = 0; i < kUnitLabels; ++i) addControl(FirstUnitLabel + i, ui::ControlKind::Label, kUnits[i % 4]);
-    setMeterTexts({
-        {LowPortLevel, MeterValue::Level, 0},          {LowStarboardLevel, MeterValue::Level, 1},
-        {HighPortLevel, MeterValue::Level, 2},         {HighStarboardLevel, MeterValue::Level, 3},
-        {VeryHighPortLevel, MeterValue::Level, 4},     {VeryHighStarboardLevel, MeterValue::Level, 5},
-        {LowStart, MeterValue::FrequencyStart, 0},     {LowEnd, MeterValue::FrequencyEnd, 0},
-        {HighStart, MeterValue::FrequencyStart, 1},    {HighEnd, MeterValue::FrequencyEnd, 1},
-        {VeryHighStart, MeterValue::FrequencyStart, 2}, {VeryHighEnd, MeterValue::FrequencyEnd, 2},
-        {LowDuration, MeterValue::Duration, 0},        {HighDuration, MeterValue::Duration, 1},
-        {VeryHighDuration, MeterValue::Duration, 2},
-    });
+    SideScanRowsPage::addStatusPart(FrequencyGroup, DurationGroup, MeterGroup, FirstUnitLabel,
+                                    {{LowPortLevel, LowStarboardLevel, LowStart, LowEnd, LowDuration},
+                                     {HighPortLevel, HighStarboardLevel, HighStart, HighEnd, HighDuration},
+                                     {VeryHighPortLevel, VeryHighStarboardLevel, VeryHighStart, VeryHighEnd,
+                                      VeryHighDuration}});
 }
 
 void ThreeFrequencyPage::addNemtorMeters() {

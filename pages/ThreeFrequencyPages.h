@@ -46,7 +46,7 @@ public:
         FrequencyGroup = 1690,
         DurationGroup = 1482,
         MeterGroup = 1691,
-        FirstUnitLabel = 1692,  // 1692..1703: per row (very high first) "KHz  -", "KHz", "ms", "-"
+        FirstUnitLabel = 1692,  // 1692..1703: per band (low first) "KHz  -", "KHz", "ms", "-"
         LowPortLevel = 267,
         LowStarboardLevel = 268,
         HighPortLevel = 269,

@@ -9,8 +9,6 @@ namespace {
 
 using U = transmitUlvainPropPage;
 
-constexpr const char* kUnits[] = {"KHz  -", "KHz", "ms", "-"};
-
 constexpr ui::ToolTipText kToolTips[] = {
     {U::HighOn, "High Frequency Transmit Enable"}, {U::LowOn, "Low Frequency Transmit Enable"},
     {U::HighRange, "High Frequency Range"},        {U::HighSpin, "High Frequency Range"},
@@ -30,17 +28,9 @@ transmitUlvainPropPage::transmitUlvainPropPage(const ControlPageArgs& args, cons
                        {{2, 1, HighOn, HighRange, HighSpin, HighRateLabel, HighSlider, HighPercent},
                         {1, 0, LowOn, LowRange, LowSpin, LowRateLabel, LowSlider, LowPercent}},
                        kRangeUpFromTen, kRangeLadder) {
-    addControl(FrequencyGroup, ui::ControlKind::Group, "Frequencies");
-    addControl(DurationGroup, ui::ControlKind::Group, "Duration");
-    addControl(MeterGroup, ui::ControlKind::Group, "Signal Meter");
-    for (int i = 0; i < kUnitLabels; ++i) addControl(FirstUnitLabel + i, ui::ControlKind::Label, kUnits[i % 4]);
-    setMeterTexts({
-        {LowPortLevel, MeterValue::Level, 0},      {LowStarboardLevel, MeterValue::Level, 1},
-        {HighPortLevel, MeterValue::Level, 2},     {HighStarboardLevel, MeterValue::Level, 3},
-        {LowStart, MeterValue::FrequencyStart, 0}, {LowEnd, MeterValue::FrequencyEnd, 0},
-        {HighStart, MeterValue::FrequencyStart, 1}, {HighEnd, MeterValue::FrequencyEnd, 1},
-        {LowDuration, MeterValue::Duration, 0},    {HighDuration, MeterValue::Duration, 1},
-    });
+    addStatusPart(FrequencyGroup, DurationGroup, MeterGroup, FirstUnitLabel,
+                  {{LowPortLevel, LowStarboardLevel, LowStart, LowEnd, LowDuration},
+                   {HighPortLevel, HighStarboardLevel, HighStart, HighEnd, HighDuration}});
     showSlider();
     setToolTips(kToolTips);
     loadSettings();

@@ -25,7 +25,7 @@ public:
         FrequencyGroup = 1690,
         DurationGroup = 1482,
         MeterGroup = 1691,
-        FirstUnitLabel = 1692,  // 1692..1699: per row (high first) "KHz  -", "KHz", "ms", "-"
+        FirstUnitLabel = 1692,  // 1692..1699: per band (low first) "KHz  -", "KHz", "ms", "-"
         LowPortLevel = 267,
         LowStarboardLevel = 268,
         HighPortLevel = 269,
@@ -37,7 +37,6 @@ public:
         LowDuration = 1497,
         HighDuration = 1602,
     };
-    static constexpr int kUnitLabels = 8;
 
     transmitUlvainPropPage(const ControlPageArgs& args, const ControlPageContext& context, const PageServices& services);
 
