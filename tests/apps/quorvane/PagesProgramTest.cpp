@@ -25,7 +25,9 @@
 #include "pages/ImageCapturePage.h"
 #include "pages/ProgramPageFactory.h"
 #include "pages/proppageTransmit.h"
+#include "pages/proppageTransmitSAS.h"
 #include "pages/proppageTransmitSB.h"
+#include "core/app/SystemTypeTable.h"
 #include "mainframe/CMainFrame.h"
 #include "mainframe/CommandIds.h"
 #include "platform/MessageBoxService.h"
@@ -227,6 +229,41 @@ TEST_F(PagesProgramTest, TheSubBottomPageChoosesTheConfiguredPulseFromTheSonarsL
     EXPECT_FALSE(frame->commands().isEnabled(cmd::kTransmitOn));
     EXPECT_EQ(list->currentIndex(), -1);
     ASSERT_TRUE(waitProcessing([&] { return !transmit->isEnabled() && !transmit->isChecked(); }));
+
+    program.exit(startup::ExitKind::DontSaveSettings);
+}
+
+// Type 12's towfish page against the stand-in: its list is the sonar's, and a pulse chosen
+// there reaches the sonar and re-queries the multi-pulse calibration.
+TEST_F(PagesProgramTest, APulseChosenOnTheTowfishPageRequeriesTheCalibration) {
+    standin::SonarStandin sonar({.model = {.sonarType = 1, .subsystems = {{0, true}, {20, true}}}});
+    ASSERT_TRUE(sonar.start());
+    tmp.write("systemType.ncf", "12");
+    tmp.write(std::string(systemTypeRow(12).lastUsedName.substr(1)),
+              "[MessageSonarCommand]\nHostName=127.0.0.1\nPort=" + std::to_string(sonar.commandPort()) +
+                  "\n[MessageSonarData]\nHostName=127.0.0.1\nPort=" + std::to_string(sonar.dataPort()) +
+                  "\n[SBSonar1]\nPulse=CW 100 kHz\n" + test::topsidePortsAnyFree());
+    Program program;
+    program.setShutdownWait([](int64_t) {});
+    ASSERT_EQ(program.start({}).result, startup::StartupResult::Run);
+
+    DisplayWindow* window = program.displays()->window();
+    auto* page = dynamic_cast<ControlBarPageWidget*>(window->core().controlBar().page(ControlPageId::TransmitSAS));
+    ASSERT_NE(page, nullptr);
+    ASSERT_NE(dynamic_cast<proppageTransmitSAS*>(&page->page()), nullptr);
+    window->controlSheet()->setCurrentWidget(page);
+    auto* list = qobject_cast<QComboBox*>(page->control(proppageTransmitSAS::Pulse));
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(waitProcessing([&] { return list->count() == 2 && list->currentIndex() == 0; }));
+    EXPECT_EQ(list->itemText(1), "FM 400 kHz, 2 pulses");
+    EXPECT_TRUE(program.mainFrame()->commands().isEnabled(cmd::kTransmitOn));
+
+    const size_t queries = sonar.receivedCount(SonarPort::Command, MultiPulseCalibrationMessage);
+    list->setCurrentIndex(1);
+    emit list->activated(1);
+    EXPECT_EQ(fixedText(program.sonar()->getSubsystemConfig(1).Pulse), "FM 400 kHz");
+    ASSERT_TRUE(waitProcessing(
+        [&] { return sonar.receivedCount(SonarPort::Command, MultiPulseCalibrationMessage) > queries; }));
 
     program.exit(startup::ExitKind::DontSaveSettings);
 }
