@@ -45,10 +45,10 @@ struct MeterRules {
         Select select = Select::Indexed;
     };
     int levels = 0;
-    Set frequencies;
+    Set frequencies{};
     bool frequenciesAboveZero = false;  // else both ends not negative
-    Set pulseCounts;                    // counts 0..4
-    Set pulseDurations;                 // any value
+    Set pulseCounts{};                  // counts 0..4
+    Set pulseDurations{};               // any value
 };
 
 // A meter text of the page and the value it prints.

@@ -42,10 +42,10 @@ struct PageServices {
     // none: single ping) and the pulses in water its processor counts, the multi-pulse
     // calibration re-queried after a pulse choice, and the smoothed time (ms) between the
     // pings of a status slot (0 and 1: the sub-bottom channels; none or 0: no pings yet).
-    std::function<int()> multipingMode;
-    std::function<int32_t()> pulsesInWater;
-    std::function<void()> requeryPulseCalibration;
-    std::function<float(int statusSlot)> pingPeriodMs;
+    std::function<int()> multipingMode{};
+    std::function<int32_t()> pulsesInWater{};
+    std::function<void()> requeryPulseCalibration{};
+    std::function<float(int statusSlot)> pingPeriodMs{};
 };
 
 }  // namespace qv
