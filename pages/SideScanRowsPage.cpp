@@ -22,7 +22,10 @@ SideScanRowsPage::SideScanRowsPage(const ControlPageArgs& args, const ControlPag
         if (r.slider == 0) continue;
         // The rate column starts hidden; the page shows the slider in use.
         if (r.rateLabel != 0) addControl(r.rateLabel, ui::ControlKind::Label, "Ping Rate (%):").visible = false;
-        addSlider(r.slider, 0, kSliderEnd, kSliderPage).visible = false;
+        ui::FormControl& slider = addSlider(r.slider, 0, kSliderEnd);
+        slider.lineStep = kSliderLine;
+        slider.pageStep = kSliderPage;
+        slider.visible = false;
         addControl(r.percent, ui::ControlKind::Text).visible = false;
     }
 }
@@ -97,37 +100,16 @@ void SideScanRowsPage::loadSettings() {
     pushPending_ = true;
 }
 
-int SideScanRowsPage::sliderPosition(int current, ui::ScrollCode code, int reported) {
-    int next = current;
-    switch (code) {
-        case ui::ScrollCode::LineLeft:
-            next = current < 3 ? 0 : current - 2;
-            break;
-        case ui::ScrollCode::LineRight:
-            next = std::min(current + 2, kSliderEnd);
-            break;
-        case ui::ScrollCode::PageLeft:
-            next = std::max(current - kSliderPage, 0);
-            break;
-        case ui::ScrollCode::PageRight:
-            next = std::min(current + kSliderPage, kSliderEnd);
-            break;
-        case ui::ScrollCode::ThumbPosition:
-        case ui::ScrollCode::ThumbTrack:
-            next = reported;
-            break;
-        case ui::ScrollCode::Other:
-            break;
-    }
-    return std::clamp(next, 0, kSliderHighest);
+int SideScanRowsPage::sliderPosition(int moved) {
+    return std::clamp(moved, 0, kSliderHighest);
 }
 
-void SideScanRowsPage::onScroll(int, ui::ScrollCode code, int position) {
+void SideScanRowsPage::onSlide(int, int position) {
     // Whichever slider moved, the one in use acts.
     const SideScanRow* r = sliderRow();
     if (!r) return;
     ui::FormControl& slider = member(r->slider);
-    slider.value = sliderPosition(slider.value, code, position);
+    slider.value = sliderPosition(position);
     SubsystemConfig c = slot(r->slot);
     c.PingRateDivisor = divisorAt(slider.value);
     commit(c, r->slot);

@@ -6,8 +6,9 @@
 // rate. One row's slider is in use, chosen by the system type's rateSliderSlot trait; every
 // slider of the page acts on that row.
 //
-// The slider runs over 0..64 with a page of 5 and keeps its position within 0..60; position p
-// gives the divisor (5 p + 100) / 100, so 20 halves the ping rate and 60 quarters it.
+// The slider runs over 0..64 with a step of 2 and a page of 5 and keeps its position within
+// 0..60; position p gives the divisor (5 p + 100) / 100, so 20 halves the ping rate and 60
+// quarters it.
 
 #include <initializer_list>
 #include <span>
@@ -28,13 +29,14 @@ struct SideScanRow {
 class SideScanRowsPage : public SonarPage {
 public:
     static constexpr int kSliderEnd = 64;
+    static constexpr int kSliderLine = 2;
     static constexpr int kSliderPage = 5;
     static constexpr int kSliderHighest = 60;
 
     void loadSettings() override;
 
-    // The slider position after a move, within 0..kSliderHighest.
-    static int sliderPosition(int current, ui::ScrollCode code, int reported);
+    // The position the slider keeps of one the operator moved it to: within 0..kSliderHighest.
+    static int sliderPosition(int moved);
     static float divisorAt(int position) { return (5.0f * static_cast<float>(position) + 100.0f) / 100.0f; }
 
 protected:
@@ -66,7 +68,7 @@ protected:
     void onClick(int id) override;
     void onCommitBox(int id, std::optional<double> value) override;
     void onSpin(int id, int delta) override;
-    void onScroll(int id, ui::ScrollCode code, int position) override;
+    void onSlide(int id, int position) override;
     // After a row's "Sonar On" was sent.
     virtual void rowSwitched(const SideScanRow&, bool) {}
 

@@ -302,14 +302,17 @@ void proppagePlayback::OnBrowseRecordFolder() {
 }
 
 void proppagePlayback::OnBrowsePlayback() {
-    browsePlaybackFiles();
+    // While the playback folder is missing (as before the first file was played) the chooser
+    // opens where the recordings go now.
+    browsePlaybackFiles(platform::isExistingFolder(playbackFolder_) ? playbackFolder_
+                                                                    : services_.storage->getStorageControl().recordDir);
     updateData(false);
 }
 
-void proppagePlayback::browsePlaybackFiles() {
+void proppagePlayback::browsePlaybackFiles(const std::string& folder) {
     if (!choosers_) return;
     // The lock is taken only after the chooser returned.
-    std::optional<std::vector<std::string>> chosen = choosers_->choosePlaybackFiles(playbackFolder_, playbackFileName());
+    std::optional<std::vector<std::string>> chosen = choosers_->choosePlaybackFiles(folder, playbackFileName());
     if (chosen && !chosen->empty()) takePlaybackFiles(std::move(*chosen));
 }
 
@@ -569,7 +572,7 @@ void proppagePlayback::fileError(StorageControl& copy, bool visible) {
     {
         const int32_t depth = services_.storage->lockDepth();
         for (int32_t i = 0; i < depth; ++i) services_.storage->unlock();
-        browsePlaybackFiles();
+        browsePlaybackFiles(playbackFolder_);
         for (int32_t i = 0; i < depth; ++i) services_.storage->lock();
     }
     setStatus({});

@@ -29,15 +29,6 @@ FormControl& FormModel::addControl(int id, ControlKind kind, std::string caption
     return c;
 }
 
-FormControl& FormModel::addSlider(int id, int low, int high, int pageStep) {
-    FormControl& c = addControl(id, ControlKind::Slider);
-    c.min = low;
-    c.max = high;
-    c.value = low;
-    c.pageStep = pageStep;
-    return c;
-}
-
 FormControl& FormModel::addSpin(int id, int buddy) {
     FormControl& c = addControl(id, ControlKind::Spin);
     c.buddy = buddy;
@@ -56,6 +47,14 @@ FormControl& FormModel::addRealBox(int id, double min, double max) {
     FormControl& c = addControl(id, ControlKind::Box);
     c.min = min;
     c.max = max;
+    return c;
+}
+
+FormControl& FormModel::addSlider(int id, int min, int max) {
+    FormControl& c = addControl(id, ControlKind::Slider);
+    c.min = min;
+    c.max = max;
+    c.value = min;
     return c;
 }
 
@@ -159,6 +158,20 @@ void FormModel::spin(int id, int delta) {
     updateData(false);
 }
 
+void FormModel::slide(int id, int position) {
+    updateData(true);
+    // The slider stays where the operator put it until the model moves it.
+    if (auto it = controls_.find(id); it != controls_.end()) it->second.value = position;
+    onSlide(id, position);
+    updateData(false);
+}
+
+void FormModel::doubleClick(MouseButton button) {
+    updateData(true);
+    onDoubleClick(button);
+    updateData(false);
+}
+
 void FormModel::click(int id) {
     updateData(true);
     onClick(id);
@@ -171,12 +184,6 @@ void FormModel::selectItem(int id, int index) {
     if (auto it = controls_.find(id); it != controls_.end()) it->second.value = index;
     if (auto chosen = listChoices_.find(id); chosen != listChoices_.end()) chosen->second(index);
     else onSelectItem(id, index);
-    updateData(false);
-}
-
-void FormModel::scroll(int id, ScrollCode code, int position) {
-    updateData(true);
-    onScroll(id, code, position);
     updateData(false);
 }
 

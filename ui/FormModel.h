@@ -49,12 +49,8 @@ enum class ControlKind : uint8_t {
     Group,   // a group box whose title the model may change
     Button,  // push button
     Edit,    // text box holding a name, not a number: commits on Enter or focus loss
-    Slider,  // horizontal slider: value the position within min..max, pageStep its page
+    Slider,  // horizontal slider: value its position in min..max
 };
-
-// What moved a slider: an arrow key or a click beside the thumb (line, page), the thumb
-// dragged (track) or let go (position), or anything else (its ends).
-enum class ScrollCode : uint8_t { LineLeft, LineRight, PageLeft, PageRight, ThumbPosition, ThumbTrack, Other };
 
 struct FormControl {
     ControlKind kind = ControlKind::Text;
@@ -70,15 +66,17 @@ struct FormControl {
     // handler sees it; only digits can be typed.
     bool integer = false;
     bool digitsOnly = false;
+    // Value box: its range; slider: its positions (whole numbers).
     double min = std::numeric_limits<double>::lowest();
     double max = std::numeric_limits<double>::max();
+    // Slider: the steps of an arrow key and of a click beside the thumb (0: the toolkit's).
+    int lineStep = 0;
+    int pageStep = 0;
     // Value box and text box: the most characters it holds (0: no limit of its own); a value
     // box that is full commits what was typed when one more character comes.
     int maxChars = 0;
     // Text: the operator may select it (a status line holding file names).
     bool selectable = false;
-    // Slider: the step of a page (a click beside the thumb).
-    int pageStep = 0;
 };
 
 // The model's window.
@@ -115,11 +113,13 @@ public:
     // selected item (-1 none).
     std::string commitBox(int id, std::optional<double> value);
     void spin(int id, int delta);
+    // A slider moved by the operator to a position.
+    void slide(int id, int position);
+    // A double-click on the window's background (not on a control).
+    enum class MouseButton : uint8_t { Left, Right };
+    void doubleClick(MouseButton button);
     void click(int id);
     void selectItem(int id, int index);
-    // A slider moved: the code and the position the slider reports; the model sets the
-    // position it keeps (the control's value).
-    void scroll(int id, ScrollCode code, int position);
     // A text box: committed (Enter or focus loss), or edited by the operator (every change).
     void commitText(int id);
     void editText(int id);
@@ -149,8 +149,8 @@ protected:
     FormControl& addIntegerBox(int id, int maxChars, bool digitsOnly = false);
     // A value box read as a real number, clamped to min..max.
     FormControl& addRealBox(int id, double min, double max);
-    // A slider over low..high (at its low end) whose page is pageStep.
-    FormControl& addSlider(int id, int low, int high, int pageStep);
+    // A horizontal slider with the positions min..max.
+    FormControl& addSlider(int id, int min, int max);
     // A list whose choice runs `chosen` with the item's position instead of onSelectItem.
     FormControl& addList(int id, std::function<void(int index)> chosen = {});
     // Must have been added.
@@ -180,9 +180,10 @@ protected:
 
     virtual void onCommitBox(int, std::optional<double>) {}
     virtual void onSpin(int, int) {}
+    virtual void onSlide(int, int) {}
+    virtual void onDoubleClick(MouseButton) {}
     virtual void onClick(int) {}
     virtual void onSelectItem(int, int) {}
-    virtual void onScroll(int, ScrollCode, int) {}
     virtual void onCommitText(int) {}
     virtual void onEditText(int) {}
     virtual void onActivate() {}

@@ -20,23 +20,6 @@
 namespace qv::ui {
 namespace {
 
-ScrollCode scrollCode(int action) {
-    switch (action) {
-        case QAbstractSlider::SliderSingleStepSub:
-            return ScrollCode::LineLeft;
-        case QAbstractSlider::SliderSingleStepAdd:
-            return ScrollCode::LineRight;
-        case QAbstractSlider::SliderPageStepSub:
-            return ScrollCode::PageLeft;
-        case QAbstractSlider::SliderPageStepAdd:
-            return ScrollCode::PageRight;
-        case QAbstractSlider::SliderMove:
-            return ScrollCode::ThumbTrack;
-        default:
-            return ScrollCode::Other;
-    }
-}
-
 QString qs(const std::string& text) {
     return QString::fromStdString(text);
 }
@@ -221,11 +204,13 @@ QWidget* FormWidget::makeControl(int id, const FormControl& c) {
         }
         case ControlKind::Slider: {
             auto* slider = new QSlider(Qt::Horizontal);
-            connect(slider, &QAbstractSlider::actionTriggered, this, [this, id, handled, slider](int action) {
-                handled([&] { model_.scroll(id, scrollCode(action), slider->sliderPosition()); });
-                // The position the model keeps replaces the one the slider's own step gave.
-                if (const FormControl* kept = model_.find(id)) slider->setSliderPosition(kept->value);
-            });
+            slider->setRange(static_cast<int>(c.min), static_cast<int>(c.max));
+            if (c.lineStep > 0) slider->setSingleStep(c.lineStep);
+            if (c.pageStep > 0) slider->setPageStep(c.pageStep);
+            slider->setValue(c.value);
+            // Every position the operator moves it to (drag, keys, page clicks) is one call.
+            connect(slider, &QSlider::valueChanged, this,
+                    [this, id, handled](int position) { handled([&] { model_.slide(id, position); }); });
             w = slider;
             break;
         }
@@ -284,6 +269,13 @@ void FormWidget::writeControls() {
                 if (auto* check = qobject_cast<QCheckBox*>(w); check && check->isChecked() != (c->value != 0))
                     check->setChecked(c->value != 0);
                 break;
+            case ControlKind::Slider:
+                if (auto* slider = qobject_cast<QSlider*>(w); slider && slider->value() != c->value) {
+                    // Placed by the model, not moved by the operator: no commit.
+                    const QSignalBlocker block(slider);
+                    slider->setValue(c->value);
+                }
+                break;
             case ControlKind::Radio:
                 if (auto* radio = qobject_cast<QRadioButton*>(w); radio && radio->isChecked() != (c->value != 0)) {
                     // An exclusive radio button cannot be cleared while it is the checked one.
@@ -316,15 +308,6 @@ void FormWidget::showControlStates() {
                 break;
             case ControlKind::Group:
                 if (auto* group = qobject_cast<QGroupBox*>(w); group && group->title() != qs(c->text)) group->setTitle(qs(c->text));
-                break;
-            case ControlKind::Slider:
-                if (auto* slider = qobject_cast<QSlider*>(w)) {
-                    const QSignalBlocker block(slider);
-                    const int low = static_cast<int>(c->min), high = static_cast<int>(c->max);
-                    if (slider->minimum() != low || slider->maximum() != high) slider->setRange(low, high);
-                    if (slider->pageStep() != c->pageStep) slider->setPageStep(c->pageStep);
-                    if (slider->value() != c->value) slider->setValue(c->value);
-                }
                 break;
             case ControlKind::List:
                 if (auto* list = qobject_cast<QComboBox*>(w)) {

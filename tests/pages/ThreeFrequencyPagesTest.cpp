@@ -118,10 +118,11 @@ TEST(ThreeFrequencyPage, TheTypesSliderSlowsItsRow) {
     h.refresh();
     for (int id : {int(T::LowPercent), int(T::HighPercent), int(T::VeryHighPercent)}) EXPECT_EQ(h.text(id), "25") << id;
 
-    EXPECT_EQ(T::sliderPosition(2, ui::ScrollCode::LineLeft, 0), 0);
-    EXPECT_EQ(T::sliderPosition(7, ui::ScrollCode::LineLeft, 0), 5);
-    EXPECT_EQ(T::sliderPosition(3, ui::ScrollCode::PageLeft, 0), 0);
-    EXPECT_EQ(T::sliderPosition(12, ui::ScrollCode::Other, 40), 12);
+    slider(h, T::HighSlider)->triggerAction(QAbstractSlider::SliderPageStepSub);
+    EXPECT_EQ(slider(h, T::HighSlider)->value(), 55);
+    slider(h, T::HighSlider)->triggerAction(QAbstractSlider::SliderSingleStepSub);
+    EXPECT_EQ(slider(h, T::HighSlider)->value(), 53);
+    EXPECT_FLOAT_EQ(h.sonar.slot(2).PingRateDivisor, 3.65f);
 }
 
 TEST(ThreeFrequencyPage, BesideTheVehiclesSubBottomPageOnlyTheRowsShow) {
