@@ -24,8 +24,11 @@
 #include "pages/ProgramPageFactory.h"
 #include "pages/proppageTransmit.h"
 #include "platform/MessageBoxService.h"
+#include "display/views/WaterfallEngine.h"
 #include "display/views/WaterfallViewBase.h"
 #include "pages/VideoGainPage.h"
+#include "pages/ViewSettingsPage.h"
+#include "platform/Clock.h"
 #include "standins/sonar/SonarStandin.h"
 #include "standins/sonar/scene/ScenePinger.h"
 #include "standins/sonar/scene/SeafloorScene.h"
@@ -64,6 +67,11 @@ protected:
                      id == ControlPageId::ImageCaptureWendrik3)
                 EXPECT_TRUE(dynamic_cast<ControlBarPageWidget*>(page) &&
                             dynamic_cast<ImageCapturePage*>(&dynamic_cast<ControlBarPageWidget*>(page)->page()));
+            else if (ViewSettingsPage::serves(id)) {
+                auto* form = dynamic_cast<ControlBarPageWidget*>(page);
+                ASSERT_NE(form, nullptr);
+                EXPECT_NE(dynamic_cast<ViewSettingsPage*>(&form->page()), nullptr) << controlPageClass(id).className;
+            }
             else if (ProgramPageFactory::hasPageClass(id)) EXPECT_NE(dynamic_cast<ControlBarPageWidget*>(page), nullptr);
         }
     }
@@ -87,6 +95,16 @@ TEST_F(PagesProgramTest, TheDemosTypeShowsThePageClassesBuiltSoFar) {
     bool diskTab = false;
     for (int i = 0; i < sheet->count(); ++i) diskTab = diskTab || sheet->tabText(i) == "Disk";
     EXPECT_TRUE(diskTab);
+    // One tab per acoustic channel, each the channel page with its title.
+    for (ControlPageId id : {ControlPageId::ChannelLow, ControlPageId::ChannelHigh, ControlPageId::ChannelVeryHigh,
+                             ControlPageId::SubBottomChannel}) {
+        auto* channel = dynamic_cast<ControlBarPageWidget*>(program.displays()->window()->core().controlBar().page(id));
+        ASSERT_NE(channel, nullptr);
+        ASSERT_TRUE(ViewSettingsPage::serves(channel->page().id()));
+        const int tab = sheet->indexOf(channel);
+        ASSERT_GE(tab, 0);
+        EXPECT_EQ(sheet->tabText(tab).toStdString(), channel->page().args().title);
+    }
     auto* disk = dynamic_cast<DiskPageWidget*>(program.displays()->window()->core().controlBar().page(ControlPageId::Playback));
     ASSERT_NE(disk, nullptr);
     EXPECT_EQ(program.diskPage().page(), &disk->page());
@@ -245,6 +263,80 @@ TEST_F(PagesProgramTest, AGainTypedOnTheVideoGainPageBrightensTheWaterfall) {
     EXPECT_GT(brightGrey, darkGrey + 20) << darkGrey << " -> " << brightGrey;
     static_cast<QWidget*>(waterfall)->grab().save(
         QString::fromStdString((test::testOutputDir() / "video-gain-waterfall.png").string()));
+
+    program.exit(startup::ExitKind::DontSaveSettings);
+}
+
+// Type 75 against the stand-in pinging all four subsystems: a zoom typed into the "Low
+// Frequency" tab (display channel 2, display index 3) reaches that display's zoom on both
+// linked sides, and the low-frequency waterfall redraws at it once the settings have been
+// quiet for the views' quiet time.
+TEST_F(PagesProgramTest, AZoomTypedOnTheLowFrequencyPageRedrawsItsWaterfallAfterTheQuietTime) {
+    standin::SonarStandin sonar(
+        {.model = {.sonarType = 42, .subsystems = {{0, true}, {20, true}, {21, true}, {22, true}}}});
+    ASSERT_TRUE(sonar.start());
+    tmp.write("systemType.ncf", "75");
+    tmp.write("QuorvaneLastGantor.Okg", "[MessageSonarCommand]\nHostName=127.0.0.1\nPort=" +
+                                            std::to_string(sonar.commandPort()) +
+                                            "\n[MessageSonarData]\nHostName=127.0.0.1\nPort=" +
+                                            std::to_string(sonar.dataPort()) + "\n" +
+                                            test::topsidePortsAnyFree());
+    Program program;
+    program.setShutdownWait([](int64_t) {});
+    ASSERT_EQ(program.start({}).result, startup::StartupResult::Run);
+    expectRealClassesWhereTheyExist(program);
+
+    DisplayWindow* window = program.displays()->window();
+    auto* page = dynamic_cast<ControlBarPageWidget*>(window->core().controlBar().page(ControlPageId::ChannelLow));
+    ASSERT_NE(page, nullptr);
+    window->controlSheet()->setCurrentWidget(page);
+    EXPECT_EQ(window->controlSheet()->tabText(window->controlSheet()->currentIndex()), "Low Frequency");
+    // Display index 3, port side.
+    auto* waterfall = dynamic_cast<WaterfallViewBase*>(program.displays()->views().at(ViewKind::SideScanWaterfall, 6));
+    ASSERT_NE(waterfall, nullptr);
+    DisplayState& state = program.displays()->document()->state();
+
+    const standin::SeafloorScene seafloor(standin::SceneSettings{});
+    standin::ScenePinger pinger(seafloor, [&](SonarMessagePtr m) { sonar.send(standin::SonarPort::Data, m->wireBytes()); });
+    for (uint8_t subsystem : {SubsystemSideScan0, SubsystemSideScan1, SubsystemSideScan2, SubsystemSubBottom})
+        pinger.setPinging(subsystem, true, 100);
+    int64_t now = 0;
+    auto ping = [&] {
+        pinger.step(now += 100);
+        return true;
+    };
+    // Enough lines for the waterfall to have fitted itself to them.
+    ASSERT_TRUE(waitProcessing([&] { return ping() && waterfall->engine().traceCount() >= 20; }, 60'000));
+    ASSERT_TRUE(waitProcessing([&] { return ping() && waterfall->engine().traceCount() >= 30; }, 60'000));
+
+    auto* zoom = qobject_cast<ui::ValueBox*>(page->control(477));
+    ASSERT_NE(zoom, nullptr);
+    zoom->setFocus();
+    zoom->selectAll();
+    QTest::keyClicks(zoom, "200");
+    QTest::keyClick(zoom, Qt::Key_Return);
+    EXPECT_EQ(zoom->text(), " 200.00");
+    EXPECT_EQ(state.channels[3].zoom, (std::array<int32_t, 2>{200, 200}));
+    EXPECT_EQ(state.channels[0].zoom, (std::array<int32_t, 2>{100, 100})) << "another display";
+    const int64_t changed = state.lastChangeTime;
+    const int64_t rebuilds = waterfall->rebuildCount();
+
+    int64_t redrawnAt = 0;
+    ASSERT_TRUE(waitProcessing(
+        [&] {
+            ping();
+            if (waterfall->rebuildCount() == rebuilds) return false;
+            redrawnAt = platform::clock().monotonicMs();
+            return true;
+        },
+        60'000));
+    EXPECT_GT(redrawnAt - changed, WaterfallViewBase::kQuietMs) << "not before the quiet time";
+    EXPECT_EQ(dynamic_cast<WaterfallEngine&>(waterfall->engine()).state().zoom, 200);
+    EXPECT_EQ(state.channels[3].zoom[0], 200) << "the view took the zoom and kept it";
+    static_cast<QWidget*>(page)->grab().save(
+        QString::fromStdString((test::testOutputDir() / "low-frequency-channel-page.png").string()));
+    static_cast<QWidget*>(waterfall)->grab().save(
+        QString::fromStdString((test::testOutputDir() / "low-frequency-waterfall-zoom-200.png").string()));
 
     program.exit(startup::ExitKind::DontSaveSettings);
 }
