@@ -46,6 +46,22 @@ using T = proppageTransmit;
 
 class PagesProgramTest : public test::InFolderTest {
 protected:
+    // The type's last-used settings with both sonar links at the stand-in.
+    void writeStandinSettings(int type, const std::string& lastUsed, const standin::SonarStandin& sonar) {
+        tmp.write("systemType.ncf", std::to_string(type));
+        tmp.write(lastUsed, "[MessageSonarCommand]\nHostName=127.0.0.1\nPort=" + std::to_string(sonar.commandPort()) +
+                                "\n[MessageSonarData]\nHostName=127.0.0.1\nPort=" + std::to_string(sonar.dataPort()) +
+                                "\n" + test::topsidePortsAnyFree());
+    }
+    // Typed into a value box and committed with Enter.
+    static void enter(QWidget* box, const char* text) {
+        auto* value = qobject_cast<ui::ValueBox*>(box);
+        ASSERT_NE(value, nullptr);
+        value->setFocus();
+        value->selectAll();
+        QTest::keyClicks(value, QString::fromLatin1(text));
+        QTest::keyClick(value, Qt::Key_Return);
+    }
     // The tabs of the running program: each is its page class where one exists, else the
     // placeholder.
     static void expectRealClassesWhereTheyExist(Program& program) {
@@ -115,12 +131,7 @@ TEST_F(PagesProgramTest, TheDemosTypeShowsThePageClassesBuiltSoFar) {
 TEST_F(PagesProgramTest, ARangeTypedOnTheTransmitPageReachesTheSonar) {
     standin::SonarStandin sonar({.model = {.sonarType = 1, .subsystems = {{0, true}, {20, true}, {21, true}}}});
     ASSERT_TRUE(sonar.start());
-    tmp.write("systemType.ncf", "4");
-    tmp.write("QuorvaneLastCalvex.Okg", "[MessageSonarCommand]\nHostName=127.0.0.1\nPort=" +
-                                            std::to_string(sonar.commandPort()) +
-                                            "\n[MessageSonarData]\nHostName=127.0.0.1\nPort=" +
-                                            std::to_string(sonar.dataPort()) + "\n" +
-                                            test::topsidePortsAnyFree());
+    writeStandinSettings(4, "QuorvaneLastCalvex.Okg", sonar);
     Program program;
     program.setShutdownWait([](int64_t) {});
     ASSERT_EQ(program.start({}).result, startup::StartupResult::Run);
@@ -155,13 +166,6 @@ TEST_F(PagesProgramTest, ARangeTypedOnTheTransmitPageReachesTheSonar) {
     ASSERT_EQ(program.displays()->window()->controlSheet()->currentWidget(), page);
     auto* high = qobject_cast<ui::ValueBox*>(page->control(T::HighRange));
     auto* low = qobject_cast<ui::ValueBox*>(page->control(T::LowRange));
-    auto enter = [](ui::ValueBox* box, const char* text) {
-        box->setFocus();
-        box->selectAll();
-        QTest::keyClicks(box, QString::fromLatin1(text));
-        QTest::keyClick(box, Qt::Key_Return);
-    };
-
     enter(high, "400");
     EXPECT_EQ(high->text(), "250");
     ASSERT_TRUE(drain());
@@ -196,12 +200,7 @@ TEST_F(PagesProgramTest, ARangeTypedOnTheTransmitPageReachesTheSonar) {
 TEST_F(PagesProgramTest, AGainTypedOnTheVideoGainPageBrightensTheWaterfall) {
     standin::SonarStandin sonar;
     ASSERT_TRUE(sonar.start());
-    tmp.write("systemType.ncf", "27");
-    tmp.write("QuorvaneLastTesmir.Okg", "[MessageSonarCommand]\nHostName=127.0.0.1\nPort=" +
-                                            std::to_string(sonar.commandPort()) +
-                                            "\n[MessageSonarData]\nHostName=127.0.0.1\nPort=" +
-                                            std::to_string(sonar.dataPort()) + "\n" +
-                                            test::topsidePortsAnyFree());
+    writeStandinSettings(27, "QuorvaneLastTesmir.Okg", sonar);
     Program program;
     program.setShutdownWait([](int64_t) {});
     ASSERT_EQ(program.start({}).result, startup::StartupResult::Run);
@@ -238,22 +237,15 @@ TEST_F(PagesProgramTest, AGainTypedOnTheVideoGainPageBrightensTheWaterfall) {
             for (int x = 0; x < image.width(); ++x) sum += qGray(image.pixel(x, y));
         return sum / (image.width() * image.height());
     };
-    auto enter = [&](const char* text) {
-        auto* box = qobject_cast<ui::ValueBox*>(page->control(212));
-        box->setFocus();
-        box->selectAll();
-        QTest::keyClicks(box, QString::fromLatin1(text));
-        QTest::keyClick(box, Qt::Key_Return);
-    };
 
     DisplayStore& store = program.channelStore();
-    enter("-40");
+    enter(page->control(212), "-40");
     const DisplayChannelSettings dark = store.getChannel(2);
     EXPECT_EQ(dark.Gain, static_cast<int32_t>(-40.0f - dark.RefGain0));
     const double darkGrey = greyAfterRefill();
     ASSERT_GE(darkGrey, 0) << "the waterfall did not fill";
 
-    enter("40");
+    enter(page->control(212), "40");
     const DisplayChannelSettings bright = store.getChannel(2);
     EXPECT_EQ(bright.Gain, static_cast<int32_t>(40.0f - bright.RefGain0));
     EXPECT_EQ(bright.Gain2, bright.Gain);
@@ -275,12 +267,7 @@ TEST_F(PagesProgramTest, AZoomTypedOnTheLowFrequencyPageRedrawsItsWaterfallAfter
     standin::SonarStandin sonar(
         {.model = {.sonarType = 42, .subsystems = {{0, true}, {20, true}, {21, true}, {22, true}}}});
     ASSERT_TRUE(sonar.start());
-    tmp.write("systemType.ncf", "75");
-    tmp.write("QuorvaneLastGantor.Okg", "[MessageSonarCommand]\nHostName=127.0.0.1\nPort=" +
-                                            std::to_string(sonar.commandPort()) +
-                                            "\n[MessageSonarData]\nHostName=127.0.0.1\nPort=" +
-                                            std::to_string(sonar.dataPort()) + "\n" +
-                                            test::topsidePortsAnyFree());
+    writeStandinSettings(75, "QuorvaneLastGantor.Okg", sonar);
     Program program;
     program.setShutdownWait([](int64_t) {});
     ASSERT_EQ(program.start({}).result, startup::StartupResult::Run);
@@ -311,10 +298,7 @@ TEST_F(PagesProgramTest, AZoomTypedOnTheLowFrequencyPageRedrawsItsWaterfallAfter
 
     auto* zoom = qobject_cast<ui::ValueBox*>(page->control(477));
     ASSERT_NE(zoom, nullptr);
-    zoom->setFocus();
-    zoom->selectAll();
-    QTest::keyClicks(zoom, "200");
-    QTest::keyClick(zoom, Qt::Key_Return);
+    enter(zoom, "200");
     EXPECT_EQ(zoom->text(), " 200.00");
     EXPECT_EQ(state.channels[3].zoom, (std::array<int32_t, 2>{200, 200}));
     EXPECT_EQ(state.channels[0].zoom, (std::array<int32_t, 2>{100, 100})) << "another display";
