@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "dialogs/display/ConfigDisplay.h"
 #include "display/document/CSubBottomData.h"
 #include "display/window/ControlBarComposition.h"
 #include "pages/PageLayout.h"
@@ -249,13 +250,25 @@ TEST_F(ViewPagesTest, GroundRangeAndSpeedCorrectionGreyTheirRowsControlsWithinOn
     h.refresh();
     for (int id : {220, 481, 222, 223, 238, 239, 240, 241, 373, 374, 244, 245, 242, 243, 246, 247})
         EXPECT_TRUE(h.enabled(id)) << id;
-    // As the display dialog sets them.
-    sideScan(1).slantRange = 1;
-    sideScan(0).speedCorrect = 1;
+    // Switched on in the display dialog of a two-frequency type.
+    const DisplayDialogSpec& spec = *displayDialogForSystemType(4);
+    ConfigDisplay dialog(spec, {h.general, h.displayStore, {}});
+    dialog.setDocument(&document);
+    auto groupOf = [&](int index) {
+        for (size_t g = 0; g < spec.groups.size(); ++g) {
+            if (spec.groups[g].index == index) return g;
+        }
+        ADD_FAILURE() << "no group for display " << index;
+        return size_t{0};
+    };
+    dialog.setSlantRange(groupOf(1), 1);
+    dialog.setSpeedCorrection(groupOf(0), 1);
+    ASSERT_EQ(sideScan(1).slantRange, 1);
+    ASSERT_EQ(sideScan(0).speedCorrect, 1);
     h.refresh();
     for (int id : {238, 239, 240, 241, 373, 374, 244, 245}) EXPECT_FALSE(h.enabled(id)) << id;
     for (int id : {220, 481, 222, 223, 242, 243, 246, 247}) EXPECT_TRUE(h.enabled(id)) << id;
-    sideScan(1).slantRange = 0;
+    dialog.setSlantRange(groupOf(1), 0);
     h.refresh();
     EXPECT_TRUE(h.enabled(238));
 }
