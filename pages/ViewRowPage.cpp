@@ -30,7 +30,8 @@ int unitPosition(int32_t unit) {
 }
 
 int32_t clampedInt(double value, int32_t low, int32_t high) {
-    return static_cast<int32_t>(std::clamp(value, static_cast<double>(low), static_cast<double>(high)));
+    return static_cast<int32_t>(
+        std::clamp(value, static_cast<double>(low), static_cast<double>(high)));
 }
 
 }  // namespace
@@ -59,22 +60,26 @@ struct ViewRowPage::GridEntries {
 };
 
 struct ViewRowPage::FormatEntries {
-    std::array<int32_t*, 2> zoom;   // a sub-bottom display's one value on both sides
+    std::array<int32_t*, 2> zoom;  // a sub-bottom display's one value on both sides
     std::array<int32_t*, 2> lines;
-    int32_t* linked;                // none on a sub-bottom display
+    int32_t* linked;  // none on a sub-bottom display
     int32_t groundRange;
     int32_t speedCorrect;
 };
 
-ViewRowPage::ViewRowPage(const ControlPageArgs& args, const ControlPageContext& context, const PageServices& services,
+ViewRowPage::ViewRowPage(const ControlPageArgs& args, const ControlPageContext& context,
+                         const PageServices& services,
                          std::span<const ui::ToolTipText> fixedToolTips, bool greyAutomatic)
-    : GainRowPage(args, context, services), fixedToolTips_(fixedToolTips), greyAutomatic_(greyAutomatic) {
+    : GainRowPage(args, context, services),
+      fixedToolTips_(fixedToolTips),
+      greyAutomatic_(greyAutomatic) {
     updateToolTips();
 }
 
 DisplayTarget ViewRowPage::resolve(DisplayTarget target, int pageDisplay) {
     if (target.index == DisplayTarget::kPageDisplay) target.index = pageDisplay;
-    const int count = target.subBottom ? DisplayState::kSubBottomChannels : DisplayState::kViewChannels;
+    const int count =
+        target.subBottom ? DisplayState::kSubBottomChannels : DisplayState::kViewChannels;
     // A page made without its display index edits display 0.
     if (target.index < 0 || target.index >= count) target.index = 0;
     return target;
@@ -114,7 +119,8 @@ void ViewRowPage::addFormatRow(const FormatRowSpec& spec, int pageDisplay) {
         l.max = kMaxLines;
         addSpin(side == 0 ? ids.portLinesSpin : ids.starboardLinesSpin, lines);
     }
-    if (twoSides && ids.link != 0) addControl(ids.link, ui::ControlKind::Check, std::string(spec.linkCaption));
+    if (twoSides && ids.link != 0)
+        addControl(ids.link, ui::ControlKind::Check, std::string(spec.linkCaption));
     formats_.push_back(row);
 }
 
@@ -126,7 +132,8 @@ ViewRowPage::GridEntries ViewRowPage::gridOf(const GridRow& row) const {
         return {c.units, c.horizontalGrid, c.horizontalGridOn, c.verticalGrid, c.verticalGridOn, 0};
     }
     WaterfallChannelSettings& c = s.channels[i];
-    return {c.units, c.horizontalGrid, c.horizontalGridOn, c.verticalGrid, c.verticalGridOn, c.slantRange};
+    return {c.units,        c.horizontalGrid, c.horizontalGridOn,
+            c.verticalGrid, c.verticalGridOn, c.slantRange};
 }
 
 ViewRowPage::FormatEntries ViewRowPage::formatOf(const FormatRow& row) const {
@@ -137,7 +144,11 @@ ViewRowPage::FormatEntries ViewRowPage::formatOf(const FormatRow& row) const {
         return {{&c.zoom, &c.zoom}, {&c.scale, &c.scale}, nullptr, 0, 0};
     }
     WaterfallChannelSettings& c = s.channels[i];
-    return {{&c.zoom[0], &c.zoom[1]}, {&c.rowsPerLine[0], &c.rowsPerLine[1]}, &c.linked, c.slantRange, c.speedCorrect};
+    return {{&c.zoom[0], &c.zoom[1]},
+            {&c.rowsPerLine[0], &c.rowsPerLine[1]},
+            &c.linked,
+            c.slantRange,
+            c.speedCorrect};
 }
 
 void ViewRowPage::loadSettings() {
@@ -154,7 +165,8 @@ void ViewRowPage::loadGrid(GridRow& row) {
     const GridRowIds& ids = row.spec.ids;
     GridEntries g = gridOf(row);
     // Seconds and milliseconds mean nothing on a ground-range display: metres instead.
-    if (row.spec.labels == UnitLabels::GroundRange && g.groundRange != 0 && g.units == 1) g.units = 0;
+    if (row.spec.labels == UnitLabels::GroundRange && g.groundRange != 0 && g.units == 1)
+        g.units = 0;
     row.unitPosition = unitPosition(g.units);
     for (size_t i = 0; i < ids.units.size(); ++i)
         member(ids.units[i]).value = static_cast<int>(i) == row.unitPosition ? 1 : 0;
@@ -174,7 +186,8 @@ void ViewRowPage::loadFormat(FormatRow& row) {
         showZoom(row, side, *f.zoom[static_cast<size_t>(side)]);
         showLines(row, side, *f.lines[static_cast<size_t>(side)], false);
     }
-    if (row.sideScan() && row.spec.ids.link != 0) member(row.spec.ids.link).value = *f.linked != 0 ? 1 : 0;
+    if (row.sideScan() && row.spec.ids.link != 0)
+        member(row.spec.ids.link).value = *f.linked != 0 ? 1 : 0;
 }
 
 void ViewRowPage::showUnitLabels(const GridRow& row, int32_t unit, bool groundRange) {
@@ -186,7 +199,8 @@ void ViewRowPage::showUnitLabels(const GridRow& row, int32_t unit, bool groundRa
             break;
         case 1:
             horizontal = "seconds:";
-            vertical = row.spec.labels == UnitLabels::GroundRange && groundRange ? "meters:" : "ms:";
+            vertical =
+                row.spec.labels == UnitLabels::GroundRange && groundRange ? "meters:" : "ms:";
             break;
         case 2:
             horizontal = vertical = "feet:";
@@ -215,7 +229,8 @@ void ViewRowPage::showLines(FormatRow& row, int side, int32_t lines, bool wide) 
 
 bool ViewRowPage::gridDiffers(const GridRow& row) const {
     const GridEntries g = gridOf(row);
-    if ((g.horizontalGridOn != 0 ? 1 : 0) != row.horizontalOn || (g.verticalGridOn != 0 ? 1 : 0) != row.verticalOn)
+    if ((g.horizontalGridOn != 0 ? 1 : 0) != row.horizontalOn ||
+        (g.verticalGridOn != 0 ? 1 : 0) != row.verticalOn)
         return true;
     if (row.spec.watchGroundRange && g.groundRange != row.groundRange) return true;
     return unitPosition(g.units) != row.unitPosition;
@@ -255,7 +270,8 @@ void ViewRowPage::refresh() {
         loadSettings();
         if (displayState()) {
             for (const GridRow& row : grids_) {
-                if (row.spec.watchGroundRange) member(row.spec.ids.units[1]).enabled = gridOf(row).groundRange == 0;
+                if (row.spec.watchGroundRange)
+                    member(row.spec.ids.units[1]).enabled = gridOf(row).groundRange == 0;
             }
         }
     }
@@ -266,8 +282,10 @@ void ViewRowPage::refresh() {
 void ViewRowPage::updateToolTips() {
     toolTips_.assign(fixedToolTips_.begin(), fixedToolTips_.end());
     for (const FormatRow& row : formats_) {
-        const bool linked = row.spec.ids.link != 0 && find(row.spec.ids.link) && member(row.spec.ids.link).value != 0;
-        for (const LinkedToolTip& t : row.spec.toolTips) toolTips_.push_back({t.id, linked ? t.linked : t.unlinked});
+        const bool linked = row.spec.ids.link != 0 && find(row.spec.ids.link) &&
+                            member(row.spec.ids.link).value != 0;
+        for (const LinkedToolTip& t : row.spec.toolTips)
+            toolTips_.push_back({t.id, linked ? t.linked : t.unlinked});
     }
     setToolTips(toolTips_);
 }
@@ -316,10 +334,15 @@ bool ViewRowPage::spinGrid(int id, int delta) {
         const bool horizontal = id == ids.horizontalSpin;
         int32_t& interval = horizontal ? g.horizontalGrid : g.verticalGrid;
         // Onto the multiples of 25 from 25 to 500; an odd value snaps at the first click.
-        if (delta > 0) interval = std::max(kIntervalStep, (interval - kIntervalStep) / kIntervalStep * kIntervalStep);
-        else if (delta < 0) interval = std::min(kMaxInterval, (interval + kIntervalStep) / kIntervalStep * kIntervalStep);
+        if (delta > 0)
+            interval =
+                std::max(kIntervalStep, (interval - kIntervalStep) / kIntervalStep * kIntervalStep);
+        else if (delta < 0)
+            interval =
+                std::min(kMaxInterval, (interval + kIntervalStep) / kIntervalStep * kIntervalStep);
         document->markSettingsChanged();
-        member(horizontal ? ids.horizontalInterval : ids.verticalInterval).text = formatInt3(interval);
+        member(horizontal ? ids.horizontalInterval : ids.verticalInterval).text =
+            formatInt3(interval);
         document->applyDisplaySettings();
         return true;
     }
@@ -390,8 +413,10 @@ bool ViewRowPage::commitFormat(int id, std::optional<double> value) {
             showZoom(row, side, code);
         } else {
             int32_t& count = *f.lines[static_cast<size_t>(side)];
-            if (row.spec.linesTextGivesOne) count = parseLinesPerPing(member(id).text);
-            else if (value) count = clampedInt(*value, kMinLines, kMaxLines);
+            if (row.spec.linesTextGivesOne)
+                count = parseLinesPerPing(member(id).text);
+            else if (value)
+                count = clampedInt(*value, kMinLines, kMaxLines);
             showLines(row, side, count, true);
         }
         linkedCopy(row, side, zoom);
@@ -405,17 +430,21 @@ bool ViewRowPage::spinFormat(int id, int delta) {
     for (FormatRow& row : formats_) {
         const FormatRowIds& ids = row.spec.ids;
         const bool zoom = id == ids.portZoomSpin || (row.sideScan() && id == ids.starboardZoomSpin);
-        const bool lines = id == ids.portLinesSpin || (row.sideScan() && id == ids.starboardLinesSpin);
+        const bool lines =
+            id == ids.portLinesSpin || (row.sideScan() && id == ids.starboardLinesSpin);
         if (!zoom && !lines) continue;
         CSubBottomData* document = displayState();
         if (!document) return true;
         const int side = id == ids.portZoomSpin || id == ids.portLinesSpin ? 0 : 1;
         FormatEntries f = formatOf(row);
-        int32_t& value = zoom ? *f.zoom[static_cast<size_t>(side)] : *f.lines[static_cast<size_t>(side)];
+        int32_t& value =
+            zoom ? *f.zoom[static_cast<size_t>(side)] : *f.lines[static_cast<size_t>(side)];
         if (delta == 0) {
             // Only the value in force printed back.
-            if (zoom) showZoom(row, side, value);
-            else showLines(row, side, value, false);
+            if (zoom)
+                showZoom(row, side, value);
+            else
+                showLines(row, side, value, false);
             return true;
         }
         // The up arrow reports a negative change and zooms in or adds a line.

@@ -61,9 +61,9 @@ struct GridRowIds {
 };
 
 struct GridRowSpec {
-    std::string_view title;  // the row's label ("High:"), empty on one-row pages
-    GridRowIds ids;
-    DisplayTarget target;
+    std::string_view title = {};  // the row's label ("High:"), empty on one-row pages
+    GridRowIds ids = {};
+    DisplayTarget target = {};
     std::string_view horizontalCaption = "Horizontal";
     std::string_view verticalCaption = "Vertical";
     UnitLabels labels = UnitLabels::GroundRange;
@@ -88,9 +88,9 @@ struct LinkedToolTip {
 };
 
 struct FormatRowSpec {
-    std::string_view title;
-    FormatRowIds ids;
-    DisplayTarget target;
+    std::string_view title = {};
+    FormatRowIds ids = {};
+    DisplayTarget target = {};
     std::string_view linkCaption = "Link ";
     // Text without a number in a lines box stores 1 (else it keeps the value).
     bool linesTextGivesOne = false;
@@ -111,8 +111,9 @@ public:
 protected:
     // fixedToolTips: the page's texts that do not follow a link; greyAutomatic: the gain boxes
     // grey while the processing sets their values.
-    ViewRowPage(const ControlPageArgs& args, const ControlPageContext& context, const PageServices& services,
-                std::span<const ui::ToolTipText> fixedToolTips, bool greyAutomatic);
+    ViewRowPage(const ControlPageArgs& args, const ControlPageContext& context,
+                const PageServices& services, std::span<const ui::ToolTipText> fixedToolTips,
+                bool greyAutomatic);
 
     // Declare a row's controls; call in the constructor, then loadSettings at its end. The
     // page's own display index stands where the row names kPageDisplay.

@@ -13,7 +13,8 @@ constexpr GridRowIds kHighGrid{257, 259, 260, 258, 261, 262, {263, 264, 266, 116
 constexpr GridRowIds kLowGrid{247, 251, 252, 248, 249, 250, {253, 254, 265, 255}, 1226, 1228};
 constexpr GridRowIds kOneGrid{247, 251, 252, 248, 249, 250, {253, 254, 281, 255}, 1227, 1228};
 
-constexpr GridRowSpec kMotifGrids[] = {{"High:", kHighGrid, {false, 1}}, {"Low:", kLowGrid, {false, 0}}};
+constexpr GridRowSpec kMotifGrids[] = {{"High:", kHighGrid, {false, 1}},
+                                       {"Low:", kLowGrid, {false, 0}}};
 constexpr GridRowSpec kMotifSSGrids[] = {{"", kOneGrid, {false, 0}}};
 constexpr GridRowSpec kMotifSBGrids[] = {
     {.ids = kOneGrid, .target = {true, 0}, .labels = UnitLabels::None, .watchGroundRange = false}};
@@ -51,7 +52,8 @@ constexpr LinkedToolTip kHighLinkedTips[] = {
     {240, "High Frequency zoom factor in percent [1.33 - 800.00]",
      "High Frequency Starboard zoom factor in percent [1.33 - 800.00]"},
     {242, "High Frequency lines per ping [1 - 8]", "High Frequency Port lines per ping [1 - 8]"},
-    {246, "High Frequency lines per ping [1 - 8]", "High Frequency Starboard lines per ping [1 - 8]"},
+    {246, "High Frequency lines per ping [1 - 8]",
+     "High Frequency Starboard lines per ping [1 - 8]"},
 };
 constexpr LinkedToolTip kLowLinkedTips[] = {
     {220, "Low Frequency zoom factor in percent [1.33 - 800.00]",
@@ -63,26 +65,40 @@ constexpr LinkedToolTip kLowLinkedTips[] = {
 };
 constexpr LinkedToolTip kOneLinkedTips[] = {
     {220, "Zoom factor in percent [1.33 - 800.00]", "Port zoom factor in percent [1.33 - 800.00]"},
-    {222, "Zoom factor in percent [1.33 - 800.00]", "Starboard zoom factor in percent [1.33 - 800.00]"},
+    {222, "Zoom factor in percent [1.33 - 800.00]",
+     "Starboard zoom factor in percent [1.33 - 800.00]"},
     {373, "Lines per ping [1 - 8]", "Port lines per ping [1 - 8]"},
     {244, "Lines per ping [1 - 8]", "Starboard lines per ping [1 - 8]"},
 };
 constexpr LinkedToolTip kChannelLinkedTips[] = {
     {477, "Zoom factor in percent [1.33 - 800.00]", "Port zoom factor in percent [1.33 - 800.00]"},
-    {476, "Zoom factor in percent [1.33 - 800.00]", "Starboard zoom factor in percent [1.33 - 800.00]"},
+    {476, "Zoom factor in percent [1.33 - 800.00]",
+     "Starboard zoom factor in percent [1.33 - 800.00]"},
     {1778, "Lines per ping [1 - 8]", "Port lines per ping [1 - 8]"},
     {478, "Lines per ping [1 - 8]", "Starboard lines per ping [1 - 8]"},
 };
 
 constexpr FormatRowSpec kFormatRows[] = {
-    {.title = "High:", .ids = kHighFormat, .target = {false, 1}, .groundRangeGreys = kHighZoom,
-     .speedCorrectGreys = kHighLines, .toolTips = kHighLinkedTips},
-    {.title = "Low:", .ids = kLowFormat, .target = {false, 0}, .groundRangeGreys = kLowZoom,
-     .speedCorrectGreys = kLowLines, .toolTips = kLowLinkedTips},
+    {.title = "High:",
+     .ids = kHighFormat,
+     .target = {false, 1},
+     .groundRangeGreys = kHighZoom,
+     .speedCorrectGreys = kHighLines,
+     .toolTips = kHighLinkedTips},
+    {.title = "Low:",
+     .ids = kLowFormat,
+     .target = {false, 0},
+     .groundRangeGreys = kLowZoom,
+     .speedCorrectGreys = kLowLines,
+     .toolTips = kLowLinkedTips},
 };
 constexpr FormatRowSpec kFormatSSRows[] = {
-    {.ids = kLowFormat, .target = {false, 0}, .linkCaption = "Link Port and Starboard", .groundRangeGreys = kLowZoom,
-     .speedCorrectGreys = kLowLines, .toolTips = kOneLinkedTips},
+    {.ids = kLowFormat,
+     .target = {false, 0},
+     .linkCaption = "Link Port and Starboard",
+     .groundRangeGreys = kLowZoom,
+     .speedCorrectGreys = kLowLines,
+     .toolTips = kOneLinkedTips},
 };
 constexpr FormatRowSpec kFormatSBRows[] = {{.ids = kSubBottomFormat, .target = {true, 0}}};
 constexpr FormatRowSpec kFormatSBPPRows[] = {
@@ -90,30 +106,53 @@ constexpr FormatRowSpec kFormatSBPPRows[] = {
     {.title = "Primary:", .ids = kSubBottomFormat, .target = {true, 0}},
 };
 constexpr FormatRowSpec kSideScanChannelFormat[] = {
-    {.ids = kChannelFormat, .target = {false, kPage}, .linesTextGivesOne = true, .groundRangeGreys = kChannelZoom,
-     .speedCorrectGreys = kChannelLines, .toolTips = kChannelLinkedTips},
+    {.ids = kChannelFormat,
+     .target = {false, kPage},
+     .linesTextGivesOne = true,
+     .groundRangeGreys = kChannelZoom,
+     .speedCorrectGreys = kChannelLines,
+     .toolTips = kChannelLinkedTips},
 };
 constexpr FormatRowSpec kSubBottomChannelFormat[] = {
     {.ids = kSubBottomFormat, .target = {true, kPage}, .linesTextGivesOne = true},
 };
 
-constexpr PaletteListSpec kFormatPalettes[] = {{1029, {false, 1}, "High:"}, {1030, {false, 0}, "Low:"}};
+constexpr PaletteListSpec kFormatPalettes[] = {{1029, {false, 1}, "High:"},
+                                               {1030, {false, 0}, "Low:"}};
 constexpr PaletteListSpec kFormatSSPalettes[] = {{1030, {false, 0}, "Palette:"}};
 constexpr PaletteListSpec kFormatSBPalettes[] = {{1030, {true, 0}, "Palette:"}};
-constexpr PaletteListSpec kFormatSBPPPalettes[] = {{1031, {true, 1}, "Secondary:"}, {1030, {true, 0}, "Primary:"}};
+constexpr PaletteListSpec kFormatSBPPPalettes[] = {{1031, {true, 1}, "Secondary:"},
+                                                   {1030, {true, 0}, "Primary:"}};
 constexpr PaletteListSpec kSideScanChannelPalettes[] = {{1030, {false, kPage}, "Palette:"}};
 constexpr PaletteListSpec kSubBottomChannelPalettes[] = {{1030, {true, kPage}, "Palette:"}};
 
 // The channel pages' gain rows: no "Norm TVG".
-constexpr GainRowSpec kSideScanChannelGain{{.gain = 212, .gainSpin = 214, .tvg = 215, .tvgSpin = 216, .maxTvg = 217,
-                                            .maxTvgSpin = 218, .compression = 222, .compressionSpin = 223,
-                                            .starboard = 220, .starboardSpin = 221, .portTotal = 1079,
-                                            .starboardTotal = 1080, .normalize = 219},
-                                           0, true};
-constexpr GainRowSpec kSubBottomChannelGain{{.gain = 212, .gainSpin = 214, .tvg = 215, .tvgSpin = 216, .maxTvg = 217,
-                                             .maxTvgSpin = 218, .compression = 222, .compressionSpin = 223,
+constexpr GainRowSpec kSideScanChannelGain{{.gain = 212,
+                                            .gainSpin = 214,
+                                            .tvg = 215,
+                                            .tvgSpin = 216,
+                                            .maxTvg = 217,
+                                            .maxTvgSpin = 218,
+                                            .compression = 222,
+                                            .compressionSpin = 223,
+                                            .starboard = 220,
+                                            .starboardSpin = 221,
+                                            .portTotal = 1079,
+                                            .starboardTotal = 1080,
+                                            .normalize = 219},
+                                           0,
+                                           true};
+constexpr GainRowSpec kSubBottomChannelGain{{.gain = 212,
+                                             .gainSpin = 214,
+                                             .tvg = 215,
+                                             .tvgSpin = 216,
+                                             .maxTvg = 217,
+                                             .maxTvgSpin = 218,
+                                             .compression = 222,
+                                             .compressionSpin = 223,
                                              .normalize = 219},
-                                            0, false};
+                                            0,
+                                            false};
 
 constexpr ui::ToolTipText kMotifTips[] = {
     {247, "Low frequency horizontal lines active when checked"},
@@ -133,21 +172,22 @@ constexpr ui::ToolTipText kMotifTips[] = {
     {266, "Use feet for high frequency scale distances"},
     {1163, "Use yards for high frequency scale distances"},
 };
-#define QV_ONE_GRID_TIPS                                          \
-    {247, "Horizontal lines active when checked"},                \
-    {248, "Vertical lines active when checked"},                  \
-    {249, "Distance between vertical lines [1 - 500]"},           \
-    {251, "Distance between horizontal lines [1 - 500]"},         \
-    {253, "Use meters for scale distances"},                      \
-    {254, "Use seconds and milliseconds for scale distances"},    \
-    {255, "Use yards for scale distances"},                       \
-    {281, "Use feet for scale distances"}
-#define QV_CHANNEL_GAIN_TIPS                                                  \
-    {212, "Display Gain in dB [-699 - 699]"},                                 \
-    {215, "Time Variable Gain in dB per 100 meters [-600 - 600]"},            \
-    {217, "Maximum applied Time Variable Gain in dB [0 - 600]"},              \
-    {219, "Set the base display gain"},                                       \
-    {222, "Compression in dB [0 - 30] in 5 dB increments"}
+#define QV_ONE_GRID_TIPS                                                                        \
+    {247, "Horizontal lines active when checked"}, {248, "Vertical lines active when checked"}, \
+        {249, "Distance between vertical lines [1 - 500]"},                                     \
+        {251, "Distance between horizontal lines [1 - 500]"},                                   \
+        {253, "Use meters for scale distances"},                                                \
+        {254, "Use seconds and milliseconds for scale distances"},                              \
+        {255, "Use yards for scale distances"}, {                                               \
+        281, "Use feet for scale distances"                                                     \
+    }
+#define QV_CHANNEL_GAIN_TIPS                                           \
+    {212, "Display Gain in dB [-699 - 699]"},                          \
+        {215, "Time Variable Gain in dB per 100 meters [-600 - 600]"}, \
+        {217, "Maximum applied Time Variable Gain in dB [0 - 600]"},   \
+        {219, "Set the base display gain"}, {                          \
+        222, "Compression in dB [0 - 30] in 5 dB increments"           \
+    }
 constexpr ui::ToolTipText kOneGridTips[] = {QV_ONE_GRID_TIPS};
 constexpr ui::ToolTipText kFormatTips[] = {
     {1029, "Select color palette to use for high frequency waterfall display"},
@@ -194,13 +234,14 @@ constexpr ViewPageSpec withId(ViewPageSpec spec, P id) {
     return spec;
 }
 
-constexpr ViewPageSpec kSubBottomChannel{P::SubBottomChannel, kSubBottomChannelGrids, kSubBottomChannelFormat,
-                                         kSubBottomChannelPalettes, kSubBottomChannelTips, &kSubBottomChannelGain,
-                                         "Lines / Ping", false};
+constexpr ViewPageSpec kSubBottomChannel{P::SubBottomChannel,     kSubBottomChannelGrids,
+                                         kSubBottomChannelFormat, kSubBottomChannelPalettes,
+                                         kSubBottomChannelTips,   &kSubBottomChannelGain,
+                                         "Lines / Ping",          false};
 
-constexpr ViewPageSpec kSideScanChannel{P::ChannelLow, kSideScanChannelGrids, kSideScanChannelFormat,
-                                        kSideScanChannelPalettes, kSideScanChannelTips, &kSideScanChannelGain,
-                                        "Lines / Ping", true};
+constexpr ViewPageSpec kSideScanChannel{
+    P::ChannelLow,        kSideScanChannelGrids, kSideScanChannelFormat, kSideScanChannelPalettes,
+    kSideScanChannelTips, &kSideScanChannelGain, "Lines / Ping",         true};
 
 const ViewPageSpec kPages[] = {
     {P::Motif, kMotifGrids, {}, {}, kMotifTips},
@@ -235,7 +276,8 @@ const ViewPageSpec* ViewSettingsPage::specOf(ControlPageId id) {
 
 ViewSettingsPage::ViewSettingsPage(const ControlPageArgs& args, const ControlPageContext& context,
                                    const PageServices& services)
-    : ViewRowPage(args, context, services, checkedSpec(args.id).toolTips, checkedSpec(args.id).greyAutomatic) {
+    : ViewRowPage(args, context, services, checkedSpec(args.id).toolTips,
+                  checkedSpec(args.id).greyAutomatic) {
     const ViewPageSpec& spec = checkedSpec(args.id);
     const int displayIndex = args.viewChannel;
     if (spec.gain) {

@@ -46,7 +46,8 @@ public:
     // args.id must be one of the slots served; a page with a gain row needs
     // services.displayStore. The channel pages edit args.displayChannel and args.viewChannel
     // (0 for either when not given).
-    ViewSettingsPage(const ControlPageArgs& args, const ControlPageContext& context, const PageServices& services);
+    ViewSettingsPage(const ControlPageArgs& args, const ControlPageContext& context,
+                     const PageServices& services);
     // The grid and format pages need only the display document.
     ViewSettingsPage(const ControlPageArgs& args, const ControlPageContext& context);
 };

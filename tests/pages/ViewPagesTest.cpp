@@ -74,7 +74,8 @@ TEST(ViewRowFormats, ZoomCodesAndLinesPerPing) {
     const struct {
         const char* text;
         int lines;
-    } cases[] = {{"5", 5}, {"0", 1}, {"9", 8}, {"-3", 1}, {"abc", 1}, {"", 1}, {" 07x", 7}, {"99999999999999999999", 8}};
+    } cases[] = {{"5", 5},   {"0", 1}, {"9", 8},    {"-3", 1},
+                 {"abc", 1}, {"", 1},  {" 07x", 7}, {"99999999999999999999", 8}};
     for (const auto& c : cases) EXPECT_EQ(parseLinesPerPing(c.text), c.lines) << c.text;
 }
 
@@ -92,9 +93,10 @@ protected:
     ControlBarPageWidget& make(P id) { return make(id, argsOf(id)); }
     ControlBarPageWidget& make(P id, const ControlPageArgs& args) {
         h.widget.reset();
+        ControlPageContext context;
+        context.document = &document;
         h.widget = std::make_unique<ControlBarPageWidget>(
-            std::make_unique<ViewSettingsPage>(args, ControlPageContext{.document = &document}, h.services()),
-            layoutOf(id));
+            std::make_unique<ViewSettingsPage>(args, context, h.services()), layoutOf(id));
         h.widget->show();
         log.clear();
         return *h.widget;
@@ -107,8 +109,12 @@ protected:
             return e.size() > 5 && e.compare(e.size() - 5, 5, ":1002") == 0;
         }));
     }
-    WaterfallChannelSettings& sideScan(int index) { return document.state().channels[static_cast<size_t>(index)]; }
-    SubBottomChannelSettings& subBottom(int index) { return document.state().subBottom[static_cast<size_t>(index)]; }
+    WaterfallChannelSettings& sideScan(int index) {
+        return document.state().channels[static_cast<size_t>(index)];
+    }
+    SubBottomChannelSettings& subBottom(int index) {
+        return document.state().subBottom[static_cast<size_t>(index)];
+    }
     int64_t changeTime() const { return document.state().lastChangeTime; }
     // The clock moves on, so that a change mark shows as the new time.
     int64_t later() {
@@ -116,14 +122,17 @@ protected:
         return clock.monotonicMs();
     }
     std::string tip(int id) const { return h.control(id)->toolTip().toStdString(); }
-    bool checked(int id) const { return qobject_cast<QAbstractButton*>(h.control(id))->isChecked(); }
+    bool checked(int id) const {
+        return qobject_cast<QAbstractButton*>(h.control(id))->isChecked();
+    }
 
     platform::FakeClock clock;
     platform::ScopedClock scoped{clock};
     test::PageHarness h{75, tmp.file("settings.ini")};
     test::CallLog log;
     test::ViewBank bank{log};
-    CSubBottomData document{bank.table, DocumentSetup{&h.displayStore, &h.general, &h.app.profile(), 75, 0, {}}};
+    CSubBottomData document{
+        bank.table, DocumentSetup{&h.displayStore, &h.general, &h.app.profile(), 75, 0, {}}};
 
 private:
     int perApply_ = 1;
@@ -137,9 +146,16 @@ TEST_F(ViewPagesTest, TypedZoomPercentagesSnapToCodesAndMarkTheQuietTime) {
         int32_t code;
         const char* shown;
     } cases[] = {
-        {"150", 100, " 100.00"}, {"1000", 800, " 800.00"}, {"50", 2, "  50.00"}, {"49", 3, "  33.33"},
-        {"33", 3, "  33.33"},    {"33.3", 3, "  33.33"},   {"99.5", 2, "  50.00"}, {"1", 75, "   1.33"},
-        {"-5", 75, "   1.33"},   {"200", 200, " 200.00"},
+        {"150", 100, " 100.00"},
+        {"1000", 800, " 800.00"},
+        {"50", 2, "  50.00"},
+        {"49", 3, "  33.33"},
+        {"33", 3, "  33.33"},
+        {"33.3", 3, "  33.33"},
+        {"99.5", 2, "  50.00"},
+        {"1", 75, "   1.33"},
+        {"-5", 75, "   1.33"},
+        {"200", 200, " 200.00"},
         // No number: the code stays, and still counts as a zoom change.
         {"abc", 200, " 200.00"},
     };
@@ -167,8 +183,9 @@ TEST_F(ViewPagesTest, ZoomSpinsWalkTheLadderAndLinesStayWithinOneToEight) {
         bool up;
         int32_t to;
         const char* shown;
-    } steps[] = {{2, true, 100, " 100.00"}, {100, false, 2, "  50.00"}, {200, false, 100, " 100.00"},
-                 {800, true, 800, " 800.00"}, {75, false, 75, "   1.33"}, {150, true, 100, " 100.00"}};
+    } steps[] = {{2, true, 100, " 100.00"},    {100, false, 2, "  50.00"},
+                 {200, false, 100, " 100.00"}, {800, true, 800, " 800.00"},
+                 {75, false, 75, "   1.33"},   {150, true, 100, " 100.00"}};
     for (const auto& s : steps) {
         sideScan(0).zoom[0] = s.from;
         h.refresh();
@@ -277,25 +294,33 @@ TEST_F(ViewPagesTest, GridIntervalsChecksAndUnits) {
     make(P::MotifSS);
     struct Step {
         const char* what;
-        int id;            // a box when typed, else a spin
+        int id;  // a box when typed, else a spin
         const char* typed;
         bool up;
         int32_t expected;
         const char* shown;
     };
     const Step steps[] = {
-        {"typed", 251, "37", false, 37, " 37"},  {"up from 37", 252, nullptr, true, 50, " 50"},
-        {"typed", 251, "37", false, 37, " 37"},  {"down from 37", 252, nullptr, false, 25, " 25"},
-        {"typed", 251, "10", false, 10, " 10"},  {"up from 10", 252, nullptr, true, 25, " 25"},
-        {"typed", 251, "10", false, 10, " 10"},  {"down from 10", 252, nullptr, false, 25, " 25"},
-        {"at the top", 251, "500", false, 500, "500"}, {"up at the top", 252, nullptr, true, 500, "500"},
-        {"zero", 251, "0", false, 1, "  1"},     {"too large", 251, "600", false, 500, "500"},
+        {"typed", 251, "37", false, 37, " 37"},
+        {"up from 37", 252, nullptr, true, 50, " 50"},
+        {"typed", 251, "37", false, 37, " 37"},
+        {"down from 37", 252, nullptr, false, 25, " 25"},
+        {"typed", 251, "10", false, 10, " 10"},
+        {"up from 10", 252, nullptr, true, 25, " 25"},
+        {"typed", 251, "10", false, 10, " 10"},
+        {"down from 10", 252, nullptr, false, 25, " 25"},
+        {"at the top", 251, "500", false, 500, "500"},
+        {"up at the top", 252, nullptr, true, 500, "500"},
+        {"zero", 251, "0", false, 1, "  1"},
+        {"too large", 251, "600", false, 500, "500"},
     };
     for (const Step& s : steps) {
         const int64_t now = later();
         log.clear();
-        if (s.typed) h.enter(s.id, s.typed);
-        else s.up ? h.up(s.id) : h.down(s.id);
+        if (s.typed)
+            h.enter(s.id, s.typed);
+        else
+            s.up ? h.up(s.id) : h.down(s.id);
         EXPECT_EQ(sideScan(0).horizontalGrid, s.expected) << s.what;
         EXPECT_EQ(h.text(251), s.shown) << s.what;
         EXPECT_EQ(applies(), 1) << s.what;
@@ -323,7 +348,9 @@ TEST_F(ViewPagesTest, GridIntervalsChecksAndUnits) {
         int32_t code;
         const char* horizontal;
         const char* vertical;
-    } units[] = {{254, 1, "seconds:", "ms:"}, {281, 2, "feet:", "feet:"}, {255, 4, "yards:", "yards:"},
+    } units[] = {{254, 1, "seconds:", "ms:"},
+                 {281, 2, "feet:", "feet:"},
+                 {255, 4, "yards:", "yards:"},
                  {253, 0, "meters:", "meters:"}};
     const int64_t marked = changeTime();
     clock.advance(1000);
@@ -553,7 +580,8 @@ TEST_F(ViewPagesTest, ToolTipsOfEveryClass) {
         {P::Format, 481, "Low Frequency zoom factor in percent [1.33 - 800.00]"},
         {P::Format, 243, "High Frequency lines per ping [1 - 8]"},
         {P::Format, 1029, "Select color palette to use for high frequency waterfall display"},
-        {P::Format, 1052, "High frequency port and starboard display controls are linked when checked"},
+        {P::Format, 1052,
+         "High frequency port and starboard display controls are linked when checked"},
         {P::FormatSS, 223, "Zoom factor in percent [1.33 - 800.00]"},
         {P::FormatSS, 1051, "Port and starboard display controls are linked when checked"},
         {P::FormatSB, 374, "Lines per ping [1 - 8]"},
@@ -590,7 +618,8 @@ TEST_F(ViewPagesTest, ToolTipsOfEveryClass) {
 
 TEST_F(ViewPagesTest, WithoutADocumentTheHandlersOnlyExchangeData) {
     h.widget = std::make_unique<ControlBarPageWidget>(
-        std::make_unique<ViewSettingsPage>(argsOf(P::FormatSS), ControlPageContext{}), formatSSLayout());
+        std::make_unique<ViewSettingsPage>(argsOf(P::FormatSS), ControlPageContext{}),
+        formatSSLayout());
     h.widget->show();
     h.enter(220, "200");
     h.up(374);
@@ -603,8 +632,8 @@ TEST_F(ViewPagesTest, WithoutADocumentTheHandlersOnlyExchangeData) {
 
 TEST_F(ViewPagesTest, EachPageIsSavedForReview) {
     sideScan(0).horizontalGridOn = 1;
-    for (P id : {P::Motif, P::MotifSS, P::MotifSB, P::Format, P::FormatSS, P::FormatSB, P::FormatSBPP, P::ChannelLow,
-                 P::SubBottomChannel}) {
+    for (P id : {P::Motif, P::MotifSS, P::MotifSB, P::Format, P::FormatSS, P::FormatSB,
+                 P::FormatSBPP, P::ChannelLow, P::SubBottomChannel}) {
         make(id);
         h.refresh();
         h.widget->resize(h.widget->sizeHint());
