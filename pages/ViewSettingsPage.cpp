@@ -126,33 +126,26 @@ constexpr PaletteListSpec kFormatSBPPPalettes[] = {{1031, {true, 1}, "Secondary:
 constexpr PaletteListSpec kSideScanChannelPalettes[] = {{1030, {false, kPage}, "Palette:"}};
 constexpr PaletteListSpec kSubBottomChannelPalettes[] = {{1030, {true, kPage}, "Palette:"}};
 
-// The channel pages' gain rows: no "Norm TVG".
-constexpr GainRowSpec kSideScanChannelGain{{.gain = 212,
-                                            .gainSpin = 214,
-                                            .tvg = 215,
-                                            .tvgSpin = 216,
-                                            .maxTvg = 217,
-                                            .maxTvgSpin = 218,
-                                            .compression = 222,
-                                            .compressionSpin = 223,
-                                            .starboard = 220,
-                                            .starboardSpin = 221,
-                                            .portTotal = 1079,
-                                            .starboardTotal = 1080,
-                                            .normalize = 219},
-                                           0,
-                                           true};
-constexpr GainRowSpec kSubBottomChannelGain{{.gain = 212,
-                                             .gainSpin = 214,
-                                             .tvg = 215,
-                                             .tvgSpin = 216,
-                                             .maxTvg = 217,
-                                             .maxTvgSpin = 218,
-                                             .compression = 222,
-                                             .compressionSpin = 223,
-                                             .normalize = 219},
-                                            0,
-                                            false};
+// The channel pages' gain rows: no "Norm TVG"; the side-scan row adds the starboard offset
+// and the two sides' totals.
+constexpr GainRowIds kSubBottomChannelIds{.gain = 212,
+                                          .gainSpin = 214,
+                                          .tvg = 215,
+                                          .tvgSpin = 216,
+                                          .maxTvg = 217,
+                                          .maxTvgSpin = 218,
+                                          .compression = 222,
+                                          .compressionSpin = 223,
+                                          .normalize = 219};
+constexpr GainRowIds withStarboard(GainRowIds ids) {
+    ids.starboard = 220;
+    ids.starboardSpin = 221;
+    ids.portTotal = 1079;
+    ids.starboardTotal = 1080;
+    return ids;
+}
+constexpr GainRowSpec kSideScanChannelGain{withStarboard(kSubBottomChannelIds), 0, true};
+constexpr GainRowSpec kSubBottomChannelGain{kSubBottomChannelIds, 0, false};
 
 constexpr ui::ToolTipText kMotifTips[] = {
     {247, "Low frequency horizontal lines active when checked"},
