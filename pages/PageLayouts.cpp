@@ -81,11 +81,13 @@ ui::FormLayout viewPageLayout(ControlPageId id) {
     const ViewPageSpec& spec = *ViewSettingsPage::specOf(id);
     ui::FormLayout layout;
     if (const GainRowSpec* gain = spec.gain) {
-        layout.groups.push_back(gainRowColumn(*gain, {}, "TVG (dB/100M):"));
-        if (gain->sideScan && gain->ids.portTotal != 0)
-            layout.groups.push_back({0, "Video Gain",
-                                     {{{0, "Port:"}, {gain->ids.portTotal, {}}},
-                                      {{0, "Starboard:"}, {gain->ids.starboardTotal, {}}}}});
+        // The two sides' totals under the boxes: the page must fit beside its neighbours.
+        LayoutGroup column = gainRowColumn(*gain, "Video Gain", "TVG (dB/100M):");
+        if (gain->sideScan && gain->ids.portTotal != 0) {
+            column.rows.push_back({{0, "Port:"}, {gain->ids.portTotal, {}}});
+            column.rows.push_back({{0, "Starboard:"}, {gain->ids.starboardTotal, {}}});
+        }
+        layout.groups.push_back(std::move(column));
     }
     if (!spec.formats.empty()) {
         LayoutGroup rows{0, {}, {}, true};
@@ -101,10 +103,16 @@ ui::FormLayout viewPageLayout(ControlPageId id) {
                                      {ids.starboardZoomSpin, {}}, {0, spec.linesLabel}, {ids.starboardLines, {}},
                                      {ids.starboardLinesSpin, {}}});
         }
-        layout.groups.push_back(std::move(rows));
-        LayoutGroup palettes{0, "Palette", {}, true};
-        for (const PaletteListSpec& p : spec.palettes) palettes.rows.push_back({{0, p.title}, {p.id, {}}});
-        layout.groups.push_back(std::move(palettes));
+        // One palette list goes under the rows, two get their own box.
+        if (spec.palettes.size() == 1) {
+            rows.rows.push_back({{0, {}}, {0, {}}, {0, spec.palettes[0].title}, {spec.palettes[0].id, {}}});
+            layout.groups.push_back(std::move(rows));
+        } else {
+            layout.groups.push_back(std::move(rows));
+            LayoutGroup palettes{0, "Palette", {}, true};
+            for (const PaletteListSpec& p : spec.palettes) palettes.rows.push_back({{0, p.title}, {p.id, {}}});
+            layout.groups.push_back(std::move(palettes));
+        }
     }
     if (!spec.grids.empty()) {
         LayoutGroup grids{0, "Grids", {}, true};
