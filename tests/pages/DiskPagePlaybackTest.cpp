@@ -6,12 +6,9 @@
 
 #include <memory>
 
-#include "core/bus/BusRelay.h"
 #include "pages/proppagePlayback.h"
-#include "recording/playback/PlaybackProcessor.h"
 #include "tests/pages/PageFakes.h"
-#include "tests/recording/playback/PlaybackTestSupport.h"
-#include "tests/recording/processor/RecorderFixture.h"
+#include "tests/recording/playback/RunningBusesFixture.h"
 #include "tests/support/Wait.h"
 
 namespace qv::test {
@@ -19,16 +16,10 @@ namespace {
 
 using D = proppagePlayback;
 
-class DiskPagePlaybackTest : public RecorderTest {
+class DiskPagePlaybackTest : public PlaybackOnRunningBusesTest {
 protected:
     void SetUp() override {
-        RecorderTest::SetUp();
-        manual_ = false;
-        startBus(MessageProcessor::WorkerMode::Thread);
-        relay = std::make_unique<BusRelay>(input, *bus);
-        player = std::make_unique<PlaybackProcessor>(storage, input, PlaybackProcessor::Neighbours{});
-        bus->addObserver(player.get());
-        ASSERT_TRUE(input.start(400));
+        PlaybackOnRunningBusesTest::SetUp();
         storage.modifyControl([](StorageControl& c) { c.playbackDir = "D:\\old"; });
         ControlPageArgs args;
         args.id = ControlPageId::Playback;
@@ -40,11 +31,7 @@ protected:
     }
     void TearDown() override {
         page.reset();
-        bus->stop();
-        input.stop();
-        relay.reset();
-        player.reset();
-        RecorderTest::TearDown();
+        PlaybackOnRunningBusesTest::TearDown();
     }
     void commit(const std::string& text) {
         page->enterText(D::PlaybackFile, text);
@@ -52,9 +39,6 @@ protected:
     }
     StorageControl control() { return storage.getStorageControl(); }
 
-    MessageProcessor input{"sonarInputBus"};
-    std::unique_ptr<BusRelay> relay;
-    std::unique_ptr<PlaybackProcessor> player;
     MemorySonar sonar;
     DiskPageLink link;
     std::unique_ptr<D> page;
