@@ -16,7 +16,7 @@
 #include "pages/PropPageNavFileControl.h"
 #include "pages/SignalPage.h"
 #include "pages/VideoGainPage.h"
-#include "platform/NativePath.h"
+#include "pages/ViewSettingsPage.h"
 #include "pages/proppageTransmit.h"
 #include "pages/proppageTransmitMP.h"
 #include "pages/proppageTransmitMardisC.h"
@@ -30,6 +30,7 @@
 #include "pages/transmitUlvainPropPage.h"
 #include "pages/transmitDashelMPPropPage.h"
 #include "pages/transmitMardisPropPage.h"
+#include "platform/NativePath.h"
 #include "ui/FileChooser.h"
 
 namespace qv {
@@ -134,6 +135,19 @@ const PageClass kPageClasses[] = {
     {P::ImageCaptureSingle, capturePage<ImageCapturePage::Variant::Single>},
     {P::ImageCaptureDual, capturePage<ImageCapturePage::Variant::Dual>},
     {P::ImageCaptureWendrik3, capturePage<ImageCapturePage::Variant::Wendrik3>},
+    {P::Motif, documentPage<ViewSettingsPage, motifLayout>},
+    {P::MotifSS, documentPage<ViewSettingsPage, motifSSLayout>},
+    {P::MotifSB, documentPage<ViewSettingsPage, motifSBLayout>},
+    {P::Format, documentPage<ViewSettingsPage, formatLayout>},
+    {P::FormatSS, documentPage<ViewSettingsPage, formatSSLayout>},
+    {P::FormatSB, documentPage<ViewSettingsPage, formatSBLayout>},
+    {P::FormatSBPP, documentPage<ViewSettingsPage, formatSBPPLayout>},
+    {P::ChannelMotionTolerant, servicePage<ViewSettingsPage, sideScanChannelLayout>},
+    {P::ChannelLow, servicePage<ViewSettingsPage, sideScanChannelLayout>},
+    {P::ChannelHigh, servicePage<ViewSettingsPage, sideScanChannelLayout>},
+    {P::ChannelVeryHigh, servicePage<ViewSettingsPage, sideScanChannelLayout>},
+    {P::SubBottomChannel, servicePage<ViewSettingsPage, subBottomChannelLayout>},
+    {P::SubBottomChannel2, servicePage<ViewSettingsPage, subBottomChannelLayout>},
 };
 
 const PageClass* pageClass(ControlPageId id) {
