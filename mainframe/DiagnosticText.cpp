@@ -71,6 +71,19 @@ constexpr const char* kPortStates[] = {"",
                                        "Unknown",
                                        "Unknown"};
 
+// Modem status codes 1..7: line 1 and whether the reset can be asked for (also while the
+// modem does not answer).
+struct ModemStateText {
+    const char* text;
+    bool resetEnabled;
+};
+constexpr ModemStateText kModemStates[] = {
+    {"Establishing Halvern Serial Connection", false}, {"Problem:  Internal Error", false},
+    {"Problem:  Halvern Serial Configuration", false}, {"Problem:  Halvern No Serial Connection", false},
+    {"Problem:  Halvern No Status", true},             {"Problem:  Halvern No Connection", true},
+    {"Problem:  Halvern Status Timeout", true},
+};
+
 void flagsAndFaults(const SonarHealthFields& h, SonarDiagnosticText& t) {
     if (h.flagsA == 0 && h.temperatureState == 0 && h.faultFlags == 0) return;
     t.lines[1] = format("Service Flags: %04X-%02X-%08X", static_cast<unsigned>(h.flagsB) * 256 + h.flagsA,
@@ -248,14 +261,14 @@ HalvernDiagnosticText buildHalvernDiagnosticText(const HalvernDiagnosticInput& i
             t.lines[58] = format("%ld", static_cast<long>(f.downlinkRate));
             break;
         }
-        case 1: t.lines[1] = "Establishing Halvern Serial Connection"; t.reset = Reset::Disabled; break;
-        case 2: t.lines[1] = "Problem:  Internal Error"; t.reset = Reset::Disabled; t.line1Red = true; break;
-        case 3: t.lines[1] = "Problem:  Halvern Serial Configuration"; t.reset = Reset::Disabled; t.line1Red = true; break;
-        case 4: t.lines[1] = "Problem:  Halvern No Serial Connection"; t.reset = Reset::Disabled; t.line1Red = true; break;
-        case 5: t.lines[1] = "Problem:  Halvern No Status"; t.reset = Reset::Enabled; t.line1Red = true; break;
-        case 6: t.lines[1] = "Problem:  Halvern No Connection"; t.reset = Reset::Enabled; t.line1Red = true; break;
-        case 7: t.lines[1] = "Problem:  Halvern Status Timeout"; t.reset = Reset::Enabled; t.line1Red = true; break;
-        default: t.reset = Reset::Shown; break;
+        default:
+            if (in.modemStatus >= 1 && in.modemStatus <= 7) {
+                const ModemStateText& row = kModemStates[in.modemStatus - 1];
+                t.lines[1] = row.text;
+                t.reset = row.resetEnabled ? Reset::Enabled : Reset::Disabled;
+                t.line1Red = in.modemStatus >= 2;
+            }
+            break;
     }
     t.lines[8] = "Halvern COM Port:";
     t.lines[18] = format("%ld", static_cast<long>(in.port));
