@@ -40,6 +40,9 @@ inline constexpr int kBathymetryDisplay = 32896;
 inline constexpr int kBinnedDataDisplay = 32911;
 inline constexpr int kSeafloorDisplay = 32912;
 
+// The sonar's health.
+inline constexpr int kDiagnosticInformation = 32840;
+
 // Image capture, by capture channel.
 inline constexpr int kImageCapture0 = 32930;
 inline constexpr int kImageCaptureSubBottom0 = 32991;

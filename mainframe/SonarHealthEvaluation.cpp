@@ -20,6 +20,10 @@ SonarHealthEvaluation::SonarHealthEvaluation(COkarn2App& app, const GeneralSetti
                                              HealthWindows& windows)
     : app_(app), general_(general), sources_(std::move(sources)), windows_(windows) {}
 
+void SonarHealthEvaluation::acknowledgeDepthWarning() {
+    app_.sonarStatusFlag.store(1);
+}
+
 void SonarHealthEvaluation::checkEngineInputs() {
     const int pingingSlot = app_.bathyFrequency == 2 ? 1 : 2;
     const bool pinging = sources_.subsystem && sources_.subsystem(pingingSlot).SonarOn != 0;

@@ -83,6 +83,9 @@ public:
     // sets or clears it.
     bool diagnosticWindowShown() const { return diagnosticWindowShown_; }
     void setDiagnosticWindowShown(bool shown) { diagnosticWindowShown_ = shown; }
+    // The depth warning's "Done": it is not opened again until the sonar facade clears the
+    // acknowledgement (when the command link's state changes).
+    void acknowledgeDepthWarning();
     // Whether the tow-link modem is watched (from the first evaluation after the General
     // settings were loaded with a port of 1..17).
     bool modemAttached() const { return modemAttached_; }

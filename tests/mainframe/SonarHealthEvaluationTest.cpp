@@ -220,7 +220,7 @@ TEST_F(SonarHealthEvaluationTest, DepthWarning) {
         const int expected = type == 5 ? 0 : 1;
         EXPECT_EQ(windows.opened[ChildRow::FishOutOfWater], expected);
         windows.open[ChildRow::FishOutOfWater] = false;  // Done ...
-        app.sonarStatusFlag = 1;                        // ... acknowledges
+        evaluation->acknowledgeDepthWarning();         // ... acknowledges
         evaluation->evaluate();
         EXPECT_EQ(windows.opened[ChildRow::FishOutOfWater], expected);
         app.sonarStatusFlag = 0;  // the command link's state changed
