@@ -22,6 +22,7 @@
 #include "mainframe/DiagnosticInfoSonar.h"
 #include "ui/ValueBox.h"
 #include "platform/MessageBoxService.h"
+#include "standins/diagnostics/DiagStandin.h"
 #include "standins/sonar/SonarStandin.h"
 #include "tests/apps/quorvane/InFolderTest.h"
 #include "tests/support/TopsidePorts.h"
@@ -33,9 +34,10 @@ namespace {
 class MainFrameStandinTest : public test::InFolderTest {
 protected:
     // The type's last-used settings with both links at the stand-in.
-    void writeSettings(int type, const std::string& lastUsed, const standin::SonarStandin& sonar) {
+    void writeSettings(int type, const std::string& lastUsed, const standin::SonarStandin& sonar,
+                       const std::string& extra = {}) {
         tmp.write("systemType.ncf", std::to_string(type));
-        tmp.write(lastUsed, "[MessageSonarCommand]\nHostName=127.0.0.1\nPort=" + std::to_string(sonar.commandPort()) +
+        tmp.write(lastUsed, extra + "[MessageSonarCommand]\nHostName=127.0.0.1\nPort=" + std::to_string(sonar.commandPort()) +
                                 "\n[MessageSonarData]\nHostName=127.0.0.1\nPort=" + std::to_string(sonar.dataPort()) +
                                 "\n[Message]\nEnableTimeSync=0\n" +
                                 test::topsidePortsAnyFree());
@@ -356,6 +358,44 @@ TEST_F(MainFrameStandinTest, AnUnreachableSonarIsPingedAndNamedInRed) {
         for (int x = 4; x < 500; ++x)
             if ((window->panel().pixel(x, y) & 0xFFFFFF) == (DiagnosticWindow::kAlertRed & 0xFFFFFF)) ++red;
     EXPECT_GT(red, 20);
+    program.exit(startup::ExitKind::DontSaveSettings);
+}
+
+// With the towfish diagnostics watched, the sonar window's lamps follow the lamp word of the
+// block the diagnostics interface serves.
+TEST_F(MainFrameStandinTest, DiagnosticLampsFollowTheDiagnosticsInterface) {
+    // The dual-frequency side-scan model, whose diagnostics follow the setting.
+    standin::SonarStandinOptions options;
+    options.model.sonarType = 1;
+    standin::SonarStandin sonar(options);
+    ASSERT_TRUE(sonar.start());
+    standin::DiagStandin diag;
+    ASSERT_TRUE(diag.start());
+    std::vector<std::uint8_t> block(standin::DiagStandin::kStatusBlockSize, 0);
+    block[0] = 1;                                // status: valid
+    block[4] = 1;                                // fish power on
+    block[16] = 0b00'00'10'01;                   // lamp 0 on, lamp 1 blinking
+    block[17] = 0b11'00;                         // lamp 5 not shown
+    diag.setStatusBlock(block);
+    writeSettings(4, "QuorvaneLastCalvex.Okg", sonar,
+                  "[General]\nRemoteDiagnostic=1\nHalvernPort=0\n[MessageDiagnosticIO]\nHostName=127.0.0.1\nPort=" +
+                      std::to_string(diag.port()) + "\n");
+    Program program;
+    program.setShutdownWait([](int64_t) {});
+    ASSERT_EQ(program.start({}).result, startup::StartupResult::Run);
+    CMainFrame& frame = *program.mainFrame();
+    ASSERT_TRUE(frame.triggerCommand(cmd::kDiagnosticInformation));
+    DiagnosticInfoSonar* window = sonarWindow(frame);
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(waitProcessing([&] {
+        window->refresh();
+        return window->text().lines[5] == "Diagnostic Connected";
+    })) << window->text().lines[5];
+    EXPECT_EQ(window->text().lines[16], "On");
+    EXPECT_EQ(window->text().lamps[0], LampState::On);
+    EXPECT_EQ(window->text().lamps[1], LampState::Blinking);
+    EXPECT_EQ(window->text().lamps[2], LampState::Off);
+    EXPECT_EQ(window->text().lamps[5], LampState::NotShown);
     program.exit(startup::ExitKind::DontSaveSettings);
 }
 
