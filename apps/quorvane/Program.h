@@ -130,7 +130,7 @@ struct ProgramOptions {
     EngineLauncher* engineLauncher = nullptr;
     // One ICMP echo to the sonar's host while its command link is down (the echo layer's
     // result: a reply's sequence or a negative errno); null: net::IcmpEcho.
-    std::function<int(std::string_view host)> pinger;
+    std::function<int(std::string_view host)> pinger = {};
 };
 
 class Program final : public QObject, public startup::StartupHost, public startup::ShutdownSteps {

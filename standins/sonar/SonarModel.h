@@ -91,7 +91,7 @@ struct SonarModelOptions {
     // zeroed body of the size a sonar without records sends.
     std::vector<std::uint8_t> arrayInformation;
     std::array<std::vector<std::uint8_t>, 2> arrayCalibration;
-    StandinHealth health;
+    StandinHealth health{};
 };
 
 class SonarModel {

@@ -52,7 +52,9 @@ TEST_F(SonarTextTest, LinkDownShowsNoReadoutsFromTheStaleBlock) {
     in.gapFillerEnabled = true;
     const SonarDiagnosticText t = build();
     for (int i = 1; i < SonarDiagnosticText::kLines; ++i)
-        if (i != 5 && i != 7) EXPECT_EQ(t.lines[static_cast<size_t>(i)], "") << i;
+        if (i != 5 && i != 7) {
+            EXPECT_EQ(t.lines[static_cast<size_t>(i)], "") << i;
+        }
     EXPECT_EQ(t.lines[5], "Diagnostic Not Monitored");
     EXPECT_EQ(t.lines[7], "Gap Filler Enabled");
 }
@@ -175,7 +177,9 @@ TEST(HalvernText, ModemStatesAndTheResetButton) {
         t = buildHalvernDiagnosticText(in);
         const Reset expected = code == 8 ? Reset::Shown : (code >= 1 && code <= 4) ? Reset::Disabled : Reset::Enabled;
         EXPECT_EQ(t.reset, expected) << code;
-        if (code >= 2 && code <= 7) EXPECT_TRUE(t.line1Red) << code;
+        if (code >= 2 && code <= 7) {
+            EXPECT_TRUE(t.line1Red) << code;
+        }
     }
     for (int port : {0, 11}) {
         in.port = port;

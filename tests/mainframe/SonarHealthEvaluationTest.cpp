@@ -134,7 +134,9 @@ TEST_F(SonarHealthEvaluationTest, HealthBlockThresholdsByGroup) {
         c.fill(block);
         evaluation->evaluate();
         EXPECT_EQ(sonarShown(), c.fault);
-        if (c.fault) EXPECT_FALSE(windows.shown.back().overflowAlert);
+        if (c.fault) {
+            EXPECT_FALSE(windows.shown.back().overflowAlert);
+        }
     }
 }
 
