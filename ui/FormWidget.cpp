@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSlider>
 #include <QVBoxLayout>
 
 #include "common/settings/IniStore.h"
@@ -201,6 +202,16 @@ QWidget* FormWidget::makeControl(int id, const FormControl& c) {
             w = list;
             break;
         }
+        case ControlKind::Slider: {
+            auto* slider = new QSlider(Qt::Horizontal);
+            slider->setRange(static_cast<int>(c.min), static_cast<int>(c.max));
+            slider->setValue(c.value);
+            // Every position the operator moves it to (drag, keys, page clicks) is one call.
+            connect(slider, &QSlider::valueChanged, this,
+                    [this, id, handled](int position) { handled([&] { model_.slide(id, position); }); });
+            w = slider;
+            break;
+        }
         case ControlKind::Text: {
             auto* text = new QLabel;
             if (c.selectable) text->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -255,6 +266,13 @@ void FormWidget::writeControls() {
             case ControlKind::Check:
                 if (auto* check = qobject_cast<QCheckBox*>(w); check && check->isChecked() != (c->value != 0))
                     check->setChecked(c->value != 0);
+                break;
+            case ControlKind::Slider:
+                if (auto* slider = qobject_cast<QSlider*>(w); slider && slider->value() != c->value) {
+                    // Placed by the model, not moved by the operator: no commit.
+                    const QSignalBlocker block(slider);
+                    slider->setValue(c->value);
+                }
                 break;
             case ControlKind::Radio:
                 if (auto* radio = qobject_cast<QRadioButton*>(w); radio && radio->isChecked() != (c->value != 0)) {

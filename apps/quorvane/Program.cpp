@@ -11,6 +11,7 @@
 #include "apps/quorvane/DisplayChannelMap.h"
 #include "apps/quorvane/ProgramFrontEnd.h"
 #include "apps/quorvane/ProgramTargetExport.h"
+#include "bathymetry/ui/BathyDialogInstall.h"
 #include "bathymetry/ui/BathyDisplayInstall.h"
 #include "common/messages/MessageTypes.h"
 #include "core/net/IcmpEcho.h"
@@ -28,6 +29,7 @@
 #include "mainframe/AssemblyDisplayWindow.h"
 #include "mainframe/CMainFrame.h"
 #include "mainframe/CommandIds.h"
+#include "pages/BrowseForFolder.h"
 #include "platform/MessageBoxService.h"
 #include "platform/NativePath.h"
 #include "platform/TerminationSignals.h"
@@ -226,6 +228,17 @@ void Program::createMainFrame() {
     // The windows of each folder that has them, once.
     installBathymetryDisplays(*frame_, {displayStore_, binning_, bathyState_, &engineStatus_},
                               app_.traits().bathyDisplayCommands);
+    // The bathymetry configuration dialogs ("&Bathymetry"), on the models with bathymetry.
+    if (hasBathymetry(app_.systemType.load()))
+        installBathyDialogs(*frame_, {.state = bathyState_,
+                                      .binning = binning_,
+                                      .store = displayStore_,
+                                      .storage = storage_,
+                                      .app = app_,
+                                      .sonarOn = [this](int slot) { return sonar_.getSubsystemConfig(slot).SonarOn; },
+                                      .chooseFolder = [this](std::string& folder) {
+                                          return chooser_ && browseForFolder(*chooser_, frame_.get(), folder);
+                                      }});
     // The display configuration dialogs ("&Display"), on the displays window's document.
     installDisplayDialogs(*frame_, {.services = {general_, displayStore_,
                                                  [this](uint32_t mark) { navigation_.input().resetEventNumbers(mark); }},
