@@ -19,5 +19,14 @@ const ui::FormLayout& displaySSLayout();
 const ui::FormLayout& displayVYRLayout();
 const ui::FormLayout& displaySBLayout();
 const ui::FormLayout& displaySBPPLayout();
+const ui::FormLayout& motifLayout();
+const ui::FormLayout& motifSSLayout();
+const ui::FormLayout& motifSBLayout();
+const ui::FormLayout& formatLayout();
+const ui::FormLayout& formatSSLayout();
+const ui::FormLayout& formatSBLayout();
+const ui::FormLayout& formatSBPPLayout();
+const ui::FormLayout& sideScanChannelLayout();
+const ui::FormLayout& subBottomChannelLayout();
 
 }  // namespace qv

@@ -4,6 +4,7 @@
 
 #include "pages/SignalPage.h"
 #include "pages/VideoGainPage.h"
+#include "pages/ViewSettingsPage.h"
 #include "pages/proppageTransmit.h"
 #include "pages/proppageTransmitMP.h"
 #include "pages/proppageTransmitMardisC.h"
@@ -70,6 +71,66 @@ ui::FormLayout videoGainLayout(ControlPageId id, std::initializer_list<std::stri
                                {row.ids.starboardTotal, {}}});
     }
     if (!totals.rows.empty()) layout.groups.push_back(std::move(totals));
+    return layout;
+}
+
+// A grid, format or channel page: the gain row with its totals, the format rows and palette
+// lists, the grid rows and each row's unit buttons (a group of their own, so that the buttons
+// of two rows do not exclude each other).
+ui::FormLayout viewPageLayout(ControlPageId id) {
+    const ViewPageSpec& spec = *ViewSettingsPage::specOf(id);
+    ui::FormLayout layout;
+    if (const GainRowSpec* gain = spec.gain) {
+        // The two sides' totals under the boxes: the page must fit beside its neighbours.
+        LayoutGroup column = gainRowColumn(*gain, "Video Gain", "TVG (dB/100M):");
+        if (gain->sideScan && gain->ids.portTotal != 0) {
+            column.rows.push_back({{0, "Port:"}, {gain->ids.portTotal, {}}});
+            column.rows.push_back({{0, "Starboard:"}, {gain->ids.starboardTotal, {}}});
+        }
+        layout.groups.push_back(std::move(column));
+    }
+    if (!spec.formats.empty()) {
+        LayoutGroup rows{0, {}, {}, true};
+        for (const FormatRowSpec& r : spec.formats) {
+            // A side-scan display: port above starboard, the link beside them.
+            const FormatRowIds& ids = r.ids;
+            const bool twoSides = ids.starboardZoom != 0;
+            rows.rows.push_back({{0, r.title}, {0, twoSides ? "Port" : ""}, {0, "Zoom (%):"}, {ids.portZoom, {}},
+                                 {ids.portZoomSpin, {}}, {0, spec.linesLabel}, {ids.portLines, {}},
+                                 {ids.portLinesSpin, {}}, {ids.link, {}}});
+            if (twoSides)
+                rows.rows.push_back({{0, {}}, {0, "Starboard"}, {0, "Zoom (%):"}, {ids.starboardZoom, {}},
+                                     {ids.starboardZoomSpin, {}}, {0, spec.linesLabel}, {ids.starboardLines, {}},
+                                     {ids.starboardLinesSpin, {}}});
+        }
+        // One palette list goes under the rows, two get their own box.
+        if (spec.palettes.size() == 1) {
+            rows.rows.push_back({{0, {}}, {0, {}}, {0, spec.palettes[0].title}, {spec.palettes[0].id, {}}});
+            layout.groups.push_back(std::move(rows));
+        } else {
+            layout.groups.push_back(std::move(rows));
+            LayoutGroup palettes{0, "Palette", {}, true};
+            for (const PaletteListSpec& p : spec.palettes) palettes.rows.push_back({{0, p.title}, {p.id, {}}});
+            layout.groups.push_back(std::move(palettes));
+        }
+    }
+    if (!spec.grids.empty()) {
+        LayoutGroup grids{0, "Grids", {}, true};
+        for (const GridRowSpec& r : spec.grids) {
+            const GridRowIds& ids = r.ids;
+            grids.rows.push_back({{0, r.title}, {ids.horizontalOn, {}}, {0, "Interval"}, {ids.horizontalInterval, {}},
+                                  {ids.horizontalSpin, {}}, {ids.horizontalLabel, {}}});
+            grids.rows.push_back({{0, {}}, {ids.verticalOn, {}}, {0, "Interval"}, {ids.verticalInterval, {}},
+                                  {ids.verticalSpin, {}}, {ids.verticalLabel, {}}});
+        }
+        layout.groups.push_back(std::move(grids));
+        for (const GridRowSpec& r : spec.grids) {
+            LayoutGroup scale{0, "Scale", {}};
+            if (!r.title.empty()) scale.rows.push_back({{0, r.title}});
+            for (int unit : r.ids.units) scale.rows.push_back({{unit, {}}});
+            layout.groups.push_back(std::move(scale));
+        }
+    }
     return layout;
 }
 
@@ -197,6 +258,51 @@ const ui::FormLayout& displaySBLayout() {
 const ui::FormLayout& displaySBPPLayout() {
     static const ui::FormLayout kLayout = videoGainLayout(ControlPageId::DisplaySBPP,
                                                       {"Secondary Waterfall", "Primary Waterfall"}, "TVG (dB/100M):");
+    return kLayout;
+}
+
+const ui::FormLayout& motifLayout() {
+    static const ui::FormLayout kLayout = viewPageLayout(ControlPageId::Motif);
+    return kLayout;
+}
+
+const ui::FormLayout& motifSSLayout() {
+    static const ui::FormLayout kLayout = viewPageLayout(ControlPageId::MotifSS);
+    return kLayout;
+}
+
+const ui::FormLayout& motifSBLayout() {
+    static const ui::FormLayout kLayout = viewPageLayout(ControlPageId::MotifSB);
+    return kLayout;
+}
+
+const ui::FormLayout& formatLayout() {
+    static const ui::FormLayout kLayout = viewPageLayout(ControlPageId::Format);
+    return kLayout;
+}
+
+const ui::FormLayout& formatSSLayout() {
+    static const ui::FormLayout kLayout = viewPageLayout(ControlPageId::FormatSS);
+    return kLayout;
+}
+
+const ui::FormLayout& formatSBLayout() {
+    static const ui::FormLayout kLayout = viewPageLayout(ControlPageId::FormatSB);
+    return kLayout;
+}
+
+const ui::FormLayout& formatSBPPLayout() {
+    static const ui::FormLayout kLayout = viewPageLayout(ControlPageId::FormatSBPP);
+    return kLayout;
+}
+
+const ui::FormLayout& sideScanChannelLayout() {
+    static const ui::FormLayout kLayout = viewPageLayout(ControlPageId::ChannelLow);
+    return kLayout;
+}
+
+const ui::FormLayout& subBottomChannelLayout() {
+    static const ui::FormLayout kLayout = viewPageLayout(ControlPageId::SubBottomChannel);
     return kLayout;
 }
 

@@ -294,6 +294,12 @@ void FormWidget::showControlStates() {
         if (!c) continue;
         if (w->isEnabled() != c->enabled) w->setEnabled(c->enabled);
         if (!w->isHidden() != c->visible) w->setVisible(c->visible);
+        // A tool tip may follow the model's state (the link of a display's two sides).
+        if (c->kind != ControlKind::Text && c->kind != ControlKind::Label && c->kind != ControlKind::Group) {
+            const std::optional<std::string> tip = model_.toolTip(id);
+            const QString text = tip ? qs(*tip) : QString();
+            if (w->toolTip() != text) w->setToolTip(text);
+        }
         switch (c->kind) {
             case ControlKind::Check:
             case ControlKind::Radio:

@@ -1,6 +1,7 @@
 #include "apps/quorvane/Program.h"
 
 #include <QGuiApplication>
+#include <QPointer>
 #include <QScreen>
 #include <QSocketNotifier>
 #include <array>
@@ -137,9 +138,30 @@ void Program::onTerminationSignal() {
 }
 
 void Program::exit(startup::ExitKind kind) {
+    if (shutdown_.ran() || exitWaiting_) return;
+    platform::MessageBoxService& boxes = platform::MessageBoxService::instance();
     // A bus thread may be waiting on a box (the system-type check asks from the sonarInputBus
     // worker); the sequence stops that thread, so the box is answered "declined" first.
-    if (!shutdown_.ran()) platform::MessageBoxService::instance().closeAll();
+    boxes.closeAll();
+    // Asked for from inside a modal loop (a chooser, a dialog, a box: their nested event loops
+    // serve the termination signal and the frame's commands), the sequence would take the
+    // windows down under the handler that opened the loop. The loops end as cancelled first;
+    // once the last has returned, the sequence runs from the event loop.
+    platform::ModalLoops& loops = boxes.modalLoops();
+    if (loops.running()) {
+        exitWaiting_ = true;
+        loops.endAll([program = QPointer<Program>(this), kind] {
+            if (!program) return;
+            QMetaObject::invokeMethod(
+                program,
+                [program, kind] {
+                    program->exitWaiting_ = false;
+                    program->exit(kind);
+                },
+                Qt::QueuedConnection);
+        });
+        return;
+    }
     shutdown_.run(kind);
 }
 

@@ -145,7 +145,8 @@ public:
 
     // Runs start-up; Run means: enter the event loop.
     startup::StartupOutcome start(const startup::CommandLine& commandLine);
-    // The exit sequence (once).
+    // The exit sequence (once). Asked for while a modal chooser, dialog or box runs, it ends
+    // them (cancelled) and runs from the event loop once they have returned.
     void exit(startup::ExitKind kind);
 
     COkarn2App& app() { return app_; }
@@ -500,6 +501,7 @@ private:
     std::vector<uint8_t> pingOffPending_;  // subsystems whose ping-off the commandBus did not take
     QSocketNotifier* signalNotifier_ = nullptr;
     bool terminationSeen_ = false;  // a termination signal arrived during start-up
+    bool exitWaiting_ = false;      // the exit waits for the modal loops it ended to return
     startup::ShutdownSequence shutdown_;
     std::unique_ptr<startup::ApplicationStartup> startup_;
 };

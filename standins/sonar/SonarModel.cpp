@@ -87,7 +87,10 @@ void SonarModel::apply(std::uint16_t type, std::uint8_t subsystem, std::uint8_t 
     auto value = wordOf(body);
     switch (type) {
     case PingEnableMessage:
-        if (value) subsystems_[subsystem].pingOn = *value != 0;
+        if (value) {
+            subsystems_[subsystem].pingOn = *value != 0;
+            subsystems_[subsystem].pingCommanded = true;
+        }
         break;
     case RangeMessage:
         if (value && *value > 0) {
@@ -285,6 +288,11 @@ std::uint32_t SonarModel::intervalMs(std::uint8_t subsystem) const {
 bool SonarModel::pingOn(std::uint8_t subsystem) const {
     auto it = subsystems_.find(subsystem);
     return it != subsystems_.end() && it->second.pingOn;
+}
+
+bool SonarModel::pingCommanded(std::uint8_t subsystem) const {
+    auto it = subsystems_.find(subsystem);
+    return it != subsystems_.end() && it->second.pingCommanded;
 }
 
 std::optional<std::pair<std::uint32_t, std::uint32_t>> SonarModel::sampleWindow(

@@ -106,6 +106,8 @@ public:
 
     // State for tests.
     bool pingOn(std::uint8_t subsystem) const;
+    // Whether the program has set the subsystem's ping enable since the start.
+    bool pingCommanded(std::uint8_t subsystem) const;
     // The ping interval the subsystem's rate or range gives (ms).
     std::uint32_t intervalMs(std::uint8_t subsystem) const;
     // The sample window (first sample, samples) of the subsystem's last sample count.
@@ -136,6 +138,7 @@ public:
 private:
     struct Subsystem {
         bool pingOn = false;
+        bool pingCommanded = false;
         bool byRange = true;
         std::int32_t rateMilli = 10'000;   // Hz x 1000
         std::int32_t rangeMilli = 75'000;  // m x 1000
