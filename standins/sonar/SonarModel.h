@@ -65,6 +65,20 @@ struct StandinCalibration {
     bool operator==(const StandinCalibration&) const = default;
 };
 
+// The sonar's health as its health reply (40) reports it; all zero unless a test sets it.
+struct StandinHealth {
+    std::uint32_t overflowCount = 0;     // 0
+    std::uint32_t activityCount = 0;     // 32
+    std::uint8_t serviceFlagsA = 0;      // 36
+    std::uint8_t serviceFlagsB = 0;      // 39
+    std::uint8_t temperatureState = 0;   // 40
+    std::uint8_t timeStatus = 0;         // 41: bits 0-3 source, 4-6 sync status, 7 PPS error
+    std::int32_t temperature = 0;        // 48, thousandths of a degree Celsius
+    std::int32_t supplyVoltage = 0;      // 52, millivolts
+    std::array<std::uint8_t, 8> portStates{};  // 68..75, two 4-bit states a byte, low nibble first
+    std::uint32_t faultFlags = 0;        // 76
+};
+
 struct SonarModelOptions {
     std::uint32_t sonarType = 23;
     std::vector<StandinSubsystem> subsystems{{0, true}, {20, true}, {21, true}};
@@ -79,6 +93,7 @@ struct SonarModelOptions {
     // zeroed body of the size a sonar without records sends.
     std::vector<std::uint8_t> arrayInformation;
     std::array<std::vector<std::uint8_t>, 2> arrayCalibration;
+    StandinHealth health{};
 };
 
 class SonarModel {
