@@ -20,15 +20,26 @@
 //   3. One `ChildRow -> maker` row in the install function of the folder that holds the
 //      window: the maker wraps the model in ui::ModelessConfigDialog (Done, Escape, owner,
 //      placement) with its layout, caption and class name.
-// Each folder that holds windows has one install function, called once by the program after
-// it made the frame; it plugs the folder's makers and the commands that toggle them:
+// Each group of windows (a folder's dialogs, a folder's displays) has one install function,
+// called once by the program after it made the frame; it plugs the group's makers and the
+// commands that toggle them:
 //   installDisplayDialogs (dialogs/display/DisplayDialogs.h), installBathymetryDisplays
-//   (bathymetry/ui/BathyDisplayInstall.h).
+//   (bathymetry/ui/BathyDisplayInstall.h), installBathyDialogs (bathymetry/ui/BathyDialogInstall.h),
+//   installSonarHealth (mainframe/SonarHealthWindows.h: the diagnostic and warning windows).
 // The program closes every installed window (ChildWindows::closeInstalled) before the objects
 // they read go.
 //
-// The example: the display configuration dialogs ("Configure Displays"), eleven classes that
-// differ only in their row of dialogs/display/DisplayDialogTable.cpp. Their model is
+// The worked example of one dialog: "Basic Bathymetric Controls". Its model is
+// BathymetricProcessingBasicConfigurationDialog, in
+//   bathymetry/ui/BathymetricProcessingConfigurationDialog.h
+// (declareControls, loadSettings, refresh and the on* handlers over the bathymetry state), its
+// layout bathyConfigurationLayout (same file), and its row one line of the table in
+// bathymetry/ui/BathyDialogInstall.cpp, whose loop plugs each maker and sets each command with
+// frame.commands().setHandler(id, ...). tests/bathymetry/ui/BathyDialogsTest.cpp drives the
+// model alone.
+//
+// The example of a family: the display configuration dialogs ("Configure Displays"), eleven
+// classes that differ only in their row of dialogs/display/DisplayDialogTable.cpp. Their model is
 // ConfigDisplay (dialogs/display/ConfigDisplay.h: declareControls and the on* handlers), their
 // layout displayDialogLayout (same file), and their rows:
 //

@@ -39,6 +39,13 @@ inline constexpr int kHydrophoneSelection = 32925;
 inline constexpr int kBathymetryDisplay = 32896;
 inline constexpr int kBinnedDataDisplay = 32911;
 inline constexpr int kSeafloorDisplay = 32912;
+// The bathymetry configuration dialogs.
+inline constexpr int kBathyBasicControls = 32893;     // "Basic &Controls"
+inline constexpr int kBathyAdvancedControls = 32903;  // "&Advanced Controls"
+inline constexpr int kBathyEngineeringControls = 32894;  // "&Engineering Controls"
+
+// The sonar's health.
+inline constexpr int kDiagnosticInformation = 32840;
 
 // Image capture, by capture channel.
 inline constexpr int kImageCapture0 = 32930;

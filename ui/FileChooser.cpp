@@ -3,6 +3,8 @@
 #include <QFileDialog>
 #include <QStringList>
 
+#include "ui/ModalRunner.h"
+
 namespace qv::ui {
 
 namespace {
@@ -52,7 +54,8 @@ std::optional<std::vector<std::string>> QtFileChooser::chooseFiles(QWidget* pare
             dialog.setOption(QFileDialog::ShowDirsOnly, true);
             break;
     }
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+    ModalDialogLoop loop(dialog);
+    if (dialog.exec() != QDialog::Accepted || loop.ended() || dialog.selectedFiles().isEmpty()) return std::nullopt;
     std::vector<std::string> paths;
     for (const QString& path : dialog.selectedFiles()) paths.push_back(path.toStdString());
     return paths;

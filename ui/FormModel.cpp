@@ -50,6 +50,14 @@ FormControl& FormModel::addRealBox(int id, double min, double max) {
     return c;
 }
 
+FormControl& FormModel::addSlider(int id, int min, int max) {
+    FormControl& c = addControl(id, ControlKind::Slider);
+    c.min = min;
+    c.max = max;
+    c.value = min;
+    return c;
+}
+
 FormControl& FormModel::addList(int id, std::function<void(int)> chosen) {
     if (chosen) listChoices_[id] = std::move(chosen);
     return addControl(id, ControlKind::List);
@@ -147,6 +155,20 @@ std::string FormModel::commitBox(int id, std::optional<double> value) {
 void FormModel::spin(int id, int delta) {
     updateData(true);
     onSpin(id, delta);
+    updateData(false);
+}
+
+void FormModel::slide(int id, int position) {
+    updateData(true);
+    // The slider stays where the operator put it until the model moves it.
+    if (auto it = controls_.find(id); it != controls_.end()) it->second.value = position;
+    onSlide(id, position);
+    updateData(false);
+}
+
+void FormModel::doubleClick(MouseButton button) {
+    updateData(true);
+    onDoubleClick(button);
     updateData(false);
 }
 

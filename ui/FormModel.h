@@ -49,6 +49,7 @@ enum class ControlKind : uint8_t {
     Group,   // a group box whose title the model may change
     Button,  // push button
     Edit,    // text box holding a name, not a number: commits on Enter or focus loss
+    Slider,  // horizontal slider: value its position in min..max
 };
 
 struct FormControl {
@@ -65,8 +66,12 @@ struct FormControl {
     // handler sees it; only digits can be typed.
     bool integer = false;
     bool digitsOnly = false;
+    // Value box: its range; slider: its positions (whole numbers).
     double min = std::numeric_limits<double>::lowest();
     double max = std::numeric_limits<double>::max();
+    // Slider: the steps of an arrow key and of a click beside the thumb (0: the toolkit's).
+    int lineStep = 0;
+    int pageStep = 0;
     // Value box and text box: the most characters it holds (0: no limit of its own); a value
     // box that is full commits what was typed when one more character comes.
     int maxChars = 0;
@@ -108,6 +113,11 @@ public:
     // selected item (-1 none).
     std::string commitBox(int id, std::optional<double> value);
     void spin(int id, int delta);
+    // A slider moved by the operator to a position.
+    void slide(int id, int position);
+    // A double-click on the window's background (not on a control).
+    enum class MouseButton : uint8_t { Left, Right };
+    void doubleClick(MouseButton button);
     void click(int id);
     void selectItem(int id, int index);
     // A text box: committed (Enter or focus loss), or edited by the operator (every change).
@@ -139,6 +149,8 @@ protected:
     FormControl& addIntegerBox(int id, int maxChars, bool digitsOnly = false);
     // A value box read as a real number, clamped to min..max.
     FormControl& addRealBox(int id, double min, double max);
+    // A horizontal slider with the positions min..max.
+    FormControl& addSlider(int id, int min, int max);
     // A list whose choice runs `chosen` with the item's position instead of onSelectItem.
     FormControl& addList(int id, std::function<void(int index)> chosen = {});
     // Must have been added.
@@ -168,6 +180,8 @@ protected:
 
     virtual void onCommitBox(int, std::optional<double>) {}
     virtual void onSpin(int, int) {}
+    virtual void onSlide(int, int) {}
+    virtual void onDoubleClick(MouseButton) {}
     virtual void onClick(int) {}
     virtual void onSelectItem(int, int) {}
     virtual void onCommitText(int) {}

@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSlider>
 #include <QVBoxLayout>
 
 #include "common/settings/IniStore.h"
@@ -201,6 +202,18 @@ QWidget* FormWidget::makeControl(int id, const FormControl& c) {
             w = list;
             break;
         }
+        case ControlKind::Slider: {
+            auto* slider = new QSlider(Qt::Horizontal);
+            slider->setRange(static_cast<int>(c.min), static_cast<int>(c.max));
+            if (c.lineStep > 0) slider->setSingleStep(c.lineStep);
+            if (c.pageStep > 0) slider->setPageStep(c.pageStep);
+            slider->setValue(c.value);
+            // Every position the operator moves it to (drag, keys, page clicks) is one call.
+            connect(slider, &QSlider::valueChanged, this,
+                    [this, id, handled](int position) { handled([&] { model_.slide(id, position); }); });
+            w = slider;
+            break;
+        }
         case ControlKind::Text: {
             auto* text = new QLabel;
             if (c.selectable) text->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -256,6 +269,13 @@ void FormWidget::writeControls() {
                 if (auto* check = qobject_cast<QCheckBox*>(w); check && check->isChecked() != (c->value != 0))
                     check->setChecked(c->value != 0);
                 break;
+            case ControlKind::Slider:
+                if (auto* slider = qobject_cast<QSlider*>(w); slider && slider->value() != c->value) {
+                    // Placed by the model, not moved by the operator: no commit.
+                    const QSignalBlocker block(slider);
+                    slider->setValue(c->value);
+                }
+                break;
             case ControlKind::Radio:
                 if (auto* radio = qobject_cast<QRadioButton*>(w); radio && radio->isChecked() != (c->value != 0)) {
                     // An exclusive radio button cannot be cleared while it is the checked one.
@@ -276,6 +296,12 @@ void FormWidget::showControlStates() {
         if (!c) continue;
         if (w->isEnabled() != c->enabled) w->setEnabled(c->enabled);
         if (!w->isHidden() != c->visible) w->setVisible(c->visible);
+        // A tool tip may follow the model's state (the link of a display's two sides).
+        if (c->kind != ControlKind::Text && c->kind != ControlKind::Label && c->kind != ControlKind::Group) {
+            const std::optional<std::string> tip = model_.toolTip(id);
+            const QString text = tip ? qs(*tip) : QString();
+            if (w->toolTip() != text) w->setToolTip(text);
+        }
         switch (c->kind) {
             case ControlKind::Check:
             case ControlKind::Radio:

@@ -1,5 +1,6 @@
 #include "ui/ModelessConfigDialog.h"
 
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -53,6 +54,16 @@ void ModelessConfigDialog::refresh() {
 void ModelessConfigDialog::loadControls() {
     model_->loadSettings();
     form_->showControlStates();
+}
+
+void ModelessConfigDialog::mouseDoubleClickEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton || event->button() == Qt::RightButton) {
+        settings::IniStore::Batch pass;
+        model_->doubleClick(event->button() == Qt::LeftButton ? FormModel::MouseButton::Left
+                                                               : FormModel::MouseButton::Right);
+        form_->showControlStates();
+    }
+    ChildWindow::mouseDoubleClickEvent(event);
 }
 
 QWidget* ModelessConfigDialog::control(int id) const {

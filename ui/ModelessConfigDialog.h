@@ -7,7 +7,8 @@
 // - loadControls (the frame's reload) runs the model's loadSettings: the next refresh shows it;
 // - Done takes the controls into the model, tells the owner (which clears the keep-open flag)
 //   and hides; Escape only hides; the owner and the placement are ChildWindow's.
-// Done shows "Close this dialog"; every other control the model's tool tip.
+// Done shows "Close this dialog"; every other control the model's tool tip. A double-click on
+// the background (left or right button) goes to the model's onDoubleClick.
 //
 // User-interface thread only.
 
@@ -55,6 +56,10 @@ public:
 
     // Data exchange: true takes the controls into the model, false shows the model.
     void updateData(bool save) { model_->updateData(save); }
+
+protected:
+    // A double-click on the dialog's background goes to the model (hidden levels of controls).
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
 
 private:
     std::unique_ptr<FormModel> model_;

@@ -109,6 +109,8 @@ namespace qv {
 
 class AssemblyDisplayWindow;
 class CMainFrame;
+class SonarHealthWindows;
+struct SonarHealthServices;
 class DisplayWindowAssembly;
 class ProgramFrontEnd;
 namespace ui {
@@ -126,6 +128,9 @@ struct ProgramOptions {
     // Starts the bathymetry engine; null: the "sondrel" next to our own executable. Not
     // owned; it must outlive the program.
     EngineLauncher* engineLauncher = nullptr;
+    // One ICMP echo to the sonar's host while its command link is down (the echo layer's
+    // result: a reply's sequence or a negative errno); null: net::IcmpEcho.
+    std::function<int(std::string_view host)> pinger = {};
 };
 
 class Program final : public QObject, public startup::StartupHost, public startup::ShutdownSteps {
@@ -140,13 +145,15 @@ public:
 
     // Runs start-up; Run means: enter the event loop.
     startup::StartupOutcome start(const startup::CommandLine& commandLine);
-    // The exit sequence (once).
+    // The exit sequence (once). Asked for while a modal chooser, dialog or box runs, it ends
+    // them (cancelled) and runs from the event loop once they have returned.
     void exit(startup::ExitKind kind);
 
     COkarn2App& app() { return app_; }
     NetworkManager& network() { return network_; }
     config::SubsystemTable& subsystems() { return table_; }
     CMainFrame* mainFrame() const { return frame_.get(); }
+    SonarHealthWindows* sonarHealth() const { return health_.get(); }
     // The displays window with its frames, views and document, from start-up to the exit.
     DisplayWindowAssembly* displays() const { return displays_.get(); }
     const PingCounter& pingCounter() const { return pings_; }
@@ -207,6 +214,8 @@ public:
     startup::ScreenSize primaryScreenSize() override;
     void startClockTimer() override;
     void createMainFrame() override;
+    // What the sonar health evaluation and its windows read.
+    SonarHealthServices sonarHealthServices();
     bool loadMainFrame(const SystemTypeRow& row) override;
     void setMainFrameTitle(const std::string& title) override;
     std::string mainFrameTitle() override;
@@ -477,6 +486,8 @@ private:
     // the frame whose client area it fills.
     std::unique_ptr<ui::FileChooser> ownChooser_;
     ui::FileChooser* chooser_ = nullptr;
+    // The sonar health evaluation with its windows; it outlives the frame's last update.
+    std::unique_ptr<SonarHealthWindows> health_;
     std::unique_ptr<CMainFrame> frame_;
     std::unique_ptr<ProgramFrontEnd> frontEnd_;
     std::unique_ptr<DisplayWindowAssembly> displays_;
@@ -490,6 +501,7 @@ private:
     std::vector<uint8_t> pingOffPending_;  // subsystems whose ping-off the commandBus did not take
     QSocketNotifier* signalNotifier_ = nullptr;
     bool terminationSeen_ = false;  // a termination signal arrived during start-up
+    bool exitWaiting_ = false;      // the exit waits for the modal loops it ended to return
     startup::ShutdownSequence shutdown_;
     std::unique_ptr<startup::ApplicationStartup> startup_;
 };
