@@ -91,10 +91,20 @@ CMainFrame::CMainFrame(MainFrameServices services, MainFrameHandlers handlers)
                    },
                .cursor = [this]() -> std::optional<CursorReadout> {
                    return displayWindow_ ? displayWindow_->cursorReadout() : std::nullopt;
-               }}) {
+               },
+               .engineInputWarning =
+                   [this] {
+                       return children_->keepOpen(ChildRow::RollWarning) ||
+                              children_->keepOpen(ChildRow::SoundVelocityWarning);
+                   }}) {
     setObjectName(QStringLiteral("mainFrame"));
     client_ = new Client(*this);
     setCentralWidget(client_);
+    // The keyboard starts on the display area, where a key changes nothing: the first value
+    // box of the toolbar would otherwise take it with its value selected, and the first key
+    // typed would replace a range. A click on the area takes the focus back there.
+    client_->setFocusPolicy(Qt::ClickFocus);
+    client_->setFocus();
     toolbarRow_ = new QWidget(client_);
     toolbarRow_->setObjectName(QStringLiteral("toolbars"));
 

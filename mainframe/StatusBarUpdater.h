@@ -66,6 +66,9 @@ public:
         std::function<void(ChildRow)> openReadout;
         // The waterfall cursor readout, refreshed on every update; none: the item is empty.
         std::function<std::optional<CursorReadout>()> cursor;
+        // Whether the roll-input or the sound-velocity-input warning is open (the bathymetry
+        // engine misses an input): the Bathymetry pane reads "Bathymetry: ERR".
+        std::function<bool()> engineInputWarning;
     };
 
     StatusBarUpdater(COkarn2App& app, StatusBarSources sources, Hooks hooks);

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/app/COkarn2App.h"
+#include "core/settings/StorageIF.h"
 #include "display/window/ControlPageWidget.h"
 #include "pages/BrowseForFolder.h"
 #include "pages/ControlBarPageWidget.h"
@@ -16,13 +17,21 @@
 #include "pages/SignalPage.h"
 #include "pages/StatusPageWidget.h"
 #include "pages/VideoGainPage.h"
+#include "pages/ViewSettingsPage.h"
 #include "pages/proppageTransmit.h"
 #include "pages/proppageTransmitMP.h"
 #include "pages/proppageTransmitMardisC.h"
 #include "pages/proppageTransmitMardisDF.h"
 #include "pages/proppageTransmitVYR.h"
+#include "pages/proppageTransmitSAS.h"
+#include "pages/proppageTransmitSB.h"
+#include "pages/proppageTransmitSBPP.h"
+#include "pages/ThreeFrequencyPages.h"
+#include "pages/transmitTesmirPropPage.h"
+#include "pages/transmitUlvainPropPage.h"
 #include "pages/transmitDashelMPPropPage.h"
 #include "pages/transmitMardisPropPage.h"
+#include "platform/NativePath.h"
 #include "ui/FileChooser.h"
 
 namespace qv {
@@ -53,11 +62,17 @@ std::unique_ptr<ControlPage> diskPage(const ControlPageArgs& args, const PageSer
 }
 
 // A folder chooser over the pages' file chooser (the toolkit's dialogs without one): the
-// chosen folder, or none when the operator cancels.
-std::function<std::optional<std::string>(const std::string&)> folderChooser(ui::FileChooser* files) {
-    return [files](const std::string& start) -> std::optional<std::string> {
+// chosen folder, or none when the operator cancels. It opens at the page's folder; while that
+// is not set or missing, at the record folder in force, else the working folder (never the
+// root of the file system).
+std::function<std::optional<std::string>(const std::string&)> folderChooser(const PageServices& services) {
+    return [files = services.files, storage = services.storage](const std::string& start) -> std::optional<std::string> {
         ui::QtFileChooser dialogs;
         std::string folder = start;
+        if (!platform::isExistingFolder(folder)) {
+            const std::string recordDir = storage ? storage->getStorageControl().recordDir : std::string{};
+            folder = platform::isExistingFolder(recordDir) ? recordDir : ".";
+        }
         if (!browseForFolder(files ? *files : dialogs, nullptr, folder)) return std::nullopt;
         return folder;
     };
@@ -69,7 +84,7 @@ std::unique_ptr<ControlPage> navFilePage(const ControlPageArgs& args, const Page
     if (!services.navFile || !services.displayStore) return std::make_unique<ControlPageWidget>(args, context.document);
     return std::make_unique<ControlBarPageWidget>(
         std::make_unique<PropPageNavFileControl>(args, context, *services.navFile, *services.displayStore,
-                                                 folderChooser(services.files)),
+                                                 folderChooser(services)),
         navFileLayout());
 }
 
@@ -82,7 +97,7 @@ std::unique_ptr<ControlPage> capturePage(const ControlPageArgs& args, const Page
         return std::make_unique<ControlPageWidget>(args, context.document);
     auto page = std::make_unique<ImageCapturePage>(args, context, Variant, args.displayChannel,
                                                    services.app->systemType.load(), *services.capture,
-                                                   *services.displayStore, folderChooser(services.files));
+                                                   *services.displayStore, folderChooser(services));
     const ui::FormLayout layout = imageCaptureLayout(*page);
     return std::make_unique<ControlBarPageWidget>(std::move(page), layout);
 }
@@ -111,6 +126,14 @@ const PageClass kPageClasses[] = {
     {P::TransmitMardisC, servicePage<proppageTransmitMardisC, transmitMardisCLayout>},
     {P::TransmitMardisDF, servicePage<proppageTransmitMardisDF, transmitMardisDFLayout>},
     {P::TransmitDashelMP, servicePage<transmitDashelMPPropPage, transmitDashelMPLayout>},
+    {P::TransmitSB, servicePage<proppageTransmitSB, transmitSBLayout>},
+    {P::TransmitSBPP, servicePage<proppageTransmitSBPP, transmitSBPPLayout>},
+    {P::TransmitSAS, servicePage<proppageTransmitSAS, transmitSASLayout>},
+    {P::TransmitWendrik3, servicePage<transmitWendrik_3PropPage, transmitWendrik3Layout>},
+    {P::TransmitGantorB, servicePage<transmitGantorBPropPage, transmitGantorBLayout>},
+    {P::TransmitNemtor3, servicePage<transmitNemtor_3PropPage, transmitNemtor3Layout>},
+    {P::TransmitUlvain, servicePage<transmitUlvainPropPage, transmitUlvainLayout>},
+    {P::TransmitTesmir, servicePage<transmitTesmirPropPage, transmitTesmirLayout>},
     {P::Receive, documentPage<proppageReceive, receiveLayout>},
     {P::ReceiveC, documentPage<proppageReceiveC, receiveCLayout>},
     {P::Display, servicePage<VideoGainPage, displayLayout>},
@@ -123,6 +146,19 @@ const PageClass kPageClasses[] = {
     {P::ImageCaptureSingle, capturePage<ImageCapturePage::Variant::Single>},
     {P::ImageCaptureDual, capturePage<ImageCapturePage::Variant::Dual>},
     {P::ImageCaptureWendrik3, capturePage<ImageCapturePage::Variant::Wendrik3>},
+    {P::Motif, documentPage<ViewSettingsPage, motifLayout>},
+    {P::MotifSS, documentPage<ViewSettingsPage, motifSSLayout>},
+    {P::MotifSB, documentPage<ViewSettingsPage, motifSBLayout>},
+    {P::Format, documentPage<ViewSettingsPage, formatLayout>},
+    {P::FormatSS, documentPage<ViewSettingsPage, formatSSLayout>},
+    {P::FormatSB, documentPage<ViewSettingsPage, formatSBLayout>},
+    {P::FormatSBPP, documentPage<ViewSettingsPage, formatSBPPLayout>},
+    {P::ChannelMotionTolerant, servicePage<ViewSettingsPage, sideScanChannelLayout>},
+    {P::ChannelLow, servicePage<ViewSettingsPage, sideScanChannelLayout>},
+    {P::ChannelHigh, servicePage<ViewSettingsPage, sideScanChannelLayout>},
+    {P::ChannelVeryHigh, servicePage<ViewSettingsPage, sideScanChannelLayout>},
+    {P::SubBottomChannel, servicePage<ViewSettingsPage, subBottomChannelLayout>},
+    {P::SubBottomChannel2, servicePage<ViewSettingsPage, subBottomChannelLayout>},
     {P::StatusAlt, statusPage},
 };
 

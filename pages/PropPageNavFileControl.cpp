@@ -1,7 +1,5 @@
 #include "pages/PropPageNavFileControl.h"
 
-#include <filesystem>
-
 #include "display/store/DisplayStore.h"
 #include "platform/NativePath.h"
 #include "recording/navfile/NavFileRecorder.h"
@@ -17,11 +15,6 @@ constexpr ui::ToolTipText kToolTips[] = {
     {P::FileName, "File name for nav files"},
     {P::ChooseFolder, "Select Folder dialog for nav files"},
 };
-
-bool folderExists(const std::string& folder) {
-    std::error_code error;
-    return !folder.empty() && std::filesystem::is_directory(platform::toNativePath(folder), error);
-}
 
 }  // namespace
 
@@ -115,7 +108,7 @@ void PropPageNavFileControl::onEditText(int id) {
 
 void PropPageNavFileControl::recordClicked(bool checked) {
     std::string folder = recorder_.pendingSettings().folder;
-    if (checked && !folderExists(folder)) {
+    if (checked && !platform::isExistingFolder(folder)) {
         // Shown while the chooser is open.
         member(Status).text = "Error: Invalid Folder";
         updateData(false);

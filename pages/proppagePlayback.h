@@ -144,8 +144,8 @@ private:
     void fileError(StorageControl& copy, bool visible);
     void recordSteps(const StorageStatus& status, StorageControl& copy, bool visible);
     void updateButtons();
-    // The playback file chooser, then what was chosen taken.
-    void browsePlaybackFiles();
+    // The playback file chooser opened at the folder, then what was chosen taken.
+    void browsePlaybackFiles(const std::string& folder);
     // Applies a choice of the playback file chooser; starts playback with it.
     void takePlaybackFiles(std::vector<std::string> paths);
     bool hundredSteps() const;

@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <cstdlib>
+#include <filesystem>
 #include <mutex>
 
 namespace qv::platform {
@@ -37,6 +38,11 @@ std::string toNativePath(std::string_view text) {
         return driveRoot() + "/" + drive + (rest.empty() ? "" : "/" + rest);
     }
     return s;  // ".\x" is now "./x": relative to the working folder, as intended
+}
+
+bool isExistingFolder(std::string_view windowsText) {
+    std::error_code error;
+    return !windowsText.empty() && std::filesystem::is_directory(toNativePath(windowsText), error);
 }
 
 }  // namespace qv::platform

@@ -16,5 +16,7 @@ std::string driveRoot();
 void setDriveRoot(std::string folder);  // empty restores the default
 
 std::string toNativePath(std::string_view windowsText);
+// Whether the text names a folder that exists (empty text names none).
+bool isExistingFolder(std::string_view windowsText);
 
 }  // namespace qv::platform

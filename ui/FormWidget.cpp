@@ -205,6 +205,8 @@ QWidget* FormWidget::makeControl(int id, const FormControl& c) {
         case ControlKind::Slider: {
             auto* slider = new QSlider(Qt::Horizontal);
             slider->setRange(static_cast<int>(c.min), static_cast<int>(c.max));
+            if (c.lineStep > 0) slider->setSingleStep(c.lineStep);
+            if (c.pageStep > 0) slider->setPageStep(c.pageStep);
             slider->setValue(c.value);
             // Every position the operator moves it to (drag, keys, page clicks) is one call.
             connect(slider, &QSlider::valueChanged, this,
@@ -294,6 +296,12 @@ void FormWidget::showControlStates() {
         if (!c) continue;
         if (w->isEnabled() != c->enabled) w->setEnabled(c->enabled);
         if (!w->isHidden() != c->visible) w->setVisible(c->visible);
+        // A tool tip may follow the model's state (the link of a display's two sides).
+        if (c->kind != ControlKind::Text && c->kind != ControlKind::Label && c->kind != ControlKind::Group) {
+            const std::optional<std::string> tip = model_.toolTip(id);
+            const QString text = tip ? qs(*tip) : QString();
+            if (w->toolTip() != text) w->setToolTip(text);
+        }
         switch (c->kind) {
             case ControlKind::Check:
             case ControlKind::Radio:

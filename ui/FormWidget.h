@@ -36,8 +36,8 @@ public:
     FormModel& model() const { return model_; }
     // The widget of a control of the model, null for an id it does not have.
     QWidget* control(int id) const;
-    // Enabled and shown states, captions, list contents and selections; the frames call it
-    // after they called into the model.
+    // Enabled and shown states, captions, tool tips, list contents and selections; the frames
+    // call it after they called into the model.
     void showControlStates();
 
 protected:

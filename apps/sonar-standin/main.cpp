@@ -1,15 +1,18 @@
 // sonar-standin: serves the sonar command and data ports for the demo and for manual runs.
 //   sonar-standin [--address A] [--command-port N] [--data-port N]
 //                 [--fault command|data:close|stall|silent|garbage|short|oversized|junk]...
-//                 [--ping SUBSYSTEM:INTERVAL_MS]... [--samples N] [--range M]
+//                 [--ping SUBSYSTEM:INTERVAL_MS]... [--keep-pinging] [--samples N] [--range M]
 //                 [--scene survey|run] [--track-epoch MS] [--altitude M] [--sonar-type N]
 // Prints the ports it listens on and runs until SIGINT or SIGTERM, then prints what it sent:
 // pings and messages per subsystem, and the pings it dropped because the data link could not
 // take them. It answers the program's queries as a sonar of --sonar-type (default 23) and
 // streams its synthetic seafloor for every subsystem the program switches on, at the commanded
 // rate. Each --ping streams one subsystem without being asked while the data port is connected
-// (any interval down to 1 ms): side-scan pairs for 20..22, interferometric pings (one message
-// per receive element) for 40..42, sub-bottom traces for 0.
+// (any interval down to 1 ms), as a sonar powered up with its transmitters on, until the program
+// sets that subsystem's ping enable; from then on it pings as commanded, its ping numbers running
+// on. --keep-pinging keeps the --ping pace whatever the program commands (a load test).
+// Side-scan pairs for 20..22, interferometric pings (one message per receive element) for
+// 40..42, sub-bottom traces for 0.
 //
 // The seafloor (--scene) is a survey by default: the towfish runs survey lines at 4 knots over
 // a seabed whose depth changes along the track, with sand ripples, scattered rocks and a wreck;
@@ -20,10 +23,8 @@
 // metres of slant range (default 75). Every ping carries the stand-in's own clock, which the
 // program's time messages set.
 
-#include <algorithm>
 #include <pthread.h>
 
-#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -34,7 +35,6 @@
 
 #include "standins/sonar/SonarStandin.h"
 #include "standins/sonar/scene/ScenePinger.h"
-#include "standins/sonar/scene/SeafloorScene.h"
 
 namespace {
 
@@ -64,7 +64,7 @@ int usage() {
     std::fprintf(stderr,
                  "usage: sonar-standin [--address A] [--command-port N] [--data-port N]\n"
                  "                     [--fault command|data:close|stall|silent|garbage|short|oversized|junk]\n"
-                 "                     [--ping SUBSYSTEM:INTERVAL_MS] [--samples N] [--range M]\n"
+                 "                     [--ping SUBSYSTEM:INTERVAL_MS] [--keep-pinging] [--samples N] [--range M]\n"
                  "                     [--scene survey|run] [--track-epoch MS] [--altitude M] [--sonar-type N]\n");
     return 2;
 }
@@ -93,14 +93,18 @@ void report(const std::map<std::uint8_t, qv::standin::ScenePinger::Counts>& coun
 
 int main(int argc, char** argv) {
     qv::standin::SonarStandinOptions options;
+    // The data port's queue holds at most this much; a ping beyond it is dropped.
+    options.largestBacklog = kLargestBacklog;
     struct Fault { qv::standin::SonarPort port; qv::standin::SonarFault fault; };
     std::vector<Fault> faults;
-    struct Ping { int subsystem; int intervalMs; };
-    std::vector<Ping> pings;
     qv::standin::SceneSettings scene;
     scene.survey = true;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
+        if (arg == "--keep-pinging") {
+            options.keepOwnPings = true;
+            continue;
+        }
         if (i + 1 >= argc) return usage();
         std::string value = argv[++i];
         if (arg == "--address") options.address = value;
@@ -111,12 +115,12 @@ int main(int argc, char** argv) {
             if (!parseFault(value, f.port, f.fault)) return usage();
             faults.push_back(f);
         } else if (arg == "--ping") {
-            Ping p{};
-            if (std::sscanf(value.c_str(), "%d:%d", &p.subsystem, &p.intervalMs) != 2 ||
-                p.subsystem < 0 || p.subsystem > 255 || p.intervalMs < 1) {
+            int subsystem = 0, intervalMs = 0;
+            if (std::sscanf(value.c_str(), "%d:%d", &subsystem, &intervalMs) != 2 ||
+                subsystem < 0 || subsystem > 255 || intervalMs < 1) {
                 return usage();
             }
-            pings.push_back(p);
+            options.ownPings[static_cast<std::uint8_t>(subsystem)] = static_cast<std::uint32_t>(intervalMs);
         } else if (arg == "--altitude") {
             scene.altitude = std::atof(value.c_str());
         } else if (arg == "--samples") {
@@ -135,14 +139,6 @@ int main(int argc, char** argv) {
             options.model.sonarType = static_cast<std::uint32_t>(std::atoi(value.c_str()));
         } else return usage();
     }
-    // A subsystem the stand-in pings is one it has: its description names it too, so the
-    // topside lays its displays out for every frequency that arrives.
-    for (const auto& p : pings) {
-        auto& subsystems = options.model.subsystems;
-        const auto number = static_cast<std::uint8_t>(p.subsystem);
-        if (std::none_of(subsystems.begin(), subsystems.end(), [&](const auto& s) { return s.number == number; }))
-            subsystems.push_back({number, true});
-    }
     // The stand-in's thread inherits the blocked signals; main waits for them below.
     sigset_t stopSignals;
     sigemptyset(&stopSignals);
@@ -150,7 +146,6 @@ int main(int argc, char** argv) {
     sigaddset(&stopSignals, SIGTERM);
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
-    // The pings the program asks for show the same seafloor.
     options.scene = scene;
     qv::standin::SonarStandin sonar(options);
     std::string error;
@@ -161,37 +156,9 @@ int main(int argc, char** argv) {
     for (const auto& f : faults) sonar.setFault(f.port, f.fault);
     std::printf("sonar-standin: command port %u, data port %u\n", sonar.commandPort(), sonar.dataPort());
     std::fflush(stdout);
-    const qv::standin::SeafloorScene seafloor(scene);
-    qv::standin::ScenePinger pinger(seafloor, [&](qv::SonarMessagePtr m) {
-        sonar.send(qv::standin::SonarPort::Data, m->wireBytes());
-    });
-    pinger.setClock([&] { return sonar.nowUnixMs(); });
-    pinger.setRoom([&] { return sonar.outputBacklog(qv::standin::SonarPort::Data) < kLargestBacklog; });
-    int shortestMs = 10;
-    for (const auto& p : pings) {
-        pinger.setPinging(static_cast<std::uint8_t>(p.subsystem), true, static_cast<std::uint32_t>(p.intervalMs), 2);
-        shortestMs = std::min(shortestMs, p.intervalMs);
-    }
-    const auto start = std::chrono::steady_clock::now();
-    const timespec tick{0, shortestMs * 1'000'000L};
-    for (;;) {
-        // Without pings the wait is all there is; with them, stream while someone listens.
-        if (pings.empty() ? sigwaitinfo(&stopSignals, nullptr) > 0
-                          : sigtimedwait(&stopSignals, nullptr, &tick) > 0) {
-            break;
-        }
-        if (!sonar.connected(qv::standin::SonarPort::Data)) continue;
-        const auto now = std::chrono::duration_cast<std::chrono::milliseconds>(
-            std::chrono::steady_clock::now() - start);
-        pinger.step(now.count());
+    while (sigwaitinfo(&stopSignals, nullptr) <= 0) {
     }
     sonar.stop();
-    auto counts = pinger.counts();
-    for (const auto& [subsystem, c] : sonar.pingCounts()) {
-        counts[subsystem].pings += c.pings;
-        counts[subsystem].messages += c.messages;
-        counts[subsystem].dropped += c.dropped;
-    }
-    report(counts);
+    report(sonar.pingCounts());
     return 0;
 }

@@ -76,6 +76,8 @@ void ConfigDisplay::declareControls() {
             .digitsOnly = true;
         addSpin(c::kSoundSpeedSpin, c::kSoundSpeedBox);
         bindText(c::kSoundSpeedBox, soundSpeedText);
+        addControl(c::kSoundSpeedSource, ui::ControlKind::Text).selectable = true;  // prose, not a meter
+        bindText(c::kSoundSpeedSource, soundSpeedSourceText);
     }
     if (spec_.mark) {
         // Any number is read: one outside the mark range is stored as 0.
@@ -145,6 +147,7 @@ ui::FormLayout displayDialogLayout(const DisplayDialogSpec& spec) {
                                        : spec.iceProfiling            ? "Sound Speed (ft/sec):"
                                                                       : "Sound Speed (M/sec):";
         general.rows.push_back({Cell{0, label}, Cell{c::kSoundSpeedBox, {}}, Cell{c::kSoundSpeedSpin, {}}});
+        general.rows.push_back({Cell{c::kSoundSpeedSource, {}}});
     }
     if (spec.mark)
         general.rows.push_back({Cell{0, "Mark:"}, Cell{spec.kind == DisplayDialog::SB ? c::kMarkBoxSB : c::kMarkBox, {}}});
@@ -256,6 +259,12 @@ float ConfigDisplay::documentSoundSpeed() const {
     return document_ ? document_->state().waterSoundSpeed : 0.0f;
 }
 
+std::string ConfigDisplay::soundSpeedSource(uint8_t fromSonar) {
+    // The displays take the sound speed each ping carries; the one typed here serves pings
+    // without one.
+    return fromSonar ? "In use: the sonar's own, carried by its pings" : "";
+}
+
 float ConfigDisplay::shownSoundSpeed(float metres) const {
     return spec_.iceProfiling ? metres * kFeetPerMetre : metres;
 }
@@ -295,6 +304,8 @@ void ConfigDisplay::loadSettings() {
         }
         now.soundSpeed = shownSoundSpeed(state.waterSoundSpeed);
         soundSpeedText = printed(now.soundSpeed, 5, 0);
+        now.soundSpeedFromSonar = document_->latest().soundSpeedFromSonar;
+        soundSpeedSourceText = soundSpeedSource(now.soundSpeedFromSonar);
         for (size_t i = 0; i < groups.size(); ++i) {
             const int index = spec_.groups[i].index;
             if (index < 0) continue;
@@ -325,6 +336,7 @@ bool ConfigDisplay::changed() const {
         }
     }
     if (!withDocument) return false;
+    if (spec_.soundSpeed && document_->latest().soundSpeedFromSonar != loaded_.soundSpeedFromSonar) return true;
     const DisplayState& state = document_->state();
     if (w & watch::kIndexes) {
         for (const DisplayGroupSpec& group : spec_.groups) {

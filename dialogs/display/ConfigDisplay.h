@@ -95,6 +95,8 @@ public:
 
     // The members (the data-exchange side of the window).
     std::string soundSpeedText, markText, altitudeText, speedText, depthText;
+    // Empty while the sound speed typed here is the one in use; otherwise which one is.
+    std::string soundSpeedSourceText;
     int altitudeOverride = 0, speedOverride = 0, depthOverride = 0;
     int statusChoice = kNoStatusChoice;
     std::vector<GroupState> groups;
@@ -111,6 +113,7 @@ private:
 
     struct Loaded {
         float soundSpeed = 0;  // metres per second; configDisplayVYR: feet per second
+        uint8_t soundSpeedFromSonar = 0;
         float altitude = 0, speed = 0, depthFeet = 0;
         int32_t altitudeOverride = 0, speedOverride = 0, depthSource = 0;
         int32_t mark = 0, pressure = 0;
@@ -119,6 +122,7 @@ private:
 
     float documentSoundSpeed() const;
     float shownSoundSpeed(float metres) const;
+    static std::string soundSpeedSource(uint8_t fromSonar);
     void storeSoundSpeed(float metres, bool fromSpin);
     void markGeneralChanged();
     template <class Change>

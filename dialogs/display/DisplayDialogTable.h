@@ -19,6 +19,8 @@ namespace qv {
 namespace displayctl {
 inline constexpr int kSoundSpeedBox = 255;
 inline constexpr int kSoundSpeedSpin = 256;
+// Says which sound speed the displays use when it is not the one typed here.
+inline constexpr int kSoundSpeedSource = 260;
 inline constexpr int kMarkBox = 257;
 inline constexpr int kMarkBoxSB = 259;
 inline constexpr int kAltitudeBox = 1087;

@@ -89,6 +89,13 @@ void OkarnDisplaysDataProcessor::routeSonarData(const SonarMessage& message, int
         drop();
         return;
     }
+    // While a file plays back the displays show the file alone: live pings mixed in would
+    // draw a break line at every change of ping number and pair a live side with a played one.
+    // They still go on to the recorder.
+    if (source == MessageSourceSonarData && services_.processing.store->playbackPlaying()) {
+        forward(message, source, extra);
+        return;
+    }
     const uint8_t k = message.header.subsystem;
     if (isElementSubsystem(k)) {
         handleElements(message, source, extra);

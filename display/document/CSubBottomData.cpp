@@ -138,6 +138,7 @@ void CSubBottomData::takeLatestValues(DisplayMessage& record) {
     state_.waterSoundSpeed =
         validBit(h, ValidSoundSpeed) ? h.soundSpeed : general_.getWaterSoundSpeed();
     latest_.soundSpeed = state_.waterSoundSpeed;
+    latest_.soundSpeedFromSonar = validBit(h, ValidSoundSpeed) ? 1 : 0;
 
     latest_.heave = validBit(h, ValidHeave) ? h.heave : 0.0f;
 

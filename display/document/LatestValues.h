@@ -36,6 +36,7 @@ struct LatestValues {
     int32_t altitude = 0;  // mm
     float depth = 0;       // m
     float soundSpeed = 0;  // m/s, of the last trace (its own, else the loaded one)
+    uint8_t soundSpeedFromSonar = 0;  // the last trace carried its own sound speed
     uint8_t depthOrPressureValid = 0;
     std::array<int32_t, kDisplayKinds> signalLevel{};
     float kilometrePoint = 0;

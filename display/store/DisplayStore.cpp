@@ -102,11 +102,12 @@ void DisplayStore::saveSettings() {
     lockBathyDisplay()->markChanged();
 }
 
-bool DisplayStore::playbackWaits() const {
-    if (!running_.load()) return false;
+bool DisplayStore::playbackPlaying() const {
     StorageAccess* storage = storage_.load();
     return storage && storage->getStorageStatus().playbackState == StorageStatus::kPlaybackPlaying;
 }
+
+bool DisplayStore::playbackWaits() const { return running_.load() && playbackPlaying(); }
 
 int DisplayStore::queueDisplayMessage(std::unique_ptr<DisplayMessage> record) {
     if (!record) return -1;

@@ -137,6 +137,9 @@ public:
     // for a full queue; during playback the call retries (kPlaybackTries, kPlaybackRetryMs on
     // the program clock) while the program runs.
     int queueDisplayMessage(std::unique_ptr<DisplayMessage> record);
+    // Whether a file is playing back now (playback state 1: playing or paused). The
+    // waterfalls then show the file alone.
+    bool playbackPlaying() const;
 
     // Each puts the block into its queue without waiting, with the message type as the
     // entry's code; a block that is not queued is freed here. Return whether it was queued;

@@ -4,6 +4,7 @@
 #include <sys/eventfd.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "common/messages/MessageTypes.h"
@@ -36,11 +37,23 @@ std::int64_t timeStampToUnixMs(std::span<const std::uint8_t> body) {
     return std::int64_t{readInt32(body, 0)} * 1000 + readInt32(body, 4);
 }
 
+// A subsystem that pings on its own is one the sonar has: its description names it, so the
+// program lays its displays out for it.
+SonarStandinOptions withOwnSubsystems(SonarStandinOptions options) {
+    auto& subsystems = options.model.subsystems;
+    for (const auto& own : options.ownPings) {
+        const std::uint8_t number = own.first;
+        if (std::none_of(subsystems.begin(), subsystems.end(), [&](const auto& s) { return s.number == number; }))
+            subsystems.push_back({number, true});
+    }
+    return options;
+}
+
 }  // namespace
 
 
 SonarStandin::SonarStandin(SonarStandinOptions options)
-    : options_(std::move(options)), model_(options_.model), scene_(options_.scene),
+    : options_(withOwnSubsystems(std::move(options))), model_(options_.model), scene_(options_.scene),
       pinger_(scene_,
               [this](SonarMessagePtr ping) {  // runs under mutex_, inside streamPings
                   // The pulse the subsystem transmits identifies the ping (element messages use
@@ -53,6 +66,10 @@ SonarStandin::SonarStandin(SonarStandinOptions options)
       wakeFd_(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {
     // The pings carry the sonar's own time, which the program's time messages move.
     pinger_.setClock([this] { return platform::clock().wallUnixMs() + clockOffsetMs_; });  // under mutex_
+    pinger_.setRoom([this] {  // under mutex_
+        return options_.largestBacklog == 0 ||
+               ports_[static_cast<int>(SonarPort::Data)].queuedBytes() < options_.largestBacklog;
+    });
 }
 
 SonarStandin::~SonarStandin() {
@@ -96,7 +113,19 @@ void SonarStandin::stop() {
 }
 
 void SonarStandin::loop() {
-    while (running_.load()) runOnce(50);
+    constexpr int kIdleWaitMs = 50;
+    while (running_.load()) {
+        int waitMs = kIdleWaitMs;
+        {
+            std::lock_guard lock(mutex_);
+            auto due = pinger_.nextDueMs();
+            if (due && ports_[static_cast<int>(SonarPort::Data)].connected()) {
+                const std::int64_t left = *due - platform::clock().monotonicMs();
+                waitMs = static_cast<int>(std::clamp<std::int64_t>(left, 0, kIdleWaitMs));
+            }
+        }
+        runOnce(waitMs);
+    }
 }
 
 void SonarStandin::wake() {
@@ -154,12 +183,16 @@ void SonarStandin::runOnce(int waitMs) {
 }
 
 void SonarStandin::streamPings() {
-    // The model says which subsystems ping and how often; the scene pinger keeps each one's
-    // schedule (a changed interval applies from the next ping) and builds the pings.
+    // A subsystem pings on its own until the program sets its ping enable, then as the model
+    // says; the scene pinger keeps each one's schedule (a changed interval applies from the
+    // next ping) and its ping numbers, and builds the pings.
     for (const auto& s : options_.model.subsystems) {
         const bool sideScan = isSideScanSubsystem(s.number);
-        pinger_.setPinging(s.number, model_.pingOn(s.number), model_.intervalMs(s.number),
-                           sideScan ? 2 : 1);
+        auto own = options_.ownPings.find(s.number);
+        const bool ownPings = own != options_.ownPings.end() &&
+                              (options_.keepOwnPings || !model_.pingCommanded(s.number));
+        if (ownPings) pinger_.setPinging(s.number, true, own->second, sideScan ? 2 : 1);
+        else pinger_.setPinging(s.number, model_.pingOn(s.number), model_.intervalMs(s.number), sideScan ? 2 : 1);
     }
     pinger_.step(platform::clock().monotonicMs());
 }

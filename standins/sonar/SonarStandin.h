@@ -61,6 +61,17 @@ struct SonarStandinOptions {
     SceneSettings scene;
     // Send the system information on the data port at every connection, as the sonar does.
     bool introduceOnData = true;
+    // Subsystems that ping on their own (subsystem -> interval in ms) while the data port is
+    // connected, as a sonar powered up with its transmitters on, until the program sets their
+    // ping enable; from then on they ping as commanded. One pinger serves both, so a
+    // subsystem's ping numbers run on through the change.
+    std::map<std::uint8_t, std::uint32_t> ownPings;
+    // The own pings go on whatever the program commands (a load test at a pace no command
+    // asks for).
+    bool keepOwnPings = false;
+    // A ping is dropped (and counted) while this many bytes wait for the data port, as a sonar
+    // drops what its link cannot take; 0: never.
+    std::size_t largestBacklog = 0;
 };
 
 
@@ -118,7 +129,7 @@ public:
     void changeModel(const std::function<void(SonarModel&)>& change);
     // Traces streamed for a subsystem since the start (each side of a side-scan ping counts).
     std::uint64_t pingsSent(std::uint8_t subsystem) const;
-    // Pings and messages the stand-in streamed on its own schedule, per subsystem.
+    // Pings and messages the stand-in streamed, per subsystem.
     std::map<std::uint8_t, ScenePinger::Counts> pingCounts() const;
     // Bytes queued for the port and not yet sent: a producer of pings keeps it bounded.
     std::size_t outputBacklog(SonarPort port) const;

@@ -1,6 +1,7 @@
 #include "standins/sonar/scene/ScenePinger.h"
 
 #include <algorithm>
+#include <climits>
 #include <utility>
 
 #include "common/messages/MessageTypes.h"
@@ -20,16 +21,32 @@ ScenePinger::ScenePinger(const SeafloorScene& scene, Sender send)
 
 void ScenePinger::setPinging(uint8_t subsystem, bool on, uint32_t intervalMs, uint8_t channels) {
     if (!on) {
-        schedules_.erase(subsystem);
+        if (auto it = schedules_.find(subsystem); it != schedules_.end()) {
+            nextPing_[subsystem] = it->second.ping;
+            schedules_.erase(it);
+        }
         return;
     }
-    Schedule& s = schedules_[subsystem];
+    auto [it, added] = schedules_.try_emplace(subsystem);
+    Schedule& s = it->second;
+    if (added) {
+        if (auto was = nextPing_.find(subsystem); was != nextPing_.end()) s.ping = was->second;
+    }
     s.intervalMs = std::max<uint32_t>(intervalMs, 1);
     s.channels = std::max<uint8_t>(channels, 1);
 }
 
 bool ScenePinger::pinging(uint8_t subsystem) const {
     return schedules_.count(subsystem) != 0;
+}
+
+std::optional<int64_t> ScenePinger::nextDueMs() const {
+    std::optional<int64_t> due;
+    for (const auto& [subsystem, s] : schedules_) {
+        const int64_t at = s.started ? s.nextMs : INT64_MIN;  // a new schedule starts at the next step
+        if (!due || at < *due) due = at;
+    }
+    return due;
 }
 
 int ScenePinger::sendPing(uint8_t subsystem, const Schedule& s, const PingStamp& stamp) {

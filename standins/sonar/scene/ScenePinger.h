@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 
 #include "common/messages/SonarMessage.h"
 #include "standins/sonar/scene/SeafloorScene.h"
@@ -38,8 +39,12 @@ public:
 
     // Pinging of one subsystem: side-scan subsystems (20..22) send pairs, element subsystems
     // (40..42) every element, subsystem 0 `channels` sub-bottom traces. The first ping goes at the next step.
+    // A subsystem's ping numbers run on across off and on and a changed interval, as a sonar's
+    // do: a number that went back would read as a new survey to the program.
     void setPinging(uint8_t subsystem, bool on, uint32_t intervalMs, uint8_t channels = 1);
     bool pinging(uint8_t subsystem) const;
+    // The monotonic time the next ping of any subsystem is due; none while nothing pings.
+    std::optional<int64_t> nextDueMs() const;
 
     // Sends every ping due by nowMs (monotonic); returns how many messages were sent.
     int step(int64_t nowMs);
@@ -64,6 +69,7 @@ private:
     Clock clock_;
     Room room_;
     std::map<uint8_t, Schedule> schedules_;
+    std::map<uint8_t, uint32_t> nextPing_;  // of subsystems switched off: where their numbers go on
     std::map<uint8_t, Counts> counts_;
 };
 

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include "common/messages/MessageTypes.h"
@@ -254,6 +255,99 @@ TEST_F(SonarStandinTest, AJunkStreamFillsThePortUntilCleared) {
     while (!data.quietFor(100)) data.read(SonarStandin::kJunkBlock, 100);  // what was under way
     sonar.send(SonarPort::Data, wire(SonarHealthMessage, CommandReply, {1, 2, 3, 4}));
     EXPECT_EQ(headerOf(data.read(20)).type, SonarHealthMessage);
+}
+
+// One ping as the program's data link sees it.
+struct DataPing {
+    std::uint8_t subsystem = 0;
+    std::uint32_t number = 0;
+    std::uint32_t msToday = 0;
+};
+
+// Reads the next side-scan pair from the data port (both sides carry one ping number).
+std::optional<DataPing> readPair(Client& data) {
+    std::optional<DataPing> pair;
+    for (int side = 0; side < 2; ++side) {
+        auto head = data.read(kMessageHeaderSize);
+        if (head.size() != kMessageHeaderSize) return std::nullopt;
+        auto body = data.read(headerOf(head).bodySize);
+        SonarDataHeader h{};
+        if (headerOf(head).type != SonarDataMessage || !h.readFrom(body)) return std::nullopt;
+        DataPing ping{headerOf(head).subsystem, h.pingNumber, h.millisecondsToday};
+        if (pair && (pair->number != ping.number || pair->subsystem != ping.subsystem)) return std::nullopt;
+        pair = ping;
+    }
+    return pair;
+}
+
+// A sonar powered up with a transmitter on pings on its own until the program sets that
+// subsystem's ping enable; from then on it pings as commanded (here at the 100 ms its 75 m range
+// takes, against its own 40 ms), off and on again, and its ping numbers run on through every
+// change. With two pingers, or numbers starting again, the program's waterfalls draw a break
+// line at every number that goes back.
+TEST(SonarStandinOwnPings, OwnPingsGiveWayToTheCommandedOnesAndTheNumbersRunOn) {
+    FakeClock fake{1'000, 1'767'225'600'000};
+    ScopedClock scoped{fake};
+    SonarStandin sonar({.introduceOnData = false, .ownPings = {{SubsystemSideScan0, 40}}});
+    ASSERT_TRUE(sonar.start());
+    Client command(sonar.commandPort());
+    Client data(sonar.dataPort());
+    ASSERT_TRUE(waitUntil([&] { return sonar.connected(SonarPort::Data) && sonar.connected(SonarPort::Command); }));
+
+    std::vector<DataPing> pings;
+    auto next = [&](std::int64_t advanceMs) {
+        fake.advance(advanceMs);
+        auto ping = readPair(data);
+        ASSERT_TRUE(ping.has_value());
+        pings.push_back(*ping);
+    };
+    auto pingEnable = [&](int on, std::size_t commandsBefore) {
+        std::vector<std::uint8_t> body(4);
+        body[0] = static_cast<std::uint8_t>(on);
+        command.send(wireMessage(PingEnableMessage, CommandSet, body, {.subsystem = SubsystemSideScan0}));
+        ASSERT_TRUE(waitUntil([&] { return sonar.receivedCount(SonarPort::Command) == commandsBefore + 1; }));
+    };
+
+    ASSERT_NO_FATAL_FAILURE(next(0));  // the first own ping goes at once
+    ASSERT_NO_FATAL_FAILURE(next(40));
+    EXPECT_EQ(pings[1].msToday - pings[0].msToday, 40u);
+
+    ASSERT_NO_FATAL_FAILURE(pingEnable(1, 0));
+    ASSERT_NO_FATAL_FAILURE(next(100));
+    ASSERT_NO_FATAL_FAILURE(next(100));
+    EXPECT_EQ(pings[3].msToday - pings[2].msToday, 100u) << "the commanded rate, not the own one";
+
+    ASSERT_NO_FATAL_FAILURE(pingEnable(0, 1));
+    fake.advance(1'000);
+    EXPECT_TRUE(data.quietFor(150)) << "off means off, the own pings included";
+    ASSERT_NO_FATAL_FAILURE(pingEnable(1, 2));
+    ASSERT_NO_FATAL_FAILURE(next(100));
+
+    for (std::size_t i = 0; i < pings.size(); ++i) {
+        EXPECT_EQ(pings[i].subsystem, SubsystemSideScan0);
+        EXPECT_EQ(pings[i].number, i) << "one pinger, its numbers running on";
+    }
+    EXPECT_EQ(sonar.pingCounts()[SubsystemSideScan0].pings, pings.size());
+}
+
+// A load test keeps the own pace whatever the program commands.
+TEST(SonarStandinOwnPings, KeptOwnPingsIgnoreThePingEnable) {
+    FakeClock fake{1'000, 1'767'225'600'000};
+    ScopedClock scoped{fake};
+    SonarStandin sonar({.introduceOnData = false, .ownPings = {{SubsystemSideScan1, 20}}, .keepOwnPings = true});
+    ASSERT_TRUE(sonar.start());
+    Client command(sonar.commandPort());
+    Client data(sonar.dataPort());
+    ASSERT_TRUE(waitUntil([&] { return sonar.connected(SonarPort::Data) && sonar.connected(SonarPort::Command); }));
+    command.send(wireMessage(PingEnableMessage, CommandSet, std::vector<std::uint8_t>(4), {.subsystem = SubsystemSideScan1}));
+    ASSERT_TRUE(waitUntil([&] { return sonar.receivedCount(SonarPort::Command) == 1; }));
+    for (std::uint32_t i = 0; i < 3; ++i) {
+        fake.advance(i == 0 ? 0 : 20);
+        auto ping = readPair(data);
+        ASSERT_TRUE(ping.has_value());
+        EXPECT_EQ(ping->subsystem, SubsystemSideScan1);
+        EXPECT_EQ(ping->number, i);
+    }
 }
 
 TEST(SonarStandinPorts, ConsecutivePortsAreAFreePairAsTheSonarHasThem) {

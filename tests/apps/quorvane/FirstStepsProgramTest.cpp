@@ -1,0 +1,95 @@
+// What a new operator meets first in the running program (system type 75, links off): where the
+// keyboard starts, and where the folder and file choosers of the control bar open before any
+// folder was chosen.
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QTest>
+#include <filesystem>
+
+#include "apps/quorvane/Program.h"
+#include "display/window/DisplayWindow.h"
+#include "display/window/DisplayWindowAssembly.h"
+#include "mainframe/CMainFrame.h"
+#include "pages/ControlBarPageWidget.h"
+#include "pages/DiskPageWidget.h"
+#include "pages/PropPageNavFileControl.h"
+#include "platform/NativePath.h"
+#include "ui/FileChooser.h"
+#include "tests/apps/quorvane/InFolderTest.h"
+#include "tests/support/TopsidePorts.h"
+#include "ui/ValueBox.h"
+
+namespace qv {
+namespace {
+
+class FirstStepsProgramTest : public test::InFolderTest {
+protected:
+    void SetUp() override {
+        InFolderTest::SetUp();
+        tmp.write("systemType.ncf", "75");
+        std::filesystem::create_directories(tmp.path() / "rec");
+        tmp.write("QuorvaneLastGantor.Okg", "[Message]\nEnableNetworkIO=0\n" + test::topsidePortsAnyFree() +
+                                                "[Storage]\nRecordDir=" + (tmp.path() / "rec").string() + "\n");
+    }
+    // Whether a chooser's first folder is the record folder.
+    bool opensAtRecordFolder(const std::string& initialFolder) const {
+        std::error_code error;
+        return std::filesystem::equivalent(initialFolder, tmp.path() / "rec", error);
+    }
+};
+
+// The keyboard starts on the display area: a key typed first changes no range (the toolbar's
+// first box took the focus with its value selected, so the first digit replaced the range).
+TEST_F(FirstStepsProgramTest, TheKeyboardStartsWhereAKeyChangesNothing) {
+    Program program;
+    program.setShutdownWait([](int64_t) {});
+    ASSERT_EQ(program.start({}).result, startup::StartupResult::Run);
+    CMainFrame& frame = *program.mainFrame();
+    frame.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
+    QWidget* focus = QApplication::focusWidget();
+    ASSERT_NE(focus, nullptr);
+    EXPECT_EQ(qobject_cast<ui::ValueBox*>(focus), nullptr) << focus->objectName().toStdString();
+    EXPECT_EQ(focus->objectName().toStdString(), "displayArea");
+    program.exit(startup::ExitKind::DontSaveSettings);
+}
+
+// Ticking "Record Nav File" with no folder chosen yet says "Error: Invalid Folder" and opens the
+// folder chooser, at the record folder in force (not at the root of the file system); the
+// playback chooser of the Disk page opens there too before any file was played.
+TEST_F(FirstStepsProgramTest, ChoosersOpenAtTheRecordFolderBeforeAnyFolderWasChosen) {
+    ui::ScriptedFileChooser files;
+    Program program(ProgramOptions{.fileChooser = &files});
+    program.setShutdownWait([](int64_t) {});
+    ASSERT_EQ(program.start({}).result, startup::StartupResult::Run);
+    ControlBar& bar = program.displays()->window()->core().controlBar();
+
+    auto* navFile = dynamic_cast<ControlBarPageWidget*>(bar.page(ControlPageId::NavFile));
+    ASSERT_NE(navFile, nullptr);
+    auto* record = qobject_cast<QCheckBox*>(navFile->control(PropPageNavFileControl::RecordNavFile));
+    ASSERT_NE(record, nullptr);
+    std::string statusWhileOpen;
+    files.whileOpen([&](const ui::FileRequest&) {
+        statusWhileOpen = navFile->page().find(PropPageNavFileControl::Status)->text;
+    });
+    record->click();  // cancelled: no answer
+    ASSERT_EQ(files.requests().size(), 1u);
+    EXPECT_TRUE(opensAtRecordFolder(files.requests()[0].initialFolder)) << files.requests()[0].initialFolder;
+    EXPECT_EQ(statusWhileOpen, "Error: Invalid Folder");
+    EXPECT_FALSE(record->isChecked()) << "a cancelled chooser leaves the switch off";
+    files.whileOpen({});
+
+    auto* disk = dynamic_cast<DiskPageWidget*>(bar.page(ControlPageId::Playback));
+    ASSERT_NE(disk, nullptr);
+    qobject_cast<QAbstractButton*>(disk->control(proppagePlayback::PlaybackBrowse))->click();
+    ASSERT_EQ(files.requests().size(), 2u);
+    EXPECT_TRUE(opensAtRecordFolder(files.requests()[1].initialFolder)) << files.requests()[1].initialFolder;
+    program.exit(startup::ExitKind::DontSaveSettings);
+}
+
+}  // namespace
+}  // namespace qv
