@@ -21,6 +21,8 @@ std::string formatRange(float value);
 std::string formatInt3(int32_t value);
 std::string formatGain(float totalGain);
 std::string formatGainTotal(float totalGain);
+// A real number as "%<width>.<precision>f" (the bottom-track, heave and printer boxes).
+std::string formatReal(double value, int width, int precision);
 // A whole number, "%d" of the value + 0.5 cut toward zero.
 std::string formatWhole(float value);
 

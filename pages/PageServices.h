@@ -18,6 +18,9 @@ class COkarn2App;
 class NavFileRecorder;
 class DiskPageLink;
 class DisplayStore;
+class GeneralSettings;
+class PrinterSettings;
+class PrinterSwitch;
 class ImageCaptureSettings;
 class SonarAccess;
 class StorageIF;
@@ -38,6 +41,13 @@ struct PageServices {
     // The image-capture pages' channels (with displayStore); without them the capture slots
     // show the placeholder page.
     ImageCaptureSettings* capture = nullptr;
+    // The bottom-track pages' track source (with displayStore); without it they show the
+    // placeholder page.
+    GeneralSettings* general = nullptr;
+    // The printer pages' chart printer and the switch "Turn Transmit On" works (with
+    // displayStore); without the printer they show the placeholder page.
+    PrinterSettings* printer = nullptr;
+    PrinterSwitch* printerSwitch = nullptr;
 };
 
 }  // namespace qv

@@ -8,6 +8,7 @@
 #include "core/app/COkarn2App.h"
 #include "core/settings/StorageIF.h"
 #include "display/window/ControlPageWidget.h"
+#include "pages/BottomTrackPage.h"
 #include "pages/BrowseForFolder.h"
 #include "pages/ControlBarPageWidget.h"
 #include "pages/DiskPageWidget.h"
@@ -95,6 +96,15 @@ std::unique_ptr<ControlPage> capturePage(const ControlPageArgs& args, const Page
     return std::make_unique<ControlBarPageWidget>(std::move(page), layout);
 }
 
+// A bottom-track page over the display channels and the track source (the placeholder without
+// them).
+std::unique_ptr<ControlPage> bottomTrackPage(const ControlPageArgs& args, const PageServices& services,
+                                             const ControlPageContext& context) {
+    if (!services.displayStore || !services.general) return std::make_unique<ControlPageWidget>(args, context.document);
+    return std::make_unique<ControlBarPageWidget>(std::make_unique<BottomTrackPage>(args, context, services),
+                                                  bottomTrackLayout(args.id));
+}
+
 struct PageClass {
     ControlPageId id;
     MakePage make;
@@ -134,6 +144,11 @@ const PageClass kPageClasses[] = {
     {P::ChannelVeryHigh, servicePage<ViewSettingsPage, sideScanChannelLayout>},
     {P::SubBottomChannel, servicePage<ViewSettingsPage, subBottomChannelLayout>},
     {P::SubBottomChannel2, servicePage<ViewSettingsPage, subBottomChannelLayout>},
+    {P::BottomGantor, bottomTrackPage},
+    {P::BottomSB, bottomTrackPage},
+    {P::BottomSBPP, bottomTrackPage},
+    {P::BottomSS, bottomTrackPage},
+    {P::BottomVYR, bottomTrackPage},
 };
 
 const PageClass* pageClass(ControlPageId id) {

@@ -375,7 +375,10 @@ PageServices Program::pageServices() {
                         .binning = &binning_,
                         .files = options_.fileChooser ? options_.fileChooser : &fileChooser_,
                         .navFile = &navFileRecorder_,
-                        .capture = &capture_};
+                        .capture = &capture_,
+                        .general = &general_,
+                        .printer = &printer_,
+                        .printerSwitch = &printerSwitch_};
 }
 
 TargetExportServices Program::targetExport() {

@@ -55,7 +55,8 @@ public:
                             .disk = &link,
                             .displayStore = &displayStore,
                             .storage = &storage,
-                            .binning = &binning};
+                            .binning = &binning,
+                            .general = &general};
     }
     static ControlPageArgs argsOf(ControlPageId id) {
         ControlPageArgs a;
