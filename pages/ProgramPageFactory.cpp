@@ -12,6 +12,7 @@
 #include "pages/BrowseForFolder.h"
 #include "pages/ControlBarPageWidget.h"
 #include "pages/DiskPageWidget.h"
+#include "pages/HeavePage.h"
 #include "pages/ImageCapturePage.h"
 #include "pages/PageLayout.h"
 #include "pages/PropPageNavFileControl.h"
@@ -105,6 +106,13 @@ std::unique_ptr<ControlPage> bottomTrackPage(const ControlPageArgs& args, const 
                                                   bottomTrackLayout(args.id));
 }
 
+// The Heave page over the display channels (the placeholder without them).
+std::unique_ptr<ControlPage> heavePage(const ControlPageArgs& args, const PageServices& services,
+                                       const ControlPageContext& context) {
+    if (!services.displayStore) return std::make_unique<ControlPageWidget>(args, context.document);
+    return std::make_unique<ControlBarPageWidget>(std::make_unique<HeavePage>(args, context, services), heaveLayout());
+}
+
 struct PageClass {
     ControlPageId id;
     MakePage make;
@@ -149,6 +157,7 @@ const PageClass kPageClasses[] = {
     {P::BottomSBPP, bottomTrackPage},
     {P::BottomSS, bottomTrackPage},
     {P::BottomVYR, bottomTrackPage},
+    {P::Heave, heavePage},
 };
 
 const PageClass* pageClass(ControlPageId id) {

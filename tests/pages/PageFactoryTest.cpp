@@ -30,7 +30,7 @@ TEST(ProgramPageFactory, TheSlotsStillOnThePlaceholderAreTheOnesWithoutAClass) {
     const std::vector<P> expected = {
         P::TransmitSB, P::TransmitSAS, P::TransmitTesmir, P::TransmitUlvain, P::TransmitSBPP, P::TransmitWendrik3,
         P::TransmitNemtor3, P::TransmitGantorB, P::DisplayThree,
-        P::FormatThree, P::Heave, P::PrintControlMP, P::PrintControlSS, P::PrintControlGEO,
+        P::FormatThree, P::PrintControlMP, P::PrintControlSS, P::PrintControlGEO,
         P::StatusAlt,
     };
     EXPECT_EQ(ProgramPageFactory::placeholderSlots(), expected);
@@ -40,7 +40,7 @@ TEST(ProgramPageFactory, TheSlotsStillOnThePlaceholderAreTheOnesWithoutAClass) {
                  P::ImageCaptureWendrik3, P::NavFile, P::Motif, P::MotifSS, P::MotifSB, P::Format, P::FormatSS,
                  P::FormatSB, P::FormatSBPP, P::ChannelMotionTolerant, P::ChannelLow, P::ChannelHigh,
                  P::ChannelVeryHigh, P::SubBottomChannel, P::SubBottomChannel2, P::BottomGantor, P::BottomSB,
-                 P::BottomSBPP, P::BottomSS, P::BottomVYR})
+                 P::BottomSBPP, P::BottomSS, P::BottomVYR, P::Heave})
         EXPECT_TRUE(ProgramPageFactory::hasPageClass(id)) << controlPageClass(id).className;
 }
 
