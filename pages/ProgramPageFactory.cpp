@@ -15,6 +15,7 @@
 #include "pages/HeavePage.h"
 #include "pages/ImageCapturePage.h"
 #include "pages/PageLayout.h"
+#include "pages/PrinterPage.h"
 #include "pages/PropPageNavFileControl.h"
 #include "pages/SignalPage.h"
 #include "pages/VideoGainPage.h"
@@ -113,6 +114,15 @@ std::unique_ptr<ControlPage> heavePage(const ControlPageArgs& args, const PageSe
     return std::make_unique<ControlBarPageWidget>(std::make_unique<HeavePage>(args, context, services), heaveLayout());
 }
 
+// A printer page over the chart printer and the display channels (the placeholder without
+// them).
+std::unique_ptr<ControlPage> printerPage(const ControlPageArgs& args, const PageServices& services,
+                                         const ControlPageContext& context) {
+    if (!services.displayStore || !services.printer) return std::make_unique<ControlPageWidget>(args, context.document);
+    return std::make_unique<ControlBarPageWidget>(std::make_unique<PrinterPage>(args, context, services),
+                                                  printerLayout(args.id));
+}
+
 struct PageClass {
     ControlPageId id;
     MakePage make;
@@ -158,6 +168,9 @@ const PageClass kPageClasses[] = {
     {P::BottomSS, bottomTrackPage},
     {P::BottomVYR, bottomTrackPage},
     {P::Heave, heavePage},
+    {P::PrintControlGEO, printerPage},
+    {P::PrintControlMP, printerPage},
+    {P::PrintControlSS, printerPage},
 };
 
 const PageClass* pageClass(ControlPageId id) {
