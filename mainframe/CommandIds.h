@@ -44,6 +44,9 @@ inline constexpr int kBathyBasicControls = 32893;     // "Basic &Controls"
 inline constexpr int kBathyAdvancedControls = 32903;  // "&Advanced Controls"
 inline constexpr int kBathyEngineeringControls = 32894;  // "&Engineering Controls"
 
+// The sonar's health.
+inline constexpr int kDiagnosticInformation = 32840;
+
 // Image capture, by capture channel.
 inline constexpr int kImageCapture0 = 32930;
 inline constexpr int kImageCaptureSubBottom0 = 32991;
