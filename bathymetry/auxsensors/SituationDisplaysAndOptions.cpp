@@ -12,7 +12,11 @@ SituationDisplaysAndOptions::SituationDisplaysAndOptions(AuxSelectionAccess& sel
     : selection_(selection), status_(status), seenChangeCount_(selection.getAuxChangeCount()) {
     for (const auxsensors::AuxSensorRow& row : auxsensors::rows()) {
         if (row.combo != 0) {
-            addList(row.combo).value = -1;
+            // Every notification with a selection writes the entry: a choice, the popup
+            // closing and the focus leaving.
+            ui::FormControl& combo = addList(row.combo);
+            combo.value = -1;
+            combo.reportOnLeave = true;
             toolTips_.push_back({row.combo, "The source of this sensor the bathymetry engine uses"});
         }
         for (int id : {row.totalText, row.notProcessedText, row.rateText}) addControl(id, ui::ControlKind::Text);

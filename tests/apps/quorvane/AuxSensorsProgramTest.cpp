@@ -89,6 +89,13 @@ TEST(AuxSensorsProgram, TheCommandOpensTheDialogWhichShowsStatisticsAndSendsTheC
     ASSERT_NE(last, received.rend());
     EXPECT_EQ(last->word(8 * 4), 3u);
 
+    // The popup closing without a choice writes the item shown ("ANY"), counting a change.
+    const int32_t changes = program.bathymetry().getAuxChangeCount();
+    gga->setCurrentIndex(1);
+    gga->hidePopup();
+    EXPECT_EQ(program.bathymetry().getAuxSelection()[AuxGGA], 256);
+    EXPECT_EQ(program.bathymetry().getAuxChangeCount(), changes + 1);
+
     // The command again destroys the dialog and clears the open flag.
     ASSERT_TRUE(frame->triggerCommand(cmd::kAuxiliarySensors));
     EXPECT_FALSE(windows.isOpen(ChildRow::SituationDisplaysAndOptions));
