@@ -40,8 +40,11 @@ TEST(AuxSensorRowsTest, TableHoldsEveryRowOnceWithItsChoices) {
     std::set<int> ids;
     std::set<int> entries;
     for (const auto& row : auxsensors::rows()) {
-        for (int id : {row.combo, row.totalText, row.notProcessedText, row.rateText})
-            if (id) EXPECT_TRUE(ids.insert(id).second) << id;
+        for (int id : {row.combo, row.totalText, row.notProcessedText, row.rateText}) {
+            if (id) {
+                EXPECT_TRUE(ids.insert(id).second) << id;
+            }
+        }
         EXPECT_TRUE(entries.insert(row.entry).second) << row.label;
     }
     EXPECT_EQ(ids.size(), 21u + 66u);  // 21 combos, 66 texts
