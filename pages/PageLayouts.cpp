@@ -10,6 +10,12 @@
 #include "pages/proppageTransmitMardisC.h"
 #include "pages/proppageTransmitMardisDF.h"
 #include "pages/proppageTransmitVYR.h"
+#include "pages/proppageTransmitSAS.h"
+#include "pages/proppageTransmitSB.h"
+#include "pages/proppageTransmitSBPP.h"
+#include "pages/ThreeFrequencyPages.h"
+#include "pages/transmitTesmirPropPage.h"
+#include "pages/transmitUlvainPropPage.h"
 #include "pages/transmitDashelMPPropPage.h"
 #include "pages/transmitMardisPropPage.h"
 
@@ -213,6 +219,148 @@ const ui::FormLayout& transmitDashelMPLayout() {
         }},
         twoFrequencyMeters(P::HighPortLevel, P::HighStarboardLevel, P::LowPortLevel, P::LowStarboardLevel,
                            P::HighStart, P::HighEnd, P::LowStart, P::LowEnd, P::HighPulses, P::LowPulses));
+    return kLayout;
+}
+
+const ui::FormLayout& transmitSBLayout() {
+    using P = proppageTransmitSB;
+    static const ui::FormLayout kLayout{{
+        {0, {},
+         {{{P::TransmitOn, {}}, {P::RateLabel, {}}, {P::Rate, {}}, {P::RateSpin, {}}, {0, "Pulse:"}, {P::PrimaryPulse, {}}},
+          {{0, "Start Delay (Meters):"}, {P::Delay, {}}, {P::DelaySpin, {}}, {0, "Data Size (Meters):"}, {P::Size, {}},
+           {P::SizeSpin, {}}},
+          {{P::ActualRate, {}}}}},
+        {0, {},
+         {{{0, "Transmit Level (%):"}, {P::Level, {}}, {P::LevelSpin, {}}},
+          {{P::MeterLabel, {}}, {P::Meter, {}}}}},
+    }};
+    return kLayout;
+}
+
+const ui::FormLayout& transmitSBPPLayout() {
+    using P = proppageTransmitSBPP;
+    static const ui::FormLayout kLayout{{
+        {0, {},
+         {{{P::TransmitOn, {}}, {P::RateLabel, {}}, {P::Rate, {}}, {P::RateSpin, {}}},
+          {{0, "Start Delay (Meters):"}, {P::Delay, {}}, {P::DelaySpin, {}}},
+          {{0, "Data Size (Meters):"}, {P::Size, {}}, {P::SizeSpin, {}}},
+          {{0, "Transmit Level (%):"}, {P::Level, {}}, {P::LevelSpin, {}}},
+          {{P::ActualRate, {}}}}},
+        {P::PulseGroup, {},
+         {{{P::SecondaryPicture, {}}, {0, "Pulse 1:"}, {P::SecondaryPulse, {}}},
+          {{P::PrimaryPicture, {}}, {0, "Pulse 0:"}, {P::PrimaryPulse, {}}}}},
+        {P::MeterGroup, {},
+         {{{P::SecondaryMeterPicture, {}}, {P::SecondaryMeter, {}}}, {{P::PrimaryMeterPicture, {}}, {P::PrimaryMeter, {}}}}},
+    }};
+    return kLayout;
+}
+
+const ui::FormLayout& transmitSASLayout() {
+    using P = proppageTransmitSAS;
+    static const ui::FormLayout kLayout{{
+        {0, {}, {{{P::SonarOn, {}}, {0, "Range (M):"}, {P::Range, {}}, {P::RangeSpin, {}}}, {{0, "Pulse:"}, {P::Pulse, {}}}}},
+        {P::MeterGroup, {}, {{{0, "Port:"}, {P::PortLevel, {}}}, {{0, "Starboard:"}, {P::StarboardLevel, {}}}}},
+    }};
+    return kLayout;
+}
+
+namespace {
+
+// The rows of a three-frequency page, very high first, with the rate column where it has one;
+// with statusPart the frequencies, durations and levels of the Wendrik and Gantor pages.
+ui::FormLayout threeFrequencyLayout(bool rateColumn, bool statusPart) {
+    using T = ThreeFrequencyPage;
+    struct Row {
+        std::string_view caption;
+        int on, box, spin, label, slider, percent, start, end, duration, port, starboard;
+    };
+    static constexpr Row kRows[] = {
+        {"Very High:", T::VeryHighOn, T::VeryHighRange, T::VeryHighSpin, T::VeryHighRateLabel, T::VeryHighSlider,
+         T::VeryHighPercent, T::VeryHighStart, T::VeryHighEnd, T::VeryHighDuration, T::VeryHighPortLevel,
+         T::VeryHighStarboardLevel},
+        {"High:", T::HighOn, T::HighRange, T::HighSpin, T::HighRateLabel, T::HighSlider, T::HighPercent, T::HighStart,
+         T::HighEnd, T::HighDuration, T::HighPortLevel, T::HighStarboardLevel},
+        {"Low:", T::LowOn, T::LowRange, T::LowSpin, T::LowRateLabel, T::LowSlider, T::LowPercent, T::LowStart,
+         T::LowEnd, T::LowDuration, T::LowPortLevel, T::LowStarboardLevel},
+    };
+    LayoutGroup rows{0, {}, {}, true};
+    LayoutGroup frequencies{T::FrequencyGroup, {}, {}};
+    LayoutGroup durations{T::DurationGroup, {}, {}};
+    LayoutGroup meters{T::MeterGroup, {}, {}};
+    int unit = T::FirstUnitLabel;
+    for (const Row& r : kRows) {
+        std::vector<LayoutCell> cells{{0, r.caption}, {r.on, {}}, {0, "Range (M):"}, {r.box, {}}, {r.spin, {}}};
+        if (rateColumn) cells.insert(cells.end(), {{r.label, {}}, {r.slider, {}}, {r.percent, {}}});
+        rows.rows.push_back(std::move(cells));
+        frequencies.rows.push_back({{r.start, {}}, {unit, {}}, {r.end, {}}, {unit + 1, {}}});
+        durations.rows.push_back({{r.duration, {}}, {unit + 2, {}}});
+        meters.rows.push_back({{r.port, {}}, {unit + 3, {}}, {r.starboard, {}}});
+        unit += 4;
+    }
+    ui::FormLayout layout{{rows}};
+    if (statusPart) layout.groups.insert(layout.groups.end(), {frequencies, durations, meters});
+    return layout;
+}
+
+}  // namespace
+
+const ui::FormLayout& transmitWendrik3Layout() {
+    static const ui::FormLayout kLayout = threeFrequencyLayout(true, true);
+    return kLayout;
+}
+
+const ui::FormLayout& transmitGantorBLayout() {
+    static const ui::FormLayout kLayout = threeFrequencyLayout(false, true);
+    return kLayout;
+}
+
+const ui::FormLayout& transmitNemtor3Layout() {
+    using T = ThreeFrequencyPage;
+    static const ui::FormLayout kLayout = withMeters(
+        threeFrequencyLayout(false, false),
+        {{0, "Signal Meter",
+          {{{0, "Port:"}, {T::NemtorVeryHighPort, {}}, {0, "Starboard:"}, {T::NemtorVeryHighStarboard, {}}},
+           {{0, "Port:"}, {T::NemtorHighPort, {}}, {0, "Starboard:"}, {T::NemtorHighStarboard, {}}},
+           {{0, "Port:"}, {T::NemtorLowPort, {}}, {0, "Starboard:"}, {T::NemtorLowStarboard, {}}}}},
+         {0, "Frequencies",
+          {{{T::NemtorVeryHighStart, {}}, {0, kKHzDash}, {T::NemtorVeryHighEnd, {}}, {0, kKHz}},
+           {{T::NemtorHighStart, {}}, {0, kKHzDash}, {T::NemtorHighEnd, {}}, {0, kKHz}},
+           {{T::NemtorLowStart, {}}, {0, kKHzDash}, {T::NemtorLowEnd, {}}, {0, kKHz}}}}});
+    return kLayout;
+}
+
+const ui::FormLayout& transmitUlvainLayout() {
+    using U = transmitUlvainPropPage;
+    static const ui::FormLayout kLayout{{
+        {0, {},
+         {{{U::HighOn, {}}, {0, "Range (M):"}, {U::HighRange, {}}, {U::HighSpin, {}}, {U::HighRateLabel, {}},
+           {U::HighSlider, {}}, {U::HighPercent, {}}},
+          {{U::LowOn, {}}, {0, "Range (M):"}, {U::LowRange, {}}, {U::LowSpin, {}}, {U::LowRateLabel, {}},
+           {U::LowSlider, {}}, {U::LowPercent, {}}}},
+         true},
+        {U::FrequencyGroup, {},
+         {{{U::HighStart, {}}, {U::FirstUnitLabel, {}}, {U::HighEnd, {}}, {U::FirstUnitLabel + 1, {}}},
+          {{U::LowStart, {}}, {U::FirstUnitLabel + 4, {}}, {U::LowEnd, {}}, {U::FirstUnitLabel + 5, {}}}}},
+        {U::DurationGroup, {},
+         {{{U::HighDuration, {}}, {U::FirstUnitLabel + 2, {}}}, {{U::LowDuration, {}}, {U::FirstUnitLabel + 6, {}}}}},
+        {U::MeterGroup, {},
+         {{{U::HighPortLevel, {}}, {U::FirstUnitLabel + 3, {}}, {U::HighStarboardLevel, {}}},
+          {{U::LowPortLevel, {}}, {U::FirstUnitLabel + 7, {}}, {U::LowStarboardLevel, {}}}}},
+    }};
+    return kLayout;
+}
+
+const ui::FormLayout& transmitTesmirLayout() {
+    using M = transmitTesmirPropPage;
+    static const ui::FormLayout kLayout{{
+        {0, {},
+         {{{M::SonarOn, {}}, {0, "Range (M):"}, {M::Range, {}}, {M::RangeSpin, {}}},
+          {{0, "Ping Rate (%):"}, {M::Slider, {}}, {M::Percent, {}}}}},
+        {0, "Frequencies", {{{M::Start, {}}, {0, kKHzDash}, {M::End, {}}, {0, kKHz}}}},
+        {M::DurationGroup, {}, {{{M::Duration, {}}, {0, "ms"}}}},
+        {0, "Signal Meter", {{{0, "Port:"}, {M::PortLevel, {}}}, {{0, "Starboard:"}, {M::StarboardLevel, {}}}}},
+        {M::PulsesGroup, {}, {{{M::Pulses, {}}}}},
+    }};
     return kLayout;
 }
 

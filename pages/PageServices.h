@@ -38,6 +38,14 @@ struct PageServices {
     // The image-capture pages' channels (with displayStore); without them the capture slots
     // show the placeholder page.
     ImageCaptureSettings* capture = nullptr;
+    // The sub-bottom pages' multi-ping mode (0 single ping, 1 several pings in the water;
+    // none: single ping) and the pulses in water its processor counts, the multi-pulse
+    // calibration re-queried after a pulse choice, and the smoothed time (ms) between the
+    // pings of a status slot (0 and 1: the sub-bottom channels; none or 0: no pings yet).
+    std::function<int()> multipingMode{};
+    std::function<int32_t()> pulsesInWater{};
+    std::function<void()> requeryPulseCalibration{};
+    std::function<float(int statusSlot)> pingPeriodMs{};
 };
 
 }  // namespace qv

@@ -22,6 +22,12 @@
 #include "pages/proppageTransmitMardisC.h"
 #include "pages/proppageTransmitMardisDF.h"
 #include "pages/proppageTransmitVYR.h"
+#include "pages/proppageTransmitSAS.h"
+#include "pages/proppageTransmitSB.h"
+#include "pages/proppageTransmitSBPP.h"
+#include "pages/ThreeFrequencyPages.h"
+#include "pages/transmitTesmirPropPage.h"
+#include "pages/transmitUlvainPropPage.h"
 #include "pages/transmitDashelMPPropPage.h"
 #include "pages/transmitMardisPropPage.h"
 #include "platform/NativePath.h"
@@ -109,6 +115,14 @@ const PageClass kPageClasses[] = {
     {P::TransmitMardisC, servicePage<proppageTransmitMardisC, transmitMardisCLayout>},
     {P::TransmitMardisDF, servicePage<proppageTransmitMardisDF, transmitMardisDFLayout>},
     {P::TransmitDashelMP, servicePage<transmitDashelMPPropPage, transmitDashelMPLayout>},
+    {P::TransmitSB, servicePage<proppageTransmitSB, transmitSBLayout>},
+    {P::TransmitSBPP, servicePage<proppageTransmitSBPP, transmitSBPPLayout>},
+    {P::TransmitSAS, servicePage<proppageTransmitSAS, transmitSASLayout>},
+    {P::TransmitWendrik3, servicePage<transmitWendrik_3PropPage, transmitWendrik3Layout>},
+    {P::TransmitGantorB, servicePage<transmitGantorBPropPage, transmitGantorBLayout>},
+    {P::TransmitNemtor3, servicePage<transmitNemtor_3PropPage, transmitNemtor3Layout>},
+    {P::TransmitUlvain, servicePage<transmitUlvainPropPage, transmitUlvainLayout>},
+    {P::TransmitTesmir, servicePage<transmitTesmirPropPage, transmitTesmirLayout>},
     {P::Receive, documentPage<proppageReceive, receiveLayout>},
     {P::ReceiveC, documentPage<proppageReceiveC, receiveCLayout>},
     {P::Display, servicePage<VideoGainPage, displayLayout>},

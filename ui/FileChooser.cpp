@@ -76,7 +76,8 @@ std::optional<std::vector<std::string>> ScriptedFileChooser::chooseFiles(QWidget
     requests_.push_back(request);
     if (probe_) probe_(request);
     if (answers_.empty()) return std::nullopt;
-    auto a = std::move(answers_.front());
+    std::optional<std::vector<std::string>> a;
+    a.swap(answers_.front());
     answers_.pop_front();
     return a;
 }

@@ -72,6 +72,9 @@ struct FormControl {
     // Value box: its range; slider: its positions (whole numbers).
     double min = std::numeric_limits<double>::lowest();
     double max = std::numeric_limits<double>::max();
+    // Slider: the steps of an arrow key and of a click beside the thumb (0: the toolkit's).
+    int lineStep = 0;
+    int pageStep = 0;
     // Value box and text box: the most characters it holds (0: no limit of its own); a value
     // box that is full commits what was typed when one more character comes.
     int maxChars = 0;

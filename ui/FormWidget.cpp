@@ -237,6 +237,8 @@ QWidget* FormWidget::makeControl(int id, const FormControl& c) {
         case ControlKind::Slider: {
             auto* slider = new QSlider(Qt::Horizontal);
             slider->setRange(static_cast<int>(c.min), static_cast<int>(c.max));
+            if (c.lineStep > 0) slider->setSingleStep(c.lineStep);
+            if (c.pageStep > 0) slider->setPageStep(c.pageStep);
             slider->setValue(c.value);
             // Every position the operator moves it to (drag, keys, page clicks) is one call.
             connect(slider, &QSlider::valueChanged, this,

@@ -16,6 +16,8 @@
 #include "bathymetry/ui/BathyDialogInstall.h"
 #include "bathymetry/ui/BathyDisplayInstall.h"
 #include "common/messages/MessageTypes.h"
+#include "core/net/IcmpEcho.h"
+#include "mainframe/SonarHealthWindows.h"
 #include "common/messages/SonarMessage.h"
 #include "common/settings/ProfileSection.h"
 #include "mainframe/AboutDialog.h"
@@ -268,9 +270,42 @@ void Program::createMainFrame() {
                                                  [this](uint32_t mark) { navigation_.input().resetEventNumbers(mark); }},
                                     .systemType = [this] { return app_.systemType.load(); },
                                     .document = [this] { return displays_ ? displays_->document() : nullptr; }});
+    health_ = installSonarHealth(*frame_, sonarHealthServices());
     frontEnd_ = std::make_unique<ProgramFrontEnd>([this] { return frame_.get(); }, [this] { return displays_.get(); },
                                                   *chooser_);
     configuration_.setFrontEnd(frontEnd_.get());
+}
+
+SonarHealthServices Program::sonarHealthServices() {
+    SonarHealthSources h;
+    h.subsystem = [this](int slot) { return sonar_.getSubsystemConfig(slot); };
+    h.healthBlock = [this] { return sonar_.getHealthBlock(); };
+    h.commandLinkUp = [this] { return (commandLinkTransitions(network_) & 1) != 0; };
+    h.commandHost = [this] { return network_.getSettings().sonarCommand.hostName; };
+    h.ping = options_.pinger;
+    if (!h.ping) h.ping = [echo = std::make_shared<net::IcmpEcho>()](std::string_view host) { return echo->pingHost(host); };
+    h.storePingResult = [this](int32_t result) { network_.setPingResult(result); };
+    h.engineCheck = [this] {
+        EngineCheckStatus check;
+        const auto record = engineStatus_.engineCheckStatus();
+        std::memcpy(&check, record.body.data(), sizeof check);
+        return check;
+    };
+    h.modemStatus = [this](ModemLinkFigures* figures) { return modemMonitor_.getStatus(figures); };
+    DiagnosticSources d;
+    d.healthBlock = h.healthBlock;
+    d.replyCount = [this] { return sonar_.getReplyCount(); };
+    d.commandLinkWord = [this] { return network_.getLinkStatus().links[0].transitions; };
+    d.pingResult = [this] { return network_.getLinkStatus().pingResult; };
+    d.diagnosticsConnected = [this] { return diagInterface_.getConnectionState().connected == 1; };
+    d.diagnostics = [this] { return DiagnosticsFields::decode(diagInterface_.getStatusBlock()); };
+    d.timeStatus = [this] { return timeSync_.statusText(); };
+    d.resetTimeStatistics = [this] { timeSync_.resetStatistics(); };
+    d.gapFillerEnabled = [this] { return gapFiller_.isGapFillerEnabled(); };
+    d.modemStatus = h.modemStatus;
+    d.modemPollCount = [this] { return modemMonitor_.getPollCount(); };
+    d.requestModemReset = [this] { modemMonitor_.requestReset(); };
+    return {app_, general_, std::move(h), std::move(d)};
 }
 
 bool Program::loadMainFrame(const SystemTypeRow& row) {
@@ -401,7 +436,16 @@ PageServices Program::pageServices() {
                         .binning = &binning_,
                         .files = options_.fileChooser ? options_.fileChooser : &fileChooser_,
                         .navFile = &navFileRecorder_,
-                        .capture = &capture_};
+                        .capture = &capture_,
+                        .multipingMode = [this] { return static_cast<int>(multiping_.get().Algorithm); },
+                        .pulsesInWater = [this] { return multiping_.getProcessorStatus().pings; },
+                        .requeryPulseCalibration = [this] { multiPulse_.requery(); },
+                        .pingPeriodMs = [this](int slot) {
+                            const StatusSnapshot snapshot = statusMonitor_.getStatusSnapshot();
+                            return slot >= 0 && slot < StatusSnapshot::kSlots
+                                       ? snapshot.pingPeriod[static_cast<size_t>(slot)]
+                                       : 0.0f;
+                        }};
 }
 
 TargetExportServices Program::targetExport() {

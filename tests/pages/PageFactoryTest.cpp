@@ -28,8 +28,7 @@ using P = ControlPageId;
 TEST(ProgramPageFactory, TheSlotsStillOnThePlaceholderAreTheOnesWithoutAClass) {
     // The page classes of the later page issues replace these.
     const std::vector<P> expected = {
-        P::TransmitSB, P::TransmitSAS, P::TransmitTesmir, P::TransmitUlvain, P::TransmitSBPP, P::TransmitWendrik3,
-        P::TransmitNemtor3, P::TransmitGantorB, P::DisplayThree,
+        P::DisplayThree,
         P::FormatThree, P::Heave, P::BottomVYR, P::BottomSS, P::BottomGantor,
         P::BottomSB, P::BottomSBPP, P::PrintControlMP, P::PrintControlSS, P::PrintControlGEO,
         P::StatusAlt,
@@ -40,7 +39,9 @@ TEST(ProgramPageFactory, TheSlotsStillOnThePlaceholderAreTheOnesWithoutAClass) {
                  P::DisplaySB, P::DisplaySBPP, P::DisplayVYR, P::Playback, P::ImageCaptureSingle, P::ImageCaptureDual,
                  P::ImageCaptureWendrik3, P::NavFile, P::Motif, P::MotifSS, P::MotifSB, P::Format, P::FormatSS,
                  P::FormatSB, P::FormatSBPP, P::ChannelMotionTolerant, P::ChannelLow, P::ChannelHigh,
-                 P::ChannelVeryHigh, P::SubBottomChannel, P::SubBottomChannel2})
+                 P::ChannelVeryHigh, P::SubBottomChannel, P::SubBottomChannel2, P::TransmitSB, P::TransmitSBPP,
+                 P::TransmitSAS, P::TransmitWendrik3, P::TransmitGantorB, P::TransmitNemtor3, P::TransmitUlvain,
+                 P::TransmitTesmir})
         EXPECT_TRUE(ProgramPageFactory::hasPageClass(id)) << controlPageClass(id).className;
 }
 

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
@@ -23,6 +25,11 @@
 #include "pages/ImageCapturePage.h"
 #include "pages/ProgramPageFactory.h"
 #include "pages/proppageTransmit.h"
+#include "pages/proppageTransmitSAS.h"
+#include "pages/proppageTransmitSB.h"
+#include "core/app/SystemTypeTable.h"
+#include "mainframe/CMainFrame.h"
+#include "mainframe/CommandIds.h"
 #include "platform/MessageBoxService.h"
 #include "display/views/WaterfallEngine.h"
 #include "display/views/WaterfallViewBase.h"
@@ -88,7 +95,9 @@ protected:
                 ASSERT_NE(form, nullptr);
                 EXPECT_NE(dynamic_cast<ViewSettingsPage*>(&form->page()), nullptr) << controlPageClass(id).className;
             }
-            else if (ProgramPageFactory::hasPageClass(id)) EXPECT_NE(dynamic_cast<ControlBarPageWidget*>(page), nullptr);
+            else if (ProgramPageFactory::hasPageClass(id)) {
+                EXPECT_NE(dynamic_cast<ControlBarPageWidget*>(page), nullptr);
+            }
         }
     }
 };
@@ -190,6 +199,95 @@ TEST_F(PagesProgramTest, ARangeTypedOnTheTransmitPageReachesTheSonar) {
     EXPECT_EQ(high->text(), "250");
     ASSERT_TRUE(drain());
     EXPECT_EQ(ranges(SubsystemSideScan1).back(), 250'000);
+
+    program.exit(startup::ExitKind::DontSaveSettings);
+}
+
+// The demo's type 75 against the stand-in's three-pulse list: the sub-bottom page shows the
+// descriptions and selects the configured pulse, which allows "Turn Transmit On"; once the
+// configured pulse is not in the list, the sub-bottom stops transmitting and the transmit
+// controls grey.
+TEST_F(PagesProgramTest, TheSubBottomPageChoosesTheConfiguredPulseFromTheSonarsList) {
+    standin::SonarStandin sonar({.model = {.sonarType = 42,
+                                           .subsystems = {{0, true}, {20, true}, {21, true}, {22, true}},
+                                           .pulses = {{"CW 4 kHz", 0, 30, 100, 0.001f, 1, "CW 4 kHz, 10 ms"},
+                                                      {"Chirp 2-8", 0, 20, 100, 0.02f, 2, "Chirp 2-8 kHz, 20 ms"},
+                                                      {"Chirp 1-4", 0, 10, 100, 0.04f, 3, "Chirp 1-4 kHz, 40 ms"}}}});
+    ASSERT_TRUE(sonar.start());
+    tmp.write("systemType.ncf", "75");
+    tmp.write("QuorvaneLastGantor.Okg", "[MessageSonarCommand]\nHostName=127.0.0.1\nPort=" +
+                                            std::to_string(sonar.commandPort()) +
+                                            "\n[MessageSonarData]\nHostName=127.0.0.1\nPort=" +
+                                            std::to_string(sonar.dataPort()) + "\n[SBSonar0]\nPulse=Chirp 2-8\n" +
+                                            test::topsidePortsAnyFree());
+    Program program;
+    program.setShutdownWait([](int64_t) {});
+    ASSERT_EQ(program.start({}).result, startup::StartupResult::Run);
+    expectRealClassesWhereTheyExist(program);
+
+    DisplayWindow* window = program.displays()->window();
+    QTabWidget* sheet = window->controlSheet();
+    auto* page = dynamic_cast<ControlBarPageWidget*>(window->core().controlBar().page(ControlPageId::TransmitSB));
+    ASSERT_NE(page, nullptr);
+    ASSERT_NE(dynamic_cast<proppageTransmitSB*>(&page->page()), nullptr);
+    EXPECT_EQ(sheet->indexOf(page), 1);
+    EXPECT_EQ(sheet->tabText(1), "Sub-Bottom Control");
+    sheet->setCurrentWidget(page);
+    CMainFrame* frame = program.mainFrame();
+    ASSERT_NE(frame, nullptr);
+
+    auto* list = qobject_cast<QComboBox*>(page->control(proppageTransmitSB::PrimaryPulse));
+    auto* transmit = qobject_cast<QCheckBox*>(page->control(proppageTransmitSB::TransmitOn));
+    ASSERT_TRUE(list && transmit);
+    ASSERT_TRUE(waitProcessing([&] { return list->count() == 3 && list->currentIndex() == 1; }));
+    EXPECT_EQ(list->itemText(2), "Chirp 1-4 kHz, 40 ms");
+    ASSERT_TRUE(waitProcessing([&] { return frame->commands().isEnabled(cmd::kTransmitOn) && transmit->isEnabled(); }));
+    transmit->click();
+    EXPECT_EQ(program.sonar()->getSubsystemConfig(0).SonarOn, 1);
+
+    // The configured pulse changes to one the sonar does not offer.
+    SubsystemConfig c = program.sonar()->getSubsystemConfig(0);
+    setFixedText(c.Pulse, "Chirp 9-9");
+    program.sonar()->setSubsystemConfig(c, 0);
+    ASSERT_TRUE(waitProcessing([&] { return program.sonar()->getSubsystemConfig(0).SonarOn == 0; }));
+    EXPECT_FALSE(frame->commands().isEnabled(cmd::kTransmitOn));
+    EXPECT_EQ(list->currentIndex(), -1);
+    ASSERT_TRUE(waitProcessing([&] { return !transmit->isEnabled() && !transmit->isChecked(); }));
+
+    program.exit(startup::ExitKind::DontSaveSettings);
+}
+
+// Type 12's towfish page against the stand-in: its list is the sonar's, and a pulse chosen
+// there reaches the sonar and re-queries the multi-pulse calibration.
+TEST_F(PagesProgramTest, APulseChosenOnTheTowfishPageRequeriesTheCalibration) {
+    standin::SonarStandin sonar({.model = {.sonarType = 1, .subsystems = {{0, true}, {20, true}}}});
+    ASSERT_TRUE(sonar.start());
+    tmp.write("systemType.ncf", "12");
+    tmp.write(std::string(systemTypeRow(12).lastUsedName.substr(1)),
+              "[MessageSonarCommand]\nHostName=127.0.0.1\nPort=" + std::to_string(sonar.commandPort()) +
+                  "\n[MessageSonarData]\nHostName=127.0.0.1\nPort=" + std::to_string(sonar.dataPort()) +
+                  "\n[SBSonar1]\nPulse=CW 100 kHz\n" + test::topsidePortsAnyFree());
+    Program program;
+    program.setShutdownWait([](int64_t) {});
+    ASSERT_EQ(program.start({}).result, startup::StartupResult::Run);
+
+    DisplayWindow* window = program.displays()->window();
+    auto* page = dynamic_cast<ControlBarPageWidget*>(window->core().controlBar().page(ControlPageId::TransmitSAS));
+    ASSERT_NE(page, nullptr);
+    ASSERT_NE(dynamic_cast<proppageTransmitSAS*>(&page->page()), nullptr);
+    window->controlSheet()->setCurrentWidget(page);
+    auto* list = qobject_cast<QComboBox*>(page->control(proppageTransmitSAS::Pulse));
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(waitProcessing([&] { return list->count() == 2 && list->currentIndex() == 0; }));
+    EXPECT_EQ(list->itemText(1), "FM 400 kHz, 2 pulses");
+    EXPECT_TRUE(program.mainFrame()->commands().isEnabled(cmd::kTransmitOn));
+
+    const size_t queries = sonar.receivedCount(SonarPort::Command, MultiPulseCalibrationMessage);
+    list->setCurrentIndex(1);
+    emit list->activated(1);
+    EXPECT_EQ(fixedText(program.sonar()->getSubsystemConfig(1).Pulse), "FM 400 kHz");
+    ASSERT_TRUE(waitProcessing(
+        [&] { return sonar.receivedCount(SonarPort::Command, MultiPulseCalibrationMessage) > queries; }));
 
     program.exit(startup::ExitKind::DontSaveSettings);
 }

@@ -202,7 +202,7 @@ TEST_F(SonarControlStandinTest, MultipulseCalibrationRecordAndCommands) {
         EXPECT_EQ(offset, 123);
         EXPECT_EQ(end, i < 3 ? static_cast<int16_t>(pattern[422] | pattern[423] << 8) : 323) << i;
         for (size_t b = 2; b < body.size(); ++b)
-            if (b < 420 || b >= 424) ASSERT_EQ(body[b], pattern[b]) << b;
+            if (b < 420 || b >= 424) { ASSERT_EQ(body[b], pattern[b]) << b; }
     }
     EXPECT_EQ(sonar.model().calibrationRecord(), std::vector<uint8_t>(sets.back().body().begin(), sets.back().body().end()));
 

@@ -49,7 +49,7 @@ TEST(ZoomCode, StepsWalkTheLadderAndPullOffLadderCodesOntoIt) {
 // The rule every waterfall and A-scan uses for the samples under one pixel, and the lines of
 // a slow tow that share a row.
 TEST(SampleReduction, GroupsAndLines) {
-    const uint8_t v[] = {9, 3, 7, 1, 8, 6};
+    static constexpr uint8_t v[] = {9, 3, 7, 1, 8, 6};
     const struct {
         int pixelDisplay;
         int64_t begin, width;
