@@ -60,6 +60,10 @@ std::string formatGain(float totalGain) {
     return print("%3.0f", static_cast<double>(totalGain));
 }
 
+std::string formatReal(double value, int width, int precision) {
+    return print("%*.*f", width, precision, value);
+}
+
 std::string formatGainTotal(float totalGain) {
     return print("%6.1f ", static_cast<double>(totalGain));
 }

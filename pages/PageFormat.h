@@ -27,6 +27,8 @@ std::string formatRate(float hertz);
 std::string formatMetres6(float metres);
 std::string formatPercent3(float percent);
 std::string formatDuration(float milliseconds);
+// A real number as "%<width>.<precision>f" (the bottom-track, heave and printer boxes).
+std::string formatReal(double value, int width, int precision);
 // A whole number, "%d" of the value + 0.5 cut toward zero.
 std::string formatWhole(float value);
 

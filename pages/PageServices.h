@@ -19,6 +19,7 @@ class NavFileRecorder;
 class DiskPageLink;
 class DisplayStore;
 class GeneralSettings;
+class PrinterSettings;
 class ImageCaptureSettings;
 class SonarAccess;
 class StorageIF;
@@ -47,9 +48,13 @@ struct PageServices {
     std::function<int32_t()> pulsesInWater{};
     std::function<void()> requeryPulseCalibration{};
     std::function<float(int statusSlot)> pingPeriodMs{};
-    // The status page's sensor settings: the pressure source and offsets, and the navigation
-    // depth offset (metres); none: 0.
-    const GeneralSettings* general = nullptr;
+    // The bottom-track pages' track source (with displayStore); without it they show the
+    // placeholder page.
+    GeneralSettings* general = nullptr;
+    // The printer pages' chart printer (with displayStore); without it they show the
+    // placeholder page.
+    PrinterSettings* printer = nullptr;
+    // The status page's navigation depth offset (metres); none: 0.
     std::function<float()> navigationDepthOffset;
 };
 

@@ -8,11 +8,14 @@
 #include "core/app/COkarn2App.h"
 #include "core/settings/StorageIF.h"
 #include "display/window/ControlPageWidget.h"
+#include "pages/BottomTrackPage.h"
 #include "pages/BrowseForFolder.h"
 #include "pages/ControlBarPageWidget.h"
 #include "pages/DiskPageWidget.h"
+#include "pages/HeavePage.h"
 #include "pages/ImageCapturePage.h"
 #include "pages/PageLayout.h"
+#include "pages/PrinterPage.h"
 #include "pages/PropPageNavFileControl.h"
 #include "pages/SignalPage.h"
 #include "pages/StatusPageWidget.h"
@@ -112,6 +115,31 @@ std::unique_ptr<ControlPage> statusPage(const ControlPageArgs& args, const PageS
                   StatusPageSources{services.general, services.navigationDepthOffset, services.surveys}));
 }
 
+// A bottom-track page over the display channels and the track source (the placeholder without
+// them).
+std::unique_ptr<ControlPage> bottomTrackPage(const ControlPageArgs& args, const PageServices& services,
+                                             const ControlPageContext& context) {
+    if (!services.displayStore || !services.general) return std::make_unique<ControlPageWidget>(args, context.document);
+    return std::make_unique<ControlBarPageWidget>(std::make_unique<BottomTrackPage>(args, context, services),
+                                                  bottomTrackLayout(args.id));
+}
+
+// The Heave page over the display channels (the placeholder without them).
+std::unique_ptr<ControlPage> heavePage(const ControlPageArgs& args, const PageServices& services,
+                                       const ControlPageContext& context) {
+    if (!services.displayStore) return std::make_unique<ControlPageWidget>(args, context.document);
+    return std::make_unique<ControlBarPageWidget>(std::make_unique<HeavePage>(args, context, services), heaveLayout());
+}
+
+// A printer page over the chart printer and the display channels (the placeholder without
+// them).
+std::unique_ptr<ControlPage> printerPage(const ControlPageArgs& args, const PageServices& services,
+                                         const ControlPageContext& context) {
+    if (!services.displayStore || !services.printer) return std::make_unique<ControlPageWidget>(args, context.document);
+    return std::make_unique<ControlBarPageWidget>(std::make_unique<PrinterPage>(args, context, services),
+                                                  printerLayout(args.id));
+}
+
 struct PageClass {
     ControlPageId id;
     MakePage make;
@@ -159,6 +187,15 @@ const PageClass kPageClasses[] = {
     {P::ChannelVeryHigh, servicePage<ViewSettingsPage, sideScanChannelLayout>},
     {P::SubBottomChannel, servicePage<ViewSettingsPage, subBottomChannelLayout>},
     {P::SubBottomChannel2, servicePage<ViewSettingsPage, subBottomChannelLayout>},
+    {P::BottomGantor, bottomTrackPage},
+    {P::BottomSB, bottomTrackPage},
+    {P::BottomSBPP, bottomTrackPage},
+    {P::BottomSS, bottomTrackPage},
+    {P::BottomVYR, bottomTrackPage},
+    {P::Heave, heavePage},
+    {P::PrintControlGEO, printerPage},
+    {P::PrintControlMP, printerPage},
+    {P::PrintControlSS, printerPage},
     {P::StatusAlt, statusPage},
 };
 

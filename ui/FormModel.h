@@ -61,6 +61,9 @@ struct FormControl {
     std::vector<std::string> items;  // list
     // List: the code each item carries in the window (empty: its position).
     std::vector<int> itemCodes;
+    // List: its selected item is also reported when its popup closes without a choice and when
+    // it loses the focus, not only when the operator chooses one.
+    bool reportOnLeave = false;
     int buddy = 0;  // spin: its value box
     // Value box: read as an integer (else a real number), clamped to min..max before the
     // handler sees it; only digits can be typed.

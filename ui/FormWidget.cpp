@@ -1,7 +1,10 @@
 #include "ui/FormWidget.h"
 
+#include <functional>
+
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFocusEvent>
 #include <QFontDatabase>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -39,6 +42,24 @@ int64_t integerBound(double value) {
 
 }  // namespace
 
+// A drop-down list that tells when its popup closed (chosen or not) and when it lost the focus
+// (a popup of its own taking it does not count).
+class LeavingList final : public QComboBox {
+public:
+    std::function<void()> left;
+
+    void hidePopup() override {
+        QComboBox::hidePopup();
+        if (left) left();
+    }
+
+protected:
+    void focusOutEvent(QFocusEvent* event) override {
+        QComboBox::focusOutEvent(event);
+        if (left && event->reason() != Qt::PopupFocusReason) left();
+    }
+};
+
 FormWidget::FormWidget(FormModel& model, const FormLayout& layout, QWidget* parent, PictureMaker pictures)
     : QWidget(parent), model_(model), pictures_(std::move(pictures)) {
     QBoxLayout* groups = layout.stacked ? static_cast<QBoxLayout*>(new QVBoxLayout(this))
@@ -56,6 +77,7 @@ FormWidget::~FormWidget() {
     // A box losing the focus as it goes commits into nothing; the controls go while the model
     // they report to still exists.
     dropCommits(*this);
+    for (LeavingList* list : leavingLists_) list->left = nullptr;
     model_.attach(nullptr);
     const QObjectList children = this->children();
     for (QObject* child : children) delete child;
@@ -194,7 +216,17 @@ QWidget* FormWidget::makeControl(int id, const FormControl& c) {
             break;
         }
         case ControlKind::List: {
-            auto* list = new QComboBox;
+            QComboBox* list = nullptr;
+            if (c.reportOnLeave) {
+                auto* leaving = new LeavingList;
+                leaving->left = [this, id, handled, leaving] {
+                    if (leaving->currentIndex() >= 0) handled([&] { model_.selectItem(id, leaving->currentIndex()); });
+                };
+                leavingLists_.push_back(leaving);
+                list = leaving;
+            } else {
+                list = new QComboBox;
+            }
             // Lists are filled after the window is first shown.
             list->setSizeAdjustPolicy(QComboBox::AdjustToContents);
             connect(list, &QComboBox::activated, this,

@@ -12,6 +12,7 @@
 #include "apps/quorvane/DisplayChannelMap.h"
 #include "apps/quorvane/ProgramFrontEnd.h"
 #include "apps/quorvane/ProgramTargetExport.h"
+#include "bathymetry/ui/AuxSensorsInstall.h"
 #include "bathymetry/ui/BathyDialogInstall.h"
 #include "bathymetry/ui/BathyDisplayInstall.h"
 #include "common/messages/MessageTypes.h"
@@ -253,7 +254,9 @@ void Program::createMainFrame() {
     installBathymetryDisplays(*frame_, {displayStore_, binning_, bathyState_, &engineStatus_},
                               app_.traits().bathyDisplayCommands);
     // The bathymetry configuration dialogs ("&Bathymetry"), on the models with bathymetry.
-    if (hasBathymetry(app_.systemType.load()))
+    if (hasBathymetry(app_.systemType.load())) {
+        // "Auxiliary &Sensors": the engine's sensor sources and their statistics.
+        installAuxSensorsDialog(*frame_, bathyState_, engineStatus_);
         installBathyDialogs(*frame_, {.state = bathyState_,
                                       .binning = binning_,
                                       .store = displayStore_,
@@ -263,6 +266,7 @@ void Program::createMainFrame() {
                                       .chooseFolder = [this](std::string& folder) {
                                           return chooser_ && browseForFolder(*chooser_, frame_.get(), folder);
                                       }});
+    }
     // The display configuration dialogs ("&Display"), on the displays window's document.
     installDisplayDialogs(*frame_, {.services = {general_, displayStore_,
                                                  [this](uint32_t mark) { navigation_.input().resetEventNumbers(mark); }},
@@ -450,6 +454,7 @@ PageServices Program::pageServices() {
                                        : 0.0f;
                         },
                         .general = &general_,
+                        .printer = &printer_,
                         .navigationDepthOffset = [this] {
                             return navigation_.settings().getSettings().activeOffsets[kOffsetDepth];
                         }};

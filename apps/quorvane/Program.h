@@ -87,6 +87,7 @@
 #include "navigation/serialout/SerialOutput.h"
 #include "navigation/serialout/SonarSerialPath.h"
 #include "pages/DiskTransport.h"
+#include "pages/PrinterPage.h"
 #include "pages/PrinterSwitch.h"
 #include "pages/ProgramPageFactory.h"
 #include "pages/SonarAccess.h"
@@ -456,6 +457,8 @@ private:
     SonarIFAccess sonarAccess_{sonar_};
     DiskPageLink diskPage_;
     PrinterSwitch printerSwitch_{displayStore_};
+    // The channel the chart printer prints, in the switch while it exists.
+    PrintedChannel printedChannel_{printer_, printerSwitch_};
     ui::QtModalRunner modalRunner_;
     ui::FolderDialogChooser fileChooser_{modalRunner_};
     ProgramPageFactory pageFactory_{pageServices()};

@@ -62,7 +62,8 @@ public:
                             .requeryPulseCalibration = [this] { ++calibrationQueries; },
                             .pingPeriodMs = [this](int slot) {
                                 return slot >= 0 && slot < 2 ? pingPeriods[static_cast<size_t>(slot)] : 0.0f;
-                            }};
+                            },
+                            .general = &general};
     }
     static ControlPageArgs argsOf(ControlPageId id) {
         ControlPageArgs a;

@@ -90,7 +90,7 @@ protected:
         standin::SonarStandinOptions o;
         o.model.sonarType = 5;
         o.model.subsystems = {{0, true}};
-        o.model.pulses = {{"Chirp 2-8 kHz", 0, 50, 100, 0.010f, 7}};
+        o.model.pulses = {{"Chirp 2-8 kHz", 0, 50, 100, 0.010f, 7, "Chirp 2-8 kHz, 10 ms"}};
         o.scene.altitude = 200.0;
         o.scene.altitudeInHeader = true;
         o.scene.speed = 0.0;
