@@ -21,6 +21,7 @@
 #include "core/startup/StartupFiles.h"
 #include "display/frames/PaneLayouts.h"
 #include "dialogs/display/DisplayDialogs.h"
+#include "dialogs/recording/RecordingDialogs.h"
 #include "display/window/ControlPageId.h"
 #include "display/window/DisplayWindow.h"
 #include "display/window/DisplayWindowAssembly.h"
@@ -242,6 +243,14 @@ void Program::createMainFrame() {
                                                  [this](uint32_t mark) { navigation_.input().resetEventNumbers(mark); }},
                                     .systemType = [this] { return app_.systemType.load(); },
                                     .document = [this] { return displays_ ? displays_->document() : nullptr; }});
+    // The recording configuration dialogs ("&Record"), the variant of the running type.
+    installRecordingDialogs(*frame_, {.storage = storage_,
+                                      .monitor = statusMonitor_,
+                                      .systemType = [this] { return app_.systemType.load(); },
+                                      .bathymetry = [this] { return hasBathymetry(app_.systemType.load()); },
+                                      .newFile = [this] {
+                                          if (DiskTransport* disk = diskPage_.page()) disk->OnNewFile();
+                                      }});
     frontEnd_ = std::make_unique<ProgramFrontEnd>([this] { return frame_.get(); }, [this] { return displays_.get(); },
                                                   *chooser_);
     configuration_.setFrontEnd(frontEnd_.get());
