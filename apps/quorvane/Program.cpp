@@ -243,14 +243,17 @@ void Program::createMainFrame() {
                                                  [this](uint32_t mark) { navigation_.input().resetEventNumbers(mark); }},
                                     .systemType = [this] { return app_.systemType.load(); },
                                     .document = [this] { return displays_ ? displays_->document() : nullptr; }});
-    // The recording configuration dialogs ("&Record"), the variant of the running type.
+    // The recording configuration dialogs ("&Record", the variant of the running type), the
+    // printer's ("&Printer") and one per image capture channel.
     installRecordingDialogs(*frame_, {.storage = storage_,
                                       .monitor = statusMonitor_,
                                       .systemType = [this] { return app_.systemType.load(); },
                                       .bathymetry = [this] { return hasBathymetry(app_.systemType.load()); },
                                       .newFile = [this] {
                                           if (DiskTransport* disk = diskPage_.page()) disk->OnNewFile();
-                                      }});
+                                      },
+                                      .printer = printer_,
+                                      .capture = capture_});
     frontEnd_ = std::make_unique<ProgramFrontEnd>([this] { return frame_.get(); }, [this] { return displays_.get(); },
                                                   *chooser_);
     configuration_.setFrontEnd(frontEnd_.get());

@@ -38,6 +38,20 @@ void installRecordingDialogs(CMainFrame& frame, RecordingDialogWiring wiring) {
                 ui::ModelessConfigDialog::Frame{spec.caption, spec.className, "Done"}, r.parent);
         });
     }
+    frame.windowFactory().setMaker(ChildRow::ConfigPrintMP, [shared](const ChildWindowRequest& r) {
+        const ChildRowSpec& spec = childRowSpec(ChildRow::ConfigPrintMP);
+        return std::make_unique<ui::ModelessConfigDialog>(
+            std::make_unique<ConfigPrintMP>(shared->printer, shared->systemType()), printerDialogLayout(),
+            ui::ModelessConfigDialog::Frame{spec.caption, spec.className, "Done"}, r.parent);
+    });
+    frame.windowFactory().setMaker(ChildRow::ConfigImageCapture, [shared](const ChildWindowRequest& r) {
+        const ChildRowSpec& spec = childRowSpec(ChildRow::ConfigImageCapture);
+        return std::make_unique<ui::ModelessConfigDialog>(
+            std::make_unique<ConfigImageCapture>(shared->capture, r.channel), imageCaptureDialogLayout(),
+            ui::ModelessConfigDialog::Frame{spec.caption, spec.className, "Done"}, r.parent);
+    });
+    frame.commands().setHandler(cmd::kPrinterConfiguration,
+                                [&frame] { frame.children().toggle(ChildRow::ConfigPrintMP); });
     frame.commands().setHandler(cmd::kRecordConfiguration, [&frame, shared] {
         frame.children().toggle(recordRow(frameTraits(shared->systemType()).record.variant));
     });
