@@ -379,13 +379,18 @@ void ConfigRecordSBPP::keepRevisionRule() {
     const bool second = revision == 1;
     enable({c::kEbcdic, c::kIbmFloat}, !second);
     enable({c::kLittleEndian}, second);
-    if (second)
-        change([](StorageControl& control) {
+    // Stored only when it changes something: the record's change count stays for the rest.
+    services_.storage.modifyControl([second](StorageControl& control) {
+        if (second ? control.segyTextFormat == 0 && control.segyFormat == 5 : control.segyEndian == 0) return false;
+        if (second) {
             control.segyTextFormat = 0;
             control.segyFormat = 5;
-        });
-    else
-        change([](StorageControl& control) { control.segyEndian = 0; });
+        } else {
+            control.segyEndian = 0;
+        }
+        return true;
+    });
+    loadSettings();
     pushIfPending();
     revisionDirty_ = false;
 }

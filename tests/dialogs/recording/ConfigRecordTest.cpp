@@ -206,6 +206,14 @@ TEST_F(RecordDialogTest, RevisionRuleKeepsTheSegyLayoutConsistent) {
     }
 }
 
+TEST_F(RecordDialogTest, RevisionRuleStoresNothingWhenTheRecordAlreadyKeepsIt) {
+    auto d = open(5);
+    const int32_t before = storage.controlInForce().changeCount;
+    d->refresh();
+    EXPECT_EQ(storage.controlInForce().changeCount, before);
+    EXPECT_FALSE(enabled(*d, c::kLittleEndian));
+}
+
 TEST_F(RecordDialogTest, SegyOpeningJoinsTheNewFileFlags) {
     storage.modifyControl([](StorageControl& s) { s.segyChange = 1; s.newFileOnFormatChange = 0; });
     auto d = open(48);
