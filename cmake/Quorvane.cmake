@@ -15,6 +15,18 @@ include(${CMAKE_CURRENT_LIST_DIR}/Layers.cmake)
 add_library(qv_options INTERFACE)
 target_include_directories(qv_options INTERFACE ${PROJECT_SOURCE_DIR})
 target_compile_options(qv_options INTERFACE -Wall -Wextra -Wno-unused-parameter)
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 14)
+  # GCC before 14 also warns when a designated initializer leaves out members that have
+  # default member initializers, which is how the rule tables are written. Clang (the
+  # sanitizer trees, with -Werror) still reports a positional initializer that misses one.
+  target_compile_options(qv_options INTERFACE -Wno-missing-field-initializers)
+endif()
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+  # GCC 12's optimiser reports overlapping copies inside std::string when a literal is joined
+  # to a string ("k" + std::to_string(i)); the copies cannot overlap. AddressSanitizer checks
+  # real overlaps in the sanitizer trees.
+  target_compile_options(qv_options INTERFACE -Wno-restrict)
+endif()
 if(QV_WERROR)
   target_compile_options(qv_options INTERFACE -Werror)
 endif()

@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "core/startup/AboutBox.h"
+#include "ui/ModalRunner.h"
 
 namespace qv {
 
@@ -43,7 +44,10 @@ QDialog* makeAboutBox(QWidget* parent, int systemType, bool externalKavrin) {
 
 void showAboutBox(QWidget* parent, int systemType, bool externalKavrin) {
     QDialog* box = makeAboutBox(parent, systemType, externalKavrin);
-    box->exec();
+    {
+        ui::ModalDialogLoop loop(*box);
+        box->exec();
+    }
     delete box;
 }
 

@@ -88,6 +88,11 @@ CMainFrame::CMainFrame(MainFrameServices services, MainFrameHandlers handlers)
                .openReadout =
                    [this](ChildRow row) {
                        if (!children_->isOpen(row)) toggleReadout(row);
+                   },
+               .engineInputWarning =
+                   [this] {
+                       return children_->keepOpen(ChildRow::RollWarning) ||
+                              children_->keepOpen(ChildRow::SoundVelocityWarning);
                    }}) {
     setObjectName(QStringLiteral("mainFrame"));
     client_ = new Client(*this);

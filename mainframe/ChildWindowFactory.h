@@ -24,7 +24,8 @@
 // called once by the program after it made the frame; it plugs the group's makers and the
 // commands that toggle them:
 //   installDisplayDialogs (dialogs/display/DisplayDialogs.h), installBathymetryDisplays
-//   (bathymetry/ui/BathyDisplayInstall.h), installBathyDialogs (bathymetry/ui/BathyDialogInstall.h).
+//   (bathymetry/ui/BathyDisplayInstall.h), installBathyDialogs (bathymetry/ui/BathyDialogInstall.h),
+//   installSonarHealth (mainframe/SonarHealthWindows.h: the diagnostic and warning windows).
 // The program closes every installed window (ChildWindows::closeInstalled) before the objects
 // they read go.
 //

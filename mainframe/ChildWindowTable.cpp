@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "mainframe/CommandIds.h"
+
 namespace qv {
 
 namespace {
@@ -191,12 +193,12 @@ constexpr ChildPassStep kAfterLoad[] = {
 // Restored in this order; the layout keeps them as cable counter, altitude, depth, ice,
 // water depth, pitch/roll.
 constexpr ReadoutSpec kReadouts[] = {
-    {R::CableCounter, 0, 32864, 0},
-    {R::FloatingAltitude, 1, 32865, 32984},
-    {R::FloatingIce, 3, 32887, 0},
-    {R::FloatingWaterDepth, 4, 32895, 0},
-    {R::FloatingDepth, 2, 32875, 0},
-    {R::FloatingPitchRoll, 5, 32876, 0},
+    {R::CableCounter, 0, cmd::kCableCounter, 0},
+    {R::FloatingAltitude, 1, cmd::kAltitudeReadout, cmd::kIceClearanceReadout},
+    {R::FloatingIce, 3, cmd::kIceDraftReadout, 0},
+    {R::FloatingWaterDepth, 4, cmd::kWaterDepthReadout, 0},
+    {R::FloatingDepth, 2, cmd::kDepthReadout, 0},
+    {R::FloatingPitchRoll, 5, cmd::kPitchRollReadout, 0},
 };
 // clang-format on
 

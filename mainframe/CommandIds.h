@@ -45,6 +45,10 @@ inline constexpr int kSeafloorDisplay = 32912;
 inline constexpr int kBathyBasicControls = 32893;     // "Basic &Controls"
 inline constexpr int kBathyAdvancedControls = 32903;  // "&Advanced Controls"
 inline constexpr int kBathyEngineeringControls = 32894;  // "&Engineering Controls"
+inline constexpr int kAuxiliarySensors = 32907;     // "Auxiliary &Sensors"
+
+// The sonar's health.
+inline constexpr int kDiagnosticInformation = 32840;
 
 // Image capture, by capture channel.
 inline constexpr int kImageCapture0 = 32930;

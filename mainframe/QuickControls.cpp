@@ -427,9 +427,9 @@ bool QuickControls::thirdBoxesPrinted() const {
 }
 
 std::string QuickControls::printGain(GainSet set, int32_t gain, float referenceGain, bool third, bool wholeText) {
-    const float total = ChannelGains::totalGain(gain, referenceGain);
-    const std::string text = wholeText ? FloatingFrameControls::committedGainText(static_cast<int>(total))
-                                       : FloatingFrameControls::gainText(total);
+    const std::string text =
+        wholeText ? FloatingFrameControls::committedGainText(ChannelGains::wholeTotalGain(gain, referenceGain))
+                  : FloatingFrameControls::gainText(ChannelGains::totalGain(gain, referenceGain));
     for (int i : gainSetBoxes(set, third)) view_.showText(BoxMember::Gain, i, text);
     shown_.gain[static_cast<size_t>(set)] = std::pair{gain, referenceGain};
     return text;

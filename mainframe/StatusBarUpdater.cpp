@@ -191,8 +191,11 @@ void StatusBarUpdater::updateSonarPanes() {
 
     // GPS or bathymetry.
     if (app_.bathyFrequency != 0) {
-        const int state = sources_.bathymetryProcessing && !sources_.bathymetryProcessing() ? 2 : 0;
+        int state = 0;
+        if (sources_.bathymetryProcessing && !sources_.bathymetryProcessing()) state = 2;
+        else if (hooks_.engineInputWarning && hooks_.engineInputWarning()) state = 1;
         if (state == 2) showPane(2, kBathymetryPane, 2, PaneLook::Red, "Bathymetry: OFF");
+        else if (state == 1) showPane(2, kBathymetryPane, 1, PaneLook::Red, "Bathymetry: ERR");
         else showPane(2, kBathymetryPane, 0, PaneLook::Normal, "Bathymetry: ON");
     } else {
         int state = sources_.navigationFreshness ? sources_.navigationFreshness() : 0;

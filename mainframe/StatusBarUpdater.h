@@ -64,6 +64,9 @@ public:
         std::function<const CSubBottomData*()> document;
         // Opens a floating readout an alarm asks for (an open one stays).
         std::function<void(ChildRow)> openReadout;
+        // Whether the roll-input or the sound-velocity-input warning is open (the bathymetry
+        // engine misses an input): the Bathymetry pane reads "Bathymetry: ERR".
+        std::function<bool()> engineInputWarning;
     };
 
     StatusBarUpdater(COkarn2App& app, StatusBarSources sources, Hooks hooks);

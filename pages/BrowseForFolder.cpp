@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "platform/ModalLoops.h"
 #include "platform/NativePath.h"
 #include "ui/FileChooser.h"
 
@@ -14,7 +15,13 @@ bool browseForFolder(ui::FileChooser& chooser, QWidget* owner, std::string& fold
     ui::FileRequest request;
     request.kind = ui::FileRequest::Kind::Folder;
     request.initialFolder = platform::toNativePath(folder + "\\");
-    const std::optional<std::string> chosen = chooser.choose(owner, request);
+    std::optional<std::string> chosen;
+    {
+        // A folder chosen after the program's exit ended the chooser is not taken.
+        platform::ModalLoops::Scope guard;
+        chosen = chooser.choose(owner, request);
+        if (guard.ended()) chosen.reset();
+    }
     if (!error) std::filesystem::current_path(workingFolder, error);
     if (!chosen) return false;
     folder = *chosen;

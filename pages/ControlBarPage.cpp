@@ -91,6 +91,9 @@ void ControlBarPage::printMeters() {
             case MeterValue::Pulses:
                 text = formatPulses(pulseCounts_.at(i));
                 break;
+            case MeterValue::Duration:
+                text = formatDuration(pulseDurations_.at(i));
+                break;
         }
         member(m.id).text = std::move(text);
     }

@@ -45,10 +45,10 @@ struct MeterRules {
         Select select = Select::Indexed;
     };
     int levels = 0;
-    Set frequencies;
+    Set frequencies{};
     bool frequenciesAboveZero = false;  // else both ends not negative
-    Set pulseCounts;                    // counts 0..4
-    Set pulseDurations;                 // any value
+    Set pulseCounts{};                  // counts 0..4
+    Set pulseDurations{};               // any value
 };
 
 // A meter text of the page and the value it prints.
@@ -58,6 +58,7 @@ enum class MeterValue : uint8_t {
     FrequencyEnd,
     PulseCount,      // formatPulseCount
     Pulses,          // formatPulses
+    Duration,        // formatDuration
 };
 struct MeterText {
     int id;
@@ -82,6 +83,9 @@ public:
     void loadSettings() override {}
     // The displays window's periodic refresh, only while the page is the shown tab.
     void refresh() override = 0;
+    // The sub-bottom transmit pages rebuild their pulse lists from the sonar's (the displays
+    // window calls it when the sonar reported a new list).
+    virtual void fillPulseList() {}
 
     // The latest-ping setters (DisplayMeterPage): only what the page's rules allow is stored.
     void setSignalLevel(int32_t level, int index) override;

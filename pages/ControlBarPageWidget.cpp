@@ -30,6 +30,11 @@ void ControlBarPageWidget::refresh() {
     form_->showControlStates();
 }
 
+void ControlBarPageWidget::fillPulseList() {
+    page_->fillPulseList();
+    form_->showControlStates();
+}
+
 void ControlBarPageWidget::loadSettings() {
     page_->loadSettings();
     form_->showControlStates();

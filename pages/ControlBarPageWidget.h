@@ -29,6 +29,7 @@ public:
     bool isShown() const override { return isVisible(); }
     void refresh() override;
     void loadSettings() override;
+    void fillPulseList() override;
 
 private:
     std::unique_ptr<ControlBarPage> page_;

@@ -1,7 +1,8 @@
 #pragma once
 // The choosers the Disk page opens, as its window provides them: the folder chooser of the
 // record folder and the playback file chooser. Both are modal: they return when the operator
-// has chosen or cancelled. User-interface thread only.
+// has chosen or cancelled, or as cancelled when the program's exit ended them (the exit then
+// runs after the page's handler has returned). User-interface thread only.
 
 #include <optional>
 #include <string>

@@ -4,6 +4,7 @@
 
 #include "pages/BrowseForFolder.h"
 #include "pages/PictureButton.h"
+#include "platform/ModalLoops.h"
 #include "platform/NativePath.h"
 #include "ui/FormWidget.h"
 
@@ -85,7 +86,12 @@ std::optional<std::vector<std::string>> DiskPageWidget::choosePlaybackFiles(cons
     request.filters = {{"Quorvane Data File", "*.okd"}};
     request.mustExist = true;
     request.multiple = true;
-    return files_.chooseFiles(this, request);
+    // Files chosen after the program's exit ended the chooser are not taken: the page goes on
+    // as after a Cancel, and the exit takes it down once the handler has returned.
+    platform::ModalLoops::Scope guard;
+    std::optional<std::vector<std::string>> chosen = files_.chooseFiles(this, request);
+    if (guard.ended()) return std::nullopt;
+    return chosen;
 }
 
 }  // namespace qv

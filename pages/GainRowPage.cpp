@@ -8,11 +8,10 @@
 namespace qv {
 
 GainRowPage::GainRowPage(const ControlPageArgs& args, const ControlPageContext& context, const PageServices& services)
-    : ControlBarPage(args, context), services_(services) {
-    if (!services_.displayStore) throw std::invalid_argument("a gain page needs the display store");
-}
+    : ControlBarPage(args, context), services_(services) {}
 
 void GainRowPage::addGainRow(const GainRowSpec& spec) {
+    if (!services_.displayStore) throw std::invalid_argument("a gain row needs the display store");
     const GainRowIds& ids = spec.ids;
     addIntegerBox(ids.gain, kSignedBoxChars);
     addSpin(ids.gainSpin, ids.gain);
@@ -49,20 +48,26 @@ void GainRowPage::loadSettings() {
     pushPending_ = true;
 }
 
-void GainRowPage::refresh() {
-    bool changed = false;
-    std::vector<DisplayChannelSettings> records;
+bool GainRowPage::gainRowsDiffer() const {
     for (const Row& row : rows_) {
-        records.push_back(services_.displayStore->getChannel(row.spec.displayChannel));
-        changed = changed || row.shown.differs(records.back(), row.spec.sideScan);
+        if (row.shown.differs(services_.displayStore->getChannel(row.spec.displayChannel), row.spec.sideScan))
+            return true;
     }
+    return false;
+}
+
+void GainRowPage::greyAutomaticBoxes() {
+    for (const Row& row : rows_) {
+        const DisplayChannelSettings s = services_.displayStore->getChannel(row.spec.displayChannel);
+        member(row.spec.ids.gain).enabled = s.AutoNormalizeOn != 1;
+        member(row.spec.ids.tvg).enabled = s.AutoTvgOn != 1;
+    }
+}
+
+void GainRowPage::refresh() {
     // Any row changed: every row is loaded again.
-    if (changed) loadSettings();
-    for (size_t i = 0; i < rows_.size(); ++i) {
-        const GainRowIds& ids = rows_[i].spec.ids;
-        member(ids.gain).enabled = records[i].AutoNormalizeOn != 1;
-        member(ids.tvg).enabled = records[i].AutoTvgOn != 1;
-    }
+    if (gainRowsDiffer()) loadSettings();
+    greyAutomaticBoxes();
     pushIfPending();
 }
 

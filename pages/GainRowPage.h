@@ -50,11 +50,15 @@ public:
     void refresh() override;
 
 protected:
-    // services.displayStore is required.
+    // services.displayStore is required by a page with a gain row.
     GainRowPage(const ControlPageArgs& args, const ControlPageContext& context, const PageServices& services);
 
     // Declares a row's controls; call in the constructor, then loadSettings at its end.
     void addGainRow(const GainRowSpec& spec);
+    // Whether a record differs from what its row shows (a NaN differs).
+    bool gainRowsDiffer() const;
+    // Greys the boxes whose values the processing sets (automatic normalising, automatic TVG).
+    void greyAutomaticBoxes();
     const PageServices& services() const { return services_; }
 
     void onCommitBox(int id, std::optional<double> value) override;

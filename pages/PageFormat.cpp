@@ -36,12 +36,32 @@ std::string formatRange(float value) {
     return print("%.0f", static_cast<double>(value));
 }
 
+std::string formatRate(float hertz) {
+    return print("%.2f", static_cast<double>(hertz));
+}
+
+std::string formatMetres6(float metres) {
+    return print("%6.0f", static_cast<double>(metres));
+}
+
+std::string formatPercent3(float percent) {
+    return print("%3.0f", static_cast<double>(percent));
+}
+
+std::string formatDuration(float milliseconds) {
+    return print("%5.2f ", static_cast<double>(milliseconds));
+}
+
 std::string formatInt3(int32_t value) {
     return print("%3i", static_cast<int>(value));
 }
 
 std::string formatGain(float totalGain) {
     return print("%3.0f", static_cast<double>(totalGain));
+}
+
+std::string formatReal(double value, int width, int precision) {
+    return print("%*.*f", width, precision, value);
 }
 
 std::string formatGainTotal(float totalGain) {

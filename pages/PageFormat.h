@@ -21,6 +21,14 @@ std::string formatRange(float value);
 std::string formatInt3(int32_t value);
 std::string formatGain(float totalGain);
 std::string formatGainTotal(float totalGain);
+// The sub-bottom pages: a ping rate "%.2f", a start delay or data size "%6.0f", a transmit
+// level "%3.0f", a pulse duration in ms "%5.2f ".
+std::string formatRate(float hertz);
+std::string formatMetres6(float metres);
+std::string formatPercent3(float percent);
+std::string formatDuration(float milliseconds);
+// A real number as "%<width>.<precision>f" (the bottom-track, heave and printer boxes).
+std::string formatReal(double value, int width, int precision);
 // A whole number, "%d" of the value + 0.5 cut toward zero.
 std::string formatWhole(float value);
 

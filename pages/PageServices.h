@@ -18,6 +18,8 @@ class COkarn2App;
 class NavFileRecorder;
 class DiskPageLink;
 class DisplayStore;
+class GeneralSettings;
+class PrinterSettings;
 class ImageCaptureSettings;
 class SonarAccess;
 class StorageIF;
@@ -38,6 +40,20 @@ struct PageServices {
     // The image-capture pages' channels (with displayStore); without them the capture slots
     // show the placeholder page.
     ImageCaptureSettings* capture = nullptr;
+    // The sub-bottom pages' multi-ping mode (0 single ping, 1 several pings in the water;
+    // none: single ping) and the pulses in water its processor counts, the multi-pulse
+    // calibration re-queried after a pulse choice, and the smoothed time (ms) between the
+    // pings of a status slot (0 and 1: the sub-bottom channels; none or 0: no pings yet).
+    std::function<int()> multipingMode{};
+    std::function<int32_t()> pulsesInWater{};
+    std::function<void()> requeryPulseCalibration{};
+    std::function<float(int statusSlot)> pingPeriodMs{};
+    // The bottom-track pages' track source (with displayStore); without it they show the
+    // placeholder page.
+    GeneralSettings* general = nullptr;
+    // The printer pages' chart printer (with displayStore); without it they show the
+    // placeholder page.
+    PrinterSettings* printer = nullptr;
 };
 
 }  // namespace qv

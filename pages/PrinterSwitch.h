@@ -1,7 +1,7 @@
 #pragma once
 // Turning the sonar's transmission on switches the chart printer off when it prints one of the
-// side-scan channels the pages show on the chart (display channel 0 or 1): the printer-on flag
-// of that channel's record is cleared under the channel's lock. The printer output tells which
+// sub-bottom pulse channels (display channel 0 or 1): the printer-on flag of that channel's
+// record is cleared under the channel's lock; printing a side-scan channel goes on. The printer output tells which
 // channel it prints; without a printer nothing is switched.
 
 namespace qv {

@@ -8,22 +8,32 @@
 #include "core/app/COkarn2App.h"
 #include "core/settings/StorageIF.h"
 #include "display/window/ControlPageWidget.h"
+#include "pages/BottomTrackPage.h"
 #include "pages/BrowseForFolder.h"
 #include "pages/ControlBarPageWidget.h"
 #include "pages/DiskPageWidget.h"
+#include "pages/HeavePage.h"
 #include "pages/ImageCapturePage.h"
 #include "pages/PageLayout.h"
+#include "pages/PrinterPage.h"
 #include "pages/PropPageNavFileControl.h"
 #include "pages/SignalPage.h"
 #include "pages/VideoGainPage.h"
-#include "platform/NativePath.h"
+#include "pages/ViewSettingsPage.h"
 #include "pages/proppageTransmit.h"
 #include "pages/proppageTransmitMP.h"
 #include "pages/proppageTransmitMardisC.h"
 #include "pages/proppageTransmitMardisDF.h"
 #include "pages/proppageTransmitVYR.h"
+#include "pages/proppageTransmitSAS.h"
+#include "pages/proppageTransmitSB.h"
+#include "pages/proppageTransmitSBPP.h"
+#include "pages/ThreeFrequencyPages.h"
+#include "pages/transmitTesmirPropPage.h"
+#include "pages/transmitUlvainPropPage.h"
 #include "pages/transmitDashelMPPropPage.h"
 #include "pages/transmitMardisPropPage.h"
+#include "platform/NativePath.h"
 #include "ui/FileChooser.h"
 
 namespace qv {
@@ -94,6 +104,31 @@ std::unique_ptr<ControlPage> capturePage(const ControlPageArgs& args, const Page
     return std::make_unique<ControlBarPageWidget>(std::move(page), layout);
 }
 
+// A bottom-track page over the display channels and the track source (the placeholder without
+// them).
+std::unique_ptr<ControlPage> bottomTrackPage(const ControlPageArgs& args, const PageServices& services,
+                                             const ControlPageContext& context) {
+    if (!services.displayStore || !services.general) return std::make_unique<ControlPageWidget>(args, context.document);
+    return std::make_unique<ControlBarPageWidget>(std::make_unique<BottomTrackPage>(args, context, services),
+                                                  bottomTrackLayout(args.id));
+}
+
+// The Heave page over the display channels (the placeholder without them).
+std::unique_ptr<ControlPage> heavePage(const ControlPageArgs& args, const PageServices& services,
+                                       const ControlPageContext& context) {
+    if (!services.displayStore) return std::make_unique<ControlPageWidget>(args, context.document);
+    return std::make_unique<ControlBarPageWidget>(std::make_unique<HeavePage>(args, context, services), heaveLayout());
+}
+
+// A printer page over the chart printer and the display channels (the placeholder without
+// them).
+std::unique_ptr<ControlPage> printerPage(const ControlPageArgs& args, const PageServices& services,
+                                         const ControlPageContext& context) {
+    if (!services.displayStore || !services.printer) return std::make_unique<ControlPageWidget>(args, context.document);
+    return std::make_unique<ControlBarPageWidget>(std::make_unique<PrinterPage>(args, context, services),
+                                                  printerLayout(args.id));
+}
+
 struct PageClass {
     ControlPageId id;
     MakePage make;
@@ -108,6 +143,14 @@ const PageClass kPageClasses[] = {
     {P::TransmitMardisC, servicePage<proppageTransmitMardisC, transmitMardisCLayout>},
     {P::TransmitMardisDF, servicePage<proppageTransmitMardisDF, transmitMardisDFLayout>},
     {P::TransmitDashelMP, servicePage<transmitDashelMPPropPage, transmitDashelMPLayout>},
+    {P::TransmitSB, servicePage<proppageTransmitSB, transmitSBLayout>},
+    {P::TransmitSBPP, servicePage<proppageTransmitSBPP, transmitSBPPLayout>},
+    {P::TransmitSAS, servicePage<proppageTransmitSAS, transmitSASLayout>},
+    {P::TransmitWendrik3, servicePage<transmitWendrik_3PropPage, transmitWendrik3Layout>},
+    {P::TransmitGantorB, servicePage<transmitGantorBPropPage, transmitGantorBLayout>},
+    {P::TransmitNemtor3, servicePage<transmitNemtor_3PropPage, transmitNemtor3Layout>},
+    {P::TransmitUlvain, servicePage<transmitUlvainPropPage, transmitUlvainLayout>},
+    {P::TransmitTesmir, servicePage<transmitTesmirPropPage, transmitTesmirLayout>},
     {P::Receive, documentPage<proppageReceive, receiveLayout>},
     {P::ReceiveC, documentPage<proppageReceiveC, receiveCLayout>},
     {P::Display, servicePage<VideoGainPage, displayLayout>},
@@ -120,6 +163,28 @@ const PageClass kPageClasses[] = {
     {P::ImageCaptureSingle, capturePage<ImageCapturePage::Variant::Single>},
     {P::ImageCaptureDual, capturePage<ImageCapturePage::Variant::Dual>},
     {P::ImageCaptureWendrik3, capturePage<ImageCapturePage::Variant::Wendrik3>},
+    {P::Motif, documentPage<ViewSettingsPage, motifLayout>},
+    {P::MotifSS, documentPage<ViewSettingsPage, motifSSLayout>},
+    {P::MotifSB, documentPage<ViewSettingsPage, motifSBLayout>},
+    {P::Format, documentPage<ViewSettingsPage, formatLayout>},
+    {P::FormatSS, documentPage<ViewSettingsPage, formatSSLayout>},
+    {P::FormatSB, documentPage<ViewSettingsPage, formatSBLayout>},
+    {P::FormatSBPP, documentPage<ViewSettingsPage, formatSBPPLayout>},
+    {P::ChannelMotionTolerant, servicePage<ViewSettingsPage, sideScanChannelLayout>},
+    {P::ChannelLow, servicePage<ViewSettingsPage, sideScanChannelLayout>},
+    {P::ChannelHigh, servicePage<ViewSettingsPage, sideScanChannelLayout>},
+    {P::ChannelVeryHigh, servicePage<ViewSettingsPage, sideScanChannelLayout>},
+    {P::SubBottomChannel, servicePage<ViewSettingsPage, subBottomChannelLayout>},
+    {P::SubBottomChannel2, servicePage<ViewSettingsPage, subBottomChannelLayout>},
+    {P::BottomGantor, bottomTrackPage},
+    {P::BottomSB, bottomTrackPage},
+    {P::BottomSBPP, bottomTrackPage},
+    {P::BottomSS, bottomTrackPage},
+    {P::BottomVYR, bottomTrackPage},
+    {P::Heave, heavePage},
+    {P::PrintControlGEO, printerPage},
+    {P::PrintControlMP, printerPage},
+    {P::PrintControlSS, printerPage},
 };
 
 const PageClass* pageClass(ControlPageId id) {

@@ -20,4 +20,8 @@ void SonarIFAccess::setPinging(uint32_t mask, bool on) {
     sonar_.setPinging(mask, on);
 }
 
+PulseListSnapshot SonarIFAccess::getPulseList(int slot) const {
+    return sonar_.getPulseList(slot);
+}
+
 }  // namespace qv

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "core/sonar/PulseEntry.h"
 #include "core/sonar/SubsystemConfig.h"
 
 namespace qv {
@@ -20,6 +21,8 @@ public:
     virtual void update() = 0;
     // Sets or clears transmit flags (bit 0 side-scan low, 1 high, 2 very high pinging).
     virtual void setPinging(uint32_t mask, bool on) = 0;
+    // The pulses the sonar reported for a slot; none before the sonar answered.
+    virtual PulseListSnapshot getPulseList(int slot) const = 0;
 };
 
 // The program's sonar facade.
@@ -30,6 +33,7 @@ public:
     void setSubsystemConfig(const SubsystemConfig& config, int slot) override;
     void update() override;
     void setPinging(uint32_t mask, bool on) override;
+    PulseListSnapshot getPulseList(int slot) const override;
 
 private:
     SonarIF& sonar_;

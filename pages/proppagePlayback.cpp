@@ -33,22 +33,27 @@ constexpr ui::ToolTipText kToolTips[] = {
 constexpr int kPlaybackButtons[] = {proppagePlayback::Play, proppagePlayback::Pause, proppagePlayback::Stop,
                                     proppagePlayback::Rewind, proppagePlayback::FastForward};
 
-// The Windows separator the boxes are split at, as the operator types the texts.
+// A text split into folder and name at its last separator; none when it holds none.
 struct Split {
     std::string folder;
     std::string name;
 };
-std::optional<Split> splitAtBackslash(const std::string& text) {
-    const size_t at = text.rfind('\\');
+std::optional<Split> splitAtLast(const std::string& text, const char* separators) {
+    const size_t at = text.find_last_of(separators);
     if (at == std::string::npos) return std::nullopt;
-    return Split{text.substr(0, at), text.substr(at + 1)};
+    // A file at the root of this machine keeps "/" as its folder.
+    const size_t folderEnd = at == 0 && text[0] == '/' ? 1 : at;
+    return Split{text.substr(0, folderEnd), text.substr(at + 1)};
 }
 
-// A path a chooser gave: native ('/') or Windows text.
+// Paths the operator types into the playback box and paths a chooser gives: native ('/') or
+// Windows ('\\') text.
+constexpr const char* kPathSeparators = "/\\";
+// The record box splits at a backslash only: its filter keeps '/' out of the name.
+constexpr const char* kWindowsSeparator = "\\";
+
 Split splitPath(const std::string& path) {
-    const size_t at = path.find_last_of("/\\");
-    if (at == std::string::npos) return Split{{}, path};
-    return Split{path.substr(0, at), path.substr(at + 1)};
+    return splitAtLast(path, kPathSeparators).value_or(Split{{}, path});
 }
 
 template <class... Args>
@@ -402,7 +407,7 @@ void proppagePlayback::onClick(int id) {
 
 void proppagePlayback::onCommitText(int id) {
     if (id == PlaybackFile) {
-        if (std::optional<Split> split = splitAtBackslash(playbackFileName())) {
+        if (std::optional<Split> split = splitAtLast(playbackFileName(), kPathSeparators)) {
             playbackFolder_ = split->folder;
             playbackFileName() = split->name;
         }
@@ -417,7 +422,7 @@ void proppagePlayback::onCommitText(int id) {
             c.playListCount = 1;
         });
     } else if (id == RecordFile) {
-        if (std::optional<Split> split = splitAtBackslash(recordFileName())) {
+        if (std::optional<Split> split = splitAtLast(recordFileName(), kWindowsSeparator)) {
             recordFolder_ = split->folder;
             recordFileName() = split->name;
         }

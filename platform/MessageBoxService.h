@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/ModalLoops.h"
+
 namespace qv::platform {
 
 enum class BoxButtons { Ok, OkCancel, YesNo, YesNoCancel, RetryCancel };
@@ -51,6 +53,9 @@ public:
     // The exit sequence begins: threads it is about to stop must not wait for an answer the
     // operator may never give (see MessageBoxPresenter::closeAll).
     void closeAll();
+    // The modal loops (boxes, choosers, dialogs) running on the user-interface thread, which
+    // an exit ends before it runs its steps. User-interface thread only.
+    ModalLoops& modalLoops() { return modalLoops_; }
 
     // Test mode.
     void setRecording(bool on);
@@ -66,6 +71,7 @@ private:
     bool recording_ = false;
     BoxResult answer_ = BoxResult::Ok;
     std::vector<MessageBoxRecord> records_;
+    ModalLoops modalLoops_;
 };
 
 }  // namespace qv::platform

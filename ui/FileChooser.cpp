@@ -3,6 +3,8 @@
 #include <QFileDialog>
 #include <QStringList>
 
+#include "ui/ModalRunner.h"
+
 namespace qv::ui {
 
 namespace {
@@ -52,7 +54,8 @@ std::optional<std::vector<std::string>> QtFileChooser::chooseFiles(QWidget* pare
             dialog.setOption(QFileDialog::ShowDirsOnly, true);
             break;
     }
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+    ModalDialogLoop loop(dialog);
+    if (dialog.exec() != QDialog::Accepted || loop.ended() || dialog.selectedFiles().isEmpty()) return std::nullopt;
     std::vector<std::string> paths;
     for (const QString& path : dialog.selectedFiles()) paths.push_back(path.toStdString());
     return paths;
@@ -73,7 +76,8 @@ std::optional<std::vector<std::string>> ScriptedFileChooser::chooseFiles(QWidget
     requests_.push_back(request);
     if (probe_) probe_(request);
     if (answers_.empty()) return std::nullopt;
-    auto a = std::move(answers_.front());
+    std::optional<std::vector<std::string>> a;
+    a.swap(answers_.front());
     answers_.pop_front();
     return a;
 }

@@ -40,7 +40,8 @@ public:
     virtual std::optional<std::vector<std::string>> chooseFiles(QWidget* parent, const FileRequest& request);
 };
 
-// The toolkit's file dialogs.
+// The toolkit's file dialogs, joined to the program's exit rule (ui::ModalDialogLoop): a
+// dialog the exit ended answers "cancelled".
 class QtFileChooser final : public FileChooser {
 public:
     std::optional<std::string> choose(QWidget* parent, const FileRequest& request) override;

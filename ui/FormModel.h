@@ -61,6 +61,9 @@ struct FormControl {
     std::vector<std::string> items;  // list
     // List: the code each item carries in the window (empty: its position).
     std::vector<int> itemCodes;
+    // List: its selected item is also reported when its popup closes without a choice and when
+    // it loses the focus, not only when the operator chooses one.
+    bool reportOnLeave = false;
     int buddy = 0;  // spin: its value box
     // Value box: read as an integer (else a real number), clamped to min..max before the
     // handler sees it; only digits can be typed.
@@ -69,6 +72,9 @@ struct FormControl {
     // Value box: its range; slider: its positions (whole numbers).
     double min = std::numeric_limits<double>::lowest();
     double max = std::numeric_limits<double>::max();
+    // Slider: the steps of an arrow key and of a click beside the thumb (0: the toolkit's).
+    int lineStep = 0;
+    int pageStep = 0;
     // Value box and text box: the most characters it holds (0: no limit of its own); a value
     // box that is full commits what was typed when one more character comes.
     int maxChars = 0;

@@ -1,7 +1,10 @@
 #include "ui/FormWidget.h"
 
+#include <functional>
+
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFocusEvent>
 #include <QFontDatabase>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -39,6 +42,24 @@ int64_t integerBound(double value) {
 
 }  // namespace
 
+// A drop-down list that tells when its popup closed (chosen or not) and when it lost the focus
+// (a popup of its own taking it does not count).
+class LeavingList final : public QComboBox {
+public:
+    std::function<void()> left;
+
+    void hidePopup() override {
+        QComboBox::hidePopup();
+        if (left) left();
+    }
+
+protected:
+    void focusOutEvent(QFocusEvent* event) override {
+        QComboBox::focusOutEvent(event);
+        if (left && event->reason() != Qt::PopupFocusReason) left();
+    }
+};
+
 FormWidget::FormWidget(FormModel& model, const FormLayout& layout, QWidget* parent, PictureMaker pictures)
     : QWidget(parent), model_(model), pictures_(std::move(pictures)) {
     QBoxLayout* groups = layout.stacked ? static_cast<QBoxLayout*>(new QVBoxLayout(this))
@@ -56,6 +77,7 @@ FormWidget::~FormWidget() {
     // A box losing the focus as it goes commits into nothing; the controls go while the model
     // they report to still exists.
     dropCommits(*this);
+    for (LeavingList* list : leavingLists_) list->left = nullptr;
     model_.attach(nullptr);
     const QObjectList children = this->children();
     for (QObject* child : children) delete child;
@@ -194,7 +216,17 @@ QWidget* FormWidget::makeControl(int id, const FormControl& c) {
             break;
         }
         case ControlKind::List: {
-            auto* list = new QComboBox;
+            QComboBox* list = nullptr;
+            if (c.reportOnLeave) {
+                auto* leaving = new LeavingList;
+                leaving->left = [this, id, handled, leaving] {
+                    if (leaving->currentIndex() >= 0) handled([&] { model_.selectItem(id, leaving->currentIndex()); });
+                };
+                leavingLists_.push_back(leaving);
+                list = leaving;
+            } else {
+                list = new QComboBox;
+            }
             // Lists are filled after the window is first shown.
             list->setSizeAdjustPolicy(QComboBox::AdjustToContents);
             connect(list, &QComboBox::activated, this,
@@ -205,6 +237,8 @@ QWidget* FormWidget::makeControl(int id, const FormControl& c) {
         case ControlKind::Slider: {
             auto* slider = new QSlider(Qt::Horizontal);
             slider->setRange(static_cast<int>(c.min), static_cast<int>(c.max));
+            if (c.lineStep > 0) slider->setSingleStep(c.lineStep);
+            if (c.pageStep > 0) slider->setPageStep(c.pageStep);
             slider->setValue(c.value);
             // Every position the operator moves it to (drag, keys, page clicks) is one call.
             connect(slider, &QSlider::valueChanged, this,
@@ -294,6 +328,12 @@ void FormWidget::showControlStates() {
         if (!c) continue;
         if (w->isEnabled() != c->enabled) w->setEnabled(c->enabled);
         if (!w->isHidden() != c->visible) w->setVisible(c->visible);
+        // A tool tip may follow the model's state (the link of a display's two sides).
+        if (c->kind != ControlKind::Text && c->kind != ControlKind::Label && c->kind != ControlKind::Group) {
+            const std::optional<std::string> tip = model_.toolTip(id);
+            const QString text = tip ? qs(*tip) : QString();
+            if (w->toolTip() != text) w->setToolTip(text);
+        }
         switch (c->kind) {
             case ControlKind::Check:
             case ControlKind::Radio:

@@ -25,6 +25,8 @@ class QBoxLayout;
 
 namespace qv::ui {
 
+class LeavingList;
+
 class FormWidget final : public QWidget, private FormExchange {
 public:
     // The button drawn for a Button control, or null for the form's own push button.
@@ -36,8 +38,8 @@ public:
     FormModel& model() const { return model_; }
     // The widget of a control of the model, null for an id it does not have.
     QWidget* control(int id) const;
-    // Enabled and shown states, captions, list contents and selections; the frames call it
-    // after they called into the model.
+    // Enabled and shown states, captions, tool tips, list contents and selections; the frames
+    // call it after they called into the model.
     void showControlStates();
 
 protected:
@@ -52,6 +54,8 @@ private:
     FormModel& model_;
     PictureMaker pictures_;
     std::map<int, QWidget*> controls_;
+    // The lists that report their selection on leaving; silenced before the window goes.
+    std::vector<LeavingList*> leavingLists_;
     std::map<int, std::pair<std::vector<std::string>, std::vector<int>>> listItems_;
 };
 

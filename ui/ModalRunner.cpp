@@ -4,7 +4,17 @@
 
 namespace qv::ui {
 
-int QtModalRunner::run(QDialog& dialog) { return dialog.exec(); }
+ModalDialogLoop::ModalDialogLoop(QDialog& dialog, int result)
+    : scope_([&dialog, result] {
+          // Queued to the dialog: it ends the loop that runs, or the one about to start, and
+          // comes to nothing once the dialog is gone.
+          QMetaObject::invokeMethod(&dialog, [&dialog, result] { dialog.done(result); }, Qt::QueuedConnection);
+      }) {}
+
+int QtModalRunner::run(QDialog& dialog) {
+    ModalDialogLoop loop(dialog);
+    return dialog.exec();
+}
 
 int ScriptedModalRunner::run(QDialog& dialog) {
     titles_.push_back(dialog.windowTitle().toStdString());

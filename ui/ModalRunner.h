@@ -8,9 +8,26 @@
 #include <string>
 #include <vector>
 
+#include "platform/ModalLoops.h"
+
 class QDialog;
 
 namespace qv::ui {
+
+// A modal dialog's loop joined to the program's exit rule (platform::ModalLoops): while it
+// lives, an exit ends the dialog with `result` (0, QDialog::Rejected: the operator's Cancel)
+// and waits for its loop to return. Held around the dialog's exec(): QtModalRunner,
+// QtFileChooser and the message-box presenter hold one, so a dialog run through them joins
+// the rule; a dialog that runs exec() itself holds its own.
+class ModalDialogLoop {
+public:
+    explicit ModalDialogLoop(QDialog& dialog, int result = 0);
+    // The exit ended the dialog: its answer counts as cancelled.
+    bool ended() const { return scope_.ended(); }
+
+private:
+    platform::ModalLoops::Scope scope_;
+};
 
 class ModalRunner {
 public:
@@ -19,6 +36,7 @@ public:
     virtual int run(QDialog& dialog) = 0;
 };
 
+// The dialog's own loop, joined to the exit rule.
 class QtModalRunner final : public ModalRunner {
 public:
     int run(QDialog& dialog) override;

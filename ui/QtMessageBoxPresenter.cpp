@@ -8,6 +8,8 @@
 #include <memory>
 #include <mutex>
 
+#include "ui/ModalRunner.h"
+
 namespace qv::ui {
 
 using platform::BoxButtons;
@@ -53,6 +55,8 @@ BoxResult showNow(const platform::MessageBoxRecord& box) {
             mb.setStandardButtons(QMessageBox::Retry | QMessageBox::Cancel);
             break;
     }
+    // The exit ends a box it finds open with the answer that declines.
+    ModalDialogLoop loop(mb, static_cast<int>(buttonOf(platform::decliningAnswer(box.buttons))));
     switch (mb.exec()) {
         case QMessageBox::Cancel: return BoxResult::Cancel;
         case QMessageBox::Retry: return BoxResult::Retry;

@@ -1,6 +1,7 @@
 #include "apps/quorvane/Program.h"
 
 #include <QGuiApplication>
+#include <QPointer>
 #include <QScreen>
 #include <QSocketNotifier>
 #include <array>
@@ -11,9 +12,12 @@
 #include "apps/quorvane/DisplayChannelMap.h"
 #include "apps/quorvane/ProgramFrontEnd.h"
 #include "apps/quorvane/ProgramTargetExport.h"
+#include "bathymetry/ui/AuxSensorsInstall.h"
 #include "bathymetry/ui/BathyDialogInstall.h"
 #include "bathymetry/ui/BathyDisplayInstall.h"
 #include "common/messages/MessageTypes.h"
+#include "core/net/IcmpEcho.h"
+#include "mainframe/SonarHealthWindows.h"
 #include "common/messages/SonarMessage.h"
 #include "common/settings/ProfileSection.h"
 #include "mainframe/AboutDialog.h"
@@ -136,9 +140,30 @@ void Program::onTerminationSignal() {
 }
 
 void Program::exit(startup::ExitKind kind) {
+    if (shutdown_.ran() || exitWaiting_) return;
+    platform::MessageBoxService& boxes = platform::MessageBoxService::instance();
     // A bus thread may be waiting on a box (the system-type check asks from the sonarInputBus
     // worker); the sequence stops that thread, so the box is answered "declined" first.
-    if (!shutdown_.ran()) platform::MessageBoxService::instance().closeAll();
+    boxes.closeAll();
+    // Asked for from inside a modal loop (a chooser, a dialog, a box: their nested event loops
+    // serve the termination signal and the frame's commands), the sequence would take the
+    // windows down under the handler that opened the loop. The loops end as cancelled first;
+    // once the last has returned, the sequence runs from the event loop.
+    platform::ModalLoops& loops = boxes.modalLoops();
+    if (loops.running()) {
+        exitWaiting_ = true;
+        loops.endAll([program = QPointer<Program>(this), kind] {
+            if (!program) return;
+            QMetaObject::invokeMethod(
+                program,
+                [program, kind] {
+                    program->exitWaiting_ = false;
+                    program->exit(kind);
+                },
+                Qt::QueuedConnection);
+        });
+        return;
+    }
     shutdown_.run(kind);
 }
 
@@ -228,7 +253,9 @@ void Program::createMainFrame() {
     installBathymetryDisplays(*frame_, {displayStore_, binning_, bathyState_, &engineStatus_},
                               app_.traits().bathyDisplayCommands);
     // The bathymetry configuration dialogs ("&Bathymetry"), on the models with bathymetry.
-    if (hasBathymetry(app_.systemType.load()))
+    if (hasBathymetry(app_.systemType.load())) {
+        // "Auxiliary &Sensors": the engine's sensor sources and their statistics.
+        installAuxSensorsDialog(*frame_, bathyState_, engineStatus_);
         installBathyDialogs(*frame_, {.state = bathyState_,
                                       .binning = binning_,
                                       .store = displayStore_,
@@ -238,6 +265,7 @@ void Program::createMainFrame() {
                                       .chooseFolder = [this](std::string& folder) {
                                           return chooser_ && browseForFolder(*chooser_, frame_.get(), folder);
                                       }});
+    }
     // The display configuration dialogs ("&Display"), on the displays window's document.
     installDisplayDialogs(*frame_, {.services = {general_, displayStore_,
                                                  [this](uint32_t mark) { navigation_.input().resetEventNumbers(mark); }},
@@ -254,9 +282,42 @@ void Program::createMainFrame() {
                                       },
                                       .printer = printer_,
                                       .capture = capture_});
+    health_ = installSonarHealth(*frame_, sonarHealthServices());
     frontEnd_ = std::make_unique<ProgramFrontEnd>([this] { return frame_.get(); }, [this] { return displays_.get(); },
                                                   *chooser_);
     configuration_.setFrontEnd(frontEnd_.get());
+}
+
+SonarHealthServices Program::sonarHealthServices() {
+    SonarHealthSources h;
+    h.subsystem = [this](int slot) { return sonar_.getSubsystemConfig(slot); };
+    h.healthBlock = [this] { return sonar_.getHealthBlock(); };
+    h.commandLinkUp = [this] { return (commandLinkTransitions(network_) & 1) != 0; };
+    h.commandHost = [this] { return network_.getSettings().sonarCommand.hostName; };
+    h.ping = options_.pinger;
+    if (!h.ping) h.ping = [echo = std::make_shared<net::IcmpEcho>()](std::string_view host) { return echo->pingHost(host); };
+    h.storePingResult = [this](int32_t result) { network_.setPingResult(result); };
+    h.engineCheck = [this] {
+        EngineCheckStatus check;
+        const auto record = engineStatus_.engineCheckStatus();
+        std::memcpy(&check, record.body.data(), sizeof check);
+        return check;
+    };
+    h.modemStatus = [this](ModemLinkFigures* figures) { return modemMonitor_.getStatus(figures); };
+    DiagnosticSources d;
+    d.healthBlock = h.healthBlock;
+    d.replyCount = [this] { return sonar_.getReplyCount(); };
+    d.commandLinkWord = [this] { return network_.getLinkStatus().links[0].transitions; };
+    d.pingResult = [this] { return network_.getLinkStatus().pingResult; };
+    d.diagnosticsConnected = [this] { return diagInterface_.getConnectionState().connected == 1; };
+    d.diagnostics = [this] { return DiagnosticsFields::decode(diagInterface_.getStatusBlock()); };
+    d.timeStatus = [this] { return timeSync_.statusText(); };
+    d.resetTimeStatistics = [this] { timeSync_.resetStatistics(); };
+    d.gapFillerEnabled = [this] { return gapFiller_.isGapFillerEnabled(); };
+    d.modemStatus = h.modemStatus;
+    d.modemPollCount = [this] { return modemMonitor_.getPollCount(); };
+    d.requestModemReset = [this] { modemMonitor_.requestReset(); };
+    return {app_, general_, std::move(h), std::move(d)};
 }
 
 bool Program::loadMainFrame(const SystemTypeRow& row) {
@@ -387,7 +448,18 @@ PageServices Program::pageServices() {
                         .binning = &binning_,
                         .files = options_.fileChooser ? options_.fileChooser : &fileChooser_,
                         .navFile = &navFileRecorder_,
-                        .capture = &capture_};
+                        .capture = &capture_,
+                        .multipingMode = [this] { return static_cast<int>(multiping_.get().Algorithm); },
+                        .pulsesInWater = [this] { return multiping_.getProcessorStatus().pings; },
+                        .requeryPulseCalibration = [this] { multiPulse_.requery(); },
+                        .pingPeriodMs = [this](int slot) {
+                            const StatusSnapshot snapshot = statusMonitor_.getStatusSnapshot();
+                            return slot >= 0 && slot < StatusSnapshot::kSlots
+                                       ? snapshot.pingPeriod[static_cast<size_t>(slot)]
+                                       : 0.0f;
+                        },
+                        .general = &general_,
+                        .printer = &printer_};
 }
 
 TargetExportServices Program::targetExport() {

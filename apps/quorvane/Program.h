@@ -87,6 +87,7 @@
 #include "navigation/serialout/SerialOutput.h"
 #include "navigation/serialout/SonarSerialPath.h"
 #include "pages/DiskTransport.h"
+#include "pages/PrinterPage.h"
 #include "pages/PrinterSwitch.h"
 #include "pages/ProgramPageFactory.h"
 #include "pages/SonarAccess.h"
@@ -109,6 +110,8 @@ namespace qv {
 
 class AssemblyDisplayWindow;
 class CMainFrame;
+class SonarHealthWindows;
+struct SonarHealthServices;
 class DisplayWindowAssembly;
 class ProgramFrontEnd;
 namespace ui {
@@ -126,6 +129,9 @@ struct ProgramOptions {
     // Starts the bathymetry engine; null: the "sondrel" next to our own executable. Not
     // owned; it must outlive the program.
     EngineLauncher* engineLauncher = nullptr;
+    // One ICMP echo to the sonar's host while its command link is down (the echo layer's
+    // result: a reply's sequence or a negative errno); null: net::IcmpEcho.
+    std::function<int(std::string_view host)> pinger = {};
 };
 
 class Program final : public QObject, public startup::StartupHost, public startup::ShutdownSteps {
@@ -140,13 +146,15 @@ public:
 
     // Runs start-up; Run means: enter the event loop.
     startup::StartupOutcome start(const startup::CommandLine& commandLine);
-    // The exit sequence (once).
+    // The exit sequence (once). Asked for while a modal chooser, dialog or box runs, it ends
+    // them (cancelled) and runs from the event loop once they have returned.
     void exit(startup::ExitKind kind);
 
     COkarn2App& app() { return app_; }
     NetworkManager& network() { return network_; }
     config::SubsystemTable& subsystems() { return table_; }
     CMainFrame* mainFrame() const { return frame_.get(); }
+    SonarHealthWindows* sonarHealth() const { return health_.get(); }
     // The displays window with its frames, views and document, from start-up to the exit.
     DisplayWindowAssembly* displays() const { return displays_.get(); }
     const PingCounter& pingCounter() const { return pings_; }
@@ -207,6 +215,8 @@ public:
     startup::ScreenSize primaryScreenSize() override;
     void startClockTimer() override;
     void createMainFrame() override;
+    // What the sonar health evaluation and its windows read.
+    SonarHealthServices sonarHealthServices();
     bool loadMainFrame(const SystemTypeRow& row) override;
     void setMainFrameTitle(const std::string& title) override;
     std::string mainFrameTitle() override;
@@ -301,37 +311,37 @@ private:
 
     // The settings stores.
     GeneralSettings general_{app_, &timeSync_, &timeSyncSettings_};
-    config::SubsystemRegistration generalEntry_{table_, "GeneralSettings", general_};
+    config::SubsystemRegistration generalEntry_{table_, config::SubsystemId::GeneralSettings, general_};
     BathyBinningSettings binning_{app_};
-    config::SubsystemRegistration binningEntry_{table_, "BathyBinningSettings", binning_};
+    config::SubsystemRegistration binningEntry_{table_, config::SubsystemId::BathyBinningSettings, binning_};
     StorageIF storage_{app_};
-    config::SubsystemRegistration storageEntry_{table_, "StorageIF", storage_};
+    config::SubsystemRegistration storageEntry_{table_, config::SubsystemId::StorageIF, storage_};
     DisplayStore displayStore_{app_, general_};
-    config::SubsystemRegistration displayStoreEntry_{table_, "DisplayStore", displayStore_};
+    config::SubsystemRegistration displayStoreEntry_{table_, config::SubsystemId::DisplayStore, displayStore_};
 
     // The bathymetry state: the engine's processing parameters, the array records and section
     // "Bathymetric". The sonar facade, navigation, display processing, recording and playback
     // read it, so it goes before them; the facade's vehicle update reads it with display
     // channel 0.
     BathyProcessingState bathyState_{app_, binning_};
-    config::SubsystemRegistration bathyStateEntry_{table_, "BathyProcessingState", bathyState_};
+    config::SubsystemRegistration bathyStateEntry_{table_, config::SubsystemId::BathyProcessingState, bathyState_};
     ProgramVehicleState vehicleState_{displayStore_, bathyState_};
 
     // The buses, the socket manager and the sonar links.
     NetworkManager network_{app_, clock_, timeSync_};
-    config::SubsystemRegistration networkEntry_{table_, "NetworkManager", network_};
+    config::SubsystemRegistration networkEntry_{table_, config::SubsystemId::NetworkManager, network_};
     PingCounter pings_;
     BusObservation pingsOnInput_{network_.sonarInputBus(), pings_};
 
     // Where the COM ports live, then the system information store with the system-type check,
     // and the navigation input.
     SerialDeviceSettings serialDevices_{app_};
-    config::SubsystemRegistration serialDevicesEntry_{table_, "SerialDevices", serialDevices_};
+    config::SubsystemRegistration serialDevicesEntry_{table_, config::SubsystemId::SerialDevices, serialDevices_};
     ProgramSystemInfo systemInfo_{app_, network_, storage_, [this] { return systemTypeFile(); }};
-    config::SubsystemRegistration systemInfoEntry_{table_, "SystemInfoStore", systemInfo_};
+    config::SubsystemRegistration systemInfoEntry_{table_, config::SubsystemId::SystemInfoStore, systemInfo_};
     ProgramNavigation navigation_{app_,   general_, storage_, clock_, timeSync_, network_.sonarInputBus(),
                                   [this] { return int{bathyState_.getProcessingBlock().PortArrayElements}; }};
-    config::SubsystemRegistration navigationEntry_{table_, "NavigationInput", navigation_};
+    config::SubsystemRegistration navigationEntry_{table_, config::SubsystemId::NavigationInput, navigation_};
 
     // The sensor inputs beside the navigation ports, each posting for the navigation merge.
     // Network: the survey system's sentences (every model) and the multicast sensors (the
@@ -341,31 +351,31 @@ private:
     // Then the serial output of depth, altitude and heading, and the remote serial bridges on
     // the sonarInputBus.
     TarvikMessageReceiver surveyReceiver_{app_.profile(), network_.sonarInputBus()};
-    config::SubsystemRegistration surveyReceiverEntry_{table_, "TarvikMessageReceiver", surveyReceiver_};
+    config::SubsystemRegistration surveyReceiverEntry_{table_, config::SubsystemId::TarvikMessageReceiver, surveyReceiver_};
     TarvikMessageNav surveyNavigation_{surveyReceiver_, network_.sonarInputBus(), clock_};
-    config::SubsystemRegistration surveyNavigationEntry_{table_, "TarvikMessageNav", surveyNavigation_};
+    config::SubsystemRegistration surveyNavigationEntry_{table_, config::SubsystemId::TarvikMessageNav, surveyNavigation_};
     VKRNivoletMulticastReceiver multicastSensors_{app_.profile(), network_.sonarInputBus(), clock_};
-    config::SubsystemRegistration multicastSensorsEntry_{table_, "VKRNivoletMulticastReceiver", multicastSensors_};
+    config::SubsystemRegistration multicastSensorsEntry_{table_, config::SubsystemId::VKRNivoletMulticastReceiver, multicastSensors_};
     TermiosSerialPortOpener serialPorts_;
     CableCounterSerialReader cableCounter_{{general_, network_.sonarInputBus(), clock_, serialPorts_}};
-    config::SubsystemRegistration cableCounterEntry_{table_, "CableCounterSerialReader", cableCounter_};
+    config::SubsystemRegistration cableCounterEntry_{table_, config::SubsystemId::CableCounterSerialReader, cableCounter_};
     KPSerialReader kpReader_{{general_, network_.sonarInputBus(), clock_, serialPorts_}};
-    config::SubsystemRegistration kpReaderEntry_{table_, "KPSerialReader", kpReader_};
+    config::SubsystemRegistration kpReaderEntry_{table_, config::SubsystemId::KPSerialReader, kpReader_};
     USBLSerialReader usblReader_{{general_, network_.commandBus(), clock_, serialPorts_}};
-    config::SubsystemRegistration usblReaderEntry_{table_, "USBLSerialReader", usblReader_};
+    config::SubsystemRegistration usblReaderEntry_{table_, config::SubsystemId::USBLSerialReader, usblReader_};
     ModemConsoleMonitor modemMonitor_{general_, serialPorts_};
-    config::SubsystemRegistration modemMonitorEntry_{table_, "ModemConsoleMonitor", modemMonitor_};
+    config::SubsystemRegistration modemMonitorEntry_{table_, config::SubsystemId::ModemConsoleMonitor, modemMonitor_};
     SerialOutput serialOutput_{app_.profile(), serialPorts_};
-    config::SubsystemRegistration serialOutputEntry_{table_, "SerialOutput", serialOutput_};
+    config::SubsystemRegistration serialOutputEntry_{table_, config::SubsystemId::SerialOutput, serialOutput_};
     ProgramSerialOutputs serialOutputLink_{serialOutput_};
     NetworkSonarSerialPath sonarSerialPath_{network_, clock_};
     RemoteSerial remoteSerial_{app_.profile(), network_.sonarInputBus(), sonarSerialPath_, serialPorts_};
-    config::SubsystemRegistration remoteSerialEntry_{table_, "RemoteSerial", remoteSerial_};
+    config::SubsystemRegistration remoteSerialEntry_{table_, config::SubsystemId::RemoteSerial, remoteSerial_};
 
     // The sonar facade on the commandBus, applied on the clock and display ticks.
     NetworkSonarCommands sonarCommands_{network_};
     SonarIF sonar_{sonarDeps()};
-    config::SubsystemRegistration sonarEntry_{table_, "SonarIF", sonar_};
+    config::SubsystemRegistration sonarEntry_{table_, config::SubsystemId::SonarIF, sonar_};
     SonarAuvTargets auvTargets_{sonar_, bathyState_};  // the AUV options' view of the facade
     // The multi-pulse calibration beside the sonar controller on the commandBus replies.
     MultiPulseController multiPulse_{network_.commandBus(), sonarCommands_, app_};
@@ -387,14 +397,14 @@ private:
     // The navigation text files, fed by the display processing; its writer starts with the
     // last start-up steps.
     NavFileRecorder navFileRecorder_{app_.profile(), [this] { return clock_.getProgramTime(); }};
-    config::SubsystemRegistration navFileRecorderEntry_{table_, "NavFileRecorder", navFileRecorder_};
+    config::SubsystemRegistration navFileRecorderEntry_{table_, config::SubsystemId::NavFileRecorder, navFileRecorder_};
 
     // The hard-copy outputs the display processing feeds: the chart printer ("Print0") with its
     // print worker, and JPEG image capture ("ImageCapture0".."ImageCapture5") with its worker.
     PrinterSettings printer_{app_, displayStore_, general_};
-    config::SubsystemRegistration printerEntry_{table_, "PrinterSettings", printer_};
+    config::SubsystemRegistration printerEntry_{table_, config::SubsystemId::PrinterSettings, printer_};
     ImageCaptureSettings capture_{app_, displayStore_, general_, clock_};
-    config::SubsystemRegistration captureEntry_{table_, "ImageCaptureSettings", capture_};
+    config::SubsystemRegistration captureEntry_{table_, config::SubsystemId::ImageCaptureSettings, capture_};
 
     // Display processing: the sonarInputBus stream into the display store and the displayBus;
     // it hands the XTF writer its pairs and traces, so it comes after the recorder. It bins the
@@ -402,7 +412,7 @@ private:
     // link, and the coverage records the display processing hands it, come before it.
     links::CoverageFeed coverageFeed_{app_, general_};
     CompanionLinkSubsystem coverageFeedSteps_{coverageFeed_};
-    config::SubsystemRegistration coverageFeedEntry_{table_, "CoverageFeed", coverageFeedSteps_};
+    config::SubsystemRegistration coverageFeedEntry_{table_, config::SubsystemId::CoverageFeed, coverageFeedSteps_};
     CoverageRecordFeed coverageRecords_{app_, general_, systemInfo_.store(),
                                         [this] { return navigation_.settings().getSettings(); },
                                         [this](SonarMessagePtr m) { coverageFeed_.enqueue(std::move(m)); }};
@@ -419,26 +429,26 @@ private:
     // The nadir gap filler on the displayBus: synthetic side-scan pings under the towfish
     // from the engine's soundings, joined to the bus by its start step.
     GapFiller gapFiller_{app_, network_.displayBus(), &bathyState_};
-    config::SubsystemRegistration gapFillerEntry_{table_, "GapFiller", gapFiller_};
+    config::SubsystemRegistration gapFillerEntry_{table_, config::SubsystemId::GapFiller, gapFiller_};
 
     // Multi-ping rate control of the sub-bottom profilers on the displayBus; the rate goes to
     // the sonar through the facade, sent on the user-interface thread.
     SonarIFMultiping multipingSonar_{sonar_, [this] { sendSonarChangesLater(); }};
     MultipingSettings multiping_{app_, network_.displayBus(), multipingSonar_, general_};
-    config::SubsystemRegistration multipingEntry_{table_, "MultipingSettings", multiping_};
+    config::SubsystemRegistration multipingEntry_{table_, config::SubsystemId::MultipingSettings, multiping_};
 
     // The alarms: the processor on the displayBus with the ping statistics, the alarm settings
     // ("Status") and the beeper, sounding through the sound device. The monitor leaves the
     // displayBus when it goes, before the bus does.
     platform::SoundDeviceToneSink alarmTones_;
     StatusMonitor statusMonitor_{alarmNeighbours()};
-    config::SubsystemRegistration statusMonitorEntry_{table_, "StatusMonitor", statusMonitor_};
-    config::SubsystemRegistration alerterEntry_{table_, "Alerter", statusMonitor_.alerterSteps()};
+    config::SubsystemRegistration statusMonitorEntry_{table_, config::SubsystemId::StatusMonitor, statusMonitor_};
+    config::SubsystemRegistration alerterEntry_{table_, config::SubsystemId::Alerter, statusMonitor_.alerterSteps()};
 
     // The companion links.
     links::TargetLink targetLink_{app_, general_};
     CompanionLinkSubsystem targetLinkSteps_{targetLink_};
-    config::SubsystemRegistration targetLinkEntry_{table_, "TargetLink", targetLinkSteps_};
+    config::SubsystemRegistration targetLinkEntry_{table_, config::SubsystemId::TargetLink, targetLinkSteps_};
 
     // The control bar's pages: the sonar facade as they change it, the Disk page as the
     // transmit pages and the main frame's commands reach it, the chart-printer switch of Turn
@@ -447,12 +457,14 @@ private:
     SonarIFAccess sonarAccess_{sonar_};
     DiskPageLink diskPage_;
     PrinterSwitch printerSwitch_{displayStore_};
+    // The channel the chart printer prints, in the switch while it exists.
+    PrintedChannel printedChannel_{printer_, printerSwitch_};
     ui::QtModalRunner modalRunner_;
     ui::FolderDialogChooser fileChooser_{modalRunner_};
     ProgramPageFactory pageFactory_{pageServices()};
     // The link to the towfish's diagnostic interface, on the DiagnosticIO connection.
     links::DiagInterface diagInterface_{general_, [this] { return network_.getSettings().diagnosticIO; }};
-    config::SubsystemRegistration diagInterfaceEntry_{table_, "DiagInterface", diagInterface_};
+    config::SubsystemRegistration diagInterfaceEntry_{table_, config::SubsystemId::DiagInterface, diagInterface_};
 
     // What the topside peers ask of the program: the standard links' requests (validated, then
     // handled against the sonar facade, recording, the settings and the bathymetry state), the
@@ -469,7 +481,7 @@ private:
     // The topside links to peer programs, fed from the commandBus and the displayBus (after the
     // recorder, which sees the bus messages first).
     topside::TopsideLinks topsideLinks_{topsideLinksDeps()};
-    config::SubsystemRegistration topsideLinksEntry_{table_, "TopsideProcessors", topsideLinks_};
+    config::SubsystemRegistration topsideLinksEntry_{table_, config::SubsystemId::TopsideProcessors, topsideLinks_};
     // The ports they serve, said on stdout as they open.
     TopsidePortsReport topsidePorts_{topsideLinks_};
 
@@ -477,6 +489,8 @@ private:
     // the frame whose client area it fills.
     std::unique_ptr<ui::FileChooser> ownChooser_;
     ui::FileChooser* chooser_ = nullptr;
+    // The sonar health evaluation with its windows; it outlives the frame's last update.
+    std::unique_ptr<SonarHealthWindows> health_;
     std::unique_ptr<CMainFrame> frame_;
     std::unique_ptr<ProgramFrontEnd> frontEnd_;
     std::unique_ptr<DisplayWindowAssembly> displays_;
@@ -490,6 +504,7 @@ private:
     std::vector<uint8_t> pingOffPending_;  // subsystems whose ping-off the commandBus did not take
     QSocketNotifier* signalNotifier_ = nullptr;
     bool terminationSeen_ = false;  // a termination signal arrived during start-up
+    bool exitWaiting_ = false;      // the exit waits for the modal loops it ended to return
     startup::ShutdownSequence shutdown_;
     std::unique_ptr<startup::ApplicationStartup> startup_;
 };

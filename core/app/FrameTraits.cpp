@@ -76,6 +76,24 @@ constexpr RecordDialogTraits recordDialogOf(int t) {
     return r;
 }
 
+constexpr HealthTraits healthOf(int t) {
+    HealthTraits h;
+    if (in(t, {1, 4, 18, 20, 22, 26, 28, 30, 32, 47, 62, 66, 67, 75}) || within(t, 12, 15) || within(t, 37, 40))
+        h.group = HealthGroup::SideScan;
+    else if (in(t, {5, 48, 49, 64, 65, 68}))
+        h.group = HealthGroup::SubBottom;
+    else if (in(t, {27, 33}) || within(t, 41, 46) || within(t, 50, 59) || within(t, 69, 74))
+        h.group = HealthGroup::Bathymetric;
+    if (in(t, {27, 33, 50, 51}) || within(t, 41, 46) || within(t, 54, 59))
+        h.target = SonarTarget::SonarElectronics;
+    else if (in(t, {49, 64}))
+        h.target = SonarTarget::QuorvaneSidescan;
+    h.headlineOnly = in(t, {49, 64});
+    h.diagnosticsLink = !(in(t, {27, 28, 33, 62}) || within(t, 37, 46) || within(t, 50, 59) || within(t, 69, 74));
+    h.fahrenheit = t == 18;
+    return h;
+}
+
 constexpr StatusPaneRule statusPanesOf(int t) {
     switch (toolbarSetOf(t)) {
         case ToolbarSet::Gantor:
@@ -315,6 +333,7 @@ constexpr FrameTraits traitsOf(int t) {
     f.displayDialog = displayDialogOf(t);
     f.quick = quickControlsOf(t);
     f.record = recordDialogOf(t);
+    f.health = healthOf(t);
     return f;
 }
 

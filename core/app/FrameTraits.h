@@ -230,6 +230,21 @@ struct RecordDialogTraits {
     bool xtfStartsNewFile = false;
 };
 
+// The sonar health evaluation's group of a model: which checks run every 4 s and which
+// windows they may open (None: the evaluation does nothing).
+enum class HealthGroup : uint8_t { None, SideScan, SubBottom, Bathymetric };
+// How the diagnostic windows name the sonar in their headline.
+enum class SonarTarget : uint8_t { TowfishElectronics, SonarElectronics, QuorvaneSidescan };
+
+// The sonar's health as the evaluation and the sonar diagnostic window judge and show it.
+struct HealthTraits {
+    HealthGroup group = HealthGroup::None;
+    SonarTarget target = SonarTarget::TowfishElectronics;
+    bool headlineOnly = false;     // with the link up, only the headline of the health block
+    bool diagnosticsLink = true;   // the towfish diagnostics link's readouts and lamps
+    bool fahrenheit = false;       // the temperature in degrees Fahrenheit
+};
+
 struct FrameTraits {
     ToolbarSet toolbars = ToolbarSet::Playback;
     StatusPaneRule statusPanes = StatusPaneRule::E3;
@@ -249,6 +264,7 @@ struct FrameTraits {
     DisplayDialog displayDialog = DisplayDialog::None;
     QuickControlTraits quick;
     RecordDialogTraits record;
+    HealthTraits health;
 };
 
 const FrameTraits& frameTraits(int systemType);

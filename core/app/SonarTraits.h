@@ -261,6 +261,11 @@ struct SonarTraits {
     CoverageRecords coverageRecords = CoverageRecords::Pairs;
     // The multi-pulse sonars whose pulse calibration runs in mode 3 (the others in mode 1).
     bool pulseCalibration = false;
+    // The side-scan slot whose ping rate the transmit page's rate slider slows (1 low, 2 high,
+    // 3 very high), and whose percentage the page shows.
+    int rateSliderSlot = 1;
+    // The one-frequency bathymetric page shows the pulses in the water of the latest ping.
+    bool pulsesInWaterShown = false;
 
     constexpr bool acceptsSonarType(uint32_t sonarType) const {
         return sonarType < 64 && ((acceptedSonarTypes >> sonarType) & 1) != 0;

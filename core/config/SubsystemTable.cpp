@@ -10,122 +10,150 @@ namespace qv::config {
 namespace {
 
 using enum StepCondition;
+using Id = SubsystemId;
 
 constexpr StepEntry kLoadSteps[] = {
-    {"GeneralSettings", "GeneralSettings::loadSettings", Always},
-    {"DisplayStore", "DisplayStore::loadSettings", Always},
+    {Id::GeneralSettings, "GeneralSettings::loadSettings", Always},
+    {Id::DisplayStore, "DisplayStore::loadSettings", Always},
     // Where the COM ports live, before anything opens one.
-    {"SerialDevices", "loadSerialDeviceSettings", Always},
-    {"NavigationInput", "NavigationInput::loadSettings", Always},
-    {"SonarIF", "SonarIF::loadSettings", Always},
-    {"NetworkManager", "NetworkManager::loadSettings", Always},
-    {"StorageIF", "StorageIF::loadSettings", Always},
-    {"StatusMonitor", "StatusMonitor::loadSettings", Always},
-    {"PrinterSettings", "PrinterSettings::loadSettings", Always},
-    {"ImageCaptureSettings", "ImageCaptureSettings::loadSettings", Always},
-    {"RemoteSerial", "RemoteSerial::loadSettings", Always},
-    {"SerialOutput", "SerialOutput::loadSettings", Always},
-    {"TarvikMessageReceiver", "TarvikMessageReceiver::loadSettings", Always},
-    {"TarvikMessageNav", "TarvikMessageNav::loadSettings", Always},
-    {"GapFiller", "loadGapFillerSettings", Always},
-    {"NavFileRecorder", "NavFileRecorder::loadSettings", Always},
-    {"BathyProcessingState", "BathyProcessingState::loadSettings", Bathymetry},
-    {"BathyBinningSettings", "BathyBinningSettings::loadSettings", Bathymetry},
-    {"MultipingSettings", "MultipingSettings::loadSettings", Multiping},
-    {"VKRNivoletMulticastReceiver", "VKRNivoletMulticastReceiver::loadSettings", Type18},
+    {Id::SerialDevices, "loadSerialDeviceSettings", Always},
+    {Id::NavigationInput, "NavigationInput::loadSettings", Always},
+    {Id::SonarIF, "SonarIF::loadSettings", Always},
+    {Id::NetworkManager, "NetworkManager::loadSettings", Always},
+    {Id::StorageIF, "StorageIF::loadSettings", Always},
+    {Id::StatusMonitor, "StatusMonitor::loadSettings", Always},
+    {Id::PrinterSettings, "PrinterSettings::loadSettings", Always},
+    {Id::ImageCaptureSettings, "ImageCaptureSettings::loadSettings", Always},
+    {Id::RemoteSerial, "RemoteSerial::loadSettings", Always},
+    {Id::SerialOutput, "SerialOutput::loadSettings", Always},
+    {Id::TarvikMessageReceiver, "TarvikMessageReceiver::loadSettings", Always},
+    {Id::TarvikMessageNav, "TarvikMessageNav::loadSettings", Always},
+    {Id::GapFiller, "loadGapFillerSettings", Always},
+    {Id::NavFileRecorder, "NavFileRecorder::loadSettings", Always},
+    {Id::BathyProcessingState, "BathyProcessingState::loadSettings", Bathymetry},
+    {Id::BathyBinningSettings, "BathyBinningSettings::loadSettings", Bathymetry},
+    {Id::MultipingSettings, "MultipingSettings::loadSettings", Multiping},
+    {Id::VKRNivoletMulticastReceiver, "VKRNivoletMulticastReceiver::loadSettings", Type18},
 };
 
 // After the load steps: the serial ports whose settings the load moved are opened anew.
 constexpr StepEntry kFollowLoadSteps[] = {
-    {"CableCounterSerialReader", "CableCounterSerialReader::followLoadedSettings", Always},
-    {"KPSerialReader", "KPSerialReader::followLoadedSettings", Always},
-    {"USBLSerialReader", "USBLSerialReader::followLoadedSettings", Always},
-    {"RemoteSerial", "RemoteSerial::followLoadedSettings", Always},
-    {"SerialOutput", "SerialOutput::followLoadedSettings", Always},
+    {Id::CableCounterSerialReader, "CableCounterSerialReader::followLoadedSettings", Always},
+    {Id::KPSerialReader, "KPSerialReader::followLoadedSettings", Always},
+    {Id::USBLSerialReader, "USBLSerialReader::followLoadedSettings", Always},
+    {Id::RemoteSerial, "RemoteSerial::followLoadedSettings", Always},
+    {Id::SerialOutput, "SerialOutput::followLoadedSettings", Always},
 };
 
 constexpr StepEntry kSaveSteps[] = {
-    {"DisplayStore", "DisplayStore::saveSettings", Always},
-    {"StorageIF", "StorageIF::saveSettings", Always},
-    {"StatusMonitor", "StatusMonitor::saveSettings", Always},
-    {"GeneralSettings", "GeneralSettings::saveSettings", Always},
-    {"NavigationInput", "NavigationInput::saveSettings", Always},
-    {"SerialDevices", "saveSerialDeviceSettings", Always},
-    {"SonarIF", "SonarIF::saveSettings", Always},
-    {"NetworkManager", "NetworkManager::saveSettings", Always},
-    {"PrinterSettings", "PrinterSettings::saveSettings", Always},
-    {"ImageCaptureSettings", "ImageCaptureSettings::saveSettings", Always},
-    {"RemoteSerial", "RemoteSerial::saveSettings", Always},
-    {"SerialOutput", "SerialOutput::saveSettings", Always},
-    {"TarvikMessageReceiver", "TarvikMessageReceiver::saveSettings", Always},
-    {"TarvikMessageNav", "TarvikMessageNav::saveSettings", Always},
-    {"GapFiller", "saveGapFillerSettings", Always},
-    {"NavFileRecorder", "NavFileRecorder::saveSettings", Always},
-    {"BathyProcessingState", "BathyProcessingState::saveSettings", Bathymetry},
-    {"BathyBinningSettings", "BathyBinningSettings::saveSettings", Bathymetry},
-    {"MultipingSettings", "MultipingSettings::saveSettings", Multiping},
-    {"VKRNivoletMulticastReceiver", "VKRNivoletMulticastReceiver::saveSettings", Type18},
+    {Id::DisplayStore, "DisplayStore::saveSettings", Always},
+    {Id::StorageIF, "StorageIF::saveSettings", Always},
+    {Id::StatusMonitor, "StatusMonitor::saveSettings", Always},
+    {Id::GeneralSettings, "GeneralSettings::saveSettings", Always},
+    {Id::NavigationInput, "NavigationInput::saveSettings", Always},
+    {Id::SerialDevices, "saveSerialDeviceSettings", Always},
+    {Id::SonarIF, "SonarIF::saveSettings", Always},
+    {Id::NetworkManager, "NetworkManager::saveSettings", Always},
+    {Id::PrinterSettings, "PrinterSettings::saveSettings", Always},
+    {Id::ImageCaptureSettings, "ImageCaptureSettings::saveSettings", Always},
+    {Id::RemoteSerial, "RemoteSerial::saveSettings", Always},
+    {Id::SerialOutput, "SerialOutput::saveSettings", Always},
+    {Id::TarvikMessageReceiver, "TarvikMessageReceiver::saveSettings", Always},
+    {Id::TarvikMessageNav, "TarvikMessageNav::saveSettings", Always},
+    {Id::GapFiller, "saveGapFillerSettings", Always},
+    {Id::NavFileRecorder, "NavFileRecorder::saveSettings", Always},
+    {Id::BathyProcessingState, "BathyProcessingState::saveSettings", Bathymetry},
+    {Id::BathyBinningSettings, "BathyBinningSettings::saveSettings", Bathymetry},
+    {Id::MultipingSettings, "MultipingSettings::saveSettings", Multiping},
+    {Id::VKRNivoletMulticastReceiver, "VKRNivoletMulticastReceiver::saveSettings", Type18},
 };
 
 constexpr StepEntry kStartSteps[] = {
-    {"GeneralSettings", "GeneralSettings::start", Always},
-    {"DisplayStore", "DisplayStore::start", Always},
-    {"NavigationInput", "NavigationInput::start", Always},
-    {"SonarIF", "SonarIF::start", Always},
-    {"StorageIF", "StorageIF::init", Always},
-    {"StatusMonitor", "StatusMonitor::start", Always},
-    {"PrinterSettings", "PrinterSettings::start", Always},
-    {"ImageCaptureSettings", "ImageCaptureSettings::start", Always},
-    {"SystemInfoStore", "SystemInfoStore::start", Always},
-    {"RemoteSerial", "RemoteSerial::start", Always},
-    {"SerialOutput", "SerialOutput::start", Always},
-    {"Alerter", "StatusMonitor::createAlerter", Always},
-    {"TopsideProcessors", "TopsideLinks::createProcessors", Always},
-    {"TargetLink", "TargetLink::start", Always},
-    {"CoverageFeed", "CoverageFeed::start", Always},
-    {"DiagInterface", "DiagInterface::start", Always},
-    {"TarvikMessageReceiver", "TarvikMessageReceiver::init", Always},
-    {"TarvikMessageNav", "TarvikMessageNav::init", Always},
-    {"GapFiller", "startGapFiller", Always},
-    {"BathyProcessingState", "BathyProcessingState::start", Bathymetry},
-    {"BathyBinningSettings", "BathyBinningSettings::start", Bathymetry},
-    {"MultipingSettings", "MultipingSettings::startProcessor", Multiping},
-    {"VKRNivoletMulticastReceiver", "VKRNivoletMulticastReceiver::start", Type18},
+    {Id::GeneralSettings, "GeneralSettings::start", Always},
+    {Id::DisplayStore, "DisplayStore::start", Always},
+    {Id::NavigationInput, "NavigationInput::start", Always},
+    {Id::SonarIF, "SonarIF::start", Always},
+    {Id::StorageIF, "StorageIF::init", Always},
+    {Id::StatusMonitor, "StatusMonitor::start", Always},
+    {Id::PrinterSettings, "PrinterSettings::start", Always},
+    {Id::ImageCaptureSettings, "ImageCaptureSettings::start", Always},
+    {Id::SystemInfoStore, "SystemInfoStore::start", Always},
+    {Id::RemoteSerial, "RemoteSerial::start", Always},
+    {Id::SerialOutput, "SerialOutput::start", Always},
+    {Id::Alerter, "StatusMonitor::createAlerter", Always},
+    {Id::TopsideProcessors, "TopsideLinks::createProcessors", Always},
+    {Id::TargetLink, "TargetLink::start", Always},
+    {Id::CoverageFeed, "CoverageFeed::start", Always},
+    {Id::DiagInterface, "DiagInterface::start", Always},
+    {Id::TarvikMessageReceiver, "TarvikMessageReceiver::init", Always},
+    {Id::TarvikMessageNav, "TarvikMessageNav::init", Always},
+    {Id::GapFiller, "startGapFiller", Always},
+    {Id::BathyProcessingState, "BathyProcessingState::start", Bathymetry},
+    {Id::BathyBinningSettings, "BathyBinningSettings::start", Bathymetry},
+    {Id::MultipingSettings, "MultipingSettings::startProcessor", Multiping},
+    {Id::VKRNivoletMulticastReceiver, "VKRNivoletMulticastReceiver::start", Type18},
 };
 
 constexpr StepEntry kStopSteps[] = {
-    {"CableCounterSerialReader", "CableCounterSerialReader::stop", Always},
-    {"KPSerialReader", "KPSerialReader::stop", Always},
-    {"USBLSerialReader", "USBLSerialReader::stop", Always},
-    {"ModemConsoleMonitor", "ModemConsoleMonitor::stop", Always},
-    {"DisplayStore", "DisplayStore::stop", Always},
-    {"RemoteSerial", "RemoteSerial::stop", Always},
-    {"SerialOutput", "SerialOutput::stop", Always},
-    {"Alerter", "StatusMonitor::destroyAlerter", Always},
-    {"TopsideProcessors", "deleteTopsideProcessors", Always},
-    {"TargetLink", "TargetLink::stop", Always},
-    {"CoverageFeed", "CoverageFeed::stop", Always},
-    {"DiagInterface", "DiagInterface::stop", Always},
-    {"PrinterSettings", "PrinterSettings::stop", Always},
-    {"ImageCaptureSettings", "ImageCaptureSettings::stop", Always},
-    {"TarvikMessageReceiver", "TarvikMessageReceiver::stop", Always},
-    {"TarvikMessageNav", "TarvikMessageNav::stop", Always},
-    {"GapFiller", "stopGapFiller", Always},
-    {"NavFileRecorder", "NavFileRecorder::stop", Always},
-    {"BathyProcessingState", "BathyProcessingState::deleteProcessor", Bathymetry},
-    {"BathyBinningSettings", "BathyBinningSettings::stop", Bathymetry},
-    {"VKRNivoletMulticastReceiver", "VKRNivoletMulticastReceiver::stop", Type18},
+    {Id::CableCounterSerialReader, "CableCounterSerialReader::stop", Always},
+    {Id::KPSerialReader, "KPSerialReader::stop", Always},
+    {Id::USBLSerialReader, "USBLSerialReader::stop", Always},
+    {Id::ModemConsoleMonitor, "ModemConsoleMonitor::stop", Always},
+    {Id::DisplayStore, "DisplayStore::stop", Always},
+    {Id::RemoteSerial, "RemoteSerial::stop", Always},
+    {Id::SerialOutput, "SerialOutput::stop", Always},
+    {Id::Alerter, "StatusMonitor::destroyAlerter", Always},
+    {Id::TopsideProcessors, "deleteTopsideProcessors", Always},
+    {Id::TargetLink, "TargetLink::stop", Always},
+    {Id::CoverageFeed, "CoverageFeed::stop", Always},
+    {Id::DiagInterface, "DiagInterface::stop", Always},
+    {Id::PrinterSettings, "PrinterSettings::stop", Always},
+    {Id::ImageCaptureSettings, "ImageCaptureSettings::stop", Always},
+    {Id::TarvikMessageReceiver, "TarvikMessageReceiver::stop", Always},
+    {Id::TarvikMessageNav, "TarvikMessageNav::stop", Always},
+    {Id::GapFiller, "stopGapFiller", Always},
+    {Id::NavFileRecorder, "NavFileRecorder::stop", Always},
+    {Id::BathyProcessingState, "BathyProcessingState::deleteProcessor", Bathymetry},
+    {Id::BathyBinningSettings, "BathyBinningSettings::stop", Bathymetry},
+    {Id::VKRNivoletMulticastReceiver, "VKRNivoletMulticastReceiver::stop", Type18},
 };
 
 constexpr std::array kAllOperations = {Operation::Load, Operation::FollowLoad, Operation::Save,
                                        Operation::Start, Operation::Stop};
 
-bool namedInAnyOrder(std::string_view subsystem) {
-    return std::ranges::any_of(kAllOperations, [&](Operation operation) {
-        return std::ranges::any_of(stepsOf(operation),
-                                   [&](const StepEntry& step) { return step.subsystem == subsystem; });
-    });
-}
+constexpr std::string_view kNames[] = {
+    "GeneralSettings",
+    "DisplayStore",
+    "SerialDevices",
+    "NavigationInput",
+    "SonarIF",
+    "NetworkManager",
+    "StorageIF",
+    "StatusMonitor",
+    "PrinterSettings",
+    "ImageCaptureSettings",
+    "RemoteSerial",
+    "SerialOutput",
+    "TarvikMessageReceiver",
+    "TarvikMessageNav",
+    "GapFiller",
+    "NavFileRecorder",
+    "BathyProcessingState",
+    "BathyBinningSettings",
+    "MultipingSettings",
+    "VKRNivoletMulticastReceiver",
+    "CableCounterSerialReader",
+    "KPSerialReader",
+    "USBLSerialReader",
+    "SystemInfoStore",
+    "Alerter",
+    "TopsideProcessors",
+    "TargetLink",
+    "CoverageFeed",
+    "DiagInterface",
+    "ModemConsoleMonitor",
+};
+static_assert(std::size(kNames) == kSubsystemCount, "one name per subsystem");
 
 void runOn(Subsystem& subsystem, Operation operation) {
     switch (operation) {
@@ -136,6 +164,8 @@ void runOn(Subsystem& subsystem, Operation operation) {
     case Operation::Stop: subsystem.stop(); return;
     }
 }
+
+size_t indexOf(SubsystemId id) { return static_cast<size_t>(id); }
 
 }  // namespace
 
@@ -160,16 +190,18 @@ bool conditionHolds(StepCondition condition, const StepContext& context) {
     return false;
 }
 
-bool SubsystemTable::add(std::string_view name, Subsystem& subsystem) {
-    if (!namedInAnyOrder(name)) return false;
-    return subsystems_.emplace(std::string(name), &subsystem).second;
+std::string_view subsystemName(SubsystemId id) { return kNames[indexOf(id)]; }
+
+bool SubsystemTable::add(SubsystemId id, Subsystem& subsystem) {
+    Subsystem*& slot = subsystems_[indexOf(id)];
+    if (slot != nullptr) return false;
+    slot = &subsystem;
+    return true;
 }
 
-void SubsystemTable::remove(std::string_view name) {
-    if (auto found = subsystems_.find(name); found != subsystems_.end()) subsystems_.erase(found);
-}
+void SubsystemTable::remove(SubsystemId id) { subsystems_[indexOf(id)] = nullptr; }
 
-bool SubsystemTable::has(std::string_view name) const { return subsystems_.find(name) != subsystems_.end(); }
+bool SubsystemTable::has(SubsystemId id) const { return subsystems_[indexOf(id)] != nullptr; }
 
 bool SubsystemTable::isWired(std::string_view callee) const {
     for (Operation operation : kAllOperations)
@@ -181,8 +213,7 @@ bool SubsystemTable::isWired(std::string_view callee) const {
 void SubsystemTable::run(Operation operation, const StepContext& context) const {
     for (const StepEntry& step : stepsOf(operation)) {
         if (!conditionHolds(step.condition, context)) continue;
-        auto found = subsystems_.find(step.subsystem);
-        if (found != subsystems_.end()) runOn(*found->second, operation);
+        if (Subsystem* subsystem = subsystems_[indexOf(step.subsystem)]) runOn(*subsystem, operation);
     }
 }
 
@@ -198,11 +229,11 @@ std::vector<std::string> SubsystemTable::unwiredSteps() const {
     return missing;
 }
 
-SubsystemRegistration::SubsystemRegistration(SubsystemTable& table, std::string_view name, Subsystem& subsystem)
-    : table_(table), name_(name), added_(table.add(name, subsystem)) {}
+SubsystemRegistration::SubsystemRegistration(SubsystemTable& table, SubsystemId id, Subsystem& subsystem)
+    : table_(table), id_(id), added_(table.add(id, subsystem)) {}
 
 SubsystemRegistration::~SubsystemRegistration() {
-    if (added_) table_.remove(name_);
+    if (added_) table_.remove(id_);
 }
 
 }  // namespace qv::config

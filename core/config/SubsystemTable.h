@@ -2,13 +2,14 @@
 // The fixed orders in which every subsystem's settings are loaded and saved and every subsystem
 // is started and stopped. Each step of an order names a subsystem and the operation it takes
 // there (its callee, as the subsystem calls it); the program registers each subsystem object
-// under its name. A step whose subsystem is not registered is skipped, and unwiredSteps()
+// under its id. A step whose subsystem is not registered is skipped, and unwiredSteps()
 // lists them, so what is not yet connected is visible in one place.
 //
 // User-interface thread only: registration happens when the program is built, before the
 // first run; a subsystem leaves the table before it goes.
 
-#include <map>
+#include <array>
+#include <cstddef>
 #include <span>
 #include <string>
 #include <string_view>
@@ -19,6 +20,45 @@
 namespace qv::config {
 
 // FollowLoad runs after Load: the owners of ports take what the load changed.
+// Every subsystem the orders name. A registration names one of these, so a misspelt step
+// does not compile.
+enum class SubsystemId {
+    GeneralSettings,
+    DisplayStore,
+    SerialDevices,
+    NavigationInput,
+    SonarIF,
+    NetworkManager,
+    StorageIF,
+    StatusMonitor,
+    PrinterSettings,
+    ImageCaptureSettings,
+    RemoteSerial,
+    SerialOutput,
+    TarvikMessageReceiver,
+    TarvikMessageNav,
+    GapFiller,
+    NavFileRecorder,
+    BathyProcessingState,
+    BathyBinningSettings,
+    MultipingSettings,
+    VKRNivoletMulticastReceiver,
+    CableCounterSerialReader,
+    KPSerialReader,
+    USBLSerialReader,
+    SystemInfoStore,
+    Alerter,
+    TopsideProcessors,
+    TargetLink,
+    CoverageFeed,
+    DiagInterface,
+    ModemConsoleMonitor,
+};
+inline constexpr size_t kSubsystemCount = static_cast<size_t>(SubsystemId::ModemConsoleMonitor) + 1;
+
+// The subsystem's name, for reports.
+std::string_view subsystemName(SubsystemId id);
+
 enum class Operation { Load, FollowLoad, Save, Start, Stop };
 
 // When a step runs, besides being registered.
@@ -30,7 +70,7 @@ enum class StepCondition {
 };
 
 struct StepEntry {
-    std::string_view subsystem;  // the registration name
+    SubsystemId subsystem;
     std::string_view callee;     // the operation as that subsystem names it, for reports
     StepCondition condition;
 };
@@ -48,12 +88,11 @@ bool conditionHolds(StepCondition condition, const StepContext& context);
 
 class SubsystemTable {
 public:
-    // Registers a subsystem under its name; it must stay until removed. False (and nothing
-    // registered) when no order names the subsystem, so a misspelt name cannot silently never
-    // run, or when the name is taken.
-    bool add(std::string_view name, Subsystem& subsystem);
-    void remove(std::string_view name);
-    bool has(std::string_view name) const;
+    // Registers a subsystem under its id; it must stay until removed. False (and nothing
+    // registered) when the id is taken.
+    bool add(SubsystemId id, Subsystem& subsystem);
+    void remove(SubsystemId id);
+    bool has(SubsystemId id) const;
     // Whether the subsystem of this step's callee is registered.
     bool isWired(std::string_view callee) const;
 
@@ -65,20 +104,20 @@ public:
     std::vector<std::string> unwiredSteps() const;
 
 private:
-    std::map<std::string, Subsystem*, std::less<>> subsystems_;
+    std::array<Subsystem*, kSubsystemCount> subsystems_{};
 };
 
 // Keeps a subsystem registered for its own lifetime.
 class SubsystemRegistration {
 public:
-    SubsystemRegistration(SubsystemTable& table, std::string_view name, Subsystem& subsystem);
+    SubsystemRegistration(SubsystemTable& table, SubsystemId id, Subsystem& subsystem);
     ~SubsystemRegistration();
     SubsystemRegistration(const SubsystemRegistration&) = delete;
     SubsystemRegistration& operator=(const SubsystemRegistration&) = delete;
 
 private:
     SubsystemTable& table_;
-    std::string name_;
+    SubsystemId id_;
     bool added_;
 };
 

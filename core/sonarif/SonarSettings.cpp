@@ -30,7 +30,7 @@ int32_t clampInt(int32_t v, int32_t lo, int32_t hi) { return v < lo ? lo : (v > 
 int32_t defaultTriggerMaster(const COkarn2App& app) {
     if (app.displayLayout == 4 || app.displayLayout == 5) return 0;
     const uint8_t bathySideScan = sideScanOfBathyFrequency(app.bathyFrequency);
-    return bathySideScan == SubsystemNone ? SubsystemSideScan0 : bathySideScan;
+    return bathySideScan == SubsystemNone ? int32_t{SubsystemSideScan0} : int32_t{bathySideScan};
 }
 
 void loadSlot(const settings::Profile& profile, ProfileSection& p, int slot, const SonarTraits& model,

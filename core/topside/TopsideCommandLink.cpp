@@ -57,7 +57,7 @@ void TopsideCommandLink::run() {
 
 void TopsideCommandLink::begin() {
     state_.commandConnected.store(0);
-    const uint8_t session = kind_ == CommandLinkKind::Topside ? static_cast<uint8_t>(link_ + 1) : SessionProgram;
+    const uint8_t session = kind_ == CommandLinkKind::Topside ? static_cast<uint8_t>(link_ + 1) : uint8_t{SessionProgram};
     notice_ = makeMessage(0, kWordBodySize, CommandNotice);
     reply_ = makeMessage(0, kReplyBodyLimit, CommandReply);
     receive_.assign(kReceiveBufferSize, 0);

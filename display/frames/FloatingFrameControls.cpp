@@ -79,11 +79,11 @@ std::optional<std::string> FloatingFrameControls::commitGain(std::optional<int64
     if (typed) {
         const DisplayChannelSettings s = gains().commitTotalGain(*typed);
         shownGain_ = s.Gain;
-        return committedGainText(static_cast<int>(ChannelGains::totalGain(s.Gain, s.RefGain0)));
+        return committedGainText(ChannelGains::wholeTotalGain(s.Gain, s.RefGain0));
     }
     const DisplayChannelSettings s = gains().current();
     const int32_t shown = shownGain_.value_or(s.Gain);
-    return committedGainText(static_cast<int>(ChannelGains::totalGain(shown, s.RefGain0)));
+    return committedGainText(ChannelGains::wholeTotalGain(shown, s.RefGain0));
 }
 
 std::optional<std::string> FloatingFrameControls::commitTvg(std::optional<int64_t> typed) {

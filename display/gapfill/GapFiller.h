@@ -29,6 +29,8 @@ public:
 
     GapFillerDataProcessor& processor() { return processor_; }
     bool registered() const { return registered_; }
+    // Whether the nadir gap is being filled (the diagnostic window says so).
+    bool isGapFillerEnabled() const { return registered_ && processor_.filling(); }
 
 private:
     COkarn2App& app_;

@@ -71,6 +71,8 @@ public:
 
     // Worker-thread state, for tests and the benchmark.
     uint8_t sideScanSubsystem() const { return sideScanSubsystem_; }
+    // Whether it fills the nadir gap: a side-scan subsystem to fill and bathymetry processing on.
+    bool filling() const { return sideScanSubsystem_ != 0 && processingOn(); }
     double virtualOffset() const { return virtualOffset_; }
     double gridStep() const { return gridStep_; }
     double roll() const { return roll_; }

@@ -1,6 +1,8 @@
 #include "display/store/ChannelGains.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 #include "display/store/DisplayStore.h"
 
@@ -10,6 +12,20 @@ namespace {
 
 int32_t bounded(int64_t value, int lo, int hi) {
     return static_cast<int32_t>(std::clamp<int64_t>(value, lo, hi));
+}
+
+// The reference gain comes from a settings file (any finite float) or the processing's
+// normalisation; a NaN one counts as 0.
+double knownOr0(float referenceGain) {
+    return std::isnan(referenceGain) ? 0.0 : static_cast<double>(referenceGain);
+}
+
+// Truncated toward zero and held to the int32 range: a reference gain far outside the gain
+// range must not make the conversion undefined.
+int32_t saturated(double value) {
+    constexpr double lo = std::numeric_limits<int32_t>::min();
+    constexpr double hi = std::numeric_limits<int32_t>::max();
+    return static_cast<int32_t>(std::clamp(value, lo, hi));
 }
 
 int32_t sign(int direction) {
@@ -35,10 +51,15 @@ DisplayChannelSettings ChannelGains::current() const {
 
 DisplayChannelSettings ChannelGains::commitTotalGain(int64_t total) {
     return change([&](DisplayChannelSettings& s) {
-        const float typed = static_cast<float>(bounded(total, -kGainLimit, kGainLimit));
-        s.Gain = static_cast<int32_t>(typed - s.RefGain0);
+        const double typed = static_cast<double>(bounded(total, -kGainLimit, kGainLimit));
+        s.Gain = saturated(typed - knownOr0(s.RefGain0));
         if (bothSides_) s.Gain2 = s.Gain;
     });
+}
+
+int32_t ChannelGains::wholeTotalGain(int32_t gain, float referenceGain) {
+    // The single-precision sum, as the boxes that print a fraction show it.
+    return saturated(static_cast<double>(totalGain(gain, std::isnan(referenceGain) ? 0.0f : referenceGain)));
 }
 
 DisplayChannelSettings ChannelGains::stepGain(int direction) {

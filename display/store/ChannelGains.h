@@ -30,9 +30,11 @@ public:
     int channel() const { return channel_; }
     bool bothSides() const { return bothSides_; }
 
-    // The total the operator typed, clamped to -699..699, less `RefGain0` in single precision,
-    // truncated toward zero, becomes `Gain`. Only the total is clamped: with a large reference
-    // gain the stored gain may lie outside -699..699. Each returns the record as it is now.
+    // The total the operator typed, clamped to -699..699, less `RefGain0`, truncated toward
+    // zero, becomes `Gain`. Only the total is clamped: with a large reference gain the stored
+    // gain may lie outside -699..699. The difference is taken in double precision and held to
+    // the int32 range, and a NaN reference gain counts as 0, since the settings file may hold
+    // any float. Each returns the record as it is now.
     DisplayChannelSettings commitTotalGain(int64_t total);
     // A step of one (direction > 0 up, < 0 down) on `Gain` itself, clamped to -699..699; a step
     // at a limit leaves the value but is still a change.
@@ -61,6 +63,9 @@ public:
 
     // `Gain` + `RefGain0` as the boxes show it: the sum in single precision.
     static float totalGain(int32_t gain, float referenceGain) { return static_cast<float>(gain) + referenceGain; }
+    // The total for the boxes that print a whole number: truncated and held to the int32
+    // range, a NaN reference gain counting as 0 as in a commit.
+    static int32_t wholeTotalGain(int32_t gain, float referenceGain);
 
 private:
     using Field = int32_t DisplayChannelSettings::*;

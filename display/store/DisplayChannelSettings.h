@@ -82,6 +82,8 @@ struct DisplayChannelSettings {
     float TrackRange = 0;
     float TrackThreshold = 0;
     int32_t TrackEnable = 0;
+    // Set by the bottom-track pages with every threshold or minimum-altitude change.
+    uint8_t trackChanged = 0;
     float Holdoff = 0;  // m
     float LayerStart = 0;
     float LayerRange = 0;

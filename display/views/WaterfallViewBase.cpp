@@ -111,6 +111,7 @@ void WaterfallViewBase::ensureImage() {
 }
 
 void WaterfallViewBase::rebuild() {
+    ++rebuilds_;
     ensureImage();
     engine().fillBackground();
     drawAnnotation();

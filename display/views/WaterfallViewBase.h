@@ -38,6 +38,8 @@ public:
     void applySettings(DisplayState& state) override;
     // Full redraw from the ring: background, annotation, every trace.
     void rebuild();
+    // How many full redraws the view has made (inspection).
+    int64_t rebuildCount() const { return rebuilds_; }
     void fitToWindow();
     // The scroll bar the frame gives the view; not owned.
     void setScrollBar(QScrollBar* bar);
@@ -107,6 +109,7 @@ private:
     WaterfallPalette basePalette_;
     std::string paletteFile_;
     bool redrawPending_ = false;
+    int64_t rebuilds_ = 0;
     bool annotationDirty_ = false;
 };
 

@@ -13,4 +13,17 @@ int zoomCodeFromPercent(float percent) {
     return 75;
 }
 
+int stepZoomCode(int code, int direction) {
+    const bool hundreds = code >= 100 && code <= 800 && code % 100 == 0;
+    if (direction < 0) {
+        if (code >= 2 && code <= 74) return code + 1;
+        if (code == 100) return 2;
+        if (hundreds) return code - 100;
+        return 75;
+    }
+    if (code >= 3 && code <= 75) return code - 1;
+    if (hundreds) return code == 800 ? 800 : code + 100;
+    return 100;
+}
+
 }  // namespace qv

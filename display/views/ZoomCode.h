@@ -9,6 +9,10 @@ namespace qv {
 // a typed 33 reach 3 and 49.5 reach 2); 75 when none fits (zero, negative, not a number).
 int zoomCodeFromPercent(float percent);
 
+// One rung along the ladder 75, 74, .., 3, 2, 100, 200, .., 800: direction -1 zooms out, +1
+// zooms in; the ends stay. A code off the ladder is pulled onto it at 75 (out) or 100 (in).
+int stepZoomCode(int code, int direction);
+
 // Pixels per sample of a zoom code from 100 (such codes are whole hundreds).
 constexpr int pixelsPerSample(int zoomCode) {
     return zoomCode / 100;

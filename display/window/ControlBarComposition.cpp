@@ -161,6 +161,10 @@ ControlPageArgs argsFor(P id, int systemType) {
             a.displayChannel = 0;
             a.viewChannel = 0;
             break;
+        case P::TransmitSBPP:
+            // Beside the vehicle's three-frequency page it is the sub-bottom control.
+            if (systemTypeTraits(systemType).pageFamily == PageFamily::Wendrik3Vehicle) a.title = "Sub-Bottom Control";
+            break;
         case P::NavFile:
             // One navigation file per sub-bottom channel.
             a.navFileCount = systemTypeTraits(systemType).dualFrequencySubBottom ? 2 : 1;

@@ -18,7 +18,13 @@ struct ControlPageContext {
     // them; none: they register nowhere.
     CSubBottomData* document = nullptr;
     // Lays the displays out again for the side-scan frequencies now transmitting.
-    std::function<void()> applySideScanLayout;
+    std::function<void()> applySideScanLayout{};
+    // Lays the sub-bottom displays out again for the pulses now chosen.
+    std::function<void()> applySubBottomLayout{};
+    // The main frame's pulse selection: whether the configured pulse is in the sonar's list
+    // (the transmit command needs it), and whether transmitting is allowed now.
+    std::function<void(bool valid)> setPulseSelectionValid{};
+    std::function<bool()> transmitAllowed{};
 };
 
 class ControlPageFactory {

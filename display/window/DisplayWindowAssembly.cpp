@@ -78,7 +78,12 @@ bool DisplayWindowAssembly::create(QWidget* parent, bool noSaveMode) {
         core.addFloatingFrame(frameTicks_.back().get());
     }
     window_->show();
-    const ControlPageContext context{.document = document_.get(), .applySideScanLayout = [this] { applySideScanLayout(); }};
+    const ControlPageContext context{
+        .document = document_.get(),
+        .applySideScanLayout = [this] { applySideScanLayout(); },
+        .applySubBottomLayout = [this] { applySubBottomLayout(); },
+        .setPulseSelectionValid = [&core](bool valid) { core.setTransmitControlsAvailable(valid ? 1 : 0); },
+        .transmitAllowed = [&core] { return core.isTransmitCommandEnabled(); }};
     if (services_.pages) return window_->createPages(systemType, noSaveMode, *services_.pages, context);
     ControlPageWidgetFactory placeholders;
     return window_->createPages(systemType, noSaveMode, placeholders, context);

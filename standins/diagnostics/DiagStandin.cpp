@@ -157,7 +157,14 @@ void DiagStandin::handle(const ReceivedMessage& message) {
     }
 }
 
+void DiagStandin::setStatusBlock(std::vector<std::uint8_t> block) {
+    if (!block.empty()) block.resize(kStatusBlockSize);
+    std::lock_guard lock(mutex_);
+    setBlock_ = std::move(block);
+}
+
 std::vector<std::uint8_t> DiagStandin::statusBlock() const {
+    if (!setBlock_.empty()) return setBlock_;
     std::vector<std::uint8_t> block(kStatusBlockSize, 0);
     const std::uint32_t counter = replies_;
     std::memcpy(block.data(), &counter, sizeof counter);

@@ -76,6 +76,10 @@ public:
     std::vector<ReceivedMessage> received() const;
     // The status block as the last reply carried it (before a short-reply cut).
     std::vector<std::uint8_t> lastStatusBlock() const;
+    // A status block a test sets (the interface's own layout: status, fish power, cable
+    // current, surface temperature, lamp word, trigger, supervisor), answered in place of the
+    // stand-in's own values from the next query on; empty: its own values again.
+    void setStatusBlock(std::vector<std::uint8_t> block);
 
 private:
     void loop();
@@ -90,6 +94,7 @@ private:
     std::uint32_t replies_ = 0;
     std::int32_t fishPower_ = 0;
     std::int32_t trigger_ = 0;
+    std::vector<std::uint8_t> setBlock_;
     std::vector<std::uint8_t> querySequences_;
     std::vector<DiagCommand> commands_;
     std::vector<ReceivedMessage> received_;

@@ -195,11 +195,18 @@ std::vector<std::uint8_t> SonarModel::answer(std::uint16_t type, std::uint8_t su
     case AdcRateMessage: return word(options_.adcRateMilli);
     case MultiPulseCalibrationMessage: return calibrationRecord_;
     case SonarHealthMessage: {
+        const StandinHealth& h = options_.health;
         Body b(kSonarHealthReplyBodySize);
-        b.put(0, options_.sonarType);
-        std::uint32_t on = 0;
-        for (const auto& [number, s] : subsystems_) on += s.pingOn;
-        b.put(4, on);
+        b.put(0, h.overflowCount);
+        b.put(32, h.activityCount);
+        b.put(36, h.serviceFlagsA);
+        b.put(39, h.serviceFlagsB);
+        b.put(40, h.temperatureState);
+        b.put(41, h.timeStatus);
+        b.put(48, h.temperature);
+        b.put(52, h.supplyVoltage);
+        b.put(68, h.portStates);
+        b.put(76, h.faultFlags);
         return b.bytes;
     }
     case ExtendedStatusMessage: {
@@ -249,6 +256,7 @@ std::vector<std::uint8_t> SonarModel::pulseListBody() const {
         b.put(at + 80, p.packedCount);
         b.put(at + 82, p.maxRate);
         b.put(at + 92, p.tableC);
+        b.text(at + 100, p.description, 255);
     }
     return b.bytes;
 }
@@ -264,6 +272,7 @@ std::vector<std::uint8_t> SonarModel::pulseTableBody() const {
         b.put(at + 84, static_cast<float>(p.maxRate));
         for (int j = 0; j < 16; ++j) b.put(at + 220 + 4 * j, static_cast<float>(p.tableC));
         b.put(at + 284, p.code);
+        b.text(at + 288, p.description, 255);
         b.put(at + 552, p.pulseLength);
     }
     return b.bytes;

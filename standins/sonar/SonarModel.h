@@ -51,6 +51,7 @@ struct StandinPulse {
     std::uint32_t tableC = 0;
     float pulseLength = 0.001f;     // s (pulse table only)
     std::uint16_t code = 0;         // the pulse identifier pings of this pulse carry (byte 142)
+    std::string description;        // what the operator's pulse lists show (up to 255 characters)
 };
 
 // The multi-pulse calibration as the program last commanded it (1181..1186); -1: never.
@@ -64,19 +65,35 @@ struct StandinCalibration {
     bool operator==(const StandinCalibration&) const = default;
 };
 
+// The sonar's health as its health reply (40) reports it; all zero unless a test sets it.
+struct StandinHealth {
+    std::uint32_t overflowCount = 0;     // 0
+    std::uint32_t activityCount = 0;     // 32
+    std::uint8_t serviceFlagsA = 0;      // 36
+    std::uint8_t serviceFlagsB = 0;      // 39
+    std::uint8_t temperatureState = 0;   // 40
+    std::uint8_t timeStatus = 0;         // 41: bits 0-3 source, 4-6 sync status, 7 PPS error
+    std::int32_t temperature = 0;        // 48, thousandths of a degree Celsius
+    std::int32_t supplyVoltage = 0;      // 52, millivolts
+    std::array<std::uint8_t, 8> portStates{};  // 68..75, two 4-bit states a byte, low nibble first
+    std::uint32_t faultFlags = 0;        // 76
+};
+
 struct SonarModelOptions {
     std::uint32_t sonarType = 23;
     std::vector<StandinSubsystem> subsystems{{0, true}, {20, true}, {21, true}};
     std::vector<StandinSerialPort> serialPorts;
     std::string identity = "Standin Sonar 4300-MP";
     std::vector<std::string> arrayChoices{"Standard array", "Wide array"};
-    std::vector<StandinPulse> pulses{{"CW 100 kHz", 0, 30, 100, 0.001f, 1}, {"FM 400 kHz", 0x20, 20, 200, 0.001f, 2}};
+    std::vector<StandinPulse> pulses{{"CW 100 kHz", 0, 30, 100, 0.001f, 1, "CW 100 kHz, 1 ms"},
+                                     {"FM 400 kHz", 0x20, 20, 200, 0.001f, 2, "FM 400 kHz, 2 pulses"}};
     std::int32_t adcRateMilli = 25'000'000;  // 25 kHz x 1000
     // The bodies of the array records the sonar answers its queries with: the array
     // information (1009) and the calibration of each side (1011, channels 0 and 1). Empty: a
     // zeroed body of the size a sonar without records sends.
     std::vector<std::uint8_t> arrayInformation;
     std::array<std::vector<std::uint8_t>, 2> arrayCalibration;
+    StandinHealth health{};
 };
 
 class SonarModel {

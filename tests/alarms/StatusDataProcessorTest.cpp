@@ -163,7 +163,7 @@ TEST_F(AlarmProcessorTest, EachSubsystemsChannelsUpdateTheirOwnSlots) {
     EXPECT_EQ(snap.peakValue[5], 900u);
     EXPECT_FLOAT_EQ(snap.sampleRate[5], 25'000.0f);
     for (int slot = 0; slot < StatusSnapshot::kSlots; ++slot)
-        if (slot != 5) EXPECT_EQ(snap.pingNumber[slot], 0u) << slot;
+        if (slot != 5) { EXPECT_EQ(snap.pingNumber[slot], 0u) << slot; }
 
     struct Case {
         uint8_t subsystem, channel;

@@ -59,7 +59,7 @@ TEST_F(FrameTest, EveryAdmittedTypeGetsItsBarsPanesAndMenus) {
         ASSERT_NE(f.statusBar(), nullptr);
         const bool survey = frameTraits(type).toolbars == ToolbarSet::Survey;
         EXPECT_EQ(f.statusBar2() == nullptr, survey);
-        if (!survey) EXPECT_EQ(f.statusBar2()->paneCount(), 1);
+        if (!survey) { EXPECT_EQ(f.statusBar2()->paneCount(), 1); }
         const auto panes = statusIndicators(frameTraits(type).statusPanes, hasBathymetry(type));
         ASSERT_EQ(f.statusBar()->paneCount(), static_cast<int>(panes.size()));
         for (int i = 0; i < f.statusBar()->paneCount(); ++i) EXPECT_EQ(f.statusBar()->paneId(i), panes[i].id);
@@ -212,7 +212,7 @@ TEST_F(FrameTest, ToolbarCommandsCarryTheirToolTips) {
     CMainFrame& interface = make(29);
     for (QAction* a : interface.toolBar(1)->actions()) {
         const int id = a->data().toInt();
-        if (id >= 32880 && id <= 32884) EXPECT_TRUE(a->toolTip().isEmpty() || a->toolTip() == a->text()) << id;
+        if (id >= 32880 && id <= 32884) { EXPECT_TRUE(a->toolTip().isEmpty() || a->toolTip() == a->text()) << id; }
     }
 }
 

@@ -45,7 +45,7 @@ TEST_F(FrameTest, EveryRowOpensEndsWithDoneAndHidesWithEscape) {
         EXPECT_TRUE(window->isVisible());
         EXPECT_EQ(window->windowTitle().toStdString(), std::string(spec.caption));
         EXPECT_EQ(window->dialogId(), spec.dialogId);
-        if (spec.hasKeepOpenFlag) EXPECT_TRUE(c.keepOpen(row));
+        if (spec.hasKeepOpenFlag) { EXPECT_TRUE(c.keepOpen(row)); }
 
         if (spec.hasKeepOpenFlag) {
             pressDone(window);
@@ -72,7 +72,7 @@ TEST_F(FrameTest, EveryRowOpensEndsWithDoneAndHidesWithEscape) {
         ASSERT_NE(first, nullptr);
         QTest::keyClick(first.data(), Qt::Key_Escape);
         EXPECT_FALSE(first->isVisible());
-        if (spec.hasKeepOpenFlag) EXPECT_TRUE(c.keepOpen(row)) << "Escape keeps the flag";
+        if (spec.hasKeepOpenFlag) { EXPECT_TRUE(c.keepOpen(row)) << "Escape keeps the flag"; }
         const int refreshes = least(f, row)->refreshes();
         c.refreshOrCloseChild(row);
         EXPECT_EQ(least(f, row)->refreshes(), refreshes) << "hidden: not refreshed";

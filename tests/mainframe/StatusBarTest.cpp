@@ -220,9 +220,20 @@ TEST_F(StatusBarTest, BathymetryPaneFollowsTheProcessingSwitch) {
     ticks(1);
     EXPECT_EQ(pane(2), "Bathymetry: ON");
     EXPECT_FALSE(look(2).fill);
+    // A missing engine input (the roll or the sound-velocity warning open) reads ERR in red.
+    for (ChildRow warning : {ChildRow::RollWarning, ChildRow::SoundVelocityWarning}) {
+        frame->children().open(warning);
+        ticks(10);
+        EXPECT_EQ(pane(2), "Bathymetry: ERR");
+        EXPECT_EQ(look(2).background, kPaneRed);
+        frame->children().toggle(warning);
+        ticks(10);
+        EXPECT_EQ(pane(2), "Bathymetry: ON");
+    }
     processing = false;
+    frame->children().open(ChildRow::RollWarning);
     ticks(10);
-    EXPECT_EQ(pane(2), "Bathymetry: OFF");
+    EXPECT_EQ(pane(2), "Bathymetry: OFF") << "processing off outranks a missing input";
     EXPECT_EQ(look(2).background, kPaneRed);
 }
 

@@ -13,6 +13,7 @@
 #include "display/store/DisplayStore.h"
 #include "pages/DiskPageWidget.h"
 #include "pages/ProgramPageFactory.h"
+#include "recording/hardcopy/PrinterSettings.h"
 #include "recording/hardcopy/ImageCaptureSettings.h"
 #include "tests/support/ProgramBasics.h"
 #include "pages/SignalPage.h"
@@ -28,18 +29,20 @@ using P = ControlPageId;
 TEST(ProgramPageFactory, TheSlotsStillOnThePlaceholderAreTheOnesWithoutAClass) {
     // The page classes of the later page issues replace these.
     const std::vector<P> expected = {
-        P::TransmitSB, P::TransmitSAS, P::TransmitTesmir, P::TransmitUlvain, P::TransmitSBPP, P::TransmitWendrik3,
-        P::TransmitNemtor3, P::TransmitGantorB, P::DisplayThree, P::ChannelMotionTolerant, P::ChannelLow, P::ChannelHigh, P::ChannelVeryHigh,
-        P::SubBottomChannel, P::SubBottomChannel2, P::Format, P::FormatSS, P::FormatSB, P::FormatSBPP,
-        P::FormatThree, P::Heave, P::Motif, P::MotifSS, P::MotifSB, P::BottomVYR, P::BottomSS, P::BottomGantor,
-        P::BottomSB, P::BottomSBPP, P::PrintControlMP, P::PrintControlSS, P::PrintControlGEO,
+        P::DisplayThree,
+        P::FormatThree,
         P::StatusAlt,
     };
     EXPECT_EQ(ProgramPageFactory::placeholderSlots(), expected);
     for (P id : {P::Transmit, P::TransmitMP, P::TransmitVYR, P::TransmitMardis, P::TransmitMardisC,
                  P::TransmitMardisDF, P::TransmitDashelMP, P::Receive, P::ReceiveC, P::Display, P::DisplaySS,
                  P::DisplaySB, P::DisplaySBPP, P::DisplayVYR, P::Playback, P::ImageCaptureSingle, P::ImageCaptureDual,
-                 P::ImageCaptureWendrik3, P::NavFile})
+                 P::ImageCaptureWendrik3, P::NavFile, P::Motif, P::MotifSS, P::MotifSB, P::Format, P::FormatSS,
+                 P::FormatSB, P::FormatSBPP, P::ChannelMotionTolerant, P::ChannelLow, P::ChannelHigh,
+                 P::ChannelVeryHigh, P::SubBottomChannel, P::SubBottomChannel2, P::TransmitSB, P::TransmitSBPP,
+                 P::TransmitSAS, P::TransmitWendrik3, P::TransmitGantorB, P::TransmitNemtor3, P::TransmitUlvain,
+                 P::TransmitTesmir, P::BottomGantor, P::BottomSB, P::BottomSBPP, P::BottomSS, P::BottomVYR, P::Heave,
+                 P::PrintControlGEO, P::PrintControlMP, P::PrintControlSS})
         EXPECT_TRUE(ProgramPageFactory::hasPageClass(id)) << controlPageClass(id).className;
 }
 
@@ -51,6 +54,8 @@ protected:
         services.disk = &link;
         services.displayStore = &store;
         services.capture = &capture;
+        services.general = &basics.general;
+        services.printer = &printer;
     }
     ~FactoryWindowTest() override { platform::MessageBoxService::instance().clearRecords(); }
 
@@ -58,6 +63,7 @@ protected:
     test::ProgramBasics basics{{}, 4};
     DisplayStore store{basics.app, basics.general};
     ImageCaptureSettings capture{basics.app, store, basics.general, basics.clock};
+    PrinterSettings printer{basics.app, store, basics.general};
     DiskPageLink link;
     PageServices services;
 };

@@ -27,9 +27,11 @@ public:
         pending.clear();
     }
     void setPinging(uint32_t mask, bool on) override { pingFlags = on ? pingFlags | mask : pingFlags & ~mask; }
+    PulseListSnapshot getPulseList(int slot) const override { return pulses[static_cast<size_t>(sonarSlot(slot))]; }
     SubsystemConfig& slot(int s) { return records[static_cast<size_t>(s)]; }
 
     std::array<SubsystemConfig, kSonarSlotCount> records{};
+    std::array<PulseListSnapshot, kSonarSlotCount> pulses{};
     uint32_t pingFlags = 0;
     // Per update, the slots written since the one before.
     std::vector<std::vector<int>> updates;

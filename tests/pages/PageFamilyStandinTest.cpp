@@ -93,6 +93,7 @@ public:
         inner_.update();
     }
     void setPinging(uint32_t mask, bool on) override { inner_.setPinging(mask, on); }
+    PulseListSnapshot getPulseList(int slot) const override { return inner_.getPulseList(slot); }
     int updates = 0;
 
 private:

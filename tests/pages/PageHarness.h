@@ -5,6 +5,7 @@
 // Header-only; the test links pages_ui and ui_testmain.
 
 #include <QCheckBox>
+#include <array>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -55,7 +56,14 @@ public:
                             .disk = &link,
                             .displayStore = &displayStore,
                             .storage = &storage,
-                            .binning = &binning};
+                            .binning = &binning,
+                            .multipingMode = [this] { return multipingMode; },
+                            .pulsesInWater = [this] { return pulsesInWater; },
+                            .requeryPulseCalibration = [this] { ++calibrationQueries; },
+                            .pingPeriodMs = [this](int slot) {
+                                return slot >= 0 && slot < 2 ? pingPeriods[static_cast<size_t>(slot)] : 0.0f;
+                            },
+                            .general = &general};
     }
     static ControlPageArgs argsOf(ControlPageId id) {
         ControlPageArgs a;
@@ -137,6 +145,12 @@ public:
     FakeSurveys surveys;
     SystemInfoStore systemInfo{nullptr, nullptr};
     std::unique_ptr<ControlBarPageWidget> widget;
+    // The multi-ping controller, the multi-pulse calibration and the status of the sub-bottom
+    // channels' pings as the sub-bottom pages see them.
+    int multipingMode = 0;
+    int32_t pulsesInWater = 0;
+    int calibrationQueries = 0;
+    std::array<float, 2> pingPeriods{};
 };
 
 }  // namespace qv::test

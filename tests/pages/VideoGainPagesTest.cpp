@@ -8,6 +8,8 @@
 #include <QApplication>
 #include <QFocusEvent>
 #include <QPushButton>
+#include <cmath>
+#include <cstdint>
 #include <memory>
 
 #include "display/processing/DisplayChannelProcessor.h"
@@ -84,6 +86,31 @@ TEST_F(VideoGainTest, TheGainBoxShowsTheTotalAndStoresTheTruncatedUserGain) {
     h.enter(212, "013");
     EXPECT_EQ(h.channel(2).Gain, 0) << "13 - 12.25 truncated";
     EXPECT_EQ(h.text(212), " 12");
+}
+
+// A reference gain far outside the gain range (a settings file may hold any float) or NaN:
+// the stored gain saturates and the page prints the total in force into the box.
+TEST_F(VideoGainTest, AnyReferenceGainCommitsASaturatedGain) {
+    struct Case {
+        float reference;
+        int32_t stored;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {12.25f, 7, " 19"},
+        {3.0e9f, INT32_MIN, "852516352"},
+        {-3.0e9f, INT32_MAX, "-852516352"},
+        {std::nanf(""), 20, "nan"},
+    };
+    make(P::DisplaySS);
+    for (const Case& c : cases) {
+        h.setChannel(2, [&](DisplayChannelSettings& s) { s.RefGain0 = c.reference; });
+        h.enter(212, "20");
+        EXPECT_EQ(h.channel(2).Gain, c.stored) << c.reference;
+        EXPECT_EQ(h.channel(2).Gain2, c.stored) << c.reference;
+        // The box holds four characters; the page prints the whole total.
+        EXPECT_EQ(h.widget->page().find(212)->text, c.shown) << c.reference;
+    }
 }
 
 TEST_F(VideoGainTest, BoxesAndSpinsOfARowClampStepAndCountOneChangeEach) {

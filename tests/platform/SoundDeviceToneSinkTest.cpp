@@ -65,7 +65,7 @@ TEST_F(SoundDeviceToneSinkTest, TheDefaultDeviceNeverHoldsACallerPastTheTone) {
     const std::string err = testing::internal::GetCapturedStderr();
     for (int64_t ms : took) {
         EXPECT_LE(ms, 400);
-        if (!sink.deviceOpen()) EXPECT_EQ(ms, 400) << "a silent sink keeps the rhythm";
+        if (!sink.deviceOpen()) { EXPECT_EQ(ms, 400) << "a silent sink keeps the rhythm"; }
     }
     EXPECT_LE(std::count(err.begin(), err.end(), '\n'), 1) << err;
 }

@@ -1,13 +1,18 @@
 // The Disk page in the whole program, in-process against the sonar stand-in (type 27, sonar
 // type 23): recording from start-up shows on the page; Record, Stop and a file chosen through
-// the page's chooser play back what the real recorder wrote to its end; and a second run
-// started with that file on its command line plays it to its end too.
+// the page's chooser play back what the real recorder wrote to its end; a second run started
+// with that file on its command line plays it to its end too; and a termination signal while
+// one of the page's choosers is open ends the chooser before the exit takes the page down.
 
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QEventLoop>
 #include <QTabWidget>
+#include <QTimer>
+#include <chrono>
+#include <csignal>
 #include <filesystem>
 
 #include "apps/quorvane/Program.h"
@@ -18,6 +23,7 @@
 #include "display/window/DisplayWindowAssembly.h"
 #include "pages/DiskPageWidget.h"
 #include "platform/MessageBoxService.h"
+#include "platform/ModalLoops.h"
 #include "standins/sonar/SonarStandin.h"
 #include "standins/sonar/scene/ScenePinger.h"
 #include "standins/sonar/scene/SeafloorScene.h"
@@ -32,6 +38,38 @@ namespace qv {
 namespace {
 
 using D = proppagePlayback;
+
+// A chooser that runs a nested event loop while it is open, as the toolkit's dialogs do, and
+// joins the exit rule as they do; the process receives SIGTERM while the loop runs. When the
+// loop returns it answers a path, whatever ended it.
+class SignalledChooser final : public ui::FileChooser {
+public:
+    std::optional<std::string> choose(QWidget*, const ui::FileRequest& request) override {
+        requests.push_back(request);
+        QEventLoop loop;
+        platform::ModalLoops::Scope open(
+            [&loop] { QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection); });
+        // Without the rule nothing ends the loop: it returns once the exit has run inside it,
+        // or at a deadline.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            if ((program && program->exited()) || std::chrono::steady_clock::now() > deadline) loop.quit();
+        });
+        watch.start(5);
+        QTimer::singleShot(0, [] { std::raise(SIGTERM); });
+        loop.exec();
+        endedByTheExit = open.ended();
+        exitedInside = program && program->exited();
+        return answer;
+    }
+
+    Program* program = nullptr;
+    std::string answer;
+    std::vector<ui::FileRequest> requests;
+    bool endedByTheExit = false;
+    bool exitedInside = false;
+};
 
 class DiskPageProgramTest : public test::InFolderTest {
 protected:
@@ -167,6 +205,58 @@ TEST_F(DiskPageProgramTest, AFileNamedOnTheCommandLinePlaysThroughThePageToItsEn
         << "'" << text(*disk, D::StatusText) << "'";
     EXPECT_EQ(text(*disk, D::PlaybackFile), file.filename().string());
     second.exit(startup::ExitKind::DontSaveSettings);
+}
+
+// A SIGTERM from a script or a service manager while a chooser of the page is open: the exit
+// ends the chooser as cancelled and runs once the page's handler has returned, so the page
+// goes on as after a Cancel, takes nothing, and is taken down by the exit afterwards.
+TEST_F(DiskPageProgramTest, AnExitWhileTheFileErrorChooserIsOpenEndsItFirstAndThePageTakesNoFile) {
+    tmp.write("systemType.ncf", "27");
+    tmp.write("QuorvaneLastTesmir.Okg", "[Message]\nEnableNetworkIO=0\n" + test::topsidePortsAnyFree());
+    tmp.write("rec/other.okd", "");
+    SignalledChooser files;
+    files.answer = (tmp.path() / "rec" / "other.okd").string();
+    Program program(ProgramOptions{.fileChooser = &files});
+    files.program = &program;
+    program.setShutdownWait([](int64_t) {});
+    // The player reports the missing file before any byte: the refresh of the page the operator
+    // sees opens the chooser.
+    const std::string missing = (tmp.path() / "rec" / "missing.okd").string();
+    ASSERT_EQ(program.start(startup::parseCommandLine({missing})).result, startup::StartupResult::Run);
+    ASSERT_NE(showDiskPage(program), nullptr);
+    ASSERT_TRUE(waitProcessing([&] { return program.exited(); }, 30'000));
+    ASSERT_EQ(files.requests.size(), 1u);
+    EXPECT_TRUE(files.endedByTheExit);
+    EXPECT_FALSE(files.exitedInside) << "the exit ran inside the chooser's loop";
+    const StorageControl c = program.storage().getStorageControl();
+    EXPECT_EQ(c.playbackFile, "missing.okd");
+    EXPECT_EQ(c.playbackCommand, PlaybackStop);
+    for (const platform::MessageBoxRecord& box : platform::MessageBoxService::instance().records())
+        EXPECT_FALSE(box.fatal) << box.caption << ": " << box.text;
+}
+
+TEST_F(DiskPageProgramTest, AnExitWhileTheRecordFolderChooserIsOpenEndsItFirstAndThePageTakesNoFolder) {
+    tmp.write("systemType.ncf", "27");
+    tmp.write("QuorvaneLastTesmir.Okg", "[Message]\nEnableNetworkIO=0\n" + test::topsidePortsAnyFree() +
+                                            "[Storage]\nRecordDir=" + (tmp.path() / "rec").string() + "\n");
+    SignalledChooser files;
+    files.answer = tmp.path().string();
+    Program program(ProgramOptions{.fileChooser = &files});
+    files.program = &program;
+    program.setShutdownWait([](int64_t) {});
+    ASSERT_EQ(program.start({}).result, startup::StartupResult::Run);
+    DiskPageWidget* disk = showDiskPage(program);
+    ASSERT_NE(disk, nullptr);
+    ASSERT_TRUE(disk->control(D::RecordBrowse)->isEnabled());
+
+    qobject_cast<QAbstractButton*>(disk->control(D::RecordBrowse))->click();
+    ASSERT_EQ(files.requests.size(), 1u);
+    EXPECT_TRUE(files.endedByTheExit);
+    EXPECT_FALSE(program.exited()) << "the exit waits for the click's handler to return";
+    EXPECT_EQ(program.storage().getStorageControl().recordDir, (tmp.path() / "rec").string());
+    ASSERT_TRUE(waitProcessing([&] { return program.exited(); }));
+    for (const platform::MessageBoxRecord& box : platform::MessageBoxService::instance().records())
+        EXPECT_FALSE(box.fatal) << box.caption << ": " << box.text;
 }
 
 }  // namespace

@@ -1,11 +1,13 @@
 // The program in-process against the sonar stand-in, as far as the main frame is concerned:
 // the ping-off of the shutdown reaching the sonar, the installed-array prompt of the
 // Kavrin sonar following the command link and the sonar's array choices, and the status bars
-// with their indicator panes and the periodic health query.
+// with their indicator panes and the periodic health query, and the sonar health evaluation
+// opening the diagnostic window for a fault the sonar reports or a sonar it cannot reach.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QMenu>
+#include <cerrno>
 #include <filesystem>
 #include <optional>
 #include <set>
@@ -17,8 +19,10 @@
 #include "mainframe/CColorStatusBar.h"
 #include "mainframe/CMainFrame.h"
 #include "mainframe/CommandIds.h"
+#include "mainframe/DiagnosticInfoSonar.h"
 #include "ui/ValueBox.h"
 #include "platform/MessageBoxService.h"
+#include "standins/diagnostics/DiagStandin.h"
 #include "standins/sonar/SonarStandin.h"
 #include "tests/apps/quorvane/InFolderTest.h"
 #include "tests/support/TopsidePorts.h"
@@ -30,9 +34,10 @@ namespace {
 class MainFrameStandinTest : public test::InFolderTest {
 protected:
     // The type's last-used settings with both links at the stand-in.
-    void writeSettings(int type, const std::string& lastUsed, const standin::SonarStandin& sonar) {
+    void writeSettings(int type, const std::string& lastUsed, const standin::SonarStandin& sonar,
+                       const std::string& extra = {}) {
         tmp.write("systemType.ncf", std::to_string(type));
-        tmp.write(lastUsed, "[MessageSonarCommand]\nHostName=127.0.0.1\nPort=" + std::to_string(sonar.commandPort()) +
+        tmp.write(lastUsed, extra + "[MessageSonarCommand]\nHostName=127.0.0.1\nPort=" + std::to_string(sonar.commandPort()) +
                                 "\n[MessageSonarData]\nHostName=127.0.0.1\nPort=" + std::to_string(sonar.dataPort()) +
                                 "\n[Message]\nEnableTimeSync=0\n" +
                                 test::topsidePortsAnyFree());
@@ -49,6 +54,13 @@ protected:
         c.EnableControl = enableControl;
         c.SonarOn = sonarOn;
         sonar.setSubsystemConfig(c, slot);
+    }
+    // Twenty status updates: one health query and one evaluation, as 4 s of the running frame.
+    static void statusFourSeconds(CMainFrame& frame) {
+        for (int i = 0; i < 20; ++i) frame.statusBarUpdater().update();
+    }
+    static DiagnosticInfoSonar* sonarWindow(CMainFrame& frame) {
+        return dynamic_cast<DiagnosticInfoSonar*>(frame.children().window(ChildRow::DiagnosticInfoSonar));
     }
     // The subsystems that received PingEnable 0.
     static std::multiset<int> pingOffs(const standin::SonarStandin& sonar) {
@@ -100,7 +112,7 @@ TEST_F(MainFrameStandinTest, ShutdownSendsPingOffToEveryControlledSubsystemOnly)
         });
         program.exit(startup::ExitKind::DontSaveSettings);
         ASSERT_TRUE(program.exited());
-        if (controlled) EXPECT_EQ(pingOffs(sonar), (std::multiset<int>{0, 20, 21}));
+        if (controlled) { EXPECT_EQ(pingOffs(sonar), (std::multiset<int>{0, 20, 21})); }
         const StorageControl control = program.storage().getStorageControl();
         EXPECT_EQ(control.playbackCommand, 2);
         EXPECT_EQ(control.recordCommand, 2);
@@ -266,6 +278,124 @@ TEST_F(MainFrameStandinTest, ToolbarBoxesFollowTheSonarAndARangePressIsOneComman
     ASSERT_TRUE(waitProcessing(hydrophoneItem)) << "two arrays, link up";
     held.reset();
     ASSERT_TRUE(waitProcessing([&] { return !hydrophoneItem(); })) << "the link dropped";
+    program.exit(startup::ExitKind::DontSaveSettings);
+}
+
+// Fault bit 0 (no acquisition device) opens the window within two evaluations and the window
+// lists it; the fault's end hides it at the next evaluation after the sonar reported it.
+TEST_F(MainFrameStandinTest, ASonarFaultOpensTheDiagnosticWindowAndItsEndHidesIt) {
+    standin::SonarStandinOptions options = gantorSonar();
+    options.model.health.faultFlags = 1;
+    standin::SonarStandin sonar(options);
+    ASSERT_TRUE(sonar.start());
+    writeSettings(75, "QuorvaneLastGantor.Okg", sonar);
+    Program program;
+    program.setShutdownWait([](int64_t) {});
+    ASSERT_EQ(program.start({}).result, startup::StartupResult::Run);
+    CMainFrame& frame = *program.mainFrame();
+    frame.stopUpdates();  // the test drives the status update
+    SonarIF& facade = *program.sonar();
+    ASSERT_TRUE(waitProcessing([&] { return facade.connection() == SonarConnection::Configured; }));
+
+    statusFourSeconds(frame);
+    ASSERT_TRUE(waitProcessing([&] { return facade.getHealthBlock()[76] == 1; }));
+    statusFourSeconds(frame);
+    DiagnosticInfoSonar* window = sonarWindow(frame);
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->isVisible());
+    window->refresh();
+    EXPECT_EQ(window->text().lines[0], "Connection to Towfish Electronics Good");
+    EXPECT_EQ(window->text().lines[2], "No Acquisition Device");
+
+    sonar.changeModel([](standin::SonarModel& m) { m.options().health.faultFlags = 0; });
+    statusFourSeconds(frame);
+    ASSERT_TRUE(waitProcessing([&] { return facade.getHealthBlock()[76] == 0; }));
+    statusFourSeconds(frame);
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(sonarWindow(frame), window) << "hidden, not destroyed";
+
+    // The menu command shows it again and holds it there.
+    ASSERT_TRUE(frame.triggerCommand(cmd::kDiagnosticInformation));
+    EXPECT_TRUE(window->isVisible());
+    statusFourSeconds(frame);
+    EXPECT_TRUE(window->isVisible());
+    program.exit(startup::ExitKind::DontSaveSettings);
+}
+
+// The sonar gone and slot 1 switched on: the injected pinger is asked for the command host,
+// its time-out is stored as -10060 and the window's headline says so in red.
+TEST_F(MainFrameStandinTest, AnUnreachableSonarIsPingedAndNamedInRed) {
+    std::optional<standin::SonarStandin> held;
+    ASSERT_TRUE(held.emplace(gantorSonar()).start());
+    writeSettings(75, "QuorvaneLastGantor.Okg", *held);
+    held.reset();
+    std::vector<std::string> pinged;
+    ProgramOptions options;
+    options.pinger = [&pinged](std::string_view host) {
+        pinged.emplace_back(host);
+        return -ETIMEDOUT;
+    };
+    Program program(options);
+    program.setShutdownWait([](int64_t) {});
+    ASSERT_EQ(program.start({}).result, startup::StartupResult::Run);
+    CMainFrame& frame = *program.mainFrame();
+    frame.stopUpdates();
+    SubsystemConfig slot1 = program.sonar()->getSubsystemConfig(1);
+    slot1.SonarOn = 1;
+    program.sonar()->setSubsystemConfig(slot1, 1);
+
+    statusFourSeconds(frame);
+    ASSERT_FALSE(pinged.empty());
+    EXPECT_EQ(pinged.back(), "127.0.0.1");
+    EXPECT_EQ(program.network().getLinkStatus().pingResult, -10060);
+    DiagnosticInfoSonar* window = sonarWindow(frame);
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->isVisible());
+    window->refresh();
+    EXPECT_EQ(window->text().lines[0], "Problem:  Cannot Ping Towfish Electronics");
+    int red = 0;
+    for (int y = 3; y < 29; ++y)
+        for (int x = 4; x < 500; ++x)
+            if ((window->panel().pixel(x, y) & 0xFFFFFF) == (DiagnosticWindow::kAlertRed & 0xFFFFFF)) ++red;
+    EXPECT_GT(red, 20);
+    program.exit(startup::ExitKind::DontSaveSettings);
+}
+
+// With the towfish diagnostics watched, the sonar window's lamps follow the lamp word of the
+// block the diagnostics interface serves.
+TEST_F(MainFrameStandinTest, DiagnosticLampsFollowTheDiagnosticsInterface) {
+    // The dual-frequency side-scan model, whose diagnostics follow the setting.
+    standin::SonarStandinOptions options;
+    options.model.sonarType = 1;
+    standin::SonarStandin sonar(options);
+    ASSERT_TRUE(sonar.start());
+    standin::DiagStandin diag;
+    ASSERT_TRUE(diag.start());
+    std::vector<std::uint8_t> block(standin::DiagStandin::kStatusBlockSize, 0);
+    block[0] = 1;                                // status: valid
+    block[4] = 1;                                // fish power on
+    block[16] = 0b00'00'10'01;                   // lamp 0 on, lamp 1 blinking
+    block[17] = 0b11'00;                         // lamp 5 not shown
+    diag.setStatusBlock(block);
+    writeSettings(4, "QuorvaneLastCalvex.Okg", sonar,
+                  "[General]\nRemoteDiagnostic=1\nHalvernPort=0\n[MessageDiagnosticIO]\nHostName=127.0.0.1\nPort=" +
+                      std::to_string(diag.port()) + "\n");
+    Program program;
+    program.setShutdownWait([](int64_t) {});
+    ASSERT_EQ(program.start({}).result, startup::StartupResult::Run);
+    CMainFrame& frame = *program.mainFrame();
+    ASSERT_TRUE(frame.triggerCommand(cmd::kDiagnosticInformation));
+    DiagnosticInfoSonar* window = sonarWindow(frame);
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(waitProcessing([&] {
+        window->refresh();
+        return window->text().lines[5] == "Diagnostic Connected";
+    })) << window->text().lines[5];
+    EXPECT_EQ(window->text().lines[16], "On");
+    EXPECT_EQ(window->text().lamps[0], LampState::On);
+    EXPECT_EQ(window->text().lamps[1], LampState::Blinking);
+    EXPECT_EQ(window->text().lamps[2], LampState::Off);
+    EXPECT_EQ(window->text().lamps[5], LampState::NotShown);
     program.exit(startup::ExitKind::DontSaveSettings);
 }
 

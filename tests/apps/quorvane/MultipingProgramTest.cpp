@@ -25,7 +25,7 @@ standin::SonarStandinOptions subBottomSonar() {
     standin::SonarStandinOptions o;
     o.model.sonarType = 5;  // what type 5 takes
     o.model.subsystems = {{0, true}};
-    o.model.pulses = {{"Chirp 2-8 kHz", 0, 50, 100, 0.010f, 7}};
+    o.model.pulses = {{"Chirp 2-8 kHz", 0, 50, 100, 0.010f, 7, "Chirp 2-8 kHz, 10 ms"}};
     o.scene.altitude = 120.0;
     o.scene.altitudeInHeader = true;
     o.scene.subBottomSamples = 256;

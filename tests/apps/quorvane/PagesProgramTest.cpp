@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
@@ -23,9 +25,17 @@
 #include "pages/ImageCapturePage.h"
 #include "pages/ProgramPageFactory.h"
 #include "pages/proppageTransmit.h"
+#include "pages/proppageTransmitSAS.h"
+#include "pages/proppageTransmitSB.h"
+#include "core/app/SystemTypeTable.h"
+#include "mainframe/CMainFrame.h"
+#include "mainframe/CommandIds.h"
 #include "platform/MessageBoxService.h"
+#include "display/views/WaterfallEngine.h"
 #include "display/views/WaterfallViewBase.h"
 #include "pages/VideoGainPage.h"
+#include "pages/ViewSettingsPage.h"
+#include "platform/Clock.h"
 #include "standins/sonar/SonarStandin.h"
 #include "standins/sonar/scene/ScenePinger.h"
 #include "standins/sonar/scene/SeafloorScene.h"
@@ -43,6 +53,22 @@ using T = proppageTransmit;
 
 class PagesProgramTest : public test::InFolderTest {
 protected:
+    // The type's last-used settings with both sonar links at the stand-in.
+    void writeStandinSettings(int type, const std::string& lastUsed, const standin::SonarStandin& sonar) {
+        tmp.write("systemType.ncf", std::to_string(type));
+        tmp.write(lastUsed, "[MessageSonarCommand]\nHostName=127.0.0.1\nPort=" + std::to_string(sonar.commandPort()) +
+                                "\n[MessageSonarData]\nHostName=127.0.0.1\nPort=" + std::to_string(sonar.dataPort()) +
+                                "\n" + test::topsidePortsAnyFree());
+    }
+    // Typed into a value box and committed with Enter.
+    static void enter(QWidget* box, const char* text) {
+        auto* value = qobject_cast<ui::ValueBox*>(box);
+        ASSERT_NE(value, nullptr);
+        value->setFocus();
+        value->selectAll();
+        QTest::keyClicks(value, QString::fromLatin1(text));
+        QTest::keyClick(value, Qt::Key_Return);
+    }
     // The tabs of the running program: each is its page class where one exists, else the
     // placeholder.
     static void expectRealClassesWhereTheyExist(Program& program) {
@@ -64,7 +90,14 @@ protected:
                      id == ControlPageId::ImageCaptureWendrik3)
                 EXPECT_TRUE(dynamic_cast<ControlBarPageWidget*>(page) &&
                             dynamic_cast<ImageCapturePage*>(&dynamic_cast<ControlBarPageWidget*>(page)->page()));
-            else if (ProgramPageFactory::hasPageClass(id)) EXPECT_NE(dynamic_cast<ControlBarPageWidget*>(page), nullptr);
+            else if (ViewSettingsPage::serves(id)) {
+                auto* form = dynamic_cast<ControlBarPageWidget*>(page);
+                ASSERT_NE(form, nullptr);
+                EXPECT_NE(dynamic_cast<ViewSettingsPage*>(&form->page()), nullptr) << controlPageClass(id).className;
+            }
+            else if (ProgramPageFactory::hasPageClass(id)) {
+                EXPECT_NE(dynamic_cast<ControlBarPageWidget*>(page), nullptr);
+            }
         }
     }
 };
@@ -87,6 +120,16 @@ TEST_F(PagesProgramTest, TheDemosTypeShowsThePageClassesBuiltSoFar) {
     bool diskTab = false;
     for (int i = 0; i < sheet->count(); ++i) diskTab = diskTab || sheet->tabText(i) == "Disk";
     EXPECT_TRUE(diskTab);
+    // One tab per acoustic channel, each the channel page with its title.
+    for (ControlPageId id : {ControlPageId::ChannelLow, ControlPageId::ChannelHigh, ControlPageId::ChannelVeryHigh,
+                             ControlPageId::SubBottomChannel}) {
+        auto* channel = dynamic_cast<ControlBarPageWidget*>(program.displays()->window()->core().controlBar().page(id));
+        ASSERT_NE(channel, nullptr);
+        ASSERT_TRUE(ViewSettingsPage::serves(channel->page().id()));
+        const int tab = sheet->indexOf(channel);
+        ASSERT_GE(tab, 0);
+        EXPECT_EQ(sheet->tabText(tab).toStdString(), channel->page().args().title);
+    }
     auto* disk = dynamic_cast<DiskPageWidget*>(program.displays()->window()->core().controlBar().page(ControlPageId::Playback));
     ASSERT_NE(disk, nullptr);
     EXPECT_EQ(program.diskPage().page(), &disk->page());
@@ -97,12 +140,7 @@ TEST_F(PagesProgramTest, TheDemosTypeShowsThePageClassesBuiltSoFar) {
 TEST_F(PagesProgramTest, ARangeTypedOnTheTransmitPageReachesTheSonar) {
     standin::SonarStandin sonar({.model = {.sonarType = 1, .subsystems = {{0, true}, {20, true}, {21, true}}}});
     ASSERT_TRUE(sonar.start());
-    tmp.write("systemType.ncf", "4");
-    tmp.write("QuorvaneLastCalvex.Okg", "[MessageSonarCommand]\nHostName=127.0.0.1\nPort=" +
-                                            std::to_string(sonar.commandPort()) +
-                                            "\n[MessageSonarData]\nHostName=127.0.0.1\nPort=" +
-                                            std::to_string(sonar.dataPort()) + "\n" +
-                                            test::topsidePortsAnyFree());
+    writeStandinSettings(4, "QuorvaneLastCalvex.Okg", sonar);
     Program program;
     program.setShutdownWait([](int64_t) {});
     ASSERT_EQ(program.start({}).result, startup::StartupResult::Run);
@@ -137,13 +175,6 @@ TEST_F(PagesProgramTest, ARangeTypedOnTheTransmitPageReachesTheSonar) {
     ASSERT_EQ(program.displays()->window()->controlSheet()->currentWidget(), page);
     auto* high = qobject_cast<ui::ValueBox*>(page->control(T::HighRange));
     auto* low = qobject_cast<ui::ValueBox*>(page->control(T::LowRange));
-    auto enter = [](ui::ValueBox* box, const char* text) {
-        box->setFocus();
-        box->selectAll();
-        QTest::keyClicks(box, QString::fromLatin1(text));
-        QTest::keyClick(box, Qt::Key_Return);
-    };
-
     enter(high, "400");
     EXPECT_EQ(high->text(), "250");
     ASSERT_TRUE(drain());
@@ -172,18 +203,102 @@ TEST_F(PagesProgramTest, ARangeTypedOnTheTransmitPageReachesTheSonar) {
     program.exit(startup::ExitKind::DontSaveSettings);
 }
 
+// The demo's type 75 against the stand-in's three-pulse list: the sub-bottom page shows the
+// descriptions and selects the configured pulse, which allows "Turn Transmit On"; once the
+// configured pulse is not in the list, the sub-bottom stops transmitting and the transmit
+// controls grey.
+TEST_F(PagesProgramTest, TheSubBottomPageChoosesTheConfiguredPulseFromTheSonarsList) {
+    standin::SonarStandin sonar({.model = {.sonarType = 42,
+                                           .subsystems = {{0, true}, {20, true}, {21, true}, {22, true}},
+                                           .pulses = {{"CW 4 kHz", 0, 30, 100, 0.001f, 1, "CW 4 kHz, 10 ms"},
+                                                      {"Chirp 2-8", 0, 20, 100, 0.02f, 2, "Chirp 2-8 kHz, 20 ms"},
+                                                      {"Chirp 1-4", 0, 10, 100, 0.04f, 3, "Chirp 1-4 kHz, 40 ms"}}}});
+    ASSERT_TRUE(sonar.start());
+    tmp.write("systemType.ncf", "75");
+    tmp.write("QuorvaneLastGantor.Okg", "[MessageSonarCommand]\nHostName=127.0.0.1\nPort=" +
+                                            std::to_string(sonar.commandPort()) +
+                                            "\n[MessageSonarData]\nHostName=127.0.0.1\nPort=" +
+                                            std::to_string(sonar.dataPort()) + "\n[SBSonar0]\nPulse=Chirp 2-8\n" +
+                                            test::topsidePortsAnyFree());
+    Program program;
+    program.setShutdownWait([](int64_t) {});
+    ASSERT_EQ(program.start({}).result, startup::StartupResult::Run);
+    expectRealClassesWhereTheyExist(program);
+
+    DisplayWindow* window = program.displays()->window();
+    QTabWidget* sheet = window->controlSheet();
+    auto* page = dynamic_cast<ControlBarPageWidget*>(window->core().controlBar().page(ControlPageId::TransmitSB));
+    ASSERT_NE(page, nullptr);
+    ASSERT_NE(dynamic_cast<proppageTransmitSB*>(&page->page()), nullptr);
+    EXPECT_EQ(sheet->indexOf(page), 1);
+    EXPECT_EQ(sheet->tabText(1), "Sub-Bottom Control");
+    sheet->setCurrentWidget(page);
+    CMainFrame* frame = program.mainFrame();
+    ASSERT_NE(frame, nullptr);
+
+    auto* list = qobject_cast<QComboBox*>(page->control(proppageTransmitSB::PrimaryPulse));
+    auto* transmit = qobject_cast<QCheckBox*>(page->control(proppageTransmitSB::TransmitOn));
+    ASSERT_TRUE(list && transmit);
+    ASSERT_TRUE(waitProcessing([&] { return list->count() == 3 && list->currentIndex() == 1; }));
+    EXPECT_EQ(list->itemText(2), "Chirp 1-4 kHz, 40 ms");
+    ASSERT_TRUE(waitProcessing([&] { return frame->commands().isEnabled(cmd::kTransmitOn) && transmit->isEnabled(); }));
+    transmit->click();
+    EXPECT_EQ(program.sonar()->getSubsystemConfig(0).SonarOn, 1);
+
+    // The configured pulse changes to one the sonar does not offer.
+    SubsystemConfig c = program.sonar()->getSubsystemConfig(0);
+    setFixedText(c.Pulse, "Chirp 9-9");
+    program.sonar()->setSubsystemConfig(c, 0);
+    ASSERT_TRUE(waitProcessing([&] { return program.sonar()->getSubsystemConfig(0).SonarOn == 0; }));
+    EXPECT_FALSE(frame->commands().isEnabled(cmd::kTransmitOn));
+    EXPECT_EQ(list->currentIndex(), -1);
+    ASSERT_TRUE(waitProcessing([&] { return !transmit->isEnabled() && !transmit->isChecked(); }));
+
+    program.exit(startup::ExitKind::DontSaveSettings);
+}
+
+// Type 12's towfish page against the stand-in: its list is the sonar's, and a pulse chosen
+// there reaches the sonar and re-queries the multi-pulse calibration.
+TEST_F(PagesProgramTest, APulseChosenOnTheTowfishPageRequeriesTheCalibration) {
+    standin::SonarStandin sonar({.model = {.sonarType = 1, .subsystems = {{0, true}, {20, true}}}});
+    ASSERT_TRUE(sonar.start());
+    tmp.write("systemType.ncf", "12");
+    tmp.write(std::string(systemTypeRow(12).lastUsedName.substr(1)),
+              "[MessageSonarCommand]\nHostName=127.0.0.1\nPort=" + std::to_string(sonar.commandPort()) +
+                  "\n[MessageSonarData]\nHostName=127.0.0.1\nPort=" + std::to_string(sonar.dataPort()) +
+                  "\n[SBSonar1]\nPulse=CW 100 kHz\n" + test::topsidePortsAnyFree());
+    Program program;
+    program.setShutdownWait([](int64_t) {});
+    ASSERT_EQ(program.start({}).result, startup::StartupResult::Run);
+
+    DisplayWindow* window = program.displays()->window();
+    auto* page = dynamic_cast<ControlBarPageWidget*>(window->core().controlBar().page(ControlPageId::TransmitSAS));
+    ASSERT_NE(page, nullptr);
+    ASSERT_NE(dynamic_cast<proppageTransmitSAS*>(&page->page()), nullptr);
+    window->controlSheet()->setCurrentWidget(page);
+    auto* list = qobject_cast<QComboBox*>(page->control(proppageTransmitSAS::Pulse));
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(waitProcessing([&] { return list->count() == 2 && list->currentIndex() == 0; }));
+    EXPECT_EQ(list->itemText(1), "FM 400 kHz, 2 pulses");
+    EXPECT_TRUE(program.mainFrame()->commands().isEnabled(cmd::kTransmitOn));
+
+    const size_t queries = sonar.receivedCount(SonarPort::Command, MultiPulseCalibrationMessage);
+    list->setCurrentIndex(1);
+    emit list->activated(1);
+    EXPECT_EQ(fixedText(program.sonar()->getSubsystemConfig(1).Pulse), "FM 400 kHz");
+    ASSERT_TRUE(waitProcessing(
+        [&] { return sonar.receivedCount(SonarPort::Command, MultiPulseCalibrationMessage) > queries; }));
+
+    program.exit(startup::ExitKind::DontSaveSettings);
+}
+
 // Type 27 against the stand-in's sonar type 23: its "Video Gains" tab is the one-row side-scan
 // gain page on display channel 2. A gain typed there reaches the channel record, and the
 // waterfall drawn from the pings that follow is brighter.
 TEST_F(PagesProgramTest, AGainTypedOnTheVideoGainPageBrightensTheWaterfall) {
     standin::SonarStandin sonar;
     ASSERT_TRUE(sonar.start());
-    tmp.write("systemType.ncf", "27");
-    tmp.write("QuorvaneLastTesmir.Okg", "[MessageSonarCommand]\nHostName=127.0.0.1\nPort=" +
-                                            std::to_string(sonar.commandPort()) +
-                                            "\n[MessageSonarData]\nHostName=127.0.0.1\nPort=" +
-                                            std::to_string(sonar.dataPort()) + "\n" +
-                                            test::topsidePortsAnyFree());
+    writeStandinSettings(27, "QuorvaneLastTesmir.Okg", sonar);
     Program program;
     program.setShutdownWait([](int64_t) {});
     ASSERT_EQ(program.start({}).result, startup::StartupResult::Run);
@@ -220,22 +335,15 @@ TEST_F(PagesProgramTest, AGainTypedOnTheVideoGainPageBrightensTheWaterfall) {
             for (int x = 0; x < image.width(); ++x) sum += qGray(image.pixel(x, y));
         return sum / (image.width() * image.height());
     };
-    auto enter = [&](const char* text) {
-        auto* box = qobject_cast<ui::ValueBox*>(page->control(212));
-        box->setFocus();
-        box->selectAll();
-        QTest::keyClicks(box, QString::fromLatin1(text));
-        QTest::keyClick(box, Qt::Key_Return);
-    };
 
     DisplayStore& store = program.channelStore();
-    enter("-40");
+    enter(page->control(212), "-40");
     const DisplayChannelSettings dark = store.getChannel(2);
     EXPECT_EQ(dark.Gain, static_cast<int32_t>(-40.0f - dark.RefGain0));
     const double darkGrey = greyAfterRefill();
     ASSERT_GE(darkGrey, 0) << "the waterfall did not fill";
 
-    enter("40");
+    enter(page->control(212), "40");
     const DisplayChannelSettings bright = store.getChannel(2);
     EXPECT_EQ(bright.Gain, static_cast<int32_t>(40.0f - bright.RefGain0));
     EXPECT_EQ(bright.Gain2, bright.Gain);
@@ -245,6 +353,72 @@ TEST_F(PagesProgramTest, AGainTypedOnTheVideoGainPageBrightensTheWaterfall) {
     EXPECT_GT(brightGrey, darkGrey + 20) << darkGrey << " -> " << brightGrey;
     static_cast<QWidget*>(waterfall)->grab().save(
         QString::fromStdString((test::testOutputDir() / "video-gain-waterfall.png").string()));
+
+    program.exit(startup::ExitKind::DontSaveSettings);
+}
+
+// Type 75 against the stand-in pinging all four subsystems: a zoom typed into the "Low
+// Frequency" tab (display channel 2, display index 3) reaches that display's zoom on both
+// linked sides, and the low-frequency waterfall redraws at it once the settings have been
+// quiet for the views' quiet time.
+TEST_F(PagesProgramTest, AZoomTypedOnTheLowFrequencyPageRedrawsItsWaterfallAfterTheQuietTime) {
+    standin::SonarStandin sonar(
+        {.model = {.sonarType = 42, .subsystems = {{0, true}, {20, true}, {21, true}, {22, true}}}});
+    ASSERT_TRUE(sonar.start());
+    writeStandinSettings(75, "QuorvaneLastGantor.Okg", sonar);
+    Program program;
+    program.setShutdownWait([](int64_t) {});
+    ASSERT_EQ(program.start({}).result, startup::StartupResult::Run);
+    expectRealClassesWhereTheyExist(program);
+
+    DisplayWindow* window = program.displays()->window();
+    auto* page = dynamic_cast<ControlBarPageWidget*>(window->core().controlBar().page(ControlPageId::ChannelLow));
+    ASSERT_NE(page, nullptr);
+    window->controlSheet()->setCurrentWidget(page);
+    EXPECT_EQ(window->controlSheet()->tabText(window->controlSheet()->currentIndex()), "Low Frequency");
+    // Display index 3, port side.
+    auto* waterfall = dynamic_cast<WaterfallViewBase*>(program.displays()->views().at(ViewKind::SideScanWaterfall, 6));
+    ASSERT_NE(waterfall, nullptr);
+    DisplayState& state = program.displays()->document()->state();
+
+    const standin::SeafloorScene seafloor(standin::SceneSettings{});
+    standin::ScenePinger pinger(seafloor, [&](SonarMessagePtr m) { sonar.send(standin::SonarPort::Data, m->wireBytes()); });
+    for (uint8_t subsystem : {SubsystemSideScan0, SubsystemSideScan1, SubsystemSideScan2, SubsystemSubBottom})
+        pinger.setPinging(subsystem, true, 100);
+    int64_t now = 0;
+    auto ping = [&] {
+        pinger.step(now += 100);
+        return true;
+    };
+    // Enough lines for the waterfall to have fitted itself to them.
+    ASSERT_TRUE(waitProcessing([&] { return ping() && waterfall->engine().traceCount() >= 20; }, 60'000));
+    ASSERT_TRUE(waitProcessing([&] { return ping() && waterfall->engine().traceCount() >= 30; }, 60'000));
+
+    auto* zoom = qobject_cast<ui::ValueBox*>(page->control(477));
+    ASSERT_NE(zoom, nullptr);
+    enter(zoom, "200");
+    EXPECT_EQ(zoom->text(), " 200.00");
+    EXPECT_EQ(state.channels[3].zoom, (std::array<int32_t, 2>{200, 200}));
+    EXPECT_EQ(state.channels[0].zoom, (std::array<int32_t, 2>{100, 100})) << "another display";
+    const int64_t changed = state.lastChangeTime;
+    const int64_t rebuilds = waterfall->rebuildCount();
+
+    int64_t redrawnAt = 0;
+    ASSERT_TRUE(waitProcessing(
+        [&] {
+            ping();
+            if (waterfall->rebuildCount() == rebuilds) return false;
+            redrawnAt = platform::clock().monotonicMs();
+            return true;
+        },
+        60'000));
+    EXPECT_GT(redrawnAt - changed, WaterfallViewBase::kQuietMs) << "not before the quiet time";
+    EXPECT_EQ(dynamic_cast<WaterfallEngine&>(waterfall->engine()).state().zoom, 200);
+    EXPECT_EQ(state.channels[3].zoom[0], 200) << "the view took the zoom and kept it";
+    static_cast<QWidget*>(page)->grab().save(
+        QString::fromStdString((test::testOutputDir() / "low-frequency-channel-page.png").string()));
+    static_cast<QWidget*>(waterfall)->grab().save(
+        QString::fromStdString((test::testOutputDir() / "low-frequency-waterfall-zoom-200.png").string()));
 
     program.exit(startup::ExitKind::DontSaveSettings);
 }

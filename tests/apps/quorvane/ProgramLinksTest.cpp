@@ -145,7 +145,7 @@ TEST_F(ProgramLinksTest, AMultiFrequencySonarIsCoupledAtConnectAndAfterAReconnec
             const auto model = sonar.model();
             EXPECT_EQ(model.triggerMode(static_cast<std::uint8_t>(master)), 0);
             for (int sub : subsystems)
-                if (sub != master) EXPECT_EQ(model.triggerMode(static_cast<std::uint8_t>(sub)), 2) << sub;
+                if (sub != master) { EXPECT_EQ(model.triggerMode(static_cast<std::uint8_t>(sub)), 2) << sub; }
 
             sonar.send(SonarPort::Command, standin::wireMessage(ReconnectRequestMessage, CommandReply));
         }

@@ -23,6 +23,7 @@
 #include "platform/MessageBoxService.h"
 #include "platform/NativePath.h"
 #include "standins/coverage/CoverageStandin.h"
+#include "tests/apps/quorvane/HarbourSurvey.h"
 #include "tests/apps/quorvane/InFolderTest.h"
 #include "tests/support/FreePort.h"
 #include "tests/support/TempDir.h"
@@ -39,32 +40,11 @@ protected:
     void SetUp() override {
         InFolderTest::SetUp();
         tmp.write("systemType.ncf", "62");
-        platform::setDriveRoot(tmp.file("drives"));
-        root = tmp.path() / "drives" / "C" / "Users" / "Public" / "Desktop" / "My Sonar Data";
-        std::filesystem::create_directories(root / "palettes");
-        std::ofstream(root / "palettes" / "amber.okl") << "0 0 0 0\n255 255 191 0\n";
         platform::MessageBoxService::instance().clearRecords();
-
-        // A team and a survey in feet made as the start-up dialogs make them.
-        COkarn2App app;
-        app.systemType = 62;
-        SurveyTeamStore store(app);
-        ASSERT_TRUE(store.load());
-        ASSERT_TRUE(store.createTeam(TeamRecord{.name = "Crew", .paletteFile = "amber.okl", .rangeUnits = 1}, ""));
-        ASSERT_TRUE(store.createSurvey(SurveyRecord{.name = "Harbour",
-                                                    .teamName = "Crew",
-                                                    .paletteFile = "amber.okl",
-                                                    .lowFrequencyRange = 200,
-                                                    .highFrequencyRange = 100,
-                                                    .rangeUnits = 1},
-                                       "Inner harbour"));
-        store.saveAndClear();
         // The program's own settings go into the survey's settings file: no sonar here, the
         // coverage mapper on a port of this test and Glimmark on any free one.
         coveragePort = test::freeLoopbackPort();
-        std::ofstream(root / "Harbour" / "QuorvaneLastNerrin.Okg", std::ios::app)
-            << "[Message]\nEnableNetworkIO=0\n" << test::topsidePortsAnyFree({.coverageMap = coveragePort});
-        settings::IniStore::global().write((root / "Harbour" / "Harbour.survey").string(), "Survey", "DateTime", "1000");
+        root = test::makeHarbourSurvey(tmp, coveragePort);
     }
     void TearDown() override {
         platform::setDriveRoot("");

@@ -157,8 +157,8 @@ TEST_F(SondrelProcess, AttitudeAndSoundSpeedComeBackAsTheEnginesOwnMessages) {
         },
         30'000));
     for (const auto& m : peer.received(EnginePort::Results)) {
-        if (m.type() == BathyAttitudeMessage) EXPECT_NEAR(*bathyAttitudeRoll(m.body()), 910 * 180.0 / 32768, 1e-4);
-        if (m.type() == BathyEnvironmentMessage) EXPECT_FLOAT_EQ(*bathyEnvironmentSoundSpeed(m.body()), 1500.0f);
+        if (m.type() == BathyAttitudeMessage) { EXPECT_NEAR(*bathyAttitudeRoll(m.body()), 910 * 180.0 / 32768, 1e-4); }
+        if (m.type() == BathyEnvironmentMessage) { EXPECT_FLOAT_EQ(*bathyEnvironmentSoundSpeed(m.body()), 1500.0f); }
     }
     engine.signal(SIGTERM);
     EXPECT_EQ(engine.waitForExit(30'000), 0) << engine.err();
@@ -184,7 +184,7 @@ TEST_F(SondrelProcess, StatusMessagesGoOutWithinThreeSeconds) {
             ASSERT_EQ(m.body().size(), 32u);
             for (uint8_t b : m.body()) EXPECT_EQ(b, 0);
         }
-        if (m.type() == EngineSensorStatusMessage) EXPECT_EQ(m.body().size(), 384u);
+        if (m.type() == EngineSensorStatusMessage) { EXPECT_EQ(m.body().size(), 384u); }
     }
     engine.signal(SIGTERM);
     EXPECT_EQ(engine.waitForExit(30'000), 0) << engine.err();

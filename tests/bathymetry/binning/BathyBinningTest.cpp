@@ -290,7 +290,7 @@ TEST_F(BinningTest, AFlatSeabedBinnedByDistanceLiesAtItsDepth) {
                 // The footprints of neighbouring soundings and the smoothing move a bin's mean a
                 // little off its centre; beyond 40 m the soundings lie further apart than the
                 // bins, and a gap takes the mean of its two neighbours.
-                if (k < 160) EXPECT_NEAR(across, (k + 0.5) * 0.25, 0.375) << "side " << s << " bin " << k;
+                if (k < 160) { EXPECT_NEAR(across, (k + 0.5) * 0.25, 0.375) << "side " << s << " bin " << k; }
                 ++checked;
             }
         }

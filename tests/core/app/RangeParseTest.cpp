@@ -29,7 +29,7 @@ TEST(RangeParse, Integers) {
     for (const auto& c : cases) {
         const IntInRange r = parseIntInRange(c.text, c.format, 0, 100);
         EXPECT_EQ(r.valid, c.valid) << c.text << " / " << c.format;
-        if (c.valid) EXPECT_EQ(r.value, c.value) << c.text << " / " << c.format;
+        if (c.valid) { EXPECT_EQ(r.value, c.value) << c.text << " / " << c.format; }
     }
 }
 
@@ -45,7 +45,7 @@ TEST(RangeParse, Floats) {
     for (const auto& c : cases) {
         const FloatInRange r = parseFloatInRange(c.text, "%f", 0.0f, 10.0f);
         EXPECT_EQ(r.valid, c.valid) << c.text;
-        if (c.valid) EXPECT_FLOAT_EQ(r.value, c.value) << c.text;
+        if (c.valid) { EXPECT_FLOAT_EQ(r.value, c.value) << c.text; }
     }
     EXPECT_TRUE(parseFloatInRange("1e3", "%lf", 0.0f, 5000.0f).valid);
     EXPECT_FALSE(parseFloatInRange("1", "%d", 0.0f, 5.0f).valid);

@@ -76,8 +76,9 @@ TEST(SystemTypeTable, AdmissionOfEveryNumber) {
         else
             EXPECT_EQ(d.text, "Unknown Quorvane Type\nType Not Supported")
                 << "unknown or out of range";
-        if (unknown.count(type) || type < 0 || type > 75)
+        if (unknown.count(type) || type < 0 || type > 75) {
             EXPECT_EQ(systemTypeRow(type).admission, Admission::Unknown);
+        }
     }
 }
 

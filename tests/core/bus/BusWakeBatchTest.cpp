@@ -48,7 +48,7 @@ TEST(BusWakeBatch, ABurstReachesTheWorkersOfEveryBusInOrder) {
         EXPECT_EQ(BusWakeBatch::current(), &batch);
         for (uint8_t n = 0; n < 100; ++n) {
             ASSERT_EQ(busA.postMessage(numbered(n), MessageSourceLocal), kPostQueued);
-            if (n % 2 == 0) ASSERT_EQ(busB.postMessage(numbered(n), MessageSourceLocal), kPostQueued);
+            if (n % 2 == 0) { ASSERT_EQ(busB.postMessage(numbered(n), MessageSourceLocal), kPostQueued); }
         }
         {
             BusWakeBatch inner;

@@ -243,7 +243,7 @@ TEST_F(GpsTimeSyncTest, SourceSwitching) {
     for (int i = 0; i < 31; ++i) {
         parsed(NavTimeSentence::Gga, 0, 0, 1);  // skipped time: only the selection runs
         evaluate();
-        if (i < 30) EXPECT_EQ(sync.currentGpsSource(), -1) << i;
+        if (i < 30) { EXPECT_EQ(sync.currentGpsSource(), -1) << i; }
     }
     EXPECT_EQ(sync.currentGpsSource(), 3);
 

@@ -31,8 +31,8 @@ protected:
     };
 
     ConfigurationFiles() {
-        table.add("GeneralSettings", loader);
-        table.add("DisplayStore", saverStopper);
+        table.add(SubsystemId::GeneralSettings, loader);
+        table.add(SubsystemId::DisplayStore, saverStopper);
     }
 
     int loadedValue = -1;
@@ -195,7 +195,7 @@ TEST_F(ConfigurationFiles, SaveConfigurationReplacesTheFileItWritesOnce) {
         std::string path;
         bool seenOnDisk = true;
     } many(app.profile(), saved);
-    table.add("StorageIF", many);
+    table.add(SubsystemId::StorageIF, many);
     const size_t before = settings::IniStore::global().replacementCount();
 
     manager.saveConfigurationFile(saved);

@@ -15,7 +15,7 @@ using Calls = std::vector<std::string>;
 // A subsystem that records, for each operation run on it, the callee of its step.
 class RecordingSubsystem final : public Subsystem {
 public:
-    RecordingSubsystem(std::string name, Calls& calls) : name_(std::move(name)), calls_(calls) {}
+    RecordingSubsystem(SubsystemId id, Calls& calls) : id_(id), calls_(calls) {}
     void loadSettings() override { note(Operation::Load); }
     void followLoadedSettings() override { note(Operation::FollowLoad); }
     void saveSettings() override { note(Operation::Save); }
@@ -25,9 +25,9 @@ public:
 private:
     void note(Operation operation) {
         for (const StepEntry& step : stepsOf(operation))
-            if (step.subsystem == name_) calls_.push_back(std::string(step.callee));
+            if (step.subsystem == id_) calls_.push_back(std::string(step.callee));
     }
-    std::string name_;
+    SubsystemId id_;
     Calls& calls_;
 };
 
@@ -41,7 +41,7 @@ struct RecordingTable {
              {Operation::Load, Operation::FollowLoad, Operation::Save, Operation::Start, Operation::Stop})
             for (const StepEntry& step : stepsOf(operation)) {
                 if (table.has(step.subsystem)) continue;
-                subsystems.push_back(std::make_unique<RecordingSubsystem>(std::string(step.subsystem), calls));
+                subsystems.push_back(std::make_unique<RecordingSubsystem>(step.subsystem, calls));
                 EXPECT_TRUE(table.add(step.subsystem, *subsystems.back()));
             }
     }
@@ -140,13 +140,26 @@ TEST(SubsystemTable, MultiPingTypesAreExactlyFiveAnd64To68WithoutTheOthers) {
     }
 }
 
-TEST(SubsystemTable, UnregisteredSubsystemsAreSkippedAndListedOnceAndUnknownNamesRefused) {
+TEST(SubsystemTable, EverySubsystemHasAStepAndAName) {
+    std::vector<bool> named(kSubsystemCount, false);
+    for (Operation operation :
+         {Operation::Load, Operation::FollowLoad, Operation::Save, Operation::Start, Operation::Stop})
+        for (const StepEntry& step : stepsOf(operation)) named[static_cast<size_t>(step.subsystem)] = true;
+    for (size_t i = 0; i < kSubsystemCount; ++i) {
+        const auto id = static_cast<SubsystemId>(i);
+        EXPECT_TRUE(named[i]) << subsystemName(id) << " is registered but no order runs it";
+        EXPECT_FALSE(subsystemName(id).empty()) << i;
+    }
+    EXPECT_EQ(subsystemName(SubsystemId::GeneralSettings), "GeneralSettings");
+    EXPECT_EQ(subsystemName(SubsystemId::ModemConsoleMonitor), "ModemConsoleMonitor");
+}
+
+TEST(SubsystemTable, UnregisteredSubsystemsAreSkippedAndListedOnceAndTakenIdsRefused) {
     Calls calls;
-    RecordingSubsystem store("DisplayStore", calls), target("TargetLink", calls), typo("DisplayStor", calls);
+    RecordingSubsystem store(SubsystemId::DisplayStore, calls), target(SubsystemId::TargetLink, calls);
     SubsystemTable table;
-    EXPECT_TRUE(table.add("DisplayStore", store));
-    EXPECT_FALSE(table.add("DisplayStore", target)) << "one subsystem per name";
-    EXPECT_FALSE(table.add("DisplayStor", typo));
+    EXPECT_TRUE(table.add(SubsystemId::DisplayStore, store));
+    EXPECT_FALSE(table.add(SubsystemId::DisplayStore, target)) << "one subsystem per id";
 
     table.run(Operation::Stop, {0, 0});
     EXPECT_EQ(calls, (Calls{"DisplayStore::stop"}));
@@ -157,13 +170,13 @@ TEST(SubsystemTable, UnregisteredSubsystemsAreSkippedAndListedOnceAndUnknownName
     EXPECT_EQ(std::ranges::count(unwired, "TargetLink::start"), 1);
 
     {
-        SubsystemRegistration registered(table, "TargetLink", target);
+        SubsystemRegistration registered(table, SubsystemId::TargetLink, target);
         calls.clear();
         table.run(Operation::Stop, {0, 0});
         EXPECT_EQ(calls, (Calls{"DisplayStore::stop", "TargetLink::stop"}));
         EXPECT_TRUE(table.isWired("TargetLink::start"));
     }
-    EXPECT_FALSE(table.has("TargetLink")) << "a registration ends with its owner";
+    EXPECT_FALSE(table.has(SubsystemId::TargetLink)) << "a registration ends with its owner";
     calls.clear();
     table.run(Operation::Stop, {0, 0});
     EXPECT_EQ(calls, (Calls{"DisplayStore::stop"}));

@@ -191,7 +191,7 @@ TEST(DiagInterfaceStart, StartsOnlyWithRemoteDiagnosticAndWithoutTheModemPort) {
         });
         link.start();
         EXPECT_EQ(link.started(), c.starts) << c.remoteDiagnostic << " " << c.halvernPort;
-        if (c.starts) EXPECT_TRUE(waitUntil([&] { return diag.queryCount() > 0; }));
+        if (c.starts) { EXPECT_TRUE(waitUntil([&] { return diag.queryCount() > 0; })); }
         link.stop();
         EXPECT_EQ(diag.queryCount() > 0, c.starts);
     }

@@ -7,6 +7,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -105,9 +106,12 @@ private:
 
 // Frames: 0xA5 0x5A, then a 16-bit little-endian body size, then the body.
 std::vector<std::uint8_t> frame(const std::vector<std::uint8_t>& body) {
-    std::vector<std::uint8_t> out{0xA5, 0x5A, static_cast<std::uint8_t>(body.size()),
-                                  static_cast<std::uint8_t>(body.size() >> 8)};
-    out.insert(out.end(), body.begin(), body.end());
+    std::vector<std::uint8_t> out(4 + body.size());
+    out[0] = 0xA5;
+    out[1] = 0x5A;
+    out[2] = static_cast<std::uint8_t>(body.size());
+    out[3] = static_cast<std::uint8_t>(body.size() >> 8);
+    std::copy(body.begin(), body.end(), out.begin() + 4);
     return out;
 }
 

@@ -323,7 +323,7 @@ TEST_F(NetworkManagerTest, AQueueSizeOutsideItsRangeIsRefusedWithAMessage) {
         EXPECT_EQ(manager.sonarInputBus().state(), BusState::Running);
         const auto records = boxes.records();
         ASSERT_EQ(records.size(), c.message ? 1u : 0u);
-        if (c.message) EXPECT_NE(records[0].text.find(std::string("ProcessorQueueSize")), std::string::npos);
+        if (c.message) { EXPECT_NE(records[0].text.find(std::string("ProcessorQueueSize")), std::string::npos); }
     }
     boxes.clearRecords();
 }

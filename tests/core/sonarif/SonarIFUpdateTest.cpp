@@ -96,7 +96,7 @@ TEST_F(SonarIFUpdateTest, ConnectPostsTheQueriesThenTheWholeConfigurationOnceOnT
     EXPECT_EQ(countOf(full, ConfigurationStartMessage, 0), 0u);  // slot 0 is not controlled
     EXPECT_EQ(countOf(full, ResponderConfigMessage), 1u);
     for (const auto& cmd : full)
-        if (cmd.type == RangeMessage && cmd.subsystem == 21) EXPECT_EQ(cmd.word(), 40'000);
+        if (cmd.type == RangeMessage && cmd.subsystem == 21) { EXPECT_EQ(cmd.word(), 40'000); }
 
     // Later ticks send no configuration again.
     for (int i = 0; i < 3; ++i) {

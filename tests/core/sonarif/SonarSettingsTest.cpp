@@ -158,7 +158,7 @@ TEST_F(SonarSettingsTest, SystemTypeRulesChooseTheControlledSlots) {
         SubsystemConfig c = s.getSubsystemConfig(k.slot);
         EXPECT_EQ(c.Present, k.present) << k.type << "/" << k.slot;
         EXPECT_EQ(c.EnableControl, k.enableControl) << k.type << "/" << k.slot;
-        if (k.dataType >= 0) EXPECT_EQ(c.DataType, k.dataType) << k.type << "/" << k.slot;
+        if (k.dataType >= 0) { EXPECT_EQ(c.DataType, k.dataType) << k.type << "/" << k.slot; }
     }
     // Type 26: the low frequency's AGC is off, the others' on.
     SonarIF& s = make(26);

@@ -34,7 +34,7 @@ TEST(CommandLine, DataFilePlaysFromTheFolderBeforeTheLastSeparator) {
         EXPECT_EQ(line.fileName, c.text);
         EXPECT_EQ(line.playback.folder, c.folder) << c.text;
         EXPECT_EQ(line.playback.fileName, c.file) << c.text;
-        if (c.action == Action::Playback) EXPECT_EQ(line.playback.path, c.text);
+        if (c.action == Action::Playback) { EXPECT_EQ(line.playback.path, c.text); }
     }
 }
 

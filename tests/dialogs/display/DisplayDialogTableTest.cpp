@@ -60,7 +60,7 @@ TEST(DisplayDialogTable, EveryControlHasOneToolTip) {
         for (const auto& [id, count] : seen) EXPECT_EQ(count, 1) << spec.className << " id " << id;
         for (const DisplayGroupSpec& g : spec.groups) {
             for (int id : {g.slantRange, g.speedCorrect, g.autoNormalize, g.autoTvg, g.subsample})
-                if (id) EXPECT_EQ(seen.count(id), 1u) << spec.className << " id " << id;
+                if (id) { EXPECT_EQ(seen.count(id), 1u) << spec.className << " id " << id; }
         }
     }
     const auto tipOf = [](DisplayDialog kind, int id) {

@@ -4,7 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
+
 #include "display/frames/FloatingFrameControls.h"
+#include "display/store/ChannelGains.h"
 #include "display/store/DisplayStore.h"
 #include "display/views/DisplayState.h"
 #include "tests/support/ProgramBasics.h"
@@ -54,6 +58,41 @@ TEST_F(ControlsTest, GainCommitStoresTheUserGainAndShowsTheTotal) {
     // Not a number: nothing changes, the box shows the value in force again.
     EXPECT_EQ(controls.commitGain(std::nullopt), " 698");
     EXPECT_EQ(channel().Gain, 686);
+}
+
+// The reference gain comes from the settings file as any finite float, or NaN from the
+// processing: the commit saturates the stored gain to the int32 range (a NaN reference counts
+// as 0) and the frame's box prints the total in force as a whole number.
+TEST(FloatingFrameControlsTest, AGainCommitWithAnyReferenceGainStoresASaturatedGain) {
+    struct Case {
+        float reference;
+        int32_t stored;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {12.25f, 7, " 19"},
+        {3.0e9f, INT32_MIN, " 852516352"},
+        {-3.0e9f, INT32_MAX, "-852516352"},
+        {std::nanf(""), 20, " 20"},
+    };
+    for (const Case& c : cases) {
+        test::ProgramBasics basics;
+        DisplayStore store(basics.app, basics.general);
+        {
+            LockedChannel s = store.lockChannel(2);
+            s->RefGain0 = c.reference;
+            s.markChanged();
+        }
+        const DisplayChannelSettings s = ChannelGains(store, 2, true).commitTotalGain(20);
+        EXPECT_EQ(s.Gain, c.stored) << c.reference;
+        EXPECT_EQ(s.Gain2, c.stored) << c.reference;
+        EXPECT_EQ(store.getChannel(2).Gain, c.stored) << c.reference;
+
+        FloatingFrameControls frame(store, Kind::SideScan);
+        frame.assignChannels(2, 0);
+        EXPECT_EQ(frame.commitGain(20), c.shown) << c.reference;
+        EXPECT_EQ(frame.commitGain(std::nullopt), c.shown) << c.reference;
+    }
 }
 
 TEST_F(ControlsTest, TvgCommitClampsAndRestores) {

@@ -74,7 +74,7 @@ TEST(GapFillerKernel, BehindARidgeThePointsNotSeenAboveItAreShadowed) {
         const double x = r.across[i];
         const double look = std::atan(x / r.depth[i]) / kDeg;
         if (x > 5.0 && look <= ridgeAngle) EXPECT_EQ(r.weight[i], 0.0) << x;
-        else if (x > 7.0 || x < 4.0) EXPECT_GT(r.weight[i], 0.0) << x;
+        else if (x > 7.0 || x < 4.0) { EXPECT_GT(r.weight[i], 0.0) << x; }
     }
     // The shadow ends where the look angle passes the ridge's: 20 x tan(ridge angle) = 8.33 m.
     EXPECT_EQ(r.weight[16], 0.0);  // x = 8
@@ -127,8 +127,8 @@ TEST(GapFillerKernel, EqualAcrossTrackPositionsMergeToTheShallower) {
     buildBottomProfile(port.arrays(), starboard.arrays(), p, ch0, ch1, &work);
     ASSERT_GT(ch1.count, 0u);
     for (size_t i = 0; i < ch1.count; ++i) {
-        if (std::fabs(ch1.across[i] - 5.0) < 1e-9) EXPECT_NEAR(ch1.depth[i], 19.0, 1e-9);
-        if (std::fabs(ch1.across[i] - 6.0) < 1e-9) EXPECT_NEAR(ch1.depth[i], 20.0, 1e-9);
+        if (std::fabs(ch1.across[i] - 5.0) < 1e-9) { EXPECT_NEAR(ch1.depth[i], 19.0, 1e-9); }
+        if (std::fabs(ch1.across[i] - 6.0) < 1e-9) { EXPECT_NEAR(ch1.depth[i], 20.0, 1e-9); }
     }
 }
 

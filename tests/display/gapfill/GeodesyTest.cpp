@@ -78,7 +78,7 @@ TEST(Geodesy, ZonesBandsAndCentralMeridians) {
     };
     for (const Case& c : cases) {
         const uint32_t grid = UTMGridFromLatitudeLongitude(c.p);
-        if (c.zone != 0) EXPECT_EQ(gridZone(grid), c.zone) << c.p.latitude << " " << c.p.longitude;
+        if (c.zone != 0) { EXPECT_EQ(gridZone(grid), c.zone) << c.p.latitude << " " << c.p.longitude; }
         EXPECT_EQ(gridBand(grid), c.band) << c.p.latitude << " " << c.p.longitude;
     }
     EXPECT_EQ(CentralMeridian(gridWord(31, 13)), 3.0);

@@ -90,7 +90,7 @@ protected:
         standin::SonarStandinOptions o;
         o.model.sonarType = 5;
         o.model.subsystems = {{0, true}};
-        o.model.pulses = {{"Chirp 2-8 kHz", 0, 50, 100, 0.010f, 7}};
+        o.model.pulses = {{"Chirp 2-8 kHz", 0, 50, 100, 0.010f, 7, "Chirp 2-8 kHz, 10 ms"}};
         o.scene.altitude = 200.0;
         o.scene.altitudeInHeader = true;
         o.scene.speed = 0.0;
@@ -202,7 +202,7 @@ TEST_F(SonarControlStandinTest, MultipulseCalibrationRecordAndCommands) {
         EXPECT_EQ(offset, 123);
         EXPECT_EQ(end, i < 3 ? static_cast<int16_t>(pattern[422] | pattern[423] << 8) : 323) << i;
         for (size_t b = 2; b < body.size(); ++b)
-            if (b < 420 || b >= 424) ASSERT_EQ(body[b], pattern[b]) << b;
+            if (b < 420 || b >= 424) { ASSERT_EQ(body[b], pattern[b]) << b; }
     }
     EXPECT_EQ(sonar.model().calibrationRecord(), std::vector<uint8_t>(sets.back().body().begin(), sets.back().body().end()));
 

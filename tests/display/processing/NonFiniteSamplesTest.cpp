@@ -132,7 +132,7 @@ TEST_F(NonFiniteSamplesTest, EveryPositionOfPairsAndSingleTracesCountsAsZero) {
                 EXPECT_EQ(withZero.settings.autoTvgDone, 1);
                 EXPECT_EQ(withZero.settings.normalizeDone, 1);
                 EXPECT_NE(withZero.settings.TVG, 200);
-                if (!pair) EXPECT_NE(withZero.reflection[0], 0.0f) << "a reflection was read";
+                if (!pair) { EXPECT_NE(withZero.reflection[0], 0.0f) << "a reflection was read"; }
                 if (HasFailure()) return;
             }
         }

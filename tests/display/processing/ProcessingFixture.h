@@ -38,8 +38,8 @@ inline Side makeSide(const std::vector<int16_t>& samples, uint32_t intervalNs, u
     s.header.pingTime = 1'800'000'000 + static_cast<int32_t>(ping);
     s.header.setFullSampleCount(static_cast<uint32_t>(samples.size()));
     s.header.sampleInterval = intervalNs;
-    s.bytes.resize(samples.size() * 2);
-    std::memcpy(s.bytes.data(), samples.data(), s.bytes.size());
+    const auto* raw = reinterpret_cast<const uint8_t*>(samples.data());
+    s.bytes.assign(raw, raw + samples.size() * sizeof(int16_t));
     return s;
 }
 

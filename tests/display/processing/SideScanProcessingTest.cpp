@@ -187,7 +187,7 @@ TEST_F(SideScanProcessingTest, AltitudePrecedence) {
         } else {
             EXPECT_FALSE(stbd.header.validityFlags & ValidAltitude);
         }
-        if (c.headerValid && !c.override) EXPECT_FLOAT_EQ(general.currentAltitude, 7.0f);
+        if (c.headerValid && !c.override) { EXPECT_FLOAT_EQ(general.currentAltitude, 7.0f); }
     }
 }
 

@@ -88,7 +88,7 @@ TEST_F(SingleChannelProcessingTest, HeaveFromTheHeaderShiftsTheTraceAndTheBottom
         EXPECT_EQ(r.bottomSample, 100 + c.shift);
         EXPECT_EQ(r.trace[50 + c.shift], 100);
         EXPECT_EQ(r.byteTrace[50 + c.shift], 100);
-        if (c.spikeAt >= 0) EXPECT_EQ(r.trace[c.spikeAt], 100);
+        if (c.spikeAt >= 0) { EXPECT_EQ(r.trace[c.spikeAt], 100); }
         EXPECT_EQ(r.trace[50], 0);
         if (c.shift > 0) {
             for (int i = 0; i < c.shift; ++i) ASSERT_EQ(r.trace[i], 0) << "freed places are zero";

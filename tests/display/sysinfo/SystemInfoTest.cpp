@@ -294,7 +294,7 @@ TEST_F(SystemInfoTest, ReadersOnOtherThreadsKeepWholeCopies) {
     std::atomic<bool> stop{false};
     std::thread reader([&] {
         while (!stop.load()) {
-            if (auto c = store.current()) EXPECT_TRUE(c->sonarType() == 0 || c->sonarType() == 19);
+            if (auto c = store.current()) { EXPECT_TRUE(c->sonarType() == 0 || c->sonarType() == 19); }
             (void)store.findSubBottomEntry();
         }
     });

@@ -25,10 +25,31 @@ TEST(ZoomCode, LadderOfCodes) {
     for (const auto& c : cases) EXPECT_EQ(zoomCodeFromPercent(c.percent), c.code) << c.percent;
 }
 
+TEST(ZoomCode, StepsWalkTheLadderAndPullOffLadderCodesOntoIt) {
+    const struct {
+        int code, direction, expected;
+    } cases[] = {
+        {2, +1, 100},  {100, -1, 2},   {200, -1, 100}, {100, +1, 200}, {700, +1, 800}, {800, +1, 800},
+        {800, -1, 700}, {75, -1, 75},  {75, +1, 74},   {74, -1, 75},   {3, +1, 2},     {2, -1, 3},
+        // Off the ladder: 75 going out, 100 going in.
+        {1, +1, 100},  {1, -1, 75},    {0, -1, 75},    {-3, +1, 100},  {76, +1, 100},  {76, -1, 75},
+        {150, -1, 75}, {150, +1, 100}, {900, -1, 75},  {900, +1, 100}, {99, -1, 75},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(stepZoomCode(c.code, c.direction), c.expected) << c.code << " by " << c.direction;
+    // From either end every rung is visited once.
+    int code = 75, rungs = 0;
+    while (code != 800) {
+        code = stepZoomCode(code, +1);
+        ++rungs;
+    }
+    EXPECT_EQ(rungs, 74 - 2 + 1 + 8);
+}
+
 // The rule every waterfall and A-scan uses for the samples under one pixel, and the lines of
 // a slow tow that share a row.
 TEST(SampleReduction, GroupsAndLines) {
-    const uint8_t v[] = {9, 3, 7, 1, 8, 6};
+    static constexpr uint8_t v[] = {9, 3, 7, 1, 8, 6};
     const struct {
         int pixelDisplay;
         int64_t begin, width;

@@ -114,7 +114,7 @@ TEST_F(AssemblyTest, EachArrangementMakesItsDisplaysAndTheirViewsLeaveWithTheWin
             EXPECT_TRUE(frame->isWindow());
         }
         EXPECT_EQ(sideScanWaterfalls().size(), c.sideScanWaterfalls);
-        if (c.type != 4) EXPECT_NE(a.views().at(ViewKind::SubBottomWaterfall, 0), nullptr);
+        if (c.type != 4) { EXPECT_NE(a.views().at(ViewKind::SubBottomWaterfall, 0), nullptr); }
 
         // The window may go first (its parent closing): every view in it, floating frames
         // included, leaves the document's table with it, and the assembly then has no window

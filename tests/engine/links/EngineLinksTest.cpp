@@ -209,7 +209,7 @@ TEST_F(EngineLinksTest, APeerRestartIsSurvivedAndCounted) {
     }
     // Keep-alive counters went on from where they were.
     for (const auto& m : again.received(EnginePort::Control)) {
-        if (m.type() == KeepAliveMessage) EXPECT_GE(counterOf(m), 1u);
+        if (m.type() == KeepAliveMessage) { EXPECT_GE(counterOf(m), 1u); }
     }
     links.stop();
 }
@@ -255,7 +255,7 @@ TEST_F(EngineLinksTest, ResultsReachThePeerInOrder) {
     ASSERT_TRUE(test::waitUntil([&] { return peer.receivedCount(EnginePort::Results, BathyAltitudeMessage) == 20; }));
     uint32_t expected = 0;
     for (const auto& m : peer.received(EnginePort::Results)) {
-        if (m.type() == BathyAltitudeMessage) EXPECT_EQ(counterOf(m), expected++);
+        if (m.type() == BathyAltitudeMessage) { EXPECT_EQ(counterOf(m), expected++); }
     }
     EXPECT_EQ(links.states().link(EngineLinkKind::DataOutput).dropped.load(), 0u);
 }

@@ -172,7 +172,7 @@ TEST_F(NavigationEndToEndTest, RecordedLogPositionsReachEveryPing) {
         ASSERT_TRUE(h.validityFlags & ValidPosition);
         EXPECT_NEAR(h.latitudeOrY, minutesTimes10000(f[2], 2, f[3][0]), 1);
         EXPECT_NEAR(h.longitudeOrX, minutesTimes10000(f[4], 3, f[5][0]), 1);
-        if (lastHeading >= 0) EXPECT_EQ(h.heading, static_cast<uint16_t>(lastHeading * 100 + 0.5));
+        if (lastHeading >= 0) { EXPECT_EQ(h.heading, static_cast<uint16_t>(lastHeading * 100 + 0.5)); }
         ++pings;
     }
     EXPECT_GE(pings, 5);

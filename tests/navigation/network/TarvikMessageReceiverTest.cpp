@@ -111,7 +111,7 @@ TEST_F(TarvikMessageReceiverTest, EachDatagramIsPostedWholeWhenItsIdIsKnown) {
         pump();
         EXPECT_EQ(records.size(), c.records);
         EXPECT_EQ(notes.size(), c.notes);
-        if (!notes.empty()) EXPECT_EQ(notes[0].note, "Survey line 12");
+        if (!notes.empty()) { EXPECT_EQ(notes[0].note, "Survey line 12"); }
         ASSERT_EQ(collector.posted.size(), c.posted ? 1u : 0u);
         if (!c.posted) continue;
         const Posted& p = collector.posted[0];

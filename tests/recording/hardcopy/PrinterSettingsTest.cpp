@@ -157,7 +157,7 @@ TEST_F(Printer, PrinterGoingAwaySwitchesPrintingOffAndComesBackWithAReset) {
         })) << c.systemType;
         EXPECT_EQ(standin.lineCount(), 2u);
         EXPECT_EQ(printEnabled(c.channel), 0) << "the channel the lines came from";
-        if (c.channel != 2) EXPECT_EQ(printEnabled(2), 1) << "another channel keeps printing";
+        if (c.channel != 2) { EXPECT_EQ(printEnabled(2), 1) << "another channel keeps printing"; }
         EXPECT_FALSE(printer->printerConnected());
         EXPECT_EQ(printer->edited().Enabled, 1) << "the page's own record is unchanged";
         EXPECT_TRUE(printer->running());

@@ -6,37 +6,11 @@
 
 #include <thread>
 
-#include "core/bus/BusRelay.h"
-#include "recording/playback/PlaybackProcessor.h"
-#include "tests/recording/playback/PlaybackTestSupport.h"
-#include "tests/recording/processor/RecorderFixture.h"
+#include "tests/recording/playback/RunningBusesFixture.h"
 #include "tests/support/Wait.h"
 
 namespace qv::test {
 namespace {
-
-class PlaybackOnRunningBusesTest : public RecorderTest {
-protected:
-    void SetUp() override {
-        RecorderTest::SetUp();
-        manual_ = false;
-        startBus(MessageProcessor::WorkerMode::Thread);
-        relay = std::make_unique<BusRelay>(input, *bus);
-        player = std::make_unique<PlaybackProcessor>(storage, input, PlaybackProcessor::Neighbours{});
-        bus->addObserver(player.get());
-        ASSERT_TRUE(input.start(400));
-    }
-    void TearDown() override {
-        bus->stop();
-        input.stop();
-        relay.reset();
-        player.reset();
-        RecorderTest::TearDown();
-    }
-    MessageProcessor input{"sonarInputBus"};
-    std::unique_ptr<BusRelay> relay;
-    std::unique_ptr<PlaybackProcessor> player;
-};
 
 // The sonar's pings and a sensor sentence, posted on the sonarInputBus as the links post them.
 TEST_F(PlaybackOnRunningBusesTest, TheLiveStreamIsRecordedWithoutDisplayProcessing) {

@@ -152,7 +152,7 @@ TEST_F(RecorderTest, RollsOverAtTheSizeLimitBetweenTheChannelsOfAPing) {
             paths.push_back(path(c.names[i]));
             const Walk w = walkOkdFile(paths.back());
             ASSERT_TRUE(w.whole) << c.names[i];
-            if (i + 1 < c.names.size()) EXPECT_GE(w.fileSize, 1048576u) << c.names[i];
+            if (i + 1 < c.names.size()) { EXPECT_GE(w.fileSize, 1048576u) << c.names[i]; }
             ASSERT_EQ(w.records.size() % 2, 0u) << c.names[i];
             for (size_t r = 0; r < w.records.size(); ++r) {
                 EXPECT_EQ(w.records[r].channel, r % 2) << c.names[i] << " record " << r;
@@ -255,7 +255,7 @@ public:
         if (::geteuid() == 0) dropped_ = ::seteuid(65534) == 0;
     }
     ~UnprivilegedScope() {
-        if (dropped_) EXPECT_EQ(::seteuid(0), 0);
+        if (dropped_) { EXPECT_EQ(::seteuid(0), 0); }
     }
 
 private:

@@ -166,7 +166,7 @@ TEST_F(SegyWriterTest, Revision1BigEndianIbmFilesReadBySegyio) {
         EXPECT_EQ(s["interval"], 20);
         EXPECT_EQ(s["revision"], 256);  // 1.0 as the binary header's two bytes
         const std::string text = s[ebcdic ? "textCp037" : "textAscii"];
-        if (ebcdic) EXPECT_EQ(s["segyioText"].get<std::string>().substr(0, 11), "C 1 CLIENT:");
+        if (ebcdic) { EXPECT_EQ(s["segyioText"].get<std::string>().substr(0, 11), "C 1 CLIENT:"); }
         EXPECT_EQ(text.substr(0, 11), "C 1 CLIENT:");
         EXPECT_EQ(text.substr(39 * 80, 22), "C40 END TEXTUAL HEADER");
         EXPECT_EQ(text.substr(38 * 80, 14), "C39 SEG Y REV1");

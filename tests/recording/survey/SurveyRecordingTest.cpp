@@ -208,7 +208,7 @@ TEST_F(SurveyRecordingTest, ANoteIsWrittenOnceJustBeforeTheNextPingOfEachActiveX
     EXPECT_EQ(highRecords, (std::vector<std::string>{"second", "ping", "ping"}));
     // The latest status record is in every ping header: its event number.
     for (const XtfRecord& r : low.records)
-        if (r.type == 0) EXPECT_EQ(bytes::getLe<uint32_t>(r.bytes, 24), 9u);
+        if (r.type == 0) { EXPECT_EQ(bytes::getLe<uint32_t>(r.bytes, 24), 9u); }
 }
 
 }  // namespace

@@ -71,9 +71,33 @@ TEST(SonarModelTest, EveryQueryIsAnsweredWithItsOwnTypeSubsystemChannelAndSessio
         // The pulse list and table go with the sonar session only.
         const bool pulses = k.type == PulseListMessage || k.type == PulseTableMessage;
         EXPECT_EQ(h.session, pulses ? 250 : 7) << k.type;
-        if (k.bodySize) EXPECT_EQ(h.bodySize, k.bodySize) << k.type;
+        if (k.bodySize) { EXPECT_EQ(h.bodySize, k.bodySize) << k.type; }
         EXPECT_EQ(h.bodySize + kMessageHeaderSize, reply.size());
     }
+    // The health reply: zeros until a test sets the block, then its fields at their offsets.
+    auto health = one(model, SonarHealthMessage, CommandGet);
+    for (std::size_t at = 0; at < 100; at += 4) EXPECT_EQ(wordAt(health, at), 0) << at;
+    StandinHealth& set = model.options().health;
+    set.overflowCount = 9;
+    set.serviceFlagsA = 0x24;
+    set.serviceFlagsB = 0x11;
+    set.temperatureState = 3;
+    set.timeStatus = 0x84;
+    set.temperature = 70001;
+    set.supplyVoltage = 24000;
+    set.portStates[7] = 0x9C;
+    set.faultFlags = 0x41;
+    set.activityCount = 77;
+    health = one(model, SonarHealthMessage, CommandGet);
+    EXPECT_EQ(wordAt(health, 0), 9);
+    EXPECT_EQ(wordAt(health, 32), 77);
+    EXPECT_EQ(wordAt(health, 36), 0x11'00'00'24);
+    EXPECT_EQ(wordAt(health, 40), 0x84'03);
+    EXPECT_EQ(wordAt(health, 48), 70001);
+    EXPECT_EQ(wordAt(health, 52), 24000);
+    EXPECT_EQ(health[kMessageHeaderSize + 75], 0x9C);
+    EXPECT_EQ(wordAt(health, 76), 0x41);
+
     auto info = one(model, SystemInfoMessage, CommandGet);
     EXPECT_EQ(wordAt(info), 38);
     EXPECT_EQ(wordAt(info, 12), 3);

@@ -1,0 +1,58 @@
+#include "bathymetry/ui/AuxSensorsInstall.h"
+
+#include <memory>
+
+#include "bathymetry/auxsensors/AuxSensorRows.h"
+#include "bathymetry/auxsensors/SituationDisplaysAndOptions.h"
+#include "bathymetry/state/BathyProcessingState.h"
+#include "mainframe/CMainFrame.h"
+#include "mainframe/CommandIds.h"
+#include "ui/FormLayout.h"
+#include "ui/ModelessConfigDialog.h"
+
+namespace qv {
+namespace {
+
+// The dialog's selection is the bathymetry state's: a write counts a change, which the engine
+// link sends on.
+class StateAuxSelection final : public AuxSelectionAccess {
+public:
+    explicit StateAuxSelection(BathyProcessingState& state) : state_(state) {}
+    AuxSensorSelection getAuxSelection() const override { return state_.getAuxSelection(); }
+    void setAuxSelection(const AuxSensorSelection& selection) override { state_.setAuxSelection(selection); }
+    int32_t getAuxChangeCount() const override { return state_.getAuxChangeCount(); }
+
+private:
+    BathyProcessingState& state_;
+};
+
+// One grid: the label, the combo (none on the NMEA row) and the three counts of each row.
+ui::FormLayout auxSensorsLayout() {
+    ui::LayoutGroup group;
+    group.grid = true;
+    group.rows.push_back({{0, ""}, {0, ""}, {0, "Total"}, {0, "Not Processed"}, {0, "Average Rate (Hz)"}});
+    for (const auxsensors::AuxSensorRow& row : auxsensors::rows()) {
+        group.rows.push_back({{0, row.label},
+                              row.combo ? ui::LayoutCell{row.combo} : ui::LayoutCell{0, ""},
+                              {row.totalText},
+                              {row.notProcessedText},
+                              {row.rateText}});
+    }
+    return {{std::move(group)}, true};
+}
+
+}  // namespace
+
+void installAuxSensorsDialog(CMainFrame& frame, BathyProcessingState& state, const EngineStatusRecords& status) {
+    constexpr ChildRow kRow = ChildRow::SituationDisplaysAndOptions;
+    auto selection = std::make_shared<StateAuxSelection>(state);
+    frame.windowFactory().setMaker(kRow, [selection, &status](const ChildWindowRequest& r) {
+        const ChildRowSpec& spec = childRowSpec(kRow);
+        return std::make_unique<ui::ModelessConfigDialog>(
+            std::make_unique<SituationDisplaysAndOptions>(*selection, status), auxSensorsLayout(),
+            ui::ModelessConfigDialog::Frame{spec.caption, spec.className}, r.parent);
+    });
+    frame.commands().setHandler(cmd::kAuxiliarySensors, [&frame] { frame.children().toggle(kRow); });
+}
+
+}  // namespace qv

@@ -1,0 +1,17 @@
+#pragma once
+// The Auxiliary Sensors dialog in the main frame: the maker of its child-window row (the
+// model in the modeless dialog frame with its layout) and the command "Auxiliary &Sensors"
+// that toggles it. Called once by the program after it made the frame, on the models with
+// bathymetry. While the window exists the frame keeps the engine's sensor statistics in the
+// shared record; its periodic pass refreshes the dialog from it.
+
+namespace qv {
+
+class BathyProcessingState;
+class CMainFrame;
+class EngineStatusRecords;
+
+// Neither is owned; both must outlive the frame's windows.
+void installAuxSensorsDialog(CMainFrame& frame, BathyProcessingState& state, const EngineStatusRecords& status);
+
+}  // namespace qv

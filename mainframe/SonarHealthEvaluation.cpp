@@ -1,0 +1,112 @@
+#include "mainframe/SonarHealthEvaluation.h"
+
+#include <cerrno>
+
+#include "core/app/COkarn2App.h"
+#include "core/app/FrameTraits.h"
+#include "core/settings/GeneralSettings.h"
+
+namespace qv {
+
+int32_t storedPingResult(int echoResult) {
+    // A reply's sequence number says only that the host answered.
+    if (echoResult >= 0) return 0;
+    if (echoResult == -ETIMEDOUT) return kPingTimedOut;
+    if (echoResult == -EHOSTUNREACH || echoResult == -ENETUNREACH) return kPingUnreachable;
+    return echoResult;
+}
+
+SonarHealthEvaluation::SonarHealthEvaluation(COkarn2App& app, const GeneralSettings& general, SonarHealthSources sources,
+                                             HealthWindows& windows)
+    : app_(app), general_(general), sources_(std::move(sources)), windows_(windows) {}
+
+void SonarHealthEvaluation::acknowledgeDepthWarning() {
+    app_.sonarStatusFlag.store(1);
+}
+
+void SonarHealthEvaluation::checkEngineInputs() {
+    const int pingingSlot = app_.bathyFrequency == 2 ? 1 : 2;
+    const bool pinging = sources_.subsystem && sources_.subsystem(pingingSlot).SonarOn != 0;
+    if (!pinging || !sources_.engineCheck) return;
+    const EngineCheckStatus check = sources_.engineCheck();
+    // A count that rose while not pinging opens its warning once pinging starts.
+    if (check.attitudeAgePings != lastStaleAttitude_ && check.attitudeAgePings != 0) {
+        lastStaleAttitude_ = check.attitudeAgePings;
+        if (!windows_.isOpen(ChildRow::RollWarning)) windows_.openWarning(ChildRow::RollWarning);
+    }
+    if (check.soundSpeedAgePings != lastStaleSoundSpeed_ && check.soundSpeedAgePings != 0) {
+        lastStaleSoundSpeed_ = check.soundSpeedAgePings;
+        if (!windows_.isOpen(ChildRow::SoundVelocityWarning)) windows_.openWarning(ChildRow::SoundVelocityWarning);
+    }
+}
+
+bool SonarHealthEvaluation::modemProblem() const {
+    if (!modemAttached_ || !sources_.modemStatus) return false;
+    ModemLinkFigures figures;
+    const int status = sources_.modemStatus(&figures);
+    if (status == 0) return figures.uplinkRate < kModemLowestRate || figures.uplinkSnr < kModemLowestSnr;
+    return status >= 3 && status <= 6;
+}
+
+void SonarHealthEvaluation::evaluate() {
+    const HealthGroup group = frameTraits(app_.systemType.load()).health.group;
+    if (group == HealthGroup::None) return;
+    const bool bathymetric = group == HealthGroup::Bathymetric;
+    const bool subBottom = group == HealthGroup::SubBottom;
+    const bool linkUp = sources_.commandLinkUp && sources_.commandLinkUp();
+    const SonarHealthFields block =
+        linkUp && sources_.healthBlock ? SonarHealthFields::decode(sources_.healthBlock()) : SonarHealthFields{};
+    bool fault = false;
+    bool overflow = false;
+
+    if (bathymetric) {
+        checkEngineInputs();
+        if (linkUp) {
+            for (uint8_t state : block.portStates)
+                if (state != 0 && state != 1 && state != 12) fault = true;
+            if (block.faultFlags & health::kBathymetricFaults) fault = true;
+        }
+    }
+
+    if (!linkUp) {
+        if (sources_.ping && sources_.storePingResult)
+            sources_.storePingResult(storedPingResult(sources_.ping(sources_.commandHost ? sources_.commandHost() : "")));
+        auto on = [this](int slot) { return sources_.subsystem && sources_.subsystem(slot).SonarOn != 0; };
+        if (subBottom ? on(0) : (on(1) || on(2))) fault = true;
+    } else if (block.temperature > health::kHighestHealthyTemperature || block.flagsA != 0 ||
+               block.temperatureState != 0 || (block.timeStatus & 0xF0) != 0 ||
+               (block.faultFlags & health::kCommonFaults) != 0) {
+        fault = true;
+    } else if (!subBottom && (block.faultFlags & health::kAboveMinimumDepth) != 0) {
+        if (!windows_.isOpen(ChildRow::FishOutOfWater) && app_.sonarStatusFlag.load() == 0)
+            windows_.openWarning(ChildRow::FishOutOfWater);
+    } else {
+        const uint32_t last = static_cast<uint32_t>(app_.shownStatus.load());
+        if (block.overflowCount != last) {
+            overflow = block.overflowCount != 0 && last != health::kUnknownOverflowCount;
+            app_.shownStatus.store(static_cast<int32_t>(block.overflowCount));
+        }
+        if (!subBottom && windows_.isOpen(ChildRow::FishOutOfWater)) windows_.closeWarning(ChildRow::FishOutOfWater);
+    }
+
+    const int modemPort = general_.HalvernPort.load();
+    ChildRow diagnostic = ChildRow::DiagnosticInfoSonar;
+    bool problem = fault || overflow;
+    if (modemPort != 0) {
+        diagnostic = ChildRow::DiagnosticInfoHalvern;
+        if (!modemAttached_) {
+            if ((general_.flags.load() & GeneralSettings::kLoaded) != 0 && modemPort <= kHighestWatchedModemPort)
+                modemAttached_ = true;
+        } else if (modemProblem()) {
+            problem = true;
+        }
+    }
+    if (problem) {
+        if (overflow) diagnosticWindowShown_ = true;
+        windows_.showDiagnostic(diagnostic, overflow);
+    } else if (!diagnosticWindowShown_) {
+        windows_.hideDiagnostic(diagnostic);
+    }
+}
+
+}  // namespace qv

@@ -1,0 +1,298 @@
+#include "pages/SubBottomTransmitPage.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "pages/PageFormat.h"
+#include "platform/Clock.h"
+
+namespace qv {
+namespace {
+
+constexpr float kMinRate = 0.1f;
+constexpr float kMaxRate = 50.0f;
+constexpr float kMaxMetres = 10000.0f;
+constexpr float kMaxLevel = 100.0f;
+constexpr const char* kNoTiming = "------";
+
+void setLevel(SubsystemConfig& c, float level) {
+    for (int i = 0; i < 4; ++i) c.PulsePower[i] = level;
+}
+
+std::string actualRateText(int mode, float rate, int32_t pulses) {
+    char text[96];
+    if (mode != 1) std::snprintf(text, sizeof text, "Actual Rate (Hz): %.2f", static_cast<double>(rate));
+    else if (pulses >= 2)
+        std::snprintf(text, sizeof text, "Actual Rate (Hz): %.2f, %d Pulses in Water", static_cast<double>(rate),
+                      static_cast<int>(pulses));
+    else if (pulses == 1)
+        std::snprintf(text, sizeof text, "Actual Rate (Hz): %.2f, 1 Pulse in Water", static_cast<double>(rate));
+    else std::snprintf(text, sizeof text, "Actual Rate (Hz): %.2f, Multipulse Error", static_cast<double>(rate));
+    return text;
+}
+
+}  // namespace
+
+SubBottomTransmitPage::SubBottomTransmitPage(const ControlPageArgs& args, const ControlPageContext& context,
+                                             const PageServices& services, MeterRules meters)
+    : SonarPage(args, context, services, meters), context_(context) {
+    level_ = slot(kSlot).PulsePower[0];
+}
+
+void SubBottomTransmitPage::addTimingControls() {
+    addControl(TransmitOn, ui::ControlKind::Check, "Transmit On");
+    addControl(RateLabel, ui::ControlKind::Label, "Ping Rate (Hz):");
+    addRealBox(Rate, kMinRate, kMaxRate);
+    addSpin(RateSpin, Rate);
+    addControl(ActualRate, ui::ControlKind::Text);
+    addRealBox(Delay, 0, kMaxMetres).digitsOnly = true;
+    addSpin(DelaySpin, Delay);
+    addRealBox(Size, 0, kMaxMetres).digitsOnly = true;
+    addSpin(SizeSpin, Size);
+    addRealBox(Level, 0, kMaxLevel);
+    addSpin(LevelSpin, Level);
+}
+
+std::vector<ui::ToolTipText> SubBottomTransmitPage::toolTipsWith(std::initializer_list<ui::ToolTipText> own) {
+    constexpr std::string_view kRate = "Maximum Ping Rate in Hertz [0.0 - 25.0]";
+    constexpr std::string_view kDelay = "Start Delay in Meters [0 - 10000]   Only active if non-zero data size";
+    constexpr std::string_view kSize = "Minimum Data size in Meters [0 - 10000]   Pinging may slow to accommodate data";
+    constexpr std::string_view kLevel = "Set Transmit Level   Reduces amount of energy in the water";
+    std::vector<ui::ToolTipText> tips = {
+        {TransmitOn, "Transmit enabled when checked. Must select primary pulse first."},
+        {Rate, kRate}, {RateSpin, kRate}, {Delay, kDelay}, {DelaySpin, kDelay},
+        {Size, kSize}, {SizeSpin, kSize}, {Level, kLevel}, {LevelSpin, kLevel},
+    };
+    tips.insert(tips.end(), own.begin(), own.end());
+    return tips;
+}
+
+float SubBottomTransmitPage::rateStep(float rate, int delta) {
+    if (delta > 0) {
+        if (rate <= 2.0f) {
+            const float half = rate / 2;
+            return half <= kMinRate ? kMinRate : half;
+        }
+        return rate - 1;
+    }
+    if (delta < 0) {
+        if (rate <= 0.5f) return rate * 2;
+        if (rate < 1.0f) return 1.0f;
+        return std::min(rate + 1, kMaxRate);
+    }
+    return rate;
+}
+
+void SubBottomTransmitPage::loadSettings() {
+    const SubsystemConfig c = slot(kSlot);
+    loaded_ = Loaded{c.SonarOn, c.PingRate, c.ADCDelay, c.ADCDepth, c.PulsePower[0]};
+    member(Rate).text = formatRate(c.PingRate);
+    member(TransmitOn).value = c.SonarOn != 0 ? 1 : 0;
+    member(Delay).text = lastMode_ == 1 ? kNoTiming : formatMetres6(c.ADCDelay);
+    member(Size).text = lastMode_ == 1 ? kNoTiming : formatMetres6(c.ADCDepth);
+    member(RateLabel).text = c.RangeOrRate == 0 ? "Ping Rate (Hz):" : "Ping Range (Meters):";
+    level_ = c.PulsePower[0];
+    levelClicked_ = false;
+    member(Level).text = formatPercent3(level_);
+    pushPending_ = true;
+}
+
+int SubBottomTransmitPage::multipingMode() const {
+    return services().multipingMode ? services().multipingMode() : 0;
+}
+
+float SubBottomTransmitPage::pingPeriod(int statusSlot) const {
+    return services().pingPeriodMs ? services().pingPeriodMs(statusSlot) : 0.0f;
+}
+
+void SubBottomTransmitPage::setPulseSelectionValid(bool valid) const {
+    if (context_.setPulseSelectionValid) context_.setPulseSelectionValid(valid);
+}
+
+void SubBottomTransmitPage::applySubBottomLayout() const {
+    if (context_.applySubBottomLayout) context_.applySubBottomLayout();
+}
+
+bool SubBottomTransmitPage::followMultipingMode(std::initializer_list<int> lists) {
+    const int mode = multipingMode();
+    if (mode == lastMode_) return false;
+    lastMode_ = mode;
+    if (mode == 0 || mode == 1) {
+        const bool single = mode == 0;
+        for (int id : lists) member(id).enabled = single;
+        enable({Rate, Delay, Size, RateSpin, DelaySpin, SizeSpin}, single);
+    }
+    return true;
+}
+
+void SubBottomTransmitPage::sendDeferredLevel() {
+    SubsystemConfig c = slot(kSlot);
+    if (!levelClicked_ || level_ == c.PulsePower[0] || level_ == loaded_.level) return;
+    const int64_t now = platform::clock().monotonicMs();
+    if (now - levelClickMs_ <= kLevelDelayMs) return;
+    levelClicked_ = false;
+    setLevel(c, level_);
+    commit(c, kSlot);
+}
+
+bool SubBottomTransmitPage::shownValuesDiffer(const SubsystemConfig& c) const {
+    return find(TransmitOn)->value != (c.SonarOn != 0 ? 1 : 0) || loaded_.rate != c.PingRate ||
+           loaded_.delay != c.ADCDelay || loaded_.size != c.ADCDepth || loaded_.level != c.PulsePower[0];
+}
+
+bool SubBottomTransmitPage::followTransmitPermission() {
+    const bool allowed = context_.transmitAllowed ? context_.transmitAllowed() : true;
+    if (allowed == transmitAllowed_) return false;
+    transmitAllowed_ = allowed;
+    bool switchedOff = false;
+    if (!allowed && member(TransmitOn).value != 0) {
+        SubsystemConfig c = slot(kSlot);
+        c.SonarOn = 0;
+        commit(c, kSlot);
+        member(TransmitOn).value = 0;
+        switchedOff = true;
+    }
+    member(TransmitOn).enabled = allowed;
+    return switchedOff;
+}
+
+void SubBottomTransmitPage::showActualRate(std::optional<float> secondRate) {
+    const float period = pingPeriod(0);
+    if (!(period > 0)) return;
+    const float rate = 1000.0f / period;
+    if (secondRate) {
+        if (rate == shownRate_ && *secondRate == shownSecondRate_) return;
+        char text[96];
+        std::snprintf(text, sizeof text, "Actual Rate (Hz): %.2f / %.2f", static_cast<double>(rate),
+                      static_cast<double>(*secondRate));
+        member(ActualRate).text = text;
+        shownRate_ = rate;
+        shownSecondRate_ = *secondRate;
+        pushPending_ = true;
+        return;
+    }
+    const int32_t pulses = services().pulsesInWater ? services().pulsesInWater() : 0;
+    if (rate == shownRate_ && pulses == shownPulses_ && shownSecondRate_ < 0) return;
+    member(ActualRate).text = actualRateText(lastMode_, rate, pulses);
+    shownRate_ = rate;
+    shownSecondRate_ = -1;
+    shownPulses_ = pulses;
+    pushPending_ = true;
+}
+
+void SubBottomTransmitPage::redraw() {
+    if (!pushPending_) return;
+    const bool rateMode = slot(kSlot).RangeOrRate == 0 && lastMode_ == 0;
+    enable({Rate, RateSpin}, rateMode);
+    pushIfPending();
+}
+
+void SubBottomTransmitPage::onClick(int id) {
+    if (id != TransmitOn) return;
+    switchTransmit(TransmitOn, kSlot, -1);
+    transmitSwitched();
+}
+
+void SubBottomTransmitPage::onCommitBox(int id, std::optional<double> value) {
+    switch (id) {
+        case Rate:
+            commitRate(value);
+            break;
+        case Delay:
+        case Size:
+            commitMetres(id, value);
+            break;
+        case Level:
+            commitLevel(value);
+            break;
+        default:
+            break;
+    }
+}
+
+void SubBottomTransmitPage::onSpin(int id, int delta) {
+    switch (id) {
+        case RateSpin: {
+            SubsystemConfig c = slot(kSlot);
+            if (delta != 0) {
+                c.PingRate = rateStep(c.PingRate, delta);
+                c.RangeOrRate = 0;
+                commit(c, kSlot);
+            }
+            member(Rate).text = formatRate(slot(kSlot).PingRate);
+            break;
+        }
+        case DelaySpin:
+            stepMetres(Delay, delta);
+            break;
+        case SizeSpin:
+            stepMetres(Size, delta);
+            break;
+        case LevelSpin:
+            // Not sent here: the refresh sends the level a second after the last click.
+            if (delta == 0) break;
+            level_ = std::clamp(level_ + (delta > 0 ? -1.0f : 1.0f), 0.0f, kMaxLevel);
+            levelClickMs_ = platform::clock().monotonicMs();
+            levelClicked_ = true;
+            member(Level).text = formatPercent3(level_);
+            break;
+        default:
+            break;
+    }
+}
+
+void SubBottomTransmitPage::commitRate(std::optional<double> typed) {
+    SubsystemConfig c = slot(kSlot);
+    if (typed) {
+        const float rate = std::clamp(static_cast<float>(*typed), kMinRate, kMaxRate);
+        if (rate != c.PingRate) {
+            c.PingRate = rate;
+            c.RangeOrRate = 0;
+            commit(c, kSlot);
+        }
+    }
+    member(Rate).text = formatRate(slot(kSlot).PingRate);
+}
+
+void SubBottomTransmitPage::commitMetres(int box, std::optional<double> typed) {
+    SubsystemConfig c = slot(kSlot);
+    float& field = box == Delay ? c.ADCDelay : c.ADCDepth;
+    if (typed) {
+        const float metres = std::clamp(static_cast<float>(*typed), 0.0f, kMaxMetres);
+        if (metres != field) {
+            field = metres;
+            commit(c, kSlot);
+        }
+    }
+    const SubsystemConfig now = slot(kSlot);
+    member(box).text = formatMetres6(box == Delay ? now.ADCDelay : now.ADCDepth);
+}
+
+void SubBottomTransmitPage::stepMetres(int box, int delta) {
+    SubsystemConfig c = slot(kSlot);
+    float& field = box == Delay ? c.ADCDelay : c.ADCDepth;
+    if (delta != 0) {
+        field = std::clamp(field + (delta > 0 ? -1.0f : 1.0f), 0.0f, kMaxMetres);
+        commit(c, kSlot);
+    }
+    const SubsystemConfig now = slot(kSlot);
+    member(box).text = formatMetres6(box == Delay ? now.ADCDelay : now.ADCDepth);
+}
+
+void SubBottomTransmitPage::commitLevel(std::optional<double> typed) {
+    SubsystemConfig c = slot(kSlot);
+    if (!typed) {
+        member(Level).text = formatPercent3(c.PulsePower[0]);
+        return;
+    }
+    const float level = std::clamp(static_cast<float>(*typed), 0.0f, kMaxLevel);
+    if (level != c.PulsePower[0]) {
+        level_ = level;
+        levelClicked_ = false;
+        setLevel(c, level);
+        commit(c, kSlot);
+    }
+    member(Level).text = formatPercent3(level);
+}
+
+}  // namespace qv

@@ -1,0 +1,58 @@
+#include "pages/proppageTransmitSB.h"
+
+#include <cstring>
+
+#include "pages/PulseLists.h"
+#include "pages/SonarAccess.h"
+
+namespace qv {
+
+proppageTransmitSB::proppageTransmitSB(const ControlPageArgs& args, const ControlPageContext& context,
+                                       const PageServices& services)
+    : SubBottomTransmitPage(args, context, services, MeterRules{.levels = 1}) {
+    addTimingControls();
+    addList(PrimaryPulse, [this](int index) { choosePulse(index); });
+    addControl(MeterLabel, ui::ControlKind::Label, "Signal Meter:").visible = false;
+    setMeterTexts({{Meter, MeterValue::Level, 0}});
+    member(Meter).visible = false;
+    static const std::vector<ui::ToolTipText> kToolTips = toolTipsWith({{PrimaryPulse, "Select Transmit Pulse"}});
+    setToolTips(kToolTips);
+    loadSettings();
+}
+
+void proppageTransmitSB::refresh() {
+    updateData(true);
+    const bool reload = followMultipingMode({PrimaryPulse});
+    sendDeferredLevel();
+    const SubsystemConfig c = slot(kSlot);
+    if (reload || shownValuesDiffer(c)) loadSettings();
+    if (fixedText(c.Pulse) != seenPulse_) {
+        seenPulse_ = std::string(fixedText(c.Pulse));
+        fillPulseList();
+    }
+    followTransmitPermission();
+    showActualRate(std::nullopt);
+    redraw();
+    if (!meterShown_) {
+        meterShown_ = true;
+        show({MeterLabel, Meter}, true);
+    }
+    showSignalMeters();
+}
+
+void proppageTransmitSB::fillPulseList() {
+    pushPending_ = true;
+    const PulseListSnapshot list = services().sonar->getPulseList(kSlot);
+    if (!list) return;
+    setPulseSelectionValid(fillPulseChoice(*list, slot(kSlot).Pulse, table_, member(PrimaryPulse)));
+}
+
+void proppageTransmitSB::choosePulse(int index) {
+    const PulseEntry* entry = chosenPulse(table_, index);
+    SubsystemConfig c = slot(kSlot);
+    if (!entry || isPulse(*entry, c.Pulse)) return;
+    std::memcpy(c.Pulse, entry->name, sizeof c.Pulse);
+    commit(c, kSlot);
+}
+
+}  // namespace qv

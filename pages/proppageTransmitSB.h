@@ -1,0 +1,38 @@
+#pragma once
+// The sub-bottom transmit page ("Sub-Bottom Control") of the one-pulse sub-bottom profilers
+// and of the side-scan models with a sub-bottom channel: transmit on, ping rate, start delay,
+// data size, transmit level and the pulse chosen from the sonar's list, on slot 0. The list
+// tells the main frame whether the configured pulse is one the sonar offers: transmitting is
+// allowed only then.
+
+#include <vector>
+
+#include "core/sonar/PulseEntry.h"
+#include "pages/SubBottomTransmitPage.h"
+
+namespace qv {
+
+class proppageTransmitSB final : public SubBottomTransmitPage {
+public:
+    enum Control : int {
+        MeterLabel = 1714,
+        Meter = 268,
+    };
+
+    proppageTransmitSB(const ControlPageArgs& args, const ControlPageContext& context, const PageServices& services);
+
+    void refresh() override;
+    void fillPulseList() override;
+
+    // The pulses the list shows, by position.
+    const std::vector<PulseEntry>& pulseTable() const { return table_; }
+
+private:
+    void choosePulse(int index);
+
+    std::vector<PulseEntry> table_;
+    std::string seenPulse_;
+    bool meterShown_ = false;
+};
+
+}  // namespace qv

@@ -1,0 +1,129 @@
+// The Auxiliary Sensors dialog in the running program on a bathymetric type with the engine
+// stand-in connected: "Auxiliary &Sensors" opens it, the engine's sensor statistics show after
+// the frame's next pass, a source chosen in a combo goes to the engine, and the close box ends
+// the window at the next pass so later statistics are no longer kept.
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+
+#include "bathymetry/state/BathyProcessingState.h"
+#include "common/engineresults/BathySensorMessages.h"
+#include "common/engineresults/EngineStatusBodies.h"
+#include "mainframe/CMainFrame.h"
+#include "mainframe/CommandIds.h"
+#include "tests/apps/quorvane/BathyProgram.h"
+#include "ui/ModelessConfigDialog.h"
+
+namespace qv {
+namespace {
+
+using test::EngineSide;
+
+bool settle(const std::function<bool()>& done) {
+    return test::waitUntil([&] {
+        QApplication::processEvents();
+        return done();
+    });
+}
+
+SonarMessagePtr sensorStatistics(uint32_t received) {
+    EngineSensorStatistics statistics;
+    statistics.sources[5] = {received, 3, 4.5f};  // GGA
+    statistics.sources[4] = {9, 1, 2.0f};         // NMEA
+    return makeEngineResult(EngineSensorStatusMessage, statistics, 0);
+}
+
+TEST(AuxSensorsProgram, TheCommandOpensTheDialogWhichShowsStatisticsAndSendsTheChosenSource) {
+    test::BathyProgramRig rig;
+    Program& program = rig.program();
+    ASSERT_EQ(program.start({}).result, startup::StartupResult::Run);
+    std::optional<test::EngineStandinPorts> ports;
+    ASSERT_TRUE(test::waitUntil([&] { return (ports = rig.enginePorts()).has_value(); }));
+    test::EngineStandin engine(*ports);
+    engine.start();
+    ASSERT_TRUE(settle([&] { return engine.receivedCount(EngineSide::Control, BathyOptionsMessage) > 0; }));
+
+    CMainFrame* frame = program.mainFrame();
+    ASSERT_NE(frame, nullptr);
+    const std::vector<QAction*> items = frame->commands().actions(cmd::kAuxiliarySensors);
+    ASSERT_FALSE(items.empty());
+    EXPECT_TRUE(items.front()->isEnabled());
+    ChildWindows& windows = frame->children();
+
+    ASSERT_TRUE(frame->triggerCommand(cmd::kAuxiliarySensors));
+    auto* dialog = dynamic_cast<ui::ModelessConfigDialog*>(windows.window(ChildRow::SituationDisplaysAndOptions));
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->windowTitle(), "Auxiliary Sensors");
+    EXPECT_TRUE(dialog->isVisible());
+
+    // The engine's statistics on the results link show after the next pass.
+    engine.send(EngineSide::Results, *sensorStatistics(12));
+    auto text = [&](int id) {
+        auto* label = qobject_cast<QLabel*>(dialog->control(id));
+        return label ? label->text().toStdString() : std::string("<none>");
+    };
+    ASSERT_TRUE(settle([&] { return text(1527) == "12"; }));
+    EXPECT_EQ(text(1528), "3");
+    EXPECT_EQ(text(1529), " 4.50");
+    EXPECT_EQ(text(1524), "9");
+    EXPECT_EQ(text(1526), "");
+    EXPECT_EQ(text(1517), "---");
+
+    // "COM3" in the GGA row: entry 8 = 3 reaches the engine.
+    auto* gga = qobject_cast<QComboBox*>(dialog->control(1501));
+    ASSERT_NE(gga, nullptr);
+    ASSERT_TRUE(settle([&] { return gga->count() == 257; }));
+    const size_t options = engine.receivedCount(EngineSide::Control, BathyOptionsMessage);
+    gga->setCurrentIndex(4);
+    ASSERT_EQ(gga->currentText(), "COM3");
+    emit gga->activated(4);
+    EXPECT_EQ(program.bathymetry().getAuxSelection()[AuxGGA], 3);
+    ASSERT_TRUE(settle([&] { return engine.receivedCount(EngineSide::Control, BathyOptionsMessage) > options; }));
+    const auto received = engine.received(EngineSide::Control);
+    const auto last = std::find_if(received.rbegin(), received.rend(),
+                                   [](const test::EngineReceived& m) { return m.type() == BathyOptionsMessage; });
+    ASSERT_NE(last, received.rend());
+    EXPECT_EQ(last->word(8 * 4), 3u);
+
+    // The popup closing without a choice writes the item shown ("ANY"), counting a change.
+    const int32_t changes = program.bathymetry().getAuxChangeCount();
+    gga->setCurrentIndex(1);
+    gga->hidePopup();
+    EXPECT_EQ(program.bathymetry().getAuxSelection()[AuxGGA], 256);
+    EXPECT_EQ(program.bathymetry().getAuxChangeCount(), changes + 1);
+
+    // The command again destroys the dialog and clears the open flag.
+    ASSERT_TRUE(frame->triggerCommand(cmd::kAuxiliarySensors));
+    EXPECT_FALSE(windows.isOpen(ChildRow::SituationDisplaysAndOptions));
+
+    // Closed with its close box, it ends at the next pass; statistics then are not kept.
+    ASSERT_TRUE(frame->triggerCommand(cmd::kAuxiliarySensors));
+    dialog = dynamic_cast<ui::ModelessConfigDialog*>(windows.window(ChildRow::SituationDisplaysAndOptions));
+    ASSERT_NE(dialog, nullptr);
+    dialog->close();
+    EXPECT_FALSE(dialog->isVisible());
+    ASSERT_TRUE(settle([&] { return !windows.isOpen(ChildRow::SituationDisplaysAndOptions); }));
+    // The results display keeps the engine status: sent after the statistics on the same link,
+    // its arrival tells that the statistics were handled.
+    ASSERT_TRUE(frame->triggerCommand(cmd::kBathymetryDisplay));
+    const uint32_t updates = program.engineStatus().sensorStatus().updates;
+    const uint32_t statuses = program.engineStatus().engineStatus().updates;
+    engine.send(EngineSide::Results, *sensorStatistics(40));
+    engine.send(EngineSide::Results, *makeEngineResult(EngineStatusMessage, EngineStatus{}, 0));
+    ASSERT_TRUE(settle([&] { return program.engineStatus().engineStatus().updates > statuses; }));
+    EXPECT_EQ(program.engineStatus().sensorStatus().updates, updates);
+    ASSERT_TRUE(frame->triggerCommand(cmd::kBathymetryDisplay));
+
+    // The next command opens a new dialog.
+    ASSERT_TRUE(frame->triggerCommand(cmd::kAuxiliarySensors));
+    EXPECT_TRUE(windows.isOpen(ChildRow::SituationDisplaysAndOptions));
+    ASSERT_TRUE(frame->triggerCommand(cmd::kAuxiliarySensors));
+    program.exit(startup::ExitKind::DontSaveSettings);
+}
+
+}  // namespace
+}  // namespace qv

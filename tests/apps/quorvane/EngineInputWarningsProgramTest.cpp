@@ -1,0 +1,79 @@
+// The engine's input checks in the running bathymetric program: a rising stale-attitude count
+// (the engine's check status, message 3062) opens the roll input warning while the bathymetric
+// subsystem pings, a rising stale sound-speed count the sound velocity input warning, each on
+// its own, and the Bathymetry pane reads "Bathymetry: ERR" while either is open.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QPushButton>
+#include <QTest>
+#include <cstring>
+
+#include "common/engineresults/EngineStatusBodies.h"
+#include "mainframe/CColorStatusBar.h"
+#include "mainframe/CMainFrame.h"
+#include "mainframe/WarningWindows.h"
+#include "tests/apps/quorvane/BathyProgram.h"
+
+namespace qv {
+namespace {
+
+void checkStatus(Program& program, uint32_t staleSoundSpeed, uint32_t staleAttitude) {
+    EngineCheckStatus check;
+    check.soundSpeedAgePings = staleSoundSpeed;
+    check.attitudeAgePings = staleAttitude;
+    std::array<uint8_t, kEngineCheckStatusBodySize> body{};
+    std::memcpy(body.data(), &check, sizeof check);
+    program.engineStatus().takeEngineCheckStatus(body);
+}
+
+TEST(EngineInputWarningsProgram, StaleCountsOpenTheirWarningsAndTheBathymetryPaneReadsErr) {
+    test::BathyProgramRig rig;
+    Program& program = rig.program();
+    ASSERT_EQ(program.start({}).result, startup::StartupResult::Run);
+    CMainFrame& frame = *program.mainFrame();
+    frame.stopUpdates();  // the test drives the status update
+    ChildWindows& windows = frame.children();
+    auto fourSeconds = [&] {
+        for (int i = 0; i < 20; ++i) frame.statusBarUpdater().update();
+    };
+
+    checkStatus(program, 0, 3);
+    fourSeconds();
+    EXPECT_FALSE(windows.isOpen(ChildRow::RollWarning)) << "the bathymetric subsystem does not ping";
+
+    // Both side-scan slots on: the bathymetric one pings whichever it is.
+    for (int slot : {1, 2}) {
+        SubsystemConfig c = program.sonar()->getSubsystemConfig(slot);
+        c.SonarOn = 1;
+        program.sonar()->setSubsystemConfig(c, slot);
+    }
+    fourSeconds();
+    auto* roll = dynamic_cast<WarningWindow*>(windows.window(ChildRow::RollWarning));
+    ASSERT_NE(roll, nullptr);
+    EXPECT_TRUE(roll->isVisible());
+    EXPECT_EQ(roll->windowTitle(), "Roll Input Warning");
+    EXPECT_FALSE(windows.isOpen(ChildRow::SoundVelocityWarning));
+    fourSeconds();
+    EXPECT_EQ(frame.statusBar()->paneText(2), "Bathymetry: ERR");
+
+    checkStatus(program, 5, 3);
+    fourSeconds();
+    EXPECT_TRUE(windows.isOpen(ChildRow::SoundVelocityWarning));
+    QTest::mouseClick(roll->doneButton(), Qt::LeftButton);
+    frame.updateOnTick();  // the frame's pass deletes a warning after its "Done"
+    EXPECT_FALSE(windows.isOpen(ChildRow::RollWarning));
+    fourSeconds();
+    EXPECT_FALSE(windows.isOpen(ChildRow::RollWarning)) << "the count has not moved";
+    EXPECT_EQ(frame.statusBar()->paneText(2), "Bathymetry: ERR") << "the sound velocity warning is open";
+
+    auto* soundVelocity = dynamic_cast<WarningWindow*>(windows.window(ChildRow::SoundVelocityWarning));
+    ASSERT_NE(soundVelocity, nullptr);
+    QTest::mouseClick(soundVelocity->doneButton(), Qt::LeftButton);
+    frame.updateOnTick();
+    fourSeconds();
+    EXPECT_EQ(frame.statusBar()->paneText(2), "Bathymetry: ON");
+}
+
+}  // namespace
+}  // namespace qv

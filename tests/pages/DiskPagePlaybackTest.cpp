@@ -1,0 +1,86 @@
+// The Disk page's playback box on a real storage object with the player on running buses: a
+// path typed into the box is split into folder and name as the chooser's paths are, so that
+// what the operator typed is what plays.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "pages/proppagePlayback.h"
+#include "tests/pages/PageFakes.h"
+#include "tests/recording/playback/RunningBusesFixture.h"
+#include "tests/support/Wait.h"
+
+namespace qv::test {
+namespace {
+
+using D = proppagePlayback;
+
+class DiskPagePlaybackTest : public PlaybackOnRunningBusesTest {
+protected:
+    void SetUp() override {
+        PlaybackOnRunningBusesTest::SetUp();
+        storage.modifyControl([](StorageControl& c) { c.playbackDir = "D:\\old"; });
+        ControlPageArgs args;
+        args.id = ControlPageId::Playback;
+        args.title = "Disk";
+        args.playbackSpeed = 100000;
+        page = std::make_unique<D>(args, ControlPageContext{},
+                                   PageServices{.app = &app, .sonar = &sonar, .disk = &link, .storage = &storage});
+        page->initDialog();
+    }
+    void TearDown() override {
+        page.reset();
+        PlaybackOnRunningBusesTest::TearDown();
+    }
+    void commit(const std::string& text) {
+        page->enterText(D::PlaybackFile, text);
+        page->commitText(D::PlaybackFile);
+    }
+    StorageControl control() { return storage.getStorageControl(); }
+
+    MemorySonar sonar;
+    DiskPageLink link;
+    std::unique_ptr<D> page;
+};
+
+TEST_F(DiskPagePlaybackTest, ANativePathTypedIntoTheBoxPlaysThatFile) {
+    Bytes source;
+    for (int i = 0; i < 50; ++i) append(source, pingBytes(SubsystemSideScan0, static_cast<uint8_t>(i % 2), i, 300));
+    writeFile(path("line1.okd"), source);
+
+    commit(path("line1.okd"));
+    EXPECT_EQ(control().playbackDir, folder);
+    EXPECT_EQ(control().playbackFile, "line1.okd");
+    EXPECT_EQ(control().playList[0], "line1.okd");
+    EXPECT_EQ(page->find(D::PlaybackFile)->text, "line1.okd");
+
+    page->OnPlay();
+    ASSERT_TRUE(waitUntil([&] {
+        page->refresh();
+        return page->find(D::StatusText)->text == "End of File";
+    }, 30'000)) << "'" << page->find(D::StatusText)->text << "'";
+    EXPECT_EQ(status().playbackBytesRead, static_cast<int64_t>(source.size()));
+}
+
+TEST_F(DiskPagePlaybackTest, TheBoxSplitsAtTheLastSlashOrBackslash) {
+    struct Case {
+        const char* typed;
+        const char* folder;
+        const char* name;
+    };
+    const Case cases[] = {
+        {"D:\\Survey\\a.okd", "D:\\Survey", "a.okd"},
+        {"/run7.okd", "/", "run7.okd"},
+        {"b.okd", "/", "b.okd"},  // a bare name keeps the folder in force
+        {"E:\\Runs/day2\\c.okd", "E:\\Runs/day2", "c.okd"},
+    };
+    for (const Case& c : cases) {
+        commit(c.typed);
+        EXPECT_EQ(control().playbackDir, c.folder) << c.typed;
+        EXPECT_EQ(control().playbackFile, c.name) << c.typed;
+    }
+}
+
+}  // namespace
+}  // namespace qv::test
