@@ -35,6 +35,8 @@ inline constexpr int kDisplayConfiguration = 32776;  // "&Display"
 inline constexpr int kTrigger = 32835;
 inline constexpr int kHydrophoneSelection = 32925;
 inline constexpr int kConnectionInformation = 32878;  // "&Connection Information"
+inline constexpr int kRecordConfiguration = 32869;   // "&Record"
+inline constexpr int kPrinterConfiguration = 32833;  // "&Printer"
 
 // The bathymetry displays.
 inline constexpr int kBathymetryDisplay = 32896;

@@ -27,6 +27,7 @@
 #include "dialogs/connection/ConnectionInfoInstall.h"
 #include "navigation/settings/NavSettings.h"
 #include "dialogs/display/DisplayDialogs.h"
+#include "dialogs/recording/RecordingDialogs.h"
 #include "display/window/ControlPageId.h"
 #include "display/window/DisplayWindow.h"
 #include "display/window/DisplayWindowAssembly.h"
@@ -272,6 +273,17 @@ void Program::createMainFrame() {
                                                  [this](uint32_t mark) { navigation_.input().resetEventNumbers(mark); }},
                                     .systemType = [this] { return app_.systemType.load(); },
                                     .document = [this] { return displays_ ? displays_->document() : nullptr; }});
+    // The recording configuration dialogs ("&Record", the variant of the running type), the
+    // printer's ("&Printer") and one per image capture channel.
+    installRecordingDialogs(*frame_, {.storage = storage_,
+                                      .monitor = statusMonitor_,
+                                      .systemType = [this] { return app_.systemType.load(); },
+                                      .bathymetry = [this] { return hasBathymetry(app_.systemType.load()); },
+                                      .newFile = [this] {
+                                          if (DiskTransport* disk = diskPage_.page()) disk->OnNewFile();
+                                      },
+                                      .printer = printer_,
+                                      .capture = capture_});
     health_ = installSonarHealth(*frame_, sonarHealthServices());
     // The "Connection Information" windows on the topside links' counters.
     installConnectionInfo(*frame_, {.states = {&topsideLinks_.state(0), &topsideLinks_.state(1), &topsideLinks_.state(2),

@@ -76,6 +76,30 @@ constexpr StatusPageSensors statusPageOf(int t) {
     return S::None;
 }
 
+constexpr RecordDialogTraits recordDialogOf(int t) {
+    RecordDialogTraits r;
+    constexpr auto bit = [](int kind) { return static_cast<uint16_t>(1u << kind); };
+    const bool combined = within(t, 57, 59) || within(t, 69, 75);
+    if (in(t, {5, 64, 65})) {
+        r.variant = RecordDialog::SegY;
+        r.availableKinds = bit(3) | bit(8);
+    } else if (in(t, {48, 49, 68})) {
+        r.variant = RecordDialog::SegY;
+        r.availableKinds = bit(3) | bit(4) | bit(8) | bit(9);
+    } else if (combined) {
+        r.variant = RecordDialog::Combined;
+        r.availableKinds = bit(3) | bit(5) | bit(6) | bit(7) | bit(8);
+        r.matchNamesCheck = t != 75;
+        r.staveCheck = within(t, 57, 59) || within(t, 69, 71);
+    }
+    if (in(t, {27, 33, 50, 51}) || within(t, 41, 46)) r.checks = RecordChecks::All;
+    else if (within(t, 54, 56)) r.checks = RecordChecks::StaveOnly;
+    else if (t == 62) r.checks = RecordChecks::XtfOnly;
+    else if (t == 18) r.checks = RecordChecks::None;
+    r.xtfStartsNewFile = t == 62;
+    return r;
+}
+
 constexpr HealthTraits healthOf(int t) {
     HealthTraits h;
     if (in(t, {1, 4, 18, 20, 22, 26, 28, 30, 32, 47, 62, 66, 67, 75}) || within(t, 12, 15) || within(t, 37, 40))
@@ -336,6 +360,7 @@ constexpr FrameTraits traitsOf(int t) {
     // The sub-bottom types' peers take the sonar through the sub-bottom link.
     f.connectionLink = in(t, {5, 48, 49, 64, 65, 68}) ? 1 : 0;
     f.quick = quickControlsOf(t);
+    f.record = recordDialogOf(t);
     f.health = healthOf(t);
     return f;
 }

@@ -218,6 +218,26 @@ struct QuickControlTraits {
     ArraySelectionItem arraySelection = ArraySelectionItem::None;
 };
 
+// The recording configuration dialog of a model ("&Record"): the plain one, the SEG-Y one, or
+// the SEG-Y one with the bathymetric check boxes.
+enum class RecordDialog : uint8_t { Plain, SegY, Combined };
+// The check boxes the plain recording dialog shows: XTF and new file; all four; only the stave
+// data (and only with bathymetry); only XTF; none.
+enum class RecordChecks : uint8_t { XtfAndNewFile, All, StaveOnly, XtfOnly, None };
+
+struct RecordDialogTraits {
+    RecordDialog variant = RecordDialog::Plain;
+    RecordChecks checks = RecordChecks::XtfAndNewFile;
+    // The SEG-Y dialogs: the output kinds the model writes (bit n: kind n).
+    uint16_t availableKinds = 0;
+    // The combined dialog: "File Name Matching" and "Unprocessed Stave Data" shown.
+    bool matchNamesCheck = false;
+    bool staveCheck = false;
+    // The XTF switch starts a new set of record files at once, and the dialog never counts
+    // the model as recording (its recorder runs apart from the option lock).
+    bool xtfStartsNewFile = false;
+};
+
 // The sonar health evaluation's group of a model: which checks run every 4 s and which
 // windows they may open (None: the evaluation does nothing).
 enum class HealthGroup : uint8_t { None, SideScan, SubBottom, Bathymetric };
@@ -254,6 +274,7 @@ struct FrameTraits {
     int8_t connectionLink = 0;  // the topside link the one-link window shows
     StatusPageSensors statusPage = StatusPageSensors::None;
     QuickControlTraits quick;
+    RecordDialogTraits record;
     HealthTraits health;
 };
 

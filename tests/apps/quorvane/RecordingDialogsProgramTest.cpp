@@ -1,0 +1,171 @@
+// The recording configuration dialog in the running program against the sonar stand-in, on
+// the demo's type (the combined SEG-Y variant), recording from start-up: "&Record" opens it
+// with the format options locked while the recording runs, and a maximum file size of 1 typed
+// into it makes the recorder start a new file after 1 MB of pings. And the printer dialog on a
+// side-scan type: "&Printer" opens it, and the address and port typed there are where the
+// print worker connects once printing is on; the image capture commands open one dialog per
+// capture channel.
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QLineEdit>
+#include <QTest>
+#include <filesystem>
+
+#include "apps/quorvane/Program.h"
+#include "common/messages/SubsystemNumbers.h"
+#include "dialogs/recording/ConfigRecord.h"
+#include "dialogs/recording/HardCopyDialogs.h"
+#include "mainframe/CMainFrame.h"
+#include "mainframe/CommandIds.h"
+#include "recording/hardcopy/ImageCaptureSettings.h"
+#include "recording/hardcopy/PrinterSettings.h"
+#include "standins/printer/PrinterStandin.h"
+#include "standins/sonar/SonarStandin.h"
+#include "standins/sonar/scene/ScenePinger.h"
+#include "standins/sonar/scene/SeafloorScene.h"
+#include "tests/apps/quorvane/InFolderTest.h"
+#include "tests/support/TopsidePorts.h"
+#include "ui/ModelessConfigDialog.h"
+#include "ui/ValueBox.h"
+
+namespace qv {
+namespace {
+
+namespace c = recordctl;
+
+class RecordingDialogsProgramTest : public test::InFolderTest {
+protected:
+    int recordedFiles() const {
+        int count = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(tmp.path() / "rec"))
+            count += entry.path().extension() == ".okd";
+        return count;
+    }
+};
+
+TEST_F(RecordingDialogsProgramTest, RecordOpensTheCombinedDialogAndItsFileSizeReachesTheRecorder) {
+    std::filesystem::create_directories(tmp.path() / "rec");
+    standin::SonarStandin sonar({.model = {.sonarType = 42}});  // the sonar type 75 takes
+    ASSERT_TRUE(sonar.start());
+    tmp.write("systemType.ncf", "75");
+    tmp.write("QuorvaneLastGantor.Okg",
+              "[MessageSonarCommand]\nHostName=127.0.0.1\nPort=" + std::to_string(sonar.commandPort()) +
+                  "\n[MessageSonarData]\nHostName=127.0.0.1\nPort=" + std::to_string(sonar.dataPort()) + "\n" +
+                  test::topsidePortsAnyFree() + "[Storage]\nRecordDir=" + (tmp.path() / "rec").string() +
+                  "\nRecordAtStart=1\n");
+    Program program;
+    program.setShutdownWait([](int64_t) {});
+    ASSERT_EQ(program.start({}).result, startup::StartupResult::Run);
+    CMainFrame* frame = program.mainFrame();
+    ASSERT_NE(frame, nullptr);
+
+    const standin::SeafloorScene seafloor(standin::SceneSettings{});
+    standin::ScenePinger pinger(seafloor, [&](SonarMessagePtr m) { sonar.send(standin::SonarPort::Data, m->wireBytes()); });
+    pinger.setPinging(SubsystemSideScan0, true, 100);
+    int64_t now = 0;
+    ASSERT_TRUE(waitProcessing([&] {
+        pinger.step(now += 100);
+        return program.storage().getStorageStatus().recordState == StorageStatus::kRecording && recordedFiles() == 1;
+    }));
+
+    ASSERT_TRUE(frame->triggerCommand(cmd::kRecordConfiguration));
+    auto* dialog = dynamic_cast<ui::ModelessConfigDialog*>(frame->children().window(ChildRow::ConfigRecordCombined));
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->windowTitle(), "Configure Recording");
+    EXPECT_NE(dynamic_cast<ConfigRecordCombined*>(&dialog->model()), nullptr);
+    // The frame's periodic pass locks the format options of the running recording.
+    ASSERT_TRUE(waitProcessing([&] {
+        return frame->children().window(ChildRow::ConfigRecordCombined) != dialog || !dialog->control(c::kSegy)->isEnabled();
+    }));
+    ASSERT_EQ(frame->children().window(ChildRow::ConfigRecordCombined), dialog);
+    EXPECT_FALSE(dialog->control(c::kAscii)->isEnabled());
+    EXPECT_FALSE(dialog->control(c::kXtf)->isEnabled());
+    EXPECT_FALSE(dialog->control(c::kMatchNames)->isVisible()) << "neither bathymetric check on the demo's type";
+    EXPECT_FALSE(dialog->control(c::kStave)->isVisible());
+    EXPECT_EQ(dialog->control(c::kMaxSize)->toolTip(), "Maximum Recording File Size [1 - 51200]");
+
+    auto* box = qobject_cast<ui::ValueBox*>(dialog->control(c::kMaxSize));
+    ASSERT_NE(box, nullptr);
+    ASSERT_TRUE(box->isEnabled());
+    box->selectAll();
+    QTest::keyClicks(box, "1");
+    box->commit();
+    EXPECT_EQ(program.storage().getStorageControl().maxRecordSize, 1);
+    EXPECT_EQ(box->text(), "   1");
+
+    ASSERT_TRUE(waitProcessing(
+        [&] {
+            pinger.step(now += 100);
+            return recordedFiles() >= 2;
+        },
+        60'000))
+        << "a new file after 1 MB: " << program.storage().getStorageStatus().statusText << " " << now;
+
+    ASSERT_TRUE(frame->triggerCommand(cmd::kRecordConfiguration));
+    EXPECT_FALSE(frame->children().isOpen(ChildRow::ConfigRecordCombined));
+    program.exit(startup::ExitKind::DontSaveSettings);
+}
+
+TEST_F(RecordingDialogsProgramTest, PrinterOpensItsDialogAndThePortTypedThereIsWhereThePrinterConnectsAndCapturesOpenPerChannel) {
+    standin::PrinterStandin chart({.type = 5});
+    ASSERT_TRUE(chart.start());
+    tmp.write("systemType.ncf", "4");
+    tmp.write("QuorvaneLastCalvex.Okg", "[Message]\nEnableNetworkIO=0\n" + test::topsidePortsAnyFree());
+    Program program;
+    program.setShutdownWait([](int64_t) {});
+    ASSERT_EQ(program.start({}).result, startup::StartupResult::Run);
+    CMainFrame* frame = program.mainFrame();
+    ASSERT_NE(frame, nullptr);
+
+    ASSERT_TRUE(frame->triggerCommand(cmd::kPrinterConfiguration));
+    auto* dialog = dynamic_cast<ui::ModelessConfigDialog*>(frame->children().window(ChildRow::ConfigPrintMP));
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->windowTitle(), "Configure Printers");
+    EXPECT_EQ(dialog->control(hardcopyctl::kPort)->toolTip(), "Network Printer's Network Port");
+    const auto type = [&](int id, const std::string& text) {
+        auto* edit = qobject_cast<QLineEdit*>(dialog->control(id));
+        ASSERT_NE(edit, nullptr) << id;
+        edit->selectAll();
+        QTest::keyClicks(edit, QString::fromStdString(text));
+        QTest::keyClick(edit, Qt::Key_Return);
+    };
+    type(hardcopyctl::kHostName, "127.0.0.1");
+    type(hardcopyctl::kPort, std::to_string(chart.port()));
+    EXPECT_EQ(program.printer().edited().BasePort, chart.port());
+    EXPECT_EQ(chart.connectionsAccepted(), 0) << "printing is still off";
+
+    // What the printer page does when the operator switches printing on.
+    program.printer().modifyEdited([](HardCopyFormat& f) { f.Enabled = 1; });
+    program.printer().applyState();
+    ASSERT_TRUE(waitProcessing([&] { return chart.connectionsAccepted() >= 1; }, 30'000));
+
+    ASSERT_TRUE(frame->triggerCommand(cmd::kPrinterConfiguration));
+    EXPECT_FALSE(frame->children().isOpen(ChildRow::ConfigPrintMP));
+
+    // The image capture commands open one dialog per capture channel.
+    ASSERT_TRUE(frame->triggerCommand(cmd::kImageCaptureSidescanLow));
+    ASSERT_TRUE(frame->triggerCommand(cmd::kImageCaptureSidescanHigh));
+    for (int channel : {2, 3}) {
+        auto* capture =
+            dynamic_cast<ui::ModelessConfigDialog*>(frame->children().window(ChildRow::ConfigImageCapture, channel));
+        ASSERT_NE(capture, nullptr) << channel;
+        EXPECT_EQ(dynamic_cast<ConfigImageCapture&>(capture->model()).channel(), channel);
+        EXPECT_EQ(capture->windowTitle(),
+                  channel == 2 ? "Sidescan Low Image Capture Configuration" : "Sidescan High Image Capture Configuration");
+    }
+    auto* low = dynamic_cast<ui::ModelessConfigDialog*>(frame->children().window(ChildRow::ConfigImageCapture, 2));
+    ASSERT_TRUE(waitProcessing([&] { return low->control(hardcopyctl::kSlantRange)->isVisible(); }));
+    qobject_cast<QAbstractButton*>(low->control(hardcopyctl::kDepthScale))->click();
+    EXPECT_EQ(program.imageCapture().edited(2).format.DepthScaleRemoval, 1);
+    EXPECT_EQ(program.imageCapture().edited(3).format.DepthScaleRemoval, 0);
+    ASSERT_TRUE(frame->triggerCommand(cmd::kImageCaptureSidescanLow));
+    EXPECT_FALSE(frame->children().isOpen(ChildRow::ConfigImageCapture, 2));
+    EXPECT_TRUE(frame->children().isOpen(ChildRow::ConfigImageCapture, 3)) << "each channel has its own flag";
+    program.exit(startup::ExitKind::DontSaveSettings);
+}
+
+}  // namespace
+}  // namespace qv

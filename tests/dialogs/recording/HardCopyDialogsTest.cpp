@@ -1,0 +1,204 @@
+// The printer and image capture configuration dialogs driven without their window, on the real
+// hard-copy records.
+
+#include <gtest/gtest.h>
+
+#include "core/settings/GeneralSettings.h"
+#include "dialogs/recording/HardCopyDialogs.h"
+#include "display/store/DisplayStore.h"
+#include "recording/hardcopy/ImageCaptureSettings.h"
+#include "recording/hardcopy/PrinterSettings.h"
+#include "tests/support/ProgramBasics.h"
+
+namespace qv {
+namespace {
+
+namespace c = hardcopyctl;
+
+class HardCopyDialogTest : public ::testing::Test {
+protected:
+    static void check(ui::FormModel& d, int id, int state) {
+        d.enterState(id, state);
+        d.click(id);
+    }
+    // Whether the last change went through applyState: it resets the text scales of the
+    // edited record, applyFormat leaves them.
+    void markScales() { printer.modifyEdited([](HardCopyFormat& f) { f.TextScaleAcross = 3; }); }
+    bool stateApplied() const { return printer.edited().TextScaleAcross == 2; }
+
+    test::ProgramBasics basics;
+    COkarn2App& app = basics.app;
+    GeneralSettings general{app};
+    DisplayStore store{app, general};
+    PrinterSettings printer{app, store, general};
+    ImageCaptureSettings capture{app, store, general, basics.clock};
+};
+
+// Every check box stores its field, the removal flags and the banner inverted, and hands the
+// format over.
+TEST_F(HardCopyDialogTest, PrinterChecksStoreTheirFieldsInvertedWhereTheyRemove) {
+    ConfigPrintMP d(printer, 4);
+    d.refresh();
+    struct Row {
+        int id;
+        int32_t HardCopyFormat::* field;
+        bool inverted;
+    };
+    const Row rows[] = {{c::kInvertGray, &HardCopyFormat::InvertGray, false},
+                        {c::kSlantRange, &HardCopyFormat::GroundRange, false},
+                        {c::kBanner, &HardCopyFormat::RemoveBanner, true},
+                        {c::kDepthScale, &HardCopyFormat::DepthScaleRemoval, true},
+                        {c::kDepthLabels, &HardCopyFormat::DepthLabelRemoval, true},
+                        {c::kDepthBackground, &HardCopyFormat::DepthLabelBackground, false},
+                        {c::kDepthInvert, &HardCopyFormat::DepthLabelText, false},
+                        {c::kEvents, &HardCopyFormat::EventsActive, false},
+                        {c::kAnnotation, &HardCopyFormat::Annotation, false},
+                        {c::kEventNumber, &HardCopyFormat::EventLabel, false},
+                        {c::kEventBackground, &HardCopyFormat::EventBackground, false},
+                        {c::kAnnotationInvert, &HardCopyFormat::AnnotationText, false},
+                        {c::kInvertPrint, &HardCopyFormat::InvertPrint, false},
+                        {c::kReverseBanner, &HardCopyFormat::ReverseBanner, false}};
+    for (const Row& r : rows) {
+        for (int state : {1, 0}) {
+            check(d, r.id, state);
+            const int32_t expected = (state != 0) != r.inverted ? 1 : 0;
+            EXPECT_EQ(printer.edited().*r.field, expected) << r.id << " " << state;
+            EXPECT_EQ(printer.handedOver().*r.field, expected) << r.id << " handed over";
+        }
+    }
+    EXPECT_FALSE(d.find(c::kSpeedCorrection)->visible);
+}
+
+TEST_F(HardCopyDialogTest, PrinterModelListAndReplication) {
+    printer.modifyEdited([](HardCopyFormat& f) {
+        f.Type = 3;
+        f.Replication = 5;
+    });
+    ConfigPrintMP d(printer, 4);
+    d.refresh();
+    const ui::FormControl& models = *d.find(c::kPrinterModel);
+    ASSERT_EQ(models.items.size(), 5u);
+    EXPECT_EQ(models.items[4], " EPC 9206");
+    EXPECT_EQ(models.itemCodes, (std::vector<int>{5, 12, 2, 9, 7}));
+    EXPECT_EQ(models.value, -1) << "a Type no model has leaves no selection";
+    EXPECT_EQ(d.find(c::kReplication)->value, 0) << "shows \"1\"";
+    EXPECT_EQ(printer.edited().Replication, 1);
+    EXPECT_EQ(printer.handedOver().Replication, 1) << "stored back at once";
+
+    markScales();
+    d.selectItem(c::kPrinterModel, 4);
+    EXPECT_EQ(printer.edited().Type, 7);
+    EXPECT_EQ(printer.handedOver().Type, 7);
+    EXPECT_TRUE(stateApplied()) << "the worker reconnects";
+    markScales();
+    d.selectItem(c::kReplication, 2);
+    EXPECT_EQ(printer.handedOver().Replication, 3);
+    EXPECT_TRUE(stateApplied());
+
+    // A change made elsewhere refills the list.
+    printer.modifyEdited([](HardCopyFormat& f) { f.Type = 12; });
+    d.refresh();
+    EXPECT_EQ(d.find(c::kPrinterModel)->value, 1);
+}
+
+TEST_F(HardCopyDialogTest, PrinterPortAndAddress) {
+    printer.modifyEdited([](HardCopyFormat& f) {
+        f.Type = 5;
+        f.BasePort = 9100;
+    });
+    ConfigPrintMP d(printer, 4);
+    d.refresh();
+    EXPECT_EQ(d.portText, " 9100");
+    struct Case {
+        int32_t type;
+        const char* typed;
+        int32_t stored;
+    };
+    const Case cases[] = {
+        {5, "70000", 9100}, {5, "abc", 9100}, {5, "100", 9100},  {5, "499", 9100},
+        {5, "65000", 65000}, {7, "65000", 9100}, {7, "64999", 64999}, {9, " 600", 600},
+    };
+    for (const Case& k : cases) {
+        printer.modifyEdited([&](HardCopyFormat& f) {
+            f.Type = k.type;
+            f.BasePort = 9100;
+        });
+        d.refresh();
+        d.enterText(c::kPort, k.typed);
+        d.commitText(c::kPort);
+        EXPECT_EQ(printer.edited().BasePort, k.stored) << k.type << " '" << k.typed << "'";
+        if (k.stored == 9100) EXPECT_EQ(d.find(c::kPort)->text, k.typed) << "the typed text stays";
+        else EXPECT_EQ(printer.handedOver().BasePort, k.stored);
+    }
+    d.enterText(c::kHostName, "10.0.0.7");
+    d.commitText(c::kHostName);
+    EXPECT_EQ(printer.handedOver().HostName, "10.0.0.7");
+}
+
+TEST_F(HardCopyDialogTest, PrinterSlantRangeHiddenOnSubBottomTypes) {
+    for (int type : {5, 48, 49, 64, 65, 68}) {
+        ConfigPrintMP d(printer, type);
+        d.refresh();
+        EXPECT_FALSE(d.find(c::kSlantRange)->visible) << type;
+    }
+    ConfigPrintMP sideScan(printer, 4);
+    sideScan.refresh();
+    EXPECT_TRUE(sideScan.find(c::kSlantRange)->visible);
+}
+
+TEST_F(HardCopyDialogTest, ImageCaptureChannels) {
+    for (int channel = 0; channel < 6; ++channel) {
+        ConfigImageCapture d(capture, channel);
+        d.refresh();
+        EXPECT_EQ(d.find(c::kSlantRange)->visible, channel >= 2 && channel <= 4) << channel;
+        EXPECT_FALSE(d.find(c::kSpeedCorrection)->visible);
+        EXPECT_EQ(d.find(c::kInvertPrint), nullptr);
+        EXPECT_EQ(d.find(c::kBanner)->text, "Banner Active");
+    }
+    ConfigImageCapture wrong(capture, 9);
+    EXPECT_EQ(wrong.channel(), 2);
+    wrong.refresh();
+    check(wrong, c::kDepthScale, 0);
+    EXPECT_EQ(capture.edited(2).format.DepthScaleRemoval, 1);
+    EXPECT_EQ(capture.edited(0).format.DepthScaleRemoval, 0);
+    check(wrong, c::kBanner, 0);
+    EXPECT_EQ(capture.edited(2).format.RemoveBanner, 1);
+}
+
+TEST_F(HardCopyDialogTest, ImageCaptureReplicationResetReachesTheWorker) {
+    capture.modifyEdited(3, [](ImageCaptureChannelSettings& s) { s.format.Replication = 5; });
+    capture.applyChannelFormat(3);
+    ConfigImageCapture d(capture, 3);
+    d.refresh();
+    EXPECT_EQ(d.find(c::kReplication)->value, 0);
+    EXPECT_EQ(capture.edited(3).format.Replication, 1);
+    EXPECT_EQ(capture.replicationCount(3), 1);
+    d.selectItem(c::kReplication, 3);
+    EXPECT_EQ(capture.replicationCount(3), 4);
+    // A change made elsewhere shows on the next pass.
+    capture.modifyEdited(3, [](ImageCaptureChannelSettings& s) { s.format.InvertGray = 1; });
+    d.refresh();
+    EXPECT_EQ(d.find(c::kInvertGray)->value, 1);
+}
+
+TEST_F(HardCopyDialogTest, ToolTips) {
+    ConfigPrintMP d(printer, 4);
+    struct Row {
+        int id;
+        const char* text;
+    };
+    const Row rows[] = {{1, "Close this dialog"},
+                        {c::kSlantRange, "Ground Range Corrected Data"},
+                        {c::kPrinterModel, "Choose a Printer"},
+                        {c::kReplication, "Select Width of each Ping in Pixels"},
+                        {c::kReverseBanner, "Mirror the Banner"},
+                        {c::kInvertPrint, "Swap Top and Bottom"},
+                        {c::kDepthInvert, "Swap Light and Dark"},
+                        {c::kPort, "Network Printer's Network Port"},
+                        {c::kEventNumber, "Event Mark Numbers"},
+                        {c::kSpeedCorrection, "missing toolTip: 1090"}};
+    for (const Row& r : rows) EXPECT_EQ(d.toolTip(r.id), r.text) << r.id;
+}
+
+}  // namespace
+}  // namespace qv
