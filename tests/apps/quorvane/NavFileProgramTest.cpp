@@ -44,6 +44,8 @@ TEST(NavFileProgram, RecordNavFileWritesALinePerHalfSecondOfPings) {
     options.model.sonarType = 5;
     options.model.subsystems = {{0, true}};
     options.scene.subBottomSamples = 256;
+    // The sub-bottom slot may transmit only with its configured pulse in the sonar's list.
+    options.model.pulses = {{"Chirp 2-8 kHz", 0, 50, 100, 0.010f, 7, "Chirp 2-8 kHz, 10 ms"}};
     standin::SonarStandin sonar(options);
     ASSERT_TRUE(sonar.start());
     const std::string folder = tmp.path().string();
@@ -52,7 +54,7 @@ TEST(NavFileProgram, RecordNavFileWritesALinePerHalfSecondOfPings) {
     const std::string startupFile = test::writeProgramFiles(
         folder, kType,
         test::sonarLinkSettings(sonar.commandPort(), sonar.dataPort()) +
-            "[NavFile]\nFileName=survey\nFileDirecotry=" + navFolder + "\n");
+            "[SBSonar0]\nPulse=Chirp 2-8 kHz\n[NavFile]\nFileName=survey\nFileDirecotry=" + navFolder + "\n");
     Program program(ProgramOptions{.startupFile = startupFile});
     program.setShutdownWait([](int64_t) {});
     ASSERT_EQ(program.start({}).result, startup::StartupResult::Run);
@@ -67,6 +69,12 @@ TEST(NavFileProgram, RecordNavFileWritesALinePerHalfSecondOfPings) {
     QTest::mouseClick(check, Qt::LeftButton, {}, QPoint(6, check->height() / 2));
     ASSERT_TRUE(check->isChecked());
 
+    // Transmit may be switched on once the sonar's pulse list holds the configured pulse, as
+    // "Turn Transmit On" is: switched on before, the sub-bottom page would switch it off again.
+    ASSERT_TRUE(test::waitUntil([&] {
+        QApplication::processEvents();
+        return program.displays()->window()->core().isTransmitCommandEnabled();
+    }));
     SubsystemConfig slot0 = program.sonar()->getSubsystemConfig(0);
     slot0.SonarOn = 1;
     program.sonar()->setSubsystemConfig(slot0, 0);
