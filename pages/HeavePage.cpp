@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "core/app/COkarn2App.h"
+#include "core/app/FrameTraits.h"
 #include "display/document/CSubBottomData.h"
 #include "display/store/DisplayStore.h"
 #include "pages/PageFormat.h"
@@ -33,7 +34,7 @@ constexpr struct {
 
 // The dual-pulse sonars show the secondary pulse's absolute-depth switch.
 bool dualPulse(int systemType) {
-    return systemType == 48 || systemType == 49 || systemType == 68;
+    return frameTraits(systemType).dualPulse;
 }
 
 }  // namespace

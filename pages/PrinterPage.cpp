@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/app/COkarn2App.h"
+#include "core/app/FrameTraits.h"
 #include "display/store/DisplayStore.h"
 #include "pages/PageFormat.h"
 #include "recording/hardcopy/PrinterSettings.h"
@@ -34,7 +35,7 @@ constexpr ui::ToolTipText kToolTips[] = {
 constexpr int kSecondary = 1, kPrimary = 0, kHigh = 21, kLow = 20;
 
 bool dualPulse(int systemType) {
-    return systemType == 48 || systemType == 49 || systemType == 68;
+    return frameTraits(systemType).dualPulse;
 }
 
 }  // namespace

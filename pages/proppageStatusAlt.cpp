@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "common/survey/ActiveSurveySource.h"
+#include "core/app/FrameTraits.h"
 #include "core/clock/TimeStamp.h"
 #include "core/settings/GeneralSettings.h"
 #include "display/document/CSubBottomData.h"
@@ -99,7 +100,7 @@ public:
 };
 
 bool sonarSensorsLabel(int t) {
-    return t == 27 || t == 33 || (t >= 41 && t <= 46) || t == 50 || t == 51 || (t >= 54 && t <= 59);
+    return frameTraits(t).statusPageSonarSensors;
 }
 
 }  // namespace

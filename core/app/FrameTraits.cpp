@@ -357,6 +357,8 @@ constexpr FrameTraits traitsOf(int t) {
     f.displayDialog = displayDialogOf(t);
     f.connectionWindow = connectionWindowOf(t);
     f.statusPage = statusPageOf(t);
+    f.statusPageSonarSensors = in(t, {27, 33, 50, 51}) || within(t, 41, 46) || within(t, 54, 59);
+    f.dualPulse = in(t, {48, 49, 68});
     // The sub-bottom types' peers take the sonar through the sub-bottom link.
     f.connectionLink = in(t, {5, 48, 49, 64, 65, 68}) ? 1 : 0;
     f.quick = quickControlsOf(t);

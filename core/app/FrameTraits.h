@@ -273,6 +273,8 @@ struct FrameTraits {
     ConnectionWindow connectionWindow = ConnectionWindow::Pair;
     int8_t connectionLink = 0;  // the topside link the one-link window shows
     StatusPageSensors statusPage = StatusPageSensors::None;
+    bool statusPageSonarSensors = false;  // the status page's sensor label names the sonar's sensors
+    bool dualPulse = false;               // the sub-bottom sonars that ping a secondary pulse
     QuickControlTraits quick;
     RecordDialogTraits record;
     HealthTraits health;

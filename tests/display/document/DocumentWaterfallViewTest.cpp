@@ -57,6 +57,7 @@ TEST(DocumentWaterfallView, RealViewsTakeTheirTracesThroughTheDocument) {
     views.pop_back();  // a destroyed view leaves its slot
     EXPECT_EQ(table.at(ViewKind::SideScanWaterfall, 1), nullptr);
     doc.update(test::makeRecord(starboard));  // reaches no view, and nothing breaks
+    views.clear();  // views go before their document, as the displays window's do
 }
 
 }  // namespace
