@@ -62,6 +62,9 @@ TEST(ReceiveLink, KeepsTheLinkAliveOnTheProgramClock) {
     // The survey folder message that greets the connection is ignored by the dispatch.
     ASSERT_TRUE(rig.pumpUntil([&] { return rig.dispatch->counters().messagesIgnored >= 1; }));
     EXPECT_TRUE(rig.receive->link(0)->connected());
+    // The answer to the connecting keep-alive comes after the greeting: the silence is timed
+    // from the last message read, so the clock moves only once that one was read too.
+    ASSERT_TRUE(waitUntil([&] { return rig.receive->link(0)->stats().messagesReceived.load() >= 2; }));
 
     standin.setAnswerKeepAlives(false);
     clock.advance(6'900);
