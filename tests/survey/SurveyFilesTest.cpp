@@ -41,7 +41,7 @@ TEST(SurveyFiles, ValuesOutsideTheirRangesReadAsTheDefaults) {
     };
     for (const auto& c : cases) {
         const SurveyRecord r = readSurveyFile(IniDocument::parse(std::string("[") + c.section + "]\n" + c.line + "\n"));
-        if (c.real) EXPECT_FLOAT_EQ(r.*c.real, static_cast<float>(c.expected)) << c.line;
+        if (c.real) { EXPECT_FLOAT_EQ(r.*c.real, static_cast<float>(c.expected)) << c.line; }
         else EXPECT_EQ(r.*c.integer, static_cast<int32_t>(c.expected)) << c.line;
     }
 

@@ -127,7 +127,7 @@ TEST_F(HardCopyDialogTest, PrinterPortAndAddress) {
         d.enterText(c::kPort, k.typed);
         d.commitText(c::kPort);
         EXPECT_EQ(printer.edited().BasePort, k.stored) << k.type << " '" << k.typed << "'";
-        if (k.stored == 9100) EXPECT_EQ(d.find(c::kPort)->text, k.typed) << "the typed text stays";
+        if (k.stored == 9100) { EXPECT_EQ(d.find(c::kPort)->text, k.typed) << "the typed text stays"; }
         else EXPECT_EQ(printer.handedOver().BasePort, k.stored);
     }
     d.enterText(c::kHostName, "10.0.0.7");

@@ -106,7 +106,7 @@ TEST_F(Coverage, NoticeWaitsForAClientAndEachGetsItsOwnAttempts) {
     auto c = client();
     ASSERT_TRUE(test::advanceUntil(clock, [&] { return noticesAt(*c) == 1; }, 100, 10'000, 30'000));
     for (const auto& m : c->received()) {
-        if (m.header.type == TargetNoticeMessage) EXPECT_EQ(m.header.sequence, 2);
+        if (m.header.type == TargetNoticeMessage) { EXPECT_EQ(m.header.sequence, 2); }
     }
 }
 
