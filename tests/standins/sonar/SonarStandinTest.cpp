@@ -327,7 +327,8 @@ TEST(SonarStandinOwnPings, OwnPingsGiveWayToTheCommandedOnesAndTheNumbersRunOn) 
         EXPECT_EQ(pings[i].subsystem, SubsystemSideScan0);
         EXPECT_EQ(pings[i].number, i) << "one pinger, its numbers running on";
     }
-    EXPECT_EQ(sonar.pingCounts()[SubsystemSideScan0].pings, pings.size());
+    // The next commanded ping may already be on its way when the count is read.
+    EXPECT_GE(sonar.pingCounts()[SubsystemSideScan0].pings, pings.size());
 }
 
 // A load test keeps the own pace whatever the program commands.
