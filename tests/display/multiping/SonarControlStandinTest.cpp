@@ -3,6 +3,8 @@
 // altitude and pulse code, and applies what the program sends.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <atomic>
 #include <cmath>
 #include <cstring>
@@ -253,6 +255,13 @@ TEST_F(SonarControlStandinTest, CalibrationDistancesOutsideTheRecordsFields) {
 
     const std::vector<uint8_t> pattern = sonar.model().calibrationRecord();
     const int16_t patternEnd = static_cast<int16_t>(pattern[422] | pattern[423] << 8);
+    // The sonar's record must have reached the controller: a step that sets only the offset
+    // sends the end the sonar gave.
+    ASSERT_EQ(pattern.size(), kMultiPulseCalibrationBodySize);
+    ASSERT_TRUE(run([&] {
+        const auto record = controller.record();
+        return std::equal(pattern.begin(), pattern.end(), record.begin());
+    }, 5'000));
     constexpr float kInf = std::numeric_limits<float>::infinity();
     constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
     const struct {
