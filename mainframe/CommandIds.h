@@ -121,4 +121,10 @@ inline constexpr int kToggleBottomSpeedCorrection = 32856;
 inline constexpr int kToggleSpeedCorrection = 32873;
 inline constexpr int kToggleTopSpeedCorrection = 32857;
 
+// The sonar dialogs ("&Trigger" is kTrigger above).
+inline constexpr int kAdvancedControlsA = 32815;  // "&Advanced Sonar Controls" (by model family)
+inline constexpr int kAdvancedControlsB = 32849;  // "&Advanced Sonar Controls" (the transmit level dialogs)
+inline constexpr int kControlDialogs = 32773;     // "&Advanced Sonar Controls" (pulses, level and gain)
+inline constexpr int kExternalDeviceControls = 32860;  // "External Device Controls"
+
 }  // namespace qv::cmd

@@ -205,6 +205,7 @@ void FormModel::activate() {
 }
 
 std::optional<std::string> FormModel::toolTip(int id) const {
+    if (!toolTipsShown_) return std::nullopt;
     auto hasText = [this](int control) {
         return std::ranges::any_of(toolTips_, [control](const ToolTipText& t) { return t.id == control; });
     };

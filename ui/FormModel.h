@@ -159,6 +159,8 @@ protected:
     // Must have been added.
     FormControl& member(int id);
     void setToolTips(std::span<const ToolTipText> table) { toolTips_ = table; }
+    // A dialog that shows no tool tips at all (not even "missing toolTip").
+    void withoutToolTips() { toolTipsShown_ = false; }
     void enable(std::initializer_list<int> ids, bool enabled);
     void show(std::initializer_list<int> ids, bool visible);
 
@@ -210,6 +212,7 @@ private:
     std::vector<ChoiceBinding> choices_;
     bool listsFilled_ = false;
     bool listsAtActivation_ = false;
+    bool toolTipsShown_ = true;
 };
 
 }  // namespace qv::ui

@@ -28,6 +28,7 @@
 #include "navigation/settings/NavSettings.h"
 #include "dialogs/display/DisplayDialogs.h"
 #include "dialogs/recording/RecordingDialogs.h"
+#include "dialogs/sonar/SonarDialogs.h"
 #include "display/window/ControlPageId.h"
 #include "display/window/DisplayWindow.h"
 #include "display/window/DisplayWindowAssembly.h"
@@ -285,6 +286,12 @@ void Program::createMainFrame() {
                                       .printer = printer_,
                                       .capture = capture_});
     health_ = installSonarHealth(*frame_, sonarHealthServices());
+    // The sonar dialogs: "Advanced Sonar Controls", "External Device Controls", "&Trigger".
+    installSonarDialogs(*frame_, {.sonar = sonar_,
+                                  .commands = sonarCommands_,
+                                  .diag = diagInterface_,
+                                  .externalKavrin = [this] { return frameFlags_.externalKavrin(); },
+                                  .systemType = [this] { return app_.systemType.load(); }});
     // The "Connection Information" windows on the topside links' counters.
     installConnectionInfo(*frame_, {.states = {&topsideLinks_.state(0), &topsideLinks_.state(1), &topsideLinks_.state(2),
                                                &topsideLinks_.state(3), &topsideLinks_.state(4),

@@ -52,6 +52,46 @@ constexpr DisplayDialog displayDialogOf(int t) {
     return D::None;
 }
 
+constexpr SonarDialogTraits sonarDialogsOf(int t) {
+    using A = AdvancedSonarDialog;
+    using E = TriggerExternalCheck;
+    SonarDialogTraits d;
+    if (within(t, 54, 59) || within(t, 69, 75)) d.advanced = A::AUV;
+    else if (within(t, 41, 46) || within(t, 50, 53)) d.advanced = A::Ulvain;
+    else if (in(t, {28, 62}) || within(t, 37, 40)) d.advanced = A::Lumiro;
+    else if (t == 66) d.advanced = A::Nemtor3;
+    else if (t == 47) d.advanced = A::SLMPDF;
+    if (in(t, {27, 33})) d.transmitLevel = A::Tesmir;
+    else if (t == 18) d.transmitLevel = A::VKR;
+    d.transmitLevelSlot = in(t, {5, 48, 49, 64, 65, 68}) ? 0 : 1;
+    d.pulseModeChoice = t == 27;
+    if (in(t, {1, 13, 20, 26, 30, 32, 47, 66, 67})) d.externalDevice = ExternalDeviceDialog::Responder;
+    else if (in(t, {4, 12, 14, 15, 22, 28, 62}) || within(t, 37, 40) || within(t, 68, 75))
+        d.externalDevice = ExternalDeviceDialog::PressureSensor;
+    d.pressureSensorSlot = t == 68 ? 0 : 1;
+    const uint8_t pair = kMasterHigh | kMasterLow;
+    if (in(t, {4, 14, 15, 22, 32, 39, 40, 43, 44}) || within(t, 50, 53)) {
+        d.triggerExternal = E::Shown;
+        d.triggerMasters = pair | kMasterSubBottom;
+    } else if (in(t, {13, 20, 26, 37, 38, 41, 42, 45, 46, 47, 67})) {
+        d.triggerExternal = E::Shown;
+        d.triggerMasters = pair;
+    } else if (within(t, 54, 59) || within(t, 69, 75)) {
+        d.triggerExternal = E::Shown;
+        d.triggerMasters = kMasterVeryHigh | pair | kMasterSubBottom;
+    } else if (t == 66) {
+        d.triggerExternal = E::Shown;
+        d.triggerMasters = kMasterVeryHigh | pair;
+    } else if (in(t, {12, 30, 31})) {
+        d.triggerExternal = E::Shown;
+    } else if (t == 28) {
+        d.triggerMasters = pair;
+    } else if (in(t, {5, 48, 65, 68})) {
+        d.triggerExternal = E::UnlessExternalKavrin;
+    }
+    return d;
+}
+
 constexpr ConnectionWindow connectionWindowOf(int t) {
     using C = ConnectionWindow;
     if (in(t, {0, 1, 5, 12, 13, 18, 20, 26, 28, 30, 37, 38, 62, 75}) || within(t, 48, 51) || within(t, 54, 56) ||
@@ -364,6 +404,7 @@ constexpr FrameTraits traitsOf(int t) {
     f.quick = quickControlsOf(t);
     f.record = recordDialogOf(t);
     f.health = healthOf(t);
+    f.sonarDialogs = sonarDialogsOf(t);
     return f;
 }
 

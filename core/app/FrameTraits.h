@@ -253,6 +253,34 @@ struct HealthTraits {
     bool fahrenheit = false;       // the temperature in degrees Fahrenheit
 };
 
+// The advanced sonar controls dialog class a command opens on a model ("Advanced Sonar
+// Controls", one class per sonar model family).
+enum class AdvancedSonarDialog : uint8_t { SS, AUV, Ulvain, Lumiro, Nemtor3, SLMPDF, Tesmir, VKR, ZVL };
+// The external device dialog: none (the command opens nothing), the responder with the
+// pressure sensor, or the pressure sensor alone.
+enum class ExternalDeviceDialog : uint8_t { None, Responder, PressureSensor };
+// "Configure Triggers": whether the "External Trigger" check shows (on some sub-bottom models
+// only while the "General" key "externalKavrin" is 0) and the master combo's items.
+enum class TriggerExternalCheck : uint8_t { Hidden, Shown, UnlessExternalKavrin };
+enum TriggerMasterItem : uint8_t {
+    kMasterVeryHigh = 1u << 0,  // " SideScan Very High" (22)
+    kMasterHigh = 1u << 1,      // " SideScan High" (21)
+    kMasterLow = 1u << 2,       // " SideScan Low" (20)
+    kMasterSubBottom = 1u << 3, // " Sub-Bottom" (0)
+};
+
+// The sonar dialogs of a model.
+struct SonarDialogTraits {
+    AdvancedSonarDialog advanced = AdvancedSonarDialog::SS;        // command 32815
+    AdvancedSonarDialog transmitLevel = AdvancedSonarDialog::ZVL;  // command 32849
+    int8_t transmitLevelSlot = 1;  // the slot of the single level of the ZVL dialog
+    bool pulseModeChoice = false;  // the Tesmir dialog shows its "Single/Dual Pulse" radios
+    ExternalDeviceDialog externalDevice = ExternalDeviceDialog::None;  // command 32860
+    int8_t pressureSensorSlot = 1;  // the slot whose pressure zeroing the pressure-only dialog counts
+    TriggerExternalCheck triggerExternal = TriggerExternalCheck::Hidden;
+    uint8_t triggerMasters = 0;  // TriggerMasterItem bits; 0: the master combo is hidden
+};
+
 struct FrameTraits {
     ToolbarSet toolbars = ToolbarSet::Playback;
     StatusPaneRule statusPanes = StatusPaneRule::E3;
@@ -278,6 +306,7 @@ struct FrameTraits {
     QuickControlTraits quick;
     RecordDialogTraits record;
     HealthTraits health;
+    SonarDialogTraits sonarDialogs;
 };
 
 const FrameTraits& frameTraits(int systemType);

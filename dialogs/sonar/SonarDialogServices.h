@@ -1,0 +1,27 @@
+#pragma once
+// What the sonar dialogs work on, handed in by the program's wiring: the sonar facade (every
+// record they show and change), the command path for the gain query, the towfish diagnostics
+// link (fish power and trigger polarity), the main frame's "externalKavrin" flag and the
+// running system type. The dialogs hold these by reference for their lifetime; the program
+// closes them before any of these objects go.
+
+#include <functional>
+
+namespace qv {
+
+class SonarIF;
+class SonarCommandSink;
+namespace links {
+class DiagInterface;
+}
+
+struct SonarDialogServices {
+    SonarIF& sonar;
+    SonarCommandSink& commands;
+    links::DiagInterface& diag;
+    // The "General" key "externalKavrin" as the main frame holds it.
+    std::function<bool()> externalKavrin = [] { return false; };
+    std::function<int()> systemType = [] { return -1; };
+};
+
+}  // namespace qv
