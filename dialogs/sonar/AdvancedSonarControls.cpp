@@ -81,7 +81,11 @@ AdvancedSonarControls::AdvancedSonarControls(const AdvancedSonarSpec& spec, Sona
 
 AdvancedSonarControls::~AdvancedSonarControls() {
     // The operator saw the stepped level in the box: it must not be lost with the dialog.
-    std::array<SubsystemConfig, kSonarSlotCount> configs;
+    sendWaiting();
+}
+
+void AdvancedSonarControls::sendWaiting() {
+    std::array<SubsystemConfig, kSonarSlotCount> configs{};
     for (const Row& row : rows_) configs[static_cast<size_t>(row.slot)] = services_.sonar.getSubsystemConfig(row.slot);
     deferred_.sendNow(spinWaiting(configs), [&] { sendWaitingLevels(configs); });
 }

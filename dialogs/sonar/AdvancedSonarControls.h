@@ -60,7 +60,7 @@ struct AdvancedSonarSpec {
 const AdvancedSonarSpec& advancedSonarSpec(AdvancedSonarDialog kind);
 std::span<const AdvancedSonarSpec> advancedSonarSpecs();
 
-class AdvancedSonarControls final : public ui::FormModel {
+class AdvancedSonarControls final : public ui::FormModel, public SendsWaitingValues {
 public:
     // Control ids of the extras.
     static constexpr int kFishPower = 1219, kTriggerGroup = 1222, kPositive = 1220, kNegative = 1221;
@@ -73,6 +73,8 @@ public:
     ~AdvancedSonarControls() override;
 
     const AdvancedSonarSpec& spec() const { return spec_; }
+    // A level stepped with the spin button and not sent yet goes now.
+    void sendWaiting() override;
 
     void loadSettings() override;
     void refresh() override;

@@ -37,7 +37,9 @@ controlDialogs::controlDialogs(SonarDialogServices services)
     member(kGainReadout).text = printReportedGain(reportedShown_);
 }
 
-controlDialogs::~controlDialogs() {
+controlDialogs::~controlDialogs() { sendWaiting(); }
+
+void controlDialogs::sendWaiting() {
     SubsystemConfig c = services_.sonar.getSubsystemConfig(kSlot);
     deferred_.sendNow(levelWaiting(c), [&] { sendLevel(c); });
 }

@@ -19,7 +19,7 @@
 
 namespace qv {
 
-class controlDialogs final : public ui::FormModel {
+class controlDialogs final : public ui::FormModel, public SendsWaitingValues {
 public:
     static constexpr int kMaxPulses = 1173, kLevel = 1070, kLevelSpin = 259, kAgc = 1069;
     static constexpr int kGainReadout = 1078, kGain = 1071, kGainSpin = 260;
@@ -34,6 +34,8 @@ public:
 
     void loadSettings() override;
     void refresh() override;
+    // A level stepped and not sent yet goes now.
+    void sendWaiting() override;
 
 protected:
     void onCommitBox(int id, std::optional<double> value) override;

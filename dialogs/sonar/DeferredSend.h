@@ -21,6 +21,14 @@ class Clock;
 
 namespace qv {
 
+// A dialog holding values for a deferred send: its window calls sendWaiting when the operator
+// puts it away (Done, Escape), and the dialog calls it when it goes.
+class SendsWaitingValues {
+public:
+    virtual ~SendsWaitingValues() = default;
+    virtual void sendWaiting() = 0;
+};
+
 class DeferredSend {
 public:
     static constexpr uint32_t kQuietMs = 1000;

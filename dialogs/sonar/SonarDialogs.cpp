@@ -35,9 +35,13 @@ using Services = std::shared_ptr<const SonarDialogServices>;
 std::unique_ptr<ui::ChildWindow> frameOf(ChildRow row, std::unique_ptr<ui::FormModel> model,
                                          const ui::FormLayout& layout, QWidget* parent) {
     const ChildRowSpec& spec = childRowSpec(row);
-    return std::make_unique<ui::ModelessConfigDialog>(std::move(model), layout,
-                                                      ui::ModelessConfigDialog::Frame{spec.caption, spec.className},
-                                                      parent);
+    auto* waiting = dynamic_cast<SendsWaitingValues*>(model.get());
+    auto dialog = std::make_unique<ui::ModelessConfigDialog>(
+        std::move(model), layout, ui::ModelessConfigDialog::Frame{spec.caption, spec.className}, parent);
+    // A hidden dialog is not refreshed: what it still holds for the sonar goes when it is put
+    // away (Done or Escape), not at some later refresh or never.
+    if (waiting) QObject::connect(dialog.get(), &QDialog::finished, dialog.get(), [waiting] { waiting->sendWaiting(); });
+    return dialog;
 }
 
 template <class Model>
