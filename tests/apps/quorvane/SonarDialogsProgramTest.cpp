@@ -71,7 +71,9 @@ protected:
         EXPECT_TRUE(frame->triggerCommand(command));
         auto* dialog = dynamic_cast<ui::ModelessConfigDialog*>(frame->children().window(row));
         EXPECT_NE(dialog, nullptr);
-        if (dialog) EXPECT_TRUE(dialog->isVisible());
+        if (dialog) {
+            EXPECT_TRUE(dialog->isVisible());
+        }
         return dialog;
     }
     static void choose(QComboBox* combo, int index) {

@@ -112,7 +112,9 @@ TEST(PulseChoice, aChoiceChangesThePulseOnlyForAnOfferedNonEmptyOtherName) {
                           Case{1, true}}) {
         std::optional<PulseEntry> chosen = choice.choose(c.index, "A");
         EXPECT_EQ(chosen.has_value(), c.changes) << "index " << c.index;
-        if (chosen) EXPECT_EQ(chosen->nameText(), "B");
+        if (chosen) {
+            EXPECT_EQ(chosen->nameText(), "B");
+        }
     }
     EXPECT_EQ(choice.lastName(), "B");
 }
