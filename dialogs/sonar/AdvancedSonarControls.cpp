@@ -282,12 +282,14 @@ void AdvancedSonarControls::onCommitBox(int id, std::optional<double> value) {
     Row* row = rowWithControl(id);
     if (row == nullptr || row->spec->level != id || row->spec->spin == 0) return;
     const SubsystemConfig c = services_.sonar.getSubsystemConfig(row->slot);
+    // What the box shows afterwards stands, also over a stepped value still waiting: the
+    // level typed, or the level in force when the text held no number.
     if (!value) {
+        row->current = c.PulsePower[0];
         member(id).text = printLevel(c.PulsePower[0]);
         return;
     }
     const float level = clampLevel(*value);
-    // What was typed stands, also over a stepped value still waiting.
     row->current = level;
     if (level != c.PulsePower[0]) writeLevel(row->slot, level);
     member(id).text = printLevel(level);

@@ -118,7 +118,9 @@ void controlDialogs::writeGain(float gain) {
 void controlDialogs::onCommitBox(int id, std::optional<double> value) {
     const SubsystemConfig c = services_.sonar.getSubsystemConfig(kSlot);
     if (id == kLevel) {
+        // What the box shows afterwards stands, also over a stepped value still waiting.
         if (!value) {
+            current_ = c.PulsePower[0];
             member(id).text = printLevel(c.PulsePower[0]);
             return;
         }

@@ -60,6 +60,13 @@ TEST_F(AdvancedSonarControlsTest, aTypedLevelIsClampedStoredInBothChannelsAndSen
     // No number: nothing is sent and the level in force is shown again.
     EXPECT_EQ(dialog->commitBox(1070, std::nullopt), " 42");
     EXPECT_TRUE(levelsSent(-1).empty());
+    // What the box shows stands over a stepped level still waiting.
+    dialog->spin(259, -1);
+    EXPECT_EQ(dialog->commitBox(1070, std::nullopt), " 42");
+    clock.advance(5000);
+    dialog->refresh();
+    EXPECT_TRUE(levelsSent(-1).empty());
+    EXPECT_EQ(slot(1).PulsePower[0], 42.4f);
 }
 
 TEST_F(AdvancedSonarControlsTest, aSpinBurstGoesOutOnceASecondAfterItsLastClick) {
