@@ -16,6 +16,7 @@
 #include "platform/NativePath.h"
 #include "targets/link/DialogQueue.h"
 #include "targets/ui/CAboutDlg.h"
+#include "targets/ui/CIconCombobox.h"
 #include "targets/ui/PictureButtons.h"
 #include "targets/ui/PlainTargetPanel.h"
 #include "ui/FileChooser.h"
@@ -128,7 +129,7 @@ QWidget* CGlimmarkDlg::buildCentral() {
     tagLabel_ = new QLabel("Tag:", central);
     tagLabel_->setObjectName("1105");
     controls->addWidget(tagLabel_);
-    tagCombo_ = new QComboBox(central);
+    tagCombo_ = new CIconCombobox(central);
     tagCombo_->setObjectName("1104");
     tagCombo_->setMinimumWidth(120);
     connect(tagCombo_, &QComboBox::currentIndexChanged, this, [this](int index) {
@@ -192,9 +193,22 @@ QAction* CGlimmarkDlg::menuAction(int id) const {
 }
 
 void CGlimmarkDlg::start() {
+    fillTagCombo();
     timer_.start();
     loadMainPosition();
     restoreMainPosition();
+}
+
+void CGlimmarkDlg::fillTagCombo() {
+    tags_.load();
+    updating_ = true;
+    tagCombo_->clear();
+    auto* combo = static_cast<CIconCombobox*>(tagCombo_);
+    for (const auto& record : tags_.records()) combo->addTag(*record);
+    if (!tags_.empty()) tagCombo_->setCurrentIndex(0);
+    updating_ = false;
+    tagLabel_->setVisible(!tags_.empty());
+    tagCombo_->setVisible(!tags_.empty());
 }
 
 void CGlimmarkDlg::onTimer() {

@@ -16,6 +16,7 @@
 #include "targets/link/TargetDispatch.h"
 #include "targets/settings/MainPosition.h"
 #include "targets/settings/MainSettings.h"
+#include "targets/tags/Tags.h"
 #include "targets/ui/GlimmarkCommands.h"
 #include "targets/ui/TargetViewPanel.h"
 #include "targets/workflow/TargetWorkflow.h"
@@ -98,6 +99,10 @@ public:
 
     // Reads the shown target's remarks and tag into the controls.
     void updateControls();
+    // Reads the tag file into the tag box; without tags the box and its label stay hidden.
+    void fillTagCombo();
+    const tags& tagList() const { return tags_; }
+    QLabel* tagLabel() const { return tagLabel_; }
 
 signals:
     // The window was closed (Exit, the close box or a termination signal).
@@ -124,6 +129,7 @@ private:
     std::map<int, QToolButton*> pictureButtons_;
     std::vector<std::function<void()>> timerHooks_;
     QPlainTextEdit* remarks_ = nullptr;
+    tags tags_;
     QComboBox* tagCombo_ = nullptr;
     QLabel* tagLabel_ = nullptr;
     int measureTool_ = 0;
