@@ -30,7 +30,10 @@ bool endsWithIgnoreCase(std::string_view fileName, std::string_view suffix);
 
 class tags {
 public:
+    tags() = default;
     virtual ~tags() = default;
+    tags(tags&&) = default;
+    tags& operator=(tags&&) = default;
 
     // Reads the tag file of `folder` (Windows text, ".\Target Tags\" by default); the list
     // stays empty when the file cannot be opened. A record that cannot be read whole (an
