@@ -38,15 +38,19 @@ CGlimmarkDlg::CGlimmarkDlg(GlimmarkWindowContext context, QWidget* parent)
     dispatch_ = std::make_unique<TargetDispatch>(context_.settings, context_.iniPath, *workflow_, context_.serialValues);
     setCentralWidget(buildCentral());
     buildMenu();
+    // The first main view opens the Target Information and Measurements windows; one made
+    // before the window started (its first layout) opens them once it is shown.
+    connect(panel_, &TargetViewPanel::firstMainViewCreated, this, [this] {
+        if (started_) {
+            openFirstWindows();
+        } else {
+            firstViewBeforeStart_ = true;
+        }
+    });
     panel_->attach(*workflow_);
     connect(panel_, &TargetViewPanel::shownTargetChanged, this, [this] { updateControls(); });
     connect(panel_, &TargetViewPanel::heightToolEnabled, this, [this](bool on) {
         if (QToolButton* b = pictureButton(CmdToolHeight)) b->setEnabled(on);
-    });
-    // The first main view opens the Target Information and Measurements windows.
-    connect(panel_, &TargetViewPanel::firstMainViewCreated, this, [this] {
-        triggerCommand(CmdTargetInformation);
-        triggerCommand(CmdMeasurements);
     });
     timer_.setInterval(kTimerMs);
     connect(&timer_, &QTimer::timeout, this, [this] { onTimer(); });
@@ -197,6 +201,13 @@ void CGlimmarkDlg::start() {
     timer_.start();
     loadMainPosition();
     restoreMainPosition();
+    started_ = true;
+    if (firstViewBeforeStart_) openFirstWindows();
+}
+
+void CGlimmarkDlg::openFirstWindows() {
+    triggerCommand(CmdTargetInformation);
+    triggerCommand(CmdMeasurements);
 }
 
 void CGlimmarkDlg::fillTagCombo() {

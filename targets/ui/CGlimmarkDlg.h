@@ -118,6 +118,7 @@ private:
     void selectTool(int tool);
     void onRemarksEdited();
     void takePlacement();
+    void openFirstWindows();
 
     GlimmarkWindowContext context_;
     TargetViewPanel* panel_ = nullptr;
@@ -134,6 +135,8 @@ private:
     QLabel* tagLabel_ = nullptr;
     int measureTool_ = 0;
     bool updating_ = false;
+    bool started_ = false;
+    bool firstViewBeforeStart_ = false;
     MainPosition position_;
 };
 

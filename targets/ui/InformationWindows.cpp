@@ -41,8 +41,11 @@ void InformationWindows::open(Kind kind) {
     s.window->onClosed = [this, kind] { slots_[kind].open = false; };
     s.window->onMovedByOperator = [this, kind] { slots_[kind].docked = false; };
     s.window->adjustSize();
+    // Placed before it shows (so it never shows elsewhere) and again once shown, when its
+    // frame is known.
     place(kind);
     s.window->show();
+    place(kind);
     s.docked = true;
     if (relayout) relayout();
 }
