@@ -151,6 +151,9 @@ QWidget* CGlimmarkDlg::buildCentral() {
     connect(del, &QPushButton::clicked, this, [this] { triggerCommand(CmdDeleteButton); });
     controls->addWidget(save);
     controls->addWidget(del);
+    // The right of the client area is where the information windows dock (the views leave
+    // it free too): the buttons keep out of it while there is room.
+    controls->addSpacerItem(new QSpacerItem(kDockReserve, 0, QSizePolicy::Preferred, QSizePolicy::Minimum));
     layout->addLayout(controls);
     return central;
 }

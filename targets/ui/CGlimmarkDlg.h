@@ -61,6 +61,8 @@ public:
     // available area): the main view at full size beside the recent views.
     static constexpr int kInitialWidth = 1100;
     static constexpr int kInitialHeight = 820;
+    // Width at the right of the control row kept free for the docked information windows.
+    static constexpr int kDockReserve = 240;
 
     explicit CGlimmarkDlg(GlimmarkWindowContext context, QWidget* parent = nullptr);
     // Writes [MainPosition] first.

@@ -287,6 +287,13 @@ TEST_F(GlimmarkInfo, DockedWindowsFollowTheMainWindowUntilMovedByHand) {
     EXPECT_EQ(no->frameGeometry().top() + no->frameGeometry().height(),
               client.mapToGlobal(QPoint(0, client.height())).y());
 
+    // The Save and Delete buttons stay clear of the docked windows.
+    for (const char* button : {"1000", "1001"}) {
+        auto* b = rig.window().findChild<QPushButton*>(button);
+        ASSERT_NE(b, nullptr);
+        EXPECT_LT(b->mapToGlobal(QPoint(b->width(), 0)).x(), no->frameGeometry().left()) << button;
+    }
+
     // A picture of the main window with the three windows docked, for review.
     {
         QImage shot = rig.window().grab().toImage().convertToFormat(QImage::Format_RGB32);
