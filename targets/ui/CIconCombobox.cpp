@@ -4,6 +4,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QStylePainter>
+#include <algorithm>
 
 #include "targets/tags/Tags.h"
 

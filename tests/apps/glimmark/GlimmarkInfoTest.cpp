@@ -2,6 +2,7 @@
 // in-process and offscreen, fed by the TargetData stand-in.
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QImage>
@@ -11,6 +12,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <filesystem>
+#include <functional>
 
 #include "common/messages/MessageTypes.h"
 #include "common/settings/ProfileSection.h"
