@@ -38,6 +38,14 @@ inline constexpr int kConnectionInformation = 32878;  // "&Connection Informatio
 inline constexpr int kRecordConfiguration = 32869;   // "&Record"
 inline constexpr int kPrinterConfiguration = 32833;  // "&Printer"
 
+// The navigation configuration dialogs.
+inline constexpr int kNavigationOffsets = 32848;      // "Navigation &Offsets"
+inline constexpr int kHeaveSensorOffsets = 32957;     // "&Heave Sensor Offsets"
+inline constexpr int kSensorPlacement = 32888;        // "Sensor Placement"
+inline constexpr int kLayback = 32868;                // "&Layback"
+inline constexpr int kNavigationSources = 32870;      // "Navigation Sources" (no menu item)
+inline constexpr int kMotionTolerantControl = 32967;  // "MotionTolerant Control"
+
 // The bathymetry displays.
 inline constexpr int kBathymetryDisplay = 32896;
 inline constexpr int kBinnedDataDisplay = 32911;

@@ -364,6 +364,7 @@ constexpr FrameTraits traitsOf(int t) {
     f.quick = quickControlsOf(t);
     f.record = recordDialogOf(t);
     f.health = healthOf(t);
+    f.surveyUnitLengths = t == 62;
     return f;
 }
 

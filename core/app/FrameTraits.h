@@ -278,6 +278,8 @@ struct FrameTraits {
     QuickControlTraits quick;
     RecordDialogTraits record;
     HealthTraits health;
+    // The layback dialog shows and takes lengths in the active survey's range and depth units.
+    bool surveyUnitLengths = false;
 };
 
 const FrameTraits& frameTraits(int systemType);
