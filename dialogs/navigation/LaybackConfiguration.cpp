@@ -164,7 +164,9 @@ LaybackConfiguration::LaybackConfiguration(NavigationDialogServices services) : 
         addSpin(kBoxes[i].spin, kBoxes[i].box);
         bindText(kBoxes[i].box, texts[i]);
     }
-    addControl(c::kMethodText, ui::ControlKind::Text).selectable = true;  // prose, not a meter
+    ui::FormControl& methodText = addControl(c::kMethodText, ui::ControlKind::Text);
+    methodText.selectable = true;  // prose, not a meter
+    methodText.wrap = true;
     bindText(c::kMethodText, method);
     loadSettings();
 }

@@ -126,11 +126,12 @@ ui::FormLayout cableCounterLayout() {
 
 ui::FormLayout navigationSourcesLayout() {
     using Cell = ui::LayoutCell;
-    ui::FormLayout layout{.stacked = true};
+    // One row per group (its name, the source, the channel): thirteen framed groups one above
+    // the other would not fit a screen.
+    ui::LayoutGroup rows{.grid = true};
     for (const SourceGroup& group : kSourceGroups)
-        layout.groups.push_back(
-            {.title = group.title, .rows = {{Cell{group.source, {}, true}, Cell{group.source + 1, {}, true}}}});
-    return layout;
+        rows.rows.push_back({Cell{0, group.title}, Cell{group.source, {}}, Cell{group.source + 1, {}}});
+    return {.groups = {std::move(rows)}, .stacked = true};
 }
 
 }  // namespace qv

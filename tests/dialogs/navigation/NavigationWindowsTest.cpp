@@ -69,7 +69,7 @@ TEST_F(NavigationWindowsTest, NavigationSourcesAreEmptyAndTheHeavePairIsDisabled
     EXPECT_EQ(dialog.toolTip(1097), "Choose Source for Position");
     EXPECT_EQ(dialog.toolTip(1098), "Choose Channel for Position");
     EXPECT_EQ(dialog.toolTip(1099), "missing toolTip: 1099");
-    EXPECT_EQ(navigationSourcesLayout().groups.size(), 13u);
+    EXPECT_EQ(navigationSourcesLayout().groups.at(0).rows.size(), 13u);
 }
 
 }  // namespace
