@@ -114,8 +114,10 @@ TEST_F(NavigationDialogsProgramTest, AnAftOffsetTypedInTheDialogIsInForceAndSave
     EXPECT_EQ(after.changeCount, before.changeCount + 1);
     auto* aft = qobject_cast<ui::ValueBox*>(offsets->control(offsetsctl::kAft));
     EXPECT_EQ(aft->text(), " 12.50");
-    type(*offsets, offsetsctl::kAft, "600");
-    EXPECT_EQ(aft->text(), " 12.50") << "refused: the value in force again";
+    for (const char* refused : {"600", "nan", "inf"}) {
+        type(*offsets, offsetsctl::kAft, refused);
+        EXPECT_EQ(aft->text(), " 12.50") << refused << " is refused: the value in force again";
+    }
     EXPECT_EQ(nav().changeCount, after.changeCount);
 
     // The layback dialog's towpoint "Aft:" is the same value.
