@@ -27,6 +27,7 @@
 #include "dialogs/connection/ConnectionInfoInstall.h"
 #include "navigation/settings/NavSettings.h"
 #include "dialogs/display/DisplayDialogs.h"
+#include "dialogs/navigation/NavigationDialogsInstall.h"
 #include "dialogs/recording/RecordingDialogs.h"
 #include "display/window/ControlPageId.h"
 #include "display/window/DisplayWindow.h"
@@ -289,6 +290,12 @@ void Program::createMainFrame() {
                                                &topsideLinks_.state(3), &topsideLinks_.state(4),
                                                &topsideLinks_.situationState(), &topsideLinks_.nmeaState()},
                                     .systemType = [this] { return app_.systemType.load(); }});
+    // The offsets, layback, motion tolerance and navigation source dialogs and the cable
+    // counter readout, on the navigation input, the general settings and the active survey.
+    installNavigationDialogs(*frame_, {.navigation = navigation_.input(),
+                                       .general = general_,
+                                       .surveys = surveys_,
+                                       .systemType = [this] { return app_.systemType.load(); }});
     frontEnd_ = std::make_unique<ProgramFrontEnd>([this] { return frame_.get(); }, [this] { return displays_.get(); },
                                                   *chooser_);
     configuration_.setFrontEnd(frontEnd_.get());

@@ -398,6 +398,7 @@ constexpr FrameTraits traitsOf(int t) {
     f.record = recordDialogOf(t);
     f.health = healthOf(t);
     f.windows = windowCommandsOf(t);
+    f.surveyUnitLengths = t == 62;
     return f;
 }
 

@@ -303,6 +303,8 @@ struct FrameTraits {
     RecordDialogTraits record;
     HealthTraits health;
     WindowCommandTraits windows;
+    // The layback dialog shows and takes lengths in the active survey's range and depth units.
+    bool surveyUnitLengths = false;
 };
 
 const FrameTraits& frameTraits(int systemType);
