@@ -53,21 +53,10 @@ constexpr DisplayDialog displayDialogOf(int t) {
 }
 
 constexpr SonarDialogTraits sonarDialogsOf(int t) {
-    using A = AdvancedSonarDialog;
     using E = TriggerExternalCheck;
     SonarDialogTraits d;
-    if (within(t, 54, 59) || within(t, 69, 75)) d.advanced = A::AUV;
-    else if (within(t, 41, 46) || within(t, 50, 53)) d.advanced = A::Ulvain;
-    else if (in(t, {28, 62}) || within(t, 37, 40)) d.advanced = A::Lumiro;
-    else if (t == 66) d.advanced = A::Nemtor3;
-    else if (t == 47) d.advanced = A::SLMPDF;
-    if (in(t, {27, 33})) d.transmitLevel = A::Tesmir;
-    else if (t == 18) d.transmitLevel = A::VKR;
     d.transmitLevelSlot = in(t, {5, 48, 49, 64, 65, 68}) ? 0 : 1;
     d.pulseModeChoice = t == 27;
-    if (in(t, {1, 13, 20, 26, 30, 32, 47, 66, 67})) d.externalDevice = ExternalDeviceDialog::Responder;
-    else if (in(t, {4, 12, 14, 15, 22, 28, 62}) || within(t, 37, 40) || within(t, 68, 75))
-        d.externalDevice = ExternalDeviceDialog::PressureSensor;
     d.pressureSensorSlot = t == 68 ? 0 : 1;
     const uint8_t pair = kMasterHigh | kMasterLow;
     if (in(t, {4, 14, 15, 22, 32, 39, 40, 43, 44}) || within(t, 50, 53)) {
@@ -114,6 +103,39 @@ constexpr StatusPageSensors statusPageOf(int t) {
         within(t, 69, 75))
         return S::Towfish;
     return S::None;
+}
+
+constexpr WindowCommandTraits windowCommandsOf(int t) {
+    WindowCommandTraits w;
+    using S = SerialPortsDialog;
+    if (t == 1) w.serialPorts = S::Serial;
+    else if (in(t, {5, 48, 49, 64, 65, 68})) w.serialPorts = S::SerialF;
+    else if (in(t, {52, 53})) w.serialPorts = S::SerialD;
+    else if (t == 62) w.serialPorts = S::Nerrin;
+    else if (in(t, {4, 12, 13, 14, 15, 18, 20, 22, 26, 27, 28, 29, 30, 32, 33, 50, 51, 66, 67}) ||
+             within(t, 37, 47) || within(t, 54, 59) || within(t, 69, 75))
+        w.serialPorts = S::SerialC;
+
+    using A = AdvancedControls;
+    if (in(t, {28, 62}) || within(t, 37, 40)) w.advancedA = A::Lumiro;
+    else if (within(t, 41, 46) || within(t, 50, 53)) w.advancedA = A::Ulvain;
+    else if (t == 47) w.advancedA = A::SLMPDF;
+    else if (within(t, 54, 59) || within(t, 69, 75)) w.advancedA = A::AUV;
+    else if (t == 66) w.advancedA = A::Nemtor3;
+    if (t == 18) w.advancedB = A::VKR;
+    else if (in(t, {27, 33})) w.advancedB = A::Tesmir;
+
+    if (in(t, {1, 13, 20, 26, 30, 32, 47, 66, 67})) w.externalDevice = ExternalDeviceDialog::Plain;
+    else if (in(t, {4, 12, 14, 15, 22, 28, 62}) || within(t, 37, 40) || within(t, 68, 75))
+        w.externalDevice = ExternalDeviceDialog::One;
+
+    if (in(t, {1, 26, 27, 47})) w.pulseCalibration = PulseCalibrationDialog::MultiPulse;
+    else if (in(t, {13, 22, 67})) w.pulseCalibration = PulseCalibrationDialog::Mardis;
+    if (in(t, {1, 27})) w.calibrationSlots = CalibrationSlots::Slot1;
+    else if (in(t, {13, 22, 67})) w.calibrationSlots = CalibrationSlots::Slots1And2;
+    else if (t == 26) w.calibrationSlots = CalibrationSlots::LowOffHighOn;
+    else if (t == 47) w.calibrationSlots = CalibrationSlots::HighOffLowOn;
+    return w;
 }
 
 constexpr RecordDialogTraits recordDialogOf(int t) {
@@ -404,6 +426,8 @@ constexpr FrameTraits traitsOf(int t) {
     f.quick = quickControlsOf(t);
     f.record = recordDialogOf(t);
     f.health = healthOf(t);
+    f.windows = windowCommandsOf(t);
+    f.surveyUnitLengths = t == 62;
     f.sonarDialogs = sonarDialogsOf(t);
     return f;
 }

@@ -253,12 +253,30 @@ struct HealthTraits {
     bool fahrenheit = false;       // the temperature in degrees Fahrenheit
 };
 
-// The advanced sonar controls dialog class a command opens on a model ("Advanced Sonar
-// Controls", one class per sonar model family).
-enum class AdvancedSonarDialog : uint8_t { SS, AUV, Ulvain, Lumiro, Nemtor3, SLMPDF, Tesmir, VKR, ZVL };
-// The external device dialog: none (the command opens nothing), the responder with the
-// pressure sensor, or the pressure sensor alone.
-enum class ExternalDeviceDialog : uint8_t { None, Responder, PressureSensor };
+// The window a command opens where the class differs by model (the other window commands
+// open one class everywhere, or follow displayDialog, record, connectionWindow).
+enum class SerialPortsDialog : uint8_t { None, Serial, SerialC, SerialD, SerialF, Nerrin };
+enum class AdvancedControls : uint8_t { SS, Lumiro, Ulvain, SLMPDF, AUV, Nemtor3, VKR, Tesmir, ZVL };
+enum class ExternalDeviceDialog : uint8_t { None, Plain, One };
+enum class PulseCalibrationDialog : uint8_t { None, MultiPulse, Mardis };
+// The slots the pulse calibration command switches as its window opens and closes.
+enum class CalibrationSlots : uint8_t {
+    None,
+    Slot1,         // slot 1 holds the automatic pulse choice while open
+    Slots1And2,    // both slots hold it
+    LowOffHighOn,  // both hold it; opening calibrates the high frequency (slot 2) alone
+    HighOffLowOn,  // both hold it; opening calibrates the low frequency (slot 1) alone
+};
+
+struct WindowCommandTraits {
+    SerialPortsDialog serialPorts = SerialPortsDialog::None;  // without "ExpandedSerialOptions"
+    AdvancedControls advancedA = AdvancedControls::SS;        // "&Advanced Sidescan Controls"
+    AdvancedControls advancedB = AdvancedControls::ZVL;       // the profilers' and ice models'
+    ExternalDeviceDialog externalDevice = ExternalDeviceDialog::None;
+    PulseCalibrationDialog pulseCalibration = PulseCalibrationDialog::None;
+    CalibrationSlots calibrationSlots = CalibrationSlots::None;
+};
+
 // "Configure Triggers": whether the "External Trigger" check shows (on some sub-bottom models
 // only while the "General" key "externalKavrin" is 0) and the master combo's items.
 enum class TriggerExternalCheck : uint8_t { Hidden, Shown, UnlessExternalKavrin };
@@ -269,13 +287,10 @@ enum TriggerMasterItem : uint8_t {
     kMasterSubBottom = 1u << 3, // " Sub-Bottom" (0)
 };
 
-// The sonar dialogs of a model.
+// The sonar dialogs of a model (which class a command opens is in WindowCommandTraits).
 struct SonarDialogTraits {
-    AdvancedSonarDialog advanced = AdvancedSonarDialog::SS;        // command 32815
-    AdvancedSonarDialog transmitLevel = AdvancedSonarDialog::ZVL;  // command 32849
     int8_t transmitLevelSlot = 1;  // the slot of the single level of the ZVL dialog
     bool pulseModeChoice = false;  // the Tesmir dialog shows its "Single/Dual Pulse" radios
-    ExternalDeviceDialog externalDevice = ExternalDeviceDialog::None;  // command 32860
     int8_t pressureSensorSlot = 1;  // the slot whose pressure zeroing the pressure-only dialog counts
     TriggerExternalCheck triggerExternal = TriggerExternalCheck::Hidden;
     uint8_t triggerMasters = 0;  // TriggerMasterItem bits; 0: the master combo is hidden
@@ -306,6 +321,9 @@ struct FrameTraits {
     QuickControlTraits quick;
     RecordDialogTraits record;
     HealthTraits health;
+    WindowCommandTraits windows;
+    // The layback dialog shows and takes lengths in the active survey's range and depth units.
+    bool surveyUnitLengths = false;
     SonarDialogTraits sonarDialogs;
 };
 

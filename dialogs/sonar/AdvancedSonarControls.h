@@ -45,7 +45,7 @@ struct AdvancedLevelRow {
 };
 
 struct AdvancedSonarSpec {
-    AdvancedSonarDialog kind;
+    AdvancedControls kind;
     std::string_view className;
     int dialogId;
     std::span<const AdvancedLevelRow> rows;
@@ -57,7 +57,7 @@ struct AdvancedSonarSpec {
     bool directPath = false;           // the hidden "Direct Path (Meters):" row
 };
 
-const AdvancedSonarSpec& advancedSonarSpec(AdvancedSonarDialog kind);
+const AdvancedSonarSpec& advancedSonarSpec(AdvancedControls kind);
 std::span<const AdvancedSonarSpec> advancedSonarSpecs();
 
 class AdvancedSonarControls final : public ui::FormModel, public SendsWaitingValues {

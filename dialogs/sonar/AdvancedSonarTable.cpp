@@ -7,7 +7,7 @@
 namespace qv {
 namespace {
 
-using A = AdvancedSonarDialog;
+using A = AdvancedControls;
 using R = AdvancedLevelRow;
 
 constexpr R kSSRows[] = {{"High:", 2, 1113, 1114, 1608, 1609}, {"Low:", 1, 1070, 259, 273, 1483}};
@@ -68,7 +68,7 @@ const AdvancedSonarSpec kSpecs[] = {
 
 std::span<const AdvancedSonarSpec> advancedSonarSpecs() { return kSpecs; }
 
-const AdvancedSonarSpec& advancedSonarSpec(AdvancedSonarDialog kind) {
+const AdvancedSonarSpec& advancedSonarSpec(AdvancedControls kind) {
     const auto* it = std::find_if(std::begin(kSpecs), std::end(kSpecs),
                                   [kind](const AdvancedSonarSpec& s) { return s.kind == kind; });
     assert(it != std::end(kSpecs));

@@ -7,26 +7,10 @@
 #include "dialogs/sonar/ExternalDeviceControls.h"
 #include "dialogs/sonar/TriggerConfiguration.h"
 #include "mainframe/CMainFrame.h"
-#include "mainframe/CommandIds.h"
+#include "mainframe/WindowCommandTable.h"
 #include "ui/ModelessConfigDialog.h"
 
 namespace qv {
-
-ChildRow advancedSonarRow(AdvancedSonarDialog kind) {
-    using A = AdvancedSonarDialog;
-    switch (kind) {
-        case A::SS: return ChildRow::AdvancedSSControls;
-        case A::AUV: return ChildRow::AdvancedAUVControls;
-        case A::Ulvain: return ChildRow::AdvancedUlvainControls;
-        case A::Lumiro: return ChildRow::AdvancedLumiroControls;
-        case A::Nemtor3: return ChildRow::AdvancedNemtor3Controls;
-        case A::SLMPDF: return ChildRow::AdvancedSLMPDFControls;
-        case A::Tesmir: return ChildRow::AdvancedTesmirControls;
-        case A::VKR: return ChildRow::AdvancedVKRControls;
-        case A::ZVL: return ChildRow::AdvancedZVLControls;
-    }
-    return ChildRow::AdvancedSSControls;
-}
 
 namespace {
 
@@ -51,16 +35,12 @@ void plug(CMainFrame& frame, ChildRow row, const Services& services, ui::FormLay
     });
 }
 
-SonarDialogTraits traitsOf(const Services& services) {
-    return frameTraits(services->systemType ? services->systemType() : -1).sonarDialogs;
-}
-
 }  // namespace
 
 void installSonarDialogs(CMainFrame& frame, SonarDialogServices services) {
     auto shared = std::make_shared<const SonarDialogServices>(std::move(services));
     for (const AdvancedSonarSpec& spec : advancedSonarSpecs()) {
-        const ChildRow row = advancedSonarRow(spec.kind);
+        const ChildRow row = childRowOf(spec.kind);
         frame.windowFactory().setMaker(row, [shared, row, &spec](const ChildWindowRequest& r) {
             return frameOf(row, std::make_unique<AdvancedSonarControls>(spec, *shared), advancedSonarLayout(spec),
                            r.parent);
@@ -70,23 +50,6 @@ void installSonarDialogs(CMainFrame& frame, SonarDialogServices services) {
     plug<ExternalDeviceControlDialog>(frame, ChildRow::ExternalDeviceControl, shared, externalDeviceLayout);
     plug<ExternalDeviceControl1Dialog>(frame, ChildRow::ExternalDeviceControl1, shared, externalDevice1Layout);
     plug<couplingConfigurationAuto>(frame, ChildRow::CouplingConfigurationAuto, shared, triggerConfigurationLayout);
-
-    frame.commands().setHandler(cmd::kAdvancedControlsA, [&frame, shared] {
-        frame.children().toggle(advancedSonarRow(traitsOf(shared).advanced));
-    });
-    frame.commands().setHandler(cmd::kAdvancedControlsB, [&frame, shared] {
-        frame.children().toggle(advancedSonarRow(traitsOf(shared).transmitLevel));
-    });
-    frame.commands().setHandler(cmd::kControlDialogs, [&frame] { frame.children().toggle(ChildRow::ControlDialogs); });
-    frame.commands().setHandler(cmd::kExternalDeviceControls, [&frame, shared] {
-        switch (traitsOf(shared).externalDevice) {
-            case ExternalDeviceDialog::Responder: frame.children().toggle(ChildRow::ExternalDeviceControl); break;
-            case ExternalDeviceDialog::PressureSensor: frame.children().toggle(ChildRow::ExternalDeviceControl1); break;
-            case ExternalDeviceDialog::None: break;
-        }
-    });
-    frame.commands().setHandler(cmd::kTrigger,
-                                [&frame] { frame.children().toggle(ChildRow::CouplingConfigurationAuto); });
 }
 
 }  // namespace qv

@@ -115,7 +115,7 @@ TEST_F(SonarDialogsProgramTest, aLevelChosenInTheTesmirDialogReachesTheSonar) {
 
 TEST_F(SonarDialogsProgramTest, theGainDialogAndTheResponderReachTheSonar) {
     start(1, "QuorvaneLastOmbrel.Okg", {.model = {.sonarType = 3, .subsystems = {{0, true}, {20, true}}}});
-    ui::ModelessConfigDialog* dialog = open(cmd::kControlDialogs, ChildRow::ControlDialogs);
+    ui::ModelessConfigDialog* dialog = open(cmd::kAdvancedSonarControls, ChildRow::ControlDialogs);
     ASSERT_NE(dialog, nullptr);
     // Shown, it asks the sonar for its gain.
     EXPECT_TRUE(arrives(0, AdcGainMessage, SubsystemSideScan0, CommandGet));

@@ -16,7 +16,7 @@
 namespace qv {
 namespace {
 
-using A = AdvancedSonarDialog;
+using A = AdvancedControls;
 using M = AdvancedSonarControls;
 
 PulseEntry describedPulse(const std::string& name, const std::string& description) {
