@@ -80,6 +80,9 @@ struct FormControl {
     int maxChars = 0;
     // Text: the operator may select it (a status line holding file names).
     bool selectable = false;
+    // Text box: several lines (a description); it reports no commit and no edit, its text is
+    // read with the controls before every handler.
+    bool multiLine = false;
 };
 
 // The model's window.
