@@ -38,6 +38,7 @@
 #include "platform/MessageBoxService.h"
 #include "platform/NativePath.h"
 #include "platform/TerminationSignals.h"
+#include "survey/ui/SurveyStartWindows.h"
 #include "ui/FileChooser.h"
 #include "ui/WindowPlacement.h"
 
@@ -340,7 +341,11 @@ std::string Program::mainFrameTitle() {
 }
 
 startup::NerrinStart Program::runNerrinSurveyStart(startup::NerrinSurvey& survey) {
-    return runSurveyStart(surveys_, surveyStart_, survey);
+    // The review mode is the application's, on until the program ends.
+    SurveyStartWindows dialogs(options_.modalRunner ? *options_.modalRunner : modalRunner_,
+                               options_.fileChooser ? *options_.fileChooser : fileChooser_,
+                               [this] { app_.noSaveMode = 1; });
+    return runSurveyStart(surveys_, dialogs, survey);
 }
 
 void Program::resetMainFrameLayout(int mode) {

@@ -116,6 +116,7 @@ class DisplayWindowAssembly;
 class ProgramFrontEnd;
 namespace ui {
 class FileChooser;
+class ModalRunner;
 }
 
 struct ProgramOptions {
@@ -124,6 +125,9 @@ struct ProgramOptions {
     // The file and folder choosers of the pages; none: the folder chooser and the toolkit's
     // file dialogs. Must outlive the program.
     ui::FileChooser* fileChooser = nullptr;
+    // Runs the modal start-up dialogs of the survey/team edition; none: the dialogs' own loops.
+    // Not owned; it must outlive the program (a test scripts the dialogs with one).
+    ui::ModalRunner* modalRunner = nullptr;
     // The main frame's toolbar resources (a test makes one fail to load).
     std::function<std::vector<ToolbarItem>(int resource)> toolbarResource = toolbarItems;
     // Starts the bathymetry engine; null: the "sondrel" next to our own executable. Not
@@ -304,10 +308,9 @@ private:
 
     // The survey/team edition's surveys and teams, loaded by its start (empty on every other
     // system type): the active survey gives the record folder, the side-scan ranges, the pages'
-    // range units, the waterfalls' palette and what the companion links announce. Its start
-    // dialogs continue the last survey until the dialogs are part of the program.
+    // range units, the waterfalls' palette and what the companion links announce. Its start-up
+    // dialogs run in runNerrinSurveyStart.
     SurveyTeamStore surveys_{app_};
-    ContinueLastSurvey surveyStart_;
 
     // The settings stores.
     GeneralSettings general_{app_, &timeSync_, &timeSyncSettings_};

@@ -191,8 +191,12 @@ void NerrinTeamForm::browse(int id) {
         const fs::path to(platform::toNativePath(folder + "\\" + fileName));
         if (from.string() != to.string()) {
             std::error_code ec;
-            // A file is never copied onto itself (another spelling of the same path).
-            if (!fs::equivalent(from, to, ec)) fs::copy_file(from, to, fs::copy_options::overwrite_existing, ec);
+            // A file is never copied onto itself (another spelling of the same path). A data
+            // root made by the first start has no palettes folder yet.
+            if (!fs::equivalent(from, to, ec)) {
+                fs::create_directory(to.parent_path(), ec);
+                fs::copy_file(from, to, fs::copy_options::overwrite_existing, ec);
+            }
         }
         name = recordName(fileName);
         return;
