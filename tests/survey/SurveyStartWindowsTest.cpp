@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QTest>
+#include <QTimer>
+#include <deque>
 
 #include "common/settings/IniStore.h"
 #include "survey/SurveyStart.h"
@@ -145,6 +148,44 @@ TEST_F(SurveyStartWindowsTest, TheTeamDialogHidesWhileAFileIsChosen) {
     EXPECT_EQ(survey.surveyName, "Harbour");
     // The survey took the team's palette into its folder.
     EXPECT_EQ(read("Harbour/deep.okl"), "0 0 0 0\n");
+}
+
+TEST_F(SurveyStartWindowsTest, TheDialogsOwnLoopsGoOnAfterAChildReturns) {
+    // The toolkit's modal loop returns when its dialog hides for a child: the opener runs on.
+    putTeam("Crew");
+    putSurvey("Harbour", "DateTime=10\n");
+    put("survey.ini", "[Survey]\nName=Harbour\n[Team]\nName=Crew\n");
+    std::deque<std::pair<QString, int>> steps{{"Quorvane Nerrin", NerrinStartDialog::kContinuePast},
+                                              {"Quorvane Nerrin - Continue an Past Survey", NerrinDialog::kBack},
+                                              {"Quorvane Nerrin", NerrinStartDialog::kContinueLast}};
+    // The operator: each step on the modal dialog showing, once it has the step's title.
+    QElapsedTimer waited;
+    waited.start();
+    QTimer operatorHand;
+    operatorHand.setInterval(5);
+    QObject::connect(&operatorHand, &QTimer::timeout, [&] {
+        QWidget* shown = QApplication::activeModalWidget();
+        if (!shown || !shown->isVisible()) return;
+        if (waited.elapsed() > 20'000) {
+            // Stuck: end the chain rather than hang the test.
+            static_cast<QDialog*>(shown)->reject();
+            return;
+        }
+        if (steps.empty() || shown->windowTitle() != steps.front().first) return;
+        auto* button = shown->findChild<QAbstractButton*>(QString::number(steps.front().second));
+        steps.pop_front();
+        // Pressed from the event loop: the press runs the next dialog's loop, and this timer
+        // fires again only once its slot has returned.
+        if (button) QMetaObject::invokeMethod(button, &QAbstractButton::click, Qt::QueuedConnection);
+    });
+    operatorHand.start();
+    ui::QtModalRunner loops;
+    SurveyStartWindows dialogs(loops, files, [this] { app.noSaveMode = 1; });
+    EXPECT_EQ(runSurveyStart(store, dialogs, survey), NerrinStart::Ready);
+    EXPECT_TRUE(steps.empty());
+    EXPECT_EQ(survey.surveyName, "Harbour");
+    EXPECT_EQ(app.noSaveMode, 0);
+    EXPECT_FALSE(anyWindowShown());
 }
 
 TEST_F(SurveyStartWindowsTest, BackInTheFirstNewTeamDialogEndsTheProgram) {
