@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QTest>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -146,6 +147,24 @@ TEST_F(SurveyProgramTest, WithoutTheLastSurveyTheStartDialogCannotContinueIt) {
     EXPECT_TRUE(platform::MessageBoxService::instance().records().empty());
     EXPECT_EQ(program.displays(), nullptr);
     EXPECT_EQ(read("survey.ini"), "[Survey]\nName=\n[Team]\nName=Crew\n");
+}
+
+TEST_F(SurveyProgramTest, EscapeThreeDialogsDeepEndsTheProgramWithZero) {
+    ui::ScriptedModalRunner dialogs;
+    dialogs.answer(test::click(NerrinStartDialog::kStartNew));
+    dialogs.answer(test::click(NerrinNewSurvey::kChangeTeam));
+    dialogs.answer([](QDialog& dialog) {
+        QTest::keyClick(&dialog, Qt::Key_Escape);
+        return dialog.result();
+    });
+    Program program({.modalRunner = &dialogs});
+    const startup::StartupOutcome outcome = program.start({});
+    EXPECT_EQ(outcome.result, startup::StartupResult::Exit);
+    EXPECT_EQ(outcome.exitCode, 0);
+    EXPECT_EQ(dialogs.titles().size(), 3u);
+    EXPECT_EQ(read("survey.ini"), "[Survey]\nName=\n\n[Team]\nName=Crew\n");
+    for (QWidget* w : QApplication::topLevelWidgets()) EXPECT_FALSE(qobject_cast<QDialog*>(w) && w->isVisible());
+    EXPECT_EQ(program.displays(), nullptr);
 }
 
 // An empty data root, as a first start finds it.
