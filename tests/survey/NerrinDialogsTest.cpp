@@ -92,7 +92,9 @@ TEST_F(NerrinDialogsTest, EveryDialogHasItsCaptionAndItsModel) {
         for (const ui::LayoutGroup& group : row.layout().groups) {
             for (const auto& cells : group.rows) {
                 for (const ui::LayoutCell& cell : cells) {
-                    if (cell.id != 0) EXPECT_NE(model->find(cell.id), nullptr) << caption << " " << cell.id;
+                    if (cell.id != 0) {
+                        EXPECT_NE(model->find(cell.id), nullptr) << caption << " " << cell.id;
+                    }
                 }
             }
         }
