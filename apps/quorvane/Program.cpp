@@ -342,8 +342,7 @@ std::string Program::mainFrameTitle() {
 
 startup::NerrinStart Program::runNerrinSurveyStart(startup::NerrinSurvey& survey) {
     // The review mode is the application's, on until the program ends.
-    SurveyStartWindows dialogs(options_.modalRunner ? *options_.modalRunner : modalRunner_,
-                               options_.fileChooser ? *options_.fileChooser : fileChooser_,
+    SurveyStartWindows dialogs(modalRunner(), options_.fileChooser ? *options_.fileChooser : fileChooser_,
                                [this] { app_.noSaveMode = 1; });
     return runSurveyStart(surveys_, dialogs, survey);
 }

@@ -125,8 +125,9 @@ struct ProgramOptions {
     // The file and folder choosers of the pages; none: the folder chooser and the toolkit's
     // file dialogs. Must outlive the program.
     ui::FileChooser* fileChooser = nullptr;
-    // Runs the modal start-up dialogs of the survey/team edition; none: the dialogs' own loops.
-    // Not owned; it must outlive the program (a test scripts the dialogs with one).
+    // Runs the program's modal dialogs (the survey/team edition's start-up dialogs, the folder
+    // chooser); none: the dialogs' own loops. Not owned; it must outlive the program (a test
+    // scripts the dialogs with one).
     ui::ModalRunner* modalRunner = nullptr;
     // The main frame's toolbar resources (a test makes one fail to load).
     std::function<std::vector<ToolbarItem>(int resource)> toolbarResource = toolbarItems;
@@ -463,7 +464,9 @@ private:
     // The channel the chart printer prints, in the switch while it exists.
     PrintedChannel printedChannel_{printer_, printerSwitch_};
     ui::QtModalRunner modalRunner_;
-    ui::FolderDialogChooser fileChooser_{modalRunner_};
+    // The program's modal runner: the options' one (a test's script), else the dialogs' loops.
+    ui::ModalRunner& modalRunner() { return options_.modalRunner ? *options_.modalRunner : modalRunner_; }
+    ui::FolderDialogChooser fileChooser_{modalRunner()};
     ProgramPageFactory pageFactory_{pageServices()};
     // The link to the towfish's diagnostic interface, on the DiagnosticIO connection.
     links::DiagInterface diagInterface_{general_, [this] { return network_.getSettings().diagnosticIO; }};
