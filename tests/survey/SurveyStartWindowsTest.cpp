@@ -124,7 +124,7 @@ TEST_F(SurveyStartWindowsTest, AReviewedSurveyKeepsItsTimeOfUseAndAContinuedOneT
     }
 }
 
-TEST_F(SurveyStartWindowsTest, TheTeamDialogHidesWhileAFileIsChosen) {
+TEST_F(SurveyStartWindowsTest, TheTeamDialogHidesWhileAFileIsChosenAndTheNameEditLosesAColon) {
     // Empty data root: the new-team dialog comes first, without a parent.
     const std::string palette = tmp.write("elsewhere/deep.okl", "0 0 0 0\n");
     files.answer(palette);
@@ -139,7 +139,16 @@ TEST_F(SurveyStartWindowsTest, TheTeamDialogHidesWhileAFileIsChosen) {
                                   NerrinTeamForm::kCreate)(dialog);
     });
     runner.answer(test::typeAndClick({}, NerrinStartDialog::kStartNew));
-    runner.answer(test::typeAndClick({{NerrinNewSurvey::kName, "Harbour"}}, NerrinNewSurvey::kCreate));
+    runner.answer([](QDialog& dialog) {
+        // A colon typed is gone at once, with the singular message.
+        auto* name = dialog.findChild<QLineEdit*>(QString::number(NerrinNewSurvey::kName));
+        QTest::keyClicks(name, "Har:bour");
+        EXPECT_EQ(name->text(), "Harbour");
+        const auto records = platform::MessageBoxService::instance().records();
+        EXPECT_EQ(records.size(), 1u);
+        for (const auto& box : records) EXPECT_EQ(box.text, "Illegal Character in name:  : ");
+        return test::click(NerrinNewSurvey::kCreate)(dialog);
+    });
     ASSERT_EQ(start(), NerrinStart::Ready);
     EXPECT_TRUE(hidden);
     EXPECT_EQ(read("palettes/deep.okl"), "0 0 0 0\n");
