@@ -80,6 +80,8 @@ struct FormControl {
     int maxChars = 0;
     // Text: the operator may select it (a status line holding file names).
     bool selectable = false;
+    // Text: long prose breaks into lines at the width of its row.
+    bool wrap = false;
     // Text box: several lines (a description); it reports no commit and no edit, its text is
     // read with the controls before every handler.
     bool multiLine = false;
