@@ -37,6 +37,9 @@ inline constexpr int kHydrophoneSelection = 32925;
 inline constexpr int kConnectionInformation = 32878;  // "&Connection Information"
 inline constexpr int kRecordConfiguration = 32869;   // "&Record"
 inline constexpr int kPrinterConfiguration = 32833;  // "&Printer"
+inline constexpr int kSerialPorts = 32867;           // "&Serial Ports"
+inline constexpr int kNmeaNavigation = 32778;        // "&NMEA Navigation"
+inline constexpr int kNavigationOutputs = 32874;     // "Navigation O&utputs"
 
 // The bathymetry displays.
 inline constexpr int kBathymetryDisplay = 32896;

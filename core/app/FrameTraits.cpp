@@ -52,6 +52,18 @@ constexpr DisplayDialog displayDialogOf(int t) {
     return D::None;
 }
 
+constexpr SerialDialog serialDialogOf(int t) {
+    using S = SerialDialog;
+    if (t == 1) return S::Serial;
+    if (t == 62) return S::SerialNerrin;
+    if (in(t, {52, 53})) return S::SerialD;
+    if (in(t, {5, 48, 49, 64, 65, 68})) return S::SerialF;
+    if (in(t, {0, 2, 3, 16, 17, 19, 21, 31, 34, 35, 36, 60, 61, 63}) || within(t, 6, 11) || within(t, 23, 25) ||
+        !within(t, 1, 75))
+        return S::None;
+    return S::SerialC;
+}
+
 constexpr ConnectionWindow connectionWindowOf(int t) {
     using C = ConnectionWindow;
     if (in(t, {0, 1, 5, 12, 13, 18, 20, 26, 28, 30, 37, 38, 62, 75}) || within(t, 48, 51) || within(t, 54, 56) ||
@@ -364,6 +376,7 @@ constexpr FrameTraits traitsOf(int t) {
     f.quick = quickControlsOf(t);
     f.record = recordDialogOf(t);
     f.health = healthOf(t);
+    f.serialDialog = serialDialogOf(t);
     return f;
 }
 

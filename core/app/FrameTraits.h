@@ -253,6 +253,10 @@ struct HealthTraits {
     bool fahrenheit = false;       // the temperature in degrees Fahrenheit
 };
 
+// The serial port dialog that "&Serial Ports" opens (none: the command does nothing, unless
+// the general setting ExpandedSerialOptions is 1, which opens SerialC on every type).
+enum class SerialDialog : uint8_t { None, Serial, SerialC, SerialD, SerialF, SerialNerrin };
+
 struct FrameTraits {
     ToolbarSet toolbars = ToolbarSet::Playback;
     StatusPaneRule statusPanes = StatusPaneRule::E3;
@@ -278,6 +282,7 @@ struct FrameTraits {
     QuickControlTraits quick;
     RecordDialogTraits record;
     HealthTraits health;
+    SerialDialog serialDialog = SerialDialog::None;
 };
 
 const FrameTraits& frameTraits(int systemType);

@@ -1,0 +1,33 @@
+#pragma once
+// The serial port and NMEA navigation dialogs in the main frame: the makers of the five
+// "Configure Serial Ports" rows, of configNav and of configNavOut, and their commands:
+// "&Serial Ports" toggles the class of the running system type (ExpandedSerialOptions 1:
+// ConfigSerialC on every type; a type without one: nothing), "&NMEA Navigation" and
+// "Navigation O&utputs" their dialogs. The program closes every installed window before the
+// objects they read go.
+
+#include <functional>
+
+#include "dialogs/serial/SerialDialogServices.h"
+
+namespace qv {
+
+class CMainFrame;
+class RemoteSerial;
+class SerialOutput;
+
+struct SerialDialogWiring {
+    NavigationInput& navigation;
+    GeneralSettings& general;
+    SystemInfoStore& systemInfo;
+    RemoteSerial& remoteSerial;
+    SerialOutput& serialOutput;
+    SensorReopens reopens;
+    std::function<int()> systemType;
+    // The present COM ports (none: the device nodes of the COM prefix).
+    PresentPorts presentPorts = {};
+};
+
+void installSerialDialogs(CMainFrame& frame, SerialDialogWiring wiring);
+
+}  // namespace qv
