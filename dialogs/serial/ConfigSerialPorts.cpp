@@ -241,9 +241,10 @@ ui::FormLayout serialDialogLayout(const SerialDialogSpec& spec) {
             boxes.push_back({0, "Logical Port:"});
             boxes.push_back({g.logicalId});
         }
+        // The note beside the boxes keeps the tallest class within a screen's height.
+        if (hiding) boxes.push_back({kHalvernNoteId});
+        else if (!g.note.empty()) boxes.push_back({0, g.note});
         group.rows.push_back(std::move(boxes));
-        if (hiding) group.rows.push_back({{kHalvernNoteId}});
-        else if (!g.note.empty()) group.rows.push_back({{0, g.note}});
         layout.groups.push_back(std::move(group));
     }
     return layout;

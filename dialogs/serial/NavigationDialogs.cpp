@@ -42,7 +42,11 @@ constexpr std::array<OutputFlag, 5> kOutputFlags{{
 ConfigNav::ConfigNav(NavigationInput& navigation, std::shared_ptr<uint32_t> lastRebuild)
     : navigation_(navigation), lastRebuild_(std::move(lastRebuild)) {
     addList(kBaud).reportOnLeave = true;
-    addList(kLines);
+    // Twelve lines of up to 77 characters in sight.
+    ui::FormControl& lines = addList(kLines);
+    lines.alwaysOpen = true;
+    lines.openWidth = 600;
+    lines.openHeight = 220;
     setToolTips(kNavTips);
     pushPending_ = true;
 }

@@ -10,6 +10,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
+#include <QListWidget>
 #include <fstream>
 
 #include "apps/quorvane/Program.h"
@@ -127,6 +128,10 @@ TEST_F(SerialDialogsProgramTest, SerialPortsChoosesTheNavigationPortWhoseLinesSh
         const std::vector<std::string>& lines = nav->model().find(ConfigNav::kLines)->items;
         return !lines.empty() && lines.front().starts_with("OK:$ECGLL");
     }));
+    // The window shows the list open, newest first.
+    auto* shown = qobject_cast<QListWidget*>(nav->control(ConfigNav::kLines));
+    ASSERT_NE(shown, nullptr);
+    ASSERT_TRUE(waitProcessing([&] { return shown->count() > 0 && shown->item(0)->text().startsWith("OK:$ECGLL"); }));
 
     // The same command closes it again.
     ASSERT_TRUE(frame->triggerCommand(cmd::kSerialPorts));
@@ -155,6 +160,36 @@ TEST_F(SerialDialogsProgramTest, NavigationOutputsStartsTheAltitudeLineOnTheChos
         return written.find("m\r\n") != std::string::npos;
     })) << written;
     EXPECT_EQ(written.find('$'), std::string::npos) << written;  // only the 2P3 line is on
+}
+
+// Every class in its window: each box with its tool tip, the Halvern group hidden on
+// ConfigSerialC while the monitoring is off; a picture of each for the eye.
+TEST_F(SerialDialogsProgramTest, EveryClassShowsItsBoxesWithTheirToolTips) {
+    ASSERT_NO_FATAL_FAILURE(start(""));
+    for (const SerialDialogSpec& spec : serialDialogSpecs()) {
+        ASSERT_TRUE(frame->children().toggle(spec.row)) << spec.className;
+        ui::ModelessConfigDialog* d = dialog(spec.row);
+        ASSERT_NE(d, nullptr) << spec.className;
+        EXPECT_EQ(d->objectName().toStdString(), spec.className);
+        d->refresh();
+        for (const ui::ToolTipText& tip : spec.toolTips) {
+            ASSERT_NE(d->control(tip.id), nullptr) << spec.className << " id " << tip.id;
+            EXPECT_EQ(d->control(tip.id)->toolTip().toStdString(), tip.text) << spec.className;
+        }
+        if (spec.halvernConditional) EXPECT_TRUE(d->control(kHalvernGroupId)->isHidden());
+        d->adjustSize();
+        EXPECT_TRUE(d->grab().save(
+            QString::fromStdString((test::testOutputDir() / (std::string(spec.className) + ".png")).string())));
+        EXPECT_FALSE(frame->children().toggle(spec.row));
+    }
+    for (auto [row, name] : {std::pair{ChildRow::ConfigNav, "configNav"}, std::pair{ChildRow::ConfigNavOut, "configNavOut"}}) {
+        ASSERT_TRUE(frame->children().toggle(row)) << name;
+        ui::ModelessConfigDialog* d = dialog(row);
+        ASSERT_NE(d, nullptr) << name;
+        d->refresh();
+        d->adjustSize();
+        EXPECT_TRUE(d->grab().save(QString::fromStdString((test::testOutputDir() / (std::string(name) + ".png")).string())));
+    }
 }
 
 }  // namespace
