@@ -176,7 +176,9 @@ TEST_F(SerialDialogsProgramTest, EveryClassShowsItsBoxesWithTheirToolTips) {
             ASSERT_NE(d->control(tip.id), nullptr) << spec.className << " id " << tip.id;
             EXPECT_EQ(d->control(tip.id)->toolTip().toStdString(), tip.text) << spec.className;
         }
-        if (spec.halvernConditional) EXPECT_TRUE(d->control(kHalvernGroupId)->isHidden());
+        if (spec.halvernConditional) {
+            EXPECT_TRUE(d->control(kHalvernGroupId)->isHidden());
+        }
         d->adjustSize();
         EXPECT_TRUE(d->grab().save(
             QString::fromStdString((test::testOutputDir() / (std::string(spec.className) + ".png")).string())));

@@ -70,7 +70,9 @@ TEST(SerialDialogTableTest, ClassOfEachSystemTypeAndTheExpandedOptions) {
     for (const Case& c : cases) {
         const SerialDialogSpec* spec = serialDialogFor(c.type, c.expanded);
         ASSERT_EQ(spec != nullptr, c.kind.has_value()) << c.type << "/" << c.expanded;
-        if (spec) EXPECT_EQ(spec->kind, *c.kind) << c.type << "/" << c.expanded;
+        if (spec) {
+            EXPECT_EQ(spec->kind, *c.kind) << c.type << "/" << c.expanded;
+        }
     }
 }
 
@@ -98,7 +100,9 @@ TEST_F(SerialDialogFixture, HalvernGroupOfConfigSerialCOnlyWhileRemoteDiagnostic
         auto model = open(SerialDialog::SerialC);
         for (int id : {kHalvernGroupId, kHalvernLabelId, kHalvernNoteId, 1249})
             EXPECT_EQ(model->find(id)->visible, c.shown) << c.remoteDiagnostic << "/" << c.port << " " << id;
-        if (c.shown) EXPECT_EQ(selected(*model, 1249), "COM4");
+        if (c.shown) {
+            EXPECT_EQ(selected(*model, 1249), "COM4");
+        }
     }
     // ConfigSerial always shows it.
     basics.general.RemoteDiagnostic = 0;

@@ -106,7 +106,9 @@ TEST_F(ConfigNavTest, LinesFromAPseudoTerminalParsedOnTheBusShowWhileRefreshing)
     // The logged sounder's position lines were understood.
     const Strings shown = items(nav, ConfigNav::kLines);
     for (size_t i = 0; i < shown.size(); ++i) {
-        if (sent[sent.size() - 1 - i].starts_with("$ECGLL")) EXPECT_TRUE(shown[i].starts_with("OK:")) << shown[i];
+        if (sent[sent.size() - 1 - i].starts_with("$ECGLL")) {
+            EXPECT_TRUE(shown[i].starts_with("OK:")) << shown[i];
+        }
     }
     bus.stop();
 }
