@@ -99,11 +99,11 @@ struct Table {
     std::array<std::vector<ui::ToolTipText>, 5> tips{toolTipsOf(kSerial), toolTipsOf(kSerialC), toolTipsOf(kSerialD),
                                                      toolTipsOf(kSerialF), toolTipsOf(kSerialNerrin)};
     std::array<SerialDialogSpec, 5> specs{
-        SerialDialogSpec{SerialDialog::Serial, ChildRow::ConfigSerial, "ConfigSerial", kSerial, tips[0], true, false},
-        SerialDialogSpec{SerialDialog::SerialC, ChildRow::ConfigSerialC, "ConfigSerialC", kSerialC, tips[1], false, true},
-        SerialDialogSpec{SerialDialog::SerialD, ChildRow::ConfigSerialD, "ConfigSerialD", kSerialD, tips[2], false, false},
-        SerialDialogSpec{SerialDialog::SerialF, ChildRow::ConfigSerialF, "ConfigSerialF", kSerialF, tips[3], false, false},
-        SerialDialogSpec{SerialDialog::SerialNerrin, ChildRow::ConfigSerialNerrin, "ConfigSerialNerrin", kSerialNerrin,
+        SerialDialogSpec{SerialPortsDialog::Serial, ChildRow::ConfigSerial, "ConfigSerial", kSerial, tips[0], true, false},
+        SerialDialogSpec{SerialPortsDialog::SerialC, ChildRow::ConfigSerialC, "ConfigSerialC", kSerialC, tips[1], false, true},
+        SerialDialogSpec{SerialPortsDialog::SerialD, ChildRow::ConfigSerialD, "ConfigSerialD", kSerialD, tips[2], false, false},
+        SerialDialogSpec{SerialPortsDialog::SerialF, ChildRow::ConfigSerialF, "ConfigSerialF", kSerialF, tips[3], false, false},
+        SerialDialogSpec{SerialPortsDialog::Nerrin, ChildRow::ConfigSerialNerrin, "ConfigSerialNerrin", kSerialNerrin,
                          tips[4], false, false}};
 };
 
@@ -116,15 +116,10 @@ const Table& table() {
 
 std::span<const SerialDialogSpec> serialDialogSpecs() { return table().specs; }
 
-const SerialDialogSpec* serialDialogSpec(SerialDialog kind) {
+const SerialDialogSpec* serialDialogSpec(SerialPortsDialog kind) {
     for (const SerialDialogSpec& s : table().specs)
         if (s.kind == kind) return &s;
     return nullptr;
-}
-
-const SerialDialogSpec* serialDialogFor(int systemType, int expandedSerialOptions) {
-    if (expandedSerialOptions == 1) return serialDialogSpec(SerialDialog::SerialC);
-    return serialDialogSpec(frameTraits(systemType).serialDialog);
 }
 
 }  // namespace qv

@@ -1,8 +1,8 @@
 #pragma once
 // The five "Configure Serial Ports" dialogs as rows of one table: each class is its list of
 // groups (which input a group sets, its boxes by control id, its bridge, how its enable is
-// set) and its tool tips. Which class a system type opens is the frame trait serialDialog,
-// overridden by the general setting ExpandedSerialOptions.
+// set) and its tool tips. Which class "&Serial Ports" opens is the frame's command table's
+// (the frame trait windows.serialPorts, or ConfigSerialC with ExpandedSerialOptions 1).
 
 #include <span>
 #include <string_view>
@@ -53,7 +53,7 @@ inline constexpr int kHalvernNoteId = 1445;
 inline constexpr int kStatusLineId = 1248;
 
 struct SerialDialogSpec {
-    SerialDialog kind;
+    SerialPortsDialog kind;
     ChildRow row;
     std::string_view className;
     std::span<const SerialGroup> groups;
@@ -65,9 +65,6 @@ struct SerialDialogSpec {
 };
 
 std::span<const SerialDialogSpec> serialDialogSpecs();
-const SerialDialogSpec* serialDialogSpec(SerialDialog kind);
-// The class a system type opens: SerialC whenever ExpandedSerialOptions is 1 (any other value
-// reads as 0), else the type's own; null: none.
-const SerialDialogSpec* serialDialogFor(int systemType, int expandedSerialOptions);
+const SerialDialogSpec* serialDialogSpec(SerialPortsDialog kind);
 
 }  // namespace qv

@@ -2,11 +2,9 @@
 
 #include <memory>
 
-#include "core/settings/GeneralSettings.h"
 #include "dialogs/serial/ConfigSerialPorts.h"
 #include "dialogs/serial/NavigationDialogs.h"
 #include "mainframe/CMainFrame.h"
-#include "mainframe/CommandIds.h"
 #include "navigation/serialout/RemoteSerial.h"
 #include "navigation/serialout/SerialOutput.h"
 #include "ui/ModelessConfigDialog.h"
@@ -51,14 +49,6 @@ void installSerialDialogs(CMainFrame& frame, SerialDialogWiring wiring) {
             std::make_unique<ConfigNavOut>(shared->wiring.general, shared->output, shared->wiring.presentPorts),
             configNavOutLayout(), ui::ModelessConfigDialog::Frame{kConfigNavOutCaption, "configNavOut", "Done"}, r.parent);
     });
-    frame.commands().setHandler(cmd::kSerialPorts, [&frame, shared] {
-        const SerialDialogWiring& w = shared->wiring;
-        if (const SerialDialogSpec* spec =
-                serialDialogFor(w.systemType ? w.systemType() : -1, w.general.ExpandedSerialOptions.load()))
-            frame.children().toggle(spec->row);
-    });
-    frame.commands().setHandler(cmd::kNmeaNavigation, [&frame] { frame.children().toggle(ChildRow::ConfigNav); });
-    frame.commands().setHandler(cmd::kNavigationOutputs, [&frame] { frame.children().toggle(ChildRow::ConfigNavOut); });
 }
 
 }  // namespace qv

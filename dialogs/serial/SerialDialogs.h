@@ -1,10 +1,8 @@
 #pragma once
 // The serial port and NMEA navigation dialogs in the main frame: the makers of the five
-// "Configure Serial Ports" rows, of configNav and of configNavOut, and their commands:
-// "&Serial Ports" toggles the class of the running system type (ExpandedSerialOptions 1:
-// ConfigSerialC on every type; a type without one: nothing), "&NMEA Navigation" and
-// "Navigation O&utputs" their dialogs. The program closes every installed window before the
-// objects they read go.
+// "Configure Serial Ports" rows, of configNav and of configNavOut. Their commands ("&Serial
+// Ports", "&NMEA Navigation", "Navigation O&utputs") are rows of the frame's command table.
+// The program closes every installed window before the objects they read go.
 
 #include <functional>
 
@@ -23,7 +21,6 @@ struct SerialDialogWiring {
     RemoteSerial& remoteSerial;
     SerialOutput& serialOutput;
     SensorReopens reopens;
-    std::function<int()> systemType;
     // The present COM ports (none: the device nodes of the COM prefix).
     PresentPorts presentPorts = {};
 };

@@ -1,6 +1,6 @@
-// The "Configure Serial Ports" dialogs without their windows: the port lists, the class of
-// each system type, what each box writes and which reader it reopens, the logical ports the
-// sonar offers, and the refresh that follows changes made elsewhere.
+// The "Configure Serial Ports" dialogs without their windows: the port lists, what each box
+// writes and which reader it reopens, the logical ports the sonar offers, and the refresh
+// that follows changes made elsewhere.
 
 #include <gtest/gtest.h>
 
@@ -51,40 +51,15 @@ TEST_F(SerialDialogFixture, PresentPortsAreTheDeviceNodesOfThePrefixBusyOnesIncl
     EXPECT_EQ(presentDevicePorts(), (std::vector<int>{2, 5}));
 }
 
-TEST(SerialDialogTableTest, ClassOfEachSystemTypeAndTheExpandedOptions) {
-    using S = SerialDialog;
-    struct Case {
-        int type;
-        int expanded;
-        std::optional<S> kind;
-    };
-    const Case cases[] = {
-        {1, 0, S::Serial},        {62, 0, S::SerialNerrin}, {52, 0, S::SerialD},      {53, 0, S::SerialD},
-        {5, 0, S::SerialF},       {48, 0, S::SerialF},      {49, 0, S::SerialF},      {64, 0, S::SerialF},
-        {65, 0, S::SerialF},      {68, 0, S::SerialF},      {4, 0, S::SerialC},       {20, 0, S::SerialC},
-        {75, 0, S::SerialC},      {0, 0, std::nullopt},     {2, 0, std::nullopt},     {6, 0, std::nullopt},
-        {11, 0, std::nullopt},    {24, 0, std::nullopt},    {36, 0, std::nullopt},    {63, 0, std::nullopt},
-        {76, 0, std::nullopt},    {-1, 0, std::nullopt},    {2, 1, S::SerialC},       {0, 1, S::SerialC},
-        {1, 1, S::SerialC},       {99, 1, S::SerialC},      {2, 2, std::nullopt},     {62, 2, S::SerialNerrin},
-    };
-    for (const Case& c : cases) {
-        const SerialDialogSpec* spec = serialDialogFor(c.type, c.expanded);
-        ASSERT_EQ(spec != nullptr, c.kind.has_value()) << c.type << "/" << c.expanded;
-        if (spec) {
-            EXPECT_EQ(spec->kind, *c.kind) << c.type << "/" << c.expanded;
-        }
-    }
-}
-
 TEST_F(SerialDialogFixture, ToolTipsOfTheClassesAndTheMissingFallback) {
-    auto c = open(SerialDialog::SerialC);
+    auto c = open(SerialPortsDialog::SerialC);
     EXPECT_EQ(c->toolTip(1243), "Primary Navigation input port");
     EXPECT_EQ(c->toolTip(1371), "Sonar Logical port to output");
     EXPECT_EQ(c->toolTip(1686), "missing toolTip: 1686");
-    auto nerrin = open(SerialDialog::SerialNerrin);
+    auto nerrin = open(SerialPortsDialog::Nerrin);
     EXPECT_EQ(nerrin->toolTip(1243), "Navigation input port");
     EXPECT_EQ(nerrin->toolTip(1246), "missing toolTip: 1246");
-    auto d = open(SerialDialog::SerialD);
+    auto d = open(SerialPortsDialog::SerialD);
     EXPECT_EQ(d->toolTip(1687), "Baud rate for USBL position input");
 }
 
@@ -97,7 +72,7 @@ TEST_F(SerialDialogFixture, HalvernGroupOfConfigSerialCOnlyWhileRemoteDiagnostic
     for (const Case& c : {Case{0, 0, false}, Case{1, 0, false}, Case{0, 4, false}, Case{1, 4, true}}) {
         basics.general.RemoteDiagnostic = c.remoteDiagnostic;
         basics.general.HalvernPort = c.port;
-        auto model = open(SerialDialog::SerialC);
+        auto model = open(SerialPortsDialog::SerialC);
         for (int id : {kHalvernGroupId, kHalvernLabelId, kHalvernNoteId, 1249})
             EXPECT_EQ(model->find(id)->visible, c.shown) << c.remoteDiagnostic << "/" << c.port << " " << id;
         if (c.shown) {
@@ -106,12 +81,12 @@ TEST_F(SerialDialogFixture, HalvernGroupOfConfigSerialCOnlyWhileRemoteDiagnostic
     }
     // ConfigSerial always shows it.
     basics.general.RemoteDiagnostic = 0;
-    auto serial = open(SerialDialog::Serial);
+    auto serial = open(SerialPortsDialog::Serial);
     EXPECT_EQ(selected(*serial, 1249), "COM4");
 }
 
 TEST_F(SerialDialogFixture, PortChoiceSetsTheEnableWhereThereIsNoCheckBox) {
-    auto f = open(SerialDialog::SerialF);
+    auto f = open(SerialPortsDialog::SerialF);
     choose(*f, 1246, 2);
     EXPECT_EQ(navPort(1).port, 2);
     EXPECT_EQ(navPort(1).enable, 1);
@@ -119,13 +94,13 @@ TEST_F(SerialDialogFixture, PortChoiceSetsTheEnableWhereThereIsNoCheckBox) {
     EXPECT_EQ(navPort(1).port, 0);
     EXPECT_EQ(navPort(1).enable, 0);
 
-    auto nerrin = open(SerialDialog::SerialNerrin);
+    auto nerrin = open(SerialPortsDialog::Nerrin);
     choose(*nerrin, 1243, 3);
     EXPECT_EQ(navPort(0).port, 3);
     EXPECT_EQ(navPort(0).enable, 1);
 
     // On ConfigSerialC the enable follows check box 1247 only.
-    auto c = open(SerialDialog::SerialC);
+    auto c = open(SerialPortsDialog::SerialC);
     choose(*c, 1246, 2);
     EXPECT_EQ(navPort(1).port, 2);
     EXPECT_EQ(navPort(1).enable, 0);
@@ -144,7 +119,7 @@ TEST_F(SerialDialogFixture, PortChoiceSetsTheEnableWhereThereIsNoCheckBox) {
 TEST_F(SerialDialogFixture, TimeOnlyInputWritesPortAndEnableAndItsReaderOpensThePort) {
     test::PseudoTerminalPort com3(tmp.path(), 3);
     startNavigation();
-    auto c = open(SerialDialog::SerialC);
+    auto c = open(SerialPortsDialog::SerialC);
     choose(*c, 1273, 3);
     EXPECT_EQ(navPort(kNavTimePortIndex).port, 3);
     EXPECT_EQ(navPort(kNavTimePortIndex).enable, 1);
@@ -164,7 +139,7 @@ TEST_F(SerialDialogFixture, TimeOnlyInputWritesPortAndEnableAndItsReaderOpensThe
 
 // Another thread changing the offsets while the dialog commits: both changes stay.
 TEST_F(SerialDialogFixture, ConcurrentOffsetWritesAreNotLostByACommit) {
-    auto c = open(SerialDialog::SerialC);
+    auto c = open(SerialPortsDialog::SerialC);
     constexpr int kWrites = 400;
     std::thread writer([&] {
         for (int i = 0; i < kWrites; ++i)
@@ -182,7 +157,7 @@ TEST_F(SerialDialogFixture, ConcurrentOffsetWritesAreNotLostByACommit) {
 }
 
 TEST_F(SerialDialogFixture, GeneralSettingsInputsWriteMarkAndReopenTheirReaderOnce) {
-    auto d = open(SerialDialog::SerialD);
+    auto d = open(SerialPortsDialog::SerialD);
     const int32_t changes = basics.general.changeCount.load();
     choose(*d, 1686, 2);
     choose(*d, 1687, 38400);
@@ -193,7 +168,7 @@ TEST_F(SerialDialogFixture, GeneralSettingsInputsWriteMarkAndReopenTheirReaderOn
     EXPECT_GT(basics.general.changeCount.load(), changes);
 
     reopened.clear();
-    auto c = open(SerialDialog::SerialC);
+    auto c = open(SerialPortsDialog::SerialC);
     choose(*c, 1255, 1);
     choose(*c, 1264, 3);
     EXPECT_EQ(basics.general.CableCounterPort.load(), 1);
@@ -203,7 +178,7 @@ TEST_F(SerialDialogFixture, GeneralSettingsInputsWriteMarkAndReopenTheirReaderOn
 
 TEST_F(SerialDialogFixture, BridgePortChangeSendsTheCachedBaudThenThePortThenOneReopen) {
     bridges.bridges[2] = {1, 19200, -1};
-    auto c = open(SerialDialog::SerialC);
+    auto c = open(SerialPortsDialog::SerialC);
     EXPECT_EQ(selected(*c, 1314), "COM1");  // bridge 2's port box on ConfigSerialC
     EXPECT_EQ(selected(*c, 1300), " 19200");
     choose(*c, 1314, 3);
@@ -216,7 +191,7 @@ TEST_F(SerialDialogFixture, BridgePortChangeSendsTheCachedBaudThenThePortThenOne
 
     // The same boxes are bridge 1 on ConfigSerial.
     bridges.calls.clear();
-    auto serial = open(SerialDialog::Serial);
+    auto serial = open(SerialPortsDialog::Serial);
     choose(*serial, 1314, 2);
     EXPECT_EQ(bridges.calls, (Strings{"setBaud 1 9600", "setPort 1 2", "reopen 1"}));
 }
@@ -234,7 +209,7 @@ SonarMessagePtr systemInfoMessage(const std::vector<std::pair<int32_t, int32_t>>
 }
 
 TEST_F(SerialDialogFixture, LogicalPortBoxesListTheSonarsOfferedPortsElseOnlyOffDisabled) {
-    auto before = open(SerialDialog::SerialD);
+    auto before = open(SerialPortsDialog::SerialD);
     for (int id : {1259, 1262, 1267, 1268}) {
         EXPECT_EQ(items(*before, id), (Strings{"OFF"})) << id;
         EXPECT_FALSE(before->find(id)->enabled) << id;
@@ -244,7 +219,7 @@ TEST_F(SerialDialogFixture, LogicalPortBoxesListTheSonarsOfferedPortsElseOnlyOff
 
     systemInfo.storeLive(*systemInfoMessage({{7, 1}, {12, 1}, {20, 0}, {300, 1}}));
     bridges.bridges[0].logical = 12;
-    auto after = open(SerialDialog::SerialD);
+    auto after = open(SerialPortsDialog::SerialD);
     EXPECT_EQ(items(*after, 1259), (Strings{"OFF", "COM7", "COM12"}));
     EXPECT_TRUE(after->find(1259)->enabled);
     EXPECT_EQ(selected(*after, 1259), "COM12");
@@ -257,7 +232,7 @@ TEST_F(SerialDialogFixture, LogicalPortBoxesListTheSonarsOfferedPortsElseOnlyOff
 TEST_F(SerialDialogFixture, LogicalPortChangedElsewhereRefillsWithinOneRefresh) {
     systemInfo.storeLive(*systemInfoMessage({{7, 1}, {12, 1}}));
     bridges.bridges[1].logical = 7;
-    auto c = open(SerialDialog::SerialC);
+    auto c = open(SerialPortsDialog::SerialC);
     EXPECT_EQ(selected(*c, 1262), "COM7");
     bridges.bridges[1].logical = 12;
     c->refresh();
@@ -271,7 +246,7 @@ TEST_F(SerialDialogFixture, LogicalPortChangedElsewhereRefillsWithinOneRefresh) 
 }
 
 TEST_F(SerialDialogFixture, NavigationChangedElsewhereShowsAfterOneRefresh) {
-    auto c = open(SerialDialog::SerialC);
+    auto c = open(SerialPortsDialog::SerialC);
     navigation.updateSettings([](NavSettings& s) {
         s.ports[0] = {38400, 2, 1};
         s.ports[1].baud = 57600;

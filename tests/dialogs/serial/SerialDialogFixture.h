@@ -85,7 +85,7 @@ protected:
         navigation.start(0, bus);
     }
 
-    std::unique_ptr<ConfigSerialPorts> open(SerialDialog kind) {
+    std::unique_ptr<ConfigSerialPorts> open(SerialPortsDialog kind) {
         auto model = std::make_unique<ConfigSerialPorts>(
             *serialDialogSpec(kind),
             SerialDialogServices{navigation, basics.general, systemInfo, bridges,
