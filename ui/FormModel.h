@@ -64,6 +64,9 @@ struct FormControl {
     // List: its selected item is also reported when its popup closes without a choice and when
     // it loses the focus, not only when the operator chooses one.
     bool reportOnLeave = false;
+    // List: shown open, every item in sight (a live log), at least this size in pixels.
+    bool alwaysOpen = false;
+    int openWidth = 0, openHeight = 0;
     int buddy = 0;  // spin: its value box
     // Value box: read as an integer (else a real number), clamped to min..max before the
     // handler sees it; only digits can be typed.

@@ -11,6 +11,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -223,6 +224,17 @@ QWidget* FormWidget::makeControl(int id, const FormControl& c) {
             break;
         }
         case ControlKind::List: {
+            if (c.alwaysOpen) {
+                // A list shown open (a live log): every item in sight, newest first.
+                auto* open = new QListWidget;
+                open->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+                open->setMinimumSize(c.openWidth, c.openHeight);
+                connect(open, &QListWidget::itemActivated, this, [this, id, handled, open](QListWidgetItem* item) {
+                    handled([&] { model_.selectItem(id, open->row(item)); });
+                });
+                w = open;
+                break;
+            }
             QComboBox* list = nullptr;
             if (c.reportOnLeave) {
                 auto* leaving = new LeavingList;
@@ -373,6 +385,18 @@ void FormWidget::showControlStates() {
                     if (list->currentIndex() != c->value) {
                         const QSignalBlocker block(list);
                         list->setCurrentIndex(c->value);
+                    }
+                } else if (auto* open = qobject_cast<QListWidget*>(w)) {
+                    auto& shown = listItems_[id];
+                    if (shown.first != c->items) {
+                        const QSignalBlocker block(open);
+                        open->clear();
+                        for (const std::string& item : c->items) open->addItem(qs(item));
+                        shown = {c->items, c->itemCodes};
+                    }
+                    if (open->currentRow() != c->value) {
+                        const QSignalBlocker block(open);
+                        open->setCurrentRow(c->value);
                     }
                 }
                 break;

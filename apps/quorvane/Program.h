@@ -112,6 +112,7 @@ class AssemblyDisplayWindow;
 class CMainFrame;
 class SonarHealthWindows;
 struct SonarHealthServices;
+struct SerialDialogWiring;
 class DisplayWindowAssembly;
 class ProgramFrontEnd;
 namespace ui {
@@ -222,6 +223,7 @@ public:
     void createMainFrame() override;
     // What the sonar health evaluation and its windows read.
     SonarHealthServices sonarHealthServices();
+    SerialDialogWiring serialDialogWiring();
     bool loadMainFrame(const SystemTypeRow& row) override;
     void setMainFrameTitle(const std::string& title) override;
     std::string mainFrameTitle() override;
