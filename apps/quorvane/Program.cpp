@@ -29,6 +29,7 @@
 #include "dialogs/display/DisplayDialogs.h"
 #include "dialogs/navigation/NavigationDialogsInstall.h"
 #include "dialogs/recording/RecordingDialogs.h"
+#include "dialogs/serial/SerialDialogs.h"
 #include "dialogs/sonar/SonarDialogs.h"
 #include "display/window/ControlPageId.h"
 #include "display/window/DisplayWindow.h"
@@ -40,6 +41,7 @@
 #include "platform/MessageBoxService.h"
 #include "platform/NativePath.h"
 #include "platform/TerminationSignals.h"
+#include "survey/ui/SurveyStartWindows.h"
 #include "ui/FileChooser.h"
 #include "ui/WindowPlacement.h"
 
@@ -303,9 +305,24 @@ void Program::createMainFrame() {
                                        .general = general_,
                                        .surveys = surveys_,
                                        .systemType = [this] { return app_.systemType.load(); }});
+    installSerialDialogs(*frame_, serialDialogWiring());
     frontEnd_ = std::make_unique<ProgramFrontEnd>([this] { return frame_.get(); }, [this] { return displays_.get(); },
                                                   *chooser_);
     configuration_.setFrontEnd(frontEnd_.get());
+}
+
+// The serial port and NMEA navigation dialogs ("&Serial Ports", "&NMEA Navigation",
+// "Navigation O&utputs") on the program's navigation input, readers, bridges and output.
+SerialDialogWiring Program::serialDialogWiring() {
+    return {.navigation = navigation_.input(),
+            .general = general_,
+            .systemInfo = systemInfo_.store(),
+            .remoteSerial = remoteSerial_,
+            .serialOutput = serialOutput_,
+            .reopens = {.cableCounter = [this] { cableCounter_.requestReopen(); },
+                        .kp = [this] { kpReader_.requestReopen(); },
+                        .usbl = [this] { usblReader_.requestReopen(); },
+                        .halvern = [this] { modemMonitor_.requestReopen(); }}};
 }
 
 SonarHealthServices Program::sonarHealthServices() {
@@ -353,7 +370,10 @@ std::string Program::mainFrameTitle() {
 }
 
 startup::NerrinStart Program::runNerrinSurveyStart(startup::NerrinSurvey& survey) {
-    return runSurveyStart(surveys_, surveyStart_, survey);
+    // The review mode is the application's, on until the program ends.
+    SurveyStartWindows dialogs(modalRunner(), options_.fileChooser ? *options_.fileChooser : fileChooser_,
+                               [this] { app_.noSaveMode = 1; });
+    return runSurveyStart(surveys_, dialogs, survey);
 }
 
 void Program::resetMainFrameLayout(int mode) {
