@@ -121,4 +121,9 @@ inline constexpr int kToggleBottomSpeedCorrection = 32856;
 inline constexpr int kToggleSpeedCorrection = 32873;
 inline constexpr int kToggleTopSpeedCorrection = 32857;
 
+// The sonar's own options (Configuration).
+inline constexpr int kSonarPorts = 32926;   // "&Ports"
+inline constexpr int kHeaveSensor = 32962;  // "&Heave Sensor"
+inline constexpr int kOnePps = 32963;       // "&One PPS"
+
 }  // namespace qv::cmd

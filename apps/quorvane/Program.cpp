@@ -28,6 +28,7 @@
 #include "navigation/settings/NavSettings.h"
 #include "dialogs/display/DisplayDialogs.h"
 #include "dialogs/recording/RecordingDialogs.h"
+#include "dialogs/sonar/SonarDialogInstall.h"
 #include "display/window/ControlPageId.h"
 #include "display/window/DisplayWindow.h"
 #include "display/window/DisplayWindowAssembly.h"
@@ -285,6 +286,9 @@ void Program::createMainFrame() {
                                       .printer = printer_,
                                       .capture = capture_});
     health_ = installSonarHealth(*frame_, sonarHealthServices());
+    // The sonar's own options: installed array, ports, heave sensor and one-PPS input.
+    installSonarDialogs(*frame_, sonar_, network_, systemInfo_.store(), [this] { return app_.systemType.load(); },
+                        options_.modalRunner ? *options_.modalRunner : modalRunner_);
     // The "Connection Information" windows on the topside links' counters.
     installConnectionInfo(*frame_, {.states = {&topsideLinks_.state(0), &topsideLinks_.state(1), &topsideLinks_.state(2),
                                                &topsideLinks_.state(3), &topsideLinks_.state(4),

@@ -132,6 +132,9 @@ struct ProgramOptions {
     // One ICMP echo to the sonar's host while its command link is down (the echo layer's
     // result: a reply's sequence or a negative errno); null: net::IcmpEcho.
     std::function<int(std::string_view host)> pinger = {};
+    // Runs the modal confirmations of the frame's dialogs; null: their own loops. Not owned;
+    // it must outlive the program.
+    ui::ModalRunner* modalRunner = nullptr;
 };
 
 class Program final : public QObject, public startup::StartupHost, public startup::ShutdownSteps {

@@ -364,6 +364,10 @@ constexpr FrameTraits traitsOf(int t) {
     f.quick = quickControlsOf(t);
     f.record = recordDialogOf(t);
     f.health = healthOf(t);
+    f.sonarOptions.surveyModes = in(t, {54, 55, 56, 64, 65, 68, 75});
+    f.sonarOptions.transmitterVariants = t == 68;
+    f.sonarOptions.switchUnsettles = in(t, {64, 65, 68});
+    f.sonarOptions.twoChoiceOnePps = within(t, 43, 46);
     return f;
 }
 

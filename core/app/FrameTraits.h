@@ -253,6 +253,20 @@ struct HealthTraits {
     bool fahrenheit = false;       // the temperature in degrees Fahrenheit
 };
 
+// The sonar configuration dialogs of a model (installed array, one-PPS input).
+struct SonarOptionTraits {
+    // The sonar's configurations are survey modes, not bathymetric arrays: the selection
+    // dialog and its confirmation speak of survey modes.
+    bool surveyModes = false;
+    // The selection's description names the look-alike transmitter variants unless the
+    // "externalKavrin" option is on.
+    bool transmitterVariants = false;
+    // A confirmed switch leaves the installed selection unsettled until the sonar's new list.
+    bool switchUnsettles = false;
+    // The one-PPS dialog offers "disabled" and one edge only (also with "onePPSWendrik").
+    bool twoChoiceOnePps = false;
+};
+
 struct FrameTraits {
     ToolbarSet toolbars = ToolbarSet::Playback;
     StatusPaneRule statusPanes = StatusPaneRule::E3;
@@ -278,6 +292,7 @@ struct FrameTraits {
     QuickControlTraits quick;
     RecordDialogTraits record;
     HealthTraits health;
+    SonarOptionTraits sonarOptions;
 };
 
 const FrameTraits& frameTraits(int systemType);

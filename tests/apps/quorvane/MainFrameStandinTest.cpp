@@ -5,6 +5,7 @@
 // opening the diagnostic window for a fault the sonar reports or a sonar it cannot reach.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QMenu>
 #include <cerrno>
@@ -20,6 +21,7 @@
 #include "mainframe/CMainFrame.h"
 #include "mainframe/CommandIds.h"
 #include "mainframe/DiagnosticInfoSonar.h"
+#include "ui/ModelessConfigDialog.h"
 #include "ui/ValueBox.h"
 #include "platform/MessageBoxService.h"
 #include "standins/diagnostics/DiagStandin.h"
@@ -141,7 +143,7 @@ TEST_F(MainFrameStandinTest, KavrinAsksForTheInstalledArrayAndWaitsForTheNewChoi
     CMainFrame& frame = *program.mainFrame();
     ASSERT_TRUE(waitProcessing([&] { return frame.children().isOpen(ChildRow::SonarConfigSelection); }));
     ui::ChildWindow* prompt = frame.children().window(ChildRow::SonarConfigSelection);
-    EXPECT_EQ(prompt->windowTitle(), "Select Installed Array");
+    EXPECT_EQ(prompt->windowTitle(), "Select Installed Survey Mode");
     EXPECT_FALSE(frame.state().hydrophoneSelectionSettled);
     // The connect sequence's choice list has arrived; the prompt stays the one window.
     ASSERT_TRUE(waitProcessing([&] { return program.sonar()->getArrayChoicesVersion() > 0; }));
@@ -163,6 +165,15 @@ TEST_F(MainFrameStandinTest, KavrinAsksForTheInstalledArrayAndWaitsForTheNewChoi
     ASSERT_TRUE(waitProcessing([&] { return frame.state().hydrophoneSelectionSettled; }));
     EXPECT_GT(program.sonar()->getArrayChoicesVersion(), version);
     EXPECT_EQ(frame.state().arrayChoicesReference, INT_MAX);
+
+    // "Done" confirms the selection: the prompt closes and does not come again.
+    auto* done = qobject_cast<QAbstractButton*>(static_cast<ui::ModelessConfigDialog*>(prompt)->control(1));
+    ASSERT_NE(done, nullptr);
+    done->click();
+    EXPECT_TRUE(frame.state().hydrophoneSelectionConfirmed);
+    ASSERT_TRUE(waitProcessing([&] { return !frame.children().isOpen(ChildRow::SonarConfigSelection); }));
+    frame.promptHydrophoneSelection();
+    EXPECT_FALSE(frame.children().isOpen(ChildRow::SonarConfigSelection));
     program.exit(startup::ExitKind::DontSaveSettings);
 }
 
