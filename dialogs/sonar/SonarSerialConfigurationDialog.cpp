@@ -144,12 +144,14 @@ void SonarSerialConfigurationDialog::loadPorts() {
 
 void SonarSerialConfigurationDialog::showPort(int k) {
     const SonarPortIds& ids = kSonarPortIds[static_cast<size_t>(k)];
-    const std::initializer_list<int> all = {ids.group,       ids.enabled,   ids.baud,         ids.parser,
-                                            ids.channelText, ids.kindText,  ids.portText,     ids.channelLabel,
-                                            ids.kindLabel,   ids.baudLabel, ids.parserLabel,  ids.portLabel};
     if (k >= count_) {
-        enable(all, false);
-        show(all, false);
+        // The group box itself is only hidden: greyed, it would grey every control inside it.
+        const std::initializer_list<int> controls = {ids.enabled,      ids.baud,      ids.parser,    ids.channelText,
+                                                     ids.kindText,     ids.portText,  ids.channelLabel, ids.kindLabel,
+                                                     ids.baudLabel,    ids.parserLabel, ids.portLabel};
+        enable(controls, false);
+        show(controls, false);
+        show({ids.group}, false);
         return;
     }
     const bool serial = serial_[static_cast<size_t>(k)];
@@ -243,8 +245,8 @@ ui::FormLayout sonarSerialConfigurationLayout() {
                       {.id = ids.kindLabel},
                       {.id = ids.kindText},
                       {.id = ids.portLabel},
-                      {.id = ids.portText},
-                      {.id = ids.enabled},
+                      {.id = ids.portText}},
+                     {{.id = ids.enabled},
                       {.id = ids.baudLabel},
                       {.id = ids.baud},
                       {.id = ids.parserLabel},

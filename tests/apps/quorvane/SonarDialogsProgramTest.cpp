@@ -1,9 +1,9 @@
 // The sonar configuration dialogs in the whole program, in-process against the sonar stand-in
 // on the demo's type 75 (a survey-mode model): the installed survey mode chosen and confirmed
 // through the modal runner reaches the sonar after every subsystem stopped pinging; the ports
-// dialog lists the sonar's ports and sends a changed parser; the heave check reaches the
-// sonar. A termination signal while the confirmation is open waits for the handler that
-// opened it, and an answer given after it counts as kept.
+// dialog lists the sonar's ports and sends a changed parser; the heave check and a one-PPS
+// radio reach the sonar. A termination signal while the confirmation is open waits for the
+// handler that opened it, and an answer given after it counts as kept.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
@@ -18,6 +18,7 @@
 #include "core/sonarif/SonarIF.h"
 #include "dialogs/sonar/SonarConfigSelection.h"
 #include "dialogs/sonar/SonarHeaveInversion.h"
+#include "dialogs/sonar/SonarOnePPS.h"
 #include "dialogs/sonar/SonarSerialConfigurationDialog.h"
 #include "mainframe/CMainFrame.h"
 #include "mainframe/CommandIds.h"
@@ -179,9 +180,23 @@ TEST_F(SonarDialogsProgramTest, SurveyModeSwitchPortsAndHeaveReachTheSonar) {
             return w.model().find(SonarHeaveInversion::kInvert)->visible;
         });
     ASSERT_NE(heave, nullptr);
+    sonar.clearReceived();
     qobject_cast<QAbstractButton*>(heave->control(SonarHeaveInversion::kInvert))->click();
     ASSERT_TRUE(waitProcessing([&] { return program.sonar()->getHeaveInversion() == 1; }));
     EXPECT_EQ(sonar.model().heaveInversion(), 1);
+    std::vector<int> heaveCommands;
+    for (const standin::ReceivedMessage& m : sonar.received(standin::SonarPort::Command))
+        if (m.type() == HeaveInversionMessage) heaveCommands.push_back(m.commandType());
+    EXPECT_EQ(heaveCommands, (std::vector<int>{CommandSet, CommandGet}));
+
+    // "&One PPS": a radio's edge reaches the sonar.
+    ui::ModelessConfigDialog* pps = open(frame, cmd::kOnePps, ChildRow::SonarOnePPS, [](ui::ModelessConfigDialog& w) {
+        return w.model().find(SonarOnePPS::kDisabled)->visible;
+    });
+    ASSERT_NE(pps, nullptr);
+    qobject_cast<QAbstractButton*>(pps->control(SonarOnePPS::kDisabled))->click();
+    ASSERT_TRUE(waitProcessing([&] { return program.sonar()->getOnePpsEdge() == 0; }));
+    EXPECT_EQ(sonar.model().onePpsEdge(), 0);
     program.exit(startup::ExitKind::DontSaveSettings);
 }
 

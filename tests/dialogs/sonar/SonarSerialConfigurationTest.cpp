@@ -84,6 +84,7 @@ TEST_F(PortsTest, PortsShowTheirKindChannelAndParser) {
     for (int id : {ids(3).enabled, ids(3).baud, ids(3).parser, ids(3).channelText, ids(3).kindText, ids(3).portText})
         EXPECT_FALSE(c(id).enabled) << id;
     EXPECT_TRUE(c(ids(3).group).visible);
+    for (int k = 0; k < 4; ++k) EXPECT_TRUE(c(ids(k).group).enabled) << "a greyed group greys every control in it";
     // The groups beyond the ports are hidden.
     for (int k = 4; k < 8; ++k) {
         EXPECT_FALSE(c(ids(k).group).visible) << k;
