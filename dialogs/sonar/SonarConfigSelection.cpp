@@ -118,7 +118,12 @@ void SonarConfigSelection::refresh() {
 }
 
 void SonarConfigSelection::onSelectItem(int id, int index) {
-    if (id != kChoices || switchPending_ || confirming_) return;
+    if (id != kChoices) return;
+    if (switchPending_ || confirming_) {
+        // Ignored until the sonar reports its new list: the list goes on showing the choice sent.
+        member(kChoices).value = active_;
+        return;
+    }
     if (index < 0 || index == active_) return;
     ArrayChoice chosen{};
     if (!sonar_.arrayChoice(index, chosen)) return;

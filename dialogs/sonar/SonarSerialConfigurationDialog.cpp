@@ -204,7 +204,11 @@ void SonarSerialConfigurationDialog::onClick(int id) {
         if (id != ids.enabled) continue;
         SonarPortRecord& record = ports_[static_cast<size_t>(k)];
         const bool checked = member(ids.enabled).value != 0;
-        if (record.fixed() || checked == record.enabled()) return;
+        if (record.fixed()) {
+            member(ids.enabled).value = record.enabled() ? 1 : 0;
+            return;
+        }
+        if (checked == record.enabled()) return;
         record.setEnabled(checked);
         send(k);
         // The port's controls follow the check at once, not only when the sonar reports back.

@@ -115,6 +115,7 @@ TEST_F(SelectionTest, ConfirmedSwitchStopsPingingBeforeTheSelection) {
         s->selectItem(S::kChoices, 0);
         EXPECT_EQ(confirmations, 1);
         EXPECT_EQ(sonar.sent.size(), 1u);
+        EXPECT_EQ(list(*s).value, 1) << "the list goes on showing the choice sent";
         // The sonar's new list marks the chosen one active: choices count again.
         sonar.choices[1] = test::FakeSonarOptions::choice("B", 40, true);
         ++sonar.choicesVersion;

@@ -38,7 +38,7 @@ TEST(SonarHeaveTest, ShowsWhatTheSonarReportedAndSendsTheCheck) {
         EXPECT_EQ(status(heave), c.status) << c.link << " " << c.reported;
         EXPECT_EQ(check.visible, c.shown);
         EXPECT_EQ(check.enabled, c.shown);
-        if (c.shown) EXPECT_EQ(check.value, c.value);
+        if (c.shown) { EXPECT_EQ(check.value, c.value); }
     }
     sonar.linkWord = 5;
     sonar.heave = 0;
