@@ -11,7 +11,6 @@
 #include "dialogs/sonar/SonarSerialConfigurationDialog.h"
 #include "dialogs/sonar/VerificationConfigSwapDlg.h"
 #include "mainframe/CMainFrame.h"
-#include "mainframe/CommandIds.h"
 #include "platform/ModalLoops.h"
 #include "ui/ModalRunner.h"
 #include "ui/ModelessConfigDialog.h"
@@ -76,12 +75,6 @@ void install(CMainFrame& frame, const std::shared_ptr<const Shared>& shared) {
             std::make_unique<SonarSerialConfigurationDialog>(*shared->sonar), sonarSerialConfigurationLayout(),
             frameOf(r.row), r.parent);
     });
-    const std::pair<int, ChildRow> commands[] = {{cmd::kHydrophoneSelection, ChildRow::SonarConfigSelection},
-                                                 {cmd::kSonarPorts, ChildRow::SonarSerialConfiguration},
-                                                 {cmd::kHeaveSensor, ChildRow::SonarHeaveInversion},
-                                                 {cmd::kOnePps, ChildRow::SonarOnePPS}};
-    for (const auto& [command, row] : commands)
-        frame.commands().setHandler(command, [&frame, row = row] { frame.children().toggle(row); });
 }
 
 }  // namespace

@@ -1,8 +1,8 @@
 #pragma once
 // The sonar configuration dialogs in the main frame: the makers of the rows "Select Installed
 // Array" (SonarConfigSelection), "Configure Sonar Ports", "Sonar Heave" and "Sonar 1 PPS Input",
-// and the commands that toggle them ("Hydrophone &Selection", "&Ports", "&Heave Sensor", "&One
-// PPS"). Called once by the program after it made the frame; the frame's passes refresh,
+// which the frame's command table toggles ("Hydrophone &Selection", "&Ports", "&Heave Sensor",
+// "&One PPS"). Called once by the program after it made the frame; the frame's passes refresh,
 // reload and close them like every child window, and its periodic update opens the selection
 // by itself on the models that ask for the installed array.
 
