@@ -29,6 +29,7 @@
 #include "dialogs/display/DisplayDialogs.h"
 #include "dialogs/navigation/NavigationDialogsInstall.h"
 #include "dialogs/recording/RecordingDialogs.h"
+#include "dialogs/serial/SerialDialogs.h"
 #include "dialogs/sonar/SonarDialogInstall.h"
 #include "display/window/ControlPageId.h"
 #include "display/window/DisplayWindow.h"
@@ -40,6 +41,7 @@
 #include "platform/MessageBoxService.h"
 #include "platform/NativePath.h"
 #include "platform/TerminationSignals.h"
+#include "survey/ui/SurveyStartWindows.h"
 #include "ui/FileChooser.h"
 #include "ui/WindowPlacement.h"
 
@@ -288,7 +290,7 @@ void Program::createMainFrame() {
     health_ = installSonarHealth(*frame_, sonarHealthServices());
     // The sonar's own options: installed array, ports, heave sensor and one-PPS input.
     installSonarDialogs(*frame_, sonar_, network_, systemInfo_.store(), [this] { return app_.systemType.load(); },
-                        options_.modalRunner ? *options_.modalRunner : modalRunner_);
+                        modalRunner());
     // The "Connection Information" windows on the topside links' counters.
     installConnectionInfo(*frame_, {.states = {&topsideLinks_.state(0), &topsideLinks_.state(1), &topsideLinks_.state(2),
                                                &topsideLinks_.state(3), &topsideLinks_.state(4),
@@ -300,9 +302,24 @@ void Program::createMainFrame() {
                                        .general = general_,
                                        .surveys = surveys_,
                                        .systemType = [this] { return app_.systemType.load(); }});
+    installSerialDialogs(*frame_, serialDialogWiring());
     frontEnd_ = std::make_unique<ProgramFrontEnd>([this] { return frame_.get(); }, [this] { return displays_.get(); },
                                                   *chooser_);
     configuration_.setFrontEnd(frontEnd_.get());
+}
+
+// The serial port and NMEA navigation dialogs ("&Serial Ports", "&NMEA Navigation",
+// "Navigation O&utputs") on the program's navigation input, readers, bridges and output.
+SerialDialogWiring Program::serialDialogWiring() {
+    return {.navigation = navigation_.input(),
+            .general = general_,
+            .systemInfo = systemInfo_.store(),
+            .remoteSerial = remoteSerial_,
+            .serialOutput = serialOutput_,
+            .reopens = {.cableCounter = [this] { cableCounter_.requestReopen(); },
+                        .kp = [this] { kpReader_.requestReopen(); },
+                        .usbl = [this] { usblReader_.requestReopen(); },
+                        .halvern = [this] { modemMonitor_.requestReopen(); }}};
 }
 
 SonarHealthServices Program::sonarHealthServices() {
@@ -350,7 +367,10 @@ std::string Program::mainFrameTitle() {
 }
 
 startup::NerrinStart Program::runNerrinSurveyStart(startup::NerrinSurvey& survey) {
-    return runSurveyStart(surveys_, surveyStart_, survey);
+    // The review mode is the application's, on until the program ends.
+    SurveyStartWindows dialogs(modalRunner(), options_.fileChooser ? *options_.fileChooser : fileChooser_,
+                               [this] { app_.noSaveMode = 1; });
+    return runSurveyStart(surveys_, dialogs, survey);
 }
 
 void Program::resetMainFrameLayout(int mode) {

@@ -112,10 +112,12 @@ class AssemblyDisplayWindow;
 class CMainFrame;
 class SonarHealthWindows;
 struct SonarHealthServices;
+struct SerialDialogWiring;
 class DisplayWindowAssembly;
 class ProgramFrontEnd;
 namespace ui {
 class FileChooser;
+class ModalRunner;
 }
 
 struct ProgramOptions {
@@ -124,6 +126,10 @@ struct ProgramOptions {
     // The file and folder choosers of the pages; none: the folder chooser and the toolkit's
     // file dialogs. Must outlive the program.
     ui::FileChooser* fileChooser = nullptr;
+    // Runs the program's modal dialogs (the survey/team edition's start-up dialogs, the folder
+    // chooser); none: the dialogs' own loops. Not owned; it must outlive the program (a test
+    // scripts the dialogs with one).
+    ui::ModalRunner* modalRunner = nullptr;
     // The main frame's toolbar resources (a test makes one fail to load).
     std::function<std::vector<ToolbarItem>(int resource)> toolbarResource = toolbarItems;
     // Starts the bathymetry engine; null: the "sondrel" next to our own executable. Not
@@ -132,9 +138,6 @@ struct ProgramOptions {
     // One ICMP echo to the sonar's host while its command link is down (the echo layer's
     // result: a reply's sequence or a negative errno); null: net::IcmpEcho.
     std::function<int(std::string_view host)> pinger = {};
-    // Runs the modal confirmations of the frame's dialogs; null: their own loops. Not owned;
-    // it must outlive the program.
-    ui::ModalRunner* modalRunner = nullptr;
 };
 
 class Program final : public QObject, public startup::StartupHost, public startup::ShutdownSteps {
@@ -220,6 +223,7 @@ public:
     void createMainFrame() override;
     // What the sonar health evaluation and its windows read.
     SonarHealthServices sonarHealthServices();
+    SerialDialogWiring serialDialogWiring();
     bool loadMainFrame(const SystemTypeRow& row) override;
     void setMainFrameTitle(const std::string& title) override;
     std::string mainFrameTitle() override;
@@ -307,10 +311,9 @@ private:
 
     // The survey/team edition's surveys and teams, loaded by its start (empty on every other
     // system type): the active survey gives the record folder, the side-scan ranges, the pages'
-    // range units, the waterfalls' palette and what the companion links announce. Its start
-    // dialogs continue the last survey until the dialogs are part of the program.
+    // range units, the waterfalls' palette and what the companion links announce. Its start-up
+    // dialogs run in runNerrinSurveyStart.
     SurveyTeamStore surveys_{app_};
-    ContinueLastSurvey surveyStart_;
 
     // The settings stores.
     GeneralSettings general_{app_, &timeSync_, &timeSyncSettings_};
@@ -463,7 +466,9 @@ private:
     // The channel the chart printer prints, in the switch while it exists.
     PrintedChannel printedChannel_{printer_, printerSwitch_};
     ui::QtModalRunner modalRunner_;
-    ui::FolderDialogChooser fileChooser_{modalRunner_};
+    // The program's modal runner: the options' one (a test's script), else the dialogs' loops.
+    ui::ModalRunner& modalRunner() { return options_.modalRunner ? *options_.modalRunner : modalRunner_; }
+    ui::FolderDialogChooser fileChooser_{modalRunner()};
     ProgramPageFactory pageFactory_{pageServices()};
     // The link to the towfish's diagnostic interface, on the DiagnosticIO connection.
     links::DiagInterface diagInterface_{general_, [this] { return network_.getSettings().diagnosticIO; }};
