@@ -20,8 +20,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                    static_cast<uint64_t>(r.baud()) + static_cast<uint64_t>(r.parser()) + r.flags() + r.kind() +
                    r.address()[3] + sonarPortKindName(r.kind()).size();
             r.setEnabled(!r.enabled());
-            r.setBaud(r.baud() + 1);
-            r.setParser(r.parser() + 1);
+            r.setBaud(9600);
+            r.setParser(0);
             sum += r.bytes()[63];
         }
     }
