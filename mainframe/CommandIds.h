@@ -121,4 +121,9 @@ inline constexpr int kToggleBottomSpeedCorrection = 32856;
 inline constexpr int kToggleSpeedCorrection = 32873;
 inline constexpr int kToggleTopSpeedCorrection = 32857;
 
+// The sub-bottom dialogs and the pulse calibration windows.
+inline constexpr int kMultipulse = 32951;             // "&Multipulse"
+inline constexpr int kReflectionCoefficient = 32956;  // "Reflection &Coefficient"
+inline constexpr int kMultiPulseCalibration = 32772;  // "&MultiPulse Calibration"
+
 }  // namespace qv::cmd

@@ -112,6 +112,7 @@ class AssemblyDisplayWindow;
 class CMainFrame;
 class SonarHealthWindows;
 struct SonarHealthServices;
+struct CalibrationDialogWiring;
 class DisplayWindowAssembly;
 class ProgramFrontEnd;
 namespace ui {
@@ -217,6 +218,8 @@ public:
     void createMainFrame() override;
     // What the sonar health evaluation and its windows read.
     SonarHealthServices sonarHealthServices();
+    // What the sub-bottom and pulse calibration dialogs use.
+    CalibrationDialogWiring calibrationDialogWiring();
     bool loadMainFrame(const SystemTypeRow& row) override;
     void setMainFrameTitle(const std::string& title) override;
     std::string mainFrameTitle() override;

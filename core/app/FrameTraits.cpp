@@ -118,6 +118,17 @@ constexpr HealthTraits healthOf(int t) {
     return h;
 }
 
+constexpr PulseCalibrationTraits pulseCalibrationOf(int t) {
+    PulseCalibrationTraits p;
+    if (in(t, {13, 22, 67})) {
+        p.window = PulseCalibrationWindow::Mardis;
+    } else if (in(t, {1, 26, 27, 47})) {
+        p.window = PulseCalibrationWindow::Single;
+        p.slot = t == 26 ? 2 : 1;
+    }
+    return p;
+}
+
 constexpr StatusPaneRule statusPanesOf(int t) {
     switch (toolbarSetOf(t)) {
         case ToolbarSet::Gantor:
@@ -364,6 +375,7 @@ constexpr FrameTraits traitsOf(int t) {
     f.quick = quickControlsOf(t);
     f.record = recordDialogOf(t);
     f.health = healthOf(t);
+    f.pulseCalibration = pulseCalibrationOf(t);
     return f;
 }
 

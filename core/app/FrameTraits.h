@@ -253,6 +253,17 @@ struct HealthTraits {
     bool fahrenheit = false;       // the temperature in degrees Fahrenheit
 };
 
+// The pulse calibration window that "&MultiPulse Calibration" opens: none, the one-frequency
+// window on the slot it calibrates, or the two-frequency window (slots 1 and 2).
+enum class PulseCalibrationWindow : uint8_t { None, Single, Mardis };
+
+struct PulseCalibrationTraits {
+    PulseCalibrationWindow window = PulseCalibrationWindow::None;
+    // The one-frequency window's sonar slot (1 low, 2 high frequency); its side-scan display
+    // is the slot's (display 0 low, 1 high).
+    int8_t slot = 1;
+};
+
 struct FrameTraits {
     ToolbarSet toolbars = ToolbarSet::Playback;
     StatusPaneRule statusPanes = StatusPaneRule::E3;
@@ -278,6 +289,7 @@ struct FrameTraits {
     QuickControlTraits quick;
     RecordDialogTraits record;
     HealthTraits health;
+    PulseCalibrationTraits pulseCalibration;
 };
 
 const FrameTraits& frameTraits(int systemType);
