@@ -96,7 +96,7 @@ void PulseCalibrationDialog::printControls() {
 
 void PulseCalibrationDialog::refresh() {
     updateData(true);
-    if (!listsFilled_) listsFilled_ = fillPulseLists();
+    if (!pulseListsFilled_) pulseListsFilled_ = fillPulseLists();
     deferred_.sendIfDue(distancesWaiting(), [this] { sendWaiting(); });
     const SubsystemConfig config = services_.sonar.getSubsystemConfig(calibratedSlot());
     if (agc != (config.AGC[0] != 0 ? 1 : 0)) loadSettings();

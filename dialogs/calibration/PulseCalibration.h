@@ -162,7 +162,7 @@ protected:
     std::optional<float> sentOffset_, sentRegion_;
     DeferredSend deferred_;
     std::vector<PulseCombo> combos_;
-    bool listsFilled_ = false;
+    bool pulseListsFilled_ = false;
     DisplayState* display_ = nullptr;
 };
 
