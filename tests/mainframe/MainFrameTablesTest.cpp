@@ -263,5 +263,26 @@ TEST(SonarModelWindows, ChainsAndSingleRowsByPrinter) {
     }
 }
 
+// A pulse calibration window sends its spin-stepped offset and region only from its refresh:
+// every type whose "&MultiPulse Calibration" opens one has it refreshed by its printer.
+TEST(MainFrameTables, EveryOpenedPulseCalibrationWindowIsRefreshed) {
+    int opened = 0;
+    for (int type = 0; type < kSystemTypeCount; ++type) {
+        const FrameTraits& traits = frameTraits(type);
+        if (traits.pulseCalibration.window == PulseCalibrationWindow::None) continue;
+        ++opened;
+        const ChildRow row = traits.pulseCalibration.window == PulseCalibrationWindow::Mardis
+                                 ? ChildRow::PulseCalibrationMardis
+                                 : ChildRow::MultiPulseCalibration;
+        const auto steps = sonarModelWindowSteps(traits.printer);
+        EXPECT_TRUE(std::ranges::any_of(steps, [row](const ChildPassStep& step) {
+            return std::ranges::find(step.rows, row) != step.rows.end();
+        })) << type;
+    }
+    EXPECT_EQ(opened, 7) << "types 1, 13, 22, 26, 27, 47 and 67";
+    EXPECT_EQ(frameTraits(26).pulseCalibration.slot, 2);
+    EXPECT_EQ(frameTraits(47).pulseCalibration.slot, 1);
+}
+
 }  // namespace
 }  // namespace qv

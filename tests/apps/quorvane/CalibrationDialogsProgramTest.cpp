@@ -45,6 +45,14 @@ protected:
                       "\n[MessageSonarData]\nHostName=127.0.0.1\nPort=" + std::to_string(sonar.dataPort()) +
                       "\n[Message]\nEnableTimeSync=0\n" + test::topsidePortsAnyFree());
     }
+    // The program of the type started against the stand-in, its command link up.
+    void start(Program& program, int type, standin::SonarStandin& sonar) {
+        ASSERT_TRUE(sonar.start());
+        writeSettings(type, sonar);
+        program.setShutdownWait([](int64_t) {});
+        ASSERT_EQ(program.start({}).result, startup::StartupResult::Run);
+        ASSERT_TRUE(waitProcessing([&] { return sonar.connected(standin::SonarPort::Command); }));
+    }
     static std::vector<standin::ReceivedMessage> received(const standin::SonarStandin& sonar, uint16_t type) {
         std::vector<standin::ReceivedMessage> out;
         for (const standin::ReceivedMessage& m : sonar.received(standin::SonarPort::Command))
@@ -71,14 +79,10 @@ protected:
 
 TEST_F(CalibrationDialogsProgramTest, ReflectionCoefficientAppliesTheCalibrationAndShowsTheSonarsValue) {
     standin::SonarStandin sonar({.model = {.sonarType = 5, .subsystems = {{0, true}}}});
-    ASSERT_TRUE(sonar.start());
-    writeSettings(5, sonar);
     Program program;
-    program.setShutdownWait([](int64_t) {});
-    ASSERT_EQ(program.start({}).result, startup::StartupResult::Run);
+    ASSERT_NO_FATAL_FAILURE(start(program, 5, sonar));
     CMainFrame& frame = *program.mainFrame();
     SonarIF& facade = *program.sonar();
-    ASSERT_TRUE(waitProcessing([&] { return sonar.connected(standin::SonarPort::Command); }));
 
     // "&Multipulse" opens and closes the multi-ping dialog.
     ASSERT_TRUE(frame.triggerCommand(cmd::kMultipulse));
@@ -133,14 +137,10 @@ TEST_F(CalibrationDialogsProgramTest, ReflectionCoefficientAppliesTheCalibration
 
 TEST_F(CalibrationDialogsProgramTest, MardisCalibrationSelectsTheFrequencyAndSendsTheRecord) {
     standin::SonarStandin sonar({.model = {.sonarType = 1, .subsystems = {{0, true}, {20, true}, {21, true}}}});
-    ASSERT_TRUE(sonar.start());
-    writeSettings(22, sonar);
     Program program;
-    program.setShutdownWait([](int64_t) {});
-    ASSERT_EQ(program.start({}).result, startup::StartupResult::Run);
+    ASSERT_NO_FATAL_FAILURE(start(program, 22, sonar));
     CMainFrame& frame = *program.mainFrame();
     SonarIF& facade = *program.sonar();
-    ASSERT_TRUE(waitProcessing([&] { return sonar.connected(standin::SonarPort::Command); }));
     program.general().setWaterSoundSpeed(1500);
     program.general().markChanged();
     // Both frequencies under the program's control: their pulse lists come.
