@@ -2,8 +2,9 @@
 // running program, against the sonar stand-in: "Reflection &Coefficient" on the sub-bottom
 // profiler applies the calibration value to the pulse in use and shows what the sonar reports
 // back; "&Multipulse" opens the multi-ping dialog; "&MultiPulse Calibration" on the
-// two-frequency sonar selects the frequency, sends the calibration record with the offset as
-// a two-way time and offers only the multi-pulse entries.
+// two-frequency sonar stops playback before it switches a frequency on, selects the
+// frequency, sends the calibration record with the offset as a two-way time and offers only
+// the multi-pulse entries.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
@@ -12,6 +13,7 @@
 #include <QTest>
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -26,6 +28,7 @@
 #include "display/window/DisplayWindowAssembly.h"
 #include "mainframe/CMainFrame.h"
 #include "mainframe/CommandIds.h"
+#include "pages/DiskTransport.h"
 #include "standins/sonar/SonarStandin.h"
 #include "tests/apps/quorvane/InFolderTest.h"
 #include "tests/support/TopsidePorts.h"
@@ -34,6 +37,27 @@
 
 namespace qv {
 namespace {
+
+// The Disk page's transport as the program reaches it, noting what the sonar record held when
+// playback was stopped.
+class StopWitness final : public DiskTransport {
+public:
+    StopWitness(DiskTransport& page, std::function<void()> atStop) : page_(page), atStop_(std::move(atStop)) {}
+    void OnPlay() override { page_.OnPlay(); }
+    void OnPause() override { page_.OnPause(); }
+    void OnStopPlayback() override {
+        atStop_();
+        page_.OnStopPlayback();
+    }
+    void OnFastForward() override { page_.OnFastForward(); }
+    void OnRecord() override { page_.OnRecord(); }
+    void OnStopRecord() override { page_.OnStopRecord(); }
+    void OnNewFile() override { page_.OnNewFile(); }
+
+private:
+    DiskTransport& page_;
+    std::function<void()> atStop_;
+};
 
 class CalibrationDialogsProgramTest : public test::InFolderTest {
 protected:
@@ -152,8 +176,17 @@ TEST_F(CalibrationDialogsProgramTest, MardisCalibrationSelectsTheFrequencyAndSen
     facade.update();
     ASSERT_TRUE(waitProcessing([&] { return facade.getPulseList(1) && facade.getPulseList(2); }));
 
+    // Playback stops before the low frequency is switched on.
+    DiskTransport* page = program.diskPage().page();
+    ASSERT_NE(page, nullptr);
+    std::vector<int32_t> sonarOnAtStop;
+    StopWitness witness(*page, [&] { sonarOnAtStop.push_back(facade.getSubsystemConfig(1).SonarOn); });
+    program.diskPage().attach(&witness);
     sonar.clearReceived();
     ASSERT_TRUE(frame.triggerCommand(cmd::kMultiPulseCalibration));
+    program.diskPage().attach(page);
+    EXPECT_EQ(sonarOnAtStop, std::vector<int32_t>{0});
+    EXPECT_EQ(program.storage().getStorageControl().playbackCommand, PlaybackStop);
     ui::ModelessConfigDialog* dialog = dialogOf(frame, ChildRow::PulseCalibrationMardis);
     ASSERT_NE(dialog, nullptr);
     EXPECT_FALSE(frame.children().isOpen(ChildRow::MultiPulseCalibration));
