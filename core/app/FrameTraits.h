@@ -253,15 +253,28 @@ struct HealthTraits {
     bool fahrenheit = false;       // the temperature in degrees Fahrenheit
 };
 
-// The pulse calibration window that "&MultiPulse Calibration" opens: none, the one-frequency
-// window on the slot it calibrates, or the two-frequency window (slots 1 and 2).
-enum class PulseCalibrationWindow : uint8_t { None, Single, Mardis };
+// The window a command opens where the class differs by model (the other window commands
+// open one class everywhere, or follow displayDialog, record, connectionWindow).
+enum class SerialPortsDialog : uint8_t { None, Serial, SerialC, SerialD, SerialF, Nerrin };
+enum class AdvancedControls : uint8_t { SS, Lumiro, Ulvain, SLMPDF, AUV, Nemtor3, VKR, Tesmir, ZVL };
+enum class ExternalDeviceDialog : uint8_t { None, Plain, One };
+enum class PulseCalibrationDialog : uint8_t { None, MultiPulse, Mardis };
+// The slots the pulse calibration command switches as its window opens and closes.
+enum class CalibrationSlots : uint8_t {
+    None,
+    Slot1,         // slot 1 holds the automatic pulse choice while open
+    Slots1And2,    // both slots hold it
+    LowOffHighOn,  // both hold it; opening calibrates the high frequency (slot 2) alone
+    HighOffLowOn,  // both hold it; opening calibrates the low frequency (slot 1) alone
+};
 
-struct PulseCalibrationTraits {
-    PulseCalibrationWindow window = PulseCalibrationWindow::None;
-    // The one-frequency window's sonar slot (1 low, 2 high frequency); its side-scan display
-    // is the slot's (display 0 low, 1 high).
-    int8_t slot = 1;
+struct WindowCommandTraits {
+    SerialPortsDialog serialPorts = SerialPortsDialog::None;  // without "ExpandedSerialOptions"
+    AdvancedControls advancedA = AdvancedControls::SS;        // "&Advanced Sidescan Controls"
+    AdvancedControls advancedB = AdvancedControls::ZVL;       // the profilers' and ice models'
+    ExternalDeviceDialog externalDevice = ExternalDeviceDialog::None;
+    PulseCalibrationDialog pulseCalibration = PulseCalibrationDialog::None;
+    CalibrationSlots calibrationSlots = CalibrationSlots::None;
 };
 
 struct FrameTraits {
@@ -289,7 +302,9 @@ struct FrameTraits {
     QuickControlTraits quick;
     RecordDialogTraits record;
     HealthTraits health;
-    PulseCalibrationTraits pulseCalibration;
+    WindowCommandTraits windows;
+    // The layback dialog shows and takes lengths in the active survey's range and depth units.
+    bool surveyUnitLengths = false;
 };
 
 const FrameTraits& frameTraits(int systemType);

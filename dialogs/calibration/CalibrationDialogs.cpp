@@ -8,7 +8,6 @@
 #include "dialogs/calibration/SB_MP_Config.h"
 #include "dialogs/calibration/SB_RC_Config.h"
 #include "mainframe/CMainFrame.h"
-#include "mainframe/CommandIds.h"
 #include "ui/ModelessConfigDialog.h"
 
 namespace qv {
@@ -50,7 +49,9 @@ void installCalibrationDialogs(CMainFrame& frame, CalibrationDialogWiring wiring
         return framed(std::move(model), reflectionLayout(), ChildRow::SBRCConfig, r.parent);
     });
     factory.setMaker(ChildRow::MultiPulseCalibration, [shared](const ChildWindowRequest& r) {
-        auto model = std::make_unique<multiPulseCalibration>(shared->services(), shared->traits().pulseCalibration.slot);
+        // The model whose opening switches the low frequency off calibrates the high one.
+        const int slot = shared->traits().windows.calibrationSlots == CalibrationSlots::LowOffHighOn ? 2 : 1;
+        auto model = std::make_unique<multiPulseCalibration>(shared->services(), slot);
         model->setDisplayState(shared->wiring.displayState ? shared->wiring.displayState() : nullptr);
         return framed(std::move(model), pulseCalibrationLayout(false), ChildRow::MultiPulseCalibration, r.parent);
     });
@@ -60,16 +61,6 @@ void installCalibrationDialogs(CMainFrame& frame, CalibrationDialogWiring wiring
         return framed(std::move(model), pulseCalibrationLayout(true), ChildRow::PulseCalibrationMardis, r.parent);
     });
 
-    frame.commands().setHandler(cmd::kMultipulse, [&frame] { frame.children().toggle(ChildRow::SBMPConfig); });
-    frame.commands().setHandler(cmd::kReflectionCoefficient,
-                                [&frame] { frame.children().toggle(ChildRow::SBRCConfig); });
-    frame.commands().setHandler(cmd::kMultiPulseCalibration, [&frame, shared] {
-        switch (shared->traits().pulseCalibration.window) {
-            case PulseCalibrationWindow::Single: frame.children().toggle(ChildRow::MultiPulseCalibration); break;
-            case PulseCalibrationWindow::Mardis: frame.children().toggle(ChildRow::PulseCalibrationMardis); break;
-            case PulseCalibrationWindow::None: break;
-        }
-    });
 }
 
 }  // namespace qv

@@ -1,10 +1,9 @@
 #pragma once
 // The sub-bottom multi-ping and reflection coefficient dialogs and the pulse calibration
-// windows in the main frame: the makers of their child-window rows and their commands
-// ("&Multipulse", "Reflection &Coefficient", "&MultiPulse Calibration", which opens the
-// window of the running model's kind, PulseCalibrationTraits, or nothing). The frame's passes
-// refresh, reload and close them like every child window; the program closes every installed
-// window before the objects they use go.
+// windows in the main frame: the makers of their child-window rows. Their commands
+// ("&Multipulse", "Reflection &Coefficient", "&MultiPulse Calibration") are rows of the frame's
+// command table. The frame's passes refresh, reload and close them like every child window;
+// the program closes every installed window before the objects they use go.
 
 #include <cstdint>
 #include <functional>

@@ -31,18 +31,18 @@ float stepped(float value, int delta, float min, float max) {
 
 }  // namespace
 
-PulseCalibrationDialog::PulseCalibrationDialog(PulseCalibrationServices services)
+PulseCalibrationForm::PulseCalibrationForm(PulseCalibrationServices services)
     : services_(std::move(services)), deferred_(platform::clock()) {}
 
-PulseCalibrationDialog::~PulseCalibrationDialog() { sendWaitingNow(); }
+PulseCalibrationForm::~PulseCalibrationForm() { sendWaitingNow(); }
 
-void PulseCalibrationDialog::sendWaitingNow() {
+void PulseCalibrationForm::sendWaitingNow() {
     // The operator saw the stepped value: it reaches the sonar even though the dialog goes
     // before the quiet second ended.
     deferred_.sendNow(distancesWaiting(), [this] { sendWaiting(); });
 }
 
-void PulseCalibrationDialog::declareControls() {
+void PulseCalibrationForm::declareControls() {
     addRealBox(c::kOffsetBox, 0, kMaxOffset);
     addSpin(c::kOffsetSpin, c::kOffsetBox);
     addRealBox(c::kRegionBox, 0, kMaxRegion);
@@ -61,12 +61,12 @@ void PulseCalibrationDialog::declareControls() {
     addControl(c::kUseFactorySettings, ui::ControlKind::Button, "Use Factory Settings");
 }
 
-void PulseCalibrationDialog::addPulseCombo(int id, int slot) {
+void PulseCalibrationForm::addPulseCombo(int id, int slot) {
     addList(id).reportOnLeave = true;
     combos_.push_back({id, slot, {}});
 }
 
-void PulseCalibrationDialog::setDisplayState(DisplayState* state) {
+void PulseCalibrationForm::setDisplayState(DisplayState* state) {
     display_ = state;
     if (!display_) return;
     loadSettings();
@@ -81,20 +81,20 @@ void PulseCalibrationDialog::setDisplayState(DisplayState* state) {
     }
 }
 
-void PulseCalibrationDialog::loadSettings() {
+void PulseCalibrationForm::loadSettings() {
     const SubsystemConfig config = services_.sonar.getSubsystemConfig(calibratedSlot());
     agc = config.AGC[0] != 0 ? 1 : 0;
     printControls();
 }
 
-void PulseCalibrationDialog::printControls() {
+void PulseCalibrationForm::printControls() {
     offsetText = printedDistance(offset_);
     regionText = printedDistance(region_);
     convergenceText = printedConvergence(convergence_);
     pushPending_ = true;
 }
 
-void PulseCalibrationDialog::refresh() {
+void PulseCalibrationForm::refresh() {
     updateData(true);
     if (!pulseListsFilled_) pulseListsFilled_ = fillPulseLists();
     deferred_.sendIfDue(distancesWaiting(), [this] { sendWaiting(); });
@@ -104,7 +104,7 @@ void PulseCalibrationDialog::refresh() {
     pushIfPending();
 }
 
-bool PulseCalibrationDialog::fillPulseLists() {
+bool PulseCalibrationForm::fillPulseLists() {
     for (PulseCombo& combo : combos_) {
         const PulseListSnapshot list = services_.sonar.getPulseList(combo.slot);
         const SubsystemConfig config = services_.sonar.getSubsystemConfig(combo.slot);
@@ -114,14 +114,14 @@ bool PulseCalibrationDialog::fillPulseLists() {
     return true;
 }
 
-float PulseCalibrationDialog::twoWayMs(float metres) const {
+float PulseCalibrationForm::twoWayMs(float metres) const {
     const float soundSpeed = services_.soundSpeed ? services_.soundSpeed() : 0.0f;
     return 2.0f * metres / soundSpeed * 1000.0f;
 }
 
-bool PulseCalibrationDialog::distancesWaiting() const { return sentOffset_ != offset_ || sentRegion_ != region_; }
+bool PulseCalibrationForm::distancesWaiting() const { return sentOffset_ != offset_ || sentRegion_ != region_; }
 
-void PulseCalibrationDialog::sendWaiting() {
+void PulseCalibrationForm::sendWaiting() {
     // The controller ignores a negative offset and a region under a millisecond: the
     // smallest ones go instead, and the boxes show them.
     if (offset_ < 0) {
@@ -140,73 +140,73 @@ void PulseCalibrationDialog::sendWaiting() {
     sentRegion_ = region_;
 }
 
-void PulseCalibrationDialog::commitOffset(std::optional<double> metres) {
+void PulseCalibrationForm::commitOffset(std::optional<double> metres) {
     if (std::optional<float> v = clampedValue(metres, 0, kMaxOffset)) offset_ = *v;
     services_.calibration.setSeafloorOffset(twoWayMs(offset_));
     sentOffset_ = offset_;
     offsetText = printedDistance(offset_);
 }
 
-void PulseCalibrationDialog::commitRegion(std::optional<double> metres) {
+void PulseCalibrationForm::commitRegion(std::optional<double> metres) {
     if (std::optional<float> v = clampedValue(metres, 0, kMaxRegion)) region_ = *v;
     services_.calibration.setRegionSize(twoWayMs(region_));
     sentRegion_ = region_;
     regionText = printedDistance(region_);
 }
 
-void PulseCalibrationDialog::commitConvergence(std::optional<double> percent) {
+void PulseCalibrationForm::commitConvergence(std::optional<double> percent) {
     if (std::optional<float> v = clampedValue(percent, kMinConvergence, kMaxConvergence)) convergence_ = *v;
     convergenceText = printedConvergence(convergence_);
 }
 
-void PulseCalibrationDialog::stepOffset(int delta) {
+void PulseCalibrationForm::stepOffset(int delta) {
     offset_ = stepped(offset_, delta, 0, kMaxOffset);
     deferred_.click();
     offsetText = printedDistance(offset_);
 }
 
-void PulseCalibrationDialog::stepRegion(int delta) {
+void PulseCalibrationForm::stepRegion(int delta) {
     region_ = stepped(region_, delta, 1, kMaxRegion);
     deferred_.click();
     regionText = printedDistance(region_);
 }
 
-void PulseCalibrationDialog::stepConvergence(int delta) {
+void PulseCalibrationForm::stepConvergence(int delta) {
     convergence_ = stepped(convergence_, delta, 1, kMaxConvergence);
     convergenceText = printedConvergence(convergence_);
 }
 
-void PulseCalibrationDialog::calibratePower() {
+void PulseCalibrationForm::calibratePower() {
     // Tenths of a percent, rounded to the nearest.
     services_.calibration.calibratePower(static_cast<int32_t>((convergence_ + 0.05f) * 10));
 }
 
-void PulseCalibrationDialog::resetPower() {
+void PulseCalibrationForm::resetPower() {
     services_.calibration.calibratePower(0);
     services_.calibration.sendPowerReset();
 }
 
-void PulseCalibrationDialog::acceptCalibration() {
+void PulseCalibrationForm::acceptCalibration() {
     services_.calibration.acceptCalibration();
     services_.calibration.useCalibration(1);
 }
 
-void PulseCalibrationDialog::useLastAccepted() { services_.calibration.useCalibration(1); }
-void PulseCalibrationDialog::useFactorySettings() { services_.calibration.useCalibration(0); }
+void PulseCalibrationForm::useLastAccepted() { services_.calibration.useCalibration(1); }
+void PulseCalibrationForm::useFactorySettings() { services_.calibration.useCalibration(0); }
 
-void PulseCalibrationDialog::setAgc(int checked) {
+void PulseCalibrationForm::setAgc(int checked) {
     agc = checked ? 1 : 0;
     writeSlot(calibratedSlot(), [this](SubsystemConfig& config) { config.AGC[0] = config.AGC[1] = agc; });
     services_.sonar.update();
 }
 
-void PulseCalibrationDialog::writeSlot(int slot, const std::function<void(SubsystemConfig&)>& change) {
+void PulseCalibrationForm::writeSlot(int slot, const std::function<void(SubsystemConfig&)>& change) {
     SubsystemConfig config = services_.sonar.getSubsystemConfig(slot);
     change(config);
     services_.sonar.setSubsystemConfig(config, slot);
 }
 
-void PulseCalibrationDialog::choosePulse(int listId, int index) {
+void PulseCalibrationForm::choosePulse(int listId, int index) {
     for (PulseCombo& combo : combos_) {
         if (combo.id != listId) continue;
         SubsystemConfig config = services_.sonar.getSubsystemConfig(combo.slot);
@@ -219,19 +219,19 @@ void PulseCalibrationDialog::choosePulse(int listId, int index) {
     }
 }
 
-void PulseCalibrationDialog::onCommitBox(int id, std::optional<double> value) {
+void PulseCalibrationForm::onCommitBox(int id, std::optional<double> value) {
     if (id == c::kOffsetBox) commitOffset(value);
     else if (id == c::kRegionBox) commitRegion(value);
     else if (id == c::kConvergenceBox) commitConvergence(value);
 }
 
-void PulseCalibrationDialog::onSpin(int id, int delta) {
+void PulseCalibrationForm::onSpin(int id, int delta) {
     if (id == c::kOffsetSpin) stepOffset(delta);
     else if (id == c::kRegionSpin) stepRegion(delta);
     else if (id == c::kConvergenceSpin) stepConvergence(delta);
 }
 
-void PulseCalibrationDialog::onClick(int id) {
+void PulseCalibrationForm::onClick(int id) {
     switch (id) {
         case c::kCalibratePower: calibratePower(); break;
         case c::kResetPower: resetPower(); break;
@@ -243,12 +243,12 @@ void PulseCalibrationDialog::onClick(int id) {
     }
 }
 
-void PulseCalibrationDialog::onSelectItem(int id, int index) { choosePulse(id, index); }
+void PulseCalibrationForm::onSelectItem(int id, int index) { choosePulse(id, index); }
 
 // ---------------------------------------------------------------------------------------
 
 multiPulseCalibration::multiPulseCalibration(PulseCalibrationServices services, int slot)
-    : PulseCalibrationDialog(std::move(services)), slot_(slot == 2 ? 2 : 1) {
+    : PulseCalibrationForm(std::move(services)), slot_(slot == 2 ? 2 : 1) {
     declareControls();
     addPulseCombo(c::kPulseList, slot_);
     services_.calibration.requery();
@@ -272,7 +272,7 @@ void multiPulseCalibration::onDone() {
 // ---------------------------------------------------------------------------------------
 
 PulseCalibrationMardis::PulseCalibrationMardis(PulseCalibrationServices services)
-    : PulseCalibrationDialog(std::move(services)) {
+    : PulseCalibrationForm(std::move(services)) {
     declareControls();
     addControl(c::kHighRadio, ui::ControlKind::Radio, "High");
     addControl(c::kLowRadio, ui::ControlKind::Radio, "Low");
@@ -358,7 +358,7 @@ void PulseCalibrationMardis::chooseLow() {
 void PulseCalibrationMardis::onClick(int id) {
     if (id == c::kHighRadio) chooseHigh();
     else if (id == c::kLowRadio) chooseLow();
-    else PulseCalibrationDialog::onClick(id);
+    else PulseCalibrationForm::onClick(id);
 }
 
 bool PulseCalibrationMardis::fillPulseLists() {
@@ -366,7 +366,7 @@ bool PulseCalibrationMardis::fillPulseLists() {
     for (const PulseCombo& combo : combos_) {
         if (!services_.sonar.getPulseList(combo.slot)) return false;
     }
-    return PulseCalibrationDialog::fillPulseLists();
+    return PulseCalibrationForm::fillPulseLists();
 }
 
 void PulseCalibrationMardis::refreshControls() {

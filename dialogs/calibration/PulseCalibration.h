@@ -7,7 +7,7 @@
 // the offset and the region as two-way travel times in milliseconds (the dialogs convert
 // metres with the water sound speed).
 //
-// - multiPulseCalibration: one frequency, the slot of the model (PulseCalibrationTraits).
+// - multiPulseCalibration: one frequency, the slot the model calibrates.
 // - PulseCalibrationMardis: two frequencies (slots 1 and 2, subsystems 20 and 21); "High" and
 //   "Low" choose which one pings and is calibrated, each with its own pulse combo.
 //
@@ -83,7 +83,7 @@ struct PulseCalibrationServices {
     std::function<void(int32_t)> setActiveFrequency;
 };
 
-class PulseCalibrationDialog : public ui::FormModel {
+class PulseCalibrationForm : public ui::FormModel {
 public:
     static constexpr float kMaxOffset = 350, kMaxRegion = 300;
     static constexpr float kMinConvergence = 0.1f, kMaxConvergence = 100;
@@ -91,7 +91,7 @@ public:
     static constexpr int32_t kLowSubsystem = 20, kHighSubsystem = 21;
 
     // Sends an offset or region still waiting.
-    ~PulseCalibrationDialog() override;
+    ~PulseCalibrationForm() override;
 
     // The display document's state of the frame's displays window (none: null): loads the
     // controls and prepares the calibrated displays.
@@ -132,7 +132,7 @@ protected:
         PulseChoice choice;
     };
 
-    explicit PulseCalibrationDialog(PulseCalibrationServices services);
+    explicit PulseCalibrationForm(PulseCalibrationServices services);
     // The controls both windows have.
     void declareControls();
     void addPulseCombo(int id, int slot);
@@ -166,7 +166,7 @@ protected:
     DisplayState* display_ = nullptr;
 };
 
-class multiPulseCalibration final : public PulseCalibrationDialog {
+class multiPulseCalibration final : public PulseCalibrationForm {
 public:
     // slot: the calibrated slot (1 low, 2 high frequency).
     multiPulseCalibration(PulseCalibrationServices services, int slot);
@@ -181,7 +181,7 @@ private:
     int slot_;
 };
 
-class PulseCalibrationMardis final : public PulseCalibrationDialog {
+class PulseCalibrationMardis final : public PulseCalibrationForm {
 public:
     enum Radio : int { kHigh = 0, kLow = 1 };
 

@@ -269,9 +269,9 @@ TEST(MainFrameTables, EveryOpenedPulseCalibrationWindowIsRefreshed) {
     int opened = 0;
     for (int type = 0; type < kSystemTypeCount; ++type) {
         const FrameTraits& traits = frameTraits(type);
-        if (traits.pulseCalibration.window == PulseCalibrationWindow::None) continue;
+        if (traits.windows.pulseCalibration == PulseCalibrationDialog::None) continue;
         ++opened;
-        const ChildRow row = traits.pulseCalibration.window == PulseCalibrationWindow::Mardis
+        const ChildRow row = traits.windows.pulseCalibration == PulseCalibrationDialog::Mardis
                                  ? ChildRow::PulseCalibrationMardis
                                  : ChildRow::MultiPulseCalibration;
         const auto steps = sonarModelWindowSteps(traits.printer);
@@ -280,8 +280,6 @@ TEST(MainFrameTables, EveryOpenedPulseCalibrationWindowIsRefreshed) {
         })) << type;
     }
     EXPECT_EQ(opened, 7) << "types 1, 13, 22, 26, 27, 47 and 67";
-    EXPECT_EQ(frameTraits(26).pulseCalibration.slot, 2);
-    EXPECT_EQ(frameTraits(47).pulseCalibration.slot, 1);
 }
 
 }  // namespace

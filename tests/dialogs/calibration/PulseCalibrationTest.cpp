@@ -353,7 +353,7 @@ TEST_F(PulseCalibrationTest, OpeningPreparesTheCalibratedDisplays) {
             channel.speedCorrect = 1;
             channel.rowsPerLine = {1, 3};
         }
-        std::unique_ptr<PulseCalibrationDialog> dialog;
+        std::unique_ptr<PulseCalibrationForm> dialog;
         if (k.mardis) dialog = open<PulseCalibrationMardis>();
         else dialog = open<multiPulseCalibration>(k.slot);
         dialog->setDisplayState(&state);
