@@ -30,6 +30,7 @@
 #include "dialogs/display/DisplayDialogs.h"
 #include "dialogs/navigation/NavigationDialogsInstall.h"
 #include "dialogs/recording/RecordingDialogs.h"
+#include "dialogs/serial/SerialDialogs.h"
 #include "display/window/ControlPageId.h"
 #include "display/window/DisplayWindow.h"
 #include "display/document/CSubBottomData.h"
@@ -41,6 +42,7 @@
 #include "platform/MessageBoxService.h"
 #include "platform/NativePath.h"
 #include "platform/TerminationSignals.h"
+#include "survey/ui/SurveyStartWindows.h"
 #include "ui/FileChooser.h"
 #include "ui/WindowPlacement.h"
 
@@ -299,6 +301,7 @@ void Program::createMainFrame() {
                                        .general = general_,
                                        .surveys = surveys_,
                                        .systemType = [this] { return app_.systemType.load(); }});
+    installSerialDialogs(*frame_, serialDialogWiring());
     frontEnd_ = std::make_unique<ProgramFrontEnd>([this] { return frame_.get(); }, [this] { return displays_.get(); },
                                                   *chooser_);
     configuration_.setFrontEnd(frontEnd_.get());
@@ -320,6 +323,20 @@ CalibrationDialogWiring Program::calibrationDialogWiring() {
                 CSubBottomData* document = displays_ ? displays_->document() : nullptr;
                 return document ? &document->state() : nullptr;
             }};
+}
+
+// The serial port and NMEA navigation dialogs ("&Serial Ports", "&NMEA Navigation",
+// "Navigation O&utputs") on the program's navigation input, readers, bridges and output.
+SerialDialogWiring Program::serialDialogWiring() {
+    return {.navigation = navigation_.input(),
+            .general = general_,
+            .systemInfo = systemInfo_.store(),
+            .remoteSerial = remoteSerial_,
+            .serialOutput = serialOutput_,
+            .reopens = {.cableCounter = [this] { cableCounter_.requestReopen(); },
+                        .kp = [this] { kpReader_.requestReopen(); },
+                        .usbl = [this] { usblReader_.requestReopen(); },
+                        .halvern = [this] { modemMonitor_.requestReopen(); }}};
 }
 
 SonarHealthServices Program::sonarHealthServices() {
@@ -367,7 +384,10 @@ std::string Program::mainFrameTitle() {
 }
 
 startup::NerrinStart Program::runNerrinSurveyStart(startup::NerrinSurvey& survey) {
-    return runSurveyStart(surveys_, surveyStart_, survey);
+    // The review mode is the application's, on until the program ends.
+    SurveyStartWindows dialogs(modalRunner(), options_.fileChooser ? *options_.fileChooser : fileChooser_,
+                               [this] { app_.noSaveMode = 1; });
+    return runSurveyStart(surveys_, dialogs, survey);
 }
 
 void Program::resetMainFrameLayout(int mode) {
