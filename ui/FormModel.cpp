@@ -204,6 +204,11 @@ void FormModel::activate() {
     onActivate();
 }
 
+void FormModel::done() {
+    updateData(true);
+    onDone();
+}
+
 std::optional<std::string> FormModel::toolTip(int id) const {
     auto hasText = [this](int control) {
         return std::ranges::any_of(toolTips_, [control](const ToolTipText& t) { return t.id == control; });

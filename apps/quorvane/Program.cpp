@@ -24,6 +24,7 @@
 #include "core/startup/ClockTimer.h"
 #include "core/startup/StartupFiles.h"
 #include "display/frames/PaneLayouts.h"
+#include "dialogs/calibration/CalibrationDialogs.h"
 #include "dialogs/connection/ConnectionInfoInstall.h"
 #include "navigation/settings/NavSettings.h"
 #include "dialogs/display/DisplayDialogs.h"
@@ -33,6 +34,7 @@
 #include "dialogs/sonar/SonarDialogInstall.h"
 #include "display/window/ControlPageId.h"
 #include "display/window/DisplayWindow.h"
+#include "display/document/CSubBottomData.h"
 #include "display/window/DisplayWindowAssembly.h"
 #include "mainframe/AssemblyDisplayWindow.h"
 #include "mainframe/CMainFrame.h"
@@ -296,6 +298,7 @@ void Program::createMainFrame() {
                                                &topsideLinks_.state(3), &topsideLinks_.state(4),
                                                &topsideLinks_.situationState(), &topsideLinks_.nmeaState()},
                                     .systemType = [this] { return app_.systemType.load(); }});
+    installCalibrationDialogs(*frame_, calibrationDialogWiring());
     // The offsets, layback, motion tolerance and navigation source dialogs and the cable
     // counter readout, on the navigation input, the general settings and the active survey.
     installNavigationDialogs(*frame_, {.navigation = navigation_.input(),
@@ -306,6 +309,24 @@ void Program::createMainFrame() {
     frontEnd_ = std::make_unique<ProgramFrontEnd>([this] { return frame_.get(); }, [this] { return displays_.get(); },
                                                   *chooser_);
     configuration_.setFrontEnd(frontEnd_.get());
+}
+
+CalibrationDialogWiring Program::calibrationDialogWiring() {
+    return {.sonar = sonarAccess_,
+            .applyPulseCalibration = [this](int32_t value, int channel) { sonar_.applyPulseCalibration(value, channel); },
+            .multiping = multiping_,
+            .multiPulse = multiPulse_,
+            .store = displayStore_,
+            .systemType = [this] { return app_.systemType.load(); },
+            .soundSpeed = [this] { return general_.getWaterSoundSpeed(); },
+            .stopPlayback = [this] {
+                if (DiskTransport* disk = diskPage_.page()) disk->OnStopPlayback();
+            },
+            .setActiveFrequency = [this](int32_t frequency) { app_.activeFrequency = frequency; },
+            .displayState = [this]() -> DisplayState* {
+                CSubBottomData* document = displays_ ? displays_->document() : nullptr;
+                return document ? &document->state() : nullptr;
+            }};
 }
 
 // The serial port and NMEA navigation dialogs ("&Serial Ports", "&NMEA Navigation",

@@ -112,6 +112,7 @@ class AssemblyDisplayWindow;
 class CMainFrame;
 class SonarHealthWindows;
 struct SonarHealthServices;
+struct CalibrationDialogWiring;
 struct SerialDialogWiring;
 class DisplayWindowAssembly;
 class ProgramFrontEnd;
@@ -223,6 +224,8 @@ public:
     void createMainFrame() override;
     // What the sonar health evaluation and its windows read.
     SonarHealthServices sonarHealthServices();
+    // What the sub-bottom and pulse calibration dialogs use.
+    CalibrationDialogWiring calibrationDialogWiring();
     SerialDialogWiring serialDialogWiring();
     bool loadMainFrame(const SystemTypeRow& row) override;
     void setMainFrameTitle(const std::string& title) override;
