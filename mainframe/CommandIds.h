@@ -37,6 +37,10 @@ inline constexpr int kHydrophoneSelection = 32925;
 inline constexpr int kConnectionInformation = 32878;  // "&Connection Information"
 inline constexpr int kRecordConfiguration = 32869;   // "&Record"
 inline constexpr int kPrinterConfiguration = 32833;  // "&Printer"
+inline constexpr int kAlertsConfiguration = 32866;   // "&Alerts"
+inline constexpr int kNetworkConfiguration = 32836;  // "Net&work"
+inline constexpr int kQuorvaneApps = 32853;          // "Quorvane Apps"
+inline constexpr int kSystemTimeSet = 32923;         // "S&ystem Time Set"
 
 // The bathymetry displays.
 inline constexpr int kBathymetryDisplay = 32896;

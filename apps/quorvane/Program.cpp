@@ -5,9 +5,11 @@
 #include <QScreen>
 #include <QSocketNotifier>
 #include <array>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <string_view>
+#include <thread>
 
 #include "apps/quorvane/DisplayChannelMap.h"
 #include "apps/quorvane/ProgramFrontEnd.h"
@@ -25,6 +27,7 @@
 #include "core/startup/StartupFiles.h"
 #include "display/frames/PaneLayouts.h"
 #include "dialogs/connection/ConnectionInfoInstall.h"
+#include "dialogs/alerts/AlertsInstall.h"
 #include "navigation/settings/NavSettings.h"
 #include "dialogs/display/DisplayDialogs.h"
 #include "dialogs/recording/RecordingDialogs.h"
@@ -109,6 +112,10 @@ Program::~Program() {
 
 void Program::setShutdownWait(startup::ShutdownSequence::Wait wait) {
     shutdown_.setWait(std::move(wait));
+}
+
+void Program::setNetworkChangeWait(std::function<void(int64_t ms)> wait) {
+    networkChangeWait_ = std::move(wait);
 }
 
 void Program::setFileChooser(ui::FileChooser* chooser) {
@@ -290,9 +297,37 @@ void Program::createMainFrame() {
                                                &topsideLinks_.state(3), &topsideLinks_.state(4),
                                                &topsideLinks_.situationState(), &topsideLinks_.nmeaState()},
                                     .systemType = [this] { return app_.systemType.load(); }});
+    installAlertsAndReadouts(*frame_, alertsAndReadoutsWiring());
     frontEnd_ = std::make_unique<ProgramFrontEnd>([this] { return frame_.get(); }, [this] { return displays_.get(); },
                                                   *chooser_);
     configuration_.setFrontEnd(frontEnd_.get());
+}
+
+AlertsAndReadoutsWiring Program::alertsAndReadoutsWiring() {
+    NetworkDialogServices network;
+    network.settings = [this] { return network_.getSettings(); };
+    network.setSettings = [this](const NetworkSettings& s) { network_.setSettings(s); };
+    network.settingsVersion = [this] { return network_.getSettingsVersion(); };
+    network.subsystemCount = [this] { return sonar_.getSubsystemCount(); };
+    network.subsystem = [this](int slot) { return sonar_.getSubsystemConfig(slot); };
+    network.setSubsystem = [this](const SubsystemConfig& c, int slot) { sonar_.setSubsystemConfig(c, slot); };
+    network.update = [this] { sonar_.update(); };
+    // The switch-off is on its way to the sonar before its links go.
+    network.wait = [this](int64_t ms) {
+        if (networkChangeWait_) networkChangeWait_(ms);
+        else std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+    };
+    return {.monitor = statusMonitor_,
+            .network = std::move(network),
+            .timeSync = timeSync_,
+            .general = general_,
+            .systemType = [this] { return app_.systemType.load(); },
+            .depthUnits = [this]() -> std::optional<int32_t> {
+                const std::optional<SurveyRecord> survey = surveys_.getActiveSurvey();
+                if (!survey) return std::nullopt;
+                return survey->depthUnits;
+            },
+            .document = [this] { return displays_ ? displays_->document() : nullptr; }};
 }
 
 SonarHealthServices Program::sonarHealthServices() {

@@ -364,6 +364,9 @@ constexpr FrameTraits traitsOf(int t) {
     f.quick = quickControlsOf(t);
     f.record = recordDialogOf(t);
     f.health = healthOf(t);
+    f.surveyUnitDistances = t == 62;
+    f.iceReadouts = t == 18;
+    f.targetLoggingChoice = !in(t, {5, 48, 49, 64, 65, 68});
     return f;
 }
 

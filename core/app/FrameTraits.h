@@ -278,6 +278,14 @@ struct FrameTraits {
     QuickControlTraits quick;
     RecordDialogTraits record;
     HealthTraits health;
+    // The alerts dialog and the floating readouts show distances in the active survey's depth
+    // units (and the depth readout nothing for a towfish at the surface).
+    bool surveyUnitDistances = false;
+    // The floating readouts of the ice-profiling receiver: ice clearance and depth below the
+    // sail, from the array and pressure sensor offsets.
+    bool iceReadouts = false;
+    // The companion-program dialog offers "Enable Target Logging".
+    bool targetLoggingChoice = true;
 };
 
 const FrameTraits& frameTraits(int systemType);
