@@ -30,6 +30,7 @@
 #include "standins/sonar/scene/ScenePinger.h"
 #include "standins/sonar/scene/SeafloorScene.h"
 #include "tests/apps/quorvane/InFolderTest.h"
+#include "tests/support/StandinLinks.h"
 #include "tests/support/TopsidePorts.h"
 #include "ui/ModelessConfigDialog.h"
 #include "ui/ValueBox.h"
@@ -65,16 +66,7 @@ protected:
             }
         return red;
     }
-    // The subsystems that received PingEnable 0.
-    static std::multiset<int> pingOffs(const standin::SonarStandin& sonar) {
-        std::multiset<int> subsystems;
-        for (const standin::ReceivedMessage& m : sonar.received(standin::SonarPort::Command)) {
-            if (m.type() != PingEnableMessage || m.commandType() != CommandSet || m.body().size() < 4) continue;
-            if (m.body()[0] == 0 && m.body()[1] == 0 && m.body()[2] == 0 && m.body()[3] == 0)
-                subsystems.insert(m.bytes[7]);  // the header's subsystem byte
-        }
-        return subsystems;
-    }
+    static std::multiset<int> pingOffs(const standin::SonarStandin& sonar) { return test::pingOffSubsystems(sonar); }
 };
 
 TEST_F(AlertsReadoutsProgramTest, AltitudeReadoutFollowsThePingsAndItsAlarmOpensItRed) {
