@@ -53,7 +53,6 @@ FloatingReadoutWindow::FloatingReadoutWindow(ReadoutKind kind, ReadoutSources so
                              QFont::TypeWriter)) {
     setWindowTitle(caption);
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    setAttribute(Qt::WA_OpaquePaintEvent);
     // Room for the widest reading of the kind; a wider one widens the window.
     const QFontMetrics text(textFont_);
     if (kind == ReadoutKind::PitchRoll) {

@@ -44,6 +44,7 @@ ConfigNetwork::ConfigNetwork(NetworkDialogServices services) : services_(std::mo
     addIntegerBox(netctl::kPort, 0);
     bindText(netctl::kPort, portText);
     addControl(netctl::kTransmitNote, ui::ControlKind::Text, "Transmit must be off to change network settings");
+    loadSettings();
 }
 
 void ConfigNetwork::loadSettings() {
@@ -141,6 +142,7 @@ ConfigTarget2::ConfigTarget2(GeneralSettings& general, int systemType) : general
         enable({appsctl::kTargetLogging}, false);
         show({appsctl::kTargetLogging}, false);
     }
+    loadSettings();
 }
 
 void ConfigTarget2::loadSettings() {
@@ -178,6 +180,7 @@ ConfigTimeSet::ConfigTimeSet(TimeSync& timeSync) : timeSync_(timeSync) {
     bindState(timectl::kAllowSetClock, allow);
     addControl(timectl::kStatus, ui::ControlKind::Text);
     bindText(timectl::kStatus, status);
+    loadSettings();
 }
 
 void ConfigTimeSet::testClock() {
