@@ -210,7 +210,6 @@ public:
     // The wait between the network dialog's switch-off of the sonar and the move of its links
     // (a test passes one that records); null restores the real one.
     void setNetworkChangeWait(std::function<void(int64_t ms)> wait);
-    TimeSync& timeSync() { return timeSync_; }
     // The configuration file dialogs' chooser (a test scripts one; on the offscreen platform
     // none answers, so the choice counts as cancelled); it must outlive the program.
     void setFileChooser(ui::FileChooser* chooser);
