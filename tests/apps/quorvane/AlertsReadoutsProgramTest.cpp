@@ -9,6 +9,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QImage>
+#include <QLabel>
 #include <QTest>
 #include <optional>
 #include <set>
@@ -26,6 +27,7 @@
 #include "display/window/DisplayWindowAssembly.h"
 #include "mainframe/CMainFrame.h"
 #include "mainframe/CommandIds.h"
+#include "platform/ClockSetter.h"
 #include "standins/sonar/SonarStandin.h"
 #include "standins/sonar/scene/ScenePinger.h"
 #include "standins/sonar/scene/SeafloorScene.h"
@@ -206,6 +208,54 @@ TEST_F(AlertsReadoutsProgramTest, NetworkPortMovesBothLinksToTheSecondSonarAfter
     // Nothing transmits any more: the boxes are open again.
     ASSERT_TRUE(waitProcessing([&] { return dialog->control(netctl::kPort)->isEnabled(); }));
     EXPECT_FALSE(dialog->control(netctl::kTransmitNote)->isVisible());
+    program.exit(startup::ExitKind::DontSaveSettings);
+}
+
+// "Quorvane Apps" and "S&ystem Time Set" open their dialogs; allowing the clock to be set
+// without the right to do so shows why and keeps the box checked.
+TEST_F(AlertsReadoutsProgramTest, AppsAndTimeDialogsOpenByTheirCommands) {
+    struct Refusing final : platform::ClockSetter {
+        Refusing() { platform::setClockSetter(this); }
+        ~Refusing() override { platform::setClockSetter(nullptr); }
+        bool setWallUnixMs(int64_t, std::string& error) override {
+            error = "not permitted";
+            return false;
+        }
+    } refusing;
+    tmp.write("systemType.ncf", "75");
+    tmp.write("QuorvaneLastGantor.Okg", "[Message]\nEnableNetworkIO=0\n[General]\nTimeSetAllowed=0\n" +
+                                            test::topsidePortsAnyFree());
+    Program program;
+    program.setShutdownWait([](int64_t) {});
+    ASSERT_EQ(program.start({}).result, startup::StartupResult::Run);
+    CMainFrame& frame = *program.mainFrame();
+
+    ASSERT_TRUE(frame.triggerCommand(cmd::kQuorvaneApps));
+    auto* apps = dynamic_cast<ui::ModelessConfigDialog*>(frame.children().window(ChildRow::ConfigTarget2));
+    ASSERT_NE(apps, nullptr);
+    EXPECT_EQ(apps->windowTitle(), "Quorvane Apps");
+    EXPECT_TRUE(apps->control(appsctl::kTargetLogging)->isVisible());
+    EXPECT_TRUE(apps->control(appsctl::kCoverageMapping)->isVisible());
+
+    ASSERT_TRUE(frame.triggerCommand(cmd::kSystemTimeSet));
+    auto* time = dynamic_cast<ui::ModelessConfigDialog*>(frame.children().window(ChildRow::ConfigTimeSet));
+    ASSERT_NE(time, nullptr);
+    EXPECT_EQ(time->windowTitle(), "Configure System Time Setting");
+    auto* allow = qobject_cast<QAbstractButton*>(time->control(timectl::kAllowSetClock));
+    ASSERT_NE(allow, nullptr);
+    if (allow->isChecked()) allow->click();
+    allow->click();
+    EXPECT_TRUE(allow->isChecked());
+    ASSERT_TRUE(waitProcessing([&] {
+        auto* status = qobject_cast<QLabel*>(time->control(timectl::kStatus));
+        return status && status->text() == "Cannot set computer time. Try running as administrator.";
+    }));
+    EXPECT_TRUE(allow->isChecked()) << "the box stays checked";
+
+    ASSERT_TRUE(frame.triggerCommand(cmd::kQuorvaneApps));
+    ASSERT_TRUE(frame.triggerCommand(cmd::kSystemTimeSet));
+    EXPECT_FALSE(frame.children().isOpen(ChildRow::ConfigTarget2));
+    EXPECT_FALSE(frame.children().isOpen(ChildRow::ConfigTimeSet));
     program.exit(startup::ExitKind::DontSaveSettings);
 }
 
