@@ -27,11 +27,11 @@
 #include "display/window/DisplayWindowAssembly.h"
 #include "mainframe/CMainFrame.h"
 #include "mainframe/CommandIds.h"
-#include "platform/ClockSetter.h"
 #include "standins/sonar/SonarStandin.h"
 #include "standins/sonar/scene/ScenePinger.h"
 #include "standins/sonar/scene/SeafloorScene.h"
 #include "tests/apps/quorvane/InFolderTest.h"
+#include "tests/support/RefusingClockSetter.h"
 #include "tests/support/StandinLinks.h"
 #include "tests/support/TopsidePorts.h"
 #include "ui/ModelessConfigDialog.h"
@@ -214,14 +214,7 @@ TEST_F(AlertsReadoutsProgramTest, NetworkPortMovesBothLinksToTheSecondSonarAfter
 // "Quorvane Apps" and "S&ystem Time Set" open their dialogs; allowing the clock to be set
 // without the right to do so shows why and keeps the box checked.
 TEST_F(AlertsReadoutsProgramTest, AppsAndTimeDialogsOpenByTheirCommands) {
-    struct Refusing final : platform::ClockSetter {
-        Refusing() { platform::setClockSetter(this); }
-        ~Refusing() override { platform::setClockSetter(nullptr); }
-        bool setWallUnixMs(int64_t, std::string& error) override {
-            error = "not permitted";
-            return false;
-        }
-    } refusing;
+    test::RefusingClockSetter refusing;
     tmp.write("systemType.ncf", "75");
     tmp.write("QuorvaneLastGantor.Okg", "[Message]\nEnableNetworkIO=0\n[General]\nTimeSetAllowed=0\n" +
                                             test::topsidePortsAnyFree());

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "dialogs/alerts/SystemDialogs.h"
-#include "platform/ClockSetter.h"
+#include "tests/support/RefusingClockSetter.h"
 #include "tests/support/ProgramBasics.h"
 
 namespace qv {
@@ -163,18 +163,8 @@ TEST(ConfigTarget2Test, SwitchesStoreAndMarkTheGeneralSettings) {
     }
 }
 
-class RefusingSetter final : public platform::ClockSetter {
-public:
-    RefusingSetter() { platform::setClockSetter(this); }
-    ~RefusingSetter() override { platform::setClockSetter(nullptr); }
-    bool setWallUnixMs(int64_t, std::string& error) override {
-        error = "not permitted";
-        return false;
-    }
-};
-
 TEST(ConfigTimeSetTest, AllowingTheClockTestsItAndKeepsTheBoxCheckedWhenRefused) {
-    RefusingSetter refusing;
+    test::RefusingClockSetter refusing;
     test::ProgramBasics basics;
     TimeSync& sync = basics.timeSync;
     sync.setAllowSetClock(false);
