@@ -46,6 +46,17 @@ void AssemblyDisplayWindow::applyFloatingFramePlacement(int frame, const setting
     if (MiniFrame* f = floating(displays_, frame); f && f->isVisible()) ui::applyPlacement(*f, placement);
 }
 
+void AssemblyDisplayWindow::toggleFloatingFrameMinimised(int frame, bool hideWhenMinimised) {
+    MiniFrame* f = floating(displays_, frame);
+    if (!f) return;
+    settings::WindowPlacementRecord placement = ui::placementOf(*f);
+    const bool minimise = placement.status == settings::WindowPlacementRecord::kStatusNormal;
+    placement.status = minimise ? settings::WindowPlacementRecord::kStatusMinimised
+                                : settings::WindowPlacementRecord::kStatusNormal;
+    ui::applyPlacement(*f, placement);
+    if (minimise && hideWhenMinimised) f->hide();
+}
+
 DisplayState* AssemblyDisplayWindow::displayState() {
     CSubBottomData* document = displays_.document();
     return document ? &document->state() : nullptr;

@@ -20,6 +20,7 @@ public:
     void applySubBottomLayout() override;
     void refreshFloatingFrameLayout(int frame) override;
     void applyFloatingFramePlacement(int frame, const settings::WindowPlacementRecord& placement) override;
+    void toggleFloatingFrameMinimised(int frame, bool hideWhenMinimised) override;
     const CSubBottomData* document() const override;
     DisplayState* displayState() override;
     std::optional<CursorReadout> cursorReadout() override;

@@ -10,6 +10,7 @@
 #include <algorithm>
 
 #include "core/app/COkarn2App.h"
+#include "core/settings/GeneralSettings.h"
 #include "mainframe/CColorStatusBar.h"
 #include "mainframe/CToolBarNew.h"
 #include "mainframe/CommandIds.h"
@@ -17,6 +18,9 @@
 #include "mainframe/LeastChildWindow.h"
 #include "mainframe/MenuTable.h"
 #include "mainframe/ToolbarIcons.h"
+#include "mainframe/WindowCommandTable.h"
+#include "pages/DiskTransport.h"
+#include "pages/SonarAccess.h"
 #include "ui/ValueBox.h"
 
 namespace qv {
@@ -304,42 +308,8 @@ void CMainFrame::registerCommands() {
     commands_.setChecked(cmd::kControls, state_.controlsVisible);
     commands_.setHandler(cmd::kViewToolbar, [this] { toggleViewToolbar(); });
     commands_.setHandler(cmd::kViewStatusBar, [this] { toggleViewStatusBar(); });
-    commands_.setHandler(cmd::kControls, [this] { OnControls(); });
     commands_.setHandler(cmd::kResetWindows, [this] { OnResetWindows(); });
-    const std::pair<int, int> sides[] = {{cmd::kResetDisplays, 0}, {cmd::kShowPortOnly, 1}, {cmd::kShowStarboardOnly, 2}};
-    for (auto [id, mode] : sides) {
-        commands_.setHandler(id, [this, mode = mode] {
-            state_.sideMode = mode;
-            resetLayout(0);
-        });
-    }
-
-    for (const ReadoutSpec& readout : floatingReadouts()) {
-        for (int id : {readout.command, readout.secondCommand}) {
-            if (id == 0) continue;
-            commands_.setCheckable(id);
-            commands_.setHandler(id, [this, row = readout.row] { toggleReadout(row); });
-        }
-    }
-
-    struct Capture {
-        int id;
-        int channel;
-        const char* name;
-    };
-    static constexpr Capture kCaptures[] = {
-        {cmd::kImageCapture0, 0, "Sub-Bottom"},
-        {cmd::kImageCaptureSubBottom0, 0, "Sub-Bottom 0"},
-        {cmd::kImageCaptureSubBottom1, 1, "Sub-Bottom 1"},
-        {cmd::kImageCaptureSidescanLow, 2, "Sidescan Low"},
-        {cmd::kImageCapture, 2, ""},
-        {cmd::kImageCaptureSidescanHigh, 3, "Sidescan High"},
-        {cmd::kImageCaptureSidescanVeryHigh, 4, "Sidescan Very High"},
-        {cmd::kImageCaptureMotionTolerant, 5, "Motion Tolerant Sidescan"},
-    };
-    for (const Capture& c : kCaptures) {
-        commands_.setHandler(c.id, [this, c] { openImageCapture(c.channel, QString::fromLatin1(c.name)); });
-    }
+    registerWindowCommands();
 
     quick_.addCommands([this](int id, std::function<void()> handler) { commands_.setHandler(id, std::move(handler)); });
     // Transmitting waits for a valid pulse selection and a settled installed array.
@@ -347,6 +317,88 @@ void CMainFrame::registerCommands() {
         commands_.setEnabledWhen(cmd::kTransmitOn,
                                  [this] { return state_.hydrophoneSelectionSettled && state_.pulseSelectionValid; });
         commands_.setEnabledWhen(cmd::kSubBottomOnOff, [this] { return state_.pulseSelectionValid; });
+    }
+}
+
+WindowChoice CMainFrame::windowChoice() const {
+    return {.systemType = services_.app.systemType.load(),
+            .expandedSerialOptions = services_.general && services_.general->ExpandedSerialOptions.load() == 1};
+}
+
+void CMainFrame::registerWindowCommands() {
+    using Rule = WindowCommandRule;
+    for (const WindowCommand& c : windowCommands()) {
+        switch (c.rule) {
+            case Rule::Toggle:
+                commands_.setHandler(c.id, [this, &c] {
+                    if (const std::optional<ChildRow> row = c.row(windowChoice())) children_->toggle(*row);
+                });
+                // A model without the window has nothing to open.
+                commands_.setEnabledWhen(c.id, [this, &c] { return c.row(windowChoice()).has_value(); });
+                break;
+            case Rule::Readout:
+                commands_.setCheckable(c.id);
+                commands_.setHandler(c.id, [this, &c] { toggleReadout(*c.row(windowChoice())); });
+                break;
+            case Rule::PulseCalibration:
+                commands_.setHandler(c.id, [this, &c] { OnMultiPulseCalibration(c); });
+                commands_.setEnabledWhen(c.id, [this, &c] { return c.row(windowChoice()).has_value(); });
+                break;
+            case Rule::ImageCapture:
+                commands_.setHandler(c.id, [this, &c] {
+                    openImageCapture(c.argument, QString::fromUtf8(c.name.data(), static_cast<qsizetype>(c.name.size())));
+                });
+                break;
+            case Rule::SideMode:
+                commands_.setHandler(c.id, [this, &c] {
+                    state_.sideMode = c.argument;
+                    resetLayout(0);
+                });
+                break;
+            case Rule::Controls:
+                commands_.setCheckable(c.id);
+                commands_.setChecked(c.id, state_.controlsVisible);
+                commands_.setHandler(c.id, [this] { OnControls(); });
+                break;
+            case Rule::Waterfall:
+                commands_.setHandler(c.id, [this, &c] {
+                    if (displayWindow_) displayWindow_->toggleFloatingFrameMinimised(c.argument, c.argument == kMotionTolerantFrame);
+                });
+                break;
+            case Rule::Transport:
+                commands_.setHandler(c.id, [this, &c] { runDiskOperation(static_cast<DiskOperation>(c.argument)); });
+                break;
+            case Rule::Plugged:
+                break;
+        }
+    }
+}
+
+void CMainFrame::OnMultiPulseCalibration(const WindowCommand& command) {
+    const std::optional<ChildRow> row = command.row(windowChoice());
+    if (!row) return;
+    const bool opened = children_->toggle(*row);
+    if (!services_.sonar) return;
+    const CalibrationSlots calibrating = frameTraits(services_.app.systemType.load()).windows.calibrationSlots;
+    // Opening switches one frequency's transmission on there: playback stops first, as for
+    // every command that switches a transmitter on.
+    if (opened && (calibrating == CalibrationSlots::LowOffHighOn || calibrating == CalibrationSlots::HighOffLowOn) &&
+        services_.stopPlayback)
+        services_.stopPlayback();
+    switchCalibrationSlots(calibrating, opened, *services_.sonar);
+}
+
+void CMainFrame::runDiskOperation(DiskOperation operation) {
+    DiskTransport* disk = services_.diskPage ? services_.diskPage() : nullptr;
+    if (!disk) return;
+    switch (operation) {
+        case DiskOperation::Play: disk->OnPlay(); break;
+        case DiskOperation::Pause: disk->OnPause(); break;
+        case DiskOperation::StopPlayback: disk->OnStopPlayback(); break;
+        case DiskOperation::FastForward: disk->OnFastForward(); break;
+        case DiskOperation::Record: disk->OnRecord(); break;
+        case DiskOperation::StopRecord: disk->OnStopRecord(); break;
+        case DiskOperation::NewFile: disk->OnNewFile(); break;
     }
 }
 

@@ -46,6 +46,7 @@
 #include "mainframe/ToolbarTable.h"
 #include "mainframe/ToolbarValueDisplay.h"
 #include "mainframe/ToolbarView.h"
+#include "mainframe/WindowCommandTable.h"
 #include "platform/ClockPeriod.h"
 #include "ui/ChildWindow.h"
 
@@ -61,6 +62,7 @@ class StatusMonitor;
 class StorageAccess;
 class CToolBarNew;
 class DisplayStore;
+class DiskTransport;
 class EngineStatusRecords;
 class FrameDisplayWindow;
 class SonarAccess;
@@ -113,6 +115,9 @@ struct MainFrameServices {
     // page exists.
     std::function<void()> stopPlayback;
     std::function<void()> switchChartPrinterOff;
+    // The Disk page whose transport the playback and record commands press; none while there
+    // is no Disk page (the commands then do nothing).
+    std::function<DiskTransport*()> diskPage;
     // The toolbar resources; a resource that cannot be loaded gives no items.
     std::function<std::vector<ToolbarItem>(int resource)> toolbarResource = toolbarItems;
 };
@@ -289,6 +294,11 @@ private:
     int buildToolbars();
     bool buildToolbar(const ToolbarBuild& build, bool frequencyBoxes);
     void registerCommands();
+    // The window and dialog commands of the command table.
+    void registerWindowCommands();
+    WindowChoice windowChoice() const;
+    void OnMultiPulseCalibration(const WindowCommand& command);
+    void runDiskOperation(DiskOperation operation);
     void createStatusBar(CColorStatusBar*& bar, std::span<const StatusIndicator> indicators);
 
     // Sizing.

@@ -21,11 +21,14 @@
 //      window: the maker wraps the model in ui::ModelessConfigDialog (Done, Escape, owner,
 //      placement) with its layout, caption and class name.
 // Each group of windows (a folder's dialogs, a folder's displays) has one install function,
-// called once by the program after it made the frame; it plugs the group's makers and the
-// commands that toggle them:
+// called once by the program after it made the frame; it plugs the group's makers:
 //   installDisplayDialogs (dialogs/display/DisplayDialogs.h), installBathymetryDisplays
 //   (bathymetry/ui/BathyDisplayInstall.h), installBathyDialogs (bathymetry/ui/BathyDialogInstall.h),
 //   installSonarHealth (mainframe/SonarHealthWindows.h: the diagnostic and warning windows).
+// The command that opens a window is a row of the frame's command table
+// (mainframe/WindowCommandTable.cpp: command id, rule, and the row per model through the
+// frame-trait columns); the frame registers every row once, and an id given a second handler
+// throws, so an install function never sets a command of the table.
 // The program closes every installed window (ChildWindows::closeInstalled) before the objects
 // they read go.
 //
@@ -34,9 +37,9 @@
 //   bathymetry/ui/BathymetricProcessingConfigurationDialog.h
 // (declareControls, loadSettings, refresh and the on* handlers over the bathymetry state), its
 // layout bathyConfigurationLayout (same file), and its row one line of the table in
-// bathymetry/ui/BathyDialogInstall.cpp, whose loop plugs each maker and sets each command with
-// frame.commands().setHandler(id, ...). tests/bathymetry/ui/BathyDialogsTest.cpp drives the
-// model alone.
+// bathymetry/ui/BathyDialogInstall.cpp, whose loop plugs each maker; its command is the row
+// {cmd::kBathyBasicControls, Rule::Toggle, ...} of the command table.
+// tests/bathymetry/ui/BathyDialogsTest.cpp drives the model alone.
 //
 // The example of a family: the display configuration dialogs ("Configure Displays"), eleven
 // classes that differ only in their row of dialogs/display/DisplayDialogTable.cpp. Their model is
@@ -50,7 +53,8 @@
 //           std::move(model), displayDialogLayout(spec),
 //           ui::ModelessConfigDialog::Frame{kDisplayDialogCaption, spec.className, "Done"}, r.parent);
 //   });
-//   frame.commands().setHandler(cmd::kDisplayConfiguration, [&frame] { frame.children().toggle(row); });
+// and "&Display" is the command table's row {cmd::kDisplayConfiguration, Rule::Toggle,
+// displayDialog}, which toggles the row of the running type's displayDialog column.
 //
 // A window that draws a picture (the bathymetry displays) derives from ui::ChildWindow
 // instead of using a form, and is plugged the same way.

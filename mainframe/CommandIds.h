@@ -37,20 +37,58 @@ inline constexpr int kHydrophoneSelection = 32925;
 inline constexpr int kConnectionInformation = 32878;  // "&Connection Information"
 inline constexpr int kRecordConfiguration = 32869;   // "&Record"
 inline constexpr int kPrinterConfiguration = 32833;  // "&Printer"
-inline constexpr int kAlertsConfiguration = 32866;   // "&Alerts"
-inline constexpr int kNetworkConfiguration = 32836;  // "Net&work"
-inline constexpr int kQuorvaneApps = 32853;          // "Quorvane Apps"
+inline constexpr int kNmeaNavigation = 32778;        // "&NMEA Navigation"
+inline constexpr int kNavigationOffsets = 32848;     // "Navigation &Offsets"
+inline constexpr int kNavigationOutputs = 32874;     // "Navigation O&utputs"
+inline constexpr int kNavigationSources = 32870;     // no menu item
+inline constexpr int kNetwork = 32836;               // "Net&work"
+inline constexpr int kSerialPorts = 32867;           // "&Serial Ports"
+inline constexpr int kAlerts = 32866;                // "&Alerts"
+inline constexpr int kLayback = 32868;               // "&Layback"
+inline constexpr int kApps = 32853;                  // "Quorvane Apps"
 inline constexpr int kSystemTimeSet = 32923;         // "S&ystem Time Set"
+inline constexpr int kHeaveSensorOffsets = 32957;    // "&Heave Sensor Offsets"
+inline constexpr int kSensorPlacement = 32888;       // "Sensor Placement"
+inline constexpr int kMultipulse = 32951;            // "&Multipulse"
+inline constexpr int kReflectionCoefficient = 32956; // "Reflection &Coefficient"
+inline constexpr int kMotionTolerantControl = 32967; // "MotionTolerant Control"
+inline constexpr int kSonarPorts = 32926;            // "&Ports"
+inline constexpr int kHeaveSensor = 32962;           // "&Heave Sensor"
+inline constexpr int kOnePps = 32963;                // "&One PPS"
+
+// The sonar's own controls.
+inline constexpr int kAdvancedSonarControls = 32773;  // the multi-pulse model's
+inline constexpr int kAdvancedControlsA = 32815;      // "&Advanced Sonar Controls", "&Advanced Sidescan Controls"
+inline constexpr int kAdvancedControlsB = 32849;      // "&Advanced Sonar Controls"
+inline constexpr int kExternalDeviceControls = 32860;
+inline constexpr int kMultiPulseCalibration = 32772;  // "&MultiPulse Calibration"
 
 // The bathymetry displays.
 inline constexpr int kBathymetryDisplay = 32896;
 inline constexpr int kBinnedDataDisplay = 32911;
 inline constexpr int kSeafloorDisplay = 32912;
+inline constexpr int kAngleUncertaintyDisplay = 32924;  // no menu item
 // The bathymetry configuration dialogs.
 inline constexpr int kBathyBasicControls = 32893;     // "Basic &Controls"
 inline constexpr int kBathyAdvancedControls = 32903;  // "&Advanced Controls"
 inline constexpr int kBathyEngineeringControls = 32894;  // "&Engineering Controls"
 inline constexpr int kAuxiliarySensors = 32907;     // "Auxiliary &Sensors"
+
+// The floating waterfall frames: each switches between normal and minimised.
+inline constexpr int kLowFrequencyWaterfall = 32985;
+inline constexpr int kHighFrequencyWaterfall = 32981;
+inline constexpr int kVeryHighFrequencyWaterfall = 32982;
+inline constexpr int kMotionTolerantWaterfall = 32983;
+inline constexpr int kSubBottomWaterfall = 32987;
+
+// The Disk page's transport, from the toolbar.
+inline constexpr int kPlayback = 32799;
+inline constexpr int kPausePlayback = 32800;
+inline constexpr int kStopPlayback = 32801;
+inline constexpr int kFastForward = 32802;
+inline constexpr int kRecord = 32795;
+inline constexpr int kStopRecord = 32797;
+inline constexpr int kNewFile = 32950;
 
 // The sonar's health.
 inline constexpr int kDiagnosticInformation = 32840;

@@ -1,9 +1,13 @@
 #include "mainframe/FrameCommands.h"
 
+#include <stdexcept>
+#include <string>
+
 namespace qv {
 
 void FrameCommands::setHandler(int id, Handler handler) {
     Entry& e = entries_[id];
+    if (e.handler) throw std::logic_error("command " + std::to_string(id) + " has two handlers");
     e.handler = std::move(handler);
     apply(e);
 }
@@ -60,6 +64,19 @@ void FrameCommands::setChecked(int id, bool checked) {
 bool FrameCommands::isChecked(int id) const {
     auto it = entries_.find(id);
     return it != entries_.end() && it->second.checked;
+}
+
+std::vector<int> FrameCommands::idsWithActions() const {
+    std::vector<int> ids;
+    for (const auto& [id, entry] : entries_) {
+        for (const QPointer<QAction>& action : entry.actions) {
+            if (action) {
+                ids.push_back(id);
+                break;
+            }
+        }
+    }
+    return ids;
 }
 
 std::vector<QAction*> FrameCommands::actions(int id) const {

@@ -19,6 +19,8 @@ class FrameCommands {
 public:
     using Handler = std::function<void()>;
 
+    // Each id has one handler: a second one for the same id is a wiring fault (two parts of
+    // the program would both answer the command) and throws std::logic_error.
     void setHandler(int id, Handler handler);
     // An extra condition for the command to be enabled.
     void setEnabledWhen(int id, std::function<bool()> rule);
@@ -36,6 +38,8 @@ public:
     bool isChecked(int id) const;
     // The live actions of an id.
     std::vector<QAction*> actions(int id) const;
+    // The ids with at least one live menu item or button, ascending.
+    std::vector<int> idsWithActions() const;
     // Re-applies every command's enabled state.
     void updateEnabled();
 

@@ -29,6 +29,10 @@ public:
     // arrangement did not make are skipped.
     virtual void refreshFloatingFrameLayout(int frame) = 0;
     virtual void applyFloatingFramePlacement(int frame, const settings::WindowPlacementRecord& placement) = 0;
+    // Switches floating frame n between shown normally and minimised (from minimised or
+    // maximised it comes back normal); hideWhenMinimised also hides it once minimised. A
+    // frame the arrangement did not make: nothing.
+    virtual void toggleFloatingFrameMinimised(int frame, bool hideWhenMinimised) = 0;
     // The display document whose latest values the status bar shows; none before it exists.
     virtual const CSubBottomData* document() const { return nullptr; }
     // The display settings the document shares with its views (speed correction); none

@@ -80,6 +80,8 @@ struct FormControl {
     int maxChars = 0;
     // Text: the operator may select it (a status line holding file names).
     bool selectable = false;
+    // Text: long prose breaks into lines at the width of its row.
+    bool wrap = false;
 };
 
 // The model's window.

@@ -250,6 +250,7 @@ QWidget* FormWidget::makeControl(int id, const FormControl& c) {
             auto* text = new QLabel;
             if (c.selectable) text->setTextInteractionFlags(Qt::TextSelectableByMouse);
             else text->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+            text->setWordWrap(c.wrap);
             w = text;
             break;
         }

@@ -25,6 +25,8 @@ ModelessConfigDialog::ModelessConfigDialog(std::unique_ptr<FormModel> model, con
     auto* column = new QVBoxLayout(this);
     form_ = new FormWidget(*model_, layout, this);
     column->addWidget(form_);
+    // A window without a "Done" of its own (a readout, a dialog closed by its close box).
+    if (frame.doneText.empty()) return;
     done_ = new QPushButton(qs(frame.doneText), this);
     done_->setAutoDefault(false);
     done_->setProperty("controlId", kDoneControlId);

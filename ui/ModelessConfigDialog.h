@@ -36,7 +36,7 @@ public:
     struct Frame {
         std::string_view caption;    // the window title
         std::string_view className;  // the object name
-        std::string_view doneText = "Done";
+        std::string_view doneText = "Done";  // empty: no "Done" button
     };
 
     ModelessConfigDialog(std::unique_ptr<FormModel> model, const FormLayout& layout, const Frame& frame,

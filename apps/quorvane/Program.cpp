@@ -30,6 +30,7 @@
 #include "dialogs/alerts/AlertsInstall.h"
 #include "navigation/settings/NavSettings.h"
 #include "dialogs/display/DisplayDialogs.h"
+#include "dialogs/navigation/NavigationDialogsInstall.h"
 #include "dialogs/recording/RecordingDialogs.h"
 #include "display/window/ControlPageId.h"
 #include "display/window/DisplayWindow.h"
@@ -242,6 +243,7 @@ void Program::createMainFrame() {
     };
     services.maximumSpeedKnots = [this] { return static_cast<float>(surveys_.getMaximumSpeedKnots()); };
     services.surveys = &surveys_;
+    services.diskPage = [this] { return diskPage_.page(); };
     services.stopPlayback = [this] {
         if (DiskTransport* disk = diskPage_.page()) disk->OnStopPlayback();
     };
@@ -259,8 +261,7 @@ void Program::createMainFrame() {
     handlers.saveConfiguration = [this] { configuration_.saveConfigurationAs(); };
     frame_ = std::make_unique<CMainFrame>(std::move(services), std::move(handlers));
     // The windows of each folder that has them, once.
-    installBathymetryDisplays(*frame_, {displayStore_, binning_, bathyState_, &engineStatus_},
-                              app_.traits().bathyDisplayCommands);
+    installBathymetryDisplays(*frame_, {displayStore_, binning_, bathyState_, &engineStatus_});
     // The bathymetry configuration dialogs ("&Bathymetry"), on the models with bathymetry.
     if (hasBathymetry(app_.systemType.load())) {
         // "Auxiliary &Sensors": the engine's sensor sources and their statistics.
@@ -278,7 +279,6 @@ void Program::createMainFrame() {
     // The display configuration dialogs ("&Display"), on the displays window's document.
     installDisplayDialogs(*frame_, {.services = {general_, displayStore_,
                                                  [this](uint32_t mark) { navigation_.input().resetEventNumbers(mark); }},
-                                    .systemType = [this] { return app_.systemType.load(); },
                                     .document = [this] { return displays_ ? displays_->document() : nullptr; }});
     // The recording configuration dialogs ("&Record", the variant of the running type), the
     // printer's ("&Printer") and one per image capture channel.
@@ -297,6 +297,13 @@ void Program::createMainFrame() {
                                                &topsideLinks_.state(3), &topsideLinks_.state(4),
                                                &topsideLinks_.situationState(), &topsideLinks_.nmeaState()},
                                     .systemType = [this] { return app_.systemType.load(); }});
+    // The offsets, layback, motion tolerance and navigation source dialogs and the cable
+    // counter readout, on the navigation input, the general settings and the active survey.
+    installNavigationDialogs(*frame_, {.navigation = navigation_.input(),
+                                       .general = general_,
+                                       .surveys = surveys_,
+                                       .systemType = [this] { return app_.systemType.load(); }});
+    // The alerts, network, companion-program and time dialogs and the floating readouts.
     installAlertsAndReadouts(*frame_, alertsAndReadoutsWiring());
     frontEnd_ = std::make_unique<ProgramFrontEnd>([this] { return frame_.get(); }, [this] { return displays_.get(); },
                                                   *chooser_);

@@ -6,7 +6,6 @@
 #include "bathymetry/auxsensors/SituationDisplaysAndOptions.h"
 #include "bathymetry/state/BathyProcessingState.h"
 #include "mainframe/CMainFrame.h"
-#include "mainframe/CommandIds.h"
 #include "ui/FormLayout.h"
 #include "ui/ModelessConfigDialog.h"
 
@@ -52,7 +51,6 @@ void installAuxSensorsDialog(CMainFrame& frame, BathyProcessingState& state, con
             std::make_unique<SituationDisplaysAndOptions>(*selection, status), auxSensorsLayout(),
             ui::ModelessConfigDialog::Frame{spec.caption, spec.className}, r.parent);
     });
-    frame.commands().setHandler(cmd::kAuxiliarySensors, [&frame] { frame.children().toggle(kRow); });
 }
 
 }  // namespace qv

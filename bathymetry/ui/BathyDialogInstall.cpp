@@ -5,7 +5,6 @@
 #include "bathymetry/ui/BathymetricProcessingConfigurationDialog.h"
 #include "bathymetry/ui/BathymetricProcessingEngineeringConfigurationDialog.h"
 #include "mainframe/CMainFrame.h"
-#include "mainframe/CommandIds.h"
 #include "ui/ModelessConfigDialog.h"
 
 namespace qv {
@@ -16,7 +15,6 @@ using MakeLayout = ui::FormLayout (*)();
 
 struct DialogRow {
     ChildRow row;
-    int command;
     MakeModel model;
     MakeLayout layout;
 };
@@ -27,13 +25,11 @@ std::unique_ptr<ui::FormModel> make(const BathyDialogServices& services) {
 }
 
 const DialogRow kDialogs[] = {
-    {ChildRow::BathyBasicConfiguration, cmd::kBathyBasicControls, make<BathymetricProcessingBasicConfigurationDialog>,
+    {ChildRow::BathyBasicConfiguration, make<BathymetricProcessingBasicConfigurationDialog>,
      [] { return bathyConfigurationLayout(BathymetricProcessingConfigurationDialog::Level::Basic); }},
-    {ChildRow::BathyAdvancedConfiguration, cmd::kBathyAdvancedControls,
-     make<BathymetricProcessingAdvancedConfigurationDialog>,
+    {ChildRow::BathyAdvancedConfiguration, make<BathymetricProcessingAdvancedConfigurationDialog>,
      [] { return bathyConfigurationLayout(BathymetricProcessingConfigurationDialog::Level::Advanced); }},
-    {ChildRow::BathyEngineeringConfiguration, cmd::kBathyEngineeringControls,
-     make<BathymetricProcessingEngineeringConfigurationDialog>, bathyEngineeringLayout},
+    {ChildRow::BathyEngineeringConfiguration, make<BathymetricProcessingEngineeringConfigurationDialog>, bathyEngineeringLayout},
 };
 
 }  // namespace
@@ -46,8 +42,6 @@ void installBathyDialogs(CMainFrame& frame, const BathyDialogServices& services)
             return std::make_unique<ui::ModelessConfigDialog>(dialog.model(services), dialog.layout(), window,
                                                               r.parent);
         });
-        // The shared toggle: the advanced dialog closes an open basic one.
-        frame.commands().setHandler(dialog.command, [&frame, row = dialog.row] { frame.children().toggle(row); });
     }
 }
 

@@ -7,7 +7,6 @@
 #include "bathymetry/ui/BathymetricUncertaintyDisplay.h"
 #include "bathymetry/ui/SeafloorDisplay.h"
 #include "mainframe/CMainFrame.h"
-#include "mainframe/CommandIds.h"
 
 namespace qv {
 namespace {
@@ -19,11 +18,6 @@ void plugMaker(ChildWindowFactory& factory, const BathyDisplayServices& services
     });
 }
 
-// The frame's command that toggles the row's window, where the row has one.
-void plugCommand(CMainFrame& frame, ChildRow row, int command) {
-    if (command != 0) frame.commands().setHandler(command, [&frame, row] { frame.children().toggle(row); });
-}
-
 }  // namespace
 
 void plugBathymetryDisplayMakers(ChildWindowFactory& factory, const BathyDisplayServices& services) {
@@ -33,13 +27,8 @@ void plugBathymetryDisplayMakers(ChildWindowFactory& factory, const BathyDisplay
     plugMaker<BathymetricUncertaintyDisplay>(factory, services, ChildRow::BathyUncertaintyDisplay);
 }
 
-void installBathymetryDisplays(CMainFrame& frame, const BathyDisplayServices& services, BathyDisplayCommands commands) {
+void installBathymetryDisplays(CMainFrame& frame, const BathyDisplayServices& services) {
     plugBathymetryDisplayMakers(frame.windowFactory(), services);
-    const bool results = commands == BathyDisplayCommands::All;
-    const bool gridded = commands != BathyDisplayCommands::None;
-    plugCommand(frame, ChildRow::BathyInterferometryDisplay, results ? cmd::kBathymetryDisplay : 0);
-    plugCommand(frame, ChildRow::BathyBinningDisplay, gridded ? cmd::kBinnedDataDisplay : 0);
-    plugCommand(frame, ChildRow::SeafloorDisplay, gridded ? cmd::kSeafloorDisplay : 0);
 }
 
 }  // namespace qv

@@ -76,6 +76,39 @@ constexpr StatusPageSensors statusPageOf(int t) {
     return S::None;
 }
 
+constexpr WindowCommandTraits windowCommandsOf(int t) {
+    WindowCommandTraits w;
+    using S = SerialPortsDialog;
+    if (t == 1) w.serialPorts = S::Serial;
+    else if (in(t, {5, 48, 49, 64, 65, 68})) w.serialPorts = S::SerialF;
+    else if (in(t, {52, 53})) w.serialPorts = S::SerialD;
+    else if (t == 62) w.serialPorts = S::Nerrin;
+    else if (in(t, {4, 12, 13, 14, 15, 18, 20, 22, 26, 27, 28, 29, 30, 32, 33, 50, 51, 66, 67}) ||
+             within(t, 37, 47) || within(t, 54, 59) || within(t, 69, 75))
+        w.serialPorts = S::SerialC;
+
+    using A = AdvancedControls;
+    if (in(t, {28, 62}) || within(t, 37, 40)) w.advancedA = A::Lumiro;
+    else if (within(t, 41, 46) || within(t, 50, 53)) w.advancedA = A::Ulvain;
+    else if (t == 47) w.advancedA = A::SLMPDF;
+    else if (within(t, 54, 59) || within(t, 69, 75)) w.advancedA = A::AUV;
+    else if (t == 66) w.advancedA = A::Nemtor3;
+    if (t == 18) w.advancedB = A::VKR;
+    else if (in(t, {27, 33})) w.advancedB = A::Tesmir;
+
+    if (in(t, {1, 13, 20, 26, 30, 32, 47, 66, 67})) w.externalDevice = ExternalDeviceDialog::Plain;
+    else if (in(t, {4, 12, 14, 15, 22, 28, 62}) || within(t, 37, 40) || within(t, 68, 75))
+        w.externalDevice = ExternalDeviceDialog::One;
+
+    if (in(t, {1, 26, 27, 47})) w.pulseCalibration = PulseCalibrationDialog::MultiPulse;
+    else if (in(t, {13, 22, 67})) w.pulseCalibration = PulseCalibrationDialog::Mardis;
+    if (in(t, {1, 27})) w.calibrationSlots = CalibrationSlots::Slot1;
+    else if (in(t, {13, 22, 67})) w.calibrationSlots = CalibrationSlots::Slots1And2;
+    else if (t == 26) w.calibrationSlots = CalibrationSlots::LowOffHighOn;
+    else if (t == 47) w.calibrationSlots = CalibrationSlots::HighOffLowOn;
+    return w;
+}
+
 constexpr RecordDialogTraits recordDialogOf(int t) {
     RecordDialogTraits r;
     constexpr auto bit = [](int kind) { return static_cast<uint16_t>(1u << kind); };
@@ -364,7 +397,8 @@ constexpr FrameTraits traitsOf(int t) {
     f.quick = quickControlsOf(t);
     f.record = recordDialogOf(t);
     f.health = healthOf(t);
-    f.surveyUnitDistances = t == 62;
+    f.windows = windowCommandsOf(t);
+    f.surveyUnitLengths = t == 62;
     f.iceReadouts = t == 18;
     f.targetLoggingChoice = !in(t, {5, 48, 49, 64, 65, 68});
     return f;

@@ -253,6 +253,30 @@ struct HealthTraits {
     bool fahrenheit = false;       // the temperature in degrees Fahrenheit
 };
 
+// The window a command opens where the class differs by model (the other window commands
+// open one class everywhere, or follow displayDialog, record, connectionWindow).
+enum class SerialPortsDialog : uint8_t { None, Serial, SerialC, SerialD, SerialF, Nerrin };
+enum class AdvancedControls : uint8_t { SS, Lumiro, Ulvain, SLMPDF, AUV, Nemtor3, VKR, Tesmir, ZVL };
+enum class ExternalDeviceDialog : uint8_t { None, Plain, One };
+enum class PulseCalibrationDialog : uint8_t { None, MultiPulse, Mardis };
+// The slots the pulse calibration command switches as its window opens and closes.
+enum class CalibrationSlots : uint8_t {
+    None,
+    Slot1,         // slot 1 holds the automatic pulse choice while open
+    Slots1And2,    // both slots hold it
+    LowOffHighOn,  // both hold it; opening calibrates the high frequency (slot 2) alone
+    HighOffLowOn,  // both hold it; opening calibrates the low frequency (slot 1) alone
+};
+
+struct WindowCommandTraits {
+    SerialPortsDialog serialPorts = SerialPortsDialog::None;  // without "ExpandedSerialOptions"
+    AdvancedControls advancedA = AdvancedControls::SS;        // "&Advanced Sidescan Controls"
+    AdvancedControls advancedB = AdvancedControls::ZVL;       // the profilers' and ice models'
+    ExternalDeviceDialog externalDevice = ExternalDeviceDialog::None;
+    PulseCalibrationDialog pulseCalibration = PulseCalibrationDialog::None;
+    CalibrationSlots calibrationSlots = CalibrationSlots::None;
+};
+
 struct FrameTraits {
     ToolbarSet toolbars = ToolbarSet::Playback;
     StatusPaneRule statusPanes = StatusPaneRule::E3;
@@ -278,9 +302,11 @@ struct FrameTraits {
     QuickControlTraits quick;
     RecordDialogTraits record;
     HealthTraits health;
-    // The alerts dialog and the floating readouts show distances in the active survey's depth
-    // units (and the depth readout nothing for a towfish at the surface).
-    bool surveyUnitDistances = false;
+    WindowCommandTraits windows;
+    // The layback dialog shows and takes lengths in the active survey's range and depth units;
+    // the alerts dialog and the floating readouts their distances in its depth units (and the
+    // depth readout nothing for a towfish at the surface).
+    bool surveyUnitLengths = false;
     // The floating readouts of the ice-profiling receiver: ice clearance and depth below the
     // sail, from the array and pressure sensor offsets.
     bool iceReadouts = false;

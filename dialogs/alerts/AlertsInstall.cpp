@@ -8,7 +8,6 @@
 #include "dialogs/alerts/FloatingReadoutWindow.h"
 #include "display/document/CSubBottomData.h"
 #include "mainframe/CMainFrame.h"
-#include "mainframe/CommandIds.h"
 #include "ui/ModelessConfigDialog.h"
 
 namespace qv {
@@ -69,19 +68,14 @@ void installAlertsAndReadouts(CMainFrame& frame, AlertsAndReadoutsWiring wiring)
             sources.pressureSensorOffset = [shared] { return shared->general.pressureSensorOffset.load(); };
             sources.depthUnits = shared->depthUnits;
             sources.systemType = systemType();
-            return std::make_unique<FloatingReadoutWindow>(
-                readout.kind, std::move(sources), QString::fromUtf8(childRowSpec(r.row).caption.data(),
-                                                                    static_cast<qsizetype>(childRowSpec(r.row).caption.size())),
-                r.parent);
+            const ChildRowSpec& spec = childRowSpec(r.row);
+            auto window = std::make_unique<FloatingReadoutWindow>(
+                readout.kind, std::move(sources),
+                QString::fromUtf8(spec.caption.data(), static_cast<qsizetype>(spec.caption.size())), r.parent);
+            window->setObjectName(QString::fromUtf8(spec.className.data(), static_cast<qsizetype>(spec.className.size())));
+            return window;
         });
     }
-
-    const std::pair<int, ChildRow> commands[] = {{cmd::kAlertsConfiguration, ChildRow::ConfigAlerts},
-                                                 {cmd::kNetworkConfiguration, ChildRow::ConfigNetwork},
-                                                 {cmd::kQuorvaneApps, ChildRow::ConfigTarget2},
-                                                 {cmd::kSystemTimeSet, ChildRow::ConfigTimeSet}};
-    for (const auto& [id, row] : commands)
-        frame.commands().setHandler(id, [&frame, row = row] { frame.children().toggle(row); });
 }
 
 }  // namespace qv

@@ -1,10 +1,10 @@
 #pragma once
 // The alerts, network, companion-program and system time dialogs and the five floating
-// readouts in the main frame: the makers of their nine child-window rows, and the commands
-// "&Alerts", "Net&work", "Quorvane Apps" and "S&ystem Time Set", which toggle the dialogs (the
-// frame's own readout commands toggle the readouts, and its alarm checks open them). The
-// frame's passes refresh, reload and close them like every child window; the program closes
-// every installed window before the display document and the subsystems they read go.
+// readouts in the main frame: the makers of their nine child-window rows. The frame's command
+// table toggles them ("&Alerts", "Net&work", "Quorvane Apps", "S&ystem Time Set" and the
+// readout commands), its alarm checks open the readouts, and its passes refresh, reload and
+// close them like every child window; the program closes every installed window before the
+// display document and the subsystems they read go.
 
 #include <functional>
 #include <optional>

@@ -89,7 +89,7 @@ bool sameLimits(const AlertSettings& a, const AlertSettings& b) {
 }  // namespace
 
 ConfigAlerts::ConfigAlerts(AlertsDialogServices services)
-    : services_(std::move(services)), surveyUnits_(frameTraits(services_.systemType).surveyUnitDistances) {
+    : services_(std::move(services)), surveyUnits_(frameTraits(services_.systemType).surveyUnitLengths) {
     if (surveyUnits_) setToolTips(kSurveyToolTips);
     else setToolTips(kMetreToolTips);
     for (size_t i = 0; i < kRows.size(); ++i) {

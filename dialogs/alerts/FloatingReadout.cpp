@@ -72,7 +72,7 @@ void FloatingReadout::altitude(const ReadoutInputs& in, const AlertSettings& ale
     if (traits_.iceReadouts) {
         const double clearance = a * kFeetPerMetre - in.arrayOffset;
         text = clearance > 0 ? print("Ice Clearance:%6.1f Feet", clearance) : "Ice Clearance: NA";
-    } else if (traits_.surveyUnitDistances) {
+    } else if (traits_.surveyUnitLengths) {
         surveyDistance("Altitude:", a, in.depthUnits);
     } else {
         text = print("Altitude: %6.1f Meters", a);
@@ -92,7 +92,7 @@ void FloatingReadout::depth(const ReadoutInputs& in, const AlertSettings& alerts
         text = top > 0 ? print("Depth (top of sail):%6.1f Feet", top) : "Depth: NA";
         return;
     }
-    if (traits_.surveyUnitDistances) {
+    if (traits_.surveyUnitLengths) {
         // A towfish at the surface reports no depth.
         if (d <= 0) {
             text = "Depth: NA";
@@ -137,7 +137,7 @@ void FloatingReadout::waterDepth(const ReadoutInputs& in) {
         return;
     }
     const double w = a + d;
-    if (traits_.surveyUnitDistances) surveyDistance("Water Depth:", w, in.depthUnits);
+    if (traits_.surveyUnitLengths) surveyDistance("Water Depth:", w, in.depthUnits);
     else text = print("Water Depth:%6.1f Meters", w);
 }
 

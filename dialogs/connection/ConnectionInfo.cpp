@@ -34,24 +34,13 @@ std::string remainder(uint64_t value, int64_t modulus) {
 
 }  // namespace
 
-ChildRow connectionWindowRow(ConnectionWindow kind) {
-    switch (kind) {
-        case ConnectionWindow::Single: return ChildRow::TopsideStatusInfo;
-        case ConnectionWindow::Pair: return ChildRow::TopsideStatusInfo2;
-        case ConnectionWindow::Tesmir: return ChildRow::TopsideStatusInfoTesmir;
-        case ConnectionWindow::Four: return ChildRow::TopsideStatusInfo4;
-        case ConnectionWindow::WendrikSB: return ChildRow::TopsideStatusInfoWendrikSB;
-    }
-    return ChildRow::TopsideStatusInfo2;
-}
-
 ConnectionWindowSpec connectionWindowSpec(int systemType) {
     const FrameTraits& traits = frameTraits(systemType);
     return connectionWindowSpec(traits.connectionWindow, traits.connectionLink);
 }
 
 ConnectionWindowSpec connectionWindowSpec(ConnectionWindow kind, int singleLink) {
-    const ChildRow row = connectionWindowRow(kind);
+    const ChildRow row = childRowOf(kind);
     ConnectionWindowSpec spec{kind, row, childRowSpec(row).className, {}};
     switch (kind) {
         case ConnectionWindow::Single:

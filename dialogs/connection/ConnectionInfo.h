@@ -13,6 +13,7 @@
 
 #include "core/app/FrameTraits.h"
 #include "mainframe/ChildWindowTable.h"
+#include "mainframe/WindowCommandTable.h"
 #include "ui/FormLayout.h"
 #include "ui/FormModel.h"
 
@@ -63,7 +64,6 @@ extern const std::array<std::array<int, kConnectionFields>, kConnectionPositions
 ConnectionWindowSpec connectionWindowSpec(ConnectionWindow kind, int singleLink);
 // The variant of a system type, with the link its one-link window shows.
 ConnectionWindowSpec connectionWindowSpec(int systemType);
-ChildRow connectionWindowRow(ConnectionWindow kind);
 
 // The shown texts of one connection: the counters as remainders of signed division (connections
 // and disconnections modulo 10^8, messages and dropped modulo 10^9, bytes modulo 10^14).

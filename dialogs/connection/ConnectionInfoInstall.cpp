@@ -3,7 +3,6 @@
 #include <memory>
 
 #include "mainframe/CMainFrame.h"
-#include "mainframe/CommandIds.h"
 #include "ui/ModelessConfigDialog.h"
 
 namespace qv {
@@ -13,7 +12,7 @@ void installConnectionInfo(CMainFrame& frame, ConnectionInfoWiring wiring) {
     auto spec = [shared] { return connectionWindowSpec(shared->systemType ? shared->systemType() : -1); };
     for (ConnectionWindow kind : {ConnectionWindow::Single, ConnectionWindow::Pair, ConnectionWindow::Tesmir,
                                   ConnectionWindow::Four, ConnectionWindow::WendrikSB}) {
-        frame.windowFactory().setMaker(connectionWindowRow(kind), [shared, spec, kind](const ChildWindowRequest& r) {
+        frame.windowFactory().setMaker(childRowOf(kind), [shared, spec, kind](const ChildWindowRequest& r) {
             // The one-link window shows the running type's link.
             ConnectionWindowSpec s = spec();
             if (s.kind != kind) s = connectionWindowSpec(kind, 0);
@@ -24,8 +23,6 @@ void installConnectionInfo(CMainFrame& frame, ConnectionInfoWiring wiring) {
                 ui::ModelessConfigDialog::Frame{row.caption, row.className}, r.parent);
         });
     }
-    frame.commands().setHandler(cmd::kConnectionInformation,
-                                [&frame, spec] { frame.children().toggle(spec().row); });
 }
 
 }  // namespace qv

@@ -3,7 +3,6 @@
 #include <memory>
 
 #include "mainframe/CMainFrame.h"
-#include "mainframe/CommandIds.h"
 #include "ui/ModelessConfigDialog.h"
 
 namespace qv {
@@ -22,10 +21,6 @@ void installDisplayDialogs(CMainFrame& frame, DisplayDialogWiring wiring) {
                 r.parent);
         });
     }
-    frame.commands().setHandler(cmd::kDisplayConfiguration, [&frame, shared] {
-        if (const DisplayDialogSpec* spec = displayDialogForSystemType(shared->systemType ? shared->systemType() : -1))
-            frame.children().toggle(displayDialogRow(spec->kind));
-    });
 }
 
 }  // namespace qv

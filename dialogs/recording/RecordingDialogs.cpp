@@ -3,31 +3,15 @@
 #include <memory>
 
 #include "mainframe/CMainFrame.h"
-#include "mainframe/CommandIds.h"
+#include "mainframe/WindowCommandTable.h"
 #include "ui/ModelessConfigDialog.h"
 
 namespace qv {
 
-namespace {
-
-ChildRow recordRow(RecordDialog variant) {
-    switch (variant) {
-        case RecordDialog::SegY:
-            return ChildRow::ConfigRecordSBPP;
-        case RecordDialog::Combined:
-            return ChildRow::ConfigRecordCombined;
-        case RecordDialog::Plain:
-            break;
-    }
-    return ChildRow::ConfigRecord;
-}
-
-}  // namespace
-
 void installRecordingDialogs(CMainFrame& frame, RecordingDialogWiring wiring) {
     auto shared = std::make_shared<RecordingDialogWiring>(std::move(wiring));
     for (RecordDialog variant : {RecordDialog::Plain, RecordDialog::SegY, RecordDialog::Combined}) {
-        const ChildRow row = recordRow(variant);
+        const ChildRow row = childRowOf(variant);
         frame.windowFactory().setMaker(row, [shared, row](const ChildWindowRequest& r) {
             // The variant of the running type (the command opens that type's row).
             const int systemType = shared->systemType();
@@ -49,11 +33,6 @@ void installRecordingDialogs(CMainFrame& frame, RecordingDialogWiring wiring) {
         return std::make_unique<ui::ModelessConfigDialog>(
             std::make_unique<ConfigImageCapture>(shared->capture, r.channel), imageCaptureDialogLayout(),
             ui::ModelessConfigDialog::Frame{spec.caption, spec.className, "Done"}, r.parent);
-    });
-    frame.commands().setHandler(cmd::kPrinterConfiguration,
-                                [&frame] { frame.children().toggle(ChildRow::ConfigPrintMP); });
-    frame.commands().setHandler(cmd::kRecordConfiguration, [&frame, shared] {
-        frame.children().toggle(recordRow(frameTraits(shared->systemType()).record.variant));
     });
 }
 

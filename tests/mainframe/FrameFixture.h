@@ -10,6 +10,7 @@
 #include <atomic>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/app/COkarn2App.h"
@@ -51,6 +52,9 @@ public:
     void applyFloatingFramePlacement(int frame, const settings::WindowPlacementRecord&) override {
         framePlacements.push_back(frame);
     }
+    void toggleFloatingFrameMinimised(int frame, bool hideWhenMinimised) override {
+        minimisedToggles.push_back({frame, hideWhenMinimised});
+    }
     const CSubBottomData* document() const override { return doc; }
     DisplayState* displayState() override { return &state; }
 
@@ -61,6 +65,7 @@ public:
     int subBottomLayouts = 0;
     std::vector<int> frameLayouts;
     std::vector<int> framePlacements;
+    std::vector<std::pair<int, bool>> minimisedToggles;
     const CSubBottomData* doc = nullptr;
     DisplayState state;
 

@@ -102,6 +102,7 @@ TEST_F(AlertsReadoutsProgramTest, AltitudeReadoutFollowsThePingsAndItsAlarmOpens
     FloatingReadoutWindow* readout = altitudeReadout(frame);
     ASSERT_NE(readout, nullptr);
     EXPECT_EQ(readout->windowTitle(), "Altitude");
+    EXPECT_EQ(readout->objectName(), "FloatingAltitudeDisplay");
     ASSERT_TRUE(waitProcessing([&] { return readout->text() == "Altitude:   12.5 Meters"; }))
         << readout->text().toStdString();
     EXPECT_EQ(redPixels(*readout), 0) << "no alarm set";
@@ -109,7 +110,7 @@ TEST_F(AlertsReadoutsProgramTest, AltitudeReadoutFollowsThePingsAndItsAlarmOpens
     ASSERT_TRUE(waitProcessing([&] { return !frame.children().isOpen(ChildRow::FloatingAltitude); }));
 
     // "Configure Alerts": a minimum altitude of 20 m, switched on.
-    ASSERT_TRUE(frame.triggerCommand(cmd::kAlertsConfiguration));
+    ASSERT_TRUE(frame.triggerCommand(cmd::kAlerts));
     auto* alerts = dynamic_cast<ui::ModelessConfigDialog*>(frame.children().window(ChildRow::ConfigAlerts));
     ASSERT_NE(alerts, nullptr);
     EXPECT_EQ(alerts->windowTitle(), "Configure Alerts");
@@ -134,7 +135,7 @@ TEST_F(AlertsReadoutsProgramTest, AltitudeReadoutFollowsThePingsAndItsAlarmOpens
     for (int i = 0; i < 5; ++i) frame.statusBarUpdater().update();
     EXPECT_EQ(altitudeReadout(frame), readout) << "opened once";
 
-    ASSERT_TRUE(frame.triggerCommand(cmd::kAlertsConfiguration));
+    ASSERT_TRUE(frame.triggerCommand(cmd::kAlerts));
     EXPECT_FALSE(frame.children().isOpen(ChildRow::ConfigAlerts));
     program.exit(startup::ExitKind::DontSaveSettings);
 }
@@ -165,7 +166,7 @@ TEST_F(AlertsReadoutsProgramTest, NetworkPortMovesBothLinksToTheSecondSonarAfter
         return first.connected(standin::SonarPort::Command) && first.connected(standin::SonarPort::Data);
     }));
 
-    ASSERT_TRUE(frame.triggerCommand(cmd::kNetworkConfiguration));
+    ASSERT_TRUE(frame.triggerCommand(cmd::kNetwork));
     auto* dialog = dynamic_cast<ui::ModelessConfigDialog*>(frame.children().window(ChildRow::ConfigNetwork));
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->windowTitle(), "Configure Network Connection");
@@ -223,7 +224,7 @@ TEST_F(AlertsReadoutsProgramTest, AppsAndTimeDialogsOpenByTheirCommands) {
     ASSERT_EQ(program.start({}).result, startup::StartupResult::Run);
     CMainFrame& frame = *program.mainFrame();
 
-    ASSERT_TRUE(frame.triggerCommand(cmd::kQuorvaneApps));
+    ASSERT_TRUE(frame.triggerCommand(cmd::kApps));
     auto* apps = dynamic_cast<ui::ModelessConfigDialog*>(frame.children().window(ChildRow::ConfigTarget2));
     ASSERT_NE(apps, nullptr);
     EXPECT_EQ(apps->windowTitle(), "Quorvane Apps");
@@ -245,7 +246,7 @@ TEST_F(AlertsReadoutsProgramTest, AppsAndTimeDialogsOpenByTheirCommands) {
     }));
     EXPECT_TRUE(allow->isChecked()) << "the box stays checked";
 
-    ASSERT_TRUE(frame.triggerCommand(cmd::kQuorvaneApps));
+    ASSERT_TRUE(frame.triggerCommand(cmd::kApps));
     ASSERT_TRUE(frame.triggerCommand(cmd::kSystemTimeSet));
     EXPECT_FALSE(frame.children().isOpen(ChildRow::ConfigTarget2));
     EXPECT_FALSE(frame.children().isOpen(ChildRow::ConfigTimeSet));

@@ -89,12 +89,7 @@ protected:
     }
     static std::string text(DiskPageWidget& disk, int id) { return disk.page().find(id)->text; }
     // The own-format files the recorder wrote.
-    std::vector<std::filesystem::path> recorded() const {
-        std::vector<std::filesystem::path> out;
-        for (const auto& entry : std::filesystem::directory_iterator(tmp.path() / "rec"))
-            if (entry.path().extension() == ".okd") out.push_back(entry.path());
-        return out;
-    }
+    std::vector<std::filesystem::path> recorded() const { return test::okdFilesIn(tmp.path() / "rec"); }
     std::string links(const standin::SonarStandin& sonar) const {
         return "[MessageSonarCommand]\nHostName=127.0.0.1\nPort=" + std::to_string(sonar.commandPort()) +
                "\n[MessageSonarData]\nHostName=127.0.0.1\nPort=" + std::to_string(sonar.dataPort()) +
@@ -142,9 +137,7 @@ TEST_F(DiskPageProgramTest, RecordedFromStartUpStoppedAndPlayedBackThroughThePag
     ASSERT_EQ(files_.size(), 1u);
     const test::Walk walk = test::walkOkdFile(files_[0].string());
     EXPECT_TRUE(walk.whole);
-    int pings = 0;
-    for (const test::WalkedRecord& r : walk.records) pings += r.type == SonarDataMessage;
-    EXPECT_GT(pings, 0);
+    EXPECT_GT(test::recordsOfType(walk, SonarDataMessage), 0);
 
     // The sonar stops transmitting (a transmitting sonar blocks playback); the file chosen
     // through the page plays to its end.

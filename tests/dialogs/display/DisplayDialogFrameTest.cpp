@@ -30,7 +30,6 @@ protected:
             bank.table, DocumentSetup{&store, &general, &app.profile(), type, 0, {}});
         installDisplayDialogs(
             f, {.services = {general, store, [this](uint32_t mark) { resets.push_back(mark); }},
-                .systemType = [this] { return app.systemType.load(); },
                 .document = [this] { return document.get(); }});
         return f;
     }

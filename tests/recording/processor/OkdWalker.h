@@ -3,7 +3,9 @@
 // is 16-byte message headers (little-endian marker 0x1601 at offset 0, type at 4, subsystem
 // at 7, channel at 8, body size at 12), each followed by exactly its body, back to back.
 
+#include <algorithm>
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -54,5 +56,19 @@ inline Walk walkOkd(const std::vector<uint8_t>& bytes) {
 }
 
 inline Walk walkOkdFile(const std::string& path) { return walkOkd(readBytes(path)); }
+
+// How many records of a message type the walk found.
+inline int recordsOfType(const Walk& walk, uint16_t type) {
+    return static_cast<int>(std::count_if(walk.records.begin(), walk.records.end(),
+                                          [type](const WalkedRecord& r) { return r.type == type; }));
+}
+
+// The own-format files (".okd") in a folder.
+inline std::vector<std::filesystem::path> okdFilesIn(const std::filesystem::path& folder) {
+    std::vector<std::filesystem::path> out;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        if (entry.path().extension() == ".okd") out.push_back(entry.path());
+    return out;
+}
 
 }  // namespace qv::test

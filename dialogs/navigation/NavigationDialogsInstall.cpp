@@ -1,0 +1,100 @@
+#include "dialogs/navigation/NavigationDialogsInstall.h"
+
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <memory>
+
+#include "dialogs/navigation/LaybackConfiguration.h"
+#include "dialogs/navigation/NavOffsetsConfig.h"
+#include "dialogs/navigation/NavigationWindows.h"
+#include "mainframe/CMainFrame.h"
+#include "ui/ModelessConfigDialog.h"
+
+namespace qv {
+namespace {
+
+// The cable counter readout: no "Done"; Enter ends it as the close box does (the owner clears
+// its flag), and the frame's reload after Load Configuration reprints the values.
+class CableCounterWindow final : public ui::ModelessConfigDialog {
+public:
+    using ModelessConfigDialog::ModelessConfigDialog;
+
+    void updateText() override { loadControls(); }
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override {
+        if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+            accept();
+            return;
+        }
+        ModelessConfigDialog::keyPressEvent(event);
+    }
+};
+
+// "Navigation Sources": its close box only hides it, as Escape does; the window stays open
+// (hidden) until its command closes it.
+class NavigationSourcesWindow final : public ui::ModelessConfigDialog {
+public:
+    using ModelessConfigDialog::ModelessConfigDialog;
+
+protected:
+    void closeEvent(QCloseEvent* event) override {
+        reject();
+        event->accept();
+    }
+};
+
+enum class Frame { Dialog, NoDone, Readout, Sources };
+
+struct DialogRow {
+    ChildRow row;
+    Frame frame;
+    std::unique_ptr<ui::FormModel> (*model)(const NavigationDialogServices&);
+    ui::FormLayout (*layout)();
+};
+
+template <class Model>
+std::unique_ptr<ui::FormModel> make(const NavigationDialogServices& services) {
+    return std::make_unique<Model>(services);
+}
+
+const DialogRow kDialogs[] = {
+    {ChildRow::NavOffsetsConfig, Frame::Dialog, make<CNavOffsetsConfig>, navOffsetsLayout},
+    {ChildRow::HeaveSensorOffsets, Frame::Dialog, make<HeaveSensorOffsets>,
+     heaveSensorOffsetsLayout},
+    {ChildRow::VKRSensorOffsets, Frame::Dialog, make<VKRSensorOffsets>, vkrSensorOffsetsLayout},
+    {ChildRow::LaybackConfiguration, Frame::Dialog, make<LaybackConfiguration>, laybackLayout},
+    {ChildRow::NavigationSourceConfiguration, Frame::Sources,
+     [](const NavigationDialogServices&) -> std::unique_ptr<ui::FormModel> {
+         return std::make_unique<NavigationSourceConfiguration>();
+     },
+     navigationSourcesLayout},
+    {ChildRow::ConfigMotionTolerance, Frame::NoDone, make<ConfigMotionTolerance>,
+     motionToleranceLayout},
+    {ChildRow::CableCounter, Frame::Readout, make<CableCounter1>, cableCounterLayout},
+};
+
+}  // namespace
+
+void installNavigationDialogs(CMainFrame& frame, NavigationDialogServices services) {
+    auto shared = std::make_shared<NavigationDialogServices>(std::move(services));
+    for (const DialogRow& dialog : kDialogs) {
+        frame.windowFactory().setMaker(dialog.row, [shared, &dialog](const ChildWindowRequest& r) {
+            const ChildRowSpec& spec = childRowSpec(dialog.row);
+            const bool done = dialog.frame == Frame::Dialog || dialog.frame == Frame::Sources;
+            const ui::ModelessConfigDialog::Frame window{spec.caption, spec.className, done ? "Done" : ""};
+            auto model = dialog.model(*shared);
+            const ui::FormLayout layout = dialog.layout();
+            std::unique_ptr<ui::ModelessConfigDialog> made;
+            if (dialog.frame == Frame::Readout)
+                made = std::make_unique<CableCounterWindow>(std::move(model), layout, window, r.parent);
+            else if (dialog.frame == Frame::Sources)
+                made = std::make_unique<NavigationSourcesWindow>(std::move(model), layout, window, r.parent);
+            else
+                made = std::make_unique<ui::ModelessConfigDialog>(std::move(model), layout, window, r.parent);
+            return made;
+        });
+    }
+}
+
+}  // namespace qv

@@ -1,0 +1,134 @@
+// The main frame's window and dialog commands in the running program, for every system type
+// the program admits: every menu item and toolbar button has a handler, and each window
+// command the type's menus carry opens the window class of its row for the type and closes it
+// on a second press.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "apps/quorvane/Program.h"
+#include "core/app/SystemTypeTable.h"
+#include "mainframe/CMainFrame.h"
+#include "mainframe/CommandIds.h"
+#include "mainframe/LeastChildWindow.h"
+#include "mainframe/WindowCommandTable.h"
+#include "platform/NativePath.h"
+#include "tests/apps/quorvane/HarbourSurvey.h"
+#include "tests/apps/quorvane/InFolderTest.h"
+#include "tests/support/FreePort.h"
+#include "tests/support/TopsidePorts.h"
+
+namespace qv {
+namespace {
+
+class WindowCommandsProgramTest : public test::InFolderTest {
+protected:
+    void TearDown() override {
+        platform::setDriveRoot("");
+        InFolderTest::TearDown();
+    }
+
+    // The files of a start on the type, links off.
+    void writeFiles(int type) {
+        tmp.write("systemType.ncf", std::to_string(type));
+        tmp.write(std::string(systemTypeRow(type).lastUsedName).substr(1),
+                  "[Message]\nEnableNetworkIO=0\n" + test::topsidePortsAnyFree());
+    }
+
+    // What the type's menus and toolbars carry, checked on the running program.
+    static void checkCommands(Program& program, int type) {
+        CMainFrame& frame = *program.mainFrame();
+        const std::vector<int> ids = frame.commands().idsWithActions();
+        for (int id : ids) EXPECT_TRUE(frame.commands().hasHandler(id)) << "type " << type << " command " << id;
+
+        const WindowChoice choice{.systemType = type,
+                                  .expandedSerialOptions = program.general().ExpandedSerialOptions.load() == 1};
+        for (const WindowCommand& c : windowCommands()) {
+            if (!std::binary_search(ids.begin(), ids.end(), c.id)) continue;
+            SCOPED_TRACE("type " + std::to_string(type) + " command " + std::to_string(c.id));
+            switch (c.rule) {
+                case WindowCommandRule::Toggle:
+                case WindowCommandRule::Readout:
+                case WindowCommandRule::PulseCalibration: {
+                    const std::optional<ChildRow> row = c.row(choice);
+                    ASSERT_TRUE(row.has_value()) << "a menu item that opens nothing";
+                    EXPECT_TRUE(frame.commands().isEnabled(c.id));
+                    ASSERT_TRUE(frame.triggerCommand(c.id));
+                    const ui::ChildWindow* window = frame.children().window(*row);
+                    ASSERT_NE(window, nullptr);
+                    EXPECT_EQ(window->objectName().toStdString(), childRowSpec(*row).className);
+                    EXPECT_EQ(dynamic_cast<const LeastChildWindow*>(window), nullptr)
+                        << childRowSpec(*row).className << " is still the least window (its class has not been plugged in)";
+                    ASSERT_TRUE(frame.triggerCommand(c.id));
+                    EXPECT_FALSE(frame.children().isOpen(*row));
+                    break;
+                }
+                case WindowCommandRule::ImageCapture:
+                    ASSERT_TRUE(frame.triggerCommand(c.id));
+                    EXPECT_TRUE(frame.children().isOpen(ChildRow::ConfigImageCapture, c.argument));
+                    ASSERT_TRUE(frame.triggerCommand(c.id));
+                    EXPECT_FALSE(frame.children().isOpen(ChildRow::ConfigImageCapture, c.argument));
+                    break;
+                case WindowCommandRule::Plugged: {
+                    // The diagnostic window: shown, hidden, shown again, never destroyed.
+                    const ChildRow row = program.general().HalvernPort.load() != 0 ? ChildRow::DiagnosticInfoHalvern
+                                                                                     : ChildRow::DiagnosticInfoSonar;
+                    ASSERT_TRUE(frame.triggerCommand(c.id));
+                    ASSERT_TRUE(frame.children().isOpen(row));
+                    EXPECT_TRUE(frame.children().window(row)->isVisible());
+                    ASSERT_TRUE(frame.triggerCommand(c.id));
+                    ASSERT_TRUE(frame.children().isOpen(row));
+                    EXPECT_FALSE(frame.children().window(row)->isVisible());
+                    break;
+                }
+                default:
+                    EXPECT_TRUE(frame.commands().isEnabled(c.id));
+                    break;
+            }
+        }
+    }
+};
+
+TEST_F(WindowCommandsProgramTest, EveryAdmittedTypesCommandsOpenTheirWindows) {
+    for (int type = 0; type < kSystemTypeCount; ++type) {
+        if (type == 62 || !admitSystemType(type).admitted) continue;
+        writeFiles(type);
+        Program program;
+        program.setShutdownWait([](int64_t) {});
+        ASSERT_EQ(program.start({}).result, startup::StartupResult::Run) << "type " << type;
+        checkCommands(program, type);
+        program.exit(startup::ExitKind::DontSaveSettings);
+    }
+}
+
+// The survey edition runs with a survey.
+TEST_F(WindowCommandsProgramTest, TheSurveyEditionsCommandsOpenTheirWindows) {
+    tmp.write("systemType.ncf", "62");
+    test::makeHarbourSurvey(tmp, test::freeLoopbackPort());
+    Program program;
+    program.setShutdownWait([](int64_t) {});
+    ASSERT_EQ(program.start({}).result, startup::StartupResult::Run);
+    checkCommands(program, 62);
+    program.exit(startup::ExitKind::DontSaveSettings);
+}
+
+// "ExpandedSerialOptions" 1 gives the expanded serial dialog on the multi-pulse model too.
+TEST_F(WindowCommandsProgramTest, ExpandedSerialOptionsOpensTheExpandedDialog) {
+    tmp.write("systemType.ncf", "1");
+    tmp.write(std::string(systemTypeRow(1).lastUsedName).substr(1),
+              "[Message]\nEnableNetworkIO=0\n" + test::topsidePortsAnyFree());
+    Program program;
+    program.setShutdownWait([](int64_t) {});
+    ASSERT_EQ(program.start({}).result, startup::StartupResult::Run);
+    program.general().ExpandedSerialOptions = 1;
+    ASSERT_TRUE(program.mainFrame()->triggerCommand(cmd::kSerialPorts));
+    EXPECT_TRUE(program.mainFrame()->children().isOpen(ChildRow::ConfigSerialC));
+    EXPECT_FALSE(program.mainFrame()->children().isOpen(ChildRow::ConfigSerial));
+    program.exit(startup::ExitKind::DontSaveSettings);
+}
+
+}  // namespace
+}  // namespace qv

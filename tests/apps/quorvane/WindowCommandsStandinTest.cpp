@@ -1,0 +1,135 @@
+// The main frame's display, layout and transport commands triggered by id through the real
+// frame of the running program: "&Display" twice, "&Controls", "Show Port Only" then "Reset
+// Displays", a waterfall command, and Record then Stop Record against the sonar stand-in.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QMenu>
+#include <filesystem>
+#include <vector>
+
+#include "apps/quorvane/Program.h"
+#include "common/messages/MessageTypes.h"
+#include "common/messages/SubsystemNumbers.h"
+#include "display/frames/MiniFrame.h"
+#include "display/window/DisplayWindow.h"
+#include "display/window/DisplayWindowAssembly.h"
+#include "mainframe/CMainFrame.h"
+#include "mainframe/CommandIds.h"
+#include "standins/sonar/SonarStandin.h"
+#include "standins/sonar/scene/ScenePinger.h"
+#include "standins/sonar/scene/SeafloorScene.h"
+#include "tests/apps/quorvane/InFolderTest.h"
+#include "tests/recording/processor/OkdWalker.h"
+#include "tests/support/TopsidePorts.h"
+
+namespace qv {
+namespace {
+
+class WindowCommandsStandinTest : public test::InFolderTest {
+protected:
+    void SetUp() override {
+        InFolderTest::SetUp();
+        std::filesystem::create_directories(tmp.path() / "rec");
+    }
+};
+
+TEST_F(WindowCommandsStandinTest, DisplayLayoutAndRecordCommandsOfTheRunningProgram) {
+    standin::SonarStandin sonar;
+    sonar.changeModel([](standin::SonarModel& m) { m.setSonarType(42); });  // the type 75 sonar
+    ASSERT_TRUE(sonar.start());
+    tmp.write("systemType.ncf", "75");
+    tmp.write(std::string(systemTypeRow(75).lastUsedName).substr(1),
+              "[MessageSonarCommand]\nHostName=127.0.0.1\nPort=" + std::to_string(sonar.commandPort()) +
+                  "\n[MessageSonarData]\nHostName=127.0.0.1\nPort=" + std::to_string(sonar.dataPort()) +
+                  "\n[Storage]\nRecordDir=" + (tmp.path() / "rec").string() + "\n" + test::topsidePortsAnyFree());
+    Program program;
+    program.setShutdownWait([](int64_t) {});
+    ASSERT_EQ(program.start({}).result, startup::StartupResult::Run);
+    CMainFrame& frame = *program.mainFrame();
+
+    // "&Display" opens and closes the type's dialog.
+    ASSERT_TRUE(frame.triggerCommand(cmd::kDisplayConfiguration));
+    EXPECT_TRUE(frame.children().isOpen(ChildRow::ConfigDisplayGantor));
+    ASSERT_TRUE(frame.triggerCommand(cmd::kDisplayConfiguration));
+    EXPECT_FALSE(frame.children().isOpen(ChildRow::ConfigDisplayGantor));
+
+    // "&Controls" hides and shows the control panel, and checks the third "&View" item.
+    DisplayWindow* window = program.displays()->window();
+    ASSERT_NE(window, nullptr);
+    QMenu* view = frame.topLevelMenu(1);
+    ASSERT_NE(view, nullptr);
+    QAction* third = view->actions().value(2);
+    ASSERT_NE(third, nullptr);
+    const bool shown = frame.state().controlsVisible;
+    ASSERT_TRUE(frame.triggerCommand(cmd::kControls));
+    EXPECT_EQ(frame.state().controlsVisible, !shown);
+    EXPECT_EQ(third->isChecked(), !shown);
+    EXPECT_EQ(window->controlSheet()->isVisibleTo(window), !shown);
+    ASSERT_TRUE(frame.triggerCommand(cmd::kControls));
+    EXPECT_EQ(third->isChecked(), shown);
+    EXPECT_EQ(window->controlSheet()->isVisibleTo(window), shown);
+
+    // "Show Port Only" gives the port side the whole width; "Reset Displays" both sides again.
+    ASSERT_TRUE(frame.triggerCommand(cmd::kShowPortOnly));
+    EXPECT_EQ(frame.state().sideMode, 1);
+    EXPECT_FLOAT_EQ(program.app().paneFractions[6], 1.0f);
+    ASSERT_TRUE(frame.triggerCommand(cmd::kResetDisplays));
+    EXPECT_EQ(frame.state().sideMode, 0);
+    EXPECT_FLOAT_EQ(program.app().paneFractions[6], 0.5f);
+
+    // A waterfall command switches its floating frame between normal and minimised.
+    MiniFrame* low = program.displays()->floatingFrame(FloatingFrameSlot::LowFrequency);
+    ASSERT_NE(low, nullptr);
+    const bool wasMinimised = low->isMinimized();
+    ASSERT_TRUE(frame.triggerCommand(cmd::kLowFrequencyWaterfall));
+    EXPECT_NE(low->isMinimized(), wasMinimised);
+    ASSERT_TRUE(frame.triggerCommand(cmd::kLowFrequencyWaterfall));
+    EXPECT_EQ(low->isMinimized(), wasMinimised);
+
+    // Record, pings, Stop Record: one file of the stand-in's pings.
+    ASSERT_TRUE(waitProcessing([&] { return program.diskPage().page() != nullptr; }));
+    ASSERT_TRUE(frame.triggerCommand(cmd::kRecord));
+    const standin::SeafloorScene seafloor(standin::SceneSettings{});
+    standin::ScenePinger pinger(seafloor, [&](SonarMessagePtr m) { sonar.send(standin::SonarPort::Data, m->wireBytes()); });
+    pinger.setPinging(SubsystemSideScan0, true, 100);
+    int64_t now = 0;
+    ASSERT_TRUE(waitProcessing([&] {
+        pinger.step(now += 100);
+        return program.storage().getStorageStatus().recordState == StorageStatus::kRecording &&
+               program.waterfallLines() >= 20;
+    })) << program.storage().getStorageStatus().recordState << " " << program.waterfallLines();
+    ASSERT_TRUE(frame.triggerCommand(cmd::kStopRecord));
+    ASSERT_TRUE(waitProcessing(
+        [&] { return program.storage().getStorageStatus().recordState == StorageStatus::kRecordStopped; }));
+    const std::vector<std::filesystem::path> files = test::okdFilesIn(tmp.path() / "rec");
+    ASSERT_EQ(files.size(), 1u);
+    const test::Walk walk = test::walkOkdFile(files[0].string());
+    EXPECT_TRUE(walk.whole);
+    EXPECT_GT(test::recordsOfType(walk, SonarDataMessage), 0);
+
+    program.exit(startup::ExitKind::DontSaveSettings);
+}
+
+// The motion-tolerant waterfall's frame is also hidden while minimised.
+TEST_F(WindowCommandsStandinTest, TheMotionTolerantFrameIsHiddenWhileMinimised) {
+    tmp.write("systemType.ncf", "72");
+    tmp.write(std::string(systemTypeRow(72).lastUsedName).substr(1),
+              "[Message]\nEnableNetworkIO=0\n" + test::topsidePortsAnyFree());
+    Program program;
+    program.setShutdownWait([](int64_t) {});
+    ASSERT_EQ(program.start({}).result, startup::StartupResult::Run);
+    MiniFrame* frame = program.displays()->floatingFrame(FloatingFrameSlot::MotionTolerant);
+    ASSERT_NE(frame, nullptr);
+    frame->showNormal();
+    ASSERT_TRUE(program.mainFrame()->triggerCommand(cmd::kMotionTolerantWaterfall));
+    EXPECT_TRUE(frame->isMinimized());
+    EXPECT_FALSE(frame->isVisible());
+    ASSERT_TRUE(program.mainFrame()->triggerCommand(cmd::kMotionTolerantWaterfall));
+    EXPECT_FALSE(frame->isMinimized());
+    EXPECT_TRUE(frame->isVisible());
+    program.exit(startup::ExitKind::DontSaveSettings);
+}
+
+}  // namespace
+}  // namespace qv
