@@ -4,16 +4,6 @@
 
 namespace qv {
 
-bool ContinueLastSurvey::runNewTeam(SurveyTeamStore&) {
-    return false;
-}
-
-bool ContinueLastSurvey::runStart(SurveyTeamStore& store) {
-    // The last survey was moved to slot 0 when the surveys were scanned.
-    if (store.lastSurveySlot() == 0) store.selectSurvey(0);
-    return true;
-}
-
 startup::NerrinStart runSurveyStart(SurveyTeamStore& store, SurveyStartDialogs& dialogs,
                                     startup::NerrinSurvey& survey) {
     using startup::NerrinStart;

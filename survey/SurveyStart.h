@@ -9,7 +9,8 @@ namespace qv {
 
 class SurveyTeamStore;
 
-// The modal start-up dialogs of the edition, as start-up runs them over the store.
+// The modal start-up dialogs of the edition, as start-up runs them over the store (the
+// program's are survey/ui/SurveyStartWindows).
 class SurveyStartDialogs {
 public:
     virtual ~SurveyStartDialogs() = default;
@@ -19,15 +20,6 @@ public:
     // The start dialog; it leaves a survey active or none. False when the operator ended the
     // program from it (or from a dialog it opened).
     virtual bool runStart(SurveyTeamStore& store) = 0;
-};
-
-// The start without windows, in place of the dialogs until they are part of the program: no
-// team can be made here (the program ends as the new-team dialog's Cancel ends it), and the
-// last survey that "survey.ini" names is continued when it exists ("Continue Last Survey").
-class ContinueLastSurvey final : public SurveyStartDialogs {
-public:
-    bool runNewTeam(SurveyTeamStore& store) override;
-    bool runStart(SurveyTeamStore& store) override;
 };
 
 // Load, the new-team dialog when no team exists, the start dialog, then the active survey:

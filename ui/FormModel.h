@@ -64,6 +64,9 @@ struct FormControl {
     // List: its selected item is also reported when its popup closes without a choice and when
     // it loses the focus, not only when the operator chooses one.
     bool reportOnLeave = false;
+    // List: shown open, every item in sight (a live log), at least this size in pixels.
+    bool alwaysOpen = false;
+    int openWidth = 0, openHeight = 0;
     int buddy = 0;  // spin: its value box
     // Value box: read as an integer (else a real number), clamped to min..max before the
     // handler sees it; only digits can be typed.
@@ -82,6 +85,9 @@ struct FormControl {
     bool selectable = false;
     // Text: long prose breaks into lines at the width of its row.
     bool wrap = false;
+    // Text box: several lines (a description); it reports no commit and no edit, its text is
+    // read with the controls before every handler.
+    bool multiLine = false;
 };
 
 // The model's window.

@@ -11,6 +11,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
@@ -143,9 +145,11 @@ QWidget* FormWidget::control(int id) const {
 QWidget* FormWidget::makeControl(int id, const FormControl& c) {
     // Every handler is followed by the states the model left.
     auto handled = [this](auto&& call) {
-        {
+        if (handlersInOnePass_) {
             // A handler's stores are one pass: each settings file it changes is replaced once.
             settings::IniStore::Batch pass;
+            call();
+        } else {
             call();
         }
         showControlStates();
@@ -189,6 +193,10 @@ QWidget* FormWidget::makeControl(int id, const FormControl& c) {
             break;
         }
         case ControlKind::Edit: {
+            if (c.multiLine) {
+                w = new QPlainTextEdit;
+                break;
+            }
             auto* edit = new QLineEdit;
             if (c.maxChars > 0) edit->setMaxLength(c.maxChars);
             connect(edit, &QLineEdit::editingFinished, this,
@@ -216,6 +224,17 @@ QWidget* FormWidget::makeControl(int id, const FormControl& c) {
             break;
         }
         case ControlKind::List: {
+            if (c.alwaysOpen) {
+                // A list shown open (a live log): every item in sight, newest first.
+                auto* open = new QListWidget;
+                open->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+                open->setMinimumSize(c.openWidth, c.openHeight);
+                connect(open, &QListWidget::itemActivated, this, [this, id, handled, open](QListWidgetItem* item) {
+                    handled([&] { model_.selectItem(id, open->row(item)); });
+                });
+                w = open;
+                break;
+            }
             QComboBox* list = nullptr;
             if (c.reportOnLeave) {
                 auto* leaving = new LeavingList;
@@ -277,6 +296,7 @@ void FormWidget::showEvent(QShowEvent* event) {
 void FormWidget::readControls() {
     for (const auto& [id, w] : controls_) {
         if (auto* box = qobject_cast<QLineEdit*>(w)) model_.enterText(id, box->text().toStdString());
+        else if (auto* lines = qobject_cast<QPlainTextEdit*>(w)) model_.enterText(id, lines->toPlainText().toStdString());
         else if (auto* check = qobject_cast<QCheckBox*>(w)) model_.enterState(id, check->isChecked() ? 1 : 0);
         else if (auto* radio = qobject_cast<QRadioButton*>(w)) model_.enterState(id, radio->isChecked() ? 1 : 0);
     }
@@ -294,6 +314,8 @@ void FormWidget::writeControls() {
             case ControlKind::Edit:
                 // Text the operator is typing stays until the model holds something else.
                 if (auto* edit = qobject_cast<QLineEdit*>(w); edit && edit->text() != qs(c->text)) edit->setText(qs(c->text));
+                if (auto* lines = qobject_cast<QPlainTextEdit*>(w); lines && lines->toPlainText() != qs(c->text))
+                    lines->setPlainText(qs(c->text));
                 break;
             case ControlKind::Text:
                 if (auto* text = qobject_cast<QLabel*>(w); text && text->text() != qs(c->text)) text->setText(qs(c->text));
@@ -363,6 +385,18 @@ void FormWidget::showControlStates() {
                     if (list->currentIndex() != c->value) {
                         const QSignalBlocker block(list);
                         list->setCurrentIndex(c->value);
+                    }
+                } else if (auto* open = qobject_cast<QListWidget*>(w)) {
+                    auto& shown = listItems_[id];
+                    if (shown.first != c->items) {
+                        const QSignalBlocker block(open);
+                        open->clear();
+                        for (const std::string& item : c->items) open->addItem(qs(item));
+                        shown = {c->items, c->itemCodes};
+                    }
+                    if (open->currentRow() != c->value) {
+                        const QSignalBlocker block(open);
+                        open->setCurrentRow(c->value);
                     }
                 }
                 break;

@@ -41,6 +41,10 @@ public:
     // Enabled and shown states, captions, tool tips, list contents and selections; the frames
     // call it after they called into the model.
     void showControlStates();
+    // Each handler runs inside one settings pass (the default). A frame whose handlers run
+    // other modal windows and create files that later steps read (the start-up dialogs) turns
+    // it off: every write then reaches its file when the call that makes it returns.
+    void setHandlersInOnePass(bool onePass) { handlersInOnePass_ = onePass; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -53,6 +57,7 @@ private:
 
     FormModel& model_;
     PictureMaker pictures_;
+    bool handlersInOnePass_ = true;
     std::map<int, QWidget*> controls_;
     // The lists that report their selection on leaving; silenced before the window goes.
     std::vector<LeavingList*> leavingLists_;

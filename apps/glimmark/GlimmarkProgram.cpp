@@ -7,6 +7,7 @@
 #include "common/serial/SerialDevicePath.h"
 #include "common/settings/ProfileSection.h"
 #include "platform/NativePath.h"
+#include "targets/ui/GlimmarkWindowsInstall.h"
 
 #include "targets/views/TargetViewsPanel.h"
 
@@ -60,6 +61,9 @@ int GlimmarkProgram::start() {
             settings_.saveCounters(options_.iniPath);
         }
     });
+    infoWindows_ = installGlimmarkWindows(
+        *window_, settings_, exports_->logs(),
+        options_.modalRunner ? *options_.modalRunner : static_cast<ui::ModalRunner&>(qtRunner_));
     receive_ = std::make_unique<TopsideReceive>(options_.iniPath, *dialogQueue_);
     receive_->startTopsideReceive();
     coverage_->startCoverageServer();
@@ -84,6 +88,7 @@ void GlimmarkProgram::shutdown() {
     received_ = window_->workflow().counters().targetsArrived;
     stored_ = window_->workflow().counters().candidatesStored;
     opened_ = window_->workflow().counters().targetsOpened;
+    infoWindows_.reset();
     window_.reset();
     receive_.reset();
     exports_.reset();

@@ -14,6 +14,7 @@
 #include "targets/link/TopsideReceive.h"
 #include "targets/settings/MainSettings.h"
 #include "targets/ui/CGlimmarkDlg.h"
+#include "targets/ui/InformationWindows.h"
 #include "ui/FileChooser.h"
 #include "ui/ModalRunner.h"
 
@@ -54,6 +55,7 @@ public:
     SerialOutput& serialOutput() { return *serial_; }
     SerialValuesStore& serialValues() { return *serialValues_; }
     ProgramExports& exports() { return *exports_; }
+    InformationWindows& informationWindows() { return *infoWindows_; }
     // "glimmark: N connections, N targets received, N candidates stored, N targets opened"
     std::string closingLine() const;
 
@@ -69,6 +71,8 @@ private:
     std::unique_ptr<ProgramExports> exports_;
     std::unique_ptr<TopsideReceive> receive_;
     std::unique_ptr<CGlimmarkDlg> window_;
+    // Owned by the main window's side; they go before it.
+    std::unique_ptr<InformationWindows> infoWindows_;
     bool started_ = false;
     bool shutDown_ = false;
     // Counts kept once the window is gone, for the closing line.

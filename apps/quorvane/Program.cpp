@@ -32,6 +32,7 @@
 #include "dialogs/display/DisplayDialogs.h"
 #include "dialogs/navigation/NavigationDialogsInstall.h"
 #include "dialogs/recording/RecordingDialogs.h"
+#include "dialogs/serial/SerialDialogs.h"
 #include "display/window/ControlPageId.h"
 #include "display/window/DisplayWindow.h"
 #include "display/window/DisplayWindowAssembly.h"
@@ -42,6 +43,7 @@
 #include "platform/MessageBoxService.h"
 #include "platform/NativePath.h"
 #include "platform/TerminationSignals.h"
+#include "survey/ui/SurveyStartWindows.h"
 #include "ui/FileChooser.h"
 #include "ui/WindowPlacement.h"
 
@@ -303,6 +305,7 @@ void Program::createMainFrame() {
                                        .general = general_,
                                        .surveys = surveys_,
                                        .systemType = [this] { return app_.systemType.load(); }});
+    installSerialDialogs(*frame_, serialDialogWiring());
     // The alerts, network, companion-program and time dialogs and the floating readouts.
     installAlertsAndReadouts(*frame_, alertsAndReadoutsWiring());
     frontEnd_ = std::make_unique<ProgramFrontEnd>([this] { return frame_.get(); }, [this] { return displays_.get(); },
@@ -335,6 +338,20 @@ AlertsAndReadoutsWiring Program::alertsAndReadoutsWiring() {
                 return survey->depthUnits;
             },
             .document = [this] { return displays_ ? displays_->document() : nullptr; }};
+}
+
+// The serial port and NMEA navigation dialogs ("&Serial Ports", "&NMEA Navigation",
+// "Navigation O&utputs") on the program's navigation input, readers, bridges and output.
+SerialDialogWiring Program::serialDialogWiring() {
+    return {.navigation = navigation_.input(),
+            .general = general_,
+            .systemInfo = systemInfo_.store(),
+            .remoteSerial = remoteSerial_,
+            .serialOutput = serialOutput_,
+            .reopens = {.cableCounter = [this] { cableCounter_.requestReopen(); },
+                        .kp = [this] { kpReader_.requestReopen(); },
+                        .usbl = [this] { usblReader_.requestReopen(); },
+                        .halvern = [this] { modemMonitor_.requestReopen(); }}};
 }
 
 SonarHealthServices Program::sonarHealthServices() {
@@ -382,7 +399,10 @@ std::string Program::mainFrameTitle() {
 }
 
 startup::NerrinStart Program::runNerrinSurveyStart(startup::NerrinSurvey& survey) {
-    return runSurveyStart(surveys_, surveyStart_, survey);
+    // The review mode is the application's, on until the program ends.
+    SurveyStartWindows dialogs(modalRunner(), options_.fileChooser ? *options_.fileChooser : fileChooser_,
+                               [this] { app_.noSaveMode = 1; });
+    return runSurveyStart(surveys_, dialogs, survey);
 }
 
 void Program::resetMainFrameLayout(int mode) {

@@ -112,11 +112,13 @@ class AssemblyDisplayWindow;
 class CMainFrame;
 class SonarHealthWindows;
 struct SonarHealthServices;
+struct SerialDialogWiring;
 struct AlertsAndReadoutsWiring;
 class DisplayWindowAssembly;
 class ProgramFrontEnd;
 namespace ui {
 class FileChooser;
+class ModalRunner;
 }
 
 struct ProgramOptions {
@@ -125,6 +127,10 @@ struct ProgramOptions {
     // The file and folder choosers of the pages; none: the folder chooser and the toolkit's
     // file dialogs. Must outlive the program.
     ui::FileChooser* fileChooser = nullptr;
+    // Runs the program's modal dialogs (the survey/team edition's start-up dialogs, the folder
+    // chooser); none: the dialogs' own loops. Not owned; it must outlive the program (a test
+    // scripts the dialogs with one).
+    ui::ModalRunner* modalRunner = nullptr;
     // The main frame's toolbar resources (a test makes one fail to load).
     std::function<std::vector<ToolbarItem>(int resource)> toolbarResource = toolbarItems;
     // Starts the bathymetry engine; null: the "sondrel" next to our own executable. Not
@@ -221,6 +227,7 @@ public:
     void createMainFrame() override;
     // What the sonar health evaluation and its windows read.
     SonarHealthServices sonarHealthServices();
+    SerialDialogWiring serialDialogWiring();
     // What the alerts, network, companion-program and time dialogs and the readouts use.
     AlertsAndReadoutsWiring alertsAndReadoutsWiring();
     bool loadMainFrame(const SystemTypeRow& row) override;
@@ -310,10 +317,9 @@ private:
 
     // The survey/team edition's surveys and teams, loaded by its start (empty on every other
     // system type): the active survey gives the record folder, the side-scan ranges, the pages'
-    // range units, the waterfalls' palette and what the companion links announce. Its start
-    // dialogs continue the last survey until the dialogs are part of the program.
+    // range units, the waterfalls' palette and what the companion links announce. Its start-up
+    // dialogs run in runNerrinSurveyStart.
     SurveyTeamStore surveys_{app_};
-    ContinueLastSurvey surveyStart_;
 
     // The settings stores.
     GeneralSettings general_{app_, &timeSync_, &timeSyncSettings_};
@@ -466,7 +472,9 @@ private:
     // The channel the chart printer prints, in the switch while it exists.
     PrintedChannel printedChannel_{printer_, printerSwitch_};
     ui::QtModalRunner modalRunner_;
-    ui::FolderDialogChooser fileChooser_{modalRunner_};
+    // The program's modal runner: the options' one (a test's script), else the dialogs' loops.
+    ui::ModalRunner& modalRunner() { return options_.modalRunner ? *options_.modalRunner : modalRunner_; }
+    ui::FolderDialogChooser fileChooser_{modalRunner()};
     ProgramPageFactory pageFactory_{pageServices()};
     // The link to the towfish's diagnostic interface, on the DiagnosticIO connection.
     links::DiagInterface diagInterface_{general_, [this] { return network_.getSettings().diagnosticIO; }};

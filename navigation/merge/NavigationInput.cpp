@@ -83,6 +83,18 @@ void NavigationInput::updateSettings(const std::function<void(NavSettings&)>& ch
     notifyChanged();
 }
 
+bool NavigationInput::updateSettingsIfChanged(const std::function<bool(NavSettings&)>& change) {
+    {
+        std::lock_guard lock(mutex_);
+        NavSettings changed = settings_;
+        if (!change(changed)) return false;
+        settings_ = changed;
+        ++settings_.blockChangeCount;
+    }
+    notifyChanged();
+    return true;
+}
+
 void NavigationInput::notifyChanged() {
     if (!started_.load()) return;
     if (merge_) merge_->settingsChanged();

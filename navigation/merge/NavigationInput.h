@@ -11,6 +11,8 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <string>
+#include <vector>
 
 #include "navigation/merge/SegyDataProcessor.h"
 #include "navigation/serial/NavReaderServices.h"
@@ -54,6 +56,10 @@ public:
     // it (each reader reopens its port).
     void setSettings(const NavSettings& settings);
     void updateSettings(const std::function<void(NavSettings&)>& change);
+    // The same read-modify-write, where the change says whether it changed anything: when it
+    // did not, nothing is counted and no reader reopens (re-choosing the value in force must
+    // not interrupt the inputs). Returns what the change said.
+    bool updateSettingsIfChanged(const std::function<bool(NavSettings&)>& change);
 
     // The merge stops stamping the current mark number (one the operator typed in).
     void resetEventNumbers(uint32_t markNumber);
@@ -66,6 +72,12 @@ public:
     // the merge's state: call it on the sonarInputBus thread.
     std::optional<std::string> findLastSentence(int n) const {
         return started_.load() ? merge_->findLastSentence(n) : std::nullopt;
+    }
+
+    // The newest log lines of the live navigation (up to 12, newest first), as
+    // findLastSentence gives them; from any thread (a copy the merge keeps on the bus).
+    std::vector<std::string> recentSentences() const {
+        return started_.load() ? merge_->recentSentences() : std::vector<std::string>{};
     }
 
     // Whether the reader of port entry index (0..3) has its port open now.

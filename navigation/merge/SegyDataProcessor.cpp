@@ -95,6 +95,27 @@ void SegyDataProcessor::preProcess(SonarMessage* message, int32_t source, int32_
     default:
         break;
     }
+    copyRecentSentences();
+}
+
+void SegyDataProcessor::copyRecentSentences() {
+    const uint64_t logged = states_[static_cast<size_t>(NavRoute::Live)].sentenceLog().count();
+    if (logged == copiedLogCount_) return;
+    copiedLogCount_ = logged;
+    std::vector<std::string> lines;
+    lines.reserve(kRecentSentences);
+    for (int i = 0; i < kRecentSentences; ++i) {
+        std::optional<std::string> line = findLastSentence(i);
+        if (!line) break;
+        lines.push_back(std::move(*line));
+    }
+    std::lock_guard lock(recentMutex_);
+    recent_.swap(lines);
+}
+
+std::vector<std::string> SegyDataProcessor::recentSentences() const {
+    std::lock_guard lock(recentMutex_);
+    return recent_;
 }
 
 void SegyDataProcessor::takeSecondCableValue(std::span<const uint8_t> body, size_t valueOffset,

@@ -10,9 +10,11 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <mutex>
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "common/messages/SonarMessage.h"
 #include "core/bus/MessageObserver.h"
@@ -52,6 +54,11 @@ public:
     // The newest log line of the live state n places back, from its status ("OK:" or "??:")
     // on. Bus thread only (the caller is an observer or a test stepping the bus).
     std::optional<std::string> findLastSentence(int n) const;
+    // The newest log lines of the live state (up to kRecentSentences, newest first), as
+    // findLastSentence gives them: a copy taken on the bus thread whenever a line was logged,
+    // readable from any thread.
+    static constexpr int kRecentSentences = 12;
+    std::vector<std::string> recentSentences() const;
 
     // Program milliseconds of the last position and of the last navigation value, -1 never.
     int64_t lastPositionMs() const { return lastPositionMs_.load(); }
@@ -82,6 +89,12 @@ private:
     // validOffset is not 0 and the body holds both.
     void takeSecondCableValue(std::span<const uint8_t> body, size_t valueOffset, size_t validOffset);
     void completePing(SonarMessage& ping, NavRoute route);
+    // Bus thread: takes the copy of the newest lines when the live log moved.
+    void copyRecentSentences();
+
+    uint64_t copiedLogCount_ = ~uint64_t{0};  // bus thread only
+    mutable std::mutex recentMutex_;
+    std::vector<std::string> recent_;  // under recentMutex_
 };
 
 }  // namespace qv

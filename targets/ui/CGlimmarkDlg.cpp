@@ -16,6 +16,7 @@
 #include "platform/NativePath.h"
 #include "targets/link/DialogQueue.h"
 #include "targets/ui/CAboutDlg.h"
+#include "targets/ui/CIconCombobox.h"
 #include "targets/ui/PictureButtons.h"
 #include "targets/ui/PlainTargetPanel.h"
 #include "ui/FileChooser.h"
@@ -37,15 +38,19 @@ CGlimmarkDlg::CGlimmarkDlg(GlimmarkWindowContext context, QWidget* parent)
     dispatch_ = std::make_unique<TargetDispatch>(context_.settings, context_.iniPath, *workflow_, context_.serialValues);
     setCentralWidget(buildCentral());
     buildMenu();
+    // The first main view opens the Target Information and Measurements windows; one made
+    // before the window started (its first layout) opens them once it is shown.
+    connect(panel_, &TargetViewPanel::firstMainViewCreated, this, [this] {
+        if (started_) {
+            openFirstWindows();
+        } else {
+            firstViewBeforeStart_ = true;
+        }
+    });
     panel_->attach(*workflow_);
     connect(panel_, &TargetViewPanel::shownTargetChanged, this, [this] { updateControls(); });
     connect(panel_, &TargetViewPanel::heightToolEnabled, this, [this](bool on) {
         if (QToolButton* b = pictureButton(CmdToolHeight)) b->setEnabled(on);
-    });
-    // The first main view opens the Target Information and Measurements windows.
-    connect(panel_, &TargetViewPanel::firstMainViewCreated, this, [this] {
-        triggerCommand(CmdTargetInformation);
-        triggerCommand(CmdMeasurements);
     });
     timer_.setInterval(kTimerMs);
     connect(&timer_, &QTimer::timeout, this, [this] { onTimer(); });
@@ -128,7 +133,7 @@ QWidget* CGlimmarkDlg::buildCentral() {
     tagLabel_ = new QLabel("Tag:", central);
     tagLabel_->setObjectName("1105");
     controls->addWidget(tagLabel_);
-    tagCombo_ = new QComboBox(central);
+    tagCombo_ = new CIconCombobox(central);
     tagCombo_->setObjectName("1104");
     tagCombo_->setMinimumWidth(120);
     connect(tagCombo_, &QComboBox::currentIndexChanged, this, [this](int index) {
@@ -146,6 +151,9 @@ QWidget* CGlimmarkDlg::buildCentral() {
     connect(del, &QPushButton::clicked, this, [this] { triggerCommand(CmdDeleteButton); });
     controls->addWidget(save);
     controls->addWidget(del);
+    // The right of the client area is where the information windows dock (the views leave
+    // it free too): the buttons keep out of it while there is room.
+    controls->addSpacerItem(new QSpacerItem(kDockReserve, 0, QSizePolicy::Preferred, QSizePolicy::Minimum));
     layout->addLayout(controls);
     return central;
 }
@@ -192,9 +200,29 @@ QAction* CGlimmarkDlg::menuAction(int id) const {
 }
 
 void CGlimmarkDlg::start() {
+    fillTagCombo();
     timer_.start();
     loadMainPosition();
     restoreMainPosition();
+    started_ = true;
+    if (firstViewBeforeStart_) openFirstWindows();
+}
+
+void CGlimmarkDlg::openFirstWindows() {
+    triggerCommand(CmdTargetInformation);
+    triggerCommand(CmdMeasurements);
+}
+
+void CGlimmarkDlg::fillTagCombo() {
+    tags_.load();
+    updating_ = true;
+    tagCombo_->clear();
+    auto* combo = static_cast<CIconCombobox*>(tagCombo_);
+    for (const auto& record : tags_.records()) combo->addTag(*record);
+    if (!tags_.empty()) tagCombo_->setCurrentIndex(0);
+    updating_ = false;
+    tagLabel_->setVisible(!tags_.empty());
+    tagCombo_->setVisible(!tags_.empty());
 }
 
 void CGlimmarkDlg::onTimer() {

@@ -16,6 +16,7 @@
 #include "targets/link/TargetDispatch.h"
 #include "targets/settings/MainPosition.h"
 #include "targets/settings/MainSettings.h"
+#include "targets/tags/Tags.h"
 #include "targets/ui/GlimmarkCommands.h"
 #include "targets/ui/TargetViewPanel.h"
 #include "targets/workflow/TargetWorkflow.h"
@@ -60,6 +61,8 @@ public:
     // available area): the main view at full size beside the recent views.
     static constexpr int kInitialWidth = 1100;
     static constexpr int kInitialHeight = 820;
+    // Width at the right of the control row kept free for the docked information windows.
+    static constexpr int kDockReserve = 240;
 
     explicit CGlimmarkDlg(GlimmarkWindowContext context, QWidget* parent = nullptr);
     // Writes [MainPosition] first.
@@ -98,6 +101,10 @@ public:
 
     // Reads the shown target's remarks and tag into the controls.
     void updateControls();
+    // Reads the tag file into the tag box; without tags the box and its label stay hidden.
+    void fillTagCombo();
+    const tags& tagList() const { return tags_; }
+    QLabel* tagLabel() const { return tagLabel_; }
 
 signals:
     // The window was closed (Exit, the close box or a termination signal).
@@ -113,6 +120,7 @@ private:
     void selectTool(int tool);
     void onRemarksEdited();
     void takePlacement();
+    void openFirstWindows();
 
     GlimmarkWindowContext context_;
     TargetViewPanel* panel_ = nullptr;
@@ -124,10 +132,13 @@ private:
     std::map<int, QToolButton*> pictureButtons_;
     std::vector<std::function<void()>> timerHooks_;
     QPlainTextEdit* remarks_ = nullptr;
+    tags tags_;
     QComboBox* tagCombo_ = nullptr;
     QLabel* tagLabel_ = nullptr;
     int measureTool_ = 0;
     bool updating_ = false;
+    bool started_ = false;
+    bool firstViewBeforeStart_ = false;
     MainPosition position_;
 };
 

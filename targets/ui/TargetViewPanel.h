@@ -28,6 +28,8 @@ public:
     virtual void selectTool(int tool) {}
     // The window's timer, after the dispatch: true when the views changed.
     virtual bool timerTick() { return false; }
+    // Lays the views out again (force: even when the client area kept its size).
+    virtual void relayout(bool force) {}
 
 signals:
     // A click changed the shown target; the window updates its controls.

@@ -33,7 +33,7 @@ public:
     QPoint toClient(QPoint local) const { return local + pos(); }
     QPoint toLocal(QPoint client) const { return client - pos(); }
     // Lays the views out for the client area as it is now (the window's resize).
-    void relayout(bool force);
+    void relayout(bool force) override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -66,6 +66,12 @@ std::vector<SonarMessagePtr> buildScriptedTarget(const ScriptedTarget& t) {
         h.sampleInterval = 20'000;
         h.speed = 40;
         h.millisecondsToday = 36'000'000 + 100 * k;
+        h.heading = t.heading;
+        h.course = t.course;
+        h.coordinateUnits = t.coordinateUnits;
+        h.longitudeOrX = t.longitudeOrX;
+        h.latitudeOrY = t.latitudeOrY;
+        h.altitude = t.altitude;
         const bool empty = t.emptyPings.count(k) != 0;
         values.assign(empty ? 0 : t.samples, 0);
         for (uint32_t s = 0; s < values.size(); ++s) values[s] = ScriptedTarget::sampleValue(k, s);

@@ -43,6 +43,13 @@ struct ScriptedTarget {
     // The count the end message reports; the number of pings when not set.
     std::optional<uint32_t> endCount;
     bool sendEnd = true;
+    // Navigation of every ping's SonarDataHeader.
+    uint16_t heading = 0;          // 1/100 degree
+    int16_t course = 0;            // whole degrees
+    int16_t coordinateUnits = 0;   // 0: none given
+    int32_t longitudeOrX = 0;
+    int32_t latitudeOrY = 0;
+    int32_t altitude = 0;          // mm
 
     // The palette the start message carries: entry i = (i, 255 - i, i / 2).
     static std::array<uint32_t, 256> palette();

@@ -1,5 +1,5 @@
-// The start of the survey/team edition over the store, with the start that continues the last
-// survey.
+// The start of the survey/team edition over the store, with dialogs that create no team and
+// continue the last survey when there is one.
 #include "survey/SurveyStart.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +12,17 @@ namespace {
 
 using startup::NerrinStart;
 using startup::NerrinSurvey;
+
+// The operator's answers: Back in the new-team dialog, "Continue Last Survey" when it is
+// offered, else back to start-up without a survey.
+class ContinueLastSurvey final : public SurveyStartDialogs {
+public:
+    bool runNewTeam(SurveyTeamStore&) override { return false; }
+    bool runStart(SurveyTeamStore& store) override {
+        if (store.lastSurveySlot() == 0) store.selectSurvey(0);
+        return true;
+    }
+};
 
 using SurveyStartTest = test::SurveyStoreFixture;
 

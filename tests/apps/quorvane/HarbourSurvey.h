@@ -14,13 +14,16 @@
 #include "core/app/COkarn2App.h"
 #include "platform/NativePath.h"
 #include "survey/SurveyTeamStore.h"
+#include "survey/dialogs/NerrinStartDialog.h"
+#include "tests/survey/NerrinScripts.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TopsidePorts.h"
 
 namespace qv::test {
 
 // Returns the data root ("C:\Users\Public\Desktop\My Sonar Data" under the drive root); the
-// caller clears the drive root when the test ends.
+// caller clears the drive root when the test ends. The start dialog then offers it as the last
+// survey (continueLastSurvey).
 inline std::filesystem::path makeHarbourSurvey(TempDir& tmp, uint16_t coveragePort) {
     platform::setDriveRoot(tmp.file("drives"));
     const std::filesystem::path root = tmp.path() / "drives" / "C" / "Users" / "Public" / "Desktop" / "My Sonar Data";
@@ -43,6 +46,11 @@ inline std::filesystem::path makeHarbourSurvey(TempDir& tmp, uint16_t coveragePo
         << "[Message]\nEnableNetworkIO=0\n" << topsidePortsAnyFree({.coverageMap = coveragePort});
     settings::IniStore::global().write((root / "Harbour" / "Harbour.survey").string(), "Survey", "DateTime", "1000");
     return root;
+}
+
+// The operator's answer to the start dialog that continues the last survey ("Harbour").
+inline void continueLastSurvey(ui::ScriptedModalRunner& runner) {
+    runner.answer(click(NerrinStartDialog::kContinueLast));
 }
 
 }  // namespace qv::test

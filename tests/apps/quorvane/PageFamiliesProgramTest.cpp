@@ -79,7 +79,9 @@ TEST_P(PageFamiliesProgramTest, EveryTabIsItsPageClass) {
         if (!lastUsed.empty() && lastUsed.front() == '\\') lastUsed.erase(0, 1);
         tmp.write(lastUsed, "[Message]\nEnableNetworkIO=0\n" + test::topsidePortsAnyFree());
     }
-    Program program;
+    ui::ScriptedModalRunner dialogs;
+    if (type == 62) test::continueLastSurvey(dialogs);
+    Program program({.modalRunner = &dialogs});
     program.setShutdownWait([](int64_t) {});
     ASSERT_EQ(program.start({}).result, startup::StartupResult::Run) << type;
     QTabWidget* sheet = program.displays()->window()->controlSheet();

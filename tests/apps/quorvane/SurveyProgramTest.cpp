@@ -1,12 +1,14 @@
 // The survey/team edition (system type 62) started in-process on the offscreen platform over a
-// data root in a temporary folder: the last survey is continued, its folder becomes the record
-// folder and the base of the settings files, its ranges the side-scan ranges, its palette the
-// waterfalls' palette and its name what the coverage mapper and Glimmark are told; the exit
-// saves the store.
-// Without an active survey the program ends with -102.
+// data root in a temporary folder, its start-up dialogs answered by a scripted runner: the last
+// survey is continued, its folder becomes the record folder and the base of the settings
+// files, its ranges the side-scan ranges, its palette the waterfalls' palette and its name what
+// the coverage mapper and Glimmark are told; the exit saves the store.
+// On an empty data root the new-team dialog comes first; a team and a survey made there run
+// the program. Ending the dialogs ends the program with 0.
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QTest>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -18,6 +20,8 @@
 #include "common/settings/IniStore.h"
 #include "core/sonarif/SonarIF.h"
 #include "survey/SurveyTeamStore.h"
+#include "survey/dialogs/NerrinNewSurvey.h"
+#include "survey/dialogs/NerrinTeamForm.h"
 #include "display/document/CSubBottomData.h"
 #include "display/window/DisplayWindowAssembly.h"
 #include "platform/MessageBoxService.h"
@@ -57,7 +61,9 @@ protected:
 };
 
 TEST_F(SurveyProgramTest, TheLastSurveyRunsTheProgram) {
-    Program program;
+    ui::ScriptedModalRunner dialogs;
+    test::continueLastSurvey(dialogs);
+    Program program({.modalRunner = &dialogs});
     program.setShutdownWait([](int64_t) {});
     ASSERT_EQ(program.start({}).result, startup::StartupResult::Run);
     EXPECT_TRUE(platform::MessageBoxService::instance().records().empty());
@@ -122,20 +128,110 @@ TEST_F(SurveyProgramTest, TheLastSurveyRunsTheProgram) {
     EXPECT_FALSE(program.surveys().getActiveSurvey());
 }
 
-TEST_F(SurveyProgramTest, WithoutAnActiveSurveyTheProgramEndsWithMinus102) {
+TEST_F(SurveyProgramTest, WithoutTheLastSurveyTheStartDialogCannotContinueIt) {
     const std::string ini = "[Survey]\nName=Sunk\n[Team]\nName=Crew\n";  // a survey that is gone
     std::ofstream(root / "survey.ini") << ini;
-    Program program;
+    // "Continue Last Survey" is disabled: pressing it does nothing, and the operator leaves.
+    ui::ScriptedModalRunner dialogs;
+    dialogs.answer([](QDialog& dialog) {
+        auto* last = dialog.findChild<QAbstractButton*>(QString::number(NerrinStartDialog::kContinueLast));
+        EXPECT_FALSE(last->isEnabled());
+        last->click();
+        EXPECT_FALSE(dialog.isHidden());
+        return test::click(NerrinDialog::kCancel)(dialog);
+    });
+    Program program({.modalRunner = &dialogs});
     const startup::StartupOutcome outcome = program.start({});
     EXPECT_EQ(outcome.result, startup::StartupResult::Exit);
-    EXPECT_EQ(outcome.exitCode, -102);
-    const auto boxes = platform::MessageBoxService::instance().records();
-    ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].caption, "Survey Error");
-    EXPECT_EQ(boxes[0].text, "No Current Survey");
-    EXPECT_EQ(boxes[0].exitCode, -102);
+    EXPECT_EQ(outcome.exitCode, 0);
+    EXPECT_TRUE(platform::MessageBoxService::instance().records().empty());
     EXPECT_EQ(program.displays(), nullptr);
-    EXPECT_EQ(read("survey.ini"), ini);
+    EXPECT_EQ(read("survey.ini"), "[Survey]\nName=\n[Team]\nName=Crew\n");
+}
+
+TEST_F(SurveyProgramTest, EscapeThreeDialogsDeepEndsTheProgramWithZero) {
+    ui::ScriptedModalRunner dialogs;
+    dialogs.answer(test::click(NerrinStartDialog::kStartNew));
+    dialogs.answer(test::click(NerrinNewSurvey::kChangeTeam));
+    dialogs.answer([](QDialog& dialog) {
+        QTest::keyClick(&dialog, Qt::Key_Escape);
+        return dialog.result();
+    });
+    Program program({.modalRunner = &dialogs});
+    const startup::StartupOutcome outcome = program.start({});
+    EXPECT_EQ(outcome.result, startup::StartupResult::Exit);
+    EXPECT_EQ(outcome.exitCode, 0);
+    EXPECT_EQ(dialogs.titles().size(), 3u);
+    EXPECT_EQ(read("survey.ini"), "[Survey]\nName=\n\n[Team]\nName=Crew\n");
+    for (QWidget* w : QApplication::topLevelWidgets()) EXPECT_FALSE(qobject_cast<QDialog*>(w) && w->isVisible());
+    EXPECT_EQ(program.displays(), nullptr);
+}
+
+// An empty data root, as a first start finds it.
+class SurveyFirstStartTest : public test::InFolderTest {
+protected:
+    void SetUp() override {
+        InFolderTest::SetUp();
+        tmp.write("systemType.ncf", "62");
+        platform::MessageBoxService::instance().clearRecords();
+        platform::setDriveRoot(tmp.file("drives"));
+        root = tmp.path() / "drives" / "C" / "Users" / "Public" / "Desktop" / "My Sonar Data";
+        std::filesystem::create_directories(root);
+    }
+    void TearDown() override {
+        platform::setDriveRoot("");
+        InFolderTest::TearDown();
+    }
+
+    std::filesystem::path root;
+};
+
+TEST_F(SurveyFirstStartTest, BackInTheNewTeamDialogEndsTheProgramWithZero) {
+    ui::ScriptedModalRunner dialogs;
+    dialogs.answer(test::click(NerrinDialog::kBack));
+    Program program({.modalRunner = &dialogs});
+    const startup::StartupOutcome outcome = program.start({});
+    EXPECT_EQ(outcome.result, startup::StartupResult::Exit);
+    EXPECT_EQ(outcome.exitCode, 0);
+    EXPECT_EQ(dialogs.titles(), std::vector<std::string>{"Quorvane Nerrin - Create a New Team"});
+    EXPECT_EQ(test::TempDir::read((root / "survey.ini").string()), "[Survey]\nName=\n\n[Team]\nName=\n");
+    EXPECT_EQ(program.displays(), nullptr);
+    EXPECT_TRUE(platform::MessageBoxService::instance().records().empty());
+}
+
+TEST_F(SurveyFirstStartTest, ATeamAndASurveyMadeInTheDialogsRunTheProgram) {
+    ui::ScriptedModalRunner dialogs;
+    dialogs.answer(test::typeAndClick({{NerrinTeamForm::kNameEdit, "Crew"}}, NerrinTeamForm::kCreate));
+    dialogs.answer(test::click(NerrinStartDialog::kStartNew));
+    const std::filesystem::path folder = root / "Harbour";
+    dialogs.answer([&](QDialog& dialog) {
+        const int result = test::typeAndClick({{NerrinNewSurvey::kName, "Harbour"}}, NerrinNewSurvey::kCreate)(dialog);
+        // This test's own ports into the survey's new settings file: no sonar, free ports.
+        std::ofstream(folder / "QuorvaneLastNerrin.Okg", std::ios::app)
+            << "[Message]\nEnableNetworkIO=0\n" << test::topsidePortsAnyFree();
+        return result;
+    });
+    Program program({.modalRunner = &dialogs});
+    program.setShutdownWait([](int64_t) {});
+    ASSERT_EQ(program.start({}).result, startup::StartupResult::Run);
+    EXPECT_TRUE(platform::MessageBoxService::instance().records().empty());
+    EXPECT_EQ(dialogs.titles(), (std::vector<std::string>{"Quorvane Nerrin - Create a New Team", "Quorvane Nerrin",
+                                                          "Quorvane Nerrin - Start a New Survey"}));
+    const std::string title = program.mainFrame()->title();
+    ASSERT_GE(title.size(), std::string("  Crew   -   Harbour ").size());
+    EXPECT_EQ(title.substr(title.size() - std::string("  Crew   -   Harbour ").size()), "  Crew   -   Harbour ") << title;
+    EXPECT_EQ(program.app().lastUsedFile(), std::string(kFolder) + "\\QuorvaneLastNerrin.Okg");
+    EXPECT_TRUE(std::filesystem::exists(folder / "QuorvaneLastNerrin.Okg"));
+    EXPECT_EQ(program.storage().getStorageControl().recordDir, kFolder);
+    // The new team's feet and miles per hour, "Car Search" by default: 100 and 200 feet.
+    const std::optional<SurveyRecord> survey = program.surveys().getActiveSurvey();
+    ASSERT_TRUE(survey);
+    EXPECT_EQ(survey->surveyType, 3);
+    EXPECT_FLOAT_EQ(survey->highFrequencyRange, 100.0f);
+    EXPECT_FLOAT_EQ(survey->lowFrequencyRange, 200.0f);
+    EXPECT_EQ(survey->paletteFile, "gray_nl2.okl");
+    program.exit(startup::ExitKind::DontSaveSettings);
+    EXPECT_EQ(test::TempDir::read((root / "survey.ini").string()), "[Survey]\nName=Harbour\n\n[Team]\nName=Crew\n");
 }
 
 }  // namespace

@@ -108,7 +108,9 @@ TEST_F(WindowCommandsProgramTest, EveryAdmittedTypesCommandsOpenTheirWindows) {
 TEST_F(WindowCommandsProgramTest, TheSurveyEditionsCommandsOpenTheirWindows) {
     tmp.write("systemType.ncf", "62");
     test::makeHarbourSurvey(tmp, test::freeLoopbackPort());
-    Program program;
+    ui::ScriptedModalRunner dialogs;
+    test::continueLastSurvey(dialogs);
+    Program program({.modalRunner = &dialogs});
     program.setShutdownWait([](int64_t) {});
     ASSERT_EQ(program.start({}).result, startup::StartupResult::Run);
     checkCommands(program, 62);

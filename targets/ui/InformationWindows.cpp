@@ -1,0 +1,139 @@
+#include "targets/ui/InformationWindows.h"
+
+#include <QEvent>
+#include <QMoveEvent>
+#include <QResizeEvent>
+
+namespace qv::glimmark {
+
+InformationWindows::InformationWindows(QWidget& owner, QWidget& client, std::function<const target*()> shown,
+                                       const MainSettings& settings)
+    : owner_(owner), client_(client), shown_(std::move(shown)), settings_(settings) {
+    owner_.installEventFilter(this);
+}
+
+InformationWindows::~InformationWindows() {
+    owner_.removeEventFilter(this);
+    for (Slot& s : slots_) delete s.window.data();
+}
+
+InformationWindow* InformationWindows::make(Kind kind) {
+    switch (kind) {
+        case Measurements: return new mensurationDisplay(&owner_);
+        case TargetInformation: return new targetInfoDisplay(&owner_);
+        case NavigationOffsets: return new navOffsetsDisplay(&owner_);
+    }
+    return nullptr;
+}
+
+void InformationWindows::open(Kind kind) {
+    Slot& s = slots_[kind];
+    if (s.window && s.open) {
+        if (!owner_.isMinimized()) s.window->show();
+        s.window->raise();
+        return;
+    }
+    // A window closed since the last tick goes now, so the command opens a new one rather
+    // than raising a hidden one.
+    delete s.window.data();
+    s.open = true;
+    s.window = make(kind);
+    s.window->onClosed = [this, kind] { slots_[kind].open = false; };
+    s.window->onMovedByOperator = [this, kind] { slots_[kind].docked = false; };
+    s.window->adjustSize();
+    // Placed before it shows (so it never shows elsewhere) and again once shown, when its
+    // frame is known.
+    place(kind);
+    s.window->show();
+    place(kind);
+    s.docked = true;
+    if (relayout) relayout();
+}
+
+void InformationWindows::place(Kind kind) {
+    InformationWindow& w = *slots_[kind].window;
+    const QPoint topLeft = client_.mapToGlobal(QPoint(0, 0));
+    const int L = topLeft.x();
+    const int T = topLeft.y();
+    const QSize size = w.frameGeometry().size();
+    // The right edge one pixel right of the client area's.
+    const int left = L + client_.width() + 1 - size.width();
+    auto dockedBelow = [this](Kind other) -> const InformationWindow* {
+        const Slot& o = slots_[other];
+        return o.window && o.docked ? o.window.data() : nullptr;
+    };
+    int top = T + kTopMargin;
+    switch (kind) {
+        case NavigationOffsets:
+            top = T + client_.height() - size.height();
+            break;
+        case TargetInformation:
+            if (const InformationWindow* m = dockedBelow(Measurements); m && m->frameGeometry().top() == top)
+                top = m->frameGeometry().top() + m->frameGeometry().height() + 1;
+            break;
+        case Measurements:
+            if (const InformationWindow* ti = dockedBelow(TargetInformation))
+                top = ti->frameGeometry().top() + ti->frameGeometry().height() + 1;
+            break;
+    }
+    w.moveByOwner(QPoint(left, top));
+}
+
+void InformationWindows::tick() {
+    const target* t = shown_ ? shown_() : nullptr;
+    for (Slot& s : slots_) {
+        if (s.window && !s.open) {
+            delete s.window.data();
+            s.docked = false;
+            s.hiddenByMinimise = false;
+            continue;
+        }
+        if (s.window && s.window->isVisible()) s.window->refresh(t, settings_);
+    }
+}
+
+void InformationWindows::moveDocked(QPoint delta) {
+    if (delta.isNull()) return;
+    for (Slot& s : slots_)
+        if (s.window && s.docked) s.window->moveByOwner(s.window->pos() + delta);
+}
+
+void InformationWindows::ownerStateChanged() {
+    const bool minimised = owner_.isMinimized();
+    for (Slot& s : slots_) {
+        if (!s.window) continue;
+        if (minimised && s.window->isVisible()) {
+            s.window->hide();
+            s.hiddenByMinimise = true;
+        } else if (!minimised && s.hiddenByMinimise) {
+            s.hiddenByMinimise = false;
+            if (s.open) s.window->show();
+        }
+    }
+}
+
+bool InformationWindows::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == &owner_) {
+        switch (event->type()) {
+            case QEvent::Move: {
+                const auto* e = static_cast<QMoveEvent*>(event);
+                moveDocked(e->pos() - e->oldPos());
+                break;
+            }
+            case QEvent::Resize: {
+                // Docked windows keep to the main window's right edge.
+                const auto* e = static_cast<QResizeEvent*>(event);
+                if (e->oldSize().isValid()) moveDocked(QPoint(e->size().width() - e->oldSize().width(), 0));
+                break;
+            }
+            case QEvent::WindowStateChange:
+                ownerStateChanged();
+                break;
+            default:
+                break;
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+}  // namespace qv::glimmark
