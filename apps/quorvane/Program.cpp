@@ -5,9 +5,11 @@
 #include <QScreen>
 #include <QSocketNotifier>
 #include <array>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <string_view>
+#include <thread>
 
 #include "apps/quorvane/DisplayChannelMap.h"
 #include "apps/quorvane/ProgramFrontEnd.h"
@@ -26,6 +28,7 @@
 #include "display/frames/PaneLayouts.h"
 #include "dialogs/calibration/CalibrationDialogs.h"
 #include "dialogs/connection/ConnectionInfoInstall.h"
+#include "dialogs/alerts/AlertsInstall.h"
 #include "navigation/settings/NavSettings.h"
 #include "dialogs/display/DisplayDialogs.h"
 #include "dialogs/navigation/NavigationDialogsInstall.h"
@@ -115,6 +118,10 @@ Program::~Program() {
 
 void Program::setShutdownWait(startup::ShutdownSequence::Wait wait) {
     shutdown_.setWait(std::move(wait));
+}
+
+void Program::setNetworkChangeWait(std::function<void(int64_t ms)> wait) {
+    networkChangeWait_ = std::move(wait);
 }
 
 void Program::setFileChooser(ui::FileChooser* chooser) {
@@ -306,6 +313,8 @@ void Program::createMainFrame() {
                                        .surveys = surveys_,
                                        .systemType = [this] { return app_.systemType.load(); }});
     installSerialDialogs(*frame_, serialDialogWiring());
+    // The alerts, network, companion-program and time dialogs and the floating readouts.
+    installAlertsAndReadouts(*frame_, alertsAndReadoutsWiring());
     frontEnd_ = std::make_unique<ProgramFrontEnd>([this] { return frame_.get(); }, [this] { return displays_.get(); },
                                                   *chooser_);
     configuration_.setFrontEnd(frontEnd_.get());
@@ -327,6 +336,33 @@ CalibrationDialogWiring Program::calibrationDialogWiring() {
                 CSubBottomData* document = displays_ ? displays_->document() : nullptr;
                 return document ? &document->state() : nullptr;
             }};
+}
+
+AlertsAndReadoutsWiring Program::alertsAndReadoutsWiring() {
+    NetworkDialogServices network;
+    network.settings = [this] { return network_.getSettings(); };
+    network.setSettings = [this](const NetworkSettings& s) { network_.setSettings(s); };
+    network.settingsVersion = [this] { return network_.getSettingsVersion(); };
+    network.subsystemCount = [this] { return sonar_.getSubsystemCount(); };
+    network.subsystem = [this](int slot) { return sonar_.getSubsystemConfig(slot); };
+    network.setSubsystem = [this](const SubsystemConfig& c, int slot) { sonar_.setSubsystemConfig(c, slot); };
+    network.update = [this] { sonar_.update(); };
+    // The switch-off is on its way to the sonar before its links go.
+    network.wait = [this](int64_t ms) {
+        if (networkChangeWait_) networkChangeWait_(ms);
+        else std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+    };
+    return {.monitor = statusMonitor_,
+            .network = std::move(network),
+            .timeSync = timeSync_,
+            .general = general_,
+            .systemType = [this] { return app_.systemType.load(); },
+            .depthUnits = [this]() -> std::optional<int32_t> {
+                const std::optional<SurveyRecord> survey = surveys_.getActiveSurvey();
+                if (!survey) return std::nullopt;
+                return survey->depthUnits;
+            },
+            .document = [this] { return displays_ ? displays_->document() : nullptr; }};
 }
 
 // The serial port and NMEA navigation dialogs ("&Serial Ports", "&NMEA Navigation",

@@ -403,6 +403,8 @@ constexpr FrameTraits traitsOf(int t) {
     f.sonarOptions.transmitterVariants = t == 68;
     f.sonarOptions.switchUnsettles = in(t, {64, 65, 68});
     f.sonarOptions.twoChoiceOnePps = within(t, 43, 46);
+    f.iceReadouts = t == 18;
+    f.targetLoggingChoice = !in(t, {5, 48, 49, 64, 65, 68});
     return f;
 }
 

@@ -317,9 +317,16 @@ struct FrameTraits {
     RecordDialogTraits record;
     HealthTraits health;
     WindowCommandTraits windows;
-    // The layback dialog shows and takes lengths in the active survey's range and depth units.
+    // The layback dialog shows and takes lengths in the active survey's range and depth units;
+    // the alerts dialog and the floating readouts their distances in its depth units (and the
+    // depth readout nothing for a towfish at the surface).
     bool surveyUnitLengths = false;
     SonarOptionTraits sonarOptions;
+    // The floating readouts of the ice-profiling receiver: ice clearance and depth below the
+    // sail, from the array and pressure sensor offsets.
+    bool iceReadouts = false;
+    // The companion-program dialog offers "Enable Target Logging".
+    bool targetLoggingChoice = true;
 };
 
 const FrameTraits& frameTraits(int systemType);

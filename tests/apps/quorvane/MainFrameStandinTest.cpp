@@ -27,6 +27,7 @@
 #include "standins/diagnostics/DiagStandin.h"
 #include "standins/sonar/SonarStandin.h"
 #include "tests/apps/quorvane/InFolderTest.h"
+#include "tests/support/StandinLinks.h"
 #include "tests/support/TopsidePorts.h"
 #include "tests/support/Wait.h"
 
@@ -64,16 +65,7 @@ protected:
     static DiagnosticInfoSonar* sonarWindow(CMainFrame& frame) {
         return dynamic_cast<DiagnosticInfoSonar*>(frame.children().window(ChildRow::DiagnosticInfoSonar));
     }
-    // The subsystems that received PingEnable 0.
-    static std::multiset<int> pingOffs(const standin::SonarStandin& sonar) {
-        std::multiset<int> subsystems;
-        for (const standin::ReceivedMessage& m : sonar.received(standin::SonarPort::Command)) {
-            if (m.type() != PingEnableMessage || m.commandType() != CommandSet || m.body().size() < 4) continue;
-            if (m.body()[0] == 0 && m.body()[1] == 0 && m.body()[2] == 0 && m.body()[3] == 0)
-                subsystems.insert(m.bytes[7]);  // the header's subsystem byte
-        }
-        return subsystems;
-    }
+    static std::multiset<int> pingOffs(const standin::SonarStandin& sonar) { return test::pingOffSubsystems(sonar); }
 };
 
 // Slots 1 and 2 transmitting, slot 0 controlled but silent, slot 3 not controlled though its
