@@ -125,10 +125,7 @@ CMainFrame::CMainFrame(MainFrameServices services, MainFrameHandlers handlers)
     // "Done", as the real one's OK does when it sent no new choice.
     factory_.setMaker(ChildRow::SonarConfigSelection, [this](const ChildWindowRequest& r) {
         auto window = std::make_unique<LeastChildWindow>(childRowSpec(r.row), r.parent);
-        window->setOnDone([this] {
-            state_.hydrophoneSelectionConfirmed = true;
-            setHydrophoneSelectionSettled(true);
-        });
+        window->setOnDone([this] { hydrophoneSelectionDone(false); });
         return window;
     });
 

@@ -259,6 +259,9 @@ public:
 
     // --- Installed array (hydrophone) selection ---
     void setHydrophoneSelectionSettled(bool settled);
+    // The selection dialog's "Done": the selection is confirmed, and settled unless a switch
+    // it sent still waits for the sonar's new list.
+    void hydrophoneSelectionDone(bool switchPending);
 
     // --- Floating readouts and the saved layout ---
     void toggleReadout(ChildRow row);

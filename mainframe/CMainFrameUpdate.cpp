@@ -176,6 +176,11 @@ void CMainFrame::setHydrophoneSelectionSettled(bool settled) {
         settled || !services_.arrayChoicesVersion ? INT_MAX : services_.arrayChoicesVersion();
 }
 
+void CMainFrame::hydrophoneSelectionDone(bool switchPending) {
+    state_.hydrophoneSelectionConfirmed = true;
+    if (!switchPending) setHydrophoneSelectionSettled(true);
+}
+
 void CMainFrame::checkHydrophoneSelectionSettled() {
     if (state_.hydrophoneSelectionSettled || !services_.arrayChoicesVersion) return;
     // The sonar answers a new array choice with a new choice list.

@@ -24,7 +24,8 @@
 // called once by the program after it made the frame; it plugs the group's makers:
 //   installDisplayDialogs (dialogs/display/DisplayDialogs.h), installBathymetryDisplays
 //   (bathymetry/ui/BathyDisplayInstall.h), installBathyDialogs (bathymetry/ui/BathyDialogInstall.h),
-//   installSonarHealth (mainframe/SonarHealthWindows.h: the diagnostic and warning windows).
+//   installSonarHealth (mainframe/SonarHealthWindows.h: the diagnostic and warning windows),
+//   installSonarDialogs (dialogs/sonar/SonarDialogInstall.h: installed array, ports, heave, one-PPS).
 // The command that opens a window is a row of the frame's command table
 // (mainframe/WindowCommandTable.cpp: command id, rule, and the row per model through the
 // frame-trait columns); the frame registers every row once, and an id given a second handler

@@ -204,6 +204,11 @@ void FormModel::activate() {
     onActivate();
 }
 
+void FormModel::done() {
+    updateData(true);
+    onDone();
+}
+
 std::optional<std::string> FormModel::toolTip(int id) const {
     if (!toolTipsShown_) return std::nullopt;
     auto hasText = [this](int control) {

@@ -136,6 +136,8 @@ public:
     void editText(int id);
     // The window became visible to the operator (a page: its tab was chosen).
     void activate();
+    // "Done": the controls are taken into the model, which acts before its window closes.
+    void done();
 
     // The text of a control: its table entry, else "missing toolTip: <id>"; none for id 0. A
     // spin button without a text of its own shows its box's.
@@ -200,6 +202,7 @@ protected:
     virtual void onCommitText(int) {}
     virtual void onEditText(int) {}
     virtual void onActivate() {}
+    virtual void onDone() {}
 
     bool pushPending_ = false;
 

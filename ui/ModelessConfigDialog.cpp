@@ -35,7 +35,7 @@ ModelessConfigDialog::ModelessConfigDialog(std::unique_ptr<FormModel> model, con
     connect(done_, &QPushButton::clicked, this, [this] {
         // The commit's stores are one pass: each settings file it changes is replaced once.
         settings::IniStore::Batch pass;
-        updateData(true);
+        model_->done();
         accept();
     });
     column->addWidget(done_, 0, Qt::AlignRight);

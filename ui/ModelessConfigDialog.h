@@ -5,8 +5,9 @@
 // - refresh runs the model's refresh protocol (lists filled once, reload when a watched stored
 //   value moved, pending members shown);
 // - loadControls (the frame's reload) runs the model's loadSettings: the next refresh shows it;
-// - Done takes the controls into the model, tells the owner (which clears the keep-open flag)
-//   and hides; Escape only hides; the owner and the placement are ChildWindow's.
+// - Done takes the controls into the model, lets the model act (FormModel::done), tells the
+//   owner (which clears the keep-open flag) and hides; Escape only hides; the owner and the
+//   placement are ChildWindow's.
 // Done shows "Close this dialog"; every other control the model's tool tip. A double-click on
 // the background (left or right button) goes to the model's onDoubleClick.
 //

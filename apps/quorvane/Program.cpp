@@ -5,9 +5,11 @@
 #include <QScreen>
 #include <QSocketNotifier>
 #include <array>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <string_view>
+#include <thread>
 
 #include "apps/quorvane/DisplayChannelMap.h"
 #include "apps/quorvane/ProgramFrontEnd.h"
@@ -24,15 +26,19 @@
 #include "core/startup/ClockTimer.h"
 #include "core/startup/StartupFiles.h"
 #include "display/frames/PaneLayouts.h"
+#include "dialogs/calibration/CalibrationDialogs.h"
 #include "dialogs/connection/ConnectionInfoInstall.h"
+#include "dialogs/alerts/AlertsInstall.h"
 #include "navigation/settings/NavSettings.h"
 #include "dialogs/display/DisplayDialogs.h"
 #include "dialogs/navigation/NavigationDialogsInstall.h"
 #include "dialogs/recording/RecordingDialogs.h"
 #include "dialogs/serial/SerialDialogs.h"
 #include "dialogs/sonar/SonarDialogs.h"
+#include "dialogs/sonar/SonarDialogInstall.h"
 #include "display/window/ControlPageId.h"
 #include "display/window/DisplayWindow.h"
+#include "display/document/CSubBottomData.h"
 #include "display/window/DisplayWindowAssembly.h"
 #include "mainframe/AssemblyDisplayWindow.h"
 #include "mainframe/CMainFrame.h"
@@ -113,6 +119,10 @@ Program::~Program() {
 
 void Program::setShutdownWait(startup::ShutdownSequence::Wait wait) {
     shutdown_.setWait(std::move(wait));
+}
+
+void Program::setNetworkChangeWait(std::function<void(int64_t ms)> wait) {
+    networkChangeWait_ = std::move(wait);
 }
 
 void Program::setFileChooser(ui::FileChooser* chooser) {
@@ -289,16 +299,20 @@ void Program::createMainFrame() {
                                       .capture = capture_});
     health_ = installSonarHealth(*frame_, sonarHealthServices());
     // The sonar dialogs: "Advanced Sonar Controls", "External Device Controls", "&Trigger".
-    installSonarDialogs(*frame_, {.sonar = sonar_,
-                                  .commands = sonarCommands_,
-                                  .diag = diagInterface_,
-                                  .externalKavrin = [this] { return frameFlags_.externalKavrin(); },
-                                  .systemType = [this] { return app_.systemType.load(); }});
+    installSonarControlDialogs(*frame_, {.sonar = sonar_,
+                                         .commands = sonarCommands_,
+                                         .diag = diagInterface_,
+                                         .externalKavrin = [this] { return frameFlags_.externalKavrin(); },
+                                         .systemType = [this] { return app_.systemType.load(); }});
+    // The sonar's own options: installed array, ports, heave sensor and one-PPS input.
+    installSonarDialogs(*frame_, sonar_, network_, systemInfo_.store(), [this] { return app_.systemType.load(); },
+                        modalRunner());
     // The "Connection Information" windows on the topside links' counters.
     installConnectionInfo(*frame_, {.states = {&topsideLinks_.state(0), &topsideLinks_.state(1), &topsideLinks_.state(2),
                                                &topsideLinks_.state(3), &topsideLinks_.state(4),
                                                &topsideLinks_.situationState(), &topsideLinks_.nmeaState()},
                                     .systemType = [this] { return app_.systemType.load(); }});
+    installCalibrationDialogs(*frame_, calibrationDialogWiring());
     // The offsets, layback, motion tolerance and navigation source dialogs and the cable
     // counter readout, on the navigation input, the general settings and the active survey.
     installNavigationDialogs(*frame_, {.navigation = navigation_.input(),
@@ -306,9 +320,56 @@ void Program::createMainFrame() {
                                        .surveys = surveys_,
                                        .systemType = [this] { return app_.systemType.load(); }});
     installSerialDialogs(*frame_, serialDialogWiring());
+    // The alerts, network, companion-program and time dialogs and the floating readouts.
+    installAlertsAndReadouts(*frame_, alertsAndReadoutsWiring());
     frontEnd_ = std::make_unique<ProgramFrontEnd>([this] { return frame_.get(); }, [this] { return displays_.get(); },
                                                   *chooser_);
     configuration_.setFrontEnd(frontEnd_.get());
+}
+
+CalibrationDialogWiring Program::calibrationDialogWiring() {
+    return {.sonar = sonarAccess_,
+            .applyPulseCalibration = [this](int32_t value, int channel) { sonar_.applyPulseCalibration(value, channel); },
+            .multiping = multiping_,
+            .multiPulse = multiPulse_,
+            .store = displayStore_,
+            .systemType = [this] { return app_.systemType.load(); },
+            .soundSpeed = [this] { return general_.getWaterSoundSpeed(); },
+            .stopPlayback = [this] {
+                if (DiskTransport* disk = diskPage_.page()) disk->OnStopPlayback();
+            },
+            .setActiveFrequency = [this](int32_t frequency) { app_.activeFrequency = frequency; },
+            .displayState = [this]() -> DisplayState* {
+                CSubBottomData* document = displays_ ? displays_->document() : nullptr;
+                return document ? &document->state() : nullptr;
+            }};
+}
+
+AlertsAndReadoutsWiring Program::alertsAndReadoutsWiring() {
+    NetworkDialogServices network;
+    network.settings = [this] { return network_.getSettings(); };
+    network.setSettings = [this](const NetworkSettings& s) { network_.setSettings(s); };
+    network.settingsVersion = [this] { return network_.getSettingsVersion(); };
+    network.subsystemCount = [this] { return sonar_.getSubsystemCount(); };
+    network.subsystem = [this](int slot) { return sonar_.getSubsystemConfig(slot); };
+    network.setSubsystem = [this](const SubsystemConfig& c, int slot) { sonar_.setSubsystemConfig(c, slot); };
+    network.update = [this] { sonar_.update(); };
+    // The switch-off is on its way to the sonar before its links go.
+    network.wait = [this](int64_t ms) {
+        if (networkChangeWait_) networkChangeWait_(ms);
+        else std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+    };
+    return {.monitor = statusMonitor_,
+            .network = std::move(network),
+            .timeSync = timeSync_,
+            .general = general_,
+            .systemType = [this] { return app_.systemType.load(); },
+            .depthUnits = [this]() -> std::optional<int32_t> {
+                const std::optional<SurveyRecord> survey = surveys_.getActiveSurvey();
+                if (!survey) return std::nullopt;
+                return survey->depthUnits;
+            },
+            .document = [this] { return displays_ ? displays_->document() : nullptr; }};
 }
 
 // The serial port and NMEA navigation dialogs ("&Serial Ports", "&NMEA Navigation",

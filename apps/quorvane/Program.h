@@ -112,7 +112,9 @@ class AssemblyDisplayWindow;
 class CMainFrame;
 class SonarHealthWindows;
 struct SonarHealthServices;
+struct CalibrationDialogWiring;
 struct SerialDialogWiring;
+struct AlertsAndReadoutsWiring;
 class DisplayWindowAssembly;
 class ProgramFrontEnd;
 namespace ui {
@@ -212,6 +214,9 @@ public:
     // Where the program's waterfalls send the targets the operator marks.
     TargetExportServices targetExport();
     void setShutdownWait(startup::ShutdownSequence::Wait wait);
+    // The wait between the network dialog's switch-off of the sonar and the move of its links
+    // (a test passes one that records); null restores the real one.
+    void setNetworkChangeWait(std::function<void(int64_t ms)> wait);
     // The configuration file dialogs' chooser (a test scripts one; on the offscreen platform
     // none answers, so the choice counts as cancelled); it must outlive the program.
     void setFileChooser(ui::FileChooser* chooser);
@@ -223,7 +228,11 @@ public:
     void createMainFrame() override;
     // What the sonar health evaluation and its windows read.
     SonarHealthServices sonarHealthServices();
+    // What the sub-bottom and pulse calibration dialogs use.
+    CalibrationDialogWiring calibrationDialogWiring();
     SerialDialogWiring serialDialogWiring();
+    // What the alerts, network, companion-program and time dialogs and the readouts use.
+    AlertsAndReadoutsWiring alertsAndReadoutsWiring();
     bool loadMainFrame(const SystemTypeRow& row) override;
     void setMainFrameTitle(const std::string& title) override;
     std::string mainFrameTitle() override;
@@ -515,6 +524,7 @@ private:
     bool exitWaiting_ = false;      // the exit waits for the modal loops it ended to return
     startup::ShutdownSequence shutdown_;
     std::unique_ptr<startup::ApplicationStartup> startup_;
+    std::function<void(int64_t ms)> networkChangeWait_;
 };
 
 }  // namespace qv

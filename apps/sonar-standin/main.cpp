@@ -3,6 +3,7 @@
 //                 [--fault command|data:close|stall|silent|garbage|short|oversized|junk]...
 //                 [--ping SUBSYSTEM:INTERVAL_MS]... [--keep-pinging] [--samples N] [--range M]
 //                 [--scene survey|run] [--track-epoch MS] [--altitude M] [--sonar-type N]
+//                 [--altitude-in-header]
 // Prints the ports it listens on and runs until SIGINT or SIGTERM, then prints what it sent:
 // pings and messages per subsystem, and the pings it dropped because the data link could not
 // take them. It answers the program's queries as a sonar of --sonar-type (default 23) and
@@ -21,7 +22,8 @@
 // takes the same option, so both follow one track).
 // The side-scan sends --samples samples per side (16 to 32768, default 2048) over --range
 // metres of slant range (default 75). Every ping carries the stand-in's own clock, which the
-// program's time messages set.
+// program's time messages set. --altitude-in-header makes every ping carry the towfish's
+// altitude over the scene's seabed as the sonar's own altimeter reading.
 
 #include <pthread.h>
 
@@ -65,7 +67,8 @@ int usage() {
                  "usage: sonar-standin [--address A] [--command-port N] [--data-port N]\n"
                  "                     [--fault command|data:close|stall|silent|garbage|short|oversized|junk]\n"
                  "                     [--ping SUBSYSTEM:INTERVAL_MS] [--keep-pinging] [--samples N] [--range M]\n"
-                 "                     [--scene survey|run] [--track-epoch MS] [--altitude M] [--sonar-type N]\n");
+                 "                     [--scene survey|run] [--track-epoch MS] [--altitude M] [--sonar-type N]\n"
+                 "                     [--altitude-in-header]\n");
     return 2;
 }
 
@@ -103,6 +106,10 @@ int main(int argc, char** argv) {
         std::string arg = argv[i];
         if (arg == "--keep-pinging") {
             options.keepOwnPings = true;
+            continue;
+        }
+        if (arg == "--altitude-in-header") {
+            scene.altitudeInHeader = true;
             continue;
         }
         if (i + 1 >= argc) return usage();

@@ -28,6 +28,7 @@ void COkarn2App::resetToInitialValues() {
     startingUp = 1;
     for (auto& flag : closeRequest) flag = 0;
     titleChanged = 0;
+    activeFrequency = kLowFrequency;
     paneFlags.fill(0);
     paneResizing = 0;
     paneFraction = 0.5f;

@@ -90,6 +90,11 @@ public:
     // [0] asks the main frame to close; [1] restart required after a system-type change.
     std::array<std::atomic<uint8_t>, 2> closeRequest{};
     std::atomic<uint8_t> titleChanged{0};
+    // The frequency the two-frequency sonars work on: 1 low, 2 high (the pulse calibration's
+    // frequency choice sets it, the frame's layout follows it).
+    static constexpr int32_t kLowFrequency = 1;
+    static constexpr int32_t kHighFrequency = 2;
+    std::atomic<int32_t> activeFrequency{kLowFrequency};
 
     // User-interface thread only (panes, views, frames).
     std::array<uint8_t, 6> paneFlags{};

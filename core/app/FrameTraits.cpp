@@ -429,6 +429,12 @@ constexpr FrameTraits traitsOf(int t) {
     f.windows = windowCommandsOf(t);
     f.surveyUnitLengths = t == 62;
     f.sonarDialogs = sonarDialogsOf(t);
+    f.sonarOptions.surveyModes = in(t, {54, 55, 56, 64, 65, 68, 75});
+    f.sonarOptions.transmitterVariants = t == 68;
+    f.sonarOptions.switchUnsettles = in(t, {64, 65, 68});
+    f.sonarOptions.twoChoiceOnePps = within(t, 43, 46);
+    f.iceReadouts = t == 18;
+    f.targetLoggingChoice = !in(t, {5, 48, 49, 64, 65, 68});
     return f;
 }
 

@@ -296,6 +296,20 @@ struct SonarDialogTraits {
     uint8_t triggerMasters = 0;  // TriggerMasterItem bits; 0: the master combo is hidden
 };
 
+// The sonar configuration dialogs of a model (installed array, one-PPS input).
+struct SonarOptionTraits {
+    // The sonar's configurations are survey modes, not bathymetric arrays: the selection
+    // dialog and its confirmation speak of survey modes.
+    bool surveyModes = false;
+    // The selection's description names the look-alike transmitter variants unless the
+    // "externalKavrin" option is on.
+    bool transmitterVariants = false;
+    // A confirmed switch leaves the installed selection unsettled until the sonar's new list.
+    bool switchUnsettles = false;
+    // The one-PPS dialog offers "disabled" and one edge only (also with "onePPSWendrik").
+    bool twoChoiceOnePps = false;
+};
+
 struct FrameTraits {
     ToolbarSet toolbars = ToolbarSet::Playback;
     StatusPaneRule statusPanes = StatusPaneRule::E3;
@@ -322,9 +336,17 @@ struct FrameTraits {
     RecordDialogTraits record;
     HealthTraits health;
     WindowCommandTraits windows;
-    // The layback dialog shows and takes lengths in the active survey's range and depth units.
+    // The layback dialog shows and takes lengths in the active survey's range and depth units;
+    // the alerts dialog and the floating readouts their distances in its depth units (and the
+    // depth readout nothing for a towfish at the surface).
     bool surveyUnitLengths = false;
     SonarDialogTraits sonarDialogs;
+    SonarOptionTraits sonarOptions;
+    // The floating readouts of the ice-profiling receiver: ice clearance and depth below the
+    // sail, from the array and pressure sensor offsets.
+    bool iceReadouts = false;
+    // The companion-program dialog offers "Enable Target Logging".
+    bool targetLoggingChoice = true;
 };
 
 const FrameTraits& frameTraits(int systemType);

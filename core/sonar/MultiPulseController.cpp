@@ -13,7 +13,7 @@ namespace qv {
 
 namespace {
 
-// A distance in tenths of a metre, cut to whole tenths and held to what the record's signed
+// A time in tenths of a millisecond, cut to whole tenths and held to what the record's signed
 // 16-bit fields carry (a float too large for them overflows to infinity: the largest too).
 void putTenths(MultiPulseController::Record& r, uint32_t offset, float tenths) {
     const auto v = static_cast<int16_t>(std::clamp(std::trunc(tenths), 0.0f, 32767.0f));
@@ -55,21 +55,21 @@ void MultiPulseController::selectSubsystem(int32_t subsystem) {
     requery();
 }
 
-void MultiPulseController::setSeafloorOffset(float metres) {
-    if (!std::isfinite(metres)) return;
-    if (metres >= 0) {
+void MultiPulseController::setSeafloorOffset(float ms) {
+    if (!std::isfinite(ms)) return;
+    if (ms >= 0) {
         std::lock_guard lock(mutex_);
-        offset_ = metres;
-        putTenths(record_, kSeafloorOffsetAt, metres * 10);
+        offset_ = ms;
+        putTenths(record_, kSeafloorOffsetAt, ms * 10);
     }
     sendCalibrationRecord();
 }
 
-void MultiPulseController::setRegionSize(float metres) {
-    if (!std::isfinite(metres)) return;
-    if (metres >= 1) {
+void MultiPulseController::setRegionSize(float ms) {
+    if (!std::isfinite(ms)) return;
+    if (ms >= 1) {
         std::lock_guard lock(mutex_);
-        size_ = metres;
+        size_ = ms;
     }
     sendCalibrationRecord();
 }

@@ -27,8 +27,8 @@ public:
     using Record = std::array<uint8_t, kMultiPulseCalibrationBodySize>;
     static constexpr int32_t kInitialSubsystem = 20;
     static constexpr uint16_t kOffsetsValid = 4;       // the flags word of a record sent here
-    static constexpr uint32_t kSeafloorOffsetAt = 420;  // tenths of a metre
-    static constexpr uint32_t kRegionEndAt = 422;       // tenths of a metre
+    static constexpr uint32_t kSeafloorOffsetAt = 420;  // tenths of a millisecond
+    static constexpr uint32_t kRegionEndAt = 422;       // tenths of a millisecond
     static constexpr int64_t kRequeryPauseMs = 50;
     enum Command : uint16_t {
         kSetMode = MultiPulseCalibrationFirstCommand,  // 1181
@@ -54,15 +54,18 @@ public:
     void requery();
     // A subsystem number from 0 to 249 becomes the target; then requery in any case.
     void selectSubsystem(int32_t subsystem);
-    // 0 or more: the seafloor offset (m), then the record goes out. A value that is not a
-    // number (or infinite) changes nothing and sends nothing.
-    void setSeafloorOffset(float metres);
-    // 1 or more: the region size (m); the record goes out in any case, except for a value that
-    // is not a number (or infinite), which changes and sends nothing.
-    void setRegionSize(float metres);
+    // The offset and the region are given as the pulse calibration dialogs hand them: two-way
+    // travel times in milliseconds (2 x metres / water sound speed x 1000), written into the
+    // record in tenths.
+    // 0 or more: the seafloor offset, then the record goes out. A value that is not a number
+    // (or infinite) changes nothing and sends nothing.
+    void setSeafloorOffset(float ms);
+    // 1 or more: the region size; the record goes out in any case, except for a value that is
+    // not a number (or infinite), which changes and sends nothing.
+    void setRegionSize(float ms);
     // The record as last received with the region written in and flags exactly 4, as a
-    // 1180 set; nothing before an offset or a size was set. The two fields hold tenths of a
-    // metre in 16 bits: a longer distance is sent as the longest they hold (3276.7 m).
+    // 1180 set; nothing before an offset or a size was set. The two fields hold tenths in
+    // 16 bits: a longer time is sent as the longest they hold (3276.7).
     void sendCalibrationRecord();
 
     void setCalibrationMode(int32_t mode);      // 1181

@@ -37,7 +37,7 @@ void plug(CMainFrame& frame, ChildRow row, const Services& services, ui::FormLay
 
 }  // namespace
 
-void installSonarDialogs(CMainFrame& frame, SonarDialogServices services) {
+void installSonarControlDialogs(CMainFrame& frame, SonarDialogServices services) {
     auto shared = std::make_shared<const SonarDialogServices>(std::move(services));
     for (const AdvancedSonarSpec& spec : advancedSonarSpecs()) {
         const ChildRow row = childRowOf(spec.kind);

@@ -12,6 +12,6 @@ namespace qv {
 
 class CMainFrame;
 
-void installSonarDialogs(CMainFrame& frame, SonarDialogServices services);
+void installSonarControlDialogs(CMainFrame& frame, SonarDialogServices services);
 
 }  // namespace qv

@@ -18,6 +18,9 @@ constexpr std::uint32_t kInfoFixedSize = 64;
 constexpr std::uint32_t kPulseDescriptorSize = 360;
 constexpr std::uint32_t kPulseEntrySize = 616;
 constexpr std::uint32_t kExtendedStatusSize = 64;
+// An array choice: its text, its configuration bytes, its active flag.
+constexpr std::size_t kArrayChoiceTextSize = 100;
+constexpr std::size_t kArrayChoiceActiveOffset = 356;
 
 // A body under construction at fixed little-endian offsets.
 struct Body {
@@ -56,6 +59,12 @@ SonarModel::SonarModel(SonarModelOptions options) : options_(std::move(options))
         calibrationRecord_[i] = static_cast<std::uint8_t>(i * 7 + 3);
 }
 
+std::array<std::uint8_t, 256> SonarModel::arrayConfiguration(std::size_t i) {
+    std::array<std::uint8_t, 256> bytes{};
+    for (std::size_t j = 0; j < bytes.size(); ++j) bytes[j] = static_cast<std::uint8_t>((i + 1) * 37 + j);
+    return bytes;
+}
+
 std::uint16_t SonarModel::pulseCode(std::uint8_t subsystem) const {
     if (options_.pulses.empty()) return 0;
     auto it = subsystems_.find(subsystem);
@@ -75,6 +84,7 @@ std::vector<std::vector<std::uint8_t>> SonarModel::handle(const ReceivedMessage&
         return {};
     }
     if (h.commandType != CommandGet) return {};
+    if (!options_.heaveAndOnePpsAnswered && (h.type == HeaveInversionMessage || h.type == OnePpsEdgeMessage)) return {};
     std::uint8_t session = h.session;
     if (h.type == PulseListMessage || h.type == PulseTableMessage) session = SessionSonarCommand;
     return {wireMessage(h.type, CommandReply, answer(h.type, h.subsystem, h.channel),
@@ -150,9 +160,26 @@ void SonarModel::apply(std::uint16_t type, std::uint8_t subsystem, std::uint8_t 
         if (value && *value >= 0 && *value <= 2) onePpsEdge_ = *value;
         break;
     case SonarSerialConfigMessage:
-        // The program's settings for a serial port: it is no longer waiting for them.
-        for (auto& port : options_.serialPorts)
-            if (port.channel == channel) port.state = 3;
+        // The program's settings for a port: it is no longer waiting for them, and takes what
+        // the record carries.
+        for (auto& port : options_.serialPorts) {
+            if (port.channel != channel) continue;
+            port.state = 3;
+            if (body.size() < kSerialRecordSize) continue;
+            port.port = *wordOf(body, 4);
+            port.baud = *wordOf(body, 8);
+            port.state = *wordOf(body, 12);
+            port.flags = static_cast<std::uint32_t>(*wordOf(body, 16));
+            port.kind = body[20];
+            std::copy_n(body.begin() + 24, 4, port.address.begin());
+        }
+        break;
+    case ArraySelectMessage:
+        for (std::size_t i = 0; i < options_.arrayChoices.size(); ++i) {
+            const auto bytes = arrayConfiguration(i);
+            if (body.size() == bytes.size() && std::equal(bytes.begin(), bytes.end(), body.begin()))
+                options_.activeArrayChoice = static_cast<int>(i);
+        }
         break;
     default:
         break;
@@ -174,8 +201,12 @@ std::vector<std::uint8_t> SonarModel::answer(std::uint16_t type, std::uint8_t su
     }
     case ArrayChoicesMessage: {
         Body b(options_.arrayChoices.size() * kArrayChoiceEntrySize);
-        for (std::size_t i = 0; i < options_.arrayChoices.size(); ++i)
-            b.text(i * kArrayChoiceEntrySize, options_.arrayChoices[i], kArrayChoiceEntrySize);
+        for (std::size_t i = 0; i < options_.arrayChoices.size(); ++i) {
+            const std::size_t at = i * kArrayChoiceEntrySize;
+            b.text(at, options_.arrayChoices[i], kArrayChoiceTextSize);
+            b.put(at + kArrayChoiceTextSize, arrayConfiguration(i));
+            b.put(at + kArrayChoiceActiveOffset, static_cast<std::uint32_t>(static_cast<int>(i) == options_.activeArrayChoice));
+        }
         return b.bytes;
     }
     case SonarIdentityMessage: {
@@ -241,8 +272,14 @@ std::vector<std::uint8_t> SonarModel::systemInfoMessage() const {
     }
     for (std::uint32_t i = 0; i < k; ++i) {
         std::size_t at = kInfoFixedSize + n * kSubsystemRecordSize + i * kSerialRecordSize;
-        b.put(at, options_.serialPorts[i].channel);
-        b.put(at + 12, options_.serialPorts[i].state);
+        const StandinSerialPort& port = options_.serialPorts[i];
+        b.put(at, port.channel);
+        b.put(at + 4, port.port);
+        b.put(at + 8, port.baud);
+        b.put(at + 12, port.state);
+        b.put(at + 16, port.flags);
+        b.put(at + 20, port.kind);
+        b.put(at + 24, port.address);
     }
     return wireMessage(SystemInfoMessage, CommandReply, b.bytes, {.session = SessionSonarCommand});
 }

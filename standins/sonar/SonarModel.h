@@ -39,9 +39,17 @@ struct StandinSubsystem {
     bool enabled = true;
 };
 
+// One of the sonar's own input ports, as its 64-byte record in the system information lists it
+// and as the program's SonarSerialConfigMessage (1400) sets it.
 struct StandinSerialPort {
     std::int32_t channel = 0;
-    std::int32_t state = 1;  // 1: waiting for its settings from the program
+    // The parser word (bytes 12-15); 1: waiting for its settings from the program.
+    std::int32_t state = 1;
+    std::int32_t port = 0;
+    std::int32_t baud = 0;
+    std::uint32_t flags = 0;  // bit 4 enabled, bit 5 fixed by the sonar
+    std::uint8_t kind = 0;    // 1-3 serial, 4-6 network
+    std::array<std::uint8_t, 4> address{};
 };
 
 struct StandinPulse {
@@ -85,6 +93,13 @@ struct SonarModelOptions {
     std::vector<StandinSerialPort> serialPorts;
     std::string identity = "Standin Sonar 4300-MP";
     std::vector<std::string> arrayChoices{"Standard array", "Wide array"};
+    // The choice in use (-1: the sonar marks none active). Each choice stands for 256
+    // configuration bytes (arrayConfiguration); the ArraySelectMessage (201) that carries a
+    // choice's bytes makes it the active one.
+    int activeArrayChoice = -1;
+    // An older sonar software: the heave inversion (1420) and one-PPS (1440) queries stay
+    // unanswered.
+    bool heaveAndOnePpsAnswered = true;
     std::vector<StandinPulse> pulses{{"CW 100 kHz", 0, 30, 100, 0.001f, 1, "CW 100 kHz, 1 ms"},
                                      {"FM 400 kHz", 0x20, 20, 200, 0.001f, 2, "FM 400 kHz, 2 pulses"}};
     std::int32_t adcRateMilli = 25'000'000;  // 25 kHz x 1000
@@ -115,6 +130,10 @@ public:
     // The sample window (first sample, samples) of the subsystem's last sample count.
     std::optional<std::pair<std::uint32_t, std::uint32_t>> sampleWindow(std::uint8_t subsystem) const;
     std::int32_t heaveInversion() const { return heaveInversion_; }
+    // The configuration bytes choice i stands for (a pattern of its index).
+    static std::array<std::uint8_t, 256> arrayConfiguration(std::size_t i);
+    // The choice the program last selected, or the one the options named active.
+    int activeArrayChoice() const { return options_.activeArrayChoice; }
     std::int32_t onePpsEdge() const { return onePpsEdge_; }
     // The edge the sonar reports from now on (a sonar set to the falling edge by hand).
     void setOnePpsEdge(std::int32_t edge) { onePpsEdge_ = edge; }

@@ -263,5 +263,24 @@ TEST(SonarModelWindows, ChainsAndSingleRowsByPrinter) {
     }
 }
 
+// A pulse calibration window sends its spin-stepped offset and region only from its refresh:
+// every type whose "&MultiPulse Calibration" opens one has it refreshed by its printer.
+TEST(MainFrameTables, EveryOpenedPulseCalibrationWindowIsRefreshed) {
+    int opened = 0;
+    for (int type = 0; type < kSystemTypeCount; ++type) {
+        const FrameTraits& traits = frameTraits(type);
+        if (traits.windows.pulseCalibration == PulseCalibrationDialog::None) continue;
+        ++opened;
+        const ChildRow row = traits.windows.pulseCalibration == PulseCalibrationDialog::Mardis
+                                 ? ChildRow::PulseCalibrationMardis
+                                 : ChildRow::MultiPulseCalibration;
+        const auto steps = sonarModelWindowSteps(traits.printer);
+        EXPECT_TRUE(std::ranges::any_of(steps, [row](const ChildPassStep& step) {
+            return std::ranges::find(step.rows, row) != step.rows.end();
+        })) << type;
+    }
+    EXPECT_EQ(opened, 7) << "types 1, 13, 22, 26, 27, 47 and 67";
+}
+
 }  // namespace
 }  // namespace qv

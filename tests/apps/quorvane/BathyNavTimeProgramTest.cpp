@@ -16,10 +16,10 @@
 #include "core/clock/TimeSync.h"
 #include "core/settings/GeneralSettings.h"
 #include "platform/Clock.h"
-#include "platform/ClockSetter.h"
 #include "tests/apps/quorvane/BathyProgram.h"
 #include "tests/common/serial/PseudoTerminalPort.h"
 #include "tests/display/store/FakeStorage.h"
+#include "tests/support/RefusingClockSetter.h"
 #include "tests/support/Wait.h"
 
 namespace qv {
@@ -37,15 +37,7 @@ public:
 
 // The computer clock is never set from a test: the time synchronisation that the ZDA steers
 // meets a setter that refuses, as it does in an unprivileged run.
-class RefusingClockSetter final : public platform::ClockSetter {
-public:
-    RefusingClockSetter() { platform::setClockSetter(this); }
-    ~RefusingClockSetter() override { platform::setClockSetter(nullptr); }
-    bool setWallUnixMs(int64_t, std::string& error) override {
-        error = "Operation not permitted";
-        return false;
-    }
-};
+using test::RefusingClockSetter;
 
 TEST(BathyNavTimePort, FollowsTheSystemTypesNmeaMergeColumn) {
     const struct {

@@ -19,6 +19,7 @@
 #include "mainframe/CMainFrame.h"
 #include "mainframe/CommandIds.h"
 #include "mainframe/LeastChildWindow.h"
+#include "ui/ModelessConfigDialog.h"
 #include "platform/MessageBoxService.h"
 #include "tests/apps/quorvane/MainFrameFixture.h"
 #include "ui/FileChooser.h"
@@ -93,16 +94,17 @@ TEST_F(MainFrameTest, SaveAndLoadConfigurationCommands) {
     for (const auto& [file, times] : replaced) EXPECT_EQ(times, 1) << file;
 
     tmp.write("Other.Okg", "[Message]\nEnableNetworkIO=0\n[SBSonar1]\nPingRate=150\n" + test::topsidePortsAnyFree());
-    frame->children().toggle(ChildRow::ConfigNav);
+    frame->children().toggle(ChildRow::CouplingConfigurationAuto);
     frame->children().toggle(ChildRow::ConfigAlerts);
-    QTest::mouseClick(dynamic_cast<LeastChildWindow*>(frame->children().window(ChildRow::ConfigAlerts))->doneButton(),
-                      Qt::LeftButton);
+    auto* alerts = dynamic_cast<ui::ModelessConfigDialog*>(frame->children().window(ChildRow::ConfigAlerts));
+    ASSERT_NE(alerts, nullptr);
+    QTest::mouseClick(qobject_cast<QPushButton*>(alerts->control(ui::ChildWindow::kDoneControlId)), Qt::LeftButton);
     chooser.answer(tmp.file("Other.Okg"));
     ASSERT_TRUE(frame->triggerCommand(cmd::kLoadConfiguration));
     EXPECT_FLOAT_EQ(wiring.sonar()->getSubsystemConfig(1).PingRate, 150.0f);
-    auto* nav = dynamic_cast<LeastChildWindow*>(frame->children().window(ChildRow::ConfigNav));
-    ASSERT_NE(nav, nullptr);
-    EXPECT_EQ(nav->loads(), 1);
+    auto* least = dynamic_cast<LeastChildWindow*>(frame->children().window(ChildRow::CouplingConfigurationAuto));
+    ASSERT_NE(least, nullptr);
+    EXPECT_EQ(least->loads(), 1);
     EXPECT_FALSE(frame->children().isOpen(ChildRow::ConfigAlerts));
 
     std::filesystem::remove(tmp.file("QuorvaneLastDashel.Okg"));

@@ -5,6 +5,7 @@
 // opening the diagnostic window for a fault the sonar reports or a sonar it cannot reach.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QMenu>
 #include <cerrno>
@@ -20,11 +21,13 @@
 #include "mainframe/CMainFrame.h"
 #include "mainframe/CommandIds.h"
 #include "mainframe/DiagnosticInfoSonar.h"
+#include "ui/ModelessConfigDialog.h"
 #include "ui/ValueBox.h"
 #include "platform/MessageBoxService.h"
 #include "standins/diagnostics/DiagStandin.h"
 #include "standins/sonar/SonarStandin.h"
 #include "tests/apps/quorvane/InFolderTest.h"
+#include "tests/support/StandinLinks.h"
 #include "tests/support/TopsidePorts.h"
 #include "tests/support/Wait.h"
 
@@ -62,16 +65,7 @@ protected:
     static DiagnosticInfoSonar* sonarWindow(CMainFrame& frame) {
         return dynamic_cast<DiagnosticInfoSonar*>(frame.children().window(ChildRow::DiagnosticInfoSonar));
     }
-    // The subsystems that received PingEnable 0.
-    static std::multiset<int> pingOffs(const standin::SonarStandin& sonar) {
-        std::multiset<int> subsystems;
-        for (const standin::ReceivedMessage& m : sonar.received(standin::SonarPort::Command)) {
-            if (m.type() != PingEnableMessage || m.commandType() != CommandSet || m.body().size() < 4) continue;
-            if (m.body()[0] == 0 && m.body()[1] == 0 && m.body()[2] == 0 && m.body()[3] == 0)
-                subsystems.insert(m.bytes[7]);  // the header's subsystem byte
-        }
-        return subsystems;
-    }
+    static std::multiset<int> pingOffs(const standin::SonarStandin& sonar) { return test::pingOffSubsystems(sonar); }
 };
 
 // Slots 1 and 2 transmitting, slot 0 controlled but silent, slot 3 not controlled though its
@@ -141,7 +135,7 @@ TEST_F(MainFrameStandinTest, KavrinAsksForTheInstalledArrayAndWaitsForTheNewChoi
     CMainFrame& frame = *program.mainFrame();
     ASSERT_TRUE(waitProcessing([&] { return frame.children().isOpen(ChildRow::SonarConfigSelection); }));
     ui::ChildWindow* prompt = frame.children().window(ChildRow::SonarConfigSelection);
-    EXPECT_EQ(prompt->windowTitle(), "Select Installed Array");
+    EXPECT_EQ(prompt->windowTitle(), "Select Installed Survey Mode");
     EXPECT_FALSE(frame.state().hydrophoneSelectionSettled);
     // The connect sequence's choice list has arrived; the prompt stays the one window.
     ASSERT_TRUE(waitProcessing([&] { return program.sonar()->getArrayChoicesVersion() > 0; }));
@@ -163,6 +157,15 @@ TEST_F(MainFrameStandinTest, KavrinAsksForTheInstalledArrayAndWaitsForTheNewChoi
     ASSERT_TRUE(waitProcessing([&] { return frame.state().hydrophoneSelectionSettled; }));
     EXPECT_GT(program.sonar()->getArrayChoicesVersion(), version);
     EXPECT_EQ(frame.state().arrayChoicesReference, INT_MAX);
+
+    // "Done" confirms the selection: the prompt closes and does not come again.
+    auto* done = qobject_cast<QAbstractButton*>(static_cast<ui::ModelessConfigDialog*>(prompt)->control(1));
+    ASSERT_NE(done, nullptr);
+    done->click();
+    EXPECT_TRUE(frame.state().hydrophoneSelectionConfirmed);
+    ASSERT_TRUE(waitProcessing([&] { return !frame.children().isOpen(ChildRow::SonarConfigSelection); }));
+    frame.promptHydrophoneSelection();
+    EXPECT_FALSE(frame.children().isOpen(ChildRow::SonarConfigSelection));
     program.exit(startup::ExitKind::DontSaveSettings);
 }
 

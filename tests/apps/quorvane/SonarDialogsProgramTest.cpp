@@ -1,185 +1,249 @@
-// The sonar dialogs in the whole program, in-process against the sonar stand-in: the frame's
-// commands open the family member of the running type, and what the operator does there
-// reaches the sonar: a transmit level, a stepped level put away with Done before its second
-// passed, the gain query and the gain the sonar reports back, the responder, the trigger
-// master with its coupling, and the pressure sensor's zeroing.
-
+// The sonar configuration dialogs in the whole program, in-process against the sonar stand-in
+// on the demo's type 75 (a survey-mode model): the installed survey mode chosen and confirmed
+// through the modal runner reaches the sonar after every subsystem stopped pinging; the ports
+// dialog lists the sonar's ports and sends a changed parser; the heave check and a one-PPS
+// radio reach the sonar. A termination signal while the confirmation is open waits for the
+// handler that opened it, and an answer given after it counts as kept.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QComboBox>
-#include <QLabel>
-#include <QRadioButton>
-#include <QTest>
-#include <QToolButton>
-#include <cstring>
+#include <csignal>
+#include <memory>
+#include <set>
 
 #include "apps/quorvane/Program.h"
 #include "common/messages/MessageTypes.h"
-#include "common/messages/SonarMessage.h"
 #include "core/sonarif/SonarIF.h"
+#include "dialogs/sonar/SonarConfigSelection.h"
+#include "dialogs/sonar/SonarHeaveInversion.h"
+#include "dialogs/sonar/SonarOnePPS.h"
+#include "dialogs/sonar/SonarSerialConfigurationDialog.h"
 #include "mainframe/CMainFrame.h"
 #include "mainframe/CommandIds.h"
+#include "platform/ModalLoops.h"
 #include "standins/sonar/SonarStandin.h"
 #include "tests/apps/quorvane/InFolderTest.h"
 #include "tests/support/TopsidePorts.h"
-#include "tests/support/Wait.h"
+#include "ui/ModalRunner.h"
 #include "ui/ModelessConfigDialog.h"
-#include "ui/StepArrows.h"
-#include "ui/ValueBox.h"
 
 namespace qv {
 namespace {
 
-using standin::SonarPort;
-
 class SonarDialogsProgramTest : public test::InFolderTest {
 protected:
-    void start(int type, const std::string& lastUsed, standin::SonarStandinOptions options = {}) {
-        sonar = std::make_unique<standin::SonarStandin>(std::move(options));
-        ASSERT_TRUE(sonar->start());
-        tmp.write("systemType.ncf", std::to_string(type));
-        tmp.write(lastUsed, "[MessageSonarCommand]\nHostName=127.0.0.1\nPort=" + std::to_string(sonar->commandPort()) +
-                                "\n[MessageSonarData]\nHostName=127.0.0.1\nPort=" + std::to_string(sonar->dataPort()) +
-                                "\n[Message]\nEnableTimeSync=0\n" + test::topsidePortsAnyFree());
-        program = std::make_unique<Program>();
-        program->setShutdownWait([](int64_t) {});
-        ASSERT_EQ(program->start({}).result, startup::StartupResult::Run);
-        frame = program->mainFrame();
-        ASSERT_TRUE(waitProcessing([&] { return program->sonar()->connection() == SonarConnection::Configured; }));
-    }
     void TearDown() override {
-        if (program) program->exit(startup::ExitKind::DontSaveSettings);
-        program.reset();
-        test::InFolderTest::TearDown();
+        // The program goes in its folder, before the stand-in it talks to.
+        program_.reset();
+        sonar_.reset();
+        InFolderTest::TearDown();
     }
-    // Commands of a type (and subsystem, unless negative) the sonar received.
-    size_t received(uint16_t type, int subsystem = -1, int commandType = CommandSet) const {
-        size_t n = 0;
-        for (const auto& m : sonar->received(SonarPort::Command)) {
-            SonarMessageHeader h;
-            std::memcpy(&h, m.bytes.data(), sizeof h);
-            n += h.type == type && h.commandType == commandType && (subsystem < 0 || h.subsystem == subsystem);
+    // The four-frequency survey sonar with two survey modes (the first in use) and three ports.
+    static standin::SonarStandinOptions surveySonar() {
+        standin::SonarStandinOptions options;
+        options.model.sonarType = 42;
+        options.model.subsystems = {{0, true}, {20, true}, {21, true}, {22, true}};
+        options.model.arrayChoices = {"Survey Mode Coastal", "Survey Mode Deep"};
+        options.model.activeArrayChoice = 0;
+        options.model.serialPorts = {
+            {.channel = 1, .state = 4, .port = 1, .baud = 9600, .flags = 0x10, .kind = 1},
+            {.channel = 2, .state = 9, .port = 2, .baud = 4800, .flags = 0x10, .kind = 2},
+            {.channel = 3, .state = 0, .port = 4001, .flags = 0x10, .kind = 4, .address = {10, 0, 0, 5}},
+        };
+        return options;
+    }
+    void writeSettings(const standin::SonarStandin& sonar) {
+        tmp.write("systemType.ncf", "75");
+        tmp.write("QuorvaneLastGantor.Okg",
+                  "[MessageSonarCommand]\nHostName=127.0.0.1\nPort=" + std::to_string(sonar.commandPort()) +
+                      "\n[MessageSonarData]\nHostName=127.0.0.1\nPort=" + std::to_string(sonar.dataPort()) +
+                      "\n[Message]\nEnableTimeSync=0\n" + test::topsidePortsAnyFree());
+    }
+    // The row's window, opened by its command and refreshed by the frame until `ready`.
+    static ui::ModelessConfigDialog* open(CMainFrame& frame, int command, ChildRow row,
+                                          const std::function<bool(ui::ModelessConfigDialog&)>& ready) {
+        EXPECT_TRUE(frame.commands().trigger(command));
+        auto* window = dynamic_cast<ui::ModelessConfigDialog*>(frame.children().window(row));
+        if (!window) return nullptr;
+        if (!waitProcessing([&] { return ready(*window); })) return nullptr;
+        return window;
+    }
+    static bool isPingOff(const standin::ReceivedMessage& m) {
+        const auto body = m.body();
+        return m.type() == PingEnableMessage && m.commandType() == CommandSet && body.size() >= 4 && body[0] == 0 &&
+               body[1] == 0 && body[2] == 0 && body[3] == 0;
+    }
+    // The stand-in and the program on type 75 with the scripted modal runner, waited for until
+    // the program has the sonar's choices and ports, with every slot pinging.
+    void startConnected(const standin::SonarStandinOptions& options) {
+        sonar_ = std::make_unique<standin::SonarStandin>(options);
+        ASSERT_TRUE(sonar_->start());
+        writeSettings(*sonar_);
+        program_ = std::make_unique<Program>(ProgramOptions{.modalRunner = &runner});
+        program_->setShutdownWait([](int64_t) {});
+        ASSERT_EQ(program_->start({}).result, startup::StartupResult::Run);
+        Program& program = *program_;
+        const standin::SonarStandin& sonar = *sonar_;
+        SonarIF& facade = *program.sonar();
+        ASSERT_TRUE(waitProcessing([&] {
+            return program.sonar()->getArrayChoiceCount() == 2 && program.systemInfo()->store().live() != nullptr;
+        }));
+        for (int slot = 0; slot < facade.getSubsystemCount(); ++slot) {
+            SubsystemConfig c = facade.getSubsystemConfig(slot);
+            c.EnableControl = 1;
+            c.SonarOn = 1;
+            facade.setSubsystemConfig(c, slot);
         }
-        return n;
-    }
-    // Waits until more such commands than `before` arrived.
-    bool arrives(size_t before, uint16_t type, int subsystem = -1, int commandType = CommandSet) {
-        return waitProcessing([&] { return received(type, subsystem, commandType) > before; });
-    }
-    ui::ModelessConfigDialog* open(int command, ChildRow row) {
-        EXPECT_TRUE(frame->triggerCommand(command));
-        auto* dialog = dynamic_cast<ui::ModelessConfigDialog*>(frame->children().window(row));
-        EXPECT_NE(dialog, nullptr);
-        if (dialog) {
-            EXPECT_TRUE(dialog->isVisible());
-        }
-        return dialog;
-    }
-    static void choose(QComboBox* combo, int index) {
-        combo->setCurrentIndex(index);
-        emit combo->activated(index);
+        ASSERT_TRUE(waitProcessing([&] {
+            const standin::SonarModel m = sonar.model();
+            return m.pingOn(0) && m.pingOn(20) && m.pingOn(21) && m.pingOn(22);
+        }));
     }
 
-    std::unique_ptr<standin::SonarStandin> sonar;
-    std::unique_ptr<Program> program;
-    CMainFrame* frame = nullptr;
+    ui::ScriptedModalRunner runner;
+    std::unique_ptr<standin::SonarStandin> sonar_;
+    std::unique_ptr<Program> program_;
 };
 
-TEST_F(SonarDialogsProgramTest, aLevelChosenInTheTesmirDialogReachesTheSonar) {
-    start(27, "QuorvaneLastTesmir.Okg");
-    ui::ModelessConfigDialog* dialog = open(cmd::kAdvancedControlsB, ChildRow::AdvancedTesmirControls);
-    ASSERT_NE(dialog, nullptr);
-    EXPECT_EQ(dialog->objectName(), "advancedTesmirControls");
-    EXPECT_EQ(dialog->windowTitle(), "Advanced Sonar Controls");
-    auto* level = qobject_cast<QComboBox*>(dialog->control(1098));
-    ASSERT_NE(level, nullptr);
-    // The frame's periodic update refreshes it: the level items, the Mode radios of this type.
-    ASSERT_TRUE(waitProcessing([&] { return level->count() == 2; }));
-    EXPECT_EQ(level->itemText(0), " FULL");
-    EXPECT_TRUE(waitProcessing([&] { return dialog->control(1287)->isVisible(); }));
+TEST_F(SonarDialogsProgramTest, SurveyModeSwitchPortsAndHeaveReachTheSonar) {
+    ASSERT_NO_FATAL_FAILURE(startConnected(surveySonar()));
+    standin::SonarStandin& sonar = *sonar_;
+    Program& program = *program_;
+    CMainFrame& frame = *program.mainFrame();
 
-    const int other = level->currentIndex() == 0 ? 1 : 0;
-    const float expected = other == 0 ? 100.0f : 0.0f;
-    const size_t before = received(PulsePowerMessage, SubsystemSideScan0);
-    choose(level, other);
-    EXPECT_EQ(program->sonar()->getSubsystemConfig(1).PulsePower[0], expected);
-    EXPECT_TRUE(arrives(before, PulsePowerMessage, SubsystemSideScan0));
+    // "Hydrophone &Selection" lists both survey modes, the one in use selected.
+    ui::ModelessConfigDialog* selection =
+        open(frame, cmd::kHydrophoneSelection, ChildRow::SonarConfigSelection,
+             [](ui::ModelessConfigDialog& w) { return w.model().find(SonarConfigSelection::kChoices)->items.size() == 2; });
+    ASSERT_NE(selection, nullptr);
+    EXPECT_EQ(selection->windowTitle(), "Select Installed Survey Mode");
+    const ui::FormControl& choices = *selection->model().find(SonarConfigSelection::kChoices);
+    EXPECT_EQ(choices.items, (std::vector<std::string>{"Survey Mode Coastal", "Survey Mode Deep"}));
+    EXPECT_EQ(choices.value, 0);
 
-    // The command closes it again.
-    ASSERT_TRUE(frame->triggerCommand(cmd::kAdvancedControlsB));
-    EXPECT_EQ(frame->children().window(ChildRow::AdvancedTesmirControls), nullptr);
-    // 32815 on this type opens the default member.
-    open(cmd::kAdvancedControlsA, ChildRow::AdvancedSSControls);
+    // The operator picks the other mode and confirms with "Switch Survey Mode".
+    sonar.clearReceived();
+    std::string confirmText;
+    runner.answer([&](QDialog& dialog) {
+        confirmText = dialog.findChild<QWidget*>("1899")->property("text").toString().toStdString();
+        auto* button = dialog.findChild<QAbstractButton*>("1033");
+        EXPECT_EQ(button->text(), "Switch Survey Mode");
+        button->click();
+        return dialog.result();
+    });
+    auto* combo = qobject_cast<QComboBox*>(selection->control(SonarConfigSelection::kChoices));
+    ASSERT_NE(combo, nullptr);
+    combo->setCurrentIndex(1);
+    emit combo->activated(1);
+    EXPECT_EQ(runner.titles(), std::vector<std::string>{"Configure Survey Mode"});
+    EXPECT_EQ(confirmText.rfind("Changing Survey Mode will cause Sonar to restart", 0), 0u);
+    ASSERT_TRUE(waitProcessing([&] { return sonar.model().activeArrayChoice() == 1; }));
+    // Every slot's ping-off came before the selection.
+    std::set<int> stopped;
+    bool selected = false;
+    for (const standin::ReceivedMessage& m : sonar.received(standin::SonarPort::Command)) {
+        if (isPingOff(m)) {
+            EXPECT_FALSE(selected) << "ping-off after the selection";
+            stopped.insert(m.bytes[7]);
+        }
+        if (m.type() == ArraySelectMessage) selected = true;
+    }
+    EXPECT_TRUE(selected);
+    EXPECT_EQ(stopped, (std::set<int>{0, 20, 21, 22}));
+    // "Done" waits for the sonar's new list before the selection counts as settled.
+    selection->control(1)->setFocus();
+    qobject_cast<QAbstractButton*>(selection->control(1))->click();
+    EXPECT_TRUE(frame.state().hydrophoneSelectionConfirmed);
+
+    // "&Ports" lists the three ports; a parser chosen for the second reaches the sonar.
+    ui::ModelessConfigDialog* ports =
+        open(frame, cmd::kSonarPorts, ChildRow::SonarSerialConfiguration, [](ui::ModelessConfigDialog& w) {
+            return static_cast<SonarSerialConfigurationDialog&>(w.model()).portCount() == 3;
+        });
+    ASSERT_NE(ports, nullptr);
+    EXPECT_EQ(ports->windowTitle(), "Configure Sonar Ports");
+    EXPECT_EQ(ports->model().find(kSonarPortIds[2].portText)->text, "10.0.0.5 - 4001");
+    auto* parser = qobject_cast<QComboBox*>(ports->control(kSonarPortIds[1].parser));
+    ASSERT_NE(parser, nullptr);
+    ASSERT_EQ(parser->currentIndex(), 8);  // parser 9
+    parser->setCurrentIndex(12);
+    emit parser->activated(12);
+    ASSERT_TRUE(waitProcessing([&] { return sonar.model().options().serialPorts[1].state == 13; }));
+    EXPECT_EQ(sonar.model().options().serialPorts[1].baud, 4800) << "the rest of the record as the sonar sent it";
+    EXPECT_EQ(sonar.model().options().serialPorts[0].state, 4);
+
+    // "&Heave Sensor": the check reaches the sonar, which reports it back.
+    ui::ModelessConfigDialog* heave =
+        open(frame, cmd::kHeaveSensor, ChildRow::SonarHeaveInversion, [](ui::ModelessConfigDialog& w) {
+            return w.model().find(SonarHeaveInversion::kInvert)->visible;
+        });
+    ASSERT_NE(heave, nullptr);
+    sonar.clearReceived();
+    qobject_cast<QAbstractButton*>(heave->control(SonarHeaveInversion::kInvert))->click();
+    ASSERT_TRUE(waitProcessing([&] { return program.sonar()->getHeaveInversion() == 1; }));
+    EXPECT_EQ(sonar.model().heaveInversion(), 1);
+    std::vector<int> heaveCommands;
+    for (const standin::ReceivedMessage& m : sonar.received(standin::SonarPort::Command))
+        if (m.type() == HeaveInversionMessage) heaveCommands.push_back(m.commandType());
+    EXPECT_EQ(heaveCommands, (std::vector<int>{CommandSet, CommandGet}));
+
+    // "&One PPS": a radio's edge reaches the sonar.
+    ui::ModelessConfigDialog* pps = open(frame, cmd::kOnePps, ChildRow::SonarOnePPS, [](ui::ModelessConfigDialog& w) {
+        return w.model().find(SonarOnePPS::kDisabled)->visible;
+    });
+    ASSERT_NE(pps, nullptr);
+    qobject_cast<QAbstractButton*>(pps->control(SonarOnePPS::kDisabled))->click();
+    ASSERT_TRUE(waitProcessing([&] { return program.sonar()->getOnePpsEdge() == 0; }));
+    EXPECT_EQ(sonar.model().onePpsEdge(), 0);
+    program.exit(startup::ExitKind::DontSaveSettings);
 }
 
-TEST_F(SonarDialogsProgramTest, theGainDialogAndTheResponderReachTheSonar) {
-    start(1, "QuorvaneLastOmbrel.Okg", {.model = {.sonarType = 3, .subsystems = {{0, true}, {20, true}}}});
-    ui::ModelessConfigDialog* dialog = open(cmd::kAdvancedSonarControls, ChildRow::ControlDialogs);
-    ASSERT_NE(dialog, nullptr);
-    // Shown, it asks the sonar for its gain.
-    EXPECT_TRUE(arrives(0, AdcGainMessage, SubsystemSideScan0, CommandGet));
-    auto* gain = qobject_cast<ui::ValueBox*>(dialog->control(1071));
-    ASSERT_NE(gain, nullptr);
-    gain->setFocus();
-    gain->selectAll();
-    QTest::keyClicks(gain, "12.5");
-    QTest::keyClick(gain, Qt::Key_Return);
-    EXPECT_EQ(program->sonar()->getSubsystemConfig(1).ADCGain[0], 12.5f);
-    // The sonar reports the gain set; the next queries bring it into the readout.
-    auto* readout = qobject_cast<QLabel*>(dialog->control(1078));
-    ASSERT_NE(readout, nullptr);
-    EXPECT_TRUE(waitProcessing([&] { return readout->text() == " 12.500"; }));
+// An older sonar that leaves the heave question unanswered; SIGTERM while the survey-mode
+// confirmation is open.
+TEST_F(SonarDialogsProgramTest, ExitWhileTheConfirmationIsOpenWaitsForItsHandler) {
+    standin::SonarStandinOptions options = surveySonar();
+    options.model.heaveAndOnePpsAnswered = false;
+    ASSERT_NO_FATAL_FAILURE(startConnected(options));
+    standin::SonarStandin& sonar = *sonar_;
+    Program& program = *program_;
+    CMainFrame& frame = *program.mainFrame();
 
-    // A stepped level put away with Done at once still reaches the sonar.
-    const float level = program->sonar()->getSubsystemConfig(1).PulsePower[0];
-    auto* arrows = qobject_cast<ui::StepArrows*>(dialog->control(259));
-    ASSERT_NE(arrows, nullptr);
-    const size_t levels = received(PulsePowerMessage, SubsystemSideScan0);
-    (level >= 100 ? arrows->downArrow() : arrows->upArrow())->click();
-    qobject_cast<QAbstractButton*>(dialog->control(1))->click();
-    EXPECT_TRUE(arrives(levels, PulsePowerMessage, SubsystemSideScan0));
-    EXPECT_EQ(program->sonar()->getSubsystemConfig(1).PulsePower[0], level >= 100 ? level - 1 : level + 1);
+    ui::ModelessConfigDialog* heave =
+        open(frame, cmd::kHeaveSensor, ChildRow::SonarHeaveInversion, [](ui::ModelessConfigDialog& w) {
+            return w.model().find(kSonarOptionStatus)->text == kSonarUpgradeRequired;
+        });
+    ASSERT_NE(heave, nullptr);
+    EXPECT_FALSE(heave->model().find(SonarHeaveInversion::kInvert)->visible);
 
-    // The responder: the trigger choice goes to the responder subsystem.
-    ui::ModelessConfigDialog* responder = open(cmd::kExternalDeviceControls, ChildRow::ExternalDeviceControl);
-    ASSERT_NE(responder, nullptr);
-    EXPECT_EQ(responder->objectName(), "ExternalDeviceControlDialog");
-    const size_t configs = received(ResponderConfigMessage, SubsystemResponder);
-    // The choice not in force: "External Trigger" (1285) sets mode 1, "Internal Trigger" 0.
-    const bool toExternal = program->sonar()->getResponderConfig().TriggerMode == 0;
-    auto* radio = qobject_cast<QRadioButton*>(responder->control(toExternal ? 1285 : 1286));
-    ASSERT_NE(radio, nullptr);
-    radio->click();
-    EXPECT_EQ(program->sonar()->getResponderConfig().TriggerMode, toExternal ? 1 : 0);
-    EXPECT_TRUE(arrives(configs, ResponderConfigMessage, SubsystemResponder));
-    // The rate is the responder's own only while it triggers itself.
-    EXPECT_TRUE(waitProcessing([&] { return responder->control(258)->isEnabled() == !toExternal; }));
-}
-
-TEST_F(SonarDialogsProgramTest, theTriggerMasterIsCoupledAndThePressureSensorZeroed) {
-    start(4, "QuorvaneLastCalvex.Okg", {.model = {.sonarType = 1, .subsystems = {{0, true}, {20, true}, {21, true}}}});
-    ui::ModelessConfigDialog* trigger = open(cmd::kTrigger, ChildRow::CouplingConfigurationAuto);
-    ASSERT_NE(trigger, nullptr);
-    EXPECT_EQ(trigger->windowTitle(), "Configure Triggers");
-    auto* master = qobject_cast<QComboBox*>(trigger->control(1097));
-    ASSERT_NE(master, nullptr);
-    ASSERT_TRUE(waitProcessing([&] { return master->count() == 3; }));
-    EXPECT_TRUE(trigger->control(1219)->isVisible());
-    const int high = master->findText(" SideScan High");
-    ASSERT_GE(high, 0);
-    const size_t couplings = received(CouplingMessage);
-    const size_t modes = received(TriggerModeMessage);
-    choose(master, high);
-    EXPECT_EQ(program->sonar()->getSelectedSubsystem().TriggerMaster, SubsystemSideScan1);
-    EXPECT_TRUE(arrives(couplings, CouplingMessage));
-    EXPECT_TRUE(arrives(modes, TriggerModeMessage));
-
-    ui::ModelessConfigDialog* pressure = open(cmd::kExternalDeviceControls, ChildRow::ExternalDeviceControl1);
-    ASSERT_NE(pressure, nullptr);
-    const size_t zeroings = received(AuxChannelCommandMessage, SubsystemLocalSerial);
-    qobject_cast<QAbstractButton*>(pressure->control(1033))->click();
-    EXPECT_TRUE(arrives(zeroings, AuxChannelCommandMessage, SubsystemLocalSerial));
+    ui::ModelessConfigDialog* selection =
+        open(frame, cmd::kHydrophoneSelection, ChildRow::SonarConfigSelection,
+             [](ui::ModelessConfigDialog& w) { return w.model().find(SonarConfigSelection::kChoices)->items.size() == 2; });
+    ASSERT_NE(selection, nullptr);
+    sonar.clearReceived();
+    bool exitAsked = false;
+    bool exitedInside = true;
+    runner.answer([&](QDialog&) {
+        // The exit asks every open loop to end; this probe stands beside the confirmation's own.
+        platform::ModalLoops::Scope probe([&] { exitAsked = true; });
+        std::raise(SIGTERM);
+        waitProcessing([&] { return exitAsked || program.exited(); });
+        exitedInside = program.exited();
+        // The operator's "Switch" arrives after the exit asked: it counts as kept.
+        return static_cast<int>(QDialog::Accepted);
+    });
+    auto* combo = qobject_cast<QComboBox*>(selection->control(SonarConfigSelection::kChoices));
+    ASSERT_NE(combo, nullptr);
+    combo->setCurrentIndex(1);
+    emit combo->activated(1);
+    EXPECT_TRUE(exitAsked);
+    EXPECT_FALSE(exitedInside) << "the exit ran under the handler that opened the confirmation";
+    EXPECT_EQ(static_cast<SonarConfigSelection&>(selection->model()).activeChoice(), 0);
+    EXPECT_EQ(combo->currentIndex(), 0);
+    ASSERT_TRUE(waitProcessing([&] { return program.exited(); }));
+    EXPECT_EQ(sonar.receivedCount(standin::SonarPort::Command, ArraySelectMessage), 0u);
+    EXPECT_EQ(sonar.model().activeArrayChoice(), 0);
 }
 
 }  // namespace

@@ -173,10 +173,50 @@ TEST(SonarModelTest, KeepsEachSubsystemsTriggerCouplingAndMode) {
 
 TEST(SonarModelTest, SerialPortSettingsEndTheWait) {
     SonarModel model({.serialPorts = {{2, 1}, {4, 1}}});
-    one(model, SonarSerialConfigMessage, CommandSet, 100, 4, std::vector<std::uint8_t>(64, 0));
+    // The record as the program sends it back: marked sent, with a new baud and the enabled flag.
+    std::vector<std::uint8_t> record(64, 0);
+    const std::int32_t fields[5] = {4, 2, 19200, 3, 0x10};
+    std::memcpy(record.data(), fields, sizeof fields);
+    record[20] = 1;
+    one(model, SonarSerialConfigMessage, CommandSet, 100, 4, record);
     auto info = one(model, SystemInfoMessage, CommandGet);
-    EXPECT_EQ(wordAt(info, 64 + 3 * 792 + 12), 1);
-    EXPECT_EQ(wordAt(info, 64 + 3 * 792 + 64 + 12), 3);
+    const std::size_t first = 64 + 3 * 792;
+    EXPECT_EQ(wordAt(info, first + 12), 1);
+    EXPECT_EQ(wordAt(info, first + 64 + 12), 3);
+    EXPECT_EQ(wordAt(info, first + 64 + 8), 19200);
+    EXPECT_EQ(wordAt(info, first + 64 + 16), 0x10);
+    // A short body only ends the wait.
+    one(model, SonarSerialConfigMessage, CommandSet, 100, 2, std::vector<std::uint8_t>(8, 0));
+    EXPECT_EQ(wordAt(one(model, SystemInfoMessage, CommandGet), first + 12), 3);
+}
+
+}  // namespace
+}  // namespace qv::standin
+
+namespace qv::standin {
+namespace {
+
+// The choices carry their configuration bytes and the active flag; the selection that carries
+// a choice's bytes makes it the active one. An older sonar leaves the heave and one-PPS
+// queries unanswered.
+TEST(SonarModelTest, ArraySelectionActivatesTheChoiceWhoseBytesArrived) {
+    SonarModel model({.activeArrayChoice = 0});
+    auto activeFlags = [&] {
+        const auto reply = one(model, ArrayChoicesMessage, CommandGet);
+        return std::pair{wordAt(reply, 356), wordAt(reply, 364 + 356)};
+    };
+    const auto reply = one(model, ArrayChoicesMessage, CommandGet);
+    EXPECT_EQ(std::memcmp(reply.data() + kMessageHeaderSize + 364 + 100, SonarModel::arrayConfiguration(1).data(), 256), 0);
+    EXPECT_EQ(activeFlags(), std::pair(1, 0));
+    const auto wide = SonarModel::arrayConfiguration(1);
+    one(model, ArraySelectMessage, CommandSet, 0, 0, std::vector<std::uint8_t>(wide.begin(), wide.end()));
+    EXPECT_EQ(activeFlags(), std::pair(0, 1));
+    one(model, ArraySelectMessage, CommandSet, 0, 0, std::vector<std::uint8_t>(256, 0));  // no choice's bytes
+    EXPECT_EQ(model.activeArrayChoice(), 1);
+
+    SonarModel older({.heaveAndOnePpsAnswered = false});
+    for (std::uint16_t type : {HeaveInversionMessage, OnePpsEdgeMessage})
+        EXPECT_TRUE(older.handle(ReceivedMessage{wireMessage(type, CommandGet, {}, {.session = 250})}).empty()) << type;
 }
 
 }  // namespace

@@ -1,0 +1,81 @@
+#include "dialogs/alerts/AlertsInstall.h"
+
+#include <memory>
+
+#include "alarms/StatusMonitor.h"
+#include "core/settings/GeneralSettings.h"
+#include "dialogs/alerts/ConfigAlerts.h"
+#include "dialogs/alerts/FloatingReadoutWindow.h"
+#include "display/document/CSubBottomData.h"
+#include "mainframe/CMainFrame.h"
+#include "ui/ModelessConfigDialog.h"
+
+namespace qv {
+
+namespace {
+
+struct ReadoutRow {
+    ChildRow row;
+    ReadoutKind kind;
+};
+constexpr ReadoutRow kReadouts[] = {
+    {ChildRow::FloatingAltitude, ReadoutKind::Altitude},   {ChildRow::FloatingDepth, ReadoutKind::Depth},
+    {ChildRow::FloatingIce, ReadoutKind::IceDraft},        {ChildRow::FloatingPitchRoll, ReadoutKind::PitchRoll},
+    {ChildRow::FloatingWaterDepth, ReadoutKind::WaterDepth},
+};
+
+// A form dialog of a row, with the row's caption and class name.
+std::unique_ptr<ui::ChildWindow> dialog(ChildRow row, std::unique_ptr<ui::FormModel> model, const ui::FormLayout& layout,
+                                        QWidget* parent) {
+    const ChildRowSpec& spec = childRowSpec(row);
+    return std::make_unique<ui::ModelessConfigDialog>(std::move(model), layout,
+                                                      ui::ModelessConfigDialog::Frame{spec.caption, spec.className},
+                                                      parent);
+}
+
+}  // namespace
+
+void installAlertsAndReadouts(CMainFrame& frame, AlertsAndReadoutsWiring wiring) {
+    auto shared = std::make_shared<AlertsAndReadoutsWiring>(std::move(wiring));
+    auto systemType = [shared] { return shared->systemType ? shared->systemType() : -1; };
+    ChildWindowFactory& factory = frame.windowFactory();
+
+    factory.setMaker(ChildRow::ConfigAlerts, [shared, systemType](const ChildWindowRequest& r) {
+        return dialog(r.row,
+                      std::make_unique<ConfigAlerts>(AlertsDialogServices{shared->monitor, systemType(), shared->depthUnits}),
+                      alertsDialogLayout(), r.parent);
+    });
+    factory.setMaker(ChildRow::ConfigNetwork, [shared](const ChildWindowRequest& r) {
+        return dialog(r.row, std::make_unique<ConfigNetwork>(shared->network), networkDialogLayout(), r.parent);
+    });
+    factory.setMaker(ChildRow::ConfigTarget2, [shared, systemType](const ChildWindowRequest& r) {
+        return dialog(r.row, std::make_unique<ConfigTarget2>(shared->general, systemType()), appsDialogLayout(),
+                      r.parent);
+    });
+    factory.setMaker(ChildRow::ConfigTimeSet, [shared](const ChildWindowRequest& r) {
+        return dialog(r.row, std::make_unique<ConfigTimeSet>(shared->timeSync), timeSetDialogLayout(), r.parent);
+    });
+
+    for (const ReadoutRow& readout : kReadouts) {
+        factory.setMaker(readout.row, [shared, systemType, readout](const ChildWindowRequest& r) {
+            ReadoutSources sources;
+            sources.latest = [shared]() -> const LatestValues* {
+                CSubBottomData* document = shared->document ? shared->document() : nullptr;
+                return document ? &document->latest() : nullptr;
+            };
+            sources.alerts = [shared] { return shared->monitor.getAlertSettings(); };
+            sources.arrayOffset = [shared] { return shared->general.arrayOffset.load(); };
+            sources.pressureSensorOffset = [shared] { return shared->general.pressureSensorOffset.load(); };
+            sources.depthUnits = shared->depthUnits;
+            sources.systemType = systemType();
+            const ChildRowSpec& spec = childRowSpec(r.row);
+            auto window = std::make_unique<FloatingReadoutWindow>(
+                readout.kind, std::move(sources),
+                QString::fromUtf8(spec.caption.data(), static_cast<qsizetype>(spec.caption.size())), r.parent);
+            window->setObjectName(QString::fromUtf8(spec.className.data(), static_cast<qsizetype>(spec.className.size())));
+            return window;
+        });
+    }
+}
+
+}  // namespace qv

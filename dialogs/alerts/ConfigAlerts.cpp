@@ -1,0 +1,191 @@
+#include "dialogs/alerts/ConfigAlerts.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "alarms/StatusMonitor.h"
+#include "common/survey/SurveyUnits.h"
+#include "core/app/FrameTraits.h"
+
+namespace qv {
+
+namespace {
+
+namespace c = alertctl;
+
+// One alarm: its value box and switches, its three fields, its range and whether it is a
+// distance (shown in the survey's unit where the model asks for it).
+struct AlarmRow {
+    int box, active, audible;
+    float AlertSettings::* level;
+    int32_t AlertSettings::* enable;
+    int32_t AlertSettings::* audibleEnable;
+    float min, max;
+    bool distance;
+    std::string_view group, label;
+};
+
+// In the order of the record.
+constexpr std::array<AlarmRow, 5> kRows = {{
+    {c::kMinAltitude, c::kAltitudeActive, c::kAltitudeAudible, &AlertSettings::altitudeLevel,
+     &AlertSettings::altitudeEnable, &AlertSettings::altitudeAudible, 0.0f, 2000.0f, true, "Minimum Altitude",
+     "Minimum Altitude (M):"},
+    {c::kMaxDepth, c::kDepthActive, c::kDepthAudible, &AlertSettings::depthLevel, &AlertSettings::depthEnable,
+     &AlertSettings::depthAudible, 0.0f, 9000.0f, true, "Maximum Depth", "Maximum Depth (M):"},
+    {c::kMinDepth, c::kMinDepthActive, c::kMinDepthAudible, &AlertSettings::minDepthLevel,
+     &AlertSettings::minDepthEnable, &AlertSettings::minDepthAudible, 0.0f, 9000.0f, true, "Minimum Depth",
+     "Minimum Depth (M):"},
+    {c::kMaxRoll, c::kRollActive, c::kRollAudible, &AlertSettings::rollLevel, &AlertSettings::rollEnable,
+     &AlertSettings::rollAudible, 0.0f, 180.0f, false, "Maximum Roll", "Maximum Roll (degrees):"},
+    {c::kMaxPitch, c::kPitchActive, c::kPitchAudible, &AlertSettings::pitchLevel, &AlertSettings::pitchEnable,
+     &AlertSettings::pitchAudible, 0.0f, 180.0f, false, "Maximum Pitch", "Maximum Pitch (degrees):"},
+}};
+
+constexpr ui::ToolTipText kSharedToolTips[] = {
+    {1, "Close this dialog"},
+    {c::kMaxRoll, "Maximum Roll in Degrees [0.0 - 180.0]"},
+    {c::kMaxPitch, "Maximum Pitch in Degrees [0.0 - 180.0]"},
+    {c::kAltitudeActive, "Minimum Altitude Alert is enabled when checked"},
+    {c::kDepthActive, "Maximum Depth Alert is enabled when checked"},
+    {c::kMinDepthActive, "Minimum Depth Alert is enabled when checked"},
+    {c::kRollActive, "Maximum Roll Alert is enabled when checked"},
+    {c::kPitchActive, "Maximum Pitch Alert is enabled when checked"},
+    {c::kAltitudeAudible, "Minimum Altitude Audible Alarm is enabled when checked"},
+    {c::kDepthAudible, "Maximum Depth Audible Alarm is enabled when checked"},
+    {c::kMinDepthAudible, "Minimum Depth Audible Alarm is enabled when checked"},
+    {c::kRollAudible, "Maximum Roll Audible Alarm is enabled when checked"},
+    {c::kPitchAudible, "Maximum Pitch Audible Alarm is enabled when checked"},
+};
+
+// The shared texts, then the distances' texts in metres or in the survey's unit.
+template <size_t N>
+constexpr auto withDistances(const ui::ToolTipText (&distances)[3], const ui::ToolTipText (&shared)[N]) {
+    std::array<ui::ToolTipText, N + 3> all{};
+    for (size_t i = 0; i < N; ++i) all[i] = shared[i];
+    for (size_t i = 0; i < 3; ++i) all[N + i] = distances[i];
+    return all;
+}
+constexpr ui::ToolTipText kMetreTips[3] = {{c::kMinAltitude, "Minimum Altitude in Meters [0.0 - 2000.0]"},
+                                           {c::kMaxDepth, "Maximum Depth in Meters [0.0 - 9000.0]"},
+                                           {c::kMinDepth, "Minimum Depth in Meters [0.0 - 9000.0]"}};
+constexpr ui::ToolTipText kSurveyTips[3] = {{c::kMinAltitude, "Minimum Altitude"},
+                                            {c::kMaxDepth, "Maximum Depth"},
+                                            {c::kMinDepth, "Minimum Depth"}};
+constexpr auto kMetreToolTips = withDistances(kMetreTips, kSharedToolTips);
+constexpr auto kSurveyToolTips = withDistances(kSurveyTips, kSharedToolTips);
+
+std::string format61(double value) {
+    char text[48];
+    std::snprintf(text, sizeof text, "%6.1f", value);
+    return text;
+}
+
+bool sameLimits(const AlertSettings& a, const AlertSettings& b) {
+    return std::all_of(kRows.begin(), kRows.end(), [&](const AlarmRow& r) {
+        return a.*r.level == b.*r.level && a.*r.enable == b.*r.enable && a.*r.audibleEnable == b.*r.audibleEnable;
+    });
+}
+
+}  // namespace
+
+ConfigAlerts::ConfigAlerts(AlertsDialogServices services)
+    : services_(std::move(services)), surveyUnits_(frameTraits(services_.systemType).surveyUnitLengths) {
+    if (surveyUnits_) setToolTips(kSurveyToolTips);
+    else setToolTips(kMetreToolTips);
+    for (size_t i = 0; i < kRows.size(); ++i) {
+        const AlarmRow& r = kRows[i];
+        // The range is the model's: a distance typed in feet is clamped once it is metres.
+        addRealBox(r.box, std::numeric_limits<double>::lowest(), std::numeric_limits<double>::max());
+        bindText(r.box, limitTexts[i]);
+        addControl(r.active, ui::ControlKind::Check, "Active");
+        bindState(r.active, switches[2 * i]);
+        addControl(r.audible, ui::ControlKind::Check, "Audible Alarm");
+        bindState(r.audible, switches[2 * i + 1]);
+    }
+    shown_.altitudeLevel = -1.0f;
+}
+
+std::optional<int32_t> ConfigAlerts::distanceUnits() const {
+    if (!surveyUnits_) return SurveyUnitsMetres;
+    const int32_t units = services_.depthUnits ? services_.depthUnits().value_or(SurveyUnitsMetres) : SurveyUnitsMetres;
+    if (units != SurveyUnitsMetres && units != SurveyUnitsFeet && units != SurveyUnitsYards) return std::nullopt;
+    return units;
+}
+
+void ConfigAlerts::showLimit(int index, const AlertSettings& settings) {
+    const AlarmRow& r = kRows[static_cast<size_t>(index)];
+    const float stored = settings.*r.level;
+    if (!r.distance) {
+        limitTexts[static_cast<size_t>(index)] = format61(stored);
+        return;
+    }
+    const std::optional<int32_t> units = distanceUnits();
+    if (!units) return;  // no unit to show it in: the text stays
+    limitTexts[static_cast<size_t>(index)] = format61(metresToRangeUnits(stored, *units));
+}
+
+void ConfigAlerts::loadSettings() {
+    const AlertSettings settings = services_.monitor.getAlertSettings();
+    shown_ = settings;
+    for (size_t i = 0; i < kRows.size(); ++i) {
+        switches[2 * i] = settings.*kRows[i].enable != 0 ? 1 : 0;
+        switches[2 * i + 1] = settings.*kRows[i].audibleEnable != 0 ? 1 : 0;
+        showLimit(static_cast<int>(i), settings);
+    }
+    pushPending_ = true;
+}
+
+bool ConfigAlerts::storedValuesChanged() const {
+    return !sameLimits(services_.monitor.getAlertSettings(), shown_);
+}
+
+void ConfigAlerts::onClick(int id) {
+    for (size_t i = 0; i < kRows.size(); ++i) {
+        const AlarmRow& r = kRows[i];
+        if (id != r.active && id != r.audible) continue;
+        AlertSettings settings = services_.monitor.getAlertSettings();
+        const bool active = id == r.active;
+        const int32_t state = switches[2 * i + (active ? 0 : 1)] != 0 ? 1 : 0;
+        int32_t AlertSettings::* field = active ? r.enable : r.audibleEnable;
+        settings.*field = state;
+        shown_.*field = state;
+        services_.monitor.setAlertSettings(settings);
+        return;
+    }
+}
+
+void ConfigAlerts::onCommitBox(int id, std::optional<double> value) {
+    for (size_t i = 0; i < kRows.size(); ++i) {
+        const AlarmRow& r = kRows[i];
+        if (id != r.box) continue;
+        AlertSettings settings = services_.monitor.getAlertSettings();
+        if (value) {
+            double metres = *value;
+            if (r.distance) {
+                // A survey unit without a unit stores what was typed, unconverted.
+                if (const std::optional<int32_t> units = distanceUnits())
+                    metres = rangeUnitsToMetres(static_cast<float>(std::clamp(*value, -1e30, 1e30)), *units);
+            }
+            // A number beyond any range reads as an infinity: the clamp takes it to the limit.
+            const float stored = static_cast<float>(std::clamp(metres, static_cast<double>(r.min), static_cast<double>(r.max)));
+            settings.*r.level = stored;
+            shown_.*r.level = stored;
+            services_.monitor.setAlertSettings(settings);
+        }
+        showLimit(static_cast<int>(i), settings);
+        return;
+    }
+}
+
+ui::FormLayout alertsDialogLayout() {
+    using Cell = ui::LayoutCell;
+    ui::FormLayout layout;
+    layout.stacked = true;
+    for (const AlarmRow& r : kRows)
+        layout.groups.push_back({.title = r.group,
+                                 .rows = {{Cell{0, r.label}, Cell{r.box}, Cell{r.active}, Cell{r.audible}}},
+                                 .grid = true});
+    return layout;
+}
+
+}  // namespace qv

@@ -1,0 +1,119 @@
+#pragma once
+// Three small dialogs of the main frame over settings other subsystems own, without their
+// windows:
+// - ConfigNetwork ("Configure Network Connection"): the sonar's address and control port. A
+//   new port first switches every sonar subsystem off, sends that to the sonar and waits
+//   100 ms, then moves both sonar links (the data link one port above); a port the links
+//   cannot use becomes 1600. Both boxes are locked while any subsystem transmits.
+// - ConfigTarget2 ("Quorvane Apps"): whether Glimmark and the coverage mapper are started.
+// - ConfigTimeSet ("Configure System Time Setting"): whether the program may set the
+//   computer's clock, with the outcome of one attempt.
+//
+// User-interface thread only.
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "core/netmgr/NetworkSettings.h"
+#include "core/sonar/SubsystemConfig.h"
+#include "ui/FormLayout.h"
+#include "ui/FormModel.h"
+
+namespace qv {
+
+class GeneralSettings;
+class TimeSync;
+
+namespace netctl {
+inline constexpr int kPort = 1135, kAddress = 1137, kTransmitNote = 1717;
+// A port the links cannot use becomes this one (the data link the next).
+inline constexpr int32_t kDefaultPort = 1600;
+// The links take ports 500..65000, and the data link is one above the command link.
+inline constexpr int32_t kLowestPort = 500, kHighestPort = 64999;
+}  // namespace netctl
+
+namespace appsctl {
+inline constexpr int kTargetLogging = 1219, kCoverageMapping = 1220;
+}
+
+namespace timectl {
+inline constexpr int kAllowSetClock = 1219, kStatus = 1607;
+inline constexpr const char* kCannotSet = "Cannot set computer time. Try running as administrator.";
+}  // namespace timectl
+
+// What the network dialog reads and changes: the network manager's settings and the sonar
+// facade's subsystem records.
+struct NetworkDialogServices {
+    std::function<NetworkSettings()> settings;
+    // Stores the settings (the manager counts the version and makes both sonar links again).
+    std::function<void(const NetworkSettings&)> setSettings;
+    std::function<uint32_t()> settingsVersion;
+    std::function<int()> subsystemCount;
+    std::function<SubsystemConfig(int slot)> subsystem;
+    std::function<void(const SubsystemConfig&, int slot)> setSubsystem;
+    // Sends the subsystem records to the sonar.
+    std::function<void()> update;
+    // Waits a number of milliseconds (tests pass one that records).
+    std::function<void(int64_t ms)> wait;
+};
+
+class ConfigNetwork final : public ui::FormModel {
+public:
+    explicit ConfigNetwork(NetworkDialogServices services);
+
+    void loadSettings() override;
+    void refresh() override;
+
+    std::string addressText, portText;
+
+private:
+    void onCommitBox(int id, std::optional<double> value) override;
+    void onCommitText(int id) override;
+    int transmittingSubsystems() const;
+
+    NetworkDialogServices services_;
+    // The version and the number of transmitting subsystems last acted on (none: act).
+    std::optional<uint32_t> shownVersion_;
+    int shownTransmitting_ = -1;
+};
+
+class ConfigTarget2 final : public ui::FormModel {
+public:
+    ConfigTarget2(GeneralSettings& general, int systemType);
+
+    void loadSettings() override;
+
+    int targetLogging = 0, coverageMapping = 0;
+
+private:
+    bool storedValuesChanged() const override;
+    void onClick(int id) override;
+
+    GeneralSettings& general_;
+};
+
+class ConfigTimeSet final : public ui::FormModel {
+public:
+    explicit ConfigTimeSet(TimeSync& timeSync);
+
+    void loadSettings() override;
+    void refresh() override;
+
+    int allow = 0;
+    std::string status;
+
+private:
+    void onClick(int id) override;
+    void testClock();
+
+    TimeSync& timeSync_;
+    int shownAllow_ = -1;
+};
+
+ui::FormLayout networkDialogLayout();
+ui::FormLayout appsDialogLayout();
+ui::FormLayout timeSetDialogLayout();
+
+}  // namespace qv

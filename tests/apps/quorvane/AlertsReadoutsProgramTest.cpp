@@ -1,0 +1,257 @@
+// The alerts and network dialogs and the floating readouts in the running program against the
+// sonar stand-in (the four-frequency type 75): "&Altitude" opens the altitude readout, whose
+// text follows the altitude the sonar's pings carry; the altitude alarm, set in "Configure
+// Alerts", opens it by itself and shows it red; "Net&work" with a second stand-in's port
+// switches the first sonar off and moves both links to the second.
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QImage>
+#include <QLabel>
+#include <QTest>
+#include <optional>
+#include <set>
+#include <vector>
+
+#include "alarms/StatusMonitor.h"
+#include "apps/quorvane/Program.h"
+#include "common/messages/MessageTypes.h"
+#include "common/messages/SubsystemNumbers.h"
+#include "core/sonarif/SonarIF.h"
+#include "dialogs/alerts/ConfigAlerts.h"
+#include "dialogs/alerts/FloatingReadoutWindow.h"
+#include "dialogs/alerts/SystemDialogs.h"
+#include "display/document/CSubBottomData.h"
+#include "display/window/DisplayWindowAssembly.h"
+#include "mainframe/CMainFrame.h"
+#include "mainframe/CommandIds.h"
+#include "standins/sonar/SonarStandin.h"
+#include "standins/sonar/scene/ScenePinger.h"
+#include "standins/sonar/scene/SeafloorScene.h"
+#include "tests/apps/quorvane/InFolderTest.h"
+#include "tests/support/RefusingClockSetter.h"
+#include "tests/support/StandinLinks.h"
+#include "tests/support/TopsidePorts.h"
+#include "ui/ModelessConfigDialog.h"
+#include "ui/ValueBox.h"
+
+namespace qv {
+namespace {
+
+class AlertsReadoutsProgramTest : public test::InFolderTest {
+protected:
+    static standin::SonarStandinOptions gantorSonar() {
+        standin::SonarStandinOptions options;
+        options.model.sonarType = 42;  // as system type 75 takes it
+        options.model.subsystems = {{0, true}, {20, true}, {21, true}, {22, true}};
+        return options;
+    }
+    void writeSettings(const standin::SonarStandin& sonar) {
+        tmp.write("systemType.ncf", "75");
+        tmp.write("QuorvaneLastGantor.Okg",
+                  "[MessageSonarCommand]\nHostName=127.0.0.1\nPort=" + std::to_string(sonar.commandPort()) +
+                      "\n[MessageSonarData]\nHostName=127.0.0.1\nPort=" + std::to_string(sonar.dataPort()) +
+                      "\n[Message]\nEnableTimeSync=0\n" + test::topsidePortsAnyFree());
+    }
+    static FloatingReadoutWindow* altitudeReadout(CMainFrame& frame) {
+        return dynamic_cast<FloatingReadoutWindow*>(frame.children().window(ChildRow::FloatingAltitude));
+    }
+    static int redPixels(QWidget& w) {
+        const QImage image = w.grab().toImage();
+        int red = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const QRgb p = image.pixel(x, y);
+                red += qRed(p) > 180 && qGreen(p) < 90 && qBlue(p) < 90;
+            }
+        return red;
+    }
+    static std::multiset<int> pingOffs(const standin::SonarStandin& sonar) { return test::pingOffSubsystems(sonar); }
+};
+
+TEST_F(AlertsReadoutsProgramTest, AltitudeReadoutFollowsThePingsAndItsAlarmOpensItRed) {
+    standin::SonarStandin sonar(gantorSonar());
+    ASSERT_TRUE(sonar.start());
+    writeSettings(sonar);
+    Program program;
+    program.setShutdownWait([](int64_t) {});
+    ASSERT_EQ(program.start({}).result, startup::StartupResult::Run);
+    CMainFrame& frame = *program.mainFrame();
+    ASSERT_NE(program.displays(), nullptr);
+
+    // Side-scan pings carrying the sonar's altitude, 12.5 m over a flat seabed.
+    standin::SceneSettings scene;
+    scene.altitude = 12.5;
+    scene.altitudeInHeader = true;
+    const standin::SeafloorScene seafloor(scene);
+    standin::ScenePinger pinger(seafloor, [&](SonarMessagePtr m) { sonar.send(standin::SonarPort::Data, m->wireBytes()); });
+    pinger.setPinging(SubsystemSideScan0, true, 100);
+    int64_t now = 0;
+    auto shownAltitude = [&] {
+        CSubBottomData* document = program.displays()->document();
+        return document ? document->latest().altitude : 0;
+    };
+    ASSERT_TRUE(waitProcessing([&] {
+        pinger.step(now += 100);
+        return shownAltitude() == 12500;
+    })) << shownAltitude();
+
+    ASSERT_TRUE(frame.triggerCommand(cmd::kAltitudeReadout));
+    FloatingReadoutWindow* readout = altitudeReadout(frame);
+    ASSERT_NE(readout, nullptr);
+    EXPECT_EQ(readout->windowTitle(), "Altitude");
+    EXPECT_EQ(readout->objectName(), "FloatingAltitudeDisplay");
+    ASSERT_TRUE(waitProcessing([&] { return readout->text() == "Altitude:   12.5 Meters"; }))
+        << readout->text().toStdString();
+    EXPECT_EQ(redPixels(*readout), 0) << "no alarm set";
+    ASSERT_TRUE(frame.triggerCommand(cmd::kAltitudeReadout));
+    ASSERT_TRUE(waitProcessing([&] { return !frame.children().isOpen(ChildRow::FloatingAltitude); }));
+
+    // "Configure Alerts": a minimum altitude of 20 m, switched on.
+    ASSERT_TRUE(frame.triggerCommand(cmd::kAlerts));
+    auto* alerts = dynamic_cast<ui::ModelessConfigDialog*>(frame.children().window(ChildRow::ConfigAlerts));
+    ASSERT_NE(alerts, nullptr);
+    EXPECT_EQ(alerts->windowTitle(), "Configure Alerts");
+    ASSERT_TRUE(waitProcessing([&] { return alerts->model().find(alertctl::kMinAltitude)->text == "  10.0"; }));
+    auto* box = qobject_cast<ui::ValueBox*>(alerts->control(alertctl::kMinAltitude));
+    ASSERT_NE(box, nullptr);
+    box->selectAll();
+    QTest::keyClicks(box, "20");
+    box->commit();
+    EXPECT_EQ(box->text(), "  20.0");
+    auto* active = qobject_cast<QAbstractButton*>(alerts->control(alertctl::kAltitudeActive));
+    ASSERT_NE(active, nullptr);
+    active->click();
+    const AlertSettings set = program.statusMonitor().getAlertSettings();
+    EXPECT_EQ(set.altitudeLevel, 20.0f);
+    EXPECT_EQ(set.altitudeEnable, 1);
+
+    // The frame's status update sees the alarm and opens the readout, red.
+    ASSERT_TRUE(waitProcessing([&] { return altitudeReadout(frame) != nullptr; }));
+    readout = altitudeReadout(frame);
+    ASSERT_TRUE(waitProcessing([&] { return readout->alarm() && redPixels(*readout) > 0; }));
+    for (int i = 0; i < 5; ++i) frame.statusBarUpdater().update();
+    EXPECT_EQ(altitudeReadout(frame), readout) << "opened once";
+
+    ASSERT_TRUE(frame.triggerCommand(cmd::kAlerts));
+    EXPECT_FALSE(frame.children().isOpen(ChildRow::ConfigAlerts));
+    program.exit(startup::ExitKind::DontSaveSettings);
+}
+
+TEST_F(AlertsReadoutsProgramTest, NetworkPortMovesBothLinksToTheSecondSonarAfterSwitchingTheFirstOff) {
+    standin::SonarStandin first(gantorSonar());
+    ASSERT_TRUE(first.start());
+    standin::SonarStandinOptions secondOptions = gantorSonar();
+    secondOptions.consecutivePorts = true;
+    standin::SonarStandin second(secondOptions);
+    ASSERT_TRUE(second.start());
+    const int port = second.commandPort();
+    ASSERT_EQ(second.dataPort(), port + 1);
+    writeSettings(first);
+
+    Program program;
+    program.setShutdownWait([](int64_t) {});
+    std::vector<int64_t> waits;
+    // The wait lets the switch-off reach the first sonar before its links go.
+    program.setNetworkChangeWait([&](int64_t ms) {
+        waits.push_back(ms);
+        test::waitUntil([&] { return pingOffs(first).count(20) > 0 && pingOffs(first).count(21) > 0; });
+    });
+    ASSERT_EQ(program.start({}).result, startup::StartupResult::Run);
+    CMainFrame& frame = *program.mainFrame();
+    SonarIF& sonar = *program.sonar();
+    ASSERT_TRUE(waitProcessing([&] {
+        return first.connected(standin::SonarPort::Command) && first.connected(standin::SonarPort::Data);
+    }));
+
+    ASSERT_TRUE(frame.triggerCommand(cmd::kNetwork));
+    auto* dialog = dynamic_cast<ui::ModelessConfigDialog*>(frame.children().window(ChildRow::ConfigNetwork));
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->windowTitle(), "Configure Network Connection");
+    ASSERT_TRUE(waitProcessing([&] {
+        return dialog->model().find(netctl::kPort)->text == std::to_string(first.commandPort());
+    }));
+    EXPECT_TRUE(dialog->control(netctl::kPort)->isEnabled());
+
+    // Two side-scan frequencies transmitting: both boxes locked, the note shown.
+    for (int slot : {1, 2}) {
+        SubsystemConfig c = sonar.getSubsystemConfig(slot);
+        c.EnableControl = 1;
+        c.SonarOn = 1;
+        sonar.setSubsystemConfig(c, slot);
+    }
+    ASSERT_TRUE(waitProcessing([&] { return first.model().pingOn(20) && first.model().pingOn(21); }));
+    ASSERT_TRUE(waitProcessing([&] { return !dialog->control(netctl::kPort)->isEnabled(); }));
+    EXPECT_FALSE(dialog->control(netctl::kAddress)->isEnabled());
+    EXPECT_TRUE(dialog->control(netctl::kTransmitNote)->isVisible());
+    first.clearReceived();
+
+    // The port committed while they transmit (the lock comes with the next refresh).
+    const uint32_t version = program.network().getSettingsVersion();
+    EXPECT_EQ(dialog->model().commitBox(netctl::kPort, port), std::to_string(port));
+    EXPECT_EQ(waits, (std::vector<int64_t>{100}));
+    EXPECT_EQ(program.network().getSettingsVersion(), version + 1);
+    const NetworkSettings settings = program.network().getSettings();
+    EXPECT_EQ(settings.sonarCommand.port, port);
+    EXPECT_EQ(settings.sonarData.port, port + 1);
+    EXPECT_GE(pingOffs(first).count(20), 1u);
+    EXPECT_GE(pingOffs(first).count(21), 1u);
+    for (int slot = 0; slot < sonar.getSubsystemCount(); ++slot) EXPECT_EQ(sonar.getSubsystemConfig(slot).SonarOn, 0);
+
+    ASSERT_TRUE(waitProcessing([&] {
+        return second.connected(standin::SonarPort::Command) && second.connected(standin::SonarPort::Data);
+    }));
+    ASSERT_TRUE(waitProcessing([&] {
+        return !first.connected(standin::SonarPort::Command) && !first.connected(standin::SonarPort::Data);
+    }));
+    // Nothing transmits any more: the boxes are open again.
+    ASSERT_TRUE(waitProcessing([&] { return dialog->control(netctl::kPort)->isEnabled(); }));
+    EXPECT_FALSE(dialog->control(netctl::kTransmitNote)->isVisible());
+    program.exit(startup::ExitKind::DontSaveSettings);
+}
+
+// "Quorvane Apps" and "S&ystem Time Set" open their dialogs; allowing the clock to be set
+// without the right to do so shows why and keeps the box checked.
+TEST_F(AlertsReadoutsProgramTest, AppsAndTimeDialogsOpenByTheirCommands) {
+    test::RefusingClockSetter refusing;
+    tmp.write("systemType.ncf", "75");
+    tmp.write("QuorvaneLastGantor.Okg", "[Message]\nEnableNetworkIO=0\n[General]\nTimeSetAllowed=0\n" +
+                                            test::topsidePortsAnyFree());
+    Program program;
+    program.setShutdownWait([](int64_t) {});
+    ASSERT_EQ(program.start({}).result, startup::StartupResult::Run);
+    CMainFrame& frame = *program.mainFrame();
+
+    ASSERT_TRUE(frame.triggerCommand(cmd::kApps));
+    auto* apps = dynamic_cast<ui::ModelessConfigDialog*>(frame.children().window(ChildRow::ConfigTarget2));
+    ASSERT_NE(apps, nullptr);
+    EXPECT_EQ(apps->windowTitle(), "Quorvane Apps");
+    EXPECT_TRUE(apps->control(appsctl::kTargetLogging)->isVisible());
+    EXPECT_TRUE(apps->control(appsctl::kCoverageMapping)->isVisible());
+
+    ASSERT_TRUE(frame.triggerCommand(cmd::kSystemTimeSet));
+    auto* time = dynamic_cast<ui::ModelessConfigDialog*>(frame.children().window(ChildRow::ConfigTimeSet));
+    ASSERT_NE(time, nullptr);
+    EXPECT_EQ(time->windowTitle(), "Configure System Time Setting");
+    auto* allow = qobject_cast<QAbstractButton*>(time->control(timectl::kAllowSetClock));
+    ASSERT_NE(allow, nullptr);
+    if (allow->isChecked()) allow->click();
+    allow->click();
+    EXPECT_TRUE(allow->isChecked());
+    ASSERT_TRUE(waitProcessing([&] {
+        auto* status = qobject_cast<QLabel*>(time->control(timectl::kStatus));
+        return status && status->text() == "Cannot set computer time. Try running as administrator.";
+    }));
+    EXPECT_TRUE(allow->isChecked()) << "the box stays checked";
+
+    ASSERT_TRUE(frame.triggerCommand(cmd::kApps));
+    ASSERT_TRUE(frame.triggerCommand(cmd::kSystemTimeSet));
+    EXPECT_FALSE(frame.children().isOpen(ChildRow::ConfigTarget2));
+    EXPECT_FALSE(frame.children().isOpen(ChildRow::ConfigTimeSet));
+    program.exit(startup::ExitKind::DontSaveSettings);
+}
+
+}  // namespace
+}  // namespace qv

@@ -1,0 +1,244 @@
+// The sub-bottom dialogs and the pulse calibration window through the real main frame of a
+// running program, against the sonar stand-in: "Reflection &Coefficient" on the sub-bottom
+// profiler applies the calibration value to the pulse in use and shows what the sonar reports
+// back; "&Multipulse" opens the multi-ping dialog; "&MultiPulse Calibration" on the
+// two-frequency sonar stops playback before it switches a frequency on, selects the
+// frequency, sends the calibration record with the offset as a two-way time and offers only
+// the multi-pulse entries.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
+#include <QTest>
+#include <algorithm>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "apps/quorvane/Program.h"
+#include "common/messages/MessageTypes.h"
+#include "core/app/SystemTypeTable.h"
+#include "core/settings/GeneralSettings.h"
+#include "core/sonarif/SonarIF.h"
+#include "dialogs/calibration/PulseCalibration.h"
+#include "dialogs/calibration/SB_RC_Config.h"
+#include "display/document/CSubBottomData.h"
+#include "display/window/DisplayWindowAssembly.h"
+#include "mainframe/CMainFrame.h"
+#include "mainframe/CommandIds.h"
+#include "pages/DiskTransport.h"
+#include "standins/sonar/SonarStandin.h"
+#include "tests/apps/quorvane/InFolderTest.h"
+#include "tests/support/TopsidePorts.h"
+#include "ui/ModelessConfigDialog.h"
+#include "ui/ValueBox.h"
+
+namespace qv {
+namespace {
+
+// The Disk page's transport as the program reaches it, noting what the sonar record held when
+// playback was stopped.
+class StopWitness final : public DiskTransport {
+public:
+    StopWitness(DiskTransport& page, std::function<void()> atStop) : page_(page), atStop_(std::move(atStop)) {}
+    void OnPlay() override { page_.OnPlay(); }
+    void OnPause() override { page_.OnPause(); }
+    void OnStopPlayback() override {
+        atStop_();
+        page_.OnStopPlayback();
+    }
+    void OnFastForward() override { page_.OnFastForward(); }
+    void OnRecord() override { page_.OnRecord(); }
+    void OnStopRecord() override { page_.OnStopRecord(); }
+    void OnNewFile() override { page_.OnNewFile(); }
+
+private:
+    DiskTransport& page_;
+    std::function<void()> atStop_;
+};
+
+class CalibrationDialogsProgramTest : public test::InFolderTest {
+protected:
+    // The type's last-used settings with both links at the stand-in.
+    void writeSettings(int type, const standin::SonarStandin& sonar) {
+        tmp.write("systemType.ncf", std::to_string(type));
+        tmp.write(std::string(systemTypeRow(type).lastUsedName).substr(1),
+                  "[MessageSonarCommand]\nHostName=127.0.0.1\nPort=" + std::to_string(sonar.commandPort()) +
+                      "\n[MessageSonarData]\nHostName=127.0.0.1\nPort=" + std::to_string(sonar.dataPort()) +
+                      "\n[Message]\nEnableTimeSync=0\n" + test::topsidePortsAnyFree());
+    }
+    // The program of the type started against the stand-in, its command link up.
+    void start(Program& program, int type, standin::SonarStandin& sonar) {
+        ASSERT_TRUE(sonar.start());
+        writeSettings(type, sonar);
+        program.setShutdownWait([](int64_t) {});
+        ASSERT_EQ(program.start({}).result, startup::StartupResult::Run);
+        ASSERT_TRUE(waitProcessing([&] { return sonar.connected(standin::SonarPort::Command); }));
+    }
+    static std::vector<standin::ReceivedMessage> received(const standin::SonarStandin& sonar, uint16_t type) {
+        std::vector<standin::ReceivedMessage> out;
+        for (const standin::ReceivedMessage& m : sonar.received(standin::SonarPort::Command))
+            if (m.type() == type) out.push_back(m);
+        return out;
+    }
+    static int32_t word(std::span<const uint8_t> body, size_t at) {
+        int32_t v = 0;
+        std::memcpy(&v, body.data() + at, sizeof v);
+        return v;
+    }
+    static ui::ModelessConfigDialog* dialogOf(CMainFrame& frame, ChildRow row) {
+        return dynamic_cast<ui::ModelessConfigDialog*>(frame.children().window(row));
+    }
+    static void type(QWidget* control, const char* text) {
+        auto* box = qobject_cast<ui::ValueBox*>(control);
+        ASSERT_NE(box, nullptr);
+        box->setFocus();
+        box->selectAll();
+        QTest::keyClicks(box, text);
+        QTest::keyClick(box, Qt::Key_Return);
+    }
+};
+
+TEST_F(CalibrationDialogsProgramTest, ReflectionCoefficientAppliesTheCalibrationAndShowsTheSonarsValue) {
+    standin::SonarStandin sonar({.model = {.sonarType = 5, .subsystems = {{0, true}}}});
+    Program program;
+    ASSERT_NO_FATAL_FAILURE(start(program, 5, sonar));
+    CMainFrame& frame = *program.mainFrame();
+    SonarIF& facade = *program.sonar();
+
+    // "&Multipulse" opens and closes the multi-ping dialog.
+    ASSERT_TRUE(frame.triggerCommand(cmd::kMultipulse));
+    ASSERT_NE(dialogOf(frame, ChildRow::SBMPConfig), nullptr);
+    ASSERT_TRUE(frame.triggerCommand(cmd::kMultipulse));
+    EXPECT_FALSE(frame.children().isOpen(ChildRow::SBMPConfig));
+
+    ASSERT_TRUE(frame.triggerCommand(cmd::kReflectionCoefficient));
+    ui::ModelessConfigDialog* dialog = dialogOf(frame, ChildRow::SBRCConfig);
+    ASSERT_NE(dialog, nullptr);
+    dialog->refresh();
+    auto* advanced = qobject_cast<QAbstractButton*>(dialog->control(sbrcctl::kAdvanced));
+    ASSERT_NE(advanced, nullptr);
+    advanced->click();
+    ASSERT_TRUE(dialog->control(sbrcctl::kCalibrationBox)->isEnabled());
+    type(dialog->control(sbrcctl::kCalibrationBox), "15");
+    EXPECT_EQ(facade.getSubsystemConfig(0).CalibrationValue[0], 150);
+
+    // The record forgets the value (as an older report of the sonar would leave it): only
+    // the sonar's answer to the apply brings it back.
+    SubsystemConfig stale = facade.getSubsystemConfig(0);
+    stale.CalibrationValue[0] = 0;
+    facade.setSubsystemConfig(stale, 0);
+    sonar.clearReceived();
+    qobject_cast<QAbstractButton*>(dialog->control(sbrcctl::kApply))->click();
+    // The value goes to the pulse channel, then the sonar is asked what it now uses (the
+    // sonar's other queries may come around them).
+    std::vector<standin::ReceivedMessage> sent;
+    auto setAt = [&] {
+        return std::ranges::find_if(sent, [](const standin::ReceivedMessage& m) { return m.commandType() == CommandSet; });
+    };
+    ASSERT_TRUE(waitProcessing([&] {
+        sent = received(sonar, PulseCalibrationMessage);
+        auto set = setAt();
+        return set != sent.end() && std::any_of(set + 1, sent.end(), [](const standin::ReceivedMessage& m) {
+                   return m.commandType() == CommandGet && m.channel() == 0;
+               });
+    }));
+    auto set = setAt();
+    EXPECT_EQ(set->channel(), 0);
+    ASSERT_GE(set->body().size(), 4u);
+    EXPECT_EQ(word(set->body(), 0), 150);
+    EXPECT_EQ(std::ranges::count_if(sent, [](const standin::ReceivedMessage& m) { return m.commandType() == CommandSet; }),
+              1)
+        << "one pulse channel on this sonar";
+    ASSERT_TRUE(waitProcessing([&] {
+        return facade.getSubsystemConfig(0).CalibrationValue[0] == 150 &&
+               qobject_cast<ui::ValueBox*>(dialog->control(sbrcctl::kCalibrationBox))->text().trimmed() == "15";
+    }));
+    program.exit(startup::ExitKind::DontSaveSettings);
+}
+
+TEST_F(CalibrationDialogsProgramTest, MardisCalibrationSelectsTheFrequencyAndSendsTheRecord) {
+    standin::SonarStandin sonar({.model = {.sonarType = 1, .subsystems = {{0, true}, {20, true}, {21, true}}}});
+    Program program;
+    ASSERT_NO_FATAL_FAILURE(start(program, 22, sonar));
+    CMainFrame& frame = *program.mainFrame();
+    SonarIF& facade = *program.sonar();
+    program.general().setWaterSoundSpeed(1500);
+    program.general().markChanged();
+    // Both frequencies under the program's control: their pulse lists come.
+    for (int slot : {1, 2}) {
+        SubsystemConfig c = facade.getSubsystemConfig(slot);
+        c.EnableControl = 1;
+        facade.setSubsystemConfig(c, slot);
+    }
+    facade.update();
+    ASSERT_TRUE(waitProcessing([&] { return facade.getPulseList(1) && facade.getPulseList(2); }));
+
+    // Playback stops before the low frequency is switched on.
+    DiskTransport* page = program.diskPage().page();
+    ASSERT_NE(page, nullptr);
+    std::vector<int32_t> sonarOnAtStop;
+    StopWitness witness(*page, [&] { sonarOnAtStop.push_back(facade.getSubsystemConfig(1).SonarOn); });
+    program.diskPage().attach(&witness);
+    sonar.clearReceived();
+    ASSERT_TRUE(frame.triggerCommand(cmd::kMultiPulseCalibration));
+    program.diskPage().attach(page);
+    EXPECT_EQ(sonarOnAtStop, std::vector<int32_t>{0});
+    EXPECT_EQ(program.storage().getStorageControl().playbackCommand, PlaybackStop);
+    ui::ModelessConfigDialog* dialog = dialogOf(frame, ChildRow::PulseCalibrationMardis);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_FALSE(frame.children().isOpen(ChildRow::MultiPulseCalibration));
+    // Neither frequency ran multiple pulses: the low one is calibrated and pings.
+    EXPECT_EQ(facade.getSubsystemConfig(1).SonarOn, 1);
+    EXPECT_EQ(facade.getSubsystemConfig(2).SonarOn, 0);
+    EXPECT_EQ(program.app().activeFrequency.load(), COkarn2App::kLowFrequency);
+    ASSERT_TRUE(waitProcessing([&] { return sonar.model().pingOn(20) && !sonar.model().pingOn(21); }));
+    // The selection requeried the record and set the calibration mode.
+    ASSERT_TRUE(waitProcessing([&] { return !received(sonar, MultiPulseCalibrationFirstCommand).empty(); }));
+    ASSERT_TRUE(waitProcessing([&] { return sonar.model().calibration().done == 0; }))
+        << "an unfinished calibration ends on opening";
+
+    // The calibrated displays show slant range with two lines per ping.
+    CSubBottomData* document = program.displays()->document();
+    ASSERT_NE(document, nullptr);
+    for (size_t display : {0u, 1u}) {
+        EXPECT_EQ(document->state().channels[display].slantRange, 0);
+        EXPECT_EQ(document->state().channels[display].rowsPerLine, (std::array<int32_t, 2>{2, 2}));
+    }
+
+    // 15 m at 1500 m/s goes out as 20 ms: 200 tenths at byte 420 of the record.
+    sonar.clearReceived();
+    type(dialog->control(pulsecalctl::kOffsetBox), "15");
+    ASSERT_TRUE(waitProcessing([&] {
+        for (const standin::ReceivedMessage& m : received(sonar, MultiPulseCalibrationMessage)) {
+            if (m.commandType() == CommandSet && m.body().size() == kMultiPulseCalibrationBodySize) return true;
+        }
+        return false;
+    }));
+    const std::vector<standin::ReceivedMessage> records = received(sonar, MultiPulseCalibrationMessage);
+    const std::span<const uint8_t> record = records.back().body();
+    int16_t offset = 0;
+    std::memcpy(&offset, record.data() + 420, sizeof offset);
+    EXPECT_EQ(offset, 200);
+
+    // Only the entries of two or more pulses per ping are offered.
+    auto* low = qobject_cast<QComboBox*>(dialog->control(pulsecalctl::kLowPulseList));
+    ASSERT_NE(low, nullptr);
+    ASSERT_TRUE(waitProcessing([&] { return low->count() == 1; }));
+    EXPECT_EQ(low->itemText(0).toStdString(), "FM 400 kHz, 2 pulses");
+
+    // Done: both frequencies stop and keep the offset; the calibration ends.
+    qobject_cast<QAbstractButton*>(dialog->control(1))->click();
+    ASSERT_TRUE(waitProcessing([&] { return !frame.children().isOpen(ChildRow::PulseCalibrationMardis); }));
+    for (int slot : {1, 2}) {
+        EXPECT_EQ(facade.getSubsystemConfig(slot).SonarOn, 0) << slot;
+        EXPECT_EQ(facade.getSubsystemConfig(slot).CalibrationOffset, 15.0f) << slot;
+    }
+    ASSERT_TRUE(waitProcessing([&] { return sonar.model().calibration().done == 1; }));
+    program.exit(startup::ExitKind::DontSaveSettings);
+}
+
+}  // namespace
+}  // namespace qv

@@ -1,0 +1,86 @@
+#pragma once
+// A sonar for the sonar configuration dialogs' models: what it reports is set by the test, and
+// everything the dialogs change or send is written to one log, in order.
+
+#include <algorithm>
+#include <array>
+#include <memory>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "common/messages/MessageTypes.h"
+#include "dialogs/sonar/SonarOptionAccess.h"
+
+namespace qv::test {
+
+class FakeSonarOptions final : public SonarOptionAccess {
+public:
+    struct Sent {
+        uint16_t type;
+        uint8_t subsystem;
+        uint8_t channel;
+        std::vector<uint8_t> body;
+    };
+
+    int32_t commandLinkWord() const override { return linkWord; }
+    int32_t arrayChoicesVersion() const override { return choicesVersion; }
+    int arrayChoices(std::span<ArrayChoice> out) const override {
+        const size_t n = std::min(out.size(), choices.size());
+        std::copy_n(choices.begin(), n, out.begin());
+        return static_cast<int>(n);
+    }
+    bool arrayChoice(int index, ArrayChoice& out) const override {
+        if (index < 0 || index >= static_cast<int>(choices.size())) return false;
+        out = choices[static_cast<size_t>(index)];
+        return true;
+    }
+    int subsystemCount() const override { return static_cast<int>(slots.size()); }
+    SubsystemConfig subsystemConfig(int slot) const override { return slots[static_cast<size_t>(slot)]; }
+    void setSubsystemConfig(const SubsystemConfig& config, int slot) override {
+        slots[static_cast<size_t>(slot)] = config;
+        log.push_back("slot " + std::to_string(slot) + " SonarOn " + std::to_string(config.SonarOn));
+    }
+    void update() override { log.push_back("update"); }
+    int32_t heaveInversion() const override { return heave; }
+    int32_t onePpsEdge() const override { return onePps; }
+    void setHeaveInversion(int32_t value) override { log.push_back("heave " + std::to_string(value)); }
+    void setOnePpsEdge(int32_t value) override { log.push_back("onePps " + std::to_string(value)); }
+    SystemInfoSnapshot liveSystemInfo() const override { return info; }
+    int32_t systemInfoChangeCount() const override { return infoChanges; }
+    void postCommand(uint16_t type, uint8_t subsystem, uint8_t channel, std::span<const uint8_t> body) override {
+        sent.push_back({type, subsystem, channel, {body.begin(), body.end()}});
+        log.push_back("post " + std::to_string(type));
+    }
+
+    // A choice: its text (written as given, up to 100 bytes, no terminator added), its
+    // configuration bytes (a pattern of `seed`), its active flag.
+    static ArrayChoice choice(const std::string& text, uint8_t seed, bool active) {
+        ArrayChoice c{};
+        std::memcpy(c.data(), text.data(), std::min<size_t>(text.size(), 100));
+        for (size_t j = 0; j < 256; ++j) c[100 + j] = static_cast<uint8_t>(seed + j);
+        const uint32_t flag = active ? 1 : 0;
+        std::memcpy(c.data() + 356, &flag, 4);
+        return c;
+    }
+    // Stores a SystemInfoMessage body as the live copy.
+    void setInfoBody(const std::vector<uint8_t>& body) {
+        std::vector<uint8_t> wire(kMessageHeaderSize, 0);
+        wire.insert(wire.end(), body.begin(), body.end());
+        info = std::make_shared<const SystemInfoCopy>(std::move(wire));
+        ++infoChanges;
+    }
+
+    int32_t linkWord = 1;
+    int32_t choicesVersion = 1;
+    std::vector<ArrayChoice> choices;
+    std::vector<SubsystemConfig> slots = std::vector<SubsystemConfig>(2);
+    int32_t heave = -1;
+    int32_t onePps = -1;
+    SystemInfoSnapshot info;
+    int32_t infoChanges = 0;
+    std::vector<Sent> sent;
+    std::vector<std::string> log;
+};
+
+}  // namespace qv::test

@@ -1,0 +1,31 @@
+// Whatever system information the sonar sends, walking its port records and reading every
+// field of each must stay within the body.
+//
+// Input: the body of a SystemInfoMessage.
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+#include "display/sysinfo/SonarPortRecord.h"
+#include "display/sysinfo/SystemInfoStore.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    using namespace qv;
+    const std::span<const uint8_t> body(data, size);
+    uint64_t sum = validSystemInfoBody(body) ? 1 : 0;
+    for (size_t limit : {size_t{8}, SIZE_MAX}) {
+        for (SonarPortRecord r : sonarPortRecords(body, limit)) {
+            sum += static_cast<uint64_t>(r.channel()) + static_cast<uint64_t>(r.port()) +
+                   static_cast<uint64_t>(r.baud()) + static_cast<uint64_t>(r.parser()) + r.flags() + r.kind() +
+                   r.address()[3] + sonarPortKindName(r.kind()).size();
+            r.setEnabled(!r.enabled());
+            r.setBaud(9600);
+            r.setParser(0);
+            sum += r.bytes()[63];
+        }
+    }
+    volatile uint64_t sink = sum;
+    (void)sink;
+    return 0;
+}
