@@ -104,6 +104,11 @@ ui::ChildWindow* ChildWindows::open(ChildRow row, int channel) {
     if (s.window) return s.window.get();
     setKeepOpen(row, channel, true);
     s.window = factory_.make({row, channel, hooks_.parent});
+    // Every window answers to its class name (the form frames set it themselves).
+    if (s.window->objectName().isEmpty()) {
+        const std::string_view name = childRowSpec(row).className;
+        s.window->setObjectName(QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size())));
+    }
     s.window->setOwner(hooks_.owner);
     if (hooks_.windowLife) hooks_.windowLife(row, true);
     s.window->show();

@@ -39,7 +39,9 @@ protected:
     }
 
     // What the type's menus and toolbars carry, checked on the running program.
-    static void checkCommands(Program& program, int type) {
+    static void checkCommands(Program& program) {
+        // The type it runs as (an admitted type may run as another).
+        const int type = program.app().systemType.load();
         CMainFrame& frame = *program.mainFrame();
         const std::vector<int> ids = frame.commands().idsWithActions();
         for (int id : ids) EXPECT_TRUE(frame.commands().hasHandler(id)) << "type " << type << " command " << id;
@@ -54,8 +56,10 @@ protected:
                 case WindowCommandRule::Readout:
                 case WindowCommandRule::PulseCalibration: {
                     const std::optional<ChildRow> row = c.row(choice);
-                    ASSERT_TRUE(row.has_value()) << "a menu item that opens nothing";
-                    EXPECT_TRUE(frame.commands().isEnabled(c.id));
+                    // A model the command has no window for (no "&Display" dialog on some
+                    // types) shows the item greyed.
+                    EXPECT_EQ(frame.commands().isEnabled(c.id), row.has_value());
+                    if (!row) break;
                     ASSERT_TRUE(frame.triggerCommand(c.id));
                     const ui::ChildWindow* window = frame.children().window(*row);
                     ASSERT_NE(window, nullptr);
@@ -94,12 +98,13 @@ protected:
 
 TEST_F(WindowCommandsProgramTest, EveryAdmittedTypesCommandsOpenTheirWindows) {
     for (int type = 0; type < kSystemTypeCount; ++type) {
-        if (type == 62 || !admitSystemType(type).admitted) continue;
+        const AdmissionDecision admission = admitSystemType(type);
+        if (type == 62 || !admission.admitted || admission.systemType != type) continue;
         writeFiles(type);
         Program program;
         program.setShutdownWait([](int64_t) {});
         ASSERT_EQ(program.start({}).result, startup::StartupResult::Run) << "type " << type;
-        checkCommands(program, type);
+        checkCommands(program);
         program.exit(startup::ExitKind::DontSaveSettings);
     }
 }
@@ -113,7 +118,7 @@ TEST_F(WindowCommandsProgramTest, TheSurveyEditionsCommandsOpenTheirWindows) {
     Program program({.modalRunner = &dialogs});
     program.setShutdownWait([](int64_t) {});
     ASSERT_EQ(program.start({}).result, startup::StartupResult::Run);
-    checkCommands(program, 62);
+    checkCommands(program);
     program.exit(startup::ExitKind::DontSaveSettings);
 }
 
