@@ -8,6 +8,7 @@
 #include <QTest>
 
 #include <map>
+#include <memory>
 #include <string>
 
 #include "apps/quorvane/Program.h"
@@ -94,6 +95,10 @@ TEST_F(MainFrameTest, SaveAndLoadConfigurationCommands) {
     for (const auto& [file, times] : replaced) EXPECT_EQ(times, 1) << file;
 
     tmp.write("Other.Okg", "[Message]\nEnableNetworkIO=0\n[SBSonar1]\nPingRate=150\n" + test::topsidePortsAnyFree());
+    // A window that counts its reloads in the place of the trigger dialog.
+    frame->windowFactory().setMaker(ChildRow::CouplingConfigurationAuto, [](const ChildWindowRequest& r) {
+        return std::make_unique<LeastChildWindow>(childRowSpec(r.row), r.parent);
+    });
     frame->children().toggle(ChildRow::CouplingConfigurationAuto);
     frame->children().toggle(ChildRow::ConfigAlerts);
     auto* alerts = dynamic_cast<ui::ModelessConfigDialog*>(frame->children().window(ChildRow::ConfigAlerts));
