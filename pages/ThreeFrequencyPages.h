@@ -22,60 +22,6 @@ namespace qv {
 class ThreeFrequencyPage : public SideScanRowsPage {
 public:
     enum class Variant : uint8_t { Wendrik, GantorB, Nemtor };
-    enum Control : int {
-        VeryHighOn = 1601,
-        VeryHighRange = 1606,
-        VeryHighSpin = 1607,
-        HighOn = 1597,
-        HighRange = 1598,
-        HighSpin = 1599,
-        LowOn = 1595,
-        LowRange = 1594,
-        LowSpin = 1596,
-        // The rate column (Wendrik).
-        VeryHighRateLabel = 1609,
-        VeryHighSlider = 1486,
-        VeryHighPercent = 1488,
-        HighRateLabel = 1604,
-        HighSlider = 1485,
-        HighPercent = 1487,
-        LowRateLabel = 1605,
-        LowSlider = 1600,
-        LowPercent = 1603,
-        // The status part of the Wendrik and Gantor pages.
-        FrequencyGroup = 1690,
-        DurationGroup = 1482,
-        MeterGroup = 1691,
-        FirstUnitLabel = 1692,  // 1692..1703: per band (low first) "KHz  -", "KHz", "ms", "-"
-        LowPortLevel = 267,
-        LowStarboardLevel = 268,
-        HighPortLevel = 269,
-        HighStarboardLevel = 270,
-        VeryHighPortLevel = 277,
-        VeryHighStarboardLevel = 278,
-        LowStart = 271,
-        LowEnd = 272,
-        HighStart = 273,
-        HighEnd = 274,
-        VeryHighStart = 275,
-        VeryHighEnd = 276,
-        LowDuration = 1497,
-        HighDuration = 1602,
-        VeryHighDuration = 1608,
-        // The Nemtor page's meters.
-        NemtorVeryHighPort = 1852,
-        NemtorHighPort = 1853,
-        NemtorLowPort = 1854,
-        NemtorVeryHighStarboard = 1855,
-        NemtorHighStarboard = 1856,
-        NemtorLowStarboard = 274,
-        NemtorVeryHighStart = 1857,
-        NemtorHighStart = 1858,
-        NemtorLowStart = 1859,
-        NemtorVeryHighEnd = 1860,
-        NemtorHighEnd = 1861,
-        NemtorLowEnd = 1862,
-    };
     static constexpr int kUnitLabels = 12;
 
     void refresh() override;

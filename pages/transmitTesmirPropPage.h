@@ -12,21 +12,6 @@ namespace qv {
 
 class transmitTesmirPropPage final : public SideScanRowsPage {
 public:
-    enum Control : int {
-        SonarOn = 255,
-        Range = 258,
-        RangeSpin = 259,
-        Slider = 1484,
-        Percent = 1486,
-        DurationGroup = 1482,
-        Duration = 1496,
-        PortLevel = 267,
-        StarboardLevel = 268,
-        Start = 271,
-        End = 272,
-        PulsesGroup = 1481,
-        Pulses = 275,
-    };
     static constexpr int kSlot = 1;
 
     transmitTesmirPropPage(const ControlPageArgs& args, const ControlPageContext& context, const PageServices& services);
