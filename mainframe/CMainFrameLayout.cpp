@@ -125,8 +125,7 @@ void CMainFrame::enableByChannel(ui::ValueBox* box, int channel) {
 }
 
 void CMainFrame::applySideScanLayoutIfRequested() {
-    COkarn2App& app = services_.app;
-    if (displayWindow_ && app.appliedPingFlags.load() != static_cast<int32_t>(app.pingFlags.load()))
+    if (displayWindow_ && services_.sonar && services_.sonar->transmitState().sideScanLayoutPending())
         displayWindow_->applySideScanLayout();
 }
 
@@ -260,7 +259,7 @@ void CMainFrame::storeStandardRatios() {
     COkarn2App& app = services_.app;
     app.paneFractions[0] = 0.16f;
     app.paneFractions[1] = 0.16f;
-    const uint32_t requested = app.pingFlags.load();
+    const uint32_t requested = services_.sonar ? services_.sonar->transmitState().pingFlags() : 0u;
     app.paneFraction = requested == 1 ? 0.0f : requested == 2 ? 1.0f : 0.5f;
 }
 

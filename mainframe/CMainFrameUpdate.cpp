@@ -8,6 +8,7 @@
 #include "display/store/DisplayStore.h"
 #include "mainframe/CMainFrame.h"
 #include "mainframe/FrameDisplayWindow.h"
+#include "pages/SonarAccess.h"
 #include "ui/WindowPlacement.h"
 
 namespace qv {
@@ -96,7 +97,8 @@ void CMainFrame::updateOnTick() {
     // every type; where an arrangement applied them already, nothing is left to do.
     if (displayWindow_) {
         applySideScanLayoutIfRequested();
-        if (app.appliedSinglePulse.load() != app.singlePulseDisplay.load()) displayWindow_->applySubBottomLayout();
+        if (services_.sonar && services_.sonar->transmitState().subBottomLayoutPending())
+            displayWindow_->applySubBottomLayout();
     }
 
     status_.update();

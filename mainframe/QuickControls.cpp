@@ -197,7 +197,7 @@ void QuickControls::transmitOn() {
         c.SonarOn = 1;
         storeSlot(c, 1);
     }
-    services_.sonar->setPinging(1u, true);
+    services_.sonar->transmitState().setPinging(TransmitState::kLowFrequency, true);
     updateSonar();
     view_.showTransmitToolbars();
     stopPlayback();
@@ -211,7 +211,7 @@ void QuickControls::transmitOff() {
         SubsystemConfig c = slotConfig(slot);
         c.SonarOn = 0;
         if (transmit == TransmitSwitch::SideScanPair) {
-            services_.sonar->setPinging(1u, false);
+            services_.sonar->transmitState().setPinging(TransmitState::kLowFrequency, false);
             // The high frequency may still transmit.
             if (slotConfig(2).SonarOn == 0) view_.showIdleToolbars();
         } else {
@@ -228,7 +228,7 @@ void QuickControls::sonarOn() {
         SubsystemConfig c = slotConfig(2);
         c.SonarOn = 1;
         storeSlot(c, 2);
-        services_.sonar->setPinging(2u, true);
+        services_.sonar->transmitState().setPinging(TransmitState::kHighFrequency, true);
         view_.showTransmitToolbars();
     }
     updateSonar();
@@ -238,7 +238,7 @@ void QuickControls::sonarOff() {
     SubsystemConfig c = slotConfig(2);
     c.SonarOn = 0;
     storeSlot(c, 2);
-    services_.sonar->setPinging(2u, false);
+    services_.sonar->transmitState().setPinging(TransmitState::kHighFrequency, false);
     if (slotConfig(1).SonarOn == 0) view_.showIdleToolbars();
     updateSonar();
 }

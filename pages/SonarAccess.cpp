@@ -16,8 +16,8 @@ void SonarIFAccess::update() {
     sonar_.update();
 }
 
-void SonarIFAccess::setPinging(uint32_t mask, bool on) {
-    sonar_.setPinging(mask, on);
+TransmitState& SonarIFAccess::transmitState() {
+    return sonar_.transmitState();
 }
 
 PulseListSnapshot SonarIFAccess::getPulseList(int slot) const {

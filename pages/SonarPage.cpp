@@ -65,12 +65,6 @@ void SonarPage::switchTransmit(int checkId, int s, int flagBit) {
     if (on) stopPlayback();
 }
 
-void SonarPage::setTransmitFlag(int bit, bool on) {
-    const uint32_t mask = 1u << bit;
-    if (on) app().pingFlags.fetch_or(mask);
-    else app().pingFlags.fetch_and(~mask);
-}
-
 void SonarPage::stopPlayback() {
     if (services_.disk) {
         if (DiskTransport* disk = services_.disk->page()) disk->OnStopPlayback();

@@ -15,6 +15,7 @@
 #include "core/sonar/SubsystemConfig.h"
 #include "pages/ControlBarPage.h"
 #include "pages/PageServices.h"
+#include "pages/SonarAccess.h"
 
 namespace qv {
 
@@ -45,9 +46,11 @@ protected:
     void storeRange(int slot, float metres);
 
     // A transmit check box: the slot's SonarOn follows the box and is sent; flagBit (when not
-    // negative) of the application's transmit flags follows it; checking it stops playback.
+    // negative) of the facade's ping flags follows it; checking it stops playback.
     void switchTransmit(int checkId, int slot, int flagBit);
-    void setTransmitFlag(int bit, bool on);
+    // The facade's transmit state (ping flags, single-pulse display).
+    TransmitState& transmit() const { return services_.sonar->transmitState(); }
+    void setTransmitFlag(int bit, bool on) { transmit().setPinging(TransmitState::frequencyBit(bit), on); }
     // Stops playback through the Disk page, when there is one.
     void stopPlayback();
     // The displays window lays its side-scan displays out again.

@@ -121,7 +121,7 @@ void ThreeFrequencyPage::rowSwitched(const SideScanRow& row, bool on) {
     if (!on) {
         for (const SideScanRow& r : rows()) member(r.on).enabled = true;
     }
-    const uint32_t bits = app().pingFlags.load() & 7u;
+    const uint32_t bits = transmit().pingFlags() & 7u;
     const uint32_t mine = 1u << row.flagBit;
     if ((bits == 3 || bits == 5 || bits == 6) && (bits & mine) != 0) {
         const uint32_t remaining = 7u & ~bits;

@@ -166,7 +166,7 @@ void proppageTransmitMardisC::highDefinitionOn(int check, int ownSlot, int other
         other.AutoPulseLimit = kHighDefinitionMode;
         other.SonarOn = 0;
         services().sonar->setSubsystemConfig(other, otherSlot);
-        app().pingFlags.store(on ? 1u << ownBit : 0u);
+        transmit().setPingFlags(on ? TransmitState::frequencyBit(ownBit) : 0u);
     } else {
         setTransmitFlag(ownBit, on);
     }

@@ -57,6 +57,7 @@ Program::Program(Options options)
     : options_(std::move(options)), shutdown_(*this, app_.profile(), startup::sleepMs) {
     configuration_.setAuvTargets(&auvTargets_);
     sonar_.attach(network_.commandBus());
+    systemInfo_.attachTransmitState(&sonar_.transmitState());
     network_.preprocessor().setEngineStatusReceiver(&engineStatus_);
     // Nobody can answer the toolkit's file dialog on the offscreen platform: there the choice
     // counts as cancelled unless a test scripts one.
@@ -111,6 +112,7 @@ Program::~Program() {
     frontEnd_.reset();
     frame_.reset();
     configuration_.setAuvTargets(nullptr);
+    systemInfo_.attachTransmitState(nullptr);
     bathyState_.setProcessorControl(nullptr);
     bathyState_.attachSonar(nullptr);
     binning_.setCommandBus(nullptr);
@@ -598,6 +600,7 @@ bool Program::createDisplayWindow() {
     services.store = &displayStore_;
     services.general = &general_;
     services.sonar = &sonar_;
+    services.transmit = &sonar_.transmitState();
     services.targetExport = targetExport();
     services.serialOutputs = &serialOutputLink_;
     services.pages = &pageFactory_;

@@ -40,6 +40,10 @@ public:
     SystemInfoHandler& handler() { return handler_; }
     SystemInfoRecords& records() { return records_; }
 
+    // The sonar facade's transmit state, which the system-type check derives the ping flags
+    // into (see SystemTypeCheck::attachTransmitState).
+    void attachTransmitState(TransmitState* transmit) { check_.attachTransmitState(transmit); }
+
     // A sonar link went down (socket manager thread).
     void linkDown(int link);
 

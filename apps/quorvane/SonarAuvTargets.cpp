@@ -31,6 +31,10 @@ void SonarAuvTargets::setSlot(int index, const config::AuvSlotSettings& settings
     sonar_.setSubsystemConfig(c, index);
 }
 
+void SonarAuvTargets::startPinging(int flagBit) {
+    sonar_.transmitState().setPinging(TransmitState::frequencyBit(flagBit), true);
+}
+
 void SonarAuvTargets::update() {
     sonar_.update();
 }

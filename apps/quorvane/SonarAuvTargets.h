@@ -1,7 +1,7 @@
 #pragma once
 // What the AUV option file changes, as the program has it: the range or rate and the pulse
-// power of the four sonar slots through the sonar facade, and the bathymetry parameters
-// through the bathymetry state.
+// power of the four sonar slots and the side-scan ping flags through the sonar facade, and the
+// bathymetry parameters through the bathymetry state.
 
 #include "core/config/AuvOptions.h"
 
@@ -19,6 +19,7 @@ public:
     void setProcessingBlock(const ProcessingParameterBlock& block) override;
     config::AuvSlotSettings slot(int index) const override;
     void setSlot(int index, const config::AuvSlotSettings& settings) override;
+    void startPinging(int flagBit) override;
     void update() override;
 
 private:

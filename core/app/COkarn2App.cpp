@@ -21,10 +21,6 @@ void COkarn2App::resetToInitialValues() {
     dataArrived = 0;
     sonarStatusFlag = 0;
     shownStatus = -1;
-    pingFlags = 0;
-    appliedPingFlags = -1;
-    singlePulseDisplay = 0;
-    appliedSinglePulse = -1;
     startingUp = 1;
     for (auto& flag : closeRequest) flag = 0;
     titleChanged = 0;

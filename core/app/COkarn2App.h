@@ -82,10 +82,6 @@ public:
     std::atomic<int32_t> dataArrived{0};
     std::atomic<uint8_t> sonarStatusFlag{0};
     std::atomic<int32_t> shownStatus{-1};
-    std::atomic<uint32_t> pingFlags{0};  // bit 0 side-scan low, 1 high, 2 very high on
-    std::atomic<int32_t> appliedPingFlags{-1};
-    std::atomic<int32_t> singlePulseDisplay{0};
-    std::atomic<int32_t> appliedSinglePulse{-1};
     std::atomic<uint8_t> startingUp{1};
     // [0] asks the main frame to close; [1] restart required after a system-type change.
     std::array<std::atomic<uint8_t>, 2> closeRequest{};

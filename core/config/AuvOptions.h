@@ -54,6 +54,9 @@ public:
     virtual void setProcessingBlock(const ProcessingParameterBlock& block) = 0;
     virtual AuvSlotSettings slot(int index) const = 0;
     virtual void setSlot(int index, const AuvSlotSettings& settings) = 0;
+    // Switches the ping flag of a side-scan frequency on (bit 0 low, 1 high, 2 very high): the
+    // display layouts follow it.
+    virtual void startPinging(int flagBit) = 0;
     // Sends the changed configuration to the sonar.
     virtual void update() = 0;
 };

@@ -183,7 +183,7 @@ void ConfigurationManager::applyAuvConfiguration() {
         const bool on = wanted && (i < 2 || pinging < 2);
         app_.auvStartPing[slotIndex] = on ? 1 : 0;
         if (on) {
-            app_.pingFlags.fetch_or(1u << i);
+            targets.startPinging(i);
             ++pinging;
         }
         AuvSlotSettings& slot = slots[slotIndex];

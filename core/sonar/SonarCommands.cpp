@@ -8,6 +8,7 @@
 #include "core/app/COkarn2App.h"
 #include "core/sonar/SonarCalculations.h"
 #include "core/sonar/SonarController.h"
+#include "core/sonar/TransmitState.h"
 #include "core/settings/GeneralSettings.h"
 
 namespace qv {
@@ -181,7 +182,7 @@ void SonarController::applySubsystemConfig(int slot, bool force) {
                 if (model.dualFrequencySubBottom) {
                     if (slot == 0) {
                         const bool single = cur.SonarOn && fixedText(cur.AlternatePulse).empty();
-                        app_.singlePulseDisplay.store(single ? 1 : 0);
+                        if (transmit_) transmit_->setSinglePulseDisplay(single);
                     }
                 } else if (app_.bathyFrequency >= 2 && app_.bathyFrequency <= 4) {
                     if (bathymetry_) bathymetry_->clearSonarArrayFlags();

@@ -10,7 +10,8 @@ SonarController::SonarController(const SonarControllerDeps& deps)
       general_(deps.general),
       host_(deps.host),
       sonarInputBus_(deps.sonarInputBus),
-      bathymetry_(deps.bathymetry) {
+      bathymetry_(deps.bathymetry),
+      transmit_(deps.transmit) {
     for (int s = 0; s < kSonarSlotCount; ++s) {
         reportedPingRate_[s] = 1000;
         reportedAdcRate_[s] = 1000;

@@ -39,6 +39,7 @@ namespace qv {
 class COkarn2App;
 class GeneralSettings;
 class MessageProcessor;
+class TransmitState;
 
 using ArrayChoice = std::array<uint8_t, kArrayChoiceEntrySize>;
 using SonarHealthBlock = std::array<uint8_t, kSonarHealthReplyBodySize>;
@@ -66,6 +67,7 @@ struct SonarControllerDeps {
     SonarControllerHost& host;
     MessageProcessor* sonarInputBus = nullptr;  // re-posts of health and array records
     BathyArrayIntake* bathymetry = nullptr;     // null: no bathymetry state
+    TransmitState* transmit = nullptr;          // the facade's; null: no display follows it
 };
 
 class SonarController : public MessageObserver {
@@ -202,6 +204,7 @@ private:
     SonarControllerHost& host_;
     MessageProcessor* sonarInputBus_;
     BathyArrayIntake* bathymetry_;
+    TransmitState* transmit_;
 
     // Reported values: written by the bus worker, read anywhere.
     std::array<std::atomic<int32_t>, kSonarSlotCount> reportedPingRate_;

@@ -40,7 +40,7 @@ constexpr int32_t kReselectPending = 2;
 
 SonarIF::SonarIF(const SonarIFDeps& deps) : deps_(deps) {
     SonarControllerDeps c{deps.commands, deps.app, deps.general, *this, deps.sonarInputBus,
-                          deps.bathymetry};
+                          deps.bathymetry, &transmit_};
     controller_ = std::make_unique<SonarController>(c);
 }
 
@@ -72,11 +72,6 @@ uint32_t SonarIF::flags() const {
 int SonarIF::saveFlag(int slot) const {
     std::lock_guard lock(mutex_);
     return saveFlags_[sonarSlot(slot)];
-}
-
-void SonarIF::setPinging(uint32_t mask, bool on) {
-    if (on) deps_.app.pingFlags.fetch_or(mask);
-    else deps_.app.pingFlags.fetch_and(~mask);
 }
 
 void SonarIF::update() {

@@ -30,6 +30,7 @@
 #include "core/config/Subsystem.h"
 #include "core/sonar/SonarController.h"
 #include "core/sonar/SonarControllerHost.h"
+#include "core/sonar/TransmitState.h"
 
 namespace qv {
 
@@ -118,9 +119,11 @@ public:
     TriggerSelection getSelectedSubsystem() const { return controller_->getSelectedSubsystem(); }
     void setSelectedSubsystem(const TriggerSelection& s) { controller_->setSelectedSubsystem(s); }
 
-    // --- The transmit flags the display layouts follow (bit 0 side-scan low, 1 high, 2 very
-    // high frequency pinging): set or cleared by the commands that switch a transmitter ---
-    void setPinging(uint32_t mask, bool on);
+    // --- What the sonar is asked to transmit, as the display layouts follow it: the ping
+    // flags, the flags laid out, the single-pulse display. The facade owns it; the commands
+    // that switch a transmitter change it through its operations. Any thread. ---
+    TransmitState& transmitState() { return transmit_; }
+    const TransmitState& transmitState() const { return transmit_; }
 
     // --- The periodic poll and apply ---
     void update();
@@ -180,6 +183,7 @@ private:
 
     SonarIFDeps deps_;
     std::atomic<SonarConnection> connection_{SonarConnection::Down};
+    TransmitState transmit_;  // before the controller, which sets its single-pulse display
     std::unique_ptr<SonarController> controller_;
     MessageProcessor* commandBus_ = nullptr;
 

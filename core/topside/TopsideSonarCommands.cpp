@@ -77,9 +77,7 @@ bool TopsideSonarCommands::dualSonar(int slot) const {
 }
 
 void TopsideSonarCommands::setPingFlag(int slot, bool on) {
-    const uint32_t bit = 1u << (slot - 1);
-    if (on) deps_.app.pingFlags.fetch_or(bit);
-    else deps_.app.pingFlags.fetch_and(~bit);
+    deps_.sonar.transmitState().setPinging(TransmitState::frequencyBit(slot - 1), on);
 }
 
 void TopsideSonarCommands::timeSync(const Request& r, TopsideAnswer& answer) {

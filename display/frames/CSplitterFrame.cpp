@@ -101,7 +101,7 @@ void CSplitterFrame::relayout() {
 
 void CSplitterFrame::layout(int width, int height) {
     if (!built_) return;
-    ClassicLayoutInputs in = classicInputs(app_, width, height);
+    ClassicLayoutInputs in = classicInputs(app_, sources_.pingFlags ? sources_.pingFlags() : 0u, width, height);
     if (sources_.specialDisplay) in.specialDisplay = sources_.specialDisplay();
     if (sources_.bothSubBottomRows) in.bothSubBottomRows = sources_.bothSubBottomRows();
     applyLayout(classicLayout(arrangement_, in));

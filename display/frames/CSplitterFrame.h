@@ -7,6 +7,7 @@
 // starting up), then lays the panes out from those proportions; while it lays them out the
 // application's paneResizing is raised so that the views do not record the sizes it causes.
 
+#include <cstdint>
 #include <functional>
 
 #include "display/frames/PaneFrame.h"
@@ -24,6 +25,8 @@ public:
         // Two sub-bottom rows: whether the upper row is shown (see bothSubBottomRowsShown,
         // from the sub-bottom subsystem of sonar slot 0). Unset: shown.
         std::function<bool()> bothSubBottomRows;
+        // The side-scan frequencies pinging (the sonar facade's ping flags). Unset: none.
+        std::function<uint32_t()> pingFlags;
     };
 
     CSplitterFrame(PaneViewFactory& factory, COkarn2App& app, QWidget* parent = nullptr);

@@ -199,11 +199,11 @@ int PaneLayout::ideal(SplitterRole splitter, bool row, int index) const {
     return -1;
 }
 
-ClassicLayoutInputs classicInputs(const COkarn2App& app, int width, int height) {
+ClassicLayoutInputs classicInputs(const COkarn2App& app, uint32_t pingFlags, int width, int height) {
     ClassicLayoutInputs in;
     in.width = width;
     in.height = height;
-    in.pingFlags = app.pingFlags.load();
+    in.pingFlags = pingFlags;
     in.paneFraction = app.paneFraction;
     in.rowFraction0 = app.paneFractions[0];
     in.rowFraction1 = app.paneFractions[1];

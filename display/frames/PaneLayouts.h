@@ -73,8 +73,8 @@ struct ClassicLayoutInputs {
     bool bothSubBottomRows = true;
 };
 
-// The inputs the application object holds, with the given size.
-ClassicLayoutInputs classicInputs(const COkarn2App& app, int width, int height);
+// The inputs the application object holds, with the ping flags in force and the given size.
+ClassicLayoutInputs classicInputs(const COkarn2App& app, uint32_t pingFlags, int width, int height);
 
 // Whether both sub-bottom rows are shown, from the sub-bottom subsystem of slot 0: when it does
 // not transmit, or transmits with an alternate pulse.

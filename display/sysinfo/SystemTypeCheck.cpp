@@ -12,6 +12,7 @@
 #include "core/app/COkarn2App.h"
 #include "core/app/SystemTypeFile.h"
 #include "core/app/SystemTypeTable.h"
+#include "core/sonar/TransmitState.h"
 #include "display/sysinfo/SystemInfoStore.h"
 #include "platform/MessageBoxService.h"
 
@@ -114,7 +115,7 @@ void SystemTypeCheck::storeSystemInfo(const SonarMessage& message, int32_t sourc
         store_.storeLive(message);
 
     if (sonarType == 0) {
-        app_.pingFlags.store(0);
+        setPingFlags(0);
         return;
     }
     // Side-scan ping flags from the records of subsystems 20, 21 and 22 (a later record of
@@ -133,7 +134,11 @@ void SystemTypeCheck::storeSystemInfo(const SonarMessage& message, int32_t sourc
         flags = (*enabled[0] ? 1u : 0u) + (*enabled[1] ? 2u : 0u);
         if (enabled[2] && *enabled[2]) flags += 4;
     }
-    app_.pingFlags.store(flags);
+    setPingFlags(flags);
+}
+
+void SystemTypeCheck::setPingFlags(uint32_t flags) {
+    if (TransmitState* transmit = transmit_.load()) transmit->setPingFlags(flags);
 }
 
 void SystemTypeCheck::verifySystemType(const SonarMessage& message) {

@@ -1,6 +1,6 @@
 #pragma once
 // What display processing does with every SystemInfoMessage: store it (live or played back),
-// derive the application's side-scan ping flags, and once per live connection check the
+// derive the sonar's side-scan ping flags, and once per live connection check the
 // sonar's reported type against the configured system type. On a mismatch it offers to switch
 // the system type by rewriting "systemType.ncf", shows a notice, or reports that this
 // configuration does not support the sonar. Boxes go through the message-box service; an OK
@@ -8,6 +8,7 @@
 //
 // Runs on the sonarInputBus worker; the choice boxes block it until the operator answers.
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -18,6 +19,7 @@ namespace qv {
 class COkarn2App;
 class SonarMessage;
 class SystemInfoStore;
+class TransmitState;
 
 inline constexpr std::string_view kSystemConfigErrorCaption = "System Configuration Error";
 inline constexpr std::string_view kSystemConfigChangedCaption = "System Configuration Changed";
@@ -60,6 +62,12 @@ public:
     SystemTypeCheck(COkarn2App& app, SystemInfoStore& store, std::string systemTypeFile)
         : SystemTypeCheck(app, store, FileSource([file = std::move(systemTypeFile)] { return file; })) {}
 
+    // Where the side-scan ping flags derived from each description go: the sonar facade's
+    // transmit state. The facade is made after this check, so the program plugs it in
+    // afterwards, before the buses run, and takes it off before the facade goes; none: the
+    // flags go nowhere.
+    void attachTransmitState(TransmitState* transmit) { transmit_.store(transmit); }
+
     // Every SystemInfoMessage of the sonar data, playback or engine sources. Live messages
     // replace the live copy; played-back ones (sources 5 and 8) only the playback copy.
     void storeSystemInfo(const SonarMessage& message, int32_t source);
@@ -70,9 +78,12 @@ private:
     void offerSwitch(std::string_view text, int newType);
     void error(std::string_view text);
 
+    void setPingFlags(uint32_t flags);
+
     COkarn2App& app_;
     SystemInfoStore& store_;
     FileSource systemTypeFile_;
+    std::atomic<TransmitState*> transmit_{nullptr};
 };
 
 }  // namespace qv

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/app/COkarn2App.h"
+#include "core/sonar/TransmitState.h"
 #include "display/document/CSubBottomData.h"
 #include "display/frames/MiniFrame.h"
 #include "display/frames/MiniFrameSB.h"
@@ -94,7 +95,10 @@ void DisplayWindowAssembly::makeDisplays(const FloatingFramePlan& plan) {
     if (plan.paneFrame) {
         paneFrame_ = new CSplitterFrame(factory_, app, window_);
         paneFrame_->setObjectName(QStringLiteral("Split Holder"));
-        paneFrame_->setSources(services_.paneSources);
+        CSplitterFrame::Sources sources = services_.paneSources;
+        if (const TransmitState* transmit = services_.transmit)
+            sources.pingFlags = [transmit] { return transmit->pingFlags(); };
+        paneFrame_->setSources(std::move(sources));
         // A type without an arrangement keeps the empty frame: the window still has its pages.
         paneFrame_->build();
         window_->setPaneFrame(paneFrame_);
@@ -121,8 +125,7 @@ MiniFrame* DisplayWindowAssembly::floatingFrame(FloatingFrameSlot slot) const {
 }
 
 void DisplayWindowAssembly::applySideScanLayout() {
-    COkarn2App& app = *services_.app;
-    app.appliedPingFlags.store(static_cast<int32_t>(app.pingFlags.load()));
+    if (services_.transmit) services_.transmit->applyPingFlags();
     if (paneFrame_) paneFrame_->relayout();
     for (MiniFrame* frame : floating_) {
         if (frame && frame->kind() == FloatingFrameControls::Kind::SideScan) frame->applyLayout();
@@ -130,8 +133,7 @@ void DisplayWindowAssembly::applySideScanLayout() {
 }
 
 void DisplayWindowAssembly::applySubBottomLayout() {
-    COkarn2App& app = *services_.app;
-    app.appliedSinglePulse.store(app.singlePulseDisplay.load());
+    if (services_.transmit) services_.transmit->applySinglePulse();
     if (paneFrame_) paneFrame_->relayout();
 }
 

@@ -38,6 +38,7 @@ class MainFrameLink;
 class MiniFrame;
 class SerialOutputLink;
 class SonarIF;
+class TransmitState;
 class SonarTickLink;
 class SubBottomDataLink;
 
@@ -50,7 +51,11 @@ struct DisplayWindowServices {
     // The main frame whose periodic update the tick runs; none: the tick runs none. Not owned:
     // it must outlive the displays window or the assembly.
     MainFrameLink* mainFrame = nullptr;
-    // What the classic pane frame reads beyond the application object.
+    // The sonar facade's transmit state: the side-scan and sub-bottom layouts follow its ping
+    // flags and single-pulse display and record what they laid out; none: nothing pings.
+    TransmitState* transmit = nullptr;
+    // What the classic pane frame reads beyond the application object (its ping flags come
+    // from the transmit state).
     CSplitterFrame::Sources paneSources;
     // Where the waterfalls send the targets the operator marks.
     TargetExportServices targetExport;

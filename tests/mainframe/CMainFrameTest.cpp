@@ -459,7 +459,7 @@ TEST_F(FrameTest, ToolbarsFollowTheTransmitState) {
     EXPECT_TRUE(f.boxById(1213)->isEnabled());
 
     // A new requested side-scan layout is applied by the arrangement.
-    app.pingFlags = 2;
+    sonar->transmitState().setPingFlags(2);
     const int before = displays.sideScanLayouts;
     f.arrangeToolbarsByPingState();
     EXPECT_EQ(displays.sideScanLayouts, before + 1);

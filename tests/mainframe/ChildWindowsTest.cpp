@@ -271,8 +271,8 @@ TEST_F(FrameTest, TitleChangesCloseRequestsAndLayoutsInTheUpdate) {
     // The displays' layouts follow the pinging frequencies and the single-pulse display.
     const int sideScan = displays.sideScanLayouts;
     const int subBottom = displays.subBottomLayouts;
-    app.pingFlags = 1;
-    app.singlePulseDisplay = 1;
+    sonar->transmitState().setPingFlags(1);
+    sonar->transmitState().setSinglePulseDisplay(true);
     tick();
     EXPECT_EQ(displays.sideScanLayouts, sideScan + 1);
     EXPECT_EQ(displays.subBottomLayouts, subBottom + 1);

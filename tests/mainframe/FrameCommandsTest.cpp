@@ -177,11 +177,11 @@ TEST_F(FrameCommandsTest, TransmitOnNeedsBothFlagsAndOnType26PingsThroughThePuls
     second.PulseMode = 1;
     sonar->setSubsystemConfig(second, 2);
     frame->showIdleToolbars();
-    app.pingFlags = 0;
+    sonar->transmitState().setPingFlags(0);
     const int stopsBefore = playbackStops;
     ASSERT_TRUE(frame->triggerCommand(cmd::kTransmitOn));
     for (int slot = 0; slot < 4; ++slot) EXPECT_EQ(sonar->getSubsystemConfig(slot).SonarOn, 0) << slot;
-    EXPECT_EQ(app.pingFlags.load() & 1u, 1u);
+    EXPECT_EQ(sonar->transmitState().pingFlags() & 1u, 1u);
     EXPECT_EQ(frame->state().transmitToolbarsShown, 1);
     EXPECT_EQ(playbackStops - stopsBefore, 1);
     EXPECT_EQ(printerOffs, 1);
@@ -194,7 +194,7 @@ TEST_F(FrameCommandsTest, TransmitOnNeedsBothFlagsAndOnType26PingsThroughThePuls
     EXPECT_EQ(sonar->getSubsystemConfig(1).SonarOn, 1);
     ASSERT_TRUE(frame->triggerCommand(cmd::kTransmitOff));
     EXPECT_EQ(sonar->getSubsystemConfig(1).SonarOn, 0);
-    EXPECT_EQ(app.pingFlags.load() & 1u, 0u);
+    EXPECT_EQ(sonar->transmitState().pingFlags() & 1u, 0u);
     EXPECT_EQ(frame->state().transmitToolbarsShown, 0);
 }
 

@@ -35,18 +35,18 @@ public:
         int height;
         bool operator==(const Size&) const = default;
     };
-    explicit RecordingDisplayWindow(COkarn2App& app) : app_(app) {}
 
     void showControls(bool shown) override { controls.push_back(shown); }
     void layoutPanes(int width, int availableHeight) override { layouts.push_back({width, availableHeight}); }
     void place(int x, int y, int width, int height) override { places.push_back({x, y, width, height}); }
+    // As the displays window does: what it lays out is recorded in the facade's state.
     void applySideScanLayout() override {
         ++sideScanLayouts;
-        app_.appliedPingFlags.store(static_cast<int32_t>(app_.pingFlags.load()));
+        if (transmit) transmit->applyPingFlags();
     }
     void applySubBottomLayout() override {
         ++subBottomLayouts;
-        app_.appliedSinglePulse.store(app_.singlePulseDisplay.load());
+        if (transmit) transmit->applySinglePulse();
     }
     void refreshFloatingFrameLayout(int frame) override { frameLayouts.push_back(frame); }
     void applyFloatingFramePlacement(int frame, const settings::WindowPlacementRecord&) override {
@@ -68,9 +68,7 @@ public:
     std::vector<std::pair<int, bool>> minimisedToggles;
     const CSubBottomData* doc = nullptr;
     DisplayState state;
-
-private:
-    COkarn2App& app_;
+    TransmitState* transmit = nullptr;  // the sonar facade's
 };
 
 // The survey store's active survey as the frame reads it: none until a test sets one.
@@ -115,6 +113,7 @@ protected:
         deps.pause = {};
         sonar = std::make_unique<SonarIF>(deps);
         access = std::make_unique<SonarIFAccess>(*sonar);
+        displays.transmit = &sonar->transmitState();
         MainFrameServices services{.app = app};
         services.sonar = access.get();
         services.arrayChoiceCount = [this] { return sonar->getArrayChoiceCount(); };
@@ -167,7 +166,7 @@ protected:
     int printerOffs = 0;
     int saves = 0;
     bool loaded = false;
-    RecordingDisplayWindow displays{app};
+    RecordingDisplayWindow displays;
     // Adds the status bar's sources to the frame's services.
     std::function<void(MainFrameServices&)> statusSources;
     std::unique_ptr<CMainFrame> frame;

@@ -83,7 +83,7 @@ TEST_F(QuickControlsTest, TransmitCommandsSwitchTheTypesSlotAndFlags) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "type " << c.type << " command " << c.command);
         sonar.records = {};
-        sonar.pingFlags = c.command == cmd::kTransmitOff ? 1u : c.command == cmd::kSonarOff ? 2u : 0u;
+        sonar.transmit.setPingFlags(c.command == cmd::kTransmitOff ? 1u : c.command == cmd::kSonarOff ? 2u : 0u);
         if (c.pulseModeSlot >= 0) sonar.slot(c.pulseModeSlot).PulseMode = 1;
         sonar.slot(2).SonarOn = c.highOn;
         if (c.command == cmd::kTransmitOff) sonar.slot(1).SonarOn = 1;
@@ -91,7 +91,7 @@ TEST_F(QuickControlsTest, TransmitCommandsSwitchTheTypesSlotAndFlags) {
         make(c.type);
         trigger(c.command);
         EXPECT_EQ((std::array<int, 3>{on(0), on(1), on(2)}), c.slotsOn);
-        EXPECT_EQ(sonar.pingFlags, c.flags);
+        EXPECT_EQ(sonar.transmit.pingFlags(), c.flags);
         EXPECT_EQ(boxes.swaps, c.swap[0] ? std::vector<std::string>{c.swap} : std::vector<std::string>{});
         ASSERT_FALSE(sonar.updates.empty()) << "every command ends with the update";
     }

@@ -68,13 +68,13 @@ TEST_F(TransmitPageTest, SpinsStepTheLaddersOfTheWholeMetres) {
 TEST_F(TransmitPageTest, TransmitBoxesSwitchTheirSlotTheirFlagAndStopPlayback) {
     h.click(T::HighOn);
     EXPECT_EQ(h.sonar.slot(2).SonarOn, 1);
-    EXPECT_EQ(h.app.pingFlags.load(), 2u);
+    EXPECT_EQ(h.sonar.transmit.pingFlags(), 2u);
     EXPECT_EQ(h.disk.calls, std::vector<std::string>{"stop"});
     h.click(T::LowOn);
-    EXPECT_EQ(h.app.pingFlags.load(), 3u);
+    EXPECT_EQ(h.sonar.transmit.pingFlags(), 3u);
     h.click(T::HighOn);  // off: playback is left alone
     EXPECT_EQ(h.sonar.slot(2).SonarOn, 0);
-    EXPECT_EQ(h.app.pingFlags.load(), 1u);
+    EXPECT_EQ(h.sonar.transmit.pingFlags(), 1u);
     EXPECT_EQ(h.disk.calls.size(), 2u);
 }
 
@@ -150,7 +150,7 @@ TEST(TransmitVYRPage, RangesInYardsStoredInMetres) {
     // Its transmit box leaves the transmit flags alone but still stops playback.
     h.click(V::SonarOn);
     EXPECT_EQ(h.sonar.slot(1).SonarOn, 1);
-    EXPECT_EQ(h.app.pingFlags.load(), 0u);
+    EXPECT_EQ(h.sonar.transmit.pingFlags(), 0u);
     EXPECT_EQ(h.disk.calls, std::vector<std::string>{"stop"});
     // A new pulse reported in the slot reloads the page.
     h.sonar.slot(1).PingRate = 50;
@@ -170,7 +170,7 @@ TEST(TransmitMardisDFPage, TypedRangesToTheModelsLimitStepsToItsLadder) {
     EXPECT_FLOAT_EQ(h.sonar.slot(1).PingRate, 1200);
     EXPECT_EQ(h.text(D::Range), "1200");
     h.click(D::SonarOn);
-    EXPECT_EQ(h.app.pingFlags.load(), 1u);
+    EXPECT_EQ(h.sonar.transmit.pingFlags(), 1u);
     EXPECT_EQ(h.control(D::RangeSpin)->toolTip(), "Range Setting");
 }
 

@@ -24,14 +24,14 @@ TEST(UlvainPage, BothFrequenciesTransmitTogether) {
     h.click(U::HighOn);
     h.click(U::LowOn);
     h.refresh();
-    EXPECT_EQ(h.app.pingFlags.load(), 3u);
+    EXPECT_EQ(h.sonar.transmit.pingFlags(), 3u);
     EXPECT_EQ(h.sonar.slot(1).SonarOn, 1);
     EXPECT_EQ(h.sonar.slot(2).SonarOn, 1);
     EXPECT_TRUE(h.enabled(U::HighOn));
     EXPECT_TRUE(h.enabled(U::LowOn));
     EXPECT_EQ(h.disk.calls, (std::vector<std::string>{"stop", "stop"}));
     h.click(U::HighOn);
-    EXPECT_EQ(h.app.pingFlags.load(), 1u);
+    EXPECT_EQ(h.sonar.transmit.pingFlags(), 1u);
 }
 
 TEST(UlvainPage, TheSliderOfTheTypesRowSlowsItsSlot) {

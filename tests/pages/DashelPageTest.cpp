@@ -34,7 +34,7 @@ TEST_F(DashelTest, MultipulseRunsTheHighFrequencyAloneOnItsModel) {
     EXPECT_EQ(h->text(D::HighSpeed), "Multipulse");
     EXPECT_TRUE(h->radio(D::HighDefinition)->isChecked());
     h->sonar.slot(1).SonarOn = 1;
-    h->app.pingFlags = 1;
+    h->sonar.transmit.setPingFlags(1);
     w.page().setPulseCount(3, 0);
     w.refresh();
 
@@ -44,7 +44,7 @@ TEST_F(DashelTest, MultipulseRunsTheHighFrequencyAloneOnItsModel) {
     EXPECT_EQ(h->sonar.slot(2).PulseMode, 1);
     EXPECT_EQ(h->sonar.slot(2).AutoPulseLimit, 3);
     EXPECT_EQ(h->sonar.updates.back(), (std::vector<int>{1, 2})) << "both slots, one update";
-    EXPECT_EQ(h->app.pingFlags.load(), 0u);
+    EXPECT_EQ(h->sonar.transmit.pingFlags(), 0u);
     w.refresh();
     for (int id : {D::LowOn, D::LowRange, D::LowSpin}) EXPECT_FALSE(h->enabled(id)) << id;
     EXPECT_EQ(h->text(D::LowPulses), "0");
@@ -63,13 +63,13 @@ TEST_F(DashelTest, HighSpeedRunsTheLowFrequencyAloneWithoutASurveySpeedList) {
     EXPECT_TRUE(h->control(D::SurveySpeedLabel)->isHidden());
     EXPECT_EQ(h->text(D::HighSpeed), "High Speed");
     h->sonar.slot(2).SonarOn = 1;
-    h->app.pingFlags = 2;
+    h->sonar.transmit.setPingFlags(2);
     w.page().setPulseCount(4, 1);
     w.refresh();
     h->click(D::HighSpeed);
     EXPECT_EQ(h->sonar.slot(2).SonarOn, 0);
     EXPECT_EQ(h->sonar.slot(1).PulseMode, 1);
-    EXPECT_EQ(h->app.pingFlags.load(), 0u);
+    EXPECT_EQ(h->sonar.transmit.pingFlags(), 0u);
     w.refresh();
     EXPECT_TRUE(h->radio(D::HighSpeed)->isChecked()) << "the mode is read from the low frequency";
     for (int id : {D::HighOn, D::HighRange, D::HighSpin}) EXPECT_FALSE(h->enabled(id)) << id;
@@ -116,7 +116,7 @@ TEST_F(DashelTest, TransmitBoxesClearTheirPulseCountAndAutomaticSelectionGreysAl
     w.refresh();
     EXPECT_EQ(h->text(D::HighPulses), "3");
     h->click(D::HighOn);
-    EXPECT_EQ(h->app.pingFlags.load(), 2u);
+    EXPECT_EQ(h->sonar.transmit.pingFlags(), 2u);
     EXPECT_EQ(h->disk.calls, std::vector<std::string>{"stop"});
     w.refresh();
     EXPECT_EQ(h->text(D::HighPulses), "0");

@@ -101,7 +101,7 @@ protected:
 TEST_F(MardisCTest, HighSpeedOnOneFrequencySwitchesTheOtherOffWithoutDualHighSpeed) {
     make(13);
     h->sonar.slot(2).SonarOn = 1;
-    h->app.pingFlags = 2;
+    h->sonar.transmit.setPingFlags(2);
     ControlBarPageWidget& w = show();
     w.refresh();
     EXPECT_TRUE(h->check(C::HdmHighOn)->isChecked());
@@ -113,7 +113,7 @@ TEST_F(MardisCTest, HighSpeedOnOneFrequencySwitchesTheOtherOffWithoutDualHighSpe
     EXPECT_EQ(h->sonar.slot(1).AutoPulseLimit, 3);
     EXPECT_EQ(h->sonar.slot(2).SonarOn, 0);
     EXPECT_EQ(h->sonar.updates.back(), (std::vector<int>{2, 1})) << "both slots in one update";
-    EXPECT_EQ(h->app.pingFlags.load(), 1u);
+    EXPECT_EQ(h->sonar.transmit.pingFlags(), 1u);
     EXPECT_EQ(h->disk.calls, std::vector<std::string>{"stop"});
 
     w.refresh();
@@ -128,7 +128,7 @@ TEST_F(MardisCTest, HighDefinitionReturnsTheOtherFrequencyFromHighSpeedSwitchedO
     h->sonar.slot(2).SonarOn = 1;
     h->sonar.slot(2).PulseMode = 1;
     h->sonar.slot(2).AutoPulseLimit = 3;
-    h->app.pingFlags = 2;
+    h->sonar.transmit.setPingFlags(2);
     ControlBarPageWidget& w = show();
     w.refresh();
     EXPECT_TRUE(h->check(C::HsmHighOn)->isChecked());
@@ -137,7 +137,7 @@ TEST_F(MardisCTest, HighDefinitionReturnsTheOtherFrequencyFromHighSpeedSwitchedO
     EXPECT_EQ(h->sonar.slot(2).PulseMode, 0);
     EXPECT_EQ(h->sonar.slot(2).AutoPulseLimit, 1);
     EXPECT_EQ(h->sonar.slot(2).SonarOn, 0);
-    EXPECT_EQ(h->app.pingFlags.load(), 1u);
+    EXPECT_EQ(h->sonar.transmit.pingFlags(), 1u);
 }
 
 TEST_F(MardisCTest, SwitchingHighDefinitionOffLeavesNoFrequencyMarkedTransmitting) {
@@ -145,14 +145,14 @@ TEST_F(MardisCTest, SwitchingHighDefinitionOffLeavesNoFrequencyMarkedTransmittin
     h->sonar.slot(1).SonarOn = 1;
     h->sonar.slot(2).PulseMode = 1;  // the high frequency is set to high speed but silent
     h->sonar.slot(2).AutoPulseLimit = 3;
-    h->app.pingFlags = 1;
+    h->sonar.transmit.setPingFlags(1);
     ControlBarPageWidget& w = show();
     w.refresh();
     ASSERT_TRUE(h->check(C::HdmLowOn)->isChecked());
     h->click(C::HdmLowOn);
     EXPECT_EQ(h->sonar.slot(1).SonarOn, 0);
     EXPECT_EQ(h->sonar.slot(2).PulseMode, 0);
-    EXPECT_EQ(h->app.pingFlags.load(), 0u);
+    EXPECT_EQ(h->sonar.transmit.pingFlags(), 0u);
 }
 
 TEST_F(MardisCTest, DualHighSpeedRunsBothFrequenciesInHighSpeed) {
@@ -166,7 +166,7 @@ TEST_F(MardisCTest, DualHighSpeedRunsBothFrequenciesInHighSpeed) {
     EXPECT_TRUE(w.page().find(C::HsmLowOn)->enabled);
     h->click(C::HsmLowOn);
     EXPECT_EQ(h->sonar.slot(2).SonarOn, 1) << "dual high speed keeps the other frequency";
-    EXPECT_EQ(h->app.pingFlags.load(), 1u);
+    EXPECT_EQ(h->sonar.transmit.pingFlags(), 1u);
     w.refresh();
     for (int id : {C::HsmHighOn, C::HsmHighRange, C::HsmLowOn, C::HsmLowRange}) EXPECT_TRUE(h->enabled(id)) << id;
 }

@@ -26,13 +26,13 @@ public:
         updates.push_back(pending);
         pending.clear();
     }
-    void setPinging(uint32_t mask, bool on) override { pingFlags = on ? pingFlags | mask : pingFlags & ~mask; }
+    TransmitState& transmitState() override { return transmit; }
     PulseListSnapshot getPulseList(int slot) const override { return pulses[static_cast<size_t>(sonarSlot(slot))]; }
     SubsystemConfig& slot(int s) { return records[static_cast<size_t>(s)]; }
 
     std::array<SubsystemConfig, kSonarSlotCount> records{};
     std::array<PulseListSnapshot, kSonarSlotCount> pulses{};
-    uint32_t pingFlags = 0;
+    TransmitState transmit;
     // Per update, the slots written since the one before.
     std::vector<std::vector<int>> updates;
     std::vector<int> pending;

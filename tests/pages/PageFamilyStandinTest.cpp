@@ -92,7 +92,7 @@ public:
         ++updates;
         inner_.update();
     }
-    void setPinging(uint32_t mask, bool on) override { inner_.setPinging(mask, on); }
+    TransmitState& transmitState() override { return inner_.transmitState(); }
     PulseListSnapshot getPulseList(int slot) const override { return inner_.getPulseList(slot); }
     int updates = 0;
 
@@ -287,7 +287,7 @@ TEST_F(PageFamilyStandinTest, CheckingATransmitBoxWhileAFilePlaysStopsThePlaybac
     qobject_cast<QCheckBox*>(page->control(TestPage::On))->click();
     EXPECT_EQ(stop.stops, 1);
     EXPECT_FALSE(storage.isPlayback());
-    EXPECT_EQ(app.pingFlags.load() & 1u, 1u);
+    EXPECT_EQ(facade->transmitState().pingFlags() & 1u, 1u);
     drain();
     EXPECT_GE(received(PingEnableMessage, SubsystemSideScan0), 1u);
     // Switching it off leaves playback alone.

@@ -25,7 +25,7 @@ TEST(ThreeFrequencyPage, AtMostTwoFrequenciesTransmit) {
     h.refresh();
     h.click(T::LowOn);
     h.click(T::HighOn);
-    EXPECT_EQ(h.app.pingFlags.load(), 3u);
+    EXPECT_EQ(h.sonar.transmit.pingFlags(), 3u);
     EXPECT_FALSE(h.enabled(T::VeryHighOn));
     EXPECT_TRUE(h.enabled(T::LowOn));
     h.refresh();
@@ -34,7 +34,7 @@ TEST(ThreeFrequencyPage, AtMostTwoFrequenciesTransmit) {
     EXPECT_EQ(h.sonar.slot(2).SonarOn, 0);
     EXPECT_TRUE(h.enabled(T::VeryHighOn));
     h.click(T::VeryHighOn);
-    EXPECT_EQ(h.app.pingFlags.load(), 5u);
+    EXPECT_EQ(h.sonar.transmit.pingFlags(), 5u);
     EXPECT_FALSE(h.enabled(T::HighOn));
     h.refresh();
     EXPECT_FALSE(h.enabled(T::HighOn));

@@ -1,5 +1,6 @@
 // The AUV options' view of the sonar facade and the bathymetry state: the 288-byte record is
-// the state's, and the options' changes reach it.
+// the state's, and the options' changes reach it; the side-scan transmit options reach the
+// facade's ping flags.
 
 #include <gtest/gtest.h>
 
@@ -12,15 +13,23 @@
 namespace qv {
 namespace {
 
-TEST(SonarAuvTargets, TheBathymetryParametersAreTheStates) {
-    test::StateRig rig(54);  // an AUV type
-    rig.state->loadSettings();
+// The facade and the bathymetry state of an AUV type, and the options' view of them.
+class SonarAuvTargetsTest : public ::testing::Test {
+protected:
+    static SonarIFDeps deps(test::RecordingSink& sink, COkarn2App& app, GeneralSettings& general) {
+        SonarIFDeps d{sink, app, general, [] { return 0; }};
+        d.pause = {};
+        return d;
+    }
+    test::StateRig rig{54};
     test::RecordingSink sink;
     GeneralSettings general{*rig.app};
-    SonarIFDeps deps{sink, *rig.app, general, [] { return 0; }};
-    deps.pause = {};
-    SonarIF sonar(deps);
-    SonarAuvTargets targets(sonar, *rig.state);
+    SonarIF sonar{deps(sink, *rig.app, general)};
+    SonarAuvTargets targets{sonar, *rig.state};
+};
+
+TEST_F(SonarAuvTargetsTest, TheBathymetryParametersAreTheStates) {
+    rig.state->loadSettings();
 
     config::AuvTargets::BathyParameters bytes = targets.bathyParameters();
     EXPECT_EQ(bytes, rig.state->getParameters().bytes());
@@ -38,6 +47,13 @@ TEST(SonarAuvTargets, TheBathymetryParametersAreTheStates) {
     bytes[config::AuvTargets::kSecondModeOffset + 1] = 0;
     targets.setBathyParameters(bytes);
     EXPECT_EQ(rig.state->getParameters().processingCopy, 0);
+}
+
+// A side-scan section's "TransmitOn" sets its frequency's ping flag in the facade.
+TEST_F(SonarAuvTargetsTest, SideScanTransmitOnReachesTheFacadesPingFlags) {
+    targets.startPinging(2);
+    targets.startPinging(0);
+    EXPECT_EQ(sonar.transmitState().pingFlags(), TransmitState::kLowFrequency | TransmitState::kVeryHighFrequency);
 }
 
 }  // namespace

@@ -63,7 +63,7 @@ TEST_F(StandinWiringTest, TheSonarsDescriptionIsKeptAndForgottenWhenItsLinkDrops
         SystemInfoSnapshot live = store.live();
         return live && live->sonarType() == 1;
     }));
-    EXPECT_EQ(app.pingFlags.load(), 3u) << "subsystems 20 and 21 are both on at the stand-in";
+    EXPECT_EQ(wiring.sonar()->transmitState().pingFlags(), 3u) << "subsystems 20 and 21 are both on at the stand-in";
 
     // The stand-in's seafloor reaches the waterfalls on screen through the whole wiring, and
     // the displays took the layout of the frequencies the sonar has.
@@ -73,7 +73,7 @@ TEST_F(StandinWiringTest, TheSonarsDescriptionIsKeptAndForgottenWhenItsLinkDrops
     pinger.setPinging(SubsystemSideScan0, true, 100);
     for (int n = 0; n < 10; ++n) pinger.step(n * 100);
     ASSERT_TRUE(waitProcessing([&] { return wiring.waterfallLines() >= 20; })) << wiring.waterfallLines();
-    EXPECT_EQ(app.appliedPingFlags.load(), 3);
+    EXPECT_EQ(wiring.sonar()->transmitState().appliedPingFlags(), 3);
     for (const auto& box : boxes.records()) EXPECT_NE(box.text, kSwitchChoiceText);
 
     sonar.setFault(standin::SonarPort::Data, standin::SonarFault::Close);

@@ -10,8 +10,6 @@ TEST(COkarn2App, StartsWithTheInitialValues) {
     COkarn2App app;
     EXPECT_EQ(app.systemType, 8);
     EXPECT_EQ(app.shownStatus, -1);
-    EXPECT_EQ(app.appliedPingFlags, -1);
-    EXPECT_EQ(app.appliedSinglePulse, -1);
     EXPECT_EQ(app.startingUp, 1);
     EXPECT_FLOAT_EQ(app.paneFraction, 0.5f);
     EXPECT_FLOAT_EQ(app.paneFractions[5], 0.16f);

@@ -15,6 +15,7 @@ public:
     std::optional<std::array<uint8_t, kProcessingBlockBytes>> writtenBlock;
     std::array<AuvSlotSettings, 4> slots{};
     int updates = 0;
+    uint32_t pingFlags = 0;  // as the facade's transmit state takes them
 
     BathyParameters bathyParameters() const override { return parameters; }
     void setBathyParameters(const BathyParameters& p) override { writtenParameters = p; }
@@ -24,6 +25,7 @@ public:
     }
     AuvSlotSettings slot(int index) const override { return slots.at(index); }
     void setSlot(int index, const AuvSlotSettings& s) override { slots.at(index) = s; }
+    void startPinging(int flagBit) override { pingFlags |= 1u << flagBit; }
     void update() override { ++updates; }
 };
 
@@ -78,14 +80,14 @@ TEST_F(AuvOptions, OptionFileRulesApplyToTheSlotsAfterEachLoad) {
         if (c.file != nullptr) tmp.write("auvConfig.ini", c.file);
         for (auto& s : targets.slots) s = {1, 25.0f, {80.0f, 80.0f}};
         app.auvStartPing = {9, 9, 9, 9};
-        app.pingFlags = 0;
+        targets.pingFlags = 0;
         targets.updates = 0;
         app.setProfileName(tmp.file("Last.Okg"));
 
         manager.applyAuvConfiguration();
 
         EXPECT_EQ(app.auvStartPing, c.startPing);
-        EXPECT_EQ(app.pingFlags.load(), c.pingFlags);
+        EXPECT_EQ(targets.pingFlags, c.pingFlags);
         EXPECT_EQ(targets.slots[0].rangeOrRate, c.slot0.rangeOrRate);
         EXPECT_FLOAT_EQ(targets.slots[0].pingRate, c.slot0.pingRate);
         EXPECT_EQ(targets.slots[0].pulsePower, c.slot0.pulsePower);
@@ -114,7 +116,7 @@ TEST_F(AuvOptions, DisableBathymetryClearsOnlyTheProcessingModeOfTheBlock) {
 TEST_F(AuvOptions, LoadingAConfigurationOfAnAuvTypeAppliesTheOptions) {
     tmp.write("auvConfig.ini", "[SIDESCAN_LOW]\nTransmitOn=1\n");
     manager.loadConfigurationFile(tmp.file("Defaults.Okg"));
-    EXPECT_EQ(app.pingFlags.load(), 1u);
+    EXPECT_EQ(targets.pingFlags, 1u);
     EXPECT_EQ(targets.updates, 1);
 }
 

@@ -162,13 +162,12 @@ TEST_F(SonarCommandsTest, TransmitOnSetsSinglePulseDisplayForTheDualFrequencySub
     setType(49);
     SubsystemConfig s = controlledSlot(0, 1, 100, "SB");
     controller->setSubsystemConfig(s, 0);
-    app.singlePulseDisplay = 7;
     controller->applySubsystemConfig(0, true);
-    EXPECT_EQ(app.singlePulseDisplay.load(), 1);  // transmitting without an alternate pulse
+    EXPECT_TRUE(transmit.singlePulseDisplay());  // transmitting without an alternate pulse
     setFixedText(s.AlternatePulse, "ALT");
     controller->setSubsystemConfig(s, 0);
     controller->applySubsystemConfig(0, true);
-    EXPECT_EQ(app.singlePulseDisplay.load(), 0);
+    EXPECT_FALSE(transmit.singlePulseDisplay());
     EXPECT_EQ(bathy.clears, 0);
 }
 

@@ -138,7 +138,7 @@ SonarControllerTest::SonarControllerTest() {
     general.changeCount = 1;
     general.WaterSoundSpeed = 1500.0f;
     controller = std::make_unique<SonarController>(
-        SonarControllerDeps{sink, app, general, host, nullptr, &bathy});
+        SonarControllerDeps{sink, app, general, host, nullptr, &bathy, &transmit});
 }
 
 void SonarControllerTest::setType(int type) {

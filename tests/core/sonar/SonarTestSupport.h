@@ -12,6 +12,7 @@
 
 #include "common/messages/MessageTypes.h"
 #include "core/app/COkarn2App.h"
+#include "core/sonar/TransmitState.h"
 #include "core/sonar/SonarController.h"
 #include "core/settings/GeneralSettings.h"
 
@@ -105,6 +106,7 @@ protected:
     FakeBathy bathy;
     COkarn2App app;
     GeneralSettings general{app};
+    TransmitState transmit;  // the facade's, whose single-pulse display the controller sets
     std::unique_ptr<SonarController> controller;
 };
 

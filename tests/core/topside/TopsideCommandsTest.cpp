@@ -148,7 +148,7 @@ TEST_F(TopsideSonarCommandsTest, APulsePairSonarPingsOneFrequencyInMultiPulse) {
     EXPECT_FALSE(peer->askWord(PingEnableMessage, CommandSet, 1, on(21)));
     EXPECT_EQ(slot(2).SonarOn, 1);
     EXPECT_EQ(slot(1).SonarOn, 0);
-    EXPECT_EQ(stack.app().pingFlags.load() & 3u, 2u);
+    EXPECT_EQ(stack.facade->transmitState().pingFlags() & 3u, 2u);
     EXPECT_TRUE(waitUntil([&] { return stack.sonar.model().pingOn(21) && !stack.sonar.model().pingOn(20); }));
 
     // A dual sonar pings both as long as their modes agree.
@@ -159,7 +159,7 @@ TEST_F(TopsideSonarCommandsTest, APulsePairSonarPingsOneFrequencyInMultiPulse) {
     EXPECT_EQ(slot(2).SonarOn, 1);
     EXPECT_FALSE(peer->askWord(PingEnableMessage, CommandSet, 0, on(21)));
     EXPECT_EQ(slot(2).SonarOn, 0);
-    EXPECT_EQ(stack.app().pingFlags.load() & 3u, 1u);
+    EXPECT_EQ(stack.facade->transmitState().pingFlags() & 3u, 1u);
 }
 
 TEST_F(TopsideSonarCommandsTest, SwitchingOnStopsPlaybackFirstEvenWhenRefused) {

@@ -153,13 +153,20 @@ protected:
         for (size_t i = 0; i < factory.made.size(); ++i) factory.made[i]->channel = i < 4 ? 1 : 0;
     }
 
+    // The frequencies pinging, as the frame reads them from the sonar facade's transmit state.
+    CSplitterFrame::Sources sources() {
+        return {.pingFlags = [this] { return pingFlags; }};
+    }
+
     COkarn2App app;
     RecordingFactory factory{app};
+    uint32_t pingFlags = 0;
 };
 
 TEST_F(ClassicFrameTest, LowFrequencyOnlyHidesTheUpperSet) {
-    app.pingFlags = 1;
+    pingFlags = 1;
     CSplitterFrame frame(factory, app);
+    frame.setSources(sources());
     ASSERT_TRUE(frame.build());
     ASSERT_EQ(factory.made.size(), 8u);
     EXPECT_EQ(factory.bars.size(), 8u);  // both sets share horizontal scroll bars
@@ -173,7 +180,7 @@ TEST_F(ClassicFrameTest, LowFrequencyOnlyHidesTheUpperSet) {
     EXPECT_EQ(app.paneResizing, 0);
 
     // Both frequencies: the sets share the height by paneFraction.
-    app.pingFlags = 3;
+    pingFlags = 3;
     frame.relayout();
     EXPECT_FALSE(frame.splitter(SplitterRole::UpperSet)->isHidden());
     EXPECT_EQ(frame.splitter(SplitterRole::UpperSet)->height(), 300);
@@ -181,8 +188,9 @@ TEST_F(ClassicFrameTest, LowFrequencyOnlyHidesTheUpperSet) {
 }
 
 TEST_F(ClassicFrameTest, ProportionsFollowTheOperatorAcrossAResize) {
-    app.pingFlags = 3;
+    pingFlags = 3;
     CSplitterFrame frame(factory, app);
+    frame.setSources(sources());
     ASSERT_TRUE(frame.build());
     assignChannels();
     app.startingUp = 1;
@@ -209,8 +217,9 @@ TEST_F(ClassicFrameTest, ProportionsFollowTheOperatorAcrossAResize) {
 }
 
 TEST_F(ClassicFrameTest, MinimisedSizeChangesNothing) {
-    app.pingFlags = 3;
+    pingFlags = 3;
     CSplitterFrame frame(factory, app);
+    frame.setSources(sources());
     ASSERT_TRUE(frame.build());
     frame.onSize(SizeType::Restored, 500, 400);
     app.waterfallPaneHeight[2] = 300;

@@ -13,6 +13,7 @@
 #include "core/app/SystemTypeFile.h"
 #include "display/store/StorageServices.h"
 #include "display/sysinfo/SystemInfoStore.h"
+#include "core/sonar/TransmitState.h"
 #include "display/sysinfo/SystemTypeCheck.h"
 #include "platform/MessageBoxService.h"
 #include "tests/core/sonar/SonarTestSupport.h"
@@ -77,6 +78,7 @@ protected:
     FakeStorage storage;
     SystemInfoStore store{&sink, &storage};
     COkarn2App app;
+    TransmitState transmit;  // the sonar facade's, where the check puts the ping flags
 };
 
 TEST_F(SystemInfoTest, TheCopyInForceFollowsThePlaybackState) {
@@ -145,13 +147,14 @@ TEST_F(SystemInfoTest, ShortAndOverstatedBodiesAreIgnoredOrReadOnlyAsFarAsTheyGo
 TEST_F(SystemInfoTest, PlayedBackInformationNeverReachesTheLiveSonar) {
     store.storeLive(*infoMessage({.sonarType = 19}));
     SystemTypeCheck check(app, store, typeFile("20\n"));
+    check.attachTransmitState(&transmit);
     auto played = infoMessage({.sonarType = 19, .subsystems = {{20, 1}, {21, 0}}, .serial = {{4, 1}}});
     check.storeSystemInfo(*played, MessageSourcePlayback);
     EXPECT_TRUE(sink.take().empty());
     EXPECT_EQ(store.live()->serialCount(), 0u);
     ASSERT_TRUE(store.playback());
     EXPECT_EQ(store.playback()->serialCount(), 1u);
-    EXPECT_EQ(app.pingFlags.load(), 1u);  // the display still learns the recorded sonar's flags
+    EXPECT_EQ(transmit.pingFlags(), 1u);  // the display still learns the recorded sonar's flags
     EXPECT_TRUE(MessageBoxService::instance().records().empty());
 }
 
@@ -170,10 +173,11 @@ TEST_F(SystemInfoTest, PingFlagsFromTheSideScanRecords) {
         {{.sonarType = 19, .subsystems = {{20, 1}, {21, 0}, {22, 1}, {20, 0}}}, 0, 4},  // later 20 wins
     };
     SystemTypeCheck check(app, store, typeFile("20\n"));
+    check.attachTransmitState(&transmit);
     for (const Case& k : cases) {
-        app.pingFlags = k.before;
+        transmit.setPingFlags(k.before);
         check.storeSystemInfo(*infoMessage(k.info), MessageSourceSonarData);
-        EXPECT_EQ(app.pingFlags.load(), k.expected) << k.info.subsystems.size();
+        EXPECT_EQ(transmit.pingFlags(), k.expected) << k.info.subsystems.size();
     }
 }
 

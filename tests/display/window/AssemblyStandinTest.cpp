@@ -16,6 +16,7 @@
 
 #include "core/netmgr/ConnectionTable.h"
 #include "core/netmgr/NetworkManager.h"
+#include "core/sonar/TransmitState.h"
 #include "display/frames/MiniFrame.h"
 #include "display/views/CSBWaterFallView.h"
 #include "display/views/CWaterFallView.h"
@@ -48,6 +49,7 @@ protected:
         s.app = &app;
         s.store = &store;
         s.general = &general;
+        s.transmit = &transmit;
         assembly = std::make_unique<DisplayWindowAssembly>(std::move(s));
         parent.resize(1100, 300);
         EXPECT_TRUE(assembly->create(&parent, false));
@@ -72,6 +74,7 @@ protected:
     }
 
     QWidget parent;
+    TransmitState transmit;  // the sonar facade's, which the layouts follow
     std::unique_ptr<DisplayWindowAssembly> assembly;
 
     // The side-scan waterfalls in the document's table.
@@ -133,18 +136,18 @@ TEST_F(AssemblyTest, ApplyingTheSideScanLayoutLaysThePanesOutForThePingingFreque
     DisplayWindowAssembly& a = make(4);
     ASSERT_NE(a.paneFrame(), nullptr);
     // Both frequencies: both side-scan sets have rows.
-    app.pingFlags = 3;
+    transmit.setPingFlags(3);
     a.applySideScanLayout();
-    EXPECT_EQ(app.appliedPingFlags.load(), 3);
+    EXPECT_EQ(transmit.appliedPingFlags(), 3);
     auto* high = dynamic_cast<QWidget*>(a.views().at(ViewKind::SideScanWaterfall, 2));
     auto* low = dynamic_cast<QWidget*>(a.views().at(ViewKind::SideScanWaterfall, 0));
     ASSERT_NE(high, nullptr);
     ASSERT_NE(low, nullptr);
     const int lowHeight = low->height();
     // Only the low frequency pings: its set takes the frame, the other is hidden.
-    app.pingFlags = 1;
+    transmit.setPingFlags(1);
     a.applySideScanLayout();
-    EXPECT_EQ(app.appliedPingFlags.load(), 1);
+    EXPECT_EQ(transmit.appliedPingFlags(), 1);
     EXPECT_GT(low->height(), lowHeight);
     EXPECT_FALSE(high->isVisible() && high->height() > 0);
 }
