@@ -10,7 +10,6 @@
 #include "apps/quorvane/Program.h"
 #include "mainframe/CMainFrame.h"
 #include "common/settings/ProfileFiles.h"
-#include "core/app/COkarn2App.h"
 #include "core/netmgr/NetworkManager.h"
 #include "display/sysinfo/SystemTypeCheck.h"
 #include "platform/MessageBoxService.h"
@@ -51,7 +50,6 @@ TEST_F(StandinWiringTest, TheSonarsDescriptionIsKeptAndForgottenWhenItsLinkDrops
     auto& boxes = platform::MessageBoxService::instance();
     boxes.clearRecords();
     Program wiring;
-    COkarn2App& app = wiring.app();
     wiring.setShutdownWait([](int64_t) {});
     ASSERT_EQ(wiring.start({}).result, startup::StartupResult::Run);
     ASSERT_NE(wiring.systemInfo(), nullptr);
