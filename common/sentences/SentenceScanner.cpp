@@ -1,8 +1,10 @@
 #include "common/sentences/SentenceScanner.h"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cstdint>
+#include <cstring>
 
 namespace qv::nav {
 
@@ -78,21 +80,67 @@ size_t FieldScanner::numberLength() const {
     return i;
 }
 
-bool FieldScanner::readFloat(float& out) {
+namespace {
+
+// The powers of ten a float or a double holds exactly (5^10 and 5^22 still fit the mantissa).
+template <typename T>
+struct ExactDecimal;
+template <>
+struct ExactDecimal<float> {
+    static constexpr uint64_t kMaxMantissa = uint64_t{1} << 24;
+    static constexpr int kMaxFractionDigits = 10;
+    static constexpr float kPowers[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
+};
+template <>
+struct ExactDecimal<double> {
+    static constexpr uint64_t kMaxMantissa = uint64_t{1} << 53;
+    static constexpr int kMaxFractionDigits = 22;
+    static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                         1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+};
+
+}  // namespace
+
+template <typename T>
+bool FieldScanner::readReal(T& out) {
     skipSpace();
+    // The plain decimals sentences carry ("4134.49795459", "-31.442") are converted in the
+    // same pass that finds their end: when both the digits as an integer and the power of ten
+    // are exact in T, one division rounds exactly as from_chars does. Longer numbers and
+    // exponents take the general conversion.
+    const char* const begin = rest_.data();
+    const char* const end = begin + rest_.size();
+    const char* p = begin;
+    const bool negative = p < end && *p == '-';
+    if (p < end && (*p == '-' || *p == '+')) ++p;
+    uint64_t mantissa = 0;
+    const char* const whole = p;
+    while (p < end && isDigit(*p)) mantissa = mantissa * 10 + static_cast<unsigned>(*p++ - '0');
+    const ptrdiff_t wholeDigits = p - whole;
+    ptrdiff_t fractionDigits = 0;
+    if (p < end && *p == '.') {
+        const char* const fraction = ++p;
+        while (p < end && isDigit(*p)) mantissa = mantissa * 10 + static_cast<unsigned>(*p++ - '0');
+        fractionDigits = p - fraction;
+    }
+    // Up to 19 digits the integer cannot have wrapped.
+    const ptrdiff_t digitCount = wholeDigits + fractionDigits;
+    const bool exponent = p < end && (*p == 'e' || *p == 'E');
+    if (digitCount > 0 && digitCount <= 19 && !exponent && mantissa <= ExactDecimal<T>::kMaxMantissa &&
+        fractionDigits <= ExactDecimal<T>::kMaxFractionDigits) {
+        const T value = static_cast<T>(mantissa) / ExactDecimal<T>::kPowers[fractionDigits];
+        out = negative ? -value : value;
+        rest_.remove_prefix(static_cast<size_t>(p - begin));
+        return true;
+    }
     const size_t len = numberLength();
     if (len == 0 || !parseNumber(rest_.substr(0, len), out)) return false;
     rest_.remove_prefix(len);
     return true;
 }
 
-bool FieldScanner::readDouble(double& out) {
-    skipSpace();
-    const size_t len = numberLength();
-    if (len == 0 || !parseNumber(rest_.substr(0, len), out)) return false;
-    rest_.remove_prefix(len);
-    return true;
-}
+bool FieldScanner::readFloat(float& out) { return readReal(out); }
+bool FieldScanner::readDouble(double& out) { return readReal(out); }
 
 bool FieldScanner::readChar(char& out) {
     if (rest_.empty()) return false;
@@ -116,19 +164,60 @@ bool timeInRange(int hour, int minute, float second) {
            second < 60.0f;
 }
 
-bool SentenceLine::findCommas(int n) const {
-    // Fields are short: a plain walk beats a library search per comma.
-    const size_t size = text_.size();
-    size_t i = scanned_;
-    while (commaCount_ < n && commaCount_ < kKeptCommas && i < size) {
-        if (text_[i] == ',') commas_[static_cast<size_t>(commaCount_++)] = i;
-        ++i;
-    }
-    scanned_ = i;
-    return commaCount_ >= n;
+namespace {
+
+// One bit (the top of its byte) for every ',' among the eight bytes of a word; exact, with no
+// carries between bytes.
+uint64_t commaBits(uint64_t word) {
+    constexpr uint64_t kCommas = 0x2C2C2C2C2C2C2C2Cull;
+    constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full;
+    const uint64_t x = word ^ kCommas;  // a comma's byte becomes 0
+    return ~(((x & kLow7) + kLow7) | x | kLow7);
 }
 
-std::optional<FieldScanner> SentenceLine::field(int n) const {
+// The word as a little-endian machine would have loaded it: byte k in bits 8k..8k+7.
+uint64_t littleEndian(uint64_t word) {
+    if constexpr (std::endian::native == std::endian::little) return word;
+    else return __builtin_bswap64(word);
+}
+
+}  // namespace
+
+bool SentenceLine::findCommas(int n) const {
+    // Eight characters at a time: commas come every few characters, too irregularly for a
+    // jump on each to be predicted, so each word's commas are written out without asking
+    // how many it holds (the slack behind the kept positions takes the surplus).
+    const char* const text = text_.data();
+    const size_t size = text_.size();
+    size_t i = scanned_;
+    int count = commaCount_;
+    while (count < n && count < kKeptCommas && i < size) {
+        uint64_t word = 0;
+        const size_t take = std::min<size_t>(8, size - i);
+        // A whole word is one load; only the line's last few characters are gathered apart.
+        if (take == 8) std::memcpy(&word, text + i, 8);
+        else std::memcpy(&word, text + i, take);
+        uint64_t bits = commaBits(littleEndian(word));
+        // At most one bit a byte, each at the top: one multiplication sums them.
+        const int found = static_cast<int>(((bits >> 7) * 0x0101010101010101ull) >> 56);
+        size_t* const out = commas_.data() + count;
+        for (int k = 0; k < 4; ++k) {
+            out[k] = i + static_cast<size_t>(std::countr_zero(bits) >> 3);
+            bits &= bits - 1;
+        }
+        for (int k = 4; k < found; ++k) {
+            out[k] = i + static_cast<size_t>(std::countr_zero(bits) >> 3);
+            bits &= bits - 1;
+        }
+        count = std::min(count + found, kKeptCommas);
+        i += take;
+    }
+    commaCount_ = count;
+    scanned_ = i;
+    return count >= n;
+}
+
+std::optional<FieldScanner> SentenceLine::fieldFarOn(int n) const {
     size_t pos = 0;
     if (n >= 1) {
         const int kept = std::min(n, kKeptCommas);
@@ -159,6 +248,27 @@ std::optional<std::string_view> SplitFields::operator[](size_t i) const {
     return fields_[i];
 }
 
+namespace {
+
+// XOR of n bytes, eight at a time: the order of the bytes does not change an XOR.
+unsigned xorOfBytes(const char* p, size_t n) {
+    uint64_t wide = 0;
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        uint64_t word;
+        std::memcpy(&word, p + i, sizeof word);
+        wide ^= word;
+    }
+    wide ^= wide >> 32;
+    wide ^= wide >> 16;
+    wide ^= wide >> 8;
+    unsigned sum = static_cast<unsigned>(wide & 0xffu);
+    for (; i < n; ++i) sum ^= static_cast<unsigned char>(p[i]);
+    return sum;
+}
+
+}  // namespace
+
 bool checksumAcceptable(std::string_view line) {
     if (line.empty() || line.front() != '$') return true;
     const size_t star = line.find('*');
@@ -166,9 +276,7 @@ bool checksumAcceptable(std::string_view line) {
     const int hi = hexValue(line[star + 1]);
     const int lo = hexValue(line[star + 2]);
     if (hi < 0 || lo < 0) return true;
-    unsigned sum = 0;
-    for (size_t i = 1; i < star; ++i) sum ^= static_cast<unsigned char>(line[i]);
-    return sum == static_cast<unsigned>(hi * 16 + lo);
+    return xorOfBytes(line.data() + 1, star - 1) == static_cast<unsigned>(hi * 16 + lo);
 }
 
 }  // namespace qv::nav

@@ -17,11 +17,11 @@ void NavSentenceLog::add(int32_t sourceClass, int32_t channel, bool understood, 
     e[0] = static_cast<char>(sourceClass & 0xff);
     e[1] = static_cast<char>(channel & 0xff);
     std::memcpy(e.data() + 2, understood ? "OK:" : "??:", 3);
-    // The line, then NULs to the end of the entry, whatever an earlier, longer line left there:
-    // one pass of a fixed length.
+    // The line, then NULs to the end of the entry, whatever an earlier, longer line left there.
     const size_t n = std::min(line.size(), static_cast<size_t>(kMaxLineChars));
     char* text = e.data() + kTextOffset;
-    for (size_t i = 0; i < static_cast<size_t>(kEntrySize - kTextOffset); ++i) text[i] = i < n ? line[i] : '\0';
+    if (n > 0) std::memcpy(text, line.data(), n);
+    std::memset(text + n, 0, static_cast<size_t>(kEntrySize - kTextOffset) - n);
     ++count_;
 }
 
