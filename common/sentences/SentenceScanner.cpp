@@ -175,8 +175,13 @@ uint64_t commaBits(uint64_t word) {
     return ~(((x & kLow7) + kLow7) | x | kLow7);
 }
 
-// The word as a little-endian machine would have loaded it: byte k in bits 8k..8k+7.
-uint64_t littleEndian(uint64_t word) {
+// Up to eight characters from p (n of them when fewer are left) as one word, character k in
+// bits 8k..8k+7 whatever the machine's byte order; the missing ones read as NUL.
+uint64_t loadWord(const char* p, size_t n) {
+    uint64_t word = 0;
+    // A whole word is one load; only the line's last few characters are gathered apart.
+    if (n >= 8) std::memcpy(&word, p, 8);
+    else std::memcpy(&word, p, n);
     if constexpr (std::endian::native == std::endian::little) return word;
     else return __builtin_bswap64(word);
 }
@@ -192,12 +197,7 @@ bool SentenceLine::findCommas(int n) const {
     size_t i = scanned_;
     int count = commaCount_;
     while (count < n && count < kKeptCommas && i < size) {
-        uint64_t word = 0;
-        const size_t take = std::min<size_t>(8, size - i);
-        // A whole word is one load; only the line's last few characters are gathered apart.
-        if (take == 8) std::memcpy(&word, text + i, 8);
-        else std::memcpy(&word, text + i, take);
-        uint64_t bits = commaBits(littleEndian(word));
+        uint64_t bits = commaBits(loadWord(text + i, size - i));
         // At most one bit a byte, each at the top: one multiplication sums them.
         const int found = static_cast<int>(((bits >> 7) * 0x0101010101010101ull) >> 56);
         size_t* const out = commas_.data() + count;
@@ -210,7 +210,7 @@ bool SentenceLine::findCommas(int n) const {
             bits &= bits - 1;
         }
         count = std::min(count + found, kKeptCommas);
-        i += take;
+        i = std::min(i + 8, size);
     }
     commaCount_ = count;
     scanned_ = i;
@@ -235,12 +235,20 @@ std::optional<FieldScanner> SentenceLine::fieldFarOn(int n) const {
 
 SplitFields::SplitFields(std::string_view text) {
     size_t start = 0;
-    while (start <= text.size() && count_ < kCapacity) {
-        size_t end = text.find(',', start);
-        if (end == std::string_view::npos) end = text.size();
+    // Ends the field that begins at `start` at `end`, keeping it when it is not empty; whether
+    // there is room for more.
+    auto cut = [&](size_t end) {
         if (end > start) fields_[count_++] = text.substr(start, std::min(end - start, kMaxFieldLength));
         start = end + 1;
+        return count_ < kCapacity;
+    };
+    const char* const p = text.data();
+    bool room = true;
+    for (size_t i = 0; room && i < text.size(); i += 8) {
+        for (uint64_t bits = commaBits(loadWord(p + i, text.size() - i)); room && bits != 0; bits &= bits - 1)
+            room = cut(i + static_cast<size_t>(std::countr_zero(bits) >> 3));
     }
+    if (room) cut(text.size());
 }
 
 std::optional<std::string_view> SplitFields::operator[](size_t i) const {
