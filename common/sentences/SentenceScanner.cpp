@@ -6,6 +6,10 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace qv::nav {
 
 namespace {
@@ -166,51 +170,39 @@ bool timeInRange(int hour, int minute, float second) {
 
 namespace {
 
-// One bit (the top of its byte) for every ',' among the eight bytes of a word; exact, with no
-// carries between bytes.
-uint64_t commaBits(uint64_t word) {
-    constexpr uint64_t kCommas = 0x2C2C2C2C2C2C2C2Cull;
-    constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full;
-    const uint64_t x = word ^ kCommas;  // a comma's byte becomes 0
-    return ~(((x & kLow7) + kLow7) | x | kLow7);
-}
-
-// Up to eight characters from p (n of them when fewer are left) as one word, character k in
-// bits 8k..8k+7 whatever the machine's byte order; the missing ones read as NUL.
-uint64_t loadWord(const char* p, size_t n) {
-    uint64_t word = 0;
-    // A whole word is one load; only the line's last few characters are gathered apart.
-    if (n >= 8) std::memcpy(&word, p, 8);
-    else std::memcpy(&word, p, n);
-    if constexpr (std::endian::native == std::endian::little) return word;
-    else return __builtin_bswap64(word);
+// A bit for every ',' among the first min(16, n) characters at p, bit k for character k (n
+// at least 1). Sixteen characters are compared at once where the processor can.
+unsigned commaMask(const char* p, size_t n) {
+#if defined(__SSE2__)
+    __m128i chunk;
+    if (n >= 16) {
+        chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    } else {
+        // Never a load past the line: its last few characters are gathered apart.
+        alignas(16) char tail[16] = {};
+        std::memcpy(tail, p, n);
+        chunk = _mm_load_si128(reinterpret_cast<const __m128i*>(tail));
+    }
+    return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, _mm_set1_epi8(','))));
+#else
+    unsigned bits = 0;
+    for (size_t k = 0; k < std::min<size_t>(16, n); ++k) bits |= static_cast<unsigned>(p[k] == ',') << k;
+    return bits;
+#endif
 }
 
 }  // namespace
 
 bool SentenceLine::findCommas(int n) const {
-    // Eight characters at a time: commas come every few characters, too irregularly for a
-    // jump on each to be predicted, so each word's commas are written out without asking
-    // how many it holds (the slack behind the kept positions takes the surplus).
+    // Sixteen characters at a time rather than a test on each: commas come every few.
     const char* const text = text_.data();
     const size_t size = text_.size();
     size_t i = scanned_;
     int count = commaCount_;
     while (count < n && count < kKeptCommas && i < size) {
-        uint64_t bits = commaBits(loadWord(text + i, size - i));
-        // At most one bit a byte, each at the top: one multiplication sums them.
-        const int found = static_cast<int>(((bits >> 7) * 0x0101010101010101ull) >> 56);
-        size_t* const out = commas_.data() + count;
-        for (int k = 0; k < 4; ++k) {
-            out[k] = i + static_cast<size_t>(std::countr_zero(bits) >> 3);
-            bits &= bits - 1;
-        }
-        for (int k = 4; k < found; ++k) {
-            out[k] = i + static_cast<size_t>(std::countr_zero(bits) >> 3);
-            bits &= bits - 1;
-        }
-        count = std::min(count + found, kKeptCommas);
-        i = std::min(i + 8, size);
+        for (unsigned bits = commaMask(text + i, size - i); bits != 0 && count < kKeptCommas; bits &= bits - 1)
+            commas_[static_cast<size_t>(count++)] = i + static_cast<size_t>(std::countr_zero(bits));
+        i = std::min(i + 16, size);
     }
     commaCount_ = count;
     scanned_ = i;
@@ -244,9 +236,9 @@ SplitFields::SplitFields(std::string_view text) {
     };
     const char* const p = text.data();
     bool room = true;
-    for (size_t i = 0; room && i < text.size(); i += 8) {
-        for (uint64_t bits = commaBits(loadWord(p + i, text.size() - i)); room && bits != 0; bits &= bits - 1)
-            room = cut(i + static_cast<size_t>(std::countr_zero(bits) >> 3));
+    for (size_t i = 0; room && i < text.size(); i += 16) {
+        for (unsigned bits = commaMask(p + i, text.size() - i); room && bits != 0; bits &= bits - 1)
+            room = cut(i + static_cast<size_t>(std::countr_zero(bits)));
     }
     if (room) cut(text.size());
 }

@@ -75,8 +75,7 @@ private:
 
     std::string_view text_;
     // Only the first commaCount_ are ever read: left uninitialised, a line costs no clearing.
-    // The eight behind the kept ones take what a search writes past them.
-    mutable std::array<size_t, kKeptCommas + 8> commas_;
+    mutable std::array<size_t, kKeptCommas> commas_;
     mutable int commaCount_ = 0;  // found so far
     mutable size_t scanned_ = 0;  // the line is searched up to here
 };
