@@ -136,7 +136,9 @@ TEST(SentenceLine, EveryFieldWhereAPlainSearchFindsIt) {
             for (const SentenceLine* l : {&onePass, &fresh}) {
                 const auto got = l->field(n);
                 ASSERT_EQ(got.has_value(), want.has_value()) << "field " << n;
-                if (got) EXPECT_EQ(got->rest(), *want) << "field " << n;
+                if (got) {
+                    EXPECT_EQ(got->rest(), *want) << "field " << n;
+                }
             }
         }
     }

@@ -151,7 +151,9 @@ TEST(SentenceParsers, RangesFixStatusTimesAndDates) {
         EXPECT_EQ(flagsOf(reading->bodies.altitudeBody), g.altitude);
         EXPECT_EQ(flagsOf(reading->bodies.fixQualityBody), g.fix);
         ASSERT_EQ(reading->time.has_value(), g.hour.has_value());
-        if (g.hour) EXPECT_EQ(reading->time->hour, *g.hour);
+        if (g.hour) {
+            EXPECT_EQ(reading->time->hour, *g.hour);
+        }
         EXPECT_EQ(reading->date.has_value(), g.date);
     }
 }
