@@ -53,6 +53,9 @@ public:
     static constexpr int kKeptCommas = 40;
 
     explicit SentenceLine(std::string_view text) : text_(text) {}
+    // Not copied: the positions past those found hold nothing a copy could read.
+    SentenceLine(const SentenceLine&) = delete;
+    SentenceLine& operator=(const SentenceLine&) = delete;
 
     std::string_view text() const { return text_; }
     // The text after the n-th comma (n >= 1); none when there is no such comma or nothing
