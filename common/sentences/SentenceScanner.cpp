@@ -170,23 +170,25 @@ bool timeInRange(int hour, int minute, float second) {
 
 namespace {
 
-// A bit for every ',' among the first min(16, n) characters at p, bit k for character k (n
-// at least 1). Sixteen characters are compared at once where the processor can.
-unsigned commaMask(const char* p, size_t n) {
+// A bit for every ',' among the characters text[i..i+16) that lie before `size`, bit k for
+// character i + k (i < size). Sixteen characters are compared at once where the processor can.
+unsigned commaMask(const char* text, size_t size, size_t i) {
 #if defined(__SSE2__)
-    __m128i chunk;
-    if (n >= 16) {
-        chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    } else {
-        // Never a load past the line: its last few characters are gathered apart.
-        alignas(16) char tail[16] = {};
-        std::memcpy(tail, p, n);
-        chunk = _mm_load_si128(reinterpret_cast<const __m128i*>(tail));
-    }
-    return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, _mm_set1_epi8(','))));
+    const __m128i commas = _mm_set1_epi8(',');
+    auto maskAt = [&](const char* p) {
+        return static_cast<unsigned>(
+            _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), commas)));
+    };
+    const size_t left = size - i;
+    if (left >= 16) return maskAt(text + i);
+    // Never a load past the line: its last sixteen characters, the ones before i shifted out.
+    if (size >= 16) return maskAt(text + size - 16) >> (16 - left);
+    alignas(16) char tail[16] = {};
+    std::memcpy(tail, text + i, left);
+    return maskAt(tail);
 #else
     unsigned bits = 0;
-    for (size_t k = 0; k < std::min<size_t>(16, n); ++k) bits |= static_cast<unsigned>(p[k] == ',') << k;
+    for (size_t k = 0; k < 16 && i + k < size; ++k) bits |= static_cast<unsigned>(text[i + k] == ',') << k;
     return bits;
 #endif
 }
@@ -200,7 +202,7 @@ bool SentenceLine::findCommas(int n) const {
     size_t i = scanned_;
     int count = commaCount_;
     while (count < n && count < kKeptCommas && i < size) {
-        for (unsigned bits = commaMask(text + i, size - i); bits != 0 && count < kKeptCommas; bits &= bits - 1)
+        for (unsigned bits = commaMask(text, size, i); bits != 0 && count < kKeptCommas; bits &= bits - 1)
             commas_[static_cast<size_t>(count++)] = i + static_cast<size_t>(std::countr_zero(bits));
         i = std::min(i + 16, size);
     }
@@ -237,7 +239,7 @@ SplitFields::SplitFields(std::string_view text) {
     const char* const p = text.data();
     bool room = true;
     for (size_t i = 0; room && i < text.size(); i += 16) {
-        for (unsigned bits = commaMask(p + i, text.size() - i); room && bits != 0; bits &= bits - 1)
+        for (unsigned bits = commaMask(p, text.size(), i); room && bits != 0; bits &= bits - 1)
             room = cut(i + static_cast<size_t>(std::countr_zero(bits)));
     }
     if (room) cut(text.size());
@@ -259,12 +261,24 @@ unsigned xorOfBytes(const char* p, size_t n) {
         std::memcpy(&word, p + i, sizeof word);
         wide ^= word;
     }
+    if (const size_t left = n - i; left > 0) {
+        uint64_t word;
+        if (n >= 8) {
+            // The last eight bytes again, those already taken shifted out (the ones loaded first
+            // are the low ones on a little-endian machine, the high ones otherwise).
+            std::memcpy(&word, p + n - 8, sizeof word);
+            if constexpr (std::endian::native == std::endian::little) word >>= 8 * (8 - left);
+            else word <<= 8 * (8 - left);
+        } else {
+            word = 0;
+            std::memcpy(&word, p, n);
+        }
+        wide ^= word;
+    }
     wide ^= wide >> 32;
     wide ^= wide >> 16;
     wide ^= wide >> 8;
-    unsigned sum = static_cast<unsigned>(wide & 0xffu);
-    for (; i < n; ++i) sum ^= static_cast<unsigned char>(p[i]);
-    return sum;
+    return static_cast<unsigned>(wide & 0xffu);
 }
 
 }  // namespace
