@@ -65,6 +65,7 @@ class DisplayStore;
 class DiskTransport;
 class EngineStatusRecords;
 class FrameDisplayWindow;
+class PaneLayoutState;
 class SonarAccess;
 namespace ui {
 class ValueBox;
@@ -88,6 +89,9 @@ struct MainFrameServices {
     std::function<int32_t()> arrayChoicesVersion;
     // The display channels (box enable rules) and the bathymetry display settings.
     DisplayStore* store = nullptr;
+    // The pane proportions the layout resets store ("Reset Displays", the side modes); none:
+    // they store none.
+    PaneLayoutState* paneLayout = nullptr;
     // Whether the sonar command link is connected.
     std::function<bool()> commandLinkUp;
     // The engine status records the results display and the auxiliary sensor dialog read.

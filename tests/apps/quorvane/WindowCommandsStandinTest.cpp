@@ -73,10 +73,10 @@ TEST_F(WindowCommandsStandinTest, DisplayLayoutAndRecordCommandsOfTheRunningProg
     // "Show Port Only" gives the port side the whole width; "Reset Displays" both sides again.
     ASSERT_TRUE(frame.triggerCommand(cmd::kShowPortOnly));
     EXPECT_EQ(frame.state().sideMode, 1);
-    EXPECT_FLOAT_EQ(program.app().paneFractions[6], 1.0f);
+    EXPECT_FLOAT_EQ(program.paneLayout().columnFraction(0), 1.0f);
     ASSERT_TRUE(frame.triggerCommand(cmd::kResetDisplays));
     EXPECT_EQ(frame.state().sideMode, 0);
-    EXPECT_FLOAT_EQ(program.app().paneFractions[6], 0.5f);
+    EXPECT_FLOAT_EQ(program.paneLayout().columnFraction(0), 0.5f);
 
     // A waterfall command switches its floating frame between normal and minimised.
     MiniFrame* low = program.displays()->floatingFrame(FloatingFrameSlot::LowFrequency);
