@@ -352,6 +352,10 @@ private:
 
     QWidget* client_ = nullptr;
     QWidget* toolbarRow_ = nullptr;
+    // The displays window's height at the last size change, and what the frame gave up when
+    // the displays window had nothing to show.
+    int displaysHeight_ = 0;
+    int roomGivenUp_ = 0;
     std::array<CToolBarNew*, 5> toolBars_{};
     std::array<ui::ValueBox*, kRangeBoxCount> rangeBoxes_{};
     std::array<ui::ValueBox*, kGainBoxCount> gainBoxes_{};
