@@ -230,6 +230,7 @@ void Program::startClockTimer() {
 void Program::createMainFrame() {
     MainFrameServices services{.app = app_};
     services.sonar = &sonarAccess_;
+    services.paneLayout = &paneLayout_;
     services.arrayChoiceCount = [this] { return sonar_.getArrayChoiceCount(); };
     services.arrayChoicesVersion = [this] { return sonar_.getArrayChoicesVersion(); };
     services.store = &displayStore_;
@@ -397,6 +398,7 @@ SonarHealthServices Program::sonarHealthServices() {
     h.ping = options_.pinger;
     if (!h.ping) h.ping = [echo = std::make_shared<net::IcmpEcho>()](std::string_view host) { return echo->pingHost(host); };
     h.storePingResult = [this](int32_t result) { network_.setPingResult(result); };
+    h.pingOnWorker = true;
     h.engineCheck = [this] {
         EngineCheckStatus check;
         const auto record = engineStatus_.engineCheckStatus();
@@ -599,6 +601,7 @@ bool Program::createDisplayWindow() {
     services.app = &app_;
     services.store = &displayStore_;
     services.general = &general_;
+    services.paneLayout = &paneLayout_;
     services.sonar = &sonar_;
     services.transmit = &sonar_.transmitState();
     services.targetExport = targetExport();

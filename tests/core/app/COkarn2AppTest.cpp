@@ -11,9 +11,6 @@ TEST(COkarn2App, StartsWithTheInitialValues) {
     EXPECT_EQ(app.systemType, 8);
     EXPECT_EQ(app.shownStatus, -1);
     EXPECT_EQ(app.startingUp, 1);
-    EXPECT_FLOAT_EQ(app.paneFraction, 0.5f);
-    EXPECT_FLOAT_EQ(app.paneFractions[5], 0.16f);
-    EXPECT_FLOAT_EQ(app.paneFractions[6], 0.5f);
     EXPECT_EQ(app.versionText(), " Version 43.0.1.103");
 }
 

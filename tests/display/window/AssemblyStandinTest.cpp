@@ -18,6 +18,7 @@
 #include "core/netmgr/NetworkManager.h"
 #include "core/sonar/TransmitState.h"
 #include "display/frames/MiniFrame.h"
+#include "display/frames/PaneLayoutState.h"
 #include "display/views/CSBWaterFallView.h"
 #include "display/views/CWaterFallView.h"
 #include "display/window/DisplayWindowAssembly.h"
@@ -50,6 +51,7 @@ protected:
         s.store = &store;
         s.general = &general;
         s.transmit = &transmit;
+        s.paneLayout = &panes;
         assembly = std::make_unique<DisplayWindowAssembly>(std::move(s));
         parent.resize(1100, 300);
         EXPECT_TRUE(assembly->create(&parent, false));
@@ -73,6 +75,7 @@ protected:
         return colours.size();
     }
 
+    PaneLayoutState panes;
     QWidget parent;
     TransmitState transmit;  // the sonar facade's, which the layouts follow
     std::unique_ptr<DisplayWindowAssembly> assembly;
