@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/app/SystemTypeTable.h"
 
 namespace qv {
 
