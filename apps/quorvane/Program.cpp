@@ -670,18 +670,18 @@ void Program::applyWindowState(WindowState state, bool startedMinimised) {
             if (!startedMinimised && !frontEnd_->layout().maximized) {
                 // A saved rectangle too small to work in is not restored.
                 if (saved.right - saved.left >= 100 && saved.bottom - saved.top >= 100)
-                    ui::applyPlacement(*frame_, saved);
+                    ui::applyFramePlacement(*frame_, saved);
                 else
                     frame_->showMaximised();
             }
             frame_->restoreSavedWindows();
             break;
         case WindowState::RestorePlacement:
-            ui::applyPlacement(*frame_, saved);
+            ui::applyFramePlacement(*frame_, saved);
             frame_->restoreSavedWindows();
             break;
         case WindowState::PlacementThenMinimised:
-            ui::applyPlacement(*frame_, saved);
+            ui::applyFramePlacement(*frame_, saved);
             if (!startedMinimised) frame_->showMinimised();
             break;
         case WindowState::Minimised:
