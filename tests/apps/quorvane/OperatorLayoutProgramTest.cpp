@@ -6,13 +6,16 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractScrollArea>
+#include <QAction>
 #include <QApplication>
+#include <QPainter>
 #include <QFontMetrics>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTabWidget>
 #include <QTest>
+#include <cmath>
 #include <optional>
 
 #include "apps/quorvane/Program.h"
@@ -21,6 +24,8 @@
 #include "display/views/CReflectionView.h"
 #include "mainframe/CColorStatusBar.h"
 #include "mainframe/CMainFrame.h"
+#include "mainframe/CToolBarNew.h"
+#include "mainframe/ToolbarIcons.h"
 #include "tests/apps/quorvane/GantorInFolderTest.h"
 #include "core/config/WindowLayout.h"
 #include "ui/TextLabels.h"
@@ -178,6 +183,65 @@ TEST_F(OperatorLayoutProgramTest, TheFloatingFramesLeaveTheMainFramesStatusBarsV
     EXPECT_GE(floating, 3);
     const settings::WindowPlacementRecord saved = ui::framePlacementOf(frame);
     EXPECT_EQ(QRect(saved.left, saved.top, saved.right - saved.left, saved.bottom - saved.top), mainFrame);
+}
+
+double luminance(QRgb c) {
+    auto linear = [](int v) {
+        const double s = v / 255.0;
+        return s <= 0.03928 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(qRed(c)) + 0.7152 * linear(qGreen(c)) + 0.0722 * linear(qBlue(c));
+}
+
+// The sharpest edge inside an area: the largest contrast ratio of two neighbouring pixels.
+double sharpestEdge(const QImage& image, const QRect& area) {
+    double best = 1;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            for (const QPoint& next : {QPoint(x + 1, y), QPoint(x, y + 1)}) {
+                if (!area.contains(next)) continue;
+                const double a = luminance(image.pixel(x, y)), b = luminance(image.pixel(next));
+                best = std::max(best, (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05));
+            }
+    return best;
+}
+
+// Every button of the shown toolbars reads on its band (the glyph stands out from what is right
+// behind it by at least 3:1), and the frequency buttons' on and off images do so too, and differ.
+TEST_F(OperatorLayoutProgramTest, ToolbarButtonsReadOnTheirBandsInBothStates) {
+    Program& program = started();
+    ASSERT_NE(program.mainFrame(), nullptr);
+    CMainFrame& frame = *program.mainFrame();
+    int checked = 0;
+    for (int i = 0; i < 5; ++i) {
+        CToolBarNew* bar = frame.toolBar(i);
+        if (!bar || !bar->isVisible()) continue;
+        const QImage shown = bar->grab().toImage();
+        for (QAction* action : bar->actions()) {
+            QWidget* button = bar->widgetForAction(action);
+            if (!button || !button->isVisible() || action->icon().isNull()) continue;
+            QRect icon(0, 0, 16, 15);
+            icon.moveCenter(button->geometry().center());
+            const QRect inner = icon.adjusted(3, 3, -3, -3);
+            EXPECT_GE(sharpestEdge(shown, inner), 3.0) << action->text().toStdString() << " at x " << icon.x();
+            ++checked;
+        }
+    }
+    EXPECT_GT(checked, 8);
+    // The frequency buttons in both states, over each band of the type.
+    for (int slot = 0; slot < 4; ++slot) {
+        const QImage on = frequencyIcon(slot, true).pixmap(16, 15).toImage();
+        const QImage off = frequencyIcon(slot, false).pixmap(16, 15).toImage();
+        EXPECT_NE(on, off) << slot;
+        for (QRgb band : {0xFF2020FFu, 0xFFE0EB19u, 0xFFA020A0u, 0xFF209020u}) {
+            for (const QImage* state : {&on, &off}) {
+                QImage over(16, 15, QImage::Format_RGB32);
+                over.fill(band);
+                QPainter(&over).drawImage(0, 0, *state);
+                EXPECT_GE(sharpestEdge(over, QRect(3, 3, 10, 9)), 3.0) << "slot " << slot << (state == &on ? " on" : " off");
+            }
+        }
+    }
 }
 
 }  // namespace
