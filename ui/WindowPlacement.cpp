@@ -1,9 +1,9 @@
 #include "ui/WindowPlacement.h"
 
-#include <QEvent>
 #include <QGuiApplication>
 #include <QPointer>
 #include <QScreen>
+#include <QTimer>
 #include <QWidget>
 #include <algorithm>
 
@@ -63,35 +63,37 @@ QMargins placeFrame(QWidget& window, const QRect& frame) {
     return margins;
 }
 
-// Waits for the window manager's frame around a window placed before it was shown, then puts
-// the frame on the rectangle once more with the margins it has, and goes.
+// Waits for the window manager's frame around a window placed before it was framed, then puts
+// the frame on the rectangle once more with the margins it has, and goes. The frame arrives
+// without an event of the window's own when the manager keeps the client where it was, so the
+// keeper looks every few milliseconds, for a few seconds at most.
 class FrameKeeper final : public QObject {
 public:
     static constexpr const char* kName = "frameKeeper";
+    static constexpr int kLookMs = 50;
+    static constexpr int kLooks = 200;
 
-    FrameKeeper(QWidget& window, const QRect& frame, const QMargins& used)
-        : QObject(&window), window_(&window), frame_(frame), used_(used) {
+    FrameKeeper(QWidget& window, const QRect& frame) : QObject(&window), window_(&window), frame_(frame) {
         setObjectName(kName);
-        window.installEventFilter(this);
-    }
-
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        const QEvent::Type type = event->type();
-        if (watched == window_ && (type == QEvent::Move || type == QEvent::Resize || type == QEvent::Show)) {
-            const QMargins margins = frameMarginsOf(*window_);
-            if (!margins.isNull() && margins != used_) {
-                window_->removeEventFilter(this);
-                placeFrame(*window_, frame_);
-                deleteLater();
-            }
-        }
-        return false;
+        timer_.setInterval(kLookMs);
+        connect(&timer_, &QTimer::timeout, this, &FrameKeeper::look);
+        timer_.start();
     }
 
 private:
+    void look() {
+        if (window_ && window_->isVisible() && !frameMarginsOf(*window_).isNull()) {
+            placeFrame(*window_, frame_);
+            deleteLater();
+        } else if (++looks_ >= kLooks) {
+            deleteLater();  // no window manager frames this window
+        }
+    }
+
     QPointer<QWidget> window_;
     QRect frame_;
-    QMargins used_;
+    QTimer timer_;
+    int looks_ = 0;
 };
 
 }  // namespace
@@ -126,7 +128,7 @@ void applyFramePlacement(QWidget& window, const WindowPlacementRecord& record) {
         const QRect frame(record.left, record.top, record.right - record.left, record.bottom - record.top);
         const QMargins used = placeFrame(window, frame);
         // Not framed yet (not shown, or the window manager has not answered): once more when it is.
-        if (used.isNull()) new FrameKeeper(window, frame, used);
+        if (used.isNull()) new FrameKeeper(window, frame);
     }
     if (record.status == WindowPlacementRecord::kStatusMinimised) window.showMinimized();
     else if (record.status == WindowPlacementRecord::kStatusMaximised) window.showMaximized();
