@@ -11,7 +11,8 @@
 // copies from a ring of pings made ahead, each with its own number, time and position. It answers the program's queries as a sonar of --sonar-type (default 23) and
 // streams its synthetic seafloor for every subsystem the program switches on, at the commanded
 // rate. Each --ping streams one subsystem without being asked while the data port is connected
-// (any interval down to 1 ms), as a sonar powered up with its transmitters on, until the program
+// (any interval down to 1 ms; 0: as many as the data link takes, a load test that looks for the
+// program's ceiling), as a sonar powered up with its transmitters on, until the program
 // sets that subsystem's ping enable; from then on it pings as commanded, its ping numbers running
 // on. --keep-pinging keeps the --ping pace whatever the program commands (a load test).
 // Side-scan pairs for 20..22, interferometric pings (one message per receive element) for
@@ -129,7 +130,7 @@ int main(int argc, char** argv) {
         } else if (arg == "--ping") {
             int subsystem = 0, intervalMs = 0;
             if (std::sscanf(value.c_str(), "%d:%d", &subsystem, &intervalMs) != 2 ||
-                subsystem < 0 || subsystem > 255 || intervalMs < 1) {
+                subsystem < 0 || subsystem > 255 || intervalMs < 0) {
                 return usage();
             }
             options.ownPings[static_cast<std::uint8_t>(subsystem)] = static_cast<std::uint32_t>(intervalMs);

@@ -205,7 +205,9 @@ void SonarStandin::streamPings() {
         const bool ownPings = own != options_.ownPings.end() &&
                               (options_.keepOwnPings || !model_.pingCommanded(s.number));
         if (ownPings) pinger_.setPinging(s.number, true, own->second, sideScan ? 2 : 1);
-        else pinger_.setPinging(s.number, model_.pingOn(s.number), model_.intervalMs(s.number), sideScan ? 2 : 1);
+        else
+            pinger_.setPinging(s.number, model_.pingOn(s.number), std::max<std::uint32_t>(model_.intervalMs(s.number), 1),
+                               sideScan ? 2 : 1);
     }
     pinger_.step(platform::clock().monotonicMs());
 }

@@ -67,7 +67,7 @@ struct SonarStandinOptions {
     // subsystem's ping numbers run on through the change.
     std::map<std::uint8_t, std::uint32_t> ownPings;
     // The own pings go on whatever the program commands (a load test at a pace no command
-    // asks for).
+    // asks for). An own interval of 0 sends as many pings as the data link takes.
     bool keepOwnPings = false;
     // A ping is dropped (and counted) while this many bytes wait for the data port, as a sonar
     // drops what its link cannot take; 0: never.

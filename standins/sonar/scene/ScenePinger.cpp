@@ -33,7 +33,7 @@ void ScenePinger::setPinging(uint8_t subsystem, bool on, uint32_t intervalMs, ui
     if (added) {
         if (auto was = nextPing_.find(subsystem); was != nextPing_.end()) s.ping = was->second;
     }
-    s.intervalMs = std::max<uint32_t>(intervalMs, 1);
+    s.intervalMs = intervalMs;
     s.channels = std::max<uint8_t>(channels, 1);
 }
 
@@ -66,6 +66,7 @@ std::vector<SonarMessagePtr> ScenePinger::makePing(uint8_t subsystem, const Sche
 bool ScenePinger::ringServes() const {
     double load = 0;
     for (const auto& [subsystem, s] : schedules_) {
+        if (s.intervalMs == 0) return true;
         if (auto r = rings_.find(subsystem); r != rings_.end()) load += r->second.makeMs / s.intervalMs;
     }
     return load >= makingShare_;
@@ -79,7 +80,7 @@ int ScenePinger::sendPing(uint8_t subsystem, const Schedule& s, const PingStamp&
         ++sent;
     };
     Ring& ring = rings_[subsystem];
-    std::vector<SonarMessagePtr>& slot = ring.slots[stamp.ping % kRingPings];
+    std::vector<SonarMessagePtr>& slot = ring.kept[stamp.ping % kRingPings];
     // Element pings carry their own headers: they are always made.
     const size_t messages = isSideScanSubsystem(subsystem) ? 2 : s.channels;
     if (fromRing && !isElementSubsystem(subsystem) && slot.size() == messages && stamp.ping % kRemakeEvery != 0) {
@@ -120,6 +121,8 @@ int ScenePinger::step(int64_t nowMs) {
         }
         Counts& counts = counts_[subsystem];
         for (int n = 0; n < kMaxCatchUpPings && s.nextMs <= nowMs; ++n) {
+            // As fast as the receiver takes them: no room is no ping yet, not a lost one.
+            if (s.intervalMs == 0 && ((reading_ && !reading_()) || (room_ && !room_()))) break;
             if (reading_ && !reading_()) {
                 // The pings dropped since the last one sent were the stopped receiver's too.
                 counts.dropped -= s.droppedSinceSent;

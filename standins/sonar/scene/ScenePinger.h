@@ -66,6 +66,8 @@ public:
 
     // Pinging of one subsystem: side-scan subsystems (20..22) send pairs, element subsystems
     // (40..42) every element, subsystem 0 `channels` sub-bottom traces. The first ping goes at the next step.
+    // Interval 0: as many pings as the receiver takes (up to a hundred a step), for a load test
+    // that looks for the receiver's ceiling; a ping without room then waits for the next step.
     // A subsystem's ping numbers run on across off and on and a changed interval, as a sonar's
     // do: a number that went back would read as a new survey to the program.
     void setPinging(uint8_t subsystem, bool on, uint32_t intervalMs, uint8_t channels = 1);
@@ -92,7 +94,7 @@ private:
 
     // The pings a subsystem made last, by ping number modulo kRingPings.
     struct Ring {
-        std::array<std::vector<SonarMessagePtr>, kRingPings> slots;
+        std::array<std::vector<SonarMessagePtr>, kRingPings> kept;
         double makeMs = 0;  // what making one of its pings takes (wall time, smoothed)
     };
 

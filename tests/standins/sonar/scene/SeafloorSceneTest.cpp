@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -260,6 +261,29 @@ TEST(ScenePingerTest, NothingIsMadeOrCountedWhileTheReceiverDoesNotRead) {
     EXPECT_EQ(c.dropped, 1u);
     EXPECT_EQ(c.unread, 4u);
     EXPECT_EQ(numbers, (std::vector<uint32_t>{0, 2, 7}));
+}
+
+// Interval 0, a load test: every step sends as many pings as there is room for; a ping
+// without room waits for the next step and is no loss.
+TEST(ScenePingerTest, IntervalZeroSendsWhatTheReceiverTakes) {
+    const SeafloorScene scene(SceneSettings{});
+    int room = 5;
+    std::vector<uint32_t> numbers;
+    ScenePinger pinger(scene, [&](SonarMessagePtr m) {
+        if (m->header.channel != 1) return;
+        numbers.push_back(sonarDataHeader(*m)->pingNumber);
+        --room;
+    });
+    pinger.setRoom([&] { return room > 0; });
+    pinger.setPinging(SubsystemSideScan0, true, 0);
+    EXPECT_EQ(pinger.nextDueMs(), INT64_MIN);
+    pinger.step(0);
+    EXPECT_EQ(numbers.size(), 5u);
+    room = 3;
+    pinger.step(0);
+    EXPECT_EQ(numbers, (std::vector<uint32_t>{0, 1, 2, 3, 4, 5, 6, 7}));
+    EXPECT_EQ(pinger.counts().at(SubsystemSideScan0).dropped, 0u);
+    EXPECT_EQ(pinger.nextDueMs(), 0) << "due again at once";
 }
 
 TEST(ScenePingerTest, PingsOnlyTheSubsystemsThatArePingingAtTheirRate) {
