@@ -80,6 +80,7 @@ constexpr double kGoalMBps = 120.0;
 constexpr double kGoalRatio = 0.75;
 constexpr uint8_t kSubsystems[] = {SubsystemSideScan0, SubsystemSideScan1, SubsystemSideScan2, SubsystemSubBottom};
 constexpr double kPacedSeconds = 3.0;
+constexpr int kWarmUpRounds = 400;
 constexpr double kOfferSeconds = 2.0;
 constexpr double kGoalOfferRatio = 3.0;
 
@@ -187,6 +188,8 @@ public:
 
     uint64_t pingsSent() const { return static_cast<uint64_t>(roundsSent_) * std::size(kSubsystems); }
     int64_t roundsSent() const { return roundsSent_; }
+    // Rounds a paced run offered while the link's queue was full (the sonar's loss).
+    int64_t roundsDropped() const { return roundsDropped_; }
     int64_t roundBytes() const {
         int64_t bytes = 0;
         for (const auto& block : rounds_[0]) bytes += static_cast<int64_t>(block->size());
@@ -207,6 +210,7 @@ public:
                 std::this_thread::sleep_until(t0 + std::chrono::duration_cast<Clock::duration>(period * static_cast<double>(r)));
                 if (sonar_.outputBacklog(standin::SonarPort::Data) >= kLargestBacklog) {
                     ++roundsSent_;  // its ping numbers go by, as a sonar's do
+                    ++roundsDropped_;
                     continue;
                 }
                 sendRound();
@@ -336,6 +340,7 @@ private:
     bool started_ = false;
     std::array<std::vector<std::shared_ptr<std::vector<uint8_t>>>, kSceneRounds> rounds_;
     int64_t roundsSent_ = 0;
+    int64_t roundsDropped_ = 0;
     std::array<uint64_t, 256> messagesSent_{};
 };
 
@@ -454,6 +459,9 @@ void BM_LivePathPaced(benchmark::State& state) {
         return;
     }
     const double mbps = static_cast<double>(state.range(0));
+    // Warmed up as a running program is: its heap grown and its files open.
+    int64_t warmUp = 0;
+    path.run(kWarmUpRounds, warmUp);
     int64_t lost = 0;
     for (auto _ : state) {
         const int64_t first = path.roundsSent();
@@ -463,6 +471,7 @@ void BM_LivePathPaced(benchmark::State& state) {
         const std::string run = "paced " + std::to_string(state.range(0)) + " MB/s";
         lost += path.reportLoss(state, run.c_str(), first, first + offered);
         state.counters["offered MB/s"] = mbps;
+        state.counters["rounds the link had no room for"] = static_cast<double>(path.roundsDropped());
         state.counters["offered pings"] = static_cast<double>(offered * static_cast<int64_t>(std::size(kSubsystems)));
     }
     state.counters["lost pings"] = static_cast<double>(lost);
