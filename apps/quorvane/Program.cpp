@@ -228,6 +228,7 @@ void Program::startClockTimer() {
 void Program::createMainFrame() {
     MainFrameServices services{.app = app_};
     services.sonar = &sonarAccess_;
+    services.paneLayout = &paneLayout_;
     services.arrayChoiceCount = [this] { return sonar_.getArrayChoiceCount(); };
     services.arrayChoicesVersion = [this] { return sonar_.getArrayChoicesVersion(); };
     services.store = &displayStore_;
@@ -598,6 +599,7 @@ bool Program::createDisplayWindow() {
     services.app = &app_;
     services.store = &displayStore_;
     services.general = &general_;
+    services.paneLayout = &paneLayout_;
     services.sonar = &sonar_;
     services.targetExport = targetExport();
     services.serialOutputs = &serialOutputLink_;
@@ -647,9 +649,8 @@ void Program::showMainFrameMinimised() {
 }
 
 bool Program::startPlayback(const startup::PlaybackRequest& request) {
-    // The file named on the command line: its folder and name are stored under the storage
-    // lock, and the Disk page's Play starts it while that lock is still held.
-    storage_.lock();
+    // The file named on the command line: its folder and name are stored as one change, then
+    // the Disk page's Play starts it (user-interface thread: nothing of the page runs between).
     storage_.modifyControl([&](StorageControl& c) {
         if (!request.folder.empty()) c.playbackDir = request.folder;
         c.playbackFile = request.fileName;
@@ -660,7 +661,6 @@ bool Program::startPlayback(const startup::PlaybackRequest& request) {
         }
     });
     if (DiskTransport* disk = diskPage_.page()) disk->OnPlay();
-    storage_.unlock();
     return true;
 }
 
