@@ -449,9 +449,15 @@ constexpr FrameTraits kUnknown = traitsOf(-1);
 
 }  // namespace
 
-const FrameTraits& frameTraits(int systemType) {
+const FrameTraits& legacyFrameTraits(int systemType) {
     if (systemType < 0 || systemType >= kSystemTypeCount) return kUnknown;
     return kTable[static_cast<size_t>(systemType)];
+}
+
+const FrameTraits& frameTraits(int systemType) {
+    static constexpr FrameTraits kDefault{};
+    const FrameTraits* profile = systemTypeProfiles(systemType).frame;
+    return profile ? *profile : kDefault;
 }
 
 }  // namespace qv

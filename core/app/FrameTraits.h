@@ -5,6 +5,7 @@
 // system-type number.
 
 #include <cstdint>
+#include <initializer_list>
 
 namespace qv {
 
@@ -116,6 +117,7 @@ struct ToolbarPrinterRow {
     // (also where the model has no value display), before or after the values.
     TickCaptures captures = TickCaptures::None;
     bool capturesFirst = false;
+    bool operator==(const ToolbarPrinterRow&) const = default;
 };
 
 // The ping counters at the head of the status line: the last ping numbers of the sub-bottom
@@ -153,6 +155,7 @@ struct StatusLineTraits {
     bool surveySpeedPane = false; // pane 5 judges the speed against the survey's maximum
     SignalPane signalPane = SignalPane::None;
     bool agcPane = false;
+    bool operator==(const StatusLineTraits&) const = default;
 };
 
 // The display configuration dialog that "&Display" opens (none: the command does nothing).
@@ -216,6 +219,7 @@ struct QuickControlTraits {
     bool tight1216 = true;
     bool tight1275 = true;
     ArraySelectionItem arraySelection = ArraySelectionItem::None;
+    bool operator==(const QuickControlTraits&) const = default;
 };
 
 // The recording configuration dialog of a model ("&Record"): the plain one, the SEG-Y one, or
@@ -224,6 +228,13 @@ enum class RecordDialog : uint8_t { Plain, SegY, Combined };
 // The check boxes the plain recording dialog shows: XTF and new file; all four; only the stave
 // data (and only with bathymetry); only XTF; none.
 enum class RecordChecks : uint8_t { XtfAndNewFile, All, StaveOnly, XtfOnly, None };
+
+// The SEG-Y output kinds a recording dialog offers, as RecordDialogTraits::availableKinds bits.
+constexpr uint16_t recordKinds(std::initializer_list<int> kinds) {
+    uint16_t bits = 0;
+    for (int kind : kinds) bits = static_cast<uint16_t>(bits | (1u << kind));
+    return bits;
+}
 
 struct RecordDialogTraits {
     RecordDialog variant = RecordDialog::Plain;
@@ -236,6 +247,7 @@ struct RecordDialogTraits {
     // The XTF switch starts a new set of record files at once, and the dialog never counts
     // the model as recording (its recorder runs apart from the option lock).
     bool xtfStartsNewFile = false;
+    bool operator==(const RecordDialogTraits&) const = default;
 };
 
 // The sonar health evaluation's group of a model: which checks run every 4 s and which
@@ -251,6 +263,7 @@ struct HealthTraits {
     bool headlineOnly = false;     // with the link up, only the headline of the health block
     bool diagnosticsLink = true;   // the towfish diagnostics link's readouts and lamps
     bool fahrenheit = false;       // the temperature in degrees Fahrenheit
+    bool operator==(const HealthTraits&) const = default;
 };
 
 // The window a command opens where the class differs by model (the other window commands
@@ -275,6 +288,7 @@ struct WindowCommandTraits {
     ExternalDeviceDialog externalDevice = ExternalDeviceDialog::None;
     PulseCalibrationDialog pulseCalibration = PulseCalibrationDialog::None;
     CalibrationSlots calibrationSlots = CalibrationSlots::None;
+    bool operator==(const WindowCommandTraits&) const = default;
 };
 
 // "Configure Triggers": whether the "External Trigger" check shows (on some sub-bottom models
@@ -294,6 +308,7 @@ struct SonarDialogTraits {
     int8_t pressureSensorSlot = 1;  // the slot whose pressure zeroing the pressure-only dialog counts
     TriggerExternalCheck triggerExternal = TriggerExternalCheck::Hidden;
     uint8_t triggerMasters = 0;  // TriggerMasterItem bits; 0: the master combo is hidden
+    bool operator==(const SonarDialogTraits&) const = default;
 };
 
 // The sonar configuration dialogs of a model (installed array, one-PPS input).
@@ -308,6 +323,7 @@ struct SonarOptionTraits {
     bool switchUnsettles = false;
     // The one-PPS dialog offers "disabled" and one edge only (also with "onePPSWendrik").
     bool twoChoiceOnePps = false;
+    bool operator==(const SonarOptionTraits&) const = default;
 };
 
 struct FrameTraits {
@@ -322,31 +338,32 @@ struct FrameTraits {
     // Floating waterfall frames (bit n: frame n) whose panes the frequency layout reset lays
     // out again after restoring the saved windows.
     uint8_t resetFloatingFrames = 0;
-    ToolbarPrinterRow printer;
+    ToolbarPrinterRow printer{};
     // Asks for the installed hydrophone array when the sonar link comes up.
     bool installedArrayPrompt = false;
-    StatusLineTraits status;
+    StatusLineTraits status{};
     DisplayDialog displayDialog = DisplayDialog::None;
     ConnectionWindow connectionWindow = ConnectionWindow::Pair;
     int8_t connectionLink = 0;  // the topside link the one-link window shows
     StatusPageSensors statusPage = StatusPageSensors::None;
     bool statusPageSonarSensors = false;  // the status page's sensor label names the sonar's sensors
     bool dualPulse = false;               // the sub-bottom sonars that ping a secondary pulse
-    QuickControlTraits quick;
-    RecordDialogTraits record;
-    HealthTraits health;
-    WindowCommandTraits windows;
+    QuickControlTraits quick{};
+    RecordDialogTraits record{};
+    HealthTraits health{};
+    WindowCommandTraits windows{};
     // The layback dialog shows and takes lengths in the active survey's range and depth units;
     // the alerts dialog and the floating readouts their distances in its depth units (and the
     // depth readout nothing for a towfish at the surface).
     bool surveyUnitLengths = false;
-    SonarDialogTraits sonarDialogs;
-    SonarOptionTraits sonarOptions;
+    SonarDialogTraits sonarDialogs{};
+    SonarOptionTraits sonarOptions{};
     // The floating readouts of the ice-profiling receiver: ice clearance and depth below the
     // sail, from the array and pressure sensor offsets.
     bool iceReadouts = false;
     // The companion-program dialog offers "Enable Target Logging".
     bool targetLoggingChoice = true;
+    bool operator==(const FrameTraits&) const = default;
 };
 
 const FrameTraits& frameTraits(int systemType);

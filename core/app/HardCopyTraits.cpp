@@ -1,5 +1,7 @@
 #include "core/app/HardCopyTraits.h"
 
+#include "core/app/SystemTypeTable.h"
+
 namespace qv {
 
 namespace {
@@ -27,6 +29,11 @@ constexpr PrinterLine printerOf(int t) {
 }  // namespace
 
 HardCopyTraits hardCopyTraits(int type) {
+    const HardCopyTraits* profile = systemTypeProfiles(type).hardCopy;
+    return profile ? *profile : HardCopyTraits{};
+}
+
+HardCopyTraits legacyHardCopyTraits(int type) {
     HardCopyTraits r;
     if (type < 0 || type > 75) return r;
     r.banner = bannerOf(type);

@@ -13,6 +13,10 @@
 
 namespace qv {
 
+struct FrameTraits;
+struct TopsideTraits;
+struct HardCopyTraits;
+
 constexpr int kSystemTypeCount = 76;  // 0..75; any other number is unknown
 
 enum class Admission { Admitted, Discontinued, Unimplemented, Illegal, Unknown };
@@ -39,6 +43,15 @@ enum class WindowState {
     ExternalKavrin,  // drop the trigger menu item and retitle when the external flag is set
 };
 
+// The trait profiles a row picks (FrameProfiles.h, TopsideProfiles.h, HardCopyProfiles.h):
+// frameTraits(), topsideTraits() and hardCopyTraits() answer from them. No profile: the
+// family's default columns.
+struct TraitProfiles {
+    const FrameTraits* frame = nullptr;
+    const TopsideTraits* topside = nullptr;
+    const HardCopyTraits* hardCopy = nullptr;
+};
+
 struct SystemTypeRow {
     int type = -1;
     Admission admission = Admission::Unknown;
@@ -59,6 +72,7 @@ struct SystemTypeRow {
     std::string_view aboutName = "Quorvane Sidescan";
     WindowState windowState = WindowState::None;
     SonarTraits traits;
+    TraitProfiles profiles{};
 };
 
 // The row in force for a type: a replaced type gives the row of its replacement; a number
@@ -69,6 +83,8 @@ const SystemTypeRow& systemTypeRow(int type);
 // replacement, whose number the program then holds. A type start-up refuses keeps only what
 // the program's rules still name it in; unknown numbers have none.
 const SonarTraits& systemTypeTraits(int type);
+// The trait profiles of the numbered row itself, as systemTypeTraits.
+const TraitProfiles& systemTypeProfiles(int type);
 
 // Whether start-up may go on with a type, and if not the box to show and the exit code.
 struct AdmissionDecision {

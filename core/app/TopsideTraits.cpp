@@ -131,9 +131,15 @@ constexpr TopsideTraits kOtherTypes = traitsOf(-1);
 
 }  // namespace
 
-const TopsideTraits& topsideTraits(int type) {
+const TopsideTraits& legacyTopsideTraits(int type) {
     if (type < 0 || type >= kSystemTypeCount) return kOtherTypes;
     return kTraits[static_cast<size_t>(type)];
+}
+
+const TopsideTraits& topsideTraits(int type) {
+    static constexpr TopsideTraits kDefault{};
+    const TopsideTraits* profile = systemTypeProfiles(type).topside;
+    return profile ? *profile : kDefault;
 }
 
 }  // namespace qv
