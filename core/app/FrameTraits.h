@@ -117,7 +117,6 @@ struct ToolbarPrinterRow {
     // (also where the model has no value display), before or after the values.
     TickCaptures captures = TickCaptures::None;
     bool capturesFirst = false;
-    bool operator==(const ToolbarPrinterRow&) const = default;
 };
 
 // The ping counters at the head of the status line: the last ping numbers of the sub-bottom
@@ -155,7 +154,6 @@ struct StatusLineTraits {
     bool surveySpeedPane = false; // pane 5 judges the speed against the survey's maximum
     SignalPane signalPane = SignalPane::None;
     bool agcPane = false;
-    bool operator==(const StatusLineTraits&) const = default;
 };
 
 // The display configuration dialog that "&Display" opens (none: the command does nothing).
@@ -219,7 +217,6 @@ struct QuickControlTraits {
     bool tight1216 = true;
     bool tight1275 = true;
     ArraySelectionItem arraySelection = ArraySelectionItem::None;
-    bool operator==(const QuickControlTraits&) const = default;
 };
 
 // The recording configuration dialog of a model ("&Record"): the plain one, the SEG-Y one, or
@@ -247,7 +244,6 @@ struct RecordDialogTraits {
     // The XTF switch starts a new set of record files at once, and the dialog never counts
     // the model as recording (its recorder runs apart from the option lock).
     bool xtfStartsNewFile = false;
-    bool operator==(const RecordDialogTraits&) const = default;
 };
 
 // The sonar health evaluation's group of a model: which checks run every 4 s and which
@@ -263,7 +259,6 @@ struct HealthTraits {
     bool headlineOnly = false;     // with the link up, only the headline of the health block
     bool diagnosticsLink = true;   // the towfish diagnostics link's readouts and lamps
     bool fahrenheit = false;       // the temperature in degrees Fahrenheit
-    bool operator==(const HealthTraits&) const = default;
 };
 
 // The window a command opens where the class differs by model (the other window commands
@@ -288,7 +283,6 @@ struct WindowCommandTraits {
     ExternalDeviceDialog externalDevice = ExternalDeviceDialog::None;
     PulseCalibrationDialog pulseCalibration = PulseCalibrationDialog::None;
     CalibrationSlots calibrationSlots = CalibrationSlots::None;
-    bool operator==(const WindowCommandTraits&) const = default;
 };
 
 // "Configure Triggers": whether the "External Trigger" check shows (on some sub-bottom models
@@ -308,7 +302,6 @@ struct SonarDialogTraits {
     int8_t pressureSensorSlot = 1;  // the slot whose pressure zeroing the pressure-only dialog counts
     TriggerExternalCheck triggerExternal = TriggerExternalCheck::Hidden;
     uint8_t triggerMasters = 0;  // TriggerMasterItem bits; 0: the master combo is hidden
-    bool operator==(const SonarDialogTraits&) const = default;
 };
 
 // The sonar configuration dialogs of a model (installed array, one-PPS input).
@@ -323,7 +316,6 @@ struct SonarOptionTraits {
     bool switchUnsettles = false;
     // The one-PPS dialog offers "disabled" and one edge only (also with "onePPSWendrik").
     bool twoChoiceOnePps = false;
-    bool operator==(const SonarOptionTraits&) const = default;
 };
 
 struct FrameTraits {
@@ -363,9 +355,10 @@ struct FrameTraits {
     bool iceReadouts = false;
     // The companion-program dialog offers "Enable Target Logging".
     bool targetLoggingChoice = true;
-    bool operator==(const FrameTraits&) const = default;
 };
 
+// The frame profile the type's row picks (FrameProfiles.h); the default columns for a row
+// without one and for a number outside 0..75.
 const FrameTraits& frameTraits(int systemType);
 
 }  // namespace qv

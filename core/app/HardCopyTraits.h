@@ -32,11 +32,10 @@ struct HardCopyTraits {
     // The two-channel capture page captures the two sub-bottom channels (0 and 1) instead of
     // the low and high side-scan frequencies (2 and 3).
     bool captureSubBottomPair = false;
-
-    bool operator==(const HardCopyTraits&) const = default;
 };
 
-// The hard-copy columns of a system type; a number outside 0..75 has no banner and no printer.
+// The hard-copy profile the type's row picks (HardCopyProfiles.h); a row without one and a
+// number outside 0..75 have no banner and no printer.
 HardCopyTraits hardCopyTraits(int type);
 
 }  // namespace qv
