@@ -4,7 +4,7 @@
 
 namespace qv {
 
-const FrameTraits& frameTraits(int systemType) {
+const FrameTraits& frameTraits(SystemType systemType) {
     static constexpr FrameTraits kDefault{};
     const FrameTraits* profile = systemTypeProfiles(systemType).frame;
     return profile ? *profile : kDefault;

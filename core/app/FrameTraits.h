@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <initializer_list>
 
+#include "core/app/SystemType.h"
+
 namespace qv {
 
 // The toolbar builder of a model (the toolbars, their resources and value boxes).
@@ -359,6 +361,6 @@ struct FrameTraits {
 
 // The frame profile the type's row picks (FrameProfiles.h); the default columns for a row
 // without one and for a number outside 0..75.
-const FrameTraits& frameTraits(int systemType);
+const FrameTraits& frameTraits(SystemType systemType);
 
 }  // namespace qv

@@ -4,7 +4,7 @@
 
 namespace qv {
 
-HardCopyTraits hardCopyTraits(int type) {
+HardCopyTraits hardCopyTraits(SystemType type) {
     const HardCopyTraits* profile = systemTypeProfiles(type).hardCopy;
     return profile ? *profile : HardCopyTraits{};
 }

@@ -849,31 +849,34 @@ static_assert(rowsAreInTypeOrder());
 
 }  // namespace
 
-const SystemTypeRow& systemTypeRow(int type) {
+const SystemTypeRow& systemTypeRow(SystemType systemType) {
+    const int type = systemTypeNumber(systemType);
     if (type < 0 || type >= kSystemTypeCount) return kUnknownRow;
     const SystemTypeRow& row = kRows[type];
     return row.replacedBy >= 0 ? kRows[row.replacedBy] : row;
 }
 
-const SonarTraits& systemTypeTraits(int type) {
+const SonarTraits& systemTypeTraits(SystemType systemType) {
+    const int type = systemTypeNumber(systemType);
     if (type < 0 || type >= kSystemTypeCount) return kUnknownRow.traits;
     return kRows[type].traits;
 }
 
-const TraitProfiles& systemTypeProfiles(int type) {
+const TraitProfiles& systemTypeProfiles(SystemType systemType) {
+    const int type = systemTypeNumber(systemType);
     if (type < 0 || type >= kSystemTypeCount) return kUnknownRow.profiles;
     return kRows[type].profiles;
 }
 
-AdmissionDecision admitSystemType(int type) {
+AdmissionDecision admitSystemType(SystemType type) {
     const SystemTypeRow& row = systemTypeRow(type);
     AdmissionDecision d;
-    d.systemType = row.type;
+    d.systemType = systemTypeFromNumber(row.type);
     d.caption = "Configuration Error";
     d.exitCode = kBadSystemTypeExitCode;
     switch (row.admission) {
         case Admission::Admitted:
-            return {true, row.type, {}, {}, 0};
+            return {true, systemTypeFromNumber(row.type), {}, {}, 0};
         case Admission::Discontinued:
             d.text = "Discontinued Quorvane Type\nSystem Not Supported";
             break;
@@ -901,13 +904,13 @@ std::string_view frameTitle(const SystemTypeRow& row) {
     return row.modelTitle.empty() ? frameResourceTitle(row.frameResource) : row.modelTitle;
 }
 
-std::string_view aboutName(int type, bool externalKavrin) {
+std::string_view aboutName(SystemType type, bool externalKavrin) {
     const SystemTypeRow& row = systemTypeRow(type);
     if (row.type == 68 && externalKavrin) return "Quorvane Dual Frequency SBP";
     return row.aboutName;
 }
 
-bool hasBathymetry(int type) {
+bool hasBathymetry(SystemType type) {
     return systemTypeRow(type).bathyFrequency != 0;
 }
 

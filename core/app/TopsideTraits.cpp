@@ -4,7 +4,7 @@
 
 namespace qv {
 
-const TopsideTraits& topsideTraits(int type) {
+const TopsideTraits& topsideTraits(SystemType type) {
     static constexpr TopsideTraits kDefault{};
     const TopsideTraits* profile = systemTypeProfiles(type).topside;
     return profile ? *profile : kDefault;

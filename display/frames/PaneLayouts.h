@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/app/SystemType.h"
+
 namespace qv {
 
 class COkarn2App;
@@ -24,7 +26,7 @@ enum class PaneArrangement {
     WaterfallsOnly,        // two rows of port and starboard waterfalls
 };
 
-PaneArrangement paneArrangement(int systemType);
+PaneArrangement paneArrangement(SystemType systemType);
 
 // The splitters of the frames, by role. A set is a grid of views; a row set holds an inner
 // set in column 0 and the sub-bottom waveform in column 1.

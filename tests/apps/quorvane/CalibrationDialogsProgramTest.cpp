@@ -64,7 +64,7 @@ protected:
     // The type's last-used settings with both links at the stand-in.
     void writeSettings(int type, const standin::SonarStandin& sonar) {
         tmp.write("systemType.ncf", std::to_string(type));
-        tmp.write(std::string(systemTypeRow(type).lastUsedName).substr(1),
+        tmp.write(std::string(systemTypeRow(SystemType{type}).lastUsedName).substr(1),
                   "[MessageSonarCommand]\nHostName=127.0.0.1\nPort=" + std::to_string(sonar.commandPort()) +
                       "\n[MessageSonarData]\nHostName=127.0.0.1\nPort=" + std::to_string(sonar.dataPort()) +
                       "\n[Message]\nEnableTimeSync=0\n" + test::topsidePortsAnyFree());

@@ -133,12 +133,12 @@ TEST_F(MainFrameTest, AnAuvTypeSwitchesOnTheSlotsItsOptionFileMarks) {
 
 
 TEST(AboutBoxDialog, ShowsTheEditionAndVersion) {
-    std::unique_ptr<QDialog> box(makeAboutBox(nullptr, 12, false));
+    std::unique_ptr<QDialog> box(makeAboutBox(nullptr, SystemType{12}, false));
     EXPECT_EQ(box->windowTitle(), "About Quorvane");
     auto* text = box->findChild<QLineEdit*>("aboutText");
     ASSERT_NE(text, nullptr);
     EXPECT_EQ(text->text(), "Quorvane Dashel-M Version 43.0.1.103");
-    std::unique_ptr<QDialog> nerrin(makeAboutBox(nullptr, 62, false));
+    std::unique_ptr<QDialog> nerrin(makeAboutBox(nullptr, SystemType{62}, false));
     EXPECT_EQ(nerrin->windowTitle(), "About Quorvane Nerrin");
 }
 

@@ -39,7 +39,7 @@ TEST_F(WindowCommandsStandinTest, DisplayLayoutAndRecordCommandsOfTheRunningProg
     sonar.changeModel([](standin::SonarModel& m) { m.setSonarType(42); });  // the type 75 sonar
     ASSERT_TRUE(sonar.start());
     tmp.write("systemType.ncf", "75");
-    tmp.write(std::string(systemTypeRow(75).lastUsedName).substr(1),
+    tmp.write(std::string(systemTypeRow(SystemType{75}).lastUsedName).substr(1),
               "[MessageSonarCommand]\nHostName=127.0.0.1\nPort=" + std::to_string(sonar.commandPort()) +
                   "\n[MessageSonarData]\nHostName=127.0.0.1\nPort=" + std::to_string(sonar.dataPort()) +
                   "\n[Storage]\nRecordDir=" + (tmp.path() / "rec").string() + "\n" + test::topsidePortsAnyFree());
@@ -114,7 +114,7 @@ TEST_F(WindowCommandsStandinTest, DisplayLayoutAndRecordCommandsOfTheRunningProg
 // The motion-tolerant waterfall's frame is also hidden while minimised.
 TEST_F(WindowCommandsStandinTest, TheMotionTolerantFrameIsHiddenWhileMinimised) {
     tmp.write("systemType.ncf", "72");
-    tmp.write(std::string(systemTypeRow(72).lastUsedName).substr(1),
+    tmp.write(std::string(systemTypeRow(SystemType{72}).lastUsedName).substr(1),
               "[Message]\nEnableNetworkIO=0\n" + test::topsidePortsAnyFree());
     Program program;
     program.setShutdownWait([](int64_t) {});

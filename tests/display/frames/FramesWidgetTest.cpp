@@ -144,7 +144,7 @@ TEST(PaneContainerTest, SharedScrollBarsTakeTheirRoom) {
 class ClassicFrameTest : public ::testing::Test {
 protected:
     ClassicFrameTest() {
-        app.systemType = 0;
+        app.systemType = SystemType{0};
         app.startingUp = 0;
     }
     // View channels as the document gives them for waterfall arrangement 0: the first set made
@@ -222,13 +222,13 @@ TEST_F(ClassicFrameTest, MinimisedSizeChangesNothing) {
 }
 
 TEST_F(ClassicFrameTest, BuildFailsWithoutAnArrangementOrAView) {
-    app.systemType = 3;
+    app.systemType = SystemType{3};
     CSplitterFrame none(factory, app);
     EXPECT_FALSE(none.build());
     EXPECT_EQ(none.splitter(SplitterRole::Outer), nullptr);
     none.onSize(SizeType::Restored, 300, 300);  // lays out nothing
 
-    app.systemType = 29;
+    app.systemType = SystemType{29};
     factory.failAt = 9;
     CSplitterFrame broken(factory, app);
     EXPECT_FALSE(broken.build());
@@ -237,7 +237,7 @@ TEST_F(ClassicFrameTest, BuildFailsWithoutAnArrangementOrAView) {
 }
 
 TEST_F(ClassicFrameTest, ViewsAreMadeInTheOrderTheTablesNeed) {
-    app.systemType = 48;
+    app.systemType = SystemType{48};
     CSplitterFrame rows(factory, app);
     ASSERT_TRUE(rows.build());
     ASSERT_EQ(factory.made.size(), 6u);
@@ -247,7 +247,7 @@ TEST_F(ClassicFrameTest, ViewsAreMadeInTheOrderTheTablesNeed) {
     EXPECT_EQ(factory.made[2]->parentWidget(), rows.splitter(SplitterRole::LowerRow));
 
     factory.made.clear();
-    app.systemType = 29;
+    app.systemType = SystemType{29};
     CSplitterFrame mixed(factory, app);
     ASSERT_TRUE(mixed.build());
     ASSERT_EQ(factory.made.size(), 11u);
@@ -257,7 +257,7 @@ TEST_F(ClassicFrameTest, ViewsAreMadeInTheOrderTheTablesNeed) {
 
 TEST(StandardFactoryTest, WaterfallViewsClaimTheirSlotsAndScrollBars) {
     COkarn2App app;
-    app.systemType = 0;
+    app.systemType = SystemType{0};
     DisplayViewTable table;
     ViewEnvironment environment;
     environment.systemType = app.systemType;
@@ -281,7 +281,7 @@ TEST(StandardFactoryTest, WaterfallViewsClaimTheirSlotsAndScrollBars) {
 // document's table at the slot it claimed, and leaves the table with its frame.
 TEST(StandardFactoryTest, EveryKindReachesTheDocumentTableUntilItsFrameGoes) {
     COkarn2App app;
-    app.systemType = 29;
+    app.systemType = SystemType{29};
     DisplayViewTable table;
     ViewEnvironment environment;
     environment.systemType = app.systemType;
