@@ -21,6 +21,11 @@ void AssemblyDisplayWindow::showControls(bool shown) {
     if (DisplayWindow* w = displays_.window()) w->showControls(shown);
 }
 
+bool AssemblyDisplayWindow::hasNothingToShow() const {
+    const DisplayWindow* w = displays_.window();
+    return w && w->hasNothingToShow();
+}
+
 void AssemblyDisplayWindow::layoutPanes(int width, int availableHeight) {
     if (DisplayWindow* w = displays_.window()) w->layoutPanes(width, availableHeight);
 }

@@ -228,6 +228,7 @@ void Program::startClockTimer() {
 void Program::createMainFrame() {
     MainFrameServices services{.app = app_};
     services.sonar = &sonarAccess_;
+    services.paneLayout = &paneLayout_;
     services.arrayChoiceCount = [this] { return sonar_.getArrayChoiceCount(); };
     services.arrayChoicesVersion = [this] { return sonar_.getArrayChoicesVersion(); };
     services.store = &displayStore_;
@@ -598,6 +599,7 @@ bool Program::createDisplayWindow() {
     services.app = &app_;
     services.store = &displayStore_;
     services.general = &general_;
+    services.paneLayout = &paneLayout_;
     services.sonar = &sonar_;
     services.targetExport = targetExport();
     services.serialOutputs = &serialOutputLink_;

@@ -7,7 +7,6 @@
 #include <QResizeEvent>
 #include <QToolBar>
 
-#include "core/app/COkarn2App.h"
 #include "display/frames/CSBSplitterFrame.h"
 #include "display/frames/CSSSplitterFrame.h"
 #include "ui/ValueBox.h"
@@ -40,28 +39,28 @@ QIcon glyphIcon(const char* glyph) {
 
 }  // namespace
 
-MiniFrame::MiniFrame(DisplayStore& store, PaneViewFactory& factory, COkarn2App& app, QWidget* owner)
-    : MiniFrame(store, factory, app, owner, FloatingFrameControls::Kind::SideScan) {}
+MiniFrame::MiniFrame(DisplayStore& store, PaneViewFactory& factory, PaneLayoutState& paneLayout, QWidget* owner)
+    : MiniFrame(store, factory, paneLayout, owner, FloatingFrameControls::Kind::SideScan) {}
 
-MiniFrame::MiniFrame(DisplayStore& store, PaneViewFactory& factory, COkarn2App& app, QWidget* owner,
+MiniFrame::MiniFrame(DisplayStore& store, PaneViewFactory& factory, PaneLayoutState& paneLayout, QWidget* owner,
                      FloatingFrameControls::Kind kind)
-    : QWidget(owner), app_(app), controls_(store, kind) {
+    : QWidget(owner), paneLayout_(paneLayout), controls_(store, kind) {
     // An overlapped window of its own, without a close button.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint);
     buildToolBar();
     // A pane frame whose build fails stays empty: the frame then shows no panes.
-    PaneFrame* panes = nullptr;
+    PaneFrame* frame = nullptr;
     if (kind == FloatingFrameControls::Kind::SideScan) {
-        sideScanPanes_ = new CSSSplitterFrame(factory, app_, this);
+        sideScanPanes_ = new CSSSplitterFrame(factory, paneLayout_, this);
         sideScanPanes_->build();
-        panes = sideScanPanes_;
+        frame = sideScanPanes_;
     } else {
-        subBottomPanes_ = new CSBSplitterFrame(factory, app_, this);
+        subBottomPanes_ = new CSBSplitterFrame(factory, paneLayout_, this);
         subBottomPanes_->build();
-        panes = subBottomPanes_;
+        frame = subBottomPanes_;
     }
-    panes->setGeometry(0, toolBar_->height(), width(), std::max(height() - toolBar_->height(), 0));
+    frame->setGeometry(0, toolBar_->height(), width(), std::max(height() - toolBar_->height(), 0));
 }
 
 MiniFrame::~MiniFrame() = default;
@@ -219,14 +218,14 @@ void MiniFrame::refreshLayout() {
         }
         return;
     }
-    if (kind() == FloatingFrameControls::Kind::SideScan) resetPaneFractions(app_, v);
+    if (kind() == FloatingFrameControls::Kind::SideScan) paneLayout_.resetFractions(v);
     if (w > 0 && h > 0) {
-        // A real size change makes the pane frame lay its panes out again; with the flag set
-        // it uses the fractions just stored, while the views record their new sizes.
-        app_.paneFlags[static_cast<size_t>(v)] = 1;
+        // A real size change makes the pane frame lay its panes out again; with the fractions
+        // held it uses those just stored, while the views record their new sizes.
+        paneLayout_.holdFractions(v, true);
         onSize(type, w - 1, h);
         onSize(type, w, h);
-        app_.paneFlags[static_cast<size_t>(v)] = 0;
+        paneLayout_.holdFractions(v, false);
     }
 }
 

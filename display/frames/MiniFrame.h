@@ -47,7 +47,7 @@ public:
 
     // The side-scan kind. Builds the toolbar, the boxes and the pane frame (whose failure
     // leaves the frame without panes).
-    MiniFrame(DisplayStore& store, PaneViewFactory& factory, COkarn2App& app, QWidget* owner = nullptr);
+    MiniFrame(DisplayStore& store, PaneViewFactory& factory, PaneLayoutState& paneLayout, QWidget* owner = nullptr);
     ~MiniFrame() override;
 
     // See FloatingFrameControls::assignChannels; a view channel taken goes to the pane frame.
@@ -79,7 +79,7 @@ public:
     PaneFrame* panes() const;
 
 protected:
-    MiniFrame(DisplayStore& store, PaneViewFactory& factory, COkarn2App& app, QWidget* owner,
+    MiniFrame(DisplayStore& store, PaneViewFactory& factory, PaneLayoutState& paneLayout, QWidget* owner,
               FloatingFrameControls::Kind kind);
 
     void resizeEvent(QResizeEvent* event) override;
@@ -92,7 +92,7 @@ private:
     void addSpacer(int width);
     void showBoxText(ui::ValueBox* box, const std::optional<std::string>& text);
 
-    COkarn2App& app_;
+    PaneLayoutState& paneLayout_;
     FloatingFrameControls controls_;
     QToolBar* toolBar_ = nullptr;
     bool toolBarCreated_ = false;

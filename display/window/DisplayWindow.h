@@ -39,6 +39,9 @@ public:
     void setPaneFrame(QWidget* frame);
     // Shows or hides the control bar; the pane frame then fills the window.
     void showControls(bool shown);
+    // Without a pane frame (floating frames) and with the control bar hidden the window shows
+    // nothing but its background.
+    bool hasNothingToShow() const { return !paneFrame_ && !controlsShown_; }
     // The main frame's own resize calls this too.
     void layoutPanes(int width, int height);
 

@@ -14,7 +14,7 @@
 #include <memory>
 
 #include "core/app/COkarn2App.h"
-#include "display/frames/ApplicationPaneSizes.h"
+#include "display/frames/PaneLayoutState.h"
 #include "display/store/DisplayMessage.h"
 #include "display/views/CReflectionView.h"
 #include "display/views/DisplayState.h"
@@ -295,16 +295,15 @@ TEST_F(SideScanWaveform, ATraceWithoutValuesKeepsThemButTakesItsCount) {
 }
 
 TEST_F(SideScanWaveform, RecordsItsPaneSizeUnlessPanesAreBeingLaidOut) {
-    COkarn2App app;
-    ApplicationPaneSizes paneSizes(&app);
-    auto view = makeView(1, &paneSizes);
+    PaneLayoutState panes;
+    auto view = makeView(1, &panes);
     view->resize(150, 60);
-    EXPECT_EQ(app.waveformPaneWidth[1], 150);
-    EXPECT_EQ(app.waveformPaneHeight[1], 60);
-    app.paneResizing = 1;
+    EXPECT_EQ(panes.waveformPane(1).width, 150);
+    EXPECT_EQ(panes.waveformPane(1).height, 60);
+    panes.startResizing();
     view->resize(170, 70);
-    app.paneResizing = 0;
-    EXPECT_EQ(app.waveformPaneWidth[1], 150);
+    panes.endResizing();
+    EXPECT_EQ(panes.waveformPane(1).width, 150);
     EXPECT_EQ(view->backBuffer().size(), QSize(170, 70));
 }
 

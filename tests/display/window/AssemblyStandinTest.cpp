@@ -17,6 +17,7 @@
 #include "core/netmgr/ConnectionTable.h"
 #include "core/netmgr/NetworkManager.h"
 #include "display/frames/MiniFrame.h"
+#include "display/frames/PaneLayoutState.h"
 #include "display/views/CSBWaterFallView.h"
 #include "display/views/CWaterFallView.h"
 #include "display/window/DisplayWindowAssembly.h"
@@ -48,6 +49,7 @@ protected:
         s.app = &app;
         s.store = &store;
         s.general = &general;
+        s.paneLayout = &panes;
         assembly = std::make_unique<DisplayWindowAssembly>(std::move(s));
         parent.resize(1100, 300);
         EXPECT_TRUE(assembly->create(&parent, false));
@@ -71,6 +73,7 @@ protected:
         return colours.size();
     }
 
+    PaneLayoutState panes;
     QWidget parent;
     std::unique_ptr<DisplayWindowAssembly> assembly;
 
