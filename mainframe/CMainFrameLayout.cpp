@@ -288,7 +288,7 @@ void CMainFrame::resetLayout(int initial) {
             const settings::WindowPlacementRecord& saved = layout_.mainFrame;
             // A saved rectangle that is empty (as before the first save) is not applied.
             if (saved.left < saved.right && saved.top < saved.bottom) {
-                ui::applyPlacement(*this, saved);
+                ui::applyFramePlacement(*this, saved);
                 restoreSavedWindows();
                 for (int frame = 0; frame < 6; ++frame) {
                     if ((traits.resetFloatingFrames >> frame) & 1) {

@@ -9,6 +9,7 @@
 
 #include "display/frames/CSBSplitterFrame.h"
 #include "display/frames/CSSSplitterFrame.h"
+#include "display/views/DisplayState.h"
 #include "ui/ValueBox.h"
 
 namespace qv {
@@ -90,6 +91,9 @@ void MiniFrame::buildToolBar() {
     addSpacer(kSpacerWidth);
     if (sideScan) {
         add({kToggleSpeedCorrection, "Toggle Speed Correction", "S"});
+        // The button stays down while the correction is on, so the operator sees what S did.
+        speedCorrection_ = toolBar_->actions().back();
+        speedCorrection_->setCheckable(true);
         addSpacer(kSpacerWidth);
     }
     add({kResetDisplays, "Reset Displays", "R"});
@@ -169,6 +173,18 @@ void MiniFrame::refresh() {
     gainBox_->setEnabled(r->gainEnabled);
     showBoxText(tvgBox_, r->tvgText);
     tvgBox_->setEnabled(r->tvgEnabled);
+    showSpeedCorrection();
+}
+
+bool MiniFrame::speedCorrectionShown() const { return speedCorrection_ && speedCorrection_->isChecked(); }
+
+void MiniFrame::showSpeedCorrection() {
+    if (!speedCorrection_) return;
+    const int v = controls_.viewChannel();
+    const bool on = document_ && v >= 0 && v < DisplayState::kViewChannels &&
+                    document_->channels[static_cast<size_t>(v)].speedCorrect != 0;
+    // A click toggles the check by itself: the document's flag decides what shows.
+    speedCorrection_->setChecked(on);
 }
 
 bool MiniFrame::triggerCommand(int id) {
@@ -193,6 +209,7 @@ bool MiniFrame::triggerCommand(int id) {
             return true;
         case kToggleSpeedCorrection:
             controls_.toggleSpeedCorrection(document_);
+            showSpeedCorrection();
             return true;
         case kResetDisplays:
             refreshLayout();

@@ -73,6 +73,8 @@ public:
     ui::ValueBox* gainBox() const { return gainBox_; }
     ui::ValueBox* tvgBox() const { return tvgBox_; }
     QToolBar* toolBar() const { return toolBar_; }
+    // Whether the frame's "S" button shows speed correction on (side-scan frames only).
+    bool speedCorrectionShown() const;
     QAction* action(int id) const;
     CSSSplitterFrame* sideScanPanes() const { return sideScanPanes_; }
     CSBSplitterFrame* subBottomPanes() const { return subBottomPanes_; }
@@ -88,6 +90,7 @@ protected:
 
 private:
     void buildToolBar();
+    void showSpeedCorrection();
     ui::ValueBox* addValueBox(int id, const QString& tip);
     void addSpacer(int width);
     void showBoxText(ui::ValueBox* box, const std::optional<std::string>& text);
@@ -97,6 +100,7 @@ private:
     QToolBar* toolBar_ = nullptr;
     bool toolBarCreated_ = false;
     ui::ValueBox* gainBox_ = nullptr;
+    QAction* speedCorrection_ = nullptr;  // checked while the view channel's speed correction is on
     ui::ValueBox* tvgBox_ = nullptr;
     CSSSplitterFrame* sideScanPanes_ = nullptr;
     CSBSplitterFrame* subBottomPanes_ = nullptr;

@@ -14,6 +14,7 @@
 #include "core/app/SystemType.h"
 #include "display/window/DisplayWindowCore.h"
 
+class QScrollArea;
 class QTabWidget;
 
 namespace qv {
@@ -46,6 +47,8 @@ public:
     void layoutPanes(int width, int height);
 
     QTabWidget* controlSheet() const { return sheet_; }
+    // What the sheet sits in: it scrolls when the sheet is taller than the room left for it.
+    QScrollArea* controlSheetHolder() const { return holder_; }
     void startTimer();
     void stopTimer();
 
@@ -54,7 +57,11 @@ protected:
     void timerEvent(QTimerEvent* event) override;
 
 private:
+    // The sheet's holder at room; the sheet keeps its full height inside it.
+    void placeSheet(const QRect& room, int sheetHeight);
+
     DisplayWindowCore core_;
+    QScrollArea* holder_ = nullptr;
     QTabWidget* sheet_ = nullptr;
     QWidget* paneFrame_ = nullptr;
     bool controlsShown_ = true;

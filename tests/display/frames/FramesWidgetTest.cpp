@@ -452,6 +452,34 @@ TEST_F(FloatingFrameTest, FrameLowerThanItsToolbar) {
     EXPECT_EQ(f.sideScanPanes()->geometry(), before);
 }
 
+// The letter buttons say what they do, and S stays down while its view channel's speed
+// correction is on (whether the operator or a loaded setting turned it on).
+TEST_F(FloatingFrameTest, LetterButtonsHaveTipsAndSShowsTheSpeedCorrection) {
+    MiniFrame& f = make();
+    DisplayState doc;
+    f.setDocument(&doc);
+    const std::pair<int, const char*> tips[] = {{MiniFrame::kNormalizeGain, "Normalize Gain"},
+                                                {MiniFrame::kAutoSetTvg, "Auto Set TVG"},
+                                                {MiniFrame::kToggleSpeedCorrection, "Toggle Speed Correction"},
+                                                {MiniFrame::kResetDisplays, "Reset Displays"}};
+    for (const auto& [id, tip] : tips) {
+        ASSERT_NE(f.action(id), nullptr) << tip;
+        EXPECT_EQ(f.action(id)->toolTip(), QString::fromLatin1(tip));
+    }
+    const int v = 4;  // the view channel of the fixture's frame
+    ASSERT_EQ(doc.channels[v].speedCorrect, 0);
+    EXPECT_FALSE(f.speedCorrectionShown());
+    f.action(MiniFrame::kToggleSpeedCorrection)->trigger();
+    EXPECT_NE(doc.channels[v].speedCorrect, 0);
+    EXPECT_TRUE(f.speedCorrectionShown());
+    f.action(MiniFrame::kToggleSpeedCorrection)->trigger();
+    EXPECT_EQ(doc.channels[v].speedCorrect, 0);
+    EXPECT_FALSE(f.speedCorrectionShown());
+    doc.channels[v].speedCorrect = 1;  // a configuration loaded with it on
+    f.refresh();
+    EXPECT_TRUE(f.speedCorrectionShown());
+}
+
 TEST_F(FloatingFrameTest, SubBottomFrameHasNoSpeedCorrection) {
     MiniFrameSB f(store, factory, panes);
     f.assignChannels(0, 0);

@@ -22,6 +22,7 @@
 #include "display/views/CWaveFormView.h"
 #include "display/views/WaveformCurve.h"
 #include "tests/support/TempDir.h"
+#include "ui/TextLabels.h"
 
 namespace qv {
 namespace {
@@ -621,6 +622,22 @@ TEST_F(Reflection, ANarrowViewHasNoPlotAndNoScales) {
     ping(-10, 1, 1, true);
     const QImage img = grabbed(*view);
     EXPECT_EQ(countColour(img, kGrey), 90 * H);
+}
+
+// The strip is a tenth of the sub-bottom frame's height, so often lower than two label rows:
+// the top pair ("   -1 dB", "-5°") always shows, the others only where they meet nothing.
+TEST_F(Reflection, ScaleLabelsNeverMeetAtAnyHeight) {
+    struct Case {
+        int height;
+        size_t labels;  // drawn
+    };
+    for (const Case c : {Case{20, 2}, Case{28, 2}, Case{40, 4}, Case{60, 4}, Case{H, 6}}) {
+        view->resize(W, c.height);
+        QApplication::processEvents();
+        const std::vector<QRect>& boxes = view->labelBoxes();
+        EXPECT_EQ(boxes.size(), c.labels) << c.height << " high";
+        EXPECT_FALSE(ui::anyBoxesMeet(boxes)) << c.height << " high";
+    }
 }
 
 TEST_F(Reflection, Screenshot) {
