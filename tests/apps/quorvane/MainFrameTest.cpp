@@ -145,7 +145,7 @@ TEST(AboutBoxDialog, ShowsTheEditionAndVersion) {
 // The longest edition names show whole, from their first letter, in the box at its own size.
 TEST(AboutBoxDialog, TheLongestEditionNamesShowFromTheirStart) {
     for (int type : {75, 69}) {
-        std::unique_ptr<QDialog> box(makeAboutBox(nullptr, type, false));
+        std::unique_ptr<QDialog> box(makeAboutBox(nullptr, SystemType{type}, false));
         box->show();
         QApplication::processEvents();
         auto* text = box->findChild<QLineEdit*>("aboutText");
