@@ -14,7 +14,7 @@
 
 namespace qv {
 
-QDialog* makeAboutBox(QWidget* parent, int systemType, bool externalKavrin) {
+QDialog* makeAboutBox(QWidget* parent, SystemType systemType, bool externalKavrin) {
     startup::AboutBoxContent content = startup::aboutBoxContent(systemType, externalKavrin);
     auto* box = new QDialog(parent);
     box->setObjectName(content.resource == 100 ? "aboutBox" : "aboutBoxNerrin");
@@ -46,7 +46,7 @@ QDialog* makeAboutBox(QWidget* parent, int systemType, bool externalKavrin) {
     return box;
 }
 
-void showAboutBox(QWidget* parent, int systemType, bool externalKavrin) {
+void showAboutBox(QWidget* parent, SystemType systemType, bool externalKavrin) {
     QDialog* box = makeAboutBox(parent, systemType, externalKavrin);
     {
         ui::ModalDialogLoop loop(*box);

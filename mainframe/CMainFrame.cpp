@@ -213,7 +213,7 @@ void CMainFrame::createStatusBar(CColorStatusBar*& bar, std::span<const StatusIn
 }
 
 int CMainFrame::buildToolbars() {
-    const int type = services_.app.systemType.load();
+    const SystemType type = services_.app.systemType.load();
     const FrameTraits& traits = frameTraits(type);
     const ToolbarBuilder builder = toolbarBuilder(traits.toolbars);
     for (const ToolbarBuild& build : builder.toolbars) {
@@ -232,7 +232,7 @@ bool CMainFrame::buildToolbar(const ToolbarBuild& build, bool frequencyBoxes) {
     bar->setObjectName(QStringLiteral("toolbar%1").arg(build.resource));
     bar->setResource(build.resource);
     bar->setFixedHeight(kToolbarHeight);
-    const int type = services_.app.systemType.load();
+    const SystemType type = services_.app.systemType.load();
     COkarn2App& app = services_.app;
     bar->setBands(frameTraits(type).bands, [&app] { return app.noSaveMode != 0; });
     bar->inUse = build.flags.inUse;

@@ -44,7 +44,7 @@ void StatusBarUpdater::openReadout(ChildRow row) {
 void StatusBarUpdater::update() {
     const CSubBottomData* doc = document();
     if (!doc || !sources_.alarms || !sources_.storage || !sources_.general) return;
-    const int systemType = app_.systemType.load();
+    const SystemType systemType = app_.systemType.load();
     const StatusLineTraits& traits = frameTraits(systemType).status;
 
     StatusInputs in;

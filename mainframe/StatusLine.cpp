@@ -283,7 +283,7 @@ std::string compose(const Line& line, const std::array<std::string, kItems>& ite
 
 }  // namespace
 
-int statusLayout(int systemType, int positionKind) {
+int statusLayout(SystemType systemType, int positionKind) {
     const StatusLineTraits& line = frameTraits(systemType).status;
     if (line.fixedLayout) return line.layout;
     return line.layout + (positionKind == 1 || positionKind == 3 ? 1 : 0);

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 
+#include "core/app/SystemType.h"
 #include "display/document/LatestValues.h"
 #include "navigation/network/TarvikSentences.h"
 
@@ -32,7 +33,7 @@ struct SurveyUnits {
 };
 
 struct StatusInputs {
-    int systemType = 0;
+    SystemType systemType{};
     LatestValues latest;
     SubBottomTransmitValues subBottom;
     // The last ping numbers of the sub-bottom and the three side-scan subsystems.
@@ -60,7 +61,7 @@ struct StatusLines {
 
 // The layout number of a system type for a position kind (0..15; 7 and above 15 clear both
 // lines).
-int statusLayout(int systemType, int positionKind);
+int statusLayout(SystemType systemType, int positionKind);
 
 StatusLines composeStatusLines(const StatusInputs& in);
 

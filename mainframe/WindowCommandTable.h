@@ -34,7 +34,7 @@ enum class DiskOperation : uint8_t { Play, Pause, StopPlayback, FastForward, Rec
 
 // What the choice of a window depends on besides the model.
 struct WindowChoice {
-    int systemType = -1;
+    SystemType systemType = kNoSystemType;
     bool expandedSerialOptions = false;  // "General" "ExpandedSerialOptions" is 1
 };
 

@@ -33,7 +33,7 @@ constexpr struct {
 } kSources[] = {{H::Off, 0}, {H::HeaveSensor, 2}, {H::SwellFilter, 1}};
 
 // The dual-pulse sonars show the secondary pulse's absolute-depth switch.
-bool dualPulse(int systemType) {
+bool dualPulse(SystemType systemType) {
     return frameTraits(systemType).dualPulse;
 }
 

@@ -11,6 +11,7 @@
 // (in pings), 2 the heave of the sonar's header, anything else none; the page offers the
 // constant 0..99 under its "percent of last return" label. User-interface thread only.
 
+#include "core/app/SystemType.h"
 #include "pages/ControlBarPage.h"
 #include "pages/PageServices.h"
 #include "ui/FormLayout.h"
@@ -60,7 +61,7 @@ private:
     void showOffset();
 
     DisplayStore& store_;
-    int systemType_;
+    SystemType systemType_;
     Shown shown_;
     bool firstRefresh_ = true;
 };

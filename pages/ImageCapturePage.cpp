@@ -58,7 +58,7 @@ std::string withName(const char* pattern, const std::string& name) {
 }  // namespace
 
 ImageCapturePage::ImageCapturePage(const ControlPageArgs& args, const ControlPageContext& context, Variant variant,
-                                   int singleChannel, int systemType, ImageCaptureSettings& capture, DisplayStore& store,
+                                   int singleChannel, SystemType systemType, ImageCaptureSettings& capture, DisplayStore& store,
                                    ChooseFolder chooseFolder)
     : ControlBarPage(args, context),
       variant_(variant),

@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "core/app/SystemType.h"
 #include "pages/ControlBarPage.h"
 #include "ui/FormLayout.h"
 
@@ -57,7 +58,7 @@ public:
     // Construction marks the page's channels present and applies them. singleChannel: the
     // channel of the Single page.
     ImageCapturePage(const ControlPageArgs& args, const ControlPageContext& context, Variant variant,
-                     int singleChannel, int systemType, ImageCaptureSettings& capture, DisplayStore& store,
+                     int singleChannel, SystemType systemType, ImageCaptureSettings& capture, DisplayStore& store,
                      ChooseFolder chooseFolder);
 
     Variant variant() const { return variant_; }

@@ -34,7 +34,7 @@ constexpr ui::ToolTipText kToolTips[] = {
 // The lists' items, their texts as the operator knows them (leading blanks included).
 constexpr int kSecondary = 1, kPrimary = 0, kHigh = 21, kLow = 20;
 
-bool dualPulse(int systemType) {
+bool dualPulse(SystemType systemType) {
     return frameTraits(systemType).dualPulse;
 }
 

@@ -12,6 +12,7 @@
 // channel's lock and ended by its markChanged), which makes the display processing hand that
 // channel's traces to the printer. User-interface thread only.
 
+#include "core/app/SystemType.h"
 #include "pages/ControlBarPage.h"
 #include "pages/PageServices.h"
 #include "pages/PrinterSwitch.h"
@@ -89,7 +90,7 @@ private:
     const Spec& spec_;
     DisplayStore& store_;
     PrinterSettings& printer_;
-    int systemType_;
+    SystemType systemType_;
     Shown shown_;
     bool listFilled_ = false;
 };

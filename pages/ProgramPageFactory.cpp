@@ -108,7 +108,7 @@ std::unique_ptr<ControlPage> capturePage(const ControlPageArgs& args, const Page
 // The status page, drawn by its own window from the document's latest ping.
 std::unique_ptr<ControlPage> statusPage(const ControlPageArgs& args, const PageServices& services,
                                         const ControlPageContext& context) {
-    const int systemType = services.app ? services.app->systemType.load() : -1;
+    const SystemType systemType = services.app ? services.app->systemType.load() : kNoSystemType;
     return std::make_unique<StatusPageWidget>(
         args, std::make_unique<proppageStatusAlt>(
                   systemType, context.document,

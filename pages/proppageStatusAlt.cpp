@@ -99,7 +99,7 @@ public:
     const StatusPageSettings& s_;
 };
 
-bool sonarSensorsLabel(int t) {
+bool sonarSensorsLabel(SystemType t) {
     return frameTraits(t).statusPageSonarSensors;
 }
 
@@ -145,7 +145,7 @@ const std::vector<StatusTextPlace>& statusPageLayout(StatusPageSensors sensors) 
     return none;
 }
 
-void proppageStatusAlt::format(Texts& t, int systemType, const LatestValues& l, const StatusPageSettings& s) {
+void proppageStatusAlt::format(Texts& t, SystemType systemType, const LatestValues& l, const StatusPageSettings& s) {
     SensorTexts x(t, l, s);
     // The fixed labels.
     x.set(4, "Course:");
@@ -264,7 +264,7 @@ void proppageStatusAlt::format(Texts& t, int systemType, const LatestValues& l, 
     }
 }
 
-proppageStatusAlt::proppageStatusAlt(int systemType, CSubBottomData* document, StatusPageSources sources)
+proppageStatusAlt::proppageStatusAlt(SystemType systemType, CSubBottomData* document, StatusPageSources sources)
     : systemType_(systemType),
       sensors_(frameTraits(systemType).statusPage),
       document_(document),

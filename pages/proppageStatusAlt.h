@@ -50,7 +50,7 @@ public:
     using Texts = std::array<std::string, kTexts>;
 
     // Registers the page as the document's status page (none: nowhere) and formats once.
-    proppageStatusAlt(int systemType, CSubBottomData* document, StatusPageSources sources);
+    proppageStatusAlt(SystemType systemType, CSubBottomData* document, StatusPageSources sources);
     ~proppageStatusAlt();
     proppageStatusAlt(const proppageStatusAlt&) = delete;
     proppageStatusAlt& operator=(const proppageStatusAlt&) = delete;
@@ -73,12 +73,12 @@ public:
     const std::vector<StatusTextPlace>& layout() const;
 
     // The formatting itself, for one ping and one set of settings.
-    static void format(Texts& texts, int systemType, const LatestValues& latest, const StatusPageSettings& settings);
+    static void format(Texts& texts, SystemType systemType, const LatestValues& latest, const StatusPageSettings& settings);
 
 private:
     StatusPageSettings settings() const;
 
-    int systemType_;
+    SystemType systemType_;
     StatusPageSensors sensors_;
     CSubBottomData* document_;
     StatusPageSources sources_;

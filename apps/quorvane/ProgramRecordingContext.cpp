@@ -6,7 +6,7 @@
 
 namespace qv {
 
-int ProgramRecordingContext::systemType() const { return app_.systemType.load(); }
+SystemType ProgramRecordingContext::systemType() const { return app_.systemType.load(); }
 
 int ProgramRecordingContext::bathyFrequency() const { return app_.bathyFrequency; }
 

@@ -3,6 +3,7 @@
 // sonar facade's pinging slots and the general settings' motion-tolerant mode. The
 // bathymetry state has not joined the program: its processing mode reads as on.
 
+#include "core/app/SystemType.h"
 #include "recording/processor/RecordingContext.h"
 
 namespace qv {
@@ -17,7 +18,7 @@ public:
     ProgramRecordingContext(const COkarn2App& app, const SonarIF& sonar, const GeneralSettings& general)
         : app_(app), sonar_(sonar), general_(general) {}
 
-    int systemType() const override;
+    SystemType systemType() const override;
     int bathyFrequency() const override;
     bool subsystemPings(int slot) const override;
     int bathyProcessingMode() const override { return 1; }

@@ -14,7 +14,7 @@ constexpr size_t kPulseIdOffset = 420;
 
 }  // namespace
 
-int ProgramXtfNeighbours::systemType() const { return app_.systemType.load(); }
+SystemType ProgramXtfNeighbours::systemType() const { return app_.systemType.load(); }
 
 XtfSystemFacts ProgramXtfNeighbours::systemFacts() const {
     XtfSystemFacts facts;

@@ -3,6 +3,7 @@
 // sub-bottom pulse identifier from the system information in force, and the "General" water
 // sound speed and event number.
 
+#include "core/app/SystemType.h"
 #include "recording/xtf/XtfNeighbours.h"
 
 namespace qv {
@@ -17,7 +18,7 @@ public:
     ProgramXtfNeighbours(const COkarn2App& app, const SystemInfoStore& systemInfo, GeneralSettings& general)
         : app_(app), systemInfo_(systemInfo), general_(general) {}
 
-    int systemType() const override;
+    SystemType systemType() const override;
     XtfSystemFacts systemFacts() const override;
     XtfGeneralFacts generalFacts() const override;
 

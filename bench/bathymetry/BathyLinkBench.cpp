@@ -122,8 +122,8 @@ void BM_ElementPingsToTheEngine(benchmark::State& state) {
     COkarn2App app;
     const std::string profile = "/tmp/qv-bathy-link-bench-" + std::to_string(::getpid()) + ".ini";
     app.setProfileName(profile);
-    app.systemType = 41;
-    app.applySystemTypeRow(systemTypeRow(41), "");
+    app.systemType = SystemType{41};
+    app.applySystemTypeRow(systemTypeRow(SystemType{41}), "");
     settings::ProfileSection(app.profile(), "Bathymetric").writeInt("localProcessor", 0);
     ProgramClock clock;
     TimeSyncSettings timeSyncSettings;

@@ -46,8 +46,8 @@ void BM_SeafloorPaint(benchmark::State& state) {
     COkarn2App app;
     const std::string file = "/tmp/qv-seafloor-bench-" + std::to_string(::getpid()) + ".ini";
     app.setProfileName(file);
-    app.systemType = 41;
-    app.applySystemTypeRow(systemTypeRow(41), "");
+    app.systemType = SystemType{41};
+    app.applySystemTypeRow(systemTypeRow(SystemType{41}), "");
     GeneralSettings general(app);
     DisplayStore store(app, general);
     BathyBinningSettings binning(app);

@@ -59,7 +59,7 @@ SonarMessagePtr side(uint8_t channel) {
 
 void BM_DataProcessorToTwoLinksBesideMemcpy(benchmark::State& state) {
     COkarn2App app;
-    app.systemType = kType;
+    app.systemType = SystemType{kType};
     GeneralSettings general{app};
     BathyBinningSettings binning{app};
     MessageProcessor commandBus{"commandBus"}, displayBus{"displayBus"}, sonarInputBus{"sonarInputBus"};

@@ -49,7 +49,7 @@ inline std::vector<uint8_t> readFile(const std::filesystem::path& path) {
 class PingingModel final : public RecordingContext {
 public:
     explicit PingingModel(int systemType) : type_(systemType) {}
-    int systemType() const override { return type_; }
+    SystemType systemType() const override { return SystemType{type_}; }
     int bathyFrequency() const override { return 0; }
     bool subsystemPings(int) const override { return true; }
     int bathyProcessingMode() const override { return 1; }

@@ -66,7 +66,7 @@ std::vector<qv::SonarMessagePtr> pings() {
 // A side-scan system without bathymetry whose sonar pings.
 class PingingSideScan final : public qv::RecordingContext {
 public:
-    int systemType() const override { return 8; }
+    qv::SystemType systemType() const override { return qv::SystemType{8}; }
     int bathyFrequency() const override { return 0; }
     bool subsystemPings(int) const override { return true; }
     int bathyProcessingMode() const override { return 1; }
@@ -98,7 +98,7 @@ bool plainWrite(const std::string& path, const std::vector<qv::SonarMessagePtr>&
 void BM_RecorderBesidePlainWrites(benchmark::State& state) {
     const auto folder = benchFolder();
     qv::COkarn2App app;
-    app.systemType = 8;
+    app.systemType = qv::SystemType{8};
     app.bathyFrequency = 0;
     qv::StorageIF storage(app);
     qv::MessageProcessor bus("displayBus");

@@ -56,7 +56,7 @@ class SegyRecorder {
 public:
     SegyRecorder(const std::filesystem::path& folder, qv::PendingFlush::Sync sync)
         : recorder_(storage_, bus_, context_, std::move(sync)) {
-        app_.systemType = kType;
+        app_.systemType = qv::SystemType{kType};
         recorder_.addWriter(&writer_);
         qv::StorageControl control;
         control.recordDir = folder.string();

@@ -37,7 +37,7 @@ constexpr size_t kRecordBytes = 256 + 2 * (64 + 2 * kSamples) + 64;
 
 class Neighbours final : public qv::XtfNeighbours {
 public:
-    int systemType() const override { return kType; }
+    qv::SystemType systemType() const override { return qv::SystemType{kType}; }
     qv::XtfSystemFacts systemFacts() const override { return {}; }
     qv::XtfGeneralFacts generalFacts() const override { return {}; }
 };
@@ -45,7 +45,7 @@ public:
 void BM_XtfSideScanBesidePlainWrites(benchmark::State& state) {
     const auto folder = benchFolder("xtf-bench");
     qv::COkarn2App app;
-    app.systemType = kType;
+    app.systemType = qv::SystemType{kType};
     qv::StorageIF storage(app);
     qv::MessageProcessor bus("displayBus");
     const PingingModel context(kType);

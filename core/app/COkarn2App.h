@@ -24,7 +24,7 @@ namespace qv {
 
 class COkarn2App {
 public:
-    static constexpr int kInitialSystemType = 8;  // before "systemType.ncf" is read
+    static constexpr SystemType kInitialSystemType = systemTypeFromNumber(8);  // before "systemType.ncf" is read
     static constexpr std::string_view kVersionText = " Version 43.0.1.103";
 
     COkarn2App();
@@ -63,7 +63,7 @@ public:
     std::string versionText() const { return std::string(kVersionText); }
 
     // Fixed after start-up. systemType is atomic because every thread reads it.
-    std::atomic<int> systemType{kInitialSystemType};
+    std::atomic<SystemType> systemType{kInitialSystemType};
     int displayLayout = 0;
     int sonarFamily = 0;
     uint8_t noSaveMode = 0;

@@ -5,6 +5,9 @@
 // system-type number.
 
 #include <cstdint>
+#include <initializer_list>
+
+#include "core/app/SystemType.h"
 
 namespace qv {
 
@@ -225,6 +228,13 @@ enum class RecordDialog : uint8_t { Plain, SegY, Combined };
 // data (and only with bathymetry); only XTF; none.
 enum class RecordChecks : uint8_t { XtfAndNewFile, All, StaveOnly, XtfOnly, None };
 
+// The SEG-Y output kinds a recording dialog offers, as RecordDialogTraits::availableKinds bits.
+constexpr uint16_t recordKinds(std::initializer_list<int> kinds) {
+    uint16_t bits = 0;
+    for (int kind : kinds) bits = static_cast<uint16_t>(bits | (1u << kind));
+    return bits;
+}
+
 struct RecordDialogTraits {
     RecordDialog variant = RecordDialog::Plain;
     RecordChecks checks = RecordChecks::XtfAndNewFile;
@@ -322,26 +332,26 @@ struct FrameTraits {
     // Floating waterfall frames (bit n: frame n) whose panes the frequency layout reset lays
     // out again after restoring the saved windows.
     uint8_t resetFloatingFrames = 0;
-    ToolbarPrinterRow printer;
+    ToolbarPrinterRow printer{};
     // Asks for the installed hydrophone array when the sonar link comes up.
     bool installedArrayPrompt = false;
-    StatusLineTraits status;
+    StatusLineTraits status{};
     DisplayDialog displayDialog = DisplayDialog::None;
     ConnectionWindow connectionWindow = ConnectionWindow::Pair;
     int8_t connectionLink = 0;  // the topside link the one-link window shows
     StatusPageSensors statusPage = StatusPageSensors::None;
     bool statusPageSonarSensors = false;  // the status page's sensor label names the sonar's sensors
     bool dualPulse = false;               // the sub-bottom sonars that ping a secondary pulse
-    QuickControlTraits quick;
-    RecordDialogTraits record;
-    HealthTraits health;
-    WindowCommandTraits windows;
+    QuickControlTraits quick{};
+    RecordDialogTraits record{};
+    HealthTraits health{};
+    WindowCommandTraits windows{};
     // The layback dialog shows and takes lengths in the active survey's range and depth units;
     // the alerts dialog and the floating readouts their distances in its depth units (and the
     // depth readout nothing for a towfish at the surface).
     bool surveyUnitLengths = false;
-    SonarDialogTraits sonarDialogs;
-    SonarOptionTraits sonarOptions;
+    SonarDialogTraits sonarDialogs{};
+    SonarOptionTraits sonarOptions{};
     // The floating readouts of the ice-profiling receiver: ice clearance and depth below the
     // sail, from the array and pressure sensor offsets.
     bool iceReadouts = false;
@@ -349,6 +359,8 @@ struct FrameTraits {
     bool targetLoggingChoice = true;
 };
 
-const FrameTraits& frameTraits(int systemType);
+// The frame profile the type's row picks (FrameProfiles.h); the default columns for a row
+// without one and for a number outside 0..75.
+const FrameTraits& frameTraits(SystemType systemType);
 
 }  // namespace qv

@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+#include "core/app/SystemType.h"
+
 namespace qv {
 
 // The banner of a side-scan line (the sub-bottom banner is the same on every model).
@@ -34,7 +36,8 @@ struct HardCopyTraits {
     bool captureSubBottomPair = false;
 };
 
-// The hard-copy columns of a system type; a number outside 0..75 has no banner and no printer.
-HardCopyTraits hardCopyTraits(int type);
+// The hard-copy profile the type's row picks (HardCopyProfiles.h); a row without one and a
+// number outside 0..75 have no banner and no printer.
+HardCopyTraits hardCopyTraits(SystemType type);
 
 }  // namespace qv

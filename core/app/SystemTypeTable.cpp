@@ -2,6 +2,10 @@
 
 #include <array>
 
+#include "core/app/FrameProfiles.h"
+#include "core/app/HardCopyProfiles.h"
+#include "core/app/TopsideProfiles.h"
+
 namespace qv {
 
 namespace {
@@ -30,11 +34,13 @@ constexpr std::span<const ChannelMapEntry> kNone{};
 
 // A type start-up refuses. The traits some of them keep are those the program's rules still
 // name them in.
-constexpr SystemTypeRow refused(int type, Admission admission, SonarTraits traits = {}) {
+constexpr SystemTypeRow refused(int type, Admission admission, SonarTraits traits = {},
+                               TraitProfiles profiles = {}) {
     SystemTypeRow row;
     row.type = type;
     row.admission = admission;
     row.traits = traits;
+    row.profiles = profiles;
     return row;
 }
 
@@ -61,7 +67,8 @@ using ET = ExternalTrigger;
 
 // Columns: type, admission, replaced by, title, frame resource, defaults name, last-used name,
 // model title, displayLayout, sonarFamily, bathyFrequency, auvType, sonarNmeaMerge,
-// waterfallArrangement, subBottomArrangement, channel map, About name, window state, traits.
+// waterfallArrangement, subBottomArrangement, channel map, About name, window state, traits,
+// trait profiles.
 // clang-format off
 constexpr SystemTypeRow kRows[kSystemTypeCount] = {
     {0, Admission::Admitted, -1, "Pelworth  Quorvane - Playback",
@@ -72,7 +79,8 @@ constexpr SystemTypeRow kRows[kSystemTypeCount] = {
      {.pageFamily = PF::Receive, .viewFamily = VF::TwoChannel, .scaleBands = Bands::Classic,
       .scaleLabels = Labels::Classic, .slotLayout = SL::Playback, .sonarLink = Link::Playback,
       .xtf = Xtf::DualFrequency, .playbackOnly = true, .sedimentSpeedIsWater = true,
-      .magentaSubBottomScale = true}},
+      .magentaSubBottomScale = true},
+     {.frame = &kPlaybackFrame, .topside = &kLinkZeroTopside, .hardCopy = &kSideScanHardCopy}},
     {1, Admission::Admitted, -1, "Pelworth  Quorvane - Ombrel-MPX",
      147, "\\QuorvaneDefaultsOmbrel.Okg", "\\QuorvaneLastOmbrel.Okg",
      "",
@@ -83,7 +91,8 @@ constexpr SystemTypeRow kRows[kSystemTypeCount] = {
       .xtf = Xtf::SingleFrequency, .xtfSideScan = XSS::Combined, .acceptedSonarTypes = sonarTypeSet({3, 4}),
       .multiplexedSideScan = true, .sedimentSpeedIsWater = true,
       .rangeLimit = RangeLimit::SnapDown,
-      .pulseCalibration = true}},
+      .pulseCalibration = true},
+     {.frame = &kOmbrelFrame, .topside = &kOmbrelTopside, .hardCopy = &kOmbrelHardCopy}},
     refused(2, Admission::Discontinued),
     refused(3, Admission::Discontinued),
     {4, Admission::Admitted, -1, "Pelworth  Quorvane - Calvex-C  Dual Frequency Side-Scan",
@@ -95,7 +104,8 @@ constexpr SystemTypeRow kRows[kSystemTypeCount] = {
       .scaleLabels = Labels::Classic, .slotLayout = SL::SubBottomAndSideScan,
       .sampleWindow = SW::SubBottomAndRange, .sonarLink = Link::Second, .xtf = Xtf::DualFrequency,
       .acceptedSonarTypes = sonarTypeSet({1, 2, 16}), .sedimentSpeedIsWater = true,
-      .rangeLimit = RangeLimit::PerBox}},
+      .rangeLimit = RangeLimit::PerBox},
+     {.frame = &kDualSideScanFrame, .topside = &kDualSideScanTopside, .hardCopy = &kSideScanHardCopy}},
     {5, Admission::Admitted, -1, "Pelworth  Quorvane - SBP",
      148, "\\QuorvaneDefaultsSBP.Okg", "\\QuorvaneLastSBP.Okg",
      "",
@@ -105,13 +115,15 @@ constexpr SystemTypeRow kRows[kSystemTypeCount] = {
       .sampleWindow = SW::SubBottomOnly, .sonarLink = Link::Third, .xtf = Xtf::SubBottom, .xtfSideScan = XSS::None,
       .bottomTrack = BT::SubBottom, .acceptedSonarTypes = sonarTypeSet({5, 7, 8, 9, 12, 14, 31}),
       .multiPingController = true, .writesSubBottomTraceFile = true, .navigationOverrides = false,
-      .coverageRecords = CoverageRecords::AnyTrace}},
+      .coverageRecords = CoverageRecords::AnyTrace},
+     {.frame = &kSubBottomFrame, .topside = &kSubBottomTopside, .hardCopy = &kSubBottomHardCopy}},
     refused(6, Admission::Unimplemented,
             {.scaleBands = Bands::ButtonFace, .scaleLabels = Labels::Classic,
              .sonarLink = Link::Second, .xtf = Xtf::PlainAndDualFrequency,
-             .magentaSubBottomScale = true}),
+             .magentaSubBottomScale = true},
+            {.frame = &kSubBottomSideScanFrame}),
     refused(7, Admission::Discontinued),
-    refused(8, Admission::Illegal),
+    refused(8, Admission::Illegal, {}, {.topside = &kNoLinkTopside}),
     refused(9, Admission::Discontinued),
     refused(10, Admission::Discontinued),
     replaced(11, 15),
@@ -124,7 +136,8 @@ constexpr SystemTypeRow kRows[kSystemTypeCount] = {
       .scaleLabels = Labels::RangeOnly, .slotLayout = SL::SingleSideScan, .sonarLink = Link::Second,
       .xtf = Xtf::SingleFrequency, .xtfSideScan = XSS::Single, .acceptedSonarTypes = sonarTypeSet({1, 2, 16}),
       .sedimentSpeedIsWater = true,
-      .rangeLimit = RangeLimit::Long}},
+      .rangeLimit = RangeLimit::Long},
+     {.frame = &kDashelSingleFrame, .topside = &kDashelSingleTopside, .hardCopy = &kSingleSideScanHardCopy}},
     {13, Admission::Admitted, -1, "Pelworth  Quorvane - Mardis-MP",
      301, "\\QuorvaneDefaultsMardisMP.Okg", "\\QuorvaneLastMardisMP.Okg",
      "",
@@ -134,7 +147,8 @@ constexpr SystemTypeRow kRows[kSystemTypeCount] = {
       .scaleLabels = Labels::Classic, .slotLayout = SL::SideScanOnly, .sonarLink = Link::Standard,
       .xtf = Xtf::DualFrequency, .remoteDiagnostics = RD::Forced,
       .acceptedSonarTypes = sonarTypeSet({11, 17, 30}), .sedimentSpeedIsWater = true,
-      .rangeLimit = RangeLimit::PerBox}},
+      .rangeLimit = RangeLimit::PerBox},
+     {.frame = &kMardisFrame, .topside = &kMardisTopside, .hardCopy = &kSideScanHardCopy}},
     {14, Admission::Admitted, -1, "Pelworth  Quorvane - Dashel-M  Dual Frequency Side-Scan",
      170, "\\QuorvaneDefaultsDashel.Okg", "\\QuorvaneLastDashel.Okg",
      "Pelworth  Quorvane - Dashel-M  Dual Frequency Side-Scan",
@@ -144,7 +158,8 @@ constexpr SystemTypeRow kRows[kSystemTypeCount] = {
       .scaleLabels = Labels::Classic, .slotLayout = SL::SubBottomAndSideScan,
       .sampleWindow = SW::SubBottomAndRange, .sonarLink = Link::Second, .xtf = Xtf::DualFrequency,
       .acceptedSonarTypes = sonarTypeSet({1, 2, 16}), .sedimentSpeedIsWater = true,
-      .rangeLimit = RangeLimit::PerBox}},
+      .rangeLimit = RangeLimit::PerBox},
+     {.frame = &kDualSideScanFrame, .topside = &kDualSideScanTopside, .hardCopy = &kSideScanHardCopy}},
     {15, Admission::Admitted, -1, "Pelworth  Quorvane - Harlix-C  Dual Frequency Side-Scan",
      170, "\\QuorvaneDefaultsHarlix.Okg", "\\QuorvaneLastHarlix.Okg",
      "Pelworth  Quorvane - Harlix-C  Dual Frequency Side-Scan",
@@ -154,7 +169,8 @@ constexpr SystemTypeRow kRows[kSystemTypeCount] = {
       .scaleLabels = Labels::Classic, .slotLayout = SL::SubBottomAndSideScan,
       .sampleWindow = SW::SubBottomAndRange, .sonarLink = Link::Second, .xtf = Xtf::DualFrequency,
       .acceptedSonarTypes = sonarTypeSet({1, 2, 16}), .sedimentSpeedIsWater = true,
-      .rangeLimit = RangeLimit::PerBox}},
+      .rangeLimit = RangeLimit::PerBox},
+     {.frame = &kDualSideScanFrame, .topside = &kDualSideScanTopside, .hardCopy = &kSideScanHardCopy}},
     refused(16, Admission::Discontinued),
     refused(17, Admission::Discontinued),
     {18, Admission::Admitted, -1, "Pelworth  Quorvane - Dashel-M  Single Frequency Side-Scan",
@@ -167,7 +183,8 @@ constexpr SystemTypeRow kRows[kSystemTypeCount] = {
       .sonarLink = Link::Standard, .xtf = Xtf::SingleFrequency, .xtfSideScan = XSS::Single,
       .acceptedSonarTypes = sonarTypeSet({1, 2, 16}), .iceProfiling = true, .rangesInYards = true,
       .sedimentSpeedIsWater = true,
-      .rangeLimit = RangeLimit::Long}},
+      .rangeLimit = RangeLimit::Long},
+     {.frame = &kIceProfilingFrame, .topside = &kDashelSingleTopside, .hardCopy = &kIceProfilingHardCopy}},
     refused(19, Admission::Discontinued),
     {20, Admission::Admitted, -1, "Pelworth  Quorvane - Mardis-SP  Dual Frequency Side-Scan",
      182, "\\QuorvaneDefaultsMardisSP.Okg", "\\QuorvaneLastMardisSP.Okg",
@@ -178,7 +195,8 @@ constexpr SystemTypeRow kRows[kSystemTypeCount] = {
       .scaleLabels = Labels::Classic, .slotLayout = SL::SideScanOnly, .sonarLink = Link::Standard,
       .xtf = Xtf::DualFrequency, .remoteDiagnostics = RD::Forced,
       .acceptedSonarTypes = sonarTypeSet({19}), .sedimentSpeedIsWater = true,
-      .rangeLimit = RangeLimit::PerBox}},
+      .rangeLimit = RangeLimit::PerBox},
+     {.frame = &kMardisSpFrame, .topside = &kMardisSpTopside, .hardCopy = &kSideScanHardCopy}},
     refused(21, Admission::Discontinued),
     {22, Admission::Admitted, -1, "Pelworth  Quorvane - Dashel-MP",
      363, "\\QuorvaneDefaultsDashelMP.Okg", "\\QuorvaneLastDashelMP.Okg",
@@ -190,7 +208,8 @@ constexpr SystemTypeRow kRows[kSystemTypeCount] = {
       .slotLayout = SL::SubBottomAndSideScan, .sampleWindow = SW::SubBottomAndRange,
       .sonarLink = Link::Standard, .xtf = Xtf::DualFrequency,
       .acceptedSonarTypes = sonarTypeSet({21}), .sedimentSpeedIsWater = true,
-      .rangeLimit = RangeLimit::PerBox}},
+      .rangeLimit = RangeLimit::PerBox},
+     {.frame = &kDashelMpFrame, .topside = &kDashelMpTopside, .hardCopy = &kSideScanHardCopy}},
     refused(23, Admission::Discontinued),
     refused(24, Admission::Discontinued),
     refused(25, Admission::Discontinued),
@@ -205,7 +224,8 @@ constexpr SystemTypeRow kRows[kSystemTypeCount] = {
       .remoteDiagnostics = RD::Forced, .acceptedSonarTypes = sonarTypeSet({18}),
       .sedimentSpeedIsWater = true,
       .rangeLimit = RangeLimit::PerBox, .dualModeRule = DualModeRule::HighFrequencyOnly,
-      .pulseCalibration = true}},
+      .pulseCalibration = true},
+     {.frame = &kZethraFrame, .topside = &kZethraTopside, .hardCopy = &kSideScanHardCopy}},
     {27, Admission::Admitted, -1, "Pelworth  Quorvane - Bathymetric ",
      385, "\\QuorvaneDefaultsTesmir.Okg", "\\QuorvaneLastTesmir.Okg",
      "",
@@ -219,7 +239,8 @@ constexpr SystemTypeRow kRows[kSystemTypeCount] = {
       .timeFromSonar = true, .clockSetByDefault = true,
       .rangeLimit = RangeLimit::Short,
       .hundredStepPlaybackSpeeds = true, .eightElementBathyArrays = true,
-      .pulseCalibration = true, .pulsesInWaterShown = true}},
+      .pulseCalibration = true, .pulsesInWaterShown = true},
+     {.frame = &kTesmirFrame, .topside = &kTesmirTopside}},
     {28, Admission::Admitted, -1, "Pelworth  Quorvane - LumiroD  Dual Frequency Side-Scan",
      182, "\\QuorvaneDefaultsLumiroD.Okg", "\\QuorvaneLastLumiroD.Okg",
      "Pelworth  Quorvane - LumiroD  Dual Frequency Side-Scan",
@@ -229,7 +250,8 @@ constexpr SystemTypeRow kRows[kSystemTypeCount] = {
       .scaleLabels = Labels::Classic, .slotLayout = SL::SideScanOnly, .sonarLink = Link::Standard,
       .xtf = Xtf::DualFrequency, .remoteDiagnostics = RD::Off,
       .acceptedSonarTypes = sonarTypeSet({25}), .sedimentSpeedIsWater = true,
-      .rangeLimit = RangeLimit::PerBox, .shortHighFrequencyRanges = true}},
+      .rangeLimit = RangeLimit::PerBox, .shortHighFrequencyRanges = true},
+     {.frame = &kLumiroFrame, .topside = &kLumiroTopside, .hardCopy = &kSideScanHardCopy}},
     {29, Admission::Admitted, -1, "Pelworth  Quorvane - Interface",
      379, "\\QuorvaneDefaultsKARV.Okg", "\\QuorvaneLastKARV.Okg",
      "",
@@ -242,7 +264,8 @@ constexpr SystemTypeRow kRows[kSystemTypeCount] = {
                          21, 25, 26, 30, 31, 43}), .externalTopsideEdition = true,
       .sedimentSpeedIsWater = true, .navigationOverrides = false, .coverageAndTargets = false,
       .magentaSubBottomScale = true,
-      .coverageRecords = CoverageRecords::None}},
+      .coverageRecords = CoverageRecords::None},
+     {.frame = &kInterfaceFrame, .topside = &kExternalEditionTopside}},
     {30, Admission::Admitted, -1, "Pelworth  Quorvane - Mardis-DF  Dynamically Focused Side-Scan",
      289, "\\QuorvaneDefaultsMardisDF.Okg", "\\QuorvaneLastMardisDF.Okg",
      "Pelworth  Quorvane - Mardis-DF  Dynamically Focused Side-Scan",
@@ -253,8 +276,10 @@ constexpr SystemTypeRow kRows[kSystemTypeCount] = {
       .slotLayout = SL::SingleSideScan, .sonarLink = Link::Standard, .xtf = Xtf::SingleFrequency,
       .xtfSideScan = XSS::Single, .remoteDiagnostics = RD::Forced, .acceptedSonarTypes = sonarTypeSet({24}),
       .sedimentSpeedIsWater = true,
-      .rangeLimit = RangeLimit::Long}},
-    refused(31, Admission::Unimplemented, {.acceptedSonarTypes = sonarTypeSet({20})}),
+      .rangeLimit = RangeLimit::Long},
+     {.frame = &kMardisDfFrame, .topside = &kMardisDfTopside, .hardCopy = &kSingleSideScanHardCopy}},
+    refused(31, Admission::Unimplemented, {.acceptedSonarTypes = sonarTypeSet({20})},
+            {.frame = &kTriggerOnlyFrame}),
     {32, Admission::Admitted, -1, "Pelworth  Quorvane - Dashel-DF",
      170, "\\QuorvaneDefaultsDashelDF.Okg", "\\QuorvaneLastDashelDF.Okg",
      "Pelworth  Quorvane - Dashel-DF  ",
@@ -264,7 +289,8 @@ constexpr SystemTypeRow kRows[kSystemTypeCount] = {
       .scaleLabels = Labels::Classic, .slotLayout = SL::SubBottomAndSideScan,
       .sampleWindow = SW::SubBottomAndRange, .sonarLink = Link::Standard, .xtf = Xtf::DualFrequency,
       .acceptedSonarTypes = sonarTypeSet({26}), .sedimentSpeedIsWater = true,
-      .rangeLimit = RangeLimit::PerBox}},
+      .rangeLimit = RangeLimit::PerBox},
+     {.frame = &kDashelDfFrame, .topside = &kDashelDfTopside, .hardCopy = &kSideScanHardCopy}},
     {33, Admission::Admitted, -1, "Pelworth  Quorvane - Bathymetric ",
      395, "\\QuorvaneDefaultsTesmirM.Okg", "\\QuorvaneLastTesmirM.Okg",
      "",
@@ -277,7 +303,8 @@ constexpr SystemTypeRow kRows[kSystemTypeCount] = {
       .motionTolerantSideScan = true, .recordsBathymetry = true, .sedimentSpeedIsWater = true,
       .timeFromSonar = true, .clockSetByDefault = true,
       .rangeLimit = RangeLimit::Short,
-      .hundredStepPlaybackSpeeds = true, .eightElementBathyArrays = true}},
+      .hundredStepPlaybackSpeeds = true, .eightElementBathyArrays = true},
+     {.frame = &kTesmirBFrame, .topside = &kTesmirBTopside}},
     refused(34, Admission::Discontinued),
     refused(35, Admission::Unimplemented, {.recordsBathymetry = true}),
     refused(36, Admission::Unimplemented, {.recordsBathymetry = true}),
@@ -290,7 +317,8 @@ constexpr SystemTypeRow kRows[kSystemTypeCount] = {
       .scaleLabels = Labels::Classic, .slotLayout = SL::SideScanOnly, .sonarLink = Link::Standard,
       .xtf = Xtf::DualFrequency, .remoteDiagnostics = RD::Off,
       .acceptedSonarTypes = sonarTypeSet({32}), .sedimentSpeedIsWater = true,
-      .rangeLimit = RangeLimit::PerBox}},
+      .rangeLimit = RangeLimit::PerBox},
+     {.frame = &kFeltraFrame, .topside = &kMardisSpTopside, .hardCopy = &kSideScanHardCopy}},
     {38, Admission::Admitted, -1, "Pelworth  Quorvane - Feltra-DF",
      170, "\\QuorvaneDefaultsFeltraDF.Okg", "\\QuorvaneLastFeltraDF.Okg",
      "Pelworth  Quorvane - FeltraDF   Focused Side-Scan",
@@ -300,7 +328,8 @@ constexpr SystemTypeRow kRows[kSystemTypeCount] = {
       .scaleLabels = Labels::Classic, .slotLayout = SL::SideScanOnly, .sonarLink = Link::Standard,
       .xtf = Xtf::DualFrequency, .remoteDiagnostics = RD::Off,
       .acceptedSonarTypes = sonarTypeSet({33}), .sedimentSpeedIsWater = true,
-      .rangeLimit = RangeLimit::PerBox}},
+      .rangeLimit = RangeLimit::PerBox},
+     {.frame = &kFeltraFrame, .topside = &kFeltraDfTopside, .hardCopy = &kSideScanHardCopy}},
     {39, Admission::Admitted, -1, "Pelworth  Quorvane - Feltra-SBSS",
      170, "\\QuorvaneDefaultsFeltra.Okg", "\\QuorvaneLastFeltra.Okg",
      "Pelworth  Quorvane - FeltraSBSS  Dual Frequency Side-Scan",
@@ -311,7 +340,8 @@ constexpr SystemTypeRow kRows[kSystemTypeCount] = {
       .sampleWindow = SW::SubBottomAndRange, .sonarLink = Link::Standard, .xtf = Xtf::DualFrequency,
       .remoteDiagnostics = RD::Off, .acceptedSonarTypes = sonarTypeSet({34}),
       .sedimentSpeedIsWater = true,
-      .rangeLimit = RangeLimit::PerBox}},
+      .rangeLimit = RangeLimit::PerBox},
+     {.frame = &kFeltraSubBottomFrame, .topside = &kDualSideScanTopside, .hardCopy = &kSideScanHardCopy}},
     {40, Admission::Admitted, -1, "Pelworth  Quorvane - Feltra-SBDF",
      170, "\\QuorvaneDefaultsFeltraDF.Okg", "\\QuorvaneLastFeltraDF.Okg",
      "Pelworth  Quorvane - FeltraSBDF   Focused Side-Scan",
@@ -322,7 +352,8 @@ constexpr SystemTypeRow kRows[kSystemTypeCount] = {
       .sampleWindow = SW::SubBottomAndRange, .sonarLink = Link::Standard, .xtf = Xtf::DualFrequency,
       .remoteDiagnostics = RD::Off, .acceptedSonarTypes = sonarTypeSet({35}),
       .sedimentSpeedIsWater = true,
-      .rangeLimit = RangeLimit::PerBox}},
+      .rangeLimit = RangeLimit::PerBox},
+     {.frame = &kFeltraSubBottomFrame, .topside = &kDualSideScanTopside, .hardCopy = &kSideScanHardCopy}},
     {41, Admission::Admitted, -1, "Pelworth  Quorvane - Bathymetric ",
      406, "\\QuorvaneDefaultsTesmirDSSL.Okg", "\\QuorvaneLastTesmirDSSL.Okg",
      "Pelworth  Quorvane - Bathymetric ",
@@ -336,7 +367,8 @@ constexpr SystemTypeRow kRows[kSystemTypeCount] = {
       .recordsBathymetry = true, .sedimentSpeedIsWater = true, .timeFromSonar = true,
       .clockSetByDefault = true,
       .rangeLimit = RangeLimit::PerBox,
-      .hundredStepPlaybackSpeeds = true}},
+      .hundredStepPlaybackSpeeds = true},
+     {.frame = &kUlvainLowFrame, .topside = &kUlvainTopside, .hardCopy = &kSideScanHardCopy}},
     {42, Admission::Admitted, -1, "Pelworth  Quorvane - Bathymetric ",
      406, "\\QuorvaneDefaultsTesmirDSSH.Okg", "\\QuorvaneLastTesmirDSSH.Okg",
      "Pelworth  Quorvane - Bathymetric ",
@@ -350,7 +382,8 @@ constexpr SystemTypeRow kRows[kSystemTypeCount] = {
       .recordsBathymetry = true, .sedimentSpeedIsWater = true, .timeFromSonar = true,
       .clockSetByDefault = true,
       .rangeLimit = RangeLimit::PerBox,
-      .hundredStepPlaybackSpeeds = true, .rateSliderSlot = 2}},
+      .hundredStepPlaybackSpeeds = true, .rateSliderSlot = 2},
+     {.frame = &kUlvainHighFrame, .topside = &kUlvainTopside, .hardCopy = &kSideScanHardCopy}},
     {43, Admission::Admitted, -1, "Pelworth  Quorvane - Bathymetric ",
      406, "\\QuorvaneDefaultsTesmirDSSL.Okg", "\\QuorvaneLastTesmirDSSL.Okg",
      "Pelworth  Quorvane - Bathymetric ",
@@ -364,7 +397,8 @@ constexpr SystemTypeRow kRows[kSystemTypeCount] = {
       .motionTolerantSideScan = true, .recordsBathymetry = true, .onePpsEdgeFix = true,
       .sedimentSpeedIsWater = true, .timeFromSonar = true, .clockSetByDefault = true,
       .rangeLimit = RangeLimit::PerBox,
-      .hundredStepPlaybackSpeeds = true}},
+      .hundredStepPlaybackSpeeds = true},
+     {.frame = &kUlvainSubBottomLowFrame, .topside = &kUlvainSubBottomTopside, .hardCopy = &kSideScanHardCopy}},
     {44, Admission::Admitted, -1, "Pelworth  Quorvane - Bathymetric ",
      406, "\\QuorvaneDefaultsTesmirDSSH.Okg", "\\QuorvaneLastTesmirDSSH.Okg",
      "Pelworth  Quorvane - Bathymetric ",
@@ -378,7 +412,8 @@ constexpr SystemTypeRow kRows[kSystemTypeCount] = {
       .motionTolerantSideScan = true, .recordsBathymetry = true, .onePpsEdgeFix = true,
       .sedimentSpeedIsWater = true, .timeFromSonar = true, .clockSetByDefault = true,
       .rangeLimit = RangeLimit::PerBox,
-      .hundredStepPlaybackSpeeds = true, .rateSliderSlot = 2}},
+      .hundredStepPlaybackSpeeds = true, .rateSliderSlot = 2},
+     {.frame = &kUlvainSubBottomHighFrame, .topside = &kUlvainSubBottomTopside, .hardCopy = &kSideScanHardCopy}},
     {45, Admission::Admitted, -1, "Pelworth  Quorvane - Bathymetric ",
      418, "\\QuorvaneDefaultsTesmirDSSL.Okg", "\\QuorvaneLastTesmirDSSL.Okg",
      "Pelworth  Quorvane - Bathymetric ",
@@ -392,7 +427,8 @@ constexpr SystemTypeRow kRows[kSystemTypeCount] = {
       .recordsBathymetry = true, .onePpsEdgeFix = true, .sedimentSpeedIsWater = true,
       .timeFromSonar = true, .clockSetByDefault = true,
       .rangeLimit = RangeLimit::PerBox,
-      .hundredStepPlaybackSpeeds = true}},
+      .hundredStepPlaybackSpeeds = true},
+     {.frame = &kUlvainLowPpsFrame, .topside = &kUlvainTopside, .hardCopy = &kSideScanHardCopy}},
     {46, Admission::Admitted, -1, "Pelworth  Quorvane - Bathymetric ",
      418, "\\QuorvaneDefaultsTesmirDSSH.Okg", "\\QuorvaneLastTesmirDSSH.Okg",
      "Pelworth  Quorvane - Bathymetric ",
@@ -406,7 +442,8 @@ constexpr SystemTypeRow kRows[kSystemTypeCount] = {
       .recordsBathymetry = true, .onePpsEdgeFix = true, .sedimentSpeedIsWater = true,
       .timeFromSonar = true, .clockSetByDefault = true,
       .rangeLimit = RangeLimit::PerBox,
-      .hundredStepPlaybackSpeeds = true, .rateSliderSlot = 2}},
+      .hundredStepPlaybackSpeeds = true, .rateSliderSlot = 2},
+     {.frame = &kUlvainHighPpsFrame, .topside = &kUlvainTopside, .hardCopy = &kSideScanHardCopy}},
     {47, Admission::Admitted, -1, "Pelworth  Quorvane - Feltra MP DF",
      182, "\\QuorvaneDefaultsFeltraMPDF.Okg", "\\QuorvaneLastFeltraMPDF.Okg",
      "Pelworth  Quorvane - Feltra MP DF ",
@@ -418,7 +455,8 @@ constexpr SystemTypeRow kRows[kSystemTypeCount] = {
       .sonarLink = Link::Standard, .xtf = Xtf::DualFrequency,
       .acceptedSonarTypes = sonarTypeSet({43}), .sedimentSpeedIsWater = true,
       .rangeLimit = RangeLimit::PerBox, .dualModeRule = DualModeRule::LowFrequencyOnly,
-      .pulseCalibration = true}},
+      .pulseCalibration = true},
+     {.frame = &kFeltraMpDfFrame, .topside = &kFeltraMpDfTopside, .hardCopy = &kSideScanHardCopy}},
     {48, Admission::Admitted, -1, "Pelworth  Quorvane - Dual Frequency SBP",
      1671, "\\QuorvaneDefaultsDFSB.Okg", "\\QuorvaneLastDFSB.Okg",
      "",
@@ -429,7 +467,8 @@ constexpr SystemTypeRow kRows[kSystemTypeCount] = {
       .xtf = Xtf::SubBottom, .xtfSideScan = XSS::None, .bottomTrack = BT::PrimaryOrSecondary,
       .acceptedSonarTypes = sonarTypeSet({5, 7, 8, 9, 12, 14, 31}), .dualFrequencySubBottom = true,
       .writesSubBottomTraceFile = true, .navigationOverrides = false,
-      .coverageRecords = CoverageRecords::AnyTrace}},
+      .coverageRecords = CoverageRecords::AnyTrace},
+     {.frame = &kDualSubBottomFrame, .topside = &kDualSubBottomTopside, .hardCopy = &kDualSubBottomHardCopy}},
     {49, Admission::Admitted, -1, "Pelworth  Quorvane - Dual Frequency SBP",
      1683, "\\QuorvaneDefaultsDFSB.Okg", "\\QuorvaneLastDFSB.Okg",
      "",
@@ -442,7 +481,8 @@ constexpr SystemTypeRow kRows[kSystemTypeCount] = {
       .acceptedSonarTypes = sonarTypeSet({1, 2, 16, 21, 34, 35, 36, 37, 43}),
       .dualFrequencySubBottom = true, .writesSubBottomTraceFile = true,
       .alternateCompanionPorts = true, .navigationOverrides = false, .coverageAndTargets = false,
-      .coverageRecords = CoverageRecords::AnyTrace}},
+      .coverageRecords = CoverageRecords::AnyTrace},
+     {.frame = &kDualSubBottomBFrame, .topside = &kDualSubBottomTopside, .hardCopy = &kDualSubBottomHardCopy}},
     {50, Admission::Admitted, -1, "Pelworth  Quorvane - Bathymetric ",
      440, "\\QuorvaneDefaultsTesmirEMBL.Okg", "\\QuorvaneLastTesmirEMBL.Okg",
      "Pelworth  Quorvane - Bathymetric ",
@@ -455,7 +495,8 @@ constexpr SystemTypeRow kRows[kSystemTypeCount] = {
       .acceptedSonarTypes = sonarTypeSet({36}), .embedded = true, .recordsBathymetry = true,
       .sedimentSpeedIsWater = true, .clockSetByDefault = true,
       .rangeLimit = RangeLimit::PerBox,
-      .hundredStepPlaybackSpeeds = true, .farBathyBlankingByDefault = true}},
+      .hundredStepPlaybackSpeeds = true, .farBathyBlankingByDefault = true},
+     {.frame = &kUlvainEmbeddedLowFrame, .topside = &kEmbeddedTopside, .hardCopy = &kBannerlessHardCopy}},
     {51, Admission::Admitted, -1, "Pelworth  Quorvane - Bathymetric ",
      440, "\\QuorvaneDefaultsTesmirEMBH.Okg", "\\QuorvaneLastTesmirEMBH.Okg",
      "Pelworth  Quorvane - Bathymetric ",
@@ -468,7 +509,8 @@ constexpr SystemTypeRow kRows[kSystemTypeCount] = {
       .acceptedSonarTypes = sonarTypeSet({37}), .embedded = true, .recordsBathymetry = true,
       .sedimentSpeedIsWater = true, .clockSetByDefault = true,
       .rangeLimit = RangeLimit::PerBox,
-      .hundredStepPlaybackSpeeds = true, .farBathyBlankingByDefault = true, .rateSliderSlot = 2}},
+      .hundredStepPlaybackSpeeds = true, .farBathyBlankingByDefault = true, .rateSliderSlot = 2},
+     {.frame = &kUlvainEmbeddedHighFrame, .topside = &kEmbeddedTopside, .hardCopy = &kBannerlessHardCopy}},
     {52, Admission::Admitted, -1, "Pelworth  Quorvane - Bathymetric ",
      438, "\\QuorvaneDefaultsTesmirDSSL.Okg", "\\QuorvaneLastTesmirDSSL.Okg",
      "Pelworth  Quorvane - Bathymetric ",
@@ -482,7 +524,8 @@ constexpr SystemTypeRow kRows[kSystemTypeCount] = {
       .sedimentSpeedIsWater = true, .clockSetByDefault = true,
       .rangeLimit = RangeLimit::PerBox,
       .hundredStepPlaybackSpeeds = true, .farBathyBlankingByDefault = true,
-      .bathyDisplayCommands = BathyDisplayCommands::BinningAndSeafloor}},
+      .bathyDisplayCommands = BathyDisplayCommands::BinningAndSeafloor},
+     {.frame = &kUlvainRemoteLowFrame, .topside = &kUlvainRemoteTopside, .hardCopy = &kBannerlessHardCopy}},
     {53, Admission::Admitted, -1, "Pelworth  Quorvane - Bathymetric ",
      438, "\\QuorvaneDefaultsTesmirDSSH.Okg", "\\QuorvaneLastTesmirDSSH.Okg",
      "Pelworth  Quorvane - Bathymetric ",
@@ -496,7 +539,8 @@ constexpr SystemTypeRow kRows[kSystemTypeCount] = {
       .sedimentSpeedIsWater = true, .clockSetByDefault = true,
       .rangeLimit = RangeLimit::PerBox,
       .hundredStepPlaybackSpeeds = true, .farBathyBlankingByDefault = true,
-      .bathyDisplayCommands = BathyDisplayCommands::BinningAndSeafloor, .rateSliderSlot = 2}},
+      .bathyDisplayCommands = BathyDisplayCommands::BinningAndSeafloor, .rateSliderSlot = 2},
+     {.frame = &kUlvainRemoteHighFrame, .topside = &kUlvainRemoteTopside, .hardCopy = &kBannerlessHardCopy}},
     {54, Admission::Admitted, -1, "Pelworth  Quorvane - AUV",
      436, "\\QuorvaneDefaultsTesmirAUVL.Okg", "\\QuorvaneLastTesmirAUVL.Okg",
      "Pelworth  Quorvane - AUV ",
@@ -510,7 +554,8 @@ constexpr SystemTypeRow kRows[kSystemTypeCount] = {
       .recordsBathymetry = true, .sedimentSpeedIsWater = true, .coverageAndTargets = false,
       .rangeLimit = RangeLimit::PerBox, .fasterBathyProcessingByDefault = true,
       .bathyDisplayCommands = BathyDisplayCommands::None,
-      .coverageRecords = CoverageRecords::None}},
+      .coverageRecords = CoverageRecords::None},
+     {.frame = &kVehicleFrame, .topside = &kVehicleTopside}},
     {55, Admission::Admitted, -1, "Pelworth  Quorvane - AUV",
      436, "\\QuorvaneDefaultsTesmirAUVH.Okg", "\\QuorvaneLastTesmirAUVH.Okg",
      "Pelworth  Quorvane - AUV ",
@@ -523,7 +568,8 @@ constexpr SystemTypeRow kRows[kSystemTypeCount] = {
       .coverageAndTargets = false,
       .rangeLimit = RangeLimit::PerBox, .fasterBathyProcessingByDefault = true,
       .bathyDisplayCommands = BathyDisplayCommands::None,
-      .coverageRecords = CoverageRecords::None, .rateSliderSlot = 2}},
+      .coverageRecords = CoverageRecords::None, .rateSliderSlot = 2},
+     {.frame = &kVehicleFrame, .topside = &kVehicleTopside}},
     {56, Admission::Admitted, -1, "Pelworth  Quorvane - AUV",
      436, "\\QuorvaneDefaultsTesmirAUVV.Okg", "\\QuorvaneLastTesmirAUVV.Okg",
      "Pelworth  Quorvane - AUV ",
@@ -536,7 +582,8 @@ constexpr SystemTypeRow kRows[kSystemTypeCount] = {
       .coverageAndTargets = false,
       .rangeLimit = RangeLimit::PerBox, .fasterBathyProcessingByDefault = true,
       .bathyDisplayCommands = BathyDisplayCommands::None,
-      .coverageRecords = CoverageRecords::None, .rateSliderSlot = 3}},
+      .coverageRecords = CoverageRecords::None, .rateSliderSlot = 3},
+     {.frame = &kVehicleFrame, .topside = &kVehicleTopside}},
     {57, Admission::Admitted, -1, "Pelworth  Quorvane - Bathymetric ",
      407, "\\QuorvaneDefaultsBathyTSSL.Okg", "\\QuorvaneLastBathyTSSL.Okg",
      "Pelworth  Quorvane - Bathymetric ",
@@ -550,7 +597,8 @@ constexpr SystemTypeRow kRows[kSystemTypeCount] = {
       .motionTolerantSideScan = true, .recordsBathymetry = true, .writesSubBottomTraceFile = true,
       .sedimentSpeedIsWater = true, .timeFromSonar = true, .clockSetByDefault = true,
       .rangeLimit = RangeLimit::PerBox,
-      .hundredStepPlaybackSpeeds = true}},
+      .hundredStepPlaybackSpeeds = true},
+     {.frame = &kWendrikLowFrame, .topside = &kWendrikTopside, .hardCopy = &kSideScanHardCopy}},
     {58, Admission::Admitted, -1, "Pelworth  Quorvane - Bathymetric ",
      407, "\\QuorvaneDefaultsBathyTSSH.Okg", "\\QuorvaneLastBathyTSSH.Okg",
      "Pelworth  Quorvane - Bathymetric ",
@@ -564,7 +612,8 @@ constexpr SystemTypeRow kRows[kSystemTypeCount] = {
       .motionTolerantSideScan = true, .recordsBathymetry = true, .writesSubBottomTraceFile = true,
       .sedimentSpeedIsWater = true, .timeFromSonar = true, .clockSetByDefault = true,
       .rangeLimit = RangeLimit::PerBox,
-      .hundredStepPlaybackSpeeds = true, .rateSliderSlot = 2}},
+      .hundredStepPlaybackSpeeds = true, .rateSliderSlot = 2},
+     {.frame = &kWendrikHighFrame, .topside = &kWendrikTopside, .hardCopy = &kSideScanHardCopy}},
     {59, Admission::Admitted, -1, "Pelworth  Quorvane - Bathymetric ",
      407, "\\QuorvaneDefaultsBathyTSSV.Okg", "\\QuorvaneLastBathyTSSV.Okg",
      "Pelworth  Quorvane - Bathymetric ",
@@ -578,7 +627,8 @@ constexpr SystemTypeRow kRows[kSystemTypeCount] = {
       .motionTolerantSideScan = true, .recordsBathymetry = true, .writesSubBottomTraceFile = true,
       .sedimentSpeedIsWater = true, .timeFromSonar = true, .clockSetByDefault = true,
       .rangeLimit = RangeLimit::PerBox,
-      .hundredStepPlaybackSpeeds = true, .rateSliderSlot = 3}},
+      .hundredStepPlaybackSpeeds = true, .rateSliderSlot = 3},
+     {.frame = &kWendrikVeryHighFrame, .topside = &kWendrikTopside, .hardCopy = &kSideScanHardCopy}},
     refused(60, Admission::Unknown),
     refused(61, Admission::Unknown),
     {62, Admission::Admitted, -1, "Pelworth  Quorvane - Nerrin",
@@ -590,8 +640,9 @@ constexpr SystemTypeRow kRows[kSystemTypeCount] = {
       .scaleLabels = Labels::Classic, .slotLayout = SL::Survey, .sonarLink = Link::Standard,
       .xtf = Xtf::DualFrequency, .remoteDiagnostics = RD::Off,
       .acceptedSonarTypes = sonarTypeSet({25}), .surveyEdition = true, .ownAboutBox = true,
-      .sedimentSpeedIsWater = true, .navigationOverrides = false}},
-    refused(63, Admission::Unknown),
+      .sedimentSpeedIsWater = true, .navigationOverrides = false},
+     {.frame = &kSurveyFrame, .topside = &kLinkZeroTopside, .hardCopy = &kSideScanHardCopy}},
+    refused(63, Admission::Unknown, {}, {.topside = &kLinkZeroTopside}),
     {64, Admission::Admitted, -1, "Pelworth  Quorvane - SBP",
      172, "\\QuorvaneDefaultsSBP.Okg", "\\QuorvaneLastSBP.Okg",
      "",
@@ -603,7 +654,8 @@ constexpr SystemTypeRow kRows[kSystemTypeCount] = {
       .acceptedSonarTypes = sonarTypeSet({1, 2, 5, 7, 8, 9, 12, 16, 21, 31, 34, 35, 36, 37, 43}),
       .multiPingController = true, .writesSubBottomTraceFile = true, .navigationOverrides = false,
       .coverageAndTargets = false,
-      .coverageRecords = CoverageRecords::AnyTrace}},
+      .coverageRecords = CoverageRecords::AnyTrace},
+     {.frame = &kSbpModesArrayFrame, .topside = &kSubBottomTopside, .hardCopy = &kSubBottomHardCopy}},
     {65, Admission::Admitted, -1, "Pelworth  Quorvane - SBP",
      174, "\\QuorvaneDefaultsSBP.Okg", "\\QuorvaneLastSBP.Okg",
      "",
@@ -614,7 +666,8 @@ constexpr SystemTypeRow kRows[kSystemTypeCount] = {
       .bottomTrack = BT::SubBottom, .acceptedSonarTypes = sonarTypeSet({5, 7, 8, 9, 12, 14, 31}),
       .subBottomTransducers = 4, .multiPingController = true, .writesSubBottomTraceFile = true,
       .navigationOverrides = false,
-      .coverageRecords = CoverageRecords::AnyTrace}},
+      .coverageRecords = CoverageRecords::AnyTrace},
+     {.frame = &kSbpModesFrame, .topside = &kSubBottomTopside, .hardCopy = &kSubBottomHardCopy}},
     {66, Admission::Admitted, -1, "Pelworth Quorvane Nemtor Tri-Frequency",
      488, "\\QuorvaneDefaultsNemtor3.Okg", "\\QuorvaneLastNemtor3.Okg",
      "Pelworth Quorvane Nemtor Tri-Frequency",
@@ -625,7 +678,8 @@ constexpr SystemTypeRow kRows[kSystemTypeCount] = {
       .sonarLink = Link::Standard, .xtf = Xtf::ThreeFrequency, .remoteDiagnostics = RD::Forced,
       .acceptedSonarTypes = sonarTypeSet({51}), .threeFrequency = true,
       .sedimentSpeedIsWater = true,
-      .rangeLimit = RangeLimit::PerBox}},
+      .rangeLimit = RangeLimit::PerBox},
+     {.frame = &kNemtor3Frame, .topside = &kNemtor3Topside, .hardCopy = &kBannerOnlyHardCopy}},
     {67, Admission::Admitted, -1, "Pelworth Quorvane Nemtor MPMT Dual Frequency",
      301, "\\QuorvaneDefaultsNemtorMPMT.Okg", "\\QuorvaneLastNemtorMPMT.Okg",
      "Pelworth Quorvane Nemtor MPMT Dual Frequency",
@@ -635,7 +689,8 @@ constexpr SystemTypeRow kRows[kSystemTypeCount] = {
       .scaleLabels = Labels::Classic, .slotLayout = SL::SideScanOnly, .sonarLink = Link::Standard,
       .xtf = Xtf::DualFrequency, .remoteDiagnostics = RD::Forced,
       .acceptedSonarTypes = sonarTypeSet({50}), .sedimentSpeedIsWater = true,
-      .rangeLimit = RangeLimit::PerBox, .motionTolerantHighSpeed = true}},
+      .rangeLimit = RangeLimit::PerBox, .motionTolerantHighSpeed = true},
+     {.frame = &kMardisFrame, .topside = &kNemtorMpmtTopside, .hardCopy = &kSideScanHardCopy}},
     {68, Admission::Admitted, -1, "Pelworth  Quorvane - Kavrin SBP",
      155, "\\QuorvaneDefaultsKavrin.Okg", "\\QuorvaneLastKavrin.Okg",
      "",
@@ -647,7 +702,8 @@ constexpr SystemTypeRow kRows[kSystemTypeCount] = {
       .bottomTrack = BT::PrimaryOrSecondary, .externalTrigger = ET::WithExternalKavrin, .acceptedSonarTypes = sonarTypeSet({36, 37, 52}),
       .dualFrequencySubBottom = true, .multiPingController = true, .writesSubBottomTraceFile = true,
       .navigationOverrides = false,
-      .coverageRecords = CoverageRecords::AnyTrace}},
+      .coverageRecords = CoverageRecords::AnyTrace},
+     {.frame = &kKavrinFrame, .topside = &kDualSubBottomTopside, .hardCopy = &kDualSubBottomHardCopy}},
     {69, Admission::Admitted, -1, "Pelworth Quorvane Gantor Sidescan / Sub-bottom / Bathymetry",
      1684, "\\QuorvaneDefaultsGantorBLEMB.Okg", "\\QuorvaneLastGantorBLEMB.Okg",
      "Pelworth Quorvane Gantor Sidescan / Sub-bottom / Bathymetry",
@@ -661,7 +717,8 @@ constexpr SystemTypeRow kRows[kSystemTypeCount] = {
       .motionTolerantSideScan = true, .recordsBathymetry = true, .writesSubBottomTraceFile = true,
       .sedimentSpeedIsWater = true, .clockSetByDefault = true,
       .rangeLimit = RangeLimit::PerBox,
-      .hundredStepPlaybackSpeeds = true, .fasterBathyProcessingByDefault = true, .farBathyBlankingByDefault = true}},
+      .hundredStepPlaybackSpeeds = true, .fasterBathyProcessingByDefault = true, .farBathyBlankingByDefault = true},
+     {.frame = &kGantorEmbeddedLowFrame, .topside = &kGantorEmbeddedTopside, .hardCopy = &kSideScanHardCopy}},
     {70, Admission::Admitted, -1, "Pelworth Quorvane Gantor Sidescan / Sub-bottom / Bathymetry",
      1684, "\\QuorvaneDefaultsGantorBHEMB.Okg", "\\QuorvaneLastGantorBHEMB.Okg",
      "Pelworth Quorvane Gantor Sidescan / Sub-bottom / Bathymetry",
@@ -675,7 +732,8 @@ constexpr SystemTypeRow kRows[kSystemTypeCount] = {
       .motionTolerantSideScan = true, .recordsBathymetry = true, .writesSubBottomTraceFile = true,
       .sedimentSpeedIsWater = true, .clockSetByDefault = true,
       .rangeLimit = RangeLimit::PerBox,
-      .hundredStepPlaybackSpeeds = true, .fasterBathyProcessingByDefault = true, .farBathyBlankingByDefault = true}},
+      .hundredStepPlaybackSpeeds = true, .fasterBathyProcessingByDefault = true, .farBathyBlankingByDefault = true},
+     {.frame = &kGantorEmbeddedHighFrame, .topside = &kGantorEmbeddedTopside, .hardCopy = &kSideScanHardCopy}},
     {71, Admission::Admitted, -1, "Pelworth Quorvane Gantor Sidescan / Sub-bottom / Bathymetry",
      1684, "\\QuorvaneDefaultsGantorBVEMB.Okg", "\\QuorvaneLastGantorBVEMB.Okg",
      "Pelworth Quorvane Gantor Sidescan / Sub-bottom / Bathymetry",
@@ -689,7 +747,8 @@ constexpr SystemTypeRow kRows[kSystemTypeCount] = {
       .motionTolerantSideScan = true, .recordsBathymetry = true, .writesSubBottomTraceFile = true,
       .sedimentSpeedIsWater = true, .clockSetByDefault = true,
       .rangeLimit = RangeLimit::PerBox,
-      .hundredStepPlaybackSpeeds = true, .fasterBathyProcessingByDefault = true, .farBathyBlankingByDefault = true}},
+      .hundredStepPlaybackSpeeds = true, .fasterBathyProcessingByDefault = true, .farBathyBlankingByDefault = true},
+     {.frame = &kGantorEmbeddedVeryHighFrame, .topside = &kGantorEmbeddedTopside, .hardCopy = &kSideScanHardCopy}},
     {72, Admission::Admitted, -1, "Pelworth Quorvane Gantor Sidescan / Sub-bottom / Bathymetry",
      498, "\\QuorvaneDefaultsGantorBL.Okg", "\\QuorvaneLastGantorBL.Okg",
      "Pelworth Quorvane Gantor Sidescan / Sub-bottom / Bathymetry",
@@ -704,7 +763,8 @@ constexpr SystemTypeRow kRows[kSystemTypeCount] = {
       .sedimentSpeedIsWater = true, .controllerBottomTrackOption = true,
       .keepsNavigationOnBathymetry = true,
       .rangeLimit = RangeLimit::PerBox,
-      .hundredStepPlaybackSpeeds = true, .fasterBathyProcessingByDefault = true, .farBathyBlankingByDefault = true}},
+      .hundredStepPlaybackSpeeds = true, .fasterBathyProcessingByDefault = true, .farBathyBlankingByDefault = true},
+     {.frame = &kGantorRemoteLowFrame, .topside = &kGantorRemoteTopside, .hardCopy = &kSideScanHardCopy}},
     {73, Admission::Admitted, -1, "Pelworth Quorvane Gantor Sidescan / Sub-bottom / Bathymetry",
      498, "\\QuorvaneDefaultsGantorBH.Okg", "\\QuorvaneLastGantorBH.Okg",
      "Pelworth Quorvane Gantor Sidescan / Sub-bottom / Bathymetry",
@@ -719,7 +779,8 @@ constexpr SystemTypeRow kRows[kSystemTypeCount] = {
       .sedimentSpeedIsWater = true, .controllerBottomTrackOption = true,
       .keepsNavigationOnBathymetry = true,
       .rangeLimit = RangeLimit::PerBox,
-      .hundredStepPlaybackSpeeds = true, .fasterBathyProcessingByDefault = true, .farBathyBlankingByDefault = true}},
+      .hundredStepPlaybackSpeeds = true, .fasterBathyProcessingByDefault = true, .farBathyBlankingByDefault = true},
+     {.frame = &kGantorRemoteHighFrame, .topside = &kGantorRemoteTopside, .hardCopy = &kSideScanHardCopy}},
     {74, Admission::Admitted, -1, "Pelworth Quorvane Gantor Sidescan / Sub-bottom / Bathymetry",
      498, "\\QuorvaneDefaultsGantorBV.Okg", "\\QuorvaneLastGantorBV.Okg",
      "Pelworth Quorvane Gantor Sidescan / Sub-bottom / Bathymetry",
@@ -734,7 +795,8 @@ constexpr SystemTypeRow kRows[kSystemTypeCount] = {
       .sedimentSpeedIsWater = true, .controllerBottomTrackOption = true,
       .keepsNavigationOnBathymetry = true,
       .rangeLimit = RangeLimit::PerBox,
-      .hundredStepPlaybackSpeeds = true, .fasterBathyProcessingByDefault = true, .farBathyBlankingByDefault = true}},
+      .hundredStepPlaybackSpeeds = true, .fasterBathyProcessingByDefault = true, .farBathyBlankingByDefault = true},
+     {.frame = &kGantorRemoteVeryHighFrame, .topside = &kGantorRemoteTopside, .hardCopy = &kSideScanHardCopy}},
     {75, Admission::Admitted, -1, "Pelworth Quorvane Gantor Sidescan / Sub-bottom",
      493, "\\QuorvaneDefaultsGantor.Okg", "\\QuorvaneLastGantor.Okg",
      "Pelworth Quorvane Gantor Sidescan / Sub-bottom",
@@ -746,7 +808,8 @@ constexpr SystemTypeRow kRows[kSystemTypeCount] = {
       .xtf = Xtf::AllFrequencies, .bottomTrack = BT::SubBottomOrSideScan,
       .remoteDiagnostics = RD::Off, .acceptedSonarTypes = sonarTypeSet({42}),
       .threeFrequency = true, .writesSubBottomTraceFile = true, .sedimentSpeedIsWater = true,
-      .rangeLimit = RangeLimit::PerBox}},
+      .rangeLimit = RangeLimit::PerBox},
+     {.frame = &kGantorFrame, .topside = &kGantorTopside, .hardCopy = &kSideScanHardCopy}},
 
 };
 // clang-format on
@@ -786,26 +849,34 @@ static_assert(rowsAreInTypeOrder());
 
 }  // namespace
 
-const SystemTypeRow& systemTypeRow(int type) {
+const SystemTypeRow& systemTypeRow(SystemType systemType) {
+    const int type = systemTypeNumber(systemType);
     if (type < 0 || type >= kSystemTypeCount) return kUnknownRow;
     const SystemTypeRow& row = kRows[type];
     return row.replacedBy >= 0 ? kRows[row.replacedBy] : row;
 }
 
-const SonarTraits& systemTypeTraits(int type) {
+const SonarTraits& systemTypeTraits(SystemType systemType) {
+    const int type = systemTypeNumber(systemType);
     if (type < 0 || type >= kSystemTypeCount) return kUnknownRow.traits;
     return kRows[type].traits;
 }
 
-AdmissionDecision admitSystemType(int type) {
+const TraitProfiles& systemTypeProfiles(SystemType systemType) {
+    const int type = systemTypeNumber(systemType);
+    if (type < 0 || type >= kSystemTypeCount) return kUnknownRow.profiles;
+    return kRows[type].profiles;
+}
+
+AdmissionDecision admitSystemType(SystemType type) {
     const SystemTypeRow& row = systemTypeRow(type);
     AdmissionDecision d;
-    d.systemType = row.type;
+    d.systemType = systemTypeFromNumber(row.type);
     d.caption = "Configuration Error";
     d.exitCode = kBadSystemTypeExitCode;
     switch (row.admission) {
         case Admission::Admitted:
-            return {true, row.type, {}, {}, 0};
+            return {true, systemTypeFromNumber(row.type), {}, {}, 0};
         case Admission::Discontinued:
             d.text = "Discontinued Quorvane Type\nSystem Not Supported";
             break;
@@ -833,13 +904,13 @@ std::string_view frameTitle(const SystemTypeRow& row) {
     return row.modelTitle.empty() ? frameResourceTitle(row.frameResource) : row.modelTitle;
 }
 
-std::string_view aboutName(int type, bool externalKavrin) {
+std::string_view aboutName(SystemType type, bool externalKavrin) {
     const SystemTypeRow& row = systemTypeRow(type);
     if (row.type == 68 && externalKavrin) return "Quorvane Dual Frequency SBP";
     return row.aboutName;
 }
 
-bool hasBathymetry(int type) {
+bool hasBathymetry(SystemType type) {
     return systemTypeRow(type).bathyFrequency != 0;
 }
 

@@ -10,8 +10,13 @@
 #include <string_view>
 
 #include "core/app/SonarTraits.h"
+#include "core/app/SystemType.h"
 
 namespace qv {
+
+struct FrameTraits;
+struct TopsideTraits;
+struct HardCopyTraits;
 
 constexpr int kSystemTypeCount = 76;  // 0..75; any other number is unknown
 
@@ -39,6 +44,15 @@ enum class WindowState {
     ExternalKavrin,  // drop the trigger menu item and retitle when the external flag is set
 };
 
+// The trait profiles a row picks (FrameProfiles.h, TopsideProfiles.h, HardCopyProfiles.h):
+// frameTraits(), topsideTraits() and hardCopyTraits() answer from them. No profile: the
+// family's default columns.
+struct TraitProfiles {
+    const FrameTraits* frame = nullptr;
+    const TopsideTraits* topside = nullptr;
+    const HardCopyTraits* hardCopy = nullptr;
+};
+
 struct SystemTypeRow {
     int type = -1;
     Admission admission = Admission::Unknown;
@@ -59,26 +73,29 @@ struct SystemTypeRow {
     std::string_view aboutName = "Quorvane Sidescan";
     WindowState windowState = WindowState::None;
     SonarTraits traits;
+    TraitProfiles profiles{};
 };
 
 // The row in force for a type: a replaced type gives the row of its replacement; a number
 // outside 0..75 gives the unknown row (type -1).
-const SystemTypeRow& systemTypeRow(int type);
+const SystemTypeRow& systemTypeRow(SystemType type);
 
 // The traits of the numbered row itself. A replaced type has none: start-up runs it as its
 // replacement, whose number the program then holds. A type start-up refuses keeps only what
 // the program's rules still name it in; unknown numbers have none.
-const SonarTraits& systemTypeTraits(int type);
+const SonarTraits& systemTypeTraits(SystemType type);
+// The trait profiles of the numbered row itself, as systemTypeTraits.
+const TraitProfiles& systemTypeProfiles(SystemType type);
 
 // Whether start-up may go on with a type, and if not the box to show and the exit code.
 struct AdmissionDecision {
     bool admitted = false;
-    int systemType = -1;  // the type to run as (11 runs as 15)
+    SystemType systemType = kNoSystemType;  // the type to run as (11 runs as 15)
     std::string_view caption;
     std::string_view text;
     int exitCode = 0;
 };
-AdmissionDecision admitSystemType(int type);
+AdmissionDecision admitSystemType(SystemType type);
 
 constexpr int kBadSystemTypeExitCode = -100;
 
@@ -88,8 +105,8 @@ std::string_view frameResourceTitle(int resource);
 std::string_view frameTitle(const SystemTypeRow& row);
 // The About box text; type 68 reads as the dual-frequency model while the main frame's
 // "externalKavrin" flag is set.
-std::string_view aboutName(int type, bool externalKavrin = false);
+std::string_view aboutName(SystemType type, bool externalKavrin = false);
 
-bool hasBathymetry(int type);  // bathyFrequency != 0
+bool hasBathymetry(SystemType type);  // bathyFrequency != 0
 
 }  // namespace qv

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <span>
 
+#include "core/app/SystemType.h"
+
 namespace qv {
 
 // Which topside links (and the two send-only outputs) a model serves.
@@ -38,8 +40,9 @@ struct TopsideTraits {
     bool dualSideScanPulseMode = false;
 };
 
-// The topside columns of a system type; a number outside 0..75 takes the columns of the
-// types no rule names (links 0 and 1, nothing permitted, system code 0).
-const TopsideTraits& topsideTraits(int type);
+// The topside profile the type's row picks (TopsideProfiles.h); a row without one and a
+// number outside 0..75 take the default columns (links 0 and 1, nothing permitted, system
+// code 0).
+const TopsideTraits& topsideTraits(SystemType type);
 
 }  // namespace qv

@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/app/SystemType.h"
 #include "core/config/Subsystem.h"
 
 namespace qv::config {
@@ -80,7 +81,7 @@ std::span<const StepEntry> stepsOf(Operation operation);
 
 // What the conditions are evaluated against.
 struct StepContext {
-    int systemType = 0;
+    SystemType systemType{};
     int bathyFrequency = 0;
 };
 

@@ -4,7 +4,7 @@
 
 namespace qv::links {
 
-net::ConnectionSettings defaultConnection(CompanionConnection which, int systemType) {
+net::ConnectionSettings defaultConnection(CompanionConnection which, SystemType systemType) {
     net::ConnectionSettings c;
     const bool alternatePorts = systemTypeTraits(systemType).alternateCompanionPorts;
     c.hostName = "0.0.0.0";

@@ -5,6 +5,7 @@
 // the table's defaults.
 
 #include "common/net/ConnectionSettings.h"
+#include "core/app/SystemType.h"
 
 namespace qv::links {
 
@@ -12,6 +13,6 @@ enum class CompanionConnection { CoverageMap, TargetData };
 
 // CoverageMap 1660 (1661 for system type 49), TargetData 1671 (1672 for system type 49);
 // servers on every local address ("0.0.0.0"), send buffer 100000, receive buffer 1000.
-net::ConnectionSettings defaultConnection(CompanionConnection which, int systemType);
+net::ConnectionSettings defaultConnection(CompanionConnection which, SystemType systemType);
 
 }  // namespace qv::links

@@ -8,6 +8,7 @@
 
 #include "common/messages/SonarMessage.h"
 #include "common/survey/ActiveSurveySource.h"
+#include "core/app/SystemType.h"
 
 namespace qv::links {
 
@@ -20,7 +21,7 @@ struct SurveyFolderTexts {
 
 // What the texts are made from.
 struct SurveyFolderContext {
-    int systemType = 0;
+    SystemType systemType{};
     bool surveyActive = false;
     std::string surveyRootFolder = kSurveyDataRoot;
     std::string surveyName;

@@ -48,12 +48,12 @@ const ConnectionRow* findConnection(std::string_view name) {
     return nullptr;
 }
 
-int32_t defaultPort(const ConnectionRow& row, int systemType) {
+int32_t defaultPort(const ConnectionRow& row, SystemType systemType) {
     const bool alternate = systemTypeTraits(systemType).alternateCompanionPorts;
     return alternate && row.alternatePort != 0 ? row.alternatePort : row.port;
 }
 
-std::optional<SonarConnectionDefaults> sonarConnectionDefaults(int systemType) {
+std::optional<SonarConnectionDefaults> sonarConnectionDefaults(SystemType systemType) {
     switch (systemTypeTraits(systemType).sonarLink) {
     case SonarLink::None: return std::nullopt;
     case SonarLink::Playback: return kPlayback;

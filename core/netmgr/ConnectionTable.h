@@ -6,6 +6,7 @@
 #include <optional>
 #include <span>
 
+#include "core/app/SystemType.h"
 #include "core/netmgr/NetworkSettings.h"
 
 namespace qv {
@@ -38,7 +39,7 @@ struct ConnectionRow {
 // In the order they are loaded.
 std::span<const ConnectionRow> connectionTable();
 const ConnectionRow* findConnection(std::string_view name);
-int32_t defaultPort(const ConnectionRow& row, int systemType);
+int32_t defaultPort(const ConnectionRow& row, SystemType systemType);
 
 // The sonar links of a system type: SonarCommand on port, SonarData on port + 1.
 struct SonarConnectionDefaults {
@@ -48,6 +49,6 @@ struct SonarConnectionDefaults {
 };
 
 // Nothing for the types that start-up refuses: they load no sonar connection.
-std::optional<SonarConnectionDefaults> sonarConnectionDefaults(int systemType);
+std::optional<SonarConnectionDefaults> sonarConnectionDefaults(SystemType systemType);
 
 }  // namespace qv

@@ -69,7 +69,7 @@ void NetworkSettings::setSonarDefaults(const settings::Profile& profile, std::st
     sonarData.noDelay = false;
 }
 
-void NetworkSettings::load(const settings::Profile& profile, int systemType, std::string_view section) {
+void NetworkSettings::load(const settings::Profile& profile, SystemType systemType, std::string_view section) {
     settings::ProfileSection message(profile, section);
     enableNetworkIO = message.readInt(kEnableNetworkIOKey, 1);
     enableTimeSync = message.readInt(kEnableTimeSyncKey, 1);

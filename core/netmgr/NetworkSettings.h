@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "common/net/ConnectionSettings.h"
+#include "core/app/SystemType.h"
 
 namespace qv::settings {
 class Profile;
@@ -47,7 +48,7 @@ struct NetworkSettings {
     // Loads every connection for the system type (keys absent from the file take their
     // defaults; nothing is written back). System type 0 (playback only) forces both switches
     // to 0; a type without sonar connections leaves the two sonar connections as they were.
-    void load(const settings::Profile& profile, int systemType, std::string_view section = kNetworkSettingsSection);
+    void load(const settings::Profile& profile, SystemType systemType, std::string_view section = kNetworkSettingsSection);
     // Writes the two switches into the section and every connection into its own section,
     // the two flags of the SBTopsideCommand section into that section, where load reads them.
     void save(const settings::Profile& profile, std::string_view section = kNetworkSettingsSection) const;

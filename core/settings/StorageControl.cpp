@@ -4,7 +4,7 @@
 
 namespace qv {
 
-void StorageControl::setXtfActiveForSystemType(bool on, int systemType) {
+void StorageControl::setXtfActiveForSystemType(bool on, SystemType systemType) {
     const uint8_t flag = on ? 1 : 0;
     uint8_t& plain = kindActive[KindXtf];
     uint8_t& low = kindActive[KindXtfLow];

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 
+#include "core/app/SystemType.h"
 #include "core/settings/StorageKinds.h"
 
 namespace qv {
@@ -75,7 +76,7 @@ struct StorageControl {
     int32_t effectiveMaxRecordSize() const { return maxRecordSize < 1 ? 1 : maxRecordSize; }
 
     // Switches the XTF kinds that exist for systemType on or off (kind 4 is never touched).
-    void setXtfActiveForSystemType(bool on, int systemType);
+    void setXtfActiveForSystemType(bool on, SystemType systemType);
 
     // The record command of the Disk page, the survey sentences and the sonar facade. Record
     // also switches on the own-format kind of the system: ".okd" without bathymetry, else

@@ -40,7 +40,7 @@ int32_t pulsePowerCommandValue(float pulsePower, float overallPulsePower) {
     return truncToInt32(static_cast<double>(product) / 100.0 * 10.0);
 }
 
-SampleCountValues sampleCountValues(int systemType, int slot, const SubsystemConfig& config,
+SampleCountValues sampleCountValues(SystemType systemType, int slot, const SubsystemConfig& config,
                                     int32_t adcRate, float soundSpeed) {
     auto samples = [&](float metres) -> uint32_t {
         if (!(soundSpeed > 0.0f)) return 0;

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "core/app/SystemType.h"
 #include "core/sonar/PulseEntry.h"
 #include "core/sonar/SubsystemConfig.h"
 
@@ -32,7 +33,7 @@ inline constexpr uint32_t kDefaultSampleBufferSize = 250000;
 // The SampleCountMessage values of a slot. adcRate is the sonar's reported rate x 1000;
 // soundSpeed the water sound speed in m/s. A sound speed that is not positive gives no
 // samples rather than a division by zero.
-SampleCountValues sampleCountValues(int systemType, int slot, const SubsystemConfig& config,
+SampleCountValues sampleCountValues(SystemType systemType, int slot, const SubsystemConfig& config,
                                     int32_t adcRate, float soundSpeed);
 
 // Automatic pulse selection: the index of the pulse to use for range (metres) under the two

@@ -137,7 +137,7 @@ void SonarIF::start() {
 void SonarIF::loadSettings() {
     COkarn2App& app = deps_.app;
     const settings::Profile& profile = app.profile();
-    const int type = app.systemType.load();
+    const SystemType type = app.systemType.load();
     const SonarTraits& model = app.traits();
 
     ProfileSection responder(profile, "Responder");

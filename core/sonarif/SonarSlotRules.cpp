@@ -28,7 +28,7 @@ SlotRule controlled() { return {.present = 1, .enableControl = 1, .pulseMode = 0
 
 }  // namespace
 
-SlotRule slotRule(int systemType, int slot, bool noSaveMode) {
+SlotRule slotRule(SystemType systemType, int slot, bool noSaveMode) {
     // A controlled side-scan slot of a bathymetric model: its pulse is not overridden by hand.
     auto bathymetricSideScan = [](SlotRule base) {
         SlotRule r = standardSideScan(base);

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "core/app/SystemType.h"
 #include "core/sonar/SubsystemConfig.h"
 
 namespace qv {
@@ -24,7 +25,7 @@ struct SlotRule {
 };
 
 // The rule for a slot (0..3) of a system type; noSaveMode is the survey/team review mode.
-SlotRule slotRule(int systemType, int slot, bool noSaveMode);
+SlotRule slotRule(SystemType systemType, int slot, bool noSaveMode);
 
 // Sets the fields the rule names; the others keep what was loaded.
 void applySlotRule(const SlotRule& rule, SubsystemConfig& config);

@@ -5,7 +5,7 @@
 
 namespace qv::startup {
 
-AboutBoxContent aboutBoxContent(int systemType, bool externalKavrin) {
+AboutBoxContent aboutBoxContent(SystemType systemType, bool externalKavrin) {
     const std::string version(COkarn2App::kVersionText);
     if (systemTypeTraits(systemType).ownAboutBox)
         return {"About Quorvane Nerrin", "Quorvane Nerrin" + version, 447, 457};

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "core/app/SystemType.h"
+
 namespace qv::startup {
 
 struct AboutBoxContent {
@@ -13,6 +15,6 @@ struct AboutBoxContent {
     int resource = 0;  // dialog resource number
 };
 
-AboutBoxContent aboutBoxContent(int systemType, bool externalKavrin = false);
+AboutBoxContent aboutBoxContent(SystemType systemType, bool externalKavrin = false);
 
 }  // namespace qv::startup

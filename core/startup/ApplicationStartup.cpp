@@ -39,7 +39,7 @@ StartupOutcome ApplicationStartup::run(const CommandLine& commandLine) {
     host_.startClockTimer();
 
     baseFolder_ = readBaseFolder(app_.profile(), startupFile_);
-    int type = readSystemType(baseFolder_);
+    const SystemType type = systemTypeFromNumber(readSystemType(baseFolder_));
 
     AdmissionDecision admission = admitSystemType(type);
     if (!admission.admitted) {

@@ -43,25 +43,6 @@ constexpr std::array<TopsideMessageRule, kTopsideRuleCount> kRules{{
     {DataTypeMessage, false, false, false, 4},                // 30
 }};
 
-using MaskTable = std::array<std::array<TopsidePermissionMask, kTopsideSlotCount>, kSystemTypeCount>;
-
-// The masks follow from the message types each model permits per slot (its topside traits).
-MaskTable makeMasks() {
-    MaskTable masks{};
-    for (int t = 0; t < kSystemTypeCount; ++t) {
-        const TopsideTraits& traits = topsideTraits(t);
-        for (int slot = 0; slot < kTopsideSlotCount; ++slot) {
-            TopsidePermissionMask mask = 0;
-            for (uint16_t type : traits.permittedTypes[static_cast<size_t>(slot)]) {
-                const int row = topsideRuleRow(type);
-                if (row >= 0) mask |= TopsidePermissionMask{1} << row;
-            }
-            masks[static_cast<size_t>(t)][static_cast<size_t>(slot)] = mask;
-        }
-    }
-    return masks;
-}
-
 }  // namespace
 
 std::span<const TopsideMessageRule, kTopsideRuleCount> topsideMessageRules() { return kRules; }
@@ -82,14 +63,20 @@ int topsideSlot(uint8_t subsystem) {
     }
 }
 
-TopsidePermissionMask topsidePermissionMask(int systemType, int slot) {
-    static const MaskTable masks = makeMasks();
-    if (systemType < 0 || systemType >= kSystemTypeCount || slot < 0 || slot >= kTopsideSlotCount) return 0;
-    return masks[static_cast<size_t>(systemType)][static_cast<size_t>(slot)];
+// The mask follows from the message types the model permits in the slot (its topside traits);
+// a number outside 0..75 permits nothing.
+TopsidePermissionMask topsidePermissionMask(SystemType systemType, int slot) {
+    if (slot < 0 || slot >= kTopsideSlotCount) return 0;
+    TopsidePermissionMask mask = 0;
+    for (uint16_t type : topsideTraits(systemType).permittedTypes[static_cast<size_t>(slot)]) {
+        const int row = topsideRuleRow(type);
+        if (row >= 0) mask |= TopsidePermissionMask{1} << row;
+    }
+    return mask;
 }
 
 std::optional<TopsideRefusal> validateTopsideRequest(const SonarMessageHeader& request, uint32_t bodySize,
-                                                     int systemType, bool externalTopside, bool subBottomLink) {
+                                                     SystemType systemType, bool externalTopside, bool subBottomLink) {
     const int row = topsideRuleRow(request.type);
     if (row < 0) return TopsideRefusal{request.type, NoticeRefused, request.subsystem};
     const TopsideMessageRule& rule = kRules[static_cast<size_t>(row)];

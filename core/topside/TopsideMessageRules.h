@@ -10,6 +10,7 @@
 #include <span>
 
 #include "common/messages/SonarMessageHeader.h"
+#include "core/app/SystemType.h"
 
 namespace qv::topside {
 
@@ -41,7 +42,7 @@ int topsideSlot(uint8_t subsystem);
 
 using TopsidePermissionMask = uint32_t;
 // The mask of a system type (a number outside 0..75 permits nothing) and slot 0..4.
-TopsidePermissionMask topsidePermissionMask(int systemType, int slot);
+TopsidePermissionMask topsidePermissionMask(SystemType systemType, int slot);
 
 // A refusal: the notice's type, code and subsystem (its channel is 0).
 struct TopsideRefusal {
@@ -55,6 +56,6 @@ struct TopsideRefusal {
 // a set, read-only, external read-only and the minimum body; then the mask of the model and
 // slot. None: the request goes to its handler.
 std::optional<TopsideRefusal> validateTopsideRequest(const SonarMessageHeader& request, uint32_t bodySize,
-                                                     int systemType, bool externalTopside, bool subBottomLink);
+                                                     SystemType systemType, bool externalTopside, bool subBottomLink);
 
 }  // namespace qv::topside

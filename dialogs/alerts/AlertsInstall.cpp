@@ -37,7 +37,7 @@ std::unique_ptr<ui::ChildWindow> dialog(ChildRow row, std::unique_ptr<ui::FormMo
 
 void installAlertsAndReadouts(CMainFrame& frame, AlertsAndReadoutsWiring wiring) {
     auto shared = std::make_shared<AlertsAndReadoutsWiring>(std::move(wiring));
-    auto systemType = [shared] { return shared->systemType ? shared->systemType() : -1; };
+    auto systemType = [shared] { return shared->systemType ? shared->systemType() : kNoSystemType; };
     ChildWindowFactory& factory = frame.windowFactory();
 
     factory.setMaker(ChildRow::ConfigAlerts, [shared, systemType](const ChildWindowRequest& r) {

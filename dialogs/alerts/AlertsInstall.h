@@ -9,6 +9,7 @@
 #include <functional>
 #include <optional>
 
+#include "core/app/SystemType.h"
 #include "dialogs/alerts/SystemDialogs.h"
 
 namespace qv {
@@ -22,7 +23,7 @@ struct AlertsAndReadoutsWiring {
     NetworkDialogServices network;
     TimeSync& timeSync;
     GeneralSettings& general;
-    std::function<int()> systemType;
+    std::function<SystemType()> systemType;
     // The active survey's depth unit code; none without an active survey.
     std::function<std::optional<int32_t>()> depthUnits;
     // The display document of the displays window; null while there is none.

@@ -21,6 +21,7 @@
 #include <string>
 
 #include "alarms/AlertSettings.h"
+#include "core/app/SystemType.h"
 #include "ui/FormLayout.h"
 #include "ui/FormModel.h"
 
@@ -38,7 +39,7 @@ inline constexpr int kAltitudeAudible = 1265, kDepthAudible = 1266, kMinDepthAud
 
 struct AlertsDialogServices {
     StatusMonitor& monitor;
-    int systemType = 0;
+    SystemType systemType{};
     // The active survey's depth unit code; none without an active survey (metres).
     std::function<std::optional<int32_t>()> depthUnits;
 };

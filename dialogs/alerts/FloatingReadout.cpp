@@ -23,7 +23,7 @@ constexpr double kYardsPerMetre = 1.09361;
 
 }  // namespace
 
-FloatingReadout::FloatingReadout(ReadoutKind kind, int systemType) : kind_(kind), traits_(frameTraits(systemType)) {
+FloatingReadout::FloatingReadout(ReadoutKind kind, SystemType systemType) : kind_(kind), traits_(frameTraits(systemType)) {
     if (kind_ == ReadoutKind::PitchRoll) {
         rows_[0].label = "Pitch:";
         rows_[1].label = "Roll:";

@@ -48,7 +48,7 @@ public:
         bool alarm = false;
     };
 
-    FloatingReadout(ReadoutKind kind, int systemType);
+    FloatingReadout(ReadoutKind kind, SystemType systemType);
 
     // Formats when an input differs from the one last formatted; true when the window must be
     // drawn again (the pending redraw is taken).

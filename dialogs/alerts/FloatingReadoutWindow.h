@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 
+#include "core/app/SystemType.h"
 #include "dialogs/alerts/FloatingReadout.h"
 #include "ui/ChildWindow.h"
 
@@ -29,7 +30,7 @@ struct ReadoutSources {
     std::function<float()> pressureSensorOffset;
     // The active survey's depth unit code; none without an active survey (metres).
     std::function<std::optional<int32_t>()> depthUnits;
-    int systemType = 0;
+    SystemType systemType{};
 };
 
 class FloatingReadoutWindow final : public ui::ChildWindow {

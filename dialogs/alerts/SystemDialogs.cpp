@@ -131,7 +131,7 @@ ui::FormLayout networkDialogLayout() {
 
 // --- Companion programs ---
 
-ConfigTarget2::ConfigTarget2(GeneralSettings& general, int systemType) : general_(general) {
+ConfigTarget2::ConfigTarget2(GeneralSettings& general, SystemType systemType) : general_(general) {
     setToolTips(kAppsToolTips);
     addControl(appsctl::kTargetLogging, ui::ControlKind::Check, "Enable Target Logging");
     bindState(appsctl::kTargetLogging, targetLogging);

@@ -16,6 +16,7 @@
 #include <optional>
 #include <string>
 
+#include "core/app/SystemType.h"
 #include "core/netmgr/NetworkSettings.h"
 #include "core/sonar/SubsystemConfig.h"
 #include "ui/FormLayout.h"
@@ -81,7 +82,7 @@ private:
 
 class ConfigTarget2 final : public ui::FormModel {
 public:
-    ConfigTarget2(GeneralSettings& general, int systemType);
+    ConfigTarget2(GeneralSettings& general, SystemType systemType);
 
     void loadSettings() override;
 

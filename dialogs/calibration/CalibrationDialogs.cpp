@@ -16,7 +16,7 @@ namespace {
 
 struct Shared {
     explicit Shared(CalibrationDialogWiring w) : wiring(std::move(w)), link(wiring.multiPulse) {}
-    const FrameTraits& traits() const { return frameTraits(wiring.systemType ? wiring.systemType() : -1); }
+    const FrameTraits& traits() const { return frameTraits(wiring.systemType ? wiring.systemType() : kNoSystemType); }
     PulseCalibrationServices services() {
         return {wiring.sonar, link, wiring.soundSpeed, wiring.stopPlayback, wiring.setActiveFrequency};
     }

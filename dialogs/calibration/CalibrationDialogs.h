@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <functional>
 
+#include "core/app/SystemType.h"
+
 namespace qv {
 
 class CMainFrame;
@@ -24,7 +26,7 @@ struct CalibrationDialogWiring {
     MultipingSettings& multiping;
     MultiPulseController& multiPulse;
     DisplayStore& store;
-    std::function<int()> systemType;
+    std::function<SystemType()> systemType;
     // The water sound speed (m/s).
     std::function<float()> soundSpeed;
     // The Disk page's stop of playback.

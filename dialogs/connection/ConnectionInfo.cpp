@@ -34,7 +34,7 @@ std::string remainder(uint64_t value, int64_t modulus) {
 
 }  // namespace
 
-ConnectionWindowSpec connectionWindowSpec(int systemType) {
+ConnectionWindowSpec connectionWindowSpec(SystemType systemType) {
     const FrameTraits& traits = frameTraits(systemType);
     return connectionWindowSpec(traits.connectionWindow, traits.connectionLink);
 }

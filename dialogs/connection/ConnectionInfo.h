@@ -63,7 +63,7 @@ extern const std::array<std::array<int, kConnectionFields>, kConnectionPositions
 // A variant; singleLink: the topside link the one-link window shows.
 ConnectionWindowSpec connectionWindowSpec(ConnectionWindow kind, int singleLink);
 // The variant of a system type, with the link its one-link window shows.
-ConnectionWindowSpec connectionWindowSpec(int systemType);
+ConnectionWindowSpec connectionWindowSpec(SystemType systemType);
 
 // The shown texts of one connection: the counters as remainders of signed division (connections
 // and disconnections modulo 10^8, messages and dropped modulo 10^9, bytes modulo 10^14).

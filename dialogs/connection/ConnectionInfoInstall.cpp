@@ -9,7 +9,7 @@ namespace qv {
 
 void installConnectionInfo(CMainFrame& frame, ConnectionInfoWiring wiring) {
     auto shared = std::make_shared<ConnectionInfoWiring>(std::move(wiring));
-    auto spec = [shared] { return connectionWindowSpec(shared->systemType ? shared->systemType() : -1); };
+    auto spec = [shared] { return connectionWindowSpec(shared->systemType ? shared->systemType() : kNoSystemType); };
     for (ConnectionWindow kind : {ConnectionWindow::Single, ConnectionWindow::Pair, ConnectionWindow::Tesmir,
                                   ConnectionWindow::Four, ConnectionWindow::WendrikSB}) {
         frame.windowFactory().setMaker(childRowOf(kind), [shared, spec, kind](const ChildWindowRequest& r) {

@@ -6,6 +6,7 @@
 
 #include <functional>
 
+#include "core/app/SystemType.h"
 #include "dialogs/connection/ConnectionInfo.h"
 
 namespace qv {
@@ -14,7 +15,7 @@ class CMainFrame;
 
 struct ConnectionInfoWiring {
     ConnectionStates states{};
-    std::function<int()> systemType;
+    std::function<SystemType()> systemType;
 };
 
 void installConnectionInfo(CMainFrame& frame, ConnectionInfoWiring wiring);

@@ -84,7 +84,7 @@ std::span<const DisplayDialogSpec> displayDialogSpecs() {
     return kSpecs;
 }
 
-const DisplayDialogSpec* displayDialogForSystemType(int systemType) {
+const DisplayDialogSpec* displayDialogForSystemType(SystemType systemType) {
     return displayDialogSpec(frameTraits(systemType).displayDialog);
 }
 

@@ -94,7 +94,7 @@ std::span<const DisplayDialogSpec> displayDialogSpecs();
 // The main frame's child-window row of a class.
 ChildRow displayDialogRow(DisplayDialog kind);
 // The class "&Display" opens for a system type; null: the command does nothing.
-const DisplayDialogSpec* displayDialogForSystemType(int systemType);
+const DisplayDialogSpec* displayDialogForSystemType(SystemType systemType);
 
 // The tool tips of a class's controls (Done's is the dialog frame's own).
 std::vector<ui::ToolTipText> displayDialogToolTips(const DisplayDialogSpec& spec);

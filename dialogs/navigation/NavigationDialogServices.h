@@ -6,6 +6,8 @@
 
 #include <functional>
 
+#include "core/app/SystemType.h"
+
 namespace qv {
 
 class ActiveSurveySource;
@@ -17,7 +19,7 @@ struct NavigationDialogServices {
     GeneralSettings& general;
     const ActiveSurveySource& surveys;
     // The running system type (for its frame traits); none: -1.
-    std::function<int()> systemType;
+    std::function<SystemType()> systemType;
 };
 
 }  // namespace qv

@@ -218,7 +218,7 @@ void ConfigRecord::refresh() {
 void ConfigRecord::onClick(int id) {
     switch (id) {
         case c::kXtf: {
-            const int systemType = services_.systemType;
+            const SystemType systemType = services_.systemType;
             change([&](StorageControl& control) { control.setXtfActiveForSystemType(xtf != 0, systemType); });
             // While recording the switch starts a new set of record files at once.
             if (traits_.xtfStartsNewFile && services_.newFile) services_.newFile();

@@ -54,7 +54,7 @@ inline constexpr int kHeaveCorrect = 1872, kMaxHeave = 1873;
 struct RecordDialogServices {
     StorageIF& storage;
     StatusMonitor& monitor;
-    int systemType = 0;
+    SystemType systemType{};
     bool bathymetry = false;
     // The main frame's New File (the Disk page's); nothing while there is none.
     std::function<void()> newFile;

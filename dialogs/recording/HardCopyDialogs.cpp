@@ -166,7 +166,7 @@ const std::array<ConfigPrintMP::PrinterModel, 5>& ConfigPrintMP::printerModels()
     return models;
 }
 
-ConfigPrintMP::ConfigPrintMP(PrinterSettings& printer, int systemType)
+ConfigPrintMP::ConfigPrintMP(PrinterSettings& printer, SystemType systemType)
     : HardCopyConfigDialog(true), printer_(printer) {
     addList(c::kPrinterModel);
     addControl(c::kHostName, ui::ControlKind::Edit);

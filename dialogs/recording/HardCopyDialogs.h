@@ -22,6 +22,7 @@
 #include <functional>
 #include <string>
 
+#include "core/app/SystemType.h"
 #include "recording/hardcopy/HardCopyFormat.h"
 #include "ui/FormLayout.h"
 #include "ui/FormModel.h"
@@ -81,7 +82,7 @@ private:
 
 class ConfigPrintMP final : public HardCopyConfigDialog {
 public:
-    ConfigPrintMP(PrinterSettings& printer, int systemType);
+    ConfigPrintMP(PrinterSettings& printer, SystemType systemType);
     void loadSettings() override;
 
     std::string hostText, portText;

@@ -14,7 +14,7 @@ void installRecordingDialogs(CMainFrame& frame, RecordingDialogWiring wiring) {
         const ChildRow row = childRowOf(variant);
         frame.windowFactory().setMaker(row, [shared, row](const ChildWindowRequest& r) {
             // The variant of the running type (the command opens that type's row).
-            const int systemType = shared->systemType();
+            const SystemType systemType = shared->systemType();
             const ChildRowSpec& spec = childRowSpec(row);
             return std::make_unique<ui::ModelessConfigDialog>(
                 makeRecordDialog({shared->storage, shared->monitor, systemType, shared->bathymetry(), shared->newFile}),

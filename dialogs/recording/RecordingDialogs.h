@@ -9,6 +9,7 @@
 
 #include <functional>
 
+#include "core/app/SystemType.h"
 #include "dialogs/recording/ConfigRecord.h"
 #include "dialogs/recording/HardCopyDialogs.h"
 
@@ -19,7 +20,7 @@ class CMainFrame;
 struct RecordingDialogWiring {
     StorageIF& storage;
     StatusMonitor& monitor;
-    std::function<int()> systemType;
+    std::function<SystemType()> systemType;
     std::function<bool()> bathymetry;
     // The Disk page's New File; nothing while the page does not exist.
     std::function<void()> newFile;

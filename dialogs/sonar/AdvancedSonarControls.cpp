@@ -92,7 +92,7 @@ void AdvancedSonarControls::sendWaiting() {
 
 int AdvancedSonarControls::slotOf(const AdvancedLevelRow& row) const {
     if (row.slot >= 0) return row.slot;
-    const int type = services_.systemType ? services_.systemType() : -1;
+    const SystemType type = services_.systemType ? services_.systemType() : kNoSystemType;
     return frameTraits(type).sonarDialogs.transmitLevelSlot;
 }
 
@@ -224,7 +224,7 @@ void AdvancedSonarControls::refresh() {
 
     // 7. The pulse count choice, on the models that offer it.
     if (spec_.modeChoice && !modeShown_) {
-        const int type = services_.systemType ? services_.systemType() : -1;
+        const SystemType type = services_.systemType ? services_.systemType() : kNoSystemType;
         if (frameTraits(type).sonarDialogs.pulseModeChoice) show({kModeGroup, kSinglePulse, kDualPulse}, true);
         modeShown_ = true;
     }

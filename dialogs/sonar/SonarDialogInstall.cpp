@@ -30,10 +30,10 @@ public:
 
 struct Shared {
     std::shared_ptr<SonarOptionAccess> sonar;
-    std::function<int()> systemType;
+    std::function<SystemType()> systemType;
     ui::ModalRunner* modalRunner;
 
-    const SonarOptionTraits& traits() const { return frameTraits(systemType ? systemType() : -1).sonarOptions; }
+    const SonarOptionTraits& traits() const { return frameTraits(systemType ? systemType() : kNoSystemType).sonarOptions; }
 };
 
 ui::ModelessConfigDialog::Frame frameOf(ChildRow row, std::string_view caption = {}) {
@@ -86,7 +86,7 @@ void installSonarDialogs(CMainFrame& frame, SonarDialogWiring wiring) {
 }
 
 void installSonarDialogs(CMainFrame& frame, SonarIF& sonar, NetworkManager& network, const SystemInfoStore& systemInfo,
-                         std::function<int()> systemType, ui::ModalRunner& modalRunner) {
+                         std::function<SystemType()> systemType, ui::ModalRunner& modalRunner) {
     auto access = std::make_shared<SonarOptionsOfProgram>(sonar, network, systemInfo);
     install(frame, std::make_shared<const Shared>(Shared{access, std::move(systemType), &modalRunner}));
 }

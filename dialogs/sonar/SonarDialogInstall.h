@@ -8,6 +8,8 @@
 
 #include <functional>
 
+#include "core/app/SystemType.h"
+
 namespace qv {
 
 class CMainFrame;
@@ -23,7 +25,7 @@ class ModalRunner;
 struct SonarDialogWiring {
     // What the dialogs read and send; must outlive the frame's windows.
     SonarOptionAccess& sonar;
-    std::function<int()> systemType;
+    std::function<SystemType()> systemType;
     // Runs the confirmation of a new installed array.
     ui::ModalRunner& modalRunner;
 };
@@ -32,6 +34,6 @@ void installSonarDialogs(CMainFrame& frame, SonarDialogWiring wiring);
 // The same over the program's sonar facade, network manager and system-information store,
 // which must outlive the frame.
 void installSonarDialogs(CMainFrame& frame, SonarIF& sonar, NetworkManager& network, const SystemInfoStore& systemInfo,
-                         std::function<int()> systemType, ui::ModalRunner& modalRunner);
+                         std::function<SystemType()> systemType, ui::ModalRunner& modalRunner);
 
 }  // namespace qv

@@ -7,6 +7,8 @@
 
 #include <functional>
 
+#include "core/app/SystemType.h"
+
 namespace qv {
 
 class SonarIF;
@@ -21,7 +23,7 @@ struct SonarDialogServices {
     links::DiagInterface& diag;
     // The "General" key "externalKavrin" as the main frame holds it.
     std::function<bool()> externalKavrin = [] { return false; };
-    std::function<int()> systemType = [] { return -1; };
+    std::function<SystemType()> systemType = [] { return kNoSystemType; };
 };
 
 }  // namespace qv

@@ -21,6 +21,7 @@
 #include <span>
 #include <string>
 
+#include "core/app/SystemType.h"
 #include "display/document/DisplayMeterPage.h"
 #include "display/document/DisplayRouting.h"
 #include "display/document/DisplayViewTable.h"
@@ -49,7 +50,7 @@ struct DocumentSetup {
     DisplayStore* store = nullptr;                // required
     GeneralSettings* general = nullptr;           // required
     const settings::Profile* profile = nullptr;   // required: the document's settings sections
-    int systemType = 0;
+    SystemType systemType{};
     int waterfallArrangement = 0;
     // The multi-ping "Algorithm" in force, read for every trace shown; none: 0.
     std::function<int32_t()> multiPingAlgorithm;
@@ -119,7 +120,7 @@ public:
     const LatestValues& latest() const { return latest_; }
     const SubBottomTransmitValues& subBottomValues() const { return subBottomValues_; }
     DisplayViewTable& views() { return views_; }
-    int systemType() const { return systemType_; }
+    SystemType systemType() const { return systemType_; }
 
 private:
     void feedPages(DisplayMessage& record);
@@ -133,7 +134,7 @@ private:
     DisplayStore& store_;
     GeneralSettings& general_;
     const settings::Profile& profile_;
-    int systemType_;
+    SystemType systemType_;
     int waterfallArrangement_;
     std::function<int32_t()> multiPingAlgorithm_;
     DisplayState state_;

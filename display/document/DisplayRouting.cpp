@@ -13,7 +13,7 @@ namespace {
 using V = ViewFamily;
 using Families = std::initializer_list<ViewFamily>;
 
-ViewFamily familyOf(int systemType) {
+ViewFamily familyOf(SystemType systemType) {
     return systemTypeTraits(systemType).viewFamily;
 }
 
@@ -65,7 +65,7 @@ int subsystemColumn(int subsystem) {
     return -1;
 }
 
-std::optional<ViewRef> route(int systemType, int subsystem, int side, ViewKind sideScanKind,
+std::optional<ViewRef> route(SystemType systemType, int subsystem, int side, ViewKind sideScanKind,
                              ViewKind subBottomKind) {
     if (side != 0 && side != 1) return std::nullopt;
     const int column = subsystemColumn(subsystem);
@@ -204,18 +204,18 @@ void sideScanSetup(ViewSetupList& list, int viewChannel, int displayChannel,
 
 }  // namespace
 
-std::optional<ViewRef> waterfallRoute(int systemType, int subsystem, int side) {
+std::optional<ViewRef> waterfallRoute(SystemType systemType, int subsystem, int side) {
     return route(systemType, subsystem, side, ViewKind::SideScanWaterfall,
                  ViewKind::SubBottomWaterfall);
 }
 
-std::optional<ViewRef> waveformRoute(int systemType, int subsystem, int side) {
+std::optional<ViewRef> waveformRoute(SystemType systemType, int subsystem, int side) {
     if (familyOf(systemType) == V::Survey) return std::nullopt;  // no waveforms
     return route(systemType, subsystem, side, ViewKind::SideScanWaveform,
                  ViewKind::SubBottomWaveform);
 }
 
-std::optional<ViewRef> reflectionRoute(int systemType, int subsystem, int side) {
+std::optional<ViewRef> reflectionRoute(SystemType systemType, int subsystem, int side) {
     static constexpr Families kOneReflection = {V::SubBottom, V::ExternalTopside,
                                                 V::TwoChannelSubBottom, V::ThreeFrequencyMotion,
                                                 V::ThreeFrequencySubBottom};
@@ -226,7 +226,7 @@ std::optional<ViewRef> reflectionRoute(int systemType, int subsystem, int side) 
     return std::nullopt;
 }
 
-ViewList settingsOrder(int systemType) {
+ViewList settingsOrder(SystemType systemType) {
     ViewList list;
     const auto* row = findRow<SettingsRow>(kSettingsRows, familyOf(systemType));
     if (!row) return list;
@@ -236,7 +236,7 @@ ViewList settingsOrder(int systemType) {
     return list;
 }
 
-ViewList redrawOrder(int systemType) {
+ViewList redrawOrder(SystemType systemType) {
     ViewList list;
     const auto* row = findRow<RedrawRow>(kRedrawRows, familyOf(systemType));
     if (!row) return list;
@@ -264,7 +264,7 @@ ViewList redrawOrder(int systemType) {
     return list;
 }
 
-ViewSetupList viewConfiguration(int systemType) {
+ViewSetupList viewConfiguration(SystemType systemType) {
     // The classic families set up both side-scan channels, whichever of them they show.
     static constexpr Families kClassic = {V::OneChannel,       V::TwoChannel,
                                           V::ExternalTopside,  V::TwoChannelSubBottom,

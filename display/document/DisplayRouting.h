@@ -8,6 +8,7 @@
 #include <optional>
 #include <span>
 
+#include "core/app/SystemType.h"
 #include "display/document/DisplayViewTable.h"
 
 namespace qv {
@@ -55,16 +56,16 @@ private:
 
 // The waterfall (side-scan or sub-bottom), waveform and reflection view a trace of the sonar
 // subsystem and side reaches; none when the table names none or the side is not 0 or 1.
-std::optional<ViewRef> waterfallRoute(int systemType, int subsystem, int side);
-std::optional<ViewRef> waveformRoute(int systemType, int subsystem, int side);
-std::optional<ViewRef> reflectionRoute(int systemType, int subsystem, int side);
+std::optional<ViewRef> waterfallRoute(SystemType systemType, int subsystem, int side);
+std::optional<ViewRef> waveformRoute(SystemType systemType, int subsystem, int side);
+std::optional<ViewRef> reflectionRoute(SystemType systemType, int subsystem, int side);
 
 // The views that are given the settings: all waterfalls, then all waveforms, then the
 // reflection views; a side-scan channel is its port view, then its starboard view.
-ViewList settingsOrder(int systemType);
+ViewList settingsOrder(SystemType systemType);
 // The order in which the views copy their images to the screen.
-ViewList redrawOrder(int systemType);
+ViewList redrawOrder(SystemType systemType);
 // The configure calls made when the document is constructed, in order.
-ViewSetupList viewConfiguration(int systemType);
+ViewSetupList viewConfiguration(SystemType systemType);
 
 }  // namespace qv

@@ -169,7 +169,7 @@ void waterfallsOnly(Builder& b, const ClassicLayoutInputs& in) {
 
 }  // namespace
 
-PaneArrangement paneArrangement(int systemType) {
+PaneArrangement paneArrangement(SystemType systemType) {
     switch (systemTypeTraits(systemType).viewFamily) {
     case ViewFamily::TwoChannel:
     case ViewFamily::TwoChannelMotion: return PaneArrangement::SideScanSets;

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/app/SystemType.h"
 #include "display/frames/PaneLayoutState.h"
 
 namespace qv {
@@ -26,7 +27,7 @@ enum class PaneArrangement {
     WaterfallsOnly,        // two rows of port and starboard waterfalls
 };
 
-PaneArrangement paneArrangement(int systemType);
+PaneArrangement paneArrangement(SystemType systemType);
 
 // The splitters of the frames, by role. A set is a grid of views; a row set holds an inner
 // set in column 0 and the sub-bottom waveform in column 1.

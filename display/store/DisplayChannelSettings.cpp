@@ -42,7 +42,7 @@ int32_t DisplayChannelSettings::currentChangeCount(int32_t generalChangeCount) {
     return changeCount;
 }
 
-void DisplayChannelSettings::loadSettings(const settings::Profile& profile, int channel, int systemType) {
+void DisplayChannelSettings::loadSettings(const settings::Profile& profile, int channel, SystemType systemType) {
     settings::ProfileSection ps = channelSection(profile, channel);
     // Keys that are only written ("TVG2", "Gain2", ...) are never read: side 1 takes side 0's
     // stored value on every load.

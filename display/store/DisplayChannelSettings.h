@@ -17,6 +17,7 @@
 #include <memory>
 
 #include "common/messages/SonarDataHeader.h"
+#include "core/app/SystemType.h"
 
 namespace qv::settings {
 class Profile;
@@ -119,7 +120,7 @@ struct DisplayChannelSettings {
     int32_t currentChangeCount(int32_t generalChangeCount);
 
     // Section "DisplayProcessing<channel>" of the application profile; each raises the count.
-    void loadSettings(const settings::Profile& profile, int channel, int systemType);
+    void loadSettings(const settings::Profile& profile, int channel, SystemType systemType);
     void saveSettings(const settings::Profile& profile, int channel);
 };
 

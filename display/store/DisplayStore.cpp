@@ -76,7 +76,7 @@ void DisplayStore::copyBathyDisplay(BathyDisplaySettings& copy) const { copy = g
 
 void DisplayStore::loadSettings() { loadSettings(app_.systemType); }
 
-void DisplayStore::loadSettings(int systemType) {
+void DisplayStore::loadSettings(SystemType systemType) {
     flags_.fetch_or(kSettingsLoaded);
     // Each channel is loaded under its own lock: loading is rare (start-up, the operator
     // loading a configuration) and the processor must never copy a half-loaded record.

@@ -21,6 +21,7 @@
 #include <mutex>
 
 #include "common/messages/MessageQueue.h"
+#include "core/app/SystemType.h"
 #include "core/config/Subsystem.h"
 #include "display/store/BathyDisplaySettings.h"
 #include "display/store/DisplayChannelSettings.h"
@@ -117,7 +118,7 @@ public:
     // application profile, for the system type of the application object. Saving before
     // anything was loaded writes nothing: a record that never loaded has nothing to keep.
     void loadSettings() override;
-    void loadSettings(int systemType);
+    void loadSettings(SystemType systemType);
     void saveSettings() override;
 
     // Channels outside 0..5 mean channel 0, in every call below.

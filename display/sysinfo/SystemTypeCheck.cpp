@@ -84,13 +84,13 @@ bool isPlaybackSource(int32_t source) {
 
 }  // namespace
 
-SystemTypeVerdict judgeSystemType(uint32_t sonarType, int systemType) {
+SystemTypeVerdict judgeSystemType(uint32_t sonarType, SystemType systemType) {
     const SonarTraits& model = systemTypeTraits(systemType);
     for (const Row& row : kRows) {
         if (!contains(row.sonarTypes, sonarType)) continue;
         if (model.acceptsSonarType(sonarType)) return {};
         const int twin = model.frequencyTwin;
-        if (twin >= 0 && systemTypeTraits(twin).acceptsSonarType(sonarType))
+        if (twin >= 0 && systemTypeTraits(systemTypeFromNumber(twin)).acceptsSonarType(sonarType))
             return {SystemTypeVerdict::Swap, twin, {}};
         return row.otherwise;
     }

@@ -14,6 +14,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/app/SystemType.h"
+
 namespace qv {
 
 class COkarn2App;
@@ -51,7 +53,7 @@ struct SystemTypeVerdict {
     int switchTo = -1;           // Switch and Swap
     std::string_view errorText;  // Error
 };
-SystemTypeVerdict judgeSystemType(uint32_t sonarType, int systemType);
+SystemTypeVerdict judgeSystemType(uint32_t sonarType, SystemType systemType);
 
 class SystemTypeCheck {
 public:

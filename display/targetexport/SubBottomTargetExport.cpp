@@ -59,7 +59,7 @@ void sendSubBottomTarget(const SubBottomEngine& engine, int x, int y,
         std::clamp(std::trunc(sample), 0.0, static_cast<double>(clicked.sampleCount)));
     f.zoom = s.zoom;
     f.soundSpeed = static_cast<int32_t>(std::trunc(s.soundSpeed));
-    f.systemType = s.systemType;
+    f.systemType = systemTypeNumber(s.systemType);
     f.subBottom = true;
     f.layback = clicked.header.layback;
     if (services.navigation) f.navigation = services.navigation();

@@ -42,7 +42,7 @@ void send(const WaterfallEngine& engine, int x, int y, const TargetExportService
     f.zoom = s.groundDisplay ? 0 : s.zoom;
     f.soundSpeed = static_cast<int32_t>(std::trunc(s.soundSpeed));
     f.groundScale = s.groundDisplay ? s.groundScale : 0.0;
-    f.systemType = s.systemType;
+    f.systemType = systemTypeNumber(s.systemType);
     f.layback = clicked->header.layback;
     if (services.navigation) f.navigation = services.navigation();
     f.palette = &engine.palette().image;

@@ -13,6 +13,7 @@
 #include <QWidget>
 #include <string>
 
+#include "core/app/SystemType.h"
 #include "display/views/SubBottomEngine.h"
 #include "display/views/SubBottomInteraction.h"
 #include "display/views/SubBottomSlots.h"
@@ -35,7 +36,7 @@ public:
     void configure(int selector, int /*second*/ = 0, int /*unused*/ = 0) override {
         engine_.configure(selector);
     }
-    void setSystemType(int systemType) { engine_.state().systemType = systemType; }
+    void setSystemType(SystemType systemType) { engine_.state().systemType = systemType; }
 
     SubBottomEngine& engine() override { return engine_; }
     SubBottomInteraction& interaction() override { return interaction_; }

@@ -13,6 +13,7 @@
 #include <QWidget>
 #include <string>
 
+#include "core/app/SystemType.h"
 #include "display/views/ViewEnvironment.h"
 #include "display/views/WaterfallEngine.h"
 #include "display/views/WaterfallInteraction.h"
@@ -34,7 +35,7 @@ public:
 
     void configure(int channel, int side, int kind) override;
     void setSurveyEdition(bool on) { engine_.state().surveyEdition = on; }
-    void setSystemType(int systemType) { engine_.state().systemType = systemType; }
+    void setSystemType(SystemType systemType) { engine_.state().systemType = systemType; }
 
     WaterfallEngine& engine() override { return engine_; }
     WaterfallInteraction& interaction() override { return interaction_; }

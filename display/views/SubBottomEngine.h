@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "core/app/SystemType.h"
 #include "display/views/SubBottomColumn.h"
 #include "display/views/SubBottomLayout.h"
 #include "display/views/WaterfallEngineBase.h"
@@ -21,7 +22,7 @@ namespace qv {
 
 struct SubBottomViewState {
     int selector = 0;  // which of the document's two sub-bottom setting sets
-    int systemType = 0;
+    SystemType systemType{};
     bool surveyEdition = false;
     int zoom = 100;
     int scrollOffset = 0;  // samples from the start of the ping

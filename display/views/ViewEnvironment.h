@@ -3,6 +3,7 @@
 // where it reports the size of its pane (the layout of the frames keeps the operator's pane
 // sizes) and where the waterfalls send the targets the operator marks.
 
+#include "core/app/SystemType.h"
 #include "display/targetexport/TargetExportServices.h"
 
 namespace qv {
@@ -16,7 +17,7 @@ public:
 };
 
 struct ViewEnvironment {
-    int systemType = 0;
+    SystemType systemType{};
     PaneSizeSink* paneSizes = nullptr;  // null: sizes are not reported
     TargetExportServices targetExport;  // empty: no target leaves the view
 };

@@ -176,7 +176,7 @@ ScaleLayout groundScale(const GroundScaleInput& in) {
     return out;
 }
 
-uint32_t bandBackground(int systemType, int channel, uint32_t buttonFace, uint32_t current) {
+uint32_t bandBackground(SystemType systemType, int channel, uint32_t buttonFace, uint32_t current) {
     const SonarTraits& model = systemTypeTraits(systemType);
     switch (model.scaleBands) {
         case ScaleBands::Classic:
@@ -204,7 +204,7 @@ uint32_t bandTextColour(uint32_t background, uint32_t buttonText) {
     return buttonText;
 }
 
-ChannelLabel channelLabel(int systemType, int side, int kind, bool ground, int width) {
+ChannelLabel channelLabel(SystemType systemType, int side, int kind, bool ground, int width) {
     const std::string_view range = ground ? "GR" : "SR";
     switch (systemTypeTraits(systemType).scaleLabels) {
         case ScaleLabels::Classic: {

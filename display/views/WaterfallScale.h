@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/app/SystemType.h"
+
 namespace qv {
 
 struct ScaleTick {
@@ -45,7 +47,7 @@ struct GroundScaleInput {
 ScaleLayout groundScale(const GroundScaleInput& in);
 
 // Band background for the system type and view channel; `current` when the table keeps it.
-uint32_t bandBackground(int systemType, int channel, uint32_t buttonFace, uint32_t current);
+uint32_t bandBackground(SystemType systemType, int channel, uint32_t buttonFace, uint32_t current);
 float luminance(uint32_t colour);
 // Text colour on a band of that background given the system button-text colour.
 uint32_t bandTextColour(uint32_t background, uint32_t buttonText);
@@ -54,6 +56,6 @@ struct ChannelLabel {
     std::string_view text;
     int x = 0;
 };
-ChannelLabel channelLabel(int systemType, int side, int kind, bool ground, int width);
+ChannelLabel channelLabel(SystemType systemType, int side, int kind, bool ground, int width);
 
 }  // namespace qv

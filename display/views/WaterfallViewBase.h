@@ -71,7 +71,7 @@ protected:
     // survey-edition trait into the engine's state, the event texts into the image, the base
     // palette with the palette file's points over it.
     template <class State>
-    void connectEngine(State& state, int systemType, const WaterfallPalette& basePalette) {
+    void connectEngine(State& state, SystemType systemType, const WaterfallPalette& basePalette) {
         state.systemType = systemType;
         state.surveyEdition = systemTypeTraits(systemType).surveyEdition;
         connectEngine(basePalette);

@@ -1,4 +1,6 @@
 #pragma once
+
+#include "core/app/SystemType.h"
 // The display settings of one side-scan waterfall view: identity, geometry and marks. The
 // engine draws with them; WaterfallInteraction changes them for the operator and exchanges
 // them with the display document.
@@ -11,7 +13,7 @@ struct WaterfallViewState {
     int side = 0;      // 0 port, 1 starboard
     int kind = -1;     // 2 low, 3 high, 4 very high frequency, 5 motion tolerant
     bool surveyEdition = false;
-    int systemType = 0;
+    SystemType systemType{};
 
     // Geometry.
     int zoom = 100;        // below 100 samples per pixel, from 100 the magnification in percent

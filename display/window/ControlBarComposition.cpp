@@ -122,7 +122,7 @@ constexpr FamilyPages kFamilyPages[] = {
     {PF::Survey, true, P::Count},
 };
 
-const FamilyPages* familyPages(int systemType) {
+const FamilyPages* familyPages(SystemType systemType) {
     const PageFamily family = systemTypeTraits(systemType).pageFamily;
     for (const FamilyPages& f : kFamilyPages) {
         if (f.family == family) return &f;
@@ -130,7 +130,7 @@ const FamilyPages* familyPages(int systemType) {
     return nullptr;
 }
 
-ControlPageArgs argsFor(P id, int systemType) {
+ControlPageArgs argsFor(P id, SystemType systemType) {
     ControlPageArgs a;
     a.id = id;
     a.title = controlPageClass(id).tabTitle;
@@ -187,12 +187,12 @@ ControlPageArgs argsFor(P id, int systemType) {
 
 }  // namespace
 
-ControlPageId imageCapturePageFor(int systemType) {
+ControlPageId imageCapturePageFor(SystemType systemType) {
     const FamilyPages* f = familyPages(systemType);
     return f ? f->imageCapture : P::Count;
 }
 
-ControlBarComposition controlBarComposition(int systemType, bool noSaveMode) {
+ControlBarComposition controlBarComposition(SystemType systemType, bool noSaveMode) {
     ControlBarComposition c;
     const FamilyPages* pages = familyPages(systemType);
     c.transmitControlsAvailable = pages && pages->transmitControls;

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/app/SystemType.h"
 #include "display/window/ControlPageId.h"
 
 namespace qv {
@@ -36,9 +37,9 @@ struct ControlBarComposition {
 
 // The composition of a system type. noSaveMode (the review mode of the survey/team edition)
 // only changes which of the transmit and disk pages is a tab for that edition.
-ControlBarComposition controlBarComposition(int systemType, bool noSaveMode);
+ControlBarComposition controlBarComposition(SystemType systemType, bool noSaveMode);
 
 // The image-capture page of a system type, Count when it has none.
-ControlPageId imageCapturePageFor(int systemType);
+ControlPageId imageCapturePageFor(SystemType systemType);
 
 }  // namespace qv

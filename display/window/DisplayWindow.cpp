@@ -44,12 +44,12 @@ DisplayWindow::~DisplayWindow() {
     // The pages go before the sheet they sit in (core_ is a member, freed before the children).
 }
 
-bool DisplayWindow::createPages(int systemType, bool noSaveMode, CSubBottomData* document) {
+bool DisplayWindow::createPages(SystemType systemType, bool noSaveMode, CSubBottomData* document) {
     ControlPageWidgetFactory factory;
     return createPages(systemType, noSaveMode, factory, ControlPageContext{.document = document});
 }
 
-bool DisplayWindow::createPages(int systemType, bool noSaveMode, ControlPageFactory& factory,
+bool DisplayWindow::createPages(SystemType systemType, bool noSaveMode, ControlPageFactory& factory,
                                 const ControlPageContext& context) {
     if (!core_.createPages(systemType, noSaveMode, factory, context)) return false;
     for (ControlPage* page : core_.controlBar().tabOrder()) {

@@ -11,6 +11,7 @@
 #include <QWidget>
 #include <memory>
 
+#include "core/app/SystemType.h"
 #include "display/window/DisplayWindowCore.h"
 
 class QScrollArea;
@@ -30,11 +31,11 @@ public:
     // Makes the pages of the system type through factory and adds the tabs in their order,
     // then starts the timer. Returns false when a page cannot be made (the program has been
     // ended).
-    bool createPages(int systemType, bool noSaveMode, ControlPageFactory& factory,
+    bool createPages(SystemType systemType, bool noSaveMode, ControlPageFactory& factory,
                      const ControlPageContext& context = {});
     // The same with the plain page widgets, the meter pages registered in document when one is
     // given (it must outlive the window's pages).
-    bool createPages(int systemType, bool noSaveMode, CSubBottomData* document = nullptr);
+    bool createPages(SystemType systemType, bool noSaveMode, CSubBottomData* document = nullptr);
     // The classic pane frame, when the system type has one; not owned beyond Qt's parenting.
     void setPaneFrame(QWidget* frame);
     // Shows or hides the control bar; the pane frame then fills the window.

@@ -29,7 +29,7 @@ private:
 DisplayWindowAssembly::DisplayWindowAssembly(DisplayWindowServices services)
     : services_(std::move(services)),
       factory_(views_, services_.app ? services_.app->waterfallArrangement : 0,
-               ViewEnvironment{services_.app ? services_.app->systemType.load() : 0, services_.paneLayout,
+               ViewEnvironment{services_.app ? services_.app->systemType.load() : SystemType{}, services_.paneLayout,
                                services_.targetExport}) {}
 
 DisplayWindowAssembly::~DisplayWindowAssembly() {
@@ -44,7 +44,7 @@ DisplayWindowAssembly::~DisplayWindowAssembly() {
 bool DisplayWindowAssembly::create(QWidget* parent, bool noSaveMode) {
     if (window_ || !services_.app || !services_.store || !services_.general || !services_.paneLayout) return false;
     COkarn2App& app = *services_.app;
-    const int systemType = app.systemType.load();
+    const SystemType systemType = app.systemType.load();
     window_ = new DisplayWindow(parent);
     if (parent) window_->setGeometry(parent->rect());
 

@@ -19,7 +19,7 @@ void DisplayWindowCore::addFloatingFrame(FloatingFrameLink* frame) {
     if (frame) frames_.push_back(frame);
 }
 
-bool DisplayWindowCore::createPages(int systemType, bool noSaveMode, ControlPageFactory& factory,
+bool DisplayWindowCore::createPages(SystemType systemType, bool noSaveMode, ControlPageFactory& factory,
                                     const ControlPageContext& context) {
     const ControlBarComposition composition = controlBarComposition(systemType, noSaveMode);
     if (composition.transmitControlsAvailable) setTransmitControlsAvailable(1);

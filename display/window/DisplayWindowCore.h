@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/app/SystemType.h"
 #include "display/store/DisplayStore.h"
 #include "display/window/ControlBar.h"
 #include "platform/ClockPeriod.h"
@@ -47,7 +48,7 @@ public:
 
     // Page creation for the system type. Returns false when a page cannot be made; the
     // program has then been ended ("Property Page Creation Error", -1301).
-    bool createPages(int systemType, bool noSaveMode, ControlPageFactory& factory,
+    bool createPages(SystemType systemType, bool noSaveMode, ControlPageFactory& factory,
                      const ControlPageContext& context = {});
     ControlBar& controlBar() { return controlBar_; }
     const ControlBar& controlBar() const { return controlBar_; }

@@ -25,7 +25,7 @@ constexpr int kNoWaterfallLayout = 8;
 
 }  // namespace
 
-FloatingFramePlan floatingFramePlan(int systemType, int waterfallArrangement,
+FloatingFramePlan floatingFramePlan(SystemType systemType, int waterfallArrangement,
                                     int subBottomArrangement, int displayLayout) {
     FloatingFramePlan plan;
     // The larger arrangements include the smaller ones.

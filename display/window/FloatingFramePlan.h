@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/app/SystemType.h"
+
 namespace qv {
 
 // The window's frame pointers in their order: the side-scan frames, then the sub-bottom ones.
@@ -35,7 +37,7 @@ struct FloatingFramePlan {
     std::vector<FloatingFrameSpec> frames;  // in the order they are made
 };
 
-FloatingFramePlan floatingFramePlan(int systemType, int waterfallArrangement,
+FloatingFramePlan floatingFramePlan(SystemType systemType, int waterfallArrangement,
                                     int subBottomArrangement, int displayLayout);
 
 }  // namespace qv

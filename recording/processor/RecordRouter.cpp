@@ -17,7 +17,7 @@ bool isEngineMessage(int type) { return inRange(type, 3001, 3005) || inRange(typ
 
 // Whether the model's sub-bottom pings also go to SEG-Y on this recording path: the
 // bathymetric path serves the bathymetric models, the plain path the others.
-bool hasSegyTraces(int systemType, bool bathymetric) {
+bool hasSegyTraces(SystemType systemType, bool bathymetric) {
     return systemTypeTraits(systemType).writesSubBottomTraceFile && hasBathymetry(systemType) == bathymetric;
 }
 
@@ -100,7 +100,7 @@ void RecordRouter::toOwnFormat(RoutePlan& plan, RoutedRecord record, int kind) {
 void RecordRouter::routePlain(RoutePlan& plan, const RoutedRecord& record, int32_t source,
                               const StorageControl& control, const RecordingContext& context) {
     const SonarMessageHeader& h = record.header;
-    const int systemType = context.systemType();
+    const SystemType systemType = context.systemType();
     if (hasSegyTraces(systemType, false)) toSegy(plan, record, control);
     if (!control.active(KindOkd)) return;
     if (source == MessageSourceSensor && !systemTypeTraits(systemType).surveyEdition && !anySubsystemPings(context)) {

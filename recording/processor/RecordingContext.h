@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "core/app/SystemType.h"
+
 namespace qv {
 
 enum MotionTolerantMode : int32_t {
@@ -17,7 +19,7 @@ enum MotionTolerantMode : int32_t {
 class RecordingContext {
 public:
     virtual ~RecordingContext() = default;
-    virtual int systemType() const = 0;
+    virtual SystemType systemType() const = 0;
     // 0: the system has no bathymetry.
     virtual int bathyFrequency() const = 0;
     // The ping-on field of the sonar subsystem slot 0..3.

@@ -12,6 +12,7 @@
 
 #include <functional>
 
+#include "core/app/SystemType.h"
 #include "core/settings/StorageControl.h"
 #include "navigation/network/TarvikSentences.h"
 
@@ -22,7 +23,7 @@ class TarvikMessageReceiver;
 
 // What the recording control reads of the program when a status record arrives.
 struct SurveyRecordingFacts {
-    int systemType = 0;
+    SystemType systemType{};
     bool bathymetric = false;  // the bathymetry frequency is not 0
     int binningMethod = 0;
 };

@@ -4,6 +4,7 @@
 // number. The program wiring implements it over the application object, the system
 // information store and the general settings; every call is a quick read of their own state.
 
+#include "core/app/SystemType.h"
 #include "recording/xtf/XTFFormat.h"
 
 namespace qv {
@@ -11,7 +12,7 @@ namespace qv {
 class XtfNeighbours {
 public:
     virtual ~XtfNeighbours() = default;
-    virtual int systemType() const = 0;
+    virtual SystemType systemType() const = 0;
     virtual XtfSystemFacts systemFacts() const = 0;
     virtual XtfGeneralFacts generalFacts() const = 0;
 };

@@ -11,8 +11,6 @@ namespace qv::glimmark {
 
 namespace {
 
-constexpr int kSubBottom = 5;
-
 std::string escaped(const std::string& text) {
     std::string out;
     for (char c : text) {
@@ -77,7 +75,7 @@ std::string formatHtmlReport(const target& t, const std::string& name, const Tar
     h += "<P><TABLE ALIGN=\"CENTER\" BORDER=\"0\" CELLSPACING=\"5\" CELLPADDING=\"1\">\n";
     if (const PingRecord* p = t.mainPing()) {
         const SonarDataHeader& d = p->data;
-        const bool sideScan = t.record.systemType != kSubBottom;
+        const bool sideScan = !t.record.isSubBottom();
         // A position never worked out is not shown as one.
         if (t.positionComputed) {
             if (d.coordinateUnits == kUnitsMillimetres || d.coordinateUnits == kUnitsDecimetres) {

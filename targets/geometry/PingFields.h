@@ -11,8 +11,6 @@
 
 namespace qv::glimmark {
 
-inline constexpr int32_t kSubBottomSystemType = 5;
-
 // Half the distance sound travels in one sample interval, in metres; 0 when the interval or
 // the sound speed gives none, and such a ping is one without data (drawn as beyond its
 // samples, measured as 0).
@@ -35,7 +33,7 @@ inline bool portByChannel(const PingRecord& p) { return p.header.channel == 0; }
 // The side as the SonarDataHeader tells it (offset 12: 0 port).
 inline bool portBySide(const PingRecord& p) { return p.data.traceChannel == 0; }
 
-inline bool isSubBottom(const target& t) { return t.record.systemType == kSubBottomSystemType; }
+inline bool isSubBottom(const target& t) { return t.record.isSubBottom(); }
 // Ping slots in use: pingCount limited to 0..1000.
 int slotCount(const target& t);
 // The ping of a slot, or null for a slot out of 0..pingCount-1 or empty.

@@ -23,7 +23,6 @@ constexpr size_t kSubBottom = 36;
 constexpr size_t kNavOffsets = 68;
 constexpr size_t kPalette = 108;
 constexpr size_t kSourceText = 876;
-constexpr int32_t kSubBottomSystemType = 5;
 
 template <typename T>
 T get(std::span<const uint8_t> body, size_t offset) {

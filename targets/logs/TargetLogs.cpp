@@ -15,7 +15,6 @@ namespace qv::glimmark {
 
 namespace {
 
-constexpr int kSubBottom = 5;
 constexpr double kAttitudeDegrees = 0.0054931640625;
 const char* const kTenBlanks = "          ,";
 const char* const kElevenBlanks = "           ,";
@@ -107,7 +106,7 @@ std::string TargetLogs::formatLogLine(Kind kind, const target& t) const {
     }
     // A position never worked out is left out rather than given as 0.
     if (!t.positionComputed) targetX = targetY = "";
-    const char* system = t.record.systemType == kSubBottom ? "Sub-Bottom" : "SideScan";
+    const char* system = t.record.isSubBottom() ? "Sub-Bottom" : "SideScan";
     std::string line;
     if (settings_.hiResDateTime == 1) {
         line = format("% 7d, %s, %s,  %04i%03i%02i%02i%02i.%03i,%12s,", t.record.targetNumber, targetX.c_str(),
@@ -127,7 +126,7 @@ void TargetLogs::formatLogColumns(Kind kind, std::string& line, const target& t,
     const PingRecord& p = *t.mainPing();
     const SonarDataHeader& d = p.data;
     const TargetMeasurement& m = t.measurement;
-    const bool subBottom = t.record.systemType == kSubBottom;
+    const bool subBottom = t.record.isSubBottom();
     auto sideScanOnly = [&](int32_t on, const char* fmt, double v) {
         if (on == 1) line += subBottom ? kTenBlanks : format(fmt, v);
     };

@@ -17,6 +17,9 @@
 
 namespace qv::glimmark {
 
+// The system type a record carries for a sub-bottom target (any other: side-scan).
+inline constexpr int32_t kSubBottomSystemType = 5;
+
 inline constexpr uint32_t kTargetMagicA = 0xBEEF411A;  // neither tag nor serial block
 inline constexpr uint32_t kTargetMagicB = 0xBEEF411B;  // serial block
 inline constexpr uint32_t kTargetMagicC = 0xBEEF411C;  // tag and serial block; what is written
@@ -84,7 +87,7 @@ struct TargetRecord {
     std::string remarksText() const;
     void setRemarks(std::string_view text);  // at most 127 characters
     std::string sourceTextString() const;
-    bool isSubBottom() const { return systemType == 5; }
+    bool isSubBottom() const { return systemType == kSubBottomSystemType; }
     // Palette entry i as R, G, B.
     uint8_t red(int i) const { return palette[static_cast<size_t>(i)]; }
     uint8_t green(int i) const { return palette[256 + static_cast<size_t>(i)]; }

@@ -27,7 +27,7 @@ using test::FrameTest;
 std::vector<int> admittedTypes() {
     std::vector<int> types;
     for (int t = 0; t < kSystemTypeCount; ++t)
-        if (admitSystemType(t).admitted && admitSystemType(t).systemType == t) types.push_back(t);
+        if (admitSystemType(SystemType{t}).admitted && admitSystemType(SystemType{t}).systemType == SystemType{t}) types.push_back(t);
     return types;
 }
 
@@ -57,17 +57,17 @@ TEST_F(FrameTest, EveryAdmittedTypeGetsItsBarsPanesAndMenus) {
         CMainFrame& f = make(type);
         ASSERT_TRUE(loaded);
         ASSERT_NE(f.statusBar(), nullptr);
-        const bool survey = frameTraits(type).toolbars == ToolbarSet::Survey;
+        const bool survey = frameTraits(SystemType{type}).toolbars == ToolbarSet::Survey;
         EXPECT_EQ(f.statusBar2() == nullptr, survey);
         if (!survey) { EXPECT_EQ(f.statusBar2()->paneCount(), 1); }
-        const auto panes = statusIndicators(frameTraits(type).statusPanes, hasBathymetry(type));
+        const auto panes = statusIndicators(frameTraits(SystemType{type}).statusPanes, hasBathymetry(SystemType{type}));
         ASSERT_EQ(f.statusBar()->paneCount(), static_cast<int>(panes.size()));
         for (int i = 0; i < f.statusBar()->paneCount(); ++i) EXPECT_EQ(f.statusBar()->paneId(i), panes[i].id);
         EXPECT_FALSE(f.windowIcon().isNull());
-        EXPECT_EQ(f.title(), std::string(frameResourceTitle(systemTypeRow(type).frameResource)));
+        EXPECT_EQ(f.title(), std::string(frameResourceTitle(systemTypeRow(SystemType{type}).frameResource)));
 
         // The menu bar by position, as the table of the resource gives it.
-        const std::vector<MenuSpec> spec = menuBarFor(systemTypeRow(type).frameResource);
+        const std::vector<MenuSpec> spec = menuBarFor(systemTypeRow(SystemType{type}).frameResource);
         const QList<QAction*> menus = f.menuBar()->actions();
         ASSERT_EQ(menus.size(), static_cast<qsizetype>(spec.size()));
         for (size_t m = 0; m < spec.size(); ++m) {

@@ -152,7 +152,7 @@ TEST_F(FrameTest, TheAdvancedControlsChainHandlesItsFirstOpenWindow) {
     int printed = 0;
     f.setToolbarValueDisplay([&](const ToolbarPrinterRow& printer) {
         ++printed;
-        EXPECT_EQ(&printer, &frameTraits(4).printer);
+        EXPECT_EQ(&printer, &frameTraits(SystemType{4}).printer);
     });
     tick();
     EXPECT_EQ(printed, 1);

@@ -38,7 +38,7 @@ TEST(DiagnosticText, LinkDownHeadlineByPingResultAndTarget) {
 class SonarTextTest : public ::testing::Test {
 protected:
     SonarTextTest() {
-        in.traits = frameTraits(75).health;
+        in.traits = frameTraits(SystemType{75}).health;
         in.linkUp = true;
     }
     SonarDiagnosticText build() const { return buildSonarDiagnosticText(in); }
@@ -116,11 +116,11 @@ TEST_F(SonarTextTest, ReadoutsWrapAndPortsListFiveZeroBased) {
     EXPECT_EQ(t.lines[56], "Timestamp Mismatch");
     for (const std::string& line : t.lines) EXPECT_EQ(line.find("Port8"), std::string::npos) << "no sixth port";
 
-    in.traits = frameTraits(18).health;
+    in.traits = frameTraits(SystemType{18}).health;
     t = build();
     EXPECT_EQ(t.lines[21], "Temperature (F):");
     EXPECT_EQ(t.lines[31], "107");
-    in.traits = frameTraits(64).health;
+    in.traits = frameTraits(SystemType{64}).health;
     t = build();
     EXPECT_EQ(t.lines[0], "Connection to Quorvane Sidescan Good");
     EXPECT_EQ(t.lines[30], "") << "headline only";
@@ -146,7 +146,7 @@ TEST_F(SonarTextTest, DiagnosticsLinkStatesAndLamps) {
                                   LampState::Off, LampState::On, LampState::Blinking, LampState::NotShown};
     for (size_t k = 0; k < 9; ++k) EXPECT_EQ(t.lamps[k], expected[k]) << k;
 
-    in.traits = frameTraits(41).health;  // a bathymetric model has no diagnostics link
+    in.traits = frameTraits(SystemType{41}).health;  // a bathymetric model has no diagnostics link
     EXPECT_EQ(build().lines[5], "");
     in.detailView = true;
     in.timeStatus = "locked";

@@ -108,8 +108,8 @@ protected:
     CMainFrame& make(int type, bool displaysPlugged = true,
                      std::function<std::vector<ToolbarItem>(int)> resources = toolbarItems) {
         frame.reset();
-        app.systemType = type;
-        app.applySystemTypeRow(systemTypeRow(type), "");
+        app.systemType = SystemType{type};
+        app.applySystemTypeRow(systemTypeRow(SystemType{type}), "");
         SonarIFDeps deps{sink, app, general, [this] { return transitions.load(); }};
         deps.pause = {};
         sonar = std::make_unique<SonarIF>(deps);
@@ -136,7 +136,7 @@ protected:
         handlers.loadConfiguration = [this] { ++loads; };
         handlers.saveConfiguration = [this] { ++saves; };
         frame = std::make_unique<CMainFrame>(std::move(services), std::move(handlers));
-        loaded = frame->load(systemTypeRow(type));
+        loaded = frame->load(systemTypeRow(SystemType{type}));
         if (displaysPlugged) frame->setDisplayWindow(&displays);
         return *frame;
     }

@@ -123,10 +123,10 @@ TEST(FrameTraits, PaneSetsOfTheBuilderRows) {
                  {47, StatusPaneRule::A6},    {13, StatusPaneRule::A8},     {29, StatusPaneRule::C3},
                  {0, StatusPaneRule::E3},     {66, StatusPaneRule::A7},     {54, StatusPaneRule::B6},
                  {62, StatusPaneRule::A6},    {1, StatusPaneRule::A8},      {27, StatusPaneRule::B6}};
-    for (const Case& c : cases) EXPECT_EQ(frameTraits(c.type).statusPanes, c.rule) << c.type;
+    for (const Case& c : cases) EXPECT_EQ(frameTraits(SystemType{c.type}).statusPanes, c.rule) << c.type;
     // 41 has bathymetry, 4 has not: B6 and A6.
-    EXPECT_TRUE(hasBathymetry(41));
-    EXPECT_FALSE(hasBathymetry(4));
+    EXPECT_TRUE(hasBathymetry(SystemType{41}));
+    EXPECT_FALSE(hasBathymetry(SystemType{4}));
 }
 
 // Every toolbar resource the builders name exists, with buttons, and the boxes each builder
@@ -200,8 +200,8 @@ TEST(MenuTable, PositionalRulesOfEveryAdmittedType) {
     };
     std::set<int> resources;
     for (int type = 0; type < kSystemTypeCount; ++type) {
-        if (admitSystemType(type).systemType != type || !admitSystemType(type).admitted) continue;
-        const SystemTypeRow& row = systemTypeRow(type);
+        if (admitSystemType(SystemType{type}).systemType != SystemType{type} || !admitSystemType(SystemType{type}).admitted) continue;
+        const SystemTypeRow& row = systemTypeRow(SystemType{type});
         resources.insert(row.frameResource);
         const std::vector<MenuSpec> bar = menuBarFor(row.frameResource);
         SCOPED_TRACE(type);
@@ -212,7 +212,7 @@ TEST(MenuTable, PositionalRulesOfEveryAdmittedType) {
         EXPECT_EQ(bar[1].items[2].id, 32852);
         EXPECT_EQ(bar.back().title, "&Help");
         EXPECT_TRUE(has(bar.back().items, 57664));
-        const bool survey = systemTypeTraits(type).surveyEdition;
+        const bool survey = systemTypeTraits(SystemType{type}).surveyEdition;
         EXPECT_EQ(has(bar[0].items, 32960), survey);
         EXPECT_EQ(has(bar[0].items, 1031), !survey);
         EXPECT_EQ(has(bar[0].items, 1032), !survey);
@@ -222,19 +222,19 @@ TEST(MenuTable, PositionalRulesOfEveryAdmittedType) {
     EXPECT_EQ(resources.size(), 29u);
 
     // The vehicle types: the bathymetry commands fourth, a bathymetry item fifth in "&View".
-    const std::vector<MenuSpec> vehicle = menuBarFor(systemTypeRow(54).frameResource);
+    const std::vector<MenuSpec> vehicle = menuBarFor(systemTypeRow(SystemType{54}).frameResource);
     ASSERT_GE(vehicle.size(), 5u);
     EXPECT_EQ(vehicle[3].title, "&Bathymetry");
     EXPECT_TRUE(has(vehicle[3].items, 32893));
     EXPECT_EQ(vehicle[1].items[4].id, 32907);
     // The Gantor sonar's third menu has a pop-up at position 6 that takes the array choice.
-    const std::vector<MenuSpec> gantor = menuBarFor(systemTypeRow(75).frameResource);
+    const std::vector<MenuSpec> gantor = menuBarFor(systemTypeRow(SystemType{75}).frameResource);
     ASSERT_GT(gantor[2].items.size(), 6u);
     EXPECT_TRUE(gantor[2].items[6].isPopup());
     // The Kavrin sonar carries "&Trigger" (its external trigger option deletes it).
-    EXPECT_TRUE(has(menuBarFor(systemTypeRow(68).frameResource)[2].items, 32835));
+    EXPECT_TRUE(has(menuBarFor(systemTypeRow(SystemType{68}).frameResource)[2].items, 32835));
     // A lone capture command stands as "&Image Capture"; several make a pop-up.
-    const auto sbp = menuBarFor(systemTypeRow(64).frameResource)[2].items;
+    const auto sbp = menuBarFor(systemTypeRow(SystemType{64}).frameResource)[2].items;
     const auto capture = std::ranges::find_if(sbp, [](const MenuNode& n) { return n.id == 32930; });
     ASSERT_NE(capture, sbp.end());
     EXPECT_EQ(capture->text, "&Image Capture");
@@ -243,21 +243,21 @@ TEST(MenuTable, PositionalRulesOfEveryAdmittedType) {
 
 // The note-1 chains: only the first open window of a chain is handled.
 TEST(SonarModelWindows, ChainsAndSingleRowsByPrinter) {
-    const auto p4 = sonarModelWindowSteps(frameTraits(4).printer);
+    const auto p4 = sonarModelWindowSteps(frameTraits(SystemType{4}).printer);
     ASSERT_EQ(p4.size(), 1u);
     EXPECT_EQ(p4[0].selection, ChildPassStep::FirstOpen);
     EXPECT_EQ(p4[0].rows.front(), ChildRow::AdvancedSSControls);
     EXPECT_EQ(p4[0].rows.back(), ChildRow::AdvancedAUVControls);
     // Type 27: row 9, then row 1, then row 8, each by itself.
-    const auto p27 = sonarModelWindowSteps(frameTraits(27).printer);
+    const auto p27 = sonarModelWindowSteps(frameTraits(SystemType{27}).printer);
     ASSERT_EQ(p27.size(), 3u);
     EXPECT_EQ(p27[0].rows.front(), ChildRow::AdvancedTesmirControls);
     EXPECT_EQ(p27[1].rows.front(), ChildRow::MultiPulseCalibration);
     EXPECT_EQ(p27[2].rows.front(), ChildRow::AdvancedZVLControls);
-    EXPECT_TRUE(sonarModelWindowSteps(frameTraits(0).printer).empty());
+    EXPECT_TRUE(sonarModelWindowSteps(frameTraits(SystemType{0}).printer).empty());
     // Types 26 and 47 open the pulse calibration window: it is refreshed after their chain.
     for (int type : {26, 47}) {
-        const auto steps = sonarModelWindowSteps(frameTraits(type).printer);
+        const auto steps = sonarModelWindowSteps(frameTraits(SystemType{type}).printer);
         ASSERT_EQ(steps.size(), 2u) << type;
         EXPECT_EQ(steps[1].rows.front(), ChildRow::MultiPulseCalibration) << type;
     }
@@ -268,7 +268,7 @@ TEST(SonarModelWindows, ChainsAndSingleRowsByPrinter) {
 TEST(MainFrameTables, EveryOpenedPulseCalibrationWindowIsRefreshed) {
     int opened = 0;
     for (int type = 0; type < kSystemTypeCount; ++type) {
-        const FrameTraits& traits = frameTraits(type);
+        const FrameTraits& traits = frameTraits(SystemType{type});
         if (traits.windows.pulseCalibration == PulseCalibrationDialog::None) continue;
         ++opened;
         const ChildRow row = traits.windows.pulseCalibration == PulseCalibrationDialog::Mardis

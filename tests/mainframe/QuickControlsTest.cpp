@@ -26,8 +26,8 @@ protected:
     }
     // Quick controls of the type with every service; the commands by id.
     QuickControls& make(int type) {
-        app.systemType = type;
-        app.applySystemTypeRow(systemTypeRow(type), "");
+        app.systemType = SystemType{type};
+        app.applySystemTypeRow(systemTypeRow(SystemType{type}), "");
         quick = std::make_unique<QuickControls>(
             QuickControlServices{.app = app,
                                  .sonar = &sonar,

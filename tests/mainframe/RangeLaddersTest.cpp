@@ -73,13 +73,13 @@ TEST(RangeLaddersTest, ButtonsFollowTheSystemTypesLadder) {
                  {26, L::Common, L::Short}, {12, L::Common, L::None},     {75, L::Common, L::None},
                  {67, L::Common, L::Wide}, {2, L::None, L::None},         {48, L::None, L::None}};
     for (const auto& c : cases) {
-        EXPECT_EQ(frameTraits(c.type).quick.slot1Ladder, c.slot1) << c.type;
-        EXPECT_EQ(frameTraits(c.type).quick.slot2Ladder, c.slot2) << c.type;
+        EXPECT_EQ(frameTraits(SystemType{c.type}).quick.slot1Ladder, c.slot1) << c.type;
+        EXPECT_EQ(frameTraits(SystemType{c.type}).quick.slot2Ladder, c.slot2) << c.type;
     }
 }
 
 TEST(RangeLaddersTest, TightBoundsAndGainSetChannels) {
-    const auto tight = [](int box, int type) { return rangeBoxTightHigh(box, frameTraits(type).quick); };
+    const auto tight = [](int box, int type) { return rangeBoxTightHigh(box, frameTraits(SystemType{type}).quick); };
     EXPECT_EQ(tight(1124, 4), 1);
     EXPECT_EQ(tight(1216, 4), 0);
     EXPECT_EQ(tight(1216, 26), 1);

@@ -54,7 +54,7 @@ void put32(SonarHealthBytes& b, size_t at, uint32_t v) {
 class SonarHealthEvaluationTest : public ::testing::Test {
 protected:
     SonarHealthEvaluationTest() {
-        app.systemType = 75;
+        app.systemType = SystemType{75};
         general.flags = GeneralSettings::kLoaded;
         SonarHealthSources s;
         s.subsystem = [this](int slot) {
@@ -134,7 +134,7 @@ TEST_F(SonarHealthEvaluationTest, HealthBlockThresholdsByGroup) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         windows = {};
-        app.systemType = c.type;
+        app.systemType = SystemType{c.type};
         block = {};
         c.fill(block);
         evaluation->evaluate();
@@ -150,7 +150,7 @@ TEST_F(SonarHealthEvaluationTest, TypesOutsideTheGroupsOpenNothing) {
     on = {1, 1, 1, 1};
     put32(block, 76, 0xFFFFFFFFu);
     for (int type : {0, 2, 3, 6, 7, 8, 9, 10, 11, 16, 29, 60, 63}) {
-        app.systemType = type;
+        app.systemType = SystemType{type};
         evaluation->evaluate();
     }
     EXPECT_TRUE(windows.shown.empty());
@@ -162,7 +162,7 @@ TEST_F(SonarHealthEvaluationTest, TypesOutsideTheGroupsOpenNothing) {
 // evaluations start no second one, and its result is stored when it answers.
 TEST(SonarHealthEvaluationWorker, AnEchoWaitingForItsReplyHoldsNothingUp) {
     COkarn2App app;
-    app.systemType = 75;
+    app.systemType = SystemType{75};
     GeneralSettings general{app};
     FakeWindows windows;
     std::mutex m;
@@ -236,7 +236,7 @@ TEST_F(SonarHealthEvaluationTest, LinkDownPingsAndFaultsWhileASubsystemShouldPin
     EXPECT_TRUE(sonarShown());
 
     on = {1, 0, 0, 0};
-    app.systemType = 5;
+    app.systemType = SystemType{5};
     windows = {};
     evaluation->evaluate();
     EXPECT_TRUE(sonarShown());
@@ -279,7 +279,7 @@ TEST_F(SonarHealthEvaluationTest, OverflowAlertAndItsLatch) {
 TEST_F(SonarHealthEvaluationTest, DepthWarning) {
     for (int type : {75, 41, 5}) {
         SCOPED_TRACE(type);
-        app.systemType = type;
+        app.systemType = SystemType{type};
         windows = {};
         app.sonarStatusFlag = 0;
         put32(block, 76, health::kAboveMinimumDepth);
@@ -303,7 +303,7 @@ TEST_F(SonarHealthEvaluationTest, DepthWarning) {
 // Stale counts open their warnings while the bathymetric subsystem pings, each on its own;
 // a count that rose while not pinging opens its warning once pinging starts.
 TEST_F(SonarHealthEvaluationTest, RollAndSoundVelocityWarnings) {
-    app.systemType = 41;
+    app.systemType = SystemType{41};
     app.bathyFrequency = 1;  // slot 2 pings
     check.attitudeAgePings = 4;
     evaluation->evaluate();
@@ -326,7 +326,7 @@ TEST_F(SonarHealthEvaluationTest, RollAndSoundVelocityWarnings) {
     evaluation->evaluate();
     EXPECT_EQ(windows.opened[ChildRow::RollWarning], 2);
 
-    app.systemType = 75;  // not bathymetric
+    app.systemType = SystemType{75};  // not bathymetric
     check.attitudeAgePings = 10;
     windows.open[ChildRow::RollWarning] = false;
     evaluation->evaluate();

@@ -45,7 +45,7 @@ protected:
             setup.store = &store;
             setup.general = &general;
             setup.profile = &app.profile();
-            setup.systemType = type;
+            setup.systemType = SystemType{type};
             doc = std::make_unique<CSubBottomData>(bank.table, setup);
             displays.doc = doc.get();
         }

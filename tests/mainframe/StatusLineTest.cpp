@@ -13,7 +13,7 @@ bool has(const std::string& line, const std::string& part) {
 
 StatusInputs lineInputs(int type, int kind) {
     StatusInputs in;
-    in.systemType = type;
+    in.systemType = SystemType{type};
     in.pingSSL = 12;
     in.pingSSH = 34;
     in.latest.coordinateUnits = kind;
@@ -46,7 +46,7 @@ TEST(StatusLine, LayoutsBySystemType) {
         {4, 2, 0}, {4, 1, 1}, {4, 3, 1}, {5, 2, 2}, {27, 1, 5}, {18, 2, 8}, {29, 3, 11}, {48, 2, 12},
         {62, 2, 14}, {62, 1, 15}, {54, 1, 6}, {57, 1, 2}, {69, 3, 2}, {75, 1, 2}, {2, 1, 1},
     };
-    for (const Case& c : cases) EXPECT_EQ(statusLayout(c.type, c.kind), c.layout) << c.type << " kind " << c.kind;
+    for (const Case& c : cases) EXPECT_EQ(statusLayout(SystemType{c.type}, c.kind), c.layout) << c.type << " kind " << c.kind;
 }
 
 TEST(StatusLine, LayoutSixWritesCountersAndFreeSpaceOnly) {

@@ -45,18 +45,18 @@ protected:
     }
     // One update of the type's printer row on fresh boxes.
     void update(int type) {
-        app.systemType = type;
-        app.applySystemTypeRow(systemTypeRow(type), "");
+        app.systemType = SystemType{type};
+        app.applySystemTypeRow(systemTypeRow(SystemType{type}), "");
         boxes = {};
         window = {};
         QuickControls quick({.app = app}, boxes);
         ToolbarValueDisplay display(
             {.app = app, .sonar = &sonar, .store = &store, .general = &general, .surveys = &surveys}, quick, boxes,
             window);
-        display.update(frameTraits(type).printer);
+        display.update(frameTraits(SystemType{type}).printer);
         // A second update with nothing changed writes nothing.
         const int writes = boxes.writes;
-        display.update(frameTraits(type).printer);
+        display.update(frameTraits(SystemType{type}).printer);
         EXPECT_EQ(boxes.writes, writes) << "type " << type;
     }
 

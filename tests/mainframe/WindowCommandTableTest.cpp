@@ -14,7 +14,7 @@ namespace qv {
 namespace {
 
 std::string_view classOf(int id, int type, bool expandedSerial = false) {
-    const std::optional<ChildRow> row = windowRowFor(id, {.systemType = type, .expandedSerialOptions = expandedSerial});
+    const std::optional<ChildRow> row = windowRowFor(id, {.systemType = SystemType{type}, .expandedSerialOptions = expandedSerial});
     return row ? childRowSpec(*row).className : "";
 }
 

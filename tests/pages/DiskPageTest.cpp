@@ -69,7 +69,7 @@ protected:
 
     // The page of a system type, starting at a speed.
     D& make(int systemType, int speed = 200) {
-        basics.app.systemType = systemType;
+        basics.app.systemType = SystemType{systemType};
         ControlPageArgs args;
         args.id = ControlPageId::Playback;
         args.title = "Disk";

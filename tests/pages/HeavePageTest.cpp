@@ -40,7 +40,7 @@ protected:
     test::CallLog log;
     test::ViewBank bank{log};
     CSubBottomData document{bank.table,
-                            DocumentSetup{&h.displayStore, &h.general, &h.app.profile(), 48, 0, {}}};
+                            DocumentSetup{&h.displayStore, &h.general, &h.app.profile(), SystemType{48}, 0, {}}};
 };
 
 TEST_F(HeavePageTest, SwellFilterIsClampedAndWrittenOnceToChannelsZeroAndOne) {
@@ -120,7 +120,7 @@ TEST_F(HeavePageTest, SwitchesReachTheDocumentAndRefreshShowsChangesMadeElsewher
 TEST_F(HeavePageTest, SecondaryAbsoluteDepthShowsOnTheDualPulseTypesOnly) {
     for (int type : {5, 48, 49, 64, 65, 68, 75}) {
         SCOPED_TRACE(type);
-        h.app.systemType = type;
+        h.app.systemType = SystemType{type};
         make();
         EXPECT_FALSE(h.control(H::AbsoluteDepthSecondary)->isVisible());
         h.refresh();

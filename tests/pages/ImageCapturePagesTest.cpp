@@ -39,7 +39,7 @@ protected:
         ControlPageArgs args;
         args.id = id;
         args.displayChannel = singleChannel;
-        auto page = std::make_unique<ImageCapturePage>(args, ControlPageContext{}, variant, singleChannel, systemType,
+        auto page = std::make_unique<ImageCapturePage>(args, ControlPageContext{}, variant, singleChannel, SystemType{systemType},
                                                        *capture, *store, [this](const std::string& start) {
                                                            chooserOpenedAt.push_back(start);
                                                            return chooserAnswer;

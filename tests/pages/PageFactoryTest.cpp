@@ -70,7 +70,7 @@ protected:
 TEST_F(FactoryWindowTest, EveryTabIsItsClassWhereOneExistsAndTheDiskPageIsAttachedWhileItExists) {
     auto window = std::make_unique<DisplayWindow>();
     ProgramPageFactory factory(services);
-    ASSERT_TRUE(window->createPages(4, false, factory));
+    ASSERT_TRUE(window->createPages(SystemType{4}, false, factory));
     QTabWidget* sheet = window->controlSheet();
     ASSERT_EQ(sheet->count(), 10);
     for (int i = 0; i < sheet->count(); ++i) {
@@ -94,7 +94,7 @@ TEST_F(FactoryWindowTest, APageThatCannotBeMadeEndsTheProgram) {
     factory.setMaker(P::Receive, [](const ControlPageArgs&, const ControlPageContext&) -> std::unique_ptr<ControlPage> {
         throw std::bad_alloc();
     });
-    EXPECT_FALSE(window.createPages(4, false, factory));
+    EXPECT_FALSE(window.createPages(SystemType{4}, false, factory));
     const auto boxes = platform::MessageBoxService::instance().records();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].caption, "System Error");
@@ -107,7 +107,7 @@ TEST_F(FactoryWindowTest, OnlyTheTabTheOperatorSeesIsRefreshed) {
     h.sonar.slot(1).PingRate = 100;
     DisplayWindow window;
     ProgramPageFactory factory(services);
-    ASSERT_TRUE(window.createPages(4, false, factory));
+    ASSERT_TRUE(window.createPages(SystemType{4}, false, factory));
     window.resize(900, 300);
     window.show();
     ControlBar& bar = window.core().controlBar();

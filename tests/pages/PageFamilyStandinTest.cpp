@@ -120,7 +120,7 @@ public:
 class PageFamilyStandinTest : public test::TempDirTest {
 protected:
     void SetUp() override {
-        app.applySystemTypeRow(systemTypeRow(4), "");
+        app.applySystemTypeRow(systemTypeRow(SystemType{4}), "");
         basics.general.changeCount = 1;
         basics.general.WaterSoundSpeed = 1500.0f;
         ASSERT_TRUE(sonar.start());

@@ -43,7 +43,7 @@ public:
     // harness's own).
     explicit PageHarness(int systemType, const std::string& profile = {}) {
         app.setProfileName(profile.empty() ? folder_.file("settings.ini") : profile);
-        app.systemType = systemType;
+        app.systemType = SystemType{systemType};
         link.attach(&disk);
         systemInfo.start();
     }

@@ -27,7 +27,7 @@ protected:
     void TearDown() override { h.widget.reset(); }
     void make(P id, int systemType, int32_t frequency) {
         h.widget.reset();
-        h.app.systemType = systemType;
+        h.app.systemType = SystemType{systemType};
         printer.modifyEdited([frequency](HardCopyFormat& f) { f.Frequency = frequency; });
         PageServices services = h.services();
         services.printer = &printer;

@@ -34,7 +34,7 @@ TEST(RangeLimits, PerSystemType) {
     };
     for (const Case& c : cases) {
         COkarn2App app;
-        app.systemType = c.type;
+        app.systemType = SystemType{c.type};
         EXPECT_FLOAT_EQ(limitRangeForSystemType(app, c.range, c.tightHigh), c.limited)
             << "type " << c.type << " range " << c.range << " tightHigh " << c.tightHigh;
     }

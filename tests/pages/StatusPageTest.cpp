@@ -17,7 +17,7 @@ using Texts = proppageStatusAlt::Texts;
 
 Texts formatted(int systemType, const LatestValues& latest, const StatusPageSettings& settings = {}) {
     Texts t{};
-    proppageStatusAlt::format(t, systemType, latest, settings);
+    proppageStatusAlt::format(t, SystemType{systemType}, latest, settings);
     return t;
 }
 
@@ -135,7 +135,7 @@ TEST(StatusPageTexts, SensorsByTypeAndSettings) {
 TEST(StatusPageWindow, DrawsBlackOnWhiteAtTheLayoutAndRepaintsOnlyAfterAPing) {
     ControlPageArgs args{};
     args.id = ControlPageId::StatusAlt;
-    StatusPageWidget widget(args, std::make_unique<proppageStatusAlt>(0, nullptr, StatusPageSources{}));
+    StatusPageWidget widget(args, std::make_unique<proppageStatusAlt>(SystemType{0}, nullptr, StatusPageSources{}));
     widget.resize(1100, 90);
     widget.setAutoFillBackground(true);
     QPalette grey = widget.palette();

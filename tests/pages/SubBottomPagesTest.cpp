@@ -309,10 +309,10 @@ protected:
 };
 
 TEST_F(VehicleSubBottomPageTest, BesideTheVehiclesPageItIsTheSubBottomControlWithoutMeters) {
-    const ControlBarComposition composition = controlBarComposition(54, false);
+    const ControlBarComposition composition = controlBarComposition(SystemType{54}, false);
     ASSERT_NE(composition.args(ControlPageId::TransmitSBPP), nullptr);
     EXPECT_EQ(composition.args(ControlPageId::TransmitSBPP)->title, "Sub-Bottom Control");
-    EXPECT_EQ(controlBarComposition(48, false).args(ControlPageId::TransmitSBPP)->title, "Towfish Control");
+    EXPECT_EQ(controlBarComposition(SystemType{48}, false).args(ControlPageId::TransmitSBPP)->title, "Towfish Control");
     make<proppageTransmitSBPP>(transmitSBPPLayout(), ControlPageId::TransmitSBPP);
     h.refresh();
     for (int id : {int(PP::MeterGroup), int(PP::PrimaryMeter), int(PP::SecondaryMeter), int(PP::PrimaryPicture)})

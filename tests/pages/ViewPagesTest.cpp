@@ -57,7 +57,7 @@ const ui::FormLayout& layoutOf(P id) {
 ControlPageArgs argsOf(P id) {
     // Type 27 has the motion-tolerant channel, which 75 has not.
     for (int type : {75, 27}) {
-        const ControlBarComposition composition = controlBarComposition(type, false);
+        const ControlBarComposition composition = controlBarComposition(SystemType{type}, false);
         if (const ControlPageArgs* a = composition.args(id)) return *a;
     }
     return test::PageHarness::argsOf(id);
@@ -132,7 +132,7 @@ protected:
     test::CallLog log;
     test::ViewBank bank{log};
     CSubBottomData document{
-        bank.table, DocumentSetup{&h.displayStore, &h.general, &h.app.profile(), 75, 0, {}}};
+        bank.table, DocumentSetup{&h.displayStore, &h.general, &h.app.profile(), SystemType{75}, 0, {}}};
 
 private:
     int perApply_ = 1;
@@ -268,7 +268,7 @@ TEST_F(ViewPagesTest, GroundRangeAndSpeedCorrectionGreyTheirRowsControlsWithinOn
     for (int id : {220, 481, 222, 223, 238, 239, 240, 241, 373, 374, 244, 245, 242, 243, 246, 247})
         EXPECT_TRUE(h.enabled(id)) << id;
     // Switched on in the display dialog of a two-frequency type.
-    const DisplayDialogSpec& spec = *displayDialogForSystemType(4);
+    const DisplayDialogSpec& spec = *displayDialogForSystemType(SystemType{4});
     ConfigDisplay dialog(spec, {h.general, h.displayStore, {}});
     dialog.setDocument(&document);
     auto groupOf = [&](int index) {

@@ -16,9 +16,9 @@ namespace qv::test {
 
 struct ProgramBasics {
     // profilePath: the settings file the subsystems read and write (empty: the registry).
-    explicit ProgramBasics(const std::string& profilePath = {}, int systemType = COkarn2App::kInitialSystemType) {
+    explicit ProgramBasics(const std::string& profilePath = {}, int systemType = systemTypeNumber(COkarn2App::kInitialSystemType)) {
         app.setProfileName(profilePath);
-        app.systemType = systemType;
+        app.systemType = SystemType{systemType};
     }
 
     COkarn2App app;

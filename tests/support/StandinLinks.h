@@ -24,7 +24,7 @@ inline std::string sonarLinkSections(const standin::SonarStandin& sonar) {
 inline NetworkSettings standinLinkSettings(const settings::Profile& profile, int systemType,
                                            const standin::SonarStandin& sonar) {
     NetworkSettings s;
-    s.load(profile, systemType);
+    s.load(profile, SystemType{systemType});
     s.enableTimeSync = 0;
     s.sonarCommand.hostName = kLoopbackAddress;
     s.sonarCommand.port = sonar.commandPort();

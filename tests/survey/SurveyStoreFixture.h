@@ -28,7 +28,7 @@ protected:
         platform::setDriveRoot((tmp.path() / "drives").string());
         root = tmp.path() / "drives" / "C" / "Users" / "Public" / "Desktop" / "My Sonar Data";
         std::filesystem::create_directories(root);
-        app.systemType = 62;
+        app.systemType = SystemType{62};
         boxes().setRecording(true);
         boxes().clearRecords();
     }

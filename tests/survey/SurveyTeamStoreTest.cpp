@@ -330,7 +330,7 @@ TEST_F(SurveyTeamStoreTest, TheExitKeepsDateTimeInReviewModeOnly) {
     }
 
     // Other system types neither load nor save the store.
-    app.systemType = 20;
+    app.systemType = SystemType{20};
     put("survey.ini", "[Survey]\nName=Elsewhere\n");
     SurveyTeamStore other(app);
     EXPECT_TRUE(other.load());

@@ -47,7 +47,7 @@ TEST(BathyNavTimePort, FollowsTheSystemTypesNmeaMergeColumn) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.systemType);
         COkarn2App app;
-        app.applySystemTypeRow(systemTypeRow(c.systemType), "");
+        app.applySystemTypeRow(systemTypeRow(SystemType{c.systemType}), "");
         GeneralSettings general{app};
         test::FakeStorage storage;
         ProgramClock clock;

@@ -65,7 +65,7 @@ protected:
     // The type's last-used settings with both links at the stand-in.
     void writeSettings(int type, const standin::SonarStandin& sonar) {
         tmp.write("systemType.ncf", std::to_string(type));
-        tmp.write(std::string(systemTypeRow(type).lastUsedName).substr(1),
+        tmp.write(std::string(systemTypeRow(SystemType{type}).lastUsedName).substr(1),
                   test::sonarLinkSections(sonar) + "[Message]\nEnableTimeSync=0\n" + test::topsidePortsAnyFree());
     }
     // The program of the type started against the stand-in, its command link up.

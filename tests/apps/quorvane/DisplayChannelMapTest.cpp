@@ -21,7 +21,7 @@ TEST(DisplayChannelMap, SideScanAndSubBottomTypeRoutesItsChannelsAndLeavesTheRes
     test::ProgramBasics basics;
     DisplayStore store(basics.app, basics.general);
     const Route untouched = routeOf(store, 1);
-    mapDisplayChannels(store, systemTypeRow(75).channelMap);  // sub-bottom + three side-scan pairs
+    mapDisplayChannels(store, systemTypeRow(SystemType{75}).channelMap);  // sub-bottom + three side-scan pairs
     EXPECT_EQ(routeOf(store, 0), (Route{0, 0, 0, 0}));
     EXPECT_EQ(routeOf(store, 1), untouched);
     EXPECT_EQ(routeOf(store, 2), (Route{20, 0, 1, 2}));
@@ -34,7 +34,7 @@ TEST(DisplayChannelMap, SwitchedOffChannelsShowNothingAndCountAsChanged) {
     test::ProgramBasics basics;
     DisplayStore store(basics.app, basics.general);
     const int32_t before = store.getChannel(4).changeCount;
-    mapDisplayChannels(store, systemTypeRow(29).channelMap);  // 1 off, 4 off and paired
+    mapDisplayChannels(store, systemTypeRow(SystemType{29}).channelMap);  // 1 off, 4 off and paired
     EXPECT_EQ(routeOf(store, 1).subsystemCode, -1);
     EXPECT_EQ(routeOf(store, 4).subsystemCode, -1);
     EXPECT_EQ(routeOf(store, 4).pairFlag, 1);

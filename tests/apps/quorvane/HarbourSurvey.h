@@ -30,7 +30,7 @@ inline std::filesystem::path makeHarbourSurvey(TempDir& tmp, uint16_t coveragePo
     std::filesystem::create_directories(root / "palettes");
     std::ofstream(root / "palettes" / "amber.okl") << "0 0 0 0\n255 255 191 0\n";
     COkarn2App app;
-    app.systemType = 62;
+    app.systemType = SystemType{62};
     SurveyTeamStore store(app);
     EXPECT_TRUE(store.load());
     EXPECT_TRUE(store.createTeam(TeamRecord{.name = "Crew", .paletteFile = "amber.okl", .rangeUnits = 1}, ""));

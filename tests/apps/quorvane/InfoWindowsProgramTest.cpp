@@ -205,7 +205,7 @@ TEST_F(InfoWindowsProgramTest, TheDemosStatusTabFollowsTheStandinsPings) {
         },
         30'000))
         << shown;
-    EXPECT_EQ(program.app().systemType.load(), 75);
+    EXPECT_EQ(program.app().systemType.load(), SystemType{75});
     program.exit(startup::ExitKind::DontSaveSettings);
 }
 

@@ -133,19 +133,19 @@ TEST_F(MainFrameTest, AnAuvTypeSwitchesOnTheSlotsItsOptionFileMarks) {
 
 
 TEST(AboutBoxDialog, ShowsTheEditionAndVersion) {
-    std::unique_ptr<QDialog> box(makeAboutBox(nullptr, 12, false));
+    std::unique_ptr<QDialog> box(makeAboutBox(nullptr, SystemType{12}, false));
     EXPECT_EQ(box->windowTitle(), "About Quorvane");
     auto* text = box->findChild<QLineEdit*>("aboutText");
     ASSERT_NE(text, nullptr);
     EXPECT_EQ(text->text(), "Quorvane Dashel-M Version 43.0.1.103");
-    std::unique_ptr<QDialog> nerrin(makeAboutBox(nullptr, 62, false));
+    std::unique_ptr<QDialog> nerrin(makeAboutBox(nullptr, SystemType{62}, false));
     EXPECT_EQ(nerrin->windowTitle(), "About Quorvane Nerrin");
 }
 
 // The longest edition names show whole, from their first letter, in the box at its own size.
 TEST(AboutBoxDialog, TheLongestEditionNamesShowFromTheirStart) {
     for (int type : {75, 69}) {
-        std::unique_ptr<QDialog> box(makeAboutBox(nullptr, type, false));
+        std::unique_ptr<QDialog> box(makeAboutBox(nullptr, SystemType{type}, false));
         box->show();
         QApplication::processEvents();
         auto* text = box->findChild<QLineEdit*>("aboutText");

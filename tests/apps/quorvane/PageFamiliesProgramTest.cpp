@@ -75,7 +75,7 @@ TEST_P(PageFamiliesProgramTest, EveryTabIsItsPageClass) {
     if (type == 62) {
         test::makeHarbourSurvey(tmp, test::freeLoopbackPort());
     } else {
-        std::string lastUsed(systemTypeRow(type).lastUsedName);
+        std::string lastUsed(systemTypeRow(SystemType{type}).lastUsedName);
         if (!lastUsed.empty() && lastUsed.front() == '\\') lastUsed.erase(0, 1);
         tmp.write(lastUsed, "[Message]\nEnableNetworkIO=0\n" + test::topsidePortsAnyFree());
     }

@@ -264,7 +264,7 @@ TEST_F(PagesProgramTest, APulseChosenOnTheTowfishPageRequeriesTheCalibration) {
     standin::SonarStandin sonar({.model = {.sonarType = 1, .subsystems = {{0, true}, {20, true}}}});
     ASSERT_TRUE(sonar.start());
     tmp.write("systemType.ncf", "12");
-    tmp.write(std::string(systemTypeRow(12).lastUsedName.substr(1)),
+    tmp.write(std::string(systemTypeRow(SystemType{12}).lastUsedName.substr(1)),
               test::sonarLinkSections(sonar) + "[SBSonar1]\nPulse=CW 100 kHz\n" + test::topsidePortsAnyFree());
     Program program;
     program.setShutdownWait([](int64_t) {});

@@ -271,7 +271,7 @@ TEST(QuorvaneProgram, AnotherSystemTypeLeavesTheSurveyStoreAlone) {
     ::unsetenv("QUORVANE_DRIVE_ROOT");
     ASSERT_TRUE(program.started());
     // Running once its window holds its title.
-    ASSERT_TRUE(test::waitUntil([&] { return platform::PresenceRegistry::isHeld(systemTypeRow(std::stoi(kType)).title); }, 30'000))
+    ASSERT_TRUE(test::waitUntil([&] { return platform::PresenceRegistry::isHeld(systemTypeRow(SystemType{std::stoi(kType)}).title); }, 30'000))
         << program.err();
     program.signal(SIGTERM);
     EXPECT_EQ(program.waitForExit(20'000), 0) << program.err();

@@ -22,7 +22,7 @@ inline std::string writeProgramFiles(const std::string& folder, int systemType, 
     std::filesystem::create_directories(folder);
     write("PelworthQuorvane.ini", "[PelworthQuorvane]\nBaseFolder=" + folder + "\n");
     write("systemType.ncf", std::to_string(systemType) + "\n");
-    write(std::string(systemTypeRow(systemType).lastUsedName).substr(1), settings + topsidePortsAnyFree(companions));
+    write(std::string(systemTypeRow(SystemType{systemType}).lastUsedName).substr(1), settings + topsidePortsAnyFree(companions));
     return folder + "/PelworthQuorvane.ini";
 }
 
@@ -37,8 +37,8 @@ inline std::string sonarLinkSettings(uint16_t commandPort, uint16_t dataPort) {
 // settings, the subsystems, the display channels, the window layout, then the sonar links.
 inline void startWithoutWindows(Program& program, int systemType, const std::string& folder) {
     COkarn2App& app = program.app();
-    const SystemTypeRow& row = systemTypeRow(systemType);
-    app.systemType = systemType;
+    const SystemTypeRow& row = systemTypeRow(SystemType{systemType});
+    app.systemType = SystemType{systemType};
     app.applySystemTypeRow(row, folder);
     const std::string lastUsed = app.lastUsedFile();
     program.setCurrentConfigurationFile(lastUsed);

@@ -55,7 +55,7 @@ std::string sonarLinks(uint16_t command, uint16_t data) {
 
 void writeProgram(const test::TempDir& folder, int systemType, const std::string& settings) {
     folder.write("systemType.ncf", std::to_string(systemType));
-    folder.write(std::string(systemTypeRow(systemType).lastUsedName).substr(1), settings);
+    folder.write(std::string(systemTypeRow(SystemType{systemType}).lastUsedName).substr(1), settings);
 }
 
 std::string presenceScope(const std::string& which) {

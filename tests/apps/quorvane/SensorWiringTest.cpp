@@ -127,7 +127,7 @@ protected:
     // each (from, to) replaced and extra added.
     void loadConfiguration(const std::vector<std::pair<std::string, std::string>>& changes,
                            const std::string& extra = "") {
-        std::string text = test::TempDir::read(tmp.file(std::string(systemTypeRow(systemType_).lastUsedName.substr(1))));
+        std::string text = test::TempDir::read(tmp.file(std::string(systemTypeRow(SystemType{systemType_}).lastUsedName.substr(1))));
         for (const auto& [from, to] : changes) {
             const size_t at = text.find(from);
             ASSERT_NE(at, std::string::npos) << from;

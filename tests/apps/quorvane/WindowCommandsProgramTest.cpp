@@ -34,14 +34,14 @@ protected:
     // The files of a start on the type, links off.
     void writeFiles(int type) {
         tmp.write("systemType.ncf", std::to_string(type));
-        tmp.write(std::string(systemTypeRow(type).lastUsedName).substr(1),
+        tmp.write(std::string(systemTypeRow(SystemType{type}).lastUsedName).substr(1),
                   "[Message]\nEnableNetworkIO=0\n" + test::topsidePortsAnyFree());
     }
 
     // What the type's menus and toolbars carry, checked on the running program.
     static void checkCommands(Program& program) {
         // The type it runs as (an admitted type may run as another).
-        const int type = program.app().systemType.load();
+        const SystemType type = program.app().systemType.load();
         CMainFrame& frame = *program.mainFrame();
         const std::vector<int> ids = frame.commands().idsWithActions();
         for (int id : ids) EXPECT_TRUE(frame.commands().hasHandler(id)) << "type " << type << " command " << id;
@@ -50,7 +50,7 @@ protected:
                                   .expandedSerialOptions = program.general().ExpandedSerialOptions.load() == 1};
         for (const WindowCommand& c : windowCommands()) {
             if (!std::binary_search(ids.begin(), ids.end(), c.id)) continue;
-            SCOPED_TRACE("type " + std::to_string(type) + " command " + std::to_string(c.id));
+            SCOPED_TRACE("type " + std::to_string(systemTypeNumber(type)) + " command " + std::to_string(c.id));
             switch (c.rule) {
                 case WindowCommandRule::Toggle:
                 case WindowCommandRule::Readout:
@@ -98,8 +98,8 @@ protected:
 
 TEST_F(WindowCommandsProgramTest, EveryAdmittedTypesCommandsOpenTheirWindows) {
     for (int type = 0; type < kSystemTypeCount; ++type) {
-        const AdmissionDecision admission = admitSystemType(type);
-        if (type == 62 || !admission.admitted || admission.systemType != type) continue;
+        const AdmissionDecision admission = admitSystemType(SystemType{type});
+        if (type == 62 || !admission.admitted || admission.systemType != SystemType{type}) continue;
         writeFiles(type);
         Program program;
         program.setShutdownWait([](int64_t) {});
@@ -125,7 +125,7 @@ TEST_F(WindowCommandsProgramTest, TheSurveyEditionsCommandsOpenTheirWindows) {
 // "ExpandedSerialOptions" 1 gives the expanded serial dialog on the multi-pulse model too.
 TEST_F(WindowCommandsProgramTest, ExpandedSerialOptionsOpensTheExpandedDialog) {
     tmp.write("systemType.ncf", "1");
-    tmp.write(std::string(systemTypeRow(1).lastUsedName).substr(1),
+    tmp.write(std::string(systemTypeRow(SystemType{1}).lastUsedName).substr(1),
               "[Message]\nEnableNetworkIO=0\n" + test::topsidePortsAnyFree());
     Program program;
     program.setShutdownWait([](int64_t) {});

@@ -42,7 +42,7 @@ TEST_F(WindowCommandsStandinTest, DisplayLayoutAndRecordCommandsOfTheRunningProg
     sonar.changeModel([](standin::SonarModel& m) { m.setSonarType(42); });  // the type 75 sonar
     ASSERT_TRUE(sonar.start());
     tmp.write("systemType.ncf", "75");
-    tmp.write(std::string(systemTypeRow(75).lastUsedName).substr(1),
+    tmp.write(std::string(systemTypeRow(SystemType{75}).lastUsedName).substr(1),
               test::sonarLinkSections(sonar) + "[Storage]\nRecordDir=" + (tmp.path() / "rec").string() + "\n" + test::topsidePortsAnyFree());
     Program program;
     program.setShutdownWait([](int64_t) {});
@@ -115,7 +115,7 @@ TEST_F(WindowCommandsStandinTest, DisplayLayoutAndRecordCommandsOfTheRunningProg
 // The motion-tolerant waterfall's frame is also hidden while minimised.
 TEST_F(WindowCommandsStandinTest, TheMotionTolerantFrameIsHiddenWhileMinimised) {
     tmp.write("systemType.ncf", "72");
-    tmp.write(std::string(systemTypeRow(72).lastUsedName).substr(1),
+    tmp.write(std::string(systemTypeRow(SystemType{72}).lastUsedName).substr(1),
               "[Message]\nEnableNetworkIO=0\n" + test::topsidePortsAnyFree());
     Program program;
     program.setShutdownWait([](int64_t) {});
@@ -140,7 +140,7 @@ TEST_F(WindowCommandsStandinTest, HiddenControlsLeaveNoBlankArea) {
     for (int type : {4, 75}) {
         SCOPED_TRACE(type);
         tmp.write("systemType.ncf", std::to_string(type));
-        tmp.write(std::string(systemTypeRow(type).lastUsedName).substr(1),
+        tmp.write(std::string(systemTypeRow(SystemType{type}).lastUsedName).substr(1),
                   "[Message]\nEnableNetworkIO=0\n" + test::topsidePortsAnyFree());
         Program program;
         program.setShutdownWait([](int64_t) {});

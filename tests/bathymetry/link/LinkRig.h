@@ -77,7 +77,7 @@ class LinkRig {
 public:
     explicit LinkRig(int type = 41, const std::string& bathymetric = "localProcessor=0\n")
         : basics(tmp.write("Profile.ini", "[Bathymetric]\n" + bathymetric), type) {
-        basics.app.applySystemTypeRow(systemTypeRow(type), "");
+        basics.app.applySystemTypeRow(systemTypeRow(SystemType{type}), "");
         basics.general.WaterSoundSpeed = 1500.0f;
         NetworkSettings s = network.getSettings();
         s.enableNetworkIO = 0;

@@ -39,8 +39,8 @@ bool spacingKept(float before, float after) {
 void feedState(const SonarMessage& m) {
     static COkarn2App* const app = [] {
         auto* a = new COkarn2App;
-        a->systemType = 41;
-        a->applySystemTypeRow(systemTypeRow(41), "");
+        a->systemType = SystemType{41};
+        a->applySystemTypeRow(systemTypeRow(SystemType{41}), "");
         return a;
     }();
     static BathyBinningSettings binning(*app);

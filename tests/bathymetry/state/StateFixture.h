@@ -26,8 +26,8 @@ public:
         state.reset();
         binning.reset();
         app = std::make_unique<COkarn2App>();
-        app->systemType = type;
-        app->applySystemTypeRow(systemTypeRow(type), "");
+        app->systemType = SystemType{type};
+        app->applySystemTypeRow(systemTypeRow(SystemType{type}), "");
         const std::string file = tmp.write("Profile" + std::to_string(++files_) + ".ini",
                                            bathymetric.empty() ? "" : "[Bathymetric]\n" + bathymetric);
         app->setProfileName(file);

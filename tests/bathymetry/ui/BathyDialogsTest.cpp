@@ -38,7 +38,7 @@ using Level = Config::Level;
 // The first bathymetric type that reaches its sonar through a vehicle's topside.
 int remoteBathymetricType() {
     for (int type = 0; type < 100; ++type)
-        if (hasBathymetry(type) && systemTypeTraits(type).remoteTopside) return type;
+        if (hasBathymetry(SystemType{type}) && systemTypeTraits(SystemType{type}).remoteTopside) return type;
     return -1;
 }
 
@@ -47,8 +47,8 @@ protected:
     BathyDialogTest() { use(41); }
 
     void use(int type) {
-        app.systemType = type;
-        app.applySystemTypeRow(systemTypeRow(type), "");
+        app.systemType = SystemType{type};
+        app.applySystemTypeRow(systemTypeRow(SystemType{type}), "");
         app.setProfileName(tmp.write("Profile.ini", "[Bathymetric]\nMaxSwath=150\n"));
         binning.loadSettings();
         state.loadSettings();

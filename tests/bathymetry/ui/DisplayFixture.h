@@ -62,8 +62,8 @@ inline PointListPtr pointList(const BathyPlotGeometry& g, const std::vector<List
 class DisplayFixture : public TempDirTest {
 protected:
     DisplayFixture() {
-        app.systemType = 41;
-        app.applySystemTypeRow(systemTypeRow(41), "");
+        app.systemType = SystemType{41};
+        app.applySystemTypeRow(systemTypeRow(SystemType{41}), "");
         app.setProfileName(tmp.write("Profile.ini", "[Bathymetric]\nMinAltitude=-5\nMaxAltitude=50\nMaxSwath=150\n"));
         binning.loadSettings();
         state.loadSettings();

@@ -8,7 +8,7 @@ namespace {
 
 TEST(COkarn2App, StartsWithTheInitialValues) {
     COkarn2App app;
-    EXPECT_EQ(app.systemType, 8);
+    EXPECT_EQ(app.systemType, SystemType{8});
     EXPECT_EQ(app.shownStatus, -1);
     EXPECT_EQ(app.startingUp, 1);
     EXPECT_EQ(app.versionText(), " Version 43.0.1.103");
@@ -16,7 +16,7 @@ TEST(COkarn2App, StartsWithTheInitialValues) {
 
 TEST(COkarn2App, TableRowFillsColumnsTitlesAndSettingsPaths) {
     COkarn2App app;
-    app.applySystemTypeRow(systemTypeRow(57), "C:\\Survey");
+    app.applySystemTypeRow(systemTypeRow(SystemType{57}), "C:\\Survey");
     EXPECT_EQ(app.displayLayout, 10);
     EXPECT_EQ(app.sonarFamily, 7);
     EXPECT_EQ(app.bathyFrequency, 2);
@@ -27,7 +27,7 @@ TEST(COkarn2App, TableRowFillsColumnsTitlesAndSettingsPaths) {
     EXPECT_EQ(app.modelTitle(), "Pelworth  Quorvane - Bathymetric ");
 
     // Every column is cleared before the next row applies; no base folder means ".".
-    app.applySystemTypeRow(systemTypeRow(0), "");
+    app.applySystemTypeRow(systemTypeRow(SystemType{0}), "");
     EXPECT_EQ(app.bathyFrequency, 0);
     EXPECT_EQ(app.waterfallArrangement, 0);
     EXPECT_EQ(app.subBottomArrangement, 0);

@@ -57,10 +57,10 @@ TEST(SystemTypeTable, AdmissionOfEveryNumber) {
     const std::set<int> admitted(kAdmitted.begin(), kAdmitted.end());
     for (int type : join({range(-1, 76), {200, -100000, 1 << 30}})) {
         SCOPED_TRACE(type);
-        AdmissionDecision d = admitSystemType(type);
+        AdmissionDecision d = admitSystemType(SystemType{type});
         if (admitted.count(type) || type == 11) {
             EXPECT_TRUE(d.admitted);
-            EXPECT_EQ(d.systemType, type == 11 ? 15 : type);
+            EXPECT_EQ(d.systemType, SystemType{type == 11 ? 15 : type});
             EXPECT_EQ(d.exitCode, 0);
             continue;
         }
@@ -77,16 +77,16 @@ TEST(SystemTypeTable, AdmissionOfEveryNumber) {
             EXPECT_EQ(d.text, "Unknown Quorvane Type\nType Not Supported")
                 << "unknown or out of range";
         if (unknown.count(type) || type < 0 || type > 75) {
-            EXPECT_EQ(systemTypeRow(type).admission, Admission::Unknown);
+            EXPECT_EQ(systemTypeRow(SystemType{type}).admission, Admission::Unknown);
         }
     }
 }
 
 TEST(SystemTypeTable, ElevenBehavesAsFifteen) {
-    EXPECT_EQ(&systemTypeRow(11), &systemTypeRow(15));
-    EXPECT_EQ(systemTypeRow(11).type, 15);
-    EXPECT_EQ(aboutName(11), "Quorvane Harlix-C");
-    EXPECT_EQ(hasBathymetry(11), hasBathymetry(15));
+    EXPECT_EQ(&systemTypeRow(SystemType{11}), &systemTypeRow(SystemType{15}));
+    EXPECT_EQ(systemTypeRow(SystemType{11}).type, 15);
+    EXPECT_EQ(aboutName(SystemType{11}), "Quorvane Harlix-C");
+    EXPECT_EQ(hasBathymetry(SystemType{11}), hasBathymetry(SystemType{15}));
 }
 
 TEST(SystemTypeTable, Titles) {
@@ -125,7 +125,7 @@ TEST(SystemTypeTable, Titles) {
         SCOPED_TRACE(type);
         if (type == 11) continue;
         auto it = titles.find(type);
-        EXPECT_EQ(systemTypeRow(type).title, it == titles.end() ? "" : it->second);
+        EXPECT_EQ(systemTypeRow(SystemType{type}).title, it == titles.end() ? "" : it->second);
     }
     EXPECT_EQ(titles.size(), kAdmitted.size());
 }
@@ -146,21 +146,21 @@ TEST(SystemTypeTable, FrameResourcesAndFrameTitles) {
     EXPECT_EQ(frames.size(), kAdmitted.size());
     for (int type : kAdmitted) {
         SCOPED_TRACE(type);
-        EXPECT_EQ(systemTypeRow(type).frameResource, frames.at(type));
+        EXPECT_EQ(systemTypeRow(SystemType{type}).frameResource, frames.at(type));
     }
     // Where a row has no model title the resource's title string names the frame.
-    EXPECT_EQ(frameTitle(systemTypeRow(0)), P + "Playback  ");
-    EXPECT_EQ(frameTitle(systemTypeRow(22)), P + "Dashel-MP   ");
-    EXPECT_EQ(frameTitle(systemTypeRow(26)), P + "Zethra    Focused Side-Scan");
-    EXPECT_EQ(frameTitle(systemTypeRow(29)), P + "Interface ");
-    EXPECT_EQ(frameTitle(systemTypeRow(64)), P + "SBP");
-    EXPECT_EQ(frameTitle(systemTypeRow(68)), P + "Kavrin SBP");
+    EXPECT_EQ(frameTitle(systemTypeRow(SystemType{0})), P + "Playback  ");
+    EXPECT_EQ(frameTitle(systemTypeRow(SystemType{22})), P + "Dashel-MP   ");
+    EXPECT_EQ(frameTitle(systemTypeRow(SystemType{26})), P + "Zethra    Focused Side-Scan");
+    EXPECT_EQ(frameTitle(systemTypeRow(SystemType{29})), P + "Interface ");
+    EXPECT_EQ(frameTitle(systemTypeRow(SystemType{64})), P + "SBP");
+    EXPECT_EQ(frameTitle(systemTypeRow(SystemType{68})), P + "Kavrin SBP");
     // 20, 28 and 47 load a resource without a title string: the model title alone names them.
     for (int type : {20, 28, 47}) {
-        EXPECT_EQ(frameResourceTitle(systemTypeRow(type).frameResource), "");
-        EXPECT_EQ(frameTitle(systemTypeRow(type)), systemTypeRow(type).modelTitle);
+        EXPECT_EQ(frameResourceTitle(systemTypeRow(SystemType{type}).frameResource), "");
+        EXPECT_EQ(frameTitle(systemTypeRow(SystemType{type})), systemTypeRow(SystemType{type}).modelTitle);
     }
-    for (int type : kAdmitted) EXPECT_FALSE(frameTitle(systemTypeRow(type)).empty()) << type;
+    for (int type : kAdmitted) EXPECT_FALSE(frameTitle(systemTypeRow(SystemType{type})).empty()) << type;
 }
 
 TEST(SystemTypeTable, SettingsFileNames) {
@@ -210,7 +210,7 @@ TEST(SystemTypeTable, SettingsFileNames) {
     EXPECT_EQ(names.size(), kAdmitted.size());
     for (int type : kAdmitted) {
         SCOPED_TRACE(type);
-        const auto& row = systemTypeRow(type);
+        const auto& row = systemTypeRow(SystemType{type});
         const std::string& n = names.at(type);
         EXPECT_EQ(row.defaultsName, "\\QuorvaneDefaults" + n + ".Okg");
         EXPECT_EQ(row.lastUsedName,
@@ -244,7 +244,7 @@ TEST(SystemTypeTable, ModelTitles) {
         SCOPED_TRACE(type);
         if (type == 11) continue;
         auto it = models.find(type);
-        EXPECT_EQ(systemTypeRow(type).modelTitle, it == models.end() ? "" : it->second);
+        EXPECT_EQ(systemTypeRow(SystemType{type}).modelTitle, it == models.end() ? "" : it->second);
     }
 }
 
@@ -287,19 +287,19 @@ TEST(SystemTypeTable, ApplicationColumns) {
     for (int type : range(0, 75)) {
         SCOPED_TRACE(type);
         if (type == 11) continue;
-        const auto& row = systemTypeRow(type);
+        const auto& row = systemTypeRow(SystemType{type});
         EXPECT_EQ(row.displayLayout, layout.count(type) ? layout[type] : 0);
         EXPECT_EQ(row.sonarFamily, family.count(type) ? family[type] : 0);
         EXPECT_EQ(row.bathyFrequency, bathy.count(type) ? bathy[type] : 0);
-        EXPECT_EQ(hasBathymetry(type), bathy.count(type) == 1);
+        EXPECT_EQ(hasBathymetry(SystemType{type}), bathy.count(type) == 1);
         EXPECT_EQ(row.auvType, auv.count(type) ? 1 : 0);
         EXPECT_EQ(row.sonarNmeaMerge, nmea.count(type) ? 1 : 0);
         EXPECT_EQ(row.waterfallArrangement, waterfall.count(type) ? 3 : 0);
         EXPECT_EQ(row.subBottomArrangement, subBottom.count(type) ? 1 : 0);
     }
     // Types sharing settings files still differ in their columns.
-    EXPECT_EQ(systemTypeRow(41).sonarFamily, 4);
-    EXPECT_EQ(systemTypeRow(43).sonarFamily, 5);
+    EXPECT_EQ(systemTypeRow(SystemType{41}).sonarFamily, 4);
+    EXPECT_EQ(systemTypeRow(SystemType{43}).sonarFamily, 5);
 }
 
 TEST(SystemTypeTable, ChannelMaps) {
@@ -327,7 +327,7 @@ TEST(SystemTypeTable, ChannelMaps) {
     for (int type : kAdmitted) {
         SCOPED_TRACE(type);
         Map got;
-        for (const auto& e : systemTypeRow(type).channelMap) got.emplace_back(e.channel, e.step);
+        for (const auto& e : systemTypeRow(SystemType{type}).channelMap) got.emplace_back(e.channel, e.step);
         EXPECT_EQ(got, maps.at(type));
     }
 }
@@ -365,13 +365,13 @@ TEST(SystemTypeTable, AboutNames) {
         SCOPED_TRACE(type);
         if (type == 11) continue;
         auto it = about.find(type);
-        EXPECT_EQ(aboutName(type), it == about.end() ? "Quorvane Sidescan" : it->second);
+        EXPECT_EQ(aboutName(SystemType{type}), it == about.end() ? "Quorvane Sidescan" : it->second);
     }
-    EXPECT_EQ(aboutName(68, true), "Quorvane Dual Frequency SBP");
-    EXPECT_EQ(aboutName(48, true), "Quorvane Dual Frequency SBP");
-    EXPECT_EQ(aboutName(0, true), "Quorvane Playback");
-    EXPECT_TRUE(systemTypeTraits(62).ownAboutBox);
-    EXPECT_FALSE(systemTypeTraits(15).ownAboutBox);
+    EXPECT_EQ(aboutName(SystemType{68}, true), "Quorvane Dual Frequency SBP");
+    EXPECT_EQ(aboutName(SystemType{48}, true), "Quorvane Dual Frequency SBP");
+    EXPECT_EQ(aboutName(SystemType{0}, true), "Quorvane Playback");
+    EXPECT_TRUE(systemTypeTraits(SystemType{62}).ownAboutBox);
+    EXPECT_FALSE(systemTypeTraits(SystemType{15}).ownAboutBox);
 }
 
 TEST(SystemTypeTable, WindowStateAtStartUp) {
@@ -386,7 +386,7 @@ TEST(SystemTypeTable, WindowStateAtStartUp) {
     for (int type : kAdmitted) {
         SCOPED_TRACE(type);
         auto it = states.find(type);
-        EXPECT_EQ(systemTypeRow(type).windowState,
+        EXPECT_EQ(systemTypeRow(SystemType{type}).windowState,
                   it == states.end() ? WindowState::None : it->second);
     }
 }
@@ -395,7 +395,7 @@ TEST(SystemTypeTable, Predicates) {
     for (int type : join({range(-1, 76), {200}})) {
         SCOPED_TRACE(type);
         bool three = (type >= 54 && type <= 59) || type == 66 || (type >= 69 && type <= 75);
-        const SonarTraits& traits = systemTypeTraits(type);
+        const SonarTraits& traits = systemTypeTraits(SystemType{type});
         EXPECT_EQ(traits.threeFrequency, three);
         EXPECT_EQ(traits.remoteTopside, std::set<int>({52, 53, 72, 73, 74}).count(type) == 1);
         EXPECT_EQ(traits.embedded, std::set<int>({50, 51, 69, 70, 71}).count(type) == 1);
@@ -423,7 +423,7 @@ TEST(SystemTypeTable, XtfSideScanWriters) {
         if (combined.count(type) != 0) expected = XtfSideScanWriter::Combined;
         if (single.count(type) != 0) expected = XtfSideScanWriter::Single;
         if (none.count(type) != 0) expected = XtfSideScanWriter::None;
-        EXPECT_EQ(systemTypeRow(type).traits.xtfSideScan, expected);
+        EXPECT_EQ(systemTypeRow(SystemType{type}).traits.xtfSideScan, expected);
     }
 }
 
@@ -577,12 +577,12 @@ TEST(SystemTypeTable, TraitsOfRepresentativeTypes) {
     };
     // clang-format on
     for (const auto& [type, expected] : rows) {
-        EXPECT_EQ(describe(systemTypeTraits(type)), describe(expected)) << "type " << type;
+        EXPECT_EQ(describe(systemTypeTraits(SystemType{type})), describe(expected)) << "type " << type;
     }
     // The application object asks the row of its type.
     COkarn2App app;
-    app.systemType = 72;
-    EXPECT_EQ(&app.traits(), &systemTypeTraits(72));
+    app.systemType = SystemType{72};
+    EXPECT_EQ(&app.traits(), &systemTypeTraits(SystemType{72}));
 }
 
 }  // namespace

@@ -102,9 +102,9 @@ struct OrderCase {
 
 TEST(SubsystemTable, OrdersRunTheirCalleesInTheFixedOrderForEachSystemKind) {
     const OrderCase cases[] = {
-        {"no bathymetry, plain type", {0, 0}, kLoadCommon, kSaveCommon, kStartCommon, kStopCommon},
+        {"no bathymetry, plain type", {SystemType{0}, 0}, kLoadCommon, kSaveCommon, kStartCommon, kStopCommon},
         {"bathymetry, multi-ping type",
-         {64, 2},
+         {SystemType{64}, 2},
          plus(kLoadCommon, {"BathyProcessingState::loadSettings",
                             "BathyBinningSettings::loadSettings",
                             "MultipingSettings::loadSettings"}),
@@ -116,7 +116,7 @@ TEST(SubsystemTable, OrdersRunTheirCalleesInTheFixedOrderForEachSystemKind) {
          plus(kStopCommon,
               {"BathyProcessingState::deleteProcessor", "BathyBinningSettings::stop"})},
         {"multicast navigation type",
-         {18, 0},
+         {SystemType{18}, 0},
          plus(kLoadCommon, {"VKRNivoletMulticastReceiver::loadSettings"}),
          plus(kSaveCommon, {"VKRNivoletMulticastReceiver::saveSettings"}),
          plus(kStartCommon, {"VKRNivoletMulticastReceiver::start"}),
@@ -161,7 +161,7 @@ TEST(SubsystemTable, UnregisteredSubsystemsAreSkippedAndListedOnceAndTakenIdsRef
     EXPECT_TRUE(table.add(SubsystemId::DisplayStore, store));
     EXPECT_FALSE(table.add(SubsystemId::DisplayStore, target)) << "one subsystem per id";
 
-    table.run(Operation::Stop, {0, 0});
+    table.run(Operation::Stop, {SystemType{0}, 0});
     EXPECT_EQ(calls, (Calls{"DisplayStore::stop"}));
 
     auto unwired = table.unwiredSteps();
@@ -172,13 +172,13 @@ TEST(SubsystemTable, UnregisteredSubsystemsAreSkippedAndListedOnceAndTakenIdsRef
     {
         SubsystemRegistration registered(table, SubsystemId::TargetLink, target);
         calls.clear();
-        table.run(Operation::Stop, {0, 0});
+        table.run(Operation::Stop, {SystemType{0}, 0});
         EXPECT_EQ(calls, (Calls{"DisplayStore::stop", "TargetLink::stop"}));
         EXPECT_TRUE(table.isWired("TargetLink::start"));
     }
     EXPECT_FALSE(table.has(SubsystemId::TargetLink)) << "a registration ends with its owner";
     calls.clear();
-    table.run(Operation::Stop, {0, 0});
+    table.run(Operation::Stop, {SystemType{0}, 0});
     EXPECT_EQ(calls, (Calls{"DisplayStore::stop"}));
 }
 

@@ -28,7 +28,7 @@ std::vector<std::string> keysOf(const std::string& text, const std::string& sect
 class WindowLayoutFiles : public ConfigTest {
 protected:
     WindowLayout readFromEmptyConfiguration(int systemType) {
-        app.applySystemTypeRow(systemTypeRow(systemType), tmp.path().string());
+        app.applySystemTypeRow(systemTypeRow(SystemType{systemType}), tmp.path().string());
         manager.currentConfigurationFile().path = tmp.write("Empty.Okg", "");
         return manager.restoreWindowLayout();
     }

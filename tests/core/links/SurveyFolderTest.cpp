@@ -22,7 +22,7 @@ TEST(SurveyFolder, TextsDependOnEditionAndActiveSurvey) {
     };
     for (const auto& c : cases) {
         SurveyFolderContext context;
-        context.systemType = c.systemType;
+        context.systemType = SystemType{c.systemType};
         context.surveyActive = c.active;
         context.surveyName = "Harbour";
         context.recordingFolder = "D:\\Rec";

@@ -117,7 +117,7 @@ TEST_F(NetworkManagerTest, ConnectionTableBySystemType) {
         SCOPED_TRACE(row.systemType);
         NetworkSettings s;
         s.sonarCommand.hostName = "untouched";
-        s.load(app.profile(), row.systemType);
+        s.load(app.profile(), SystemType{row.systemType});
         const bool playback = row.systemType == 0;
         if (row.sonarLoaded) {
             EXPECT_EQ(s.sonarCommand.port, row.sonarPort);
@@ -138,7 +138,7 @@ TEST_F(NetworkManagerTest, ConnectionTableBySystemType) {
     }
 
     NetworkSettings s;
-    s.load(app.profile(), 1);
+    s.load(app.profile(), SystemType{1});
     const struct {
         const net::ConnectionSettings& c;
         int32_t port, xmit, recv;
@@ -172,7 +172,7 @@ TEST_F(NetworkManagerTest, ServersBindTheAddressTheFileNames) {
               "[MessageDiagnosticIO]\nHostName=10.9.9.9\n"
               "[Message]\nEnableNetworkIO=1\nEnableTimeSync=1\n");
     NetworkSettings s;
-    s.load(app.profile(), 1);
+    s.load(app.profile(), SystemType{1});
     EXPECT_EQ(s.topsideData.hostName, "127.0.0.1");
     EXPECT_EQ(s.topsideCommand.hostName, kAnyAddress) << "no address named: every interface";
     EXPECT_EQ(s.topsideData.port, 2901);
@@ -184,7 +184,7 @@ TEST_F(NetworkManagerTest, ServersBindTheAddressTheFileNames) {
     EXPECT_EQ(fileValue("MessageTopsideData", "Port"), "2901");
     EXPECT_EQ(fileValue("MessageDiagnosticIO", "HostName"), "10.9.9.9");
 
-    s.load(app.profile(), 0);  // playback only: the switches are forced off whatever the file says
+    s.load(app.profile(), SystemType{0});  // playback only: the switches are forced off whatever the file says
     EXPECT_EQ(s.enableNetworkIO, 0);
     EXPECT_EQ(s.enableTimeSync, 0);
 }
@@ -199,7 +199,7 @@ TEST_F(NetworkManagerTest, APortOutsideTheRangeIsRefusedWithAMessage) {
               "[MessageTargetData]\nPort=70000\n[MessageSonarCommand]\nPort=-5\n"
               "[MessageCoverageMap]\nPort=65535\n[MessageTopsideData]\nPort=0\n");
     NetworkSettings s;
-    s.load(app.profile(), 1);
+    s.load(app.profile(), SystemType{1});
     EXPECT_EQ(s.targetData.port, 1671);
     EXPECT_EQ(s.sonarCommand.port, 1700);
     EXPECT_EQ(s.sonarData.port, 1701);
@@ -219,7 +219,7 @@ TEST_F(NetworkManagerTest, APortOutsideTheRangeIsRefusedWithAMessage) {
 // flags of the sub-bottom topside section included.
 TEST_F(NetworkManagerTest, SaveAndLoadKeepEveryKey) {
     NetworkSettings original;
-    original.load(app.profile(), 1);
+    original.load(app.profile(), SystemType{1});
     int32_t n = 3000;
     auto vary = [&n](net::ConnectionSettings& c, bool server) {
         if (!server) c.hostName = "10.0.0." + std::to_string(n % 200);
@@ -242,7 +242,7 @@ TEST_F(NetworkManagerTest, SaveAndLoadKeepEveryKey) {
     EXPECT_EQ(fileValue("MessageSBTopsideCommand", "SubBottomInterface"), "7");
 
     NetworkSettings loaded;
-    loaded.load(app.profile(), 1);
+    loaded.load(app.profile(), SystemType{1});
     auto same = [](const net::ConnectionSettings& a, const net::ConnectionSettings& b) {
         return a.hostName == b.hostName && a.port == b.port && a.xmitSize == b.xmitSize && a.recvSize == b.recvSize &&
                a.queueSize == b.queueSize && a.timeout == b.timeout && a.listen == b.listen && a.noDelay == b.noDelay;
@@ -263,7 +263,7 @@ TEST_F(NetworkManagerTest, ManagerSavesOnlySettingsItLoadedAndReloadBumpsTheVers
     manager.saveSettings();
     EXPECT_EQ(fileValue("Message", "EnableNetworkIO"), "<absent>");
 
-    app.systemType = 49;
+    app.systemType = SystemType{49};
     manager.loadSettings();
     EXPECT_EQ(manager.getSettingsVersion(), 1u);
     EXPECT_EQ(manager.getSettings().targetData.port, 1672);
@@ -275,7 +275,7 @@ TEST_F(NetworkManagerTest, ManagerSavesOnlySettingsItLoadedAndReloadBumpsTheVers
 
 TEST_F(NetworkManagerTest, PlaybackOnlyTypeMakesNoSonarLinksEvenWhenTheFileAsksForThem) {
     tmp.write("net.ini", "[Message]\nEnableNetworkIO=1\n");
-    app.systemType = 0;
+    app.systemType = SystemType{0};
     NetworkManager manager(app, basics.clock, basics.timeSync);
     manager.createSonarLinks();
     EXPECT_EQ(manager.commandBus().state(), BusState::Running);
@@ -291,7 +291,7 @@ TEST_F(NetworkManagerTest, PlaybackOnlyTypeMakesNoSonarLinksEvenWhenTheFileAsksF
 
 TEST_F(NetworkManagerTest, BusQueueSizeComesFromTheMessagesSection) {
     tmp.write("net.ini", "[Messages]\nProcessorQueueSize=123\n[Message]\nEnableNetworkIO=0\n");
-    app.systemType = 1;
+    app.systemType = SystemType{1};
     NetworkManager manager(app, basics.clock, basics.timeSync);
     manager.createSonarLinks();
     EXPECT_EQ(manager.commandBus().queueCapacity(), 123u);
@@ -316,7 +316,7 @@ TEST_F(NetworkManagerTest, AQueueSizeOutsideItsRangeIsRefusedWithAMessage) {
         SCOPED_TRACE(c.value);
         boxes.clearRecords();
         tmp.write("net.ini", std::string("[Messages]\nProcessorQueueSize=") + c.value + "\n[Message]\nEnableNetworkIO=0\n");
-        app.systemType = 1;
+        app.systemType = SystemType{1};
         NetworkManager manager(app, basics.clock, basics.timeSync);
         EXPECT_TRUE(manager.createSonarLinks());
         EXPECT_EQ(manager.sonarInputBus().queueCapacity(), c.capacity);
@@ -329,10 +329,10 @@ TEST_F(NetworkManagerTest, AQueueSizeOutsideItsRangeIsRefusedWithAMessage) {
 }
 
 TEST_F(NetworkManagerTest, SetSettingsTwiceRecreatesTheLinksTwice) {
-    app.systemType = 50;
+    app.systemType = SystemType{50};
     NetworkManager manager(app, basics.clock, basics.timeSync);
     NetworkSettings s;
-    s.load(app.profile(), 50);
+    s.load(app.profile(), SystemType{50});
     s.enableTimeSync = 0;
     s.sonarCommand.port = 1;  // nothing listens there: the links stay down and retry
     s.sonarData.port = 1;

@@ -141,7 +141,7 @@ TEST_F(SonarStreamTest, AFirstConnectFailingAtOnceCallsTheHookOnTheSocketManager
         if (link == 0) threads.push_back(std::this_thread::get_id());
     });
     NetworkSettings settings;
-    settings.load(basics.app.profile(), 50);
+    settings.load(basics.app.profile(), SystemType{50});
     settings.enableTimeSync = 0;
     settings.sonarCommand.hostName = "224.0.0.1";
     manager.setSettings(settings);

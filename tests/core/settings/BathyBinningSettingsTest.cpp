@@ -117,13 +117,13 @@ TEST_F(BathyBinningSettingsTest, MarkChangedOnABathymetricTypePostsOneMessage) {
         "maxSwathGate=20\nEnableMaxSwathGate=1\nWaterColumnFilter=1\n");
     s.loadSettings();
 
-    app.systemType = 0;
+    app.systemType = SystemType{0};
     s.markChanged();
     drain(commandBus);
     EXPECT_TRUE(recorder.posted.empty()) << "no bathymetry, nothing sent";
     EXPECT_EQ(s.changeCount, 2);
 
-    app.systemType = 27;
+    app.systemType = SystemType{27};
     s.markChanged();
     drain(commandBus);
     EXPECT_EQ(s.changeCount, 3);

@@ -16,7 +16,7 @@ protected:
 };
 
 TEST_F(GeneralSettingsTest, EmptyFileLoadsTheDefaults) {
-    app.systemType = 0;
+    app.systemType = SystemType{0};
     GeneralSettings g{app, &timeSync, &timeSyncSettings};
     EXPECT_EQ(g.CableCounterParser, 2) << "initial parser before any load";
     g.start();
@@ -92,7 +92,7 @@ TEST_F(GeneralSettingsTest, LoadAppliesTheRulesOfEachKey) {
          0.75},
         {"FishType", "abc", i(&GeneralSettings::FishType), -1},
     };
-    app.systemType = 5;  // a type that leaves these keys to their rules
+    app.systemType = SystemType{5};  // a type that leaves these keys to their rules
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.key) + "=" + c.text);
         useFile(std::string("[General]\n") + c.key + "=" + c.text + "\n");
@@ -138,7 +138,7 @@ TEST_F(GeneralSettingsTest, SystemTypeOverridesOnLoad) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.type);
         useFile(file);
-        app.systemType = c.type;
+        app.systemType = SystemType{c.type};
         GeneralSettings g{app, &timeSync, &timeSyncSettings};
         g.loadSettings();
         EXPECT_EQ(g.TrackSource, c.trackSource);
@@ -161,7 +161,7 @@ TEST_F(GeneralSettingsTest, SystemTypeOverridesOnLoad) {
 }
 
 TEST_F(GeneralSettingsTest, KeysOnlySomeTypesRead) {
-    app.systemType = 62;
+    app.systemType = SystemType{62};
     GeneralSettings nerrin{app, &timeSync, &timeSyncSettings};
     nerrin.loadSettings();
     EXPECT_EQ(nerrin.CoverageHeadingSource, 2) << "its default";
@@ -170,12 +170,12 @@ TEST_F(GeneralSettingsTest, KeysOnlySomeTypesRead) {
     EXPECT_EQ(nerrin.CoverageHeadingSource, 1);
 
     for (int type : {48, 68}) {
-        app.systemType = type;
+        app.systemType = SystemType{type};
         GeneralSettings g{app, &timeSync, &timeSyncSettings};
         g.loadSettings();
         EXPECT_EQ(g.TrackSource, 1) << type;
     }
-    app.systemType = 73;
+    app.systemType = SystemType{73};
     GeneralSettings gantor{app, &timeSync, &timeSyncSettings};
     gantor.loadSettings();
     EXPECT_EQ(gantor.noTrackBottomGantorController, 0);
@@ -183,7 +183,7 @@ TEST_F(GeneralSettingsTest, KeysOnlySomeTypesRead) {
 }
 
 TEST_F(GeneralSettingsTest, SaveAndLoadRoundTrip) {
-    app.systemType = 18;
+    app.systemType = SystemType{18};
     GeneralSettings a{app, &timeSync, &timeSyncSettings};
     a.saveSettings();
     EXPECT_FALSE(std::filesystem::exists(path)) << "nothing is saved before a load";
@@ -227,7 +227,7 @@ TEST_F(GeneralSettingsTest, TypeSpecificKeysAreSavedOnlyForTheirTypes) {
     for (int type : {0, 18, 72}) {
         SCOPED_TRACE(type);
         std::filesystem::remove(path);
-        app.systemType = type;
+        app.systemType = SystemType{type};
         GeneralSettings g{app, &timeSync, &timeSyncSettings};
         g.loadSettings();
         g.saveSettings();
@@ -241,7 +241,7 @@ TEST_F(GeneralSettingsTest, TypeSpecificKeysAreSavedOnlyForTheirTypes) {
 
 // The parser choice must survive any number of save and load cycles.
 TEST_F(GeneralSettingsTest, CableCounterParserIsStableAcrossSaveAndLoad) {
-    app.systemType = 0;
+    app.systemType = SystemType{0};
     struct Case {
         const char* inFile;
         int parser;
@@ -276,7 +276,7 @@ TEST_F(GeneralSettingsTest, CableCounterParserIsStableAcrossSaveAndLoad) {
 }
 
 TEST_F(GeneralSettingsTest, GettersLoadFirstAndSettersTakeOnlyValidValues) {
-    app.systemType = 0;
+    app.systemType = SystemType{0};
     useFile("[General]\nWaterSoundSpeed=1520\nSedimentSoundSpeed=1700\n");
     GeneralSettings g{app, &timeSync, &timeSyncSettings};
     EXPECT_FLOAT_EQ(g.getWaterSoundSpeed(), 1520.0f);
@@ -303,7 +303,7 @@ TEST_F(GeneralSettingsTest, GettersLoadFirstAndSettersTakeOnlyValidValues) {
 }
 
 TEST_F(GeneralSettingsTest, MarkChangedLoadsFirstAndTakesTheMarkNumber) {
-    app.systemType = 0;
+    app.systemType = SystemType{0};
     useFile("[General]\nMarkNumber=10\n");
     GeneralSettings g{app, &timeSync, &timeSyncSettings};
     g.markChanged();

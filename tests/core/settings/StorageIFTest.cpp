@@ -38,7 +38,7 @@ protected:
         return settings::IniStore::global().read(profile_, "Storage", key);
     }
     void useSystem(int type, int bathyFrequency = 0) {
-        app.systemType = type;
+        app.systemType = SystemType{type};
         app.bathyFrequency = bathyFrequency;
     }
     StorageControl loaded() {
@@ -314,7 +314,7 @@ TEST(StorageControlTest, XtfSwitchFollowsTheSystemType) {
         s.kindActive[KindXtf] = 1;
         s.kindActive[KindXtfVeryHigh] = 1;  // "unchanged" shows as still on
         s.kindActive[KindXtfA] = 1;
-        s.setXtfActiveForSystemType(true, c.type);
+        s.setXtfActiveForSystemType(true, SystemType{c.type});
         EXPECT_EQ(s.kindActive[KindXtf] != 0, c.plain) << c.type;
         EXPECT_EQ(s.kindActive[KindXtfLow] != 0, c.low) << c.type;
         EXPECT_EQ(s.kindActive[KindXtfHigh] != 0, c.high) << c.type;

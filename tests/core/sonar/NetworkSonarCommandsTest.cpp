@@ -56,7 +56,7 @@ TEST_F(NetworkSonarCommandsTest, CommandsReachTheCommandBusAndPortCorrectionsApp
     NetworkSonarCommands commands(network);
     Host host(commands);
     COkarn2App app;
-    app.systemType = 4;
+    app.systemType = SystemType{4};
     GeneralSettings general{app};
     general.changeCount = 1;
     general.WaterSoundSpeed = 1500.0f;

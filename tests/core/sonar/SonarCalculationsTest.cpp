@@ -68,14 +68,14 @@ TEST(SampleCounts, ByRuleOfTheSystemType) {
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(testing::Message() << "type " << k.type << " slot " << k.slot);
-        const SampleCountValues v = sampleCountValues(k.type, k.slot, c, rate, 1500.0f);
+        const SampleCountValues v = sampleCountValues(SystemType{k.type}, k.slot, c, rate, 1500.0f);
         EXPECT_EQ(v.start, k.start);
         EXPECT_EQ(v.window, k.window);
         EXPECT_EQ(v.bufferSize, k.buffer);
         EXPECT_EQ(v.adcWindowFirst, k.adcWindow);
     }
     // A sound speed that never loaded gives no samples, not a division by zero.
-    const SampleCountValues none = sampleCountValues(4, 1, c, rate, 0.0f);
+    const SampleCountValues none = sampleCountValues(SystemType{4}, 1, c, rate, 0.0f);
     EXPECT_EQ(none.window, 0u);
     EXPECT_EQ(none.bufferSize, 250000u);
 }

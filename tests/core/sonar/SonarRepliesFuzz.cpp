@@ -50,7 +50,7 @@ struct World {
     World() {
         general.changeCount = 1;
         general.WaterSoundSpeed = 1500.0f;
-        app.systemType = 66;
+        app.systemType = SystemType{66};
         for (int slot = 0; slot < kSonarSlotCount; ++slot) {
             SubsystemConfig c;
             c.EnableControl = 1;

@@ -142,8 +142,8 @@ SonarControllerTest::SonarControllerTest() {
 }
 
 void SonarControllerTest::setType(int type) {
-    app.systemType = type;
-    app.applySystemTypeRow(systemTypeRow(type), "");
+    app.systemType = SystemType{type};
+    app.applySystemTypeRow(systemTypeRow(SystemType{type}), "");
 }
 
 }  // namespace qv::test

@@ -107,8 +107,8 @@ class SonarIFStandinTest : public test::TempDirTest {
 protected:
     void SetUp() override {
         app.setProfileName(tmp.file("Profile.ini"));
-        app.systemType = 20;
-        app.applySystemTypeRow(systemTypeRow(20), "");
+        app.systemType = SystemType{20};
+        app.applySystemTypeRow(systemTypeRow(SystemType{20}), "");
         general.changeCount = 1;
         general.WaterSoundSpeed = 1500.0f;
         ASSERT_TRUE(sonar.start());
@@ -299,7 +299,7 @@ TEST(SonarIFNetworkManagerTest, TheConnectSequenceAndARangeChangeThroughTheNetwo
     test::TempDir tmp;
     test::ProgramBasics basics(tmp.file("Profile.ini"), 20);
     COkarn2App& app = basics.app;
-    app.applySystemTypeRow(systemTypeRow(20), "");
+    app.applySystemTypeRow(systemTypeRow(SystemType{20}), "");
     GeneralSettings general{app};
     general.changeCount = 1;
     general.WaterSoundSpeed = 1500.0f;

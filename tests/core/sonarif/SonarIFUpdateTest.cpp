@@ -38,8 +38,8 @@ protected:
     }
 
     void setType(int type) {
-        app.systemType = type;
-        app.applySystemTypeRow(systemTypeRow(type), "");
+        app.systemType = SystemType{type};
+        app.applySystemTypeRow(systemTypeRow(SystemType{type}), "");
         SonarIFDeps deps{sink, app, general, [this] { return transitions.load(); }};
         deps.pause = {};
         sonar = std::make_unique<SonarIF>(deps);
@@ -325,8 +325,8 @@ public:
 class SonarIFVehicleTest : public SonarIFUpdateTest {
 protected:
     void makeVehicle(const FakeVehicle& vehicle) {
-        app.systemType = 72;
-        app.applySystemTypeRow(systemTypeRow(72), "");
+        app.systemType = SystemType{72};
+        app.applySystemTypeRow(systemTypeRow(SystemType{72}), "");
         SonarIFDeps deps{sink, app, general, [this] { return transitions.load(); }};
         deps.vehicle = &vehicle;
         deps.pause = {};

@@ -46,8 +46,8 @@ protected:
     void TearDown() override { std::filesystem::remove(profile); }
 
     SonarIF& make(int type) {
-        app.systemType = type;
-        app.applySystemTypeRow(systemTypeRow(type), "");
+        app.systemType = SystemType{type};
+        app.applySystemTypeRow(systemTypeRow(SystemType{type}), "");
         SonarIFDeps deps{sink, app, general, [] { return 0; }};
         deps.surveys = &surveys;
         deps.pause = {};
@@ -176,8 +176,8 @@ TEST_F(SonarSettingsTest, SystemTypeRulesChooseTheControlledSlots) {
 // window holds at the settings load, or when the sonar reports its edge, is what counts.
 TEST_F(SonarSettingsTest, TheMainWindowsOptionFlagsAreReadWhenUsed) {
     bool externalKavrin = false, onePpsWendrik = false;
-    app.systemType = 68;
-    app.applySystemTypeRow(systemTypeRow(68), "");
+    app.systemType = SystemType{68};
+    app.applySystemTypeRow(systemTypeRow(SystemType{68}), "");
     SonarIFDeps deps{sink, app, general, [] { return 0; }};
     deps.pause = {};
     deps.externalKavrin = [&] { return externalKavrin; };

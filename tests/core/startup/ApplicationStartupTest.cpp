@@ -123,7 +123,7 @@ TEST_F(ApplicationStartupTest, StepsRunInOrderWithBusesAndLinksAfterTheWindows) 
                             "createLinks", "navFile", "readouts"));
     EXPECT_TRUE(host.startingUpWhenLinksMade);
     EXPECT_EQ(app.startingUp, 0);
-    EXPECT_EQ(app.systemType, 14);
+    EXPECT_EQ(app.systemType, SystemType{14});
     EXPECT_EQ(app.screenWidth, 1920);
     EXPECT_EQ(app.systemTitle(), "Pelworth  Quorvane - Dashel-M  Dual Frequency Side-Scan");
     EXPECT_EQ(app.lastUsedFile(), ".\\QuorvaneLastDashel.Okg");
@@ -164,7 +164,7 @@ TEST_F(ApplicationStartupTest, UnreadableOrMissingTypeFileRunsPlayback) {
         startup.reset();
         StartupOutcome outcome = start(text);
         EXPECT_EQ(outcome.result, StartupResult::Run) << '"' << text << '"';
-        EXPECT_EQ(app.systemType, 0);
+        EXPECT_EQ(app.systemType, SystemType{0});
         EXPECT_EQ(app.systemTitle(), "Pelworth  Quorvane - Playback  ");
         EXPECT_EQ(app.lastUsedFile(), ".\\QuorvaneLastUsed.Okg");
     }
@@ -172,7 +172,7 @@ TEST_F(ApplicationStartupTest, UnreadableOrMissingTypeFileRunsPlayback) {
 
 TEST_F(ApplicationStartupTest, ElevenRunsAsFifteen) {
     ASSERT_EQ(start("11").result, StartupResult::Run);
-    EXPECT_EQ(app.systemType, 15);
+    EXPECT_EQ(app.systemType, SystemType{15});
     EXPECT_EQ(app.systemTitle(), "Pelworth  Quorvane - Harlix-C  Dual Frequency Side-Scan");
     EXPECT_EQ(app.lastUsedFile(), ".\\QuorvaneLastHarlix.Okg");
 }

@@ -26,16 +26,16 @@ TEST(ClockTimer, SteersTheProgramClockOnlyWhileTheComputerClockIsTheReference) {
 }
 
 TEST(AboutBox, EditionNameAndVersion) {
-    AboutBoxContent playback = aboutBoxContent(0);
+    AboutBoxContent playback = aboutBoxContent(SystemType{0});
     EXPECT_EQ(playback.caption, "About Quorvane");
     EXPECT_EQ(playback.text, "Quorvane Playback Version 43.0.1.103");
     EXPECT_EQ(playback.icon, 104);
-    AboutBoxContent nerrin = aboutBoxContent(62);
+    AboutBoxContent nerrin = aboutBoxContent(SystemType{62});
     EXPECT_EQ(nerrin.caption, "About Quorvane Nerrin");
     EXPECT_EQ(nerrin.text, "Quorvane Nerrin Version 43.0.1.103");
     EXPECT_EQ(nerrin.icon, 447);
-    EXPECT_EQ(aboutBoxContent(68, true).text, "Quorvane Dual Frequency SBP Version 43.0.1.103");
-    EXPECT_EQ(aboutBoxContent(68, false).text, "Quorvane Kavrin SBP Version 43.0.1.103");
+    EXPECT_EQ(aboutBoxContent(SystemType{68}, true).text, "Quorvane Dual Frequency SBP Version 43.0.1.103");
+    EXPECT_EQ(aboutBoxContent(SystemType{68}, false).text, "Quorvane Kavrin SBP Version 43.0.1.103");
 }
 
 

@@ -83,8 +83,8 @@ struct CheckedAnswer final : TopsideAnswer {
 // One program's worth of neighbours, made once.
 struct Neighbours {
     explicit Neighbours(int systemType) {
-        app.systemType = systemType;
-        app.applySystemTypeRow(systemTypeRow(systemType), "");
+        app.systemType = SystemType{systemType};
+        app.applySystemTypeRow(systemTypeRow(SystemType{systemType}), "");
         general.changeCount = 1;
         storage.setStorageControl(StorageControl{});
         sonar.start();

@@ -53,8 +53,8 @@ private:
 class Links {
 public:
     explicit Links(int systemType, int subBottomInterface = 0) {
-        app.systemType = systemType;
-        app.bathyFrequency = systemTypeRow(systemType).bathyFrequency;
+        app.systemType = SystemType{systemType};
+        app.bathyFrequency = systemTypeRow(SystemType{systemType}).bathyFrequency;
         commandBus.start();
         displayBus.start();
         links = std::make_unique<TopsideLinks>(TopsideLinksDeps{

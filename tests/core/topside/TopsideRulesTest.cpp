@@ -106,20 +106,20 @@ TEST(TopsideRules, EveryModelAndSlotPermitsWhatThePermissionTableSays) {
             EXPECT_TRUE(seen.insert(type).second) << "type " << type << " listed twice";
             const Types* slots[] = {&row.slot0, &row.slot20, &row.slot21, &row.slot22, &row.other};
             for (int slot = 0; slot < 5; ++slot)
-                EXPECT_EQ(topsidePermissionMask(type, slot), maskOf(*slots[slot])) << "type " << type << " slot " << slot;
+                EXPECT_EQ(topsidePermissionMask(SystemType{type}, slot), maskOf(*slots[slot])) << "type " << type << " slot " << slot;
         }
     }
     EXPECT_EQ(seen.size(), 76u);  // every model 0..75 has its row
     // Type 33 allows the other subsystems' pair on subsystem 22 and nothing elsewhere, unlike 27.
     const uint32_t channelEnable = 1u << topsideRuleRow(ChannelEnableMessage);
     const uint32_t dataType = 1u << topsideRuleRow(DataTypeMessage);
-    EXPECT_EQ(topsidePermissionMask(33, 3), channelEnable | dataType);
-    EXPECT_EQ(topsidePermissionMask(33, 4), 0u);
-    EXPECT_EQ(topsidePermissionMask(27, 3), 0u);
-    EXPECT_EQ(topsidePermissionMask(27, 4), channelEnable | dataType);
+    EXPECT_EQ(topsidePermissionMask(SystemType{33}, 3), channelEnable | dataType);
+    EXPECT_EQ(topsidePermissionMask(SystemType{33}, 4), 0u);
+    EXPECT_EQ(topsidePermissionMask(SystemType{27}, 3), 0u);
+    EXPECT_EQ(topsidePermissionMask(SystemType{27}, 4), channelEnable | dataType);
     // Outside the table nothing is permitted.
-    EXPECT_EQ(topsidePermissionMask(76, 0), 0u);
-    EXPECT_EQ(topsidePermissionMask(-1, 0), 0u);
+    EXPECT_EQ(topsidePermissionMask(SystemType{76}, 0), 0u);
+    EXPECT_EQ(topsidePermissionMask(SystemType{-1}, 0), 0u);
 }
 
 TEST(TopsideRules, RowsSlotsAndUnknownTypes) {
@@ -174,7 +174,7 @@ TEST(TopsideRules, TheChecksRefuseInTheirOrder) {
          std::nullopt},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(validateTopsideRequest(c.request, c.body, c.systemType, c.external, c.subBottomLink), c.expected)
+        EXPECT_EQ(validateTopsideRequest(c.request, c.body, SystemType{c.systemType}, c.external, c.subBottomLink), c.expected)
             << c.what;
 }
 

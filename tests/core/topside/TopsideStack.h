@@ -111,7 +111,7 @@ public:
         : options_(options),
           basics_(tmp.file("Topside.ini"), options.systemType),
           sonar({.model = {.sonarType = options.sonarType}}) {
-        app().applySystemTypeRow(systemTypeRow(options.systemType), tmp.path().string());
+        app().applySystemTypeRow(systemTypeRow(SystemType{options.systemType}), tmp.path().string());
         if (options.bathyFrequency >= 0) app().bathyFrequency = options.bathyFrequency;
         if (options.externalTopside) general().ExternalTopside = 1;
         general().changeCount = 1;  // nothing to load
@@ -166,9 +166,9 @@ public:
             .embeddedRequests = embeddedRequests.get(),
             .subBottomRequests = subBottomRequests.get()});
         network->setSettings(qv::test::standinLinkSettings(app().profile(), options.systemType, sonar));
-        if (options.linksOfType >= 0) app().systemType = options.linksOfType;
+        if (options.linksOfType >= 0) app().systemType = SystemType{options.linksOfType};
         links->start();
-        app().systemType = options.systemType;
+        app().systemType = SystemType{options.systemType};
     }
 
     ~TopsideStack() {

@@ -25,7 +25,7 @@ class ConfigAlertsTest : public ::testing::Test {
 protected:
     // The dialog as the frame opens it: made, then its first refresh.
     std::unique_ptr<ConfigAlerts> open(int systemType) {
-        auto d = std::make_unique<ConfigAlerts>(AlertsDialogServices{monitor, systemType, [this] { return units; }});
+        auto d = std::make_unique<ConfigAlerts>(AlertsDialogServices{monitor, SystemType{systemType}, [this] { return units; }});
         d->refresh();
         return d;
     }

@@ -56,7 +56,7 @@ TEST(FloatingReadoutTest, TextsAndAlarmsByKindAndModel) {
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
-        FloatingReadout r(k.kind, k.systemType);
+        FloatingReadout r(k.kind, SystemType{k.systemType});
         EXPECT_TRUE(r.refresh(k.in, alarmsOn()));
         EXPECT_EQ(r.row(0).text, k.text);
         // The ice model's altitude alarm judges the altitude, whatever the clearance shows.
@@ -65,11 +65,11 @@ TEST(FloatingReadoutTest, TextsAndAlarmsByKindAndModel) {
 }
 
 TEST(FloatingReadoutTest, IceModelRenamesTheAltitudeReadout) {
-    FloatingReadout ice(ReadoutKind::Altitude, 18);
+    FloatingReadout ice(ReadoutKind::Altitude, SystemType{18});
     ice.refresh({.altitude = 0}, {});
     EXPECT_EQ(ice.row(0).text, "Ice Clearance: NA");
     EXPECT_EQ(ice.windowText(), "Ice Clearance");
-    FloatingReadout plain(ReadoutKind::Altitude, 4);
+    FloatingReadout plain(ReadoutKind::Altitude, SystemType{4});
     plain.refresh({.altitude = 0}, {});
     EXPECT_FALSE(plain.windowText());
 }
@@ -81,7 +81,7 @@ TEST(FloatingReadoutTest, PitchAndRollRowsAlarmApart) {
     a.pitchEnable = 1;
     a.rollLevel = 10.0f;
     a.rollEnable = 1;
-    FloatingReadout r(ReadoutKind::PitchRoll, 4);
+    FloatingReadout r(ReadoutKind::PitchRoll, SystemType{4});
     const auto units = [](double degrees) { return static_cast<int16_t>(degrees / FloatingReadout::kDegreesPerUnit); };
     r.refresh({.pitch = units(-12.3), .roll = units(3.0)}, a);
     EXPECT_EQ(r.row(0).label, "Pitch:");
@@ -98,7 +98,7 @@ TEST(FloatingReadoutTest, PitchAndRollRowsAlarmApart) {
 // Formats only when an input moved; the alarm settings' change count and the survey's unit
 // are inputs; a unit code without a unit leaves the text.
 TEST(FloatingReadoutTest, FormatsWhenAnInputMoves) {
-    FloatingReadout r(ReadoutKind::Altitude, 62);
+    FloatingReadout r(ReadoutKind::Altitude, SystemType{62});
     ReadoutInputs in{.altitude = 9000, .depthUnits = SurveyUnitsMetres};
     AlertSettings a;
     EXPECT_TRUE(r.refresh(in, a));

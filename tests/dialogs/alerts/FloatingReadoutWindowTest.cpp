@@ -40,7 +40,7 @@ protected:
         s.alerts = [this] { return alerts; };
         s.arrayOffset = [this] { return arrayOffset; };
         s.pressureSensorOffset = [] { return 0.0f; };
-        s.systemType = systemType;
+        s.systemType = SystemType{systemType};
         return s;
     }
     LatestValues latest;

@@ -136,7 +136,7 @@ TEST(ConfigTarget2Test, SwitchesStoreAndMarkTheGeneralSettings) {
     test::ProgramBasics basics;
     GeneralSettings& general = basics.general;
     general.TargetLogging = 1;
-    ConfigTarget2 d(general, 4);
+    ConfigTarget2 d(general, SystemType{4});
     d.refresh();
     EXPECT_EQ(d.find(appsctl::kTargetLogging)->value, 1);
     EXPECT_TRUE(d.find(appsctl::kTargetLogging)->visible);
@@ -156,7 +156,7 @@ TEST(ConfigTarget2Test, SwitchesStoreAndMarkTheGeneralSettings) {
     EXPECT_EQ(d.find(appsctl::kCoverageMapping)->value, 0);
 
     for (int type : {5, 48, 49, 64, 65, 68}) {
-        ConfigTarget2 sub(general, type);
+        ConfigTarget2 sub(general, SystemType{type});
         EXPECT_FALSE(sub.find(appsctl::kTargetLogging)->visible) << type;
         EXPECT_FALSE(sub.find(appsctl::kTargetLogging)->enabled) << type;
         EXPECT_TRUE(sub.find(appsctl::kCoverageMapping)->visible) << type;

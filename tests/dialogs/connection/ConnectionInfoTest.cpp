@@ -36,21 +36,21 @@ TEST(ConnectionInfo, EachTypeGroupHasItsVariant) {
         {43, ChildRow::TopsideStatusInfoWendrikSB}, {74, ChildRow::TopsideStatusInfoWendrikSB},
     };
     for (const auto& c : cases) {
-        const ConnectionWindowSpec spec = connectionWindowSpec(c.type);
+        const ConnectionWindowSpec spec = connectionWindowSpec(SystemType{c.type});
         EXPECT_EQ(spec.row, c.row) << "type " << c.type;
         EXPECT_EQ(spec.className, childRowSpec(c.row).className) << "type " << c.type;
     }
 }
 
 TEST(ConnectionInfo, TheLinksEachBoxShows) {
-    EXPECT_EQ(sourceOf(connectionWindowSpec(5), "External Topside Interface", "Sonar Data"), ConnectionSource::Link1);
-    EXPECT_EQ(sourceOf(connectionWindowSpec(0), "External Topside Interface", "Sonar Data"), ConnectionSource::Link0);
-    const ConnectionWindowSpec four = connectionWindowSpec(29);
+    EXPECT_EQ(sourceOf(connectionWindowSpec(SystemType{5}), "External Topside Interface", "Sonar Data"), ConnectionSource::Link1);
+    EXPECT_EQ(sourceOf(connectionWindowSpec(SystemType{0}), "External Topside Interface", "Sonar Data"), ConnectionSource::Link0);
+    const ConnectionWindowSpec four = connectionWindowSpec(SystemType{29});
     EXPECT_EQ(sourceOf(four, "External Interface 1", "Sonar Control"), ConnectionSource::Link3);
     EXPECT_EQ(sourceOf(four, "External Interface 2", "Sonar Control"), ConnectionSource::Link2);
     EXPECT_EQ(sourceOf(four, "External Interface 3", "Sonar Data"), ConnectionSource::Link4);
     EXPECT_EQ(sourceOf(four, "External Sub-Bottom Interface", "Sonar Data"), ConnectionSource::Link1);
-    const ConnectionWindowSpec wendrik = connectionWindowSpec(43);
+    const ConnectionWindowSpec wendrik = connectionWindowSpec(SystemType{43});
     EXPECT_EQ(sourceOf(wendrik, "", "Hypack RTK Output"), ConnectionSource::Nmea);
     EXPECT_EQ(sourceOf(wendrik, "", "Hypack Navigation Output"), ConnectionSource::Situation);
     EXPECT_EQ(sourceOf(wendrik, "", "Sub-Bottom Data"), ConnectionSource::Link1);
@@ -67,7 +67,7 @@ protected:
 };
 
 TEST_F(ConnectionInfoModelTest, ALinkWithoutClientsShowsZeros) {
-    ConnectionInfoModel model(connectionWindowSpec(27), states());
+    ConnectionInfoModel model(connectionWindowSpec(SystemType{27}), states());
     model.refresh();
     for (int position = 0; position < 4; ++position)
         for (int field = 0; field < kConnectionFields; ++field)
@@ -76,7 +76,7 @@ TEST_F(ConnectionInfoModelTest, ALinkWithoutClientsShowsZeros) {
 
 TEST_F(ConnectionInfoModelTest, CountersShowTheirRemaindersAndFollowTheLink) {
     // Type 5: the one-link window on link 1.
-    ConnectionInfoModel model(connectionWindowSpec(5), states());
+    ConnectionInfoModel model(connectionWindowSpec(SystemType{5}), states());
     TopsideState& link = links[1];
     link.dataStats.connects = 100'000'000 + 3;
     link.dataStats.disconnects = 2;
@@ -101,7 +101,7 @@ TEST_F(ConnectionInfoModelTest, CountersShowTheirRemaindersAndFollowTheLink) {
 
 TEST_F(ConnectionInfoModelTest, TheLayoutPlacesEveryControlOfTheModel) {
     for (int type : {0, 4, 27, 29, 43}) {
-        const ConnectionWindowSpec spec = connectionWindowSpec(type);
+        const ConnectionWindowSpec spec = connectionWindowSpec(SystemType{type});
         const ConnectionInfoModel model(spec, states());
         const ui::FormLayout layout = connectionInfoLayout(spec);
         size_t placed = 0;

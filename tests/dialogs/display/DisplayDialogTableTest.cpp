@@ -28,7 +28,7 @@ TEST(DisplayDialogTable, EverySystemTypeOpensItsClassOrNothing) {
     for (const auto& [name, types] : expected)
         for (int type : types) byType[type] = name;
     for (int type = -1; type <= kSystemTypeCount; ++type) {
-        const DisplayDialogSpec* spec = displayDialogForSystemType(type);
+        const DisplayDialogSpec* spec = displayDialogForSystemType(SystemType{type});
         const auto want = byType.find(type);
         if (want == byType.end()) {
             EXPECT_EQ(spec, nullptr) << "type " << type;

@@ -27,8 +27,8 @@ protected:
 
     // The model of the type's variant, as the program opens it.
     std::unique_ptr<ui::FormModel> open(int systemType, bool bathymetry = false) {
-        app.systemType.store(systemType);
-        return makeRecordDialog({storage, monitor, systemType, bathymetry, [this] { ++newFiles; }});
+        app.systemType.store(SystemType{systemType});
+        return makeRecordDialog({storage, monitor, SystemType{systemType}, bathymetry, [this] { ++newFiles; }});
     }
     StorageControl control() { return storage.getStorageControl(); }
     void check(ui::FormModel& d, int id, int state) {
@@ -118,7 +118,7 @@ TEST_F(RecordDialogTest, PlainChecksStoreTheirFields) {
     auto d = open(27);
     check(*d, c::kXtf, 1);
     StorageControl expected;
-    expected.setXtfActiveForSystemType(true, 27);
+    expected.setXtfActiveForSystemType(true, SystemType{27});
     EXPECT_EQ(control().kindActive, expected.kindActive);
     check(*d, c::kNewFile, 1);
     check(*d, c::kMatchNames, 1);
@@ -133,7 +133,7 @@ TEST_F(RecordDialogTest, PlainChecksStoreTheirFields) {
     auto survey = open(62);
     check(*survey, c::kXtf, 1);
     expected = StorageControl{};
-    expected.setXtfActiveForSystemType(true, 62);
+    expected.setXtfActiveForSystemType(true, SystemType{62});
     for (int kind = KindXtf; kind <= KindXtfVeryHigh; ++kind) EXPECT_EQ(control().kindActive[kind], expected.kindActive[kind]);
     EXPECT_EQ(newFiles, 1);
 }

@@ -37,7 +37,7 @@ protected:
 // Every check box stores its field, the removal flags and the banner inverted, and hands the
 // format over.
 TEST_F(HardCopyDialogTest, PrinterChecksStoreTheirFieldsInvertedWhereTheyRemove) {
-    ConfigPrintMP d(printer, 4);
+    ConfigPrintMP d(printer, SystemType{4});
     d.refresh();
     struct Row {
         int id;
@@ -74,7 +74,7 @@ TEST_F(HardCopyDialogTest, PrinterModelListAndReplication) {
         f.Type = 3;
         f.Replication = 5;
     });
-    ConfigPrintMP d(printer, 4);
+    ConfigPrintMP d(printer, SystemType{4});
     d.refresh();
     const ui::FormControl& models = *d.find(c::kPrinterModel);
     ASSERT_EQ(models.items.size(), 5u);
@@ -106,7 +106,7 @@ TEST_F(HardCopyDialogTest, PrinterPortAndAddress) {
         f.Type = 5;
         f.BasePort = 9100;
     });
-    ConfigPrintMP d(printer, 4);
+    ConfigPrintMP d(printer, SystemType{4});
     d.refresh();
     EXPECT_EQ(d.portText, " 9100");
     struct Case {
@@ -137,11 +137,11 @@ TEST_F(HardCopyDialogTest, PrinterPortAndAddress) {
 
 TEST_F(HardCopyDialogTest, PrinterSlantRangeHiddenOnSubBottomTypes) {
     for (int type : {5, 48, 49, 64, 65, 68}) {
-        ConfigPrintMP d(printer, type);
+        ConfigPrintMP d(printer, SystemType{type});
         d.refresh();
         EXPECT_FALSE(d.find(c::kSlantRange)->visible) << type;
     }
-    ConfigPrintMP sideScan(printer, 4);
+    ConfigPrintMP sideScan(printer, SystemType{4});
     sideScan.refresh();
     EXPECT_TRUE(sideScan.find(c::kSlantRange)->visible);
 }
@@ -182,7 +182,7 @@ TEST_F(HardCopyDialogTest, ImageCaptureReplicationResetReachesTheWorker) {
 }
 
 TEST_F(HardCopyDialogTest, ToolTips) {
-    ConfigPrintMP d(printer, 4);
+    ConfigPrintMP d(printer, SystemType{4});
     struct Row {
         int id;
         const char* text;

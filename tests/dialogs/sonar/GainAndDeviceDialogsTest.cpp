@@ -220,7 +220,7 @@ TEST_F(TriggerDialogTest, theControlsAndMasterItemsFollowTheSystemType) {
         std::vector<std::string> items;  // empty: the combo is hidden
     };
     for (const Case& c : {Case{4, true, withSubBottom}, Case{52, true, withSubBottom}, Case{13, true, pair},
-                          Case{47, true, pair},
+                          Case{47, true, pair}, Case{20, true, pair},
                           Case{54, true, {" SideScan Very High", " SideScan High", " SideScan Low", " Sub-Bottom"}},
                           Case{66, true, {" SideScan Very High", " SideScan High", " SideScan Low"}},
                           Case{30, true, {}}, Case{28, false, pair}, Case{62, false, {}}, Case{49, false, {}},

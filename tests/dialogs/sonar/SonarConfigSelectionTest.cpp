@@ -152,10 +152,10 @@ TEST_F(SelectionTest, DeclinedSwitchLeavesPingingAndReselectsTheActiveChoice) {
 TEST(SelectionTexts, CaptionsDescriptionsAndConfirmationPerModel) {
     test::FakeSonarOptions sonar;
     auto description = [&](int type, bool external) {
-        return S(sonar, frameTraits(type).sonarOptions, external, {}, {}).find(S::kDescription)->text;
+        return S(sonar, frameTraits(SystemType{type}).sonarOptions, external, {}, {}).find(S::kDescription)->text;
     };
     for (int type : {54, 55, 56, 64, 65, 68, 75}) {
-        const SonarOptionTraits& t = frameTraits(type).sonarOptions;
+        const SonarOptionTraits& t = frameTraits(SystemType{type}).sonarOptions;
         EXPECT_EQ(S::caption(t), "Select Installed Survey Mode") << type;
         EXPECT_EQ(arraySwitchTexts(t).caption, "Configure Survey Mode");
         EXPECT_EQ(arraySwitchTexts(t).switchButton, "Switch Survey Mode");
@@ -167,14 +167,14 @@ TEST(SelectionTexts, CaptionsDescriptionsAndConfirmationPerModel) {
     EXPECT_NE(description(68, false).find("\n\n\nWarning:  Choosing the wrong transmitter can damage the sonar system."),
               std::string::npos);
 
-    const SonarOptionTraits& bathy = frameTraits(26).sonarOptions;
+    const SonarOptionTraits& bathy = frameTraits(SystemType{26}).sonarOptions;
     EXPECT_EQ(S::caption(bathy), "Select Installed Array");
     EXPECT_EQ(arraySwitchTexts(bathy).caption, "Configure Sonar Arrays");
     EXPECT_EQ(arraySwitchTexts(bathy).switchButton, "Switch Sonar Arrays");
     EXPECT_EQ(arraySwitchTexts(bathy).keepButton, "Use Current Arrays");
     EXPECT_NE(description(26, false).find("bathymetric arrays specified"), std::string::npos);
-    EXPECT_FALSE(frameTraits(75).sonarOptions.switchUnsettles);
-    for (int type : {64, 65, 68}) EXPECT_TRUE(frameTraits(type).sonarOptions.switchUnsettles) << type;
+    EXPECT_FALSE(frameTraits(SystemType{75}).sonarOptions.switchUnsettles);
+    for (int type : {64, 65, 68}) EXPECT_TRUE(frameTraits(SystemType{type}).sonarOptions.switchUnsettles) << type;
     S s(sonar, bathy, false, {}, {});
     EXPECT_EQ(s.toolTip(S::kChoices), "Select an Array Configuration");
     EXPECT_EQ(s.toolTip(1724), "missing toolTip: 1724");

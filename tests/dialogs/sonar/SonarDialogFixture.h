@@ -32,8 +32,8 @@ protected:
         app.setProfileName(tmp.file("Profile.ini"));
         general.changeCount = 1;
         general.WaterSoundSpeed = 1500.0f;
-        app.systemType = type;
-        app.applySystemTypeRow(systemTypeRow(type), "");
+        app.systemType = SystemType{type};
+        app.applySystemTypeRow(systemTypeRow(SystemType{type}), "");
         SonarIFDeps deps{sink, app, general, [this] { return transitions.load(); }};
         deps.pause = {};
         sonar = std::make_unique<SonarIF>(deps);
@@ -49,7 +49,7 @@ protected:
                 .commands = sink,
                 .diag = diag,
                 .externalKavrin = [this] { return externalKavrin; },
-                .systemType = [this] { return systemType; }};
+                .systemType = [this] { return SystemType{systemType}; }};
     }
 
     SubsystemConfig slot(int s) const { return sonar->getSubsystemConfig(s); }

@@ -53,7 +53,7 @@ TEST(SonarHeaveTest, ShowsWhatTheSonarReportedAndSendsTheCheck) {
 
 TEST(SonarOnePpsTest, ThreeChoicesSendTheirEdge) {
     test::FakeSonarOptions sonar;
-    SonarOnePPS pps(sonar, frameTraits(75).sonarOptions.twoChoiceOnePps);
+    SonarOnePPS pps(sonar, frameTraits(SystemType{75}).sonarOptions.twoChoiceOnePps);
     ASSERT_FALSE(pps.twoChoices());
     sonar.linkWord = 0;
     sonar.onePps = 2;
@@ -77,11 +77,11 @@ TEST(SonarOnePpsTest, ThreeChoicesSendTheirEdge) {
 }
 
 TEST(SonarOnePpsTest, TwoChoiceFormLabelsTheRisingRadioFallingAndSendsOne) {
-    for (int type : {43, 44, 45, 46}) EXPECT_TRUE(frameTraits(type).sonarOptions.twoChoiceOnePps) << type;
-    EXPECT_FALSE(frameTraits(47).sonarOptions.twoChoiceOnePps);
+    for (int type : {43, 44, 45, 46}) EXPECT_TRUE(frameTraits(SystemType{type}).sonarOptions.twoChoiceOnePps) << type;
+    EXPECT_FALSE(frameTraits(SystemType{47}).sonarOptions.twoChoiceOnePps);
     test::FakeSonarOptions sonar;
     sonar.onePps = 1;
-    SonarOnePPS pps(sonar, frameTraits(44).sonarOptions.twoChoiceOnePps);
+    SonarOnePPS pps(sonar, frameTraits(SystemType{44}).sonarOptions.twoChoiceOnePps);
     pps.refresh();
     EXPECT_EQ(pps.find(SonarOnePPS::kRising)->text, "1 PPS Falling Edge");
     EXPECT_TRUE(pps.find(SonarOnePPS::kRising)->visible);

@@ -72,7 +72,7 @@ class CoverageFeedTest : public test::ProcessingFixture {
 protected:
     void SetUp() override {
         ProcessingFixture::SetUp();
-        app.systemType = 4;  // dual-frequency side-scan: pairs only
+        app.systemType = SystemType{4};  // dual-frequency side-scan: pairs only
         general.CoverageMapping = 1;
         services.coverage = &feed;
         nav.activeOffsets[kOffsetHeading] = 1.5f;
@@ -279,7 +279,7 @@ TEST_F(CoverageFeedTest, WhichModelsAndTracesAreReported) {
     };
     int second = 0;
     for (const Case& c : cases) {
-        app.systemType = c.type;
+        app.systemType = SystemType{c.type};
         auto pairs = makeProcessor(kPairChannel);
         auto singles = makeProcessor(kSingleChannel);
         queued.clear();

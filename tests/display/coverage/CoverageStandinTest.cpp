@@ -30,8 +30,8 @@ constexpr const char* kRecordingFolder = "C:\\Survey\\Run7";
 class CoverageStandinTest : public test::ProcessingFixture {};
 
 TEST_F(CoverageStandinTest, OneRecordASecondPerChannelWhileFixedThenOnePerPing) {
-    app.systemType = kType;
-    test::mapDisplayChannels(store, systemTypeRow(kType).channelMap);
+    app.systemType = SystemType{kType};
+    test::mapDisplayChannels(store, systemTypeRow(SystemType{kType}).channelMap);
     general.CoverageMapping = 1;
 
     links::CompanionLinkConfig config = links::companionLinkConfig(links::CompanionConnection::CoverageMap, app, general);
@@ -43,7 +43,7 @@ TEST_F(CoverageStandinTest, OneRecordASecondPerChannelWhileFixedThenOnePerPing) 
         c.port = 0;
         return c;
     };
-    config.surveyFolder = [] { return links::surveyFolderTexts({.systemType = kType, .recordingFolder = kRecordingFolder}); };
+    config.surveyFolder = [] { return links::surveyFolderTexts({.systemType = SystemType{kType}, .recordingFolder = kRecordingFolder}); };
     links::CoverageFeed link(config);
     ASSERT_EQ(link.start(), 0);
     ASSERT_TRUE(test::waitUntil([&] { return link.listeningPort() != 0; }));

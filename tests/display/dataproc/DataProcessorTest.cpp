@@ -16,7 +16,7 @@ class DataProcessorTest : public test::DataprocFixture {
 protected:
     void SetUp() override {
         DataprocFixture::SetUp();
-        test::mapDisplayChannels(store, systemTypeRow(4).channelMap);  // dual-frequency side-scan
+        test::mapDisplayChannels(store, systemTypeRow(SystemType{4}).channelMap);  // dual-frequency side-scan
     }
 };
 
@@ -79,7 +79,7 @@ TEST_F(DataProcessorTest, SingleChannelsAndUnshownMessagesArePassedOnOnce) {
 }
 
 TEST_F(DataProcessorTest, MotionTolerantSubsystemsShowOnTheChannelOfSubsystem70) {
-    test::mapDisplayChannels(store, systemTypeRow(27).channelMap);
+    test::mapDisplayChannels(store, systemTypeRow(SystemType{27}).channelMap);
     makeDataProcessor();
     post(ping(72, 0, 9, 300));
     post(ping(72, 1, 9, 300));
@@ -121,7 +121,7 @@ class ElementTest : public DataProcessorTest {
 protected:
     void SetUp() override {
         DataProcessorTest::SetUp();
-        test::mapDisplayChannels(store, systemTypeRow(27).channelMap);
+        test::mapDisplayChannels(store, systemTypeRow(SystemType{27}).channelMap);
         app.bathyFrequency = 2;
     }
     // Every sample of the element is (re, im); the header may announce more than there are.
@@ -284,7 +284,7 @@ struct FakeXtf : XtfOutput {
 class XtfHandOverTest : public test::DataprocFixture {};
 
 TEST_F(XtfHandOverTest, ProcessedPairsAndTracesGoToTheXtfWritersOnlyWhenWanted) {
-    test::mapDisplayChannels(store, systemTypeRow(75).channelMap);  // sub-bottom and side-scan
+    test::mapDisplayChannels(store, systemTypeRow(SystemType{75}).channelMap);  // sub-bottom and side-scan
     FakeXtf xtf;
     dp.xtf = &xtf;
     makeDataProcessor();
@@ -301,7 +301,7 @@ TEST_F(XtfHandOverTest, ProcessedPairsAndTracesGoToTheXtfWritersOnlyWhenWanted) 
 }
 
 TEST_F(XtfHandOverTest, TheProcessorTakesTheSonarInputBusUntilItIsDestroyed) {
-    test::mapDisplayChannels(store, systemTypeRow(4).channelMap);
+    test::mapDisplayChannels(store, systemTypeRow(SystemType{4}).channelMap);
     MessageProcessor sonarInputBus("sonarInputBus");
     ASSERT_TRUE(sonarInputBus.start(100, MessageProcessor::WorkerMode::Manual));
     dp.sonarInputBus = &sonarInputBus;

@@ -46,7 +46,7 @@ class StandinStreamTest : public test::ProcessingFixture {};
 TEST_F(StandinStreamTest, DualFrequencySideScanPingsReachTheDisplaysAndTheDisplayBus) {
     constexpr int kType = 4;
     constexpr uint32_t kPings = 5;
-    test::mapDisplayChannels(store, systemTypeRow(kType).channelMap);
+    test::mapDisplayChannels(store, systemTypeRow(SystemType{kType}).channelMap);
 
     standin::SonarStandin sonar;
     ASSERT_TRUE(sonar.start());
@@ -111,7 +111,7 @@ TEST_F(StandinStreamTest, DualFrequencySideScanPingsReachTheDisplaysAndTheDispla
 TEST_F(StandinStreamTest, ElementPingsBecomeMotionTolerantSidesOnTheDisplayBus) {
     constexpr int kType = 27;
     constexpr uint32_t kPings = 4;
-    test::mapDisplayChannels(store, systemTypeRow(kType).channelMap);
+    test::mapDisplayChannels(store, systemTypeRow(SystemType{kType}).channelMap);
 
     standin::SonarStandin sonar;
     ASSERT_TRUE(sonar.start());
@@ -119,7 +119,7 @@ TEST_F(StandinStreamTest, ElementPingsBecomeMotionTolerantSidesOnTheDisplayBus) 
     SideRecorder sides;
     manager.displayBus().addObserver(&sides);
 
-    app.bathyFrequency = systemTypeRow(kType).bathyFrequency;
+    app.bathyFrequency = systemTypeRow(SystemType{kType}).bathyFrequency;
     BathyBinningSettings binning(app);
     const DataProcessorServices dp =
         test::busServices(services, manager.displayBus(), manager.sonarInputBus(), app, binning);

@@ -22,7 +22,7 @@ TEST(DocumentWaterfallView, RealViewsTakeTheirTracesThroughTheDocument) {
     std::vector<std::unique_ptr<CWaterFallView>> views;
     for (int i = 0; i < 4; ++i) {  // arrangement 0 claims channel 1, then channel 0
         views.push_back(std::make_unique<CWaterFallView>(&table.sideScanWaterfalls(), 0));
-        views.back()->setSystemType(0);
+        views.back()->setSystemType(SystemType{0});
         views.back()->resize(300, 200);
         views.back()->show();
     }

@@ -143,7 +143,7 @@ TEST(PaneContainerTest, SharedScrollBarsTakeTheirRoom) {
 class ClassicFrameTest : public ::testing::Test {
 protected:
     ClassicFrameTest() {
-        app.systemType = 0;
+        app.systemType = SystemType{0};
         app.startingUp = 0;
     }
     // View channels as the document gives them for waterfall arrangement 0: the first set made
@@ -231,13 +231,13 @@ TEST_F(ClassicFrameTest, MinimisedSizeChangesNothing) {
 }
 
 TEST_F(ClassicFrameTest, BuildFailsWithoutAnArrangementOrAView) {
-    app.systemType = 3;
+    app.systemType = SystemType{3};
     CSplitterFrame none(factory, app, panes);
     EXPECT_FALSE(none.build());
     EXPECT_EQ(none.splitter(SplitterRole::Outer), nullptr);
     none.onSize(SizeType::Restored, 300, 300);  // lays out nothing
 
-    app.systemType = 29;
+    app.systemType = SystemType{29};
     factory.failAt = 9;
     CSplitterFrame broken(factory, app, panes);
     EXPECT_FALSE(broken.build());
@@ -246,7 +246,7 @@ TEST_F(ClassicFrameTest, BuildFailsWithoutAnArrangementOrAView) {
 }
 
 TEST_F(ClassicFrameTest, ViewsAreMadeInTheOrderTheTablesNeed) {
-    app.systemType = 48;
+    app.systemType = SystemType{48};
     CSplitterFrame rows(factory, app, panes);
     ASSERT_TRUE(rows.build());
     ASSERT_EQ(factory.made.size(), 6u);
@@ -256,7 +256,7 @@ TEST_F(ClassicFrameTest, ViewsAreMadeInTheOrderTheTablesNeed) {
     EXPECT_EQ(factory.made[2]->parentWidget(), rows.splitter(SplitterRole::LowerRow));
 
     factory.made.clear();
-    app.systemType = 29;
+    app.systemType = SystemType{29};
     CSplitterFrame mixed(factory, app, panes);
     ASSERT_TRUE(mixed.build());
     ASSERT_EQ(factory.made.size(), 11u);
@@ -267,7 +267,7 @@ TEST_F(ClassicFrameTest, ViewsAreMadeInTheOrderTheTablesNeed) {
 TEST(StandardFactoryTest, WaterfallViewsClaimTheirSlotsAndScrollBars) {
     COkarn2App app;
     PaneLayoutState panes;
-    app.systemType = 0;
+    app.systemType = SystemType{0};
     DisplayViewTable table;
     ViewEnvironment environment;
     environment.systemType = app.systemType;
@@ -292,7 +292,7 @@ TEST(StandardFactoryTest, WaterfallViewsClaimTheirSlotsAndScrollBars) {
 TEST(StandardFactoryTest, EveryKindReachesTheDocumentTableUntilItsFrameGoes) {
     COkarn2App app;
     PaneLayoutState panes;
-    app.systemType = 29;
+    app.systemType = SystemType{29};
     DisplayViewTable table;
     ViewEnvironment environment;
     environment.systemType = app.systemType;

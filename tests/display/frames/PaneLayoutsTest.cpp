@@ -29,7 +29,7 @@ TEST(PaneLayoutsTest, ArrangementPerSystemType) {
         {{-1, 2, 3, 6, 11, 16, 36, 54, 63, 66, 69, 75, 76}, PaneArrangement::None},
     };
     for (const Case& c : cases) {
-        for (int type : c.types) EXPECT_EQ(paneArrangement(type), c.arrangement) << "type " << type;
+        for (int type : c.types) EXPECT_EQ(paneArrangement(SystemType{type}), c.arrangement) << "type " << type;
     }
 }
 
@@ -137,7 +137,7 @@ TEST(PaneLayoutsTest, SingleSetTypesAlwaysHideTheUpperSet) {
         EXPECT_EQ(laid[R::Outer].rowSize(0), 0) << flags;
         EXPECT_EQ(laid[R::Outer].rowSize(1), 610) << flags;
     }
-    for (int type : {1, 12, 18, 27, 30, 33}) EXPECT_EQ(paneArrangement(type), PaneArrangement::SingleSideScanSet);
+    for (int type : {1, 12, 18, 27, 30, 33}) EXPECT_EQ(paneArrangement(SystemType{type}), PaneArrangement::SingleSideScanSet);
 }
 
 TEST(PaneLayoutsTest, NothingWithoutASize) {

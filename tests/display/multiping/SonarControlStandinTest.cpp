@@ -65,8 +65,8 @@ protected:
 
     void connect(int systemType) {
         app.setProfileName(tmp.file("settings.ini"));
-        app.systemType = systemType;
-        app.applySystemTypeRow(systemTypeRow(systemType), "");
+        app.systemType = SystemType{systemType};
+        app.applySystemTypeRow(systemTypeRow(SystemType{systemType}), "");
         general.changeCount = 1;
         general.WaterSoundSpeed = 1500.0f;
         ASSERT_TRUE(sonar.start());
@@ -142,7 +142,7 @@ TEST_F(SonarControlStandinTest, MultipingSetsTheRateAndWindowOfFourPingsOncePerI
     EXPECT_FLOAT_EQ(status.depth, 200.0f);
     SubsystemConfig expected = facade.getSubsystemConfig(0);
     EXPECT_FLOAT_EQ(expected.ADCDelay, 200.0f);
-    const SampleCountValues window = sampleCountValues(kType, 0, expected, facade.controller().reportedAdcRate(0), 1500.0f);
+    const SampleCountValues window = sampleCountValues(SystemType{kType}, 0, expected, facade.controller().reportedAdcRate(0), 1500.0f);
     ASSERT_TRUE(run([&] {
         const auto w = sonar.model().sampleWindow(0);
         return w && w->first == window.start;

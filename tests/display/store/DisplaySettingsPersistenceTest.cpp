@@ -93,7 +93,7 @@ TEST_F(DisplaySettingsPersistenceTest, LoadAppliesDefaultsClampsAndSpecialKeys) 
         tmp.write("settings.ini", "[DisplayProcessing" + std::to_string(c.channel) + "]\n" + c.lines + "\n");
         DisplayChannelSettings settings;
         const int32_t count = settings.changeCount;
-        settings.loadSettings(profile, c.channel, c.systemType);
+        settings.loadSettings(profile, c.channel, SystemType{c.systemType});
         EXPECT_DOUBLE_EQ(c.field(settings), c.expected);
         EXPECT_EQ(settings.changeCount, count + 1);
     }
@@ -138,7 +138,7 @@ TEST_F(DisplaySettingsPersistenceTest, SaveWritesEveryKeyAndLoadsBack) {
     }
 
     DisplayChannelSettings in;
-    in.loadSettings(profile, 4, 1);
+    in.loadSettings(profile, 4, SystemType{1});
     EXPECT_FLOAT_EQ(in.Holdoff, 2.5f);
     EXPECT_EQ(in.TVG2, 3) << "side 1 follows side 0's key";
     EXPECT_EQ(in.AutoNormalizeOn, 1);
@@ -186,7 +186,7 @@ TEST_F(DisplaySettingsPersistenceTest, StoreLoadsAllChannelsAndSecondSideScanFol
         ch3->TrackEnable = 0;
         ch3->subsystemCode = 21;  // routing is not a setting: a load keeps it
     }
-    store.loadSettings(1);
+    store.loadSettings(SystemType{1});
     EXPECT_TRUE(store.flags() & DisplayStore::kSettingsLoaded);
     EXPECT_FLOAT_EQ(store.getChannel(0).TrackThreshold, -18);
     EXPECT_FLOAT_EQ(store.getChannel(4).TrackThreshold, 100);
@@ -206,7 +206,7 @@ TEST_F(DisplaySettingsPersistenceTest, StoreSavesNothingBeforeItLoadedThenEveryt
     EXPECT_EQ(stored("DisplayProcessing1", "Gain"), "<absent>");
     EXPECT_EQ(stored("BathyDisplayProcessing", "DisplayFilterFlags"), "<absent>");
 
-    store.loadSettings(1);
+    store.loadSettings(SystemType{1});
     {
         LockedChannel ch1 = store.lockChannel(1);
         ch1->Gain = 9;

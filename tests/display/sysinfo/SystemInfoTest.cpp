@@ -208,16 +208,16 @@ TEST_F(SystemInfoTest, VerdictTable) {
         {0, 20, SystemTypeVerdict::Unknown, -1}, {52, 68, SystemTypeVerdict::Accept, -1},
     };
     for (const Case& k : cases) {
-        SystemTypeVerdict v = judgeSystemType(k.sonar, k.system);
+        SystemTypeVerdict v = judgeSystemType(k.sonar, SystemType{k.system});
         EXPECT_EQ(v.action, k.action) << k.sonar << " on " << k.system;
         EXPECT_EQ(v.switchTo, k.to) << k.sonar << " on " << k.system;
     }
-    EXPECT_EQ(judgeSystemType(14, 20).errorText, "Quorvane KARV, Quorvane Jovrel, or Quorvane Sub-Bottom Needed");
+    EXPECT_EQ(judgeSystemType(14, SystemType{20}).errorText, "Quorvane KARV, Quorvane Jovrel, or Quorvane Sub-Bottom Needed");
 }
 
 TEST_F(SystemInfoTest, TheSwapDialogAndSwitchingRewriteTheFileStartUpReads) {
     const std::string path = typeFile("46\n\n: 46\nan older, longer comment\n");
-    app.systemType = 46;
+    app.systemType = SystemType{46};
     SystemTypeCheck check(app, store, path);
     check.verifySystemType(*infoMessage({.sonarType = 38}));
     auto boxes = MessageBoxService::instance().records();
@@ -234,7 +234,7 @@ TEST_F(SystemInfoTest, TheSwapDialogAndSwitchingRewriteTheFileStartUpReads) {
 
 TEST_F(SystemInfoTest, ContinuingLeavesEverythingAsItWas) {
     const std::string path = typeFile("20\n");
-    app.systemType = 20;
+    app.systemType = SystemType{20};
     MessageBoxService::instance().setRecordedAnswer(BoxResult::Cancel);
     SystemTypeCheck check(app, store, path);
     check.verifySystemType(*infoMessage({.sonarType = 23}));
@@ -246,7 +246,7 @@ TEST_F(SystemInfoTest, ContinuingLeavesEverythingAsItWas) {
 }
 
 TEST_F(SystemInfoTest, ASwitchThatCannotBeWrittenSaysSo) {
-    app.systemType = 20;
+    app.systemType = SystemType{20};
     SystemTypeCheck check(app, store, tmp.file("missing/systemType.ncf"));
     check.verifySystemType(*infoMessage({.sonarType = 23}));
     auto boxes = MessageBoxService::instance().records();
@@ -267,7 +267,7 @@ TEST_F(SystemInfoTest, ErrorsNoticesAndUnknownTypes) {
         {16, std::string(kNoticeText), 0},
         {77, "Unknown Sonar Type", 0},
     };
-    app.systemType = 20;
+    app.systemType = SystemType{20};
     SystemTypeCheck check(app, store, typeFile("20\n"));
     for (const Case& k : cases) {
         MessageBoxService::instance().clearRecords();

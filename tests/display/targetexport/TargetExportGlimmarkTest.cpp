@@ -65,7 +65,7 @@ protected:
 
         // Starboard view: 300 wide, 200 image rows, 300 lines of 100 samples (newest on top).
         view = std::make_unique<CWaterFallView>(&viewTable, 0);
-        view->setSystemType(21);
+        view->setSystemType(SystemType{21});
         view->configure(0, 1, 2);
         view->resize(300, 200 + kBand);
         view->show();
@@ -188,7 +188,7 @@ TEST_F(GlimmarkExport, SurveyEditionExportsTheWholeImageOnTheLeftButton) {
 TEST_F(GlimmarkExport, SubBottomRightClickSendsASubBottomTarget) {
     SubBottomSlots sbSlots;
     CSBWaterFallView sb(&sbSlots);
-    sb.setSystemType(5);
+    sb.setSystemType(SystemType{5});
     sb.resize(161, 101);  // 100 columns of image
     sb.show();
     for (uint32_t k = 0; k < 100; ++k) {

@@ -48,7 +48,7 @@ class SubBottomViewTest : public ::testing::Test {
 protected:
     std::unique_ptr<CSBWaterFallView> makeView(int w, int h) {
         auto view = std::make_unique<CSBWaterFallView>(&viewTable);
-        view->setSystemType(5);
+        view->setSystemType(SystemType{5});
         view->configure(0);
         view->resize(w, h);
         view->show();

@@ -43,7 +43,7 @@ protected:
     // A view of channel 0 on the given side, shown at the given size.
     std::unique_ptr<CWaterFallView> makeView(int side, int w, int h) {
         auto view = std::make_unique<CWaterFallView>(&viewTable, 0);
-        view->setSystemType(0);  // the classic family: blue band on channel 0
+        view->setSystemType(SystemType{0});  // the classic family: blue band on channel 0
         view->configure(0, side, 2);
         view->resize(w, h);
         view->show();
@@ -368,7 +368,7 @@ TEST_F(ViewTest, ScreenshotOfASyntheticScene) {
     layout->setSpacing(2);
     auto* port = new CWaterFallView(&viewTable, 0, &frame);
     auto* starboard = new CWaterFallView(&viewTable, 0, &frame);
-    for (CWaterFallView* v : {port, starboard}) v->setSystemType(0);
+    for (CWaterFallView* v : {port, starboard}) v->setSystemType(SystemType{0});
     port->configure(0, 0, 2);
     starboard->configure(0, 1, 2);
     layout->addWidget(port);

@@ -157,12 +157,12 @@ TEST(GroundScale, FirstTickSitsAtItsValue) {
 
 TEST(BandColours, ByTypeAndChannel) {
     const uint32_t face = rgb(1, 2, 3), kept = rgb(9, 9, 9);
-    EXPECT_EQ(bandBackground(0, 0, face, kept), rgb(18, 64, 255));
-    EXPECT_EQ(bandBackground(45, 1, face, kept), rgb(244, 255, 40));
-    EXPECT_EQ(bandBackground(12, 0, face, kept), face);
-    EXPECT_EQ(bandBackground(70, 5, face, kept), rgb(160, 32, 160));
-    EXPECT_EQ(bandBackground(66, 2, face, kept), kept);
-    EXPECT_EQ(bandBackground(99, 0, face, kept), kept);
+    EXPECT_EQ(bandBackground(SystemType{0}, 0, face, kept), rgb(18, 64, 255));
+    EXPECT_EQ(bandBackground(SystemType{45}, 1, face, kept), rgb(244, 255, 40));
+    EXPECT_EQ(bandBackground(SystemType{12}, 0, face, kept), face);
+    EXPECT_EQ(bandBackground(SystemType{70}, 5, face, kept), rgb(160, 32, 160));
+    EXPECT_EQ(bandBackground(SystemType{66}, 2, face, kept), kept);
+    EXPECT_EQ(bandBackground(SystemType{99}, 0, face, kept), kept);
     // Similar luminance: black on a light band, white on a dark one.
     EXPECT_EQ(bandTextColour(rgb(244, 255, 40), rgb(240, 240, 240)), rgb(0, 0, 0));
     EXPECT_EQ(bandTextColour(rgb(18, 64, 255), rgb(0, 0, 0)), rgb(255, 255, 255));

@@ -40,8 +40,8 @@ protected:
     }
     // The application set up as start-up does for the type.
     DisplayWindowAssembly& make(int type) {
-        const SystemTypeRow& row = systemTypeRow(type);
-        app.systemType = type;
+        const SystemTypeRow& row = systemTypeRow(SystemType{type});
+        app.systemType = SystemType{type};
         app.waterfallArrangement = row.waterfallArrangement;
         app.subBottomArrangement = row.subBottomArrangement;
         app.displayLayout = row.displayLayout;
@@ -167,7 +167,7 @@ TEST_F(AssemblyTest, StandinPingsReachEveryFloatingFrameOfTheSideScanAndSubBotto
     BathyBinningSettings binning(app);
     const DataProcessorServices dp =
         test::busServices(services, manager.displayBus(), manager.sonarInputBus(), app, binning);
-    app.systemType = kType;
+    app.systemType = SystemType{kType};
     auto processor = std::make_unique<OkarnDisplaysDataProcessor>(dp);
     DisplayWindowAssembly& a = make(kType);
     for (FloatingFrameSlot slot : {FloatingFrameSlot::LowFrequency, FloatingFrameSlot::HighFrequency,

@@ -209,7 +209,7 @@ TEST(ControlBarComposition, EveryTypeMatchesTheDisplayWindowTable) {
             }
         }
         for (bool review : {false, true}) {
-            const ControlBarComposition c = controlBarComposition(type, review);
+            const ControlBarComposition c = controlBarComposition(SystemType{type}, review);
             EXPECT_EQ(join(tabNames(c)), join(resolveImageCapture(split(tabs), type)));
             EXPECT_EQ(madeNotTabs(c), toSet(hidden));
         }
@@ -217,17 +217,17 @@ TEST(ControlBarComposition, EveryTypeMatchesTheDisplayWindowTable) {
 }
 
 TEST(ControlBarComposition, SurveyTeamEditionShowsTransmitOrDiskNeverBoth) {
-    const ControlBarComposition survey = controlBarComposition(62, false);
+    const ControlBarComposition survey = controlBarComposition(SystemType{62}, false);
     EXPECT_EQ(join(tabNames(survey)), "transmitMardisPropPage, proppageStatusAlt");
     EXPECT_EQ(madeNotTabs(survey), toSet("proppagePlayback"));
-    const ControlBarComposition review = controlBarComposition(62, true);
+    const ControlBarComposition review = controlBarComposition(SystemType{62}, true);
     EXPECT_EQ(join(tabNames(review)), "proppagePlayback, proppageStatusAlt");
     EXPECT_EQ(madeNotTabs(review), toSet("transmitMardisPropPage"));
 }
 
 TEST(ControlBarComposition, PagesAreMadeInPageTableOrderWithTheirArguments) {
     // 57-59: the motion-tolerant channel page is made first although its tab comes last.
-    const ControlBarComposition c = controlBarComposition(57, false);
+    const ControlBarComposition c = controlBarComposition(SystemType{57}, false);
     for (size_t i = 1; i < c.pages.size(); ++i)
         EXPECT_LT(pageIndex(c.pages[i - 1].id), pageIndex(c.pages[i].id));
     struct Channel {
@@ -249,17 +249,17 @@ TEST(ControlBarComposition, PagesAreMadeInPageTableOrderWithTheirArguments) {
     }
     EXPECT_FALSE(c.has(ControlPageId::SubBottomChannel2));
     EXPECT_EQ(c.args(ControlPageId::NavFile)->navFileCount, 1);
-    EXPECT_EQ(controlBarComposition(68, false).args(ControlPageId::NavFile)->navFileCount, 2);
+    EXPECT_EQ(controlBarComposition(SystemType{68}, false).args(ControlPageId::NavFile)->navFileCount, 2);
     EXPECT_EQ(
-        controlBarComposition(5, false).args(ControlPageId::ImageCaptureSingle)->displayChannel, 0);
+        controlBarComposition(SystemType{5}, false).args(ControlPageId::ImageCaptureSingle)->displayChannel, 0);
     EXPECT_EQ(
-        controlBarComposition(12, false).args(ControlPageId::ImageCaptureSingle)->displayChannel,
+        controlBarComposition(SystemType{12}, false).args(ControlPageId::ImageCaptureSingle)->displayChannel,
         2);
     // The Disk page plays at speed 200 and may choose its record folder, except in the survey
     // edition (both of its modes), which records into the active survey's folder.
     for (const auto& [type, review, browse] : {std::tuple{57, false, true}, {0, false, true}, {62, false, false},
                                                {62, true, false}}) {
-        const ControlBarComposition composition = controlBarComposition(type, review);
+        const ControlBarComposition composition = controlBarComposition(SystemType{type}, review);
         const ControlPageArgs* disk = composition.args(ControlPageId::Playback);
         ASSERT_NE(disk, nullptr) << type;
         EXPECT_EQ(disk->playbackSpeed, 200) << type;
@@ -282,7 +282,7 @@ TEST(ControlBarComposition, TransmitControlsAvailableForTheListedTypes) {
                                           {50, 53},
                                           {62, 62}});
     for (int type = 0; type <= 76; ++type) {
-        EXPECT_EQ(controlBarComposition(type, false).transmitControlsAvailable,
+        EXPECT_EQ(controlBarComposition(SystemType{type}, false).transmitControlsAvailable,
                   expected.count(type) == 1)
             << type;
     }
@@ -419,7 +419,7 @@ TEST(ControlBarComposition, EveryClassIsShownForTheTypesOfThePageFamilyTable) {
         SCOPED_TRACE(row.className);
         for (int type = 0; type <= 76; ++type) {
             for (bool review : {false, true}) {
-                const ControlBarComposition c = controlBarComposition(type, review);
+                const ControlBarComposition c = controlBarComposition(SystemType{type}, review);
                 bool shown = false;
                 for (ControlPageId id : c.tabs) {
                     const ControlPageClass& cls = controlPageClass(id);
@@ -466,7 +466,7 @@ TEST(ControlBarComposition, TabOrderMatchesThePageFamilyTable) {
         {60, ""},
     };
     for (const auto& [type, tabs] : rows) {
-        EXPECT_EQ(join(tabNames(controlBarComposition(type, false))),
+        EXPECT_EQ(join(tabNames(controlBarComposition(SystemType{type}, false))),
                   join(resolveImageCapture(split(tabs), type)))
             << "type " << type;
     }

@@ -169,7 +169,7 @@ TEST_F(DisplayWindowCoreTest, AtMostAHundredRecordsPerTickAndTheRestOnTheNext) {
 
 // The main frame is not called from the tick: it runs its periodic update on its own timer.
 TEST_F(DisplayWindowCoreTest, PagesEverySecondTickTheRestEveryTick) {
-    ASSERT_TRUE(core.createPages(0, false, factory));
+    ASSERT_TRUE(core.createPages(SystemType{0}, false, factory));
     page(ControlPageId::Display)->shown = true;
     FakeFrame low(log, "low"), sub(log, "sub");
     core.addFloatingFrame(&low);
@@ -250,7 +250,7 @@ TEST_F(DisplayWindowCoreTest, ATickEnteredWhileDrainingLeavesTheQueueToTheOuterO
 }
 
 TEST_F(DisplayWindowCoreTest, TheFirstShownPageInRefreshOrderIsRefreshed) {
-    ASSERT_TRUE(core.createPages(50, false, factory));
+    ASSERT_TRUE(core.createPages(SystemType{50}, false, factory));
     auto refreshOnce = [&] {
         log.clear();
         core.controlBar().refreshShownPage(&sonar);
@@ -276,7 +276,7 @@ TEST_F(DisplayWindowCoreTest, TheFirstShownPageInRefreshOrderIsRefreshed) {
 }
 
 TEST_F(DisplayWindowCoreTest, ReloadRunsInItsOrderOverTheExistingPages) {
-    ASSERT_TRUE(core.createPages(50, false, factory));
+    ASSERT_TRUE(core.createPages(SystemType{50}, false, factory));
     log.clear();
     core.reloadPages();
     EXPECT_EQ(log, (Log{"document", "load proppageTransmitSB", "load transmitUlvainPropPage",
@@ -288,7 +288,7 @@ TEST_F(DisplayWindowCoreTest, ReloadRunsInItsOrderOverTheExistingPages) {
 
 TEST_F(DisplayWindowCoreTest, TransmitControlsAndAPageThatCannotBeMade) {
     EXPECT_FALSE(core.isTransmitCommandEnabled());
-    ASSERT_TRUE(core.createPages(4, false, factory));
+    ASSERT_TRUE(core.createPages(SystemType{4}, false, factory));
     EXPECT_EQ(frame.transmit, 1);
     EXPECT_TRUE(core.isTransmitCommandEnabled());
     frame.second = 0;
@@ -296,7 +296,7 @@ TEST_F(DisplayWindowCoreTest, TransmitControlsAndAPageThatCannotBeMade) {
 
     DisplayWindowCore other;
     factory.failOn = ControlPageId::Format;
-    EXPECT_FALSE(other.createPages(0, false, factory));
+    EXPECT_FALSE(other.createPages(SystemType{0}, false, factory));
     const auto records = platform::MessageBoxService::instance().records();
     ASSERT_EQ(records.size(), 1u);
     EXPECT_TRUE(records[0].fatal);

@@ -47,7 +47,7 @@ TEST(DisplayWindow, TabsOfTheSystemTypeAndTheShownPageRefreshed) {
     window.resize(800, 600);
     FlagsFrame frame;
     window.core().setMainFrame(&frame);
-    ASSERT_TRUE(window.createPages(29, false));
+    ASSERT_TRUE(window.createPages(SystemType{29}, false));
     window.show();
 
     QTabWidget* sheet = window.controlSheet();
@@ -84,7 +84,7 @@ TEST(DisplayWindow, ControlBarAtTheBottomUnderThePaneFrame) {
     window.resize(640, 480);
     auto* pane = new QWidget;
     window.setPaneFrame(pane);
-    ASSERT_TRUE(window.createPages(0, false));
+    ASSERT_TRUE(window.createPages(SystemType{0}, false));
     window.show();
     window.stopTimer();
     QTabWidget* sheet = window.controlSheet();

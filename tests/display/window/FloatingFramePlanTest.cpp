@@ -38,11 +38,11 @@ TEST(FloatingFramePlan, ArrangementsAndTypes) {
     };
     for (const Case& c : cases) {
         const FloatingFramePlan plan =
-            floatingFramePlan(c.type, c.waterfall, c.subBottom, c.layout);
+            floatingFramePlan(SystemType{c.type}, c.waterfall, c.subBottom, c.layout);
         EXPECT_EQ(plan.paneFrame, c.pane) << c.type << "/" << c.waterfall;
         EXPECT_EQ(titles(plan), c.frames) << c.type << "/" << c.waterfall;
     }
-    const FloatingFramePlan plan = floatingFramePlan(57, 3, 2, 0);
+    const FloatingFramePlan plan = floatingFramePlan(SystemType{57}, 3, 2, 0);
     for (const auto& f : plan.frames) {
         switch (f.slot) {
             case FloatingFrameSlot::VeryHighFrequency:

@@ -27,8 +27,8 @@ TEST_F(SonarTickTest, AChangedSettingGoesOutWithinOneTick) {
     GeneralSettings general(app);
     general.changeCount = 1;
     general.WaterSoundSpeed = 1500.0f;
-    app.systemType = 20;
-    app.applySystemTypeRow(systemTypeRow(20), "");
+    app.systemType = SystemType{20};
+    app.applySystemTypeRow(systemTypeRow(SystemType{20}), "");
     std::atomic<int32_t> transitions{1};  // the command link is up
     SonarIFDeps deps{sink, app, general, [&] { return transitions.load(); }};
     deps.pause = {};

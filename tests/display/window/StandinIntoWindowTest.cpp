@@ -33,7 +33,7 @@ class StandinIntoWindowTest : public test::ProcessingFixture {};
 TEST_F(StandinIntoWindowTest, TenSecondsOfPingsMakeAHundredLinesInEveryWaterfall) {
     platform::FakeClock clock;
     platform::ScopedClock scoped(clock);
-    test::mapDisplayChannels(store, systemTypeRow(kType).channelMap);
+    test::mapDisplayChannels(store, systemTypeRow(SystemType{kType}).channelMap);
 
     standin::SonarStandin sonar;
     ASSERT_TRUE(sonar.start());

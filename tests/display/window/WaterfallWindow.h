@@ -22,13 +22,13 @@ struct WaterfallWindow {
     WaterfallWindow(int systemType, DisplayStore& store, GeneralSettings& general, const settings::Profile& profile)
         : panes(new QWidget),
           views(makeViews(systemType)),
-          document(table, DocumentSetup{&store, &general, &profile, systemType, 0, {}}),
+          document(table, DocumentSetup{&store, &general, &profile, SystemType{systemType}, 0, {}}),
           link(document) {
         window.resize(1200, 600);
         window.setPaneFrame(panes);
         window.core().setDisplayQueue(store.displayQueue());
         window.core().setDocument(&link);
-        created = window.createPages(systemType, false, &document);
+        created = window.createPages(SystemType{systemType}, false, &document);
         window.show();
     }
 
@@ -63,7 +63,7 @@ private:
         std::vector<CWaterFallView*> out;
         for (int i = 0; i < 4; ++i) {
             out.push_back(new CWaterFallView(&table.sideScanWaterfalls(), 0, panes));
-            out.back()->setSystemType(systemType);
+            out.back()->setSystemType(SystemType{systemType});
             out.back()->setGeometry(i * 300, 0, 300, 400);
         }
         return out;

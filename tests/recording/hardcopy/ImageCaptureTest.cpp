@@ -100,7 +100,7 @@ protected:
 };
 
 TEST_F(Capture, TwoThousandTwoHundredLinesMakeOneStrip) {
-    app.systemType = 4;
+    app.systemType = SystemType{4};
     switchOn(3, "survey");
     capture.start();
     ASSERT_TRUE(waitUntil([&] { return capture.getFileName(3) == folder() + "\\surveyH.jpg"; }));
@@ -116,7 +116,7 @@ TEST_F(Capture, TwoThousandTwoHundredLinesMakeOneStrip) {
 
     // The rows are the formatted lines, first line on top, within the error of quality 60.
     HardCopyEnvironment env;
-    env.traits = hardCopyTraits(4);
+    env.traits = hardCopyTraits(SystemType{4});
     env.waterSoundSpeed = [this] { return static_cast<double>(general.getWaterSoundSpeed()); };
     PrintFormating formatter(env);
     formatter.setFormat(capture.edited(3).format);
@@ -137,7 +137,7 @@ TEST_F(Capture, TwoThousandTwoHundredLinesMakeOneStrip) {
 }
 
 TEST_F(Capture, DistanceModeCutsByTrackLength) {
-    app.systemType = 4;
+    app.systemType = SystemType{4};
     switchOn(3, "track", 100);
     capture.start();
     // 5 knots, pings 0.5 s apart: 100 m after 100 / (5 x 0.5144) = 38.9 s, at the 79th ping.
@@ -168,7 +168,7 @@ TEST_F(Capture, DistanceModeCutsByTrackLength) {
 }
 
 TEST_F(Capture, AFileEndsAtTheMostLinesAJpegHoldsInEveryMode) {
-    app.systemType = 4;
+    app.systemType = SystemType{4};
     capture.setMostLinesPerFile(50);
     switchOn(3, "long", 100);
     capture.start();
@@ -185,7 +185,7 @@ TEST_F(Capture, AFileEndsAtTheMostLinesAJpegHoldsInEveryMode) {
 }
 
 TEST_F(Capture, MissingFolderShowsInTheStatus) {
-    app.systemType = 4;
+    app.systemType = SystemType{4};
     capture.modifyEdited(2, [&](ImageCaptureChannelSettings& s) {
         s.Present = 1;
         s.FileName = "x";
@@ -205,7 +205,7 @@ TEST_F(Capture, MissingFolderShowsInTheStatus) {
 }
 
 TEST_F(Capture, StopWritesTheOpenFilesAndFreesTheQueue) {
-    app.systemType = 4;
+    app.systemType = SystemType{4};
     switchOn(2, "stop");
     capture.start();
     feed({pingOf(0, 2), pingOf(1, 2), pingOf(2, 2)});
@@ -220,7 +220,7 @@ TEST_F(Capture, StopWritesTheOpenFilesAndFreesTheQueue) {
 // The producer with the real settings: a refused line turns that channel's capture off, in
 // the capture settings and on the display channel.
 TEST_F(Capture, ARefusedLineSwitchesTheChannelOff) {
-    app.systemType = 4;
+    app.systemType = SystemType{4};
     services.capture = &capture;
     services.captureControl = &capture;
     configure(2, [](DisplayChannelSettings& s) {

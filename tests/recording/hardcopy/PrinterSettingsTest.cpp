@@ -257,7 +257,7 @@ class PrinterProducer : public test::ProcessingFixture {
 protected:
     void SetUp() override {
         ProcessingFixture::SetUp();
-        app.systemType = 4;
+        app.systemType = SystemType{4};
         services.printer = &printer;
         services.printerControl = &printer;
         configure(2, [](DisplayChannelSettings& s) {

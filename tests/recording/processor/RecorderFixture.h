@@ -25,12 +25,12 @@ namespace qv::test {
 // as a test sets it.
 class FakeRecordingContext final : public RecordingContext {
 public:
-    int type = COkarn2App::kInitialSystemType;
+    int type = systemTypeNumber(COkarn2App::kInitialSystemType);
     int bathy = 0;
     bool pinging = true;
     int processingMode = 1;
     int motionMode = MotionTolerantKeepBoth;
-    int systemType() const override { return type; }
+    SystemType systemType() const override { return SystemType{type}; }
     int bathyFrequency() const override { return bathy; }
     bool subsystemPings(int) const override { return pinging; }
     int bathyProcessingMode() const override { return processingMode; }
@@ -77,7 +77,7 @@ protected:
     // The system as the storage object (through the application) and the recorder (through
     // its context) see it.
     void useSystem(int type, int bathyFrequency) {
-        app.systemType = type;
+        app.systemType = SystemType{type};
         app.bathyFrequency = bathyFrequency;
         context.type = type;
         context.bathy = bathyFrequency;

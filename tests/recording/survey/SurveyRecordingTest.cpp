@@ -46,10 +46,10 @@ TEST(SurveyRecordingControl, AStatusRecordSetsTheCommandTheKindsAndAPlainName) {
         std::vector<int> on, off;
     };
     const Case cases[] = {
-        {"side-scan", {.systemType = 4}, {KindOkd, KindXtfLow, KindXtfHigh}, {KindXtfVeryHigh}},
-        {"bathymetric, binning", {.systemType = 41, .bathymetric = true, .binningMethod = 1}, {KindBinnedOkd},
+        {"side-scan", {.systemType = SystemType{4}}, {KindOkd, KindXtfLow, KindXtfHigh}, {KindXtfVeryHigh}},
+        {"bathymetric, binning", {.systemType = SystemType{41}, .bathymetric = true, .binningMethod = 1}, {KindBinnedOkd},
          {KindProcessedOkd}},
-        {"bathymetric, no binning", {.systemType = 41, .bathymetric = true, .binningMethod = 0}, {KindProcessedOkd},
+        {"bathymetric, no binning", {.systemType = SystemType{41}, .bathymetric = true, .binningMethod = 0}, {KindProcessedOkd},
          {KindBinnedOkd}},
     };
     for (const Case& c : cases) {
@@ -77,7 +77,7 @@ TEST(SurveyRecordingControl, AStatusRecordSetsTheCommandTheKindsAndAPlainName) {
     for (const auto& [line, plain] : names) {
         StorageControl control;
         control.recordFileName = "Earlier";
-        applySurveyStatus(control, record(true, line), {.systemType = 4});
+        applySurveyStatus(control, record(true, line), {.systemType = SystemType{4}});
         EXPECT_EQ(control.recordFileName, plain) << line;
     }
 }
@@ -93,7 +93,7 @@ protected:
         receiver.setAddress("127.0.0.1");
         receiver.setPort(port);
         registerSurveyRecordingControl(receiver, storage, [this] {
-            return SurveyRecordingFacts{.systemType = neighbours.type,
+            return SurveyRecordingFacts{.systemType = SystemType{neighbours.type},
                                         .bathymetric = context.bathy != 0,
                                         .binningMethod = binning.load()};
         });

@@ -22,7 +22,7 @@ public:
     int type = 4;
     XtfSystemFacts facts;
     XtfGeneralFacts general;
-    int systemType() const override { return type; }
+    SystemType systemType() const override { return SystemType{type}; }
     XtfSystemFacts systemFacts() const override { return facts; }
     XtfGeneralFacts generalFacts() const override { return general; }
 };
@@ -48,8 +48,8 @@ protected:
         record("Line", [&](StorageControl& c) {
             // The model's XTF kinds as the record dialog switches them on; the sub-bottom models
             // record the plain file, as their settings have it.
-            c.setXtfActiveForSystemType(true, neighbours.type);
-            if (systemTypeTraits(neighbours.type).writesSubBottomTraceFile) c.kindActive[KindXtf] = 1;
+            c.setXtfActiveForSystemType(true, SystemType{neighbours.type});
+            if (systemTypeTraits(SystemType{neighbours.type}).writesSubBottomTraceFile) c.kindActive[KindXtf] = 1;
             if (more) more(c);
         });
         idle();
