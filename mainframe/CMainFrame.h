@@ -61,7 +61,7 @@ class GeneralSettings;
 class StatusMonitor;
 class StorageAccess;
 class CToolBarNew;
-class DisplayStore;
+class DisplaySettings;
 class DiskTransport;
 class EngineStatusRecords;
 class FrameDisplayWindow;
@@ -87,7 +87,7 @@ struct MainFrameServices {
     std::function<int32_t()> arrayChoiceCount;
     std::function<int32_t()> arrayChoicesVersion;
     // The display channels (box enable rules) and the bathymetry display settings.
-    DisplayStore* store = nullptr;
+    DisplaySettings* displaySettings = nullptr;
     // Whether the sonar command link is connected.
     std::function<bool()> commandLinkUp;
     // The engine status records the results display and the auxiliary sensor dialog read.

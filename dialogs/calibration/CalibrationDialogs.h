@@ -11,7 +11,7 @@
 namespace qv {
 
 class CMainFrame;
-class DisplayStore;
+class DisplaySettings;
 class MultiPulseController;
 class MultipingSettings;
 class SonarAccess;
@@ -23,7 +23,7 @@ struct CalibrationDialogWiring {
     std::function<void(int32_t tenthsDb, int channel)> applyPulseCalibration;
     MultipingSettings& multiping;
     MultiPulseController& multiPulse;
-    DisplayStore& store;
+    DisplaySettings& store;
     std::function<int()> systemType;
     // The water sound speed (m/s).
     std::function<float()> soundSpeed;

@@ -40,10 +40,10 @@ QIcon glyphIcon(const char* glyph) {
 
 }  // namespace
 
-MiniFrame::MiniFrame(DisplayStore& store, PaneViewFactory& factory, COkarn2App& app, QWidget* owner)
+MiniFrame::MiniFrame(DisplaySettings& store, PaneViewFactory& factory, COkarn2App& app, QWidget* owner)
     : MiniFrame(store, factory, app, owner, FloatingFrameControls::Kind::SideScan) {}
 
-MiniFrame::MiniFrame(DisplayStore& store, PaneViewFactory& factory, COkarn2App& app, QWidget* owner,
+MiniFrame::MiniFrame(DisplaySettings& store, PaneViewFactory& factory, COkarn2App& app, QWidget* owner,
                      FloatingFrameControls::Kind kind)
     : QWidget(owner), app_(app), controls_(store, kind) {
     // An overlapped window of its own, without a close button.

@@ -8,7 +8,7 @@ namespace qv {
 
 class MiniFrameSB : public MiniFrame {
 public:
-    MiniFrameSB(DisplayStore& store, PaneViewFactory& factory, COkarn2App& app, QWidget* owner = nullptr)
+    MiniFrameSB(DisplaySettings& store, PaneViewFactory& factory, COkarn2App& app, QWidget* owner = nullptr)
         : MiniFrame(store, factory, app, owner, FloatingFrameControls::Kind::SubBottom) {}
 };
 

@@ -42,7 +42,7 @@ DisplayWindowAssembly::~DisplayWindowAssembly() {
 }
 
 bool DisplayWindowAssembly::create(QWidget* parent, bool noSaveMode) {
-    if (window_ || !services_.app || !services_.store || !services_.general) return false;
+    if (window_ || !services_.app || !services_.displaySettings || !services_.displayQueues || !services_.general) return false;
     COkarn2App& app = *services_.app;
     const int systemType = app.systemType.load();
     window_ = new DisplayWindow(parent);
@@ -53,7 +53,7 @@ bool DisplayWindowAssembly::create(QWidget* parent, bool noSaveMode) {
 
     // The document configures the views it finds in the table, so it comes after them.
     document_ = std::make_unique<CSubBottomData>(
-        views_, DocumentSetup{services_.store, services_.general, &app.profile(), systemType, app.waterfallArrangement,
+        views_, DocumentSetup{services_.displaySettings, services_.general, &app.profile(), systemType, app.waterfallArrangement,
                              services_.multiPingAlgorithm});
     if (services_.surveyDefaults) document_->setSurveySource(services_.surveyDefaults);
     documentLink_ = std::make_unique<SubBottomDataLink>(*document_);
@@ -62,7 +62,7 @@ bool DisplayWindowAssembly::create(QWidget* parent, bool noSaveMode) {
     }
 
     DisplayWindowCore& core = window_->core();
-    core.setDisplayQueue(services_.store->displayQueue());
+    core.setDisplayQueue(services_.displayQueues->displayQueue());
     core.setDocument(documentLink_.get());
     core.setMainFrame(services_.mainFrame);
     if (services_.serialOutputs) core.setSerialOutputs(services_.serialOutputs, services_.general);
@@ -100,8 +100,8 @@ void DisplayWindowAssembly::makeDisplays(const FloatingFramePlan& plan) {
         window_->setPaneFrame(paneFrame_);
     }
     for (const FloatingFrameSpec& spec : plan.frames) {
-        MiniFrame* frame = spec.subBottom ? new MiniFrameSB(*services_.store, factory_, app, window_)
-                                          : new MiniFrame(*services_.store, factory_, app, window_);
+        MiniFrame* frame = spec.subBottom ? new MiniFrameSB(*services_.displaySettings, factory_, app, window_)
+                                          : new MiniFrame(*services_.displaySettings, factory_, app, window_);
         frame->setObjectName(QString::fromLatin1(spec.windowName.data(), static_cast<qsizetype>(spec.windowName.size())));
         frame->assignChannels(static_cast<unsigned>(spec.displayChannel), static_cast<unsigned>(spec.viewChannel));
         frame->setTitle(QString::fromLatin1(spec.title.data(), static_cast<qsizetype>(spec.title.size())));

@@ -32,7 +32,8 @@ namespace qv {
 
 class COkarn2App;
 class CSubBottomData;
-class DisplayStore;
+class DisplayDataQueues;
+class DisplaySettings;
 class GeneralSettings;
 class MainFrameLink;
 class MiniFrame;
@@ -43,7 +44,8 @@ class SubBottomDataLink;
 
 struct DisplayWindowServices {
     COkarn2App* app = nullptr;
-    DisplayStore* store = nullptr;
+    DisplaySettings* displaySettings = nullptr;
+    DisplayDataQueues* displayQueues = nullptr;  // the processed traces the window shows
     GeneralSettings* general = nullptr;
     // Sent its changes on every display tick; none: the caller updates it itself.
     SonarIF* sonar = nullptr;

@@ -1,6 +1,6 @@
 #pragma once
 // A main frame of a system type offscreen, with what it reads around it: the application
-// object, the display store, a sonar facade over a recording command sink, the engine's
+// object, the display settings, a sonar facade over a recording command sink, the engine's
 // status records and the survey receiver, and a displays window that records what the frame
 // asks of it.
 
@@ -19,7 +19,7 @@
 #include "common/survey/ActiveSurveySource.h"
 #include "core/sonarif/SonarIF.h"
 #include "display/views/DisplayState.h"
-#include "display/store/DisplayStore.h"
+#include "display/store/DisplaySettings.h"
 #include "mainframe/CMainFrame.h"
 #include "mainframe/FrameDisplayWindow.h"
 #include "pages/SonarAccess.h"
@@ -119,7 +119,7 @@ protected:
         services.sonar = access.get();
         services.arrayChoiceCount = [this] { return sonar->getArrayChoiceCount(); };
         services.arrayChoicesVersion = [this] { return sonar->getArrayChoicesVersion(); };
-        services.store = &store;
+        services.displaySettings = &store;
         services.commandLinkUp = [this] { return linkUp.load(); };
         services.engineStatus = &records;
         services.surveyStatus.add = [this](SurveyStatusFeed::Observer o) { return survey.add(std::move(o)); };
@@ -152,7 +152,7 @@ protected:
 
     COkarn2App app;
     GeneralSettings general{app};
-    DisplayStore store{app, general};
+    DisplaySettings store{app, general};
     RecordingSink sink;
     std::atomic<int32_t> transitions{0};
     std::unique_ptr<SonarIF> sonar;

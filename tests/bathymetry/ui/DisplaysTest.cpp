@@ -55,12 +55,12 @@ TEST_F(BathyDisplays, TheBinningDisplayDrawsCrossesAxesAndGrid) {
     g.scaleX = 2;
     g.scaleY = 2;
     const std::vector<ListPoint> points = {{100, 100}, {250, 200}, {300, 60}};
-    store.binningQueue()->post(0, 0, pointList(g, {{5, 5}}));  // older: freed unseen
-    store.binningQueue()->post(0, 0, pointList(g, points));
+    queues.binningQueue()->post(0, 0, pointList(g, {{5, 5}}));  // older: freed unseen
+    queues.binningQueue()->post(0, 0, pointList(g, points));
     d->paint();
     const QImage& image = d->backBuffer();
     ASSERT_EQ(image.size(), QSize(400, 300));
-    EXPECT_EQ(queueCount(store.binningQueue()), 0u);
+    EXPECT_EQ(queueCount(queues.binningQueue()), 0u);
     for (const ListPoint& p : points) {
         const int x = static_cast<int>(p.x), y = static_cast<int>(p.y);
         for (auto [dx, dy] : {std::pair{0, 0}, {-1, 0}, {1, 0}, {0, -1}, {0, 1}}) EXPECT_EQ(at(image, x + dx, y + dy), kGreen);
@@ -74,7 +74,7 @@ TEST_F(BathyDisplays, TheBinningDisplayDrawsCrossesAxesAndGrid) {
 
     // Axes outside the plot: the points alone.
     g.axisX = 500;
-    store.binningQueue()->post(0, 0, pointList(g, points));
+    queues.binningQueue()->post(0, 0, pointList(g, points));
     d->paint();
     int grey = 0;
     for (int y = 0; y < 280; ++y)
@@ -83,7 +83,7 @@ TEST_F(BathyDisplays, TheBinningDisplayDrawsCrossesAxesAndGrid) {
     EXPECT_EQ(at(d->backBuffer(), 100, 100), kGreen);
 
     // A count beyond the block is read only up to its end.
-    store.binningQueue()->post(0, 0, pointList(g, points, 1'000'000));
+    queues.binningQueue()->post(0, 0, pointList(g, points, 1'000'000));
     d->paint();
     EXPECT_EQ(at(d->backBuffer(), 300, 60), kGreen);
 }
@@ -128,7 +128,7 @@ TEST_F(BathyDisplays, TheSeafloorKeepsItsRingAndLegend) {
     const int64_t live = PointList::liveCount();
     // The queue holds four at a time: fed in steps, as the ticks would.
     for (int i = 0; i < 1005; i += 4) {
-        for (int k = 0; k < 4 && i + k < 1005; ++k) store.seafloorQueue()->post(0, 0, pointList(g, {{200, 150}}));
+        for (int k = 0; k < 4 && i + k < 1005; ++k) queues.seafloorQueue()->post(0, 0, pointList(g, {{200, 150}}));
         d->paint();
     }
     EXPECT_EQ(d->storedProfiles(), 1000);
@@ -171,7 +171,7 @@ protected:
         draw();
     }
     void draw() {
-        store.interferometryQueue()->post(0, 0, pointList(g, {{100, 100, 0}, {110, 100, 0x08}, {120, 100, 0x40}}));
+        queues.interferometryQueue()->post(0, 0, pointList(g, {{100, 100, 0}, {110, 100, 0x08}, {120, 100, 0x40}}));
         d->paint();
     }
     uint8_t flags() { return store.getBathyDisplay().DisplayFilterFlags; }

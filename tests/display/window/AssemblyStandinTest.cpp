@@ -46,7 +46,8 @@ protected:
         test::mapDisplayChannels(store, row.channelMap);
         DisplayWindowServices s;
         s.app = &app;
-        s.store = &store;
+        s.displaySettings = &store;
+        s.displayQueues = &queues;
         s.general = &general;
         assembly = std::make_unique<DisplayWindowAssembly>(std::move(s));
         parent.resize(1100, 300);
@@ -182,7 +183,7 @@ TEST_F(AssemblyTest, StandinPingsReachEveryFloatingFrameOfTheSideScanAndSubBotto
     for (int n = 0; n < kPings; ++n) {
         pinger.step(n * 100);
         // Three side-scan pairs and one sub-bottom trace a ping.
-        ASSERT_TRUE(test::waitUntil([&] { return queueCount(store.displayQueue()) >= 7; })) << "ping " << n;
+        ASSERT_TRUE(test::waitUntil([&] { return queueCount(queues.displayQueue()) >= 7; })) << "ping " << n;
         ASSERT_TRUE(tick(clock));
     }
     processor.reset();
