@@ -48,6 +48,22 @@ bool SonarHealthEvaluation::modemProblem() const {
     return status >= 3 && status <= 6;
 }
 
+void SonarHealthEvaluation::pingCommandHost() {
+    if (!sources_.ping || !sources_.storePingResult) return;
+    std::string host = sources_.commandHost ? sources_.commandHost() : std::string();
+    auto exchange = [ping = sources_.ping, store = sources_.storePingResult, host = std::move(host)] {
+        store(storedPingResult(ping(host)));
+        return 0;
+    };
+    if (!sources_.pingOnWorker) {
+        exchange();
+        return;
+    }
+    if (pingWorker_.running()) return;  // the last echo is still waiting for its reply
+    pingWorker_.clear();
+    pingWorker_.start("SonarPing", 0, std::move(exchange));
+}
+
 void SonarHealthEvaluation::evaluate() {
     const HealthGroup group = frameTraits(app_.systemType.load()).health.group;
     if (group == HealthGroup::None) return;
@@ -69,8 +85,7 @@ void SonarHealthEvaluation::evaluate() {
     }
 
     if (!linkUp) {
-        if (sources_.ping && sources_.storePingResult)
-            sources_.storePingResult(storedPingResult(sources_.ping(sources_.commandHost ? sources_.commandHost() : "")));
+        pingCommandHost();
         auto on = [this](int slot) { return sources_.subsystem && sources_.subsystem(slot).SonarOn != 0; };
         if (subBottom ? on(0) : (on(1) || on(2))) fault = true;
     } else if (block.temperature > health::kHighestHealthyTemperature || block.flagsA != 0 ||

@@ -18,6 +18,7 @@
 #include <string_view>
 
 #include "common/engineresults/EngineStatusBodies.h"
+#include "core/thread/WorkerThread.h"
 #include "core/sonar/SubsystemConfig.h"
 #include "mainframe/ChildWindowTable.h"
 #include "mainframe/SonarHealthFields.h"
@@ -59,6 +60,10 @@ struct SonarHealthSources {
     // One ICMP echo to a host: the echo layer's result.
     std::function<int(std::string_view host)> ping;
     std::function<void(int32_t)> storePingResult;
+    // The echo waits up to 200 ms for its reply; the running program pings on a thread of its
+    // own so that the window does not stall every 4 s while the sonar is away (a new ping
+    // starts only when the last one has answered). False: on the caller's thread.
+    bool pingOnWorker = false;
     // The engine check status of the last engine message 3062 (zeros before the first).
     std::function<EngineCheckStatus()> engineCheck;
     // The tow-link modem's status and link figures (ModemConsoleMonitor::getStatus).
@@ -96,6 +101,7 @@ public:
 private:
     void checkEngineInputs();
     bool modemProblem() const;
+    void pingCommandHost();
 
     COkarn2App& app_;
     const GeneralSettings& general_;
@@ -105,6 +111,8 @@ private:
     bool modemAttached_ = false;
     uint32_t lastStaleSoundSpeed_ = 0;
     uint32_t lastStaleAttitude_ = 0;
+    // Last: joined (at most one echo's time-out) before the sources it calls are gone.
+    WorkerThread pingWorker_;
 };
 
 }  // namespace qv

@@ -138,6 +138,13 @@ void FormModel::updateData(bool readControls) {
     if (window_) window_->writeControls();
 }
 
+template <class Handler>
+void FormModel::exchange(Handler&& handler) {
+    updateData(true);
+    handler();
+    updateData(false);
+}
+
 void FormModel::pushIfPending() {
     if (!pushPending_) return;
     updateData(false);
@@ -145,58 +152,46 @@ void FormModel::pushIfPending() {
 }
 
 std::string FormModel::commitBox(int id, std::optional<double> value) {
-    updateData(true);
-    onCommitBox(id, value);
-    updateData(false);
+    exchange([&] { onCommitBox(id, value); });
     const FormControl* box = find(id);
     return box ? box->text : std::string();
 }
 
 void FormModel::spin(int id, int delta) {
-    updateData(true);
-    onSpin(id, delta);
-    updateData(false);
+    exchange([&] { onSpin(id, delta); });
 }
 
 void FormModel::slide(int id, int position) {
-    updateData(true);
-    // The slider stays where the operator put it until the model moves it.
-    if (auto it = controls_.find(id); it != controls_.end()) it->second.value = position;
-    onSlide(id, position);
-    updateData(false);
+    exchange([&] {
+        // The slider stays where the operator put it until the model moves it.
+        if (auto it = controls_.find(id); it != controls_.end()) it->second.value = position;
+        onSlide(id, position);
+    });
 }
 
 void FormModel::doubleClick(MouseButton button) {
-    updateData(true);
-    onDoubleClick(button);
-    updateData(false);
+    exchange([&] { onDoubleClick(button); });
 }
 
 void FormModel::click(int id) {
-    updateData(true);
-    onClick(id);
-    updateData(false);
+    exchange([&] { onClick(id); });
 }
 
 void FormModel::selectItem(int id, int index) {
-    updateData(true);
-    // The list shows the item chosen until the model fills it again.
-    if (auto it = controls_.find(id); it != controls_.end()) it->second.value = index;
-    if (auto chosen = listChoices_.find(id); chosen != listChoices_.end()) chosen->second(index);
-    else onSelectItem(id, index);
-    updateData(false);
+    exchange([&] {
+        // The list shows the item chosen until the model fills it again.
+        if (auto it = controls_.find(id); it != controls_.end()) it->second.value = index;
+        if (auto chosen = listChoices_.find(id); chosen != listChoices_.end()) chosen->second(index);
+        else onSelectItem(id, index);
+    });
 }
 
 void FormModel::commitText(int id) {
-    updateData(true);
-    onCommitText(id);
-    updateData(false);
+    exchange([&] { onCommitText(id); });
 }
 
 void FormModel::editText(int id) {
-    updateData(true);
-    onEditText(id);
-    updateData(false);
+    exchange([&] { onEditText(id); });
 }
 
 void FormModel::activate() {

@@ -207,6 +207,11 @@ protected:
     bool pushPending_ = false;
 
 private:
+    // Controls into members, the handler, members back into the controls: every operator
+    // action runs between one exchange each way.
+    template <class Handler>
+    void exchange(Handler&& handler);
+
     struct ChoiceBinding {
         std::vector<int> ids;
         int* member;

@@ -395,6 +395,7 @@ SonarHealthServices Program::sonarHealthServices() {
     h.ping = options_.pinger;
     if (!h.ping) h.ping = [echo = std::make_shared<net::IcmpEcho>()](std::string_view host) { return echo->pingHost(host); };
     h.storePingResult = [this](int32_t result) { network_.setPingResult(result); };
+    h.pingOnWorker = true;
     h.engineCheck = [this] {
         EngineCheckStatus check;
         const auto record = engineStatus_.engineCheckStatus();

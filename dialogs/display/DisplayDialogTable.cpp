@@ -3,6 +3,8 @@
 #include <array>
 #include <initializer_list>
 
+#include "mainframe/WindowCommandTable.h"
+
 namespace qv {
 
 namespace {
@@ -43,27 +45,27 @@ constexpr uint32_t kThreeFrequencyWatch =
 // kind, class, dialog, groups, sound speed, mark, manual altitude, manual speed maximum,
 // ice profiling, status choice, watched values.
 const std::array<DisplayDialogSpec, 11> kSpecs{{
-    {D::Wendrik3, ChildRow::ConfigDisplayWendrik3, "configDisplayWendrik3", 483, kWendrik3Groups, true, true, true, 30, false,
+    {D::Wendrik3, "configDisplayWendrik3", 483, kWendrik3Groups, true, true, true, 30, false,
      S::None, kThreeFrequencyWatch | w::kGeneral, true},
-    {D::Gantor, ChildRow::ConfigDisplayGantor, "configDisplayGantor", 494, kGantorGroups, true, true, true, 30, false, S::None,
+    {D::Gantor, "configDisplayGantor", 494, kGantorGroups, true, true, true, 30, false, S::None,
      kThreeFrequencyWatch},
-    {D::Nemtor3, ChildRow::ConfigDisplayNemtor3, "configDisplayNemtor3", 484, kNemtor3Groups, true, true, true, 30, false, S::None,
+    {D::Nemtor3, "configDisplayNemtor3", 484, kNemtor3Groups, true, true, true, 30, false, S::None,
      kThreeFrequencyWatch},
-    {D::UlvainA, ChildRow::ConfigDisplayUlvainA, "configDisplayUlvainA", 482, kUlvainAGroups, true, true, true, 20, false, S::None,
+    {D::UlvainA, "configDisplayUlvainA", 482, kUlvainAGroups, true, true, true, 20, false, S::None,
      kThreeFrequencyWatch},
-    {D::Ulvain, ChildRow::ConfigDisplayUlvain, "configDisplayUlvain", 412, kDualGroups, true, true, true, 20, false, S::None,
+    {D::Ulvain, "configDisplayUlvain", 412, kDualGroups, true, true, true, 20, false, S::None,
      w::kGains | w::kIndexes | w::kMark},
-    {D::Tesmir, ChildRow::ConfigDisplayTesmir, "configDisplayTesmir", 404, kTesmirGroups, true, true, true, 20, false, S::None,
+    {D::Tesmir, "configDisplayTesmir", 404, kTesmirGroups, true, true, true, 20, false, S::None,
      w::kGains | w::kIndexes | w::kMark},
-    {D::SS, ChildRow::ConfigDisplaySS, "configDisplaySS", 164, kDualGroups, true, true, true, 20, false, S::StatusDisplay,
+    {D::SS, "configDisplaySS", 164, kDualGroups, true, true, true, 20, false, S::StatusDisplay,
      w::kGains | w::kIndexes | w::kMark | w::kPressure},
-    {D::ZVL, ChildRow::ConfigDisplayZVL, "configDisplayZVL", 295, kSingleGroups, true, true, true, 20, false, S::DepthSource,
+    {D::ZVL, "configDisplayZVL", 295, kSingleGroups, true, true, true, 20, false, S::DepthSource,
      w::kGains | w::kIndexes | w::kMark | w::kPressure},
-    {D::VYR, ChildRow::ConfigDisplayVYR, "configDisplayVYR", 339, kSingleGroups, true, true, false, 50, true, S::None,
+    {D::VYR, "configDisplayVYR", 339, kSingleGroups, true, true, false, 50, true, S::None,
      w::kIndexes | w::kMark | w::kIceProfiling},
-    {D::SB, ChildRow::ConfigDisplaySB, "configDisplaySB", 165, kSubBottomGroups, true, true, false, 0, false, S::StatusDisplay,
+    {D::SB, "configDisplaySB", 165, kSubBottomGroups, true, true, false, 0, false, S::StatusDisplay,
      w::kGains | w::kGainsNeedDocument | w::kMark | w::kPressure},
-    {D::Nerrin, ChildRow::ConfigDisplayNerrin, "configDisplayNerrin", 456, kNerrinGroups, false, false, false, 0, false, S::None,
+    {D::Nerrin, "configDisplayNerrin", 456, kNerrinGroups, false, false, false, 0, false, S::None,
      w::kGains | w::kIndexes, false, true},
 }};
 
@@ -133,8 +135,7 @@ std::vector<ui::ToolTipText> displayDialogToolTips(const DisplayDialogSpec& spec
 }
 
 ChildRow displayDialogRow(DisplayDialog kind) {
-    const DisplayDialogSpec* spec = displayDialogSpec(kind);
-    return spec ? spec->row : ChildRow::ConfigDisplayGantor;
+    return childRowOf(kind);
 }
 
 std::span<const SubsampleItem> subsampleItems() {

@@ -70,7 +70,6 @@ inline constexpr uint32_t kIceProfiling = 64;  // configDisplayVYR's own set (wi
 
 struct DisplayDialogSpec {
     DisplayDialog kind;
-    ChildRow row;  // the main frame's child-window row of the class
     std::string_view className;
     int dialogId;
     std::span<const DisplayGroupSpec> groups;

@@ -3,7 +3,7 @@
 #include <atomic>
 
 #include "core/settings/GeneralSettings.h"
-#include "display/sysinfo/SerialPortRecord.h"
+#include "display/sysinfo/SonarPortRecord.h"
 #include "display/sysinfo/SystemInfoStore.h"
 #include "navigation/merge/NavigationInput.h"
 

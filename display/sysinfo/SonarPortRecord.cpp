@@ -57,4 +57,12 @@ std::vector<SonarPortRecord> sonarPortRecords(const SystemInfoCopy& copy, size_t
     return sonarPortRecords(copy.body(), limit);
 }
 
+std::bitset<256> offeredLogicalPorts(std::span<const uint8_t> body) {
+    std::bitset<256> offered;
+    for (const SonarPortRecord& r : sonarPortRecords(body)) {
+        if (r.flags() != 0 && r.channel() >= 1 && r.channel() <= 255) offered.set(static_cast<size_t>(r.channel()));
+    }
+    return offered;
+}
+
 }  // namespace qv

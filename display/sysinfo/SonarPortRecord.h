@@ -9,6 +9,7 @@
 //   enabled, bit 5 fixed by the sonar), byte 20 kind, bytes 24-27 IPv4 address in text order.
 
 #include <array>
+#include <bitset>
 #include <cstdint>
 #include <span>
 #include <string_view>
@@ -72,5 +73,9 @@ std::string_view sonarPortKindName(uint8_t kind);
 // sonar's, and a short or lying body yields nothing rather than a read beyond it.
 std::vector<SonarPortRecord> sonarPortRecords(std::span<const uint8_t> body, size_t limit = SIZE_MAX);
 std::vector<SonarPortRecord> sonarPortRecords(const SystemInfoCopy& copy, size_t limit = SIZE_MAX);
+
+// The channels 1..255 that the records of a body offer for a bridge (any flag set); a record
+// naming a number outside 1..255 is ignored. Bit 0 is never set.
+std::bitset<256> offeredLogicalPorts(std::span<const uint8_t> body);
 
 }  // namespace qv

@@ -67,6 +67,19 @@ int SerialOutput::getInterval(int entry) const { return entry == 0 ? entry_.inte
 int SerialOutput::getActive(int entry) const { return entry == 0 ? entry_.active.load() : 0; }
 
 void SerialOutput::requestReopen() {
+    if (flags_.load() & kStarted) {
+        bool writerless = false;
+        {
+            std::lock_guard lock(controllerMutex_);
+            writerless = !controller_ || !controller_->hasWriter();
+        }
+        // Started without a port (the default -1), the output has no writer to reopen: a
+        // port chosen now would otherwise stay silent until the program starts again.
+        if (writerless) {
+            start();
+            return;
+        }
+    }
     opened_ = entry_.openValues();
     std::lock_guard lock(controllerMutex_);
     if (controller_) controller_->requestReopen();

@@ -5,14 +5,19 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "core/app/COkarn2App.h"
 #include "core/settings/GeneralSettings.h"
+#include "tests/support/Wait.h"
 
 namespace qv {
 namespace {
@@ -151,6 +156,67 @@ TEST_F(SonarHealthEvaluationTest, TypesOutsideTheGroupsOpenNothing) {
     EXPECT_TRUE(windows.shown.empty());
     EXPECT_TRUE(windows.opened.empty());
     EXPECT_TRUE(pinged.empty());
+}
+
+// On the worker the echo never holds up the evaluation: while one waits for its reply the next
+// evaluations start no second one, and its result is stored when it answers.
+TEST(SonarHealthEvaluationWorker, AnEchoWaitingForItsReplyHoldsNothingUp) {
+    COkarn2App app;
+    app.systemType = 75;
+    GeneralSettings general{app};
+    FakeWindows windows;
+    std::mutex m;
+    std::condition_variable cv;
+    bool release = false;
+    int started = 0;
+    std::atomic<int32_t> stored{1};
+    SonarHealthSources s;
+    s.commandLinkUp = [] { return false; };
+    s.commandHost = [] { return std::string("10.0.0.7"); };
+    s.ping = [&](std::string_view) {
+        std::unique_lock<std::mutex> hold(m);
+        ++started;
+        cv.notify_all();
+        cv.wait(hold, [&] { return release; });
+        return -ETIMEDOUT;
+    };
+    s.storePingResult = [&](int32_t r) { stored = r; };
+    s.pingOnWorker = true;
+    SonarHealthEvaluation evaluation(app, general, std::move(s), windows);
+    // Lets a waiting echo end when an assertion leaves early, so the evaluation's end joins.
+    struct ReleaseAtExit {
+        std::mutex& m;
+        std::condition_variable& cv;
+        bool& release;
+        ~ReleaseAtExit() {
+            {
+                std::lock_guard<std::mutex> hold(m);
+                release = true;
+            }
+            cv.notify_all();
+        }
+    } releaseAtExit{m, cv, release};
+
+    evaluation.evaluate();  // returns with the echo still waiting
+    {
+        std::unique_lock<std::mutex> hold(m);
+        ASSERT_TRUE(cv.wait_for(hold, std::chrono::seconds(30), [&] { return started == 1; }));
+    }
+    evaluation.evaluate();
+    evaluation.evaluate();
+    EXPECT_EQ(stored.load(), 1);
+    {
+        std::lock_guard<std::mutex> hold(m);
+        EXPECT_EQ(started, 1);
+        release = true;
+    }
+    cv.notify_all();
+    ASSERT_TRUE(test::waitUntil([&] { return stored.load() == kPingTimedOut; }));
+    evaluation.evaluate();  // the last echo has answered: the next one starts
+    ASSERT_TRUE(test::waitUntil([&] {
+        std::lock_guard<std::mutex> hold(m);
+        return started == 2;
+    }));
 }
 
 // The link down: the host is pinged and the result stored translated; a fault only while a

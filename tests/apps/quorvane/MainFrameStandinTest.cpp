@@ -8,10 +8,13 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QMenu>
+#include <atomic>
 #include <cerrno>
 #include <filesystem>
+#include <mutex>
 #include <optional>
 #include <set>
+#include <thread>
 
 #include "apps/quorvane/Program.h"
 #include "common/messages/MessageTypes.h"
@@ -332,9 +335,15 @@ TEST_F(MainFrameStandinTest, AnUnreachableSonarIsPingedAndNamedInRed) {
     ASSERT_TRUE(held.emplace(gantorSonar()).start());
     writeSettings(75, "QuorvaneLastGantor.Okg", *held);
     held.reset();
+    // The echo runs on a thread of its own, so that the window never waits for it.
+    std::mutex pingedMutex;
     std::vector<std::string> pinged;
+    std::atomic<bool> pingedOnUiThread{false};
+    const std::thread::id uiThread = std::this_thread::get_id();
     ProgramOptions options;
-    options.pinger = [&pinged](std::string_view host) {
+    options.pinger = [&](std::string_view host) {
+        if (std::this_thread::get_id() == uiThread) pingedOnUiThread = true;
+        std::lock_guard<std::mutex> hold(pingedMutex);
         pinged.emplace_back(host);
         return -ETIMEDOUT;
     };
@@ -348,9 +357,13 @@ TEST_F(MainFrameStandinTest, AnUnreachableSonarIsPingedAndNamedInRed) {
     program.sonar()->setSubsystemConfig(slot1, 1);
 
     statusFourSeconds(frame);
-    ASSERT_FALSE(pinged.empty());
-    EXPECT_EQ(pinged.back(), "127.0.0.1");
-    EXPECT_EQ(program.network().getLinkStatus().pingResult, -10060);
+    ASSERT_TRUE(test::waitUntil([&] { return program.network().getLinkStatus().pingResult == -10060; }));
+    EXPECT_FALSE(pingedOnUiThread.load());
+    {
+        std::lock_guard<std::mutex> hold(pingedMutex);
+        ASSERT_FALSE(pinged.empty());
+        EXPECT_EQ(pinged.back(), "127.0.0.1");
+    }
     DiagnosticInfoSonar* window = sonarWindow(frame);
     ASSERT_NE(window, nullptr);
     EXPECT_TRUE(window->isVisible());

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <optional>
+#include <vector>
 
 #include "display/sysinfo/SonarPortRecord.h"
 
@@ -101,6 +103,61 @@ TEST(SonarPortRecordTest, ShortOrLyingBodiesListNothing) {
     for (const Case& c : cases) EXPECT_TRUE(sonarPortRecords(c.bytes).empty()) << c.what;
     EXPECT_EQ(sonarPortRecords(body(1, 3, 1, 3)).size(), 3u);
     EXPECT_EQ(sonarPortRecords(body(1, 3, 1, 2)).size(), 2u) << "fewer announced than held: the sonar's count";
+}
+
+// The channels a body offers for a bridge (the serial port dialog's list), also when the
+// sonar's counts lie.
+struct Port {
+    int32_t logical, port, baud, parser, flags, kind, address;
+};
+
+// A body with `subsystems` empty subsystem records and the ports; the counts written may be
+// other than the records present.
+std::vector<uint8_t> bodyWithPorts(uint32_t subsystems, const std::vector<Port>& ports,
+                                   std::optional<int64_t> subsystemCount = {}, std::optional<int64_t> serialCount = {}) {
+    std::vector<uint8_t> b(64 + subsystems * 792 + ports.size() * 64, 0);
+    auto put = [&](size_t at, int32_t v) { std::memcpy(b.data() + at, &v, 4); };
+    put(12, static_cast<int32_t>(subsystemCount.value_or(subsystems)));
+    put(16, static_cast<int32_t>(serialCount.value_or(static_cast<int64_t>(ports.size()))));
+    for (size_t i = 0; i < ports.size(); ++i) {
+        const size_t at = 64 + subsystems * 792 + i * 64;
+        const Port& p = ports[i];
+        for (auto [offset, v] : {std::pair{0, p.logical}, {4, p.port}, {8, p.baud}, {12, p.parser}, {16, p.flags},
+                                 {20, p.kind}, {24, p.address}})
+            put(at + static_cast<size_t>(offset), v);
+    }
+    return b;
+}
+
+TEST(SonarPortRecordTest, OfferedLogicalPortsOnlyFromBodiesThatHoldTheirRecords) {
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> bytes;
+        std::vector<size_t> offered;
+    };
+    const std::vector<Port> ports{{7, 1, 9600, 0, 1, 0, 0}, {12, 2, 9600, 0, 1, 0, 0}, {30, 3, 9600, 0, 0, 0, 0}};
+    std::vector<uint8_t> cut = bodyWithPorts(1, ports);
+    cut.resize(cut.size() - 1);
+    const Case cases[] = {
+        {"records after one subsystem record", bodyWithPorts(1, ports), {7, 12}},
+        {"no records", bodyWithPorts(0, {}), {}},
+        {"serial count larger than the records", bodyWithPorts(0, ports, {}, 4), {}},
+        {"huge serial count", bodyWithPorts(0, ports, {}, 0x7fffffff), {}},
+        {"subsystem count larger than the records", bodyWithPorts(1, ports, 3), {}},
+        {"negative subsystem count", bodyWithPorts(1, ports, -2), {}},
+        {"body one byte short", cut, {}},
+        {"shorter than the fixed part", std::vector<uint8_t>(40, 0xff), {}},
+        {"numbers outside 1..255 ignored",
+         bodyWithPorts(0, {{0, 1, 0, 0, 1, 0, 0}, {256, 1, 0, 0, 1, 0, 0}, {-1, 1, 0, 0, 1, 0, 0}, {255, 1, 0, 0, 1, 0, 0}}),
+         {255}},
+    };
+    for (const Case& c : cases) {
+        const auto offered = offeredLogicalPorts(c.bytes);
+        std::vector<size_t> got;
+        for (size_t n = 0; n < offered.size(); ++n)
+            if (offered.test(n)) got.push_back(n);
+        EXPECT_EQ(got, c.offered) << c.what;
+    }
 }
 
 }  // namespace

@@ -77,21 +77,22 @@ TEST_F(SerialOutputTest, StartedWithPortZeroTheWriterFindsThePortItIsGiven) {
     EXPECT_EQ(receiveUntil(device, 20).substr(0, 13), "$RKHDG,90.00,");
 }
 
-// The default port -1 leaves the program without a writer until its next start (the rule is
-// kept): a port set later is not opened, and every line is refused.
-TEST_F(SerialOutputTest, StartedWithoutAPortThereIsNoWriterUntilTheNextStart) {
+// Started with the default port -1 there is no writer; choosing a port afterwards (the
+// Navigation Outputs dialog's reopen) makes one, without waiting for the next start.
+TEST_F(SerialOutputTest, APortChosenAfterAStartWithoutOneGetsItsWriter) {
     test::FakeSerialPorts fakes;
     test::FakeSerialLine& line = fakes.add(3);
     SerialOutput output{profile, fakes};
     output.start();
     EXPECT_EQ(output.getPort(), -1);
     EXPECT_FALSE(output.controller()->hasWriter());
+    EXPECT_EQ(output.queueSerialOutput(SerialOutput::makeSerialDataMessage("x", 3)), -1);
     output.setPort(3);
     output.requestReopen();
-    EXPECT_EQ(output.queueSerialOutput(SerialOutput::makeSerialDataMessage("x", 3)), -1);
-    output.start();
+    ASSERT_TRUE(output.controller()->hasWriter());
     ASSERT_TRUE(test::waitUntil([&] { return line.opens() == 1; }));
     EXPECT_EQ(line.settings(), "9600,n,8,1");
+    EXPECT_EQ(output.queueSerialOutput(SerialOutput::makeSerialDataMessage("x", 3)), 0);
 }
 
 TEST_F(SerialOutputTest, TheQueueHoldsTwoHundredFiftySixLinesAndRefusesOthers) {
