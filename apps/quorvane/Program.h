@@ -425,10 +425,11 @@ private:
     ImageCaptureSettings capture_{app_, displaySettings_, general_, clock_};
     config::SubsystemRegistration captureEntry_{table_, config::SubsystemId::ImageCaptureSettings, capture_};
 
-    // Display processing: the sonarInputBus stream into the display settings and data queues and the displayBus;
-    // it hands the XTF writer its pairs and traces, so it comes after the recorder. It bins the
-    // engine's sounding pairs with the one kernel that lives as long as it. The coverage mapper
-    // link, and the coverage records the display processing hands it, come before it.
+    // Display processing: the sonarInputBus stream into the display data queues and the
+    // displayBus; it hands the XTF writer its pairs and traces, so it comes after the recorder.
+    // It bins the engine's sounding pairs with the one kernel that lives as long as it. The
+    // coverage mapper link, and the coverage records the display processing hands it, come
+    // before it.
     links::CoverageFeed coverageFeed_{app_, general_};
     CompanionLinkSubsystem coverageFeedSteps_{coverageFeed_};
     config::SubsystemRegistration coverageFeedEntry_{table_, config::SubsystemId::CoverageFeed, coverageFeedSteps_};

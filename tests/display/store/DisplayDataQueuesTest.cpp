@@ -5,8 +5,8 @@
 
 #include <memory>
 
-#include "display/queues/DisplayDataQueues.h"
-#include "tests/display/queues/FakeStorage.h"
+#include "display/store/DisplayDataQueues.h"
+#include "tests/display/store/FakeStorage.h"
 
 namespace qv {
 namespace {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <atomic>
 
 #include "core/settings/GeneralSettings.h"
 #include "display/store/DisplaySettings.h"
@@ -30,14 +31,17 @@ TEST(DisplaySettingsTest, ReaderCopiesOnlyWhenTheCountMoved) {
     EXPECT_TRUE(store.copyChannelIfChanged(copy, 2));
     EXPECT_FALSE(store.copyChannelIfChanged(copy, 2)) << "nothing changed since the copy";
 
-    {
-        store.changeChannel(2, [&](DisplayChannelSettings& locked) {
-            locked.TVG = 17;
-        });
-    }
+    store.changeChannel(2, [](DisplayChannelSettings& locked) { locked.TVG = 17; });
     EXPECT_TRUE(store.copyChannelIfChanged(copy, 2));
     EXPECT_EQ(copy.TVG, 17);
     EXPECT_FALSE(store.copyChannelIfChanged(copy, 2));
+
+    // A change that says it changed nothing is not counted; one that says it did is.
+    EXPECT_FALSE(store.changeChannel(2, [](DisplayChannelSettings&) { return false; }));
+    EXPECT_FALSE(store.copyChannelIfChanged(copy, 2));
+    EXPECT_TRUE(store.changeChannel(2, [](DisplayChannelSettings& c) { return ++c.Gain > 0; }));
+    EXPECT_TRUE(store.copyChannelIfChanged(copy, 2));
+    EXPECT_EQ(copy.Gain, 1);
 
     // Re-mapped without markChanged: the subsystem differs, so it is copied all the same.
     store.updateChannel(2, [](DisplayChannelSettings& c) { c.subsystemCode = 21; });
