@@ -4,6 +4,7 @@
 // use them, and the ping-offs a stand-in received. Header only: the tests that include it link the network manager and the stand-in.
 
 #include <set>
+#include <string>
 
 #include "common/messages/MessageTypes.h"
 #include "common/settings/ProfileFiles.h"
@@ -12,6 +13,12 @@
 #include "standins/sonar/SonarStandin.h"
 
 namespace qv::test {
+
+// The settings-file sections that put both sonar links on loopback at the stand-in's ports.
+inline std::string sonarLinkSections(const standin::SonarStandin& sonar) {
+    return "[MessageSonarCommand]\nHostName=127.0.0.1\nPort=" + std::to_string(sonar.commandPort()) +
+           "\n[MessageSonarData]\nHostName=127.0.0.1\nPort=" + std::to_string(sonar.dataPort()) + "\n";
+}
 
 // profile: where the other connections' settings are read from.
 inline NetworkSettings standinLinkSettings(const settings::Profile& profile, int systemType,

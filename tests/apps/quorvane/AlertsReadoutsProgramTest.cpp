@@ -51,9 +51,7 @@ protected:
     void writeSettings(const standin::SonarStandin& sonar) {
         tmp.write("systemType.ncf", "75");
         tmp.write("QuorvaneLastGantor.Okg",
-                  "[MessageSonarCommand]\nHostName=127.0.0.1\nPort=" + std::to_string(sonar.commandPort()) +
-                      "\n[MessageSonarData]\nHostName=127.0.0.1\nPort=" + std::to_string(sonar.dataPort()) +
-                      "\n[Message]\nEnableTimeSync=0\n" + test::topsidePortsAnyFree());
+                  test::sonarLinkSections(sonar) + "[Message]\nEnableTimeSync=0\n" + test::topsidePortsAnyFree());
     }
     static FloatingReadoutWindow* altitudeReadout(CMainFrame& frame) {
         return dynamic_cast<FloatingReadoutWindow*>(frame.children().window(ChildRow::FloatingAltitude));

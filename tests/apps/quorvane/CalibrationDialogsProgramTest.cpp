@@ -32,6 +32,7 @@
 #include "standins/sonar/SonarStandin.h"
 #include "tests/apps/quorvane/InFolderTest.h"
 #include "tests/support/TopsidePorts.h"
+#include "tests/support/StandinLinks.h"
 #include "ui/ModelessConfigDialog.h"
 #include "ui/ValueBox.h"
 
@@ -65,9 +66,7 @@ protected:
     void writeSettings(int type, const standin::SonarStandin& sonar) {
         tmp.write("systemType.ncf", std::to_string(type));
         tmp.write(std::string(systemTypeRow(type).lastUsedName).substr(1),
-                  "[MessageSonarCommand]\nHostName=127.0.0.1\nPort=" + std::to_string(sonar.commandPort()) +
-                      "\n[MessageSonarData]\nHostName=127.0.0.1\nPort=" + std::to_string(sonar.dataPort()) +
-                      "\n[Message]\nEnableTimeSync=0\n" + test::topsidePortsAnyFree());
+                  test::sonarLinkSections(sonar) + "[Message]\nEnableTimeSync=0\n" + test::topsidePortsAnyFree());
     }
     // The program of the type started against the stand-in, its command link up.
     void start(Program& program, int type, standin::SonarStandin& sonar) {

@@ -32,6 +32,7 @@
 #include "tests/support/TempDir.h"
 #include "tests/support/TopsidePorts.h"
 #include "tests/support/Wait.h"
+#include "tests/support/StandinLinks.h"
 #include "ui/FileChooser.h"
 
 namespace qv {
@@ -91,9 +92,7 @@ protected:
     // The own-format files the recorder wrote.
     std::vector<std::filesystem::path> recorded() const { return test::okdFilesIn(tmp.path() / "rec"); }
     std::string links(const standin::SonarStandin& sonar) const {
-        return "[MessageSonarCommand]\nHostName=127.0.0.1\nPort=" + std::to_string(sonar.commandPort()) +
-               "\n[MessageSonarData]\nHostName=127.0.0.1\nPort=" + std::to_string(sonar.dataPort()) +
-               "\n" + test::topsidePortsAnyFree();
+        return test::sonarLinkSections(sonar) + test::topsidePortsAnyFree();
     }
 };
 

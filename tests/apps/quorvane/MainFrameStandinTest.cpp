@@ -43,9 +43,7 @@ protected:
     void writeSettings(int type, const std::string& lastUsed, const standin::SonarStandin& sonar,
                        const std::string& extra = {}) {
         tmp.write("systemType.ncf", std::to_string(type));
-        tmp.write(lastUsed, extra + "[MessageSonarCommand]\nHostName=127.0.0.1\nPort=" + std::to_string(sonar.commandPort()) +
-                                "\n[MessageSonarData]\nHostName=127.0.0.1\nPort=" + std::to_string(sonar.dataPort()) +
-                                "\n[Message]\nEnableTimeSync=0\n" +
+        tmp.write(lastUsed, extra + test::sonarLinkSections(sonar) + "[Message]\nEnableTimeSync=0\n" +
                                 test::topsidePortsAnyFree());
     }
     // The four-frequency sonar as system type 75 takes it.

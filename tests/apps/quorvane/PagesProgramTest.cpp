@@ -43,6 +43,7 @@
 #include "tests/apps/quorvane/InFolderTest.h"
 #include "tests/support/TopsidePorts.h"
 #include "tests/support/Wait.h"
+#include "tests/support/StandinLinks.h"
 #include "ui/StepArrows.h"
 #include "ui/ValueBox.h"
 
@@ -57,9 +58,7 @@ protected:
     // The type's last-used settings with both sonar links at the stand-in.
     void writeStandinSettings(int type, const std::string& lastUsed, const standin::SonarStandin& sonar) {
         tmp.write("systemType.ncf", std::to_string(type));
-        tmp.write(lastUsed, "[MessageSonarCommand]\nHostName=127.0.0.1\nPort=" + std::to_string(sonar.commandPort()) +
-                                "\n[MessageSonarData]\nHostName=127.0.0.1\nPort=" + std::to_string(sonar.dataPort()) +
-                                "\n" + test::topsidePortsAnyFree());
+        tmp.write(lastUsed, test::sonarLinkSections(sonar) + test::topsidePortsAnyFree());
     }
     // Typed into a value box and committed with Enter.
     static void enter(QWidget* box, const char* text) {
@@ -266,9 +265,7 @@ TEST_F(PagesProgramTest, APulseChosenOnTheTowfishPageRequeriesTheCalibration) {
     ASSERT_TRUE(sonar.start());
     tmp.write("systemType.ncf", "12");
     tmp.write(std::string(systemTypeRow(12).lastUsedName.substr(1)),
-              "[MessageSonarCommand]\nHostName=127.0.0.1\nPort=" + std::to_string(sonar.commandPort()) +
-                  "\n[MessageSonarData]\nHostName=127.0.0.1\nPort=" + std::to_string(sonar.dataPort()) +
-                  "\n[SBSonar1]\nPulse=CW 100 kHz\n" + test::topsidePortsAnyFree());
+              test::sonarLinkSections(sonar) + "[SBSonar1]\nPulse=CW 100 kHz\n" + test::topsidePortsAnyFree());
     Program program;
     program.setShutdownWait([](int64_t) {});
     ASSERT_EQ(program.start({}).result, startup::StartupResult::Run);

@@ -20,6 +20,7 @@
 #include "standins/sonar/scene/SeafloorScene.h"
 #include "tests/apps/quorvane/InFolderTest.h"
 #include "tests/support/TopsidePorts.h"
+#include "tests/support/StandinLinks.h"
 #include "ui/FileChooser.h"
 
 namespace qv {
@@ -51,9 +52,7 @@ TEST_F(PlaybackBesideLiveTest, TheFileAloneIsShownWhileItPlaysAndLiveDataAfterIt
     std::filesystem::create_directories(tmp.path() / "rec");
     tmp.write("systemType.ncf", "27");
     tmp.write("QuorvaneLastTesmir.Okg",
-              "[MessageSonarCommand]\nHostName=127.0.0.1\nPort=" + std::to_string(sonar.commandPort()) +
-                  "\n[MessageSonarData]\nHostName=127.0.0.1\nPort=" + std::to_string(sonar.dataPort()) + "\n" +
-                  test::topsidePortsAnyFree() + "[Storage]\nRecordDir=" + (tmp.path() / "rec").string() +
+              test::sonarLinkSections(sonar) + test::topsidePortsAnyFree() + "[Storage]\nRecordDir=" + (tmp.path() / "rec").string() +
                   "\nRecordAtStart=1\n");
     ui::ScriptedFileChooser files;
     Program program(ProgramOptions{.fileChooser = &files});

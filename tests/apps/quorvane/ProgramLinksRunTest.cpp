@@ -18,6 +18,7 @@
 #include "tests/support/TempDir.h"
 #include "tests/support/TopsidePeer.h"
 #include "tests/support/Wait.h"
+#include "tests/support/StandinLinks.h"
 
 namespace qv {
 namespace {
@@ -38,9 +39,7 @@ TEST(QuorvaneLinks, TheDiagnosticsLinkPollsTheInterfaceAndClosesAtExit) {
     folder.write("QuorvaneLastCalvex.Okg",
                  "[General]\nRemoteDiagnostic=1\nHalvernPort=0\n"
                  "[MessageDiagnosticIO]\nHostName=127.0.0.1\nPort=" + std::to_string(diag.port()) +
-                     "\n[MessageSonarCommand]\nHostName=127.0.0.1\nPort=" + std::to_string(sonar.commandPort()) +
-                     "\n[MessageSonarData]\nHostName=127.0.0.1\nPort=" + std::to_string(sonar.dataPort()) + "\n" +
-                     test::topsidePortsAnyFree());
+                     "\n" + test::sonarLinkSections(sonar) + test::topsidePortsAnyFree());
     test::ChildProgram program(QUORVANE_PROGRAM, folder, "quorvane");
     ASSERT_TRUE(program.started());
 
@@ -66,9 +65,8 @@ TEST(QuorvaneLinks, ATopsidePeerReceivesTheSonarsPings) {
     folder.write("QuorvaneLastCalvex.Okg",
                  "[MessageTopsideCommand]\nPort=" + std::to_string(commandPort) + "\n[MessageTopsideData]\nPort=" +
                      std::to_string(dataPort) +
-                     "\n[MessageSBTopsideCommand]\nPort=0\n[MessageSBTopsideData]\nPort=0\n"
-                     "[MessageSonarCommand]\nHostName=127.0.0.1\nPort=" + std::to_string(sonar.commandPort()) +
-                     "\n[MessageSonarData]\nHostName=127.0.0.1\nPort=" + std::to_string(sonar.dataPort()) + "\n");
+                     "\n[MessageSBTopsideCommand]\nPort=0\n[MessageSBTopsideData]\nPort=0\n" +
+                     test::sonarLinkSections(sonar));
     test::ChildProgram program(QUORVANE_PROGRAM, folder, "quorvane");
     ASSERT_TRUE(program.started());
     ASSERT_TRUE(test::waitUntil([&] { return sonar.connected(standin::SonarPort::Data); }, 30'000)) << program.err();
@@ -162,9 +160,7 @@ TEST(QuorvaneLinks, APortThatIsHeldIsSaidOnceAndServedOnceFree) {
                  "[MessageTopsideCommand]\nHostName=127.0.0.1\nPort=" + std::to_string(command.port()) +
                      "\n[MessageTopsideData]\nHostName=127.0.0.1\nPort=" + std::to_string(dataPort) +
                      "\n[MessageTargetData]\nHostName=127.0.0.1\nPort=" + std::to_string(target.port()) +
-                     "\n[MessageSonarCommand]\nHostName=127.0.0.1\nPort=" + std::to_string(sonar.commandPort()) +
-                     "\n[MessageSonarData]\nHostName=127.0.0.1\nPort=" + std::to_string(sonar.dataPort()) + "\n" +
-                     test::topsidePortsAnyFree());
+                     "\n" + test::sonarLinkSections(sonar) + test::topsidePortsAnyFree());
     test::ChildProgram program(QUORVANE_PROGRAM, folder, "quorvane");
     ASSERT_TRUE(program.started());
 

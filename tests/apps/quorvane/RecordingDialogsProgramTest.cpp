@@ -28,6 +28,7 @@
 #include "standins/sonar/scene/SeafloorScene.h"
 #include "tests/apps/quorvane/InFolderTest.h"
 #include "tests/support/TopsidePorts.h"
+#include "tests/support/StandinLinks.h"
 #include "ui/ModelessConfigDialog.h"
 #include "ui/ValueBox.h"
 
@@ -52,9 +53,7 @@ TEST_F(RecordingDialogsProgramTest, RecordOpensTheCombinedDialogAndItsFileSizeRe
     ASSERT_TRUE(sonar.start());
     tmp.write("systemType.ncf", "75");
     tmp.write("QuorvaneLastGantor.Okg",
-              "[MessageSonarCommand]\nHostName=127.0.0.1\nPort=" + std::to_string(sonar.commandPort()) +
-                  "\n[MessageSonarData]\nHostName=127.0.0.1\nPort=" + std::to_string(sonar.dataPort()) + "\n" +
-                  test::topsidePortsAnyFree() + "[Storage]\nRecordDir=" + (tmp.path() / "rec").string() +
+              test::sonarLinkSections(sonar) + test::topsidePortsAnyFree() + "[Storage]\nRecordDir=" + (tmp.path() / "rec").string() +
                   "\nRecordAtStart=1\n");
     Program program;
     program.setShutdownWait([](int64_t) {});

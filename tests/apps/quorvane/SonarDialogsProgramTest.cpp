@@ -26,6 +26,7 @@
 #include "standins/sonar/SonarStandin.h"
 #include "tests/apps/quorvane/InFolderTest.h"
 #include "tests/support/TopsidePorts.h"
+#include "tests/support/StandinLinks.h"
 #include "ui/ModalRunner.h"
 #include "ui/ModelessConfigDialog.h"
 
@@ -57,9 +58,7 @@ protected:
     void writeSettings(const standin::SonarStandin& sonar) {
         tmp.write("systemType.ncf", "75");
         tmp.write("QuorvaneLastGantor.Okg",
-                  "[MessageSonarCommand]\nHostName=127.0.0.1\nPort=" + std::to_string(sonar.commandPort()) +
-                      "\n[MessageSonarData]\nHostName=127.0.0.1\nPort=" + std::to_string(sonar.dataPort()) +
-                      "\n[Message]\nEnableTimeSync=0\n" + test::topsidePortsAnyFree());
+                  test::sonarLinkSections(sonar) + "[Message]\nEnableTimeSync=0\n" + test::topsidePortsAnyFree());
     }
     // The row's window, opened by its command and refreshed by the frame until `ready`.
     static ui::ModelessConfigDialog* open(CMainFrame& frame, int command, ChildRow row,

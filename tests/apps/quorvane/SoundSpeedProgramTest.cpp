@@ -19,6 +19,7 @@
 #include "standins/sonar/SonarStandin.h"
 #include "tests/apps/quorvane/InFolderTest.h"
 #include "tests/support/TopsidePorts.h"
+#include "tests/support/StandinLinks.h"
 #include "ui/ModelessConfigDialog.h"
 #include "ui/ValueBox.h"
 
@@ -66,9 +67,7 @@ TEST_F(SoundSpeedProgramTest, TheTypedSoundSpeedSticksUnlessThePingsCarryTheSona
         ASSERT_TRUE(sonar.start());
         tmp.write("systemType.ncf", "75");
         tmp.write("QuorvaneLastGantor.Okg",
-                  "[MessageSonarCommand]\nHostName=127.0.0.1\nPort=" + std::to_string(sonar.commandPort()) +
-                      "\n[MessageSonarData]\nHostName=127.0.0.1\nPort=" + std::to_string(sonar.dataPort()) +
-                      "\n[Message]\nEnableTimeSync=0\n" + test::topsidePortsAnyFree());
+                  test::sonarLinkSections(sonar) + "[Message]\nEnableTimeSync=0\n" + test::topsidePortsAnyFree());
         Program program;
         program.setShutdownWait([](int64_t) {});
         ASSERT_EQ(program.start({}).result, startup::StartupResult::Run);

@@ -22,6 +22,7 @@
 #include "tests/apps/quorvane/InFolderTest.h"
 #include "tests/recording/processor/OkdWalker.h"
 #include "tests/support/TopsidePorts.h"
+#include "tests/support/StandinLinks.h"
 
 namespace qv {
 namespace {
@@ -40,9 +41,7 @@ TEST_F(WindowCommandsStandinTest, DisplayLayoutAndRecordCommandsOfTheRunningProg
     ASSERT_TRUE(sonar.start());
     tmp.write("systemType.ncf", "75");
     tmp.write(std::string(systemTypeRow(75).lastUsedName).substr(1),
-              "[MessageSonarCommand]\nHostName=127.0.0.1\nPort=" + std::to_string(sonar.commandPort()) +
-                  "\n[MessageSonarData]\nHostName=127.0.0.1\nPort=" + std::to_string(sonar.dataPort()) +
-                  "\n[Storage]\nRecordDir=" + (tmp.path() / "rec").string() + "\n" + test::topsidePortsAnyFree());
+              test::sonarLinkSections(sonar) + "[Storage]\nRecordDir=" + (tmp.path() / "rec").string() + "\n" + test::topsidePortsAnyFree());
     Program program;
     program.setShutdownWait([](int64_t) {});
     ASSERT_EQ(program.start({}).result, startup::StartupResult::Run);
