@@ -25,6 +25,10 @@ QDialog* makeAboutBox(QWidget* parent, int systemType, bool externalKavrin) {
     auto* text = new QLineEdit(QString::fromStdString(content.text), box);
     text->setObjectName("aboutText");
     text->setReadOnly(true);
+    // The longest edition names ("Quorvane Gantor Sidescan / Sub-bottom / Bathymetry Version …")
+    // are wider than a line edit's default: the box widens to the whole text, shown from its start.
+    text->setMinimumWidth(text->fontMetrics().horizontalAdvance(text->text()) + 2 * text->fontMetrics().averageCharWidth() + 8);
+    text->setCursorPosition(0);
     auto* notice = new QLabel("Copyright the makers of Quorvane. All rights reserved.", box);
     auto* support = new QLabel("Support: contact your system supplier.", box);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, box);

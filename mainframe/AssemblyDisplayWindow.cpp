@@ -21,6 +21,11 @@ void AssemblyDisplayWindow::showControls(bool shown) {
     if (DisplayWindow* w = displays_.window()) w->showControls(shown);
 }
 
+bool AssemblyDisplayWindow::hasNothingToShow() const {
+    const DisplayWindow* w = displays_.window();
+    return w && w->hasNothingToShow();
+}
+
 void AssemblyDisplayWindow::layoutPanes(int width, int availableHeight) {
     if (DisplayWindow* w = displays_.window()) w->layoutPanes(width, availableHeight);
 }
@@ -43,17 +48,17 @@ void AssemblyDisplayWindow::refreshFloatingFrameLayout(int frame) {
 
 void AssemblyDisplayWindow::applyFloatingFramePlacement(int frame, const settings::WindowPlacementRecord& placement) {
     // A frame made hidden stays so until the main frame shows it.
-    if (MiniFrame* f = floating(displays_, frame); f && f->isVisible()) ui::applyPlacement(*f, placement);
+    if (MiniFrame* f = floating(displays_, frame); f && f->isVisible()) ui::applyFramePlacement(*f, placement);
 }
 
 void AssemblyDisplayWindow::toggleFloatingFrameMinimised(int frame, bool hideWhenMinimised) {
     MiniFrame* f = floating(displays_, frame);
     if (!f) return;
-    settings::WindowPlacementRecord placement = ui::placementOf(*f);
+    settings::WindowPlacementRecord placement = ui::framePlacementOf(*f);
     const bool minimise = placement.status == settings::WindowPlacementRecord::kStatusNormal;
     placement.status = minimise ? settings::WindowPlacementRecord::kStatusMinimised
                                 : settings::WindowPlacementRecord::kStatusNormal;
-    ui::applyPlacement(*f, placement);
+    ui::applyFramePlacement(*f, placement);
     if (minimise && hideWhenMinimised) f->hide();
 }
 

@@ -14,6 +14,7 @@ public:
     explicit AssemblyDisplayWindow(DisplayWindowAssembly& displays) : displays_(displays) {}
 
     void showControls(bool shown) override;
+    bool hasNothingToShow() const override;
     void layoutPanes(int width, int availableHeight) override;
     void place(int x, int y, int width, int height) override;
     void applySideScanLayout() override;

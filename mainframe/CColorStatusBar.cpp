@@ -3,6 +3,7 @@
 #include <QFontMetrics>
 #include <QPainter>
 #include <QPaintEvent>
+#include <QRegularExpression>
 
 namespace qv {
 
@@ -12,6 +13,7 @@ constexpr int kPaneGap = 2;       // between panes
 constexpr int kPanePadding = 8;   // around an indicator's text
 constexpr int kGripWidth = 16;    // kept free at the right for the size grip
 constexpr int kTopMargin = 2;
+constexpr int kLeastLinePixels = 9;  // the smallest font a long status line is drawn in
 
 QColor colourOf(Rgb c) {
     return QColor((c >> 16) & 0xFF, (c >> 8) & 0xFF, c & 0xFF);
@@ -96,6 +98,33 @@ uint32_t CColorStatusBar::paneStyle(int index) const {
     return index >= 0 && index < paneCount() ? panes_[static_cast<size_t>(index)].style : 0;
 }
 
+CColorStatusBar::Shown CColorStatusBar::fitLine(const QString& line, const QFont& font, int width) {
+    auto fits = [width](const QString& text, const QFont& f) { return QFontMetrics(f).horizontalAdvance(text) <= width; };
+    if (fits(line, font)) return {line, font};
+    static const QRegularExpression kLongRuns(QStringLiteral(" {3,}"));
+    static const QRegularExpression kRuns(QStringLiteral(" {2,}"));
+    QString closed = line;
+    closed.replace(kLongRuns, QStringLiteral("  "));
+    if (fits(closed, font)) return {closed, font};
+    closed.replace(kRuns, QStringLiteral(" "));
+    QFont smaller = font;
+    const int pixels = font.pixelSize() > 0 ? font.pixelSize() : QFontMetrics(font).height();
+    for (int size = pixels; size >= kLeastLinePixels; --size) {
+        smaller.setPixelSize(size);
+        if (fits(closed, smaller)) return {closed, smaller};
+    }
+    return {QFontMetrics(smaller).elidedText(closed, Qt::ElideRight, width), smaller};
+}
+
+CColorStatusBar::Shown CColorStatusBar::shown(int index) const {
+    if (index < 0 || index >= paneCount()) return {};
+    const Pane& pane = panes_[static_cast<size_t>(index)];
+    const CStatusPaneInfo* info = index < static_cast<int>(infos_.size()) ? infos_[static_cast<size_t>(index)].get() : nullptr;
+    const QFont font = info && info->font ? fontOf(info->font) : barFont_;
+    if (!(pane.style & kPaneStretch)) return {pane.text, font};
+    return fitLine(pane.text, font, std::max(0, pane.rect.width() - 2));
+}
+
 QRect CColorStatusBar::paneRect(int index) const {
     return index >= 0 && index < paneCount() ? panes_[static_cast<size_t>(index)].rect : QRect();
 }
@@ -139,14 +168,15 @@ void CColorStatusBar::drawPane(int index, QPainter& target) const {
     image.fill(palette().color(QPalette::Button));
     if (info.fill) image.fill(colourOf(info.background));
     QPainter p(&image);
-    p.setFont(info.font ? fontOf(info.font) : barFont_);
+    const Shown text = shown(index);
+    p.setFont(text.font);
     if (!info.transparent) {
         // Opaque text shows the context's default white behind the glyphs.
         p.setBackgroundMode(Qt::OpaqueMode);
         p.setBackground(Qt::white);
     }
     p.setPen((pane.style & kPaneDisabled) ? colourOf(kDisabledPaneText) : colourOf(info.textColour));
-    p.drawText(QRect(QPoint(0, 0), r.size()), Qt::AlignLeft | Qt::AlignTop, pane.text);
+    p.drawText(QRect(QPoint(0, 0), r.size()), Qt::AlignLeft | Qt::AlignTop, text.text);
     p.end();
     target.drawImage(r.topLeft(), image);
 }

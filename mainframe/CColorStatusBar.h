@@ -7,6 +7,7 @@
 //
 // User-interface thread only.
 
+#include <QFont>
 #include <QImage>
 #include <QString>
 #include <QWidget>
@@ -43,6 +44,16 @@ public:
     uint32_t paneStyle(int index) const;
     // A pane's item rectangle in the bar.
     QRect paneRect(int index) const;
+    // What a pane shows: its text in its font, the message pane's long line fitted to its width.
+    struct Shown {
+        QString text;
+        QFont font;
+    };
+    Shown shown(int index) const;
+    // A status line fitted to a width: as it stands when it fits, else with its runs of blanks
+    // closed up (two blanks, then one), then in a font down to 9 pixels, so every reading stays;
+    // cut at the end only when even that is too wide.
+    static Shown fitLine(const QString& line, const QFont& font, int width);
 
     // The colours the bar draws with (the system's button colours from the palette).
     Rgb faceColour() const;

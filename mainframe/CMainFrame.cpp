@@ -8,6 +8,7 @@
 #include <QScreen>
 #include <QToolButton>
 #include <algorithm>
+#include <utility>
 
 #include "core/app/COkarn2App.h"
 #include "core/settings/GeneralSettings.h"
@@ -506,6 +507,15 @@ void CMainFrame::onSize(int type, int cx, int cy) {
     const int hS = statusBar_ && statusBar_->isVisibleTo(this) ? statusBar_->height() : 0;
     const int k = oneStatusBar ? 1 : 2;
     const int used = k * hS + hT;
+    // A displays window with nothing to show takes no room: the status lines would otherwise
+    // sit under a blank area (or, in a frame closed up around its bars, under the window).
+    if (displayWindow_->hasNothingToShow()) {
+        displaysHeight_ = 0;
+        displayWindow_->place(0, hT, cx, 0);
+        return;
+    }
+    // The room the window really has: the clamped height may exceed the client area.
+    displaysHeight_ = std::max(std::min(cy, client_->height()) - used, 0);
     displayWindow_->layoutPanes(cx, cy > used ? cy - used : 0);
     displayWindow_->place(0, hT, cx, cy - used);
 }
@@ -664,10 +674,22 @@ void CMainFrame::OnControls() {
         commands_.setChecked(id, state_.controlsVisible);
     }
     if (displayWindow_) displayWindow_->showControls(state_.controlsVisible);
+    const int displaysHeight = displaysHeight_;
     if (state_.lastSizeWidth > 0 && state_.lastSizeHeight > 0) {
         const int width = state_.lastSizeWidth;
         onSize(state_.lastSizeType, width - 1, state_.lastSizeHeight);
         onSize(state_.lastSizeType, width, state_.lastSizeHeight);
+    }
+    if (displayWindow_ && displayWindow_->hasNothingToShow()) {
+        // The waterfalls are floating frames of their own: the room the control panel had goes
+        // back to the screen, where they lie. A maximised or minimised frame keeps its size.
+        if (roomGivenUp_ == 0 && displaysHeight > 0 && windowState() == Qt::WindowNoState) {
+            roomGivenUp_ = displaysHeight;
+            resize(width(), height() - displaysHeight);
+        }
+    } else if (roomGivenUp_ > 0) {
+        const int room = std::exchange(roomGivenUp_, 0);
+        if (windowState() == Qt::WindowNoState) resize(width(), height() + room);
     }
 }
 

@@ -65,6 +65,7 @@ class DisplaySettings;
 class DiskTransport;
 class EngineStatusRecords;
 class FrameDisplayWindow;
+class PaneLayoutState;
 class SonarAccess;
 namespace ui {
 class ValueBox;
@@ -88,6 +89,9 @@ struct MainFrameServices {
     std::function<int32_t()> arrayChoicesVersion;
     // The display channels (box enable rules) and the bathymetry display settings.
     DisplaySettings* displaySettings = nullptr;
+    // The pane proportions the layout resets store ("Reset Displays", the side modes); none:
+    // they store none.
+    PaneLayoutState* paneLayout = nullptr;
     // Whether the sonar command link is connected.
     std::function<bool()> commandLinkUp;
     // The engine status records the results display and the auxiliary sensor dialog read.
@@ -348,6 +352,10 @@ private:
 
     QWidget* client_ = nullptr;
     QWidget* toolbarRow_ = nullptr;
+    // The displays window's height at the last size change, and what the frame gave up when
+    // the displays window had nothing to show.
+    int displaysHeight_ = 0;
+    int roomGivenUp_ = 0;
     std::array<CToolBarNew*, 5> toolBars_{};
     std::array<ui::ValueBox*, kRangeBoxCount> rangeBoxes_{};
     std::array<ui::ValueBox*, kGainBoxCount> gainBoxes_{};

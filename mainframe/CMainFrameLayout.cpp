@@ -3,6 +3,7 @@
 
 #include "core/app/COkarn2App.h"
 #include "pages/SonarAccess.h"
+#include "display/frames/PaneLayoutState.h"
 #include "display/store/DisplaySettings.h"
 #include "mainframe/CColorStatusBar.h"
 #include "mainframe/CMainFrame.h"
@@ -258,18 +259,16 @@ void CMainFrame::showTransmitToolbars() {
 
 void CMainFrame::storeStandardRatios() {
     COkarn2App& app = services_.app;
-    app.paneFractions[0] = 0.16f;
-    app.paneFractions[1] = 0.16f;
     const uint32_t requested = app.pingFlags.load();
-    app.paneFraction = requested == 1 ? 0.0f : requested == 2 ? 1.0f : 0.5f;
+    if (services_.paneLayout) services_.paneLayout->setStandardFractions(requested);
 }
 
 void CMainFrame::resetLayout(int initial) {
     COkarn2App& app = services_.app;
     if (initial == 1) state_.controlsVisible = true;
     const float side = state_.sideMode == 1 ? 1.0f : state_.sideMode == 2 ? 0.0f : 0.5f;
-    app.paneFractions[6] = side;
-    app.paneFractions[7] = side;
+    PaneLayoutState* panes = services_.paneLayout;
+    if (panes) panes->setSideColumnFractions(side);
 
     const FrameTraits& traits = frameTraits(app.systemType.load());
     bool applyControls = initial == 0;
@@ -289,7 +288,7 @@ void CMainFrame::resetLayout(int initial) {
             const settings::WindowPlacementRecord& saved = layout_.mainFrame;
             // A saved rectangle that is empty (as before the first save) is not applied.
             if (saved.left < saved.right && saved.top < saved.bottom) {
-                ui::applyPlacement(*this, saved);
+                ui::applyFramePlacement(*this, saved);
                 restoreSavedWindows();
                 for (int frame = 0; frame < 6; ++frame) {
                     if ((traits.resetFloatingFrames >> frame) & 1) {
@@ -313,9 +312,7 @@ void CMainFrame::resetLayout(int initial) {
             storeStandardRatios();
             break;
         case PaneRatios::SingleSideScan:
-            app.paneFractions[1] = 0.0f;
-            app.paneFractions[0] = 0.08f;
-            app.paneFraction = 0.0f;
+            if (panes) panes->setSingleSideScanFractions();
             break;
         case PaneRatios::None:
             break;
@@ -330,11 +327,11 @@ void CMainFrame::resetLayout(int initial) {
         }
     }
     if (state_.lastSizeWidth > 0 && state_.lastSizeHeight > 0) {
-        app.paneResizing = 1;
+        if (panes) panes->startResizing();
         onSize(state_.lastSizeType, state_.lastSizeWidth - 1, state_.lastSizeHeight);
         // The first call stored the narrower width: the second restores the remembered one.
         onSize(state_.lastSizeType, state_.lastSizeWidth + 1, state_.lastSizeHeight);
-        app.paneResizing = 0;
+        if (panes) panes->endResizing();
     }
 }
 

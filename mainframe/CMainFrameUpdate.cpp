@@ -282,6 +282,9 @@ void CMainFrame::fillLiveLayout(config::LiveLayout& live) {
     live.popupKavrin = state_.popupKavrin;
     live.externalKavrin = state_.externalKavrin;
     live.onePPSWendrik = state_.onePPSWendrik;
+    // A frame closed up while its control panel was hidden is saved at its full size: the next
+    // start shows the panel again.
+    if (roomGivenUp_ > 0 && live.mainFrame.hasRectangle()) live.mainFrame.bottom += roomGivenUp_;
 }
 
 // --- Configuration commands ---

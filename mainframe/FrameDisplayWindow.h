@@ -18,6 +18,9 @@ class FrameDisplayWindow {
 public:
     virtual ~FrameDisplayWindow() = default;
     virtual void showControls(bool shown) = 0;
+    // Nothing to show in the frame's client area: no pane frame (the waterfalls are floating
+    // frames of their own) and the control panel hidden.
+    virtual bool hasNothingToShow() const { return false; }
     // Sizes the displays area and the control panel; nothing for a width or height not above 0.
     virtual void layoutPanes(int width, int availableHeight) = 0;
     // Moves and sizes the window inside the frame's client area.

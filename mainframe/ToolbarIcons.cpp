@@ -72,6 +72,19 @@ QPixmap blank() {
     return pixmap;
 }
 
+// Every image lies on a light key cap: the toolbars' bands are blue, yellow, purple and green
+// behind the buttons, and a glyph drawn straight on them vanished where its colour was the
+// band's (blue range arrows on the low-frequency band).
+QPixmap keyCap() {
+    QPixmap pixmap = blank();
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(QColor(0x80, 0x80, 0x80), 1));
+    p.setBrush(QColor(0xF7, 0xF7, 0xF7));
+    p.drawRoundedRect(QRectF(0.5, 0.5, kWidth - 1, kHeight - 1), 3, 3);
+    return pixmap;
+}
+
 void drawMark(QPainter& p, Mark mark, const QColor& colour) {
     if (mark == Mark::None) return;
     QPainterPath arrow;
@@ -89,7 +102,7 @@ void drawMark(QPainter& p, Mark mark, const QColor& colour) {
 }
 
 QPixmap draw(const Glyph& g) {
-    QPixmap pixmap = blank();
+    QPixmap pixmap = keyCap();
     QPainter p(&pixmap);
     p.setRenderHint(QPainter::Antialiasing);
     const QColor colour = QColor::fromRgba(g.colour);
@@ -165,15 +178,16 @@ QIcon frequencyIcon(int slot, bool on) {
     // very high purple.
     static constexpr QRgb kColours[] = {0xFF209020, 0xFF2020FF, 0xFFE0EB19, 0xFFA020A0};
     const QColor colour = QColor::fromRgba(kColours[slot >= 0 && slot < 4 ? slot : 0]);
-    QPixmap pixmap = blank();
+    // On: the frequency's colour filling the ring; off: an empty ring struck through.
+    QPixmap pixmap = keyCap();
     QPainter p(&pixmap);
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(QPen(QColor(Qt::black), 1));
     p.setBrush(on ? QBrush(colour) : QBrush(Qt::white));
-    p.drawEllipse(QRectF(2.5, 2, 11, 11));
+    p.drawEllipse(QRectF(3, 2.5, 10, 10));
     if (!on) {
-        p.setPen(QPen(colour, 2));
-        p.drawLine(5, 5, 11, 11);
+        p.setPen(QPen(QColor(0x40, 0x40, 0x40), 1.5));
+        p.drawLine(QPointF(5, 4.5), QPointF(11, 10.5));
     }
     return QIcon(pixmap);
 }

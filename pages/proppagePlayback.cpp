@@ -1,6 +1,7 @@
 #include "pages/proppagePlayback.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <stdexcept>
 
@@ -62,29 +63,6 @@ std::string print(const char* format, Args... args) {
     std::snprintf(buffer, sizeof buffer, format, args...);
     return buffer;
 }
-
-// Holds the storage lock for a scope; it can be let go while a modal chooser is open.
-class StorageHold {
-public:
-    explicit StorageHold(StorageIF& storage) : storage_(storage) { storage_.lock(); }
-    ~StorageHold() {
-        if (held_) storage_.unlock();
-    }
-    StorageHold(const StorageHold&) = delete;
-    StorageHold& operator=(const StorageHold&) = delete;
-    void release() {
-        if (held_) storage_.unlock();
-        held_ = false;
-    }
-    void take() {
-        if (!held_) storage_.lock();
-        held_ = true;
-    }
-
-private:
-    StorageIF& storage_;
-    bool held_ = true;
-};
 
 }  // namespace
 
@@ -316,7 +294,6 @@ void proppagePlayback::OnBrowsePlayback() {
 
 void proppagePlayback::browsePlaybackFiles(const std::string& folder) {
     if (!choosers_) return;
-    // The lock is taken only after the chooser returned.
     std::optional<std::vector<std::string>> chosen = choosers_->choosePlaybackFiles(folder, playbackFileName());
     if (chosen && !chosen->empty()) takePlaybackFiles(std::move(*chosen));
 }
@@ -324,49 +301,49 @@ void proppagePlayback::browsePlaybackFiles(const std::string& folder) {
 void proppagePlayback::takePlaybackFiles(std::vector<std::string> paths) {
     const size_t chosen = paths.size();
     bool leftOut = false;
-    {
-        StorageHold hold(*services_.storage);
-        StorageControl c = services_.storage->getStorageControl();
-        for (std::string& entry : c.playList) entry.clear();
-        if (paths.size() == 1) {
-            Split one = splitPath(paths.front());
-            playbackFolder_ = one.folder;
-            playbackFileName() = one.name;
-            c.playList[0] = one.name;
-            c.playListMode = 0;
-            c.playListCount = 1;
-        } else {
-            playbackFolder_ = splitPath(paths.front()).folder;
-            std::vector<std::string> names;
-            for (const std::string& path : paths) names.push_back(splitPath(path).name);
-            // The list holds 100: the first 100 in name order are played.
-            std::sort(names.begin(), names.end());
-            if (names.size() > static_cast<size_t>(kPlayListCapacity)) {
-                names.resize(static_cast<size_t>(kPlayListCapacity));
-                leftOut = true;
-            }
-            for (size_t i = 0; i < names.size(); ++i) c.playList[i] = names[i];
-            playbackFileName() = c.playList[0];
-            c.playListMode = 1;
-            c.playListCount = static_cast<int32_t>(names.size());
-            if (c.playList[0].empty()) return;
+    std::array<std::string, kPlayListCapacity> list;
+    int32_t listMode = 0;
+    int32_t listCount = 1;
+    if (paths.size() == 1) {
+        Split one = splitPath(paths.front());
+        playbackFolder_ = one.folder;
+        playbackFileName() = one.name;
+        list[0] = one.name;
+    } else {
+        playbackFolder_ = splitPath(paths.front()).folder;
+        std::vector<std::string> names;
+        for (const std::string& path : paths) names.push_back(splitPath(path).name);
+        // The list holds 100: the first 100 in name order are played.
+        std::sort(names.begin(), names.end());
+        if (names.size() > static_cast<size_t>(kPlayListCapacity)) {
+            names.resize(static_cast<size_t>(kPlayListCapacity));
+            leftOut = true;
         }
-        c.playListIndex = 0;
-        if (!playbackFileName().empty()) {
-            setStatus({});
-            setSpeedText({});
-            c.playbackDir = playbackFolder_;
-            c.playbackFile = playbackFileName();
-            c.playing = 0;
-            c.playbackCommand = PlaybackPlay;
-            c.playbackSpeed = currentSpeed_;
-            progress_ = ProgressRequested;
-            lastPosition_ = 0;
-            playbackState_ = PlaybackPlaying;
-            services_.storage->setStorageControl(c);
-        }
+        for (size_t i = 0; i < names.size(); ++i) list[i] = names[i];
+        playbackFileName() = list[0];
+        listMode = 1;
+        listCount = static_cast<int32_t>(names.size());
     }
-    // Told with the lock released: the box waits for the operator.
+    // A name that is no file (a path ending in a separator) plays nothing and stores nothing.
+    if (list[0].empty()) return;
+    setStatus({});
+    setSpeedText({});
+    progress_ = ProgressRequested;
+    lastPosition_ = 0;
+    playbackState_ = PlaybackPlaying;
+    // The list and the play of its first file are put in force as one change.
+    const std::string name = playbackFileName();
+    services_.storage->modifyControl([&](StorageControl& c) {
+        c.playList = list;
+        c.playListMode = listMode;
+        c.playListCount = listCount;
+        c.playListIndex = 0;
+        c.playbackDir = playbackFolder_;
+        c.playbackFile = name;
+        c.playing = 0;
+        c.playbackCommand = PlaybackPlay;
+        c.playbackSpeed = currentSpeed_;
+    });
     if (leftOut) {
         platform::MessageBoxService::instance().show(
             "Playback Files",
@@ -444,16 +421,16 @@ void proppagePlayback::onEditText(int id) {
 // The refresh.
 
 void proppagePlayback::refresh() {
-    StorageHold hold(*services_.storage);
     updateData(true);
     refreshSteps(true);
     updateButtons();
     updateData(false);
+    chooseAfterFileError(true);
 }
 
 void proppagePlayback::refreshWhileHidden() {
-    StorageHold hold(*services_.storage);
     refreshSteps(false);
+    chooseAfterFileError(false);
 }
 
 void proppagePlayback::refreshSteps(bool visible) {
@@ -463,7 +440,7 @@ void proppagePlayback::refreshSteps(bool visible) {
         reloaded_ = false;
     }
     const StorageStatus status = services_.storage->getStorageStatus();
-    StorageControl copy = services_.storage->getStorageControl();
+    const StorageControl copy = services_.storage->getStorageControl();
 
     // What plays.
     if (status.playbackState == StorageStatus::kPlaybackPlaying || status.playbackState == 6) {
@@ -476,17 +453,24 @@ void proppagePlayback::refreshSteps(bool visible) {
         if (visible) member(PlaybackFileText).text = shortened(platform::toNativePath(status.playbackFileName));
     }
 
-    const bool stop = playbackSteps(status, copy, visible);
+    const bool stop = playbackSteps(status, copy);
     if (visible && copy.recordFileName != lastRecordFileName_) {
         recordFileName() = copy.recordFileName;
         lastRecordFileName_ = copy.recordFileName;
     }
     recordSteps(status, copy, visible);
-    if (stop) services_.storage->setStorageControl(copy);
+    // Only the fields the page decides are changed: what the player or the recorder changed
+    // since the copy was taken stays.
+    if (stop) {
+        services_.storage->modifyControl([](StorageControl& c) {
+            c.playbackCommand = PlaybackStop;
+            c.playing = 0;
+        });
+    }
     member(RecorderText).text = status.statusText;
 }
 
-bool proppagePlayback::playbackSteps(const StorageStatus& status, StorageControl& copy, bool visible) {
+bool proppagePlayback::playbackSteps(const StorageStatus& status, const StorageControl& copy) {
     // A transmitting sonar blocks playback.
     for (int slot = 0; slot < kSonarSlotCount; ++slot) {
         if (services_.sonar->getSubsystemConfig(slot).SonarOn != 0) {
@@ -527,8 +511,12 @@ bool proppagePlayback::playbackSteps(const StorageStatus& status, StorageControl
                     setSpeedText({});
                     stop = true;
                 } else if (progress_ == ProgressRequested) {
-                    // The file gave no data at all: another one may be picked.
-                    fileError(copy, visible);
+                    // The file gave no data at all: another one may be picked, once this
+                    // refresh is done.
+                    progress_ = ProgressChoosing;
+                    chooser_ = ChooserDue;
+                    setStatus("File Error");
+                    setSpeedText({});
                     return false;
                 }
                 break;
@@ -553,8 +541,6 @@ bool proppagePlayback::playbackSteps(const StorageStatus& status, StorageControl
         playbackState_ = PlaybackStopped;
         // The playback is over: an idle player afterwards has nothing more to stop.
         progress_ = ProgressNone;
-        copy.playbackCommand = PlaybackStop;
-        copy.playing = 0;
     }
     // Stopped: no progress to show, but the outcome of the last playback stays.
     if (playbackState_ == PlaybackStopped && !outcomeShown_) {
@@ -564,31 +550,39 @@ bool proppagePlayback::playbackSteps(const StorageStatus& status, StorageControl
     return stop;
 }
 
-void proppagePlayback::fileError(StorageControl& copy, bool visible) {
-    progress_ = ProgressChoosing;
-    setStatus("File Error");
-    setSpeedText({});
+void proppagePlayback::chooseAfterFileError(bool visible) {
+    // Refreshes while the chooser is open (its modal loop runs the timers) see ChooserOpen and
+    // skip the playback part; they open no second chooser.
+    if (chooser_ != ChooserDue) return;
+    chooser_ = ChooserOpen;
     if (visible) {
         for (int id : kPlaybackButtons) member(id).enabled = false;
         updateData(false);
     }
-    // The chooser is modal: the player works in the displayBus worker and waits on this lock,
-    // so it is let go while the chooser is open (refreshes meanwhile skip the playback part).
-    {
-        const int32_t depth = services_.storage->lockDepth();
-        for (int32_t i = 0; i < depth; ++i) services_.storage->unlock();
-        browsePlaybackFiles(playbackFolder_);
-        for (int32_t i = 0; i < depth; ++i) services_.storage->lock();
-    }
+    // The failed play is stopped first: the record no longer claims a playback, and the play
+    // of what is chosen is a new command the player acts on (a play over a play still in
+    // force would be taken back by the consistency rule of the playing flag).
+    services_.storage->modifyControl([](StorageControl& c) {
+        c.playbackCommand = PlaybackStop;
+        c.playing = 0;
+    });
+    // Nothing is held while the operator chooses: the player and the recorder go on. What is
+    // chosen is stored as one change with its play.
+    browsePlaybackFiles(playbackFolder_);
+    chooser_ = ChooserNone;
     setStatus({});
+    // Until the player took the new play its status still tells the old error: the page waits
+    // for progress before it reads an error as this file's.
     progress_ = ProgressNone;
     shownPlaybackState_ = PlaybackUnshown;
     playbackState_ = PlaybackStopped;
-    // What the chooser stored is in force now; the rest of the refresh works on it.
-    copy = services_.storage->getStorageControl();
+    if (visible) {
+        updateButtons();
+        updateData(false);
+    }
 }
 
-void proppagePlayback::recordSteps(const StorageStatus& status, StorageControl& copy, bool visible) {
+void proppagePlayback::recordSteps(const StorageStatus& status, const StorageControl& copy, bool visible) {
     switch (status.recordState) {
         case StorageStatus::kRecording:
             recordState_ = RecordRecording;
@@ -604,9 +598,8 @@ void proppagePlayback::recordSteps(const StorageStatus& status, StorageControl& 
                 member(RecordFile).enabled = true;
                 if (recordBrowseAllowed_) member(RecordBrowse).enabled = true;
             }
-            copy.recordCommand = RecordCommandStop;
             recordState_ = RecordFailed;
-            services_.storage->setStorageControl(copy);
+            services_.storage->modifyControl([](StorageControl& c) { c.recordCommand = RecordCommandStop; });
             break;
         case StorageStatus::kRecordStopped:
             recordState_ = RecordStopped;

@@ -3,8 +3,8 @@
 // file or files to play and the folder and base name to record under; it starts, pauses,
 // speeds up and stops playback, starts and stops recording and asks for a new record file;
 // and it shows the progress of both. It keeps no settings of its own: every command is a
-// change of the storage control record, made as one step under the storage lock (lock, copy,
-// change, store, unlock), which the player and the recorder act on. What they report comes
+// change of the storage control record, made as one step (StorageIF::modifyControl), which the
+// player and the recorder act on; nothing is held across the page's handlers. What they report comes
 // back in the storage status, which the periodic refresh turns into texts, button states and,
 // where needed, further changes (a stop at the end of a file or after an error, a recording
 // stopped by a recorder error). The refresh runs while the page is shown; while it is hidden
@@ -77,7 +77,14 @@ public:
         ProgressNone = -1,      // nothing played yet
         ProgressRequested = 0,  // play requested, no byte played yet
         ProgressPlaying = 1,    // bytes have been played
-        ProgressChoosing = 2,   // the chooser of the file-error path is open
+        ProgressChoosing = 2,   // the chooser of the file-error path is due or open
+    };
+    // The file-error path: "choose another file, then play it" runs after the refresh that
+    // found the error, with nothing held, so playback never waits on the modal chooser.
+    enum Chooser : int {
+        ChooserNone = 0,
+        ChooserDue = 1,   // a refresh found the error; the chooser opens when it is done
+        ChooserOpen = 2,  // the chooser is open (refreshes meanwhile skip the playback part)
     };
 
     static constexpr size_t kMaxRecordName = 244;
@@ -119,6 +126,7 @@ public:
     int recordState() const { return recordState_; }
     int currentSpeed() const { return currentSpeed_; }
     int progress() const { return progress_; }
+    int chooser() const { return chooser_; }
     const std::string& playbackFolder() const { return playbackFolder_; }
     const std::string& recordFolder() const { return recordFolder_; }
 
@@ -135,14 +143,14 @@ protected:
     void onEditText(int id) override;
 
 private:
-    // The refresh's steps under the storage lock (the caller holds it); visible: the page is
+    // The refresh's steps on copies of the storage status and control; visible: the page is
     // the shown tab and its controls are read and written.
     void refreshSteps(bool visible);
-    // The playback part (steps 5 to 7); returns whether a stop is to be stored.
-    bool playbackSteps(const StorageStatus& status, StorageControl& copy, bool visible);
-    // The file-error path: the chooser, with the storage lock released while it is open.
-    void fileError(StorageControl& copy, bool visible);
-    void recordSteps(const StorageStatus& status, StorageControl& copy, bool visible);
+    // The playback part; returns whether a stop is to be stored.
+    bool playbackSteps(const StorageStatus& status, const StorageControl& copy);
+    // The file-error path when it is due: the chooser, then the play of what was chosen.
+    void chooseAfterFileError(bool visible);
+    void recordSteps(const StorageStatus& status, const StorageControl& copy, bool visible);
     void updateButtons();
     // The playback file chooser opened at the folder, then what was chosen taken.
     void browsePlaybackFiles(const std::string& folder);
@@ -166,6 +174,7 @@ private:
     int shownRecordState_ = RecordFailed;
     int currentSpeed_ = 200;
     int progress_ = ProgressNone;
+    int chooser_ = ChooserNone;
     int64_t lastPosition_ = 0;
     bool reloaded_ = false;
     bool recordBrowseAllowed_ = true;

@@ -1,6 +1,11 @@
 #include "ui/WindowPlacement.h"
 
+#include <QGuiApplication>
+#include <QPointer>
+#include <QScreen>
+#include <QTimer>
 #include <QWidget>
+#include <algorithm>
 
 namespace qv::ui {
 
@@ -25,6 +30,106 @@ void applyPlacement(QWidget& window, const WindowPlacementRecord& record) {
     if (window.isMinimized() || window.isMaximized()) window.showNormal();
     if (record.right > record.left && record.bottom > record.top)
         window.setGeometry(record.left, record.top, record.right - record.left, record.bottom - record.top);
+    if (record.status == WindowPlacementRecord::kStatusMinimised) window.showMinimized();
+    else if (record.status == WindowPlacementRecord::kStatusMaximised) window.showMaximized();
+}
+
+namespace {
+
+// How much of a title bar stays reachable at the sides and the bottom of the screen.
+constexpr int kTitleGrip = 100;
+
+QMargins frameMarginsOf(const QWidget& window) {
+    const QRect frame = window.frameGeometry();
+    const QRect client = window.geometry();
+    return {client.left() - frame.left(), client.top() - frame.top(), frame.right() - client.right(),
+            frame.bottom() - client.bottom()};
+}
+
+QRect availableAround(const QWidget& window, const QRect& frame) {
+    const QScreen* screen = QGuiApplication::screenAt(frame.topLeft() + QPoint(frame.width() / 2, 0));
+    if (!screen) screen = window.screen();
+    return screen ? screen->availableGeometry() : QRect();
+}
+
+// Puts the frame on the rectangle with the margins known now.
+QMargins placeFrame(QWidget& window, const QRect& frame) {
+    const QMargins margins = frameMarginsOf(window);
+    const QRect client = clientRectOnScreen(frame, margins, availableAround(window, frame));
+    window.resize(client.size());
+    // A move places the frame, so the window manager puts the title bar where it belongs
+    // even before it has told its size.
+    window.move(client.topLeft() - QPoint(margins.left(), margins.top()));
+    return margins;
+}
+
+// Waits for the window manager's frame around a window placed before it was framed, then puts
+// the frame on the rectangle once more with the margins it has, and goes. The frame arrives
+// without an event of the window's own when the manager keeps the client where it was, so the
+// keeper looks every few milliseconds, for a few seconds at most.
+class FrameKeeper final : public QObject {
+public:
+    static constexpr const char* kName = "frameKeeper";
+    static constexpr int kLookMs = 50;
+    static constexpr int kLooks = 200;
+
+    FrameKeeper(QWidget& window, const QRect& frame) : QObject(&window), window_(&window), frame_(frame) {
+        setObjectName(kName);
+        timer_.setInterval(kLookMs);
+        connect(&timer_, &QTimer::timeout, this, &FrameKeeper::look);
+        timer_.start();
+    }
+
+private:
+    void look() {
+        if (window_ && window_->isVisible() && !frameMarginsOf(*window_).isNull()) {
+            placeFrame(*window_, frame_);
+            deleteLater();
+        } else if (++looks_ >= kLooks) {
+            deleteLater();  // no window manager frames this window
+        }
+    }
+
+    QPointer<QWidget> window_;
+    QRect frame_;
+    QTimer timer_;
+    int looks_ = 0;
+};
+
+}  // namespace
+
+QRect clientRectOnScreen(const QRect& frame, const QMargins& margins, const QRect& screen) {
+    QRect f = frame;
+    if (screen.isValid()) {
+        const int grip = std::min(kTitleGrip, f.width());
+        if (f.left() > screen.right() + 1 - grip) f.moveLeft(screen.right() + 1 - grip);
+        if (f.right() < screen.left() + grip - 1) f.moveRight(screen.left() + grip - 1);
+        const int title = std::max(margins.top(), 1);
+        if (f.top() > screen.bottom() + 1 - title) f.moveTop(screen.bottom() + 1 - title);
+        if (f.top() < screen.top()) f.moveTop(screen.top());
+    }
+    return f.marginsRemoved(margins);
+}
+
+WindowPlacementRecord framePlacementOf(const QWidget& window) {
+    WindowPlacementRecord r = placementOf(window);
+    const QMargins m = frameMarginsOf(window);
+    r.left -= m.left();
+    r.top -= m.top();
+    r.right += m.right();
+    r.bottom += m.bottom();
+    return r;
+}
+
+void applyFramePlacement(QWidget& window, const WindowPlacementRecord& record) {
+    if (window.isMinimized() || window.isMaximized()) window.showNormal();
+    if (record.right > record.left && record.bottom > record.top) {
+        for (QObject* earlier : window.findChildren<QObject*>(FrameKeeper::kName, Qt::FindDirectChildrenOnly)) delete earlier;
+        const QRect frame(record.left, record.top, record.right - record.left, record.bottom - record.top);
+        const QMargins used = placeFrame(window, frame);
+        // Not framed yet (not shown, or the window manager has not answered): once more when it is.
+        if (used.isNull()) new FrameKeeper(window, frame);
+    }
     if (record.status == WindowPlacementRecord::kStatusMinimised) window.showMinimized();
     else if (record.status == WindowPlacementRecord::kStatusMaximised) window.showMaximized();
 }

@@ -3,6 +3,9 @@
 
 #include "common/settings/WindowPlacement.h"
 
+#include <QMargins>
+#include <QRect>
+
 class QWidget;
 
 namespace qv::ui {
@@ -12,5 +15,19 @@ settings::WindowPlacementRecord placementOf(const QWidget& window);
 // Puts a window where the record says: its normal state and rectangle (a record without a
 // usable rectangle leaves it where it is), then a minimised or maximised state.
 void applyPlacement(QWidget& window, const settings::WindowPlacementRecord& record);
+
+// The same with the record's rectangle taken as the window's frame (title bar and borders
+// included), as the system's placement records hold it: a window placed under another by its
+// rectangle then leaves the other's bottom rows (the status bars) visible, and a frame at the
+// screen's top keeps its title bar on the screen. The window manager draws the frame only once
+// the window is shown: until then the frame's size is not known, and the window takes the
+// rectangle again as soon as it is.
+settings::WindowPlacementRecord framePlacementOf(const QWidget& window);
+void applyFramePlacement(QWidget& window, const settings::WindowPlacementRecord& record);
+
+// The client rectangle of a frame rectangle with the frame's margins, moved where needed so
+// that its title bar lies on the screen's available area: never above its top, and never so
+// far left, right or down that less than a grip of it can be reached.
+QRect clientRectOnScreen(const QRect& frame, const QMargins& margins, const QRect& screen);
 
 }  // namespace qv::ui

@@ -228,6 +228,7 @@ void Program::startClockTimer() {
 void Program::createMainFrame() {
     MainFrameServices services{.app = app_};
     services.sonar = &sonarAccess_;
+    services.paneLayout = &paneLayout_;
     services.arrayChoiceCount = [this] { return sonar_.getArrayChoiceCount(); };
     services.arrayChoicesVersion = [this] { return sonar_.getArrayChoicesVersion(); };
     services.displaySettings = &displaySettings_;
@@ -600,6 +601,7 @@ bool Program::createDisplayWindow() {
     services.displaySettings = &displaySettings_;
     services.displayQueues = &displayQueues_;
     services.general = &general_;
+    services.paneLayout = &paneLayout_;
     services.sonar = &sonar_;
     services.targetExport = targetExport();
     services.serialOutputs = &serialOutputLink_;
@@ -649,9 +651,8 @@ void Program::showMainFrameMinimised() {
 }
 
 bool Program::startPlayback(const startup::PlaybackRequest& request) {
-    // The file named on the command line: its folder and name are stored under the storage
-    // lock, and the Disk page's Play starts it while that lock is still held.
-    storage_.lock();
+    // The file named on the command line: its folder and name are stored as one change, then
+    // the Disk page's Play starts it (user-interface thread: nothing of the page runs between).
     storage_.modifyControl([&](StorageControl& c) {
         if (!request.folder.empty()) c.playbackDir = request.folder;
         c.playbackFile = request.fileName;
@@ -662,7 +663,6 @@ bool Program::startPlayback(const startup::PlaybackRequest& request) {
         }
     });
     if (DiskTransport* disk = diskPage_.page()) disk->OnPlay();
-    storage_.unlock();
     return true;
 }
 
@@ -673,18 +673,18 @@ void Program::applyWindowState(WindowState state, bool startedMinimised) {
             if (!startedMinimised && !frontEnd_->layout().maximized) {
                 // A saved rectangle too small to work in is not restored.
                 if (saved.right - saved.left >= 100 && saved.bottom - saved.top >= 100)
-                    ui::applyPlacement(*frame_, saved);
+                    ui::applyFramePlacement(*frame_, saved);
                 else
                     frame_->showMaximised();
             }
             frame_->restoreSavedWindows();
             break;
         case WindowState::RestorePlacement:
-            ui::applyPlacement(*frame_, saved);
+            ui::applyFramePlacement(*frame_, saved);
             frame_->restoreSavedWindows();
             break;
         case WindowState::PlacementThenMinimised:
-            ui::applyPlacement(*frame_, saved);
+            ui::applyFramePlacement(*frame_, saved);
             if (!startedMinimised) frame_->showMinimised();
             break;
         case WindowState::Minimised:

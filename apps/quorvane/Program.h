@@ -69,6 +69,7 @@
 #include "core/startup/StartupHost.h"
 #include "display/dataproc/OkarnDisplaysDataProcessor.h"
 #include "display/coverage/CoverageRecordFeed.h"
+#include "display/frames/PaneLayoutState.h"
 #include "display/gapfill/GapFiller.h"
 #include "display/multiping/MultipingSettings.h"
 #include "display/multiping/MultipingSonar.h"
@@ -166,6 +167,8 @@ public:
     SonarHealthWindows* sonarHealth() const { return health_.get(); }
     // The displays window with its frames, views and document, from start-up to the exit.
     DisplayWindowAssembly* displays() const { return displays_.get(); }
+    // The operator's pane proportions and the views' recorded pane sizes.
+    PaneLayoutState& paneLayout() { return paneLayout_; }
     const PingCounter& pingCounter() const { return pings_; }
     // What became of the pings on the displayBus at the recorder.
     StorageDataProcessor::PingCounts recordedPings() const { return recorder_.pingCounts(); }
@@ -507,6 +510,8 @@ private:
     // The ports they serve, said on stdout as they open.
     TopsidePortsReport topsidePorts_{topsideLinks_};
 
+    // The pane layout the displays window's frames and the main frame share; it outlives both.
+    PaneLayoutState paneLayout_;
     // The windows, made by the start-up steps that name them; the displays window goes before
     // the frame whose client area it fills.
     std::unique_ptr<ui::FileChooser> ownChooser_;

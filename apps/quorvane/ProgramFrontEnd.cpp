@@ -58,13 +58,13 @@ config::LiveLayout ProgramFrontEnd::liveLayout() const {
     live.onePPSWendrik = layout_.onePPSWendrik;
     if (CMainFrame* frame = mainFrame_ ? mainFrame_() : nullptr) {
         live.maximized = frame->isMaximized();
-        live.mainFrame = ui::placementOf(*frame);
+        live.mainFrame = ui::framePlacementOf(*frame);
         // The readout positions are taken from the open readouts right before they are saved.
         frame->fillLiveLayout(live);
     }
     if (DisplayWindowAssembly* displays = displays_ ? displays_() : nullptr) {
         for (int i = 0; i < config::kFloatingFrameCount; ++i) {
-            if (MiniFrame* f = displays->floatingFrame(slotOf(i))) live.floatingFrames[static_cast<size_t>(i)] = ui::placementOf(*f);
+            if (MiniFrame* f = displays->floatingFrame(slotOf(i))) live.floatingFrames[static_cast<size_t>(i)] = ui::framePlacementOf(*f);
         }
     }
     return live;
@@ -77,7 +77,7 @@ void ProgramFrontEnd::applyLayout(const config::WindowLayout& layout) {
     for (int i = 0; i < config::kFloatingFrameCount; ++i) {
         MiniFrame* f = displays->floatingFrame(slotOf(i));
         // A frame made hidden stays so until the main frame shows it.
-        if (f && f->isVisible()) ui::applyPlacement(*f, layout.floatingFrames[static_cast<size_t>(i)]);
+        if (f && f->isVisible()) ui::applyFramePlacement(*f, layout.floatingFrames[static_cast<size_t>(i)]);
     }
 }
 

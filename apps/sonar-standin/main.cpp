@@ -5,11 +5,14 @@
 //                 [--scene survey|run] [--track-epoch MS] [--altitude M] [--sonar-type N]
 //                 [--altitude-in-header]
 // Prints the ports it listens on and runs until SIGINT or SIGTERM, then prints what it sent:
-// pings and messages per subsystem, and the pings it dropped because the data link could not
-// take them. It answers the program's queries as a sonar of --sonar-type (default 23) and
+// pings and messages per subsystem that the data connection took, the pings it dropped because
+// the data link could not take them, and those it did not make while the program read nothing
+// at all (a program on its way out). Asked for more pings than it can make as it goes, it sends
+// copies from a ring of pings made ahead, each with its own number, time and position. It answers the program's queries as a sonar of --sonar-type (default 23) and
 // streams its synthetic seafloor for every subsystem the program switches on, at the commanded
 // rate. Each --ping streams one subsystem without being asked while the data port is connected
-// (any interval down to 1 ms), as a sonar powered up with its transmitters on, until the program
+// (any interval down to 1 ms; 0: as many as the data link takes, a load test that looks for the
+// program's ceiling), as a sonar powered up with its transmitters on, until the program
 // sets that subsystem's ping enable; from then on it pings as commanded, its ping numbers running
 // on. --keep-pinging keeps the --ping pace whatever the program commands (a load test).
 // Side-scan pairs for 20..22, interferometric pings (one message per receive element) for
@@ -77,18 +80,21 @@ int usage() {
 constexpr std::size_t kLargestBacklog = 16u << 20;
 
 void report(const std::map<std::uint8_t, qv::standin::ScenePinger::Counts>& counts) {
+    using ull = unsigned long long;
     qv::standin::ScenePinger::Counts total;
     for (const auto& [subsystem, c] : counts) {
-        std::printf("sonar-standin: subsystem %u: %llu pings sent (%llu messages), %llu dropped (data link full)\n",
-                    subsystem, static_cast<unsigned long long>(c.pings), static_cast<unsigned long long>(c.messages),
-                    static_cast<unsigned long long>(c.dropped));
+        std::printf("sonar-standin: subsystem %u: %llu pings sent (%llu messages, %llu from the ring), %llu dropped "
+                    "(data link full), %llu not made (the program read nothing)\n",
+                    subsystem, static_cast<ull>(c.pings), static_cast<ull>(c.messages), static_cast<ull>(c.fromRing),
+                    static_cast<ull>(c.dropped), static_cast<ull>(c.unread));
         total.pings += c.pings;
         total.messages += c.messages;
         total.dropped += c.dropped;
+        total.unread += c.unread;
     }
-    std::printf("sonar-standin: %llu pings sent (%llu messages), %llu dropped\n",
-                static_cast<unsigned long long>(total.pings), static_cast<unsigned long long>(total.messages),
-                static_cast<unsigned long long>(total.dropped));
+    std::printf("sonar-standin: %llu pings sent (%llu messages), %llu dropped, %llu not made\n",
+                static_cast<ull>(total.pings), static_cast<ull>(total.messages), static_cast<ull>(total.dropped),
+                static_cast<ull>(total.unread));
     std::fflush(stdout);
 }
 
@@ -124,7 +130,7 @@ int main(int argc, char** argv) {
         } else if (arg == "--ping") {
             int subsystem = 0, intervalMs = 0;
             if (std::sscanf(value.c_str(), "%d:%d", &subsystem, &intervalMs) != 2 ||
-                subsystem < 0 || subsystem > 255 || intervalMs < 1) {
+                subsystem < 0 || subsystem > 255 || intervalMs < 0) {
                 return usage();
             }
             options.ownPings[static_cast<std::uint8_t>(subsystem)] = static_cast<std::uint32_t>(intervalMs);

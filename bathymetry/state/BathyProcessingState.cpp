@@ -37,27 +37,20 @@ bool within(T v, T lo, T hi) {
 
 }  // namespace
 
-// Holds the lock for one operation; what must reach outside is done after the outermost
-// scope released it.
+// Holds the lock for one operation; what must reach outside is published after it released it.
 class BathyProcessingState::Scope {
 public:
-    explicit Scope(BathyProcessingState& state) : state_(state), lock_(state.mutex_) { ++state_.depth_; }
+    explicit Scope(BathyProcessingState& state) : state_(state), lock_(state.mutex_) {}
     ~Scope() {
-        bool gates = false, push = false;
-        if (--state_.depth_ == 0) {
-            gates = std::exchange(state_.pendingGates_, false);
-            push = std::exchange(state_.pendingDirectPath_, false);
-        }
         lock_.unlock();
-        if (gates) state_.binning_.markChanged();
-        if (push) state_.pushDirectPath();
+        state_.publishOutside();
     }
     Scope(const Scope&) = delete;
     Scope& operator=(const Scope&) = delete;
 
 private:
     BathyProcessingState& state_;
-    std::unique_lock<std::recursive_mutex> lock_;
+    std::unique_lock<std::mutex> lock_;
 };
 
 BathyProcessingState::BathyProcessingState(const COkarn2App& app, BathyBinningSettings& binning)
@@ -70,7 +63,7 @@ BathyProcessingState::BathyProcessingState(const COkarn2App& app, BathyBinningSe
 BathyProcessingState::~BathyProcessingState() = default;
 
 void BathyProcessingState::attachSonar(SonarIF* sonar) {
-    std::lock_guard push(pushMutex_);
+    std::lock_guard lock(mutex_);
     sonar_ = sonar;
 }
 
@@ -262,10 +255,7 @@ void BathyProcessingState::applySwathLocked() {
     const double range = std::sqrt(altitude * altitude + halfSwath * halfSwath) * kRangeMargin;
     b.maxProcessRange = static_cast<float>(std::clamp(range, 0.0, kMaxProcessRange));
     const float gate = parameters_.MaxSwath * 0.5f;
-    binning_.swathLimitPort = gate;
-    binning_.angleLimitPort = kGateAngle;
-    binning_.swathLimitStbd = gate;
-    binning_.angleLimitStbd = kGateAngle;
+    pendingGate_ = gate;
     pendingGates_ = true;
     bumpParameters();
     updateDirectPathLocked();
@@ -286,20 +276,45 @@ void BathyProcessingState::updateDirectPathLocked() {
     pendingDirectPath_ = true;
 }
 
-void BathyProcessingState::pushDirectPath() {
-    std::lock_guard push(pushMutex_);
-    int32_t value = 0;
+void BathyProcessingState::publishOutside() {
     {
         std::lock_guard lock(mutex_);
-        value = lastDirectPath_;
+        if (publishing_ || !(pendingGates_ || pendingDirectPath_)) return;
+        publishing_ = true;
     }
-    if (!sonar_ || value == lastPushed_) return;
-    const int slot = bathySlotOfFrequency(app_.bathyFrequency);
-    SubsystemConfig config = sonar_->getSubsystemConfig(slot);
-    config.DirectPath = value;
-    sonar_->setSubsystemConfig(config, slot);
-    sonar_->update();
-    lastPushed_ = value;
+    for (;;) {
+        bool gates = false, push = false;
+        float gate = 0.0f;
+        int32_t value = 0;
+        SonarIF* sonar = nullptr;
+        {
+            std::lock_guard lock(mutex_);
+            gates = std::exchange(pendingGates_, false);
+            push = std::exchange(pendingDirectPath_, false);
+            if (!gates && !push) {
+                publishing_ = false;
+                return;
+            }
+            gate = pendingGate_;
+            value = lastDirectPath_;
+            sonar = sonar_;
+        }
+        if (gates) {
+            binning_.swathLimitPort = gate;
+            binning_.angleLimitPort = kGateAngle;
+            binning_.swathLimitStbd = gate;
+            binning_.angleLimitStbd = kGateAngle;
+            binning_.markChanged();
+        }
+        if (push && sonar && value != lastPushed_) {
+            const int slot = bathySlotOfFrequency(app_.bathyFrequency);
+            SubsystemConfig config = sonar->getSubsystemConfig(slot);
+            config.DirectPath = value;
+            sonar->setSubsystemConfig(config, slot);
+            sonar->update();
+            lastPushed_ = value;
+        }
+    }
 }
 
 void BathyProcessingState::applyIntensityFilter() {
@@ -313,12 +328,8 @@ void BathyProcessingState::applyIntensityFilterLocked() {
 
 // --- Subsystem steps ---
 
-void BathyProcessingState::loadSettings() {
-    Scope scope(*this);
-    loadLocked();
-}
-
 void BathyProcessingState::start() {
+    if (!(flags() & kLoaded)) loadSettings();
     bool create = false, launch = false;
     BathyProcessorControl* control = nullptr;
     {
@@ -327,7 +338,6 @@ void BathyProcessingState::start() {
             flags_ |= kStarted;
             create = true;
         }
-        if (!(flags_ & kLoaded)) loadLocked();
         launch = localProcessor_ == 1;
         const int subsystem = sideScanOfBathyFrequency(app_.bathyFrequency);
         if (subsystem != SubsystemNone && subsystem != arrayInfo_.subsystem()) arrayInfo_.setSubsystem(subsystem);

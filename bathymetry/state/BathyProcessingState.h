@@ -5,11 +5,14 @@
 // calibration, the frequency band and the change counters by which the engine link and the
 // status poller decide what to send. It owns the settings section "Bathymetric".
 //
-// Every operation holds the object's recursive lock for its whole duration; records are
-// copied in and out whole, so a reader never sees half of an update. What reaches outside
-// (the sonar's DirectPath through the sonar facade, the binning gates' change notice) is
-// computed under the lock and done after it is released, so the facade, which reads these
-// parameters for its own messages, never waits on this lock while it waits for us.
+// Every operation holds the object's lock (a plain mutex) for its whole duration and calls
+// nothing outside under it; records are copied in and out whole, so a reader never sees half of
+// an update. What reaches outside (the sonar's DirectPath through the sonar facade, the binning
+// gates and their change notice) is computed under the lock and published after it is
+// released, by one thread at a time, which publishes the newest values until nothing is new:
+// the facade, which reads these parameters for its own messages, never waits on this lock
+// while it waits for us, and a facade that calls back into the state finds it free. The
+// settings section is read before the lock is taken and written after it is released.
 //
 // The neighbours that sit below implement against their own small interfaces: the sonar
 // controller's intake of array records (BathyArrayIntake), the recorder and playback
@@ -157,19 +160,19 @@ private:
     void updateDirectPathLocked();
     void applyIntensityFilterLocked();
     void applyArrayInformationLocked(const ArrayInformationBlock& block);
-    void loadLocked();
-    // After the lock is released.
-    void pushDirectPath();
+    // After the lock is released: the pending gates and DirectPath.
+    void publishOutside();
 
     const COkarn2App& app_;
     BathyBinningSettings& binning_;
-    SonarIF* sonar_ = nullptr;
-    BathyProcessorControl* control_ = nullptr;
+    SonarIF* sonar_ = nullptr;                   // under mutex_
+    BathyProcessorControl* control_ = nullptr;  // under mutex_
 
-    mutable std::recursive_mutex mutex_;
-    int depth_ = 0;                   // nesting of Scope
-    bool pendingDirectPath_ = false;  // for the outermost Scope
+    mutable std::mutex mutex_;
+    bool pendingDirectPath_ = false;  // to publish after the operation
     bool pendingGates_ = false;
+    float pendingGate_ = 0.0f;        // the swath gate of both sides, metres
+    bool publishing_ = false;         // a thread is publishing (it takes what comes meanwhile)
     uint32_t flags_ = 0;
     uint8_t localProcessor_ = 0;
     SonarArrayInfo arrayInfo_{20};
@@ -183,9 +186,7 @@ private:
     std::array<int32_t, 2> calibrationChangeCount_{};
     int32_t resetRequests_ = 0;
     int32_t lastDirectPath_ = kNoDirectPath;
-
-    std::mutex pushMutex_;  // serialises DirectPath pushes; taken without the state lock
-    int32_t lastPushed_ = kNoDirectPath;
+    int32_t lastPushed_ = kNoDirectPath;  // by the publishing thread
 };
 
 }  // namespace qv

@@ -3,6 +3,10 @@
 
 #include <array>
 #include <cmath>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include "bathymetry/state/BathyProcessingState.h"
@@ -36,11 +40,24 @@ constexpr int32_t kAmplitudeCountsPerStep = 32;
 constexpr int32_t kAnySource = 256;
 
 // Reads keys; an absent key gives its default and is not written back (saving writes them).
+// A reader on the profile notes the text of every key it was asked; its replay() gives the
+// same answers from those notes, without the profile, for the step under the state's lock.
 class Reader {
 public:
-    explicit Reader(const settings::Profile& profile) : section_(profile, BathyProcessingState::kSection) {}
-    int32_t integer(std::string_view key, int32_t fallback) { return section_.readIntOrStore(key, fallback, false); }
-    float real(std::string_view key, float fallback) { return section_.readFloatOrStore(key, fallback, false); }
+    explicit Reader(const settings::Profile& profile) : section_(std::in_place, profile, BathyProcessingState::kSection) {}
+    Reader replay() const {
+        Reader r;
+        r.texts_ = texts_;
+        return r;
+    }
+    int32_t integer(std::string_view key, int32_t fallback) {
+        const std::optional<std::string> text = raw(key);
+        return text ? settings::parseSettingInt(*text).value_or(fallback) : fallback;
+    }
+    float real(std::string_view key, float fallback) {
+        const std::optional<std::string> text = raw(key);
+        return text ? settings::parseSettingFloat(*text).value_or(fallback) : fallback;
+    }
     // In lo..hi, else the default.
     float real(std::string_view key, float lo, float hi, float fallback) {
         const float v = real(key, fallback);
@@ -50,25 +67,43 @@ public:
         const int32_t v = integer(key, fallback);
         return v >= lo && v <= hi ? v : fallback;
     }
-    bool present(std::string_view key) {
-        return std::string_view(section_.readString(key, settings::ProfileSection::kAbsentText)) !=
-               settings::ProfileSection::kAbsentText;
+    bool present(std::string_view key) { return raw(key).has_value(); }
+    std::string string(std::string_view key, std::string_view fallback) {
+        return raw(key).value_or(std::string(fallback));
     }
-    std::string string(std::string_view key, std::string_view fallback) { return section_.readString(key, fallback); }
 
 private:
-    settings::ProfileSection section_;
+    Reader() = default;
+    std::optional<std::string> raw(std::string_view key) {
+        if (!section_) {
+            const auto it = texts_.find(key);
+            return it == texts_.end() ? std::nullopt : it->second;
+        }
+        const std::string_view text = section_->readString(key, settings::ProfileSection::kAbsentText);
+        std::optional<std::string> value;
+        if (text != settings::ProfileSection::kAbsentText) value = std::string(text);
+        texts_.insert_or_assign(std::string(key), value);
+        return value;
+    }
+
+    std::optional<settings::ProfileSection> section_;
+    std::map<std::string, std::optional<std::string>, std::less<>> texts_;
 };
 
-}  // namespace
+// What the section sets: the state's own fields (under its lock), or scratch copies while
+// the section's text is read. The keys asked do not depend on what is read into.
+struct SectionTarget {
+    BathyParameters& p;
+    uint8_t& localProcessor;
+    std::string& arrayFolder;
+    float& intensityFilterFactor;
+};
 
-void BathyProcessingState::loadLocked() {
-    const SonarTraits& traits = app_.traits();
-    Reader r(app_.profile());
-    BathyParameters& p = parameters_;
+void readSection(Reader& r, const SonarTraits& traits, const SectionTarget& t) {
+    BathyParameters& p = t.p;
     ProcessingParameterBlock& b = p.block;
 
-    localProcessor_ = traits.remoteTopside ? 0 : (r.integer("localProcessor", 1) == 1 ? 1 : 0);
+    t.localProcessor = traits.remoteTopside ? 0 : (r.integer("localProcessor", 1) == 1 ? 1 : 0);
     const FrequencyBand band = bandOfSetting(r.integer("Frequency", 540));
     p.frequencyBand = band.band;
     b.tvgPer100m = band.tvgValue;
@@ -90,16 +125,15 @@ void BathyProcessingState::loadLocked() {
     b.PortArrayElements = static_cast<uint8_t>(r.integer("PortArrayElements", 8, 16, elements));
     b.StbdArrayElements = static_cast<uint8_t>(r.integer("StbdArrayElements", 8, 16, elements));
     p.arrayInfoFromFiles = 0;
-    arrayInfoFolder_ = r.string("ArrayDir", ".");
+    t.arrayFolder = r.string("ArrayDir", ".");
     b.PortMountingDirection = static_cast<uint8_t>(r.integer("PortMountingDirection", 0, 1, 0));
     b.StbdMountingDirection = static_cast<uint8_t>(r.integer("StbdMountingDirection", 0, 1, 0));
     const float offset = defaultHorizontalOffset(traits);
     b.PortHorizontalOffset = r.real("PortHorizontalOffset", 0.001f, 10.0f, offset);
     b.StbdHorizontalOffset = r.real("StbdHorizontalOffset", 0.001f, 10.0f, offset);
     b.ShadowFilterSensitivity = r.real("ShadowFilterSensitivity", 0.0f, 1.0f, 0.25f);
-    const float intensity = r.real("IntensityFilterFactor", intensityFilterFactor_);
-    if (intensity >= 0.0f) intensityFilterFactor_ = intensity;
-    applyIntensityFilterLocked();
+    const float intensity = r.real("IntensityFilterFactor", t.intensityFilterFactor);
+    if (intensity >= 0.0f) t.intensityFilterFactor = intensity;
     b.AutoAmplitudeSensitivity = r.real("AutoAmplitudeSensitivity", 0.5f, 5.0f, 1.4f);
     const int32_t levels = r.integer("SNRImprovementLevels", 1, 5, 3);
     b.SNRImprovementLevels = levels % 2 == 1 ? levels : 3;
@@ -116,7 +150,6 @@ void BathyProcessingState::loadLocked() {
     b.CovarianceMinRegionSize = r.real("CovarianceMinRegionSize", 0.0f, 10.0f, 0.0f);
     b.SmoothedDataShadingFactor = r.real("SmoothedDataShadingFactor", 0.0f, 1.0f, 0.7f);
     p.MaxSwath = r.real("MaxSwath", 10.0f, 800.0f, 150.0f);
-    applySwathLocked();
     b.BoxcarFilterLength = r.real("BoxcarFilterLength", 0.0f, 50.0f, 0.2f);
     b.AltitudeDataSource = 3;
     p.manualTvgLimit = 60;
@@ -131,25 +164,57 @@ void BathyProcessingState::loadLocked() {
         p.aux[k.entry] = v >= 0 && v <= hi ? v : 1;
     }
     for (int e = AuxComprehensive + 1; e < kAuxEntryCount; ++e) p.aux.entries[static_cast<size_t>(e)] = 0;
-    flags_ |= kLoaded;
-    bumpParameters();
+}
+
+}  // namespace
+
+void BathyProcessingState::loadSettings() {
+    // The section's text is read first, with nothing locked; the record then takes it as one
+    // operation, from the reader's notes.
+    Reader reader(app_.profile());
+    {
+        BathyParameters p;
+        uint8_t local = 0;
+        std::string folder;
+        float intensity = 0.0f;
+        readSection(reader, app_.traits(), SectionTarget{p, local, folder, intensity});
+    }
+    Reader notes = reader.replay();
+    {
+        std::lock_guard lock(mutex_);
+        readSection(notes, app_.traits(),
+                    SectionTarget{parameters_, localProcessor_, arrayInfoFolder_, intensityFilterFactor_});
+        applyIntensityFilterLocked();
+        applySwathLocked();
+        flags_ |= kLoaded;
+        bumpParameters();
+    }
+    publishOutside();
 }
 
 void BathyProcessingState::saveSettings() {
-    std::lock_guard lock(mutex_);
-    // Before a load the record holds no settings worth keeping.
-    if (!(flags_ & kLoaded)) return;
+    uint8_t localProcessor = 0;
+    std::string arrayFolder;
+    BathyParameters p;
+    {
+        std::lock_guard lock(mutex_);
+        // Before a load the record holds no settings worth keeping.
+        if (!(flags_ & kLoaded)) return;
+        localProcessor = localProcessor_;
+        arrayFolder = arrayInfoFolder_;
+        p = parameters_;
+    }
+    // Written with nothing locked.
     settings::ProfileSection s(app_.profile(), kSection);
-    const BathyParameters& p = parameters_;
     const ProcessingParameterBlock& b = p.block;
-    s.writeInt("localProcessor", localProcessor_);
+    s.writeInt("localProcessor", localProcessor);
     s.writeInt("ProcessingFlags", b.ProcessingFlags);
     s.writeInt("Frequency", p.frequencyBand);
     s.writeFloat("MaxSwath", p.MaxSwath);
     s.writeFloat("MinProcessingRange", b.MinProcessingRange);
     s.writeFloat("MaxAltitude", b.MaxAltitude);
     s.writeFloat("MinAltitude", b.MinAltitude);
-    s.writeString("ArrayDir", arrayInfoFolder_);
+    s.writeString("ArrayDir", arrayFolder);
     s.writeInt("SNRImprovementLevels", b.SNRImprovementLevels);
     s.writeFloat("MaxCrossTrackAverage", b.MaxCrossTrackAverage);
     s.writeFloat("ShadowFilterSensitivity", b.ShadowFilterSensitivity);

@@ -95,6 +95,7 @@ void BathyDisplayBase::resetImage(QRgb fill) {
     const QSize size = clientSize();
     if (image_.size() != size) image_ = QImage(size, QImage::Format_RGB32);
     image_.fill(fill);
+    labels_.clear();
 }
 
 void BathyDisplayBase::drawNoData() {
@@ -141,11 +142,17 @@ void BathyDisplayBase::drawAcrossGrid(QPainter& p, const BathyPlotGeometry& g, i
         if (right < 0 || right >= width) continue;
         p.drawLine(right, 0, right, tick);
         p.drawLine(left, 0, left, tick);
+        // Both values of a step or neither: near the axis "-10" and "10" would meet.
+        const int baseline = 1 + p.fontMetrics().ascent();
         std::snprintf(text, sizeof text, "%3d %c", v, unit);
-        p.drawText(right - 32, 1 + p.fontMetrics().ascent(), text);
+        const QString rightText = text;
         std::snprintf(text, sizeof text, "%4d %c", -v, unit);
-        p.drawText(left + 1, 1 + p.fontMetrics().ascent(), text);
+        labels_.drawAll(p, {{QPoint(right - 32, baseline), rightText}, {QPoint(left + 1, baseline), QString(text)}});
     }
+}
+
+void BathyDisplayBase::drawLabel(QPainter& p, int x, int baseline, const char* text) const {
+    labels_.draw(p, x, baseline, QString::fromLatin1(text));
 }
 
 int BathyDisplayBase::depthTick(const BathyPlotGeometry& g) {
@@ -181,11 +188,11 @@ void BathyDisplayBase::drawMetreGrid(QPainter& p, const BathyPlotGeometry& g, in
     char text[32];
     forDepthRows(p, g, true, [&](int row, int v) {
         std::snprintf(text, sizeof text, "%4d M", -v);
-        p.drawText(0, row + 2 + p.fontMetrics().ascent(), text);
+        drawLabel(p, 0, row + 2 + p.fontMetrics().ascent(), text);
     });
     forDepthRows(p, g, false, [&](int row, int v) {
         std::snprintf(text, sizeof text, "%3d M", v);
-        p.drawText(2, row - 14 + p.fontMetrics().ascent(), text);
+        drawLabel(p, 2, row - 14 + p.fontMetrics().ascent(), text);
     });
 }
 

@@ -17,6 +17,7 @@
 #include "display/store/DisplayDataQueues.h"
 #include "display/store/DisplaySettings.h"
 #include "ui/ChildWindow.h"
+#include "ui/TextLabels.h"
 
 class QMenuBar;
 class QPainter;
@@ -47,6 +48,8 @@ public:
     void refresh() override { paint(); }
 
     const QImage& backBuffer() const { return image_; }
+    // The boxes of the labels drawn into the back buffer since it was last reset.
+    const std::vector<QRect>& labelBoxes() const { return labels_.boxes(); }
     QSize clientSize() const;
     QWidget* canvas() const;
 
@@ -81,6 +84,8 @@ protected:
     // The rows of ten-unit steps above (or below) the horizontal axis, with their values.
     void forDepthRows(QPainter& p, const BathyPlotGeometry& g, bool above,
                       const std::function<void(int row, int value)>& label) const;
+    // Draws a scale label unless it would meet one drawn already.
+    void drawLabel(QPainter& p, int x, int baseline, const char* text) const;
     // The tick length of the depth labels.
     static int depthTick(const BathyPlotGeometry& g);
     // The labels' font.
@@ -95,6 +100,7 @@ protected:
     BathyDisplayServices services_;
     QImage image_;
     bool repaint_ = false;
+    mutable ui::TextLabels labels_;  // drawn by the const grid helpers
 
 private:
     friend class BathyDisplayCanvas;

@@ -36,7 +36,7 @@ void BathymetricUncertaintyDisplay::paint() {
         if (plotHeight > 0) {
             forDepthRows(p, g, false, [&](int row, int) {
                 std::snprintf(text, sizeof text, "%4.2f d", (plotHeight - row) * 5.1 / plotHeight);
-                p.drawText(2, row - 14 + p.fontMetrics().ascent(), text);
+                drawLabel(p, 2, row - 14 + p.fontMetrics().ascent(), text);
             });
         }
     }

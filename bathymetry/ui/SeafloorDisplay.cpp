@@ -166,7 +166,14 @@ void SeafloorDisplay::drawLegend(QPainter& p, float, float) {
     p.setPen(QColor(kText));
     for (const LegendRow& row : legend(image_.width(), image_.height())) {
         p.fillRect(8, row.y, 12, row.height, QColor(colours[static_cast<size_t>(row.entry)]));
-        p.drawText(22, row.y + p.fontMetrics().ascent() - 2, QString::fromStdString(row.text));
+        // The surface runs under the legend: the text gets the background behind it, and a
+        // row whose text would meet the one above keeps its colour bar only.
+        const QString text = QString::fromStdString(row.text);
+        const int baseline = row.y + p.fontMetrics().ascent() - 2;
+        const QRect box = ui::TextLabels::boxOf(p, 22, baseline, text);
+        if (!labels_.fits(box)) continue;
+        p.fillRect(box.adjusted(-1, -1, 1, 1), QColor(kBlack));
+        labels_.draw(p, 22, baseline, text);
     }
 }
 

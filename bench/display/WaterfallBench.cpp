@@ -1,8 +1,8 @@
 // Cost of the side-scan waterfall's drawing against the real-time budget: 30 pings a second,
 // each one line in the port and one in the starboard view, so a line may take at most
-// 1 s / 60. Drawing one line (palette lookup into the scan line, memmove of the image below)
-// into a 2,000-pixel-wide view, and a full redraw of 1,000 rows from the raw lines of the
-// ring (what a palette, gain or zoom change costs). Each prints "ns/line" beside
+// 1 s / 60. Drawing one line (palette lookup into the scan line, the ring of rows under the
+// band moved on by its origin) into a 2,000-pixel-wide view, and a full redraw of 1,000 rows
+// from the raw lines of the ring (what a palette, gain or zoom change costs). Each prints "ns/line" beside
 // "budget ns/line" and their ratio "margin x".
 
 #include <benchmark/benchmark.h>
@@ -68,7 +68,7 @@ struct View {
 };
 
 // One new line in a 2,000 x 1,017 view: the line record (with the copy of its 8,000 values a
-// record hand-over would not need), the scroll of the image and the scan line.
+// record hand-over would not need), the scroll of the ring and the scan line.
 void BM_WaterfallDrawOneLine(benchmark::State& state) {
     View view(WaterfallEngine::kBandHeight + 1000);
     const std::vector<uint8_t> values = traceValues(1);

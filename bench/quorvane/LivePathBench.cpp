@@ -13,10 +13,20 @@
 // the recorder's sync policy (fdatasync after every 5,000,000 bytes).
 //
 // Prints "MB/s" and "pings/s" of the program, "baseline MB/s", "ratio to baseline" and the
-// goals "goal MB/s" (120: ten times the worst side-scan need) and "goal ratio" (0.5), and at
-// the end the pings sent and recorded per subsystem ("lost pings" must be 0). Run the release
+// goals "goal MB/s" (120: ten times the worst side-scan need) and "goal ratio" (0.75), and at
+// the end the pings sent and recorded per subsystem and channel ("lost pings" must be 0). Run the release
 // build: build/release/bench/quorvane_live_path_bench
 // QV_BENCH_PATH_ONLY=1 leaves the baseline and the loss count out (to profile the path alone).
+//
+// Paced (BM_LivePathPaced/120 and /200): the stand-in offers rounds at a set rate in MB/s for a
+// few seconds, whatever the program takes; a round the link has no room for is the sonar's
+// loss. Every ping offered is looked for in the files, per subsystem and channel; the loss is
+// printed by name ("lost pings" must be 0, else the case fails).
+//
+// The stand-in's offer (BM_StandinOffer): the sonar stand-in alone, its side-scan subsystems
+// and the sub-bottom pinging as fast as the link takes (2 x 16,384 samples), drained by a bare
+// reader on other cores: "offer MB/s" beside what the program took in the closed loop of the
+// same run ("program MB/s"), "offer ratio" and its goal 3.
 
 #include <benchmark/benchmark.h>
 
@@ -36,6 +46,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -66,8 +77,17 @@ constexpr int kRoundsPerIteration = 400;     // about 105 MB
 constexpr std::size_t kLargestBacklog = 8u << 20;
 constexpr int64_t kFlushIntervalBytes = 5'000'000;
 constexpr double kGoalMBps = 120.0;
-constexpr double kGoalRatio = 0.5;
+constexpr double kGoalRatio = 0.75;
 constexpr uint8_t kSubsystems[] = {SubsystemSideScan0, SubsystemSideScan1, SubsystemSideScan2, SubsystemSubBottom};
+constexpr double kPacedSeconds = 3.0;
+constexpr int kWarmUpRounds = 400;
+constexpr double kOfferSeconds = 2.0;
+constexpr double kGoalOfferRatio = 3.0;
+
+// What the closed loop of this run measured (0: not run), for the stand-in's offer ratio.
+double gProgramMBps = 0;
+// The cores the process was given before it held itself to one.
+cpu_set_t gAllowedCores;
 
 double secondsSince(Clock::time_point t0) { return std::chrono::duration<double>(Clock::now() - t0).count(); }
 
@@ -167,6 +187,49 @@ public:
     }
 
     uint64_t pingsSent() const { return static_cast<uint64_t>(roundsSent_) * std::size(kSubsystems); }
+    int64_t roundsSent() const { return roundsSent_; }
+    // Rounds a paced run offered while the link's queue was full (the sonar's loss).
+    int64_t roundsDropped() const { return roundsDropped_; }
+    int64_t roundBytes() const {
+        int64_t bytes = 0;
+        for (const auto& block : rounds_[0]) bytes += static_cast<int64_t>(block->size());
+        return bytes;
+    }
+
+    // Offers rounds at `mbps` for `seconds` whatever the program takes (a round finding the
+    // link's queue full is not sent: the sonar's loss), then waits until the recorder has taken
+    // every round sent or has taken nothing more for two seconds. The rounds offered.
+    int64_t runPaced(double mbps, double seconds) {
+        const int64_t offered = static_cast<int64_t>(mbps * 1e6 * seconds / static_cast<double>(roundBytes()));
+        const auto period = std::chrono::duration<double>(static_cast<double>(roundBytes()) / (mbps * 1e6));
+        std::atomic<bool> done{false};
+        std::thread feeder([&] {
+            waitRecorded();
+            const auto t0 = Clock::now();
+            for (int64_t r = 0; r < offered; ++r) {
+                std::this_thread::sleep_until(t0 + std::chrono::duration_cast<Clock::duration>(period * static_cast<double>(r)));
+                if (sonar_.outputBacklog(standin::SonarPort::Data) >= kLargestBacklog) {
+                    ++roundsSent_;  // its ping numbers go by, as a sonar's do
+                    ++roundsDropped_;
+                    continue;
+                }
+                sendRound();
+            }
+            uint64_t last = 0;
+            auto quietSince = Clock::now();
+            while (program_->recordedPings().recorded < pingsSent() && secondsSince(quietSince) < 2) {
+                const uint64_t now = program_->recordedPings().recorded;
+                if (now != last) quietSince = Clock::now();
+                last = now;
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+            done.store(true);
+            QMetaObject::invokeMethod(qApp, [] {}, Qt::QueuedConnection);
+        });
+        while (!done.load()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        feeder.join();
+        return offered;
+    }
     // Waits until the recorder has taken every ping sent; false after a minute. Off the
     // user-interface thread: it only looks, once a millisecond.
     bool waitRecorded() {
@@ -199,9 +262,9 @@ public:
         return seconds;
     }
 
-    // Pings of each subsystem sent and in the files (messages of a ping counted once).
-    void reportLoss(benchmark::State& state) {
-        std::array<std::set<uint32_t>, 256> recorded;
+    // The ping numbers in the files, per subsystem and channel.
+    std::map<std::pair<uint8_t, uint8_t>, std::set<uint32_t>> recordedPings() const {
+        std::map<std::pair<uint8_t, uint8_t>, std::set<uint32_t>> recorded;
         for (const auto& entry : std::filesystem::directory_iterator(folder_ / "rec")) {
             if (entry.path().extension() != ".okd") continue;
             const std::vector<uint8_t> bytes = test::readBytes(entry.path().string());
@@ -209,19 +272,33 @@ public:
                 if (r.type != SonarDataMessage) continue;
                 SonarDataHeader h{};
                 h.readFrom(std::span(bytes).subspan(r.offset + kMessageHeaderSize, kSonarDataHeaderSize));
-                recorded[r.subsystem].insert(h.pingNumber);
+                recorded[{r.subsystem, r.channel}].insert(h.pingNumber);
             }
         }
+        return recorded;
+    }
+
+    // Pings numbered first..last-1 of each subsystem and channel offered and in the files,
+    // printed by name; the pings lost in all.
+    int64_t reportLoss(benchmark::State& state, const char* run, int64_t first, int64_t last) const {
+        const auto recorded = recordedPings();
         int64_t lost = 0;
         for (uint8_t s : kSubsystems) {
-            const int64_t sent = roundsSent_;
-            const auto got = static_cast<int64_t>(recorded[s].size());
-            std::printf("subsystem %3u: %lld pings sent, %lld recorded\n", s, static_cast<long long>(sent),
-                        static_cast<long long>(got));
-            lost += sent - got;
+            for (uint8_t c : {uint8_t{0}, uint8_t{1}}) {
+                int64_t got = 0;
+                if (auto it = recorded.find({s, c}); it != recorded.end()) {
+                    got = std::distance(it->second.lower_bound(static_cast<uint32_t>(first)),
+                                        it->second.lower_bound(static_cast<uint32_t>(last)));
+                }
+                std::printf("%s: subsystem %3u channel %u: %lld pings offered, %lld recorded, %lld lost\n", run, s, c,
+                            static_cast<long long>(last - first), static_cast<long long>(got),
+                            static_cast<long long>(last - first - got));
+                lost += last - first - got;
+            }
         }
         std::fflush(stdout);
         state.counters["lost pings"] = static_cast<double>(lost);
+        return lost;
     }
 
 private:
@@ -263,6 +340,7 @@ private:
     bool started_ = false;
     std::array<std::vector<std::shared_ptr<std::vector<uint8_t>>>, kSceneRounds> rounds_;
     int64_t roundsSent_ = 0;
+    int64_t roundsDropped_ = 0;
     std::array<uint64_t, 256> messagesSent_{};
 };
 
@@ -368,13 +446,104 @@ void BM_LivePath(benchmark::State& state) {
     state.counters["ratio to baseline"] = rate / baseline;
     state.counters["goal MB/s"] = kGoalMBps;
     state.counters["goal ratio"] = kGoalRatio;
-    if (!pathOnly) path.reportLoss(state);
+    gProgramMBps = rate;
+    if (!pathOnly) path.reportLoss(state, "closed loop", 0, path.roundsSent());
 }
 BENCHMARK(BM_LivePath)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(8);
 
+// The stand-in offers a set rate (MB/s, the argument) for a few seconds; nothing may be lost.
+void BM_LivePathPaced(benchmark::State& state) {
+    LivePath path;
+    if (!path.started() || !path.ready()) {
+        state.SkipWithError("the program did not start, connect and record");
+        return;
+    }
+    const double mbps = static_cast<double>(state.range(0));
+    // Warmed up as a running program is: its heap grown and its files open.
+    int64_t warmUp = 0;
+    path.run(kWarmUpRounds, warmUp);
+    int64_t lost = 0;
+    for (auto _ : state) {
+        const int64_t first = path.roundsSent();
+        const auto t0 = Clock::now();
+        const int64_t offered = path.runPaced(mbps, kPacedSeconds);
+        state.SetIterationTime(secondsSince(t0));
+        const std::string run = "paced " + std::to_string(state.range(0)) + " MB/s";
+        lost += path.reportLoss(state, run.c_str(), first, first + offered);
+        state.counters["offered MB/s"] = mbps;
+        state.counters["rounds the link had no room for"] = static_cast<double>(path.roundsDropped());
+        state.counters["offered pings"] = static_cast<double>(offered * static_cast<int64_t>(std::size(kSubsystems)));
+    }
+    state.counters["lost pings"] = static_cast<double>(lost);
+    if (lost > 0) state.SkipWithError("pings were lost at the offered rate");
+}
+BENCHMARK(BM_LivePathPaced)->Arg(120)->Arg(200)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+
+// What the stand-in offers: its subsystems pinging as fast as a bare reader takes them.
+void BM_StandinOffer(benchmark::State& state) {
+    // The stand-in and the reader on the cores the process was given, not the one it is held to.
+    cpu_set_t held;
+    sched_getaffinity(0, sizeof held, &held);
+    sched_setaffinity(0, sizeof gAllowedCores, &gAllowedCores);
+    standin::SonarStandinOptions options;
+    options.model.sonarType = 42;
+    options.introduceOnData = false;
+    options.keepOwnPings = true;
+    options.largestBacklog = kLargestBacklog;
+    for (uint8_t s : kSubsystems) options.ownPings[s] = 0;
+    options.scene.survey = true;
+    options.scene.sideScanSamples = kSamples;
+    options.scene.subBottomSamples = kSamples;
+    standin::SonarStandin sonar(options);
+    sonar.start();
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(sonar.dataPort());
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    const bool connected = ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+    sched_setaffinity(0, sizeof held, &held);
+    if (!connected) {
+        ::close(fd);
+        state.SkipWithError("cannot connect to the stand-in");
+        return;
+    }
+    std::vector<uint8_t> buffer(1 << 20);
+    int64_t bytes = 0;
+    double seconds = 0;
+    for (auto _ : state) {
+        std::atomic<int64_t> got{0};
+        std::thread reader([&] {
+            sched_setaffinity(0, sizeof gAllowedCores, &gAllowedCores);
+            const auto t0 = Clock::now();
+            while (secondsSince(t0) < kOfferSeconds) {
+                const ssize_t n = ::recv(fd, buffer.data(), buffer.size(), 0);
+                if (n <= 0) break;
+                got += n;
+            }
+        });
+        const auto t0 = Clock::now();
+        reader.join();
+        const double s = secondsSince(t0);
+        state.SetIterationTime(s);
+        seconds += s;
+        bytes += got.load();
+    }
+    ::close(fd);
+    sonar.stop();
+    const double offer = static_cast<double>(bytes) / seconds / 1e6;
+    state.counters["offer MB/s"] = offer;
+    if (gProgramMBps > 0) {
+        state.counters["program MB/s"] = gProgramMBps;
+        state.counters["offer ratio"] = offer / gProgramMBps;
+    }
+    state.counters["goal ratio"] = kGoalOfferRatio;
+}
+BENCHMARK(BM_StandinOffer)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(2);
+
 // The whole process on one core: every thread made from here on inherits it.
 void pinToOneCore() {
-    cpu_set_t allowed;
+    cpu_set_t& allowed = gAllowedCores;
     CPU_ZERO(&allowed);
     if (sched_getaffinity(0, sizeof allowed, &allowed) != 0) return;
     int cpu = -1;

@@ -35,6 +35,9 @@ private:
     void skipSpace();
     // Length of the longest decimal number at the front of rest_, 0 when there is none.
     size_t numberLength() const;
+    // "%f" for float and double alike.
+    template <typename T>
+    bool readReal(T& out);
 
     std::string_view rest_;
 };
@@ -50,18 +53,32 @@ public:
     static constexpr int kKeptCommas = 40;
 
     explicit SentenceLine(std::string_view text) : text_(text) {}
+    // Not copied: the positions past those found hold nothing a copy could read.
+    SentenceLine(const SentenceLine&) = delete;
+    SentenceLine& operator=(const SentenceLine&) = delete;
 
     std::string_view text() const { return text_; }
     // The text after the n-th comma (n >= 1); none when there is no such comma or nothing
     // at all follows it.
-    std::optional<FieldScanner> field(int n) const;
+    std::optional<FieldScanner> field(int n) const {
+        // Parsers read field after field: once the commas are found, a field is one look-up.
+        if (n >= 1 && n <= commaCount_) {
+            const size_t pos = commas_[static_cast<size_t>(n - 1)] + 1;
+            if (pos >= text_.size()) return std::nullopt;
+            return FieldScanner(text_.substr(pos));
+        }
+        return fieldFarOn(n);
+    }
 
 private:
+    // field() where the commas up to it are still to be found, or it lies past the kept ones.
+    std::optional<FieldScanner> fieldFarOn(int n) const;
     // Finds commas up to the n-th (or the end of the line); whether there are n.
     bool findCommas(int n) const;
 
     std::string_view text_;
-    mutable std::array<size_t, kKeptCommas> commas_{};
+    // Only the first commaCount_ are ever read: left uninitialised, a line costs no clearing.
+    mutable std::array<size_t, kKeptCommas> commas_;
     mutable int commaCount_ = 0;  // found so far
     mutable size_t scanned_ = 0;  // the line is searched up to here
 };

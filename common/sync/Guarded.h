@@ -38,19 +38,16 @@ public:
     template <class Fn>
     auto modify(Fn&& fn) {
         std::lock_guard<std::mutex> hold(mutex_);
-        using Result = std::invoke_result_t<Fn&, T&>;
-        if constexpr (std::is_void_v<Result>) {
-            fn(value_);
-            ++changes_;
-        } else if constexpr (std::is_same_v<Result, bool>) {
-            const bool changed = fn(value_);
-            if (changed) ++changes_;
-            return changed;
-        } else {
-            Result result = fn(value_);
-            ++changes_;
-            return result;
-        }
+        return apply(fn);
+    }
+
+    // modify(fn), then the record and the count of changes as they stand after it, taken in
+    // the same step (fn's result, other than the bool of "nothing changed", is dropped).
+    template <class Fn>
+    std::pair<T, uint64_t> modifyThenRead(Fn&& fn) {
+        std::lock_guard<std::mutex> hold(mutex_);
+        apply(fn);
+        return {value_, changes_};
     }
 
     // Runs fn(const T&) under the lock and returns its result: for a reader that needs only
@@ -67,6 +64,23 @@ public:
     }
 
 private:
+    template <class Fn>
+    auto apply(Fn& fn) {
+        using Result = std::invoke_result_t<Fn&, T&>;
+        if constexpr (std::is_void_v<Result>) {
+            fn(value_);
+            ++changes_;
+        } else if constexpr (std::is_same_v<Result, bool>) {
+            const bool changed = fn(value_);
+            if (changed) ++changes_;
+            return changed;
+        } else {
+            Result result = fn(value_);
+            ++changes_;
+            return result;
+        }
+    }
+
     mutable std::mutex mutex_;
     T value_{};
     uint64_t changes_ = 0;

@@ -29,14 +29,6 @@ void COkarn2App::resetToInitialValues() {
     for (auto& flag : closeRequest) flag = 0;
     titleChanged = 0;
     activeFrequency = kLowFrequency;
-    paneFlags.fill(0);
-    paneResizing = 0;
-    paneFraction = 0.5f;
-    for (size_t i = 0; i < paneFractions.size(); ++i) paneFractions[i] = i < 6 ? 0.16f : 0.5f;
-    waterfallPaneWidth.fill(0);
-    waterfallPaneHeight.fill(0);
-    waveformPaneWidth.fill(0);
-    waveformPaneHeight.fill(0);
     std::lock_guard lock(textMutex_);
     systemTitle_.clear();
     modelTitle_.clear();

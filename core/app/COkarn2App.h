@@ -7,7 +7,8 @@
 // Fields that start-up fills and that stay fixed afterwards are plain; they are written
 // before any worker thread starts. Words that threads exchange while the program runs are
 // atomic; texts that may change while running are behind accessors with their own lock.
-// The window-layout block and the Qt start-up live with the main window.
+// The window-layout block and the Qt start-up live with the main window; the pane proportions
+// and recorded pane sizes with the display frames (PaneLayoutState).
 
 #include <array>
 #include <atomic>
@@ -95,18 +96,6 @@ public:
     static constexpr int32_t kLowFrequency = 1;
     static constexpr int32_t kHighFrequency = 2;
     std::atomic<int32_t> activeFrequency{kLowFrequency};
-
-    // User-interface thread only (panes, views, frames).
-    std::array<uint8_t, 6> paneFlags{};
-    uint8_t paneResizing = 0;
-    float paneFraction = 0.5f;
-    // Per view channel the row fractions (0..5), then the column fractions (6..11).
-    std::array<float, 12> paneFractions{};
-    // Recorded pane sizes by view channel x 2 + side.
-    std::array<int32_t, 12> waterfallPaneWidth{};
-    std::array<int32_t, 12> waterfallPaneHeight{};
-    std::array<int32_t, 12> waveformPaneWidth{};
-    std::array<int32_t, 12> waveformPaneHeight{};
 
 private:
     settings::Profile profile_;

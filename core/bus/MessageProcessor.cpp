@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <utility>
 
 #include "common/messages/MessageTypes.h"
 #include "core/bus/BusWakeBatch.h"
@@ -107,16 +108,34 @@ uint32_t MessageProcessor::queueCapacity() const {
 void MessageProcessor::addObserver(MessageObserver* observer) {
     if (observer == nullptr) return;
     std::lock_guard lock(observerMutex_);
-    observers_.push_back(observer);
+    if (dispatchDepth_ > 0 && dispatchingThread_ != std::this_thread::get_id())
+        addedDuringDispatch_.push_back(observer);
+    else
+        observers_.push_back(observer);
 }
 
 void MessageProcessor::removeObserver(MessageObserver* observer) {
-    std::lock_guard lock(observerMutex_);
+    if (observer == nullptr) return;
+    std::unique_lock lock(observerMutex_);
+    if (dispatchDepth_ > 0 && dispatchingThread_ != std::this_thread::get_id()) {
+        // One added during this dispatch was never called: it leaves at once.
+        auto added = std::find(addedDuringDispatch_.begin(), addedDuringDispatch_.end(), observer);
+        if (added != addedDuringDispatch_.end()) {
+            addedDuringDispatch_.erase(added);
+            return;
+        }
+        // The dispatch in progress may be calling it: wait for its end (the next dispatch
+        // waits for this removal, so a busy bus cannot keep it waiting).
+        ++removersWaiting_;
+        dispatchEnded_.wait(lock, [&] { return dispatchDepth_ == 0; });
+        --removersWaiting_;
+        if (removersWaiting_ == 0) dispatchEnded_.notify_all();
+    }
     auto it = std::find(observers_.begin(), observers_.end(), observer);
-    if (it == observers_.end() || observer == nullptr) return;
+    if (it == observers_.end()) return;
     if (dispatchDepth_ > 0) {
-        // Called from inside an observer on this thread: the passes in progress walk the
-        // list by index, so leave a hole and close it when the dispatch ends.
+        // Called from inside an observer on the dispatching thread: the passes in progress
+        // walk the list by index, so leave a hole and close it when the dispatch ends.
         *it = nullptr;
         removedDuringDispatch_ = true;
     } else {
@@ -137,31 +156,50 @@ MessageProcessor::StepResult MessageProcessor::step() {
     return StepResult::Idle;
 }
 
-namespace {
-
-// Keeps the dispatch depth right even if an observer throws.
-class DepthGuard {
+// One dispatch in progress on this thread (nested ones on the same thread count in), kept right
+// even if an observer throws. At its end holes are closed and additions by other threads join.
+class MessageProcessor::Dispatching {
 public:
-    DepthGuard(int& depth, bool& removed, std::vector<MessageObserver*>& observers)
-        : depth_(depth), removed_(removed), observers_(observers) {
-        ++depth_;
+    explicit Dispatching(MessageProcessor& bus) : bus_(bus) {
+        const std::thread::id self = std::this_thread::get_id();
+        std::unique_lock lock(bus_.observerMutex_);
+        bus_.dispatchEnded_.wait(lock, [&] {
+            return bus_.dispatchingThread_ == self || (bus_.dispatchDepth_ == 0 && bus_.removersWaiting_ == 0);
+        });
+        if (bus_.dispatchDepth_++ == 0) bus_.dispatchingThread_ = self;
     }
-    ~DepthGuard() {
-        if (--depth_ == 0 && removed_) {
-            std::erase(observers_, nullptr);
-            removed_ = false;
+    ~Dispatching() {
+        {
+            std::lock_guard lock(bus_.observerMutex_);
+            if (--bus_.dispatchDepth_ > 0) return;
+            if (std::exchange(bus_.removedDuringDispatch_, false)) std::erase(bus_.observers_, nullptr);
+            bus_.observers_.insert(bus_.observers_.end(), bus_.addedDuringDispatch_.begin(),
+                                   bus_.addedDuringDispatch_.end());
+            bus_.addedDuringDispatch_.clear();
+            bus_.dispatchingThread_ = {};
         }
+        bus_.dispatchEnded_.notify_all();
     }
-    DepthGuard(const DepthGuard&) = delete;
-    DepthGuard& operator=(const DepthGuard&) = delete;
+    Dispatching(const Dispatching&) = delete;
+    Dispatching& operator=(const Dispatching&) = delete;
 
 private:
-    int& depth_;
-    bool& removed_;
-    std::vector<MessageObserver*>& observers_;
+    MessageProcessor& bus_;
 };
 
-}  // namespace
+template <class Call>
+void MessageProcessor::eachObserver(Call&& call) {
+    // Indexes, not iterators: an observer may add to the list from inside its call.
+    for (std::size_t i = 0;; ++i) {
+        MessageObserver* o = nullptr;
+        {
+            std::lock_guard lock(observerMutex_);
+            if (i >= observers_.size()) return;
+            o = observers_[i];
+        }
+        if (o) call(*o);
+    }
+}
 
 void MessageProcessor::dispatch(SonarMessagePtr message, int32_t source, int32_t extra) {
     MessagePreprocessor* preprocessor = preprocessor_.load();
@@ -170,19 +208,11 @@ void MessageProcessor::dispatch(SonarMessagePtr message, int32_t source, int32_t
         if (result.drop) return;  // the posted block is freed on return
         if (result.replacement) message = std::move(result.replacement);  // the posted block is freed here
     }
-    std::lock_guard lock(observerMutex_);
-    DepthGuard depth(dispatchDepth_, removedDuringDispatch_, observers_);
+    Dispatching dispatching(*this);
     SonarMessage* m = message.get();
-    // Indexes, not iterators: an observer may add to the list from inside its call.
-    for (std::size_t i = 0; i < observers_.size(); ++i) {
-        if (MessageObserver* o = observers_[i]) o->preProcess(m, source, extra);
-    }
-    for (std::size_t i = 0; i < observers_.size(); ++i) {
-        if (MessageObserver* o = observers_[i]) o->process(m, source, extra);
-    }
-    for (std::size_t i = 0; i < observers_.size(); ++i) {
-        if (MessageObserver* o = observers_[i]) o->postProcess(m, source, extra);
-    }
+    eachObserver([&](MessageObserver& o) { o.preProcess(m, source, extra); });
+    eachObserver([&](MessageObserver& o) { o.process(m, source, extra); });
+    eachObserver([&](MessageObserver& o) { o.postProcess(m, source, extra); });
 }
 
 void MessageProcessor::run() {
@@ -215,11 +245,8 @@ void MessageProcessor::run() {
 
 void MessageProcessor::finish() {
     {
-        std::lock_guard lock(observerMutex_);
-        DepthGuard depth(dispatchDepth_, removedDuringDispatch_, observers_);
-        for (std::size_t i = 0; i < observers_.size(); ++i) {
-            if (MessageObserver* o = observers_[i]) o->stop();
-        }
+        Dispatching dispatching(*this);
+        eachObserver([](MessageObserver& o) { o.stop(); });
     }
     {
         std::lock_guard lock(observerMutex_);

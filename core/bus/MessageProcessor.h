@@ -12,13 +12,16 @@
 // Observers: addObserver/removeObserver are safe from any thread at any time. Once
 // removeObserver returns, the bus never calls that observer again (a dispatch in progress
 // on the worker finishes first). An observer may add or remove observers, itself included,
-// from inside its own calls. Observers must stay alive until they are removed or the bus
-// has stopped.
+// from inside its own calls; one added so is called from the next pass on, one added by
+// another thread during a dispatch from the next dispatch on. No lock of the bus is held
+// while an observer runs. Observers must stay alive until they are removed or the bus has
+// stopped.
 //
 // The worker loop (run) is a loop around step(), one dispatch; tests can start the bus
 // with WorkerMode::Manual and call step() themselves.
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -103,19 +106,31 @@ public:
     void run();
 
 private:
+    class Dispatching;
+
     void finish();
     bool onWorkerThread() const;
+    // Calls call(observer) for each observer in the list, in order, with the lock released
+    // around each call (the caller is inside a Dispatching).
+    template <class Call>
+    void eachObserver(Call&& call);
 
     const std::string name_;
     std::atomic<int> state_{static_cast<int>(BusState::Created)};
     std::unique_ptr<MessageQueue> queue_;  // set once in start, before Running is published
     std::atomic<MessagePreprocessor*> preprocessor_{nullptr};
 
-    // Guards the observer list; held by the worker for one dispatch at a time, and
-    // recursive so observers can change the list from inside their calls.
-    mutable std::recursive_mutex observerMutex_;
+    // Guards the observer list and the dispatch in progress, and is never held while an
+    // observer runs. During a dispatch only its own thread changes observers_ (so the passes
+    // can walk it by index); another thread's addition waits in addedDuringDispatch_, another
+    // thread's removal waits for the end of the dispatch (and the next one waits for it).
+    mutable std::mutex observerMutex_;
+    std::condition_variable dispatchEnded_;
     std::vector<MessageObserver*> observers_;  // registration order; null = removed mid-dispatch
+    std::vector<MessageObserver*> addedDuringDispatch_;
     int dispatchDepth_ = 0;
+    std::thread::id dispatchingThread_{};
+    int removersWaiting_ = 0;
     bool removedDuringDispatch_ = false;
 
     std::mutex lifecycleMutex_;  // start and stop from different threads

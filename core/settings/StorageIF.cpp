@@ -1,62 +1,11 @@
 #include "core/settings/StorageIF.h"
 
-#include "platform/MessageBoxService.h"
-
 namespace qv {
-
-void StorageIF::lock() {
-    mutex_.lock();
-    if (lockDepth_.load() == 0) owner_.store(std::this_thread::get_id());
-    lockDepth_.fetch_add(1);
-}
-
-int32_t StorageIF::lockDepth() const {
-    return owner_.load() == std::this_thread::get_id() ? lockDepth_.load() : 0;
-}
-
-void StorageIF::unlock() {
-    // Only the owning thread may leave, and never below depth 0: leaving a recursive lock the
-    // thread does not hold would corrupt it for everyone.
-    if (lockDepth_.load() == 0 || owner_.load() != std::this_thread::get_id()) {
-        platform::MessageBoxService::instance().show("Lock Error", "Storage Data Lock Error",
-                                                     platform::BoxButtons::Ok, platform::BoxIcon::Error);
-        return;
-    }
-    if (lockDepth_.fetch_sub(1) == 1) owner_.store(std::thread::id{});
-    mutex_.unlock();
-}
 
 namespace {
 
-class StorageLock {
-public:
-    explicit StorageLock(StorageIF& s) : s_(s) { s_.lock(); }
-    ~StorageLock() { s_.unlock(); }
-    StorageLock(const StorageLock&) = delete;
-    StorageLock& operator=(const StorageLock&) = delete;
-
-private:
-    StorageIF& s_;
-};
-
-}  // namespace
-
-StorageControl StorageIF::getStorageControl() {
-    StorageLock guard(*this);
-    if ((startFlags_.load() & kSettingsLoaded) == 0) loadSettings();
-    return control_;
-}
-
-ControlInForce StorageIF::controlInForce() {
-    StorageLock guard(*this);
-    if ((startFlags_.load() & kSettingsLoaded) == 0) loadSettings();
-    return ControlInForce{control_, changeCount_.load()};
-}
-
-void StorageIF::setStorageControl(const StorageControl& incoming) {
-    StorageLock guard(*this);
-    StorageControl next = incoming;
-    const StorageControl& old = control_;
+// incoming as it is put in force over old: the play and record commands kept consistent.
+StorageControl consistent(const StorageControl& old, StorageControl next) {
     if (next.playbackCommand != old.playbackCommand) {
         next.playing = next.playbackCommand == PlaybackPlay ? 1 : 0;
     } else if (next.playing != old.playing) {
@@ -66,55 +15,85 @@ void StorageIF::setStorageControl(const StorageControl& incoming) {
         // Starting playback by the flag stops recording.
         if (next.playing == 1 && next.recordCommand == RecordCommandRecord) next.recordCommand = RecordCommandStop;
     }
-    control_ = std::move(next);
-    changeCount_.fetch_add(1);
-    startFlags_.fetch_or(kSettingsLoaded);
+    return next;
+}
+
+}  // namespace
+
+void StorageIF::ensureLoaded() {
+    if (controlSet()) return;
+    const StorageControl loaded = readSection();
+    control_.modify([&](StorageControl& c) {
+        if (controlSet()) return false;
+        c = consistent(c, loaded);
+        startFlags_.fetch_or(kSettingsLoaded);
+        return true;
+    });
+}
+
+StorageControl StorageIF::getStorageControl() {
+    ensureLoaded();
+    return control_.read();
+}
+
+ControlInForce StorageIF::controlInForce() {
+    ensureLoaded();
+    const auto [control, count] = control_.readCounted();
+    return ControlInForce{control, static_cast<int32_t>(count)};
+}
+
+void StorageIF::setStorageControl(const StorageControl& incoming) {
+    control_.modify([&](StorageControl& c) {
+        c = consistent(c, incoming);
+        startFlags_.fetch_or(kSettingsLoaded);
+    });
 }
 
 ControlInForce StorageIF::modify(const std::function<bool(StorageControl&)>& change) {
-    StorageLock guard(*this);
-    StorageControl c = getStorageControl();
-    if (change(c)) setStorageControl(c);
-    return ControlInForce{control_, changeCount_.load()};
+    ensureLoaded();
+    const auto [control, count] = control_.modifyThenRead([&](StorageControl& c) {
+        StorageControl next = c;
+        if (!change(next)) return false;
+        c = consistent(c, std::move(next));
+        return true;
+    });
+    return ControlInForce{control, static_cast<int32_t>(count)};
 }
 
 StorageStatus StorageIF::getStorageStatus() {
-    StorageLock guard(*this);
-    return status_;
+    return status_.read();
 }
 
 std::string StorageIF::peerRecordDir() {
-    StorageLock guard(*this);
-    const bool peers = !control_.recordDirFromPeer.empty() && control_.recordDirFromPeer == control_.recordDir;
-    return peers ? control_.recordDir : std::string();
+    return control_.inspect([](const StorageControl& c) {
+        const bool peers = !c.recordDirFromPeer.empty() && c.recordDirFromPeer == c.recordDir;
+        return peers ? c.recordDir : std::string();
+    });
 }
 
 void StorageIF::setStorageStatus(const StorageStatus& status) {
-    StorageLock guard(*this);
-    status_ = status;
+    status_.modify([&](StorageStatus& s) { s = status; });
 }
 
 void StorageIF::modifyStatus(const std::function<void(StorageStatus&)>& change) {
-    StorageLock guard(*this);
-    change(status_);
+    status_.modify([&](StorageStatus& s) { change(s); });
 }
 
 bool StorageIF::isPlayback() {
-    std::lock_guard guard(mutex_);
-    const int32_t cmd = control_.playbackCommand;
-    return cmd == PlaybackPlay || cmd == PlaybackPause || cmd == PlaybackWaitBetweenFiles || control_.playing == 1;
+    return control_.inspect([](const StorageControl& c) {
+        const int32_t cmd = c.playbackCommand;
+        return cmd == PlaybackPlay || cmd == PlaybackPause || cmd == PlaybackWaitBetweenFiles || c.playing == 1;
+    });
 }
 
 void StorageIF::init() {
-    StorageLock guard(*this);
     if ((startFlags_.fetch_or(kInitDone) & kInitDone) != 0) return;
     // The survey-sentence recording control registers here once survey sentences exist.
-    if ((startFlags_.load() & kSettingsLoaded) == 0) loadSettings();
+    ensureLoaded();
 }
 
 void StorageIF::setSurveyTeamStore(const ActiveSurveySource* store) {
-    StorageLock guard(*this);
-    surveyStore_ = store;
+    surveyStore_.store(store);
 }
 
 }  // namespace qv

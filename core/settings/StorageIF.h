@@ -7,18 +7,16 @@
 // other's change: storage.modifyControl([](StorageControl& c) { c.x = ..; }). A change that
 // returns false publishes nothing (no change is counted).
 //
-// Every call holds this object's lock only for its own copy in or out: nothing else runs under
-// it, so a reader (the user interface every 100 ms) never waits on recording or playback.
-// lock/unlock remain for a caller that must hold the record still across calls of its own; the
-// lock is re-entrant on its thread.
+// Both records are Guarded: every call holds a record's lock only for its own copy in or out,
+// never across a call elsewhere, so a reader (the user interface every 100 ms) never waits on
+// recording or playback, and they never wait on the user interface (a modal chooser).
 
 #include <atomic>
 #include <cstdint>
 #include <functional>
-#include <mutex>
-#include <thread>
 #include <type_traits>
 
+#include "common/sync/Guarded.h"
 #include "core/settings/StorageAccess.h"
 #include "core/config/Subsystem.h"
 #include "core/settings/StorageControl.h"
@@ -49,14 +47,6 @@ public:
     StorageIF(const StorageIF&) = delete;
     StorageIF& operator=(const StorageIF&) = delete;
 
-    // Enter the lock and count the depth; it nests on the thread that holds it and waits on
-    // any other. unlock without a matching lock on this thread shows "Storage Data Lock Error"
-    // and changes nothing (leaving a lock one does not hold would corrupt it).
-    void lock();
-    void unlock();
-    // How often the calling thread holds the lock (0: not at all).
-    int32_t lockDepth() const;
-
     // Loads the settings first when they never were loaded (nor a record set).
     StorageControl getStorageControl();
     // The same with the change count of that record.
@@ -86,7 +76,7 @@ public:
     void modifyStatus(const std::function<void(StorageStatus&)>& change);
 
     bool isPlayback();
-    int32_t changeCount() const { return changeCount_.load(); }
+    int32_t changeCount() const { return static_cast<int32_t>(control_.changeCount()); }
     uint32_t startFlags() const { return startFlags_.load(); }
     // A control record was loaded or set: recording and playback act from then on.
     bool controlSet() const { return (startFlags_.load() & kSettingsLoaded) != 0; }
@@ -104,16 +94,19 @@ public:
 
 private:
     ControlInForce modify(const std::function<bool(StorageControl&)>& change);
+    // The "Storage" section read into a record (no lock held while the file is read).
+    StorageControl readSection() const;
+    // The settings, when neither they nor a record were ever put in force. A record set while
+    // they were read stands: the load does not overwrite it.
+    void ensureLoaded();
 
     const COkarn2App& app_;
-    std::recursive_mutex mutex_;
-    std::atomic<std::thread::id> owner_{};
-    std::atomic<int32_t> lockDepth_{0};
+    // kSettingsLoaded is set only inside a change of control_, so a change can rely on it.
     std::atomic<uint32_t> startFlags_{0};
-    std::atomic<int32_t> changeCount_{0};
-    StorageControl control_;  // guarded by mutex_
-    StorageStatus status_;    // guarded by mutex_
-    const ActiveSurveySource* surveyStore_ = nullptr;   // guarded by mutex_
+    // Its change count is the count of ControlInForce and changeCount().
+    Guarded<StorageControl> control_;
+    Guarded<StorageStatus> status_;
+    std::atomic<const ActiveSurveySource*> surveyStore_{nullptr};
 };
 
 }  // namespace qv

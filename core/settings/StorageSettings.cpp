@@ -67,13 +67,15 @@ void applyModelKinds(StorageControl& c, const SonarTraits& model, uint8_t x, uin
 }  // namespace
 
 void StorageIF::loadSettings() {
-    lock();
-    const COkarn2App& app = app_;
-    const SonarTraits& model = app.traits();
-    const bool bathymetric = app.bathyFrequency != 0;
+    setStorageControl(readSection());
+}
+
+StorageControl StorageIF::readSection() const {
+    const SonarTraits& model = app_.traits();
+    const bool bathymetric = app_.bathyFrequency != 0;
     std::optional<SurveyRecord> survey;
-    if (model.surveyEdition && surveyStore_ != nullptr) survey = surveyStore_->getActiveSurvey();
-    unlock();
+    const ActiveSurveySource* store = surveyStore_.load();
+    if (model.surveyEdition && store != nullptr) survey = store->getActiveSurvey();
 
     StorageControl c;
     c.playbackCommand = PlaybackStop;
@@ -120,16 +122,12 @@ void StorageIF::loadSettings() {
         c.kindActive[KindProcessedOkd] = 0;
     }
     applyModelKinds(c, model, xtf, segy, survey);
-
-    setStorageControl(c);
-    startFlags_.fetch_or(kSettingsLoaded);
+    return c;
 }
 
 void StorageIF::saveSettings() {
     if ((startFlags_.load() & kSettingsLoaded) == 0) return;
-    lock();
-    const StorageControl c = control_;
-    unlock();
+    const StorageControl c = control_.read();
     const auto& k = c.kindActive;
     settings::ProfileSection p(app_.profile(), kSection);
     p.writeString("RecordDir", c.recordDir);

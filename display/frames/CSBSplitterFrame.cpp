@@ -1,12 +1,11 @@
 #include "display/frames/CSBSplitterFrame.h"
 
-#include "core/app/COkarn2App.h"
 #include "display/frames/PaneContainer.h"
 
 namespace qv {
 
-CSBSplitterFrame::CSBSplitterFrame(PaneViewFactory& factory, COkarn2App& app, QWidget* parent)
-    : PaneFrame(factory, app, parent) {
+CSBSplitterFrame::CSBSplitterFrame(PaneViewFactory& factory, PaneLayoutState& panes, QWidget* parent)
+    : PaneFrame(factory, panes, parent) {
     setObjectName(QStringLiteral("Split Holder"));
 }
 
@@ -28,7 +27,9 @@ void CSBSplitterFrame::onSize(SizeType type, int width, int height) {
     storeSize(width, height);
     fitOuter(width, height);
     layout(width, height);
-    app_.paneResizing = 0;
+    // As the other pane frames do after their layout: the sizes views record from here on are
+    // the operator's again.
+    panes_.endResizing();
 }
 
 void CSBSplitterFrame::layout(int width, int height) {

@@ -10,7 +10,7 @@ class CSBSplitterFrame : public PaneFrame {
     Q_OBJECT
 
 public:
-    CSBSplitterFrame(PaneViewFactory& factory, COkarn2App& app, QWidget* parent = nullptr);
+    CSBSplitterFrame(PaneViewFactory& factory, PaneLayoutState& panes, QWidget* parent = nullptr);
 
     // False when a view cannot be made; both splitters are then destroyed.
     bool build();

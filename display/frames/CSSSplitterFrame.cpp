@@ -1,12 +1,11 @@
 #include "display/frames/CSSSplitterFrame.h"
 
-#include "core/app/COkarn2App.h"
 #include "display/frames/PaneContainer.h"
 
 namespace qv {
 
-CSSSplitterFrame::CSSSplitterFrame(PaneViewFactory& factory, COkarn2App& app, QWidget* parent)
-    : PaneFrame(factory, app, parent) {
+CSSSplitterFrame::CSSSplitterFrame(PaneViewFactory& factory, PaneLayoutState& panes, QWidget* parent)
+    : PaneFrame(factory, panes, parent) {
     setObjectName(QStringLiteral("Split Holder"));
 }
 
@@ -25,19 +24,18 @@ void CSSSplitterFrame::setViewChannel(unsigned channel) {
 void CSSSplitterFrame::onSize(SizeType type, int width, int height) {
     if (!handled(type)) return;
     storeSize(width, height);
-    if (viewChannel_ >= 0 && app_.paneFlags[static_cast<size_t>(viewChannel_)] == 0) {
-        app_.paneResizing = 1;
-        captureFloatingFractions(app_, viewChannel_);
+    if (viewChannel_ >= 0 && !panes_.fractionsHeld(viewChannel_)) {
+        panes_.startResizing();
+        panes_.captureFloatingFractions(viewChannel_);
     }
     fitOuter(width, height);
     layout(width, height);
-    app_.paneResizing = 0;
+    panes_.endResizing();
 }
 
 void CSSSplitterFrame::layout(int width, int height) {
     if (viewChannel_ < 0) return;
-    const size_t v = static_cast<size_t>(viewChannel_);
-    applyLayout(floatingSideScanLayout(width, height, app_.paneFractions[v], app_.paneFractions[6 + v]));
+    applyLayout(floatingSideScanLayout(width, height, panes_.rowFraction(viewChannel_), panes_.columnFraction(viewChannel_)));
 }
 
 }  // namespace qv

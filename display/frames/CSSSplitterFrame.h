@@ -2,7 +2,7 @@
 // The pane set of a floating side-scan frame: waveform views over waterfall views, port and
 // starboard, laid out from the row and column fractions of its view channel. On a size change
 // it captures those fractions from the pane sizes the views recorded, unless the channel's
-// paneFlags entry is set (the floating frame's reset holds it while it forces a relayout).
+// fractions are held (the floating frame's reset holds them while it forces a relayout).
 
 #include "display/frames/PaneFrame.h"
 
@@ -12,7 +12,7 @@ class CSSSplitterFrame : public PaneFrame {
     Q_OBJECT
 
 public:
-    CSSSplitterFrame(PaneViewFactory& factory, COkarn2App& app, QWidget* parent = nullptr);
+    CSSSplitterFrame(PaneViewFactory& factory, PaneLayoutState& panes, QWidget* parent = nullptr);
 
     // False when a view cannot be made; the splitter is then destroyed.
     bool build();

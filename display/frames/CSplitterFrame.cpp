@@ -5,8 +5,8 @@
 
 namespace qv {
 
-CSplitterFrame::CSplitterFrame(PaneViewFactory& factory, COkarn2App& app, QWidget* parent)
-    : PaneFrame(factory, app, parent) {
+CSplitterFrame::CSplitterFrame(PaneViewFactory& factory, COkarn2App& app, PaneLayoutState& panes, QWidget* parent)
+    : PaneFrame(factory, panes, parent), app_(app) {
     setObjectName(QStringLiteral("Split Holder"));
 }
 
@@ -87,12 +87,12 @@ void CSplitterFrame::onSize(SizeType type, int width, int height) {
     if (!handled(type)) return;
     storeSize(width, height);
     if (!app_.startingUp.load()) {
-        app_.paneResizing = 1;
-        captureClassicFractions(app_);
+        panes_.startResizing();
+        panes_.captureClassicFractions();
     }
     fitOuter(width, height);
     layout(width, height);
-    app_.paneResizing = 0;
+    panes_.endResizing();
 }
 
 void CSplitterFrame::relayout() {
@@ -101,7 +101,7 @@ void CSplitterFrame::relayout() {
 
 void CSplitterFrame::layout(int width, int height) {
     if (!built_) return;
-    ClassicLayoutInputs in = classicInputs(app_, width, height);
+    ClassicLayoutInputs in = classicInputs(app_, panes_, width, height);
     if (sources_.specialDisplay) in.specialDisplay = sources_.specialDisplay();
     if (sources_.bothSubBottomRows) in.bothSubBottomRows = sources_.bothSubBottomRows();
     applyLayout(classicLayout(arrangement_, in));

@@ -3,9 +3,9 @@
 // arrangements of side-scan waveform and waterfall views, sub-bottom waterfall and waveform
 // views and reflection views, chosen by the system type, laid out again whenever its size,
 // the pinging frequencies or the single-pulse display change. On a size change it first turns
-// the pane sizes the views recorded into the application's proportions (unless the program is
+// the pane sizes the views recorded into the pane layout's proportions (unless the program is
 // starting up), then lays the panes out from those proportions; while it lays them out the
-// application's paneResizing is raised so that the views do not record the sizes it causes.
+// pane layout's resizing flag is raised so that the views do not record the sizes it causes.
 
 #include <functional>
 
@@ -13,11 +13,13 @@
 
 namespace qv {
 
+class COkarn2App;
+
 class CSplitterFrame : public PaneFrame {
     Q_OBJECT
 
 public:
-    // What the layouts read beyond the application object.
+    // What the layouts read beyond the application object and the pane layout.
     struct Sources {
         // The configuration's special display (0 when unset).
         std::function<int()> specialDisplay;
@@ -26,7 +28,7 @@ public:
         std::function<bool()> bothSubBottomRows;
     };
 
-    CSplitterFrame(PaneViewFactory& factory, COkarn2App& app, QWidget* parent = nullptr);
+    CSplitterFrame(PaneViewFactory& factory, COkarn2App& app, PaneLayoutState& panes, QWidget* parent = nullptr);
 
     void setSources(Sources sources) { sources_ = std::move(sources); }
     // Builds the arrangement of the application's system type. False when the type has none
@@ -43,6 +45,7 @@ private:
     bool buildArrangement();
     void layout(int width, int height);
 
+    COkarn2App& app_;
     Sources sources_;
     PaneArrangement arrangement_ = PaneArrangement::None;
     bool built_ = false;

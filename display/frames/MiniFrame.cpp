@@ -7,9 +7,9 @@
 #include <QResizeEvent>
 #include <QToolBar>
 
-#include "core/app/COkarn2App.h"
 #include "display/frames/CSBSplitterFrame.h"
 #include "display/frames/CSSSplitterFrame.h"
+#include "display/views/DisplayState.h"
 #include "ui/ValueBox.h"
 
 namespace qv {
@@ -40,28 +40,28 @@ QIcon glyphIcon(const char* glyph) {
 
 }  // namespace
 
-MiniFrame::MiniFrame(DisplaySettings& store, PaneViewFactory& factory, COkarn2App& app, QWidget* owner)
-    : MiniFrame(store, factory, app, owner, FloatingFrameControls::Kind::SideScan) {}
+MiniFrame::MiniFrame(DisplaySettings& store, PaneViewFactory& factory, PaneLayoutState& paneLayout, QWidget* owner)
+    : MiniFrame(store, factory, paneLayout, owner, FloatingFrameControls::Kind::SideScan) {}
 
-MiniFrame::MiniFrame(DisplaySettings& store, PaneViewFactory& factory, COkarn2App& app, QWidget* owner,
+MiniFrame::MiniFrame(DisplaySettings& store, PaneViewFactory& factory, PaneLayoutState& paneLayout, QWidget* owner,
                      FloatingFrameControls::Kind kind)
-    : QWidget(owner), app_(app), controls_(store, kind) {
+    : QWidget(owner), paneLayout_(paneLayout), controls_(store, kind) {
     // An overlapped window of its own, without a close button.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint);
     buildToolBar();
     // A pane frame whose build fails stays empty: the frame then shows no panes.
-    PaneFrame* panes = nullptr;
+    PaneFrame* frame = nullptr;
     if (kind == FloatingFrameControls::Kind::SideScan) {
-        sideScanPanes_ = new CSSSplitterFrame(factory, app_, this);
+        sideScanPanes_ = new CSSSplitterFrame(factory, paneLayout_, this);
         sideScanPanes_->build();
-        panes = sideScanPanes_;
+        frame = sideScanPanes_;
     } else {
-        subBottomPanes_ = new CSBSplitterFrame(factory, app_, this);
+        subBottomPanes_ = new CSBSplitterFrame(factory, paneLayout_, this);
         subBottomPanes_->build();
-        panes = subBottomPanes_;
+        frame = subBottomPanes_;
     }
-    panes->setGeometry(0, toolBar_->height(), width(), std::max(height() - toolBar_->height(), 0));
+    frame->setGeometry(0, toolBar_->height(), width(), std::max(height() - toolBar_->height(), 0));
 }
 
 MiniFrame::~MiniFrame() = default;
@@ -91,6 +91,9 @@ void MiniFrame::buildToolBar() {
     addSpacer(kSpacerWidth);
     if (sideScan) {
         add({kToggleSpeedCorrection, "Toggle Speed Correction", "S"});
+        // The button stays down while the correction is on, so the operator sees what S did.
+        speedCorrection_ = toolBar_->actions().back();
+        speedCorrection_->setCheckable(true);
         addSpacer(kSpacerWidth);
     }
     add({kResetDisplays, "Reset Displays", "R"});
@@ -170,6 +173,18 @@ void MiniFrame::refresh() {
     gainBox_->setEnabled(r->gainEnabled);
     showBoxText(tvgBox_, r->tvgText);
     tvgBox_->setEnabled(r->tvgEnabled);
+    showSpeedCorrection();
+}
+
+bool MiniFrame::speedCorrectionShown() const { return speedCorrection_ && speedCorrection_->isChecked(); }
+
+void MiniFrame::showSpeedCorrection() {
+    if (!speedCorrection_) return;
+    const int v = controls_.viewChannel();
+    const bool on = document_ && v >= 0 && v < DisplayState::kViewChannels &&
+                    document_->channels[static_cast<size_t>(v)].speedCorrect != 0;
+    // A click toggles the check by itself: the document's flag decides what shows.
+    speedCorrection_->setChecked(on);
 }
 
 bool MiniFrame::triggerCommand(int id) {
@@ -194,6 +209,7 @@ bool MiniFrame::triggerCommand(int id) {
             return true;
         case kToggleSpeedCorrection:
             controls_.toggleSpeedCorrection(document_);
+            showSpeedCorrection();
             return true;
         case kResetDisplays:
             refreshLayout();
@@ -219,14 +235,14 @@ void MiniFrame::refreshLayout() {
         }
         return;
     }
-    if (kind() == FloatingFrameControls::Kind::SideScan) resetPaneFractions(app_, v);
+    if (kind() == FloatingFrameControls::Kind::SideScan) paneLayout_.resetFractions(v);
     if (w > 0 && h > 0) {
-        // A real size change makes the pane frame lay its panes out again; with the flag set
-        // it uses the fractions just stored, while the views record their new sizes.
-        app_.paneFlags[static_cast<size_t>(v)] = 1;
+        // A real size change makes the pane frame lay its panes out again; with the fractions
+        // held it uses those just stored, while the views record their new sizes.
+        paneLayout_.holdFractions(v, true);
         onSize(type, w - 1, h);
         onSize(type, w, h);
-        app_.paneFlags[static_cast<size_t>(v)] = 0;
+        paneLayout_.holdFractions(v, false);
     }
 }
 

@@ -47,7 +47,7 @@ public:
 
     // The side-scan kind. Builds the toolbar, the boxes and the pane frame (whose failure
     // leaves the frame without panes).
-    MiniFrame(DisplaySettings& store, PaneViewFactory& factory, COkarn2App& app, QWidget* owner = nullptr);
+    MiniFrame(DisplaySettings& store, PaneViewFactory& factory, PaneLayoutState& paneLayout, QWidget* owner = nullptr);
     ~MiniFrame() override;
 
     // See FloatingFrameControls::assignChannels; a view channel taken goes to the pane frame.
@@ -73,13 +73,15 @@ public:
     ui::ValueBox* gainBox() const { return gainBox_; }
     ui::ValueBox* tvgBox() const { return tvgBox_; }
     QToolBar* toolBar() const { return toolBar_; }
+    // Whether the frame's "S" button shows speed correction on (side-scan frames only).
+    bool speedCorrectionShown() const;
     QAction* action(int id) const;
     CSSSplitterFrame* sideScanPanes() const { return sideScanPanes_; }
     CSBSplitterFrame* subBottomPanes() const { return subBottomPanes_; }
     PaneFrame* panes() const;
 
 protected:
-    MiniFrame(DisplaySettings& store, PaneViewFactory& factory, COkarn2App& app, QWidget* owner,
+    MiniFrame(DisplaySettings& store, PaneViewFactory& factory, PaneLayoutState& paneLayout, QWidget* owner,
               FloatingFrameControls::Kind kind);
 
     void resizeEvent(QResizeEvent* event) override;
@@ -88,15 +90,17 @@ protected:
 
 private:
     void buildToolBar();
+    void showSpeedCorrection();
     ui::ValueBox* addValueBox(int id, const QString& tip);
     void addSpacer(int width);
     void showBoxText(ui::ValueBox* box, const std::optional<std::string>& text);
 
-    COkarn2App& app_;
+    PaneLayoutState& paneLayout_;
     FloatingFrameControls controls_;
     QToolBar* toolBar_ = nullptr;
     bool toolBarCreated_ = false;
     ui::ValueBox* gainBox_ = nullptr;
+    QAction* speedCorrection_ = nullptr;  // checked while the view channel's speed correction is on
     ui::ValueBox* tvgBox_ = nullptr;
     CSSSplitterFrame* sideScanPanes_ = nullptr;
     CSBSplitterFrame* subBottomPanes_ = nullptr;

@@ -8,8 +8,8 @@ namespace qv {
 
 class MiniFrameSB : public MiniFrame {
 public:
-    MiniFrameSB(DisplaySettings& store, PaneViewFactory& factory, COkarn2App& app, QWidget* owner = nullptr)
-        : MiniFrame(store, factory, app, owner, FloatingFrameControls::Kind::SubBottom) {}
+    MiniFrameSB(DisplaySettings& store, PaneViewFactory& factory, PaneLayoutState& paneLayout, QWidget* owner = nullptr)
+        : MiniFrame(store, factory, paneLayout, owner, FloatingFrameControls::Kind::SubBottom) {}
 };
 
 }  // namespace qv

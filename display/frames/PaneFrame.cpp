@@ -14,8 +14,8 @@ SizeType sizeTypeOf(const QWidget* window) {
     return SizeType::Restored;
 }
 
-PaneFrame::PaneFrame(PaneViewFactory& factory, COkarn2App& app, QWidget* parent)
-    : QWidget(parent), factory_(factory), app_(app) {}
+PaneFrame::PaneFrame(PaneViewFactory& factory, PaneLayoutState& panes, QWidget* parent)
+    : QWidget(parent), factory_(factory), panes_(panes) {}
 
 PaneContainer* PaneFrame::splitter(SplitterRole role) const {
     return splitters_[static_cast<size_t>(role)];

@@ -1,7 +1,7 @@
 #pragma once
 // What the three pane frames share: their splitters by role, the stored client size of the
-// last size change they handled, the building of sets of views through the view factory and
-// the applying of a computed layout. A size change reaches onSize with the window's size
+// last size change they handled, the pane layout they read their proportions from, the
+// building of sets of views through the view factory and the applying of a computed layout. A size change reaches onSize with the window's size
 // type; only restored and maximised sizes are laid out.
 
 #include <QWidget>
@@ -12,7 +12,6 @@
 
 namespace qv {
 
-class COkarn2App;
 class PaneContainer;
 
 enum class SizeType { Restored, Minimized, Maximized };
@@ -24,7 +23,7 @@ class PaneFrame : public QWidget {
     Q_OBJECT
 
 public:
-    PaneFrame(PaneViewFactory& factory, COkarn2App& app, QWidget* parent);
+    PaneFrame(PaneViewFactory& factory, PaneLayoutState& panes, QWidget* parent);
 
     // The size-change handler (called by the frame's own resize and by its owner).
     virtual void onSize(SizeType type, int width, int height) = 0;
@@ -55,7 +54,7 @@ protected:
     void destroySplitters();
 
     PaneViewFactory& factory_;
-    COkarn2App& app_;
+    PaneLayoutState& panes_;
 
 private:
     std::array<PaneContainer*, kSplitterRoles> splitters_{};

@@ -17,10 +17,6 @@ int part(int size, double fraction) {
     return static_cast<int>(static_cast<double>(size) * fraction);
 }
 
-float ratio(int32_t numerator, int32_t denominator) {
-    return static_cast<float>(numerator) / static_cast<float>(denominator);
-}
-
 class Builder {
 public:
     explicit Builder(PaneLayout& layout) : layout_(layout) {}
@@ -199,16 +195,16 @@ int PaneLayout::ideal(SplitterRole splitter, bool row, int index) const {
     return -1;
 }
 
-ClassicLayoutInputs classicInputs(const COkarn2App& app, int width, int height) {
+ClassicLayoutInputs classicInputs(const COkarn2App& app, const PaneLayoutState& panes, int width, int height) {
     ClassicLayoutInputs in;
     in.width = width;
     in.height = height;
     in.pingFlags = app.pingFlags.load();
-    in.paneFraction = app.paneFraction;
-    in.rowFraction0 = app.paneFractions[0];
-    in.rowFraction1 = app.paneFractions[1];
-    in.columnFraction0 = app.paneFractions[6];
-    in.columnFraction1 = app.paneFractions[7];
+    in.paneFraction = panes.paneFraction();
+    in.rowFraction0 = panes.rowFraction(0);
+    in.rowFraction1 = panes.rowFraction(1);
+    in.columnFraction0 = panes.columnFraction(0);
+    in.columnFraction1 = panes.columnFraction(1);
     return in;
 }
 
@@ -264,39 +260,6 @@ PaneLayout floatingSubBottomLayout(int width, int height) {
     Builder b(layout);
     subBottom(b, in);
     return layout;
-}
-
-void captureClassicFractions(COkarn2App& app) {
-    // Port side (side 0) of view channels 0 and 1.
-    const int32_t wave1 = app.waveformPaneHeight[2], wave0 = app.waveformPaneHeight[0];
-    const int32_t upper = wave1 + app.waterfallPaneHeight[2];
-    const int32_t lower = wave0 + app.waterfallPaneHeight[0];
-    app.paneFraction = upper + lower < 1 ? 0.0f : ratio(upper, upper + lower);
-    app.paneFractions[1] = upper < 1 ? 0.0f : ratio(wave1, upper);
-    app.paneFractions[0] = lower < 1 ? 0.0f : ratio(wave0, lower);
-    for (size_t channel = 0; channel < 2; ++channel) {
-        const int32_t port = app.waterfallPaneWidth[channel * 2];
-        const int32_t sum = port + app.waterfallPaneWidth[channel * 2 + 1];
-        app.paneFractions[6 + channel] = sum < 1 ? 0.0f : ratio(port, sum);
-    }
-}
-
-void captureFloatingFractions(COkarn2App& app, int viewChannel) {
-    if (viewChannel < 0 || viewChannel > 5) return;
-    const size_t v = static_cast<size_t>(viewChannel);
-    const int32_t height = app.waveformPaneHeight[v * 2] + app.waterfallPaneHeight[v * 2];
-    const int32_t width = app.waterfallPaneWidth[v * 2] + app.waterfallPaneWidth[v * 2 + 1];
-    if (height <= 0 || width <= 0) return;
-    app.paneFractions[v] = ratio(app.waveformPaneHeight[v * 2], height);
-    // The waveform and waterfall panes of one column have the same width.
-    app.paneFractions[6 + v] = ratio(app.waveformPaneWidth[v * 2], width);
-}
-
-void resetPaneFractions(COkarn2App& app, int viewChannel) {
-    if (viewChannel < 0 || viewChannel > 5) return;
-    const size_t v = static_cast<size_t>(viewChannel);
-    app.paneFractions[v] = kDefaultRowFraction;
-    app.paneFractions[6 + v] = kDefaultColumnFraction;
 }
 
 }  // namespace qv

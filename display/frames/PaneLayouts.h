@@ -1,14 +1,17 @@
 #pragma once
 // The pane arrangements of the display frames and the sizes their layouts give, without any
 // window: per system type which arrangement the classic pane frame builds, the ideal row and
-// column sizes each layout sets on which splitter, the order in which the splitters are then
-// recomputed, and how the split proportions are captured from the pane sizes the views
-// recorded. Every product of a size and a fraction is truncated toward zero.
+// column sizes each layout sets on which splitter and the order in which the splitters are then
+// recomputed. The proportions they read, and their capture from the pane sizes the views
+// recorded, are the PaneLayoutState's. Every product of a size and a fraction is truncated
+// toward zero.
 
 #include <array>
 #include <cstdint>
 #include <string_view>
 #include <vector>
+
+#include "display/frames/PaneLayoutState.h"
 
 namespace qv {
 
@@ -73,8 +76,8 @@ struct ClassicLayoutInputs {
     bool bothSubBottomRows = true;
 };
 
-// The inputs the application object holds, with the given size.
-ClassicLayoutInputs classicInputs(const COkarn2App& app, int width, int height);
+// The inputs the application object and the pane layout hold, with the given size.
+ClassicLayoutInputs classicInputs(const COkarn2App& app, const PaneLayoutState& panes, int width, int height);
 
 // Whether both sub-bottom rows are shown, from the sub-bottom subsystem of slot 0: when it does
 // not transmit, or transmits with an alternate pulse.
@@ -87,17 +90,5 @@ PaneLayout floatingSideScanLayout(int width, int height, float rowFraction, floa
 // The floating sub-bottom pane set (Outer 1 x 2, SubBottomInner 2 x 1); nothing unless
 // width > 0 and height > 0.
 PaneLayout floatingSubBottomLayout(int width, int height);
-
-// The classic frame's capture of the proportions from the recorded pane sizes (view channels
-// 0 and 1, port side): paneFraction and the row and column fractions of channels 0 and 1.
-void captureClassicFractions(COkarn2App& app);
-// A floating side-scan frame's capture for its view channel (0..5); the fractions stay as
-// they are when nothing was recorded.
-void captureFloatingFractions(COkarn2App& app, int viewChannel);
-// The default proportions of one view channel: waveform row 0.16, port column 0.5.
-void resetPaneFractions(COkarn2App& app, int viewChannel);
-
-inline constexpr float kDefaultRowFraction = 0.16f;
-inline constexpr float kDefaultColumnFraction = 0.5f;
 
 }  // namespace qv

@@ -185,8 +185,9 @@ void DisplayChannelProcessor::compress(DisplayMessage& record, int side) {
 
 std::unique_ptr<DisplayMessage> DisplayChannelProcessor::newRecord(size_t samples,
                                                                    const SonarDataHeader& header,
-                                                                   int32_t source, int32_t side) {
-    auto record = std::make_unique<DisplayMessage>(static_cast<int32_t>(samples));
+                                                                   int32_t source, int32_t side, bool filled) {
+    auto record = filled ? std::make_unique<DisplayMessage>(static_cast<int32_t>(samples), DisplayMessage::Unfilled{})
+                         : std::make_unique<DisplayMessage>(static_cast<int32_t>(samples));
     record->source = source;
     record->header = header;
     record->startSample = static_cast<int32_t>(header.startDepth);

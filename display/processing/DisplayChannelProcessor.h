@@ -131,8 +131,9 @@ private:
     void capture(const DisplayMessage& first, const DisplayMessage* second);
     void queueNavRecord(const SonarDataHeader& header, float value);
 
+    // A record of the ping; `filled`: the caller writes every byte of both its traces.
     std::unique_ptr<DisplayMessage> newRecord(size_t samples, const SonarDataHeader& header,
-                                              int32_t source, int32_t side);
+                                              int32_t source, int32_t side, bool filled = false);
 
     const int channel_;
     ProcessingServices services_;

@@ -91,8 +91,10 @@ void DisplayChannelProcessor::processSideScanChannel(const SonarMessageHeader& m
     SonarDataHeader r0 = h0, r1 = h1;
     r0.setFullSampleCount(count);
     r1.setFullSampleCount(count);
-    std::unique_ptr<DisplayMessage> a = newRecord(sides_[0].trace.size(), r0, source, 0);
-    std::unique_ptr<DisplayMessage> b = newRecord(sides_[1].trace.size(), r1, source, 1);
+    // The TVG ramp writes every byte of each trace and the byte traces are copied whole below:
+    // the records are not cleared first.
+    std::unique_ptr<DisplayMessage> a = newRecord(sides_[0].trace.size(), r0, source, 0, true);
+    std::unique_ptr<DisplayMessage> b = newRecord(sides_[1].trace.size(), r1, source, 1, true);
     a->markNumber = static_cast<int32_t>(m0);
     b->markNumber = static_cast<int32_t>(m1);
     a->traceScale = static_cast<float>(g0.traceScale);

@@ -12,8 +12,9 @@ namespace {
 
 std::atomic<int64_t> liveRecords{0};
 
-// A zeroed buffer of `bytes`, or null when the memory cannot be had.
-std::unique_ptr<uint8_t[]> allocateBuffer(int32_t bytes) {
+// A buffer of `bytes` (zeroed unless the maker fills it), or null when the memory cannot be had.
+std::unique_ptr<uint8_t[]> allocateBuffer(int32_t bytes, bool zeroed = true) {
+    if (!zeroed) return std::unique_ptr<uint8_t[]>(new (std::nothrow) uint8_t[static_cast<size_t>(bytes)]);
     return std::unique_ptr<uint8_t[]>(new (std::nothrow) uint8_t[static_cast<size_t>(bytes)]());
 }
 
@@ -35,6 +36,14 @@ DisplayMessage::DisplayMessage(int32_t samples) : sampleCount(samples) {
     if (samples <= 0) return;
     trace = allocateBuffer(samples);
     byteTrace = allocateBuffer(samples);
+    if (!trace || !byteTrace) allocationFailed();
+}
+
+DisplayMessage::DisplayMessage(int32_t samples, Unfilled) : sampleCount(samples) {
+    ++liveRecords;
+    if (samples <= 0) return;
+    trace = allocateBuffer(samples, false);
+    byteTrace = allocateBuffer(samples, false);
     if (!trace || !byteTrace) allocationFailed();
 }
 

@@ -23,6 +23,10 @@ public:
     // memory cannot be had the program ends (-712); should that return (tests record fatal
     // exits) the record is left with no buffers and a sample count of 0.
     explicit DisplayMessage(int32_t samples);
+    // The same with both buffers left as they come: for a maker that writes every byte of both
+    // (the side-scan pair's records), so the live path does not clear them first.
+    struct Unfilled {};
+    DisplayMessage(int32_t samples, Unfilled);
     // Copies every field and makes own copies of both buffers. A buffer the original gave
     // away stays null in the copy.
     DisplayMessage(const DisplayMessage& other);

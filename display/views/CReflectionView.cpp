@@ -74,6 +74,7 @@ void CReflectionView::addPoint(const DisplayMessage& record) {
 void CReflectionView::drawScales() {
     const int W = image_.width();
     const int H = image_.height();
+    labels_.clear();
     QPainter p(&image_);
     p.fillRect(0, 0, std::min(ReflectionLayout::kLeftMargin + 1, W), H, QColor(kBackground));
     p.fillRect(std::max(W - ReflectionLayout::kRightMargin, 0), 0, ReflectionLayout::kRightMargin,
@@ -90,16 +91,16 @@ void CReflectionView::drawScales() {
     }
     useLabelFont(p);
     const int ascent = p.fontMetrics().ascent();
-    auto text = [&](const QString& t, int x, int top) { p.drawText(x, top + ascent, t); };
     const QString degree = QString::fromLatin1("\xB0");
-    text(QStringLiteral("   -1 dB"), layout_.dbLabelLeft(), 2);
-    text(QStringLiteral("-5") + degree, 4, 2);
-    text(QStringLiteral(" -40 dB"), layout_.dbLabelLeft(), layout_.bottomLabelTop());
-    text(QStringLiteral(" 5") + degree, 4, layout_.bottomLabelTop());
-    if (const auto top = layout_.middleLabelTop()) {
-        text(QStringLiteral(" -20 dB"), layout_.dbLabelLeft(), *top);
-        text(QStringLiteral(" 0") + degree, 4, *top);
-    }
+    // Top and bottom first, the middle pair where it has room: on a low strip the rows of
+    // the three pairs come close, and a label that would meet another is left out.
+    auto pair = [&](const QString& db, const QString& attitude, int top) {
+        labels_.draw(p, layout_.dbLabelLeft(), top + ascent, db);
+        labels_.draw(p, 4, top + ascent, attitude);
+    };
+    pair(QStringLiteral("   -1 dB"), QStringLiteral("-5") + degree, 2);
+    pair(QStringLiteral(" -40 dB"), QStringLiteral(" 5") + degree, layout_.bottomLabelTop());
+    if (const auto top = layout_.middleLabelTop()) pair(QStringLiteral(" -20 dB"), QStringLiteral(" 0") + degree, *top);
 }
 
 void CReflectionView::rebuild() {

@@ -10,6 +10,7 @@
 #include "display/views/BufferedView.h"
 #include "display/views/ReflectionStrip.h"
 #include "display/views/ViewSlotTable.h"
+#include "ui/TextLabels.h"
 
 namespace qv {
 
@@ -39,6 +40,8 @@ public:
     int selector() const { return selector_; }
     const ReflectionLayout& layout() const { return layout_; }
     const ReflectionHistory& history() const { return history_; }
+    // The boxes of the scale labels drawn by the last rebuild.
+    const std::vector<QRect>& labelBoxes() const { return labels_.boxes(); }
 
 protected:
     void drawTrace(const DisplayMessage& trace, const DisplayState& state) override;
@@ -55,6 +58,7 @@ private:
     bool documentKnown_ = false;  // the waveform view follows the height once it is set
     ReflectionHistory history_;
     ReflectionLayout layout_{0, 0};
+    ui::TextLabels labels_;
 };
 
 }  // namespace qv

@@ -66,6 +66,9 @@ void WaterfallEngine::configure(int channel, int side, int kind) {
 
 void WaterfallEngine::canvasChanged() {
     pixels_.assign(static_cast<size_t>(std::max(canvas_.width, 0)), 0);
+    // The rows under the band scroll as a ring; the band stays put.
+    canvas_.ringTop = canvas_.height > kBandHeight ? kBandHeight : 0;
+    canvas_.origin = 0;
 }
 
 int WaterfallEngine::rowLine(int imageRow) const {
@@ -300,13 +303,8 @@ bool WaterfallEngine::distanceMarkDue(const WaterfallLine& line, Mode mode) {
 }
 
 void WaterfallEngine::scrollDown(int rows) {
-    const int H = canvas_.height;
-    if (!canvas_.bits || rows <= 0 || H <= kBandHeight) return;
-    const int keep = H - kBandHeight - rows;
-    if (keep <= 0) return;
-    std::memmove(
-        canvas_.row(kBandHeight + rows), canvas_.row(kBandHeight),
-        static_cast<size_t>(keep) * static_cast<size_t>(canvas_.stride) * sizeof(uint32_t));
+    if (!canvas_.bits || rows <= 0 || canvas_.height <= kBandHeight) return;
+    canvas_.scrollRing(rows);
 }
 
 void WaterfallEngine::fullWidthLine(int y, uint32_t colour) {

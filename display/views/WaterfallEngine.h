@@ -2,7 +2,8 @@
 // Everything of a side-scan waterfall view that is not a window: the ring of the last 5000
 // lines with their raw display values, the row map from image rows back to lines, speed
 // correction, the drawing of lines into a 32-bit RGB back buffer (palette lookup straight
-// into scan lines, rows moved with memmove), full redraws from the ring and the fit of the
+// into scan lines; the rows under the band kept as a ring whose origin moves as lines come,
+// so a line costs its own rows, not the image's), full redraws from the ring and the fit of the
 // geometry to the newest line. The window (CWaterFallView) owns the back buffer, draws the
 // annotation band and blits; the operator's zoom, scrolling, settings exchange and cursor
 // readout are WaterfallInteraction's. User-interface thread only.

@@ -6,6 +6,7 @@
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <utility>
 
@@ -48,6 +49,20 @@ WaterfallCanvas canvasOver(QImage& image) {
     return canvas;
 }
 
+// The engine's canvas may keep the rows under the band as a ring (WaterfallCanvas): the shown
+// rows from ringTop are stored in two runs, from ringTop + origin to the bottom and then from
+// ringTop on. The band and the two runs: where each is shown and where it is stored.
+struct StoredRun {
+    int shownTop;
+    QRect stored;
+};
+std::array<StoredRun, 3> storedRuns(const WaterfallCanvas& c, int width) {
+    const int top = c.ringTop, n = c.ringRows();
+    return {{{0, QRect(0, 0, width, top)},
+             {top, QRect(0, top + c.origin, width, n - c.origin)},
+             {top + n - c.origin, QRect(0, top, width, c.origin)}}};
+}
+
 }  // namespace
 
 WaterfallViewBase::WaterfallViewBase(QWidget* parent, Look look, ViewEnvironment environment)
@@ -69,22 +84,55 @@ void WaterfallViewBase::connectEngine(const WaterfallPalette& basePalette) {
     loadPalette();
 }
 
-// Side-scan texts stand black on a white box; sub-bottom texts white on the image.
-void WaterfallViewBase::drawText(std::string_view text, int x, int y) {
+// A painter's work in shown coordinates goes through each stored run once, shifted to where
+// the run is stored and clipped to it.
+void WaterfallViewBase::paintShown(const std::function<void(QPainter&)>& paint) {
     if (image_.isNull()) return;
     QPainter p(&image_);
-    useLabelFont(p);
-    const QString s = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-    if (look_.sideScan) {
-        const QRect box = p.fontMetrics().boundingRect(s).translated(
-            x, y - p.fontMetrics().boundingRect(s).top());
-        p.fillRect(box.adjusted(0, 0, 1, 0), Qt::white);
-        p.setPen(Qt::black);
-        p.drawText(box, Qt::AlignLeft | Qt::AlignTop, s);
-    } else {
-        p.setPen(Qt::white);
-        p.drawText(x, y + p.fontMetrics().ascent(), s);
+    const WaterfallCanvas& c = engine().canvas();
+    if (c.origin == 0) {
+        paint(p);
+        return;
     }
+    for (const StoredRun& run : storedRuns(c, image_.width())) {
+        if (run.stored.isEmpty()) continue;
+        p.save();
+        p.setClipRect(run.stored);
+        p.translate(0, run.stored.top() - run.shownTop);
+        paint(p);
+        p.restore();
+    }
+}
+
+void WaterfallViewBase::paintEvent(QPaintEvent* event) {
+    const WaterfallCanvas& c = engine().canvas();
+    if (image_.isNull() || c.origin == 0 ||
+        c.bits != reinterpret_cast<const uint32_t*>(image_.constBits())) {
+        BufferedView::paintEvent(event);
+        return;
+    }
+    // The ring's two runs blitted back in the order shown.
+    QPainter p(this);
+    for (const StoredRun& run : storedRuns(c, image_.width()))
+        p.drawImage(QPoint(0, run.shownTop), image_, run.stored);
+}
+
+// Side-scan texts stand black on a white box; sub-bottom texts white on the image.
+void WaterfallViewBase::drawText(std::string_view text, int x, int y) {
+    const QString s = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+    paintShown([&](QPainter& p) {
+        useLabelFont(p);
+        if (look_.sideScan) {
+            const QRect box = p.fontMetrics().boundingRect(s).translated(
+                x, y - p.fontMetrics().boundingRect(s).top());
+            p.fillRect(box.adjusted(0, 0, 1, 0), Qt::white);
+            p.setPen(Qt::black);
+            p.drawText(box, Qt::AlignLeft | Qt::AlignTop, s);
+        } else {
+            p.setPen(Qt::white);
+            p.drawText(x, y + p.fontMetrics().ascent(), s);
+        }
+    });
 }
 
 void WaterfallViewBase::setPalette(const std::string& paletteFile) {
@@ -149,10 +197,7 @@ void WaterfallViewBase::applySettings(DisplayState& state) {
 void WaterfallViewBase::drawAnnotation() {
     ensureImage();
     if (image_.isNull()) return;
-    {
-        QPainter p(&image_);
-        paintAnnotation(p);
-    }
+    paintShown([this](QPainter& p) { paintAnnotation(p); });
     updateScrollBar();
     dirty_ = true;
 }

@@ -4,11 +4,13 @@
 // settings exchange with a full redraw once the settings have been quiet for 500 ms, the
 // annotation (the side-scan band or the sub-bottom scale strip) kept up to date, the scroll
 // bar the frame gives the view, the mouse (drag zoom, fit, target export, cursor readout),
-// the palette file and the blit. A derived view brings its engine, its interaction and the
-// drawing of its annotation. User-interface thread only.
+// the palette file and the blit (in the order shown when the engine keeps its rows as a ring).
+// A derived view brings its engine, its interaction and the drawing of its annotation.
+// User-interface thread only.
 
 #include <QWidget>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -90,6 +92,7 @@ protected:
     // A back buffer of the client size, the engine's canvas over it.
     void ensureImage();
 
+    void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
@@ -101,6 +104,9 @@ private:
     void connectEngine(const WaterfallPalette& basePalette);
     // Event annotations written into the image (top-left corner).
     void drawText(std::string_view text, int x, int y);
+    // Paints into the back buffer in the coordinates of the image shown (the engine's canvas
+    // may store its rows as a ring).
+    void paintShown(const std::function<void(QPainter&)>& paint);
     void onScrollAction(int action);
 
     Look look_;

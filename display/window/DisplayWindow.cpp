@@ -1,6 +1,8 @@
 #include "display/window/DisplayWindow.h"
 
 #include <QResizeEvent>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTimerEvent>
 
@@ -24,8 +26,17 @@ DisplayWindow::DisplayWindow(QWidget* parent) : QWidget(parent) {
     QPalette pal = palette();
     pal.setColor(QPalette::Window, Qt::white);
     setPalette(pal);
-    sheet_ = new QTabWidget(this);
+    // The sheet scrolls in its holder when its tallest page is taller than the room the
+    // window has for it (the default main window leaves the Disk page's lower rows outside).
+    holder_ = new QScrollArea(this);
+    holder_->setObjectName("controlSheetHolder");
+    holder_->setFrameShape(QFrame::NoFrame);
+    holder_->setWidgetResizable(false);
+    holder_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    holder_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    sheet_ = new QTabWidget;
     sheet_->setObjectName("controlSheet");
+    holder_->setWidget(sheet_);
 }
 
 DisplayWindow::~DisplayWindow() {
@@ -48,6 +59,7 @@ bool DisplayWindow::createPages(int systemType, bool noSaveMode, ControlPageFact
         }
     }
     sheet_->show();
+    holder_->show();
     layoutPanes(width(), height());
     startTimer();
     return true;
@@ -64,7 +76,7 @@ void DisplayWindow::setPaneFrame(QWidget* frame) {
 
 void DisplayWindow::showControls(bool shown) {
     controlsShown_ = shown;
-    sheet_->setVisible(shown);
+    holder_->setVisible(shown);
     layoutPanes(width(), height());
 }
 
@@ -75,14 +87,21 @@ void DisplayWindow::layoutPanes(int w, int h) {
     if (paneFrame_) {
         if (controlsShown_) {
             paneFrame_->setGeometry(0, 0, w, s >= h ? 0 : h - s);
-            sheet_->setGeometry(0, sheetTop, w, s);
+            placeSheet(QRect(0, sheetTop, w, std::min(s, h)), s);
         } else {
             paneFrame_->setGeometry(0, 0, w, h);
         }
     } else {
-        sheet_->setGeometry(0, sheetTop, w, s);
+        placeSheet(QRect(0, sheetTop, w, std::min(s, h)), s);
     }
     update();
+}
+
+void DisplayWindow::placeSheet(const QRect& room, int sheetHeight) {
+    holder_->setGeometry(room);
+    const int bar = sheetHeight > room.height() ? holder_->verticalScrollBar()->sizeHint().width() : 0;
+    // Never narrower than the sheet's least width: a wide page scrolls sideways instead.
+    sheet_->resize(std::max(room.width() - bar, sheet_->minimumSizeHint().width()), sheetHeight);
 }
 
 void DisplayWindow::startTimer() {

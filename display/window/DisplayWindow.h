@@ -13,6 +13,7 @@
 
 #include "display/window/DisplayWindowCore.h"
 
+class QScrollArea;
 class QTabWidget;
 
 namespace qv {
@@ -38,10 +39,15 @@ public:
     void setPaneFrame(QWidget* frame);
     // Shows or hides the control bar; the pane frame then fills the window.
     void showControls(bool shown);
+    // Without a pane frame (floating frames) and with the control bar hidden the window shows
+    // nothing but its background.
+    bool hasNothingToShow() const { return !paneFrame_ && !controlsShown_; }
     // The main frame's own resize calls this too.
     void layoutPanes(int width, int height);
 
     QTabWidget* controlSheet() const { return sheet_; }
+    // What the sheet sits in: it scrolls when the sheet is taller than the room left for it.
+    QScrollArea* controlSheetHolder() const { return holder_; }
     void startTimer();
     void stopTimer();
 
@@ -50,7 +56,11 @@ protected:
     void timerEvent(QTimerEvent* event) override;
 
 private:
+    // The sheet's holder at room; the sheet keeps its full height inside it.
+    void placeSheet(const QRect& room, int sheetHeight);
+
     DisplayWindowCore core_;
+    QScrollArea* holder_ = nullptr;
     QTabWidget* sheet_ = nullptr;
     QWidget* paneFrame_ = nullptr;
     bool controlsShown_ = true;

@@ -27,9 +27,8 @@ private:
 
 DisplayWindowAssembly::DisplayWindowAssembly(DisplayWindowServices services)
     : services_(std::move(services)),
-      paneSizes_(services_.app),
       factory_(views_, services_.app ? services_.app->waterfallArrangement : 0,
-               ViewEnvironment{services_.app ? services_.app->systemType.load() : 0, &paneSizes_,
+               ViewEnvironment{services_.app ? services_.app->systemType.load() : 0, services_.paneLayout,
                                services_.targetExport}) {}
 
 DisplayWindowAssembly::~DisplayWindowAssembly() {
@@ -42,7 +41,9 @@ DisplayWindowAssembly::~DisplayWindowAssembly() {
 }
 
 bool DisplayWindowAssembly::create(QWidget* parent, bool noSaveMode) {
-    if (window_ || !services_.app || !services_.displaySettings || !services_.displayQueues || !services_.general) return false;
+    if (window_ || !services_.app || !services_.displaySettings || !services_.displayQueues || !services_.general ||
+        !services_.paneLayout)
+        return false;
     COkarn2App& app = *services_.app;
     const int systemType = app.systemType.load();
     window_ = new DisplayWindow(parent);
@@ -92,7 +93,7 @@ bool DisplayWindowAssembly::create(QWidget* parent, bool noSaveMode) {
 void DisplayWindowAssembly::makeDisplays(const FloatingFramePlan& plan) {
     COkarn2App& app = *services_.app;
     if (plan.paneFrame) {
-        paneFrame_ = new CSplitterFrame(factory_, app, window_);
+        paneFrame_ = new CSplitterFrame(factory_, app, *services_.paneLayout, window_);
         paneFrame_->setObjectName(QStringLiteral("Split Holder"));
         paneFrame_->setSources(services_.paneSources);
         // A type without an arrangement keeps the empty frame: the window still has its pages.
@@ -100,8 +101,9 @@ void DisplayWindowAssembly::makeDisplays(const FloatingFramePlan& plan) {
         window_->setPaneFrame(paneFrame_);
     }
     for (const FloatingFrameSpec& spec : plan.frames) {
-        MiniFrame* frame = spec.subBottom ? new MiniFrameSB(*services_.displaySettings, factory_, app, window_)
-                                          : new MiniFrame(*services_.displaySettings, factory_, app, window_);
+        PaneLayoutState& panes = *services_.paneLayout;
+        MiniFrame* frame = spec.subBottom ? new MiniFrameSB(*services_.displaySettings, factory_, panes, window_)
+                                          : new MiniFrame(*services_.displaySettings, factory_, panes, window_);
         frame->setObjectName(QString::fromLatin1(spec.windowName.data(), static_cast<qsizetype>(spec.windowName.size())));
         frame->assignChannels(static_cast<unsigned>(spec.displayChannel), static_cast<unsigned>(spec.viewChannel));
         frame->setTitle(QString::fromLatin1(spec.title.data(), static_cast<qsizetype>(spec.title.size())));

@@ -21,7 +21,6 @@
 
 #include "display/document/CSubBottomData.h"
 #include "display/document/DisplayViewTable.h"
-#include "display/frames/ApplicationPaneSizes.h"
 #include "display/frames/CSplitterFrame.h"
 #include "display/frames/PaneViewFactory.h"
 #include "display/window/DisplayWindow.h"
@@ -37,6 +36,7 @@ class DisplaySettings;
 class GeneralSettings;
 class MainFrameLink;
 class MiniFrame;
+class PaneLayoutState;
 class SerialOutputLink;
 class SonarIF;
 class SonarTickLink;
@@ -47,6 +47,9 @@ struct DisplayWindowServices {
     DisplaySettings* displaySettings = nullptr;
     DisplayDataQueues* displayQueues = nullptr;  // the processed traces the window shows
     GeneralSettings* general = nullptr;
+    // The operator's pane proportions and the views' recorded pane sizes, which the pane frames
+    // read and the views report to. Not owned: it must outlive the assembly.
+    PaneLayoutState* paneLayout = nullptr;
     // Sent its changes on every display tick; none: the caller updates it itself.
     SonarIF* sonar = nullptr;
     // The main frame whose periodic update the tick runs; none: the tick runs none. Not owned:
@@ -77,7 +80,8 @@ public:
 
     // Makes the window as a child of `parent` filling it, its displays, the document and the
     // pages, and starts the display tick. False when a page cannot be made (the program has
-    // been ended then) or when called twice.
+    // been ended then), when a required service (application, store, general settings, pane
+    // layout) is missing or when called twice.
     bool create(QWidget* parent, bool noSaveMode);
 
     DisplayWindow* window() const { return window_; }
@@ -107,7 +111,6 @@ private:
     DisplayWindowServices services_;
     // Declared before what registers in them: they go last.
     DisplayViewTable views_;
-    ApplicationPaneSizes paneSizes_;
     StandardPaneViewFactory factory_;
     std::unique_ptr<CSubBottomData> document_;
     std::unique_ptr<SubBottomDataLink> documentLink_;

@@ -7,10 +7,13 @@
 #include <optional>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "common/messages/MessageTypes.h"
 #include "engine/sensors/SensorOutputs.h"
+#include "engine/sensors/SentenceParsers.h"
 #include "engine/sensors/SituationState.h"
+#include "platform/Clock.h"
 
 namespace qv::engine {
 
@@ -26,11 +29,30 @@ T read(const SonarMessage& m, size_t offset) {
 uint32_t inputSeconds(const SonarMessage& m) { return read<uint32_t>(m, 0); }
 uint32_t inputMilliseconds(const SonarMessage& m) { return read<uint32_t>(m, 4); }
 
-SensorOutputs outputsFor(const SonarMessage& m) {
-    return SensorOutputs(inputSeconds(m), inputMilliseconds(m) * 1'000'000u, m.header.sequence);
+SensorOutputs outputsFor(const SonarMessage& m, SensorBodies bodies = {}) {
+    return SensorOutputs(inputSeconds(m), inputMilliseconds(m) * 1'000'000u, m.header.sequence, std::move(bodies));
 }
 
 bool within(double v, double lo, double hi) { return v >= lo && v <= hi; }
+
+// A sentence's own time of day (and date) replaces the outputs' time: the day is the message's
+// unless the sentence gives its date.
+void settleSentenceTime(SensorOutputs& out, const TimeOfDay& time, const std::optional<CalendarDate>& date) {
+    platform::WallTime w = platform::WallTime::fromUnixMs(int64_t{out.seconds()} * 1000);
+    w.hour = time.hour;
+    w.minute = time.minute;
+    w.second = static_cast<int>(time.second);
+    w.millisecond = 0;
+    if (date) {
+        w.day = date->day;
+        w.month = date->month;
+        w.year = date->year;
+    }
+    const int64_t seconds = w.toUnixMs() / 1000;
+    if (seconds < 0 || seconds > UINT32_MAX) return;
+    const double fraction = time.second - std::floor(time.second);
+    out.setTime(static_cast<uint32_t>(seconds), static_cast<uint32_t>(fraction * 1e9));
+}
 
 constexpr uint32_t kMinTimeStampBody = 8;
 constexpr uint32_t kNmeaMinBody = 20;
@@ -120,23 +142,34 @@ int32_t SituationState::processNmea(const SonarMessage& message) {
         stats.countNotProcessed();  // switched off, or from another port
         return 0;
     }
-    switch (*kind) {
-        case SentenceKind::RMC: return parseRMC(message, text);
-        case SentenceKind::RMA: return parseRMA(message, text);
-        case SentenceKind::GLL: return parseGLL(message, text);
-        case SentenceKind::GGA: return parseGGA(message, text);
-        case SentenceKind::VTG: return parseVTG(message, text);
-        case SentenceKind::HDG: return parseHDG(message, text);
-        case SentenceKind::DPT: return parseDPT(message, text);
-        case SentenceKind::DBT: return parseDBT(message, text);
-        case SentenceKind::HDT: return parseHDT(message, text);
-        case SentenceKind::GGK: return parseGGK(message, text);
-        case SentenceKind::RKC: return parseRKC(message, text);
-        case SentenceKind::HYDRO: return parseHYDRO(message, text);
-        case SentenceKind::PASHR: return parsePASHR(message, text);
-        case SentenceKind::HEAVEA: return parseHEAVEA(message, text);
-        case SentenceKind::GXY: return parseGXY(message, text);
-        case SentenceKind::GGU: return parseGGU(message, text);
+    return keepSentence(message, *kind, text);
+}
+
+int32_t SituationState::keepSentence(const SonarMessage& message, SentenceKind kind, std::string_view text) {
+    SourceStatistics& stats = statistics(slotOf(kind));
+    stats.countReceived();
+    std::optional<SentenceReading> reading = parseSentence(kind, text);
+    if (!reading) {
+        stats.countNotProcessed();
+        return -3;
+    }
+    if (reading->noFix) return 0;  // dropped, not counted
+    SensorOutputs out = outputsFor(message, std::move(reading->bodies));
+    if (reading->time && sentenceTimeAllowed(message)) settleSentenceTime(out, *reading->time, reading->date);
+    if (out.environmentBody && (out.environmentBody->flags & 0x10)) {
+        out.environmentBody->soundSpeed =
+            filterSoundSpeed(out.environmentBody->soundSpeed, static_cast<int32_t>(inputSeconds(message)));
+    }
+    if (const auto& a = out.attitudeBody) {
+        if (a->flags & 0x04) acceptPitch(a->pitch);
+        // The roll's time is the settled one.
+        if (a->flags & 0x08)
+            setAttitudeFromRoll(a->roll, static_cast<int32_t>(out.seconds()),
+                                static_cast<int32_t>(out.nanoseconds() / 1'000'000u));
+    }
+    if (out.send(output_, true) < 0) {
+        stats.countNotProcessed();
+        return -999;
     }
     return 0;
 }

@@ -20,19 +20,20 @@ int sendOne(EngineOutput& output, uint16_t type, std::optional<Body>& body, uint
 
 }  // namespace
 
-bool SensorOutputs::anyBits() const {
-    return (attitude_ && attitude_->flags) || (environment_ && environment_->flags) || (altitude_ && altitude_->flags) ||
-           (position_ && position_->flags) || (fixQuality_ && fixQuality_->flags);
+bool SensorBodies::anyBits() const {
+    return (attitudeBody && attitudeBody->flags) || (environmentBody && environmentBody->flags) ||
+           (altitudeBody && altitudeBody->flags) || (positionBody && positionBody->flags) ||
+           (fixQualityBody && fixQualityBody->flags);
 }
 
 int SensorOutputs::send(EngineOutput& output, bool onlyWithBits) {
     int sent = 0;
     const int results[] = {
-        sendOne(output, BathyAttitudeMessage, attitude_, seconds_, nanoseconds_, sequence_, onlyWithBits),
-        sendOne(output, BathyEnvironmentMessage, environment_, seconds_, nanoseconds_, sequence_, onlyWithBits),
-        sendOne(output, BathyAltitudeMessage, altitude_, seconds_, nanoseconds_, sequence_, onlyWithBits),
-        sendOne(output, BathyPositionMessage, position_, seconds_, nanoseconds_, sequence_, onlyWithBits),
-        sendOne(output, BathyFixQualityMessage, fixQuality_, seconds_, nanoseconds_, sequence_, onlyWithBits),
+        sendOne(output, BathyAttitudeMessage, attitudeBody, seconds_, nanoseconds_, sequence_, onlyWithBits),
+        sendOne(output, BathyEnvironmentMessage, environmentBody, seconds_, nanoseconds_, sequence_, onlyWithBits),
+        sendOne(output, BathyAltitudeMessage, altitudeBody, seconds_, nanoseconds_, sequence_, onlyWithBits),
+        sendOne(output, BathyPositionMessage, positionBody, seconds_, nanoseconds_, sequence_, onlyWithBits),
+        sendOne(output, BathyFixQualityMessage, fixQualityBody, seconds_, nanoseconds_, sequence_, onlyWithBits),
     };
     for (int r : results) {
         if (r < 0) return -1;

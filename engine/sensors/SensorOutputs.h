@@ -5,16 +5,36 @@
 
 #include <cstdint>
 #include <optional>
+#include <utility>
 
 #include "common/engineresults/BathySensorMessages.h"
 #include "engine/core/EngineOutput.h"
 
 namespace qv::engine {
 
-class SensorOutputs {
+// The bodies one input gave, before they get their time.
+struct SensorBodies {
+    std::optional<BathyAttitudeBody> attitudeBody;
+    std::optional<BathyEnvironmentBody> environmentBody;
+    std::optional<BathyAltitudeBody> altitudeBody;
+    std::optional<BathyPositionBody> positionBody;
+    std::optional<BathyFixQualityBody> fixQualityBody;
+
+    // Each body, made empty on first use.
+    BathyAttitudeBody& attitude() { return attitudeBody ? *attitudeBody : attitudeBody.emplace(); }
+    BathyEnvironmentBody& environment() { return environmentBody ? *environmentBody : environmentBody.emplace(); }
+    BathyAltitudeBody& altitude() { return altitudeBody ? *altitudeBody : altitudeBody.emplace(); }
+    BathyPositionBody& position() { return positionBody ? *positionBody : positionBody.emplace(); }
+    BathyFixQualityBody& fixQuality() { return fixQualityBody ? *fixQualityBody : fixQualityBody.emplace(); }
+
+    // Whether any body has a validity bit.
+    bool anyBits() const;
+};
+
+class SensorOutputs : public SensorBodies {
 public:
-    SensorOutputs(uint32_t seconds, uint32_t nanoseconds, uint8_t sequence)
-        : seconds_(seconds), nanoseconds_(nanoseconds), sequence_(sequence) {}
+    SensorOutputs(uint32_t seconds, uint32_t nanoseconds, uint8_t sequence, SensorBodies bodies = {})
+        : SensorBodies(std::move(bodies)), seconds_(seconds), nanoseconds_(nanoseconds), sequence_(sequence) {}
 
     void setTime(uint32_t seconds, uint32_t nanoseconds) {
         seconds_ = seconds;
@@ -23,15 +43,6 @@ public:
     uint32_t seconds() const { return seconds_; }
     uint32_t nanoseconds() const { return nanoseconds_; }
 
-    // Each output, made empty on first use.
-    BathyAttitudeBody& attitude() { return attitude_ ? *attitude_ : attitude_.emplace(); }
-    BathyEnvironmentBody& environment() { return environment_ ? *environment_ : environment_.emplace(); }
-    BathyAltitudeBody& altitude() { return altitude_ ? *altitude_ : altitude_.emplace(); }
-    BathyPositionBody& position() { return position_ ? *position_ : position_.emplace(); }
-    BathyFixQualityBody& fixQuality() { return fixQuality_ ? *fixQuality_ : fixQuality_.emplace(); }
-
-    // Whether any output has a validity bit.
-    bool anyBits() const;
     // Sends the outputs in type order: every one made, or with onlyWithBits those with a
     // validity bit. Returns how many went out, or -1 when a message could not be allocated.
     int send(EngineOutput& output, bool onlyWithBits);
@@ -40,11 +51,6 @@ private:
     uint32_t seconds_;
     uint32_t nanoseconds_;
     uint8_t sequence_;
-    std::optional<BathyAttitudeBody> attitude_;
-    std::optional<BathyEnvironmentBody> environment_;
-    std::optional<BathyAltitudeBody> altitude_;
-    std::optional<BathyPositionBody> position_;
-    std::optional<BathyFixQualityBody> fixQuality_;
 };
 
 }  // namespace qv::engine

@@ -1,18 +1,14 @@
-// The sixteen sentence parsers of the engine's sensor processing. Fields are counted from the
-// first comma after the sentence id (field 0). A field that cannot be read or is out of range
-// leaves its value or validity bit unset and the parse goes on (HDG, GXY and GGU stop there
-// instead); every parse ends after its last field or where the text ends. A line whose
-// checksum does not match is refused whole, as Quorvane's own parser refuses it.
+// The sixteen sentence parsers of the engine's sensor processing. Every parse ends after its
+// last field or where the text ends. A line whose checksum does not match is refused whole, as
+// Quorvane's own parser refuses it.
+
+#include "engine/sensors/SentenceParsers.h"
 
 #include <cmath>
-#include <cstring>
 #include <optional>
+#include <utility>
 
-#include "common/messages/MessageTypes.h"
 #include "common/sentences/SentenceScanner.h"
-#include "engine/sensors/SensorOutputs.h"
-#include "engine/sensors/SituationState.h"
-#include "platform/Clock.h"
 
 namespace qv::engine {
 
@@ -36,12 +32,6 @@ int parseTimeOfDay(std::string_view text, int& hour, int& minute, float& second)
 namespace {
 
 bool within(double v, double lo, double hi) { return v >= lo && v <= hi; }
-
-uint32_t u32(const SonarMessage& m, size_t offset) {
-    uint32_t v;
-    std::memcpy(&v, m.body().data() + offset, sizeof v);
-    return v;
-}
 
 // The fields of one sentence, field 0 being the one after the sentence id.
 class Fields {
@@ -79,14 +69,6 @@ public:
 private:
     nav::SentenceLine line_;
     int base_;
-};
-
-struct TimeOfDay {
-    int hour = 0, minute = 0;
-    float second = 0;
-};
-struct CalendarDate {
-    int day = 0, month = 0, year = 0;
 };
 
 // ddmmyy or mmddyy: years below 90 are 20yy, the others 19yy.
@@ -149,63 +131,17 @@ std::optional<TimeOfDay> readTime(const Fields& f, int i, int maxHour, int maxMi
     return t;
 }
 
-}  // namespace
+// The reading when it holds a value in range: a sentence that gave none is not processed.
+std::optional<SentenceReading> usable(SentenceReading reading) {
+    if (!reading.bodies.anyBits()) return std::nullopt;
+    return reading;
+}
 
-namespace {
-
-// One run of a parser: counts its source, refuses a corrupt line, settles the output time
-// and sends what was found.
-class ParseRun {
-public:
-    ParseRun(SourceStatistics& stats, const SonarMessage& message, std::string_view text, bool timed, bool timeAllowed)
-        : stats_(stats),
-          out_(u32(message, 0), u32(message, 4) * 1'000'000u, message.header.sequence),
-          timed_(timed && timeAllowed) {
-        stats_.countReceived();
-        corrupt_ = !nav::checksumAcceptable(text);
-    }
-    bool corrupt() const { return corrupt_; }
-    SensorOutputs& out() { return out_; }
-    int32_t refuse() {
-        stats_.countNotProcessed();
-        return -3;
-    }
-
-    // The sentence's own time of day (and date) for the outputs, when this parser may.
-    void useTime(const std::optional<TimeOfDay>& time, const std::optional<CalendarDate>& date = std::nullopt) {
-        if (!timed_ || !time) return;
-        platform::WallTime w = platform::WallTime::fromUnixMs(int64_t{out_.seconds()} * 1000);
-        w.hour = time->hour;
-        w.minute = time->minute;
-        w.second = static_cast<int>(time->second);
-        w.millisecond = 0;
-        if (date) {
-            w.day = date->day;
-            w.month = date->month;
-            w.year = date->year;
-        }
-        const int64_t seconds = w.toUnixMs() / 1000;
-        if (seconds < 0 || seconds > UINT32_MAX) return;
-        const double fraction = time->second - std::floor(time->second);
-        out_.setTime(static_cast<uint32_t>(seconds), static_cast<uint32_t>(fraction * 1e9));
-    }
-
-    // Sends the outputs that have validity bits; a sentence that gave none is not processed.
-    int32_t finish(EngineOutput& output) {
-        if (!out_.anyBits()) return refuse();
-        if (out_.send(output, true) < 0) {
-            stats_.countNotProcessed();
-            return -999;
-        }
-        return 0;
-    }
-
-private:
-    SourceStatistics& stats_;
-    SensorOutputs out_;
-    bool timed_;
-    bool corrupt_ = false;
-};
+SentenceReading noFix() {
+    SentenceReading r;
+    r.noFix = true;
+    return r;
+}
 
 bool statusActive(const Fields& f, int i) {
     const std::optional<char> c = f.character(i);
@@ -214,15 +150,15 @@ bool statusActive(const Fields& f, int i) {
 
 }  // namespace
 
-int32_t SituationState::parseGGA(const SonarMessage& m, std::string_view text) {
-    ParseRun run(statistics(SlotGGA), m, text, true, sentenceTimeAllowed(m));
-    if (run.corrupt()) return run.refuse();
+std::optional<SentenceReading> parseGGA(std::string_view text) {
+    if (!nav::checksumAcceptable(text)) return std::nullopt;
+    SentenceReading r;
     const Fields f(text, 1);
-    run.useTime(timeOfDay(f, 0));
-    BathyPositionBody& p = run.out().position();
+    r.time = timeOfDay(f, 0);
+    BathyPositionBody& p = r.bodies.position();
     if (readCoordinate(f, 1, 90, p.latitude)) p.flags |= 0x08;
     if (readCoordinate(f, 3, 180, p.longitude)) p.flags |= 0x10;
-    BathyFixQualityBody& q = run.out().fixQuality();
+    BathyFixQualityBody& q = r.bodies.fixQuality();
     if (auto c = f.character(5)) {
         q.ggaQuality = static_cast<uint8_t>(*c);
         q.flags |= 0x01;
@@ -242,27 +178,27 @@ int32_t SituationState::parseGGA(const SonarMessage& m, std::string_view text) {
         p.height = static_cast<float>(height);
         if (separation && within(height, -500, 6500)) p.flags |= 0x80;
     }
-    return run.finish(output_);
+    return usable(std::move(r));
 }
 
-int32_t SituationState::parseGLL(const SonarMessage& m, std::string_view text) {
-    ParseRun run(statistics(SlotGLL), m, text, true, sentenceTimeAllowed(m));
-    if (run.corrupt()) return run.refuse();
+std::optional<SentenceReading> parseGLL(std::string_view text) {
+    if (!nav::checksumAcceptable(text)) return std::nullopt;
+    SentenceReading r;
     const Fields f(text, 1);
-    if (!statusActive(f, 5)) return 0;  // no fix: dropped, not counted
-    BathyPositionBody& p = run.out().position();
+    if (!statusActive(f, 5)) return noFix();
+    BathyPositionBody& p = r.bodies.position();
     if (readCoordinate(f, 0, 90, p.latitude)) p.flags |= 0x08;
     if (readCoordinate(f, 2, 180, p.longitude)) p.flags |= 0x10;
-    run.useTime(timeOfDay(f, 4));
-    return run.finish(output_);
+    r.time = timeOfDay(f, 4);
+    return usable(std::move(r));
 }
 
-int32_t SituationState::parseRMC(const SonarMessage& m, std::string_view text) {
-    ParseRun run(statistics(SlotRMC), m, text, true, sentenceTimeAllowed(m));
-    if (run.corrupt()) return run.refuse();
+std::optional<SentenceReading> parseRMC(std::string_view text) {
+    if (!nav::checksumAcceptable(text)) return std::nullopt;
+    SentenceReading r;
     const Fields f(text, 1);
-    if (!statusActive(f, 1)) return 0;
-    BathyPositionBody& p = run.out().position();
+    if (!statusActive(f, 1)) return noFix();
+    BathyPositionBody& p = r.bodies.position();
     if (readCoordinate(f, 2, 90, p.latitude)) p.flags |= 0x08;
     if (readCoordinate(f, 4, 180, p.longitude)) p.flags |= 0x10;
     if (auto s = f.number(6)) {
@@ -274,45 +210,46 @@ int32_t SituationState::parseRMC(const SonarMessage& m, std::string_view text) {
     std::optional<CalendarDate> date = readDate6(f, 8, false);
     const bool allRead = time && f.character(3) && f.character(5) && f.number(2) && f.number(4) && f.number(6) &&
                          f.number(7) && date;
-    run.useTime(time, allRead ? date : std::nullopt);
-    return run.finish(output_);
+    r.time = time;
+    if (allRead) r.date = date;
+    return usable(std::move(r));
 }
 
-int32_t SituationState::parseRMA(const SonarMessage& m, std::string_view text) {
-    ParseRun run(statistics(SlotRMA), m, text, false, false);
-    if (run.corrupt()) return run.refuse();
+std::optional<SentenceReading> parseRMA(std::string_view text) {
+    if (!nav::checksumAcceptable(text)) return std::nullopt;
+    SentenceReading r;
     const Fields f(text, 1);
-    if (!statusActive(f, 0)) return 0;
-    BathyPositionBody& p = run.out().position();
+    if (!statusActive(f, 0)) return noFix();
+    BathyPositionBody& p = r.bodies.position();
     if (readCoordinate(f, 1, 90, p.latitude)) p.flags |= 0x08;
     if (readCoordinate(f, 3, 180, p.longitude)) p.flags |= 0x10;
     if (auto s = f.number(7)) {
         p.speed = static_cast<float>(*s);
         if (within(*s, 0, 30)) p.flags |= 0x20;
     }
-    return run.finish(output_);
+    return usable(std::move(r));
 }
 
-int32_t SituationState::parseVTG(const SonarMessage& m, std::string_view text) {
-    ParseRun run(statistics(SlotVTG), m, text, false, false);
-    if (run.corrupt()) return run.refuse();
+std::optional<SentenceReading> parseVTG(std::string_view text) {
+    if (!nav::checksumAcceptable(text)) return std::nullopt;
+    SentenceReading r;
     const Fields f(text, 1);
     const std::optional<double> speed = f.number(4);
     if (speed && f.character(8)) {
-        BathyPositionBody& p = run.out().position();
+        BathyPositionBody& p = r.bodies.position();
         p.speed = static_cast<float>(*speed);
         if (within(*speed, 0, 30)) p.flags |= 0x20;
     }
-    return run.finish(output_);
+    return usable(std::move(r));
 }
 
-int32_t SituationState::parseHDG(const SonarMessage& m, std::string_view text) {
-    ParseRun run(statistics(SlotHDG), m, text, false, false);
-    if (run.corrupt()) return run.refuse();
+std::optional<SentenceReading> parseHDG(std::string_view text) {
+    if (!nav::checksumAcceptable(text)) return std::nullopt;
+    SentenceReading r;
     const Fields f(text, 1);
     // A field that cannot be read or is out of range ends the parse here.
     const std::optional<double> magnetic = f.number(0);
-    if (!magnetic || !within(*magnetic, 0, 360)) return run.refuse();
+    if (!magnetic || !within(*magnetic, 0, 360)) return std::nullopt;
     double heading = *magnetic;
     for (int i : {1, 3}) {
         // Compasses leave the deviation empty: an empty correction counts as 0 and the parse
@@ -323,58 +260,59 @@ int32_t SituationState::parseHDG(const SonarMessage& m, std::string_view text) {
         const std::optional<char> letter = f.character(i + 1);
         if (letter == 'E' || letter == 'e') heading = wrap360(heading + *v);
         else if (letter == 'W' || letter == 'w') heading = wrap360(heading - *v);
-        else return run.refuse();  // a correction without its direction
+        else return std::nullopt;  // a correction without its direction
     }
-    BathyAttitudeBody& a = run.out().attitude();
+    BathyAttitudeBody& a = r.bodies.attitude();
     a.heading = static_cast<float>(heading);
     if (within(heading, 0, 360)) a.flags |= 0x01;
-    return run.finish(output_);
+    return usable(std::move(r));
 }
 
-int32_t SituationState::parseHDT(const SonarMessage& m, std::string_view text) {
-    ParseRun run(statistics(SlotHDT), m, text, false, false);
-    if (run.corrupt()) return run.refuse();
+std::optional<SentenceReading> parseHDT(std::string_view text) {
+    if (!nav::checksumAcceptable(text)) return std::nullopt;
+    SentenceReading r;
     const Fields f(text, 1);
     if (auto h = f.number(0)) {
-        run.out().attitude().heading = static_cast<float>(*h);
-        if (within(*h, 0, 360)) run.out().attitude().flags |= 0x01;
+        r.bodies.attitude().heading = static_cast<float>(*h);
+        if (within(*h, 0, 360)) r.bodies.attitude().flags |= 0x01;
     }
-    return run.finish(output_);
+    return usable(std::move(r));
 }
 
-int32_t SituationState::parseDBT(const SonarMessage& m, std::string_view text) {
-    ParseRun run(statistics(SlotDBT), m, text, false, false);
-    if (run.corrupt()) return run.refuse();
+std::optional<SentenceReading> parseDBT(std::string_view text) {
+    if (!nav::checksumAcceptable(text)) return std::nullopt;
+    SentenceReading r;
     const Fields f(text, 1);
     if (auto d = f.number(2)) {
-        run.out().altitude().altitude = static_cast<float>(*d);
-        if (within(*d, 0, 1000)) run.out().altitude().flags |= 0x01;
+        r.bodies.altitude().altitude = static_cast<float>(*d);
+        if (within(*d, 0, 1000)) r.bodies.altitude().flags |= 0x01;
     }
-    return run.finish(output_);
+    return usable(std::move(r));
 }
 
-int32_t SituationState::parseDPT(const SonarMessage& m, std::string_view text) {
-    ParseRun run(statistics(SlotDPT), m, text, false, false);
-    if (run.corrupt()) return run.refuse();
+std::optional<SentenceReading> parseDPT(std::string_view text) {
+    if (!nav::checksumAcceptable(text)) return std::nullopt;
+    SentenceReading r;
     const Fields f(text, 1);
     if (auto d = f.number(0)) {
-        run.out().environment().depth = static_cast<float>(*d);
-        if (within(*d, 0, 11000)) run.out().environment().flags |= 0x20;
+        r.bodies.environment().depth = static_cast<float>(*d);
+        if (within(*d, 0, 11000)) r.bodies.environment().flags |= 0x20;
     }
-    return run.finish(output_);
+    return usable(std::move(r));
 }
 
-int32_t SituationState::parseGGK(const SonarMessage& m, std::string_view text) {
-    ParseRun run(statistics(SlotGGK), m, text, true, sentenceTimeAllowed(m));
-    if (run.corrupt()) return run.refuse();
+std::optional<SentenceReading> parseGGK(std::string_view text) {
+    if (!nav::checksumAcceptable(text)) return std::nullopt;
+    SentenceReading r;
     // "$PTNL,GGK,...": the id stands after the first comma.
     const bool longPrefix = text.size() >= 6 && text.substr(3, 3) == "NL,";
     const Fields f(text, longPrefix ? 2 : 1);
-    run.useTime(timeOfDay(f, 0), readDate6(f, 1, true));
-    BathyPositionBody& p = run.out().position();
+    r.time = timeOfDay(f, 0);
+    r.date = readDate6(f, 1, true);
+    BathyPositionBody& p = r.bodies.position();
     if (readCoordinate(f, 2, 90, p.latitude)) p.flags |= 0x08;
     if (readCoordinate(f, 4, 180, p.longitude)) p.flags |= 0x10;
-    BathyFixQualityBody& q = run.out().fixQuality();
+    BathyFixQualityBody& q = r.bodies.fixQuality();
     if (auto c = f.character(6)) {
         q.ggkQuality = static_cast<uint8_t>(*c);
         q.flags |= 0x02;
@@ -398,19 +336,20 @@ int32_t SituationState::parseGGK(const SonarMessage& m, std::string_view text) {
             if (within(height, -500, 6500)) p.flags |= 0x80;
         }
     }
-    return run.finish(output_);
+    return usable(std::move(r));
 }
 
-int32_t SituationState::parseRKC(const SonarMessage& m, std::string_view text) {
-    ParseRun run(statistics(SlotRKC), m, text, true, sentenceTimeAllowed(m));
-    if (run.corrupt()) return run.refuse();
+std::optional<SentenceReading> parseRKC(std::string_view text) {
+    if (!nav::checksumAcceptable(text)) return std::nullopt;
+    SentenceReading r;
     const Fields f(text, 1);
     std::optional<CalendarDate> date;
     const auto day = f.integer(1), month = f.integer(2), year = f.integer(3);
     if (day && month && year && within(*day, 1, 31) && within(*month, 1, 12) && within(*year, 1990, 2100))
         date = CalendarDate{*day, *month, *year};
-    run.useTime(timeOfDay(f, 0), date);
-    BathyPositionBody& p = run.out().position();
+    r.time = timeOfDay(f, 0);
+    r.date = date;
+    BathyPositionBody& p = r.bodies.position();
     if (auto v = f.number(5)) {
         p.latitude = *v;
         if (within(*v, -90, 90)) p.flags |= 0x08;
@@ -429,13 +368,13 @@ int32_t SituationState::parseRKC(const SonarMessage& m, std::string_view text) {
         p.speed = static_cast<float>(speed);
         if (speed <= 30) p.flags |= 0x20;
     }
-    BathyEnvironmentBody& e = run.out().environment();
+    BathyEnvironmentBody& e = r.bodies.environment();
     if (auto v = f.number(10)) {
         e.depth = static_cast<float>(*v);
         if (within(*v, 0, 11000)) e.flags |= 0x20;
     }
     if (auto v = f.number(15)) {
-        e.soundSpeed = filterSoundSpeed(static_cast<float>(*v), static_cast<int32_t>(u32(m, 0)));
+        e.soundSpeed = static_cast<float>(*v);  // the state filters it
         e.flags |= 0x10;
     }
     if (auto v = f.number(16)) {
@@ -447,40 +386,34 @@ int32_t SituationState::parseRKC(const SonarMessage& m, std::string_view text) {
         if (within(*v, -25, 100)) e.flags |= 0x02;
     }
     if (auto v = f.number(11)) {
-        run.out().altitude().altitude = static_cast<float>(*v);
-        if (within(*v, 0, 1000)) run.out().altitude().flags |= 0x01;
+        r.bodies.altitude().altitude = static_cast<float>(*v);
+        if (within(*v, 0, 1000)) r.bodies.altitude().flags |= 0x01;
     }
-    return run.finish(output_);
+    return usable(std::move(r));
 }
 
-int32_t SituationState::parseHYDRO(const SonarMessage& m, std::string_view text) {
-    ParseRun run(statistics(SlotHYDRO), m, text, false, false);
-    if (run.corrupt()) return run.refuse();
+std::optional<SentenceReading> parseHYDRO(std::string_view text) {
+    if (!nav::checksumAcceptable(text)) return std::nullopt;
+    SentenceReading r;
     const Fields f(text, 1);
-    BathyAttitudeBody& a = run.out().attitude();
+    BathyAttitudeBody& a = r.bodies.attitude();
     if (auto v = f.number(0)) {
         a.heading = static_cast<float>(*v);
         if (within(*v, 0, 360)) a.flags |= 0x01;
     }
     if (auto v = f.number(1)) {
         a.roll = static_cast<float>(*v);
-        if (within(*v, -180, 180)) {
-            a.flags |= 0x08;
-            setAttitudeFromRoll(a.roll, static_cast<int32_t>(u32(m, 0)), static_cast<int32_t>(u32(m, 4)));
-        }
+        if (within(*v, -180, 180)) a.flags |= 0x08;
     }
     if (auto v = f.number(2)) {
         a.pitch = static_cast<float>(-*v);
-        if (within(*v, -180, 180)) {
-            a.flags |= 0x04;
-            acceptPitch(a.pitch);
-        }
+        if (within(*v, -180, 180)) a.flags |= 0x04;
     }
     if (auto v = f.number(6)) {
         a.heave = static_cast<float>(-*v);
         if (within(*v, -30, 30)) a.flags |= 0x02;
     }
-    BathyPositionBody& p = run.out().position();
+    BathyPositionBody& p = r.bodies.position();
     if (auto v = f.number(3)) {
         p.latitude = *v;
         if (within(*v, -90, 90)) p.flags |= 0x08;
@@ -490,18 +423,18 @@ int32_t SituationState::parseHYDRO(const SonarMessage& m, std::string_view text)
         if (within(p.longitude, -180, 180)) p.flags |= 0x10;
     }
     if (auto v = f.number(5)) {
-        run.out().environment().depth = static_cast<float>(-*v);
-        if (within(-*v, 0, 11000)) run.out().environment().flags |= 0x20;
+        r.bodies.environment().depth = static_cast<float>(-*v);
+        if (within(-*v, 0, 11000)) r.bodies.environment().flags |= 0x20;
     }
-    return run.finish(output_);
+    return usable(std::move(r));
 }
 
-int32_t SituationState::parsePASHR(const SonarMessage& m, std::string_view text) {
-    ParseRun run(statistics(SlotPASHR), m, text, true, sentenceTimeAllowed(m));
-    if (run.corrupt()) return run.refuse();
+std::optional<SentenceReading> parsePASHR(std::string_view text) {
+    if (!nav::checksumAcceptable(text)) return std::nullopt;
+    SentenceReading r;
     const Fields f(text, 1);
-    run.useTime(timeOfDay(f, 0));
-    BathyAttitudeBody& a = run.out().attitude();
+    r.time = timeOfDay(f, 0);
+    BathyAttitudeBody& a = r.bodies.attitude();
     if (auto v = f.number(1)) {
         a.heading = static_cast<float>(*v);
         if (within(*v, 0, 360)) a.flags |= 0x01;
@@ -512,53 +445,40 @@ int32_t SituationState::parsePASHR(const SonarMessage& m, std::string_view text)
     }
     if (auto v = f.number(4)) {
         a.pitch = static_cast<float>(*v);
-        if (within(*v, -180, 180)) {
-            a.flags |= 0x04;
-            acceptPitch(a.pitch);
-        }
+        if (within(*v, -180, 180)) a.flags |= 0x04;
     }
     if (auto v = f.number(5)) {
         a.heave = static_cast<float>(-*v);
         if (within(*v, -30, 30)) a.flags |= 0x02;
     }
-    // The roll's time is the settled one.
-    if (a.flags & 0x08) {
-        setAttitudeFromRoll(a.roll, static_cast<int32_t>(run.out().seconds()),
-                            static_cast<int32_t>(run.out().nanoseconds() / 1'000'000u));
-    }
-    return run.finish(output_);
+    return usable(std::move(r));
 }
 
-int32_t SituationState::parseHEAVEA(const SonarMessage& m, std::string_view text) {
-    ParseRun run(statistics(SlotHEAVEA), m, text, false, false);
-    if (run.corrupt()) return run.refuse();
+std::optional<SentenceReading> parseHEAVEA(std::string_view text) {
+    if (!nav::checksumAcceptable(text)) return std::nullopt;
+    SentenceReading r;
     const size_t semicolon = text.find(';');
     if (semicolon != std::string_view::npos) {
         // The text after the first ';' split at commas: field 2.
         const nav::SentenceLine line(text.substr(semicolon + 1));
         double heave;
         if (auto field = line.field(2); field && field->readDouble(heave)) {
-            run.out().attitude().heave = static_cast<float>(heave);
-            if (within(heave, -30, 30)) run.out().attitude().flags |= 0x02;
+            r.bodies.attitude().heave = static_cast<float>(heave);
+            if (within(heave, -30, 30)) r.bodies.attitude().flags |= 0x02;
         }
     }
-    return run.finish(output_);
+    return usable(std::move(r));
 }
 
-int32_t SituationState::parseGXY(const SonarMessage& m, std::string_view text) {
-    return parseGrid(m, text, SentenceKind::GXY);
-}
+namespace {
 
-int32_t SituationState::parseGGU(const SonarMessage& m, std::string_view text) {
-    return parseGrid(m, text, SentenceKind::GGU);
-}
-
-int32_t SituationState::parseGrid(const SonarMessage& m, std::string_view text, SentenceKind kind) {
-    ParseRun run(statistics(slotOf(kind)), m, text, true, sentenceTimeAllowed(m));
-    if (run.corrupt()) return run.refuse();
+// GXY and GGU: the same grid position.
+std::optional<SentenceReading> parseGrid(std::string_view text) {
+    if (!nav::checksumAcceptable(text)) return std::nullopt;
+    SentenceReading r;
     const Fields f(text, 1);
     // Each field must read and lie in range, or the parse ends there.
-    BathyPositionBody& p = run.out().position();
+    BathyPositionBody& p = r.bodies.position();
     const std::optional<double> x = f.number(0);
     if (x && std::fabs(*x) < 1e6) {
         p.gridX = *x;
@@ -567,10 +487,37 @@ int32_t SituationState::parseGrid(const SonarMessage& m, std::string_view text, 
         if (y && std::fabs(*y) < 2e7) {
             p.gridY = *y;
             p.flags |= 0x04;
-            run.useTime(readTime(f, 4, 24, 60));
+            r.time = readTime(f, 4, 24, 60);
         }
     }
-    return run.finish(output_);
+    return usable(std::move(r));
+}
+
+}  // namespace
+
+std::optional<SentenceReading> parseGXY(std::string_view text) { return parseGrid(text); }
+std::optional<SentenceReading> parseGGU(std::string_view text) { return parseGrid(text); }
+
+std::optional<SentenceReading> parseSentence(SentenceKind kind, std::string_view text) {
+    switch (kind) {
+        case SentenceKind::RMC: return parseRMC(text);
+        case SentenceKind::RMA: return parseRMA(text);
+        case SentenceKind::GLL: return parseGLL(text);
+        case SentenceKind::GGA: return parseGGA(text);
+        case SentenceKind::VTG: return parseVTG(text);
+        case SentenceKind::HDG: return parseHDG(text);
+        case SentenceKind::DPT: return parseDPT(text);
+        case SentenceKind::DBT: return parseDBT(text);
+        case SentenceKind::HDT: return parseHDT(text);
+        case SentenceKind::GGK: return parseGGK(text);
+        case SentenceKind::RKC: return parseRKC(text);
+        case SentenceKind::HYDRO: return parseHYDRO(text);
+        case SentenceKind::PASHR: return parsePASHR(text);
+        case SentenceKind::HEAVEA: return parseHEAVEA(text);
+        case SentenceKind::GXY: return parseGXY(text);
+        case SentenceKind::GGU: return parseGGU(text);
+    }
+    return std::nullopt;
 }
 
 }  // namespace qv::engine

@@ -77,24 +77,11 @@ public:
     // -999 out of memory. The caller keeps and frees the message.
     int32_t processSensorMessage(const SonarMessage* message);
 
-    // The sentence parsers: each reads the sentence `text` of the NmeaTextMessage `message`,
-    // counts its source's statistics and sends what it found; results as above.
-    int32_t parseGGA(const SonarMessage& message, std::string_view text);
-    int32_t parseGLL(const SonarMessage& message, std::string_view text);
-    int32_t parseRMC(const SonarMessage& message, std::string_view text);
-    int32_t parseRMA(const SonarMessage& message, std::string_view text);
-    int32_t parseVTG(const SonarMessage& message, std::string_view text);
-    int32_t parseHDG(const SonarMessage& message, std::string_view text);
-    int32_t parseHDT(const SonarMessage& message, std::string_view text);
-    int32_t parseDBT(const SonarMessage& message, std::string_view text);
-    int32_t parseDPT(const SonarMessage& message, std::string_view text);
-    int32_t parseGGK(const SonarMessage& message, std::string_view text);
-    int32_t parseRKC(const SonarMessage& message, std::string_view text);
-    int32_t parseHYDRO(const SonarMessage& message, std::string_view text);
-    int32_t parsePASHR(const SonarMessage& message, std::string_view text);
-    int32_t parseHEAVEA(const SonarMessage& message, std::string_view text);
-    int32_t parseGXY(const SonarMessage& message, std::string_view text);
-    int32_t parseGGU(const SonarMessage& message, std::string_view text);
+    // Worker 7's handling of one sentence of `kind` (the text of the NmeaTextMessage
+    // `message`): counts its source, parses it (engine/sensors/SentenceParsers.h), settles the
+    // outputs' time, passes the sound speed through the filter, keeps pitch and roll, and sends
+    // what was found; results as processSensorMessage.
+    int32_t keepSentence(const SonarMessage& message, SentenceKind kind, std::string_view text);
 
     // The sound-speed filter: the sound speed in force after the sample (value m/s at time s).
     float filterSoundSpeed(float value, int32_t seconds);
@@ -111,7 +98,6 @@ private:
     int32_t processComprehensive(const SonarMessage& message);
     // Received and arrival time of one source.
     void countArrival(int slot, const SonarMessage& message);
-    int32_t parseGrid(const SonarMessage& message, std::string_view text, SentenceKind kind);
     // The times in a sentence (or a 2091) may replace the message's own: with ProcessingFlags
     // bit 3 clear, or with bits 0x01 and 0x10 of the input's body byte 9 both set.
     bool sentenceTimeAllowed(const SonarMessage& message) const;
@@ -130,9 +116,5 @@ private:
     Attitude attitude_;
     std::array<SourceStatistics, kStatisticsSlotCount> statistics_;
 };
-
-// hhmmss followed by a fraction (more than 5 characters): 1 when it gives hour 0..23, minute
-// 0..59 and second 0 <= s < 60 (then written out), else 0.
-int parseTimeOfDay(std::string_view text, int& hour, int& minute, float& second);
 
 }  // namespace qv::engine

@@ -17,11 +17,18 @@ void NavSentenceLog::add(int32_t sourceClass, int32_t channel, bool understood, 
     e[0] = static_cast<char>(sourceClass & 0xff);
     e[1] = static_cast<char>(channel & 0xff);
     std::memcpy(e.data() + 2, understood ? "OK:" : "??:", 3);
-    // The line, then NULs to the end of the entry, whatever an earlier, longer line left there:
-    // one pass of a fixed length.
+    // The line, then NULs to the end of the entry, whatever an earlier, longer line left there.
     const size_t n = std::min(line.size(), static_cast<size_t>(kMaxLineChars));
     char* text = e.data() + kTextOffset;
-    for (size_t i = 0; i < static_cast<size_t>(kEntrySize - kTextOffset); ++i) text[i] = i < n ? line[i] : '\0';
+    // Copies of fixed sizes the compiler makes plain stores of: the whole text area cleared,
+    // then the line in sixteen-byte pieces, the last one overlapping the one before.
+    std::memset(text, 0, static_cast<size_t>(kEntrySize - kTextOffset));
+    if (n >= 16) {
+        for (size_t i = 0; i + 16 <= n; i += 16) std::memcpy(text + i, line.data() + i, 16);
+        std::memcpy(text + n - 16, line.data() + n - 16, 16);
+    } else if (n > 0) {
+        std::memcpy(text, line.data(), n);
+    }
     ++count_;
 }
 

@@ -164,33 +164,66 @@ int parseTime(SentenceJob& j) {
     return result::TimeOnly;
 }
 
+namespace {
+
+// Three characters as one number, to choose among the sentence ids with one switch.
+constexpr uint32_t tag(char a, char b, char c) {
+    return static_cast<uint32_t>(static_cast<unsigned char>(a)) << 16 |
+           static_cast<uint32_t>(static_cast<unsigned char>(b)) << 8 | static_cast<unsigned char>(c);
+}
+constexpr uint32_t tag(std::string_view s) { return tag(s[0], s[1], s[2]); }
+
+SentenceParser standardParser(std::string_view id) {
+    switch (tag(id)) {
+    case tag("GLL"): return parseGll;
+    case tag("GGA"): return parseGga;
+    case tag("GGK"): return parseGgk;
+    case tag("ZDA"): return parseZda;
+    case tag("VTG"): return parseVtg;
+    case tag("GXY"): return parseGxy;
+    case tag("GGU"): return parseGgu;
+    case tag("EVT"): return parseEvt;
+    case tag("EMA"): return parseEma;
+    case tag("HDG"): return parseHdg;
+    case tag("RMC"): return parseRmc;
+    case tag("RMA"): return parseRma;
+    case tag("OSD"): return parseOsd;
+    case tag("MTW"): return parseMtw;
+    case tag("HDT"): return parseHdt;
+    case tag("DPT"): return parseDpt;
+    case tag("DBT"): return parseDbt;
+    case tag("RKC"): return parseRkc;
+    default: return nullptr;
+    }
+}
+
+}  // namespace
+
 SentenceKind findSentence(std::string_view line, bool eventsEnabled) {
     if (line.size() < 6 || line.front() != '$') return {};
-    if (line.starts_with("$PTNL,GGK,")) return {parseGgk, 2};
-    struct Named {
-        std::string_view name;
-        SentenceParser parse;
-    };
-    static constexpr Named kPixse[] = {
-        {"PIXSE,ATITUD", parseAtitud}, {"PIXSE,POSITI", parsePositi}, {"PIXSE,LOGDVL", parseLogdvl},
-        {"PIXSE,SPEED_", parseSpeed},  {"PIXSE,DEPIN_", parseDepin},  {"PIXSE,TIME__", parseTime},
-    };
-    for (const Named& n : kPixse)
-        if (line.substr(1, 12) == n.name) return {n.parse, 2};
-    if (line.substr(1, 7) == "PSIMSSB") return {parsePsimssb, 1};
-    if (line.substr(1, 7) == "PSIMSNS") return {parsePsimsns, 1};
-    if (line.substr(1, 6) == "TIME__") return {parseTime, 1};
-    static constexpr Named kStandard[] = {
-        {"GLL", parseGll}, {"GGA", parseGga}, {"GGK", parseGgk}, {"ZDA", parseZda},
-        {"VTG", parseVtg}, {"GXY", parseGxy}, {"GGU", parseGgu}, {"EVT", parseEvt},
-        {"EMA", parseEma}, {"HDG", parseHdg}, {"RMC", parseRmc}, {"RMA", parseRma},
-        {"OSD", parseOsd}, {"MTW", parseMtw}, {"HDT", parseHdt}, {"DPT", parseDpt},
-        {"DBT", parseDbt}, {"RKC", parseRkc},
-    };
+    // The proprietary forms all begin "$P" or "$T"; the standard ones are known by the three
+    // characters after a two-letter talker.
+    if (line[1] == 'P') {
+        if (line.starts_with("$PTNL,GGK,")) return {parseGgk, 2};
+        struct Named {
+            std::string_view name;
+            SentenceParser parse;
+        };
+        static constexpr Named kPixse[] = {
+            {"PIXSE,ATITUD", parseAtitud}, {"PIXSE,POSITI", parsePositi}, {"PIXSE,LOGDVL", parseLogdvl},
+            {"PIXSE,SPEED_", parseSpeed},  {"PIXSE,DEPIN_", parseDepin},  {"PIXSE,TIME__", parseTime},
+        };
+        if (line.substr(1, 6) == "PIXSE,")
+            for (const Named& n : kPixse)
+                if (line.substr(1, 12) == n.name) return {n.parse, 2};
+        if (line.substr(1, 7) == "PSIMSSB") return {parsePsimssb, 1};
+        if (line.substr(1, 7) == "PSIMSNS") return {parsePsimsns, 1};
+    } else if (line[1] == 'T' && line.substr(1, 6) == "TIME__") {
+        return {parseTime, 1};
+    }
     const std::string_view id = line.substr(3, 3);
     if (!eventsEnabled && (id == "EVT" || id == "EMA")) return {};
-    for (const Named& n : kStandard)
-        if (id == n.name) return {n.parse, 1};
+    if (const SentenceParser parse = standardParser(id)) return {parse, 1};
     return {};
 }
 

@@ -58,10 +58,14 @@ SonarStandin::SonarStandin(SonarStandinOptions options)
               [this](SonarMessagePtr ping) {  // runs under mutex_, inside streamPings
                   // The pulse the subsystem transmits identifies the ping (element messages use
                   // the word to group the elements of one side).
-                  if (SonarDataHeader* h = sonarDataHeader(*ping); h && !isElementSubsystem(ping->header.subsystem))
-                      h->groupId = model_.pulseCode(ping->header.subsystem);
+                  const std::uint8_t subsystem = ping->header.subsystem;
+                  StandinPort::Tag tag{subsystem, 0};
+                  if (SonarDataHeader* h = sonarDataHeader(*ping)) {
+                      if (!isElementSubsystem(subsystem)) h->groupId = model_.pulseCode(subsystem);
+                      tag.ping = h->pingNumber;
+                  }
                   auto bytes = ping->wireBytes();
-                  queueOut(static_cast<int>(SonarPort::Data), {bytes.begin(), bytes.end()});
+                  queueOut(static_cast<int>(SonarPort::Data), {bytes.begin(), bytes.end()}, tag);
               }),
       wakeFd_(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {
     // The pings carry the sonar's own time, which the program's time messages move.
@@ -69,6 +73,11 @@ SonarStandin::SonarStandin(SonarStandinOptions options)
     pinger_.setRoom([this] {  // under mutex_
         return options_.largestBacklog == 0 ||
                ports_[static_cast<int>(SonarPort::Data)].queuedBytes() < options_.largestBacklog;
+    });
+    // A bounded link whose receiver has taken nothing for a while has stopped reading (a
+    // program on its way out): what the sonar would send meanwhile is no one's loss.
+    pinger_.setReading([this] {  // under mutex_
+        return options_.largestBacklog == 0 || !ports_[static_cast<int>(SonarPort::Data)].stalledFor(kReaderStalledMs);
     });
 }
 
@@ -169,7 +178,11 @@ void SonarStandin::runOnce(int waitMs) {
             handle(i, message);
             state_[i].received.push_back(std::move(message));
         }
-        if (i == static_cast<int>(SonarPort::Data)) streamPings();
+        if (i == static_cast<int>(SonarPort::Data)) {
+            // What the connection takes now leaves room for the pings due.
+            if (state_[i].fault != SonarFault::Silent) ports_[i].writeQueued();
+            streamPings();
+        }
         if (i == static_cast<int>(SonarPort::Data) && streaming_) {
             const std::int64_t now = platform::clock().monotonicMs();
             if (now >= nextPingMs_) {
@@ -192,7 +205,9 @@ void SonarStandin::streamPings() {
         const bool ownPings = own != options_.ownPings.end() &&
                               (options_.keepOwnPings || !model_.pingCommanded(s.number));
         if (ownPings) pinger_.setPinging(s.number, true, own->second, sideScan ? 2 : 1);
-        else pinger_.setPinging(s.number, model_.pingOn(s.number), model_.intervalMs(s.number), sideScan ? 2 : 1);
+        else
+            pinger_.setPinging(s.number, model_.pingOn(s.number), std::max<std::uint32_t>(model_.intervalMs(s.number), 1),
+                               sideScan ? 2 : 1);
     }
     pinger_.step(platform::clock().monotonicMs());
 }
@@ -208,15 +223,21 @@ void SonarStandin::changeModel(const std::function<void(SonarModel&)>& change) {
 }
 
 std::uint64_t SonarStandin::pingsSent(std::uint8_t subsystem) const {
-    std::lock_guard lock(mutex_);
-    const auto& counts = pinger_.counts();
+    const auto counts = pingCounts();
     auto it = counts.find(subsystem);
     return it == counts.end() ? 0 : it->second.messages;
 }
 
+// Sent: taken by the data connection; what still waits in the port's queue is not.
 std::map<std::uint8_t, ScenePinger::Counts> SonarStandin::pingCounts() const {
     std::lock_guard lock(mutex_);
-    return pinger_.counts();
+    std::map<std::uint8_t, ScenePinger::Counts> counts = pinger_.counts();
+    for (auto& [subsystem, c] : counts) {
+        const StandinPort::Unsent waiting = ports_[static_cast<int>(SonarPort::Data)].unsent(subsystem);
+        c.pings -= std::min(c.pings, waiting.pings);
+        c.messages -= std::min(c.messages, waiting.messages);
+    }
+    return counts;
 }
 
 std::size_t SonarStandin::outputBacklog(SonarPort port) const {
@@ -291,7 +312,7 @@ std::vector<std::uint8_t> SonarStandin::timeStampBody(std::int64_t unixMs) const
     return body;
 }
 
-void SonarStandin::queueOut(int index, std::vector<std::uint8_t> bytes) {
+void SonarStandin::queueOut(int index, std::vector<std::uint8_t> bytes, StandinPort::Tag tag) {
     PortState& s = state_[index];
     if (s.oversizedNext && bytes.size() >= kMessageHeaderSize) {
         s.oversizedNext = false;
@@ -311,7 +332,7 @@ void SonarStandin::queueOut(int index, std::vector<std::uint8_t> bytes) {
         s.garbageNext = false;
         bytes.insert(bytes.begin(), std::begin(kGarbage), std::end(kGarbage));
     }
-    ports_[index].queue(std::move(bytes));
+    ports_[index].queue(std::move(bytes), tag);
     wake();
 }
 

@@ -67,7 +67,7 @@ struct SonarStandinOptions {
     // subsystem's ping numbers run on through the change.
     std::map<std::uint8_t, std::uint32_t> ownPings;
     // The own pings go on whatever the program commands (a load test at a pace no command
-    // asks for).
+    // asks for). An own interval of 0 sends as many pings as the data link takes.
     bool keepOwnPings = false;
     // A ping is dropped (and counted) while this many bytes wait for the data port, as a sonar
     // drops what its link cannot take; 0: never.
@@ -82,6 +82,9 @@ public:
     static constexpr std::uint8_t kJunkByte = 0xEE;  // never the first byte of a marker
     static constexpr std::size_t kJunkBlock = 64 * 1024;
     static constexpr std::uint8_t kGarbage[7] = {0xDE, 0xAD, 0x01, 0xBE, 0xEF, 0x16, 0x00};
+    // With a largest backlog, a data receiver that took nothing for this long has stopped
+    // reading: pings due meanwhile are not made (counted apart, not as dropped).
+    static constexpr std::int64_t kReaderStalledMs = 250;
 
     explicit SonarStandin(SonarStandinOptions options = {});
     ~SonarStandin();
@@ -127,9 +130,11 @@ public:
     // The sonar's state: a copy taken under the stand-in's lock, or a change made under it.
     SonarModel model() const;
     void changeModel(const std::function<void(SonarModel&)>& change);
-    // Traces streamed for a subsystem since the start (each side of a side-scan ping counts).
+    // Traces streamed for a subsystem since the start (each side of a side-scan ping counts):
+    // those the data connection took, not those still queued for it.
     std::uint64_t pingsSent(std::uint8_t subsystem) const;
-    // Pings and messages the stand-in streamed, per subsystem.
+    // Pings and messages the stand-in streamed (taken by the data connection), dropped and
+    // not made while the receiver did not read, per subsystem.
     std::map<std::uint8_t, ScenePinger::Counts> pingCounts() const;
     // Bytes queued for the port and not yet sent: a producer of pings keeps it bounded.
     std::size_t outputBacklog(SonarPort port) const;
@@ -153,7 +158,7 @@ private:
     bool listen(std::string& error);
     void loop();
     void handle(int index, const ReceivedMessage& message);  // under mutex_
-    void queueOut(int index, std::vector<std::uint8_t> bytes);  // under mutex_
+    void queueOut(int index, std::vector<std::uint8_t> bytes, StandinPort::Tag tag = {});  // under mutex_
     std::vector<std::uint8_t> timeStampBody(std::int64_t unixMs) const;
     void wake();
     void streamPings();  // under mutex_

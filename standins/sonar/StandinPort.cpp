@@ -64,6 +64,28 @@ void StandinPort::closeConnection() {
     conn_ = -1;
     framer_.clear();
     sentOfFront_ = 0;  // a message cut by the close goes again from its start
+    refusedSince_.reset();
+}
+
+void StandinPort::push(Block block) {
+    queuedBytes_ += block.bytes().size();
+    outgoing_.push_back(std::move(block));
+}
+
+StandinPort::Unsent StandinPort::unsent(int subsystem) const {
+    Unsent u;
+    const Block* last = nullptr;  // the subsystem's block before, in order
+    for (const Block& b : outgoing_) {
+        if (b.tag.subsystem != subsystem) continue;
+        ++u.messages;
+        if (!last || last->tag.ping != b.tag.ping) ++u.pings;
+        last = &b;
+    }
+    return u;
+}
+
+bool StandinPort::stalledFor(std::int64_t ms) const {
+    return refusedSince_ && std::chrono::steady_clock::now() - *refusedSince_ >= std::chrono::milliseconds(ms);
 }
 
 void StandinPort::dropOutput() {
@@ -100,11 +122,15 @@ bool StandinPort::writeQueued() {
         ssize_t n = ::send(conn_, front.data() + sentOfFront_, front.size() - sentOfFront_, MSG_NOSIGNAL);
         if (n < 0) {
             if (errno == EINTR) continue;
-            if (errno == EAGAIN || errno == EWOULDBLOCK) return true;
+            if (errno == EAGAIN || errno == EWOULDBLOCK) {
+                if (!refusedSince_) refusedSince_ = std::chrono::steady_clock::now();
+                return true;
+            }
             closeConnection();
             return false;
         }
         sentOfFront_ += static_cast<std::size_t>(n);
+        if (n > 0) refusedSince_.reset();
         if (sentOfFront_ == front.size()) {
             queuedBytes_ -= front.size();
             outgoing_.pop_front();

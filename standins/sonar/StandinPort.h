@@ -4,15 +4,24 @@
 // each start by the 0x1601 marker, and sends queued byte blocks in order. Used by one
 // thread at a time: the stand-in's loop, under the stand-in's lock.
 
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "standins/sonar/MessageFramer.h"
 
 namespace qv::standin {
+
+// What a queued block is to the stand-in's counts: a message of a ping of a subsystem (-1: no
+// ping) and the ping's number.
+struct PortBlockTag {
+    int subsystem = -1;
+    std::uint32_t ping = 0;
+};
 
 class StandinPort {
 public:
@@ -42,16 +51,22 @@ public:
     // Returns false when the connection ended (it is then closed).
     bool readMessages(std::vector<std::vector<std::uint8_t>>& out);
 
-    void queue(std::vector<std::uint8_t> bytes) {
-        queuedBytes_ += bytes.size();
-        outgoing_.push_back(Block{std::move(bytes), nullptr});
+    using Tag = PortBlockTag;
+    void queue(std::vector<std::uint8_t> bytes, Tag tag = {}) {
+        push(Block{std::move(bytes), nullptr, tag});
     }
     // A block shared with its producer, sent as it is: the producer leaves it unchanged until
     // the port lets go of it (its use count falls back).
-    void queue(std::shared_ptr<const std::vector<std::uint8_t>> bytes) {
-        queuedBytes_ += bytes->size();
-        outgoing_.push_back(Block{{}, std::move(bytes)});
-    }
+    void queue(std::shared_ptr<const std::vector<std::uint8_t>> bytes) { push(Block{{}, std::move(bytes), {}}); }
+    // Pings (any of whose messages waits) and messages of a subsystem queued and not wholly sent.
+    struct Unsent {
+        std::uint64_t pings = 0;
+        std::uint64_t messages = 0;
+    };
+    Unsent unsent(int subsystem) const;
+    // Whether the connection has refused more bytes (its buffers full) for this long (wall
+    // time), taking none meanwhile.
+    bool stalledFor(std::int64_t ms) const;
     bool hasOutput() const { return !outgoing_.empty(); }
     // Bytes queued and not yet sent.
     std::size_t queuedBytes() const { return queuedBytes_ - sentOfFront_; }
@@ -68,9 +83,14 @@ private:
     struct Block {
         std::vector<std::uint8_t> own;
         std::shared_ptr<const std::vector<std::uint8_t>> shared;
+        Tag tag;
         const std::vector<std::uint8_t>& bytes() const { return shared ? *shared : own; }
     };
+    void push(Block block);
+
     std::deque<Block> outgoing_;
+    // Since when the connection has refused bytes (steady clock); unset while it takes them.
+    std::optional<std::chrono::steady_clock::time_point> refusedSince_;
     std::size_t sentOfFront_ = 0;
     std::size_t queuedBytes_ = 0;  // of the blocks in outgoing_
 };

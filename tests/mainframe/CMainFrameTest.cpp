@@ -507,11 +507,11 @@ TEST_F(FrameTest, LayoutResetSplitsTheSidesAndLaysOutTwice) {
     for (const Case& c : cases) {
         f.state().sideMode = c.sideMode;
         f.resetLayout(0);
-        EXPECT_FLOAT_EQ(app.paneFractions[6], c.ratio);
-        EXPECT_FLOAT_EQ(app.paneFractions[7], c.ratio);
+        EXPECT_FLOAT_EQ(panes.columnFraction(0), c.ratio);
+        EXPECT_FLOAT_EQ(panes.columnFraction(1), c.ratio);
     }
-    EXPECT_FLOAT_EQ(app.paneFractions[0], 0.16f);
-    EXPECT_FLOAT_EQ(app.paneFractions[1], 0.16f);
+    EXPECT_FLOAT_EQ(panes.rowFraction(0), 0.16f);
+    EXPECT_FLOAT_EQ(panes.rowFraction(1), 0.16f);
 
     f.onSize(CMainFrame::kSizeRestored, 700, 500);
     displays.layouts.clear();
@@ -519,14 +519,14 @@ TEST_F(FrameTest, LayoutResetSplitsTheSidesAndLaysOutTwice) {
     ASSERT_EQ(displays.layouts.size(), 2u);
     EXPECT_EQ(displays.layouts[0].width, 699);
     EXPECT_EQ(displays.layouts[1].width, 700);
-    EXPECT_EQ(app.paneResizing, 0);
+    EXPECT_FALSE(panes.resizing());
     EXPECT_EQ(f.state().lastSizeWidth, 700);
 
     // "Show Port Only", then "Reset Displays": both sides again.
     ASSERT_TRUE(f.triggerCommand(cmd::kShowPortOnly));
-    EXPECT_FLOAT_EQ(app.paneFractions[6], 1.0f);
+    EXPECT_FLOAT_EQ(panes.columnFraction(0), 1.0f);
     ASSERT_TRUE(f.triggerCommand(cmd::kResetDisplays));
-    EXPECT_FLOAT_EQ(app.paneFractions[6], 0.5f);
+    EXPECT_FLOAT_EQ(panes.columnFraction(0), 0.5f);
 
     // A frame not sized yet is not laid out.
     MainFrameServices services{.app = app};

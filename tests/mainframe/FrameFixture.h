@@ -19,6 +19,7 @@
 #include "common/survey/ActiveSurveySource.h"
 #include "core/sonarif/SonarIF.h"
 #include "display/views/DisplayState.h"
+#include "display/frames/PaneLayoutState.h"
 #include "display/store/DisplaySettings.h"
 #include "mainframe/CMainFrame.h"
 #include "mainframe/FrameDisplayWindow.h"
@@ -120,6 +121,7 @@ protected:
         services.arrayChoiceCount = [this] { return sonar->getArrayChoiceCount(); };
         services.arrayChoicesVersion = [this] { return sonar->getArrayChoicesVersion(); };
         services.displaySettings = &store;
+        services.paneLayout = &panes;
         services.commandLinkUp = [this] { return linkUp.load(); };
         services.engineStatus = &records;
         services.surveyStatus.add = [this](SurveyStatusFeed::Observer o) { return survey.add(std::move(o)); };
@@ -153,6 +155,7 @@ protected:
     COkarn2App app;
     GeneralSettings general{app};
     DisplaySettings store{app, general};
+    PaneLayoutState panes;
     RecordingSink sink;
     std::atomic<int32_t> transitions{0};
     std::unique_ptr<SonarIF> sonar;

@@ -1,10 +1,14 @@
 // The Disk page's playback box on a real storage object with the player on running buses: a
 // path typed into the box is split into folder and name as the chooser's paths are, so that
-// what the operator typed is what plays.
+// what the operator typed is what plays; a file that gives no data opens the chooser while the
+// player goes on, and the file chosen plays.
 
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "pages/proppagePlayback.h"
 #include "tests/pages/PageFakes.h"
@@ -27,6 +31,7 @@ protected:
         args.playbackSpeed = 100000;
         page = std::make_unique<D>(args, ControlPageContext{},
                                    PageServices{.app = &app, .sonar = &sonar, .disk = &link, .storage = &storage});
+        page->setChoosers(&choosers);
         page->initDialog();
     }
     void TearDown() override {
@@ -39,8 +44,28 @@ protected:
     }
     StorageControl control() { return storage.getStorageControl(); }
 
+    // The playback file chooser: while it is open the player must get on with its work (here:
+    // take the stop of the failed play and publish it); it answers with the next file.
+    class Choosers final : public DiskChoosers {
+    public:
+        explicit Choosers(DiskPagePlaybackTest& test) : test_(test) {}
+        bool browseForFolder(std::string&) override { return false; }
+        std::optional<std::vector<std::string>> choosePlaybackFiles(const std::string&, const std::string&) override {
+            ++opened;
+            playerWentOn = waitUntil([&] { return test_.status().playbackState != StorageStatus::kPlaybackError; });
+            return answer;
+        }
+        int opened = 0;
+        bool playerWentOn = false;
+        std::optional<std::vector<std::string>> answer;
+
+    private:
+        DiskPagePlaybackTest& test_;
+    };
+
     MemorySonar sonar;
     DiskPageLink link;
+    Choosers choosers{*this};
     std::unique_ptr<D> page;
 };
 
@@ -61,6 +86,29 @@ TEST_F(DiskPagePlaybackTest, ANativePathTypedIntoTheBoxPlaysThatFile) {
         return page->find(D::StatusText)->text == "End of File";
     }, 30'000)) << "'" << page->find(D::StatusText)->text << "'";
     EXPECT_EQ(status().playbackBytesRead, static_cast<int64_t>(source.size()));
+}
+
+TEST_F(DiskPagePlaybackTest, AFileThatGivesNoDataOpensTheChooserWhileThePlayerGoesOnAndTheChoicePlays) {
+    Bytes source;
+    for (int i = 0; i < 20; ++i) append(source, pingBytes(SubsystemSideScan0, 0, i, 300));
+    writeFile(path("good.okd"), source);
+    choosers.answer = std::vector<std::string>{path("good.okd")};
+
+    commit(path("missing.okd"));
+    page->OnPlay();
+    ASSERT_TRUE(waitUntil([&] {
+        page->refresh();
+        return choosers.opened > 0;
+    }, 30'000)) << "'" << page->find(D::StatusText)->text << "'";
+    EXPECT_EQ(choosers.opened, 1);
+    EXPECT_TRUE(choosers.playerWentOn) << "the player waited on the open chooser";
+    EXPECT_EQ(control().playbackFile, "good.okd");
+    ASSERT_TRUE(waitUntil([&] {
+        page->refresh();
+        return page->find(D::StatusText)->text == "End of File";
+    }, 30'000)) << "'" << page->find(D::StatusText)->text << "'";
+    EXPECT_EQ(status().playbackBytesRead, static_cast<int64_t>(source.size()));
+    EXPECT_EQ(choosers.opened, 1);
 }
 
 TEST_F(DiskPagePlaybackTest, TheBoxSplitsAtTheLastSlashOrBackslash) {

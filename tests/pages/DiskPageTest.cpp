@@ -1,10 +1,11 @@
 // The Disk page's logic against a real storage object, without its window: the speed steps of
 // both groups, what a published status makes of the texts, buttons and the storage control,
-// the file-error chooser opened with the storage lock let go, the playback file choices, the
-// record commands, and the boxes' commits.
+// the file-error chooser opened with nothing of the storage held and the play of what it chose,
+// the playback file choices, the record commands, and the boxes' commits.
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -13,6 +14,7 @@
 #include "pages/proppagePlayback.h"
 #include "platform/MessageBoxService.h"
 #include "tests/pages/PageFakes.h"
+#include "tests/pages/PlayerStandIn.h"
 #include "tests/support/ProgramBasics.h"
 #include "tests/support/TempDir.h"
 
@@ -21,10 +23,11 @@ namespace {
 
 using D = proppagePlayback;
 
-// Answers from a script and notes how deep the storage lock was held while it was open.
+// Answers from a script and notes whether the player got through to the storage while it was
+// open.
 class FakeChoosers final : public DiskChoosers {
 public:
-    explicit FakeChoosers(StorageIF& storage) : storage_(storage) {}
+    explicit FakeChoosers(StorageIF& storage) : player_(storage), storage_(storage) {}
     bool browseForFolder(std::string& folder) override {
         folders.push_back(folder);
         if (!folderAnswer) return false;
@@ -34,7 +37,9 @@ public:
     std::optional<std::vector<std::string>> choosePlaybackFiles(const std::string& folder,
                                                               const std::string& name) override {
         requests.push_back(folder + "|" + name);
-        depthWhileOpen.push_back(storage_.lockDepth());
+        playerPassedWhileOpen.push_back(player_.pass());
+        controlWhileOpen.push_back(storage_.getStorageControl());
+        if (whileOpen) whileOpen();
         if (answers.empty()) return std::nullopt;
         auto a = std::move(answers.front());
         answers.erase(answers.begin());
@@ -45,9 +50,12 @@ public:
     std::vector<std::string> folders;
     std::vector<std::optional<std::vector<std::string>>> answers;
     std::vector<std::string> requests;
-    std::vector<int32_t> depthWhileOpen;
+    std::vector<bool> playerPassedWhileOpen;
+    std::vector<StorageControl> controlWhileOpen;
+    std::function<void()> whileOpen;  // the modal loop's refreshes
 
 private:
+    test::PlayerStandIn player_;
     StorageIF& storage_;
 };
 
@@ -236,7 +244,7 @@ TEST_F(DiskPageTest, AnErrorAfterProgressIsAPlaybackErrorAndBeforeAnyByteAFileEr
     EXPECT_EQ(control().playbackCommand, PlaybackStop);
     EXPECT_TRUE(choosers.requests.empty());
 
-    // Shown and hidden alike: the chooser opens with the storage lock let go.
+    // Shown and hidden alike: the chooser opens with nothing of the storage held.
     for (bool visible : {true, false}) {
         storage.modifyControl([](StorageControl& c) {
             c.playbackDir = "D:\\Data";
@@ -246,17 +254,74 @@ TEST_F(DiskPageTest, AnErrorAfterProgressIsAPlaybackErrorAndBeforeAnyByteAFileEr
         p.OnPlay();
         publish(StorageStatus::kPlaybackError, 0);
         choosers.requests.clear();
-        choosers.depthWhileOpen.clear();
+        choosers.playerPassedWhileOpen.clear();
         if (visible) p.refresh();
         else p.refreshWhileHidden();
         ASSERT_EQ(choosers.requests.size(), 1u) << visible;
         EXPECT_EQ(choosers.requests[0], "D:\\Data|empty.okd");
-        EXPECT_EQ(choosers.depthWhileOpen, std::vector<int32_t>{0}) << visible;
-        EXPECT_EQ(storage.lockDepth(), 0);
+        EXPECT_EQ(choosers.playerPassedWhileOpen, std::vector<bool>{true}) << visible;
+        EXPECT_TRUE(test::PlayerStandIn(storage).pass());
         EXPECT_EQ(p.playbackState(), D::PlaybackStopped);
         EXPECT_EQ(p.progress(), D::ProgressNone);
         EXPECT_EQ(text(D::StatusText), "");
     }
+}
+
+// A file that gives no data: the refresh that finds it stops the failed play and opens the
+// chooser once its steps are done, with nothing held, so the player goes on meanwhile; refreshes
+// while the chooser is open open no second one; what the operator chooses plays after the answer.
+TEST_F(DiskPageTest, AFileErrorChoosesAnotherFileThenPlaysItWithoutHoldingThePlayer) {
+    D& p = make(4);
+    storage.modifyControl([](StorageControl& c) {
+        c.playbackDir = "/data";
+        c.playbackFile = "empty.okd";
+    });
+    p.loadSettings();
+    p.OnPlay();
+    publish(StorageStatus::kPlaybackError, 0);
+    std::vector<int> nestedChooser;
+    choosers.whileOpen = [&] {
+        p.refresh();
+        p.refreshWhileHidden();
+        nestedChooser.push_back(p.chooser());
+        nestedChooser.push_back(p.progress());
+    };
+    choosers.answers.push_back(std::vector<std::string>{"/runs/good.okd"});
+    p.refresh();
+
+    ASSERT_EQ(choosers.requests.size(), 1u) << "one chooser, also with refreshes while it was open";
+    EXPECT_EQ(choosers.playerPassedWhileOpen, std::vector<bool>{true});
+    EXPECT_EQ(nestedChooser, (std::vector<int>{D::ChooserOpen, D::ProgressChoosing}));
+    const StorageControl open = choosers.controlWhileOpen[0];
+    EXPECT_EQ(open.playbackFile, "empty.okd");
+    EXPECT_EQ(open.playbackCommand, PlaybackStop) << "the failed play was stopped before the chooser";
+    EXPECT_EQ(open.playing, 0);
+
+    const StorageControl after = control();
+    EXPECT_EQ(after.playbackDir, "/runs");
+    EXPECT_EQ(after.playbackFile, "good.okd");
+    EXPECT_EQ(after.playbackCommand, PlaybackPlay);
+    EXPECT_EQ(after.playing, 1);
+    EXPECT_EQ(storage.isPlayback(), true);
+    EXPECT_EQ(p.chooser(), D::ChooserNone);
+    // The old error the player still shows is not read as the new file's.
+    p.refresh();
+    EXPECT_TRUE(choosers.requests.size() == 1u && control().playbackCommand == PlaybackPlay);
+    publish(StorageStatus::kPlaybackPlaying, 100);
+    p.refresh();
+    EXPECT_EQ(text(D::StatusText), "10% Complete ");
+    EXPECT_EQ(p.playbackState(), D::PlaybackPlaying);
+
+    // Cancelled: the failed play stays stopped.
+    p.OnStopPlayback();
+    p.OnPlay();
+    publish(StorageStatus::kPlaybackError, 0);
+    choosers.whileOpen = nullptr;
+    p.refresh();
+    EXPECT_EQ(choosers.requests.size(), 2u);
+    EXPECT_EQ(control().playbackCommand, PlaybackStop);
+    EXPECT_FALSE(storage.isPlayback());
+    EXPECT_TRUE(enabled(D::Play));
 }
 
 TEST_F(DiskPageTest, ATransmittingSonarBlocksThePlaybackButtons) {

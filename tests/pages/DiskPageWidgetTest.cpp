@@ -16,6 +16,7 @@
 #include "pages/PictureButton.h"
 #include "platform/MessageBoxService.h"
 #include "tests/pages/PageHarness.h"
+#include "tests/pages/PlayerStandIn.h"
 #include "tests/support/TempDir.h"
 #include "ui/FileChooser.h"
 
@@ -134,8 +135,9 @@ TEST_F(DiskPageWidgetTest, PictureButtonsShowTheirFourPicturesAndFollowThePage) 
 
 TEST_F(DiskPageWidgetTest, BrowseOpensThePlaybackChooserForSeveralDataFiles) {
     files.answerFiles({"/data/b.okd", "/data/a.okd"});
-    int32_t depth = -1;
-    files.whileOpen([&](const ui::FileRequest&) { depth = h.storage.lockDepth(); });
+    test::PlayerStandIn player(h.storage);
+    bool playerPassed = false;
+    files.whileOpen([&](const ui::FileRequest&) { playerPassed = player.pass(); });
     qobject_cast<QAbstractButton*>(widget->control(D::PlaybackBrowse))->click();
     ASSERT_EQ(files.requests().size(), 1u);
     const ui::FileRequest& r = files.requests()[0];
@@ -146,7 +148,7 @@ TEST_F(DiskPageWidgetTest, BrowseOpensThePlaybackChooserForSeveralDataFiles) {
     ASSERT_EQ(r.filters.size(), 1u);
     EXPECT_EQ(r.filters[0].name, "Quorvane Data File");
     EXPECT_EQ(r.filters[0].patterns, "*.okd");
-    EXPECT_EQ(depth, 0) << "the lock is taken after the chooser returned";
+    EXPECT_TRUE(playerPassed) << "nothing of the storage is held while the chooser is open";
     EXPECT_EQ(control().playList[0], "a.okd");
     EXPECT_EQ(control().playListMode, 1);
     EXPECT_EQ(box(D::PlaybackFile)->text(), "a.okd");

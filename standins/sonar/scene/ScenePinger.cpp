@@ -1,6 +1,7 @@
 #include "standins/sonar/scene/ScenePinger.h"
 
 #include <algorithm>
+#include <chrono>
 #include <climits>
 #include <utility>
 
@@ -32,7 +33,7 @@ void ScenePinger::setPinging(uint8_t subsystem, bool on, uint32_t intervalMs, ui
     if (added) {
         if (auto was = nextPing_.find(subsystem); was != nextPing_.end()) s.ping = was->second;
     }
-    s.intervalMs = std::max<uint32_t>(intervalMs, 1);
+    s.intervalMs = intervalMs;
     s.channels = std::max<uint8_t>(channels, 1);
 }
 
@@ -49,19 +50,61 @@ std::optional<int64_t> ScenePinger::nextDueMs() const {
     return due;
 }
 
-int ScenePinger::sendPing(uint8_t subsystem, const Schedule& s, const PingStamp& stamp) {
+std::vector<SonarMessagePtr> ScenePinger::makePing(uint8_t subsystem, const Schedule& s, const PingStamp& stamp) {
+    std::vector<SonarMessagePtr> made;
+    if (isElementSubsystem(subsystem)) {
+        made = scene_.elementPing(stamp, subsystem);
+    } else if (isSideScanSubsystem(subsystem)) {
+        for (uint8_t channel : {uint8_t{0}, uint8_t{1}}) made.push_back(scene_.sideScanPing(stamp, subsystem, channel));
+    } else {
+        for (uint8_t channel = 0; channel < s.channels; ++channel) made.push_back(scene_.subBottomPing(stamp, channel));
+    }
+    return made;
+}
+
+// Whether making every ping as it goes would take more than the pinger's share of the time.
+bool ScenePinger::ringServes() const {
+    double load = 0;
+    for (const auto& [subsystem, s] : schedules_) {
+        if (s.intervalMs == 0) return true;
+        if (auto r = rings_.find(subsystem); r != rings_.end()) load += r->second.makeMs / s.intervalMs;
+    }
+    return load >= makingShare_;
+}
+
+int ScenePinger::sendPing(uint8_t subsystem, const Schedule& s, const PingStamp& stamp, bool fromRing) {
     int sent = 0;
     auto out = [&](SonarMessagePtr m) {
         if (!m) return;
         send_(std::move(m));
         ++sent;
     };
-    if (isElementSubsystem(subsystem)) {
-        for (auto& m : scene_.elementPing(stamp, subsystem)) out(std::move(m));
-    } else if (isSideScanSubsystem(subsystem)) {
-        for (uint8_t channel : {uint8_t{0}, uint8_t{1}}) out(scene_.sideScanPing(stamp, subsystem, channel));
-    } else {
-        for (uint8_t channel = 0; channel < s.channels; ++channel) out(scene_.subBottomPing(stamp, channel));
+    Ring& ring = rings_[subsystem];
+    std::vector<SonarMessagePtr>& slot = ring.kept[stamp.ping % kRingPings];
+    // Element pings carry their own headers: they are always made.
+    const size_t messages = isSideScanSubsystem(subsystem) ? 2 : s.channels;
+    if (fromRing && !isElementSubsystem(subsystem) && slot.size() == messages && stamp.ping % kRemakeEvery != 0) {
+        for (const SonarMessagePtr& kept : slot) {
+            if (!kept) continue;
+            SonarMessagePtr m = copyMessage(*kept);
+            if (!m) continue;
+            scene_.restamp(*m, stamp);
+            out(std::move(m));
+        }
+        if (sent > 0) ++counts_[subsystem].fromRing;
+        return sent;
+    }
+    const auto t0 = std::chrono::steady_clock::now();
+    std::vector<SonarMessagePtr> made = makePing(subsystem, s, stamp);
+    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    ring.makeMs = ring.makeMs == 0 ? ms : 0.8 * ring.makeMs + 0.2 * ms;
+    const bool keep = fromRing && !isElementSubsystem(subsystem);
+    if (keep) slot.clear();
+    for (SonarMessagePtr& m : made) {
+        if (keep && m) {
+            if (SonarMessagePtr copy = copyMessage(*m)) slot.push_back(std::move(copy));
+        }
+        out(std::move(m));
     }
     return sent;
 }
@@ -69,6 +112,7 @@ int ScenePinger::sendPing(uint8_t subsystem, const Schedule& s, const PingStamp&
 int ScenePinger::step(int64_t nowMs) {
     int sent = 0;
     const int64_t clockNow = clock_ ? clock_() : 0;
+    fromRing_ = ringServes();
     for (auto& [subsystem, s] : schedules_) {
         if (!s.started) {
             s.started = true;
@@ -77,13 +121,22 @@ int ScenePinger::step(int64_t nowMs) {
         }
         Counts& counts = counts_[subsystem];
         for (int n = 0; n < kMaxCatchUpPings && s.nextMs <= nowMs; ++n) {
-            if (room_ && !room_()) {
+            // As fast as the receiver takes them: no room is no ping yet, not a lost one.
+            if (s.intervalMs == 0 && ((reading_ && !reading_()) || (room_ && !room_()))) break;
+            if (reading_ && !reading_()) {
+                // The pings dropped since the last one sent were the stopped receiver's too.
+                counts.dropped -= s.droppedSinceSent;
+                counts.unread += s.droppedSinceSent + 1;
+                s.droppedSinceSent = 0;
+            } else if (room_ && !room_()) {
                 ++counts.dropped;
+                ++s.droppedSinceSent;
             } else {
                 // A ping made late in the schedule carries the time it was due.
                 const int64_t unixMs = clock_ ? clockNow - (nowMs - s.nextMs)
                                               : scene_.settings().startUnixMs + (s.nextMs - s.firstMs);
-                const int messages = sendPing(subsystem, s, PingStamp{s.ping, unixMs});
+                const int messages = sendPing(subsystem, s, PingStamp{s.ping, unixMs}, fromRing_);
+                s.droppedSinceSent = 0;
                 if (messages > 0) ++counts.pings;
                 counts.messages += static_cast<uint64_t>(messages);
                 sent += messages;

@@ -6,11 +6,22 @@
 // so the stand-in drives it from its loop and tests from a fake clock. Each ping carries the
 // time it was made: the sonar's clock (setClock) at its moment in the schedule, or, without a
 // clock, the scene's start time plus the time since the subsystem's first ping.
+//
+// Making a ping of 2 x 16 K samples takes about a millisecond. When the subsystems' rates ask
+// for more making than half the pinger's time (a load test that looks for the program's
+// ceiling), the side-scan and sub-bottom pings come from a ring made ahead: each subsystem
+// keeps the last kRingPings pings it made, and a ping is sent as the ring's copy of an earlier
+// one with its own number, time, position and altitude (SeafloorScene::restamp); every
+// kRemakeEvery-th ping is made anew for its own place on the scene's track and goes into the
+// ring, so what the pings show moves on along the track. At ordinary rates every ping is made
+// for its own number and time, as before.
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <optional>
+#include <vector>
 
 #include "common/messages/SonarMessage.h"
 #include "standins/sonar/scene/SeafloorScene.h"
@@ -26,19 +37,37 @@ public:
     // cannot take its data drops it).
     using Room = std::function<bool()>;
 
+    // Whether the receiver still takes what it is sent: while it does not (a program that has
+    // stopped reading, on its way out), the pings due are neither made nor counted as sent or
+    // dropped (nor those dropped since the last ping sent); their numbers go by all the same.
+    using Reading = std::function<bool()>;
+
+    static constexpr int kRingPings = 32;
+    static constexpr int kRemakeEvery = 31;  // prime to the ring's size: every slot is made anew in turn
+
     struct Counts {
         uint64_t pings = 0;     // a side-scan pair, an interferometric ping: one each
         uint64_t messages = 0;
         uint64_t dropped = 0;   // pings not made: no room
+        uint64_t unread = 0;    // pings not made: the receiver was not reading
+        uint64_t fromRing = 0;  // pings sent as a restamped copy from the ring
     };
 
     ScenePinger(const SeafloorScene& scene, Sender send);
 
     void setClock(Clock clock) { clock_ = std::move(clock); }
     void setRoom(Room room) { room_ = std::move(room); }
+    void setReading(Reading reading) { reading_ = std::move(reading); }
+    // The share of the pinger's time that making every ping as it goes may take before the
+    // ring serves (0.5); 0 always, a large number never.
+    void setMakingShare(double share) { makingShare_ = share; }
+    // Whether the last step sent from the ring.
+    bool fromRing() const { return fromRing_; }
 
     // Pinging of one subsystem: side-scan subsystems (20..22) send pairs, element subsystems
     // (40..42) every element, subsystem 0 `channels` sub-bottom traces. The first ping goes at the next step.
+    // Interval 0: as many pings as the receiver takes (up to a hundred a step), for a load test
+    // that looks for the receiver's ceiling; a ping without room then waits for the next step.
     // A subsystem's ping numbers run on across off and on and a changed interval, as a sonar's
     // do: a number that went back would read as a new survey to the program.
     void setPinging(uint8_t subsystem, bool on, uint32_t intervalMs, uint8_t channels = 1);
@@ -60,14 +89,27 @@ private:
         int64_t firstMs = 0;
         int64_t nextMs = 0;
         uint32_t ping = 0;
+        uint64_t droppedSinceSent = 0;
     };
 
-    int sendPing(uint8_t subsystem, const Schedule& s, const PingStamp& stamp);
+    // The pings a subsystem made last, by ping number modulo kRingPings.
+    struct Ring {
+        std::array<std::vector<SonarMessagePtr>, kRingPings> kept;
+        double makeMs = 0;  // what making one of its pings takes (wall time, smoothed)
+    };
+
+    int sendPing(uint8_t subsystem, const Schedule& s, const PingStamp& stamp, bool fromRing);
+    std::vector<SonarMessagePtr> makePing(uint8_t subsystem, const Schedule& s, const PingStamp& stamp);
+    bool ringServes() const;
 
     const SeafloorScene& scene_;
     Sender send_;
     Clock clock_;
     Room room_;
+    Reading reading_;
+    double makingShare_ = 0.5;
+    bool fromRing_ = false;
+    std::map<uint8_t, Ring> rings_;
     std::map<uint8_t, Schedule> schedules_;
     std::map<uint8_t, uint32_t> nextPing_;  // of subsystems switched off: where their numbers go on
     std::map<uint8_t, Counts> counts_;

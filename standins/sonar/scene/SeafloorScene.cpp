@@ -9,6 +9,7 @@
 
 #include "common/messages/MessageTypes.h"
 #include "common/messages/SonarDataHeader.h"
+#include "common/messages/SubsystemNumbers.h"
 #include "standins/track/PingClock.h"
 
 namespace qv::standin {
@@ -145,6 +146,20 @@ SonarMessagePtr SeafloorScene::newPing(const PingStamp& stamp, uint8_t subsystem
     m->header.subsystem = subsystem;
     m->header.channel = channel;
     m->header.sequence = static_cast<uint8_t>(stamp.ping);
+    pingHeader(stamp, channel, samples, sampleRate).writeTo(m->body());
+    return m;
+}
+
+void SeafloorScene::restamp(SonarMessage& m, const PingStamp& stamp) const {
+    const bool subBottom = m.header.subsystem == SubsystemSubBottom;
+    m.header.sequence = static_cast<uint8_t>(stamp.ping);
+    pingHeader(stamp, m.header.channel, subBottom ? settings_.subBottomSamples : settings_.sideScanSamples,
+               subBottom ? settings_.subBottomSampleRate : sideScanSampleRate())
+        .writeTo(m.body());
+}
+
+SonarDataHeader SeafloorScene::pingHeader(const PingStamp& stamp, uint8_t channel, uint32_t samples,
+                                          double sampleRate) const {
     SonarDataHeader h{};
     stampPingTime(h, stamp.unixMs);
     h.pingNumber = stamp.ping;
@@ -170,8 +185,7 @@ SonarMessagePtr SeafloorScene::newPing(const PingStamp& stamp, uint8_t subsystem
         h.setCourseDegrees(settings_.heading);
         h.validityFlags |= ValidPosition | ValidHeading | ValidCourse;
     }
-    h.writeTo(m->body());
-    return m;
+    return h;
 }
 
 SonarMessagePtr SeafloorScene::sideScanPing(const PingStamp& stamp, uint8_t subsystem, uint8_t channel) const {

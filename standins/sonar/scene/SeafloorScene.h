@@ -19,6 +19,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/messages/SonarDataHeader.h"
 #include "common/messages/SonarMessage.h"
 #include "standins/sonar/elements/ElementPingGenerator.h"
 #include "standins/sonar/scene/SurveyFloor.h"
@@ -122,12 +123,17 @@ public:
         return elementPing(PingStamp{ping, pingTimeMs(ping)}, subsystem);
     }
     std::vector<SonarMessagePtr> elementPing(const PingStamp& stamp, uint8_t subsystem) const;
+    // A side-scan or sub-bottom ping of this scene made again as ping `stamp`: the message's
+    // sequence and data header (number, time, position, altitude) as the scene gives them for
+    // that ping; the samples stay.
+    void restamp(SonarMessage& m, const PingStamp& stamp) const;
 
 private:
     // What a ping at a time sees below and beside it.
     FloorSlice sliceAt(int64_t unixMs) const;
     SonarMessagePtr newPing(const PingStamp& stamp, uint8_t subsystem, uint8_t channel, uint32_t samples,
                             double sampleRate) const;
+    SonarDataHeader pingHeader(const PingStamp& stamp, uint8_t channel, uint32_t samples, double sampleRate) const;
     void fillRunSide(SonarMessage& m, const PingStamp& stamp, uint8_t subsystem, uint8_t channel) const;
     void fillSurveySide(SonarMessage& m, const PingStamp& stamp, uint8_t subsystem, uint8_t channel) const;
 

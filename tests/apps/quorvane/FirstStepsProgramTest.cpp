@@ -19,22 +19,15 @@
 #include "pages/PropPageNavFileControl.h"
 #include "platform/NativePath.h"
 #include "ui/FileChooser.h"
-#include "tests/apps/quorvane/InFolderTest.h"
+#include "tests/apps/quorvane/GantorInFolderTest.h"
 #include "tests/support/TopsidePorts.h"
 #include "ui/ValueBox.h"
 
 namespace qv {
 namespace {
 
-class FirstStepsProgramTest : public test::InFolderTest {
+class FirstStepsProgramTest : public test::GantorInFolderTest {
 protected:
-    void SetUp() override {
-        InFolderTest::SetUp();
-        tmp.write("systemType.ncf", "75");
-        std::filesystem::create_directories(tmp.path() / "rec");
-        tmp.write("QuorvaneLastGantor.Okg", "[Message]\nEnableNetworkIO=0\n" + test::topsidePortsAnyFree() +
-                                                "[Storage]\nRecordDir=" + (tmp.path() / "rec").string() + "\n");
-    }
     // Whether a chooser's first folder is the record folder.
     bool opensAtRecordFolder(const std::string& initialFolder) const {
         std::error_code error;

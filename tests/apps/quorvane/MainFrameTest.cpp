@@ -142,6 +142,20 @@ TEST(AboutBoxDialog, ShowsTheEditionAndVersion) {
     EXPECT_EQ(nerrin->windowTitle(), "About Quorvane Nerrin");
 }
 
+// The longest edition names show whole, from their first letter, in the box at its own size.
+TEST(AboutBoxDialog, TheLongestEditionNamesShowFromTheirStart) {
+    for (int type : {75, 69}) {
+        std::unique_ptr<QDialog> box(makeAboutBox(nullptr, type, false));
+        box->show();
+        QApplication::processEvents();
+        auto* text = box->findChild<QLineEdit*>("aboutText");
+        ASSERT_NE(text, nullptr);
+        EXPECT_TRUE(text->text().startsWith("Quorvane Gantor Sidescan / Sub-bottom")) << type;
+        EXPECT_EQ(text->cursorPosition(), 0) << type;
+        EXPECT_GT(text->width(), text->fontMetrics().horizontalAdvance(text->text())) << type << ": the whole text fits";
+    }
+}
+
 // "&Display" opens the display configuration dialog of the type: a sound speed typed into it
 // reaches the general settings and the displays' document, and "Slant Range Correction On"
 // turns the waterfall to ground range at the next display tick.

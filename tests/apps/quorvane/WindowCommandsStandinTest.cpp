@@ -1,6 +1,7 @@
 // The main frame's display, layout and transport commands triggered by id through the real
 // frame of the running program: "&Display" twice, "&Controls", "Show Port Only" then "Reset
-// Displays", a waterfall command, and Record then Stop Record against the sonar stand-in.
+// Displays", a waterfall command, and Record then Stop Record against the sonar stand-in; and
+// where the control panel's room goes when "&Controls" hides it.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -23,6 +24,7 @@
 #include "tests/recording/processor/OkdWalker.h"
 #include "tests/support/TopsidePorts.h"
 #include "tests/support/StandinLinks.h"
+#include "ui/WindowPlacement.h"
 
 namespace qv {
 namespace {
@@ -72,10 +74,10 @@ TEST_F(WindowCommandsStandinTest, DisplayLayoutAndRecordCommandsOfTheRunningProg
     // "Show Port Only" gives the port side the whole width; "Reset Displays" both sides again.
     ASSERT_TRUE(frame.triggerCommand(cmd::kShowPortOnly));
     EXPECT_EQ(frame.state().sideMode, 1);
-    EXPECT_FLOAT_EQ(program.app().paneFractions[6], 1.0f);
+    EXPECT_FLOAT_EQ(program.paneLayout().columnFraction(0), 1.0f);
     ASSERT_TRUE(frame.triggerCommand(cmd::kResetDisplays));
     EXPECT_EQ(frame.state().sideMode, 0);
-    EXPECT_FLOAT_EQ(program.app().paneFractions[6], 0.5f);
+    EXPECT_FLOAT_EQ(program.paneLayout().columnFraction(0), 0.5f);
 
     // A waterfall command switches its floating frame between normal and minimised.
     MiniFrame* low = program.displays()->floatingFrame(FloatingFrameSlot::LowFrequency);
@@ -128,6 +130,65 @@ TEST_F(WindowCommandsStandinTest, TheMotionTolerantFrameIsHiddenWhileMinimised) 
     EXPECT_FALSE(frame->isMinimized());
     EXPECT_TRUE(frame->isVisible());
     program.exit(startup::ExitKind::DontSaveSettings);
+}
+
+// "&Controls" hidden leaves no blank area: with the classic pane frame the panes take the
+// control panel's room; with floating waterfall frames (nothing left to show in the displays
+// window) the frame closes up around its toolbars and status lines, and opens again by as much
+// when the panel comes back.
+TEST_F(WindowCommandsStandinTest, HiddenControlsLeaveNoBlankArea) {
+    for (int type : {4, 75}) {
+        SCOPED_TRACE(type);
+        tmp.write("systemType.ncf", std::to_string(type));
+        tmp.write(std::string(systemTypeRow(type).lastUsedName).substr(1),
+                  "[Message]\nEnableNetworkIO=0\n" + test::topsidePortsAnyFree());
+        Program program;
+        program.setShutdownWait([](int64_t) {});
+        ASSERT_EQ(program.start({}).result, startup::StartupResult::Run);
+        CMainFrame& frame = *program.mainFrame();
+        DisplayWindow* window = program.displays()->window();
+        QWidget* toolbars = frame.findChild<QWidget*>(QStringLiteral("toolbars"));
+        QWidget* statusLine = frame.findChild<QWidget*>(QStringLiteral("statusBar2"));
+        ASSERT_NE(toolbars, nullptr);
+        ASSERT_NE(statusLine, nullptr);
+        ASSERT_TRUE(frame.state().controlsVisible);
+        ASSERT_TRUE(window->controlSheet()->isVisible());
+        // The room between the toolbars and the status lines, and whether the displays window
+        // fills it.
+        auto gap = [&] { return statusLine->geometry().top() - toolbars->geometry().bottom() - 1; };
+        auto filled = [&] { return gap() > 0 && window->geometry().height() == gap(); };
+        ASSERT_TRUE(waitProcessing(filled)) << gap() << " " << window->geometry().height();
+        const int frameHeight = frame.height();
+        const settings::WindowPlacementRecord full = ui::placementOf(frame);
+        const int room = gap();
+
+        ASSERT_TRUE(frame.triggerCommand(cmd::kControls));
+        ASSERT_FALSE(window->controlSheet()->isVisible());
+        if (CSplitterFrame* panes = program.displays()->paneFrame()) {
+            // The panes fill the whole displays window, which keeps filling the room.
+            EXPECT_TRUE(waitProcessing(filled)) << gap() << " " << window->geometry().height();
+            EXPECT_EQ(panes->geometry(), window->rect());
+        } else {
+            // Nothing is left between the bars: the frame is shorter by the displays' room.
+            EXPECT_TRUE(waitProcessing([&] { return gap() == 0; })) << gap();
+            EXPECT_EQ(frame.height(), frameHeight - room);
+            EXPECT_EQ(window->geometry().height(), 0);
+            // Saved meanwhile, the frame keeps its full height for the next start.
+            config::LiveLayout live;
+            live.mainFrame = ui::placementOf(frame);
+            frame.fillLiveLayout(live);
+            EXPECT_EQ(live.mainFrame.bottom - live.mainFrame.top, full.bottom - full.top);
+        }
+
+        ASSERT_TRUE(frame.triggerCommand(cmd::kControls));
+        EXPECT_TRUE(window->controlSheet()->isVisible());
+        EXPECT_TRUE(waitProcessing(filled)) << gap() << " " << window->geometry().height();
+        if (!program.displays()->paneFrame()) {
+            EXPECT_EQ(frame.height(), frameHeight);
+            EXPECT_EQ(gap(), room);
+        }
+        program.exit(startup::ExitKind::DontSaveSettings);
+    }
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "common/engineresults/EngineStatusBodies.h"
 #include "display/store/BathyDisplaySettings.h"
 #include "tests/bathymetry/ui/DisplayFixture.h"
+#include "ui/TextLabels.h"
 
 namespace qv::test {
 namespace {
@@ -151,6 +152,57 @@ TEST_F(BathyDisplays, TheSeafloorKeepsItsRingAndLegend) {
     QApplication::processEvents();
     EXPECT_EQ(d->storedProfiles(), 0) << "a resize empties the surface";
     EXPECT_EQ(PointList::liveCount(), live);
+}
+
+// At the default client size (400 x 300) and every scale the processor can give, no two labels
+// of the metre grid meet: near the axis "-10 M" and "10 M" would, so that step goes unlabelled
+// while the outer ones stay.
+TEST_F(BathyDisplays, TheGridLabelsOfTheBinningAndResultsDisplaysNeverMeet) {
+    auto* binningDisplay = openAt<BathymetricBinningDisplay>(ChildRow::BathyBinningDisplay, 400, 300);
+    auto* results = openAt<BathymetricInterferometryDisplay>(ChildRow::BathyInterferometryDisplay, 400, 300);
+    for (BathyDisplayBase* d : std::initializer_list<BathyDisplayBase*>{binningDisplay, results}) {
+        for (float scale : {0.3f, 0.8f, 1.0f, 1.5f, 2.0f, 3.0f, 6.0f}) {
+            BathyPlotGeometry g = geometryOf(*d);
+            g.axisX = 200;
+            g.axisY = 40;
+            g.scaleX = scale;
+            g.scaleY = scale;
+            DisplayDataQueues::PointQueue* q = d == results ? queues.interferometryQueue() : queues.binningQueue();
+            q->post(0, 0, pointList(g, {{100, 100}}));
+            d->paint();
+            const std::vector<QRect>& boxes = d->labelBoxes();
+            EXPECT_GE(boxes.size(), 2u) << d->windowTitle().toStdString() << " at " << scale << " pixels a metre";
+            EXPECT_FALSE(ui::anyBoxesMeet(boxes)) << d->windowTitle().toStdString() << " at " << scale;
+        }
+    }
+}
+
+// Drawn over a surface that runs under it, each legend text keeps the background behind it, and
+// no two legend texts meet at the default size.
+TEST_F(BathyDisplays, TheSeafloorLegendStaysReadableOverTheSurface) {
+    auto* d = openAt<SeafloorDisplay>(ChildRow::SeafloorDisplay, 400, 300);
+    BathyPlotGeometry g = geometryOf(*d);
+    g.axisY = 10;
+    g.scaleY = 2;
+    std::vector<ListPoint> surface;  // a seabed under the whole legend column
+    for (int x = 2; x < 390; ++x)
+        for (int y = 4; y < 290; y += 2) surface.push_back({static_cast<float>(x), static_cast<float>(y)});
+    store.seafloorQueue()->post(0, 0, pointList(g, surface));
+    d->paint();
+    const QImage& image = d->backBuffer();
+    const std::vector<QRect>& boxes = d->labelBoxes();
+    ASSERT_GE(boxes.size(), 10u);
+    EXPECT_FALSE(ui::anyBoxesMeet(boxes));
+    for (const QRect& box : boxes) {
+        // Grey text on black stays grey; a surface colour would show as a coloured pixel.
+        int coloured = 0;
+        for (int y = box.top(); y <= box.bottom(); ++y)
+            for (int x = box.left(); x <= box.right(); ++x) {
+                const QRgb c = at(image, x, y);
+                coloured += qRed(c) != qGreen(c) || qGreen(c) != qBlue(c);
+            }
+        EXPECT_EQ(coloured, 0) << "the surface shows through the text at y " << box.top();
+    }
 }
 
 class ResultsDisplay : public DisplayFixture {

@@ -27,6 +27,14 @@ TEST(GuardedTest, ModifyCountsOnlyRealChangesAndReturnsTheResult) {
     EXPECT_EQ(value, "xyz");
     EXPECT_EQ(changes, 3u);  // void, true and the sized one; the false one is not a change
     EXPECT_EQ(text.inspect([](const std::string& s) { return s.front(); }), 'x');
+
+    // The record and the count as the change left them, in the same step.
+    const auto [after, count] = text.modifyThenRead([](std::string& s) { s += "!"; });
+    EXPECT_EQ(after, "xyz!");
+    EXPECT_EQ(count, 4u);
+    const auto [unchanged, same] = text.modifyThenRead([](std::string&) { return false; });
+    EXPECT_EQ(unchanged, "xyz!");
+    EXPECT_EQ(same, 4u);
 }
 
 // Two fields changed together are never seen half-changed, and no increment is lost.

@@ -13,9 +13,6 @@ TEST(COkarn2App, StartsWithTheInitialValues) {
     EXPECT_EQ(app.appliedPingFlags, -1);
     EXPECT_EQ(app.appliedSinglePulse, -1);
     EXPECT_EQ(app.startingUp, 1);
-    EXPECT_FLOAT_EQ(app.paneFraction, 0.5f);
-    EXPECT_FLOAT_EQ(app.paneFractions[5], 0.16f);
-    EXPECT_FLOAT_EQ(app.paneFractions[6], 0.5f);
     EXPECT_EQ(app.versionText(), " Version 43.0.1.103");
 }
 

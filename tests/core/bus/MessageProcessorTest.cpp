@@ -268,6 +268,51 @@ TEST_F(BusTest, ObserverRemovingItselfMidDispatchIsNotCalledAgain) {
     bus->stop();  // the observers live in this scope
 }
 
+// No lock of the bus is held while an observer runs: a thread holding a lock that an observer
+// waits for can still add an observer meanwhile (it is called from the next dispatch on).
+// Before, the addition waited for the dispatch and the dispatch for the addition's thread.
+TEST_F(BusTest, AnotherThreadAddsAnObserverWhileAnObserverWaitsForThatThread) {
+    std::mutex held;
+    std::atomic<bool> inside{false};
+    struct Waiting : LoggingObserver {
+        Waiting(std::string name, std::vector<std::string>& log, std::mutex& m, std::atomic<bool>& in)
+            : LoggingObserver(std::move(name), log), m_(m), in_(in) {}
+        void process(const SonarMessage* m, int32_t s, int32_t e) override {
+            in_ = true;
+            std::lock_guard wait(m_);
+            LoggingObserver::process(m, s, e);
+        }
+        std::mutex& m_;
+        std::atomic<bool>& in_;
+    } a("a", log, held, inside);
+    LoggingObserver c("c", log);
+    ASSERT_TRUE(bus->start(10, MessageProcessor::WorkerMode::Manual));
+    bus->addObserver(&a);
+
+    std::atomic<bool> added{false};
+    bool addedWhileHeld = false;
+    std::thread adder;
+    std::thread holder([&] {
+        std::lock_guard hold(held);
+        EXPECT_TRUE(test::waitUntil([&] { return inside.load(); }));
+        adder = std::thread([&] {
+            bus->addObserver(&c);
+            added = true;
+        });
+        addedWhileHeld = test::waitUntil([&] { return added.load(); });
+    });
+    bus->step();
+    holder.join();
+    adder.join();
+    EXPECT_TRUE(addedWhileHeld);
+    EXPECT_EQ(std::count(log.begin(), log.end(), "c.pre:idle/-1/0"), 0) << "not in the dispatch it came during";
+    log.clear();
+    bus->step();
+    EXPECT_EQ(std::count(log.begin(), log.end(), "c.pre:idle/-1/0"), 1);
+    EXPECT_EQ(std::count(log.begin(), log.end(), "a.proc:idle/-1/0"), 1);
+    bus->stop();  // the observers live in this scope
+}
+
 TEST_F(BusTest, StopDispatchesWhatIsQueuedThenStopsEveryObserverOnce) {
     LoggingObserver a("a", log), b("b", log);
     ASSERT_TRUE(bus->start(10, MessageProcessor::WorkerMode::Manual));

@@ -244,47 +244,47 @@ TEST_F(StorageIFTest, IsPlaybackFollowsCommandAndFlag) {
     EXPECT_FALSE(storage.isPlayback());
 }
 
-TEST_F(StorageIFTest, UnmatchedUnlockReportsAndLeavesTheLockUsable) {
-    storage.unlock();
-    const auto boxes = MessageBoxService::instance().records();
-    ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].caption, "Lock Error");
-    EXPECT_EQ(boxes[0].text, "Storage Data Lock Error");
-    EXPECT_EQ(storage.lockDepth(), 0);
+// The first reader loads the section; a change made meanwhile on another thread is never
+// overwritten by that load (every increment below survives), and the load is counted once.
+TEST_F(StorageIFTest, TheFirstReadLoadsOnceAndNeverOverwritesAChangeMadeMeanwhile) {
+    setKey("MaxRecordSize", "700");
+    for (int round = 0; round < 20; ++round) {
+        StorageIF fresh{app};
+        std::vector<std::thread> threads;
+        for (int t = 0; t < 4; ++t) {
+            threads.emplace_back([&] {
+                for (int i = 0; i < 50; ++i) fresh.modifyControl([](StorageControl& c) { ++c.markFileStart; });
+                (void)fresh.getStorageControl();
+            });
+        }
+        for (auto& t : threads) t.join();
+        const ControlInForce in = fresh.controlInForce();
+        EXPECT_EQ(in.control.maxRecordSize, 700) << "loaded";
+        EXPECT_EQ(in.control.markFileStart, 1 + 200) << round;
+        EXPECT_EQ(in.changeCount, 1 + 200) << "one load, then the changes";
+    }
 
-    // An unlock from a thread that does not hold the lock must not release it either.
-    storage.lock();
-    std::thread([&] { storage.unlock(); }).join();
-    EXPECT_EQ(storage.lockDepth(), 1);
-    EXPECT_EQ(MessageBoxService::instance().records().size(), 2u);
-    storage.unlock();
-    EXPECT_EQ(storage.lockDepth(), 0);
+    // A record set before any read stands: no load replaces it.
+    StorageControl set;
+    set.maxRecordSize = 9;
+    storage.setStorageControl(set);
+    EXPECT_EQ(storage.getStorageControl().maxRecordSize, 9);
+    EXPECT_EQ(storage.changeCount(), 1);
 }
 
-TEST_F(StorageIFTest, LockNestsOnItsThreadAndHoldsOthersOff) {
-    storage.lock();
-    storage.lock();
-    EXPECT_EQ(storage.lockDepth(), 2);
-    StorageStatus status;
-    status.playbackState = StorageStatus::kPlaybackPlaying;
-    storage.setStorageStatus(status);  // nested inside the caller's lock
-    EXPECT_EQ(storage.getStorageStatus().playbackState, StorageStatus::kPlaybackPlaying);
-
-    std::atomic<bool> entered{false};
-    std::thread other([&] {
-        EXPECT_EQ(storage.lockDepth(), 0) << "held by the other thread, not this one";
-        storage.lock();
-        entered = true;
-        storage.unlock();
+// The recorder and the player each publish their own fields of the status at the same time.
+TEST_F(StorageIFTest, StatusChangesOfRecorderAndPlayerKeepEachOthersFields) {
+    std::thread recorder([&] {
+        for (int i = 1; i <= 500; ++i) storage.modifyStatus([i](StorageStatus& s) { s.lastWrittenFileSize = i; });
     });
-    storage.unlock();
-    EXPECT_EQ(storage.lockDepth(), 1);
-    EXPECT_FALSE(entered.load()) << "still held once";
-    storage.unlock();
-    other.join();
-    EXPECT_TRUE(entered.load());
-    EXPECT_EQ(storage.lockDepth(), 0);
-    EXPECT_TRUE(MessageBoxService::instance().records().empty());
+    std::thread player([&] {
+        for (int i = 1; i <= 500; ++i) storage.modifyStatus([i](StorageStatus& s) { s.playbackBytesRead = i; });
+    });
+    recorder.join();
+    player.join();
+    const StorageStatus s = storage.getStorageStatus();
+    EXPECT_EQ(s.lastWrittenFileSize, 500);
+    EXPECT_EQ(s.playbackBytesRead, 500);
 }
 
 TEST_F(StorageIFTest, ModifyControlIsOneLockedSequence) {

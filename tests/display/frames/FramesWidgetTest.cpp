@@ -17,6 +17,7 @@
 #include "display/frames/MiniFrame.h"
 #include "display/frames/MiniFrameSB.h"
 #include "display/frames/PaneContainer.h"
+#include "display/frames/PaneLayoutState.h"
 #include "display/frames/CSSSplitterFrame.h"
 #include "display/store/DisplaySettings.h"
 #include "display/document/DisplayViewTable.h"
@@ -31,41 +32,39 @@
 namespace qv {
 namespace {
 
-// A view that records its pane size into the application object as the sonar views do, for
-// the view channel the test gives it.
+// A view that records its pane size into the pane layout as the sonar views do, for the view
+// channel the test gives it.
 class RecordingView : public QWidget {
 public:
-    RecordingView(COkarn2App& app, PaneView kind, int side, QWidget* parent)
-        : QWidget(parent), app_(app), kind_(kind), side_(side) {}
+    RecordingView(PaneLayoutState& panes, PaneView kind, int side, QWidget* parent)
+        : QWidget(parent), panes_(panes), kind_(kind), side_(side) {}
     int channel = -1;
     PaneView kind() const { return kind_; }
 
 protected:
     void resizeEvent(QResizeEvent* event) override {
         QWidget::resizeEvent(event);
-        if (app_.paneResizing || channel < 0) return;
-        const size_t i = static_cast<size_t>(channel * 2 + side_);
+        if (channel < 0) return;
+        const int i = channel * 2 + side_;
         if (kind_ == PaneView::SideScanWaveform) {
-            app_.waveformPaneWidth[i] = width();
-            app_.waveformPaneHeight[i] = height();
+            panes_.waveformPaneResized(i, width(), height());
         } else if (kind_ == PaneView::SideScanWaterfall) {
-            app_.waterfallPaneWidth[i] = width();
-            app_.waterfallPaneHeight[i] = height();
+            panes_.waterfallPaneResized(i, width(), height());
         }
     }
 
 private:
-    COkarn2App& app_;
+    PaneLayoutState& panes_;
     PaneView kind_;
     int side_;
 };
 
 class RecordingFactory : public PaneViewFactory {
 public:
-    explicit RecordingFactory(COkarn2App& app) : app_(app) {}
+    explicit RecordingFactory(PaneLayoutState& panes) : panes_(panes) {}
     QWidget* createView(PaneView kind, int side, QWidget* parent) override {
         if (failAt == static_cast<int>(made.size())) return nullptr;
-        auto* v = new RecordingView(app_, kind, side, parent);
+        auto* v = new RecordingView(panes_, kind, side, parent);
         made.push_back(v);
         return v;
     }
@@ -76,7 +75,7 @@ public:
     int failAt = -1;
 
 private:
-    COkarn2App& app_;
+    PaneLayoutState& panes_;
 };
 
 void loseFocus(QWidget* w) {
@@ -154,12 +153,13 @@ protected:
     }
 
     COkarn2App app;
-    RecordingFactory factory{app};
+    PaneLayoutState panes;
+    RecordingFactory factory{panes};
 };
 
 TEST_F(ClassicFrameTest, LowFrequencyOnlyHidesTheUpperSet) {
     app.pingFlags = 1;
-    CSplitterFrame frame(factory, app);
+    CSplitterFrame frame(factory, app, panes);
     ASSERT_TRUE(frame.build());
     ASSERT_EQ(factory.made.size(), 8u);
     EXPECT_EQ(factory.bars.size(), 8u);  // both sets share horizontal scroll bars
@@ -170,7 +170,7 @@ TEST_F(ClassicFrameTest, LowFrequencyOnlyHidesTheUpperSet) {
     EXPECT_EQ(frame.splitter(SplitterRole::LowerSet)->geometry(), QRect(0, 0, 811, 610));
     EXPECT_EQ(factory.made[4]->height(), 96);  // (610 - 10) x 0.16
     EXPECT_EQ(factory.made[4]->width(), 400);
-    EXPECT_EQ(app.paneResizing, 0);
+    EXPECT_FALSE(panes.resizing());
 
     // Both frequencies: the sets share the height by paneFraction.
     app.pingFlags = 3;
@@ -182,7 +182,7 @@ TEST_F(ClassicFrameTest, LowFrequencyOnlyHidesTheUpperSet) {
 
 TEST_F(ClassicFrameTest, ProportionsFollowTheOperatorAcrossAResize) {
     app.pingFlags = 3;
-    CSplitterFrame frame(factory, app);
+    CSplitterFrame frame(factory, app, panes);
     ASSERT_TRUE(frame.build());
     assignChannels();
     app.startingUp = 1;
@@ -202,35 +202,35 @@ TEST_F(ClassicFrameTest, ProportionsFollowTheOperatorAcrossAResize) {
     frame.resize(811, 910);
     // The recorded sets (waveform + waterfall heights, each without the scroll bar) set the
     // fraction; the sets keep close to two thirds of the new height.
-    EXPECT_NEAR(app.paneFraction, 2.0 / 3.0, 0.03);
-    EXPECT_NEAR(frame.splitter(SplitterRole::UpperSet)->height(), 900 * app.paneFraction, 1.0);
-    EXPECT_NEAR(app.paneFractions[1], 46.0 / (400 - 10 - factory.bars[0]->height()), 0.01);
-    EXPECT_FLOAT_EQ(app.paneFractions[7], 0.5f);
+    EXPECT_NEAR(panes.paneFraction(), 2.0 / 3.0, 0.03);
+    EXPECT_NEAR(frame.splitter(SplitterRole::UpperSet)->height(), 900 * panes.paneFraction(), 1.0);
+    EXPECT_NEAR(panes.rowFraction(1), 46.0 / (400 - 10 - factory.bars[0]->height()), 0.01);
+    EXPECT_FLOAT_EQ(panes.columnFraction(1), 0.5f);
 }
 
 TEST_F(ClassicFrameTest, MinimisedSizeChangesNothing) {
     app.pingFlags = 3;
-    CSplitterFrame frame(factory, app);
+    CSplitterFrame frame(factory, app, panes);
     ASSERT_TRUE(frame.build());
     frame.onSize(SizeType::Restored, 500, 400);
-    app.waterfallPaneHeight[2] = 300;
-    app.waterfallPaneHeight[0] = 100;
+    panes.waterfallPaneResized(2, 0, 300);
+    panes.waterfallPaneResized(0, 0, 100);
     frame.onSize(SizeType::Minimized, 0, 0);
     EXPECT_EQ(frame.storedWidth(), 500);
     EXPECT_EQ(frame.storedHeight(), 400);
-    EXPECT_FLOAT_EQ(app.paneFraction, 0.0f);  // from the first resize: nothing was recorded
+    EXPECT_FLOAT_EQ(panes.paneFraction(), 0.0f);  // from the first resize: nothing was recorded
 }
 
 TEST_F(ClassicFrameTest, BuildFailsWithoutAnArrangementOrAView) {
     app.systemType = 3;
-    CSplitterFrame none(factory, app);
+    CSplitterFrame none(factory, app, panes);
     EXPECT_FALSE(none.build());
     EXPECT_EQ(none.splitter(SplitterRole::Outer), nullptr);
     none.onSize(SizeType::Restored, 300, 300);  // lays out nothing
 
     app.systemType = 29;
     factory.failAt = 9;
-    CSplitterFrame broken(factory, app);
+    CSplitterFrame broken(factory, app, panes);
     EXPECT_FALSE(broken.build());
     EXPECT_EQ(broken.splitter(SplitterRole::SubBottomRow), nullptr);
     EXPECT_TRUE(broken.findChildren<QWidget*>().isEmpty());
@@ -238,7 +238,7 @@ TEST_F(ClassicFrameTest, BuildFailsWithoutAnArrangementOrAView) {
 
 TEST_F(ClassicFrameTest, ViewsAreMadeInTheOrderTheTablesNeed) {
     app.systemType = 48;
-    CSplitterFrame rows(factory, app);
+    CSplitterFrame rows(factory, app, panes);
     ASSERT_TRUE(rows.build());
     ASSERT_EQ(factory.made.size(), 6u);
     // The lower row's views come first: it shows sub-bottom slot 0.
@@ -248,7 +248,7 @@ TEST_F(ClassicFrameTest, ViewsAreMadeInTheOrderTheTablesNeed) {
 
     factory.made.clear();
     app.systemType = 29;
-    CSplitterFrame mixed(factory, app);
+    CSplitterFrame mixed(factory, app, panes);
     ASSERT_TRUE(mixed.build());
     ASSERT_EQ(factory.made.size(), 11u);
     EXPECT_EQ(factory.made[8]->kind(), PaneView::SubBottomWaveform);  // before its inner set
@@ -257,12 +257,13 @@ TEST_F(ClassicFrameTest, ViewsAreMadeInTheOrderTheTablesNeed) {
 
 TEST(StandardFactoryTest, WaterfallViewsClaimTheirSlotsAndScrollBars) {
     COkarn2App app;
+    PaneLayoutState panes;
     app.systemType = 0;
     DisplayViewTable table;
     ViewEnvironment environment;
     environment.systemType = app.systemType;
     StandardPaneViewFactory factory(table, 0, environment);
-    CSplitterFrame frame(factory, app);
+    CSplitterFrame frame(factory, app, panes);
     ASSERT_TRUE(frame.build());
     // The upper set, made first, is view channel 1.
     auto view = [&](int channel, int side) {
@@ -281,13 +282,14 @@ TEST(StandardFactoryTest, WaterfallViewsClaimTheirSlotsAndScrollBars) {
 // document's table at the slot it claimed, and leaves the table with its frame.
 TEST(StandardFactoryTest, EveryKindReachesTheDocumentTableUntilItsFrameGoes) {
     COkarn2App app;
+    PaneLayoutState panes;
     app.systemType = 29;
     DisplayViewTable table;
     ViewEnvironment environment;
     environment.systemType = app.systemType;
     StandardPaneViewFactory factory(table, 0, environment);
     {
-        CSplitterFrame frame(factory, app);
+        CSplitterFrame frame(factory, app, panes);
         ASSERT_TRUE(frame.build());
         struct Expect {
             ViewKind kind;
@@ -331,7 +333,7 @@ protected:
         });
     }
     MiniFrame& make() {
-        frame = std::make_unique<MiniFrame>(store, factory, app);
+        frame = std::make_unique<MiniFrame>(store, factory, panes);
         frame->assignChannels(3, 4);
         frame->setTitle(QStringLiteral("High Frequency Sidescan"));
         frame->resize(500, 400);
@@ -347,7 +349,8 @@ protected:
     test::ProgramBasics basics;
     COkarn2App& app = basics.app;
     DisplaySettings store{app, basics.general};
-    RecordingFactory factory{app};
+    PaneLayoutState panes;
+    RecordingFactory factory{panes};
     std::unique_ptr<MiniFrame> frame;
 };
 
@@ -424,21 +427,20 @@ TEST_F(FloatingFrameTest, ResetDisplaysRestoresTheDefaultFractions) {
     MiniFrame& f = make();
     ASSERT_EQ(factory.made.size(), 4u);
     for (RecordingView* v : factory.made) v->channel = 4;
-    app.paneFractions[4] = 0.4f;
-    app.paneFractions[10] = 0.7f;
+    panes.setChannelFractions(4, 0.4f, 0.7f);
     f.applyLayout();  // lays out from the operator's proportions; the views record them
     const int e = f.sideScanPanes()->storedHeight();
     EXPECT_EQ(factory.made[0]->height(), static_cast<int>(static_cast<float>(e - 10) * 0.4f));
 
     f.action(MiniFrame::kResetDisplays)->trigger();
-    EXPECT_FLOAT_EQ(app.paneFractions[4], 0.16f);
-    EXPECT_FLOAT_EQ(app.paneFractions[10], 0.5f);
-    EXPECT_EQ(app.paneFlags[4], 0);
+    EXPECT_FLOAT_EQ(panes.rowFraction(4), 0.16f);
+    EXPECT_FLOAT_EQ(panes.columnFraction(4), 0.5f);
+    EXPECT_FALSE(panes.fractionsHeld(4));
     EXPECT_EQ(factory.made[0]->height(), static_cast<int>(static_cast<float>(e - 10) * 0.16f));
     EXPECT_EQ(factory.made[0]->width(), (500 - 11) / 2);
     // The views recorded the reset sizes, so the next resize keeps the proportions.
     frame->resize(500, 401);
-    EXPECT_NEAR(app.paneFractions[4], 0.16, 0.02);
+    EXPECT_NEAR(panes.rowFraction(4), 0.16, 0.02);
 }
 
 TEST_F(FloatingFrameTest, FrameLowerThanItsToolbar) {
@@ -450,8 +452,36 @@ TEST_F(FloatingFrameTest, FrameLowerThanItsToolbar) {
     EXPECT_EQ(f.sideScanPanes()->geometry(), before);
 }
 
+// The letter buttons say what they do, and S stays down while its view channel's speed
+// correction is on (whether the operator or a loaded setting turned it on).
+TEST_F(FloatingFrameTest, LetterButtonsHaveTipsAndSShowsTheSpeedCorrection) {
+    MiniFrame& f = make();
+    DisplayState doc;
+    f.setDocument(&doc);
+    const std::pair<int, const char*> tips[] = {{MiniFrame::kNormalizeGain, "Normalize Gain"},
+                                                {MiniFrame::kAutoSetTvg, "Auto Set TVG"},
+                                                {MiniFrame::kToggleSpeedCorrection, "Toggle Speed Correction"},
+                                                {MiniFrame::kResetDisplays, "Reset Displays"}};
+    for (const auto& [id, tip] : tips) {
+        ASSERT_NE(f.action(id), nullptr) << tip;
+        EXPECT_EQ(f.action(id)->toolTip(), QString::fromLatin1(tip));
+    }
+    const int v = 4;  // the view channel of the fixture's frame
+    ASSERT_EQ(doc.channels[v].speedCorrect, 0);
+    EXPECT_FALSE(f.speedCorrectionShown());
+    f.action(MiniFrame::kToggleSpeedCorrection)->trigger();
+    EXPECT_NE(doc.channels[v].speedCorrect, 0);
+    EXPECT_TRUE(f.speedCorrectionShown());
+    f.action(MiniFrame::kToggleSpeedCorrection)->trigger();
+    EXPECT_EQ(doc.channels[v].speedCorrect, 0);
+    EXPECT_FALSE(f.speedCorrectionShown());
+    doc.channels[v].speedCorrect = 1;  // a configuration loaded with it on
+    f.refresh();
+    EXPECT_TRUE(f.speedCorrectionShown());
+}
+
 TEST_F(FloatingFrameTest, SubBottomFrameHasNoSpeedCorrection) {
-    MiniFrameSB f(store, factory, app);
+    MiniFrameSB f(store, factory, panes);
     f.assignChannels(0, 0);
     DisplayState doc;
     f.setDocument(&doc);

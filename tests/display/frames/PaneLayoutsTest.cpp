@@ -6,7 +6,6 @@
 
 #include <map>
 
-#include "core/app/COkarn2App.h"
 #include "display/frames/PaneGrid.h"
 #include "display/frames/PaneLayouts.h"
 
@@ -224,43 +223,93 @@ TEST(PaneLayoutsTest, FloatingLayoutsNeedASize) {
     EXPECT_EQ(floatingSubBottomLayout(200, 110).ideal(R::SubBottomInner, true, 1), 90);
 }
 
-TEST(PaneLayoutsTest, ClassicCaptureFromRecordedSizes) {
-    COkarn2App app;
-    // The operator dragged the bar between the sets: upper 300 high, lower 100.
-    app.waveformPaneHeight[2] = 60;
-    app.waterfallPaneHeight[2] = 240;
-    app.waveformPaneHeight[0] = 25;
-    app.waterfallPaneHeight[0] = 75;
-    app.waterfallPaneWidth[2] = 300;
-    app.waterfallPaneWidth[3] = 100;
-    captureClassicFractions(app);
-    EXPECT_FLOAT_EQ(app.paneFraction, 0.75f);
-    EXPECT_FLOAT_EQ(app.paneFractions[1], 0.2f);
-    EXPECT_FLOAT_EQ(app.paneFractions[0], 0.25f);
-    EXPECT_FLOAT_EQ(app.paneFractions[7], 0.75f);
-    EXPECT_FLOAT_EQ(app.paneFractions[6], 0.0f);  // channel 0 recorded no widths
+TEST(PaneLayoutsTest, StartsWithTheDefaultProportions) {
+    PaneLayoutState panes;
+    EXPECT_FLOAT_EQ(panes.paneFraction(), 0.5f);
+    EXPECT_FLOAT_EQ(panes.rowFraction(5), 0.16f);
+    EXPECT_FLOAT_EQ(panes.columnFraction(0), 0.5f);
+}
 
-    COkarn2App fresh;
-    captureClassicFractions(fresh);
-    EXPECT_FLOAT_EQ(fresh.paneFraction, 0.0f);
+TEST(PaneLayoutsTest, ClassicCaptureFromRecordedSizes) {
+    PaneLayoutState panes;
+    // The operator dragged the bar between the sets: upper 300 high, lower 100.
+    panes.waveformPaneResized(2, 0, 60);
+    panes.waterfallPaneResized(2, 300, 240);
+    panes.waveformPaneResized(0, 0, 25);
+    panes.waterfallPaneResized(0, 0, 75);
+    panes.waterfallPaneResized(3, 100, 0);
+    panes.captureClassicFractions();
+    EXPECT_FLOAT_EQ(panes.paneFraction(), 0.75f);
+    EXPECT_FLOAT_EQ(panes.rowFraction(1), 0.2f);
+    EXPECT_FLOAT_EQ(panes.rowFraction(0), 0.25f);
+    EXPECT_FLOAT_EQ(panes.columnFraction(1), 0.75f);
+    EXPECT_FLOAT_EQ(panes.columnFraction(0), 0.0f);  // channel 0 recorded no widths
+
+    PaneLayoutState fresh;
+    fresh.captureClassicFractions();
+    EXPECT_FLOAT_EQ(fresh.paneFraction(), 0.0f);
 }
 
 TEST(PaneLayoutsTest, FloatingCaptureKeepsFractionsWithoutRecordedSizes) {
-    COkarn2App app;
-    captureFloatingFractions(app, 3);
-    EXPECT_FLOAT_EQ(app.paneFractions[3], kDefaultRowFraction);
-    EXPECT_FLOAT_EQ(app.paneFractions[9], kDefaultColumnFraction);
-    app.waveformPaneHeight[6] = 50;
-    app.waterfallPaneHeight[6] = 150;
-    app.waveformPaneWidth[6] = 100;
-    app.waterfallPaneWidth[6] = 100;
-    app.waterfallPaneWidth[7] = 300;
-    captureFloatingFractions(app, 3);
-    EXPECT_FLOAT_EQ(app.paneFractions[3], 0.25f);
-    EXPECT_FLOAT_EQ(app.paneFractions[9], 0.25f);
-    resetPaneFractions(app, 3);
-    EXPECT_FLOAT_EQ(app.paneFractions[3], 0.16f);
-    EXPECT_FLOAT_EQ(app.paneFractions[9], 0.5f);
+    PaneLayoutState panes;
+    panes.captureFloatingFractions(3);
+    EXPECT_FLOAT_EQ(panes.rowFraction(3), kDefaultRowFraction);
+    EXPECT_FLOAT_EQ(panes.columnFraction(3), kDefaultColumnFraction);
+    panes.waveformPaneResized(6, 100, 50);
+    panes.waterfallPaneResized(6, 100, 150);
+    panes.waterfallPaneResized(7, 300, 0);
+    panes.captureFloatingFractions(3);
+    EXPECT_FLOAT_EQ(panes.rowFraction(3), 0.25f);
+    EXPECT_FLOAT_EQ(panes.columnFraction(3), 0.25f);
+    panes.resetFractions(3);
+    EXPECT_FLOAT_EQ(panes.rowFraction(3), 0.16f);
+    EXPECT_FLOAT_EQ(panes.columnFraction(3), 0.5f);
+}
+
+// The main frame's layout resets: the set share follows the requested frequencies, the single
+// set drops the upper one, the side modes move both sets' port columns.
+TEST(PaneLayoutsTest, LayoutResetsStoreTheirProportions) {
+    struct Case {
+        uint32_t pingFlags;
+        float paneFraction;
+    } cases[] = {{1, 0.0f}, {2, 1.0f}, {3, 0.5f}, {0, 0.5f}};
+    for (const Case& c : cases) {
+        PaneLayoutState panes;
+        panes.setChannelFractions(0, 0.3f, 0.3f);
+        panes.setChannelFractions(1, 0.4f, 0.4f);
+        panes.setStandardFractions(c.pingFlags);
+        EXPECT_FLOAT_EQ(panes.paneFraction(), c.paneFraction) << c.pingFlags;
+        EXPECT_FLOAT_EQ(panes.rowFraction(0), 0.16f);
+        EXPECT_FLOAT_EQ(panes.rowFraction(1), 0.16f);
+        EXPECT_FLOAT_EQ(panes.columnFraction(1), 0.4f);  // columns are the side modes'
+    }
+    PaneLayoutState panes;
+    panes.setSingleSideScanFractions();
+    EXPECT_FLOAT_EQ(panes.paneFraction(), 0.0f);
+    EXPECT_FLOAT_EQ(panes.rowFraction(0), 0.08f);
+    EXPECT_FLOAT_EQ(panes.rowFraction(1), 0.0f);
+    panes.setSideColumnFractions(0.0f);
+    EXPECT_FLOAT_EQ(panes.columnFraction(0), 0.0f);
+    EXPECT_FLOAT_EQ(panes.columnFraction(1), 0.0f);
+    EXPECT_FLOAT_EQ(panes.columnFraction(2), 0.5f);
+}
+
+// Sizes caused while a frame lays its panes out, and panes out of range, are not recorded.
+TEST(PaneLayoutsTest, RecordsOnlyTheOperatorsPaneSizes) {
+    PaneLayoutState panes;
+    panes.waterfallPaneResized(11, 120, 80);
+    panes.startResizing();
+    panes.waterfallPaneResized(11, 300, 300);
+    panes.endResizing();
+    EXPECT_EQ(panes.waterfallPane(11).width, 120);
+    EXPECT_EQ(panes.waterfallPane(11).height, 80);
+    panes.waveformPaneResized(12, 50, 50);
+    panes.waveformPaneResized(-1, 50, 50);
+    EXPECT_EQ(panes.waveformPane(12).width, 0);
+    panes.holdFractions(6, true);  // no such view channel
+    EXPECT_FALSE(panes.fractionsHeld(6));
+    panes.holdFractions(5, true);
+    EXPECT_TRUE(panes.fractionsHeld(5));
 }
 
 }  // namespace

@@ -12,8 +12,10 @@
 
 #include <unistd.h>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <random>
 
 #include "display/views/CWaterFallView.h"
@@ -168,6 +170,59 @@ TEST_F(ViewTest, TheShownRecordStaysTheCallers) {
     EXPECT_EQ(first->engine().newestLine()->samples[10], 90);
     EXPECT_EQ(second->engine().newestLine()->samples[10], 200);
     EXPECT_EQ(pixelAt(grabbed(*first), 10, kBand), rgb(90, 90, 90));
+}
+
+// The engine keeps the rows under the band as a ring; the window shows them in order. Over
+// several turns of the ring, each new line moves what the window showed down by its rows, and
+// an event text comes out whole wherever it falls, across the ring's seam too.
+TEST_F(ViewTest, ShownImageScrollsWholeAcrossTheRingsSeam) {
+    auto view = makeView(0, 300, 120);
+    const WaterfallCanvas& canvas = view->engine().canvas();
+    // White in the rows under the band at the port side's nadir (the right): the text's box,
+    // and what the box leaves of the white nadir stretch of the mark line before (the lines'
+    // own values are never white).
+    auto textWhite = [](const QImage& image) {
+        int white = 0;
+        for (int y = kBand; y < kBand + 16; ++y)
+            for (int x = 300 - 300 / 10; x < 300; ++x) white += pixelAt(image, x, y) == rgb(255, 255, 255);
+        return white;
+    };
+    std::map<int32_t, int> whiteOfMark;
+    int marks = 0, acrossSeam = 0;
+    QImage before = grabbed(*view);
+    for (uint32_t ping = 1; ping <= 260; ++ping) {
+        const int entered = view->engine().rowWriteIndex();
+        // Every ninth ping carries event mark 7 or 8 (a mark differing from the last is written).
+        const bool marked = ping % 9 == 0;
+        const int32_t mark = marked ? 7 + static_cast<int32_t>(ping / 9 % 2) : 0;
+        feed(*view, {.samples = 200, .side = 0, .ping = ping, .markNumber = mark, .value = [ping](int32_t i) {
+                         return static_cast<uint8_t>((i + ping) % 200);
+                     }});
+        const int k = (view->engine().rowWriteIndex() - entered + WaterfallEngine::kRowMapSize) %
+                      WaterfallEngine::kRowMapSize;
+        const QImage after = grabbed(*view);
+        ASSERT_GT(k, 0) << ping;
+        // The text of an event mark is painted over the rows just under the band.
+        for (int y = kBand + (marked ? 16 : k); y < after.height(); ++y)
+            ASSERT_EQ(std::memcmp(after.constScanLine(y), before.constScanLine(y - k),
+                                  static_cast<size_t>(after.bytesPerLine())),
+                      0)
+                << "ping " << ping << " row " << y;
+        if (marked) {
+            ++marks;
+            acrossSeam += canvas.ringTop + canvas.origin + 16 > canvas.height;
+            const int white = textWhite(after);
+            EXPECT_GT(white, 20) << ping;
+            // The first mark has no mark line before it.
+            if (ping > 9) {
+                const auto [first, inserted] = whiteOfMark.emplace(mark, white);
+                EXPECT_EQ(white, first->second) << "ping " << ping << " origin " << canvas.origin;
+            }
+        }
+        before = after;
+    }
+    EXPECT_EQ(marks, 28);
+    EXPECT_GT(acrossSeam, 0);
 }
 
 // Columns of the band crossed from top to bottom by one colour other than the band's: ticks.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -236,6 +237,48 @@ TEST_F(EngineTest, BottomMarkerAndRangeGrid) {
     EXPECT_EQ(at(100, kBand), WaterfallPalette::kMarkColour);
     EXPECT_EQ(at(200, kBand), WaterfallPalette::kMarkColour);
     EXPECT_EQ(at(150, kBand), grey(0));
+}
+
+// The rows under the band are kept as a ring whose origin moves as lines come: line after
+// line, over several turns of the ring, the image shown is the one moving the whole image
+// down by the new rows gives (breaks, distance marks and one to three rows a line).
+TEST_F(EngineTest, RingScrollingShowsWhatMovingTheWholeImageShows) {
+    const int W = engine.canvas().width, H = engine.canvas().height;
+    engine.fillBackground();
+    engine.state().distanceMarks = true;
+    engine.state().distanceInterval = 5;  // metres: about every fifth line at 4 knots
+    engine.state().rangeGrid = true;
+    auto shown = [&] {
+        std::vector<uint32_t> image(static_cast<size_t>(W) * static_cast<size_t>(H));
+        for (int y = 0; y < H; ++y) std::copy_n(engine.canvas().row(y), W, image.begin() + y * W);
+        return image;
+    };
+    std::vector<uint32_t> expected = shown();
+    int scrolled = 0;
+    bool wrapped = false;
+    for (uint32_t ping = 1; ping <= 200; ++ping) {
+        engine.state().rowsPerLine = 1 + static_cast<int>(ping % 3);
+        const int entered = engine.rowWriteIndex();
+        const int origin = engine.canvas().origin;
+        // Every 37th ping comes out of order: a break line above it.
+        const uint32_t p = ping % 37 == 0 ? ping - 5 : ping;
+        add({.ping = p, .timeMs = 1000 + ping * 500, .speedTenths = 40, .value = [p](int32_t i) {
+                 return static_cast<uint8_t>(i * 3 + p);
+             }});
+        const int k = (engine.rowWriteIndex() - entered + WaterfallEngine::kRowMapSize) %
+                      WaterfallEngine::kRowMapSize;
+        ASSERT_GT(k, 0) << ping;
+        scrolled += k;
+        wrapped |= engine.canvas().origin > origin;
+        // The old image moved down k rows; the k new rows under the band are the line's own.
+        const std::vector<uint32_t> now = shown();
+        for (int y = H - 1; y >= kBand + k; --y)
+            std::copy_n(expected.begin() + (y - k) * W, W, expected.begin() + y * W);
+        std::copy_n(now.begin() + kBand * W, k * W, expected.begin() + kBand * W);
+        ASSERT_EQ(now, expected) << "ping " << ping;
+    }
+    EXPECT_TRUE(wrapped);
+    EXPECT_GT(scrolled, 4 * engine.canvas().ringRows());
 }
 
 TEST_F(EngineTest, EventMarkAnnotatesTheNadirEnd) {

@@ -14,7 +14,7 @@
 #include <memory>
 
 #include "core/app/COkarn2App.h"
-#include "display/frames/ApplicationPaneSizes.h"
+#include "display/frames/PaneLayoutState.h"
 #include "display/store/DisplayMessage.h"
 #include "display/views/CReflectionView.h"
 #include "display/views/DisplayState.h"
@@ -22,6 +22,7 @@
 #include "display/views/CWaveFormView.h"
 #include "display/views/WaveformCurve.h"
 #include "tests/support/TempDir.h"
+#include "ui/TextLabels.h"
 
 namespace qv {
 namespace {
@@ -295,16 +296,15 @@ TEST_F(SideScanWaveform, ATraceWithoutValuesKeepsThemButTakesItsCount) {
 }
 
 TEST_F(SideScanWaveform, RecordsItsPaneSizeUnlessPanesAreBeingLaidOut) {
-    COkarn2App app;
-    ApplicationPaneSizes paneSizes(&app);
-    auto view = makeView(1, &paneSizes);
+    PaneLayoutState panes;
+    auto view = makeView(1, &panes);
     view->resize(150, 60);
-    EXPECT_EQ(app.waveformPaneWidth[1], 150);
-    EXPECT_EQ(app.waveformPaneHeight[1], 60);
-    app.paneResizing = 1;
+    EXPECT_EQ(panes.waveformPane(1).width, 150);
+    EXPECT_EQ(panes.waveformPane(1).height, 60);
+    panes.startResizing();
     view->resize(170, 70);
-    app.paneResizing = 0;
-    EXPECT_EQ(app.waveformPaneWidth[1], 150);
+    panes.endResizing();
+    EXPECT_EQ(panes.waveformPane(1).width, 150);
     EXPECT_EQ(view->backBuffer().size(), QSize(170, 70));
 }
 
@@ -622,6 +622,22 @@ TEST_F(Reflection, ANarrowViewHasNoPlotAndNoScales) {
     ping(-10, 1, 1, true);
     const QImage img = grabbed(*view);
     EXPECT_EQ(countColour(img, kGrey), 90 * H);
+}
+
+// The strip is a tenth of the sub-bottom frame's height, so often lower than two label rows:
+// the top pair ("   -1 dB", "-5°") always shows, the others only where they meet nothing.
+TEST_F(Reflection, ScaleLabelsNeverMeetAtAnyHeight) {
+    struct Case {
+        int height;
+        size_t labels;  // drawn
+    };
+    for (const Case c : {Case{20, 2}, Case{28, 2}, Case{40, 4}, Case{60, 4}, Case{H, 6}}) {
+        view->resize(W, c.height);
+        QApplication::processEvents();
+        const std::vector<QRect>& boxes = view->labelBoxes();
+        EXPECT_EQ(boxes.size(), c.labels) << c.height << " high";
+        EXPECT_FALSE(ui::anyBoxesMeet(boxes)) << c.height << " high";
+    }
 }
 
 TEST_F(Reflection, Screenshot) {

@@ -17,6 +17,7 @@
 #include "core/netmgr/ConnectionTable.h"
 #include "core/netmgr/NetworkManager.h"
 #include "display/frames/MiniFrame.h"
+#include "display/frames/PaneLayoutState.h"
 #include "display/views/CSBWaterFallView.h"
 #include "display/views/CWaterFallView.h"
 #include "display/window/DisplayWindowAssembly.h"
@@ -49,6 +50,7 @@ protected:
         s.displaySettings = &store;
         s.displayQueues = &queues;
         s.general = &general;
+        s.paneLayout = &panes;
         assembly = std::make_unique<DisplayWindowAssembly>(std::move(s));
         parent.resize(1100, 300);
         EXPECT_TRUE(assembly->create(&parent, false));
@@ -72,6 +74,7 @@ protected:
         return colours.size();
     }
 
+    PaneLayoutState panes;
     QWidget parent;
     std::unique_ptr<DisplayWindowAssembly> assembly;
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QScrollArea>
 #include <QTabWidget>
 
 #include "display/window/ControlPageWidget.h"
@@ -88,9 +89,11 @@ TEST(DisplayWindow, ControlBarAtTheBottomUnderThePaneFrame) {
     window.stopTimer();
     QTabWidget* sheet = window.controlSheet();
     EXPECT_EQ(sheet->count(), 9);
-    EXPECT_EQ(sheet->geometry().bottom(), 479);
+    // The sheet sits in its scrolling holder, which the window places.
+    QWidget* holder = window.controlSheetHolder();
+    EXPECT_EQ(holder->geometry().bottom(), 479);
     EXPECT_EQ(pane->geometry().top(), 0);
-    EXPECT_EQ(pane->geometry().height(), 480 - sheet->height());
+    EXPECT_EQ(pane->geometry().height(), 480 - holder->height());
     window.showControls(false);
     EXPECT_EQ(pane->geometry().height(), 480);
 }

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 namespace qv::nav {
@@ -53,6 +54,24 @@ TEST(SentenceLog, ResetClearsEverything) {
     EXPECT_EQ(st.record().validMask(), 0);
     EXPECT_FALSE(st.findStoredSentence(0, -1, -1));
     EXPECT_EQ(st.record().values().annotationWritten[5], ~uint32_t{0});
+}
+
+TEST(SentenceLog, EveryLengthKeepsItsFirst74CharactersAndNothingOfTheLineBefore) {
+    NavSentenceLog log;
+    const std::string full(100, '#');
+    for (size_t length = 0; length <= 100; ++length) {
+        std::string line(length, ' ');
+        for (size_t i = 0; i < length; ++i) line[i] = static_cast<char>('a' + i % 26);
+        // The slot this line lands in held a full-length line before.
+        for (int k = 0; k < NavSentenceLog::kEntries; ++k) log.add(1, 2, true, full);
+        log.add(1, 2, false, line);
+        const auto& e = log.entry(static_cast<int>((log.count() - 1) % NavSentenceLog::kEntries));
+        const size_t kept = std::min<size_t>(length, NavSentenceLog::kMaxLineChars);
+        EXPECT_EQ(std::string(e.data() + NavSentenceLog::kTextOffset, kept), line.substr(0, kept)) << length;
+        for (size_t i = NavSentenceLog::kTextOffset + kept; i < e.size(); ++i)
+            ASSERT_EQ(e[i], '\0') << "length " << length << ", byte " << i;
+        EXPECT_EQ(std::string(e.data() + 2, 3), "??:");
+    }
 }
 
 }  // namespace

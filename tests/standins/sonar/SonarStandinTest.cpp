@@ -351,6 +351,40 @@ TEST(SonarStandinOwnPings, KeptOwnPingsIgnoreThePingEnable) {
     }
 }
 
+// A receiver that connects and never reads, as a program on its way out: once it has taken
+// nothing for a while the stand-in makes no pings and its counts of pings sent and dropped
+// stand still; what it counts as sent is what the connection took, message for message, not
+// what still waits in its queue.
+TEST(SonarStandinCounts, SentIsWhatTheConnectionTookAndTheCountsStopWithTheReader) {
+    SonarStandinOptions options{.introduceOnData = false,
+                                .ownPings = {{SubsystemSideScan0, 1}},
+                                .keepOwnPings = true,
+                                .largestBacklog = 1u << 20};
+    options.scene.sideScanSamples = 16384;
+    SonarStandin sonar(options);
+    ASSERT_TRUE(sonar.start());
+    Client data(sonar.dataPort());
+    ASSERT_TRUE(waitUntil([&] { return sonar.pingCounts()[SubsystemSideScan0].unread > 0; }));
+    const ScenePinger::Counts stalled = sonar.pingCounts().at(SubsystemSideScan0);
+    ASSERT_TRUE(waitUntil([&] { return sonar.pingCounts()[SubsystemSideScan0].unread > stalled.unread + 20; }));
+    sonar.stop();
+    const ScenePinger::Counts c = sonar.pingCounts().at(SubsystemSideScan0);
+    EXPECT_EQ(c.dropped, stalled.dropped);
+    EXPECT_EQ(c.pings, stalled.pings);
+    EXPECT_EQ(c.messages, stalled.messages);
+    EXPECT_GT(c.pings, 0u);
+    // Every whole message the connection took, read now.
+    std::uint64_t messages = 0;
+    for (;;) {
+        const auto head = data.read(kMessageHeaderSize, 500);
+        if (head.size() != kMessageHeaderSize) break;
+        const auto body = data.read(headerOf(head).bodySize, 500);
+        if (body.size() != headerOf(head).bodySize) break;
+        messages += headerOf(head).type == SonarDataMessage;
+    }
+    EXPECT_EQ(messages, c.messages);
+}
+
 TEST(SonarStandinPorts, ConsecutivePortsAreAFreePairAsTheSonarHasThem) {
     SonarStandin sonar({.consecutivePorts = true});
     ASSERT_TRUE(sonar.start());

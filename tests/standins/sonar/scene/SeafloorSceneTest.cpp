@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -189,6 +190,100 @@ TEST(ScenePingerTest, APingWithoutRoomIsDroppedAndCounted) {
     EXPECT_EQ(c.pings, 2u);
     EXPECT_EQ(c.dropped, 2u);
     EXPECT_EQ(sent, 4);
+}
+
+// Under load (here: whatever making costs) pings come from the ring made ahead: each with its
+// own number, time, position and altitude, the samples of the ping that last filled its slot;
+// the ring's first fill and every kRemakeEvery-th ping are made for their own place on the track.
+TEST(ScenePingerTest, UnderLoadPingsAreRingCopiesWithTheirOwnStamp) {
+    SceneSettings settings;
+    settings.geographicTrack = true;
+    settings.altitudeInHeader = true;
+    settings.slope = 0.02;
+    settings.targets = {{.alongTrack = 3, .acrossTrack = 8, .length = 2}};
+    const SeafloorScene scene(settings);
+    std::vector<SonarMessagePtr> sent;
+    ScenePinger pinger(scene, [&](SonarMessagePtr m) { sent.push_back(std::move(m)); });
+    pinger.setMakingShare(0);
+    pinger.setPinging(SubsystemSideScan0, true, 100);
+    constexpr uint32_t kPings = 100;
+    for (int64_t t = 0; t < kPings * 100; t += 100) pinger.step(t);
+    ASSERT_EQ(sent.size(), 2 * kPings);
+    constexpr uint32_t kRing = ScenePinger::kRingPings;
+    auto made = [](uint32_t p) { return p < kRing || p % ScenePinger::kRemakeEvery == 0; };
+    auto stampOf = [&](uint32_t p) { return PingStamp{p, settings.startUnixMs + int64_t{p} * 100}; };
+    uint64_t copies = 0;
+    for (uint32_t p = 0; p < kPings; ++p) {
+        uint32_t source = p;  // the ping whose samples this one carries
+        while (!made(source)) source -= kRing;
+        copies += source != p;
+        for (uint8_t channel : {uint8_t{0}, uint8_t{1}}) {
+            const SonarMessage& m = *sent[2 * p + channel];
+            const SonarMessagePtr own = scene.sideScanPing(stampOf(p), SubsystemSideScan0, channel);
+            ASSERT_EQ(m.header.channel, channel);
+            EXPECT_EQ(m.header.sequence, own->header.sequence) << p;
+            EXPECT_TRUE(std::equal(m.body().begin(), m.body().begin() + kSonarDataHeaderSize, own->body().begin()))
+                << "the data header of ping " << p;
+            EXPECT_EQ(samplesOf(m), samplesOf(*scene.sideScanPing(stampOf(source), SubsystemSideScan0, channel)))
+                << "ping " << p << " carries the samples of " << source;
+        }
+    }
+    EXPECT_EQ(pinger.counts().at(SubsystemSideScan0).fromRing, copies);
+    EXPECT_EQ(pinger.counts().at(SubsystemSideScan0).pings, kPings);
+    EXPECT_GT(copies, kPings / 2);
+}
+
+// A receiver that has stopped reading: its pings are neither made nor counted as sent or
+// dropped, those dropped since the last one sent included, and the numbers go on.
+TEST(ScenePingerTest, NothingIsMadeOrCountedWhileTheReceiverDoesNotRead) {
+    const SeafloorScene scene(SceneSettings{});
+    std::vector<uint32_t> numbers;
+    bool room = true, reading = true;
+    ScenePinger pinger(scene, [&](SonarMessagePtr m) {
+        if (m->header.channel == 0) numbers.push_back(sonarDataHeader(*m)->pingNumber);
+    });
+    pinger.setRoom([&] { return room; });
+    pinger.setReading([&] { return reading; });
+    pinger.setPinging(SubsystemSideScan0, true, 100);
+    pinger.step(0);
+    room = false;
+    pinger.step(100);  // a drop while the receiver still reads
+    room = true;
+    pinger.step(200);
+    room = false;
+    pinger.step(400);  // two drops, then it stops reading
+    reading = false;
+    pinger.step(600);
+    room = reading = true;
+    pinger.step(700);
+    const ScenePinger::Counts c = pinger.counts().at(SubsystemSideScan0);
+    EXPECT_EQ(c.pings, 3u);
+    EXPECT_EQ(c.dropped, 1u);
+    EXPECT_EQ(c.unread, 4u);
+    EXPECT_EQ(numbers, (std::vector<uint32_t>{0, 2, 7}));
+}
+
+// Interval 0, a load test: every step sends as many pings as there is room for; a ping
+// without room waits for the next step and is no loss.
+TEST(ScenePingerTest, IntervalZeroSendsWhatTheReceiverTakes) {
+    const SeafloorScene scene(SceneSettings{});
+    int room = 5;
+    std::vector<uint32_t> numbers;
+    ScenePinger pinger(scene, [&](SonarMessagePtr m) {
+        if (m->header.channel != 1) return;
+        numbers.push_back(sonarDataHeader(*m)->pingNumber);
+        --room;
+    });
+    pinger.setRoom([&] { return room > 0; });
+    pinger.setPinging(SubsystemSideScan0, true, 0);
+    EXPECT_EQ(pinger.nextDueMs(), INT64_MIN);
+    pinger.step(0);
+    EXPECT_EQ(numbers.size(), 5u);
+    room = 3;
+    pinger.step(0);
+    EXPECT_EQ(numbers, (std::vector<uint32_t>{0, 1, 2, 3, 4, 5, 6, 7}));
+    EXPECT_EQ(pinger.counts().at(SubsystemSideScan0).dropped, 0u);
+    EXPECT_EQ(pinger.nextDueMs(), 0) << "due again at once";
 }
 
 TEST(ScenePingerTest, PingsOnlyTheSubsystemsThatArePingingAtTheirRate) {
