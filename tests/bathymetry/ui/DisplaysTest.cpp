@@ -187,7 +187,7 @@ TEST_F(BathyDisplays, TheSeafloorLegendStaysReadableOverTheSurface) {
     std::vector<ListPoint> surface;  // a seabed under the whole legend column
     for (int x = 2; x < 390; ++x)
         for (int y = 4; y < 290; y += 2) surface.push_back({static_cast<float>(x), static_cast<float>(y)});
-    store.seafloorQueue()->post(0, 0, pointList(g, surface));
+    queues.seafloorQueue()->post(0, 0, pointList(g, surface));
     d->paint();
     const QImage& image = d->backBuffer();
     const std::vector<QRect>& boxes = d->labelBoxes();
