@@ -41,7 +41,7 @@ QString qtext(std::string_view text) {
 QuickControlServices quickServices(const MainFrameServices& s, std::function<DisplayState*()> displayState) {
     return {.app = s.app,
             .sonar = s.sonar,
-            .store = s.store,
+            .displaySettings = s.displaySettings,
             .general = s.general,
             .surveys = s.surveys,
             .stopPlayback = s.stopPlayback,
@@ -84,7 +84,7 @@ CMainFrame::CMainFrame(MainFrameServices services, MainFrameHandlers handlers)
              *this),
       values_({.app = services_.app,
                .sonar = services_.sonar,
-               .store = services_.store,
+               .displaySettings = services_.displaySettings,
                .general = services_.general,
                .surveys = services_.surveys},
               quick_, *this, *this),

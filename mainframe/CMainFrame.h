@@ -61,7 +61,7 @@ class GeneralSettings;
 class StatusMonitor;
 class StorageAccess;
 class CToolBarNew;
-class DisplayStore;
+class DisplaySettings;
 class DiskTransport;
 class EngineStatusRecords;
 class FrameDisplayWindow;
@@ -88,7 +88,7 @@ struct MainFrameServices {
     std::function<int32_t()> arrayChoiceCount;
     std::function<int32_t()> arrayChoicesVersion;
     // The display channels (box enable rules) and the bathymetry display settings.
-    DisplayStore* store = nullptr;
+    DisplaySettings* displaySettings = nullptr;
     // The pane proportions the layout resets store ("Reset Displays", the side modes); none:
     // they store none.
     PaneLayoutState* paneLayout = nullptr;

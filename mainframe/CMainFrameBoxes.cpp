@@ -44,7 +44,7 @@ void CMainFrame::bindValueBoxes() {
                 }
                 break;
             case BoxMember::Gain:
-                if (!services_.store) break;
+                if (!services_.displaySettings) break;
                 b->setInteger(-ChannelGains::kGainLimit, ChannelGains::kGainLimit,
                               [this, b, index = ref.index](std::optional<int64_t> v) {
                                   return shownAfterCommit(quick_.commitGainBox(index, v), b);
@@ -64,7 +64,7 @@ void CMainFrame::bindValueBoxes() {
                         });
                     break;
                 }
-                if (!services_.store) break;
+                if (!services_.displaySettings) break;
                 b->setInteger(-ChannelGains::kTvgLimit, ChannelGains::kTvgLimit,
                               [this, b, index = ref.index](std::optional<int64_t> v) {
                                   return shownAfterCommit(quick_.commitTvgBox(index, v), b);

@@ -3,8 +3,8 @@
 
 #include "core/app/COkarn2App.h"
 #include "pages/SonarAccess.h"
-#include "display/store/DisplayStore.h"
 #include "display/frames/PaneLayoutState.h"
+#include "display/store/DisplaySettings.h"
 #include "mainframe/CColorStatusBar.h"
 #include "mainframe/CMainFrame.h"
 #include "mainframe/CToolBarNew.h"
@@ -113,8 +113,8 @@ void CMainFrame::showBox(ui::ValueBox* box, bool shown) {
 void CMainFrame::enableByChannel(ui::ValueBox* box, int channel) {
     if (!box) return;
     bool enabled = true;
-    if (services_.store) {
-        const DisplayChannelSettings settings = services_.store->getChannel(channel);
+    if (services_.displaySettings) {
+        const DisplayChannelSettings settings = services_.displaySettings->getChannel(channel);
         for (const auto& [id, ref] : boxIds_) {
             if (this->box(ref) != box) continue;
             enabled = ref.member == BoxMember::Gain ? settings.AutoNormalizeOn != 1 : settings.AutoTvgOn != 1;

@@ -5,7 +5,7 @@
 
 #include "core/app/COkarn2App.h"
 #include "core/preprocess/EngineStatusRecords.h"
-#include "display/store/DisplayStore.h"
+#include "display/store/DisplaySettings.h"
 #include "mainframe/CMainFrame.h"
 #include "mainframe/FrameDisplayWindow.h"
 #include "pages/SonarAccess.h"
@@ -151,7 +151,7 @@ bool CMainFrame::isChildShown(const ui::ChildWindow& window) const {
 }
 
 void CMainFrame::setBathyDisplayOpen(BathyDisplayField field, bool open) {
-    if (services_.store) writeBathyDisplayOpen(*services_.store, field, open);
+    if (services_.displaySettings) writeBathyDisplayOpen(*services_.displaySettings, field, open);
 }
 
 void CMainFrame::childWindowLife(ChildRow row, bool exists) {

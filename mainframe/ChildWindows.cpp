@@ -3,22 +3,22 @@
 #include <algorithm>
 
 #include "display/store/BathyDisplaySettings.h"
-#include "display/store/DisplayStore.h"
+#include "display/store/DisplaySettings.h"
 
 namespace qv {
 
-void writeBathyDisplayOpen(DisplayStore& store, BathyDisplayField field, bool open) {
+void writeBathyDisplayOpen(DisplaySettings& store, BathyDisplayField field, bool open) {
     if (field == BathyDisplayField::None) return;
-    LockedBathyDisplay display = store.lockBathyDisplay();
     const uint8_t value = open ? 1 : 0;
-    switch (field) {
-        case BathyDisplayField::Interferometry: display->interferometryOpen = value; break;
-        case BathyDisplayField::Binning: display->binningOpen = value; break;
-        case BathyDisplayField::Seafloor: display->seafloorOpen = value; break;
-        case BathyDisplayField::Uncertainty: display->uncertaintyMode = value; break;
-        case BathyDisplayField::None: break;
-    }
-    display.markChanged();
+    store.changeBathyDisplay([&](BathyDisplaySettings& display) {
+        switch (field) {
+            case BathyDisplayField::Interferometry: display.interferometryOpen = value; break;
+            case BathyDisplayField::Binning: display.binningOpen = value; break;
+            case BathyDisplayField::Seafloor: display.seafloorOpen = value; break;
+            case BathyDisplayField::Uncertainty: display.uncertaintyMode = value; break;
+            case BathyDisplayField::None: break;
+        }
+    });
 }
 
 ChildWindows::ChildWindows(const ChildWindowFactory& factory, Hooks hooks)

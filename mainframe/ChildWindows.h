@@ -20,11 +20,11 @@
 
 namespace qv {
 
-class DisplayStore;
+class DisplaySettings;
 
-// Writes a bathymetry display's open field into the display store's bathymetry display record
+// Writes a bathymetry display's open field into the display settings' bathymetry display record
 // and marks the record changed (what the frame's setDisplayOpen hook does); None writes nothing.
-void writeBathyDisplayOpen(DisplayStore& store, BathyDisplayField field, bool open);
+void writeBathyDisplayOpen(DisplaySettings& store, BathyDisplayField field, bool open);
 
 struct ReadoutPosition {
     int left = kReadoutResetLeft;

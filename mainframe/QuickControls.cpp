@@ -9,7 +9,7 @@
 #include "core/settings/GeneralSettings.h"
 #include "display/frames/FloatingFrameControls.h"
 #include "display/store/ChannelGains.h"
-#include "display/store/DisplayStore.h"
+#include "display/store/DisplaySettings.h"
 #include "display/views/DisplayState.h"
 #include "mainframe/CommandIds.h"
 #include "mainframe/ToolbarView.h"
@@ -148,7 +148,7 @@ void QuickControls::addCommands(const AddCommand& add) {
         add(cmd::kIncreaseRate, [self] { self->stepRateOfSlot0(1, false); });
         add(cmd::kDecreaseRate, [self] { self->stepRateOfSlot0(-1, false); });
     }
-    if (services_.store) {
+    if (services_.displaySettings) {
         struct SetIds {
             GainSet set;
             int normalize, increaseGain, decreaseGain, autoTvg, increaseTvg, decreaseTvg;
@@ -445,35 +445,32 @@ std::string QuickControls::printTvg(GainSet set, int32_t tvg, bool third, std::o
 void QuickControls::stepGain(GainSet set, int direction) {
     const std::optional<int> channel = gainSetChannel(set, services_.app.displayLayout);
     if (!channel) return;
-    LockedChannel held = services_.store->lockChannel(*channel);
-    const DisplayChannelSettings s = ChannelGains(*services_.store, *channel, true).stepGain(direction);
+    const DisplayChannelSettings s = ChannelGains(*services_.displaySettings, *channel, true).stepGain(direction);
     printGain(set, s.Gain, s.RefGain0, thirdBoxesPrinted());
 }
 
 void QuickControls::stepTvg(GainSet set, int direction) {
     const std::optional<int> channel = gainSetChannel(set, services_.app.displayLayout);
     if (!channel) return;
-    LockedChannel held = services_.store->lockChannel(*channel);
-    const DisplayChannelSettings s = ChannelGains(*services_.store, *channel, true).stepTvg(direction);
+    const DisplayChannelSettings s = ChannelGains(*services_.displaySettings, *channel, true).stepTvg(direction);
     printTvg(set, s.TVG, thirdBoxesPrinted());
 }
 
 void QuickControls::normalizeGain(GainSet set) {
     // The boxes follow at the next periodic update, once the processing set the new base.
     if (const std::optional<int> channel = gainSetChannel(set, services_.app.displayLayout))
-        ChannelGains(*services_.store, *channel, true).normalize();
+        ChannelGains(*services_.displaySettings, *channel, true).normalize();
 }
 
 void QuickControls::autoSetTvg(GainSet set) {
     if (const std::optional<int> channel = gainSetChannel(set, services_.app.displayLayout))
-        ChannelGains(*services_.store, *channel, true).autoSetTvg();
+        ChannelGains(*services_.displaySettings, *channel, true).autoSetTvg();
 }
 
 std::optional<std::string> QuickControls::commitGainBox(int index, std::optional<int64_t> typed) {
     const std::optional<int> channel = boxChannel(BoxMember::Gain, index);
-    if (!channel || !services_.store) return std::nullopt;
-    LockedChannel held = services_.store->lockChannel(*channel);
-    ChannelGains gains(*services_.store, *channel, true);
+    if (!channel || !services_.displaySettings) return std::nullopt;
+    ChannelGains gains(*services_.displaySettings, *channel, true);
     const DisplayChannelSettings s = typed ? gains.commitTotalGain(*typed) : gains.current();
     // The third boxes (1211, 1212) always print the set's three boxes.
     const bool third = index >= 6 || thirdBoxesPrinted();
@@ -483,9 +480,8 @@ std::optional<std::string> QuickControls::commitGainBox(int index, std::optional
 
 std::optional<std::string> QuickControls::commitTvgBox(int index, std::optional<int64_t> typed) {
     const std::optional<int> channel = boxChannel(BoxMember::Tvg, index);
-    if (!channel || !services_.store) return std::nullopt;
-    LockedChannel held = services_.store->lockChannel(*channel);
-    ChannelGains gains(*services_.store, *channel, true);
+    if (!channel || !services_.displaySettings) return std::nullopt;
+    ChannelGains gains(*services_.displaySettings, *channel, true);
     const DisplayChannelSettings s = typed ? gains.setTvg(*typed) : gains.current();
     return printTvg(setOfBox(index), s.TVG, index >= 6 || thirdBoxesPrinted());
 }

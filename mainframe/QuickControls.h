@@ -29,7 +29,7 @@ namespace qv {
 
 class ActiveSurveySource;
 class COkarn2App;
-class DisplayStore;
+class DisplaySettings;
 class GeneralSettings;
 class SonarAccess;
 class ToolbarView;
@@ -65,7 +65,7 @@ struct QuickControlServices {
     COkarn2App& app;
     // None: no sonar, gain or manual-value commands and boxes.
     SonarAccess* sonar = nullptr;
-    DisplayStore* store = nullptr;
+    DisplaySettings* displaySettings = nullptr;
     GeneralSettings* general = nullptr;
     // The active survey whose range units the survey edition's range boxes use.
     const ActiveSurveySource* surveys = nullptr;

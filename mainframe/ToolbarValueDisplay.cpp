@@ -7,7 +7,7 @@
 #include "common/survey/SurveyUnits.h"
 #include "core/app/COkarn2App.h"
 #include "core/settings/GeneralSettings.h"
-#include "display/store/DisplayStore.h"
+#include "display/store/DisplaySettings.h"
 #include "mainframe/QuickControls.h"
 #include "mainframe/ToolbarView.h"
 #include "pages/SonarAccess.h"
@@ -101,7 +101,7 @@ void ToolbarValueDisplay::printSlotRanges(SlotRanges ranges) {
 }
 
 void ToolbarValueDisplay::printGroup(GainSet set, int channel, bool third, int enableChannel) {
-    const DisplayChannelSettings s = services_.store->getChannel(channel);
+    const DisplayChannelSettings s = services_.displaySettings->getChannel(channel);
     const size_t i = static_cast<size_t>(set);
     ToolbarShownValues& shown = quick_.shown();
     const std::pair<int, float> gain{s.Gain, s.RefGain0};
@@ -111,7 +111,7 @@ void ToolbarValueDisplay::printGroup(GainSet set, int channel, bool third, int e
         const bool yards = frameTraits(services_.app.systemType.load()).quick.rangeUnits == RangeBoxUnits::Yards;
         quick_.printTvg(set, s.TVG, third, yards ? static_cast<int>(s.TVG * kYardsPerMetre) : s.TVG);
     }
-    const DisplayChannelSettings flags = enableChannel >= 0 ? services_.store->getChannel(enableChannel) : s;
+    const DisplayChannelSettings flags = enableChannel >= 0 ? services_.displaySettings->getChannel(enableChannel) : s;
     for (int b : gainSetBoxes(set, third)) {
         view_.enableBox(BoxMember::Gain, b, flags.AutoNormalizeOn != 1);
         view_.enableBox(BoxMember::Tvg, b, flags.AutoTvgOn != 1);
@@ -119,7 +119,7 @@ void ToolbarValueDisplay::printGroup(GainSet set, int channel, bool third, int e
 }
 
 void ToolbarValueDisplay::printGainGroups(GainGroups gains) {
-    if (!services_.store) return;
+    if (!services_.displaySettings) return;
     switch (gains) {
         case GainGroups::Interface:
             printGroup(GainSet::A, 2, false);

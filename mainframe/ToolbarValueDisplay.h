@@ -18,7 +18,7 @@ namespace qv {
 
 class ActiveSurveySource;
 class COkarn2App;
-class DisplayStore;
+class DisplaySettings;
 class GeneralSettings;
 class QuickControls;
 class SonarAccess;
@@ -28,7 +28,7 @@ struct ToolbarValueServices {
     COkarn2App& app;
     // None: the slot ranges, the gain groups or the manual values are not printed.
     SonarAccess* sonar = nullptr;
-    DisplayStore* store = nullptr;
+    DisplaySettings* displaySettings = nullptr;
     GeneralSettings* general = nullptr;
     // The active survey whose range units the survey edition's boxes show.
     const ActiveSurveySource* surveys = nullptr;

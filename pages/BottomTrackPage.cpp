@@ -7,7 +7,7 @@
 
 #include "core/settings/GeneralSettings.h"
 #include "display/document/CSubBottomData.h"
-#include "display/store/DisplayStore.h"
+#include "display/store/DisplaySettings.h"
 #include "pages/PageFormat.h"
 
 namespace qv {
@@ -168,7 +168,7 @@ BottomTrackPage::BottomTrackPage(const ControlPageArgs& args, const ControlPageC
                                  const PageServices& services)
     : ControlBarPage(args, context),
       spec_(checkedSpec(args.id)),
-      store_(required(services.displayStore, "the bottom-track pages need the display channels")),
+      store_(required(services.displaySettings, "the bottom-track pages need the display channels")),
       general_(required(services.general, "the bottom-track pages need the general settings")) {
     addControl(Indicator, ui::ControlKind::Check, "Tracking Indicator");
     addIntegerBox(Offset, 5);
@@ -266,20 +266,20 @@ void BottomTrackPage::refresh() {
 void BottomTrackPage::writeThreshold(float value) {
     value = std::clamp(value, DisplayChannelSettings::kDbThresholdMin, DisplayChannelSettings::kDbThresholdMax);
     for (int channel : spec_.thresholdChannels) {
-        LockedChannel c = store_.lockChannel(channel);
-        c->TrackThreshold = value;
-        c->trackChanged = 1;
-        c.markChanged();
+        store_.changeChannel(channel, [&](DisplayChannelSettings& c) {
+            c.TrackThreshold = value;
+            c.trackChanged = 1;
+        });
     }
 }
 
 void BottomTrackPage::writeHoldoff(float value) {
     value = std::clamp(value, 0.0f, kMaxHoldoff);
     for (int channel : kHoldoffChannels) {
-        LockedChannel c = store_.lockChannel(channel);
-        c->Holdoff = value;
-        c->trackChanged = 1;
-        c.markChanged();
+        store_.changeChannel(channel, [&](DisplayChannelSettings& c) {
+            c.Holdoff = value;
+            c.trackChanged = 1;
+        });
     }
 }
 

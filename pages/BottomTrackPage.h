@@ -19,7 +19,7 @@
 
 namespace qv {
 
-class DisplayStore;
+class DisplaySettings;
 class GeneralSettings;
 
 class BottomTrackPage final : public ControlBarPage {
@@ -47,7 +47,7 @@ public:
     struct Spec;
     static bool serves(ControlPageId id);
 
-    // args.id must be one of the slots served; services.displayStore and services.general are
+    // args.id must be one of the slots served; services.displaySettings and services.general are
     // required. The indicator needs the display document of the context.
     BottomTrackPage(const ControlPageArgs& args, const ControlPageContext& context, const PageServices& services);
 
@@ -77,7 +77,7 @@ private:
     void showOffset();
 
     const Spec& spec_;
-    DisplayStore& store_;
+    DisplaySettings& store_;
     GeneralSettings& general_;
     Shown shown_;
     bool locked_ = false;  // a topside peer's settings grey the Gantor page's track controls

@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-#include "display/store/DisplayStore.h"
+#include "display/store/DisplaySettings.h"
 #include "pages/PageFormat.h"
 
 namespace qv {
@@ -11,7 +11,7 @@ GainRowPage::GainRowPage(const ControlPageArgs& args, const ControlPageContext& 
     : ControlBarPage(args, context), services_(services) {}
 
 void GainRowPage::addGainRow(const GainRowSpec& spec) {
-    if (!services_.displayStore) throw std::invalid_argument("a gain row needs the display store");
+    if (!services_.displaySettings) throw std::invalid_argument("a gain row needs the display settings");
     const GainRowIds& ids = spec.ids;
     addIntegerBox(ids.gain, kSignedBoxChars);
     addSpin(ids.gainSpin, ids.gain);
@@ -29,7 +29,7 @@ void GainRowPage::addGainRow(const GainRowSpec& spec) {
     }
     if (ids.normalize != 0) addControl(ids.normalize, ui::ControlKind::Button, "Normalize");
     if (ids.normTvg != 0) addControl(ids.normTvg, ui::ControlKind::Button, "Norm TVG");
-    rows_.push_back(Row{spec, ChannelGains(*services_.displayStore, spec.displayChannel, spec.sideScan), Shown{}});
+    rows_.push_back(Row{spec, ChannelGains(*services_.displaySettings, spec.displayChannel, spec.sideScan), Shown{}});
 }
 
 bool GainRowPage::Shown::differs(const DisplayChannelSettings& s, bool sideScan) const {
@@ -42,7 +42,7 @@ bool GainRowPage::Shown::differs(const DisplayChannelSettings& s, bool sideScan)
 
 void GainRowPage::loadSettings() {
     for (Row& row : rows_) {
-        const DisplayChannelSettings s = services_.displayStore->getChannel(row.spec.displayChannel);
+        const DisplayChannelSettings s = services_.displaySettings->getChannel(row.spec.displayChannel);
         for (Field f : {Field::Gain, Field::Tvg, Field::MaxTvg, Field::Compression, Field::Starboard}) show(row, f, s);
     }
     pushPending_ = true;
@@ -50,7 +50,7 @@ void GainRowPage::loadSettings() {
 
 bool GainRowPage::gainRowsDiffer() const {
     for (const Row& row : rows_) {
-        if (row.shown.differs(services_.displayStore->getChannel(row.spec.displayChannel), row.spec.sideScan))
+        if (row.shown.differs(services_.displaySettings->getChannel(row.spec.displayChannel), row.spec.sideScan))
             return true;
     }
     return false;
@@ -58,7 +58,7 @@ bool GainRowPage::gainRowsDiffer() const {
 
 void GainRowPage::greyAutomaticBoxes() {
     for (const Row& row : rows_) {
-        const DisplayChannelSettings s = services_.displayStore->getChannel(row.spec.displayChannel);
+        const DisplayChannelSettings s = services_.displaySettings->getChannel(row.spec.displayChannel);
         member(row.spec.ids.gain).enabled = s.AutoNormalizeOn != 1;
         member(row.spec.ids.tvg).enabled = s.AutoTvgOn != 1;
     }

@@ -50,7 +50,7 @@ public:
     void refresh() override;
 
 protected:
-    // services.displayStore is required by a page with a gain row.
+    // services.displaySettings is required by a page with a gain row.
     GainRowPage(const ControlPageArgs& args, const ControlPageContext& context, const PageServices& services);
 
     // Declares a row's controls; call in the constructor, then loadSettings at its end.

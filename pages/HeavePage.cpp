@@ -6,7 +6,7 @@
 #include "core/app/COkarn2App.h"
 #include "core/app/FrameTraits.h"
 #include "display/document/CSubBottomData.h"
-#include "display/store/DisplayStore.h"
+#include "display/store/DisplaySettings.h"
 #include "pages/PageFormat.h"
 
 namespace qv {
@@ -55,7 +55,7 @@ const ui::FormLayout& heaveLayout() {
 
 HeavePage::HeavePage(const ControlPageArgs& args, const ControlPageContext& context, const PageServices& services)
     : ControlBarPage(args, context),
-      store_(services.displayStore ? *services.displayStore
+      store_(services.displaySettings ? *services.displaySettings
                                    : throw std::invalid_argument("the heave page needs the display channels")),
       systemType_(services.app ? services.app->systemType.load()
                                : throw std::invalid_argument("the heave page needs the application")) {
@@ -117,18 +117,18 @@ void HeavePage::refresh() {
 
 void HeavePage::writeSource(int32_t source) {
     for (int channel : {0, 1}) {
-        LockedChannel c = store_.lockChannel(channel);
-        c->HeaveSource = source;
-        c.markChanged();
+        store_.changeChannel(channel, [&](DisplayChannelSettings& c) {
+            c.HeaveSource = source;
+        });
     }
 }
 
 void HeavePage::writeSwellFilter(int value) {
     value = std::clamp(value, 0, kMaxSwellFilter);
     for (int channel : {0, 1}) {
-        LockedChannel c = store_.lockChannel(channel);
-        c->HeaveTimeConst = value;
-        c.markChanged();
+        store_.changeChannel(channel, [&](DisplayChannelSettings& c) {
+            c.HeaveTimeConst = value;
+        });
     }
 }
 

@@ -18,7 +18,7 @@
 
 namespace qv {
 
-class DisplayStore;
+class DisplaySettings;
 
 class HeavePage final : public ControlBarPage {
 public:
@@ -37,7 +37,7 @@ public:
     static constexpr int kMaxSwellFilter = 99;
     static constexpr int kOffsetLimit = 500;
 
-    // services.displayStore and services.app are required; the indicator and absolute-depth
+    // services.displaySettings and services.app are required; the indicator and absolute-depth
     // switches need the display document of the context.
     HeavePage(const ControlPageArgs& args, const ControlPageContext& context, const PageServices& services);
 
@@ -60,7 +60,7 @@ private:
     void showSwellFilter();
     void showOffset();
 
-    DisplayStore& store_;
+    DisplaySettings& store_;
     SystemType systemType_;
     Shown shown_;
     bool firstRefresh_ = true;

@@ -4,7 +4,7 @@
 
 #include "core/app/HardCopyTraits.h"
 #include "core/app/RangeParse.h"
-#include "display/store/DisplayStore.h"
+#include "display/store/DisplaySettings.h"
 #include "recording/hardcopy/ImageCaptureSettings.h"
 
 namespace qv {
@@ -58,7 +58,7 @@ std::string withName(const char* pattern, const std::string& name) {
 }  // namespace
 
 ImageCapturePage::ImageCapturePage(const ControlPageArgs& args, const ControlPageContext& context, Variant variant,
-                                   int singleChannel, SystemType systemType, ImageCaptureSettings& capture, DisplayStore& store,
+                                   int singleChannel, SystemType systemType, ImageCaptureSettings& capture, DisplaySettings& store,
                                    ChooseFolder chooseFolder)
     : ControlBarPage(args, context),
       variant_(variant),
@@ -224,7 +224,7 @@ std::string ImageCapturePage::statusText(int status, const std::string& currentF
 }
 
 void ImageCapturePage::loadRow(Row& row) {
-    row.check = store_.lockChannel(row.channel)->captureEnable != 0 ? 1 : 0;
+    row.check = store_.getChannel(row.channel).captureEnable != 0 ? 1 : 0;
     const ImageCaptureChannelSettings s = capture_.edited(row.channel);
     row.track = s.UnitsPerNewFile;
     row.trackText = std::to_string(s.UnitsPerNewFile);
@@ -243,7 +243,7 @@ void ImageCapturePage::reload() {
 bool ImageCapturePage::refreshStatus() {
     for (const Row& r : rows_) {
         const ImageCaptureChannelSettings s = capture_.edited(r.channel);
-        const int check = store_.lockChannel(r.channel)->captureEnable != 0 ? 1 : 0;
+        const int check = store_.getChannel(r.channel).captureEnable != 0 ? 1 : 0;
         if (check != r.check || s.UnitsPerNewFile != r.track || s.FileName != r.fileName ||
             s.FileDirecotry != r.folder || capture_.getFileName(r.channel) != r.currentFile ||
             capture_.getStatus(r.channel) != r.status) {

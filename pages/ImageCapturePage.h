@@ -27,7 +27,7 @@
 
 namespace qv {
 
-class DisplayStore;
+class DisplaySettings;
 class ImageCaptureSettings;
 
 class ImageCapturePage final : public ControlBarPage {
@@ -58,7 +58,7 @@ public:
     // Construction marks the page's channels present and applies them. singleChannel: the
     // channel of the Single page.
     ImageCapturePage(const ControlPageArgs& args, const ControlPageContext& context, Variant variant,
-                     int singleChannel, SystemType systemType, ImageCaptureSettings& capture, DisplayStore& store,
+                     int singleChannel, SystemType systemType, ImageCaptureSettings& capture, DisplaySettings& store,
                      ChooseFolder chooseFolder);
 
     Variant variant() const { return variant_; }
@@ -99,7 +99,7 @@ private:
 
     Variant variant_;
     ImageCaptureSettings& capture_;
-    DisplayStore& store_;
+    DisplaySettings& store_;
     ChooseFolder chooseFolder_;
     bool subBottomPair_ = false;
     std::vector<Row> rows_;

@@ -17,7 +17,7 @@ class BathyBinningSettings;
 class COkarn2App;
 class NavFileRecorder;
 class DiskPageLink;
-class DisplayStore;
+class DisplaySettings;
 class GeneralSettings;
 class PrinterSettings;
 class ImageCaptureSettings;
@@ -31,13 +31,13 @@ struct PageServices {
     const ActiveSurveySource* surveys = nullptr;  // the survey edition's active survey; none: no survey
     const SystemInfoStore* systemInfo = nullptr;  // the sonar's description in force
     DiskPageLink* disk = nullptr;               // the Disk page while it exists
-    DisplayStore* displayStore = nullptr;       // the display pages' channel records
+    DisplaySettings* displaySettings = nullptr;       // the display pages' channel records
     StorageIF* storage = nullptr;               // the Disk page's recording and playback control
     const BathyBinningSettings* binning = nullptr;  // which kind the Disk page records with bathymetry
     // The file and folder choosers of the pages; none: the toolkit's dialogs.
     ui::FileChooser* files = nullptr;
     NavFileRecorder* navFile = nullptr;         // the Nav File page's recorder
-    // The image-capture pages' channels (with displayStore); without them the capture slots
+    // The image-capture pages' channels (with displaySettings); without them the capture slots
     // show the placeholder page.
     ImageCaptureSettings* capture = nullptr;
     // The sub-bottom pages' multi-ping mode (0 single ping, 1 several pings in the water;
@@ -48,10 +48,10 @@ struct PageServices {
     std::function<int32_t()> pulsesInWater{};
     std::function<void()> requeryPulseCalibration{};
     std::function<float(int statusSlot)> pingPeriodMs{};
-    // The bottom-track pages' track source (with displayStore); without it they show the
+    // The bottom-track pages' track source (with displaySettings); without it they show the
     // placeholder page.
     GeneralSettings* general = nullptr;
-    // The printer pages' chart printer (with displayStore); without it they show the
+    // The printer pages' chart printer (with displaySettings); without it they show the
     // placeholder page.
     PrinterSettings* printer = nullptr;
     // The status page's navigation depth offset (metres); none: 0.

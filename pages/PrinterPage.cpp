@@ -6,7 +6,7 @@
 
 #include "core/app/COkarn2App.h"
 #include "core/app/FrameTraits.h"
-#include "display/store/DisplayStore.h"
+#include "display/store/DisplaySettings.h"
 #include "pages/PageFormat.h"
 #include "recording/hardcopy/PrinterSettings.h"
 
@@ -114,7 +114,7 @@ const ui::FormLayout& printerLayout(ControlPageId id) {
 PrinterPage::PrinterPage(const ControlPageArgs& args, const ControlPageContext& context, const PageServices& services)
     : ControlBarPage(args, context),
       spec_(checkedSpec(args.id)),
-      store_(required(services.displayStore, "the printer pages need the display channels")),
+      store_(required(services.displaySettings, "the printer pages need the display channels")),
       printer_(required(services.printer, "the printer pages need the chart printer")),
       systemType_(required(services.app, "the printer pages need the application").systemType.load()) {
     addControl(PrinterOn, ui::ControlKind::Check, "Printer On");
@@ -233,9 +233,9 @@ void PrinterPage::listChosen(int id, int index) {
 }
 
 void PrinterPage::setPrintEnable(int channel, bool on) {
-    LockedChannel c = store_.lockChannel(channel);
-    c->printEnable = on ? 1 : 0;
-    c.markChanged();
+    store_.changeChannel(channel, [&](DisplayChannelSettings& c) {
+        c.printEnable = on ? 1 : 0;
+    });
 }
 
 void PrinterPage::writeGain(float value) {

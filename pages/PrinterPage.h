@@ -20,7 +20,7 @@
 
 namespace qv {
 
-class DisplayStore;
+class DisplaySettings;
 class PrinterSettings;
 
 // The display channel the chart printer prints, from its `Frequency`: 0 or 1 is that channel
@@ -57,7 +57,7 @@ public:
     struct Spec;
     static bool serves(ControlPageId id);
 
-    // args.id must be one of the slots served; services.displayStore, services.printer and
+    // args.id must be one of the slots served; services.displaySettings, services.printer and
     // services.app are required.
     PrinterPage(const ControlPageArgs& args, const ControlPageContext& context, const PageServices& services);
 
@@ -88,7 +88,7 @@ private:
     void setPrintEnable(int channel, bool on);
 
     const Spec& spec_;
-    DisplayStore& store_;
+    DisplaySettings& store_;
     PrinterSettings& printer_;
     SystemType systemType_;
     Shown shown_;

@@ -1,6 +1,6 @@
 #include "pages/PrinterSwitch.h"
 
-#include "display/store/DisplayStore.h"
+#include "display/store/DisplaySettings.h"
 
 namespace qv {
 
@@ -8,9 +8,7 @@ void PrinterSwitch::switchPrinterOff() {
     if (!printer_) return;
     const int channel = printer_->printerDisplayChannel();
     if (channel != 0 && channel != 1) return;
-    LockedChannel locked = store_.lockChannel(channel);
-    locked->printEnable = 0;
-    locked.markChanged();
+    store_.changeChannel(channel, [](DisplayChannelSettings& record) { record.printEnable = 0; });
 }
 
 }  // namespace qv

@@ -6,7 +6,7 @@
 
 namespace qv {
 
-class DisplayStore;
+class DisplaySettings;
 
 // The display channel the chart printer prints, -1 for none.
 class ChartPrinterChannel {
@@ -17,7 +17,7 @@ public:
 
 class PrinterSwitch {
 public:
-    explicit PrinterSwitch(DisplayStore& store, const ChartPrinterChannel* printer = nullptr)
+    explicit PrinterSwitch(DisplaySettings& store, const ChartPrinterChannel* printer = nullptr)
         : store_(store), printer_(printer) {}
 
     // The printer output, once there is one (must outlive this object or be reset first).
@@ -25,7 +25,7 @@ public:
     void switchPrinterOff();
 
 private:
-    DisplayStore& store_;
+    DisplaySettings& store_;
     const ChartPrinterChannel* printer_;
 };
 

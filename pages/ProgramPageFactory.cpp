@@ -84,9 +84,9 @@ std::function<std::optional<std::string>(const std::string&)> folderChooser(cons
 // The Nav File page over the navigation-file recorder (the placeholder without it).
 std::unique_ptr<ControlPage> navFilePage(const ControlPageArgs& args, const PageServices& services,
                                          const ControlPageContext& context) {
-    if (!services.navFile || !services.displayStore) return std::make_unique<ControlPageWidget>(args, context.document);
+    if (!services.navFile || !services.displaySettings) return std::make_unique<ControlPageWidget>(args, context.document);
     return std::make_unique<ControlBarPageWidget>(
-        std::make_unique<PropPageNavFileControl>(args, context, *services.navFile, *services.displayStore,
+        std::make_unique<PropPageNavFileControl>(args, context, *services.navFile, *services.displaySettings,
                                                  folderChooser(services)),
         navFileLayout());
 }
@@ -96,11 +96,11 @@ std::unique_ptr<ControlPage> navFilePage(const ControlPageArgs& args, const Page
 template <ImageCapturePage::Variant Variant>
 std::unique_ptr<ControlPage> capturePage(const ControlPageArgs& args, const PageServices& services,
                                          const ControlPageContext& context) {
-    if (!services.capture || !services.displayStore || !services.app)
+    if (!services.capture || !services.displaySettings || !services.app)
         return std::make_unique<ControlPageWidget>(args, context.document);
     auto page = std::make_unique<ImageCapturePage>(args, context, Variant, args.displayChannel,
                                                    services.app->systemType.load(), *services.capture,
-                                                   *services.displayStore, folderChooser(services));
+                                                   *services.displaySettings, folderChooser(services));
     const ui::FormLayout layout = imageCaptureLayout(*page);
     return std::make_unique<ControlBarPageWidget>(std::move(page), layout);
 }
@@ -119,7 +119,7 @@ std::unique_ptr<ControlPage> statusPage(const ControlPageArgs& args, const PageS
 // them).
 std::unique_ptr<ControlPage> bottomTrackPage(const ControlPageArgs& args, const PageServices& services,
                                              const ControlPageContext& context) {
-    if (!services.displayStore || !services.general) return std::make_unique<ControlPageWidget>(args, context.document);
+    if (!services.displaySettings || !services.general) return std::make_unique<ControlPageWidget>(args, context.document);
     return std::make_unique<ControlBarPageWidget>(std::make_unique<BottomTrackPage>(args, context, services),
                                                   bottomTrackLayout(args.id));
 }
@@ -127,7 +127,7 @@ std::unique_ptr<ControlPage> bottomTrackPage(const ControlPageArgs& args, const 
 // The Heave page over the display channels (the placeholder without them).
 std::unique_ptr<ControlPage> heavePage(const ControlPageArgs& args, const PageServices& services,
                                        const ControlPageContext& context) {
-    if (!services.displayStore) return std::make_unique<ControlPageWidget>(args, context.document);
+    if (!services.displaySettings) return std::make_unique<ControlPageWidget>(args, context.document);
     return std::make_unique<ControlBarPageWidget>(std::make_unique<HeavePage>(args, context, services), heaveLayout());
 }
 
@@ -135,7 +135,7 @@ std::unique_ptr<ControlPage> heavePage(const ControlPageArgs& args, const PageSe
 // them).
 std::unique_ptr<ControlPage> printerPage(const ControlPageArgs& args, const PageServices& services,
                                          const ControlPageContext& context) {
-    if (!services.displayStore || !services.printer) return std::make_unique<ControlPageWidget>(args, context.document);
+    if (!services.displaySettings || !services.printer) return std::make_unique<ControlPageWidget>(args, context.document);
     return std::make_unique<ControlBarPageWidget>(std::make_unique<PrinterPage>(args, context, services),
                                                   printerLayout(args.id));
 }

@@ -1,6 +1,6 @@
 #include "pages/PropPageNavFileControl.h"
 
-#include "display/store/DisplayStore.h"
+#include "display/store/DisplaySettings.h"
 #include "platform/NativePath.h"
 #include "recording/navfile/NavFileRecorder.h"
 
@@ -38,7 +38,7 @@ const ui::FormLayout& navFileLayout() {
 }
 
 PropPageNavFileControl::PropPageNavFileControl(const ControlPageArgs& args, const ControlPageContext& context,
-                                               NavFileRecorder& recorder, DisplayStore& store,
+                                               NavFileRecorder& recorder, DisplaySettings& store,
                                                FolderChooser chooseFolder)
     : ControlBarPage(args, context), recorder_(recorder), store_(store), chooseFolder_(std::move(chooseFolder)) {
     addControl(RecordNavFile, ui::ControlKind::Check, "Record Nav File");
@@ -144,9 +144,9 @@ void PropPageNavFileControl::nameCommitted() {
 
 void PropPageNavFileControl::setChannelSwitches(bool on) {
     for (int channel : {0, 1}) {
-        LockedChannel c = store_.lockChannel(channel);
-        c->navFileEnable = on ? 1 : 0;
-        c.markChanged();
+        store_.changeChannel(channel, [&](DisplayChannelSettings& c) {
+            c.navFileEnable = on ? 1 : 0;
+        });
     }
 }
 

@@ -17,7 +17,7 @@
 
 namespace qv {
 
-class DisplayStore;
+class DisplaySettings;
 class NavFileRecorder;
 
 // The status line of one file.
@@ -39,7 +39,7 @@ public:
     using FolderChooser = std::function<std::optional<std::string>(const std::string& current)>;
 
     PropPageNavFileControl(const ControlPageArgs& args, const ControlPageContext& context, NavFileRecorder& recorder,
-                           DisplayStore& store, FolderChooser chooseFolder);
+                           DisplaySettings& store, FolderChooser chooseFolder);
 
     // The status refresh, and the reload.
     void refresh() override { refreshStatus(); }
@@ -75,7 +75,7 @@ private:
     void setChannelSwitches(bool on);
 
     NavFileRecorder& recorder_;
-    DisplayStore& store_;
+    DisplaySettings& store_;
     FolderChooser chooseFolder_;
     Shown shown_;
 };

@@ -44,7 +44,7 @@ public:
     static const ViewPageSpec* specOf(ControlPageId id);
 
     // args.id must be one of the slots served; a page with a gain row needs
-    // services.displayStore. The channel pages edit args.displayChannel and args.viewChannel
+    // services.displaySettings. The channel pages edit args.displayChannel and args.viewChannel
     // (0 for either when not given).
     ViewSettingsPage(const ControlPageArgs& args, const ControlPageContext& context,
                      const PageServices& services);

@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "display/store/DisplayStore.h"
+#include "display/store/DisplaySettings.h"
 
 namespace qv {
 
@@ -22,23 +22,23 @@ constexpr std::array<DisplayChannelRoute, 6> kRoutes{{
 }  // namespace
 
 DisplayChannelRoute displayChannelRoute(int channel) {
-    return kRoutes[static_cast<size_t>(DisplayStore::channelIndex(channel))];
+    return kRoutes[static_cast<size_t>(DisplaySettings::channelIndex(channel))];
 }
 
-void mapDisplayChannels(DisplayStore& store, std::span<const ChannelMapEntry> map) {
+void mapDisplayChannels(DisplaySettings& store, std::span<const ChannelMapEntry> map) {
     for (const ChannelMapEntry& entry : map) {
-        LockedChannel record = store.lockChannel(entry.channel);
-        if (entry.step == ChannelStep::Map) {
-            const DisplayChannelRoute route = displayChannelRoute(entry.channel);
-            record->subsystemCode = route.subsystemCode;
-            record->sonarChannel = route.sonarChannel;
-            if (route.pairFlag >= 0) record->pairFlag = static_cast<uint8_t>(route.pairFlag);
-            record->displayKind = route.displayKind;
-        } else {
-            record->subsystemCode = -1;
-            if (entry.step == ChannelStep::SwitchOffPaired) record->pairFlag = 1;
-        }
-        record.markChanged();
+        store.changeChannel(entry.channel, [&](DisplayChannelSettings& record) {
+            if (entry.step == ChannelStep::Map) {
+                const DisplayChannelRoute route = displayChannelRoute(entry.channel);
+                record.subsystemCode = route.subsystemCode;
+                record.sonarChannel = route.sonarChannel;
+                if (route.pairFlag >= 0) record.pairFlag = static_cast<uint8_t>(route.pairFlag);
+                record.displayKind = route.displayKind;
+            } else {
+                record.subsystemCode = -1;
+                if (entry.step == ChannelStep::SwitchOffPaired) record.pairFlag = 1;
+            }
+        });
     }
 }
 

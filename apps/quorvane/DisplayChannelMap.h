@@ -1,5 +1,5 @@
 #pragma once
-// Routes the display store's channels for the system type at start-up: each mapped channel
+// Routes the display settings' channels for the system type at start-up: each mapped channel
 // shows a fixed subsystem and sonar channel (a paired one, the port channel and the next as
 // starboard); a switched-off channel shows nothing. Channels the type's map does not name
 // keep what they hold.
@@ -10,7 +10,7 @@
 
 namespace qv {
 
-class DisplayStore;
+class DisplaySettings;
 
 struct DisplayChannelRoute {
     int subsystemCode;
@@ -22,6 +22,6 @@ struct DisplayChannelRoute {
 // The fixed route of display channel 0..5.
 DisplayChannelRoute displayChannelRoute(int channel);
 
-void mapDisplayChannels(DisplayStore& store, std::span<const ChannelMapEntry> map);
+void mapDisplayChannels(DisplaySettings& store, std::span<const ChannelMapEntry> map);
 
 }  // namespace qv

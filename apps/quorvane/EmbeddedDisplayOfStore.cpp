@@ -12,18 +12,18 @@ constexpr int kHoldoffChannels = 5;
 int32_t EmbeddedDisplayOfStore::tvg(int channel) const { return store_.getChannel(channel).TVG; }
 
 void EmbeddedDisplayOfStore::setTvg(int channel, int32_t value) {
-    LockedChannel c = store_.lockChannel(channel);
-    c->TVG = value;
-    c->TVG2 = value;
-    c.markChanged();
+    store_.changeChannel(channel, [&](DisplayChannelSettings& c) {
+        c.TVG = value;
+        c.TVG2 = value;
+    });
 }
 
 void EmbeddedDisplayOfStore::setTrackState(float trackThreshold, float holdoff) {
     for (int channel = 0; channel < kHoldoffChannels; ++channel) {
-        LockedChannel c = store_.lockChannel(channel);
-        if (channel < kTrackedChannels) c->TrackThreshold = trackThreshold;
-        c->Holdoff = holdoff;
-        c.markChanged();
+        store_.changeChannel(channel, [&](DisplayChannelSettings& c) {
+            if (channel < kTrackedChannels) c.TrackThreshold = trackThreshold;
+            c.Holdoff = holdoff;
+        });
     }
 }
 

@@ -4,20 +4,20 @@
 // channel's lock and marked changed.
 
 #include "core/topside/TopsideHandlerDeps.h"
-#include "display/store/DisplayStore.h"
+#include "display/store/DisplaySettings.h"
 
 namespace qv {
 
 class EmbeddedDisplayOfStore final : public topside::EmbeddedDisplayChannels {
 public:
-    explicit EmbeddedDisplayOfStore(DisplayStore& store) : store_(store) {}
+    explicit EmbeddedDisplayOfStore(DisplaySettings& store) : store_(store) {}
 
     int32_t tvg(int channel) const override;
     void setTvg(int channel, int32_t value) override;
     void setTrackState(float trackThreshold, float holdoff) override;
 
 private:
-    DisplayStore& store_;
+    DisplaySettings& store_;
 };
 
 }  // namespace qv

@@ -78,7 +78,7 @@ Program::Program(Options options)
     }
     targetLink_.setConnectionSource([this] { return network_.getSettings().targetData; });
     coverageFeed_.setConnectionSource([this] { return network_.getSettings().coverageMap; });
-    displayStore_.setStorage(&storage_);
+    displayQueues_.setStorage(&storage_);
     storage_.setSurveyTeamStore(&surveys_);
     recorder_.setStartRecordSource(&startRecords_);
     recorder_.addWriter(&xtfWriter_);
@@ -233,7 +233,7 @@ void Program::createMainFrame() {
     services.paneLayout = &paneLayout_;
     services.arrayChoiceCount = [this] { return sonar_.getArrayChoiceCount(); };
     services.arrayChoicesVersion = [this] { return sonar_.getArrayChoicesVersion(); };
-    services.store = &displayStore_;
+    services.displaySettings = &displaySettings_;
     // The command link's state word is odd while it is connected.
     services.commandLinkUp = [this] { return (commandLinkTransitions(network_) & 1) != 0; };
     services.engineStatus = &engineStatus_;
@@ -270,14 +270,14 @@ void Program::createMainFrame() {
     handlers.saveConfiguration = [this] { configuration_.saveConfigurationAs(); };
     frame_ = std::make_unique<CMainFrame>(std::move(services), std::move(handlers));
     // The windows of each folder that has them, once.
-    installBathymetryDisplays(*frame_, {displayStore_, binning_, bathyState_, &engineStatus_});
+    installBathymetryDisplays(*frame_, {displaySettings_, displayQueues_, binning_, bathyState_, &engineStatus_});
     // The bathymetry configuration dialogs ("&Bathymetry"), on the models with bathymetry.
     if (hasBathymetry(app_.systemType.load())) {
         // "Auxiliary &Sensors": the engine's sensor sources and their statistics.
         installAuxSensorsDialog(*frame_, bathyState_, engineStatus_);
         installBathyDialogs(*frame_, {.state = bathyState_,
                                       .binning = binning_,
-                                      .store = displayStore_,
+                                      .store = displaySettings_,
                                       .storage = storage_,
                                       .app = app_,
                                       .sonarOn = [this](int slot) { return sonar_.getSubsystemConfig(slot).SonarOn; },
@@ -286,7 +286,7 @@ void Program::createMainFrame() {
                                       }});
     }
     // The display configuration dialogs ("&Display"), on the displays window's document.
-    installDisplayDialogs(*frame_, {.services = {general_, displayStore_,
+    installDisplayDialogs(*frame_, {.services = {general_, displaySettings_,
                                                  [this](uint32_t mark) { navigation_.input().resetEventNumbers(mark); }},
                                     .document = [this] { return displays_ ? displays_->document() : nullptr; }});
     // The recording configuration dialogs ("&Record", the variant of the running type), the
@@ -335,7 +335,7 @@ CalibrationDialogWiring Program::calibrationDialogWiring() {
             .applyPulseCalibration = [this](int32_t value, int channel) { sonar_.applyPulseCalibration(value, channel); },
             .multiping = multiping_,
             .multiPulse = multiPulse_,
-            .store = displayStore_,
+            .store = displaySettings_,
             .systemType = [this] { return app_.systemType.load(); },
             .soundSpeed = [this] { return general_.getWaterSoundSpeed(); },
             .stopPlayback = [this] {
@@ -483,7 +483,8 @@ DataProcessorServices Program::displayProcessing() {
     DataProcessorServices services;
     services.systemInfo = &systemInfo_.handler();
     services.processing.app = &app_;
-    services.processing.store = &displayStore_;
+    services.processing.displaySettings = &displaySettings_;
+    services.processing.displayQueues = &displayQueues_;
     services.processing.general = &general_;
     services.processing.displayBus = &network_.displayBus();
     services.processing.printer = &printer_;
@@ -548,7 +549,7 @@ PageServices Program::pageServices() {
                         .surveys = &surveys_,
                         .systemInfo = &systemInfo_.store(),
                         .disk = &diskPage_,
-                        .displayStore = &displayStore_,
+                        .displaySettings = &displaySettings_,
                         .storage = &storage_,
                         .binning = &binning_,
                         .files = options_.fileChooser ? options_.fileChooser : &fileChooser_,
@@ -589,7 +590,7 @@ void Program::recordAtStart() {
 }
 
 void Program::mapDisplayChannels(std::span<const ChannelMapEntry> map) {
-    qv::mapDisplayChannels(displayStore_, map);
+    qv::mapDisplayChannels(displaySettings_, map);
 }
 
 void Program::showMainFrameMaximised() {
@@ -599,7 +600,8 @@ void Program::showMainFrameMaximised() {
 bool Program::createDisplayWindow() {
     DisplayWindowServices services;
     services.app = &app_;
-    services.store = &displayStore_;
+    services.displaySettings = &displaySettings_;
+    services.displayQueues = &displayQueues_;
     services.general = &general_;
     services.paneLayout = &paneLayout_;
     services.sonar = &sonar_;
@@ -766,7 +768,7 @@ void Program::reportPingOffLost() {
 void Program::clearStartCount() {
     configuration_.currentConfigurationFile().startCount = 0;
     // Playback no longer waits for room in a full display queue.
-    displayStore_.beginShutdown();
+    displayQueues_.beginShutdown();
 }
 
 void Program::stopRecordingAndPlayback() {
@@ -788,7 +790,7 @@ void Program::stopSocketManager() {
 }
 
 void Program::stopAllSubsystems() {
-    // The display tick reaches the sonar facade and the display store: the window goes first.
+    // The display tick reaches the sonar facade and the display data queues: the window goes first.
     closeDisplays();
     configuration_.stopAllSubsystems();
     // The multi-ping processor writes through the facade: it leaves the displayBus (the

@@ -73,7 +73,8 @@
 #include "display/gapfill/GapFiller.h"
 #include "display/multiping/MultipingSettings.h"
 #include "display/multiping/MultipingSonar.h"
-#include "display/store/DisplayStore.h"
+#include "display/store/DisplayDataQueues.h"
+#include "display/store/DisplaySettings.h"
 #include "mainframe/ToolbarTable.h"
 #include "alarms/StatusMonitor.h"
 #include "common/serial/SerialPortIO.h"
@@ -184,7 +185,6 @@ public:
     BathyProcessingState& bathymetry() { return bathyState_; }
     BathyEngineLink& bathyLink() { return bathyLink_; }
     BathyBinningSettings& binning() { return binning_; }
-    DisplayStore& store() { return displayStore_; }
     TarvikMessageReceiver& surveySentences() { return surveyReceiver_; }
     VKRNivoletMulticastReceiver& multicastSensors() { return multicastSensors_; }
     CableCounterSerialReader& cableCounter() { return cableCounter_; }
@@ -196,8 +196,11 @@ public:
     GeneralSettings& general() { return general_; }
     PrinterSettings& printer() { return printer_; }
     ImageCaptureSettings& imageCapture() { return capture_; }
-    // The display channel records (gains, TVG, tracking) the pages and the processing share.
-    DisplayStore& channelStore() { return displayStore_; }
+    // The display channel records (gains, TVG, tracking) and the bathymetry display record the
+    // pages, the displays and the processing share.
+    DisplaySettings& displaySettings() { return displaySettings_; }
+    // The processed traces and point lists on their way to the user-interface thread.
+    DisplayDataQueues& displayQueues() { return displayQueues_; }
     // The control bar's Disk page while it exists (its transport: DiskTransport), the printer
     // switch, the sonar as the pages and commands change it, and the page factory.
     DiskPageLink& diskPage() { return diskPage_; }
@@ -334,8 +337,9 @@ private:
     config::SubsystemRegistration binningEntry_{table_, config::SubsystemId::BathyBinningSettings, binning_};
     StorageIF storage_{app_};
     config::SubsystemRegistration storageEntry_{table_, config::SubsystemId::StorageIF, storage_};
-    DisplayStore displayStore_{app_, general_};
-    config::SubsystemRegistration displayStoreEntry_{table_, config::SubsystemId::DisplayStore, displayStore_};
+    DisplaySettings displaySettings_{app_, general_};
+    config::SubsystemRegistration displaySettingsEntry_{table_, config::SubsystemId::DisplaySettings, displaySettings_};
+    DisplayDataQueues displayQueues_;
 
     // The bathymetry state: the engine's processing parameters, the array records and section
     // "Bathymetric". The sonar facade, navigation, display processing, recording and playback
@@ -343,7 +347,7 @@ private:
     // channel 0.
     BathyProcessingState bathyState_{app_, binning_};
     config::SubsystemRegistration bathyStateEntry_{table_, config::SubsystemId::BathyProcessingState, bathyState_};
-    ProgramVehicleState vehicleState_{displayStore_, bathyState_};
+    ProgramVehicleState vehicleState_{displaySettings_, bathyState_};
 
     // The buses, the socket manager and the sonar links.
     NetworkManager network_{app_, clock_, timeSync_};
@@ -419,15 +423,16 @@ private:
 
     // The hard-copy outputs the display processing feeds: the chart printer ("Print0") with its
     // print worker, and JPEG image capture ("ImageCapture0".."ImageCapture5") with its worker.
-    PrinterSettings printer_{app_, displayStore_, general_};
+    PrinterSettings printer_{app_, displaySettings_, general_};
     config::SubsystemRegistration printerEntry_{table_, config::SubsystemId::PrinterSettings, printer_};
-    ImageCaptureSettings capture_{app_, displayStore_, general_, clock_};
+    ImageCaptureSettings capture_{app_, displaySettings_, general_, clock_};
     config::SubsystemRegistration captureEntry_{table_, config::SubsystemId::ImageCaptureSettings, capture_};
 
-    // Display processing: the sonarInputBus stream into the display store and the displayBus;
-    // it hands the XTF writer its pairs and traces, so it comes after the recorder. It bins the
-    // engine's sounding pairs with the one kernel that lives as long as it. The coverage mapper
-    // link, and the coverage records the display processing hands it, come before it.
+    // Display processing: the sonarInputBus stream into the display data queues and the
+    // displayBus; it hands the XTF writer its pairs and traces, so it comes after the recorder.
+    // It bins the engine's sounding pairs with the one kernel that lives as long as it. The
+    // coverage mapper link, and the coverage records the display processing hands it, come
+    // before it.
     links::CoverageFeed coverageFeed_{app_, general_};
     CompanionLinkSubsystem coverageFeedSteps_{coverageFeed_};
     config::SubsystemRegistration coverageFeedEntry_{table_, config::SubsystemId::CoverageFeed, coverageFeedSteps_};
@@ -441,7 +446,7 @@ private:
     // bus observers, its stop deletes them; they leave the buses before the buses go.
     CompanionEngineLauncher companionEngine_;
     BathyEngineLink bathyLink_{BathyLinkServices{
-        bathyState_, app_, network_, sonar_, displayStore_, binning_, general_, storage_, clock_,
+        bathyState_, app_, network_, sonar_, displaySettings_, binning_, general_, storage_, clock_,
         options_.engineLauncher ? *options_.engineLauncher : static_cast<EngineLauncher&>(companionEngine_)}};
 
     // The nadir gap filler on the displayBus: synthetic side-scan pings under the towfish
@@ -474,7 +479,7 @@ private:
     // pages with.
     SonarIFAccess sonarAccess_{sonar_};
     DiskPageLink diskPage_;
-    PrinterSwitch printerSwitch_{displayStore_};
+    PrinterSwitch printerSwitch_{displaySettings_};
     // The channel the chart printer prints, in the switch while it exists.
     PrintedChannel printedChannel_{printer_, printerSwitch_};
     ui::QtModalRunner modalRunner_;
@@ -493,7 +498,7 @@ private:
     // bathymetry state's.
     MultipingAlgorithmOfSettings multipingAlgorithm_{multiping_};
     ProgramTopsideBathymetry topsideBathymetry_{bathyState_};
-    EmbeddedDisplayOfStore embeddedDisplay_{displayStore_};
+    EmbeddedDisplayOfStore embeddedDisplay_{displaySettings_};
     topside::TopsideCommandDispatch topsideRequests_{topsideHandlerDeps()};
     topside::EmbeddedTopsideCommands embeddedRequests_{topsideHandlerDeps()};
     topside::SubBottomInterfaceCommands subBottomRequests_{topsideHandlerDeps()};

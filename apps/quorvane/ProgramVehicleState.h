@@ -4,13 +4,13 @@
 
 #include "bathymetry/state/BathyProcessingState.h"
 #include "core/sonarif/SonarIF.h"
-#include "display/store/DisplayStore.h"
+#include "display/store/DisplaySettings.h"
 
 namespace qv {
 
 class ProgramVehicleState final : public VehicleStateSource {
 public:
-    ProgramVehicleState(const DisplayStore& store, const BathyProcessingState& bathymetry)
+    ProgramVehicleState(const DisplaySettings& store, const BathyProcessingState& bathymetry)
         : store_(store), bathymetry_(bathymetry) {}
 
     std::array<float, 2> trackState() const override {
@@ -22,7 +22,7 @@ public:
     }
 
 private:
-    const DisplayStore& store_;
+    const DisplaySettings& store_;
     const BathyProcessingState& bathymetry_;
 };
 

@@ -1,7 +1,7 @@
 #pragma once
 // What the engine link and its bus observers use of the program: the bathymetry state, the
 // application object, the network manager (its settings, buses and command posting), the
-// sonar facade, the display store, the binning and general settings, storage's playback
+// sonar facade, the display settings, the binning and general settings, storage's playback
 // state, the program clock and the engine launcher. None is owned; each must outlive the link.
 
 #include <cstdint>
@@ -11,7 +11,7 @@ namespace qv {
 class BathyBinningSettings;
 class BathyProcessingState;
 class COkarn2App;
-class DisplayStore;
+class DisplaySettings;
 class EngineLauncher;
 class GeneralSettings;
 class NetworkManager;
@@ -24,7 +24,7 @@ struct BathyLinkServices {
     const COkarn2App& app;
     NetworkManager& network;
     SonarIF& sonar;
-    const DisplayStore& store;
+    const DisplaySettings& store;
     BathyBinningSettings& binning;
     const GeneralSettings& general;
     StorageAccess& storage;

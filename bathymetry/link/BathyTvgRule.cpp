@@ -2,11 +2,11 @@
 
 #include "bathymetry/state/BathyProcessingState.h"
 #include "common/messages/SubsystemNumbers.h"
-#include "display/store/DisplayStore.h"
+#include "display/store/DisplaySettings.h"
 
 namespace qv {
 
-void applyTvgSource(BathyProcessingState& state, const DisplayStore& store, int bathyFrequency, bool byBand) {
+void applyTvgSource(BathyProcessingState& state, const DisplaySettings& store, int bathyFrequency, bool byBand) {
     if (state.applyTvgSource(byBand, std::nullopt) != BathyProcessingState::kNeedsChannel) return;
     // The display channel of the bathymetry frequency's side-scan: channels 2..4 show slots 1..3.
     const int index = bathySlotOfFrequency(bathyFrequency) + 1;

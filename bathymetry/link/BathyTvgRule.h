@@ -6,10 +6,10 @@
 namespace qv {
 
 class BathyProcessingState;
-class DisplayStore;
+class DisplaySettings;
 
 // byBand: whether the frequency band's value is applied (the status poller leaves it to the
 // observer, which follows the pings' frequency).
-void applyTvgSource(BathyProcessingState& state, const DisplayStore& store, int bathyFrequency, bool byBand);
+void applyTvgSource(BathyProcessingState& state, const DisplaySettings& store, int bathyFrequency, bool byBand);
 
 }  // namespace qv

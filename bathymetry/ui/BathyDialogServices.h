@@ -1,7 +1,7 @@
 #pragma once
 // What the bathymetry configuration dialogs use of the program: the bathymetry state (the
 // parameter record and its processing block, the array information folder), the binning
-// settings, the display store (the bathymetry display's filter view, the TVG of a display
+// settings, the display settings (the bathymetry display's filter view, the TVG of a display
 // channel), the recording control in force (the binning locks while recording), the
 // application (the bathymetry frequency, the remote topside rule), the transmit state of the
 // sonar's slots and the folder chooser of "Browse ...". None is owned; each must outlive the
@@ -16,13 +16,13 @@ namespace qv {
 class BathyBinningSettings;
 class BathyProcessingState;
 class COkarn2App;
-class DisplayStore;
+class DisplaySettings;
 class StorageIF;
 
 struct BathyDialogServices {
     BathyProcessingState& state;
     BathyBinningSettings& binning;
-    DisplayStore& store;
+    DisplaySettings& store;
     StorageIF& storage;
     const COkarn2App& app;
     // SonarOn of a slot's subsystem configuration (slots 1 and 2); unset: 0.

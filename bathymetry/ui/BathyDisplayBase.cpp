@@ -68,18 +68,16 @@ QSize BathyDisplayBase::clientSize() const { return canvas_->size(); }
 QWidget* BathyDisplayBase::canvas() const { return canvas_; }
 
 void BathyDisplayBase::canvasResized(QSize size) {
-    {
-        LockedBathyDisplay d = services_.store.lockBathyDisplay();
-        areaOf(*d) = DisplayArea{0, 0, size.width(), size.height()};
-        scalesOf(*d) = DisplayScales{0.1f, 0.1f};
-        d.markChanged();
-    }
+    services_.settings.changeBathyDisplay([&](BathyDisplaySettings& d) {
+        areaOf(d) = DisplayArea{0, 0, size.width(), size.height()};
+        scalesOf(d) = DisplayScales{0.1f, 0.1f};
+    });
     repaint_ = true;
     resized();
 }
 
 PointListPtr BathyDisplayBase::takeNewest() const {
-    DisplayStore::PointQueue* q = queue();
+    DisplayDataQueues::PointQueue* q = queue();
     PointListPtr newest;
     while (queueCount(q) > 0) newest = q->pop(0);  // the older ones go with the pointer
     return newest;

@@ -14,7 +14,8 @@
 
 #include "bathymetry/ui/BathyDisplayServices.h"
 #include "bathymetry/ui/BathyPlotRecord.h"
-#include "display/store/DisplayStore.h"
+#include "display/store/DisplayDataQueues.h"
+#include "display/store/DisplaySettings.h"
 #include "ui/ChildWindow.h"
 #include "ui/TextLabels.h"
 
@@ -58,7 +59,7 @@ protected:
     // The display's area and scales in the bathymetry display record.
     virtual DisplayArea& areaOf(BathyDisplaySettings& settings) const = 0;
     virtual DisplayScales& scalesOf(BathyDisplaySettings& settings) const = 0;
-    virtual DisplayStore::PointQueue* queue() const = 0;
+    virtual DisplayDataQueues::PointQueue* queue() const = 0;
     // Resized (restored or maximised): the new client size is in force.
     virtual void resized() {}
     // Mouse events on the client area, for the display that edits with the mouse.

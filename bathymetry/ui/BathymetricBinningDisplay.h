@@ -14,6 +14,6 @@ public:
 private:
     DisplayArea& areaOf(BathyDisplaySettings& s) const override { return s.binningArea; }
     DisplayScales& scalesOf(BathyDisplaySettings& s) const override { return s.binningScales; }
-    DisplayStore::PointQueue* queue() const override { return services_.store.binningQueue(); }
+    DisplayDataQueues::PointQueue* queue() const override { return services_.queues.binningQueue(); }
 };
 }  // namespace qv

@@ -90,38 +90,39 @@ QAction* BathymetricInterferometryDisplay::action(int id) const {
 // --- The menu ---
 
 void BathymetricInterferometryDisplay::command(int id) {
-    {
-        LockedBathyDisplay d = services_.store.lockBathyDisplay();
+    const bool changed = services_.settings.changeBathyDisplay([id](BathyDisplaySettings& d) {
         switch (id) {
-            case kUnfilteredPoints: d->DisplayUnfilteredPoints = d->DisplayUnfilteredPoints ? 0 : 1; break;
-            case kGatedPoints: d->DisplayFilterFlags ^= kGatedBit; break;
-            case kAllFilters: d->DisplayFilterFlags ^= kAllFiltersBit; break;
-            case kBlankingIndicator: d->DisplayBlankingIndicator = d->DisplayBlankingIndicator ? 0 : 1; break;
+            case kUnfilteredPoints: d.DisplayUnfilteredPoints = d.DisplayUnfilteredPoints ? 0 : 1; break;
+            case kGatedPoints: d.DisplayFilterFlags ^= kGatedBit; break;
+            case kAllFilters: d.DisplayFilterFlags ^= kAllFiltersBit; break;
+            case kBlankingIndicator: d.DisplayBlankingIndicator = d.DisplayBlankingIndicator ? 0 : 1; break;
             default: {
                 const uint8_t bit = filterBitOf(id);
-                if (!bit) return;
+                if (!bit) return false;
                 // One filter at a time; choosing the chosen one again shows none.
-                const uint8_t kept = d->DisplayFilterFlags & static_cast<uint8_t>(~kFilterBits);
-                d->DisplayFilterFlags = (d->DisplayFilterFlags & bit) ? kept : static_cast<uint8_t>(kept | bit);
+                const uint8_t kept = d.DisplayFilterFlags & static_cast<uint8_t>(~kFilterBits);
+                d.DisplayFilterFlags = (d.DisplayFilterFlags & bit) ? kept : static_cast<uint8_t>(kept | bit);
             }
         }
-        d.markChanged();
-    }
+        return true;
+    });
+    if (!changed) return;
     syncMenu();
 }
 
 void BathymetricInterferometryDisplay::syncMenu() {
-    BathyDisplaySettings d = services_.store.getBathyDisplay();
+    BathyDisplaySettings d = services_.settings.getBathyDisplay();
     const int32_t method = services_.binning.binningMethod.load();
     const int32_t waterColumn = services_.binning.WaterColumnFilter.load();
     // A filter view the processing cannot show is dropped.
     const bool outlierGone = (d.DisplayFilterFlags & kOutlierBit) && method == 2;
     const bool waterGone = (d.DisplayFilterFlags & kWaterColumnBit) && waterColumn == 0;
     if (outlierGone || waterGone) {
-        LockedBathyDisplay locked = services_.store.lockBathyDisplay();
-        locked->DisplayFilterFlags = 0;
-        locked.markChanged();
-        d = *locked;
+        d = services_.settings.updateBathyDisplay([](BathyDisplaySettings& shared) {
+            shared.DisplayFilterFlags = 0;
+            shared.markChanged();
+            return shared;
+        });
     }
     if (d.changeCount != lastChangeCount_) {
         lastChangeCount_ = d.changeCount;
@@ -160,7 +161,7 @@ void BathymetricInterferometryDisplay::drawRecord(const BathyPlotRecord& record)
     const BathyPlotGeometry& g = record.geometry();
     kept_ = g;
     haveKept_ = true;
-    const BathyDisplaySettings d = services_.store.getBathyDisplay();
+    const BathyDisplaySettings d = services_.settings.getBathyDisplay();
     const int32_t method = services_.binning.binningMethod.load();
     resetImage(kButtonFace);
     const int width = image_.width();

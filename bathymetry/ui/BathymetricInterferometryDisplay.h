@@ -45,7 +45,7 @@ public:
 private:
     DisplayArea& areaOf(BathyDisplaySettings& s) const override { return s.interferometryArea; }
     DisplayScales& scalesOf(BathyDisplaySettings& s) const override { return s.interferometryScales; }
-    DisplayStore::PointQueue* queue() const override { return services_.store.interferometryQueue(); }
+    DisplayDataQueues::PointQueue* queue() const override { return services_.queues.interferometryQueue(); }
     void canvasMouse(QEvent* event) override;
     void syncMenu();
     void drawRecord(const BathyPlotRecord& record);

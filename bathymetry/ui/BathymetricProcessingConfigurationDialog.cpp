@@ -9,7 +9,7 @@
 #include "core/settings/BathyBinningSettings.h"
 #include "core/settings/StorageIF.h"
 #include "display/store/BathyDisplaySettings.h"
-#include "display/store/DisplayStore.h"
+#include "display/store/DisplaySettings.h"
 
 namespace qv {
 
@@ -367,15 +367,13 @@ void Dialog::chooseBinning(int id) {
             binning.AutoDistanceBinningDepth.store(id == c::kAutoDistanceBinning ? 1 : 0);
             break;
         case c::kAngleBinning: {
-            {
-                // The outlier view means nothing to angle bins: only the all-filters and gated
-                // points views stay.
-                LockedBathyDisplay display = services_.store.lockBathyDisplay();
-                if ((display->DisplayFilterFlags & kOutlierView) != 0) {
-                    display->DisplayFilterFlags &= kAllFiltersAndGatedViews;
-                    display.markChanged();
-                }
-            }
+            // The outlier view means nothing to angle bins: only the all-filters and gated
+            // points views stay.
+            services_.store.changeBathyDisplay([](BathyDisplaySettings& display) {
+                if ((display.DisplayFilterFlags & kOutlierView) == 0) return false;
+                display.DisplayFilterFlags &= kAllFiltersAndGatedViews;
+                return true;
+            });
             setMultipath(1);
             binning.binningMethod.store(2);
             break;

@@ -9,7 +9,7 @@
 #include "bathymetry/state/BathyProcessingState.h"
 #include "core/app/COkarn2App.h"
 #include "display/store/DisplayChannelSettings.h"
-#include "display/store/DisplayStore.h"
+#include "display/store/DisplaySettings.h"
 
 namespace qv {
 

@@ -14,7 +14,7 @@ public:
 private:
     DisplayArea& areaOf(BathyDisplaySettings& s) const override { return s.uncertaintyArea; }
     DisplayScales& scalesOf(BathyDisplaySettings& s) const override { return s.uncertaintyScales; }
-    DisplayStore::PointQueue* queue() const override { return services_.store.uncertaintyQueue(); }
+    DisplayDataQueues::PointQueue* queue() const override { return services_.queues.uncertaintyQueue(); }
 };
 
 }  // namespace qv

@@ -75,7 +75,7 @@ void SeafloorDisplay::paint() {
     const ProcessingParameterBlock block = services_.state.getProcessingBlock();
     const float minAltitude = block.MinAltitude, maxAltitude = block.MaxAltitude;
     if (!(maxAltitude > minAltitude)) return;  // no colour scale
-    DisplayStore::PointQueue* q = queue();
+    DisplayDataQueues::PointQueue* q = queue();
     if (queueCount(q) == 0) {
         if (!eraseWhenResized() && services_.binning.binningMethod.load() == 0) drawNoData();
         return;

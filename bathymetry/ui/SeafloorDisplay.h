@@ -46,7 +46,7 @@ public:
 private:
     DisplayArea& areaOf(BathyDisplaySettings& s) const override { return s.seafloorArea; }
     DisplayScales& scalesOf(BathyDisplaySettings& s) const override { return s.seafloorScales; }
-    DisplayStore::PointQueue* queue() const override { return services_.store.seafloorQueue(); }
+    DisplayDataQueues::PointQueue* queue() const override { return services_.queues.seafloorQueue(); }
     void resized() override { clearProfiles(); }
     void clearProfiles();
     void drawSurface(float minAltitude, float maxAltitude);

@@ -35,7 +35,7 @@
 #include "core/settings/GeneralSettings.h"
 #include "core/settings/StorageIF.h"
 #include "core/sonarif/SonarIF.h"
-#include "display/store/DisplayStore.h"
+#include "display/store/DisplaySettings.h"
 
 namespace qv {
 namespace {
@@ -132,7 +132,7 @@ void BM_ElementPingsToTheEngine(benchmark::State& state) {
     general.WaterSoundSpeed = 1500;
     BathyBinningSettings binning{app};
     StorageIF storage{app};
-    DisplayStore store{app, general};
+    DisplaySettings store{app, general};
     NetworkManager network{app, clock, sync};
     NetworkSettings s = network.getSettings();
     s.enableNetworkIO = 0;

@@ -18,7 +18,8 @@
 #include "core/app/SystemTypeTable.h"
 #include "core/settings/BathyBinningSettings.h"
 #include "core/settings/GeneralSettings.h"
-#include "display/store/DisplayStore.h"
+#include "display/store/DisplayDataQueues.h"
+#include "display/store/DisplaySettings.h"
 #include "tests/support/BathyDisplayRows.h"
 
 namespace qv {
@@ -49,12 +50,13 @@ void BM_SeafloorPaint(benchmark::State& state) {
     app.systemType = SystemType{41};
     app.applySystemTypeRow(systemTypeRow(SystemType{41}), "");
     GeneralSettings general(app);
-    DisplayStore store(app, general);
+    DisplaySettings store(app, general);
+    DisplayDataQueues queues;
     BathyBinningSettings binning(app);
     binning.loadSettings();
     BathyProcessingState bathy(app, binning);
     bathy.loadSettings();
-    test::BathyDisplayRows windows(BathyDisplayServices{store, binning, bathy, nullptr});
+    test::BathyDisplayRows windows(BathyDisplayServices{store, queues, binning, bathy, nullptr});
     auto* display = windows.open<SeafloorDisplay>(ChildRow::SeafloorDisplay);
     if (!display) {
         state.SkipWithError("the seafloor row made no seafloor display");
@@ -65,14 +67,14 @@ void BM_SeafloorPaint(benchmark::State& state) {
     const QSize size = display->clientSize();
     display->paint();  // the resize's erase
     for (uint32_t n = 0; n < SeafloorDisplay::kProfiles; ++n) {
-        store.seafloorQueue()->post(0, 0, profile(size.width(), size.height(), n));
+        queues.seafloorQueue()->post(0, 0, profile(size.width(), size.height(), n));
         display->paint();
     }
     QImage fill(size, QImage::Format_RGB32);
     double paintSeconds = 0, fillSeconds = 0;
     uint32_t n = 0;
     for (auto _ : state) {
-        store.seafloorQueue()->post(0, 0, profile(size.width(), size.height(), ++n));  // one new profile a tick
+        queues.seafloorQueue()->post(0, 0, profile(size.width(), size.height(), ++n));  // one new profile a tick
         auto t0 = std::chrono::steady_clock::now();
         display->paint();
         paintSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();

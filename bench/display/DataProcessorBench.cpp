@@ -19,7 +19,8 @@
 #include "display/dataproc/OkarnDisplaysDataProcessor.h"
 #include "core/settings/BathyBinningSettings.h"
 #include "core/settings/GeneralSettings.h"
-#include "display/store/DisplayStore.h"
+#include "display/store/DisplayDataQueues.h"
+#include "display/store/DisplaySettings.h"
 #include "standins/sonar/scene/SeafloorScene.h"
 #include "tests/support/ProgramBasics.h"
 
@@ -35,12 +36,12 @@ constexpr uint32_t kMaxQueued = 64;  // the poster waits above this, as a link w
 // The displayBus's consumers: counts the sides and takes the display records off the queue
 // as the display window would.
 struct Sink : MessageObserver {
-    explicit Sink(DisplayStore& s) : store(s) {}
+    explicit Sink(DisplayDataQueues& q) : queues(q) {}
     void process(const SonarMessage* m, int32_t, int32_t) override {
         if (m && m->header.type == SonarDataMessage) sides.fetch_add(1);
-        while (queueCount(store.displayQueue()) > 0) queuePop(store.displayQueue(), 0);
+        while (queueCount(queues.displayQueue()) > 0) queuePop(queues.displayQueue(), 0);
     }
-    DisplayStore& store;
+    DisplayDataQueues& queues;
     std::atomic<int64_t> sides{0};
 };
 
@@ -52,24 +53,24 @@ void BM_SonarInputToDisplayBus(benchmark::State& state) {
     general.WaterSoundSpeed = 1500;
     general.SedimentSoundSpeed = 1500;
     general.TrackSource = 2;  // the bottom tracker runs on every pair
-    DisplayStore store(app, general);
-    {
-        LockedChannel c = store.lockChannel(2);
-        c->pairFlag = 1;
-        c->subsystemCode = SubsystemSideScan0;
-        c->sonarChannel = 0;
-        c->displayKind = 2;
-        c->TVG = c->TVG2 = 20;
-        c->Compression = c->Compression2 = 10;
-        c.markChanged();
-    }
+    DisplaySettings store(app, general);
+    DisplayDataQueues queues;
+    store.changeChannel(2, [](DisplayChannelSettings& c) {
+        c.pairFlag = 1;
+        c.subsystemCode = SubsystemSideScan0;
+        c.sonarChannel = 0;
+        c.displayKind = 2;
+        c.TVG = c.TVG2 = 20;
+        c.Compression = c.Compression2 = 10;
+    });
     BathyBinningSettings binning(app);
     MessageProcessor sonarInputBus("sonarInputBus"), displayBus("displayBus");
-    Sink sink(store);
+    Sink sink(queues);
     displayBus.addObserver(&sink);
     DataProcessorServices dp;
     dp.processing.app = &app;
-    dp.processing.store = &store;
+    dp.processing.displaySettings = &store;
+    dp.processing.displayQueues = &queues;
     dp.processing.general = &general;
     dp.processing.displayBus = &displayBus;
     dp.sonarInputBus = &sonarInputBus;

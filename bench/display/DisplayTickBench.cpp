@@ -20,7 +20,7 @@
 #include "core/settings/GeneralSettings.h"
 #include "display/document/CSubBottomData.h"
 #include "display/frames/PaneViewFactory.h"
-#include "display/store/DisplayStore.h"
+#include "display/store/DisplayDataQueues.h"
 #include "display/views/WaterfallViewBase.h"
 #include "display/window/DisplayWindowCore.h"
 #include "display/window/SubBottomDataLink.h"
@@ -78,10 +78,10 @@ void BM_DisplayTickFullQueue(benchmark::State& state) {
     QApplication::processEvents();
     test::DocumentBasics parts;
     parts.general.changeCount = 1;  // taken as loaded: no profile is read
-    DisplayStore& store = parts.store;
+    DisplayDataQueues queues;
     CSubBottomData document(table, parts.setup(kSystemType, kArrangement));
     SubBottomDataLink link(document);
-    DisplayStore::DisplayQueue* queue = store.displayQueue();
+    DisplayDataQueues::DisplayQueue* queue = queues.displayQueue();
     DisplayWindowCore core;
     core.setDisplayQueue(queue);
     core.setDocument(&link);

@@ -16,7 +16,8 @@
 #include "common/messages/MessageTypes.h"
 #include "core/settings/GeneralSettings.h"
 #include "display/processing/DisplayChannelProcessor.h"
-#include "display/store/DisplayStore.h"
+#include "display/store/DisplayDataQueues.h"
+#include "display/store/DisplaySettings.h"
 #include "standins/sonar/scene/SeafloorScene.h"
 #include "tests/support/ProgramBasics.h"
 
@@ -70,24 +71,26 @@ void runPair(benchmark::State& state, uint32_t samples, double sampleRate, bool 
     general.WaterSoundSpeed = 1500;
     general.SedimentSoundSpeed = 1500;
     general.TrackSource = tracking ? 2 : 0;  // 2: the bottom tracker runs on every pair
-    DisplayStore store(basics.app, general);
+    DisplaySettings store(basics.app, general);
+    DisplayDataQueues queues;
     {
-        LockedChannel c = store.lockChannel(kChannel);
-        c->pairFlag = 1;
-        c->subsystemCode = SubsystemSideScan0;
-        c->sonarChannel = 0;
-        c->TVG = 20;
-        c->TVG2 = 20;
-        c->Compression = c->Compression2 = 10;
-        c->DirectPathEnable = 1;
-        c->DirectPath0 = 0;
-        c->DirectPathn = 2;
-        c->DirectPathTraces = 8;
-        c.markChanged();
+        store.changeChannel(kChannel, [&](DisplayChannelSettings& c) {
+            c.pairFlag = 1;
+            c.subsystemCode = SubsystemSideScan0;
+            c.sonarChannel = 0;
+            c.TVG = 20;
+            c.TVG2 = 20;
+            c.Compression = c.Compression2 = 10;
+            c.DirectPathEnable = 1;
+            c.DirectPath0 = 0;
+            c.DirectPathn = 2;
+            c.DirectPathTraces = 8;
+        });
     }
     ProcessingServices services;
     services.app = &basics.app;
-    services.store = &store;
+    services.displaySettings = &store;
+    services.displayQueues = &queues;
     services.general = &general;
     display::BottomTracker tracker;
     DisplayChannelProcessor processor(kChannel, services, tracker);
@@ -103,7 +106,7 @@ void runPair(benchmark::State& state, uint32_t samples, double sampleRate, bool 
         processor.processSideScanChannel(pair.port->header, a, b, MessageSourceSonarData);
         seconds += std::chrono::duration<double>(Clock::now() - t0).count();
         // The display window's side: take the records off the queue.
-        while (queueCount(store.displayQueue()) > 0) queuePop(store.displayQueue(), 0);
+        while (queueCount(queues.displayQueue()) > 0) queuePop(queues.displayQueue(), 0);
     }
     const double msPerPair = seconds * 1000.0 / static_cast<double>(state.iterations());
     state.counters["ms/pair"] = msPerPair;

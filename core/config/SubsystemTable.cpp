@@ -14,7 +14,7 @@ using Id = SubsystemId;
 
 constexpr StepEntry kLoadSteps[] = {
     {Id::GeneralSettings, "GeneralSettings::loadSettings", Always},
-    {Id::DisplayStore, "DisplayStore::loadSettings", Always},
+    {Id::DisplaySettings, "DisplaySettings::loadSettings", Always},
     // Where the COM ports live, before anything opens one.
     {Id::SerialDevices, "loadSerialDeviceSettings", Always},
     {Id::NavigationInput, "NavigationInput::loadSettings", Always},
@@ -46,7 +46,7 @@ constexpr StepEntry kFollowLoadSteps[] = {
 };
 
 constexpr StepEntry kSaveSteps[] = {
-    {Id::DisplayStore, "DisplayStore::saveSettings", Always},
+    {Id::DisplaySettings, "DisplaySettings::saveSettings", Always},
     {Id::StorageIF, "StorageIF::saveSettings", Always},
     {Id::StatusMonitor, "StatusMonitor::saveSettings", Always},
     {Id::GeneralSettings, "GeneralSettings::saveSettings", Always},
@@ -70,7 +70,7 @@ constexpr StepEntry kSaveSteps[] = {
 
 constexpr StepEntry kStartSteps[] = {
     {Id::GeneralSettings, "GeneralSettings::start", Always},
-    {Id::DisplayStore, "DisplayStore::start", Always},
+    {Id::DisplaySettings, "DisplaySettings::start", Always},
     {Id::NavigationInput, "NavigationInput::start", Always},
     {Id::SonarIF, "SonarIF::start", Always},
     {Id::StorageIF, "StorageIF::init", Always},
@@ -99,7 +99,7 @@ constexpr StepEntry kStopSteps[] = {
     {Id::KPSerialReader, "KPSerialReader::stop", Always},
     {Id::USBLSerialReader, "USBLSerialReader::stop", Always},
     {Id::ModemConsoleMonitor, "ModemConsoleMonitor::stop", Always},
-    {Id::DisplayStore, "DisplayStore::stop", Always},
+    {Id::DisplaySettings, "DisplaySettings::stop", Always},
     {Id::RemoteSerial, "RemoteSerial::stop", Always},
     {Id::SerialOutput, "SerialOutput::stop", Always},
     {Id::Alerter, "StatusMonitor::destroyAlerter", Always},
@@ -123,7 +123,7 @@ constexpr std::array kAllOperations = {Operation::Load, Operation::FollowLoad, O
 
 constexpr std::string_view kNames[] = {
     "GeneralSettings",
-    "DisplayStore",
+    "DisplaySettings",
     "SerialDevices",
     "NavigationInput",
     "SonarIF",

@@ -25,7 +25,7 @@ namespace qv::config {
 // does not compile.
 enum class SubsystemId {
     GeneralSettings,
-    DisplayStore,
+    DisplaySettings,
     SerialDevices,
     NavigationInput,
     SonarIF,

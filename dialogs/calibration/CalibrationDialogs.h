@@ -13,7 +13,7 @@
 namespace qv {
 
 class CMainFrame;
-class DisplayStore;
+class DisplaySettings;
 class MultiPulseController;
 class MultipingSettings;
 class SonarAccess;
@@ -25,7 +25,7 @@ struct CalibrationDialogWiring {
     std::function<void(int32_t tenthsDb, int channel)> applyPulseCalibration;
     MultipingSettings& multiping;
     MultiPulseController& multiPulse;
-    DisplayStore& store;
+    DisplaySettings& store;
     std::function<SystemType()> systemType;
     // The water sound speed (m/s).
     std::function<float()> soundSpeed;

@@ -5,7 +5,7 @@
 
 #include "core/sonar/SubsystemConfig.h"
 #include "dialogs/calibration/CalibrationFormat.h"
-#include "display/store/DisplayStore.h"
+#include "display/store/DisplaySettings.h"
 #include "pages/SonarAccess.h"
 
 namespace qv {
@@ -106,9 +106,7 @@ void SB_RC_Config::commitChannels(std::optional<double> value, float min, float 
         if (clamped != inForce) {
             // Both sub-bottom channels show the coefficient with the same calibration.
             for (int channel = 0; channel < 2; ++channel) {
-                LockedChannel locked = services_.store.lockChannel(channel);
-                (*locked).*field = clamped;
-                locked.markChanged();
+                services_.store.changeChannel(channel, [&](DisplayChannelSettings& c) { c.*field = clamped; });
             }
         }
         inForce = clamped;

@@ -7,7 +7,7 @@
 
 #include "core/settings/GeneralSettings.h"
 #include "display/document/CSubBottomData.h"
-#include "display/store/DisplayStore.h"
+#include "display/store/DisplaySettings.h"
 
 namespace qv {
 
@@ -520,9 +520,7 @@ template <class Change>
 void ConfigDisplay::changeChannels(const DisplayGroupSpec& group, Change change) {
     const int last = group.bothSubBottomChannels ? 1 : group.channel;
     for (int channel = group.channel; channel <= last; ++channel) {
-        LockedChannel locked = services_.store.lockChannel(channel);
-        change(*locked);
-        locked.markChanged();
+        services_.store.changeChannel(channel, [&](DisplayChannelSettings& c) { change(c); });
     }
 }
 

@@ -28,12 +28,12 @@
 namespace qv {
 
 class CSubBottomData;
-class DisplayStore;
+class DisplaySettings;
 class GeneralSettings;
 
 struct DisplayDialogServices {
     GeneralSettings& general;
-    DisplayStore& store;
+    DisplaySettings& store;
     // The navigation merge restarts its event numbers at a mark number the operator set.
     std::function<void(uint32_t markNumber)> resetEventNumbers;
 };

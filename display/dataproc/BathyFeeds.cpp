@@ -9,7 +9,8 @@
 #include "core/settings/BathyBinningSettings.h"
 #include "core/settings/GeneralSettings.h"
 #include "display/processing/AltitudeUnits.h"
-#include "display/store/DisplayStore.h"
+#include "display/store/DisplayDataQueues.h"
+#include "display/store/DisplaySettings.h"
 #include "platform/MessageBoxService.h"
 
 namespace qv {
@@ -71,7 +72,7 @@ void eachSounding(const BathymetryBody& port, const BathymetryBody& starboard, F
     }
 }
 
-bool roomIn(const DisplayStore::PointQueue* queue) {
+bool roomIn(const DisplayDataQueues::PointQueue* queue) {
     return queueCount(queue) <= OkarnBathyProcessor::kMaxQueuedLists;
 }
 
@@ -92,7 +93,7 @@ struct FeedStart {
 };
 
 std::optional<FeedStart> startFeed(const SonarMessage& a, const SonarMessage& b, const DisplayArea& area,
-                                   const DisplayStore::PointQueue* queue, int exitCode) {
+                                   const DisplayDataQueues::PointQueue* queue, int exitCode) {
     if (!area.usable() || !roomIn(queue)) return std::nullopt;
     const SonarMessage& pm = a.header.channel == 0 ? a : b;
     const SonarMessage& sm = a.header.channel == 0 ? b : a;
@@ -127,9 +128,9 @@ void writeRolledList(ListWriter& out, const FeedStart& f, double roll, double c,
 }  // namespace
 
 void OkarnBathyProcessor::feedInterferometry(const SonarMessage& a, const SonarMessage& b) {
-    DisplayStore& store = *services_.processing.store;
+    DisplayDataQueues& queues = *services_.processing.displayQueues;
     const DisplayArea area = display_.interferometryArea;
-    std::optional<FeedStart> feed = startFeed(a, b, area, store.interferometryQueue(), -702);
+    std::optional<FeedStart> feed = startFeed(a, b, area, queues.interferometryQueue(), -702);
     if (!feed) return;
     const BathymetryBody& port = feed->port;
     const BathymetryBody& starboard = feed->starboard;
@@ -165,9 +166,8 @@ void OkarnBathyProcessor::feedInterferometry(const SonarMessage& a, const SonarM
         if (!keepV) v = storedV;
         if (keepH || keepV) {
             display_.interferometryScales = {static_cast<float>(h), static_cast<float>(v)};
-            LockedBathyDisplay locked = store.lockBathyDisplay();
-            locked->interferometryScales = display_.interferometryScales;
-            locked.markChanged();
+            const DisplayScales scales = display_.interferometryScales;
+            services_.processing.displaySettings->changeBathyDisplay([scales](BathyDisplaySettings& shared) { shared.interferometryScales = scales; });
         }
     } else {
         h = (W - 20) / (2 * rmax);
@@ -198,13 +198,13 @@ void OkarnBathyProcessor::feedInterferometry(const SonarMessage& a, const SonarM
     out.setInt(kListStbdAngleX, toInt(x0 + std::sin(stbdLimit) * rmax * h));
     out.setInt(kListStbdAngleY, toInt(z0 + std::cos(stbdLimit) * rmax * v));
     out.setFloat(kListBlankingRadius, lim.minProcessRange);
-    store.queueInterferometryPoints(static_cast<int32_t>(out.written()), std::move(feed->list));
+    queues.queueInterferometryPoints(static_cast<int32_t>(out.written()), std::move(feed->list));
 }
 
 void OkarnBathyProcessor::feedUncertainty(const SonarMessage& a, const SonarMessage& b) {
-    DisplayStore& store = *services_.processing.store;
+    DisplayDataQueues& queues = *services_.processing.displayQueues;
     const DisplayArea area = display_.uncertaintyArea;
-    std::optional<FeedStart> feed = startFeed(a, b, area, store.uncertaintyQueue(), -705);
+    std::optional<FeedStart> feed = startFeed(a, b, area, queues.uncertaintyQueue(), -705);
     if (!feed) return;
     const BathymetryBody& port = feed->port;
     const BathymetryBody& starboard = feed->starboard;
@@ -223,13 +223,13 @@ void OkarnBathyProcessor::feedUncertainty(const SonarMessage& a, const SonarMess
     out.setInt(kListAxisX, half);
     out.setInt(kListAxisY, 20);
     out.setInt(kListAltitudeLine, 20);
-    store.queueUncertaintyPoints(static_cast<int32_t>(total), std::move(feed->list));
+    queues.queueUncertaintyPoints(static_cast<int32_t>(total), std::move(feed->list));
 }
 
 void OkarnBathyProcessor::feedBinning(const SonarMessage& a, const SonarMessage& b) {
-    DisplayStore& store = *services_.processing.store;
+    DisplayDataQueues& queues = *services_.processing.displayQueues;
     const DisplayArea area = display_.binningArea;
-    std::optional<FeedStart> feed = startFeed(a, b, area, store.binningQueue(), -703);
+    std::optional<FeedStart> feed = startFeed(a, b, area, queues.binningQueue(), -703);
     if (!feed) return;
     const uint32_t total = feed->total;
     ListWriter out(*feed->list, area);
@@ -241,13 +241,13 @@ void OkarnBathyProcessor::feedBinning(const SonarMessage& a, const SonarMessage&
     const int32_t z0 = toInt(H * m / (dmax + m));
     const double h = (W - 20) / (2 * rmax), v = (H - 40) / (dmax + m);
     writeRolledList(out, *feed, roll_, soundSpeed_, h, v, area.width() / 2, z0);
-    store.queueBinningPoints(static_cast<int32_t>(total), std::move(feed->list));
+    queues.queueBinningPoints(static_cast<int32_t>(total), std::move(feed->list));
 }
 
 void OkarnBathyProcessor::feedSeafloor(const SonarMessage& a, const SonarMessage& b) {
-    DisplayStore& store = *services_.processing.store;
+    DisplayDataQueues& queues = *services_.processing.displayQueues;
     const DisplayArea area = display_.seafloorArea;
-    std::optional<FeedStart> feed = startFeed(a, b, area, store.seafloorQueue(), -704);
+    std::optional<FeedStart> feed = startFeed(a, b, area, queues.seafloorQueue(), -704);
     if (!feed) return;
     const uint32_t total = feed->total;
     ListWriter out(*feed->list, area);
@@ -265,7 +265,7 @@ void OkarnBathyProcessor::feedSeafloor(const SonarMessage& a, const SonarMessage
     const int32_t z0 = toInt(0.25 * (m / C * H + 3 * H));
     writeRolledList(out, *feed, roll_, soundSpeed_, h, d, x0, z0);
     out.setInt(kListClearFlag, scaleChanged ? 1 : 0);
-    store.queueSeafloorPoints(static_cast<int32_t>(total), std::move(feed->list));
+    queues.queueSeafloorPoints(static_cast<int32_t>(total), std::move(feed->list));
 }
 
 }  // namespace qv

@@ -4,7 +4,7 @@
 #include "common/messages/MessageTypes.h"
 #include "core/bus/MessageProcessor.h"
 #include "core/settings/BathyBinningSettings.h"
-#include "display/store/DisplayStore.h"
+#include "display/store/DisplaySettings.h"
 #include "platform/MessageBoxService.h"
 
 #include <cmath>
@@ -50,7 +50,7 @@ bool OkarnBathyProcessor::addBathymetry(const SonarMessage& message, int32_t sou
     const auto body = BathymetryBody::parse(message.body());
     if (!body) return false;
 
-    services_.processing.store->copyBathyDisplay(display_);
+    services_.processing.displaySettings->copyBathyDisplay(display_);
     const BathyBinningSettings& binning = *services_.binning;
     const int32_t method = binning.binningMethod.load();
     const bool interferometry = display_.interferometryOpen == 1 && display_.interferometryArea.usable();

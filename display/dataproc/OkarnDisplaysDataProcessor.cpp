@@ -6,10 +6,25 @@
 #include "core/app/COkarn2App.h"
 #include "core/bus/MessageProcessor.h"
 #include "core/settings/BathyBinningSettings.h"
+#include "display/store/DisplayDataQueues.h"
 
 namespace qv {
 
 namespace {
+
+// What the routing of every sonar message reads of a display channel: three words, taken
+// without copying the record (this runs for every channel of every message).
+struct ChannelRoute {
+    int32_t subsystemCode;
+    int32_t sonarChannel;
+    uint8_t pairFlag;
+};
+
+ChannelRoute routeOf(const DisplaySettings& settings, int channel) {
+    return settings.inspectChannel(channel, [](const DisplayChannelSettings& s) {
+        return ChannelRoute{s.subsystemCode, s.sonarChannel, s.pairFlag};
+    });
+}
 
 bool isStreamSource(int32_t source) {
     return source == MessageSourceSonarData || source == MessageSourcePlayback ||
@@ -92,7 +107,7 @@ void OkarnDisplaysDataProcessor::routeSonarData(const SonarMessage& message, int
     // While a file plays back the displays show the file alone: live pings mixed in would
     // draw a break line at every change of ping number and pair a live side with a played one.
     // They still go on to the recorder.
-    if (source == MessageSourceSonarData && services_.processing.store->playbackPlaying()) {
+    if (source == MessageSourceSonarData && services_.processing.displayQueues->playbackPlaying()) {
         forward(message, source, extra);
         return;
     }
@@ -106,7 +121,7 @@ void OkarnDisplaysDataProcessor::routeSonarData(const SonarMessage& message, int
     const int32_t c = message.header.channel;
     bool handled = false;
     for (int d = 0; d < kChannels; ++d) {
-        const DisplayChannelSettings s = services_.processing.store->getChannel(d);
+        const ChannelRoute s = routeOf(*services_.processing.displaySettings, d);
         if ((s.subsystemCode & 0xFF) != shown) continue;
         const int32_t n = s.sonarChannel;
         if (s.pairFlag != 0) {
@@ -147,7 +162,7 @@ void OkarnDisplaysDataProcessor::handleElements(const SonarMessage& message, int
     for (SonarMessagePtr& side : elements_.capture(message, motionTolerant)) {
         const int32_t c = side->header.channel;
         for (int d = 0; d < kChannels; ++d) {
-            const DisplayChannelSettings s = services_.processing.store->getChannel(d);
+            const ChannelRoute s = routeOf(*services_.processing.displaySettings, d);
             if (s.subsystemCode != SubsystemBathyChannel0) continue;
             if (c == s.sonarChannel || c == s.sonarChannel + 1)
                 pairer_.addSide(*channels_[static_cast<size_t>(d)], s.sonarChannel, *side, source);

@@ -29,13 +29,13 @@
 #include "display/kernels/BottomTracker.h"
 #include "display/processing/DisplayChannelProcessor.h"
 #include "display/processing/SideScanPairer.h"
-#include "display/store/DisplayStore.h"
+#include "display/store/DisplaySettings.h"
 
 namespace qv {
 
 class OkarnDisplaysDataProcessor final : public MessageObserver, public topside::MotionTolerantSource {
 public:
-    static constexpr int kChannels = DisplayStore::kChannelCount;
+    static constexpr int kChannels = DisplaySettings::kChannelCount;
     static constexpr uint8_t kNoBathymetry = 255;
 
     // Publishes the motion-tolerant pair for the application's bathymetry frequency and
@@ -58,7 +58,7 @@ public:
     const SideScanPairer& pairer() const { return pairer_; }
     // The program's one bottom tracker: every side-scan display channel's tracks, fused.
     const display::BottomTracker& bottomTracker() const { return bottomTracker_; }
-    DisplayChannelProcessor& channel(int d) { return *channels_[static_cast<size_t>(DisplayStore::channelIndex(d))]; }
+    DisplayChannelProcessor& channel(int d) { return *channels_[static_cast<size_t>(DisplaySettings::channelIndex(d))]; }
 
     // A copy of the message on the displayBus with the same source and argument.
     void forward(const SonarMessage& message, int32_t source, int32_t extra);

@@ -5,7 +5,8 @@
 
 #include "core/app/COkarn2App.h"
 #include "core/settings/GeneralSettings.h"
-#include "display/store/DisplayStore.h"
+#include "display/store/DisplayMessage.h"
+#include "display/store/DisplaySettings.h"
 #include "display/views/DisplayView.h"
 #include "platform/Clock.h"
 
@@ -84,7 +85,7 @@ float CSubBottomData::pulseLength(const DisplayMessage& record) const {
 
 void CSubBottomData::showMessage(DisplayMessage& record) {
     const int channel =
-        record.displayChannel >= 0 && record.displayChannel < DisplayStore::kChannelCount
+        record.displayChannel >= 0 && record.displayChannel < DisplaySettings::kChannelCount
             ? record.displayChannel
             : 2;
     DisplayChannelSettings& settings = channelCopies_[static_cast<size_t>(channel)];

@@ -32,7 +32,7 @@
 namespace qv {
 
 class DisplayMessage;
-class DisplayStore;
+class DisplaySettings;
 class GeneralSettings;
 
 namespace settings {
@@ -47,7 +47,7 @@ struct SurveyDisplayDefaults {
 
 // Where the document takes what it reads; every one must outlive the document.
 struct DocumentSetup {
-    DisplayStore* store = nullptr;                // required
+    DisplaySettings* store = nullptr;                // required
     GeneralSettings* general = nullptr;           // required
     const settings::Profile* profile = nullptr;   // required: the document's settings sections
     SystemType systemType{};
@@ -131,7 +131,7 @@ private:
     void applySurveyDefaults();
 
     DisplayViewTable& views_;
-    DisplayStore& store_;
+    DisplaySettings& store_;
     GeneralSettings& general_;
     const settings::Profile& profile_;
     SystemType systemType_;

@@ -3,12 +3,12 @@
 #include <cstdio>
 
 #include "display/store/ChannelGains.h"
-#include "display/store/DisplayStore.h"
+#include "display/store/DisplaySettings.h"
 #include "display/views/DisplayState.h"
 
 namespace qv {
 
-FloatingFrameControls::FloatingFrameControls(DisplayStore& store, Kind kind)
+FloatingFrameControls::FloatingFrameControls(DisplaySettings& store, Kind kind)
     : store_(store), kind_(kind) {}
 
 bool FloatingFrameControls::assignChannels(unsigned displayChannel, unsigned viewChannel) {
@@ -94,7 +94,7 @@ std::optional<std::string> FloatingFrameControls::commitTvg(std::optional<int64_
 
 std::optional<FloatingFrameControls::Refresh> FloatingFrameControls::refresh() {
     if (displayChannel_ < 0) return std::nullopt;
-    // A copy taken under the channel lock: the processing may be writing the record.
+    // A copy taken as one step: the processing may be writing the record.
     const DisplayChannelSettings s = store_.getChannel(displayChannel_);
     Refresh r;
     if (!shownGain_ || !shownReferenceGain_ || s.Gain != *shownGain_ ||

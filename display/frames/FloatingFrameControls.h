@@ -3,7 +3,7 @@
 // window: gain and TVG up and down, normalise, automatic TVG, the two value boxes' commits and
 // the per-tick refresh of the boxes, and the speed-correction toggle of the view channel.
 //
-// Every change is made under the display store's channel lock and ends with markChanged. The
+// Every change is one step of the display settings (changeChannel), which ends it with markChanged. The
 // gain box shows the total gain (the user gain plus the reference gain) while the settings
 // hold the user gain. Commands of a frame without a display channel do nothing.
 // User-interface thread only; the processing reads the same settings on its own thread.
@@ -16,7 +16,7 @@
 
 namespace qv {
 
-class DisplayStore;
+class DisplaySettings;
 struct DisplayState;
 struct WaterfallChannelSettings;
 
@@ -27,7 +27,7 @@ public:
     static constexpr int kGainLimit = ChannelGains::kGainLimit;
     static constexpr int kTvgLimit = ChannelGains::kTvgLimit;
 
-    FloatingFrameControls(DisplayStore& store, Kind kind);
+    FloatingFrameControls(DisplaySettings& store, Kind kind);
 
     // Side-scan: a display channel of 2..5 and a view channel of 0..5 are taken; sub-bottom:
     // 0 or 1 each. Returns whether the view channel was taken.
@@ -75,7 +75,7 @@ private:
     std::optional<std::string> stepGain(int delta);
     std::optional<std::string> stepTvg(int delta);
 
-    DisplayStore& store_;
+    DisplaySettings& store_;
     Kind kind_;
     int displayChannel_ = -1;
     int viewChannel_ = -1;

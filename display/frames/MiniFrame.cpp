@@ -40,10 +40,10 @@ QIcon glyphIcon(const char* glyph) {
 
 }  // namespace
 
-MiniFrame::MiniFrame(DisplayStore& store, PaneViewFactory& factory, PaneLayoutState& paneLayout, QWidget* owner)
+MiniFrame::MiniFrame(DisplaySettings& store, PaneViewFactory& factory, PaneLayoutState& paneLayout, QWidget* owner)
     : MiniFrame(store, factory, paneLayout, owner, FloatingFrameControls::Kind::SideScan) {}
 
-MiniFrame::MiniFrame(DisplayStore& store, PaneViewFactory& factory, PaneLayoutState& paneLayout, QWidget* owner,
+MiniFrame::MiniFrame(DisplaySettings& store, PaneViewFactory& factory, PaneLayoutState& paneLayout, QWidget* owner,
                      FloatingFrameControls::Kind kind)
     : QWidget(owner), paneLayout_(paneLayout), controls_(store, kind) {
     // An overlapped window of its own, without a close button.

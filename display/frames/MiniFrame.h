@@ -6,7 +6,7 @@
 // CSSSplitterFrame, the sub-bottom kind (MiniFrameSB) a CSBSplitterFrame. The operator cannot
 // close it: it lives as long as the displays window.
 //
-// The toolbar edits the display channel's settings in the display store; every display tick
+// The toolbar edits the display channel's settings in the display settings; every display tick
 // (refresh) the boxes are brought up to date from the same settings. User-interface thread.
 
 #include <QWidget>
@@ -22,7 +22,7 @@ namespace qv {
 
 class CSBSplitterFrame;
 class CSSSplitterFrame;
-class DisplayStore;
+class DisplaySettings;
 struct DisplayState;
 
 namespace ui {
@@ -47,7 +47,7 @@ public:
 
     // The side-scan kind. Builds the toolbar, the boxes and the pane frame (whose failure
     // leaves the frame without panes).
-    MiniFrame(DisplayStore& store, PaneViewFactory& factory, PaneLayoutState& paneLayout, QWidget* owner = nullptr);
+    MiniFrame(DisplaySettings& store, PaneViewFactory& factory, PaneLayoutState& paneLayout, QWidget* owner = nullptr);
     ~MiniFrame() override;
 
     // See FloatingFrameControls::assignChannels; a view channel taken goes to the pane frame.
@@ -81,7 +81,7 @@ public:
     PaneFrame* panes() const;
 
 protected:
-    MiniFrame(DisplayStore& store, PaneViewFactory& factory, PaneLayoutState& paneLayout, QWidget* owner,
+    MiniFrame(DisplaySettings& store, PaneViewFactory& factory, PaneLayoutState& paneLayout, QWidget* owner,
               FloatingFrameControls::Kind kind);
 
     void resizeEvent(QResizeEvent* event) override;

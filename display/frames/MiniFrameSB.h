@@ -8,7 +8,7 @@ namespace qv {
 
 class MiniFrameSB : public MiniFrame {
 public:
-    MiniFrameSB(DisplayStore& store, PaneViewFactory& factory, PaneLayoutState& paneLayout, QWidget* owner = nullptr)
+    MiniFrameSB(DisplaySettings& store, PaneViewFactory& factory, PaneLayoutState& paneLayout, QWidget* owner = nullptr)
         : MiniFrame(store, factory, paneLayout, owner, FloatingFrameControls::Kind::SubBottom) {}
 };
 

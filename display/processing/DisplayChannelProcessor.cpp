@@ -7,7 +7,7 @@
 #include "core/app/COkarn2App.h"
 #include "core/settings/GeneralSettings.h"
 #include "display/processing/AltitudeUnits.h"
-#include "display/store/DisplayStore.h"
+#include "display/store/DisplaySettings.h"
 #include "display/store/ProgramClockPause.h"
 
 namespace qv {
@@ -22,26 +22,21 @@ BottomSettings bottomSettings(const GeneralSettings& general) {
 DisplayChannelProcessor::DisplayChannelProcessor(int displayChannel,
                                                  const ProcessingServices& services,
                                                  display::BottomTracker& tracker)
-    : channel_(DisplayStore::channelIndex(displayChannel)), services_(services), tracker_(tracker) {
+    : channel_(DisplaySettings::channelIndex(displayChannel)), services_(services), tracker_(tracker) {
     lastMarkNumber_ = services_.general->MarkNumber;
     recopy();
 }
 
 void DisplayChannelProcessor::recopy() {
-    services_.store->copyChannelIfChanged(settings_, channel_);
+    services_.displaySettings->copyChannelIfChanged(settings_, channel_);
 }
 
 void DisplayChannelProcessor::change(const std::function<void(DisplayChannelSettings&)>& write) {
-    LockedChannel locked = services_.store->lockChannel(channel_);
-    write(*locked);
-    locked.markChanged();
+    services_.displaySettings->changeChannel(channel_, [&](DisplayChannelSettings& c) { write(c); });
 }
 
 void DisplayChannelProcessor::storeBottom(float range) {
-    {
-        LockedChannel locked = services_.store->lockChannel(channel_);
-        locked->TVGStart = range;
-    }
+    services_.displaySettings->updateChannel(channel_, [range](DisplayChannelSettings& c) { c.TVGStart = range; });
     settings_.TVGStart = range;
 }
 
@@ -100,24 +95,27 @@ void DisplayChannelProcessor::takeSoundSpeed(const SonarDataHeader& header) {
 void DisplayChannelProcessor::normalize(const SonarDataHeader& header,
                                         std::span<const uint8_t> samples, int side) {
     const Peak peak = rawPeak(header, samples);  // the scan stays outside the lock
-    LockedChannel locked = services_.store->lockChannel(channel_);
-    DisplayChannelSettings& s = *locked;
-    const double tvg = s.pairFlag == 1 ? s.TVG : 0.0;
-    const float f = static_cast<float>(
-        normalizedRefGain(peak, header.weightingFactor, tvg, s.sampleRate, s.soundSpeed));
-    if (side == 0) {
-        if (s.RefGain0 > f) {
-            s.RefGain0 = s.autoGainLevel = f;
-            locked.markChanged();
+    services_.displaySettings->changeChannel(channel_, [&](DisplayChannelSettings& s) {
+        const double tvg = s.pairFlag == 1 ? s.TVG : 0.0;
+        const float f = static_cast<float>(
+            normalizedRefGain(peak, header.weightingFactor, tvg, s.sampleRate, s.soundSpeed));
+        bool changed = false;
+        if (side == 0) {
+            if (s.RefGain0 > f) {
+                s.RefGain0 = s.autoGainLevel = f;
+                changed = true;
+            }
+        } else {
+            if (s.RefGain1 > f) {
+                s.RefGain1 = s.autoGainLevel = f;
+                changed = true;
+            }
+            // Both sides take the lower base; a change only when a side went lower above.
+            const float lower = std::min(s.RefGain0, s.RefGain1);
+            s.RefGain0 = s.RefGain1 = s.autoGainLevel = lower;
         }
-    } else {
-        if (s.RefGain1 > f) {
-            s.RefGain1 = s.autoGainLevel = f;
-            locked.markChanged();
-        }
-        const float lower = std::min(s.RefGain0, s.RefGain1);
-        s.RefGain0 = s.RefGain1 = s.autoGainLevel = lower;
-    }
+        return changed;
+    });
 }
 
 void DisplayChannelProcessor::removeDirectPath(int side) {

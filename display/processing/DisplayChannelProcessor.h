@@ -10,7 +10,7 @@
 // sonarInputBus worker only. The side-scan channels share the one bottom tracker of the
 // program, so that every side-scan frequency's tracks are fused into one altitude. It works on a private copy of the channel's settings, taken
 // again whenever the shared record's change count moved; values it derives from the data are
-// written to the shared record under the store's channel lock.
+// written to the shared record as one step of the display settings.
 //
 // Raw sides are never shortened: the pair's smaller sample count shapes the display records
 // only, so whatever forwards the received sides to the displayBus (and so to recording)
@@ -36,7 +36,6 @@
 namespace qv {
 
 class GeneralSettings;
-class LockedChannel;
 
 // The general settings that choose a ping's bottom, taken as one consistent set.
 struct BottomSettings {
@@ -102,7 +101,7 @@ public:
 private:
     // Takes the shared record again when it changed.
     void recopy();
-    // A change of the shared record under its lock, with markChanged.
+    // A change of the shared record as one step, with markChanged.
     void change(const std::function<void(DisplayChannelSettings&)>& write);
     // The bottom range into the shared record and the copy, without counting as a change.
     void storeBottom(float range);

@@ -13,7 +13,8 @@
 namespace qv {
 
 class COkarn2App;
-class DisplayStore;
+class DisplayDataQueues;
+class DisplaySettings;
 class GeneralSettings;
 class MessageProcessor;
 
@@ -48,7 +49,8 @@ public:
 
 struct ProcessingServices {
     const COkarn2App* app = nullptr;     // required: the system type
-    DisplayStore* store = nullptr;       // required
+    DisplaySettings* displaySettings = nullptr;  // required: the channel records
+    DisplayDataQueues* displayQueues = nullptr;  // required: the traces to the display window
     GeneralSettings* general = nullptr;  // required
     MessageProcessor* displayBus = nullptr;  // the reflection messages
     HardCopySink* printer = nullptr;

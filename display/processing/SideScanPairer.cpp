@@ -2,7 +2,7 @@
 
 #include "common/messages/MessageTypes.h"
 #include "core/bus/MessageProcessor.h"
-#include "display/store/DisplayStore.h"
+#include "display/store/DisplaySettings.h"
 
 namespace qv {
 
@@ -27,7 +27,7 @@ void SideScanPairer::post(SonarMessagePtr message, int32_t source) {
 }
 
 bool SideScanPairer::holding(int displayChannel) const {
-    return held_[static_cast<size_t>(DisplayStore::channelIndex(displayChannel))].message != nullptr;
+    return held_[static_cast<size_t>(DisplaySettings::channelIndex(displayChannel))].message != nullptr;
 }
 
 void SideScanPairer::flush() {
@@ -46,7 +46,7 @@ SideScanPairer::Outcome SideScanPairer::addSide(DisplayChannelProcessor& process
         return Outcome::PassedOn;
     }
 
-    Held& held = held_[static_cast<size_t>(DisplayStore::channelIndex(processor.displayChannel()))];
+    Held& held = held_[static_cast<size_t>(DisplaySettings::channelIndex(processor.displayChannel()))];
     if (!held.message) {
         held.message = std::move(side);
         held.source = source;

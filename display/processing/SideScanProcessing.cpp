@@ -9,7 +9,7 @@
 #include "core/settings/GeneralSettings.h"
 #include "display/processing/AltitudeUnits.h"
 #include "display/processing/DisplayChannelProcessor.h"
-#include "display/store/DisplayStore.h"
+#include "display/store/DisplayDataQueues.h"
 
 namespace qv {
 
@@ -159,8 +159,8 @@ void DisplayChannelProcessor::processSideScanChannel(const SonarMessageHeader& m
     if (general.CoverageMapping == 1 && services_.coverage) {
         services_.coverage->feedCoverage(*a, b.get(), settings_);
     }
-    services_.store->queueDisplayMessage(std::move(a));
-    services_.store->queueDisplayMessage(std::move(b));
+    services_.displayQueues->queueDisplayMessage(std::move(a));
+    services_.displayQueues->queueDisplayMessage(std::move(b));
 }
 
 bool DisplayChannelProcessor::trackPairBottom(const DisplayMessage& a, const DisplayMessage& b) {

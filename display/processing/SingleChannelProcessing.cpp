@@ -10,7 +10,7 @@
 #include "display/processing/AltitudeUnits.h"
 #include "display/processing/DisplayChannelProcessor.h"
 #include "display/processing/ReflectionCoefficientMessage.h"
-#include "display/store/DisplayStore.h"
+#include "display/store/DisplayDataQueues.h"
 
 namespace qv {
 
@@ -131,7 +131,7 @@ void DisplayChannelProcessor::processSingleChannel(const SonarMessageHeader& mes
         services_.coverage->feedCoverage(*record, nullptr, settings_);
     }
     if (settings_.navFileEnable != 0) queueNavRecord(header, record->reflectionLevel);
-    services_.store->queueDisplayMessage(std::move(record));
+    services_.displayQueues->queueDisplayMessage(std::move(record));
 }
 
 void DisplayChannelProcessor::measureReflection(DisplayMessage& record,

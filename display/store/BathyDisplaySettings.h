@@ -2,7 +2,7 @@
 // What the four bathymetry displays show and where: for each display whether it is open, its
 // drawing area and its scales, plus the point-filter options. The displays fill the flags
 // and areas; the interferometry feed writes its scales back when it scales automatically.
-// The shared record lives in the DisplayStore and is written under its bathymetry lock.
+// The shared record lives in the DisplaySettings and is written as one step of it.
 
 #include <cstdint>
 

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <limits>
 
-#include "display/store/DisplayStore.h"
+#include "display/store/DisplaySettings.h"
 
 namespace qv {
 
@@ -34,15 +34,17 @@ int32_t sign(int direction) {
 
 }  // namespace
 
-ChannelGains::ChannelGains(DisplayStore& store, int channel, bool bothSides)
-    : store_(store), channel_(DisplayStore::channelIndex(channel)), bothSides_(bothSides) {}
+ChannelGains::ChannelGains(DisplaySettings& store, int channel, bool bothSides)
+    : store_(store), channel_(DisplaySettings::channelIndex(channel)), bothSides_(bothSides) {}
 
 template <class Change>
 DisplayChannelSettings ChannelGains::change(Change&& apply) {
-    LockedChannel c = store_.lockChannel(channel_);
-    apply(*c);
-    c.markChanged();
-    return *c;
+    // The record as this change left it, taken in the same step.
+    return store_.updateChannel(channel_, [&](DisplayChannelSettings& c) {
+        apply(c);
+        c.markChanged(store_.generalChangeCount());
+        return c;
+    });
 }
 
 DisplayChannelSettings ChannelGains::current() const {

@@ -1,7 +1,7 @@
 #pragma once
 // The gains of one display channel as the operator changes them: the video gain rows of the
 // control bar's pages and the toolbars of the floating waterfall frames share this arithmetic
-// and keep their own formats. Every change is made under the channel's lock and ends with
+// and keep their own formats. Every change is one step of the channel record and ends with
 // markChanged, so the display processing sees a whole record with a new count. A two-sided
 // (side-scan) editor writes the port and starboard copies alike (`Gain2`, `TVG2`,
 // `TVGLimit2`, `Compression2`); a one-sided (sub-bottom) editor writes only the first.
@@ -15,7 +15,7 @@
 
 namespace qv {
 
-class DisplayStore;
+class DisplaySettings;
 
 class ChannelGains {
 public:
@@ -25,7 +25,7 @@ public:
     static constexpr int kCompressionLimit = 30;
     static constexpr int kCompressionStep = 5;
 
-    ChannelGains(DisplayStore& store, int channel, bool bothSides);
+    ChannelGains(DisplaySettings& store, int channel, bool bothSides);
 
     int channel() const { return channel_; }
     bool bothSides() const { return bothSides_; }
@@ -58,7 +58,7 @@ public:
     // Asks the processing to set the TVG once (`autoTvgRequest` + 1).
     void autoSetTvg();
 
-    // The record as it is now (a copy taken under its lock).
+    // The record as it is now (a copy taken as one step).
     DisplayChannelSettings current() const;
 
     // `Gain` + `RefGain0` as the boxes show it: the sum in single precision.
@@ -77,7 +77,7 @@ private:
     DisplayChannelSettings setPair(Field first, Field second, int64_t value, int lo, int hi);
     DisplayChannelSettings stepPair(Field first, Field second, int direction, int lo, int hi);
 
-    DisplayStore& store_;
+    DisplaySettings& store_;
     int channel_;
     bool bothSides_;
 };

@@ -3,9 +3,9 @@
 // bottom and layer tracking, heave, direct-path removal, zoom and reflection calibration,
 // with the change count through which readers notice changes.
 //
-// The six shared records live in the DisplayStore and are written only under the store's
-// channel lock (DisplayStore::lockChannel). Readers keep a copy of their own and refresh it
-// with DisplayStore::copyChannelIfChanged. A copy is a plain value: the held samples are an
+// The six shared records live in the DisplaySettings and are written only as one step of it
+// (DisplaySettings::changeChannel, updateChannel). Readers keep a copy of their own and refresh it
+// with DisplaySettings::copyChannelIfChanged. A copy is a plain value: the held samples are an
 // immutable shared block, so a copy can never free or change what the shared record holds.
 //
 // The change count also follows the general settings: the record remembers the general

@@ -3,7 +3,7 @@
 // display processing to the display window.
 //
 // Ownership: the record is held in a std::unique_ptr by exactly one owner at a time: the
-// processor, then the display queue once DisplayStore::queueDisplayMessage accepted it, then
+// processor, then the display queue once DisplayDataQueues::queueDisplayMessage accepted it, then
 // the display window, which deletes it after showing it. Both sample buffers belong to the
 // record; the views copy what they keep of them.
 //

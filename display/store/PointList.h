@@ -1,6 +1,6 @@
 #pragma once
 // The block of points that the bathymetry feeds hand to one bathymetry display through its
-// DisplayStore queue: kHeaderWords 32-bit words of scaling and marks (PointListWord names
+// DisplayDataQueues queue: kHeaderWords 32-bit words of scaling and marks (PointListWord names
 // them), then kWordsPerPoint words per point: x and y in pixels as 32-bit floats, and a third
 // word (in the results display's list the filter flags in its first byte).
 //

@@ -42,7 +42,9 @@ DisplayWindowAssembly::~DisplayWindowAssembly() {
 }
 
 bool DisplayWindowAssembly::create(QWidget* parent, bool noSaveMode) {
-    if (window_ || !services_.app || !services_.store || !services_.general || !services_.paneLayout) return false;
+    if (window_ || !services_.app || !services_.displaySettings || !services_.displayQueues || !services_.general ||
+        !services_.paneLayout)
+        return false;
     COkarn2App& app = *services_.app;
     const SystemType systemType = app.systemType.load();
     window_ = new DisplayWindow(parent);
@@ -53,7 +55,7 @@ bool DisplayWindowAssembly::create(QWidget* parent, bool noSaveMode) {
 
     // The document configures the views it finds in the table, so it comes after them.
     document_ = std::make_unique<CSubBottomData>(
-        views_, DocumentSetup{services_.store, services_.general, &app.profile(), systemType, app.waterfallArrangement,
+        views_, DocumentSetup{services_.displaySettings, services_.general, &app.profile(), systemType, app.waterfallArrangement,
                              services_.multiPingAlgorithm});
     if (services_.surveyDefaults) document_->setSurveySource(services_.surveyDefaults);
     documentLink_ = std::make_unique<SubBottomDataLink>(*document_);
@@ -62,7 +64,7 @@ bool DisplayWindowAssembly::create(QWidget* parent, bool noSaveMode) {
     }
 
     DisplayWindowCore& core = window_->core();
-    core.setDisplayQueue(services_.store->displayQueue());
+    core.setDisplayQueue(services_.displayQueues->displayQueue());
     core.setDocument(documentLink_.get());
     core.setMainFrame(services_.mainFrame);
     if (services_.serialOutputs) core.setSerialOutputs(services_.serialOutputs, services_.general);
@@ -104,8 +106,8 @@ void DisplayWindowAssembly::makeDisplays(const FloatingFramePlan& plan) {
     }
     for (const FloatingFrameSpec& spec : plan.frames) {
         PaneLayoutState& panes = *services_.paneLayout;
-        MiniFrame* frame = spec.subBottom ? new MiniFrameSB(*services_.store, factory_, panes, window_)
-                                          : new MiniFrame(*services_.store, factory_, panes, window_);
+        MiniFrame* frame = spec.subBottom ? new MiniFrameSB(*services_.displaySettings, factory_, panes, window_)
+                                          : new MiniFrame(*services_.displaySettings, factory_, panes, window_);
         frame->setObjectName(QString::fromLatin1(spec.windowName.data(), static_cast<qsizetype>(spec.windowName.size())));
         frame->assignChannels(static_cast<unsigned>(spec.displayChannel), static_cast<unsigned>(spec.viewChannel));
         frame->setTitle(QString::fromLatin1(spec.title.data(), static_cast<qsizetype>(spec.title.size())));

@@ -31,7 +31,8 @@ namespace qv {
 
 class COkarn2App;
 class CSubBottomData;
-class DisplayStore;
+class DisplayDataQueues;
+class DisplaySettings;
 class GeneralSettings;
 class MainFrameLink;
 class MiniFrame;
@@ -44,7 +45,8 @@ class SubBottomDataLink;
 
 struct DisplayWindowServices {
     COkarn2App* app = nullptr;
-    DisplayStore* store = nullptr;
+    DisplaySettings* displaySettings = nullptr;
+    DisplayDataQueues* displayQueues = nullptr;  // the processed traces the window shows
     GeneralSettings* general = nullptr;
     // The operator's pane proportions and the views' recorded pane sizes, which the pane frames
     // read and the views report to. Not owned: it must outlive the assembly.

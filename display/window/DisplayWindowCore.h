@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "core/app/SystemType.h"
-#include "display/store/DisplayStore.h"
+#include "display/store/DisplayDataQueues.h"
 #include "display/window/ControlBar.h"
 #include "platform/ClockPeriod.h"
 
@@ -36,7 +36,7 @@ public:
     DisplayWindowCore& operator=(const DisplayWindowCore&) = delete;
 
     // Wiring; none of these is owned. Anything left null is skipped by the tick.
-    void setDisplayQueue(DisplayStore::DisplayQueue* queue) { queue_ = queue; }
+    void setDisplayQueue(DisplayDataQueues::DisplayQueue* queue) { queue_ = queue; }
     void setDocument(DisplayDocumentLink* document) { document_ = document; }
     void setMainFrame(MainFrameLink* mainFrame) { mainFrame_ = mainFrame; }
     void setSonar(SonarTickLink* sonar) { sonar_ = sonar; }
@@ -78,7 +78,7 @@ private:
     void drain();
     void sendSerialOutputs();
 
-    DisplayStore::DisplayQueue* queue_ = nullptr;
+    DisplayDataQueues::DisplayQueue* queue_ = nullptr;
     DisplayDocumentLink* document_ = nullptr;
     MainFrameLink* mainFrame_ = nullptr;
     SonarTickLink* sonar_ = nullptr;

@@ -25,7 +25,7 @@ enum class FloatingFrameSlot : int {
 struct FloatingFrameSpec {
     FloatingFrameSlot slot;
     bool subBottom;
-    int displayChannel;  // the DisplayStore channel whose gain and TVG its toolbar edits
+    int displayChannel;  // the display channel whose gain and TVG its toolbar edits
     int viewChannel;     // the channel its views are configured with
     std::string_view windowName;
     std::string_view title;

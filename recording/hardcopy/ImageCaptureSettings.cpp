@@ -10,7 +10,7 @@
 #include "core/app/HardCopyTraits.h"
 #include "core/clock/ProgramClock.h"
 #include "core/settings/GeneralSettings.h"
-#include "display/store/DisplayStore.h"
+#include "display/store/DisplaySettings.h"
 #include "platform/JpegWriter.h"
 #include "platform/NamedThread.h"
 #include "platform/NativePath.h"
@@ -45,7 +45,7 @@ int ImageCaptureSettings::subsystemCode(int channel) {
     return valid(channel) ? kCodes[channel] : -1;
 }
 
-ImageCaptureSettings::ImageCaptureSettings(COkarn2App& app, DisplayStore& store, GeneralSettings& general,
+ImageCaptureSettings::ImageCaptureSettings(COkarn2App& app, DisplaySettings& store, GeneralSettings& general,
                                            ProgramClock& clock)
     : app_(app), store_(store), general_(general), clock_(clock) {
     for (int c = 0; c < kChannels; ++c) edited_[at(c)].format.Frequency = kCodes[c];
@@ -79,9 +79,7 @@ void ImageCaptureSettings::switchCapture(int channel, bool on) {
     if (!valid(channel)) return;
     modifyEdited(channel, [&](ImageCaptureChannelSettings& s) { s.format.Enabled = on ? 1 : 0; });
     applyChannelState(channel);
-    LockedChannel locked = store_.lockChannel(channel);
-    locked->captureEnable = on ? 1 : 0;
-    locked.markChanged();
+    store_.changeChannel(channel, [on](DisplayChannelSettings& c) { c.captureEnable = on ? 1 : 0; });
 }
 
 int ImageCaptureSettings::getStatus(int channel) const {

@@ -12,7 +12,7 @@
 // processing's bus worker queues lines and, when one is refused, switches that channel off;
 // the worker reads the handed-over slots and reports status and file names. Everything shared
 // is guarded by one lock; the worker formats lines and writes files cut by distance or line
-// count without it. The capture worker takes the display store's channel lock never while
+// count without it. The capture worker changes a display channel record never while
 // holding its own.
 
 #include <algorithm>
@@ -33,7 +33,7 @@
 namespace qv {
 
 class COkarn2App;
-class DisplayStore;
+class DisplaySettings;
 class GeneralSettings;
 class ProgramClock;
 
@@ -49,7 +49,7 @@ public:
     static constexpr int kBufferError = -100;
     static constexpr int kJpegError = -1;
 
-    ImageCaptureSettings(COkarn2App& app, DisplayStore& store, GeneralSettings& general, ProgramClock& clock);
+    ImageCaptureSettings(COkarn2App& app, DisplaySettings& store, GeneralSettings& general, ProgramClock& clock);
     ~ImageCaptureSettings() override;
     ImageCaptureSettings(const ImageCaptureSettings&) = delete;
     ImageCaptureSettings& operator=(const ImageCaptureSettings&) = delete;
@@ -126,7 +126,7 @@ private:
     int addLine(ChannelState& state, int channel, std::span<const uint8_t> line, double t, double v, bool& newFile);
 
     COkarn2App& app_;
-    DisplayStore& store_;
+    DisplaySettings& store_;
     GeneralSettings& general_;
     ProgramClock& clock_;
     HardCopyLineQueue queue_{HardCopyLineQueue::kImageCapture};

@@ -9,7 +9,7 @@
 #include "core/app/COkarn2App.h"
 #include "core/app/HardCopyTraits.h"
 #include "core/settings/GeneralSettings.h"
-#include "display/store/DisplayStore.h"
+#include "display/store/DisplaySettings.h"
 #include "platform/NamedThread.h"
 
 namespace qv {
@@ -48,7 +48,7 @@ bool mapPrinterGrey(int type, std::span<uint8_t> line) {
     }
 }
 
-PrinterSettings::PrinterSettings(COkarn2App& app, DisplayStore& store, GeneralSettings& general,
+PrinterSettings::PrinterSettings(COkarn2App& app, DisplaySettings& store, GeneralSettings& general,
                                  PrinterLinkFactory links)
     : app_(app), store_(store), general_(general), links_(std::move(links)) {}
 
@@ -328,11 +328,7 @@ void PrinterSettings::switchOff(int displayChannel) {
     device_->close();
     device_->setResetPending();
     connected_.store(false);
-    {
-        LockedChannel locked = store_.lockChannel(channel);
-        locked->printEnable = 0;
-        locked.markChanged();
-    }
+    store_.changeChannel(channel, [](DisplayChannelSettings& c) { c.printEnable = 0; });
     // Last: whoever sees printing off sees the printer closed and the channel switched off.
     std::lock_guard lock(mutex_);
     format_.Enabled = 0;

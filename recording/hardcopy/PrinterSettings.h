@@ -13,7 +13,7 @@
 // Threads: the user-interface thread edits and applies; the display processing's bus worker
 // queues lines and, when they are refused, switches printing off; the print worker reads the
 // handed-over settings. The edited record, the handed-over copy and the flags are guarded by
-// one lock; the worker takes the display store's channel lock only while it clears a flag,
+// one lock; the worker changes a display channel record only to clear a flag,
 // never while holding its own.
 
 #include <atomic>
@@ -35,7 +35,7 @@
 namespace qv {
 
 class COkarn2App;
-class DisplayStore;
+class DisplaySettings;
 class GeneralSettings;
 
 class PrinterSettings final : public config::Subsystem, public PrinterControl, public HardCopySink {
@@ -45,7 +45,7 @@ public:
     static constexpr int kWaitMs = 100;
     static constexpr size_t kBufferBytes = 8192;
 
-    PrinterSettings(COkarn2App& app, DisplayStore& store, GeneralSettings& general,
+    PrinterSettings(COkarn2App& app, DisplaySettings& store, GeneralSettings& general,
                     PrinterLinkFactory links = tcpPrinterLink);
     ~PrinterSettings() override;
     PrinterSettings(const PrinterSettings&) = delete;
@@ -104,7 +104,7 @@ private:
     void switchOff(int displayChannel);
 
     COkarn2App& app_;
-    DisplayStore& store_;
+    DisplaySettings& store_;
     GeneralSettings& general_;
     PrinterLinkFactory links_;
     HardCopyLineQueue queue_{HardCopyLineQueue::kPrinter};

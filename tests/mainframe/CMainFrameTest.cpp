@@ -448,9 +448,9 @@ TEST_F(FrameTest, ToolbarsFollowTheTransmitState) {
 
     // A gain box whose channel normalises automatically is shown but disabled.
     {
-        LockedChannel channel = store.lockChannel(2);
-        channel->AutoNormalizeOn = 1;
-        channel.markChanged();
+        store.changeChannel(2, [&](DisplayChannelSettings& channel) {
+            channel.AutoNormalizeOn = 1;
+        });
     }
     setSlot(2, 1, 0);
     f.arrangeToolbarsByPingState();

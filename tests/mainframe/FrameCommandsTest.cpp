@@ -49,13 +49,13 @@ protected:
         activeSurvey.survey = r;
     }
     void setChannel(int channel, int32_t gain, float referenceGain, int32_t tvg) {
-        LockedChannel c = store.lockChannel(channel);
-        c->Gain = gain;
-        c->Gain2 = gain;
-        c->RefGain0 = referenceGain;
-        c->TVG = tvg;
-        c->TVG2 = tvg;
-        c.markChanged();
+        store.changeChannel(channel, [&](DisplayChannelSettings& c) {
+            c.Gain = gain;
+            c.Gain2 = gain;
+            c.RefGain0 = referenceGain;
+            c.TVG = tvg;
+            c.TVG2 = tvg;
+        });
     }
 };
 
@@ -375,9 +375,9 @@ TEST_F(FrameCommandsTest, AutomaticGainAndTvgGreyTheirBoxes) {
     make(4);
     setChannel(2, 5, 1.0f, 3);
     {
-        LockedChannel c = store.lockChannel(2);
-        c->AutoNormalizeOn = 1;
-        c.markChanged();
+        store.changeChannel(2, [&](DisplayChannelSettings& c) {
+            c.AutoNormalizeOn = 1;
+        });
     }
     tick();
     for (int i : {0, 1, 6}) {
@@ -387,9 +387,9 @@ TEST_F(FrameCommandsTest, AutomaticGainAndTvgGreyTheirBoxes) {
     }
     EXPECT_TRUE(frame->tvgBox(0)->isEnabled());
     {
-        LockedChannel c = store.lockChannel(2);
-        c->AutoNormalizeOn = 0;
-        c.markChanged();
+        store.changeChannel(2, [&](DisplayChannelSettings& c) {
+            c.AutoNormalizeOn = 0;
+        });
     }
     tick();
     EXPECT_TRUE(frame->gainBox(0)->isEnabled());

@@ -1,6 +1,6 @@
 #pragma once
 // A main frame of a system type offscreen, with what it reads around it: the application
-// object, the display store, a sonar facade over a recording command sink, the engine's
+// object, the display settings, a sonar facade over a recording command sink, the engine's
 // status records and the survey receiver, and a displays window that records what the frame
 // asks of it.
 
@@ -20,7 +20,7 @@
 #include "core/sonarif/SonarIF.h"
 #include "display/views/DisplayState.h"
 #include "display/frames/PaneLayoutState.h"
-#include "display/store/DisplayStore.h"
+#include "display/store/DisplaySettings.h"
 #include "mainframe/CMainFrame.h"
 #include "mainframe/FrameDisplayWindow.h"
 #include "pages/SonarAccess.h"
@@ -119,7 +119,7 @@ protected:
         services.sonar = access.get();
         services.arrayChoiceCount = [this] { return sonar->getArrayChoiceCount(); };
         services.arrayChoicesVersion = [this] { return sonar->getArrayChoicesVersion(); };
-        services.store = &store;
+        services.displaySettings = &store;
         services.paneLayout = &panes;
         services.commandLinkUp = [this] { return linkUp.load(); };
         services.engineStatus = &records;
@@ -153,7 +153,7 @@ protected:
 
     COkarn2App app;
     GeneralSettings general{app};
-    DisplayStore store{app, general};
+    DisplaySettings store{app, general};
     PaneLayoutState panes;
     RecordingSink sink;
     std::atomic<int32_t> transitions{0};

@@ -9,7 +9,7 @@
 #include "core/app/COkarn2App.h"
 #include "core/app/SystemTypeTable.h"
 #include "core/settings/GeneralSettings.h"
-#include "display/store/DisplayStore.h"
+#include "display/store/DisplaySettings.h"
 #include "mainframe/CommandIds.h"
 #include "tests/mainframe/ToolbarFakes.h"
 #include "tests/pages/PageFakes.h"
@@ -31,7 +31,7 @@ protected:
         quick = std::make_unique<QuickControls>(
             QuickControlServices{.app = app,
                                  .sonar = &sonar,
-                                 .store = &store,
+                                 .displaySettings = &store,
                                  .general = &general,
                                  .surveys = &surveys,
                                  .stopPlayback = [this] { ++playbackStops; },
@@ -49,7 +49,7 @@ protected:
 
     COkarn2App app;
     GeneralSettings general{app};
-    DisplayStore store{app, general};
+    DisplaySettings store{app, general};
     test::MemorySonar sonar;
     test::FakeSurveys surveys;
     test::RecordingToolbar boxes;

@@ -8,7 +8,7 @@
 #include "core/app/COkarn2App.h"
 #include "core/app/SystemTypeTable.h"
 #include "core/settings/GeneralSettings.h"
-#include "display/store/DisplayStore.h"
+#include "display/store/DisplaySettings.h"
 #include "mainframe/QuickControls.h"
 #include "tests/mainframe/ToolbarFakes.h"
 #include "tests/pages/PageFakes.h"
@@ -37,11 +37,11 @@ protected:
         general.ManualDepth = 30.48f;
     }
     void setChannel(int channel, int32_t gain, float referenceGain, int32_t tvg) {
-        LockedChannel c = store.lockChannel(channel);
-        c->Gain = gain;
-        c->RefGain0 = referenceGain;
-        c->TVG = tvg;
-        c.markChanged();
+        store.changeChannel(channel, [&](DisplayChannelSettings& c) {
+            c.Gain = gain;
+            c.RefGain0 = referenceGain;
+            c.TVG = tvg;
+        });
     }
     // One update of the type's printer row on fresh boxes.
     void update(int type) {
@@ -51,7 +51,7 @@ protected:
         window = {};
         QuickControls quick({.app = app}, boxes);
         ToolbarValueDisplay display(
-            {.app = app, .sonar = &sonar, .store = &store, .general = &general, .surveys = &surveys}, quick, boxes,
+            {.app = app, .sonar = &sonar, .displaySettings = &store, .general = &general, .surveys = &surveys}, quick, boxes,
             window);
         display.update(frameTraits(SystemType{type}).printer);
         // A second update with nothing changed writes nothing.
@@ -62,7 +62,7 @@ protected:
 
     COkarn2App app;
     GeneralSettings general{app};
-    DisplayStore store{app, general};
+    DisplaySettings store{app, general};
     test::MemorySonar sonar;
     test::FakeSurveys surveys;
     test::RecordingToolbar boxes;
@@ -124,9 +124,9 @@ TEST_F(ToolbarValueDisplayTest, SurveyEditionRangesInTheSurveysUnits) {
 // while the depth comes from it, the manual speed box while it overrides.
 TEST_F(ToolbarValueDisplayTest, EnableStatesFollowTheAutomaticAndManualSettings) {
     {
-        LockedChannel c = store.lockChannel(0);
-        c->AutoTvgOn = 1;
-        c.markChanged();
+        store.changeChannel(0, [&](DisplayChannelSettings& c) {
+            c.AutoTvgOn = 1;
+        });
     }
     update(48);
     EXPECT_FALSE(boxes.enabled.at({M::Tvg, 0}));

@@ -1,4 +1,4 @@
-// The bottom-track pages on a test-owned display store and a display document: the threshold
+// The bottom-track pages on a test-owned display settings and a display document: the threshold
 // and minimum altitude through their boxes and spins (one change per channel written, none on
 // a refused entry), the channels each class writes, the track source radios, the indicator and
 // its offset, what each refresh picks up from other writers, the greying once a topside peer
@@ -50,7 +50,7 @@ protected:
     test::CallLog log;
     test::ViewBank bank{log};
     CSubBottomData document{bank.table,
-                            DocumentSetup{&h.displayStore, &h.general, &h.app.profile(), SystemType{75}, 0, {}}};
+                            DocumentSetup{&h.displaySettings, &h.general, &h.app.profile(), SystemType{75}, 0, {}}};
 };
 
 TEST_F(BottomTrackPagesTest, ThresholdIsClampedAndWrittenOnceToTheClassChannels) {

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "display/store/DisplayStore.h"
+#include "display/store/DisplaySettings.h"
 #include "pages/PrinterSwitch.h"
 #include "tests/pages/PageFakes.h"
 #include "tests/support/ProgramBasics.h"
@@ -33,11 +33,11 @@ public:
 TEST(PrinterSwitch, ClearsThePrintedSideScanChannelsPrinterFlagOnly) {
     test::TempDir tmp;
     test::ProgramBasics basics(tmp.file("Profile.ini"));
-    DisplayStore store(basics.app, basics.general);
+    DisplaySettings store(basics.app, basics.general);
     for (int ch = 0; ch < DisplayChannelSettings::kChannelCount; ++ch) {
-        LockedChannel c = store.lockChannel(ch);
-        c->printEnable = 1;
-        c.markChanged();
+        store.changeChannel(ch, [&](DisplayChannelSettings& c) {
+            c.printEnable = 1;
+        });
     }
     auto counts = [&] {
         std::array<int32_t, DisplayChannelSettings::kChannelCount> out{};

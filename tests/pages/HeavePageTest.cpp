@@ -1,4 +1,4 @@
-// The Heave page on a test-owned display store and a display document: the heave source radios
+// The Heave page on a test-owned display settings and a display document: the heave source radios
 // and the swell filter written to channels 0 and 1 once each (never on a refused entry), the
 // indicator offset's box bound against its unbounded spin, the switches of the document, the
 // secondary absolute-depth switch of the dual-pulse sonars, the tool tips and a picture.
@@ -40,7 +40,7 @@ protected:
     test::CallLog log;
     test::ViewBank bank{log};
     CSubBottomData document{bank.table,
-                            DocumentSetup{&h.displayStore, &h.general, &h.app.profile(), SystemType{48}, 0, {}}};
+                            DocumentSetup{&h.displaySettings, &h.general, &h.app.profile(), SystemType{48}, 0, {}}};
 };
 
 TEST_F(HeavePageTest, SwellFilterIsClampedAndWrittenOnceToChannelsZeroAndOne) {

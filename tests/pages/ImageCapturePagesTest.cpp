@@ -11,7 +11,7 @@
 #include <QTest>
 #include <filesystem>
 
-#include "display/store/DisplayStore.h"
+#include "display/store/DisplaySettings.h"
 #include "pages/ControlBarPageWidget.h"
 #include "pages/ImageCapturePage.h"
 #include "recording/hardcopy/ImageCaptureSettings.h"
@@ -31,7 +31,7 @@ protected:
     void make(int systemType, Variant variant, int singleChannel = 2) {
         basics = std::make_unique<test::ProgramBasics>(tmp.file("settings.ini"), systemType);
         basics->general.start();
-        store = std::make_unique<DisplayStore>(basics->app, basics->general);
+        store = std::make_unique<DisplaySettings>(basics->app, basics->general);
         capture = std::make_unique<ImageCaptureSettings>(basics->app, *store, basics->general, basics->clock);
         const P id = variant == Variant::Wendrik3 ? P::ImageCaptureWendrik3
                      : variant == Variant::Dual   ? P::ImageCaptureDual
@@ -67,7 +67,7 @@ protected:
     }
 
     std::unique_ptr<test::ProgramBasics> basics;
-    std::unique_ptr<DisplayStore> store;
+    std::unique_ptr<DisplaySettings> store;
     std::unique_ptr<ImageCaptureSettings> capture;
     std::unique_ptr<ControlBarPageWidget> widget;
     ImageCapturePage& page() const { return static_cast<ImageCapturePage&>(widget->page()); }
@@ -113,15 +113,15 @@ TEST_F(CapturePages, CaptureOnMirrorsIntoTheDisplayChannel) {
     make(4, Variant::Dual);
     capture->modifyEdited(3, [&](ImageCaptureChannelSettings& s) { s.FileDirecotry = tmp.path().string(); });
     widget->loadSettings();
-    const int32_t before = store->lockChannel(3)->changeCount;
+    const int32_t before = store->getChannel(3).changeCount;
     QTest::mouseClick(check(1657), Qt::LeftButton);
-    EXPECT_EQ(store->lockChannel(3)->captureEnable, 1);
-    EXPECT_GT(store->lockChannel(3)->changeCount, before);
+    EXPECT_EQ(store->getChannel(3).captureEnable, 1);
+    EXPECT_GT(store->getChannel(3).changeCount, before);
     EXPECT_EQ(capture->edited(3).format.Enabled, 1);
-    EXPECT_EQ(store->lockChannel(2)->captureEnable, 0) << "the other channel stays off";
+    EXPECT_EQ(store->getChannel(2).captureEnable, 0) << "the other channel stays off";
     EXPECT_TRUE(chooserOpenedAt.empty());
     QTest::mouseClick(check(1657), Qt::LeftButton);
-    EXPECT_EQ(store->lockChannel(3)->captureEnable, 0);
+    EXPECT_EQ(store->getChannel(3).captureEnable, 0);
     EXPECT_EQ(capture->edited(3).format.Enabled, 0);
 }
 
@@ -133,14 +133,14 @@ TEST_F(CapturePages, MissingFolderOpensTheChooser) {
     EXPECT_EQ(chooserOpenedAt, std::vector<std::string>{tmp.file("gone")});
     EXPECT_EQ(status(1755), "Error: Invalid Folder");
     EXPECT_FALSE(check(1654)->isChecked());
-    EXPECT_EQ(store->lockChannel(2)->captureEnable, 0);
+    EXPECT_EQ(store->getChannel(2).captureEnable, 0);
     EXPECT_EQ(capture->edited(2).format.Enabled, 0);
 
     chooserAnswer = tmp.path().string();  // a folder that exists
     QTest::mouseClick(check(1654), Qt::LeftButton);
     EXPECT_TRUE(check(1654)->isChecked());
     EXPECT_EQ(capture->edited(2).FileDirecotry, tmp.path().string());
-    EXPECT_EQ(store->lockChannel(2)->captureEnable, 1);
+    EXPECT_EQ(store->getChannel(2).captureEnable, 1);
 }
 
 TEST_F(CapturePages, TrackLengthIsLimitedAndShownBack) {

@@ -1,4 +1,4 @@
-// The "Nav File" page offscreen over a recorder and a display store of the test's own; the
+// The "Nav File" page offscreen over a recorder and a display settings of the test's own; the
 // recorder's passes run here one at a time.
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <QLineEdit>
 #include <QTest>
 
-#include "display/store/DisplayStore.h"
+#include "display/store/DisplaySettings.h"
 #include "display/window/ControlBarComposition.h"
 #include "recording/navfile/NavFileRecorder.h"
 #include "pages/ControlBarPageWidget.h"
@@ -45,7 +45,7 @@ protected:
     void pass() { ASSERT_TRUE(recorder.step()); }
 
     test::ProgramBasics basics{tmp.file("settings.ini")};
-    DisplayStore store{basics.app, basics.general};
+    DisplaySettings store{basics.app, basics.general};
     NavFileRecorder recorder{basics.app.profile(), [] { return TimeStamp{}; }};
     std::unique_ptr<ControlBarPageWidget> page;
     P& model() const { return static_cast<P&>(page->page()); }

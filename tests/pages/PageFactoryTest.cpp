@@ -10,7 +10,7 @@
 
 #include "display/window/ControlPageWidget.h"
 #include "display/window/DisplayWindow.h"
-#include "display/store/DisplayStore.h"
+#include "display/store/DisplaySettings.h"
 #include "pages/DiskPageWidget.h"
 #include "pages/ProgramPageFactory.h"
 #include "recording/hardcopy/PrinterSettings.h"
@@ -51,7 +51,7 @@ protected:
         platform::MessageBoxService::instance().clearRecords();
         services = h.services();
         services.disk = &link;
-        services.displayStore = &store;
+        services.displaySettings = &store;
         services.capture = &capture;
         services.general = &basics.general;
         services.printer = &printer;
@@ -60,7 +60,7 @@ protected:
 
     test::PageHarness h{4};
     test::ProgramBasics basics{{}, 4};
-    DisplayStore store{basics.app, basics.general};
+    DisplaySettings store{basics.app, basics.general};
     ImageCaptureSettings capture{basics.app, store, basics.general, basics.clock};
     PrinterSettings printer{basics.app, store, basics.general};
     DiskPageLink link;

@@ -29,6 +29,16 @@ public:
     TransmitState& transmitState() override { return transmit; }
     PulseListSnapshot getPulseList(int slot) const override { return pulses[static_cast<size_t>(sonarSlot(slot))]; }
     SubsystemConfig& slot(int s) { return records[static_cast<size_t>(s)]; }
+    // Back to a fresh sonar for the next case of a table (the transmit words set by a case are
+    // switched off; what was laid out stays, no page reads it).
+    void clear() {
+        records = {};
+        pulses = {};
+        transmit.setPingFlags(0);
+        transmit.setSinglePulseDisplay(false);
+        updates.clear();
+        pending.clear();
+    }
 
     std::array<SubsystemConfig, kSonarSlotCount> records{};
     std::array<PulseListSnapshot, kSonarSlotCount> pulses{};

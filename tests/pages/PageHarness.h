@@ -25,7 +25,7 @@
 #include "core/settings/BathyBinningSettings.h"
 #include "core/settings/GeneralSettings.h"
 #include "core/settings/StorageIF.h"
-#include "display/store/DisplayStore.h"
+#include "display/store/DisplaySettings.h"
 #include "display/sysinfo/SystemInfoStore.h"
 #include "display/window/ControlBarComposition.h"
 #include "pages/ControlBarPageWidget.h"
@@ -54,7 +54,7 @@ public:
                             .surveys = &surveys,
                             .systemInfo = &systemInfo,
                             .disk = &link,
-                            .displayStore = &displayStore,
+                            .displaySettings = &displaySettings,
                             .storage = &storage,
                             .binning = &binning,
                             .multipingMode = [this] { return multipingMode; },
@@ -119,12 +119,10 @@ public:
     }
     void refresh() { widget->refresh(); }
     // The display channel record, and a change of it as another writer makes it.
-    DisplayChannelSettings channel(int ch) const { return displayStore.getChannel(ch); }
+    DisplayChannelSettings channel(int ch) const { return displaySettings.getChannel(ch); }
     template <class F>
     void setChannel(int ch, F&& write) {
-        LockedChannel c = displayStore.lockChannel(ch);
-        write(*c);
-        c.markChanged();
+        displaySettings.changeChannel(ch, [&](DisplayChannelSettings& c) { write(c); });
     }
 
 private:
@@ -136,7 +134,7 @@ public:
     TimeSyncSettings timeSyncSettings;
     TimeSync timeSync{clock, [this] { return timeSyncSettings.source(); }};
     GeneralSettings general{app, &timeSync, &timeSyncSettings};
-    DisplayStore displayStore{app, general};
+    DisplaySettings displaySettings{app, general};
     StorageIF storage{app};
     BathyBinningSettings binning{app};
     MemorySonar sonar;

@@ -1,4 +1,4 @@
-// The printer pages on a test-owned display store and chart printer (never started): the gain
+// The printer pages on a test-owned display settings and chart printer (never started): the gain
 // through its box and spin (applied to the printer), "Printer On" on the printed channel of
 // each class, the pulse list of the sub-bottom page moving printing between channels 0 and 1,
 // the frequency list of the side-scan page, the printed channel "Turn Transmit On" switches
@@ -41,7 +41,7 @@ protected:
     bool checked(int id) const { return qobject_cast<QAbstractButton*>(h.control(id))->isChecked(); }
 
     test::PageHarness h{5, tmp.file("settings.ini")};
-    PrinterSettings printer{h.app, h.displayStore, h.general};
+    PrinterSettings printer{h.app, h.displaySettings, h.general};
 };
 
 TEST_F(PrinterPagesTest, GainIsClampedAndApplied) {
@@ -140,7 +140,7 @@ TEST_F(PrinterPagesTest, FrequencyListOfTheSideScanPage) {
 }
 
 TEST_F(PrinterPagesTest, TurnTransmitOnSwitchesOffTheSubBottomPrintingOnly) {
-    PrinterSwitch printerSwitch(h.displayStore);
+    PrinterSwitch printerSwitch(h.displaySettings);
     {
         PrintedChannel printed(printer, printerSwitch);
         const struct {

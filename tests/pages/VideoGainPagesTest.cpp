@@ -1,4 +1,4 @@
-// The video gain pages on the real display store: the gain row's arithmetic and formats, which
+// The video gain pages on the real display settings: the gain row's arithmetic and formats, which
 // record and which copies each row writes, the change count of every commit and step, the
 // refresh protocol that keeps typed text, what the side-scan processing's normalisation shows,
 // the tool tips of the five classes, and a picture of each page.
@@ -325,9 +325,11 @@ TEST_F(VideoGainTest, ANormalisationByTheSideScanProcessingShowsAtTheNextRefresh
     h.type(215, "9");
 
     h.general.start();
+    DisplayDataQueues queues;
     ProcessingServices services;
     services.app = &h.app;
-    services.store = &h.displayStore;
+    services.displaySettings = &h.displaySettings;
+    services.displayQueues = &queues;
     services.general = &h.general;
     display::BottomTracker tracker;
     DisplayChannelProcessor processor(2, services, tracker);
@@ -341,7 +343,7 @@ TEST_F(VideoGainTest, ANormalisationByTheSideScanProcessingShowsAtTheNextRefresh
     EXPECT_EQ(h.text(212), " 19");
     EXPECT_EQ(h.text(1079), "  19.0 ");
     EXPECT_EQ(h.text(215), "  0") << "a half-typed entry is replaced by the stored value";
-    while (queueCount(h.displayStore.displayQueue()) > 0) queuePop(h.displayStore.displayQueue(), 0);
+    while (queueCount(queues.displayQueue()) > 0) queuePop(queues.displayQueue(), 0);
 }
 
 TEST(VideoGainToolTips, EachClassAnswersFromItsTable) {

@@ -132,7 +132,7 @@ protected:
     test::CallLog log;
     test::ViewBank bank{log};
     CSubBottomData document{
-        bank.table, DocumentSetup{&h.displayStore, &h.general, &h.app.profile(), SystemType{75}, 0, {}}};
+        bank.table, DocumentSetup{&h.displaySettings, &h.general, &h.app.profile(), SystemType{75}, 0, {}}};
 
 private:
     int perApply_ = 1;
@@ -269,7 +269,7 @@ TEST_F(ViewPagesTest, GroundRangeAndSpeedCorrectionGreyTheirRowsControlsWithinOn
         EXPECT_TRUE(h.enabled(id)) << id;
     // Switched on in the display dialog of a two-frequency type.
     const DisplayDialogSpec& spec = *displayDialogForSystemType(SystemType{4});
-    ConfigDisplay dialog(spec, {h.general, h.displayStore, {}});
+    ConfigDisplay dialog(spec, {h.general, h.displaySettings, {}});
     dialog.setDocument(&document);
     auto groupOf = [&](int index) {
         for (size_t g = 0; g < spec.groups.size(); ++g) {

@@ -1,7 +1,7 @@
 #pragma once
 // The four bathymetry display rows of the main frame's child-window table, without the frame:
 // the rows' makers are the program's own (plugBathymetryDisplayMakers), the table writes each
-// display's open field into the display store as the frame does, and a display's own close or
+// display's open field into the display settings as the frame does, and a display's own close or
 // "Done" clears its row's keep-open flag, so the next periodic pass ends it. Link
 // bathymetry_ui and mainframe_ui. User-interface thread only.
 
@@ -17,7 +17,7 @@ namespace qv::test {
 class BathyDisplayRows final : private ui::ChildWindowOwner {
 public:
     explicit BathyDisplayRows(const BathyDisplayServices& services)
-        : windows_(factory_, hooks(services.store, *this)) {
+        : windows_(factory_, hooks(services.settings, *this)) {
         plugBathymetryDisplayMakers(factory_, services);
     }
 
@@ -36,7 +36,7 @@ public:
     void periodicUpdate() { windows_.runPass(periodicChildPass()); }
 
 private:
-    static ChildWindows::Hooks hooks(DisplayStore& store, ui::ChildWindowOwner& owner) {
+    static ChildWindows::Hooks hooks(DisplaySettings& store, ui::ChildWindowOwner& owner) {
         ChildWindows::Hooks h;
         h.owner = &owner;
         h.setDisplayOpen = [&store](BathyDisplayField field, bool open) { writeBathyDisplayOpen(store, field, open); };

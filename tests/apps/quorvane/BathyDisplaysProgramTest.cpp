@@ -13,7 +13,7 @@
 #include "common/engineresults/BathySensorMessages.h"
 #include "common/engineresults/EngineStatusBodies.h"
 #include "display/store/BathyDisplaySettings.h"
-#include "display/store/DisplayStore.h"
+#include "display/store/DisplaySettings.h"
 #include "mainframe/CMainFrame.h"
 #include "mainframe/CommandIds.h"
 #include "tests/apps/quorvane/BathyProgram.h"
@@ -28,7 +28,7 @@ int pixelsOf(const QImage& image, QRgb colour) {
     return n;
 }
 
-bool binningOpen(Program& program) { return program.store().lockBathyDisplay()->binningOpen != 0; }
+bool binningOpen(Program& program) { return program.displaySettings().getBathyDisplay().binningOpen != 0; }
 
 TEST(BathyDisplaysProgram, TheFramesCommandsOpenTheDisplaysAndTheBinningDisplayDrawsAnEngineResultPair) {
     test::BathyProgramRig rig;
@@ -54,7 +54,7 @@ TEST(BathyDisplaysProgram, TheFramesCommandsOpenTheDisplaysAndTheBinningDisplayD
     // The display's first paint writes its rectangle, so the processor makes its lists.
     ASSERT_TRUE(test::waitUntil([&] {
         QApplication::processEvents();
-        return program.store().lockBathyDisplay()->binningArea.right > 0;
+        return program.displaySettings().getBathyDisplay().binningArea.right > 0;
     }));
 
     // An engine result pair: binned by distance, listed for the display and drawn there.
@@ -80,7 +80,7 @@ TEST(BathyDisplaysProgram, TheFramesCommandsOpenTheDisplaysAndTheBinningDisplayD
         QApplication::processEvents();
         return !windows.isOpen(ChildRow::SeafloorDisplay);
     }));
-    EXPECT_EQ(program.store().lockBathyDisplay()->seafloorOpen, 0);
+    EXPECT_EQ(program.displaySettings().getBathyDisplay().seafloorOpen, 0);
 
     // The engine's status posted on the bus while the results display is open shows in its
     // counter strip.
@@ -101,7 +101,7 @@ TEST(BathyDisplaysProgram, TheFramesCommandsOpenTheDisplaysAndTheBinningDisplayD
     QPointer<ui::ChildWindow> open = windows.window(ChildRow::BathyInterferometryDisplay);
     program.exit(startup::ExitKind::DontSaveSettings);
     EXPECT_TRUE(open.isNull());
-    EXPECT_EQ(program.store().lockBathyDisplay()->interferometryOpen, 0) << "the exit closed the open display";
+    EXPECT_EQ(program.displaySettings().getBathyDisplay().interferometryOpen, 0) << "the exit closed the open display";
 }
 
 }  // namespace

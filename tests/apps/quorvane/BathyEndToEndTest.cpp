@@ -83,7 +83,7 @@ TEST(BathyEndToEnd, TheEngineTurnsTheStandinsElementPingsIntoBinnedShownAndRecor
     // The program runs without its frame here: the displays open through their rows of the
     // frame's child-window table.
     test::BathyDisplayRows windows(
-        BathyDisplayServices{program.store(), program.binning(), program.bathymetry(), &records});
+        BathyDisplayServices{program.displaySettings(), program.displayQueues(), program.binning(), program.bathymetry(), &records});
     const ChildRow shown[] = {ChildRow::BathyInterferometryDisplay, ChildRow::BathyBinningDisplay,
                               ChildRow::SeafloorDisplay};
     for (ChildRow row : shown) ASSERT_NE(windows.open(row), nullptr);

@@ -11,7 +11,7 @@
 
 #include "apps/quorvane/Program.h"
 #include "display/document/CSubBottomData.h"
-#include "display/store/DisplayStore.h"
+#include "display/store/DisplaySettings.h"
 #include "display/window/DisplayWindowAssembly.h"
 #include "pages/BottomTrackPage.h"
 #include "pages/ControlBarPageWidget.h"
@@ -59,12 +59,12 @@ TEST_F(BottomTrackProgramTest, TheDemosBottomTrackAndHeaveTabsReachTheChannelsAn
     sheet->setCurrentWidget(bottom);
     auto* threshold = qobject_cast<ui::ValueBox*>(bottom->control(B::Threshold));
     ASSERT_NE(threshold, nullptr);
-    const int32_t before = program.channelStore().getChannel(0).changeCount;
+    const int32_t before = program.displaySettings().getChannel(0).changeCount;
     threshold->setFocus();
     threshold->selectAll();
     QTest::keyClicks(threshold, "-25");
     QTest::keyClick(threshold, Qt::Key_Return);
-    const DisplayChannelSettings channel0 = program.channelStore().getChannel(0);
+    const DisplayChannelSettings channel0 = program.displaySettings().getChannel(0);
     EXPECT_EQ(channel0.TrackThreshold, -18.0f);
     EXPECT_EQ(channel0.trackChanged, 1);
     EXPECT_GT(channel0.changeCount, before);

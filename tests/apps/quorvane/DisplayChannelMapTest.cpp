@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "apps/quorvane/DisplayChannelMap.h"
-#include "display/store/DisplayStore.h"
+#include "display/store/DisplaySettings.h"
 #include "tests/support/ProgramBasics.h"
 
 namespace qv {
@@ -12,14 +12,14 @@ struct Route {
     bool operator==(const Route&) const = default;
 };
 
-Route routeOf(const DisplayStore& store, int channel) {
+Route routeOf(const DisplaySettings& store, int channel) {
     DisplayChannelSettings c = store.getChannel(channel);
     return {c.subsystemCode, c.sonarChannel, c.pairFlag, c.displayKind};
 }
 
 TEST(DisplayChannelMap, SideScanAndSubBottomTypeRoutesItsChannelsAndLeavesTheRest) {
     test::ProgramBasics basics;
-    DisplayStore store(basics.app, basics.general);
+    DisplaySettings store(basics.app, basics.general);
     const Route untouched = routeOf(store, 1);
     mapDisplayChannels(store, systemTypeRow(SystemType{75}).channelMap);  // sub-bottom + three side-scan pairs
     EXPECT_EQ(routeOf(store, 0), (Route{0, 0, 0, 0}));
@@ -32,7 +32,7 @@ TEST(DisplayChannelMap, SideScanAndSubBottomTypeRoutesItsChannelsAndLeavesTheRes
 
 TEST(DisplayChannelMap, SwitchedOffChannelsShowNothingAndCountAsChanged) {
     test::ProgramBasics basics;
-    DisplayStore store(basics.app, basics.general);
+    DisplaySettings store(basics.app, basics.general);
     const int32_t before = store.getChannel(4).changeCount;
     mapDisplayChannels(store, systemTypeRow(SystemType{29}).channelMap);  // 1 off, 4 off and paired
     EXPECT_EQ(routeOf(store, 1).subsystemCode, -1);

@@ -335,7 +335,7 @@ TEST_F(PagesProgramTest, AGainTypedOnTheVideoGainPageBrightensTheWaterfall) {
         return sum / (image.width() * image.height());
     };
 
-    DisplayStore& store = program.channelStore();
+    DisplaySettings& store = program.displaySettings();
     enter(page->control(212), "-40");
     const DisplayChannelSettings dark = store.getChannel(2);
     EXPECT_EQ(dark.Gain, static_cast<int32_t>(-40.0f - dark.RefGain0));

@@ -9,7 +9,7 @@
 #include <QTabWidget>
 #include <algorithm>
 
-#include "display/store/DisplayStore.h"
+#include "display/store/DisplaySettings.h"
 #include "display/window/DisplayWindowAssembly.h"
 #include "mainframe/CMainFrame.h"
 #include "pages/ControlBarPageWidget.h"
@@ -57,7 +57,7 @@ TEST(PrinterWiring, TheSeafloorReachesThePrinter) {
 
     tickPrinterOn(program, ControlPageId::PrintControlSS);
     EXPECT_EQ(program.printer().handedOver().Enabled, 1);
-    EXPECT_EQ(program.channelStore().getChannel(2).printEnable, 1);
+    EXPECT_EQ(program.displaySettings().getChannel(2).printEnable, 1);
 
     // The print worker runs at idle priority, so on a machine busy with other work (a parallel
     // test run) it gets the processor only when a core is free: the deadline is generous.
@@ -88,10 +88,10 @@ TEST(PrinterWiring, TurnTransmitOnSwitchesTheSubBottomPrintingOff) {
     program.setShutdownWait([](int64_t) {});
     ASSERT_EQ(program.start({}).result, startup::StartupResult::Run);
     tickPrinterOn(program, ControlPageId::PrintControlGEO);
-    ASSERT_EQ(program.channelStore().getChannel(0).printEnable, 1);
+    ASSERT_EQ(program.displaySettings().getChannel(0).printEnable, 1);
     ASSERT_NE(program.mainFrame(), nullptr);
     program.mainFrame()->quickControls().transmitOn();
-    EXPECT_EQ(program.channelStore().getChannel(0).printEnable, 0);
+    EXPECT_EQ(program.displaySettings().getChannel(0).printEnable, 0);
     program.exit(startup::ExitKind::DontSaveSettings);
 }
 

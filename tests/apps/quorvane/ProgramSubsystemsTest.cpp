@@ -15,8 +15,8 @@ TEST(ProgramSubsystems, EverySubsystemOfTheProgramRunsUnderItsStepNames) {
     const config::SubsystemTable& table = program.subsystems();
     for (const char* callee :
          {"GeneralSettings::loadSettings", "GeneralSettings::saveSettings", "GeneralSettings::start",
-          "DisplayStore::loadSettings", "DisplayStore::saveSettings", "DisplayStore::start",
-          "DisplayStore::stop", "NetworkManager::loadSettings", "NetworkManager::saveSettings",
+          "DisplaySettings::loadSettings", "DisplaySettings::saveSettings", "DisplaySettings::start",
+          "DisplaySettings::stop", "NetworkManager::loadSettings", "NetworkManager::saveSettings",
           "StorageIF::loadSettings", "StorageIF::saveSettings", "StorageIF::init",
           "TargetLink::start", "TargetLink::stop", "CoverageFeed::start", "CoverageFeed::stop",
           "DiagInterface::start", "DiagInterface::stop", "TopsideLinks::createProcessors",

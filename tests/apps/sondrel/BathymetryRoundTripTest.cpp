@@ -40,12 +40,10 @@ protected:
     void SetUp() override {
         DataprocFixture::SetUp();
         makeDataProcessor();
-        {
-            LockedBathyDisplay d = store.lockBathyDisplay();
-            d->uncertaintyMode = 1;
-            d->uncertaintyArea = {0, 0, 420, 340};
-            d.markChanged();
-        }
+        store.changeBathyDisplay([](BathyDisplaySettings& d) {
+            d.uncertaintyMode = 1;
+            d.uncertaintyArea = {0, 0, 420, 340};
+        });
         ASSERT_TRUE(peer.start());
         program = std::make_unique<SondrelProgram>(withAngleProcessing());
         program->profile().setConfigFolder(config.path().string());
@@ -156,7 +154,7 @@ protected:
             }
             EXPECT_FALSE(processor->bathyProcessor().holding()) << "ping " << number;
         }
-        EXPECT_EQ(queueCount(store.uncertaintyQueue()), kMeasuredPings);
+        EXPECT_EQ(queueCount(queues.uncertaintyQueue()), kMeasuredPings);
     }
 
     qv::test::TempDir config;

@@ -2,7 +2,7 @@
 // The engine link with what it needs around it, as the program wires it but without the
 // program: an application of a bathymetric type, the network manager with its buses running
 // and the three engine ports on free loopback ports, a sonar facade whose commands are
-// recorded, the display store, the settings stores, the bathymetry state and a launcher whose
+// recorded, the display settings, the settings stores, the bathymetry state and a launcher whose
 // launches are counted. Observers on the buses record what reaches them.
 
 #include <gtest/gtest.h>
@@ -23,7 +23,7 @@
 #include "core/settings/BathyBinningSettings.h"
 #include "core/settings/StorageIF.h"
 #include "core/sonarif/SonarIF.h"
-#include "display/store/DisplayStore.h"
+#include "display/store/DisplaySettings.h"
 #include "tests/core/sonar/SonarTestSupport.h"
 #include "tests/support/EngineStandin.h"
 #include "tests/support/ProgramBasics.h"
@@ -136,7 +136,7 @@ public:
     ProgramBasics basics;
     BathyBinningSettings binning{basics.app};
     StorageIF storage{basics.app};
-    DisplayStore store{basics.app, basics.general};
+    DisplaySettings store{basics.app, basics.general};
     NetworkManager network{basics.app, basics.clock, basics.timeSync};
     BusRecorder onInput;
     BusObservation inputObservation{network.sonarInputBus(), onInput};

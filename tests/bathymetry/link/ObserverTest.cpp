@@ -151,11 +151,10 @@ struct TvgCase {
 
 TEST(BathyInterfaceProcessor, TheTvgBytesFollowTheirSource) {
     LinkRig rig;
-    {
-        LockedChannel channel = rig.store.lockChannel(2);  // the low frequency's display channel
-        channel->TVG = 300;
-        channel->TVGLimit = 40;
-    }
+    rig.store.updateChannel(2, [](DisplayChannelSettings& channel) {  // the low frequency's display channel
+        channel.TVG = 300;
+        channel.TVGLimit = 40;
+    });
     rig.link->createProcessor();
     for (const TvgCase c : {TvgCase{0, 0, 55}, TvgCase{1, 50, 55}, TvgCase{2, 255, 40}, TvgCase{3, 9, 55}}) {
         SCOPED_TRACE(c.source);

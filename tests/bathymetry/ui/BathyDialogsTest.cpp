@@ -1,5 +1,5 @@
 // The bathymetry configuration dialogs' models against a loaded bathymetry state, binning
-// settings, display store and recording control: what each control stores and shows, the
+// settings, display settings and recording control: what each control stores and shows, the
 // layouts the periodic refresh makes, the hidden controls; and one dialog in its window.
 
 #include <gtest/gtest.h>
@@ -20,7 +20,7 @@
 #include "core/settings/GeneralSettings.h"
 #include "core/settings/StorageIF.h"
 #include "display/store/BathyDisplaySettings.h"
-#include "display/store/DisplayStore.h"
+#include "display/store/DisplaySettings.h"
 #include "tests/bathymetry/state/ArrayFiles.h"
 #include "tests/support/TempDir.h"
 #include "ui/ModelessConfigDialog.h"
@@ -84,7 +84,7 @@ protected:
 
     COkarn2App app;
     GeneralSettings general{app};
-    DisplayStore store{app, general};
+    DisplaySettings store{app, general};
     BathyBinningSettings binning{app};
     BathyProcessingState state{app, binning};
     StorageIF storage{app};
@@ -190,9 +190,9 @@ TEST_F(BathyDialogTest, AdvancedFiltersStoreTheirUnits) {
 
 TEST_F(BathyDialogTest, BinningMethodsAndTheRecordingLock) {
     auto d = dialog(Level::Advanced);
-    store.lockBathyDisplay()->DisplayFilterFlags = 0x61;
+    store.updateBathyDisplay([](BathyDisplaySettings& d) { d.DisplayFilterFlags = 0x61; });
     d->click(c::kAngleBinning);
-    EXPECT_EQ(store.lockBathyDisplay()->DisplayFilterFlags, 0x60) << "the outlier view went off";
+    EXPECT_EQ(store.getBathyDisplay().DisplayFilterFlags, 0x60) << "the outlier view went off";
     EXPECT_EQ(state.getProcessingBlock().SNRImprovementLevels, 1);
     EXPECT_EQ(binning.binningMethod.load(), 2);
     d->refresh();
@@ -346,11 +346,10 @@ TEST_F(BathyDialogTest, EngineeringBoxesAndTvgSources) {
 
     // The display channel of the bathymetry frequency, clamped to a byte.
     const int channel = app.bathyFrequency == 2 || app.bathyFrequency == 3 ? app.bathyFrequency : 4;
-    {
-        LockedChannel shown = store.lockChannel(channel);
-        shown->TVG = 300;
-        shown->TVGLimit = -5;
-    }
+    store.updateChannel(channel, [](DisplayChannelSettings& shown) {
+        shown.TVG = 300;
+        shown.TVGLimit = -5;
+    });
     d.selectItem(e::kTvgSource, 2);  // " Display"
     p = state.getParameters();
     EXPECT_EQ(p.block.tvgPer100m, 255);

@@ -1,5 +1,5 @@
 #pragma once
-// The bathymetry displays with what they read: the display store with its queues, the binning
+// The bathymetry displays with what they read: the display settings and data queues, the binning
 // settings, a loaded bathymetry state and the engine status records, opened through their rows
 // of the main frame's child-window table; point lists built as the processor's feeds build them.
 
@@ -16,7 +16,8 @@
 #include "core/preprocess/EngineStatusRecords.h"
 #include "core/settings/BathyBinningSettings.h"
 #include "core/settings/GeneralSettings.h"
-#include "display/store/DisplayStore.h"
+#include "display/store/DisplayDataQueues.h"
+#include "display/store/DisplaySettings.h"
 #include "tests/support/BathyDisplayRows.h"
 #include "tests/support/TempDir.h"
 
@@ -91,11 +92,12 @@ protected:
 
     COkarn2App app;
     GeneralSettings general{app};
-    DisplayStore store{app, general};
+    DisplaySettings store{app, general};
+    DisplayDataQueues queues;
     BathyBinningSettings binning{app};
     BathyProcessingState state{app, binning};
     EngineStatusRecords records;
-    BathyDisplayRows rows{BathyDisplayServices{store, binning, state, &records}};
+    BathyDisplayRows rows{BathyDisplayServices{store, queues, binning, state, &records}};
 };
 
 }  // namespace qv::test

@@ -56,12 +56,12 @@ TEST_F(BathyDisplays, TheBinningDisplayDrawsCrossesAxesAndGrid) {
     g.scaleX = 2;
     g.scaleY = 2;
     const std::vector<ListPoint> points = {{100, 100}, {250, 200}, {300, 60}};
-    store.binningQueue()->post(0, 0, pointList(g, {{5, 5}}));  // older: freed unseen
-    store.binningQueue()->post(0, 0, pointList(g, points));
+    queues.binningQueue()->post(0, 0, pointList(g, {{5, 5}}));  // older: freed unseen
+    queues.binningQueue()->post(0, 0, pointList(g, points));
     d->paint();
     const QImage& image = d->backBuffer();
     ASSERT_EQ(image.size(), QSize(400, 300));
-    EXPECT_EQ(queueCount(store.binningQueue()), 0u);
+    EXPECT_EQ(queueCount(queues.binningQueue()), 0u);
     for (const ListPoint& p : points) {
         const int x = static_cast<int>(p.x), y = static_cast<int>(p.y);
         for (auto [dx, dy] : {std::pair{0, 0}, {-1, 0}, {1, 0}, {0, -1}, {0, 1}}) EXPECT_EQ(at(image, x + dx, y + dy), kGreen);
@@ -75,7 +75,7 @@ TEST_F(BathyDisplays, TheBinningDisplayDrawsCrossesAxesAndGrid) {
 
     // Axes outside the plot: the points alone.
     g.axisX = 500;
-    store.binningQueue()->post(0, 0, pointList(g, points));
+    queues.binningQueue()->post(0, 0, pointList(g, points));
     d->paint();
     int grey = 0;
     for (int y = 0; y < 280; ++y)
@@ -84,7 +84,7 @@ TEST_F(BathyDisplays, TheBinningDisplayDrawsCrossesAxesAndGrid) {
     EXPECT_EQ(at(d->backBuffer(), 100, 100), kGreen);
 
     // A count beyond the block is read only up to its end.
-    store.binningQueue()->post(0, 0, pointList(g, points, 1'000'000));
+    queues.binningQueue()->post(0, 0, pointList(g, points, 1'000'000));
     d->paint();
     EXPECT_EQ(at(d->backBuffer(), 300, 60), kGreen);
 }
@@ -129,7 +129,7 @@ TEST_F(BathyDisplays, TheSeafloorKeepsItsRingAndLegend) {
     const int64_t live = PointList::liveCount();
     // The queue holds four at a time: fed in steps, as the ticks would.
     for (int i = 0; i < 1005; i += 4) {
-        for (int k = 0; k < 4 && i + k < 1005; ++k) store.seafloorQueue()->post(0, 0, pointList(g, {{200, 150}}));
+        for (int k = 0; k < 4 && i + k < 1005; ++k) queues.seafloorQueue()->post(0, 0, pointList(g, {{200, 150}}));
         d->paint();
     }
     EXPECT_EQ(d->storedProfiles(), 1000);
@@ -167,7 +167,7 @@ TEST_F(BathyDisplays, TheGridLabelsOfTheBinningAndResultsDisplaysNeverMeet) {
             g.axisY = 40;
             g.scaleX = scale;
             g.scaleY = scale;
-            DisplayStore::PointQueue* q = d == results ? store.interferometryQueue() : store.binningQueue();
+            DisplayDataQueues::PointQueue* q = d == results ? queues.interferometryQueue() : queues.binningQueue();
             q->post(0, 0, pointList(g, {{100, 100}}));
             d->paint();
             const std::vector<QRect>& boxes = d->labelBoxes();
@@ -187,7 +187,7 @@ TEST_F(BathyDisplays, TheSeafloorLegendStaysReadableOverTheSurface) {
     std::vector<ListPoint> surface;  // a seabed under the whole legend column
     for (int x = 2; x < 390; ++x)
         for (int y = 4; y < 290; y += 2) surface.push_back({static_cast<float>(x), static_cast<float>(y)});
-    store.seafloorQueue()->post(0, 0, pointList(g, surface));
+    queues.seafloorQueue()->post(0, 0, pointList(g, surface));
     d->paint();
     const QImage& image = d->backBuffer();
     const std::vector<QRect>& boxes = d->labelBoxes();
@@ -223,7 +223,7 @@ protected:
         draw();
     }
     void draw() {
-        store.interferometryQueue()->post(0, 0, pointList(g, {{100, 100, 0}, {110, 100, 0x08}, {120, 100, 0x40}}));
+        queues.interferometryQueue()->post(0, 0, pointList(g, {{100, 100, 0}, {110, 100, 0x08}, {120, 100, 0x40}}));
         d->paint();
     }
     uint8_t flags() { return store.getBathyDisplay().DisplayFilterFlags; }

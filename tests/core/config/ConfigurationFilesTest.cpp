@@ -32,7 +32,7 @@ protected:
 
     ConfigurationFiles() {
         table.add(SubsystemId::GeneralSettings, loader);
-        table.add(SubsystemId::DisplayStore, saverStopper);
+        table.add(SubsystemId::DisplaySettings, saverStopper);
     }
 
     int loadedValue = -1;

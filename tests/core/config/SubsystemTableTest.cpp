@@ -53,7 +53,7 @@ struct RecordingTable {
 };
 
 const Calls kLoadCommon = {
-    "GeneralSettings::loadSettings", "DisplayStore::loadSettings",
+    "GeneralSettings::loadSettings", "DisplaySettings::loadSettings",
     "loadSerialDeviceSettings", "NavigationInput::loadSettings", "SonarIF::loadSettings",
     "NetworkManager::loadSettings", "StorageIF::loadSettings",
     "StatusMonitor::loadSettings", "PrinterSettings::loadSettings",
@@ -67,7 +67,7 @@ const Calls kFollowLoad = {
     "USBLSerialReader::followLoadedSettings", "RemoteSerial::followLoadedSettings",
     "SerialOutput::followLoadedSettings"};
 const Calls kSaveCommon = {
-    "DisplayStore::saveSettings", "StorageIF::saveSettings",
+    "DisplaySettings::saveSettings", "StorageIF::saveSettings",
     "StatusMonitor::saveSettings", "GeneralSettings::saveSettings",
     "NavigationInput::saveSettings", "saveSerialDeviceSettings", "SonarIF::saveSettings",
     "NetworkManager::saveSettings", "PrinterSettings::saveSettings",
@@ -76,7 +76,7 @@ const Calls kSaveCommon = {
     "TarvikMessageNav::saveSettings", "saveGapFillerSettings",
     "NavFileRecorder::saveSettings"};
 const Calls kStartCommon = {
-    "GeneralSettings::start", "DisplayStore::start", "NavigationInput::start",
+    "GeneralSettings::start", "DisplaySettings::start", "NavigationInput::start",
     "SonarIF::start", "StorageIF::init", "StatusMonitor::start", "PrinterSettings::start",
     "ImageCaptureSettings::start", "SystemInfoStore::start", "RemoteSerial::start",
     "SerialOutput::start", "StatusMonitor::createAlerter", "TopsideLinks::createProcessors",
@@ -84,7 +84,7 @@ const Calls kStartCommon = {
     "TarvikMessageReceiver::init", "TarvikMessageNav::init", "startGapFiller"};
 const Calls kStopCommon = {
     "CableCounterSerialReader::stop", "KPSerialReader::stop", "USBLSerialReader::stop",
-    "ModemConsoleMonitor::stop", "DisplayStore::stop", "RemoteSerial::stop", "SerialOutput::stop", "StatusMonitor::destroyAlerter",
+    "ModemConsoleMonitor::stop", "DisplaySettings::stop", "RemoteSerial::stop", "SerialOutput::stop", "StatusMonitor::destroyAlerter",
     "deleteTopsideProcessors", "TargetLink::stop", "CoverageFeed::stop", "DiagInterface::stop",
     "PrinterSettings::stop", "ImageCaptureSettings::stop", "TarvikMessageReceiver::stop",
     "TarvikMessageNav::stop", "stopGapFiller", "NavFileRecorder::stop"};
@@ -136,7 +136,7 @@ TEST(SubsystemTable, OrdersRunTheirCalleesInTheFixedOrderForEachSystemKind) {
 TEST(SubsystemTable, MultiPingTypesAreExactlyFiveAnd64To68WithoutTheOthers) {
     for (int type = 0; type < 80; ++type) {
         const bool expected = type == 5 || type == 64 || type == 65 || type == 68;
-        EXPECT_EQ(conditionHolds(StepCondition::Multiping, {type, 0}), expected) << type;
+        EXPECT_EQ(conditionHolds(StepCondition::Multiping, {SystemType{type}, 0}), expected) << type;
     }
 }
 
@@ -156,30 +156,30 @@ TEST(SubsystemTable, EverySubsystemHasAStepAndAName) {
 
 TEST(SubsystemTable, UnregisteredSubsystemsAreSkippedAndListedOnceAndTakenIdsRefused) {
     Calls calls;
-    RecordingSubsystem store(SubsystemId::DisplayStore, calls), target(SubsystemId::TargetLink, calls);
+    RecordingSubsystem store(SubsystemId::DisplaySettings, calls), target(SubsystemId::TargetLink, calls);
     SubsystemTable table;
-    EXPECT_TRUE(table.add(SubsystemId::DisplayStore, store));
-    EXPECT_FALSE(table.add(SubsystemId::DisplayStore, target)) << "one subsystem per id";
+    EXPECT_TRUE(table.add(SubsystemId::DisplaySettings, store));
+    EXPECT_FALSE(table.add(SubsystemId::DisplaySettings, target)) << "one subsystem per id";
 
     table.run(Operation::Stop, {SystemType{0}, 0});
-    EXPECT_EQ(calls, (Calls{"DisplayStore::stop"}));
+    EXPECT_EQ(calls, (Calls{"DisplaySettings::stop"}));
 
     auto unwired = table.unwiredSteps();
     EXPECT_EQ(std::ranges::count(unwired, "RemoteSerial::stop"), 1);
-    EXPECT_EQ(std::ranges::count(unwired, "DisplayStore::stop"), 0);
+    EXPECT_EQ(std::ranges::count(unwired, "DisplaySettings::stop"), 0);
     EXPECT_EQ(std::ranges::count(unwired, "TargetLink::start"), 1);
 
     {
         SubsystemRegistration registered(table, SubsystemId::TargetLink, target);
         calls.clear();
         table.run(Operation::Stop, {SystemType{0}, 0});
-        EXPECT_EQ(calls, (Calls{"DisplayStore::stop", "TargetLink::stop"}));
+        EXPECT_EQ(calls, (Calls{"DisplaySettings::stop", "TargetLink::stop"}));
         EXPECT_TRUE(table.isWired("TargetLink::start"));
     }
     EXPECT_FALSE(table.has(SubsystemId::TargetLink)) << "a registration ends with its owner";
     calls.clear();
     table.run(Operation::Stop, {SystemType{0}, 0});
-    EXPECT_EQ(calls, (Calls{"DisplayStore::stop"}));
+    EXPECT_EQ(calls, (Calls{"DisplaySettings::stop"}));
 }
 
 }  // namespace

@@ -228,7 +228,7 @@ TEST_F(PulseCalibrationTest, MardisOpensOnTheFrequencyThatRunsMultiplePulses) {
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.frequency);
-        sonar = {};
+        sonar.clear();
         stops.clear();
         frequencies.clear();
         link.calls.clear();

@@ -11,7 +11,7 @@
 
 #include "dialogs/calibration/SB_MP_Config.h"
 #include "dialogs/calibration/SB_RC_Config.h"
-#include "display/store/DisplayStore.h"
+#include "display/store/DisplaySettings.h"
 #include "tests/display/multiping/MultipingFixture.h"
 #include "tests/pages/PageFakes.h"
 
@@ -33,7 +33,7 @@ protected:
     test::RecordingSonar pingSonar;
     MultipingSettings multiping{basics.app, bus, pingSonar, basics.general};
     test::MemorySonar sonar;
-    DisplayStore store{basics.app, basics.general};
+    DisplaySettings store{basics.app, basics.general};
     std::vector<std::pair<int32_t, int>> applied;
 };
 
@@ -234,9 +234,9 @@ TEST_F(SubBottomDialogsTest, OffsetAndSmoothingReachBothSubBottomChannelsOnce) {
     }
     // A value changed elsewhere is shown at the next refresh.
     {
-        LockedChannel locked = store.lockChannel(0);
-        locked->rcTimeConst = 7;
-        locked.markChanged();
+        store.changeChannel(0, [&](DisplayChannelSettings& locked) {
+            locked.rcTimeConst = 7;
+        });
     }
     dialog.refresh();
     EXPECT_EQ(dialog.find(sbrcctl::kSmoothingBox)->text, "    7");

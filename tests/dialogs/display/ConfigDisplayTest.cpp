@@ -238,11 +238,11 @@ TEST_F(ConfigDisplayTest, SubBottomSwitchesActOnBothChannelsAndShowTheFirst) {
     EXPECT_EQ(parts.store.getChannel(1).AutoNormalizeOn, 1);
     EXPECT_EQ(parts.store.getChannel(0).normalizeRequest, 1);
     EXPECT_EQ(parts.store.getChannel(1).normalizeRequest, 1);
-    parts.store.lockChannel(1)->AutoNormalizeOn = 0;
+    parts.store.updateChannel(1, [](DisplayChannelSettings& c) { c.AutoNormalizeOn = 0; });
     d.loadSettings();
     EXPECT_EQ(d.groups[0].autoNormalize, 1);
     EXPECT_FALSE(d.changed()) << "channel 1 is not shown";
-    parts.store.lockChannel(0)->AutoNormalizeOn = 0;
+    parts.store.updateChannel(0, [](DisplayChannelSettings& c) { c.AutoNormalizeOn = 0; });
     EXPECT_TRUE(d.changed());
 }
 
@@ -261,11 +261,11 @@ TEST_P(WatchTest, AGainSwitchChangedElsewhere) {
     const WatchCase c = GetParam();
     ConfigDisplay& d = open(c.kind, c.systemType);
     EXPECT_FALSE(d.changed());
-    parts.store.lockChannel(c.channel)->AutoNormalizeOn = 1;
+    parts.store.updateChannel(c.channel, [](DisplayChannelSettings& c) { c.AutoNormalizeOn = 1; });
     EXPECT_EQ(d.changed(), c.followsGains);
     d.loadSettings();
     EXPECT_FALSE(d.changed());
-    parts.store.lockChannel(c.channel)->AutoNormalizeOn = 2;
+    parts.store.updateChannel(c.channel, [](DisplayChannelSettings& c) { c.AutoNormalizeOn = 2; });
     EXPECT_FALSE(d.changed());
     parts.general.MarkNumber = 77;
     EXPECT_EQ(d.changed(), c.kind != DisplayDialog::Nerrin) << "the mark number";

@@ -54,9 +54,9 @@ protected:
         QTest::keyClick(box, Qt::Key_Return);
     }
     void setAutoNormalize(int channel, uint8_t on) {
-        LockedChannel c = store.lockChannel(channel);
-        c->AutoNormalizeOn = on;
-        c.markChanged();
+        store.changeChannel(channel, [&](DisplayChannelSettings& c) {
+            c.AutoNormalizeOn = on;
+        });
     }
 
     test::CallLog log;

@@ -5,7 +5,7 @@
 
 #include "core/settings/GeneralSettings.h"
 #include "dialogs/recording/HardCopyDialogs.h"
-#include "display/store/DisplayStore.h"
+#include "display/store/DisplaySettings.h"
 #include "recording/hardcopy/ImageCaptureSettings.h"
 #include "recording/hardcopy/PrinterSettings.h"
 #include "tests/support/ProgramBasics.h"
@@ -29,7 +29,7 @@ protected:
     test::ProgramBasics basics;
     COkarn2App& app = basics.app;
     GeneralSettings general{app};
-    DisplayStore store{app, general};
+    DisplaySettings store{app, general};
     PrinterSettings printer{app, store, general};
     ImageCaptureSettings capture{app, store, general, basics.clock};
 };

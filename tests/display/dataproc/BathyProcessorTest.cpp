@@ -55,15 +55,13 @@ protected:
     }
     template <class F>
     void displays(F&& write) {
-        LockedBathyDisplay d = store.lockBathyDisplay();
-        write(*d);
-        d.markChanged();
+        store.changeBathyDisplay([&](BathyDisplaySettings& d) { write(d); });
     }
     static constexpr DisplayArea kArea{0, 0, 420, 340};
     OkarnBathyProcessor& bathy() { return processor->bathyProcessor(); }
     void add(const SonarMessagePtr& m, int32_t source = MessageSourceBathyEngine) { post(m, source); }
 
-    static PointListPtr take(DisplayStore::PointQueue* q, int32_t* code = nullptr) {
+    static PointListPtr take(DisplayDataQueues::PointQueue* q, int32_t* code = nullptr) {
         if (queueCount(q) == 0) return nullptr;
         if (code) *code = queuePeek(q)->code;
         return queuePop(q, 0);
@@ -83,10 +81,10 @@ TEST_F(BathyProcessorTest, SidesPairByPingNumber) {
     EXPECT_EQ(bathy().heldPingNumber(), 7u);
     add(side(0, 6, {sounding(100, 100)}));  // older: ignored
     EXPECT_EQ(bathy().heldPingNumber(), 7u);
-    EXPECT_EQ(queueCount(store.uncertaintyQueue()), 0u);
+    EXPECT_EQ(queueCount(queues.uncertaintyQueue()), 0u);
     add(side(0, 7, {sounding(100, 100)}));
     EXPECT_FALSE(bathy().holding());
-    EXPECT_EQ(queueCount(store.uncertaintyQueue()), 1u);
+    EXPECT_EQ(queueCount(queues.uncertaintyQueue()), 1u);
 
     add(side(0, 9, {}));
     add(side(1, 10, {}));  // newer: replaces the lost partner of 9
@@ -125,7 +123,7 @@ TEST_F(BathyProcessorTest, GatesMarkSoundingsAndTheListsTreatThemAsThePartSays) 
     add(side(0, 3, {sounding(2000, 6000, 13), sounding(6000, 4500, 14)}));
 
     int32_t code = 0;
-    PointListPtr u = take(store.uncertaintyQueue(), &code);
+    PointListPtr u = take(queues.uncertaintyQueue(), &code);
     ASSERT_TRUE(u);
     EXPECT_EQ(code, 4) << "the entry counts every sounding of the pair";
     ASSERT_EQ(word(*u, 4), 1) << "only the ungated sounding is drawn";
@@ -135,7 +133,7 @@ TEST_F(BathyProcessorTest, GatesMarkSoundingsAndTheListsTreatThemAsThePartSays) 
     EXPECT_FLOAT_EQ(u->floatWord(5), static_cast<float>(f));
     EXPECT_EQ(word(*u, 7), 210);
 
-    PointListPtr i = take(store.interferometryQueue(), &code);
+    PointListPtr i = take(queues.interferometryQueue(), &code);
     ASSERT_TRUE(i);
     EXPECT_EQ(code, 4);
     ASSERT_EQ(word(*i, 4), 4) << "the interferometry list draws every sounding";
@@ -156,7 +154,7 @@ TEST_F(BathyProcessorTest, InterferometryGeometryWithTheParameterScales) {
     makeDataProcessor();
     processor->bathyProcessor().addBathymetry(*side(0, 4, {sounding(4000, 3000)}), MessageSourceBathyEngine);
     processor->bathyProcessor().addBathymetry(*side(1, 4, {}), MessageSourceBathyEngine);
-    PointListPtr l = take(store.interferometryQueue());
+    PointListPtr l = take(queues.interferometryQueue());
     ASSERT_TRUE(l);
     EXPECT_EQ(word(*l, 8), 0) << "an undefined origin is taken as 0, not left undefined";
     EXPECT_EQ(word(*l, 4), 1);
@@ -167,7 +165,7 @@ TEST_F(BathyProcessorTest, InterferometryGeometryWithTheParameterScales) {
     parameters.lim.maxDepth = 150;
     add(side(0, 5, {sounding(4000, 3000)}));
     add(side(1, 5, {}));
-    l = take(store.interferometryQueue());
+    l = take(queues.interferometryQueue());
     ASSERT_TRUE(l);
     const double rmax = 100, h = 400.0 / (2 * rmax);
     const double v = 300.0 / 100, z0 = std::trunc(340 * -50.0 / 100);
@@ -197,7 +195,7 @@ TEST_F(BathyProcessorTest, AutomaticScalingKeepsAScaleThatStillFits) {
     add(side(0, 6, {sounding(4000, 0)}));
     add(side(1, 6, {sounding(4000, 9000)}));
     EXPECT_EQ(store.getBathyDisplay().changeCount, before) << "10 % above the stored scale: kept";
-    PointListPtr l = take(store.interferometryQueue());
+    PointListPtr l = take(queues.interferometryQueue());
     ASSERT_TRUE(l);
     EXPECT_FLOAT_EQ(l->floatWord(5), static_cast<float>(h / 1.1));
 
@@ -239,7 +237,7 @@ TEST_F(BathyProcessorTest, BinnedPairIsPostedInsteadOfTheRawSides) {
     }
 
     int32_t code = 0;
-    PointListPtr b = take(store.binningQueue(), &code);
+    PointListPtr b = take(queues.binningQueue(), &code);
     ASSERT_TRUE(b);
     EXPECT_EQ(code, 800);
     EXPECT_EQ(word(*b, 4), 400) << "empty bins are skipped";
@@ -249,16 +247,16 @@ TEST_F(BathyProcessorTest, BinnedPairIsPostedInsteadOfTheRawSides) {
     EXPECT_FLOAT_EQ(fy(*b, 1), static_cast<float>(v * std::cos(-0.2 * kRad) * 0.015 + z0));
     EXPECT_EQ(word(*b, 8), static_cast<int32_t>(z0));
 
-    PointListPtr f = take(store.seafloorQueue());
+    PointListPtr f = take(queues.seafloorQueue());
     ASSERT_TRUE(f);
     EXPECT_EQ(word(*f, 19) & 0xFF, 1) << "the first depth scale is a change";
     EXPECT_FLOAT_EQ(f->floatWord(6), static_cast<float>(340.0 / 400));
     EXPECT_EQ(word(*f, 7), static_cast<int32_t>(0.6 * 420));
-    EXPECT_TRUE(take(store.uncertaintyQueue()));
+    EXPECT_TRUE(take(queues.uncertaintyQueue()));
 
     add(side(0, 9, {sounding(100, 100)}));
     add(side(1, 9, {sounding(100, 100)}));
-    f = take(store.seafloorQueue());
+    f = take(queues.seafloorQueue());
     ASSERT_TRUE(f);
     EXPECT_EQ(word(*f, 19) & 0xFF, 0);
 }
@@ -307,7 +305,7 @@ TEST_F(BathyProcessorTest, WaterColumnFilterOffClearsTheQualityBits) {
         binning.WaterColumnFilter = filter;
         add(side(0, 10 + static_cast<uint32_t>(filter), {sounding(100, 100, 1, 0x82)}));
         add(side(1, 10 + static_cast<uint32_t>(filter), {sounding(100, 100, 1, 0x02)}));
-        PointListPtr u = take(store.uncertaintyQueue());
+        PointListPtr u = take(queues.uncertaintyQueue());
         ASSERT_TRUE(u);
         EXPECT_EQ(word(*u, 4), filter ? 0 : 2);
     }
@@ -322,7 +320,7 @@ TEST_F(BathyProcessorTest, AFullQueueGetsNoFurtherList) {
         add(side(0, n, {sounding(1, 1)}));
         add(side(1, n, {sounding(1, 1)}));
     }
-    EXPECT_EQ(queueCount(store.uncertaintyQueue()), 4u);
+    EXPECT_EQ(queueCount(queues.uncertaintyQueue()), 4u);
 }
 
 TEST_F(BathyProcessorTest, MalformedBodiesAreDroppedAndGatingStaysInsideTheBody) {
@@ -359,12 +357,12 @@ TEST_F(BathyProcessorTest, MalformedBodiesAreDroppedAndGatingStaysInsideTheBody)
     add(handMade(1, 2, 3000, 80 + 8 * 3000));
     EXPECT_EQ(processor->droppedCount(), 10u);
     int32_t code = 0;
-    PointListPtr l = take(store.interferometryQueue(), &code);
+    PointListPtr l = take(queues.interferometryQueue(), &code);
     ASSERT_TRUE(l);
     EXPECT_EQ(code, 6000);
     EXPECT_EQ(third(*l, 0), 0x40u);
     EXPECT_EQ(third(*l, 5999), 0x40u);
-    l = take(store.uncertaintyQueue());
+    l = take(queues.uncertaintyQueue());
     ASSERT_TRUE(l);
     EXPECT_EQ(word(*l, 4), 0);
 }

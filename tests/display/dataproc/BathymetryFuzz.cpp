@@ -14,7 +14,8 @@
 #include "display/dataproc/OkarnBathyProcessor.h"
 #include "core/settings/BathyBinningSettings.h"
 #include "core/settings/GeneralSettings.h"
-#include "display/store/DisplayStore.h"
+#include "display/store/DisplayDataQueues.h"
+#include "display/store/DisplaySettings.h"
 
 namespace {
 
@@ -38,16 +39,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 2) return 0;
     static COkarn2App app;
     static GeneralSettings general(app);
-    static DisplayStore store(app, general);
+    static DisplaySettings store(app, general);
+    static DisplayDataQueues queues;
     static BathyBinningSettings binning(app);
     static BathyBinning binner(binning);
     static Limits limits;
     static bool once = [] {
-        LockedBathyDisplay d = store.lockBathyDisplay();
-        const DisplayArea area{0, 0, 300, 200};
-        d->interferometryOpen = d->binningOpen = d->seafloorOpen = 1;
-        d->uncertaintyMode = 2;
-        d->interferometryArea = d->binningArea = d->uncertaintyArea = d->seafloorArea = area;
+        store.updateBathyDisplay([](BathyDisplaySettings& d) {
+            const DisplayArea area{0, 0, 300, 200};
+            d.interferometryOpen = d.binningOpen = d.seafloorOpen = 1;
+            d.uncertaintyMode = 2;
+            d.interferometryArea = d.binningArea = d.uncertaintyArea = d.seafloorArea = area;
+        });
         binning.angleLimitPort = binning.angleLimitStbd = 60;
         binning.swathLimitPort = binning.swathLimitStbd = 50;
         binning.EnableMaxSwathGate = 1;
@@ -63,7 +66,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     DataProcessorServices services;
     services.processing.app = &app;
-    services.processing.store = &store;
+    services.processing.displaySettings = &store;
+    services.processing.displayQueues = &queues;
     services.processing.general = &general;
     services.app = &app;
     services.binning = &binning;
@@ -73,7 +77,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const size_t split = std::min<size_t>(size - 2, size_t{data[1]} * 4);
     processor.addBathymetry(*side(data + 2, split, data[0] & 1), MessageSourceBathyEngine);
     processor.addBathymetry(*side(data + 2 + split, size - 2 - split, (data[0] >> 1) & 1), MessageSourceBathyEngine);
-    for (auto* q : {store.interferometryQueue(), store.binningQueue(), store.uncertaintyQueue(), store.seafloorQueue()})
+    for (auto* q : {queues.interferometryQueue(), queues.binningQueue(), queues.uncertaintyQueue(), queues.seafloorQueue()})
         while (queueCount(q) > 0) queuePop(q, 0);
     return 0;
 }

@@ -27,20 +27,20 @@ struct Route {
 inline constexpr Route kRoutes[6] = {{0, 0, -1, 0},  {0, 1, -1, 1},  {20, 0, 1, 2},
                                      {21, 0, 1, 4}, {22, 0, 1, 6}, {70, 0, 1, 8}};
 
-inline void mapDisplayChannels(DisplayStore& store, std::span<const ChannelMapEntry> map) {
+inline void mapDisplayChannels(DisplaySettings& store, std::span<const ChannelMapEntry> map) {
     for (const ChannelMapEntry& e : map) {
-        LockedChannel c = store.lockChannel(e.channel);
-        const Route& r = kRoutes[e.channel];
-        if (e.step == ChannelStep::Map) {
-            c->subsystemCode = r.subsystem;
-            c->sonarChannel = r.sonarChannel;
-            if (r.pair >= 0) c->pairFlag = static_cast<uint8_t>(r.pair);
-            c->displayKind = r.kind;
-        } else {
-            c->subsystemCode = -1;
-            if (e.step == ChannelStep::SwitchOffPaired) c->pairFlag = 1;
-        }
-        c.markChanged();
+        store.changeChannel(e.channel, [&](DisplayChannelSettings& c) {
+            const Route& r = kRoutes[e.channel];
+            if (e.step == ChannelStep::Map) {
+                c.subsystemCode = r.subsystem;
+                c.sonarChannel = r.sonarChannel;
+                if (r.pair >= 0) c.pairFlag = static_cast<uint8_t>(r.pair);
+                c.displayKind = r.kind;
+            } else {
+                c.subsystemCode = -1;
+                if (e.step == ChannelStep::SwitchOffPaired) c.pairFlag = 1;
+            }
+        });
     }
 }
 
@@ -139,8 +139,8 @@ protected:
         processor.reset();
         drain();
         recorder.messages.clear();
-        for (auto* q : {store.interferometryQueue(), store.binningQueue(), store.uncertaintyQueue(),
-                        store.seafloorQueue()})
+        for (auto* q : {queues.interferometryQueue(), queues.binningQueue(), queues.uncertaintyQueue(),
+                        queues.seafloorQueue()})
             while (queueCount(q) > 0) queuePop(q, 0);
         EXPECT_EQ(liveMessageCount(), baseMessages) << "every copy was freed";
         EXPECT_EQ(PointList::liveCount(), baseLists);

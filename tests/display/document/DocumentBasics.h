@@ -1,12 +1,12 @@
 #pragma once
 // What a display document reads besides its views, as a program gives it: the application
-// object with its settings profile, the general settings and the display store on them.
-// Header-only: a test links the display store and the document.
+// object with its settings profile, the general settings and the display settings on them.
+// Header-only: a test links the display settings and the document.
 
 #include <string>
 
 #include "display/document/CSubBottomData.h"
-#include "display/store/DisplayStore.h"
+#include "display/store/DisplaySettings.h"
 #include "tests/support/ProgramBasics.h"
 
 namespace qv::test {
@@ -22,7 +22,7 @@ struct DocumentBasics {
     ProgramBasics basics;
     COkarn2App& app = basics.app;
     GeneralSettings& general = basics.general;
-    DisplayStore store{basics.app, basics.general};
+    DisplaySettings store{basics.app, basics.general};
 };
 
 }  // namespace qv::test

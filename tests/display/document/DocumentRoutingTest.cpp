@@ -8,7 +8,7 @@
 
 #include "display/document/CSubBottomData.h"
 #include "core/settings/GeneralSettings.h"
-#include "display/store/DisplayStore.h"
+#include "display/store/DisplaySettings.h"
 #include "tests/display/document/DocumentBasics.h"
 #include "tests/display/document/DocumentFakes.h"
 
@@ -28,7 +28,7 @@ struct DocumentHarness {
     }
     CallLog log;
     test::DocumentBasics parts;
-    DisplayStore& store = parts.store;
+    DisplaySettings& store = parts.store;
     GeneralSettings& general = parts.general;
     ViewBank bank;
     CSubBottomData doc;

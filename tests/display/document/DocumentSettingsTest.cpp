@@ -10,7 +10,7 @@
 #include "common/settings/IniStore.h"
 #include "display/document/CSubBottomData.h"
 #include "core/settings/GeneralSettings.h"
-#include "display/store/DisplayStore.h"
+#include "display/store/DisplaySettings.h"
 #include "tests/display/document/DocumentBasics.h"
 #include "tests/display/document/DocumentFakes.h"
 #include "tests/support/TempDir.h"

@@ -9,7 +9,7 @@
 
 #include "display/document/CSubBottomData.h"
 #include "core/settings/GeneralSettings.h"
-#include "display/store/DisplayStore.h"
+#include "display/store/DisplaySettings.h"
 #include "display/views/CWaterFallView.h"
 #include "tests/display/document/DocumentBasics.h"
 #include "tests/display/views/WaterfallRecords.h"

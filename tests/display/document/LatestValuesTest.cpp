@@ -9,7 +9,7 @@
 #include "common/messages/SonarDataHeader.h"
 #include "display/document/CSubBottomData.h"
 #include "core/settings/GeneralSettings.h"
-#include "display/store/DisplayStore.h"
+#include "display/store/DisplaySettings.h"
 #include "tests/display/document/DocumentBasics.h"
 #include "tests/display/document/DocumentFakes.h"
 
@@ -26,10 +26,10 @@ protected:
         general.WaterSoundSpeed = 1490.0f;
     }
     void setTracking(int channel, bool on) {
-        auto locked = store.lockChannel(channel);
-        locked->TrackEnable = on ? 1 : 0;
-        locked->TrackThreshold = 42.7f;
-        locked.markChanged();
+        store.changeChannel(channel, [on](DisplayChannelSettings& c) {
+            c.TrackEnable = on ? 1 : 0;
+            c.TrackThreshold = 42.7f;
+        });
     }
     // A shown side-scan trace (kind 2) with the given header edits.
     void show(const std::function<void(DisplayMessage&)>& edit) {
@@ -40,7 +40,7 @@ protected:
 
     CallLog log;
     test::DocumentBasics parts;
-    DisplayStore& store = parts.store;
+    DisplaySettings& store = parts.store;
     GeneralSettings& general = parts.general;
     test::ViewBank bank;
     CSubBottomData doc;

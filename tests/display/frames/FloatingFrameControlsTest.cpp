@@ -9,7 +9,7 @@
 
 #include "display/frames/FloatingFrameControls.h"
 #include "display/store/ChannelGains.h"
-#include "display/store/DisplayStore.h"
+#include "display/store/DisplaySettings.h"
 #include "display/views/DisplayState.h"
 #include "tests/support/ProgramBasics.h"
 
@@ -23,13 +23,13 @@ protected:
     ControlsTest() { controls.assignChannels(3, 4); }
     DisplayChannelSettings channel() const { return store.getChannel(3); }
     void set(void (*change)(DisplayChannelSettings&)) {
-        LockedChannel c = store.lockChannel(3);
-        change(*c);
-        c.markChanged();
+        store.changeChannel(3, [&](DisplayChannelSettings& c) {
+            change(c);
+        });
     }
 
     test::ProgramBasics basics;
-    DisplayStore store{basics.app, basics.general};
+    DisplaySettings store{basics.app, basics.general};
     FloatingFrameControls controls{store, Kind::SideScan};
 };
 
@@ -77,11 +77,11 @@ TEST(FloatingFrameControlsTest, AGainCommitWithAnyReferenceGainStoresASaturatedG
     };
     for (const Case& c : cases) {
         test::ProgramBasics basics;
-        DisplayStore store(basics.app, basics.general);
+        DisplaySettings store(basics.app, basics.general);
         {
-            LockedChannel s = store.lockChannel(2);
-            s->RefGain0 = c.reference;
-            s.markChanged();
+            store.changeChannel(2, [&](DisplayChannelSettings& s) {
+                s.RefGain0 = c.reference;
+            });
         }
         const DisplayChannelSettings s = ChannelGains(store, 2, true).commitTotalGain(20);
         EXPECT_EQ(s.Gain, c.stored) << c.reference;
@@ -134,7 +134,7 @@ TEST_F(ControlsTest, RefreshWritesChangedValuesAndEnablesBoxes) {
 
 TEST(FloatingFrameControlsTest, ChannelsByKind) {
     test::ProgramBasics basics;
-    DisplayStore store(basics.app, basics.general);
+    DisplaySettings store(basics.app, basics.general);
     FloatingFrameControls sideScan(store, Kind::SideScan);
     // Display channel 1 is not a side-scan channel: every command does nothing.
     EXPECT_TRUE(sideScan.assignChannels(1, 2));
@@ -143,7 +143,7 @@ TEST(FloatingFrameControlsTest, ChannelsByKind) {
     EXPECT_FALSE(sideScan.increaseGain().has_value());
     EXPECT_FALSE(sideScan.commitTvg(5).has_value());
     EXPECT_FALSE(sideScan.refresh().has_value());
-    for (int c = 0; c < DisplayStore::kChannelCount; ++c) EXPECT_EQ(store.getChannel(c).Gain, 0);
+    for (int c = 0; c < DisplaySettings::kChannelCount; ++c) EXPECT_EQ(store.getChannel(c).Gain, 0);
     EXPECT_FALSE(sideScan.assignChannels(4, 6));
     EXPECT_EQ(sideScan.displayChannel(), 4);
     EXPECT_EQ(sideScan.viewChannel(), 2);
@@ -157,7 +157,7 @@ TEST(FloatingFrameControlsTest, ChannelsByKind) {
 
 TEST(FloatingFrameControlsTest, SpeedCorrectionOnlyForSideScanWithADocument) {
     test::ProgramBasics basics;
-    DisplayStore store(basics.app, basics.general);
+    DisplaySettings store(basics.app, basics.general);
     DisplayState doc;
     doc.channels[1].rowsPerLine = {3, 4};
     FloatingFrameControls subBottom(store, Kind::SubBottom);

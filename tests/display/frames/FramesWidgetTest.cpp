@@ -19,7 +19,7 @@
 #include "display/frames/PaneContainer.h"
 #include "display/frames/PaneLayoutState.h"
 #include "display/frames/CSSSplitterFrame.h"
-#include "display/store/DisplayStore.h"
+#include "display/store/DisplaySettings.h"
 #include "display/document/DisplayViewTable.h"
 #include "display/views/CSBWaterFallView.h"
 #include "display/views/CWaterFallView.h"
@@ -337,9 +337,9 @@ TEST(StandardFactoryTest, EveryKindReachesTheDocumentTableUntilItsFrameGoes) {
 class FloatingFrameTest : public ::testing::Test {
 protected:
     FloatingFrameTest() {
-        LockedChannel c = store.lockChannel(3);
-        c->RefGain0 = 12.5f;
-        c.markChanged();
+        store.changeChannel(3, [&](DisplayChannelSettings& c) {
+            c.RefGain0 = 12.5f;
+        });
     }
     MiniFrame& make() {
         frame = std::make_unique<MiniFrame>(store, factory, panes);
@@ -357,7 +357,7 @@ protected:
 
     test::ProgramBasics basics;
     COkarn2App& app = basics.app;
-    DisplayStore store{app, basics.general};
+    DisplaySettings store{app, basics.general};
     PaneLayoutState panes;
     RecordingFactory factory{panes};
     std::unique_ptr<MiniFrame> frame;
@@ -408,10 +408,10 @@ TEST_F(FloatingFrameTest, ButtonsAndTheTickRefresh) {
     f.triggerCommand(MiniFrame::kNormalizeGain);
     EXPECT_EQ(store.getChannel(3).normalizeRequest, 1);
     {
-        LockedChannel c = store.lockChannel(3);
-        c->AutoNormalizeOn = 1;
-        c->AutoTvgOn = 1;
-        c.markChanged();
+        store.changeChannel(3, [&](DisplayChannelSettings& c) {
+            c.AutoNormalizeOn = 1;
+            c.AutoTvgOn = 1;
+        });
     }
     f.refresh();
     EXPECT_FALSE(f.gainBox()->isEnabled());

@@ -1,5 +1,5 @@
 #pragma once
-// A display store and general settings of the test's own (a program's basics for system type 2,
+// Display settings, data queues and general settings of the test's own (a program's basics for system type 2,
 // loaded from an empty profile), a processor for one display channel, and helpers that build received sides and take the
 // display records back out of the queue.
 
@@ -13,7 +13,8 @@
 #include "core/app/COkarn2App.h"
 #include "core/settings/GeneralSettings.h"
 #include "display/processing/DisplayChannelProcessor.h"
-#include "display/store/DisplayStore.h"
+#include "display/store/DisplayDataQueues.h"
+#include "display/store/DisplaySettings.h"
 #include "tests/support/ProgramBasics.h"
 #include "tests/support/TempDir.h"
 
@@ -61,7 +62,8 @@ protected:
         general.start();
         general.TrackSource = -1;
         services.app = &app;
-        services.store = &store;
+        services.displaySettings = &store;
+        services.displayQueues = &queues;
         services.general = &general;
         baseRecords = DisplayMessage::liveCount();
     }
@@ -71,9 +73,7 @@ protected:
 
     template <class F>
     void configure(int channel, F&& write) {
-        LockedChannel locked = store.lockChannel(channel);
-        write(*locked);
-        locked.markChanged();
+        store.changeChannel(channel, [&](DisplayChannelSettings& locked) { write(locked); });
     }
 
     std::unique_ptr<DisplayChannelProcessor> makeProcessor(int channel) {
@@ -83,7 +83,7 @@ protected:
     // Every display record queued so far, oldest first.
     std::vector<std::unique_ptr<DisplayMessage>> records() {
         std::vector<std::unique_ptr<DisplayMessage>> out;
-        while (queueCount(store.displayQueue()) > 0) out.push_back(queuePop(store.displayQueue(), 0));
+        while (queueCount(queues.displayQueue()) > 0) out.push_back(queuePop(queues.displayQueue(), 0));
         return out;
     }
 
@@ -108,7 +108,8 @@ protected:
     ProgramBasics basics{tmp.file("settings.ini"), 2};
     COkarn2App& app = basics.app;
     GeneralSettings& general = basics.general;
-    DisplayStore store{app, general};
+    DisplaySettings store{app, general};
+    DisplayDataQueues queues;
     ProcessingServices services;
     // The program's one tracker, shared by every processor the test makes.
     display::BottomTracker tracker;

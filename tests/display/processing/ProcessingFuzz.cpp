@@ -19,7 +19,8 @@
 #include "core/settings/GeneralSettings.h"
 #include "display/kernels/BottomTracker.h"
 #include "display/processing/DisplayChannelProcessor.h"
-#include "display/store/DisplayStore.h"
+#include "display/store/DisplayDataQueues.h"
+#include "display/store/DisplaySettings.h"
 
 namespace {
 
@@ -52,37 +53,37 @@ void inject(std::vector<uint8_t>& samples, uint8_t how, uint8_t offset) {
     for (size_t i = offset % floats; i < floats; i += stride) std::memcpy(samples.data() + i * 4, &v, sizeof v);
 }
 
-void configure(DisplayStore& store, int channel, bool pair, const uint8_t* c) {
-    LockedChannel s = store.lockChannel(channel);
-    s->pairFlag = pair ? 1 : 0;
-    s->subsystemCode = pair ? 20 : 0;
-    s->sonarChannel = 0;
-    s->AutoTvgOn = c[0] >> 2 & 1;
-    s->autoTvgRequest = s->autoTvgDone + (c[0] >> 3 & 1);
-    s->AutoNormalizeOn = c[0] >> 4 & 1;
-    s->normalizeRequest = s->normalizeDone + (c[0] >> 5 & 1);
-    s->DirectPathEnable = s->DirectPathEnable2 = c[0] >> 6 & 1;
-    s->DirectPathFreeze = s->DirectPathFreeze2 = c[0] >> 7;
-    s->HeaveSource = c[3] % 3;
-    s->HeaveTimeConst = static_cast<int8_t>(c[4]);
-    s->Gain = s->Gain2 = static_cast<int8_t>(c[5]);
-    s->TVG = s->TVG2 = i16(c + 6);
-    s->TVGLimit = s->TVGLimit2 = c[8];
-    s->Compression = s->Compression2 = static_cast<int8_t>(c[9]);
-    s->DirectPath0 = s->DirectPath02 = static_cast<float>(i16(c + 10)) / 10.0f;
-    s->DirectPathn = s->DirectPathn2 = s->DirectPath0 + static_cast<float>(c[12]) / 10.0f;
-    s->DirectPathTraces = s->DirectPathTraces2 = static_cast<int8_t>(c[13]);
-    s->Holdoff = static_cast<float>(c[14]) / 10.0f;
-    s->TrackThreshold = -static_cast<float>(c[15]) / 8.0f;
-    s->rcTimeConst = static_cast<float>(c[16]) / 16.0f;
-    s->rcCalValue = static_cast<int8_t>(c[17]);
-    s->TrackEnable = c[18] & 1;
-    s->tvgFromFirstSample = c[18] >> 1 & 1;
-    s->byteTraceMode = c[18] >> 2 & 3;
-    s->RefGain0 = s->RefGain1 = static_cast<float>(i16(c + 19)) / 10.0f;
-    s->RefTVG = static_cast<float>(i16(c + 21)) / 10.0f;
-    s->TVGStart = static_cast<float>(static_cast<int8_t>(c[23])) / 4.0f;
-    s.markChanged();
+void configure(DisplaySettings& store, int channel, bool pair, const uint8_t* c) {
+    store.changeChannel(channel, [&](DisplayChannelSettings& s) {
+        s.pairFlag = pair ? 1 : 0;
+        s.subsystemCode = pair ? 20 : 0;
+        s.sonarChannel = 0;
+        s.AutoTvgOn = c[0] >> 2 & 1;
+        s.autoTvgRequest = s.autoTvgDone + (c[0] >> 3 & 1);
+        s.AutoNormalizeOn = c[0] >> 4 & 1;
+        s.normalizeRequest = s.normalizeDone + (c[0] >> 5 & 1);
+        s.DirectPathEnable = s.DirectPathEnable2 = c[0] >> 6 & 1;
+        s.DirectPathFreeze = s.DirectPathFreeze2 = c[0] >> 7;
+        s.HeaveSource = c[3] % 3;
+        s.HeaveTimeConst = static_cast<int8_t>(c[4]);
+        s.Gain = s.Gain2 = static_cast<int8_t>(c[5]);
+        s.TVG = s.TVG2 = i16(c + 6);
+        s.TVGLimit = s.TVGLimit2 = c[8];
+        s.Compression = s.Compression2 = static_cast<int8_t>(c[9]);
+        s.DirectPath0 = s.DirectPath02 = static_cast<float>(i16(c + 10)) / 10.0f;
+        s.DirectPathn = s.DirectPathn2 = s.DirectPath0 + static_cast<float>(c[12]) / 10.0f;
+        s.DirectPathTraces = s.DirectPathTraces2 = static_cast<int8_t>(c[13]);
+        s.Holdoff = static_cast<float>(c[14]) / 10.0f;
+        s.TrackThreshold = -static_cast<float>(c[15]) / 8.0f;
+        s.rcTimeConst = static_cast<float>(c[16]) / 16.0f;
+        s.rcCalValue = static_cast<int8_t>(c[17]);
+        s.TrackEnable = c[18] & 1;
+        s.tvgFromFirstSample = c[18] >> 1 & 1;
+        s.byteTraceMode = c[18] >> 2 & 3;
+        s.RefGain0 = s.RefGain1 = static_cast<float>(i16(c + 19)) / 10.0f;
+        s.RefTVG = static_cast<float>(i16(c + 21)) / 10.0f;
+        s.TVGStart = static_cast<float>(static_cast<int8_t>(c[23])) / 4.0f;
+    });
 }
 
 [[noreturn]] void notANumber() { __builtin_trap(); }
@@ -98,7 +99,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < kControl + kSonarDataHeaderSize) return 0;
     static COkarn2App app;
     static GeneralSettings general(app);
-    static DisplayStore store(app, general);
+    static DisplaySettings store(app, general);
+    static DisplayDataQueues queues;
     static bool once = [] {
         general.WaterSoundSpeed = 1500;
         general.SedimentSoundSpeed = 1600;
@@ -121,7 +123,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     configure(store, kSingleChannel, false, c);
     ProcessingServices services;
     services.app = &app;
-    services.store = &store;
+    services.displaySettings = &store;
+    services.displayQueues = &queues;
     services.general = &general;
     display::BottomTracker tracker;
     DisplayChannelProcessor pair(kPairChannel, services, tracker);
@@ -143,7 +146,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         single.processSingleChannel(message, trace, samples, MessageSourceSonarData);
         single.postDisplayValues(message, trace);
     }
-    while (queueCount(store.displayQueue()) > 0) queuePop(store.displayQueue(), 0);
+    while (queueCount(queues.displayQueue()) > 0) queuePop(queues.displayQueue(), 0);
 
     expectNumbers(store.getChannel(kPairChannel));
     expectNumbers(store.getChannel(kSingleChannel));

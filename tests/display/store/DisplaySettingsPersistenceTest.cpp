@@ -6,7 +6,7 @@
 
 #include "common/settings/IniStore.h"
 #include "common/settings/ProfileFiles.h"
-#include "display/store/DisplayStore.h"
+#include "display/store/DisplaySettings.h"
 #include "tests/support/ProgramBasics.h"
 #include "tests/support/TempDir.h"
 
@@ -180,42 +180,41 @@ TEST_F(DisplaySettingsPersistenceTest, StoreLoadsAllChannelsAndSecondSideScanFol
               "[DisplayProcessing4]\nTrackThreshold=150\n"
               "[DisplayProcessing5]\nGain=11\n"
               "[BathyDisplayProcessing]\nDisplayFilterFlags=2\n");
-    DisplayStore store(basics.app, basics.general);
-    {
-        LockedChannel ch3 = store.lockChannel(3);
-        ch3->TrackEnable = 0;
-        ch3->subsystemCode = 21;  // routing is not a setting: a load keeps it
-    }
+    DisplaySettings store(basics.app, basics.general);
+    store.updateChannel(3, [](DisplayChannelSettings& ch3) {
+        ch3.TrackEnable = 0;
+        ch3.subsystemCode = 21;  // routing is not a setting: a load keeps it
+    });
     store.loadSettings(SystemType{1});
-    EXPECT_TRUE(store.flags() & DisplayStore::kSettingsLoaded);
+    EXPECT_TRUE(store.flags() & DisplaySettings::kSettingsLoaded);
     EXPECT_FLOAT_EQ(store.getChannel(0).TrackThreshold, -18);
     EXPECT_FLOAT_EQ(store.getChannel(4).TrackThreshold, 100);
     EXPECT_EQ(store.getChannel(5).Gain, 11);
     EXPECT_EQ(store.getChannel(3).TrackEnable, store.getChannel(2).TrackEnable);
     EXPECT_EQ(store.getChannel(3).subsystemCode, 21);
     EXPECT_EQ(store.getBathyDisplay().DisplayFilterFlags, 2);
-    for (int channel = 0; channel < DisplayStore::kChannelCount; ++channel) {
+    for (int channel = 0; channel < DisplaySettings::kChannelCount; ++channel) {
         EXPECT_EQ(store.getChannel(channel).changeCount, 0) << "-1 plus one load";
     }
 }
 
 TEST_F(DisplaySettingsPersistenceTest, StoreSavesNothingBeforeItLoadedThenEverything) {
-    DisplayStore store(basics.app, basics.general);
-    store.lockChannel(1)->Gain = 9;
+    DisplaySettings store(basics.app, basics.general);
+    store.updateChannel(1, [](DisplayChannelSettings& c) { c.Gain = 9; });
     store.saveSettings();
     EXPECT_EQ(stored("DisplayProcessing1", "Gain"), "<absent>");
     EXPECT_EQ(stored("BathyDisplayProcessing", "DisplayFilterFlags"), "<absent>");
 
     store.loadSettings(SystemType{1});
     {
-        LockedChannel ch1 = store.lockChannel(1);
-        ch1->Gain = 9;
-        ch1.markChanged();
+        store.changeChannel(1, [&](DisplayChannelSettings& ch1) {
+            ch1.Gain = 9;
+        });
     }
     const int32_t count = store.getChannel(1).changeCount;
     store.saveSettings();
     EXPECT_EQ(stored("DisplayProcessing1", "Gain"), "9");
-    for (int channel = 0; channel < DisplayStore::kChannelCount; ++channel) {
+    for (int channel = 0; channel < DisplaySettings::kChannelCount; ++channel) {
         EXPECT_NE(stored(("DisplayProcessing" + std::to_string(channel)).c_str(), "rcCalValue"), "<absent>");
     }
     EXPECT_EQ(stored("BathyDisplayProcessing", "DisplayBlankingIndicator"), "1");

@@ -8,7 +8,8 @@
 
 #include "display/document/CSubBottomData.h"
 #include "core/settings/GeneralSettings.h"
-#include "display/store/DisplayStore.h"
+#include "display/store/DisplayMessage.h"
+#include "display/store/DisplaySettings.h"
 #include "display/views/CReflectionView.h"
 #include "display/views/CSBWaveFormView.h"
 #include "display/views/CWaveFormView.h"

@@ -48,7 +48,8 @@ protected:
         test::mapDisplayChannels(store, row.channelMap);
         DisplayWindowServices s;
         s.app = &app;
-        s.store = &store;
+        s.displaySettings = &store;
+        s.displayQueues = &queues;
         s.general = &general;
         s.transmit = &transmit;
         s.paneLayout = &panes;
@@ -188,7 +189,7 @@ TEST_F(AssemblyTest, StandinPingsReachEveryFloatingFrameOfTheSideScanAndSubBotto
     for (int n = 0; n < kPings; ++n) {
         pinger.step(n * 100);
         // Three side-scan pairs and one sub-bottom trace a ping.
-        ASSERT_TRUE(test::waitUntil([&] { return queueCount(store.displayQueue()) >= 7; })) << "ping " << n;
+        ASSERT_TRUE(test::waitUntil([&] { return queueCount(queues.displayQueue()) >= 7; })) << "ping " << n;
         ASSERT_TRUE(tick(clock));
     }
     processor.reset();

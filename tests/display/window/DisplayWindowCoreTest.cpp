@@ -123,7 +123,7 @@ protected:
     DisplayWindowCoreTest() {
         platform::MessageBoxService::instance().setRecording(true);
         platform::MessageBoxService::instance().clearRecords();
-        queue = DisplayStore::DisplayQueue::create(200);
+        queue = DisplayDataQueues::DisplayQueue::create(200);
         core.setDisplayQueue(queue.get());
         core.setDocument(&document);
         core.setSonar(&sonar);
@@ -141,7 +141,7 @@ protected:
 
     const int64_t liveAtStart = DisplayMessage::liveCount();
     Log log;
-    std::unique_ptr<DisplayStore::DisplayQueue> queue;
+    std::unique_ptr<DisplayDataQueues::DisplayQueue> queue;
     FakeDocument document{log};
     FakeSonar sonar{log};
     FakeMainFrame frame{log};

@@ -12,7 +12,8 @@
 #include "common/messages/MessageTypes.h"
 #include "core/settings/GeneralSettings.h"
 #include "display/processing/DisplayChannelProcessor.h"
-#include "display/store/DisplayStore.h"
+#include "display/store/DisplayDataQueues.h"
+#include "display/store/DisplaySettings.h"
 #include "display/window/ControlPageWidget.h"
 #include "standins/sonar/scene/SeafloorScene.h"
 #include "tests/display/window/WaterfallWindow.h"
@@ -38,20 +39,22 @@ TEST(SideScanIntoWindow, TenSecondsAtTenPingsASecondMakeAHundredLinesPerSide) {
     general.changeCount = 1;  // taken as loaded: no profile is read
     general.WaterSoundSpeed = 1500;
     general.SedimentSoundSpeed = 1500;
-    DisplayStore store(basics.app, general);
+    DisplaySettings store(basics.app, general);
+    DisplayDataQueues queues;
     ProcessingServices services;
     services.app = &basics.app;
-    services.store = &store;
+    services.displaySettings = &store;
+    services.displayQueues = &queues;
     services.general = &general;
     display::BottomTracker tracker;
     std::vector<std::unique_ptr<DisplayChannelProcessor>> processors;
     for (const Frequency& f : kFrequencies) {
-        LockedChannel c = store.lockChannel(f.displayChannel);
-        c->pairFlag = 1;
-        c->subsystemCode = f.subsystem;
-        c->sonarChannel = 0;
-        c->displayKind = f.displayKind;
-        c.markChanged();
+        store.changeChannel(f.displayChannel, [&](DisplayChannelSettings& c) {
+            c.pairFlag = 1;
+            c.subsystemCode = f.subsystem;
+            c.sonarChannel = 0;
+            c.displayKind = f.displayKind;
+        });
         processors.push_back(std::make_unique<DisplayChannelProcessor>(f.displayChannel, services, tracker));
     }
 
@@ -59,7 +62,7 @@ TEST(SideScanIntoWindow, TenSecondsAtTenPingsASecondMakeAHundredLinesPerSide) {
     sceneSettings.sideScanSamples = 2000;
     const standin::SeafloorScene scene(sceneSettings);
 
-    test::WaterfallWindow w(4, store, general, basics.app.profile());
+    test::WaterfallWindow w(4, store, queues, general, basics.app.profile());
     ASSERT_TRUE(w.created);
 
     for (uint32_t ping = 1; ping <= 100; ++ping) {
@@ -74,7 +77,7 @@ TEST(SideScanIntoWindow, TenSecondsAtTenPingsASecondMakeAHundredLinesPerSide) {
         }
         ASSERT_TRUE(w.tick(clock));
     }
-    EXPECT_EQ(queueCount(store.displayQueue()), 0u);
+    EXPECT_EQ(queueCount(queues.displayQueue()), 0u);
     for (CWaterFallView* view : w.views) {
         EXPECT_EQ(test::WaterfallWindow::linesIn(*view), 100) << "view slot " << view->slot();
         ASSERT_NE(view->engine().newestLine(), nullptr);

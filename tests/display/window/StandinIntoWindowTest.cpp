@@ -43,7 +43,7 @@ TEST_F(StandinIntoWindowTest, TenSecondsOfPingsMakeAHundredLinesInEveryWaterfall
         test::busServices(services, manager.displayBus(), manager.sonarInputBus(), app, binning);
     auto processor = std::make_unique<OkarnDisplaysDataProcessor>(dp);
 
-    test::WaterfallWindow w(kType, store, general, app.profile());
+    test::WaterfallWindow w(kType, store, queues, general, app.profile());
     ASSERT_TRUE(w.created);
 
     manager.setSettings(test::standinLinkSettings(app.profile(), kType, sonar));
@@ -61,7 +61,7 @@ TEST_F(StandinIntoWindowTest, TenSecondsOfPingsMakeAHundredLinesInEveryWaterfall
     for (int n = 0; n < kPings; ++n) {
         pinger.step(n * 100);
         // The four records of the ping reach the queue before the window's next tick.
-        ASSERT_TRUE(test::waitUntil([&] { return queueCount(store.displayQueue()) >= 4; }))
+        ASSERT_TRUE(test::waitUntil([&] { return queueCount(queues.displayQueue()) >= 4; }))
             << "ping " << n;
         ASSERT_TRUE(w.tick(clock));
     }

@@ -19,14 +19,15 @@ namespace qv::test {
 
 struct WaterfallWindow {
     // profile: where the document's settings sections are read.
-    WaterfallWindow(int systemType, DisplayStore& store, GeneralSettings& general, const settings::Profile& profile)
+    WaterfallWindow(int systemType, DisplaySettings& store, DisplayDataQueues& queues, GeneralSettings& general,
+                    const settings::Profile& profile)
         : panes(new QWidget),
           views(makeViews(systemType)),
           document(table, DocumentSetup{&store, &general, &profile, SystemType{systemType}, 0, {}}),
           link(document) {
         window.resize(1200, 600);
         window.setPaneFrame(panes);
-        window.core().setDisplayQueue(store.displayQueue());
+        window.core().setDisplayQueue(queues.displayQueue());
         window.core().setDocument(&link);
         created = window.createPages(SystemType{systemType}, false, &document);
         window.show();

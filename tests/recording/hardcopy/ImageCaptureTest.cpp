@@ -6,7 +6,7 @@
 #include <regex>
 #include <sstream>
 
-#include "display/store/DisplayStore.h"
+#include "display/store/DisplaySettings.h"
 #include "recording/hardcopy/ImageCaptureSettings.h"
 #include "tests/display/processing/ProcessingFixture.h"
 #include "tests/recording/hardcopy/HardCopyRecords.h"
@@ -229,14 +229,14 @@ TEST_F(Capture, ARefusedLineSwitchesTheChannelOff) {
         s.sonarChannel = 0;
     });
     switchOn(2, "refused");  // the worker is not started: its queue refuses
-    EXPECT_EQ(store.lockChannel(2)->captureEnable, 1);
+    EXPECT_EQ(store.getChannel(2).captureEnable, 1);
     auto p = makeProcessor(2);
     test::Side port = test::makeSide(std::vector<int16_t>(200, 300), 40000);
     test::Side starboard = port;
     p->processSideScanChannel(test::pingMessage(20, 0), port.view(), starboard.view(), MessageSourceSonarData);
     records();
     EXPECT_EQ(capture.edited(2).format.Enabled, 0);
-    EXPECT_EQ(store.lockChannel(2)->captureEnable, 0);
+    EXPECT_EQ(store.getChannel(2).captureEnable, 0);
 }
 
 TEST_F(Capture, LoadAndSaveOfTheChannels) {

@@ -6,7 +6,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "display/store/DisplayStore.h"
+#include "display/store/DisplaySettings.h"
 #include "recording/hardcopy/PrinterSettings.h"
 #include "standins/printer/PrinterStandin.h"
 #include "tests/display/processing/ProcessingFixture.h"
@@ -34,7 +34,7 @@ protected:
     void build(int systemType) {
         basics = std::make_unique<test::ProgramBasics>(tmp.file("settings.ini"), systemType);
         basics->general.start();
-        store = std::make_unique<DisplayStore>(basics->app, basics->general);
+        store = std::make_unique<DisplaySettings>(basics->app, basics->general);
         printer = std::make_unique<PrinterSettings>(basics->app, *store, basics->general);
         baseRecords = DisplayMessage::liveCount();
     }
@@ -54,11 +54,11 @@ protected:
         printer->applyState();
     }
     void printEnable(int channel, int value) {
-        LockedChannel locked = store->lockChannel(channel);
-        locked->printEnable = value;
-        locked.markChanged();
+        store->changeChannel(channel, [&](DisplayChannelSettings& locked) {
+            locked.printEnable = value;
+        });
     }
-    int printEnabled(int channel) { return store->lockChannel(channel)->printEnable; }
+    int printEnabled(int channel) { return store->getChannel(channel).printEnable; }
     // The lines the worker makes of these records, formatted here the same way.
     std::vector<std::vector<uint8_t>> expected(const std::vector<TraceSpec>& specs, size_t length) {
         HardCopyEnvironment env;
@@ -77,7 +77,7 @@ protected:
     }
 
     std::unique_ptr<test::ProgramBasics> basics;
-    std::unique_ptr<DisplayStore> store;
+    std::unique_ptr<DisplaySettings> store;
     std::unique_ptr<PrinterSettings> printer;
     int64_t baseRecords = 0;
 };
@@ -313,7 +313,7 @@ TEST_F(PrinterProducer, FiveRefusalsSwitchTheWorkerOff) {
     for (uint32_t i = 0; i < 5; ++i) ping(*p, 1000 + 200 * i);
     EXPECT_EQ(printer.edited().Enabled, 0);
     EXPECT_EQ(printer.handedOver().Enabled, 0);
-    EXPECT_EQ(store.lockChannel(2)->printEnable, 0);
+    EXPECT_EQ(store.getChannel(2).printEnable, 0);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
-// The display store between the processing thread and the user-interface thread: change
-// counts under concurrent writers and readers, and playback waiting on a full display queue.
+// The display settings and data queues between the processing thread and the user-interface
+// thread: change counts under concurrent writers and readers, and playback waiting on a full
+// display queue.
 // Built for the thread sanitizer as well.
 
 #include <gtest/gtest.h>
@@ -7,7 +8,8 @@
 #include <atomic>
 #include <thread>
 
-#include "display/store/DisplayStore.h"
+#include "display/store/DisplayDataQueues.h"
+#include "display/store/DisplaySettings.h"
 #include "tests/display/store/FakeStorage.h"
 #include "tests/support/ProgramBasics.h"
 #include "tests/support/Wait.h"
@@ -19,18 +21,18 @@ using test::FakeClock;
 using test::FakeStorage;
 using test::ScopedClock;
 
-TEST(DisplayStoreThreadTest, ReaderCopiesWholeRecordsOnlyWhenTheCountMoved) {
+TEST(DisplaySettingsThreadTest, ReaderCopiesWholeRecordsOnlyWhenTheCountMoved) {
     constexpr int kChanges = 2000;
     test::ProgramBasics basics;
     std::atomic<int32_t>& generalCount = basics.general.changeCount;
-    DisplayStore store(basics.app, basics.general);
+    DisplaySettings store(basics.app, basics.general);
 
     std::thread writer([&] {
         for (int i = 1; i <= kChanges; ++i) {
-            LockedChannel locked = store.lockChannel(3);
-            locked->Gain = i;
-            locked->TVG = i;  // a reader must never see the two differ
-            locked.markChanged();
+            store.changeChannel(3, [&](DisplayChannelSettings& locked) {
+                locked.Gain = i;
+                locked.TVG = i;  // a reader must never see the two differ
+            });
             if (i % 500 == 0) ++generalCount;  // the general settings change too, now and then
         }
     });
@@ -61,9 +63,9 @@ class PlaybackQueueTest : public ::testing::Test {
 protected:
     void SetUp() override {
         storage.playbackState = StorageStatus::kPlaybackPlaying;
-        store.setStorage(&storage);
-        for (uint32_t i = 0; i < DisplayStore::kDisplayQueueEntries; ++i) {
-            ASSERT_EQ(store.queueDisplayMessage(std::make_unique<DisplayMessage>(32)), 1);
+        queues.setStorage(&storage);
+        for (uint32_t i = 0; i < DisplayDataQueues::kDisplayQueueEntries; ++i) {
+            ASSERT_EQ(queues.queueDisplayMessage(std::make_unique<DisplayMessage>(32)), 1);
         }
         recordsBefore = DisplayMessage::liveCount();
     }
@@ -71,7 +73,7 @@ protected:
     // Offers one record from a producer thread, as the processing thread would.
     void offerFromProducer() {
         producer = std::thread([this] {
-            result = store.queueDisplayMessage(std::make_unique<DisplayMessage>(32));
+            result = queues.queueDisplayMessage(std::make_unique<DisplayMessage>(32));
             done = true;
         });
     }
@@ -79,8 +81,7 @@ protected:
     FakeClock clock;
     ScopedClock scoped{clock};
     FakeStorage storage;
-    test::ProgramBasics basics;
-    DisplayStore store{basics.app, basics.general};
+    DisplayDataQueues queues;
     std::thread producer;
     std::atomic<int> result{-5};
     std::atomic<bool> done{false};
@@ -92,14 +93,14 @@ TEST_F(PlaybackQueueTest, WaitsForTheConsumerAndThenQueues) {
     ASSERT_TRUE(test::waitUntil([&] { return storage.reads.load() >= 1; })) << "the producer found the queue full";
     EXPECT_FALSE(done.load());
 
-    auto shown = store.displayQueue()->pop(0);  // the display window takes one record
+    auto shown = queues.displayQueue()->pop(0);  // the display window takes one record
     ASSERT_NE(shown, nullptr);
     shown.reset();
-    EXPECT_TRUE(test::advanceUntil(clock, [&] { return done.load(); }, DisplayStore::kPlaybackRetryMs, 2000));
+    EXPECT_TRUE(test::advanceUntil(clock, [&] { return done.load(); }, DisplayDataQueues::kPlaybackRetryMs, 2000));
     producer.join();
 
     EXPECT_EQ(result.load(), 1);
-    EXPECT_EQ(store.displayQueue()->count(), DisplayStore::kDisplayQueueEntries);
+    EXPECT_EQ(queues.displayQueue()->count(), DisplayDataQueues::kDisplayQueueEntries);
     EXPECT_EQ(DisplayMessage::liveCount(), recordsBefore);
 }
 
@@ -111,19 +112,19 @@ TEST_F(PlaybackQueueTest, GivesUpAfterItsTriesAndFreesTheRecord) {
 
     EXPECT_EQ(result.load(), 0);
     // The first try and every retry after a look at the playback state.
-    EXPECT_EQ(storage.reads.load(), DisplayStore::kPlaybackTries - 1);
-    EXPECT_GE(clock.monotonicMs() - start, (DisplayStore::kPlaybackTries - 1) * DisplayStore::kPlaybackRetryMs);
+    EXPECT_EQ(storage.reads.load(), DisplayDataQueues::kPlaybackTries - 1);
+    EXPECT_GE(clock.monotonicMs() - start, (DisplayDataQueues::kPlaybackTries - 1) * DisplayDataQueues::kPlaybackRetryMs);
     EXPECT_EQ(DisplayMessage::liveCount(), recordsBefore) << "the refused record was freed, once";
 }
 
 TEST_F(PlaybackQueueTest, ShutdownEndsTheWait) {
     offerFromProducer();
     ASSERT_TRUE(test::waitUntil([&] { return storage.reads.load() >= 1; }));
-    store.beginShutdown();
-    EXPECT_TRUE(test::advanceUntil(clock, [&] { return done.load(); }, DisplayStore::kPlaybackRetryMs, 60'000));
+    queues.beginShutdown();
+    EXPECT_TRUE(test::advanceUntil(clock, [&] { return done.load(); }, DisplayDataQueues::kPlaybackRetryMs, 60'000));
     producer.join();
     EXPECT_EQ(result.load(), 0);
-    EXPECT_LT(storage.reads.load(), DisplayStore::kPlaybackTries - 1);
+    EXPECT_LT(storage.reads.load(), DisplayDataQueues::kPlaybackTries - 1);
     EXPECT_EQ(DisplayMessage::liveCount(), recordsBefore);
 }
 
