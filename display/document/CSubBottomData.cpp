@@ -37,9 +37,9 @@ int32_t millimetres(float metres) {
 
 CSubBottomData::CSubBottomData(DisplayViewTable& views, DocumentSetup setup)
     : views_(views),
-      store_(*setup.store),
-      general_(*setup.general),
-      profile_(*setup.profile),
+      store_(setup.store),
+      general_(setup.general),
+      profile_(setup.profile),
       systemType_(setup.systemType),
       waterfallArrangement_(setup.waterfallArrangement),
       multiPingAlgorithm_(std::move(setup.multiPingAlgorithm)) {

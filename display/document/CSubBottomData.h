@@ -47,9 +47,9 @@ struct SurveyDisplayDefaults {
 
 // Where the document takes what it reads; every one must outlive the document.
 struct DocumentSetup {
-    DisplaySettings* store = nullptr;                // required
-    GeneralSettings* general = nullptr;           // required
-    const settings::Profile* profile = nullptr;   // required: the document's settings sections
+    DisplaySettings& store;
+    GeneralSettings& general;
+    const settings::Profile& profile;  // the document's settings sections
     SystemType systemType{};
     int waterfallArrangement = 0;
     // The multi-ping "Algorithm" in force, read for every trace shown; none: 0.
@@ -68,7 +68,7 @@ public:
 
     // Takes the initial values and the tick count, then configures the views of the system
     // type through the view table (which outlives the document).
-    explicit CSubBottomData(DisplayViewTable& views, DocumentSetup setup = {});
+    CSubBottomData(DisplayViewTable& views, DocumentSetup setup);
     virtual ~CSubBottomData();
     CSubBottomData(const CSubBottomData&) = delete;
     CSubBottomData& operator=(const CSubBottomData&) = delete;

@@ -55,7 +55,7 @@ bool DisplayWindowAssembly::create(QWidget* parent, bool noSaveMode) {
 
     // The document configures the views it finds in the table, so it comes after them.
     document_ = std::make_unique<CSubBottomData>(
-        views_, DocumentSetup{services_.displaySettings, services_.general, &app.profile(), systemType, app.waterfallArrangement,
+        views_, DocumentSetup{*services_.displaySettings, *services_.general, app.profile(), systemType, app.waterfallArrangement,
                              services_.multiPingAlgorithm});
     if (services_.surveyDefaults) document_->setSurveySource(services_.surveyDefaults);
     documentLink_ = std::make_unique<SubBottomDataLink>(*document_);

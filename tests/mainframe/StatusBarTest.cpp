@@ -41,11 +41,7 @@ protected:
         doc.reset();
         displays.doc = nullptr;
         if (withDocument) {
-            DocumentSetup setup;
-            setup.store = &store;
-            setup.general = &general;
-            setup.profile = &app.profile();
-            setup.systemType = SystemType{type};
+            DocumentSetup setup{store, general, app.profile(), SystemType{type}, 0, {}};
             doc = std::make_unique<CSubBottomData>(bank.table, setup);
             displays.doc = doc.get();
         }

@@ -50,7 +50,7 @@ protected:
     test::CallLog log;
     test::ViewBank bank{log};
     CSubBottomData document{bank.table,
-                            DocumentSetup{&h.displaySettings, &h.general, &h.app.profile(), SystemType{75}, 0, {}}};
+                            DocumentSetup{h.displaySettings, h.general, h.app.profile(), SystemType{75}, 0, {}}};
 };
 
 TEST_F(BottomTrackPagesTest, ThresholdIsClampedAndWrittenOnceToTheClassChannels) {

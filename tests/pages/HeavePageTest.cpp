@@ -40,7 +40,7 @@ protected:
     test::CallLog log;
     test::ViewBank bank{log};
     CSubBottomData document{bank.table,
-                            DocumentSetup{&h.displaySettings, &h.general, &h.app.profile(), SystemType{48}, 0, {}}};
+                            DocumentSetup{h.displaySettings, h.general, h.app.profile(), SystemType{48}, 0, {}}};
 };
 
 TEST_F(HeavePageTest, SwellFilterIsClampedAndWrittenOnceToChannelsZeroAndOne) {

@@ -72,7 +72,7 @@ protected:
     test::PageHarness h{4, tmp.file("settings.ini")};
     test::CallLog log;
     test::ViewBank bank{log};
-    CSubBottomData document{bank.table, DocumentSetup{&h.displaySettings, &h.general, &h.app.profile(), SystemType{4}, 0, {}}};
+    CSubBottomData document{bank.table, DocumentSetup{h.displaySettings, h.general, h.app.profile(), SystemType{4}, 0, {}}};
 
 private:
     std::filesystem::path previous_;

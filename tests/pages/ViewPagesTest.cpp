@@ -132,7 +132,7 @@ protected:
     test::CallLog log;
     test::ViewBank bank{log};
     CSubBottomData document{
-        bank.table, DocumentSetup{&h.displaySettings, &h.general, &h.app.profile(), SystemType{75}, 0, {}}};
+        bank.table, DocumentSetup{h.displaySettings, h.general, h.app.profile(), SystemType{75}, 0, {}}};
 
 private:
     int perApply_ = 1;

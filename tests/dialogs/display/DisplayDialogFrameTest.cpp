@@ -27,7 +27,7 @@ protected:
         CMainFrame& f = make(type);
         general.start();
         document = std::make_unique<CSubBottomData>(
-            bank.table, DocumentSetup{&store, &general, &app.profile(), SystemType{type}, 0, {}});
+            bank.table, DocumentSetup{store, general, app.profile(), SystemType{type}, 0, {}});
         installDisplayDialogs(
             f, {.services = {general, store, [this](uint32_t mark) { resets.push_back(mark); }},
                 .document = [this] { return document.get(); }});

@@ -16,7 +16,7 @@ struct DocumentBasics {
     explicit DocumentBasics(const std::string& profilePath = {}) : basics(profilePath) {}
 
     DocumentSetup setup(int systemType, int waterfallArrangement = 0) {
-        return DocumentSetup{&store, &general, &basics.app.profile(), SystemType{systemType}, waterfallArrangement, {}};
+        return DocumentSetup{store, general, basics.app.profile(), SystemType{systemType}, waterfallArrangement, {}};
     }
 
     ProgramBasics basics;

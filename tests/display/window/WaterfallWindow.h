@@ -23,7 +23,7 @@ struct WaterfallWindow {
                     const settings::Profile& profile)
         : panes(new QWidget),
           views(makeViews(systemType)),
-          document(table, DocumentSetup{&store, &general, &profile, SystemType{systemType}, 0, {}}),
+          document(table, DocumentSetup{store, general, profile, SystemType{systemType}, 0, {}}),
           link(document) {
         window.resize(1200, 600);
         window.setPaneFrame(panes);
