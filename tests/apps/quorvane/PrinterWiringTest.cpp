@@ -60,17 +60,11 @@ TEST(PrinterWiring, TheSeafloorReachesThePrinter) {
     EXPECT_EQ(program.displaySettings().getChannel(2).printEnable, 1);
 
     // The print worker runs at idle priority, so on a machine busy with other work (a parallel
-    // test run) it gets the processor only when a core is free: the deadline is generous. The
-    // pings keep a sonar's pace with the worker (a few ahead of what it took), since a queue it
-    // cannot empty is refused and switches printing off, as it should for a printer that stops.
+    // test run) it gets the processor only when a core is free: the deadline is generous.
     int64_t now = 0;
-    uint64_t pinged = 0;
     ASSERT_TRUE(test::waitUntil([&] {
-        if (pinged < program.printer().recordsTaken() + 16) {
-            now += 100;
-            pinger.step(now);
-            ++pinged;
-        }
+        now += 100;
+        pinger.step(now);
         return chart.lineCount() >= 120;
     }, 120'000)) << chart.lineCount() << " lines";
     program.exit(startup::ExitKind::DontSaveSettings);
