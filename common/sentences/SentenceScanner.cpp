@@ -14,8 +14,6 @@ namespace qv::nav {
 
 namespace {
 
-bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 int hexValue(char c) {
     if (c >= '0' && c <= '9') return c - '0';
@@ -37,121 +35,37 @@ bool parseNumber(std::string_view token, T& out) {
 
 }  // namespace
 
-void FieldScanner::skipSpace() {
-    while (!rest_.empty() && isSpace(rest_.front())) rest_.remove_prefix(1);
-}
-
-bool FieldScanner::readInt(int& out, int width) {
-    skipSpace();
-    const size_t limit = width > 0 ? static_cast<size_t>(width) : rest_.size();
-    size_t i = 0;
-    bool negative = false;
-    if (i < limit && i < rest_.size() && (rest_[i] == '+' || rest_[i] == '-')) {
-        negative = rest_[i] == '-';
-        ++i;
-    }
-    const size_t digitsStart = i;
-    int64_t value = 0;
-    while (i < limit && i < rest_.size() && isDigit(rest_[i])) {
-        value = value * 10 + (rest_[i] - '0');
-        if (value > INT32_MAX) return false;  // a count no sentence carries
-        ++i;
-    }
-    if (i == digitsStart) return false;
-    out = static_cast<int>(negative ? -value : value);
-    rest_.remove_prefix(i);
-    return true;
-}
-
 size_t FieldScanner::numberLength() const {
     size_t i = 0;
     const size_t n = rest_.size();
     if (i < n && (rest_[i] == '+' || rest_[i] == '-')) ++i;
     size_t digits = 0;
-    while (i < n && isDigit(rest_[i])) ++i, ++digits;
+    while (i < n && detail::isDecimalDigit(rest_[i])) ++i, ++digits;
     if (i < n && rest_[i] == '.') {
         ++i;
-        while (i < n && isDigit(rest_[i])) ++i, ++digits;
+        while (i < n && detail::isDecimalDigit(rest_[i])) ++i, ++digits;
     }
     if (digits == 0) return 0;
     if (i < n && (rest_[i] == 'e' || rest_[i] == 'E')) {
         size_t j = i + 1;
         if (j < n && (rest_[j] == '+' || rest_[j] == '-')) ++j;
         const size_t expStart = j;
-        while (j < n && isDigit(rest_[j])) ++j;
+        while (j < n && detail::isDecimalDigit(rest_[j])) ++j;
         if (j > expStart) i = j;
     }
     return i;
 }
 
-namespace {
-
-// The powers of ten a float or a double holds exactly (5^10 and 5^22 still fit the mantissa).
 template <typename T>
-struct ExactDecimal;
-template <>
-struct ExactDecimal<float> {
-    static constexpr uint64_t kMaxMantissa = uint64_t{1} << 24;
-    static constexpr int kMaxFractionDigits = 10;
-    static constexpr float kPowers[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
-};
-template <>
-struct ExactDecimal<double> {
-    static constexpr uint64_t kMaxMantissa = uint64_t{1} << 53;
-    static constexpr int kMaxFractionDigits = 22;
-    static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-                                         1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-};
-
-}  // namespace
-
-template <typename T>
-bool FieldScanner::readReal(T& out) {
-    skipSpace();
-    // The plain decimals sentences carry ("4134.49795459", "-31.442") are converted in the
-    // same pass that finds their end: when both the digits as an integer and the power of ten
-    // are exact in T, one division rounds exactly as from_chars does. Longer numbers and
-    // exponents take the general conversion.
-    const char* const begin = rest_.data();
-    const char* const end = begin + rest_.size();
-    const char* p = begin;
-    const bool negative = p < end && *p == '-';
-    if (p < end && (*p == '-' || *p == '+')) ++p;
-    uint64_t mantissa = 0;
-    const char* const whole = p;
-    while (p < end && isDigit(*p)) mantissa = mantissa * 10 + static_cast<unsigned>(*p++ - '0');
-    const ptrdiff_t wholeDigits = p - whole;
-    ptrdiff_t fractionDigits = 0;
-    if (p < end && *p == '.') {
-        const char* const fraction = ++p;
-        while (p < end && isDigit(*p)) mantissa = mantissa * 10 + static_cast<unsigned>(*p++ - '0');
-        fractionDigits = p - fraction;
-    }
-    // Up to 19 digits the integer cannot have wrapped.
-    const ptrdiff_t digitCount = wholeDigits + fractionDigits;
-    const bool exponent = p < end && (*p == 'e' || *p == 'E');
-    if (digitCount > 0 && digitCount <= 19 && !exponent && mantissa <= ExactDecimal<T>::kMaxMantissa &&
-        fractionDigits <= ExactDecimal<T>::kMaxFractionDigits) {
-        const T value = static_cast<T>(mantissa) / ExactDecimal<T>::kPowers[fractionDigits];
-        out = negative ? -value : value;
-        rest_.remove_prefix(static_cast<size_t>(p - begin));
-        return true;
-    }
+bool FieldScanner::readRealInGeneral(T& out) {
     const size_t len = numberLength();
     if (len == 0 || !parseNumber(rest_.substr(0, len), out)) return false;
     rest_.remove_prefix(len);
     return true;
 }
 
-bool FieldScanner::readFloat(float& out) { return readReal(out); }
-bool FieldScanner::readDouble(double& out) { return readReal(out); }
-
-bool FieldScanner::readChar(char& out) {
-    if (rest_.empty()) return false;
-    out = rest_.front();
-    rest_.remove_prefix(1);
-    return true;
-}
+template bool FieldScanner::readRealInGeneral(float&);
+template bool FieldScanner::readRealInGeneral(double&);
 
 bool FieldScanner::literal(std::string_view text) {
     if (rest_.substr(0, text.size()) != text) return false;
@@ -160,6 +74,14 @@ bool FieldScanner::literal(std::string_view text) {
 }
 
 bool FieldScanner::readTime(int& hour, int& minute, float& second) {
+    // Four digits at the front are the hour and the minute as "%2d%2d" reads them; anything
+    // else (blanks, signs, fewer digits) takes the general reading.
+    if (rest_.size() >= 4 && detail::isDecimalDigit(rest_[0]) && detail::isDecimalDigit(rest_[1]) && detail::isDecimalDigit(rest_[2]) && detail::isDecimalDigit(rest_[3])) {
+        hour = (rest_[0] - '0') * 10 + (rest_[1] - '0');
+        minute = (rest_[2] - '0') * 10 + (rest_[3] - '0');
+        rest_.remove_prefix(4);
+        return readFloat(second);
+    }
     return readInt(hour, 2) && readInt(minute, 2) && readFloat(second);
 }
 
@@ -170,30 +92,132 @@ bool timeInRange(int hour, int minute, float second) {
 
 namespace {
 
-// A bit for every ',' among the characters text[i..i+16) that lie before `size`, bit k for
-// character i + k (i < size). Sixteen characters are compared at once where the processor can.
-unsigned commaMask(const char* text, size_t size, size_t i) {
+// A bit for every ',', '*' and NUL among the characters text[i..i+16) that lie before `size`,
+// bit k for character i + k (i < size). Sixteen characters are compared at once where the
+// processor can.
+struct BlockBits {
+    unsigned commas;
+    unsigned stars;
+    unsigned nuls;
+};
+
+// Sixteen characters of a line from i on (fewer at its end), never read past the line.
+class Block {
+public:
+    [[gnu::always_inline]] Block(const char* text, size_t size, size_t i) {
+        const size_t left = size - i;
 #if defined(__SSE2__)
-    const __m128i commas = _mm_set1_epi8(',');
-    auto maskAt = [&](const char* p) {
-        return static_cast<unsigned>(
-            _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), commas)));
-    };
-    const size_t left = size - i;
-    if (left >= 16) return maskAt(text + i);
-    // Never a load past the line: its last sixteen characters, the ones before i shifted out.
-    if (size >= 16) return maskAt(text + size - 16) >> (16 - left);
-    alignas(16) char tail[16] = {};
-    std::memcpy(tail, text + i, left);
-    return maskAt(tail);
+        if (left >= 16) {
+            lanes_ = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i));
+        } else if (size >= 16) {
+            // The line's last sixteen characters, the ones before i shifted out.
+            lanes_ = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + size - 16));
+            shift_ = static_cast<unsigned>(16 - left);
+        } else {
+            alignas(16) char tail[16] = {};
+            std::memcpy(tail, text + i, left);
+            lanes_ = _mm_load_si128(reinterpret_cast<const __m128i*>(tail));
+            valid_ = (1u << left) - 1;  // the padding is no NUL of the line's
+        }
 #else
-    unsigned bits = 0;
-    for (size_t k = 0; k < 16 && i + k < size; ++k) bits |= static_cast<unsigned>(text[i + k] == ',') << k;
-    return bits;
+        text_ = text + i;
+        count_ = std::min<size_t>(left, 16);
 #endif
+    }
+
+    [[gnu::always_inline]] BlockBits bits() const {
+#if defined(__SSE2__)
+        auto bitsOf = [&](char c) {
+            return (static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(lanes_, _mm_set1_epi8(c)))) >> shift_) &
+                   valid_;
+        };
+        return {bitsOf(','), bitsOf('*'), bitsOf('\0')};
+#else
+        BlockBits bits{0, 0, 0};
+        for (size_t k = 0; k < count_; ++k) {
+            bits.commas |= static_cast<unsigned>(text_[k] == ',') << k;
+            bits.stars |= static_cast<unsigned>(text_[k] == '*') << k;
+            bits.nuls |= static_cast<unsigned>(text_[k] == '\0') << k;
+        }
+        return bits;
+#endif
+    }
+
+    // The XOR of the first n characters (n <= 16, none past the line) onto a running one.
+#if defined(__SSE2__)
+    using Xor = __m128i;
+    static Xor noXor() { return _mm_setzero_si128(); }
+    [[gnu::always_inline]] void xorFirst(unsigned n, Xor& into) const {
+        const __m128i lane = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+        // Lanes shift_ .. shift_ + n: those of characters i .. i + n.
+        const __m128i fromStart = _mm_cmpgt_epi8(_mm_set1_epi8(static_cast<char>(shift_)), lane);
+        const __m128i beforeEnd = _mm_cmpgt_epi8(_mm_set1_epi8(static_cast<char>(shift_ + n)), lane);
+        into = _mm_xor_si128(into, _mm_and_si128(_mm_andnot_si128(fromStart, beforeEnd), lanes_));
+    }
+    static unsigned byteOf(Xor x) {
+        x = _mm_xor_si128(x, _mm_srli_si128(x, 8));
+        x = _mm_xor_si128(x, _mm_srli_si128(x, 4));
+        x = _mm_xor_si128(x, _mm_srli_si128(x, 2));
+        x = _mm_xor_si128(x, _mm_srli_si128(x, 1));
+        return static_cast<unsigned>(_mm_cvtsi128_si32(x)) & 0xffu;
+    }
+#else
+    using Xor = unsigned;
+    static Xor noXor() { return 0; }
+    void xorFirst(unsigned n, Xor& into) const {
+        for (size_t k = 0; k < n && k < count_; ++k) into ^= static_cast<unsigned char>(text_[k]);
+    }
+    static unsigned byteOf(Xor x) { return x & 0xffu; }
+#endif
+
+private:
+#if defined(__SSE2__)
+    __m128i lanes_;
+    unsigned shift_ = 0;
+    unsigned valid_ = 0xffffu;
+#else
+    const char* text_;
+    size_t count_;
+#endif
+};
+
+[[gnu::always_inline]] inline BlockBits blockBits(const char* text, size_t size, size_t i) {
+    return Block(text, size, i).bits();
 }
 
 }  // namespace
+
+SentenceLine::SentenceLine(std::string_view text, Received) : text_(text) {
+    const char* const p = text.data();
+    size_t size = text.size();
+    int count = 0;
+    // The checksum's XOR, taken up to the first '*' in the same pass.
+    Block::Xor sum = Block::noXor();
+    for (size_t i = 0; i < size; i += 16) {
+        const Block block(p, size, i);
+        BlockBits bits = block.bits();
+        if (bits.nuls != 0) {
+            // The line ends here: nothing at or after its first NUL counts.
+            const unsigned before = (bits.nuls & (0u - bits.nuls)) - 1;
+            bits.commas &= before;
+            bits.stars &= before;
+            size = i + static_cast<size_t>(std::countr_zero(bits.nuls));
+        }
+        if (star_ == std::string_view::npos) {
+            block.xorFirst(bits.stars != 0 ? static_cast<unsigned>(std::countr_zero(bits.stars)) : 16u, sum);
+            if (bits.stars != 0) star_ = i + static_cast<size_t>(std::countr_zero(bits.stars));
+        }
+        for (; bits.commas != 0 && count < kKeptCommas; bits.commas &= bits.commas - 1)
+            commas_[static_cast<size_t>(count++)] = i + static_cast<size_t>(std::countr_zero(bits.commas));
+    }
+    text_ = text.substr(0, size);
+    // The characters between the '$' and the '*'.
+    if (star_ != std::string_view::npos) starXor_ = Block::byteOf(sum) ^ static_cast<unsigned char>(p[0]);
+    starKnown_ = true;
+    commaCount_ = count;
+    // Every comma up to the kept ones is found; fields further on are walked to from the last.
+    scanned_ = size;
+}
 
 bool SentenceLine::findCommas(int n) const {
     // Sixteen characters at a time rather than a test on each: commas come every few.
@@ -202,7 +226,7 @@ bool SentenceLine::findCommas(int n) const {
     size_t i = scanned_;
     int count = commaCount_;
     while (count < n && count < kKeptCommas && i < size) {
-        for (unsigned bits = commaMask(text, size, i); bits != 0 && count < kKeptCommas; bits &= bits - 1)
+        for (unsigned bits = blockBits(text, size, i).commas; bits != 0 && count < kKeptCommas; bits &= bits - 1)
             commas_[static_cast<size_t>(count++)] = i + static_cast<size_t>(std::countr_zero(bits));
         i = std::min(i + 16, size);
     }
@@ -227,27 +251,34 @@ std::optional<FieldScanner> SentenceLine::fieldFarOn(int n) const {
     return FieldScanner(text_.substr(pos));
 }
 
-SplitFields::SplitFields(std::string_view text) {
-    size_t start = 0;
-    // Ends the field that begins at `start` at `end`, keeping it when it is not empty; whether
-    // there is room for more.
-    auto cut = [&](size_t end) {
-        if (end > start) fields_[count_++] = text.substr(start, std::min(end - start, kMaxFieldLength));
-        start = end + 1;
-        return count_ < kCapacity;
-    };
-    const char* const p = text.data();
-    bool room = true;
-    for (size_t i = 0; room && i < text.size(); i += 16) {
-        for (unsigned bits = commaMask(p, text.size(), i); room && bits != 0; bits &= bits - 1)
-            room = cut(i + static_cast<size_t>(std::countr_zero(bits)));
-    }
-    if (room) cut(text.size());
+bool SplitFields::cut(size_t end) {
+    if (end > start_) pieces_[count_++] = Piece{start_, std::min(end - start_, kMaxFieldLength)};
+    start_ = end + 1;
+    return count_ < kCapacity;
 }
 
-std::optional<std::string_view> SplitFields::operator[](size_t i) const {
-    if (i >= count_) return std::nullopt;
-    return fields_[i];
+SplitFields::SplitFields(std::string_view text) : text_(text) { cutEverywhere(); }
+
+void SplitFields::cutEverywhere() {
+    const char* const p = text_.data();
+    const size_t size = text_.size();
+    bool room = true;
+    for (size_t i = 0; room && i < size; i += 16) {
+        for (unsigned bits = blockBits(p, size, i).commas; room && bits != 0; bits &= bits - 1)
+            room = cut(i + static_cast<size_t>(std::countr_zero(bits)));
+    }
+    if (room) cut(size);
+}
+
+SplitFields::SplitFields(const SentenceLine& line) : text_(line.text()) {
+    // The kept commas may not be all of them; a line with that many searches afresh.
+    if (line.commaCount_ >= SentenceLine::kKeptCommas || line.scanned_ < text_.size()) {
+        cutEverywhere();
+        return;
+    }
+    bool room = true;
+    for (int k = 0; room && k < line.commaCount_; ++k) room = cut(line.commas_[static_cast<size_t>(k)]);
+    if (room) cut(text_.size());
 }
 
 namespace {
@@ -281,16 +312,29 @@ unsigned xorOfBytes(const char* p, size_t n) {
     return static_cast<unsigned>(wide & 0xffu);
 }
 
-}  // namespace
 
-bool checksumAcceptable(std::string_view line) {
+// The checksum test of a line whose first '*' is at `star` (npos for none); `sum` gives the
+// XOR of the characters between the '$' and it.
+template <typename Sum>
+bool checksumAcceptableAt(std::string_view line, size_t star, Sum sum) {
     if (line.empty() || line.front() != '$') return true;
-    const size_t star = line.find('*');
     if (star == std::string_view::npos || star + 2 >= line.size()) return true;
     const int hi = hexValue(line[star + 1]);
     const int lo = hexValue(line[star + 2]);
     if (hi < 0 || lo < 0) return true;
-    return xorOfBytes(line.data() + 1, star - 1) == static_cast<unsigned>(hi * 16 + lo);
+    return sum() == static_cast<unsigned>(hi * 16 + lo);
+}
+
+}  // namespace
+
+bool checksumAcceptable(std::string_view line) {
+    const size_t star = line.find('*');
+    return checksumAcceptableAt(line, star, [&] { return xorOfBytes(line.data() + 1, star - 1); });
+}
+
+bool SentenceLine::checksumAcceptable() const {
+    if (starKnown_) return checksumAcceptableAt(text_, star_, [&] { return starXor_; });
+    return qv::nav::checksumAcceptable(text_);
 }
 
 }  // namespace qv::nav

@@ -13,18 +13,19 @@ void NavParserState::reset() {
 
 int NavParserState::parseSentence(const NavSourceDescriptor& source, std::string_view text,
                                   int32_t seconds, int32_t milliseconds) {
-    // A line ends at its first NUL, whatever the carrying body holds after it.
-    const size_t nul = text.find('\0');
-    if (nul != std::string_view::npos) text = text.substr(0, nul);
+    // A line ends at its first NUL, whatever the carrying body holds after it. One pass finds
+    // that end, the checksum's place and every field.
+    const SentenceLine line = SentenceLine::received(text);
+    text = line.text();
 
     int code = result::Nothing;
     const SentenceKind kind = findSentence(text, eventsEnabled_);
     // A line whose checksum does not match was damaged on the way: nothing in it is used.
-    if (kind.parse && checksumAcceptable(text)) {
+    if (kind.parse && line.checksumAcceptable()) {
         NavSourceDescriptor d = source;
         d.seconds = seconds;
         d.milliseconds = milliseconds;
-        SentenceJob job{SentenceLine(text), kind.firstField, d, options_, store_, record_};
+        SentenceJob job{line, kind.firstField, d, options_, store_, record_};
         code = kind.parse(job);
     }
     log_.add(source.sourceClass, source.channel, code != result::Nothing, text);

@@ -71,15 +71,27 @@ int parseGrid(SentenceJob& j, int32_t typeId, double firstLimit, double secondLi
 
 }  // namespace
 
+double roundHalfAway(double x) {
+    // Below 2^52 a double may have a fraction, and the fraction x - trunc(x) is exact; at or
+    // above it (and for infinities and NaN) x is its own rounding.
+    if (!(std::fabs(x) < 4503599627370496.0)) return x;
+    const double whole = static_cast<double>(static_cast<int64_t>(x));
+    const double fraction = x - whole;
+    // Selected, not branched on: which way a position rounds is a coin toss.
+    const double up = fraction >= 0.5 ? 1.0 : 0.0;
+    const double down = fraction <= -0.5 ? 1.0 : 0.0;
+    return std::copysign(whole + up - down, x);  // -0.4 rounds to -0, as std::round has it
+}
+
 double nmeaToUnits(double ddmm, char hemisphere) {
     const double degrees = std::floor(ddmm / 100.0);
     const double minutes = ddmm - degrees * 100.0;
-    const double units = std::round((degrees * 60.0 + minutes) * 10000.0);
+    const double units = roundHalfAway((degrees * 60.0 + minutes) * 10000.0);
     const bool negative = hemisphere == 'S' || hemisphere == 's' || hemisphere == 'W' || hemisphere == 'w';
     return negative ? -units : units;
 }
 
-double degreesToUnits(double degrees) { return std::round(degrees * 600000.0); }
+double degreesToUnits(double degrees) { return roundHalfAway(degrees * 600000.0); }
 
 int fourDigitYear(int y) {
     if (y < 0) return 0;
@@ -167,7 +179,7 @@ int parseZda(SentenceJob& j) {
 }
 
 int parseVtg(SentenceJob& j) {
-    const SplitFields split(j.line.text());
+    const SplitFields split(j.line);
     VtgFields f;
     struct Pair {
         char unit;

@@ -74,7 +74,7 @@ int parseRkc(SentenceJob& j) {
 }
 
 int parsePsimssb(SentenceJob& j) {
-    const SplitFields split(j.line.text());
+    const SplitFields split(j.line);
     PsimssbFields f;
     if (!readSplitChar(split, 5, f.field5) || !readSplitChar(split, 6, f.field6) ||
         !readSplitFloat(split, 8, f.field8) || !readSplitFloat(split, 9, f.field9) ||
@@ -86,7 +86,7 @@ int parsePsimssb(SentenceJob& j) {
 }
 
 int parsePsimsns(SentenceJob& j) {
-    const SplitFields split(j.line.text());
+    const SplitFields split(j.line);
     PsimsnsFields f;
     if (!readSplitFloat(split, 8, f.field8)) return 0;
     f.seconds = j.descriptor.seconds;

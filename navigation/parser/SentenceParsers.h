@@ -32,7 +32,7 @@ inline constexpr int DepthOrAltitude = 9;
 }  // namespace result
 
 struct SentenceJob {
-    SentenceLine line;
+    const SentenceLine& line;
     int firstField;  // comma number of the first data field (2 behind "$PIXSE,XXXXXX,")
     NavSourceDescriptor descriptor;  // typeId filled in by the parser
     uint32_t options;
@@ -58,6 +58,8 @@ struct SentenceKind {
 };
 SentenceKind findSentence(std::string_view line, bool eventsEnabled);
 
+// std::round, halves away from zero, without the library call (a position takes two).
+double roundHalfAway(double x);
 // NMEA ddmm.mmmm with its hemisphere letter, in minutes of arc x 10000.
 double nmeaToUnits(double ddmm, char hemisphere);
 // Signed decimal degrees in minutes of arc x 10000.

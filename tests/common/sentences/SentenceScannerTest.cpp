@@ -23,7 +23,7 @@ namespace {
 template <typename T>
 std::optional<std::pair<T, size_t>> referenceReal(std::string_view s) {
     size_t i = 0;
-    while (i < s.size() && (s[i] == ' ' || s[i] == '\t')) ++i;
+    while (i < s.size() && std::isspace(static_cast<unsigned char>(s[i]))) ++i;
     const size_t start = i;
     if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
     size_t digits = 0;
@@ -74,6 +74,7 @@ TEST(FieldScanner, RealsReadAsFromCharsAtTheEdgesOfTheFastPath) {
         "0.0000000001", "0.00000000001", "1.0000000000000000000001",               // ten and more places
         "4134.49795459", "09345.03431408", "-31.442", "0.148", "360.0", "005.5",   // what the logs carry
         "1e39", "1e-50", "3.4028236e38",
+        "\n3", "\v3", "\f3", "\r3", " \t 3", "\x1f" "3", "\x80" "3", "\x08" "3",  // blanks and near-blanks
     };
     for (const char* c : cases) {
         expectSameAsReference<float>(c);
@@ -141,6 +142,88 @@ TEST(SentenceLine, EveryFieldWhereAPlainSearchFindsIt) {
                 }
             }
         }
+    }
+}
+
+TEST(FieldScanner, TimeReadAsTwoWidthTwoIntegersAndAReal) {
+    // Four digits at the front take a shorter way; it must read what "%2d%2d%f" reads.
+    const char* const cases[] = {"132819.60,A", "1328", "13285", "132", "0000", "2400.0", "-1234.5", "+1234.5",
+                                 " 1234.5", "12 34.5", "123x4", "12345678901234", "99999.9e3,", ""};
+    for (const char* c : cases) {
+        SCOPED_TRACE(c);
+        FieldScanner fast(c);
+        int hour = -7, minute = -7;
+        float second = -7.0f;
+        const bool ok = fast.readTime(hour, minute, second);
+        FieldScanner plain(c);
+        int wantHour = -7, wantMinute = -7;
+        float wantSecond = -7.0f;
+        const bool want = plain.readInt(wantHour, 2) && plain.readInt(wantMinute, 2) && plain.readFloat(wantSecond);
+        ASSERT_EQ(ok, want);
+        EXPECT_EQ(hour, wantHour);
+        EXPECT_EQ(minute, wantMinute);
+        EXPECT_EQ(std::memcmp(&second, &wantSecond, sizeof second), 0) << second << " vs " << wantSecond;
+        EXPECT_EQ(fast.rest(), plain.rest());
+    }
+}
+
+// A received line against the plain references on its text cut at the first NUL: its fields,
+// its checksum and its cut into non-empty fields.
+void expectReceivedAsReference(const std::string& line) {
+    SCOPED_TRACE(::testing::PrintToString(line));
+    const std::string_view cut = std::string_view(line).substr(0, line.find('\0'));
+    const SentenceLine received = SentenceLine::received(line);
+    ASSERT_EQ(received.text(), cut);
+    EXPECT_EQ(received.checksumAcceptable(), checksumAcceptable(cut));
+    for (int n = 0; n <= 50; ++n) {
+        const auto want = referenceField(cut, n);
+        const auto got = received.field(n);
+        ASSERT_EQ(got.has_value(), want.has_value()) << "field " << n;
+        if (got) {
+            EXPECT_EQ(got->rest(), *want) << "field " << n;
+        }
+    }
+    const SplitFields fromLine(received);
+    const SplitFields fromText(cut);
+    ASSERT_EQ(fromLine.size(), fromText.size());
+    for (size_t i = 0; i <= fromText.size(); ++i) EXPECT_EQ(fromLine[i], fromText[i]) << "split " << i;
+}
+
+TEST(SentenceLine, ReceivedLineCutAtItsNulWithFieldsAndChecksumFoundInOnePass) {
+    // The checksum digits of a body, so that most lines below carry a matching one.
+    auto withChecksum = [](const std::string& body) {
+        unsigned sum = 0;
+        for (char ch : body) sum ^= static_cast<unsigned char>(ch);
+        char tail[8];
+        std::snprintf(tail, sizeof tail, "*%02X\r\n", sum);
+        return "$" + body + tail;
+    };
+    std::vector<std::string> lines = {
+        "", "$", "*", ",", std::string(1, '\0'), "$GPHDT,274.07,T*03", "$GPHDT,274.07,T*04",
+        std::string("$GPHDT,274.07,T*03\0*FF,1,2", 27),   // junk after the NUL
+        std::string("$GPHDT,274.07,T\0*04", 20),          // the star only after the NUL: no checksum
+        std::string("$GPHDT,27\0" "4.07,T*03", 19),       // cut inside a field
+        withChecksum("GNGGA,132819.60,4134.49795459,N,09345.03431408,W,2,10,0.9,278.161,M,-31.442,M,6.6,0133"),
+        withChecksum(std::string(45, ',')),  // more commas than are kept
+    };
+    std::mt19937 random(1115);
+    const char kAlphabet[] = {',', ',', ',', '*', '\0', '1', '.', 'N', '$'};
+    for (size_t length = 0; length < 70; ++length) {
+        for (int variant = 0; variant < 6; ++variant) {
+            std::string body(length, 'a');
+            for (char& ch : body) ch = kAlphabet[random() % (variant == 0 ? 3 : sizeof kAlphabet)];
+            if (variant < 2) {
+                for (char& ch : body)
+                    if (ch == '*' || ch == '\0') ch = '7';
+                lines.push_back(withChecksum(body));  // a star placed at every offset of a block
+            } else {
+                lines.push_back("$" + body);
+            }
+        }
+    }
+    for (const std::string& line : lines) {
+        expectReceivedAsReference(line);
+        if (HasFailure()) return;
     }
 }
 

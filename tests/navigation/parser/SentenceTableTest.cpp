@@ -8,7 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -457,6 +459,47 @@ TEST(SentenceTable, ChecksumForms) {
     }
     NavParserState lower;
     EXPECT_EQ(parse(lower, "$INVTG,77.5,T,93.3,M,5.2,N,9.7,K*5b\n"), 7);
+}
+
+TEST(SentenceTable, LineEndsAtItsFirstNul) {
+    struct C {
+        std::string line;
+        int expected;
+        const char* logged;
+    };
+    const C cases[] = {
+        {std::string("$GPHDT,274.07,T*03\0,9,*FF", 25), 7, "$GPHDT,274.07,T*03"},  // junk after it
+        {std::string("$GPHDT,274.07,T\0*04", 19), 7, "$GPHDT,274.07,T"},         // its checksum behind it
+        {std::string("$GPHDT,274.07,T*04\0", 19), 0, "$GPHDT,274.07,T*04"},      // a wrong one before it
+        {std::string("$GPHDT,\0" "274.07,T*03", 18), 0, "$GPHDT,"},              // the value behind it
+    };
+    for (const C& c : cases) {
+        SCOPED_TRACE(c.logged);
+        NavParserState st;
+        EXPECT_EQ(parse(st, c.line), c.expected);
+        EXPECT_STREQ(st.sentenceLog().entry(0).data() + 5, c.logged);
+    }
+}
+
+TEST(SentenceTable, PositionsRoundAsTheLibraryRounds) {
+    // The position units are rounded without the library call; halves, signs and the ends of
+    // the range must come out as std::round has them.
+    std::vector<double> values = {0.0, -0.0, 0.4, -0.4, 0.5, -0.5, 1.5, -1.5, 2.5, -2.5, 0.49999999999999994,
+                                  -0.49999999999999994, 4503599627370495.5, -4503599627370495.5, 4503599627370496.0,
+                                  9007199254740993.0, 1e300, -1e300, INFINITY, -INFINITY};
+    std::mt19937_64 random(2026);
+    std::uniform_real_distribution<double> units(-1.1e8, 1.1e8);
+    for (int n = 0; n < 10'000; ++n) {
+        const double x = units(random);
+        values.push_back(x);
+        values.push_back(std::floor(x) + 0.5);  // an exact half
+    }
+    for (const double x : values) {
+        const double got = roundHalfAway(x);
+        const double want = std::round(x);
+        EXPECT_EQ(std::memcmp(&got, &want, sizeof got), 0) << x;
+    }
+    EXPECT_TRUE(std::isnan(roundHalfAway(NAN)));
 }
 
 TEST(SentenceTable, LineWithoutDollarIsLoggedOnly) {
