@@ -14,7 +14,6 @@ namespace qv::nav {
 
 namespace {
 
-
 int hexValue(char c) {
     if (c >= '0' && c <= '9') return c - '0';
     if (c >= 'A' && c <= 'F') return c - 'A' + 10;
@@ -71,18 +70,6 @@ bool FieldScanner::literal(std::string_view text) {
     if (rest_.substr(0, text.size()) != text) return false;
     rest_.remove_prefix(text.size());
     return true;
-}
-
-bool FieldScanner::readTime(int& hour, int& minute, float& second) {
-    // Four digits at the front are the hour and the minute as "%2d%2d" reads them; anything
-    // else (blanks, signs, fewer digits) takes the general reading.
-    if (rest_.size() >= 4 && detail::isDecimalDigit(rest_[0]) && detail::isDecimalDigit(rest_[1]) && detail::isDecimalDigit(rest_[2]) && detail::isDecimalDigit(rest_[3])) {
-        hour = (rest_[0] - '0') * 10 + (rest_[1] - '0');
-        minute = (rest_[2] - '0') * 10 + (rest_[3] - '0');
-        rest_.remove_prefix(4);
-        return readFloat(second);
-    }
-    return readInt(hour, 2) && readInt(minute, 2) && readFloat(second);
 }
 
 bool timeInRange(int hour, int minute, float second) {
@@ -185,12 +172,25 @@ private:
     return Block(text, size, i).bits();
 }
 
+// The checksum test of a line whose first '*' is at `star` (npos for none); `sum` gives the
+// XOR of the characters between the '$' and it.
+template <typename Sum>
+bool checksumAcceptableAt(std::string_view line, size_t star, Sum sum) {
+    if (line.empty() || line.front() != '$') return true;
+    if (star == std::string_view::npos || star + 2 >= line.size()) return true;
+    const int hi = hexValue(line[star + 1]);
+    const int lo = hexValue(line[star + 2]);
+    if (hi < 0 || lo < 0) return true;
+    return sum() == static_cast<unsigned>(hi * 16 + lo);
+}
+
 }  // namespace
 
 SentenceLine::SentenceLine(std::string_view text, Received) : text_(text) {
     const char* const p = text.data();
     size_t size = text.size();
     int count = 0;
+    size_t star = std::string_view::npos;  // the first '*'
     // The checksum's XOR, taken up to the first '*' in the same pass.
     Block::Xor sum = Block::noXor();
     for (size_t i = 0; i < size; i += 16) {
@@ -203,17 +203,19 @@ SentenceLine::SentenceLine(std::string_view text, Received) : text_(text) {
             bits.stars &= before;
             size = i + static_cast<size_t>(std::countr_zero(bits.nuls));
         }
-        if (star_ == std::string_view::npos) {
+        if (star == std::string_view::npos) {
             block.xorFirst(bits.stars != 0 ? static_cast<unsigned>(std::countr_zero(bits.stars)) : 16u, sum);
-            if (bits.stars != 0) star_ = i + static_cast<size_t>(std::countr_zero(bits.stars));
+            if (bits.stars != 0) star = i + static_cast<size_t>(std::countr_zero(bits.stars));
         }
         for (; bits.commas != 0 && count < kKeptCommas; bits.commas &= bits.commas - 1)
             commas_[static_cast<size_t>(count++)] = i + static_cast<size_t>(std::countr_zero(bits.commas));
     }
     text_ = text.substr(0, size);
-    // The characters between the '$' and the '*'.
-    if (star_ != std::string_view::npos) starXor_ = Block::byteOf(sum) ^ static_cast<unsigned char>(p[0]);
-    starKnown_ = true;
+    // The XOR of the characters between the '$' and the '*'.
+    checksumAcceptable_ = checksumAcceptableAt(text_, star, [&] {
+        return Block::byteOf(sum) ^ static_cast<unsigned char>(p[0]);
+    });
+    received_ = true;
     commaCount_ = count;
     // Every comma up to the kept ones is found; fields further on are walked to from the last.
     scanned_ = size;
@@ -312,29 +314,11 @@ unsigned xorOfBytes(const char* p, size_t n) {
     return static_cast<unsigned>(wide & 0xffu);
 }
 
-
-// The checksum test of a line whose first '*' is at `star` (npos for none); `sum` gives the
-// XOR of the characters between the '$' and it.
-template <typename Sum>
-bool checksumAcceptableAt(std::string_view line, size_t star, Sum sum) {
-    if (line.empty() || line.front() != '$') return true;
-    if (star == std::string_view::npos || star + 2 >= line.size()) return true;
-    const int hi = hexValue(line[star + 1]);
-    const int lo = hexValue(line[star + 2]);
-    if (hi < 0 || lo < 0) return true;
-    return sum() == static_cast<unsigned>(hi * 16 + lo);
-}
-
 }  // namespace
 
 bool checksumAcceptable(std::string_view line) {
     const size_t star = line.find('*');
     return checksumAcceptableAt(line, star, [&] { return xorOfBytes(line.data() + 1, star - 1); });
-}
-
-bool SentenceLine::checksumAcceptable() const {
-    if (starKnown_) return checksumAcceptableAt(text_, star_, [&] { return starXor_; });
-    return qv::nav::checksumAcceptable(text_);
 }
 
 }  // namespace qv::nav

@@ -32,7 +32,7 @@ public:
     // A literal in the format: the text must continue with exactly these characters.
     bool literal(std::string_view text);
     // "%2d%2d%f", the hhmmss.sss form of a time of day.
-    bool readTime(int& hour, int& minute, float& second);
+    inline bool readTime(int& hour, int& minute, float& second);
 
     std::string_view rest() const { return rest_; }
 
@@ -157,8 +157,8 @@ public:
     static SentenceLine received(std::string_view text) { return SentenceLine(text, Received{}); }
 
     std::string_view text() const { return text_; }
-    // checksumAcceptable() of the text; a received line finds it without another search.
-    bool checksumAcceptable() const;
+    // checksumAcceptable() of the text; a received line knows it from its one pass.
+    inline bool checksumAcceptable() const;
     // The text after the n-th comma (n >= 1); none when there is no such comma or nothing
     // at all follows it.
     std::optional<FieldScanner> field(int n) const {
@@ -166,7 +166,7 @@ public:
         if (n >= 1 && n <= commaCount_) {
             const size_t pos = commas_[static_cast<size_t>(n - 1)] + 1;
             if (pos >= text_.size()) return std::nullopt;
-            return FieldScanner(text_.substr(pos));
+            return FieldScanner(std::string_view(text_.data() + pos, text_.size() - pos));
         }
         return fieldFarOn(n);
     }
@@ -186,10 +186,8 @@ private:
     mutable std::array<size_t, kKeptCommas> commas_;
     mutable int commaCount_ = 0;  // found so far
     mutable size_t scanned_ = 0;  // the line is searched up to here
-    // Where the first '*' is, once the whole line was searched; unknown (npos) otherwise.
-    size_t star_ = std::string_view::npos;
-    bool starKnown_ = false;
-    unsigned starXor_ = 0;  // of the characters between the '$' and the first '*', when known
+    bool received_ = false;           // made by received(): the checksum below is known
+    bool checksumAcceptable_ = true;  // of a received line
 };
 
 // The line cut at its commas into non-empty fields of at most 50 characters; field 0 is the
@@ -231,5 +229,23 @@ private:
 // two hexadecimal digits that do not match it is corrupt; a line without them carries no
 // checksum and passes.
 bool checksumAcceptable(std::string_view line);
+
+inline bool SentenceLine::checksumAcceptable() const {
+    return received_ ? checksumAcceptable_ : qv::nav::checksumAcceptable(text_);
+}
+
+inline bool FieldScanner::readTime(int& hour, int& minute, float& second) {
+    // Four digits at the front are the hour and the minute as "%2d%2d" reads them; anything
+    // else (blanks, signs, fewer digits) takes the general reading.
+    using detail::isDecimalDigit;
+    if (rest_.size() >= 4 && isDecimalDigit(rest_[0]) && isDecimalDigit(rest_[1]) && isDecimalDigit(rest_[2]) &&
+        isDecimalDigit(rest_[3])) {
+        hour = (rest_[0] - '0') * 10 + (rest_[1] - '0');
+        minute = (rest_[2] - '0') * 10 + (rest_[3] - '0');
+        rest_.remove_prefix(4);
+        return readFloat(second);
+    }
+    return readInt(hour, 2) && readInt(minute, 2) && readFloat(second);
+}
 
 }  // namespace qv::nav
