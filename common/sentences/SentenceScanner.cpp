@@ -91,6 +91,16 @@ struct BlockBits {
 // Sixteen characters of a line from i on (fewer at its end), never read past the line.
 class Block {
 public:
+    // The sixteen characters from `at` on, all of them the line's.
+    [[gnu::always_inline]] explicit Block(const char* at) {
+#if defined(__SSE2__)
+        lanes_ = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+#else
+        text_ = at;
+        count_ = 16;
+#endif
+    }
+
     [[gnu::always_inline]] Block(const char* text, size_t size, size_t i) {
         const size_t left = size - i;
 #if defined(__SSE2__)
@@ -193,8 +203,8 @@ SentenceLine::SentenceLine(std::string_view text, Received) : text_(text) {
     size_t star = std::string_view::npos;  // the first '*'
     // The checksum's XOR, taken up to the first '*' in the same pass.
     Block::Xor sum = Block::noXor();
-    for (size_t i = 0; i < size; i += 16) {
-        const Block block(p, size, i);
+    // One block's share of the pass.
+    auto take = [&](const Block& block, size_t i) {
         BlockBits bits = block.bits();
         if (bits.nuls != 0) {
             // The line ends here: nothing at or after its first NUL counts.
@@ -209,7 +219,11 @@ SentenceLine::SentenceLine(std::string_view text, Received) : text_(text) {
         }
         for (; bits.commas != 0 && count < kKeptCommas; bits.commas &= bits.commas - 1)
             commas_[static_cast<size_t>(count++)] = i + static_cast<size_t>(std::countr_zero(bits.commas));
-    }
+    };
+    // Whole blocks, then what is left of the line (a NUL ends it early, and both loops with it).
+    size_t i = 0;
+    for (; i + 16 <= size; i += 16) take(Block(p + i), i);
+    if (i < size) take(Block(p, size, i), i);
     text_ = text.substr(0, size);
     // The XOR of the characters between the '$' and the '*'.
     checksumAcceptable_ = checksumAcceptableAt(text_, star, [&] {
