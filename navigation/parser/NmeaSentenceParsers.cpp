@@ -14,6 +14,23 @@ bool isNorthSouth(char c) { return c == 'N' || c == 'S' || c == 'n' || c == 's';
 bool isEastWest(char c) { return c == 'E' || c == 'W' || c == 'e' || c == 'w'; }
 bool isPrintable(char c) { return c >= 0x20 && c <= 0x7e; }
 
+// A position as read, kept apart until the whole sentence is read: the stored fields change
+// only when it was, and are written one by one rather than copied back as a whole.
+struct LatLon {
+    double latitude = 0.0;
+    char northSouth = 0;
+    double longitude = 0.0;
+    char eastWest = 0;
+
+    template <typename Fields>
+    void storeInto(Fields& f) const {
+        f.latitude = latitude;
+        f.northSouth = northSouth;
+        f.longitude = longitude;
+        f.eastWest = eastWest;
+    }
+};
+
 // Latitude ddmm.mmmm, N/S, longitude dddmm.mmmm, E/W in four fields from k.
 template <typename Fields>
 bool readLatLon(const SentenceJob& j, int k, Fields& f) {
@@ -99,24 +116,28 @@ int fourDigitYear(int y) {
 }
 
 int parseGll(SentenceJob& j) {
-    GllFields f = j.store.gll;
-    if (!readLatLon(j, 0, f)) return 0;
+    LatLon p;
+    if (!readLatLon(j, 0, p)) return 0;
+    GllFields& f = j.store.gll;
     SentenceTime t;
     const auto fix = keepTime(readTime(j, 4, t), t, f.time);
     f.seconds = j.descriptor.seconds;
-    j.store.gll = f;
+    p.storeInto(f);
     offerNmeaPosition(j, typeid_::GLL, f, fix, FixDate{});
     return positionResult(j, typeid_::GLL);
 }
 
 int parseGga(SentenceJob& j) {
-    GgaFields f = j.store.gga;
     SentenceTime t;
-    if (!readTime(j, 0, t) || !readLatLon(j, 1, f)) return 0;
+    LatLon p;
+    if (!readTime(j, 0, t) || !readLatLon(j, 1, p)) return 0;
+    int fixQuality = -1;
+    if (!readInt(j, 5, fixQuality)) fixQuality = -1;
+    GgaFields& f = j.store.gga;
     const auto fix = keepTime(true, t, f.time);
-    if (!readInt(j, 5, f.fixQuality)) f.fixQuality = -1;
+    f.fixQuality = fixQuality;
     f.seconds = j.descriptor.seconds;
-    j.store.gga = f;
+    p.storeInto(f);
     offerNmeaPosition(j, typeid_::GGA, f, fix, FixDate{});
     return positionResult(j, typeid_::GGA);
 }
@@ -289,9 +310,15 @@ int parseHdg(SentenceJob& j) {
 }
 
 int parseRmc(SentenceJob& j) {
-    RmcFields f = j.store.rmc;
     SentenceTime t;
-    if (!readTime(j, 0, t) || !readChar(j, 1, f.status) || !readLatLon(j, 2, f)) return 0;
+    char status = 0;
+    LatLon p;
+    if (!readTime(j, 0, t) || !readChar(j, 1, status) || !readLatLon(j, 2, p)) return 0;
+    // Nothing further can fail: the rest is read into the stored fields (one that does not
+    // read keeps its stored value, as before).
+    RmcFields& f = j.store.rmc;
+    f.status = status;
+    p.storeInto(f);
     const auto fix = keepTime(true, t, f.time);
     f.speedPresent = readFloat(j, 6, f.knots);
     f.coursePresent = readFloat(j, 7, f.course);
@@ -304,7 +331,6 @@ int parseRmc(SentenceJob& j) {
     if (!readFloat(j, 9, f.variation)) f.variation = 0.0f;
     if (!readChar(j, 10, f.variationDirection)) f.variationDirection = 0;
     f.seconds = j.descriptor.seconds;
-    j.store.rmc = f;
     const FixDate fixDate = f.datePresent ? FixDate{f.month, f.day, fourDigitYear(f.year)} : FixDate{};
     offerNmeaPosition(j, typeid_::RMC, f, fix, fixDate);
     j.record.updateCourseAndSpeed(j.source(typeid_::RMC),
@@ -348,38 +374,45 @@ int parseOsd(SentenceJob& j) {
 }
 
 int parseMtw(SentenceJob& j) {
-    MtwFields f;
-    if (!readFloat(j, 0, f.temperature)) return 0;
+    float temperature = 0.0f;
+    if (!readFloat(j, 0, temperature)) return 0;
+    MtwFields& f = j.store.mtw;
     f.seconds = j.descriptor.seconds;
-    j.store.mtw = f;
+    f.temperature = temperature;
     j.record.updateWaterTemperature(j.source(typeid_::MTW), f.temperature);
     return result::WaterTemperature;
 }
 
 int parseHdt(SentenceJob& j) {
-    HdtFields f;
-    if (!readFloat(j, 0, f.heading)) return 0;
+    float heading = 0.0f;
+    if (!readFloat(j, 0, heading)) return 0;
+    HdtFields& f = j.store.hdt;
     f.seconds = j.descriptor.seconds;
-    j.store.hdt = f;
+    f.heading = heading;
     j.record.updateHeading(j.source(typeid_::HDT), f.heading);
     return result::HeadingCourseSpeed;
 }
 
 int parseDpt(SentenceJob& j) {
-    DptFields f;
-    if (!readFloat(j, 0, f.depth) || !readFloat(j, 1, f.offset)) return 0;
+    float depth = 0.0f, offset = 0.0f;
+    if (!readFloat(j, 0, depth) || !readFloat(j, 1, offset)) return 0;
+    DptFields& f = j.store.dpt;
     f.seconds = j.descriptor.seconds;
-    j.store.dpt = f;
+    f.depth = depth;
+    f.offset = offset;
     j.record.updateDepth(j.source(typeid_::DPT), f.depth);
     return result::DepthOrAltitude;
 }
 
 int parseDbt(SentenceJob& j) {
-    DbtFields f;
-    if (!readFloat(j, 0, f.feet) || !readFloat(j, 2, f.metres) || !readFloat(j, 4, f.fathoms))
+    float feet = 0.0f, metres = 0.0f, fathoms = 0.0f;
+    if (!readFloat(j, 0, feet) || !readFloat(j, 2, metres) || !readFloat(j, 4, fathoms))
         return 0;
+    DbtFields& f = j.store.dbt;
     f.seconds = j.descriptor.seconds;
-    j.store.dbt = f;
+    f.feet = feet;
+    f.metres = metres;
+    f.fathoms = fathoms;
     j.record.updateAltitude(j.source(typeid_::DBT), f.metres);
     return result::DepthOrAltitude;
 }

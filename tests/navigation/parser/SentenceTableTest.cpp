@@ -481,6 +481,71 @@ TEST(SentenceTable, LineEndsAtItsFirstNul) {
     }
 }
 
+TEST(SentenceTable, StoredFieldsChangeOnlyWithAWholeSentence) {
+    // Read values are held apart until the sentence is whole: a line that fails late leaves
+    // every stored field as the last good one left it.
+    using Fields = std::vector<double>;
+    auto lat = [](const auto& f) { return Fields{double(f.seconds), f.latitude, double(f.northSouth), f.longitude,
+                                                 double(f.eastWest), double(f.time.hour), double(f.time.minute),
+                                                 double(f.time.second)}; };
+    struct C {
+        const char* good;
+        const char* bad;
+        std::function<Fields(const NavSentenceStore&)> fields;
+    };
+    const C cases[] = {
+        {"GPGLL,4916.45,N,12311.12,W,225444,A", "GPGLL,4916.46,N,12311.13,X,225445,A",
+         [&](const NavSentenceStore& n) { return lat(n.gll); }},
+        {"GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,",
+         "GPGGA,123520,4807.039,N,01131.001,Q,2,08,0.9,545.4,M,46.9,M,,",
+         [&](const NavSentenceStore& n) {
+             Fields f = lat(n.gga);
+             f.push_back(n.gga.fixQuality);
+             return f;
+         }},
+        {"GPRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W",
+         "GPRMC,123520,V,4807.039,N,01131.001,Q,023.4,085.4,240394,004.1,E",
+         [&](const NavSentenceStore& n) {
+             Fields f = lat(n.rmc);
+             f.insert(f.end(), {double(n.rmc.status), n.rmc.knots, n.rmc.course, double(n.rmc.day),
+                                n.rmc.variation, double(n.rmc.variationDirection)});
+             return f;
+         }},
+        {"SDDPT,2.2,0.1", "SDDPT,3.3,", [](const NavSentenceStore& n) {
+             return Fields{double(n.dpt.seconds), n.dpt.depth, n.dpt.offset};
+         }},
+        {"SDDBT,7.7,f,2.3,M,1.3,F", "SDDBT,8.8,f,2.9,M,,F", [](const NavSentenceStore& n) {
+             return Fields{double(n.dbt.seconds), n.dbt.feet, n.dbt.metres, n.dbt.fathoms};
+         }},
+        {"INMTW,12.5,C", "INMTW,,C", [](const NavSentenceStore& n) {
+             return Fields{double(n.mtw.seconds), n.mtw.temperature};
+         }},
+        {"GPHDT,274.07,T", "GPHDT,,T", [](const NavSentenceStore& n) {
+             return Fields{double(n.hdt.seconds), n.hdt.heading};
+         }},
+    };
+    for (const C& c : cases) {
+        SCOPED_TRACE(c.good);
+        NavParserState st;
+        ASSERT_NE(parse(st, sentence(c.good)), 0);
+        const Fields before = c.fields(st.navigation());
+        EXPECT_EQ(st.parseSentence(NavSourceDescriptor{0, 3, 2, 0, 0}, sentence(c.bad), kSeconds + 7, 0), 0);
+        EXPECT_EQ(c.fields(st.navigation()), before);
+    }
+
+    // A good RMC without speed and course keeps the stored ones, marked absent.
+    NavParserState st;
+    ASSERT_NE(parse(st, sentence("GPRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W")), 0);
+    ASSERT_NE(parse(st, sentence("GPRMC,123520,A,4807.039,N,01131.001,E,,,230394,,")), 0);
+    const RmcFields& rmc = st.navigation().rmc;
+    EXPECT_FALSE(rmc.speedPresent);
+    EXPECT_FALSE(rmc.coursePresent);
+    EXPECT_FLOAT_EQ(rmc.knots, 22.4f);
+    EXPECT_FLOAT_EQ(rmc.course, 84.4f);
+    EXPECT_EQ(rmc.variation, 0.0f);
+    EXPECT_DOUBLE_EQ(rmc.longitude, 1131.001);
+}
+
 TEST(SentenceTable, PositionsRoundAsTheLibraryRounds) {
     // The position units are rounded without the library call; halves, signs and the ends of
     // the range must come out as std::round has them.
