@@ -101,7 +101,12 @@ double roundHalfAway(double x) {
 }
 
 double nmeaToUnits(double ddmm, char hemisphere) {
-    const double degrees = std::floor(ddmm / 100.0);
+    // floor(ddmm / 100) as an integer division where that is the same: for 0 <= ddmm < 1e15
+    // the rounded quotient never reaches the next whole degree (the gap below a multiple of
+    // 100 is at least 64 times the gap below its quotient), so both floors agree.
+    const double degrees = ddmm >= 0.0 && ddmm < 1e15
+                               ? static_cast<double>(static_cast<int64_t>(ddmm) / 100)
+                               : std::floor(ddmm / 100.0);
     const double minutes = ddmm - degrees * 100.0;
     const double units = roundHalfAway((degrees * 60.0 + minutes) * 10000.0);
     const bool negative = hemisphere == 'S' || hemisphere == 's' || hemisphere == 'W' || hemisphere == 'w';

@@ -567,6 +567,34 @@ TEST(SentenceTable, PositionsRoundAsTheLibraryRounds) {
     EXPECT_TRUE(std::isnan(roundHalfAway(NAN)));
 }
 
+TEST(SentenceTable, PositionUnitsAsTheFloatingFormulaGivesThem) {
+    // Whole degrees are found by an integer division; it must agree with flooring the
+    // rounded quotient everywhere, the values just below and above a whole degree above all.
+    auto reference = [](double ddmm, char hemisphere) {
+        const double degrees = std::floor(ddmm / 100.0);
+        const double units = std::round((degrees * 60.0 + (ddmm - degrees * 100.0)) * 10000.0);
+        return hemisphere == 'S' || hemisphere == 'W' ? -units : units;
+    };
+    std::vector<double> values = {0.0, -0.0, 59.99999, 100.0, 4134.49795459, 9345.03431408, 9000.0, 18000.0,
+                                  -0.5, -4134.5, 1e15, 2e15, INFINITY};
+    for (int degree = 1; degree <= 180; ++degree) {
+        const double whole = degree * 100.0;
+        for (double v = whole, k = 0; k < 4; ++k, v = std::nextafter(v, 0.0)) values.push_back(v);
+        values.push_back(std::nextafter(whole, 1e9));
+    }
+    std::mt19937_64 random(4134);
+    std::uniform_real_distribution<double> ddmm(0.0, 18000.0);
+    for (int n = 0; n < 20'000; ++n) values.push_back(ddmm(random));
+    for (const double v : values) {
+        for (const char h : {'N', 'S', 'E', 'W'}) {
+            const double got = nmeaToUnits(v, h);
+            const double want = reference(v, h);
+            EXPECT_EQ(std::memcmp(&got, &want, sizeof got), 0) << v << h << ": " << got << " vs " << want;
+        }
+    }
+    EXPECT_TRUE(std::isnan(nmeaToUnits(NAN, 'N')));
+}
+
 TEST(SentenceTable, LineWithoutDollarIsLoggedOnly) {
     NavParserState st;
     EXPECT_EQ(parse(st, "GPHDT,274.07,T*1B\n"), 0);
