@@ -45,8 +45,8 @@ private:
     }
     // Length of the longest decimal number at the front of rest_, 0 when there is none.
     size_t numberLength() const;
-    // "%f" for float and double alike: the short decimals sentences carry here, in line with
-    // the parser reading them; everything else through readRealInGeneral.
+    // "%f" for float and double alike: the short decimals sentences carry are read here,
+    // inline in the parser reading them; everything else goes through readRealInGeneral.
     template <typename T>
     bool readReal(T& out);
     template <typename T>
