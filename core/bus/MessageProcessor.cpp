@@ -64,12 +64,15 @@ void MessageProcessor::stop() {
         if (state_.compare_exchange_strong(expected, kStopped)) return;  // never started
         expected = kRunning;
         state_.compare_exchange_strong(expected, kStopRequested);
-        if (stopping_) {
+        // An observer of a bus drained on the stopping thread (manual mode) asks again: the
+        // stop is under way.
+        if (stopper_ == std::this_thread::get_id()) return;
+        if (stopper_ != std::thread::id{}) {
             // Another thread's stop joins the worker: this one returns when that has ended.
-            stopEnded_.wait(lifecycle, [this] { return !stopping_; });
+            stopEnded_.wait(lifecycle, [this] { return stopper_ == std::thread::id{}; });
             return;
         }
-        stopping_ = true;
+        stopper_ = std::this_thread::get_id();
         worker = std::move(worker_);
     }
     // Joined (or drained) without the lock: the worker's observers may call start or stop.
@@ -80,7 +83,7 @@ void MessageProcessor::stop() {
     }
     // Notified under the lock: a waiting stopper may destroy the bus as soon as it returns.
     std::lock_guard lifecycle(lifecycleMutex_);
-    stopping_ = false;
+    stopper_ = {};
     stopEnded_.notify_all();
 }
 

@@ -138,7 +138,7 @@ private:
     // queue drained: the worker, or an observer it runs, may call start or stop itself.
     std::mutex lifecycleMutex_;
     std::condition_variable stopEnded_;
-    bool stopping_ = false;  // a stop() has the worker out and joins it (or drains the queue)
+    std::thread::id stopper_{};  // the thread whose stop() joins the worker (or drains the queue)
     std::thread worker_;
     std::atomic<std::thread::id> workerId_{};
 };

@@ -390,24 +390,31 @@ TEST(BusLifecycle, StartAndTwoStopsFromThreeThreadsAtOnce) {
     }
 }
 
-// The worker's observers may call start or stop while a stop joins the worker (they find the
-// bus stopping): stop holds no lock of its own across the join.
-TEST_F(BusTest, ObserversCallingStartAndStopWhileStopJoinsTheWorker) {
-    struct Restarter : MessageObserver {
-        MessageProcessor* bus = nullptr;
-        std::atomic<int> startResult{-1};
-        void stop() override {
-            startResult = bus->start() ? 1 : 0;
-            bus->stop();  // from the worker: only a request, already made
-        }
-    } restarter;
-    restarter.bus = bus.get();
-    bus->addObserver(&restarter);
-    ASSERT_TRUE(bus->start());
-    ASSERT_EQ(bus->postMessage(makeMessage(KeepAliveMessage, 4), MessageSourceLocal), kPostQueued);
-    bus->stop();
-    EXPECT_EQ(restarter.startResult.load(), 0);
-    EXPECT_EQ(bus->state(), BusState::Stopped);
+// The observers may call start or stop while a stop joins the worker, or drains a bus of the
+// manual mode on the stopping thread (they find the bus stopping): stop holds no lock of its
+// own across the join or the drain.
+TEST(BusLifecycle, ObserversCallingStartAndStopWhileStopJoinsOrDrains) {
+    for (const auto mode : {MessageProcessor::WorkerMode::Thread, MessageProcessor::WorkerMode::Manual}) {
+        MessageProcessor bus("restartBus");
+        struct Restarter : MessageObserver {
+            MessageProcessor* bus = nullptr;
+            int processed = 0;
+            std::atomic<int> startResult{-1};
+            void process(const SonarMessage* m, int32_t, int32_t) override { processed += m != nullptr; }
+            void stop() override {
+                startResult = bus->start() ? 1 : 0;
+                bus->stop();  // the stop is under way: returns at once
+            }
+        } restarter;
+        restarter.bus = &bus;
+        bus.addObserver(&restarter);
+        ASSERT_TRUE(bus.start(8, mode));
+        ASSERT_EQ(bus.postMessage(makeMessage(KeepAliveMessage, 4), MessageSourceLocal), kPostQueued);
+        bus.stop();
+        EXPECT_EQ(restarter.processed, 1);
+        EXPECT_EQ(restarter.startResult.load(), 0);
+        EXPECT_EQ(bus.state(), BusState::Stopped);
+    }
 }
 
 TEST_F(BusTest, DestroyingABusFreesQueuedMessages) {
