@@ -5,7 +5,8 @@
 // pre-processing, the navigation merge (the GNSS stand-in writes ten fixes a second to the
 // pseudo-terminal the program reads as COM1), display processing and the views, and the
 // recorder writing ".okd" files into a temporary folder. An iteration ends when the recorder
-// has taken the last ping sent.
+// has taken the last ping sent. The measured runs follow a warm-up that fills every
+// waterfall's ring of traces, as in a program that has run for a while.
 //
 // The process runs pinned to one core (QV_BENCH_CPU picks which; the last one allowed by
 // default), and the baseline runs on it in the same run: the same bytes sent over a loopback
@@ -60,6 +61,7 @@
 #include "common/messages/SonarMessageHeader.h"
 #include "platform/Clock.h"
 #include "platform/HeapPolicy.h"
+#include "display/views/WaterfallEngineBase.h"
 #include "standins/gnss/GnssStandin.h"
 #include "standins/sonar/SonarStandin.h"
 #include "standins/sonar/scene/SeafloorScene.h"
@@ -80,7 +82,10 @@ constexpr double kGoalMBps = 120.0;
 constexpr double kGoalRatio = 0.75;
 constexpr uint8_t kSubsystems[] = {SubsystemSideScan0, SubsystemSideScan1, SubsystemSideScan2, SubsystemSubBottom};
 constexpr double kPacedSeconds = 3.0;
-constexpr int kWarmUpRounds = 400;
+// Warmed up as a program that has run for a while is: its heap grown, its files open and every
+// waterfall's ring of traces full (each subsystem's views take a trace a round), so that what
+// is measured is the steady state, not the first touch of the rings' memory.
+constexpr int kWarmUpRounds = WaterfallEngineBase::kRingSize + 200;
 constexpr double kOfferSeconds = 2.0;
 constexpr double kGoalOfferRatio = 3.0;
 
@@ -410,6 +415,9 @@ void BM_LivePath(benchmark::State& state) {
         return;
     }
     const bool pathOnly = std::getenv("QV_BENCH_PATH_ONLY") != nullptr;
+    int64_t warmUp = 0;
+    path.run(kWarmUpRounds, warmUp);
+    const int64_t firstMeasured = path.roundsSent();
     // The same number of bytes for the baseline.
     std::vector<uint8_t> block;
     double seconds = 0, baselineSeconds = 0;
@@ -447,7 +455,7 @@ void BM_LivePath(benchmark::State& state) {
     state.counters["goal MB/s"] = kGoalMBps;
     state.counters["goal ratio"] = kGoalRatio;
     gProgramMBps = rate;
-    if (!pathOnly) path.reportLoss(state, "closed loop", 0, path.roundsSent());
+    if (!pathOnly) path.reportLoss(state, "closed loop", firstMeasured, path.roundsSent());
 }
 BENCHMARK(BM_LivePath)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(8);
 
@@ -459,7 +467,6 @@ void BM_LivePathPaced(benchmark::State& state) {
         return;
     }
     const double mbps = static_cast<double>(state.range(0));
-    // Warmed up as a running program is: its heap grown and its files open.
     int64_t warmUp = 0;
     path.run(kWarmUpRounds, warmUp);
     int64_t lost = 0;

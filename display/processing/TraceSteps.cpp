@@ -263,8 +263,18 @@ void compressTrace(int32_t compression, std::span<uint8_t> values) {
         }
         return t;
     }();
+    // A curve that leaves every value as it is (the linear one, the usual setting) costs nothing.
+    static const auto identity = [] {
+        std::array<bool, display::videoCompression::kCurves + 1> same{};
+        for (size_t curve = 0; curve < same.size(); ++curve) {
+            same[curve] = true;
+            for (size_t v = 0; v < 256; ++v) same[curve] = same[curve] && tables[curve][v] == v;
+        }
+        return same;
+    }();
     // Curves past the last (a negative setting among them) give zeros, as the last table does.
     const uint32_t curve = std::min<uint32_t>(static_cast<uint32_t>(compression / 5), display::videoCompression::kCurves);
+    if (identity[curve]) return;
     const std::array<uint8_t, 256>& table = tables[curve];
     for (uint8_t& v : values) v = table[v];
 }
