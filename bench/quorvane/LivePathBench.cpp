@@ -13,7 +13,8 @@
 // socket by one thread and read and written to a file in the same folder by another, with
 // the recorder's sync policy (fdatasync after every 5,000,000 bytes).
 //
-// Prints "MB/s" and "pings/s" of the program, "baseline MB/s", "ratio to baseline" and the
+// Prints "MB/s" and "pings/s" of the program, "baseline MB/s", "ratio to baseline" (and the
+// "median ratio" of the iterations, each run right beside its baseline) and the
 // goals "goal MB/s" (120: ten times the worst side-scan need) and "goal ratio" (0.75), and at
 // the end the pings sent and recorded per subsystem and channel ("lost pings" must be 0). Run the release
 // build: build/release/bench/quorvane_live_path_bench
@@ -39,6 +40,7 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <chrono>
@@ -423,6 +425,9 @@ void BM_LivePath(benchmark::State& state) {
     double seconds = 0, baselineSeconds = 0;
     int64_t bytes = 0;
     uint64_t pings = 0;
+    // Each iteration's ratio (the same bytes through the program and the baseline, one right
+    // after the other): their median stands up better to the other work of a shared machine.
+    std::vector<double> iterationRatios;
     for (auto _ : state) {
         const uint64_t before = path.pingsSent();
         int64_t sent = 0;
@@ -444,6 +449,7 @@ void BM_LivePath(benchmark::State& state) {
             break;
         }
         baselineSeconds += b;
+        if (!pathOnly) iterationRatios.push_back(b / s);
     }
     if (seconds <= 0 || baselineSeconds <= 0) return;
     const double rate = static_cast<double>(bytes) / seconds / 1e6;
@@ -452,6 +458,11 @@ void BM_LivePath(benchmark::State& state) {
     state.counters["pings/s"] = static_cast<double>(pings) / seconds;
     state.counters["baseline MB/s"] = baseline;
     state.counters["ratio to baseline"] = rate / baseline;
+    if (!iterationRatios.empty()) {
+        std::sort(iterationRatios.begin(), iterationRatios.end());
+        const size_t n = iterationRatios.size();
+        state.counters["median ratio"] = n % 2 ? iterationRatios[n / 2] : (iterationRatios[n / 2 - 1] + iterationRatios[n / 2]) / 2;
+    }
     state.counters["goal MB/s"] = kGoalMBps;
     state.counters["goal ratio"] = kGoalRatio;
     gProgramMBps = rate;

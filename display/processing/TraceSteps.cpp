@@ -6,6 +6,7 @@
 #include <cstring>
 #include <limits>
 
+#include "common/messages/VectorLoops.h"
 #include "display/kernels/VideoCompression.h"
 #include "display/processing/TraceVectors.h"
 
@@ -128,6 +129,9 @@ void readAmplitudes(SampleLayout layout, const uint8_t* p, size_t n, float* a) {
 
 }  // namespace
 
+// Its loops over the samples (the amplitudes, the gain, the byte trace) are the largest part of
+// a ping's processing: in AVX2 where the processor has it.
+QV_VECTOR_LOOPS
 GainResult applyGain(const GainParams& params, const SonarDataHeader& header,
                      std::span<const uint8_t> samples, SideArrays& side) {
     const SampleLayout layout = sampleLayout(header);

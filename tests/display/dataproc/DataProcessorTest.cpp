@@ -379,6 +379,7 @@ TEST_F(XtfHandOverTest, PingsGoOnWithoutACopyAndEveryReaderSeesTheirOwnBytes) {
     for (const SonarMessagePtr& m : recorder.messages)
         settled += m->header.subsystem == 20 && sonarDataHeader(*m)->sampleInterval == 1000;
     EXPECT_EQ(settled, static_cast<int>(2 * kRounds)) << "the pairs' settled interval went on";
+    processor.reset();  // it leaves the sonarInputBus, which goes first
 }
 
 }  // namespace
