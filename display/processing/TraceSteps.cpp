@@ -101,6 +101,7 @@ namespace {
 
 // The amplitudes of the samples as display processing takes them: the 16-bit value, the
 // modulus of a complex sample, a float sample as it is.
+QV_VECTOR_LOOPS
 void readAmplitudes(SampleLayout layout, const uint8_t* p, size_t n, float* a) {
     if (n == 0) return;  // an empty trace may come with no buffers at all
     switch (layout) {
