@@ -170,6 +170,7 @@ public:
     // The operator's pane proportions and the views' recorded pane sizes.
     PaneLayoutState& paneLayout() { return paneLayout_; }
     const PingCounter& pingCounter() const { return pings_; }
+    const OkarnDisplaysDataProcessor& displayProcessor() const { return displayProcessor_; }
     // What became of the pings on the displayBus at the recorder.
     StorageDataProcessor::PingCounts recordedPings() const { return recorder_.pingCounts(); }
     // Recording was still on when the exit sequence stopped it.

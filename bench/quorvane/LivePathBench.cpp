@@ -5,14 +5,16 @@
 // pre-processing, the navigation merge (the GNSS stand-in writes ten fixes a second to the
 // pseudo-terminal the program reads as COM1), display processing and the views, and the
 // recorder writing ".okd" files into a temporary folder. An iteration ends when the recorder
-// has taken the last ping sent.
+// has taken the last ping sent. The measured runs follow a warm-up that fills every
+// waterfall's ring of traces, as in a program that has run for a while.
 //
 // The process runs pinned to one core (QV_BENCH_CPU picks which; the last one allowed by
 // default), and the baseline runs on it in the same run: the same bytes sent over a loopback
 // socket by one thread and read and written to a file in the same folder by another, with
 // the recorder's sync policy (fdatasync after every 5,000,000 bytes).
 //
-// Prints "MB/s" and "pings/s" of the program, "baseline MB/s", "ratio to baseline" and the
+// Prints "MB/s" and "pings/s" of the program, "baseline MB/s", "ratio to baseline" (and the
+// "median ratio" of the iterations, each run right beside its baseline) and the
 // goals "goal MB/s" (120: ten times the worst side-scan need) and "goal ratio" (0.75), and at
 // the end the pings sent and recorded per subsystem and channel ("lost pings" must be 0). Run the release
 // build: build/release/bench/quorvane_live_path_bench
@@ -38,6 +40,7 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <chrono>
@@ -60,6 +63,7 @@
 #include "common/messages/SonarMessageHeader.h"
 #include "platform/Clock.h"
 #include "platform/HeapPolicy.h"
+#include "display/views/WaterfallEngineBase.h"
 #include "standins/gnss/GnssStandin.h"
 #include "standins/sonar/SonarStandin.h"
 #include "standins/sonar/scene/SeafloorScene.h"
@@ -80,7 +84,10 @@ constexpr double kGoalMBps = 120.0;
 constexpr double kGoalRatio = 0.75;
 constexpr uint8_t kSubsystems[] = {SubsystemSideScan0, SubsystemSideScan1, SubsystemSideScan2, SubsystemSubBottom};
 constexpr double kPacedSeconds = 3.0;
-constexpr int kWarmUpRounds = 400;
+// Warmed up as a program that has run for a while is: its heap grown, its files open and every
+// waterfall's ring of traces full (each subsystem's views take a trace a round), so that what
+// is measured is the steady state, not the first touch of the rings' memory.
+constexpr int kWarmUpRounds = WaterfallEngineBase::kRingSize + 200;
 constexpr double kOfferSeconds = 2.0;
 constexpr double kGoalOfferRatio = 3.0;
 
@@ -410,11 +417,17 @@ void BM_LivePath(benchmark::State& state) {
         return;
     }
     const bool pathOnly = std::getenv("QV_BENCH_PATH_ONLY") != nullptr;
+    int64_t warmUp = 0;
+    path.run(kWarmUpRounds, warmUp);
+    const int64_t firstMeasured = path.roundsSent();
     // The same number of bytes for the baseline.
     std::vector<uint8_t> block;
     double seconds = 0, baselineSeconds = 0;
     int64_t bytes = 0;
     uint64_t pings = 0;
+    // Each iteration's ratio (the same bytes through the program and the baseline, one right
+    // after the other): their median stands up better to the other work of a shared machine.
+    std::vector<double> iterationRatios;
     for (auto _ : state) {
         const uint64_t before = path.pingsSent();
         int64_t sent = 0;
@@ -436,6 +449,7 @@ void BM_LivePath(benchmark::State& state) {
             break;
         }
         baselineSeconds += b;
+        if (!pathOnly) iterationRatios.push_back(b / s);
     }
     if (seconds <= 0 || baselineSeconds <= 0) return;
     const double rate = static_cast<double>(bytes) / seconds / 1e6;
@@ -444,10 +458,15 @@ void BM_LivePath(benchmark::State& state) {
     state.counters["pings/s"] = static_cast<double>(pings) / seconds;
     state.counters["baseline MB/s"] = baseline;
     state.counters["ratio to baseline"] = rate / baseline;
+    if (!iterationRatios.empty()) {
+        std::sort(iterationRatios.begin(), iterationRatios.end());
+        const size_t n = iterationRatios.size();
+        state.counters["median ratio"] = n % 2 ? iterationRatios[n / 2] : (iterationRatios[n / 2 - 1] + iterationRatios[n / 2]) / 2;
+    }
     state.counters["goal MB/s"] = kGoalMBps;
     state.counters["goal ratio"] = kGoalRatio;
     gProgramMBps = rate;
-    if (!pathOnly) path.reportLoss(state, "closed loop", 0, path.roundsSent());
+    if (!pathOnly) path.reportLoss(state, "closed loop", firstMeasured, path.roundsSent());
 }
 BENCHMARK(BM_LivePath)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(8);
 
@@ -459,7 +478,6 @@ void BM_LivePathPaced(benchmark::State& state) {
         return;
     }
     const double mbps = static_cast<double>(state.range(0));
-    // Warmed up as a running program is: its heap grown and its files open.
     int64_t warmUp = 0;
     path.run(kWarmUpRounds, warmUp);
     int64_t lost = 0;

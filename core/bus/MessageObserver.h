@@ -8,6 +8,12 @@
 // forwards a message copies it (copyMessage). preProcess may amend the message in place so
 // that later observers read the amended values (the navigation merge fills the ping header
 // there); the later passes get it read-only.
+//
+// One observer of a bus may be its taker (MessageProcessor::addObserver with
+// ObserverRole::Taker), the one that passes the stream on to another bus: instead of its
+// postProcess it gets takeOver, with the message itself, once every other observer's third
+// pass is done. Nobody else reads the message after that, so the taker may change it and post
+// it on without a copy. The idle pass reaches it through postProcess as usual.
 
 #include <cstdint>
 
@@ -22,6 +28,11 @@ public:
     virtual void preProcess(SonarMessage* message, int32_t source, int32_t extra) {}
     virtual void process(const SonarMessage* message, int32_t source, int32_t extra) {}
     virtual void postProcess(const SonarMessage* message, int32_t source, int32_t extra) {}
+    // The taker's third pass (see above); it owns the message from now on. By default it
+    // looks at it as postProcess does and lets it go.
+    virtual void takeOver(SonarMessagePtr message, int32_t source, int32_t extra) {
+        postProcess(message.get(), source, extra);
+    }
     // Called once when the bus worker ends, before the bus forgets its observers.
     virtual void stop() {}
 };

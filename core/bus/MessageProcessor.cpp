@@ -123,13 +123,18 @@ uint32_t MessageProcessor::queueCapacity() const {
     return queue_->capacity();
 }
 
-void MessageProcessor::addObserver(MessageObserver* observer) {
-    if (observer == nullptr) return;
+bool MessageProcessor::addObserver(MessageObserver* observer, ObserverRole role) {
+    if (observer == nullptr) return false;
     std::lock_guard lock(observerMutex_);
+    if (role == ObserverRole::Taker) {
+        if (taker_ != nullptr) return false;
+        taker_ = observer;
+    }
     if (dispatchDepth_ > 0 && dispatchingThread_ != std::this_thread::get_id())
         addedDuringDispatch_.push_back(observer);
     else
         observers_.push_back(observer);
+    return true;
 }
 
 void MessageProcessor::removeObserver(MessageObserver* observer) {
@@ -140,6 +145,7 @@ void MessageProcessor::removeObserver(MessageObserver* observer) {
         auto added = std::find(addedDuringDispatch_.begin(), addedDuringDispatch_.end(), observer);
         if (added != addedDuringDispatch_.end()) {
             addedDuringDispatch_.erase(added);
+            if (taker_ == observer) taker_ = nullptr;
             return;
         }
         // The dispatch in progress may be calling it: wait for its end (the next dispatch
@@ -151,6 +157,7 @@ void MessageProcessor::removeObserver(MessageObserver* observer) {
     }
     auto it = std::find(observers_.begin(), observers_.end(), observer);
     if (it == observers_.end()) return;
+    if (taker_ == observer) taker_ = nullptr;
     if (dispatchDepth_ > 0) {
         // Called from inside an observer on the dispatching thread: the passes in progress
         // walk the list by index, so leave a hole and close it when the dispatch ends.
@@ -206,7 +213,7 @@ private:
 };
 
 template <class Call>
-void MessageProcessor::eachObserver(Call&& call) {
+void MessageProcessor::eachObserver(Call&& call, bool skipTaker) {
     // Indexes, not iterators: an observer may add to the list from inside its call.
     for (std::size_t i = 0;; ++i) {
         MessageObserver* o = nullptr;
@@ -214,6 +221,7 @@ void MessageProcessor::eachObserver(Call&& call) {
             std::lock_guard lock(observerMutex_);
             if (i >= observers_.size()) return;
             o = observers_[i];
+            if (skipTaker && o == taker_) o = nullptr;
         }
         if (o) call(*o);
     }
@@ -230,7 +238,20 @@ void MessageProcessor::dispatch(SonarMessagePtr message, int32_t source, int32_t
     SonarMessage* m = message.get();
     eachObserver([&](MessageObserver& o) { o.preProcess(m, source, extra); });
     eachObserver([&](MessageObserver& o) { o.process(m, source, extra); });
-    eachObserver([&](MessageObserver& o) { o.postProcess(m, source, extra); });
+    if (!message) {
+        eachObserver([&](MessageObserver& o) { o.postProcess(nullptr, source, extra); });
+        return;
+    }
+    eachObserver([&](MessageObserver& o) { o.postProcess(m, source, extra); }, true);
+    // Every other observer is done with the message: the taker gets the block. A removal by
+    // another thread waits for this dispatch to end, one from inside it cleared taker_, and a
+    // taker another thread added during it joins at its end.
+    MessageObserver* taker = nullptr;
+    {
+        std::lock_guard lock(observerMutex_);
+        if (std::find(observers_.begin(), observers_.end(), taker_) != observers_.end()) taker = taker_;
+    }
+    if (taker) taker->takeOver(std::move(message), source, extra);
 }
 
 void MessageProcessor::run() {

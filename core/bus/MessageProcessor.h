@@ -17,6 +17,9 @@
 // while an observer runs. Observers must stay alive until they are removed or the bus has
 // stopped.
 //
+// A taker (ObserverRole::Taker, at most one per bus) gets the message itself after the other
+// observers' third pass instead of the bus freeing it (MessageObserver::takeOver).
+//
 // The worker loop (run) is a loop around step(), one dispatch; tests can start the bus
 // with WorkerMode::Manual and call step() themselves.
 
@@ -51,6 +54,10 @@ inline constexpr const char* kProcessorQueueKey = "ProcessorQueueSize";
 inline constexpr int64_t kIdlePassIntervalMs = 20;
 
 enum class BusState : int { Created = 0, Running = 1, StopRequested = 2, Stopped = 3 };
+
+// Looker: called in all three passes. Taker: the one observer that takes the message over
+// after the third pass (MessageObserver::takeOver); a bus has at most one.
+enum class ObserverRole { Looker, Taker };
 
 class MessageProcessor {
 public:
@@ -91,8 +98,10 @@ public:
     uint32_t queueCapacity() const;
     BusState state() const { return static_cast<BusState>(state_.load(std::memory_order_acquire)); }
 
-    void addObserver(MessageObserver* observer);
-    // Removes the first registration of observer (an observer added twice is called twice).
+    // A second taker while one is registered is refused (false), as is a null observer.
+    bool addObserver(MessageObserver* observer, ObserverRole role = ObserverRole::Looker);
+    // Removes the first registration of observer (an observer added twice is called twice);
+    // a taker removed stops being the taker.
     void removeObserver(MessageObserver* observer);
 
     // Set before start; it must outlive the bus's run. Null: messages pass unchanged.
@@ -113,8 +122,9 @@ private:
     bool onWorkerThread() const;
     // Calls call(observer) for each observer in the list, in order, with the lock released
     // around each call (the caller is inside a Dispatching).
+    // skipTaker: the taker is left out (the third pass of a message).
     template <class Call>
-    void eachObserver(Call&& call);
+    void eachObserver(Call&& call, bool skipTaker = false);
 
     const std::string name_;
     std::atomic<int> state_{static_cast<int>(BusState::Created)};
@@ -129,6 +139,7 @@ private:
     std::condition_variable dispatchEnded_;
     std::vector<MessageObserver*> observers_;  // registration order; null = removed mid-dispatch
     std::vector<MessageObserver*> addedDuringDispatch_;
+    MessageObserver* taker_ = nullptr;  // also in observers_ (or addedDuringDispatch_)
     int dispatchDepth_ = 0;
     std::thread::id dispatchingThread_{};
     int removersWaiting_ = 0;

@@ -9,9 +9,12 @@
 // the system information store. Every other message is passed on unchanged, so the
 // displayBus sees the whole stream.
 //
-// It runs in the sonarInputBus worker's third pass (after the navigation merge filled the
-// ping headers) and has no thread of its own. Messages stay the bus's: whatever goes on to
-// the displayBus is a copy; a copy the displayBus refuses is freed here.
+// It is the sonarInputBus's taker: it runs once every other observer's third pass is done
+// (after the navigation merge filled the ping headers) and has no thread of its own. The bus
+// hands it each message, which goes on to the displayBus itself, without a copy; only a
+// message that goes on twice (two display channels showing one sonar channel) is copied for
+// all but its last way. Called as a plain observer (postProcess, a view the caller keeps) it
+// passes copies on. A message the displayBus refuses is freed here.
 //
 // Malformed messages are dropped and counted: a data message without its full 240-byte
 // header, a BathymetryMessage whose head or soundings do not fit its body.
@@ -45,6 +48,7 @@ public:
     ~OkarnDisplaysDataProcessor() override;
 
     void postProcess(const SonarMessage* message, int32_t source, int32_t extra) override;
+    void takeOver(SonarMessagePtr message, int32_t source, int32_t extra) override;
     // The sonarInputBus ends: a side still waiting for its partner goes on alone while the
     // displayBus still takes it (at the exit it stops after the sonarInputBus).
     void stop() override;
@@ -60,15 +64,35 @@ public:
     const display::BottomTracker& bottomTracker() const { return bottomTracker_; }
     DisplayChannelProcessor& channel(int d) { return *channels_[static_cast<size_t>(DisplaySettings::channelIndex(d))]; }
 
-    // A copy of the message on the displayBus with the same source and argument.
-    void forward(const SonarMessage& message, int32_t source, int32_t extra);
+    // Messages that went on to the displayBus as the bus handed them over, without a copy.
+    uint64_t passedWithoutCopy() const { return passedWithoutCopy_.load(); }
 
 private:
-    void routeSonarData(const SonarMessage& message, int32_t source, int32_t extra);
-    void processSingle(int d, const SonarMessage& message, int32_t source, int32_t extra);
-    void handleElements(const SonarMessage& message, int32_t source, int32_t extra);
-    void handleBathymetry(const SonarMessage& message, int32_t source, int32_t extra);
-    void handleSystemInfo(const SonarMessage& message, int32_t source, int32_t extra);
+    // The message being routed: the view every step reads, and the message itself when the
+    // bus handed it over. take() gives what goes on: the message itself, once (after which
+    // the view must not be read: the displayBus may already have freed it), else a copy.
+    class Passing {
+    public:
+        Passing(const SonarMessage& view, SonarMessagePtr owned) : view_(view), owned_(std::move(owned)) {}
+        const SonarMessage& view() const { return view_; }
+        bool owned() const { return owned_ != nullptr; }
+        SonarMessagePtr take() { return owned_ ? std::move(owned_) : copyMessage(view_); }
+
+    private:
+        const SonarMessage& view_;
+        SonarMessagePtr owned_;
+    };
+
+    // What goes on of the message: Passing::take, counted.
+    SonarMessagePtr pass(Passing& message);
+    void route(Passing& message, int32_t source, int32_t extra);
+    // The message on the displayBus with the same source and argument.
+    void forward(Passing& message, int32_t source, int32_t extra);
+    void routeSonarData(Passing& message, int32_t source, int32_t extra);
+    void processSingle(int d, SonarMessagePtr message, int32_t source, int32_t extra);
+    void handleElements(Passing& message, int32_t source, int32_t extra);
+    void handleBathymetry(Passing& message, int32_t source, int32_t extra);
+    void handleSystemInfo(Passing& message, int32_t source, int32_t extra);
     void publish(uint8_t motionTolerant);
     void drop() { dropped_.fetch_add(1); }
 
@@ -83,6 +107,7 @@ private:
     std::atomic<uint8_t> replacedSideScan_{0};
     uint8_t lastPublished_ = kNoBathymetry;
     std::atomic<uint64_t> dropped_{0};
+    std::atomic<uint64_t> passedWithoutCopy_{0};
 };
 
 

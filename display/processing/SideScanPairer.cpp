@@ -35,11 +35,12 @@ void SideScanPairer::flush() {
 }
 
 SideScanPairer::Outcome SideScanPairer::addSide(DisplayChannelProcessor& processor,
-                                                int32_t firstChannel, const SonarMessage& message,
+                                                int32_t firstChannel, SonarMessagePtr side,
                                                 int32_t source) {
-    SonarMessagePtr side = copyMessage(message);
     if (!side) return Outcome::PassedOn;  // out of memory: nothing to keep or post
-    const int32_t index = static_cast<int32_t>(message.header.channel) - firstChannel;
+    // The header as it came, before the side's channel becomes its place in the pair.
+    const SonarMessageHeader received = side->header;
+    const int32_t index = static_cast<int32_t>(received.channel) - firstChannel;
     if (index == 0 || index == 1) side->header.channel = static_cast<uint8_t>(index);
     if (sampleBytes(*side) < kMinSampleBytes || !sonarDataHeader(*side)) {
         post(std::move(side), source);
@@ -71,7 +72,7 @@ SideScanPairer::Outcome SideScanPairer::addSide(DisplayChannelProcessor& process
     }
     DisplayChannelProcessor::PingSide a{sonarDataHeader(*port), samplesOf(*port)};
     DisplayChannelProcessor::PingSide b{sonarDataHeader(*starboard), samplesOf(*starboard)};
-    processor.processSideScanChannel(message.header, a, b, source);
+    processor.processSideScanChannel(received, a, b, source);
     if (hook_) hook_(*port, *starboard);
     post(std::move(port), source);
     post(std::move(starboard), source);

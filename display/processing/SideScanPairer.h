@@ -12,8 +12,8 @@
 // displayBus the sides of a pair are channels 0 (port) and 1 (starboard), whichever sonar
 // channels carried them, as the recording's first-ping rule expects.
 //
-// One pairer for the six display channels, used on the sonarInputBus worker only. The
-// received messages stay the bus's: the pairer keeps and posts copies.
+// One pairer for the six display channels, used on the sonarInputBus worker only. It keeps
+// and posts the sides it is given (a side given as a view is copied first).
 
 #include <array>
 #include <cstdint>
@@ -48,8 +48,12 @@ public:
 
     // One received side for the paired display channel that `processor` serves; its sonar
     // channels are firstChannel (port) and firstChannel + 1 (starboard).
-    Outcome addSide(DisplayChannelProcessor& processor, int32_t firstChannel,
-                    const SonarMessage& message, int32_t source);
+    Outcome addSide(DisplayChannelProcessor& processor, int32_t firstChannel, SonarMessagePtr side,
+                    int32_t source);
+    Outcome addSide(DisplayChannelProcessor& processor, int32_t firstChannel, const SonarMessage& message,
+                    int32_t source) {
+        return addSide(processor, firstChannel, copyMessage(message), source);
+    }
 
     // Posts every held side (at shutdown, or when the channels are re-mapped).
     void flush();

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <limits>
 
+#include "common/messages/VectorLoops.h"
 #include "display/kernels/VideoCompression.h"
 #include "display/processing/TraceVectors.h"
 
@@ -100,6 +101,7 @@ namespace {
 
 // The amplitudes of the samples as display processing takes them: the 16-bit value, the
 // modulus of a complex sample, a float sample as it is.
+QV_VECTOR_LOOPS
 void readAmplitudes(SampleLayout layout, const uint8_t* p, size_t n, float* a) {
     if (n == 0) return;  // an empty trace may come with no buffers at all
     switch (layout) {
@@ -128,6 +130,9 @@ void readAmplitudes(SampleLayout layout, const uint8_t* p, size_t n, float* a) {
 
 }  // namespace
 
+// Its loops over the samples (the amplitudes, the gain, the byte trace) are the largest part of
+// a ping's processing: in AVX2 where the processor has it.
+QV_VECTOR_LOOPS
 GainResult applyGain(const GainParams& params, const SonarDataHeader& header,
                      std::span<const uint8_t> samples, SideArrays& side) {
     const SampleLayout layout = sampleLayout(header);
@@ -263,8 +268,18 @@ void compressTrace(int32_t compression, std::span<uint8_t> values) {
         }
         return t;
     }();
+    // A curve that leaves every value as it is (the linear one, the usual setting) costs nothing.
+    static const auto identity = [] {
+        std::array<bool, display::videoCompression::kCurves + 1> same{};
+        for (size_t curve = 0; curve < same.size(); ++curve) {
+            same[curve] = true;
+            for (size_t v = 0; v < 256; ++v) same[curve] = same[curve] && tables[curve][v] == v;
+        }
+        return same;
+    }();
     // Curves past the last (a negative setting among them) give zeros, as the last table does.
     const uint32_t curve = std::min<uint32_t>(static_cast<uint32_t>(compression / 5), display::videoCompression::kCurves);
+    if (identity[curve]) return;
     const std::array<uint8_t, 256>& table = tables[curve];
     for (uint8_t& v : values) v = table[v];
 }

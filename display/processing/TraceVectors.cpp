@@ -3,6 +3,10 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#define QV_AVX2_KERNELS 1
+#endif
 
 namespace qv {
 
@@ -27,10 +31,69 @@ inline void sixteen(__m128 a, __m128 b, __m128 c, __m128 d, uint8_t* out) {
 }
 #endif
 
+#if defined(QV_AVX2_KERNELS)
+// The same thirty-two at a time, where the processor has AVX2 (asked once). The packs work
+// within each 128-bit half, so the eight groups of four come out as a0 b0 c0 d0 | a1 b1 c1 d1
+// and one permutation puts them in order. Each returns how many values it did (a multiple of
+// 32); the sixteen-at-a-time loops take the rest.
+bool haveAvx2() {
+    static const bool have = __builtin_cpu_supports("avx2");
+    return have;
+}
+
+__attribute__((target("avx2"))) inline __m256i clampToInts(__m256 x) {
+    return _mm256_cvttps_epi32(_mm256_min_ps(_mm256_max_ps(x, _mm256_setzero_ps()), _mm256_set1_ps(255.0f)));
+}
+
+__attribute__((target("avx2"))) inline void thirtyTwo(__m256 a, __m256 b, __m256 c, __m256 d, uint8_t* out) {
+    const __m256i ab = _mm256_packs_epi32(clampToInts(a), clampToInts(b));
+    const __m256i cd = _mm256_packs_epi32(clampToInts(c), clampToInts(d));
+    const __m256i mixed = _mm256_packus_epi16(ab, cd);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out),
+                        _mm256_permutevar8x32_epi32(mixed, _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7)));
+}
+
+__attribute__((target("avx2"))) std::size_t clampToBytesAvx2(const float* v, std::size_t n, uint8_t* out) {
+    std::size_t i = 0;
+    for (; i + 32 <= n; i += 32) {
+        thirtyTwo(_mm256_loadu_ps(v + i), _mm256_loadu_ps(v + i + 8), _mm256_loadu_ps(v + i + 16),
+                  _mm256_loadu_ps(v + i + 24), out + i);
+    }
+    return i;
+}
+
+__attribute__((target("avx2"))) std::size_t scaleToBytesAvx2(const float* v, float scale, std::size_t n, uint8_t* out) {
+    const __m256 s = _mm256_set1_ps(scale);
+    std::size_t i = 0;
+    for (; i + 32 <= n; i += 32) {
+        thirtyTwo(_mm256_mul_ps(_mm256_loadu_ps(v + i), s), _mm256_mul_ps(_mm256_loadu_ps(v + i + 8), s),
+                  _mm256_mul_ps(_mm256_loadu_ps(v + i + 16), s), _mm256_mul_ps(_mm256_loadu_ps(v + i + 24), s), out + i);
+    }
+    return i;
+}
+
+__attribute__((target("avx2"))) std::size_t rampToBytesAvx2(const float* v, std::size_t n, const float (&head)[8],
+                                                           const float* group, uint8_t* out) {
+    const __m256 h = _mm256_loadu_ps(head);
+    std::size_t i = 0;
+    for (; i + 32 <= n; i += 32) {
+        const std::size_t q = i / 8;
+        thirtyTwo(_mm256_mul_ps(_mm256_loadu_ps(v + i), _mm256_mul_ps(h, _mm256_set1_ps(group[q]))),
+                  _mm256_mul_ps(_mm256_loadu_ps(v + i + 8), _mm256_mul_ps(h, _mm256_set1_ps(group[q + 1]))),
+                  _mm256_mul_ps(_mm256_loadu_ps(v + i + 16), _mm256_mul_ps(h, _mm256_set1_ps(group[q + 2]))),
+                  _mm256_mul_ps(_mm256_loadu_ps(v + i + 24), _mm256_mul_ps(h, _mm256_set1_ps(group[q + 3]))), out + i);
+    }
+    return i;
+}
+#endif
+
 }  // namespace
 
 void clampToBytes(const float* v, std::size_t n, uint8_t* out) {
     std::size_t i = 0;
+#if defined(QV_AVX2_KERNELS)
+    if (haveAvx2()) i = clampToBytesAvx2(v, n, out);
+#endif
 #if defined(__SSE2__)
     for (; i + 16 <= n; i += 16) {
         sixteen(_mm_loadu_ps(v + i), _mm_loadu_ps(v + i + 4), _mm_loadu_ps(v + i + 8), _mm_loadu_ps(v + i + 12), out + i);
@@ -41,6 +104,9 @@ void clampToBytes(const float* v, std::size_t n, uint8_t* out) {
 
 void scaleToBytes(const float* v, float scale, std::size_t n, uint8_t* out) {
     std::size_t i = 0;
+#if defined(QV_AVX2_KERNELS)
+    if (haveAvx2()) i = scaleToBytesAvx2(v, scale, n, out);
+#endif
 #if defined(__SSE2__)
     const __m128 s = _mm_set1_ps(scale);
     for (; i + 16 <= n; i += 16) {
@@ -53,6 +119,9 @@ void scaleToBytes(const float* v, float scale, std::size_t n, uint8_t* out) {
 
 void rampToBytes(const float* v, std::size_t n, const float (&head)[8], const float* group, uint8_t* out) {
     std::size_t i = 0;
+#if defined(QV_AVX2_KERNELS)
+    if (haveAvx2()) i = rampToBytesAvx2(v, n, head, group, out);
+#endif
 #if defined(__SSE2__)
     const __m128 h0 = _mm_loadu_ps(head), h1 = _mm_loadu_ps(head + 4);
     for (; i + 16 <= n; i += 16) {

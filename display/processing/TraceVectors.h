@@ -1,7 +1,7 @@
 #pragma once
 // The per-sample loops of display processing that the compiler does not vectorise by itself,
-// in vector code where the processor has it (SSE2) and plain loops elsewhere; both give the
-// same results.
+// in vector code where the processor has it (AVX2, else SSE2) and plain loops elsewhere; all
+// give the same results.
 //
 // Display values to bytes, the last step of every trace: each value clamped to 0..255 and
 // truncated (below 0, and NaN, give 0), sixteen at a time, the clamping done by saturating packs.

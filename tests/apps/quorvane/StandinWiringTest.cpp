@@ -71,7 +71,9 @@ TEST_F(StandinWiringTest, TheSonarsDescriptionIsKeptAndForgottenWhenItsLinkDrops
     pinger.setPinging(SubsystemSideScan0, true, 100);
     for (int n = 0; n < 10; ++n) pinger.step(n * 100);
     ASSERT_TRUE(waitProcessing([&] { return wiring.waterfallLines() >= 20; })) << wiring.waterfallLines();
-    EXPECT_EQ(wiring.sonar()->transmitState().appliedPingFlags(), 3);
+    // The frame's periodic pass applies the layout; the lines need not wait for it.
+    EXPECT_TRUE(waitProcessing([&] { return wiring.sonar()->transmitState().appliedPingFlags() == 3; }))
+        << wiring.sonar()->transmitState().appliedPingFlags();
     for (const auto& box : boxes.records()) EXPECT_NE(box.text, kSwitchChoiceText);
 
     sonar.setFault(standin::SonarPort::Data, standin::SonarFault::Close);

@@ -17,7 +17,12 @@ TEST(TwoProgramsThreaded, EachProcessesAndRecordsThePingsOfItsOwnSonar) {
     ASSERT_TRUE(test::pingBothUntil(a, b, [&] {
         return a.program().pingCounter().pings() >= 20 && b.program().pingCounter().pings() >= 20;
     }));
-    for (test::ProgramUnderTest* p : {&a, &b}) p->program().exit(startup::ExitKind::DontSaveSettings);
+    for (test::ProgramUnderTest* p : {&a, &b}) {
+        // The sonarInputBus hands its pings over to display processing, which passes them on
+        // to the recorder without copying them.
+        EXPECT_GT(p->program().displayProcessor().passedWithoutCopy(), 0u);
+        p->program().exit(startup::ExitKind::DontSaveSettings);
+    }
     test::expectOwnPingsRecorded(a, b);
 }
 

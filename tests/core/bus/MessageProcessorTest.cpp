@@ -454,5 +454,123 @@ TEST_F(BusTest, PreprocessorReplacementOrDropReachesObserversAndThePostedBlockIs
     bus->stop();  // the observers live in this scope
 }
 
+// The taker: it logs like the others, keeps what it takes and may change it.
+class TakingObserver : public LoggingObserver {
+public:
+    using LoggingObserver::LoggingObserver;
+    void takeOver(SonarMessagePtr m, int32_t s, int32_t e) override {
+        LoggingObserver::postProcess(m.get(), s, e);  // logged as its third pass
+        taken.push_back(std::move(m));
+    }
+    std::vector<SonarMessagePtr> taken;
+};
+
+TEST_F(BusTest, TheTakerGetsTheBlockItselfOnceEveryOtherObserverIsDone) {
+    LoggingObserver a("a", log), c("c", log);
+    TakingObserver t("t", log);
+    ASSERT_TRUE(bus->start(10, MessageProcessor::WorkerMode::Manual));
+    bus->addObserver(&a);
+    ASSERT_TRUE(bus->addObserver(&t, ObserverRole::Taker));
+    bus->addObserver(&c);
+    SonarMessagePtr m = makeMessage(SonarDataMessage, 240);
+    const SonarMessage* posted = m.get();
+    ASSERT_EQ(bus->postMessage(std::move(m), MessageSourceSonarData, 7), kPostQueued);
+    bus->step();
+    const std::vector<std::string> expected{
+        "a.pre:80/2/7", "t.pre:80/2/7", "c.pre:80/2/7",
+        "a.proc:80/2/7", "t.proc:80/2/7", "c.proc:80/2/7",
+        "a.post:80/2/7", "c.post:80/2/7", "t.post:80/2/7"};
+    EXPECT_EQ(log, expected) << "observers registered after the taker read before it takes";
+    ASSERT_EQ(t.taken.size(), 1u);
+    EXPECT_EQ(t.taken[0].get(), posted) << "no copy";
+    EXPECT_EQ(liveMessageCount(), liveBefore + 1);
+
+    log.clear();
+    bus->step();  // the idle pass reaches the taker as a third pass in its place
+    ASSERT_EQ(log.size(), 9u);
+    EXPECT_EQ(log[7], "t.post:idle/-1/0");
+    EXPECT_EQ(t.taken.size(), 1u);
+    t.taken.clear();
+    bus->stop();  // the observers live in this scope
+}
+
+TEST_F(BusTest, ABusHasOneTakerAndARemovedTakerTakesNothingMore) {
+    TakingObserver t("t", log), u("u", log);
+    ASSERT_TRUE(bus->start(10, MessageProcessor::WorkerMode::Manual));
+    ASSERT_TRUE(bus->addObserver(&t, ObserverRole::Taker));
+    EXPECT_FALSE(bus->addObserver(&u, ObserverRole::Taker)) << "a second taker is refused";
+    EXPECT_FALSE(bus->addObserver(nullptr, ObserverRole::Taker));
+    bus->addObserver(&u);  // as a looker it sees the messages and takes none
+    ASSERT_EQ(bus->postMessage(makeMessage(RangeMessage, 4), MessageSourceSonarData), kPostQueued);
+    bus->step();
+    EXPECT_EQ(t.taken.size(), 1u);
+    EXPECT_TRUE(u.taken.empty());
+    EXPECT_EQ(log.back(), "t.post:128/2/0");
+
+    bus->removeObserver(&t);
+    ASSERT_TRUE(bus->addObserver(&u, ObserverRole::Taker)) << "the place is free again";
+    ASSERT_EQ(bus->postMessage(makeMessage(RangeMessage, 4), MessageSourceSonarData), kPostQueued);
+    bus->step();
+    EXPECT_EQ(t.taken.size(), 1u);
+    // u is registered twice: once as a looker, once as the taker; it takes the message once.
+    EXPECT_EQ(u.taken.size(), 1u);
+    t.taken.clear();
+    u.taken.clear();
+    bus->stop();  // the observers live in this scope
+}
+
+// The taker changes what it takes and hands it to another bus, whose slow consumer frees it:
+// a reader registered after the taker still sees every message as it was posted, and the
+// consumer sees the change, for every message.
+TEST_F(BusTest, WhatTheTakerChangesAndHandsOnNoOtherObserverSees) {
+    constexpr int kMessages = 300;
+    MessageProcessor next("nextBus");
+    struct Changer : MessageObserver {
+        explicit Changer(MessageProcessor& to) : to_(to) {}
+        void takeOver(SonarMessagePtr m, int32_t s, int32_t e) override {
+            std::fill(m->body().begin(), m->body().end(), uint8_t{0xEE});
+            to_.postWhenRoom(std::move(m), s, e);
+        }
+        MessageProcessor& to_;
+    } changer(next);
+    struct Reader : MessageObserver {
+        void postProcess(const SonarMessage* m, int32_t, int32_t) override {
+            if (!m) return;
+            const uint8_t expected = static_cast<uint8_t>(m->header.sequence);
+            for (uint8_t b : m->body()) unchanged = unchanged && b == expected;
+            seen.fetch_add(1);
+        }
+        bool unchanged = true;  // the bus's worker only, read after it stopped
+        std::atomic<int> seen{0};
+    } reader;
+    struct SlowConsumer : MessageObserver {
+        void process(const SonarMessage* m, int32_t, int32_t) override {
+            if (!m) return;
+            for (uint8_t b : m->body()) changed = changed && b == 0xEE;
+            std::this_thread::yield();
+            got.fetch_add(1);
+        }
+        bool changed = true;
+        std::atomic<int> got{0};
+    } consumer;
+    next.addObserver(&consumer);
+    ASSERT_TRUE(next.start(8));  // small: the taker waits for room
+    ASSERT_TRUE(bus->addObserver(&changer, ObserverRole::Taker));
+    bus->addObserver(&reader);
+    ASSERT_TRUE(bus->start(kMessages + 1));
+    for (int i = 0; i < kMessages; ++i) {
+        SonarMessagePtr m = makeMessage(SonarDataMessage, 4096);
+        m->header.sequence = static_cast<uint8_t>(i);
+        std::fill(m->body().begin(), m->body().end(), static_cast<uint8_t>(i));
+        ASSERT_EQ(bus->postMessage(std::move(m), MessageSourceSonarData), kPostQueued);
+    }
+    ASSERT_TRUE(test::waitUntil([&] { return consumer.got.load() == kMessages; }));
+    bus->stop();
+    next.stop();
+    EXPECT_EQ(reader.seen.load(), kMessages);
+    EXPECT_TRUE(reader.unchanged);
+    EXPECT_TRUE(consumer.changed);
+}
+
 }  // namespace
 }  // namespace qv

@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 
 #include "display/dataproc/SystemTypeCheckHandler.h"
 #include "display/sysinfo/SystemInfoStore.h"
 #include "tests/display/dataproc/DataprocFixture.h"
+#include "tests/support/Wait.h"
 
 namespace qv {
 namespace {
@@ -319,6 +322,64 @@ TEST_F(XtfHandOverTest, TheProcessorTakesTheSonarInputBusUntilItIsDestroyed) {
     feed(2);
     EXPECT_EQ(dispatchedTypes().size(), 2u) << "no processor on the bus once it is gone";
     EXPECT_EQ(records().size(), 2u);
+}
+
+// The processor is the sonarInputBus's taker: every ping goes on to the displayBus as the very
+// block the sonar link made. A reader registered on the sonarInputBus after the processor still
+// sees each ping exactly as it came (the pair's processing settles a zero sample interval as
+// 1000 ns in what goes on, which that reader must not see), and the displayBus's consumer,
+// drained only at the end, gets every sample of every ping.
+TEST_F(XtfHandOverTest, PingsGoOnWithoutACopyAndEveryReaderSeesTheirOwnBytes) {
+    test::mapDisplayChannels(store, systemTypeRow(SystemType{75}).channelMap);  // sub-bottom and side-scan
+    constexpr uint32_t kRounds = 40;
+    MessageProcessor sonarInputBus("sonarInputBus");
+    dp.sonarInputBus = &sonarInputBus;
+    makeDataProcessor();
+    struct LateReader : MessageObserver {
+        void postProcess(const SonarMessage* m, int32_t, int32_t) override {
+            if (!m) return;
+            const auto wire = m->wireBytes();
+            seen.emplace_back(wire.begin(), wire.end());
+            count.fetch_add(1);
+        }
+        std::vector<std::vector<uint8_t>> seen;  // the bus's worker only until it stopped
+        std::atomic<uint32_t> count{0};
+    } late;
+    sonarInputBus.addObserver(&late);
+    ASSERT_TRUE(sonarInputBus.start(4 * kRounds + 1));
+    std::vector<std::vector<uint8_t>> sent;
+    for (uint32_t n = 1; n <= kRounds; ++n) {
+        for (auto [subsystem, channel] : {std::pair{20, 0}, std::pair{20, 1}, std::pair{0, 0}, std::pair{0, 1}}) {
+            SonarMessagePtr m = test::ping(static_cast<uint8_t>(subsystem), static_cast<uint8_t>(channel), n, 400 + n);
+            SonarDataHeader h = *sonarDataHeader(*m);
+            h.sampleInterval = 0;
+            h.writeTo(m->body());
+            const auto wire = m->wireBytes();
+            sent.emplace_back(wire.begin(), wire.end());
+            ASSERT_EQ(sonarInputBus.postMessage(std::move(m), MessageSourceSonarData), kPostQueued);
+        }
+    }
+    ASSERT_TRUE(test::waitUntil([&] { return late.count.load() == sent.size(); }));
+    sonarInputBus.stop();
+    EXPECT_EQ(late.seen, sent) << "the reader after the taker saw every ping as it came";
+    EXPECT_EQ(processor->passedWithoutCopy(), sent.size());
+
+    drain();
+    ASSERT_EQ(recorder.messages.size(), sent.size()) << "every ping reached the displayBus";
+    std::vector<std::vector<uint8_t>> sentSamples, gotSamples;
+    for (const auto& w : sent) sentSamples.emplace_back(w.begin() + kMessageHeaderSize + kSonarDataHeaderSize, w.end());
+    for (const SonarMessagePtr& m : recorder.messages) {
+        const auto samples = m->body().subspan(kSonarDataHeaderSize);
+        gotSamples.emplace_back(samples.begin(), samples.end());
+    }
+    std::sort(sentSamples.begin(), sentSamples.end());
+    std::sort(gotSamples.begin(), gotSamples.end());
+    EXPECT_EQ(gotSamples, sentSamples);
+    int settled = 0;
+    for (const SonarMessagePtr& m : recorder.messages)
+        settled += m->header.subsystem == 20 && sonarDataHeader(*m)->sampleInterval == 1000;
+    EXPECT_EQ(settled, static_cast<int>(2 * kRounds)) << "the pairs' settled interval went on";
+    processor.reset();  // it leaves the sonarInputBus, which goes first
 }
 
 }  // namespace

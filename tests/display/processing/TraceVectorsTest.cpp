@@ -30,7 +30,7 @@ std::vector<float> awkwardValues(size_t n, uint32_t seed) {
 }
 
 TEST(TraceVectors, BytesFollowTheClampAndTruncateRule) {
-    for (size_t n : {size_t{0}, size_t{5}, size_t{16}, size_t{37}, size_t{1000}}) {
+    for (size_t n : {size_t{0}, size_t{5}, size_t{16}, size_t{37}, size_t{51}, size_t{1000}}) {
         const std::vector<float> v = awkwardValues(n, static_cast<uint32_t>(n));
         const float head[8] = {1.01f, 1.02f, 1.03f, 1.04f, 1.05f, 1.06f, 1.07f, 1.08f};
         std::vector<float> group(n / 8 + 1);
