@@ -37,7 +37,7 @@ OkarnDisplaysDataProcessor::OkarnDisplaysDataProcessor(const DataProcessorServic
     : services_(services), bathy_(services), pairer_(services.processing.displayBus) {
     for (int d = 0; d < kChannels; ++d)
         channels_[static_cast<size_t>(d)] = std::make_unique<DisplayChannelProcessor>(d, services_.processing, bottomTracker_);
-    publish(motionTolerantOfBathyFrequency(services_.app->bathyFrequency));
+    publish(motionTolerantOfBathyFrequency(services_.app.bathyFrequency));
     if (XtfOutput* xtf = services_.xtf) {
         pairer_.setPairHook([xtf](const SonarMessage& port, const SonarMessage& starboard) {
             if (xtf->sideScanWanted()) xtf->writeSideScan(port, starboard);
@@ -107,7 +107,7 @@ void OkarnDisplaysDataProcessor::routeSonarData(const SonarMessage& message, int
     // While a file plays back the displays show the file alone: live pings mixed in would
     // draw a break line at every change of ping number and pair a live side with a played one.
     // They still go on to the recorder.
-    if (source == MessageSourceSonarData && services_.processing.displayQueues->playbackPlaying()) {
+    if (source == MessageSourceSonarData && services_.processing.displayQueues.playbackPlaying()) {
         forward(message, source, extra);
         return;
     }
@@ -121,7 +121,7 @@ void OkarnDisplaysDataProcessor::routeSonarData(const SonarMessage& message, int
     const int32_t c = message.header.channel;
     bool handled = false;
     for (int d = 0; d < kChannels; ++d) {
-        const ChannelRoute s = routeOf(*services_.processing.displaySettings, d);
+        const ChannelRoute s = routeOf(services_.processing.displaySettings, d);
         if ((s.subsystemCode & 0xFF) != shown) continue;
         const int32_t n = s.sonarChannel;
         if (s.pairFlag != 0) {
@@ -153,7 +153,7 @@ void OkarnDisplaysDataProcessor::processSingle(int d, const SonarMessage& messag
 }
 
 void OkarnDisplaysDataProcessor::handleElements(const SonarMessage& message, int32_t source, int32_t extra) {
-    if (services_.app->bathyFrequency == 0) {
+    if (services_.app.bathyFrequency == 0) {
         forward(message, source, extra);
         return;
     }
@@ -162,7 +162,7 @@ void OkarnDisplaysDataProcessor::handleElements(const SonarMessage& message, int
     for (SonarMessagePtr& side : elements_.capture(message, motionTolerant)) {
         const int32_t c = side->header.channel;
         for (int d = 0; d < kChannels; ++d) {
-            const ChannelRoute s = routeOf(*services_.processing.displaySettings, d);
+            const ChannelRoute s = routeOf(services_.processing.displaySettings, d);
             if (s.subsystemCode != SubsystemBathyChannel0) continue;
             if (c == s.sonarChannel || c == s.sonarChannel + 1)
                 pairer_.addSide(*channels_[static_cast<size_t>(d)], s.sonarChannel, *side, source);
@@ -179,7 +179,7 @@ void OkarnDisplaysDataProcessor::handleBathymetry(const SonarMessage& message, i
         return;
     }
     // With binning on, the binned pair goes on instead.
-    if (services_.binning->binningMethod.load() == 0) forward(message, source, extra);
+    if (services_.binning.binningMethod.load() == 0) forward(message, source, extra);
 }
 
 void OkarnDisplaysDataProcessor::handleSystemInfo(const SonarMessage& message, int32_t source, int32_t extra) {
@@ -187,9 +187,9 @@ void OkarnDisplaysDataProcessor::handleSystemInfo(const SonarMessage& message, i
     SystemInfoHandler* handler = services_.systemInfo;
     if (!handler) return;
     handler->storeSystemInfo(message, source);
-    if (source != MessageSourcePlayback && services_.app->dataArrived.load() == 0) {
+    if (source != MessageSourcePlayback && services_.app.dataArrived.load() == 0) {
         handler->verifySystemType(message);
-        services_.app->dataArrived = 1;
+        services_.app.dataArrived = 1;
     }
 }
 
