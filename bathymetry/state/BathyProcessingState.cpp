@@ -340,7 +340,8 @@ void BathyProcessingState::start() {
         }
         launch = localProcessor_ == 1;
         const int subsystem = sideScanOfBathyFrequency(app_.bathyFrequency);
-        if (subsystem != SubsystemNone && subsystem != arrayInfo_.subsystem()) arrayInfo_.setSubsystem(subsystem);
+        if (subsystem != SubsystemNone && subsystem != arrayInfo_.subsystem())
+            changingArrayInfo().setSubsystem(subsystem);
         control = control_;
     }
     if (!control) return;
@@ -360,30 +361,55 @@ void BathyProcessingState::stop() {
 // --- Array information and calibration ---
 
 uint8_t BathyProcessingState::setArrayInfoEnabled(uint8_t enable) {
-    Scope scope(*this);
-    uint8_t result = 0;
-    if (enable != 0) {
-        const ArrayInfoResult information = arrayInfo_.loadArrayInformation(arrayInfoFolder_);
-        const ArrayInfoResult port = arrayInfo_.loadCalibration(0, arrayInfoFolder_);
-        const ArrayInfoResult starboard = arrayInfo_.loadCalibration(1, arrayInfoFolder_);
+    if (enable == 0) {
+        Scope scope(*this);
+        changingArrayInfo().clear();
+        resendArrayRecordsLocked();
+        return 0;
+    }
+    // The files are read into a copy of the records with the lock released (a slow or remote
+    // folder must not stop every reader of the state), and the copy replaces the records under
+    // it in one step: no reader sees the information of this load beside the calibration of
+    // an earlier one. Records changed meanwhile (by the sonar, a subsystem switch) are loaded
+    // over again, as if the load had come after the change.
+    for (;;) {
+        std::string folder;
+        uint64_t version = 0;
+        std::optional<SonarArrayInfo> loaded;
+        {
+            std::lock_guard lock(mutex_);
+            folder = arrayInfoFolder_;
+            version = arrayInfoVersion_;
+            loaded = arrayInfo_.copy();
+        }
+        ArrayInfoResult information = OTHER_ERROR, port = NONE, starboard = NONE;
+        if (loaded) {
+            information = loaded->loadArrayInformation(folder);
+            port = loaded->loadCalibration(0, folder);
+            starboard = loaded->loadCalibration(1, folder);
+        }
+        Scope scope(*this);
+        if (arrayInfoVersion_ != version) continue;
+        if (loaded) changingArrayInfo() = std::move(*loaded);
         lastArrayResult_ = information != NONE ? information : port != NONE ? port : starboard;
         applyArrayInformationLocked(arrayInfo_.informationBlock());
+        resendArrayRecordsLocked();
         // Only an information file that loaded is something to report as switched on.
-        result = information == NONE ? 1 : 0;
-    } else {
-        arrayInfo_.clear();
+        return information == NONE ? 1 : 0;
     }
+}
+
+void BathyProcessingState::resendArrayRecordsLocked() {
     bumpParameters();
     ++calibrationChangeCount_[0];
     ++calibrationChangeCount_[1];
-    return result;
 }
 
 bool BathyProcessingState::takeArrayInformation(const SonarMessage& message) {
     Scope scope(*this);
     if (parameters_.arrayInfoFromFiles != 0) return false;
     if (message.header.type != ArrayInfoMessage || message.header.channel > 1) return false;
-    if (!arrayInfo_.takeMessage(message)) return false;
+    if (!changingArrayInfo().takeMessage(message)) return false;
     applyArrayInformationLocked(ArrayInformationBlock::fromBytes(message.body()));
     return true;
 }
@@ -395,8 +421,8 @@ bool BathyProcessingState::takeArrayCalibration(const SonarMessage& message) {
     if (h.type != ArrayCalibrationMessage || h.channel > 1) return false;
     if (h.subsystem != arrayInfo_.subsystem() &&
         (h.subsystem == 0 || isSideScanSubsystem(h.subsystem)))
-        arrayInfo_.setSubsystem(h.subsystem);
-    if (!arrayInfo_.takeMessage(message)) return false;
+        changingArrayInfo().setSubsystem(h.subsystem);
+    if (!changingArrayInfo().takeMessage(message)) return false;
     const size_t side = h.channel;
     CalibrationBlock block{};
     std::memcpy(&block, message.body().data(), sizeof block);  // takeMessage checked the size
@@ -444,7 +470,7 @@ void BathyProcessingState::applyArrayInformationLocked(const ArrayInformationBlo
 
 void BathyProcessingState::clearArrayInformation() {
     Scope scope(*this);
-    arrayInfo_.clear();
+    changingArrayInfo().clear();
 }
 
 void BathyProcessingState::clearSonarArrayFlags() {

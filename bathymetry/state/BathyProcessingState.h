@@ -12,7 +12,9 @@
 // released, by one thread at a time, which publishes the newest values until nothing is new:
 // the facade, which reads these parameters for its own messages, never waits on this lock
 // while it waits for us, and a facade that calls back into the state finds it free. The
-// settings section is read before the lock is taken and written after it is released.
+// settings section is read before the lock is taken and written after it is released; the
+// array information and calibration files are read into a copy of the records without the
+// lock, and the copy moved in under it.
 //
 // The neighbours that sit below implement against their own small interfaces: the sonar
 // controller's intake of array records (BathyArrayIntake), the recorder and playback
@@ -160,6 +162,14 @@ private:
     void updateDirectPathLocked();
     void applyIntensityFilterLocked();
     void applyArrayInformationLocked(const ArrayInformationBlock& block);
+    // The engine gets the block and both calibration messages again.
+    void resendArrayRecordsLocked();
+    // The records for a change: counts it, so that a load made outside the lock over an
+    // older copy of them is made again rather than put over the change.
+    SonarArrayInfo& changingArrayInfo() {
+        ++arrayInfoVersion_;
+        return arrayInfo_;
+    }
     // After the lock is released: the pending gates and DirectPath.
     void publishOutside();
 
@@ -175,7 +185,8 @@ private:
     bool publishing_ = false;         // a thread is publishing (it takes what comes meanwhile)
     uint32_t flags_ = 0;
     uint8_t localProcessor_ = 0;
-    SonarArrayInfo arrayInfo_{20};
+    SonarArrayInfo arrayInfo_{20};  // changed only through changingArrayInfo()
+    uint64_t arrayInfoVersion_ = 0;
     std::array<uint8_t, 2> sonarSideReceived_{};
     std::string arrayInfoFolder_;
     ArrayInfoResult lastArrayResult_ = NONE;

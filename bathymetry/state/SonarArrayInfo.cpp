@@ -37,6 +37,22 @@ SonarArrayInfo::SonarArrayInfo(int subsystem) {
     if (subsystem >= 0 && subsystem < kNoSubsystem) setSubsystem(subsystem);
 }
 
+std::optional<SonarArrayInfo> SonarArrayInfo::copy() const {
+    std::optional<SonarArrayInfo> c(std::in_place);
+    c->fromFile_ = fromFile_;
+    c->subsystem_ = subsystem_;
+    c->changeCount_ = changeCount_;
+    c->lastError_ = lastError_;
+    auto copyOf = [](const SonarMessagePtr& m, SonarMessagePtr& to) {
+        if (m) to = copyMessage(*m);
+        return !m || to;
+    };
+    if (!copyOf(info_, c->info_) || !copyOf(calibration_[0], c->calibration_[0]) ||
+        !copyOf(calibration_[1], c->calibration_[1]))
+        return std::nullopt;
+    return c;
+}
+
 void SonarArrayInfo::clear() {
     calibration_[0].reset();
     calibration_[1].reset();

@@ -19,10 +19,12 @@
 // engine reads it as the table's smoothing level, so sections 1..12 name the level of their
 // table and a table in any other section reaches the engine unused.
 //
-// Not thread-safe: the bathymetry state calls it under its own lock.
+// Not thread-safe: the bathymetry state reads the files into a copy outside its lock and
+// moves the copy in under it.
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -61,6 +63,10 @@ public:
 
     // Empty records of the given subsystem (0..254; anything else leaves none).
     explicit SonarArrayInfo(int subsystem = kNoSubsystem);
+
+    // An independent copy, records, counts and error text included; none when the memory for
+    // the records cannot be had.
+    std::optional<SonarArrayInfo> copy() const;
 
     // Frees both calibration messages and the information message; counts a change.
     void clear();

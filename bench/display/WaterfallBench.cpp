@@ -3,7 +3,9 @@
 // 1 s / 60. Drawing one line (palette lookup into the scan line, the ring of rows under the
 // band moved on by its origin) into a 2,000-pixel-wide view, and a full redraw of 1,000 rows
 // from the raw lines of the ring (what a palette, gain or zoom change costs). Each prints "ns/line" beside
-// "budget ns/line" and their ratio "margin x".
+// "budget ns/line" and their ratio "margin x". The sub-bottom waterfall's trace (one column of
+// 1,000 rows at the right edge of a 2,000-column image, the columns before it moved on by the
+// ring's origin) prints the same against a budget of 1 s / 30.
 
 #include <benchmark/benchmark.h>
 
@@ -13,6 +15,9 @@
 #include <random>
 #include <vector>
 
+#include "display/store/DisplayMessage.h"
+#include "display/views/DisplayState.h"
+#include "display/views/SubBottomEngine.h"
 #include "display/views/WaterfallEngine.h"
 
 namespace {
@@ -103,6 +108,38 @@ void BM_WaterfallRedraw1000Rows(benchmark::State& state) {
         static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_WaterfallRedraw1000Rows)->Unit(benchmark::kMillisecond);
+
+// One sub-bottom trace of 16,384 samples into a 2,000 x 1,000 image: the column record (with
+// the copy of its values), the scroll of the data columns and the column drawn.
+void BM_SubBottomDrawOneTrace(benchmark::State& state) {
+    constexpr int kRows = 1000, kTraceSamples = 16384;
+    const int width = kWidth + qv::SubBottomEngine::kStripWidth + 1;
+    std::vector<uint32_t> pixels(static_cast<size_t>(width) * static_cast<size_t>(kRows + 1));
+    qv::SubBottomEngine engine;
+    engine.setCanvas({pixels.data(), width, kRows + 1, width});
+    engine.fillBackground();
+    qv::DisplayState doc;
+    qv::DisplayMessage record(kTraceSamples);
+    record.header.setFullSampleCount(kTraceSamples);
+    record.header.sampleInterval = 40000;
+    std::mt19937 rng(3);
+    std::uniform_int_distribution<int> v(0, 255);
+    for (int i = 0; i < kTraceSamples; ++i) record.trace[static_cast<size_t>(i)] = static_cast<uint8_t>(v(rng));
+    uint32_t ping = 1;
+    const auto start = Clock::now();
+    for (auto _ : state) {
+        record.header.pingNumber = ping++;
+        engine.addTrace(record, doc);
+        benchmark::DoNotOptimize(pixels.data());
+    }
+    const double ns = std::chrono::duration<double, std::nano>(Clock::now() - start).count();
+    const double perTrace = ns / static_cast<double>(state.iterations());
+    const double budget = 1e9 / kPingsPerSecond;
+    state.counters["ns/trace"] = perTrace;
+    state.counters["budget ns/trace"] = budget;
+    state.counters["margin x"] = budget / perTrace;
+}
+BENCHMARK(BM_SubBottomDrawOneTrace)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -57,16 +57,34 @@ void MessageProcessor::stop() {
         state_.compare_exchange_strong(running, kStopRequested);
         return;
     }
-    std::lock_guard lifecycle(lifecycleMutex_);
-    int expected = kCreated;
-    if (state_.compare_exchange_strong(expected, kStopped)) return;  // never started
-    expected = kRunning;
-    state_.compare_exchange_strong(expected, kStopRequested);
-    if (worker_.joinable()) {
-        worker_.join();
+    std::thread worker;
+    {
+        std::unique_lock lifecycle(lifecycleMutex_);
+        int expected = kCreated;
+        if (state_.compare_exchange_strong(expected, kStopped)) return;  // never started
+        expected = kRunning;
+        state_.compare_exchange_strong(expected, kStopRequested);
+        // An observer of a bus drained on the stopping thread (manual mode) asks again: the
+        // stop is under way.
+        if (stopper_ == std::this_thread::get_id()) return;
+        if (stopper_ != std::thread::id{}) {
+            // Another thread's stop joins the worker: this one returns when that has ended.
+            stopEnded_.wait(lifecycle, [this] { return stopper_ == std::thread::id{}; });
+            return;
+        }
+        stopper_ = std::this_thread::get_id();
+        worker = std::move(worker_);
+    }
+    // Joined (or drained) without the lock: the worker's observers may call start or stop.
+    if (worker.joinable()) {
+        worker.join();
     } else if (state() == BusState::StopRequested) {
         run();  // manual mode: drain and finish on this thread
     }
+    // Notified under the lock: a waiting stopper may destroy the bus as soon as it returns.
+    std::lock_guard lifecycle(lifecycleMutex_);
+    stopper_ = {};
+    stopEnded_.notify_all();
 }
 
 int MessageProcessor::postMessage(SonarMessagePtr&& message, int32_t source, int32_t extra) {

@@ -72,7 +72,8 @@ public:
     // Requests the stop: from now on posts return kPostStopping. The worker dispatches what
     // is already queued, calls every observer's stop(), forgets the observers and ends;
     // stop() returns after that (called from the worker itself it only requests). A bus
-    // never started goes straight to Stopped.
+    // never started goes straight to Stopped. Safe from several threads at once: one joins
+    // the worker, the others wait until it has.
     void stop();
 
     // kPostQueued, kPostRefused or kPostStopping; never blocks. See the ownership note above.
@@ -133,7 +134,11 @@ private:
     int removersWaiting_ = 0;
     bool removedDuringDispatch_ = false;
 
-    std::mutex lifecycleMutex_;  // start and stop from different threads
+    // Start and stop from different threads. Never held while the worker is joined or the
+    // queue drained: the worker, or an observer it runs, may call start or stop itself.
+    std::mutex lifecycleMutex_;
+    std::condition_variable stopEnded_;
+    std::thread::id stopper_{};  // the thread whose stop() joins the worker (or drains the queue)
     std::thread worker_;
     std::atomic<std::thread::id> workerId_{};
 };

@@ -2,8 +2,8 @@
 // The side-scan waterfall view: one side (port or starboard) of one side-scan display
 // channel as a scrolling image. New traces arrive from the display document through
 // showTrace; each is drawn as one line at the top of a 32-bit back buffer (palette lookup
-// straight into the scan line, the older rows moved down with memmove), and the document's
-// display tick copies a changed buffer to the screen with blit(). The 17-pixel annotation
+// straight into the scan line, the older rows kept as a ring whose origin moves), and the
+// document's display tick copies a changed buffer to the screen with blit(). The 17-pixel annotation
 // band above the image carries the range scale. The drawing and the line ring live in
 // WaterfallEngine, the operator's zoom, scrolling and settings exchange in
 // WaterfallInteraction, the window around them in WaterfallViewBase; this class adds the

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <new>
 #include <string>
 
@@ -46,6 +45,10 @@ WaterfallPalette SubBottomEngine::defaultPalette() {
 
 void SubBottomEngine::canvasChanged() {
     values_.assign(static_cast<size_t>(std::max(canvas_.height, 0)), 0);
+    // The data columns scroll as a ring; the scale strip right of them stays put.
+    canvas_.ring = WaterfallCanvas::Ring::Columns;
+    canvas_.ringColumns = imageWidth();
+    canvas_.origin = 0;
 }
 
 int SubBottomEngine::imageWidth() const {
@@ -173,33 +176,31 @@ bool SubBottomEngine::markDue(const SubBottomColumn& c, Mode mode) {
 void SubBottomEngine::scrollLeft(int columns) {
     const int w = imageWidth();
     if (!canvas_.bits || columns <= 0 || w <= 0) return;
-    if (columns >= w) return;
-    for (int y = 0; y < canvas_.height; ++y) {
-        uint32_t* row = canvas_.row(y);
-        std::memmove(row, row + columns, static_cast<size_t>(w - columns) * sizeof(uint32_t));
-    }
+    canvas_.scrollRing(columns);
 }
 
 void SubBottomEngine::paintKind(Kind kind, const SubBottomColumn& c, int x) {
     if (!canvas_.bits || x < 0 || x >= imageWidth()) return;
     const int H = canvas_.height;
+    // The column as the ring stores it; rows stay in place.
+    const int px = canvas_.physicalColumn(x);
     if (kind != Kind::Data) {
         const uint32_t colour = kind == Kind::BreakEnd ? kBreakEndColour : kMarkColour;
-        for (int y = 0; y < H; ++y) canvas_.row(y)[x] = colour;
+        for (int y = 0; y < H; ++y) canvas_.row(y)[px] = colour;
         return;
     }
     const int rows = imageRows();
     const uint32_t background = palette_.background[0];
     for (int y = 0; y <= rows_.lastData && y < rows; ++y)
-        canvas_.row(y)[x] = palette_.image[values_[static_cast<size_t>(y)]];
+        canvas_.row(y)[px] = palette_.image[values_[static_cast<size_t>(y)]];
     // Rows above the first sample (or all of them when no row has samples) in the background.
     const int above = rows_.firstData < 0 ? rows : rows_.firstData;
-    for (int y = 0; y < above && y < rows; ++y) canvas_.row(y)[x] = background;
+    for (int y = 0; y < above && y < rows; ++y) canvas_.row(y)[px] = background;
 
     const double f = zoomFactor(state_.zoom);
     auto pixel = [&](double row, uint32_t colour) {
         const int y = static_cast<int>(row);
-        if (row >= 0 && y < rows) canvas_.row(y)[x] = colour;
+        if (row >= 0 && y < rows) canvas_.row(y)[px] = colour;
     };
     if (state_.rangeLines && c.sampleIntervalNs > 0) {
         const double perSample = unitsPerSample(state_.units, state_.soundSpeed, c.sampleIntervalNs);

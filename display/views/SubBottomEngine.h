@@ -1,9 +1,10 @@
 #pragma once
 // Everything of a sub-bottom waterfall view that is not a window: the ring of the last 5000
 // traces with their raw display values, the column map from image columns back to traces, the
-// drawing of each trace as a column at the right edge of a 32-bit back buffer (older columns
-// moved left with memmove), full redraws from the ring and the fit of the geometry to the
-// newest trace. The window (CSBWaterFallView) owns the back buffer, draws the scale strip on
+// drawing of each trace as a column at the right edge of a 32-bit back buffer (the data
+// columns kept as a ring whose origin moves as traces come, so a trace costs its own columns,
+// not the image's), full redraws from the ring and the fit of the geometry to the newest
+// trace. The window (CSBWaterFallView) owns the back buffer, draws the scale strip on
 // the right and blits; the operator's zoom, scrolling, settings exchange and cursor readout
 // are SubBottomInteraction's. User-interface thread only.
 

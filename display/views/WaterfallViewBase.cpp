@@ -49,18 +49,26 @@ WaterfallCanvas canvasOver(QImage& image) {
     return canvas;
 }
 
-// The engine's canvas may keep the rows under the band as a ring (WaterfallCanvas): the shown
-// rows from ringTop are stored in two runs, from ringTop + origin to the bottom and then from
-// ringTop on. The band and the two runs: where each is shown and where it is stored.
+// The engine's canvas may keep part of the image as a ring (WaterfallCanvas): the rows under
+// the band, stored in two runs from ringTop + origin to the bottom and then from ringTop on;
+// or the columns left of the scale strip, stored in two runs from origin to ringColumns and
+// then from 0 on. The part that stays and the two runs: where each is shown and where it is
+// stored.
 struct StoredRun {
-    int shownTop;
+    QPoint shown;
     QRect stored;
 };
-std::array<StoredRun, 3> storedRuns(const WaterfallCanvas& c, int width) {
+std::array<StoredRun, 3> storedRuns(const WaterfallCanvas& c, int width, int height) {
+    if (c.ring == WaterfallCanvas::Ring::Columns) {
+        const int n = c.ringColumns;
+        return {{{QPoint(0, 0), QRect(c.origin, 0, n - c.origin, height)},
+                 {QPoint(n - c.origin, 0), QRect(0, 0, c.origin, height)},
+                 {QPoint(n, 0), QRect(n, 0, width - n, height)}}};
+    }
     const int top = c.ringTop, n = c.ringRows();
-    return {{{0, QRect(0, 0, width, top)},
-             {top, QRect(0, top + c.origin, width, n - c.origin)},
-             {top + n - c.origin, QRect(0, top, width, c.origin)}}};
+    return {{{QPoint(0, 0), QRect(0, 0, width, top)},
+             {QPoint(0, top), QRect(0, top + c.origin, width, n - c.origin)},
+             {QPoint(0, top + n - c.origin), QRect(0, top, width, c.origin)}}};
 }
 
 }  // namespace
@@ -94,11 +102,11 @@ void WaterfallViewBase::paintShown(const std::function<void(QPainter&)>& paint) 
         paint(p);
         return;
     }
-    for (const StoredRun& run : storedRuns(c, image_.width())) {
+    for (const StoredRun& run : storedRuns(c, image_.width(), image_.height())) {
         if (run.stored.isEmpty()) continue;
         p.save();
         p.setClipRect(run.stored);
-        p.translate(0, run.stored.top() - run.shownTop);
+        p.translate(run.stored.topLeft() - run.shown);
         paint(p);
         p.restore();
     }
@@ -113,8 +121,8 @@ void WaterfallViewBase::paintEvent(QPaintEvent* event) {
     }
     // The ring's two runs blitted back in the order shown.
     QPainter p(this);
-    for (const StoredRun& run : storedRuns(c, image_.width()))
-        p.drawImage(QPoint(0, run.shownTop), image_, run.stored);
+    for (const StoredRun& run : storedRuns(c, image_.width(), image_.height()))
+        p.drawImage(run.shown, image_, run.stored);
 }
 
 // Side-scan texts stand black on a white box; sub-bottom texts white on the image.

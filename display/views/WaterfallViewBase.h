@@ -4,9 +4,9 @@
 // settings exchange with a full redraw once the settings have been quiet for 500 ms, the
 // annotation (the side-scan band or the sub-bottom scale strip) kept up to date, the scroll
 // bar the frame gives the view, the mouse (drag zoom, fit, target export, cursor readout),
-// the palette file and the blit (in the order shown when the engine keeps its rows as a ring).
-// A derived view brings its engine, its interaction and the drawing of its annotation.
-// User-interface thread only.
+// the palette file and the blit (in the order shown when the engine keeps its rows or its
+// columns as a ring). A derived view brings its engine, its interaction and the drawing of
+// its annotation. User-interface thread only.
 
 #include <QWidget>
 #include <cstdint>
@@ -105,7 +105,7 @@ private:
     // Event annotations written into the image (top-left corner).
     void drawText(std::string_view text, int x, int y);
     // Paints into the back buffer in the coordinates of the image shown (the engine's canvas
-    // may store its rows as a ring).
+    // may store its rows or columns as a ring).
     void paintShown(const std::function<void(QPainter&)>& paint);
     void onScrollAction(int action);
 

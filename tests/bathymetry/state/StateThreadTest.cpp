@@ -1,19 +1,27 @@
 // The state from several threads at once, as the program uses it: the sonar facade's update
 // reads the record for its 7002 on a link change while link threads, bus workers and a dialog
 // change it and push DirectPath through the same facade; and a facade that changes the state
-// from inside the push.
+// from inside the push; and array files read without the lock, their records appearing whole.
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <cmath>
+#include <cstring>
+#include <filesystem>
 #include <thread>
 #include <vector>
 
 #include "core/settings/GeneralSettings.h"
 #include "core/sonarif/SonarIF.h"
+#include "tests/bathymetry/state/ArrayFiles.h"
 #include "tests/bathymetry/state/StateFixture.h"
 #include "tests/core/sonar/SonarTestSupport.h"
+#include "tests/support/Wait.h"
 
 namespace qv::test {
 namespace {
@@ -141,6 +149,113 @@ TEST(BathyStateThreads, AFacadeChangingTheStateFromInsideThePushGetsTheNewestDir
     EXPECT_EQ(sonar.getSubsystemConfig(1).DirectPath, f.state->lastDirectPath());
     EXPECT_EQ(f.state->lastDirectPath(), static_cast<int32_t>(std::trunc(7.0 * -1333.3334)));
     f.state->attachSonar(nullptr);
+}
+
+
+// A named pipe standing in for a file: whoever reads it waits in the open until the test
+// opens it for writing, and then reads what the test writes up to its close.
+class PipeFile {
+public:
+    explicit PipeFile(const std::string& path) : path_(path) {
+        EXPECT_EQ(mkfifo(path.c_str(), 0600), 0) << std::strerror(errno);
+    }
+    ~PipeFile() {
+        if (fd_ >= 0) close(fd_);
+    }
+    // Whether a reader has it open (or waits in the open): then this end is opened.
+    bool readerArrived() {
+        if (fd_ < 0) fd_ = open(path_.c_str(), O_WRONLY | O_NONBLOCK);
+        return fd_ >= 0;
+    }
+    // The text and the end of the file for the reader that arrived.
+    void give(const std::string& text) {
+        ASSERT_EQ(write(fd_, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+        close(fd_);
+        fd_ = -1;
+    }
+
+private:
+    std::string path_;
+    int fd_ = -1;
+};
+
+std::vector<uint8_t> bytesOf(const SonarMessagePtr& m) {
+    if (!m) return {};
+    const auto wire = m->wireBytes();
+    return {wire.begin(), wire.end()};
+}
+
+// Switching to the array files reads them with the state's lock released: while the reading
+// waits on a file, readers get the state at once and see the records of the last load whole
+// (not the new information beside the old calibration); the new ones appear together.
+TEST(BathyStateThreads, ArrayFilesAreReadWithoutTheLockAndTheirRecordsAppearWhole) {
+    StateRig f;
+    f.state->loadSettings();
+    const std::string folder = (f.tmp.path() / "piped").string();
+    ArraySideText earlier;
+    earlier.serial = "SNA";
+    f.tmp.write("earlier/SonarArrayInfo.ini", arrayInfoText(20, earlier, earlier));
+    f.tmp.write("earlier/ArrayCalibration_PN77_SNA_455.cal",
+                calibrationText("PN77", "SNA", 1, {{1, {{-60, -0.5}, {0, 0.1}, {60, 0.25}}}}));
+    f.state->setArrayInfoFolder((f.tmp.path() / "earlier").string());
+    ASSERT_EQ(f.state->setArrayInfoEnabled(1), 1) << f.state->lastArrayError();
+    const std::vector<uint8_t> oldInfo = bytesOf(f.state->copyArrayInformationMessage());
+    const std::vector<uint8_t> oldPort = bytesOf(f.state->copyCalibrationMessage(0));
+    ASSERT_FALSE(oldInfo.empty());
+    ASSERT_FALSE(oldPort.empty());
+
+    // The new folder: the information and the port side's calibration are pipes, the
+    // starboard side's (another serial number) a file.
+    ArraySideText port, starboard;
+    port.serial = "SNB";
+    starboard.serial = "SNC";
+    const std::string newTable = calibrationText("PN77", "SNB", 1, {{1, {{-60, -0.4}, {0, 0.2}, {60, 0.3}}}});
+    f.tmp.write("piped/ArrayCalibration_PN77_SNC_455.cal",
+                calibrationText("PN77", "SNC", 1, {{1, {{-60, -0.4}, {0, 0.2}, {60, 0.3}}}}));
+    PipeFile info(folder + "/SonarArrayInfo.ini");
+    PipeFile portTable(folder + "/ArrayCalibration_PN77_SNB_455.cal");
+    f.state->setArrayInfoFolder(folder);
+    std::atomic<int> switched{-1};
+    std::thread loader([&] { switched = f.state->setArrayInfoEnabled(1); });
+
+    // A reader of the records while the loader waits on a file, and whether it was answered
+    // (a reader kept waiting means the lock is held across the reading).
+    struct Seen {
+        std::vector<uint8_t> info, port;
+        std::atomic<bool> done{false};
+    };
+    auto read = [&](Seen& seen) {
+        return std::thread([&] {
+            seen.info = bytesOf(f.state->copyArrayInformationMessage());
+            seen.port = bytesOf(f.state->copyCalibrationMessage(0));
+            seen.done = true;
+        });
+    };
+    Seen first, second;
+    ASSERT_TRUE(waitUntil([&] { return info.readerArrived(); }));
+    std::thread firstReader = read(first);
+    EXPECT_TRUE(waitUntil([&] { return first.done.load(); })) << "a reader waited for the information file";
+    info.give(arrayInfoText(20, port, starboard));
+    // The new information is read, the port calibration not yet.
+    ASSERT_TRUE(waitUntil([&] { return portTable.readerArrived(); }));
+    std::thread secondReader = read(second);
+    EXPECT_TRUE(waitUntil([&] { return second.done.load(); })) << "a reader waited for the calibration file";
+    portTable.give(newTable);
+    loader.join();
+    firstReader.join();
+    secondReader.join();
+    for (const Seen* seen : {&first, &second}) {
+        EXPECT_EQ(seen->info, oldInfo);
+        EXPECT_EQ(seen->port, oldPort);
+    }
+
+    EXPECT_EQ(switched.load(), 1);
+    EXPECT_EQ(f.state->lastArrayResult(), NONE) << f.state->lastArrayError();
+    const SonarMessagePtr newInfo = f.state->copyArrayInformationMessage();
+    ASSERT_NE(newInfo, nullptr);
+    EXPECT_EQ(fieldText(ArrayInformationBlock::fromBytes(newInfo->body()).serialNumber[0]), "SNB");
+    EXPECT_NE(bytesOf(f.state->copyCalibrationMessage(0)), oldPort);
+    EXPECT_NE(f.state->copyCalibrationMessage(1), nullptr);
 }
 
 }  // namespace

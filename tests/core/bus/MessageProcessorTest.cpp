@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <condition_variable>
 #include <cstring>
@@ -339,6 +340,81 @@ TEST_F(BusTest, StopOfABusNeverStartedCallsNoObserver) {
     EXPECT_FALSE(bus->start());
     EXPECT_TRUE(log.empty());
     bus->stop();  // the observers live in this scope
+}
+
+// Observers whose stop() counts its calls; each stopper notes the count when its stop returns.
+struct CountingStop : MessageObserver {
+    std::atomic<int> stops{0};
+    void stop() override { stops.fetch_add(1); }
+};
+
+// Start and two stops race on a fresh bus, in both worker modes: whichever comes first, the
+// bus ends Stopped, its observers were stopped once if it ran and never if it did not, and
+// each stop returned only after that. A bus once stopped cannot start again.
+TEST(BusLifecycle, StartAndTwoStopsFromThreeThreadsAtOnce) {
+    for (const auto mode : {MessageProcessor::WorkerMode::Thread, MessageProcessor::WorkerMode::Manual}) {
+        for (int round = 0; round < 25; ++round) {
+            MessageProcessor bus("raceBus");
+            CountingStop observer;
+            bus.addObserver(&observer);
+            std::atomic<int> ready{0};
+            std::atomic<bool> started{false};
+            std::array<int, 2> seenByStopper{-1, -1};
+            auto together = [&] {
+                ready.fetch_add(1);
+                while (ready.load() < 3) std::this_thread::yield();
+            };
+            std::thread starter([&] {
+                together();
+                started = bus.start(8, mode);
+            });
+            std::array<std::thread, 2> stoppers;
+            for (size_t i = 0; i < stoppers.size(); ++i) {
+                stoppers[i] = std::thread([&, i] {
+                    together();
+                    bus.stop();
+                    seenByStopper[i] = observer.stops.load();
+                });
+            }
+            starter.join();
+            for (std::thread& t : stoppers) t.join();
+            bus.stop();  // a start that came after both stops left the bus running
+            const int expected = started ? 1 : 0;
+            EXPECT_EQ(bus.state(), BusState::Stopped) << round;
+            EXPECT_EQ(observer.stops.load(), expected) << round;
+            // Each stop came after the start (which then succeeded) or ended a bus never started.
+            for (int seen : seenByStopper) EXPECT_EQ(seen, expected) << round;
+            EXPECT_FALSE(bus.start(8, mode));
+            EXPECT_EQ(bus.postMessage(makeMessage(KeepAliveMessage, 4), MessageSourceLocal), kPostStopping);
+        }
+    }
+}
+
+// The observers may call start or stop while a stop joins the worker, or drains a bus of the
+// manual mode on the stopping thread (they find the bus stopping): stop holds no lock of its
+// own across the join or the drain.
+TEST(BusLifecycle, ObserversCallingStartAndStopWhileStopJoinsOrDrains) {
+    for (const auto mode : {MessageProcessor::WorkerMode::Thread, MessageProcessor::WorkerMode::Manual}) {
+        MessageProcessor bus("restartBus");
+        struct Restarter : MessageObserver {
+            MessageProcessor* bus = nullptr;
+            int processed = 0;
+            std::atomic<int> startResult{-1};
+            void process(const SonarMessage* m, int32_t, int32_t) override { processed += m != nullptr; }
+            void stop() override {
+                startResult = bus->start() ? 1 : 0;
+                bus->stop();  // the stop is under way: returns at once
+            }
+        } restarter;
+        restarter.bus = &bus;
+        bus.addObserver(&restarter);
+        ASSERT_TRUE(bus.start(8, mode));
+        ASSERT_EQ(bus.postMessage(makeMessage(KeepAliveMessage, 4), MessageSourceLocal), kPostQueued);
+        bus.stop();
+        EXPECT_EQ(restarter.processed, 1);
+        EXPECT_EQ(restarter.startResult.load(), 0);
+        EXPECT_EQ(bus.state(), BusState::Stopped);
+    }
 }
 
 TEST_F(BusTest, DestroyingABusFreesQueuedMessages) {

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 
 #include "common/messages/MessageTypes.h"
 #include "display/views/CSBWaterFallView.h"
@@ -141,6 +142,69 @@ TEST_F(SubBottomViewTest, DragZoomAndDoubleClickFit) {
     EXPECT_EQ(doc.cursorPingNumber, 10);
     EXPECT_NEAR(doc.cursorDepth, 40 * 0.03, 1e-9);
     EXPECT_EQ(doc.subBottomViewUnderCursor, view.get());
+}
+
+// The engine keeps the data columns as a ring; the window shows them in order. Over several
+// turns of the ring, each new trace moves what the window showed left by its column, the
+// scale strip stays, and an event mark's number comes out whole wherever it falls, across the
+// ring's seam too.
+TEST_F(SubBottomViewTest, ShownImageScrollsWholeAcrossTheRingsSeam) {
+    auto view = makeView(161, 101);
+    const WaterfallCanvas& canvas = view->engine().canvas();
+    const int n = view->engine().imageWidth();
+    // The rows the event texts cover (one sample a row) in one grey, the others in varying ones.
+    constexpr int kTextRows = 16;
+    constexpr uint8_t kUnderText = 100;  // grey 155
+    auto trace = [](uint32_t ping) {
+        return test::makeTrace({.ping = ping, .value = [ping](int32_t i) {
+                                    return static_cast<uint8_t>(i < kTextRows + 4 ? kUnderText : (i + ping) % 200 + 20);
+                                }});
+    };
+    for (uint32_t ping = 1; ping <= 10; ++ping) feed(*view, *trace(ping));  // fitted to the traces
+    ASSERT_EQ(n, 100);
+    // The text ends left of the marked trace's column, moved one column on with it.
+    constexpr int kTextLeft = 85;
+    // Pixels of the white text: brighter than the grey under it.
+    auto textWhite = [&](const QImage& image) {
+        int white = 0;
+        for (int y = 0; y < kTextRows; ++y) {
+            for (int x = kTextLeft; x < n - 1; ++x) {
+                const QRgb c = image.pixel(x, y);
+                white += std::min({qRed(c), qGreen(c), qBlue(c)}) > 255 - kUnderText;
+            }
+        }
+        return white;
+    };
+    std::map<int32_t, int> whiteOfMark;
+    int marks = 0, acrossSeam = 0;
+    QImage before = grabbed(*view);
+    for (uint32_t ping = 11; ping <= 270; ++ping) {
+        // Every 16th trace carries event mark 7 or 8 (a mark differing from the last is written).
+        const bool marked = ping % 16 == 0;
+        const int32_t mark = marked ? 7 + static_cast<int32_t>(ping / 16 % 2) : 0;
+        auto record = trace(ping);
+        record->markNumber = mark;
+        feed(*view, *record);
+        const QImage after = grabbed(*view);
+        const auto bytes = static_cast<size_t>(n - 1) * sizeof(uint32_t);
+        for (int y = marked ? kTextRows : 0; y < after.height(); ++y) {
+            const auto* was = reinterpret_cast<const uint32_t*>(before.constScanLine(y));
+            const auto* is = reinterpret_cast<const uint32_t*>(after.constScanLine(y));
+            ASSERT_EQ(std::memcmp(is, was + 1, bytes), 0) << "ping " << ping << " row " << y;
+            ASSERT_TRUE(std::equal(is + n, is + after.width(), was + n)) << "ping " << ping << " row " << y;
+        }
+        if (marked) {
+            ++marks;
+            acrossSeam += canvas.physicalColumn(kTextLeft) > canvas.physicalColumn(n - 2);
+            const int white = textWhite(after);
+            EXPECT_GT(white, 5) << ping;
+            const auto [first, inserted] = whiteOfMark.emplace(mark, white);
+            EXPECT_EQ(white, first->second) << "ping " << ping << " origin " << canvas.origin;
+        }
+        before = after;
+    }
+    EXPECT_EQ(marks, 16);
+    EXPECT_GT(acrossSeam, 0);
 }
 
 TEST_F(SubBottomViewTest, ViewsTakeTheTwoSlots) {

@@ -41,7 +41,7 @@ inline std::unique_ptr<DisplayMessage> makeTrace(const TraceSpec& s) {
 // A back buffer for an engine, client-sized.
 struct Canvas {
     Canvas(SubBottomEngine& engine, int w, int h)
-        : width(w), height(h), pixels(static_cast<size_t>(w) * static_cast<size_t>(h), 0) {
+        : engine(engine), width(w), height(h), pixels(static_cast<size_t>(w) * static_cast<size_t>(h), 0) {
         WaterfallCanvas c;
         c.bits = pixels.data();
         c.width = w;
@@ -49,7 +49,9 @@ struct Canvas {
         c.stride = w;
         engine.setCanvas(c);
     }
-    uint32_t at(int x, int y) const { return pixels[static_cast<size_t>(y * width + x)]; }
+    // The pixel as shown (the engine keeps its data columns as a ring).
+    uint32_t at(int x, int y) const { return engine.canvas().pixel(x, y); }
+    const SubBottomEngine& engine;
     int width;
     int height;
     std::vector<uint32_t> pixels;

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <vector>
 
@@ -140,6 +141,55 @@ TEST_F(SubBottomEngineTest, BreakColumnsAndColumnsPerTrace) {
     EXPECT_EQ(canvas.at(96, 5), SubBottomEngine::kMarkColour);
     for (int c = 0; c < 4; ++c) EXPECT_EQ(engine.columnRecord(c), 1) << c;
     EXPECT_EQ(engine.columnRecord(4), 0);
+}
+
+// The data columns are kept as a ring whose origin moves as traces come: trace after trace,
+// over several turns of the ring, the image shown is the one moving the whole image left by
+// the new columns gives (breaks, time marks and one to three columns a trace); the scale
+// strip's columns never move.
+TEST_F(SubBottomEngineTest, RingScrollingShowsWhatMovingTheWholeImageShows) {
+    const int W = canvas.width, H = canvas.height, n = engine.imageWidth();
+    engine.fillBackground();
+    // Something in the strip's columns to see that they stay.
+    for (int y = 0; y < H; ++y)
+        for (int x = n; x < W; ++x) canvas.pixels[static_cast<size_t>(y * W + x)] = rgb(x, y, 7);
+    engine.state().marks = true;
+    engine.state().units = 1;  // a time mark every 5 s
+    engine.state().markInterval = 5;
+    engine.state().rangeLines = true;
+    auto shown = [&] {
+        std::vector<uint32_t> image(static_cast<size_t>(W) * static_cast<size_t>(H));
+        for (int y = 0; y < H; ++y)
+            for (int x = 0; x < W; ++x) image[static_cast<size_t>(y * W + x)] = canvas.at(x, y);
+        return image;
+    };
+    std::vector<uint32_t> expected = shown();
+    int scrolled = 0;
+    bool wrapped = false;
+    for (uint32_t ping = 1; ping <= 250; ++ping) {
+        engine.state().columnsPerTrace = 1 + static_cast<int>(ping % 3);
+        const int entered = engine.mapWriteIndex();
+        const int origin = engine.canvas().origin;
+        // Every 37th ping comes out of order: a break on each side of it.
+        const uint32_t p = ping % 37 == 0 ? ping - 5 : ping;
+        auto record = test::makeTrace({.ping = p, .value = [p](int32_t i) { return static_cast<uint8_t>(i * 3 + p); }});
+        record->header.millisecondsToday = 1000 + ping * 700;
+        engine.addTrace(*record, doc);
+        const int k = (engine.mapWriteIndex() - entered + SubBottomEngine::kMapSize) % SubBottomEngine::kMapSize;
+        ASSERT_GT(k, 0) << ping;
+        scrolled += k;
+        wrapped |= engine.canvas().origin < origin;
+        // The old image moved left k columns; the k new columns at the right are the trace's.
+        const std::vector<uint32_t> now = shown();
+        for (int y = 0; y < H; ++y) {
+            const auto at = expected.begin() + y * W;
+            std::copy(at + k, at + n, at);
+            std::copy_n(now.begin() + y * W + (n - k), k, at + (n - k));
+        }
+        ASSERT_EQ(now, expected) << "ping " << ping;
+    }
+    EXPECT_TRUE(wrapped);
+    EXPECT_GT(scrolled, 4 * engine.canvas().ringLength());
 }
 
 TEST_F(SubBottomEngineTest, RefitAfterSevenTracesOfANewCount) {
