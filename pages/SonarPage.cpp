@@ -1,5 +1,7 @@
 #include "pages/SonarPage.h"
 
+#include <stdexcept>
+
 #include "core/app/COkarn2App.h"
 #include "pages/DiskTransport.h"
 #include "pages/Ladder.h"
@@ -11,7 +13,10 @@ namespace qv {
 
 SonarPage::SonarPage(const ControlPageArgs& args, const ControlPageContext& context, const PageServices& services,
                      MeterRules meters)
-    : ControlBarPage(args, context, meters), services_(services), applySideScanLayout_(context.applySideScanLayout) {}
+    : ControlBarPage(args, context, meters), services_(services), applySideScanLayout_(context.applySideScanLayout) {
+    if (!services_.app || !services_.sonar)
+        throw std::invalid_argument("the transmit pages need the application and the sonar");
+}
 
 SubsystemConfig SonarPage::slot(int s) const {
     return services_.sonar->getSubsystemConfig(s);

@@ -23,7 +23,7 @@ class COkarn2App;
 
 class SonarPage : public ControlBarPage {
 protected:
-    // services.app and services.sonar are required.
+    // services.app and services.sonar are required: without either the page refuses to be made.
     SonarPage(const ControlPageArgs& args, const ControlPageContext& context, const PageServices& services,
               MeterRules meters = {});
 

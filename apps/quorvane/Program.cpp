@@ -277,7 +277,7 @@ void Program::createMainFrame() {
         installAuxSensorsDialog(*frame_, bathyState_, engineStatus_);
         installBathyDialogs(*frame_, {.state = bathyState_,
                                       .binning = binning_,
-                                      .store = displaySettings_,
+                                      .displaySettings = displaySettings_,
                                       .storage = storage_,
                                       .app = app_,
                                       .sonarOn = [this](int slot) { return sonar_.getSubsystemConfig(slot).SonarOn; },
@@ -335,7 +335,7 @@ CalibrationDialogWiring Program::calibrationDialogWiring() {
             .applyPulseCalibration = [this](int32_t value, int channel) { sonar_.applyPulseCalibration(value, channel); },
             .multiping = multiping_,
             .multiPulse = multiPulse_,
-            .store = displaySettings_,
+            .displaySettings = displaySettings_,
             .systemType = [this] { return app_.systemType.load(); },
             .soundSpeed = [this] { return general_.getWaterSoundSpeed(); },
             .stopPlayback = [this] {
@@ -480,26 +480,24 @@ DataProcessorServices Program::displayProcessing() {
     // The display data processor turns the sonarInputBus stream into the displayBus stream that
     // the recorder, playback and the views take. It stores every SystemInfoMessage and checks
     // the sonar's type against the system type start-up read from the file it names.
-    DataProcessorServices services;
-    services.systemInfo = &systemInfo_.handler();
-    services.processing.app = &app_;
-    services.processing.displaySettings = &displaySettings_;
-    services.processing.displayQueues = &displayQueues_;
-    services.processing.general = &general_;
-    services.processing.displayBus = &network_.displayBus();
-    services.processing.printer = &printer_;
-    services.processing.printerControl = &printer_;
-    services.processing.capture = &capture_;
-    services.processing.captureControl = &capture_;
-    services.sonarInputBus = &network_.sonarInputBus();
-    services.app = &app_;
-    services.binning = &binning_;
-    services.bathyParameters = &bathyState_;
-    services.binner = &binner_;
-    services.xtf = &xtfHandOver_;
-    services.processing.coverage = &coverageRecords_;
-    services.processing.navFile = &navFileRecorder_;
-    return services;
+    return DataProcessorServices{.processing = {.app = app_,
+                                                .displaySettings = displaySettings_,
+                                                .displayQueues = displayQueues_,
+                                                .general = general_,
+                                                .displayBus = &network_.displayBus(),
+                                                .printer = &printer_,
+                                                .printerControl = &printer_,
+                                                .capture = &capture_,
+                                                .captureControl = &capture_,
+                                                .navFile = &navFileRecorder_,
+                                                .coverage = &coverageRecords_},
+                                 .app = app_,
+                                 .binning = binning_,
+                                 .sonarInputBus = &network_.sonarInputBus(),
+                                 .bathyParameters = &bathyState_,
+                                 .binner = &binner_,
+                                 .systemInfo = &systemInfo_.handler(),
+                                 .xtf = &xtfHandOver_};
 }
 
 AlarmNeighbours Program::alarmNeighbours() {

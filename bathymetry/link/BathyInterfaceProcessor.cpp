@@ -105,7 +105,7 @@ void BathyInterfaceProcessor::takePing(const SonarMessage& message, bool reevalu
         const float known = s.state.getArrayFrequency();
         if (known > 1.2 * kHz || known < 0.8 * kHz || reevaluate) s.state.setFrequency(static_cast<float>(kHz));
     }
-    applyTvgSource(s.state, s.store, s.app.bathyFrequency, true);
+    applyTvgSource(s.state, s.displaySettings, s.app.bathyFrequency, true);
     forward(message);
 }
 

@@ -24,7 +24,7 @@ struct BathyLinkServices {
     const COkarn2App& app;
     NetworkManager& network;
     SonarIF& sonar;
-    const DisplaySettings& store;
+    const DisplaySettings& displaySettings;
     BathyBinningSettings& binning;
     const GeneralSettings& general;
     StorageAccess& storage;

@@ -15,7 +15,7 @@ void BathyStatusPoller::run() {
 
 int64_t BathyStatusPoller::step() {
     const BathyLinkServices& s = link_.services();
-    applyTvgSource(s.state, s.store, s.app.bathyFrequency, false);
+    applyTvgSource(s.state, s.displaySettings, s.app.bathyFrequency, false);
     const int32_t parameters = s.state.getChangeCount();
     const int32_t aux = s.state.getAuxChangeCount();
     if (parameters == lastParameters_ && aux == lastAux_) return kQuietMs;

@@ -22,7 +22,7 @@ class StorageIF;
 struct BathyDialogServices {
     BathyProcessingState& state;
     BathyBinningSettings& binning;
-    DisplaySettings& store;
+    DisplaySettings& displaySettings;
     StorageIF& storage;
     const COkarn2App& app;
     // SonarOn of a slot's subsystem configuration (slots 1 and 2); unset: 0.

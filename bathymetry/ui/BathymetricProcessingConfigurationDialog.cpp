@@ -369,7 +369,7 @@ void Dialog::chooseBinning(int id) {
         case c::kAngleBinning: {
             // The outlier view means nothing to angle bins: only the all-filters and gated
             // points views stay.
-            services_.store.changeBathyDisplay([](BathyDisplaySettings& display) {
+            services_.displaySettings.changeBathyDisplay([](BathyDisplaySettings& display) {
                 if ((display.DisplayFilterFlags & kOutlierView) == 0) return false;
                 display.DisplayFilterFlags &= kAllFiltersAndGatedViews;
                 return true;

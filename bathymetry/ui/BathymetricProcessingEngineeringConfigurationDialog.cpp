@@ -297,7 +297,7 @@ void Dialog::chooseTvgSource(int index) {
             // The display channel of the bathymetry frequency.
             const int frequency = services_.app.bathyFrequency;
             const int channel = frequency == 2 || frequency == 3 ? frequency : 4;
-            const DisplayChannelSettings shown = services_.store.getChannel(channel);
+            const DisplayChannelSettings shown = services_.displaySettings.getChannel(channel);
             p.block.tvgPer100m = p.manualTvg = byteOf(shown.TVG);
             p.block.tvgLimit = p.manualTvgLimit = byteOf(shown.TVGLimit);
             break;

@@ -67,15 +67,14 @@ void BM_SonarInputToDisplayBus(benchmark::State& state) {
     MessageProcessor sonarInputBus("sonarInputBus"), displayBus("displayBus");
     Sink sink(queues);
     displayBus.addObserver(&sink);
-    DataProcessorServices dp;
-    dp.processing.app = &app;
-    dp.processing.displaySettings = &store;
-    dp.processing.displayQueues = &queues;
-    dp.processing.general = &general;
-    dp.processing.displayBus = &displayBus;
-    dp.sonarInputBus = &sonarInputBus;
-    dp.app = &app;
-    dp.binning = &binning;
+    const DataProcessorServices dp{.processing = {.app = app,
+                                                  .displaySettings = store,
+                                                  .displayQueues = queues,
+                                                  .general = general,
+                                                  .displayBus = &displayBus},
+                                   .app = app,
+                                   .binning = binning,
+                                   .sonarInputBus = &sonarInputBus};
     auto processor = std::make_unique<OkarnDisplaysDataProcessor>(dp);
     sonarInputBus.start();
     displayBus.start();

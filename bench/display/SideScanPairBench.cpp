@@ -87,11 +87,8 @@ void runPair(benchmark::State& state, uint32_t samples, double sampleRate, bool 
             c.DirectPathTraces = 8;
         });
     }
-    ProcessingServices services;
-    services.app = &basics.app;
-    services.displaySettings = &store;
-    services.displayQueues = &queues;
-    services.general = &general;
+    const ProcessingServices services{
+        .app = basics.app, .displaySettings = store, .displayQueues = queues, .general = general};
     display::BottomTracker tracker;
     DisplayChannelProcessor processor(kChannel, services, tracker);
     const Pair pair = scenePair(samples, sampleRate, complex);

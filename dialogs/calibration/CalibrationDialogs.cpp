@@ -44,7 +44,7 @@ void installCalibrationDialogs(CMainFrame& frame, CalibrationDialogWiring wiring
     });
     factory.setMaker(ChildRow::SBRCConfig, [shared](const ChildWindowRequest& r) {
         auto model = std::make_unique<SB_RC_Config>(
-            ReflectionDialogServices{shared->wiring.sonar, shared->wiring.store, shared->wiring.applyPulseCalibration},
+            ReflectionDialogServices{shared->wiring.sonar, shared->wiring.displaySettings, shared->wiring.applyPulseCalibration},
             shared->traits().dualPulse);
         return framed(std::move(model), reflectionLayout(), ChildRow::SBRCConfig, r.parent);
     });

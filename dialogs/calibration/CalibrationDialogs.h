@@ -25,7 +25,7 @@ struct CalibrationDialogWiring {
     std::function<void(int32_t tenthsDb, int channel)> applyPulseCalibration;
     MultipingSettings& multiping;
     MultiPulseController& multiPulse;
-    DisplaySettings& store;
+    DisplaySettings& displaySettings;
     std::function<SystemType()> systemType;
     // The water sound speed (m/s).
     std::function<float()> soundSpeed;

@@ -74,7 +74,7 @@ void SB_RC_Config::loadSettings() {
         calibration_[pulse] = config.CalibrationValue[pulse];
         calibrationTexts[pulse] = printedCalibration(calibration_[pulse]);
     }
-    const DisplayChannelSettings channel = services_.store.getChannel(0);
+    const DisplayChannelSettings channel = services_.displaySettings.getChannel(0);
     rcCalValue_ = channel.rcCalValue;
     rcTimeConst_ = channel.rcTimeConst;
     offsetText = printedChannelValue(rcCalValue_);
@@ -84,7 +84,7 @@ void SB_RC_Config::loadSettings() {
 
 bool SB_RC_Config::storedValuesChanged() const {
     const SubsystemConfig config = services_.sonar.getSubsystemConfig(kSubBottomSlot);
-    const DisplayChannelSettings channel = services_.store.getChannel(0);
+    const DisplayChannelSettings channel = services_.displaySettings.getChannel(0);
     return channel.rcCalValue != rcCalValue_ || channel.rcTimeConst != rcTimeConst_ ||
            config.CalibrationValue[0] != calibration_[0] || (twoPulses_ && config.CalibrationValue[1] != calibration_[1]);
 }
@@ -100,13 +100,13 @@ void SB_RC_Config::onCommitBox(int id, std::optional<double> value) {
 template <class Field>
 void SB_RC_Config::commitChannels(std::optional<double> value, float min, float max, Field field, std::string& text,
                                   float& remembered) {
-    float inForce = services_.store.getChannel(0).*field;
+    float inForce = services_.displaySettings.getChannel(0).*field;
     if (value && !std::isnan(*value)) {
         const auto clamped = static_cast<float>(std::clamp(*value, double{min}, double{max}));
         if (clamped != inForce) {
             // Both sub-bottom channels show the coefficient with the same calibration.
             for (int channel = 0; channel < 2; ++channel) {
-                services_.store.changeChannel(channel, [&](DisplayChannelSettings& c) { c.*field = clamped; });
+                services_.displaySettings.changeChannel(channel, [&](DisplayChannelSettings& c) { c.*field = clamped; });
             }
         }
         inForce = clamped;

@@ -33,7 +33,7 @@ inline constexpr int kAdvanced = 1881;
 
 struct ReflectionDialogServices {
     SonarAccess& sonar;
-    DisplaySettings& store;
+    DisplaySettings& displaySettings;
     // Sends a calibration value (tenths of a dB) to the sub-bottom pulse of a pulse channel and
     // asks the sonar for the value it then uses.
     std::function<void(int32_t tenthsDb, int channel)> applyPulseCalibration;

@@ -289,7 +289,7 @@ void ConfigDisplay::loadSettings() {
     depthText = printed(now.depthFeet, 5, 0);
     markText = printedMark(now.mark);
     for (size_t i = 0; i < groups.size(); ++i) {
-        const DisplayChannelSettings channel = services_.store.getChannel(spec_.groups[i].channel);
+        const DisplayChannelSettings channel = services_.displaySettings.getChannel(spec_.groups[i].channel);
         groups[i].autoNormalize = checkedOf(channel.AutoNormalizeOn);
         groups[i].autoTvg = checkedOf(channel.AutoTvgOn);
     }
@@ -327,7 +327,7 @@ bool ConfigDisplay::changed() const {
     if ((w & watch::kGains) && (withDocument || !(w & watch::kGainsNeedDocument))) {
         for (size_t i = 0; i < groups.size(); ++i) {
             const DisplayChannelSettings channel =
-                services_.store.getChannel(spec_.groups[i].channel);
+                services_.displaySettings.getChannel(spec_.groups[i].channel);
             // A byte that is neither 0 nor 1 never counts as a change.
             auto differs = [](uint8_t stored, int shown) { return stored <= 1 && stored != shown; };
             if (differs(channel.AutoNormalizeOn, groups[i].autoNormalize) ||
@@ -520,7 +520,7 @@ template <class Change>
 void ConfigDisplay::changeChannels(const DisplayGroupSpec& group, Change change) {
     const int last = group.bothSubBottomChannels ? 1 : group.channel;
     for (int channel = group.channel; channel <= last; ++channel) {
-        services_.store.changeChannel(channel, [&](DisplayChannelSettings& c) { change(c); });
+        services_.displaySettings.changeChannel(channel, [&](DisplayChannelSettings& c) { change(c); });
     }
 }
 

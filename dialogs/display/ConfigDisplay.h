@@ -33,7 +33,7 @@ class GeneralSettings;
 
 struct DisplayDialogServices {
     GeneralSettings& general;
-    DisplaySettings& store;
+    DisplaySettings& displaySettings;
     // The navigation merge restarts its event numbers at a mark number the operator set.
     std::function<void(uint32_t markNumber)> resetEventNumbers;
 };

@@ -128,7 +128,7 @@ void writeRolledList(ListWriter& out, const FeedStart& f, double roll, double c,
 }  // namespace
 
 void OkarnBathyProcessor::feedInterferometry(const SonarMessage& a, const SonarMessage& b) {
-    DisplayDataQueues& queues = *services_.processing.displayQueues;
+    DisplayDataQueues& queues = services_.processing.displayQueues;
     const DisplayArea area = display_.interferometryArea;
     std::optional<FeedStart> feed = startFeed(a, b, area, queues.interferometryQueue(), -702);
     if (!feed) return;
@@ -154,7 +154,7 @@ void OkarnBathyProcessor::feedInterferometry(const SonarMessage& a, const SonarM
     const BathyProcessingLimits lim = limits();
     const double rmax = lim.maxProcessRange, dmax = lim.maxDepth;
     double h = 0, v = 0, m = 0;
-    if (services_.processing.general->BathyInterferometryDisplayScaling.load() == 1) {
+    if (services_.processing.general.BathyInterferometryDisplayScaling.load() == 1) {
         const double storedH = display_.interferometryScales.acrossTrack;
         const double storedV = display_.interferometryScales.depth;
         v = (zmax >= -zmin && zmax > 0) ? (H - 40) / (2 * zmax) : zmin < 0 ? (H - 40) / (-2 * zmin) : storedV;
@@ -167,7 +167,7 @@ void OkarnBathyProcessor::feedInterferometry(const SonarMessage& a, const SonarM
         if (keepH || keepV) {
             display_.interferometryScales = {static_cast<float>(h), static_cast<float>(v)};
             const DisplayScales scales = display_.interferometryScales;
-            services_.processing.displaySettings->changeBathyDisplay([scales](BathyDisplaySettings& shared) { shared.interferometryScales = scales; });
+            services_.processing.displaySettings.changeBathyDisplay([scales](BathyDisplaySettings& shared) { shared.interferometryScales = scales; });
         }
     } else {
         h = (W - 20) / (2 * rmax);
@@ -178,7 +178,7 @@ void OkarnBathyProcessor::feedInterferometry(const SonarMessage& a, const SonarM
     const int32_t z0 = toInt(H * m / (dmax + m));
     for (uint32_t i = 0; i < out.written(); ++i) out.setPoint(i, h * out.pointX(i) + x0, v * out.pointY(i) + z0);
 
-    const BathyBinningSettings& binning = *services_.binning;
+    const BathyBinningSettings& binning = services_.binning;
     const double k = c / 2e9;
     const double gate = binning.maxSwathGate.load() * k * 0.5 * h;
     const double portLimit = binning.angleLimitPort.load() * kRadiansPerDegree;
@@ -202,7 +202,7 @@ void OkarnBathyProcessor::feedInterferometry(const SonarMessage& a, const SonarM
 }
 
 void OkarnBathyProcessor::feedUncertainty(const SonarMessage& a, const SonarMessage& b) {
-    DisplayDataQueues& queues = *services_.processing.displayQueues;
+    DisplayDataQueues& queues = services_.processing.displayQueues;
     const DisplayArea area = display_.uncertaintyArea;
     std::optional<FeedStart> feed = startFeed(a, b, area, queues.uncertaintyQueue(), -705);
     if (!feed) return;
@@ -227,7 +227,7 @@ void OkarnBathyProcessor::feedUncertainty(const SonarMessage& a, const SonarMess
 }
 
 void OkarnBathyProcessor::feedBinning(const SonarMessage& a, const SonarMessage& b) {
-    DisplayDataQueues& queues = *services_.processing.displayQueues;
+    DisplayDataQueues& queues = services_.processing.displayQueues;
     const DisplayArea area = display_.binningArea;
     std::optional<FeedStart> feed = startFeed(a, b, area, queues.binningQueue(), -703);
     if (!feed) return;
@@ -245,7 +245,7 @@ void OkarnBathyProcessor::feedBinning(const SonarMessage& a, const SonarMessage&
 }
 
 void OkarnBathyProcessor::feedSeafloor(const SonarMessage& a, const SonarMessage& b) {
-    DisplayDataQueues& queues = *services_.processing.displayQueues;
+    DisplayDataQueues& queues = services_.processing.displayQueues;
     const DisplayArea area = display_.seafloorArea;
     std::optional<FeedStart> feed = startFeed(a, b, area, queues.seafloorQueue(), -704);
     if (!feed) return;

@@ -1,10 +1,10 @@
 #pragma once
-// What the display data processor needs of its neighbours, as small interfaces their own
-// subsystems implement and the program wiring plugs in: the system information store and
-// the system-type check, the XTF writers of the recording, the bathymetry parameters and the
-// binning of sounding pairs. Each may be null; that neighbour is then simply not served
-// (without bathymetry parameters the processing mode counts as off, without a binner no
-// binned pair is made).
+// What the display data processor needs of its neighbours. The program's state it always
+// reads (the display channel processing's neighbours, the application and the binning
+// settings) is passed by reference; the rest are small interfaces their own subsystems
+// implement and the program wiring plugs in: the system information store and the system-type
+// check, the XTF writers of the recording, the bathymetry parameters and the binning of
+// sounding pairs. Each of those may be null, and its comment says what is then left out.
 
 #include <cstdint>
 #include <span>
@@ -66,14 +66,26 @@ public:
                            std::span<uint8_t> outPort, std::span<uint8_t> outStarboard) = 0;
 };
 
+// Every neighbour must outlive the processor made with it.
 struct DataProcessorServices {
-    ProcessingServices processing;  // store, general and displayBus required
-    MessageProcessor* sonarInputBus = nullptr;  // registered on when given
-    COkarn2App* app = nullptr;  // required
-    BathyBinningSettings* binning = nullptr;  // required
+    // The display channel processing's neighbours. Its displayBus also carries the processed
+    // stream on; none: only the displays are fed.
+    ProcessingServices processing;
+    // The bathymetry frequency and the first-data flag the processor sets (the application
+    // processing.app reads).
+    COkarn2App& app;
+    // The binning method and gates of the bathymetry displays.
+    BathyBinningSettings& binning;
+    // The stream the processor takes; none: it is not registered and is fed by hand.
+    MessageProcessor* sonarInputBus = nullptr;
+    // The engine's processing state; none: the processing mode counts as off.
     BathyParameterSource* bathyParameters = nullptr;
+    // The binning of sounding pairs; none: no binned pair is made.
     PairBinning* binner = nullptr;
+    // The system information store and type check; none: system information is neither
+    // stored nor checked, and the first-data flag stays as it is.
     SystemInfoHandler* systemInfo = nullptr;
+    // The recording's XTF writers; none: nothing is written to XTF.
     XtfOutput* xtf = nullptr;
 };
 

@@ -50,8 +50,8 @@ bool OkarnBathyProcessor::addBathymetry(const SonarMessage& message, int32_t sou
     const auto body = BathymetryBody::parse(message.body());
     if (!body) return false;
 
-    services_.processing.displaySettings->copyBathyDisplay(display_);
-    const BathyBinningSettings& binning = *services_.binning;
+    services_.processing.displaySettings.copyBathyDisplay(display_);
+    const BathyBinningSettings& binning = services_.binning;
     const int32_t method = binning.binningMethod.load();
     const bool interferometry = display_.interferometryOpen == 1 && display_.interferometryArea.usable();
     const bool uncertainty = display_.uncertaintyMode != 0 && display_.uncertaintyArea.usable();
@@ -106,7 +106,7 @@ bool OkarnBathyProcessor::orderPair(const SonarMessage& a, const SonarMessage& b
 void OkarnBathyProcessor::gateSide(SonarMessage& message, float angleLimit, float swathLimit) const {
     const auto body = BathymetryBody::parse(message.body());
     if (!body) return;
-    const BathyBinningSettings& binning = *services_.binning;
+    const BathyBinningSettings& binning = services_.binning;
     const double k = soundSpeed_ / 2e9;
     const bool swathGate = binning.EnableMaxSwathGate.load() == 1;
     const double maxSwath = body->head().altitudeTimeNs * k * binning.maxSwathGate.load() * 0.5;
@@ -125,7 +125,7 @@ void OkarnBathyProcessor::gateSide(SonarMessage& message, float angleLimit, floa
 void OkarnBathyProcessor::gateSoundings(SonarMessage& a, SonarMessage& b) const {
     SonarMessage& port = a.header.channel == 0 ? a : b;
     SonarMessage& starboard = a.header.channel == 0 ? b : a;
-    const BathyBinningSettings& binning = *services_.binning;
+    const BathyBinningSettings& binning = services_.binning;
     gateSide(port, binning.angleLimitPort.load(), binning.swathLimitPort.load());
     gateSide(starboard, binning.angleLimitStbd.load(), binning.swathLimitStbd.load());
 }
@@ -147,7 +147,7 @@ void OkarnBathyProcessor::binPair(const SonarMessage& a, const SonarMessage& b) 
 
     PairBinning* binner = services_.binner;
     int result = -1;
-    const int32_t method = services_.binning->binningMethod.load();
+    const int32_t method = services_.binning.binningMethod.load();
     if (binner && method == 1)
         result = binner->binByDistance(port->body(), starboard->body(), outPort->body(),
                                        outStarboard->body(), soundSpeed_, roll_);

@@ -37,7 +37,7 @@ OkarnDisplaysDataProcessor::OkarnDisplaysDataProcessor(const DataProcessorServic
     : services_(services), bathy_(services), pairer_(services.processing.displayBus) {
     for (int d = 0; d < kChannels; ++d)
         channels_[static_cast<size_t>(d)] = std::make_unique<DisplayChannelProcessor>(d, services_.processing, bottomTracker_);
-    publish(motionTolerantOfBathyFrequency(services_.app->bathyFrequency));
+    publish(motionTolerantOfBathyFrequency(services_.app.bathyFrequency));
     if (XtfOutput* xtf = services_.xtf) {
         pairer_.setPairHook([xtf](const SonarMessage& port, const SonarMessage& starboard) {
             if (xtf->sideScanWanted()) xtf->writeSideScan(port, starboard);
@@ -127,7 +127,7 @@ void OkarnDisplaysDataProcessor::routeSonarData(Passing& passing, int32_t source
     // While a file plays back the displays show the file alone: live pings mixed in would
     // draw a break line at every change of ping number and pair a live side with a played one.
     // They still go on to the recorder.
-    if (source == MessageSourceSonarData && services_.processing.displayQueues->playbackPlaying()) {
+    if (source == MessageSourceSonarData && services_.processing.displayQueues.playbackPlaying()) {
         forward(passing, source, extra);
         return;
     }
@@ -149,7 +149,7 @@ void OkarnDisplaysDataProcessor::routeSonarData(Passing& passing, int32_t source
     std::array<Taker, kChannels> takers{};
     int count = 0;
     for (int d = 0; d < kChannels; ++d) {
-        const ChannelRoute s = routeOf(*services_.processing.displaySettings, d);
+        const ChannelRoute s = routeOf(services_.processing.displaySettings, d);
         if ((s.subsystemCode & 0xFF) != shown) continue;
         const int32_t n = s.sonarChannel;
         if (s.pairFlag != 0 ? (c == n || c == n + 1) : c == n) takers[static_cast<size_t>(count++)] = {d, n, s.pairFlag != 0};
@@ -182,7 +182,7 @@ void OkarnDisplaysDataProcessor::processSingle(int d, SonarMessagePtr message, i
 }
 
 void OkarnDisplaysDataProcessor::handleElements(Passing& passing, int32_t source, int32_t extra) {
-    if (services_.app->bathyFrequency == 0) {
+    if (services_.app.bathyFrequency == 0) {
         forward(passing, source, extra);
         return;
     }
@@ -192,7 +192,7 @@ void OkarnDisplaysDataProcessor::handleElements(Passing& passing, int32_t source
     for (SonarMessagePtr& side : elements_.capture(message, motionTolerant)) {
         const int32_t c = side->header.channel;
         for (int d = 0; d < kChannels; ++d) {
-            const ChannelRoute s = routeOf(*services_.processing.displaySettings, d);
+            const ChannelRoute s = routeOf(services_.processing.displaySettings, d);
             if (s.subsystemCode != SubsystemBathyChannel0) continue;
             if (c == s.sonarChannel || c == s.sonarChannel + 1)
                 pairer_.addSide(*channels_[static_cast<size_t>(d)], s.sonarChannel, *side, source);
@@ -209,7 +209,7 @@ void OkarnDisplaysDataProcessor::handleBathymetry(Passing& message, int32_t sour
         return;
     }
     // With binning on, the binned pair goes on instead.
-    if (services_.binning->binningMethod.load() == 0) forward(message, source, extra);
+    if (services_.binning.binningMethod.load() == 0) forward(message, source, extra);
 }
 
 void OkarnDisplaysDataProcessor::handleSystemInfo(Passing& passing, int32_t source, int32_t extra) {
@@ -220,9 +220,9 @@ void OkarnDisplaysDataProcessor::handleSystemInfo(Passing& passing, int32_t sour
     SystemInfoHandler* handler = services_.systemInfo;
     if (!handler) return;
     handler->storeSystemInfo(message, source);
-    if (source != MessageSourcePlayback && services_.app->dataArrived.load() == 0) {
+    if (source != MessageSourcePlayback && services_.app.dataArrived.load() == 0) {
         handler->verifySystemType(message);
-        services_.app->dataArrived = 1;
+        services_.app.dataArrived = 1;
     }
 }
 

@@ -37,7 +37,7 @@ int32_t millimetres(float metres) {
 
 CSubBottomData::CSubBottomData(DisplayViewTable& views, DocumentSetup setup)
     : views_(views),
-      store_(setup.store),
+      store_(setup.displaySettings),
       general_(setup.general),
       profile_(setup.profile),
       systemType_(setup.systemType),

@@ -47,7 +47,7 @@ struct SurveyDisplayDefaults {
 
 // Where the document takes what it reads; every one must outlive the document.
 struct DocumentSetup {
-    DisplaySettings& store;
+    DisplaySettings& displaySettings;
     GeneralSettings& general;
     const settings::Profile& profile;  // the document's settings sections
     SystemType systemType{};

@@ -23,20 +23,20 @@ DisplayChannelProcessor::DisplayChannelProcessor(int displayChannel,
                                                  const ProcessingServices& services,
                                                  display::BottomTracker& tracker)
     : channel_(DisplaySettings::channelIndex(displayChannel)), services_(services), tracker_(tracker) {
-    lastMarkNumber_ = services_.general->MarkNumber;
+    lastMarkNumber_ = services_.general.MarkNumber;
     recopy();
 }
 
 void DisplayChannelProcessor::recopy() {
-    services_.displaySettings->copyChannelIfChanged(settings_, channel_);
+    services_.displaySettings.copyChannelIfChanged(settings_, channel_);
 }
 
 void DisplayChannelProcessor::change(const std::function<void(DisplayChannelSettings&)>& write) {
-    services_.displaySettings->changeChannel(channel_, [&](DisplayChannelSettings& c) { write(c); });
+    services_.displaySettings.changeChannel(channel_, [&](DisplayChannelSettings& c) { write(c); });
 }
 
 void DisplayChannelProcessor::storeBottom(float range) {
-    services_.displaySettings->updateChannel(channel_, [range](DisplayChannelSettings& c) { c.TVGStart = range; });
+    services_.displaySettings.updateChannel(channel_, [range](DisplayChannelSettings& c) { c.TVGStart = range; });
     settings_.TVGStart = range;
 }
 
@@ -80,7 +80,7 @@ void DisplayChannelProcessor::takeSampleRate(SonarDataHeader& header) {
 }
 
 void DisplayChannelProcessor::takeSoundSpeed(const SonarDataHeader& header) {
-    float c = services_.general->getWaterSoundSpeed();
+    float c = services_.general.getWaterSoundSpeed();
     // A sound speed from the sonar is used when it says it is valid and it is a speed at all.
     if ((header.validityFlags & ValidSoundSpeed) && std::isfinite(header.soundSpeed) &&
         header.soundSpeed > 0) {
@@ -95,7 +95,7 @@ void DisplayChannelProcessor::takeSoundSpeed(const SonarDataHeader& header) {
 void DisplayChannelProcessor::normalize(const SonarDataHeader& header,
                                         std::span<const uint8_t> samples, int side) {
     const Peak peak = rawPeak(header, samples);  // the scan stays outside the lock
-    services_.displaySettings->changeChannel(channel_, [&](DisplayChannelSettings& s) {
+    services_.displaySettings.changeChannel(channel_, [&](DisplayChannelSettings& s) {
         const double tvg = s.pairFlag == 1 ? s.TVG : 0.0;
         const float f = static_cast<float>(
             normalizedRefGain(peak, header.weightingFactor, tvg, s.sampleRate, s.soundSpeed));
@@ -156,10 +156,10 @@ void DisplayChannelProcessor::takeAutomaticTvg(const std::function<int32_t()>& e
 
 TvgParams DisplayChannelProcessor::tvgParams(const DisplayMessage& record, int side) const {
     TvgParams p;
-    p.sedimentSoundSpeed = services_.general->getSedimentSoundSpeed();
+    p.sedimentSoundSpeed = services_.general.getSedimentSoundSpeed();
     p.sampleRate = settings_.sampleRate;
     p.tvgDbPer100m = side == 0 ? settings_.TVG : settings_.TVG2;
-    if (services_.app->traits().rangesInYards) p.tvgDbPer100m *= kMetresPerYard;
+    if (services_.app.traits().rangesInYards) p.tvgDbPer100m *= kMetresPerYard;
     p.limitDb = side == 0 ? settings_.TVGLimit : settings_.TVGLimit2;
     p.startIndex = settings_.tvgFromFirstSample == 1
                        ? 0

@@ -1,8 +1,9 @@
 #pragma once
 // What the display channel processing hands its results to, and the small interfaces it
 // needs of the hard-copy workers' settings. The recording subsystem implements the printer
-// and capture controls and owns the queues; the program wiring plugs them in. Any of the
-// optional services may be null: that output is then simply not fed.
+// and capture controls and owns the queues; the program wiring plugs them in. The neighbours
+// every processor reads are references, so the services cannot be made without them; each
+// optional one may be null, and its comment says what is then left out.
 
 #include <cstdint>
 
@@ -47,17 +48,24 @@ public:
                               const DisplayChannelSettings& settings) = 0;
 };
 
+// Every neighbour must outlive the processors made with it.
 struct ProcessingServices {
-    const COkarn2App* app = nullptr;     // required: the system type
-    DisplaySettings* displaySettings = nullptr;  // required: the channel records
-    DisplayDataQueues* displayQueues = nullptr;  // required: the traces to the display window
-    GeneralSettings* general = nullptr;  // required
-    MessageProcessor* displayBus = nullptr;  // the reflection messages
+    const COkarn2App& app;              // the system type and its traits (yards or metres)
+    DisplaySettings& displaySettings;   // the channel records the processing reads and updates
+    DisplayDataQueues& displayQueues;   // the display records to the display window
+    GeneralSettings& general;           // sound speeds, mark number and track source
+    // The reflection messages of the sub-bottom channels; none: they are not posted.
+    MessageProcessor* displayBus = nullptr;
+    // The printer's line queue and its settings; either one missing: nothing is printed.
     HardCopySink* printer = nullptr;
     PrinterControl* printerControl = nullptr;
+    // The image-capture queue; none: nothing is captured.
     HardCopySink* capture = nullptr;
+    // The capture settings; none: one item per ping, and a refusal switches nothing off.
     CaptureControl* captureControl = nullptr;
+    // The navigation-file recorder's per-ping values; none: they are not recorded.
     NavFileSink* navFile = nullptr;
+    // The coverage records of processed traces; none: no coverage is fed.
     CoverageFeedSink* coverage = nullptr;
 };
 

@@ -105,7 +105,7 @@ void DisplayChannelProcessor::processSideScanChannel(const SonarMessageHeader& m
     b->displayKind = settings_.displayKind + 1;
 
     // The bottom: manual, from the header, tracked, or the current altitude.
-    GeneralSettings& general = *services_.general;
+    GeneralSettings& general = services_.general;
     // The override and its value as one: a dialog changing both never gives half of each.
     const BottomSettings chosen = bottomSettings(general);
     float bottom = settings_.TVGStart;
@@ -138,7 +138,7 @@ void DisplayChannelProcessor::processSideScanChannel(const SonarMessageHeader& m
 
     // Automatic TVG.
     const RangeScale scale{settings_.sampleRate, settings_.soundSpeed};
-    const double yards = services_.app->traits().rangesInYards ? kYardsPerMetre : 1.0;
+    const double yards = services_.app.traits().rangesInYards ? kYardsPerMetre : 1.0;
     takeAutomaticTvg([&] {
         return estimatePairTvg(sides_[0].trace, sides_[1].trace, scale, settings_.TVGLimit, yards);
     });
@@ -159,8 +159,8 @@ void DisplayChannelProcessor::processSideScanChannel(const SonarMessageHeader& m
     if (general.CoverageMapping == 1 && services_.coverage) {
         services_.coverage->feedCoverage(*a, b.get(), settings_);
     }
-    services_.displayQueues->queueDisplayMessage(std::move(a));
-    services_.displayQueues->queueDisplayMessage(std::move(b));
+    services_.displayQueues.queueDisplayMessage(std::move(a));
+    services_.displayQueues.queueDisplayMessage(std::move(b));
 }
 
 bool DisplayChannelProcessor::trackPairBottom(const DisplayMessage& a, const DisplayMessage& b) {
@@ -179,7 +179,7 @@ bool DisplayChannelProcessor::trackPairBottom(const DisplayMessage& a, const Dis
                      ? static_cast<float>(h.speed / 10.0 * 0.514444)
                      : display::BottomTracker::kDefaultSpeed;
     ping.holdoff = settings_.Holdoff;
-    if (services_.app->traits().rangesInYards) {
+    if (services_.app.traits().rangesInYards) {
         ping.holdoff = static_cast<float>(ping.holdoff * kMetresPerYard);
     }
     const std::optional<float> altitude =

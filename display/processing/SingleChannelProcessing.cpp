@@ -66,7 +66,7 @@ void DisplayChannelProcessor::processSingleChannel(const SonarMessageHeader& mes
     record->displayKind = settings_.displayKind;
 
     // The bottom: from the header, detected on the tracking channel, or the current one.
-    GeneralSettings& general = *services_.general;
+    GeneralSettings& general = services_.general;
     const BottomSettings chosen = bottomSettings(general);
     if (header.validityFlags & ValidAltitude) {
         settings_.TVGStart = static_cast<float>(header.altitude / 1000.0);
@@ -131,7 +131,7 @@ void DisplayChannelProcessor::processSingleChannel(const SonarMessageHeader& mes
         services_.coverage->feedCoverage(*record, nullptr, settings_);
     }
     if (settings_.navFileEnable != 0) queueNavRecord(header, record->reflectionLevel);
-    services_.displayQueues->queueDisplayMessage(std::move(record));
+    services_.displayQueues.queueDisplayMessage(std::move(record));
 }
 
 void DisplayChannelProcessor::measureReflection(DisplayMessage& record,

@@ -103,6 +103,19 @@ TEST_F(FactoryWindowTest, APageThatCannotBeMadeEndsTheProgram) {
     EXPECT_EQ(boxes[0].exitCode, -1301);
 }
 
+// A transmit page without the sonar cannot send anything: it refuses to be made instead of
+// failing at the first click.
+TEST_F(FactoryWindowTest, ATransmitPageWithoutTheSonarEndsTheProgram) {
+    services.sonar = nullptr;
+    DisplayWindow window;
+    ProgramPageFactory factory(services);
+    EXPECT_FALSE(window.createPages(SystemType{4}, false, factory));
+    const auto boxes = platform::MessageBoxService::instance().records();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "Property Page Creation Error");
+    EXPECT_TRUE(boxes[0].fatal);
+}
+
 TEST_F(FactoryWindowTest, OnlyTheTabTheOperatorSeesIsRefreshed) {
     h.sonar.slot(1).PingRate = 100;
     DisplayWindow window;

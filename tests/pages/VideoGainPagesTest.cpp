@@ -326,11 +326,8 @@ TEST_F(VideoGainTest, ANormalisationByTheSideScanProcessingShowsAtTheNextRefresh
 
     h.general.start();
     DisplayDataQueues queues;
-    ProcessingServices services;
-    services.app = &h.app;
-    services.displaySettings = &h.displaySettings;
-    services.displayQueues = &queues;
-    services.general = &h.general;
+    const ProcessingServices services{
+        .app = h.app, .displaySettings = h.displaySettings, .displayQueues = queues, .general = h.general};
     display::BottomTracker tracker;
     DisplayChannelProcessor processor(2, services, tracker);
     std::vector<int16_t> v(100, 0);

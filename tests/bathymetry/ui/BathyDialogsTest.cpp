@@ -56,7 +56,7 @@ protected:
     BathyDialogServices services() {
         return {.state = state,
                 .binning = binning,
-                .store = store,
+                .displaySettings = store,
                 .storage = storage,
                 .app = app,
                 .chooseFolder = [this](std::string& folder) {

@@ -64,15 +64,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     binning.binningMethod = (data[0] >> 2) & 3;
     binning.WaterColumnFilter = data[0] >> 7;
 
-    DataProcessorServices services;
-    services.processing.app = &app;
-    services.processing.displaySettings = &store;
-    services.processing.displayQueues = &queues;
-    services.processing.general = &general;
-    services.app = &app;
-    services.binning = &binning;
-    services.binner = &binner;
-    services.bathyParameters = &limits;
+    const DataProcessorServices services{
+        .processing = {.app = app, .displaySettings = store, .displayQueues = queues, .general = general},
+        .app = app,
+        .binning = binning,
+        .bathyParameters = &limits,
+        .binner = &binner};
     OkarnBathyProcessor processor(services);
     const size_t split = std::min<size_t>(size - 2, size_t{data[1]} * 4);
     processor.addBathymetry(*side(data + 2, split, data[0] & 1), MessageSourceBathyEngine);

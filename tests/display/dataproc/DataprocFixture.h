@@ -50,12 +50,8 @@ inline void mapDisplayChannels(DisplaySettings& store, std::span<const ChannelMa
 inline DataProcessorServices busServices(const ProcessingServices& processing, MessageProcessor& displayBus,
                                          MessageProcessor& sonarInputBus, COkarn2App& app,
                                          BathyBinningSettings& binning) {
-    DataProcessorServices dp;
-    dp.processing = processing;
+    DataProcessorServices dp{.processing = processing, .app = app, .binning = binning, .sonarInputBus = &sonarInputBus};
     dp.processing.displayBus = &displayBus;
-    dp.sonarInputBus = &sonarInputBus;
-    dp.app = &app;
-    dp.binning = &binning;
     return dp;
 }
 
@@ -128,9 +124,7 @@ protected:
         bus.addObserver(&recorder);
         ASSERT_TRUE(bus.start(4000, MessageProcessor::WorkerMode::Manual));
         services.displayBus = &bus;
-        dp.processing = services;
-        dp.app = &app;
-        dp.binning = &binning;
+        dp.processing.displayBus = &bus;
         dp.bathyParameters = &parameters;
         dp.binner = &binner;
         dp.systemInfo = &systemInfo;
@@ -168,7 +162,8 @@ protected:
     FakeSystemInfo systemInfo;
     MessageProcessor bus{"displayBus"};
     BusRecorder recorder;
-    DataProcessorServices dp;
+    // The fixture's processing services as they stand before SetUp adds the displayBus.
+    DataProcessorServices dp{.processing = services, .app = app, .binning = binning};
     std::unique_ptr<OkarnDisplaysDataProcessor> processor;
 };
 

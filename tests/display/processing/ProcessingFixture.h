@@ -61,10 +61,6 @@ protected:
     void SetUp() override {
         general.start();
         general.TrackSource = -1;
-        services.app = &app;
-        services.displaySettings = &store;
-        services.displayQueues = &queues;
-        services.general = &general;
         baseRecords = DisplayMessage::liveCount();
     }
     void TearDown() override {
@@ -110,7 +106,7 @@ protected:
     GeneralSettings& general = basics.general;
     DisplaySettings store{app, general};
     DisplayDataQueues queues;
-    ProcessingServices services;
+    ProcessingServices services{.app = app, .displaySettings = store, .displayQueues = queues, .general = general};
     // The program's one tracker, shared by every processor the test makes.
     display::BottomTracker tracker;
     int64_t baseRecords = 0;

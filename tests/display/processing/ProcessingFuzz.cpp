@@ -121,11 +121,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     general.markChanged();
     configure(store, kPairChannel, true, c);
     configure(store, kSingleChannel, false, c);
-    ProcessingServices services;
-    services.app = &app;
-    services.displaySettings = &store;
-    services.displayQueues = &queues;
-    services.general = &general;
+    const ProcessingServices services{.app = app, .displaySettings = store, .displayQueues = queues, .general = general};
     display::BottomTracker tracker;
     DisplayChannelProcessor pair(kPairChannel, services, tracker);
     DisplayChannelProcessor single(kSingleChannel, services, tracker);

@@ -41,11 +41,8 @@ TEST(SideScanIntoWindow, TenSecondsAtTenPingsASecondMakeAHundredLinesPerSide) {
     general.SedimentSoundSpeed = 1500;
     DisplaySettings store(basics.app, general);
     DisplayDataQueues queues;
-    ProcessingServices services;
-    services.app = &basics.app;
-    services.displaySettings = &store;
-    services.displayQueues = &queues;
-    services.general = &general;
+    const ProcessingServices services{
+        .app = basics.app, .displaySettings = store, .displayQueues = queues, .general = general};
     display::BottomTracker tracker;
     std::vector<std::unique_ptr<DisplayChannelProcessor>> processors;
     for (const Frequency& f : kFrequencies) {
