@@ -188,6 +188,15 @@ TEST_F(CalibrationDialogsProgramTest, MardisCalibrationSelectsTheFrequencyAndSen
     EXPECT_EQ(program.storage().getStorageControl().playbackCommand, PlaybackStop);
     ui::ModelessConfigDialog* dialog = dialogOf(frame, ChildRow::PulseCalibrationMardis);
     ASSERT_NE(dialog, nullptr);
+    // The calibrated displays show slant range with two lines per ping. Read before any event
+    // runs: at their next tick the views refit to the slant display or to the first pings'
+    // range, and a refit sets one row per line again.
+    CSubBottomData* document = program.displays()->document();
+    ASSERT_NE(document, nullptr);
+    for (size_t display : {0u, 1u}) {
+        EXPECT_EQ(document->state().channels[display].slantRange, 0);
+        EXPECT_EQ(document->state().channels[display].rowsPerLine, (std::array<int32_t, 2>{2, 2}));
+    }
     EXPECT_FALSE(frame.children().isOpen(ChildRow::MultiPulseCalibration));
     // Neither frequency ran multiple pulses: the low one is calibrated and pings.
     EXPECT_EQ(facade.getSubsystemConfig(1).SonarOn, 1);
@@ -198,14 +207,6 @@ TEST_F(CalibrationDialogsProgramTest, MardisCalibrationSelectsTheFrequencyAndSen
     ASSERT_TRUE(waitProcessing([&] { return !received(sonar, MultiPulseCalibrationFirstCommand).empty(); }));
     ASSERT_TRUE(waitProcessing([&] { return sonar.model().calibration().done == 0; }))
         << "an unfinished calibration ends on opening";
-
-    // The calibrated displays show slant range with two lines per ping.
-    CSubBottomData* document = program.displays()->document();
-    ASSERT_NE(document, nullptr);
-    for (size_t display : {0u, 1u}) {
-        EXPECT_EQ(document->state().channels[display].slantRange, 0);
-        EXPECT_EQ(document->state().channels[display].rowsPerLine, (std::array<int32_t, 2>{2, 2}));
-    }
 
     // 15 m at 1500 m/s goes out as 20 ms: 200 tenths at byte 420 of the record.
     sonar.clearReceived();
