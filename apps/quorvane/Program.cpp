@@ -596,12 +596,11 @@ void Program::showMainFrameMaximised() {
 }
 
 bool Program::createDisplayWindow() {
-    DisplayWindowServices services;
-    services.app = &app_;
-    services.displaySettings = &displaySettings_;
-    services.displayQueues = &displayQueues_;
-    services.general = &general_;
-    services.paneLayout = &paneLayout_;
+    DisplayWindowServices services{.app = app_,
+                                   .displaySettings = displaySettings_,
+                                   .displayQueues = displayQueues_,
+                                   .general = general_,
+                                   .paneLayout = paneLayout_};
     services.sonar = &sonar_;
     services.transmit = &sonar_.transmitState();
     services.targetExport = targetExport();

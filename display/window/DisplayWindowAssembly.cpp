@@ -28,8 +28,8 @@ private:
 
 DisplayWindowAssembly::DisplayWindowAssembly(DisplayWindowServices services)
     : services_(std::move(services)),
-      factory_(views_, services_.app ? services_.app->waterfallArrangement : 0,
-               ViewEnvironment{services_.app ? services_.app->systemType.load() : SystemType{}, services_.paneLayout,
+      factory_(views_, services_.app.waterfallArrangement,
+               ViewEnvironment{services_.app.systemType.load(), &services_.paneLayout,
                                services_.targetExport}) {}
 
 DisplayWindowAssembly::~DisplayWindowAssembly() {
@@ -42,10 +42,8 @@ DisplayWindowAssembly::~DisplayWindowAssembly() {
 }
 
 bool DisplayWindowAssembly::create(QWidget* parent, bool noSaveMode) {
-    if (window_ || !services_.app || !services_.displaySettings || !services_.displayQueues || !services_.general ||
-        !services_.paneLayout)
-        return false;
-    COkarn2App& app = *services_.app;
+    if (window_) return false;
+    COkarn2App& app = services_.app;
     const SystemType systemType = app.systemType.load();
     window_ = new DisplayWindow(parent);
     if (parent) window_->setGeometry(parent->rect());
@@ -55,7 +53,7 @@ bool DisplayWindowAssembly::create(QWidget* parent, bool noSaveMode) {
 
     // The document configures the views it finds in the table, so it comes after them.
     document_ = std::make_unique<CSubBottomData>(
-        views_, DocumentSetup{*services_.displaySettings, *services_.general, app.profile(), systemType, app.waterfallArrangement,
+        views_, DocumentSetup{services_.displaySettings, services_.general, app.profile(), systemType, app.waterfallArrangement,
                              services_.multiPingAlgorithm});
     if (services_.surveyDefaults) document_->setSurveySource(services_.surveyDefaults);
     documentLink_ = std::make_unique<SubBottomDataLink>(*document_);
@@ -64,10 +62,10 @@ bool DisplayWindowAssembly::create(QWidget* parent, bool noSaveMode) {
     }
 
     DisplayWindowCore& core = window_->core();
-    core.setDisplayQueue(services_.displayQueues->displayQueue());
+    core.setDisplayQueue(services_.displayQueues.displayQueue());
     core.setDocument(documentLink_.get());
     core.setMainFrame(services_.mainFrame);
-    if (services_.serialOutputs) core.setSerialOutputs(services_.serialOutputs, services_.general);
+    if (services_.serialOutputs) core.setSerialOutputs(services_.serialOutputs, &services_.general);
     if (services_.sonar) {
         sonarTick_ = std::make_unique<SonarIFTickLink>(*services_.sonar);
         core.setSonar(sonarTick_.get());
@@ -92,9 +90,9 @@ bool DisplayWindowAssembly::create(QWidget* parent, bool noSaveMode) {
 }
 
 void DisplayWindowAssembly::makeDisplays(const FloatingFramePlan& plan) {
-    COkarn2App& app = *services_.app;
+    COkarn2App& app = services_.app;
     if (plan.paneFrame) {
-        paneFrame_ = new CSplitterFrame(factory_, app, *services_.paneLayout, window_);
+        paneFrame_ = new CSplitterFrame(factory_, app, services_.paneLayout, window_);
         paneFrame_->setObjectName(QStringLiteral("Split Holder"));
         CSplitterFrame::Sources sources = services_.paneSources;
         if (const TransmitState* transmit = services_.transmit)
@@ -105,9 +103,9 @@ void DisplayWindowAssembly::makeDisplays(const FloatingFramePlan& plan) {
         window_->setPaneFrame(paneFrame_);
     }
     for (const FloatingFrameSpec& spec : plan.frames) {
-        PaneLayoutState& panes = *services_.paneLayout;
-        MiniFrame* frame = spec.subBottom ? new MiniFrameSB(*services_.displaySettings, factory_, panes, window_)
-                                          : new MiniFrame(*services_.displaySettings, factory_, panes, window_);
+        PaneLayoutState& panes = services_.paneLayout;
+        MiniFrame* frame = spec.subBottom ? new MiniFrameSB(services_.displaySettings, factory_, panes, window_)
+                                          : new MiniFrame(services_.displaySettings, factory_, panes, window_);
         frame->setObjectName(QString::fromLatin1(spec.windowName.data(), static_cast<qsizetype>(spec.windowName.size())));
         frame->assignChannels(static_cast<unsigned>(spec.displayChannel), static_cast<unsigned>(spec.viewChannel));
         frame->setTitle(QString::fromLatin1(spec.title.data(), static_cast<qsizetype>(spec.title.size())));

@@ -43,14 +43,16 @@ class TransmitState;
 class SonarTickLink;
 class SubBottomDataLink;
 
+// The neighbours every displays window needs come first, by reference (each must outlive the
+// assembly); the optional ones after them say what is left out without them.
 struct DisplayWindowServices {
-    COkarn2App* app = nullptr;
-    DisplaySettings* displaySettings = nullptr;
-    DisplayDataQueues* displayQueues = nullptr;  // the processed traces the window shows
-    GeneralSettings* general = nullptr;
+    COkarn2App& app;
+    DisplaySettings& displaySettings;
+    DisplayDataQueues& displayQueues;  // the processed traces the window shows
+    GeneralSettings& general;
     // The operator's pane proportions and the views' recorded pane sizes, which the pane frames
-    // read and the views report to. Not owned: it must outlive the assembly.
-    PaneLayoutState* paneLayout = nullptr;
+    // read and the views report to.
+    PaneLayoutState& paneLayout;
     // Sent its changes on every display tick; none: the caller updates it itself.
     SonarIF* sonar = nullptr;
     // The main frame whose periodic update the tick runs; none: the tick runs none. Not owned:
@@ -85,8 +87,7 @@ public:
 
     // Makes the window as a child of `parent` filling it, its displays, the document and the
     // pages, and starts the display tick. False when a page cannot be made (the program has
-    // been ended then), when a required service (application, store, general settings, pane
-    // layout) is missing or when called twice.
+    // been ended then) or when called twice.
     bool create(QWidget* parent, bool noSaveMode);
 
     DisplayWindow* window() const { return window_; }

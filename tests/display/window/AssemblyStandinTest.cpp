@@ -46,13 +46,9 @@ protected:
         app.subBottomArrangement = row.subBottomArrangement;
         app.displayLayout = row.displayLayout;
         test::mapDisplayChannels(store, row.channelMap);
-        DisplayWindowServices s;
-        s.app = &app;
-        s.displaySettings = &store;
-        s.displayQueues = &queues;
-        s.general = &general;
+        DisplayWindowServices s{
+            .app = app, .displaySettings = store, .displayQueues = queues, .general = general, .paneLayout = panes};
         s.transmit = &transmit;
-        s.paneLayout = &panes;
         assembly = std::make_unique<DisplayWindowAssembly>(std::move(s));
         parent.resize(1100, 300);
         EXPECT_TRUE(assembly->create(&parent, false));
