@@ -122,7 +122,11 @@ TEST_F(PlaybackBesideLiveTest, TheFileAloneIsShownWhileItPlaysAndLiveDataAfterIt
         60'000));
     EXPECT_TRUE(fileShown);
     EXPECT_EQ(liveShownDuringPlayback, 0);
-    EXPECT_EQ(program.storage().getStorageStatus().playbackState, StorageStatus::kPlaybackEnded);
+    // It played to its end, not into an error. The page says so; the state itself goes on from
+    // "ended" to live as soon as the page has stopped the ended playback, so it may read either.
+    EXPECT_TRUE(waitProcessing([&] { return disk->page().find(D::StatusText)->text == "End of File"; }))
+        << disk->page().find(D::StatusText)->text;
+    EXPECT_NE(program.storage().getStorageStatus().playbackState, StorageStatus::kPlaybackError);
 
     // The file has ended: the live pings are shown again.
     ASSERT_TRUE(waitProcessing([&] {
