@@ -372,9 +372,8 @@ TEST_F(XtfHandOverTest, PingsGoOnWithoutACopyAndEveryReaderSeesTheirOwnBytes) {
         const auto samples = m->body().subspan(kSonarDataHeaderSize);
         gotSamples.emplace_back(samples.begin(), samples.end());
     }
-    std::sort(sentSamples.begin(), sentSamples.end());
-    std::sort(gotSamples.begin(), gotSamples.end());
-    EXPECT_EQ(gotSamples, sentSamples);
+    // The same samples in any order (the two display channels' pings interleave).
+    EXPECT_TRUE(std::is_permutation(gotSamples.begin(), gotSamples.end(), sentSamples.begin(), sentSamples.end()));
     int settled = 0;
     for (const SonarMessagePtr& m : recorder.messages)
         settled += m->header.subsystem == 20 && sonarDataHeader(*m)->sampleInterval == 1000;
