@@ -19,6 +19,9 @@
 // the end the pings sent and recorded per subsystem and channel ("lost pings" must be 0). Run the release
 // build: build/release/bench/quorvane_live_path_bench
 // QV_BENCH_PATH_ONLY=1 leaves the baseline and the loss count out (to profile the path alone).
+// QV_BENCH_PERF_CTL=<fifo> writes "enable" to the fifo when the measured rounds start and
+// "disable" when they end, so that `perf record -D -1 --control fifo:<fifo>` profiles the
+// steady state only, not the start and the warm-up.
 //
 // Paced (BM_LivePathPaced/120 and /200): the stand-in offers rounds at a set rate in MB/s for a
 // few seconds, whatever the program takes; a round the link has no room for is the sonar's
@@ -95,6 +98,13 @@ constexpr double kGoalOfferRatio = 3.0;
 double gProgramMBps = 0;
 // The cores the process was given before it held itself to one.
 cpu_set_t gAllowedCores;
+
+// Tells a waiting profiler to start or stop sampling (see QV_BENCH_PERF_CTL above).
+void perfControl(const char* command) {
+    const char* fifo = std::getenv("QV_BENCH_PERF_CTL");
+    if (fifo == nullptr) return;
+    std::ofstream(fifo) << command << '\n';
+}
 
 double secondsSince(Clock::time_point t0) { return std::chrono::duration<double>(Clock::now() - t0).count(); }
 
@@ -420,6 +430,7 @@ void BM_LivePath(benchmark::State& state) {
     int64_t warmUp = 0;
     path.run(kWarmUpRounds, warmUp);
     const int64_t firstMeasured = path.roundsSent();
+    perfControl("enable");
     // The same number of bytes for the baseline.
     std::vector<uint8_t> block;
     double seconds = 0, baselineSeconds = 0;
@@ -451,6 +462,7 @@ void BM_LivePath(benchmark::State& state) {
         baselineSeconds += b;
         if (!pathOnly) iterationRatios.push_back(b / s);
     }
+    perfControl("disable");
     if (seconds <= 0 || baselineSeconds <= 0) return;
     const double rate = static_cast<double>(bytes) / seconds / 1e6;
     const double baseline = static_cast<double>(bytes) / baselineSeconds / 1e6;

@@ -91,6 +91,11 @@ private:
         float lastX = kNoPosition;
         float lastY = kNoPosition;
         int32_t lastTime = 0;
+        // The calendar second last read as local time and what it gave: the pings of a second
+        // share it, and the conversion reads the time zone anew each time.
+        std::array<int16_t, 5> lastCalendarSecond{};
+        bool localTimeKnown = false;
+        int32_t lastLocalTime = 0;
         int writeIndex = 0;
         std::vector<Fix> history;  // made on the channel's first record
     };

@@ -128,6 +128,29 @@ void readAmplitudes(SampleLayout layout, const uint8_t* p, size_t n, float* a) {
     }
 }
 
+// The gain pass step by step, for the layouts gainInt16 does not take. A product that
+// overflows counts as zero, as a non-finite sample does. The byte trace without gain needs
+// the trace before its gain: in one pass otherwise.
+QV_VECTOR_LOOPS
+FirstMaximum gainSteps(SampleLayout layout, const uint8_t* samples, size_t n, float k, float gf, float wf, int32_t mode,
+                       float* a, float* trace, uint8_t* bytes) {
+    readAmplitudes(layout, samples, n, a);
+    const FirstMaximum peak = firstMaximum(a, n);
+    if (mode == 1) {
+        for (size_t i = 0; i < n; ++i) trace[i] = finiteOrZero(a[i] * k);
+        clampToBytes(trace, n, bytes);
+        for (size_t i = 0; i < n; ++i) trace[i] = finiteOrZero(trace[i] * gf);
+    } else {
+        for (size_t i = 0; i < n; ++i) trace[i] = finiteOrZero(finiteOrZero(a[i] * k) * gf);
+        if (mode == 2) clampToBytes(trace, n, bytes);
+        else std::fill_n(bytes, n, uint8_t{0});
+    }
+    if (wf != 1.0f) {
+        for (size_t i = 0; i < n; ++i) a[i] = finiteOrZero(a[i] * wf);
+    }
+    return peak;
+}
+
 }  // namespace
 
 // Its loops over the samples (the amplitudes, the gain, the byte trace) are the largest part of
@@ -149,26 +172,17 @@ GainResult applyGain(const GainParams& params, const SonarDataHeader& header,
     const float wf = static_cast<float>(w);
     const int32_t mode = params.byteTraceMode;
 
-    // The amplitudes first (in the scaled array, scaled in place below), then the peak, the
-    // trace with gain and the byte trace, each a plain loop over the arrays.
+    // The amplitudes (in the scaled array, weighted), their peak, the trace with gain and the
+    // byte trace.
     float* a = side.scaled.data();
     float* trace = side.trace.data();
     uint8_t* bytes = side.bytes.data();
-    readAmplitudes(layout, samples.data(), n, a);
-    const FirstMaximum peak = firstMaximum(a, n);
-    // A product that overflows counts as zero, as a non-finite sample does. The byte trace
-    // without gain needs the trace before its gain: in one pass otherwise.
-    if (mode == 1) {
-        for (size_t i = 0; i < n; ++i) trace[i] = finiteOrZero(a[i] * k);
-        clampToBytes(trace, n, bytes);
-        for (size_t i = 0; i < n; ++i) trace[i] = finiteOrZero(trace[i] * gf);
+    FirstMaximum peak;
+    if (layout == SampleLayout::Int16) {
+        // The sonars' usual samples: every step below in one pass over them.
+        peak = gainInt16(samples.data(), n, SampleGain{.k = k, .gain = gf, .weight = wf, .mode = mode}, a, trace, bytes);
     } else {
-        for (size_t i = 0; i < n; ++i) trace[i] = finiteOrZero(finiteOrZero(a[i] * k) * gf);
-        if (mode == 2) clampToBytes(trace, n, bytes);
-        else std::fill_n(bytes, n, uint8_t{0});
-    }
-    if (wf != 1.0f) {
-        for (size_t i = 0; i < n; ++i) a[i] = finiteOrZero(a[i] * wf);
+        peak = gainSteps(layout, samples.data(), n, k, gf, wf, mode, a, trace, bytes);
     }
 
     GainResult result;

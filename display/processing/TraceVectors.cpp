@@ -1,5 +1,8 @@
 #include "display/processing/TraceVectors.h"
 
+#include <cmath>
+#include <cstring>
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -85,9 +88,103 @@ __attribute__((target("avx2"))) std::size_t rampToBytesAvx2(const float* v, std:
     }
     return i;
 }
+
+// Zero for an infinite or NaN lane, the lane itself otherwise.
+__attribute__((target("avx2"))) inline __m256 finiteOrZero8(__m256 x) {
+    const __m256 magnitude = _mm256_andnot_ps(_mm256_set1_ps(-0.0f), x);
+    return _mm256_and_ps(x, _mm256_cmp_ps(magnitude, _mm256_set1_ps(__builtin_inff()), _CMP_LT_OQ));
+}
+
+// The bulk of gainInt16, thirty-two samples at a time; each lane keeps its largest sample and
+// the first index of it, and `top`/`at` come back as the first maximum of the samples done
+// (which are never NaN). Returns how many it did.
+__attribute__((target("avx2"))) std::size_t gainInt16Avx2(const uint8_t* samples, std::size_t n, const SampleGain& g,
+                                                         float* amplitude, float* trace, uint8_t* bytes, float& top,
+                                                         std::size_t& at) {
+    if (n < 32) return 0;
+    const __m256 k = _mm256_set1_ps(g.k), gain = _mm256_set1_ps(g.gain), weight = _mm256_set1_ps(g.weight);
+    const bool weighted = g.weight != 1.0f;
+    int16_t first;
+    std::memcpy(&first, samples, sizeof first);
+    __m256 best[4];
+    __m256i bestAt[4];
+    for (auto& b : best) b = _mm256_set1_ps(static_cast<float>(first));
+    for (auto& b : bestAt) b = _mm256_setzero_si256();
+    __m256i index = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    const __m256i step8 = _mm256_set1_epi32(8);
+    std::size_t i = 0;
+    for (; i + 32 <= n; i += 32) {
+        __m256 t[4], u[4];
+        for (int j = 0; j < 4; ++j) {
+            const __m128i raw = _mm_loadu_si128(reinterpret_cast<const __m128i*>(samples + 2 * (i + 8 * j)));
+            const __m256 s = _mm256_cvtepi32_ps(_mm256_cvtepi16_epi32(raw));
+            const __m256 greater = _mm256_cmp_ps(s, best[j], _CMP_GT_OQ);
+            best[j] = _mm256_blendv_ps(best[j], s, greater);
+            bestAt[j] = _mm256_blendv_epi8(bestAt[j], index, _mm256_castps_si256(greater));
+            index = _mm256_add_epi32(index, step8);
+            u[j] = finiteOrZero8(_mm256_mul_ps(s, k));
+            t[j] = finiteOrZero8(_mm256_mul_ps(u[j], gain));
+            _mm256_storeu_ps(trace + i + 8 * j, t[j]);
+            _mm256_storeu_ps(amplitude + i + 8 * j, weighted ? finiteOrZero8(_mm256_mul_ps(s, weight)) : s);
+        }
+        if (g.mode == 2) {
+            thirtyTwo(t[0], t[1], t[2], t[3], bytes + i);
+        } else if (g.mode == 1) {
+            thirtyTwo(u[0], u[1], u[2], u[3], bytes + i);
+        } else {
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(bytes + i), _mm256_setzero_si256());
+        }
+    }
+    // The largest over the lanes, then the smallest index holding it.
+    float values[32];
+    int32_t indices[32];
+    for (int j = 0; j < 4; ++j) {
+        _mm256_storeu_ps(values + 8 * j, best[j]);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(indices + 8 * j), bestAt[j]);
+    }
+    top = values[0];
+    for (float v : values) top = v > top ? v : top;
+    at = n;
+    for (int l = 0; l < 32; ++l) {
+        if (values[l] == top && static_cast<std::size_t>(indices[l]) < at) at = static_cast<std::size_t>(indices[l]);
+    }
+    return i;
+}
 #endif
 
+inline float finiteOrZero(float v) { return std::isfinite(v) ? v : 0.0f; }
+
 }  // namespace
+
+FirstMaximum gainInt16(const uint8_t* samples, std::size_t n, const SampleGain& g, float* amplitude, float* trace,
+                       uint8_t* bytes) {
+    if (n == 0) return {};
+    float top = 0.0f;
+    std::size_t at = 0;
+    std::size_t i = 0;
+#if defined(QV_AVX2_KERNELS)
+    if (haveAvx2()) i = gainInt16Avx2(samples, n, g, amplitude, trace, bytes, top, at);
+#endif
+    if (i == 0) {
+        int16_t first;
+        std::memcpy(&first, samples, sizeof first);
+        top = first;
+    }
+    for (; i < n; ++i) {
+        int16_t raw;
+        std::memcpy(&raw, samples + 2 * i, sizeof raw);
+        const float s = raw;
+        if (s > top) {
+            top = s;
+            at = i;
+        }
+        const float u = finiteOrZero(s * g.k);
+        trace[i] = finiteOrZero(u * g.gain);
+        bytes[i] = g.mode == 2 ? byteOf(trace[i]) : g.mode == 1 ? byteOf(u) : uint8_t{0};
+        amplitude[i] = g.weight != 1.0f ? finiteOrZero(s * g.weight) : s;
+    }
+    return FirstMaximum{top, at};
+}
 
 void clampToBytes(const float* v, std::size_t n, uint8_t* out) {
     std::size_t i = 0;

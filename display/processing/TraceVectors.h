@@ -27,4 +27,21 @@ struct FirstMaximum {
 };
 FirstMaximum firstMaximum(const float* v, std::size_t n);
 
+// The gain pass of display processing over 16-bit samples (little-endian, as received) in one
+// pass rather than one per step, since it runs over every sample of every ping: with s the
+// sample as a float and fz(x) = x when finite, else 0,
+//   trace[i] = fz(fz(s * k) * gain)
+//   bytes[i] = byte of fz(s * k) (mode 1), byte of trace[i] (mode 2), 0 (any other mode)
+//   amplitude[i] = fz(s * weight), s itself when weight is 1
+// and returns firstMaximum of the samples (before the weight). The same results as the
+// steps one after the other.
+struct SampleGain {
+    float k = 1.0f;
+    float gain = 1.0f;
+    float weight = 1.0f;
+    int32_t mode = 0;
+};
+FirstMaximum gainInt16(const uint8_t* samples, std::size_t n, const SampleGain& g, float* amplitude, float* trace,
+                       uint8_t* bytes);
+
 }  // namespace qv

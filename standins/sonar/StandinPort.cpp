@@ -5,6 +5,7 @@
 #include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -117,9 +118,21 @@ bool StandinPort::readMessages(std::vector<std::vector<std::uint8_t>>& out) {
 }
 
 bool StandinPort::writeQueued() {
+    // Every queued message in one call (as many as one call takes): a sonar's link sends what
+    // it has made, not one system call per ping.
+    constexpr std::size_t kPartsPerSend = 64;
+    iovec parts[kPartsPerSend];
     while (conn_ >= 0 && !outgoing_.empty()) {
-        const auto& front = outgoing_.front().bytes();
-        ssize_t n = ::send(conn_, front.data() + sentOfFront_, front.size() - sentOfFront_, MSG_NOSIGNAL);
+        std::size_t count = 0;
+        for (auto it = outgoing_.begin(); it != outgoing_.end() && count < kPartsPerSend; ++it, ++count) {
+            const auto& bytes = it->bytes();
+            const std::size_t skip = count == 0 ? sentOfFront_ : 0;
+            parts[count] = iovec{const_cast<std::uint8_t*>(bytes.data()) + skip, bytes.size() - skip};
+        }
+        msghdr m{};
+        m.msg_iov = parts;
+        m.msg_iovlen = count;
+        ssize_t n = ::sendmsg(conn_, &m, MSG_NOSIGNAL);
         if (n < 0) {
             if (errno == EINTR) continue;
             if (errno == EAGAIN || errno == EWOULDBLOCK) {
@@ -129,10 +142,17 @@ bool StandinPort::writeQueued() {
             closeConnection();
             return false;
         }
-        sentOfFront_ += static_cast<std::size_t>(n);
         if (n > 0) refusedSince_.reset();
-        if (sentOfFront_ == front.size()) {
-            queuedBytes_ -= front.size();
+        auto left = static_cast<std::size_t>(n);
+        // Whole messages sent leave the queue (an empty one with them); a cut one stays in front.
+        while (!outgoing_.empty()) {
+            const std::size_t frontLeft = outgoing_.front().bytes().size() - sentOfFront_;
+            if (left < frontLeft) {
+                sentOfFront_ += left;
+                break;
+            }
+            left -= frontLeft;
+            queuedBytes_ -= outgoing_.front().bytes().size();
             outgoing_.pop_front();
             sentOfFront_ = 0;
         }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <random>
 #include <vector>
@@ -84,6 +85,52 @@ TEST(TraceVectors, FirstMaximumIsTheFirstSampleOfTheLargestValue) {
         }
         const FirstMaximum r = firstMaximum(v.data(), v.size());
         EXPECT_EQ(r.index, std::isnan(top) ? 0u : at) << seed;
+    }
+}
+
+// The one-pass gain over 16-bit samples against the steps done one by one, at lengths around
+// the vector widths, in every byte mode, with and without a weight, and with a gain so large
+// that products overflow (they count as zero). Ties of the largest sample land in different
+// lanes, so the first of them must win.
+TEST(TraceVectors, TheOnePassGainGivesWhatTheStepsGive) {
+    const auto fz = [](float x) { return std::isfinite(x) ? x : 0.0f; };
+    for (size_t n : {size_t{0}, size_t{1}, size_t{7}, size_t{31}, size_t{32}, size_t{33}, size_t{95}, size_t{1000}}) {
+        std::mt19937 rng(static_cast<uint32_t>(n) + 11);
+        std::uniform_int_distribution<int> value(-32768, 32767);
+        std::vector<int16_t> raw(n);
+        for (auto& x : raw) x = static_cast<int16_t>(value(rng) / 3);
+        // The largest value three times, the first of them late and in a lane other than the others'.
+        for (size_t at : {n * 3 / 4, n * 3 / 4 + 9, n - 1}) {
+            if (n > 8 && at < n) raw[at] = 32767;
+        }
+        if (n > 0) raw[0] = -32768;
+        std::vector<uint8_t> samples(2 * n);
+        if (n > 0) std::memcpy(samples.data(), raw.data(), samples.size());
+        for (const SampleGain g : {SampleGain{.k = 0.0078f, .gain = 1.9f, .weight = 1.0f, .mode = 0},
+                                   SampleGain{.k = 0.0078f, .gain = 3.1f, .weight = 0.25f, .mode = 1},
+                                   SampleGain{.k = 0.02f, .gain = 0.7f, .weight = 1.0f, .mode = 2},
+                                   SampleGain{.k = 3e34f, .gain = 1e5f, .weight = 4.0f, .mode = 2},
+                                   SampleGain{.k = 3e34f, .gain = 1e5f, .weight = 1.0f, .mode = 1}}) {
+            std::vector<float> amplitude(n, -1.0f), trace(n, -1.0f);
+            std::vector<uint8_t> bytes(n, 77);
+            const FirstMaximum peak = gainInt16(samples.data(), n, g, amplitude.data(), trace.data(), bytes.data());
+            float top = n > 0 ? raw[0] : 0.0f;
+            size_t at = 0;
+            for (size_t i = 0; i < n; ++i) {
+                const float s = raw[i];
+                if (s > top) {
+                    top = s;
+                    at = i;
+                }
+                const float u = fz(s * g.k);
+                const float t = fz(u * g.gain);
+                ASSERT_EQ(trace[i], t) << n << " " << i;
+                ASSERT_EQ(bytes[i], g.mode == 2 ? byteRule(t) : g.mode == 1 ? byteRule(u) : 0) << n << " " << i;
+                ASSERT_EQ(amplitude[i], g.weight != 1.0f ? fz(s * g.weight) : s) << n << " " << i;
+            }
+            EXPECT_EQ(peak.value, top) << n;
+            EXPECT_EQ(peak.index, at) << n;
+        }
     }
 }
 
