@@ -49,8 +49,21 @@ TEST(GlimmarkProgram, TakesATargetOpensAFileOnRequestAndKeepsItsCounters) {
     std::memcpy(open->body().data() + kTargetOpenPathOffset, path.data(), path.size());
     ASSERT_TRUE(waitUntil([&] { return client.connected(); }, 30'000));
     client.send(*open);
-    // The keep-alive answer comes after the open was taken from the same connection.
-    ASSERT_TRUE(waitUntil([&] { return client.receivedCount() > 0; }, 30'000));
+    // A keep-alive of its own after the open: the program reads one connection in order, so its
+    // answer to this one (the answer to the keep-alive of the connection may come before the
+    // open is read) says the open was taken.
+    constexpr int32_t kProbe = 4242;
+    SonarMessagePtr probe = makeMessage(KeepAliveMessage, kKeepAliveBodySize);
+    std::memcpy(probe->body().data(), &kProbe, sizeof kProbe);
+    client.send(*probe);
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            for (const standin::PeerMessage& m : client.received()) {
+                if (m.header.type == KeepAliveMessage && m.firstWord() == kProbe) return true;
+            }
+            return false;
+        },
+        30'000));
     client.stop();
 
     glimmark.signal(SIGTERM);
