@@ -5,6 +5,8 @@
 #include <cstring>
 #include <new>
 
+#include "common/messages/MessageBlockCache.h"
+
 namespace qv {
 
 namespace {
@@ -17,6 +19,8 @@ struct alignas(16) BlockPrefix {
     uint32_t capacity;
 };
 static_assert(sizeof(BlockPrefix) == 16);
+// The block cache gives blocks back with this alignment.
+static_assert(alignof(BlockPrefix) == 16);
 
 BlockPrefix* prefixOf(const SonarMessage* message) {
     auto* bytes = reinterpret_cast<unsigned char*>(const_cast<SonarMessage*>(message));
@@ -57,15 +61,19 @@ bool SonarMessage::setBodySize(uint32_t newSize) {
 void SonarMessageDeleter::operator()(SonarMessage* message) const noexcept {
     if (message == nullptr) return;
     BlockPrefix* prefix = prefixOf(message);
+    const std::size_t total = sizeof(BlockPrefix) + kMessageHeaderSize + std::size_t{prefix->capacity};
     message->~SonarMessage();
     prefix->~BlockPrefix();
-    ::operator delete(static_cast<void*>(prefix), std::align_val_t{alignof(BlockPrefix)});
+    if (!MessageBlockCache::shared().keep(prefix, total)) {
+        ::operator delete(static_cast<void*>(prefix), std::align_val_t{alignof(BlockPrefix)});
+    }
     gLiveMessages.fetch_sub(1, std::memory_order_relaxed);
 }
 
 SonarMessagePtr allocateMessageToFill(uint32_t bodySize) {
     const std::size_t total = sizeof(BlockPrefix) + kMessageHeaderSize + std::size_t{bodySize};
-    void* raw = ::operator new(total, std::align_val_t{alignof(BlockPrefix)}, std::nothrow);
+    void* raw = MessageBlockCache::shared().take(total);
+    if (raw == nullptr) raw = ::operator new(total, std::align_val_t{alignof(BlockPrefix)}, std::nothrow);
     if (raw == nullptr) return nullptr;
     auto* prefix = new (raw) BlockPrefix{bodySize};
     auto* message = new (prefix + 1) SonarMessage();
