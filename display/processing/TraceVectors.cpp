@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <type_traits>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -95,60 +96,85 @@ __attribute__((target("avx2"))) inline __m256 finiteOrZero8(__m256 x) {
     return _mm256_and_ps(x, _mm256_cmp_ps(magnitude, _mm256_set1_ps(__builtin_inff()), _CMP_LT_OQ));
 }
 
-// The bulk of gainInt16, thirty-two samples at a time; each lane keeps its largest sample and
-// the first index of it, and `top`/`at` come back as the first maximum of the samples done
-// (which are never NaN). Returns how many it did.
-__attribute__((target("avx2"))) std::size_t gainInt16Avx2(const uint8_t* samples, std::size_t n, const SampleGain& g,
-                                                         float* amplitude, float* trace, uint8_t* bytes, float& top,
-                                                         std::size_t& at) {
-    if (n < 32) return 0;
-    const __m256 k = _mm256_set1_ps(g.k), gain = _mm256_set1_ps(g.gain), weight = _mm256_set1_ps(g.weight);
-    const bool weighted = g.weight != 1.0f;
-    int16_t first;
-    std::memcpy(&first, samples, sizeof first);
-    __m256 best[4];
-    __m256i bestAt[4];
-    for (auto& b : best) b = _mm256_set1_ps(static_cast<float>(first));
-    for (auto& b : bestAt) b = _mm256_setzero_si256();
-    __m256i index = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
-    const __m256i step8 = _mm256_set1_epi32(8);
+// The bulk of gainInt16, thirty-two samples at a time, one loop per byte mode and weighting
+// so that nothing is decided per sample. The largest sample is kept as 16-bit lanes; the first
+// index of it is looked for afterwards among the samples just read (still in cache).
+template <int32_t Mode, bool Weighted>
+__attribute__((target("avx2"))) std::size_t gainInt16Loop(const uint8_t* samples, std::size_t n, float kValue,
+                                                         float gainValue, float weightValue, float* amplitude,
+                                                         float* trace, uint8_t* bytes, int16_t& largest) {
+    const __m256 k = _mm256_set1_ps(kValue), gain = _mm256_set1_ps(gainValue), weight = _mm256_set1_ps(weightValue);
+    __m256i best0 = _mm256_set1_epi16(largest), best1 = best0;
     std::size_t i = 0;
     for (; i + 32 <= n; i += 32) {
+        const __m256i raw0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(samples + 2 * i));
+        const __m256i raw1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(samples + 2 * i + 32));
+        best0 = _mm256_max_epi16(best0, raw0);
+        best1 = _mm256_max_epi16(best1, raw1);
+        const __m128i quarters[4] = {_mm256_castsi256_si128(raw0), _mm256_extracti128_si256(raw0, 1),
+                                     _mm256_castsi256_si128(raw1), _mm256_extracti128_si256(raw1, 1)};
         __m256 t[4], u[4];
         for (int j = 0; j < 4; ++j) {
-            const __m128i raw = _mm_loadu_si128(reinterpret_cast<const __m128i*>(samples + 2 * (i + 8 * j)));
-            const __m256 s = _mm256_cvtepi32_ps(_mm256_cvtepi16_epi32(raw));
-            const __m256 greater = _mm256_cmp_ps(s, best[j], _CMP_GT_OQ);
-            best[j] = _mm256_blendv_ps(best[j], s, greater);
-            bestAt[j] = _mm256_blendv_epi8(bestAt[j], index, _mm256_castps_si256(greater));
-            index = _mm256_add_epi32(index, step8);
+            const __m256 s = _mm256_cvtepi32_ps(_mm256_cvtepi16_epi32(quarters[j]));
             u[j] = finiteOrZero8(_mm256_mul_ps(s, k));
             t[j] = finiteOrZero8(_mm256_mul_ps(u[j], gain));
             _mm256_storeu_ps(trace + i + 8 * j, t[j]);
-            _mm256_storeu_ps(amplitude + i + 8 * j, weighted ? finiteOrZero8(_mm256_mul_ps(s, weight)) : s);
+            _mm256_storeu_ps(amplitude + i + 8 * j, Weighted ? finiteOrZero8(_mm256_mul_ps(s, weight)) : s);
         }
-        if (g.mode == 2) {
+        if constexpr (Mode == 2) {
             thirtyTwo(t[0], t[1], t[2], t[3], bytes + i);
-        } else if (g.mode == 1) {
+        } else if constexpr (Mode == 1) {
             thirtyTwo(u[0], u[1], u[2], u[3], bytes + i);
         } else {
             _mm256_storeu_si256(reinterpret_cast<__m256i*>(bytes + i), _mm256_setzero_si256());
         }
     }
-    // The largest over the lanes, then the smallest index holding it.
-    float values[32];
-    int32_t indices[32];
-    for (int j = 0; j < 4; ++j) {
-        _mm256_storeu_ps(values + 8 * j, best[j]);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(indices + 8 * j), bestAt[j]);
-    }
-    top = values[0];
-    for (float v : values) top = v > top ? v : top;
-    at = n;
-    for (int l = 0; l < 32; ++l) {
-        if (values[l] == top && static_cast<std::size_t>(indices[l]) < at) at = static_cast<std::size_t>(indices[l]);
-    }
+    alignas(32) int16_t lanes[32];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(lanes), best0);
+    _mm256_store_si256(reinterpret_cast<__m256i*>(lanes + 16), best1);
+    for (int16_t l : lanes) largest = l > largest ? l : largest;
     return i;
+}
+
+// Returns how many samples it did (a multiple of 32); `top`/`at` are the first maximum of them.
+__attribute__((target("avx2"))) std::size_t gainInt16Avx2(const uint8_t* samples, std::size_t n, const SampleGain& g,
+                                                         float* amplitude, float* trace, uint8_t* bytes, float& top,
+                                                         std::size_t& at) {
+    if (n < 32) return 0;
+    int16_t largest;
+    std::memcpy(&largest, samples, sizeof largest);
+    const bool weighted = g.weight != 1.0f;
+    const auto loop = [&](auto mode, auto weightedLoop) {
+        return gainInt16Loop<decltype(mode)::value, decltype(weightedLoop)::value>(
+            samples, n, g.k, g.gain, g.weight, amplitude, trace, bytes, largest);
+    };
+    using Yes = std::true_type;
+    using No = std::false_type;
+    using Mode1 = std::integral_constant<int32_t, 1>;
+    using Mode2 = std::integral_constant<int32_t, 2>;
+    using Mode0 = std::integral_constant<int32_t, 0>;
+    std::size_t done = 0;
+    if (g.mode == 2) {
+        done = weighted ? loop(Mode2{}, Yes{}) : loop(Mode2{}, No{});
+    } else if (g.mode == 1) {
+        done = weighted ? loop(Mode1{}, Yes{}) : loop(Mode1{}, No{});
+    } else {
+        done = weighted ? loop(Mode0{}, Yes{}) : loop(Mode0{}, No{});
+    }
+    // The first sample holding the largest value (there is one among those done).
+    const __m256i wanted = _mm256_set1_epi16(largest);
+    std::size_t first = 0;
+    for (; first + 16 <= done; first += 16) {
+        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(samples + 2 * first));
+        const auto mask = static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi16(v, wanted)));
+        if (mask != 0) {
+            first += static_cast<std::size_t>(__builtin_ctz(mask)) / 2;
+            break;
+        }
+    }
+    top = largest;
+    at = first;
+    return done;
 }
 #endif
 
