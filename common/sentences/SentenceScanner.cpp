@@ -145,11 +145,16 @@ public:
     using Xor = __m128i;
     static Xor noXor() { return _mm_setzero_si128(); }
     [[gnu::always_inline]] void xorFirst(unsigned n, Xor& into) const {
-        const __m128i lane = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
-        // Lanes shift_ .. shift_ + n: those of characters i .. i + n.
-        const __m128i fromStart = _mm_cmpgt_epi8(_mm_set1_epi8(static_cast<char>(shift_)), lane);
-        const __m128i beforeEnd = _mm_cmpgt_epi8(_mm_set1_epi8(static_cast<char>(shift_ + n)), lane);
-        into = _mm_xor_si128(into, _mm_and_si128(_mm_andnot_si128(fromStart, beforeEnd), lanes_));
+        // Lanes shift_ .. shift_ + n: those of characters i .. i + n. Each bound is a window of
+        // sixteen set bytes among clear ones, read at an offset: lanes from shift_ on, and
+        // lanes before shift_ + n.
+        alignas(16) static constexpr signed char kWindow[48] = {
+            0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,
+            -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
+            0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0};
+        const __m128i fromStart = _mm_loadu_si128(reinterpret_cast<const __m128i*>(kWindow + 16 - shift_));
+        const __m128i beforeEnd = _mm_loadu_si128(reinterpret_cast<const __m128i*>(kWindow + 32 - shift_ - n));
+        into = _mm_xor_si128(into, _mm_and_si128(_mm_and_si128(fromStart, beforeEnd), lanes_));
     }
     static unsigned byteOf(Xor x) {
         x = _mm_xor_si128(x, _mm_srli_si128(x, 8));
@@ -216,6 +221,13 @@ SentenceLine::SentenceLine(std::string_view text, Received) : text_(text) {
         if (star == std::string_view::npos) {
             block.xorFirst(bits.stars != 0 ? static_cast<unsigned>(std::countr_zero(bits.stars)) : 16u, sum);
             if (bits.stars != 0) star = i + static_cast<size_t>(std::countr_zero(bits.stars));
+        }
+        // A block holds at most sixteen commas: while that many still fit, none is counted
+        // against the room left.
+        if (count <= kKeptCommas - 16) {
+            for (unsigned c = bits.commas; c != 0; c &= c - 1)
+                commas_[static_cast<size_t>(count++)] = i + static_cast<size_t>(std::countr_zero(c));
+            return;
         }
         for (; bits.commas != 0 && count < kKeptCommas; bits.commas &= bits.commas - 1)
             commas_[static_cast<size_t>(count++)] = i + static_cast<size_t>(std::countr_zero(bits.commas));

@@ -115,12 +115,14 @@ inline bool FieldScanner::readReal(T& out) {
     if (p < end && (*p == '-' || *p == '+')) ++p;
     uint64_t mantissa = 0;
     const char* const whole = p;
-    while (p < end && detail::isDecimalDigit(*p)) mantissa = mantissa * 10 + static_cast<unsigned>(*p++ - '0');
+    // A digit's value taken as unsigned: anything below '0' wraps far above 9, so one
+    // comparison both tests and gives the digit.
+    for (unsigned d; p < end && (d = static_cast<unsigned char>(*p) - unsigned{'0'}) <= 9; ++p) mantissa = mantissa * 10 + d;
     const std::ptrdiff_t wholeDigits = p - whole;
     std::ptrdiff_t fractionDigits = 0;
     if (p < end && *p == '.') {
         const char* const fraction = ++p;
-        while (p < end && detail::isDecimalDigit(*p)) mantissa = mantissa * 10 + static_cast<unsigned>(*p++ - '0');
+        for (unsigned d; p < end && (d = static_cast<unsigned char>(*p) - unsigned{'0'}) <= 9; ++p) mantissa = mantissa * 10 + d;
         fractionDigits = p - fraction;
     }
     // Up to 19 digits the integer cannot have wrapped.
@@ -128,7 +130,8 @@ inline bool FieldScanner::readReal(T& out) {
     const bool exponent = p < end && (*p == 'e' || *p == 'E');
     if (digitCount > 0 && digitCount <= 19 && !exponent && mantissa <= Exact::kMaxMantissa &&
         fractionDigits <= Exact::kMaxFractionDigits) {
-        const T value = static_cast<T>(mantissa) / Exact::kPowers[fractionDigits];
+        // Converted as a signed integer, which it fits: the unsigned conversion tests the top bit.
+        const T value = static_cast<T>(static_cast<int64_t>(mantissa)) / Exact::kPowers[fractionDigits];
         out = negative ? -value : value;
         rest_.remove_prefix(static_cast<size_t>(p - begin));
         return true;

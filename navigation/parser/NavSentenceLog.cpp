@@ -10,10 +10,11 @@ void NavSentenceLog::reset() {
     constexpr std::string_view none = "<== None ==>";
     std::memcpy(entries_[0].data() + 2, none.data(), none.size());
     count_ = 0;
+    next_ = 0;
 }
 
 void NavSentenceLog::add(int32_t sourceClass, int32_t channel, bool understood, std::string_view line) {
-    Entry& e = entries_[count_ % kEntries];
+    Entry& e = entries_[next_];
     e[0] = static_cast<char>(sourceClass & 0xff);
     e[1] = static_cast<char>(channel & 0xff);
     std::memcpy(e.data() + 2, understood ? "OK:" : "??:", 3);
@@ -30,6 +31,7 @@ void NavSentenceLog::add(int32_t sourceClass, int32_t channel, bool understood, 
         std::memcpy(text, line.data(), n);
     }
     ++count_;
+    next_ = next_ + 1 == kEntries ? 0 : next_ + 1;
 }
 
 std::optional<NavSentenceLog::Entry> NavSentenceLog::find(int position, int32_t sourceClass,

@@ -3,6 +3,7 @@
 // who sent each one and whether it was understood.
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string_view>
@@ -34,6 +35,7 @@ public:
 private:
     std::array<Entry, kEntries> entries_{};
     uint64_t count_ = 0;
+    size_t next_ = 0;  // count_ % kEntries, the entry add() writes, kept rather than divided out
 };
 
 }  // namespace qv::nav

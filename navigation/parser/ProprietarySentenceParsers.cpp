@@ -1,6 +1,7 @@
 #include "navigation/parser/SentenceFields.h"
 #include "navigation/parser/SentenceParsers.h"
 
+#include <array>
 #include <cmath>
 #include <numbers>
 
@@ -166,35 +167,46 @@ int parseTime(SentenceJob& j) {
 
 namespace {
 
-// Three characters as one number, to choose among the sentence ids with one switch.
+// Three characters as one number.
 constexpr uint32_t tag(char a, char b, char c) {
     return static_cast<uint32_t>(static_cast<unsigned char>(a)) << 16 |
            static_cast<uint32_t>(static_cast<unsigned char>(b)) << 8 | static_cast<unsigned char>(c);
 }
 constexpr uint32_t tag(std::string_view s) { return tag(s[0], s[1], s[2]); }
 
-SentenceParser standardParser(std::string_view id) {
-    switch (tag(id)) {
-    case tag("GLL"): return parseGll;
-    case tag("GGA"): return parseGga;
-    case tag("GGK"): return parseGgk;
-    case tag("ZDA"): return parseZda;
-    case tag("VTG"): return parseVtg;
-    case tag("GXY"): return parseGxy;
-    case tag("GGU"): return parseGgu;
-    case tag("EVT"): return parseEvt;
-    case tag("EMA"): return parseEma;
-    case tag("HDG"): return parseHdg;
-    case tag("RMC"): return parseRmc;
-    case tag("RMA"): return parseRma;
-    case tag("OSD"): return parseOsd;
-    case tag("MTW"): return parseMtw;
-    case tag("HDT"): return parseHdt;
-    case tag("DPT"): return parseDpt;
-    case tag("DBT"): return parseDbt;
-    case tag("RKC"): return parseRkc;
-    default: return nullptr;
+struct StandardSentence {
+    uint32_t tag = 0;  // 0: an empty row
+    SentenceParser parse = nullptr;
+};
+
+// The standard sentence ids, each in the row its tag hashes to: one multiplication and one
+// comparison find a line's parser, or find that there is none.
+constexpr int kStandardRowBits = 5;
+constexpr uint32_t standardRow(uint32_t t) { return (t * 0xb05797c4u) >> (32 - kStandardRowBits); }
+
+constexpr std::array<StandardSentence, size_t{1} << kStandardRowBits> standardTable() {
+    constexpr StandardSentence kSentences[] = {
+        {tag("GLL"), parseGll}, {tag("GGA"), parseGga}, {tag("GGK"), parseGgk}, {tag("ZDA"), parseZda},
+        {tag("VTG"), parseVtg}, {tag("GXY"), parseGxy}, {tag("GGU"), parseGgu}, {tag("EVT"), parseEvt},
+        {tag("EMA"), parseEma}, {tag("HDG"), parseHdg}, {tag("RMC"), parseRmc}, {tag("RMA"), parseRma},
+        {tag("OSD"), parseOsd}, {tag("MTW"), parseMtw}, {tag("HDT"), parseHdt}, {tag("DPT"), parseDpt},
+        {tag("DBT"), parseDbt}, {tag("RKC"), parseRkc},
+    };
+    std::array<StandardSentence, size_t{1} << kStandardRowBits> table{};
+    for (const StandardSentence& s : kSentences) {
+        StandardSentence& row = table[standardRow(s.tag)];
+        // Two ids in one row would leave one of them unknown: refuse to compile.
+        if (row.parse != nullptr) throw "two sentence ids share a row";
+        row = s;
     }
+    return table;
+}
+constexpr auto kStandardTable = standardTable();
+
+SentenceParser standardParser(std::string_view id) {
+    const uint32_t t = tag(id);
+    const StandardSentence& row = kStandardTable[standardRow(t)];
+    return row.tag == t ? row.parse : nullptr;
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -600,6 +601,27 @@ TEST(SentenceTable, LineWithoutDollarIsLoggedOnly) {
     EXPECT_EQ(parse(st, "GPHDT,274.07,T*1B\n"), 0);
     EXPECT_EQ(std::string(st.sentenceLog().entry(0).data() + 2, 3), "??:");
     expectNothingTaken(st);
+}
+
+TEST(SentenceTable, OnlyTheKnownStandardIdsFindAParser) {
+    // Every id of three letters or digits behind a talker: a parser for exactly these.
+    const std::vector<std::string> known = {"GLL", "GGA", "GGK", "ZDA", "VTG", "GXY", "GGU", "EVT", "EMA",
+                                            "HDG", "RMC", "RMA", "OSD", "MTW", "HDT", "DPT", "DBT", "RKC"};
+    const std::string chars = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    int found = 0;
+    for (char a : chars)
+        for (char b : chars)
+            for (char c : chars) {
+                const std::string id{a, b, c};
+                const bool isKnown = std::find(known.begin(), known.end(), id) != known.end();
+                const SentenceKind kind = findSentence("$GN" + id + ",1,2", true);
+                EXPECT_EQ(kind.parse != nullptr, isKnown) << id;
+                if (kind.parse != nullptr) {
+                    ++found;
+                    EXPECT_EQ(kind.firstField, 1) << id;
+                }
+            }
+    EXPECT_EQ(found, static_cast<int>(known.size()));
 }
 
 TEST(SentenceTable, EventSentencesOffDuringPlayback) {
