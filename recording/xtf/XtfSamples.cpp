@@ -8,6 +8,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#endif
 
 #include "common/messages/VectorLoops.h"
 
@@ -59,6 +62,49 @@ uint16_t magnitude(int16_t i, int16_t q) {
     return m >= 32767.0f ? uint16_t{32767} : static_cast<uint16_t>(m);
 }
 
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define QV_XTF_AVX2 1
+bool haveAvx2() {
+    static const bool have = __builtin_cpu_supports("avx2");
+    return have;
+}
+
+// Eight I/Q pairs to their moduli as 32-bit lanes: the same float steps as magnitude() (two
+// products and a sum, no fused multiply-add, the square root, the clamp and the truncation).
+__attribute__((target("avx2"))) inline __m256i eightModuli(const uint8_t* from) {
+    // I in the low half of each 32-bit lane, Q in the high half.
+    const __m256i iq = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from));
+    const __m256 i = _mm256_cvtepi32_ps(_mm256_srai_epi32(_mm256_slli_epi32(iq, 16), 16));
+    const __m256 q = _mm256_cvtepi32_ps(_mm256_srai_epi32(iq, 16));
+    const __m256 m = _mm256_sqrt_ps(_mm256_add_ps(_mm256_mul_ps(i, i), _mm256_mul_ps(q, q)));
+    // At or above the top: 32767; below it the truncation fits 16 bits.
+    return _mm256_cvttps_epi32(_mm256_min_ps(m, _mm256_set1_ps(32767.0f)));
+}
+
+// The moduli of complex samples sixteen at a time, where the processor has AVX2, stored in
+// order or, for a port side, from the far end, so that no second pass turns them around.
+// Returns how many it did (a multiple of 16).
+__attribute__((target("avx2"))) size_t magnitudesAvx2(const uint8_t* source, size_t count, bool reversed,
+                                                      uint8_t* to) {
+    const __m256i turn = _mm256_setr_epi32(7, 6, 5, 4, 3, 2, 1, 0);
+    size_t k = 0;
+    for (; k + 16 <= count; k += 16) {
+        __m256i a = eightModuli(source + 4 * k);
+        __m256i b = eightModuli(source + 4 * k + 32);
+        if (reversed) {
+            a = _mm256_permutevar8x32_epi32(a, turn);
+            b = _mm256_permutevar8x32_epi32(b, turn);
+            std::swap(a, b);
+        }
+        // packus works within each 128-bit half: a0 b0 | a1 b1, put in order by one permutation.
+        const __m256i packed = _mm256_permute4x64_epi64(_mm256_packus_epi32(a, b), _MM_SHUFFLE(3, 1, 2, 0));
+        uint8_t* at = to + 2 * (reversed ? count - k - 16 : k);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(at), packed);
+    }
+    return k;
+}
+#endif
+
 }  // namespace
 
 bool xtfSampleFormatKnown(uint16_t dataFormat) { return dataFormat <= 2; }
@@ -92,7 +138,13 @@ bool convertXtfSamples(std::span<const uint8_t> source, uint16_t dataFormat, int
         if (reversed) reverseWords(to, count);
     };
     if (dataFormat == 1) {
-        each([&](uint32_t from) { return magnitude(sampleAt(source, 2 * size_t{from}), sampleAt(source, 2 * size_t{from} + 1)); });
+        uint32_t done = 0;
+#if defined(QV_XTF_AVX2)
+        if (haveAvx2()) done = static_cast<uint32_t>(magnitudesAvx2(source.data(), count, reversed, to));
+#endif
+        for (uint32_t k = done; k < count; ++k) {
+            put(reversed ? count - 1 - k : k, magnitude(sampleAt(source, 2 * size_t{k}), sampleAt(source, 2 * size_t{k} + 1)));
+        }
     } else if (dataFormat == 0 && rule != XtfSampleRule::SideScan) {
         each([&](uint32_t from) { return static_cast<uint16_t>(sampleAt(source, from)); });
     } else if (dataFormat == 2 && rule != XtfSampleRule::SubBottom && weightingFactor == 0) {

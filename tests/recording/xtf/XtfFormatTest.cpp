@@ -294,5 +294,36 @@ TEST(XtfSamples, ConversionRules) {
     EXPECT_FALSE(convertXtfSamples(std::vector<uint8_t>(8), 0x0100, 0, 1, XtfSampleRule::SideScan, false, out));
 }
 
+// Complex samples long enough for the vector path, its tail and the far-end-first order of a
+// port side, against the modulus rule (float products and sum, square root, clamped to 32767
+// and truncated), with the extremes of the 16-bit range among them.
+TEST(XtfSamples, ComplexModuliInEitherOrderAtEveryLength) {
+    for (const uint32_t count : {1u, 15u, 16u, 17u, 33u, 100u}) {
+        SCOPED_TRACE(count);
+        std::vector<int16_t> iq(2 * size_t{count});
+        uint32_t x = 12345u + count;
+        for (auto& v : iq) {
+            x = x * 1664525u + 1013904223u;
+            v = static_cast<int16_t>(x >> 16);
+        }
+        iq[0] = -32768;
+        iq[1] = -32768;
+        if (count > 5) iq[9] = 32767;
+        std::vector<uint16_t> expected(count);
+        for (uint32_t k = 0; k < count; ++k) {
+            const float i = iq[2 * k], q = iq[2 * k + 1];
+            const float m = std::sqrt(i * i + q * q);
+            expected[k] = m >= 32767.0f ? uint16_t{32767} : static_cast<uint16_t>(m);
+        }
+        std::vector<uint8_t> source(iq.size() * 2);
+        std::memcpy(source.data(), iq.data(), source.size());
+        std::vector<uint16_t> out(count), reversed(count);
+        ASSERT_TRUE(convertXtfSamples(source, 1, 0, count, XtfSampleRule::SideScan, false, out));
+        ASSERT_TRUE(convertXtfSamples(source, 1, 0, count, XtfSampleRule::SideScan, true, reversed));
+        EXPECT_EQ(out, expected);
+        EXPECT_EQ(reversed, std::vector<uint16_t>(expected.rbegin(), expected.rend()));
+    }
+}
+
 }  // namespace
 }  // namespace qv::test
