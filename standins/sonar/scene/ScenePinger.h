@@ -43,7 +43,9 @@ public:
     using Reading = std::function<bool()>;
 
     static constexpr int kRingPings = 32;
-    static constexpr int kRemakeEvery = 31;  // prime to the ring's size: every slot is made anew in turn
+    // Prime to the ring's size: every slot is made anew in turn. Making a ping costs about as much
+    // as sending thirty copies, so one in 127 keeps the making to a small share of a load test.
+    static constexpr int kRemakeEvery = 127;
 
     struct Counts {
         uint64_t pings = 0;     // a side-scan pair, an interferometric ping: one each

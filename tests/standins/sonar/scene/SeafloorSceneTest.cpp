@@ -206,8 +206,9 @@ TEST(ScenePingerTest, UnderLoadPingsAreRingCopiesWithTheirOwnStamp) {
     ScenePinger pinger(scene, [&](SonarMessagePtr m) { sent.push_back(std::move(m)); });
     pinger.setMakingShare(0);
     pinger.setPinging(SubsystemSideScan0, true, 100);
-    constexpr uint32_t kPings = 100;
-    for (int64_t t = 0; t < kPings * 100; t += 100) pinger.step(t);
+    // Past two pings made anew after the ring's first fill.
+    constexpr uint32_t kPings = 2 * ScenePinger::kRemakeEvery + 10;
+    for (int64_t t = 0; t < int64_t{kPings} * 100; t += 100) pinger.step(t);
     ASSERT_EQ(sent.size(), 2 * kPings);
     constexpr uint32_t kRing = ScenePinger::kRingPings;
     auto made = [](uint32_t p) { return p < kRing || p % ScenePinger::kRemakeEvery == 0; };
