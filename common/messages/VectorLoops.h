@@ -9,3 +9,18 @@
 #else
 #define QV_VECTOR_LOOPS
 #endif
+
+namespace qv {
+
+// Whether the processor runs AVX2, asked once: the hand-written AVX2 loops of a ping's samples
+// (display bytes, the gain pass, XTF moduli) run only where it does, the portable loops elsewhere.
+inline bool cpuHasAvx2() {
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+    static const bool have = __builtin_cpu_supports("avx2");
+    return have;
+#else
+    return false;
+#endif
+}
+
+}  // namespace qv

@@ -189,10 +189,9 @@ void CoverageRecordFeed::feedCoverage(const DisplayMessage& first, const Display
     const SystemInfoSnapshot system = systemInfo_.current();
     if (!system) return;
     const std::array<int16_t, 5> calendarSecond{h.year, h.dayOfYear, h.hour, h.minute, h.second};
-    if (!channel.localTimeKnown || calendarSecond != channel.lastCalendarSecond) {
+    if (calendarSecond != channel.lastCalendarSecond) {
         channel.lastLocalTime = localPingTime(h);
         channel.lastCalendarSecond = calendarSecond;
-        channel.localTimeKnown = true;
     }
     const int32_t time = channel.lastLocalTime;
     const bool due = !unchanged || time - channel.lastTime >= 1;

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "common/messages/SonarMessage.h"
@@ -93,8 +94,7 @@ private:
         int32_t lastTime = 0;
         // The calendar second last read as local time and what it gave: the pings of a second
         // share it, and the conversion reads the time zone anew each time.
-        std::array<int16_t, 5> lastCalendarSecond{};
-        bool localTimeKnown = false;
+        std::optional<std::array<int16_t, 5>> lastCalendarSecond;
         int32_t lastLocalTime = 0;
         int writeIndex = 0;
         std::vector<Fix> history;  // made on the channel's first record

@@ -99,8 +99,8 @@ double headerSampleRate(const SonarDataHeader& header) {
 
 namespace {
 
-// The amplitudes of the samples as display processing takes them: the 16-bit value, the
-// modulus of a complex sample, a float sample as it is.
+// The amplitudes of the samples as display processing takes them: the modulus of a complex
+// sample, a float sample as it is (16-bit samples go through gainInt16, which reads them itself).
 QV_VECTOR_LOOPS
 void readAmplitudes(SampleLayout layout, const uint8_t* p, size_t n, float* a) {
     if (n == 0) return;  // an empty trace may come with no buffers at all
@@ -119,11 +119,6 @@ void readAmplitudes(SampleLayout layout, const uint8_t* p, size_t n, float* a) {
             for (size_t i = 0; i < n; ++i) a[i] = finiteOrZero(a[i]);
             break;
         case SampleLayout::Int16:
-            for (size_t i = 0; i < n; ++i) {
-                int16_t v;
-                std::memcpy(&v, p + 2 * i, sizeof v);
-                a[i] = v;
-            }
             break;
     }
 }
@@ -153,9 +148,6 @@ FirstMaximum gainSteps(SampleLayout layout, const uint8_t* samples, size_t n, fl
 
 }  // namespace
 
-// Its loops over the samples (the amplitudes, the gain, the byte trace) are the largest part of
-// a ping's processing: in AVX2 where the processor has it.
-QV_VECTOR_LOOPS
 GainResult applyGain(const GainParams& params, const SonarDataHeader& header,
                      std::span<const uint8_t> samples, SideArrays& side) {
     const SampleLayout layout = sampleLayout(header);

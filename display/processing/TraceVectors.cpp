@@ -2,7 +2,8 @@
 
 #include <cmath>
 #include <cstring>
-#include <type_traits>
+
+#include "common/messages/VectorLoops.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -36,15 +37,10 @@ inline void sixteen(__m128 a, __m128 b, __m128 c, __m128 d, uint8_t* out) {
 #endif
 
 #if defined(QV_AVX2_KERNELS)
-// The same thirty-two at a time, where the processor has AVX2 (asked once). The packs work
+// The same thirty-two at a time, where the processor has AVX2 (cpuHasAvx2). The packs work
 // within each 128-bit half, so the eight groups of four come out as a0 b0 c0 d0 | a1 b1 c1 d1
 // and one permutation puts them in order. Each returns how many values it did (a multiple of
 // 32); the sixteen-at-a-time loops take the rest.
-bool haveAvx2() {
-    static const bool have = __builtin_cpu_supports("avx2");
-    return have;
-}
-
 __attribute__((target("avx2"))) inline __m256i clampToInts(__m256 x) {
     return _mm256_cvttps_epi32(_mm256_min_ps(_mm256_max_ps(x, _mm256_setzero_ps()), _mm256_set1_ps(255.0f)));
 }
@@ -143,24 +139,14 @@ __attribute__((target("avx2"))) std::size_t gainInt16Avx2(const uint8_t* samples
     if (n < 32) return 0;
     int16_t largest;
     std::memcpy(&largest, samples, sizeof largest);
-    const bool weighted = g.weight != 1.0f;
-    const auto loop = [&](auto mode, auto weightedLoop) {
-        return gainInt16Loop<decltype(mode)::value, decltype(weightedLoop)::value>(
-            samples, n, g.k, g.gain, g.weight, amplitude, trace, bytes, largest);
-    };
-    using Yes = std::true_type;
-    using No = std::false_type;
-    using Mode1 = std::integral_constant<int32_t, 1>;
-    using Mode2 = std::integral_constant<int32_t, 2>;
-    using Mode0 = std::integral_constant<int32_t, 0>;
-    std::size_t done = 0;
-    if (g.mode == 2) {
-        done = weighted ? loop(Mode2{}, Yes{}) : loop(Mode2{}, No{});
-    } else if (g.mode == 1) {
-        done = weighted ? loop(Mode1{}, Yes{}) : loop(Mode1{}, No{});
-    } else {
-        done = weighted ? loop(Mode0{}, Yes{}) : loop(Mode0{}, No{});
-    }
+    using Loop = std::size_t (*)(const uint8_t*, std::size_t, float, float, float, float*, float*, uint8_t*, int16_t&);
+    // By byte mode (1, 2, any other) and weighting.
+    static constexpr Loop kLoops[3][2] = {{gainInt16Loop<0, false>, gainInt16Loop<0, true>},
+                                          {gainInt16Loop<1, false>, gainInt16Loop<1, true>},
+                                          {gainInt16Loop<2, false>, gainInt16Loop<2, true>}};
+    const int mode = g.mode == 1 || g.mode == 2 ? g.mode : 0;
+    const std::size_t done =
+        kLoops[mode][g.weight != 1.0f ? 1 : 0](samples, n, g.k, g.gain, g.weight, amplitude, trace, bytes, largest);
     // The first sample holding the largest value (there is one among those done).
     const __m256i wanted = _mm256_set1_epi16(largest);
     std::size_t first = 0;
@@ -189,7 +175,7 @@ FirstMaximum gainInt16(const uint8_t* samples, std::size_t n, const SampleGain& 
     std::size_t at = 0;
     std::size_t i = 0;
 #if defined(QV_AVX2_KERNELS)
-    if (haveAvx2()) i = gainInt16Avx2(samples, n, g, amplitude, trace, bytes, top, at);
+    if (cpuHasAvx2()) i = gainInt16Avx2(samples, n, g, amplitude, trace, bytes, top, at);
 #endif
     if (i == 0) {
         int16_t first;
@@ -215,7 +201,7 @@ FirstMaximum gainInt16(const uint8_t* samples, std::size_t n, const SampleGain& 
 void clampToBytes(const float* v, std::size_t n, uint8_t* out) {
     std::size_t i = 0;
 #if defined(QV_AVX2_KERNELS)
-    if (haveAvx2()) i = clampToBytesAvx2(v, n, out);
+    if (cpuHasAvx2()) i = clampToBytesAvx2(v, n, out);
 #endif
 #if defined(__SSE2__)
     for (; i + 16 <= n; i += 16) {
@@ -228,7 +214,7 @@ void clampToBytes(const float* v, std::size_t n, uint8_t* out) {
 void scaleToBytes(const float* v, float scale, std::size_t n, uint8_t* out) {
     std::size_t i = 0;
 #if defined(QV_AVX2_KERNELS)
-    if (haveAvx2()) i = scaleToBytesAvx2(v, scale, n, out);
+    if (cpuHasAvx2()) i = scaleToBytesAvx2(v, scale, n, out);
 #endif
 #if defined(__SSE2__)
     const __m128 s = _mm_set1_ps(scale);
@@ -243,7 +229,7 @@ void scaleToBytes(const float* v, float scale, std::size_t n, uint8_t* out) {
 void rampToBytes(const float* v, std::size_t n, const float (&head)[8], const float* group, uint8_t* out) {
     std::size_t i = 0;
 #if defined(QV_AVX2_KERNELS)
-    if (haveAvx2()) i = rampToBytesAvx2(v, n, head, group, out);
+    if (cpuHasAvx2()) i = rampToBytesAvx2(v, n, head, group, out);
 #endif
 #if defined(__SSE2__)
     const __m128 h0 = _mm_loadu_ps(head), h1 = _mm_loadu_ps(head + 4);

@@ -64,10 +64,6 @@ uint16_t magnitude(int16_t i, int16_t q) {
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #define QV_XTF_AVX2 1
-bool haveAvx2() {
-    static const bool have = __builtin_cpu_supports("avx2");
-    return have;
-}
 
 // Eight I/Q pairs to their moduli as 32-bit lanes: the same float steps as magnitude() (two
 // products and a sum, no fused multiply-add, the square root, the clamp and the truncation).
@@ -140,7 +136,7 @@ bool convertXtfSamples(std::span<const uint8_t> source, uint16_t dataFormat, int
     if (dataFormat == 1) {
         uint32_t done = 0;
 #if defined(QV_XTF_AVX2)
-        if (haveAvx2()) done = static_cast<uint32_t>(magnitudesAvx2(source.data(), count, reversed, to));
+        if (cpuHasAvx2()) done = static_cast<uint32_t>(magnitudesAvx2(source.data(), count, reversed, to));
 #endif
         for (uint32_t k = done; k < count; ++k) {
             put(reversed ? count - 1 - k : k, magnitude(sampleAt(source, 2 * size_t{k}), sampleAt(source, 2 * size_t{k} + 1)));
