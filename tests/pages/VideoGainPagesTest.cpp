@@ -288,8 +288,11 @@ TEST_F(VideoGainTest, TheThreeFrequencyPageEditsChannelsFourThreeAndTwo) {
         EXPECT_EQ(h.text(r.gain), " 20");
         EXPECT_EQ(h.text(r.portTotal), "  19.5 ");
         EXPECT_EQ(h.text(r.starboardTotal), "  14.0 ");
-        for (int ch = 0; ch < 6; ++ch)
-            if (ch != r.channel) EXPECT_EQ(count(ch), others[static_cast<size_t>(ch)]) << "channel " << ch;
+        for (int ch = 0; ch < 6; ++ch) {
+            if (ch != r.channel) {
+                EXPECT_EQ(count(ch), others[static_cast<size_t>(ch)]) << "channel " << ch;
+            }
+        }
         h.click(r.normalize);
         EXPECT_EQ(h.channel(r.channel).normalizeRequest, 1);
         EXPECT_EQ(h.channel(r.channel).Gain, 0);

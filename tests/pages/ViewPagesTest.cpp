@@ -458,8 +458,11 @@ TEST_F(ViewPagesTest, TheThreeFrequencyFormatPageEditsDisplaysFiveFourAndThree) 
         EXPECT_EQ(h.text(r.portZoom), " 200.00");
         EXPECT_EQ(changeTime(), now);
         EXPECT_EQ(applies(), 1);
-        for (int d = 0; d < 6; ++d)
-            if (d != r.display) EXPECT_EQ(sideScan(d).zoom[0], zoomsBefore[static_cast<size_t>(d)]) << d;
+        for (int d = 0; d < 6; ++d) {
+            if (d != r.display) {
+                EXPECT_EQ(sideScan(d).zoom[0], zoomsBefore[static_cast<size_t>(d)]) << d;
+            }
+        }
         h.up(r.portZoomSpin);
         EXPECT_EQ(sideScan(r.display).zoom, (std::array<int32_t, 2>{300, 300}));
         // Unlinked, one side at a time.
