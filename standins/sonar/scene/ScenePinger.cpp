@@ -82,8 +82,10 @@ bool ScenePinger::ringServes() const {
 
 int ScenePinger::sendPing(uint8_t subsystem, const Schedule& s, const PingStamp& stamp, bool fromRing) {
     int sent = 0;
+    Counts& counts = counts_[subsystem];
     auto out = [&](SonarMessagePtr m) {
         if (!m) return;
+        counts.bytes += m->wireBytes().size();
         send_(std::move(m));
         ++sent;
     };
@@ -99,7 +101,7 @@ int ScenePinger::sendPing(uint8_t subsystem, const Schedule& s, const PingStamp&
             scene_.restamp(*m, stamp);
             out(std::move(m));
         }
-        if (sent > 0) ++counts_[subsystem].fromRing;
+        if (sent > 0) ++counts.fromRing;
         return sent;
     }
     const auto t0 = std::chrono::steady_clock::now();

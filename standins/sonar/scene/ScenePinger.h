@@ -50,6 +50,7 @@ public:
     struct Counts {
         uint64_t pings = 0;     // a side-scan pair, an interferometric ping: one each
         uint64_t messages = 0;
+        uint64_t bytes = 0;     // of the messages, as framed on the link
         uint64_t dropped = 0;   // pings not made: no room
         uint64_t unread = 0;    // pings not made: the receiver was not reading
         uint64_t fromRing = 0;  // pings sent as a restamped copy from the ring
