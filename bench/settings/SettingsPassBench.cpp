@@ -6,7 +6,8 @@
 // Two cases: a synthetic configuration the size of the program's own (about two thousand keys
 // in a few dozen sections, every value changed each round), and the program's real Save
 // Configuration of system type 75 (the file removed before each save, so every key is written
-// and the file replaced).
+// and the file replaced). Each runs five times ("_median" is the goal's figure) and prints the
+// machine's load ("load 1 min").
 
 #include <benchmark/benchmark.h>
 
@@ -39,6 +40,14 @@ std::string makeFolder(const char* name) {
     return ::mkdtemp(folder.data()) ? folder : std::string();
 }
 
+// The machine's load average over the last minute; -1 unknown.
+double loadAverage() {
+    std::ifstream in("/proc/loadavg");
+    double load = -1;
+    in >> load;
+    return load;
+}
+
 // Adds the figures of one case: microseconds per pass and per write, and the goal's ratio.
 void report(benchmark::State& state, Clock::duration passTime, Clock::duration writeTime, int rounds,
             size_t bytes) {
@@ -51,6 +60,7 @@ void report(benchmark::State& state, Clock::duration passTime, Clock::duration w
     state.counters["save_pass_us"] = pass;
     state.counters["one_write_us"] = write;
     state.counters["write_over_pass"] = write / pass;
+    state.counters["load 1 min"] = loadAverage();
 }
 
 // Times one write of the bytes the pass left in path, with the pass's durability.
@@ -101,7 +111,7 @@ void BM_SyntheticSavePassBesideOneWrite(benchmark::State& state) {
     state.counters["keys_per_pass"] = kSections * kKeysPerSection;
     report(state, passTime, writeTime, round, bytes);
 }
-BENCHMARK(BM_SyntheticSavePassBesideOneWrite)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SyntheticSavePassBesideOneWrite)->Unit(benchmark::kMicrosecond)->Repetitions(5);
 
 // The program's own Save Configuration: every subsystem and display channel of type 75 saves
 // its sections into the last-used file in one pass.
@@ -140,7 +150,7 @@ void BM_Type75SaveConfigurationBesideOneWrite(benchmark::State& state) {
     }
     report(state, passTime, writeTime, round, bytes);
 }
-BENCHMARK(BM_Type75SaveConfigurationBesideOneWrite)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Type75SaveConfigurationBesideOneWrite)->Unit(benchmark::kMicrosecond)->Repetitions(5);
 
 }  // namespace
 
