@@ -150,6 +150,14 @@ SocketIO::ConnectResult SocketIO::openSocket(std::int64_t now, const in_addr& ho
     address.sin_family = AF_INET;
     address.sin_port = htons(port_);
     address.sin_addr = host;
+    // A port of this program's own would connect the link to itself: refused as the peer
+    // would refuse it, so the link stays down and retries as for any refusal.
+    if (ownListeners_ && ownListeners_->reaches(host, port_)) {
+        if (!refusalSaid_) OwnListeners::sayRefused(who_.empty() ? "link" : who_, host, port_);
+        refusalSaid_ = true;
+        goDown(now, format(" Socket Client %d (Can't connect to remote process):  %d\n", -1, ECONNREFUSED), notify);
+        return ConnectResult::Down;
+    }
     fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     if (fd_ < 0) {
         int error = errno;

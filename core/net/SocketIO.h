@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "common/net/OwnListeners.h"
 #include "core/net/HostResolver.h"
 
 namespace qv::net {
@@ -125,6 +126,9 @@ private:
     const int handlerArg_;
     SocketMessageHandler* handler_;
     HostResolver resolver_;                // set by the manager; reconnects look names up with it
+    const OwnListeners* ownListeners_ = nullptr;  // set by the manager: ports never connected to
+    std::string who_;                             // names the link when one is refused
+    bool refusalSaid_ = false;
     std::shared_ptr<Lookup> lookup_;       // a reconnect's name lookup under way
     bool downNoticePending_ = false;       // a failure the handler has not been told of yet
 
