@@ -240,6 +240,13 @@ void ESocket::openClient() {
     }
     int rc = ::connect(fd, reinterpret_cast<const sockaddr*>(&address_), sizeof address_);
     int err = rc == 0 ? 0 : errno;
+    // Asked again: a listener of this program that opened meanwhile is entered before it
+    // listens, so a connection to it cannot have been taken unseen.
+    if ((err == 0 || err == EINPROGRESS || err == EAGAIN || err == EISCONN) && refuseOwnListener()) {
+        ::close(fd);
+        pause(failurePauseMs_);
+        return;
+    }
     if (err == EINPROGRESS || err == EAGAIN) {
         // Give the handshake a moment; a connect still in progress counts as connected and
         // the first read or write tells whether it succeeded.

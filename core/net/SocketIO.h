@@ -87,6 +87,9 @@ private:
     void reconnect(std::int64_t now);
     void beginAttempt();
     ConnectResult openSocket(std::int64_t now, const in_addr& address, bool notify);
+    // Whether host:port is one of the program's own listeners; then the link goes down as
+    // for a refused connect (said once per link) and true is returned.
+    bool refuseOwnListener(std::int64_t now, const in_addr& host, bool notify);
     void startLookup(std::int64_t now);
     // Connects once the lookup under way has an answer; false while there is none yet.
     bool finishLookup(std::int64_t now);
