@@ -245,7 +245,7 @@ TEST(QuorvaneProgram, ASonarPortThatIsTheProgramsOwnTopsidePortIsRefused) {
                                 " is a port this program listens on\n";
     ASSERT_TRUE(test::waitUntil([&] { return program.out().find(served) != std::string::npos; }, 30'000))
         << program.out() << program.err();
-    ASSERT_TRUE(test::waitUntil([&] { return program.err().find(refused) != std::string::npos; }, 30'000))
+    EXPECT_TRUE(test::waitUntil([&] { return program.err().find(refused) != std::string::npos; }, 30'000))
         << program.err();
     // Pings flow on the data link meanwhile.
     ASSERT_TRUE(test::waitUntil(
