@@ -56,6 +56,8 @@ namespace qv {
 Program::Program(Options options)
     : options_(std::move(options)), shutdown_(*this, app_.profile(), startup::sleepMs) {
     configuration_.setAuvTargets(&auvTargets_);
+    network_.socketManager().setOwnListeners(&ownListeners_, "quorvane: sonar link");
+    diagInterface_.setOwnListeners(&ownListeners_);
     sonar_.attach(network_.commandBus());
     systemInfo_.attachTransmitState(&sonar_.transmitState());
     network_.preprocessor().setEngineStatusReceiver(&engineStatus_);
@@ -75,6 +77,7 @@ Program::Program(Options options)
     for (links::CompanionLink* link : {static_cast<links::CompanionLink*>(&targetLink_),
                                        static_cast<links::CompanionLink*>(&coverageFeed_)}) {
         link->setSurveyFolderSource([this] { return surveyFolder(); });
+        link->setOwnListeners(&ownListeners_);
     }
     targetLink_.setConnectionSource([this] { return network_.getSettings().targetData; });
     coverageFeed_.setConnectionSource([this] { return network_.getSettings().coverageMap; });
@@ -836,7 +839,8 @@ topside::TopsideLinksDeps Program::topsideLinksDeps() {
                                      .embeddedRequests = &embeddedRequests_,
                                      .subBottomRequests = &subBottomRequests_,
                                      .bathymetry = &topsideBathymetry_,
-                                     .motionTolerant = &displayProcessor_};
+                                     .motionTolerant = &displayProcessor_,
+                                     .ownListeners = &ownListeners_};
 }
 
 topside::TopsideHandlerDeps Program::topsideHandlerDeps() {

@@ -309,6 +309,10 @@ private:
 
     Options options_;
 
+    // The TCP ports this program listens on: every listener enters itself, and no client
+    // link of this program connects to one of them. Made first, gone last.
+    net::OwnListeners ownListeners_;
+
     // The application object with the settings profile, the program clock and time.
     COkarn2App app_;
     // The engine's status records the main window's bathymetry windows read; they outlive
@@ -424,7 +428,7 @@ private:
 
     // The hard-copy outputs the display processing feeds: the chart printer ("Print0") with its
     // print worker, and JPEG image capture ("ImageCapture0".."ImageCapture5") with its worker.
-    PrinterSettings printer_{app_, displaySettings_, general_};
+    PrinterSettings printer_{app_, displaySettings_, general_, tcpPrinterLinks(ownListeners_)};
     config::SubsystemRegistration printerEntry_{table_, config::SubsystemId::PrinterSettings, printer_};
     ImageCaptureSettings capture_{app_, displaySettings_, general_, clock_};
     config::SubsystemRegistration captureEntry_{table_, config::SubsystemId::ImageCaptureSettings, capture_};
@@ -448,7 +452,8 @@ private:
     CompanionEngineLauncher companionEngine_;
     BathyEngineLink bathyLink_{BathyLinkServices{
         bathyState_, app_, network_, sonar_, displaySettings_, binning_, general_, storage_, clock_,
-        options_.engineLauncher ? *options_.engineLauncher : static_cast<EngineLauncher&>(companionEngine_)}};
+        options_.engineLauncher ? *options_.engineLauncher : static_cast<EngineLauncher&>(companionEngine_), 5000,
+        &ownListeners_}};
 
     // The nadir gap filler on the displayBus: synthetic side-scan pings under the towfish
     // from the engine's soundings, joined to the bus by its start step.

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "common/net/OwnListeners.h"
 #include "core/net/HostResolver.h"
 
 namespace qv::net {
@@ -89,6 +90,9 @@ private:
     void reconnect(std::int64_t now);
     void beginAttempt();
     ConnectResult openSocket(std::int64_t now, const in_addr& address, bool notify);
+    // Whether host:port is one of the program's own listeners; then the link goes down as
+    // for a refused connect (said once per link) and true is returned.
+    bool refuseOwnListener(std::int64_t now, const in_addr& host, bool notify);
     void startLookup(std::int64_t now);
     // Connects once the lookup under way has an answer; false while there is none yet.
     bool finishLookup(std::int64_t now);
@@ -128,6 +132,9 @@ private:
     const int handlerArg_;
     SocketMessageHandler* handler_;
     HostResolver resolver_;                // set by the manager; reconnects look names up with it
+    const OwnListeners* ownListeners_ = nullptr;  // set by the manager: ports never connected to
+    std::string who_;                             // names the link when one is refused
+    bool refusalSaid_ = false;
     std::shared_ptr<Lookup> lookup_;       // a reconnect's name lookup under way
     bool downNoticePending_ = false;       // a failure the handler has not been told of yet
 
