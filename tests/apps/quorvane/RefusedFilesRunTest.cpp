@@ -89,7 +89,8 @@ TEST(RefusedFiles, QuorvaneStartsWithoutAFileThatIsAFifoAndEndsOnSigterm) {
     for (const FifoCase& c : cases) runWithFifo(c);
 }
 
-TEST(RefusedFiles, GlimmarkStartsWithoutATagFileThatIsAFifoAndEndsOnSigterm) {
+// (A tag icon that is a FIFO is read only when the tag box is painted: the window test shows it.)
+TEST(RefusedFiles, GlimmarkStartsWithoutATagIndexThatIsAFifoAndEndsOnSigterm) {
     // Nobody serves its link (held, so no parallel test's listener takes it): it retries quietly.
     const test::RefusingLoopbackPort refusing;
     ASSERT_NE(refusing.port(), 0);
@@ -97,7 +98,6 @@ TEST(RefusedFiles, GlimmarkStartsWithoutATagFileThatIsAFifoAndEndsOnSigterm) {
                         "[MAIN]\nPort=" + std::to_string(refusing.port()) + "\n[COVERAGE]\nPort=0\nHost=127.0.0.1\n"};
     const FifoCase cases[] = {
         {"the tag index", GLIMMARK_PROGRAM, "Target Tags/tagIndex.txt", {settings}},
-        {"a tag icon", GLIMMARK_PROGRAM, "Target Tags/fifo.bmp", {settings, {"Target Tags/tagIndex.txt", "1 Wreck fifo.bmp\n"}}},
     };
     for (const FifoCase& c : cases) runWithFifo(c);
 }
