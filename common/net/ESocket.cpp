@@ -19,6 +19,7 @@
 #include "common/net/SocketLog.h"
 #include "platform/Clock.h"
 #include "platform/NativePath.h"
+#include "platform/RegularFile.h"
 
 namespace qv::net {
 
@@ -123,7 +124,7 @@ void ESocket::chooseConfigFile(const char* fileName) {
 
 bool ESocket::readConfigFile() {
     std::string path = platform::toNativePath(configFileName_);
-    FILE* f = std::fopen(path.c_str(), "r");
+    FILE* f = platform::openRegularStream(path);
     if (!f) return false;
     // Fields in order; a missing or out-of-range field leaves its member as it was.
     char host[65] = {};

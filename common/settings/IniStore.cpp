@@ -13,6 +13,7 @@
 
 #include "common/settings/IniDocument.h"
 #include "platform/MessageBoxService.h"
+#include "platform/RegularFile.h"
 
 namespace qv::settings {
 
@@ -21,36 +22,12 @@ namespace {
 enum class ReadResult { Ok, Missing, Failed };
 
 ReadResult readWhole(const std::string& path, std::string& out) {
-    out.clear();
-    // Without blocking: a FIFO named like a settings file would otherwise stop the program until
-    // a writer came; anything but a regular file is refused below.
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0)
-        return errno == ENOENT || errno == ENOTDIR ? ReadResult::Missing : ReadResult::Failed;
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ||
-        static_cast<unsigned long long>(st.st_size) > IniStore::kMaxFileSize) {
-        ::close(fd);
-        return ReadResult::Failed;
+    // A FIFO or device named like a settings file is refused (and named) rather than waited on.
+    switch (platform::readRegularFile(path, out, IniStore::kMaxFileSize)) {
+        case platform::FileOpen::Ok: return ReadResult::Ok;
+        case platform::FileOpen::Missing: return ReadResult::Missing;
+        default: return ReadResult::Failed;
     }
-    out.reserve(static_cast<size_t>(st.st_size));
-    char buf[65536];
-    for (;;) {
-        ssize_t n = ::read(fd, buf, sizeof buf);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            ::close(fd);
-            return ReadResult::Failed;
-        }
-        if (n == 0) break;
-        out.append(buf, static_cast<size_t>(n));
-        if (out.size() > IniStore::kMaxFileSize) {
-            ::close(fd);
-            return ReadResult::Failed;
-        }
-    }
-    ::close(fd);
-    return ReadResult::Ok;
 }
 
 bool writeAll(int fd, std::string_view text) {
@@ -341,6 +318,9 @@ bool IniStore::endPass() {
 
 bool IniStore::replaceFile(const std::string& path, std::string_view text,
                            const IniDocument* parsed) {
+    // A FIFO or device in the file's place was never read: putting defaults over it would
+    // lose what the operator meant to be there.
+    if (!platform::isReplaceable(path)) return false;
     std::string temp = path + ".XXXXXX";
     int fd = ::mkstemp(temp.data());
     if (fd < 0) return false;

@@ -2,11 +2,16 @@
 // validation a request passes, the sonar commands as the sonar sees them, the pass-through of
 // the extended status, recording with the recorder writing into a temporary folder, and the
 // system and bathymetry commands against a fake bathymetry state.
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <filesystem>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "common/messages/MessageTypes.h"
 #include "core/settings/RecordFileName.h"
@@ -359,6 +364,43 @@ TEST_F(TopsideLinkTest, RecordingUnderThePeersNameInItsFolder) {
         ASSERT_TRUE(dir && dir->body().size() == 256u);
         EXPECT_EQ(std::string(reinterpret_cast<const char*>(dir->body().data())), c.inForce->string());
     }
+}
+
+// A folder the permissions let the program write in but that cannot hold a file (a kernel
+// folder, as root) is refused like a missing one; the recording keeps the folder in force.
+TEST_F(TopsideLinkTest, AFolderThatHoldsNoFileIsRefused) {
+    std::vector<std::string> candidates;
+    for (const char* folder : {"/sys/kernel", "/proc"}) {
+        if (::access(folder, W_OK | X_OK) != 0) continue;  // not root: refused before the probe
+        const std::string probe = std::string(folder) + "/record-probe-test";
+        const int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        if (fd >= 0) {
+            ::close(fd);
+            ::unlink(probe.c_str());
+            continue;
+        }
+        candidates.push_back(folder);
+    }
+    if (candidates.empty()) GTEST_SKIP() << "no writable-looking folder that refuses files here";
+
+    TopsideStack stack(tmp, {.systemType = 4, .sonarType = 1});
+    auto peer = stack.peer(0);
+    const std::string inForce = stack.storage.getStorageControl().recordDir;
+    for (const std::string& folder : candidates) {
+        SCOPED_TRACE(folder);
+        std::vector<uint8_t> body = bodyOf(256);
+        putText(body, 0, folder);
+        EXPECT_TRUE(isNotice(peer->ask(RecordFolderMessage, CommandSet, body), RecordFolderMessage, NoticeRefused, 0));
+        EXPECT_EQ(stack.storage.getStorageControl().recordDir, inForce);
+    }
+    // A folder that holds files is taken, and the probe leaves nothing behind in it.
+    const std::filesystem::path good = std::filesystem::canonical(stack.recordFolder);
+    std::vector<uint8_t> body = bodyOf(256);
+    putText(body, 0, good.string());
+    EXPECT_FALSE(peer->ask(RecordFolderMessage, CommandSet, body));
+    EXPECT_EQ(stack.storage.getStorageControl().recordDir, good.string());
+    for (const auto& entry : std::filesystem::directory_iterator(good))
+        EXPECT_EQ(entry.path().filename().string().find("probe"), std::string::npos) << entry.path();
 }
 
 // --- System and bathymetry ---------------------------------------------------------------------
