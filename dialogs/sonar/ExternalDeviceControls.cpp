@@ -32,9 +32,7 @@ float responderRateStepDown(float rate) {
 }
 
 void zeroPressureSensor(SonarIF& sonar, int slot) {
-    SubsystemConfig c = sonar.getSubsystemConfig(slot);
-    ++c.AuxChannelCommand;
-    sonar.setSubsystemConfig(c, slot);
+    sonar.changeSlot(slot, [](SubsystemConfig& c) { ++c.AuxChannelCommand; });
     sonar.update();
 }
 
