@@ -114,6 +114,15 @@ void SonarController::setSelectedSubsystem(const TriggerSelection& selection) {
     configChanges_.fetch_add(1);
 }
 
+void SonarController::changeSelectedSubsystem(const std::function<void(TriggerSelection&)>& change) {
+    {
+        std::lock_guard lock(recordMutex_);
+        change(trigger_);
+    }
+    triggerChanges_.fetch_add(1);
+    configChanges_.fetch_add(1);
+}
+
 SonarController::Snapshot SonarController::snapshot(int slot) const {
     std::lock_guard lock(recordMutex_);
     return Snapshot{current_[slot], lastSent_[slot], inUse_[slot], trigger_};

@@ -105,6 +105,9 @@ public:
     TriggerSelection getSelectedSubsystem() const;
     // Raises the trigger selection change counter and the configuration change counter.
     void setSelectedSubsystem(const TriggerSelection& selection);
+    // Changes the trigger selection in one step under the record lock (same rules as
+    // changeSubsystemConfig) and raises both counters.
+    void changeSelectedSubsystem(const std::function<void(TriggerSelection&)>& change);
 
     // --- Counters ---
     int32_t configChangeCount() const { return configChanges_.load(); }

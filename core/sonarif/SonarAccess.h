@@ -1,8 +1,9 @@
 #pragma once
 // What the windows (pages, dialogs, the main frame's commands and quick controls) use of the
 // sonar facade: a slot's record, read as a copy and changed in one step, the update that sends
-// what changed at once, what the sonar is asked to transmit as the display layouts follow it,
-// and what the sonar reported (pulse lists, array choices, the heave and one-PPS options). The
+// what changed at once, the trigger selection and the responder record, what the sonar is asked to transmit as the display
+// layouts follow it, and what the sonar reported (pulse lists, gains, array choices, the heave
+// and one-PPS options). The
 // facade implements it; tests plug in a record in memory.
 
 #include <array>
@@ -50,6 +51,12 @@ public:
     virtual uint32_t changeSlots(const std::function<uint32_t(SlotRecords&)>& change) = 0;
     // Sends what changed at once (otherwise the next display tick does).
     virtual void update() = 0;
+    // The trigger selection, read as a copy and changed in one step (same rules as changeSlot).
+    virtual TriggerSelection getSelectedSubsystem() const = 0;
+    virtual void changeSelectedSubsystem(const std::function<void(TriggerSelection&)>& change) = 0;
+    // The responder record; the external-device dialog is its one writer.
+    virtual ResponderConfig getResponderConfig() const = 0;
+    virtual void setResponderConfig(const ResponderConfig& config) = 0;
 
     // What the sonar is asked to transmit, as the display layouts follow it (the facade's).
     virtual TransmitState& transmitState() = 0;
@@ -57,6 +64,8 @@ public:
     // --- What the sonar reported ---
     // The pulses the sonar reported for a slot; none before the sonar answered.
     virtual PulseListSnapshot getPulseList(int slot) const = 0;
+    // The gain the sonar reported for a slot's channel (x 1000).
+    virtual int32_t getReportedAdcGain(int slot, int channel) const = 0;
     // The sonar's array choices (up to ten records) and the version of that list.
     virtual int32_t getArrayChoicesVersion() const = 0;
     virtual int getArrayChoices(std::span<ArrayChoice> out) const = 0;

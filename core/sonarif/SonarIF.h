@@ -120,9 +120,13 @@ public:
     void setSubsystemConfig(const SubsystemConfig& config, int slot) {
         controller_->setSubsystemConfig(config, slot);
     }
-    ResponderConfig getResponderConfig() const { return controller_->getResponderConfig(); }
-    void setResponderConfig(const ResponderConfig& c) { controller_->setResponderConfig(c); }
-    TriggerSelection getSelectedSubsystem() const { return controller_->getSelectedSubsystem(); }
+    ResponderConfig getResponderConfig() const override { return controller_->getResponderConfig(); }
+    void setResponderConfig(const ResponderConfig& c) override { controller_->setResponderConfig(c); }
+    TriggerSelection getSelectedSubsystem() const override { return controller_->getSelectedSubsystem(); }
+    void changeSelectedSubsystem(const std::function<void(TriggerSelection&)>& change) override {
+        controller_->changeSelectedSubsystem(change);
+    }
+    // The whole selection as it arrives (a loaded file, a test's set-up).
     void setSelectedSubsystem(const TriggerSelection& s) { controller_->setSelectedSubsystem(s); }
 
     // --- What the sonar is asked to transmit, as the display layouts follow it: the ping
@@ -146,7 +150,7 @@ public:
     bool getArrayChoice(int index, ArrayChoice& out) const override { return controller_->arrayChoice(index, out); }
     SonarHealthBlock getHealthBlock() const { return controller_->healthBlock(); }
     SystemTable getSystemTable() const { return controller_->systemTable(); }
-    int32_t getReportedAdcGain(int slot, int channel) const {
+    int32_t getReportedAdcGain(int slot, int channel) const override {
         return controller_->reportedAdcGain(slot, channel);
     }
     int32_t getHeaveInversion() const override { return controller_->heaveInversion(); }

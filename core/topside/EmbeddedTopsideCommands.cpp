@@ -134,10 +134,10 @@ void EmbeddedTopsideCommands::subsystemSummary(const SonarMessage& request) {
         c.OptionTrigger = *b.word(768);
     };
 
-    TriggerSelection trigger = deps_.sonar.getSelectedSubsystem();
-    trigger.TriggerMaster = *b.word(28);
-    trigger.ExternalTrigger = externalTrigger == 1 ? 1 : 0;
-    deps_.sonar.setSelectedSubsystem(trigger);
+    deps_.sonar.changeSelectedSubsystem([&](TriggerSelection& trigger) {
+        trigger.TriggerMaster = *b.word(28);
+        trigger.ExternalTrigger = externalTrigger == 1 ? 1 : 0;
+    });
     changeAndSend(deps_.sonar, *slot, summary);
 }
 

@@ -370,9 +370,8 @@ void TopsideSonarCommands::dataType(const Request& r, TopsideAnswer& answer) {
 }
 
 void TopsideSonarCommands::triggerMaster(const Request& r, TopsideAnswer& answer) {
-    TriggerSelection t = deps_.sonar.getSelectedSubsystem();
     if (r.query()) {
-        replyWord(answer, TriggerMasterMessage, 0, t.TriggerMaster);
+        replyWord(answer, TriggerMasterMessage, 0, deps_.sonar.getSelectedSubsystem().TriggerMaster);
         return;
     }
     if (!r.set()) return;
@@ -381,15 +380,13 @@ void TopsideSonarCommands::triggerMaster(const Request& r, TopsideAnswer& answer
         answer.notice(TriggerMasterMessage, 0, NoticeRefused);
         return;
     }
-    t.TriggerMaster = v;
-    deps_.sonar.setSelectedSubsystem(t);
+    deps_.sonar.changeSelectedSubsystem([v](TriggerSelection& t) { t.TriggerMaster = v; });
     deps_.sonar.update();
 }
 
 void TopsideSonarCommands::externalTrigger(const Request& r, TopsideAnswer& answer) {
-    TriggerSelection t = deps_.sonar.getSelectedSubsystem();
     if (r.query()) {
-        replyWord(answer, ExternalTriggerMessage, 0, t.ExternalTrigger);
+        replyWord(answer, ExternalTriggerMessage, 0, deps_.sonar.getSelectedSubsystem().ExternalTrigger);
         return;
     }
     if (!r.set()) return;
@@ -399,10 +396,11 @@ void TopsideSonarCommands::externalTrigger(const Request& r, TopsideAnswer& answ
         return;
     }
     // The peer sets the whole word: external trigger on or off, automatic triggering off.
-    t.ExternalTrigger = static_cast<uint8_t>(v);
-    t.AutoTriggering = 0;
-    t.spare[0] = t.spare[1] = 0;
-    deps_.sonar.setSelectedSubsystem(t);
+    deps_.sonar.changeSelectedSubsystem([v](TriggerSelection& t) {
+        t.ExternalTrigger = static_cast<uint8_t>(v);
+        t.AutoTriggering = 0;
+        t.spare[0] = t.spare[1] = 0;
+    });
     deps_.sonar.update();
 }
 

@@ -6,7 +6,7 @@
 
 #include "common/text/OperatorNumber.h"
 #include "core/links/DiagInterface.h"
-#include "core/sonarif/SonarIF.h"
+#include "core/sonarif/SonarAccess.h"
 #include "platform/Clock.h"
 
 namespace qv {

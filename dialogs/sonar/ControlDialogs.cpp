@@ -6,7 +6,7 @@
 #include "common/messages/MessageTypes.h"
 #include "common/text/OperatorNumber.h"
 #include "core/sonar/SonarCommandSink.h"
-#include "core/sonarif/SonarIF.h"
+#include "core/sonarif/SonarAccess.h"
 #include "dialogs/sonar/AdvancedSonarControls.h"
 #include "platform/Clock.h"
 

@@ -15,8 +15,17 @@ uint32_t SonarOptionsOfProgram::changeSlots(const std::function<uint32_t(SlotRec
     return sonar_.changeSlots(change);
 }
 void SonarOptionsOfProgram::update() { sonar_.update(); }
+TriggerSelection SonarOptionsOfProgram::getSelectedSubsystem() const { return sonar_.getSelectedSubsystem(); }
+void SonarOptionsOfProgram::changeSelectedSubsystem(const std::function<void(TriggerSelection&)>& change) {
+    sonar_.changeSelectedSubsystem(change);
+}
+ResponderConfig SonarOptionsOfProgram::getResponderConfig() const { return sonar_.getResponderConfig(); }
+void SonarOptionsOfProgram::setResponderConfig(const ResponderConfig& config) { sonar_.setResponderConfig(config); }
 TransmitState& SonarOptionsOfProgram::transmitState() { return sonar_.transmitState(); }
 PulseListSnapshot SonarOptionsOfProgram::getPulseList(int slot) const { return sonar_.getPulseList(slot); }
+int32_t SonarOptionsOfProgram::getReportedAdcGain(int slot, int channel) const {
+    return sonar_.getReportedAdcGain(slot, channel);
+}
 int32_t SonarOptionsOfProgram::getArrayChoicesVersion() const { return sonar_.getArrayChoicesVersion(); }
 int SonarOptionsOfProgram::getArrayChoices(std::span<ArrayChoice> out) const { return sonar_.getArrayChoices(out); }
 bool SonarOptionsOfProgram::getArrayChoice(int index, ArrayChoice& out) const {

@@ -20,8 +20,13 @@ public:
     SubsystemConfig getSubsystemConfig(int slot) const override;
     uint32_t changeSlots(const std::function<uint32_t(SlotRecords&)>& change) override;
     void update() override;
+    TriggerSelection getSelectedSubsystem() const override;
+    void changeSelectedSubsystem(const std::function<void(TriggerSelection&)>& change) override;
+    ResponderConfig getResponderConfig() const override;
+    void setResponderConfig(const ResponderConfig& config) override;
     TransmitState& transmitState() override;
     PulseListSnapshot getPulseList(int slot) const override;
+    int32_t getReportedAdcGain(int slot, int channel) const override;
     int32_t getArrayChoicesVersion() const override;
     int getArrayChoices(std::span<ArrayChoice> out) const override;
     bool getArrayChoice(int index, ArrayChoice& out) const override;

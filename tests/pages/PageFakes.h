@@ -30,6 +30,11 @@ public:
         updates.push_back(pending);
         pending.clear();
     }
+    TriggerSelection getSelectedSubsystem() const override { return trigger; }
+    void changeSelectedSubsystem(const std::function<void(TriggerSelection&)>& change) override { change(trigger); }
+    ResponderConfig getResponderConfig() const override { return responder; }
+    void setResponderConfig(const ResponderConfig& config) override { responder = config; }
+    int32_t getReportedAdcGain(int, int) const override { return 1000; }
     TransmitState& transmitState() override { return transmit; }
     PulseListSnapshot getPulseList(int slot) const override { return pulses[static_cast<size_t>(sonarSlot(slot))]; }
     // The sonar reports no array choices and neither option.
@@ -55,6 +60,8 @@ public:
     std::array<SubsystemConfig, kSonarSlotCount> records{};
     std::array<PulseListSnapshot, kSonarSlotCount> pulses{};
     TransmitState transmit;
+    TriggerSelection trigger;
+    ResponderConfig responder;
     // Per update, the slots written since the one before.
     std::vector<std::vector<int>> updates;
     std::vector<int> pending;

@@ -95,8 +95,15 @@ public:
         ++updates;
         inner_.update();
     }
+    TriggerSelection getSelectedSubsystem() const override { return inner_.getSelectedSubsystem(); }
+    void changeSelectedSubsystem(const std::function<void(TriggerSelection&)>& change) override {
+        inner_.changeSelectedSubsystem(change);
+    }
+    ResponderConfig getResponderConfig() const override { return inner_.getResponderConfig(); }
+    void setResponderConfig(const ResponderConfig& config) override { inner_.setResponderConfig(config); }
     TransmitState& transmitState() override { return inner_.transmitState(); }
     PulseListSnapshot getPulseList(int slot) const override { return inner_.getPulseList(slot); }
+    int32_t getReportedAdcGain(int slot, int channel) const override { return inner_.getReportedAdcGain(slot, channel); }
     int32_t getArrayChoicesVersion() const override { return inner_.getArrayChoicesVersion(); }
     int getArrayChoices(std::span<ArrayChoice> out) const override { return inner_.getArrayChoices(out); }
     bool getArrayChoice(int index, ArrayChoice& out) const override { return inner_.getArrayChoice(index, out); }

@@ -46,6 +46,11 @@ public:
         return changed;
     }
     void update() override { log.push_back("update"); }
+    TriggerSelection getSelectedSubsystem() const override { return trigger; }
+    void changeSelectedSubsystem(const std::function<void(TriggerSelection&)>& change) override { change(trigger); }
+    ResponderConfig getResponderConfig() const override { return responder; }
+    void setResponderConfig(const ResponderConfig& config) override { responder = config; }
+    int32_t getReportedAdcGain(int, int) const override { return 1000; }
     TransmitState& transmitState() override { return *transmit; }
     PulseListSnapshot getPulseList(int) const override { return {}; }
     int32_t getHeaveInversion() const override { return heave; }
@@ -82,6 +87,8 @@ public:
 
     // Held apart so that a test can start again from a fresh fake by assignment.
     std::shared_ptr<TransmitState> transmit = std::make_shared<TransmitState>();
+    TriggerSelection trigger;
+    ResponderConfig responder;
     int32_t linkWord = 1;
     int32_t choicesVersion = 1;
     std::vector<ArrayChoice> choices;
