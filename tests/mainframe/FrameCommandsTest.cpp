@@ -184,8 +184,7 @@ TEST_F(FrameCommandsTest, TransmitOnNeedsBothFlagsAndOnType26PingsThroughThePuls
 
     // Without the pulse mode the low frequency transmits; Turn Transmit Off stops it and
     // clears the flag.
-    second.PulseMode = 0;
-    sonar->setSubsystemConfig(second, 2);
+    sonar->changeSlot(2, [](SubsystemConfig& second) { second.PulseMode = 0; });
     ASSERT_TRUE(frame->triggerCommand(cmd::kTransmitOn));
     EXPECT_EQ(sonar->getSubsystemConfig(1).SonarOn, 1);
     ASSERT_TRUE(frame->triggerCommand(cmd::kTransmitOff));

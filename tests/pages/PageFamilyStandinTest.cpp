@@ -68,11 +68,11 @@ private:
         if (id == Low) member(Low).text = formatRange(commitRange(1, value, bound));
         if (id == High) member(High).text = formatRange(commitRange(2, value, bound));
         if (id == Both && value) {
-            SubsystemConfig low = slot(1);
-            SubsystemConfig high = slot(2);
-            low.PingRate = high.PingRate = limitRange(static_cast<float>(*value), 0);
-            low.RangeOrRate = high.RangeOrRate = 1;
-            commit(low, 1, high, 2);
+            const float range = limitRange(static_cast<float>(*value), 0);
+            changeBoth([range](SubsystemConfig& low, SubsystemConfig& high) {
+                low.PingRate = high.PingRate = range;
+                low.RangeOrRate = high.RangeOrRate = 1;
+            });
         }
         if (id == Both) member(Both).text = formatRange(slot(1).PingRate);
     }

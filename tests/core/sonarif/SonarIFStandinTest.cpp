@@ -245,8 +245,7 @@ TEST_F(SonarIFStandinTest, ConnectRangeAndPingRateAsTheSonarSeesThem) {
     ASSERT_TRUE(waitUntil([&] { return sonar.pingsSent(20) == 2; }));  // the first ping, both sides
     fake.advance(1000);
     ASSERT_TRUE(waitUntil([&] { return sonar.pingsSent(20) == 22; })) << sonar.pingsSent(20);
-    c.PingRate = 150.0f;
-    facade->setSubsystemConfig(c, 1);
+    facade->changeSlot(1, [](SubsystemConfig& c) { c.PingRate = 150.0f; });
     tick();
     ASSERT_TRUE(waitUntil([&] { return sonar.model().intervalMs(20) == 200; }));
     fake.advance(1000);
