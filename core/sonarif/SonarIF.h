@@ -115,8 +115,8 @@ public:
     uint32_t changeSlots(const std::function<uint32_t(SlotRecords&)>& change) override {
         return controller_->changeSubsystemConfigs(change);
     }
-    // A whole record stored as it arrives (a loaded file, a peer's whole record, a test's
-    // set-up); a change of some fields is changeSlot.
+    // A whole record stored as it arrives (a test's set-up; the settings load stores through
+    // the controller); a change of some fields is changeSlot.
     void setSubsystemConfig(const SubsystemConfig& config, int slot) {
         controller_->setSubsystemConfig(config, slot);
     }
