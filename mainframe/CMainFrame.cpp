@@ -21,7 +21,7 @@
 #include "mainframe/ToolbarIcons.h"
 #include "mainframe/WindowCommandTable.h"
 #include "pages/DiskTransport.h"
-#include "pages/SonarAccess.h"
+#include "core/sonarif/SonarAccess.h"
 #include "ui/ValueBox.h"
 
 namespace qv {

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "pages/PulseLists.h"
-#include "pages/SonarAccess.h"
+#include "core/sonarif/SonarAccess.h"
 
 namespace qv {
 
@@ -54,10 +54,12 @@ void proppageTransmitSB::fillPulseList() {
 
 void proppageTransmitSB::choosePulse(int index) {
     const PulseEntry* entry = chosenPulse(table_, index);
-    SubsystemConfig c = slot(kSlot);
-    if (!entry || isPulse(*entry, c.Pulse)) return;
-    std::memcpy(c.Pulse, entry->name, sizeof c.Pulse);
-    commit(c, kSlot);
+    if (!entry) return;
+    change(kSlot, [entry](SubsystemConfig& c) {
+        if (isPulse(*entry, c.Pulse)) return false;
+        std::memcpy(c.Pulse, entry->name, sizeof c.Pulse);
+        return true;
+    });
 }
 
 }  // namespace qv

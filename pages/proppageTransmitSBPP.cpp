@@ -4,7 +4,7 @@
 
 #include "core/app/COkarn2App.h"
 #include "pages/PulseLists.h"
-#include "pages/SonarAccess.h"
+#include "core/sonarif/SonarAccess.h"
 
 namespace qv {
 
@@ -101,22 +101,27 @@ void proppageTransmitSBPP::fillPulseList() {
 
 void proppageTransmitSBPP::choosePrimary(int index) {
     const PulseEntry* entry = index < kMaxListedPulses ? chosenPulse(primary_, index) : nullptr;
-    SubsystemConfig c = slot(kSlot);
-    if (!entry || isPulse(*entry, c.Pulse)) return;
-    // The secondary pulse chosen as primary leaves the secondary without a pulse.
-    if (isPulse(*entry, c.AlternatePulse)) std::memset(c.AlternatePulse, 0, sizeof c.AlternatePulse);
-    std::memcpy(c.Pulse, entry->name, sizeof c.Pulse);
-    commit(c, kSlot);
+    if (!entry) return;
+    const bool stored = change(kSlot, [entry](SubsystemConfig& c) {
+        if (isPulse(*entry, c.Pulse)) return false;
+        // The secondary pulse chosen as primary leaves the secondary without a pulse.
+        if (isPulse(*entry, c.AlternatePulse)) std::memset(c.AlternatePulse, 0, sizeof c.AlternatePulse);
+        std::memcpy(c.Pulse, entry->name, sizeof c.Pulse);
+        return true;
+    });
+    if (!stored) return;
     listFilled_ = false;
 }
 
 void proppageTransmitSBPP::chooseSecondary(int index) {
     if (index < 0 || index >= static_cast<int>(secondary_.size())) return;
     const PulseEntry& entry = secondary_[static_cast<size_t>(index)];
-    SubsystemConfig c = slot(kSlot);
-    if (isPulse(entry, c.AlternatePulse) || isPulse(entry, c.Pulse)) return;
-    std::memcpy(c.AlternatePulse, entry.name, sizeof c.AlternatePulse);
-    commit(c, kSlot);
+    const bool stored = change(kSlot, [&entry](SubsystemConfig& c) {
+        if (isPulse(entry, c.AlternatePulse) || isPulse(entry, c.Pulse)) return false;
+        std::memcpy(c.AlternatePulse, entry.name, sizeof c.AlternatePulse);
+        return true;
+    });
+    if (!stored) return;
     listFilled_ = false;
     applySubBottomLayout();
 }

@@ -232,7 +232,7 @@ void Program::startClockTimer() {
 
 void Program::createMainFrame() {
     MainFrameServices services{.app = app_};
-    services.sonar = &sonarAccess_;
+    services.sonar = &sonar_;
     services.paneLayout = &paneLayout_;
     services.arrayChoiceCount = [this] { return sonar_.getArrayChoiceCount(); };
     services.arrayChoicesVersion = [this] { return sonar_.getArrayChoicesVersion(); };
@@ -334,7 +334,7 @@ void Program::createMainFrame() {
 }
 
 CalibrationDialogWiring Program::calibrationDialogWiring() {
-    return {.sonar = sonarAccess_,
+    return {.sonar = sonar_,
             .applyPulseCalibration = [this](int32_t value, int channel) { sonar_.applyPulseCalibration(value, channel); },
             .multiping = multiping_,
             .multiPulse = multiPulse_,
@@ -358,7 +358,9 @@ AlertsAndReadoutsWiring Program::alertsAndReadoutsWiring() {
     network.settingsVersion = [this] { return network_.getSettingsVersion(); };
     network.subsystemCount = [this] { return sonar_.getSubsystemCount(); };
     network.subsystem = [this](int slot) { return sonar_.getSubsystemConfig(slot); };
-    network.setSubsystem = [this](const SubsystemConfig& c, int slot) { sonar_.setSubsystemConfig(c, slot); };
+    network.changeSubsystem = [this](int slot, const std::function<void(SubsystemConfig&)>& change) {
+        sonar_.changeSlot(slot, change);
+    };
     network.update = [this] { sonar_.update(); };
     // The switch-off is on its way to the sonar before its links go.
     network.wait = [this](int64_t ms) {
@@ -546,7 +548,7 @@ SonarIFDeps Program::sonarDeps() {
 
 PageServices Program::pageServices() {
     return PageServices{.app = &app_,
-                        .sonar = &sonarAccess_,
+                        .sonar = &sonar_,
                         .surveys = &surveys_,
                         .systemInfo = &systemInfo_.store(),
                         .disk = &diskPage_,
@@ -708,9 +710,7 @@ void Program::sendAuvStartPings() {
     // An AUV starts pinging on its own: the subsystems its options mark are switched on.
     for (int slot = 0; slot < static_cast<int>(app_.auvStartPing.size()); ++slot) {
         if (app_.auvStartPing[static_cast<size_t>(slot)] == 0) continue;
-        SubsystemConfig config = sonar_.getSubsystemConfig(slot);
-        config.SonarOn = 1;
-        sonar_.setSubsystemConfig(config, slot);
+        sonar_.changeSlot(slot, [](SubsystemConfig& config) { config.SonarOn = 1; });
         sonar_.update();
     }
 }

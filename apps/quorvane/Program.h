@@ -92,7 +92,7 @@
 #include "pages/PrinterPage.h"
 #include "pages/PrinterSwitch.h"
 #include "pages/ProgramPageFactory.h"
-#include "pages/SonarAccess.h"
+#include "core/sonarif/SonarAccess.h"
 #include "platform/SoundDeviceToneSink.h"
 #include "recording/hardcopy/ImageCaptureSettings.h"
 #include "recording/hardcopy/PrinterSettings.h"
@@ -206,7 +206,7 @@ public:
     // switch, the sonar as the pages and commands change it, and the page factory.
     DiskPageLink& diskPage() { return diskPage_; }
     PrinterSwitch& printerSwitch() { return printerSwitch_; }
-    SonarAccess& sonarAccess() { return sonarAccess_; }
+    SonarAccess& sonarAccess() { return sonar_; }
     ProgramPageFactory& pageFactory() { return pageFactory_; }
     links::DiagInterface& diagInterface() { return diagInterface_; }
     topside::TopsideLinks& topsideLinks() { return topsideLinks_; }
@@ -479,11 +479,9 @@ private:
     CompanionLinkSubsystem targetLinkSteps_{targetLink_};
     config::SubsystemRegistration targetLinkEntry_{table_, config::SubsystemId::TargetLink, targetLinkSteps_};
 
-    // The control bar's pages: the sonar facade as they change it, the Disk page as the
-    // transmit pages and the main frame's commands reach it, the chart-printer switch of Turn
-    // Transmit On, the choosers the pages open, and the factory the displays window makes its
-    // pages with.
-    SonarIFAccess sonarAccess_{sonar_};
+    // The control bar's pages: the Disk page as the transmit pages and the main frame's
+    // commands reach it, the chart-printer switch of Turn Transmit On, the choosers the pages
+    // open, and the factory the displays window makes its pages with.
     DiskPageLink diskPage_;
     PrinterSwitch printerSwitch_{displaySettings_};
     // The channel the chart printer prints, in the switch while it exists.

@@ -277,23 +277,44 @@ size_t IniStore::replacementCount() const {
     return replacements_;
 }
 
-IniStore::Batch::Batch(IniStore& store) : store_(&store) {
+IniStore::Batch::Batch(IniStore& store) : store_(&store), owner_(std::this_thread::get_id()) {
     std::lock_guard lock(store.mapMutex_);
     ++store.passDepth_;
+    ++store.threadPasses_[owner_];
 }
 
 IniStore::Batch::~Batch() { finish(); }
 
 bool IniStore::Batch::finish() {
     IniStore* store = std::exchange(store_, nullptr);
-    return store ? store->endPass() : true;
+    return store ? store->endPasses(owner_, 1) : true;
 }
 
-bool IniStore::endPass() {
+IniStore::PassBreak::PassBreak(IniStore& store) : store_(store) {
+    const std::thread::id self = std::this_thread::get_id();
+    {
+        std::lock_guard lock(store_.mapMutex_);
+        auto it = store_.threadPasses_.find(self);
+        if (it == store_.threadPasses_.end()) return;
+        held_ = it->second;
+    }
+    store_.endPasses(self, held_);
+}
+
+IniStore::PassBreak::~PassBreak() {
+    if (held_ == 0) return;
+    std::lock_guard lock(store_.mapMutex_);
+    store_.passDepth_ += held_;
+    store_.threadPasses_[std::this_thread::get_id()] += held_;
+}
+
+bool IniStore::endPasses(std::thread::id owner, int count) {
     std::vector<std::string> keys;
     {
         std::lock_guard lock(mapMutex_);
-        if (--passDepth_ > 0) return true;
+        if (auto it = threadPasses_.find(owner); it != threadPasses_.end() && (it->second -= count) <= 0)
+            threadPasses_.erase(it);
+        if ((passDepth_ -= count) > 0) return true;
         for (const auto& entry : pending_) keys.push_back(entry.first);
     }
     bool ok = true;

@@ -29,6 +29,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "common/settings/IniDocument.h"
@@ -83,6 +84,24 @@ public:
 
     private:
         IniStore* store_;
+        std::thread::id owner_;  // the thread that opened it
+    };
+
+    // Ends the passes the calling thread holds open, for as long as it lives, and opens them
+    // again when it goes. Held while the thread waits on the operator (a modal chooser): what
+    // its passes wrote is on disk before the wait, and a write from any thread meanwhile goes
+    // to disk at once instead of waiting in memory for the operator (another thread's pass
+    // still gathers its own writes). Nothing when the thread holds no pass.
+    class PassBreak {
+    public:
+        explicit PassBreak(IniStore& store = IniStore::global());
+        ~PassBreak();
+        PassBreak(const PassBreak&) = delete;
+        PassBreak& operator=(const PassBreak&) = delete;
+
+    private:
+        IniStore& store_;
+        int held_ = 0;  // the passes ended, opened again at the end
     };
 
     // Files larger than this are treated as unreadable rather than loaded whole.
@@ -117,13 +136,15 @@ private:
     std::shared_ptr<const IniDocument> current(const std::string& path);
     bool replaceFile(const std::string& path, std::string_view text,
                      const IniDocument* parsed = nullptr);
-    bool endPass();
+    // Ends `count` passes the thread holds; the last pass open on the store replaces the files.
+    bool endPasses(std::thread::id owner, int count);
     bool replaceNowLocked(const std::string& path, std::string_view text, const IniDocument* parsed);
 
     mutable std::mutex mapMutex_;  // taken after a file's lock, never before
     std::map<std::string, std::shared_ptr<std::mutex>> fileLocks_;
     BeforeRename beforeRename_;            // guarded by mapMutex_
     int passDepth_ = 0;                    // guarded by mapMutex_
+    std::map<std::thread::id, int> threadPasses_;  // of passDepth_, by thread; guarded by mapMutex_
     std::map<std::string, Pending> pending_;  // by path as given; guarded by mapMutex_
     std::map<std::string, std::shared_ptr<const Cached>> cache_;  // guarded by mapMutex_
     size_t replacements_ = 0;              // guarded by mapMutex_

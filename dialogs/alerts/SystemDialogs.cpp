@@ -124,9 +124,7 @@ void ConfigNetwork::onCommitBox(int id, std::optional<double> value) {
     // The sonar stops transmitting before its links go: it is told while it still listens.
     const int count = services_.subsystemCount();
     for (int slot = 0; slot < count; ++slot) {
-        SubsystemConfig config = services_.subsystem(slot);
-        config.SonarOn = 0;
-        services_.setSubsystem(config, slot);
+        services_.changeSubsystem(slot, [](SubsystemConfig& config) { config.SonarOn = 0; });
     }
     services_.update();
     if (services_.wait) services_.wait(100);

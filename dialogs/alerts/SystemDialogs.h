@@ -53,7 +53,8 @@ struct NetworkDialogServices {
     std::function<uint32_t()> settingsVersion;
     std::function<int()> subsystemCount;
     std::function<SubsystemConfig(int slot)> subsystem;
-    std::function<void(const SubsystemConfig&, int slot)> setSubsystem;
+    // Changes a slot's record in one step (the facade's changeSlot: `change` calls nothing else).
+    std::function<void(int slot, const std::function<void(SubsystemConfig&)>& change)> changeSubsystem;
     // Sends the subsystem records to the sonar.
     std::function<void()> update;
     // Waits a number of milliseconds (tests pass one that records).

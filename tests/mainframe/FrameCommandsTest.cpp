@@ -25,9 +25,7 @@ protected:
         general.loadSettings();
     }
     void setRange(int slot, float value) {
-        SubsystemConfig c = sonar->getSubsystemConfig(slot);
-        c.PingRate = value;
-        sonar->setSubsystemConfig(c, slot);
+        sonar->changeSlot(slot, [value](SubsystemConfig& c) { c.PingRate = value; });
     }
     float range(int slot) const { return sonar->getSubsystemConfig(slot).PingRate; }
     std::string text(int boxId) const {
@@ -173,9 +171,7 @@ TEST_F(FrameCommandsTest, TransmitOnNeedsBothFlagsAndOnType26PingsThroughThePuls
     tick();
     EXPECT_TRUE(frame->commands().isEnabled(cmd::kTransmitOn));
 
-    SubsystemConfig second = sonar->getSubsystemConfig(2);
-    second.PulseMode = 1;
-    sonar->setSubsystemConfig(second, 2);
+    sonar->changeSlot(2, [](SubsystemConfig& second) { second.PulseMode = 1; });
     frame->showIdleToolbars();
     sonar->transmitState().setPingFlags(0);
     const int stopsBefore = playbackStops;
@@ -188,8 +184,7 @@ TEST_F(FrameCommandsTest, TransmitOnNeedsBothFlagsAndOnType26PingsThroughThePuls
 
     // Without the pulse mode the low frequency transmits; Turn Transmit Off stops it and
     // clears the flag.
-    second.PulseMode = 0;
-    sonar->setSubsystemConfig(second, 2);
+    sonar->changeSlot(2, [](SubsystemConfig& second) { second.PulseMode = 0; });
     ASSERT_TRUE(frame->triggerCommand(cmd::kTransmitOn));
     EXPECT_EQ(sonar->getSubsystemConfig(1).SonarOn, 1);
     ASSERT_TRUE(frame->triggerCommand(cmd::kTransmitOff));

@@ -176,10 +176,10 @@ TEST_F(AlertsReadoutsProgramTest, NetworkPortMovesBothLinksToTheSecondSonarAfter
 
     // Two side-scan frequencies transmitting: both boxes locked, the note shown.
     for (int slot : {1, 2}) {
-        SubsystemConfig c = sonar.getSubsystemConfig(slot);
-        c.EnableControl = 1;
-        c.SonarOn = 1;
-        sonar.setSubsystemConfig(c, slot);
+        sonar.changeSlot(slot, [&](SubsystemConfig& c) {
+            c.EnableControl = 1;
+            c.SonarOn = 1;
+        });
     }
     ASSERT_TRUE(waitProcessing([&] { return first.model().pingOn(20) && first.model().pingOn(21); }));
     ASSERT_TRUE(waitProcessing([&] { return !dialog->control(netctl::kPort)->isEnabled(); }));

@@ -192,9 +192,9 @@ TEST_F(PagesProgramTest, ARangeTypedOnTheTransmitPageReachesTheSonar) {
     EXPECT_EQ(ranges(SubsystemSideScan0).back(), 5'000);
 
     // A range set elsewhere shows on the page; its spin steps from there.
-    SubsystemConfig c = program.sonar()->getSubsystemConfig(2);
-    c.PingRate = 260;
-    program.sonar()->setSubsystemConfig(c, 2);
+    program.sonar()->changeSlot(2, [&](SubsystemConfig& c) {
+        c.PingRate = 260;
+    });
     ASSERT_TRUE(waitProcessing([&] { return high->text() == "260"; }));
     qobject_cast<ui::StepArrows*>(page->control(T::HighSpin))->downArrow()->click();
     EXPECT_EQ(high->text(), "250");
@@ -247,9 +247,9 @@ TEST_F(PagesProgramTest, TheSubBottomPageChoosesTheConfiguredPulseFromTheSonarsL
     EXPECT_EQ(program.sonar()->getSubsystemConfig(0).SonarOn, 1);
 
     // The configured pulse changes to one the sonar does not offer.
-    SubsystemConfig c = program.sonar()->getSubsystemConfig(0);
-    setFixedText(c.Pulse, "Chirp 9-9");
-    program.sonar()->setSubsystemConfig(c, 0);
+    program.sonar()->changeSlot(0, [&](SubsystemConfig& c) {
+        setFixedText(c.Pulse, "Chirp 9-9");
+    });
     ASSERT_TRUE(waitProcessing([&] { return program.sonar()->getSubsystemConfig(0).SonarOn == 0; }));
     EXPECT_FALSE(frame->commands().isEnabled(cmd::kTransmitOn));
     EXPECT_EQ(list->currentIndex(), -1);

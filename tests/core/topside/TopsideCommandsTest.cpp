@@ -7,10 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "common/messages/MessageTypes.h"
@@ -93,9 +95,7 @@ protected:
 
     SubsystemConfig slot(int s) const { return stack.facade->getSubsystemConfig(s); }
     void change(int s, const std::function<void(SubsystemConfig&)>& f) {
-        SubsystemConfig c = slot(s);
-        f(c);
-        stack.facade->setSubsystemConfig(c, s);
+        stack.facade->changeSlot(s, f);
         stack.facade->update();
     }
 
@@ -120,6 +120,37 @@ TEST_F(TopsideSonarCommandsTest, ARangeReachesTheSonarWithinOneUpdate) {
     EXPECT_TRUE(isNotice(peer->ask(RangeMessage, CommandGet), RangeMessage, NoticeRefused, 0));
     EXPECT_TRUE(isNotice(peer->askWord(PingRateMessage, CommandSet, 99), PingRateMessage, NoticeRefused, 0));
     EXPECT_TRUE(isReply(peer->ask(RangeMessage, CommandGet, {}, on(20)), RangeMessage, 5000));
+}
+
+// A peer setting a slot's range on the link's command thread while the operator changes another
+// field of the same slot on the user-interface thread, as the windows do (the pressure sensor's
+// zero, one step of its counter per click): every round, both changes are in the record.
+TEST_F(TopsideSonarCommandsTest, APeerAndTheOperatorChangingOneSlotAtOnceBothKeepTheirChange) {
+    SonarAccess& windows = *stack.facade;
+    const int32_t start = slot(1).AuxChannelCommand;
+    int32_t clicks = 0;
+    for (int round = 1; round <= 60; ++round) {
+        std::atomic<bool> peerDone{false};
+        int32_t roundClicks = 0;
+        // The operator keeps clicking until the peer's request was handled, so the two overlap.
+        std::thread operatorSide([&] {
+            do {
+                windows.changeSlot(1, [](SubsystemConfig& c) { ++c.AuxChannelCommand; });
+                ++roundClicks;
+            } while (!peerDone.load());
+        });
+        const int32_t range = 5000 + (round % 40) * 1000;
+        const auto answer = peer->askWord(RangeMessage, CommandSet, range, on(20));
+        peerDone.store(true);
+        operatorSide.join();
+        ASSERT_FALSE(answer) << "round " << round;
+        clicks += roundClicks;
+        const SubsystemConfig c = slot(1);
+        ASSERT_EQ(c.AuxChannelCommand, start + clicks) << "an operator's change was lost in round " << round;
+        ASSERT_EQ(c.RangeOrRate, 1) << "round " << round;
+        ASSERT_FLOAT_EQ(c.PingRate, static_cast<float>(range) / 1000.0f) << "the peer's range was lost in round "
+                                                                        << round;
+    }
 }
 
 TEST_F(TopsideSonarCommandsTest, SideScanPowerIsOffOrFull) {

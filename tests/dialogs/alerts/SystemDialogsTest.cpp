@@ -37,9 +37,10 @@ struct FakeNetwork {
                 .settingsVersion = [this] { return version; },
                 .subsystemCount = [] { return 4; },
                 .subsystem = [this](int slot) { return slots[static_cast<size_t>(slot)]; },
-                .setSubsystem =
-                    [this](const SubsystemConfig& c, int slot) {
-                        slots[static_cast<size_t>(slot)] = c;
+                .changeSubsystem =
+                    [this](int slot, const std::function<void(SubsystemConfig&)>& change) {
+                        SubsystemConfig& c = slots[static_cast<size_t>(slot)];
+                        change(c);
                         steps.push_back("slot " + std::to_string(slot) + " on " + std::to_string(c.SonarOn));
                     },
                 .update = [this] { steps.push_back("update"); },
