@@ -194,8 +194,14 @@ void NerrinTeamForm::browse(int id) {
             // A file is never copied onto itself (another spelling of the same path). A data
             // root made by the first start has no palettes folder yet.
             if (!fs::equivalent(from, to, ec)) {
+                ec.clear();
                 fs::create_directory(to.parent_path(), ec);
-                fs::copy_file(from, to, fs::copy_options::overwrite_existing, ec);
+                if (!ec) fs::copy_file(from, to, fs::copy_options::overwrite_existing, ec);
+                // The team would name a file its folder does not hold: the name in force stays.
+                if (ec) {
+                    setStatus("File " + fileName + " Could Not Be Copied");
+                    return;
+                }
             }
         }
         name = recordName(fileName);
