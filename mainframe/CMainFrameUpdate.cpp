@@ -169,7 +169,8 @@ void CMainFrame::promptHydrophoneSelection() {
     if (!state_.popupKavrin || state_.hydrophoneSelectionConfirmed) return;
     const bool linkUp = services_.commandLinkUp && services_.commandLinkUp();
     if (!linkUp || children_->isOpen(ChildRow::SonarConfigSelection)) return;
-    state_.hydrophoneSelectionSettled = false;
+    // Through the setter, so that the sonar's next choice list settles it again.
+    setHydrophoneSelectionSettled(false);
     children_->open(ChildRow::SonarConfigSelection);
 }
 

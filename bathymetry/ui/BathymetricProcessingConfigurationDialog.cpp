@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 
 #include "bathymetry/state/BathyProcessingState.h"
 #include "core/app/COkarn2App.h"
 #include "core/settings/BathyBinningSettings.h"
 #include "core/settings/StorageIF.h"
+#include "core/sonar/SonarCalculations.h"
 #include "display/store/BathyDisplaySettings.h"
 #include "display/store/DisplaySettings.h"
 
@@ -75,6 +77,16 @@ constexpr ui::ToolTipText kAdvancedToolTips[] = {
 
 bool bitSet(uint32_t bits, int bit) {
     return ((bits >> bit) & 1u) != 0;
+}
+
+// The slider position of a stored value already scaled to slider units, truncated toward zero.
+// The values are single-precision floats: 1.4 is held as 1.39999998, and times ten would
+// truncate to 13, so a dialog would open one step off and a dragged slider would snap back
+// to the step below. What lies within the float's own precision of a whole position is that
+// position; anything further below it still truncates.
+int sliderPosition(double scaled) {
+    const double tolerance = std::abs(scaled) * 4 * std::numeric_limits<float>::epsilon();
+    return truncToInt32(scaled + std::copysign(tolerance, scaled));
 }
 
 }  // namespace
@@ -454,8 +466,7 @@ void Dialog::positionSliders() {
     const BathyParameters p = services_.state.getParameters();
     for (const BoxRow& row : boxRows()) {
         if (row.slider == 0 || !find(row.slider)) continue;
-        // Truncated toward zero, as the slider holds whole positions.
-        member(row.slider).value = static_cast<int>(shownValue(row.field, p) * row.sliderScale);
+        member(row.slider).value = sliderPosition(shownValue(row.field, p) * row.sliderScale);
     }
 }
 

@@ -54,7 +54,9 @@ void loadSlot(const settings::Profile& profile, ProfileSection& p, int slot, con
     }
     c.SonarOn = 0;  // a load always stops transmission
     setFixedText(c.Pulse, p.readString("Pulse", " "));
-    setFixedText(c.AlternatePulse, p.readString("AlternatePulse", " "));
+    // No alternate pulse unless the file names one: a blank name would stand for a pulse and
+    // rule out multiple pings, and would be sent to the sonar as a pulse name.
+    setFixedText(c.AlternatePulse, p.readString("AlternatePulse", ""));
     c.Trigger = p.readInt("Trigger", 0);
     c.DirectPath = p.readInt("DirectPath", 0);
     if (slot == 1) {

@@ -213,8 +213,13 @@ void NerrinTeamForm::browse(int id) {
             // A file is never copied onto itself (another spelling of the same path). A data
             // root made by the first start has no palettes folder yet.
             if (!fs::equivalent(from, to, ec)) {
+                ec.clear();
                 fs::create_directory(to.parent_path(), ec);
-                platform::copyRegularFile(from.string(), to.string());
+                // The team would name a file its folder does not hold: the name in force stays.
+                if (ec || !platform::copyRegularFile(from.string(), to.string())) {
+                    setStatus("File " + fileName + " Could Not Be Copied");
+                    return;
+                }
             }
         }
         name = recordName(fileName);

@@ -75,15 +75,14 @@ std::optional<TidSentence> parseTidSentence(std::string_view line) {
         const auto c = static_cast<unsigned char>(line[at]);
         if (c == ',' || c == '*') break;
         if (c < 32 || c == 127 || c >= 128) continue;
-        // A 22nd character ends the name; the number is then read from it (and fails).
-        if (tid.name.size() == 21) {
-            --at;
-            break;
-        }
+        // A name longer than 21 characters is refused whole: reading the number from inside
+        // the name ("...SECTOR-0012,25" as 12) would number the next target wrongly.
+        if (tid.name.size() == 21) return std::nullopt;
         tid.name.push_back(static_cast<char>(c));
     }
-    // A name ended by the checksum has no number: the checksum's hex digits are not one.
-    if (at + 1 >= line.size() || line[at] == '*') return std::nullopt;
+    // The number is the field after the name's comma; a name ended by the checksum or the
+    // line's end has none (the checksum's hex digits are not one).
+    if (at + 1 >= line.size() || line[at] != ',') return std::nullopt;
     const std::string rest(line.substr(at + 1));
     int number = 0;
     if (std::sscanf(rest.c_str(), "%d", &number) != 1 || number < 1) return std::nullopt;

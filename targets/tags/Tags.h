@@ -13,6 +13,9 @@ namespace qv::glimmark {
 // The folder of the tag file and the icons, relative to the working folder (Windows text).
 inline constexpr const char* kTagFolder = ".\\Target Tags\\";
 inline constexpr const char* kTagFileName = "tagIndex.txt";
+// A target stores its tag's position in one byte: the tag box offers only the entries that
+// position can name, so a later entry is never saved as another tag.
+inline constexpr size_t kMaxOfferedTags = 256;
 
 struct TagRecord {
     static constexpr size_t kMaxNameChars = 49;

@@ -12,6 +12,7 @@
 #include <QTextCursor>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "platform/NativePath.h"
 #include "targets/link/DialogQueue.h"
@@ -218,7 +219,8 @@ void CGlimmarkDlg::fillTagCombo() {
     updating_ = true;
     tagCombo_->clear();
     auto* combo = static_cast<CIconCombobox*>(tagCombo_);
-    for (const auto& record : tags_.records()) combo->addTag(*record);
+    const auto& records = tags_.records();
+    for (size_t i = 0; i < std::min(records.size(), kMaxOfferedTags); ++i) combo->addTag(*records[i]);
     if (!tags_.empty()) tagCombo_->setCurrentIndex(0);
     updating_ = false;
     tagLabel_->setVisible(!tags_.empty());

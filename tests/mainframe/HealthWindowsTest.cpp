@@ -142,10 +142,13 @@ TEST_F(HealthWindowsTest, LampsBlinkAndCloseUp) {
     window.refresh();
     ASSERT_FALSE(window.lampBox(0));
     ASSERT_TRUE(window.lampBox(1));
-    EXPECT_EQ(window.lampBox(1)->left(), DiagnosticInfoSonar::kFirstLampLeft);
-    EXPECT_EQ(window.lampBox(2)->left(), DiagnosticInfoSonar::kFirstLampLeft + DiagnosticInfoSonar::kLampStep);
+    // The first lamp drawn takes x 19 to 45, each further one 55 pixels to the right, in a
+    // 26 x 26 box from y 223.
+    EXPECT_EQ(*window.lampBox(1), QRect(19, 223, 26, 26));
+    EXPECT_EQ(window.lampBox(2)->left(), 19 + 55);
+    EXPECT_EQ(window.lampBox(8)->left(), 19 + 7 * 55);
 
-    const QRgb green = DiagnosticInfoSonar::kLampColours[1];
+    const QRgb green = qRgb(16, 244, 16);
     const QRect inside = window.lampBox(1)->adjusted(4, 4, -4, -4);
     int crossRuns = 0;
     int diagonalRuns = 0;
@@ -168,8 +171,8 @@ TEST_F(HealthWindowsTest, LampsBlinkAndCloseUp) {
     const int painted = window.paintCount();
     window.refresh();
     EXPECT_EQ(window.paintCount(), painted);
-    EXPECT_EQ(count(window.panel(), window.lampBox(0)->adjusted(4, 4, -4, -4), DiagnosticInfoSonar::kLampColours[0]),
-              18 * 18) << "a lamp that is on is solid";
+    EXPECT_EQ(count(window.panel(), window.lampBox(0)->adjusted(4, 4, -4, -4), green), 18 * 18)
+        << "a lamp that is on is solid";
 }
 
 TEST_F(HealthWindowsTest, DoubleClickShowsTheTimeStatusAndResetsTheStatistics) {

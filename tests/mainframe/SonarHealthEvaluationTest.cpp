@@ -97,12 +97,14 @@ protected:
     std::optional<SonarHealthEvaluation> evaluation;
 };
 
+// The headline reads the stored result as the socket layer's codes: -10060 no echo within
+// the time-out, -10065 the host unreachable.
 TEST(StoredPingResult, TranslatesTheEchoLayerOnce) {
     EXPECT_EQ(storedPingResult(0), 0);
     EXPECT_EQ(storedPingResult(17), 0);  // a later reply's sequence is still a reachable host
-    EXPECT_EQ(storedPingResult(-ETIMEDOUT), kPingTimedOut);
-    EXPECT_EQ(storedPingResult(-EHOSTUNREACH), kPingUnreachable);
-    EXPECT_EQ(storedPingResult(-ENETUNREACH), kPingUnreachable);
+    EXPECT_EQ(storedPingResult(-ETIMEDOUT), -10060);
+    EXPECT_EQ(storedPingResult(-EHOSTUNREACH), -10065);
+    EXPECT_EQ(storedPingResult(-ENETUNREACH), -10065);
     EXPECT_EQ(storedPingResult(-EPERM), -EPERM);
 }
 

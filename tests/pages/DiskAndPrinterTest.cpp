@@ -30,7 +30,9 @@ public:
     int channel = -1;
 };
 
-TEST(PrinterSwitch, ClearsThePrintedSideScanChannelsPrinterFlagOnly) {
+// Turning transmission on stops the chart printer only where it prints display channel 0 or 1
+// (the sub-bottom pulses): that channel's printer flag is cleared, every other channel prints on.
+TEST(PrinterSwitch, ClearsThePrinterFlagOfAPrintedChannelZeroOrOneOnly) {
     test::TempDir tmp;
     test::ProgramBasics basics(tmp.file("Profile.ini"));
     DisplaySettings store(basics.app, basics.general);
@@ -63,6 +65,16 @@ TEST(PrinterSwitch, ClearsThePrintedSideScanChannelsPrinterFlagOnly) {
     EXPECT_EQ(store.getChannel(0).printEnable, 1);
     EXPECT_NE(counts()[1], before[1]) << "marked changed";
     EXPECT_EQ(counts()[0], before[0]);
+
+    before = counts();
+    printer.channel = 0;
+    withPrinter.switchPrinterOff();
+    EXPECT_EQ(store.getChannel(0).printEnable, 0);
+    EXPECT_NE(counts()[0], before[0]) << "marked changed";
+    for (int ch = 2; ch < DisplayChannelSettings::kChannelCount; ++ch) {
+        EXPECT_EQ(store.getChannel(ch).printEnable, 1) << ch;
+        EXPECT_EQ(counts()[static_cast<size_t>(ch)], before[static_cast<size_t>(ch)]) << ch;
+    }
 }
 
 }  // namespace

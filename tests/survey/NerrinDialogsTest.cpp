@@ -3,7 +3,10 @@
 // dialogs end. The chain of dialogs is a fake that records what was opened and answers.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <deque>
+#include <filesystem>
 #include <functional>
 
 #include "common/survey/SurveyUnits.h"
@@ -519,6 +522,37 @@ TEST_F(NerrinDialogsTest, TheTeamFormsStartFromTheirDefaultsAndBrowseCopiesIntoT
     EXPECT_EQ(store.currentTeamName(), "Divers");
     EXPECT_EQ(store.getCurrentTeam()->rangeUnits, SurveyUnitsMetres);
     EXPECT_EQ(store.getCurrentTeam()->paletteFile, "gray_nl2.okl");
+}
+
+// A palette that cannot be copied into the palettes folder is not named by the team: the
+// name in force stays, and the status line says why.
+class NerrinBrowseRefused : public NerrinDialogsTest {
+protected:
+    void expectPaletteRefused() {
+        const std::string outside = tmp.write("elsewhere/deep.okl", "0 0 0 0\n");
+        auto created = make<NerrinNewTeam>();
+        chain.files.push_back(outside);
+        created->click(NerrinTeamForm::kPaletteBrowse);
+        ASSERT_EQ(chain.requests.size(), 1u);
+        EXPECT_FALSE(exists("palettes/deep.okl"));
+        EXPECT_EQ(created->record().paletteFile, "gray_nl2.okl");
+        EXPECT_EQ(control(*created, NerrinTeamForm::kPalette).text, "gray_nl2.okl");
+        EXPECT_EQ(control(*created, NerrinDialog::kStatus).text, "File deep.okl Could Not Be Copied");
+        EXPECT_TRUE(ended.empty());
+    }
+};
+
+TEST_F(NerrinBrowseRefused, WhenThePalettesFolderCannotBeMade) {
+    put("palettes", "a file where the folder would be");
+    expectPaletteRefused();
+}
+
+TEST_F(NerrinBrowseRefused, WhenThePalettesFolderIsReadOnly) {
+    if (geteuid() == 0) GTEST_SKIP() << "run as root: a read-only folder is still written";
+    std::filesystem::create_directories(root / "palettes");
+    std::filesystem::permissions(root / "palettes", std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+    expectPaletteRefused();
+    std::filesystem::permissions(root / "palettes", std::filesystem::perms::owner_all);
 }
 
 TEST_F(NerrinDialogsTest, ChoosingATeamToEditOpensTheEditDialog) {

@@ -193,6 +193,14 @@ TEST_F(OutsideSystemRun, ALineFullOfZerosLeavesThePortListeningAndATidNameSurviv
     ASSERT_TRUE(rig->waitFor([&] { return rig->program->settings().nextTarget == 25; }));
     EXPECT_EQ(rig->program->settings().nalvoTargetName, "ALPHA");
 
+    // A name longer than 21 characters sets nothing: no number is read from inside it. The
+    // PEE sentence after it shows that the port has read past it.
+    device.send(withChecksum("XXTID,WRECK-NORTH-SECTOR-0012,25") + withChecksum("XXPEE,12.5,3.0,45"));
+    ASSERT_TRUE(rig->waitFor([&] { return rig->program->serialValues().current().peeValues[2] == 45.0f; }));
+    EXPECT_EQ(rig->program->serialValues().current().tidName, "ALPHA");
+    EXPECT_EQ(rig->program->settings().nextTarget, 25);
+    EXPECT_EQ(rig->program->settings().nalvoTargetName, "ALPHA");
+
     const std::string longest = "ABCDEFGHIJKLMNOPQRSTU";  // 21 characters, the most a TID sets
     device.send(withChecksum("XXTID," + longest + ",40"));
     ASSERT_TRUE(rig->waitFor([&] { return rig->program->settings().nextTarget == 40; }));

@@ -208,6 +208,27 @@ TEST_F(GlimmarkTags, StoredIndexIsTheEntryPosition) {
     client.stop();
 }
 
+// A target keeps its tag's position in one byte: of a longer file the box offers the first
+// 256 entries, and the last of them is saved as itself.
+TEST_F(GlimmarkTags, OnlyTheEntriesATargetCanStoreAreOffered) {
+    std::string lines;
+    for (int i = 0; i < 300; ++i) lines += std::to_string(1000 + i) + " Tag_" + std::to_string(i) + " icon.png\n";
+    folder.write("Target Tags/tagIndex.txt", lines);
+    GlimmarkRig rig("", &folder);
+    ASSERT_EQ(rig.start(), 0);
+    QComboBox& combo = *rig.window().tagCombo();
+    ASSERT_EQ(combo.count(), 256);
+    EXPECT_EQ(combo.itemText(255), "Tag 255");
+
+    ASSERT_TRUE(rig.arrive());
+    combo.setCurrentIndex(255);
+    EXPECT_EQ(rig.workflow().shownTarget()->tag.tagIndex, 255);
+    ASSERT_TRUE(rig.window().triggerCommand(CmdSave));
+    auto saved = test::decodeTargetFile(rig.targetFile("Target-1-1.tgt"));
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->tagIndex, 255);
+}
+
 TEST_F(GlimmarkTags, WithoutTheTagFileTheBoxStaysHiddenAndTargetsKeepTagZero) {
     GlimmarkRig rig("", &folder);
     ASSERT_EQ(rig.start(), 0);

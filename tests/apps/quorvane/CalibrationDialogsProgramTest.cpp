@@ -23,6 +23,7 @@
 #include "core/settings/GeneralSettings.h"
 #include "core/sonarif/SonarIF.h"
 #include "dialogs/calibration/PulseCalibration.h"
+#include "dialogs/calibration/SB_MP_Config.h"
 #include "dialogs/calibration/SB_RC_Config.h"
 #include "display/document/CSubBottomData.h"
 #include "display/window/DisplayWindowAssembly.h"
@@ -155,6 +156,27 @@ TEST_F(CalibrationDialogsProgramTest, ReflectionCoefficientAppliesTheCalibration
         return facade.getSubsystemConfig(0).CalibrationValue[0] == 150 &&
                qobject_cast<ui::ValueBox*>(dialog->control(sbrcctl::kCalibrationBox))->text().trimmed() == "15";
     }));
+    program.exit(startup::ExitKind::DontSaveSettings);
+}
+
+// A settings file that names no alternate pulse leaves the sub-bottom profiler with none:
+// "&Multipulse" offers multiple pings beside the single ping.
+TEST_F(CalibrationDialogsProgramTest, MultipulseOffersMultiplePingsWhenTheFileNamesNoAlternatePulse) {
+    standin::SonarStandin sonar({.model = {.sonarType = 5, .subsystems = {{0, true}}}});
+    Program program;
+    ASSERT_NO_FATAL_FAILURE(start(program, 5, sonar));
+    CMainFrame& frame = *program.mainFrame();
+    EXPECT_STREQ(program.sonar()->getSubsystemConfig(0).AlternatePulse, "");
+
+    ASSERT_TRUE(frame.triggerCommand(cmd::kMultipulse));
+    ui::ModelessConfigDialog* dialog = dialogOf(frame, ChildRow::SBMPConfig);
+    ASSERT_NE(dialog, nullptr);
+    dialog->refresh();
+    auto* modes = qobject_cast<QComboBox*>(dialog->control(sbmpctl::kModeList));
+    ASSERT_NE(modes, nullptr);
+    ASSERT_EQ(modes->count(), 2);
+    EXPECT_EQ(modes->itemText(0).toStdString(), " Disabled              - Normal Single Ping Operation");
+    EXPECT_EQ(modes->itemText(1).toStdString(), " Active                  - Multiple Pings, Based on Altitude");
     program.exit(startup::ExitKind::DontSaveSettings);
 }
 

@@ -20,6 +20,9 @@
 #include "mainframe/ChildWindows.h"
 #include "mainframe/CommandIds.h"
 #include "ui/ModelessConfigDialog.h"
+#include "display/views/CSBWaterFallView.h"
+#include "display/views/SubBottomColumn.h"
+#include "display/views/SubBottomEngine.h"
 #include "display/views/WaterfallEngine.h"
 #include "display/views/WaterfallViewBase.h"
 #include "display/document/CSubBottomData.h"
@@ -143,16 +146,40 @@ TEST_F(InfoWindowsProgramTest, OverTheSubBottomWaterfallTheCursorItemTellsDepthA
         },
         60'000));
     pinger.setPinging(SubsystemSubBottom, false, 100);
-    const QRegularExpression item(QStringLiteral("Cursor: Ping \\d+  Depth [0-9.]+  Lat 48:00\\.\\d{4} N  Lon 11:00\\.\\d{4} E"));
+    const QRegularExpression item(
+        QStringLiteral("Cursor: Ping \\d+  Depth ([0-9.]+)  Lat 48:00\\.\\d{4} N  Lon 11:00\\.\\d{4} E"));
     // Across the view until the mouse is over a trace.
     int x = 0;
+    int y = 0;
+    QRegularExpressionMatch match;
     ASSERT_TRUE(waitProcessing([&] {
         x = (x + 7) % std::max(1, view()->width());
-        QTest::mouseMove(view(), QPoint(x, view()->height() / 2));
-        return item.match(bar->paneText(0)).hasMatch();
+        y = view()->height() / 2;
+        QTest::mouseMove(view(), QPoint(x, y));
+        match = item.match(bar->paneText(0));
+        return match.hasMatch();
     })) << lineB() << " ping " << program.displays()->document()->state().cursorPingNumber << " view "
         << (program.displays()->document()->state().subBottomViewUnderCursor != nullptr) << " width "
         << view()->width() << " visible " << view()->isVisible();
+
+    // The depth is the range of the sample under the cursor: sample scroll offset + y / zoom
+    // factor (zoom / 100 from 100 up, else 1 / zoom; not scrolled and without the absolute
+    // depth here), at half the sound speed times the trace's sample interval.
+    auto* subBottomView = dynamic_cast<CSBWaterFallView*>(view());
+    ASSERT_NE(subBottomView, nullptr);
+    const SubBottomEngine& engine = subBottomView->engine();
+    const int zoom = engine.state().zoom;
+    ASSERT_GE(zoom, 1);
+    ASSERT_EQ(engine.state().scrollOffset, 0);
+    ASSERT_FALSE(engine.state().absoluteDepth);
+    const SubBottomColumn* column = engine.ringColumn(engine.columnRecord(engine.columnAt(x)));
+    ASSERT_NE(column, nullptr);
+    ASSERT_GT(column->sampleIntervalNs, 0u);
+    const double zoomFactor = zoom >= 100 ? zoom / 100.0 : 1.0 / zoom;
+    const double expected =
+        y / zoomFactor * static_cast<double>(engine.state().soundSpeed) * column->sampleIntervalNs * 1e-9 / 2;
+    EXPECT_GT(expected, 0.5) << "a depth the test can tell from 0";
+    EXPECT_NEAR(match.captured(1).toDouble(), expected, 0.051) << lineB();
     program.exit(startup::ExitKind::DontSaveSettings);
 }
 

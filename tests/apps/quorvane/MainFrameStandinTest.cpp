@@ -8,6 +8,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QMenu>
+#include <QTest>
 #include <atomic>
 #include <cerrno>
 #include <filesystem>
@@ -137,11 +138,28 @@ TEST_F(MainFrameStandinTest, KavrinAsksForTheInstalledArrayAndWaitsForTheNewChoi
     ASSERT_TRUE(waitProcessing([&] { return frame.children().isOpen(ChildRow::SonarConfigSelection); }));
     ui::ChildWindow* prompt = frame.children().window(ChildRow::SonarConfigSelection);
     EXPECT_EQ(prompt->windowTitle(), "Select Installed Survey Mode");
-    EXPECT_FALSE(frame.state().hydrophoneSelectionSettled);
+    // The prompt holds transmit back until the sonar's next choice list: it remembers the list
+    // it asks about, unless a list that came since has settled it already.
+    EXPECT_TRUE(frame.state().hydrophoneSelectionSettled || frame.state().arrayChoicesReference != INT_MAX);
     // The connect sequence's choice list has arrived; the prompt stays the one window.
     ASSERT_TRUE(waitProcessing([&] { return program.sonar()->getArrayChoicesVersion() > 0; }));
     for (int i = 0; i < 5; ++i) QApplication::processEvents();
     EXPECT_EQ(frame.children().window(ChildRow::SonarConfigSelection), prompt);
+
+    // Escape hides the prompt without a confirmed selection: the sonar's next choice list
+    // settles it, so transmit is not held back for good.
+    QTest::keyClick(prompt, Qt::Key_Escape);
+    ASSERT_TRUE(waitProcessing([&] { return !prompt->isVisible(); }));
+    const int32_t prompted = program.sonar()->getArrayChoicesVersion();
+    std::vector<uint8_t> newList(kArrayChoiceEntrySize, 0);
+    newList[0] = 'C';
+    sonar.send(standin::SonarPort::Command,
+               standin::wireMessage(ArrayChoicesMessage, CommandReply, newList,
+                                    standin::WireFields{.session = SessionSonarCommand}));
+    ASSERT_TRUE(waitProcessing([&] {
+        return program.sonar()->getArrayChoicesVersion() > prompted && frame.state().hydrophoneSelectionSettled;
+    })) << "a new choice list settles the prompted selection";
+    EXPECT_EQ(frame.state().arrayChoicesReference, INT_MAX);
 
     // The operator applied another array: settled again only with the sonar's new list.
     frame.setHydrophoneSelectionSettled(false);

@@ -424,10 +424,19 @@ protected:
 TEST_F(MulticastSensorTest, ADatagramToTheGroupReachesTheNextPing) {
     start(settings());
     EXPECT_FALSE(unwired("VKRNivoletMulticastReceiver::start"));
-    ASSERT_TRUE(test::waitUntil([&] { return program->multicastSensors().receiverState() != UdpReceiver::State::Starting; }));
-    if (program->multicastSensors().receiverState() == UdpReceiver::State::Failed)
+    VKRNivoletMulticastReceiver& receiver = program->multicastSensors();
+    ASSERT_TRUE(test::waitUntil([&] { return receiver.receiverState() != UdpReceiver::State::Starting; }));
+    if (receiver.receiverState() == UdpReceiver::State::Failed) {
+        // A host without a multicast route (a CI container without a network) refuses the
+        // membership on the default interface: the group is joined on the loopback interface,
+        // where the datagrams are sent.
+        receiver.setMembershipInterface("127.0.0.1");
+        receiver.start();
+        ASSERT_TRUE(test::waitUntil([&] { return receiver.receiverState() != UdpReceiver::State::Starting; }));
+    }
+    if (receiver.receiverState() == UdpReceiver::State::Failed)
         GTEST_SKIP() << "this host refuses the multicast membership on the loopback interface";
-    EXPECT_EQ(program->multicastSensors().port(), port);
+    EXPECT_EQ(receiver.port(), port);
     test::UdpSender sender;
     ASSERT_TRUE(sender.useLoopbackForMulticast());
     // Sent again until a ping carries it: the first may pass before the membership took effect.

@@ -11,7 +11,12 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QListWidget>
+#include <array>
 #include <fstream>
+#include <initializer_list>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "apps/quorvane/Program.h"
 #include "common/messages/SubsystemNumbers.h"
@@ -162,27 +167,89 @@ TEST_F(SerialDialogsProgramTest, NavigationOutputsStartsTheAltitudeLineOnTheChos
     EXPECT_EQ(written.find('$'), std::string::npos) << written;  // only the 2P3 line is on
 }
 
+// Each class's boxes and their tool tips, as the family's tables give them.
+struct ClassTips {
+    ChildRow row;
+    const char* className;
+    std::vector<std::pair<int, std::string>> tips;
+    bool halvernConditional = false;
+};
+
+std::vector<std::pair<int, std::string>> bridgeTips(std::initializer_list<std::array<int, 3>> bridges) {
+    std::vector<std::pair<int, std::string>> tips;
+    for (const auto& [port, baud, logical] : bridges) {
+        tips.emplace_back(port, "Output port for data on the specified Logical port");
+        tips.emplace_back(baud, "Baud rate for the Output port");
+        tips.emplace_back(logical, "Sonar Logical port to output");
+    }
+    return tips;
+}
+
+std::vector<ClassTips> serialClassTips() {
+    using Tips = std::vector<std::pair<int, std::string>>;
+    const Tips done{{1, "Close this dialog"}};
+    const Tips navigation{{1242, "Baud rate for primary Navigation input"},
+                          {1243, "Primary Navigation input port"},
+                          {1245, "Baud rate for Navigation input"},
+                          {1246, "Navigation input port"}};
+    const Tips navigationChecks{{1244, "Primary Navigation Input active when checked"},
+                                {1247, "Secondary Navigation Input active when checked"}};
+    const Tips cableCounter{{1254, "Baud rate for Cable Counter input"}, {1255, "Cable Counter input port"}};
+    const Tips kp{{1256, "Baud rate for Kilometer of Pipe input"}, {1264, "Kilometer of Pipe input port"}};
+    const Tips timeOnly{{1265, "Baud rate for Time only input"},
+                        {1273, "Time only input port (ignores everything but time)"}};
+    const Tips halvern{{1249, "Halvern monitoring port"}};
+    const Tips usbl{{1686, "USBL position input port"}, {1687, "Baud rate for USBL position input"}};
+    auto join = [](std::initializer_list<Tips> parts) {
+        Tips all;
+        for (const Tips& part : parts) all.insert(all.end(), part.begin(), part.end());
+        return all;
+    };
+    return {
+        {ChildRow::ConfigSerial, "ConfigSerial",
+         join({done, navigation, navigationChecks, cableCounter, kp, timeOnly, halvern,
+               bridgeTips({{1258, 1257, 1259}, {1314, 1300, 1267}})})},
+        {ChildRow::ConfigSerialC, "ConfigSerialC",
+         join({done, navigation, navigationChecks, cableCounter, kp, timeOnly, halvern,
+               bridgeTips({{1258, 1257, 1259},
+                           {1261, 1260, 1262},
+                           {1314, 1300, 1267},
+                           {1263, 1301, 1268},
+                           {1270, 1272, 1269},
+                           {1266, 1271, 1371}})}),
+         true},
+        {ChildRow::ConfigSerialD, "ConfigSerialD",
+         join({done, timeOnly, usbl,
+               bridgeTips({{1258, 1257, 1259}, {1261, 1260, 1262}, {1314, 1300, 1267}, {1263, 1301, 1268}})})},
+        {ChildRow::ConfigSerialF, "ConfigSerialF", join({done, navigation, cableCounter, kp})},
+        {ChildRow::ConfigSerialNerrin, "ConfigSerialNerrin",
+         join({done,
+               {{1242, "Baud rate for primary Navigation input"}, {1243, "Navigation input port"}},
+               cableCounter})},
+    };
+}
+
 // Every class in its window: each box with its tool tip, the Halvern group hidden on
 // ConfigSerialC while the monitoring is off; a picture of each for the eye.
 TEST_F(SerialDialogsProgramTest, EveryClassShowsItsBoxesWithTheirToolTips) {
     ASSERT_NO_FATAL_FAILURE(start(""));
-    for (const SerialDialogSpec& spec : serialDialogSpecs()) {
-        ASSERT_TRUE(frame->children().toggle(spec.row)) << spec.className;
-        ui::ModelessConfigDialog* d = dialog(spec.row);
-        ASSERT_NE(d, nullptr) << spec.className;
-        EXPECT_EQ(d->objectName().toStdString(), spec.className);
+    for (const ClassTips& expected : serialClassTips()) {
+        ASSERT_TRUE(frame->children().toggle(expected.row)) << expected.className;
+        ui::ModelessConfigDialog* d = dialog(expected.row);
+        ASSERT_NE(d, nullptr) << expected.className;
+        EXPECT_EQ(d->objectName().toStdString(), expected.className);
         d->refresh();
-        for (const ui::ToolTipText& tip : spec.toolTips) {
-            ASSERT_NE(d->control(tip.id), nullptr) << spec.className << " id " << tip.id;
-            EXPECT_EQ(d->control(tip.id)->toolTip().toStdString(), tip.text) << spec.className;
+        for (const auto& [id, text] : expected.tips) {
+            ASSERT_NE(d->control(id), nullptr) << expected.className << " id " << id;
+            EXPECT_EQ(d->control(id)->toolTip().toStdString(), text) << expected.className << " id " << id;
         }
-        if (spec.halvernConditional) {
+        if (expected.halvernConditional) {
             EXPECT_TRUE(d->control(kHalvernGroupId)->isHidden());
         }
         d->adjustSize();
         EXPECT_TRUE(d->grab().save(
-            QString::fromStdString((test::testOutputDir() / (std::string(spec.className) + ".png")).string())));
-        EXPECT_FALSE(frame->children().toggle(spec.row));
+            QString::fromStdString((test::testOutputDir() / (std::string(expected.className) + ".png")).string())));
+        EXPECT_FALSE(frame->children().toggle(expected.row));
     }
     for (auto [row, name] : {std::pair{ChildRow::ConfigNav, "configNav"}, std::pair{ChildRow::ConfigNavOut, "configNavOut"}}) {
         ASSERT_TRUE(frame->children().toggle(row)) << name;

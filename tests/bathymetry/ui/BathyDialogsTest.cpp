@@ -188,6 +188,42 @@ TEST_F(BathyDialogTest, AdvancedFiltersStoreTheirUnits) {
     EXPECT_EQ(basic->find(c::kEchoStrength), nullptr);
 }
 
+// The sliders stand at the stored value times their scale, truncated: a stored float held
+// just under its decimal (1.4 as 1.39999998) is still its own step, and a step chosen on the
+// slider stays where it was put after the next pass.
+TEST_F(BathyDialogTest, SlidersStandOnTheStepOfTheStoredValue) {
+    ProcessingParameterBlock block = state.getProcessingBlock();
+    block.AutoAmplitudeSensitivity = 1.4f;
+    block.MinQualityFactor = 0.70f;
+    state.setProcessingBlock(block);
+    auto d = dialog(Level::Advanced);
+    d->refresh();
+    EXPECT_EQ(d->find(c::kSensitivitySlider)->value, 14);
+    EXPECT_EQ(d->find(c::kQualitySlider)->value, 70);
+
+    const struct {
+        int slider;
+        int position;
+    } steps[] = {{c::kSensitivitySlider, 13}, {c::kQualitySlider, 69}, {c::kSensitivitySlider, 29},
+                 {c::kQualitySlider, 57}, {c::kSensitivitySlider, 5}, {c::kQualitySlider, 1}};
+    for (const auto& step : steps) {
+        d->slide(step.slider, step.position);
+        d->refresh();
+        EXPECT_EQ(d->find(step.slider)->value, step.position) << "slider " << step.slider << " snapped back";
+    }
+    EXPECT_FLOAT_EQ(state.getProcessingBlock().AutoAmplitudeSensitivity, 0.5f);
+    EXPECT_FLOAT_EQ(state.getProcessingBlock().MinQualityFactor, 0.01f);
+
+    // A value short of the next step by more than the float's precision still truncates.
+    block = state.getProcessingBlock();
+    block.AutoAmplitudeSensitivity = 1.49f;
+    block.MinQualityFactor = 0.699f;
+    state.setProcessingBlock(block);
+    d->refresh();
+    EXPECT_EQ(d->find(c::kSensitivitySlider)->value, 14);
+    EXPECT_EQ(d->find(c::kQualitySlider)->value, 69);
+}
+
 TEST_F(BathyDialogTest, BinningMethodsAndTheRecordingLock) {
     auto d = dialog(Level::Advanced);
     store.updateBathyDisplay([](BathyDisplaySettings& d) { d.DisplayFilterFlags = 0x61; });

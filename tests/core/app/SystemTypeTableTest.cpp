@@ -484,6 +484,57 @@ std::string describe(const SonarTraits& t) {
     return out;
 }
 
+// The sonar types each admitted model takes without a word, from the connection check's table:
+// per sonar type, the system types that accept it.
+TEST(SystemTypeTable, AcceptedSonarTypesFollowTheConnectionCheck) {
+    const std::vector<std::pair<Types, Types>> table = {
+        {{1, 2, 16}, {4, 12, 14, 15, 18, 29, 49, 54, 64}},
+        {{3, 4}, {1, 29}},
+        {{5, 9}, {5, 29, 48, 54, 64, 65}},
+        {{7, 8, 12, 31}, {5, 29, 48, 54, 64, 65}},
+        {{11, 17, 30}, {13, 29}},
+        {{14}, {5, 29, 48, 54, 65}},
+        {{18}, {26, 29}},
+        {{19}, {20, 29, 54}},
+        {{20}, {29, 31, 54}},
+        {{21}, {22, 29, 49, 64}},
+        {{23}, {27}},
+        {{24}, {30, 54}},
+        {{25}, {28, 29, 54, 62}},
+        {{26}, {29, 32, 54}},
+        {{27}, {33, 54}},
+        {{32}, {37, 54}},
+        {{33}, {38, 54}},
+        {{34}, {39, 49, 54, 64}},
+        {{35}, {40, 49, 54, 64}},
+        {{36}, {43, 49, 50, 52, 54, 64, 68}},
+        {{37}, {44, 49, 51, 53, 55, 64, 68}},
+        {{38}, {41, 45, 54}},
+        {{39}, {42, 46, 55}},
+        {{42}, {75}},
+        {{43}, {29, 47, 49, 64}},
+        {{45}, {41, 54}},
+        {{46}, {42, 55}},
+        {{47}, {54, 57, 69, 72}},
+        {{48}, {55, 58, 70, 73}},
+        {{49}, {56, 59, 71, 74}},
+        {{50}, {67}},
+        {{51}, {66}},
+        {{52}, {68}},
+    };
+    for (int type : kAdmitted) {
+        SCOPED_TRACE(type);
+        std::set<int> expected;
+        for (const auto& [sonarTypes, systemTypes] : table)
+            if (std::set<int>(systemTypes.begin(), systemTypes.end()).count(type) == 1)
+                expected.insert(sonarTypes.begin(), sonarTypes.end());
+        const SonarTraits& traits = systemTypeTraits(SystemType{type});
+        for (uint32_t sonarType = 0; sonarType < 64; ++sonarType)
+            EXPECT_EQ(traits.acceptsSonarType(sonarType), expected.count(static_cast<int>(sonarType)) == 1)
+                << "sonar type " << sonarType;
+    }
+}
+
 // The traits of a few models of each kind, written from the number lists the subsystems held
 // before the table had trait columns: a slip in one of these rows shows here. Types start-up
 // refuses keep only what the rules still name them in; a replaced type has none of its own.

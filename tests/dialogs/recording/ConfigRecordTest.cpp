@@ -115,11 +115,39 @@ TEST_F(RecordDialogTest, PlainChecksShownByType) {
 }
 
 TEST_F(RecordDialogTest, PlainChecksStoreTheirFields) {
+    // The XTF check switches on the XTF files its system type writes: ".xtf" (kind 3), "L.xtf"
+    // and "H.xtf" (5, 6), "V.xtf" (7, left as it was outside type 66); kind 4 is never touched.
+    struct XtfKinds {
+        uint8_t plain, low, high;
+    };
+    auto xtfKinds = [this] {
+        const StorageControl c = control();
+        return XtfKinds{c.kindActive[KindXtf], c.kindActive[KindXtfLow], c.kindActive[KindXtfHigh]};
+    };
+    auto expectXtf = [&](XtfKinds expected) {
+        const XtfKinds now = xtfKinds();
+        EXPECT_EQ(now.plain, expected.plain);
+        EXPECT_EQ(now.low, expected.low);
+        EXPECT_EQ(now.high, expected.high);
+    };
+    // Kinds 4 and 7 switched on beforehand stay on.
+    auto untouched = [this] {
+        storage.modifyControl([](StorageControl& s) {
+            s.kindActive[KindXtfA] = 1;
+            s.kindActive[KindXtfVeryHigh] = 1;
+        });
+    };
+    auto checkXtfOn = [&](ui::FormModel& d, XtfKinds expected) {
+        untouched();
+        check(d, c::kXtf, 1);
+        expectXtf(expected);
+        EXPECT_EQ(control().kindActive[KindXtfA], 1);
+        EXPECT_EQ(control().kindActive[KindXtfVeryHigh], 1);
+    };
+
+    // Type 27 writes none of the three: the check switches them off either way.
     auto d = open(27);
-    check(*d, c::kXtf, 1);
-    StorageControl expected;
-    expected.setXtfActiveForSystemType(true, SystemType{27});
-    EXPECT_EQ(control().kindActive, expected.kindActive);
+    checkXtfOn(*d, {0, 0, 0});
     check(*d, c::kNewFile, 1);
     check(*d, c::kMatchNames, 1);
     check(*d, c::kStave, 1);
@@ -130,11 +158,22 @@ TEST_F(RecordDialogTest, PlainChecksStoreTheirFields) {
     EXPECT_FALSE(control().active(KindXtf) || control().active(KindXtfLow) || control().active(KindXtfHigh));
     EXPECT_EQ(newFiles, 0) << "only the survey model starts a new file";
 
+    // Types 4 and 41 write "L.xtf" and "H.xtf" only.
+    for (int type : {4, 41}) {
+        SCOPED_TRACE(type);
+        storage.setStorageControl(StorageControl{});
+        auto plain = open(type);
+        checkXtfOn(*plain, {0, 1, 1});
+        check(*plain, c::kXtf, 0);
+        expectXtf({0, 0, 0});
+    }
+
+    // The survey model writes "L.xtf" and "H.xtf", and a change starts a new file.
+    storage.setStorageControl(StorageControl{});
     auto survey = open(62);
     check(*survey, c::kXtf, 1);
-    expected = StorageControl{};
-    expected.setXtfActiveForSystemType(true, SystemType{62});
-    for (int kind = KindXtf; kind <= KindXtfVeryHigh; ++kind) EXPECT_EQ(control().kindActive[kind], expected.kindActive[kind]);
+    expectXtf({0, 1, 1});
+    EXPECT_EQ(control().kindActive[KindXtfVeryHigh], 0);
     EXPECT_EQ(newFiles, 1);
 }
 

@@ -9,6 +9,8 @@
 #include "recording/hardcopy/ImageCaptureSettings.h"
 #include "recording/hardcopy/PrinterSettings.h"
 #include "tests/support/ProgramBasics.h"
+#include "tests/support/TempDir.h"
+#include "tests/support/Wait.h"
 
 namespace qv {
 namespace {
@@ -193,6 +195,32 @@ TEST_F(HardCopyDialogTest, ImageCaptureChannels) {
     EXPECT_EQ(capture.edited(0).format.DepthScaleRemoval, 0);
     check(wrong, c::kBanner, 0);
     EXPECT_EQ(capture.edited(2).format.RemoveBanner, 1);
+}
+
+// "Banner Active" hands the channel's whole state to the capture worker, which closes the
+// strip so far and starts the next one under the name in the edited record; the other checks
+// hand over the format only.
+TEST_F(HardCopyDialogTest, ImageCaptureBannerAppliesTheChannelState) {
+    test::TempDir tmp;
+    const std::string folder = tmp.path().string();
+    capture.modifyEdited(3, [&](ImageCaptureChannelSettings& s) {
+        s.Present = 1;
+        s.FileName = "survey";
+        s.FileDirecotry = folder;
+    });
+    capture.applyChannelFormat(3);
+    capture.switchCapture(3, true);
+    capture.start();
+    ASSERT_TRUE(test::waitUntil([&] { return capture.getFileName(3) == folder + "\\surveyH.jpg"; }));
+
+    capture.modifyEdited(3, [](ImageCaptureChannelSettings& s) { s.FileName = "banner"; });
+    ConfigImageCapture d(capture, 3);
+    d.refresh();
+    check(d, c::kBanner, 0);
+    EXPECT_EQ(capture.edited(3).format.RemoveBanner, 1);
+    ASSERT_TRUE(test::waitUntil([&] { return capture.getFileName(3) == folder + "\\bannerH.jpg"; }))
+        << capture.getFileName(3);
+    capture.stop();
 }
 
 TEST_F(HardCopyDialogTest, ImageCaptureReplicationResetReachesTheWorker) {

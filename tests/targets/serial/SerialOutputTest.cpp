@@ -36,6 +36,8 @@ TEST(SerialSentences, TidAndPee) {
         {"$XXTID,", false, "", 0},
         {"$XXTID,ABCDEFGHIJKLMNOPQRSTUV,9", false, "", 0},    // 22 characters: no number after the name
         {"$XXTID,ABCDEFGHIJKLMNOPQRSTU,9", true, "ABCDEFGHIJKLMNOPQRSTU", 9},
+        {"$XXTID,WRECK-NORTH-SECTOR-0012,25", false, "", 0},  // the number is never read from the name
+        {"$XXTID,ABCDEFGHIJKLMNOPQRSTU7,9", false, "", 0},
         {withChecksum("XXTID,B").substr(0, 11), false, "", 0},  // the checksum is not a number
     };
     for (const Case& c : tids) {
