@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "common/numeric/SaturatingInt.h"
 #include "core/app/FrameTraits.h"
 #include "core/clock/TimeSync.h"
 #include "core/settings/GeneralSettings.h"
@@ -88,7 +89,7 @@ void ConfigNetwork::onCommitBox(int id, std::optional<double> value) {
     }
     // The links refuse ports below 500 and above 65000, and the data link is the next port.
     const int32_t port = *value < netctl::kLowestPort || *value > netctl::kHighestPort ? netctl::kDefaultPort
-                                                                                        : static_cast<int32_t>(*value);
+                                                                                        : saturatingInt<int32_t>(*value);
     portText = qv::portText(port);
     // The ports in force: nothing to switch off, nothing to rebuild.
     if (port == settings.sonarCommand.port && port + 1 == settings.sonarData.port) return;
