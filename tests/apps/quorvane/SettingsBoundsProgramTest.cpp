@@ -8,22 +8,13 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <vector>
 
-#include "apps/quorvane/Program.h"
-#include "core/app/SystemTypeTable.h"
 #include "core/settings/StorageIF.h"
 #include "core/sonarif/SonarIF.h"
 #include "display/store/DisplaySettings.h"
-#include "mainframe/CMainFrame.h"
-#include "mainframe/ChildWindowTable.h"
-#include "mainframe/ChildWindows.h"
-#include "platform/MessageBoxService.h"
-#include "tests/apps/quorvane/InFolderTest.h"
-#include "tests/support/TopsidePorts.h"
-#include "ui/ChildWindow.h"
+#include "tests/apps/quorvane/SettingsBoundsFixture.h"
 
 namespace qv {
 namespace {
@@ -81,55 +72,13 @@ std::string caseName(const testing::TestParamInfo<Case>& info) {
     return "type" + std::to_string(info.param.systemType) + "_" + value;
 }
 
-class SettingsBoundsProgramTest : public test::InFolderTest, public testing::WithParamInterface<Case> {
-protected:
-    void SetUp() override {
-        InFolderTest::SetUp();
-        platform::MessageBoxService::instance().setRecording(true);
-        platform::MessageBoxService::instance().clearRecords();
-    }
-    void TearDown() override {
-        program_.reset();
-        InFolderTest::TearDown();
-    }
-    // Whether a "Settings" message names the key of the section.
-    static bool told(const std::string& section, const std::string& key) {
-        for (const auto& box : platform::MessageBoxService::instance().records())
-            if (box.caption == "Settings" && box.text.find("[" + section + "] " + key + " in ") != std::string::npos)
-                return true;
-        return false;
-    }
-    std::unique_ptr<Program> program_;
-};
+class EveryKeyAt : public SettingsBoundsProgramTest, public testing::WithParamInterface<Case> {};
 
-TEST_P(SettingsBoundsProgramTest, StartsShowsEveryWindowAndHoldsTheBoundedValues) {
+TEST_P(EveryKeyAt, StartsShowsEveryWindowAndHoldsTheBoundedValues) {
     const Case c = GetParam();
-    const SystemTypeRow& row = systemTypeRow(SystemType{c.systemType});
-    tmp.write("systemType.ncf", std::to_string(c.systemType));
-    tmp.write(std::string(row.lastUsedName).substr(1),
-              "[Message]\nEnableNetworkIO=0\n" + test::topsidePortsAnyFree() + everyKeyAt(c.value));
-
-    program_ = std::make_unique<Program>();
-    program_->setShutdownWait([](int64_t) {});
-    ASSERT_EQ(program_->start({}).result, startup::StartupResult::Run);
-    CMainFrame* frame = program_->mainFrame();
+    CMainFrame* frame = start(c.systemType, everyKeyAt(c.value));
     ASSERT_NE(frame, nullptr);
-    // The status bar's panes and the toolbar's values, each on its own count of ticks.
-    for (int tick = 0; tick < 40; ++tick) frame->updateOnTick();
-
-    ChildWindows& children = frame->children();
-    for (const ChildRowSpec& spec : childRowSpecs()) {
-        SCOPED_TRACE(std::string(spec.className));
-        if (!children.toggle(spec.row)) continue;  // a window the type does not open
-        ui::ChildWindow* window = children.window(spec.row);
-        ASSERT_NE(window, nullptr);
-        window->loadControls();
-        window->refresh();
-        frame->updateOnTick();
-        window->accept();  // "Done"
-        frame->updateOnTick();
-        if (children.isOpen(spec.row)) children.deleteChild(spec.row);
-    }
+    openEveryWindow(*frame);
 
     // The keys with a range hold the bounded value, and the operator was told of each key
     // whose value lay outside.
@@ -151,7 +100,7 @@ TEST_P(SettingsBoundsProgramTest, StartsShowsEveryWindowAndHoldsTheBoundedValues
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    EveryValue, SettingsBoundsProgramTest,
+    EveryValue, EveryKeyAt,
     testing::ValuesIn([] {
         std::vector<Case> cases;
         // 18 shows ranges in yards and the TVG per 100 yards; 1 and its kin show the
