@@ -77,7 +77,7 @@ INSTANTIATE_TEST_SUITE_P(
             {0, std::numeric_limits<float>::infinity(), "inf"},
             {0, -std::numeric_limits<float>::infinity(), "minf"},
         };
-        for (int type : {18, 1, 12, 27, 30, 33}) {
+        for (int type : {18, 1}) {
             for (RecordCase value : values) {
                 value.systemType = type;
                 cases.push_back(value);

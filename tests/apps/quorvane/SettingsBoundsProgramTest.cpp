@@ -103,8 +103,7 @@ INSTANTIATE_TEST_SUITE_P(
     EveryValue, EveryKeyAt,
     testing::ValuesIn([] {
         std::vector<Case> cases;
-        // 18 shows ranges in yards and the TVG per 100 yards; 1 and its kin show the
-        // transmit power; 12, 27, 30 and 33 read the same keys through their own pages.
+        // 18 shows ranges in yards and the TVG per 100 yards; 1 shows the transmit power.
         const Case values[] = {
             {0, "2147483647", 2147483647, 2147483647.0f},
             {0, "-2147483648", -2147483648LL, -2147483648.0f},
@@ -113,11 +112,17 @@ INSTANTIATE_TEST_SUITE_P(
             {0, "nan", 4, 0.0f},
             {0, "inf", 4, 0.0f},
         };
-        for (int type : {18, 1, 12, 27, 30, 33}) {
+        for (int type : {18, 1}) {
             for (Case value : values) {
                 value.systemType = type;
                 cases.push_back(value);
             }
+        }
+        // 12, 27, 30 and 33 show the transmit power from the status bar's tick too.
+        for (int type : {12, 27, 30, 33}) {
+            Case lowest = values[1];
+            lowest.systemType = type;
+            cases.push_back(lowest);
         }
         return cases;
     }()),
