@@ -2,6 +2,7 @@
 
 #include <span>
 
+#include "common/numeric/SaturatingInt.h"
 #include "common/survey/SurveyUnits.h"
 
 namespace qv {
@@ -29,7 +30,7 @@ float stepOnRungs(std::span<const float> rungs, double value, int direction, dou
 }
 
 double whole(float metres) {
-    return static_cast<double>(static_cast<long long>(metres));
+    return static_cast<double>(saturatingInt<long long>(metres));
 }
 
 struct Step {
@@ -39,7 +40,7 @@ struct Step {
 
 // The fixed tables: an exact whole value found gives its neighbour, any other gives 100.
 int stepByTable(std::span<const Step> table, float metres) {
-    const long long r = static_cast<long long>(metres);
+    const long long r = saturatingInt<long long>(metres);
     for (const Step& s : table)
         if (s.from == r) return s.to;
     return 100;
@@ -72,7 +73,7 @@ float stepRangeTesmir(float metres, int direction) {
 
 float stepRangeYards(float metres, int direction) {
     const double yards = metres * kYardsPerMetre;
-    if (direction < 0) return stepOnRungs(kYardRungs, static_cast<double>(static_cast<long long>(yards)), -1, 0.1);
+    if (direction < 0) return stepOnRungs(kYardRungs, static_cast<double>(saturatingInt<long long>(yards)), -1, 0.1);
     return stepOnRungs(kYardRungs, yards, 1, 0.1);
 }
 
@@ -86,12 +87,12 @@ float stepRange2Short(float metres, int direction) {
 }
 
 int stepRangeInUnits(int units, int direction) {
-    return static_cast<int>(stepOnRungs(kCommonRungs, units, direction, 0.0));
+    return saturatingInt(stepOnRungs(kCommonRungs, units, direction, 0.0));
 }
 
 int rangeAsWholeUnits(float metres, int rangeUnits) {
     if (rangeUnits < SurveyUnitsMetres || rangeUnits > SurveyUnitsYards) return 0;
-    return static_cast<int>(metresToRangeUnits(metres, rangeUnits) + 0.5f);
+    return saturatingInt(metresToRangeUnits(metres, rangeUnits) + 0.5f);
 }
 
 float stepRate(float hertz, int direction) {

@@ -5,6 +5,7 @@
 #include <QString>
 #include <algorithm>
 
+#include "common/numeric/SaturatingInt.h"
 #include "core/app/COkarn2App.h"
 #include "core/app/FrameTraits.h"
 #include "core/settings/GeneralSettings.h"
@@ -236,7 +237,7 @@ void StatusBarUpdater::updateSonarPanes() {
     const int layout = app_.displayLayout;
     int next = 5;
     if (layout != 3 && layout != 7 && layout >= 1 && layout <= 10) {
-        updatePowerPane(static_cast<int>(powerOfSlots(configs, usedSlots, layout)), 5);
+        updatePowerPane(saturatingInt(powerOfSlots(configs, usedSlots, layout)), 5);
         next = 6;
     }
     if (traits.signalPane != SignalPane::None) updateSignalPane(traits.signalPane, configs, next++);

@@ -3,6 +3,7 @@
 #include <span>
 #include <string>
 
+#include "common/numeric/SaturatingInt.h"
 #include "common/survey/ActiveSurveySource.h"
 #include "common/survey/SurveyUnits.h"
 #include "core/app/COkarn2App.h"
@@ -92,7 +93,7 @@ void ToolbarValueDisplay::printSlotRanges(SlotRanges ranges) {
             const float yards = static_cast<float>(metres * kYardsPerMetre);
             quick_.printRangeIfChanged(index, yards, r.boxes, formatNumber("%.0f", yards));
         } else if (units == RangeBoxUnits::Survey) {
-            const int whole = static_cast<int>(metresToRangeUnits(metres, surveyUnits) + 0.5f);
+            const int whole = saturatingInt(metresToRangeUnits(metres, surveyUnits) + 0.5f);
             quick_.printRangeIfChanged(index, static_cast<float>(whole), r.boxes, std::to_string(whole));
         } else {
             quick_.printRangeIfChanged(index, metres, r.boxes, formatNumber("%.0f", metres));
@@ -109,7 +110,7 @@ void ToolbarValueDisplay::printGroup(GainSet set, int channel, bool third, int e
     if (shown.tvg[i] != s.TVG) {
         // Type 18 shows the TVG per 100 yards.
         const bool yards = frameTraits(services_.app.systemType.load()).quick.rangeUnits == RangeBoxUnits::Yards;
-        quick_.printTvg(set, s.TVG, third, yards ? static_cast<int>(s.TVG * kYardsPerMetre) : s.TVG);
+        quick_.printTvg(set, s.TVG, third, yards ? saturatingInt(s.TVG * kYardsPerMetre) : s.TVG);
     }
     const DisplayChannelSettings flags = enableChannel >= 0 ? services_.displaySettings->getChannel(enableChannel) : s;
     for (int b : gainSetBoxes(set, third)) {

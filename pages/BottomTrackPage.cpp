@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/numeric/SaturatingInt.h"
 #include "core/settings/GeneralSettings.h"
 #include "display/document/CSubBottomData.h"
 #include "display/store/DisplaySettings.h"
@@ -313,7 +314,7 @@ void BottomTrackPage::onCommitBox(int id, std::optional<double> value) {
             if (value) writeHoldoff(static_cast<float>(*value));
             return showHoldoff();
         case Offset:
-            if (value) writeOffset(static_cast<int>(*value));
+            if (value) writeOffset(saturatingInt(*value));
             return showOffset();
         default:
             return;

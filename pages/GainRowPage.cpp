@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "common/numeric/SaturatingInt.h"
 #include "display/store/DisplaySettings.h"
 #include "pages/PageFormat.h"
 
@@ -144,7 +145,7 @@ void GainRowPage::onCommitBox(int id, std::optional<double> value) {
     ChannelGains& g = row->gains;
     // Text that is no number changes nothing: the value in force is printed back.
     if (!value) return show(*row, field, g.current());
-    const auto typed = static_cast<int64_t>(*value);
+    const auto typed = saturatingInt<int64_t>(*value);
     switch (field) {
         case Field::Gain:
             return show(*row, field, g.commitTotalGain(typed));

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "common/numeric/SaturatingInt.h"
 #include "core/app/COkarn2App.h"
 #include "core/app/FrameTraits.h"
 #include "display/document/CSubBottomData.h"
@@ -144,11 +145,11 @@ void HeavePage::showOffset() {
 void HeavePage::onCommitBox(int id, std::optional<double> value) {
     // Text that is no number changes nothing: the value in force is shown again.
     if (id == SwellFilterBox) {
-        if (value) writeSwellFilter(static_cast<int>(*value));
+        if (value) writeSwellFilter(saturatingInt(*value));
         showSwellFilter();
     } else if (id == IndicatorOffset) {
         if (CSubBottomData* document = displayState(); value && document)
-            document->state().heaveIndicatorOffset = std::clamp(static_cast<int>(*value), -kOffsetLimit, kOffsetLimit);
+            document->state().heaveIndicatorOffset = std::clamp(saturatingInt(*value), -kOffsetLimit, kOffsetLimit);
         showOffset();
     }
 }

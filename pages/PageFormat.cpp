@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "common/numeric/SaturatingInt.h"
+
 namespace qv {
 namespace {
 
@@ -69,12 +71,8 @@ std::string formatGainTotal(float totalGain) {
 }
 
 std::string formatWhole(float value) {
-    if (std::isnan(value)) return "0";
-    const double shifted = static_cast<double>(value) + 0.5;
     // A value a whole number cannot hold prints as the nearest limit, never as an overflow.
-    if (!(shifted > -2147483648.0)) return print("%d", INT32_MIN);
-    if (!(shifted < 2147483647.0)) return print("%d", INT32_MAX);
-    return print("%d", static_cast<int>(shifted));
+    return print("%d", saturatingInt(static_cast<double>(value) + 0.5));
 }
 
 }  // namespace qv

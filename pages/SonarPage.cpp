@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "common/numeric/SaturatingInt.h"
 #include "core/app/COkarn2App.h"
 #include "pages/DiskTransport.h"
 #include "pages/Ladder.h"
@@ -55,7 +56,7 @@ void SonarPage::storeRange(int s, float metres) {
 
 float SonarPage::stepRange(int s, int delta, std::span<const float> ladder, bool wholeMetres) {
     const SubsystemConfig c = slot(s);
-    const float current = wholeMetres ? static_cast<float>(static_cast<int>(c.PingRate)) : c.PingRate;
+    const float current = wholeMetres ? static_cast<float>(saturatingInt(c.PingRate)) : c.PingRate;
     if (const std::optional<float> rung = ladderStep(ladder, current, delta)) storeRange(s, *rung);
     return slot(s).PingRate;
 }

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <limits>
 
+#include "common/numeric/SaturatingInt.h"
 #include "common/text/OperatorNumber.h"
 #include "display/document/CSubBottomData.h"
 #include "display/views/ZoomCode.h"
@@ -30,8 +31,7 @@ int unitPosition(int32_t unit) {
 }
 
 int32_t clampedInt(double value, int32_t low, int32_t high) {
-    return static_cast<int32_t>(
-        std::clamp(value, static_cast<double>(low), static_cast<double>(high)));
+    return std::clamp(saturatingInt<int32_t>(value), low, high);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <stdexcept>
 
+#include "common/numeric/SaturatingInt.h"
 #include "common/text/IllegalCharacters.h"
 #include "platform/NativePath.h"
 #include "core/app/COkarn2App.h"
@@ -487,7 +488,7 @@ bool proppagePlayback::playbackSteps(const StorageStatus& status, const StorageC
                 const int64_t position = status.playbackBytesRead;
                 // An empty file has played nothing of itself.
                 const int percent =
-                    size > 0 ? static_cast<int>(static_cast<double>(position) * 100.0 / static_cast<double>(size)) : 0;
+                    size > 0 ? saturatingInt(static_cast<double>(position) * 100.0 / static_cast<double>(size)) : 0;
                 if (copy.playListMode != 0)
                     setStatus(print("File %d of %d, %d%% Complete  ", copy.playListIndex + 1, copy.playListCount, percent));
                 else setStatus(print("%d%% Complete ", percent));

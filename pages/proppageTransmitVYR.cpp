@@ -3,6 +3,7 @@
 #include <array>
 #include <cstring>
 
+#include "common/numeric/SaturatingInt.h"
 #include "pages/Ladder.h"
 #include "pages/PageFormat.h"
 
@@ -22,7 +23,7 @@ std::string pulseName(const SubsystemConfig& c) {
 }
 
 int wholeYards(float yards) {
-    return static_cast<int>(yards + 0.5f);
+    return saturatingInt(yards + 0.5f);
 }
 
 }  // namespace

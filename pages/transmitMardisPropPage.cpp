@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "common/numeric/SaturatingInt.h"
 #include "core/app/COkarn2App.h"
 #include "common/survey/ActiveSurveySource.h"
 #include "pages/Ladder.h"
@@ -102,7 +103,7 @@ void transmitMardisPropPage::onCommitBox(int id, std::optional<double> value) {
 void transmitMardisPropPage::stepInUnits(int s, int box, int delta) {
     const std::optional<int32_t> units = surveyUnits();
     if (units) {
-        const float current = static_cast<float>(static_cast<int>(metresToRangeUnits(slot(s).PingRate, *units) + 0.5f));
+        const float current = static_cast<float>(saturatingInt(metresToRangeUnits(slot(s).PingRate, *units) + 0.5f));
         if (const std::optional<float> rung = ladderStep(kUnitsLadder, current, delta))
             storeRange(s, clampRangeInUnits(services().surveys, *rung, nullptr));
     }

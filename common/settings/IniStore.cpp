@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdint>
 #include <filesystem>
@@ -41,6 +42,19 @@ bool writeAll(int fd, std::string_view text) {
         done += static_cast<size_t>(n);
     }
     return true;
+}
+
+// The reports a HoldReports of this thread keeps.
+struct HeldReports {
+    int depth = 0;
+    std::vector<std::string> texts;
+};
+thread_local HeldReports heldReports;
+
+// Shown with no lock held: the box may wait for the operator.
+void showReport(const std::string& text) {
+    platform::MessageBoxService::instance().show("Settings", text, platform::BoxButtons::Ok,
+                                                 platform::BoxIcon::Warning);
 }
 
 // One key per file however the path is spelt ("./a.ini", "a.ini", "x/../a.ini").
@@ -234,17 +248,36 @@ std::optional<IniDocument> IniStore::readDocument(const std::string& path) {
 
 void IniStore::reportRefused(const std::string& path, const IniDocument& document) {
     for (const IniDocument::RefusedLine& line : document.refusedLines()) {
-        {
-            std::lock_guard lock(mapMutex_);
-            if (!reported_.insert(lockKey(path) + "\n" + line.section + "\n" + line.key).second) continue;
-        }
-        // Shown with no lock held: the box may wait for the operator.
-        platform::MessageBoxService::instance().show(
-            "Settings",
-            "The line of [" + line.section + "] " + line.key + " in " + path + " holds " + std::to_string(line.bytes) +
-                " bytes, more than " + std::to_string(IniDocument::kMaxLineBytes) + ": it is ignored.",
-            platform::BoxButtons::Ok, platform::BoxIcon::Warning);
+        reportOnce(path, line.section, line.key,
+                   "The line of [" + line.section + "] " + line.key + " in " + path + " holds " +
+                       std::to_string(line.bytes) + " bytes, more than " +
+                       std::to_string(IniDocument::kMaxLineBytes) + ": it is ignored.");
     }
+}
+
+void IniStore::reportOnce(const std::string& path, std::string_view section, std::string_view key,
+                          const std::string& text) {
+    {
+        std::lock_guard lock(mapMutex_);
+        // Sections and keys are found without regard to case, so they are told once that way too.
+        std::string entry = std::string(section) + "\n" + std::string(key);
+        std::transform(entry.begin(), entry.end(), entry.begin(), [](unsigned char c) { return std::tolower(c); });
+        if (!reported_.insert(lockKey(path) + "\n" + entry).second) return;
+    }
+    if (heldReports.depth > 0) {
+        heldReports.texts.push_back(text);
+        return;
+    }
+    showReport(text);
+}
+
+IniStore::HoldReports::HoldReports() { ++heldReports.depth; }
+
+IniStore::HoldReports::~HoldReports() {
+    if (--heldReports.depth > 0) return;
+    std::vector<std::string> texts;
+    texts.swap(heldReports.texts);
+    for (const std::string& text : texts) showReport(text);
 }
 
 bool IniStore::writeDocument(const std::string& path, const IniDocument& document) {

@@ -107,6 +107,23 @@ public:
     // Files larger than this are treated as unreadable rather than loaded whole.
     static constexpr size_t kMaxFileSize = 16 * 1024 * 1024;
 
+    // Shows text to the operator (caption "Settings") the first time a file's key is told of:
+    // one message per file and key however often the file is read. The box may wait for the
+    // operator: a reader that holds a lock of its own holds the reports (HoldReports).
+    void reportOnce(const std::string& path, std::string_view section, std::string_view key,
+                    const std::string& text);
+
+    // While one is alive on a thread, what reportOnce would show on that thread is kept; the
+    // outermost shows it when it ends. A loader that reads a file inside a step of a shared
+    // record opens one before the step, so no box waits for the operator under the lock.
+    class HoldReports {
+    public:
+        HoldReports();
+        ~HoldReports();
+        HoldReports(const HoldReports&) = delete;
+        HoldReports& operator=(const HoldReports&) = delete;
+    };
+
     // Counts whole-file replacements made by this store (a pass's own and direct ones).
     size_t replacementCount() const;
 

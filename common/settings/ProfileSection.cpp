@@ -109,6 +109,25 @@ std::string formatFloat(float v) {
     return std::string(buf, r.ptr);
 }
 
+// The shortest text that reads back as the same float, for messages.
+std::string numberText(float v) {
+    char buf[64];
+    auto r = std::to_chars(buf, buf + sizeof buf, v);
+    return r.ec == std::errc() ? std::string(buf, r.ptr) : std::string();
+}
+
+std::string numberText(int32_t v) { return formatInt(v); }
+
+// The value, or what stands for it outside lo..hi (the default, else the nearest end); report
+// is given the range and the value used.
+template <class T, class Report>
+T heldWithin(T value, T defaultValue, T lo, T hi, bool useDefault, Report&& report) {
+    if (value >= lo && value <= hi) return value;
+    const T used = useDefault ? defaultValue : std::clamp(value, lo, hi);
+    report(numberText(lo) + ".." + numberText(hi), numberText(used));
+    return used;
+}
+
 std::string encodeBinary(const uint8_t* data, size_t length) {
     std::string text;
     text.reserve(length * 2);
@@ -171,6 +190,32 @@ uint32_t ProfileSection::readHex(std::string_view key, uint32_t defaultValue) {
 
 float ProfileSection::readFloat(std::string_view key, float defaultValue) {
     return parseFloat(readString(key, formatFloat(defaultValue))).value_or(0.0f);
+}
+
+int32_t ProfileSection::readIntWithin(std::string_view key, int32_t defaultValue, int32_t lo, int32_t hi,
+                                      OutOfRange rule) {
+    return heldWithin(readInt(key, defaultValue), defaultValue, lo, hi, rule == OutOfRange::Default,
+                      [&](const std::string& range, const std::string& used) {
+                          reportBounded(key, valueBuffer_, range, used);
+                      });
+}
+
+float ProfileSection::readFloatWithin(std::string_view key, float defaultValue, float lo, float hi,
+                                      OutOfRange rule) {
+    return heldWithin(readFloat(key, defaultValue), defaultValue, lo, hi, rule == OutOfRange::Default,
+                      [&](const std::string& range, const std::string& used) {
+                          reportBounded(key, valueBuffer_, range, used);
+                      });
+}
+
+void ProfileSection::reportBounded(std::string_view key, const std::string& read, const std::string& range,
+                                   const std::string& used) {
+    const Target file = target();
+    if (file.path.empty()) return;
+    IniStore::global().reportOnce(file.path, sectionName_, key,
+                                  "The value " + read + " of [" + std::string(sectionName_) + "] " +
+                                      std::string(key) + " in " + file.path + " lies outside " + range +
+                                      ": " + used + " is used instead.");
 }
 
 int32_t ProfileSection::readIntOrStore(std::string_view key, int32_t defaultValue, bool store) {

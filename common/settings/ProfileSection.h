@@ -65,6 +65,13 @@ public:
     uint32_t readHex(std::string_view key, uint32_t defaultValue);
     float readFloat(std::string_view key, float defaultValue);
 
+    // A number the program can use only within lo..hi: a value read outside it gives the
+    // nearest end (Clamp) or the default (Default), and the operator is told once per file and
+    // key which value was read and which is used. Absent or not a number: as the readers above.
+    enum class OutOfRange { Clamp, Default };
+    int32_t readIntWithin(std::string_view key, int32_t defaultValue, int32_t lo, int32_t hi, OutOfRange rule);
+    float readFloatWithin(std::string_view key, float defaultValue, float lo, float hi, OutOfRange rule);
+
     // As above, but an absent key is written back with its default when store is set.
     int32_t readIntOrStore(std::string_view key, int32_t defaultValue, bool store);
     float readFloatOrStore(std::string_view key, float defaultValue, bool store);
@@ -84,6 +91,8 @@ public:
 
 private:
     bool isAbsent() const;
+    void reportBounded(std::string_view key, const std::string& read, const std::string& range,
+                       const std::string& used);
     struct Target {
         std::string path;  // empty: no file
         bool registry = false;

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "common/numeric/SaturatingInt.h"
 #include "core/app/COkarn2App.h"
 #include "common/survey/ActiveSurveySource.h"
 
@@ -60,7 +61,7 @@ float clampRangeInUnits(const ActiveSurveySource* surveys, float value, int32_t*
     float metres = rangeUnitsToMetres(value, survey->rangeUnits);
     if (metres < 5.0f) metres = 5.0f;
     if (metres > 300.0f) metres = 300.0f;
-    if (unitsOut) *unitsOut = static_cast<int32_t>(metresToRangeUnits(metres, survey->rangeUnits) + 0.5f);
+    if (unitsOut) *unitsOut = saturatingInt<int32_t>(metresToRangeUnits(metres, survey->rangeUnits) + 0.5f);
     return metres;
 }
 

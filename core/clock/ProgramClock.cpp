@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "common/numeric/SaturatingInt.h"
 #include "platform/Clock.h"
 #include "platform/ClockSetter.h"
 
@@ -176,7 +177,7 @@ int32_t filterSample(ClockStatistics& s, int32_t offset, const FilterGains& g) {
     s.accumulator += (settled ? g.lateAcc : g.earlyAcc) * s.filteredOffset;
     const float whole = std::trunc(s.accumulator);
     s.accumulator -= whole;
-    const int32_t h = static_cast<int32_t>(whole);
+    const int32_t h = saturatingInt<int32_t>(whole);
     if (h == 0) return 0;
     if (std::abs(h) >= 2000) {
         clearFilter(s);

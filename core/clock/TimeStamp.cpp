@@ -4,6 +4,7 @@
 #include <cstring>
 #include <limits>
 
+#include "common/numeric/SaturatingInt.h"
 #include "platform/Clock.h"
 
 namespace qv {
@@ -73,7 +74,7 @@ int32_t timeStampDiffMs(const TimeStamp& a, const TimeStamp& b) {
     constexpr double kLimit = std::numeric_limits<int32_t>::max();
     if (d >= kLimit) return std::numeric_limits<int32_t>::max();
     if (d <= -kLimit) return -std::numeric_limits<int32_t>::max();
-    return static_cast<int32_t>(d);
+    return saturatingInt<int32_t>(d);
 }
 
 int gmtimeFromSeconds(std::tm& out, int64_t seconds) {

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "common/numeric/SaturatingInt.h"
 #include "core/clock/TimeSyncSettings.h"
 #include "platform/Clock.h"
 
@@ -115,7 +116,7 @@ int32_t TimeSync::filterSmall(Filter& filter, int32_t offset) {
     filter.a += 0.05f * filter.f;
     const float whole = std::trunc(filter.a);
     filter.a -= whole;
-    return static_cast<int32_t>(whole);
+    return saturatingInt<int32_t>(whole);
 }
 
 // ---- CPU ------------------------------------------------------------------------------
@@ -213,7 +214,7 @@ std::optional<TimeStamp> TimeSync::sentenceTime(int source, const NavSentenceTim
     if (s.hour < 0 || s.hour > 23 || s.minute < 0 || s.minute > 59 || !std::isfinite(s.seconds) || s.seconds < 0 ||
         s.seconds >= 61)
         return std::nullopt;
-    const int64_t dayMs = std::llround(s.seconds * 1000.0);
+    const int64_t dayMs = saturatingInt<int64_t>(s.seconds * 1000.0, Rounding::Nearest);
     return normalizeTimeStamp(utcSecondsFromCivil(year, month, day, s.hour, s.minute, 0), dayMs);
 }
 

@@ -7,6 +7,7 @@
 
 #include "common/messages/MessageTypes.h"
 #include "common/messages/SonarDataHeader.h"
+#include "common/numeric/SaturatingInt.h"
 #include "core/clock/ProgramClock.h"
 #include "core/clock/TimeStamp.h"
 #include "core/preprocess/SampleCodec.h"
@@ -75,7 +76,7 @@ ExpansionPlan planCompact(const SonarMessage& message, uint32_t headerSize, uint
     plan.code = static_cast<uint8_t>(formatByte >> 3);
     const uint64_t coded = body.size() - kCompactDataHeaderSize;
     const double ratio = compressionRatio(plan.code);
-    const uint64_t plainBytes = ratio > 1.1 ? static_cast<uint64_t>(static_cast<double>(coded) * ratio + 0.1) : coded;
+    const uint64_t plainBytes = ratio > 1.1 ? saturatingInt<uint64_t>(static_cast<double>(coded) * ratio + 0.1) : coded;
     const uint64_t values = plainBytes / 2;
     if (headerSize + plainBytes > kMaxBodySize) return ExpansionPlan{.action = ExpansionPlan::Action::Reject};
     const uint64_t count = (formatByte & 7u) == 1 ? values / 2 : values;
@@ -115,7 +116,7 @@ void fillFullHeader(std::span<const uint8_t> compact, const ExpansionPlan& plan,
     h.dataFormat = compact[7] & 7u;
     h.sampleInterval = get<uint32_t>(compact, 8);
     h.millisecondsToday = get<uint16_t>(compact, 12);
-    h.adcGain = static_cast<uint16_t>(std::lround(std::exp2(compact[14] / 16.0)));
+    h.adcGain = saturatingInt<uint16_t>(std::exp2(compact[14] / 16.0), Rounding::Nearest);
     h.pulseInfoHigh = compact[15] >> 4;
     h.pulseInfoLow = compact[15] & 0x0Fu;
     const Date date = computerDate();

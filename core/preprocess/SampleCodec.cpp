@@ -6,6 +6,8 @@
 #include <cstring>
 #include <limits>
 
+#include "common/numeric/SaturatingInt.h"
+
 namespace qv {
 namespace {
 
@@ -166,11 +168,11 @@ int32_t floatScaleExponent(float mn, float mx, uint32_t tableOffset) {
     const float c = std::ldexp(1.0f, numeratorBits) / range;
     if (std::isfinite(c)) {
         const float log2c = std::log(c) / std::log(2.0f);
-        return static_cast<int32_t>(std::floor(log2c - 0.01f)) - 1;
+        return saturatingInt<int32_t>(std::floor(log2c - 0.01f)) - 1;
     }
     // The range is so small that c exceeds single precision: the same rule in double.
     const double log2c = numeratorBits - std::log2(static_cast<double>(range));
-    return static_cast<int32_t>(std::floor(log2c - 0.01)) - 1;
+    return saturatingInt<int32_t>(std::floor(log2c - 0.01)) - 1;
 }
 
 inline float finiteOrZero(float v) { return std::isfinite(v) ? v : 0.0f; }
@@ -285,7 +287,7 @@ uint8_t encodeSamplesFloat(std::span<uint8_t> out, std::span<const float> sample
     store32(out.data(), static_cast<uint32_t>(exponent));
     packBlock(out.data() + 4, count, layout, isSigned, [&](uint64_t i) {
         // |sample| x 2^E stays below 2^(16 + width) by the choice of E, so this fits.
-        return static_cast<int32_t>(std::ldexp(static_cast<double>(finiteOrZero(samples[i])), exponent));
+        return saturatingInt<int32_t>(std::ldexp(static_cast<double>(finiteOrZero(samples[i])), exponent));
     });
     return code;
 }

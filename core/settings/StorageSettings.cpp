@@ -90,7 +90,8 @@ StorageControl StorageIF::readSection() const {
     c.playbackFile = p.readString("PlaybackFile", "SonarData");
     // No file set smaller than 1 MB: a limit of 0 or below would start a new set after every
     // write and delete each one as too small to keep.
-    c.maxRecordSize = std::clamp(p.readInt("MaxRecordSize", 500), 1, kMaxRecordSizeLimit);
+    constexpr auto clamp = settings::ProfileSection::OutOfRange::Clamp;
+    c.maxRecordSize = p.readIntWithin("MaxRecordSize", 500, 1, kMaxRecordSizeLimit, clamp);
     c.markFileStart = p.readInt("MarkFileStart", 1);
     c.matchNames = flag(p.readInt("MatchNames", 0));
     c.loopPlayback = flag(p.readInt("LoopPlayback", 0));
@@ -110,7 +111,7 @@ StorageControl StorageIF::readSection() const {
     c.segyLatLonFormat = (latLon == 0 || latLon == 1) ? latLon : 0;
     c.segyChange = flag(p.readInt("SegyChange", 1));
     c.segyHeaveCorrect = flag(p.readInt("segyHeaveCorrect", 0));
-    c.segyHeaveMaxMeters = std::clamp(p.readFloat("segyHeaveMaxMeters", 3.0f), 1.0f, 10.0f);
+    c.segyHeaveMaxMeters = p.readFloatWithin("segyHeaveMaxMeters", 3.0f, 1.0f, 10.0f, clamp);
     const uint8_t segy = model.writesSubBottomTraceFile ? flag(p.readInt("SEGYActive", 0)) : 0;
 
     if (bathymetric) {

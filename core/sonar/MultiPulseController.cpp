@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "common/numeric/SaturatingInt.h"
 #include "core/app/COkarn2App.h"
 #include "core/bus/MessageProcessor.h"
 #include "core/sonar/SonarCommandSink.h"
@@ -16,7 +17,7 @@ namespace {
 // A time in tenths of a millisecond, cut to whole tenths and held to what the record's signed
 // 16-bit fields carry (a float too large for them overflows to infinity: the largest too).
 void putTenths(MultiPulseController::Record& r, uint32_t offset, float tenths) {
-    const auto v = static_cast<int16_t>(std::clamp(std::trunc(tenths), 0.0f, 32767.0f));
+    const auto v = std::max(saturatingInt<int16_t>(tenths), int16_t{0});
     std::memcpy(r.data() + offset, &v, sizeof v);
 }
 

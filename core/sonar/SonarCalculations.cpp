@@ -4,40 +4,28 @@
 #include <cmath>
 #include <limits>
 
+#include "common/numeric/SaturatingInt.h"
 #include "core/app/SystemTypeTable.h"
 
 namespace qv {
 
-int32_t truncToInt32(double value) {
-    if (std::isnan(value)) return 0;
-    if (value >= 2147483647.0) return std::numeric_limits<int32_t>::max();
-    if (value <= -2147483648.0) return std::numeric_limits<int32_t>::min();
-    return static_cast<int32_t>(value);
-}
-
-uint32_t truncToUint32(double value) {
-    if (std::isnan(value) || value <= 0.0) return 0;
-    if (value >= 4294967295.0) return std::numeric_limits<uint32_t>::max();
-    return static_cast<uint32_t>(value);
-}
-
 int32_t pingRateCommandValue(const SubsystemConfig& config) {
-    return truncToInt32(config.PingRate * 1000.0);
+    return saturatingInt<int32_t>(config.PingRate * 1000.0);
 }
 
 int32_t rangeCommandValue(const SubsystemConfig& config) {
-    const int32_t m = truncToInt32(config.PingRate * 1000.0);
+    const int32_t m = saturatingInt<int32_t>(config.PingRate * 1000.0);
     if (config.PingRateDivisor >= 1.0f && config.PingRateDivisor <= 4.0f) {
         const float scaled =
             static_cast<float>(m) * config.PingRateDivisor * config.RetardationFactor;
-        return truncToInt32(scaled);
+        return saturatingInt<int32_t>(scaled);
     }
     return m;
 }
 
 int32_t pulsePowerCommandValue(float pulsePower, float overallPulsePower) {
     const float product = pulsePower * overallPulsePower;
-    return truncToInt32(static_cast<double>(product) / 100.0 * 10.0);
+    return saturatingInt<int32_t>(static_cast<double>(product) / 100.0 * 10.0);
 }
 
 SampleCountValues sampleCountValues(SystemType systemType, int slot, const SubsystemConfig& config,
@@ -45,7 +33,7 @@ SampleCountValues sampleCountValues(SystemType systemType, int slot, const Subsy
     auto samples = [&](float metres) -> uint32_t {
         if (!(soundSpeed > 0.0f)) return 0;
         const float product = static_cast<float>(adcRate) * metres;
-        return truncToUint32(product / (soundSpeed * 500.0));
+        return saturatingInt<uint32_t>(product / (soundSpeed * 500.0));
     };
     SampleCountValues v;
     const SampleWindow rule = systemTypeTraits(systemType).sampleWindow;
@@ -101,7 +89,7 @@ namespace {
 int32_t ceilRatio(double numerator, double denominator) {
     const double r = std::ceil(numerator / denominator);
     if (!std::isfinite(r) || r < 1.0) return 1;
-    return truncToInt32(r);
+    return saturatingInt<int32_t>(r);
 }
 
 // ceil(A / B) when 0 < B < A, else 1.

@@ -10,9 +10,6 @@
 
 namespace qv {
 
-// Float-to-integer conversions toward zero that saturate instead of overflowing; NaN is 0.
-int32_t truncToInt32(double value);
-uint32_t truncToUint32(double value);  // negative values give 0
 
 // PingRateMessage value: trunc(PingRate x 1000).
 int32_t pingRateCommandValue(const SubsystemConfig& config);

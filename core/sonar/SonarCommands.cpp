@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "common/messages/SubsystemNumbers.h"
+#include "common/numeric/SaturatingInt.h"
 #include "core/app/COkarn2App.h"
 #include "core/sonar/SonarCalculations.h"
 #include "core/sonar/SonarController.h"
@@ -130,7 +131,7 @@ void SonarController::applySubsystemConfig(int slot, bool force) {
         }
         for (int c = 0; c < channels; ++c) {
             if (forced || differs(cur.AGC, last.AGC, c) || differs(cur.ADCGain, last.ADCGain, c)) {
-                postValue(AdcGainMessage, sub, c, truncToInt32(cur.ADCGain[c] * 1000.0));
+                postValue(AdcGainMessage, sub, c, saturatingInt<int32_t>(cur.ADCGain[c] * 1000.0));
                 postValue(AgcMessage, sub, c, cur.AGC[c]);
             }
             if (enableChanged(c)) postValue(ChannelEnableMessage, sub, c, cur.Enable[c]);
@@ -157,7 +158,7 @@ void SonarController::applySubsystemConfig(int slot, bool force) {
                 Body<kCouplingBodySize> b;
                 b.i32(0, cur.CouplingSystem);
                 b.i32(4, cur.CouplingDecimator);
-                b.i32(8, truncToInt32(static_cast<double>(cur.CouplingDelay) * 1000.0));
+                b.i32(8, saturatingInt<int32_t>(static_cast<double>(cur.CouplingDelay) * 1000.0));
                 post(CouplingMessage, CommandSet, sub, 0, b.bytes);
             }
         }
@@ -292,8 +293,8 @@ void SonarController::sendSampleCount(int slot) {
             const int sub = cur.SubSystem;
             if (v.adcWindowFirst) {
                 Body<kAdcWindowSonarBodySize> b;
-                b.u32(0, truncToUint32(cur.ADCDelay));
-                b.u32(4, truncToUint32(cur.ADCDepth));
+                b.u32(0, saturatingInt<uint32_t>(cur.ADCDelay));
+                b.u32(4, saturatingInt<uint32_t>(cur.ADCDepth));
                 post(AdcWindowMessage, CommandSet, sub, 0, b.bytes);
             }
             Body<kSampleCountBodySize> b;

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "common/numeric/SaturatingInt.h"
+
 namespace qv {
 
 SubsystemConfig::SubsystemConfig() {
@@ -31,7 +33,7 @@ SubsystemConfig::SubsystemConfig() {
 
 int SubsystemConfig::pingRatePercent() const {
     if (!(PingRateDivisor > 0.0f)) return 100;
-    return static_cast<int>(std::lround(100.0 / PingRateDivisor));
+    return saturatingInt(100.0 / PingRateDivisor, Rounding::Nearest);
 }
 
 ResponderConfig::ResponderConfig() {

@@ -25,8 +25,6 @@ std::string channelSection(int slot, int channel) {
     return "SBSonar" + std::to_string(slot) + "_" + std::to_string(channel);
 }
 
-int32_t clampInt(int32_t v, int32_t lo, int32_t hi) { return v < lo ? lo : (v > hi ? hi : v); }
-
 int32_t defaultTriggerMaster(const COkarn2App& app) {
     if (app.displayLayout == 4 || app.displayLayout == 5) return 0;
     const uint8_t bathySideScan = sideScanOfBathyFrequency(app.bathyFrequency);
@@ -45,8 +43,7 @@ void loadSlot(const settings::Profile& profile, ProfileSection& p, int slot, con
     // The loader has always read this key with a small c; the store ignores case anyway.
     c.CouplingDecimator = p.readInt("couplingDecimator", 1);
     if (slot == 0) {
-        c.PingRate = p.readFloat("PingRate", 6.0f);
-        if (c.PingRate < 0.1f || c.PingRate > 50.0f) c.PingRate = 6.0f;
+        c.PingRate = p.readFloatWithin("PingRate", 6.0f, 0.1f, 50.0f, ProfileSection::OutOfRange::Default);
         c.RangeOrRate = p.readInt("RangeOrRate", 0);
     } else {
         c.PingRate = p.readFloat("PingRate", 100.0f);
@@ -60,9 +57,10 @@ void loadSlot(const settings::Profile& profile, ProfileSection& p, int slot, con
     c.Trigger = p.readInt("Trigger", 0);
     c.DirectPath = p.readInt("DirectPath", 0);
     if (slot == 1) {
-        c.ExternalCouplingDelay = clampInt(p.readInt("ExternalCouplingDelay", 0), 0, 4000);
-        c.InternalCouplingDecimator = clampInt(p.readInt("InternalCouplingDecimator", 1), 1, 1000);
-        c.ExternalCouplingDecimator = clampInt(p.readInt("ExternalCouplingDecimator", 1), 1, 1000);
+        constexpr auto clamp = ProfileSection::OutOfRange::Clamp;
+        c.ExternalCouplingDelay = p.readIntWithin("ExternalCouplingDelay", 0, 0, 4000, clamp);
+        c.InternalCouplingDecimator = p.readIntWithin("InternalCouplingDecimator", 1, 1, 1000, clamp);
+        c.ExternalCouplingDecimator = p.readIntWithin("ExternalCouplingDecimator", 1, 1, 1000, clamp);
     }
     c.CouplingSystem = p.readInt("CouplingSystem", 0);
     c.CouplingDelay = p.readInt("CouplingDelay", 0);
@@ -172,8 +170,8 @@ void SonarIF::loadSettings() {
     controller_->setSelectedSubsystem(t);
 
     ProfileSection sonar(profile, "Sonar");
-    int32_t count = sonar.readInt("NumSonars", 4);
-    if (count < 0 || count > kSonarSlotCount) count = kSonarSlotCount;
+    const int32_t count =
+        sonar.readIntWithin("NumSonars", kSonarSlotCount, 0, kSonarSlotCount, ProfileSection::OutOfRange::Default);
     {
         std::lock_guard lock(mutex_);
         subsystemCount_ = count;

@@ -81,7 +81,7 @@ void SubBottomInterfaceCommands::query(const SonarMessage& request, TopsideAnswe
     }
     case AdcWindowMessage:
         if (deps_.multiping.algorithm() != 0) answer.notice(type, sub, NoticeRefused);
-        else replyWords(answer, type, sub, {truncatedUnsigned(c.ADCDelay), truncatedUnsigned(c.ADCDepth)});
+        else replyWords(answer, type, sub, {saturatingInt<uint32_t>(c.ADCDelay), saturatingInt<uint32_t>(c.ADCDepth)});
         break;
     default: break;
     }

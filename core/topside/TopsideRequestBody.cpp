@@ -98,16 +98,4 @@ void setRateOrRange(SubsystemConfig& config, bool range, int32_t thousandths) {
     config.PingRate = static_cast<float>(thousandths) / 1000.0f;
 }
 
-int32_t scaledInt(float value, float scale) {
-    const double v = std::round(static_cast<double>(value) * scale);
-    if (!std::isfinite(v)) return 0;
-    return static_cast<int32_t>(std::clamp<double>(v, std::numeric_limits<int32_t>::min(),
-                                                   std::numeric_limits<int32_t>::max()));
-}
-
-uint32_t truncatedUnsigned(float value) {
-    if (!(value > 0)) return 0;  // also what is no number
-    return static_cast<uint32_t>(std::min<double>(value, std::numeric_limits<uint32_t>::max()));
-}
-
 }  // namespace qv::topside

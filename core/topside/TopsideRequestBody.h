@@ -12,6 +12,7 @@
 #include "common/messages/ByteFields.h"
 #include "common/messages/MessageTypes.h"
 #include "common/messages/SonarMessage.h"
+#include "common/numeric/SaturatingInt.h"
 #include "core/sonar/SubsystemConfig.h"
 
 namespace qv {
@@ -93,11 +94,6 @@ void answerPingRate(TopsideAnswer& answer, uint8_t subsystem, const SubsystemCon
 void answerRange(TopsideAnswer& answer, uint8_t subsystem, const SubsystemConfig& config);
 void setRateOrRange(SubsystemConfig& config, bool range, int32_t thousandths);
 
-// A float setting as a peer reads it: value x scale as a whole number, rounded, 0 for what is
-// no finite number, clamped to the 32-bit range.
-int32_t scaledInt(float value, float scale);
-// A float as an unsigned integer with its fraction dropped, 0 below zero.
-uint32_t truncatedUnsigned(float value);
 
 }  // namespace topside
 }  // namespace qv

@@ -414,7 +414,7 @@ void TopsideSonarCommands::adcWindow(const Request& r, TopsideAnswer& answer) {
     }
     if (r.query()) {
         const SubsystemConfig c = config(0);
-        replyWords(answer, AdcWindowMessage, sub, {truncatedUnsigned(c.ADCDelay), truncatedUnsigned(c.ADCDepth)});
+        replyWords(answer, AdcWindowMessage, sub, {saturatingInt<uint32_t>(c.ADCDelay), saturatingInt<uint32_t>(c.ADCDepth)});
         return;
     }
     const std::optional<uint32_t> delay = r.body.unsignedWord(0), depth = r.body.unsignedWord(4);

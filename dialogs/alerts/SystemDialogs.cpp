@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "common/numeric/SaturatingInt.h"
 #include "core/app/FrameTraits.h"
 #include "core/clock/TimeSync.h"
 #include "core/net/HostResolver.h"
@@ -116,7 +117,7 @@ void ConfigNetwork::onCommitBox(int id, std::optional<double> value) {
                  std::to_string(settings.sonarCommand.port) + " is kept.";
         return;
     }
-    const auto port = static_cast<int32_t>(*value);
+    const int32_t port = saturatingInt<int32_t>(*value);
     portText = qv::portText(port);
     status.clear();
     // The ports in force: nothing to switch off, nothing to rebuild.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "common/numeric/SaturatingInt.h"
 #include "dialogs/calibration/CalibrationFormat.h"
 #include "display/views/DisplayState.h"
 #include "core/sonarif/SonarAccess.h"
@@ -178,7 +179,7 @@ void PulseCalibrationForm::stepConvergence(int delta) {
 
 void PulseCalibrationForm::calibratePower() {
     // Tenths of a percent, rounded to the nearest.
-    services_.calibration.calibratePower(static_cast<int32_t>((convergence_ + 0.05f) * 10));
+    services_.calibration.calibratePower(saturatingInt<int32_t>((convergence_ + 0.05f) * 10));
 }
 
 void PulseCalibrationForm::resetPower() {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "common/numeric/SaturatingInt.h"
 #include "core/sonar/SubsystemConfig.h"
 #include "dialogs/calibration/CalibrationFormat.h"
 #include "display/store/DisplaySettings.h"
@@ -129,7 +130,7 @@ void SB_RC_Config::commitCalibration(int pulse, std::optional<double> db) {
     int32_t inForce = services_.sonar.getSubsystemConfig(kSubBottomSlot).CalibrationValue[p];
     if (db && !std::isnan(*db)) {
         // The sonar keeps tenths of a dB.
-        inForce = static_cast<int32_t>(std::clamp(*db, double{-kMaxCalibrationDb}, double{kMaxCalibrationDb})) * 10;
+        inForce = saturatingInt<int32_t>(std::clamp(*db, double{-kMaxCalibrationDb}, double{kMaxCalibrationDb})) * 10;
         const bool stored = services_.sonar.changeSlot(kSubBottomSlot, [&](SubsystemConfig& config) {
             if (inForce == config.CalibrationValue[p]) return false;
             config.CalibrationValue[p] = inForce;

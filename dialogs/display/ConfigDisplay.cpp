@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <limits>
 
+#include "common/numeric/SaturatingInt.h"
 #include "core/settings/GeneralSettings.h"
 #include "display/document/CSubBottomData.h"
 #include "display/store/DisplaySettings.h"
@@ -188,7 +189,7 @@ void ConfigDisplay::onCommitBox(int id, std::optional<double> value) {
     } else if (id == c::kMarkBox || id == c::kMarkBoxSB) {
         // The box read a 64-bit integer; anything outside the mark range stays outside it.
         std::optional<int64_t> mark;
-        if (value) mark = *value < 0 ? -1 : *value > kMaxMark ? int64_t{kMaxMark} + 1 : static_cast<int64_t>(*value);
+        if (value) mark = *value < 0 ? -1 : *value > kMaxMark ? int64_t{kMaxMark} + 1 : saturatingInt<int64_t>(*value);
         commitMark(mark);
     } else if (id == c::kAltitudeBox) {
         commitAltitude(value);

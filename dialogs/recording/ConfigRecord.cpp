@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "alarms/StatusMonitor.h"
+#include "common/numeric/SaturatingInt.h"
 #include "core/settings/StorageIF.h"
 #include "core/settings/StorageKinds.h"
 #include "core/settings/StorageStatus.h"
@@ -130,7 +131,7 @@ void RecordDialogBase::storeDiskFree(int32_t level) {
 
 void RecordDialogBase::onCommitBox(int id, std::optional<double> value) {
     const bool number = value && std::isfinite(*value);
-    const auto whole = [&] { return static_cast<int32_t>(std::clamp(*value, -1e9, 1e9)); };
+    const auto whole = [&] { return saturatingInt<int32_t>(std::clamp(*value, -1e9, 1e9)); };
     if (id == c::kMaxSize && number) storeMaxSize(whole());
     else if (id == c::kDiskFree && number) storeDiskFree(whole());
     // Whatever was typed, the boxes show the values in force.

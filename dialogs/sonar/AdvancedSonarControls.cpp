@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "common/numeric/SaturatingInt.h"
 #include "common/text/OperatorNumber.h"
 #include "core/links/DiagInterface.h"
 #include "core/sonarif/SonarAccess.h"
@@ -236,7 +237,7 @@ void AdvancedSonarControls::refresh() {
             combo.itemCodes = {static_cast<int>(kFullLevel), static_cast<int>(kOffLevel)};
             // The whole percent decides: 99.5 is not full power.
             const float level = services_.sonar.getSubsystemConfig(row.slot).PulsePower[0];
-            combo.value = static_cast<int>(level) > 99 ? 0 : 1;
+            combo.value = saturatingInt(level) > 99 ? 0 : 1;
         }
         printControls();
         dirty_ = false;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "common/numeric/SaturatingInt.h"
 #include "common/settings/ProfileSection.h"
 #include "core/app/SystemTypeTable.h"
 
@@ -19,13 +20,6 @@ settings::ProfileSection channelSection(const settings::Profile& profile, int ch
 // Channels 0 and 1 show sub-bottom data: their first-return threshold is in dB, and their
 // TVG ramp starts at the bottom. The side-scan channels 2..5 use percent and the first sample.
 bool isSubBottomChannel(int channel) { return channel == 0 || channel == 1; }
-
-// The integer part of a stored float, held to the 32-bit range: the file is outside input,
-// and a float beyond that range has no integer part a 32-bit field can take.
-int32_t integerPart(float value) {
-    constexpr float kLimit = 2147483520.0f;  // the largest float below 2^31
-    return static_cast<int32_t>(std::clamp(value, -kLimit, kLimit));
-}
 
 }  // namespace
 
@@ -57,15 +51,16 @@ void DisplayChannelSettings::loadSettings(const settings::Profile& profile, int 
     Gain = Gain2 = ps.readInt("Gain", 0);
     gainOffset = gainOffset2 = 0;
     RefGain0 = RefGain1 = ps.readFloat("RefGain0", 0.0f);
-    Compression = Compression2 = std::clamp(ps.readInt("Compression", 0), kCompressionMin, kCompressionMax);
+    constexpr auto clamp = settings::ProfileSection::OutOfRange::Clamp;
+    Compression = Compression2 = ps.readIntWithin("Compression", 0, kCompressionMin, kCompressionMax, clamp);
     TVGStart = ps.readFloat("TVGStart", 0.0f);
     TrackRange = ps.readFloat("TrackRange", 0.0f);
     if (isSubBottomChannel(channel)) {
-        TrackThreshold = std::clamp(ps.readFloat("TrackThreshold", kDbThresholdDefault), kDbThresholdMin,
-                                    kDbThresholdMax);
+        TrackThreshold =
+            ps.readFloatWithin("TrackThreshold", kDbThresholdDefault, kDbThresholdMin, kDbThresholdMax, clamp);
     } else {
-        TrackThreshold = std::clamp(ps.readFloat("TrackThreshold", kPercentThresholdDefault),
-                                    kPercentThresholdMin, kPercentThresholdMax);
+        TrackThreshold = ps.readFloatWithin("TrackThreshold", kPercentThresholdDefault, kPercentThresholdMin,
+                                            kPercentThresholdMax, clamp);
     }
     TrackEnable = 1;
     LayerStart = ps.readFloat("LayerStart", 0.0f);
@@ -74,7 +69,7 @@ void DisplayChannelSettings::loadSettings(const settings::Profile& profile, int 
     LayerEnable = ps.readInt("LayerEnable", 0);
     LayerHoldOff = ps.readInt("LayerHoldOff", 0);
     Zoom = ps.readFloat("Zoom", 1.0f);
-    HeaveTimeConst = integerPart(ps.readFloat("HeaveTimeConst", 0.0f));
+    HeaveTimeConst = saturatingInt<int32_t>(ps.readFloat("HeaveTimeConst", 0.0f));
     HeaveSource = ps.readInt("HeaveSource", 0);
     ZoomAverage = ps.readInt("ZoomAverage", 0);
     DirectPath0 = ps.readFloat("DirectPath0", 0.0f);

@@ -1,5 +1,6 @@
 #include "display/store/DisplaySettings.h"
 
+#include "common/settings/IniStore.h"
 #include "core/app/COkarn2App.h"
 #include "core/settings/GeneralSettings.h"
 
@@ -42,6 +43,8 @@ void DisplaySettings::loadSettings() { loadSettings(app_.systemType); }
 
 void DisplaySettings::loadSettings(SystemType systemType) {
     flags_.fetch_or(kSettingsLoaded);
+    // What the file makes the operator be told of waits until no record is locked.
+    settings::IniStore::HoldReports holdReports;
     // Each channel is loaded as one step of its own: loading is rare (start-up, the operator
     // loading a configuration) and the processor must never copy a half-loaded record.
     for (int channel = 0; channel < kChannelCount; ++channel) {

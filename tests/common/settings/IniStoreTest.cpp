@@ -163,6 +163,34 @@ TEST_F(IniStoreTest, OverLongLinesAreRefusedOnceWithAMessageNamingFileAndKey) {
     boxes.clearRecords();
 }
 
+// A loader that reads inside a step of a shared record holds the reports: nothing is shown
+// (no box waits for the operator) until the outermost hold ends; then each is shown once.
+TEST_F(IniStoreTest, HeldReportsAreShownWhenTheOutermostHoldEnds) {
+    auto& boxes = platform::MessageBoxService::instance();
+    boxes.setRecording(true);
+    boxes.clearRecords();
+    IniStore store;
+    const std::string path = tmp.file("held.ini");
+    {
+        IniStore::HoldReports outer;
+        {
+            IniStore::HoldReports inner;
+            store.reportOnce(path, "A", "K", "first");
+            store.reportOnce(path, "a", "k", "the same key again");
+        }
+        store.reportOnce(path, "A", "L", "second");
+        EXPECT_TRUE(boxes.records().empty());
+    }
+    const auto records = boxes.records();
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(records[0].caption, "Settings");
+    EXPECT_EQ(records[0].text, "first");
+    EXPECT_EQ(records[1].text, "second");
+    store.reportOnce(path, "A", "K", "told already");
+    EXPECT_EQ(boxes.records().size(), 2u);
+    boxes.clearRecords();
+}
+
 TEST_F(IniStoreTest, AFifoNamedLikeASettingsFileIsRefusedWithoutWaitingForAWriter) {
     IniStore store;
     const std::string path = tmp.file("fifo.ini");

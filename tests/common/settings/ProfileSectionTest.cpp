@@ -7,6 +7,7 @@
 #include "common/settings/IniStore.h"
 #include "common/settings/ProfileFiles.h"
 #include "common/settings/ProfileSection.h"
+#include "platform/MessageBoxService.h"
 #include "platform/NativePath.h"
 #include "tests/support/TempDir.h"
 
@@ -111,6 +112,66 @@ TEST_F(ProfileSectionTest, WritersFormatAndRoundTrip) {
     EXPECT_EQ(ps.readHex("H", 0), 0xBEEFu);
     EXPECT_FLOAT_EQ(ps.readFloat("F", 0), 1435.608f);
     EXPECT_EQ(ps.readFloat("Big", 0), -FLT_MAX) << "the widest float keeps all its digits";
+}
+
+// A number the program can use only within a range is held to it where it is read: the
+// nearest end or the default, as the key's rule says, and one message per file and key names
+// the file, the key, the value read and the value used.
+TEST_F(ProfileSectionTest, BoundedReadersHoldTheValueAndSayOncePerFileAndKey) {
+    auto& boxes = platform::MessageBoxService::instance();
+    boxes.setRecording(true);
+    using Rule = ProfileSection::OutOfRange;
+    const struct {
+        const char* text;
+        Rule rule;
+        int32_t intValue;
+        float floatValue;
+        bool told;
+    } cases[] = {
+        {"7", Rule::Clamp, 7, 7.0f, false},
+        {"2147483647", Rule::Clamp, 1000, 50.0f, true},
+        {"-2147483648", Rule::Clamp, 1, 0.1f, true},
+        {"2147483647", Rule::Default, 5, 6.0f, true},
+        {"1e30", Rule::Clamp, 1, 50.0f, true},  // "%i" reads the 1 of it
+        {"-1e30", Rule::Default, 5, 6.0f, true},
+        {"nan", Rule::Clamp, 5, 0.1f, true},  // no number: the int default, the float 0
+        {"inf", Rule::Clamp, 5, 0.1f, true},
+        {"1000", Rule::Clamp, 1000, 50.0f, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.text) + (c.rule == Rule::Clamp ? " clamp" : " default"));
+        boxes.clearRecords();
+        IniStore::global().writeWhole(path, std::string("[General]\nI=") + c.text + "\nF=" + c.text + "\n");
+        ProfileSection section(profile, "General");
+        EXPECT_EQ(section.readIntWithin("I", 5, 1, 1000, c.rule), c.intValue);
+        EXPECT_FLOAT_EQ(section.readFloatWithin("F", 6.0f, 0.1f, 50.0f, c.rule), c.floatValue);
+        size_t messages = 0;
+        for (const auto& box : boxes.records()) {
+            EXPECT_EQ(box.caption, "Settings");
+            EXPECT_NE(box.text.find(path), std::string::npos) << box.text;
+            EXPECT_NE(box.text.find("[General]"), std::string::npos) << box.text;
+            ++messages;
+        }
+        // Said once per key however often it is read, and never again in this process.
+        section.readIntWithin("i", 5, 1, 1000, c.rule);
+        section.readFloatWithin("f", 6.0f, 0.1f, 50.0f, c.rule);
+        EXPECT_EQ(boxes.records().size(), messages);
+        if (!c.told) {
+            EXPECT_EQ(messages, 0u);
+            continue;
+        }
+        EXPECT_GE(messages, 1u);
+        // The next case in a file of its own: this file's keys were told of already.
+        path = tmp.file("settings" + std::to_string(&c - cases) + ".ini");
+        profile.setApplicationProfile(path);
+    }
+    boxes.clearRecords();
+    IniStore::global().writeWhole(path, "[General]\nF=-5\n");
+    EXPECT_FLOAT_EQ(ProfileSection(profile, "General").readFloatWithin("F", 6.0f, 0.1f, 50.0f, Rule::Clamp), 0.1f);
+    const auto records = boxes.records();
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].text, "The value -5 of [General] F in " + path + " lies outside 0.1..50: 0.1 is used instead.");
+    boxes.clearRecords();
 }
 
 TEST_F(ProfileSectionTest, BinaryValuesRoundTripAsLetterPairs) {

@@ -36,14 +36,18 @@ TEST(SonarCommandValues, RangePingRateAndPulsePower) {
     EXPECT_EQ(pulsePowerCommandValue(-1.0f, -1.0f), 0);  // initial values: 0.1 truncated
 }
 
+// The values the sonar is sent saturate instead of overflowing (the conversion itself is
+// tested with common/numeric).
 TEST(SonarCommandValues, ConversionsSaturateInsteadOfOverflowing) {
-    EXPECT_EQ(truncToInt32(1e12), std::numeric_limits<int32_t>::max());
-    EXPECT_EQ(truncToInt32(-1e12), std::numeric_limits<int32_t>::min());
-    EXPECT_EQ(truncToInt32(std::nan("")), 0);
-    EXPECT_EQ(truncToInt32(-2.9), -2);
-    EXPECT_EQ(truncToUint32(-5.0), 0u);
-    EXPECT_EQ(truncToUint32(1e12), std::numeric_limits<uint32_t>::max());
-    EXPECT_EQ(truncToUint32(7.9), 7u);
+    SubsystemConfig c;
+    c.PingRate = 1e30f;
+    EXPECT_EQ(pingRateCommandValue(c), std::numeric_limits<int32_t>::max());
+    c.PingRate = -1e30f;
+    EXPECT_EQ(pingRateCommandValue(c), std::numeric_limits<int32_t>::min());
+    c.PingRate = std::nanf("");
+    EXPECT_EQ(pingRateCommandValue(c), 0);
+    c.PingRate = -2.9999f;
+    EXPECT_EQ(pingRateCommandValue(c), -2999);
 }
 
 TEST(SampleCounts, ByRuleOfTheSystemType) {

@@ -1,0 +1,132 @@
+// Numbers from a settings file no operator wrote (2^31, 1e30, nan, inf in every numeric key of
+// the sonar, display and storage sections) in the whole program, in-process under the
+// sanitizers, on the types whose windows turn those values into whole numbers: the program
+// starts, its status bar and toolbar run their ticks, every window opens and ends with "Done",
+// and the program exits. A key with a range holds the bounded value, and the operator is told
+// once per key.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/settings/StorageIF.h"
+#include "core/sonarif/SonarIF.h"
+#include "display/store/DisplaySettings.h"
+#include "tests/apps/quorvane/SettingsBoundsFixture.h"
+
+namespace qv {
+namespace {
+
+// The numeric keys the loaders read.
+constexpr const char* kSlotKeys[] = {
+    "EnableControl", "SubSystem", "ADCDelay", "ADCDepth", "couplingDecimator", "PingRate", "RangeOrRate", "Trigger",
+    "DirectPath", "ExternalCouplingDelay", "InternalCouplingDecimator", "ExternalCouplingDecimator", "CouplingSystem",
+    "CouplingDelay", "Transducers", "InputChannels", "OverallPulsePower", "CalibrationOffset", "CalibrationRegion",
+    "PulseMode", "manualPulseOverride", "FurtherRetardation"};
+constexpr const char* kChannelKeys[] = {"PulsePower", "ADCGain", "AGC", "Enable"};
+constexpr const char* kDisplayKeys[] = {
+    "Holdoff", "TVG", "RefTVG", "TVGLimit", "AutoTvgOn", "AutoNormalizeOn", "Gain", "RefGain0", "Compression",
+    "TVGStart", "TrackRange", "TrackThreshold", "LayerStart", "LayerRange", "LayerThreshold", "LayerEnable",
+    "LayerHoldOff", "Zoom", "HeaveTimeConst", "HeaveSource", "ZoomAverage", "DirectPath0", "DirectPathn",
+    "DirectPathTraces", "DirectPathFreeze", "DirectPathEnable", "DirectPath02", "DirectPathn2", "rcTimeConst",
+    "rcCalValue"};
+constexpr const char* kStorageKeys[] = {
+    "MaxRecordSize", "MarkFileStart", "MatchNames", "LoopPlayback", "RecordStaves", "TarvikDashTwoDigitFileNaming",
+    "XTFActiveAlways", "XTFSizeChange", "XTFActive", "SegyFormat", "SegyTextFormat", "SegyFileFormat",
+    "SegyRevision", "SegyEndian", "SegyLatLonFormat", "SegyChange", "segyHeaveCorrect", "segyHeaveMaxMeters",
+    "SEGYActive"};
+
+// Every numeric key of the sonar, display and storage sections set to value.
+std::string everyKeyAt(const std::string& value) {
+    std::string text;
+    auto section = [&](const std::string& name, auto&& keys) {
+        text += "[" + name + "]\n";
+        for (const char* key : keys) text += std::string(key) + "=" + value + "\n";
+    };
+    section("Responder", std::vector<const char*>{"Active", "TriggerMode", "TriggerRate"});
+    section("Trigger", std::vector<const char*>{"TriggerMaster", "ExternalTrigger", "AutoTriggering"});
+    section("Sonar", std::vector<const char*>{"NumSonars"});
+    for (int slot = 0; slot < kSonarSlotCount; ++slot) {
+        section("SBSonar" + std::to_string(slot), kSlotKeys);
+        for (int channel = 0; channel < kSonarChannelCount; ++channel)
+            section("SBSonar" + std::to_string(slot) + "_" + std::to_string(channel), kChannelKeys);
+    }
+    for (int channel = 0; channel < 6; ++channel) section("DisplayProcessing" + std::to_string(channel), kDisplayKeys);
+    section("Storage", kStorageKeys);
+    return text;
+}
+
+struct Case {
+    int systemType;
+    const char* value;
+    int64_t asInt;   // what the "%i" reading makes of it (none: the key's default)
+    float asFloat;   // what the float reading makes of it (no finite number: 0)
+};
+
+std::string caseName(const testing::TestParamInfo<Case>& info) {
+    std::string value = info.param.value;
+    for (char& c : value)
+        if (c == '-') c = 'm';
+    return "type" + std::to_string(info.param.systemType) + "_" + value;
+}
+
+class EveryKeyAt : public SettingsBoundsProgramTest, public testing::WithParamInterface<Case> {};
+
+TEST_P(EveryKeyAt, StartsShowsEveryWindowAndHoldsTheBoundedValues) {
+    const Case c = GetParam();
+    CMainFrame* frame = start(c.systemType, everyKeyAt(c.value));
+    ASSERT_NE(frame, nullptr);
+    openEveryWindow(*frame);
+
+    // The keys with a range hold the bounded value, and the operator was told of each key
+    // whose value lay outside.
+    auto clamped = [&](float lo, float hi) { return std::clamp(c.asFloat, lo, hi); };
+    auto outside = [&](float lo, float hi) { return c.asFloat < lo || c.asFloat > hi; };
+    EXPECT_EQ(told("Sonar", "NumSonars"), c.asInt < 0 || c.asInt > kSonarSlotCount);
+    EXPECT_FLOAT_EQ(program_->sonar()->getSubsystemConfig(0).PingRate, 6.0f) << "outside 0.1..50: the default";
+    EXPECT_TRUE(told("SBSonar0", "PingRate"));
+    const DisplayChannelSettings subBottom = program_->displaySettings().getChannel(0);
+    const DisplayChannelSettings sideScan = program_->displaySettings().getChannel(2);
+    EXPECT_FLOAT_EQ(subBottom.TrackThreshold, clamped(-18.0f, -8.0f));
+    EXPECT_EQ(told("DisplayProcessing0", "TrackThreshold"), outside(-18.0f, -8.0f));
+    EXPECT_FLOAT_EQ(sideScan.TrackThreshold, clamped(0.0f, 100.0f));
+    EXPECT_EQ(told("DisplayProcessing2", "TrackThreshold"), outside(0.0f, 100.0f));
+    EXPECT_FLOAT_EQ(program_->storage().getStorageControl().segyHeaveMaxMeters, clamped(1.0f, 10.0f));
+    EXPECT_TRUE(told("Storage", "segyHeaveMaxMeters"));
+
+    program_->exit(startup::ExitKind::DontSaveSettings);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryValue, EveryKeyAt,
+    testing::ValuesIn([] {
+        std::vector<Case> cases;
+        // 18 shows ranges in yards and the TVG per 100 yards; 1 shows the transmit power.
+        const Case values[] = {
+            {0, "2147483647", 2147483647, 2147483647.0f},
+            {0, "-2147483648", -2147483648LL, -2147483648.0f},
+            {0, "1e30", 1, 1e30f},
+            {0, "-1e30", -1, -1e30f},
+            {0, "nan", 4, 0.0f},
+            {0, "inf", 4, 0.0f},
+        };
+        for (int type : {18, 1}) {
+            for (Case value : values) {
+                value.systemType = type;
+                cases.push_back(value);
+            }
+        }
+        // 12, 27, 30 and 33 show the transmit power from the status bar's tick too.
+        for (int type : {12, 27, 30, 33}) {
+            Case lowest = values[1];
+            lowest.systemType = type;
+            cases.push_back(lowest);
+        }
+        return cases;
+    }()),
+    caseName);
+
+}  // namespace
+}  // namespace qv
