@@ -62,7 +62,9 @@ struct FormControl {
     // List: the code each item carries in the window (empty: its position).
     std::vector<int> itemCodes;
     // List: its selected item is also reported when its popup closes without a choice and when
-    // it loses the focus, not only when the operator chooses one.
+    // it loses the focus, not only when the operator chooses one, but only when the operator
+    // moved the selection away from the item the model selected: leaving the model's own item
+    // reports nothing (it may stand in for a stored value the list cannot show).
     bool reportOnLeave = false;
     // List: shown open, every item in sight (a live log), at least this size in pixels.
     bool alwaysOpen = false;

@@ -49,6 +49,11 @@ int64_t integerBound(double value) {
 class LeavingList final : public QComboBox {
 public:
     std::function<void()> left;
+    // The item the form last placed (the model's selection): leaving with it still selected is
+    // no choice. It may only stand in for a stored value the list cannot show ("OFF" for a port
+    // that is not present), which must stay stored.
+    int placed = -1;
+    bool movedByOperator() const { return currentIndex() >= 0 && currentIndex() != placed; }
 
     void hidePopup() override {
         QComboBox::hidePopup();
@@ -239,7 +244,7 @@ QWidget* FormWidget::makeControl(int id, const FormControl& c) {
             if (c.reportOnLeave) {
                 auto* leaving = new LeavingList;
                 leaving->left = [this, id, handled, leaving] {
-                    if (leaving->currentIndex() >= 0) handled([&] { model_.selectItem(id, leaving->currentIndex()); });
+                    if (leaving->movedByOperator()) handled([&] { model_.selectItem(id, leaving->currentIndex()); });
                 };
                 leavingLists_.push_back(leaving);
                 list = leaving;
@@ -386,6 +391,7 @@ void FormWidget::showControlStates() {
                         const QSignalBlocker block(list);
                         list->setCurrentIndex(c->value);
                     }
+                    if (auto* leaving = dynamic_cast<LeavingList*>(list)) leaving->placed = list->currentIndex();
                 } else if (auto* open = qobject_cast<QListWidget*>(w)) {
                     auto& shown = listItems_[id];
                     if (shown.first != c->items) {
