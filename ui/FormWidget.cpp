@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
+#include <QToolTip>
 #include <QVBoxLayout>
 
 #include "common/settings/IniStore.h"
@@ -176,21 +177,22 @@ QWidget* FormWidget::makeControl(int id, const FormControl& c) {
         case ControlKind::Box: {
             auto* box = new ValueBox;
             box->setFixedWidth(kBoxWidth);
+            // The value typed goes to the model; an entry it refused is explained at once, in
+            // the box's tool tip shown beside it (the operator need not hover to learn why).
+            auto commit = [this, id, handled, box](std::optional<double> value) {
+                QString shown;
+                handled([&] { shown = qs(model_.commitBox(id, value)); });
+                if (model_.refusal(id)) QToolTip::showText(box->mapToGlobal(QPoint(0, box->height())), box->toolTip(), box);
+                return shown;
+            };
             if (c.integer) {
-                box->setInteger(integerBound(c.min), integerBound(c.max),
-                                [this, id, handled](std::optional<int64_t> value) {
-                                    std::optional<double> typed;
-                                    if (value) typed = static_cast<double>(*value);
-                                    QString shown;
-                                    handled([&] { shown = qs(model_.commitBox(id, typed)); });
-                                    return shown;
-                                });
-            } else {
-                box->setReal(c.min, c.max, [this, id, handled](std::optional<double> value) {
-                    QString shown;
-                    handled([&] { shown = qs(model_.commitBox(id, value)); });
-                    return shown;
+                box->setInteger(integerBound(c.min), integerBound(c.max), [commit](std::optional<int64_t> value) {
+                    std::optional<double> typed;
+                    if (value) typed = static_cast<double>(*value);
+                    return commit(typed);
                 });
+            } else {
+                box->setReal(c.min, c.max, commit);
             }
             box->setDigitsOnly(c.digitsOnly);
             if (c.maxChars > 0) box->setMaxLength(c.maxChars);
