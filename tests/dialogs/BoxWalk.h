@@ -45,15 +45,26 @@ inline std::string boxToolTip(ui::ModelessConfigDialog& dialog, int id) {
     return box ? box->toolTip().toStdString() : std::string();
 }
 
+// A printed number as its value (a text that is not one as itself).
+inline std::string samePrint(const std::string& text) {
+    bool number = false;
+    const double value = QString::fromStdString(text).toDouble(&number);
+    return number ? QString::number(value, 'g', 12).toStdString() : text;
+}
+
 inline void walkBoxes(ui::ModelessConfigDialog& dialog, std::span<const BoxWalk> rows) {
     auto shown = [&](int id) {
         auto* box = qobject_cast<ui::ValueBox*>(dialog.control(id));
         return box ? box->text().trimmed().toStdString() : std::string();
     };
     // The entry is refused: the value in force is shown again and the tool tip begins with why.
+    // The entry is refused: the value in force is shown again (its print after a commit may
+    // have other decimals than the first print) and the tool tip begins with why.
     auto refused = [&](int id, const char* typed, const std::string& why, bool keepsText = false) {
         const std::string before = shown(id);
-        EXPECT_EQ(typeInto(dialog, id, typed), keepsText ? typed : before) << "box " << id << " typed '" << typed << "'";
+        const std::string after = typeInto(dialog, id, typed);
+        if (keepsText) EXPECT_EQ(after, typed) << "box " << id;
+        else EXPECT_EQ(samePrint(after), samePrint(before)) << "box " << id << " typed '" << typed << "'";
         const std::optional<std::string> refusal = dialog.model().refusal(id);
         EXPECT_TRUE(refusal && refusal->starts_with(why)) << "box " << id << " typed '" << typed << "'";
         EXPECT_TRUE(boxToolTip(dialog, id).starts_with(why)) << "box " << id << " typed '" << typed << "'";

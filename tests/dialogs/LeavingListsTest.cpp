@@ -28,17 +28,13 @@
 #include <QCoreApplication>
 #include <QFocusEvent>
 
+#include "tests/dialogs/InFrame.h"
 #include "ui/ModelessConfigDialog.h"
 
 namespace qv {
 namespace {
 
 using Dialog = std::unique_ptr<ui::ModelessConfigDialog>;
-
-Dialog frame(std::unique_ptr<ui::FormModel> model, const ui::FormLayout& layout, std::string_view caption) {
-    return std::make_unique<ui::ModelessConfigDialog>(std::move(model), layout,
-                                                      ui::ModelessConfigDialog::Frame{caption, caption});
-}
 
 // The sonar's dialogs on the recorded sonar facade, with what the serial ports dialog and the
 // sub-bottom multi-ping dialog stand on beside it.
@@ -80,7 +76,7 @@ protected:
                      sonar->update();
                      commandsSent();
                      const AdvancedSonarSpec& spec = advancedSonarSpec(AdvancedControls::Ulvain);
-                     return frame(std::make_unique<AdvancedSonarControls>(spec, services()), advancedSonarLayout(spec),
+                     return test::inFrame(std::make_unique<AdvancedSonarControls>(spec, services()), advancedSonarLayout(spec),
                                   "Advanced Sonar Controls");
                  },
              .stored = [this] { return std::to_string(static_cast<int>(slot(2).PulsePower[0])); },
@@ -97,7 +93,7 @@ protected:
                      s.TriggerMaster = 0;
                      sonar->setSelectedSubsystem(s);
                      commandsSent();
-                     return frame(std::make_unique<couplingConfigurationAuto>(services()), triggerConfigurationLayout(),
+                     return test::inFrame(std::make_unique<couplingConfigurationAuto>(services()), triggerConfigurationLayout(),
                                   "Configure Triggers");
                  },
              .stored = [this] { return std::to_string(sonar->getSelectedSubsystem().TriggerMaster); },
@@ -112,7 +108,7 @@ protected:
                      options.setInfoBody(test::infoBody({{.channel = 6, .port = 2, .parser = 27}}));
                      auto model = std::make_unique<SonarSerialConfigurationDialog>(options);
                      ports = model.get();
-                     return frame(std::move(model), sonarSerialConfigurationLayout(), "Ports");
+                     return test::inFrame(std::move(model), sonarSerialConfigurationLayout(), "Ports");
                  },
              .stored = [this] { return std::to_string(ports->port(0).parser()); },
              .writes = [this] { return options.sent.size(); },
@@ -125,7 +121,7 @@ protected:
                  [this] {
                      navigation.updateSettings([](NavSettings& s) { s.ports[1] = {.baud = 9600, .port = 5, .enable = 1}; });
                      const SerialDialogSpec& spec = *serialDialogSpec(SerialPortsDialog::SerialF);
-                     return frame(std::make_unique<ConfigSerialPorts>(
+                     return test::inFrame(std::make_unique<ConfigSerialPorts>(
                                       spec, SerialDialogServices{navigation, basics.general, systemInfo, bridges, {},
                                                                  [] { return std::vector<int>{1, 2, 3}; }}),
                                   serialDialogLayout(spec), "Configure Serial Ports");
@@ -149,7 +145,7 @@ protected:
                      s.PulseMode = 1;
                      s.ADCDelay = 12.5f;
                      s.ADCDepth = 40;
-                     return frame(std::make_unique<SB_MP_Config>(multiping, subBottom), sbMultipingLayout(),
+                     return test::inFrame(std::make_unique<SB_MP_Config>(multiping, subBottom), sbMultipingLayout(),
                                   "Sub-Bottom Multi-Ping");
                  },
              .stored =
@@ -183,8 +179,6 @@ TEST_F(LeavingListsTest, leavingTheItemShownKeepsTheStoredValueAndChoosingAnItem
     for (const Case& c : cases()) {
         SCOPED_TRACE(c.name);
         Dialog dialog = c.open();
-        dialog->show();
-        dialog->refresh();
         auto* list = qobject_cast<QComboBox*>(dialog->control(c.list));
         ASSERT_NE(list, nullptr);
         ASSERT_EQ(list->currentText().toStdString(), c.shown);

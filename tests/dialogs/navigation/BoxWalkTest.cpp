@@ -8,6 +8,7 @@
 #include "dialogs/navigation/LaybackConfiguration.h"
 #include "dialogs/navigation/NavOffsetsConfig.h"
 #include "tests/dialogs/BoxWalk.h"
+#include "tests/dialogs/InFrame.h"
 
 namespace qv {
 namespace {
@@ -16,22 +17,12 @@ namespace o = offsetsctl;
 namespace l = laybackctl;
 using test::BoxWalk;
 
-class NavigationBoxWalk : public test::NavigationDialogFixture {
-protected:
-    static std::unique_ptr<ui::ModelessConfigDialog> frame(std::unique_ptr<ui::FormModel> model,
-                                                           const ui::FormLayout& layout) {
-        auto dialog = std::make_unique<ui::ModelessConfigDialog>(std::move(model), layout,
-                                                                 ui::ModelessConfigDialog::Frame{"Navigation", "nav"});
-        dialog->show();
-        dialog->refresh();
-        return dialog;
-    }
-};
+using NavigationBoxWalk = test::NavigationDialogFixture;
 
 TEST_F(NavigationBoxWalk, offsetsRefuseSensorPlacementsAndLaybackClampTheCatenaryFactorRefuses) {
     {
         SCOPED_TRACE("Navigation Offsets");
-        auto dialog = frame(std::make_unique<CNavOffsetsConfig>(services()), navOffsetsLayout());
+        auto dialog = test::inFrame(std::make_unique<CNavOffsetsConfig>(services()), navOffsetsLayout(), "Navigation");
         const BoxWalk rows[] = {
             {o::kAft, "-501", nullptr, nullptr},     {o::kStarboard, "-501", nullptr, nullptr},
             {o::kHeading, "-181", nullptr, nullptr}, {o::kDepth, "-1001", nullptr, nullptr},
@@ -44,14 +35,14 @@ TEST_F(NavigationBoxWalk, offsetsRefuseSensorPlacementsAndLaybackClampTheCatenar
     }
     {
         SCOPED_TRACE("Heave Sensor Offsets");
-        auto dialog = frame(std::make_unique<HeaveSensorOffsets>(services()), heaveSensorOffsetsLayout());
+        auto dialog = test::inFrame(std::make_unique<HeaveSensorOffsets>(services()), heaveSensorOffsetsLayout(), "Navigation");
         const BoxWalk rows[] = {{o::kHeaveAft, "-501", "-500.00", "500.00"},
                                 {o::kHeaveStarboard, "-501", "-500.00", "500.00"}};
         test::walkBoxes(*dialog, rows);
     }
     {
         SCOPED_TRACE("Sensor Placement");
-        auto dialog = frame(std::make_unique<VKRSensorOffsets>(services()), vkrSensorOffsetsLayout());
+        auto dialog = test::inFrame(std::make_unique<VKRSensorOffsets>(services()), vkrSensorOffsetsLayout(), "Navigation");
         const BoxWalk rows[] = {{o::kArrayOffset, "-1", "0", "100"}, {o::kPressureSensorOffset, "-1", "0", "100"}};
         test::walkBoxes(*dialog, rows);
     }
@@ -62,7 +53,7 @@ TEST_F(NavigationBoxWalk, offsetsRefuseSensorPlacementsAndLaybackClampTheCatenar
         general.CableOutSource = 0;
         general.DepthSource = 0;
         general.LaybackSource = 0;
-        auto dialog = frame(std::make_unique<LaybackConfiguration>(services()), laybackLayout());
+        auto dialog = test::inFrame(std::make_unique<LaybackConfiguration>(services()), laybackLayout(), "Navigation");
         const BoxWalk rows[] = {
             {l::kCableOut, "-1", "0.00", "10000.00", true},     {l::kDepth, "-1", "0.00", "10000.00", true},
             {l::kAft, "-501", "-500.00", "500.00", true},       {l::kStarboard, "-501", "-500.00", "500.00", true},
@@ -73,7 +64,7 @@ TEST_F(NavigationBoxWalk, offsetsRefuseSensorPlacementsAndLaybackClampTheCatenar
     {
         SCOPED_TRACE("Layback, catenary method");
         general.LaybackSource = 2;
-        auto dialog = frame(std::make_unique<LaybackConfiguration>(services()), laybackLayout());
+        auto dialog = test::inFrame(std::make_unique<LaybackConfiguration>(services()), laybackLayout(), "Navigation");
         const BoxWalk rows[] = {{l::kCatenary, "-0.5", nullptr, nullptr, true}};
         test::walkBoxes(*dialog, rows);
         EXPECT_EQ(general.CatenaryFactor.load(), 1.0f);
