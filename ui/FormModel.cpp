@@ -163,7 +163,8 @@ std::string FormModel::commitBox(int id, std::optional<double> value) {
 
 void FormModel::spin(int id, int delta) {
     // A step puts a value of the box in force: what was said of a refused entry no longer holds.
-    if (const FormControl* c = find(id); c && c->kind == ControlKind::Spin) refusals_.erase(c->buddy);
+    if (const FormControl* c = find(id); c && c->kind == ControlKind::Spin)
+        refusals_.erase(c->buddy);
     exchange([&] { onSpin(id, delta); });
 }
 

@@ -182,15 +182,17 @@ QWidget* FormWidget::makeControl(int id, const FormControl& c) {
             auto commit = [this, id, handled, box](std::optional<double> value) {
                 QString shown;
                 handled([&] { shown = qs(model_.commitBox(id, value)); });
-                if (model_.refusal(id)) QToolTip::showText(box->mapToGlobal(QPoint(0, box->height())), box->toolTip(), box);
+                if (model_.refusal(id))
+                    QToolTip::showText(box->mapToGlobal(QPoint(0, box->height())), box->toolTip(), box);
                 return shown;
             };
             if (c.integer) {
-                box->setInteger(integerBound(c.min), integerBound(c.max), [commit](std::optional<int64_t> value) {
-                    std::optional<double> typed;
-                    if (value) typed = static_cast<double>(*value);
-                    return commit(typed);
-                });
+                box->setInteger(integerBound(c.min), integerBound(c.max),
+                                [commit](std::optional<int64_t> value) {
+                                    std::optional<double> typed;
+                                    if (value) typed = static_cast<double>(*value);
+                                    return commit(typed);
+                                });
             } else {
                 box->setReal(c.min, c.max, commit);
             }
@@ -246,7 +248,8 @@ QWidget* FormWidget::makeControl(int id, const FormControl& c) {
             if (c.reportOnLeave) {
                 auto* leaving = new LeavingList;
                 leaving->left = [this, id, handled, leaving] {
-                    if (leaving->movedByOperator()) handled([&] { model_.selectItem(id, leaving->currentIndex()); });
+                    if (leaving->movedByOperator())
+                        handled([&] { model_.selectItem(id, leaving->currentIndex()); });
                 };
                 leavingLists_.push_back(leaving);
                 list = leaving;
@@ -393,7 +396,8 @@ void FormWidget::showControlStates() {
                         const QSignalBlocker block(list);
                         list->setCurrentIndex(c->value);
                     }
-                    if (auto* leaving = dynamic_cast<LeavingList*>(list)) leaving->placed = list->currentIndex();
+                    if (auto* leaving = dynamic_cast<LeavingList*>(list))
+                        leaving->placed = list->currentIndex();
                 } else if (auto* open = qobject_cast<QListWidget*>(w)) {
                     auto& shown = listItems_[id];
                     if (shown.first != c->items) {

@@ -63,14 +63,20 @@ inline void walkBoxes(ui::ModelessConfigDialog& dialog, std::span<const BoxWalk>
     auto refused = [&](int id, const char* typed, const std::string& why, bool keepsText = false) {
         const std::string before = shown(id);
         const std::string after = typeInto(dialog, id, typed);
-        if (keepsText) EXPECT_EQ(after, typed) << "box " << id;
-        else EXPECT_EQ(samePrint(after), samePrint(before)) << "box " << id << " typed '" << typed << "'";
+        if (keepsText)
+            EXPECT_EQ(after, typed) << "box " << id;
+        else
+            EXPECT_EQ(samePrint(after), samePrint(before))
+                << "box " << id << " typed '" << typed << "'";
         const std::optional<std::string> refusal = dialog.model().refusal(id);
-        EXPECT_TRUE(refusal && refusal->starts_with(why)) << "box " << id << " typed '" << typed << "'";
-        EXPECT_TRUE(boxToolTip(dialog, id).starts_with(why)) << "box " << id << " typed '" << typed << "'";
+        EXPECT_TRUE(refusal && refusal->starts_with(why))
+            << "box " << id << " typed '" << typed << "'";
+        EXPECT_TRUE(boxToolTip(dialog, id).starts_with(why))
+            << "box " << id << " typed '" << typed << "'";
     };
     auto taken = [&](int id, const char* typed, const char* expected) {
-        EXPECT_EQ(typeInto(dialog, id, typed), expected) << "box " << id << " typed '" << typed << "'";
+        EXPECT_EQ(typeInto(dialog, id, typed), expected)
+            << "box " << id << " typed '" << typed << "'";
         EXPECT_FALSE(dialog.model().refusal(id)) << "box " << id << " typed '" << typed << "'";
     };
     for (const BoxWalk& row : rows) {
@@ -80,11 +86,17 @@ inline void walkBoxes(ui::ModelessConfigDialog& dialog, std::span<const BoxWalk>
         refused(row.box, "abc", ui::FormModel::kNotANumber, row.keepsText);
         refused(row.box, "", ui::FormModel::kNotANumber, row.keepsText);
         // The next reprint, as the window's refresh makes it.
-        if (row.keepsText) qobject_cast<ui::ValueBox*>(dialog.control(row.box))->showText(QString::fromStdString(inForce));
-        if (row.belowShown) taken(row.box, row.below, row.belowShown);
-        else refused(row.box, row.below, "Outside ");
-        if (row.hugeShown) taken(row.box, "1e30", row.hugeShown);
-        else refused(row.box, "1e30", "Outside ");
+        if (row.keepsText)
+            qobject_cast<ui::ValueBox*>(dialog.control(row.box))
+                ->showText(QString::fromStdString(inForce));
+        if (row.belowShown)
+            taken(row.box, row.below, row.belowShown);
+        else
+            refused(row.box, row.below, "Outside ");
+        if (row.hugeShown)
+            taken(row.box, "1e30", row.hugeShown);
+        else
+            refused(row.box, "1e30", "Outside ");
     }
 }
 

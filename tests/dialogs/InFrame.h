@@ -12,9 +12,10 @@
 namespace qv::test {
 
 inline std::unique_ptr<ui::ModelessConfigDialog> inFrame(std::unique_ptr<ui::FormModel> model,
-                                                         const ui::FormLayout& layout, std::string_view caption) {
-    auto dialog = std::make_unique<ui::ModelessConfigDialog>(std::move(model), layout,
-                                                             ui::ModelessConfigDialog::Frame{caption, caption});
+                                                         const ui::FormLayout& layout,
+                                                         std::string_view caption) {
+    auto dialog = std::make_unique<ui::ModelessConfigDialog>(
+        std::move(model), layout, ui::ModelessConfigDialog::Frame{caption, caption});
     dialog->show();
     dialog->refresh();
     return dialog;

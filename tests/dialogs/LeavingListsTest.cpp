@@ -72,12 +72,13 @@ protected:
              .open =
                  [this] {
                      useType(41);
-                     changeSlot(2, [](SubsystemConfig& s) { s.PulsePower[0] = s.PulsePower[1] = 99; });
+                     changeSlot(2,
+                                [](SubsystemConfig& s) { s.PulsePower[0] = s.PulsePower[1] = 99; });
                      sonar->update();
                      commandsSent();
                      const AdvancedSonarSpec& spec = advancedSonarSpec(AdvancedControls::Ulvain);
-                     return test::inFrame(std::make_unique<AdvancedSonarControls>(spec, services()), advancedSonarLayout(spec),
-                                  "Advanced Sonar Controls");
+                     return test::inFrame(std::make_unique<AdvancedSonarControls>(spec, services()),
+                                          advancedSonarLayout(spec), "Advanced Sonar Controls");
                  },
              .stored = [this] { return std::to_string(static_cast<int>(slot(2).PulsePower[0])); },
              .writes = [this] { return commandsSent(); },
@@ -93,10 +94,11 @@ protected:
                      s.TriggerMaster = 0;
                      sonar->setSelectedSubsystem(s);
                      commandsSent();
-                     return test::inFrame(std::make_unique<couplingConfigurationAuto>(services()), triggerConfigurationLayout(),
-                                  "Configure Triggers");
+                     return test::inFrame(std::make_unique<couplingConfigurationAuto>(services()),
+                                          triggerConfigurationLayout(), "Configure Triggers");
                  },
-             .stored = [this] { return std::to_string(sonar->getSelectedSubsystem().TriggerMaster); },
+             .stored =
+                 [this] { return std::to_string(sonar->getSelectedSubsystem().TriggerMaster); },
              .writes = [this] { return commandsSent(); },
              .shown = " SideScan Low",
              .chosen = 0,
@@ -108,7 +110,8 @@ protected:
                      options.setInfoBody(test::infoBody({{.channel = 6, .port = 2, .parser = 27}}));
                      auto model = std::make_unique<SonarSerialConfigurationDialog>(options);
                      ports = model.get();
-                     return test::inFrame(std::move(model), sonarSerialConfigurationLayout(), "Ports");
+                     return test::inFrame(std::move(model), sonarSerialConfigurationLayout(),
+                                          "Ports");
                  },
              .stored = [this] { return std::to_string(ports->port(0).parser()); },
              .writes = [this] { return options.sent.size(); },
@@ -119,19 +122,30 @@ protected:
              .list = 1246,
              .open =
                  [this] {
-                     navigation.updateSettings([](NavSettings& s) { s.ports[1] = {.baud = 9600, .port = 5, .enable = 1}; });
+                     navigation.updateSettings([](NavSettings& s) {
+                         s.ports[1] = {.baud = 9600, .port = 5, .enable = 1};
+                     });
                      const SerialDialogSpec& spec = *serialDialogSpec(SerialPortsDialog::SerialF);
-                     return test::inFrame(std::make_unique<ConfigSerialPorts>(
-                                      spec, SerialDialogServices{navigation, basics.general, systemInfo, bridges, {},
-                                                                 [] { return std::vector<int>{1, 2, 3}; }}),
-                                  serialDialogLayout(spec), "Configure Serial Ports");
+                     return test::inFrame(
+                         std::make_unique<ConfigSerialPorts>(
+                             spec, SerialDialogServices{navigation,
+                                                        basics.general,
+                                                        systemInfo,
+                                                        bridges,
+                                                        {},
+                                                        [] {
+                                                            return std::vector<int>{1, 2, 3};
+                                                        }}),
+                         serialDialogLayout(spec), "Configure Serial Ports");
                  },
              .stored =
                  [this] {
                      const NavPortEntry e = navigation.getSettings().ports[1];
-                     return "port " + std::to_string(e.port) + " enable " + std::to_string(e.enable);
+                     return "port " + std::to_string(e.port) + " enable " +
+                            std::to_string(e.enable);
                  },
-             .writes = [this] { return static_cast<size_t>(navigation.getSettings().blockChangeCount); },
+             .writes =
+                 [this] { return static_cast<size_t>(navigation.getSettings().blockChangeCount); },
              .shown = "OFF",
              .chosen = 2,
              .storedAfterChoice = "port 2 enable 1"},
@@ -145,8 +159,8 @@ protected:
                      s.PulseMode = 1;
                      s.ADCDelay = 12.5f;
                      s.ADCDepth = 40;
-                     return test::inFrame(std::make_unique<SB_MP_Config>(multiping, subBottom), sbMultipingLayout(),
-                                  "Sub-Bottom Multi-Ping");
+                     return test::inFrame(std::make_unique<SB_MP_Config>(multiping, subBottom),
+                                          sbMultipingLayout(), "Sub-Bottom Multi-Ping");
                  },
              .stored =
                  [this] {
@@ -154,7 +168,10 @@ protected:
                      return "algorithm " + std::to_string(multiping.get().Algorithm) + " delay " +
                             std::to_string(s.ADCDelay) + " depth " + std::to_string(s.ADCDepth);
                  },
-             .writes = [this] { return static_cast<size_t>(multiping.changeCount()) + subBottom.updates.size(); },
+             .writes =
+                 [this] {
+                     return static_cast<size_t>(multiping.changeCount()) + subBottom.updates.size();
+                 },
              .shown = SB_MP_Config::kDisabledItem,
              .chosen = 0,
              .storedAfterChoice = "algorithm 0 delay 0.000000 depth 0.000000"},

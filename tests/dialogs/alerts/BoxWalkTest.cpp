@@ -18,7 +18,8 @@ TEST(AlertsBoxWalk, limitsClampTextWithoutANumberIsRefusedWithAWord) {
     test::MonitorOnStorage parts;
     StatusMonitor& monitor = parts.monitor;
     ui::ModelessConfigDialog dialog(
-        std::make_unique<ConfigAlerts>(AlertsDialogServices{monitor, SystemType{4}, [] { return std::optional<int32_t>{}; }}),
+        std::make_unique<ConfigAlerts>(
+            AlertsDialogServices{monitor, SystemType{4}, [] { return std::optional<int32_t>{}; }}),
         alertsDialogLayout(), {"Configure Alerts", "ConfigAlerts"});
     dialog.show();
     dialog.refresh();

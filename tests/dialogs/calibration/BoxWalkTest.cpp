@@ -52,7 +52,8 @@ protected:
 TEST_F(CalibrationBoxWalk, everyBoxClampsAndTextWithoutANumberIsRefusedWithAWord) {
     {
         SCOPED_TRACE("Sub-Bottom Multi-Ping");
-        auto dialog = test::inFrame(std::make_unique<SB_MP_Config>(multiping, sonar), sbMultipingLayout(), "Sub-Bottom Multi-Ping");
+        auto dialog = test::inFrame(std::make_unique<SB_MP_Config>(multiping, sonar),
+                                    sbMultipingLayout(), "Sub-Bottom Multi-Ping");
         const test::BoxWalk rows[] = {{sbmpctl::kWatercolumnBox, "4", "5", "10000"},
                                       {sbmpctl::kSubBottomBox, "9", "10", "250"},
                                       {sbmpctl::kHysteresisBox, "4", "5", "100"}};
@@ -61,9 +62,10 @@ TEST_F(CalibrationBoxWalk, everyBoxClampsAndTextWithoutANumberIsRefusedWithAWord
     }
     {
         SCOPED_TRACE("Reflection Coefficient");
-        auto dialog = test::inFrame(
-            std::make_unique<SB_RC_Config>(ReflectionDialogServices{sonar, store, [](int32_t, int) {}}, true),
-            reflectionLayout(), "Reflection Coefficient");
+        auto dialog =
+            test::inFrame(std::make_unique<SB_RC_Config>(
+                              ReflectionDialogServices{sonar, store, [](int32_t, int) {}}, true),
+                          reflectionLayout(), "Reflection Coefficient");
         qobject_cast<QCheckBox*>(dialog->control(sbrcctl::kAdvanced))->click();
         const test::BoxWalk rows[] = {{sbrcctl::kOffsetBox, "-41", "-40", "40"},
                                       {sbrcctl::kSmoothingBox, "-1", "0", "99"},
@@ -74,11 +76,15 @@ TEST_F(CalibrationBoxWalk, everyBoxClampsAndTextWithoutANumberIsRefusedWithAWord
     {
         SCOPED_TRACE("Pulse Calibration");
         // Opening waits on the program clock: the fake one is moved on until the dialog is made.
-        PulseCalibrationServices services{sonar, link, [] { return 1500.0f; }, [] {}, [](int32_t) {}};
-        auto made = std::async(std::launch::async,
-                               [&] { return std::make_unique<multiPulseCalibration>(services, 1); });
+        PulseCalibrationServices services{sonar, link, [] { return 1500.0f; }, [] {},
+                                          [](int32_t) {}};
+        auto made = std::async(std::launch::async, [&] {
+            return std::make_unique<multiPulseCalibration>(services, 1);
+        });
         ASSERT_TRUE(test::advanceUntil(
-            clock, [&] { return made.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }, 10, 5'000));
+            clock,
+            [&] { return made.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }, 10,
+            5'000));
         auto dialog = test::inFrame(made.get(), pulseCalibrationLayout(false), "Pulse Calibration");
         const test::BoxWalk rows[] = {{pulsecalctl::kOffsetBox, "-1", "0", "350"},
                                       {pulsecalctl::kRegionBox, "-1", "0", "300"},

@@ -59,7 +59,9 @@ TEST_F(DisplayBoxWalk, boxesClampTheMarkBecomesZeroTextWithoutANumberIsRefusedWi
           {c::kMarkBox, "-1", "0", "1"},
           {c::kDepthBox, "-1", "0", "20000"},
           {c::kSpeedBox, "-1", "0.00", "50.00"}}},
-        {DisplayDialog::SB, 5, {{c::kSoundSpeedBox, "1399", "1400", "1700"}, {c::kMarkBoxSB, "-1", "0", "1"}}},
+        {DisplayDialog::SB,
+         5,
+         {{c::kSoundSpeedBox, "1399", "1400", "1700"}, {c::kMarkBoxSB, "-1", "0", "1"}}},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.systemType);

@@ -24,12 +24,14 @@ TEST(RecordingBoxWalk, everyBoxClampsAndTextWithoutANumberIsRefusedWithAWord) {
     for (int type : {4, 5, 75}) {
         SCOPED_TRACE(type);
         parts.basics.app.systemType.store(SystemType{type});
-        ui::ModelessConfigDialog dialog(makeRecordDialog({storage, parts.monitor, SystemType{type}, false, [] {}}),
-                                        recordDialogLayout(frameTraits(SystemType{type}).record.variant),
-                                        {"Recording", "ConfigRecord"});
+        ui::ModelessConfigDialog dialog(
+            makeRecordDialog({storage, parts.monitor, SystemType{type}, false, [] {}}),
+            recordDialogLayout(frameTraits(SystemType{type}).record.variant),
+            {"Recording", "ConfigRecord"});
         dialog.show();
         dialog.refresh();
-        std::vector<test::BoxWalk> rows = {{c::kMaxSize, "0", "1", "1"}, {c::kDiskFree, "0", "1", "1"}};
+        std::vector<test::BoxWalk> rows = {{c::kMaxSize, "0", "1", "1"},
+                                           {c::kDiskFree, "0", "1", "1"}};
         if (dialog.control(c::kMaxHeave)) {
             rows.push_back({c::kMaxHeave, "0.5", "1.00", "10.00"});
             heaveWalked = true;

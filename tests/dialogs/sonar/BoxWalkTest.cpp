@@ -22,7 +22,8 @@ TEST_F(SonarBoxWalk, everyBoxClampsAndTextWithoutANumberIsRefusedWithAWord) {
         SCOPED_TRACE("Advanced Sonar Controls");
         useType(20);
         const AdvancedSonarSpec& spec = advancedSonarSpec(AdvancedControls::SS);
-        auto dialog = test::inFrame(std::make_unique<AdvancedSonarControls>(spec, services()), advancedSonarLayout(spec), "Advanced Sonar Controls");
+        auto dialog = test::inFrame(std::make_unique<AdvancedSonarControls>(spec, services()),
+                                    advancedSonarLayout(spec), "Advanced Sonar Controls");
         const test::BoxWalk rows[] = {{1070, "-1", "0", "100"}};
         test::walkBoxes(*dialog, rows);
         EXPECT_EQ(slot(1).PulsePower[0], 100.0f);
@@ -30,7 +31,8 @@ TEST_F(SonarBoxWalk, everyBoxClampsAndTextWithoutANumberIsRefusedWithAWord) {
     {
         SCOPED_TRACE("Low frequency controls");
         useType(1);
-        auto dialog = test::inFrame(std::make_unique<controlDialogs>(services()), controlDialogsLayout(), "Low Frequency Controls");
+        auto dialog = test::inFrame(std::make_unique<controlDialogs>(services()),
+                                    controlDialogsLayout(), "Low Frequency Controls");
         const test::BoxWalk rows[] = {{controlDialogs::kLevel, "-1", "0", "100"},
                                       {controlDialogs::kGain, "0", "1", "500"}};
         test::walkBoxes(*dialog, rows);
@@ -42,7 +44,8 @@ TEST_F(SonarBoxWalk, everyBoxClampsAndTextWithoutANumberIsRefusedWithAWord) {
         ResponderConfig r = sonar->getResponderConfig();
         r.TriggerMode = 0;  // internal: the rate is usable
         sonar->setResponderConfig(r);
-        auto dialog = test::inFrame(std::make_unique<ExternalDeviceControlDialog>(services()), externalDeviceLayout(), "External Device Controls");
+        auto dialog = test::inFrame(std::make_unique<ExternalDeviceControlDialog>(services()),
+                                    externalDeviceLayout(), "External Device Controls");
         const test::BoxWalk rows[] = {{ExternalDeviceControlDialog::kRate, "0.1", "0.12", "5.00"}};
         test::walkBoxes(*dialog, rows);
         EXPECT_EQ(sonar->getResponderConfig().TriggerRate, 5.0f);
