@@ -21,7 +21,7 @@ struct BoxWalk {
     int box;
     const char* below;       // a number below the box's range
     const char* belowShown;  // the box's text after it (blanks aside); null: refused
-    const char* hugeShown;   // the same after 1e30
+    const char* hugeShown;   // the same after 1e30 (and 1e300)
     // Text without a number stays in the box until the next reprint (the value in force is
     // kept all the same); otherwise the box shows the value in force at once.
     bool keepsText = false;
@@ -93,10 +93,13 @@ inline void walkBoxes(ui::ModelessConfigDialog& dialog, std::span<const BoxWalk>
             taken(row.box, row.below, row.belowShown);
         else
             refused(row.box, row.below, "Outside ");
-        if (row.hugeShown)
-            taken(row.box, "1e30", row.hugeShown);
-        else
-            refused(row.box, "1e30", "Outside ");
+        // 1e30, and a number no float holds (a conversion must not overflow on the way).
+        for (const char* huge : {"1e30", "1e300"}) {
+            if (row.hugeShown)
+                taken(row.box, huge, row.hugeShown);
+            else
+                refused(row.box, huge, "Outside ");
+        }
     }
 }
 
