@@ -21,7 +21,7 @@
 #include "mainframe/ToolbarIcons.h"
 #include "mainframe/WindowCommandTable.h"
 #include "pages/DiskTransport.h"
-#include "pages/SonarAccess.h"
+#include "core/sonarif/SonarAccess.h"
 #include "ui/ValueBox.h"
 
 namespace qv {
@@ -315,6 +315,21 @@ void CMainFrame::registerCommands() {
         commands_.setEnabledWhen(cmd::kTransmitOn,
                                  [this] { return state_.hydrophoneSelectionSettled && state_.pulseSelectionValid; });
         commands_.setEnabledWhen(cmd::kSubBottomOnOff, [this] { return state_.pulseSelectionValid; });
+    }
+}
+
+void CMainFrame::showSubBottomPermission() {
+    const std::optional<std::string_view> tip = toolbarTooltip(cmd::kSubBottomOnOff);
+    if (!tip) return;
+    QString text = qtext(*tip);
+    // Only a pulse the sonar offers may be transmitted; until its list holds the configured
+    // one the button is greyed, which alone would not tell the operator why.
+    if (services_.sonar && !state_.pulseSelectionValid)
+        text += QStringLiteral(" (greyed until the sonar's pulse list holds the configured sub-bottom pulse)");
+    for (QAction* action : commands_.actions(cmd::kSubBottomOnOff)) {
+        if (action->toolTip() == text) continue;
+        action->setToolTip(text);
+        action->setStatusTip(text);
     }
 }
 

@@ -2,7 +2,7 @@
 #include <QMenu>
 
 #include "core/app/COkarn2App.h"
-#include "pages/SonarAccess.h"
+#include "core/sonarif/SonarAccess.h"
 #include "display/frames/PaneLayoutState.h"
 #include "display/store/DisplaySettings.h"
 #include "mainframe/CColorStatusBar.h"

@@ -8,7 +8,7 @@
 #include "display/store/DisplaySettings.h"
 #include "mainframe/CMainFrame.h"
 #include "mainframe/FrameDisplayWindow.h"
-#include "pages/SonarAccess.h"
+#include "core/sonarif/SonarAccess.h"
 #include "ui/WindowPlacement.h"
 
 namespace qv {
@@ -104,6 +104,7 @@ void CMainFrame::updateOnTick() {
     status_.update();
     children_->runPass(periodicChildPass());
     commands_.updateEnabled();
+    showSubBottomPermission();
 }
 
 void CMainFrame::runToolbarValues(const FrameTraits& traits) {

@@ -13,7 +13,7 @@
 #include "display/views/DisplayState.h"
 #include "mainframe/CommandIds.h"
 #include "mainframe/ToolbarView.h"
-#include "pages/SonarAccess.h"
+#include "core/sonarif/SonarAccess.h"
 
 namespace qv {
 
@@ -90,8 +90,8 @@ SubsystemConfig QuickControls::slotConfig(int slot) const {
     return services_.sonar->getSubsystemConfig(slot);
 }
 
-void QuickControls::storeSlot(const SubsystemConfig& config, int slot) {
-    services_.sonar->setSubsystemConfig(config, slot);
+void QuickControls::setSonarOn(int slot, bool on) {
+    services_.sonar->changeSlot(slot, [on](SubsystemConfig& c) { c.SonarOn = on ? 1 : 0; });
 }
 
 void QuickControls::updateSonar() {
@@ -187,15 +187,11 @@ void QuickControls::addCommands(const AddCommand& add) {
 void QuickControls::transmitOn() {
     const QuickControlTraits& q = traits();
     if (q.transmitSwitch == TransmitSwitch::SubBottom) {
-        SubsystemConfig c = slotConfig(0);
-        c.SonarOn = 1;
-        storeSlot(c, 0);
+        setSonarOn(0, true);
     } else if (!heldByPulseMode(q.transmitOnHeldByPulseModeOf)) {
         // A model whose other transmitter runs a pulse mode pings through the pulse
         // calibration; only the flag and the toolbars change.
-        SubsystemConfig c = slotConfig(1);
-        c.SonarOn = 1;
-        storeSlot(c, 1);
+        setSonarOn(1, true);
     }
     services_.sonar->transmitState().setPinging(TransmitState::kLowFrequency, true);
     updateSonar();
@@ -208,8 +204,6 @@ void QuickControls::transmitOff() {
     const TransmitSwitch transmit = traits().transmitSwitch;
     if (transmit != TransmitSwitch::None) {
         const int slot = transmit == TransmitSwitch::SubBottom ? 0 : 1;
-        SubsystemConfig c = slotConfig(slot);
-        c.SonarOn = 0;
         if (transmit == TransmitSwitch::SideScanPair) {
             services_.sonar->transmitState().setPinging(TransmitState::kLowFrequency, false);
             // The high frequency may still transmit.
@@ -217,7 +211,7 @@ void QuickControls::transmitOff() {
         } else {
             view_.showIdleToolbars();
         }
-        storeSlot(c, slot);
+        setSonarOn(slot, false);
     }
     updateSonar();
 }
@@ -225,9 +219,7 @@ void QuickControls::transmitOff() {
 void QuickControls::sonarOn() {
     stopPlayback();
     if (!heldByPulseMode(traits().sonarOnHeldByPulseModeOf)) {
-        SubsystemConfig c = slotConfig(2);
-        c.SonarOn = 1;
-        storeSlot(c, 2);
+        setSonarOn(2, true);
         services_.sonar->transmitState().setPinging(TransmitState::kHighFrequency, true);
         view_.showTransmitToolbars();
     }
@@ -235,36 +227,36 @@ void QuickControls::sonarOn() {
 }
 
 void QuickControls::sonarOff() {
-    SubsystemConfig c = slotConfig(2);
-    c.SonarOn = 0;
-    storeSlot(c, 2);
+    setSonarOn(2, false);
     services_.sonar->transmitState().setPinging(TransmitState::kHighFrequency, false);
     if (slotConfig(1).SonarOn == 0) view_.showIdleToolbars();
     updateSonar();
 }
 
 void QuickControls::toggleFrequency(int slot) {
-    SubsystemConfig c = slotConfig(slot);
-    if (c.SonarOn != 0) {
-        c.SonarOn = 0;
-    } else {
-        // At most two of the three side-scan frequencies transmit at once.
-        int othersOn = 0;
-        for (int other = 1; other <= 3; ++other)
-            if (other != slot && slotConfig(other).SonarOn != 0) ++othersOn;
-        if (othersOn < 2) {
-            c.SonarOn = 1;
-            stopPlayback();
+    bool switchedOn = false;
+    services_.sonar->changeSlots([&](SonarAccess::SlotRecords& r) {
+        SubsystemConfig& c = r[static_cast<size_t>(slot)];
+        if (c.SonarOn != 0) {
+            c.SonarOn = 0;
+        } else {
+            // At most two of the three side-scan frequencies transmit at once.
+            int othersOn = 0;
+            for (int other = 1; other <= 3; ++other)
+                if (other != slot && r[static_cast<size_t>(other)].SonarOn != 0) ++othersOn;
+            if (othersOn < 2) {
+                c.SonarOn = 1;
+                switchedOn = true;
+            }
         }
-    }
-    storeSlot(c, slot);
+        return SonarAccess::slotBit(slot);
+    });
+    if (switchedOn) stopPlayback();
     updateSonar();
 }
 
 void QuickControls::subBottomOnOff() {
-    SubsystemConfig c = slotConfig(0);
-    c.SonarOn = c.SonarOn == 0 ? 1 : 0;
-    storeSlot(c, 0);
+    services_.sonar->changeSlot(0, [](SubsystemConfig& c) { c.SonarOn = c.SonarOn == 0 ? 1 : 0; });
     updateSonar();
 }
 
@@ -299,17 +291,13 @@ void QuickControls::stepSlotRange(int slot, int direction) {
 
 void QuickControls::stepRangeOfSlot(int slot, RangeLadder ladder, int direction, std::span<const int> boxes) {
     if (ladder != RangeLadder::None) {
-        SubsystemConfig c = slotConfig(slot);
-        const float stepped = stepRange(ladder, c.PingRate, direction);
-        if (ladder == RangeLadder::Yards) {
-            shown_.range[0] = stepped;
-            c.PingRate = static_cast<float>(stepped * kMetresPerYard);
-        } else {
-            shown_.range[static_cast<size_t>(shownRangeIndex(slot))] = stepped;
-            c.PingRate = stepped;
-        }
-        c.RangeOrRate = 1;
-        storeSlot(c, slot);
+        float stepped = 0.0f;
+        services_.sonar->changeSlot(slot, [&](SubsystemConfig& c) {
+            stepped = stepRange(ladder, c.PingRate, direction);
+            c.PingRate = ladder == RangeLadder::Yards ? static_cast<float>(stepped * kMetresPerYard) : stepped;
+            c.RangeOrRate = 1;
+        });
+        shown_.range[ladder == RangeLadder::Yards ? 0 : static_cast<size_t>(shownRangeIndex(slot))] = stepped;
         printRange(boxes, rangeText(stepped));
     }
     updateSonar();
@@ -320,15 +308,15 @@ void QuickControls::stepRangeInSurveyUnits(int slot, int direction) {
         services_.surveys ? services_.surveys->getActiveSurvey() : std::optional<SurveyRecord>{};
     // Without an active survey there are no units to step in: nothing is stored or sent.
     if (survey) {
-        SubsystemConfig c = slotConfig(slot);
-        const int rung = stepRangeInUnits(rangeAsWholeUnits(c.PingRate, survey->rangeUnits), direction);
+        const int rung = stepRangeInUnits(rangeAsWholeUnits(slotConfig(slot).PingRate, survey->rangeUnits), direction);
         int32_t units = 0;
         const float metres = clampRangeInUnits(services_.surveys, static_cast<float>(rung), &units);
         if (metres > 0.0f) {
-            c.PingRate = metres;
-            c.RangeOrRate = 1;
+            services_.sonar->changeSlot(slot, [metres](SubsystemConfig& c) {
+                c.PingRate = metres;
+                c.RangeOrRate = 1;
+            });
             shown_.range[static_cast<size_t>(shownRangeIndex(slot))] = static_cast<float>(units);
-            storeSlot(c, slot);
             printRange(slot == 2 ? std::span<const int>(kGroup2) : std::span<const int>(kGroup1),
                        std::to_string(units));
         }
@@ -337,15 +325,16 @@ void QuickControls::stepRangeInSurveyUnits(int slot, int direction) {
 }
 
 void QuickControls::stepRateOfSlot0(int direction, bool subBottomBox) {
-    SubsystemConfig c = slotConfig(0);
-    c.PingRate = stepRate(c.PingRate, direction);
-    c.RangeOrRate = 0;
-    storeSlot(c, 0);
+    float rate = 0.0f;
+    services_.sonar->changeSlot(0, [&](SubsystemConfig& c) {
+        rate = c.PingRate = stepRate(c.PingRate, direction);
+        c.RangeOrRate = 0;
+    });
     // The Increase/Decrease Rate commands have no box on any toolbar: the rate shows on the
     // pages.
     if (subBottomBox) {
-        shown_.range[3] = c.PingRate;
-        view_.showText(BoxMember::Range, kSubBottomRateBox, rateText(c.PingRate));
+        shown_.range[3] = rate;
+        view_.showText(BoxMember::Range, kSubBottomRateBox, rateText(rate));
     }
     updateSonar();
 }
@@ -355,17 +344,20 @@ std::optional<std::string> QuickControls::commitRangeBox(int boxId, int index, s
     if (!spec || !services_.sonar) return std::nullopt;
     const QuickControlTraits& q = traits();
     const size_t shown = static_cast<size_t>(shownRangeIndex(spec->slot));
-    SubsystemConfig c = slotConfig(spec->slot);
 
     if (q.rangeUnits == RangeBoxUnits::Survey) {
         // The survey edition's boxes take the active survey's units; without a survey nothing
         // changes.
         int32_t units = 0;
         const float metres = typed ? clampRangeInUnits(services_.surveys, static_cast<float>(*typed), &units) : 0.0f;
-        if (metres <= 0.0f || metres == c.PingRate) return std::nullopt;
-        c.PingRate = metres;
-        c.RangeOrRate = 1;
-        storeSlot(c, spec->slot);
+        if (metres <= 0.0f) return std::nullopt;
+        const bool stored = services_.sonar->changeSlot(spec->slot, [metres](SubsystemConfig& c) {
+            if (metres == c.PingRate) return false;
+            c.PingRate = metres;
+            c.RangeOrRate = 1;
+            return true;
+        });
+        if (!stored) return std::nullopt;
         updateSonar();
         shown_.range[shown] = static_cast<float>(units);
         const std::string text = std::to_string(units);
@@ -375,18 +367,21 @@ std::optional<std::string> QuickControls::commitRangeBox(int boxId, int index, s
 
     const bool yards = q.rangeUnits == RangeBoxUnits::Yards && boxId == 1072;
     bool changed = false;
+    float range = slotConfig(spec->slot).PingRate;
     if (typed) {
         const float bounded =
             limitRangeForSystemType(services_.app, static_cast<float>(*typed), rangeBoxTightHigh(boxId, q));
-        if (yards ? bounded != static_cast<float>(c.PingRate * kYardsPerMetre) : bounded != c.PingRate) {
-            c.PingRate = yards ? static_cast<float>(bounded * kMetresPerYard) : bounded;
+        changed = services_.sonar->changeSlot(spec->slot, [&](SubsystemConfig& c) {
+            range = c.PingRate;
+            if (yards ? bounded == static_cast<float>(c.PingRate * kYardsPerMetre) : bounded == c.PingRate)
+                return false;
+            range = c.PingRate = yards ? static_cast<float>(bounded * kMetresPerYard) : bounded;
             c.RangeOrRate = 1;
-            storeSlot(c, spec->slot);
-            updateSonar();
-            changed = true;
-        }
+            return true;
+        });
+        if (changed) updateSonar();
     }
-    const float inForce = yards ? static_cast<float>(c.PingRate * kYardsPerMetre) : c.PingRate;
+    const float inForce = yards ? static_cast<float>(range * kYardsPerMetre) : range;
     shown_.range[shown] = inForce;
     const std::string text = rangeText(inForce);
     // Box 1072 leaves the others of its group alone when nothing changed.
@@ -395,15 +390,19 @@ std::optional<std::string> QuickControls::commitRangeBox(int boxId, int index, s
 }
 
 std::string QuickControls::commitRateBox(std::optional<double> typed) {
-    SubsystemConfig c = slotConfig(0);
-    if (typed && static_cast<float>(*typed) != c.PingRate) {
-        c.PingRate = static_cast<float>(*typed);
-        c.RangeOrRate = 0;
-        storeSlot(c, 0);
-        updateSonar();
+    float rate = slotConfig(0).PingRate;
+    if (typed) {
+        const bool stored = services_.sonar->changeSlot(0, [&](SubsystemConfig& c) {
+            rate = c.PingRate;
+            if (static_cast<float>(*typed) == c.PingRate) return false;
+            rate = c.PingRate = static_cast<float>(*typed);
+            c.RangeOrRate = 0;
+            return true;
+        });
+        if (stored) updateSonar();
     }
-    shown_.range[3] = c.PingRate;
-    return rateText(c.PingRate);
+    shown_.range[3] = rate;
+    return rateText(rate);
 }
 
 // --- Gain and TVG ---

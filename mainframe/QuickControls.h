@@ -135,7 +135,8 @@ public:
 private:
     const QuickControlTraits& traits() const;
     SubsystemConfig slotConfig(int slot) const;
-    void storeSlot(const SubsystemConfig& config, int slot);
+    // The slot's transmit switch, changed in one step of the facade.
+    void setSonarOn(int slot, bool on);
     void updateSonar();
     void stopPlayback();
     bool heldByPulseMode(int8_t slot) const;

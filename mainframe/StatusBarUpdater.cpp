@@ -14,7 +14,7 @@
 #include "mainframe/CColorStatusBar.h"
 #include "alarms/StatusMonitor.h"
 #include "mainframe/StatusLine.h"
-#include "pages/SonarAccess.h"
+#include "core/sonarif/SonarAccess.h"
 
 namespace qv {
 
@@ -93,9 +93,7 @@ void StatusBarUpdater::update() {
 void StatusBarUpdater::requestSonarHealth(int slot) {
     if (!sources_.sonar) return;
     // The sonar facade clears the flag when it sends the query.
-    SubsystemConfig config = sources_.sonar->getSubsystemConfig(slot);
-    config.HealthQueryRequest = 1;
-    sources_.sonar->setSubsystemConfig(config, slot);
+    sources_.sonar->changeSlot(slot, [](SubsystemConfig& c) { c.HealthQueryRequest = 1; });
     sources_.sonar->update();
 }
 

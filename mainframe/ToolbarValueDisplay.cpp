@@ -10,7 +10,7 @@
 #include "display/store/DisplaySettings.h"
 #include "mainframe/QuickControls.h"
 #include "mainframe/ToolbarView.h"
-#include "pages/SonarAccess.h"
+#include "core/sonarif/SonarAccess.h"
 
 namespace qv {
 

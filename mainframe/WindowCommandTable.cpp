@@ -2,7 +2,7 @@
 
 #include "core/app/SystemTypeTable.h"
 #include "mainframe/CommandIds.h"
-#include "pages/SonarAccess.h"
+#include "core/sonarif/SonarAccess.h"
 
 namespace qv {
 
@@ -251,10 +251,10 @@ void switchCalibrationSlots(CalibrationSlots calibrating, bool opened, SonarAcce
     const int reselect = opened ? -1 : 1;
     // transmit: the slot's SonarOn as opening sets it; -1 leaves it.
     auto set = [&](int slot, int transmit) {
-        SubsystemConfig config = sonar.getSubsystemConfig(slot);
-        config.PulseReselect = reselect;
-        if (opened && transmit >= 0) config.SonarOn = transmit;
-        sonar.setSubsystemConfig(config, slot);
+        sonar.changeSlot(slot, [&](SubsystemConfig& config) {
+            config.PulseReselect = reselect;
+            if (opened && transmit >= 0) config.SonarOn = transmit;
+        });
     };
     switch (calibrating) {
         case CalibrationSlots::Slot1:

@@ -110,9 +110,8 @@ void SideScanRowsPage::onSlide(int, int position) {
     if (!r) return;
     ui::FormControl& slider = member(r->slider);
     slider.value = sliderPosition(position);
-    SubsystemConfig c = slot(r->slot);
-    c.PingRateDivisor = divisorAt(slider.value);
-    commit(c, r->slot);
+    const float divisor = divisorAt(slider.value);
+    change(r->slot, [divisor](SubsystemConfig& c) { c.PingRateDivisor = divisor; });
 }
 
 void SideScanRowsPage::onClick(int id) {

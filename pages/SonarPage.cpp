@@ -7,7 +7,7 @@
 #include "pages/Ladder.h"
 #include "pages/PageFormat.h"
 #include "core/app/RangeLimits.h"
-#include "pages/SonarAccess.h"
+#include "core/sonarif/SonarAccess.h"
 
 namespace qv {
 
@@ -22,25 +22,24 @@ SubsystemConfig SonarPage::slot(int s) const {
     return services_.sonar->getSubsystemConfig(s);
 }
 
-void SonarPage::commit(const SubsystemConfig& config, int slot) {
-    services_.sonar->setSubsystemConfig(config, slot);
-    services_.sonar->update();
-}
-
-void SonarPage::commit(const SubsystemConfig& first, int firstSlot, const SubsystemConfig& second, int secondSlot) {
-    services_.sonar->setSubsystemConfig(first, firstSlot);
-    services_.sonar->setSubsystemConfig(second, secondSlot);
+void SonarPage::changeBoth(const std::function<void(SubsystemConfig& low, SubsystemConfig& high)>& fn) {
+    services_.sonar->changeSlots([&](SonarAccess::SlotRecords& r) {
+        fn(r[1], r[2]);
+        return SonarAccess::slotBit(1) | SonarAccess::slotBit(2);
+    });
     services_.sonar->update();
 }
 
 float SonarPage::commitRange(int s, std::optional<double> typed, const std::function<float(float)>& bound) {
-    SubsystemConfig c = slot(s);
     if (typed) {
         const float metres = bound(static_cast<float>(*typed));
-        if (metres > 0 && metres != c.PingRate) {
-            c.PingRate = metres;
-            c.RangeOrRate = 1;
-            commit(c, s);
+        if (metres > 0) {
+            change(s, [metres](SubsystemConfig& c) {
+                if (metres == c.PingRate) return false;
+                c.PingRate = metres;
+                c.RangeOrRate = 1;
+                return true;
+            });
         }
     }
     return slot(s).PingRate;
@@ -48,10 +47,10 @@ float SonarPage::commitRange(int s, std::optional<double> typed, const std::func
 
 void SonarPage::storeRange(int s, float metres) {
     if (!(metres > 0)) return;
-    SubsystemConfig c = slot(s);
-    c.PingRate = metres;
-    c.RangeOrRate = 1;
-    commit(c, s);
+    change(s, [metres](SubsystemConfig& c) {
+        c.PingRate = metres;
+        c.RangeOrRate = 1;
+    });
 }
 
 float SonarPage::stepRange(int s, int delta, std::span<const float> ladder, bool wholeMetres) {
@@ -63,9 +62,7 @@ float SonarPage::stepRange(int s, int delta, std::span<const float> ladder, bool
 
 void SonarPage::switchTransmit(int checkId, int s, int flagBit) {
     const bool on = member(checkId).value != 0;
-    SubsystemConfig c = slot(s);
-    c.SonarOn = on ? 1 : 0;
-    commit(c, s);
+    change(s, [on](SubsystemConfig& c) { c.SonarOn = on ? 1 : 0; });
     if (flagBit >= 0) setTransmitFlag(flagBit, on);
     if (on) stopPlayback();
 }
@@ -107,13 +104,16 @@ std::vector<MeterText> SonarPage::twoFrequencyLevels(const TwoFrequencyMeters& i
 int32_t SonarPage::fillSpeedList(int listId, std::span<const char* const> classes, int s) {
     ui::FormControl& list = member(listId);
     list.items.assign(classes.begin(), classes.end());
-    SubsystemConfig c = slot(s);
-    if (c.MultiPulseLimit < 0 || c.MultiPulseLimit >= static_cast<int32_t>(classes.size())) {
-        c.MultiPulseLimit = 0;
-        commit(c, s);
-    }
-    list.value = c.MultiPulseLimit;
-    return c.MultiPulseLimit;
+    const int32_t count = static_cast<int32_t>(classes.size());
+    int32_t limit = 0;
+    change(s, [&](SubsystemConfig& c) {
+        limit = c.MultiPulseLimit;
+        if (c.MultiPulseLimit >= 0 && c.MultiPulseLimit < count) return false;
+        limit = c.MultiPulseLimit = 0;
+        return true;
+    });
+    list.value = limit;
+    return limit;
 }
 
 float SonarPage::limitRange(float range, int tightHigh) const {

@@ -8,6 +8,7 @@
 // Slots as the pages use them: 1 the low (or only) side-scan frequency, 2 the high frequency.
 
 #include <functional>
+#include <utility>
 #include <optional>
 #include <span>
 #include <vector>
@@ -15,7 +16,7 @@
 #include "core/sonar/SubsystemConfig.h"
 #include "pages/ControlBarPage.h"
 #include "pages/PageServices.h"
-#include "pages/SonarAccess.h"
+#include "core/sonarif/SonarAccess.h"
 
 namespace qv {
 
@@ -31,8 +32,17 @@ protected:
     const PageServices& services() const { return services_; }
 
     SubsystemConfig slot(int s) const;
-    void commit(const SubsystemConfig& config, int slot);
-    void commit(const SubsystemConfig& first, int firstSlot, const SubsystemConfig& second, int secondSlot);
+    // Changes the slot's record in one step of the facade (SonarAccess::changeSlot: `change`
+    // calls into nothing else) and sends it; a change that returns false stores and sends
+    // nothing. Returns whether it stored.
+    template <class Change>
+    bool change(int slot, Change&& fn) {
+        const bool stored = services_.sonar->changeSlot(slot, std::forward<Change>(fn));
+        if (stored) services_.sonar->update();
+        return stored;
+    }
+    // Both side-scan frequencies' records (slots 1 and 2) changed in one step and sent.
+    void changeBoth(const std::function<void(SubsystemConfig& low, SubsystemConfig& high)>& fn);
 
     // The value-box commit of a slot's range: bound(typed) gives the metres to store, 0 for no
     // change (a range of 0 is never stored). A range that differs from the one in force is

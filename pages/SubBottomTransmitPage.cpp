@@ -126,13 +126,11 @@ bool SubBottomTransmitPage::followMultipingMode(std::initializer_list<int> lists
 }
 
 void SubBottomTransmitPage::sendDeferredLevel() {
-    SubsystemConfig c = slot(kSlot);
-    if (!levelClicked_ || level_ == c.PulsePower[0] || level_ == loaded_.level) return;
+    if (!levelClicked_ || level_ == slot(kSlot).PulsePower[0] || level_ == loaded_.level) return;
     const int64_t now = platform::clock().monotonicMs();
     if (now - levelClickMs_ <= kLevelDelayMs) return;
     levelClicked_ = false;
-    setLevel(c, level_);
-    commit(c, kSlot);
+    change(kSlot, [level = level_](SubsystemConfig& c) { setLevel(c, level); });
 }
 
 bool SubBottomTransmitPage::shownValuesDiffer(const SubsystemConfig& c) const {
@@ -146,9 +144,7 @@ bool SubBottomTransmitPage::followTransmitPermission() {
     transmitAllowed_ = allowed;
     bool switchedOff = false;
     if (!allowed && member(TransmitOn).value != 0) {
-        SubsystemConfig c = slot(kSlot);
-        c.SonarOn = 0;
-        commit(c, kSlot);
+        change(kSlot, [](SubsystemConfig& c) { c.SonarOn = 0; });
         member(TransmitOn).value = 0;
         switchedOff = true;
     }
@@ -213,11 +209,11 @@ void SubBottomTransmitPage::onCommitBox(int id, std::optional<double> value) {
 void SubBottomTransmitPage::onSpin(int id, int delta) {
     switch (id) {
         case RateSpin: {
-            SubsystemConfig c = slot(kSlot);
             if (delta != 0) {
-                c.PingRate = rateStep(c.PingRate, delta);
-                c.RangeOrRate = 0;
-                commit(c, kSlot);
+                change(kSlot, [delta](SubsystemConfig& c) {
+                    c.PingRate = rateStep(c.PingRate, delta);
+                    c.RangeOrRate = 0;
+                });
             }
             member(Rate).text = formatRate(slot(kSlot).PingRate);
             break;
@@ -242,55 +238,57 @@ void SubBottomTransmitPage::onSpin(int id, int delta) {
 }
 
 void SubBottomTransmitPage::commitRate(std::optional<double> typed) {
-    SubsystemConfig c = slot(kSlot);
     if (typed) {
         const float rate = std::clamp(static_cast<float>(*typed), kMinRate, kMaxRate);
-        if (rate != c.PingRate) {
+        change(kSlot, [rate](SubsystemConfig& c) {
+            if (rate == c.PingRate) return false;
             c.PingRate = rate;
             c.RangeOrRate = 0;
-            commit(c, kSlot);
-        }
+            return true;
+        });
     }
     member(Rate).text = formatRate(slot(kSlot).PingRate);
 }
 
 void SubBottomTransmitPage::commitMetres(int box, std::optional<double> typed) {
-    SubsystemConfig c = slot(kSlot);
-    float& field = box == Delay ? c.ADCDelay : c.ADCDepth;
     if (typed) {
         const float metres = std::clamp(static_cast<float>(*typed), 0.0f, kMaxMetres);
-        if (metres != field) {
+        change(kSlot, [box, metres](SubsystemConfig& c) {
+            float& field = box == Delay ? c.ADCDelay : c.ADCDepth;
+            if (metres == field) return false;
             field = metres;
-            commit(c, kSlot);
-        }
+            return true;
+        });
     }
     const SubsystemConfig now = slot(kSlot);
     member(box).text = formatMetres6(box == Delay ? now.ADCDelay : now.ADCDepth);
 }
 
 void SubBottomTransmitPage::stepMetres(int box, int delta) {
-    SubsystemConfig c = slot(kSlot);
-    float& field = box == Delay ? c.ADCDelay : c.ADCDepth;
     if (delta != 0) {
-        field = std::clamp(field + (delta > 0 ? -1.0f : 1.0f), 0.0f, kMaxMetres);
-        commit(c, kSlot);
+        change(kSlot, [box, delta](SubsystemConfig& c) {
+            float& field = box == Delay ? c.ADCDelay : c.ADCDepth;
+            field = std::clamp(field + (delta > 0 ? -1.0f : 1.0f), 0.0f, kMaxMetres);
+        });
     }
     const SubsystemConfig now = slot(kSlot);
     member(box).text = formatMetres6(box == Delay ? now.ADCDelay : now.ADCDepth);
 }
 
 void SubBottomTransmitPage::commitLevel(std::optional<double> typed) {
-    SubsystemConfig c = slot(kSlot);
     if (!typed) {
-        member(Level).text = formatPercent3(c.PulsePower[0]);
+        member(Level).text = formatPercent3(slot(kSlot).PulsePower[0]);
         return;
     }
     const float level = std::clamp(static_cast<float>(*typed), 0.0f, kMaxLevel);
-    if (level != c.PulsePower[0]) {
+    const bool stored = change(kSlot, [level](SubsystemConfig& c) {
+        if (level == c.PulsePower[0]) return false;
+        setLevel(c, level);
+        return true;
+    });
+    if (stored) {
         level_ = level;
         levelClicked_ = false;
-        setLevel(c, level);
-        commit(c, kSlot);
     }
     member(Level).text = formatPercent3(level);
 }

@@ -10,7 +10,7 @@
 #include "core/app/COkarn2App.h"
 #include "core/settings/BathyBinningSettings.h"
 #include "core/settings/StorageIF.h"
-#include "pages/SonarAccess.h"
+#include "core/sonarif/SonarAccess.h"
 #include "platform/MessageBoxService.h"
 
 namespace qv {

@@ -60,9 +60,7 @@ void proppageTransmitMP::refresh() {
 
 void proppageTransmitMP::onSelectItem(int id, int index) {
     if (id != SurveySpeed || index < 0 || index > 4) return;
-    SubsystemConfig c = slot(1);
-    c.MultiPulseLimit = index;
-    commit(c, 1);
+    change(1, [index](SubsystemConfig& c) { c.MultiPulseLimit = index; });
 }
 
 void proppageTransmitMP::onCommitBox(int id, std::optional<double> value) {

@@ -5,7 +5,7 @@
 #include "core/app/COkarn2App.h"
 #include "display/sysinfo/SystemInfoStore.h"
 #include "pages/PageFormat.h"
-#include "pages/SonarAccess.h"
+#include "core/sonarif/SonarAccess.h"
 
 namespace qv {
 namespace {
@@ -154,23 +154,26 @@ void proppageTransmitMardisC::enableControls() {
 
 void proppageTransmitMardisC::highDefinitionOn(int check, int ownSlot, int otherSlot) {
     const bool on = member(check).value != 0;
-    SubsystemConfig own = slot(ownSlot);
-    SubsystemConfig other = slot(otherSlot);
-    own.SonarOn = on ? 1 : 0;
-    own.PulseMode = 0;
-    own.AutoPulseLimit = kHighDefinitionMode;
     const int ownBit = ownSlot - 1;
-    if (inHighSpeed(other)) {
+    // Both records in one step: whether the other frequency is in high speed decides both.
+    const uint32_t changed = services().sonar->changeSlots([&](SonarAccess::SlotRecords& r) {
+        SubsystemConfig& own = r[static_cast<size_t>(ownSlot)];
+        SubsystemConfig& other = r[static_cast<size_t>(otherSlot)];
+        own.SonarOn = on ? 1 : 0;
+        own.PulseMode = 0;
+        own.AutoPulseLimit = kHighDefinitionMode;
+        if (!inHighSpeed(other)) return SonarAccess::slotBit(ownSlot);
         // Both in high definition, the other one off.
         other.PulseMode = 0;
         other.AutoPulseLimit = kHighDefinitionMode;
         other.SonarOn = 0;
-        services().sonar->setSubsystemConfig(other, otherSlot);
+        return SonarAccess::slotBit(ownSlot) | SonarAccess::slotBit(otherSlot);
+    });
+    if ((changed & SonarAccess::slotBit(otherSlot)) != 0)
         transmit().setPingFlags(on ? TransmitState::frequencyBit(ownBit) : 0u);
-    } else {
+    else
         setTransmitFlag(ownBit, on);
-    }
-    commit(own, ownSlot);
+    services().sonar->update();
     if (on) {
         stopPlayback();
         applySideScanLayout();
@@ -181,27 +184,28 @@ void proppageTransmitMardisC::highDefinitionOn(int check, int ownSlot, int other
 
 void proppageTransmitMardisC::highSpeedOn(int check, int ownSlot, int otherSlot) {
     const bool on = member(check).value != 0;
-    SubsystemConfig own = slot(ownSlot);
-    own.SonarOn = on ? 1 : 0;
     const int ownBit = ownSlot - 1;
-    if (on) {
+    const bool dualLoaded = dualLoaded_;
+    const uint32_t changed = services().sonar->changeSlots([&](SonarAccess::SlotRecords& r) {
+        SubsystemConfig& own = r[static_cast<size_t>(ownSlot)];
+        SubsystemConfig& other = r[static_cast<size_t>(otherSlot)];
+        own.SonarOn = on ? 1 : 0;
+        if (!on) {
+            own.AutoPulseLimit = kHighDefinitionMode;
+            own.PulseMode = 0;
+            return SonarAccess::slotBit(ownSlot);
+        }
         own.AutoPulseLimit = kHighSpeedMode;
         own.PulseMode = 1;
-        SubsystemConfig other = slot(otherSlot);
-        if (!(dualLoaded_ && inHighSpeed(other))) {
-            // One frequency in high speed at a time: the other stops transmitting, and the
-            // displays no longer show it as transmitting.
-            other.SonarOn = 0;
-            services().sonar->setSubsystemConfig(other, otherSlot);
-            setTransmitFlag(otherSlot - 1, false);
-        }
-        setTransmitFlag(ownBit, true);
-    } else {
-        own.AutoPulseLimit = kHighDefinitionMode;
-        own.PulseMode = 0;
-        setTransmitFlag(ownBit, false);
-    }
-    commit(own, ownSlot);
+        if (dualLoaded && inHighSpeed(other)) return SonarAccess::slotBit(ownSlot);
+        // One frequency in high speed at a time: the other stops transmitting.
+        other.SonarOn = 0;
+        return SonarAccess::slotBit(ownSlot) | SonarAccess::slotBit(otherSlot);
+    });
+    // The displays no longer show a frequency switched off as transmitting.
+    if ((changed & SonarAccess::slotBit(otherSlot)) != 0) setTransmitFlag(otherSlot - 1, false);
+    setTransmitFlag(ownBit, on);
+    services().sonar->update();
     if (on) {
         stopPlayback();
         applySideScanLayout();

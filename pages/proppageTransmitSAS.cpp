@@ -5,7 +5,7 @@
 
 #include "pages/PageFormat.h"
 #include "pages/PulseLists.h"
-#include "pages/SonarAccess.h"
+#include "core/sonarif/SonarAccess.h"
 
 namespace qv {
 namespace {
@@ -62,10 +62,13 @@ void proppageTransmitSAS::fillPulseList() {
 
 void proppageTransmitSAS::choosePulse(int index) {
     const PulseEntry* entry = index < kMaxListedPulses ? chosenPulse(table_, index) : nullptr;
-    SubsystemConfig c = slot(kSlot);
-    if (!entry || isPulse(*entry, c.Pulse)) return;
-    std::memcpy(c.Pulse, entry->name, sizeof c.Pulse);
-    commit(c, kSlot);
+    if (!entry) return;
+    const bool stored = change(kSlot, [entry](SubsystemConfig& c) {
+        if (isPulse(*entry, c.Pulse)) return false;
+        std::memcpy(c.Pulse, entry->name, sizeof c.Pulse);
+        return true;
+    });
+    if (!stored) return;
     if (services().requeryPulseCalibration) services().requeryPulseCalibration();
     if (context_.setPulseSelectionValid) context_.setPulseSelectionValid(true);
 }

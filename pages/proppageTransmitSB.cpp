@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "pages/PulseLists.h"
-#include "pages/SonarAccess.h"
+#include "core/sonarif/SonarAccess.h"
 
 namespace qv {
 
@@ -26,10 +26,7 @@ void proppageTransmitSB::refresh() {
     sendDeferredLevel();
     const SubsystemConfig c = slot(kSlot);
     if (reload || shownValuesDiffer(c)) loadSettings();
-    if (fixedText(c.Pulse) != seenPulse_) {
-        seenPulse_ = std::string(fixedText(c.Pulse));
-        fillPulseList();
-    }
+    followConfiguredPulse();
     followTransmitPermission();
     showActualRate(std::nullopt);
     redraw();
@@ -38,6 +35,14 @@ void proppageTransmitSB::refresh() {
         show({MeterLabel, Meter}, true);
     }
     showSignalMeters();
+}
+
+void proppageTransmitSB::followConfiguredPulse() {
+    const SubsystemConfig c = slot(kSlot);
+    const std::string_view pulse = fixedText(c.Pulse);
+    if (pulse == seenPulse_) return;
+    seenPulse_ = std::string(pulse);
+    fillPulseList();
 }
 
 void proppageTransmitSB::fillPulseList() {
@@ -49,10 +54,12 @@ void proppageTransmitSB::fillPulseList() {
 
 void proppageTransmitSB::choosePulse(int index) {
     const PulseEntry* entry = chosenPulse(table_, index);
-    SubsystemConfig c = slot(kSlot);
-    if (!entry || isPulse(*entry, c.Pulse)) return;
-    std::memcpy(c.Pulse, entry->name, sizeof c.Pulse);
-    commit(c, kSlot);
+    if (!entry) return;
+    change(kSlot, [entry](SubsystemConfig& c) {
+        if (isPulse(*entry, c.Pulse)) return false;
+        std::memcpy(c.Pulse, entry->name, sizeof c.Pulse);
+        return true;
+    });
 }
 
 }  // namespace qv

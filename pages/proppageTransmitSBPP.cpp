@@ -4,7 +4,7 @@
 
 #include "core/app/COkarn2App.h"
 #include "pages/PulseLists.h"
-#include "pages/SonarAccess.h"
+#include "core/sonarif/SonarAccess.h"
 
 namespace qv {
 
@@ -34,12 +34,7 @@ proppageTransmitSBPP::proppageTransmitSBPP(const ControlPageArgs& args, const Co
 
 void proppageTransmitSBPP::refresh() {
     updateData(true);
-    const SubsystemConfig c = slot(kSlot);
-    const bool namesMoved = fixedText(c.Pulse) != seenPulse_ || fixedText(c.AlternatePulse) != seenAlternate_;
-    if (namesMoved || !listFilled_) {
-        fillPulseList();
-        if (namesMoved) applySubBottomLayout();
-    }
+    followConfiguredPulses();
     bool reload = followTransmitPermission();
     reload = followMultipingMode({PrimaryPulse, SecondaryPulse}) || reload;
     sendDeferredLevel();
@@ -50,6 +45,21 @@ void proppageTransmitSBPP::refresh() {
     else showActualRate(std::nullopt);
     redraw();
     showSignalMeters();
+}
+
+void proppageTransmitSBPP::refreshWhileHidden() {
+    // Without a list nothing can be filled; the shown page's refresh keeps trying, a hidden
+    // one waits for the list rather than re-laying out the displays at every tick.
+    if (services().sonar->getPulseList(kSlot)) followConfiguredPulses();
+}
+
+void proppageTransmitSBPP::followConfiguredPulses() {
+    const SubsystemConfig c = slot(kSlot);
+    const bool namesMoved = fixedText(c.Pulse) != seenPulse_ || fixedText(c.AlternatePulse) != seenAlternate_;
+    if (namesMoved || !listFilled_) {
+        fillPulseList();
+        if (namesMoved) applySubBottomLayout();
+    }
 }
 
 void proppageTransmitSBPP::fillPulseList() {
@@ -91,22 +101,27 @@ void proppageTransmitSBPP::fillPulseList() {
 
 void proppageTransmitSBPP::choosePrimary(int index) {
     const PulseEntry* entry = index < kMaxListedPulses ? chosenPulse(primary_, index) : nullptr;
-    SubsystemConfig c = slot(kSlot);
-    if (!entry || isPulse(*entry, c.Pulse)) return;
-    // The secondary pulse chosen as primary leaves the secondary without a pulse.
-    if (isPulse(*entry, c.AlternatePulse)) std::memset(c.AlternatePulse, 0, sizeof c.AlternatePulse);
-    std::memcpy(c.Pulse, entry->name, sizeof c.Pulse);
-    commit(c, kSlot);
+    if (!entry) return;
+    const bool stored = change(kSlot, [entry](SubsystemConfig& c) {
+        if (isPulse(*entry, c.Pulse)) return false;
+        // The secondary pulse chosen as primary leaves the secondary without a pulse.
+        if (isPulse(*entry, c.AlternatePulse)) std::memset(c.AlternatePulse, 0, sizeof c.AlternatePulse);
+        std::memcpy(c.Pulse, entry->name, sizeof c.Pulse);
+        return true;
+    });
+    if (!stored) return;
     listFilled_ = false;
 }
 
 void proppageTransmitSBPP::chooseSecondary(int index) {
     if (index < 0 || index >= static_cast<int>(secondary_.size())) return;
     const PulseEntry& entry = secondary_[static_cast<size_t>(index)];
-    SubsystemConfig c = slot(kSlot);
-    if (isPulse(entry, c.AlternatePulse) || isPulse(entry, c.Pulse)) return;
-    std::memcpy(c.AlternatePulse, entry.name, sizeof c.AlternatePulse);
-    commit(c, kSlot);
+    const bool stored = change(kSlot, [&entry](SubsystemConfig& c) {
+        if (isPulse(entry, c.AlternatePulse) || isPulse(entry, c.Pulse)) return false;
+        std::memcpy(c.AlternatePulse, entry.name, sizeof c.AlternatePulse);
+        return true;
+    });
+    if (!stored) return;
     listFilled_ = false;
     applySubBottomLayout();
 }

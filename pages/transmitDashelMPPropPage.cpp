@@ -4,7 +4,7 @@
 
 #include "core/app/COkarn2App.h"
 #include "pages/PageFormat.h"
-#include "pages/SonarAccess.h"
+#include "core/sonarif/SonarAccess.h"
 
 namespace qv {
 namespace {
@@ -101,12 +101,13 @@ void transmitDashelMPPropPage::refresh() {
         loadSettings();
         if (shownMode_.configState != -1) {
             // Both frequencies run the shown mode: a slot changed elsewhere is brought back.
+            const Mode shown = shownMode_;
             for (int s : {1, 2}) {
-                SubsystemConfig c = slot(s);
-                if (c.AutoPulseLimit != shownMode_.transmitMode || c.PulseMode != shownMode_.pulseMode) {
-                    setMode(c, shownMode_.transmitMode, shownMode_.pulseMode);
-                    commit(c, s);
-                }
+                change(s, [shown](SubsystemConfig& c) {
+                    if (c.AutoPulseLimit == shown.transmitMode && c.PulseMode == shown.pulseMode) return false;
+                    setMode(c, shown.transmitMode, shown.pulseMode);
+                    return true;
+                });
             }
         }
         enableControls();
@@ -137,29 +138,31 @@ void transmitDashelMPPropPage::enableControls() {
 }
 
 void transmitDashelMPPropPage::chooseHighSpeed() {
-    SubsystemConfig low = slot(1);
-    SubsystemConfig high = slot(2);
-    switch (app().traits().dualModeRule) {
-        case DualModeRule::HighFrequencyOnly:
-            setMode(low, kHighDefinitionMode, 0);
-            low.SonarOn = 0;
-            clearPulseCount(0);
-            setTransmitFlag(0, false);
-            setMode(high, kHighSpeedMode, 1);
-            break;
-        case DualModeRule::LowFrequencyOnly:
-            setMode(high, kHighDefinitionMode, 0);
-            high.SonarOn = 0;
-            clearPulseCount(1);
-            setTransmitFlag(1, false);
-            setMode(low, kHighSpeedMode, 1);
-            break;
-        case DualModeRule::BothFrequencies:
-            setMode(low, kHighSpeedMode, 1);
-            setMode(high, kHighSpeedMode, 1);
-            break;
+    const DualModeRule rule = app().traits().dualModeRule;
+    // The frequency that cannot run high speed stops transmitting.
+    if (rule == DualModeRule::HighFrequencyOnly || rule == DualModeRule::LowFrequencyOnly) {
+        const int stopped = rule == DualModeRule::HighFrequencyOnly ? 0 : 1;
+        clearPulseCount(stopped);
+        setTransmitFlag(stopped, false);
     }
-    commit(low, 1, high, 2);
+    changeBoth([rule](SubsystemConfig& low, SubsystemConfig& high) {
+        switch (rule) {
+            case DualModeRule::HighFrequencyOnly:
+                setMode(low, kHighDefinitionMode, 0);
+                low.SonarOn = 0;
+                setMode(high, kHighSpeedMode, 1);
+                break;
+            case DualModeRule::LowFrequencyOnly:
+                setMode(high, kHighDefinitionMode, 0);
+                high.SonarOn = 0;
+                setMode(low, kHighSpeedMode, 1);
+                break;
+            case DualModeRule::BothFrequencies:
+                setMode(low, kHighSpeedMode, 1);
+                setMode(high, kHighSpeedMode, 1);
+                break;
+        }
+    });
 }
 
 void transmitDashelMPPropPage::onClick(int id) {
@@ -173,11 +176,10 @@ void transmitDashelMPPropPage::onClick(int id) {
             clearPulseCount(1);
             break;
         case HighDefinition: {
-            SubsystemConfig low = slot(1);
-            SubsystemConfig high = slot(2);
-            setMode(low, kHighDefinitionMode, 0);
-            setMode(high, kHighDefinitionMode, 0);
-            commit(low, 1, high, 2);
+            changeBoth([](SubsystemConfig& low, SubsystemConfig& high) {
+                setMode(low, kHighDefinitionMode, 0);
+                setMode(high, kHighDefinitionMode, 0);
+            });
             break;
         }
         case HighSpeed:
@@ -190,11 +192,10 @@ void transmitDashelMPPropPage::onClick(int id) {
 
 void transmitDashelMPPropPage::onSelectItem(int id, int index) {
     if (id != SurveySpeed || index < 0 || index > 3) return;
-    SubsystemConfig low = slot(1);
-    SubsystemConfig high = slot(2);
-    low.MultiPulseLimit = index;
-    high.MultiPulseLimit = index;
-    commit(low, 1, high, 2);
+    changeBoth([index](SubsystemConfig& low, SubsystemConfig& high) {
+        low.MultiPulseLimit = index;
+        high.MultiPulseLimit = index;
+    });
 }
 
 void transmitDashelMPPropPage::onCommitBox(int id, std::optional<double> value) {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
-#include <fstream>
+#include <cstdio>
 #include <new>
 #include <system_error>
 
@@ -16,6 +16,7 @@
 #include "survey/SurveyNames.h"
 #include "platform/MessageBoxService.h"
 #include "platform/NativePath.h"
+#include "platform/RegularFile.h"
 
 namespace qv {
 
@@ -295,12 +296,13 @@ void SurveyTeamStore::selectTeam(int slot) {
 
 std::string SurveyTeamStore::readTeamDescription(const TeamRecord& team) const {
     if (!isUsableName(team.descriptionFile)) return {};
-    std::ifstream in(native(join(teamsFolder(), team.descriptionFile)), std::ios::binary);
-    if (!in) return {};
+    std::FILE* f = platform::openRegularStream(native(join(teamsFolder(), team.descriptionFile)));
+    if (!f) return {};
     std::string text(kMaxDescriptionBytes, '\0');
-    in.read(text.data(), static_cast<std::streamsize>(text.size()));
-    if (in.bad()) return {};
-    text.resize(static_cast<size_t>(in.gcount()));
+    text.resize(std::fread(text.data(), 1, text.size(), f));
+    const bool failed = std::ferror(f) != 0;
+    std::fclose(f);
+    if (failed) return {};
     if (const size_t nul = text.find('\0'); nul != std::string::npos) text.resize(nul);
     return text;
 }
@@ -316,9 +318,7 @@ void SurveyTeamStore::copyTeamFiles(SurveyRecord& r, const std::string& surveyFo
     const auto copy = [&](std::string& name, const std::string& fromFolder) {
         name = usableNameOrEmpty(name);
         if (name.empty()) return;
-        std::error_code ec;
-        fs::copy_file(native(join(fromFolder, name)), native(join(surveyFolder, name)),
-                      fs::copy_options::overwrite_existing, ec);
+        platform::copyRegularFile(native(join(fromFolder, name)), native(join(surveyFolder, name)));
     };
     copy(r.letterheadFile, teamsFolder());
     copy(r.logoFile, teamsFolder());

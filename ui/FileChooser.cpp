@@ -3,6 +3,7 @@
 #include <QFileDialog>
 #include <QStringList>
 
+#include "common/settings/IniStore.h"
 #include "ui/ModalRunner.h"
 
 namespace qv::ui {
@@ -18,21 +19,31 @@ QString filterText(const std::vector<FileFilter>& filters) {
 
 }  // namespace
 
+std::optional<std::string> FileChooser::choose(QWidget* parent, const FileRequest& request) {
+    settings::IniStore::PassBreak waitingOnTheOperator;
+    return pick(parent, request);
+}
+
 std::optional<std::vector<std::string>> FileChooser::chooseFiles(QWidget* parent, const FileRequest& request) {
-    std::optional<std::string> one = choose(parent, request);
+    settings::IniStore::PassBreak waitingOnTheOperator;
+    return pickFiles(parent, request);
+}
+
+std::optional<std::vector<std::string>> FileChooser::pickFiles(QWidget* parent, const FileRequest& request) {
+    std::optional<std::string> one = pick(parent, request);
     if (!one) return std::nullopt;
     return std::vector<std::string>{std::move(*one)};
 }
 
-std::optional<std::string> QtFileChooser::choose(QWidget* parent, const FileRequest& request) {
+std::optional<std::string> QtFileChooser::pick(QWidget* parent, const FileRequest& request) {
     FileRequest single = request;
     single.multiple = false;
-    std::optional<std::vector<std::string>> chosen = chooseFiles(parent, single);
+    std::optional<std::vector<std::string>> chosen = pickFiles(parent, single);
     if (!chosen || chosen->empty()) return std::nullopt;
     return chosen->front();
 }
 
-std::optional<std::vector<std::string>> QtFileChooser::chooseFiles(QWidget* parent, const FileRequest& request) {
+std::optional<std::vector<std::string>> QtFileChooser::pickFiles(QWidget* parent, const FileRequest& request) {
     QFileDialog dialog(parent, QString::fromStdString(request.title), QString::fromStdString(request.initialFolder));
     dialog.setNameFilter(filterText(request.filters));
     if (!request.defaultExtension.empty()) dialog.setDefaultSuffix(QString::fromStdString(request.defaultExtension));
@@ -66,13 +77,13 @@ void ScriptedFileChooser::answer(std::optional<std::string> path) {
     else answers_.push_back(std::nullopt);
 }
 
-std::optional<std::string> ScriptedFileChooser::choose(QWidget* parent, const FileRequest& request) {
-    std::optional<std::vector<std::string>> chosen = chooseFiles(parent, request);
+std::optional<std::string> ScriptedFileChooser::pick(QWidget* parent, const FileRequest& request) {
+    std::optional<std::vector<std::string>> chosen = pickFiles(parent, request);
     if (!chosen || chosen->empty()) return std::nullopt;
     return chosen->front();
 }
 
-std::optional<std::vector<std::string>> ScriptedFileChooser::chooseFiles(QWidget*, const FileRequest& request) {
+std::optional<std::vector<std::string>> ScriptedFileChooser::pickFiles(QWidget*, const FileRequest& request) {
     requests_.push_back(request);
     if (probe_) probe_(request);
     if (answers_.empty()) return std::nullopt;

@@ -33,19 +33,27 @@ struct FileRequest {
 class FileChooser {
 public:
     virtual ~FileChooser() = default;
-    // The chosen path, or nullopt when the operator cancelled.
-    virtual std::optional<std::string> choose(QWidget* parent, const FileRequest& request) = 0;
+    // The chosen path, or nullopt when the operator cancelled. A settings pass the calling
+    // thread holds open ends before the chooser opens and begins again after it closes, so no
+    // settings write from any thread waits in memory for the operator.
+    std::optional<std::string> choose(QWidget* parent, const FileRequest& request);
     // The chosen paths (one or more, with request.multiple), or nullopt when the operator
-    // cancelled. The default asks choose() for one.
-    virtual std::optional<std::vector<std::string>> chooseFiles(QWidget* parent, const FileRequest& request);
+    // cancelled. The same break in the settings pass.
+    std::optional<std::vector<std::string>> chooseFiles(QWidget* parent, const FileRequest& request);
+
+protected:
+    // The chooser itself, run with no settings pass of the calling thread open.
+    virtual std::optional<std::string> pick(QWidget* parent, const FileRequest& request) = 0;
+    // The default asks pick() for one.
+    virtual std::optional<std::vector<std::string>> pickFiles(QWidget* parent, const FileRequest& request);
 };
 
 // The toolkit's file dialogs, joined to the program's exit rule (ui::ModalDialogLoop): a
 // dialog the exit ended answers "cancelled".
 class QtFileChooser final : public FileChooser {
-public:
-    std::optional<std::string> choose(QWidget* parent, const FileRequest& request) override;
-    std::optional<std::vector<std::string>> chooseFiles(QWidget* parent, const FileRequest& request) override;
+protected:
+    std::optional<std::string> pick(QWidget* parent, const FileRequest& request) override;
+    std::optional<std::vector<std::string>> pickFiles(QWidget* parent, const FileRequest& request) override;
 };
 
 // Answers from a script, in order, and keeps the requests it was given; nullopt (cancel)
@@ -56,9 +64,11 @@ public:
     void answerFiles(std::vector<std::string> paths) { answers_.push_back(std::move(paths)); }
     // Runs while the chooser is "open", before it answers (what the caller holds meanwhile).
     void whileOpen(std::function<void(const FileRequest&)> probe) { probe_ = std::move(probe); }
-    std::optional<std::string> choose(QWidget* parent, const FileRequest& request) override;
-    std::optional<std::vector<std::string>> chooseFiles(QWidget* parent, const FileRequest& request) override;
     const std::vector<FileRequest>& requests() const { return requests_; }
+
+protected:
+    std::optional<std::string> pick(QWidget* parent, const FileRequest& request) override;
+    std::optional<std::vector<std::string>> pickFiles(QWidget* parent, const FileRequest& request) override;
 
 private:
     std::deque<std::optional<std::vector<std::string>>> answers_;

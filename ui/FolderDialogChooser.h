@@ -14,8 +14,9 @@ public:
     // The runner must outlive the chooser.
     explicit FolderDialogChooser(ui::ModalRunner& runner) : runner_(runner) {}
 
-    std::optional<std::string> choose(QWidget* parent, const ui::FileRequest& request) override;
-    std::optional<std::vector<std::string>> chooseFiles(QWidget* parent, const ui::FileRequest& request) override;
+protected:
+    std::optional<std::string> pick(QWidget* parent, const ui::FileRequest& request) override;
+    std::optional<std::vector<std::string>> pickFiles(QWidget* parent, const ui::FileRequest& request) override;
 
 private:
     ui::ModalRunner& runner_;

@@ -31,6 +31,7 @@ int GlimmarkProgram::start() {
     dialogQueue_ = DialogQueue::create();
     if (!dialogQueue_) return kNoQueueExit;
     coverage_ = std::make_unique<CoverageServer>(options_.iniPath, *dialogQueue_);
+    coverage_->setOwnListeners(&ownListeners_);
     exports_ = std::make_unique<ProgramExports>(settings_, *coverage_);
     window_ = std::make_unique<CGlimmarkDlg>(GlimmarkWindowContext{
         .settings = settings_,
@@ -65,6 +66,7 @@ int GlimmarkProgram::start() {
         *window_, settings_, exports_->logs(),
         options_.modalRunner ? *options_.modalRunner : static_cast<ui::ModalRunner&>(qtRunner_));
     receive_ = std::make_unique<TopsideReceive>(options_.iniPath, *dialogQueue_);
+    receive_->setOwnListeners(&ownListeners_);
     receive_->startTopsideReceive();
     coverage_->startCoverageServer();
     window_->start();

@@ -61,6 +61,8 @@ public:
 
 private:
     GlimmarkOptions options_;
+    // The TCP ports this program listens on; no link of its own connects to one of them.
+    net::OwnListeners ownListeners_;
     ui::QtFileChooser qtChooser_;
     ui::QtModalRunner qtRunner_;
     MainSettings settings_;

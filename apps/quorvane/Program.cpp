@@ -56,6 +56,8 @@ namespace qv {
 Program::Program(Options options)
     : options_(std::move(options)), shutdown_(*this, app_.profile(), startup::sleepMs) {
     configuration_.setAuvTargets(&auvTargets_);
+    network_.socketManager().setOwnListeners(&ownListeners_, "quorvane: sonar link");
+    diagInterface_.setOwnListeners(&ownListeners_);
     sonar_.attach(network_.commandBus());
     systemInfo_.attachTransmitState(&sonar_.transmitState());
     network_.preprocessor().setEngineStatusReceiver(&engineStatus_);
@@ -75,6 +77,7 @@ Program::Program(Options options)
     for (links::CompanionLink* link : {static_cast<links::CompanionLink*>(&targetLink_),
                                        static_cast<links::CompanionLink*>(&coverageFeed_)}) {
         link->setSurveyFolderSource([this] { return surveyFolder(); });
+        link->setOwnListeners(&ownListeners_);
     }
     targetLink_.setConnectionSource([this] { return network_.getSettings().targetData; });
     coverageFeed_.setConnectionSource([this] { return network_.getSettings().coverageMap; });
@@ -229,7 +232,7 @@ void Program::startClockTimer() {
 
 void Program::createMainFrame() {
     MainFrameServices services{.app = app_};
-    services.sonar = &sonarAccess_;
+    services.sonar = &sonar_;
     services.paneLayout = &paneLayout_;
     services.arrayChoiceCount = [this] { return sonar_.getArrayChoiceCount(); };
     services.arrayChoicesVersion = [this] { return sonar_.getArrayChoicesVersion(); };
@@ -331,7 +334,7 @@ void Program::createMainFrame() {
 }
 
 CalibrationDialogWiring Program::calibrationDialogWiring() {
-    return {.sonar = sonarAccess_,
+    return {.sonar = sonar_,
             .applyPulseCalibration = [this](int32_t value, int channel) { sonar_.applyPulseCalibration(value, channel); },
             .multiping = multiping_,
             .multiPulse = multiPulse_,
@@ -355,7 +358,9 @@ AlertsAndReadoutsWiring Program::alertsAndReadoutsWiring() {
     network.settingsVersion = [this] { return network_.getSettingsVersion(); };
     network.subsystemCount = [this] { return sonar_.getSubsystemCount(); };
     network.subsystem = [this](int slot) { return sonar_.getSubsystemConfig(slot); };
-    network.setSubsystem = [this](const SubsystemConfig& c, int slot) { sonar_.setSubsystemConfig(c, slot); };
+    network.changeSubsystem = [this](int slot, const std::function<void(SubsystemConfig&)>& change) {
+        sonar_.changeSlot(slot, change);
+    };
     network.update = [this] { sonar_.update(); };
     // The switch-off is on its way to the sonar before its links go.
     network.wait = [this](int64_t ms) {
@@ -543,7 +548,7 @@ SonarIFDeps Program::sonarDeps() {
 
 PageServices Program::pageServices() {
     return PageServices{.app = &app_,
-                        .sonar = &sonarAccess_,
+                        .sonar = &sonar_,
                         .surveys = &surveys_,
                         .systemInfo = &systemInfo_.store(),
                         .disk = &diskPage_,
@@ -705,9 +710,7 @@ void Program::sendAuvStartPings() {
     // An AUV starts pinging on its own: the subsystems its options mark are switched on.
     for (int slot = 0; slot < static_cast<int>(app_.auvStartPing.size()); ++slot) {
         if (app_.auvStartPing[static_cast<size_t>(slot)] == 0) continue;
-        SubsystemConfig config = sonar_.getSubsystemConfig(slot);
-        config.SonarOn = 1;
-        sonar_.setSubsystemConfig(config, slot);
+        sonar_.changeSlot(slot, [](SubsystemConfig& config) { config.SonarOn = 1; });
         sonar_.update();
     }
 }
@@ -836,7 +839,8 @@ topside::TopsideLinksDeps Program::topsideLinksDeps() {
                                      .embeddedRequests = &embeddedRequests_,
                                      .subBottomRequests = &subBottomRequests_,
                                      .bathymetry = &topsideBathymetry_,
-                                     .motionTolerant = &displayProcessor_};
+                                     .motionTolerant = &displayProcessor_,
+                                     .ownListeners = &ownListeners_};
 }
 
 topside::TopsideHandlerDeps Program::topsideHandlerDeps() {

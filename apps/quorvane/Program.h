@@ -92,7 +92,7 @@
 #include "pages/PrinterPage.h"
 #include "pages/PrinterSwitch.h"
 #include "pages/ProgramPageFactory.h"
-#include "pages/SonarAccess.h"
+#include "core/sonarif/SonarAccess.h"
 #include "platform/SoundDeviceToneSink.h"
 #include "recording/hardcopy/ImageCaptureSettings.h"
 #include "recording/hardcopy/PrinterSettings.h"
@@ -206,7 +206,7 @@ public:
     // switch, the sonar as the pages and commands change it, and the page factory.
     DiskPageLink& diskPage() { return diskPage_; }
     PrinterSwitch& printerSwitch() { return printerSwitch_; }
-    SonarAccess& sonarAccess() { return sonarAccess_; }
+    SonarAccess& sonarAccess() { return sonar_; }
     ProgramPageFactory& pageFactory() { return pageFactory_; }
     links::DiagInterface& diagInterface() { return diagInterface_; }
     topside::TopsideLinks& topsideLinks() { return topsideLinks_; }
@@ -308,6 +308,10 @@ private:
     links::SurveyFolderTexts surveyFolder();
 
     Options options_;
+
+    // The TCP ports this program listens on: every listener enters itself, and no client
+    // link of this program connects to one of them. Made first, gone last.
+    net::OwnListeners ownListeners_;
 
     // The application object with the settings profile, the program clock and time.
     COkarn2App app_;
@@ -424,7 +428,7 @@ private:
 
     // The hard-copy outputs the display processing feeds: the chart printer ("Print0") with its
     // print worker, and JPEG image capture ("ImageCapture0".."ImageCapture5") with its worker.
-    PrinterSettings printer_{app_, displaySettings_, general_};
+    PrinterSettings printer_{app_, displaySettings_, general_, tcpPrinterLinks(ownListeners_)};
     config::SubsystemRegistration printerEntry_{table_, config::SubsystemId::PrinterSettings, printer_};
     ImageCaptureSettings capture_{app_, displaySettings_, general_, clock_};
     config::SubsystemRegistration captureEntry_{table_, config::SubsystemId::ImageCaptureSettings, capture_};
@@ -448,7 +452,8 @@ private:
     CompanionEngineLauncher companionEngine_;
     BathyEngineLink bathyLink_{BathyLinkServices{
         bathyState_, app_, network_, sonar_, displaySettings_, binning_, general_, storage_, clock_,
-        options_.engineLauncher ? *options_.engineLauncher : static_cast<EngineLauncher&>(companionEngine_)}};
+        options_.engineLauncher ? *options_.engineLauncher : static_cast<EngineLauncher&>(companionEngine_), 5000,
+        &ownListeners_}};
 
     // The nadir gap filler on the displayBus: synthetic side-scan pings under the towfish
     // from the engine's soundings, joined to the bus by its start step.
@@ -474,11 +479,9 @@ private:
     CompanionLinkSubsystem targetLinkSteps_{targetLink_};
     config::SubsystemRegistration targetLinkEntry_{table_, config::SubsystemId::TargetLink, targetLinkSteps_};
 
-    // The control bar's pages: the sonar facade as they change it, the Disk page as the
-    // transmit pages and the main frame's commands reach it, the chart-printer switch of Turn
-    // Transmit On, the choosers the pages open, and the factory the displays window makes its
-    // pages with.
-    SonarIFAccess sonarAccess_{sonar_};
+    // The control bar's pages: the Disk page as the transmit pages and the main frame's
+    // commands reach it, the chart-printer switch of Turn Transmit On, the choosers the pages
+    // open, and the factory the displays window makes its pages with.
     DiskPageLink diskPage_;
     PrinterSwitch printerSwitch_{displaySettings_};
     // The channel the chart printer prints, in the switch while it exists.

@@ -23,12 +23,12 @@ config::AuvSlotSettings SonarAuvTargets::slot(int index) const {
 }
 
 void SonarAuvTargets::setSlot(int index, const config::AuvSlotSettings& settings) {
-    SubsystemConfig c = sonar_.getSubsystemConfig(index);
-    c.RangeOrRate = settings.rangeOrRate;
-    c.PingRate = settings.pingRate;
-    c.PulsePower[0] = settings.pulsePower[0];
-    c.PulsePower[1] = settings.pulsePower[1];
-    sonar_.setSubsystemConfig(c, index);
+    sonar_.changeSlot(index, [&](SubsystemConfig& c) {
+        c.RangeOrRate = settings.rangeOrRate;
+        c.PingRate = settings.pingRate;
+        c.PulsePower[0] = settings.pulsePower[0];
+        c.PulsePower[1] = settings.pulsePower[1];
+    });
 }
 
 void SonarAuvTargets::startPinging(int flagBit) {

@@ -8,6 +8,10 @@
 
 namespace qv {
 
+namespace net {
+class OwnListeners;
+}
+
 class BathyBinningSettings;
 class BathyProcessingState;
 class COkarn2App;
@@ -32,6 +36,9 @@ struct BathyLinkServices {
     EngineLauncher& launcher;
     // While the engine is absent, launch tries are at least this far apart (program clock).
     int64_t relaunchSpacingMs = 5000;
+    // The program's own listening ports, where the engine link's listener is entered. Null:
+    // none.
+    net::OwnListeners* ownListeners = nullptr;
 };
 
 }  // namespace qv

@@ -61,6 +61,7 @@ void BathyLinkThread::openSocket(const net::ConnectionSettings& record, int rece
     socket_.setSendBufferSize(record.xmitSize);
     socket_.setMode(net::ESocket::kModeServer);
     socket_.setConfigSource(net::ESocket::kConfigFromCaller);
+    socket_.setOwnListeners(link_.services().ownListeners);
     if (unlimitedRate) socket_.setRateLimit(0, 500000);
     if (static_cast<int>(buffer_.size()) != receiveBuffer) buffer_.assign(static_cast<size_t>(receiveBuffer), 0);
     socket_.open();

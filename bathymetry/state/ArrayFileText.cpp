@@ -1,11 +1,11 @@
 #include "bathymetry/state/ArrayFileText.h"
 
 #include <cctype>
-#include <fstream>
 #include <iterator>
 
 #include "common/settings/ProfileSection.h"
 #include "platform/NativePath.h"
+#include "platform/RegularFile.h"
 
 namespace qv {
 
@@ -38,14 +38,8 @@ std::optional<std::string_view> headerName(std::string_view line) {
 ArrayFileText::ArrayFileText(std::string_view text) : text_(text), document_(settings::IniDocument::parse(text)) {}
 
 std::optional<std::string> ArrayFileText::readFile(const std::string& nativePath) {
-    std::ifstream in(nativePath, std::ios::binary);
-    if (!in) return std::nullopt;
     std::string text;
-    char buffer[65536];
-    while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
-        text.append(buffer, static_cast<size_t>(in.gcount()));
-        if (text.size() > kMaxFileBytes) return std::nullopt;
-    }
+    if (platform::readRegularFile(nativePath, text, kMaxFileBytes) != platform::FileOpen::Ok) return std::nullopt;
     return text;
 }
 

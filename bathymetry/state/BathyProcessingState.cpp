@@ -308,9 +308,7 @@ void BathyProcessingState::publishOutside() {
         }
         if (push && sonar && value != lastPushed_) {
             const int slot = bathySlotOfFrequency(app_.bathyFrequency);
-            SubsystemConfig config = sonar->getSubsystemConfig(slot);
-            config.DirectPath = value;
-            sonar->setSubsystemConfig(config, slot);
+            sonar->changeSlot(slot, [value](SubsystemConfig& config) { config.DirectPath = value; });
             sonar->update();
             lastPushed_ = value;
         }

@@ -19,6 +19,7 @@
 #include "common/net/SocketLog.h"
 #include "platform/Clock.h"
 #include "platform/NativePath.h"
+#include "platform/RegularFile.h"
 
 namespace qv::net {
 
@@ -123,7 +124,7 @@ void ESocket::chooseConfigFile(const char* fileName) {
 
 bool ESocket::readConfigFile() {
     std::string path = platform::toNativePath(configFileName_);
-    FILE* f = std::fopen(path.c_str(), "r");
+    FILE* f = platform::openRegularStream(path);
     if (!f) return false;
     // Fields in order; a missing or out-of-range field leaves its member as it was.
     char host[65] = {};
@@ -216,8 +217,18 @@ void ESocket::open() {
     }
 }
 
+bool ESocket::refuseOwnListener() {
+    if (!ownListeners_ || !ownListeners_->reaches(address_.sin_addr, port_)) return false;
+    if (refusalSaid_.sin_addr.s_addr != address_.sin_addr.s_addr || refusalSaid_.sin_port != address_.sin_port) {
+        OwnListeners::sayRefused(who_.empty() ? "link" : who_, address_.sin_addr, port_);
+        refusalSaid_ = address_;
+    }
+    socketLog(kLogLinkError, " Socket %d %d (Can't connect to remote process):  %d\n", mode_, port_, ECONNREFUSED);
+    return true;
+}
+
 void ESocket::openClient() {
-    if (!resolve(address_)) {
+    if (!resolve(address_) || refuseOwnListener()) {
         pause(failurePauseMs_);
         return;
     }
@@ -230,6 +241,13 @@ void ESocket::openClient() {
     }
     int rc = ::connect(fd, reinterpret_cast<const sockaddr*>(&address_), sizeof address_);
     int err = rc == 0 ? 0 : errno;
+    // Asked again: a listener of this program that opened meanwhile is entered before it
+    // listens, so a connection to it cannot have been taken unseen.
+    if ((err == 0 || err == EINPROGRESS || err == EAGAIN || err == EISCONN) && refuseOwnListener()) {
+        ::close(fd);
+        pause(failurePauseMs_);
+        return;
+    }
     if (err == EINPROGRESS || err == EAGAIN) {
         // Give the handshake a moment; a connect still in progress counts as connected and
         // the first read or write tells whether it succeeded.
@@ -247,6 +265,7 @@ void ESocket::openClient() {
         return;
     }
     connection_ = fd;
+    refusalSaid_ = sockaddr_in{};
     applyBufferSizes(fd);
     if (!noDelayOff_) {
         int on = 1;
@@ -285,16 +304,20 @@ bool ESocket::openListener(int backlog) {
         listenFailed(error);
         return false;
     }
+    // Entered before it listens: no client of this program reaches it unchecked.
+    socklen_t len = sizeof listenAddress_;
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&listenAddress_), &len);
+    if (ownListeners_) ownListeners_->add(listenAddress_.sin_addr, ntohs(listenAddress_.sin_port));
     if (::listen(fd, backlog) != 0) {
         const int error = errno;
         socketLog(kLogLinkError, " Listen failed (socket %d): %d\n", port_, error);
+        if (ownListeners_) ownListeners_->remove(listenAddress_.sin_addr, ntohs(listenAddress_.sin_port));
         ::close(fd);
         listenFailed(error);
         return false;
     }
     listener_ = fd;
-    socklen_t len = sizeof listenAddress_;
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&listenAddress_), &len);
+    listenerEnteredIn_ = ownListeners_;
     listenFailureTold_ = false;
     if (listenObserver_) listenObserver_(ntohs(listenAddress_.sin_port), 0);
     return true;
@@ -387,6 +410,8 @@ void ESocket::closeConnection() {
 
 void ESocket::closeListener() {
     if (listener_ < 0) return;
+    if (listenerEnteredIn_) listenerEnteredIn_->remove(listenAddress_.sin_addr, ntohs(listenAddress_.sin_port));
+    listenerEnteredIn_ = nullptr;
     if (::close(listener_) != 0) {
         socketLog(kLogNotice, " Listen socket %d  ID:  %i close failed: %i\n", port_, listener_, errno);
     } else {

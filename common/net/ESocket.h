@@ -18,6 +18,7 @@
 #include <string>
 
 #include "common/net/ConnectionSettings.h"
+#include "common/net/OwnListeners.h"
 
 namespace qv::net {
 
@@ -117,6 +118,15 @@ public:
     using ListenObserver = std::function<void(uint16_t port, int error)>;
     void setListenObserver(ListenObserver observer) { listenObserver_ = std::move(observer); }
 
+    // The program's own listening ports: a listener enters its bound address and port while it
+    // is open; a client refuses to connect to any of them as if the peer had refused (one
+    // line on the standard error, naming the link as who, for each address refused in a row).
+    // Null: no check. The object must outlive the socket.
+    void setOwnListeners(OwnListeners* listeners, std::string who = {}) {
+        ownListeners_ = listeners;
+        who_ = std::move(who);
+    }
+
     // Limits read completion and the pause after a failure (tests shorten them).
     void setReadCompletionTimeoutMs(int ms) { completionTimeoutMs_ = ms; }
     void setFailurePauseMs(int ms) { failurePauseMs_ = ms; }
@@ -143,6 +153,9 @@ private:
     void openClient();
     bool openListener(int backlog);
     void listenFailed(int error);
+    // Whether the resolved client address is one of the program's own listeners (then
+    // refused and said once).
+    bool refuseOwnListener();
     void acceptWaiting();
     void openUdp();
     void applyBufferSizes(int fd);
@@ -179,6 +192,10 @@ private:
     const std::atomic<bool>* writeCancel_ = nullptr;
     ListenObserver listenObserver_;
     bool listenFailureTold_ = false;
+    OwnListeners* ownListeners_ = nullptr;
+    std::string who_;
+    OwnListeners* listenerEnteredIn_ = nullptr;  // where the open listener's address is entered
+    sockaddr_in refusalSaid_{};                  // the own address last refused and said
 
     static std::atomic<int> instances_;
 };

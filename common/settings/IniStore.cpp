@@ -13,6 +13,7 @@
 
 #include "common/settings/IniDocument.h"
 #include "platform/MessageBoxService.h"
+#include "platform/RegularFile.h"
 
 namespace qv::settings {
 
@@ -21,36 +22,12 @@ namespace {
 enum class ReadResult { Ok, Missing, Failed };
 
 ReadResult readWhole(const std::string& path, std::string& out) {
-    out.clear();
-    // Without blocking: a FIFO named like a settings file would otherwise stop the program until
-    // a writer came; anything but a regular file is refused below.
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0)
-        return errno == ENOENT || errno == ENOTDIR ? ReadResult::Missing : ReadResult::Failed;
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ||
-        static_cast<unsigned long long>(st.st_size) > IniStore::kMaxFileSize) {
-        ::close(fd);
-        return ReadResult::Failed;
+    // A FIFO or device named like a settings file is refused (and named) rather than waited on.
+    switch (platform::readRegularFile(path, out, IniStore::kMaxFileSize)) {
+        case platform::FileOpen::Ok: return ReadResult::Ok;
+        case platform::FileOpen::Missing: return ReadResult::Missing;
+        default: return ReadResult::Failed;
     }
-    out.reserve(static_cast<size_t>(st.st_size));
-    char buf[65536];
-    for (;;) {
-        ssize_t n = ::read(fd, buf, sizeof buf);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            ::close(fd);
-            return ReadResult::Failed;
-        }
-        if (n == 0) break;
-        out.append(buf, static_cast<size_t>(n));
-        if (out.size() > IniStore::kMaxFileSize) {
-            ::close(fd);
-            return ReadResult::Failed;
-        }
-    }
-    ::close(fd);
-    return ReadResult::Ok;
 }
 
 bool writeAll(int fd, std::string_view text) {
@@ -67,7 +44,7 @@ bool writeAll(int fd, std::string_view text) {
 }
 
 // One key per file however the path is spelt ("./a.ini", "a.ini", "x/../a.ini").
-std::string lockKey(const std::string& path) {
+std::string normalKey(const std::string& path) {
     std::error_code ec;
     auto abs = std::filesystem::absolute(path, ec);
     return ec ? path : abs.lexically_normal().string();
@@ -111,6 +88,17 @@ struct IniStore::Cached {
 IniStore& IniStore::global() {
     static IniStore store;
     return store;
+}
+
+std::string IniStore::lockKey(const std::string& path) {
+    // A relative path's key depends on the working folder, which may change: worked out anew.
+    // An absolute path's key is a function of its text alone, and a save pass names the same
+    // few files thousands of times.
+    if (path.empty() || path.front() != '/') return normalKey(path);
+    std::lock_guard lock(keyMutex_);
+    if (auto it = keys_.find(path); it != keys_.end()) return it->second;
+    if (keys_.size() >= kMaxCachedFiles) keys_.clear();
+    return keys_.emplace(path, normalKey(path)).first->second;
 }
 
 std::shared_ptr<std::mutex> IniStore::lockFor(const std::string& path) {
@@ -289,23 +277,44 @@ size_t IniStore::replacementCount() const {
     return replacements_;
 }
 
-IniStore::Batch::Batch(IniStore& store) : store_(&store) {
+IniStore::Batch::Batch(IniStore& store) : store_(&store), owner_(std::this_thread::get_id()) {
     std::lock_guard lock(store.mapMutex_);
     ++store.passDepth_;
+    ++store.threadPasses_[owner_];
 }
 
 IniStore::Batch::~Batch() { finish(); }
 
 bool IniStore::Batch::finish() {
     IniStore* store = std::exchange(store_, nullptr);
-    return store ? store->endPass() : true;
+    return store ? store->endPasses(owner_, 1) : true;
 }
 
-bool IniStore::endPass() {
+IniStore::PassBreak::PassBreak(IniStore& store) : store_(store) {
+    const std::thread::id self = std::this_thread::get_id();
+    {
+        std::lock_guard lock(store_.mapMutex_);
+        auto it = store_.threadPasses_.find(self);
+        if (it == store_.threadPasses_.end()) return;
+        held_ = it->second;
+    }
+    store_.endPasses(self, held_);
+}
+
+IniStore::PassBreak::~PassBreak() {
+    if (held_ == 0) return;
+    std::lock_guard lock(store_.mapMutex_);
+    store_.passDepth_ += held_;
+    store_.threadPasses_[std::this_thread::get_id()] += held_;
+}
+
+bool IniStore::endPasses(std::thread::id owner, int count) {
     std::vector<std::string> keys;
     {
         std::lock_guard lock(mapMutex_);
-        if (--passDepth_ > 0) return true;
+        if (auto it = threadPasses_.find(owner); it != threadPasses_.end() && (it->second -= count) <= 0)
+            threadPasses_.erase(it);
+        if ((passDepth_ -= count) > 0) return true;
         for (const auto& entry : pending_) keys.push_back(entry.first);
     }
     bool ok = true;
@@ -330,6 +339,9 @@ bool IniStore::endPass() {
 
 bool IniStore::replaceFile(const std::string& path, std::string_view text,
                            const IniDocument* parsed) {
+    // A FIFO or device in the file's place was never read: putting defaults over it would
+    // lose what the operator meant to be there.
+    if (!platform::isReplaceable(path)) return false;
     std::string temp = path + ".XXXXXX";
     int fd = ::mkstemp(temp.data());
     if (fd < 0) return false;

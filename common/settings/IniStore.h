@@ -29,6 +29,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "common/settings/IniDocument.h"
@@ -83,6 +84,24 @@ public:
 
     private:
         IniStore* store_;
+        std::thread::id owner_;  // the thread that opened it
+    };
+
+    // Ends the passes the calling thread holds open, for as long as it lives, and opens them
+    // again when it goes. Held while the thread waits on the operator (a modal chooser): what
+    // its passes wrote is on disk before the wait, and a write from any thread meanwhile goes
+    // to disk at once instead of waiting in memory for the operator (another thread's pass
+    // still gathers its own writes). Nothing when the thread holds no pass.
+    class PassBreak {
+    public:
+        explicit PassBreak(IniStore& store = IniStore::global());
+        ~PassBreak();
+        PassBreak(const PassBreak&) = delete;
+        PassBreak& operator=(const PassBreak&) = delete;
+
+    private:
+        IniStore& store_;
+        int held_ = 0;  // the passes ended, opened again at the end
     };
 
     // Files larger than this are treated as unreadable rather than loaded whole.
@@ -100,6 +119,8 @@ private:
     };
     enum class Load { Ok, Missing, Failed };
 
+    // The path as one key per file, however it is spelt.
+    std::string lockKey(const std::string& path);
     std::shared_ptr<std::mutex> lockFor(const std::string& path);
     // Tells the operator, once per file and key, of a line the document refused. Called with
     // no lock held.
@@ -115,17 +136,21 @@ private:
     std::shared_ptr<const IniDocument> current(const std::string& path);
     bool replaceFile(const std::string& path, std::string_view text,
                      const IniDocument* parsed = nullptr);
-    bool endPass();
+    // Ends `count` passes the thread holds; the last pass open on the store replaces the files.
+    bool endPasses(std::thread::id owner, int count);
     bool replaceNowLocked(const std::string& path, std::string_view text, const IniDocument* parsed);
 
     mutable std::mutex mapMutex_;  // taken after a file's lock, never before
     std::map<std::string, std::shared_ptr<std::mutex>> fileLocks_;
     BeforeRename beforeRename_;            // guarded by mapMutex_
     int passDepth_ = 0;                    // guarded by mapMutex_
+    std::map<std::thread::id, int> threadPasses_;  // of passDepth_, by thread; guarded by mapMutex_
     std::map<std::string, Pending> pending_;  // by path as given; guarded by mapMutex_
     std::map<std::string, std::shared_ptr<const Cached>> cache_;  // guarded by mapMutex_
     size_t replacements_ = 0;              // guarded by mapMutex_
     std::set<std::string> reported_;  // guarded by mapMutex_
+    std::mutex keyMutex_;  // taken last, alone
+    std::map<std::string, std::string> keys_;  // absolute path -> key; guarded by keyMutex_
 };
 
 }  // namespace qv::settings

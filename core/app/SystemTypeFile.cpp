@@ -7,6 +7,7 @@
 
 #include "core/app/SystemTypeTable.h"
 #include "platform/NativePath.h"
+#include "platform/RegularFile.h"
 
 namespace qv {
 
@@ -16,7 +17,7 @@ std::string systemTypeFilePath(std::string_view baseFolder) {
 }
 
 std::optional<int> readSystemTypeFile(std::string_view windowsPath) {
-    std::FILE* f = std::fopen(platform::toNativePath(windowsPath).c_str(), "r");
+    std::FILE* f = platform::openRegularStream(platform::toNativePath(windowsPath));
     if (!f) return std::nullopt;
     long long value = 0;
     int scanned = std::fscanf(f, "%lld", &value);
@@ -29,8 +30,13 @@ bool rewriteSystemTypeFile(std::string_view windowsPath, int newType) {
     const std::string path = platform::toNativePath(windowsPath);
     char old[32] = {};
     {
-        std::FILE* f = std::fopen(path.c_str(), "r+");
+        // The old text is only read; the file must still be one this program may change.
+        std::FILE* f = platform::openRegularStream(path);
         if (!f) return false;
+        if (::access(path.c_str(), W_OK) != 0) {
+            std::fclose(f);
+            return false;
+        }
         size_t n = std::fread(old, 1, 4, f);
         std::fclose(f);
         old[n] = '\0';

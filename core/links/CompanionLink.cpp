@@ -107,6 +107,7 @@ bool CompanionLink::begin() {
     readBuffer_.assign(kReadBufferSize, 0);
     const net::ConnectionSettings c = config_.connection ? config_.connection() : net::ConnectionSettings{};
     socket_.configure(c, net::ESocket::kModeServer);
+    socket_.setOwnListeners(config_.ownListeners);
     socket_.setRateLimit(0, kRateLimitBytesPerSecond);
     // The port is stored whenever a listener opens (a port held by another program at start
     // is taken once it is free); the operator hears once of a port that cannot be had.

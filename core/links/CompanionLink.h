@@ -50,6 +50,8 @@ struct CompanionLinkConfig {
     // Our own stand-ins take "--port N --title T" so they find the link wherever it listens.
     bool passPortAndTitle = false;
     std::vector<std::string> extraLaunchArgs;
+    // The program's own listening ports, where the link's listener is entered. Null: none.
+    net::OwnListeners* ownListeners = nullptr;
 };
 
 // What the status windows read.
@@ -83,6 +85,7 @@ public:
     // recording subsystems' texts; only before start().
     void setConnectionSource(std::function<net::ConnectionSettings()> source) { config_.connection = std::move(source); }
     void setSurveyFolderSource(SurveyFolderSource source) { config_.surveyFolder = std::move(source); }
+    void setOwnListeners(net::OwnListeners* listeners) { config_.ownListeners = listeners; }
 
     // Once per run: creates the queue and starts the thread. 0, or -1 when either fails.
     int start();

@@ -87,6 +87,7 @@ bool DiagInterface::begin() {
     readBuffer_.assign(kReadBufferSize, 0);
     const net::ConnectionSettings c = connection_ ? connection_() : net::ConnectionSettings{};
     socket_.configure(c, net::ESocket::kModeClient);
+    socket_.setOwnListeners(ownListeners_, "quorvane: diagnostics link");
     socket_.open();
     {
         std::lock_guard lock(stateMutex_);

@@ -58,6 +58,8 @@ public:
     // the connection table, read once when the thread begins.
     DiagInterface(const GeneralSettings& general, std::function<net::ConnectionSettings()> connection);
     ~DiagInterface() override;
+    // The program's own listening ports, never connected to (set before start). Null: none.
+    void setOwnListeners(net::OwnListeners* listeners) { ownListeners_ = listeners; }
     DiagInterface(const DiagInterface&) = delete;
     DiagInterface& operator=(const DiagInterface&) = delete;
 
@@ -126,6 +128,7 @@ private:
 
     // Thread-owned.
     net::ESocket socket_;
+    net::OwnListeners* ownListeners_ = nullptr;
     std::vector<uint8_t> readBuffer_;
     SonarMessagePtr query_;
     SonarMessagePtr command_;

@@ -24,6 +24,7 @@ constexpr int kScratchSize = 8192;
 constexpr int kMessagesPerPass = 64;
 
 int clampBufferSize(int bytes) {
+    if (bytes == SocketIO::kKernelBufferSize) return bytes;
     return std::clamp(bytes, SocketIO::kMinBufferSize, SocketIO::kMaxBufferSize);
 }
 
@@ -150,6 +151,7 @@ SocketIO::ConnectResult SocketIO::openSocket(std::int64_t now, const in_addr& ho
     address.sin_family = AF_INET;
     address.sin_port = htons(port_);
     address.sin_addr = host;
+    if (refuseOwnListener(now, host, notify)) return ConnectResult::Down;
     fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     if (fd_ < 0) {
         int error = errno;
@@ -160,12 +162,25 @@ SocketIO::ConnectResult SocketIO::openSocket(std::int64_t now, const in_addr& ho
     applyOptions();
     if (::connect(fd_, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 ||
         errno == EINPROGRESS || errno == EISCONN) {
+        // Asked again: a listener of this program that opened meanwhile is entered before it
+        // listens, so a connection to it cannot have been taken unseen.
+        if (refuseOwnListener(now, host, notify)) return ConnectResult::Down;
         return ConnectResult::Started;
     }
     // Refused and unreachable are ordinary here: the link retries after its interval.
     int error = errno;
     goDown(now, format(" Socket Client %d (Can't connect to remote process):  %d\n", fd_, error), notify);
     return ConnectResult::Down;
+}
+
+bool SocketIO::refuseOwnListener(std::int64_t now, const in_addr& host, bool notify) {
+    // A port of this program's own would connect the link to itself: refused as the peer
+    // would refuse it, so the link stays down and retries as for any refusal.
+    if (!ownListeners_ || !ownListeners_->reaches(host, port_)) return false;
+    if (!refusalSaid_) OwnListeners::sayRefused(who_.empty() ? "link" : who_, host, port_);
+    refusalSaid_ = true;
+    goDown(now, format(" Socket Client %d (Can't connect to remote process):  %d\n", -1, ECONNREFUSED), notify);
+    return true;
 }
 
 void SocketIO::startLookup(std::int64_t now) {
@@ -234,7 +249,8 @@ void SocketIO::applyOptions() {
     if (fd_ < 0 || version == optionsApplied_) return;
     optionsApplied_ = version;
     int recv = recvBufferSize_.load();
-    if (::setsockopt(fd_, SOL_SOCKET, SO_RCVBUF, &recv, sizeof recv) != 0)
+    // A size set by hand turns the kernel's tuning of the receive window off for good.
+    if (recv != kKernelBufferSize && ::setsockopt(fd_, SOL_SOCKET, SO_RCVBUF, &recv, sizeof recv) != 0)
         setText(format(" Failed to set receive buffer for %d %d\n", fd_, recv));
     int send = sendBufferSize_.load();
     if (::setsockopt(fd_, SOL_SOCKET, SO_SNDBUF, &send, sizeof send) != 0)

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "common/net/OwnListeners.h"
 #include "core/net/HostResolver.h"
 
 namespace qv::net {
@@ -24,6 +25,9 @@ public:
     static constexpr int kMinBufferSize = 1460;
     static constexpr int kMaxBufferSize = 500000;
     static constexpr int kDefaultBufferSize = 2048;
+    // A receive buffer of this size is left to the kernel, which grows the window with the
+    // stream (a fixed SO_RCVBUF would hold a fast sender to it).
+    static constexpr int kKernelBufferSize = 0;
     // Alive times and reconnect intervals at or below these switch the feature off.
     static constexpr int kLivenessOffMs = 500;
     static constexpr int kReconnectOffMs = 100;
@@ -40,7 +44,7 @@ public:
     // which the link is declared dead. Either at or below 500 ms switches the check off.
     void setAliveTimes(int intervalMs, int deadTimeMs);
     void setNoDelay(bool on);
-    void setRecvBufferSize(int bytes);  // clamped to 1460..500000
+    void setRecvBufferSize(int bytes);  // clamped to 1460..500000; kKernelBufferSize as it is
     void setSendBufferSize(int bytes);
 
     // 0 while down or still connecting; otherwise the number of activity events since the
@@ -86,6 +90,9 @@ private:
     void reconnect(std::int64_t now);
     void beginAttempt();
     ConnectResult openSocket(std::int64_t now, const in_addr& address, bool notify);
+    // Whether host:port is one of the program's own listeners; then the link goes down as
+    // for a refused connect (said once per link) and true is returned.
+    bool refuseOwnListener(std::int64_t now, const in_addr& host, bool notify);
     void startLookup(std::int64_t now);
     // Connects once the lookup under way has an answer; false while there is none yet.
     bool finishLookup(std::int64_t now);
@@ -125,6 +132,9 @@ private:
     const int handlerArg_;
     SocketMessageHandler* handler_;
     HostResolver resolver_;                // set by the manager; reconnects look names up with it
+    const OwnListeners* ownListeners_ = nullptr;  // set by the manager: ports never connected to
+    std::string who_;                             // names the link when one is refused
+    bool refusalSaid_ = false;
     std::shared_ptr<Lookup> lookup_;       // a reconnect's name lookup under way
     bool downNoticePending_ = false;       // a failure the handler has not been told of yet
 

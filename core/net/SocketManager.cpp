@@ -72,6 +72,8 @@ SocketIO* SocketManager::createClientLink(const std::string& host, std::uint16_t
     std::unique_ptr<SocketIO> link(new SocketIO(host, port, sendBufferSize, recvBufferSize, handler,
                                                 reconnectIntervalMs, handlerArg));
     link->resolver_ = resolver_;
+    link->ownListeners_ = ownListeners_;
+    link->who_ = who_;
     // The lookup and the connect run here, outside the lock: the link is not shared yet.
     const std::optional<in_addr> address = resolver_ ? resolver_(host) : resolveHost(host);
     const std::int64_t now = platform::clock().monotonicMs();

@@ -16,6 +16,7 @@
 #include <mutex>
 #include <string>
 
+#include "common/net/OwnListeners.h"
 #include "core/net/HostResolver.h"
 #include "core/thread/WorkerThread.h"
 
@@ -40,6 +41,15 @@ public:
     ~SocketManager();  // stops the thread and destroys every link left
     SocketManager(const SocketManager&) = delete;
     SocketManager& operator=(const SocketManager&) = delete;
+
+    // The program's own listening ports: a link to one of them is refused as the peer would
+    // refuse it (down, retried after its interval), said once per link on the standard error
+    // with who in front. Set before the first link is made; the object must outlive the
+    // manager. None: no check.
+    void setOwnListeners(const OwnListeners* listeners, std::string who) {
+        ownListeners_ = listeners;
+        who_ = std::move(who);
+    }
 
     // Starts the SOCKET_MGR_0 thread; later calls do nothing. Returns true when it runs.
     bool start();
@@ -85,6 +95,8 @@ private:
     bool contains(const SocketIO* link) const;  // under mutex_
 
     const HostResolver resolver_;
+    const OwnListeners* ownListeners_ = nullptr;
+    std::string who_;
     const Pause pause_;
     mutable std::mutex mutex_;
     std::condition_variable removed_;

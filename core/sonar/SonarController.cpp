@@ -36,6 +36,36 @@ void SonarController::setSubsystemConfig(const SubsystemConfig& config, int slot
     configChanges_.fetch_add(1);
 }
 
+bool SonarController::changeSubsystemConfig(int slot, const std::function<bool(SubsystemConfig&)>& change) {
+    const int s = sonarSlot(slot);
+    {
+        std::lock_guard lock(recordMutex_);
+        SubsystemConfig work = current_[s];
+        if (!change(work)) return false;
+        current_[s] = work;
+        inUse_[s] = true;
+    }
+    configChanges_.fetch_add(1);
+    return true;
+}
+
+uint32_t SonarController::changeSubsystemConfigs(
+    const std::function<uint32_t(std::array<SubsystemConfig, kSonarSlotCount>&)>& change) {
+    uint32_t changed = 0;
+    {
+        std::lock_guard lock(recordMutex_);
+        std::array<SubsystemConfig, kSonarSlotCount> work = current_;
+        changed = change(work) & ((1u << kSonarSlotCount) - 1);
+        for (int s = 0; s < kSonarSlotCount; ++s) {
+            if ((changed & (1u << s)) == 0) continue;
+            current_[s] = work[s];
+            inUse_[s] = true;
+        }
+    }
+    if (changed != 0) configChanges_.fetch_add(1);
+    return changed;
+}
+
 void SonarController::markPulseReselect(int slot, int32_t value) {
     std::lock_guard lock(recordMutex_);
     SubsystemConfig& c = current_[sonarSlot(slot)];
@@ -79,6 +109,15 @@ void SonarController::setSelectedSubsystem(const TriggerSelection& selection) {
     {
         std::lock_guard lock(recordMutex_);
         trigger_ = selection;
+    }
+    triggerChanges_.fetch_add(1);
+    configChanges_.fetch_add(1);
+}
+
+void SonarController::changeSelectedSubsystem(const std::function<void(TriggerSelection&)>& change) {
+    {
+        std::lock_guard lock(recordMutex_);
+        change(trigger_);
     }
     triggerChanges_.fetch_add(1);
     configChanges_.fetch_add(1);

@@ -23,6 +23,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <span>
@@ -79,8 +80,19 @@ public:
 
     // --- Records (any slot outside 0..3 means slot 3) ---
     SubsystemConfig getSubsystemConfig(int slot) const;
-    // Stores the record, marks the slot in use, raises the configuration change counter.
+    // Stores a whole record (the sonar's own reply, a loaded file), marks the slot in use,
+    // raises the configuration change counter.
     void setSubsystemConfig(const SubsystemConfig& config, int slot);
+    // Changes the slot's record in one step under the record lock: `change` gets the record in
+    // force and returns false to leave it as it was; otherwise the changed record is stored,
+    // the slot marked in use and the counter raised. `change` runs under the lock: it calls
+    // into no other component and never blocks. Returns whether the record was stored.
+    bool changeSubsystemConfig(int slot, const std::function<bool(SubsystemConfig&)>& change);
+    // The same over every slot's record at once, for a change of one slot that depends on
+    // another's or changes two together: `change` returns the slots it changed as a mask
+    // (bit s for slot s); only those are stored and marked. Returns the mask.
+    uint32_t changeSubsystemConfigs(
+        const std::function<uint32_t(std::array<SubsystemConfig, kSonarSlotCount>&)>& change);
     // Asks a slot in use to choose its pulse again (PulseReselect = value) unless its
     // automatic selection is off (negative). Not a configuration change: the pass that marks
     // it sends the selection itself, so the counter does not move.
@@ -93,6 +105,9 @@ public:
     TriggerSelection getSelectedSubsystem() const;
     // Raises the trigger selection change counter and the configuration change counter.
     void setSelectedSubsystem(const TriggerSelection& selection);
+    // Changes the trigger selection in one step under the record lock (same rules as
+    // changeSubsystemConfig) and raises both counters.
+    void changeSelectedSubsystem(const std::function<void(TriggerSelection&)>& change);
 
     // --- Counters ---
     int32_t configChangeCount() const { return configChanges_.load(); }

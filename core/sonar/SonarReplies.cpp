@@ -209,9 +209,10 @@ void SonarController::onPulseCalibration(const SonarMessage& m) {
     const auto match = matchingSlots(m.header.subsystem);
     for (int s = 0; s < kSonarSlotCount; ++s) {
         if (!match[s]) continue;
-        SubsystemConfig cur = getSubsystemConfig(s);
-        cur.CalibrationValue[channel] = value;
-        setSubsystemConfig(cur, s);
+        changeSubsystemConfig(s, [&](SubsystemConfig& cur) {
+            cur.CalibrationValue[channel] = value;
+            return true;
+        });
     }
 }
 

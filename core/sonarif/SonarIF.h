@@ -1,9 +1,9 @@
 #pragma once
 // The sonar facade: the one object through which pages, dialogs, toolbars, the main window and
 // the topside links read and change the sonar's settings and read what the sonar reported.
-// It owns the SonarController. Writers never send: they copy a record out, change it, write it
-// back and call update(), which sends only what changed; update() also runs on every display
-// tick, so a change written without a call goes out within one tick.
+// It owns the SonarController. Writers never send: they change a slot's record in one step
+// (changeSlot, changeSlots) and call update(), which sends only what changed; update() also
+// runs on every display tick, so a change made without a call goes out within one tick.
 //
 // Connect sequence: the tick that sees the command link's transition count move posts the
 // connect queries (link up) and arms the identity state; the next tick sends the complete
@@ -31,6 +31,7 @@
 #include "core/sonar/SonarController.h"
 #include "core/sonar/SonarControllerHost.h"
 #include "core/sonar/TransmitState.h"
+#include "core/sonarif/SonarAccess.h"
 
 namespace qv {
 
@@ -92,7 +93,7 @@ struct SonarIFDeps {
 // what changes is sent at once).
 enum class SonarConnection : int32_t { Down = 0, Queried = 1, Waited = 2, Configured = 3 };
 
-class SonarIF : public config::Subsystem, private SonarControllerHost {
+class SonarIF : public config::Subsystem, public SonarAccess, private SonarControllerHost {
 public:
     enum Flag : uint32_t { kStarted = 1u << 0, kSettingsLoaded = 1u << 1 };
     enum UpdateMode : int32_t { kModeNormal = 0, kModeVehicle = 1, kModeExternal = 2 };
@@ -109,47 +110,56 @@ public:
     void attach(MessageProcessor& commandBus);
 
     // --- Records (a slot outside 0..3 means slot 3) ---
-    int getSubsystemCount() const;
-    SubsystemConfig getSubsystemConfig(int slot) const { return controller_->getSubsystemConfig(slot); }
+    int getSubsystemCount() const override;
+    SubsystemConfig getSubsystemConfig(int slot) const override { return controller_->getSubsystemConfig(slot); }
+    uint32_t changeSlots(const std::function<uint32_t(SlotRecords&)>& change) override {
+        return controller_->changeSubsystemConfigs(change);
+    }
+    // A whole record stored as it arrives (a test's set-up; the settings load stores through
+    // the controller); a change of some fields is changeSlot.
     void setSubsystemConfig(const SubsystemConfig& config, int slot) {
         controller_->setSubsystemConfig(config, slot);
     }
-    ResponderConfig getResponderConfig() const { return controller_->getResponderConfig(); }
-    void setResponderConfig(const ResponderConfig& c) { controller_->setResponderConfig(c); }
-    TriggerSelection getSelectedSubsystem() const { return controller_->getSelectedSubsystem(); }
+    ResponderConfig getResponderConfig() const override { return controller_->getResponderConfig(); }
+    void setResponderConfig(const ResponderConfig& c) override { controller_->setResponderConfig(c); }
+    TriggerSelection getSelectedSubsystem() const override { return controller_->getSelectedSubsystem(); }
+    void changeSelectedSubsystem(const std::function<void(TriggerSelection&)>& change) override {
+        controller_->changeSelectedSubsystem(change);
+    }
+    // The whole selection as it arrives (a loaded file, a test's set-up).
     void setSelectedSubsystem(const TriggerSelection& s) { controller_->setSelectedSubsystem(s); }
 
     // --- What the sonar is asked to transmit, as the display layouts follow it: the ping
     // flags, the flags laid out, the single-pulse display. The facade owns it; the commands
     // that switch a transmitter change it through its operations. Any thread. ---
-    TransmitState& transmitState() { return transmit_; }
+    TransmitState& transmitState() override { return transmit_; }
     const TransmitState& transmitState() const { return transmit_; }
 
     // --- The periodic poll and apply ---
-    void update();
+    void update() override;
     // Any thread.
     SonarConnection connection() const { return connection_.load(); }
     int32_t updateMode() const;
 
     // --- What the sonar reported ---
-    PulseListSnapshot getPulseList(int slot) const { return controller_->pulseList(slot); }
+    PulseListSnapshot getPulseList(int slot) const override { return controller_->pulseList(slot); }
     int32_t getPulseTableVersion(int slot) const { return controller_->pulseListVersion(slot); }
-    int32_t getArrayChoicesVersion() const { return controller_->arrayChoicesVersion(); }
+    int32_t getArrayChoicesVersion() const override { return controller_->arrayChoicesVersion(); }
     int32_t getArrayChoiceCount() const { return controller_->arrayChoiceCount(); }
-    int getArrayChoices(std::span<ArrayChoice> out) const { return controller_->arrayChoices(out); }
-    bool getArrayChoice(int index, ArrayChoice& out) const { return controller_->arrayChoice(index, out); }
+    int getArrayChoices(std::span<ArrayChoice> out) const override { return controller_->arrayChoices(out); }
+    bool getArrayChoice(int index, ArrayChoice& out) const override { return controller_->arrayChoice(index, out); }
     SonarHealthBlock getHealthBlock() const { return controller_->healthBlock(); }
     SystemTable getSystemTable() const { return controller_->systemTable(); }
-    int32_t getReportedAdcGain(int slot, int channel) const {
+    int32_t getReportedAdcGain(int slot, int channel) const override {
         return controller_->reportedAdcGain(slot, channel);
     }
-    int32_t getHeaveInversion() const { return controller_->heaveInversion(); }
-    int32_t getOnePpsEdge() const { return controller_->onePpsEdge(); }
+    int32_t getHeaveInversion() const override { return controller_->heaveInversion(); }
+    int32_t getOnePpsEdge() const override { return controller_->onePpsEdge(); }
     int32_t getReplyCount() const { return controller_->replyStateCount(); }
 
     void applyPulseCalibration(int32_t value, int channel) { controller_->applyPulseCalibration(value, channel); }
-    void setHeaveInversion(int32_t value) { controller_->setHeaveInversion(value); }
-    void setOnePpsEdge(int32_t value) { controller_->setOnePpsEdge(value); }
+    void setHeaveInversion(int32_t value) override { controller_->setHeaveInversion(value); }
+    void setOnePpsEdge(int32_t value) override { controller_->setOnePpsEdge(value); }
 
     // --- Settings ("Responder", "Trigger", "Sonar", "SBSonar%d", "SBSonar%d_%d") ---
     // Once per run: loads the settings unless they were loaded already.
@@ -162,6 +172,11 @@ public:
 
     SonarController& controller() { return *controller_; }
     const SonarController& controller() const { return *controller_; }
+
+protected:
+    bool changeSlotRecord(int slot, const std::function<bool(SubsystemConfig&)>& change) override {
+        return controller_->changeSubsystemConfig(slot, change);
+    }
 
 private:
     // SonarControllerHost

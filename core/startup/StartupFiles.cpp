@@ -1,12 +1,13 @@
 #include "core/startup/StartupFiles.h"
 
 #include <cctype>
-#include <fstream>
+#include <cstdio>
 
 #include "common/settings/ProfileFiles.h"
 #include "common/settings/ProfileSection.h"
 #include "core/app/SystemTypeTable.h"
 #include "platform/NativePath.h"
+#include "platform/RegularFile.h"
 
 namespace qv::startup {
 
@@ -57,11 +58,11 @@ int parseSystemTypeText(std::string_view text) {
 }
 
 int readSystemType(std::string_view baseFolder) {
-    std::ifstream in(platform::toNativePath(systemTypeFilePath(baseFolder)), std::ios::binary);
-    if (!in) return 0;
+    std::FILE* f = platform::openRegularStream(platform::toNativePath(systemTypeFilePath(baseFolder)));
+    if (!f) return 0;
     std::string text(static_cast<size_t>(kMaxSystemTypeBytes), '\0');
-    in.read(text.data(), kMaxSystemTypeBytes);
-    text.resize(static_cast<size_t>(in.gcount()));
+    text.resize(std::fread(text.data(), 1, text.size(), f));
+    std::fclose(f);
     return parseSystemTypeText(text);
 }
 

@@ -79,9 +79,7 @@ void EmbeddedTopsideCommands::pulsePower(const SonarMessage& request) {
     const std::optional<int> slot = sonarSlotOf(request.header.subsystem);
     const std::optional<uint32_t> v = TopsideRequestBody(request.body()).unsignedWord(0);
     if (request.header.commandType != CommandSet || !slot || !v || *v > static_cast<uint32_t>(kPowerLimit)) return;
-    SubsystemConfig c = deps_.sonar.getSubsystemConfig(*slot);
-    setTransducerPower(c, *v);
-    applySlot(deps_.sonar, c, *slot);
+    changeAndSend(deps_.sonar, *slot, [&](SubsystemConfig& c) { setTransducerPower(c, *v); });
 }
 
 void EmbeddedTopsideCommands::pulseCalibration(const SonarMessage& request) {
@@ -90,10 +88,12 @@ void EmbeddedTopsideCommands::pulseCalibration(const SonarMessage& request) {
     // The records keep one value per channel of the sonar's twelve.
     if (request.header.commandType != CommandSet || !slot || !v || request.header.channel >= kSonarChannelCount)
         return;
-    SubsystemConfig c = deps_.sonar.getSubsystemConfig(*slot);
-    if (c.SubSystem != request.header.subsystem) return;
-    c.CalibrationValue[request.header.channel] = *v;
-    applySlot(deps_.sonar, c, *slot);
+    const bool changed = deps_.sonar.changeSlot(*slot, [&](SubsystemConfig& c) {
+        if (c.SubSystem != request.header.subsystem) return false;
+        c.CalibrationValue[request.header.channel] = *v;
+        return true;
+    });
+    if (changed) deps_.sonar.update();
 }
 
 void EmbeddedTopsideCommands::subsystemSummary(const SonarMessage& request) {
@@ -104,40 +104,41 @@ void EmbeddedTopsideCommands::subsystemSummary(const SonarMessage& request) {
     const std::optional<int> slot = subsystem >= 0 && subsystem <= 255 ? sonarSlotOf(static_cast<uint8_t>(subsystem))
                                                                          : std::nullopt;
     if (!slot) return;
-    SubsystemConfig c = deps_.sonar.getSubsystemConfig(*slot);
-    c.ADCDelay = *b.real(8);
-    c.ADCDepth = *b.real(12);
-    c.PingRate = *b.real(16);
-    c.RangeOrRate = *b.word(20);
-    c.SonarOn = *b.word(24);
-    c.InternalCouplingDecimator = *b.word(32);
-    c.ExternalCouplingDecimator = *b.word(36);
-    c.ExternalCouplingDelay = *b.word(40);
     const int32_t externalTrigger = *b.word(44);
-    c.Trigger = externalTrigger;
-    setFixedText(c.Pulse, b.text(48, kPulseField, kPulseField - 1));
-    setFixedText(c.AlternatePulse, b.text(128, kPulseField, kPulseField - 1));
-    c.DataType = *b.word(208);
-    c.PulseMode = *b.word(212);
-    c.DirectPath = *b.word(216);
-    c.MultiPulseLimit = *b.word(220);
-    c.AutoPulseLimit = *b.word(224);
-    c.manualPulseOverride = *b.word(228);
-    c.PingRateDivisor = *b.real(232);
-    c.RetardationFactor = *b.real(236);
-    c.CalibrationOffset = *b.real(240);
-    c.CalibrationRegion = *b.real(244);
-    setFixedText(c.RemoteFileName, b.text(248, kRemoteNameChars, kRemoteNameChars - 1));
-    setFixedText(c.RemoteBaseName, b.text(504, kRemoteNameChars, kRemoteNameChars - 1));
-    c.ExtendedMode = *b.word(760);
-    c.AuxChannelCommand = *b.word(764);
-    c.OptionTrigger = *b.word(768);
+    const auto summary = [&](SubsystemConfig& c) {
+        c.ADCDelay = *b.real(8);
+        c.ADCDepth = *b.real(12);
+        c.PingRate = *b.real(16);
+        c.RangeOrRate = *b.word(20);
+        c.SonarOn = *b.word(24);
+        c.InternalCouplingDecimator = *b.word(32);
+        c.ExternalCouplingDecimator = *b.word(36);
+        c.ExternalCouplingDelay = *b.word(40);
+        c.Trigger = externalTrigger;
+        setFixedText(c.Pulse, b.text(48, kPulseField, kPulseField - 1));
+        setFixedText(c.AlternatePulse, b.text(128, kPulseField, kPulseField - 1));
+        c.DataType = *b.word(208);
+        c.PulseMode = *b.word(212);
+        c.DirectPath = *b.word(216);
+        c.MultiPulseLimit = *b.word(220);
+        c.AutoPulseLimit = *b.word(224);
+        c.manualPulseOverride = *b.word(228);
+        c.PingRateDivisor = *b.real(232);
+        c.RetardationFactor = *b.real(236);
+        c.CalibrationOffset = *b.real(240);
+        c.CalibrationRegion = *b.real(244);
+        setFixedText(c.RemoteFileName, b.text(248, kRemoteNameChars, kRemoteNameChars - 1));
+        setFixedText(c.RemoteBaseName, b.text(504, kRemoteNameChars, kRemoteNameChars - 1));
+        c.ExtendedMode = *b.word(760);
+        c.AuxChannelCommand = *b.word(764);
+        c.OptionTrigger = *b.word(768);
+    };
 
-    TriggerSelection trigger = deps_.sonar.getSelectedSubsystem();
-    trigger.TriggerMaster = *b.word(28);
-    trigger.ExternalTrigger = externalTrigger == 1 ? 1 : 0;
-    deps_.sonar.setSelectedSubsystem(trigger);
-    applySlot(deps_.sonar, c, *slot);
+    deps_.sonar.changeSelectedSubsystem([&](TriggerSelection& trigger) {
+        trigger.TriggerMaster = *b.word(28);
+        trigger.ExternalTrigger = externalTrigger == 1 ? 1 : 0;
+    });
+    changeAndSend(deps_.sonar, *slot, summary);
 }
 
 void EmbeddedTopsideCommands::bathyParameters(const SonarMessage& request) {

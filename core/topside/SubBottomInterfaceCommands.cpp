@@ -1,6 +1,7 @@
 #include "core/topside/SubBottomInterfaceCommands.h"
 
 #include <algorithm>
+#include <functional>
 #include <vector>
 
 #include "common/messages/MessageTypes.h"
@@ -96,7 +97,8 @@ void SubBottomInterfaceCommands::set(const SonarMessage& request, TopsideAnswer&
     const uint16_t type = request.header.type;
     const uint8_t sub = request.header.subsystem;
     const TopsideRequestBody body(request.body());
-    SubsystemConfig c = deps_.sonar.getSubsystemConfig(0);
+    // What the request changes of the sub-bottom slot, made in one step once it is checked.
+    std::function<void(SubsystemConfig&)> change;
     switch (type) {
     case TimeSyncMessage: answer.notice(type, sub, NoticeRefused); return;
     case ArrayChoicesMessage: return;
@@ -106,7 +108,9 @@ void SubBottomInterfaceCommands::set(const SonarMessage& request, TopsideAnswer&
             answer.notice(type, sub, NoticeBodyTooShort);
             return;
         }
-        setFixedText(type == PulseSelectMessage ? c.Pulse : c.AlternatePulse, body.text(0, kPulseField, kPulseField - 1));
+        change = [type, pulse = body.text(0, kPulseField, kPulseField - 1)](SubsystemConfig& c) {
+            setFixedText(type == PulseSelectMessage ? c.Pulse : c.AlternatePulse, pulse);
+        };
         break;
     }
     case AdcWindowMessage: {
@@ -123,25 +127,27 @@ void SubBottomInterfaceCommands::set(const SonarMessage& request, TopsideAnswer&
             answer.notice(type, sub, NoticeRefused);
             return;
         }
-        c.ADCDelay = static_cast<float>(*delay);
-        c.ADCDepth = static_cast<float>(*depth);
+        change = [delay = static_cast<float>(*delay), depth = static_cast<float>(*depth)](SubsystemConfig& c) {
+            c.ADCDelay = delay;
+            c.ADCDepth = depth;
+        };
         break;
     }
     default: {
         const std::optional<int32_t> v = setValue(request, answer);
         if (!v) return;
         switch (type) {
-        case DirectPathMessage: c.DirectPath = *v; break;
+        case DirectPathMessage: change = [v = *v](SubsystemConfig& c) { c.DirectPath = v; }; break;
         case PingEnableMessage:
             if (*v != 0) stopPlayback(deps_.storage);
-            c.SonarOn = *v != 0 ? 1 : 0;
+            change = [on = *v != 0 ? 1 : 0](SubsystemConfig& c) { c.SonarOn = on; };
             break;
         case PulsePowerMessage: {
             if (static_cast<uint32_t>(*v) > static_cast<uint32_t>(kPowerLimit)) {
                 answer.notice(type, sub, NoticeRefused);
                 return;
             }
-            setTransducerPower(c, static_cast<uint32_t>(*v));
+            change = [v = static_cast<uint32_t>(*v)](SubsystemConfig& c) { setTransducerPower(c, v); };
             break;
         }
         case PingRateMessage:
@@ -149,25 +155,27 @@ void SubBottomInterfaceCommands::set(const SonarMessage& request, TopsideAnswer&
                 answer.notice(type, sub, NoticeRefused);
                 return;
             }
-            setRateOrRange(c, false, *v);
+            change = [v = *v](SubsystemConfig& c) { setRateOrRange(c, false, v); };
             break;
         case RangeMessage:
             if (*v < kRangeLow || *v > kRangeHigh) {
                 answer.notice(type, sub, NoticeRefused);
                 return;
             }
-            setRateOrRange(c, true, *v);
+            change = [v = *v](SubsystemConfig& c) { setRateOrRange(c, true, v); };
             break;
         case PulseModeMessage:
-            c.PulseMode = *v;
-            if (*v == 0) c.ADCDelay = c.ADCDepth = 0;
+            change = [v = *v](SubsystemConfig& c) {
+                c.PulseMode = v;
+                if (v == 0) c.ADCDelay = c.ADCDepth = 0;
+            };
             break;
         default: return;
         }
         break;
     }
     }
-    applySlot(deps_.sonar, c, 0);
+    changeAndSend(deps_.sonar, 0, change);
 }
 
 }  // namespace qv::topside

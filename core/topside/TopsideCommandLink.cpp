@@ -72,6 +72,7 @@ void TopsideCommandLink::begin() {
     notice_->header.session = session;
     reply_->header.session = session;
     socket_.configure(connection_, net::ESocket::kModeServer);
+    socket_.setOwnListeners(links_.deps().ownListeners);
     socket_.setWriteCancel(&links_.stopFlag());
     // The port is stored whenever a listener opens: a port still held by another program at
     // start is served (and reported) once it is free.

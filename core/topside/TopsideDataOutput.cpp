@@ -29,6 +29,7 @@ void TopsideDataOutput::begin() {
     }
     keepAlive_->header.session = SessionProgram;
     socket_.configure(config_.connection, net::ESocket::kModeServer);
+    socket_.setOwnListeners(links_.deps().ownListeners);
     socket_.setRateLimit(0, kDrainRate);
     socket_.setWriteCancel(&links_.stopFlag());
     socket_.setListenObserver([this](uint16_t port, int error) {

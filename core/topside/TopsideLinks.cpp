@@ -3,10 +3,12 @@
 #include "common/messages/MessageTypes.h"
 #include "core/app/COkarn2App.h"
 #include "core/bus/BusObservation.h"
+#include "core/netmgr/ConnectionTable.h"
 #include "core/settings/GeneralSettings.h"
 #include "core/topside/TopsideCommandLink.h"
 #include "core/topside/TopsideDataOutput.h"
 #include "core/topside/TopsideProcessors.h"
+#include "platform/MessageBoxService.h"
 #include "platform/NamedThread.h"
 
 namespace qv::topside {
@@ -18,6 +20,28 @@ net::ConnectionSettings linkConnection(const net::ConnectionSettings& base, int 
     net::ConnectionSettings c = base;
     if (link >= 2 && c.port != 0) c.port += 2 * (link - 2);
     return c;
+}
+
+constexpr int32_t kLargestPort = 65535;
+
+// Links 2 to last share one entry at every second port: a base port whose last link would pass
+// 65535 would wrap to another port (65534 + 2 listens on any free port, + 4 on port 2). Such a
+// base is refused as a port outside 0..65535 is where the settings are read: the operator is
+// told and the entry keeps its default.
+void boundSharedPort(net::ConnectionSettings& connection, const char* name, int lastLink, SystemType systemType) {
+    const int32_t highest = kLargestPort - 2 * (lastLink - 2);
+    if (connection.port <= highest) return;
+    const ConnectionRow* row = findConnection(name);
+    if (!row) return;
+    const int32_t fallback = defaultPort(*row, systemType);
+    platform::MessageBoxService::instance().show(
+        "Network Settings",
+        "The port " + std::to_string(connection.port) + " in [" + connectionSection(kNetworkSettingsSection, name) +
+            "] leaves no port for topside link " + std::to_string(lastLink) + " (its base port + " +
+            std::to_string(2 * (lastLink - 2)) + ") up to " + std::to_string(kLargestPort) + ": it must be at most " +
+            std::to_string(highest) + ". Port " + std::to_string(fallback) + " is used instead.",
+        platform::BoxButtons::Ok, platform::BoxIcon::Warning);
+    connection.port = fallback;
 }
 
 struct LinkRange {
@@ -98,8 +122,13 @@ int TopsideLinks::createProcessors() {
     return result;
 }
 
-int TopsideLinks::startLinks(const NetworkSettings& settings) {
+int TopsideLinks::startLinks(const NetworkSettings& given) {
     const LinkRange range = rangeOf(traits_->links);
+    NetworkSettings settings = given;
+    if (range.last > 2) {
+        boundSharedPort(settings.karvTopsideCommand, "KARVTopsideCommand", range.last, deps_.app.systemType.load());
+        boundSharedPort(settings.karvTopsideData, "KARVTopsideData", range.last, deps_.app.systemType.load());
+    }
     for (int link = range.first; link <= range.last; ++link) {
         dataQueues_[static_cast<size_t>(link)] = MessageQueue::create(kDataQueueSize);
         controlQueues_[static_cast<size_t>(link)] = MessageQueue::create(kControlQueueSize);

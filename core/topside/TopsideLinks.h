@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "common/messages/MessageQueue.h"
+#include "common/net/OwnListeners.h"
 #include "core/app/TopsideTraits.h"
 #include "core/config/Subsystem.h"
 #include "core/netmgr/NetworkSettings.h"
@@ -84,6 +85,9 @@ struct TopsideLinksDeps {
     const BathyOutputStateSource* bathymetry = nullptr;
     // Null: no motion-tolerant subsystem published (both words 0).
     const MotionTolerantSource* motionTolerant = nullptr;
+    // The program's own listening ports, where every link's listener is entered. Null: the
+    // program's clients cannot tell these ports from a peer's.
+    net::OwnListeners* ownListeners = nullptr;
 };
 
 class TopsideLinks final : public config::Subsystem {

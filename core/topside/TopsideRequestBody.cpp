@@ -78,8 +78,8 @@ std::optional<int> sonarSlotOf(uint8_t subsystem) {
     return slot < 4 ? std::optional<int>(slot) : std::nullopt;
 }
 
-void applySlot(SonarIF& sonar, const SubsystemConfig& config, int slot) {
-    sonar.setSubsystemConfig(config, slot);
+void changeAndSend(SonarIF& sonar, int slot, const std::function<void(SubsystemConfig&)>& change) {
+    sonar.changeSlot(slot, change);
     sonar.update();
 }
 

@@ -4,6 +4,7 @@
 // memory.
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -81,8 +82,9 @@ void putText(std::span<uint8_t> to, size_t at, std::string_view text, size_t n);
 void stopPlayback(StorageIF& storage);
 // SonarIF slot of the request's subsystem (0, 20, 21, 22); none for any other.
 std::optional<int> sonarSlotOf(uint8_t subsystem);
-// The record written back and sent.
-void applySlot(SonarIF& sonar, const SubsystemConfig& config, int slot);
+// The slot's record changed in one step (SonarIF::changeSlot: `change` calls into nothing
+// else), then sent.
+void changeAndSend(SonarIF& sonar, int slot, const std::function<void(SubsystemConfig&)>& change);
 
 // A slot runs by ping rate or by range (PingRate then holds metres). The queries of each
 // answer only while it is in force (a rate query of a slot running by range gets a range

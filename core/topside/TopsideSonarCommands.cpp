@@ -112,19 +112,22 @@ void TopsideSonarCommands::pingEnable(const Request& r, TopsideAnswer& answer) {
     if (on) stopPlayback(deps_.storage);
     if (!slot) return;
     if (*slot == 0) {
-        SubsystemConfig c = config(0);
-        c.SonarOn = on ? 1 : 0;
-        applySlot(deps_.sonar, c, 0);
+        changeAndSend(deps_.sonar, 0, [&](SubsystemConfig& c) { c.SonarOn = on ? 1 : 0; });
     } else if (*slot == 3) {
         const bool threeFrequency = deps_.app.traits().threeFrequency;
-        if (!threeFrequency || (config(1).SonarOn != 0 && config(2).SonarOn != 0)) {
+        // The third frequency pings only while one of the two side-scan frequencies is off;
+        // checked in the same step as the change.
+        const uint32_t changed = deps_.sonar.changeSlots([&](SonarIF::SlotRecords& r) -> uint32_t {
+            if (!threeFrequency || (r[1].SonarOn != 0 && r[2].SonarOn != 0)) return 0;
+            r[3].SonarOn = on ? 1 : 0;
+            return SonarIF::slotBit(3);
+        });
+        if (changed == 0) {
             answer.notice(PingEnableMessage, sub, NoticeRefused);
             return;
         }
-        SubsystemConfig c = config(3);
-        c.SonarOn = on ? 1 : 0;
         setPingFlag(3, on);
-        applySlot(deps_.sonar, c, 3);
+        deps_.sonar.update();
     } else {
         pingEnableSideScan(*slot, on, sub, answer);
     }
@@ -132,42 +135,51 @@ void TopsideSonarCommands::pingEnable(const Request& r, TopsideAnswer& answer) {
 
 void TopsideSonarCommands::pingEnableSideScan(int slot, bool on, uint8_t sub, TopsideAnswer& answer) {
     const int otherSlot = otherSideScanSlot(slot);
-    SubsystemConfig own = config(slot);
-    SubsystemConfig other = config(otherSlot);
-    const SubsystemConfig third = config(3);
-    if (deps_.app.traits().threeFrequency && other.SonarOn != 0 && third.SonarOn != 0) {
+    const bool threeFrequency = deps_.app.traits().threeFrequency;
+    const bool dual = dualSonar(slot);
+    // The checks read the other frequencies in the same step as the change, so a page
+    // switching the other frequency meanwhile is never undone nor missed.
+    bool refused = false;
+    const uint32_t changed = deps_.sonar.changeSlots([&](SonarIF::SlotRecords& r) -> uint32_t {
+        SubsystemConfig& own = r[static_cast<size_t>(slot)];
+        SubsystemConfig& other = r[static_cast<size_t>(otherSlot)];
+        if (threeFrequency && other.SonarOn != 0 && r[3].SonarOn != 0) {
+            refused = true;
+            return 0;
+        }
+        if (!on) {
+            own.SonarOn = 0;
+            return SonarIF::slotBit(slot);
+        }
+        if (!dual) {
+            // A pulse-pair sonar pings one frequency in multi-pulse mode at a time.
+            if (other.SonarOn == 1 && other.PulseMode == 1) {
+                refused = true;
+                return 0;
+            }
+            own.SonarOn = 1;
+            if (other.SonarOn == 1 && own.PulseMode == 1) {
+                other.SonarOn = 0;
+                return SonarIF::slotBit(slot) | SonarIF::slotBit(otherSlot);
+            }
+            return SonarIF::slotBit(slot);
+        }
+        const bool ownMulti = own.PulseMode == 1, otherMulti = other.PulseMode == 1;
+        const bool mixed = (ownMulti && other.PulseMode == 0) || (otherMulti && own.PulseMode == 0);
+        if (other.SonarOn != 0 && mixed) {
+            refused = true;
+            return 0;
+        }
+        own.SonarOn = 1;
+        return SonarIF::slotBit(slot);
+    });
+    if (refused) {
         answer.notice(PingEnableMessage, sub, NoticeRefused);
         return;
     }
-    if (on) {
-        if (!dualSonar(slot)) {
-            // A pulse-pair sonar pings one frequency in multi-pulse mode at a time.
-            if (other.SonarOn == 1 && other.PulseMode == 1) {
-                answer.notice(PingEnableMessage, sub, NoticeRefused);
-                return;
-            }
-            own.SonarOn = 1;
-            setPingFlag(slot, true);
-            if (other.SonarOn == 1 && own.PulseMode == 1) {
-                other.SonarOn = 0;
-                setPingFlag(otherSlot, false);
-                deps_.sonar.setSubsystemConfig(other, otherSlot);
-            }
-        } else {
-            const bool ownMulti = own.PulseMode == 1, otherMulti = other.PulseMode == 1;
-            const bool mixed = (ownMulti && other.PulseMode == 0) || (otherMulti && own.PulseMode == 0);
-            if (other.SonarOn != 0 && mixed) {
-                answer.notice(PingEnableMessage, sub, NoticeRefused);
-                return;
-            }
-            own.SonarOn = 1;
-            setPingFlag(slot, true);
-        }
-    } else {
-        own.SonarOn = 0;
-        setPingFlag(slot, false);
-    }
-    applySlot(deps_.sonar, own, slot);
+    setPingFlag(slot, on);
+    if ((changed & SonarIF::slotBit(otherSlot)) != 0) setPingFlag(otherSlot, false);
+    deps_.sonar.update();
 }
 
 void TopsideSonarCommands::pulsePower(const Request& r, TopsideAnswer& answer) {
@@ -184,17 +196,18 @@ void TopsideSonarCommands::pulsePower(const Request& r, TopsideAnswer& answer) {
         answer.notice(PulsePowerMessage, sub, NoticeRefused);
         return;
     }
-    SubsystemConfig c = config(*slot);
     const float percent = static_cast<float>(v) / 10.0f;
-    if (*slot == 0) {
-        setTransducerPower(c, v);
-    } else if (topsideTraits(deps_.app.systemType.load()).pulsePowerAsRequested) {
-        c.PulsePower[0] = c.PulsePower[1] = percent;
-    } else {
-        // These side-scan transmitters are either off or at full power.
-        c.PulsePower[0] = c.PulsePower[1] = v >= static_cast<uint32_t>(kPowerLimit) ? 100.0f : 0.0f;
-    }
-    applySlot(deps_.sonar, c, *slot);
+    const bool asRequested = topsideTraits(deps_.app.systemType.load()).pulsePowerAsRequested;
+    changeAndSend(deps_.sonar, *slot, [&](SubsystemConfig& c) {
+        if (*slot == 0) {
+            setTransducerPower(c, v);
+        } else if (asRequested) {
+            c.PulsePower[0] = c.PulsePower[1] = percent;
+        } else {
+            // These side-scan transmitters are either off or at full power.
+            c.PulsePower[0] = c.PulsePower[1] = v >= static_cast<uint32_t>(kPowerLimit) ? 100.0f : 0.0f;
+        }
+    });
 }
 
 void TopsideSonarCommands::passThrough(const SonarMessage& request, const TopsideLinkContext& link,
@@ -217,16 +230,18 @@ void TopsideSonarCommands::pulseSelect(const Request& r, TopsideAnswer& answer) 
         answer.notice(type, sub, NoticeRefused);
         return;
     }
-    SubsystemConfig c = config(0);
-    auto& field = type == PulseSelectMessage ? c.Pulse : c.AlternatePulse;
     if (r.query()) {
+        const SubsystemConfig c = config(0);
+        const auto& field = type == PulseSelectMessage ? c.Pulse : c.AlternatePulse;
         uint8_t body[kPulseField];
         putText(body, 0, fixedText(field), kPulseField);
         answer.reply(type, sub, body);
         return;
     }
-    setFixedText(field, r.body.text(0, kPulseField, kPulseField - 1));
-    applySlot(deps_.sonar, c, 0);
+    const auto pulse = r.body.text(0, kPulseField, kPulseField - 1);
+    changeAndSend(deps_.sonar, 0, [&](SubsystemConfig& c) {
+        setFixedText(type == PulseSelectMessage ? c.Pulse : c.AlternatePulse, pulse);
+    });
 }
 
 void TopsideSonarCommands::pingRate(const Request& r, TopsideAnswer& answer) {
@@ -238,9 +253,8 @@ void TopsideSonarCommands::pingRate(const Request& r, TopsideAnswer& answer) {
         answer.notice(PingRateMessage, sub, NoticeRefused);
         return;
     }
-    SubsystemConfig c = config(*slot);
     if (r.query()) {
-        answerPingRate(answer, sub, c);
+        answerPingRate(answer, sub, config(*slot));
         return;
     }
     const int32_t v = r.body.word(0).value_or(0);
@@ -248,8 +262,7 @@ void TopsideSonarCommands::pingRate(const Request& r, TopsideAnswer& answer) {
         answer.notice(PingRateMessage, sub, NoticeRefused);
         return;
     }
-    setRateOrRange(c, false, v);
-    applySlot(deps_.sonar, c, *slot);
+    changeAndSend(deps_.sonar, *slot, [&](SubsystemConfig& c) { setRateOrRange(c, false, v); });
 }
 
 void TopsideSonarCommands::range(const Request& r, TopsideAnswer& answer) {
@@ -260,9 +273,8 @@ void TopsideSonarCommands::range(const Request& r, TopsideAnswer& answer) {
         answer.notice(RangeMessage, sub, NoticeRefused);
         return;
     }
-    SubsystemConfig c = config(*slot);
     if (r.query()) {
-        answerRange(answer, sub, c);
+        answerRange(answer, sub, config(*slot));
         return;
     }
     const int32_t v = r.body.word(0).value_or(0);
@@ -272,8 +284,7 @@ void TopsideSonarCommands::range(const Request& r, TopsideAnswer& answer) {
         answer.notice(RangeMessage, sub, NoticeRefused);
         return;
     }
-    setRateOrRange(c, true, v);
-    applySlot(deps_.sonar, c, *slot);
+    changeAndSend(deps_.sonar, *slot, [&](SubsystemConfig& c) { setRateOrRange(c, true, v); });
 }
 
 void TopsideSonarCommands::pulseMode(const Request& r, TopsideAnswer& answer) {
@@ -292,44 +303,53 @@ void TopsideSonarCommands::pulseMode(const Request& r, TopsideAnswer& answer) {
     }
     if (!known) return;
     if (*slot == 0) {
-        SubsystemConfig c = config(0);
-        c.PulseMode = v;
         // Multi-pulse hands the sub-bottom rate to the multi-ping control; single pulse takes
         // it back and opens the acquisition window again.
         deps_.multiping.setAlgorithm(v);
-        if (v == 0) c.ADCDelay = c.ADCDepth = 0;
-        applySlot(deps_.sonar, c, 0);
+        changeAndSend(deps_.sonar, 0, [&](SubsystemConfig& c) {
+            c.PulseMode = v;
+            if (v == 0) c.ADCDelay = c.ADCDepth = 0;
+        });
         return;
     }
     const int otherSlot = otherSideScanSlot(*slot);
-    SubsystemConfig own = config(*slot);
-    SubsystemConfig other = config(otherSlot);
     const bool dual = dualSonar(1) || topsideTraits(deps_.app.systemType.load()).dualSideScanPulseMode;
-    if (!dual) {
-        if (other.PulseMode != 0 && v != 0) {
-            answer.notice(PulseModeMessage, sub, NoticeRefused);
-            return;
-        }
-        own.PulseMode = v;
-        if (v == 1) {
+    // The checks read the other frequency in the same step as the change.
+    bool refused = false;
+    deps_.sonar.changeSlots([&](SonarIF::SlotRecords& r) -> uint32_t {
+        SubsystemConfig& own = r[static_cast<size_t>(*slot)];
+        SubsystemConfig& other = r[static_cast<size_t>(otherSlot)];
+        if (!dual) {
+            if (other.PulseMode != 0 && v != 0) {
+                refused = true;
+                return 0;
+            }
+            own.PulseMode = v;
+            if (v != 1) {
+                own.AutoPulseLimit = kAutoPulseLimitSingle;
+                return SonarIF::slotBit(*slot);
+            }
             own.AutoPulseLimit = kAutoPulseLimitMulti;
             if (other.SonarOn == 1 && own.SonarOn == 1) {
                 other.SonarOn = 0;
-                deps_.sonar.setSubsystemConfig(other, otherSlot);
+                return SonarIF::slotBit(*slot) | SonarIF::slotBit(otherSlot);
             }
-        } else {
-            own.AutoPulseLimit = kAutoPulseLimitSingle;
+            return SonarIF::slotBit(*slot);
         }
-    } else {
         const bool mixed = (v == 1) != (other.PulseMode == 1);
         if (own.SonarOn != 0 && other.SonarOn != 0 && mixed) {
-            answer.notice(PulseModeMessage, sub, NoticeRefused);
-            return;
+            refused = true;
+            return 0;
         }
         own.PulseMode = v;
         own.AutoPulseLimit = v == 1 ? kAutoPulseLimitMulti : kAutoPulseLimitSingle;
+        return SonarIF::slotBit(*slot);
+    });
+    if (refused) {
+        answer.notice(PulseModeMessage, sub, NoticeRefused);
+        return;
     }
-    applySlot(deps_.sonar, own, *slot);
+    deps_.sonar.update();
 }
 
 void TopsideSonarCommands::dataType(const Request& r, TopsideAnswer& answer) {
@@ -346,15 +366,12 @@ void TopsideSonarCommands::dataType(const Request& r, TopsideAnswer& answer) {
         answer.notice(DataTypeMessage, sub, NoticeRefused);
         return;
     }
-    SubsystemConfig c = config(*slot);
-    c.DataType = v;
-    applySlot(deps_.sonar, c, *slot);
+    changeAndSend(deps_.sonar, *slot, [&](SubsystemConfig& c) { c.DataType = v; });
 }
 
 void TopsideSonarCommands::triggerMaster(const Request& r, TopsideAnswer& answer) {
-    TriggerSelection t = deps_.sonar.getSelectedSubsystem();
     if (r.query()) {
-        replyWord(answer, TriggerMasterMessage, 0, t.TriggerMaster);
+        replyWord(answer, TriggerMasterMessage, 0, deps_.sonar.getSelectedSubsystem().TriggerMaster);
         return;
     }
     if (!r.set()) return;
@@ -363,15 +380,13 @@ void TopsideSonarCommands::triggerMaster(const Request& r, TopsideAnswer& answer
         answer.notice(TriggerMasterMessage, 0, NoticeRefused);
         return;
     }
-    t.TriggerMaster = v;
-    deps_.sonar.setSelectedSubsystem(t);
+    deps_.sonar.changeSelectedSubsystem([v](TriggerSelection& t) { t.TriggerMaster = v; });
     deps_.sonar.update();
 }
 
 void TopsideSonarCommands::externalTrigger(const Request& r, TopsideAnswer& answer) {
-    TriggerSelection t = deps_.sonar.getSelectedSubsystem();
     if (r.query()) {
-        replyWord(answer, ExternalTriggerMessage, 0, t.ExternalTrigger);
+        replyWord(answer, ExternalTriggerMessage, 0, deps_.sonar.getSelectedSubsystem().ExternalTrigger);
         return;
     }
     if (!r.set()) return;
@@ -381,10 +396,11 @@ void TopsideSonarCommands::externalTrigger(const Request& r, TopsideAnswer& answ
         return;
     }
     // The peer sets the whole word: external trigger on or off, automatic triggering off.
-    t.ExternalTrigger = static_cast<uint8_t>(v);
-    t.AutoTriggering = 0;
-    t.spare[0] = t.spare[1] = 0;
-    deps_.sonar.setSelectedSubsystem(t);
+    deps_.sonar.changeSelectedSubsystem([v](TriggerSelection& t) {
+        t.ExternalTrigger = static_cast<uint8_t>(v);
+        t.AutoTriggering = 0;
+        t.spare[0] = t.spare[1] = 0;
+    });
     deps_.sonar.update();
 }
 
@@ -396,8 +412,8 @@ void TopsideSonarCommands::adcWindow(const Request& r, TopsideAnswer& answer) {
         answer.notice(AdcWindowMessage, sub, NoticeRefused);
         return;
     }
-    SubsystemConfig c = config(0);
     if (r.query()) {
+        const SubsystemConfig c = config(0);
         replyWords(answer, AdcWindowMessage, sub, {truncatedUnsigned(c.ADCDelay), truncatedUnsigned(c.ADCDepth)});
         return;
     }
@@ -406,14 +422,15 @@ void TopsideSonarCommands::adcWindow(const Request& r, TopsideAnswer& answer) {
         answer.notice(AdcWindowMessage, sub, NoticeRefused);
         return;
     }
-    c.ADCDelay = static_cast<float>(*delay);
-    c.ADCDepth = static_cast<float>(*depth);
-    applySlot(deps_.sonar, c, 0);
+    changeAndSend(deps_.sonar, 0, [&](SubsystemConfig& c) {
+        c.ADCDelay = static_cast<float>(*delay);
+        c.ADCDepth = static_cast<float>(*depth);
+    });
 }
 
 void TopsideSonarCommands::remoteRecord(const Request& r, TopsideAnswer& answer) {
-    SubsystemConfig c = config(0);
     if (r.query()) {
+        const SubsystemConfig c = config(0);
         uint8_t body[kRecordControlReplyBodySize];
         bytes::putLe<int32_t>(body, 0, c.ExtendedMode);
         putText(body, kRemoteNameAt, fixedText(c.RemoteFileName), kRemoteNameChars);
@@ -421,9 +438,12 @@ void TopsideSonarCommands::remoteRecord(const Request& r, TopsideAnswer& answer)
         return;
     }
     if (!r.set()) return;
-    c.ExtendedMode = r.body.word(0).value_or(0) != 0 ? 1 : 0;
-    setFixedText(c.RemoteFileName, r.body.text(kRemoteNameAt, kRemoteNameChars, kRemoteNameChars - 1));
-    applySlot(deps_.sonar, c, 0);
+    const int32_t extended = r.body.word(0).value_or(0) != 0 ? 1 : 0;
+    const std::string name = r.body.text(kRemoteNameAt, kRemoteNameChars, kRemoteNameChars - 1);
+    changeAndSend(deps_.sonar, 0, [&](SubsystemConfig& c) {
+        c.ExtendedMode = extended;
+        setFixedText(c.RemoteFileName, name);
+    });
 }
 
 void TopsideSonarCommands::extendedStatus(const Request& r, const TopsideLinkContext& link) {

@@ -1,12 +1,13 @@
 #pragma once
 // The sonar commands of a standard topside command link: the peer reads and changes the
-// sonar's settings as the operator's pages do (a fresh copy of a slot's record from the sonar
-// facade, changed, written back, then the facade's update sends what changed), and passes the
-// pulse-list, pulse-table and extended-status queries through to the sonar. Requests arrive
-// validated (channel, command type, body size and model permissions checked).
+// sonar's settings as the operator's pages do (the fields it sets changed in one step of the
+// sonar facade, then the facade's update sends what changed), and passes the pulse-list,
+// pulse-table and extended-status queries through to the sonar. Requests arrive validated
+// (channel, command type, body size and model permissions checked).
 //
 // Runs on the link's command thread; the facade, the recording control and the neighbours take
-// their own locks. Two writers of one slot race on copy-change-write-back: the last one wins.
+// their own locks. A change checks the other slots it depends on in the same step, so a page or
+// another peer changing other fields of the same slots at the same moment keeps its change.
 
 #include <cstdint>
 

@@ -1,5 +1,6 @@
 #include "core/topside/TopsideSystemCommands.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -36,13 +37,25 @@ constexpr float kSwathGateLow = 2.0f, kSwathGateHigh = 24.0f;
 
 bool within(float v, float low, float high) { return v >= low && v <= high; }  // false for NaN
 
+// Whether a file can be made and removed in the folder. Permissions alone do not say it: a
+// kernel folder (sysfs, procfs) or a full or read-only volume passes access() for root and
+// still holds no file, and the next recording would stop in error.
+bool holdsFiles(const std::string& folder) {
+    std::string probe = folder + (folder.ends_with('/') ? "" : "/") + ".record-probe-XXXXXX";
+    const int fd = ::mkostemp(probe.data(), O_CLOEXEC);
+    if (fd < 0) return false;
+    ::close(fd);
+    return ::unlink(probe.c_str()) == 0;
+}
+
 // The folder at nativePath with ".." and links resolved, when it is an existing folder the
-// program may create files in.
+// program can create files in.
 std::optional<std::string> writableFolder(const std::string& nativePath) {
     char resolved[PATH_MAX];
     if (::realpath(nativePath.c_str(), resolved) == nullptr) return std::nullopt;
     struct stat st {};
     if (::stat(resolved, &st) != 0 || !S_ISDIR(st.st_mode) || ::access(resolved, W_OK | X_OK) != 0) return std::nullopt;
+    if (!holdsFiles(resolved)) return std::nullopt;
     return std::string(resolved);
 }
 

@@ -1,9 +1,11 @@
 #include "dialogs/alerts/SystemDialogs.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "core/app/FrameTraits.h"
 #include "core/clock/TimeSync.h"
+#include "core/net/HostResolver.h"
 #include "core/settings/GeneralSettings.h"
 
 namespace qv {
@@ -13,6 +15,22 @@ namespace {
 std::string portText(int32_t port) {
     char text[16];
     std::snprintf(text, sizeof text, "%4i", static_cast<int>(port));
+    return text;
+}
+
+// A dotted quad, or a name that resolves. A text of digits and dots that is no dotted quad
+// ("99999") is no name: the system's lookup would read it as a number and connect elsewhere.
+bool usableAddress(const std::string& text, const std::function<bool(const std::string&)>& nameResolves) {
+    if (text.empty()) return false;
+    if (net::numericHost(text)) return true;
+    if (std::all_of(text.begin(), text.end(), [](char c) { return (c >= '0' && c <= '9') || c == '.'; })) return false;
+    return nameResolves ? nameResolves(text) : net::resolveHost(text).has_value();
+}
+
+std::string formatPort(double value) {
+    char text[32];
+    if (value > -1e9 && value < 1e9) std::snprintf(text, sizeof text, "%.0f", value);
+    else std::snprintf(text, sizeof text, "%g", value);
     return text;
 }
 
@@ -44,6 +62,8 @@ ConfigNetwork::ConfigNetwork(NetworkDialogServices services) : services_(std::mo
     addIntegerBox(netctl::kPort, 0);
     bindText(netctl::kPort, portText);
     addControl(netctl::kTransmitNote, ui::ControlKind::Text, "Transmit must be off to change network settings");
+    addControl(netctl::kStatus, ui::ControlKind::Text);
+    bindText(netctl::kStatus, status);
     loadSettings();
 }
 
@@ -86,18 +106,25 @@ void ConfigNetwork::onCommitBox(int id, std::optional<double> value) {
         portText = qv::portText(settings.sonarCommand.port);
         return;
     }
-    // The links refuse ports below 500 and above 65000, and the data link is the next port.
-    const int32_t port = *value < netctl::kLowestPort || *value > netctl::kHighestPort ? netctl::kDefaultPort
-                                                                                        : static_cast<int32_t>(*value);
+    // The links refuse ports below 500 and above 65000, and the data link is the next port. A
+    // port they cannot use is refused rather than replaced: a stand-in port could be one this
+    // program serves itself, and the sonar link would then talk to its own program.
+    if (!(*value >= netctl::kLowestPort && *value <= netctl::kHighestPort)) {
+        portText = qv::portText(settings.sonarCommand.port);
+        status = "Port " + formatPort(*value) + " refused: the sonar port must lie between " +
+                 std::to_string(netctl::kLowestPort) + " and " + std::to_string(netctl::kHighestPort) + ". Port " +
+                 std::to_string(settings.sonarCommand.port) + " is kept.";
+        return;
+    }
+    const auto port = static_cast<int32_t>(*value);
     portText = qv::portText(port);
+    status.clear();
     // The ports in force: nothing to switch off, nothing to rebuild.
     if (port == settings.sonarCommand.port && port + 1 == settings.sonarData.port) return;
     // The sonar stops transmitting before its links go: it is told while it still listens.
     const int count = services_.subsystemCount();
     for (int slot = 0; slot < count; ++slot) {
-        SubsystemConfig config = services_.subsystem(slot);
-        config.SonarOn = 0;
-        services_.setSubsystem(config, slot);
+        services_.changeSubsystem(slot, [](SubsystemConfig& config) { config.SonarOn = 0; });
     }
     services_.update();
     if (services_.wait) services_.wait(100);
@@ -111,7 +138,18 @@ void ConfigNetwork::onCommitText(int id) {
     if (id != netctl::kAddress) return;
     NetworkSettings settings = services_.settings();
     // The address in force again: the links stay as they are.
-    if (addressText == settings.sonarCommand.hostName && addressText == settings.sonarData.hostName) return;
+    if (addressText == settings.sonarCommand.hostName && addressText == settings.sonarData.hostName) {
+        status.clear();
+        return;
+    }
+    if (!usableAddress(addressText, services_.nameResolves)) {
+        status = "Address \"" + addressText +
+                 "\" refused: it is neither a dotted IPv4 address nor a name that resolves. Address " +
+                 settings.sonarCommand.hostName + " is kept.";
+        addressText = settings.sonarCommand.hostName;
+        return;
+    }
+    status.clear();
     settings.sonarCommand.hostName = addressText;
     settings.sonarData.hostName = addressText;
     services_.setSettings(settings);
@@ -125,7 +163,7 @@ ui::FormLayout networkDialogLayout() {
     layout.groups.push_back({.rows = {{Cell{0, "Sonar IP Address:"}, Cell{netctl::kAddress}},
                                       {Cell{0, "Sonar Port Number:"}, Cell{netctl::kPort}}},
                              .grid = true});
-    layout.groups.push_back({.rows = {{Cell{netctl::kTransmitNote}}}});
+    layout.groups.push_back({.rows = {{Cell{netctl::kTransmitNote}}, {Cell{netctl::kStatus, {}, true}}}});
     return layout;
 }
 

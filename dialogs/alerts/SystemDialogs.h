@@ -3,8 +3,10 @@
 // windows:
 // - ConfigNetwork ("Configure Network Connection"): the sonar's address and control port. A
 //   new port first switches every sonar subsystem off, sends that to the sonar and waits
-//   100 ms, then moves both sonar links (the data link one port above); a port the links
-//   cannot use becomes 1600. Both boxes are locked while any subsystem transmits.
+//   100 ms, then moves both sonar links (the data link one port above). A port the links
+//   cannot use, or an address that is neither a dotted IPv4 address nor a name that
+//   resolves, is refused: the value in force stays and the status line says why. Both boxes
+//   are locked while any subsystem transmits.
 // - ConfigTarget2 ("Quorvane Apps"): whether Glimmark and the coverage mapper are started.
 // - ConfigTimeSet ("Configure System Time Setting"): whether the program may set the
 //   computer's clock, with the outcome of one attempt.
@@ -28,9 +30,7 @@ class GeneralSettings;
 class TimeSync;
 
 namespace netctl {
-inline constexpr int kPort = 1135, kAddress = 1137, kTransmitNote = 1717;
-// A port the links cannot use becomes this one (the data link the next).
-inline constexpr int32_t kDefaultPort = 1600;
+inline constexpr int kPort = 1135, kAddress = 1137, kTransmitNote = 1717, kStatus = 1607;
 // The links take ports 500..65000, and the data link is one above the command link.
 inline constexpr int32_t kLowestPort = 500, kHighestPort = 64999;
 }  // namespace netctl
@@ -53,11 +53,15 @@ struct NetworkDialogServices {
     std::function<uint32_t()> settingsVersion;
     std::function<int()> subsystemCount;
     std::function<SubsystemConfig(int slot)> subsystem;
-    std::function<void(const SubsystemConfig&, int slot)> setSubsystem;
+    // Changes a slot's record in one step (the facade's changeSlot: `change` calls nothing else).
+    std::function<void(int slot, const std::function<void(SubsystemConfig&)>& change)> changeSubsystem;
     // Sends the subsystem records to the sonar.
     std::function<void()> update;
     // Waits a number of milliseconds (tests pass one that records).
     std::function<void(int64_t ms)> wait;
+    // Whether a host name (not a dotted quad) resolves to an IPv4 address; none: the system's
+    // lookup.
+    std::function<bool(const std::string& name)> nameResolves;
 };
 
 class ConfigNetwork final : public ui::FormModel {
@@ -68,6 +72,8 @@ public:
     void refresh() override;
 
     std::string addressText, portText;
+    // Why the last entry was refused; empty after one taken.
+    std::string status;
 
 private:
     void onCommitBox(int id, std::optional<double> value) override;

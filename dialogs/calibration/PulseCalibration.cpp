@@ -5,7 +5,7 @@
 
 #include "dialogs/calibration/CalibrationFormat.h"
 #include "display/views/DisplayState.h"
-#include "pages/SonarAccess.h"
+#include "core/sonarif/SonarAccess.h"
 #include "platform/Clock.h"
 
 namespace qv {
@@ -201,19 +201,16 @@ void PulseCalibrationForm::setAgc(int checked) {
 }
 
 void PulseCalibrationForm::writeSlot(int slot, const std::function<void(SubsystemConfig&)>& change) {
-    SubsystemConfig config = services_.sonar.getSubsystemConfig(slot);
-    change(config);
-    services_.sonar.setSubsystemConfig(config, slot);
+    services_.sonar.changeSlot(slot, change);
 }
 
 void PulseCalibrationForm::choosePulse(int listId, int index) {
     for (PulseCombo& combo : combos_) {
         if (combo.id != listId) continue;
-        SubsystemConfig config = services_.sonar.getSubsystemConfig(combo.slot);
-        const std::optional<PulseEntry> chosen = combo.choice.choose(index, fixedText(config.Pulse));
+        const std::optional<PulseEntry> chosen =
+            combo.choice.choose(index, fixedText(services_.sonar.getSubsystemConfig(combo.slot).Pulse));
         if (!chosen) return;
-        copyPulseName(config.Pulse, *chosen);
-        services_.sonar.setSubsystemConfig(config, combo.slot);
+        writeSlot(combo.slot, [&](SubsystemConfig& config) { copyPulseName(config.Pulse, *chosen); });
         services_.sonar.update();
         return;
     }
@@ -281,22 +278,25 @@ PulseCalibrationMardis::PulseCalibrationMardis(PulseCalibrationServices services
 
     // The frequency that runs multiple pulses is calibrated; without one, the low one.
     if (services_.stopPlayback) services_.stopPlayback();
-    SubsystemConfig low = services_.sonar.getSubsystemConfig(1);
-    SubsystemConfig high = services_.sonar.getSubsystemConfig(2);
-    if (high.PulseMode == 1) {
-        low.SonarOn = 0;
-        high.SonarOn = 1;
-        radio_ = kHigh;
-        frequency_ = kHighSubsystem;
-    } else {
-        if (low.PulseMode == 0 && high.PulseMode == 0) low.PulseMode = 1;
-        low.SonarOn = 1;
-        high.SonarOn = 0;
-        radio_ = kLow;
-        frequency_ = kLowSubsystem;
-    }
-    services_.sonar.setSubsystemConfig(low, 1);
-    services_.sonar.setSubsystemConfig(high, 2);
+    bool highCalibrated = false;
+    SubsystemConfig low;
+    services_.sonar.changeSlots([&](SonarAccess::SlotRecords& r) {
+        SubsystemConfig& lowRecord = r[1];
+        SubsystemConfig& highRecord = r[2];
+        highCalibrated = highRecord.PulseMode == 1;
+        if (highCalibrated) {
+            lowRecord.SonarOn = 0;
+            highRecord.SonarOn = 1;
+        } else {
+            if (lowRecord.PulseMode == 0 && highRecord.PulseMode == 0) lowRecord.PulseMode = 1;
+            lowRecord.SonarOn = 1;
+            highRecord.SonarOn = 0;
+        }
+        low = lowRecord;
+        return SonarAccess::slotBit(1) | SonarAccess::slotBit(2);
+    });
+    radio_ = highCalibrated ? kHigh : kLow;
+    frequency_ = highCalibrated ? kHighSubsystem : kLowSubsystem;
     services_.sonar.update();
     if (services_.setActiveFrequency) services_.setActiveFrequency(radio_ == kHigh ? 2 : 1);
     services_.calibration.selectSubsystem(frequency_);
@@ -323,14 +323,13 @@ void PulseCalibrationMardis::showRadio() {
 void PulseCalibrationMardis::switchFrequency(int on) {
     // Transmission and playback exclude each other.
     if (services_.stopPlayback) services_.stopPlayback();
-    SubsystemConfig low = services_.sonar.getSubsystemConfig(1);
-    SubsystemConfig high = services_.sonar.getSubsystemConfig(2);
-    low.SonarOn = low.PulseMode = on == 1 ? 1 : 0;
-    low.MultiPulseLimit = 3;
-    high.SonarOn = high.PulseMode = on == 2 ? 1 : 0;
-    high.MultiPulseLimit = 1;
-    services_.sonar.setSubsystemConfig(low, 1);
-    services_.sonar.setSubsystemConfig(high, 2);
+    services_.sonar.changeSlots([on](SonarAccess::SlotRecords& r) {
+        r[1].SonarOn = r[1].PulseMode = on == 1 ? 1 : 0;
+        r[1].MultiPulseLimit = 3;
+        r[2].SonarOn = r[2].PulseMode = on == 2 ? 1 : 0;
+        r[2].MultiPulseLimit = 1;
+        return SonarAccess::slotBit(1) | SonarAccess::slotBit(2);
+    });
     services_.sonar.update();
     if (services_.setActiveFrequency) services_.setActiveFrequency(on);
 }

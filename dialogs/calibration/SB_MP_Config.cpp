@@ -6,7 +6,7 @@
 #include "core/sonar/SubsystemConfig.h"
 #include "dialogs/calibration/CalibrationFormat.h"
 #include "display/multiping/MultipingSettings.h"
-#include "pages/SonarAccess.h"
+#include "core/sonarif/SonarAccess.h"
 
 namespace qv {
 
@@ -104,16 +104,16 @@ void SB_MP_Config::chooseMode(int code) {
     record.Algorithm = code;
     multiping_.set(record);
     shownAlgorithm_ = code;
-    SubsystemConfig config = sonar_.getSubsystemConfig(kSubBottomSlot);
-    if (code == 0) {
-        // Single pings record the whole window again.
-        config.PulseMode = 0;
-        config.ADCDelay = 0;
-        config.ADCDepth = 0;
-    } else {
-        config.PulseMode = 1;
-    }
-    sonar_.setSubsystemConfig(config, kSubBottomSlot);
+    sonar_.changeSlot(kSubBottomSlot, [code](SubsystemConfig& config) {
+        if (code == 0) {
+            // Single pings record the whole window again.
+            config.PulseMode = 0;
+            config.ADCDelay = 0;
+            config.ADCDepth = 0;
+        } else {
+            config.PulseMode = 1;
+        }
+    });
     sonar_.update();
 }
 

@@ -6,7 +6,7 @@
 #include "core/sonar/SubsystemConfig.h"
 #include "dialogs/calibration/CalibrationFormat.h"
 #include "display/store/DisplaySettings.h"
-#include "pages/SonarAccess.h"
+#include "core/sonarif/SonarAccess.h"
 
 namespace qv {
 
@@ -126,16 +126,16 @@ void SB_RC_Config::commitSmoothing(std::optional<double> pings) {
 void SB_RC_Config::commitCalibration(int pulse, std::optional<double> db) {
     if (pulse < 0 || pulse > 1 || (pulse == 1 && !twoPulses_)) return;
     const auto p = static_cast<size_t>(pulse);
-    SubsystemConfig config = services_.sonar.getSubsystemConfig(kSubBottomSlot);
-    int32_t inForce = config.CalibrationValue[p];
+    int32_t inForce = services_.sonar.getSubsystemConfig(kSubBottomSlot).CalibrationValue[p];
     if (db && !std::isnan(*db)) {
         // The sonar keeps tenths of a dB.
         inForce = static_cast<int32_t>(std::clamp(*db, double{-kMaxCalibrationDb}, double{kMaxCalibrationDb})) * 10;
-        if (inForce != config.CalibrationValue[p]) {
+        const bool stored = services_.sonar.changeSlot(kSubBottomSlot, [&](SubsystemConfig& config) {
+            if (inForce == config.CalibrationValue[p]) return false;
             config.CalibrationValue[p] = inForce;
-            services_.sonar.setSubsystemConfig(config, kSubBottomSlot);
-            services_.sonar.update();
-        }
+            return true;
+        });
+        if (stored) services_.sonar.update();
     }
     calibration_[p] = inForce;
     calibrationTexts[p] = printedCalibration(inForce);

@@ -48,6 +48,10 @@ int32_t shown(const F& f, int32_t F::* field, bool inverted) {
 // The printer types that open a control link on BasePort + 1.
 bool hasControlLink(int32_t type) { return type == 2 || type == 7 || type == 9; }
 
+// The socket layer opens ports up to 65000; a control link needs the next one too.
+constexpr int32_t kLastPort = 65000;
+constexpr int32_t kLastControlLinkBasePort = kLastPort - 1;
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------
@@ -193,9 +197,13 @@ void ConfigPrintMP::loadSettings() {
     HardCopyConfigDialog::loadSettings();
     const F f = format();
     hostText = shownHost_ = f.HostName;
-    shownPort_ = f.BasePort;
+    showPort(f.BasePort);
+}
+
+void ConfigPrintMP::showPort(int32_t port) {
+    shownPort_ = port;
     char text[16];
-    std::snprintf(text, sizeof text, "%5i", static_cast<int>(f.BasePort));
+    std::snprintf(text, sizeof text, "%5i", static_cast<int>(port));
     portText = text;
 }
 
@@ -228,10 +236,16 @@ void ConfigPrintMP::onSelectItem(int id, int index) {
     const auto& models = printerModels();
     if (index < 0 || index >= static_cast<int>(models.size())) return;
     const int32_t type = models[static_cast<size_t>(index)].type;
-    printer_.modifyEdited([type](F& f) { f.Type = type; });
+    // A model with a control link also opens the port above its base port: a base port on
+    // the last one the socket layer opens would leave that link on a port it refuses.
+    printer_.modifyEdited([type](F& f) {
+        f.Type = type;
+        if (hasControlLink(type) && f.BasePort > kLastControlLinkBasePort) f.BasePort = kLastControlLinkBasePort;
+    });
     cachedType_ = type;
     // The print worker connects the chosen model.
     printer_.applyState();
+    if (format().BasePort != shownPort_) showPort(format().BasePort);
 }
 
 void ConfigPrintMP::onCommitText(int id) {
@@ -252,7 +266,7 @@ void ConfigPrintMP::onCommitText(int id) {
     const char* end = portText.data() + portText.size();
     const auto [rest, error] = std::from_chars(begin, end, port);
     if (error != std::errc() || rest == begin) return;
-    const int32_t last = hasControlLink(format().Type) ? 64999 : 65000;
+    const int32_t last = hasControlLink(format().Type) ? kLastControlLinkBasePort : kLastPort;
     if (port < 500 || port > last) return;
     printer_.modifyEdited([port](F& f) { f.BasePort = port; });
     printer_.applyState();

@@ -104,6 +104,7 @@ private:
     bool otherFieldsDiffer(const HardCopyFormat& f) const override;
     void onCommitText(int id) override;
     void onSelectItem(int id, int index) override;
+    void showPort(int32_t port);
 
     PrinterSettings& printer_;
     int32_t cachedType_ = -1, cachedPort_ = -1;

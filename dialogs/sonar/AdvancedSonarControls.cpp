@@ -6,7 +6,7 @@
 
 #include "common/text/OperatorNumber.h"
 #include "core/links/DiagInterface.h"
-#include "core/sonarif/SonarIF.h"
+#include "core/sonarif/SonarAccess.h"
 #include "platform/Clock.h"
 
 namespace qv {
@@ -142,16 +142,14 @@ void AdvancedSonarControls::sendWaitingLevels(std::array<SubsystemConfig, kSonar
     for (const Row& row : rows_) {
         SubsystemConfig& c = configs[static_cast<size_t>(row.slot)];
         if (row.spec->spin == 0 || row.current == c.PulsePower[0]) continue;
-        c.PulsePower[0] = c.PulsePower[1] = row.current;
-        services_.sonar.setSubsystemConfig(c, row.slot);
+        const float level = c.PulsePower[0] = c.PulsePower[1] = row.current;
+        services_.sonar.changeSlot(row.slot, [level](SubsystemConfig& r) { r.PulsePower[0] = r.PulsePower[1] = level; });
     }
     services_.sonar.update();
 }
 
 void AdvancedSonarControls::writeLevel(int slot, float level) {
-    SubsystemConfig c = services_.sonar.getSubsystemConfig(slot);
-    c.PulsePower[0] = c.PulsePower[1] = level;
-    services_.sonar.setSubsystemConfig(c, slot);
+    services_.sonar.changeSlot(slot, [level](SubsystemConfig& c) { c.PulsePower[0] = c.PulsePower[1] = level; });
     services_.sonar.update();
 }
 
@@ -318,11 +316,10 @@ void AdvancedSonarControls::onSelectItem(int id, int index) {
         return;
     }
     if (row->spec->pulse == id) {
-        SubsystemConfig c = services_.sonar.getSubsystemConfig(row->slot);
-        const std::optional<PulseEntry> chosen = row->pulses.choose(index, fixedText(c.Pulse));
+        const std::optional<PulseEntry> chosen =
+            row->pulses.choose(index, fixedText(services_.sonar.getSubsystemConfig(row->slot).Pulse));
         if (!chosen) return;
-        copyPulseName(c.Pulse, *chosen);
-        services_.sonar.setSubsystemConfig(c, row->slot);
+        services_.sonar.changeSlot(row->slot, [&](SubsystemConfig& c) { copyPulseName(c.Pulse, *chosen); });
         services_.sonar.update();
     }
 }
@@ -330,19 +327,19 @@ void AdvancedSonarControls::onSelectItem(int id, int index) {
 void AdvancedSonarControls::onClick(int id) {
     if (Row* row = rowWithControl(id); row != nullptr && row->spec->override == id) {
         row->overrideCheck = member(id).value != 0 ? 1 : 0;
-        SubsystemConfig c = services_.sonar.getSubsystemConfig(row->slot);
-        c.manualPulseOverride = row->overrideCheck;
-        services_.sonar.setSubsystemConfig(c, row->slot);
+        services_.sonar.changeSlot(row->slot, [check = row->overrideCheck](SubsystemConfig& c) {
+            c.manualPulseOverride = check;
+        });
         services_.sonar.update();
         return;
     }
     if (spec_.modeChoice && (id == kSinglePulse || id == kDualPulse)) {
         const bool dual = id == kDualPulse;
         modeRadio_ = dual ? 1 : 0;
-        SubsystemConfig c = services_.sonar.getSubsystemConfig(1);
-        c.MultiPulseLimit = dual ? 2 : 1;
-        c.PulseMode = dual ? 1 : 0;
-        services_.sonar.setSubsystemConfig(c, 1);
+        services_.sonar.changeSlot(1, [dual](SubsystemConfig& c) {
+            c.MultiPulseLimit = dual ? 2 : 1;
+            c.PulseMode = dual ? 1 : 0;
+        });
         services_.sonar.update();
         return;
     }

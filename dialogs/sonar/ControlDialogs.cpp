@@ -6,7 +6,7 @@
 #include "common/messages/MessageTypes.h"
 #include "common/text/OperatorNumber.h"
 #include "core/sonar/SonarCommandSink.h"
-#include "core/sonarif/SonarIF.h"
+#include "core/sonarif/SonarAccess.h"
 #include "dialogs/sonar/AdvancedSonarControls.h"
 #include "platform/Clock.h"
 
@@ -57,8 +57,9 @@ bool controlDialogs::levelWaiting(const SubsystemConfig& c) const {
 }
 
 void controlDialogs::sendLevel(SubsystemConfig& c) {
-    c.PulsePower[0] = c.PulsePower[1] = current_;
-    services_.sonar.setSubsystemConfig(c, kSlot);
+    const float level = current_;
+    c.PulsePower[0] = c.PulsePower[1] = level;
+    services_.sonar.changeSlot(kSlot, [level](SubsystemConfig& r) { r.PulsePower[0] = r.PulsePower[1] = level; });
     services_.sonar.update();
 }
 
@@ -76,7 +77,11 @@ void controlDialogs::refresh() {
         combo.items.assign(std::begin(kPulseItems), std::end(kPulseItems));
         if (c.MultiPulseLimit < 0 || c.MultiPulseLimit > 4) {
             c.MultiPulseLimit = 0;
-            services_.sonar.setSubsystemConfig(c, kSlot);
+            services_.sonar.changeSlot(kSlot, [](SubsystemConfig& r) {
+                if (r.MultiPulseLimit >= 0 && r.MultiPulseLimit <= 4) return false;
+                r.MultiPulseLimit = 0;
+                return true;
+            });
             services_.sonar.update();
         }
         combo.value = c.MultiPulseLimit;
@@ -109,9 +114,7 @@ void controlDialogs::printControls() {
 }
 
 void controlDialogs::writeGain(float gain) {
-    SubsystemConfig c = services_.sonar.getSubsystemConfig(kSlot);
-    c.ADCGain[0] = c.ADCGain[1] = gain;
-    services_.sonar.setSubsystemConfig(c, kSlot);
+    services_.sonar.changeSlot(kSlot, [gain](SubsystemConfig& c) { c.ADCGain[0] = c.ADCGain[1] = gain; });
     services_.sonar.update();
 }
 
@@ -161,19 +164,17 @@ void controlDialogs::onSpin(int id, int delta) {
 
 void controlDialogs::onSelectItem(int id, int index) {
     if (id != kMaxPulses || index < 0 || index > 4) return;
-    SubsystemConfig c = services_.sonar.getSubsystemConfig(kSlot);
-    c.MultiPulseLimit = index;
-    if (index != 0) c.AutoPulseLimit = 0;
-    services_.sonar.setSubsystemConfig(c, kSlot);
+    services_.sonar.changeSlot(kSlot, [index](SubsystemConfig& c) {
+        c.MultiPulseLimit = index;
+        if (index != 0) c.AutoPulseLimit = 0;
+    });
     services_.sonar.update();
 }
 
 void controlDialogs::onClick(int id) {
     if (id != kAgc) return;
     agc_ = member(id).value != 0 ? 1 : 0;
-    SubsystemConfig c = services_.sonar.getSubsystemConfig(kSlot);
-    c.AGC[0] = c.AGC[1] = agc_;
-    services_.sonar.setSubsystemConfig(c, kSlot);
+    services_.sonar.changeSlot(kSlot, [agc = agc_](SubsystemConfig& c) { c.AGC[0] = c.AGC[1] = agc; });
     services_.sonar.update();
 }
 

@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "core/app/FrameTraits.h"
-#include "core/sonarif/SonarIF.h"
+#include "core/sonarif/SonarAccess.h"
 
 namespace qv {
 
@@ -31,10 +31,8 @@ float responderRateStepDown(float rate) {
     return rate - 1;
 }
 
-void zeroPressureSensor(SonarIF& sonar, int slot) {
-    SubsystemConfig c = sonar.getSubsystemConfig(slot);
-    ++c.AuxChannelCommand;
-    sonar.setSubsystemConfig(c, slot);
+void zeroPressureSensor(SonarAccess& sonar, int slot) {
+    sonar.changeSlot(slot, [](SubsystemConfig& c) { ++c.AuxChannelCommand; });
     sonar.update();
 }
 

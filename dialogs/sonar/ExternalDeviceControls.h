@@ -21,7 +21,7 @@ float responderRateStepUp(float rate);
 float responderRateStepDown(float rate);
 
 // Counts one zeroing request of the pressure sensor in a slot's record and sends it.
-void zeroPressureSensor(SonarIF& sonar, int slot);
+void zeroPressureSensor(SonarAccess& sonar, int slot);
 
 class ExternalDeviceControlDialog final : public ui::FormModel {
 public:

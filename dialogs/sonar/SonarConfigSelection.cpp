@@ -79,7 +79,7 @@ void SonarConfigSelection::loadChoices() {
         count_ = -1;
     } else {
         std::array<ArrayChoice, kArrayChoiceMaxEntries> choices{};
-        count_ = std::max(0, sonar_.arrayChoices(choices));
+        count_ = std::max(0, sonar_.getArrayChoices(choices));
         for (int i = 0; i < count_; ++i) {
             list.items.push_back(arrayChoiceText(choices[static_cast<size_t>(i)]));
             if (activeFlag(choices[static_cast<size_t>(i)])) {
@@ -105,7 +105,7 @@ void SonarConfigSelection::refresh() {
     // list stays as the operator chose from it until the answer is in.
     if (confirming_) return;
     const int32_t link = sonar_.commandLinkWord();
-    const int32_t version = sonar_.arrayChoicesVersion();
+    const int32_t version = sonar_.getArrayChoicesVersion();
     if (link != seenLink_ || version != seenVersion_) {
         seenLink_ = link;
         seenVersion_ = version;
@@ -126,7 +126,7 @@ void SonarConfigSelection::onSelectItem(int id, int index) {
     }
     if (index < 0 || index == active_) return;
     ArrayChoice chosen{};
-    if (!sonar_.arrayChoice(index, chosen)) return;
+    if (!sonar_.getArrayChoice(index, chosen)) return;
     switchPending_ = true;
     confirming_ = true;
     const bool confirmed = confirm_ && confirm_();
@@ -138,12 +138,8 @@ void SonarConfigSelection::onSelectItem(int id, int index) {
     }
     active_ = index;
     // Every subsystem stops pinging before the sonar restarts with the new configuration.
-    const int slots = sonar_.subsystemCount();
-    for (int slot = 0; slot < slots; ++slot) {
-        SubsystemConfig config = sonar_.subsystemConfig(slot);
-        config.SonarOn = 0;
-        sonar_.setSubsystemConfig(config, slot);
-    }
+    const int slots = sonar_.getSubsystemCount();
+    for (int slot = 0; slot < slots; ++slot) sonar_.changeSlot(slot, [](SubsystemConfig& c) { c.SonarOn = 0; });
     sonar_.update();
     if (traits_.switchUnsettles && owner_.unsettle) owner_.unsettle();
     sonar_.postCommand(ArraySelectMessage, 0, 0,

@@ -1,6 +1,6 @@
 #pragma once
-// What the sonar dialogs work on, handed in by the program's wiring: the sonar facade (every
-// record they show and change), the command path for the gain query, the towfish diagnostics
+// What the sonar dialogs work on, handed in by the program's wiring: the sonar facade as the
+// windows reach it (every record they show and change), the command path for the gain query, the towfish diagnostics
 // link (fish power and trigger polarity), the main frame's "externalKavrin" flag and the
 // running system type. The dialogs hold these by reference for their lifetime; the program
 // closes them before any of these objects go.
@@ -11,14 +11,14 @@
 
 namespace qv {
 
-class SonarIF;
+class SonarAccess;
 class SonarCommandSink;
 namespace links {
 class DiagInterface;
 }
 
 struct SonarDialogServices {
-    SonarIF& sonar;
+    SonarAccess& sonar;
     SonarCommandSink& commands;
     links::DiagInterface& diag;
     // The "General" key "externalKavrin" as the main frame holds it.

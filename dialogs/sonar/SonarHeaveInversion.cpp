@@ -23,7 +23,7 @@ SonarHeaveInversion::SonarHeaveInversion(SonarOptionAccess& sonar) : sonar_(sona
 
 void SonarHeaveInversion::refresh() {
     const int32_t link = sonar_.commandLinkWord();
-    const int32_t value = sonar_.heaveInversion();
+    const int32_t value = sonar_.getHeaveInversion();
     if (link == seenLink_ && value == seenValue_) return;
     seenLink_ = link;
     seenValue_ = value;

@@ -31,7 +31,7 @@ SonarOnePPS::SonarOnePPS(SonarOptionAccess& sonar, bool twoChoices) : sonar_(son
 
 void SonarOnePPS::refresh() {
     const int32_t link = sonar_.commandLinkWord();
-    const int32_t value = sonar_.onePpsEdge();
+    const int32_t value = sonar_.getOnePpsEdge();
     if (link == seenLink_ && value == seenValue_) return;
     seenLink_ = link;
     seenValue_ = value;

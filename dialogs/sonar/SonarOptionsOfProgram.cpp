@@ -6,20 +6,37 @@
 
 namespace qv {
 
-int32_t SonarOptionsOfProgram::commandLinkWord() const { return network_.getLinkStatus().links[0].transitions; }
-int32_t SonarOptionsOfProgram::arrayChoicesVersion() const { return sonar_.getArrayChoicesVersion(); }
-int SonarOptionsOfProgram::arrayChoices(std::span<ArrayChoice> out) const { return sonar_.getArrayChoices(out); }
-bool SonarOptionsOfProgram::arrayChoice(int index, ArrayChoice& out) const { return sonar_.getArrayChoice(index, out); }
-int SonarOptionsOfProgram::subsystemCount() const { return sonar_.getSubsystemCount(); }
-SubsystemConfig SonarOptionsOfProgram::subsystemConfig(int slot) const { return sonar_.getSubsystemConfig(slot); }
-void SonarOptionsOfProgram::setSubsystemConfig(const SubsystemConfig& config, int slot) {
-    sonar_.setSubsystemConfig(config, slot);
+int SonarOptionsOfProgram::getSubsystemCount() const { return sonar_.getSubsystemCount(); }
+SubsystemConfig SonarOptionsOfProgram::getSubsystemConfig(int slot) const { return sonar_.getSubsystemConfig(slot); }
+bool SonarOptionsOfProgram::changeSlotRecord(int slot, const std::function<bool(SubsystemConfig&)>& change) {
+    return sonar_.changeSlot(slot, change);
+}
+uint32_t SonarOptionsOfProgram::changeSlots(const std::function<uint32_t(SlotRecords&)>& change) {
+    return sonar_.changeSlots(change);
 }
 void SonarOptionsOfProgram::update() { sonar_.update(); }
-int32_t SonarOptionsOfProgram::heaveInversion() const { return sonar_.getHeaveInversion(); }
-int32_t SonarOptionsOfProgram::onePpsEdge() const { return sonar_.getOnePpsEdge(); }
+TriggerSelection SonarOptionsOfProgram::getSelectedSubsystem() const { return sonar_.getSelectedSubsystem(); }
+void SonarOptionsOfProgram::changeSelectedSubsystem(const std::function<void(TriggerSelection&)>& change) {
+    sonar_.changeSelectedSubsystem(change);
+}
+ResponderConfig SonarOptionsOfProgram::getResponderConfig() const { return sonar_.getResponderConfig(); }
+void SonarOptionsOfProgram::setResponderConfig(const ResponderConfig& config) { sonar_.setResponderConfig(config); }
+TransmitState& SonarOptionsOfProgram::transmitState() { return sonar_.transmitState(); }
+PulseListSnapshot SonarOptionsOfProgram::getPulseList(int slot) const { return sonar_.getPulseList(slot); }
+int32_t SonarOptionsOfProgram::getReportedAdcGain(int slot, int channel) const {
+    return sonar_.getReportedAdcGain(slot, channel);
+}
+int32_t SonarOptionsOfProgram::getArrayChoicesVersion() const { return sonar_.getArrayChoicesVersion(); }
+int SonarOptionsOfProgram::getArrayChoices(std::span<ArrayChoice> out) const { return sonar_.getArrayChoices(out); }
+bool SonarOptionsOfProgram::getArrayChoice(int index, ArrayChoice& out) const {
+    return sonar_.getArrayChoice(index, out);
+}
+int32_t SonarOptionsOfProgram::getHeaveInversion() const { return sonar_.getHeaveInversion(); }
+int32_t SonarOptionsOfProgram::getOnePpsEdge() const { return sonar_.getOnePpsEdge(); }
 void SonarOptionsOfProgram::setHeaveInversion(int32_t value) { sonar_.setHeaveInversion(value); }
 void SonarOptionsOfProgram::setOnePpsEdge(int32_t value) { sonar_.setOnePpsEdge(value); }
+
+int32_t SonarOptionsOfProgram::commandLinkWord() const { return network_.getLinkStatus().links[0].transitions; }
 
 void SonarOptionsOfProgram::postCommand(uint16_t type, uint8_t subsystem, uint8_t channel,
                                         std::span<const uint8_t> body) {

@@ -107,18 +107,16 @@ void couplingConfigurationAuto::printControls() {
 void couplingConfigurationAuto::onClick(int id) {
     if (id != kExternal) return;
     check_ = member(kExternal).value != 0 ? 1 : 0;
-    TriggerSelection s = services_.sonar.getSelectedSubsystem();
-    s.ExternalTrigger = static_cast<uint8_t>(check_);
-    services_.sonar.setSelectedSubsystem(s);
+    services_.sonar.changeSelectedSubsystem(
+        [external = static_cast<uint8_t>(check_)](TriggerSelection& s) { s.ExternalTrigger = external; });
     services_.sonar.update();
 }
 
 void couplingConfigurationAuto::onSelectItem(int id, int index) {
     const ui::FormControl& combo = member(kMaster);
     if (id != kMaster || index < 0 || index >= static_cast<int>(combo.itemCodes.size())) return;
-    TriggerSelection s = services_.sonar.getSelectedSubsystem();
-    s.TriggerMaster = combo.itemCodes[static_cast<size_t>(index)];
-    services_.sonar.setSelectedSubsystem(s);
+    const int32_t master = combo.itemCodes[static_cast<size_t>(index)];
+    services_.sonar.changeSelectedSubsystem([master](TriggerSelection& s) { s.TriggerMaster = master; });
     services_.sonar.update();
 }
 

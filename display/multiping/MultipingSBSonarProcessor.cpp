@@ -96,9 +96,7 @@ void MultipingSBSonarProcessor::addDepth(double altitudeMm) {
     computeRate();
     resetAverage();
     if (!automatic) {
-        SubsystemConfig config = sonar_.subBottomConfig();
-        config.ADCDelay = 0;
-        sonar_.setSubBottomConfig(config);
+        sonar_.changeSubBottomConfig([](SubsystemConfig& config) { config.ADCDelay = 0; });
         sonar_.sendChanges();
     }
 }
@@ -160,12 +158,14 @@ void MultipingSBSonarProcessor::computeRate() {
     updates_.fetch_add(1);
     pings_.store(currentPings_);
     depth_.store(static_cast<float>(d));
-    SubsystemConfig config = sonar_.subBottomConfig();
-    config.PingRate = static_cast<float>(1.0 / period);
-    config.ADCDelay = static_cast<float>(std::max(0.0, d));
-    config.ADCDepth = 0;
-    config.RangeOrRate = 0;
-    sonar_.setSubBottomConfig(config);
+    const auto rate = static_cast<float>(1.0 / period);
+    const auto windowDelay = static_cast<float>(std::max(0.0, d));
+    sonar_.changeSubBottomConfig([rate, windowDelay](SubsystemConfig& config) {
+        config.PingRate = rate;
+        config.ADCDelay = windowDelay;
+        config.ADCDepth = 0;
+        config.RangeOrRate = 0;
+    });
     sonar_.sendChanges();
 }
 

@@ -64,9 +64,8 @@ void MultipingSettings::loadSettings() {
     r.Hysteresis = inRange(section.readFloatOrStore("Hysteresis", defaults.Hysteresis, true), 5.0f, 100.0f,
                            defaults.Hysteresis);
     set(r);
-    SubsystemConfig slot0 = sonar_.subBottomConfig();
-    slot0.PulseMode = r.Algorithm == 1 ? 1 : 0;
-    sonar_.setSubBottomConfig(slot0);
+    const int32_t pulseMode = r.Algorithm == 1 ? 1 : 0;
+    sonar_.changeSubBottomConfig([pulseMode](SubsystemConfig& slot0) { slot0.PulseMode = pulseMode; });
 }
 
 void MultipingSettings::saveSettings() {

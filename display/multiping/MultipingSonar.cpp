@@ -15,8 +15,8 @@ SubsystemConfig SonarIFMultiping::subBottomConfig() const {
     return sonar_.getSubsystemConfig(0);
 }
 
-void SonarIFMultiping::setSubBottomConfig(const SubsystemConfig& config) {
-    sonar_.setSubsystemConfig(config, 0);
+void SonarIFMultiping::changeSubBottomConfig(const std::function<void(SubsystemConfig&)>& change) {
+    sonar_.changeSlot(0, change);
 }
 
 void SonarIFMultiping::sendChanges() {

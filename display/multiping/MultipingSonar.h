@@ -1,6 +1,7 @@
 #pragma once
 // What the multi-ping rate control needs of the sonar facade: the sub-bottom slot's pulse
-// table and settings record, and a way to have a changed record sent.
+// table and settings record, a change of that record in one step, and a way to have the change
+// sent.
 
 #include <functional>
 
@@ -16,7 +17,9 @@ public:
     virtual ~MultipingSonar() = default;
     virtual PulseListSnapshot subBottomPulses() const = 0;
     virtual SubsystemConfig subBottomConfig() const = 0;
-    virtual void setSubBottomConfig(const SubsystemConfig& config) = 0;
+    // Changes the record in one step of the facade (SonarAccess::changeSlot): `change` calls
+    // into nothing else.
+    virtual void changeSubBottomConfig(const std::function<void(SubsystemConfig&)>& change) = 0;
     // The changed record goes to the sonar (SonarIF::update).
     virtual void sendChanges() = 0;
 };
@@ -28,7 +31,7 @@ public:
     explicit SonarIFMultiping(SonarIF& sonar, std::function<void()> sendChanges = {});
     PulseListSnapshot subBottomPulses() const override;
     SubsystemConfig subBottomConfig() const override;
-    void setSubBottomConfig(const SubsystemConfig& config) override;
+    void changeSubBottomConfig(const std::function<void(SubsystemConfig&)>& change) override;
     void sendChanges() override;
 
 private:

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <vector>
 
+#include "platform/RegularFile.h"
+
 namespace qv {
 
 namespace {
@@ -74,7 +76,7 @@ void WaterfallPalette::applyText(std::string_view text) {
 }
 
 void WaterfallPalette::applyFile(const std::string& nativePath) {
-    std::FILE* f = std::fopen(nativePath.c_str(), "rb");
+    std::FILE* f = platform::openRegularStream(nativePath);
     if (!f) return;
     std::vector<char> bytes(kMaxFileBytes);
     const size_t got = std::fread(bytes.data(), 1, bytes.size(), f);

@@ -17,7 +17,8 @@ constexpr uint8_t kHeaderType12[6] = {0x1B, 0x2A, 0x72, 0x09, 0x40, 0x01};
 
 class TcpPrinterLink final : public PrinterLink {
 public:
-    TcpPrinterLink(const std::string& host, uint16_t port) {
+    TcpPrinterLink(const std::string& host, uint16_t port, net::OwnListeners* ownListeners = nullptr) {
+        socket_.setOwnListeners(ownListeners, "quorvane: printer link");
         socket_.setHost(host.c_str());
         // A port the socket refuses must not leave it on its default port: that link fails.
         usable_ = socket_.setPort(port) == 0 && port != 0;
@@ -46,6 +47,12 @@ void pauseMs(int ms) {
 
 std::unique_ptr<PrinterLink> tcpPrinterLink(const std::string& host, uint16_t port) {
     return std::make_unique<TcpPrinterLink>(host, port);
+}
+
+PrinterLinkFactory tcpPrinterLinks(net::OwnListeners& ownListeners) {
+    return [&ownListeners](const std::string& host, uint16_t port) -> std::unique_ptr<PrinterLink> {
+        return std::make_unique<TcpPrinterLink>(host, port, &ownListeners);
+    };
 }
 
 int PrinterDevice::lineLength(int type) {

@@ -17,6 +17,10 @@
 
 namespace qv {
 
+namespace net {
+class OwnListeners;
+}
+
 // One link to the printer: a write succeeds only when every byte went out.
 class PrinterLink {
 public:
@@ -29,6 +33,9 @@ using PrinterLinkFactory = std::function<std::unique_ptr<PrinterLink>(const std:
 
 // The program's links: a TCP client on the host and port, opened at once.
 std::unique_ptr<PrinterLink> tcpPrinterLink(const std::string& host, uint16_t port);
+// The same links, never connected to one of the program's own listening ports (which must
+// outlive every link made).
+PrinterLinkFactory tcpPrinterLinks(net::OwnListeners& ownListeners);
 
 class PrinterDevice {
 public:

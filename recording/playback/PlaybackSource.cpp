@@ -8,19 +8,21 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/RegularFile.h"
+
 namespace qv {
 
 bool PlaybackFile::open(const std::string& nativePath) {
     close();
     // Without blocking: opening a FIFO (or a device) for reading would wait for a writer and
     // hold the displayBus worker; anything but a regular file is refused below.
-    const int fd = ::open(nativePath.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    const int fd = platform::openRegularFile(nativePath);
     if (fd < 0) return false;
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        const int saved = errno != 0 ? errno : EINVAL;
+    if (::fstat(fd, &st) != 0) {
+        const int saved = errno;
         ::close(fd);
-        errno = S_ISDIR(st.st_mode) ? EISDIR : saved;
+        errno = saved;
         return false;
     }
     fd_ = fd;

@@ -1,5 +1,7 @@
 #include "survey/dialogs/NerrinDialog.h"
 
+#include <algorithm>
+
 #include "common/text/IllegalCharacters.h"
 #include "common/text/TextCompare.h"
 #include "survey/SurveyNames.h"
@@ -51,8 +53,21 @@ std::string withoutTrailingBlanks(std::string text) {
     return text;
 }
 
-std::string recordName(std::string_view text) {
-    return std::string(text.substr(0, kMaxSurveyNameChars));
+std::string recordName(std::string_view text, bool* cut) {
+    size_t length = std::min(text.size(), kMaxSurveyNameChars);
+    // Back to the first byte of the character the limit falls in, so the folder, the file
+    // name and the "Name=" value hold whole characters (a UTF-8 character has at most three
+    // continuation bytes, 10xxxxxx).
+    if (length < text.size()) {
+        for (int i = 0; i < 3 && length > 0 && (static_cast<unsigned char>(text[length]) & 0xC0) == 0x80; ++i)
+            --length;
+    }
+    if (cut) *cut = length < text.size();
+    return std::string(text.substr(0, length));
+}
+
+std::string nameCutStatus(std::string_view what) {
+    return std::string(what) + " Cut To " + std::to_string(kMaxSurveyNameChars) + " Bytes";
 }
 
 std::string_view nerrinIllegalNameCharacters() {

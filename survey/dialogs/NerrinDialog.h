@@ -103,8 +103,12 @@ std::string nameRefusal(std::string_view noun, std::string_view name, int count,
 
 // Trailing blanks cut.
 std::string withoutTrailingBlanks(std::string text);
-// A name or file name as a record takes it from a control: at most 127 characters.
-std::string recordName(std::string_view text);
+// A name or file name as a record takes it from a control: at most 127 bytes, cut before a
+// character that would not fit whole (a name never ends in part of a character). `cut` is set
+// when anything was left out.
+std::string recordName(std::string_view text, bool* cut = nullptr);
+// The status that tells the operator a name was cut to fit: "<what> Cut To 127 Bytes".
+std::string nameCutStatus(std::string_view what);
 
 // The characters a survey or team name must not hold, in the order the operator is told them.
 std::string_view nerrinIllegalNameCharacters();

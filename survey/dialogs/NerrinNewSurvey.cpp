@@ -98,7 +98,14 @@ void NerrinNewSurvey::onEditText(int id) {
 }
 
 void NerrinNewSurvey::command(int id) {
-    record_.name = recordName(member(kName).text);
+    bool cut = false;
+    record_.name = recordName(member(kName).text, &cut);
+    // A cut name is shown before it is used: Create makes nothing until the operator has seen it.
+    if (cut) setStatus(nameCutStatus("Survey Name"));
+    if (cut && id == kCreate) {
+        member(kName).text = record_.name;
+        return;
+    }
     if (id >= kFirstType && id < kFirstType + kTypes) {
         record_.surveyType = kFirstSurveyType + (id - kFirstType);
         applyPresets();

@@ -6,6 +6,7 @@
 
 #include "common/survey/SurveyUnits.h"
 #include "platform/NativePath.h"
+#include "platform/RegularFile.h"
 #include "survey/SurveyNames.h"
 #include "survey/SurveyTeamStore.h"
 
@@ -124,14 +125,27 @@ void NerrinTeamForm::showRecord() {
     for (const UnitRadio& r : kSpeedRadios) member(r.id).value = record_.speedUnits == r.code ? 1 : 0;
 }
 
-void NerrinTeamForm::takeEdit(int id) {
-    const std::string text = recordName(member(id).text);
+bool NerrinTeamForm::takeEdit(int id) {
+    bool cut = false;
+    const std::string text = recordName(member(id).text, &cut);
     if (text != field(id)) field(id) = text;
+    if (cut) setStatus(nameCutStatus(fieldTitle(id)));
+    return cut;
 }
 
-void NerrinTeamForm::takeEdits() {
-    if (mode_ == Mode::Create) takeEdit(kNameEdit);
-    for (const int id : {kLetterhead, kLogo, kPalette}) takeEdit(id);
+bool NerrinTeamForm::takeEdits() {
+    bool cut = mode_ == Mode::Create && takeEdit(kNameEdit);
+    for (const int id : {kLetterhead, kLogo, kPalette}) cut = takeEdit(id) || cut;
+    return cut;
+}
+
+std::string_view NerrinTeamForm::fieldTitle(int id) {
+    switch (id) {
+        case kLetterhead: return "Letterhead";
+        case kLogo: return "Logo";
+        case kPalette: return "Palette";
+        default: return "Team Name";
+    }
 }
 
 void NerrinTeamForm::onCommitText(int id) {
@@ -147,7 +161,8 @@ void NerrinTeamForm::onEditText(int id) {
 }
 
 void NerrinTeamForm::command(int id) {
-    takeEdits();
+    // A cut text is shown before it is used: Create and Save wait until the operator has seen it.
+    const bool cut = takeEdits();
     // A unit radio sets its code at once.
     for (const UnitRadio& r : kRangeRadios) {
         if (r.id == id) record_.rangeUnits = r.code;
@@ -160,8 +175,12 @@ void NerrinTeamForm::command(int id) {
     }
     switch (id) {
         case kBack: endWith(NerrinResult::Back); return;
-        case kCreate: createTeam(); break;
-        case kSave: saveTeam(); break;
+        case kCreate:
+            if (!cut) createTeam();
+            break;
+        case kSave:
+            if (!cut) saveTeam();
+            break;
         case kLetterheadBrowse:
         case kLogoBrowse:
         case kPaletteBrowse: browse(id); break;
@@ -195,7 +214,7 @@ void NerrinTeamForm::browse(int id) {
             // root made by the first start has no palettes folder yet.
             if (!fs::equivalent(from, to, ec)) {
                 fs::create_directory(to.parent_path(), ec);
-                fs::copy_file(from, to, fs::copy_options::overwrite_existing, ec);
+                platform::copyRegularFile(from.string(), to.string());
             }
         }
         name = recordName(fileName);

@@ -43,8 +43,10 @@ private:
     void onCommitText(int id) override;
     void onEditText(int id) override;
     // The edits' texts into the record where they differ (as their focus loss does).
-    void takeEdit(int id);
-    void takeEdits();
+    // Each returns true when a text was cut to fit (the status says so).
+    bool takeEdit(int id);
+    bool takeEdits();
+    static std::string_view fieldTitle(int id);
     // The record into the controls.
     void showRecord();
     void browse(int id);

@@ -73,6 +73,7 @@ void CoverageServer::begin() {
     socket_.setSendBufferSize(settings.outputBuffer);
     socket_.setMode(net::ESocket::kModeServer);
     socket_.setConfigSource(net::ESocket::kConfigFromCaller);
+    socket_.setOwnListeners(ownListeners_);
     socket_.setRateLimit(0, 500'000);
     socket_.open();
     port_.store(socket_.localPort());

@@ -50,6 +50,10 @@ public:
     CoverageServer(const CoverageServer&) = delete;
     CoverageServer& operator=(const CoverageServer&) = delete;
 
+    // The program's own listening ports, where the server's listener is entered (set before
+    // the start). Null: none.
+    void setOwnListeners(net::OwnListeners* listeners) { ownListeners_ = listeners; }
+
     // Once: a second call does nothing. 0, or -1 when the thread cannot be started.
     int startCoverageServer();
     void stopCoverageServer();
@@ -86,6 +90,7 @@ private:
     std::thread thread_;
 
     net::ESocket socket_;
+    net::OwnListeners* ownListeners_ = nullptr;
     net::FramedMessageReader reader_{kBufferSize};
     SonarMessagePtr reply_;
     int headAttempts_ = 0;

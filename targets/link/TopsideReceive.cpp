@@ -23,6 +23,7 @@ int TopsideReceive::startTopsideReceive() {
         if (n > 0 && settings.portConfigured) break;
         auto& link = links_[static_cast<size_t>(n)];
         link = std::make_unique<TopsideReceiveLink>(n, std::move(settings), &queue_, stop_, wake_);
+        link->setOwnListeners(ownListeners_);
         auto ended = std::make_shared<platform::Event>(platform::Event::Reset::Manual);
         ended_[static_cast<size_t>(n)] = ended;
         try {

@@ -38,10 +38,14 @@ public:
     // The link objects exist from start on (null for a link that does not run).
     const TopsideReceiveLink* link(int n) const { return links_[static_cast<size_t>(n)].get(); }
     int connections() const;
+    // The program's own listening ports, never connected to (set before the start). Null:
+    // none.
+    void setOwnListeners(net::OwnListeners* listeners) { ownListeners_ = listeners; }
 
 private:
     const std::string iniPath_;
     DialogQueue& queue_;
+    net::OwnListeners* ownListeners_ = nullptr;
     std::atomic<bool> stop_{false};
     platform::Event wake_{platform::Event::Reset::Manual};
     std::array<std::unique_ptr<TopsideReceiveLink>, kLinkCount> links_;

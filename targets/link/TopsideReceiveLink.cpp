@@ -59,6 +59,7 @@ void TopsideReceiveLink::begin() {
     socket_.setSendBufferSize(settings_.outputBuffer);
     socket_.setMode(net::ESocket::kModeClient);
     socket_.setConfigSource(net::ESocket::kConfigFromCaller);
+    socket_.setOwnListeners(ownListeners_, "glimmark: topside link " + std::to_string(link_));
     stats_.statusValue.store(static_cast<uint16_t>(settings_.port));
     reference_ = now();
     socket_.open();

@@ -36,6 +36,8 @@ public:
     TopsideReceiveLink(int link, ReceiveLinkSettings settings, DialogQueue* queue, const std::atomic<bool>& stop,
                        platform::Event& wake);
     ~TopsideReceiveLink();
+    // The program's own listening ports, never connected to (set before the thread starts).
+    void setOwnListeners(net::OwnListeners* listeners) { ownListeners_ = listeners; }
     TopsideReceiveLink(const TopsideReceiveLink&) = delete;
     TopsideReceiveLink& operator=(const TopsideReceiveLink&) = delete;
 
@@ -68,6 +70,7 @@ private:
     platform::Event& wake_;
 
     net::ESocket socket_;
+    net::OwnListeners* ownListeners_ = nullptr;
     net::FramedMessageReader reader_{kBufferSize};
     SonarMessagePtr keepAlive_;
     net::SocketStats stats_;

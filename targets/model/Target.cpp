@@ -13,6 +13,7 @@
 
 #include "common/messages/MessageTypes.h"
 #include "platform/NativePath.h"
+#include "platform/RegularFile.h"
 
 namespace qv::glimmark {
 
@@ -227,7 +228,7 @@ int target::load() {
         return -1;
     }
     const std::string path = platform::toNativePath(filePath_);
-    FILE* f = std::fopen(path.c_str(), "rb");
+    FILE* f = platform::openRegularStream(path);
     if (!f) {
         const int e = errno;
         fail("cannot open " + path + ": " + errnoText(e), e);

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "platform/NativePath.h"
+#include "platform/RegularFile.h"
 
 namespace qv::glimmark {
 
@@ -29,7 +30,7 @@ bool endsWithIgnoreCase(std::string_view fileName, std::string_view suffix) {
 void tags::load(std::string_view folder) {
     records_.clear();
     const std::string path = platform::toNativePath(std::string(folder) + kTagFileName);
-    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "r"));
+    std::unique_ptr<std::FILE, FileCloser> file(platform::openRegularStream(path));
     if (!file) return;
     for (;;) {
         auto record = std::make_unique<TagRecord>();

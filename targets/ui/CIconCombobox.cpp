@@ -6,17 +6,25 @@
 #include <QStylePainter>
 #include <algorithm>
 
+#include "platform/RegularFile.h"
 #include "targets/tags/Tags.h"
 
 namespace qv::glimmark {
 
 namespace {
 
+constexpr std::size_t kMaxIconBytes = 16 * 1024 * 1024;
+
 // The centre square of the icon with black as the transparent colour; null when the file
 // does not load.
 QImage iconCentre(const QString& path) {
-    const QImage image(path);
-    if (image.isNull()) return {};
+    // Read through the open that never waits: a tag icon that is a FIFO must not stop the
+    // window from painting.
+    std::string bytes;
+    if (platform::readRegularFile(path.toStdString(), bytes, kMaxIconBytes) != platform::FileOpen::Ok) return {};
+    QImage image;
+    if (!image.loadFromData(reinterpret_cast<const uchar*>(bytes.data()), static_cast<int>(bytes.size())))
+        return {};
     constexpr int n = IconItemDelegate::kIconSize;
     QImage centre = image.copy((image.width() - n) / 2, (image.height() - n) / 2, n, n)
                         .convertToFormat(QImage::Format_ARGB32);

@@ -25,9 +25,7 @@ protected:
         general.loadSettings();
     }
     void setRange(int slot, float value) {
-        SubsystemConfig c = sonar->getSubsystemConfig(slot);
-        c.PingRate = value;
-        sonar->setSubsystemConfig(c, slot);
+        sonar->changeSlot(slot, [value](SubsystemConfig& c) { c.PingRate = value; });
     }
     float range(int slot) const { return sonar->getSubsystemConfig(slot).PingRate; }
     std::string text(int boxId) const {
@@ -173,9 +171,7 @@ TEST_F(FrameCommandsTest, TransmitOnNeedsBothFlagsAndOnType26PingsThroughThePuls
     tick();
     EXPECT_TRUE(frame->commands().isEnabled(cmd::kTransmitOn));
 
-    SubsystemConfig second = sonar->getSubsystemConfig(2);
-    second.PulseMode = 1;
-    sonar->setSubsystemConfig(second, 2);
+    sonar->changeSlot(2, [](SubsystemConfig& second) { second.PulseMode = 1; });
     frame->showIdleToolbars();
     sonar->transmitState().setPingFlags(0);
     const int stopsBefore = playbackStops;
@@ -188,8 +184,7 @@ TEST_F(FrameCommandsTest, TransmitOnNeedsBothFlagsAndOnType26PingsThroughThePuls
 
     // Without the pulse mode the low frequency transmits; Turn Transmit Off stops it and
     // clears the flag.
-    second.PulseMode = 0;
-    sonar->setSubsystemConfig(second, 2);
+    sonar->changeSlot(2, [](SubsystemConfig& second) { second.PulseMode = 0; });
     ASSERT_TRUE(frame->triggerCommand(cmd::kTransmitOn));
     EXPECT_EQ(sonar->getSubsystemConfig(1).SonarOn, 1);
     ASSERT_TRUE(frame->triggerCommand(cmd::kTransmitOff));
@@ -212,10 +207,22 @@ TEST_F(FrameCommandsTest, AtMostTwoOfTheThreeFrequenciesTransmit) {
     EXPECT_EQ(playbackStops, 1);
 
     EXPECT_FALSE(frame->commands().isEnabled(cmd::kSubBottomOnOff)) << "no valid pulse";
+    // The greyed button says why.
+    auto subBottomTips = [&] {
+        frame->updateOnTick();
+        std::vector<std::string> tips;
+        for (QAction* a : frame->commands().actions(cmd::kSubBottomOnOff)) tips.push_back(a->toolTip().toStdString());
+        return tips;
+    };
+    const std::vector<std::string> greyed = subBottomTips();
+    ASSERT_FALSE(greyed.empty()) << "the toolbar has the button";
+    for (const std::string& tip : greyed)
+        EXPECT_EQ(tip, "Sub-Bottom On\\Off (greyed until the sonar's pulse list holds the configured sub-bottom pulse)");
     frame->setTransmitControlsFlag(1);
     frame->commands().updateEnabled();
     ASSERT_TRUE(frame->triggerCommand(cmd::kSubBottomOnOff));
     EXPECT_EQ(sonar->getSubsystemConfig(0).SonarOn, 1);
+    for (const std::string& tip : subBottomTips()) EXPECT_EQ(tip, "Sub-Bottom On\\Off");
 }
 
 // Gain and TVG keep the port and starboard copies equal and stay within their limits; the box

@@ -23,7 +23,7 @@
 #include "display/store/DisplaySettings.h"
 #include "mainframe/CMainFrame.h"
 #include "mainframe/FrameDisplayWindow.h"
-#include "pages/SonarAccess.h"
+#include "core/sonarif/SonarAccess.h"
 #include "tests/core/sonar/SonarTestSupport.h"
 #include "tests/support/TempDir.h"
 
@@ -113,10 +113,9 @@ protected:
         SonarIFDeps deps{sink, app, general, [this] { return transitions.load(); }};
         deps.pause = {};
         sonar = std::make_unique<SonarIF>(deps);
-        access = std::make_unique<SonarIFAccess>(*sonar);
         displays.transmit = &sonar->transmitState();
         MainFrameServices services{.app = app};
-        services.sonar = access.get();
+        services.sonar = sonar.get();
         services.arrayChoiceCount = [this] { return sonar->getArrayChoiceCount(); };
         services.arrayChoicesVersion = [this] { return sonar->getArrayChoicesVersion(); };
         services.displaySettings = &store;
@@ -141,10 +140,10 @@ protected:
         return *frame;
     }
     void setSlot(int slot, int enableControl, int sonarOn) {
-        SubsystemConfig c = sonar->getSubsystemConfig(slot);
-        c.EnableControl = enableControl;
-        c.SonarOn = sonarOn;
-        sonar->setSubsystemConfig(c, slot);
+        sonar->changeSlot(slot, [&](SubsystemConfig& c) {
+            c.EnableControl = enableControl;
+            c.SonarOn = sonarOn;
+        });
     }
     void tick() {
         frame->updateOnTick();
@@ -158,7 +157,6 @@ protected:
     RecordingSink sink;
     std::atomic<int32_t> transitions{0};
     std::unique_ptr<SonarIF> sonar;
-    std::unique_ptr<SonarIFAccess> access;
     EngineStatusRecords records;
     SurveyFeed survey;
     std::atomic<bool> linkUp{false};

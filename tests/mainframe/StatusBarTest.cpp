@@ -198,10 +198,10 @@ TEST_F(StatusBarTest, PowerPane) {
         makeStatus(4);
         app.displayLayout = 1;
         for (int slot : {1, 2}) {
-            SubsystemConfig config = sonar->getSubsystemConfig(slot);
-            config.PulsePower[0] = c.power;
-            config.SonarOn = c.pinging ? 1 : 0;
-            sonar->setSubsystemConfig(config, slot);
+            sonar->changeSlot(slot, [&](SubsystemConfig& config) {
+                config.PulsePower[0] = c.power;
+                config.SonarOn = c.pinging ? 1 : 0;
+            });
         }
         ticks(1);
         EXPECT_EQ(pane(5), c.text);
@@ -265,10 +265,10 @@ TEST_F(StatusBarTest, SignalPaneOfThePulseModeTypes) {
         makeStatus(13);
         app.displayLayout = 1;
         monitor.start();
-        SubsystemConfig config = sonar->getSubsystemConfig(1);
-        config.SonarOn = 1;
-        config.PulseMode = c.pulseMode;
-        sonar->setSubsystemConfig(config, 1);
+        sonar->changeSlot(1, [&](SubsystemConfig& config) {
+            config.SonarOn = 1;
+            config.PulseMode = c.pulseMode;
+        });
         for (uint8_t channel : {0, 1}) {
             ASSERT_EQ(bus.postMessage(makePing({.channel = channel, .peak = c.peak}), MessageSourceDisplay), kPostQueued);
             while (bus.step() == MessageProcessor::StepResult::Message) {

@@ -11,23 +11,40 @@
 #include "common/survey/ActiveSurveySource.h"
 #include "common/survey/SurveyUnits.h"
 #include "pages/DiskTransport.h"
-#include "pages/SonarAccess.h"
+#include "core/sonarif/SonarAccess.h"
 
 namespace qv::test {
 
 class MemorySonar final : public SonarAccess {
 public:
+    int getSubsystemCount() const override { return kSonarSlotCount; }
     SubsystemConfig getSubsystemConfig(int slot) const override { return records[static_cast<size_t>(sonarSlot(slot))]; }
-    void setSubsystemConfig(const SubsystemConfig& config, int slot) override {
-        records[static_cast<size_t>(sonarSlot(slot))] = config;
-        pending.push_back(sonarSlot(slot));
+    uint32_t changeSlots(const std::function<uint32_t(SlotRecords&)>& change) override {
+        SlotRecords all = records;
+        const uint32_t changed = change(all);
+        for (int s = 0; s < kSonarSlotCount; ++s)
+            if ((changed & slotBit(s)) != 0) store(all[static_cast<size_t>(s)], s);
+        return changed;
     }
     void update() override {
         updates.push_back(pending);
         pending.clear();
     }
+    TriggerSelection getSelectedSubsystem() const override { return trigger; }
+    void changeSelectedSubsystem(const std::function<void(TriggerSelection&)>& change) override { change(trigger); }
+    ResponderConfig getResponderConfig() const override { return responder; }
+    void setResponderConfig(const ResponderConfig& config) override { responder = config; }
+    int32_t getReportedAdcGain(int, int) const override { return 1000; }
     TransmitState& transmitState() override { return transmit; }
     PulseListSnapshot getPulseList(int slot) const override { return pulses[static_cast<size_t>(sonarSlot(slot))]; }
+    // The sonar reports no array choices and neither option.
+    int32_t getArrayChoicesVersion() const override { return 0; }
+    int getArrayChoices(std::span<ArrayChoice>) const override { return 0; }
+    bool getArrayChoice(int, ArrayChoice&) const override { return false; }
+    int32_t getHeaveInversion() const override { return -1; }
+    int32_t getOnePpsEdge() const override { return -1; }
+    void setHeaveInversion(int32_t) override {}
+    void setOnePpsEdge(int32_t) override {}
     SubsystemConfig& slot(int s) { return records[static_cast<size_t>(s)]; }
     // Back to a fresh sonar for the next case of a table (the transmit words set by a case are
     // switched off; what was laid out stays, no page reads it).
@@ -43,9 +60,25 @@ public:
     std::array<SubsystemConfig, kSonarSlotCount> records{};
     std::array<PulseListSnapshot, kSonarSlotCount> pulses{};
     TransmitState transmit;
+    TriggerSelection trigger;
+    ResponderConfig responder;
     // Per update, the slots written since the one before.
     std::vector<std::vector<int>> updates;
     std::vector<int> pending;
+
+protected:
+    bool changeSlotRecord(int slot, const std::function<bool(SubsystemConfig&)>& change) override {
+        SubsystemConfig c = records[static_cast<size_t>(sonarSlot(slot))];
+        if (!change(c)) return false;
+        store(c, sonarSlot(slot));
+        return true;
+    }
+
+private:
+    void store(const SubsystemConfig& config, int slot) {
+        records[static_cast<size_t>(slot)] = config;
+        pending.push_back(slot);
+    }
 };
 
 class CountingTransport final : public DiskTransport {

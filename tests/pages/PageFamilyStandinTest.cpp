@@ -18,7 +18,7 @@
 #include "core/sonarif/SonarIF.h"
 #include "pages/ControlBarPageWidget.h"
 #include "pages/PageFormat.h"
-#include "pages/SonarAccess.h"
+#include "core/sonarif/SonarAccess.h"
 #include "pages/SonarPage.h"
 #include "pages/proppagePlayback.h"
 #include "standins/sonar/SonarStandin.h"
@@ -68,11 +68,11 @@ private:
         if (id == Low) member(Low).text = formatRange(commitRange(1, value, bound));
         if (id == High) member(High).text = formatRange(commitRange(2, value, bound));
         if (id == Both && value) {
-            SubsystemConfig low = slot(1);
-            SubsystemConfig high = slot(2);
-            low.PingRate = high.PingRate = limitRange(static_cast<float>(*value), 0);
-            low.RangeOrRate = high.RangeOrRate = 1;
-            commit(low, 1, high, 2);
+            const float range = limitRange(static_cast<float>(*value), 0);
+            changeBoth([range](SubsystemConfig& low, SubsystemConfig& high) {
+                low.PingRate = high.PingRate = range;
+                low.RangeOrRate = high.RangeOrRate = 1;
+            });
         }
         if (id == Both) member(Both).text = formatRange(slot(1).PingRate);
     }
@@ -86,15 +86,37 @@ private:
 class CountingAccess final : public SonarAccess {
 public:
     explicit CountingAccess(SonarAccess& inner) : inner_(inner) {}
+    int getSubsystemCount() const override { return inner_.getSubsystemCount(); }
     SubsystemConfig getSubsystemConfig(int slot) const override { return inner_.getSubsystemConfig(slot); }
-    void setSubsystemConfig(const SubsystemConfig& c, int slot) override { inner_.setSubsystemConfig(c, slot); }
+    uint32_t changeSlots(const std::function<uint32_t(SlotRecords&)>& change) override {
+        return inner_.changeSlots(change);
+    }
     void update() override {
         ++updates;
         inner_.update();
     }
+    TriggerSelection getSelectedSubsystem() const override { return inner_.getSelectedSubsystem(); }
+    void changeSelectedSubsystem(const std::function<void(TriggerSelection&)>& change) override {
+        inner_.changeSelectedSubsystem(change);
+    }
+    ResponderConfig getResponderConfig() const override { return inner_.getResponderConfig(); }
+    void setResponderConfig(const ResponderConfig& config) override { inner_.setResponderConfig(config); }
     TransmitState& transmitState() override { return inner_.transmitState(); }
     PulseListSnapshot getPulseList(int slot) const override { return inner_.getPulseList(slot); }
+    int32_t getReportedAdcGain(int slot, int channel) const override { return inner_.getReportedAdcGain(slot, channel); }
+    int32_t getArrayChoicesVersion() const override { return inner_.getArrayChoicesVersion(); }
+    int getArrayChoices(std::span<ArrayChoice> out) const override { return inner_.getArrayChoices(out); }
+    bool getArrayChoice(int index, ArrayChoice& out) const override { return inner_.getArrayChoice(index, out); }
+    int32_t getHeaveInversion() const override { return inner_.getHeaveInversion(); }
+    int32_t getOnePpsEdge() const override { return inner_.getOnePpsEdge(); }
+    void setHeaveInversion(int32_t value) override { inner_.setHeaveInversion(value); }
+    void setOnePpsEdge(int32_t value) override { inner_.setOnePpsEdge(value); }
     int updates = 0;
+
+protected:
+    bool changeSlotRecord(int slot, const std::function<bool(SubsystemConfig&)>& change) override {
+        return inner_.changeSlot(slot, change);
+    }
 
 private:
     SonarAccess& inner_;
@@ -140,11 +162,10 @@ protected:
         facade->update();
         ASSERT_TRUE(test::waitUntil([&] { return received(RangeMessage, SubsystemSideScan1) == 1; }));
 
-        access = std::make_unique<SonarIFAccess>(*facade);
-        counting = std::make_unique<CountingAccess>(*access);
+        counting = std::make_unique<CountingAccess>(*facade);
         disk = std::make_unique<proppagePlayback>(
             test::PageHarness::argsOf(ControlPageId::Playback), ControlPageContext{},
-            PageServices{.app = &app, .sonar = access.get(), .storage = &storage, .binning = &binning});
+            PageServices{.app = &app, .sonar = facade.get(), .storage = &storage, .binning = &binning});
         stop.inner = disk.get();
         link.attach(&stop);
         const PageServices services{.app = &app, .sonar = counting.get(), .disk = &link};
@@ -205,7 +226,6 @@ protected:
     std::unique_ptr<NetworkManager> network;
     std::unique_ptr<NetworkSonarCommands> sink;
     std::unique_ptr<SonarIF> facade;
-    std::unique_ptr<SonarIFAccess> access;
     std::unique_ptr<CountingAccess> counting;
     BathyBinningSettings binning{app};
     StorageIF storage{app};
@@ -257,9 +277,9 @@ TEST_F(PageFamilyStandinTest, TypedTextSurvivesARefreshOfTheMetersUntilAShownVal
 
     // A range changed elsewhere rewrites the page's boxes, a half-typed one included.
     type(TestPage::High, "12");
-    SubsystemConfig c = facade->getSubsystemConfig(2);
-    c.PingRate = 150;
-    facade->setSubsystemConfig(c, 2);
+    facade->changeSlot(2, [&](SubsystemConfig& c) {
+        c.PingRate = 150;
+    });
     page->refresh();
     EXPECT_EQ(text(TestPage::High), "150");
 }

@@ -309,6 +309,68 @@ TEST_F(NerrinDialogsTest, CreatingATeamChecksItsName) {
     EXPECT_TRUE(ended.empty());
 }
 
+// Names longer than 127 bytes are cut before the character that would not fit whole, the
+// operator is told, and Create waits until the cut name has been seen.
+TEST_F(NerrinDialogsTest, LongNamesAreCutAtACharacterAndTheOperatorIsTold) {
+    putTeam("Crew");
+    load();
+    const auto times = [](std::string_view text, int n) {
+        std::string out;
+        for (int i = 0; i < n; ++i) out += text;
+        return out;
+    };
+    struct Case {
+        std::string typed;
+        std::string kept;
+        bool cut;
+    };
+    const std::string four = "\xF0\x9F\x90\x9F", three = "\xE2\x82\xAC", two = "\xC3\xA9";
+    const Case cases[] = {
+        {times(four, 50), times(four, 31), true},             // 124 bytes kept of 200
+        {times(three, 42) + three, times(three, 42), true},  // 126 of 129
+        {times(two, 64), times(two, 63), true},              // 126 of 128
+        {"a" + times(two, 63), "a" + times(two, 63), false}, // 127 exactly
+        {times("n", 128), times("n", 127), true},
+        {"b" + times(four, 31) + "x", "b" + times(four, 31) + "x", false},  // 126
+        {"b" + times(four, 32), "b" + times(four, 31), true},              // 129: the last one goes whole
+    };
+    int teams = store.getTeamCount();
+    int surveys = store.getSurveyCount();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed.size());
+        auto team = make<NerrinNewTeam>();
+        team->enterText(NerrinTeamForm::kNameEdit, c.typed);
+        team->click(NerrinTeamForm::kCreate);
+        EXPECT_EQ(control(*team, NerrinTeamForm::kNameEdit).text, c.kept);
+        if (c.cut) {
+            EXPECT_EQ(control(*team, NerrinDialog::kStatus).text, "Team Name Cut To 127 Bytes");
+            EXPECT_EQ(store.getTeamCount(), teams) << "nothing is made under a name the operator has not seen";
+            team->click(NerrinTeamForm::kCreate);
+        }
+        ASSERT_EQ(store.getTeamCount(), ++teams);
+        EXPECT_EQ(store.teamAt(teams - 1)->name, c.kept);
+        EXPECT_EQ(read("Teams/" + c.kept + ".team").find("Name=" + c.kept + "\n") != std::string::npos, true);
+
+        auto survey = make<NerrinNewSurvey>();
+        survey->enterText(NerrinNewSurvey::kName, c.typed);
+        survey->click(NerrinNewSurvey::kCreate);
+        EXPECT_EQ(control(*survey, NerrinNewSurvey::kName).text, c.kept);
+        if (c.cut) {
+            EXPECT_EQ(control(*survey, NerrinDialog::kStatus).text, "Survey Name Cut To 127 Bytes");
+            EXPECT_EQ(store.getSurveyCount(), surveys);
+            survey->click(NerrinNewSurvey::kCreate);
+        }
+        ASSERT_EQ(store.getSurveyCount(), ++surveys);
+        EXPECT_TRUE(exists(c.kept + "/" + c.kept + ".survey"));
+    }
+    // A cut file name of the team form is told under its own title.
+    auto team = make<NerrinNewTeam>();
+    team->enterText(NerrinTeamForm::kLogo, times(four, 40));
+    team->commitText(NerrinTeamForm::kLogo);
+    EXPECT_EQ(control(*team, NerrinTeamForm::kLogo).text, times(four, 31));
+    EXPECT_EQ(control(*team, NerrinDialog::kStatus).text, "Logo Cut To 127 Bytes");
+}
+
 TEST_F(NerrinDialogsTest, PresetsFollowTheTypeAndTheTeamsUnits) {
     // Every type in feet and knots, then in metres and in yards with every speed unit.
     struct Case {

@@ -2,6 +2,9 @@
 // in-process and offscreen, fed by the TargetData stand-in.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
@@ -148,6 +151,28 @@ TEST_F(GlimmarkTags, EntriesShowTheirIconOrTheRedCross) {
     EXPECT_GT(count(combo.grab().toImage(), green), 0);
     combo.setCurrentIndex(2);
     EXPECT_EQ(count(combo.grab().toImage(), green), 0);
+    EXPECT_GT(count(combo.grab().toImage(), red), 0);
+}
+
+// Tag files made FIFOs would hold the window in open() until a writer came (an index before
+// the window shows, an icon at every paint): each is taken as missing.
+TEST_F(GlimmarkTags, TagFilesThatAreFifosAreTakenAsMissing) {
+    const fs::path tags = folder.path() / "Target Tags";
+    fs::create_directories(tags);
+    ASSERT_EQ(::mkfifo((tags / "tagIndex.txt").c_str(), 0644), 0);
+    {
+        GlimmarkRig rig("", &folder);
+        ASSERT_EQ(rig.start(), 0);
+        EXPECT_TRUE(rig.window().tagCombo()->isHidden()) << "as without the tag file";
+    }
+    fs::remove(tags / "tagIndex.txt");
+    folder.write("Target Tags/tagIndex.txt", "3 Fifo fifo.png\n");
+    ASSERT_EQ(::mkfifo((tags / "fifo.png").c_str(), 0644), 0);
+    GlimmarkRig rig("", &folder);
+    ASSERT_EQ(rig.start(), 0);
+    QComboBox& combo = *rig.window().tagCombo();
+    ASSERT_EQ(combo.count(), 1);
+    EXPECT_TRUE(red(drawEntry(combo, 0).pixelColor(8, 8))) << "the red cross of an icon that does not load";
     EXPECT_GT(count(combo.grab().toImage(), red), 0);
 }
 

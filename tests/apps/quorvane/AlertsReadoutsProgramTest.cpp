@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
 #include <QTest>
 #include <optional>
 #include <set>
@@ -175,10 +176,10 @@ TEST_F(AlertsReadoutsProgramTest, NetworkPortMovesBothLinksToTheSecondSonarAfter
 
     // Two side-scan frequencies transmitting: both boxes locked, the note shown.
     for (int slot : {1, 2}) {
-        SubsystemConfig c = sonar.getSubsystemConfig(slot);
-        c.EnableControl = 1;
-        c.SonarOn = 1;
-        sonar.setSubsystemConfig(c, slot);
+        sonar.changeSlot(slot, [&](SubsystemConfig& c) {
+            c.EnableControl = 1;
+            c.SonarOn = 1;
+        });
     }
     ASSERT_TRUE(waitProcessing([&] { return first.model().pingOn(20) && first.model().pingOn(21); }));
     ASSERT_TRUE(waitProcessing([&] { return !dialog->control(netctl::kPort)->isEnabled(); }));
@@ -207,6 +208,59 @@ TEST_F(AlertsReadoutsProgramTest, NetworkPortMovesBothLinksToTheSecondSonarAfter
     // Nothing transmits any more: the boxes are open again.
     ASSERT_TRUE(waitProcessing([&] { return dialog->control(netctl::kPort)->isEnabled(); }));
     EXPECT_FALSE(dialog->control(netctl::kTransmitNote)->isVisible());
+    program.exit(startup::ExitKind::DontSaveSettings);
+}
+
+// A port the sonar links cannot use, or an address that is neither a dotted quad nor a name
+// that resolves, typed into "Net&work": refused with a word in the dialog's status line, the
+// value in force shown again, the links left where they are (the port used to become 1600,
+// the program's own topside port by default).
+TEST_F(AlertsReadoutsProgramTest, NetworkDialogRefusesAPortOrAddressThatCannotWork) {
+    standin::SonarStandin first(gantorSonar());
+    ASSERT_TRUE(first.start());
+    writeSettings(first);
+    Program program;
+    program.setShutdownWait([](int64_t) {});
+    ASSERT_EQ(program.start({}).result, startup::StartupResult::Run);
+    CMainFrame& frame = *program.mainFrame();
+    ASSERT_TRUE(waitProcessing([&] {
+        return first.connected(standin::SonarPort::Command) && first.connected(standin::SonarPort::Data);
+    }));
+    ASSERT_TRUE(frame.triggerCommand(cmd::kNetwork));
+    auto* dialog = dynamic_cast<ui::ModelessConfigDialog*>(frame.children().window(ChildRow::ConfigNetwork));
+    ASSERT_NE(dialog, nullptr);
+    const std::string inForce = std::to_string(first.commandPort());
+    ASSERT_TRUE(waitProcessing([&] { return dialog->model().find(netctl::kPort)->text == inForce; }));
+    auto* status = qobject_cast<QLabel*>(dialog->control(netctl::kStatus));
+    ASSERT_NE(status, nullptr);
+    EXPECT_TRUE(status->text().isEmpty());
+    const uint32_t version = program.network().getSettingsVersion();
+
+    auto* port = qobject_cast<ui::ValueBox*>(dialog->control(netctl::kPort));
+    ASSERT_NE(port, nullptr);
+    port->selectAll();
+    QTest::keyClicks(port, "70000");
+    port->commit();
+    EXPECT_EQ(port->text().toStdString(), inForce);
+    EXPECT_EQ(status->text().toStdString(), "Port 70000 refused: the sonar port must lie between 500 and 64999. Port " +
+                                                inForce + " is kept.");
+
+    auto* address = qobject_cast<QLineEdit*>(dialog->control(netctl::kAddress));
+    ASSERT_NE(address, nullptr);
+    address->setFocus();
+    address->selectAll();
+    QTest::keyClicks(address, "99999");
+    QTest::keyClick(address, Qt::Key_Return);
+    EXPECT_EQ(address->text().toStdString(), "127.0.0.1");
+    EXPECT_EQ(status->text().toStdString(),
+              "Address \"99999\" refused: it is neither a dotted IPv4 address nor a name that resolves. Address "
+              "127.0.0.1 is kept.");
+
+    EXPECT_EQ(program.network().getSettingsVersion(), version) << "the links were not made again";
+    const NetworkSettings settings = program.network().getSettings();
+    EXPECT_EQ(settings.sonarCommand.port, first.commandPort());
+    EXPECT_EQ(settings.sonarData.hostName, "127.0.0.1");
+    EXPECT_TRUE(first.connected(standin::SonarPort::Command));
     program.exit(startup::ExitKind::DontSaveSettings);
 }
 

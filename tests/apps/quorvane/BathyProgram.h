@@ -74,9 +74,9 @@ public:
     bool linked() { return program_->network().getLinkStatus().links[0].up() && program_->network().getLinkStatus().links[1].up(); }
     // Switches the bathymetric slot's transmission on, as the transmit page does.
     void pingBathymetry(bool on) {
-        SubsystemConfig c = program_->sonar()->getSubsystemConfig(1);
-        c.SonarOn = on ? 1 : 0;
-        program_->sonar()->setSubsystemConfig(c, 1);
+        program_->sonar()->changeSlot(1, [&](SubsystemConfig& c) {
+            c.SonarOn = on ? 1 : 0;
+        });
         program_->sonar()->update();
     }
     std::vector<std::string> recordedFiles() const {

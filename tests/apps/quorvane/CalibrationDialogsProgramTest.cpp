@@ -126,9 +126,9 @@ TEST_F(CalibrationDialogsProgramTest, ReflectionCoefficientAppliesTheCalibration
 
     // The record forgets the value (as an older report of the sonar would leave it): only
     // the sonar's answer to the apply brings it back.
-    SubsystemConfig stale = facade.getSubsystemConfig(0);
-    stale.CalibrationValue[0] = 0;
-    facade.setSubsystemConfig(stale, 0);
+    facade.changeSlot(0, [&](SubsystemConfig& stale) {
+        stale.CalibrationValue[0] = 0;
+    });
     sonar.clearReceived();
     qobject_cast<QAbstractButton*>(dialog->control(sbrcctl::kApply))->click();
     // The value goes to the pulse channel, then the sonar is asked what it now uses (the
@@ -168,9 +168,9 @@ TEST_F(CalibrationDialogsProgramTest, MardisCalibrationSelectsTheFrequencyAndSen
     program.general().markChanged();
     // Both frequencies under the program's control: their pulse lists come.
     for (int slot : {1, 2}) {
-        SubsystemConfig c = facade.getSubsystemConfig(slot);
-        c.EnableControl = 1;
-        facade.setSubsystemConfig(c, slot);
+        facade.changeSlot(slot, [&](SubsystemConfig& c) {
+            c.EnableControl = 1;
+        });
     }
     facade.update();
     ASSERT_TRUE(waitProcessing([&] { return facade.getPulseList(1) && facade.getPulseList(2); }));

@@ -50,9 +50,9 @@ TEST(CoverageProgram, TheMapperReceivesRecordsOfBothSideScanChannels) {
     ASSERT_TRUE(test::waitUntil([&] { return program.coverageMapperLink().state().connected.load() == 1; }));
 
     for (int slot : {1, 2}) {
-        SubsystemConfig c = program.sonar()->getSubsystemConfig(slot);
-        c.SonarOn = 1;
-        program.sonar()->setSubsystemConfig(c, slot);
+        program.sonar()->changeSlot(slot, [&](SubsystemConfig& c) {
+            c.SonarOn = 1;
+        });
     }
     auto records = [&] {
         std::map<uint8_t, int> perSubsystem;

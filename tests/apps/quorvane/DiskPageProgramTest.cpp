@@ -45,7 +45,7 @@ using D = proppagePlayback;
 // loop returns it answers a path, whatever ended it.
 class SignalledChooser final : public ui::FileChooser {
 public:
-    std::optional<std::string> choose(QWidget*, const ui::FileRequest& request) override {
+    std::optional<std::string> pick(QWidget*, const ui::FileRequest& request) override {
         requests.push_back(request);
         QEventLoop loop;
         platform::ModalLoops::Scope open(
@@ -141,9 +141,9 @@ TEST_F(DiskPageProgramTest, RecordedFromStartUpStoppedAndPlayedBackThroughThePag
     // The sonar stops transmitting (a transmitting sonar blocks playback); the file chosen
     // through the page plays to its end.
     for (int slot = 0; slot < 4; ++slot) {
-        SubsystemConfig c = program.sonar()->getSubsystemConfig(slot);
-        c.SonarOn = 0;
-        program.sonar()->setSubsystemConfig(c, slot);
+        program.sonar()->changeSlot(slot, [&](SubsystemConfig& c) {
+            c.SonarOn = 0;
+        });
     }
     ASSERT_TRUE(waitProcessing([&] { return disk->control(D::PlaybackBrowse)->isEnabled(); }));
     files.answerFiles({files_[0].string()});

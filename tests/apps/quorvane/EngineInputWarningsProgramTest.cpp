@@ -44,9 +44,9 @@ TEST(EngineInputWarningsProgram, StaleCountsOpenTheirWarningsAndTheBathymetryPan
 
     // Both side-scan slots on: the bathymetric one pings whichever it is.
     for (int slot : {1, 2}) {
-        SubsystemConfig c = program.sonar()->getSubsystemConfig(slot);
-        c.SonarOn = 1;
-        program.sonar()->setSubsystemConfig(c, slot);
+        program.sonar()->changeSlot(slot, [&](SubsystemConfig& c) {
+            c.SonarOn = 1;
+        });
     }
     fourSeconds();
     auto* roll = dynamic_cast<WarningWindow*>(windows.window(ChildRow::RollWarning));

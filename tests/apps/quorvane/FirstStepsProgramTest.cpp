@@ -9,8 +9,10 @@
 #include <QCheckBox>
 #include <QTest>
 #include <filesystem>
+#include <thread>
 
 #include "apps/quorvane/Program.h"
+#include "common/settings/IniStore.h"
 #include "display/window/DisplayWindow.h"
 #include "display/window/DisplayWindowAssembly.h"
 #include "mainframe/CMainFrame.h"
@@ -32,6 +34,19 @@ protected:
     bool opensAtRecordFolder(const std::string& initialFolder) const {
         std::error_code error;
         return std::filesystem::equivalent(initialFolder, tmp.path() / "rec", error);
+    }
+    // The Nav File page of the running program and its "Record Nav File" switch, which opens
+    // the folder chooser while no folder was chosen.
+    struct NavFileSwitch {
+        ControlBarPageWidget* page = nullptr;
+        QCheckBox* record = nullptr;
+    };
+    static NavFileSwitch navFileSwitch(Program& program) {
+        ControlBar& bar = program.displays()->window()->core().controlBar();
+        NavFileSwitch s;
+        s.page = dynamic_cast<ControlBarPageWidget*>(bar.page(ControlPageId::NavFile));
+        if (s.page) s.record = qobject_cast<QCheckBox*>(s.page->control(PropPageNavFileControl::RecordNavFile));
+        return s;
     }
 };
 
@@ -61,9 +76,9 @@ TEST_F(FirstStepsProgramTest, ChoosersOpenAtTheRecordFolderBeforeAnyFolderWasCho
     ASSERT_EQ(program.start({}).result, startup::StartupResult::Run);
     ControlBar& bar = program.displays()->window()->core().controlBar();
 
-    auto* navFile = dynamic_cast<ControlBarPageWidget*>(bar.page(ControlPageId::NavFile));
-    ASSERT_NE(navFile, nullptr);
-    auto* record = qobject_cast<QCheckBox*>(navFile->control(PropPageNavFileControl::RecordNavFile));
+    const NavFileSwitch nav = navFileSwitch(program);
+    ControlBarPageWidget* navFile = nav.page;
+    QCheckBox* record = nav.record;
     ASSERT_NE(record, nullptr);
     std::string statusWhileOpen;
     files.whileOpen([&](const ui::FileRequest&) {
@@ -81,6 +96,31 @@ TEST_F(FirstStepsProgramTest, ChoosersOpenAtTheRecordFolderBeforeAnyFolderWasCho
     qobject_cast<QAbstractButton*>(disk->control(proppagePlayback::PlaybackBrowse))->click();
     ASSERT_EQ(files.requests().size(), 2u);
     EXPECT_TRUE(opensAtRecordFolder(files.requests()[1].initialFolder)) << files.requests()[1].initialFolder;
+    program.exit(startup::ExitKind::DontSaveSettings);
+}
+
+// The operator's click that opens a chooser holds no settings pass while the chooser is open: a
+// setting another thread writes meanwhile is in the settings file on disk at once, not kept in
+// memory until the operator answers (a crash meanwhile would lose it).
+TEST_F(FirstStepsProgramTest, ASettingWrittenWhileAChooserIsOpenIsOnDiskAtOnce) {
+    ui::ScriptedFileChooser files;
+    Program program(ProgramOptions{.fileChooser = &files});
+    program.setShutdownWait([](int64_t) {});
+    ASSERT_EQ(program.start({}).result, startup::StartupResult::Run);
+    QCheckBox* record = navFileSwitch(program).record;
+    ASSERT_NE(record, nullptr);
+
+    const std::string settingsFile = tmp.file("QuorvaneLastGantor.Okg");
+    std::string onDiskWhileOpen;
+    files.whileOpen([&](const ui::FileRequest&) {
+        std::thread writer([&] { EXPECT_TRUE(settings::IniStore::global().write(settingsFile, "Writer", "Key", "1")); });
+        writer.join();
+        onDiskWhileOpen = test::TempDir::read(settingsFile);
+    });
+    record->click();  // cancelled: no answer
+    ASSERT_EQ(files.requests().size(), 1u) << "the chooser opened";
+    EXPECT_NE(onDiskWhileOpen.find("[Writer]\nKey=1\n"), std::string::npos) << onDiskWhileOpen;
+    files.whileOpen({});
     program.exit(startup::ExitKind::DontSaveSettings);
 }
 

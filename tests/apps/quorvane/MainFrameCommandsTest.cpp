@@ -156,10 +156,10 @@ TEST_F(MainFrameTest, APingOffThatCannotBeQueuedIsRetriedAndReported) {
     int64_t waited = 0;
     wiring.setShutdownWait([&](int64_t ms) { waited += ms; });
     ASSERT_EQ(wiring.start({}).result, startup::StartupResult::Run);
-    SubsystemConfig slot = wiring.sonar()->getSubsystemConfig(1);
-    slot.EnableControl = 1;
-    slot.SubSystem = 20;
-    wiring.sonar()->setSubsystemConfig(slot, 1);
+    wiring.sonar()->changeSlot(1, [&](SubsystemConfig& slot) {
+        slot.EnableControl = 1;
+        slot.SubSystem = 20;
+    });
     wiring.network().commandBus().stop();  // takes nothing more
     testing::internal::CaptureStderr();
     wiring.exit(startup::ExitKind::DontSaveSettings);

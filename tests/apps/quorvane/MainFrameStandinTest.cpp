@@ -54,10 +54,10 @@ protected:
         return options;
     }
     static void setSlot(SonarIF& sonar, int slot, int enableControl, int sonarOn) {
-        SubsystemConfig c = sonar.getSubsystemConfig(slot);
-        c.EnableControl = enableControl;
-        c.SonarOn = sonarOn;
-        sonar.setSubsystemConfig(c, slot);
+        sonar.changeSlot(slot, [&](SubsystemConfig& c) {
+            c.EnableControl = enableControl;
+            c.SonarOn = sonarOn;
+        });
     }
     // Twenty status updates: one health query and one evaluation, as 4 s of the running frame.
     static void statusFourSeconds(CMainFrame& frame) {
@@ -245,12 +245,12 @@ TEST_F(MainFrameStandinTest, ToolbarBoxesFollowTheSonarAndARangePressIsOneComman
     // from then on only what changes is sent. The range set here arrives after everything that
     // sequence sent (one connection keeps the order).
     ASSERT_TRUE(waitProcessing([&] { return facade.connection() == SonarConnection::Configured; }));
-    SubsystemConfig low = facade.getSubsystemConfig(1);
-    // A range the configuration does not have, so that its arrival shows that everything sent
-    // before it has arrived.
-    low.PingRate = 150;
-    low.RangeOrRate = 1;
-    facade.setSubsystemConfig(low, 1);
+    facade.changeSlot(1, [&](SubsystemConfig& low) {
+        // A range the configuration does not have, so that its arrival shows that everything sent
+        // before it has arrived.
+        low.PingRate = 150;
+        low.RangeOrRate = 1;
+    });
     facade.update();
     ASSERT_TRUE(waitProcessing([&] {
         const auto body = sonar.model().lastSet(RangeMessage, 20, 0);
@@ -350,9 +350,9 @@ TEST_F(MainFrameStandinTest, AnUnreachableSonarIsPingedAndNamedInRed) {
     ASSERT_EQ(program.start({}).result, startup::StartupResult::Run);
     CMainFrame& frame = *program.mainFrame();
     frame.stopUpdates();
-    SubsystemConfig slot1 = program.sonar()->getSubsystemConfig(1);
-    slot1.SonarOn = 1;
-    program.sonar()->setSubsystemConfig(slot1, 1);
+    program.sonar()->changeSlot(1, [&](SubsystemConfig& slot1) {
+        slot1.SonarOn = 1;
+    });
 
     statusFourSeconds(frame);
     ASSERT_TRUE(test::waitUntil([&] { return program.network().getLinkStatus().pingResult == -10060; }));

@@ -49,9 +49,9 @@ TEST(MultipingProgram, AutomaticMultipingSetsTheSubBottomPingRate) {
     ASSERT_NE(program.multiping().processor(), nullptr) << "started for the multi-ping models";
     EXPECT_TRUE(program.gapFiller().registered()) << "the gap filler is on the displayBus";
 
-    SubsystemConfig slot0 = program.sonar()->getSubsystemConfig(0);
-    slot0.SonarOn = 1;
-    program.sonar()->setSubsystemConfig(slot0, 0);
+    program.sonar()->changeSlot(0, [&](SubsystemConfig& slot0) {
+        slot0.SonarOn = 1;
+    });
 
     // The rate the sonar was last told, in mHz.
     auto sonarRate = [&]() -> int32_t {

@@ -75,9 +75,9 @@ TEST(NavFileProgram, RecordNavFileWritesALinePerHalfSecondOfPings) {
         QApplication::processEvents();
         return program.displays()->window()->core().isTransmitCommandEnabled();
     }));
-    SubsystemConfig slot0 = program.sonar()->getSubsystemConfig(0);
-    slot0.SonarOn = 1;
-    program.sonar()->setSubsystemConfig(slot0, 0);
+    program.sonar()->changeSlot(0, [&](SubsystemConfig& slot0) {
+        slot0.SonarOn = 1;
+    });
 
     const std::filesystem::path file = std::filesystem::path(navFolder) / "survey.SB.nav";
     ASSERT_TRUE(test::waitUntil([&] {

@@ -192,9 +192,9 @@ TEST_F(PagesProgramTest, ARangeTypedOnTheTransmitPageReachesTheSonar) {
     EXPECT_EQ(ranges(SubsystemSideScan0).back(), 5'000);
 
     // A range set elsewhere shows on the page; its spin steps from there.
-    SubsystemConfig c = program.sonar()->getSubsystemConfig(2);
-    c.PingRate = 260;
-    program.sonar()->setSubsystemConfig(c, 2);
+    program.sonar()->changeSlot(2, [&](SubsystemConfig& c) {
+        c.PingRate = 260;
+    });
     ASSERT_TRUE(waitProcessing([&] { return high->text() == "260"; }));
     qobject_cast<ui::StepArrows*>(page->control(T::HighSpin))->downArrow()->click();
     EXPECT_EQ(high->text(), "250");
@@ -247,13 +247,56 @@ TEST_F(PagesProgramTest, TheSubBottomPageChoosesTheConfiguredPulseFromTheSonarsL
     EXPECT_EQ(program.sonar()->getSubsystemConfig(0).SonarOn, 1);
 
     // The configured pulse changes to one the sonar does not offer.
-    SubsystemConfig c = program.sonar()->getSubsystemConfig(0);
-    setFixedText(c.Pulse, "Chirp 9-9");
-    program.sonar()->setSubsystemConfig(c, 0);
+    program.sonar()->changeSlot(0, [&](SubsystemConfig& c) {
+        setFixedText(c.Pulse, "Chirp 9-9");
+    });
     ASSERT_TRUE(waitProcessing([&] { return program.sonar()->getSubsystemConfig(0).SonarOn == 0; }));
     EXPECT_FALSE(frame->commands().isEnabled(cmd::kTransmitOn));
     EXPECT_EQ(list->currentIndex(), -1);
     ASSERT_TRUE(waitProcessing([&] { return !transmit->isEnabled() && !transmit->isChecked(); }));
+
+    program.exit(startup::ExitKind::DontSaveSettings);
+}
+
+// The demo's type 75 against the stand-in, the sub-bottom tab never opened: once the sonar's
+// pulse list holds the configured pulse, the toolbar's "Sub-Bottom On\Off" switches
+// subsystem 0 on, the sonar pings it and the sub-bottom waterfall fills.
+TEST_F(PagesProgramTest, TheToolbarSwitchesTheSubBottomOnWithoutItsTabEverShown) {
+    standin::SonarStandin sonar({.model = {.sonarType = 42,
+                                           .subsystems = {{0, true}, {20, true}, {21, true}, {22, true}},
+                                           .pulses = {{"CW 4 kHz", 0, 30, 100, 0.001f, 1, "CW 4 kHz, 10 ms"},
+                                                      {"Chirp 2-8", 0, 20, 100, 0.02f, 2, "Chirp 2-8 kHz, 20 ms"}}}});
+    ASSERT_TRUE(sonar.start());
+    tmp.write("systemType.ncf", "75");
+    tmp.write("QuorvaneLastGantor.Okg", test::sonarLinkSections(sonar) + "[SBSonar0]\nPulse=Chirp 2-8\n" +
+                                            test::topsidePortsAnyFree());
+    Program program;
+    program.setShutdownWait([](int64_t) {});
+    ASSERT_EQ(program.start({}).result, startup::StartupResult::Run);
+    DisplayWindow* window = program.displays()->window();
+    ControlPage* subBottomPage = window->core().controlBar().page(ControlPageId::TransmitSB);
+    ASSERT_NE(subBottomPage, nullptr);
+    CMainFrame* frame = program.mainFrame();
+    ASSERT_NE(frame, nullptr);
+    auto* waterfall = dynamic_cast<WaterfallViewBase*>(program.displays()->views().at(ViewKind::SubBottomWaterfall, 0));
+    ASSERT_NE(waterfall, nullptr);
+
+    ASSERT_TRUE(waitProcessing([&] { return frame->commands().isEnabled(cmd::kSubBottomOnOff); }))
+        << "the sonar's list holds the configured pulse";
+    EXPECT_FALSE(subBottomPage->isShown());
+    EXPECT_NE(window->controlSheet()->currentWidget(), dynamic_cast<QWidget*>(subBottomPage));
+    const int64_t traces = waterfall->engine().traceCount();
+    ASSERT_TRUE(frame->triggerCommand(cmd::kSubBottomOnOff));
+    EXPECT_EQ(program.sonar()->getSubsystemConfig(0).SonarOn, 1);
+    ASSERT_TRUE(waitProcessing([&] { return sonar.model().pingOn(0); }));
+    ASSERT_TRUE(waitProcessing([&] { return waterfall->engine().traceCount() >= traces + 5; }, 30'000))
+        << "sub-bottom pings reach the waterfall";
+    EXPECT_FALSE(subBottomPage->isShown());
+
+    // And off again.
+    ASSERT_TRUE(frame->triggerCommand(cmd::kSubBottomOnOff));
+    EXPECT_EQ(program.sonar()->getSubsystemConfig(0).SonarOn, 0);
+    ASSERT_TRUE(waitProcessing([&] { return !sonar.model().pingOn(0); }));
 
     program.exit(startup::ExitKind::DontSaveSettings);
 }

@@ -94,9 +94,9 @@ TEST_F(PlaybackBesideLiveTest, TheFileAloneIsShownWhileItPlaysAndLiveDataAfterIt
     // Nothing transmits (a transmitting sonar blocks playback); the file chosen through the
     // Disk page plays while live pings keep coming.
     for (int slot = 0; slot < 4; ++slot) {
-        SubsystemConfig c = program.sonar()->getSubsystemConfig(slot);
-        c.SonarOn = 0;
-        program.sonar()->setSubsystemConfig(c, slot);
+        program.sonar()->changeSlot(slot, [&](SubsystemConfig& c) {
+            c.SonarOn = 0;
+        });
     }
     ASSERT_TRUE(waitProcessing([&] { return disk->control(D::PlaybackBrowse)->isEnabled(); }));
     files.answerFiles({recorded[0].string()});

@@ -16,17 +16,21 @@
 #include <filesystem>
 #include <optional>
 #include <regex>
+#include <set>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "common/messages/MessageTypes.h"
+#include "common/messages/SonarDataHeader.h"
 #include "core/app/SystemTypeTable.h"
 #include "platform/PresenceRegistry.h"
 #include "standins/sonar/SonarStandin.h"
 #include "standins/sonar/scene/SeafloorScene.h"
 #include "tests/recording/playback/PlaybackTestSupport.h"
 #include "tests/recording/processor/OkdWalker.h"
+#include "tests/support/FreePort.h"
 #include "tests/support/TopsidePorts.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/Wait.h"
@@ -207,6 +211,80 @@ TEST(QuorvaneProgram, RunsAgainstTheStandinAndEndsCleanlyOnSigterm) {
     EXPECT_EQ(report.lost, 0u) << program.out();
     EXPECT_TRUE(sonarsDescription);
     EXPECT_TRUE(navOffsets);
+}
+
+// The demo's model (type 75) and settings with the sonar command port set to the program's own
+// topside command port, as a port typed into the network dialog used to become: the sonar
+// link would connect to the program itself and every message would come back to be recorded
+// again. The link is refused with one line on the standard error, the sonar's data link runs
+// on, every ping is recorded once and the closing report adds up.
+TEST(QuorvaneProgram, ASonarPortThatIsTheProgramsOwnTopsidePortIsRefused) {
+    standin::SonarStandinOptions options;
+    options.model.sonarType = 42;  // as system type 75 takes it
+    options.model.subsystems = {{0, true}, {20, true}, {21, true}, {22, true}};
+    options.ownPings = {{20, 100}, {21, 100}, {22, 100}, {0, 200}};
+    standin::SonarStandin sonar(options);
+    ASSERT_TRUE(sonar.start());
+    const uint16_t topsideCommand = test::freeLoopbackPort(), topsideData = test::freeLoopbackPort();
+    test::TempDir folder;
+    folder.write("systemType.ncf", "75");
+    // Only the first section of a name counts: the topside ports given here, every other on
+    // a free port.
+    folder.write("QuorvaneLastGantor.Okg",
+                 "[Message]\nEnableNetworkIO=1\n[MessageSonarCommand]\nHostName=127.0.0.1\nPort=" +
+                     std::to_string(topsideCommand) + "\n[MessageSonarData]\nHostName=127.0.0.1\nPort=" +
+                     std::to_string(sonar.dataPort()) + "\n[MessageTopsideCommand]\nPort=" +
+                     std::to_string(topsideCommand) + "\n[MessageTopsideData]\nPort=" + std::to_string(topsideData) +
+                     "\n[Storage]\nRecordDir=" + folder.path().string() + "\nRecordAtStart=1\n" +
+                     test::topsidePortsAnyFree());
+    // Type 75 runs in other tests too: a scope of its own keeps the titles apart.
+    Program program(folder, {}, {"env", "QV_PRESENCE_SCOPE=own-port-" + std::to_string(::getpid())});
+    ASSERT_TRUE(program.started());
+    const std::string served = "quorvane: topside link 0 serves command port " + std::to_string(topsideCommand);
+    const std::string refused = "quorvane: sonar link refused: 127.0.0.1:" + std::to_string(topsideCommand) +
+                                " is a port this program listens on\n";
+    ASSERT_TRUE(test::waitUntil([&] { return program.out().find(served) != std::string::npos; }, 30'000))
+        << program.out() << program.err();
+    EXPECT_TRUE(test::waitUntil([&] { return program.err().find(refused) != std::string::npos; }, 30'000))
+        << program.err();
+    // Pings flow on the data link meanwhile.
+    ASSERT_TRUE(test::waitUntil(
+        [&] {
+            uint64_t pings = 0;
+            for (const auto& [subsystem, counts] : sonar.pingCounts()) pings += counts.pings;
+            return pings >= 40;
+        },
+        30'000));
+    program.signal(SIGTERM);
+    EXPECT_EQ(program.waitForExit(20'000), 0) << program.err();
+
+    const std::string err = program.err();
+    EXPECT_EQ(err.find(refused), err.rfind(refused)) << "said once: " << err;
+    EXPECT_EQ(sonar.connectionsAccepted(standin::SonarPort::Command), 0);
+
+    // Every ping recorded once: no (type, subsystem, channel, ping number) twice.
+    std::set<std::tuple<uint16_t, uint8_t, uint8_t, uint32_t>> seen;
+    size_t pingRecords = 0, repeated = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder.path())) {
+        if (entry.path().extension() != ".okd") continue;
+        const std::vector<uint8_t> bytes = test::readBytes(entry.path().string());
+        const test::Walk walk = test::walkOkd(bytes);
+        EXPECT_TRUE(walk.whole) << entry.path();
+        for (const auto& r : walk.records) {
+            if (r.type != SonarDataMessage || r.bodySize < kSonarDataHeaderSize) continue;
+            ++pingRecords;
+            uint32_t pingNumber = 0;
+            std::memcpy(&pingNumber, bytes.data() + r.offset + kMessageHeaderSize + 8, sizeof pingNumber);
+            if (!seen.insert({r.type, r.subsystem, r.channel, pingNumber}).second) ++repeated;
+        }
+    }
+    EXPECT_GT(pingRecords, 0u);
+    EXPECT_EQ(repeated, 0u);
+    const ClosingReport report = closingReport(program.out());
+    EXPECT_GT(report.pings, 0u) << program.out();
+    EXPECT_GT(report.recorded, 0u) << program.out();
+    EXPECT_EQ(report.recorded + report.notRecorded, report.pings) << program.out();
+    EXPECT_EQ(report.lost, 0u) << program.out();
 }
 
 TEST(QuorvaneProgram, AFifoOnTheCommandLineFailsToPlayAndTheProgramStillEndsOnSigterm) {

@@ -90,10 +90,10 @@ protected:
             return program.sonar()->getArrayChoiceCount() == 2 && program.systemInfo()->store().live() != nullptr;
         }));
         for (int slot = 0; slot < facade.getSubsystemCount(); ++slot) {
-            SubsystemConfig c = facade.getSubsystemConfig(slot);
-            c.EnableControl = 1;
-            c.SonarOn = 1;
-            facade.setSubsystemConfig(c, slot);
+            facade.changeSlot(slot, [&](SubsystemConfig& c) {
+                c.EnableControl = 1;
+                c.SonarOn = 1;
+            });
         }
         ASSERT_TRUE(waitProcessing([&] {
             const standin::SonarModel m = sonar.model();

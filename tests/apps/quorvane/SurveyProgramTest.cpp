@@ -7,7 +7,11 @@
 // the program. Ending the dialogs ends the program with 0.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
 #include <QTest>
 #include <cstring>
 #include <filesystem>
@@ -149,6 +153,28 @@ TEST_F(SurveyProgramTest, WithoutTheLastSurveyTheStartDialogCannotContinueIt) {
     EXPECT_EQ(read("survey.ini"), "[Survey]\nName=\n[Team]\nName=Crew\n");
 }
 
+// The survey's copy of its palette made a FIFO: the waterfalls would wait in open() for a
+// writer, before the event loop. The program names it, runs with the base palette and leaves it.
+TEST_F(SurveyProgramTest, APaletteCopyThatIsAFifoIsNamedAndTheProgramRuns) {
+    const std::filesystem::path palette = root / "Harbour" / "amber.okl";
+    std::filesystem::remove(palette);
+    ASSERT_EQ(::mkfifo(palette.c_str(), 0644), 0);
+    ui::ScriptedModalRunner dialogs;
+    test::continueLastSurvey(dialogs);
+    Program program({.modalRunner = &dialogs});
+    program.setShutdownWait([](int64_t) {});
+    ::testing::internal::CaptureStderr();
+    const startup::StartupResult result = program.start({}).result;
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    ASSERT_EQ(result, startup::StartupResult::Run);
+    ASSERT_NE(program.displays(), nullptr);
+    EXPECT_EQ(program.displays()->document()->sideScanPalette(0), std::string(kFolder) + "\\amber.okl");
+    EXPECT_NE(err.find(palette.string() + " is a FIFO"), std::string::npos) << err;
+    program.exit(startup::ExitKind::DontSaveSettings);
+    struct stat st {};
+    EXPECT_TRUE(::lstat(palette.c_str(), &st) == 0 && S_ISFIFO(st.st_mode));
+}
+
 TEST_F(SurveyProgramTest, EscapeThreeDialogsDeepEndsTheProgramWithZero) {
     ui::ScriptedModalRunner dialogs;
     dialogs.answer(test::click(NerrinStartDialog::kStartNew));
@@ -197,6 +223,41 @@ TEST_F(SurveyFirstStartTest, BackInTheNewTeamDialogEndsTheProgramWithZero) {
     EXPECT_EQ(test::TempDir::read((root / "survey.ini").string()), "[Survey]\nName=\n\n[Team]\nName=\n");
     EXPECT_EQ(program.displays(), nullptr);
     EXPECT_TRUE(platform::MessageBoxService::instance().records().empty());
+}
+
+// A team name of 50 four-byte characters (200 bytes) is cut before the 32nd, whole, and the
+// dialog shows the cut name and says so before the team is made under it.
+TEST_F(SurveyFirstStartTest, ALongTeamNameIsCutAtACharacterAndShownBeforeItIsMade) {
+    std::string typed;
+    for (int i = 0; i < 50; ++i) typed += "\xF0\x9F\x90\x9F";
+    const std::string kept = typed.substr(0, 31 * 4);
+    ui::ScriptedModalRunner dialogs;
+    std::string status, shown;
+    dialogs.answer([&](QDialog& dialog) {
+        test::typeAndClick({{NerrinTeamForm::kNameEdit, typed}}, NerrinTeamForm::kCreate)(dialog);
+        if (auto* label = dialog.findChild<QLabel*>(QString::number(NerrinDialog::kStatus)))
+            status = label->text().toStdString();
+        if (auto* edit = dialog.findChild<QLineEdit*>(QString::number(NerrinTeamForm::kNameEdit)))
+            shown = edit->text().toStdString();
+        return test::click(NerrinTeamForm::kCreate)(dialog);
+    });
+    dialogs.answer(test::click(NerrinStartDialog::kStartNew));
+    dialogs.answer([&](QDialog& dialog) {
+        const int result = test::typeAndClick({{NerrinNewSurvey::kName, "Harbour"}}, NerrinNewSurvey::kCreate)(dialog);
+        std::ofstream(root / "Harbour" / "QuorvaneLastNerrin.Okg", std::ios::app)
+            << "[Message]\nEnableNetworkIO=0\n" << test::topsidePortsAnyFree();
+        return result;
+    });
+    Program program({.modalRunner = &dialogs});
+    program.setShutdownWait([](int64_t) {});
+    ASSERT_EQ(program.start({}).result, startup::StartupResult::Run);
+    EXPECT_EQ(status, "Team Name Cut To 127 Bytes");
+    EXPECT_EQ(shown, kept);
+    const std::string title = program.mainFrame()->title();
+    EXPECT_NE(title.find("  " + kept + "   -   Harbour "), std::string::npos) << title;
+    EXPECT_NE(test::TempDir::read((root / "Teams" / (kept + ".team")).string()).find("\nName=" + kept + "\n"),
+              std::string::npos);
+    program.exit(startup::ExitKind::DontSaveSettings);
 }
 
 TEST_F(SurveyFirstStartTest, ATeamAndASurveyMadeInTheDialogsRunTheProgram) {

@@ -4,6 +4,8 @@
 // connect sequence is through.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -11,6 +13,7 @@
 
 #include "apps/quorvane/Program.h"
 #include "common/messages/MessageTypes.h"
+#include "core/topside/TopsideMessageRules.h"
 #include "standins/sonar/SonarStandin.h"
 #include "tests/apps/quorvane/ProgramStart.h"
 #include "tests/support/TempDir.h"
@@ -55,6 +58,17 @@ TEST(QuorvaneTopside, APeerSetsTheRangeStartsPingingAndRecordsUnderItsName) {
         const auto body = sonar.model().lastSet(RangeMessage, SubsystemSideScan0, 0);
         return body && wordAt(*body, 0) == 25000;
     }));
+
+    // A folder the peer names must hold a file: a kernel folder, writable to root by its
+    // permissions alone, is refused, and the recording below stays in the folder in force.
+    if (::access("/sys/kernel", W_OK | X_OK) == 0) {
+        std::vector<uint8_t> folderBody(256, 0);
+        std::memcpy(folderBody.data(), "/sys/kernel", 11);
+        const std::optional<standin::ReceivedMessage> answer = peer.ask(RecordFolderMessage, CommandSet, folderBody);
+        ASSERT_TRUE(answer);
+        EXPECT_EQ(answer->commandType(), CommandNotice);
+        EXPECT_EQ(wordAt(answer->body(), 0), topside::NoticeRefused);
+    }
 
     // Recording under the peer's name, of what the sonar sends once the peer switched it on.
     std::vector<uint8_t> record(260, 0);

@@ -2,6 +2,8 @@
 // Quorvane's side, and the ways it ends (a ShutdownMessage, SIGTERM) with its settings saved.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstring>
 
 #include "common/engineresults/BathySensorMessages.h"
@@ -38,6 +40,25 @@ protected:
     TempDir config;
     standin::EnginePeerStandin peer;
 };
+
+// Its settings file made a FIFO: opening it would wait for a writer before the engine could
+// act on SIGTERM. The engine names it, runs on its defaults, ends on SIGTERM and leaves the
+// FIFO in place instead of writing its settings over it.
+TEST(SondrelRefusedFiles, ASettingsFileThatIsAFifoIsNamedAndLeftInPlace) {
+    TempDir config;
+    const std::string fifo = engineSettingsFile(config);
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+    EngineProcess engine(config);
+    ASSERT_TRUE(engine.started());
+    const std::string named = "Pelworth_Bathymetric_Processing.ini is a FIFO";
+    EXPECT_TRUE(waitUntil([&] { return engine.err().find(named) != std::string::npos || !engine.running(); }, 60'000))
+        << engine.err();
+    engine.signal(SIGTERM);
+    EXPECT_TRUE(engine.waitForExit(60'000).has_value()) << engine.err();
+    EXPECT_NE(engine.err().find(named), std::string::npos) << engine.err();
+    struct stat st {};
+    EXPECT_TRUE(::lstat(fifo.c_str(), &st) == 0 && S_ISFIFO(st.st_mode));
+}
 
 TEST_F(SondrelProcess, ASecondEngineEndsAtOnceWithoutTouchingTheLinks) {
     EngineProcess first(config, "first");

@@ -124,9 +124,9 @@ public:
         ASSERT_TRUE(settle([&] { return link->linkUp() && s.connected(BathyLink::DataIn); }));
     }
     void setSonarOn(int slot, bool on) {
-        SubsystemConfig c = sonar->getSubsystemConfig(slot);
-        c.SonarOn = on ? 1 : 0;
-        sonar->setSubsystemConfig(c, slot);
+        sonar->changeSlot(slot, [&](SubsystemConfig& c) {
+            c.SonarOn = on ? 1 : 0;
+        });
     }
 
     static constexpr int64_t kRelaunchSpacingMs = 5000;

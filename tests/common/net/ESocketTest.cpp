@@ -1,6 +1,7 @@
 #include "common/net/ESocket.h"
 
 #include <gtest/gtest.h>
+#include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -237,6 +238,67 @@ TEST(ESocketListener, AcceptClientMakesAnAcceptedConnection) {
     char buffer[2];
     ASSERT_TRUE(waitUntil([&] { return client->readSome(buffer, 2) == 2; }));
     EXPECT_EQ(listener->acceptClient(), nullptr);  // nobody else waits
+}
+
+in_addr addressOf(const char* text) {
+    in_addr a{};
+    EXPECT_EQ(::inet_pton(AF_INET, text, &a), 1) << text;
+    return a;
+}
+
+// What a connection reaches: the listener's own address and port, or any address of this
+// computer when the listener is on every address.
+TEST(OwnListeners, AConnectionReachesAListenerOnItsAddressOrOnEveryAddress) {
+    OwnListeners own;
+    own.add(addressOf("0.0.0.0"), 1900);
+    own.add(addressOf("127.0.0.1"), 1901);
+    struct Case {
+        const char* address;
+        uint16_t port;
+        bool reaches;
+    };
+    const Case cases[] = {{"127.0.0.1", 1900, true},  {"127.0.0.2", 1900, true},  {"0.0.0.0", 1900, true},
+                          {"192.0.2.1", 1900, false}, {"127.0.0.1", 1901, true},  {"127.0.0.2", 1901, false},
+                          {"127.0.0.1", 1902, false}, {"192.0.2.1", 1901, false}};
+    for (const Case& c : cases) EXPECT_EQ(own.reaches(addressOf(c.address), c.port), c.reaches) << c.address << ":" << c.port;
+    own.remove(addressOf("0.0.0.0"), 1900);
+    EXPECT_FALSE(own.reaches(addressOf("127.0.0.1"), 1900));
+    EXPECT_TRUE(own.reaches(addressOf("127.0.0.1"), 1901));
+}
+
+// A listener enters its bound port while it is open; a client of the same program refuses to
+// connect to it as the peer would refuse (no connection, the listener never sees it) and says
+// so once however often it retries. A client of another program connects.
+TEST(OwnListeners, AClientNeverConnectsToItsOwnProgramsListener) {
+    OwnListeners own, otherProgram;
+    auto listener = makeSocket(ESocket::kModeListener, 0);
+    listener->setHost("0.0.0.0");
+    listener->setOwnListeners(&own);
+    listener->open();
+    ASSERT_TRUE(listener->hasListener());
+    const uint16_t port = listener->localPort();
+    EXPECT_TRUE(own.reaches(addressOf("127.0.0.1"), port));
+
+    auto client = makeSocket(ESocket::kModeClient, port);
+    client->setOwnListeners(&own, "test: link");
+    testing::internal::CaptureStderr();
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        client->open();
+        EXPECT_FALSE(client->hasConnection());
+    }
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "test: link refused: 127.0.0.1:" + std::to_string(port) + " is a port this program listens on\n");
+    EXPECT_EQ(listener->isConnectionPending(), 0);
+
+    auto other = makeSocket(ESocket::kModeClient, port);
+    other->setOwnListeners(&otherProgram, "test: other");
+    other->open();
+    EXPECT_TRUE(other->hasConnection());
+    EXPECT_TRUE(waitUntil([&] { return listener->isConnectionPending() == 1; }));
+
+    // Closed, the listener is no longer the program's.
+    listener->close(true);
+    EXPECT_FALSE(own.reaches(addressOf("127.0.0.1"), port));
 }
 
 }  // namespace

@@ -233,6 +233,40 @@ TEST_F(IniStoreTest, APassReplacesEachChangedFileOnceAtItsEnd) {
     EXPECT_EQ(TempDir::read(tmp.file("whole.ini")), "[S]\nk=doc\nafter=2\n");
 }
 
+// A thread waiting on the operator ends its passes for the wait: what they gathered goes to disk,
+// and so does a write from another thread meanwhile; another thread's pass keeps gathering, and
+// the thread's own passes go on after the break.
+TEST_F(IniStoreTest, APassBreakPutsTheThreadsPassAndOtherWritesOnDiskUntilItEnds) {
+    IniStore store;
+    const std::string path = tmp.file("break.ini");
+    const std::string other = tmp.file("other.ini");
+    IniStore::Batch pass(store);
+    {
+        IniStore::Batch inner(store);
+        ASSERT_TRUE(store.write(path, "S", "before", "1"));
+        ASSERT_FALSE(std::filesystem::exists(path));
+        {
+            IniStore::PassBreak waiting(store);
+            EXPECT_EQ(TempDir::read(path), "[S]\nbefore=1\n") << "both nested passes ended for the wait";
+            std::thread writer([&] { EXPECT_TRUE(store.write(path, "S", "meanwhile", "2")); });
+            writer.join();
+            EXPECT_EQ(TempDir::read(path), "[S]\nbefore=1\nmeanwhile=2\n") << "a write during the wait is on disk";
+            // Another thread's pass is its own: the break neither ends nor gathers it.
+            std::thread passer([&] {
+                IniStore::Batch theirs(store);
+                EXPECT_TRUE(store.write(other, "S", "k", "1"));
+                EXPECT_FALSE(std::filesystem::exists(other)) << "another thread's pass gathers during the break";
+            });
+            passer.join();
+            EXPECT_EQ(TempDir::read(other), "[S]\nk=1\n");
+        }
+        ASSERT_TRUE(store.write(path, "S", "after", "3"));
+    }
+    EXPECT_EQ(TempDir::read(path), "[S]\nbefore=1\nmeanwhile=2\n") << "the pass goes on after the break";
+    EXPECT_TRUE(pass.finish());
+    EXPECT_EQ(TempDir::read(path), "[S]\nbefore=1\nmeanwhile=2\nafter=3\n");
+}
+
 TEST_F(IniStoreTest, APassNeverReplacesAFileItCannotRead) {
     IniStore store;
     std::filesystem::create_directory(tmp.file("dir.ini"));

@@ -219,6 +219,51 @@ TEST(SocketManager, RefusedLinkGoesDownAndRetriesAfterTheReconnectInterval) {
     EXPECT_EQ(link->connectAttempts(), 2);
 }
 
+// A link to a port its own program listens on (here on every address) would talk to that
+// program: it is refused as if the peer had refused it (down, ECONNREFUSED, retried after its
+// interval), said once on the standard error, and the listener never sees it. The same port
+// is reached once the program no longer listens there, and by another program's manager.
+TEST(SocketManager, ALinkToAPortItsOwnProgramListensOnIsRefused) {
+    FakeClock fake;
+    ScopedClock scoped(fake);
+    RecordingHandler handler;
+    Peer peer;
+    in_addr any{};
+    any.s_addr = htonl(INADDR_ANY);
+    OwnListeners own;
+    own.add(any, peer.port());
+    SocketManager manager;
+    manager.setOwnListeners(&own, "test: sonar link");
+
+    testing::internal::CaptureStderr();
+    SocketIO* link = manager.createClientLink("127.0.0.1", peer.port(), 2048, 2048, &handler, 10000, 0);
+    ASSERT_NE(link, nullptr);
+    ASSERT_TRUE(pumpUntil(manager, [&] { return handler.downs.load() == 1; }));
+    EXPECT_NE(link->lastText().find("111"), std::string::npos) << link->lastText();  // ECONNREFUSED
+    fake.advance(11'000);
+    ASSERT_TRUE(pumpUntil(manager, [&] { return handler.downs.load() == 2; }));
+    EXPECT_EQ(link->connectAttempts(), 2);
+    EXPECT_EQ(link->isConnected(), 0);
+    EXPECT_FALSE(peer.acceptWaiting());
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "test: sonar link refused: 127.0.0.1:" + std::to_string(peer.port()) +
+                  " is a port this program listens on\n");
+
+    // Another program in the same process keeps its own listeners.
+    RecordingHandler otherHandler;
+    SocketManager other;
+    OwnListeners otherOwn;
+    other.setOwnListeners(&otherOwn, "test: other link");
+    ASSERT_NE(other.createClientLink("127.0.0.1", peer.port(), 2048, 2048, &otherHandler, 10000, 0), nullptr);
+    ASSERT_TRUE(pumpUntil(other, [&] { return peer.acceptWaiting(); }));
+
+    // The program stopped listening there: the next attempt connects.
+    own.remove(any, peer.port());
+    fake.advance(11'000);
+    ASSERT_TRUE(pumpUntil(manager, [&] { return peer.acceptWaiting(); }));
+    EXPECT_TRUE(pumpUntil(manager, [&] { return link->connectAttempts() == 3 && link->isConnected() > 0; }));
+}
+
 // A link connected to a plain loopback peer, driven by runOnce on the test thread.
 class SocketManagerLink : public ::testing::Test {
 protected:

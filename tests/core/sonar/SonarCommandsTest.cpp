@@ -15,9 +15,10 @@ protected:
         sink.take();
     }
     std::vector<std::string> changeAndApply(const std::function<void(SubsystemConfig&)>& change) {
-        SubsystemConfig c = controller->getSubsystemConfig(1);
-        change(c);
-        controller->setSubsystemConfig(c, 1);
+        controller->changeSubsystemConfig(1, [&](SubsystemConfig& c) {
+            change(c);
+            return true;
+        });
         controller->applySubsystemConfig(1, false);
         std::vector<std::string> lines = sink.takeLines();
         // Every pass of a present slot ends with the two rate queries.

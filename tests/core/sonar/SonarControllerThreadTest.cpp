@@ -39,9 +39,10 @@ TEST_F(SonarControllerThreadTest, RepliesOnTheBusWorkerWhileTheInterfaceThreadWo
     });
 
     while (controller->replyCount() < 4 * kRounds) {
-        SubsystemConfig c = controller->getSubsystemConfig(1);
-        c.PingRate = c.PingRate < 100 ? 120.0f : 75.0f;
-        controller->setSubsystemConfig(c, 1);
+        controller->changeSubsystemConfig(1, [&](SubsystemConfig& c) {
+            c.PingRate = c.PingRate < 100 ? 120.0f : 75.0f;
+            return true;
+        });
         controller->applySubsystemConfig(1, false);
         // Reads every entry of the list it holds while the worker replaces the lists.
         if (PulseListSnapshot list = controller->pulseList(1)) {

@@ -127,9 +127,10 @@ TEST_F(SonarRepliesTest, AdcRateReplySendsTheSampleCounts) {
     deliver(makeWordReply(AdcRateMessage, 20, 0, 750000));
     EXPECT_TRUE(sink.take().empty());
     // A new range: the counts follow on the next rate reply.
-    SubsystemConfig c = controller->getSubsystemConfig(1);
-    c.PingRate = 150;
-    controller->setSubsystemConfig(c, 1);
+    controller->changeSubsystemConfig(1, [&](SubsystemConfig& c) {
+        c.PingRate = 150;
+        return true;
+    });
     deliver(makeWordReply(AdcRateMessage, 20, 0, 750000));
     const auto sent = sink.take();
     ASSERT_EQ(sent.size(), 3u);
@@ -139,10 +140,11 @@ TEST_F(SonarRepliesTest, AdcRateReplySendsTheSampleCounts) {
 
 TEST_F(SonarRepliesTest, AdcRateReplyOfTheDualFrequencySubBottomSendsItsWindowFirst) {
     setType(49);
-    SubsystemConfig s = controller->getSubsystemConfig(0);
-    s.ADCDelay = 12.7f;
-    s.ADCDepth = 40.0f;
-    controller->setSubsystemConfig(s, 0);
+    controller->changeSubsystemConfig(0, [&](SubsystemConfig& s) {
+        s.ADCDelay = 12.7f;
+        s.ADCDepth = 40.0f;
+        return true;
+    });
     controller->applySubsystemConfig(0, true);
     sink.take();
     deliver(makeWordReply(AdcRateMessage, 0, 0, 750000));

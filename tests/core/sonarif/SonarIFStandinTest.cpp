@@ -231,10 +231,10 @@ TEST_F(SonarIFStandinTest, ConnectRangeAndPingRateAsTheSonarSeesThem) {
     }
 
     // A range change: one RangeMessage within one tick.
-    SubsystemConfig c = facade->getSubsystemConfig(1);
-    c.PingRate = 75.0f;
-    c.SonarOn = 1;
-    facade->setSubsystemConfig(c, 1);
+    facade->changeSlot(1, [](SubsystemConfig& c) {
+        c.PingRate = 75.0f;
+        c.SonarOn = 1;
+    });
     tick();
     EXPECT_EQ(received(RangeMessage, 20), 2u);
     EXPECT_EQ(lastWord(RangeMessage, 20), 75'000);
@@ -245,8 +245,7 @@ TEST_F(SonarIFStandinTest, ConnectRangeAndPingRateAsTheSonarSeesThem) {
     ASSERT_TRUE(waitUntil([&] { return sonar.pingsSent(20) == 2; }));  // the first ping, both sides
     fake.advance(1000);
     ASSERT_TRUE(waitUntil([&] { return sonar.pingsSent(20) == 22; })) << sonar.pingsSent(20);
-    c.PingRate = 150.0f;
-    facade->setSubsystemConfig(c, 1);
+    facade->changeSlot(1, [](SubsystemConfig& c) { c.PingRate = 150.0f; });
     tick();
     ASSERT_TRUE(waitUntil([&] { return sonar.model().intervalMs(20) == 200; }));
     fake.advance(1000);
@@ -277,9 +276,9 @@ TEST_F(SonarIFStandinTest, ADroppedLinkStopsAllSendingAndAReconnectRequestResend
     sonar.setFault(SonarPort::Command, SonarFault::Close);
     ASSERT_TRUE(waitUntil([&] { return command->linkState() == net::NetworkIO::Down; }));
     const int posted = sink.posted.load();
-    SubsystemConfig c = facade->getSubsystemConfig(2);
-    c.PingRate = 60.0f;
-    facade->setSubsystemConfig(c, 2);
+    facade->changeSlot(2, [&](SubsystemConfig& c) {
+        c.PingRate = 60.0f;
+    });
     for (int i = 0; i < 3; ++i) facade->update();
     EXPECT_EQ(sink.posted.load(), posted);
     EXPECT_EQ(facade->connection(), SonarConnection::Down);
@@ -327,9 +326,9 @@ TEST(SonarIFNetworkManagerTest, TheConnectSequenceAndARangeChangeThroughTheNetwo
         for (int sub : {20, 21, 22}) EXPECT_EQ(count(RangeMessage, sub), 1u) << sub;
         ASSERT_TRUE(waitUntil([&] { return facade.getArrayChoiceCount() == 2; }));
 
-        SubsystemConfig c = facade.getSubsystemConfig(3);
-        c.PingRate = 25.0f;
-        facade.setSubsystemConfig(c, 3);
+        facade.changeSlot(3, [&](SubsystemConfig& c) {
+            c.PingRate = 25.0f;
+        });
         facade.update();
         ASSERT_TRUE(waitUntil([&] { return count(RangeMessage, 22) == 2; }));
         EXPECT_EQ(count(RangeMessage, 20), 1u);

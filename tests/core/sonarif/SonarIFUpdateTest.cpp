@@ -82,9 +82,9 @@ TEST_F(SonarIFUpdateTest, ConnectPostsTheQueriesThenTheWholeConfigurationOnceOnT
     EXPECT_EQ(app.dataArrived.load(), 0);
 
     // A change written between the ticks goes out with the forced pass.
-    SubsystemConfig c = sonar->getSubsystemConfig(2);
-    c.PingRate = 40.0f;
-    sonar->setSubsystemConfig(c, 2);
+    sonar->changeSlot(2, [&](SubsystemConfig& c) {
+        c.PingRate = 40.0f;
+    });
 
     auto full = tick();
     EXPECT_EQ(sonar->connection(), SonarConnection::Configured);
@@ -110,9 +110,9 @@ TEST_F(SonarIFUpdateTest, ConnectPostsTheQueriesThenTheWholeConfigurationOnceOnT
 TEST_F(SonarIFUpdateTest, AChangeGoesOutAsOneCommandOnTheNextTick) {
     connect();
     tick();
-    SubsystemConfig c = sonar->getSubsystemConfig(1);
-    c.PingRate = 150.0f;
-    sonar->setSubsystemConfig(c, 1);
+    sonar->changeSlot(1, [&](SubsystemConfig& c) {
+        c.PingRate = 150.0f;
+    });
     auto sent = tick();
     ASSERT_EQ(countOf(sent, RangeMessage), 1u);
     auto range = std::find_if(sent.begin(), sent.end(), [](auto& x) { return x.type == RangeMessage; });
@@ -125,9 +125,9 @@ TEST_F(SonarIFUpdateTest, ADroppedLinkSendsNothingUntilItIsUpAgain) {
     connect();
     transitions.store(2);
     EXPECT_TRUE(tick().empty());
-    SubsystemConfig c = sonar->getSubsystemConfig(1);
-    c.PingRate = 33.0f;
-    sonar->setSubsystemConfig(c, 1);
+    sonar->changeSlot(1, [&](SubsystemConfig& c) {
+        c.PingRate = 33.0f;
+    });
     EXPECT_TRUE(tick().empty());
     EXPECT_TRUE(tick().empty());
     EXPECT_EQ(sonar->connection(), SonarConnection::Down);
@@ -168,11 +168,7 @@ TEST_F(SonarIFUpdateTest, AutomaticTriggeringCouplesTheOtherSlotsToTheTransmitti
         t.TriggerMaster = k.master;
         t.AutoTriggering = 1;
         sonar->setSelectedSubsystem(t);
-        for (int s : k.on) {
-            SubsystemConfig c = sonar->getSubsystemConfig(s);
-            c.SonarOn = 1;
-            sonar->setSubsystemConfig(c, s);
-        }
+        for (int s : k.on) sonar->changeSlot(s, [](SubsystemConfig& c) { c.SonarOn = 1; });
         transitions.store(transitions.load() + 2);
         auto full = connect();
         std::vector<RecordedCommand> couplings;
@@ -236,9 +232,9 @@ TEST_F(SonarIFUpdateTest, AfterAPassTheNextTickSendsNothing) {
     EXPECT_EQ(countOf(full, PingRateMessage), 3u) << "the rate queries of the three side-scan slots";
     EXPECT_TRUE(tick().empty());
 
-    SubsystemConfig c = sonar->getSubsystemConfig(1);
-    c.PingRate = 150.0f;
-    sonar->setSubsystemConfig(c, 1);
+    sonar->changeSlot(1, [&](SubsystemConfig& c) {
+        c.PingRate = 150.0f;
+    });
     auto sent = tick();
     EXPECT_EQ(countOf(sent, RangeMessage), 1u);
     EXPECT_EQ(sonar->getSubsystemConfig(2).PulseReselect, 2) << "marked for the next selection";
@@ -270,9 +266,9 @@ TEST_F(SonarIFUpdateTest, AReconnectRequestArrivingDuringAPassIsNotLost) {
     connect();
     tick();
 
-    SubsystemConfig c = sonar->getSubsystemConfig(1);
-    c.PingRate = 120.0f;
-    sonar->setSubsystemConfig(c, 1);
+    sonar->changeSlot(1, [&](SubsystemConfig& c) {
+        c.PingRate = 120.0f;
+    });
     refresh.armed = true;
     auto sent = tick();
     EXPECT_FALSE(refresh.armed);
@@ -294,9 +290,7 @@ TEST_F(SonarIFUpdateTest, TicksAndWritersOnOtherThreadsDoNotInterfere) {
         }
     });
     for (int i = 0; i < 300; ++i) {
-        SubsystemConfig c = sonar->getSubsystemConfig(1 + i % 3);
-        c.PingRate = 50.0f + static_cast<float>(i);
-        sonar->setSubsystemConfig(c, 1 + i % 3);
+        sonar->changeSlot(1 + i % 3, [i](SubsystemConfig& c) { c.PingRate = 50.0f + static_cast<float>(i); });
         (void)sonar->getSystemTable();
         (void)sink.take();
     }
@@ -305,9 +299,9 @@ TEST_F(SonarIFUpdateTest, TicksAndWritersOnOtherThreadsDoNotInterfere) {
     sonar->update();
     (void)sink.take();
     // The last values written are the ones the sonar was last sent.
-    SubsystemConfig c = sonar->getSubsystemConfig(1);
-    c.PingRate = 77.0f;
-    sonar->setSubsystemConfig(c, 1);
+    sonar->changeSlot(1, [&](SubsystemConfig& c) {
+        c.PingRate = 77.0f;
+    });
     auto sent = tick();
     ASSERT_EQ(countOf(sent, RangeMessage), 1u);
     EXPECT_EQ(sonar->controller().getLastSentConfig(1).PingRate, 77.0f);
@@ -354,9 +348,9 @@ TEST_F(SonarIFVehicleTest, VehicleTypesSendSummariesAndOnlyWhatChanged) {
     EXPECT_TRUE(tick().empty());  // nothing changed
 
     vehicle.track[0] = 0.7f;
-    SubsystemConfig c = sonar->getSubsystemConfig(2);
-    c.PulsePower[1] = 50.0f;
-    sonar->setSubsystemConfig(c, 2);
+    sonar->changeSlot(2, [&](SubsystemConfig& c) {
+        c.PulsePower[1] = 50.0f;
+    });
     auto changed = tick();
     EXPECT_EQ(countOf(changed, DisplayTrackStateMessage), 1u);
     EXPECT_EQ(countOf(changed, NavigationOverrideMessage), 0u);
@@ -373,13 +367,13 @@ TEST_F(SonarIFVehicleTest, VehicleTypesSendSummariesAndOnlyWhatChanged) {
 TEST_F(SonarIFVehicleTest, VehicleTransmitLevelsSaturateAndInvalidSubsystemsSendNothing) {
     FakeVehicle vehicle;
     makeVehicle(vehicle);
-    SubsystemConfig c = sonar->getSubsystemConfig(1);
-    c.PulsePower[0] = 3.0e38f;
-    c.OverallPulsePower = 100.0f;
-    sonar->setSubsystemConfig(c, 1);
-    SubsystemConfig off = sonar->getSubsystemConfig(3);
-    off.SubSystem = -1;
-    sonar->setSubsystemConfig(off, 3);
+    sonar->changeSlot(1, [&](SubsystemConfig& c) {
+        c.PulsePower[0] = 3.0e38f;
+        c.OverallPulsePower = 100.0f;
+    });
+    sonar->changeSlot(3, [&](SubsystemConfig& off) {
+        off.SubSystem = -1;
+    });
 
     transitions.store(1);
     auto sent = tick();

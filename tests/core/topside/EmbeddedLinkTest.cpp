@@ -270,9 +270,7 @@ TEST_F(EmbeddedLinkTest, EverythingElseGoesToTheSonarAsItCame) {
 }
 
 TEST_F(EmbeddedLinkTest, PowerAndCalibrationAreAppliedThenForwarded) {
-    SubsystemConfig c = slot(1);
-    c.Transducers = 2;
-    stack.facade->setSubsystemConfig(c, 1);
+    stack.facade->changeSlot(1, [](SubsystemConfig& c) { c.Transducers = 2; });
     EXPECT_FALSE(peer->askWord(PulsePowerMessage, CommandSet, 500, {.subsystem = 20, .channel = 1}));
     EXPECT_FLOAT_EQ(slot(1).PulsePower[0], 50.0f);
     EXPECT_FLOAT_EQ(slot(1).PulsePower[1], 50.0f);

@@ -2,11 +2,18 @@
 // validation a request passes, the sonar commands as the sonar sees them, the pass-through of
 // the extended status, recording with the recorder writing into a temporary folder, and the
 // system and bathymetry commands against a fake bathymetry state.
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <filesystem>
 #include <optional>
+#include <string>
+#include <thread>
+#include <vector>
 
 #include "common/messages/MessageTypes.h"
 #include "core/settings/RecordFileName.h"
@@ -88,9 +95,7 @@ protected:
 
     SubsystemConfig slot(int s) const { return stack.facade->getSubsystemConfig(s); }
     void change(int s, const std::function<void(SubsystemConfig&)>& f) {
-        SubsystemConfig c = slot(s);
-        f(c);
-        stack.facade->setSubsystemConfig(c, s);
+        stack.facade->changeSlot(s, f);
         stack.facade->update();
     }
 
@@ -115,6 +120,37 @@ TEST_F(TopsideSonarCommandsTest, ARangeReachesTheSonarWithinOneUpdate) {
     EXPECT_TRUE(isNotice(peer->ask(RangeMessage, CommandGet), RangeMessage, NoticeRefused, 0));
     EXPECT_TRUE(isNotice(peer->askWord(PingRateMessage, CommandSet, 99), PingRateMessage, NoticeRefused, 0));
     EXPECT_TRUE(isReply(peer->ask(RangeMessage, CommandGet, {}, on(20)), RangeMessage, 5000));
+}
+
+// A peer setting a slot's range on the link's command thread while the operator changes another
+// field of the same slot on the user-interface thread, as the windows do (the pressure sensor's
+// zero, one step of its counter per click): every round, both changes are in the record.
+TEST_F(TopsideSonarCommandsTest, APeerAndTheOperatorChangingOneSlotAtOnceBothKeepTheirChange) {
+    SonarAccess& windows = *stack.facade;
+    const int32_t start = slot(1).AuxChannelCommand;
+    int32_t clicks = 0;
+    for (int round = 1; round <= 60; ++round) {
+        std::atomic<bool> peerDone{false};
+        int32_t roundClicks = 0;
+        // The operator keeps clicking until the peer's request was handled, so the two overlap.
+        std::thread operatorSide([&] {
+            do {
+                windows.changeSlot(1, [](SubsystemConfig& c) { ++c.AuxChannelCommand; });
+                ++roundClicks;
+            } while (!peerDone.load());
+        });
+        const int32_t range = 5000 + (round % 40) * 1000;
+        const auto answer = peer->askWord(RangeMessage, CommandSet, range, on(20));
+        peerDone.store(true);
+        operatorSide.join();
+        ASSERT_FALSE(answer) << "round " << round;
+        clicks += roundClicks;
+        const SubsystemConfig c = slot(1);
+        ASSERT_EQ(c.AuxChannelCommand, start + clicks) << "an operator's change was lost in round " << round;
+        ASSERT_EQ(c.RangeOrRate, 1) << "round " << round;
+        ASSERT_FLOAT_EQ(c.PingRate, static_cast<float>(range) / 1000.0f) << "the peer's range was lost in round "
+                                                                        << round;
+    }
 }
 
 TEST_F(TopsideSonarCommandsTest, SideScanPowerIsOffOrFull) {
@@ -359,6 +395,43 @@ TEST_F(TopsideLinkTest, RecordingUnderThePeersNameInItsFolder) {
         ASSERT_TRUE(dir && dir->body().size() == 256u);
         EXPECT_EQ(std::string(reinterpret_cast<const char*>(dir->body().data())), c.inForce->string());
     }
+}
+
+// A folder the permissions let the program write in but that cannot hold a file (a kernel
+// folder, as root) is refused like a missing one; the recording keeps the folder in force.
+TEST_F(TopsideLinkTest, AFolderThatHoldsNoFileIsRefused) {
+    std::vector<std::string> candidates;
+    for (const char* folder : {"/sys/kernel", "/proc"}) {
+        if (::access(folder, W_OK | X_OK) != 0) continue;  // not root: refused before the probe
+        const std::string probe = std::string(folder) + "/record-probe-test";
+        const int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        if (fd >= 0) {
+            ::close(fd);
+            ::unlink(probe.c_str());
+            continue;
+        }
+        candidates.push_back(folder);
+    }
+    if (candidates.empty()) GTEST_SKIP() << "no writable-looking folder that refuses files here";
+
+    TopsideStack stack(tmp, {.systemType = 4, .sonarType = 1});
+    auto peer = stack.peer(0);
+    const std::string inForce = stack.storage.getStorageControl().recordDir;
+    for (const std::string& folder : candidates) {
+        SCOPED_TRACE(folder);
+        std::vector<uint8_t> body = bodyOf(256);
+        putText(body, 0, folder);
+        EXPECT_TRUE(isNotice(peer->ask(RecordFolderMessage, CommandSet, body), RecordFolderMessage, NoticeRefused, 0));
+        EXPECT_EQ(stack.storage.getStorageControl().recordDir, inForce);
+    }
+    // A folder that holds files is taken, and the probe leaves nothing behind in it.
+    const std::filesystem::path good = std::filesystem::canonical(stack.recordFolder);
+    std::vector<uint8_t> body = bodyOf(256);
+    putText(body, 0, good.string());
+    EXPECT_FALSE(peer->ask(RecordFolderMessage, CommandSet, body));
+    EXPECT_EQ(stack.storage.getStorageControl().recordDir, good.string());
+    for (const auto& entry : std::filesystem::directory_iterator(good))
+        EXPECT_EQ(entry.path().filename().string().find("probe"), std::string::npos) << entry.path();
 }
 
 // --- System and bathymetry ---------------------------------------------------------------------

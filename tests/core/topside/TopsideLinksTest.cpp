@@ -20,6 +20,7 @@
 #include "core/settings/BathyBinningSettings.h"
 #include "core/settings/GeneralSettings.h"
 #include "core/topside/TopsideLinks.h"
+#include "platform/MessageBoxService.h"
 #include "tests/core/topside/TopsideTestMessages.h"
 #include "tests/support/TopsidePeer.h"
 #include "tests/support/TopsidePorts.h"
@@ -52,14 +53,16 @@ private:
 // The links of one model with their buses running.
 class Links {
 public:
-    explicit Links(int systemType, int subBottomInterface = 0) {
+    explicit Links(int systemType, int subBottomInterface = 0)
+        : Links(systemType, [subBottomInterface] { return test::topsideOnFreeLoopbackPorts(subBottomInterface); }) {}
+    Links(int systemType, std::function<NetworkSettings()> settings) {
         app.systemType = SystemType{systemType};
         app.bathyFrequency = systemTypeRow(SystemType{systemType}).bathyFrequency;
         commandBus.start();
         displayBus.start();
-        links = std::make_unique<TopsideLinks>(TopsideLinksDeps{
-            app, general, binning, commandBus, displayBus, sonarInputBus,
-            [subBottomInterface] { return test::topsideOnFreeLoopbackPorts(subBottomInterface); }, nullptr, nullptr, nullptr, &bathymetry});
+        links = std::make_unique<TopsideLinks>(TopsideLinksDeps{app, general, binning, commandBus, displayBus,
+                                                                sonarInputBus, std::move(settings), nullptr, nullptr,
+                                                                nullptr, &bathymetry});
         links->start();
     }
     ~Links() {
@@ -143,6 +146,52 @@ TEST(TopsideLinks, EachModelServesItsLinksAndOutputs) {
             EXPECT_TRUE(nmea.connect());
         }
     }
+}
+
+// Links 2 to 4 of the external edition listen on one entry's port + 0, 2 and 4: a base port
+// above 65531 would put link 3 or 4 past 65535, where the port wraps (65534 + 2 is "any free
+// port", + 4 is port 2). Such a base is refused with the settings' message and the entry's
+// default is used; 65531 is the last base taken.
+TEST(TopsideLinks, ASharedBasePortWhoseLastLinkPassesTheLastPortIsRefused) {
+    platform::MessageBoxService& boxes = platform::MessageBoxService::instance();
+    const bool wasRecording = boxes.recording();
+    boxes.setRecording(true);
+    struct Case {
+        int32_t commandBase, dataBase;
+        std::vector<std::string> boxes;
+    };
+    const Case cases[] = {
+        {65534, 65531,
+         {"The port 65534 in [MessageKARVTopsideCommand] leaves no port for topside link 4 (its base port + 4) up to "
+          "65535: it must be at most 65531. Port 1602 is used instead."}},
+        {65530, 65532,
+         {"The port 65532 in [MessageKARVTopsideData] leaves no port for topside link 4 (its base port + 4) up to "
+          "65535: it must be at most 65531. Port 1603 is used instead."}},
+        {65535, 65535,
+         {"The port 65535 in [MessageKARVTopsideCommand] leaves no port for topside link 4 (its base port + 4) up to "
+          "65535: it must be at most 65531. Port 1602 is used instead.",
+          "The port 65535 in [MessageKARVTopsideData] leaves no port for topside link 4 (its base port + 4) up to "
+          "65535: it must be at most 65531. Port 1603 is used instead."}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.commandBase);
+        boxes.clearRecords();
+        // The ports of links 2 to 4 are fixed here: whether they can be had does not matter.
+        Links l(29, [&c] {
+            NetworkSettings s = test::topsideOnFreeLoopbackPorts();
+            s.karvTopsideCommand.port = c.commandBase;
+            s.karvTopsideData.port = c.dataBase;
+            return s;
+        });
+        std::vector<std::string> texts;
+        for (const platform::MessageBoxRecord& r : boxes.records()) {
+            EXPECT_EQ(r.caption, "Network Settings");
+            texts.push_back(r.text);
+        }
+        EXPECT_EQ(texts, c.boxes);
+    }
+    boxes.clearRecords();
+    boxes.setRecording(wasRecording);
 }
 
 TEST(TopsideLinks, APeerReceivesTheRequestedPairsUntilItsCommandConnectionDrops) {

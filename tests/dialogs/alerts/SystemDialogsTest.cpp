@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -36,9 +37,10 @@ struct FakeNetwork {
                 .settingsVersion = [this] { return version; },
                 .subsystemCount = [] { return 4; },
                 .subsystem = [this](int slot) { return slots[static_cast<size_t>(slot)]; },
-                .setSubsystem =
-                    [this](const SubsystemConfig& c, int slot) {
-                        slots[static_cast<size_t>(slot)] = c;
+                .changeSubsystem =
+                    [this](int slot, const std::function<void(SubsystemConfig&)>& change) {
+                        SubsystemConfig& c = slots[static_cast<size_t>(slot)];
+                        change(c);
                         steps.push_back("slot " + std::to_string(slot) + " on " + std::to_string(c.SonarOn));
                     },
                 .update = [this] { steps.push_back("update"); },
@@ -83,9 +85,10 @@ TEST_F(ConfigNetworkTest, ShowsTheLinksAndLocksWhileTransmitting) {
     EXPECT_EQ(d.find(netctl::kPort)->text, "2000");
 }
 
-// A new port: every subsystem off, sent, the wait, then both links moved at once. Ports the
-// links cannot use give 1600/1601; the port in force and a text that is no number change
-// nothing and show the port in force.
+// A new port: every subsystem off, sent, the wait, then both links moved at once. A port the
+// links cannot use is refused with a word, switches nothing off and keeps the port in force
+// (it used to become 1600, the program's own topside port by default); the port in force and a
+// text that is no number change nothing and show the port in force.
 TEST_F(ConfigNetworkTest, PortCommitSwitchesTheSonarOffThenMovesBothLinks) {
     ConfigNetwork d(net.services());
     d.refresh();
@@ -96,32 +99,43 @@ TEST_F(ConfigNetworkTest, PortCommitSwitchesTheSonarOffThenMovesBothLinks) {
                                                    "wait 100", "links 1700/1701 192.168.0.7/192.168.0.7"}));
 
     struct Case {
-        std::optional<double> typed;
+        double typed;
         int32_t port;
         const char* shown;
+        const char* status;
     };
-    const Case cases[] = {{0.0, 1600, "1600"},   {-5.0, 1600, "1600"},   {499.0, 1600, "1600"},
-                          {500.0, 500, " 500"},  {64999.0, 64999, "64999"}, {65000.0, 1600, "1600"},
-                          {1e12, 1600, "1600"}};
+    const char* const kept = " refused: the sonar port must lie between 500 and 64999. Port 3000 is kept.";
+    const Case cases[] = {{0.0, 3000, "3000", "Port 0"},        {-5.0, 3000, "3000", "Port -5"},
+                          {499.0, 3000, "3000", "Port 499"},    {500.0, 500, " 500", ""},
+                          {64999.0, 64999, "64999", ""},        {65000.0, 3000, "3000", "Port 65000"},
+                          {70000.0, 3000, "3000", "Port 70000"}, {1e30, 3000, "3000", "Port 1e+30"},
+                          {-1e30, 3000, "3000", "Port -1e+30"},  {std::nan(""), 3000, "3000", "Port nan"}};
     for (const Case& k : cases) {
-        SCOPED_TRACE(*k.typed);
+        SCOPED_TRACE(k.typed);
         net.settings.sonarCommand.port = 3000;
         net.settings.sonarData.port = 3001;
+        net.steps.clear();
         EXPECT_EQ(d.commitBox(netctl::kPort, k.typed), k.shown);
         EXPECT_EQ(net.settings.sonarCommand.port, k.port);
         EXPECT_EQ(net.settings.sonarData.port, k.port + 1);
+        const std::string status = *k.status ? std::string(k.status) + kept : std::string();
+        EXPECT_EQ(d.find(netctl::kStatus)->text, status);
+        // A refused port switches no subsystem off.
+        EXPECT_EQ(net.steps.empty(), *k.status != 0);
     }
 
     net.steps.clear();
     const uint32_t version = net.version;
+    net.settings.sonarCommand.port = 1600;
+    net.settings.sonarData.port = 1601;
     EXPECT_EQ(d.commitBox(netctl::kPort, 1600.0), "1600") << "the port in force";
     EXPECT_EQ(d.commitBox(netctl::kPort, std::nullopt), "1600") << "no number: the port in force";
     EXPECT_TRUE(net.steps.empty());
     EXPECT_EQ(net.version, version);
 }
 
-// An address goes to both links unchecked, without switching the sonar off; the address in
-// force again rebuilds nothing.
+// An address goes to both links without switching the sonar off; the address in force again
+// rebuilds nothing.
 TEST_F(ConfigNetworkTest, AddressCommitMovesBothLinksWithoutSwitchOff) {
     ConfigNetwork d(net.services());
     d.refresh();
@@ -130,6 +144,48 @@ TEST_F(ConfigNetworkTest, AddressCommitMovesBothLinksWithoutSwitchOff) {
     EXPECT_EQ(net.steps, (std::vector<std::string>{"links 1600/1601 10.0.0.9/10.0.0.9"}));
     d.commitText(netctl::kAddress);
     EXPECT_EQ(net.steps.size(), 1u);
+}
+
+// An address that is neither a dotted quad nor a name that resolves is refused with a word and
+// the address in force stays; a name that resolves is taken. Digits and dots that make no
+// dotted quad are never looked up: the system's lookup would read "99999" as 0.1.134.159.
+TEST_F(ConfigNetworkTest, AnAddressThatCannotWorkIsRefused) {
+    std::vector<std::string> lookedUp;
+    NetworkDialogServices services = net.services();
+    services.nameResolves = [&](const std::string& name) {
+        lookedUp.push_back(name);
+        return name == "sonar.survey";
+    };
+    ConfigNetwork d(services);
+    d.refresh();
+    struct Case {
+        const char* typed;
+        bool taken;
+    };
+    const Case cases[] = {{"99999", false},   {"10.0.0", false},      {"192.168.0.300", false}, {"", false},
+                          {"no-such-host", false}, {"sonar.survey", true}, {"10.0.0.9", true}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.typed);
+        const std::string before = net.settings.sonarCommand.hostName;
+        net.steps.clear();
+        d.enterText(netctl::kAddress, k.typed);
+        d.commitText(netctl::kAddress);
+        if (k.taken) {
+            EXPECT_EQ(net.settings.sonarCommand.hostName, k.typed);
+            EXPECT_EQ(net.settings.sonarData.hostName, k.typed);
+            EXPECT_EQ(d.find(netctl::kStatus)->text, "");
+            EXPECT_EQ(d.find(netctl::kAddress)->text, k.typed);
+        } else {
+            EXPECT_TRUE(net.steps.empty());
+            EXPECT_EQ(net.settings.sonarCommand.hostName, before);
+            EXPECT_EQ(d.find(netctl::kAddress)->text, before);
+            EXPECT_EQ(d.find(netctl::kStatus)->text,
+                      "Address \"" + std::string(k.typed) +
+                          "\" refused: it is neither a dotted IPv4 address nor a name that resolves. Address " + before +
+                          " is kept.");
+        }
+    }
+    EXPECT_EQ(lookedUp, (std::vector<std::string>{"no-such-host", "sonar.survey"}));
 }
 
 TEST(ConfigTarget2Test, SwitchesStoreAndMarkTheGeneralSettings) {

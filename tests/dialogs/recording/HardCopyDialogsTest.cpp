@@ -135,6 +135,36 @@ TEST_F(HardCopyDialogTest, PrinterPortAndAddress) {
     EXPECT_EQ(printer.handedOver().HostName, "10.0.0.7");
 }
 
+// A model with a control link opens the port above its base port too: chosen while the base
+// port is the last one the socket layer opens (65000), the base port comes down to 64999 and
+// the box shows it, so the control link does not land on 65001, which the socket refuses.
+TEST_F(HardCopyDialogTest, PrinterModelWithAControlLinkKeepsItsNextPortUsable) {
+    struct Case {
+        int index;        // in the model list
+        int32_t basePort; // before the choice
+        int32_t stored;
+        const char* shown;
+    };
+    const Case cases[] = {{2, 65000, 64999, "64999"}, {3, 65000, 64999, "64999"}, {4, 65000, 64999, "64999"},
+                          {0, 65000, 65000, "65000"}, {1, 65000, 65000, "65000"}, {4, 64999, 64999, "64999"},
+                          {2, 9100, 9100, " 9100"}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.index);
+        printer.modifyEdited([&](HardCopyFormat& f) {
+            f.Type = 12;
+            f.BasePort = k.basePort;
+        });
+        ConfigPrintMP d(printer, SystemType{4});
+        d.refresh();
+        d.selectItem(c::kPrinterModel, k.index);
+        EXPECT_EQ(printer.edited().BasePort, k.stored);
+        EXPECT_EQ(printer.handedOver().BasePort, k.stored);
+        EXPECT_EQ(d.find(c::kPort)->text, k.shown);
+        d.refresh();
+        EXPECT_EQ(d.find(c::kPort)->text, k.shown) << "stays after the next refresh";
+    }
+}
+
 TEST_F(HardCopyDialogTest, PrinterSlantRangeHiddenOnSubBottomTypes) {
     for (int type : {5, 48, 49, 64, 65, 68}) {
         ConfigPrintMP d(printer, SystemType{type});

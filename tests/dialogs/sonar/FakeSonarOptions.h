@@ -24,26 +24,37 @@ public:
     };
 
     int32_t commandLinkWord() const override { return linkWord; }
-    int32_t arrayChoicesVersion() const override { return choicesVersion; }
-    int arrayChoices(std::span<ArrayChoice> out) const override {
+    int32_t getArrayChoicesVersion() const override { return choicesVersion; }
+    int getArrayChoices(std::span<ArrayChoice> out) const override {
         const size_t n = std::min(out.size(), choices.size());
         std::copy_n(choices.begin(), n, out.begin());
         return static_cast<int>(n);
     }
-    bool arrayChoice(int index, ArrayChoice& out) const override {
+    bool getArrayChoice(int index, ArrayChoice& out) const override {
         if (index < 0 || index >= static_cast<int>(choices.size())) return false;
         out = choices[static_cast<size_t>(index)];
         return true;
     }
-    int subsystemCount() const override { return static_cast<int>(slots.size()); }
-    SubsystemConfig subsystemConfig(int slot) const override { return slots[static_cast<size_t>(slot)]; }
-    void setSubsystemConfig(const SubsystemConfig& config, int slot) override {
-        slots[static_cast<size_t>(slot)] = config;
-        log.push_back("slot " + std::to_string(slot) + " SonarOn " + std::to_string(config.SonarOn));
+    int getSubsystemCount() const override { return static_cast<int>(slots.size()); }
+    SubsystemConfig getSubsystemConfig(int slot) const override { return slots[static_cast<size_t>(slot)]; }
+    uint32_t changeSlots(const std::function<uint32_t(SlotRecords&)>& change) override {
+        SlotRecords all{};
+        std::copy_n(slots.begin(), std::min(slots.size(), all.size()), all.begin());
+        const uint32_t changed = change(all);
+        for (size_t s = 0; s < slots.size() && s < all.size(); ++s)
+            if ((changed & slotBit(static_cast<int>(s))) != 0) store(all[s], static_cast<int>(s));
+        return changed;
     }
     void update() override { log.push_back("update"); }
-    int32_t heaveInversion() const override { return heave; }
-    int32_t onePpsEdge() const override { return onePps; }
+    TriggerSelection getSelectedSubsystem() const override { return trigger; }
+    void changeSelectedSubsystem(const std::function<void(TriggerSelection&)>& change) override { change(trigger); }
+    ResponderConfig getResponderConfig() const override { return responder; }
+    void setResponderConfig(const ResponderConfig& config) override { responder = config; }
+    int32_t getReportedAdcGain(int, int) const override { return 1000; }
+    TransmitState& transmitState() override { return *transmit; }
+    PulseListSnapshot getPulseList(int) const override { return {}; }
+    int32_t getHeaveInversion() const override { return heave; }
+    int32_t getOnePpsEdge() const override { return onePps; }
     void setHeaveInversion(int32_t value) override { log.push_back("heave " + std::to_string(value)); }
     void setOnePpsEdge(int32_t value) override { log.push_back("onePps " + std::to_string(value)); }
     SystemInfoSnapshot liveSystemInfo() const override { return info; }
@@ -52,6 +63,9 @@ public:
         sent.push_back({type, subsystem, channel, {body.begin(), body.end()}});
         log.push_back("post " + std::to_string(type));
     }
+
+    // A slot's record as a test sets it up (not logged).
+    void setSubsystemConfig(const SubsystemConfig& config, int slot) { slots[static_cast<size_t>(slot)] = config; }
 
     // A choice: its text (written as given, up to 100 bytes, no terminator added), its
     // configuration bytes (a pattern of `seed`), its active flag.
@@ -71,6 +85,10 @@ public:
         ++infoChanges;
     }
 
+    // Held apart so that a test can start again from a fresh fake by assignment.
+    std::shared_ptr<TransmitState> transmit = std::make_shared<TransmitState>();
+    TriggerSelection trigger;
+    ResponderConfig responder;
     int32_t linkWord = 1;
     int32_t choicesVersion = 1;
     std::vector<ArrayChoice> choices;
@@ -81,6 +99,20 @@ public:
     int32_t infoChanges = 0;
     std::vector<Sent> sent;
     std::vector<std::string> log;
+
+protected:
+    bool changeSlotRecord(int slot, const std::function<bool(SubsystemConfig&)>& change) override {
+        SubsystemConfig c = slots[static_cast<size_t>(slot)];
+        if (!change(c)) return false;
+        store(c, slot);
+        return true;
+    }
+
+private:
+    void store(const SubsystemConfig& config, int slot) {
+        slots[static_cast<size_t>(slot)] = config;
+        log.push_back("slot " + std::to_string(slot) + " SonarOn " + std::to_string(config.SonarOn));
+    }
 };
 
 // A port record of the sonar's system information.

@@ -53,11 +53,7 @@ protected:
     }
 
     SubsystemConfig slot(int s) const { return sonar->getSubsystemConfig(s); }
-    void changeSlot(int s, const std::function<void(SubsystemConfig&)>& change) {
-        SubsystemConfig c = sonar->getSubsystemConfig(s);
-        change(c);
-        sonar->setSubsystemConfig(c, s);
-    }
+    void changeSlot(int s, const std::function<void(SubsystemConfig&)>& change) { sonar->changeSlot(s, change); }
     // A reply from the sonar as the command link hands it to the controller.
     void deliver(SonarMessagePtr reply) { sonar->controller().process(reply.get(), MessageSourceSonarCommand, 0); }
 

@@ -33,9 +33,9 @@ public:
         std::lock_guard lock(mutex_);
         return config;
     }
-    void setSubBottomConfig(const SubsystemConfig& c) override {
+    void changeSubBottomConfig(const std::function<void(SubsystemConfig&)>& change) override {
         std::lock_guard lock(mutex_);
-        config = c;
+        change(config);
     }
     void sendChanges() override {
         std::lock_guard lock(mutex_);

@@ -123,9 +123,9 @@ TEST_F(SonarControlStandinTest, MultipingSetsTheRateAndWindowOfFourPingsOncePerI
     MultipingSettings settings(app, manager.displayBus(), access, general);
     settings.set({.Algorithm = 1});
     settings.startProcessor();
-    SubsystemConfig slot0 = facade.getSubsystemConfig(0);
-    slot0.SonarOn = 1;
-    facade.setSubsystemConfig(slot0, 0);
+    facade.changeSlot(0, [&](SubsystemConfig& slot0) {
+        slot0.SonarOn = 1;
+    });
 
     // The stand-in's model learns the rate: 1 / 0.07775 s, and the window from 200 m.
     const int32_t expectedRateMilli = static_cast<int32_t>(1000.0f * static_cast<float>(1.0 / 0.07775));

@@ -50,9 +50,9 @@ TEST_F(SonarTickTest, AChangedSettingGoesOutWithinOneTick) {
     core.tick();
     EXPECT_FALSE(setForSlot2(sink.take())) << "nothing changed, nothing set";
 
-    SubsystemConfig c = sonar.getSubsystemConfig(2);
-    c.PingRate = 40.0f;
-    sonar.setSubsystemConfig(c, 2);
+    sonar.changeSlot(2, [&](SubsystemConfig& c) {
+        c.PingRate = 40.0f;
+    });
     core.tick();  // an odd tick: no page refresh, the sonar update all the same
     EXPECT_TRUE(setForSlot2(sink.take())) << "the change of slot 2 went out";
 }
