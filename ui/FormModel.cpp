@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cstdio>
 
 namespace qv::ui {
 
@@ -152,12 +153,18 @@ void FormModel::pushIfPending() {
 }
 
 std::string FormModel::commitBox(int id, std::optional<double> value) {
+    refusals_.erase(id);
     exchange([&] { onCommitBox(id, value); });
+    // Text without a number never changes a value; the operator is told, not left guessing.
+    if (!value) refuseEntry(id, kNotANumber);
     const FormControl* box = find(id);
     return box ? box->text : std::string();
 }
 
 void FormModel::spin(int id, int delta) {
+    // A step puts a value of the box in force: what was said of a refused entry no longer holds.
+    if (const FormControl* c = find(id); c && c->kind == ControlKind::Spin)
+        refusals_.erase(c->buddy);
     exchange([&] { onSpin(id, delta); });
 }
 
@@ -204,7 +211,30 @@ void FormModel::done() {
     onDone();
 }
 
+void FormModel::refuseEntry(int id, std::string why) {
+    refusals_[id] = std::move(why);
+}
+
+void FormModel::refuseOutOfRange(int id, double min, double max) {
+    char why[96];
+    std::snprintf(why, sizeof why, "Outside %g to %g: the value in force is kept", min, max);
+    refuseEntry(id, why);
+}
+
+std::optional<std::string> FormModel::refusal(int id) const {
+    auto it = refusals_.find(id);
+    if (it == refusals_.end()) return std::nullopt;
+    return it->second;
+}
+
 std::optional<std::string> FormModel::toolTip(int id) const {
+    std::optional<std::string> tip = tableToolTip(id);
+    if (auto refused = refusals_.find(id); refused != refusals_.end())
+        return tip ? refused->second + "\n" + *tip : refused->second;
+    return tip;
+}
+
+std::optional<std::string> FormModel::tableToolTip(int id) const {
     if (!toolTipsShown_) return std::nullopt;
     auto hasText = [this](int control) {
         return std::ranges::any_of(toolTips_, [control](const ToolTipText& t) { return t.id == control; });

@@ -62,7 +62,9 @@ struct FormControl {
     // List: the code each item carries in the window (empty: its position).
     std::vector<int> itemCodes;
     // List: its selected item is also reported when its popup closes without a choice and when
-    // it loses the focus, not only when the operator chooses one.
+    // it loses the focus, not only when the operator chooses one, but only when the operator
+    // moved the selection away from the item the model selected: leaving the model's own item
+    // reports nothing (it may stand in for a stored value the list cannot show).
     bool reportOnLeave = false;
     // List: shown open, every item in sight (a live log), at least this size in pixels.
     bool alwaysOpen = false;
@@ -140,8 +142,15 @@ public:
     void done();
 
     // The text of a control: its table entry, else "missing toolTip: <id>"; none for id 0. A
-    // spin button without a text of its own shows its box's.
+    // spin button without a text of its own shows its box's. A box whose last entry was
+    // refused shows why first (also in a model that shows no tool tips otherwise).
     std::optional<std::string> toolTip(int id) const;
+
+    // Why the last entry into a box was refused (the value in force was kept), or none. Set
+    // for text that holds no number and where the model refuses a number; cleared by the next
+    // entry it takes and by a step of its spin button.
+    std::optional<std::string> refusal(int id) const;
+    static constexpr const char* kNotANumber = "Not a number: the value in force is kept";
 
     // The controls.
     const std::map<int, FormControl>& controls() const { return controls_; }
@@ -162,6 +171,11 @@ protected:
     FormControl& addIntegerBox(int id, int maxChars, bool digitsOnly = false);
     // A value box read as a real number, clamped to min..max.
     FormControl& addRealBox(int id, double min, double max);
+    // Refuses the entry being committed into a box (from onCommitBox): the model keeps the
+    // value in force, and `why` tells the operator (the box's tool tip).
+    void refuseEntry(int id, std::string why);
+    // The refusal of a number outside min..max.
+    void refuseOutOfRange(int id, double min, double max);
     // A horizontal slider with the positions min..max.
     FormControl& addSlider(int id, int min, int max);
     // A list whose choice runs `chosen` with the item's position instead of onSelectItem.
@@ -216,12 +230,14 @@ private:
         std::vector<int> ids;
         int* member;
     };
+    std::optional<std::string> tableToolTip(int id) const;
     void membersFromControls();
     void membersIntoControls();
 
     FormExchange* window_ = nullptr;
     std::map<int, FormControl> controls_;
     std::map<int, std::function<void(int)>> listChoices_;
+    std::map<int, std::string> refusals_;
     std::span<const ToolTipText> toolTips_;
     std::vector<std::pair<int, std::string*>> texts_;
     std::vector<std::pair<int, int*>> states_;

@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
+#include <QToolTip>
 #include <QVBoxLayout>
 
 #include "common/settings/IniStore.h"
@@ -49,6 +50,11 @@ int64_t integerBound(double value) {
 class LeavingList final : public QComboBox {
 public:
     std::function<void()> left;
+    // The item the form last placed (the model's selection): leaving with it still selected is
+    // no choice. It may only stand in for a stored value the list cannot show ("OFF" for a port
+    // that is not present), which must stay stored.
+    int placed = -1;
+    bool movedByOperator() const { return currentIndex() >= 0 && currentIndex() != placed; }
 
     void hidePopup() override {
         QComboBox::hidePopup();
@@ -171,21 +177,24 @@ QWidget* FormWidget::makeControl(int id, const FormControl& c) {
         case ControlKind::Box: {
             auto* box = new ValueBox;
             box->setFixedWidth(kBoxWidth);
+            // The value typed goes to the model; an entry it refused is explained at once, in
+            // the box's tool tip shown beside it (the operator need not hover to learn why).
+            auto commit = [this, id, handled, box](std::optional<double> value) {
+                QString shown;
+                handled([&] { shown = qs(model_.commitBox(id, value)); });
+                if (model_.refusal(id))
+                    QToolTip::showText(box->mapToGlobal(QPoint(0, box->height())), box->toolTip(), box);
+                return shown;
+            };
             if (c.integer) {
                 box->setInteger(integerBound(c.min), integerBound(c.max),
-                                [this, id, handled](std::optional<int64_t> value) {
+                                [commit](std::optional<int64_t> value) {
                                     std::optional<double> typed;
                                     if (value) typed = static_cast<double>(*value);
-                                    QString shown;
-                                    handled([&] { shown = qs(model_.commitBox(id, typed)); });
-                                    return shown;
+                                    return commit(typed);
                                 });
             } else {
-                box->setReal(c.min, c.max, [this, id, handled](std::optional<double> value) {
-                    QString shown;
-                    handled([&] { shown = qs(model_.commitBox(id, value)); });
-                    return shown;
-                });
+                box->setReal(c.min, c.max, commit);
             }
             box->setDigitsOnly(c.digitsOnly);
             if (c.maxChars > 0) box->setMaxLength(c.maxChars);
@@ -239,7 +248,8 @@ QWidget* FormWidget::makeControl(int id, const FormControl& c) {
             if (c.reportOnLeave) {
                 auto* leaving = new LeavingList;
                 leaving->left = [this, id, handled, leaving] {
-                    if (leaving->currentIndex() >= 0) handled([&] { model_.selectItem(id, leaving->currentIndex()); });
+                    if (leaving->movedByOperator())
+                        handled([&] { model_.selectItem(id, leaving->currentIndex()); });
                 };
                 leavingLists_.push_back(leaving);
                 list = leaving;
@@ -386,6 +396,8 @@ void FormWidget::showControlStates() {
                         const QSignalBlocker block(list);
                         list->setCurrentIndex(c->value);
                     }
+                    if (auto* leaving = dynamic_cast<LeavingList*>(list))
+                        leaving->placed = list->currentIndex();
                 } else if (auto* open = qobject_cast<QListWidget*>(w)) {
                     auto& shown = listItems_[id];
                     if (shown.first != c->items) {

@@ -12,8 +12,8 @@ SituationDisplaysAndOptions::SituationDisplaysAndOptions(AuxSelectionAccess& sel
     : selection_(selection), status_(status), seenChangeCount_(selection.getAuxChangeCount()) {
     for (const auxsensors::AuxSensorRow& row : auxsensors::rows()) {
         if (row.combo != 0) {
-            // Every notification with a selection writes the entry: a choice, the popup
-            // closing and the focus leaving.
+            // A choice writes the entry, and so do the popup closing and the focus leaving once
+            // the operator moved the selection.
             ui::FormControl& combo = addList(row.combo);
             combo.value = -1;
             combo.reportOnLeave = true;

@@ -311,6 +311,7 @@ void LaybackConfiguration::onCommitBox(int id, std::optional<double> value) {
             services_.general.markChanged();
         } else {
             texts[i] = printedValue(loaded_.catenary, it->format);
+            refuseOutOfRange(id, 0, 1);
         }
         return;
     }

@@ -142,6 +142,7 @@ void CNavOffsetsConfig::onCommitBox(int id, std::optional<double> value) {
         printed_[i] = shown;
     } else {
         shown = services_.navigation.getSettings().activeOffsets[offset];
+        if (value) refuseOutOfRange(id, it->min, it->max);
     }
     texts[i] = printedValue(shown, it->format);
 }

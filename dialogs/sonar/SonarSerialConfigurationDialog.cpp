@@ -73,7 +73,8 @@ SonarSerialConfigurationDialog::SonarSerialConfigurationDialog(SonarOptionAccess
         addControl(ids.kindText, ui::ControlKind::Text);
         addControl(ids.portText, ui::ControlKind::Text);
         addControl(ids.enabled, ui::ControlKind::Check, "Enabled");
-        // Baud and parser commit on selection end, cancel and focus loss alike.
+        // Baud and parser commit on selection end, and on cancel and focus loss once the
+        // operator moved the selection (an unknown parser shown as "None" stays).
         addList(ids.baud).reportOnLeave = true;
         ui::FormControl& parser = addList(ids.parser);
         parser.reportOnLeave = true;

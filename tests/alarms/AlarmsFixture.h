@@ -96,6 +96,20 @@ inline SonarMessagePtr makePing(const Ping& p) {
     return m;
 }
 
+// The status monitor on its storage record and bus, nothing started: what the dialogs that edit
+// the alarm record stand on.
+struct MonitorOnStorage {
+    ProgramBasics basics;
+    StorageIF storage{basics.app};
+    MessageProcessor bus{"displayBus"};
+    RecordingToneSink tones;
+    StatusMonitor monitor{{.profile = basics.app.profile(),
+                           .displayBus = bus,
+                           .storage = storage,
+                           .navigationFreshness = [] { return 2; },
+                           .tones = tones}};
+};
+
 class AlarmsTest : public TempDirTest {
 protected:
     AlarmsTest() {

@@ -89,11 +89,15 @@ TEST(AuxSensorsProgram, TheCommandOpensTheDialogWhichShowsStatisticsAndSendsTheC
     ASSERT_NE(last, received.rend());
     EXPECT_EQ(last->word(8 * 4), 3u);
 
-    // The popup closing without a choice writes the item shown ("ANY"), counting a change.
+    // The popup closing without a choice, after the operator moved the selection, writes the
+    // item shown ("ANY"), counting a change; closing it again with the item in force writes
+    // nothing.
     const int32_t changes = program.bathymetry().getAuxChangeCount();
     gga->setCurrentIndex(1);
     gga->hidePopup();
     EXPECT_EQ(program.bathymetry().getAuxSelection()[AuxGGA], 256);
+    EXPECT_EQ(program.bathymetry().getAuxChangeCount(), changes + 1);
+    gga->hidePopup();
     EXPECT_EQ(program.bathymetry().getAuxChangeCount(), changes + 1);
 
     // The command again destroys the dialog and clears the open flag.

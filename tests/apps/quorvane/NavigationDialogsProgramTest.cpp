@@ -114,9 +114,13 @@ TEST_F(NavigationDialogsProgramTest, AnAftOffsetTypedInTheDialogIsInForceAndSave
     EXPECT_EQ(after.changeCount, before.changeCount + 1);
     auto* aft = qobject_cast<ui::ValueBox*>(offsets->control(offsetsctl::kAft));
     EXPECT_EQ(aft->text(), " 12.50");
-    for (const char* refused : {"600", "nan", "inf"}) {
+    // Refused: the value in force again, and the box's tool tip says why.
+    for (auto [refused, why] : {std::pair{"600", "Outside -500 to 500: the value in force is kept"},
+                                std::pair{"nan", ui::FormModel::kNotANumber},
+                                std::pair{"inf", ui::FormModel::kNotANumber}}) {
         type(*offsets, offsetsctl::kAft, refused);
         EXPECT_EQ(aft->text(), " 12.50") << refused << " is refused: the value in force again";
+        EXPECT_EQ(aft->toolTip().toStdString(), std::string(why) + "\nDistance Aft from GPS [-500.00 - 500.00]");
     }
     EXPECT_EQ(nav().changeCount, after.changeCount);
 

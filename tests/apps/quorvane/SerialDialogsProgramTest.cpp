@@ -10,6 +10,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
+#include <QFocusEvent>
 #include <QListWidget>
 #include <array>
 #include <fstream>
@@ -141,6 +142,34 @@ TEST_F(SerialDialogsProgramTest, SerialPortsChoosesTheNavigationPortWhoseLinesSh
     // The same command closes it again.
     ASSERT_TRUE(frame->triggerCommand(cmd::kSerialPorts));
     EXPECT_FALSE(frame->children().isOpen(ChildRow::ConfigSerialC));
+}
+
+// A configured port that is not present shows "OFF"; closing its list's popup or leaving the
+// list keeps the port and its enable, and the navigation input is not written.
+TEST_F(SerialDialogsProgramTest, APortThatIsNotPresentStaysWhenTheOperatorLeavesItsList) {
+    test::PseudoTerminalPort com1(tmp.path(), 1);
+    ASSERT_NO_FATAL_FAILURE(start(""));
+    NavigationInput& navigation = program->navigation()->input();
+    navigation.updateSettings([](NavSettings& s) { s.ports[0] = {.baud = 4800, .port = 5, .enable = 1}; });
+    const int32_t writes = navigation.getSettings().blockChangeCount;
+    ASSERT_TRUE(frame->triggerCommand(cmd::kSerialPorts));
+    ui::ModelessConfigDialog* serial = dialog(ChildRow::ConfigSerialC);
+    ASSERT_NE(serial, nullptr);
+    auto* list = qobject_cast<QComboBox*>(serial->control(1243));
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(waitProcessing([&] { return list->count() == 2 && list->currentText() == "OFF"; }));
+
+    list->showPopup();
+    list->hidePopup();
+    QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+    QApplication::sendEvent(list, &out);
+    const NavPortEntry nav0 = navigation.getSettings().ports[0];
+    EXPECT_EQ(nav0.port, 5);
+    EXPECT_EQ(nav0.enable, 1);
+    EXPECT_EQ(navigation.getSettings().blockChangeCount, writes);
+
+    choose(*serial, 1243, 1);  // COM1: a choice still writes
+    EXPECT_EQ(navigation.getSettings().ports[0].port, 1);
 }
 
 TEST_F(SerialDialogsProgramTest, NavigationOutputsStartsTheAltitudeLineOnTheChosenPort) {

@@ -126,7 +126,9 @@ TEST_F(SubBottomDialogsTest, DistancesAreClampedStoredOnceAndShown) {
     multiping.set(record);
     dialog.refresh();
     EXPECT_EQ(dialog.find(sbmpctl::kHysteresisBox)->text, "   60");
-    EXPECT_EQ(dialog.toolTip(sbmpctl::kHysteresisBox), "missing toolTip: 1721");
+    // The last entry typed held no number: the tool tip says so before the box's own text.
+    EXPECT_EQ(dialog.toolTip(sbmpctl::kHysteresisBox),
+              std::string(ui::FormModel::kNotANumber) + "\nmissing toolTip: 1721");
     EXPECT_EQ(dialog.toolTip(sbmpctl::kModeList), "Operational Mode");
 }
 

@@ -115,4 +115,30 @@ private:
     }
 };
 
+// A port record of the sonar's system information.
+struct SonarPort {
+    int32_t channel = 0, port = 0, baud = 9600, parser = 0;
+    uint32_t flags = 0x10;
+    uint8_t kind = 1;
+    std::array<uint8_t, 4> address{};
+};
+
+// A SystemInfoMessage body holding the ports after `subsystems` empty subsystem records.
+inline std::vector<uint8_t> infoBody(const std::vector<SonarPort>& ports, uint32_t subsystems = 1) {
+    std::vector<uint8_t> b(64 + subsystems * 792 + ports.size() * 64, 0);
+    const auto count = static_cast<uint32_t>(ports.size());
+    std::memcpy(b.data() + 12, &subsystems, 4);
+    std::memcpy(b.data() + 16, &count, 4);
+    for (size_t i = 0; i < ports.size(); ++i) {
+        uint8_t* r = b.data() + 64 + subsystems * 792 + i * 64;
+        const SonarPort& p = ports[i];
+        const int32_t words[5] = {p.channel, p.port, p.baud, p.parser, static_cast<int32_t>(p.flags)};
+        std::memcpy(r, words, sizeof words);
+        r[20] = p.kind;
+        std::memcpy(r + 24, p.address.data(), 4);
+        r[40] = static_cast<uint8_t>(0xA0 + i);  // a byte this program does not know
+    }
+    return b;
+}
+
 }  // namespace qv::test
