@@ -6,10 +6,10 @@
 #include <limits>
 
 #include "bathymetry/state/BathyProcessingState.h"
+#include "common/numeric/SaturatingInt.h"
 #include "core/app/COkarn2App.h"
 #include "core/settings/BathyBinningSettings.h"
 #include "core/settings/StorageIF.h"
-#include "core/sonar/SonarCalculations.h"
 #include "display/store/BathyDisplaySettings.h"
 #include "display/store/DisplaySettings.h"
 
@@ -86,7 +86,7 @@ bool bitSet(uint32_t bits, int bit) {
 // position; anything further below it still truncates.
 int sliderPosition(double scaled) {
     const double tolerance = std::abs(scaled) * 4 * std::numeric_limits<float>::epsilon();
-    return truncToInt32(scaled + std::copysign(tolerance, scaled));
+    return saturatingInt<int32_t>(scaled + std::copysign(tolerance, scaled));
 }
 
 }  // namespace
