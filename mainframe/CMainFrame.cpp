@@ -318,6 +318,21 @@ void CMainFrame::registerCommands() {
     }
 }
 
+void CMainFrame::showSubBottomPermission() {
+    const std::optional<std::string_view> tip = toolbarTooltip(cmd::kSubBottomOnOff);
+    if (!tip) return;
+    QString text = qtext(*tip);
+    // Only a pulse the sonar offers may be transmitted; until its list holds the configured
+    // one the button is greyed, which alone would not tell the operator why.
+    if (services_.sonar && !state_.pulseSelectionValid)
+        text += QStringLiteral(" (greyed until the sonar's pulse list holds the configured sub-bottom pulse)");
+    for (QAction* action : commands_.actions(cmd::kSubBottomOnOff)) {
+        if (action->toolTip() == text) continue;
+        action->setToolTip(text);
+        action->setStatusTip(text);
+    }
+}
+
 WindowChoice CMainFrame::windowChoice() const {
     return {.systemType = services_.app.systemType.load(),
             .expandedSerialOptions = services_.general && services_.general->ExpandedSerialOptions.load() == 1};

@@ -337,6 +337,8 @@ private:
     // Periodic update parts.
     void runToolbarValues(const FrameTraits& traits);
     void runCaptures(TickCaptures captures);
+    // The sub-bottom on/off button's tool tip says why it is greyed.
+    void showSubBottomPermission();
 
     bool isChildShown(const ui::ChildWindow& window) const;
     void setBathyDisplayOpen(BathyDisplayField field, bool open);

@@ -104,6 +104,7 @@ void CMainFrame::updateOnTick() {
     status_.update();
     children_->runPass(periodicChildPass());
     commands_.updateEnabled();
+    showSubBottomPermission();
 }
 
 void CMainFrame::runToolbarValues(const FrameTraits& traits) {

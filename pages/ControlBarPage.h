@@ -86,6 +86,8 @@ public:
     // The sub-bottom transmit pages rebuild their pulse lists from the sonar's (the displays
     // window calls it when the sonar reported a new list).
     virtual void fillPulseList() {}
+    // The displays window's tick while the page is not the shown tab (most pages do nothing).
+    virtual void refreshWhileHidden() {}
 
     // The latest-ping setters (DisplayMeterPage): only what the page's rules allow is stored.
     void setSignalLevel(int32_t level, int index) override;

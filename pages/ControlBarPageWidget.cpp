@@ -35,6 +35,11 @@ void ControlBarPageWidget::fillPulseList() {
     form_->showControlStates();
 }
 
+void ControlBarPageWidget::refreshWhileHidden() {
+    page_->refreshWhileHidden();
+    form_->showControlStates();
+}
+
 void ControlBarPageWidget::loadSettings() {
     page_->loadSettings();
     form_->showControlStates();

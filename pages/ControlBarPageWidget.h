@@ -30,6 +30,7 @@ public:
     void refresh() override;
     void loadSettings() override;
     void fillPulseList() override;
+    void refreshWhileHidden() override;
 
 private:
     std::unique_ptr<ControlBarPage> page_;

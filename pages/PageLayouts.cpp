@@ -388,6 +388,12 @@ const ui::FormLayout& displayLayout() {
     return kLayout;
 }
 
+const ui::FormLayout& displayThreeLayout() {
+    static const ui::FormLayout kLayout =
+        videoGainLayout(ControlPageId::DisplayThree, {"Very High:", "High:", "Low:"}, "TVG (dB/100M):");
+    return kLayout;
+}
+
 const ui::FormLayout& displaySSLayout() {
     static const ui::FormLayout kLayout = videoGainLayout(ControlPageId::DisplaySS, {}, "TVG (dB/100M):");
     return kLayout;
@@ -426,6 +432,11 @@ const ui::FormLayout& motifSBLayout() {
 
 const ui::FormLayout& formatLayout() {
     static const ui::FormLayout kLayout = viewPageLayout(ControlPageId::Format);
+    return kLayout;
+}
+
+const ui::FormLayout& formatThreeLayout() {
+    static const ui::FormLayout kLayout = viewPageLayout(ControlPageId::FormatThree);
     return kLayout;
 }
 

@@ -145,7 +145,7 @@ struct PageClass {
     MakePage make;
 };
 
-// The page classes built so far, one row per slot.
+// The page classes, one row per slot.
 const PageClass kPageClasses[] = {
     {P::Transmit, servicePage<proppageTransmit, transmitLayout>},
     {P::TransmitMP, servicePage<proppageTransmitMP, transmitMPLayout>},
@@ -165,6 +165,7 @@ const PageClass kPageClasses[] = {
     {P::Receive, documentPage<proppageReceive, receiveLayout>},
     {P::ReceiveC, documentPage<proppageReceiveC, receiveCLayout>},
     {P::Display, servicePage<VideoGainPage, displayLayout>},
+    {P::DisplayThree, servicePage<VideoGainPage, displayThreeLayout>},
     {P::DisplaySS, servicePage<VideoGainPage, displaySSLayout>},
     {P::DisplaySB, servicePage<VideoGainPage, displaySBLayout>},
     {P::DisplaySBPP, servicePage<VideoGainPage, displaySBPPLayout>},
@@ -178,6 +179,7 @@ const PageClass kPageClasses[] = {
     {P::MotifSS, documentPage<ViewSettingsPage, motifSSLayout>},
     {P::MotifSB, documentPage<ViewSettingsPage, motifSBLayout>},
     {P::Format, documentPage<ViewSettingsPage, formatLayout>},
+    {P::FormatThree, documentPage<ViewSettingsPage, formatThreeLayout>},
     {P::FormatSS, documentPage<ViewSettingsPage, formatSSLayout>},
     {P::FormatSB, documentPage<ViewSettingsPage, formatSBLayout>},
     {P::FormatSBPP, documentPage<ViewSettingsPage, formatSBPPLayout>},

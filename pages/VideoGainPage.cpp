@@ -26,6 +26,16 @@ constexpr GainRowSpec kDisplayRows[] = {
       .starboardTotal = 1084, .normalize = 219},
      2, true},
 };
+// The three-frequency page: the two-frequency page's high and low rows on display channels 3
+// and 2, with the very high frequency (display channel 4) above them.
+constexpr GainRowSpec kThreeRows[] = {
+    {{.gain = 1860, .gainSpin = 1861, .tvg = 1862, .tvgSpin = 1863, .maxTvg = 1864, .maxTvgSpin = 1865,
+      .compression = 1866, .compressionSpin = 1867, .starboard = 1868, .starboardSpin = 1869,
+      .portTotal = 1085, .starboardTotal = 1086, .normalize = 1870},
+     4, true},
+    kDisplayRows[0],
+    kDisplayRows[1],
+};
 constexpr GainRowSpec kSideScanRows[] = {{kSingleRow, 2, true}};
 constexpr GainRowSpec kSubBottomRows[] = {{kSubBottomRow, 0, false}};
 constexpr GainRowSpec kDualSubBottomRows[] = {
@@ -35,20 +45,31 @@ constexpr GainRowSpec kDualSubBottomRows[] = {
      0, false},
 };
 
-constexpr ui::ToolTipText kDisplayTips[] = {
-    {212, "Low frequency Display Gain in dB [-699 - 699]"},
-    {215, "Low frequency Time Variable Gain in dB per 100 meters [-600 - 600]"},
-    {217, "Low frequency maximum applied Time Variable Gain in dB [0 - 600]"},
-    {219, "Set the low frequency base display gain"},
-    {220, "Low frequency Starboard Gain Offset in dB [-699 - 699]"},
-    {222, "Low frequency Compression in dB [0 - 30] in 5 dB increments"},
-    {227, "Set the high frequency base display gain"},
-    {228, "High frequency Display Gain in dB [-699 - 699]"},
-    {230, "High frequency Time Variable Gain in dB per 100 meters [-600 - 600]"},
-    {232, "High frequency maximum applied Time Variable Gain in dB [0 - 600]"},
-    {234, "High frequency Starboard Gain Offset in dB [-699 - 699]"},
-    {236, "High frequency Compression in dB [0 - 30] in 5 dB increments"},
+// The high and low rows' texts, on the two- and the three-frequency page.
+#define QV_HIGH_LOW_GAIN_TIPS \
+    {212, "Low frequency Display Gain in dB [-699 - 699]"}, \
+    {215, "Low frequency Time Variable Gain in dB per 100 meters [-600 - 600]"}, \
+    {217, "Low frequency maximum applied Time Variable Gain in dB [0 - 600]"}, \
+    {219, "Set the low frequency base display gain"}, \
+    {220, "Low frequency Starboard Gain Offset in dB [-699 - 699]"}, \
+    {222, "Low frequency Compression in dB [0 - 30] in 5 dB increments"}, \
+    {227, "Set the high frequency base display gain"}, \
+    {228, "High frequency Display Gain in dB [-699 - 699]"}, \
+    {230, "High frequency Time Variable Gain in dB per 100 meters [-600 - 600]"}, \
+    {232, "High frequency maximum applied Time Variable Gain in dB [0 - 600]"}, \
+    {234, "High frequency Starboard Gain Offset in dB [-699 - 699]"}, \
+    {236, "High frequency Compression in dB [0 - 30] in 5 dB increments"}
+constexpr ui::ToolTipText kDisplayTips[] = {QV_HIGH_LOW_GAIN_TIPS};
+constexpr ui::ToolTipText kThreeTips[] = {
+    QV_HIGH_LOW_GAIN_TIPS,
+    {1860, "Very high frequency Display Gain in dB [-699 - 699]"},
+    {1862, "Very high frequency Time Variable Gain in dB per 100 meters [-600 - 600]"},
+    {1864, "Very high frequency maximum applied Time Variable Gain in dB [0 - 600]"},
+    {1866, "Very high frequency Compression in dB [0 - 30] in 5 dB increments"},
+    {1868, "Very high frequency Starboard Gain Offset in dB [-699 - 699]"},
+    {1870, "Set the very high frequency base display gain"},
 };
+#undef QV_HIGH_LOW_GAIN_TIPS
 constexpr ui::ToolTipText kSideScanTips[] = {
     {212, "Display Gain in dB [-699 - 699]"},
     {215, "Time Variable Gain in dB per 100 meters [-600 - 600]"},
@@ -98,6 +119,7 @@ struct PageRow {
 
 const PageRow kPages[] = {
     {P::Display, kDisplayRows, kDisplayTips},
+    {P::DisplayThree, kThreeRows, kThreeTips},
     {P::DisplaySS, kSideScanRows, kSideScanTips},
     {P::DisplayVYR, kSideScanRows, kYardTips},
     {P::DisplaySB, kSubBottomRows, kSubBottomTips},

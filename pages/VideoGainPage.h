@@ -1,6 +1,7 @@
 #pragma once
 // The video gain pages ("Video Gains", "Sub-Bottom Video Gains"): proppageDisplay (high and
-// low frequency side-scan rows), proppageDisplaySS and proppageDisplayVYR (one side-scan
+// low frequency side-scan rows), proppageDisplayThree (very high, high and low frequency
+// side-scan rows on display channels 4, 3 and 2; no system type places it), proppageDisplaySS and proppageDisplayVYR (one side-scan
 // row), proppageDisplaySB (one sub-bottom row) and proppageDisplaySBPP (the secondary and the
 // primary sub-bottom rows). One class: each page is a row of one table, which gives its rows'
 // control ids, display channels and kinds and its tool tips.

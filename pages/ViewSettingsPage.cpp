@@ -36,12 +36,15 @@ constexpr FormatRowIds kHighFormat{238, 239, 242, 243, 1052, 246, 247, 240, 241}
 constexpr FormatRowIds kLowFormat{220, 481, 373, 374, 1051, 244, 245, 222, 223};
 constexpr FormatRowIds kSubBottomFormat{220, 481, 373, 374};
 constexpr FormatRowIds kSecondaryFormat{1663, 1664, 250, 251};
+constexpr FormatRowIds kVeryHighFormat{1871, 1872, 1873, 1874, 1053, 1875, 1876, 1877, 1878};
 constexpr FormatRowIds kChannelFormat{477, 1779, 1778, 1780, 1051, 478, 480, 476, 479};
 
 constexpr int kHighZoom[] = {238, 239, 240, 241};
 constexpr int kHighLines[] = {242, 243, 246, 247};
 constexpr int kLowZoom[] = {220, 481, 222, 223};
 constexpr int kLowLines[] = {373, 374, 244, 245};
+constexpr int kVeryHighZoom[] = {1871, 1872, 1877, 1878};
+constexpr int kVeryHighLines[] = {1873, 1874, 1875, 1876};
 // The channel pages grey the spins only (and "Milliseconds" on a ground-range display).
 constexpr int kChannelZoom[] = {1779, 479, 254};
 constexpr int kChannelLines[] = {1780, 480};
@@ -62,6 +65,15 @@ constexpr LinkedToolTip kLowLinkedTips[] = {
      "Low Frequency Starboard zoom factor in percent [1.33 - 800.00]"},
     {373, "Low Frequency lines per ping [1 - 8]", "Low Frequency Port lines per ping [1 - 8]"},
     {244, "Low Frequency lines per ping [1 - 8]", "Low Frequency Starboard lines per ping [1 - 8]"},
+};
+constexpr LinkedToolTip kVeryHighLinkedTips[] = {
+    {1871, "Very High Frequency zoom factor in percent [1.33 - 800.00]",
+     "Very High Frequency Port zoom factor in percent [1.33 - 800.00]"},
+    {1877, "Very High Frequency zoom factor in percent [1.33 - 800.00]",
+     "Very High Frequency Starboard zoom factor in percent [1.33 - 800.00]"},
+    {1873, "Very High Frequency lines per ping [1 - 8]", "Very High Frequency Port lines per ping [1 - 8]"},
+    {1875, "Very High Frequency lines per ping [1 - 8]",
+     "Very High Frequency Starboard lines per ping [1 - 8]"},
 };
 constexpr LinkedToolTip kOneLinkedTips[] = {
     {220, "Zoom factor in percent [1.33 - 800.00]", "Port zoom factor in percent [1.33 - 800.00]"},
@@ -88,6 +100,27 @@ constexpr FormatRowSpec kFormatRows[] = {
     {.title = "Low:",
      .ids = kLowFormat,
      .target = {false, 0},
+     .groundRangeGreys = kLowZoom,
+     .speedCorrectGreys = kLowLines,
+     .toolTips = kLowLinkedTips},
+};
+// The three-frequency page: a row per frequency on the three-frequency displays 5, 4 and 3.
+constexpr FormatRowSpec kFormatThreeRows[] = {
+    {.title = "Very High:",
+     .ids = kVeryHighFormat,
+     .target = {false, 5},
+     .groundRangeGreys = kVeryHighZoom,
+     .speedCorrectGreys = kVeryHighLines,
+     .toolTips = kVeryHighLinkedTips},
+    {.title = "High:",
+     .ids = kHighFormat,
+     .target = {false, 4},
+     .groundRangeGreys = kHighZoom,
+     .speedCorrectGreys = kHighLines,
+     .toolTips = kHighLinkedTips},
+    {.title = "Low:",
+     .ids = kLowFormat,
+     .target = {false, 3},
      .groundRangeGreys = kLowZoom,
      .speedCorrectGreys = kLowLines,
      .toolTips = kLowLinkedTips},
@@ -119,6 +152,8 @@ constexpr FormatRowSpec kSubBottomChannelFormat[] = {
 
 constexpr PaletteListSpec kFormatPalettes[] = {{1029, {false, 1}, "High:"},
                                                {1030, {false, 0}, "Low:"}};
+constexpr PaletteListSpec kFormatThreePalettes[] = {
+    {1031, {false, 5}, "Very High:"}, {1029, {false, 4}, "High:"}, {1030, {false, 3}, "Low:"}};
 constexpr PaletteListSpec kFormatSSPalettes[] = {{1030, {false, 0}, "Palette:"}};
 constexpr PaletteListSpec kFormatSBPalettes[] = {{1030, {true, 0}, "Palette:"}};
 constexpr PaletteListSpec kFormatSBPPPalettes[] = {{1031, {true, 1}, "Secondary:"},
@@ -188,6 +223,14 @@ constexpr ui::ToolTipText kFormatTips[] = {
     {1051, "Low frequency port and starboard display controls are linked when checked"},
     {1052, "High frequency port and starboard display controls are linked when checked"},
 };
+constexpr ui::ToolTipText kFormatThreeTips[] = {
+    {1029, "Select color palette to use for high frequency waterfall display"},
+    {1030, "Select color palette to use for low frequency waterfall display"},
+    {1031, "Select color palette to use for very high frequency waterfall display"},
+    {1051, "Low frequency port and starboard display controls are linked when checked"},
+    {1052, "High frequency port and starboard display controls are linked when checked"},
+    {1053, "Very high frequency port and starboard display controls are linked when checked"},
+};
 constexpr ui::ToolTipText kFormatSSTips[] = {
     {1030, "Select color palette to use for waterfall display"},
     {1051, "Port and starboard display controls are linked when checked"},
@@ -241,6 +284,7 @@ const ViewPageSpec kPages[] = {
     {P::MotifSS, kMotifSSGrids, {}, {}, kOneGridTips},
     {P::MotifSB, kMotifSBGrids, {}, {}, kOneGridTips},
     {P::Format, {}, kFormatRows, kFormatPalettes, kFormatTips, nullptr, "Lines / Ping"},
+    {P::FormatThree, {}, kFormatThreeRows, kFormatThreePalettes, kFormatThreeTips, nullptr, "Lines / Ping"},
     {P::FormatSS, {}, kFormatSSRows, kFormatSSPalettes, kFormatSSTips},
     {P::FormatSB, {}, kFormatSBRows, kFormatSBPalettes, kFormatSBTips},
     {P::FormatSBPP, {}, kFormatSBPPRows, kFormatSBPPPalettes, kFormatSBPPTips},

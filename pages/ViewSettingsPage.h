@@ -3,8 +3,9 @@
 // - the grid pages ("Grids", "Sub-Bottom Grids"): proppageMotif (high and low frequency
 //   side-scan rows), proppageMotifSS (side-scan display 0), proppageMotifSB (sub-bottom 0);
 // - the waterfall format pages ("Display", "Sub-Bottom Display"): proppageFormat (high and low
-//   frequency), proppageFormatSS, proppageFormatSB and proppageFormatSBPP (secondary and
-//   primary pulse), with their palette lists;
+//   frequency), proppageFormatThree (very high, high and low frequency of the three-frequency
+//   displays; no system type places it), proppageFormatSS, proppageFormatSB and
+//   proppageFormatSBPP (secondary and primary pulse), with their palette lists;
 // - the channel pages: proppageSSChan (a side-scan channel, made with its title, display
 //   channel and display index) and proppageSBChan (the sub-bottom channel): a gain row on the
 //   display channel over a format row and a grid row on the display index.

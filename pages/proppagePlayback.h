@@ -108,7 +108,7 @@ public:
     // From the storage control in force: the folders and names.
     void loadSettings() override;
     void refresh() override;
-    void refreshWhileHidden();
+    void refreshWhileHidden() override;
 
     // DiskTransport.
     void OnPlay() override;

@@ -26,10 +26,7 @@ void proppageTransmitSB::refresh() {
     sendDeferredLevel();
     const SubsystemConfig c = slot(kSlot);
     if (reload || shownValuesDiffer(c)) loadSettings();
-    if (fixedText(c.Pulse) != seenPulse_) {
-        seenPulse_ = std::string(fixedText(c.Pulse));
-        fillPulseList();
-    }
+    followConfiguredPulse();
     followTransmitPermission();
     showActualRate(std::nullopt);
     redraw();
@@ -38,6 +35,14 @@ void proppageTransmitSB::refresh() {
         show({MeterLabel, Meter}, true);
     }
     showSignalMeters();
+}
+
+void proppageTransmitSB::followConfiguredPulse() {
+    const SubsystemConfig c = slot(kSlot);
+    const std::string_view pulse = fixedText(c.Pulse);
+    if (pulse == seenPulse_) return;
+    seenPulse_ = std::string(pulse);
+    fillPulseList();
 }
 
 void proppageTransmitSB::fillPulseList() {

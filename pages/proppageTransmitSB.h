@@ -23,12 +23,17 @@ public:
 
     void refresh() override;
     void fillPulseList() override;
+    // Hidden, the page still follows the configured pulse: its list decides whether the
+    // toolbar may switch the sub-bottom on.
+    void refreshWhileHidden() override { followConfiguredPulse(); }
 
     // The pulses the list shows, by position.
     const std::vector<PulseEntry>& pulseTable() const { return table_; }
 
 private:
     void choosePulse(int index);
+    // Refills the list when the configured pulse is not the one it was filled for.
+    void followConfiguredPulse();
 
     std::vector<PulseEntry> table_;
     std::string seenPulse_;

@@ -34,12 +34,7 @@ proppageTransmitSBPP::proppageTransmitSBPP(const ControlPageArgs& args, const Co
 
 void proppageTransmitSBPP::refresh() {
     updateData(true);
-    const SubsystemConfig c = slot(kSlot);
-    const bool namesMoved = fixedText(c.Pulse) != seenPulse_ || fixedText(c.AlternatePulse) != seenAlternate_;
-    if (namesMoved || !listFilled_) {
-        fillPulseList();
-        if (namesMoved) applySubBottomLayout();
-    }
+    followConfiguredPulses();
     bool reload = followTransmitPermission();
     reload = followMultipingMode({PrimaryPulse, SecondaryPulse}) || reload;
     sendDeferredLevel();
@@ -50,6 +45,21 @@ void proppageTransmitSBPP::refresh() {
     else showActualRate(std::nullopt);
     redraw();
     showSignalMeters();
+}
+
+void proppageTransmitSBPP::refreshWhileHidden() {
+    // Without a list nothing can be filled; the shown page's refresh keeps trying, a hidden
+    // one waits for the list rather than re-laying out the displays at every tick.
+    if (services().sonar->getPulseList(kSlot)) followConfiguredPulses();
+}
+
+void proppageTransmitSBPP::followConfiguredPulses() {
+    const SubsystemConfig c = slot(kSlot);
+    const bool namesMoved = fixedText(c.Pulse) != seenPulse_ || fixedText(c.AlternatePulse) != seenAlternate_;
+    if (namesMoved || !listFilled_) {
+        fillPulseList();
+        if (namesMoved) applySubBottomLayout();
+    }
 }
 
 void proppageTransmitSBPP::fillPulseList() {

@@ -31,6 +31,9 @@ public:
 
     void refresh() override;
     void fillPulseList() override;
+    // Hidden, the page still follows the configured pulses once the sonar gave its list: its
+    // lists decide whether the toolbar may switch the sub-bottom on.
+    void refreshWhileHidden() override;
 
     const std::vector<PulseEntry>& secondaryTable() const { return secondary_; }
 
@@ -38,6 +41,8 @@ private:
     void transmitSwitched() override { applySubBottomLayout(); }
     void choosePrimary(int index);
     void chooseSecondary(int index);
+    // Refills the lists when they are not filled for the configured pulses.
+    void followConfiguredPulses();
 
     std::vector<PulseEntry> primary_;
     std::vector<PulseEntry> secondary_;  // the other pulses, then "No Pulse" (no name)

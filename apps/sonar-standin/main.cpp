@@ -23,8 +23,9 @@
 // "run" is a flat bottom at --altitude metres (default 12) below a towfish running straight on.
 // The survey pattern starts its first line at --track-epoch (ms since 1970; the GNSS stand-in
 // takes the same option, so both follow one track).
-// The side-scan sends --samples samples per side (16 to 32768, default 2048) over --range
-// metres of slant range (default 75). Every ping carries the stand-in's own clock, which the
+// --samples (16 to 32768) sets the samples of every ping: per side of a side-scan ping (default
+// 2048, over --range metres of slant range, default 75), per sub-bottom trace (default 1024) and
+// per receive element of an interferometric ping (default 3334). Every ping carries the stand-in's own clock, which the
 // program's time messages set. --altitude-in-header makes every ping carry the towfish's
 // altitude over the scene's seabed as the sonar's own altimeter reading.
 
@@ -84,9 +85,10 @@ void report(const std::map<std::uint8_t, qv::standin::ScenePinger::Counts>& coun
     qv::standin::ScenePinger::Counts total;
     for (const auto& [subsystem, c] : counts) {
         std::printf("sonar-standin: subsystem %u: %llu pings sent (%llu messages, %llu from the ring), %llu dropped "
-                    "(data link full), %llu not made (the program read nothing)\n",
+                    "(data link full), %llu not made (the program read nothing), %llu waits for room (as fast as "
+                    "the link takes)\n",
                     subsystem, static_cast<ull>(c.pings), static_cast<ull>(c.messages), static_cast<ull>(c.fromRing),
-                    static_cast<ull>(c.dropped), static_cast<ull>(c.unread));
+                    static_cast<ull>(c.dropped), static_cast<ull>(c.unread), static_cast<ull>(c.heldBack));
         total.pings += c.pings;
         total.messages += c.messages;
         total.dropped += c.dropped;
@@ -139,7 +141,10 @@ int main(int argc, char** argv) {
         } else if (arg == "--samples") {
             const int n = std::atoi(value.c_str());
             if (n < 16 || n > 32768) return usage();
+            // Every kind of ping: side-scan per side, sub-bottom per trace, interferometric per element.
             scene.sideScanSamples = static_cast<std::uint32_t>(n);
+            scene.subBottomSamples = static_cast<std::uint32_t>(n);
+            scene.elements.samples = static_cast<std::uint32_t>(n);
         } else if (arg == "--range") {
             scene.sideScanRange = std::atof(value.c_str());
             if (!(scene.sideScanRange >= 5 && scene.sideScanRange <= 2000)) return usage();

@@ -2,6 +2,8 @@
 // a memcpy of the same bytes between blocks spread over a working set larger than the
 // last-level cache, in the same run: the bus copies each message in from the link's side and
 // hands it to its worker, and the copy out of cache is the physical limit of moving the bytes.
+// Both read the same source blocks, out of cache (a live stream's samples arrive cold): the
+// goal's ratio compares like with like. The bus with one hot source ping is printed beside it.
 // The producer hands the messages over as the socket manager does, within a BusWakeBatch: the
 // worker is woken once for each burst (kBurst messages), not once a message.
 //
@@ -10,9 +12,11 @@
 // faults it in again, which measures the C library's defaults rather than the bus. The run
 // without the policy comes first (the policy cannot be undone) and is printed beside it.
 //
-// Prints "bus MB/s", "memcpy out of cache MB/s", their ratio "ratio to memcpy" (goal: "goal
-// ratio", 0.5) with the heap policy, and "bus without heap policy MB/s" and "ratio to memcpy
-// without heap policy". Run the release build: build/release/bench/core_bus_bench
+// Prints "bus MB/s", "memcpy out of cache MB/s", their ratio "ratio to memcpy" (the goal's
+// ratio, both sources out of cache; goal: "goal ratio", 0.5) with the heap policy,
+// "ratio to memcpy with a cached source" (the bus copying one hot ping), and "bus without heap
+// policy MB/s" and "ratio to memcpy without heap policy". Run the release build:
+// build/release/bench/core_bus_bench
 
 #include <benchmark/benchmark.h>
 
@@ -98,6 +102,8 @@ struct RoundTimes {
     double copy = 0;
 };
 
+enum class Source { OutOfCache, Cached };
+
 class BusRun {
 public:
     BusRun() : ping_(makePing()) {
@@ -110,6 +116,8 @@ public:
         blocks_ = std::max<size_t>(lastLevelCache() * 3 / 4 / kMessageBytes, 64);
         source_.assign(blocks_ * kMessageBytes, 0x5A);
         target_.assign(blocks_ * kMessageBytes, 0x00);
+        // Every source block holds the ping, so the bus may take its messages from them.
+        for (size_t b = 0; b < blocks_; ++b) std::memcpy(source_.data() + b * kMessageBytes, ping_.data(), kBodyBytes);
     }
     ~BusRun() {
         bus_.stop();
@@ -117,10 +125,10 @@ public:
         benchmark::DoNotOptimize(toucher_.last);
     }
 
-    RoundTimes rounds(int count) {
+    RoundTimes rounds(int count, Source source) {
         RoundTimes t;
         for (int r = 0; r < count; ++r) {
-            t.bus += busRound();
+            t.bus += busRound(source);
             t.copy += copyRound();
         }
         return t;
@@ -128,7 +136,7 @@ public:
     size_t workingSetBytes() const { return 2 * blocks_ * kMessageBytes; }
 
 private:
-    double busRound() {
+    double busRound(Source source) {
         const auto t0 = Clock::now();
         {
             BusWakeBatch handOver;
@@ -142,7 +150,12 @@ private:
                     }
                 }
                 SonarMessagePtr m = makeMessage(SonarDataMessage, kBodyBytes, CommandReply);
-                std::memcpy(m->body().data(), ping_.data(), kBodyBytes);
+                const uint8_t* from = ping_.data();
+                if (source == Source::OutOfCache) {
+                    from = source_.data() + sourceBlock_ * kMessageBytes;
+                    sourceBlock_ = (sourceBlock_ + 1) % blocks_;
+                }
+                std::memcpy(m->body().data(), from, kBodyBytes);
                 sonarDataHeader(*m)->pingNumber = ++pingNumber_;
                 while (bus_.postMessage(std::move(m), MessageSourceSonarData) != kPostQueued) {
                     handOver.flush();
@@ -175,6 +188,7 @@ private:
     std::vector<uint8_t> source_;
     std::vector<uint8_t> target_;
     size_t block_ = 0;
+    size_t sourceBlock_ = 0;
     uint64_t posted_ = 0;
     uint32_t pingNumber_ = 0;
 };
@@ -186,17 +200,19 @@ constexpr int kRounds = 5;
 // cannot be undone), each beside the memcpy of the same rounds.
 void BM_BusBesideMemcpyOutOfCache(benchmark::State& state) {
     BusRun run;
-    RoundTimes without, with;
+    RoundTimes without, with, cached;
     for (auto _ : state) {
-        without = run.rounds(kRounds);
+        without = run.rounds(kRounds, Source::OutOfCache);
         platform::keepFreedMemoryForReuse();
-        with = run.rounds(kRounds);
+        with = run.rounds(kRounds, Source::OutOfCache);
+        cached = run.rounds(kRounds, Source::Cached);
         state.SetIterationTime(with.bus);
     }
     const double bytes = double{kRounds} * kMessagesPerIteration * kMessageBytes;
     state.counters["bus MB/s"] = bytes / with.bus / 1e6;
     state.counters["memcpy out of cache MB/s"] = bytes / with.copy / 1e6;
     state.counters["ratio to memcpy"] = with.copy / with.bus;
+    state.counters["ratio to memcpy with a cached source"] = cached.copy / cached.bus;
     state.counters["bus without heap policy MB/s"] = bytes / without.bus / 1e6;
     state.counters["ratio to memcpy without heap policy"] = without.copy / without.bus;
     state.counters["goal ratio"] = kGoalRatio;

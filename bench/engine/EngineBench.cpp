@@ -2,12 +2,15 @@
 // sonar's rate: the stand-in for Quorvane's side feeds the engine object 30 pings a second,
 // each of 32 element messages of 3,334 I/Q samples (a 25 m range at 100 kHz element
 // sampling), for 60 seconds (1,800 pings), the whole process held to four cores (the first four
-// it may use, or the list in QV_BENCH_CPUS, e.g. "0-3"). Printed beside the sonar's need ("need
-// msgs/s", 960, about 13 MB/s):
+// it may use, or the list in QV_BENCH_CPUS, e.g. "0-3"). Run with the default multipath
+// suppression (3 SNR improvement levels, /3) and with the costliest (5 levels, /5). Printed
+// beside the sonar's need ("need msgs/s", 960, about 13 MB/s):
 //  - "msgs/s per core": element messages per CPU-second the engine spent, the stand-in's CPU
 //    (its serving thread and the feeding loop of this main thread) counted apart as "stand-in
 //    cores";
-//  - "cores for the need": the cores that rate takes, at most 4 (goal);
+//  - "process cores": every thread of the process over the run, the stand-in's included (what
+//    a look at the process from outside sees);
+//  - "cores for the need": the cores the whole process takes at that rate, at most 4 (goal);
 //  - "queue-full drops": messages any queue refused (worker queues, output link);
 //  - "p99 latency ms" and "max latency ms": from the last element of a ping sent to the
 //    second BathymetryMessage of that ping received, each message's arrival taken by polling
@@ -136,7 +139,9 @@ void BM_EngineAtSonarRate(benchmark::State& state) {
         state.SkipWithError("no temporary folder");
         return;
     }
-    qv::standin::EnginePeerStandin peer;
+    qv::standin::EnginePeerOptions peerOptions;
+    peerOptions.parameters.SNRImprovementLevels = static_cast<int32_t>(state.range(0));
+    qv::standin::EnginePeerStandin peer(peerOptions);
     if (!peer.start()) {
         state.SkipWithError("the stand-in did not start");
         return;
@@ -198,7 +203,8 @@ void BM_EngineAtSonarRate(benchmark::State& state) {
         }
         const double wall = std::chrono::duration<double>(Clock::now() - start).count();
         const double standinCpu = standinCpuSeconds() - standinStart;
-        const double cpu = cpuSeconds() - cpuStart - standinCpu;
+        const double processCpu = cpuSeconds() - cpuStart;
+        const double cpu = processCpu - standinCpu;
 
         // Latency of each ping whose two messages came back.
         std::map<uint32_t, std::vector<Clock::time_point>> outByPing;
@@ -225,7 +231,8 @@ void BM_EngineAtSonarRate(benchmark::State& state) {
         state.counters["need msgs/s"] = kNeedMessagesPerSecond;
         state.counters["fed msgs/s"] = messages / wall;
         state.counters["msgs/s per core"] = messages / cpu;
-        state.counters["cores for the need"] = kNeedMessagesPerSecond / (messages / cpu);
+        state.counters["process cores"] = processCpu / wall;
+        state.counters["cores for the need"] = kNeedMessagesPerSecond / (messages / processCpu);
         state.counters["stand-in cores"] = standinCpu / wall;
         state.counters["goal cores"] = kCores;
         state.counters["queue-full drops"] = drops;
@@ -240,7 +247,7 @@ void BM_EngineAtSonarRate(benchmark::State& state) {
     peer.stop();
     std::filesystem::remove_all(folder);
 }
-BENCHMARK(BM_EngineAtSonarRate)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(BM_EngineAtSonarRate)->Arg(3)->Arg(5)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
 }  // namespace
 

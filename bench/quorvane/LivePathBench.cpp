@@ -16,22 +16,28 @@
 // Prints "MB/s" and "pings/s" of the program, "baseline MB/s", "ratio to baseline" (and the
 // "median ratio" of the iterations, each run right beside its baseline) and the
 // goals "goal MB/s" (120: ten times the worst side-scan need) and "goal ratio" (0.75), and at
-// the end the pings sent and recorded per subsystem and channel ("lost pings" must be 0). Run the release
-// build: build/release/bench/quorvane_live_path_bench
+// the end the pings sent and recorded per subsystem and channel ("lost pings" must be 0). The
+// closed loop runs five times, each with a program of its own ("_median" is the goal's figure),
+// and every case prints the machine's load ("load 1 min" at its start, "load 1 min at end").
+// Run the release build: build/release/bench/quorvane_live_path_bench
 // QV_BENCH_PATH_ONLY=1 leaves the baseline and the loss count out (to profile the path alone).
 // QV_BENCH_PERF_CTL=<fifo> writes "enable" to the fifo when the measured rounds start and
 // "disable" when they end, so that `perf record -D -1 --control fifo:<fifo>` profiles the
 // steady state only, not the start and the warm-up.
 //
-// Paced (BM_LivePathPaced/120 and /200): the stand-in offers rounds at a set rate in MB/s for a
-// few seconds, whatever the program takes; a round the link has no room for is the sonar's
-// loss. Every ping offered is looked for in the files, per subsystem and channel; the loss is
+// Paced (BM_LivePathPaced/120 and /200): the stand-in offers rounds at a set rate in MB/s for
+// 30 seconds (long enough that a deficit the link's and the buses' queues could hide for a few
+// seconds overflows them), whatever the program takes; a round the link has no room for is
+// the sonar's loss. Every ping offered is looked for in the files, per subsystem and channel; the loss is
 // printed by name ("lost pings" must be 0, else the case fails).
 //
-// The stand-in's offer (BM_StandinOffer): the sonar stand-in alone, its side-scan subsystems
-// and the sub-bottom pinging as fast as the link takes (2 x 16,384 samples), drained by a bare
-// reader on other cores: "offer MB/s" beside what the program took in the closed loop of the
-// same run ("program MB/s"), "offer ratio" and its goal 3.
+// The stand-in's offer (BM_StandinOffer): the whole program fed by the sonar stand-in's own
+// pinger, its side-scan subsystems and the sub-bottom pinging as fast as the link takes
+// (2 x 16,384 samples), the stand-in's thread on other cores than the program: what the
+// program took ("program took MB/s"), the stand-in's share of a core meanwhile, and what it
+// makes per second of its own core ("offer MB/s"), beside what the program took in the closed
+// loop of the same run ("program MB/s"): "offer ratio" and its goal 3 (the stand-in can drive
+// the program to its ceiling). Three runs; "_median" is the goal's figure.
 
 #include <benchmark/benchmark.h>
 
@@ -55,6 +61,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <utility>
@@ -86,7 +93,7 @@ constexpr int64_t kFlushIntervalBytes = 5'000'000;
 constexpr double kGoalMBps = 120.0;
 constexpr double kGoalRatio = 0.75;
 constexpr uint8_t kSubsystems[] = {SubsystemSideScan0, SubsystemSideScan1, SubsystemSideScan2, SubsystemSubBottom};
-constexpr double kPacedSeconds = 3.0;
+constexpr double kPacedSeconds = 30.0;
 // Warmed up as a program that has run for a while is: its heap grown, its files open and every
 // waterfall's ring of traces full (each subsystem's views take a trace a round), so that what
 // is measured is the steady state, not the first touch of the rings' memory.
@@ -96,6 +103,14 @@ constexpr double kGoalOfferRatio = 3.0;
 
 // What the closed loop of this run measured (0: not run), for the stand-in's offer ratio.
 double gProgramMBps = 0;
+
+// The machine's load average over the last minute, as /proc/loadavg says; -1 unknown.
+double loadAverage() {
+    std::ifstream in("/proc/loadavg");
+    double load = -1;
+    in >> load;
+    return load;
+}
 // The cores the process was given before it held itself to one.
 cpu_set_t gAllowedCores;
 
@@ -120,11 +135,20 @@ void pumpEvents() {
 // The whole program against the stand-ins, in a folder of its own.
 class LivePath {
 public:
-    LivePath()
+    // The bench's own rounds, sent by this thread through the stand-in's port; or the
+    // stand-in's own pinger, every subsystem as fast as the link takes, its thread on the cores
+    // the program is not held to.
+    enum class Feed { Rounds, StandinAsFastAsTheLinkTakes };
+
+    explicit LivePath(Feed feed = Feed::Rounds)
         : folder_(std::filesystem::temp_directory_path() / ("qv-live-path-" + std::to_string(::getpid()))),
-          sonar_(sonarOptions()) {
+          sonar_(sonarOptions(feed)) {
         std::filesystem::create_directories(folder_ / "rec");
+        cpu_set_t held;
+        sched_getaffinity(0, sizeof held, &held);
+        if (feed == Feed::StandinAsFastAsTheLinkTakes) sched_setaffinity(0, sizeof gAllowedCores, &gAllowedCores);
         sonar_.start();
+        sched_setaffinity(0, sizeof held, &held);
         standin::GnssStandinOptions gnss;
         gnss.linkPath = (folder_ / "tty0").string();
         gnss.fixesPerSecond = 10;
@@ -155,6 +179,12 @@ public:
 
     bool started() const { return started_; }
     const std::filesystem::path& folder() const { return folder_; }
+    // Bytes the stand-in's own pinger has sent.
+    uint64_t standinBytes() const {
+        uint64_t bytes = 0;
+        for (const auto& [subsystem, c] : sonar_.pingCounts()) bytes += c.bytes;
+        return bytes;
+    }
 
     // Waits for the links, the sonar's description and the recording; false when they do
     // not come.
@@ -320,9 +350,17 @@ public:
 
 private:
     // A sonar of type 42, which system type 75 takes as it is.
-    static standin::SonarStandinOptions sonarOptions() {
+    static standin::SonarStandinOptions sonarOptions(Feed feed) {
         standin::SonarStandinOptions o;
         o.model.sonarType = 42;
+        if (feed == Feed::StandinAsFastAsTheLinkTakes) {
+            o.keepOwnPings = true;
+            o.largestBacklog = kLargestBacklog;
+            for (uint8_t s : kSubsystems) o.ownPings[s] = 0;
+            o.scene.survey = true;
+            o.scene.sideScanSamples = kSamples;
+            o.scene.subBottomSamples = kSamples;
+        }
         return o;
     }
 
@@ -421,6 +459,7 @@ double socketToFile(const std::filesystem::path& folder, const std::vector<uint8
 }
 
 void BM_LivePath(benchmark::State& state) {
+    state.counters["load 1 min"] = loadAverage();
     LivePath path;
     if (!path.started() || !path.ready()) {
         state.SkipWithError("the program did not start, connect and record");
@@ -478,12 +517,14 @@ void BM_LivePath(benchmark::State& state) {
     state.counters["goal MB/s"] = kGoalMBps;
     state.counters["goal ratio"] = kGoalRatio;
     gProgramMBps = rate;
+    state.counters["load 1 min at end"] = loadAverage();
     if (!pathOnly) path.reportLoss(state, "closed loop", firstMeasured, path.roundsSent());
 }
-BENCHMARK(BM_LivePath)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(8);
+BENCHMARK(BM_LivePath)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(8)->Repetitions(5);
 
-// The stand-in offers a set rate (MB/s, the argument) for a few seconds; nothing may be lost.
+// The stand-in offers a set rate (MB/s, the argument) for kPacedSeconds; nothing may be lost.
 void BM_LivePathPaced(benchmark::State& state) {
+    state.counters["load 1 min"] = loadAverage();
     LivePath path;
     if (!path.started() || !path.ready()) {
         state.SkipWithError("the program did not start, connect and record");
@@ -505,71 +546,78 @@ void BM_LivePathPaced(benchmark::State& state) {
         state.counters["offered pings"] = static_cast<double>(offered * static_cast<int64_t>(std::size(kSubsystems)));
     }
     state.counters["lost pings"] = static_cast<double>(lost);
+    state.counters["load 1 min at end"] = loadAverage();
     if (lost > 0) state.SkipWithError("pings were lost at the offered rate");
 }
 BENCHMARK(BM_LivePathPaced)->Arg(120)->Arg(200)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 
-// What the stand-in offers: its subsystems pinging as fast as a bare reader takes them.
+// CPU seconds of this process's threads of the given name.
+double threadCpuSeconds(const std::string& wanted) {
+    const double tick = static_cast<double>(::sysconf(_SC_CLK_TCK));
+    double seconds = 0;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::ifstream comm(task.path() / "comm");
+        std::string name;
+        std::getline(comm, name);
+        if (name != wanted) continue;
+        std::ifstream statFile(task.path() / "stat");
+        std::string stat;
+        std::getline(statFile, stat);
+        // After the name in parentheses: the state, then fields 4 to 13, utime and stime.
+        std::istringstream fields(stat.substr(stat.rfind(')') + 2));
+        std::string field;
+        double utime = 0, stime = 0;
+        for (int i = 3; i <= 15 && fields >> field; ++i) {
+            if (i == 14) utime = std::atof(field.c_str());
+            if (i == 15) stime = std::atof(field.c_str());
+        }
+        seconds += (utime + stime) / tick;
+    }
+    return seconds;
+}
+
+// What the stand-in offers: the program fed by the stand-in's own pinger as fast as the link
+// takes; what the stand-in makes per second of its own core.
 void BM_StandinOffer(benchmark::State& state) {
-    // The stand-in and the reader on the cores the process was given, not the one it is held to.
-    cpu_set_t held;
-    sched_getaffinity(0, sizeof held, &held);
-    sched_setaffinity(0, sizeof gAllowedCores, &gAllowedCores);
-    standin::SonarStandinOptions options;
-    options.model.sonarType = 42;
-    options.introduceOnData = false;
-    options.keepOwnPings = true;
-    options.largestBacklog = kLargestBacklog;
-    for (uint8_t s : kSubsystems) options.ownPings[s] = 0;
-    options.scene.survey = true;
-    options.scene.sideScanSamples = kSamples;
-    options.scene.subBottomSamples = kSamples;
-    standin::SonarStandin sonar(options);
-    sonar.start();
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(sonar.dataPort());
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    const bool connected = ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
-    sched_setaffinity(0, sizeof held, &held);
-    if (!connected) {
-        ::close(fd);
-        state.SkipWithError("cannot connect to the stand-in");
+    state.counters["load 1 min"] = loadAverage();
+    LivePath path(LivePath::Feed::StandinAsFastAsTheLinkTakes);
+    if (!path.started() || !path.ready()) {
+        state.SkipWithError("the program did not start, connect and record");
         return;
     }
-    std::vector<uint8_t> buffer(1 << 20);
-    int64_t bytes = 0;
-    double seconds = 0;
+    uint64_t bytes = 0;
+    double seconds = 0, standinCpu = 0;
     for (auto _ : state) {
-        std::atomic<int64_t> got{0};
-        std::thread reader([&] {
-            sched_setaffinity(0, sizeof gAllowedCores, &gAllowedCores);
-            const auto t0 = Clock::now();
-            while (secondsSince(t0) < kOfferSeconds) {
-                const ssize_t n = ::recv(fd, buffer.data(), buffer.size(), 0);
-                if (n <= 0) break;
-                got += n;
-            }
-        });
+        const uint64_t before = path.standinBytes();
+        const double cpuBefore = threadCpuSeconds("SONAR_STANDIN");
         const auto t0 = Clock::now();
-        reader.join();
+        while (secondsSince(t0) < kOfferSeconds) {
+            pumpEvents();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
         const double s = secondsSince(t0);
         state.SetIterationTime(s);
         seconds += s;
-        bytes += got.load();
+        standinCpu += threadCpuSeconds("SONAR_STANDIN") - cpuBefore;
+        bytes += path.standinBytes() - before;
     }
-    ::close(fd);
-    sonar.stop();
-    const double offer = static_cast<double>(bytes) / seconds / 1e6;
+    if (seconds <= 0 || standinCpu <= 0 || bytes == 0) {
+        state.SkipWithError("the stand-in sent nothing");
+        return;
+    }
+    const double took = static_cast<double>(bytes) / seconds / 1e6;
+    const double offer = static_cast<double>(bytes) / standinCpu / 1e6;
+    state.counters["program took MB/s"] = took;
+    state.counters["stand-in cores"] = standinCpu / seconds;
     state.counters["offer MB/s"] = offer;
     if (gProgramMBps > 0) {
         state.counters["program MB/s"] = gProgramMBps;
         state.counters["offer ratio"] = offer / gProgramMBps;
     }
     state.counters["goal ratio"] = kGoalOfferRatio;
+    state.counters["load 1 min at end"] = loadAverage();
 }
-BENCHMARK(BM_StandinOffer)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(2);
+BENCHMARK(BM_StandinOffer)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(2)->Repetitions(3);
 
 // The whole process on one core: every thread made from here on inherits it.
 void pinToOneCore() {

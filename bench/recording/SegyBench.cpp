@@ -12,21 +12,31 @@
 // run with that flush left out, which is what compares with segyio. Each iteration records
 // 1,000 traces (66 MB) with each, in turn, and removes the files again outside the timing.
 //
-// Prints traces per second and MB/s of each, and the ratios "ratio to segyio" (the writer
-// without the flush over segyio; goal 2), "ratio to plain write" and "ratio to same-durability
-// write" (the writer as it records over the baselines).
+// The four run in turn, the first of them moving on each iteration, so no one always finds the
+// page cache and the disk as the one before it left them.
+//
+// Prints traces per second and MB/s of each, and the ratios "ratio to plain write" (the writer
+// as it records over the plain write of its own bytes: the goal's ratio, "goal ratio" 0.8; a
+// writer that converts every sample cannot beat the write of its result), "ratio to
+// same-durability write" and "ratio to segyio" (the writer without the flush over segyio).
 //
 // Reading: the writer's file of 1,000 traces read back by the playback's SEG-Y reader
 // (SegyStreamReader over a PlaybackFile: each trace's header fields and its samples as IEEE
-// floats in a new sonar data message, as playback hands it on) beside segyio reading the same
-// file (per trace segy_traceheader, segy_readtrace and segy_to_native into floats), in turn, the
-// file in the page cache for both. Prints traces per second of each and "ratio to segyio read"
-// (goal 2).
+// floats in a new sonar data message, as playback hands it on) beside a bare read() of the same
+// file's bytes, one call a trace, and segyio reading the same file (per trace
+// segy_traceheader, segy_readtrace and segy_to_native into floats), in turn as the writing
+// half, the file in the page cache for all. Prints traces per second of each, "ratio to bare
+// read" (the goal's ratio, "goal ratio" 0.8) and "ratio to segyio read".
 
 #include <benchmark/benchmark.h>
 #include <segyio/segy.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstring>
+#include <functional>
+#include <iterator>
 
 #include "common/messages/SubsystemNumbers.h"
 #include "core/app/COkarn2App.h"
@@ -49,7 +59,7 @@ constexpr int kTracesPerIteration = 1000;
 constexpr size_t kFileHeaderBytes = 3200 + 400;
 constexpr size_t kTraceBytes = 240 + 4 * kSamples;
 constexpr int kIntervalUs = 20;
-constexpr double kGoalRatio = 2.0;
+constexpr double kGoalRatio = 0.8;  // of a plain write, of a bare read
 
 // One recorder with the SEG-Y writer recording into the folder; sync as the recorder's flush.
 class SegyRecorder {
@@ -140,24 +150,39 @@ void BM_SegyTraceBesideSegyioAndPlainWrites(benchmark::State& state) {
 
     double writerSeconds = 0, unflushedSeconds = 0, segyioSeconds = 0;
     WriteBaselines baselines;
+    // The writer's bytes, for the plain baselines (from a first recording, outside the timing).
+    durable.record("Bench", *ping);
+    file = readFile(folder / "Bench.sgy");
+    clearFolder(folder);
+    if (file.size() != expected) state.SkipWithError("recording failed");
+    double written = 0;
+    const std::function<void()> runs[] = {
+        [&] {
+            written = durable.record("Bench", *ping);
+            writerSeconds += written;
+            if (std::filesystem::file_size(folder / "Bench.sgy") != expected) state.SkipWithError("recording failed");
+            clearFolder(folder);
+        },
+        [&] {
+            const auto t0 = Clock::now();
+            if (!segyioWrite(segyioPath, *ping)) state.SkipWithError("segyio failed");
+            segyioSeconds += secondsSince(t0);
+            if (std::filesystem::file_size(segyioPath) != expected) state.SkipWithError("segyio wrote another size");
+            clearFolder(folder);
+        },
+        [&] {
+            unflushedSeconds += unflushed.record("Unflushed", *ping);
+            clearFolder(folder);
+        },
+        [&] {
+            if (!baselines.run(folder, "Plain.sgy", chunksOf(file, kFileHeaderBytes, kTraceBytes)))
+                state.SkipWithError("write failed");
+        },
+    };
+    size_t first = 0;
     for (auto _ : state) {
-        const double written = durable.record("Bench", *ping);
-        writerSeconds += written;
-        if (file.empty()) file = readFile(folder / "Bench.sgy");
-        if (file.size() != expected) state.SkipWithError("recording failed");
-        clearFolder(folder);
-
-        const auto t0 = Clock::now();
-        if (!segyioWrite(segyioPath, *ping)) state.SkipWithError("segyio failed");
-        segyioSeconds += secondsSince(t0);
-        if (std::filesystem::file_size(segyioPath) != expected) state.SkipWithError("segyio wrote another size");
-        clearFolder(folder);
-
-        unflushedSeconds += unflushed.record("Unflushed", *ping);
-        clearFolder(folder);
-
-        if (!baselines.run(folder, "Plain.sgy", chunksOf(file, kFileHeaderBytes, kTraceBytes))) state.SkipWithError("write failed");
-
+        for (size_t i = 0; i < std::size(runs); ++i) runs[(first + i) % std::size(runs)]();
+        first = (first + 1) % std::size(runs);
         state.SetIterationTime(written);
     }
     std::filesystem::remove_all(folder);
@@ -170,10 +195,10 @@ void BM_SegyTraceBesideSegyioAndPlainWrites(benchmark::State& state) {
     state.counters["segyio traces/s"] = traces / segyioSeconds;
     state.counters["plain write MB/s"] = bytes / baselines.plainSeconds / 1e6;
     state.counters["same-durability write MB/s"] = bytes / baselines.durableSeconds / 1e6;
-    state.counters["ratio to segyio"] = segyioSeconds / unflushedSeconds;
     state.counters["ratio to plain write"] = baselines.plainSeconds / writerSeconds;
-    state.counters["ratio to same-durability write"] = baselines.durableSeconds / writerSeconds;
     state.counters["goal ratio"] = kGoalRatio;
+    state.counters["ratio to same-durability write"] = baselines.durableSeconds / writerSeconds;
+    state.counters["ratio to segyio"] = segyioSeconds / unflushedSeconds;
 }
 
 BENCHMARK(BM_SegyTraceBesideSegyioAndPlainWrites)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(3.0);
@@ -224,6 +249,24 @@ int segyioRead(const std::string& path, float& checksum) {
     return traces;
 }
 
+// The file's bytes with read(), one call a trace after the file header; how many traces, -1 on
+// a failure.
+int bareRead(const std::string& path, uint64_t& checksum) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return -1;
+    std::vector<uint8_t> buffer(kTraceBytes);
+    int traces = -1;
+    if (::read(fd, buffer.data(), kFileHeaderBytes) == static_cast<ssize_t>(kFileHeaderBytes)) {
+        traces = 0;
+        while (::read(fd, buffer.data(), kTraceBytes) == static_cast<ssize_t>(kTraceBytes)) {
+            checksum += buffer.back();
+            ++traces;
+        }
+    }
+    ::close(fd);
+    return traces;
+}
+
 void BM_SegyReadBesideSegyio(benchmark::State& state) {
     const auto folder = benchFolder("segy-read-bench");
     SegyRecorder recorder(folder, [](int) {});
@@ -233,27 +276,46 @@ void BM_SegyReadBesideSegyio(benchmark::State& state) {
     recorder.record("Read", *ping);
     const std::string path = (folder / "Read.sgy").string();
 
-    double readerSeconds = 0, segyioSeconds = 0;
+    double readerSeconds = 0, segyioSeconds = 0, bareSeconds = 0;
     float readerSum = 0, segyioSum = 0;
+    uint64_t bareSum = 0;
+    double read = 0;
+    const std::function<void()> runs[] = {
+        [&] {
+            const auto t0 = Clock::now();
+            if (readerRead(path, readerSum) != kTracesPerIteration) state.SkipWithError("the reader failed");
+            read = secondsSince(t0);
+            readerSeconds += read;
+        },
+        [&] {
+            const auto t0 = Clock::now();
+            if (segyioRead(path, segyioSum) != kTracesPerIteration) state.SkipWithError("segyio failed");
+            segyioSeconds += secondsSince(t0);
+        },
+        [&] {
+            const auto t0 = Clock::now();
+            if (bareRead(path, bareSum) != kTracesPerIteration) state.SkipWithError("the bare read failed");
+            bareSeconds += secondsSince(t0);
+        },
+    };
+    size_t first = 0;
     for (auto _ : state) {
-        auto t0 = Clock::now();
-        if (readerRead(path, readerSum) != kTracesPerIteration) state.SkipWithError("the reader failed");
-        const double read = secondsSince(t0);
-        readerSeconds += read;
-        t0 = Clock::now();
-        if (segyioRead(path, segyioSum) != kTracesPerIteration) state.SkipWithError("segyio failed");
-        segyioSeconds += secondsSince(t0);
+        for (size_t i = 0; i < std::size(runs); ++i) runs[(first + i) % std::size(runs)]();
+        first = (first + 1) % std::size(runs);
         state.SetIterationTime(read);
     }
+    benchmark::DoNotOptimize(bareSum);
     std::filesystem::remove_all(folder);
     // Both read the same samples: what they summed agrees.
     if (readerSum != segyioSum) state.SkipWithError("the reader's samples differ from segyio's");
 
     const double traces = static_cast<double>(state.iterations() * kTracesPerIteration);
     state.counters["reader traces/s"] = traces / readerSeconds;
+    state.counters["bare read traces/s"] = traces / bareSeconds;
     state.counters["segyio read traces/s"] = traces / segyioSeconds;
-    state.counters["ratio to segyio read"] = segyioSeconds / readerSeconds;
+    state.counters["ratio to bare read"] = bareSeconds / readerSeconds;
     state.counters["goal ratio"] = kGoalRatio;
+    state.counters["ratio to segyio read"] = segyioSeconds / readerSeconds;
 }
 
 BENCHMARK(BM_SegyReadBesideSegyio)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(3.0);

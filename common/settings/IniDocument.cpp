@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <utility>
 
 namespace qv::settings {
@@ -56,6 +57,20 @@ bool hasLineBreakOrNul(std::string_view s) {
 
 }  // namespace
 
+size_t IniDocument::FoldedHash::operator()(std::string_view s) const noexcept {
+    // FNV-1a over the ASCII-folded bytes.
+    uint64_t h = 1469598103934665603ull;
+    for (unsigned char c : s) {
+        h ^= (c >= 'A' && c <= 'Z') ? c + ('a' - 'A') : c;
+        h *= 1099511628211ull;
+    }
+    return static_cast<size_t>(h);
+}
+
+bool IniDocument::FoldedEqual::operator()(std::string_view a, std::string_view b) const noexcept {
+    return iequals(a, b);
+}
+
 IniDocument IniDocument::parse(std::string_view text) {
     IniDocument doc;
     if (text.substr(0, kBom.size()) == kBom) {
@@ -65,6 +80,7 @@ IniDocument IniDocument::parse(std::string_view text) {
     size_t firstLf = text.find('\n');
     if (firstLf != std::string_view::npos && firstLf > 0 && text[firstLf - 1] == '\r')
         doc.eol_ = "\r\n";
+    std::vector<std::string> lines;
     std::string_view section;
     while (!text.empty()) {
         size_t lf = text.find('\n');
@@ -76,77 +92,110 @@ IniDocument IniDocument::parse(std::string_view text) {
             doc.refused_.push_back({std::string(section), std::string(key), line.size()});
         } else {
             if (const auto name = headerName(line)) section = *name;
-            doc.lines_.emplace_back(line);
+            lines.emplace_back(line);
         }
         if (lf == std::string_view::npos) break;
         text.remove_prefix(lf + 1);
     }
+    doc.build(std::move(lines));
     return doc;
 }
 
-size_t IniDocument::findSection(std::string_view section) const {
-    for (size_t i = 0; i < lines_.size(); ++i) {
-        auto name = headerName(lines_[i]);
-        if (name && iequals(*name, section)) return i;
-    }
-    return std::string::npos;
+void IniDocument::build(std::vector<std::string> lines) {
+    blocks_.assign(1, Block{});
+    sections_.clear();
+    for (std::string& line : lines) appendLine(std::move(line));
 }
 
-size_t IniDocument::sectionEnd(size_t header) const {
-    size_t i = header + 1;
-    while (i < lines_.size() && !headerName(lines_[i])) ++i;
-    return i;
+void IniDocument::appendLine(std::string line) {
+    if (const auto name = headerName(line)) {
+        sections_.try_emplace(std::string(*name), blocks_.size());
+        blocks_.emplace_back();
+    }
+    blocks_.back().lines.push_back(std::move(line));
+    indexLine(blocks_.size() - 1, blocks_.back().lines.size() - 1);
+}
+
+void IniDocument::indexLine(size_t b, size_t i) {
+    // Lines before the first header belong to no section: no lookup ever finds them.
+    if (b == 0) return;
+    if (const auto kv = entry(blocks_[b].lines[i])) blocks_[b].keys.try_emplace(std::string(kv->key), i);
+}
+
+IniDocument::Block* IniDocument::findSection(std::string_view section) {
+    auto it = sections_.find(section);
+    return it == sections_.end() ? nullptr : &blocks_[it->second];
+}
+
+const IniDocument::Block* IniDocument::findSection(std::string_view section) const {
+    auto it = sections_.find(section);
+    return it == sections_.end() ? nullptr : &blocks_[it->second];
 }
 
 std::optional<std::string> IniDocument::get(std::string_view section, std::string_view key) const {
-    section = trim(section);
-    key = trim(key);
-    size_t header = findSection(section);
-    if (header == std::string::npos) return std::nullopt;
-    size_t end = sectionEnd(header);
-    for (size_t i = header + 1; i < end; ++i) {
-        auto kv = entry(lines_[i]);
-        if (kv && iequals(kv->key, key)) return std::string(kv->value);
-    }
-    return std::nullopt;
+    const Block* block = findSection(trim(section));
+    if (!block) return std::nullopt;
+    auto it = block->keys.find(trim(key));
+    if (it == block->keys.end()) return std::nullopt;
+    return std::string(entry(block->lines[it->second])->value);
 }
 
 bool IniDocument::set(std::string_view section, std::string_view key, std::string_view value) {
     // Names are compared trimmed, as the file's own are read.
     section = trim(section);
     key = trim(key);
-    size_t header = findSection(section);
-    if (header == std::string::npos) {
-        if (!lines_.empty() && !trim(lines_.back()).empty()) lines_.emplace_back();
+    Block* block = findSection(section);
+    if (!block) {
+        std::vector<std::string>& last = blocks_.back().lines;
+        if (!last.empty() && !trim(last.back()).empty()) last.emplace_back();
         std::string headerLine = "[";
         headerLine.append(section).append("]");
-        lines_.push_back(std::move(headerLine));
-        lines_.push_back(std::string(key) + "=" + std::string(value));
+        appendLine(std::move(headerLine));
+        appendLine(std::string(key) + "=" + std::string(value));
         return true;
     }
-    size_t end = sectionEnd(header);
-    size_t lastContent = header;
-    for (size_t i = header + 1; i < end; ++i) {
-        auto kv = entry(lines_[i]);
-        if (kv && iequals(kv->key, key)) {
-            if (kv->value == trim(value)) return false;  // reads would not differ
-            // Keep the key as the file spells it: only its value changes.
-            lines_[i] = std::string(kv->key) + "=" + std::string(value);
-            return true;
-        }
-        if (!trim(lines_[i]).empty()) lastContent = i;
+    if (auto it = block->keys.find(key); it != block->keys.end()) {
+        std::string& line = block->lines[it->second];
+        const KeyValue kv = *entry(line);
+        if (kv.value == trim(value)) return false;  // reads would not differ
+        // Keep the key as the file spells it: only its value changes.
+        line = std::string(kv.key) + "=" + std::string(value);
+        return true;
     }
-    lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(lastContent + 1),
-                  std::string(key) + "=" + std::string(value));
+    // After the section's last line that is not blank: only blank lines move.
+    size_t at = block->lines.size();
+    while (at > 1 && trim(block->lines[at - 1]).empty()) --at;
+    std::string line = std::string(key) + "=" + std::string(value);
+    if (headerName(line)) {
+        // A key that reads as a header starts a section of its own; group the lines anew.
+        block->lines.insert(block->lines.begin() + static_cast<std::ptrdiff_t>(at), std::move(line));
+        regroup();
+        return true;
+    }
+    block->lines.insert(block->lines.begin() + static_cast<std::ptrdiff_t>(at), std::move(line));
+    indexLine(static_cast<size_t>(block - blocks_.data()), at);
     return true;
 }
 
+void IniDocument::regroup() {
+    std::vector<std::string> all;
+    for (Block& block : blocks_)
+        for (std::string& line : block.lines) all.push_back(std::move(line));
+    build(std::move(all));
+}
+
 std::string IniDocument::text() const {
+    size_t size = bom_ ? kBom.size() : 0;
+    for (const Block& block : blocks_)
+        for (const auto& line : block.lines) size += line.size() + eol_.size();
     std::string out;
+    out.reserve(size);
     if (bom_) out += kBom;
-    for (const auto& line : lines_) {
-        out += line;
-        out += eol_;
+    for (const Block& block : blocks_) {
+        for (const auto& line : block.lines) {
+            out += line;
+            out += eol_;
+        }
     }
     return out;
 }

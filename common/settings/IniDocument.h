@@ -3,10 +3,17 @@
 // every other line (comments, blank lines, unknown lines, other sections) as it was.
 // Sections and keys compare without regard to ASCII case; the first section of a name and
 // the first key of a name within it count.
+//
+// A save pass sets thousands of keys in one document: sections and their keys are indexed
+// (case-folded once, when a line is read or written), so a get or set costs a lookup instead
+// of a scan of the whole file. The lines themselves are kept section by section, so adding a
+// key moves only the blank lines at the end of its own section.
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace qv::settings {
@@ -41,12 +48,39 @@ public:
     static bool isStorable(std::string_view section, std::string_view key, std::string_view value);
 
 private:
-    // Index of the header line of the first section named section, or npos.
-    size_t findSection(std::string_view section) const;
-    // End of the section starting at header (index of the next header or lines_.size()).
-    size_t sectionEnd(size_t header) const;
+    // Hash and equality of names without regard to ASCII case; both take string views, so a
+    // lookup makes no folded copy.
+    struct FoldedHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view s) const noexcept;
+    };
+    struct FoldedEqual {
+        using is_transparent = void;
+        bool operator()(std::string_view a, std::string_view b) const noexcept;
+    };
+    using NameIndex = std::unordered_map<std::string, size_t, FoldedHash, FoldedEqual>;
 
-    std::vector<std::string> lines_;
+    // The lines before the first header (block 0, no header), or a header line and the lines
+    // up to the next header. keys: the first entry line of each key name, by index in lines.
+    struct Block {
+        std::vector<std::string> lines;
+        NameIndex keys;
+    };
+
+    // Groups lines into blocks and indexes them.
+    void build(std::vector<std::string> lines);
+    // Adds a line at the end: a header opens a block.
+    void appendLine(std::string line);
+    // Groups the lines anew (after a line that reads as a header was put inside a block).
+    void regroup();
+    // Indexes line i of block b when it is the first entry of its key.
+    void indexLine(size_t b, size_t i);
+    // The block of the first section named section, or nullptr.
+    Block* findSection(std::string_view section);
+    const Block* findSection(std::string_view section) const;
+
+    std::vector<Block> blocks_{1};
+    NameIndex sections_;  // block index of the first section of each name
     std::vector<RefusedLine> refused_;
     std::string eol_ = "\n";
     bool bom_ = false;

@@ -67,7 +67,7 @@ bool writeAll(int fd, std::string_view text) {
 }
 
 // One key per file however the path is spelt ("./a.ini", "a.ini", "x/../a.ini").
-std::string lockKey(const std::string& path) {
+std::string normalKey(const std::string& path) {
     std::error_code ec;
     auto abs = std::filesystem::absolute(path, ec);
     return ec ? path : abs.lexically_normal().string();
@@ -111,6 +111,17 @@ struct IniStore::Cached {
 IniStore& IniStore::global() {
     static IniStore store;
     return store;
+}
+
+std::string IniStore::lockKey(const std::string& path) {
+    // A relative path's key depends on the working folder, which may change: worked out anew.
+    // An absolute path's key is a function of its text alone, and a save pass names the same
+    // few files thousands of times.
+    if (path.empty() || path.front() != '/') return normalKey(path);
+    std::lock_guard lock(keyMutex_);
+    if (auto it = keys_.find(path); it != keys_.end()) return it->second;
+    if (keys_.size() >= kMaxCachedFiles) keys_.clear();
+    return keys_.emplace(path, normalKey(path)).first->second;
 }
 
 std::shared_ptr<std::mutex> IniStore::lockFor(const std::string& path) {

@@ -100,6 +100,8 @@ private:
     };
     enum class Load { Ok, Missing, Failed };
 
+    // The path as one key per file, however it is spelt.
+    std::string lockKey(const std::string& path);
     std::shared_ptr<std::mutex> lockFor(const std::string& path);
     // Tells the operator, once per file and key, of a line the document refused. Called with
     // no lock held.
@@ -126,6 +128,8 @@ private:
     std::map<std::string, std::shared_ptr<const Cached>> cache_;  // guarded by mapMutex_
     size_t replacements_ = 0;              // guarded by mapMutex_
     std::set<std::string> reported_;  // guarded by mapMutex_
+    std::mutex keyMutex_;  // taken last, alone
+    std::map<std::string, std::string> keys_;  // absolute path -> key; guarded by keyMutex_
 };
 
 }  // namespace qv::settings

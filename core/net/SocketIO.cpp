@@ -24,6 +24,7 @@ constexpr int kScratchSize = 8192;
 constexpr int kMessagesPerPass = 64;
 
 int clampBufferSize(int bytes) {
+    if (bytes == SocketIO::kKernelBufferSize) return bytes;
     return std::clamp(bytes, SocketIO::kMinBufferSize, SocketIO::kMaxBufferSize);
 }
 
@@ -234,7 +235,8 @@ void SocketIO::applyOptions() {
     if (fd_ < 0 || version == optionsApplied_) return;
     optionsApplied_ = version;
     int recv = recvBufferSize_.load();
-    if (::setsockopt(fd_, SOL_SOCKET, SO_RCVBUF, &recv, sizeof recv) != 0)
+    // A size set by hand turns the kernel's tuning of the receive window off for good.
+    if (recv != kKernelBufferSize && ::setsockopt(fd_, SOL_SOCKET, SO_RCVBUF, &recv, sizeof recv) != 0)
         setText(format(" Failed to set receive buffer for %d %d\n", fd_, recv));
     int send = sendBufferSize_.load();
     if (::setsockopt(fd_, SOL_SOCKET, SO_SNDBUF, &send, sizeof send) != 0)

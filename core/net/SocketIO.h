@@ -24,6 +24,9 @@ public:
     static constexpr int kMinBufferSize = 1460;
     static constexpr int kMaxBufferSize = 500000;
     static constexpr int kDefaultBufferSize = 2048;
+    // A receive buffer of this size is left to the kernel, which grows the window with the
+    // stream (a fixed SO_RCVBUF would hold a fast sender to it).
+    static constexpr int kKernelBufferSize = 0;
     // Alive times and reconnect intervals at or below these switch the feature off.
     static constexpr int kLivenessOffMs = 500;
     static constexpr int kReconnectOffMs = 100;
@@ -40,7 +43,7 @@ public:
     // which the link is declared dead. Either at or below 500 ms switches the check off.
     void setAliveTimes(int intervalMs, int deadTimeMs);
     void setNoDelay(bool on);
-    void setRecvBufferSize(int bytes);  // clamped to 1460..500000
+    void setRecvBufferSize(int bytes);  // clamped to 1460..500000; kKernelBufferSize as it is
     void setSendBufferSize(int bytes);
 
     // 0 while down or still connecting; otherwise the number of activity events since the

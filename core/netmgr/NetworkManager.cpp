@@ -136,7 +136,9 @@ bool NetworkManager::createSonarLinks() {
     command->open(&commandBus_);
 
     auto data = std::make_unique<net::NetworkIO>(sockets_, linkTime_, linkStates_[1]);
-    data->configure(&sonarInputBus_, MessageSourceSonarData, settings.sonarData, linkSettings);
+    net::ConnectionSettings sonarData = settings.sonarData;
+    sonarData.recvSize = NetworkSettings::receiveBufferOfSonarData(sonarData.recvSize);
+    data->configure(&sonarInputBus_, MessageSourceSonarData, sonarData, linkSettings);
     data->setLinkDownHook([this] { linkWentDown(1); });
     data->open(nullptr);
 

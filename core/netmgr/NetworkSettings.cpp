@@ -1,6 +1,7 @@
 #include "core/netmgr/NetworkSettings.h"
 
 #include "common/settings/ProfileSection.h"
+#include "core/net/SocketIO.h"
 #include "core/netmgr/ConnectionTable.h"
 #include "platform/MessageBoxService.h"
 
@@ -60,11 +61,19 @@ void saveConnection(const settings::Profile& profile, const net::ConnectionSetti
     s.writeInt("Timeout", connection.timeout);
 }
 
+int32_t NetworkSettings::receiveBufferOfSonarData(int32_t stored) {
+    // The sonar streams up to hundreds of MB/s: a fixed 500,000-byte window holds it to what
+    // that window carries per round trip, where the kernel's tuning grows the window with the
+    // stream. The stored default stays in the file as it was.
+    return stored == kSonarDataRecvSize ? net::SocketIO::kKernelBufferSize : stored;
+}
+
 void NetworkSettings::setSonarDefaults(const settings::Profile& profile, std::string_view section, std::string_view host, int32_t port) {
     loadConnection(profile, sonarCommand, connectionSection(section, kSonarCommandName), host, port, 2000, 4000);
     sonarCommand.listen = false;
     sonarCommand.noDelay = true;
-    loadConnection(profile, sonarData, connectionSection(section, kSonarDataName), host, port + 1, 1000, 500000);
+    loadConnection(profile, sonarData, connectionSection(section, kSonarDataName), host, port + 1, 1000,
+                   kSonarDataRecvSize);
     sonarData.listen = false;
     sonarData.noDelay = false;
 }

@@ -53,8 +53,14 @@ struct NetworkSettings {
     // the two flags of the SBTopsideCommand section into that section, where load reads them.
     void save(const settings::Profile& profile, std::string_view section = kNetworkSettingsSection) const;
 
+    // The sonar data link's receive buffer as the settings hold it by default. The link itself
+    // then leaves the buffer to the kernel (see receiveBufferOfSonarData); any other value is
+    // the operator's and is set as it stands.
+    static constexpr int32_t kSonarDataRecvSize = 500000;
+    static int32_t receiveBufferOfSonarData(int32_t stored);
+
     // Both sonar connections as clients: SonarCommand on port (2000/4000, no-delay),
-    // SonarData on port + 1 (1000/500000), each read from the file over these defaults.
+    // SonarData on port + 1 (1000/kSonarDataRecvSize), each read from the file over these defaults.
     void setSonarDefaults(const settings::Profile& profile, std::string_view section, std::string_view host, int32_t port);
 };
 

@@ -69,7 +69,26 @@ std::vector<ControlPage*> ControlBar::tabOrder() const {
     return out;
 }
 
+void ControlBar::followPulseTable(ControlPage& page, const SonarTickLink* sonar) {
+    const int slot = pulseSlotOf(page.id());
+    if (slot < 0 || !sonar) return;
+    const uint32_t version = sonar->pulseTableVersion(slot);
+    uint32_t& remembered = pulseVersions_[static_cast<size_t>(slot)];
+    if (version == remembered) return;
+    remembered = version;
+    page.fillPulseList();
+}
+
 void ControlBar::refreshShownPage(const SonarTickLink* sonar) {
+    // A transmit page's pulse list decides whether the toolbar may switch its subsystem on, so
+    // a hidden one follows the sonar's pulse table too: the operator need not open its tab
+    // before the toolbar's on/off button works.
+    for (P id : {P::TransmitSB, P::TransmitSBPP, P::TransmitSAS}) {
+        ControlPage* p = page(id);
+        if (!p || p->isShown()) continue;
+        followPulseTable(*p, sonar);
+        p->refreshWhileHidden();
+    }
     for (const std::vector<P>& group : refreshGroups()) {
         for (P id : group) {
             ControlPage* p = page(id);
@@ -79,15 +98,7 @@ void ControlBar::refreshShownPage(const SonarTickLink* sonar) {
                 continue;
             }
             p->refresh();
-            const int slot = pulseSlotOf(id);
-            if (slot >= 0 && sonar) {
-                const uint32_t version = sonar->pulseTableVersion(slot);
-                uint32_t& remembered = pulseVersions_[static_cast<size_t>(slot)];
-                if (version != remembered) {
-                    remembered = version;
-                    p->fillPulseList();
-                }
-            }
+            followPulseTable(*p, sonar);
             return;
         }
     }

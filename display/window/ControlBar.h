@@ -34,7 +34,9 @@ public:
     std::vector<ControlPage*> tabOrder() const;
 
     // The display tick's page refresh: the first shown page in refresh order gets its refresh;
-    // the hidden disk page is kept going on the way. sonar may be null (no pulse-list checks).
+    // the hidden disk page is kept going on the way. A transmit page with a pulse list refills
+    // it once its slot's pulse table changed, shown or not. sonar may be null (no pulse-list
+    // checks).
     void refreshShownPage(const SonarTickLink* sonar);
 
     // After a configuration was loaded: the document's own settings first, then the pages.
@@ -45,6 +47,9 @@ public:
     }
 
 private:
+    // Refills the page's pulse list when the pulse table of its slot changed since last seen.
+    void followPulseTable(ControlPage& page, const SonarTickLink* sonar);
+
     std::array<std::unique_ptr<ControlPage>, kControlPageCount> pages_{};
     std::vector<ControlPageId> tabs_;
     std::array<uint32_t, 2> pulseVersions_{};

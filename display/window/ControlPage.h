@@ -23,7 +23,8 @@ public:
     virtual void refresh() = 0;
     // Fills the page from the current settings (reload, for the pages that call it that).
     virtual void loadSettings() = 0;
-    // The disk page keeps its playback and record state machine going while it is hidden.
+    // The tick's work on a page that is not shown: the disk page keeps its playback and record
+    // state machine going, the sub-bottom transmit pages follow the configured pulses.
     virtual void refreshWhileHidden() {}
     // The sub-bottom transmit pages refill their pulse list after the pulse table changed.
     virtual void fillPulseList() {}

@@ -74,6 +74,12 @@ SonarStandin::SonarStandin(SonarStandinOptions options)
         return options_.largestBacklog == 0 ||
                ports_[static_cast<int>(SonarPort::Data)].queuedBytes() < options_.largestBacklog;
     });
+    // Pings as fast as the link takes fill half the backlog at most: the rest stays for the
+    // paced subsystems, whose pings are lost without room.
+    pinger_.setFreeRunningRoom([this] {  // under mutex_
+        return options_.largestBacklog == 0 ||
+               ports_[static_cast<int>(SonarPort::Data)].queuedBytes() < options_.largestBacklog / 2;
+    });
     // A bounded link whose receiver has taken nothing for a while has stopped reading (a
     // program on its way out): what the sonar would send meanwhile is no one's loss.
     pinger_.setReading([this] {  // under mutex_

@@ -212,10 +212,22 @@ TEST_F(FrameCommandsTest, AtMostTwoOfTheThreeFrequenciesTransmit) {
     EXPECT_EQ(playbackStops, 1);
 
     EXPECT_FALSE(frame->commands().isEnabled(cmd::kSubBottomOnOff)) << "no valid pulse";
+    // The greyed button says why.
+    auto subBottomTips = [&] {
+        frame->updateOnTick();
+        std::vector<std::string> tips;
+        for (QAction* a : frame->commands().actions(cmd::kSubBottomOnOff)) tips.push_back(a->toolTip().toStdString());
+        return tips;
+    };
+    const std::vector<std::string> greyed = subBottomTips();
+    ASSERT_FALSE(greyed.empty()) << "the toolbar has the button";
+    for (const std::string& tip : greyed)
+        EXPECT_EQ(tip, "Sub-Bottom On\\Off (greyed until the sonar's pulse list holds the configured sub-bottom pulse)");
     frame->setTransmitControlsFlag(1);
     frame->commands().updateEnabled();
     ASSERT_TRUE(frame->triggerCommand(cmd::kSubBottomOnOff));
     EXPECT_EQ(sonar->getSubsystemConfig(0).SonarOn, 1);
+    for (const std::string& tip : subBottomTips()) EXPECT_EQ(tip, "Sub-Bottom On\\Off");
 }
 
 // Gain and TVG keep the port and starboard copies equal and stay within their limits; the box

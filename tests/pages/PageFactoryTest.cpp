@@ -26,22 +26,18 @@ namespace {
 
 using P = ControlPageId;
 
-TEST(ProgramPageFactory, TheSlotsStillOnThePlaceholderAreTheOnesWithoutAClass) {
-    // The page classes of the later page issues replace these.
-    const std::vector<P> expected = {
-        P::DisplayThree,
-        P::FormatThree,
-    };
-    EXPECT_EQ(ProgramPageFactory::placeholderSlots(), expected);
+TEST(ProgramPageFactory, EverySlotHasItsPageClass) {
+    EXPECT_EQ(ProgramPageFactory::placeholderSlots(), std::vector<P>{});
     for (P id : {P::Transmit, P::TransmitMP, P::TransmitVYR, P::TransmitMardis, P::TransmitMardisC,
-                 P::TransmitMardisDF, P::TransmitDashelMP, P::Receive, P::ReceiveC, P::Display, P::DisplaySS,
-                 P::DisplaySB, P::DisplaySBPP, P::DisplayVYR, P::Playback, P::ImageCaptureSingle, P::ImageCaptureDual,
-                 P::ImageCaptureWendrik3, P::NavFile, P::Motif, P::MotifSS, P::MotifSB, P::Format, P::FormatSS,
-                 P::FormatSB, P::FormatSBPP, P::ChannelMotionTolerant, P::ChannelLow, P::ChannelHigh,
-                 P::ChannelVeryHigh, P::SubBottomChannel, P::SubBottomChannel2, P::TransmitSB, P::TransmitSBPP,
-                 P::TransmitSAS, P::TransmitWendrik3, P::TransmitGantorB, P::TransmitNemtor3, P::TransmitUlvain,
-                 P::TransmitTesmir, P::BottomGantor, P::BottomSB, P::BottomSBPP, P::BottomSS, P::BottomVYR, P::Heave,
-                 P::PrintControlGEO, P::PrintControlMP, P::PrintControlSS})
+                 P::TransmitMardisDF, P::TransmitDashelMP, P::Receive, P::ReceiveC, P::Display, P::DisplayThree,
+                 P::DisplaySS, P::DisplaySB, P::DisplaySBPP, P::DisplayVYR, P::Playback, P::ImageCaptureSingle,
+                 P::ImageCaptureDual, P::ImageCaptureWendrik3, P::NavFile, P::Motif, P::MotifSS, P::MotifSB,
+                 P::Format, P::FormatThree, P::FormatSS, P::FormatSB, P::FormatSBPP, P::ChannelMotionTolerant,
+                 P::ChannelLow, P::ChannelHigh, P::ChannelVeryHigh, P::SubBottomChannel, P::SubBottomChannel2,
+                 P::TransmitSB, P::TransmitSBPP, P::TransmitSAS, P::TransmitWendrik3, P::TransmitGantorB,
+                 P::TransmitNemtor3, P::TransmitUlvain, P::TransmitTesmir, P::BottomGantor, P::BottomSB,
+                 P::BottomSBPP, P::BottomSS, P::BottomVYR, P::Heave, P::PrintControlGEO, P::PrintControlMP,
+                 P::PrintControlSS})
         EXPECT_TRUE(ProgramPageFactory::hasPageClass(id)) << controlPageClass(id).className;
 }
 

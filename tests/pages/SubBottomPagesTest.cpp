@@ -104,6 +104,26 @@ TEST_F(SubBottomPageTest, AConfiguredPulseMissingFromTheListSwitchesTransmitOff)
     EXPECT_TRUE(h.enabled(S::TransmitOn));
 }
 
+// The tab never shown: the displays window's hidden tick keeps the pulse selection behind the
+// toolbar's sub-bottom button following the configured pulse, and never commands the sonar.
+TEST_F(SubBottomPageTest, HiddenThePageFollowsTheConfiguredPulse) {
+    makeSB();
+    h.widget->hide();
+    const size_t updates = h.sonar.updates.size();
+    h.widget->refreshWhileHidden();
+    EXPECT_TRUE(pulseValid);
+    EXPECT_EQ(h.list(S::PrimaryPulse)->currentIndex(), 1);
+    setFixedText(h.sonar.slot(0).Pulse, "gone");
+    h.widget->refreshWhileHidden();
+    EXPECT_FALSE(pulseValid);
+    EXPECT_EQ(h.list(S::PrimaryPulse)->currentIndex(), -1);
+    setFixedText(h.sonar.slot(0).Pulse, "P3");
+    h.widget->refreshWhileHidden();
+    EXPECT_TRUE(pulseValid);
+    EXPECT_EQ(h.list(S::PrimaryPulse)->currentIndex(), 2);
+    EXPECT_EQ(h.sonar.updates.size(), updates);
+}
+
 TEST_F(SubBottomPageTest, APulseNameFillingItsWholeFieldIsFoundAndKeptWhole) {
     PulseEntry full{};
     std::memset(full.name, 'N', sizeof full.name);  // no NUL
@@ -301,6 +321,29 @@ TEST_F(TwoPulsePageTest, APulseMissingFromTheListSwitchesTransmitOff) {
     EXPECT_EQ(h.sonar.slot(0).SonarOn, 0);
     EXPECT_FALSE(h.enabled(PP::TransmitOn));
     EXPECT_FALSE(h.check(PP::TransmitOn)->isChecked());
+}
+
+// Hidden, the two-pulse page waits for the sonar's list, then follows the configured pulses
+// (the displays re-laid out once for the new names, not at every tick).
+TEST_F(TwoPulsePageTest, HiddenThePageFollowsTheConfiguredPulsesOnceTheListIsThere) {
+    const PulseListSnapshot list = h.sonar.pulses[0];
+    h.sonar.pulses[0] = nullptr;
+    makeSBPP();
+    h.widget->hide();
+    h.widget->refreshWhileHidden();
+    h.widget->refreshWhileHidden();
+    EXPECT_FALSE(pulseValid);
+    EXPECT_EQ(layouts, 0);
+    h.sonar.pulses[0] = list;
+    h.widget->refreshWhileHidden();
+    EXPECT_TRUE(pulseValid);
+    EXPECT_EQ(layouts, 1);
+    h.widget->refreshWhileHidden();
+    EXPECT_EQ(layouts, 1);
+    setFixedText(h.sonar.slot(0).Pulse, "gone");
+    h.widget->refreshWhileHidden();
+    EXPECT_FALSE(pulseValid);
+    EXPECT_EQ(h.list(PP::PrimaryPulse)->currentIndex(), -1);
 }
 
 class VehicleSubBottomPageTest : public SubBottomPageTest {

@@ -29,6 +29,8 @@ const ui::FormLayout& layoutOf(P id) {
     switch (id) {
         case P::Display:
             return displayLayout();
+        case P::DisplayThree:
+            return displayThreeLayout();
         case P::DisplaySB:
             return displaySBLayout();
         case P::DisplaySBPP:
@@ -246,6 +248,73 @@ TEST_F(VideoGainTest, NormalizeAndNormTvgRaiseTheirRequestsOnceEach) {
     EXPECT_EQ(h.channel(2).normalizeRequest, 0);
 }
 
+// The three-frequency gain page (no system type places it): one side-scan row per frequency on
+// display channels 4, 3 and 2, each writing only its own record; a change made elsewhere shows
+// at the next refresh and the processing's automatic values grey only their own row's boxes.
+TEST_F(VideoGainTest, TheThreeFrequencyPageEditsChannelsFourThreeAndTwo) {
+    make(P::DisplayThree);
+    EXPECT_EQ(h.widget->objectName(), "proppageDisplayThree");
+    EXPECT_EQ(h.widget->page().args().title, "Video Gains");
+    struct Row {
+        int channel;
+        int gain, tvgSpin, maxTvg, compression, starboard, portTotal, starboardTotal, normalize;
+    };
+    const Row rows[] = {{4, 1860, 1863, 1864, 1866, 1868, 1085, 1086, 1870},
+                        {3, 228, 231, 232, 236, 234, 1081, 1082, 227},
+                        {2, 212, 216, 217, 222, 220, 1083, 1084, 219}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.channel);
+        std::array<int32_t, 6> others{};
+        for (int ch = 0; ch < 6; ++ch) others[static_cast<size_t>(ch)] = count(ch);
+        h.setChannel(r.channel, [](DisplayChannelSettings& s) { s.RefGain0 = 2.5f; });
+        h.refresh();
+        const int32_t before = count(r.channel);
+        h.enter(r.gain, "20");
+        h.up(r.tvgSpin);
+        h.enter(r.maxTvg, "700");
+        h.enter(r.compression, "17");
+        h.enter(r.starboard, "-3");
+        const DisplayChannelSettings c = h.channel(r.channel);
+        EXPECT_EQ(c.Gain, 17);
+        EXPECT_EQ(c.Gain2, 17);
+        EXPECT_EQ(c.TVG, 1);
+        EXPECT_EQ(c.TVG2, 1);
+        EXPECT_EQ(c.TVGLimit, 600);
+        EXPECT_EQ(c.TVGLimit2, 600);
+        EXPECT_EQ(c.Compression, 15);
+        EXPECT_EQ(c.Compression2, 15);
+        EXPECT_EQ(c.gainOffset2, -3);
+        EXPECT_EQ(count(r.channel), before + 5);
+        EXPECT_EQ(h.text(r.gain), " 20");
+        EXPECT_EQ(h.text(r.portTotal), "  19.5 ");
+        EXPECT_EQ(h.text(r.starboardTotal), "  14.0 ");
+        for (int ch = 0; ch < 6; ++ch) {
+            if (ch != r.channel) {
+                EXPECT_EQ(count(ch), others[static_cast<size_t>(ch)]) << "channel " << ch;
+            }
+        }
+        h.click(r.normalize);
+        EXPECT_EQ(h.channel(r.channel).normalizeRequest, 1);
+        EXPECT_EQ(h.channel(r.channel).Gain, 0);
+        // Changed elsewhere: shown at the next refresh.
+        h.setChannel(r.channel, [](DisplayChannelSettings& s) { s.TVGLimit = 44; });
+        h.refresh();
+        EXPECT_EQ(h.text(r.maxTvg), " 44");
+        EXPECT_EQ(h.text(r.gain), "  2") << "the normalised gain is the reference";
+    }
+
+    h.setChannel(4, [](DisplayChannelSettings& s) { s.AutoNormalizeOn = 1; });
+    h.setChannel(2, [](DisplayChannelSettings& s) { s.AutoTvgOn = 1; });
+    h.refresh();
+    EXPECT_FALSE(h.enabled(1860));
+    EXPECT_TRUE(h.enabled(1862));
+    EXPECT_TRUE(h.enabled(1861)) << "the spin still steps";
+    EXPECT_TRUE(h.enabled(228));
+    EXPECT_TRUE(h.enabled(230));
+    EXPECT_TRUE(h.enabled(212));
+    EXPECT_FALSE(h.enabled(215));
+}
+
 TEST_F(VideoGainTest, EnterCommitsOnceAndAFullBoxCommitsWhatWasTyped) {
     make(P::DisplaySS);
     int32_t before = count(2);
@@ -355,6 +424,16 @@ TEST(VideoGainToolTips, EachClassAnswersFromItsTable) {
         {P::Display, 237, "High frequency Compression in dB [0 - 30] in 5 dB increments"},
         {P::Display, 227, "Set the high frequency base display gain"},
         {P::Display, 292, "missing toolTip: 292"},
+        {P::Display, 1860, "missing toolTip: 1860"},
+        {P::DisplayThree, 1861, "Very high frequency Display Gain in dB [-699 - 699]"},
+        {P::DisplayThree, 1863, "Very high frequency Time Variable Gain in dB per 100 meters [-600 - 600]"},
+        {P::DisplayThree, 1865, "Very high frequency maximum applied Time Variable Gain in dB [0 - 600]"},
+        {P::DisplayThree, 1867, "Very high frequency Compression in dB [0 - 30] in 5 dB increments"},
+        {P::DisplayThree, 1869, "Very high frequency Starboard Gain Offset in dB [-699 - 699]"},
+        {P::DisplayThree, 1870, "Set the very high frequency base display gain"},
+        {P::DisplayThree, 229, "High frequency Display Gain in dB [-699 - 699]"},
+        {P::DisplayThree, 223, "Low frequency Compression in dB [0 - 30] in 5 dB increments"},
+        {P::DisplayThree, 292, "missing toolTip: 292"},
         {P::DisplaySS, 221, "Starboard Gain Offset in dB [-699 - 699]"},
         {P::DisplaySS, 219, "Automatically set the base display gain"},
         {P::DisplaySS, 216, "Time Variable Gain in dB per 100 meters [-600 - 600]"},
@@ -391,7 +470,7 @@ TEST(VideoGainPictures, EachPageIsSavedForReview) {
         s.RefGain1 = 11.0f;
         s.Gain2 = 3;
     });
-    for (P id : {P::Display, P::DisplaySS, P::DisplayVYR, P::DisplaySB, P::DisplaySBPP}) {
+    for (P id : {P::Display, P::DisplayThree, P::DisplaySS, P::DisplayVYR, P::DisplaySB, P::DisplaySBPP}) {
         h.make<VideoGainPage>(id, layoutOf(id));
         h.widget->resize(h.widget->sizeHint());
         const QPixmap picture = h.widget->grab();

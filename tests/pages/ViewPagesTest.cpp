@@ -39,6 +39,8 @@ const ui::FormLayout& layoutOf(P id) {
             return motifSBLayout();
         case P::Format:
             return formatLayout();
+        case P::FormatThree:
+            return formatThreeLayout();
         case P::FormatSS:
             return formatSSLayout();
         case P::FormatSB:
@@ -430,6 +432,73 @@ TEST_F(ViewPagesTest, TheSubBottomFormatPagesEditTheirPulsesDisplays) {
     EXPECT_EQ(h.text(220), "  25.00");
 }
 
+// The three-frequency format page (no system type places it): each row edits its own
+// three-frequency display, links its two sides, greys with its own display's flags and is
+// shown again when its display changes elsewhere.
+TEST_F(ViewPagesTest, TheThreeFrequencyFormatPageEditsDisplaysFiveFourAndThree) {
+    make(P::FormatThree);
+    EXPECT_EQ(h.widget->objectName(), "proppageFormatThree");
+    EXPECT_EQ(page().args().title, "Display");
+    struct Row {
+        int display;
+        int portZoom, portZoomSpin, portLines, starboardLines, starboardZoom, link;
+    };
+    const Row rows[] = {{5, 1871, 1872, 1873, 1875, 1877, 1053},
+                        {4, 238, 239, 242, 246, 240, 1052},
+                        {3, 220, 481, 373, 244, 222, 1051}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.display);
+        std::array<int32_t, 6> zoomsBefore{};
+        for (int d = 0; d < 6; ++d) zoomsBefore[static_cast<size_t>(d)] = sideScan(d).zoom[0];
+        EXPECT_TRUE(checked(r.link)) << "linked by default";
+        const int64_t now = later();
+        log.clear();
+        h.enter(r.starboardZoom, "200");
+        EXPECT_EQ(sideScan(r.display).zoom, (std::array<int32_t, 2>{200, 200}));
+        EXPECT_EQ(h.text(r.portZoom), " 200.00");
+        EXPECT_EQ(changeTime(), now);
+        EXPECT_EQ(applies(), 1);
+        for (int d = 0; d < 6; ++d) {
+            if (d != r.display) {
+                EXPECT_EQ(sideScan(d).zoom[0], zoomsBefore[static_cast<size_t>(d)]) << d;
+            }
+        }
+        h.up(r.portZoomSpin);
+        EXPECT_EQ(sideScan(r.display).zoom, (std::array<int32_t, 2>{300, 300}));
+        // Unlinked, one side at a time.
+        h.click(r.link);
+        EXPECT_EQ(sideScan(r.display).linked, 0);
+        h.enter(r.starboardLines, "4");
+        EXPECT_EQ(sideScan(r.display).rowsPerLine, (std::array<int32_t, 2>{1, 4}));
+        h.enter(r.portLines, "9");
+        EXPECT_EQ(sideScan(r.display).rowsPerLine, (std::array<int32_t, 2>{8, 4}));
+        // Changed elsewhere: shown at the next refresh.
+        sideScan(r.display).zoom[1] = 4;
+        h.refresh();
+        EXPECT_EQ(h.text(r.starboardZoom), "  25.00");
+    }
+
+    // The very high row greys with display 5's ground range and speed correction only.
+    h.refresh();
+    sideScan(5).slantRange = 1;
+    sideScan(3).speedCorrect = 1;
+    h.refresh();
+    for (int id : {1871, 1872, 1877, 1878, 373, 374, 244, 245}) EXPECT_FALSE(h.enabled(id)) << id;
+    for (int id : {1873, 1874, 1875, 1876, 238, 239, 240, 241, 242, 243, 220, 481}) EXPECT_TRUE(h.enabled(id)) << id;
+    sideScan(5).slantRange = 0;
+    h.refresh();
+    EXPECT_TRUE(h.enabled(1871));
+
+    // Without a document the handlers only exchange data.
+    h.widget = std::make_unique<ControlBarPageWidget>(
+        std::make_unique<ViewSettingsPage>(argsOf(P::FormatThree), ControlPageContext{}), formatThreeLayout());
+    h.widget->show();
+    log.clear();
+    h.enter(1871, "800");
+    EXPECT_EQ(sideScan(5).zoom[0], 300);
+    EXPECT_TRUE(log.empty());
+}
+
 TEST_F(ViewPagesTest, TheLowFrequencyChannelEditsDisplayChannelTwoAndDisplayIndexThree) {
     make(P::ChannelLow);
     EXPECT_EQ(page().args().title, "Low Frequency");
@@ -553,6 +622,9 @@ TEST_F(ViewPagePalettesTest, EachListOffersThirtyAndAChoiceReachesItsDisplay) {
         {P::SubBottomChannel, 1030, "sbW0:pal=p02.okl"},
         {P::FormatSBPP, 1031, "sbW1:pal=p02.okl"},
         {P::FormatSB, 1030, "sbW0:pal=p02.okl"},
+        {P::FormatThree, 1031, "W5p:pal=p02.okl W5s:pal=p02.okl"},
+        {P::FormatThree, 1029, "W4p:pal=p02.okl W4s:pal=p02.okl"},
+        {P::FormatThree, 1030, "W3p:pal=p02.okl W3s:pal=p02.okl"},
     };
     for (const auto& c : choices) {
         make(c.page);
@@ -582,6 +654,13 @@ TEST_F(ViewPagesTest, ToolTipsOfEveryClass) {
         {P::Format, 1029, "Select color palette to use for high frequency waterfall display"},
         {P::Format, 1052,
          "High frequency port and starboard display controls are linked when checked"},
+        {P::FormatThree, 1872, "Very High Frequency zoom factor in percent [1.33 - 800.00]"},
+        {P::FormatThree, 1876, "Very High Frequency lines per ping [1 - 8]"},
+        {P::FormatThree, 239, "High Frequency zoom factor in percent [1.33 - 800.00]"},
+        {P::FormatThree, 245, "Low Frequency lines per ping [1 - 8]"},
+        {P::FormatThree, 1031, "Select color palette to use for very high frequency waterfall display"},
+        {P::FormatThree, 1053,
+         "Very high frequency port and starboard display controls are linked when checked"},
         {P::FormatSS, 223, "Zoom factor in percent [1.33 - 800.00]"},
         {P::FormatSS, 1051, "Port and starboard display controls are linked when checked"},
         {P::FormatSB, 374, "Lines per ping [1 - 8]"},
@@ -614,6 +693,10 @@ TEST_F(ViewPagesTest, ToolTipsOfEveryClass) {
     EXPECT_EQ(page().args().title, "Motion Tolerant");
     EXPECT_EQ(tip(479), "Starboard zoom factor in percent [1.33 - 800.00]");
     EXPECT_EQ(tip(1780), "Port lines per ping [1 - 8]");
+    sideScan(5).linked = 0;
+    make(P::FormatThree);
+    EXPECT_EQ(tip(1878), "Very High Frequency Starboard zoom factor in percent [1.33 - 800.00]");
+    EXPECT_EQ(tip(1874), "Very High Frequency Port lines per ping [1 - 8]");
 }
 
 TEST_F(ViewPagesTest, WithoutADocumentTheHandlersOnlyExchangeData) {
@@ -632,7 +715,7 @@ TEST_F(ViewPagesTest, WithoutADocumentTheHandlersOnlyExchangeData) {
 
 TEST_F(ViewPagesTest, EachPageIsSavedForReview) {
     sideScan(0).horizontalGridOn = 1;
-    for (P id : {P::Motif, P::MotifSS, P::MotifSB, P::Format, P::FormatSS, P::FormatSB,
+    for (P id : {P::Motif, P::MotifSS, P::MotifSB, P::Format, P::FormatThree, P::FormatSS, P::FormatSB,
                  P::FormatSBPP, P::ChannelLow, P::SubBottomChannel}) {
         make(id);
         h.refresh();

@@ -1,13 +1,17 @@
-// Sentences per second of the navigation parser over the logs of real devices (every *.log kept
-// beside the project in shared/data/nmea: a depth sounder with GPS, a fishing sonar's GPS, a
-// heading GNSS receiver, an RTK receiver), each log on its own and all of them together, beside
+// Sentences per second of the navigation parser over the logs of real devices (every *.log in
+// bench/navigation/parser/logs: a depth sounder with GPS, a fishing sonar's GPS, a heading GNSS
+// receiver, an RTK receiver; without them the bench ends with an error), each log on its own
+// and all of them together, beside
 // a lean splitter that only checks the checksum, cuts the sentence into its fields and converts
 // every field with std::from_chars (no locale, no allocation): the speed to beat. A parser at
 // 1.4 times that splitter is at or above a well-known C NMEA parser on the sentences both accept.
 // Both read the same lines in the same run.
 //
 // Prints each one's sentences a second, the parser's "accepted" share (sentences it took a
-// value from), the ratio "ratio to from_chars splitter" and the goal "goal ratio" (1.4).
+// value from), the ratio "ratio on accepted lines" (both over only the lines the parser takes a
+// value from: the goal's ratio, since a line refused at its checksum or id costs the parser
+// little and says nothing of its speed), the goal "goal ratio" (1.4), and beside them
+// "ratio on all lines".
 
 #include "navigation/parser/NavParserState.h"
 
@@ -33,13 +37,8 @@ using Clock = std::chrono::steady_clock;
 constexpr double kGoalRatio = 1.4;
 constexpr size_t kLines = 20'000;
 
-// The folder of the logs: the project's neighbour shared/data/nmea, else the excerpts kept with
-// the tests.
-std::filesystem::path logFolder() {
-    const std::filesystem::path shared = std::filesystem::path(QV_SOURCE_DIR) / ".." / "shared" / "data" / "nmea";
-    if (std::filesystem::exists(shared / "sounder.log")) return shared;
-    return std::filesystem::path(QV_SOURCE_DIR) / "tests" / "data" / "nmea";
-}
+// The folder of the logs, kept with the bench.
+std::filesystem::path logFolder() { return std::filesystem::path(QV_SOURCE_DIR) / "bench" / "navigation" / "parser" / "logs"; }
 
 // The names of every log in the folder, in order.
 std::vector<std::string> logNames() {
@@ -94,6 +93,26 @@ int leanParse(std::string_view line, double* out, int capacity) {
 
 double secondsSince(Clock::time_point t0) { return std::chrono::duration<double>(Clock::now() - t0).count(); }
 
+// Seconds of the parser and of the splitter over the lines, each once.
+struct PassSeconds {
+    double parser = 0;
+    double splitter = 0;
+};
+
+PassSeconds timePasses(NavParserState& st, const std::vector<std::string>& log, int32_t seconds, int64_t& accepted,
+                       int64_t& converted) {
+    PassSeconds t;
+    double fields[32];
+    auto t0 = Clock::now();
+    for (const std::string& l : log) accepted += st.parseSentence(NavSourceDescriptor{0, 3, 1, 0, 0}, l, seconds, 0) != 0;
+    t.parser = secondsSince(t0);
+    t0 = Clock::now();
+    for (const std::string& l : log) converted += leanParse(l, fields, 32);
+    benchmark::DoNotOptimize(fields);
+    t.splitter = secondsSince(t0);
+    return t;
+}
+
 void BM_NavParserBesideFromChars(benchmark::State& state, const std::vector<std::string>& names) {
     const std::vector<std::string> log = lines(names);
     if (log.empty()) {
@@ -102,37 +121,48 @@ void BM_NavParserBesideFromChars(benchmark::State& state, const std::vector<std:
     }
     NavParserState st;
     st.setOptions(kOptionTimeFromPositions);
+    // The lines the parser takes a value from, found once by a parser of their own.
+    std::vector<std::string> taken;
+    {
+        NavParserState first;
+        first.setOptions(kOptionTimeFromPositions);
+        for (const std::string& l : log)
+            if (first.parseSentence(NavSourceDescriptor{0, 3, 1, 0, 0}, l, 999, 0) != 0) taken.push_back(l);
+    }
+    if (taken.empty()) {
+        state.SkipWithError("the parser took no sentence");
+        return;
+    }
     int32_t seconds = 1000;
-    int64_t accepted = 0, converted = 0;
-    double parserSeconds = 0, leanSeconds = 0;
-    double fields[32];
+    int64_t accepted = 0, acceptedOfTaken = 0, converted = 0;
+    PassSeconds all, onTaken;
     for (auto _ : state) {
-        auto t0 = Clock::now();
-        for (const std::string& l : log) {
-            accepted += st.parseSentence(NavSourceDescriptor{0, 3, 1, 0, 0}, l, seconds, 0) != 0;
-        }
-        const double parsed = secondsSince(t0);
-        parserSeconds += parsed;
-        ++seconds;
-        t0 = Clock::now();
-        for (const std::string& l : log) converted += leanParse(l, fields, 32);
-        benchmark::DoNotOptimize(fields);
-        leanSeconds += secondsSince(t0);
-        state.SetIterationTime(parsed);
+        const PassSeconds a = timePasses(st, log, seconds++, accepted, converted);
+        const PassSeconds t = timePasses(st, taken, seconds++, acceptedOfTaken, converted);
+        all.parser += a.parser;
+        all.splitter += a.splitter;
+        onTaken.parser += t.parser;
+        onTaken.splitter += t.splitter;
+        state.SetIterationTime(a.parser);
     }
     benchmark::DoNotOptimize(converted);
     const double sentences = static_cast<double>(state.iterations()) * static_cast<double>(log.size());
-    state.counters["parser sentences/s"] = sentences / parserSeconds;
-    state.counters["from_chars splitter sentences/s"] = sentences / leanSeconds;
+    state.counters["parser sentences/s"] = sentences / all.parser;
+    state.counters["from_chars splitter sentences/s"] = sentences / all.splitter;
     state.counters["accepted"] = static_cast<double>(accepted) / sentences;
-    state.counters["ratio to from_chars splitter"] = leanSeconds / parserSeconds;
+    state.counters["ratio on accepted lines"] = onTaken.splitter / onTaken.parser;
     state.counters["goal ratio"] = kGoalRatio;
+    state.counters["ratio on all lines"] = all.splitter / all.parser;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     std::printf("logs: %s\n", logFolder().string().c_str());
+    if (!std::filesystem::exists(logFolder() / "sounder.log")) {
+        std::fprintf(stderr, "navigation_parser_bench: the logs are not in %s\n", logFolder().string().c_str());
+        return 1;
+    }
     const std::vector<std::string> names = logNames();
     for (const std::string& name : names) {
         benchmark::RegisterBenchmark(("NavParser/" + name).c_str(), BM_NavParserBesideFromChars,

@@ -41,9 +41,17 @@ bool ScenePinger::pinging(uint8_t subsystem) const {
     return schedules_.count(subsystem) != 0;
 }
 
+bool ScenePinger::mayGo(const Schedule& s) const {
+    if (reading_ && !reading_()) return false;
+    const Room& room = s.intervalMs == 0 && freeRunningRoom_ ? freeRunningRoom_ : room_;
+    return !room || room();
+}
+
 std::optional<int64_t> ScenePinger::nextDueMs() const {
     std::optional<int64_t> due;
     for (const auto& [subsystem, s] : schedules_) {
+        // As fast as the link takes: waits for room (the caller waits on the link meanwhile).
+        if (s.started && s.intervalMs == 0 && !mayGo(s)) continue;
         const int64_t at = s.started ? s.nextMs : INT64_MIN;  // a new schedule starts at the next step
         if (!due || at < *due) due = at;
     }
@@ -74,8 +82,10 @@ bool ScenePinger::ringServes() const {
 
 int ScenePinger::sendPing(uint8_t subsystem, const Schedule& s, const PingStamp& stamp, bool fromRing) {
     int sent = 0;
+    Counts& counts = counts_[subsystem];
     auto out = [&](SonarMessagePtr m) {
         if (!m) return;
+        counts.bytes += m->wireBytes().size();
         send_(std::move(m));
         ++sent;
     };
@@ -91,7 +101,7 @@ int ScenePinger::sendPing(uint8_t subsystem, const Schedule& s, const PingStamp&
             scene_.restamp(*m, stamp);
             out(std::move(m));
         }
-        if (sent > 0) ++counts_[subsystem].fromRing;
+        if (sent > 0) ++counts.fromRing;
         return sent;
     }
     const auto t0 = std::chrono::steady_clock::now();
@@ -113,22 +123,46 @@ int ScenePinger::step(int64_t nowMs) {
     int sent = 0;
     const int64_t clockNow = clock_ ? clock_() : 0;
     fromRing_ = ringServes();
+    // The paced subsystems first (a paced ping without room is lost), then the free-running
+    // ones in turn, the first of them moving on each step.
+    std::vector<std::pair<uint8_t, Schedule*>> order;
+    std::vector<std::pair<uint8_t, Schedule*>> freeRunning;
     for (auto& [subsystem, s] : schedules_) {
         if (!s.started) {
             s.started = true;
             s.firstMs = nowMs;
             s.nextMs = nowMs;
         }
-        Counts& counts = counts_[subsystem];
-        for (int n = 0; n < kMaxCatchUpPings && s.nextMs <= nowMs; ++n) {
+        (s.intervalMs == 0 ? freeRunning : order).emplace_back(subsystem, &s);
+    }
+    if (!freeRunning.empty()) {
+        const size_t first = turn_++ % freeRunning.size();
+        std::rotate(freeRunning.begin(), freeRunning.begin() + static_cast<std::ptrdiff_t>(first), freeRunning.end());
+    }
+    const size_t paced = order.size();
+    order.insert(order.end(), freeRunning.begin(), freeRunning.end());
+    std::vector<bool> waiting(order.size(), false);  // a free-running subsystem without room
+    for (int n = 0; n < kMaxCatchUpPings; ++n) {
+        bool any = false;
+        for (size_t i = 0; i < order.size(); ++i) {
+            auto& [subsystem, sp] = order[i];
+            Schedule& s = *sp;
+            if (waiting[i] || s.nextMs > nowMs) continue;
+            Counts& counts = counts_[subsystem];
+            const bool mayGoNow = mayGo(s);
             // As fast as the receiver takes them: no room is no ping yet, not a lost one.
-            if (s.intervalMs == 0 && ((reading_ && !reading_()) || (room_ && !room_()))) break;
+            if (i >= paced && !mayGoNow) {
+                waiting[i] = true;
+                if (!reading_ || reading_()) ++counts.heldBack;
+                continue;
+            }
+            any = true;
             if (reading_ && !reading_()) {
                 // The pings dropped since the last one sent were the stopped receiver's too.
                 counts.dropped -= s.droppedSinceSent;
                 counts.unread += s.droppedSinceSent + 1;
                 s.droppedSinceSent = 0;
-            } else if (room_ && !room_()) {
+            } else if (!mayGoNow) {
                 ++counts.dropped;
                 ++s.droppedSinceSent;
             } else {
@@ -144,8 +178,10 @@ int ScenePinger::step(int64_t nowMs) {
             ++s.ping;
             s.nextMs += s.intervalMs;
         }
-        if (s.nextMs <= nowMs) s.nextMs = nowMs + s.intervalMs;  // gave up catching up
+        if (!any) break;
     }
+    for (auto& [subsystem, sp] : order)
+        if (sp->nextMs <= nowMs) sp->nextMs = nowMs + sp->intervalMs;  // gave up catching up
     return sent;
 }
 

@@ -50,15 +50,22 @@ public:
     struct Counts {
         uint64_t pings = 0;     // a side-scan pair, an interferometric ping: one each
         uint64_t messages = 0;
+        uint64_t bytes = 0;     // of the messages, as framed on the link
         uint64_t dropped = 0;   // pings not made: no room
         uint64_t unread = 0;    // pings not made: the receiver was not reading
         uint64_t fromRing = 0;  // pings sent as a restamped copy from the ring
+        // Interval 0 only: steps that found no room for its next ping (it waits for the link,
+        // so this is no loss, but says how often the link held the offer back).
+        uint64_t heldBack = 0;
     };
 
     ScenePinger(const SeafloorScene& scene, Sender send);
 
     void setClock(Clock clock) { clock_ = std::move(clock); }
     void setRoom(Room room) { room_ = std::move(room); }
+    // Room for the pings of interval 0; unset, the same as setRoom's. A stricter one keeps part
+    // of the link for the paced subsystems, whose pings are lost when no room is left.
+    void setFreeRunningRoom(Room room) { freeRunningRoom_ = std::move(room); }
     void setReading(Reading reading) { reading_ = std::move(reading); }
     // The share of the pinger's time that making every ping as it goes may take before the
     // ring serves (0.5); 0 always, a large number never.
@@ -69,12 +76,16 @@ public:
     // Pinging of one subsystem: side-scan subsystems (20..22) send pairs, element subsystems
     // (40..42) every element, subsystem 0 `channels` sub-bottom traces. The first ping goes at the next step.
     // Interval 0: as many pings as the receiver takes (up to a hundred a step), for a load test
-    // that looks for the receiver's ceiling; a ping without room then waits for the next step.
+    // that looks for the receiver's ceiling; a ping without room then waits for the next step,
+    // and such a subsystem is not due (nextDueMs) until there is room again. Each step serves
+    // the paced subsystems first, then one ping of each subsystem in turn (the first in turn
+    // moving on from step to step), so no subsystem takes the whole link.
     // A subsystem's ping numbers run on across off and on and a changed interval, as a sonar's
     // do: a number that went back would read as a new survey to the program.
     void setPinging(uint8_t subsystem, bool on, uint32_t intervalMs, uint8_t channels = 1);
     bool pinging(uint8_t subsystem) const;
-    // The monotonic time the next ping of any subsystem is due; none while nothing pings.
+    // The monotonic time the next ping of any subsystem is due; none while nothing pings or
+    // only subsystems of interval 0 ping and there is no room for them.
     std::optional<int64_t> nextDueMs() const;
 
     // Sends every ping due by nowMs (monotonic); returns how many messages were sent.
@@ -107,8 +118,13 @@ private:
     const SeafloorScene& scene_;
     Sender send_;
     Clock clock_;
+    // Whether a ping of this schedule may go now: the receiver reads and there is room.
+    bool mayGo(const Schedule& s) const;
+
     Room room_;
+    Room freeRunningRoom_;
     Reading reading_;
+    uint32_t turn_ = 0;  // where the round of free-running subsystems starts
     double makingShare_ = 0.5;
     bool fromRing_ = false;
     std::map<uint8_t, Ring> rings_;

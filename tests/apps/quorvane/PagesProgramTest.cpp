@@ -258,6 +258,49 @@ TEST_F(PagesProgramTest, TheSubBottomPageChoosesTheConfiguredPulseFromTheSonarsL
     program.exit(startup::ExitKind::DontSaveSettings);
 }
 
+// The demo's type 75 against the stand-in, the sub-bottom tab never opened: once the sonar's
+// pulse list holds the configured pulse, the toolbar's "Sub-Bottom On\Off" switches
+// subsystem 0 on, the sonar pings it and the sub-bottom waterfall fills.
+TEST_F(PagesProgramTest, TheToolbarSwitchesTheSubBottomOnWithoutItsTabEverShown) {
+    standin::SonarStandin sonar({.model = {.sonarType = 42,
+                                           .subsystems = {{0, true}, {20, true}, {21, true}, {22, true}},
+                                           .pulses = {{"CW 4 kHz", 0, 30, 100, 0.001f, 1, "CW 4 kHz, 10 ms"},
+                                                      {"Chirp 2-8", 0, 20, 100, 0.02f, 2, "Chirp 2-8 kHz, 20 ms"}}}});
+    ASSERT_TRUE(sonar.start());
+    tmp.write("systemType.ncf", "75");
+    tmp.write("QuorvaneLastGantor.Okg", test::sonarLinkSections(sonar) + "[SBSonar0]\nPulse=Chirp 2-8\n" +
+                                            test::topsidePortsAnyFree());
+    Program program;
+    program.setShutdownWait([](int64_t) {});
+    ASSERT_EQ(program.start({}).result, startup::StartupResult::Run);
+    DisplayWindow* window = program.displays()->window();
+    ControlPage* subBottomPage = window->core().controlBar().page(ControlPageId::TransmitSB);
+    ASSERT_NE(subBottomPage, nullptr);
+    CMainFrame* frame = program.mainFrame();
+    ASSERT_NE(frame, nullptr);
+    auto* waterfall = dynamic_cast<WaterfallViewBase*>(program.displays()->views().at(ViewKind::SubBottomWaterfall, 0));
+    ASSERT_NE(waterfall, nullptr);
+
+    ASSERT_TRUE(waitProcessing([&] { return frame->commands().isEnabled(cmd::kSubBottomOnOff); }))
+        << "the sonar's list holds the configured pulse";
+    EXPECT_FALSE(subBottomPage->isShown());
+    EXPECT_NE(window->controlSheet()->currentWidget(), dynamic_cast<QWidget*>(subBottomPage));
+    const int64_t traces = waterfall->engine().traceCount();
+    ASSERT_TRUE(frame->triggerCommand(cmd::kSubBottomOnOff));
+    EXPECT_EQ(program.sonar()->getSubsystemConfig(0).SonarOn, 1);
+    ASSERT_TRUE(waitProcessing([&] { return sonar.model().pingOn(0); }));
+    ASSERT_TRUE(waitProcessing([&] { return waterfall->engine().traceCount() >= traces + 5; }, 30'000))
+        << "sub-bottom pings reach the waterfall";
+    EXPECT_FALSE(subBottomPage->isShown());
+
+    // And off again.
+    ASSERT_TRUE(frame->triggerCommand(cmd::kSubBottomOnOff));
+    EXPECT_EQ(program.sonar()->getSubsystemConfig(0).SonarOn, 0);
+    ASSERT_TRUE(waitProcessing([&] { return !sonar.model().pingOn(0); }));
+
+    program.exit(startup::ExitKind::DontSaveSettings);
+}
+
 // Type 12's towfish page against the stand-in: its list is the sonar's, and a pulse chosen
 // there reaches the sonar and re-queries the multi-pulse calibration.
 TEST_F(PagesProgramTest, APulseChosenOnTheTowfishPageRequeriesTheCalibration) {

@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <mutex>
 #include <vector>
 
@@ -11,7 +16,9 @@
 #include "core/netmgr/ConnectionTable.h"
 #include "platform/MessageBoxService.h"
 #include "tests/support/ProgramBasics.h"
+#include "tests/support/FreePort.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/Wait.h"
 
 namespace qv {
 namespace {
@@ -326,6 +333,66 @@ TEST_F(NetworkManagerTest, AQueueSizeOutsideItsRangeIsRefusedWithAMessage) {
         if (c.message) { EXPECT_NE(records[0].text.find(std::string("ProcessorQueueSize")), std::string::npos); }
     }
     boxes.clearRecords();
+}
+
+// The receive buffer of this process's socket connected to peerPort; -1 while none is.
+int receiveBufferOfClientTo(uint16_t peerPort) {
+    for (int fd = 0; fd < 4096; ++fd) {
+        sockaddr_in peer{};
+        socklen_t len = sizeof peer;
+        if (::getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &len) != 0 || peer.sin_family != AF_INET ||
+            ntohs(peer.sin_port) != peerPort)
+            continue;
+        int size = 0;
+        len = sizeof size;
+        return ::getsockopt(fd, SOL_SOCKET, SO_RCVBUF, &size, &len) == 0 ? size : -1;
+    }
+    return -1;
+}
+
+// The sonar streams faster than a fixed window lets through: with the stored default the data
+// link leaves its receive buffer to the kernel (which grows the window with the stream); a
+// size the operator wrote is set as it stands (the kernel reports twice what was set).
+TEST_F(NetworkManagerTest, TheSonarDataLinkLeavesTheDefaultReceiveBufferToTheKernel) {
+    const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    socklen_t len = 0;
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    len = sizeof address;
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(listener, 8), 0);
+    ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &len), 0);
+    const uint16_t dataPort = ntohs(address.sin_port);
+    test::RefusingLoopbackPort commandPort;
+    constexpr int kFixedByDefault = 2 * NetworkSettings::kSonarDataRecvSize;  // what the link once set
+    const struct {
+        const char* recvSize;  // nullptr: the key absent
+        bool leftToTheKernel;
+    } cases[] = {{nullptr, true}, {"500000", true}, {"65536", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.recvSize ? c.recvSize : "absent");
+        tmp.write("net.ini", "[Message]\nEnableNetworkIO=1\nEnableTimeSync=0\n[MessageSonarCommand]\nHostName=127.0.0.1\nPort=" +
+                                 std::to_string(commandPort.port()) + "\n[MessageSonarData]\nHostName=127.0.0.1\nPort=" +
+                                 std::to_string(dataPort) + "\n" +
+                                 (c.recvSize ? std::string("RecvSize=") + c.recvSize + "\n" : std::string()));
+        app.systemType = SystemType{50};
+        NetworkManager manager(app, basics.clock, basics.timeSync);
+        manager.loadSettings();
+        ASSERT_TRUE(manager.createSonarLinks());
+        int size = -1;
+        ASSERT_TRUE(test::waitUntil([&] { return (size = receiveBufferOfClientTo(dataPort)) > 0; }));
+        if (c.leftToTheKernel)
+            EXPECT_NE(size, kFixedByDefault);
+        else
+            EXPECT_EQ(size, 2 * 65536);
+        // The stored value is left as the file has it.
+        EXPECT_EQ(manager.getSettings().sonarData.recvSize,
+                  c.recvSize ? std::stoi(c.recvSize) : NetworkSettings::kSonarDataRecvSize);
+        const int accepted = ::accept(listener, nullptr, nullptr);
+        if (accepted >= 0) ::close(accepted);
+    }
+    ::close(listener);
 }
 
 TEST_F(NetworkManagerTest, SetSettingsTwiceRecreatesTheLinksTwice) {

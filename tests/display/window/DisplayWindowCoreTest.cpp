@@ -256,23 +256,33 @@ TEST_F(DisplayWindowCoreTest, TheFirstShownPageInRefreshOrderIsRefreshed) {
         core.controlBar().refreshShownPage(&sonar);
         return log;
     };
-    // Nothing shown (control bar hidden): the disk page is kept going and nothing refreshed.
-    EXPECT_EQ(refreshOnce(), Log{"hidden proppagePlayback"});
+    // Nothing shown (control bar hidden): the disk page is kept going, the sub-bottom transmit
+    // page follows its pulses and nothing is refreshed.
+    EXPECT_EQ(refreshOnce(), (Log{"hidden proppageTransmitSB", "hidden proppagePlayback"}));
     // The sub-bottom transmit page comes before the disk page: the hidden disk page waits.
     page(ControlPageId::TransmitSB)->shown = true;
     EXPECT_EQ(refreshOnce(), Log{"refresh proppageTransmitSB"});
     sonar.versions[0] = 4;
     EXPECT_EQ(refreshOnce(), (Log{"refresh proppageTransmitSB", "pulses proppageTransmitSB"}));
     EXPECT_EQ(refreshOnce(), Log{"refresh proppageTransmitSB"});
-    // A change while another page is shown refills the list once the page is shown again.
+    // A change while another page is shown refills the hidden page's list at once (its list
+    // decides whether the toolbar may switch the sub-bottom on), and only once.
     page(ControlPageId::TransmitSB)->shown = false;
     page(ControlPageId::Motif)->shown = true;
     sonar.versions[0] = 5;
-    EXPECT_EQ(refreshOnce(), (Log{"hidden proppagePlayback", "refresh proppageMotif"}));
+    EXPECT_EQ(refreshOnce(), (Log{"pulses proppageTransmitSB", "hidden proppageTransmitSB",
+                                  "hidden proppagePlayback", "refresh proppageMotif"}));
+    EXPECT_EQ(core.controlBar().rememberedPulseVersion(0), 5u);
+    EXPECT_EQ(refreshOnce(),
+              (Log{"hidden proppageTransmitSB", "hidden proppagePlayback", "refresh proppageMotif"}));
     page(ControlPageId::Motif)->shown = false;
     page(ControlPageId::TransmitSB)->shown = true;
-    EXPECT_EQ(refreshOnce(), (Log{"refresh proppageTransmitSB", "pulses proppageTransmitSB"}));
-    EXPECT_EQ(core.controlBar().rememberedPulseVersion(0), 5u);
+    EXPECT_EQ(refreshOnce(), Log{"refresh proppageTransmitSB"});
+    // With the control bar hidden too.
+    page(ControlPageId::TransmitSB)->shown = false;
+    sonar.versions[0] = 6;
+    EXPECT_EQ(refreshOnce(),
+              (Log{"pulses proppageTransmitSB", "hidden proppageTransmitSB", "hidden proppagePlayback"}));
 }
 
 TEST_F(DisplayWindowCoreTest, ReloadRunsInItsOrderOverTheExistingPages) {

@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <map>
+#include <optional>
 #include <vector>
 
 #include "common/messages/MessageTypes.h"
@@ -286,7 +289,8 @@ TEST(ScenePingerTest, NothingIsMadeOrCountedWhileTheReceiverDoesNotRead) {
 }
 
 // Interval 0, a load test: every step sends as many pings as there is room for; a ping
-// without room waits for the next step and is no loss.
+// without room waits for the link (it is not due, so the stand-in's loop waits on the
+// socket instead of spinning) and is no loss.
 TEST(ScenePingerTest, IntervalZeroSendsWhatTheReceiverTakes) {
     const SeafloorScene scene(SceneSettings{});
     int room = 5;
@@ -305,7 +309,46 @@ TEST(ScenePingerTest, IntervalZeroSendsWhatTheReceiverTakes) {
     pinger.step(0);
     EXPECT_EQ(numbers, (std::vector<uint32_t>{0, 1, 2, 3, 4, 5, 6, 7}));
     EXPECT_EQ(pinger.counts().at(SubsystemSideScan0).dropped, 0u);
-    EXPECT_EQ(pinger.nextDueMs(), 0) << "due again at once";
+    EXPECT_EQ(pinger.counts().at(SubsystemSideScan0).heldBack, 2u);
+    EXPECT_EQ(pinger.nextDueMs(), std::nullopt) << "no room: nothing due";
+    room = 1;
+    EXPECT_EQ(pinger.nextDueMs(), 0) << "due again once there is room";
+}
+
+// Two subsystems as fast as the link takes beside a paced one, over a link that takes a fixed
+// number of messages between steps: the free-running ones share the link ping for ping, and
+// they leave room for the paced one, which loses nothing. Meanwhile the next thing due is the
+// paced ping, not a free-running one without room.
+TEST(ScenePingerTest, FreeRunningSubsystemsShareTheLinkAndLeaveRoomForThePacedOne) {
+    const SeafloorScene scene(SceneSettings{});
+    int queued = 0;
+    std::map<uint8_t, int> pings;
+    ScenePinger pinger(scene, [&](SonarMessagePtr m) {
+        ++queued;
+        if (m->header.channel == 0) ++pings[m->header.subsystem];
+    });
+    pinger.setRoom([&] { return queued < 40; });
+    pinger.setFreeRunningRoom([&] { return queued < 20; });
+    pinger.setPinging(SubsystemSubBottom, true, 0);
+    pinger.setPinging(SubsystemSideScan0, true, 0);
+    pinger.setPinging(SubsystemSideScan2, true, 100);
+    for (int64_t t = 0; t < 2000; t += 10) {
+        queued = std::max(0, queued - 12);
+        pinger.step(t);
+        if (t % 100 != 0) continue;
+        const std::optional<int64_t> due = pinger.nextDueMs();
+        ASSERT_TRUE(due.has_value());
+        EXPECT_EQ(*due, t + 100) << "only the paced ping is due while the link is full";
+    }
+    EXPECT_EQ(pinger.counts().at(SubsystemSideScan2).pings, 20u);
+    EXPECT_EQ(pinger.counts().at(SubsystemSideScan2).dropped, 0u);
+    EXPECT_GT(pings[SubsystemSubBottom], 100);
+    EXPECT_GT(pings[SubsystemSideScan0], 100);
+    // Ping for ping, within 5 % (a side-scan pair needs two messages of room, a trace one).
+    EXPECT_LE(std::abs(pings[SubsystemSubBottom] - pings[SubsystemSideScan0]) * 20,
+              pings[SubsystemSubBottom] + pings[SubsystemSideScan0])
+        << pings[SubsystemSubBottom] << " sub-bottom pings beside " << pings[SubsystemSideScan0] << " side-scan pings";
+    EXPECT_GT(pinger.counts().at(SubsystemSubBottom).heldBack, 0u);
 }
 
 TEST(ScenePingerTest, PingsOnlyTheSubsystemsThatArePingingAtTheirRate) {
