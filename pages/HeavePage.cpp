@@ -20,7 +20,9 @@ constexpr ui::ToolTipText kToolTips[] = {
     {H::Off, "No Heave compensation"},
     {H::HeaveSensor, "Compensate using heave sensor input"},
     {H::SwellFilter, "Compensate using a swell filter"},
-    {H::SwellFilterBox, "Weight of last return in IIR filter in percent [0 - 99]"},
+    // The processing averages the bottom over this many pings (a larger number smooths more);
+    // the key keeps its old name for the files that store it.
+    {H::SwellFilterBox, "Number of pings the swell filter averages [0 - 99], 0 off"},
     {H::HeaveIndicator, "Display Heave Indicator in waterfall when checked"},
     {H::IndicatorOffset, "Number of pixels to offset the Heave Indicator"},
     {H::AbsoluteDepth, "Use Absolute Depth for primary pulse display"},
@@ -45,7 +47,7 @@ const ui::FormLayout& heaveLayout() {
         {{0, "Heave Compensation", {{{H::Off, {}}}, {{H::HeaveSensor, {}}}, {{H::SwellFilter, {}}}}},
          {0,
           {},
-          {{{0, "Swell Filter (% of last return):"}, {H::SwellFilterBox, {}}, {H::SwellFilterSpin, {}}},
+          {{{0, "Swell Filter (pings averaged):"}, {H::SwellFilterBox, {}}, {H::SwellFilterSpin, {}}},
            {{H::HeaveIndicator, {}}},
            {{0, "Heave Indicator Offset (pixels):"}, {H::IndicatorOffset, {}}, {H::IndicatorOffsetSpin, {}}},
            {{H::AbsoluteDepthSecondary, {}}},

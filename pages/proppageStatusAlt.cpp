@@ -198,7 +198,7 @@ void proppageStatusAlt::format(Texts& t, SystemType systemType, const LatestValu
             x.altitude();
             x.pitchRoll();
             x.emptySpare();
-            if (sonarSensorsLabel(systemType)) {
+            if (frameTraits(systemType).statusPageSonarDepth) {
                 x.set(17, "Depth:");
                 x.set(19, l.depthOrPressureValid == 1 ? print("% 7.1f", static_cast<double>(l.depth)) : kNA);
             } else {

@@ -182,12 +182,17 @@ void BathyProcessingState::loadSettings() {
     Reader notes = reader.replay();
     {
         std::lock_guard lock(mutex_);
+        const AuxSensorSelection before = parameters_.aux;
         readSection(notes, app_.traits(),
                     SectionTarget{parameters_, localProcessor_, arrayInfoFolder_, intensityFilterFactor_});
         applyIntensityFilterLocked();
         applySwathLocked();
         flags_ |= kLoaded;
         bumpParameters();
+        // The sensor selection goes to the engine in a message of its own, sent when its count
+        // moves: a loaded selection that differs must move it, or the engine keeps the old
+        // sources while the dialog and the state record show the new.
+        if (parameters_.aux != before) ++auxChangeCount_;
     }
     publishOutside();
 }

@@ -235,6 +235,7 @@ inline constexpr FrameTraits kTesmirFrame{
     .connectionWindow = ConnectionWindow::Tesmir,
     .statusPage = StatusPageSensors::Towfish,
     .statusPageSonarSensors = true,
+    .statusPageSonarDepth = true,
     .quick = {.slot1Ladder = RangeLadder::Tesmir, .transmitSwitch = TransmitSwitch::SideScan},
     .record = {.checks = RecordChecks::All},
     .health = {.group = HealthGroup::Bathymetric,
@@ -323,6 +324,7 @@ inline constexpr FrameTraits kUlvainLowFrame = [] {
     f.displayDialog = DisplayDialog::UlvainA;
     f.connectionWindow = ConnectionWindow::Tesmir;
     f.statusPageSonarSensors = true;
+    f.statusPageSonarDepth = true;
     f.record.checks = RecordChecks::All;
     f.health.group = HealthGroup::Bathymetric;
     f.health.target = SonarTarget::SonarElectronics;
@@ -417,6 +419,7 @@ inline constexpr FrameTraits kUlvainRemoteLowFrame = [] {
     FrameTraits f = kUlvainSubBottomLowFrame;
     f.status.healthQuerySlot = -1;
     f.displayDialog = DisplayDialog::Ulvain;
+    // The towfish's sensors by name, but the depth still the sonar's own.
     f.statusPageSonarSensors = false;
     f.record.checks = RecordChecks::XtfAndNewFile;
     f.health.target = SonarTarget::TowfishElectronics;
@@ -445,6 +448,7 @@ inline constexpr FrameTraits kVehicleFrame{
     .connectionWindow = ConnectionWindow::Single,
     .statusPage = StatusPageSensors::Towfish,
     .statusPageSonarSensors = true,
+    .statusPageSonarDepth = true,
     .record = {.checks = RecordChecks::StaveOnly},
     .health = {.group = HealthGroup::Bathymetric,
                .target = SonarTarget::SonarElectronics,
@@ -477,6 +481,7 @@ inline constexpr FrameTraits kWendrikLowFrame{
     .connectionWindow = ConnectionWindow::WendrikSB,
     .statusPage = StatusPageSensors::Towfish,
     .statusPageSonarSensors = true,
+    .statusPageSonarDepth = true,
     .record = {.variant = RecordDialog::Combined,
                .availableKinds = recordKinds({3, 5, 6, 7, 8}),
                .matchNamesCheck = true,
@@ -590,6 +595,7 @@ inline constexpr FrameTraits kGantorEmbeddedLowFrame = [] {
     FrameTraits f = kWendrikLowFrame;
     f.connectionWindow = ConnectionWindow::Single;
     f.statusPageSonarSensors = false;
+    f.statusPageSonarDepth = false;
     f.quick.slot1Ladder = RangeLadder::Common;
     f.health.target = SonarTarget::TowfishElectronics;
     f.windows.externalDevice = ExternalDeviceDialog::One;

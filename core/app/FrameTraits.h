@@ -341,6 +341,9 @@ struct FrameTraits {
     int8_t connectionLink = 0;  // the topside link the one-link window shows
     StatusPageSensors statusPage = StatusPageSensors::None;
     bool statusPageSonarSensors = false;  // the status page's sensor label names the sonar's sensors
+    // The status page shows the sonar's depth (" NA" unless the ping marks it valid) rather than
+    // the pressure or depth the "PressureSource" setting picks.
+    bool statusPageSonarDepth = false;
     bool dualPulse = false;               // the sub-bottom sonars that ping a secondary pulse
     QuickControlTraits quick{};
     RecordDialogTraits record{};

@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <string>
+#include <utility>
 
 namespace qv::net {
 
@@ -86,15 +88,20 @@ int echoReplySequence(std::span<const uint8_t> packet, in_addr_t from, const Ech
     return sequence;
 }
 
-IcmpEcho::IcmpEcho(platform::SocketOpenFunction open) : open_(std::move(open)) {}
+IcmpEcho::IcmpEcho(platform::SocketOpenFunction open, HostResolver resolve)
+    : open_(std::move(open)), resolve_(resolve ? std::move(resolve) : HostResolver(resolveHost)) {}
 
 IcmpEcho::~IcmpEcho() {
     if (socket_.ok()) ::close(socket_.fd);
 }
 
 int IcmpEcho::pingHost(std::string_view address) {
-    // Refused before anything is opened or sent: a text that is not an address names no host.
-    const std::optional<in_addr_t> target = parseIpv4Address(address);
+    // The sonar links take a host name as well as four numbers, so the echo asks the same
+    // host. Refused before anything is opened or sent: a text that resolves to no address.
+    std::optional<in_addr_t> target = parseIpv4Address(address);
+    if (!target && !address.empty()) {
+        if (const std::optional<in_addr> found = resolve_(std::string(address))) target = found->s_addr;
+    }
     if (!target) return -EINVAL;
     const int opened = openIcmpSocket(kEchoTimeoutMs);
     if (opened < 0) return opened;

@@ -16,6 +16,7 @@
 #include <span>
 #include <string_view>
 
+#include "core/net/HostResolver.h"
 #include "platform/IcmpSocket.h"
 
 namespace qv::net {
@@ -51,14 +52,17 @@ int echoReplySequence(std::span<const uint8_t> packet, in_addr_t from, const Ech
 
 class IcmpEcho {
 public:
-    // open: socket(2) as the platform layer calls it; empty for the real one.
-    explicit IcmpEcho(platform::SocketOpenFunction open = {});
+    // open: socket(2) as the platform layer calls it; empty for the real one. resolve: the
+    // lookup of a host name, as the sonar links make it; empty for the system's.
+    explicit IcmpEcho(platform::SocketOpenFunction open = {}, HostResolver resolve = {});
     ~IcmpEcho();
     IcmpEcho(const IcmpEcho&) = delete;
     IcmpEcho& operator=(const IcmpEcho&) = delete;
 
-    // The whole exchange with the host at address (four numbers): the reply's sequence
-    // (0..65535) or a negative error. The socket is closed whatever the outcome.
+    // The whole exchange with the host at address (four numbers, else a name looked up here,
+    // on the caller's thread, as the sonar links look it up): the reply's sequence (0..65535)
+    // or a negative error (-EINVAL for a name that resolves to no IPv4 address). The socket
+    // is closed whatever the outcome.
     int pingHost(std::string_view address);
 
     // The steps of pingHost, each returning its negative error on failure.
@@ -78,6 +82,7 @@ public:
 
 private:
     platform::SocketOpenFunction open_;
+    HostResolver resolve_;
     platform::IcmpSocket socket_;
     int timeoutMs_ = kEchoTimeoutMs;
     uint16_t sequence_ = 0;

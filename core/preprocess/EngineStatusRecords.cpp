@@ -20,6 +20,9 @@ void EngineStatusRecords::setResultsDisplayOpen(bool open) {
 
 void EngineStatusRecords::setSensorDialogOpen(bool open) {
     std::lock_guard lock(mutex_);
+    // A dialog that opens starts from no statistics: what came before it was last closed
+    // would show as current totals and rates.
+    if (open && !sensorDialogOpen_) sensorStatus_ = {};
     sensorDialogOpen_ = open;
 }
 

@@ -17,7 +17,10 @@ CommandLine interpretFileName(std::string_view fileName) {
         if (cut == std::string_view::npos) {
             line.playback.fileName = line.fileName;
         } else {
-            line.playback.folder = std::string(fileName.substr(0, cut));
+            // A file at the root of this machine keeps "/" as its folder: an empty folder would
+            // leave the playback folder in force, and a file of that name there would play.
+            const size_t folderEnd = cut == 0 && fileName[0] == '/' ? 1 : cut;
+            line.playback.folder = std::string(fileName.substr(0, folderEnd));
             line.playback.fileName = std::string(fileName.substr(cut + 1));
         }
     }

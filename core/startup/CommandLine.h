@@ -10,7 +10,7 @@
 namespace qv::startup {
 
 struct PlaybackRequest {
-    std::string folder;    // before the last separator; empty when the text has none
+    std::string folder;    // before the last separator ("/" at the root); empty when the text has none
     std::string fileName;  // after it, or the whole text
     std::string path;      // the whole text
 };

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QLabel>
+#include <QStringList>
 #include <QPixmap>
 #include <memory>
 #include <string>
@@ -129,6 +131,18 @@ TEST_F(HeavePageTest, SecondaryAbsoluteDepthShowsOnTheDualPulseTypesOnly) {
     }
 }
 
+// The swell filter's number is the count of pings the processing averages (a larger number
+// smooths more), not a weight of the last return.
+TEST_F(HeavePageTest, TheSwellFilterIsLabelledAsPingsAveraged) {
+    make();
+    QStringList labels;
+    for (const QLabel* label : h.widget->findChildren<QLabel*>())
+        if (label->text().startsWith("Swell Filter")) labels << label->text();
+    EXPECT_EQ(labels, QStringList{"Swell Filter (pings averaged):"});
+    EXPECT_EQ(page().toolTip(H::SwellFilterBox),
+              std::optional<std::string>("Number of pings the swell filter averages [0 - 99], 0 off"));
+}
+
 TEST_F(HeavePageTest, ToolTipsAndAPicture) {
     make();
     const struct {
@@ -138,7 +152,7 @@ TEST_F(HeavePageTest, ToolTipsAndAPicture) {
         {1000, "No Heave compensation"},
         {1001, "Compensate using heave sensor input"},
         {1002, "Compensate using a swell filter"},
-        {228, "Weight of last return in IIR filter in percent [0 - 99]"},
+        {228, "Number of pings the swell filter averages [0 - 99], 0 off"},
         {500, "Number of pixels to offset the Heave Indicator"},
         {499, "Display Heave Indicator in waterfall when checked"},
         {1219, "Use Absolute Depth for primary pulse display"},

@@ -132,6 +132,36 @@ TEST(StatusPageTexts, SensorsByTypeAndSettings) {
     EXPECT_EQ(formatted(62, l, {.depthUnits = 0})[11], "  10.0");
 }
 
+// Every type drawn by the towfish routine: the label names the sonar's sensors on 27, 33, 41-46,
+// 50, 51 and 54-59; the depth is the sonar's own (" NA" unless valid) on those and on 52 and
+// 53 too, whatever the pressure source; the other types follow "PressureSource".
+TEST(StatusPageTexts, TheSonarsDepthAndTheSensorLabelByType) {
+    auto in = [](int type, std::initializer_list<std::pair<int, int>> ranges) {
+        for (const auto& [first, last] : ranges)
+            if (type >= first && type <= last) return true;
+        return false;
+    };
+    LatestValues valid = aPing();
+    valid.depthOrPressureValid = 1;
+    valid.pressure = 12345;
+    LatestValues invalid = valid;
+    invalid.depthOrPressureValid = 0;
+    const StatusPageSettings pressureSource{.pressureSource = 1};
+    for (int type = 0; type <= 75; ++type) {
+        const bool towfish = in(type, {{0, 0}, {4, 4}, {6, 6}, {13, 15}, {20, 20}, {22, 22}, {26, 29}, {32, 33},
+                                       {37, 47}, {50, 59}, {66, 67}, {69, 75}});
+        if (!towfish) continue;
+        SCOPED_TRACE(type);
+        const bool sonarLabel = in(type, {{27, 27}, {33, 33}, {41, 46}, {50, 51}, {54, 59}});
+        const bool sonarDepth = in(type, {{27, 27}, {33, 33}, {41, 46}, {50, 59}});
+        const Texts t = formatted(type, valid, pressureSource);
+        EXPECT_EQ(t[29], sonarLabel ? "Sonar Sensors" : "Towfish Sensors");
+        EXPECT_EQ(t[17], sonarDepth ? "Depth:" : "Pressure:");
+        EXPECT_EQ(t[19], sonarDepth ? "   20.0" : "  12.345");
+        EXPECT_EQ(formatted(type, invalid, pressureSource)[19], sonarDepth ? " NA" : "  12.345");
+    }
+}
+
 TEST(StatusPageWindow, DrawsBlackOnWhiteAtTheLayoutAndRepaintsOnlyAfterAPing) {
     ControlPageArgs args{};
     args.id = ControlPageId::StatusAlt;

@@ -109,14 +109,24 @@ FloorSlice SeafloorScene::sliceAt(int64_t unixMs) const {
     const TowfishState fish = towfishAt(unixMs);
     if (floor_) return floor_->slice(fish.along, fish.across, fish.direction);
     FloorSlice s;
-    s.altitude = settings_.altitude + settings_.slope * fish.along;
+    s.altitude = runAltitude(fish);
     s.layerDepth = settings_.layerDepth;
     return s;
 }
 
+double SeafloorScene::runAltitude(const TowfishState& fish) const {
+    return settings_.altitude + settings_.slope * fish.along + heaveAt(fish.unixMs);
+}
+
+double SeafloorScene::heaveAt(int64_t unixMs) const {
+    if (settings_.heaveAmplitude == 0.0 || settings_.heavePeriodMs <= 0) return 0.0;
+    const double t = static_cast<double>(unixMs - settings_.startUnixMs) / static_cast<double>(settings_.heavePeriodMs);
+    return settings_.heaveAmplitude * std::sin(2.0 * std::numbers::pi * t);
+}
+
 double SeafloorScene::altitudeAtTime(int64_t unixMs) const {
-    if (!floor_) return settings_.altitude + settings_.slope * towfishAt(unixMs).along;
     const TowfishState fish = towfishAt(unixMs);
+    if (!floor_) return runAltitude(fish);
     return floor_->slice(fish.along, fish.across, fish.direction).altitude;
 }
 
@@ -200,7 +210,7 @@ void SeafloorScene::fillRunSide(SonarMessage& m, const PingStamp& stamp, uint8_t
     const uint32_t n = settings_.sideScanSamples;
     const double fs = settings_.sideScanSampleRate;
     const TowfishState fish = towfishAt(stamp.unixMs);
-    const double alt = settings_.altitude + settings_.slope * fish.along;
+    const double alt = runAltitude(fish);
     const double metresPerSample = settings_.soundSpeed / (2.0 * fs);
     const double side = channel == 0 ? -1.0 : 1.0;
     Noise noise(settings_.noiseSeed, stamp.ping, 2u * subsystem + channel);

@@ -72,6 +72,11 @@ struct SceneSettings {
     double startLongitude = 11.0;  // degrees
     double heading = 0.0;          // degrees, also the course
 
+    // Heave of a run: the towfish rises and falls by heaveAmplitude (m) on a sine of
+    // heavePeriodMs from the start of the run, so the seabed moves in every ping. 0: none.
+    double heaveAmplitude = 0.0;
+    int64_t heavePeriodMs = 10'000;
+
     uint32_t noiseSeed = 1;
     double noise = 0.002;  // water-column noise, relative to full scale
     std::vector<SceneTarget> targets;
@@ -131,6 +136,9 @@ public:
 private:
     // What a ping at a time sees below and beside it.
     FloorSlice sliceAt(int64_t unixMs) const;
+    // The altitude of a run (no survey floor) with its heave.
+    double runAltitude(const TowfishState& fish) const;
+    double heaveAt(int64_t unixMs) const;
     SonarMessagePtr newPing(const PingStamp& stamp, uint8_t subsystem, uint8_t channel, uint32_t samples,
                             double sampleRate) const;
     SonarDataHeader pingHeader(const PingStamp& stamp, uint8_t channel, uint32_t samples, double sampleRate) const;

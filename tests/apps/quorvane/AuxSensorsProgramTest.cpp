@@ -1,7 +1,9 @@
 // The Auxiliary Sensors dialog in the running program on a bathymetric type with the engine
 // stand-in connected: "Auxiliary &Sensors" opens it, the engine's sensor statistics show after
 // the frame's next pass, a source chosen in a combo goes to the engine, and the close box ends
-// the window at the next pass so later statistics are no longer kept.
+// the window at the next pass so later statistics are no longer kept; a dialog opened again
+// starts from no statistics, and a sensor selection loaded from a settings file reaches the
+// engine.
 
 #include <gtest/gtest.h>
 
@@ -15,7 +17,9 @@
 #include "common/engineresults/EngineStatusBodies.h"
 #include "mainframe/CMainFrame.h"
 #include "mainframe/CommandIds.h"
+#include "core/app/SystemTypeTable.h"
 #include "tests/apps/quorvane/BathyProgram.h"
+#include "ui/FileChooser.h"
 #include "ui/ModelessConfigDialog.h"
 
 namespace qv {
@@ -30,6 +34,15 @@ bool settle(const std::function<bool()>& done) {
     });
 }
 
+// The GGA entry (8) of the last sensor selection the engine received; none before the first.
+std::optional<uint32_t> lastGgaSource(const test::EngineStandin& engine) {
+    const auto received = engine.received(EngineSide::Control);
+    const auto last = std::find_if(received.rbegin(), received.rend(),
+                                   [](const test::EngineReceived& m) { return m.type() == BathyOptionsMessage; });
+    if (last == received.rend()) return std::nullopt;
+    return last->word(8 * 4);
+}
+
 SonarMessagePtr sensorStatistics(uint32_t received) {
     EngineSensorStatistics statistics;
     statistics.sources[5] = {received, 3, 4.5f};  // GGA
@@ -37,15 +50,26 @@ SonarMessagePtr sensorStatistics(uint32_t received) {
     return makeEngineResult(EngineSensorStatusMessage, statistics, 0);
 }
 
-TEST(AuxSensorsProgram, TheCommandOpensTheDialogWhichShowsStatisticsAndSendsTheChosenSource) {
+// A bathymetric program with the engine stand-in connected to its engine links.
+class AuxSensorsProgram : public ::testing::Test {
+protected:
+    void startWithEngine() {
+        ASSERT_EQ(rig.program().start({}).result, startup::StartupResult::Run);
+        std::optional<test::EngineStandinPorts> ports;
+        ASSERT_TRUE(test::waitUntil([&] { return (ports = rig.enginePorts()).has_value(); }));
+        engineStandin.emplace(*ports);
+        engineStandin->start();
+        ASSERT_TRUE(settle([&] { return engineStandin->receivedCount(EngineSide::Control, BathyOptionsMessage) > 0; }));
+    }
+
     test::BathyProgramRig rig;
+    std::optional<test::EngineStandin> engineStandin;
+};
+
+TEST_F(AuxSensorsProgram, TheCommandOpensTheDialogWhichShowsStatisticsAndSendsTheChosenSource) {
     Program& program = rig.program();
-    ASSERT_EQ(program.start({}).result, startup::StartupResult::Run);
-    std::optional<test::EngineStandinPorts> ports;
-    ASSERT_TRUE(test::waitUntil([&] { return (ports = rig.enginePorts()).has_value(); }));
-    test::EngineStandin engine(*ports);
-    engine.start();
-    ASSERT_TRUE(settle([&] { return engine.receivedCount(EngineSide::Control, BathyOptionsMessage) > 0; }));
+    ASSERT_NO_FATAL_FAILURE(startWithEngine());
+    test::EngineStandin& engine = *engineStandin;
 
     CMainFrame* frame = program.mainFrame();
     ASSERT_NE(frame, nullptr);
@@ -83,11 +107,7 @@ TEST(AuxSensorsProgram, TheCommandOpensTheDialogWhichShowsStatisticsAndSendsTheC
     emit gga->activated(4);
     EXPECT_EQ(program.bathymetry().getAuxSelection()[AuxGGA], 3);
     ASSERT_TRUE(settle([&] { return engine.receivedCount(EngineSide::Control, BathyOptionsMessage) > options; }));
-    const auto received = engine.received(EngineSide::Control);
-    const auto last = std::find_if(received.rbegin(), received.rend(),
-                                   [](const test::EngineReceived& m) { return m.type() == BathyOptionsMessage; });
-    ASSERT_NE(last, received.rend());
-    EXPECT_EQ(last->word(8 * 4), 3u);
+    EXPECT_EQ(lastGgaSource(engine), 3u);
 
     // The popup closing without a choice, after the operator moved the selection, writes the
     // item shown ("ANY"), counting a change; closing it again with the item in force writes
@@ -126,6 +146,67 @@ TEST(AuxSensorsProgram, TheCommandOpensTheDialogWhichShowsStatisticsAndSendsTheC
     ASSERT_TRUE(frame->triggerCommand(cmd::kAuxiliarySensors));
     EXPECT_TRUE(windows.isOpen(ChildRow::SituationDisplaysAndOptions));
     ASSERT_TRUE(frame->triggerCommand(cmd::kAuxiliarySensors));
+    program.exit(startup::ExitKind::DontSaveSettings);
+}
+
+// Statistics shown while the dialog was open are not shown again as current once it is closed
+// and opened anew with nothing received meanwhile: the new dialog starts from zero.
+TEST_F(AuxSensorsProgram, AReopenedDialogShowsNoStatisticsFromBeforeItWasClosed) {
+    Program& program = rig.program();
+    ASSERT_NO_FATAL_FAILURE(startWithEngine());
+    test::EngineStandin& engine = *engineStandin;
+    CMainFrame* frame = program.mainFrame();
+    ASSERT_NE(frame, nullptr);
+    ChildWindows& windows = frame->children();
+    auto text = [&](int id) {
+        auto* dialog = dynamic_cast<ui::ModelessConfigDialog*>(windows.window(ChildRow::SituationDisplaysAndOptions));
+        auto* label = dialog ? qobject_cast<QLabel*>(dialog->control(id)) : nullptr;
+        return label ? label->text().toStdString() : std::string("<none>");
+    };
+
+    ASSERT_TRUE(frame->triggerCommand(cmd::kAuxiliarySensors));
+    engine.send(EngineSide::Results, *sensorStatistics(12));
+    ASSERT_TRUE(settle([&] { return text(1527) == "12"; }));
+    ASSERT_TRUE(frame->triggerCommand(cmd::kAuxiliarySensors));
+    ASSERT_FALSE(windows.isOpen(ChildRow::SituationDisplaysAndOptions));
+
+    // Nothing sent while it was closed.
+    ASSERT_TRUE(frame->triggerCommand(cmd::kAuxiliarySensors));
+    ASSERT_TRUE(settle([&] { return !text(1527).empty() && text(1527) != "<none>"; }));
+    EXPECT_EQ(text(1527), "0");
+    EXPECT_EQ(text(1528), "0");
+    EXPECT_EQ(text(1529), "---");
+    EXPECT_EQ(text(1524), "0");
+    ASSERT_TRUE(frame->triggerCommand(cmd::kAuxiliarySensors));
+    program.exit(startup::ExitKind::DontSaveSettings);
+}
+
+// A configuration loaded from a file whose sensor selection differs sends the engine the new
+// selection, as the dialog and the state record show it.
+TEST_F(AuxSensorsProgram, ALoadedSensorSelectionReachesTheEngine) {
+    Program& program = rig.program();
+    ui::ScriptedFileChooser chooser;
+    program.setFileChooser(&chooser);
+    ASSERT_NO_FATAL_FAILURE(startWithEngine());
+    test::EngineStandin& engine = *engineStandin;
+    ASSERT_NE(program.bathymetry().getAuxSelection()[AuxGGA], 3);
+    const size_t options = engine.receivedCount(EngineSide::Control, BathyOptionsMessage);
+
+    // The start-up settings with the GGA source set to COM3.
+    const std::string settingsFile =
+        rig.folder() + "/" + std::string(systemTypeRow(SystemType{rig.systemType_}).lastUsedName.substr(1));
+    std::string text = test::TempDir::read(settingsFile);
+    const size_t at = text.find("[Bathymetric]\n");
+    ASSERT_NE(at, std::string::npos);
+    text.insert(at + std::string("[Bathymetric]\n").size(), "AuxGGA=3\n");
+    rig.tmp.write("Loaded.Okg", text);
+    chooser.answer(rig.tmp.file("Loaded.Okg"));
+    ASSERT_TRUE(program.mainFrame()->triggerCommand(cmd::kLoadConfiguration));
+    EXPECT_EQ(program.bathymetry().getAuxSelection()[AuxGGA], 3);
+
+    ASSERT_TRUE(settle([&] {
+        return engine.receivedCount(EngineSide::Control, BathyOptionsMessage) > options && lastGgaSource(engine) == 3u;
+    })) << "the engine's GGA source: " << lastGgaSource(engine).value_or(0);
     program.exit(startup::ExitKind::DontSaveSettings);
 }
 

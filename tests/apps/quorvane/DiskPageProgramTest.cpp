@@ -15,6 +15,8 @@
 #include <csignal>
 #include <filesystem>
 
+#include <unistd.h>
+
 #include "apps/quorvane/Program.h"
 #include "common/messages/MessageTypes.h"
 #include "common/messages/SubsystemNumbers.h"
@@ -28,6 +30,7 @@
 #include "standins/sonar/scene/ScenePinger.h"
 #include "standins/sonar/scene/SeafloorScene.h"
 #include "tests/apps/quorvane/InFolderTest.h"
+#include "tests/recording/playback/PlaybackTestSupport.h"
 #include "tests/recording/processor/OkdWalker.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TopsidePorts.h"
@@ -197,6 +200,35 @@ TEST_F(DiskPageProgramTest, AFileNamedOnTheCommandLinePlaysThroughThePageToItsEn
         << "'" << text(*disk, D::StatusText) << "'";
     EXPECT_EQ(text(*disk, D::PlaybackFile), file.filename().string());
     second.exit(startup::ExitKind::DontSaveSettings);
+}
+
+// A file at the root named on the command line is looked for at the root, never in the
+// playback folder in force, though a file of that name waits there.
+TEST_F(DiskPageProgramTest, AFileAtTheRootNamedOnTheCommandLineIsNeverPlayedFromTheStoredFolder) {
+    const std::string name = "qv-root-playback-" + std::to_string(::getpid()) + ".okd";
+    ASSERT_FALSE(std::filesystem::exists(std::filesystem::path("/") / name));
+    test::Bytes pings;
+    for (int i = 0; i < 20; ++i) test::append(pings, test::pingBytes(SubsystemSideScan0, static_cast<uint8_t>(i % 2), i + 1));
+    test::writeFile((tmp.path() / "rec" / name).string(), pings);
+    tmp.write("systemType.ncf", "27");
+    tmp.write("QuorvaneLastTesmir.Okg", "[Message]\nEnableNetworkIO=0\n" + test::topsidePortsAnyFree() +
+                                            "[Storage]\nPlaybackDir=" + (tmp.path() / "rec").string() + "\n");
+    ui::ScriptedFileChooser files;  // the missing file's chooser is cancelled
+    Program program(ProgramOptions{.fileChooser = &files});
+    program.setShutdownWait([](int64_t) {});
+    ASSERT_EQ(program.start(startup::parseCommandLine({"/" + name})).result, startup::StartupResult::Run);
+    ASSERT_NE(showDiskPage(program), nullptr);
+    EXPECT_EQ(program.storage().getStorageControl().playbackDir, "/");
+    EXPECT_EQ(program.storage().getStorageControl().playbackFile, name);
+    ASSERT_TRUE(waitProcessing([&] {
+        const StorageStatus s = program.storage().getStorageStatus();
+        return s.playbackState == StorageStatus::kPlaybackError || s.playbackState == StorageStatus::kPlaybackEnded ||
+               s.playbackBytesRead > 0;
+    }));
+    const StorageStatus s = program.storage().getStorageStatus();
+    EXPECT_EQ(s.playbackState, StorageStatus::kPlaybackError) << s.playbackFileName;
+    EXPECT_EQ(s.playbackBytesRead, 0) << s.playbackFileName;
+    program.exit(startup::ExitKind::DontSaveSettings);
 }
 
 // A SIGTERM from a script or a service manager while a chooser of the page is open: the exit

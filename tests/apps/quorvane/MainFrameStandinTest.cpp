@@ -19,6 +19,7 @@
 
 #include "apps/quorvane/Program.h"
 #include "common/messages/MessageTypes.h"
+#include "core/net/IcmpEcho.h"
 #include "core/sonarif/SonarIF.h"
 #include "core/settings/GeneralSettings.h"
 #include "mainframe/CColorStatusBar.h"
@@ -390,6 +391,42 @@ TEST_F(MainFrameStandinTest, AnUnreachableSonarIsPingedAndNamedInRed) {
         for (int x = 4; x < 500; ++x)
             if ((window->panel().pixel(x, y) & 0xFFFFFF) == (DiagnosticWindow::kAlertRed & 0xFFFFFF)) ++red;
     EXPECT_GT(red, 20);
+    program.exit(startup::ExitKind::DontSaveSettings);
+}
+
+// The sonar named rather than numbered in the link settings, and gone: the program's own echo
+// asks the host the name resolves to, as the links do, and never stores the refusal of a
+// text that is no address.
+TEST_F(MainFrameStandinTest, ASonarNamedByHostNameIsPingedAtItsAddress) {
+    std::optional<standin::SonarStandin> held;
+    ASSERT_TRUE(held.emplace(gantorSonar()).start());
+    tmp.write("systemType.ncf", "75");
+    tmp.write("QuorvaneLastGantor.Okg", "[MessageSonarCommand]\nHostName=localhost\nPort=" +
+                                            std::to_string(held->commandPort()) +
+                                            "\n[MessageSonarData]\nHostName=localhost\nPort=" +
+                                            std::to_string(held->dataPort()) + "\n[Message]\nEnableTimeSync=0\n" +
+                                            test::topsidePortsAnyFree());
+    held.reset();
+    Program program;
+    program.setShutdownWait([](int64_t) {});
+    ASSERT_EQ(program.start({}).result, startup::StartupResult::Run);
+    CMainFrame& frame = *program.mainFrame();
+    frame.stopUpdates();
+    const int32_t before = program.network().getLinkStatus().pingResult;
+    statusFourSeconds(frame);
+    ASSERT_TRUE(test::waitUntil([&] { return program.network().getLinkStatus().pingResult != before; }));
+    const int32_t stored = program.network().getLinkStatus().pingResult;
+    EXPECT_NE(stored, -EINVAL);
+    net::IcmpEcho probe;
+    if (probe.openIcmpSocket(net::kEchoTimeoutMs) >= 0) {
+        probe.closeIcmpSocket(0);
+        EXPECT_EQ(stored, 0) << "this computer answers an echo";
+        ASSERT_TRUE(frame.triggerCommand(cmd::kDiagnosticInformation));
+        DiagnosticInfoSonar* window = sonarWindow(frame);
+        ASSERT_NE(window, nullptr);
+        window->refresh();
+        EXPECT_EQ(window->text().lines[0].rfind("Problem:  No Socket Connection to ", 0), 0u) << window->text().lines[0];
+    }
     program.exit(startup::ExitKind::DontSaveSettings);
 }
 

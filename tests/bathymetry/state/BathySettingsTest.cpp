@@ -1,5 +1,6 @@
 // Section "Bathymetric": what an empty section gives per model, every range rule, the key
-// renamed between save and load, save then load, and the derived range, gates and DirectPath.
+// renamed between save and load, a loaded sensor selection counted as a change, save then load,
+// and the derived range, gates and DirectPath.
 
 #include <gtest/gtest.h>
 
@@ -128,6 +129,19 @@ TEST_F(BathySettingsTest, TheSpikeFilterValueIsReadUnderTheNameItIsSavedUnder) {
     useType(41, "spikeFilterMinZDelta=7\nSpikeFilterZDelta=9\n");
     state->loadSettings();
     EXPECT_FLOAT_EQ(state->getProcessingBlock().SpikeFilterZDelta, 9.0f);
+}
+
+// The sensor selection goes to the engine when its own count moves: a load that changes it
+// moves the count, one that leaves it as it was does not.
+TEST_F(BathySettingsTest, ALoadedSensorSelectionThatDiffersMovesItsCount) {
+    state->loadSettings();
+    const int32_t first = state->getAuxChangeCount();
+    state->loadSettings();
+    EXPECT_EQ(state->getAuxChangeCount(), first);
+    app->setProfileName(tmp.write("Loaded.ini", "[Bathymetric]\nAuxGGA=3\n"));
+    state->loadSettings();
+    EXPECT_EQ(state->getAuxSelection()[AuxGGA], 3);
+    EXPECT_EQ(state->getAuxChangeCount(), first + 1);
 }
 
 TEST_F(BathySettingsTest, SaveThenLoadKeepsEverySavedKey) {

@@ -1,11 +1,14 @@
 // The ICMP echo: the request bytes and their checksum, the address reading, which packets
-// count as the answer, an echo of this computer, and a socket that cannot be had.
+// count as the answer, an echo of this computer, a host named rather than numbered, and a
+// socket that cannot be had.
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
 #include <sys/socket.h>
 
 #include <cerrno>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "core/net/IcmpEcho.h"
@@ -131,15 +134,54 @@ TEST(IcmpEcho, WithoutTheRightToOpenASocketAnErrorComesBackAndNothingElseHappens
     EXPECT_EQ(echo.nextSequence(), 0);  // no request was made
 }
 
-TEST(IcmpEcho, AnAddressThatIsNotFourNumbersIsRefusedBeforeAnythingIsOpened) {
+TEST(IcmpEcho, ATextThatResolvesToNoAddressIsRefusedBeforeAnythingIsOpened) {
     int opens = 0;
-    IcmpEcho echo([&](int domain, int type, int protocol) {
-        ++opens;
-        return ::socket(domain, type, protocol);
-    });
+    std::vector<std::string> asked;
+    IcmpEcho echo(
+        [&](int domain, int type, int protocol) {
+            ++opens;
+            return ::socket(domain, type, protocol);
+        },
+        [&](const std::string& host) -> std::optional<in_addr> {
+            asked.push_back(host);
+            return std::nullopt;
+        });
     EXPECT_EQ(echo.pingHost("300.1.1.1"), -EINVAL);
+    EXPECT_EQ(echo.pingHost(""), -EINVAL);
     EXPECT_EQ(opens, 0);
     EXPECT_EQ(echo.nextSequence(), 0);
+    EXPECT_EQ(asked, std::vector<std::string>{"300.1.1.1"});  // nothing to look up for no text
+}
+
+// A sonar named in the link settings is pinged at the address its name resolves to, as the
+// links connect to it; four numbers need no lookup.
+TEST(IcmpEcho, AHostNameIsResolvedAndItsAddressPinged) {
+    std::vector<std::string> asked;
+    auto resolve = [&](const std::string& host) -> std::optional<in_addr> {
+        asked.push_back(host);
+        if (host != "towfish") return std::nullopt;
+        in_addr loopback{};
+        loopback.s_addr = htonl(INADDR_LOOPBACK);
+        return loopback;
+    };
+    // Without the right to open a socket the name still gets as far as the open.
+    IcmpEcho refused(
+        [](int, int, int) {
+            errno = EPERM;
+            return -1;
+        },
+        resolve);
+    EXPECT_EQ(refused.pingHost("towfish"), -EPERM);
+    EXPECT_EQ(refused.pingHost("127.0.0.1"), -EPERM);
+    EXPECT_EQ(asked, std::vector<std::string>{"towfish"});
+
+    IcmpEcho echo({}, resolve);
+    const int opened = echo.openIcmpSocket(kEchoTimeoutMs);
+    if (opened < 0) GTEST_SKIP() << "neither an ICMP datagram nor a raw socket can be had here: error " << -opened;
+    echo.closeIcmpSocket(0);
+    EXPECT_EQ(echo.pingHost("towfish"), 0);
+    EXPECT_EQ(echo.pingHost("unknown-host"), -EINVAL);
+    EXPECT_EQ(echo.nextSequence(), 1);
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include <cstring>
 #include <vector>
 
@@ -321,6 +323,26 @@ TEST_F(PreprocessorTest, EngineStatusRecordsGoToTheirReceiverOnlyAtTheirSizes) {
     EXPECT_EQ(records.sensorStatus().updates, 1u);
     EXPECT_EQ(records.sensorStatus().body[383], 8);
     preprocessor.setEngineStatusReceiver(nullptr);
+}
+
+// A sensor dialog that opens shows no statistics from before: the record is emptied when the
+// dialog opens (not when it is told again while open).
+TEST(EngineStatusRecordsTest, TheSensorStatisticsStartEmptyEachTimeTheirDialogOpens) {
+    EngineStatusRecords records;
+    std::array<uint8_t, kEngineSensorStatusBodySize> body;
+    body.fill(5);
+    records.setSensorDialogOpen(true);
+    records.takeSensorStatus(body);
+    records.setSensorDialogOpen(true);
+    EXPECT_EQ(records.sensorStatus().updates, 1u);
+    EXPECT_EQ(records.sensorStatus().body, body);
+    records.setSensorDialogOpen(false);
+    records.takeSensorStatus(body);  // closed: not kept
+    EXPECT_EQ(records.sensorStatus().updates, 1u);
+
+    records.setSensorDialogOpen(true);
+    EXPECT_EQ(records.sensorStatus().updates, 0u);
+    EXPECT_EQ(records.sensorStatus().body, (std::array<uint8_t, kEngineSensorStatusBodySize>{}));
 }
 
 class Collector : public MessageObserver {

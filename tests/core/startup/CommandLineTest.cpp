@@ -24,6 +24,7 @@ TEST(CommandLine, DataFilePlaysFromTheFolderBeforeTheLastSeparator) {
         {"C:\\Data\\Line 7\\run01.okd", Action::Playback, "C:\\Data\\Line 7", "run01.okd"},
         {"/home/crew/data/run01.okd", Action::Playback, "/home/crew/data", "run01.okd"},
         {"run01.okd", Action::Playback, "", "run01.okd"},
+        {"/run01.okd", Action::Playback, "/", "run01.okd"},  // at the root: never the folder in force
         {"C:\\Data\\run01.OKD", Action::None, "", ""},  // exact case only
         {"run01.okg", Action::None, "", ""},
         {"ok", Action::None, "", ""},

@@ -81,6 +81,27 @@ TEST(SeafloorSceneTest, SlopeChangesTheAltitudeAlongTrack) {
     EXPECT_NEAR(scene.altitudeAt(50), 12.0 - 0.05 * 10.0, 1e-9);  // 10 m along track
 }
 
+// The heave switch: the towfish rises and falls on a sine of the run's time, and the seabed of
+// each sub-bottom trace moves with it.
+TEST(SeafloorSceneTest, HeaveMovesTheSeabedOnASine) {
+    SceneSettings s;
+    s.altitude = 12.0;
+    s.pingIntervalMs = 100;
+    s.heaveAmplitude = 1.5;
+    s.heavePeriodMs = 4'000;  // 40 pings
+    const SeafloorScene scene(s);
+    EXPECT_NEAR(scene.altitudeAt(0), 12.0, 1e-9);
+    EXPECT_NEAR(scene.altitudeAt(10), 13.5, 1e-9);
+    EXPECT_NEAR(scene.altitudeAt(30), 10.5, 1e-9);
+    for (uint32_t ping : {10u, 30u}) {
+        SonarMessagePtr m = scene.subBottomPing(ping, 0);
+        ASSERT_TRUE(m);
+        const auto v = samplesOf(*m);
+        const auto seabed = static_cast<size_t>(std::lround(2 * scene.altitudeAt(ping) / s.soundSpeed * s.subBottomSampleRate));
+        EXPECT_NEAR(v[seabed], s.seabedReflection * 32767, 1500) << ping;
+    }
+}
+
 // The survey's towfish passes the wreck on line 0 (running with the lines, the wreck 40 m to
 // starboard): the starboard trace shows its bright face and top, then a shadow far longer than
 // a rock's, where a ping a hundred metres earlier shows plain seabed at the same ranges.
