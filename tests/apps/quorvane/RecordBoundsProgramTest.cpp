@@ -31,14 +31,15 @@ TEST_P(EveryFloatAt, EveryWindowShowsTheRecordsWithoutOverflow) {
     ASSERT_NE(frame, nullptr);
     SonarIF& sonar = *program_->sonar();
     for (int slot = 0; slot < kSonarSlotCount; ++slot) {
-        SubsystemConfig config = sonar.getSubsystemConfig(slot);
-        config.PingRate = config.ADCDelay = config.ADCDepth = config.OverallPulsePower = c.value;
-        config.CalibrationOffset = config.CalibrationRegion = config.PingRateDivisor = c.value;
-        for (int channel = 0; channel < kSonarChannelCount; ++channel) {
-            config.PulsePower[channel] = c.value;
-            config.ADCGain[channel] = c.value;
-        }
-        sonar.setSubsystemConfig(config, slot);
+        sonar.changeSlot(slot, [&](SubsystemConfig& config) {
+            config.PingRate = config.ADCDelay = config.ADCDepth = config.OverallPulsePower = c.value;
+            config.CalibrationOffset = config.CalibrationRegion = config.PingRateDivisor = c.value;
+            for (int channel = 0; channel < kSonarChannelCount; ++channel) {
+                config.PulsePower[channel] = c.value;
+                config.ADCGain[channel] = c.value;
+            }
+            return true;
+        });
     }
     for (int channel = 0; channel < 6; ++channel) {
         program_->displaySettings().changeChannel(channel, [&](DisplayChannelSettings& d) {
