@@ -36,6 +36,7 @@
 #include <vector>
 
 #include "apps/sondrel/AngleProcessing.h"
+#include "bench/support/ThreadCpu.h"
 #include "apps/sondrel/SondrelProgram.h"
 #include "common/messages/MessageTypes.h"
 #include "common/settings/ProfileFiles.h"
@@ -62,37 +63,10 @@ double cpuSeconds() {
            static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
 }
 
-// CPU seconds of this process's threads that the predicate picks, by their name and id.
-template <class Pick>
-double threadCpuSeconds(Pick pick) {
-    const double tick = static_cast<double>(::sysconf(_SC_CLK_TCK));
-    double seconds = 0;
-    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
-        std::ifstream comm(task.path() / "comm");
-        std::string name;
-        std::getline(comm, name);
-        const long tid = std::atol(task.path().filename().c_str());
-        if (!pick(name, tid)) continue;
-        std::ifstream statFile(task.path() / "stat");
-        std::string stat;
-        std::getline(statFile, stat);
-        // After the name in parentheses: state, then fields 4 to 13, utime and stime.
-        std::istringstream fields(stat.substr(stat.rfind(')') + 2));
-        std::string field;
-        double utime = 0, stime = 0;
-        for (int i = 3; i <= 15 && fields >> field; ++i) {
-            if (i == 14) utime = std::atof(field.c_str());
-            if (i == 15) stime = std::atof(field.c_str());
-        }
-        seconds += (utime + stime) / tick;
-    }
-    return seconds;
-}
-
 // The stand-in's share: its serving thread and the main thread, which feeds it.
 double standinCpuSeconds() {
     const long self = ::getpid();
-    return threadCpuSeconds([self](const std::string& name, long tid) { return tid == self || name == "ENGINE_PEER"; });
+    return qv::bench::threadCpuSeconds([self](const std::string& name, long tid) { return tid == self || name == "ENGINE_PEER"; });
 }
 
 // The whole process on kCores cores; every thread made from here on inherits them.

@@ -68,6 +68,7 @@
 #include <vector>
 
 #include "apps/quorvane/Program.h"
+#include "bench/support/ThreadCpu.h"
 #include "common/messages/MessageTypes.h"
 #include "common/messages/SonarDataHeader.h"
 #include "common/messages/SonarMessageHeader.h"
@@ -553,27 +554,7 @@ BENCHMARK(BM_LivePathPaced)->Arg(120)->Arg(200)->Unit(benchmark::kMillisecond)->
 
 // CPU seconds of this process's threads of the given name.
 double threadCpuSeconds(const std::string& wanted) {
-    const double tick = static_cast<double>(::sysconf(_SC_CLK_TCK));
-    double seconds = 0;
-    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
-        std::ifstream comm(task.path() / "comm");
-        std::string name;
-        std::getline(comm, name);
-        if (name != wanted) continue;
-        std::ifstream statFile(task.path() / "stat");
-        std::string stat;
-        std::getline(statFile, stat);
-        // After the name in parentheses: the state, then fields 4 to 13, utime and stime.
-        std::istringstream fields(stat.substr(stat.rfind(')') + 2));
-        std::string field;
-        double utime = 0, stime = 0;
-        for (int i = 3; i <= 15 && fields >> field; ++i) {
-            if (i == 14) utime = std::atof(field.c_str());
-            if (i == 15) stime = std::atof(field.c_str());
-        }
-        seconds += (utime + stime) / tick;
-    }
-    return seconds;
+    return bench::threadCpuSeconds([&](const std::string& name, long) { return name == wanted; });
 }
 
 // What the stand-in offers: the program fed by the stand-in's own pinger as fast as the link
