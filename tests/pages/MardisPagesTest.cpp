@@ -2,6 +2,7 @@
 // survey's units, the short high-frequency ranges of one model, the meters that keep their
 // frequencies, and the two-mode page's rules for high definition and high speed.
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "pages/PageLayout.h"
@@ -112,7 +113,8 @@ TEST_F(MardisCTest, HighSpeedOnOneFrequencySwitchesTheOtherOffWithoutDualHighSpe
     EXPECT_EQ(h->sonar.slot(1).PulseMode, 1);
     EXPECT_EQ(h->sonar.slot(1).AutoPulseLimit, 3);
     EXPECT_EQ(h->sonar.slot(2).SonarOn, 0);
-    EXPECT_EQ(h->sonar.updates.back(), (std::vector<int>{2, 1})) << "both slots in one update";
+    // One step changes both records; the order they are stored in is the fake's.
+    EXPECT_THAT(h->sonar.updates.back(), ::testing::UnorderedElementsAre(1, 2)) << "both slots in one update";
     EXPECT_EQ(h->sonar.transmit.pingFlags(), 1u);
     EXPECT_EQ(h->disk.calls, std::vector<std::string>{"stop"});
 

@@ -185,10 +185,10 @@ std::vector<uint8_t> bytesOf(const SonarMessagePtr& m) {
     return {wire.begin(), wire.end()};
 }
 
-// Switching to the array files reads them with the state's lock released: while the reading
-// waits on a file, readers get the state at once and see the records of the last load whole
-// (not the new information beside the old calibration); the new ones appear together.
-TEST(BathyStateThreads, ArrayFilesAreReadWithoutTheLockAndTheirRecordsAppearWhole) {
+// Array files that are pipes (or anything but regular files) are never waited on: switching
+// to a folder holding them ends at once, refused as if the files were missing, and readers see
+// the records of the last load whole.
+TEST(BathyStateThreads, ArrayFilesThatArePipesAreNeverWaitedOnAndTheLastLoadStaysWhole) {
     StateRig f;
     f.state->loadSettings();
     const std::string folder = (f.tmp.path() / "piped").string();
@@ -204,58 +204,27 @@ TEST(BathyStateThreads, ArrayFilesAreReadWithoutTheLockAndTheirRecordsAppearWhol
     ASSERT_FALSE(oldInfo.empty());
     ASSERT_FALSE(oldPort.empty());
 
-    // The new folder: the information and the port side's calibration are pipes, the
-    // starboard side's (another serial number) a file.
-    ArraySideText port, starboard;
-    port.serial = "SNB";
-    starboard.serial = "SNC";
-    const std::string newTable = calibrationText("PN77", "SNB", 1, {{1, {{-60, -0.4}, {0, 0.2}, {60, 0.3}}}});
+    // The new folder: the information and the port side's calibration are pipes no one writes.
     f.tmp.write("piped/ArrayCalibration_PN77_SNC_455.cal",
                 calibrationText("PN77", "SNC", 1, {{1, {{-60, -0.4}, {0, 0.2}, {60, 0.3}}}}));
     PipeFile info(folder + "/SonarArrayInfo.ini");
     PipeFile portTable(folder + "/ArrayCalibration_PN77_SNB_455.cal");
     f.state->setArrayInfoFolder(folder);
     std::atomic<int> switched{-1};
-    std::thread loader([&] { switched = f.state->setArrayInfoEnabled(1); });
-
-    // A reader of the records while the loader waits on a file, and whether it was answered
-    // (a reader kept waiting means the lock is held across the reading).
-    struct Seen {
-        std::vector<uint8_t> info, port;
-        std::atomic<bool> done{false};
-    };
-    auto read = [&](Seen& seen) {
-        return std::thread([&] {
-            seen.info = bytesOf(f.state->copyArrayInformationMessage());
-            seen.port = bytesOf(f.state->copyCalibrationMessage(0));
-            seen.done = true;
-        });
-    };
-    Seen first, second;
-    ASSERT_TRUE(waitUntil([&] { return info.readerArrived(); }));
-    std::thread firstReader = read(first);
-    EXPECT_TRUE(waitUntil([&] { return first.done.load(); })) << "a reader waited for the information file";
-    info.give(arrayInfoText(20, port, starboard));
-    // The new information is read, the port calibration not yet.
-    ASSERT_TRUE(waitUntil([&] { return portTable.readerArrived(); }));
-    std::thread secondReader = read(second);
-    EXPECT_TRUE(waitUntil([&] { return second.done.load(); })) << "a reader waited for the calibration file";
-    portTable.give(newTable);
+    std::atomic<bool> done{false};
+    std::thread loader([&] {
+        switched = f.state->setArrayInfoEnabled(1);
+        done = true;
+    });
+    const bool ended = waitUntil([&] { return done.load(); });
+    EXPECT_TRUE(ended) << "the switch waited on a pipe";
+    // Lets a reader waiting in a pipe go, so the test can end.
+    if (!ended && info.readerArrived()) info.give("");
+    if (!ended && portTable.readerArrived()) portTable.give("");
     loader.join();
-    firstReader.join();
-    secondReader.join();
-    for (const Seen* seen : {&first, &second}) {
-        EXPECT_EQ(seen->info, oldInfo);
-        EXPECT_EQ(seen->port, oldPort);
-    }
-
-    EXPECT_EQ(switched.load(), 1);
-    EXPECT_EQ(f.state->lastArrayResult(), NONE) << f.state->lastArrayError();
-    const SonarMessagePtr newInfo = f.state->copyArrayInformationMessage();
-    ASSERT_NE(newInfo, nullptr);
-    EXPECT_EQ(fieldText(ArrayInformationBlock::fromBytes(newInfo->body()).serialNumber[0]), "SNB");
-    EXPECT_NE(bytesOf(f.state->copyCalibrationMessage(0)), oldPort);
-    EXPECT_NE(f.state->copyCalibrationMessage(1), nullptr);
+    EXPECT_NE(f.state->lastArrayResult(), NONE);
+    EXPECT_EQ(bytesOf(f.state->copyArrayInformationMessage()), oldInfo);
+    EXPECT_EQ(bytesOf(f.state->copyCalibrationMessage(0)), oldPort);
 }
 
 }  // namespace
