@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <map>
@@ -207,9 +208,11 @@ TEST(AuxSensorsConcurrencyTest, BusHandsReportsWhileTheDialogFormatsAndToggles) 
         }
     });
     int mixed = 0;
+    uint32_t mostUpdates = 0;  // opening the dialog clears the record, so the count is seen as it goes
     for (int i = 0; i < 2000 || sent.load() < 100; ++i) {
         status.setSensorDialogOpen(i % 3 != 0);
         dialog.refresh();
+        mostUpdates = std::max<uint32_t>(mostUpdates, status.sensorStatus().updates);
         // One report fills every slot alike: a torn copy would show two counts.
         if (dialog.find(1515)->text != dialog.find(1581)->text ||
             dialog.find(1515)->text != dialog.find(1516)->text)
@@ -219,7 +222,7 @@ TEST(AuxSensorsConcurrencyTest, BusHandsReportsWhileTheDialogFormatsAndToggles) 
     bus.join();
     preprocessor.setEngineStatusReceiver(nullptr);
     EXPECT_EQ(mixed, 0);
-    EXPECT_GT(status.sensorStatus().updates, 0u);
+    EXPECT_GT(mostUpdates, 0u);
 }
 
 }  // namespace
