@@ -25,10 +25,18 @@ TEST(BathyEngineLink, TheEngineGetsItsParametersOptionsAndSoundSpeedOnEveryConne
     rig.startWithEngine();
     EngineStandin& engine = *rig.engine;
     ASSERT_TRUE(waitUntil([&] { return engine.receivedCount(EngineSide::Control, BathyOptionsMessage) > 0; }));
-    const auto control = without(engine.receivedTypes(EngineSide::Control), KeepAliveMessage);
-    ASSERT_GE(control.size(), 2u);
-    EXPECT_EQ(control[0], BathyParametersMessage);
-    EXPECT_EQ(control[1], BathyOptionsMessage) << "3031 then 3034";
+    // Each connection opens with the parameters (3031), then the options (3034). On a busy
+    // machine a connection can end before its options went out; the next one opens with the
+    // parameters again, so only parameters, at most one per connection, come before the options.
+    auto opensWithParametersThenOptions = [&](int connections) {
+        const auto control = without(engine.receivedTypes(EngineSide::Control), KeepAliveMessage);
+        const auto firstOptions = std::find(control.begin(), control.end(), BathyOptionsMessage);
+        ASSERT_NE(firstOptions, control.end());
+        EXPECT_GE(firstOptions - control.begin(), 1);
+        EXPECT_LE(firstOptions - control.begin(), connections);
+        EXPECT_TRUE(std::all_of(control.begin(), firstOptions, [](uint16_t t) { return t == BathyParametersMessage; }));
+    };
+    opensWithParametersThenOptions(engine.connections(EngineSide::Control));
     const auto parameters = engine.received(EngineSide::Control);
     const auto first = std::find_if(parameters.begin(), parameters.end(),
                                     [](const EngineReceived& r) { return r.type() == BathyParametersMessage; });
@@ -68,14 +76,13 @@ TEST(BathyEngineLink, TheEngineGetsItsParametersOptionsAndSoundSpeedOnEveryConne
         << "the first quiet passes send what the link has not sent yet";
     ASSERT_TRUE(waitUntil([&] { return engine.receivedCount(EngineSide::Control, ArrayCalibrationMessage) == 2; }));
     engine.clearReceived();
+    const int connectionsBefore = engine.connections(EngineSide::Control);
     for (EngineSide side : {EngineSide::Control, EngineSide::Pings}) engine.drop(side);
     ASSERT_TRUE(waitUntil([&] {
         return engine.receivedCount(EngineSide::Control, BathyOptionsMessage) > 0 &&
                engine.receivedCount(EngineSide::Pings, PressureSensorMessage) > 0;
     }));
-    const auto again = without(engine.receivedTypes(EngineSide::Control), KeepAliveMessage);
-    EXPECT_EQ(again[0], BathyParametersMessage);
-    EXPECT_EQ(again[1], BathyOptionsMessage);
+    opensWithParametersThenOptions(engine.connections(EngineSide::Control) - connectionsBefore);
     // An engine that connects anew has no calibration: both records go again.
     ASSERT_TRUE(waitUntil([&] { return engine.receivedCount(EngineSide::Control, ArrayCalibrationMessage) == 2; }));
     EXPECT_GE(rig.link->interfaceState().link(BathyLink::Control).stats.connects.load(), 2u);
