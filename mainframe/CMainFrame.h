@@ -37,6 +37,7 @@
 #include "mainframe/ChildWindowFactory.h"
 #include "mainframe/ChildWindows.h"
 #include "mainframe/FrameCommands.h"
+#include "mainframe/HydrophoneSelectionOwner.h"
 #include "mainframe/LatestMessageSlot.h"
 #include "mainframe/MainFrameState.h"
 #include "mainframe/QuickControls.h"
@@ -140,6 +141,7 @@ class CMainFrame final : public QMainWindow,
                          public startup::MainFrameView,
                          public MainFrameLink,
                          public ui::ChildWindowOwner,
+                         public HydrophoneSelectionOwner,
                          private ToolbarView,
                          private ToolbarValueDisplay::Window {
     Q_OBJECT
@@ -261,11 +263,11 @@ public:
     void refreshAllImageCaptures();
     void resetReadoutPosition(const ReadoutSpec& readout);
 
-    // --- Installed array (hydrophone) selection ---
-    void setHydrophoneSelectionSettled(bool settled);
+    // --- Installed array (hydrophone) selection (HydrophoneSelectionOwner) ---
+    void setHydrophoneSelectionSettled(bool settled) override;
     // The selection dialog's "Done": the selection is confirmed, and settled unless a switch
     // it sent still waits for the sonar's new list.
-    void hydrophoneSelectionDone(bool switchPending);
+    void hydrophoneSelectionDone(bool switchPending) override;
 
     // --- Floating readouts and the saved layout ---
     void toggleReadout(ChildRow row);

@@ -6,59 +6,84 @@
 // ===================================================================================
 // The recipe for a window (a modeless dialog of the main frame)
 // ===================================================================================
-// A dialog is three things, and nothing builds widgets by hand:
-//   1. A model class without Qt, deriving from ui::FormModel (ui/FormModel.h): its
-//      constructor declares the controls by id (addControl, addRealBox, addIntegerBox,
-//      addSpin, addList), their tool tips (setToolTips) and, where the values live in named
-//      members, binds them (bindText, bindState, bindChoice); loadSettings fills the members
-//      from the stored values and sets pushPending_; storedValuesChanged says when a refresh
-//      must reload; fillLists fills the lists once; the handlers (onCommitBox, onSpin,
-//      onClick, onSelectItem, onCommitText) only change members and records: the window
-//      reads the controls before and writes them after. A test drives the model alone.
-//   2. A layout (ui/FormLayout.h): the groups, rows and fixed labels around the control ids;
-//      `stacked` for a dialog, `grid` for rows of label, box, arrows and check box.
-//   3. One `ChildRow -> maker` row in the install function of the folder that holds the
-//      window: the maker wraps the model in ui::ModelessConfigDialog (Done, Escape, owner,
-//      placement) with its layout, caption and class name.
-// Each group of windows (a folder's dialogs, a folder's displays) has one install function,
-// called once by the program after it made the frame; it plugs the group's makers:
-//   installDisplayDialogs (dialogs/display/DisplayDialogs.h), installBathymetryDisplays
-//   (bathymetry/ui/BathyDisplayInstall.h), installBathyDialogs (bathymetry/ui/BathyDialogInstall.h),
-//   installSonarHealth (mainframe/SonarHealthWindows.h: the diagnostic and warning windows),
-//   installSonarDialogs (dialogs/sonar/SonarDialogInstall.h: installed array, ports, heave, one-PPS).
-// The command that opens a window is a row of the frame's command table
-// (mainframe/WindowCommandTable.cpp: command id, rule, and the row per model through the
-// frame-trait columns); the frame registers every row once, and an id given a second handler
-// throws, so an install function never sets a command of the table.
+// A dialog is a model and a layout in the row's frame; nothing builds widgets by hand. The
+// worked example is "Sonar 1 PPS Input" (dialogs/sonar/SonarOnePPS.h and .cpp, about 100
+// lines); adding a window is these steps, each one place:
+//   1. The model, without Qt, deriving from ui::FormModel (ui/FormModel.h): its constructor
+//      declares the controls by id (addControl, addRealBox, addIntegerBox, addSpin, addList),
+//      their tool tips (setToolTips) and, where the values live in named members, binds them
+//      (bindText, bindState, bindChoice); loadSettings fills the members from the stored values
+//      and sets pushPending_; refresh shows what changed meanwhile; the handlers (onCommitBox,
+//      onSpin, onClick, onSelectItem, onCommitText) only change members and records: the
+//      window reads the controls before and writes them after. It takes what it works on by
+//      reference (SonarOnePPS: the sonar's options through SonarOptionAccess, and whether the
+//      model offers two choices). A test drives the model alone (tests/dialogs/sonar).
+//   2. The layout (ui/FormLayout.h): a function returning the groups, rows and fixed labels
+//      around the control ids; `stacked` for a dialog, `grid` for rows of label, box, arrows
+//      and check box (sonarOnePpsLayout, beside the model).
+//   3. The row of the child-window table (mainframe/ChildWindowTable.h and .cpp): a ChildRow
+//      value and its ChildRowSpec: class name, dialog id, caption, and the rules the periodic
+//      update (perTick) and the reload after Load Configuration (afterLoad) apply to it
+//      ({R::SonarOnePPS, "SonarOnePPS", 471, "Sonar 1 PPS Input", U::RefreshOrClose,
+//      U::CloseWhenDone}).
+//   4. The two passes in the same file: the row in a step of kPeriodic and of kAfterLoad whose
+//      rule is the row's (SonarOnePPS: kSonarWindows and kSonarPorts). A window the periodic
+//      update visits through the model's printer row goes in mainframe/SonarModelWindows.cpp
+//      instead.
+//   5. The command: its id in mainframe/CommandIds.h (cmd::kOnePps), its row of the command
+//      table (mainframe/WindowCommandTable.cpp: {cmd::kOnePps, Rule::Toggle,
+//      fixed<R::SonarOnePPS>}, or a chooser over the frame-trait columns where the class differs
+//      by model), and its menu item, naming the constant, in the menu template
+//      (mainframe/MenuTable.cpp: {E::Item, cmd::kOnePps, "&One PPS"}) with the id in the lists
+//      of the frame resources whose menus carry it. The frame registers every command of the
+//      table once, and an id given a second handler throws, so an install function never sets
+//      a command of the table. tests/mainframe/WindowTableTest.cpp checks that every row is
+//      opened by a command in a model's menus and that both passes visit it with its rules.
+//   6. The maker, one plugForm call in the install function of the folder that holds the
+//      window (SonarOnePPS: installSonarDialogs, dialogs/sonar/SonarDialogInstall.cpp):
+//
+//        factory.plugForm(
+//            ChildRow::SonarOnePPS,
+//            [&sonar, &frameState, &traits](const ChildWindowRequest&) {
+//                return std::make_unique<SonarOnePPS>(sonar, traits.twoChoiceOnePps || frameState.onePPSWendrik);
+//            },
+//            sonarOnePpsLayout);
+//
+//      plugForm frames the model in ui::ModelessConfigDialog (Done, Escape, owner, placement)
+//      with its layout, the row's caption and class name; FormFrame changes the "Done" text or
+//      the caption, and plugForm<Window> takes a class deriving from ModelessConfigDialog
+//      where a window handles keys or its close box itself. A maker that needs more than the
+//      frame (a signal of the dialog) calls formWindow itself inside setMaker.
+//   7. What the window needs goes in its folder's services struct (references, plain values
+//      such as the system type, which is fixed before the frame is made, and a function only
+//      for what exists later, such as the displays window's document); the program fills it
+//      in its install call (apps/quorvane/Program.cpp, createMainFrame).
+// Each folder with windows has one install function, called once by the program after it made
+// the frame, with the frame's ChildWindowFactory and the folder's services:
+//   installDisplayDialogs (dialogs/display/DisplayDialogs.h), installRecordingDialogs
+//   (dialogs/recording/RecordingDialogs.h), installSonarControlDialogs (dialogs/sonar/SonarDialogs.h),
+//   installSonarDialogs (dialogs/sonar/SonarDialogInstall.h: installed array, ports, heave,
+//   one-PPS), installConnectionInfo (dialogs/connection/ConnectionInfoInstall.h),
+//   installCalibrationDialogs (dialogs/calibration/CalibrationDialogs.h),
+//   installNavigationDialogs (dialogs/navigation/NavigationDialogsInstall.h),
+//   installSerialDialogs (dialogs/serial/SerialDialogs.h), installAlertsAndReadouts
+//   (dialogs/alerts/AlertsInstall.h), installBathymetryDisplays (bathymetry/ui/BathyDisplayInstall.h),
+//   installBathyDialogs (bathymetry/ui/BathyDialogInstall.h), installAuxSensorsDialog
+//   (bathymetry/ui/AuxSensorsInstall.h); and installSonarHealth (mainframe/SonarHealthWindows.h:
+//   the diagnostic and warning windows), which takes the frame because it answers a command
+//   and runs in the status update.
 // The program closes every installed window (ChildWindows::closeInstalled) before the objects
 // they read go.
 //
-// The worked example of one dialog: "Basic Bathymetric Controls". Its model is
-// BathymetricProcessingBasicConfigurationDialog, in
-//   bathymetry/ui/BathymetricProcessingConfigurationDialog.h
-// (declareControls, loadSettings, refresh and the on* handlers over the bathymetry state), its
-// layout bathyConfigurationLayout (same file), and its row one line of the table in
-// bathymetry/ui/BathyDialogInstall.cpp, whose loop plugs each maker; its command is the row
-// {cmd::kBathyBasicControls, Rule::Toggle, ...} of the command table.
-// tests/bathymetry/ui/BathyDialogsTest.cpp drives the model alone.
-//
 // The example of a family: the display configuration dialogs ("Configure Displays"), eleven
 // classes that differ only in their row of dialogs/display/DisplayDialogTable.cpp. Their model is
-// ConfigDisplay (dialogs/display/ConfigDisplay.h: declareControls and the on* handlers), their
-// layout displayDialogLayout (same file), and their rows:
-//
-//   frame.windowFactory().setMaker(displayDialogRow(spec.kind), [shared, &spec](const ChildWindowRequest& r) {
-//       auto model = std::make_unique<ConfigDisplay>(spec, shared->services);
-//       if (CSubBottomData* document = shared->document()) model->setDocument(document);
-//       return std::make_unique<ui::ModelessConfigDialog>(
-//           std::move(model), displayDialogLayout(spec),
-//           ui::ModelessConfigDialog::Frame{kDisplayDialogCaption, spec.className, "Done"}, r.parent);
-//   });
-// and "&Display" is the command table's row {cmd::kDisplayConfiguration, Rule::Toggle,
-// displayDialog}, which toggles the row of the running type's displayDialog column.
+// ConfigDisplay (dialogs/display/ConfigDisplay.h), their layout displayDialogLayout (same
+// file), and installDisplayDialogs plugs one form per row of that table; "&Display" is the
+// command table's row {cmd::kDisplayConfiguration, Rule::Toggle, displayDialog}, which toggles
+// the row of the running type's displayDialog column.
 //
 // A window that draws a picture (the bathymetry displays) derives from ui::ChildWindow
-// instead of using a form, and is plugged the same way.
+// instead of using a form, and is plugged with setMaker.
 //
 // The page recipe (a tab of the control bar) is the same form in another frame: a model
 // deriving from ControlBarPage (pages/ControlBarPage.h, itself a ui::FormModel), its layout in
@@ -70,9 +95,13 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <string_view>
 
 #include "mainframe/ChildWindowTable.h"
 #include "ui/ChildWindow.h"
+#include "ui/FormLayout.h"
+#include "ui/FormModel.h"
+#include "ui/ModelessConfigDialog.h"
 
 namespace qv {
 
@@ -82,11 +111,41 @@ struct ChildWindowRequest {
     QWidget* parent = nullptr;  // the frame
 };
 
+// How a form window differs from its row: the text of its "Done" button (empty: none) and a
+// caption other than the row's (empty: the row's).
+struct FormFrame {
+    std::string_view doneText = "Done";
+    std::string_view caption = {};
+};
+
+// The modeless dialog of a request's row around a model and its layout, titled with the row's
+// caption and named with its class name. Window is ui::ModelessConfigDialog or a class that
+// derives from it (a window with its own key or close handling).
+template <class Window = ui::ModelessConfigDialog>
+std::unique_ptr<Window> formWindow(const ChildWindowRequest& request, std::unique_ptr<ui::FormModel> model,
+                                   const ui::FormLayout& layout, FormFrame frame = {}) {
+    const ChildRowSpec& spec = childRowSpec(request.row);
+    const ui::ModelessConfigDialog::Frame window{frame.caption.empty() ? spec.caption : frame.caption, spec.className,
+                                                 frame.doneText};
+    return std::make_unique<Window>(std::move(model), layout, window, request.parent);
+}
+
 class ChildWindowFactory {
 public:
     using Maker = std::function<std::unique_ptr<ui::ChildWindow>(const ChildWindowRequest&)>;
+    // A form window's model and layout, made each time the frame opens the row.
+    using ModelMaker = std::function<std::unique_ptr<ui::FormModel>(const ChildWindowRequest&)>;
+    using LayoutMaker = std::function<ui::FormLayout()>;
 
     void setMaker(ChildRow row, Maker maker);
+    // Plugs a form window: the model and the layout in the row's frame (formWindow).
+    template <class Window = ui::ModelessConfigDialog>
+    void plugForm(ChildRow row, ModelMaker model, LayoutMaker layout, FormFrame frame = {}) {
+        setMaker(row, [model = std::move(model), layout = std::move(layout),
+                       frame](const ChildWindowRequest& r) -> std::unique_ptr<ui::ChildWindow> {
+            return formWindow<Window>(r, model(r), layout(), frame);
+        });
+    }
     // Whether a row has its window class plugged in.
     bool hasMaker(ChildRow row) const { return static_cast<bool>(makers_[static_cast<size_t>(row)]); }
     // The row's window; the least window when no maker is plugged in (or it made none).

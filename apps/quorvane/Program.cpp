@@ -273,12 +273,15 @@ void Program::createMainFrame() {
     handlers.saveConfiguration = [this] { configuration_.saveConfigurationAs(); };
     frame_ = std::make_unique<CMainFrame>(std::move(services), std::move(handlers));
     // The windows of each folder that has them, once.
-    installBathymetryDisplays(*frame_, {displaySettings_, displayQueues_, binning_, bathyState_, &engineStatus_});
+    // The system type is fixed by now.
+    const SystemType systemType = app_.systemType.load();
+    ChildWindowFactory& windows = frame_->windowFactory();
+    installBathymetryDisplays(windows, {displaySettings_, displayQueues_, binning_, bathyState_, &engineStatus_});
     // The bathymetry configuration dialogs ("&Bathymetry"), on the models with bathymetry.
-    if (hasBathymetry(app_.systemType.load())) {
+    if (hasBathymetry(systemType)) {
         // "Auxiliary &Sensors": the engine's sensor sources and their statistics.
-        installAuxSensorsDialog(*frame_, bathyState_, engineStatus_);
-        installBathyDialogs(*frame_, {.state = bathyState_,
+        installAuxSensorsDialog(windows, {.state = bathyState_, .engineStatus = engineStatus_});
+        installBathyDialogs(windows, {.state = bathyState_,
                                       .binning = binning_,
                                       .displaySettings = displaySettings_,
                                       .storage = storage_,
@@ -289,15 +292,15 @@ void Program::createMainFrame() {
                                       }});
     }
     // The display configuration dialogs ("&Display"), on the displays window's document.
-    installDisplayDialogs(*frame_, {.services = {general_, displaySettings_,
+    installDisplayDialogs(windows, {.services = {general_, displaySettings_,
                                                  [this](uint32_t mark) { navigation_.input().resetEventNumbers(mark); }},
                                     .document = [this] { return displays_ ? displays_->document() : nullptr; }});
     // The recording configuration dialogs ("&Record", the variant of the running type), the
     // printer's ("&Printer") and one per image capture channel.
-    installRecordingDialogs(*frame_, {.storage = storage_,
+    installRecordingDialogs(windows, {.storage = storage_,
                                       .monitor = statusMonitor_,
-                                      .systemType = [this] { return app_.systemType.load(); },
-                                      .bathymetry = [this] { return hasBathymetry(app_.systemType.load()); },
+                                      .systemType = systemType,
+                                      .bathymetry = hasBathymetry(systemType),
                                       .newFile = [this] {
                                           if (DiskTransport* disk = diskPage_.page()) disk->OnNewFile();
                                       },
@@ -305,29 +308,32 @@ void Program::createMainFrame() {
                                       .capture = capture_});
     health_ = installSonarHealth(*frame_, sonarHealthServices());
     // The sonar dialogs: "Advanced Sonar Controls", "External Device Controls", "&Trigger".
-    installSonarControlDialogs(*frame_, {.sonar = sonar_,
+    installSonarControlDialogs(windows, {.sonar = sonar_,
                                          .commands = sonarCommands_,
                                          .diag = diagInterface_,
                                          .externalKavrin = [this] { return frameFlags_.externalKavrin(); },
-                                         .systemType = [this] { return app_.systemType.load(); }});
+                                         .systemType = systemType});
     // The sonar's own options: installed array, ports, heave sensor and one-PPS input.
-    installSonarDialogs(*frame_, sonar_, network_, systemInfo_.store(), [this] { return app_.systemType.load(); },
-                        modalRunner());
+    installSonarDialogs(windows, {.sonar = sonarOptions_,
+                                  .systemType = systemType,
+                                  .modalRunner = modalRunner(),
+                                  .selectionOwner = *frame_,
+                                  .frameState = frame_->state()});
     // The "Connection Information" windows on the topside links' counters.
-    installConnectionInfo(*frame_, {.states = {&topsideLinks_.state(0), &topsideLinks_.state(1), &topsideLinks_.state(2),
+    installConnectionInfo(windows, {.states = {&topsideLinks_.state(0), &topsideLinks_.state(1), &topsideLinks_.state(2),
                                                &topsideLinks_.state(3), &topsideLinks_.state(4),
                                                &topsideLinks_.situationState(), &topsideLinks_.nmeaState()},
-                                    .systemType = [this] { return app_.systemType.load(); }});
-    installCalibrationDialogs(*frame_, calibrationDialogWiring());
+                                    .systemType = systemType});
+    installCalibrationDialogs(windows, calibrationDialogWiring());
     // The offsets, layback, motion tolerance and navigation source dialogs and the cable
     // counter readout, on the navigation input, the general settings and the active survey.
-    installNavigationDialogs(*frame_, {.navigation = navigation_.input(),
+    installNavigationDialogs(windows, {.navigation = navigation_.input(),
                                        .general = general_,
                                        .surveys = surveys_,
-                                       .systemType = [this] { return app_.systemType.load(); }});
-    installSerialDialogs(*frame_, serialDialogWiring());
+                                       .systemType = systemType});
+    installSerialDialogs(windows, serialDialogWiring());
     // The alerts, network, companion-program and time dialogs and the floating readouts.
-    installAlertsAndReadouts(*frame_, alertsAndReadoutsWiring());
+    installAlertsAndReadouts(windows, alertsAndReadoutsWiring());
     frontEnd_ = std::make_unique<ProgramFrontEnd>([this] { return frame_.get(); }, [this] { return displays_.get(); },
                                                   *chooser_);
     configuration_.setFrontEnd(frontEnd_.get());
@@ -339,7 +345,7 @@ CalibrationDialogWiring Program::calibrationDialogWiring() {
             .multiping = multiping_,
             .multiPulse = multiPulse_,
             .displaySettings = displaySettings_,
-            .systemType = [this] { return app_.systemType.load(); },
+            .systemType = app_.systemType.load(),
             .soundSpeed = [this] { return general_.getWaterSoundSpeed(); },
             .stopPlayback = [this] {
                 if (DiskTransport* disk = diskPage_.page()) disk->OnStopPlayback();
@@ -371,7 +377,7 @@ AlertsAndReadoutsWiring Program::alertsAndReadoutsWiring() {
             .network = std::move(network),
             .timeSync = timeSync_,
             .general = general_,
-            .systemType = [this] { return app_.systemType.load(); },
+            .systemType = app_.systemType.load(),
             .depthUnits = [this]() -> std::optional<int32_t> {
                 const std::optional<SurveyRecord> survey = surveys_.getActiveSurvey();
                 if (!survey) return std::nullopt;

@@ -92,6 +92,7 @@
 #include "pages/PrinterPage.h"
 #include "pages/PrinterSwitch.h"
 #include "pages/ProgramPageFactory.h"
+#include "dialogs/sonar/SonarOptionsOfProgram.h"
 #include "core/sonarif/SonarAccess.h"
 #include "platform/SoundDeviceToneSink.h"
 #include "recording/hardcopy/ImageCaptureSettings.h"
@@ -402,6 +403,9 @@ private:
     // The sonar facade on the commandBus, applied on the clock and display ticks.
     NetworkSonarCommands sonarCommands_{network_};
     SonarIF sonar_{sonarDeps()};
+    // The sonar configuration dialogs' access: the facade with the command link, the live
+    // system information and single commands.
+    SonarOptionsOfProgram sonarOptions_{sonar_, network_, systemInfo_.store()};
     config::SubsystemRegistration sonarEntry_{table_, config::SubsystemId::SonarIF, sonar_};
     SonarAuvTargets auvTargets_{sonar_, bathyState_};  // the AUV options' view of the facade
     // The multi-pulse calibration beside the sonar controller on the commandBus replies.

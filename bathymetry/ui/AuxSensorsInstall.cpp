@@ -5,9 +5,8 @@
 #include "bathymetry/auxsensors/AuxSensorRows.h"
 #include "bathymetry/auxsensors/SituationDisplaysAndOptions.h"
 #include "bathymetry/state/BathyProcessingState.h"
-#include "mainframe/CMainFrame.h"
+#include "mainframe/ChildWindowFactory.h"
 #include "ui/FormLayout.h"
-#include "ui/ModelessConfigDialog.h"
 
 namespace qv {
 namespace {
@@ -42,15 +41,15 @@ ui::FormLayout auxSensorsLayout() {
 
 }  // namespace
 
-void installAuxSensorsDialog(CMainFrame& frame, BathyProcessingState& state, const EngineStatusRecords& status) {
-    constexpr ChildRow kRow = ChildRow::SituationDisplaysAndOptions;
-    auto selection = std::make_shared<StateAuxSelection>(state);
-    frame.windowFactory().setMaker(kRow, [selection, &status](const ChildWindowRequest& r) {
-        const ChildRowSpec& spec = childRowSpec(kRow);
-        return std::make_unique<ui::ModelessConfigDialog>(
-            std::make_unique<SituationDisplaysAndOptions>(*selection, status), auxSensorsLayout(),
-            ui::ModelessConfigDialog::Frame{spec.caption, spec.className}, r.parent);
-    });
+void installAuxSensorsDialog(ChildWindowFactory& factory, const AuxSensorsServices& services) {
+    auto selection = std::make_shared<StateAuxSelection>(services.state);
+    const EngineStatusRecords& status = services.engineStatus;
+    factory.plugForm(
+        ChildRow::SituationDisplaysAndOptions,
+        [selection, &status](const ChildWindowRequest&) {
+            return std::make_unique<SituationDisplaysAndOptions>(*selection, status);
+        },
+        auxSensorsLayout);
 }
 
 }  // namespace qv

@@ -8,10 +8,15 @@
 namespace qv {
 
 class BathyProcessingState;
-class CMainFrame;
+class ChildWindowFactory;
 class EngineStatusRecords;
 
 // Neither is owned; both must outlive the frame's windows.
-void installAuxSensorsDialog(CMainFrame& frame, BathyProcessingState& state, const EngineStatusRecords& status);
+struct AuxSensorsServices {
+    BathyProcessingState& state;
+    const EngineStatusRecords& engineStatus;
+};
+
+void installAuxSensorsDialog(ChildWindowFactory& factory, const AuxSensorsServices& services);
 
 }  // namespace qv

@@ -4,8 +4,7 @@
 
 #include "bathymetry/ui/BathymetricProcessingConfigurationDialog.h"
 #include "bathymetry/ui/BathymetricProcessingEngineeringConfigurationDialog.h"
-#include "mainframe/CMainFrame.h"
-#include "ui/ModelessConfigDialog.h"
+#include "mainframe/ChildWindowFactory.h"
 
 namespace qv {
 namespace {
@@ -34,15 +33,10 @@ const DialogRow kDialogs[] = {
 
 }  // namespace
 
-void installBathyDialogs(CMainFrame& frame, const BathyDialogServices& services) {
-    for (const DialogRow& dialog : kDialogs) {
-        frame.windowFactory().setMaker(dialog.row, [services, &dialog](const ChildWindowRequest& r) {
-            const ChildRowSpec& spec = childRowSpec(dialog.row);
-            const ui::ModelessConfigDialog::Frame window{spec.caption, spec.className};
-            return std::make_unique<ui::ModelessConfigDialog>(dialog.model(services), dialog.layout(), window,
-                                                              r.parent);
-        });
-    }
+void installBathyDialogs(ChildWindowFactory& factory, const BathyDialogServices& services) {
+    for (const DialogRow& dialog : kDialogs)
+        factory.plugForm(dialog.row, [services, &dialog](const ChildWindowRequest&) { return dialog.model(services); },
+                         dialog.layout);
 }
 
 }  // namespace qv

@@ -10,8 +10,8 @@
 
 namespace qv {
 
-class CMainFrame;
+class ChildWindowFactory;
 
-void installBathyDialogs(CMainFrame& frame, const BathyDialogServices& services);
+void installBathyDialogs(ChildWindowFactory& factory, const BathyDialogServices& services);
 
 }  // namespace qv

@@ -6,7 +6,7 @@
 #include "bathymetry/ui/BathymetricInterferometryDisplay.h"
 #include "bathymetry/ui/BathymetricUncertaintyDisplay.h"
 #include "bathymetry/ui/SeafloorDisplay.h"
-#include "mainframe/CMainFrame.h"
+#include "mainframe/ChildWindowFactory.h"
 
 namespace qv {
 namespace {
@@ -20,15 +20,11 @@ void plugMaker(ChildWindowFactory& factory, const BathyDisplayServices& services
 
 }  // namespace
 
-void plugBathymetryDisplayMakers(ChildWindowFactory& factory, const BathyDisplayServices& services) {
+void installBathymetryDisplays(ChildWindowFactory& factory, const BathyDisplayServices& services) {
     plugMaker<BathymetricInterferometryDisplay>(factory, services, ChildRow::BathyInterferometryDisplay);
     plugMaker<BathymetricBinningDisplay>(factory, services, ChildRow::BathyBinningDisplay);
     plugMaker<SeafloorDisplay>(factory, services, ChildRow::SeafloorDisplay);
     plugMaker<BathymetricUncertaintyDisplay>(factory, services, ChildRow::BathyUncertaintyDisplay);
-}
-
-void installBathymetryDisplays(CMainFrame& frame, const BathyDisplayServices& services) {
-    plugBathymetryDisplayMakers(frame.windowFactory(), services);
 }
 
 }  // namespace qv

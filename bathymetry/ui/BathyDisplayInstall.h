@@ -8,11 +8,8 @@
 
 namespace qv {
 
-class CMainFrame;
 class ChildWindowFactory;
 
-// The makers of the four display rows alone (what a test without the whole frame plugs).
-void plugBathymetryDisplayMakers(ChildWindowFactory& factory, const BathyDisplayServices& services);
-void installBathymetryDisplays(CMainFrame& frame, const BathyDisplayServices& services);
+void installBathymetryDisplays(ChildWindowFactory& factory, const BathyDisplayServices& services);
 
 }  // namespace qv

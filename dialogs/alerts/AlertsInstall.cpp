@@ -7,8 +7,7 @@
 #include "dialogs/alerts/ConfigAlerts.h"
 #include "dialogs/alerts/FloatingReadoutWindow.h"
 #include "display/document/CSubBottomData.h"
-#include "mainframe/CMainFrame.h"
-#include "ui/ModelessConfigDialog.h"
+#include "mainframe/ChildWindowFactory.h"
 
 namespace qv {
 
@@ -24,37 +23,30 @@ constexpr ReadoutRow kReadouts[] = {
     {ChildRow::FloatingWaterDepth, ReadoutKind::WaterDepth},
 };
 
-// A form dialog of a row, with the row's caption and class name.
-std::unique_ptr<ui::ChildWindow> dialog(ChildRow row, std::unique_ptr<ui::FormModel> model, const ui::FormLayout& layout,
-                                        QWidget* parent) {
-    const ChildRowSpec& spec = childRowSpec(row);
-    return std::make_unique<ui::ModelessConfigDialog>(std::move(model), layout,
-                                                      ui::ModelessConfigDialog::Frame{spec.caption, spec.className},
-                                                      parent);
-}
-
 }  // namespace
 
-void installAlertsAndReadouts(CMainFrame& frame, AlertsAndReadoutsWiring wiring) {
+void installAlertsAndReadouts(ChildWindowFactory& factory, AlertsAndReadoutsWiring wiring) {
     auto shared = std::make_shared<AlertsAndReadoutsWiring>(std::move(wiring));
-    auto systemType = [shared] { return shared->systemType ? shared->systemType() : kNoSystemType; };
-    ChildWindowFactory& factory = frame.windowFactory();
+    const SystemType systemType = shared->systemType;
 
-    factory.setMaker(ChildRow::ConfigAlerts, [shared, systemType](const ChildWindowRequest& r) {
-        return dialog(r.row,
-                      std::make_unique<ConfigAlerts>(AlertsDialogServices{shared->monitor, systemType(), shared->depthUnits}),
-                      alertsDialogLayout(), r.parent);
-    });
-    factory.setMaker(ChildRow::ConfigNetwork, [shared](const ChildWindowRequest& r) {
-        return dialog(r.row, std::make_unique<ConfigNetwork>(shared->network), networkDialogLayout(), r.parent);
-    });
-    factory.setMaker(ChildRow::ConfigTarget2, [shared, systemType](const ChildWindowRequest& r) {
-        return dialog(r.row, std::make_unique<ConfigTarget2>(shared->general, systemType()), appsDialogLayout(),
-                      r.parent);
-    });
-    factory.setMaker(ChildRow::ConfigTimeSet, [shared](const ChildWindowRequest& r) {
-        return dialog(r.row, std::make_unique<ConfigTimeSet>(shared->timeSync), timeSetDialogLayout(), r.parent);
-    });
+    factory.plugForm(
+        ChildRow::ConfigAlerts,
+        [shared, systemType](const ChildWindowRequest&) {
+            return std::make_unique<ConfigAlerts>(AlertsDialogServices{shared->monitor, systemType, shared->depthUnits});
+        },
+        alertsDialogLayout);
+    factory.plugForm(
+        ChildRow::ConfigNetwork,
+        [shared](const ChildWindowRequest&) { return std::make_unique<ConfigNetwork>(shared->network); },
+        networkDialogLayout);
+    factory.plugForm(
+        ChildRow::ConfigTarget2,
+        [shared, systemType](const ChildWindowRequest&) { return std::make_unique<ConfigTarget2>(shared->general, systemType); },
+        appsDialogLayout);
+    factory.plugForm(
+        ChildRow::ConfigTimeSet,
+        [shared](const ChildWindowRequest&) { return std::make_unique<ConfigTimeSet>(shared->timeSync); },
+        timeSetDialogLayout);
 
     for (const ReadoutRow& readout : kReadouts) {
         factory.setMaker(readout.row, [shared, systemType, readout](const ChildWindowRequest& r) {
@@ -67,7 +59,7 @@ void installAlertsAndReadouts(CMainFrame& frame, AlertsAndReadoutsWiring wiring)
             sources.arrayOffset = [shared] { return shared->general.arrayOffset.load(); };
             sources.pressureSensorOffset = [shared] { return shared->general.pressureSensorOffset.load(); };
             sources.depthUnits = shared->depthUnits;
-            sources.systemType = systemType();
+            sources.systemType = systemType;
             const ChildRowSpec& spec = childRowSpec(r.row);
             auto window = std::make_unique<FloatingReadoutWindow>(
                 readout.kind, std::move(sources),

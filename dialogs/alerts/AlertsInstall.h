@@ -14,7 +14,7 @@
 
 namespace qv {
 
-class CMainFrame;
+class ChildWindowFactory;
 class CSubBottomData;
 class StatusMonitor;
 
@@ -23,13 +23,13 @@ struct AlertsAndReadoutsWiring {
     NetworkDialogServices network;
     TimeSync& timeSync;
     GeneralSettings& general;
-    std::function<SystemType()> systemType;
+    SystemType systemType = kNoSystemType;
     // The active survey's depth unit code; none without an active survey.
     std::function<std::optional<int32_t>()> depthUnits;
     // The display document of the displays window; null while there is none.
     std::function<CSubBottomData*()> document;
 };
 
-void installAlertsAndReadouts(CMainFrame& frame, AlertsAndReadoutsWiring wiring);
+void installAlertsAndReadouts(ChildWindowFactory& factory, AlertsAndReadoutsWiring wiring);
 
 }  // namespace qv

@@ -12,7 +12,7 @@
 
 namespace qv {
 
-class CMainFrame;
+class ChildWindowFactory;
 class DisplaySettings;
 class MultiPulseController;
 class MultipingSettings;
@@ -26,7 +26,7 @@ struct CalibrationDialogWiring {
     MultipingSettings& multiping;
     MultiPulseController& multiPulse;
     DisplaySettings& displaySettings;
-    std::function<SystemType()> systemType;
+    SystemType systemType = kNoSystemType;
     // The water sound speed (m/s).
     std::function<float()> soundSpeed;
     // The Disk page's stop of playback.
@@ -36,6 +36,6 @@ struct CalibrationDialogWiring {
     std::function<DisplayState*()> displayState;
 };
 
-void installCalibrationDialogs(CMainFrame& frame, CalibrationDialogWiring wiring);
+void installCalibrationDialogs(ChildWindowFactory& factory, CalibrationDialogWiring wiring);
 
 }  // namespace qv

@@ -11,13 +11,13 @@
 
 namespace qv {
 
-class CMainFrame;
+class ChildWindowFactory;
 
 struct ConnectionInfoWiring {
     ConnectionStates states{};
-    std::function<SystemType()> systemType;
+    SystemType systemType = kNoSystemType;
 };
 
-void installConnectionInfo(CMainFrame& frame, ConnectionInfoWiring wiring);
+void installConnectionInfo(ChildWindowFactory& factory, ConnectionInfoWiring wiring);
 
 }  // namespace qv

@@ -10,7 +10,7 @@
 
 namespace qv {
 
-class CMainFrame;
+class ChildWindowFactory;
 
 struct DisplayDialogWiring {
     DisplayDialogServices services;
@@ -18,6 +18,6 @@ struct DisplayDialogWiring {
     std::function<CSubBottomData*()> document;
 };
 
-void installDisplayDialogs(CMainFrame& frame, DisplayDialogWiring wiring);
+void installDisplayDialogs(ChildWindowFactory& factory, DisplayDialogWiring wiring);
 
 }  // namespace qv

@@ -154,7 +154,7 @@ float toMetres(float value, Unit unit, int32_t code) {
 }  // namespace
 
 LaybackConfiguration::LaybackConfiguration(NavigationDialogServices services) : services_(std::move(services)) {
-    const SystemType type = services_.systemType ? services_.systemType() : kNoSystemType;
+    const SystemType type = services_.systemType;
     surveyUnits_ = frameTraits(type).surveyUnitLengths;
     if (surveyUnits_) setToolTips(kSurveyToolTips);
     else setToolTips(kToolTips);

@@ -4,8 +4,6 @@
 // (sources, manual values, sensor lever arms, the cable readouts) and the active survey, whose
 // units the layback dialog shows on the models whose frame traits say so.
 
-#include <functional>
-
 #include "core/app/SystemType.h"
 
 namespace qv {
@@ -18,8 +16,8 @@ struct NavigationDialogServices {
     NavigationInput& navigation;
     GeneralSettings& general;
     const ActiveSurveySource& surveys;
-    // The running system type (for its frame traits); none: -1.
-    std::function<SystemType()> systemType;
+    // The running system type (for its frame traits).
+    SystemType systemType = kNoSystemType;
 };
 
 }  // namespace qv

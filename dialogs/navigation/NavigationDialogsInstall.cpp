@@ -7,8 +7,7 @@
 #include "dialogs/navigation/LaybackConfiguration.h"
 #include "dialogs/navigation/NavOffsetsConfig.h"
 #include "dialogs/navigation/NavigationWindows.h"
-#include "mainframe/CMainFrame.h"
-#include "ui/ModelessConfigDialog.h"
+#include "mainframe/ChildWindowFactory.h"
 
 namespace qv {
 namespace {
@@ -76,24 +75,18 @@ const DialogRow kDialogs[] = {
 
 }  // namespace
 
-void installNavigationDialogs(CMainFrame& frame, NavigationDialogServices services) {
+void installNavigationDialogs(ChildWindowFactory& factory, NavigationDialogServices services) {
     auto shared = std::make_shared<NavigationDialogServices>(std::move(services));
     for (const DialogRow& dialog : kDialogs) {
-        frame.windowFactory().setMaker(dialog.row, [shared, &dialog](const ChildWindowRequest& r) {
-            const ChildRowSpec& spec = childRowSpec(dialog.row);
-            const bool done = dialog.frame == Frame::Dialog || dialog.frame == Frame::Sources;
-            const ui::ModelessConfigDialog::Frame window{spec.caption, spec.className, done ? "Done" : ""};
-            auto model = dialog.model(*shared);
-            const ui::FormLayout layout = dialog.layout();
-            std::unique_ptr<ui::ModelessConfigDialog> made;
-            if (dialog.frame == Frame::Readout)
-                made = std::make_unique<CableCounterWindow>(std::move(model), layout, window, r.parent);
-            else if (dialog.frame == Frame::Sources)
-                made = std::make_unique<NavigationSourcesWindow>(std::move(model), layout, window, r.parent);
-            else
-                made = std::make_unique<ui::ModelessConfigDialog>(std::move(model), layout, window, r.parent);
-            return made;
-        });
+        auto model = [shared, &dialog](const ChildWindowRequest&) { return dialog.model(*shared); };
+        const bool done = dialog.frame == Frame::Dialog || dialog.frame == Frame::Sources;
+        const FormFrame frame{done ? "Done" : ""};
+        if (dialog.frame == Frame::Readout)
+            factory.plugForm<CableCounterWindow>(dialog.row, model, dialog.layout, frame);
+        else if (dialog.frame == Frame::Sources)
+            factory.plugForm<NavigationSourcesWindow>(dialog.row, model, dialog.layout, frame);
+        else
+            factory.plugForm(dialog.row, model, dialog.layout, frame);
     }
 }
 

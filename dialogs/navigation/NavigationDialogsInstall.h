@@ -10,8 +10,8 @@
 
 namespace qv {
 
-class CMainFrame;
+class ChildWindowFactory;
 
-void installNavigationDialogs(CMainFrame& frame, NavigationDialogServices services);
+void installNavigationDialogs(ChildWindowFactory& factory, NavigationDialogServices services);
 
 }  // namespace qv

@@ -15,19 +15,20 @@
 
 namespace qv {
 
-class CMainFrame;
+class ChildWindowFactory;
 
 struct RecordingDialogWiring {
     StorageIF& storage;
     StatusMonitor& monitor;
-    std::function<SystemType()> systemType;
-    std::function<bool()> bathymetry;
+    SystemType systemType = kNoSystemType;
+    // Whether the model has bathymetry (the bathymetric recording choices).
+    bool bathymetry = false;
     // The Disk page's New File; nothing while the page does not exist.
     std::function<void()> newFile;
     PrinterSettings& printer;
     ImageCaptureSettings& capture;
 };
 
-void installRecordingDialogs(CMainFrame& frame, RecordingDialogWiring wiring);
+void installRecordingDialogs(ChildWindowFactory& factory, RecordingDialogWiring wiring);
 
 }  // namespace qv

@@ -4,10 +4,9 @@
 
 #include "dialogs/serial/ConfigSerialPorts.h"
 #include "dialogs/serial/NavigationDialogs.h"
-#include "mainframe/CMainFrame.h"
+#include "mainframe/ChildWindowFactory.h"
 #include "navigation/serialout/RemoteSerial.h"
 #include "navigation/serialout/SerialOutput.h"
-#include "ui/ModelessConfigDialog.h"
 
 namespace qv {
 
@@ -27,28 +26,30 @@ struct Shared {
 
 }  // namespace
 
-void installSerialDialogs(CMainFrame& frame, SerialDialogWiring wiring) {
+void installSerialDialogs(ChildWindowFactory& factory, SerialDialogWiring wiring) {
     auto shared = std::make_shared<Shared>(std::move(wiring));
     for (const SerialDialogSpec& spec : serialDialogSpecs()) {
-        frame.windowFactory().setMaker(spec.row, [shared, &spec](const ChildWindowRequest& r) {
-            const SerialDialogWiring& w = shared->wiring;
-            auto model = std::make_unique<ConfigSerialPorts>(
-                spec, SerialDialogServices{w.navigation, w.general, w.systemInfo, shared->bridges, w.reopens, w.presentPorts});
-            return std::make_unique<ui::ModelessConfigDialog>(
-                std::move(model), serialDialogLayout(spec),
-                ui::ModelessConfigDialog::Frame{kSerialDialogCaption, spec.className, "Done"}, r.parent);
-        });
+        factory.plugForm(
+            spec.row,
+            [shared, &spec](const ChildWindowRequest&) {
+                const SerialDialogWiring& w = shared->wiring;
+                return std::make_unique<ConfigSerialPorts>(
+                    spec, SerialDialogServices{w.navigation, w.general, w.systemInfo, shared->bridges, w.reopens, w.presentPorts});
+            },
+            [&spec] { return serialDialogLayout(spec); }, {.caption = kSerialDialogCaption});
     }
-    frame.windowFactory().setMaker(ChildRow::ConfigNav, [shared](const ChildWindowRequest& r) {
-        return std::make_unique<ui::ModelessConfigDialog>(
-            std::make_unique<ConfigNav>(shared->wiring.navigation, shared->lastNavRebuild), configNavLayout(),
-            ui::ModelessConfigDialog::Frame{kConfigNavCaption, "configNav", "Done"}, r.parent);
-    });
-    frame.windowFactory().setMaker(ChildRow::ConfigNavOut, [shared](const ChildWindowRequest& r) {
-        return std::make_unique<ui::ModelessConfigDialog>(
-            std::make_unique<ConfigNavOut>(shared->wiring.general, shared->output, shared->wiring.presentPorts),
-            configNavOutLayout(), ui::ModelessConfigDialog::Frame{kConfigNavOutCaption, "configNavOut", "Done"}, r.parent);
-    });
+    factory.plugForm(
+        ChildRow::ConfigNav,
+        [shared](const ChildWindowRequest&) {
+            return std::make_unique<ConfigNav>(shared->wiring.navigation, shared->lastNavRebuild);
+        },
+        configNavLayout, {.caption = kConfigNavCaption});
+    factory.plugForm(
+        ChildRow::ConfigNavOut,
+        [shared](const ChildWindowRequest&) {
+            return std::make_unique<ConfigNavOut>(shared->wiring.general, shared->output, shared->wiring.presentPorts);
+        },
+        configNavOutLayout, {.caption = kConfigNavOutCaption});
 }
 
 }  // namespace qv

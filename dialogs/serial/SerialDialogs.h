@@ -10,7 +10,7 @@
 
 namespace qv {
 
-class CMainFrame;
+class ChildWindowFactory;
 class RemoteSerial;
 class SerialOutput;
 
@@ -25,6 +25,6 @@ struct SerialDialogWiring {
     PresentPorts presentPorts = {};
 };
 
-void installSerialDialogs(CMainFrame& frame, SerialDialogWiring wiring);
+void installSerialDialogs(ChildWindowFactory& factory, SerialDialogWiring wiring);
 
 }  // namespace qv

@@ -93,7 +93,7 @@ void AdvancedSonarControls::sendWaiting() {
 
 int AdvancedSonarControls::slotOf(const AdvancedLevelRow& row) const {
     if (row.slot >= 0) return row.slot;
-    const SystemType type = services_.systemType ? services_.systemType() : kNoSystemType;
+    const SystemType type = services_.systemType;
     return frameTraits(type).sonarDialogs.transmitLevelSlot;
 }
 
@@ -223,7 +223,7 @@ void AdvancedSonarControls::refresh() {
 
     // 7. The pulse count choice, on the models that offer it.
     if (spec_.modeChoice && !modeShown_) {
-        const SystemType type = services_.systemType ? services_.systemType() : kNoSystemType;
+        const SystemType type = services_.systemType;
         if (frameTraits(type).sonarDialogs.pulseModeChoice) show({kModeGroup, kSinglePulse, kDualPulse}, true);
         modeShown_ = true;
     }

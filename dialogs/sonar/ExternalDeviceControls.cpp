@@ -135,7 +135,7 @@ ExternalDeviceControl1Dialog::ExternalDeviceControl1Dialog(SonarDialogServices s
     : services_(std::move(services)) {
     addControl(kZeroPressure, ui::ControlKind::Button, "Zero Pressure Sensor");
     withoutToolTips();
-    slot_ = frameTraits(services_.systemType ? services_.systemType() : kNoSystemType).sonarDialogs.pressureSensorSlot;
+    slot_ = frameTraits(services_.systemType).sonarDialogs.pressureSensorSlot;
 }
 
 void ExternalDeviceControl1Dialog::refresh() {

@@ -7,13 +7,13 @@
 #include "dialogs/sonar/SonarConfigSelection.h"
 #include "dialogs/sonar/SonarHeaveInversion.h"
 #include "dialogs/sonar/SonarOnePPS.h"
-#include "dialogs/sonar/SonarOptionsOfProgram.h"
 #include "dialogs/sonar/SonarSerialConfigurationDialog.h"
 #include "dialogs/sonar/VerificationConfigSwapDlg.h"
-#include "mainframe/CMainFrame.h"
+#include "mainframe/ChildWindowFactory.h"
+#include "mainframe/HydrophoneSelectionOwner.h"
+#include "mainframe/MainFrameState.h"
 #include "platform/ModalLoops.h"
 #include "ui/ModalRunner.h"
-#include "ui/ModelessConfigDialog.h"
 
 namespace qv {
 namespace {
@@ -28,67 +28,46 @@ public:
     }
 };
 
-struct Shared {
-    std::shared_ptr<SonarOptionAccess> sonar;
-    std::function<SystemType()> systemType;
-    ui::ModalRunner* modalRunner;
-
-    const SonarOptionTraits& traits() const { return frameTraits(systemType ? systemType() : kNoSystemType).sonarOptions; }
-};
-
-ui::ModelessConfigDialog::Frame frameOf(ChildRow row, std::string_view caption = {}) {
-    const ChildRowSpec& spec = childRowSpec(row);
-    return {caption.empty() ? spec.caption : caption, spec.className};
-}
-
-void install(CMainFrame& frame, const std::shared_ptr<const Shared>& shared) {
-    ChildWindowFactory& factory = frame.windowFactory();
-    factory.setMaker(ChildRow::SonarConfigSelection, [&frame, shared](const ChildWindowRequest& r) {
-        const SonarOptionTraits traits = shared->traits();
-        SonarConfigSelection::Owner owner;
-        owner.done = [&frame](bool switchPending) { frame.hydrophoneSelectionDone(switchPending); };
-        owner.unsettle = [&frame] { frame.setHydrophoneSelectionSettled(false); };
-        auto confirm = [shared, traits, parent = QPointer<QWidget>(r.parent)] {
-            VerificationConfigSwapDlg dialog(arraySwitchTexts(traits), parent);
-            // An exit asked for while the confirmation is open waits until this handler has
-            // returned; what was answered after it asked counts as kept.
-            platform::ModalLoops::Scope guard;
-            const int result = shared->modalRunner->run(dialog);
-            return result == QDialog::Accepted && !guard.ended();
-        };
-        auto model = std::make_unique<SonarConfigSelection>(*shared->sonar, traits, frame.state().externalKavrin,
-                                                            std::move(owner), std::move(confirm));
-        return std::make_unique<SelectionWindow>(std::move(model), sonarConfigSelectionLayout(),
-                                                 frameOf(r.row, SonarConfigSelection::caption(traits)), r.parent);
-    });
-    factory.setMaker(ChildRow::SonarHeaveInversion, [shared](const ChildWindowRequest& r) {
-        return std::make_unique<ui::ModelessConfigDialog>(std::make_unique<SonarHeaveInversion>(*shared->sonar),
-                                                          sonarHeaveInversionLayout(), frameOf(r.row), r.parent);
-    });
-    factory.setMaker(ChildRow::SonarOnePPS, [&frame, shared](const ChildWindowRequest& r) {
-        const bool twoChoices = shared->traits().twoChoiceOnePps || frame.state().onePPSWendrik;
-        return std::make_unique<ui::ModelessConfigDialog>(std::make_unique<SonarOnePPS>(*shared->sonar, twoChoices),
-                                                          sonarOnePpsLayout(), frameOf(r.row), r.parent);
-    });
-    factory.setMaker(ChildRow::SonarSerialConfiguration, [shared](const ChildWindowRequest& r) {
-        return std::make_unique<ui::ModelessConfigDialog>(
-            std::make_unique<SonarSerialConfigurationDialog>(*shared->sonar), sonarSerialConfigurationLayout(),
-            frameOf(r.row), r.parent);
-    });
-}
-
 }  // namespace
 
-void installSonarDialogs(CMainFrame& frame, SonarDialogWiring wiring) {
-    // The access is the caller's; the makers only borrow it.
-    std::shared_ptr<SonarOptionAccess> sonar(&wiring.sonar, [](SonarOptionAccess*) {});
-    install(frame, std::make_shared<const Shared>(Shared{sonar, std::move(wiring.systemType), &wiring.modalRunner}));
-}
-
-void installSonarDialogs(CMainFrame& frame, SonarIF& sonar, NetworkManager& network, const SystemInfoStore& systemInfo,
-                         std::function<SystemType()> systemType, ui::ModalRunner& modalRunner) {
-    auto access = std::make_shared<SonarOptionsOfProgram>(sonar, network, systemInfo);
-    install(frame, std::make_shared<const Shared>(Shared{access, std::move(systemType), &modalRunner}));
+void installSonarDialogs(ChildWindowFactory& factory, const SonarDialogWiring& wiring) {
+    SonarOptionAccess& sonar = wiring.sonar;
+    ui::ModalRunner& modalRunner = wiring.modalRunner;
+    HydrophoneSelectionOwner& selectionOwner = wiring.selectionOwner;
+    const MainFrameState& frameState = wiring.frameState;
+    const SonarOptionTraits& traits = frameTraits(wiring.systemType).sonarOptions;
+    factory.plugForm<SelectionWindow>(
+        ChildRow::SonarConfigSelection,
+        [&sonar, &modalRunner, &selectionOwner, &frameState, &traits](const ChildWindowRequest& r) {
+            SonarConfigSelection::Owner owner;
+            owner.done = [&selectionOwner](bool switchPending) { selectionOwner.hydrophoneSelectionDone(switchPending); };
+            owner.unsettle = [&selectionOwner] { selectionOwner.setHydrophoneSelectionSettled(false); };
+            auto confirm = [&modalRunner, &traits, parent = QPointer<QWidget>(r.parent)] {
+                VerificationConfigSwapDlg dialog(arraySwitchTexts(traits), parent);
+                // An exit asked for while the confirmation is open waits until this handler has
+                // returned; what was answered after it asked counts as kept.
+                platform::ModalLoops::Scope guard;
+                const int result = modalRunner.run(dialog);
+                return result == QDialog::Accepted && !guard.ended();
+            };
+            return std::make_unique<SonarConfigSelection>(sonar, traits, frameState.externalKavrin, std::move(owner),
+                                                          std::move(confirm));
+        },
+        sonarConfigSelectionLayout, {.caption = SonarConfigSelection::caption(traits)});
+    factory.plugForm(
+        ChildRow::SonarHeaveInversion,
+        [&sonar](const ChildWindowRequest&) { return std::make_unique<SonarHeaveInversion>(sonar); },
+        sonarHeaveInversionLayout);
+    factory.plugForm(
+        ChildRow::SonarOnePPS,
+        [&sonar, &frameState, &traits](const ChildWindowRequest&) {
+            return std::make_unique<SonarOnePPS>(sonar, traits.twoChoiceOnePps || frameState.onePPSWendrik);
+        },
+        sonarOnePpsLayout);
+    factory.plugForm(
+        ChildRow::SonarSerialConfiguration,
+        [&sonar](const ChildWindowRequest&) { return std::make_unique<SonarSerialConfigurationDialog>(sonar); },
+        sonarSerialConfigurationLayout);
 }
 
 }  // namespace qv

@@ -6,34 +6,32 @@
 // reload and close them like every child window, and its periodic update opens the selection
 // by itself on the models that ask for the installed array.
 
-#include <functional>
-
 #include "core/app/SystemType.h"
 
 namespace qv {
 
-class CMainFrame;
-class NetworkManager;
-class SonarIF;
+class ChildWindowFactory;
+class HydrophoneSelectionOwner;
 class SonarOptionAccess;
-class SystemInfoStore;
+struct MainFrameState;
 
 namespace ui {
 class ModalRunner;
 }
 
+// All must outlive the frame's windows.
 struct SonarDialogWiring {
-    // What the dialogs read and send; must outlive the frame's windows.
+    // What the dialogs read and send (the program's is SonarOptionsOfProgram).
     SonarOptionAccess& sonar;
-    std::function<SystemType()> systemType;
+    SystemType systemType = kNoSystemType;
     // Runs the confirmation of a new installed array.
     ui::ModalRunner& modalRunner;
+    // The frame that prompts for the installed array, and its option flags as it holds them
+    // ("externalKavrin": the selection's description; "onePPSWendrik": the one-PPS choices).
+    HydrophoneSelectionOwner& selectionOwner;
+    const MainFrameState& frameState;
 };
 
-void installSonarDialogs(CMainFrame& frame, SonarDialogWiring wiring);
-// The same over the program's sonar facade, network manager and system-information store,
-// which must outlive the frame.
-void installSonarDialogs(CMainFrame& frame, SonarIF& sonar, NetworkManager& network, const SystemInfoStore& systemInfo,
-                         std::function<SystemType()> systemType, ui::ModalRunner& modalRunner);
+void installSonarDialogs(ChildWindowFactory& factory, const SonarDialogWiring& wiring);
 
 }  // namespace qv

@@ -23,7 +23,7 @@ struct SonarDialogServices {
     links::DiagInterface& diag;
     // The "General" key "externalKavrin" as the main frame holds it.
     std::function<bool()> externalKavrin = [] { return false; };
-    std::function<SystemType()> systemType = [] { return kNoSystemType; };
+    SystemType systemType = kNoSystemType;
 };
 
 }  // namespace qv

@@ -10,8 +10,8 @@
 
 namespace qv {
 
-class CMainFrame;
+class ChildWindowFactory;
 
-void installSonarControlDialogs(CMainFrame& frame, SonarDialogServices services);
+void installSonarControlDialogs(ChildWindowFactory& factory, SonarDialogServices services);
 
 }  // namespace qv

@@ -27,7 +27,7 @@ constexpr MasterItem kSideScanItems[] = {
 
 couplingConfigurationAuto::couplingConfigurationAuto(SonarDialogServices services)
     : services_(std::move(services)),
-      traits_(frameTraits(services_.systemType ? services_.systemType() : kNoSystemType).sonarDialogs) {
+      traits_(frameTraits(services_.systemType).sonarDialogs) {
     addControl(kExternal, ui::ControlKind::Check, "External Trigger");
     addControl(kMasterLabel, ui::ControlKind::Label, "Trigger Master:");
     addList(kMaster).reportOnLeave = true;

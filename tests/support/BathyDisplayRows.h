@@ -1,6 +1,6 @@
 #pragma once
 // The four bathymetry display rows of the main frame's child-window table, without the frame:
-// the rows' makers are the program's own (plugBathymetryDisplayMakers), the table writes each
+// the rows' makers are the program's own (installBathymetryDisplays), the table writes each
 // display's open field into the display settings as the frame does, and a display's own close or
 // "Done" clears its row's keep-open flag, so the next periodic pass ends it. Link
 // bathymetry_ui and mainframe_ui. User-interface thread only.
@@ -18,7 +18,7 @@ class BathyDisplayRows final : private ui::ChildWindowOwner {
 public:
     explicit BathyDisplayRows(const BathyDisplayServices& services)
         : windows_(factory_, hooks(services.settings, *this)) {
-        plugBathymetryDisplayMakers(factory_, services);
+        installBathymetryDisplays(factory_, services);
     }
 
     ChildWindows& windows() { return windows_; }

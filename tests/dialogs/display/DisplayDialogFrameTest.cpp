@@ -29,7 +29,7 @@ protected:
         document = std::make_unique<CSubBottomData>(
             bank.table, DocumentSetup{store, general, app.profile(), SystemType{type}, 0, {}});
         installDisplayDialogs(
-            f, {.services = {general, store, [this](uint32_t mark) { resets.push_back(mark); }},
+            f.windowFactory(), {.services = {general, store, [this](uint32_t mark) { resets.push_back(mark); }},
                 .document = [this] { return document.get(); }});
         return f;
     }

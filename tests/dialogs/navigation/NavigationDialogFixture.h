@@ -35,7 +35,7 @@ protected:
 
     // The services of a dialog on a model of this system type (1 shows metres).
     NavigationDialogServices services(int type = 1) {
-        return {navigation, general, surveys, [type] { return SystemType{type}; }};
+        return {navigation, general, surveys, SystemType{type}};
     }
     NavSettings nav() const { return navigation.getSettings(); }
 

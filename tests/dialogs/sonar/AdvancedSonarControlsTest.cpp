@@ -273,7 +273,7 @@ protected:
     }
     std::unique_ptr<M> openOnLink() {
         SonarDialogServices s{*sonar, sink, *link};
-        s.systemType = [this] { return SystemType{systemType}; };
+        s.systemType = SystemType{systemType};
         return std::make_unique<M>(advancedSonarSpec(A::SS), s);
     }
     // A request the stand-in received since the last one this looked for.

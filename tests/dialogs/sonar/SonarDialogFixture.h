@@ -49,7 +49,7 @@ protected:
                 .commands = sink,
                 .diag = diag,
                 .externalKavrin = [this] { return externalKavrin; },
-                .systemType = [this] { return SystemType{systemType}; }};
+                .systemType = SystemType{systemType}};
     }
 
     SubsystemConfig slot(int s) const { return sonar->getSubsystemConfig(s); }
