@@ -4,8 +4,6 @@
 // system type. The frame's passes refresh them while visible and close them after "Done"; the
 // program closes every installed window before the topside links go.
 
-#include <functional>
-
 #include "core/app/SystemType.h"
 #include "dialogs/connection/ConnectionInfo.h"
 

@@ -84,7 +84,9 @@ TEST(WindowTable, EveryRowIsOpenedByACommandInTheMenusOrByItsOwner) {
         const auto r = reach.find(spec.row);
         const bool byCommand = r != reach.end() && r->second.opened;
         EXPECT_NE(byCommand, contains(kOpenedByOwners, spec.row)) << "a command or the owner, not both";
-        if (byCommand) EXPECT_TRUE(r->second.inMenu) << "no model whose command opens it has the menu item";
+        if (byCommand) {
+            EXPECT_TRUE(r->second.inMenu) << "no model whose command opens it has the menu item";
+        }
     }
 }
 
