@@ -299,9 +299,11 @@ private:
     // Puts a bathymetry display that has no placement of its own at its default place.
     void placeBathyDisplay(BathyDisplayField field);
     // Moves a window, its frame's top-left corner at `corner`, to the nearest place on the
-    // screen where it meets none of `keepClear`; a frame larger than `largest` (where valid) is
-    // made smaller.
-    void placeClear(ui::ChildWindow& window, QPoint corner, std::vector<QRect> keepClear, QSize largest = QSize());
+    // screen where it lies whole and meets none of `keepClear`; a frame larger than `largest`
+    // (where valid) is made smaller. With `keepReachable` a place that meets none of them stays
+    // as long as the title bar can be reached on the screen.
+    void placeClear(ui::ChildWindow& window, QPoint corner, std::vector<QRect> keepClear, QSize largest = QSize(),
+                    bool keepReachable = false);
     // The frame rectangles of the shown windows of the rows other than `except`.
     std::vector<QRect> openFrames(std::span<const ChildRow> rows, ChildRow except) const;
     struct BoxRef {

@@ -230,7 +230,8 @@ std::vector<QRect> CMainFrame::framePartsOnScreen() const {
     return parts;
 }
 
-void CMainFrame::placeClear(ui::ChildWindow& window, QPoint corner, std::vector<QRect> keepClear, QSize largest) {
+void CMainFrame::placeClear(ui::ChildWindow& window, QPoint corner, std::vector<QRect> keepClear, QSize largest,
+                            bool keepReachable) {
     const QScreen* screen = this->screen();
     if (!screen) return;
     // Until the window manager has framed the window, its frame is taken as wide as this
@@ -240,8 +241,14 @@ void CMainFrame::placeClear(ui::ChildWindow& window, QPoint corner, std::vector<
     // A few pixels' room around what is kept clear: the window manager may still move this
     // window's frame by its border.
     for (QRect& k : keepClear) k.adjust(-kPlacementRoom, -kPlacementRoom, kPlacementRoom, kPlacementRoom);
-    const QRect frame = ui::freePlaceOnScreen(QRect(corner, largest.isValid() ? size.boundedTo(largest) : size), keepClear,
-                                              screen->availableGeometry());
+    QRect frame(corner, largest.isValid() ? size.boundedTo(largest) : size);
+    // A place of the operator's stays while its title bar can be reached and it covers nothing
+    // kept clear.
+    const QRect reachable = ui::clientRectOnScreen(frame, margins, screen->availableGeometry()).marginsAdded(margins);
+    if (keepReachable && std::none_of(keepClear.begin(), keepClear.end(), [&](const QRect& k) { return k.intersects(reachable); }))
+        frame = reachable;
+    else
+        frame = ui::freePlaceOnScreen(frame, keepClear, screen->availableGeometry());
     if (frame.size() != size) window.resize(frame.size().shrunkBy(margins));
     window.move(frame.topLeft());
 }
@@ -271,7 +278,7 @@ void CMainFrame::placeReadout(ChildRow row) {
         for (const QRect& r : openFrames(readouts, row)) keepClear.push_back(r);
         for (const QRect& r : ui::titleBarsOnScreen(window)) keepClear.push_back(r);
     }
-    placeClear(*window, corner, std::move(keepClear));
+    placeClear(*window, corner, std::move(keepClear), QSize(), !(at == ReadoutPosition{}));
 }
 
 void CMainFrame::placeBathyDisplay(BathyDisplayField field) {

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QMenuBar>
 #include <QScreen>
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
@@ -133,8 +134,9 @@ TEST_F(WindowPlacementProgramTest, ReadoutsWithoutStoredPositionsOpenClearOfTheM
         }
 }
 
-// A stored position is kept where it is clear of the main window's parts; one over the menu
-// bar (or off the screen) is brought onto the screen clear of them.
+// A stored position is kept where it is clear of the main window's parts and its title bar can
+// be reached; one over the menu bar is moved onto the screen clear of them, one off the screen
+// brought back by its title bar.
 TEST_F(WindowPlacementProgramTest, AStoredReadoutPositionIsKeptOrBroughtClearOfTheMenus) {
     CMainFrame& frame = started();
     const QRect screen = frame.screen()->availableGeometry();
@@ -154,7 +156,17 @@ TEST_F(WindowPlacementProgramTest, AStoredReadoutPositionIsKeptOrBroughtClearOfT
     }
     EXPECT_EQ(windows[0]->frameGeometry().topLeft(), clear) << "kept";
     EXPECT_EQ(windows[1]->frameGeometry().left(), 200) << "moved down only";
-    expectSeenWhole(frame, windows);
+    EXPECT_TRUE(screen.contains(windows[1]->frameGeometry()));
+    for (const QWidget* w : windows) {
+        const QRect f = w->frameGeometry();
+        const std::string name = w->windowTitle().toStdString();
+        for (const auto& [part, r] : mainWindowParts(frame)) EXPECT_FALSE(f.intersects(r)) << name << " covers the main window's " << part;
+        // Its title bar can be reached: on the screen, a grip of it at least.
+        const QRect title(f.left(), f.top(), f.width(), w->geometry().top() - f.top());
+        EXPECT_GE(title.top(), screen.top()) << name;
+        EXPECT_LE(title.bottom(), screen.bottom()) << name;
+        EXPECT_GE((title & screen).width(), std::min(100, f.width())) << name;
+    }
 }
 
 // The three bathymetry displays of type 41 without stored placements (its main window
