@@ -118,7 +118,10 @@ CMainFrame::CMainFrame(MainFrameServices services, MainFrameHandlers handlers)
     hooks.owner = this;
     hooks.isShown = [this](const ui::ChildWindow& w) { return isChildShown(w); };
     hooks.readoutDone = [this](const ReadoutSpec& r) { resetReadoutPosition(r); };
-    hooks.setDisplayOpen = [this](BathyDisplayField f, bool open) { setBathyDisplayOpen(f, open); };
+    hooks.setDisplayOpen = [this](BathyDisplayField f, bool open) {
+        setBathyDisplayOpen(f, open);
+        if (open) placeBathyDisplay(f);
+    };
     hooks.windowLife = [this](ChildRow row, bool exists) { childWindowLife(row, exists); };
     children_ = std::make_unique<ChildWindows>(factory_, std::move(hooks));
 

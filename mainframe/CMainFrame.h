@@ -271,6 +271,9 @@ public:
 
     // --- Floating readouts and the saved layout ---
     void toggleReadout(ChildRow row);
+    // The rectangles of this window's frame a window opened beside it must leave visible, on
+    // the screen: the title bar, the menu bar, the toolbars and the status lines.
+    std::vector<QRect> framePartsOnScreen() const;
     void saveFloatingReadoutRects();
     void restoreFloatingReadouts();
     void restoreSavedWindows();
@@ -291,6 +294,20 @@ protected:
 
 private:
     class Client;
+    // Puts an opened readout at its stored position, brought on the screen clear of this
+    // window's menus, toolbars and status lines; one without a stored position where it covers
+    // none of them, no other readout and no title bar.
+    void placeReadout(ChildRow row);
+    // Puts a bathymetry display that has no placement of its own at its default place.
+    void placeBathyDisplay(BathyDisplayField field);
+    // Moves a window, its frame's top-left corner at `corner`, to the nearest place on the
+    // screen where it lies whole and meets none of `keepClear`; a frame larger than `largest`
+    // (where valid) is made smaller. With `keepReachable` a place that meets none of them stays
+    // as long as the title bar can be reached on the screen.
+    void placeClear(ui::ChildWindow& window, QPoint corner, std::vector<QRect> keepClear, QSize largest = QSize(),
+                    bool keepReachable = false);
+    // The frame rectangles of the shown windows of the rows other than `except`.
+    std::vector<QRect> openFrames(std::span<const ChildRow> rows, ChildRow except) const;
     struct BoxRef {
         BoxMember member;
         int index;

@@ -1,12 +1,17 @@
 // The main frame's periodic update, its child windows, the installed-array prompt, the
 // floating readouts with the saved window layout, and the configuration commands.
+#include <QMenuBar>
 #include <QMetaObject>
+#include <QScreen>
 #include <QTimerEvent>
+#include <algorithm>
 
 #include "core/app/COkarn2App.h"
 #include "core/preprocess/EngineStatusRecords.h"
 #include "display/store/DisplaySettings.h"
+#include "mainframe/CColorStatusBar.h"
 #include "mainframe/CMainFrame.h"
+#include "mainframe/CToolBarNew.h"
 #include "mainframe/FrameDisplayWindow.h"
 #include "core/sonarif/SonarAccess.h"
 #include "ui/WindowPlacement.h"
@@ -207,12 +212,96 @@ void CMainFrame::toggleReadout(ChildRow row) {
     if (!readout) return;
     ChildWindows& c = *children_;
     const bool open = c.toggle(row);
-    if (open) {
-        const ReadoutPosition& at = c.position(row);
-        c.window(row)->move(at.left, at.top);
-    }
+    if (open) placeReadout(row);
     checkViewMenuItem(readout->command, open);
     if (readout->secondCommand != 0) checkViewMenuItem(readout->secondCommand, open);
+}
+
+std::vector<QRect> CMainFrame::framePartsOnScreen() const {
+    const QRect frame = frameGeometry();
+    std::vector<QRect> parts{QRect(frame.left(), frame.top(), frame.width(), geometry().top() - frame.top())};
+    auto add = [&](const QWidget* part) {
+        if (part && part->isVisible()) parts.emplace_back(part->mapToGlobal(QPoint(0, 0)), part->size());
+    };
+    add(menuBar());
+    for (int i = 0; i < 5; ++i) add(toolBar(i));
+    add(statusBar_);
+    add(statusBar2_);
+    return parts;
+}
+
+void CMainFrame::placeClear(ui::ChildWindow& window, QPoint corner, std::vector<QRect> keepClear, QSize largest,
+                            bool keepReachable) {
+    const QScreen* screen = this->screen();
+    if (!screen) return;
+    // Until the window manager has framed the window, its frame is taken as wide as this
+    // window's.
+    const QMargins margins = ui::frameMarginsOf(window).isNull() ? ui::frameMarginsOf(*this) : ui::frameMarginsOf(window);
+    const QSize size = window.size().grownBy(margins);
+    // A few pixels' room around what is kept clear: the window manager may still move this
+    // window's frame by its border.
+    for (QRect& k : keepClear) k.adjust(-kPlacementRoom, -kPlacementRoom, kPlacementRoom, kPlacementRoom);
+    QRect frame(corner, largest.isValid() ? size.boundedTo(largest) : size);
+    // A place of the operator's stays while its title bar can be reached and it covers nothing
+    // kept clear.
+    const QRect reachable = ui::clientRectOnScreen(frame, margins, screen->availableGeometry()).marginsAdded(margins);
+    if (keepReachable && std::none_of(keepClear.begin(), keepClear.end(), [&](const QRect& k) { return k.intersects(reachable); }))
+        frame = reachable;
+    else
+        frame = ui::freePlaceOnScreen(frame, keepClear, screen->availableGeometry());
+    if (frame.size() != size) window.resize(frame.size().shrunkBy(margins));
+    window.move(frame.topLeft());
+}
+
+std::vector<QRect> CMainFrame::openFrames(std::span<const ChildRow> rows, ChildRow except) const {
+    std::vector<QRect> frames;
+    for (const ChildRow row : rows) {
+        const ui::ChildWindow* shown = row == except ? nullptr : children_->window(row);
+        if (shown && shown->isVisible()) frames.push_back(shown->frameGeometry());
+    }
+    return frames;
+}
+
+void CMainFrame::placeReadout(ChildRow row) {
+    ui::ChildWindow* window = children_->window(row);
+    const QScreen* screen = this->screen();
+    if (!window || !screen) return;
+    const ReadoutPosition& at = children_->position(row);
+    std::vector<QRect> keepClear = framePartsOnScreen();
+    QPoint corner(at.left, at.top);
+    if (at == ReadoutPosition{}) {
+        // No stored position: under this window, at the left, past the other readouts and
+        // every title bar.
+        corner = QPoint(screen->availableGeometry().left() + kReadoutDefaultLeft, frameGeometry().bottom() + 1);
+        std::vector<ChildRow> readouts;
+        for (const ReadoutSpec& other : floatingReadouts()) readouts.push_back(other.row);
+        for (const QRect& r : openFrames(readouts, row)) keepClear.push_back(r);
+        for (const QRect& r : ui::titleBarsOnScreen(window)) keepClear.push_back(r);
+    }
+    placeClear(*window, corner, std::move(keepClear), QSize(), !(at == ReadoutPosition{}));
+}
+
+void CMainFrame::placeBathyDisplay(BathyDisplayField field) {
+    const QScreen* screen = this->screen();
+    if (!screen) return;
+    std::vector<ChildRow> displays;
+    for (const SavedDisplay& d : kSavedDisplays) displays.push_back(d.row);
+    const auto at = std::find_if(displays.begin(), displays.end(),
+                                 [&](ChildRow row) { return childRowSpec(row).bathyField == field; });
+    ui::ChildWindow* window = at == displays.end() ? nullptr : children_->window(*at);
+    if (!window) return;
+    // Side by side across the screen, each in its third, under this window where there is room
+    // (else under its toolbars), clear of its parts, the other displays and every title bar.
+    const QRect available = screen->availableGeometry();
+    const int third = available.width() / static_cast<int>(displays.size());
+    const int column = static_cast<int>(at - displays.begin());
+    const int under = frameGeometry().bottom() + 1 + window->height() <= available.bottom() ? frameGeometry().bottom() + 1
+                                                                                           : available.top();
+    std::vector<QRect> keepClear = framePartsOnScreen();
+    for (const QRect& r : openFrames(displays, *at)) keepClear.push_back(r);
+    for (const QRect& r : ui::titleBarsOnScreen(window)) keepClear.push_back(r);
+    placeClear(*window, QPoint(available.left() + column * third, under), std::move(keepClear),
+               QSize(third - 2 * kPlacementRoom, available.height()));
 }
 
 void CMainFrame::saveFloatingReadoutRects() {
@@ -252,8 +341,10 @@ void CMainFrame::restoreSavedWindows() {
     for (const SavedDisplay& d : kSavedDisplays) {
         if (!layout_.bathyVisible[index(d.window)] || c.isOpen(d.row)) continue;
         ui::ChildWindow* window = c.open(d.row);
-        ui::applyPlacement(*window, layout_.bathyWindows[index(d.window)]);
+        const settings::WindowPlacementRecord& saved = layout_.bathyWindows[index(d.window)];
+        ui::applyPlacement(*window, saved);
         setBathyDisplayOpen(childRowSpec(d.row).bathyField, true);
+        if (!saved.hasRectangle()) placeBathyDisplay(childRowSpec(d.row).bathyField);
     }
     // The basic bathymetry dialog, else the advanced one: never both.
     const auto basic = config::BathyWindow::BathyParameters;

@@ -157,5 +157,10 @@ const ReadoutSpec* readoutOf(ChildRow row);
 
 inline constexpr int kReadoutResetLeft = 0;
 inline constexpr int kReadoutResetTop = 43;
+// How far from the screen's left edge a readout without a stored position opens.
+inline constexpr int kReadoutDefaultLeft = 60;
+// The room a window opened at its default place leaves around the main window's parts and the
+// windows beside it.
+inline constexpr int kPlacementRoom = 4;
 
 }  // namespace qv

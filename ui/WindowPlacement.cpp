@@ -1,5 +1,6 @@
 #include "ui/WindowPlacement.h"
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QPointer>
 #include <QScreen>
@@ -34,17 +35,17 @@ void applyPlacement(QWidget& window, const WindowPlacementRecord& record) {
     else if (record.status == WindowPlacementRecord::kStatusMaximised) window.showMaximized();
 }
 
-namespace {
-
-// How much of a title bar stays reachable at the sides and the bottom of the screen.
-constexpr int kTitleGrip = 100;
-
 QMargins frameMarginsOf(const QWidget& window) {
     const QRect frame = window.frameGeometry();
     const QRect client = window.geometry();
     return {client.left() - frame.left(), client.top() - frame.top(), frame.right() - client.right(),
             frame.bottom() - client.bottom()};
 }
+
+namespace {
+
+// How much of a title bar stays reachable at the sides and the bottom of the screen.
+constexpr int kTitleGrip = 100;
 
 QRect availableAround(const QWidget& window, const QRect& frame) {
     const QScreen* screen = QGuiApplication::screenAt(frame.topLeft() + QPoint(frame.width() / 2, 0));
@@ -101,6 +102,8 @@ private:
 QRect clientRectOnScreen(const QRect& frame, const QMargins& margins, const QRect& screen) {
     QRect f = frame;
     if (screen.isValid()) {
+        // A rectangle made for a larger screen is made no larger than this one.
+        f.setSize(f.size().boundedTo(screen.size()));
         const int grip = std::min(kTitleGrip, f.width());
         if (f.left() > screen.right() + 1 - grip) f.moveLeft(screen.right() + 1 - grip);
         if (f.right() < screen.left() + grip - 1) f.moveRight(screen.left() + grip - 1);
@@ -109,6 +112,52 @@ QRect clientRectOnScreen(const QRect& frame, const QMargins& margins, const QRec
         if (f.top() < screen.top()) f.moveTop(screen.top());
     }
     return f.marginsRemoved(margins);
+}
+
+QRect freePlaceOnScreen(const QRect& frame, const std::vector<QRect>& keepClear, const QRect& screen) {
+    if (!screen.isValid()) return frame;
+    QRect f(frame.topLeft(), frame.size().boundedTo(screen.size()));
+    const int lastX = screen.right() + 1 - f.width();
+    const int lastY = screen.bottom() + 1 - f.height();
+    f.moveTo(std::clamp(f.left(), screen.left(), lastX), std::clamp(f.top(), screen.top(), lastY));
+    auto firstMet = [&](const QRect& r) -> const QRect* {
+        for (const QRect& k : keepClear)
+            if (r.intersects(k)) return &k;
+        return nullptr;
+    };
+    if (!firstMet(f)) return f;
+    // The columns to try: this one, then the ones just right of each rectangle to keep clear,
+    // those right of this one first.
+    std::vector<int> columns{f.left(), screen.left()};
+    for (const QRect& k : keepClear) columns.push_back(k.right() + 1);
+    std::erase_if(columns, [&](int x) { return x < screen.left() || x > lastX; });
+    std::sort(columns.begin(), columns.end());
+    columns.erase(std::unique(columns.begin(), columns.end()), columns.end());
+    std::stable_partition(columns.begin(), columns.end(), [&](int x) { return x >= f.left(); });
+    for (const int start : {f.top(), screen.top()}) {
+        for (const int x : columns) {
+            // Down the column, each time past the bottom of what the place met: every place
+            // above that bottom meets it too.
+            QRect r(QPoint(x, start), f.size());
+            while (r.top() <= lastY) {
+                const QRect* met = firstMet(r);
+                if (!met) return r;
+                r.moveTop(met->bottom() + 1);
+            }
+        }
+    }
+    return f;
+}
+
+std::vector<QRect> titleBarsOnScreen(const QWidget* except) {
+    std::vector<QRect> bars;
+    for (const QWidget* top : QApplication::topLevelWidgets()) {
+        if (top == except || !top->isVisible() || top->isMinimized()) continue;
+        const QRect frame = top->frameGeometry();
+        const int title = top->geometry().top() - frame.top();
+        if (title > 0) bars.emplace_back(frame.left(), frame.top(), frame.width(), title);
+    }
+    return bars;
 }
 
 WindowPlacementRecord framePlacementOf(const QWidget& window) {

@@ -5,10 +5,14 @@
 
 #include <QMargins>
 #include <QRect>
+#include <vector>
 
 class QWidget;
 
 namespace qv::ui {
+
+// The window manager's frame around a window (title bar and borders); none until it is framed.
+QMargins frameMarginsOf(const QWidget& window);
 
 // The placement record of a window: its state and its normal rectangle on the screen.
 settings::WindowPlacementRecord placementOf(const QWidget& window);
@@ -29,5 +33,16 @@ void applyFramePlacement(QWidget& window, const settings::WindowPlacementRecord&
 // that its title bar lies on the screen's available area: never above its top, and never so
 // far left, right or down that less than a grip of it can be reached.
 QRect clientRectOnScreen(const QRect& frame, const QMargins& margins, const QRect& screen);
+
+// Where a window whose frame rectangle is `frame` goes so that it lies whole on the screen's
+// available area (made no larger than it) and meets none of `keepClear` (another window's menu
+// bar, toolbars and status lines, the windows beside it): where it is when that is free, else
+// the first free place down from there, then in the columns to its right, then from the
+// screen's top left. Where nothing is free it stays where it was, brought onto the screen.
+QRect freePlaceOnScreen(const QRect& frame, const std::vector<QRect>& keepClear, const QRect& screen);
+
+// The title bars of the shown top-level windows other than `except` (a window opened on one
+// would hide what moves it), on the screen.
+std::vector<QRect> titleBarsOnScreen(const QWidget* except);
 
 }  // namespace qv::ui

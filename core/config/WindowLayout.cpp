@@ -1,5 +1,6 @@
 #include "core/config/WindowLayout.h"
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 
@@ -48,12 +49,27 @@ LayoutRect fixedFloatingRect(FloatingFrame frame) {
     return index < static_cast<unsigned>(kFloatingFrameCount) ? kFixedFloatingRects[index] : kFixedFloatingRects[0];
 }
 
+// The width the sub-bottom frame beside the main frame keeps on a narrow screen.
+constexpr int32_t kLeastSubBottomWidth = 400;
+constexpr int32_t kMainFrameWidth = 1100;
+
+bool fitsScreen(const LayoutInputs& inputs) {
+    return inputs.screenWidth > 0 && inputs.screenHeight > 0 && inputs.waterfallArrangement > 0;
+}
+
+// Where the main frame ends and the sub-bottom frame begins in the screen's top band: the main
+// frame's 1100 pixels while the sub-bottom frame keeps its least width beside it; on a narrower
+// screen the main frame gives way, down to four fifths of the screen (its toolbars need most of
+// a narrow screen).
+int32_t topBandSplit(const LayoutInputs& inputs) {
+    const int32_t w = inputs.screenWidth;
+    return std::min(kMainFrameWidth, std::max(w - kLeastSubBottomWidth, w * 4 / 5));
+}
+
 }  // namespace
 
 LayoutRect defaultFloatingRect(FloatingFrame frame, const LayoutInputs& inputs) {
-    const bool fitScreen =
-        inputs.screenWidth > 0 && inputs.screenHeight > 0 && inputs.waterfallArrangement > 0;
-    if (!fitScreen || frame == FloatingFrame::SB1) return fixedFloatingRect(frame);
+    if (!fitsScreen(inputs) || frame == FloatingFrame::SB1) return fixedFloatingRect(frame);
     const int32_t w = inputs.screenWidth;
     const int32_t h = inputs.screenHeight;
     const int32_t halfW = w / 2;
@@ -63,7 +79,7 @@ LayoutRect defaultFloatingRect(FloatingFrame frame, const LayoutInputs& inputs) 
     case FloatingFrame::L: return {halfW, middle, w, h - 40};
     case FloatingFrame::H: return {halfW, 300, w, middle};
     case FloatingFrame::VH: return {0, 300, halfW, middle};
-    case FloatingFrame::SB0: return {1100, 0, w, 300};
+    case FloatingFrame::SB0: return {topBandSplit(inputs), 0, w, 300};
     case FloatingFrame::SB1: break;
     }
     return fixedFloatingRect(frame);
@@ -78,7 +94,7 @@ WindowPlacementRecord defaultMainFramePlacement(const LayoutInputs& inputs) {
         r.status = 3;
     } else {
         r.status = 1;
-        r.left = 0, r.top = 0, r.right = 1100, r.bottom = 300;
+        r.left = 0, r.top = 0, r.right = fitsScreen(inputs) ? topBandSplit(inputs) : kMainFrameWidth, r.bottom = 300;
     }
     return r;
 }

@@ -193,8 +193,12 @@ TEST_F(FrameTest, AReadoutEndedWithDoneLosesItsCheckMarksAndPosition) {
         EXPECT_FALSE(c.isOpen(ChildRow::FloatingAltitude));
         EXPECT_FALSE(f.isViewMenuItemChecked(command));
         EXPECT_EQ(c.position(ChildRow::FloatingAltitude), (ReadoutPosition{0, 43}));
+        // Reopened, it goes to its default place, clear of the main window's menus, toolbars
+        // and status lines (not over the menu bar at (0, 43)).
         ASSERT_TRUE(f.triggerCommand(command));
-        EXPECT_EQ(c.window(ChildRow::FloatingAltitude)->pos(), QPoint(0, 43));
+        const QRect reopened = c.window(ChildRow::FloatingAltitude)->frameGeometry();
+        EXPECT_NE(reopened.topLeft(), QPoint(0, 43));
+        for (const QRect& part : f.framePartsOnScreen()) EXPECT_FALSE(reopened.intersects(part));
 
         // One closed by its command keeps its place.
         c.position(ChildRow::FloatingAltitude) = {300, 200};

@@ -9,6 +9,7 @@
 
 #include "pages/StatusPageWidget.h"
 #include "pages/proppageStatusAlt.h"
+#include "core/app/SystemTypeTable.h"
 
 namespace qv {
 namespace {
@@ -195,6 +196,57 @@ TEST(StatusPageWindow, DrawsBlackOnWhiteAtTheLayoutAndRepaintsOnlyAfterAPing) {
     EXPECT_EQ(widget.paints(), painted + 1);
     widget.refresh();
     EXPECT_EQ(widget.paints(), painted + 1);
+}
+
+// At the page's width in the default main window (1100 x 300) every text of every layout stands
+// whole, inside the page, and meets no other: labels beside their values, with the widest
+// readings a survey gives (a full position, the longest date, a pressure).
+TEST(StatusPageWindow, EveryLabelStandsWholeBesideItsValueAtTheDefaultWidth) {
+    constexpr int kPageWidth = 1090;
+    LatestValues l = aPing();
+    l.dateTime = {2026, 349, 23, 59, 59};  // Dec. 15, 2026
+    l.dateFormat = 1;
+    l.positionY = -(179 * 600000 + 599999);
+    l.positionX = -(179 * 600000 + 599999);
+    l.heading = 35999;
+    l.pitch = -32000;
+    l.roll = -32000;
+    l.altitude = 1234567;
+    l.pressure = 1234567;
+    l.course = -359.99f;
+    l.speed = -99.99f;
+    int layoutsChecked = 0;
+    for (int number = 0; number < kSystemTypeCount; ++number) {
+        const SystemType type{number};
+        const std::vector<StatusTextPlace>& layout = statusPageLayout(frameTraits(type).statusPage);
+        if (layout.empty()) continue;
+        for (int pressureSource : {1, 2}) {
+            StatusPageSettings settings;
+            settings.pressureSource = pressureSource;
+            Texts t{};
+            proppageStatusAlt::format(t, type, l, settings);
+            QFont font(QStringLiteral("Segoe UI"));
+            font.setPixelSize(20);
+            font.setWeight(QFont::DemiBold);
+            const std::vector<StatusPageWidget::PlacedText> placed = StatusPageWidget::arrange(t, layout, font, kPageWidth);
+            const QFontMetrics metrics(font);
+            for (const StatusPageWidget::PlacedText& p : placed) {
+                const QString text = QString::fromStdString(t[static_cast<size_t>(p.text)]);
+                EXPECT_GE(p.box.width(), metrics.horizontalAdvance(text)) << number << ": " << t[static_cast<size_t>(p.text)];
+                EXPECT_GE(p.box.left(), 0) << number << ": " << t[static_cast<size_t>(p.text)];
+                EXPECT_LE(p.box.right(), kPageWidth - 1) << number << ": " << t[static_cast<size_t>(p.text)] << " cut at the page's edge";
+                EXPECT_LE(p.box.bottom(), 84 - 1) << number << ": " << t[static_cast<size_t>(p.text)];
+            }
+            for (size_t a = 0; a < placed.size(); ++a)
+                for (size_t b = a + 1; b < placed.size(); ++b)
+                    EXPECT_FALSE(placed[a].box.intersects(placed[b].box))
+                        << number << ": \"" << t[static_cast<size_t>(placed[a].text)] << "\" meets \""
+                        << t[static_cast<size_t>(placed[b].text)] << "\"";
+            EXPECT_GE(metrics.height(), 14) << number << ": still a readable size";
+            ++layoutsChecked;
+        }
+    }
+    EXPECT_GT(layoutsChecked, 6);
 }
 
 }  // namespace

@@ -83,6 +83,23 @@ TEST(WindowLayoutDefaults, MainFrameByLayoutAndOddScreenSizesRoundTowardZero) {
     }
 }
 
+// On a screen narrower than the main frame and the sub-bottom frame side by side, the two share
+// the screen's top band: both within the screen, the sub-bottom frame right of the main frame
+// and at least a fifth of the screen wide; on a wide screen the main frame keeps its 1100 pixels.
+TEST(WindowLayoutDefaults, TheTopBandFitsANarrowScreen) {
+    const struct {
+        int width;
+        int32_t split;
+    } cases[] = {{1920, 1100}, {1680, 1100}, {1500, 1100}, {1280, 1024}, {1024, 819}, {800, 640}};
+    for (const auto& c : cases) {
+        const LayoutInputs inputs{0, 0, 1, c.width, 768};
+        const WindowPlacementRecord main = defaultMainFramePlacement(inputs);
+        const LayoutRect subBottom = defaultFloatingRect(FloatingFrame::SB0, inputs);
+        EXPECT_EQ((LayoutRect{main.left, main.top, main.right, main.bottom}), (LayoutRect{0, 0, c.split, 300})) << c.width;
+        EXPECT_EQ(subBottom, (LayoutRect{c.split, 0, c.width, 300})) << c.width;
+    }
+}
+
 TEST_F(WindowLayoutFiles, AbsentWindowsWriteOnlyVisibleZeroAndClosedReadoutsTheirDefaults) {
     LiveLayout& live = frontEnd.live;
     live.maximized = true;

@@ -1,0 +1,199 @@
+// Where the running program's windows open at their first placements on the screen the test
+// program was given (the demo's 1680 x 1050, or a narrow 1024 x 768): every window's frame, with
+// the offscreen platform's own window-manager margin, lies on the screen and leaves the main
+// window's title bar, menu bar, toolbars and status lines visible, and no two of them overlap.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QMenuBar>
+#include <QScreen>
+#include <algorithm>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "apps/quorvane/Program.h"
+#include "mainframe/CColorStatusBar.h"
+#include "mainframe/CMainFrame.h"
+#include "mainframe/CToolBarNew.h"
+#include "mainframe/ChildWindows.h"
+#include "mainframe/CommandIds.h"
+#include "tests/apps/quorvane/BathyProgram.h"
+#include "tests/apps/quorvane/GantorInFolderTest.h"
+
+namespace qv {
+namespace {
+
+// The parts of the main window another window must leave visible, as far as the window shows
+// them (a toolbar wider than a narrow window is cut at its edge).
+std::vector<std::pair<std::string, QRect>> mainWindowParts(const CMainFrame& frame) {
+    const QRect outer = frame.frameGeometry();
+    auto onScreen = [&](const QWidget* w) { return QRect(w->mapToGlobal(QPoint(0, 0)), w->size()) & outer; };
+    std::vector<std::pair<std::string, QRect>> parts{
+        {"title bar", QRect(outer.left(), outer.top(), outer.width(), frame.geometry().top() - outer.top())}};
+    if (frame.menuBar()->isVisible()) parts.emplace_back("menu bar", onScreen(frame.menuBar()));
+    for (int i = 0; i < 5; ++i)
+        if (const CToolBarNew* bar = frame.toolBar(i); bar && bar->isVisible())
+            parts.emplace_back("toolbar " + std::to_string(i), onScreen(bar));
+    for (const CColorStatusBar* bar : {frame.statusBar(), frame.statusBar2()})
+        if (bar && bar->isVisible()) parts.emplace_back("status line", onScreen(bar));
+    return parts;
+}
+
+class WindowPlacementProgramTest : public test::GantorInFolderTest {
+protected:
+    CMainFrame& started() {
+        program_.emplace();
+        program_->setShutdownWait([](int64_t) {});
+        EXPECT_EQ(program_->start({}).result, startup::StartupResult::Run);
+        QApplication::processEvents();
+        return *program_->mainFrame();
+    }
+    void TearDown() override {
+        if (program_ && program_->mainFrame()) program_->exit(startup::ExitKind::DontSaveSettings);
+        program_.reset();
+        GantorInFolderTest::TearDown();
+    }
+public:
+    // Each window lies whole on the screen, leaves the main window's parts visible and covers
+    // none of the others.
+    static void expectSeenWhole(const CMainFrame& frame, const std::vector<const QWidget*>& windows) {
+        const QRect screen = frame.screen()->availableGeometry();
+        const auto parts = mainWindowParts(frame);
+        ASSERT_GE(parts.size(), 4u) << "a title bar, a menu bar, a toolbar and a status line";
+        for (size_t i = 0; i < windows.size(); ++i) {
+            const QRect f = windows[i]->frameGeometry();
+            const std::string name = windows[i]->windowTitle().toStdString();
+            EXPECT_NE(f, windows[i]->geometry()) << name << ": framed";
+            EXPECT_TRUE(screen.contains(f)) << name << " off the screen";
+            for (const auto& [part, r] : parts) EXPECT_FALSE(f.intersects(r)) << name << " covers the main window's " << part;
+            for (size_t j = i + 1; j < windows.size(); ++j)
+                EXPECT_FALSE(f.intersects(windows[j]->frameGeometry()))
+                    << name << " over " << windows[j]->windowTitle().toStdString();
+        }
+    }
+
+private:
+    std::optional<Program> program_;
+};
+
+std::vector<const QWidget*> floatingFrames() {
+    std::vector<const QWidget*> frames;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (top->isVisible() && top->inherits("qv::MiniFrame")) frames.push_back(top);
+    return frames;
+}
+
+// The floating waterfall frames at their default rectangles: on the screen, clear of the main
+// window's menus, toolbars and status lines and of each other, the sub-bottom frame among them
+// (below 1100 pixels its default rectangle used to lie off the screen).
+TEST_F(WindowPlacementProgramTest, TheFloatingFramesOpenOnTheScreenBesideTheMainWindow) {
+    CMainFrame& frame = started();
+    std::vector<const QWidget*> frames;
+    ASSERT_TRUE(waitProcessing([&] {
+        frames = floatingFrames();
+        for (const QWidget* f : frames)
+            if (f->frameGeometry() == f->geometry()) return false;
+        return frames.size() >= 3;
+    }));
+    bool subBottom = false;
+    for (const QWidget* f : frames) subBottom = subBottom || f->windowTitle().contains("Sub");
+    EXPECT_TRUE(subBottom);
+    expectSeenWhole(frame, frames);
+    EXPECT_TRUE(frame.screen()->availableGeometry().contains(frame.frameGeometry())) << "the main window";
+}
+
+// View > Cable Counter, Depth, Pitch/Roll and the altitude readout without stored positions:
+// each opens on the screen, covering no menu, toolbar, status line, floating frame's title bar
+// or other readout.
+TEST_F(WindowPlacementProgramTest, ReadoutsWithoutStoredPositionsOpenClearOfTheMenusAndOfEachOther) {
+    CMainFrame& frame = started();
+    ASSERT_TRUE(waitProcessing([&] { return floatingFrames().size() >= 3; }));
+    const struct {
+        int command;
+        ChildRow row;
+    } readouts[] = {{cmd::kCableCounter, ChildRow::CableCounter},
+                    {cmd::kDepthReadout, ChildRow::FloatingDepth},
+                    {cmd::kPitchRollReadout, ChildRow::FloatingPitchRoll},
+                    {cmd::kAltitudeReadout, ChildRow::FloatingAltitude}};
+    std::vector<const QWidget*> windows;
+    for (const auto& r : readouts) {
+        ASSERT_TRUE(frame.triggerCommand(r.command));
+        const QWidget* w = frame.children().window(r.row);
+        ASSERT_NE(w, nullptr);
+        ASSERT_TRUE(waitProcessing([&] { return w->isVisible() && w->frameGeometry() != w->geometry(); }));
+        windows.push_back(w);
+    }
+    expectSeenWhole(frame, windows);
+    for (const QWidget* w : windows)
+        for (const QWidget* f : floatingFrames()) {
+            const QRect title(f->frameGeometry().topLeft(), QSize(f->frameGeometry().width(), f->geometry().top() - f->frameGeometry().top()));
+            EXPECT_FALSE(w->frameGeometry().intersects(title))
+                << w->windowTitle().toStdString() << " over the title bar of " << f->windowTitle().toStdString();
+        }
+}
+
+// A stored position is kept where it is clear of the main window's parts and its title bar can
+// be reached; one over the menu bar is moved onto the screen clear of them, one off the screen
+// brought back by its title bar.
+TEST_F(WindowPlacementProgramTest, AStoredReadoutPositionIsKeptOrBroughtClearOfTheMenus) {
+    CMainFrame& frame = started();
+    const QRect screen = frame.screen()->availableGeometry();
+    const QPoint clear(screen.width() / 2, screen.height() - 200);
+    frame.children().position(ChildRow::FloatingDepth) = ReadoutPosition{clear.x(), clear.y()};
+    frame.children().position(ChildRow::CableCounter) = ReadoutPosition{200, 20};  // over the menu bar
+    frame.children().position(ChildRow::FloatingPitchRoll) = ReadoutPosition{-400, screen.height() + 50};
+    std::vector<const QWidget*> windows;
+    for (auto [command, row] : {std::pair{cmd::kDepthReadout, ChildRow::FloatingDepth},
+                                std::pair{cmd::kCableCounter, ChildRow::CableCounter},
+                                std::pair{cmd::kPitchRollReadout, ChildRow::FloatingPitchRoll}}) {
+        ASSERT_TRUE(frame.triggerCommand(command));
+        const QWidget* w = frame.children().window(row);
+        ASSERT_NE(w, nullptr);
+        ASSERT_TRUE(waitProcessing([&] { return w->isVisible() && w->frameGeometry() != w->geometry(); }));
+        windows.push_back(w);
+    }
+    EXPECT_EQ(windows[0]->frameGeometry().topLeft(), clear) << "kept";
+    EXPECT_EQ(windows[1]->frameGeometry().left(), 200) << "moved down only";
+    EXPECT_TRUE(screen.contains(windows[1]->frameGeometry()));
+    for (const QWidget* w : windows) {
+        const QRect f = w->frameGeometry();
+        const std::string name = w->windowTitle().toStdString();
+        for (const auto& [part, r] : mainWindowParts(frame)) EXPECT_FALSE(f.intersects(r)) << name << " covers the main window's " << part;
+        // Its title bar can be reached: on the screen, a grip of it at least.
+        const QRect title(f.left(), f.top(), f.width(), w->geometry().top() - f.top());
+        EXPECT_GE(title.top(), screen.top()) << name;
+        EXPECT_LE(title.bottom(), screen.bottom()) << name;
+        EXPECT_GE((title & screen).width(), std::min(100, f.width())) << name;
+    }
+}
+
+// The three bathymetry displays of type 41 without stored placements (its main window
+// maximised): side by side on the screen, between the main window's toolbars and its status
+// lines.
+TEST(BathyDisplayPlacement, TheThreeDisplaysOpenSideBySideClearOfTheMenus) {
+    test::BathyProgramRig rig;
+    Program& program = rig.program();
+    ASSERT_EQ(program.start({}).result, startup::StartupResult::Run);
+    CMainFrame* frame = program.mainFrame();
+    ASSERT_NE(frame, nullptr);
+    std::vector<const QWidget*> displays;
+    for (auto [command, row] : {std::pair{cmd::kBathymetryDisplay, ChildRow::BathyInterferometryDisplay},
+                                std::pair{cmd::kBinnedDataDisplay, ChildRow::BathyBinningDisplay},
+                                std::pair{cmd::kSeafloorDisplay, ChildRow::SeafloorDisplay}}) {
+        ASSERT_TRUE(frame->triggerCommand(command));
+        const QWidget* w = frame->children().window(row);
+        ASSERT_NE(w, nullptr);
+        ASSERT_TRUE(test::waitUntil([&] {
+            QApplication::processEvents();
+            return w->isVisible() && w->frameGeometry() != w->geometry();
+        }));
+        displays.push_back(w);
+    }
+    WindowPlacementProgramTest::expectSeenWhole(*frame, displays);
+    program.exit(startup::ExitKind::DontSaveSettings);
+}
+
+}  // namespace
+}  // namespace qv
