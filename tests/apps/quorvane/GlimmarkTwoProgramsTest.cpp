@@ -131,7 +131,7 @@ protected:
 };
 
 TEST_F(GlimmarkTwoPrograms, ATargetTakenFromTheWaterfallIsStoredShownAndDescribed) {
-    runBoth("", [&](Program&, glimmark::GlimmarkProgram& glimmark, WaterfallViewBase& waterfall) {
+    runBoth("[Nav]\nHeadingOffset=10\n", [&](Program&, glimmark::GlimmarkProgram& glimmark, WaterfallViewBase& waterfall) {
         const glimmark::target* taken = takeTarget(glimmark, waterfall);
         ASSERT_NE(taken, nullptr);
         EXPECT_TRUE(fs::exists(tmp.file("cand/Candidate1.cdt")));
@@ -139,6 +139,8 @@ TEST_F(GlimmarkTwoPrograms, ATargetTakenFromTheWaterfallIsStoredShownAndDescribe
         ASSERT_NE(shown.mainPing(), nullptr);
         EXPECT_GE(shown.heldPingCount(), 41);
         EXPECT_EQ(shown.record.sourceTextString(), "") << "nothing recorded or played";
+        // The heading offset goes with the target, whose position it turns.
+        EXPECT_FLOAT_EQ(shown.record.navOffsets[glimmark::HeadingOffset], 10.0f);
 
         // The first main view opened Target Information; it shows that target's ping number.
         glimmark::InformationWindow* info =
