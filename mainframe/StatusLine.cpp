@@ -119,7 +119,8 @@ std::array<std::string, kItems> buildItems(const StatusInputs& in, const StatusL
     const PositionTexts position = formatPosition(kind, v.positionX, v.positionY);
     t[PositionX] = position.first;
     t[PositionY] = position.second;
-    t[Course] = format("Course: %.2f", static_cast<double>(v.course));
+    // A ping without a course (a bathymetric type's engine sends none) shows no made-up 0.
+    t[Course] = v.courseValid ? format("Course: %.2f", static_cast<double>(v.course)) : "Course: NA";
     if (!in.team) {
         t[Speed] = format("Speed:  %.2f", static_cast<double>(v.speed));
     } else {

@@ -76,8 +76,10 @@ void PropPageNavFileControl::reload() {
     member(RecordNavFile).value = shown_.record ? 1 : 0;
     // A name the operator changed and has not committed yet stays in the box.
     if (std::string& name = member(FileName).text; name == shownName) name = shown_.name;
-    member(Status).text = navFileStatusText(shown_.statuses[0], shown_.fileNames[0]) + "\n" +
-                          navFileStatusText(shown_.statuses[1], shown_.fileNames[1]);
+    // The recorder keeps its names as the settings write paths; the operator reads them as
+    // paths of this machine, as the Disk page shows its files.
+    member(Status).text = navFileStatusText(shown_.statuses[0], platform::toNativePath(shown_.fileNames[0])) + "\n" +
+                          navFileStatusText(shown_.statuses[1], platform::toNativePath(shown_.fileNames[1]));
 }
 
 void PropPageNavFileControl::loadSettings() {
@@ -109,9 +111,12 @@ void PropPageNavFileControl::onEditText(int id) {
 void PropPageNavFileControl::recordClicked(bool checked) {
     std::string folder = recorder_.pendingSettings().folder;
     if (checked && !platform::isExistingFolder(folder)) {
-        // Shown while the chooser is open.
-        member(Status).text = "Error: Invalid Folder";
-        updateData(false);
+        // A folder named but missing is an error, shown while the chooser is open; with none
+        // chosen yet the chooser alone asks for one.
+        if (!folder.empty()) {
+            member(Status).text = "Error: Invalid Folder";
+            updateData(false);
+        }
         const std::optional<std::string> chosen = chooseFolder_ ? chooseFolder_(folder) : std::nullopt;
         if (chosen && !chosen->empty()) folder = *chosen;
         else checked = false;

@@ -186,7 +186,7 @@ void proppageStatusAlt::format(Texts& t, SystemType systemType, const LatestValu
             x.set(3, kNA);
             break;
     }
-    x.set(6, print("% .2f", static_cast<double>(l.course)));
+    x.set(6, l.courseValid ? print("% .2f", static_cast<double>(l.course)) : kNA);
     x.set(7, l.speedValid ? print("% .2f", static_cast<double>(l.speed)) : kNA);
     x.set(22, dateText(l));
     x.set(23, timeText(l));

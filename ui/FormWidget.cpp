@@ -2,6 +2,7 @@
 
 #include <functional>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFocusEvent>
@@ -355,10 +356,18 @@ void FormWidget::writeControls() {
     }
 }
 
+void FormWidget::keepFocusFrom(QWidget* control) {
+    const QWidget* focused = QApplication::focusWidget();
+    if (focused && (focused == control || control->isAncestorOf(focused))) setFocus(Qt::OtherFocusReason);
+}
+
 void FormWidget::showControlStates() {
     for (const auto& [id, w] : controls_) {
         const FormControl* c = model_.find(id);
         if (!c) continue;
+        const bool disabling = w->isEnabled() && !c->enabled;
+        const bool hiding = !w->isHidden() && !c->visible;
+        if (disabling || hiding) keepFocusFrom(w);
         if (w->isEnabled() != c->enabled) w->setEnabled(c->enabled);
         if (!w->isHidden() != c->visible) w->setVisible(c->visible);
         // A tool tip may follow the model's state (the link of a display's two sides).

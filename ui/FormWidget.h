@@ -54,6 +54,11 @@ private:
     void writeControls() override;
     QWidget* makeControl(int id, const FormControl& c);
     void addGroup(const LayoutGroup& group, QBoxLayout* groups);
+    // A control about to be greyed or hidden under the keyboard focus hands it to the form:
+    // left to the toolkit, the focus would move on to the next control of the window (a value
+    // box of another page or a toolbar, its text selected), where the operator's next keys
+    // would change a value the operator never chose.
+    void keepFocusFrom(QWidget* control);
 
     FormModel& model_;
     PictureMaker pictures_;

@@ -83,7 +83,7 @@ void FloatingReadout::altitude(const ReadoutInputs& in, const AlertSettings& ale
 void FloatingReadout::depth(const ReadoutInputs& in, const AlertSettings& alerts) {
     const double d = in.depth;
     std::string& text = rows_[0].text;
-    if (d < 0) {
+    if (d < 0 || !in.depthValid) {
         text = "Depth: NA";
         return;
     }
@@ -132,7 +132,7 @@ void FloatingReadout::waterDepth(const ReadoutInputs& in) {
     const double a = in.altitude / 1000.0;
     const double d = in.depth;
     std::string& text = rows_[0].text;
-    if (a <= 0 || d <= 0) {
+    if (a <= 0 || d <= 0 || !in.depthValid) {
         text = "Water Depth: NA";
         return;
     }

@@ -27,6 +27,9 @@ enum class ReadoutKind : uint8_t { Altitude, Depth, IceDraft, PitchRoll, WaterDe
 struct ReadoutInputs {
     int32_t altitude = 0;  // mm
     float depth = 0;       // m
+    // The latest ping carried a depth or pressure (the flag the status line and the Status
+    // page judge the depth by); without it the depth is not known.
+    bool depthValid = true;
     int16_t pitch = 0;     // 180 / 32768 degrees
     int16_t roll = 0;
     float arrayOffset = 0;           // ft, sail top to the array (ice profiling)

@@ -72,6 +72,7 @@ std::optional<ReadoutInputs> FloatingReadoutWindow::inputs() const {
     ReadoutInputs in;
     in.altitude = latest->altitude;
     in.depth = latest->depth;
+    in.depthValid = latest->depthOrPressureValid != 0;
     in.pitch = latest->pitch;
     in.roll = latest->roll;
     if (sources_.arrayOffset) in.arrayOffset = sources_.arrayOffset();

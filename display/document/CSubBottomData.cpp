@@ -148,6 +148,7 @@ void CSubBottomData::takeLatestValues(DisplayMessage& record) {
 
     latest_.course =
         static_cast<float>(courseHundredths(h)) / 100.0f + static_cast<float>(h.course);
+    latest_.courseValid = validBit(h, ValidCourse) ? 1 : 0;
 
     if (validBit(h, ValidSpeed) || general_.SpeedOverride.load() != 0) {
         latest_.speedValid = 1;

@@ -25,6 +25,7 @@ struct LatestValues {
     // 4 day/month/year.
     int32_t dateFormat = 1;
     float course = 0;                   // degrees
+    uint8_t courseValid = 0;            // the last trace carried a course
     float speed = 0;                    // knots
     uint8_t speedValid = 0;
     // Transmit level of display kinds 0, 1, 2, 4, 6 and 8, in that order.

@@ -37,7 +37,8 @@ SonarMessageHeader targetMessageHeader(uint8_t subsystem, uint8_t channel) {
 }
 
 std::string targetFileText(const StorageControl& control) {
-    if (control.recordCommand == RecordCommandRecord) return control.recordFileName;
+    if (control.recordCommand == RecordCommandRecord)
+        return control.currentRecordName.empty() ? control.recordFileName : control.currentRecordName;
     if (control.playbackCommand == PlaybackPlay || control.playbackCommand == PlaybackPause)
         return control.playbackFile;
     return {};

@@ -55,8 +55,10 @@ struct TargetStartFields {
 // Header shared by the three messages of a target.
 SonarMessageHeader targetMessageHeader(uint8_t subsystem, uint8_t channel);
 
-// The data file a target comes from: the record file name while recording, else the
-// playback file name while playing or paused, else empty.
+// The data file a target comes from: while recording, the name the recorder chose when the
+// recording started (the operator's record file name, else the date-and-time or matched name
+// it made, which the record file name leaves empty), else the playback file name while
+// playing or paused, else empty.
 std::string targetFileText(const StorageControl& control);
 
 // Null when the memory cannot be had.

@@ -74,6 +74,15 @@ std::uint16_t SonarModel::pulseCode(std::uint8_t subsystem) const {
     return options_.pulses.front().code;
 }
 
+std::int16_t SonarModel::transmitLevel(std::uint8_t subsystem) const {
+    constexpr std::int32_t kFull = 100;
+    auto it = lastSet_.find({PulsePowerMessage, subsystem, 0});
+    if (it == lastSet_.end()) return kFull;
+    const std::optional<std::int32_t> tenths = wordOf(it->second);
+    if (!tenths) return kFull;
+    return static_cast<std::int16_t>(std::clamp(*tenths / 10, 0, kFull));
+}
+
 std::vector<std::vector<std::uint8_t>> SonarModel::handle(const ReceivedMessage& message) {
     SonarMessageHeader h{};
     std::memcpy(&h, message.bytes.data(), std::min(message.bytes.size(), sizeof h));

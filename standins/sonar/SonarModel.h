@@ -147,6 +147,10 @@ public:
     // The code of the pulse the subsystem transmits: the one last selected by name, else the
     // first of the list (0 without pulses).
     std::uint16_t pulseCode(std::uint8_t subsystem) const;
+    // The transmit level the subsystem reports in its pings (header offset 122, percent): the
+    // last PulsePowerMessage set of transducer 0 (tenths of a percent) within 0..100, else
+    // full power, as a sonar powered up at its own level.
+    std::int16_t transmitLevel(std::uint8_t subsystem) const;
     // The 804-byte multi-pulse calibration record a query is answered with (a recognisable
     // pattern until the program sets one); a test may give it any size.
     const std::vector<std::uint8_t>& calibrationRecord() const { return calibrationRecord_; }

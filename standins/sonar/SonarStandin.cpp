@@ -57,11 +57,13 @@ SonarStandin::SonarStandin(SonarStandinOptions options)
       pinger_(scene_,
               [this](SonarMessagePtr ping) {  // runs under mutex_, inside streamPings
                   // The pulse the subsystem transmits identifies the ping (element messages use
-                  // the word to group the elements of one side).
+                  // the word to group the elements of one side); every ping reports the level
+                  // it was transmitted at.
                   const std::uint8_t subsystem = ping->header.subsystem;
                   StandinPort::Tag tag{subsystem, 0};
                   if (SonarDataHeader* h = sonarDataHeader(*ping)) {
                       if (!isElementSubsystem(subsystem)) h->groupId = model_.pulseCode(subsystem);
+                      h->hundredthsValue = model_.transmitLevel(subsystem);
                       tag.ping = h->pingNumber;
                   }
                   auto bytes = ping->wireBytes();

@@ -66,6 +66,8 @@ TEST(StatusLine, ItemsAndTheirNotAvailableRules) {
     } cases[] = {
         {"heading above 36000", [](StatusInputs& in) { in.latest.heading = 36001; }, "Heading: NA"},
         {"heading 36000", [](StatusInputs& in) { in.latest.heading = 36000; }, "Heading: 360.0"},
+        {"no course", [](StatusInputs& in) { in.latest.course = 0; }, "Course: NA"},
+        {"a course", [](StatusInputs& in) { in.latest.course = 32; in.latest.courseValid = 1; }, "Course: 32.00"},
         {"altitude 0", [](StatusInputs& in) { in.latest.altitude = 0; }, "Altitude: NA"},
         {"altitude 1 mm", [](StatusInputs& in) { in.latest.altitude = 1; }, "Altitude:    0.0"},
         {"no record folder", [](StatusInputs& in) { in.freeBytes = -1; }, "Record Dir: Not Found"},

@@ -73,7 +73,7 @@ TEST_F(NavFilePageTest, TheCheckBoxSwitchesRecordingAndBothChannels) {
     pass();
     EXPECT_TRUE(model().refreshStatus());
     EXPECT_FALSE(model().refreshStatus()) << "reloads only when something differs";
-    const std::string base = tmp.path().string() + "\\19700101000000";
+    const std::string base = tmp.path().string() + "/19700101000000";  // a path of this machine
     EXPECT_EQ(label()->text().toStdString(), base + ".SB.nav\n" + base + ".SB1.nav");
 
     // A name typed and committed: fresh names.
@@ -83,7 +83,10 @@ TEST_F(NavFilePageTest, TheCheckBoxSwitchesRecordingAndBothChannels) {
     EXPECT_EQ(recorder.pendingSettings().fileName, "line7");
     pass();
     model().refreshStatus();
-    EXPECT_TRUE(label()->text().startsWith(QString::fromStdString(tmp.path().string() + "\\line7.SB.nav")));
+    // Shown as a path of this machine, one separator throughout.
+    EXPECT_TRUE(label()->text().startsWith(QString::fromStdString(tmp.path().string() + "/line7.SB.nav")))
+        << label()->text().toStdString();
+    EXPECT_FALSE(label()->text().contains('\\')) << label()->text().toStdString();
 
     QTest::mouseClick(check(), Qt::LeftButton, {}, QPoint(6, check()->height() / 2));
     EXPECT_EQ(store.getChannel(0).navFileEnable, 0);
@@ -121,6 +124,16 @@ TEST_F(NavFilePageTest, AMissingFolderOpensTheChooser) {
     pass();
     model().refreshStatus();
     EXPECT_EQ(label()->text().toStdString(), "Error: Invalid Folder\n");
+}
+
+TEST_F(NavFilePageTest, NoFolderChosenYetAsksForOneWithoutAnError) {
+    make(1);
+    QTest::mouseClick(check(), Qt::LeftButton, {}, QPoint(6, check()->height() / 2));
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0], "");
+    EXPECT_EQ(statusWhileAsked.find("Error"), std::string::npos) << statusWhileAsked;
+    EXPECT_FALSE(check()->isChecked());
+    EXPECT_EQ(label()->text().toStdString().find("Error"), std::string::npos) << "cancelled: nothing went wrong";
 }
 
 TEST_F(NavFilePageTest, StatusTextsAndToolTips) {

@@ -33,6 +33,8 @@ LatestValues aPing() {
     l.depth = 20.0f;
     l.speed = 4.25f;
     l.speedValid = 1;
+    l.course = 32.5f;
+    l.courseValid = 1;
     return l;
 }
 
@@ -44,16 +46,19 @@ TEST(StatusPageTexts, PositionDateTimeAndCourse) {
     EXPECT_EQ(t[22], "Jan. 15, 2026");
     EXPECT_EQ(t[23], " 8:05:09");
     EXPECT_EQ(t[7], " 4.25");
+    EXPECT_EQ(t[6], " 32.50");
     EXPECT_EQ(t[29], "Towfish Sensors");
     EXPECT_EQ(formatted(27, aPing())[29], "Sonar Sensors");
 
     LatestValues l = aPing();
     l.positionY = -l.positionY;
     l.speedValid = 0;
+    l.courseValid = 0;
     l.coordinateUnits = 1;
     l.positionX = 1234;
     EXPECT_EQ(formatted(0, l)[2], "1234 mm");
     EXPECT_EQ(formatted(0, l)[7], " NA");
+    EXPECT_EQ(formatted(0, l)[6], " NA") << "a ping without a course";
     l.coordinateUnits = 2;
     EXPECT_EQ(formatted(0, l)[2], "  10 : 30.5000 N");
     l.coordinateUnits = 0;

@@ -26,6 +26,7 @@
 #include "dialogs/alerts/SystemDialogs.h"
 #include "display/document/CSubBottomData.h"
 #include "display/window/DisplayWindowAssembly.h"
+#include "mainframe/CColorStatusBar.h"
 #include "mainframe/CMainFrame.h"
 #include "mainframe/CommandIds.h"
 #include "standins/sonar/SonarStandin.h"
@@ -54,6 +55,13 @@ protected:
         tmp.write("QuorvaneLastGantor.Okg",
                   test::sonarLinkSections(sonar) + "[Message]\nEnableTimeSync=0\n" + test::topsidePortsAnyFree());
     }
+    // Starts the stand-in and the program against it.
+    void startAgainst(standin::SonarStandin& sonar, Program& program) {
+        ASSERT_TRUE(sonar.start());
+        writeSettings(sonar);
+        program.setShutdownWait([](int64_t) {});
+        ASSERT_EQ(program.start({}).result, startup::StartupResult::Run);
+    }
     static FloatingReadoutWindow* altitudeReadout(CMainFrame& frame) {
         return dynamic_cast<FloatingReadoutWindow*>(frame.children().window(ChildRow::FloatingAltitude));
     }
@@ -72,11 +80,8 @@ protected:
 
 TEST_F(AlertsReadoutsProgramTest, AltitudeReadoutFollowsThePingsAndItsAlarmOpensItRed) {
     standin::SonarStandin sonar(gantorSonar());
-    ASSERT_TRUE(sonar.start());
-    writeSettings(sonar);
     Program program;
-    program.setShutdownWait([](int64_t) {});
-    ASSERT_EQ(program.start({}).result, startup::StartupResult::Run);
+    ASSERT_NO_FATAL_FAILURE(startAgainst(sonar, program));
     CMainFrame& frame = *program.mainFrame();
     ASSERT_NE(program.displays(), nullptr);
 
@@ -136,6 +141,31 @@ TEST_F(AlertsReadoutsProgramTest, AltitudeReadoutFollowsThePingsAndItsAlarmOpens
 
     ASSERT_TRUE(frame.triggerCommand(cmd::kAlerts));
     EXPECT_FALSE(frame.children().isOpen(ChildRow::ConfigAlerts));
+    program.exit(startup::ExitKind::DontSaveSettings);
+}
+
+// Pings that carry no depth: the status line says "Depth: NA", and so does the Depth readout
+// beside it, never a depth of 0.0 metres the sonar did not report.
+TEST_F(AlertsReadoutsProgramTest, DepthReadoutAgreesWithTheStatusLineWhenThePingsCarryNoDepth) {
+    standin::SonarStandin sonar(gantorSonar());
+    Program program;
+    ASSERT_NO_FATAL_FAILURE(startAgainst(sonar, program));
+    CMainFrame& frame = *program.mainFrame();
+
+    const standin::SeafloorScene seafloor(standin::SceneSettings{});
+    standin::ScenePinger pinger(seafloor, [&](SonarMessagePtr m) { sonar.send(standin::SonarPort::Data, m->wireBytes()); });
+    pinger.setPinging(SubsystemSideScan0, true, 100);
+    int64_t now = 0;
+    ASSERT_TRUE(frame.triggerCommand(cmd::kDepthReadout));
+    auto* readout = dynamic_cast<FloatingReadoutWindow*>(frame.children().window(ChildRow::FloatingDepth));
+    ASSERT_NE(readout, nullptr);
+    auto lineA = [&] { return frame.statusBar2()->paneText(0).toStdString(); };
+    ASSERT_TRUE(waitProcessing([&] {
+        pinger.step(now += 100);
+        return program.waterfallLines() >= 5 && lineA().find("Depth: NA") != std::string::npos;
+    })) << lineA();
+    ASSERT_TRUE(waitProcessing([&] { return !readout->text().isEmpty(); }));
+    EXPECT_EQ(readout->text().toStdString(), "Depth: NA");
     program.exit(startup::ExitKind::DontSaveSettings);
 }
 

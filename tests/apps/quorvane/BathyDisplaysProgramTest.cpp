@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <algorithm>
+#include <iterator>
 #include <QPointer>
 
 #include "bathymetry/ui/BathyDisplayBase.h"
@@ -14,6 +16,7 @@
 #include "common/engineresults/EngineStatusBodies.h"
 #include "display/store/BathyDisplaySettings.h"
 #include "display/store/DisplaySettings.h"
+#include "mainframe/CColorStatusBar.h"
 #include "mainframe/CMainFrame.h"
 #include "mainframe/CommandIds.h"
 #include "tests/apps/quorvane/BathyProgram.h"
@@ -102,6 +105,43 @@ TEST(BathyDisplaysProgram, TheFramesCommandsOpenTheDisplaysAndTheBinningDisplayD
     program.exit(startup::ExitKind::DontSaveSettings);
     EXPECT_TRUE(open.isNull());
     EXPECT_EQ(program.displaySettings().getBathyDisplay().interferometryOpen, 0) << "the exit closed the open display";
+}
+
+// Type 41 transmitting against the stand-in: the status line's power is the level the pings
+// report, the same the Power pane shows from the slot ("Power: FULL", 100 %); and its course,
+// which no input of this type gives (the engine's navigation carries none), reads "NA" rather
+// than a course of 0.
+TEST(BathyDisplaysProgram, TheStatusLineShowsThePingsPowerBesideItsPaneAndNoMadeUpCourse) {
+    test::BathyProgramRig rig;
+    Program& program = rig.program();
+    ASSERT_EQ(program.start({}).result, startup::StartupResult::Run);
+    CMainFrame& frame = *program.mainFrame();
+    ASSERT_TRUE(test::waitUntil([&] {
+        QApplication::processEvents();
+        return rig.linked();
+    }));
+    rig.pingBathymetry(true);
+    auto lineA = [&] { return frame.statusBar2()->paneText(0).toStdString(); };
+    auto lineB = [&] { return frame.statusBar()->paneText(0).toStdString(); };
+    ASSERT_TRUE(test::waitUntil(
+        [&] {
+            QApplication::processEvents();
+            return program.waterfallLines() >= 3 && frame.statusBar()->paneText(5) == "Power: FULL" &&
+                   lineB().find("Power:") != std::string::npos;
+        },
+        20'000))
+        << program.waterfallLines() << " " << frame.statusBar()->paneText(5).toStdString() << "\n" << lineB();
+    EXPECT_NE(lineB().find("Power: 100%"), std::string::npos) << lineB();
+    EXPECT_NE(lineA().find("Course: NA"), std::string::npos) << lineA();
+
+    // Half power: the pings report it, and both say so.
+    program.sonar()->changeSlot(1, [](SubsystemConfig& c) { std::fill(std::begin(c.PulsePower), std::end(c.PulsePower), 50.0f); });
+    program.sonar()->update();
+    ASSERT_TRUE(test::waitUntil([&] {
+        QApplication::processEvents();
+        return frame.statusBar()->paneText(5) == "Power: LOW" && lineB().find("Power:  50%") != std::string::npos;
+    })) << frame.statusBar()->paneText(5).toStdString() << "\n" << lineB();
+    program.exit(startup::ExitKind::DontSaveSettings);
 }
 
 }  // namespace

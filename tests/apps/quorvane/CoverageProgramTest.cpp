@@ -1,7 +1,8 @@
 // The program in-process against the sonar stand-in pinging both side-scan frequencies of a
 // dual-frequency type along a geographic track, with the coverage mapper's stand-in on the
 // program's CoverageMap port: the mapper is greeted with the recording folder, then receives
-// coverage records of both channels from the program's display processing.
+// coverage records of both channels from the program's display processing, their heading the
+// sensor's heading turned by the navigation heading offset (the pings keep the sensor's own).
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -28,6 +29,7 @@ TEST(CoverageProgram, TheMapperReceivesRecordsOfBothSideScanChannels) {
     options.scene.sideScanSamples = 512;
     options.scene.geographicTrack = true;
     options.scene.speed = 2.0;  // moving: a record for every ping
+    options.scene.heading = 30.0;
     standin::SonarStandin sonar(options);
     ASSERT_TRUE(sonar.start());
     const std::string folder = tmp.path().string();
@@ -35,7 +37,7 @@ TEST(CoverageProgram, TheMapperReceivesRecordsOfBothSideScanChannels) {
     const std::string startupFile = test::writeProgramFiles(
         folder, kType,
         test::sonarLinkSettings(sonar.commandPort(), sonar.dataPort()) + "[General]\nCoverageMapping=1\n[Storage]\nRecordDir=" +
-            recordFolder + "\n");
+            recordFolder + "\n[Nav]\nHeadingOffset=10\n");
     Program program(ProgramOptions{.startupFile = startupFile});
     program.setShutdownWait([](int64_t) {});
     test::startWithoutWindows(program, kType, folder);
@@ -77,6 +79,9 @@ TEST(CoverageProgram, TheMapperReceivesRecordsOfBothSideScanChannels) {
         uint16_t mode;
         std::memcpy(&mode, m.body.data() + CoverageRecordFeed::kPositionMode, 2);
         EXPECT_EQ(mode, CoverageRecordFeed::kModeGeographic);
+        float heading;
+        std::memcpy(&heading, m.body.data() + CoverageRecordFeed::kHeading, 4);
+        EXPECT_FLOAT_EQ(heading, 40.0f) << "30 degrees from the sensor, turned by the offset of 10";
     }
 
     program.exit(startup::ExitKind::DontSaveSettings);

@@ -9,7 +9,9 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QEventLoop>
+#include <QLineEdit>
 #include <QTabWidget>
+#include <QTest>
 #include <QTimer>
 #include <chrono>
 #include <csignal>
@@ -92,6 +94,11 @@ protected:
         return disk;
     }
     static std::string text(DiskPageWidget& disk, int id) { return disk.page().find(id)->text; }
+    // The type's last-used settings: the links at the stand-in, recording into "rec" from start-up.
+    void writeRecordingSettings(int type, const std::string& lastUsed, const standin::SonarStandin& sonar) {
+        tmp.write("systemType.ncf", std::to_string(type));
+        tmp.write(lastUsed, links(sonar) + "[Storage]\nRecordDir=" + (tmp.path() / "rec").string() + "\nRecordAtStart=1\n");
+    }
     // The own-format files the recorder wrote.
     std::vector<std::filesystem::path> recorded() const { return test::okdFilesIn(tmp.path() / "rec"); }
     std::string links(const standin::SonarStandin& sonar) const {
@@ -102,9 +109,7 @@ protected:
 TEST_F(DiskPageProgramTest, RecordedFromStartUpStoppedAndPlayedBackThroughThePage) {
     standin::SonarStandin sonar;
     ASSERT_TRUE(sonar.start());
-    tmp.write("systemType.ncf", "27");
-    tmp.write("QuorvaneLastTesmir.Okg",
-              links(sonar) + "[Storage]\nRecordDir=" + (tmp.path() / "rec").string() + "\nRecordAtStart=1\n");
+    writeRecordingSettings(27, "QuorvaneLastTesmir.Okg", sonar);
     ui::ScriptedFileChooser files;
     Program program(ProgramOptions{.fileChooser = &files});
     program.setShutdownWait([](int64_t) {});
@@ -161,15 +166,55 @@ TEST_F(DiskPageProgramTest, RecordedFromStartUpStoppedAndPlayedBackThroughThePag
     program.exit(startup::ExitKind::DontSaveSettings);
 }
 
+// The operator clicks the page's Stop while recording on the four-frequency type: the Stop
+// button greys out under the focus, and the focus stays on the page, never moving on to a value
+// box (the Low range box, its value selected) where the next digits and Enter would change it.
+TEST_F(DiskPageProgramTest, StopLeavesTheKeyboardFocusOnThePage) {
+    standin::SonarStandinOptions options;
+    options.model.sonarType = 42;  // as system type 75 takes it
+    options.model.subsystems = {{0, true}, {20, true}, {21, true}, {22, true}};
+    standin::SonarStandin sonar(options);
+    ASSERT_TRUE(sonar.start());
+    writeRecordingSettings(75, "QuorvaneLastGantor.Okg", sonar);
+    Program program;
+    program.setShutdownWait([](int64_t) {});
+    ASSERT_EQ(program.start({}).result, startup::StartupResult::Run);
+    DiskPageWidget* disk = showDiskPage(program);
+    ASSERT_NE(disk, nullptr);
+    QWidget* window = disk->window();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+
+    const standin::SeafloorScene seafloor(standin::SceneSettings{});
+    standin::ScenePinger pinger(seafloor, [&](SonarMessagePtr m) { sonar.send(standin::SonarPort::Data, m->wireBytes()); });
+    pinger.setPinging(SubsystemSideScan0, true, 100);
+    int64_t now = 0;
+    ASSERT_TRUE(waitProcessing([&] {
+        pinger.step(now += 100);
+        return disk->page().recordState() == D::RecordRecording && disk->control(D::StopRecord)->isEnabled();
+    }));
+
+    QWidget* stop = disk->control(D::StopRecord);
+    QTest::mouseClick(stop, Qt::LeftButton);
+    ASSERT_TRUE(waitProcessing([&] {
+        return program.storage().getStorageStatus().recordState == StorageStatus::kRecordStopped &&
+               !stop->isEnabled() && disk->control(D::Record)->isEnabled();
+    }));
+    QWidget* focused = QApplication::focusWidget();
+    ASSERT_NE(focused, nullptr);
+    EXPECT_TRUE(focused == disk || disk->isAncestorOf(focused))
+        << "focus on " << focused->metaObject()->className() << " '" << focused->objectName().toStdString() << "'";
+    EXPECT_EQ(qobject_cast<QLineEdit*>(focused), nullptr);
+    program.exit(startup::ExitKind::DontSaveSettings);
+}
+
 TEST_F(DiskPageProgramTest, AFileNamedOnTheCommandLinePlaysThroughThePageToItsEnd) {
     // A recording of the stand-in's pings, made by a first run.
     std::filesystem::path file;
     {
         standin::SonarStandin sonar;
         ASSERT_TRUE(sonar.start());
-        tmp.write("systemType.ncf", "27");
-        tmp.write("QuorvaneLastTesmir.Okg",
-                  links(sonar) + "[Storage]\nRecordDir=" + (tmp.path() / "rec").string() + "\nRecordAtStart=1\n");
+        writeRecordingSettings(27, "QuorvaneLastTesmir.Okg", sonar);
         Program first;
         first.setShutdownWait([](int64_t) {});
         ASSERT_EQ(first.start({}).result, startup::StartupResult::Run);

@@ -66,8 +66,8 @@ TEST_F(FirstStepsProgramTest, TheKeyboardStartsWhereAKeyChangesNothing) {
     program.exit(startup::ExitKind::DontSaveSettings);
 }
 
-// Ticking "Record Nav File" with no folder chosen yet says "Error: Invalid Folder" and opens the
-// folder chooser, at the record folder in force (not at the root of the file system); the
+// Ticking "Record Nav File" with no folder chosen yet opens the folder chooser, with no error
+// for a choice not yet made, at the record folder in force (not at the root of the file system); the
 // playback chooser of the Disk page opens there too before any file was played.
 TEST_F(FirstStepsProgramTest, ChoosersOpenAtTheRecordFolderBeforeAnyFolderWasChosen) {
     ui::ScriptedFileChooser files;
@@ -87,7 +87,7 @@ TEST_F(FirstStepsProgramTest, ChoosersOpenAtTheRecordFolderBeforeAnyFolderWasCho
     record->click();  // cancelled: no answer
     ASSERT_EQ(files.requests().size(), 1u);
     EXPECT_TRUE(opensAtRecordFolder(files.requests()[0].initialFolder)) << files.requests()[0].initialFolder;
-    EXPECT_EQ(statusWhileOpen, "Error: Invalid Folder");
+    EXPECT_EQ(statusWhileOpen.find("Error"), std::string::npos) << statusWhileOpen;
     EXPECT_FALSE(record->isChecked()) << "a cancelled chooser leaves the switch off";
     files.whileOpen({});
 

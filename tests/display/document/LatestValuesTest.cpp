@@ -165,6 +165,7 @@ TEST_F(LatestValuesTest, HeaderValuesAndTheirFlags) {
     EXPECT_EQ(v.positionY, 22);
     EXPECT_EQ(v.positionValid, 1);
     EXPECT_FLOAT_EQ(v.course, 45.25f);
+    EXPECT_EQ(v.courseValid, 0) << "the course bit is clear";
     EXPECT_FLOAT_EQ(v.depth, 12.5f);
     EXPECT_EQ(v.depthOrPressureValid, 1);
     EXPECT_EQ(v.pressureValid, 0);
@@ -182,7 +183,8 @@ TEST_F(LatestValuesTest, HeaderValuesAndTheirFlags) {
     EXPECT_FLOAT_EQ(doc.latest().reflectionLevel[1], -12.5f);
     EXPECT_FLOAT_EQ(doc.latest().reflectionLevel[0], 0.0f);
 
-    show([](DisplayMessage& r) { r.header.validityFlags = ValidPressure; });
+    show([](DisplayMessage& r) { r.header.validityFlags = ValidPressure | ValidCourse; });
+    EXPECT_EQ(doc.latest().courseValid, 1);
     EXPECT_EQ(doc.latest().depthOrPressureValid, 1);
     EXPECT_EQ(doc.latest().pressureValid, 1);
     EXPECT_EQ(doc.latest().kilometrePointValid, 0);

@@ -191,7 +191,13 @@ TEST(TargetMessages, FileTextFollowsRecordingThenPlayback) {
     c.recordFileName = "Rec1";
     c.playbackFile = "Play1.okd";
     c.recordCommand = RecordCommandRecord;
+    EXPECT_EQ(targetFileText(c), "Rec1") << "the recorder has not named the recording yet";
+    c.currentRecordName = "Rec1";
     EXPECT_EQ(targetFileText(c), "Rec1");
+    // A date-and-time name: the record file name stays empty.
+    c.recordFileName.clear();
+    c.currentRecordName = "20261215190307";
+    EXPECT_EQ(targetFileText(c), "20261215190307");
     c.recordCommand = RecordCommandStop;
     for (int32_t command : {1, 3}) {
         c.playbackCommand = command;
