@@ -185,6 +185,12 @@ void proppagePlayback::loadSettings() {
 // The transport.
 
 void proppagePlayback::OnPlay() {
+    // Refused at once while a subsystem transmits (the page's buttons are greyed then): a press
+    // kept until transmission ends would start a playback no one asked for any more.
+    if (anySlotTransmits(*services_.sonar)) {
+        playbackState_ = PlaybackBlocked;
+        return;
+    }
     services_.storage->modifyControl([&](StorageControl& c) {
         if (playbackState_ == PlaybackPlaying) {
             // Already playing: the button slows the playback down.
@@ -202,6 +208,10 @@ void proppagePlayback::OnPlay() {
 }
 
 void proppagePlayback::OnFastForward() {
+    if (anySlotTransmits(*services_.sonar)) {
+        playbackState_ = PlaybackBlocked;
+        return;
+    }
     services_.storage->modifyControl([&](StorageControl& c) {
         if (playbackState_ == PlaybackPlaying) {
             currentSpeed_ = faster(c.playbackSpeed, hundredSteps());
@@ -473,11 +483,9 @@ void proppagePlayback::refreshSteps(bool visible) {
 
 bool proppagePlayback::playbackSteps(const StorageStatus& status, const StorageControl& copy) {
     // A transmitting sonar blocks playback.
-    for (int slot = 0; slot < kSonarSlotCount; ++slot) {
-        if (services_.sonar->getSubsystemConfig(slot).SonarOn != 0) {
-            playbackState_ = PlaybackBlocked;
-            return false;
-        }
+    if (anySlotTransmits(*services_.sonar)) {
+        playbackState_ = PlaybackBlocked;
+        return false;
     }
     bool stop = false;
     if (progress_ < ProgressChoosing) {
