@@ -10,6 +10,7 @@
 #include "platform/NativePath.h"
 #include "core/app/COkarn2App.h"
 #include "core/settings/BathyBinningSettings.h"
+#include "core/settings/RecordFilesText.h"
 #include "core/settings/StorageIF.h"
 #include "core/sonarif/SonarAccess.h"
 #include "platform/MessageBoxService.h"
@@ -597,7 +598,7 @@ void proppagePlayback::recordSteps(const StorageStatus& status, const StorageCon
             recordState_ = RecordRecording;
             // The recorder keeps the name as the system writes it; the operator reads a path of
             // this machine.
-            member(RecordFileText).text = shortened(platform::toNativePath(status.recordBaseName));
+            member(RecordFileText).text = shortened(platform::toNativePath(recordFilesText(status)));
             break;
         case 2:
         case StorageStatus::kRecordError:

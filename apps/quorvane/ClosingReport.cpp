@@ -18,7 +18,7 @@ using ull = unsigned long long;
 }  // namespace
 
 std::vector<std::string> closingReport(const PingCounter& received, const StorageDataProcessor::PingCounts& recorded,
-                                       int64_t waterfallLines, bool recordingAtExit) {
+                                       int64_t waterfallLines, bool recordingAtExit, const std::string& recordFiles) {
     std::vector<std::string> lines;
     std::string bySubsystem;
     for (int s = 0; s < 256; ++s) {
@@ -69,6 +69,7 @@ std::vector<std::string> closingReport(const PingCounter& received, const Storag
         line += format("; the recorder counted %llu pings more than were received", static_cast<ull>(reached - received.pings()));
     }
     lines.push_back(line);
+    if (!recordFiles.empty()) lines.push_back("quorvane: the last record set: " + recordFiles);
     return lines;
 }
 

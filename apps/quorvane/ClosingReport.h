@@ -14,7 +14,10 @@
 
 namespace qv {
 
+// recordFiles: the files of the last record set (StorageDataProcessor::lastRecordFiles), named
+// on a line of their own when not empty.
 std::vector<std::string> closingReport(const PingCounter& received, const StorageDataProcessor::PingCounts& recorded,
-                                       int64_t waterfallLines, bool recordingAtExit);
+                                       int64_t waterfallLines, bool recordingAtExit,
+                                       const std::string& recordFiles = {});
 
 }  // namespace qv

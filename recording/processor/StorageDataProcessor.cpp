@@ -3,6 +3,7 @@
 #include "common/messages/MessageTypes.h"
 #include "common/messages/SubsystemNumbers.h"
 #include "core/bus/MessageProcessor.h"
+#include "core/settings/RecordFilesText.h"
 #include "platform/Clock.h"
 #include "platform/NativePath.h"
 #include "recording/processor/RecordingContext.h"
@@ -127,6 +128,9 @@ void StorageDataProcessor::updateDiskStatus() {
     const FileSetWriter::StatusSnapshot snapshot = writer_.statusSnapshot();
     const int64_t freeSpace = freeDiskBytes(platform::toNativePath(snapshot.recordDir));
     const StorageStatus& s = snapshot.status;
+    if (!s.recordBaseName.empty()) {
+        lastRecordFiles_.modify([files = recordFilesText(s)](std::string& last) { last = files; });
+    }
     // The playback fields belong to the player, which publishes them itself.
     storage_.modifyStatus([&](StorageStatus& status) {
         status.recordBaseName = s.recordBaseName;
@@ -144,6 +148,8 @@ StorageDataProcessor::PingCounts StorageDataProcessor::pingCounts() const {
                       pingsNotTaken_.load(), pingsLostToRecordError_.load(), elementsNotTaken_.load(),
                       madeRecorded_.load()};
 }
+
+std::string StorageDataProcessor::lastRecordFiles() const { return lastRecordFiles_.read(); }
 
 void StorageDataProcessor::stop() {
     FileSetEffects effects = writer_.stop();

@@ -25,6 +25,7 @@
 #include <string>
 
 #include "common/messages/PingTally.h"
+#include "common/sync/Guarded.h"
 #include "core/bus/MessageObserver.h"
 #include "core/settings/StorageIF.h"
 #include "recording/processor/FileSetWriter.h"
@@ -85,6 +86,9 @@ public:
         uint64_t madeRecorded = 0;
     };
     PingCounts pingCounts() const;
+    // Any thread: the files of the last record set written (recordFilesText), kept after the
+    // recording stopped; empty before any recording.
+    std::string lastRecordFiles() const;
 
 private:
     void applyControlChanges();
@@ -123,6 +127,7 @@ private:
     std::atomic<uint64_t> pingsNotTaken_{0};
     std::atomic<uint64_t> elementsNotTaken_{0};
     std::atomic<uint64_t> madeRecorded_{0};
+    Guarded<std::string> lastRecordFiles_;
     std::atomic<uint64_t> pingsLostToRecordError_{0};
 };
 
