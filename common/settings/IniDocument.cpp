@@ -1,7 +1,6 @@
 #include "common/settings/IniDocument.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstdint>
 #include <utility>
 
@@ -17,11 +16,16 @@ std::string_view trim(std::string_view s) {
     return s;
 }
 
+// ASCII only, the same in every locale (the program runs in the user's) and agreeing with
+// the hash; a save pass compares names thousands of times.
+constexpr unsigned char foldAscii(unsigned char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<unsigned char>(c + ('a' - 'A')) : c;
+}
+
 bool iequals(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
     for (size_t i = 0; i < a.size(); ++i) {
-        if (std::tolower(static_cast<unsigned char>(a[i])) !=
-            std::tolower(static_cast<unsigned char>(b[i])))
+        if (foldAscii(static_cast<unsigned char>(a[i])) != foldAscii(static_cast<unsigned char>(b[i])))
             return false;
     }
     return true;
@@ -61,7 +65,7 @@ size_t IniDocument::FoldedHash::operator()(std::string_view s) const noexcept {
     // FNV-1a over the ASCII-folded bytes.
     uint64_t h = 1469598103934665603ull;
     for (unsigned char c : s) {
-        h ^= (c >= 'A' && c <= 'Z') ? c + ('a' - 'A') : c;
+        h ^= foldAscii(c);
         h *= 1099511628211ull;
     }
     return static_cast<size_t>(h);

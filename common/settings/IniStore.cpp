@@ -115,9 +115,11 @@ std::string IniStore::lockKey(const std::string& path) {
     return keys_.emplace(path, normalKey(path)).first->second;
 }
 
-std::shared_ptr<std::mutex> IniStore::lockFor(const std::string& path) {
+std::shared_ptr<std::mutex> IniStore::lockFor(const std::string& path) { return lockForKey(lockKey(path)); }
+
+std::shared_ptr<std::mutex> IniStore::lockForKey(const std::string& key) {
     std::lock_guard lock(mapMutex_);
-    auto& slot = fileLocks_[lockKey(path)];
+    auto& slot = fileLocks_[key];
     if (!slot) slot = std::make_shared<std::mutex>();
     return slot;
 }
@@ -132,13 +134,18 @@ IniStore::Load IniStore::loadLocked(const std::string& path,
     const std::string key = lockKey(path);
     struct stat before {};
     const bool regular = ::stat(path.c_str(), &before) == 0 && S_ISREG(before.st_mode);
+    // A document whose file looks unchanged but has not settled yet (just written, by this
+    // store or by another program within the times' granularity) is checked against the bytes.
+    std::shared_ptr<const Cached> unsettled;
     if (regular) {
         std::lock_guard lock(mapMutex_);
         auto it = cache_.find(key);
-        if (it != cache_.end() && sameFile(it->second->identity, before) &&
-            settled(before, it->second->parsedAtNs)) {
-            out = std::shared_ptr<const IniDocument>(it->second, &it->second->document);
-            return Load::Ok;
+        if (it != cache_.end() && sameFile(it->second->identity, before)) {
+            if (settled(before, it->second->parsedAtNs)) {
+                out = std::shared_ptr<const IniDocument>(it->second, &it->second->document);
+                return Load::Ok;
+            }
+            unsettled = it->second;
         }
     }
     const int64_t parsedAt = nowNs();
@@ -148,6 +155,12 @@ IniStore::Load IniStore::loadLocked(const std::string& path,
         std::lock_guard lock(mapMutex_);
         cache_.erase(key);
         return result == ReadResult::Missing ? Load::Missing : Load::Failed;
+    }
+    // The same bytes parse to the same document: a save pass that follows the last one reads
+    // back what it wrote, and parsing it again would cost more than the write.
+    if (unsettled && unsettled->document.text() == text) {
+        out = std::shared_ptr<const IniDocument>(unsettled, &unsettled->document);
+        return Load::Ok;
     }
     auto cached = std::make_shared<Cached>();
     cached->document = IniDocument::parse(text);
@@ -167,16 +180,16 @@ IniStore::Load IniStore::loadLocked(const std::string& path,
     return Load::Ok;
 }
 
-IniStore::Pending* IniStore::pendingLocked(const std::string& path, bool& failed,
-                                           std::shared_ptr<const IniDocument>& loaded) {
+IniStore::Pending* IniStore::pendingLocked(const std::string& path, const std::string& key, bool& failed,
+                                           std::vector<IniDocument::RefusedLine>& refused) {
     failed = false;
-    const std::string key = lockKey(path);
     {
         std::lock_guard lock(mapMutex_);
         auto it = pending_.find(key);
         if (it != pending_.end()) return &it->second;
         if (passDepth_ == 0) return nullptr;
     }
+    std::shared_ptr<const IniDocument> loaded;
     const Load result = loadLocked(path, loaded);
     // A file that could never be written fails now, as a direct write would, not at the end.
     std::error_code ec;
@@ -186,7 +199,22 @@ IniStore::Pending* IniStore::pendingLocked(const std::string& path, bool& failed
         failed = true;
         return nullptr;
     }
-    Pending pending{path, loaded ? *loaded : IniDocument(), false};
+    Pending pending{path, IniDocument(), false, nullptr};
+    if (loaded) {
+        refused = loaded->refusedLines();
+        std::lock_guard lock(mapMutex_);
+        // The pass takes the cached document over instead of copying it when no reader holds
+        // it: its only holders are the cache and `loaded`, and a new reader needs the file's
+        // lock, held here. It goes back to the cache when the pass ends.
+        auto it = cache_.find(key);
+        if (it != cache_.end() && &it->second->document == loaded.get() && it->second.use_count() == 2) {
+            pending.origin = std::move(it->second);
+            cache_.erase(it);
+            loaded.reset();
+            pending.document = std::move(pending.origin->document);
+        }
+    }
+    if (loaded) pending.document = *loaded;
     std::lock_guard lock(mapMutex_);
     // Nodes of a map stay put; only this file's lock holder touches this entry.
     return &pending_.emplace(key, std::move(pending)).first->second;
@@ -194,8 +222,20 @@ IniStore::Pending* IniStore::pendingLocked(const std::string& path, bool& failed
 
 std::optional<std::string> IniStore::read(const std::string& path, std::string_view section,
                                           std::string_view key) {
-    const std::shared_ptr<const IniDocument> document = current(path);
-    if (!document) return std::nullopt;
+    if (path.empty()) return std::nullopt;
+    auto fileLock = lockFor(path);
+    std::shared_ptr<const IniDocument> document;
+    {
+        std::lock_guard lock(*fileLock);
+        {
+            // Within a pass the key is looked up in the pass's document, not in a copy of it.
+            std::lock_guard mapLock(mapMutex_);
+            auto it = pending_.find(lockKey(path));
+            if (it != pending_.end()) return it->second.document.get(section, key);
+        }
+        if (loadLocked(path, document) != Load::Ok) return std::nullopt;
+    }
+    reportRefused(path, document->refusedLines());
     return document->get(section, key);
 }
 
@@ -213,30 +253,36 @@ std::shared_ptr<const IniDocument> IniStore::current(const std::string& path) {
         if (loadLocked(path, document) != Load::Ok) return nullptr;
     }
     // After the file's lock is let go: the message may wait for the operator.
-    reportRefused(path, *document);
+    reportRefused(path, document->refusedLines());
     return document;
 }
 
 bool IniStore::write(const std::string& path, std::string_view section, std::string_view key,
                      std::string_view value) {
     if (path.empty() || !IniDocument::isStorable(section, key, value)) return false;
-    auto fileLock = lockFor(path);
+    const std::string fileKey = lockKey(path);
+    auto fileLock = lockForKey(fileKey);
     std::shared_ptr<const IniDocument> loaded;
+    std::vector<IniDocument::RefusedLine> refused;
     bool written = true;
     {
         std::lock_guard lock(*fileLock);
         bool failed = false;
-        if (Pending* pending = pendingLocked(path, failed, loaded)) {
+        if (Pending* pending = pendingLocked(path, fileKey, failed, refused)) {
             if (pending->document.set(section, key, value)) pending->changed = true;
         } else {
             if (failed) return false;
             if (loadLocked(path, loaded) == Load::Failed) return false;
             IniDocument doc = loaded ? *loaded : IniDocument();
-            if (doc.set(section, key, value)) written = replaceFile(path, doc.text(), &doc);
+            if (doc.set(section, key, value)) {
+                const std::string text = doc.text();
+                written = replaceFile(path, text, std::move(doc));
+            }
         }
     }
     // After the file's lock is let go: the message may wait for the operator.
-    if (loaded) reportRefused(path, *loaded);
+    if (loaded) reportRefused(path, loaded->refusedLines());
+    reportRefused(path, refused);
     return written;
 }
 
@@ -246,8 +292,8 @@ std::optional<IniDocument> IniStore::readDocument(const std::string& path) {
     return *document;
 }
 
-void IniStore::reportRefused(const std::string& path, const IniDocument& document) {
-    for (const IniDocument::RefusedLine& line : document.refusedLines()) {
+void IniStore::reportRefused(const std::string& path, const std::vector<IniDocument::RefusedLine>& lines) {
+    for (const IniDocument::RefusedLine& line : lines) {
         reportOnce(path, line.section, line.key,
                    "The line of [" + line.section + "] " + line.key + " in " + path + " holds " +
                        std::to_string(line.bytes) + " bytes, more than " +
@@ -284,25 +330,25 @@ bool IniStore::writeDocument(const std::string& path, const IniDocument& documen
     if (path.empty()) return false;
     auto fileLock = lockFor(path);
     std::lock_guard lock(*fileLock);
-    return replaceNowLocked(path, document.text(), &document);
+    return replaceNowLocked(path, document.text(), document);
 }
 
 bool IniStore::writeWhole(const std::string& path, std::string_view text) {
     if (path.empty()) return false;
     auto fileLock = lockFor(path);
     std::lock_guard lock(*fileLock);
-    return replaceNowLocked(path, text, nullptr);
+    return replaceNowLocked(path, text, std::nullopt);
 }
 
 // A whole file is already one replacement: it goes to disk at once, even within a pass, so
 // its caller learns whether it was written; whatever the pass held for the file is superseded.
 bool IniStore::replaceNowLocked(const std::string& path, std::string_view text,
-                                const IniDocument* parsed) {
+                                std::optional<IniDocument> parsed) {
     {
         std::lock_guard mapLock(mapMutex_);
         pending_.erase(lockKey(path));
     }
-    return replaceFile(path, text, parsed);
+    return replaceFile(path, text, std::move(parsed));
 }
 
 size_t IniStore::replacementCount() const {
@@ -363,15 +409,23 @@ bool IniStore::endPasses(std::thread::id owner, int count) {
             if (node.empty()) continue;
             pending = std::move(node.mapped());
         }
-        if (pending->changed &&
-            !replaceFile(pending->path, pending->document.text(), &pending->document))
-            ok = false;
+        if (!pending->changed) {
+            // Nothing to write: the document the pass took over is the file's again.
+            if (pending->origin) {
+                pending->origin->document = std::move(pending->document);
+                std::lock_guard mapLock(mapMutex_);
+                cache_.try_emplace(key, std::move(pending->origin));
+            }
+            continue;
+        }
+        const std::string text = pending->document.text();
+        if (!replaceFile(pending->path, text, std::move(pending->document))) ok = false;
     }
     return ok;
 }
 
 bool IniStore::replaceFile(const std::string& path, std::string_view text,
-                           const IniDocument* parsed) {
+                           std::optional<IniDocument> parsed) {
     // A FIFO or device in the file's place was never read: putting defaults over it would
     // lose what the operator meant to be there.
     if (!platform::isReplaceable(path)) return false;
@@ -412,7 +466,7 @@ bool IniStore::replaceFile(const std::string& path, std::string_view text,
         auto cached = std::make_shared<Cached>();
         cached->identity = written;
         cached->parsedAtNs = writtenAt;
-        cached->document = *parsed;
+        cached->document = std::move(*parsed);
         cache_[key] = std::move(cached);
     }
     return true;

@@ -133,29 +133,33 @@ private:
         std::string path;  // as the pass first named it
         IniDocument document;
         bool changed = false;
+        std::shared_ptr<Cached> origin;  // the cache entry whose document the pass took over
     };
     enum class Load { Ok, Missing, Failed };
 
     // The path as one key per file, however it is spelt.
     std::string lockKey(const std::string& path);
     std::shared_ptr<std::mutex> lockFor(const std::string& path);
+    std::shared_ptr<std::mutex> lockForKey(const std::string& key);
     // Tells the operator, once per file and key, of a line the document refused. Called with
     // no lock held.
-    void reportRefused(const std::string& path, const IniDocument& document);
+    void reportRefused(const std::string& path, const std::vector<IniDocument::RefusedLine>& lines);
     // All below run with the file's lock held.
     Load loadLocked(const std::string& path, std::shared_ptr<const IniDocument>& out);
     // The pass's document of the file (loaded when the pass first touches it); null outside
     // a pass or when the file cannot be read (failed is set then).
-    Pending* pendingLocked(const std::string& path, bool& failed,
-                           std::shared_ptr<const IniDocument>& loaded);
+    // refused: the lines the file's document refused, when it was loaded here.
+    Pending* pendingLocked(const std::string& path, const std::string& key, bool& failed,
+                           std::vector<IniDocument::RefusedLine>& refused);
     // The file's document as reads see it (the pass's, else the file's); null when absent or
     // unreadable. Takes the file's lock itself.
     std::shared_ptr<const IniDocument> current(const std::string& path);
+    // parsed: the document the text was made from, kept for the reads that follow.
     bool replaceFile(const std::string& path, std::string_view text,
-                     const IniDocument* parsed = nullptr);
+                     std::optional<IniDocument> parsed = std::nullopt);
     // Ends `count` passes the thread holds; the last pass open on the store replaces the files.
     bool endPasses(std::thread::id owner, int count);
-    bool replaceNowLocked(const std::string& path, std::string_view text, const IniDocument* parsed);
+    bool replaceNowLocked(const std::string& path, std::string_view text, std::optional<IniDocument> parsed);
 
     mutable std::mutex mapMutex_;  // taken after a file's lock, never before
     std::map<std::string, std::shared_ptr<std::mutex>> fileLocks_;
@@ -163,7 +167,7 @@ private:
     int passDepth_ = 0;                    // guarded by mapMutex_
     std::map<std::thread::id, int> threadPasses_;  // of passDepth_, by thread; guarded by mapMutex_
     std::map<std::string, Pending> pending_;  // by path as given; guarded by mapMutex_
-    std::map<std::string, std::shared_ptr<const Cached>> cache_;  // guarded by mapMutex_
+    std::map<std::string, std::shared_ptr<Cached>> cache_;  // guarded by mapMutex_
     size_t replacements_ = 0;              // guarded by mapMutex_
     std::set<std::string> reported_;  // guarded by mapMutex_
     std::mutex keyMutex_;  // taken last, alone
