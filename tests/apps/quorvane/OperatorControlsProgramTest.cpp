@@ -100,8 +100,12 @@ TEST_F(OperatorControlsProgramTest, LoadConfigurationSaysAtOnceWhatItStopped) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         platform::MessageBoxService::instance().clearRecords();
-        if (c.transmitting) transmitLow(true);
-        if (c.recording) ASSERT_TRUE(frame.triggerCommand(cmd::kRecord));
+        if (c.transmitting) {
+            transmitLow(true);
+        }
+        if (c.recording) {
+            ASSERT_TRUE(frame.triggerCommand(cmd::kRecord));
+        }
         ASSERT_EQ(program->storage().getStorageControl().recordCommand == RecordCommandRecord, c.recording);
         sonar.clearReceived();
 
