@@ -318,6 +318,9 @@ void CMainFrame::registerCommands() {
         commands_.setEnabledWhen(cmd::kTransmitOn,
                                  [this] { return state_.hydrophoneSelectionSettled && state_.pulseSelectionValid; });
         commands_.setEnabledWhen(cmd::kSubBottomOnOff, [this] { return state_.pulseSelectionValid; });
+        // Playback waits until nothing transmits, as the Disk page's own buttons do.
+        for (int id : {cmd::kPlayback, cmd::kFastForward})
+            commands_.setEnabledWhen(id, [this] { return !anySlotTransmits(*services_.sonar); });
     }
 }
 

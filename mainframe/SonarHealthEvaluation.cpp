@@ -30,14 +30,26 @@ void SonarHealthEvaluation::checkEngineInputs() {
     if (!pinging || !sources_.engineCheck) return;
     const EngineCheckStatus check = sources_.engineCheck();
     // A count that rose while not pinging opens its warning once pinging starts.
-    if (check.attitudeAgePings != lastStaleAttitude_ && check.attitudeAgePings != 0) {
-        lastStaleAttitude_ = check.attitudeAgePings;
-        if (!windows_.isOpen(ChildRow::RollWarning)) windows_.openWarning(ChildRow::RollWarning);
+    watchInput(check.attitudeAgePings, lastStaleAttitude_, rollDismissed_, ChildRow::RollWarning);
+    watchInput(check.soundSpeedAgePings, lastStaleSoundSpeed_, soundVelocityDismissed_, ChildRow::SoundVelocityWarning);
+}
+
+void SonarHealthEvaluation::watchInput(uint32_t count, uint32_t& last, bool& dismissed, ChildRow row) {
+    // The count rises with every ping processed without the input, so while the input stays
+    // missing it differs at every evaluation. A warning the operator ended with "Done" stays
+    // closed for as long as that lasts; an evaluation that finds the count still is the input
+    // back, and the next loss is told again.
+    if (count == last || count == 0) {
+        dismissed = false;
+        return;
     }
-    if (check.soundSpeedAgePings != lastStaleSoundSpeed_ && check.soundSpeedAgePings != 0) {
-        lastStaleSoundSpeed_ = check.soundSpeedAgePings;
-        if (!windows_.isOpen(ChildRow::SoundVelocityWarning)) windows_.openWarning(ChildRow::SoundVelocityWarning);
-    }
+    last = count;
+    if (!dismissed && !windows_.isOpen(row)) windows_.openWarning(row);
+}
+
+void SonarHealthEvaluation::dismissInputWarning(ChildRow row) {
+    if (row == ChildRow::RollWarning) rollDismissed_ = true;
+    if (row == ChildRow::SoundVelocityWarning) soundVelocityDismissed_ = true;
 }
 
 bool SonarHealthEvaluation::modemProblem() const {

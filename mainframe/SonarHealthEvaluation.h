@@ -94,12 +94,16 @@ public:
     // Whether the tow-link modem is watched (from the first evaluation after the General
     // settings were loaded with a port of 1..17).
     bool modemAttached() const { return modemAttached_; }
+    // The roll or sound velocity input warning's "Done": it is not opened again while its input
+    // stays missing (its count keeps rising), only after the input came back and was lost again.
+    void dismissInputWarning(ChildRow row);
     // The stale sound-speed and attitude counts last acted on.
     uint32_t lastStaleSoundSpeed() const { return lastStaleSoundSpeed_; }
     uint32_t lastStaleAttitude() const { return lastStaleAttitude_; }
 
 private:
     void checkEngineInputs();
+    void watchInput(uint32_t count, uint32_t& last, bool& dismissed, ChildRow row);
     bool modemProblem() const;
     void pingCommandHost();
 
@@ -111,6 +115,8 @@ private:
     bool modemAttached_ = false;
     uint32_t lastStaleSoundSpeed_ = 0;
     uint32_t lastStaleAttitude_ = 0;
+    bool rollDismissed_ = false;
+    bool soundVelocityDismissed_ = false;
     // Last: joined (at most one echo's time-out) before the sources it calls are gone.
     WorkerThread pingWorker_;
 };

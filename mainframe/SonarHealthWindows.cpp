@@ -69,8 +69,12 @@ std::unique_ptr<SonarHealthWindows> installSonarHealth(CMainFrame& frame, SonarH
     factory.setMaker(ChildRow::FishOutOfWater, [h](const ChildWindowRequest& r) {
         return std::make_unique<WarningWindow>(r.row, [h] { h->evaluation().acknowledgeDepthWarning(); }, r.parent);
     });
-    for (ChildRow row : {ChildRow::RollWarning, ChildRow::SoundVelocityWarning})
-        factory.setMaker(row, [](const ChildWindowRequest& r) { return std::make_unique<WarningWindow>(r.row, nullptr, r.parent); });
+    for (ChildRow row : {ChildRow::RollWarning, ChildRow::SoundVelocityWarning}) {
+        factory.setMaker(row, [h](const ChildWindowRequest& r) {
+            return std::make_unique<WarningWindow>(r.row, [h, row = r.row] { h->evaluation().dismissInputWarning(row); },
+                                                   r.parent);
+        });
+    }
     frame.commands().setHandler(cmd::kDiagnosticInformation, [h] { h->diagnosticInformation(); });
     frame.statusBarUpdater().setHealthEvaluation([h] { h->evaluation().evaluate(); });
     return health;

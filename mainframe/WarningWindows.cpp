@@ -24,6 +24,9 @@ WarningWindow::WarningWindow(ChildRow row, std::function<void()> onDone, QWidget
     setObjectName(QString::fromLatin1(spec.className.data(), static_cast<qsizetype>(spec.className.size())));
     setWindowTitle(QString::fromLatin1(spec.caption.data(), static_cast<qsizetype>(spec.caption.size())));
     setWindowFlags(windowFlags() & ~Qt::WindowSystemMenuHint);
+    // The evaluation opens a warning while the operator works in another window: it is shown
+    // without taking the keyboard from there.
+    setAttribute(Qt::WA_ShowWithoutActivating);
     auto* layout = new QHBoxLayout(this);
     label_ = new QLabel(QString::fromLatin1(warningText(row)), this);
     layout->addWidget(label_, 1);

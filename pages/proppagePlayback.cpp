@@ -10,6 +10,7 @@
 #include "platform/NativePath.h"
 #include "core/app/COkarn2App.h"
 #include "core/settings/BathyBinningSettings.h"
+#include "core/settings/RecordFilesText.h"
 #include "core/settings/StorageIF.h"
 #include "core/sonarif/SonarAccess.h"
 #include "platform/MessageBoxService.h"
@@ -185,6 +186,12 @@ void proppagePlayback::loadSettings() {
 // The transport.
 
 void proppagePlayback::OnPlay() {
+    // Refused at once while a subsystem transmits (the page's buttons are greyed then): a press
+    // kept until transmission ends would start a playback no one asked for any more.
+    if (anySlotTransmits(*services_.sonar)) {
+        playbackState_ = PlaybackBlocked;
+        return;
+    }
     services_.storage->modifyControl([&](StorageControl& c) {
         if (playbackState_ == PlaybackPlaying) {
             // Already playing: the button slows the playback down.
@@ -202,6 +209,10 @@ void proppagePlayback::OnPlay() {
 }
 
 void proppagePlayback::OnFastForward() {
+    if (anySlotTransmits(*services_.sonar)) {
+        playbackState_ = PlaybackBlocked;
+        return;
+    }
     services_.storage->modifyControl([&](StorageControl& c) {
         if (playbackState_ == PlaybackPlaying) {
             currentSpeed_ = faster(c.playbackSpeed, hundredSteps());
@@ -473,11 +484,9 @@ void proppagePlayback::refreshSteps(bool visible) {
 
 bool proppagePlayback::playbackSteps(const StorageStatus& status, const StorageControl& copy) {
     // A transmitting sonar blocks playback.
-    for (int slot = 0; slot < kSonarSlotCount; ++slot) {
-        if (services_.sonar->getSubsystemConfig(slot).SonarOn != 0) {
-            playbackState_ = PlaybackBlocked;
-            return false;
-        }
+    if (anySlotTransmits(*services_.sonar)) {
+        playbackState_ = PlaybackBlocked;
+        return false;
     }
     bool stop = false;
     if (progress_ < ProgressChoosing) {
@@ -589,7 +598,7 @@ void proppagePlayback::recordSteps(const StorageStatus& status, const StorageCon
             recordState_ = RecordRecording;
             // The recorder keeps the name as the system writes it; the operator reads a path of
             // this machine.
-            member(RecordFileText).text = shortened(platform::toNativePath(status.recordBaseName));
+            member(RecordFileText).text = shortened(platform::toNativePath(recordFilesText(status)));
             break;
         case 2:
         case StorageStatus::kRecordError:

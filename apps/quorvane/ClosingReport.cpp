@@ -18,7 +18,7 @@ using ull = unsigned long long;
 }  // namespace
 
 std::vector<std::string> closingReport(const PingCounter& received, const StorageDataProcessor::PingCounts& recorded,
-                                       int64_t waterfallLines, bool recordingAtExit) {
+                                       int64_t waterfallLines, bool recordingAtExit, const std::string& recordFiles) {
     std::vector<std::string> lines;
     std::string bySubsystem;
     for (int s = 0; s < 256; ++s) {
@@ -39,18 +39,28 @@ std::vector<std::string> closingReport(const PingCounter& received, const Storag
                            static_cast<ull>(received.pingsWithPosition()), position.c_str()));
     // The parts are the recorder's own counts, so they add up to what it did not record; the
     // pings received that never reached it are said apart.
-    const uint64_t notRecorded =
-        recorded.beforeRecording + recorded.afterRecording + recorded.notTaken + recorded.recordError;
+    const uint64_t notRecorded = recorded.beforeRecording + recorded.afterRecording + recorded.notTaken +
+                                 recorded.elementsNotTaken + recorded.recordError;
     const uint64_t reached = recorded.recorded + notRecorded;
+    // Element pings only where some went to the engine unrecorded.
+    const std::string elements =
+        recorded.elementsNotTaken > 0
+            ? format("%llu element pings that go to the engine, ", static_cast<ull>(recorded.elementsNotTaken))
+            : std::string();
     std::string line = format("quorvane: %llu pings recorded, %llu not recorded: %llu before recording started, "
-                              "%llu while recording was stopped, %llu of kinds no file takes, %llu lost to a record error",
+                              "%llu while recording was stopped, %llu of kinds no file takes, %s%llu lost to a record error",
                               static_cast<ull>(recorded.recorded), static_cast<ull>(notRecorded),
                               static_cast<ull>(recorded.beforeRecording), static_cast<ull>(recorded.afterRecording),
-                              static_cast<ull>(recorded.notTaken), static_cast<ull>(recorded.recordError));
+                              static_cast<ull>(recorded.notTaken), elements.c_str(), static_cast<ull>(recorded.recordError));
     if (recordingAtExit) {
         line += "; recording was stopped at the exit";
-    } else if (recorded.recorded + recorded.afterRecording + recorded.notTaken + recorded.recordError > 0) {
+    } else if (reached - recorded.beforeRecording > 0) {
         line += "; recording was stopped before the exit";
+    }
+    if (recorded.madeRecorded > 0) {
+        line += format("; besides the pings, %llu traces made here (from element pings, and the nadir gap filler's) "
+                       "recorded",
+                       static_cast<ull>(recorded.madeRecorded));
     }
     if (received.pings() >= reached) {
         line += format("; of the pings received, %llu lost between the sonar input and the recorder",
@@ -59,6 +69,7 @@ std::vector<std::string> closingReport(const PingCounter& received, const Storag
         line += format("; the recorder counted %llu pings more than were received", static_cast<ull>(reached - received.pings()));
     }
     lines.push_back(line);
+    if (!recordFiles.empty()) lines.push_back("quorvane: the last record set: " + recordFiles);
     return lines;
 }
 

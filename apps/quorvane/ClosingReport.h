@@ -2,7 +2,8 @@
 // What the program says on its standard output when it ends: the pings it received (per
 // subsystem, and those that carried a position, with the last one), the waterfall lines it
 // showed, and the pings it recorded, with how many it did not record and why (a record error
-// such as a full disk among the reasons; the parts add up to the whole). recordingAtExit:
+// such as a full disk among the reasons; the parts add up to the whole; the traces the program
+// made itself and recorded, such as the nadir gap filler's, are named apart). recordingAtExit:
 // recording was still on when the exit stopped it.
 
 #include <string>
@@ -13,7 +14,10 @@
 
 namespace qv {
 
+// recordFiles: the files of the last record set (StorageDataProcessor::lastRecordFiles), named
+// on a line of their own when not empty.
 std::vector<std::string> closingReport(const PingCounter& received, const StorageDataProcessor::PingCounts& recorded,
-                                       int64_t waterfallLines, bool recordingAtExit);
+                                       int64_t waterfallLines, bool recordingAtExit,
+                                       const std::string& recordFiles = {});
 
 }  // namespace qv

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <thread>
 
+#include "apps/quorvane/ConfigurationLoadNotice.h"
 #include "apps/quorvane/DisplayChannelMap.h"
 #include "apps/quorvane/ProgramFrontEnd.h"
 #include "apps/quorvane/ProgramTargetExport.h"
@@ -268,8 +269,15 @@ void Program::createMainFrame() {
     MainFrameHandlers handlers;
     handlers.exit = [this](startup::ExitKind kind) { exit(kind); };
     handlers.about = [this] { showAbout(); };
-    // The frame's "&Load Configuration ...": a cancelled choice loads nothing.
-    handlers.loadConfiguration = [this] { configuration_.loadConfigurationDialog(false); };
+    // The frame's "&Load Configuration ...": a cancelled choice loads nothing; what the load
+    // switched off is said at once.
+    handlers.loadConfiguration = [this] {
+        const RunningOperations before = runningOperations(sonar_, storage_);
+        configuration_.loadConfigurationDialog(false);
+        if (const auto text = loadStoppedText(before, runningOperations(sonar_, storage_)))
+            platform::MessageBoxService::instance().show(kLoadStoppedCaption, *text, platform::BoxButtons::Ok,
+                                                         platform::BoxIcon::Information);
+    };
     handlers.saveConfiguration = [this] { configuration_.saveConfigurationAs(); };
     frame_ = std::make_unique<CMainFrame>(std::move(services), std::move(handlers));
     // The windows of each folder that has them, once.

@@ -174,6 +174,7 @@ public:
     const OkarnDisplaysDataProcessor& displayProcessor() const { return displayProcessor_; }
     // What became of the pings on the displayBus at the recorder.
     StorageDataProcessor::PingCounts recordedPings() const { return recorder_.pingCounts(); }
+    std::string lastRecordFiles() const { return recorder_.lastRecordFiles(); }
     // Recording was still on when the exit sequence stopped it.
     bool recordingAtExit() const { return recordingAtExit_; }
     // What the waterfalls hold (see DisplayWindowAssembly::waterfallLines), kept when the

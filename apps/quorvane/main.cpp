@@ -14,6 +14,7 @@
 #include "apps/quorvane/Program.h"
 #include "core/startup/CommandLine.h"
 #include "platform/HeapPolicy.h"
+#include "platform/NativePath.h"
 #include "ui/QtMessageBoxPresenter.h"
 
 int main(int argc, char** argv) {
@@ -46,7 +47,7 @@ int main(int argc, char** argv) {
         program.exit(qv::startup::ExitKind::DontSaveSettings);
         for (const std::string& line :
              qv::closingReport(program.pingCounter(), program.recordedPings(), program.waterfallLines(),
-                              program.recordingAtExit())) {
+                              program.recordingAtExit(), qv::platform::toNativePath(program.lastRecordFiles()))) {
             std::printf("%s\n", line.c_str());
         }
         std::fflush(stdout);

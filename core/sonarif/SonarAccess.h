@@ -81,4 +81,11 @@ protected:
     virtual bool changeSlotRecord(int slot, const std::function<bool(SubsystemConfig&)>& change) = 0;
 };
 
+// Whether any slot's record has transmission on (playback is refused then).
+inline bool anySlotTransmits(const SonarAccess& sonar) {
+    for (int slot = 0; slot < kSonarSlotCount; ++slot)
+        if (sonar.getSubsystemConfig(slot).SonarOn != 0) return true;
+    return false;
+}
+
 }  // namespace qv

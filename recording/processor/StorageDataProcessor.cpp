@@ -1,6 +1,9 @@
 #include "recording/processor/StorageDataProcessor.h"
 
+#include "common/messages/MessageTypes.h"
+#include "common/messages/SubsystemNumbers.h"
 #include "core/bus/MessageProcessor.h"
+#include "core/settings/RecordFilesText.h"
 #include "platform/Clock.h"
 #include "platform/NativePath.h"
 #include "recording/processor/RecordingContext.h"
@@ -44,12 +47,19 @@ void StorageDataProcessor::applyControlChanges() {
 void StorageDataProcessor::handleMessage(const SonarMessage& message, int32_t source) {
     const bool recording = writer_.recording();
     everRecorded_ = everRecorded_ || recording;
+    // What the program makes itself on the way here is no ping of the sonar and is counted
+    // apart: the nadir gap filler's traces, and the motion-tolerant traces made from live
+    // element pings (played back, they are the file's pings).
+    const uint8_t subsystem = message.header.subsystem;
+    const bool made = source == MessageSourceDisplay ||
+                      (source == MessageSourceSonarData && isMotionTolerantSubsystem(subsystem));
     const bool newPing = pingTally_.startsPing(message);
+    const bool newSonarPing = newPing && !made;
     RoutePlan plan = router_.route(message, source, control_, context_, recording);
-    if (newPing) {
+    if (newSonarPing) {
         if (!recording && writer_.recordError()) pingsLostToRecordError_.fetch_add(1);
         else if (!recording) (everRecorded_ ? pingsAfterRecording_ : pingsBeforeRecording_).fetch_add(1);
-        else if (plan.count == 0) pingsNotTaken_.fetch_add(1);
+        else if (plan.count == 0) (isElementSubsystem(subsystem) ? elementsNotTaken_ : pingsNotTaken_).fetch_add(1);
     }
     if (plan.empty()) return;
     SonarMessagePtr parameters;
@@ -60,8 +70,10 @@ void StorageDataProcessor::handleMessage(const SonarMessage& message, int32_t so
     }
     FileSetEffects effects = writer_.write(plan.routed(), std::move(startRecords), namingFacts(), plan.newFileSet);
     // The ping whose write failed (a full disk) is the first one lost to the error.
-    if (newPing && recording && plan.count != 0) {
+    if (newSonarPing && recording && plan.count != 0) {
         (writer_.recordError() ? pingsLostToRecordError_ : pingsRecorded_).fetch_add(1);
+    } else if (newPing && made && recording && plan.count != 0 && !writer_.recordError()) {
+        madeRecorded_.fetch_add(1);
     }
     carryOut(effects, true);
 }
@@ -116,6 +128,9 @@ void StorageDataProcessor::updateDiskStatus() {
     const FileSetWriter::StatusSnapshot snapshot = writer_.statusSnapshot();
     const int64_t freeSpace = freeDiskBytes(platform::toNativePath(snapshot.recordDir));
     const StorageStatus& s = snapshot.status;
+    if (!s.recordBaseName.empty()) {
+        lastRecordFiles_.modify([files = recordFilesText(s)](std::string& last) { last = files; });
+    }
     // The playback fields belong to the player, which publishes them itself.
     storage_.modifyStatus([&](StorageStatus& status) {
         status.recordBaseName = s.recordBaseName;
@@ -130,8 +145,11 @@ void StorageDataProcessor::updateDiskStatus() {
 
 StorageDataProcessor::PingCounts StorageDataProcessor::pingCounts() const {
     return PingCounts{pingsRecorded_.load(), pingsBeforeRecording_.load(), pingsAfterRecording_.load(),
-                      pingsNotTaken_.load(), pingsLostToRecordError_.load()};
+                      pingsNotTaken_.load(), pingsLostToRecordError_.load(), elementsNotTaken_.load(),
+                      madeRecorded_.load()};
 }
+
+std::string StorageDataProcessor::lastRecordFiles() const { return lastRecordFiles_.read(); }
 
 void StorageDataProcessor::stop() {
     FileSetEffects effects = writer_.stop();

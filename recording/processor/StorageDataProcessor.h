@@ -25,6 +25,7 @@
 #include <string>
 
 #include "common/messages/PingTally.h"
+#include "common/sync/Guarded.h"
 #include "core/bus/MessageObserver.h"
 #include "core/settings/StorageIF.h"
 #include "recording/processor/FileSetWriter.h"
@@ -70,14 +71,24 @@ public:
     // into the set, seen before the first recording started or after the recording stopped, or
     // seen while recording but taken by no kind recorded, or lost while the recording the
     // command asks for failed (an open or a write error: a full disk, a missing folder).
+    // Element pings taken by no kind recorded are counted apart from the other pings no kind
+    // takes (they go to the engine). These are the pings that came through the sonarInputBus;
+    // the traces the program makes itself (the nadir gap filler's, the motion-tolerant traces
+    // of live element pings) are no sonar pings and are counted apart, as madeRecorded when
+    // written.
     struct PingCounts {
         uint64_t recorded = 0;
         uint64_t beforeRecording = 0;
         uint64_t afterRecording = 0;
         uint64_t notTaken = 0;
         uint64_t recordError = 0;
+        uint64_t elementsNotTaken = 0;
+        uint64_t madeRecorded = 0;
     };
     PingCounts pingCounts() const;
+    // Any thread: the files of the last record set written (recordFilesText), kept after the
+    // recording stopped; empty before any recording.
+    std::string lastRecordFiles() const;
 
 private:
     void applyControlChanges();
@@ -114,6 +125,9 @@ private:
     std::atomic<uint64_t> pingsBeforeRecording_{0};
     std::atomic<uint64_t> pingsAfterRecording_{0};
     std::atomic<uint64_t> pingsNotTaken_{0};
+    std::atomic<uint64_t> elementsNotTaken_{0};
+    std::atomic<uint64_t> madeRecorded_{0};
+    Guarded<std::string> lastRecordFiles_;
     std::atomic<uint64_t> pingsLostToRecordError_{0};
 };
 

@@ -75,5 +75,58 @@ TEST(EngineInputWarningsProgram, StaleCountsOpenTheirWarningsAndTheBathymetryPan
     EXPECT_EQ(frame.statusBar()->paneText(2), "Bathymetry: ON");
 }
 
+// A warning ended with "Done" stays away while its input stays missing (the count rises at
+// every evaluation), and returns only once the input came back and was lost again. Each
+// warning on its own.
+TEST(EngineInputWarningsProgram, AWarningEndedWithDoneStaysAwayWhileItsInputStaysMissing) {
+    test::BathyProgramRig rig;
+    Program& program = rig.program();
+    ASSERT_EQ(program.start({}).result, startup::StartupResult::Run);
+    CMainFrame& frame = *program.mainFrame();
+    frame.stopUpdates();
+    ChildWindows& windows = frame.children();
+    auto fourSeconds = [&] {
+        for (int i = 0; i < 20; ++i) frame.statusBarUpdater().update();
+    };
+    for (int slot : {1, 2}) {
+        program.sonar()->changeSlot(slot, [&](SubsystemConfig& c) {
+            c.SonarOn = 1;
+        });
+    }
+
+    for (ChildRow row : {ChildRow::SoundVelocityWarning, ChildRow::RollWarning}) {
+        SCOPED_TRACE(static_cast<int>(row));
+        uint32_t count = 0;
+        // Another 40 pings without the input, then one evaluation and the frame's pass.
+        auto evaluation = [&](uint32_t more) {
+            count += more;
+            if (row == ChildRow::SoundVelocityWarning) checkStatus(program, count, 0);
+            else checkStatus(program, 0, count);
+            fourSeconds();
+            frame.updateOnTick();
+            QApplication::processEvents();
+        };
+        evaluation(40);
+        auto* warning = dynamic_cast<WarningWindow*>(windows.window(row));
+        ASSERT_NE(warning, nullptr);
+        EXPECT_TRUE(warning->isVisible());
+        QTest::mouseClick(warning->doneButton(), Qt::LeftButton);
+        for (int i = 0; i < 3; ++i) {
+            evaluation(40);
+            EXPECT_FALSE(windows.isOpen(row)) << "came back " << i + 1 << " evaluations after Done";
+        }
+        // The input is back (the count stands still), then lost again.
+        evaluation(0);
+        EXPECT_FALSE(windows.isOpen(row));
+        evaluation(40);
+        EXPECT_TRUE(windows.isOpen(row));
+        QTest::mouseClick(dynamic_cast<WarningWindow*>(windows.window(row))->doneButton(), Qt::LeftButton);
+        frame.updateOnTick();
+        // The next row starts from a still count of its own.
+        checkStatus(program, 0, 0);
+        fourSeconds();
+    }
+}
+
 }  // namespace
 }  // namespace qv
