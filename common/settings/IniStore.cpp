@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <cstdint>
@@ -99,6 +100,11 @@ struct IniStore::Cached {
     IniDocument document;
 };
 
+IniStore::IniStore() : id_([] {
+    static std::atomic<uint64_t> next{1};
+    return next++;
+}()) {}
+
 IniStore& IniStore::global() {
     static IniStore store;
     return store;
@@ -116,6 +122,29 @@ std::string IniStore::lockKey(const std::string& path) {
 }
 
 std::shared_ptr<std::mutex> IniStore::lockFor(const std::string& path) { return lockForKey(lockKey(path)); }
+
+IniStore::FileLock IniStore::fileLockOf(const std::string& path) {
+    // Locks stay in fileLocks_ for the store's life and an absolute path's key never changes,
+    // so a thread may keep both for its last path.
+    struct Last {
+        uint64_t store = 0;
+        std::string path;
+        std::string key;
+        std::shared_ptr<std::mutex> lock;
+    };
+    thread_local Last last;
+    if (last.store == id_ && last.path == path) return {&last.key, last.lock};
+    if (path.empty() || path.front() != '/') {
+        thread_local std::string relativeKey;
+        relativeKey = lockKey(path);
+        return {&relativeKey, lockForKey(relativeKey)};
+    }
+    last.key = lockKey(path);
+    last.lock = lockForKey(last.key);
+    last.path = path;
+    last.store = id_;
+    return {&last.key, last.lock};
+}
 
 std::shared_ptr<std::mutex> IniStore::lockForKey(const std::string& key) {
     std::lock_guard lock(mapMutex_);
@@ -223,14 +252,14 @@ IniStore::Pending* IniStore::pendingLocked(const std::string& path, const std::s
 std::optional<std::string> IniStore::read(const std::string& path, std::string_view section,
                                           std::string_view key) {
     if (path.empty()) return std::nullopt;
-    auto fileLock = lockFor(path);
+    const FileLock file = fileLockOf(path);
     std::shared_ptr<const IniDocument> document;
     {
-        std::lock_guard lock(*fileLock);
+        std::lock_guard lock(*file.lock);
         {
             // Within a pass the key is looked up in the pass's document, not in a copy of it.
             std::lock_guard mapLock(mapMutex_);
-            auto it = pending_.find(lockKey(path));
+            auto it = pending_.find(*file.key);
             if (it != pending_.end()) return it->second.document.get(section, key);
         }
         if (loadLocked(path, document) != Load::Ok) return std::nullopt;
@@ -260,8 +289,9 @@ std::shared_ptr<const IniDocument> IniStore::current(const std::string& path) {
 bool IniStore::write(const std::string& path, std::string_view section, std::string_view key,
                      std::string_view value) {
     if (path.empty() || !IniDocument::isStorable(section, key, value)) return false;
-    const std::string fileKey = lockKey(path);
-    auto fileLock = lockForKey(fileKey);
+    const FileLock file = fileLockOf(path);
+    const std::string& fileKey = *file.key;
+    const std::shared_ptr<std::mutex>& fileLock = file.lock;
     std::shared_ptr<const IniDocument> loaded;
     std::vector<IniDocument::RefusedLine> refused;
     bool written = true;

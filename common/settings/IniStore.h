@@ -21,6 +21,7 @@
 //
 // Paths here are native paths; callers turn Windows text into them first.
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -46,7 +47,7 @@ public:
     // The store every ProfileSection uses. Use one store per file: locks are per store.
     static IniStore& global();
 
-    IniStore() = default;
+    IniStore();
     IniStore(const IniStore&) = delete;
     IniStore& operator=(const IniStore&) = delete;
 
@@ -140,6 +141,13 @@ private:
     // The path as one key per file, however it is spelt.
     std::string lockKey(const std::string& path);
     std::shared_ptr<std::mutex> lockFor(const std::string& path);
+    // The file's key and lock in one step; a thread's last absolute path is remembered, since a
+    // save pass names the same file thousands of times in a row.
+    struct FileLock {
+        const std::string* key;  // valid until the thread's next call
+        std::shared_ptr<std::mutex> lock;
+    };
+    FileLock fileLockOf(const std::string& path);
     std::shared_ptr<std::mutex> lockForKey(const std::string& key);
     // Tells the operator, once per file and key, of a line the document refused. Called with
     // no lock held.
@@ -161,6 +169,7 @@ private:
     bool endPasses(std::thread::id owner, int count);
     bool replaceNowLocked(const std::string& path, std::string_view text, std::optional<IniDocument> parsed);
 
+    const uint64_t id_;  // tells this store from one that took its address after it
     mutable std::mutex mapMutex_;  // taken after a file's lock, never before
     std::map<std::string, std::shared_ptr<std::mutex>> fileLocks_;
     BeforeRename beforeRename_;            // guarded by mapMutex_
