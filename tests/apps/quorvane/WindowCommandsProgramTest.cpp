@@ -11,6 +11,8 @@
 
 #include "apps/quorvane/Program.h"
 #include "core/app/SystemTypeTable.h"
+#include "core/sonarif/SonarAccess.h"
+#include "core/sonarif/SonarIF.h"
 #include "mainframe/CMainFrame.h"
 #include "mainframe/CommandIds.h"
 #include "mainframe/LeastChildWindow.h"
@@ -89,7 +91,12 @@ protected:
                     break;
                 }
                 default:
-                    EXPECT_TRUE(frame.commands().isEnabled(c.id));
+                    // Play and fast forward are greyed while a slot transmits (a type may start
+                    // with its sonar on); every other command is enabled.
+                    if (c.id == cmd::kPlayback || c.id == cmd::kFastForward)
+                        EXPECT_EQ(frame.commands().isEnabled(c.id), !anySlotTransmits(*program.sonar()));
+                    else
+                        EXPECT_TRUE(frame.commands().isEnabled(c.id));
                     break;
             }
         }
