@@ -156,17 +156,15 @@ TEST(BathyDialogsProgram, EngineeringBrowseAndManualOverrideReachTheEngine) {
                   test::calibrationText("PN77", "SN123", 1, {{3, {{-60, -0.5}, {0, 0.1}, {60, 0.25}}}}));
     chooser.answer(std::nullopt);
     chooser.answer(arrays);
-    // A load sends both calibration records again. (The parameters' change count is no witness:
-    // the pings' TVG and the swath change it meanwhile on a slow machine.)
-    auto calibrationCounts = [&] {
-        return std::pair{program.bathymetry().calibrationCountOf(0), program.bathymetry().calibrationCountOf(1)};
-    };
-    const auto calibrationsBefore = calibrationCounts();
+    // Nothing is loaded until the override: the files stay out of use. (No change count is a
+    // witness: the pings' TVG and the swath move the parameters', and a start's late steps send
+    // the calibration records again, meanwhile on a slow machine.)
+    ASSERT_EQ(program.bathymetry().getParameters().arrayInfoFromFiles, 0);
     browse->click();
     EXPECT_EQ(program.bathymetry().getArrayInfoFolder(), folder);
     browse->click();
     EXPECT_EQ(program.bathymetry().getArrayInfoFolder(), arrays);
-    EXPECT_EQ(calibrationCounts(), calibrationsBefore) << "nothing loaded yet";
+    EXPECT_EQ(program.bathymetry().getParameters().arrayInfoFromFiles, 0) << "nothing loaded yet";
     ASSERT_EQ(chooser.requests().size(), 2u);
     EXPECT_EQ(chooser.requests()[0].kind, ui::FileRequest::Kind::Folder);
 
