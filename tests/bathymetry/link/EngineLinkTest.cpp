@@ -28,6 +28,11 @@ TEST(BathyEngineLink, TheEngineGetsItsParametersOptionsAndSoundSpeedOnEveryConne
     // Each connection opens with the parameters (3031), then the options (3034). On a busy
     // machine a connection can end before its options went out; the next one opens with the
     // parameters again, so only parameters, at most one per connection, come before the options.
+    // A connection is counted on either side: the program may drop and take up again a
+    // connection the stand-in never saw closed (a read that failed on a slow machine).
+    auto programConnects = [&] {
+        return static_cast<int>(rig.link->interfaceState().link(BathyLink::Control).stats.connects.load());
+    };
     auto opensWithParametersThenOptions = [&](int connections) {
         const auto control = without(engine.receivedTypes(EngineSide::Control), KeepAliveMessage);
         const auto firstOptions = std::find(control.begin(), control.end(), BathyOptionsMessage);
@@ -36,7 +41,7 @@ TEST(BathyEngineLink, TheEngineGetsItsParametersOptionsAndSoundSpeedOnEveryConne
         EXPECT_LE(firstOptions - control.begin(), connections);
         EXPECT_TRUE(std::all_of(control.begin(), firstOptions, [](uint16_t t) { return t == BathyParametersMessage; }));
     };
-    opensWithParametersThenOptions(engine.connections(EngineSide::Control));
+    opensWithParametersThenOptions(std::max(engine.connections(EngineSide::Control), programConnects()));
     const auto parameters = engine.received(EngineSide::Control);
     const auto first = std::find_if(parameters.begin(), parameters.end(),
                                     [](const EngineReceived& r) { return r.type() == BathyParametersMessage; });
@@ -77,12 +82,14 @@ TEST(BathyEngineLink, TheEngineGetsItsParametersOptionsAndSoundSpeedOnEveryConne
     ASSERT_TRUE(waitUntil([&] { return engine.receivedCount(EngineSide::Control, ArrayCalibrationMessage) == 2; }));
     engine.clearReceived();
     const int connectionsBefore = engine.connections(EngineSide::Control);
+    const int programConnectsBefore = programConnects();
     for (EngineSide side : {EngineSide::Control, EngineSide::Pings}) engine.drop(side);
     ASSERT_TRUE(waitUntil([&] {
         return engine.receivedCount(EngineSide::Control, BathyOptionsMessage) > 0 &&
                engine.receivedCount(EngineSide::Pings, PressureSensorMessage) > 0;
     }));
-    opensWithParametersThenOptions(engine.connections(EngineSide::Control) - connectionsBefore);
+    opensWithParametersThenOptions(std::max(engine.connections(EngineSide::Control) - connectionsBefore,
+                                            programConnects() - programConnectsBefore));
     // An engine that connects anew has no calibration: both records go again.
     ASSERT_TRUE(waitUntil([&] { return engine.receivedCount(EngineSide::Control, ArrayCalibrationMessage) == 2; }));
     EXPECT_GE(rig.link->interfaceState().link(BathyLink::Control).stats.connects.load(), 2u);
