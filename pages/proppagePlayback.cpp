@@ -185,13 +185,17 @@ void proppagePlayback::loadSettings() {
 // ---------------------------------------------------------------------------------------------
 // The transport.
 
+// A transmitting sonar blocks playback: the page shows it blocked and nothing is stored.
+bool proppagePlayback::blockedByTransmission() {
+    if (!anySlotTransmits(*services_.sonar)) return false;
+    playbackState_ = PlaybackBlocked;
+    return true;
+}
+
 void proppagePlayback::OnPlay() {
     // Refused at once while a subsystem transmits (the page's buttons are greyed then): a press
     // kept until transmission ends would start a playback no one asked for any more.
-    if (anySlotTransmits(*services_.sonar)) {
-        playbackState_ = PlaybackBlocked;
-        return;
-    }
+    if (blockedByTransmission()) return;
     services_.storage->modifyControl([&](StorageControl& c) {
         if (playbackState_ == PlaybackPlaying) {
             // Already playing: the button slows the playback down.
@@ -209,10 +213,7 @@ void proppagePlayback::OnPlay() {
 }
 
 void proppagePlayback::OnFastForward() {
-    if (anySlotTransmits(*services_.sonar)) {
-        playbackState_ = PlaybackBlocked;
-        return;
-    }
+    if (blockedByTransmission()) return;
     services_.storage->modifyControl([&](StorageControl& c) {
         if (playbackState_ == PlaybackPlaying) {
             currentSpeed_ = faster(c.playbackSpeed, hundredSteps());
@@ -483,11 +484,7 @@ void proppagePlayback::refreshSteps(bool visible) {
 }
 
 bool proppagePlayback::playbackSteps(const StorageStatus& status, const StorageControl& copy) {
-    // A transmitting sonar blocks playback.
-    if (anySlotTransmits(*services_.sonar)) {
-        playbackState_ = PlaybackBlocked;
-        return false;
-    }
+    if (blockedByTransmission()) return false;
     bool stop = false;
     if (progress_ < ProgressChoosing) {
         switch (status.playbackState) {

@@ -147,6 +147,7 @@ private:
     // the shown tab and its controls are read and written.
     void refreshSteps(bool visible);
     // The playback part; returns whether a stop is to be stored.
+    bool blockedByTransmission();
     bool playbackSteps(const StorageStatus& status, const StorageControl& copy);
     // The file-error path when it is due: the chooser, then the play of what was chosen.
     void chooseAfterFileError(bool visible);
