@@ -149,9 +149,11 @@ TEST_F(SonarStreamTest, AFirstConnectFailingAtOnceCallsTheHookOnTheSocketManager
         std::lock_guard lock(mutex);
         return !threads.empty();
     }));
+    // Cleared before the test's own lock is taken: clearing waits for a running hook, and
+    // the link retries, so a hook may be waiting on that lock.
+    manager.setLinkDownHook({});
     std::lock_guard lock(mutex);
     EXPECT_NE(threads[0], std::this_thread::get_id());
-    manager.setLinkDownHook({});
 }
 
 }  // namespace
