@@ -225,7 +225,8 @@ void ConfigSerialPorts::onClick(int id) {
 ui::FormLayout serialDialogLayout(const SerialDialogSpec& spec) {
     ui::FormLayout layout;
     layout.stacked = true;
-    layout.groups.push_back({.rows = {{{kStatusLineId, {}, true}}}});
+    // The status line 1248 stays a control of the model, but no class ever prints into it: a
+    // row of its own would only open the dialog with an empty band above its first group.
     for (const SerialGroup& g : spec.groups) {
         ui::LayoutGroup group;
         const bool hiding = g.input == SerialInput::Halvern && spec.halvernConditional;

@@ -1,6 +1,7 @@
 #include "dialogs/serial/NavigationDialogs.h"
 
 #include <array>
+#include <string>
 
 #include "core/settings/GeneralSettings.h"
 #include "navigation/merge/NavigationInput.h"
@@ -67,6 +68,11 @@ void ConfigNav::refresh() {
         *lastRebuild_ = now;
         ui::FormControl& lines = member(kLines);
         lines.items = navigation_.recentSentences();
+        // The parser keeps a line as received, its line end with it (when the line is short
+        // enough to keep it): each item is one row of the list, so the line end is not shown.
+        for (std::string& line : lines.items) {
+            while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+        }
         lines.itemCodes.clear();
         lines.value = lines.items.empty() ? -1 : 0;
         pushPending_ = true;

@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFocusEvent>
+#include <QLayout>
 #include <QListWidget>
 #include <array>
 #include <fstream>
@@ -138,6 +139,11 @@ TEST_F(SerialDialogsProgramTest, SerialPortsChoosesTheNavigationPortWhoseLinesSh
     auto* shown = qobject_cast<QListWidget*>(nav->control(ConfigNav::kLines));
     ASSERT_NE(shown, nullptr);
     ASSERT_TRUE(waitProcessing([&] { return shown->count() > 0 && shown->item(0)->text().startsWith("OK:$ECGLL"); }));
+    // One row per line: the line ends the receiver sent are not shown as blank rows between them.
+    for (int i = 0; i < shown->count(); ++i) {
+        const QString text = shown->item(i)->text();
+        EXPECT_FALSE(text.contains('\n') || text.contains('\r')) << text.toStdString();
+    }
 
     // The same command closes it again.
     ASSERT_TRUE(frame->triggerCommand(cmd::kSerialPorts));
@@ -276,6 +282,15 @@ TEST_F(SerialDialogsProgramTest, EveryClassShowsItsBoxesWithTheirToolTips) {
             EXPECT_TRUE(d->control(kHalvernGroupId)->isHidden());
         }
         d->adjustSize();
+        // Nothing above the first group (its frame, or the row holder of a group without a
+        // title): it starts at the window's top margin, with no empty band over it.
+        const SerialDialogSpec* spec = nullptr;
+        for (const SerialDialogSpec& s : serialDialogSpecs())
+            if (s.row == expected.row) spec = &s;
+        ASSERT_NE(spec, nullptr) << expected.className;
+        const QWidget* firstGroup = d->control(spec->groups.front().portId)->parentWidget();
+        ASSERT_NE(firstGroup, nullptr) << expected.className;
+        EXPECT_LE(firstGroup->mapTo(d, QPoint(0, 0)).y(), d->layout()->contentsMargins().top()) << expected.className;
         EXPECT_TRUE(d->grab().save(
             QString::fromStdString((test::testOutputDir() / (std::string(expected.className) + ".png")).string())));
         EXPECT_FALSE(frame->children().toggle(expected.row));

@@ -34,11 +34,11 @@ Strings recordedSentences(size_t count) {
     return lines;
 }
 
-// What the list shows of a line: its status, then at most 74 characters of it.
+// What the list shows of a line after its status: at most 74 characters of it, on one row
+// (the line end the parser kept with a short line is not shown).
 std::string shownText(const std::string& item) {
-    std::string text = item.substr(3);
-    while (!text.empty() && (text.back() == '\r' || text.back() == '\n')) text.pop_back();
-    return text;
+    EXPECT_EQ(item.find_first_of("\r\n"), std::string::npos) << item;
+    return item.substr(3);
 }
 
 class ConfigNavTest : public SerialDialogFixture {
