@@ -73,12 +73,21 @@ void sideScanSets(Builder& b, const ClassicLayoutInputs& in, uint32_t pingFlags)
     b.recompute({R::Outer, R::UpperSet, R::LowerSet});
 }
 
-void subBottom(Builder& b, const ClassicLayoutInputs& in) {
+// Column 0 (the waterfall) of a sub-bottom row w wide: seven eighths, the waveform column
+// taking the rest. With a usable waveform width (> 0) the waterfall gives up width until the
+// waveform column has it, but keeps at least half.
+int waterfallColumn(int w, int usableWaveform) {
+    const int c = part(w, 0.875);
+    if (usableWaveform <= 0 || w - c - 11 >= usableWaveform) return c;
+    return std::max(w - 11 - usableWaveform, w / 2);
+}
+
+void subBottom(Builder& b, const ClassicLayoutInputs& in, int usableWaveform = 0) {
     using R = SplitterRole;
     const int w = in.width, h = in.height;
     b.row(R::Outer, 0, h - 10);
     b.rows(R::SubBottomInner, {part(h - 10, 0.1), part(h - 10, 0.9)});
-    b.column(R::Outer, 0, part(w, 0.875));
+    b.column(R::Outer, 0, waterfallColumn(w, usableWaveform));
     b.recompute({R::Outer, R::SubBottomInner});
 }
 
@@ -258,7 +267,9 @@ PaneLayout floatingSubBottomLayout(int width, int height) {
     in.width = width;
     in.height = height;
     Builder b(layout);
-    subBottom(b, in);
+    // A floating frame is often narrow (its default rectangle on a screen below 1280 pixels):
+    // an eighth of it would leave the waveform a sliver in which the trace cannot be read.
+    subBottom(b, in, std::min(kUsableSubBottomWaveformWidth, width / 4));
     return layout;
 }
 

@@ -14,6 +14,9 @@
 #include <vector>
 
 #include "apps/quorvane/Program.h"
+#include "display/frames/MiniFrame.h"
+#include "display/views/DisplayView.h"
+#include "display/window/DisplayWindowAssembly.h"
 #include "mainframe/CColorStatusBar.h"
 #include "mainframe/CMainFrame.h"
 #include "mainframe/CToolBarNew.h"
@@ -55,6 +58,8 @@ protected:
         program_.reset();
         GantorInFolderTest::TearDown();
     }
+    Program& program() { return *program_; }
+
 public:
     // Each window lies whole on the screen, leaves the main window's parts visible and covers
     // none of the others.
@@ -102,6 +107,30 @@ TEST_F(WindowPlacementProgramTest, TheFloatingFramesOpenOnTheScreenBesideTheMain
     EXPECT_TRUE(subBottom);
     expectSeenWhole(frame, frames);
     EXPECT_TRUE(frame.screen()->availableGeometry().contains(frame.frameGeometry())) << "the main window";
+}
+
+// The sub-bottom frame at its default rectangle: its right pane, the waveform beside the
+// waterfall, is wide enough to read the trace (a quarter of the frame), not the eighth that
+// left it a sliver of some 60 pixels on the demo's screen.
+TEST_F(WindowPlacementProgramTest, TheSubBottomFramesWaveformPaneIsUsableAtItsDefaultSize) {
+    started();
+    DisplayWindowAssembly* displays = program().displays();
+    ASSERT_NE(displays, nullptr);
+    const MiniFrame* frame = displays->floatingFrame(FloatingFrameSlot::SubBottom);
+    ASSERT_NE(frame, nullptr);
+    const auto* waterfall = dynamic_cast<const QWidget*>(displays->views().at(ViewKind::SubBottomWaterfall, 0));
+    const auto* waveform = dynamic_cast<const QWidget*>(displays->views().at(ViewKind::SubBottomWaveform, 0));
+    ASSERT_NE(waterfall, nullptr);
+    ASSERT_NE(waveform, nullptr);
+    ASSERT_TRUE(waitProcessing([&] { return frame->frameGeometry() != frame->geometry() && waveform->isVisible(); }));
+    // The pane set under the frame's toolbar.
+    const auto* panes = frame->findChild<const QWidget*>(QStringLiteral("Split Holder"));
+    ASSERT_NE(panes, nullptr);
+    const int width = panes->width();
+    EXPECT_GE(waveform->width(), width / 4) << "waveform " << waveform->width() << " of " << width;
+    // The waterfall keeps the larger share, and the waveform lies beside it, inside the frame.
+    EXPECT_GT(waterfall->width(), waveform->width());
+    EXPECT_LE(waveform->mapTo(panes, QPoint(waveform->width(), 0)).x(), width);
 }
 
 // View > Cable Counter, Depth, Pitch/Roll and the altitude readout without stored positions:

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 
 #include "display/frames/PaneGrid.h"
@@ -221,6 +222,27 @@ TEST(PaneLayoutsTest, FloatingLayoutsNeedASize) {
     EXPECT_EQ(laid.ideal(R::Outer, false, 0), 144);  // 289 x 0.5
     EXPECT_TRUE(floatingSubBottomLayout(0, 100).empty());
     EXPECT_EQ(floatingSubBottomLayout(200, 110).ideal(R::SubBottomInner, true, 1), 90);
+}
+
+// The floating sub-bottom frame's waveform column: the rest beside seven eighths where that is
+// wide enough to read the trace, else a usable width taken from the waterfall (160 pixels, a
+// quarter of a narrower frame). The sub-bottom arrangement of the pane frame keeps its eighth
+// (SubBottomArrangement).
+TEST(PaneLayoutsTest, FloatingSubBottomWaveformKeepsAUsableWidth) {
+    const struct {
+        int width;
+        int waterfall;
+    } cases[] = {
+        {1400, 1225},  // 1400 x 0.875: the waveform's 164 pixels are enough
+        {1096, 925},   // 959 would leave 126
+        {576, 421},    // the default frame on a 1680-pixel screen: 504 would leave 61
+        {200, 139},    // a quarter of it
+    };
+    for (const auto& c : cases) {
+        const PaneLayout laid = floatingSubBottomLayout(c.width, 300);
+        EXPECT_EQ(laid.ideal(R::Outer, false, 0), c.waterfall) << c.width;
+        EXPECT_GE(c.width - c.waterfall - 11, std::min(kUsableSubBottomWaveformWidth, c.width / 4)) << c.width;
+    }
 }
 
 TEST(PaneLayoutsTest, StartsWithTheDefaultProportions) {
