@@ -73,6 +73,9 @@ void sideScanSets(Builder& b, const ClassicLayoutInputs& in, uint32_t pingFlags)
     b.recompute({R::Outer, R::UpperSet, R::LowerSet});
 }
 
+// The width the sub-bottom waveform needs to show its trace readably, in pixels.
+constexpr int kUsableSubBottomWaveformWidth = 160;
+
 // Column 0 (the waterfall) of a sub-bottom row w wide: seven eighths, the waveform column
 // taking the rest. With a usable waveform width (> 0) the waterfall gives up width until the
 // waveform column has it, but keeps at least half.
@@ -268,7 +271,8 @@ PaneLayout floatingSubBottomLayout(int width, int height) {
     in.height = height;
     Builder b(layout);
     // A floating frame is often narrow (its default rectangle on a screen below 1280 pixels):
-    // an eighth of it would leave the waveform a sliver in which the trace cannot be read.
+    // an eighth of it would leave the waveform a sliver in which the trace cannot be read, so
+    // the waveform column keeps its usable width, or a quarter of a narrower frame.
     subBottom(b, in, std::min(kUsableSubBottomWaveformWidth, width / 4));
     return layout;
 }

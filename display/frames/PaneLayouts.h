@@ -88,9 +88,7 @@ PaneLayout classicLayout(PaneArrangement arrangement, const ClassicLayoutInputs&
 // The floating side-scan pane set (a 2 x 2 Outer); nothing unless width and height exceed 40.
 PaneLayout floatingSideScanLayout(int width, int height, float rowFraction, float columnFraction);
 // The floating sub-bottom pane set (Outer 1 x 2, SubBottomInner 2 x 1); nothing unless
-// width > 0 and height > 0. As the sub-bottom arrangement, except that the waveform column
-// keeps a usable width: kUsableSubBottomWaveformWidth, or a quarter of a narrower frame.
-inline constexpr int kUsableSubBottomWaveformWidth = 160;
+// width > 0 and height > 0.
 PaneLayout floatingSubBottomLayout(int width, int height);
 
 }  // namespace qv

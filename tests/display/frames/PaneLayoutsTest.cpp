@@ -241,7 +241,7 @@ TEST(PaneLayoutsTest, FloatingSubBottomWaveformKeepsAUsableWidth) {
     for (const auto& c : cases) {
         const PaneLayout laid = floatingSubBottomLayout(c.width, 300);
         EXPECT_EQ(laid.ideal(R::Outer, false, 0), c.waterfall) << c.width;
-        EXPECT_GE(c.width - c.waterfall - 11, std::min(kUsableSubBottomWaveformWidth, c.width / 4)) << c.width;
+        EXPECT_GE(c.width - c.waterfall - 11, std::min(160, c.width / 4)) << c.width;
     }
 }
 
