@@ -175,8 +175,6 @@ std::vector<SeafloorDisplay::LegendRow> SeafloorDisplay::legend(int width, int h
     return out;
 }
 
-int SeafloorDisplay::plotLeft(int width, int height) const { return plotLeft(legend(width, height)); }
-
 int SeafloorDisplay::plotLeft(const std::vector<LegendRow>& rows) const {
     if (rows.empty()) return 1;
     const QFontMetrics metrics(legendFont());

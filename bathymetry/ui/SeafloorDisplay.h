@@ -42,9 +42,6 @@ public:
     };
     // The legend of a client of this size (none when too small or no profile is stored).
     std::vector<LegendRow> legend(int width, int height) const;
-    // The first column of the plot in a client of this size: right of the legend column (its
-    // bars, its texts and a margin), or 1 when no legend is drawn.
-    int plotLeft(int width, int height) const;
 
     SeafloorPalette palette() const { return palette_; }
     float exaggeration() const { return exaggeration_; }
@@ -58,6 +55,8 @@ private:
     void clearProfiles();
     void drawSurface(float minAltitude, float maxAltitude);
     void drawLegend(QPainter& p, const std::vector<LegendRow>& rows);
+    // The first column of the plot: right of the legend column (its bars, its widest text and a
+    // margin), or 1 when no legend is drawn.
     int plotLeft(const std::vector<LegendRow>& rows) const;
 
     std::array<PointListPtr, kProfiles> profiles_;
