@@ -142,7 +142,12 @@ startup::StartupOutcome Program::start(const startup::CommandLine& commandLine) 
         connect(signalNotifier_, &QSocketNotifier::activated, this, [this] { onTerminationSignal(); });
     }
     startup_ = std::make_unique<startup::ApplicationStartup>(app_, clock_, *this, options_.startupFile);
-    return startup_->run(commandLine);
+    // The engine the subsystems' start launches starts once start-up has shown the windows.
+    engineStart_.hold();
+    const startup::StartupOutcome outcome = startup_->run(commandLine);
+    if (outcome.result == startup::StartupResult::Run) engineStart_.release();
+    else engineStart_.forget();
+    return outcome;
 }
 
 bool Program::terminationRequested() {

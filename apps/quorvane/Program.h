@@ -454,10 +454,13 @@ private:
 
     // The bathymetry engine link: the bathymetry state's first start makes its threads and
     // bus observers, its stop deletes them; they leave the buses before the buses go.
+    // Start-up holds the engine's start until its windows are shown, so the engine's window
+    // opens in front of them.
     CompanionEngineLauncher companionEngine_;
+    HeldEngineLauncher engineStart_{options_.engineLauncher ? *options_.engineLauncher
+                                                            : static_cast<EngineLauncher&>(companionEngine_)};
     BathyEngineLink bathyLink_{BathyLinkServices{
-        bathyState_, app_, network_, sonar_, displaySettings_, binning_, general_, storage_, clock_,
-        options_.engineLauncher ? *options_.engineLauncher : static_cast<EngineLauncher&>(companionEngine_), 5000,
+        bathyState_, app_, network_, sonar_, displaySettings_, binning_, general_, storage_, clock_, engineStart_, 5000,
         &ownListeners_}};
 
     // The nadir gap filler on the displayBus: synthetic side-scan pings under the towfish

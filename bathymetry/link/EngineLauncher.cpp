@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <utility>
 
 #include <sys/wait.h>
 
@@ -30,6 +31,38 @@ bool CompanionEngineLauncher::launch() {
 int CompanionEngineLauncher::launches() const {
     std::lock_guard lock(mutex_);
     return launches_;
+}
+
+bool HeldEngineLauncher::launch() {
+    {
+        std::lock_guard lock(mutex_);
+        if (held_) {
+            noted_ = true;
+            return false;
+        }
+    }
+    return launcher_.launch();
+}
+
+void HeldEngineLauncher::hold() {
+    std::lock_guard lock(mutex_);
+    held_ = true;
+}
+
+bool HeldEngineLauncher::release() {
+    bool noted = false;
+    {
+        std::lock_guard lock(mutex_);
+        held_ = false;
+        noted = std::exchange(noted_, false);
+    }
+    return noted && !launcher_.engineRunning() && launcher_.launch();
+}
+
+void HeldEngineLauncher::forget() {
+    std::lock_guard lock(mutex_);
+    held_ = false;
+    noted_ = false;
 }
 
 void CompanionEngineLauncher::reap() {

@@ -46,4 +46,29 @@ private:
     int launches_ = 0;
 };
 
+// Holds the engine's start while the program's own windows are being shown: a window the
+// window manager maps later goes in front of those mapped before it, so an engine started
+// before the main window is shown opens behind it (maximised, the main window hides it whole).
+// While held, a launch is only noted; release() starts the engine then, unless one runs.
+// Not held, it launches at once. Any thread.
+class HeldEngineLauncher final : public EngineLauncher {
+public:
+    explicit HeldEngineLauncher(EngineLauncher& launcher) : launcher_(launcher) {}
+
+    bool engineRunning() override { return launcher_.engineRunning(); }
+    // False while held: nothing started yet.
+    bool launch() override;
+    void hold();
+    // Ends the hold; returns whether a noted launch started the engine.
+    bool release();
+    // Ends the hold without starting what was noted (a start-up that ends the program).
+    void forget();
+
+private:
+    EngineLauncher& launcher_;
+    std::mutex mutex_;
+    bool held_ = false;
+    bool noted_ = false;
+};
+
 }  // namespace qv

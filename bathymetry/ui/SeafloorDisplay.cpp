@@ -1,6 +1,7 @@
 #include "bathymetry/ui/SeafloorDisplay.h"
 
 #include <QAction>
+#include <QFontMetrics>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
@@ -31,6 +32,16 @@ constexpr MenuItem kItems[] = {
     {SeafloorDisplay::kClearDisplay, "&Clear Display"},
 };
 constexpr int kLegendRowPixels = 14;
+constexpr int kLegendBarX = 8, kLegendBarWidth = 12, kLegendTextX = 22;
+// Between the widest legend text and the plot, as between the window's edge and the bars.
+constexpr int kLegendMargin = 8;
+
+QFont legendFont() {
+    QFont font("Courier New");
+    font.setBold(true);
+    font.setPixelSize(14);
+    return font;
+}
 
 }  // namespace
 
@@ -93,6 +104,9 @@ void SeafloorDisplay::paint() {
 void SeafloorDisplay::drawSurface(float minAltitude, float maxAltitude) {
     resetImage(kBlack);
     const int width = image_.width(), height = image_.height();
+    const std::vector<LegendRow> rows = legend(width, height);
+    // The older profiles step left across the whole client: they stop at the legend column.
+    const int left = plotLeft(rows);
     const BathyPalette& colours = seafloorPalette(palette_);
     const double span = maxAltitude - minAltitude;
     const double lift = exaggeration_ * height * 0.85;
@@ -113,7 +127,7 @@ void SeafloorDisplay::drawSurface(float minAltitude, float maxAltitude) {
             std::memcpy(&y, &words[base + 1], sizeof y);
             const double column = x - age;
             const double shifted = y - 2.0 * age;
-            if (!(column >= 1 && column <= width - 2 && shifted >= 1 && shifted <= height - 1)) continue;
+            if (!(column >= left && column <= width - 2 && shifted >= 1 && shifted <= height - 1)) continue;
             const double row = exaggeration_ * y - (lift - 2.0 * age);
             if (!(row >= 0 && row < height)) continue;
             const double depth = (y - g.axisY) * toDepth;
@@ -124,7 +138,7 @@ void SeafloorDisplay::drawSurface(float minAltitude, float maxAltitude) {
         }
     }
     QPainter p(&image_);
-    drawLegend(p, minAltitude, maxAltitude);
+    drawLegend(p, rows);
     p.end();
     blit();
 }
@@ -140,10 +154,12 @@ std::vector<SeafloorDisplay::LegendRow> SeafloorDisplay::legend(int width, int h
     const double step = 256.0 / rows;
     char text[96];
     for (int r = 0; r < rows; ++r) {
-        if (r == 0 && exaggeration_ > 1)
+        size_t columnChars = 0;
+        if (r == 0 && exaggeration_ > 1) {
+            columnChars = static_cast<size_t>(std::snprintf(text, sizeof text, "<= %6.1f Meters", minAltitude));
             std::snprintf(text, sizeof text, "<= %6.1f Meters          Vertical Exaggeration: %1.0f", minAltitude,
                           static_cast<double>(exaggeration_));
-        else if (r == 0)
+        } else if (r == 0)
             std::snprintf(text, sizeof text, "<= %6.1f Meters", minAltitude);
         else if (r == rows - 1)
             std::snprintf(text, sizeof text, ">= %6.1f Meters", maxAltitude);
@@ -152,28 +168,36 @@ std::vector<SeafloorDisplay::LegendRow> SeafloorDisplay::legend(int width, int h
             std::snprintf(text, sizeof text, "   %6.1f", (1 - f) * minAltitude + f * maxAltitude);
         }
         const int entry = r == rows - 1 ? 0 : std::clamp(static_cast<int>(255 - r * step), 0, 255);
-        out.push_back({8 + r * rowHeight, std::max(rowHeight - 1, 1), entry, text});
+        const std::string whole = text;
+        out.push_back({8 + r * rowHeight, std::max(rowHeight - 1, 1), entry, whole,
+                       columnChars > 0 ? std::min(columnChars, whole.size()) : whole.size()});
     }
     return out;
 }
 
-void SeafloorDisplay::drawLegend(QPainter& p, float, float) {
+int SeafloorDisplay::plotLeft(const std::vector<LegendRow>& rows) const {
+    if (rows.empty()) return 1;
+    const QFontMetrics metrics(legendFont());
+    int widest = 0;
+    for (const LegendRow& row : rows)
+        widest = std::max(widest, metrics.horizontalAdvance(QString::fromStdString(row.text.substr(0, row.columnChars))));
+    return kLegendTextX + widest + kLegendMargin;
+}
+
+void SeafloorDisplay::drawLegend(QPainter& p, const std::vector<LegendRow>& rows) {
     const BathyPalette& colours = seafloorPalette(palette_);
-    QFont font("Courier New");
-    font.setBold(true);
-    font.setPixelSize(14);
-    p.setFont(font);
+    p.setFont(legendFont());
     p.setPen(QColor(kText));
-    for (const LegendRow& row : legend(image_.width(), image_.height())) {
-        p.fillRect(8, row.y, 12, row.height, QColor(colours[static_cast<size_t>(row.entry)]));
-        // The surface runs under the legend: the text gets the background behind it, and a
-        // row whose text would meet the one above keeps its colour bar only.
+    for (const LegendRow& row : rows) {
+        p.fillRect(kLegendBarX, row.y, kLegendBarWidth, row.height, QColor(colours[static_cast<size_t>(row.entry)]));
+        // The exaggeration note runs on over the surface: the text gets the background behind
+        // it, and a row whose text would meet the one above keeps its colour bar only.
         const QString text = QString::fromStdString(row.text);
         const int baseline = row.y + p.fontMetrics().ascent() - 2;
-        const QRect box = ui::TextLabels::boxOf(p, 22, baseline, text);
+        const QRect box = ui::TextLabels::boxOf(p, kLegendTextX, baseline, text);
         if (!labels_.fits(box)) continue;
         p.fillRect(box.adjusted(-1, -1, 1, 1), QColor(kBlack));
-        labels_.draw(p, 22, baseline, text);
+        labels_.draw(p, kLegendTextX, baseline, text);
     }
 }
 

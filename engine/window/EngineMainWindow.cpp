@@ -3,11 +3,14 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QGridLayout>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QScreen>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "common/settings/ProfileSection.h"
 #include "engine/window/MonitorDialogs.h"
@@ -49,6 +52,31 @@ constexpr CounterRow kCounters[] = {
 const QColor kChangedAltitude(224, 16, 16);
 
 int indexOf(EngineMainWindow::Monitor m) { return static_cast<int>(m); }
+
+// How much of a window must lie on the screen for it to be found and moved: a grip of its
+// title bar.
+constexpr int kGripWidth = 100, kGripHeight = 30;
+
+// A placement saved on another screen (a larger one, or one since removed) that would leave
+// the window out of sight, or all but a sliver of it, is brought whole onto the screen's
+// available area; one the operator left partly off the screen stays where it was.
+WindowPlacementRecord inSight(WindowPlacementRecord saved) {
+    if (!saved.hasRectangle()) return saved;
+    const QRect rect = QRect(QPoint(saved.left, saved.top), QPoint(saved.right - 1, saved.bottom - 1)).normalized();
+    const QScreen* screen = QGuiApplication::screenAt(rect.center());
+    if (!screen) screen = QGuiApplication::primaryScreen();
+    if (!screen) return saved;
+    const QRect available = screen->availableGeometry();
+    const QRect seen = rect & available;
+    if (seen.width() >= std::min(kGripWidth, rect.width()) && seen.height() >= std::min(kGripHeight, rect.height()))
+        return saved;
+    const QRect moved = ui::freePlaceOnScreen(rect, {}, available);
+    saved.left = moved.left();
+    saved.top = moved.top();
+    saved.right = moved.left() + moved.width();
+    saved.bottom = moved.top() + moved.height();
+    return saved;
+}
 
 }  // namespace
 
@@ -128,12 +156,12 @@ void EngineMainWindow::restorePlacements() {
         if (!active_[static_cast<size_t>(i)]) continue;
         MonitoringDialog* d = makeMonitor(static_cast<Monitor>(i));
         monitors_[static_cast<size_t>(i)] = d;
-        WindowPlacementRecord shown = placements_[static_cast<size_t>(i)];
+        WindowPlacementRecord shown = inSight(placements_[static_cast<size_t>(i)]);
         shown.status = mainPlacement_.status;  // shown as the main window was
         if (shown.hasRectangle()) ui::applyPlacement(*d, shown);
         d->show();
     }
-    if (mainPlacement_.hasRectangle()) ui::applyPlacement(*this, mainPlacement_);
+    if (mainPlacement_.hasRectangle()) ui::applyPlacement(*this, inSight(mainPlacement_));
 }
 
 QAction* EngineMainWindow::action(int command) const {
@@ -189,7 +217,7 @@ void EngineMainWindow::openMonitor(Monitor m) {
     MonitoringDialog* d = makeMonitor(m);
     monitors_[i] = d;
     d->show();
-    if (placements_[i].hasRectangle()) ui::applyPlacement(*d, placements_[i]);
+    if (placements_[i].hasRectangle()) ui::applyPlacement(*d, inSight(placements_[i]));
 }
 
 void EngineMainWindow::closeMonitor(Monitor m) {

@@ -2,18 +2,23 @@
 // program was given (the demo's 1680 x 1050, or a narrow 1024 x 768): every window's frame, with
 // the offscreen platform's own window-manager margin, lies on the screen and leaves the main
 // window's title bar, menu bar, toolbars and status lines visible, and no two of them overlap.
+// The bathymetry engine is started after the windows start-up shows, so it opens in front.
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QMenuBar>
 #include <QScreen>
+#include <QThread>
 #include <algorithm>
+#include <atomic>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "apps/quorvane/Program.h"
+#include "bathymetry/link/EngineLauncher.h"
 #include "display/frames/MiniFrame.h"
 #include "display/views/DisplayView.h"
 #include "display/window/DisplayWindowAssembly.h"
@@ -221,6 +226,50 @@ TEST(BathyDisplayPlacement, TheThreeDisplaysOpenSideBySideClearOfTheMenus) {
         displays.push_back(w);
     }
     WindowPlacementProgramTest::expectSeenWhole(*frame, displays);
+    program.exit(startup::ExitKind::DontSaveSettings);
+}
+
+// Notes, when the engine is started, which of the program's windows are shown already (the
+// window manager puts a window mapped later in front of those mapped before it).
+class ShownAtLaunch final : public EngineLauncher {
+public:
+    bool engineRunning() override { return false; }
+    bool launch() override {
+        // Later tries come from the bus worker: only the first, on the user-interface thread,
+        // looks at the windows.
+        if (launches.fetch_add(1) == 0 && QThread::currentThread() == qApp->thread())
+            for (QWidget* top : QApplication::topLevelWidgets())
+                if (top->isVisible()) shown.insert(top);
+        return true;
+    }
+    std::atomic<int> launches{0};
+    std::set<const QWidget*> shown;
+};
+
+// Type 41 with the local engine and its three bathymetry displays reopening: the engine is
+// started once start-up has shown the maximised main window and every window it opens, so the
+// engine's window opens in front of them instead of behind the main window.
+TEST(EngineWindowOrder, TheEngineStartsOnceTheProgramsWindowsAreShown) {
+    ShownAtLaunch launcher;
+    test::BathyProgramRig rig("localProcessor=1\n", &launcher, test::BathyProgramRig::standinOptions(),
+                              test::BathyProgramRig::kSystemType,
+                              "[InterferometryPosition]\nvisible=1\n[BinningPosition]\nvisible=1\n"
+                              "[SeafloorPosition]\nvisible=1\n");
+    Program& program = rig.program();
+    ASSERT_EQ(program.start({}).result, startup::StartupResult::Run);
+    ASSERT_GE(launcher.launches.load(), 1) << "the engine was started";
+    CMainFrame* frame = program.mainFrame();
+    ASSERT_NE(frame, nullptr);
+    EXPECT_TRUE(frame->isMaximized());
+    EXPECT_TRUE(launcher.shown.contains(frame)) << "the main window was shown before the engine started";
+    int displays = 0;
+    for (ChildRow row : {ChildRow::BathyInterferometryDisplay, ChildRow::BathyBinningDisplay, ChildRow::SeafloorDisplay}) {
+        const QWidget* w = frame->children().window(row);
+        ASSERT_NE(w, nullptr);
+        displays += w->isVisible();
+        EXPECT_TRUE(launcher.shown.contains(w)) << w->windowTitle().toStdString() << " shown after the engine started";
+    }
+    EXPECT_EQ(displays, 3);
     program.exit(startup::ExitKind::DontSaveSettings);
 }
 

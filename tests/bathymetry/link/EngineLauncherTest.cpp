@@ -1,9 +1,12 @@
 // Starting the engine on this computer: only the "sondrel" beside the given folder, and an
-// engine window (a test build's title too) counts as a running engine.
+// engine window (a test build's title too) counts as a running engine; held while the
+// program's windows are shown, the start waits for the release.
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
+#include <thread>
 
 #include "bathymetry/link/EngineLauncher.h"
 #include "platform/PresenceRegistry.h"
@@ -36,6 +39,48 @@ TEST(CompanionEngineLauncher, StartsOnlyTheEngineInItsFolderAndSeesTheEnginesWin
         EXPECT_TRUE(launcher.engineRunning());
     }
     EXPECT_FALSE(launcher.engineRunning()) << "both windows closed";
+}
+
+class CountingLauncher final : public EngineLauncher {
+public:
+    bool engineRunning() override { return running.load(); }
+    bool launch() override {
+        launches.fetch_add(1);
+        return true;
+    }
+    std::atomic<bool> running{false};
+    std::atomic<int> launches{0};
+};
+
+// While held, launches (from any thread) are only noted and report nothing started; the
+// release starts one engine for them unless one runs by then; forgetting drops them; not held,
+// a launch goes through at once.
+TEST(HeldEngineLauncher, StartsTheNotedEngineOnlyAtTheRelease) {
+    CountingLauncher engine;
+    HeldEngineLauncher held(engine);
+    held.hold();
+    EXPECT_FALSE(held.launch());
+    std::thread worker([&] {
+        for (int i = 0; i < 100; ++i) held.launch();
+    });
+    worker.join();
+    EXPECT_EQ(engine.launches.load(), 0);
+    EXPECT_TRUE(held.release());
+    EXPECT_EQ(engine.launches.load(), 1) << "one engine for every launch noted";
+    EXPECT_FALSE(held.release()) << "nothing noted any more";
+    EXPECT_TRUE(held.launch());
+    EXPECT_EQ(engine.launches.load(), 2);
+
+    held.hold();
+    held.launch();
+    engine.running = true;
+    EXPECT_FALSE(held.release()) << "an engine runs already";
+    held.hold();
+    held.launch();
+    engine.running = false;
+    held.forget();
+    EXPECT_FALSE(held.release());
+    EXPECT_EQ(engine.launches.load(), 2);
 }
 
 }  // namespace

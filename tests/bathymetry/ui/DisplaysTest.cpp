@@ -6,6 +6,7 @@
 
 #include <QAction>
 #include <QTest>
+#include <algorithm>
 #include <cmath>
 
 #include "bathymetry/ui/BathyPalettes.h"
@@ -203,6 +204,38 @@ TEST_F(BathyDisplays, TheSeafloorLegendStaysReadableOverTheSurface) {
             }
         EXPECT_EQ(coloured, 0) << "the surface shows through the text at y " << box.top();
     }
+}
+
+// Swaths wider than the window, each older one a column further left, reach the legend column at
+// the left edge: the column (its bars and texts, out to the widest text) stays as the legend
+// alone draws it, and the surface is still drawn right of it.
+TEST_F(BathyDisplays, TheSeafloorSurfaceStaysOutOfTheLegendColumn) {
+    auto* d = openAt<SeafloorDisplay>(ChildRow::SeafloorDisplay, 400, 300);
+    BathyPlotGeometry g = geometryOf(*d);
+    g.axisY = 10;
+    g.scaleY = 2;
+    // The legend over nothing but one point at the plot's right edge.
+    queues.seafloorQueue()->post(0, 0, pointList(g, {{390, 280}}));
+    d->paint();
+    const QImage legendAlone = d->backBuffer().copy();
+    int column = 0;  // the legend column: from the left edge out to the widest text
+    for (const QRect& box : d->labelBoxes()) column = std::max(column, box.right() + 1);
+    ASSERT_GT(column, 100) << "the legend's texts";
+
+    std::vector<ListPoint> swath;  // past both edges of the window
+    for (int x = -40; x < 460; ++x) swath.push_back({static_cast<float>(x), 280});
+    for (int i = 0; i < 120; i += 4) {  // the queue holds four at a time: fed in steps
+        for (int k = 0; k < 4; ++k) queues.seafloorQueue()->post(0, 0, pointList(g, swath));
+        d->paint();
+    }
+    const QImage& image = d->backBuffer();
+    int surfaceInColumn = 0, surfaceBeside = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < column; ++x) surfaceInColumn += at(image, x, y) != at(legendAlone, x, y);
+        for (int x = column; x < image.width(); ++x) surfaceBeside += at(image, x, y) != BathyDisplayBase::kBlack;
+    }
+    EXPECT_EQ(surfaceInColumn, 0) << "pixels of the legend column changed by the surface";
+    EXPECT_GT(surfaceBeside, 120 * 150) << "each profile drawn across the plot";
 }
 
 class ResultsDisplay : public DisplayFixture {

@@ -4,6 +4,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QImage>
+#include <QScreen>
+#include <functional>
 #include <QLabel>
 
 #include "common/settings/ProfileSection.h"
@@ -124,6 +126,61 @@ TEST_F(EngineWindowTest, AnOpenDialogReopensAtItsPlaceAndExitSavesTheFiveSection
     EXPECT_TRUE(again->action(EngineMainWindow::kConnectionStatus)->isChecked());
     EXPECT_EQ(again->monitor(Monitor::AuxiliarySensors), nullptr);
     EXPECT_EQ(again->monitor(Monitor::ProcessingDetails), nullptr);
+}
+
+// The window opens shown (not minimised) where it can be seen: without a stored placement on
+// the screen's available area; at a stored place the operator left partly off the screen; and
+// brought whole onto the screen from a place out of sight here (saved on a larger screen), as a
+// monitoring dialog is.
+TEST_F(EngineWindowTest, TheWindowOpensWhereItCanBeSeen) {
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    {
+        auto w = open();
+        EXPECT_FALSE(w->isMinimized());
+        EXPECT_TRUE(screen.contains(w->geometry())) << "no stored placement";
+    }
+    // The stored places by the window's size; the connection dialog above its groups' minimum.
+    const struct {
+        const char* section;
+        QSize size;
+    } windows[] = {{"MainPosition", QSize(242, 208)}, {"ConnectionPosition", QSize(720, 330)}};
+    const struct {
+        const char* what;
+        std::function<QPoint(QSize)> at;
+        bool kept;
+    } cases[] = {
+        {"partly off the right edge", [&](QSize) { return QPoint(screen.right() - 150, 100); }, true},
+        {"beyond the right edge", [&](QSize) { return QPoint(screen.right() + 400, 100); }, false},
+        {"below the bottom", [&](QSize) { return QPoint(60, screen.bottom() + 300); }, false},
+        {"all but a sliver above the top", [&](QSize size) { return QPoint(60, screen.top() - size.height() + 10); }, false},
+        {"left of the screen", [&](QSize size) { return QPoint(screen.left() - size.width() - 300, 100); }, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const auto& window : windows) {
+            const QRect stored(c.at(window.size), window.size);
+            settings::ProfileSection s(profile, window.section);
+            s.writeInt("left", stored.left());
+            s.writeInt("top", stored.top());
+            s.writeInt("right", stored.left() + stored.width());
+            s.writeInt("bottom", stored.top() + stored.height());
+            s.writeInt("status", 1);
+        }
+        settings::ProfileSection(profile, "ConnectionPosition").writeInt("active", 1);
+        auto w = open();
+        const QWidget* shown[] = {w.get(), w->monitor(Monitor::Connection)};
+        ASSERT_NE(shown[1], nullptr);
+        for (size_t i = 0; i < std::size(windows); ++i) {
+            SCOPED_TRACE(windows[i].section);
+            EXPECT_FALSE(shown[i]->isMinimized());
+            if (c.kept) {
+                EXPECT_EQ(shown[i]->geometry(), QRect(c.at(windows[i].size), windows[i].size));
+            } else {
+                EXPECT_TRUE(screen.contains(shown[i]->geometry())) << "out of sight";
+                EXPECT_EQ(shown[i]->geometry().size(), windows[i].size);
+            }
+        }
+    }
 }
 
 TEST_F(EngineWindowTest, AfterResetDialogsNoDialogOpensAndTheWindowIsItsDefaultSize) {
