@@ -6,6 +6,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
+#include <QTimer>
 #include <QToolButton>
 #include <algorithm>
 #include <utility>
@@ -598,6 +599,15 @@ void CMainFrame::changeEvent(QEvent* event) {
         if (statusBar_) statusBar_->update();
         if (statusBar2_) statusBar2_->update();
     }
+}
+
+void CMainFrame::moveEvent(QMoveEvent* event) {
+    QMainWindow::moveEvent(event);
+    // The window manager frames a window by moving its client area under the title bar.
+    if (placeWhenFramed_.empty() || frameGeometry() == geometry()) return;
+    QTimer::singleShot(0, this, [this, fields = std::exchange(placeWhenFramed_, {})] {
+        for (const BathyDisplayField field : fields) placeBathyDisplay(field);
+    });
 }
 
 // --- Menus ---

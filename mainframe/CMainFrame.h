@@ -290,6 +290,7 @@ public:
 protected:
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
     void timerEvent(QTimerEvent* event) override;
 
 private:
@@ -389,6 +390,8 @@ private:
     FrameCommands commands_;
     ChildWindowFactory factory_;
     std::unique_ptr<ChildWindows> children_;
+    // Bathymetry displays placed before this window was framed, to be placed again once it is.
+    std::vector<BathyDisplayField> placeWhenFramed_;
     config::WindowLayout layout_;
 
     QuickControls quick_;

@@ -344,7 +344,13 @@ void CMainFrame::restoreSavedWindows() {
         const settings::WindowPlacementRecord& saved = layout_.bathyWindows[index(d.window)];
         ui::applyPlacement(*window, saved);
         setBathyDisplayOpen(childRowSpec(d.row).bathyField, true);
-        if (!saved.hasRectangle()) placeBathyDisplay(childRowSpec(d.row).bathyField);
+        if (!saved.hasRectangle()) {
+            placeBathyDisplay(childRowSpec(d.row).bathyField);
+            // Reopened before the window manager has framed this window (at start-up): its
+            // title bar will push it down and its toolbar rows are still to come, so the
+            // display is placed again once it is framed.
+            if (frameGeometry() == geometry()) placeWhenFramed_.push_back(childRowSpec(d.row).bathyField);
+        }
     }
     // The basic bathymetry dialog, else the advanced one: never both.
     const auto basic = config::BathyWindow::BathyParameters;

@@ -229,6 +229,32 @@ TEST(BathyDisplayPlacement, TheThreeDisplaysOpenSideBySideClearOfTheMenus) {
     program.exit(startup::ExitKind::DontSaveSettings);
 }
 
+// The same displays reopening at start-up from a layout that keeps them open without a place
+// of their own: placed where the maximised main window's menus, toolbars and status lines
+// will be, not where its parts lay before it was shown.
+TEST(BathyDisplayPlacement, DisplaysReopenedAtStartUpOpenClearOfTheMenus) {
+    test::BathyProgramRig rig("localProcessor=0\n", nullptr, test::BathyProgramRig::standinOptions(), test::BathyProgramRig::kSystemType,
+                              "[InterferometryPosition]\nvisible=1\n[BinningPosition]\nvisible=1\n"
+                              "[SeafloorPosition]\nvisible=1\n");
+    Program& program = rig.program();
+    ASSERT_EQ(program.start({}).result, startup::StartupResult::Run);
+    CMainFrame* frame = program.mainFrame();
+    ASSERT_NE(frame, nullptr);
+    std::vector<const QWidget*> displays;
+    for (ChildRow row : {ChildRow::BathyInterferometryDisplay, ChildRow::BathyBinningDisplay, ChildRow::SeafloorDisplay}) {
+        const QWidget* w = frame->children().window(row);
+        ASSERT_NE(w, nullptr);
+        displays.push_back(w);
+    }
+    ASSERT_TRUE(test::waitUntil([&] {
+        QApplication::processEvents();
+        return std::all_of(displays.begin(), displays.end(),
+                           [](const QWidget* w) { return w->isVisible() && w->frameGeometry() != w->geometry(); });
+    }));
+    WindowPlacementProgramTest::expectSeenWhole(*frame, displays);
+    program.exit(startup::ExitKind::DontSaveSettings);
+}
+
 // Notes, when the engine is started, which of the program's windows are shown already (the
 // window manager puts a window mapped later in front of those mapped before it).
 class ShownAtLaunch final : public EngineLauncher {
