@@ -5,6 +5,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "ui/TextFit.h"
+
 namespace qv {
 namespace {
 
@@ -16,6 +18,7 @@ VerificationConfigSwapDlg::VerificationConfigSwapDlg(const ArraySwitchTexts& tex
     : QDialog(parent) {
     setObjectName(QStringLiteral("VerificationConfigSwapDlg"));
     setWindowTitle(qs(texts.caption));
+    ui::keepTitleWhole(*this);
     setWindowFlag(Qt::WindowStaysOnTopHint, true);
     auto* column = new QVBoxLayout(this);
     auto* text = new QLabel(qs(texts.text), this);

@@ -14,6 +14,7 @@
 
 #include "common/text/OperatorNumber.h"
 #include "platform/MessageBoxService.h"
+#include "ui/TextFit.h"
 
 namespace qv::glimmark {
 
@@ -96,6 +97,7 @@ constexpr LogBoxRow kLogBoxes[] = {
 
 CSetupDialog::CSetupDialog(MainSettings& settings, QWidget* parent) : QDialog(parent), settings_(settings) {
     setWindowTitle("Configure Quorvane Glimmark");
+    ui::keepTitleWhole(*this);
     setObjectName(QString::number(kDialogId));
     auto* layout = new QVBoxLayout(this);
     auto* form = new QFormLayout;
@@ -143,6 +145,7 @@ ASCIILoggingConfiguration::ASCIILoggingConfiguration(MainSettings& settings, QWi
     : QDialog(parent), settings_(settings) {
     // The caption as the operators know it.
     setWindowTitle("Log File Confguration");
+    ui::keepTitleWhole(*this);
     setObjectName(QString::number(kDialogId));
     auto* layout = new QVBoxLayout(this);
     auto* grid = new QGridLayout;
@@ -175,6 +178,7 @@ void ASCIILoggingConfiguration::accept() {
 NavigationOverrides::NavigationOverrides(MainSettings& settings, QWidget* parent)
     : QDialog(parent), settings_(settings) {
     setWindowTitle("Navigation Overrides");
+    ui::keepTitleWhole(*this);
     setObjectName(QString::number(kDialogId));
     auto* layout = new QVBoxLayout(this);
     box_ = new QCheckBox("Use Course as Heading", this);

@@ -24,6 +24,7 @@
 #include "tests/apps/quorvane/InFolderTest.h"
 #include "tests/support/TopsidePorts.h"
 #include "tests/support/Wait.h"
+#include "tests/support/WholeTexts.h"
 #include "ui/ModelessConfigDialog.h"
 #include "ui/StepArrows.h"
 #include "ui/ValueBox.h"
@@ -166,6 +167,9 @@ TEST_F(SonarDialogsProgramTest, theTriggerMasterIsCoupledAndThePressureSensorZer
     ASSERT_NE(master, nullptr);
     ASSERT_TRUE(waitProcessing([&] { return master->count() == 3; }));
     EXPECT_TRUE(trigger->control(1219)->isVisible());
+    // Filled after the dialog was shown, the list once showed " SideScan High" as " SideSca".
+    test::settleLayouts();
+    EXPECT_GE(master->width(), test::widthForItems(*master));
     const int high = master->findText(" SideScan High");
     ASSERT_GE(high, 0);
     const size_t couplings = received(CouplingMessage);
