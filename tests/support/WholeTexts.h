@@ -20,12 +20,11 @@
 namespace qv::test {
 
 // Lets the layouts of every window settle (a list filled asks its window's layout anew, one
-// level of nested layouts per round).
+// level of nested layouts per round). Only the layouts' requests are handled: the program's
+// other events (its timers, the repaint of every window) would make a walk over hundreds of
+// windows slow.
 inline void settleLayouts() {
-    for (int round = 0; round < 8; ++round) {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-        QApplication::processEvents();
-    }
+    for (int round = 0; round < 8; ++round) QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
 }
 
 // The width the list needs to show its longest item whole in its closed box.

@@ -72,7 +72,7 @@ protected:
                         << childRowSpec(*row).className << " is still the least window (its class has not been plugged in)";
                     // Most lists are filled by the first refresh, after the window was shown.
                     window->refresh();
-                    test::expectWholeTexts(*window, childRowSpec(*row).className);
+                    test::expectWholeTexts(*window, std::string(childRowSpec(*row).className));
                     ASSERT_TRUE(frame.triggerCommand(c.id));
                     EXPECT_FALSE(frame.children().isOpen(*row));
                     break;
