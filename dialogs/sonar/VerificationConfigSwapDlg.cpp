@@ -5,8 +5,6 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "ui/TextFit.h"
-
 namespace qv {
 namespace {
 
@@ -18,7 +16,6 @@ VerificationConfigSwapDlg::VerificationConfigSwapDlg(const ArraySwitchTexts& tex
     : QDialog(parent) {
     setObjectName(QStringLiteral("VerificationConfigSwapDlg"));
     setWindowTitle(qs(texts.caption));
-    ui::keepTitleWhole(*this);
     setWindowFlag(Qt::WindowStaysOnTopHint, true);
     auto* column = new QVBoxLayout(this);
     auto* text = new QLabel(qs(texts.text), this);

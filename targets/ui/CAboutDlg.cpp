@@ -5,13 +5,10 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "ui/TextFit.h"
-
 namespace qv::glimmark {
 
 CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent) {
     setWindowTitle("About Quorvane Glimmark");
-    ui::keepTitleWhole(*this);
     auto* layout = new QVBoxLayout(this);
     auto* row = new QHBoxLayout;
     auto* icon = new QLabel(this);

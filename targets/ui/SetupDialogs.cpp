@@ -14,7 +14,6 @@
 
 #include "common/text/OperatorNumber.h"
 #include "platform/MessageBoxService.h"
-#include "ui/TextFit.h"
 
 namespace qv::glimmark {
 
@@ -97,7 +96,6 @@ constexpr LogBoxRow kLogBoxes[] = {
 
 CSetupDialog::CSetupDialog(MainSettings& settings, QWidget* parent) : QDialog(parent), settings_(settings) {
     setWindowTitle("Configure Quorvane Glimmark");
-    ui::keepTitleWhole(*this);
     setObjectName(QString::number(kDialogId));
     auto* layout = new QVBoxLayout(this);
     auto* form = new QFormLayout;
@@ -145,7 +143,6 @@ ASCIILoggingConfiguration::ASCIILoggingConfiguration(MainSettings& settings, QWi
     : QDialog(parent), settings_(settings) {
     // The caption as the operators know it.
     setWindowTitle("Log File Confguration");
-    ui::keepTitleWhole(*this);
     setObjectName(QString::number(kDialogId));
     auto* layout = new QVBoxLayout(this);
     auto* grid = new QGridLayout;
@@ -178,7 +175,6 @@ void ASCIILoggingConfiguration::accept() {
 NavigationOverrides::NavigationOverrides(MainSettings& settings, QWidget* parent)
     : QDialog(parent), settings_(settings) {
     setWindowTitle("Navigation Overrides");
-    ui::keepTitleWhole(*this);
     setObjectName(QString::number(kDialogId));
     auto* layout = new QVBoxLayout(this);
     box_ = new QCheckBox("Use Course as Heading", this);

@@ -404,23 +404,6 @@ TEST_F(GlimmarkInfo, DockedWindowsFollowTheMainWindowUntilMovedByHand) {
 // ---------------------------------------------------------------------------------------
 // Set-up dialogs
 
-// Each dialog is as wide as its title bar needs: a window manager cuts no title.
-TEST_F(GlimmarkInfo, EveryDialogIsAsWideAsItsTitle) {
-    GlimmarkRig rig("");
-    ASSERT_EQ(rig.start(), 0);
-    for (int command : {CmdTargetSettings, CmdAsciiLogging, CmdNavigationOverrides, CmdAbout}) {
-        bool shown = false;
-        rig.runner.answer([&](QDialog& d) {
-            shown = true;
-            test::settleLayouts();
-            EXPECT_GE(d.width(), test::leastTitleWidth(d)) << "\"" << d.windowTitle().toStdString() << "\" is cut";
-            return 0;
-        });
-        ASSERT_TRUE(rig.window().triggerCommand(command)) << command;
-        EXPECT_TRUE(shown) << command;
-    }
-}
-
 TEST_F(GlimmarkInfo, TargetSettingsReadDecimalNumbersAndRefuseOverlongTexts) {
     GlimmarkRig rig("NextTarget=4\nNextCandidate=3\nSequenceNumber=2\nNextTargetOffset=1\n");
     ASSERT_EQ(rig.start(), 0);

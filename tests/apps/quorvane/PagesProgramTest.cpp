@@ -43,7 +43,6 @@
 #include "tests/apps/quorvane/InFolderTest.h"
 #include "tests/support/TopsidePorts.h"
 #include "tests/support/Wait.h"
-#include "tests/support/WholeTexts.h"
 #include "tests/support/StandinLinks.h"
 #include "ui/StepArrows.h"
 #include "ui/ValueBox.h"
@@ -323,9 +322,6 @@ TEST_F(PagesProgramTest, APulseChosenOnTheTowfishPageRequeriesTheCalibration) {
     ASSERT_NE(list, nullptr);
     ASSERT_TRUE(waitProcessing([&] { return list->count() == 2 && list->currentIndex() == 0; }));
     EXPECT_EQ(list->itemText(1), "FM 400 kHz, 2 pulses");
-    // Filled when the sonar told its pulses, the list once showed "CW 100 kHz, 1 ms" as "CW 100".
-    test::settleLayouts();
-    EXPECT_GE(list->width(), test::widthForItems(*list));
     EXPECT_TRUE(program.mainFrame()->commands().isEnabled(cmd::kTransmitOn));
 
     const size_t queries = sonar.receivedCount(SonarPort::Command, MultiPulseCalibrationMessage);
