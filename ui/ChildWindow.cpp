@@ -2,12 +2,14 @@
 
 #include <QCloseEvent>
 
+#include "ui/TextFit.h"
 #include "ui/ValueBox.h"
 
 namespace qv::ui {
 
 ChildWindow::ChildWindow(QWidget* parent) : QDialog(parent) {
     setModal(false);
+    keepTitleWhole(*this);
 }
 
 ChildWindow::~ChildWindow() {

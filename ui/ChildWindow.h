@@ -4,7 +4,8 @@
 // them refresh while they are visible and reload after a configuration was loaded, and
 // destroys them. The window's own "Done" (control 1) or close box only tells its owner, which
 // clears the window's keep-open flag, and hides it; the owner's next periodic pass destroys it.
-// Escape only hides: the window stays open (hidden) until its command closes it.
+// Escape only hides: the window stays open (hidden) until its command closes it. A window is
+// never narrower than its title bar needs (ui::keepTitleWhole).
 //
 // User-interface thread only.
 

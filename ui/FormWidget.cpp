@@ -22,6 +22,7 @@
 
 #include "common/settings/IniStore.h"
 #include "ui/StepArrows.h"
+#include "ui/TextFit.h"
 #include "ui/ValueBox.h"
 
 namespace qv::ui {
@@ -257,8 +258,8 @@ QWidget* FormWidget::makeControl(int id, const FormControl& c) {
             } else {
                 list = new QComboBox;
             }
-            // Lists are filled after the window is first shown.
-            list->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+            // Lists are filled after the window is first shown: each fill sizes the list anew.
+            fitListToItems(*list);
             connect(list, &QComboBox::activated, this,
                     [this, id, handled](int index) { handled([&] { model_.selectItem(id, index); }); });
             w = list;
@@ -400,6 +401,7 @@ void FormWidget::showControlStates() {
                             list->addItem(qs(c->items[i]), code);
                         }
                         shown = {c->items, c->itemCodes};
+                        fitListToItems(*list);
                     }
                     if (list->currentIndex() != c->value) {
                         const QSignalBlocker block(list);

@@ -4,12 +4,14 @@
 
 #include "survey/dialogs/NerrinDialogTable.h"
 #include "ui/FormWidget.h"
+#include "ui/TextFit.h"
 
 namespace qv {
 
 NerrinDialogWindow::NerrinDialogWindow(const NerrinDialogRow& row, std::unique_ptr<NerrinDialog> model,
                                        QWidget* parent)
     : QDialog(parent), model_(std::move(model)) {
+    ui::keepTitleWhole(*this);
     setObjectName(QString::fromUtf8(row.className.data(), static_cast<qsizetype>(row.className.size())));
     setWindowTitle(QString::fromUtf8(row.caption.data(), static_cast<qsizetype>(row.caption.size())));
     form_ = new ui::FormWidget(*model_, row.layout(), this);

@@ -136,7 +136,6 @@ QWidget* CGlimmarkDlg::buildCentral() {
     controls->addWidget(tagLabel_);
     tagCombo_ = new CIconCombobox(central);
     tagCombo_->setObjectName("1104");
-    tagCombo_->setMinimumWidth(120);
     connect(tagCombo_, &QComboBox::currentIndexChanged, this, [this](int index) {
         if (!updating_ && index >= 0) workflow_->setTagSelection(index);
     });

@@ -8,6 +8,7 @@
 
 #include "platform/RegularFile.h"
 #include "targets/tags/Tags.h"
+#include "ui/TextFit.h"
 
 namespace qv::glimmark {
 
@@ -84,6 +85,7 @@ QSize IconItemDelegate::sizeHint(const QStyleOptionViewItem& option, const QMode
 CIconCombobox::CIconCombobox(QWidget* parent) : QComboBox(parent), delegate_(new IconItemDelegate(*this)) {
     setItemDelegate(delegate_);
     setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    setMinimumWidth(kLeastWidth);
     setMinimumHeight(IconItemDelegate::kIconSize + 6);
 }
 
@@ -92,6 +94,8 @@ void CIconCombobox::addTag(const TagRecord& record) {
     const int i = count() - 1;
     setItemData(i, QString::fromStdString(tagIconPath(record)), IconItemDelegate::kIconPathRole);
     setItemData(i, record.isPng, IconItemDelegate::kIsPngRole);
+    // The name is drawn after the icon's indent and wraps where the box is narrower.
+    ui::fitListToItems(*this, IconItemDelegate::kTextIndent, kLeastWidth);
 }
 
 void CIconCombobox::paintEvent(QPaintEvent*) {

@@ -2,7 +2,8 @@
 // The tag box of the main window (control 1104): a drop-down list whose entries are drawn
 // with their tag's icon (the centre 20 x 20 pixels of a PNG of the tag folder, black
 // transparent) or a red cross, and their word-wrapped name from 30 pixels. The icon is read
-// from its file each time an entry is drawn, so an icon replaced on disk shows at once.
+// from its file each time an entry is drawn, so an icon replaced on disk shows at once. The
+// box is at least 120 pixels wide, and wide enough that its longest name shows on one line.
 
 #include <QComboBox>
 #include <QStyledItemDelegate>
@@ -33,6 +34,8 @@ class CIconCombobox final : public QComboBox {
     Q_OBJECT
 public:
     explicit CIconCombobox(QWidget* parent);
+
+    static constexpr int kLeastWidth = 120;
 
     // Adds the entry of one tag record (its icon in the tag folder).
     void addTag(const TagRecord& record);

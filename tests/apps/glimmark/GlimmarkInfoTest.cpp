@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
+#include <QStyleOption>
 #include <QTest>
 #include <filesystem>
 #include <functional>
@@ -26,6 +27,7 @@
 #include "targets/ui/InformationWindows.h"
 #include "targets/ui/SetupDialogs.h"
 #include "tests/targets/support/GlimmarkRig.h"
+#include "tests/support/WholeTexts.h"
 #include "tests/targets/support/TargetFileDecoder.h"
 
 namespace qv::glimmark {
@@ -152,6 +154,27 @@ TEST_F(GlimmarkTags, EntriesShowTheirIconOrTheRedCross) {
     combo.setCurrentIndex(2);
     EXPECT_EQ(count(combo.grab().toImage(), green), 0);
     EXPECT_GT(count(combo.grab().toImage(), red), 0);
+}
+
+// The closed box draws its entry's name after the icon's indent, word-wrapped into its field:
+// the box was as wide as a plain list of the names, and "Wreck debris" broke over two lines.
+TEST_F(GlimmarkTags, TheLongestNameShowsOnOneLineInTheClosedBox) {
+    writeIcon("icon.png");
+    folder.write("Target Tags/tagIndex.txt", "3 Rock icon.png\n5 Wreck_debris icon.png\n");
+    GlimmarkRig rig("", &folder);
+    ASSERT_EQ(rig.start(), 0);
+    QComboBox& combo = *rig.window().tagCombo();
+    ASSERT_EQ(combo.count(), 2);
+    ASSERT_EQ(combo.itemText(1), "Wreck debris");
+    combo.setCurrentIndex(1);
+    test::settleLayouts();
+    QStyleOptionComboBox box;
+    box.initFrom(&combo);
+    const QRect field = combo.style()->subControlRect(QStyle::CC_ComboBox, &box, QStyle::SC_ComboBoxEditField, &combo);
+    const QRect name = combo.fontMetrics().boundingRect(field.adjusted(IconItemDelegate::kTextIndent, 0, 0, 0),
+                                                        Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, "Wreck debris");
+    EXPECT_EQ(name.height(), combo.fontMetrics().height()) << "one line in a field " << field.width() << " wide";
+    EXPECT_GE(combo.width(), CIconCombobox::kLeastWidth);
 }
 
 // Tag files made FIFOs would hold the window in open() until a writer came (an index before

@@ -1,6 +1,6 @@
 // One system type of each page family in the whole program, without a sonar: every tab is its
 // page class where one exists (the placeholder only where none does), each transmit tab is the
-// class its slot names, and every tab refreshes once chosen.
+// class its slot names, and every tab refreshes once chosen and shows its lists whole.
 
 #include <gtest/gtest.h>
 
@@ -31,6 +31,7 @@
 #include "tests/apps/quorvane/InFolderTest.h"
 #include "tests/support/FreePort.h"
 #include "tests/support/TopsidePorts.h"
+#include "tests/support/WholeTexts.h"
 
 namespace qv {
 namespace {
@@ -98,6 +99,8 @@ TEST_P(PageFamiliesProgramTest, EveryTabIsItsPageClass) {
         }
         sheet->setCurrentIndex(i);
         page->refresh();
+        test::expectWholeTexts(*sheet->widget(i),
+                               std::to_string(type) + " page \"" + sheet->tabText(i).toStdString() + "\"", false);
     }
     EXPECT_GT(transmitTabs, 0) << type;
     program.exit(startup::ExitKind::DontSaveSettings);

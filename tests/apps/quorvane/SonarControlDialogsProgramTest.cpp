@@ -24,6 +24,7 @@
 #include "tests/apps/quorvane/InFolderTest.h"
 #include "tests/support/TopsidePorts.h"
 #include "tests/support/Wait.h"
+#include "tests/support/WholeTexts.h"
 #include "ui/ModelessConfigDialog.h"
 #include "ui/StepArrows.h"
 #include "ui/ValueBox.h"
@@ -98,6 +99,14 @@ TEST_F(SonarDialogsProgramTest, aLevelChosenInTheTesmirDialogReachesTheSonar) {
     ASSERT_TRUE(waitProcessing([&] { return level->count() == 2; }));
     EXPECT_EQ(level->itemText(0), " FULL");
     EXPECT_TRUE(waitProcessing([&] { return dialog->control(1287)->isVisible(); }));
+    // The pulse list is the sonar's, filled after the dialog was shown: it once showed
+    // "CW 100 kHz, 1 ms" as "CW 100".
+    auto* pulses = qobject_cast<QComboBox*>(dialog->control(272));
+    ASSERT_NE(pulses, nullptr);
+    ASSERT_TRUE(waitProcessing([&] { return pulses->count() == 2; }));
+    EXPECT_EQ(pulses->itemText(0), "CW 100 kHz, 1 ms");
+    test::settleLayouts();
+    EXPECT_GE(pulses->width(), test::widthForItems(*pulses));
 
     const int other = level->currentIndex() == 0 ? 1 : 0;
     const float expected = other == 0 ? 100.0f : 0.0f;
@@ -166,6 +175,9 @@ TEST_F(SonarDialogsProgramTest, theTriggerMasterIsCoupledAndThePressureSensorZer
     ASSERT_NE(master, nullptr);
     ASSERT_TRUE(waitProcessing([&] { return master->count() == 3; }));
     EXPECT_TRUE(trigger->control(1219)->isVisible());
+    // Filled after the dialog was shown, the list once showed " SideScan High" as " SideSca".
+    test::settleLayouts();
+    EXPECT_GE(master->width(), test::widthForItems(*master));
     const int high = master->findText(" SideScan High");
     ASSERT_GE(high, 0);
     const size_t couplings = received(CouplingMessage);

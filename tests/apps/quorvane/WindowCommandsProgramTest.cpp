@@ -1,10 +1,11 @@
 // The main frame's window and dialog commands in the running program, for every system type
 // the program admits: every menu item and toolbar button has a handler, and each window
-// command the type's menus carry opens the window class of its row for the type and closes it
-// on a second press.
+// command the type's menus carry opens the window class of its row for the type, showing its
+// lists and title whole once refreshed, and closes it on a second press.
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDialog>
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -22,6 +23,7 @@
 #include "tests/apps/quorvane/InFolderTest.h"
 #include "tests/support/FreePort.h"
 #include "tests/support/TopsidePorts.h"
+#include "tests/support/WholeTexts.h"
 
 namespace qv {
 namespace {
@@ -63,18 +65,24 @@ protected:
                     EXPECT_EQ(frame.commands().isEnabled(c.id), row.has_value());
                     if (!row) break;
                     ASSERT_TRUE(frame.triggerCommand(c.id));
-                    const ui::ChildWindow* window = frame.children().window(*row);
+                    ui::ChildWindow* window = frame.children().window(*row);
                     ASSERT_NE(window, nullptr);
                     EXPECT_EQ(window->objectName().toStdString(), childRowSpec(*row).className);
                     EXPECT_EQ(dynamic_cast<const LeastChildWindow*>(window), nullptr)
                         << childRowSpec(*row).className << " is still the least window (its class has not been plugged in)";
+                    // Most lists are filled by the first refresh, after the window was shown.
+                    window->refresh();
+                    test::expectWholeTexts(*window, std::string(childRowSpec(*row).className));
                     ASSERT_TRUE(frame.triggerCommand(c.id));
                     EXPECT_FALSE(frame.children().isOpen(*row));
                     break;
                 }
                 case WindowCommandRule::ImageCapture:
                     ASSERT_TRUE(frame.triggerCommand(c.id));
-                    EXPECT_TRUE(frame.children().isOpen(ChildRow::ConfigImageCapture, c.argument));
+                    ASSERT_TRUE(frame.children().isOpen(ChildRow::ConfigImageCapture, c.argument));
+                    frame.children().window(ChildRow::ConfigImageCapture, c.argument)->refresh();
+                    test::expectWholeTexts(*frame.children().window(ChildRow::ConfigImageCapture, c.argument),
+                                           "image capture " + std::string(c.name));
                     ASSERT_TRUE(frame.triggerCommand(c.id));
                     EXPECT_FALSE(frame.children().isOpen(ChildRow::ConfigImageCapture, c.argument));
                     break;
@@ -116,15 +124,21 @@ TEST_F(WindowCommandsProgramTest, EveryAdmittedTypesCommandsOpenTheirWindows) {
     }
 }
 
-// The survey edition runs with a survey.
+// The survey edition runs with a survey; its start dialog is a modal window of the same forms.
 TEST_F(WindowCommandsProgramTest, TheSurveyEditionsCommandsOpenTheirWindows) {
     tmp.write("systemType.ncf", "62");
     test::makeHarbourSurvey(tmp, test::freeLoopbackPort());
     ui::ScriptedModalRunner dialogs;
-    test::continueLastSurvey(dialogs);
+    int startDialogs = 0;
+    dialogs.answer([&startDialogs, continueLast = test::click(NerrinStartDialog::kContinueLast)](QDialog& dialog) {
+        ++startDialogs;
+        test::expectWholeTexts(dialog, dialog.objectName().toStdString());
+        return continueLast(dialog);
+    });
     Program program({.modalRunner = &dialogs});
     program.setShutdownWait([](int64_t) {});
     ASSERT_EQ(program.start({}).result, startup::StartupResult::Run);
+    EXPECT_EQ(startDialogs, 1);
     checkCommands(program);
     program.exit(startup::ExitKind::DontSaveSettings);
 }
