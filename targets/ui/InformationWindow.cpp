@@ -4,6 +4,9 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QMoveEvent>
+#include <QResizeEvent>
+
+#include "ui/WindowPlacement.h"
 
 namespace qv::glimmark {
 
@@ -84,10 +87,36 @@ void InformationWindow::done(int result) {
 
 void InformationWindow::moveEvent(QMoveEvent* event) {
     QDialog::moveEvent(event);
+    // The operator moves a window by its frame. A move before the frame is there, or the one
+    // that brings it, is the window manager's as it frames the window where it was asked
+    // (or near it): the window stays docked, and its owner places it again.
+    if (frameArriving()) {
+        noteFrameSize();
+        return;
+    }
     if (ownerPositions_.empty()) return;  // not placed yet
     for (const QPoint& p : ownerPositions_)
         if (p == pos()) return;
     if (onMovedByOperator) onMovedByOperator();
+}
+
+void InformationWindow::resizeEvent(QResizeEvent* event) {
+    QDialog::resizeEvent(event);
+    noteFrameSize();
+}
+
+bool InformationWindow::frameArriving() {
+    const QMargins margins = ui::frameMarginsOf(*this);
+    const bool arriving = margins.isNull() || margins != margins_;
+    margins_ = margins;
+    return arriving;
+}
+
+void InformationWindow::noteFrameSize() {
+    const QSize size = frameGeometry().size();
+    if (size == frameSize_) return;
+    frameSize_ = size;
+    if (onFrameResized) onFrameResized();
 }
 
 targetInfoDisplay::targetInfoDisplay(QWidget* owner)

@@ -3,6 +3,7 @@
 #include <QEvent>
 #include <QMoveEvent>
 #include <QResizeEvent>
+#include <algorithm>
 
 namespace qv::glimmark {
 
@@ -40,7 +41,12 @@ void InformationWindows::open(Kind kind) {
     s.window = make(kind);
     s.window->onClosed = [this, kind] { slots_[kind].open = false; };
     s.window->onMovedByOperator = [this, kind] { slots_[kind].docked = false; };
+    s.window->onFrameResized = [this, kind] {
+        if (slots_[kind].docked) placeDockedAgain();
+    };
     s.window->adjustSize();
+    s.opened = ++opened_;
+    s.docked = false;
     // Placed before it shows (so it never shows elsewhere) and again once shown, when its
     // frame is known.
     place(kind);
@@ -60,7 +66,7 @@ void InformationWindows::place(Kind kind) {
     const int left = L + client_.width() + 1 - size.width();
     auto dockedBelow = [this](Kind other) -> const InformationWindow* {
         const Slot& o = slots_[other];
-        return o.window && o.docked ? o.window.data() : nullptr;
+        return o.window && o.docked && o.placed ? o.window.data() : nullptr;
     };
     int top = T + kTopMargin;
     switch (kind) {
@@ -76,7 +82,43 @@ void InformationWindows::place(Kind kind) {
                 top = ti->frameGeometry().top() + ti->frameGeometry().height() + 1;
             break;
     }
-    w.moveByOwner(QPoint(left, top));
+    QRect frame(QPoint(left, top), size);
+    // Under the others only while the client area has room for it there (on a short window
+    // it would hang below, off the screen): else at the top, beside them.
+    if (kind != NavigationOffsets && frame.bottom() >= T + client_.height()) frame.moveTop(T + kTopMargin);
+    // Left of every docked window it would cover.
+    for (bool moved = true; moved;) {
+        moved = false;
+        for (int other = 0; other < kKinds; ++other) {
+            const InformationWindow* o = other == kind ? nullptr : dockedBelow(static_cast<Kind>(other));
+            if (o && frame.intersects(o->frameGeometry())) {
+                frame.moveRight(o->frameGeometry().left() - 1);
+                moved = true;
+            }
+        }
+    }
+    slots_[kind].placed = true;
+    w.moveByOwner(frame.topLeft());
+}
+
+void InformationWindows::placeDockedAgain() {
+    // A frame that changes while the windows are placed (a move may bring it) makes the pass
+    // run once more, rather than a pass inside the pass.
+    if (placing_) {
+        placeAgain_ = true;
+        return;
+    }
+    placing_ = true;
+    std::array<Kind, kKinds> order{Measurements, TargetInformation, NavigationOffsets};
+    std::sort(order.begin(), order.end(), [this](Kind a, Kind b) { return slots_[a].opened < slots_[b].opened; });
+    for (int pass = 0; pass < kKinds; ++pass) {
+        placeAgain_ = false;
+        for (Slot& s : slots_) s.placed = false;
+        for (const Kind kind : order)
+            if (slots_[kind].window && slots_[kind].docked) place(kind);
+        if (!placeAgain_) break;
+    }
+    placing_ = false;
 }
 
 void InformationWindows::tick() {

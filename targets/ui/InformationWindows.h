@@ -4,7 +4,10 @@
 // of the main window's client area; every tick refreshes the open ones with the shown target
 // (Measurements, Target Information, Navigation Offsets, in that order) and deletes the
 // closed ones. Minimising the main window hides them and restoring shows them again; docked
-// windows move along when the main window moves or changes its width.
+// windows move along when the main window moves or changes its width. Docked windows never
+// cover each other: one that finds no room under the others in the client area stands beside
+// them, and they are placed again when the window manager frames one (its frame's size is
+// known only then).
 
 #include <QObject>
 #include <QPointer>
@@ -49,9 +52,15 @@ private:
         bool open = false;
         bool docked = false;
         bool hiddenByMinimise = false;
+        // When it was opened (the docked windows are placed again in that order), and
+        // whether it has its place among the docked windows placed before it.
+        int opened = 0;
+        bool placed = false;
     };
     InformationWindow* make(Kind kind);
     void place(Kind kind);
+    // Places every docked window again, in the order they were opened.
+    void placeDockedAgain();
     void moveDocked(QPoint delta);
     void ownerStateChanged();
     bool present(Kind kind) const { return slots_[kind].window != nullptr; }
@@ -61,6 +70,9 @@ private:
     std::function<const target*()> shown_;
     const MainSettings& settings_;
     std::array<Slot, kKinds> slots_;
+    int opened_ = 0;
+    bool placing_ = false;
+    bool placeAgain_ = false;
 };
 
 }  // namespace qv::glimmark

@@ -45,9 +45,14 @@ public:
         program.reset();
         standin.stop();
     }
+    // Starts the program and gives its window the size the tests lay their views out for,
+    // once the window has its first placement (it takes it again when its frame arrives).
     int start() {
         const int rc = program->start();
-        if (rc == 0) window().resize(1100, 820);
+        if (rc == 0) {
+            waitFor([&] { return window().findChild<QObject*>("frameKeeper", Qt::FindDirectChildrenOnly) == nullptr; });
+            window().resize(1100, 820);
+        }
         return rc;
     }
     glimmark::CGlimmarkDlg& window() { return program->window(); }
