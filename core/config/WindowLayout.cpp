@@ -73,13 +73,13 @@ LayoutRect defaultFloatingRect(FloatingFrame frame, const LayoutInputs& inputs) 
     const int32_t w = inputs.screenWidth;
     const int32_t h = inputs.screenHeight;
     const int32_t halfW = w / 2;
-    const int32_t middle = (h - 340) / 2 + kTopBandHeight;
+    const int32_t middle = (h - 340) / 2 + 300;
     switch (frame) {
     case FloatingFrame::MT: return {0, middle, halfW, h - 40};
     case FloatingFrame::L: return {halfW, middle, w, h - 40};
-    case FloatingFrame::H: return {halfW, kTopBandHeight, w, middle};
-    case FloatingFrame::VH: return {0, kTopBandHeight, halfW, middle};
-    case FloatingFrame::SB0: return {topBandSplit(inputs), 0, w, kTopBandHeight};
+    case FloatingFrame::H: return {halfW, 300, w, middle};
+    case FloatingFrame::VH: return {0, 300, halfW, middle};
+    case FloatingFrame::SB0: return {topBandSplit(inputs), 0, w, 300};
     case FloatingFrame::SB1: break;
     }
     return fixedFloatingRect(frame);
@@ -94,7 +94,7 @@ WindowPlacementRecord defaultMainFramePlacement(const LayoutInputs& inputs) {
         r.status = 3;
     } else {
         r.status = 1;
-        r.left = 0, r.top = 0, r.right = fitsScreen(inputs) ? topBandSplit(inputs) : kMainFrameWidth, r.bottom = kTopBandHeight;
+        r.left = 0, r.top = 0, r.right = fitsScreen(inputs) ? topBandSplit(inputs) : kMainFrameWidth, r.bottom = 300;
     }
     return r;
 }

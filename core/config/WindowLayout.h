@@ -38,14 +38,6 @@ struct FloatingReadoutPlacement {
     bool operator==(const FloatingReadoutPlacement&) const = default;
 };
 
-// The screen's top band, down from the top of its available area, where the main frame (its
-// title bar, menus, toolbars and status lines) and the sub-bottom frame beside it open at their
-// default placements.
-inline constexpr int32_t kTopBandHeight = 300;
-// The rows at the screen's bottom where a maximised main frame keeps its two status lines and
-// its border. Another program's window opened beside this one leaves both bands free.
-inline constexpr int32_t kStatusLinesBand = 60;
-
 // What the layout defaults depend on (copied from the application object).
 struct LayoutInputs {
     int bathyFrequency = 0;

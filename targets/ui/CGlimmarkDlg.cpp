@@ -14,7 +14,6 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "core/config/WindowLayout.h"
 #include "platform/NativePath.h"
 #include "targets/link/DialogQueue.h"
 #include "targets/ui/CAboutDlg.h"
@@ -323,9 +322,9 @@ QRect CGlimmarkDlg::firstPlacement(const QRect& available) {
     // at the screen's bottom): this window opens between the two bands, at the right, no
     // larger than the room between them.
     if (!available.isValid()) return QRect(QPoint(0, 0), QSize(kInitialWidth, kInitialHeight));
-    const QRect topBand(available.left(), available.top(), available.width(), config::kTopBandHeight);
-    const QRect statusBand(available.left(), available.bottom() + 1 - config::kStatusLinesBand, available.width(),
-                           config::kStatusLinesBand);
+    const QRect topBand(available.left(), available.top(), available.width(), kQuorvaneTopBand);
+    const QRect statusBand(available.left(), available.bottom() + 1 - kQuorvaneStatusBand, available.width(),
+                           kQuorvaneStatusBand);
     const QSize room(available.width(), statusBand.top() - topBand.bottom() - 1);
     const QSize size = QSize(kInitialWidth, kInitialHeight).boundedTo(room);
     const QRect start(QPoint(available.right() + 1 - size.width(), available.top()), size);

@@ -62,6 +62,12 @@ public:
     // leave beside Quorvane's windows): the main view at full size beside the recent views.
     static constexpr int kInitialWidth = 1100;
     static constexpr int kInitialHeight = 820;
+    // Where Quorvane's main window keeps its title bar, menus, toolbars and status lines on
+    // the same screen: the screen's top band at its default placement (its sub-bottom frame
+    // beside it), and the rows at the screen's bottom that its status lines take when it is
+    // maximised. A first placement leaves both free.
+    static constexpr int kQuorvaneTopBand = 300;
+    static constexpr int kQuorvaneStatusBand = 60;
     // Width at the right of the control row kept free for the docked information windows.
     static constexpr int kDockReserve = 240;
 

@@ -4,7 +4,6 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QMoveEvent>
-#include <QResizeEvent>
 
 #include "ui/WindowPlacement.h"
 
@@ -89,20 +88,12 @@ void InformationWindow::moveEvent(QMoveEvent* event) {
     QDialog::moveEvent(event);
     // The operator moves a window by its frame. A move before the frame is there, or the one
     // that brings it, is the window manager's as it frames the window where it was asked
-    // (or near it): the window stays docked, and its owner places it again.
-    if (frameArriving()) {
-        noteFrameSize();
-        return;
-    }
+    // (or near it): the window stays docked.
+    if (frameArriving()) return;
     if (ownerPositions_.empty()) return;  // not placed yet
     for (const QPoint& p : ownerPositions_)
         if (p == pos()) return;
     if (onMovedByOperator) onMovedByOperator();
-}
-
-void InformationWindow::resizeEvent(QResizeEvent* event) {
-    QDialog::resizeEvent(event);
-    noteFrameSize();
 }
 
 bool InformationWindow::frameArriving() {
@@ -110,13 +101,6 @@ bool InformationWindow::frameArriving() {
     const bool arriving = margins.isNull() || margins != margins_;
     margins_ = margins;
     return arriving;
-}
-
-void InformationWindow::noteFrameSize() {
-    const QSize size = frameGeometry().size();
-    if (size == frameSize_) return;
-    frameSize_ = size;
-    if (onFrameResized) onFrameResized();
 }
 
 targetInfoDisplay::targetInfoDisplay(QWidget* owner)

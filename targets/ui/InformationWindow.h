@@ -8,7 +8,6 @@
 #include <QDialog>
 #include <QMargins>
 #include <QPoint>
-#include <QSize>
 #include <deque>
 #include <functional>
 #include <map>
@@ -42,22 +41,16 @@ public:
     std::function<void()> onClosed;
     // The operator moved the window: the owner clears its docked flag.
     std::function<void()> onMovedByOperator;
-    // The window's frame changed size (the window manager framed it, or its texts made it
-    // grow): the owner places its docked windows again.
-    std::function<void()> onFrameResized;
 
 protected:
     void done(int result) override;
     void moveEvent(QMoveEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void writeTexts();
     // Takes the frame as it is now; true when its margins are not known yet or differ from
     // the ones taken last (the window manager is framing the window).
     bool frameArriving();
-    // Tells the owner when the frame's size differs from the one it last heard of.
-    void noteFrameSize();
 
     std::unique_ptr<InformationTexts> texts_;
     const int dialogId_;
@@ -67,7 +60,6 @@ private:
     // owner has asked for the next.
     std::deque<QPoint> ownerPositions_;
     QMargins margins_;
-    QSize frameSize_;
 };
 
 class targetInfoDisplay final : public InformationWindow {

@@ -4,15 +4,17 @@
 // of the main window's client area; every tick refreshes the open ones with the shown target
 // (Measurements, Target Information, Navigation Offsets, in that order) and deletes the
 // closed ones. Minimising the main window hides them and restoring shows them again; docked
-// windows move along when the main window moves or changes its width. Docked windows never
+// windows move along when the main window moves or changes its width. Docked windows do not
 // cover each other: one that finds no room under the others in the client area stands beside
-// them, and they are placed again when the window manager frames one (its frame's size is
-// known only then).
+// them.
 
+#include <QMargins>
 #include <QObject>
 #include <QPointer>
+#include <QRect>
 #include <array>
 #include <functional>
+#include <optional>
 
 #include "targets/ui/InformationWindow.h"
 
@@ -25,6 +27,11 @@ public:
     static constexpr int kKinds = 3;
     // Top of the first window below the top of the client area.
     static constexpr int kTopMargin = 50;
+    // The frame a window is taken to get when neither it nor the main window has been framed
+    // yet: a title bar and a bottom border as large as common window managers draw them. The
+    // sides are left as they are: a docked window's right edge stays where the client area's
+    // is (one the window system found wholly inside the main window was left unpainted).
+    static constexpr QMargins kUnframedMargins{0, 32, 0, 8};
 
     // owner: the main window; client: its client area (the docking reference). shown gives the
     // shown target (or none) at each tick.
@@ -52,15 +59,13 @@ private:
         bool open = false;
         bool docked = false;
         bool hiddenByMinimise = false;
-        // When it was opened (the docked windows are placed again in that order), and
-        // whether it has its place among the docked windows placed before it.
-        int opened = 0;
-        bool placed = false;
     };
     InformationWindow* make(Kind kind);
+    // The window's frame size, the frame taken as the main window's until it is known.
+    QSize frameSizeOf(const InformationWindow& window) const;
+    // Docked at the client area's right edge by the rules of its kind, clear of the other
+    // docked windows.
     void place(Kind kind);
-    // Places every docked window again, in the order they were opened.
-    void placeDockedAgain();
     void moveDocked(QPoint delta);
     void ownerStateChanged();
     bool present(Kind kind) const { return slots_[kind].window != nullptr; }
@@ -70,9 +75,6 @@ private:
     std::function<const target*()> shown_;
     const MainSettings& settings_;
     std::array<Slot, kKinds> slots_;
-    int opened_ = 0;
-    bool placing_ = false;
-    bool placeAgain_ = false;
 };
 
 }  // namespace qv::glimmark

@@ -23,6 +23,7 @@
 #include "tests/apps/quorvane/BathyProgram.h"
 #include "tests/apps/quorvane/GantorInFolderTest.h"
 #include "tests/targets/support/GlimmarkRig.h"
+#include "ui/WindowPlacement.h"
 
 namespace qv {
 namespace {
@@ -33,8 +34,7 @@ using test::GlimmarkRig;
 
 // A window the window manager has framed, and which waits for no second placement.
 bool settled(const QWidget& w) {
-    return w.isVisible() && w.frameGeometry() != w.geometry() &&
-           w.findChild<QObject*>("frameKeeper", Qt::FindDirectChildrenOnly) == nullptr;
+    return w.isVisible() && w.frameGeometry() != w.geometry() && !ui::framePlacementPending(w);
 }
 
 // Starts Glimmark without a stored placement, as the program starts (no size given by the

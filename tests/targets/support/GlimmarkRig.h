@@ -16,6 +16,7 @@
 #include "tests/support/TempDir.h"
 #include "ui/FileChooser.h"
 #include "ui/ModalRunner.h"
+#include "ui/WindowPlacement.h"
 
 namespace qv::test {
 
@@ -50,7 +51,7 @@ public:
     int start() {
         const int rc = program->start();
         if (rc == 0) {
-            waitFor([&] { return window().findChild<QObject*>("frameKeeper", Qt::FindDirectChildrenOnly) == nullptr; });
+            waitFor([&] { return !ui::framePlacementPending(window()); });
             window().resize(1100, 820);
         }
         return rc;
