@@ -10,6 +10,14 @@
 #define QV_VECTOR_LOOPS
 #endif
 
+// As QV_VECTOR_LOOPS, with an AVX-512 copy as well, for a loop whose every sample takes many
+// selects (the mask registers spare it the blends): the IBM float conversion of SEG-Y samples.
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__)
+#define QV_WIDE_VECTOR_LOOPS __attribute__((target_clones("arch=x86-64-v4", "avx2", "default")))
+#else
+#define QV_WIDE_VECTOR_LOOPS
+#endif
+
 namespace qv {
 
 // Whether the processor runs AVX2, asked once: the hand-written AVX2 loops of a ping's samples

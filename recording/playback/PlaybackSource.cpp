@@ -41,22 +41,25 @@ void PlaybackFile::close() {
     head_ = tail_ = 0;
 }
 
+bool PlaybackFile::fill() {
+    if (head_ != tail_) return true;
+    if (fd_ < 0 || ended_) return false;
+    ssize_t n;
+    do {
+        n = ::read(fd_, buffer_.data(), buffer_.size());
+    } while (n < 0 && errno == EINTR);
+    if (n <= 0) {
+        ended_ = true;  // end of file or a read error: the file is over either way
+        return false;
+    }
+    head_ = 0;
+    tail_ = static_cast<size_t>(n);
+    return true;
+}
+
 size_t PlaybackFile::read(std::span<uint8_t> into) {
     size_t done = 0;
-    while (done < into.size()) {
-        if (head_ == tail_) {
-            if (fd_ < 0 || ended_) break;
-            ssize_t n;
-            do {
-                n = ::read(fd_, buffer_.data(), buffer_.size());
-            } while (n < 0 && errno == EINTR);
-            if (n <= 0) {
-                ended_ = true;  // end of file or a read error: the file is over either way
-                break;
-            }
-            head_ = 0;
-            tail_ = static_cast<size_t>(n);
-        }
+    while (done < into.size() && fill()) {
         const size_t take = std::min(into.size() - done, tail_ - head_);
         std::memcpy(into.data() + done, buffer_.data() + head_, take);
         head_ += take;
@@ -65,11 +68,25 @@ size_t PlaybackFile::read(std::span<uint8_t> into) {
     return done;
 }
 
+std::span<const uint8_t> PlaybackFile::borrow(size_t most) {
+    if (most == 0 || !fill()) return {};
+    const size_t take = std::min(most, tail_ - head_);
+    const std::span<const uint8_t> piece(buffer_.data() + head_, take);
+    head_ += take;
+    return piece;
+}
+
 size_t MemoryPlaybackSource::read(std::span<uint8_t> into) {
     const size_t take = std::min(into.size(), bytes_.size() - at_);
     if (take > 0) std::memcpy(into.data(), bytes_.data() + at_, take);
     at_ += take;
     return take;
+}
+
+std::span<const uint8_t> MemoryPlaybackSource::borrow(size_t most) {
+    const std::span<const uint8_t> piece = bytes_.subspan(at_, std::min(most, bytes_.size() - at_));
+    at_ += piece.size();
+    return piece;
 }
 
 }  // namespace qv

@@ -16,6 +16,10 @@ public:
     // Reads up to into.size() bytes and returns how many arrived; fewer only at the end of
     // the data or after a read error, and from then on every read returns 0.
     virtual size_t read(std::span<uint8_t> into) = 0;
+    // The next bytes where the source holds them, up to `most` of them, without a copy (a
+    // reader that converts them on the way writes each byte once); empty at the end of the
+    // data. They count as read, and stay valid until the next call on the source.
+    virtual std::span<const uint8_t> borrow(size_t most) = 0;
 };
 
 // A file opened for reading only, read through a buffer of its own.
@@ -36,8 +40,12 @@ public:
     int64_t size() const { return size_; }
 
     size_t read(std::span<uint8_t> into) override;
+    std::span<const uint8_t> borrow(size_t most) override;
 
 private:
+    // Whether the buffer holds bytes not yet read, reading the file on when it is empty.
+    bool fill();
+
     int fd_ = -1;
     int64_t size_ = 0;
     bool ended_ = false;
@@ -51,6 +59,7 @@ class MemoryPlaybackSource final : public PlaybackSource {
 public:
     explicit MemoryPlaybackSource(std::span<const uint8_t> bytes) : bytes_(bytes) {}
     size_t read(std::span<uint8_t> into) override;
+    std::span<const uint8_t> borrow(size_t most) override;
 
 private:
     std::span<const uint8_t> bytes_;

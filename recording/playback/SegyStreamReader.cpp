@@ -167,6 +167,43 @@ bool SegyStreamReader::read(PlaybackSource& source, uint8_t* into, size_t count)
     return done == count;
 }
 
+// The samples taken from where the source holds them and converted on the way into the
+// message: every byte is written once, as a trace of tens of thousands of samples is read
+// faster than it is copied twice. A word the source's pieces split is put together first.
+bool SegyStreamReader::readSamples(PlaybackSource& source, uint8_t* into, uint32_t count) {
+    const auto convert = [this](const uint8_t* from, uint8_t* to, size_t words) {
+        if (formatCode_ == kSegyIbmFormat) {
+            ibmToIeeeFloats(from, reinterpret_cast<float*>(to), words);
+        } else {
+            if (from != to) std::memcpy(to, from, 4 * words);
+            if (order_ == std::endian::big) swapWords32(to, words);
+        }
+    };
+    const size_t total = 4 * size_t{count};
+    size_t done = 0;
+    while (done < total) {
+        std::span<const uint8_t> piece = source.borrow(total - done);
+        if (piece.empty()) break;
+        bytesRead_ += static_cast<int64_t>(piece.size());
+        if (done % 4 != 0) {
+            const size_t take = std::min(4 - done % 4, piece.size());
+            std::memcpy(into + done, piece.data(), take);
+            done += take;
+            piece = piece.subspan(take);
+            if (done % 4 == 0) convert(into + done - 4, into + done - 4, 1);
+        }
+        const size_t words = piece.size() / 4;
+        convert(piece.data(), into + done, words);
+        done += 4 * words;
+        piece = piece.subspan(4 * words);
+        if (!piece.empty()) {
+            std::memcpy(into + done, piece.data(), piece.size());
+            done += piece.size();
+        }
+    }
+    return done == total;
+}
+
 SegyStreamReader::Result SegyStreamReader::next(PlaybackSource& source, uint8_t sequence) {
     if (!synced_) {
         Result r = findHeaders(source);
@@ -237,20 +274,18 @@ SegyStreamReader::Result SegyStreamReader::readTrace(PlaybackSource& source, uin
     if (count > kMax20BitValue) return {Outcome::BadSize, nullptr};
     if (count == 0) return {Outcome::Skipped, nullptr};
 
-    SonarMessagePtr m = makeMessage(SonarDataMessage, static_cast<uint32_t>(kSonarDataHeaderSize + 4 * count),
-                                    CommandReply);
+    // Not zeroed first: the samples are read over every byte after the ping header, and the
+    // ping header is written whole below.
+    SonarMessagePtr m = allocateMessageToFill(static_cast<uint32_t>(kSonarDataHeaderSize + 4 * count));
     if (!m) return {Outcome::NoMemory, nullptr};
+    m->header.type = SonarDataMessage;
+    m->header.commandType = CommandReply;
     m->header.session = 0;
     m->header.subsystem = SubsystemSubBottom;
     m->header.channel = static_cast<uint8_t>(f.at<uint32_t>(12) - 1);
     m->header.sequence = sequence;
     uint8_t* samples = m->body().data() + kSonarDataHeaderSize;
-    if (!read(source, samples, 4 * size_t{count})) return {Outcome::End, nullptr};
-    if (formatCode_ == kSegyIbmFormat) {
-        ibmToIeeeFloats(samples, reinterpret_cast<float*>(samples), count);
-    } else if (order_ == std::endian::big) {
-        swapWords32(samples, count);
-    }
+    if (!readSamples(source, samples, count)) return {Outcome::End, nullptr};
 
     SonarDataHeader h{};
     h.pingNumber = f.at<uint32_t>(8);

@@ -55,6 +55,7 @@ public:
 
 private:
     bool read(PlaybackSource& source, uint8_t* into, size_t count);
+    bool readSamples(PlaybackSource& source, uint8_t* into, uint32_t count);
     Result findHeaders(PlaybackSource& source);
     Result readTrace(PlaybackSource& source, uint8_t sequence);
 

@@ -72,7 +72,7 @@ void ieeeToIbmFloats(const float* source, void* destination, size_t count) {
     }
 }
 
-QV_VECTOR_LOOPS
+QV_WIDE_VECTOR_LOOPS
 void ibmToIeeeFloats(const void* source, float* destination, size_t count) {
     const auto* in = static_cast<const uint8_t*>(source);
     auto* out = reinterpret_cast<uint8_t*>(destination);

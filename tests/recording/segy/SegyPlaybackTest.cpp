@@ -4,9 +4,12 @@
 // lists.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "common/messages/ByteFields.h"
+#include "recording/playback/PlaybackSource.h"
 #include "recording/playback/SegyStreamReader.h"
 #include "tests/recording/segy/SegyFixture.h"
 
@@ -84,6 +87,66 @@ TEST_F(SegyPlaybackTest, RecordedFilesPlayBackInEveryByteOrderAndRevision) {
                 const float want = static_cast<float>(static_cast<int>((i * 3 + p) % 4000) - 2000);
                 ASSERT_NEAR(bytes::getLe<float>(samples, 4 * i), want, std::fabs(want) * 1e-6) << i;
             }
+        }
+    }
+}
+
+// A source that hands its bytes out a few at a time, so that sample words lie split across
+// the pieces the reader converts.
+class ChoppedSource final : public PlaybackSource {
+public:
+    ChoppedSource(std::span<const uint8_t> bytes, size_t piece) : whole_(bytes), piece_(piece) {}
+    size_t read(std::span<uint8_t> into) override {
+        size_t done = 0;
+        while (done < into.size()) {
+            const std::span<const uint8_t> p = borrow(into.size() - done);
+            if (p.empty()) break;
+            std::memcpy(into.data() + done, p.data(), p.size());
+            done += p.size();
+        }
+        return done;
+    }
+    std::span<const uint8_t> borrow(size_t most) override { return whole_.borrow(std::min(most, piece_)); }
+
+private:
+    MemoryPlaybackSource whole_;
+    size_t piece_;
+};
+
+std::vector<Bytes> readAllTraces(PlaybackSource& source) {
+    SegyStreamReader reader;
+    reader.restart();
+    std::vector<Bytes> bodies;
+    for (;;) {
+        const SegyStreamReader::Result r = reader.next(source, 0);
+        if (r.outcome == SegyStreamReader::Outcome::Trace) {
+            bodies.emplace_back(r.message->body().begin(), r.message->body().end());
+        } else if (r.outcome != SegyStreamReader::Outcome::Skipped) {
+            EXPECT_EQ(r.outcome, SegyStreamReader::Outcome::End);
+            return bodies;
+        }
+    }
+}
+
+TEST_F(SegyPlaybackTest, SampleWordsSplitBetweenTheSourcesPiecesReadAsWhole) {
+    struct Case {
+        int revision, endian, format;
+    };
+    for (const Case& c : std::vector<Case>{{1, 0, 1}, {2, 0, 5}, {2, 1, 5}}) {
+        const std::string name = "S" + std::to_string(c.revision) + std::to_string(c.endian) + std::to_string(c.format);
+        writeFile(name, 2, [&](StorageControl& s) {
+            s.segyRevision = c.revision;
+            s.segyEndian = c.endian;
+            s.segyFormat = c.format;
+        });
+        const Bytes file = readBytes(path(name + ".sgy"));
+        MemoryPlaybackSource whole(file);
+        const std::vector<Bytes> expected = readAllTraces(whole);
+        ASSERT_EQ(expected.size(), 2u);
+        for (const size_t piece : {1u, 3u, 5u, 4099u}) {
+            SCOPED_TRACE(testing::Message() << name << " in pieces of " << piece);
+            ChoppedSource chopped(file, piece);
+            EXPECT_EQ(readAllTraces(chopped), expected);
         }
     }
 }
