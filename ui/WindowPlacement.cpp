@@ -99,6 +99,10 @@ private:
 
 }  // namespace
 
+bool framePlacementPending(const QWidget& window) {
+    return window.findChild<QObject*>(FrameKeeper::kName, Qt::FindDirectChildrenOnly) != nullptr;
+}
+
 QRect clientRectOnScreen(const QRect& frame, const QMargins& margins, const QRect& screen) {
     QRect f = frame;
     if (screen.isValid()) {

@@ -29,6 +29,10 @@ void applyPlacement(QWidget& window, const settings::WindowPlacementRecord& reco
 settings::WindowPlacementRecord framePlacementOf(const QWidget& window);
 void applyFramePlacement(QWidget& window, const settings::WindowPlacementRecord& record);
 
+// True while a frame placement waits for the window manager's frame to place the window once
+// more (the window may still move and change size).
+bool framePlacementPending(const QWidget& window);
+
 // The client rectangle of a frame rectangle with the frame's margins, moved where needed so
 // that its title bar lies on the screen's available area: never above its top, and never so
 // far left, right or down that less than a grip of it can be reached.

@@ -22,6 +22,7 @@
 #include "targets/ui/PlainTargetPanel.h"
 #include "ui/FileChooser.h"
 #include "ui/ModalRunner.h"
+#include "ui/WindowPlacement.h"
 
 namespace qv::glimmark {
 
@@ -289,13 +290,16 @@ void CGlimmarkDlg::closeEvent(QCloseEvent* event) {
 void CGlimmarkDlg::loadMainPosition() { position_.load(context_.iniPath); }
 
 void CGlimmarkDlg::restoreMainPosition() {
+    const QScreen* s = screen();
+    const QRect available = s ? s->availableGeometry() : QRect();
     if (position_.hasRectangle()) {
-        setGeometry(position_.left, position_.top, position_.right - position_.left, position_.bottom - position_.top);
+        // Where the operator left it; one that does not lie on this screen (made on a larger
+        // screen, or on another of several) is moved onto it, no larger than it.
+        const QRect stored =
+            QRect(position_.left, position_.top, position_.right - position_.left, position_.bottom - position_.top).normalized();
+        setGeometry(ui::freePlaceOnScreen(stored, {}, available));
     } else {
-        // The layout's own size is a thin strip of the target views: open at one that shows them.
-        QSize size(kInitialWidth, kInitialHeight);
-        if (const QScreen* s = screen()) size = size.boundedTo(s->availableGeometry().size());
-        resize(size);
+        applyFramePlacement(firstPlacement(available));
     }
     switch (position_.status) {
         case MainPosition::kShowMaximized:
@@ -308,6 +312,31 @@ void CGlimmarkDlg::restoreMainPosition() {
             show();
             break;
     }
+}
+
+QRect CGlimmarkDlg::firstPlacement(const QRect& available) {
+    // The layout's own size is a thin strip of the target views: it opens at one that shows
+    // them, beside Quorvane on the same screen. Quorvane's main window keeps its title bar,
+    // menus, toolbars and status lines in the screen's top band (maximised, its status lines
+    // at the screen's bottom): this window opens between the two bands, at the right, no
+    // larger than the room between them.
+    if (!available.isValid()) return QRect(QPoint(0, 0), QSize(kInitialWidth, kInitialHeight));
+    const QRect topBand(available.left(), available.top(), available.width(), kQuorvaneTopBand);
+    const QRect statusBand(available.left(), available.bottom() + 1 - kQuorvaneStatusBand, available.width(),
+                           kQuorvaneStatusBand);
+    const QSize room(available.width(), statusBand.top() - topBand.bottom() - 1);
+    const QSize size = QSize(kInitialWidth, kInitialHeight).boundedTo(room);
+    const QRect start(QPoint(available.right() + 1 - size.width(), available.top()), size);
+    return ui::freePlaceOnScreen(start, {topBand, statusBand}, available);
+}
+
+void CGlimmarkDlg::applyFramePlacement(const QRect& frame) {
+    settings::WindowPlacementRecord record;
+    record.left = frame.left();
+    record.top = frame.top();
+    record.right = frame.left() + frame.width();
+    record.bottom = frame.top() + frame.height();
+    ui::applyFramePlacement(*this, record);
 }
 
 void CGlimmarkDlg::takePlacement() {

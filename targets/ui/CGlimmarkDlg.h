@@ -6,6 +6,7 @@
 // set-up dialogs, the information windows, the measurement.
 
 #include <QMainWindow>
+#include <QRect>
 #include <QTimer>
 #include <functional>
 #include <map>
@@ -57,10 +58,16 @@ public:
     static constexpr int kMinClientWidth = 380;
     static constexpr int kMinClientHeight = 150;
     static constexpr int kRemarksLimit = 127;
-    // The size the window opens at without a saved placement (smaller screens: their
-    // available area): the main view at full size beside the recent views.
+    // The size the window opens at without a saved placement (smaller screens: the room they
+    // leave beside Quorvane's windows): the main view at full size beside the recent views.
     static constexpr int kInitialWidth = 1100;
     static constexpr int kInitialHeight = 820;
+    // Where Quorvane's main window keeps its title bar, menus, toolbars and status lines on
+    // the same screen: the screen's top band at its default placement (its sub-bottom frame
+    // beside it), and the rows at the screen's bottom that its status lines take when it is
+    // maximised. A first placement leaves both free.
+    static constexpr int kQuorvaneTopBand = 300;
+    static constexpr int kQuorvaneStatusBand = 60;
     // Width at the right of the control row kept free for the docked information windows.
     static constexpr int kDockReserve = 240;
 
@@ -97,6 +104,10 @@ public:
     void loadMainPosition();
     void restoreMainPosition();
     void saveMainPosition();
+    // The frame rectangle the window opens at without a saved placement on a screen with this
+    // available area: clear of the bands where Quorvane's main window keeps its menus,
+    // toolbars and status lines.
+    static QRect firstPlacement(const QRect& available);
     const MainPosition& mainPosition() const { return position_; }
 
     // Reads the shown target's remarks and tag into the controls.
@@ -120,6 +131,8 @@ private:
     void selectTool(int tool);
     void onRemarksEdited();
     void takePlacement();
+    // Puts the window's frame (title bar and borders included) on the rectangle.
+    void applyFramePlacement(const QRect& frame);
     void openFirstWindows();
 
     GlimmarkWindowContext context_;

@@ -5,6 +5,8 @@
 #include <QLabel>
 #include <QMoveEvent>
 
+#include "ui/WindowPlacement.h"
+
 namespace qv::glimmark {
 
 namespace {
@@ -84,10 +86,21 @@ void InformationWindow::done(int result) {
 
 void InformationWindow::moveEvent(QMoveEvent* event) {
     QDialog::moveEvent(event);
+    // The operator moves a window by its frame. A move before the frame is there, or the one
+    // that brings it, is the window manager's as it frames the window where it was asked
+    // (or near it): the window stays docked.
+    if (frameArriving()) return;
     if (ownerPositions_.empty()) return;  // not placed yet
     for (const QPoint& p : ownerPositions_)
         if (p == pos()) return;
     if (onMovedByOperator) onMovedByOperator();
+}
+
+bool InformationWindow::frameArriving() {
+    const QMargins margins = ui::frameMarginsOf(*this);
+    const bool arriving = margins.isNull() || margins != margins_;
+    margins_ = margins;
+    return arriving;
 }
 
 targetInfoDisplay::targetInfoDisplay(QWidget* owner)

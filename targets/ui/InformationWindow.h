@@ -6,6 +6,7 @@
 // its closing.
 
 #include <QDialog>
+#include <QMargins>
 #include <QPoint>
 #include <deque>
 #include <functional>
@@ -47,6 +48,9 @@ protected:
 
 private:
     void writeTexts();
+    // Takes the frame as it is now; true when its margins are not known yet or differ from
+    // the ones taken last (the window manager is framing the window).
+    bool frameArriving();
 
     std::unique_ptr<InformationTexts> texts_;
     const int dialogId_;
@@ -55,6 +59,7 @@ private:
     // Positions the owner asked for lately; a move event may report one of them after the
     // owner has asked for the next.
     std::deque<QPoint> ownerPositions_;
+    QMargins margins_;
 };
 
 class targetInfoDisplay final : public InformationWindow {

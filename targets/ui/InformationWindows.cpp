@@ -4,6 +4,8 @@
 #include <QMoveEvent>
 #include <QResizeEvent>
 
+#include "ui/WindowPlacement.h"
+
 namespace qv::glimmark {
 
 InformationWindows::InformationWindows(QWidget& owner, QWidget& client, std::function<const target*()> shown,
@@ -50,17 +52,29 @@ void InformationWindows::open(Kind kind) {
     if (relayout) relayout();
 }
 
+QSize InformationWindows::frameSizeOf(const InformationWindow& window) const {
+    // A window the window manager has not framed yet (it frames it some time after it is
+    // shown) is taken with a frame like the main window's, or with room for a title bar and
+    // a border where that is not framed either: a window placed under it then stays clear of
+    // its last row.
+    QMargins margins = ui::frameMarginsOf(window);
+    if (margins.isNull()) margins = ui::frameMarginsOf(owner_);
+    if (margins.isNull()) margins = kUnframedMargins;
+    return window.geometry().size().grownBy(margins);
+}
+
 void InformationWindows::place(Kind kind) {
     InformationWindow& w = *slots_[kind].window;
     const QPoint topLeft = client_.mapToGlobal(QPoint(0, 0));
     const int L = topLeft.x();
     const int T = topLeft.y();
-    const QSize size = w.frameGeometry().size();
+    const QSize size = frameSizeOf(w);
     // The right edge one pixel right of the client area's.
     const int left = L + client_.width() + 1 - size.width();
-    auto dockedBelow = [this](Kind other) -> const InformationWindow* {
+    auto dockedFrame = [this](Kind other) -> std::optional<QRect> {
         const Slot& o = slots_[other];
-        return o.window && o.docked ? o.window.data() : nullptr;
+        if (!o.window || !o.docked || !o.open) return std::nullopt;
+        return QRect(o.window->pos(), frameSizeOf(*o.window));
     };
     int top = T + kTopMargin;
     switch (kind) {
@@ -68,15 +82,29 @@ void InformationWindows::place(Kind kind) {
             top = T + client_.height() - size.height();
             break;
         case TargetInformation:
-            if (const InformationWindow* m = dockedBelow(Measurements); m && m->frameGeometry().top() == top)
-                top = m->frameGeometry().top() + m->frameGeometry().height() + 1;
+            if (const auto m = dockedFrame(Measurements); m && m->top() == top) top = m->bottom() + 2;
             break;
         case Measurements:
-            if (const InformationWindow* ti = dockedBelow(TargetInformation))
-                top = ti->frameGeometry().top() + ti->frameGeometry().height() + 1;
+            if (const auto ti = dockedFrame(TargetInformation)) top = ti->bottom() + 2;
             break;
     }
-    w.moveByOwner(QPoint(left, top));
+    QRect frame(QPoint(left, top), size);
+    // Under the others only while the client area has room for it there (on a short window
+    // it would hang below, over what lies under the window or off the screen): else at the
+    // top, beside them.
+    if (kind != NavigationOffsets && frame.bottom() >= T + client_.height()) frame.moveTop(T + kTopMargin);
+    // Left of every docked window it would cover.
+    for (bool moved = true; moved;) {
+        moved = false;
+        for (int other = 0; other < kKinds; ++other) {
+            const auto o = other == kind ? std::nullopt : dockedFrame(static_cast<Kind>(other));
+            if (o && frame.intersects(*o)) {
+                frame.moveRight(o->left() - 1);
+                moved = true;
+            }
+        }
+    }
+    w.moveByOwner(frame.topLeft());
 }
 
 void InformationWindows::tick() {

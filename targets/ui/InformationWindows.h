@@ -4,12 +4,17 @@
 // of the main window's client area; every tick refreshes the open ones with the shown target
 // (Measurements, Target Information, Navigation Offsets, in that order) and deletes the
 // closed ones. Minimising the main window hides them and restoring shows them again; docked
-// windows move along when the main window moves or changes its width.
+// windows move along when the main window moves or changes its width. Docked windows do not
+// cover each other: one that finds no room under the others in the client area stands beside
+// them.
 
+#include <QMargins>
 #include <QObject>
 #include <QPointer>
+#include <QRect>
 #include <array>
 #include <functional>
+#include <optional>
 
 #include "targets/ui/InformationWindow.h"
 
@@ -22,6 +27,11 @@ public:
     static constexpr int kKinds = 3;
     // Top of the first window below the top of the client area.
     static constexpr int kTopMargin = 50;
+    // The frame a window is taken to get when neither it nor the main window has been framed
+    // yet: a title bar and a bottom border as large as common window managers draw them. The
+    // sides are left as they are: a docked window's right edge stays where the client area's
+    // is (one the window system found wholly inside the main window was left unpainted).
+    static constexpr QMargins kUnframedMargins{0, 32, 0, 8};
 
     // owner: the main window; client: its client area (the docking reference). shown gives the
     // shown target (or none) at each tick.
@@ -51,6 +61,10 @@ private:
         bool hiddenByMinimise = false;
     };
     InformationWindow* make(Kind kind);
+    // The window's frame size, the frame taken as the main window's until it is known.
+    QSize frameSizeOf(const InformationWindow& window) const;
+    // Docked at the client area's right edge by the rules of its kind, clear of the other
+    // docked windows.
     void place(Kind kind);
     void moveDocked(QPoint delta);
     void ownerStateChanged();

@@ -11,6 +11,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMoveEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QStyleOption>
@@ -399,6 +400,37 @@ TEST_F(GlimmarkInfo, DockedWindowsFollowTheMainWindowUntilMovedByHand) {
     ASSERT_TRUE(rig.waitFor([&] { return !ti->isVisible() && !m->isVisible() && !no->isVisible(); }));
     rig.window().showNormal();
     ASSERT_TRUE(rig.waitFor([&] { return ti->isVisible() && m->isVisible() && no->isVisible(); }));
+}
+
+// A window manager moves a window as it frames it: it puts the frame's border and title bar
+// where the window was asked to go and the window a little further in, before the frame is
+// known to the window or as it arrives. Such a move keeps the window docked (it used to undock
+// it, so it no longer followed the main window); a move of the framed window that its owner
+// did not ask for is the operator's and undocks it.
+TEST_F(GlimmarkInfo, AWindowManagersMoveWhileFramingKeepsTheWindowDocked) {
+    const struct {
+        bool framed;
+        bool byOperator;
+    } cases[] = {{false, false}, {true, true}};
+    for (const auto& c : cases) {
+        targetInfoDisplay window(nullptr);
+        int undocked = 0;
+        window.onMovedByOperator = [&] { ++undocked; };
+        if (c.framed) {
+            window.show();
+            ASSERT_TRUE(QTest::qWaitFor([&] { return window.frameGeometry() != window.geometry(); }));
+        }
+        const QPoint docked(300, 200);
+        window.moveByOwner(docked);
+        QApplication::processEvents();
+        ASSERT_EQ(undocked, 0);
+        const QPoint before = window.pos();
+        window.move(docked + QPoint(1, 22));
+        QMoveEvent moved(window.geometry().topLeft(), before);
+        QApplication::sendEvent(&window, &moved);
+        QApplication::processEvents();
+        EXPECT_EQ(undocked > 0, c.byOperator) << (c.framed ? "framed" : "not framed yet");
+    }
 }
 
 // ---------------------------------------------------------------------------------------

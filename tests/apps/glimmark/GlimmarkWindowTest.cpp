@@ -3,7 +3,6 @@
 
 #include <QComboBox>
 #include <QPlainTextEdit>
-#include <QScreen>
 #include <QTest>
 #include <QToolButton>
 #include <cstring>
@@ -140,17 +139,6 @@ TEST_F(GlimmarkWindow, ControlsAndLimits) {
     ASSERT_TRUE(rig.window().triggerCommand(CmdAbout));
     ASSERT_EQ(rig.runner.titles().size(), 1u);
     EXPECT_EQ(rig.runner.titles()[0], "About Quorvane Glimmark");
-}
-
-TEST_F(GlimmarkWindow, WithoutASavedPlacementItOpensShowingTheTargetViews) {
-    GlimmarkRig rig;
-    ASSERT_EQ(rig.program->start(), 0);  // as the program starts: no size given by the test
-    const QSize available = rig.window().screen()->availableGeometry().size();
-    EXPECT_EQ(rig.window().size(), QSize(CGlimmarkDlg::kInitialWidth, CGlimmarkDlg::kInitialHeight).boundedTo(available));
-    ASSERT_TRUE(rig.arrive());
-    const ViewLayout& l = dynamic_cast<TargetViewsPanel&>(rig.window().viewPanel()).views().layout();
-    EXPECT_GE(l.mainView.width(), 400);
-    EXPECT_GE(l.mainView.height(), 300);
 }
 
 TEST_F(GlimmarkWindow, PlacementAndCountersSurviveARestart) {

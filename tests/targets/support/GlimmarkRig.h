@@ -16,6 +16,7 @@
 #include "tests/support/TempDir.h"
 #include "ui/FileChooser.h"
 #include "ui/ModalRunner.h"
+#include "ui/WindowPlacement.h"
 
 namespace qv::test {
 
@@ -45,9 +46,14 @@ public:
         program.reset();
         standin.stop();
     }
+    // Starts the program and gives its window the size the tests lay their views out for,
+    // once the window has its first placement (it takes it again when its frame arrives).
     int start() {
         const int rc = program->start();
-        if (rc == 0) window().resize(1100, 820);
+        if (rc == 0) {
+            waitFor([&] { return !ui::framePlacementPending(window()); });
+            window().resize(1100, 820);
+        }
         return rc;
     }
     glimmark::CGlimmarkDlg& window() { return program->window(); }
