@@ -148,14 +148,20 @@ TEST_F(InfoWindowsProgramTest, OverTheSubBottomWaterfallTheCursorItemTellsDepthA
     pinger.setPinging(SubsystemSubBottom, false, 100);
     const QRegularExpression item(
         QStringLiteral("Cursor: Ping \\d+  Depth ([0-9.]+)  Lat 48:00\\.\\d{4} N  Lon 11:00\\.\\d{4} E"));
-    // Across the view until the mouse is over a trace.
+    // Across the view until the mouse is over a trace; it stays there until the status line's
+    // next update shows the item (the traces take a narrow part of the view, so a mouse still
+    // moving is seldom over one when the update comes).
     int x = 0;
     int y = 0;
-    QRegularExpressionMatch match;
     ASSERT_TRUE(waitProcessing([&] {
         x = (x + 7) % std::max(1, view()->width());
         y = view()->height() / 2;
         QTest::mouseMove(view(), QPoint(x, y));
+        const auto& state = program.displays()->document()->state();
+        return state.cursorPingNumber > 0 && state.subBottomViewUnderCursor != nullptr;
+    })) << lineB();
+    QRegularExpressionMatch match;
+    ASSERT_TRUE(waitProcessing([&] {
         match = item.match(bar->paneText(0));
         return match.hasMatch();
     })) << lineB() << " ping " << program.displays()->document()->state().cursorPingNumber << " view "
