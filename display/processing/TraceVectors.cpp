@@ -86,6 +86,19 @@ __attribute__((target("avx2"))) std::size_t rampToBytesAvx2(const float* v, std:
     return i;
 }
 
+// Whether every product the gain pass forms from a 16-bit sample (at most 32,768 in size) is
+// finite: the factors are finite and no product can reach the largest float. Worked out in
+// double, with a margin for the rounding of the products in float.
+inline bool productsStayFinite(const SampleGain& g) {
+    constexpr double kLargestSample = 32768.0;
+    constexpr double kBound = 1e37;  // well under the largest float (3.4e38)
+    const double k = std::fabs(static_cast<double>(g.k));
+    const double gain = std::fabs(static_cast<double>(g.gain));
+    const double weight = std::fabs(static_cast<double>(g.weight));
+    return std::isfinite(k) && std::isfinite(gain) && std::isfinite(weight) && kLargestSample * k < kBound &&
+           kLargestSample * k * gain < kBound && kLargestSample * weight < kBound;
+}
+
 // Zero for an infinite or NaN lane, the lane itself otherwise.
 __attribute__((target("avx2"))) inline __m256 finiteOrZero8(__m256 x) {
     const __m256 magnitude = _mm256_andnot_ps(_mm256_set1_ps(-0.0f), x);
@@ -95,7 +108,11 @@ __attribute__((target("avx2"))) inline __m256 finiteOrZero8(__m256 x) {
 // The bulk of gainInt16, thirty-two samples at a time, one loop per byte mode and weighting
 // so that nothing is decided per sample. The largest sample is kept as 16-bit lanes; the first
 // index of it is looked for afterwards among the samples just read (still in cache).
-template <int32_t Mode, bool Weighted>
+//
+// Checked: products that could overflow to infinity (or meet a NaN factor) are set to zero
+// lane by lane. With finite factors small enough that no 16-bit sample times them can overflow
+// (`productsStayFinite`), the loop goes without those steps, a third of its work.
+template <int32_t Mode, bool Weighted, bool Checked>
 __attribute__((target("avx2"))) std::size_t gainInt16Loop(const uint8_t* samples, std::size_t n, float kValue,
                                                          float gainValue, float weightValue, float* amplitude,
                                                          float* trace, uint8_t* bytes, int16_t& largest) {
@@ -112,10 +129,14 @@ __attribute__((target("avx2"))) std::size_t gainInt16Loop(const uint8_t* samples
         __m256 t[4], u[4];
         for (int j = 0; j < 4; ++j) {
             const __m256 s = _mm256_cvtepi32_ps(_mm256_cvtepi16_epi32(quarters[j]));
-            u[j] = finiteOrZero8(_mm256_mul_ps(s, k));
-            t[j] = finiteOrZero8(_mm256_mul_ps(u[j], gain));
+            u[j] = _mm256_mul_ps(s, k);
+            if constexpr (Checked) u[j] = finiteOrZero8(u[j]);
+            t[j] = _mm256_mul_ps(u[j], gain);
+            if constexpr (Checked) t[j] = finiteOrZero8(t[j]);
             _mm256_storeu_ps(trace + i + 8 * j, t[j]);
-            _mm256_storeu_ps(amplitude + i + 8 * j, Weighted ? finiteOrZero8(_mm256_mul_ps(s, weight)) : s);
+            __m256 a = s;
+            if constexpr (Weighted) a = Checked ? finiteOrZero8(_mm256_mul_ps(s, weight)) : _mm256_mul_ps(s, weight);
+            _mm256_storeu_ps(amplitude + i + 8 * j, a);
         }
         if constexpr (Mode == 2) {
             thirtyTwo(t[0], t[1], t[2], t[3], bytes + i);
@@ -140,13 +161,17 @@ __attribute__((target("avx2"))) std::size_t gainInt16Avx2(const uint8_t* samples
     int16_t largest;
     std::memcpy(&largest, samples, sizeof largest);
     using Loop = std::size_t (*)(const uint8_t*, std::size_t, float, float, float, float*, float*, uint8_t*, int16_t&);
-    // By byte mode (1, 2, any other) and weighting.
-    static constexpr Loop kLoops[3][2] = {{gainInt16Loop<0, false>, gainInt16Loop<0, true>},
-                                          {gainInt16Loop<1, false>, gainInt16Loop<1, true>},
-                                          {gainInt16Loop<2, false>, gainInt16Loop<2, true>}};
+    // By checking, byte mode (1, 2, any other) and weighting.
+    static constexpr Loop kLoops[2][3][2] = {
+        {{gainInt16Loop<0, false, true>, gainInt16Loop<0, true, true>},
+         {gainInt16Loop<1, false, true>, gainInt16Loop<1, true, true>},
+         {gainInt16Loop<2, false, true>, gainInt16Loop<2, true, true>}},
+        {{gainInt16Loop<0, false, false>, gainInt16Loop<0, true, false>},
+         {gainInt16Loop<1, false, false>, gainInt16Loop<1, true, false>},
+         {gainInt16Loop<2, false, false>, gainInt16Loop<2, true, false>}}};
     const int mode = g.mode == 1 || g.mode == 2 ? g.mode : 0;
-    const std::size_t done =
-        kLoops[mode][g.weight != 1.0f ? 1 : 0](samples, n, g.k, g.gain, g.weight, amplitude, trace, bytes, largest);
+    const std::size_t done = kLoops[productsStayFinite(g) ? 1 : 0][mode][g.weight != 1.0f ? 1 : 0](
+        samples, n, g.k, g.gain, g.weight, amplitude, trace, bytes, largest);
     // The first sample holding the largest value (there is one among those done).
     const __m256i wanted = _mm256_set1_epi16(largest);
     std::size_t first = 0;

@@ -25,7 +25,10 @@ public:
 // A file opened for reading only, read through a buffer of its own.
 class PlaybackFile final : public PlaybackSource {
 public:
-    static constexpr size_t kBufferSize = 64 * 1024;
+    // Several pings a call (a sub-bottom trace of 16,384 samples is 66 KB), so the fixed cost
+    // of a read call is spread over them, while the buffer stays in the processor's cache
+    // for the conversion that follows.
+    static constexpr size_t kBufferSize = 256 * 1024;
 
     PlaybackFile() = default;
     ~PlaybackFile() override { close(); }

@@ -358,8 +358,12 @@ void SonarStandin::send(SonarPort port, std::shared_ptr<const std::vector<std::u
         queueOut(index, *wireBytes);
         return;
     }
+    // Output already queued means the stand-in's thread waits on the connection's room (or
+    // sends once it has the lock): it takes this message with the rest, so only a message that
+    // finds the queue empty wakes it. A sender streaming pings then costs no system call each.
+    const bool wasIdle = !ports_[index].hasOutput();
     ports_[index].queue(std::move(wireBytes));
-    wake();
+    if (wasIdle) wake();
 }
 
 void SonarStandin::sendTimeQuery() {

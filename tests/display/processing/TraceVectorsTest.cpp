@@ -89,9 +89,9 @@ TEST(TraceVectors, FirstMaximumIsTheFirstSampleOfTheLargestValue) {
 }
 
 // The one-pass gain over 16-bit samples against the steps done one by one, at lengths around
-// the vector widths, in every byte mode, with and without a weight, and with a gain so large
-// that products overflow (they count as zero). Ties of the largest sample land in different
-// lanes, so the first of them must win.
+// the vector widths, in every byte mode, with and without a weight, with a gain so large that
+// products overflow and with factors that are not finite (such products count as zero). Ties
+// of the largest sample land in different lanes, so the first of them must win.
 TEST(TraceVectors, TheOnePassGainGivesWhatTheStepsGive) {
     const auto fz = [](float x) { return std::isfinite(x) ? x : 0.0f; };
     for (size_t n : {size_t{0}, size_t{1}, size_t{7}, size_t{31}, size_t{32}, size_t{33}, size_t{95}, size_t{1000}}) {
@@ -110,7 +110,10 @@ TEST(TraceVectors, TheOnePassGainGivesWhatTheStepsGive) {
                                    SampleGain{.k = 0.0078f, .gain = 3.1f, .weight = 0.25f, .mode = 1},
                                    SampleGain{.k = 0.02f, .gain = 0.7f, .weight = 1.0f, .mode = 2},
                                    SampleGain{.k = 3e34f, .gain = 1e5f, .weight = 4.0f, .mode = 2},
-                                   SampleGain{.k = 3e34f, .gain = 1e5f, .weight = 1.0f, .mode = 1}}) {
+                                   SampleGain{.k = 3e34f, .gain = 1e5f, .weight = 1.0f, .mode = 1},
+                                   // Just under the size at which the pass stops guarding its products.
+                                   SampleGain{.k = 3e32f, .gain = 1.0f, .weight = 300.0f, .mode = 2},
+                                   SampleGain{.k = 0.0078f, .gain = NAN, .weight = INFINITY, .mode = 2}}) {
             std::vector<float> amplitude(n, -1.0f), trace(n, -1.0f);
             std::vector<uint8_t> bytes(n, 77);
             const FirstMaximum peak = gainInt16(samples.data(), n, g, amplitude.data(), trace.data(), bytes.data());
