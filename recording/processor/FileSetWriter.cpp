@@ -67,6 +67,9 @@ void FileSetWriter::publishFlags() {
         if (control_.active(kind)) kinds |= 1u << kind;
     }
     recordingKinds_.store(kinds);
+    bool held = false;
+    for (int kind = 0; kind < kOutputKindCount; ++kind) held = held || files_.heldBytes(kind) > 0;
+    holdsRecords_.store(held);
     bool owed = false;
     // Before the first set of records is known, a bathymetry state may be wired.
     if (!startRecords_ || startRecords_->bathyKnown) {
@@ -100,20 +103,60 @@ FileSetEffects FileSetWriter::applyControl(const StorageControl& control, const 
 }
 
 FileSetEffects FileSetWriter::write(std::span<const RoutedRecord> batch, std::shared_ptr<const StartRecordSet> startRecords,
-                                    const NamingFacts& facts, bool newFileSetAfter) {
+                                    const NamingFacts& facts, bool newFileSetAfter, bool moreComing) {
     std::lock_guard lock(mutex_);
     FileSetEffects fx;
     if (startRecords) startRecords_ = std::move(startRecords);
     rollOwed_ = false;
+    files_.setHolding(moreComing);
     for (const RoutedRecord& routed : batch) writeRouted(routed, facts, fx);
+    files_.setHolding(false);
     // The batch ends the set as a whole: every record of one message stays in one set.
     if ((rollOwed_ || newFileSetAfter) && status_.recordState == StorageStatus::kRecording) {
+        // What the set holds back goes into it first; a failure to write it ends the recording.
+        if (writeHeldOf(-1)) {
+            closeRecordFiles(fx);
+            startNewFiles(facts, fx);
+        } else {
+            closeRecordFiles(fx);
+        }
+    } else if (!moreComing && !writeHeldOf(-1)) {
         closeRecordFiles(fx);
-        startNewFiles(facts, fx);
     }
     rollOwed_ = false;
     publishFlags();
     return fx;
+}
+
+FileSetEffects FileSetWriter::writeHeld() {
+    std::lock_guard lock(mutex_);
+    FileSetEffects fx;
+    if (!writeHeldOf(-1)) closeRecordFiles(fx);
+    publishFlags();
+    return fx;
+}
+
+bool FileSetWriter::writeHeldOf(int kind) {
+    bool ok = true;
+    for (int k = 0; k < kOutputKindCount; ++k) {
+        if ((kind >= 0 && k != kind) || files_.heldBytes(k) == 0) continue;
+        const int64_t before = files_.size(k);
+        if (const int error = files_.drain(k); error != 0) {
+            markWriteError(error, before - files_.size(k));
+            ok = false;
+        }
+    }
+    return ok;
+}
+
+void FileSetWriter::markWriteError(int error, int64_t lostBytes) {
+    // What is on the disk stays (whole records only); nothing more until the command changes.
+    // The status says why, as a failed open does: a full disk reads "Insufficient Space".
+    totalWritten_ -= lostBytes;
+    writeFailures_.fetch_add(1);
+    status_.recordState = StorageStatus::kRecordError;
+    status_.statusText = std::string(classifyOpenError(error).text);
+    if (status_.statusText.empty()) status_.statusText = "Record Error";
 }
 
 FileSetEffects FileSetWriter::stop() {
@@ -144,7 +187,9 @@ void FileSetWriter::writeRouted(const RoutedRecord& routed, const NamingFacts& f
         fx.writerChanges.push_back(std::move(change));
     }
     if (encoded_.newFileSetFirst() && files_.anyOpen()) {
+        const bool held = writeHeldOf(-1);
         closeRecordFiles(fx);
+        if (!held) return;  // the held records could not be written: the recording has failed
         startNewFiles(facts, fx);
     }
     for (const EncodedRecords::Record& r : encoded_.records()) writeRecord(routed.kind, r.head, r.body, r.mayRoll, fx);
@@ -195,15 +240,17 @@ bool FileSetWriter::put(int kind, std::span<const uint8_t> head, std::span<const
         }
     }
     if (!roll && files_.flushedSize(kind) + kFlushIntervalBytes < files_.size(kind)) {
+        // The flush to disk covers every record counted: what is held back goes in first.
+        if (!writeHeldOf(kind)) {
+            closeRecordFiles(fx);
+            return false;
+        }
         fx.flushes.push_back(files_.takeFlush(kind));
     }
     const std::span<const uint8_t> parts[] = {head, body};
+    const int64_t before = files_.size(kind);
     if (const int error = files_.write(kind, parts); error != 0) {
-        // What is on the disk stays (whole records only); nothing more until the command changes.
-        // The status says why, as a failed open does: a full disk reads "Insufficient Space".
-        status_.recordState = StorageStatus::kRecordError;
-        status_.statusText = std::string(classifyOpenError(error).text);
-        if (status_.statusText.empty()) status_.statusText = "Record Error";
+        markWriteError(error, before - files_.size(kind));
         closeRecordFiles(fx);
         return false;
     }
@@ -326,6 +373,7 @@ void FileSetWriter::openRecordFiles(FileSetEffects& fx) {
 }
 
 void FileSetWriter::closeRecordFiles(FileSetEffects& fx) {
+    writeHeldOf(-1);
     files_.closeAll();
     lateOpenFailed_.fill(0);
     fx.statusChanged = true;

@@ -81,9 +81,13 @@ public:
     // Writes one batch: the records of one message, in order, each through its kind's writer,
     // each own-format file's owed start records (from startRecords, or the last set given when
     // null) and each file's header first. A roll the batch owes, and a new set asked for by
-    // newFileSetAfter, follow the batch.
+    // newFileSetAfter, follow the batch. moreComing: the caller has further messages waiting,
+    // so the records may be held back to reach the files together with the next ones
+    // (RecordFileSet); without it everything held is written before the call returns.
     FileSetEffects write(std::span<const RoutedRecord> batch, std::shared_ptr<const StartRecordSet> startRecords,
-                         const NamingFacts& facts, bool newFileSetAfter);
+                         const NamingFacts& facts, bool newFileSetAfter, bool moreComing = false);
+    // Writes every record held back (the caller's messages have run out).
+    FileSetEffects writeHeld();
 
     // The bus stops: the set closes and both commands count as stopped.
     FileSetEffects stop();
@@ -96,6 +100,10 @@ public:
     // While recording: bit k set when output kind k is active (0 while not recording).
     uint32_t recordingKinds() const { return recordingKinds_.load(); }
     bool arrayRecordsOwed() const { return arrayRecordsOwed_.load(); }
+    // Whether records are held back, not in their files yet.
+    bool holdsRecords() const { return holdsRecords_.load(); }
+    // Counts the writes that failed: records held back when one fails may be lost with it.
+    uint64_t writeFailures() const { return writeFailures_.load(); }
 
     // The record half of the status (record state, texts, names, sizes) and the folder whose
     // free space goes with it.
@@ -135,7 +143,15 @@ private:
     void writeArrayRecords(int kind, const StartRecordSet& set, OwedStartRecords& owed, FileSetEffects& fx);
     bool openKind(int kind, OpenResult& result);
     void openRecordFiles(FileSetEffects& fx);
+    // Writes what the files hold back, then closes them (a failure to write it is an error of
+    // the recording, as any write's).
     void closeRecordFiles(FileSetEffects& fx);
+    // Writes what the kind's file (every file: -1) holds back; false when a write failed (the
+    // error is marked; the caller closes the set).
+    bool writeHeldOf(int kind);
+    // A write failed: the state and text of the error, and the bytes held back that it lost no
+    // longer count as written.
+    void markWriteError(int error, int64_t lostBytes);
     void startRecording(const NamingFacts& facts, FileSetEffects& fx);
     void startNewFiles(const NamingFacts& facts, FileSetEffects& fx);
     bool matchedNameUsable(const NamingFacts& facts) const;
@@ -163,6 +179,8 @@ private:
     std::atomic<bool> recordError_{false};
     std::atomic<uint32_t> recordingKinds_{0};
     std::atomic<bool> arrayRecordsOwed_{false};
+    std::atomic<bool> holdsRecords_{false};
+    std::atomic<uint64_t> writeFailures_{0};
 };
 
 }  // namespace qv

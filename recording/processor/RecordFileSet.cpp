@@ -64,7 +64,7 @@ OpenResult RecordFileSet::open(int kind, const std::string& nativePath) {
         fd = ::open(nativePath.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) return classifyOpenError(errno);
-    files_[kind] = Entry{fd, nativePath, 0, 0};
+    files_[kind] = Entry{fd, nativePath, 0, 0, 0, {}, {}};
     return OpenResult{OpenOutcome::Opened, 0, {}};
 }
 
@@ -80,29 +80,60 @@ bool RecordFileSet::anyOpen() const {
 int RecordFileSet::write(int kind, std::span<const std::span<const uint8_t>> parts) {
     if (!isOpen(kind)) return EBADF;
     Entry& e = files_[kind];
+    size_t total = 0;
+    for (const auto& part : parts) total += part.size();
+    if (holding_ && e.held.size() + total <= kHeldBytes) {
+        if (e.held.capacity() < kHeldBytes) e.held.reserve(kHeldBytes);
+        for (const auto& part : parts) e.held.insert(e.held.end(), part.begin(), part.end());
+        if (total > 0) e.heldEnds.push_back(e.held.size());
+        e.size += static_cast<int64_t>(total);
+        return 0;
+    }
+    return writeThrough(e, parts);
+}
+
+int64_t RecordFileSet::heldBytes(int kind) const {
+    return isValidKind(kind) ? static_cast<int64_t>(files_[kind].held.size()) : 0;
+}
+
+int RecordFileSet::drain(int kind) {
+    if (!isOpen(kind) || files_[kind].held.empty()) return 0;
+    return writeThrough(files_[kind], {});
+}
+
+int RecordFileSet::writeThrough(Entry& e, std::span<const std::span<const uint8_t>> parts) {
     std::vector<iovec> io;
-    io.reserve(parts.size());
-    int64_t total = 0;
+    io.reserve(parts.size() + 1);
+    if (!e.held.empty()) io.push_back(iovec{e.held.data(), e.held.size()});
     for (const auto& part : parts) {
         if (part.empty()) continue;
         io.push_back(iovec{const_cast<uint8_t*>(part.data()), part.size()});
-        total += static_cast<int64_t>(part.size());
     }
+    int64_t total = 0;
+    for (const iovec& v : io) total += static_cast<int64_t>(v.iov_len);
     size_t first = 0;
     int64_t done = 0;
+    // Whatever happens below, nothing stays held: it is in the file or lost with the failure. A
+    // failure keeps the held records that got in whole and cuts the file back after the last.
+    const auto lose = [&](int error) {
+        int64_t keep = 0;
+        for (size_t end : e.heldEnds) {
+            if (static_cast<int64_t>(end) <= done) keep = static_cast<int64_t>(end);
+        }
+        if (done > keep && ::ftruncate(e.fd, e.written + keep) == 0) ::lseek(e.fd, e.written + keep, SEEK_SET);
+        e.held.clear();
+        e.heldEnds.clear();
+        e.written += keep;
+        e.size = e.written;
+        return error;
+    };
     while (first < io.size()) {
         const ssize_t n = ::writev(e.fd, io.data() + first, static_cast<int>(std::min<size_t>(io.size() - first, IOV_MAX)));
         if (n < 0) {
             if (errno == EINTR) continue;
-            const int error = errno;
-            // Keep the file a sequence of whole records: drop the part of this one that got in.
-            if (done > 0 && ::ftruncate(e.fd, e.size) == 0) ::lseek(e.fd, e.size, SEEK_SET);
-            return error;
+            return lose(errno);
         }
-        if (n == 0) {
-            if (done > 0 && ::ftruncate(e.fd, e.size) == 0) ::lseek(e.fd, e.size, SEEK_SET);
-            return EIO;
-        }
+        if (n == 0) return lose(EIO);
         done += n;
         size_t left = static_cast<size_t>(n);
         while (first < io.size() && left >= io[first].iov_len) {
@@ -114,7 +145,10 @@ int RecordFileSet::write(int kind, std::span<const std::span<const uint8_t>> par
             io[first].iov_len -= left;
         }
     }
-    e.size += total;
+    e.held.clear();
+    e.heldEnds.clear();
+    e.written += total;
+    e.size = e.written;
     return 0;
 }
 
@@ -159,6 +193,7 @@ void PendingFlush::run(const Sync& sync) {
 void RecordFileSet::closeAll() {
     for (Entry& e : files_) {
         if (e.fd < 0) continue;
+        writeThrough(e, {});
         struct stat st {};
         const bool sized = ::fstat(e.fd, &st) == 0;
         ::close(e.fd);

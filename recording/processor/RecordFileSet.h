@@ -2,11 +2,18 @@
 // The open files of one record file set, one per output kind, on POSIX files.
 //
 // Files are created only when they do not exist (an existing name is reported as taken, never
-// overwritten), readable by other programs while recorded, and written straight from the
-// caller's buffers. A record is written whole or not at all: when a write fails part-way
-// (disk full, file too large) the file is cut back to the end of the previous record, so
-// every file stays a sequence of whole records. Closing a set deletes every file below
-// kMinKeptFileSize bytes: a file that small holds nothing worth keeping.
+// overwritten) and are readable by other programs while recorded. A record is written whole or
+// not at all: when a write fails part-way (disk full, file too large) the file is cut back to
+// the end of the last record it held before, so every file stays a sequence of whole records.
+// Closing a set deletes every file below kMinKeptFileSize bytes: a file that small holds
+// nothing worth keeping.
+//
+// Holding back: while the caller has more records coming (setHolding), a file's records are
+// gathered, up to kHeldBytes, and reach the file together in one call with the record that no
+// longer fits, or at drain. A ping record is some 33 KB and starts anywhere in a page; written
+// one call each, the page cache takes them a page at a time, and a stream of them costs the
+// system half as much again as the same bytes in calls of a few hundred KB. What is held
+// counts in size() but is not in the file yet; a failing write loses it with the record.
 
 #include <array>
 #include <cstdint>
@@ -15,6 +22,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "core/settings/StorageKinds.h"
 
@@ -69,28 +77,47 @@ public:
     bool isOpen(int kind) const;
     bool anyOpen() const;
 
-    // Appends the parts as one record. Returns 0, or the errno of the failure (the file then
-    // ends at the previous record).
-    int write(int kind, std::span<const std::span<const uint8_t>> parts);
+    static constexpr size_t kHeldBytes = 256 * 1024;
 
-    // Bytes written to the kind's current file and that count at its last flush to disk.
+    // Appends the parts as one record (held back while holding, when it fits). Returns 0, or the
+    // errno of the failure: the file then ends at the last whole record that got in, and what
+    // was held back after it is gone (size then tells how much was kept).
+    int write(int kind, std::span<const std::span<const uint8_t>> parts);
+    // Whether write may hold records back; switching it off writes nothing by itself (drain).
+    void setHolding(bool holding) { holding_ = holding; }
+    // Bytes of the kind's records held back, not in its file yet.
+    int64_t heldBytes(int kind) const;
+    // Writes what the kind holds back. 0, or the errno of the failure (as write's).
+    int drain(int kind);
+
+    // Bytes recorded to the kind's current file (what it holds back too) and that count at its
+    // last flush to disk.
     int64_t size(int kind) const;
     int64_t flushedSize(int kind) const;
     // Counts the kind's file as flushed at its size now and returns the flush for the caller to
     // run (when no descriptor can be had for it, the file is flushed here and then).
     PendingFlush takeFlush(int kind);
 
-    // Closes every open file, deleting those below kMinKeptFileSize bytes.
+    // Closes every open file, deleting those below kMinKeptFileSize bytes; what a file holds
+    // back is written first (a failure then is not reported: drain first to hear of it).
     void closeAll();
 
 private:
     struct Entry {
         int fd = -1;
         std::string path;
-        int64_t size = 0;
+        int64_t size = 0;     // in the file and held back
+        int64_t written = 0;  // in the file
         int64_t flushed = 0;
+        std::vector<uint8_t> held;
+        std::vector<size_t> heldEnds;  // where each held record ends in held
     };
+    // Writes what the entry holds back and then the parts, in one call where it can; cuts the
+    // file back to its last whole record on a failure. 0 or the errno.
+    int writeThrough(Entry& e, std::span<const std::span<const uint8_t>> parts);
+
     std::array<Entry, kOutputKindCount> files_{};
+    bool holding_ = false;
 };
 
 // Bytes free to the program on the volume holding nativePath (0: the volume is full);

@@ -24,8 +24,10 @@ void StorageDataProcessor::process(const SonarMessage* message, int32_t source, 
     applyControlChanges();
     if (message != nullptr) {
         handleMessage(*message, source);
+        writeHeldWhenIdle();
         return;
     }
+    writeHeldWhenIdle();
     if (statusOwed_.exchange(false)) updateDiskStatus();
     const int64_t now = platform::clock().monotonicMs();
     if (now < lastStatusTick_ || now - lastStatusTick_ > kDiskStatusIntervalMs) {
@@ -40,8 +42,30 @@ void StorageDataProcessor::applyControlChanges() {
     controlSeen_ = inForce.changeCount;
     control_ = std::move(inForce.control);
     FileSetEffects effects = writer_.applyControl(control_, namingFacts());
+    settleHeldPings();
     if (effects.recordingRestarted) router_.recordingIdle();
     carryOut(effects, true);
+}
+
+void StorageDataProcessor::writeHeldWhenIdle() {
+    if (!writer_.holdsRecords() || displayBus_.queueLength() != 0) return;
+    FileSetEffects effects = writer_.writeHeld();
+    settleHeldPings();
+    carryOut(effects, true);
+}
+
+void StorageDataProcessor::settleHeldPings() {
+    const uint64_t failures = writer_.writeFailures();
+    if (failures != failuresSeen_) {
+        failuresSeen_ = failures;
+        // The records of these pings were held back when a write failed: they count as lost
+        // with it (some of them may have reached a file whole).
+        pingsRecorded_.fetch_sub(heldPings_);
+        pingsLostToRecordError_.fetch_add(heldPings_);
+        madeRecorded_.fetch_sub(heldMade_);
+        heldPings_ = heldMade_ = 0;
+    }
+    if (!writer_.holdsRecords()) heldPings_ = heldMade_ = 0;
 }
 
 void StorageDataProcessor::handleMessage(const SonarMessage& message, int32_t source) {
@@ -68,12 +92,20 @@ void StorageDataProcessor::handleMessage(const SonarMessage& message, int32_t so
     if (startSource_ != nullptr && plan.touchesOwnFormat()) {
         startRecords = startSource_->current(control_, writer_.arrayRecordsOwed());
     }
-    FileSetEffects effects = writer_.write(plan.routed(), std::move(startRecords), namingFacts(), plan.newFileSet);
+    // While more messages wait on the bus, their records may reach the files together.
+    const bool moreComing = displayBus_.queueLength() != 0;
+    FileSetEffects effects =
+        writer_.write(plan.routed(), std::move(startRecords), namingFacts(), plan.newFileSet, moreComing);
+    settleHeldPings();
+    const bool held = writer_.holdsRecords();
     // The ping whose write failed (a full disk) is the first one lost to the error.
     if (newSonarPing && recording && plan.count != 0) {
-        (writer_.recordError() ? pingsLostToRecordError_ : pingsRecorded_).fetch_add(1);
+        const bool failed = writer_.recordError();
+        (failed ? pingsLostToRecordError_ : pingsRecorded_).fetch_add(1);
+        if (!failed && held) ++heldPings_;
     } else if (newPing && made && recording && plan.count != 0 && !writer_.recordError()) {
         madeRecorded_.fetch_add(1);
+        if (held) ++heldMade_;
     }
     carryOut(effects, true);
 }
@@ -153,6 +185,7 @@ std::string StorageDataProcessor::lastRecordFiles() const { return lastRecordFil
 
 void StorageDataProcessor::stop() {
     FileSetEffects effects = writer_.stop();
+    settleHeldPings();
     control_.playbackCommand = PlaybackStop;
     control_.recordCommand = RecordCommandStop;
     carryOut(effects, true);

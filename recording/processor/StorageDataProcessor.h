@@ -102,6 +102,11 @@ private:
     void carryOut(FileSetEffects& effects, bool onBusWorker);
     // Publishes the record half of the status with the free disk space.
     void updateDiskStatus();
+    // Once the bus has no more messages waiting: the records held back go into their files.
+    void writeHeldWhenIdle();
+    // After a writer operation on the worker: pings counted recorded while their records were
+    // held back count as lost when a write failed meanwhile.
+    void settleHeldPings();
 
     StorageIF& storage_;
     MessageProcessor& displayBus_;
@@ -129,6 +134,11 @@ private:
     std::atomic<uint64_t> madeRecorded_{0};
     Guarded<std::string> lastRecordFiles_;
     std::atomic<uint64_t> pingsLostToRecordError_{0};
+    // Pings and made traces counted recorded whose records the writer still holds back, and
+    // the writer's failures seen so far (the worker's own).
+    uint64_t heldPings_ = 0;
+    uint64_t heldMade_ = 0;
+    uint64_t failuresSeen_ = 0;
 };
 
 }  // namespace qv

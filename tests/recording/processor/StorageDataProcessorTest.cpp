@@ -356,6 +356,72 @@ TEST_F(RecorderTest, AFullDiskKeepsWhatWasWrittenAndStopsWriting) {
     EXPECT_GT(c.recorded, 0u);
 }
 
+// A ping of channel 0 with its own number, of `samples` samples.
+SonarMessagePtr numberedPing(uint32_t number, uint32_t samples) {
+    SonarMessagePtr m = ping(SubsystemSideScan0, 0, static_cast<int>(number), samples);
+    sonarDataHeader(*m)->pingNumber = number;
+    return m;
+}
+
+// While messages wait on the bus their records may be held back to reach the file together;
+// once the bus has run empty every record is in the file, in order, and counted, also when
+// the last message is one the recorder leaves out.
+TEST_F(RecorderTest, RecordsHeldWhileMessagesWaitAreInTheFileOnceTheBusRunsEmpty) {
+    manual_ = false;  // posts queue up; the test steps the bus itself
+    startBus();
+    context.pinging = false;  // so the sensor message at the end is not recorded
+    record("Held");
+    idle();
+    std::vector<uint8_t> stream;
+    constexpr int kPings = 60;  // about 1.1 MB: several times what a file holds back
+    for (int i = 0; i < kPings; ++i) append(stream, post(numberedPing(static_cast<uint32_t>(i + 1), 9000)));
+    post(patterned(NmeaTextMessage, 2000, SubsystemLocalSerial, 0, 2), MessageSourceSensor);
+    const auto onDisk = [&] { return readBytes(path("Held.okd")).size(); };
+    const size_t before = onDisk();
+    bus->step();
+    EXPECT_EQ(onDisk(), before) << "the first ping's records wait for the ones queued behind it";
+    while (bus->queueLength() > 1) bus->step();
+    EXPECT_LT(onDisk(), before + stream.size()) << "the last ones are still held";
+    EXPECT_GT(onDisk(), before) << "what no longer fits is written on";
+    bus->step();  // the sensor message
+    const auto bytes = readBytes(path("Held.okd"));
+    ASSERT_EQ(bytes.size(), before + stream.size()) << "the bus ran empty: everything is in the file";
+    EXPECT_TRUE(std::equal(stream.begin(), stream.end(), bytes.begin() + static_cast<std::ptrdiff_t>(before)));
+    EXPECT_EQ(recorder->pingCounts().recorded, static_cast<uint64_t>(kPings));
+}
+
+// A full disk while records are held back: the held records that got in whole stay and the
+// file ends at a whole record. The pings held when the write failed count as lost to it (some
+// may be in the file whole), never as recorded when they are not.
+TEST_F(RecorderTest, AFullDiskWhileRecordsAreHeldKeepsTheWholeOnesAndCountsTheRest) {
+    manual_ = false;
+    startBus();
+    record("HeldFull");
+    idle();
+    constexpr int kPings = 40;
+    constexpr rlim_t kLimit = 300'000;
+    std::vector<uint8_t> stream;
+    for (int i = 0; i < kPings; ++i) append(stream, post(numberedPing(static_cast<uint32_t>(i + 1), 9000)));
+    {
+        FileSizeLimit limit(kLimit);
+        drain();
+    }
+    EXPECT_EQ(status().recordState, StorageStatus::kRecordError);
+    EXPECT_EQ(status().statusText, "Insufficient Space");
+    const auto bytes = readBytes(path("HeldFull.okd"));
+    const Walk w = walkOkd(bytes);
+    EXPECT_TRUE(w.whole) << "only whole records remain";
+    EXPECT_LE(bytes.size(), kLimit);
+    EXPECT_GT(bytes.size(), kLimit - 9300) << "held records that fitted whole were kept";
+    ASSERT_LE(bytes.size(), stream.size() + 4096);
+    uint64_t pingsInFile = 0;
+    for (const WalkedRecord& r : w.records) pingsInFile += r.type == SonarDataMessage ? 1 : 0;
+    const StorageDataProcessor::PingCounts c = recorder->pingCounts();
+    EXPECT_GT(c.recorded, 0u);
+    EXPECT_LE(c.recorded, pingsInFile) << "no ping counts recorded that did not reach the file";
+    EXPECT_EQ(c.recorded + c.recordError, static_cast<uint64_t>(kPings)) << "and every ping counts once";
+}
+
 // Bathymetric system: interferometric side-scan of the high frequency (21) and its twin 71.
 class BathymetricRecorderTest : public RecorderTest {
 protected:
