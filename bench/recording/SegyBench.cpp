@@ -15,10 +15,12 @@
 // The four run in turn, the first of them moving on each iteration, so no one always finds the
 // page cache and the disk as the one before it left them.
 //
-// Prints traces per second and MB/s of each, and the ratios "ratio to plain write" (the writer
-// as it records over the plain write of its own bytes: the goal's ratio, "goal ratio" 0.8; a
-// writer that converts every sample cannot beat the write of its result), "ratio to
-// same-durability write" and "ratio to segyio" (the writer without the flush over segyio).
+// Prints traces per second and MB/s of each, and the ratios "ratio to same-durability write"
+// (the writer as it records over the write of its own bytes flushed as the recorder flushes:
+// the goal's ratio, "goal ratio" 0.8; a writer that converts every sample cannot beat the
+// write of its result), "ratio to plain write" (over the same write without the flushes: the
+// disk's share, not the writer's) and "ratio to segyio" (the writer without the flush over
+// segyio).
 //
 // Reading: the writer's file of 1,000 traces read back by the playback's SEG-Y reader
 // (SegyStreamReader over a PlaybackFile: each trace's header fields and its samples as IEEE
@@ -59,7 +61,7 @@ constexpr int kTracesPerIteration = 1000;
 constexpr size_t kFileHeaderBytes = 3200 + 400;
 constexpr size_t kTraceBytes = 240 + 4 * kSamples;
 constexpr int kIntervalUs = 20;
-constexpr double kGoalRatio = 0.8;  // of a plain write, of a bare read
+constexpr double kGoalRatio = 0.8;  // of the same-durability write, of a bare read
 
 // One recorder with the SEG-Y writer recording into the folder; sync as the recorder's flush.
 class SegyRecorder {
