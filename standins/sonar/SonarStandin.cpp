@@ -340,8 +340,10 @@ void SonarStandin::queueOut(int index, std::vector<std::uint8_t> bytes, StandinP
         s.garbageNext = false;
         bytes.insert(bytes.begin(), std::begin(kGarbage), std::end(kGarbage));
     }
+    // As in send: only a message that finds the queue empty needs to wake the thread.
+    const bool wasIdle = !ports_[index].hasOutput();
     ports_[index].queue(std::move(bytes), tag);
-    wake();
+    if (wasIdle) wake();
 }
 
 void SonarStandin::send(SonarPort port, std::span<const std::uint8_t> wireBytes) {

@@ -314,8 +314,11 @@ SonarMessagePtr SeafloorScene::subBottomPing(const PingStamp& stamp, uint8_t cha
     const double layer = seabed + 2.0 * slice.layerDepth / settings_.sedimentSoundSpeed * fs;
     Noise noise(settings_.noiseSeed, stamp.ping, 1000u + channel);
     // A Ricker pulse centred on each reflector.
+    // Far from its centre the pulse is nothing a 16-bit sample can hold; exp would underflow
+    // there, which the library takes a slow path for, sample after sample.
     auto wavelet = [&](double offset) {
         const double a = std::numbers::pi * kWaveletFrequency * offset / fs;
+        if (a * a > 700.0) return 0.0;
         return (1.0 - 2.0 * a * a) * std::exp(-a * a);
     };
     for (uint32_t i = 0; i < n; ++i) {
