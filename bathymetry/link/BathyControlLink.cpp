@@ -85,6 +85,12 @@ void BathyControlLink::step() {
         supervise();
         return;
     }
+    // A connection the engine has not spoken on yet still opens with the parameters and the
+    // options: a change sent first would put a second set of parameters before the options.
+    if (socket_.hasConnection() && !connected()) {
+        markConnected();
+        return;
+    }
     // Nothing arrived: what changed goes out, one message a pass, without a pause between.
     if (socket_.hasConnection() && sendPendingChange()) return;
     supervise();
