@@ -21,7 +21,7 @@
 #include "targets/ui/InformationWindows.h"
 #include "targets/views/TargetViewsPanel.h"
 #include "tests/apps/quorvane/BathyProgram.h"
-#include "tests/apps/quorvane/GantorInFolderTest.h"
+#include "tests/apps/quorvane/GantorProgramTest.h"
 #include "tests/targets/support/GlimmarkRig.h"
 #include "ui/WindowPlacement.h"
 
@@ -81,26 +81,15 @@ void expectBesideQuorvane(GlimmarkRig& rig, const std::vector<QRect>& quorvanePa
     EXPECT_TRUE(windows.isDocked(InformationWindows::Measurements));
 }
 
-class GlimmarkPlacement : public test::GantorInFolderTest {
+class GlimmarkPlacement : public test::GantorProgramTest {
 protected:
     // Quorvane (system type 75) at its default placement.
     CMainFrame& startQuorvane() {
-        quorvane_.emplace();
-        quorvane_->setShutdownWait([](int64_t) {});
-        EXPECT_EQ(quorvane_->start({}).result, startup::StartupResult::Run);
-        CMainFrame* frame = quorvane_->mainFrame();
+        CMainFrame* frame = startProgram().mainFrame();
         EXPECT_NE(frame, nullptr);
         EXPECT_TRUE(waitProcessing([&] { return frame && settled(*frame); }));
         return *frame;
     }
-    void TearDown() override {
-        if (quorvane_ && quorvane_->mainFrame()) quorvane_->exit(startup::ExitKind::DontSaveSettings);
-        quorvane_.reset();
-        GantorInFolderTest::TearDown();
-    }
-
-private:
-    std::optional<Program> quorvane_;
 };
 
 // Beside Quorvane at its default placement: Glimmark keeps its default width and shows the

@@ -26,7 +26,7 @@
 #include "mainframe/CMainFrame.h"
 #include "mainframe/CToolBarNew.h"
 #include "mainframe/ToolbarIcons.h"
-#include "tests/apps/quorvane/GantorInFolderTest.h"
+#include "tests/apps/quorvane/GantorProgramTest.h"
 #include "core/config/WindowLayout.h"
 #include "ui/TextLabels.h"
 #include "ui/WindowPlacement.h"
@@ -34,24 +34,9 @@
 namespace qv {
 namespace {
 
-class OperatorLayoutProgramTest : public test::GantorInFolderTest {
+class OperatorLayoutProgramTest : public test::GantorProgramTest {
 protected:
-    // The program started at its first sizes; it exits when the test ends.
-    Program& started() {
-        program_.emplace();
-        program_->setShutdownWait([](int64_t) {});
-        EXPECT_EQ(program_->start({}).result, startup::StartupResult::Run);
-        QApplication::processEvents();
-        return *program_;
-    }
-    void TearDown() override {
-        if (program_ && program_->mainFrame()) program_->exit(startup::ExitKind::DontSaveSettings);
-        program_.reset();
-        GantorInFolderTest::TearDown();
-    }
-
-private:
-    std::optional<Program> program_;
+    Program& started() { return startProgram(); }
 };
 
 // The far corner (lowest bottom, rightmost right edge) of a page's shown controls, in the

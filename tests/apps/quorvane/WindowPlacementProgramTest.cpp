@@ -28,7 +28,7 @@
 #include "mainframe/ChildWindows.h"
 #include "mainframe/CommandIds.h"
 #include "tests/apps/quorvane/BathyProgram.h"
-#include "tests/apps/quorvane/GantorInFolderTest.h"
+#include "tests/apps/quorvane/GantorProgramTest.h"
 
 namespace qv {
 namespace {
@@ -49,21 +49,9 @@ std::vector<std::pair<std::string, QRect>> mainWindowParts(const CMainFrame& fra
     return parts;
 }
 
-class WindowPlacementProgramTest : public test::GantorInFolderTest {
+class WindowPlacementProgramTest : public test::GantorProgramTest {
 protected:
-    CMainFrame& started() {
-        program_.emplace();
-        program_->setShutdownWait([](int64_t) {});
-        EXPECT_EQ(program_->start({}).result, startup::StartupResult::Run);
-        QApplication::processEvents();
-        return *program_->mainFrame();
-    }
-    void TearDown() override {
-        if (program_ && program_->mainFrame()) program_->exit(startup::ExitKind::DontSaveSettings);
-        program_.reset();
-        GantorInFolderTest::TearDown();
-    }
-    Program& program() { return *program_; }
+    CMainFrame& started() { return *startProgram().mainFrame(); }
 
 public:
     // Each window lies whole on the screen, leaves the main window's parts visible and covers
@@ -83,9 +71,6 @@ public:
                     << name << " over " << windows[j]->windowTitle().toStdString();
         }
     }
-
-private:
-    std::optional<Program> program_;
 };
 
 std::vector<const QWidget*> floatingFrames() {
