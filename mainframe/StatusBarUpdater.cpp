@@ -59,6 +59,7 @@ void StatusBarUpdater::update() {
     in.pingSSV = snapshot.pingNumber[6];
     in.freeBytes = sources_.storage->getStorageStatus().freeDiskSpace;
     in.peerRecordDir = sources_.storage->peerRecordDir();
+    in.peerRecordDirFailed = sources_.storage->peerRecordDirFailed();
     in.survey = latestExternalMessage_->get();
     const GeneralSettings& general = *sources_.general;
     in.markNumber = general.MarkNumber.load();

@@ -142,6 +142,8 @@ std::array<std::string, kItems> buildItems(const StatusInputs& in, const StatusL
     t[Free] = in.freeBytes < 0 ? "Record Dir: Not Found"
                                 : format("Free Space: %u MB", static_cast<unsigned>(in.freeBytes >> 20));
     if (!in.peerRecordDir.empty()) t[Free] += "  Record Dir set by a peer: " + in.peerRecordDir;
+    if (!in.peerRecordDirFailed.empty())
+        t[Free] += "  Record Dir set by a peer failed: " + in.peerRecordDirFailed + "; recording in the one before";
     t[Cursor] = cursorItem(in.cursor);
 
     const SubBottomTransmitValues& sb = in.subBottom;

@@ -42,6 +42,9 @@ struct StatusInputs {
     // The record folder in force when a topside peer chose it (empty otherwise): the operator
     // sees where a peer moved the recording.
     std::string peerRecordDir;
+    // The folder a topside peer chose that a recording could not be opened in, while it is made
+    // in the folder in force before (empty otherwise).
+    std::string peerRecordDirFailed;
     // The latest survey status sentence; none before the first one arrived.
     std::shared_ptr<const TarvikKQSSS> survey;
     int32_t markNumber = 0;

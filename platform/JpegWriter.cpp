@@ -3,11 +3,15 @@
 #include <cerrno>
 #include <csetjmp>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <string_view>
 #include <vector>
 
 // jpeglib.h needs size_t and FILE declared first.
 #include <jpeglib.h>
+
+#include "platform/RegularFile.h"
 
 namespace qv::platform {
 
@@ -32,6 +36,15 @@ void onMessage(j_common_ptr) {}  // warnings are not printed
 struct JpegWriter::State {
     jpeg_compress_struct info{};
     ErrorManager errors{};
+    // The image made in memory (the library's allocation), kept here across a jump.
+    unsigned char* bytes = nullptr;
+    unsigned long size = 0;
+
+    void freeBytes() {
+        std::free(bytes);
+        bytes = nullptr;
+        size = 0;
+    }
 };
 
 JpegWriter::JpegWriter() {
@@ -48,7 +61,9 @@ JpegWriter::JpegWriter() {
 }
 
 JpegWriter::~JpegWriter() {
-    if (state_) jpeg_destroy_compress(&state_->info);
+    if (!state_) return;
+    jpeg_destroy_compress(&state_->info);
+    state_->freeBytes();
 }
 
 bool JpegWriter::writeImage(const JpegSource& source, const JpegOptions& options, const std::string& path) {
@@ -58,19 +73,17 @@ bool JpegWriter::writeImage(const JpegSource& source, const JpegOptions& options
         return false;
     }
     const size_t stride = source.rowStride ? source.rowStride : static_cast<size_t>(source.width) * source.components;
-    FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file) {
-        error_ = "cannot create " + path + ": " + std::strerror(errno);
-        return false;
-    }
+    // Made in memory first, then written whole under a temporary name and put in place: a FIFO
+    // in the file's place is refused without waiting, and a failure leaves no half image.
     jpeg_compress_struct& info = state_->info;
+    state_->freeBytes();
     if (setjmp(state_->errors.jump)) {
         error_ = state_->errors.text;
         jpeg_abort_compress(&info);
-        std::fclose(file);
+        state_->freeBytes();
         return false;
     }
-    jpeg_stdio_dest(&info, file);
+    jpeg_mem_dest(&info, &state_->bytes, &state_->size);
     info.image_width = static_cast<JDIMENSION>(source.width);
     info.image_height = static_cast<JDIMENSION>(source.height);
     info.input_components = source.components;
@@ -89,9 +102,16 @@ bool JpegWriter::writeImage(const JpegSource& source, const JpegOptions& options
         jpeg_write_scanlines(&info, &row, 1);
     }
     jpeg_finish_compress(&info);
-    const bool closed = std::fclose(file) == 0;
-    if (!closed) error_ = "cannot write " + path;
-    return closed;
+    FileOpen outcome = FileOpen::Ok;
+    const bool written =
+        replaceFile(path, std::string_view(reinterpret_cast<const char*>(state_->bytes), state_->size), &outcome);
+    const int error = errno;
+    state_->freeBytes();
+    if (!written) {
+        error_ = (outcome == FileOpen::NotRegular ? "not a regular file: " : "cannot write ") + path +
+                 (outcome == FileOpen::NotRegular ? std::string() : std::string(": ") + std::strerror(error));
+    }
+    return written;
 }
 
 }  // namespace qv::platform

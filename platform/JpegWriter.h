@@ -33,7 +33,8 @@ public:
     JpegWriter& operator=(const JpegWriter&) = delete;
 
     bool ok() const { return state_ != nullptr; }
-    // Writes the whole image to path (replacing a file there). False, with error() set, when
+    // Writes the whole image to path, replacing a regular file there only once the image is
+    // whole (never a FIFO or device: refused without waiting). False, with error() set, when
     // the source is unusable, the file cannot be written or the library fails.
     bool writeImage(const JpegSource& source, const JpegOptions& options, const std::string& path);
     const std::string& error() const { return error_; }

@@ -13,15 +13,19 @@ namespace qv::platform {
 
 namespace {
 
-// Named once per path: a palette or tag file is read again on every redraw or reload.
-void nameRefused(const std::string& path, const char* why) {
+// Named once per path: a palette or tag file is read again on every redraw or reload, a log
+// written on every save.
+enum class Use { Read, Write };
+
+void nameRefused(const std::string& path, const char* why, Use use) {
     static std::mutex mutex;
     static std::set<std::string> named;
     {
         std::lock_guard lock(mutex);
         if (named.size() < 1024 && !named.insert(path).second) return;
     }
-    std::fprintf(stderr, "%s is %s, not a regular file: it is left alone and treated as missing.\n", path.c_str(), why);
+    std::fprintf(stderr, "%s is %s, not a regular file: it is left alone and %s.\n", path.c_str(), why,
+                 use == Use::Read ? "treated as missing" : "not written");
 }
 
 const char* kindOf(mode_t mode) {
@@ -36,21 +40,21 @@ void set(FileOpen* outcome, FileOpen value) {
     if (outcome) *outcome = value;
 }
 
-}  // namespace
-
-int openRegularFile(const std::string& nativePath, FileOpen* outcome) {
-    const int fd = ::open(nativePath.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0) {
-        const int error = errno;
-        set(outcome, error == ENOENT || error == ENOTDIR ? FileOpen::Missing : FileOpen::Failed);
-        // A device with nothing behind it does not even open; it is refused all the same.
-        if (error == ENXIO || error == ENODEV) {
-            set(outcome, FileOpen::NotRegular);
-            nameRefused(nativePath, "a device that does not open");
-        }
-        errno = error;
-        return -1;
+// The outcome of an open() that failed with `error`.
+FileOpen openFailure(const std::string& nativePath, int error, Use use) {
+    // A device with nothing behind it does not even open, nor does a FIFO opened to write
+    // with no reader: refused all the same.
+    if (error == ENXIO || error == ENODEV) {
+        nameRefused(nativePath, use == Use::Read ? "a device that does not open" : "a device or FIFO that does not open",
+                    use);
+        return FileOpen::NotRegular;
     }
+    return error == ENOENT || error == ENOTDIR ? FileOpen::Missing : FileOpen::Failed;
+}
+
+// The descriptor opened without blocking, kept when it is a regular file and made to block
+// again (reads and writes then wait for the disk as usual); -1 (closed, errno set) otherwise.
+int keepIfRegular(int fd, const std::string& nativePath, FileOpen* outcome, Use use) {
     struct stat st {};
     if (::fstat(fd, &st) != 0) {
         const int error = errno;
@@ -62,11 +66,10 @@ int openRegularFile(const std::string& nativePath, FileOpen* outcome) {
     if (!S_ISREG(st.st_mode)) {
         ::close(fd);
         set(outcome, FileOpen::NotRegular);
-        nameRefused(nativePath, kindOf(st.st_mode));
+        nameRefused(nativePath, kindOf(st.st_mode), use);
         errno = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
         return -1;
     }
-    // A regular file: reads wait for the disk as usual from here on.
     const int flags = ::fcntl(fd, F_GETFL);
     if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
         const int error = errno;
@@ -79,10 +82,9 @@ int openRegularFile(const std::string& nativePath, FileOpen* outcome) {
     return fd;
 }
 
-std::FILE* openRegularStream(const std::string& nativePath, FileOpen* outcome) {
-    const int fd = openRegularFile(nativePath, outcome);
+std::FILE* streamOf(int fd, const char* mode, FileOpen* outcome) {
     if (fd < 0) return nullptr;
-    std::FILE* f = ::fdopen(fd, "rb");
+    std::FILE* f = ::fdopen(fd, mode);
     if (!f) {
         const int error = errno;
         ::close(fd);
@@ -90,6 +92,37 @@ std::FILE* openRegularStream(const std::string& nativePath, FileOpen* outcome) {
         errno = error;
     }
     return f;
+}
+
+bool writeAll(int fd, std::string_view bytes) {
+    size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            if (n == 0) errno = EIO;
+            return false;
+        }
+        done += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+}  // namespace
+
+int openRegularFile(const std::string& nativePath, FileOpen* outcome) {
+    const int fd = ::open(nativePath.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) {
+        const int error = errno;
+        set(outcome, openFailure(nativePath, error, Use::Read));
+        errno = error;
+        return -1;
+    }
+    return keepIfRegular(fd, nativePath, outcome, Use::Read);
+}
+
+std::FILE* openRegularStream(const std::string& nativePath, FileOpen* outcome) {
+    return streamOf(openRegularFile(nativePath, outcome), "rb", outcome);
 }
 
 FileOpen readRegularFile(const std::string& nativePath, std::string& out, std::size_t maxBytes) {
@@ -120,22 +153,124 @@ FileOpen readRegularFile(const std::string& nativePath, std::string& out, std::s
     return outcome;
 }
 
+int openRegularFileToAppend(const std::string& nativePath, FileOpen* outcome, bool* created) {
+    if (created) *created = false;
+    // Something other than a file is not even opened: a device may act on an open.
+    if (!isReplaceable(nativePath)) {
+        set(outcome, FileOpen::NotRegular);
+        errno = EINVAL;
+        return -1;
+    }
+    constexpr int kFlags = O_WRONLY | O_APPEND | O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        int fd = ::open(nativePath.c_str(), kFlags);
+        bool made = false;
+        if (fd < 0 && errno == ENOENT) {
+            // Made here, or found made meanwhile: then opened again as an existing file.
+            fd = ::open(nativePath.c_str(), kFlags | O_CREAT | O_EXCL, 0644);
+            made = fd >= 0;
+            if (fd < 0 && errno == EEXIST) continue;
+        }
+        if (fd < 0) {
+            const int error = errno;
+            set(outcome, openFailure(nativePath, error, Use::Write));
+            errno = error;
+            return -1;
+        }
+        fd = keepIfRegular(fd, nativePath, outcome, Use::Write);
+        if (fd >= 0 && created) *created = made;
+        return fd;
+    }
+    set(outcome, FileOpen::Failed);
+    errno = EEXIST;
+    return -1;
+}
+
+std::FILE* openRegularStreamToAppend(const std::string& nativePath, FileOpen* outcome, bool* created) {
+    return streamOf(openRegularFileToAppend(nativePath, outcome, created), "ab", outcome);
+}
+
 bool isReplaceable(const std::string& nativePath) {
     struct stat st {};
     if (::stat(nativePath.c_str(), &st) != 0 || S_ISREG(st.st_mode)) return true;
-    nameRefused(nativePath, kindOf(st.st_mode));
+    nameRefused(nativePath, kindOf(st.st_mode), Use::Write);
     return false;
+}
+
+FileReplacement::FileReplacement(std::string nativePath) : path_(std::move(nativePath)) {
+    if (!isReplaceable(path_)) {
+        fail(EINVAL, FileOpen::NotRegular);
+        return;
+    }
+    temp_ = path_ + ".XXXXXX";
+    // A new name of its own (O_EXCL): nothing that is there is ever opened.
+    fd_ = ::mkostemp(temp_.data(), O_CLOEXEC);
+    if (fd_ < 0) {
+        const int error = errno;
+        temp_.clear();
+        fail(error, error == ENOENT || error == ENOTDIR ? FileOpen::Missing : FileOpen::Failed);
+        return;
+    }
+    struct stat st {};
+    const mode_t mode = ::stat(path_.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0644;
+    if (::fchmod(fd_, mode) != 0) fail(errno);
+}
+
+FileReplacement::~FileReplacement() {
+    if (fd_ >= 0) ::close(fd_);
+    if (!committed_ && !temp_.empty()) ::unlink(temp_.c_str());
+}
+
+void FileReplacement::fail(int error, FileOpen outcome) {
+    if (outcome_ != FileOpen::Ok) return;
+    outcome_ = outcome;
+    error_ = error != 0 ? error : EIO;
+}
+
+bool FileReplacement::write(std::string_view bytes) {
+    if (!ok() || fd_ < 0) return false;
+    if (!writeAll(fd_, bytes)) fail(errno);
+    return ok();
+}
+
+bool FileReplacement::close() {
+    if (fd_ < 0) return ok();
+    if (ok() && ::fdatasync(fd_) != 0) fail(errno);
+    if (::close(fd_) != 0) fail(errno);
+    fd_ = -1;
+    return ok();
+}
+
+bool FileReplacement::commit() {
+    if (committed_) return true;
+    if (!close()) return false;
+    // Asked again: something other than a file put there meanwhile is left alone too.
+    if (!isReplaceable(path_)) {
+        fail(EINVAL, FileOpen::NotRegular);
+        return false;
+    }
+    if (::rename(temp_.c_str(), path_.c_str()) != 0) {
+        fail(errno);
+        return false;
+    }
+    committed_ = true;
+    return true;
+}
+
+bool replaceFile(const std::string& nativePath, std::string_view bytes, FileOpen* outcome) {
+    FileReplacement file(nativePath);
+    const bool done = file.write(bytes) && file.commit();
+    set(outcome, file.outcome());
+    if (!done) errno = file.error();
+    return done;
 }
 
 bool copyRegularFile(const std::string& fromNativePath, const std::string& toNativePath) {
     const int in = openRegularFile(fromNativePath);
     if (in < 0) return false;
-    // The target is written, never read: a FIFO there must not stop the copy either.
-    const int out = ::open(toNativePath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0644);
-    struct stat st {};
-    bool ok = out >= 0 && ::fstat(out, &st) == 0 && S_ISREG(st.st_mode);
-    if (out >= 0 && !ok) nameRefused(toNativePath, kindOf(st.st_mode));
+    FileReplacement out(toNativePath);
     char buf[65536];
+    bool ok = out.ok();
     while (ok) {
         const ssize_t n = ::read(in, buf, sizeof buf);
         if (n < 0 && errno == EINTR) continue;
@@ -143,16 +278,10 @@ bool copyRegularFile(const std::string& fromNativePath, const std::string& toNat
             ok = n == 0;
             break;
         }
-        for (ssize_t done = 0; ok && done < n;) {
-            const ssize_t w = ::write(out, buf + done, static_cast<std::size_t>(n - done));
-            if (w < 0 && errno == EINTR) continue;
-            if (w <= 0) ok = false;
-            else done += w;
-        }
+        ok = out.write(std::string_view(buf, static_cast<size_t>(n)));
     }
     ::close(in);
-    if (out >= 0 && ::close(out) != 0) ok = false;
-    return ok;
+    return ok && out.commit();
 }
 
 }  // namespace qv::platform

@@ -14,6 +14,10 @@ inline constexpr size_t kMaxSurveyNameChars = 127;
 // "." or "..", no leading or trailing dot or blank, no control character.
 bool isUsableName(std::string_view name);
 
+// Why a name is not usable as one folder entry, as the operator is told it ("File Name Begins
+// With A Dot"); empty for a usable name.
+std::string_view unusableNameReason(std::string_view name);
+
 // The name when usable, else empty (a file name read from a file that is not one entry of
 // its folder names no file).
 std::string usableNameOrEmpty(std::string_view name);

@@ -877,6 +877,7 @@ topside::TopsideHandlerDeps Program::topsideHandlerDeps() {
         if (!info) return std::nullopt;
         return info->sonarType();
     };
+    deps.minDiskFreeMb = [this] { return statusMonitor_.getAlertSettings().minDiskFree; };
     deps.display = &embeddedDisplay_;
     return deps;
 }

@@ -217,8 +217,12 @@ void ESocket::open() {
     }
 }
 
-bool ESocket::refuseOwnListener() {
-    if (!ownListeners_ || !ownListeners_->reaches(address_.sin_addr, port_)) return false;
+bool ESocket::refuseOwnListener(int connected) {
+    if (!ownListeners_) return false;
+    if (!ownListeners_->reaches(address_.sin_addr, port_) &&
+        (connected < 0 || !ownListeners_->connectedToOne(connected))) {
+        return false;
+    }
     if (refusalSaid_.sin_addr.s_addr != address_.sin_addr.s_addr || refusalSaid_.sin_port != address_.sin_port) {
         OwnListeners::sayRefused(who_.empty() ? "link" : who_, address_.sin_addr, port_);
         refusalSaid_ = address_;
@@ -254,6 +258,14 @@ void ESocket::openClient() {
         short revents = 0;
         if (pollOne(fd, POLLOUT, kFailurePauseMs, revents) > 0) err = pendingError(fd);
         else err = 0;
+    }
+    // Whatever address was named, the connection says where it went: a link to a listener of
+    // this program is refused. (A handshake still in progress after the pause is no loopback
+    // connection, so no listener of this program.)
+    if ((err == 0 || err == EISCONN) && refuseOwnListener(fd)) {
+        ::close(fd);
+        pause(failurePauseMs_);
+        return;
     }
     if (err != 0 && err != EISCONN) {
         socketLog(kLogLinkError,

@@ -153,9 +153,9 @@ private:
     void openClient();
     bool openListener(int backlog);
     void listenFailed(int error);
-    // Whether the resolved client address is one of the program's own listeners (then
-    // refused and said once).
-    bool refuseOwnListener();
+    // Whether the resolved client address, or the peer of the connected socket given, is one
+    // of the program's own listeners (then refused and said once).
+    bool refuseOwnListener(int connected = -1);
     void acceptWaiting();
     void openUdp();
     void applyBufferSizes(int fd);

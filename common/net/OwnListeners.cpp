@@ -55,6 +55,13 @@ bool OwnListeners::reaches(in_addr address, uint16_t port) const {
     return anyAddress && isOwnAddress(address.s_addr);
 }
 
+bool OwnListeners::connectedToOne(int fd) const {
+    sockaddr_in peer{};
+    socklen_t length = sizeof peer;
+    if (::getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &length) != 0 || peer.sin_family != AF_INET) return false;
+    return reaches(peer.sin_addr, ntohs(peer.sin_port));
+}
+
 std::string OwnListeners::refusalText(const std::string& who, in_addr address, uint16_t port) {
     char text[INET_ADDRSTRLEN] = "?";
     ::inet_ntop(AF_INET, &address, text, sizeof text);

@@ -28,6 +28,11 @@ public:
     // address and port, or a listener on every address (0.0.0.0) and an address of this
     // computer (loopback, 0.0.0.0 or one of its interfaces).
     bool reaches(in_addr address, uint16_t port) const;
+    // Whether a connected TCP socket reached one of the listeners, by the address and port it
+    // is connected to (getpeername): the address a link names may be another spelling of a
+    // listener's (0.0.0.0 reaches a listener on 127.0.0.1), so only the connection tells.
+    // False while the socket is not connected yet.
+    bool connectedToOne(int fd) const;
 
     // The one line said on the standard error when a link is refused for it, for example
     // "quorvane: sonar command link refused: 127.0.0.1:1900 is a port this program listens on".

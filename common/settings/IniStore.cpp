@@ -32,19 +32,6 @@ ReadResult readWhole(const std::string& path, std::string& out) {
     }
 }
 
-bool writeAll(int fd, std::string_view text) {
-    size_t done = 0;
-    while (done < text.size()) {
-        ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        done += static_cast<size_t>(n);
-    }
-    return true;
-}
-
 // The reports a HoldReports of this thread keeps.
 struct HeldReports {
     int depth = 0;
@@ -456,31 +443,20 @@ bool IniStore::endPasses(std::thread::id owner, int count) {
 
 bool IniStore::replaceFile(const std::string& path, std::string_view text,
                            std::optional<IniDocument> parsed) {
-    // A FIFO or device in the file's place was never read: putting defaults over it would
-    // lose what the operator meant to be there.
-    if (!platform::isReplaceable(path)) return false;
-    std::string temp = path + ".XXXXXX";
-    int fd = ::mkstemp(temp.data());
-    if (fd < 0) return false;
-    // Keep the permissions of the file being replaced; a new file is readable by all, as
-    // settings files are, rather than mkstemp's owner-only 0600.
-    struct stat st {};
-    mode_t mode = ::stat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0644;
-    bool ok = ::fchmod(fd, mode) == 0 && writeAll(fd, text) && ::fdatasync(fd) == 0;
-    ok = ::close(fd) == 0 && ok;
+    // Written whole under a temporary name, with the permissions of the file it replaces. A
+    // FIFO or device in the file's place was never read: it is left alone (putting defaults
+    // over it would lose what the operator meant to be there).
+    platform::FileReplacement file(path);
+    bool ok = file.write(text) && file.close();
     if (ok) {
         BeforeRename hook;
         {
             std::lock_guard lock(mapMutex_);
             hook = beforeRename_;
         }
-        if (hook && !hook(temp)) ok = false;
+        if (hook && !hook(file.temporaryPath())) ok = false;
     }
-    if (ok && ::rename(temp.c_str(), path.c_str()) != 0) ok = false;
-    if (!ok) {
-        ::unlink(temp.c_str());
-        return false;
-    }
+    if (!ok || !file.commit()) return false;
     // The document just written is what the next read would parse: keep it, under the
     // identity of the file now in place.
     const int64_t writtenAt = nowNs();

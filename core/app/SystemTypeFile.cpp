@@ -47,17 +47,7 @@ bool rewriteSystemTypeFile(std::string_view windowsPath, int newType) {
     if (length > 31) length = 31;
 
     // Written beside the file and renamed over it: a short new text leaves nothing of the old.
-    const std::string temporary = path + ".new";
-    std::FILE* out = std::fopen(temporary.c_str(), "w");
-    if (!out) return false;
-    bool ok = std::fwrite(text, 1, static_cast<size_t>(length), out) == static_cast<size_t>(length);
-    ok = (std::fflush(out) == 0) && ok;
-    ok = (std::fclose(out) == 0) && ok;
-    if (!ok || std::rename(temporary.c_str(), path.c_str()) != 0) {
-        ::unlink(temporary.c_str());
-        return false;
-    }
-    return true;
+    return platform::replaceFile(path, std::string_view(text, static_cast<size_t>(length)));
 }
 
 }  // namespace qv

@@ -151,6 +151,7 @@ SocketIO::ConnectResult SocketIO::openSocket(std::int64_t now, const in_addr& ho
     address.sin_family = AF_INET;
     address.sin_port = htons(port_);
     address.sin_addr = host;
+    connectHost_ = host;
     if (refuseOwnListener(now, host, notify)) return ConnectResult::Down;
     fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     if (fd_ < 0) {
@@ -164,7 +165,7 @@ SocketIO::ConnectResult SocketIO::openSocket(std::int64_t now, const in_addr& ho
         errno == EINPROGRESS || errno == EISCONN) {
         // Asked again: a listener of this program that opened meanwhile is entered before it
         // listens, so a connection to it cannot have been taken unseen.
-        if (refuseOwnListener(now, host, notify)) return ConnectResult::Down;
+        if (refuseOwnListener(now, host, notify, true)) return ConnectResult::Down;
         return ConnectResult::Started;
     }
     // Refused and unreachable are ordinary here: the link retries after its interval.
@@ -173,10 +174,13 @@ SocketIO::ConnectResult SocketIO::openSocket(std::int64_t now, const in_addr& ho
     return ConnectResult::Down;
 }
 
-bool SocketIO::refuseOwnListener(std::int64_t now, const in_addr& host, bool notify) {
+bool SocketIO::refuseOwnListener(std::int64_t now, const in_addr& host, bool notify, bool connected) {
     // A port of this program's own would connect the link to itself: refused as the peer
-    // would refuse it, so the link stays down and retries as for any refusal.
-    if (!ownListeners_ || !ownListeners_->reaches(host, port_)) return false;
+    // would refuse it, so the link stays down and retries as for any refusal. Once connected,
+    // the connection's peer decides, whatever spelling of the address was named.
+    if (!ownListeners_) return false;
+    if (!ownListeners_->reaches(host, port_) && !(connected && fd_ >= 0 && ownListeners_->connectedToOne(fd_)))
+        return false;
     if (!refusalSaid_) OwnListeners::sayRefused(who_.empty() ? "link" : who_, host, port_);
     refusalSaid_ = true;
     goDown(now, format(" Socket Client %d (Can't connect to remote process):  %d\n", -1, ECONNREFUSED), notify);
@@ -306,6 +310,9 @@ bool SocketIO::serve(short revents, std::int64_t now) {
             return false;
         }
     }
+    // The connect completed: before the link counts as up, where it went is asked.
+    if (connecting && (revents & (POLLOUT | POLLIN | POLLHUP)) && refuseOwnListener(now, connectHost_, true, true))
+        return false;
     bool progress = false;
     if (revents & (POLLIN | POLLHUP)) {
         noteActivity(now);

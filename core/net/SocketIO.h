@@ -90,9 +90,10 @@ private:
     void reconnect(std::int64_t now);
     void beginAttempt();
     ConnectResult openSocket(std::int64_t now, const in_addr& address, bool notify);
-    // Whether host:port is one of the program's own listeners; then the link goes down as
-    // for a refused connect (said once per link) and true is returned.
-    bool refuseOwnListener(std::int64_t now, const in_addr& host, bool notify);
+    // Whether host:port is one of the program's own listeners, or (connected) the socket's
+    // connection reached one; then the link goes down as for a refused connect (said once per
+    // link, with the host as named) and true is returned.
+    bool refuseOwnListener(std::int64_t now, const in_addr& host, bool notify, bool connected = false);
     void startLookup(std::int64_t now);
     // Connects once the lookup under way has an answer; false while there is none yet.
     bool finishLookup(std::int64_t now);
@@ -135,6 +136,7 @@ private:
     const OwnListeners* ownListeners_ = nullptr;  // set by the manager: ports never connected to
     std::string who_;                             // names the link when one is refused
     bool refusalSaid_ = false;
+    in_addr connectHost_{};  // the address the connection under way was asked for
     std::shared_ptr<Lookup> lookup_;       // a reconnect's name lookup under way
     bool downNoticePending_ = false;       // a failure the handler has not been told of yet
 

@@ -15,6 +15,9 @@ public:
     virtual StorageStatus getStorageStatus() = 0;
     // The record folder in force when a topside peer chose it, else empty.
     virtual std::string peerRecordDir() { return {}; }
+    // The folder a topside peer chose that a recording could not be made in, while the
+    // recording goes on in the folder in force before; else empty.
+    virtual std::string peerRecordDirFailed() { return {}; }
 };
 
 }  // namespace qv

@@ -48,6 +48,13 @@ struct StorageControl {
     // The folder a topside peer put in force last; while recordDir is still that folder the
     // status line tells the operator a peer chose it. Not saved.
     std::string recordDirFromPeer;
+    // The folder in force before a topside peer moved the recording; a recording whose first
+    // files cannot be made in the peer's folder is made here instead. Not saved.
+    std::string recordDirBeforePeer;
+    // The peer's folder such a recording could not be made in, while the folder recorded in
+    // instead is in force (any other change of recordDir clears it); the status line says so.
+    // Not saved.
+    std::string peerRecordDirFailed;
     std::string recordFileName;     // empty: a UTC date-time name
     std::string currentRecordName;  // written by the recorder when a recording starts
     uint8_t dashNaming = 0;

@@ -15,6 +15,9 @@ StorageControl consistent(const StorageControl& old, StorageControl next) {
         // Starting playback by the flag stops recording.
         if (next.playing == 1 && next.recordCommand == RecordCommandRecord) next.recordCommand = RecordCommandStop;
     }
+    // A failed peer's folder is told only while the folder recorded in instead is in force.
+    if (next.recordDir != old.recordDir && next.peerRecordDirFailed == old.peerRecordDirFailed)
+        next.peerRecordDirFailed.clear();
     return next;
 }
 
@@ -69,6 +72,10 @@ std::string StorageIF::peerRecordDir() {
         const bool peers = !c.recordDirFromPeer.empty() && c.recordDirFromPeer == c.recordDir;
         return peers ? c.recordDir : std::string();
     });
+}
+
+std::string StorageIF::peerRecordDirFailed() {
+    return control_.inspect([](const StorageControl& c) { return c.peerRecordDirFailed; });
 }
 
 void StorageIF::setStorageStatus(const StorageStatus& status) {

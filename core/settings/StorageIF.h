@@ -70,6 +70,7 @@ public:
 
     StorageStatus getStorageStatus() override;
     std::string peerRecordDir() override;
+    std::string peerRecordDirFailed() override;
     void setStorageStatus(const StorageStatus& status);
     // Changes fields of the status in force as one step: recording and playback each publish
     // their own fields without taking back the other's.

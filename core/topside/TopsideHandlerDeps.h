@@ -76,6 +76,9 @@ struct TopsideHandlerDeps {
     TopsideBathyState& bathymetry;
     // The first word (sonar type) of the system information in force; none while there is none.
     std::function<std::optional<uint32_t>()> sonarType = [] { return std::optional<uint32_t>{}; };
+    // The free-disk minimum of the recording settings, MB: a record folder a peer names with no
+    // more free than this is refused (0: only a full volume, under 1 MB free, is).
+    std::function<int32_t()> minDiskFreeMb = [] { return 0; };
     // Only the embedded link uses them; null: the remote's display settings are not taken.
     EmbeddedDisplayChannels* display = nullptr;
 };

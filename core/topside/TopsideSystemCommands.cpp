@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <optional>
@@ -12,6 +13,7 @@
 #include "core/app/COkarn2App.h"
 #include "core/app/TopsideTraits.h"
 #include "core/settings/BathyBinningSettings.h"
+#include "core/settings/FreeDiskSpace.h"
 #include "core/settings/GeneralSettings.h"
 #include "core/settings/RecordFileName.h"
 #include "core/settings/StorageIF.h"
@@ -49,12 +51,15 @@ bool holdsFiles(const std::string& folder) {
 }
 
 // The folder at nativePath with ".." and links resolved, when it is an existing folder the
-// program can create files in.
-std::optional<std::string> writableFolder(const std::string& nativePath) {
+// program can create files in and its volume has more than minimumFreeMb megabytes free (as
+// the disk alarm counts them: a folder it would sound for at once cannot hold a recording).
+std::optional<std::string> recordableFolder(const std::string& nativePath, int32_t minimumFreeMb) {
     char resolved[PATH_MAX];
     if (::realpath(nativePath.c_str(), resolved) == nullptr) return std::nullopt;
     struct stat st {};
     if (::stat(resolved, &st) != 0 || !S_ISDIR(st.st_mode) || ::access(resolved, W_OK | X_OK) != 0) return std::nullopt;
+    const int64_t freeBytes = freeDiskBytes(resolved);
+    if (freeBytes < 0 || (freeBytes >> kMegabyteShift) <= std::max<int64_t>(minimumFreeMb, 0)) return std::nullopt;
     if (!holdsFiles(resolved)) return std::nullopt;
     return std::string(resolved);
 }
@@ -283,16 +288,20 @@ void TopsideSystemCommands::recordFolder(const Request& r, TopsideAnswer& answer
     if (!r.set()) return;
     bool terminated = false;
     const std::string folder = r.body.text(0, kNameField, kNameField, &terminated);
-    // A peer may move the recording only to a folder that exists and the program can write
-    // in; what is stored is that folder with its ".." and links resolved, so the check holds
-    // for what the recorder opens.
+    // A peer may move the recording only to a folder that exists, the program can write in and
+    // that has room for a recording; what is stored is that folder with its ".." and links
+    // resolved, so the check holds for what the recorder opens.
     const std::optional<std::string> resolved =
-        folder.empty() || !terminated ? std::nullopt : writableFolder(platform::toNativePath(folder));
+        folder.empty() || !terminated ? std::nullopt
+                                      : recordableFolder(platform::toNativePath(folder), deps_.minDiskFreeMb());
     if (!resolved) {
         answer.notice(RecordFolderMessage, 0, NoticeRefused);
         return;
     }
     storage.modifyControl([&](StorageControl& c) {
+        // The folder the operator chose stays known while peers move the recording, for a
+        // recording that cannot be opened in theirs.
+        if (c.recordDirFromPeer.empty() || c.recordDirFromPeer != c.recordDir) c.recordDirBeforePeer = c.recordDir;
         c.recordDir = *resolved;
         c.recordDirFromPeer = *resolved;
     });

@@ -9,6 +9,7 @@
 #include "common/settings/ProfileSection.h"
 #include "platform/NamedThread.h"
 #include "platform/NativePath.h"
+#include "platform/RegularFile.h"
 #include "recording/processor/RecordNaming.h"
 
 namespace qv {
@@ -201,7 +202,9 @@ bool NavFileRecorder::step() {
     int32_t status = kOk;
     bool written = false;
     if (!(ms > last && ms < last + kLineIntervalMs)) {
-        if (std::FILE* f = std::fopen(platform::toNativePath(name).c_str(), "a")) {
+        // A FIFO or device named like the file is refused (open failed), never waited on: the
+        // writer's thread would stop and the queue fill behind it.
+        if (std::FILE* f = platform::openRegularStreamToAppend(platform::toNativePath(name))) {
             const NavFileLine line = formatNavFileLine(*record);
             bool ok = std::fputs(line.position.c_str(), f) >= 0;
             if (ok) ok = std::fputs(line.rest.c_str(), f) >= 0;

@@ -401,6 +401,32 @@ void FileSetWriter::startRecording(const NamingFacts& facts, FileSetEffects& fx)
     baseName_ = naming::joinBase(control_.recordDir, name);
     totalWritten_ = 0;
     openRecordFiles(fx);
+    if (status_.recordState == StorageStatus::kRecordError) recordInFolderBeforePeer(name, fx);
+}
+
+void FileSetWriter::recordInFolderBeforePeer(const std::string& name, FileSetEffects& fx) {
+    // A folder a peer put in force that cannot hold the recording's files (gone, full, read
+    // only) must not stop the recording the operator or the peer asked for: it is made in the
+    // folder in force before, and the status line says so.
+    const std::string failed = control_.recordDir;
+    const std::string before = control_.recordDirBeforePeer;
+    if (control_.recordDirFromPeer.empty() || control_.recordDirFromPeer != failed || before.empty() ||
+        before == failed) {
+        return;
+    }
+    control_.recordDir = before;
+    control_.recordDirFromPeer.clear();
+    control_.peerRecordDirFailed = failed;
+    fx.writerChanges.push_back([failed, before](StorageControl& c) {
+        if (c.recordDir != failed) return;  // moved meanwhile: that choice stands
+        c.recordDir = before;
+        c.recordDirFromPeer.clear();
+        c.peerRecordDirFailed = failed;
+    });
+    status_.recordState = StorageStatus::kRecordStopped;
+    status_.statusText.clear();
+    baseName_ = naming::joinBase(before, name);
+    openRecordFiles(fx);
 }
 
 void FileSetWriter::startNewFiles(const NamingFacts& facts, FileSetEffects& fx) {

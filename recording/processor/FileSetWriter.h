@@ -153,6 +153,9 @@ private:
     // longer count as written.
     void markWriteError(int error, int64_t lostBytes);
     void startRecording(const NamingFacts& facts, FileSetEffects& fx);
+    // The first files of a recording in a topside peer's folder could not be opened: the
+    // recording is opened in the folder in force before the peer's instead.
+    void recordInFolderBeforePeer(const std::string& name, FileSetEffects& fx);
     void startNewFiles(const NamingFacts& facts, FileSetEffects& fx);
     bool matchedNameUsable(const NamingFacts& facts) const;
     void publishFlags();

@@ -4,7 +4,6 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/statvfs.h>
 #include <sys/uio.h>
 #include <unistd.h>
 
@@ -200,12 +199,6 @@ void RecordFileSet::closeAll() {
         if (sized && st.st_size < kMinKeptFileSize && !e.path.empty()) ::unlink(e.path.c_str());
         e = Entry{};
     }
-}
-
-int64_t freeDiskBytes(const std::string& nativePath) {
-    struct statvfs vfs {};
-    if (::statvfs(nativePath.c_str(), &vfs) != 0) return StorageStatus::kFolderNotFound;
-    return static_cast<int64_t>(vfs.f_bavail) * static_cast<int64_t>(vfs.f_frsize);
 }
 
 }  // namespace qv

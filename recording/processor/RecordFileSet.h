@@ -120,8 +120,4 @@ private:
     bool holding_ = false;
 };
 
-// Bytes free to the program on the volume holding nativePath (0: the volume is full);
-// StorageStatus::kFolderNotFound when the folder cannot be read.
-int64_t freeDiskBytes(const std::string& nativePath);
-
 }  // namespace qv

@@ -3,6 +3,7 @@
 #include "common/messages/MessageTypes.h"
 #include "common/messages/SubsystemNumbers.h"
 #include "core/bus/MessageProcessor.h"
+#include "core/settings/FreeDiskSpace.h"
 #include "core/settings/RecordFilesText.h"
 #include "platform/Clock.h"
 #include "platform/NativePath.h"

@@ -7,6 +7,7 @@
 #include "common/net/SonarMessageHandler.h"
 #include "platform/Clock.h"
 #include "platform/NamedThread.h"
+#include "platform/RegularFile.h"
 
 namespace qv::standin {
 
@@ -43,7 +44,7 @@ bool CoverageStandin::start(std::string* error) {
             return false;
         }
     }
-    if (!options_.logFile.empty()) log_ = std::fopen(options_.logFile.c_str(), "a");
+    if (!options_.logFile.empty()) log_ = platform::openRegularStreamToAppend(options_.logFile);
     disconnectedSinceMs_ = nowMs();
     thread_ = platform::startNamedThread("CoverageStandin", [this] { run(); });
     return true;

@@ -8,6 +8,7 @@
 
 #include "common/messages/MessageTypes.h"
 #include "platform/NamedThread.h"
+#include "platform/RegularFile.h"
 
 namespace qv::standin {
 
@@ -29,7 +30,7 @@ bool DiagStandin::start(std::string* error) {
             return false;
         }
         port_.store(port0_.port());
-        if (!options_.logFile.empty()) log_ = std::fopen(options_.logFile.c_str(), "a");
+        if (!options_.logFile.empty()) log_ = platform::openRegularStreamToAppend(options_.logFile);
     }
     running_.store(true);
     thread_ = platform::startNamedThread("DIAG_STANDIN", [this] { loop(); });

@@ -12,9 +12,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 
 #include "platform/NamedThread.h"
+#include "platform/RegularFile.h"
 
 namespace qv::standin {
 
@@ -393,13 +393,11 @@ void PrinterStandin::lineDone(std::vector<std::uint8_t> data) {
 
 bool PrinterStandin::writePgm(const std::string& path) const {
     std::lock_guard lock(mutex_);
-    std::ofstream out(path, std::ios::binary);
     const int maxval = options_.type == 5 || options_.type == 12 ? 63 : 255;
-    out << "P5\n" << lineBytes() << ' ' << lines_.size() << '\n' << maxval << '\n';
-    for (const PrintedLine& line : lines_) {
-        out.write(reinterpret_cast<const char*>(line.data.data()), static_cast<std::streamsize>(line.data.size()));
-    }
-    return out.good();
+    std::string page = "P5\n" + std::to_string(lineBytes()) + ' ' + std::to_string(lines_.size()) + '\n' +
+                       std::to_string(maxval) + '\n';
+    for (const PrintedLine& line : lines_) page.append(line.data.begin(), line.data.end());
+    return platform::replaceFile(path, page);
 }
 
 }  // namespace qv::standin

@@ -205,8 +205,12 @@ void NerrinTeamForm::browse(int id) {
         if (!chosen) return;
         const fs::path from(*chosen);
         const std::string fileName = from.filename().string();
-        // Only a name that stays one entry of the folder can be named by the team.
-        if (!isUsableName(fileName)) return;
+        // Only a name that stays one entry of the folder can be named by the team; the
+        // operator is told why another is not taken.
+        if (const std::string_view why = unusableNameReason(fileName); !why.empty()) {
+            setStatus(std::string(why));
+            return;
+        }
         const fs::path to(platform::toNativePath(folder + "\\" + fileName));
         if (from.string() != to.string()) {
             std::error_code ec;

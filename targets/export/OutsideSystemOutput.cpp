@@ -1,15 +1,15 @@
 #include "targets/export/OutsideSystemOutput.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <array>
-#include <cerrno>
 #include <cstdio>
 #include <map>
+#include <string_view>
 
 #include "platform/MessageBoxService.h"
 #include "platform/NativePath.h"
+#include "platform/RegularFile.h"
 #include "targets/logs/PositionText.h"
 #include "targets/model/MonthAndDay.h"
 #include "targets/model/Target.h"
@@ -121,16 +121,10 @@ int writeOutsideSystemImage(const target& t, const TargetImageRef& image, const 
     if (k == 0) return 0;
     const std::vector<uint8_t> bytes = outsideSystemTiff(t, image, k);
     const std::string path = platform::toNativePath(settings.nalvoImageFilename);
-    // Written whole beside the old one, then put in its place.
-    const std::string temp = path + ".partial";
-    FILE* f = std::fopen(temp.c_str(), "wb");
-    if (!f) return 0;
-    const bool whole = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    if (std::fclose(f) != 0 || !whole || std::rename(temp.c_str(), path.c_str()) != 0) {
-        std::remove(temp.c_str());
-        return 0;
-    }
-    return k;
+    // Written whole beside the old one, then put in its place (never into a FIFO there).
+    const bool written =
+        platform::replaceFile(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    return written ? k : 0;
 }
 
 std::string sentenceChecksum(const std::string& sentence) {
@@ -199,7 +193,8 @@ bool writeOutsideSystemLine(const target& t, const TargetImageRef& image, int k,
                             const std::function<void(std::string)>& queueSentence) {
     if (!t.mainPing()) return false;
     const std::string path = platform::toNativePath(settings.nalvoTargetLogName);
-    const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    // A FIFO or device named like the line file is refused with its message, never waited on.
+    const int fd = platform::openRegularFileToAppend(path);
     if (fd < 0) {
         platform::MessageBoxService::instance().show("Can't create file", "ASCII Log Error", platform::BoxButtons::Ok,
                                                      platform::BoxIcon::Error);

@@ -4,6 +4,7 @@
 
 #include "platform/JpegWriter.h"
 #include "platform/NativePath.h"
+#include "platform/RegularFile.h"
 #include "targets/logs/PositionText.h"
 #include "targets/model/Target.h"
 
@@ -137,10 +138,8 @@ bool writeHtmlReport(const target& t, const std::string& name, const TargetImage
         if (c == '\n') text += '\r';
         text += c;
     }
-    FILE* f = std::fopen(platform::toNativePath(reportFilePath(settings, name, "htm")).c_str(), "wb");
-    if (!f) return false;
-    const bool whole = std::fwrite(text.data(), 1, text.size(), f) == text.size();
-    return std::fclose(f) == 0 && whole;
+    // Never opened in place: a FIFO there is refused, and a failure leaves no half report.
+    return platform::replaceFile(platform::toNativePath(reportFilePath(settings, name, "htm")), text);
 }
 
 }  // namespace qv::glimmark

@@ -1,6 +1,5 @@
 #include "targets/logs/TargetLogs.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -8,6 +7,7 @@
 
 #include "platform/MessageBoxService.h"
 #include "platform/NativePath.h"
+#include "platform/RegularFile.h"
 #include "targets/logs/PositionText.h"
 #include "targets/model/Target.h"
 
@@ -169,12 +169,11 @@ bool TargetLogs::write(Kind kind, const target& t) {
                                                      platform::BoxIcon::Error);
         return false;
     };
-    int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
-    if (fd < 0 && errno == ENOENT) {
-        fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-        if (fd >= 0) pending = true;
-    }
+    // A FIFO or device named like the log is refused with the log's message, never waited on.
+    bool created = false;
+    const int fd = platform::openRegularFileToAppend(path, nullptr, &created);
     if (fd < 0) return fail();
+    if (created) pending = true;
     std::string text;
     if (pending) {
         if (settings_.logHeaders == 1) text = formatLogHeader(t);

@@ -189,31 +189,19 @@ int target::save() {
     for (int i = 0; i < written; ++i) appendPing(out, *pings_[static_cast<size_t>(i)]);
 
     const std::string path = platform::toNativePath(filePath_);
-    std::string temp = path + ".partial-XXXXXX";
-    const int fd = ::mkstemp(temp.data());
-    if (fd < 0) {
-        const int e = errno;
-        fail("cannot create " + path + ": " + errnoText(e), e);
+    // Written whole under a temporary name and renamed over the file: a failure part-way
+    // leaves the file that was there, and a FIFO in its place is refused, never waited on.
+    platform::FileReplacement file(path);
+    if (!file.ok()) {
+        const int e = file.error();
+        fail(file.outcome() == platform::FileOpen::NotRegular ? path + " is not a regular file"
+                                                               : "cannot create " + path + ": " + errnoText(e),
+             e);
         return -1;
     }
-    ::fchmod(fd, 0644);
-    size_t done = 0;
-    int error = 0;
-    while (done < out.size()) {
-        const ssize_t n = ::write(fd, out.data() + done, out.size() - done);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            error = errno;
-            break;
-        }
-        done += static_cast<size_t>(n);
-    }
-    if (!error && ::fsync(fd) != 0) error = errno;
-    if (::close(fd) != 0 && !error) error = errno;
-    if (!error && ::rename(temp.c_str(), path.c_str()) != 0) error = errno;
-    if (error) {
-        ::unlink(temp.c_str());
-        fail("cannot write " + path + ": " + errnoText(error), error);
+    if (!file.write(std::string_view(reinterpret_cast<const char*>(out.data()), out.size())) || !file.commit()) {
+        const int e = file.error();
+        fail("cannot write " + path + ": " + errnoText(e), e);
         return -1;
     }
     record.state = storedState(record.state);

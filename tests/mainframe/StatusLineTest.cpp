@@ -74,6 +74,8 @@ TEST(StatusLine, ItemsAndTheirNotAvailableRules) {
         {"a full disk", [](StatusInputs& in) { in.freeBytes = 0; }, "Free Space: 0 MB"},
         {"a folder a peer chose", [](StatusInputs& in) { in.peerRecordDir = "/data/elsewhere"; },
          "Free Space: 5 MB  Record Dir set by a peer: /data/elsewhere"},
+        {"a folder a peer chose that failed", [](StatusInputs& in) { in.peerRecordDirFailed = "/data/full"; },
+         "Free Space: 5 MB  Record Dir set by a peer failed: /data/full; recording in the one before"},
         {"under 1 MB", [](StatusInputs& in) { in.freeBytes = 1000; }, "Free Space: 0 MB"},
         {"day beyond the year", [](StatusInputs& in) { in.latest.dateTime[1] = 366; }, "Date:  00, 2026"},
         {"year before 1991", [](StatusInputs& in) { in.latest.dateTime[0] = 1990; }, "Date: NA"},

@@ -555,6 +555,35 @@ TEST_F(NerrinBrowseRefused, WhenThePalettesFolderIsReadOnly) {
     std::filesystem::permissions(root / "palettes", std::filesystem::perms::owner_all);
 }
 
+// A file whose name the team cannot hold is not taken, and the status line says why; nothing
+// is copied and the name in force stays.
+TEST_F(NerrinDialogsTest, BrowseSaysWhyANameCannotBeTaken) {
+    load();
+    const struct {
+        std::string name;
+        const char* status;
+    } cases[] = {
+        {".hidden.okl", "File Name Begins With A Dot"},
+        {std::string(124, 'p') + ".okl", "File Name Longer Than 127 Bytes"},
+        {"back\\slash.okl", "File Name Holds A Backslash"},
+        {"ends with a dot.", "File Name Ends With A Dot"},
+        {" blank.okl", "File Name Begins With A Blank"},
+        {"tab\tname.okl", "File Name Holds A Control Character"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.status);
+        const std::string outside = tmp.write("elsewhere/" + c.name, "0 0 0 0\n");
+        auto created = make<NerrinNewTeam>();
+        chain.files.push_back(outside);
+        created->click(NerrinTeamForm::kPaletteBrowse);
+        EXPECT_EQ(control(*created, NerrinDialog::kStatus).text, c.status);
+        EXPECT_EQ(created->record().paletteFile, "gray_nl2.okl");
+        EXPECT_EQ(control(*created, NerrinTeamForm::kPalette).text, "gray_nl2.okl");
+        EXPECT_FALSE(exists("palettes/" + c.name));
+        EXPECT_TRUE(ended.empty());
+    }
+}
+
 TEST_F(NerrinDialogsTest, ChoosingATeamToEditOpensTheEditDialog) {
     putTeam("Crew");
     putTeam("Divers");

@@ -2,8 +2,11 @@
 // client to open a target file; its counters after SIGTERM.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstring>
 #include <filesystem>
+#include <optional>
 
 #include "common/messages/MessageTypes.h"
 #include "standins/coverage/CoverageStandin.h"
@@ -11,6 +14,7 @@
 #include "tests/support/TargetDataStandin.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/Wait.h"
+#include "tests/support/XServer.h"
 
 namespace qv {
 namespace {
@@ -73,6 +77,82 @@ TEST(GlimmarkProgram, TakesATargetOpensAFileOnRequestAndKeepsItsCounters) {
     const std::string ini = TempDir::read(folder.file("target.ini"));
     EXPECT_NE(ini.find("NextCandidate=2"), std::string::npos) << ini;
     EXPECT_NE(ini.find("NextTarget=1"), std::string::npos) << ini;
+}
+
+// The files a save writes, one of them a FIFO: a save that opened it as a file would wait in
+// open() for a reader for good, the window dead and a termination signal never acted on. The
+// operator saves the shown target (File, Save, typed into the window on an X server of the
+// test's own): the target is saved, the FIFO is refused with the writer's own message (a box
+// for a log, a line on the standard error for the image), and the program ends on SIGTERM.
+TEST(GlimmarkProgram, AFileOfTheSaveThatIsAFifoIsRefusedAndTheTargetStaysSaved) {
+    struct Case {
+        const char* what;
+        const char* fifo;        // in the target folder
+        const char* box;         // the writer's message box, if it has one
+        const char* written;     // a file of the save written after the refused one
+    } cases[] = {
+        {"the ASCII log", "Target Log.txt", "Can't create file", nullptr},
+        {"the target's image", "Target-7-41.jpg", nullptr, "Target-7-41.htm"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const test::XServer x;
+        if (!x.ready()) GTEST_SKIP() << "no X server for the window: " << x.why();
+        test::TargetDataStandin quorvane;
+        ASSERT_TRUE(quorvane.start());
+        TempDir folder;
+        const std::filesystem::path saved = folder.path() / "Saved Targets";
+        std::filesystem::create_directories(saved);
+        std::filesystem::create_directories(folder.path() / "cand");
+        folder.write("target.ini", "[MAIN]\nPort=" + std::to_string(quorvane.port()) + "\ncandidatePath=" +
+                                       folder.file("cand") + "\ntargetPath=" + saved.string() + "\ntargetLogName=" +
+                                       (saved / "Target Log").string() +
+                                       "\nASCIILog=1\nSequenceNumber=7\nNextTarget=41\n[COVERAGE]\nPort=0\n"
+                                       "Host=127.0.0.1\n");
+        const std::string fifo = (saved / c.fifo).string();
+        ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+
+        ChildProgram glimmark(GLIMMARK_PROGRAM, folder, "glimmark", {},
+                              {x.environment(), "QT_QPA_PLATFORM=xcb"});
+        ASSERT_TRUE(glimmark.started());
+        ASSERT_TRUE(waitUntil([&] { return quorvane.clientConnected(); }, 30'000)) << glimmark.err();
+        quorvane.send(test::ScriptedTarget{});
+        ASSERT_TRUE(waitUntil([&] { return std::filesystem::exists(folder.file("cand/Candidate1.cdt")); }, 30'000));
+        std::optional<std::string> window;
+        ASSERT_TRUE(waitUntil([&] { return (window = x.window("Quorvane Glimmark")).has_value(); }, 30'000))
+            << glimmark.err();
+
+        // File, Save; typed again while nothing was saved (a key typed before the menu opened).
+        const std::filesystem::path target = saved / "Target-7-41.tgt";
+        EXPECT_TRUE(waitUntil(
+            [&] {
+                if (std::filesystem::exists(target)) return true;
+                x.type(*window, "Escape alt+f s");
+                return waitUntil([&] { return std::filesystem::exists(target); }, 2'000);
+            },
+            60'000))
+            << "the target was not saved: " << glimmark.err();
+
+        if (c.box) {
+            std::optional<std::string> box;
+            EXPECT_TRUE(waitUntil([&] { return (box = x.window(c.box)).has_value(); }, 30'000))
+                << "no message: " << glimmark.err();
+            if (box) x.type(*box, "Return");
+            EXPECT_TRUE(waitUntil([&] { return !x.window(c.box); }, 30'000)) << "the box stays";
+        }
+        if (c.written) {
+            EXPECT_TRUE(waitUntil([&] { return std::filesystem::exists(saved / c.written); }, 30'000))
+                << "the save stopped at the FIFO: " << glimmark.err();
+        }
+        const std::string named = std::string(c.fifo) + " is a FIFO";
+        EXPECT_TRUE(waitUntil([&] { return glimmark.err().find(named) != std::string::npos; }, 30'000))
+            << glimmark.err();
+        glimmark.signal(SIGTERM);
+        EXPECT_EQ(glimmark.waitForExit(30'000), 0) << "SIGTERM did not end the program: " << glimmark.err();
+        struct stat st {};
+        EXPECT_TRUE(::lstat(fifo.c_str(), &st) == 0 && S_ISFIFO(st.st_mode)) << "the FIFO was replaced";
+        EXPECT_TRUE(std::filesystem::exists(target));
+    }
 }
 
 }  // namespace

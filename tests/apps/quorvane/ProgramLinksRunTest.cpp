@@ -197,5 +197,58 @@ TEST(QuorvaneLinks, APortThatIsHeldIsSaidOnceAndServedOnceFree) {
     EXPECT_EQ(program.waitForExit(20'000), 0) << program.err();
 }
 
+// A link named with 0.0.0.0 and the program's own topside command port, which listens on
+// 127.0.0.1 only: the connection would reach the program itself (a connect to 0.0.0.0 goes to
+// this computer), talking to itself unseen. Each kind of client, run in the program against the
+// stand-ins, is refused with one line naming the address as given, and the program ends on
+// SIGTERM as usual.
+TEST(QuorvaneLinks, ALinkToZeroZeroZeroZeroAndTheProgramsOwnPortIsRefused) {
+    struct Case {
+        const char* link;
+        const char* who;
+        // The settings that point the link at address:port.
+        std::string (*sections)(const std::string& address, uint16_t port, const standin::SonarStandin& sonar);
+    } cases[] = {
+        {"the diagnostics link", "diagnostics link",
+         [](const std::string& address, uint16_t port, const standin::SonarStandin& sonar) {
+             return "[General]\nRemoteDiagnostic=1\nHalvernPort=0\n[MessageDiagnosticIO]\nHostName=" + address +
+                    "\nPort=" + std::to_string(port) + "\n" + test::sonarLinkSections(sonar);
+         }},
+        {"the sonar command link", "sonar link",
+         [](const std::string& address, uint16_t port, const standin::SonarStandin& sonar) {
+             return "[MessageSonarCommand]\nHostName=" + address + "\nPort=" + std::to_string(port) +
+                    "\n[MessageSonarData]\nHostName=127.0.0.1\nPort=" + std::to_string(sonar.dataPort()) + "\n";
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.link);
+        standin::SonarStandinOptions sonarOptions;
+        sonarOptions.model.sonarType = 1;
+        standin::SonarStandin sonar(sonarOptions);
+        ASSERT_TRUE(sonar.start());
+        const uint16_t own = test::freeLoopbackPort();
+        test::TempDir folder;
+        folder.write("systemType.ncf", kType);
+        folder.write("QuorvaneLastCalvex.Okg", "[MessageTopsideCommand]\nHostName=127.0.0.1\nPort=" +
+                                                   std::to_string(own) + "\n" + c.sections("0.0.0.0", own, sonar) +
+                                                   test::topsidePortsAnyFree());
+        test::ChildProgram program(QUORVANE_PROGRAM, folder, "quorvane");
+        ASSERT_TRUE(program.started());
+        const std::string served = "quorvane: topside link 0 serves command port " + std::to_string(own);
+        ASSERT_TRUE(test::waitUntil([&] { return program.out().find(served) != std::string::npos; }, 30'000))
+            << program.out() << program.err();
+        const std::string refused = std::string("quorvane: ") + c.who + " refused: 0.0.0.0:" + std::to_string(own) +
+                                    " is a port this program listens on\n";
+        EXPECT_TRUE(test::waitUntil([&] { return program.err().find(refused) != std::string::npos; }, 30'000))
+            << program.err();
+        // The sonar's data link runs on meanwhile.
+        EXPECT_TRUE(test::waitUntil([&] { return sonar.connected(standin::SonarPort::Data); }, 30'000));
+        program.signal(SIGTERM);
+        EXPECT_EQ(program.waitForExit(20'000), 0) << program.err();
+        const std::string err = program.err();
+        EXPECT_EQ(err.find(refused), err.rfind(refused)) << "said once: " << err;
+    }
+}
+
 }  // namespace
 }  // namespace qv

@@ -33,6 +33,7 @@
 #include "tests/support/FreePort.h"
 #include "tests/support/TopsidePorts.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/TopsidePeer.h"
 #include "tests/support/Wait.h"
 
 extern char** environ;
@@ -358,6 +359,88 @@ TEST(QuorvaneProgram, AnotherSystemTypeLeavesTheSurveyStoreAlone) {
     EXPECT_EQ(std::filesystem::last_write_time(surveyIni), writtenAt);
     const std::filesystem::directory_iterator root(std::filesystem::path(surveyIni).parent_path());
     EXPECT_EQ(std::distance(begin(root), end(root)), 1) << "no teams folder, no temporary file";
+}
+
+// A topside peer moves the recording. A full volume (a 1 MB tmpfs, filled, mounted in a mount
+// namespace of the program's own, so no privileges are needed where user namespaces are
+// allowed) cannot hold a recording: the folder is refused with the refusal notice and the
+// folder in force kept. A folder that goes away after the peer chose it: the recording the peer
+// then starts is made in the folder in force before, and nothing is lost to a record error.
+TEST(QuorvaneProgram, APeersRecordFolderMustHoldTheRecording) {
+    test::TempDir folder;
+    const std::filesystem::path inForce = folder.path() / "records", full = folder.path() / "full",
+                                peers = folder.path() / "peers";
+    for (const auto& f : {inForce, full, peers}) std::filesystem::create_directories(f);
+    if (std::system(("unshare -rm sh -c 'mount -t tmpfs -o size=1m tmpfs \"$0\"' '" + full.string() +
+                     "' >/dev/null 2>&1")
+                        .c_str()) != 0)
+        GTEST_SKIP() << "no small tmpfs can be mounted here (unshare -rm with mount -t tmpfs failed)";
+    standin::SonarStandinOptions options;
+    options.model.sonarType = 1;
+    standin::SonarStandin sonar(options);
+    ASSERT_TRUE(sonar.start());
+    const uint16_t command = test::freeLoopbackPort();
+    folder.write("systemType.ncf", kType);
+    folder.write("QuorvaneLastCalvex.Okg", "[MessageSonarCommand]\nHostName=127.0.0.1\nPort=" +
+                                               std::to_string(sonar.commandPort()) +
+                                               "\n[MessageSonarData]\nHostName=127.0.0.1\nPort=" +
+                                               std::to_string(sonar.dataPort()) + "\n[MessageTopsideCommand]\nPort=" +
+                                               std::to_string(command) + "\n[Storage]\nRecordDir=" +
+                                               inForce.string() + "\n" + test::topsidePortsAnyFree());
+    // The volume mounted and filled before the program starts, in the namespace it runs in.
+    const std::string mountAndRun =
+        "mount -t tmpfs -o size=1m tmpfs \"$1\" || exit 90; dd if=/dev/zero of=\"$1/fill\" bs=64k 2>/dev/null; "
+        "shift; exec \"$0\" \"$@\"";
+    Program program(folder, {full.string()}, {"unshare", "-rm", "sh", "-c", mountAndRun});
+    ASSERT_TRUE(program.started());
+    ASSERT_TRUE(test::waitUntil([&] { return sonar.connected(standin::SonarPort::Data); }, 30'000)) << program.err();
+    test::TopsidePeer peer(command, 0);
+    ASSERT_TRUE(test::waitUntil([&] { return peer.connect(); }, 30'000)) << program.err();
+    auto setFolder = [&](const std::filesystem::path& f) {
+        std::vector<uint8_t> body(256, 0);
+        std::memcpy(body.data(), f.string().data(), f.string().size());
+        return peer.ask(RecordFolderMessage, CommandSet, body);
+    };
+    auto folderInForce = [&] {
+        const auto answer = peer.ask(RecordFolderMessage, CommandGet);
+        return answer && answer->body().size() == 256u ? std::string(reinterpret_cast<const char*>(answer->body().data()))
+                                                       : std::string();
+    };
+
+    const auto refused = setFolder(full);
+    EXPECT_TRUE(refused && refused->commandType() == CommandNotice) << "the full volume was taken";
+    EXPECT_EQ(folderInForce(), inForce.string());
+
+    EXPECT_FALSE(setFolder(peers));
+    EXPECT_EQ(folderInForce(), peers.string());
+    std::filesystem::remove(peers);
+    std::vector<uint8_t> record(260, 0);
+    const int32_t start = 1;
+    std::memcpy(record.data(), &start, 4);
+    std::memcpy(record.data() + 4, "PeerLine", 8);
+    EXPECT_FALSE(peer.ask(RecordControlMessage, CommandSet, record));
+    sonar.streamCompactPings({});
+    const std::filesystem::path file = inForce / "PeerLine.okd";
+    EXPECT_TRUE(test::waitUntil(
+        [&] {
+            std::error_code ec;
+            return std::filesystem::exists(file) && std::filesystem::file_size(file, ec) > 0;
+        },
+        30'000))
+        << program.err();
+    const auto status = peer.ask(RecordStatusMessage, CommandGet);
+    ASSERT_TRUE(status && status->body().size() >= 4u);
+    int32_t state = -1;
+    std::memcpy(&state, status->body().data(), 4);
+    EXPECT_EQ(state, 1) << "recording";
+    EXPECT_EQ(folderInForce(), inForce.string());
+
+    peer.close();
+    program.signal(SIGTERM);
+    EXPECT_EQ(program.waitForExit(20'000), 0) << program.err();
+    const ClosingReport report = closingReport(program.out());
+    EXPECT_GT(report.recorded, 0u) << program.out();
+    EXPECT_EQ(report.lostToRecordError, 0u) << program.out();
 }
 
 ClosingReport closingReport(const std::string& out) {

@@ -18,6 +18,8 @@
 #include <thread>
 #include <vector>
 
+#include "common/net/ESocket.h"
+#include "common/net/OwnListeners.h"
 #include "core/net/SocketIO.h"
 #include "core/net/SocketManager.h"
 #include "core/net/SocketMessageHandler.h"
@@ -262,6 +264,72 @@ TEST(SocketManager, ALinkToAPortItsOwnProgramListensOnIsRefused) {
     fake.advance(11'000);
     ASSERT_TRUE(pumpUntil(manager, [&] { return peer.acceptWaiting(); }));
     EXPECT_TRUE(pumpUntil(manager, [&] { return link->connectAttempts() == 3 && link->isConnected() > 0; }));
+}
+
+// Whatever address a link names, where its connection went decides: a connect to 0.0.0.0
+// reaches a listener on 127.0.0.1 as one on every address. Both kinds of client (the sonar
+// links' socket manager and the socket of the other links) refuse a listener of their own
+// program, say so naming the address as given, and never count as connected.
+TEST(OwnLinks, NoClientConnectsToItsOwnProgramWhateverAddressItNames) {
+    enum class Client { SonarLink, LinkSocket };
+    struct Case {
+        Client client;
+        const char* listenOn;
+        const char* named;
+    } cases[] = {
+        {Client::SonarLink, "127.0.0.1", "0.0.0.0"}, {Client::SonarLink, "0.0.0.0", "0.0.0.0"},
+        {Client::SonarLink, "127.0.0.1", "127.0.0.1"}, {Client::SonarLink, "0.0.0.0", "127.0.0.1"},
+        {Client::LinkSocket, "127.0.0.1", "0.0.0.0"}, {Client::LinkSocket, "0.0.0.0", "0.0.0.0"},
+        {Client::LinkSocket, "127.0.0.1", "127.0.0.1"}, {Client::LinkSocket, "0.0.0.0", "127.0.0.1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.client == Client::SonarLink ? "sonar link" : "link socket") + " to " + c.named +
+                     ", listener on " + c.listenOn);
+        OwnListeners own;
+        ESocket listener;
+        listener.setConfigSource(ESocket::kConfigFromCaller);
+        listener.setMode(ESocket::kModeListener);
+        listener.setHost(c.listenOn);
+        ASSERT_EQ(listener.setPort(0), 0);
+        listener.setFailurePauseMs(0);
+        listener.setOwnListeners(&own);
+        listener.open();
+        ASSERT_TRUE(listener.hasListener());
+        const uint16_t port = listener.localPort();
+        const std::string refused = std::string("test: link refused: ") + c.named + ":" + std::to_string(port) +
+                                    " is a port this program listens on\n";
+
+        testing::internal::CaptureStderr();
+        if (c.client == Client::SonarLink) {
+            FakeClock fake;
+            ScopedClock scoped(fake);
+            RecordingHandler handler;
+            SocketManager manager;
+            manager.setOwnListeners(&own, "test: link");
+            SocketIO* link = manager.createClientLink(c.named, port, 2048, 2048, &handler, 10000, 0);
+            ASSERT_NE(link, nullptr);
+            EXPECT_TRUE(pumpUntil(manager, [&] { return handler.downs.load() >= 1; }));
+            // Another attempt after the interval: refused again, said once.
+            fake.advance(11'000);
+            EXPECT_TRUE(pumpUntil(manager, [&] { return handler.downs.load() >= 2; }));
+            EXPECT_EQ(link->isConnected(), 0);
+            EXPECT_EQ(handler.ups.load(), 0);
+        } else {
+            ESocket client;
+            client.setConfigSource(ESocket::kConfigFromCaller);
+            client.setMode(ESocket::kModeClient);
+            client.setHost(c.named);
+            ASSERT_EQ(client.setPort(port), 0);
+            client.setFailurePauseMs(0);
+            client.setOwnListeners(&own, "test: link");
+            for (int attempt = 0; attempt < 2; ++attempt) {
+                client.open();
+                EXPECT_FALSE(client.hasConnection());
+            }
+        }
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), refused);
+        listener.close(true);
+    }
 }
 
 // A link connected to a plain loopback peer, driven by runOnce on the test thread.

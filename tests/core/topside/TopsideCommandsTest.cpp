@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cmath>
 #include <filesystem>
+#include <limits>
 #include <optional>
 #include <string>
 #include <thread>
@@ -307,17 +308,19 @@ std::vector<uint8_t> recordControl(int32_t command, const std::string& name) {
     return b;
 }
 
+// A ping on the display bus: the recorder's pass runs.
+void pingOnDisplayBus(TopsideStack& stack) {
+    SonarMessagePtr ping = qv::test::ping(SubsystemSideScan0, 0, 1);
+    ASSERT_EQ(stack.network->displayBus().postMessage(std::move(ping), MessageSourceSonarData), kPostQueued);
+}
+
 TEST_F(TopsideLinkTest, RecordingUnderThePeersNameInItsFolder) {
     TopsideStack stack(tmp, {.systemType = 4, .sonarType = 1});
     auto peer = stack.peer(0);
-    auto pingOnDisplayBus = [&] {
-        SonarMessagePtr ping = qv::test::ping(SubsystemSideScan0, 0, 1);
-        ASSERT_EQ(stack.network->displayBus().postMessage(std::move(ping), MessageSourceSonarData), kPostQueued);
-    };
 
     EXPECT_FALSE(peer->ask(RecordControlMessage, CommandSet, recordControl(1, "Line7")));
     EXPECT_TRUE(waitUntil([&] {
-        pingOnDisplayBus();
+        pingOnDisplayBus(stack);
         return std::filesystem::exists(std::filesystem::path(stack.recordFolder) / "Line7.okd") &&
                stack.storage.getStorageStatus().recordState == StorageStatus::kRecording;
     }));
@@ -349,7 +352,7 @@ TEST_F(TopsideLinkTest, RecordingUnderThePeersNameInItsFolder) {
 
     EXPECT_FALSE(peer->ask(RecordControlMessage, CommandSet, recordControl(0, "")));
     EXPECT_TRUE(waitUntil([&] {
-        pingOnDisplayBus();
+        pingOnDisplayBus(stack);
         return stack.storage.getStorageStatus().recordState != StorageStatus::kRecording;
     }));
     EXPECT_TRUE(isReply(peer->ask(RecordStatusMessage, CommandGet), RecordStatusMessage, 0));
@@ -432,6 +435,66 @@ TEST_F(TopsideLinkTest, AFolderThatHoldsNoFileIsRefused) {
     EXPECT_EQ(stack.storage.getStorageControl().recordDir, good.string());
     for (const auto& entry : std::filesystem::directory_iterator(good))
         EXPECT_EQ(entry.path().filename().string().find("probe"), std::string::npos) << entry.path();
+}
+
+// A folder whose volume has no more room than the recording settings' free-disk minimum is
+// refused like a missing one, and the folder in force stays. A recording started in a peer's
+// folder that then cannot be opened there (the folder gone) is made in the folder in force
+// before the peer's, and the status line says so.
+TEST_F(TopsideLinkTest, APeersFolderMustHoldARecording) {
+    TopsideStack stack(tmp, {.systemType = 4, .sonarType = 1});
+    auto peer = stack.peer(0);
+    const std::filesystem::path inForce = std::filesystem::canonical(stack.recordFolder);
+    stack.storage.modifyControl([&](StorageControl& c) { c.recordDir = inForce.string(); });
+    const std::filesystem::path peers = inForce / "peers";
+    std::filesystem::create_directories(peers);
+    auto setFolder = [&](const std::filesystem::path& folder) {
+        std::vector<uint8_t> body = bodyOf(256);
+        putText(body, 0, folder.string());
+        return peer->ask(RecordFolderMessage, CommandSet, body);
+    };
+
+    // The minimum above any volume's free space: no folder has room.
+    struct RoomCase {
+        int32_t minimumMb;
+        bool taken;
+    } rooms[] = {{std::numeric_limits<int32_t>::max(), false}, {0, true}};
+    for (const RoomCase& c : rooms) {
+        SCOPED_TRACE(c.minimumMb);
+        stack.minDiskFreeMb = c.minimumMb;
+        const Msg answer = setFolder(peers);
+        const StorageControl control = stack.storage.getStorageControl();
+        if (!c.taken) {
+            EXPECT_TRUE(isNotice(answer, RecordFolderMessage, NoticeRefused, 0));
+            EXPECT_EQ(control.recordDir, inForce.string());
+            continue;
+        }
+        EXPECT_FALSE(answer);
+        EXPECT_EQ(control.recordDir, peers.string());
+        EXPECT_EQ(control.recordDirBeforePeer, inForce.string());
+    }
+
+    // The peer's folder goes away before the recording starts: it is made in the folder before.
+    std::filesystem::remove(peers);
+    EXPECT_FALSE(peer->ask(RecordControlMessage, CommandSet, recordControl(1, "Line9")));
+    EXPECT_TRUE(waitUntil([&] {
+        pingOnDisplayBus(stack);
+        return stack.storage.getStorageStatus().recordState == StorageStatus::kRecording;
+    })) << stack.storage.getStorageStatus().statusText;
+    EXPECT_TRUE(waitUntil([&] { return std::filesystem::exists(inForce / "Line9.okd"); }));
+    const StorageControl control = stack.storage.getStorageControl();
+    EXPECT_EQ(control.recordDir, inForce.string());
+    EXPECT_EQ(stack.storage.peerRecordDir(), "");
+    EXPECT_EQ(stack.storage.peerRecordDirFailed(), peers.string());
+    // The peer asking sees where the recording goes.
+    const Msg dir = peer->ask(RecordFolderMessage, CommandGet);
+    ASSERT_TRUE(dir && dir->body().size() == 256u);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(dir->body().data())), inForce.string());
+
+    // Another folder chosen: what failed is no longer told.
+    std::filesystem::create_directories(inForce / "next");
+    EXPECT_FALSE(setFolder(inForce / "next"));
+    EXPECT_EQ(stack.storage.peerRecordDirFailed(), "");
 }
 
 // --- System and bathymetry ---------------------------------------------------------------------

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <memory>
 #include <mutex>
@@ -148,6 +149,7 @@ public:
             .multiping = multiping,
             .bathymetry = bathymetry,
             .sonarType = [this] { return reportedSonarType(); },
+            .minDiskFreeMb = [this] { return minDiskFreeMb.load(); },
             .display = &display});
         topsideRequests = std::make_unique<TopsideCommandDispatch>(*handlerDeps);
         embeddedRequests = std::make_unique<EmbeddedTopsideCommands>(*handlerDeps);
@@ -258,6 +260,8 @@ public:
     HeldMultipingAlgorithm multiping;
     FakeBathyState bathymetry;
     FakeDisplayChannels display;
+    // The recording settings' free-disk minimum the record folder checks see, MB.
+    std::atomic<int32_t> minDiskFreeMb{0};
     qv::test::FakeRecordingContext recordingContext;
     std::unique_ptr<NetworkManager> network;
     std::unique_ptr<NetworkSonarCommands> commands;

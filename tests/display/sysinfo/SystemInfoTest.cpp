@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -230,6 +234,23 @@ TEST_F(SystemInfoTest, TheSwapDialogAndSwitchingRewriteTheFileStartUpReads) {
     EXPECT_EQ(app.closeRequest[1].load(), 1);
     EXPECT_EQ(test::TempDir::read(path), "45\n\n: 46\n\n\n");
     EXPECT_EQ(readSystemTypeFile(path), 45);
+}
+
+// Something in the way of the rewrite's temporary file (a FIFO where an old rewrite wrote its
+// temporary file, a reader waiting on it) neither stops the rewrite nor takes its text, and is
+// left alone.
+TEST_F(SystemInfoTest, TheRewriteWritesOnlyAFileOfItsOwn) {
+    const std::string path = typeFile("46\n");
+    const std::string fifo = path + ".new";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+    const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
+    EXPECT_TRUE(rewriteSystemTypeFile(path, 45));
+    char byte = 0;
+    EXPECT_LE(::read(reader, &byte, 1), 0) << "the text went into the FIFO";
+    ::close(reader);
+    EXPECT_EQ(readSystemTypeFile(path), 45);
+    EXPECT_TRUE(std::filesystem::is_fifo(fifo));
 }
 
 TEST_F(SystemInfoTest, ContinuingLeavesEverythingAsItWas) {

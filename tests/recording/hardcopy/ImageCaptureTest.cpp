@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -182,6 +186,27 @@ TEST_F(Capture, AFileEndsAtTheMostLinesAJpegHoldsInEveryMode) {
     EXPECT_EQ(capture.filesWritten(), 2u);
     EXPECT_EQ(decode(folder() + "/longH.jpg").height, 50);
     EXPECT_EQ(decode(folder() + "/long001H.jpg").height, 50);
+}
+
+// A strip's name, free when it was chosen, made a FIFO before the strip is written (a reader
+// waiting on it): the write is refused and nothing goes into the FIFO. A plain file is written
+// whole.
+TEST(CaptureFile, AStripWhoseNameIsAFifoIsRefused) {
+    test::TempDir tmp;
+    const std::vector<uint8_t> lines(ImageCaptureSettings::kLineBytes * 4, 128);
+    const std::string fifo = tmp.file("strip.SS.jpg");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+    const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
+    EXPECT_EQ(ImageCaptureSettings::writeJpeg(fifo, lines), ImageCaptureSettings::kJpegError);
+    char byte = 0;
+    EXPECT_LE(::read(reader, &byte, 1), 0) << "bytes went into the FIFO";
+    ::close(reader);
+    struct stat st {};
+    EXPECT_TRUE(::lstat(fifo.c_str(), &st) == 0 && S_ISFIFO(st.st_mode)) << "the FIFO was replaced";
+
+    EXPECT_EQ(ImageCaptureSettings::writeJpeg(tmp.file("plain.jpg"), lines), 0);
+    EXPECT_TRUE(jpeginfoAccepts(tmp.file("plain.jpg")));
 }
 
 TEST_F(Capture, MissingFolderShowsInTheStatus) {

@@ -3,7 +3,10 @@
 // at a time (step); the last test runs the thread.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <filesystem>
@@ -157,6 +160,24 @@ TEST_F(NavFileRecorderTest, AMissingFolderAndAFailingWrite) {
     ::setrlimit(RLIMIT_FSIZE, &saved);
     std::signal(SIGXFSZ, previous);
     EXPECT_EQ(status, NavFileRecorder::kWriteFailed);
+}
+
+// The file, named while nothing was there, made a FIFO before the line is written (a reader
+// waiting on it): the line is refused as a file that cannot be opened, nothing goes into the
+// FIFO, and the writer's thread never waits in open().
+TEST_F(NavFileRecorderTest, AFileThatIsAFifoIsRefused) {
+    configure("survey", folder());
+    const std::string fifo = tmp.file("survey.SB.nav");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+    const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
+    feed(ping(5000));
+    EXPECT_EQ(recorder.getStatus(0), NavFileRecorder::kOpenFailed);
+    char byte = 0;
+    EXPECT_LE(::read(reader, &byte, 1), 0) << "a line went into the FIFO";
+    ::close(reader);
+    struct stat st {};
+    EXPECT_TRUE(::lstat(fifo.c_str(), &st) == 0 && S_ISFIFO(st.st_mode)) << "the FIFO was replaced";
 }
 
 TEST_F(NavFileRecorderTest, RecordsNobodyWritesAreTakenAndDropped) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <filesystem>
 #include <vector>
@@ -42,6 +44,10 @@ TEST(RecordFileSetTest, NeverOverwritesAndDeletesOnlyItsOwnSmallFiles) {
     const std::string existing = tmp.write("a.okd", "keep me");
     RecordFileSet set;
     EXPECT_EQ(set.open(1, existing).outcome, OpenOutcome::NameTaken);
+    // A FIFO of that name (nobody reading it) is a name taken too: never opened, never waited on.
+    const std::string fifo = tmp.file("f.okd");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+    EXPECT_EQ(set.open(1, fifo).outcome, OpenOutcome::NameTaken);
     EXPECT_EQ(set.open(1, tmp.file("b.okd")).outcome, OpenOutcome::Opened);
     EXPECT_EQ(set.open(12, tmp.file("c.okd")).outcome, OpenOutcome::Opened);
     const std::vector<uint8_t> big(1024, 0x5A);
