@@ -129,18 +129,41 @@ function(qv_add_test name)
   _qv_link(${name} PRIVATE DEPS ${A_DEPS} test_support GTest::gtest GTest::gmock ${qt})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/tests)
   add_test(NAME ${name} COMMAND ${name} ${A_ARGS})
+  _qv_test_properties(${name} ${A_LABEL})
+  if(A_TSAN)
+    add_dependencies(qv_tsan_tests ${name})
+  endif()
+endfunction()
+
+# A test program run again on an X screen of its own (tests/support/UnderWindowManager.cpp):
+# Xvfb at the demo's size (or SCREEN) with openbox framing the windows, or with no window
+# manager (NO_WINDOW_MANAGER); ARGS go to the program.
+function(qv_add_screen_test name)
+  cmake_parse_arguments(A "NO_WINDOW_MANAGER" "PROGRAM;LABEL;SCREEN" "ARGS" ${ARGN})
+  if(QV_TSAN_ONLY OR NOT TARGET ${A_PROGRAM})
+    return()
+  endif()
+  set(runner "")
+  if(A_NO_WINDOW_MANAGER)
+    list(APPEND runner --no-window-manager)
+  endif()
+  if(A_SCREEN)
+    list(APPEND runner --screen ${A_SCREEN})
+  endif()
+  add_test(NAME ${name} COMMAND under-window-manager ${runner} -- $<TARGET_FILE:${A_PROGRAM}> ${A_ARGS})
+  _qv_test_properties(${name} ${A_LABEL})
+endfunction()
+
+function(_qv_test_properties name label)
   # The presence scope names the build tree too: two checkouts testing at once on one machine
   # (a second clone, a colleague's tree) must not see each other's windows either.
   string(MD5 tree "${PROJECT_BINARY_DIR}")
   string(SUBSTRING "${tree}" 0 8 tree)
   set_tests_properties(${name} PROPERTIES
-    LABELS "${A_LABEL}"
-    TIMEOUT ${QV_TEST_TIMEOUT_${A_LABEL}}
+    LABELS "${label}"
+    TIMEOUT ${QV_TEST_TIMEOUT_${label}}
     FAIL_REGULAR_EXPRESSION "${QV_SANITIZER_FAILURE}"
     ENVIRONMENT "QV_PRESENCE_SCOPE=${tree}-${name};QV_NEVER_SET_CLOCK=1;QT_QPA_PLATFORM=offscreen;QV_TEST_OUTPUT_DIR=${PROJECT_BINARY_DIR}/test-output;ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:detect_stack_use_after_return=1;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/support/lsan.supp;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1;TSAN_OPTIONS=halt_on_error=0:second_deadlock_stack=1:suppressions=${PROJECT_SOURCE_DIR}/tests/support/tsan.supp")
-  if(A_TSAN)
-    add_dependencies(qv_tsan_tests ${name})
-  endif()
 endfunction()
 
 function(qv_add_benchmark name)

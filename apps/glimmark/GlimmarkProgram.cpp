@@ -8,6 +8,7 @@
 #include "common/settings/ProfileSection.h"
 #include "platform/NativePath.h"
 #include "targets/ui/GlimmarkWindowsInstall.h"
+#include "ui/ScreenColormap.h"
 
 #include "targets/views/TargetViewsPanel.h"
 
@@ -18,6 +19,7 @@ GlimmarkProgram::GlimmarkProgram(GlimmarkOptions options) : options_(std::move(o
 GlimmarkProgram::~GlimmarkProgram() { shutdown(); }
 
 int GlimmarkProgram::start() {
+    ui::useTheScreensColormap();
     settings_.load(options_.iniPath);
     serialValues_ = std::make_unique<SerialValuesStore>(settings_.nalvoTargetName);
     serial_ = std::make_unique<SerialOutput>(options_.iniPath, *serialValues_);

@@ -50,6 +50,7 @@
 #include "platform/TerminationSignals.h"
 #include "survey/ui/SurveyStartWindows.h"
 #include "ui/FileChooser.h"
+#include "ui/ScreenColormap.h"
 #include "ui/WindowPlacement.h"
 
 namespace qv {
@@ -136,6 +137,8 @@ void Program::setFileChooser(ui::FileChooser* chooser) {
 }
 
 startup::StartupOutcome Program::start(const startup::CommandLine& commandLine) {
+    // Before the first window: every window start-up opens is read with the screen itself.
+    ui::useTheScreensColormap();
     int fd = platform::TerminationSignals::install();
     if (fd >= 0) {
         signalNotifier_ = new QSocketNotifier(fd, QSocketNotifier::Read, this);

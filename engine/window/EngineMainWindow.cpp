@@ -14,6 +14,7 @@
 
 #include "common/settings/ProfileSection.h"
 #include "engine/window/MonitorDialogs.h"
+#include "ui/ScreenColormap.h"
 #include "ui/WindowPlacement.h"
 
 namespace qv::engine {
@@ -83,6 +84,7 @@ WindowPlacementRecord inSight(WindowPlacementRecord saved) {
 EngineMainWindow::EngineMainWindow(StatusTick& tick, const EngineView& view, settings::Profile& profile,
                                    QWidget* parent)
     : QDialog(parent), tick_(tick), view_(view), profile_(profile) {
+    ui::useTheScreensColormap();
     setWindowTitle("Sondrel");
     // No close button: the engine ends through File "Exit" or a shutdown request.
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::CustomizeWindowHint | Qt::WindowMinimizeButtonHint);

@@ -29,6 +29,7 @@
 #include "targets/logs/PositionText.h"
 #include "targets/ui/InformationWindows.h"
 #include "tests/apps/quorvane/InFolderTest.h"
+#include "tests/support/PresenceScope.h"
 #include "tests/support/TopsidePorts.h"
 #include "ui/FileChooser.h"
 #include "ui/ModalRunner.h"
@@ -38,30 +39,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Titles held in this test's own presence scope, so the programs of parallel tests neither
-// see them nor are seen.
-class PresenceScope {
-public:
-    explicit PresenceScope(const std::string& scope) {
-        if (const char* before = std::getenv("QV_PRESENCE_SCOPE")) before_ = before;
-        ::setenv("QV_PRESENCE_SCOPE", scope.c_str(), 1);
-    }
-    ~PresenceScope() {
-        if (before_) ::setenv("QV_PRESENCE_SCOPE", before_->c_str(), 1);
-        else ::unsetenv("QV_PRESENCE_SCOPE");
-    }
-
-private:
-    std::optional<std::string> before_;
-};
-
 class GlimmarkTwoPrograms : public test::InFolderTest {
 protected:
     // Quorvane (type 4) against the stand-in with target logging on and extra settings, and
     // Glimmark connected to its TargetData port; runs body with both, then ends them.
     void runBoth(const std::string& extraSettings,
                  const std::function<void(Program&, glimmark::GlimmarkProgram&, WaterfallViewBase&)>& body) {
-        PresenceScope scope("glimmark-two-programs-" + std::to_string(::getpid()));
+        test::PresenceScope scope("glimmark-two-programs-" + std::to_string(::getpid()));
         // Glimmark runs here: Quorvane must not start another one.
         platform::PresenceHandle glimmarkName = platform::PresenceRegistry::hold(glimmark::kGlimmarkTitle);
         ASSERT_TRUE(glimmarkName.held());
