@@ -11,6 +11,7 @@
 #include <QWidget>
 #include <QWindow>
 #include <QtGui/qguiapplication_platform.h>
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <memory>
@@ -31,6 +32,10 @@ Owned<Reply> own(Reply* reply) {
 }
 
 bool isBlack(QRgb p) { return (p & 0xffffff) == 0; }
+
+// How long a window the screen shows may still be read black by xwd (a stacking change the
+// window manager has yet to make) before it is judged.
+constexpr std::chrono::seconds kReadBlackGrace{5};
 
 // The X window a widget shows in now (Qt may make a window's native one again, as for a tool
 // tip moved to another screen, without the widget's own id following).
@@ -193,7 +198,7 @@ uint32_t ScreenCheck::newColormap() const {
     // The program may close the window while it is looked at.
     const QPointer<QWidget> window(&shown);
     const bool framed = windowManager() && shown.windowType() != Qt::Popup && shown.windowType() != Qt::ToolTip;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     std::string last;
     QImage lastScreen;
     QImage lastRendering;
@@ -228,22 +233,29 @@ uint32_t ScreenCheck::newColormap() const {
                 QImage image;
             } captures[] = {{"xwd -root", captureAsXwd()}, {"the root window's pixels", captureOfTheRoot()}};
             last.clear();
+            bool drawnOnTheScreen = false;
             for (const auto& capture : captures) {
                 if (capture.image.isNull()) {
                     last = std::string("no capture by ") + capture.what;
                     break;
                 }
                 const ScreenVerdict v = judgeWindow(capture.image, rendering, placed.rect.topLeft(), placed.seen);
-                if (!v.drawn) {
+                if (&capture == &captures[1]) drawnOnTheScreen = v.drawn;
+                if (!v.drawn && last.empty()) {
                     last = std::string("black in the capture by ") + capture.what + ": " + std::to_string(v.blackOnScreen) +
                            " of its " + std::to_string(v.seenPixels) + " seen pixels black on the screen, " +
                            std::to_string(v.notBlackRendered) + " not black in its own rendering";
                     lastScreen = capture.image.copy(placed.rect);
                     lastRendering = rendering;
-                    break;
                 }
             }
             if (last.empty()) return ::testing::AssertionSuccess();
+            // The server holds the window's pixels and the capture still reads black: no more
+            // drawing will mend that, so the verdict does not wait for the whole deadline.
+            if (drawnOnTheScreen) {
+                last += " though the root window's pixels show it";
+                deadline = std::min(deadline, std::chrono::steady_clock::now() + kReadBlackGrace);
+            }
         }
         if (std::chrono::steady_clock::now() > deadline) {
             if (!lastScreen.isNull()) {

@@ -18,6 +18,7 @@
 #include <unistd.h>
 #include <xcb/xcb.h>
 
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -105,15 +106,25 @@ struct Server {
     std::string log;
 };
 
+// A number whose lock names a running process. A server killed outright (a runner killed on a
+// test's timeout takes its servers with it) leaves its lock and socket behind: Xvfb takes such
+// a number over, so it is tried again.
+bool heldByALiveServer(int display) {
+    FILE* lock = std::fopen(("/tmp/.X" + std::to_string(display) + "-lock").c_str(), "r");
+    if (!lock) return false;
+    long pid = 0;
+    const bool named = std::fscanf(lock, "%ld", &pid) == 1 && pid > 0;
+    std::fclose(lock);
+    return !named || ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
+}
+
 // Starts Xvfb on the first display number of the range it can take; the server says on a pipe
 // when it accepts connections. It does not reset when its last client leaves (a program
 // connecting during a reset would be refused).
 std::optional<Server> startServer(int first, int last, const std::string& screen) {
     for (int n = first; n <= last; ++n) {
         const std::string number = std::to_string(n);
-        if (::access(("/tmp/.X" + number + "-lock").c_str(), F_OK) == 0 ||
-            ::access(("/tmp/.X11-unix/X" + number).c_str(), F_OK) == 0)
-            continue;
+        if (heldByALiveServer(n)) continue;
         int ready[2];
         if (::pipe2(ready, O_CLOEXEC) != 0) return std::nullopt;
         Server server{.display = n, .log = logFolder() + "/xvfb-" + number + ".log"};

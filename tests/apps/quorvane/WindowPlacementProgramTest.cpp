@@ -35,6 +35,11 @@ namespace {
 
 // The parts of the main window another window must leave visible, as far as the window shows
 // them (a toolbar wider than a narrow window is cut at its edge).
+std::string text(const QRect& r) {
+    return std::to_string(r.width()) + "x" + std::to_string(r.height()) + "+" + std::to_string(r.left()) + "+" +
+           std::to_string(r.top());
+}
+
 std::vector<std::pair<std::string, QRect>> mainWindowParts(const CMainFrame& frame) {
     const QRect outer = frame.frameGeometry();
     auto onScreen = [&](const QWidget* w) { return QRect(w->mapToGlobal(QPoint(0, 0)), w->size()) & outer; };
@@ -54,22 +59,30 @@ protected:
     CMainFrame& started() { return *startProgram().mainFrame(); }
 
 public:
-    // Each window lies whole on the screen, leaves the main window's parts visible and covers
-    // none of the others.
-    static void expectSeenWhole(const CMainFrame& frame, const std::vector<const QWidget*>& windows) {
+    // What keeps each window from lying whole on the screen, leaving the main window's parts
+    // visible and covering none of the others: one line a fault.
+    static std::vector<std::string> notSeenWhole(const CMainFrame& frame, const std::vector<const QWidget*>& windows) {
+        std::vector<std::string> faults;
         const QRect screen = frame.screen()->availableGeometry();
         const auto parts = mainWindowParts(frame);
-        ASSERT_GE(parts.size(), 4u) << "a title bar, a menu bar, a toolbar and a status line";
+        if (parts.size() < 4u) faults.push_back("the main window lacks a title bar, a menu bar, a toolbar or a status line");
         for (size_t i = 0; i < windows.size(); ++i) {
             const QRect f = windows[i]->frameGeometry();
-            const std::string name = windows[i]->windowTitle().toStdString();
-            EXPECT_NE(f, windows[i]->geometry()) << name << ": framed";
-            EXPECT_TRUE(screen.contains(f)) << name << " off the screen";
-            for (const auto& [part, r] : parts) EXPECT_FALSE(f.intersects(r)) << name << " covers the main window's " << part;
+            const std::string name = windows[i]->windowTitle().toStdString() + " " + text(f);
+            if (f == windows[i]->geometry()) faults.push_back(name + ": not framed");
+            if (!screen.contains(f)) faults.push_back(name + " off the screen " + text(screen));
+            for (const auto& [part, r] : parts)
+                if (f.intersects(r)) faults.push_back(name + " covers the main window's " + part + " " + text(r));
             for (size_t j = i + 1; j < windows.size(); ++j)
-                EXPECT_FALSE(f.intersects(windows[j]->frameGeometry()))
-                    << name << " over " << windows[j]->windowTitle().toStdString();
+                if (f.intersects(windows[j]->frameGeometry()))
+                    faults.push_back(name + " over " + windows[j]->windowTitle().toStdString() + " " +
+                                     text(windows[j]->frameGeometry()));
         }
+        return faults;
+    }
+
+    static void expectSeenWhole(const CMainFrame& frame, const std::vector<const QWidget*>& windows) {
+        for (const std::string& fault : notSeenWhole(frame, windows)) ADD_FAILURE() << fault;
     }
 };
 
@@ -231,11 +244,18 @@ TEST(BathyDisplayPlacement, DisplaysReopenedAtStartUpOpenClearOfTheMenus) {
         ASSERT_NE(w, nullptr);
         displays.push_back(w);
     }
+    auto framed = [](const QWidget* w) { return w->isVisible() && w->frameGeometry() != w->geometry(); };
     ASSERT_TRUE(test::waitUntil([&] {
         QApplication::processEvents();
-        return std::all_of(displays.begin(), displays.end(),
-                           [](const QWidget* w) { return w->isVisible() && w->frameGeometry() != w->geometry(); });
+        return framed(frame) && std::all_of(displays.begin(), displays.end(), framed);
     }));
+    // The window manager frames and maximises the main window in its own time, and the displays
+    // are placed again once it has: they are judged where they come to rest, not on their way.
+    test::waitUntil([&] {
+        QApplication::processEvents();
+        return frame->isMaximized() && WindowPlacementProgramTest::notSeenWhole(*frame, displays).empty();
+    });
+    EXPECT_TRUE(frame->isMaximized());
     WindowPlacementProgramTest::expectSeenWhole(*frame, displays);
     program.exit(startup::ExitKind::DontSaveSettings);
 }
