@@ -153,12 +153,36 @@ QRect freePlaceOnScreen(const QRect& frame, const std::vector<QRect>& keepClear,
     return f;
 }
 
-std::vector<QRect> titleBarsOnScreen(const QWidget* except) {
+namespace {
+
+// Whether the window manager draws a frame around the window (menus, tool tips and frameless
+// windows have none).
+bool getsFrame(const QWidget& window) {
+    switch (window.windowType()) {
+        case Qt::Popup:
+        case Qt::ToolTip:
+        case Qt::SplashScreen:
+        case Qt::Desktop:
+            return false;
+        default:
+            return !(window.windowFlags() & Qt::FramelessWindowHint);
+    }
+}
+
+}  // namespace
+
+QRect expectedFrameOf(const QWidget& window, const QMargins& unframed) {
+    if (!frameMarginsOf(window).isNull() || !getsFrame(window)) return window.frameGeometry();
+    return window.geometry().marginsAdded(unframed);
+}
+
+std::vector<QRect> titleBarsOnScreen(const QWidget* except, const QMargins& unframed) {
     std::vector<QRect> bars;
     for (const QWidget* top : QApplication::topLevelWidgets()) {
         if (top == except || !top->isVisible() || top->isMinimized()) continue;
-        const QRect frame = top->frameGeometry();
-        const int title = top->geometry().top() - frame.top();
+        const bool framed = !frameMarginsOf(*top).isNull();
+        const QRect frame = expectedFrameOf(*top, unframed);
+        const int title = framed ? top->geometry().top() - frame.top() : getsFrame(*top) ? unframed.top() : 0;
         if (title > 0) bars.emplace_back(frame.left(), frame.top(), frame.width(), title);
     }
     return bars;
