@@ -605,8 +605,12 @@ void CMainFrame::moveEvent(QMoveEvent* event) {
     QMainWindow::moveEvent(event);
     // The window manager frames a window by moving its client area under the title bar.
     if (placeWhenFramed_.empty() || frameGeometry() == geometry()) return;
-    QTimer::singleShot(0, this, [this, fields = std::exchange(placeWhenFramed_, {})] {
-        for (const BathyDisplayField field : fields) placeBathyDisplay(field);
+    QTimer::singleShot(0, this, [this, rows = std::exchange(placeWhenFramed_, {})] {
+        for (const ChildRow row : rows) {
+            if (!children_->isOpen(row)) continue;
+            if (readoutOf(row)) placeReadout(row);
+            else placeBathyDisplay(childRowSpec(row).bathyField);
+        }
     });
 }
 

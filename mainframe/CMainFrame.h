@@ -306,6 +306,8 @@ private:
     // this window's menus, toolbars and status lines; one without a stored position where it
     // covers none of them, no other readout and no title bar.
     void placeReadout(ChildRow row);
+    // Notes a window placed while this one is not framed yet, to be placed again once it is.
+    void placeWhenFramed(ChildRow row);
     // Puts a bathymetry display that has no placement of its own at its default place.
     void placeBathyDisplay(BathyDisplayField field);
     // Moves a window, its frame's top-left corner at `corner`, to the nearest place on the
@@ -406,8 +408,9 @@ private:
     FrameCommands commands_;
     ChildWindowFactory factory_;
     std::unique_ptr<ChildWindows> children_;
-    // Bathymetry displays placed before this window was framed, to be placed again once it is.
-    std::vector<BathyDisplayField> placeWhenFramed_;
+    // Readouts and bathymetry displays placed before this window was framed, to be placed
+    // again once it is.
+    std::vector<ChildRow> placeWhenFramed_;
     config::WindowLayout layout_;
 
     QuickControls quick_;

@@ -219,6 +219,13 @@ void CMainFrame::toggleReadout(ChildRow row) {
 
 namespace {
 
+// A few pixels' room around what a window is placed clear of: the window manager may still move
+// its frame by its border.
+std::vector<QRect> withRoom(std::vector<QRect> rects) {
+    for (QRect& r : rects) r.adjust(-kPlacementRoom, -kPlacementRoom, kPlacementRoom, kPlacementRoom);
+    return rects;
+}
+
 void addPartOnScreen(std::vector<QRect>& parts, const QWidget* part) {
     if (part && part->isVisible() && !part->size().isEmpty()) parts.emplace_back(part->mapToGlobal(QPoint(0, 0)), part->size());
 }
@@ -270,8 +277,7 @@ void CMainFrame::placeClearOfParts(QWidget& window) {
     const QRect available = screen->availableGeometry();
     const QMargins margins = expectedFrameMargins(window);
     const QRect frame = window.geometry().marginsAdded(margins);
-    std::vector<QRect> parts = framePartsOnScreen();
-    for (QRect& k : parts) k.adjust(-kPlacementRoom, -kPlacementRoom, kPlacementRoom, kPlacementRoom);
+    const std::vector<QRect> parts = withRoom(framePartsOnScreen());
     auto meets = [](const QRect& place, std::span<const QRect> keepClear) {
         return std::any_of(keepClear.begin(), keepClear.end(), [&](const QRect& k) { return k.intersects(place); });
     };
@@ -280,12 +286,11 @@ void CMainFrame::placeClearOfParts(QWidget& window) {
     // a window too tall for that clear of the parts alone; one too tall for any place clear of
     // them at least under the menu bar and the toolbars, where the operator's clicks go.
     std::vector<QRect> keepClear = parts;
-    for (const QRect& r : ui::titleBarsOnScreen(&window, ui::frameMarginsOf(*this))) keepClear.push_back(r);
+    for (const QRect& r : withRoom(ui::titleBarsOnScreen(&window, ui::frameMarginsOf(*this)))) keepClear.push_back(r);
     QRect place = ui::freePlaceOnScreen(frame, keepClear, available);
     if (meets(place, parts)) place = ui::freePlaceOnScreen(frame, parts, available);
     if (meets(place, parts)) {
-        std::vector<QRect> top = topPartsOnScreen();
-        for (QRect& k : top) k.adjust(-kPlacementRoom, -kPlacementRoom, kPlacementRoom, kPlacementRoom);
+        const std::vector<QRect> top = withRoom(topPartsOnScreen());
         place = ui::freePlaceOnScreen(frame, top, available);
         if (meets(place, top)) {
             // Taller than the screen's room under them: right under them all the same, its
@@ -304,9 +309,7 @@ void CMainFrame::placeClear(ui::ChildWindow& window, QPoint corner, std::vector<
     if (!screen) return;
     const QMargins margins = expectedFrameMargins(window);
     const QSize size = window.size().grownBy(margins);
-    // A few pixels' room around what is kept clear: the window manager may still move this
-    // window's frame by its border.
-    for (QRect& k : keepClear) k.adjust(-kPlacementRoom, -kPlacementRoom, kPlacementRoom, kPlacementRoom);
+    keepClear = withRoom(std::move(keepClear));
     QRect frame(corner, largest.isValid() ? size.boundedTo(largest) : size);
     // A place of the operator's stays while the window lies whole on the screen (a readout cut
     // at the screen's edge hides its value) and covers nothing kept clear.
@@ -357,6 +360,16 @@ void CMainFrame::placeReadout(ChildRow row) {
         for (const QRect& r : ui::titleBarsOnScreen(window, ui::frameMarginsOf(*this))) keepClear.push_back(r);
     }
     placeClear(*window, corner, std::move(keepClear), QSize(), !(at == ReadoutPosition{}));
+    // Reopened before this window is framed (at start-up): neither frame's margins are known
+    // yet, so a stored corner would become the client area's (a title bar higher at every
+    // start), and this window's bottom is still to move.
+    placeWhenFramed(row);
+}
+
+void CMainFrame::placeWhenFramed(ChildRow row) {
+    if (frameGeometry() != geometry()) return;
+    if (std::find(placeWhenFramed_.begin(), placeWhenFramed_.end(), row) == placeWhenFramed_.end())
+        placeWhenFramed_.push_back(row);
 }
 
 void CMainFrame::placeBathyDisplay(BathyDisplayField field) {
@@ -427,7 +440,7 @@ void CMainFrame::restoreSavedWindows() {
             // Reopened before the window manager has framed this window (at start-up): its
             // title bar will push it down and its toolbar rows are still to come, so the
             // display is placed again once it is framed.
-            if (frameGeometry() == geometry()) placeWhenFramed_.push_back(childRowSpec(d.row).bathyField);
+            placeWhenFramed(d.row);
         }
     }
     // The basic bathymetry dialog, else the advanced one: never both.

@@ -322,7 +322,9 @@ QRect CGlimmarkDlg::firstPlacement(const QRect& available) {
     // that transmit, where the operator marks the targets this window then shows.
     if (!available.isValid()) return QRect(QPoint(0, 0), QSize(kInitialWidth, kInitialHeight));
     const settings::ScreenRect room = settings::screenArrangement(available.width(), available.height()).leastUsed;
-    const QSize size = QSize(kInitialWidth, kInitialHeight).boundedTo(QSize(room.width(), room.height()));
+    // A few pixels short of the waterfall beside it: the docked information windows reach a
+    // pixel past the client area, and the window manager's border may add one.
+    const QSize size = QSize(kInitialWidth, kInitialHeight).boundedTo(QSize(room.width() - kRoomBeside, room.height()));
     return QRect(available.topLeft() + QPoint(room.left, room.top), size);
 }
 

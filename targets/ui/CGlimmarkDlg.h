@@ -63,6 +63,8 @@ public:
     // size beside the recent views.
     static constexpr int kInitialWidth = 1100;
     static constexpr int kInitialHeight = 820;
+    // The pixels a first placement leaves between the window and what stands beside it.
+    static constexpr int kRoomBeside = 4;
     // Width at the right of the control row kept free for the docked information windows.
     static constexpr int kDockReserve = 240;
 

@@ -291,6 +291,22 @@ TEST_F(WindowPlacementProgramTest, AStoredReadoutPositionIsKeptOrBroughtWholeOnt
     }
 }
 
+// A readout reopened at start-up at the position it was saved at (its frame's corner) stands
+// there once the main window is framed: placed before either frame was known, its client area
+// took the corner, a title bar higher at every start.
+TEST_F(WindowPlacementProgramTest, AReadoutReopenedAtStartUpStandsWhereItWasSaved) {
+    const QPoint saved(300, 500);
+    const std::string settings = test::TempDir::read(tmp.file("QuorvaneLastGantor.Okg"));
+    tmp.write("QuorvaneLastGantor.Okg", settings + "[FloatingDataWindowPosition]\nfloatingDepthActive=1\nfloatingDepthRectLeft=" +
+                                            std::to_string(saved.x()) + "\nfloatingDepthRectTop=" + std::to_string(saved.y()) + "\n");
+    CMainFrame& frame = started();
+    const QWidget* depth = frame.children().window(ChildRow::FloatingDepth);
+    ASSERT_NE(depth, nullptr);
+    ASSERT_TRUE(waitProcessing([&] {
+        return frame.frameGeometry() != frame.geometry() && depth->isVisible() && depth->frameGeometry().topLeft() == saved;
+    })) << depth->frameGeometry().left() << "," << depth->frameGeometry().top();
+}
+
 // The three bathymetry displays of type 41 without stored placements (its main window
 // maximised): side by side on the screen, between the main window's toolbars and its status
 // lines.
