@@ -293,11 +293,14 @@ void CMainFrame::placeClearOfParts(QWidget& window) {
         const std::vector<QRect> top = withRoom(topPartsOnScreen());
         place = ui::freePlaceOnScreen(frame, top, available);
         if (meets(place, top)) {
-            // Taller than the screen's room under them: right under them all the same, its
-            // bottom rows past the screen's edge until the operator moves it.
+            // Taller than the screen's room under them (a dialog made for a larger screen on a
+            // narrow one): right under them, as low as the room, its contents scrolling down
+            // to its last rows and buttons.
             int under = available.top();
             for (const QRect& k : top) under = std::max(under, k.bottom() + 1);
             place.moveTop(under);
+            if (ui::scrollToHeight(window, available.bottom() + 1 - under - margins.top() - margins.bottom()))
+                place.setSize(window.size().grownBy(margins));
         }
     }
     putFrame(window, place, margins);

@@ -3,8 +3,13 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QPointer>
+#include <QLayout>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStyle>
 #include <QTimer>
+#include <QVBoxLayout>
 #include <QWidget>
 #include <algorithm>
 
@@ -151,6 +156,37 @@ QRect freePlaceOnScreen(const QRect& frame, const std::vector<QRect>& keepClear,
         }
     }
     return f;
+}
+
+bool scrollToHeight(QWidget& window, int height) {
+    if (window.height() <= height) return true;
+    static constexpr const char* kScrolled = "scrolledContents";
+    auto* area = window.findChild<QScrollArea*>(kScrolled, Qt::FindDirectChildrenOnly);
+    if (!area) {
+        QLayout* contents = window.layout();
+        if (!contents) return false;
+        // The window's layout, with every widget it holds, goes into the scroll area's widget
+        // (setLayout takes a layout off the widget it was on); the window then holds only the
+        // scroll area, and may be as low as the screen needs.
+        auto* inner = new QWidget;
+        inner->setLayout(contents);
+        area = new QScrollArea(&window);
+        area->setObjectName(kScrolled);
+        area->setFrameShape(QFrame::NoFrame);
+        area->setWidgetResizable(true);
+        area->setWidget(inner);
+        auto* column = new QVBoxLayout(&window);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->addWidget(area);
+        // Now, not at the next event loop's turn: the minimum size the contents gave the window
+        // goes with them.
+        column->activate();
+    }
+    // As wide as before, and the scroll bar beside.
+    const int bar = area->verticalScrollBar()->sizeHint().width();
+    const int width = std::max(window.width(), area->widget()->minimumSizeHint().width() + bar);
+    window.resize(width, height);
+    return true;
 }
 
 namespace {

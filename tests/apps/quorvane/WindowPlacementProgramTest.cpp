@@ -56,6 +56,19 @@ std::vector<std::pair<std::string, QRect>> mainWindowParts(const CMainFrame& fra
     return parts;
 }
 
+// The shown control of a window whose bottom edge lies lowest in it (a dialog's last row or its
+// "Done").
+QWidget* lowestControl(const QWidget& window) {
+    QWidget* lowest = nullptr;
+    int bottom = -1;
+    for (QWidget* child : window.findChildren<QWidget*>()) {
+        if (!child->isVisibleTo(&window) || !child->findChildren<QWidget*>().isEmpty() || child->inherits("QScrollBar")) continue;
+        const int b = child->mapTo(&window, QPoint(0, child->height())).y();
+        if (b > bottom) lowest = child, bottom = b;
+    }
+    return lowest;
+}
+
 class WindowPlacementProgramTest : public test::GantorProgramTest {
 protected:
     CMainFrame& started() { return *startProgram().mainFrame(); }
@@ -135,20 +148,24 @@ TEST_F(WindowPlacementProgramTest, WindowsOfTheMenusOpenClearOfTheMenusToolbarsA
         ASSERT_TRUE(waitProcessing([&] { return w->isVisible() && w->frameGeometry() != w->geometry(); })) << c.command;
         const QRect f = w->frameGeometry();
         const std::string name = w->windowTitle().toStdString();
-        // Where the screen has the room: whole on it under the menus and toolbars, clear of the
-        // status lines too when it fits under the main window or beside it. A dialog taller than
-        // that (Serial Ports on the demo's screen, Recording on the narrow one) goes under the
-        // menus and toolbars all the same.
+        // Whole on the screen under the menus and toolbars, clear of the status lines too when
+        // it fits under the main window or beside it. A dialog taller than the room under the
+        // toolbars (Serial Ports and Displays on the narrow screen, their buttons past its
+        // bottom edge) is made as low as the room, its contents scrolling down to its last row.
         const QRect main = frame.frameGeometry();
-        int toolbars = 0;
-        for (const auto& [part, r] : mainWindowParts(frame))
-            if (part != "status line") toolbars = std::max(toolbars, r.bottom());
-        const bool fitsScreen = f.width() <= screen.width() && f.height() < screen.bottom() - toolbars - kPlacementRoom;
-        const bool fitsClear = fitsScreen && (f.height() < screen.bottom() - main.bottom() - kPlacementRoom ||
-                                              f.width() < screen.right() - main.right() - kPlacementRoom);
-        if (fitsScreen) EXPECT_TRUE(screen.contains(f)) << name << " off the screen";
+        const bool fitsClear = f.height() < screen.bottom() - main.bottom() - kPlacementRoom ||
+                               f.width() < screen.right() - main.right() - kPlacementRoom;
+        if (f.width() <= screen.width()) EXPECT_TRUE(screen.contains(f)) << name << " off the screen";
         for (const auto& [part, r] : mainWindowParts(frame))
             if (fitsClear || part != "status line") EXPECT_FALSE(f.intersects(r)) << name << " covers the main window's " << part;
+        QWidget* last = lowestControl(*w);
+        ASSERT_NE(last, nullptr) << name;
+        if (auto* scrolled = w->findChild<QScrollArea*>(QString(), Qt::FindDirectChildrenOnly))
+            scrolled->ensureWidgetVisible(last, 0, 0);
+        QApplication::processEvents();
+        const QRect lastOnScreen(last->mapToGlobal(QPoint(0, 0)), last->size());
+        EXPECT_TRUE(lastOnScreen.top() >= screen.top() && lastOnScreen.bottom() <= screen.bottom())
+            << name << ": its lowest control is past the screen's edge";
         frame.children().closeChild(*row);
         frame.children().setKeepOpen(*row, 0, false);
     }
@@ -358,11 +375,17 @@ TEST(BathyDisplayPlacement, DisplaysReopenedAtStartUpOpenClearOfTheMenus) {
         ASSERT_NE(w, nullptr);
         displays.push_back(w);
     }
-    ASSERT_TRUE(test::waitUntil([&] {
+    // Placed before the main window was framed, they move once it is: the check waits for them
+    // to stand clear of its parts (the failures below show where they stayed).
+    test::waitUntil([&] {
         QApplication::processEvents();
-        return std::all_of(displays.begin(), displays.end(),
-                           [](const QWidget* w) { return w->isVisible() && w->frameGeometry() != w->geometry(); });
-    }));
+        if (frame->frameGeometry() == frame->geometry()) return false;
+        return std::all_of(displays.begin(), displays.end(), [&](const QWidget* w) {
+            if (!w->isVisible() || w->frameGeometry() == w->geometry()) return false;
+            const auto covered = mainWindowParts(*frame);
+            return std::none_of(covered.begin(), covered.end(), [&](const auto& p) { return p.second.intersects(w->frameGeometry()); });
+        });
+    });
     WindowPlacementProgramTest::expectSeenWhole(*frame, displays);
     program.exit(startup::ExitKind::DontSaveSettings);
 }
