@@ -36,6 +36,7 @@
 #include "mainframe/WindowCommandTable.h"
 #include "tests/apps/quorvane/BathyProgram.h"
 #include "tests/apps/quorvane/GantorProgramTest.h"
+#include "ui/WindowPlacement.h"
 
 namespace qv {
 namespace {
@@ -106,11 +107,13 @@ std::vector<const QWidget*> floatingFrames() {
 TEST_F(WindowPlacementProgramTest, TheFloatingFramesOpenOnTheScreenBesideTheMainWindow) {
     CMainFrame& frame = started();
     std::vector<const QWidget*> frames;
+    // Framed, and placed again by their frames (the window manager frames a window where it
+    // stands, and the program then moves it to its place).
     ASSERT_TRUE(waitProcessing([&] {
         frames = floatingFrames();
         for (const QWidget* f : frames)
-            if (f->frameGeometry() == f->geometry()) return false;
-        return frames.size() >= 3;
+            if (f->frameGeometry() == f->geometry() || ui::framePlacementPending(*f)) return false;
+        return frames.size() >= 3 && !ui::framePlacementPending(frame);
     }));
     bool subBottom = false;
     for (const QWidget* f : frames) subBottom = subBottom || f->windowTitle().contains("Sub");
@@ -125,7 +128,9 @@ TEST_F(WindowPlacementProgramTest, TheFloatingFramesOpenOnTheScreenBesideTheMain
 // bar, menu bar, toolbars and status lines.
 TEST_F(WindowPlacementProgramTest, WindowsOfTheMenusOpenClearOfTheMenusToolbarsAndStatusLines) {
     CMainFrame& frame = started();
-    ASSERT_TRUE(waitProcessing([&] { return floatingFrames().size() >= 3 && frame.frameGeometry() != frame.geometry(); }));
+    ASSERT_TRUE(waitProcessing([&] {
+        return floatingFrames().size() >= 3 && frame.frameGeometry() != frame.geometry() && !ui::framePlacementPending(frame);
+    }));
     const QRect screen = frame.screen()->availableGeometry();
     const WindowChoice choice{program().app().systemType.load(), false};
     const struct {
