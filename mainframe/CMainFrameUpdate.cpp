@@ -324,7 +324,14 @@ void CMainFrame::placeClear(ui::ChildWindow& window, QPoint corner, std::vector<
 
 void CMainFrame::putFrame(QWidget& window, const QRect& frame, const QMargins& margins) {
     // By the client area, which every platform places where it is told (a move places the frame
-    // on some and the client area on others while the window is not framed yet).
+    // on some and the client area on others while the window is not framed yet). Where no frame
+    // is known yet (neither window framed), by the frame's corner: the window manager then puts
+    // the frame there, and the client area under its title bar.
+    if (margins.isNull()) {
+        window.resize(frame.size());
+        window.move(frame.topLeft());
+        return;
+    }
     window.setGeometry(frame.marginsRemoved(margins));
 }
 
