@@ -169,6 +169,9 @@ bool scrollToHeight(QWidget& window, int height) {
         // (setLayout takes a layout off the widget it was on); the window then holds only the
         // scroll area, and may be as low as the screen needs.
         auto* inner = new QWidget;
+        // The window keeps its margins round the scroll area: its rows stand where they stood.
+        const QMargins margins = contents->contentsMargins();
+        contents->setContentsMargins(0, 0, 0, 0);
         inner->setLayout(contents);
         area = new QScrollArea(&window);
         area->setObjectName(kScrolled);
@@ -176,7 +179,7 @@ bool scrollToHeight(QWidget& window, int height) {
         area->setWidgetResizable(true);
         area->setWidget(inner);
         auto* column = new QVBoxLayout(&window);
-        column->setContentsMargins(0, 0, 0, 0);
+        column->setContentsMargins(margins);
         column->addWidget(area);
         // Now, not at the next event loop's turn: the minimum size the contents gave the window
         // goes with them.
