@@ -13,7 +13,7 @@
 #include <span>
 #include <string>
 
-#include "ui/EntryNote.h"
+#include "tests/support/NoteBeside.h"
 #include "ui/FormModel.h"
 #include "ui/ModelessConfigDialog.h"
 #include "ui/ValueBox.h"
@@ -35,11 +35,8 @@ struct BoxWalk {
 
 // The word beside a box, as the window shows it: empty when none is in sight.
 inline std::string noteBeside(ui::ModelessConfigDialog& dialog, int id) {
-    auto* box = qobject_cast<ui::ValueBox*>(dialog.control(id));
-    if (!box) return {};
-    for (const ui::EntryNote* note : dialog.findChildren<ui::EntryNote*>())
-        if (note->control() == box && note->isVisible()) return note->said().toStdString();
-    return {};
+    QWidget* box = dialog.control(id);
+    return box ? noteBeside(*box).value_or(QString()).toStdString() : std::string();
 }
 
 // Types `text` into box `id` and commits it as Enter does; returns the box's text, trimmed.

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/NoteBeside.h"
 #include "ui/EntryNote.h"
 #include "ui/FormLayout.h"
 #include "ui/FormModel.h"
@@ -102,10 +103,8 @@ protected:
     // The word in sight beside the control, and whether it stands clear of every other control
     // and next to its own.
     std::optional<std::string> word(int id) {
-        for (const EntryNote* note : dialog.findChildren<EntryNote*>())
-            if (note->control() == dialog.control(id) && note->isVisible())
-                return note->said().toStdString();
-        return std::nullopt;
+        const std::optional<QString> said = test::noteBeside(*dialog.control(id));
+        return said ? std::optional(said->toStdString()) : std::nullopt;
     }
     bool placedBeside(int id) {
         QWidget* box = dialog.control(id);

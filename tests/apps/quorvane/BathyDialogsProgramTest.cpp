@@ -21,7 +21,7 @@
 #include "mainframe/CommandIds.h"
 #include "tests/apps/quorvane/BathyProgram.h"
 #include "tests/bathymetry/state/ArrayFiles.h"
-#include "ui/EntryNote.h"
+#include "tests/support/NoteBeside.h"
 #include "ui/FileChooser.h"
 #include "ui/ModelessConfigDialog.h"
 #include "ui/ValueBox.h"
@@ -171,14 +171,12 @@ TEST(BathyDialogsProgram, ThePortLimitTakesWhatTheDialogsRuleAllows) {
         QTest::keyClick(box, Qt::Key_Return);
         EXPECT_FLOAT_EQ(program.binning().swathLimitPort.load(), k.stored);
         EXPECT_EQ(box->text().toStdString(), k.shown);
-        const ui::EntryNote* note = nullptr;
-        for (const ui::EntryNote* n : dialog->findChildren<ui::EntryNote*>())
-            if (n->control() == box && n->isVisible()) note = n;
+        const std::optional<QString> note = test::noteBeside(*box);
         if (k.word) {
-            ASSERT_NE(note, nullptr);
-            EXPECT_EQ(note->said().toStdString(), k.word);
+            ASSERT_TRUE(note);
+            EXPECT_EQ(note->toStdString(), k.word);
         } else {
-            EXPECT_EQ(note, nullptr) << note->said().toStdString();
+            EXPECT_FALSE(note) << note->toStdString();
         }
     }
     program.exit(startup::ExitKind::DontSaveSettings);

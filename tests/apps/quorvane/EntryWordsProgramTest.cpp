@@ -13,6 +13,7 @@
 #include "dialogs/display/DisplayDialogTable.h"
 #include "dialogs/recording/ConfigRecord.h"
 #include "tests/apps/quorvane/SettingsBoundsFixture.h"
+#include "tests/support/NoteBeside.h"
 #include "ui/EntryNote.h"
 #include "ui/FormModel.h"
 #include "ui/ModelessConfigDialog.h"
@@ -20,13 +21,6 @@
 
 namespace qv {
 namespace {
-
-// The word beside a box, as its window shows it: none when no note of it is in sight.
-std::optional<QString> wordBeside(const ui::ValueBox& box) {
-    for (const ui::EntryNote* note : box.window()->findChildren<ui::EntryNote*>())
-        if (note->control() == &box && note->isVisible()) return note->said();
-    return std::nullopt;
-}
 
 // Whether the note stands beside or under the box (or above it), clear of the box itself.
 bool besideTheBox(const ui::ValueBox& box) {
@@ -139,11 +133,9 @@ TEST_F(EntryWordsProgramTest, EveryDialogSaysBesideTheBoxWhatBecameOfTheEntry) {
                 dialog->refresh();
                 frame->updateOnTick();
             }
-            const std::optional<QString> word = wordBeside(*box);
+            const std::optional<QString> word = test::noteBeside(*box);
             if (e.word) {
-                ASSERT_TRUE(word) << "no word in sight: dialog shown " << dialog->isVisible() << ", box shown "
-                                  << box->isVisible() << ", its note '" << box->note().toStdString() << "', notes "
-                                  << dialog->findChildren<ui::EntryNote*>().size();
+                ASSERT_TRUE(word) << "no word in sight";
                 EXPECT_TRUE(word->startsWith(QString::fromLatin1(e.word))) << word->toStdString();
                 EXPECT_TRUE(besideTheBox(*box));
             } else {
@@ -168,14 +160,14 @@ TEST_F(EntryWordsProgramTest, AToolbarBoxRefusesTextWithoutANumberWithAWordBesid
     const QString before = box->text();
     typeInto(*box, "far");
     EXPECT_EQ(box->text(), before);
-    const std::optional<QString> word = wordBeside(*box);
+    const std::optional<QString> word = test::noteBeside(*box);
     ASSERT_TRUE(word);
     EXPECT_EQ(word->toStdString(), ui::FormModel::kNotANumber);
     EXPECT_TRUE(besideTheBox(*box));
     for (int tick = 0; tick < 3; ++tick) frame->updateOnTick();
-    EXPECT_TRUE(wordBeside(*box)) << "the toolbar's pass leaves the word";
+    EXPECT_TRUE(test::noteBeside(*box)) << "the toolbar's pass leaves the word";
     typeInto(*box, before.trimmed().toLatin1().constData());
-    EXPECT_FALSE(wordBeside(*box)) << "a number taken takes it back";
+    EXPECT_FALSE(test::noteBeside(*box)) << "a number taken takes it back";
     program_->exit(startup::ExitKind::DontSaveSettings);
 }
 

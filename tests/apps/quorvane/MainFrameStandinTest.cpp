@@ -31,10 +31,10 @@
 #include "standins/diagnostics/DiagStandin.h"
 #include "standins/sonar/SonarStandin.h"
 #include "tests/apps/quorvane/InFolderTest.h"
+#include "tests/support/NoteBeside.h"
 #include "tests/support/StandinLinks.h"
 #include "tests/support/TopsidePorts.h"
 #include "tests/support/Wait.h"
-#include "ui/EntryNote.h"
 #include "ui/ModelessConfigDialog.h"
 #include "ui/ValueBox.h"
 
@@ -134,9 +134,7 @@ QString transmitWord(CMainFrame& frame) {
         for (int bar = 0; bar < 5; ++bar) {
             QWidget* button =
                 frame.toolBar(bar) ? frame.toolBar(bar)->widgetForAction(action) : nullptr;
-            if (!button) continue;
-            for (const ui::EntryNote* note : frame.findChildren<ui::EntryNote*>())
-                if (note->control() == button && note->isVisible()) return note->said();
+            if (button) return test::noteBeside(*button).value_or(QString());
         }
     }
     return {};

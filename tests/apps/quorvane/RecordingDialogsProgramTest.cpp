@@ -30,9 +30,9 @@
 #include "standins/sonar/scene/ScenePinger.h"
 #include "standins/sonar/scene/SeafloorScene.h"
 #include "tests/apps/quorvane/InFolderTest.h"
+#include "tests/support/NoteBeside.h"
 #include "tests/support/StandinLinks.h"
 #include "tests/support/TopsidePorts.h"
-#include "ui/EntryNote.h"
 #include "ui/FormModel.h"
 #include "ui/ModelessConfigDialog.h"
 #include "ui/ValueBox.h"
@@ -156,11 +156,6 @@ TEST_F(RecordingDialogsProgramTest, ThePrinterPortSaysWhyItRefusesAndTheSamePort
     ASSERT_NE(port, nullptr);
     ASSERT_NE(address, nullptr);
     ASSERT_EQ(port->text(), inForce);
-    auto wordBeside = [&](const QLineEdit* edit) -> std::optional<QString> {
-        for (const ui::EntryNote* note : dialog->findChildren<ui::EntryNote*>())
-            if (note->control() == edit && note->isVisible()) return note->said();
-        return std::nullopt;
-    };
     // Whether the print worker was told to reconnect: its hand-over resets the edited
     // record's text scales, which a mark set before each entry shows.
     auto markScales = [&] {
@@ -194,7 +189,7 @@ TEST_F(RecordingDialogsProgramTest, ThePrinterPortSaysWhyItRefusesAndTheSamePort
         EXPECT_EQ(program.printer().handedOver().BasePort, chart.port());
         if (e.box == port)
             EXPECT_EQ(port->text(), inForce) << "the port in force, not what was refused";
-        const std::optional<QString> word = wordBeside(e.box);
+        const std::optional<QString> word = test::noteBeside(*e.box);
         if (e.word) {
             ASSERT_TRUE(word);
             EXPECT_TRUE(word->startsWith(QString::fromLatin1(e.word))) << word->toStdString();
@@ -213,7 +208,7 @@ TEST_F(RecordingDialogsProgramTest, ThePrinterPortSaysWhyItRefusesAndTheSamePort
     EXPECT_TRUE(handedOver());
     EXPECT_EQ(program.printer().handedOver().BasePort, 300);
     EXPECT_EQ(port->text(), "  300");
-    EXPECT_FALSE(wordBeside(port));
+    EXPECT_FALSE(test::noteBeside(*port));
     program.exit(startup::ExitKind::DontSaveSettings);
 }
 

@@ -15,8 +15,8 @@
 #include "engine/window/MonitorDialogs.h"
 #include "standins/sonar/elements/ElementPingGenerator.h"
 #include "tests/apps/sondrel/EngineInProcess.h"
+#include "tests/support/NoteBeside.h"
 #include "tests/support/Wait.h"
-#include "ui/EntryNote.h"
 #include "ui/FormModel.h"
 #include "ui/StepArrows.h"
 #include "ui/ValueBox.h"
@@ -160,11 +160,6 @@ TEST_F(SondrelWindowTest, LettersInTheSoundSpeedBoxAreRefusedWithAWordBesideIt) 
     ASSERT_TRUE(qv::test::waitUntil([&] { return processing->isVisible(); }));
     ui::ValueBox* box = processing->soundSpeedBox();
     const QString inForce = box->text();
-    auto noteShown = [&]() -> QString {
-        for (const ui::EntryNote* note : processing->findChildren<ui::EntryNote*>())
-            if (note->control() == box && note->isVisible()) return note->said();
-        return {};
-    };
     struct Step {
         const char* typed;  // null: the up arrow
         const char* shown;  // null: the speed in force before
@@ -187,7 +182,7 @@ TEST_F(SondrelWindowTest, LettersInTheSoundSpeedBoxAreRefusedWithAWordBesideIt) 
             processing->findChild<ui::StepArrows*>()->upArrow()->click();
         }
         EXPECT_EQ(box->text(), step.shown ? QString::fromLatin1(step.shown) : inForce);
-        EXPECT_EQ(noteShown(),
+        EXPECT_EQ(qv::test::noteBeside(*box).value_or(QString()),
                   step.refused ? QString::fromUtf8(ui::FormModel::kNotANumber) : QString());
     }
 }
