@@ -13,6 +13,7 @@
 
 #include "core/app/COkarn2App.h"
 #include "core/settings/GeneralSettings.h"
+#include "core/sonarif/SonarAccess.h"
 #include "mainframe/CColorStatusBar.h"
 #include "mainframe/CToolBarNew.h"
 #include "mainframe/CommandIds.h"
@@ -22,7 +23,7 @@
 #include "mainframe/ToolbarIcons.h"
 #include "mainframe/WindowCommandTable.h"
 #include "pages/DiskTransport.h"
-#include "core/sonarif/SonarAccess.h"
+#include "ui/EntryNote.h"
 #include "ui/ValueBox.h"
 
 namespace qv {
@@ -338,6 +339,40 @@ void CMainFrame::showSubBottomPermission() {
         action->setToolTip(text);
         action->setStatusTip(text);
     }
+}
+
+void CMainFrame::showTransmitPermission() {
+    if (!services_.sonar) return;
+    // A greyed button alone does not tell the operator what it waits for (after Escape on the
+    // installed-array prompt nothing else would).
+    QString why;
+    if (!state_.hydrophoneSelectionSettled)
+        why = QStringLiteral(
+            "Transmit waits for the installed array: confirm it (Hydrophone Selection) or wait "
+            "for the sonar's next array list");
+    else if (!state_.pulseSelectionValid)
+        why = QStringLiteral(
+            "Transmit waits until the sonar's pulse list holds the configured sub-bottom pulse");
+    QWidget* button = nullptr;
+    for (QAction* action : commands_.actions(cmd::kTransmitOn)) {
+        if (const std::optional<std::string_view> tip = toolbarTooltip(cmd::kTransmitOn)) {
+            const QString text =
+                why.isEmpty() ? qtext(*tip) : qtext(*tip) + QStringLiteral(" (") + why + ')';
+            if (action->toolTip() != text) {
+                action->setToolTip(text);
+                action->setStatusTip(text);
+            }
+        }
+        for (CToolBarNew* bar : toolBars_) {
+            if (QWidget* w = bar ? bar->widgetForAction(action) : nullptr; w && !button) button = w;
+        }
+    }
+    if (!button || (why.isEmpty() && !transmitNote_)) return;
+    if (!transmitNote_ || transmitNote_->control() != button) {
+        delete transmitNote_;
+        transmitNote_ = new ui::EntryNote(*button);
+    }
+    if (transmitNote_->said() != why) transmitNote_->say(why);
 }
 
 WindowChoice CMainFrame::windowChoice() const {

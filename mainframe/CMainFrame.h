@@ -19,6 +19,7 @@
 // User-interface thread only, except the survey slot of the status bar updater.
 
 #include <QMainWindow>
+#include <QPointer>
 #include <array>
 #include <functional>
 #include <memory>
@@ -69,6 +70,7 @@ class FrameDisplayWindow;
 class PaneLayoutState;
 class SonarAccess;
 namespace ui {
+class EntryNote;
 class ValueBox;
 }
 
@@ -377,6 +379,8 @@ private:
     void runCaptures(TickCaptures captures);
     // The sub-bottom on/off button's tool tip says why it is greyed.
     void showSubBottomPermission();
+    // Why "Turn Transmit On" is greyed, in a word under its toolbar button and in its tool tip.
+    void showTransmitPermission();
 
     bool isChildShown(const ui::ChildWindow& window) const;
     void setBathyDisplayOpen(BathyDisplayField field, bool open);
@@ -403,6 +407,8 @@ private:
     std::vector<std::pair<int, BoxRef>> boxIds_;
     CColorStatusBar* statusBar_ = nullptr;
     CColorStatusBar* statusBar2_ = nullptr;
+    // The word under "Turn Transmit On" while it is greyed (made when first needed).
+    QPointer<ui::EntryNote> transmitNote_;
     FrameDisplayWindow* displayWindow_ = nullptr;
 
     FrameCommands commands_;

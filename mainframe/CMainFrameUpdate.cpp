@@ -111,6 +111,7 @@ void CMainFrame::updateOnTick() {
     children_->runPass(periodicChildPass());
     commands_.updateEnabled();
     showSubBottomPermission();
+    showTransmitPermission();
 }
 
 void CMainFrame::runToolbarValues(const FrameTraits& traits) {

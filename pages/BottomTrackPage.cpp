@@ -332,7 +332,12 @@ void BottomTrackPage::onSpin(int id, int delta) {
             if (moved) writeHoldoff(store_.getChannel(spec_.holdoffChannel).Holdoff + static_cast<float>(stepOf(delta)));
             return showHoldoff();
         case OffsetSpin:
-            if (moved && displayState()) writeOffset(displayState()->state().bottomIndicatorOffset + stepOf(delta));
+            // From the value in force brought into the range first: a stored value at an end of
+            // the int range must not overflow.
+            if (moved && displayState())
+                writeOffset(std::clamp(displayState()->state().bottomIndicatorOffset, -kOffsetLimit,
+                                       kOffsetLimit) +
+                            stepOf(delta));
             return showOffset();
         default:
             return;

@@ -1,6 +1,7 @@
 #include "pages/HeavePage.h"
 
 #include <algorithm>
+#include <limits>
 #include <stdexcept>
 
 #include "common/numeric/SaturatingInt.h"
@@ -164,8 +165,13 @@ void HeavePage::onSpin(int id, int delta) {
         writeSwellFilter(store_.getChannel(0).HeaveTimeConst + step);
         showSwellFilter();
     } else if (id == IndicatorOffsetSpin) {
-        // The spin has no bound of its own: it only moves a drawn line.
-        if (CSubBottomData* document = displayState()) document->state().heaveIndicatorOffset += step;
+        // The spin has no bound of its own (it only moves a drawn line) but the int's ends.
+        if (CSubBottomData* document = displayState()) {
+            int32_t& offset = document->state().heaveIndicatorOffset;
+            if (step > 0 ? offset < std::numeric_limits<int32_t>::max()
+                         : offset > std::numeric_limits<int32_t>::min())
+                offset += step;
+        }
         showOffset();
     }
 }

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cmath>
 #include <cstdio>
+#include <limits>
 
 namespace qv::ui {
 
@@ -154,6 +156,13 @@ void FormModel::pushIfPending() {
 
 std::string FormModel::commitBox(int id, std::optional<double> value) {
     refusals_.erase(id);
+    bounded_.erase(id);
+    // The model's rule bounds the number, whatever the window read: a box of a window has no
+    // range of its own that could cut a value short of what the model allows.
+    if (const FormControl* box = find(id); box && value) {
+        const auto [min, max] = entryRange(id);
+        value = boundEntry(id, *value, min, max, box->integer);
+    }
     exchange([&] { onCommitBox(id, value); });
     // Text without a number never changes a value; the operator is told, not left guessing.
     if (!value) refuseEntry(id, kNotANumber);
@@ -163,8 +172,10 @@ std::string FormModel::commitBox(int id, std::optional<double> value) {
 
 void FormModel::spin(int id, int delta) {
     // A step puts a value of the box in force: what was said of a refused entry no longer holds.
-    if (const FormControl* c = find(id); c && c->kind == ControlKind::Spin)
+    if (const FormControl* c = find(id); c && c->kind == ControlKind::Spin) {
         refusals_.erase(c->buddy);
+        bounded_.erase(c->buddy);
+    }
     exchange([&] { onSpin(id, delta); });
 }
 
@@ -194,6 +205,7 @@ void FormModel::selectItem(int id, int index) {
 }
 
 void FormModel::commitText(int id) {
+    refusals_.erase(id);
     exchange([&] { onCommitText(id); });
 }
 
@@ -215,16 +227,71 @@ void FormModel::refuseEntry(int id, std::string why) {
     refusals_[id] = std::move(why);
 }
 
+namespace {
+
+// A bound as the operator would write it: whole numbers in full, others with six digits.
+std::string printedBound(double value) {
+    char text[40];
+    if (value == std::trunc(value) && std::fabs(value) < 1e15)
+        std::snprintf(text, sizeof text, "%.0f", value);
+    else
+        std::snprintf(text, sizeof text, "%g", value);
+    return text;
+}
+
+constexpr double kNoLowerBound = std::numeric_limits<double>::lowest();
+constexpr double kNoUpperBound = std::numeric_limits<double>::max();
+
+// "Outside 1 to 500", or the one side a range has.
+std::string outside(double min, double max) {
+    if (min <= kNoLowerBound) return "Above " + printedBound(max);
+    if (max >= kNoUpperBound) return "Below " + printedBound(min);
+    return "Outside " + printedBound(min) + " to " + printedBound(max);
+}
+
+}  // namespace
+
 void FormModel::refuseOutOfRange(int id, double min, double max) {
-    char why[96];
-    std::snprintf(why, sizeof why, "Outside %g to %g: the value in force is kept", min, max);
-    refuseEntry(id, why);
+    refuseEntry(id, outside(min, max) + ": the value in force is kept");
+}
+
+std::pair<double, double> FormModel::entryRange(int id) const {
+    const FormControl* box = find(id);
+    if (!box) return {kNoLowerBound, kNoUpperBound};
+    return {box->min, box->max};
+}
+
+double FormModel::boundEntry(int id, double value, double min, double max, bool whole) {
+    if (std::isnan(value)) return value;  // the handler's test for no number refuses it
+    if (min > max) std::swap(min, max);
+    if (whole) {
+        // The bounds a whole number can take (a range may end between two).
+        min = min <= kNoLowerBound ? min : std::ceil(min);
+        max = max >= kNoUpperBound ? max : std::floor(max);
+        if (min > max) max = min;
+    }
+    const double bounded = std::clamp(value, min, max);
+    // A side without an end bounds only an infinity (an exponent beyond the doubles): the
+    // handler's own rule speaks for it. A side with an end is named.
+    const bool endless = value < min ? min <= kNoLowerBound : max >= kNoUpperBound;
+    if (bounded != value && !endless) sayBounded(id, min, max, bounded);
+    return whole ? std::round(bounded) : bounded;
+}
+
+void FormModel::sayBounded(int id, double min, double max, double setTo) {
+    bounded_[id] = outside(min, max) + ": set to " + printedBound(setTo);
 }
 
 std::optional<std::string> FormModel::refusal(int id) const {
     auto it = refusals_.find(id);
     if (it == refusals_.end()) return std::nullopt;
     return it->second;
+}
+
+std::optional<std::string> FormModel::entryNote(int id) const {
+    if (auto refused = refusals_.find(id); refused != refusals_.end()) return refused->second;
+    if (auto bounded = bounded_.find(id); bounded != bounded_.end()) return bounded->second;
+    return std::nullopt;
 }
 
 std::optional<std::string> FormModel::toolTip(int id) const {

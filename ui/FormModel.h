@@ -32,6 +32,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ui/ToolTips.h"
@@ -70,11 +71,13 @@ struct FormControl {
     bool alwaysOpen = false;
     int openWidth = 0, openHeight = 0;
     int buddy = 0;  // spin: its value box
-    // Value box: read as an integer (else a real number), clamped to min..max before the
-    // handler sees it; only digits can be typed.
+    // Value box: read as a whole number (else a real number): the number typed, decimal part
+    // and exponent included, is rounded to the nearest whole one. Only digits can be typed.
     bool integer = false;
     bool digitsOnly = false;
-    // Value box: its range; slider: its positions (whole numbers).
+    // Value box: its range, where the model's rule does not give another (FormModel::entryRange):
+    // a number outside is bounded to it before the handler sees it, and the window says so;
+    // slider: its positions (whole numbers).
     double min = std::numeric_limits<double>::lowest();
     double max = std::numeric_limits<double>::max();
     // Slider: the steps of an arrow key and of a click beside the thumb (0: the toolkit's).
@@ -120,8 +123,9 @@ public:
     bool listsFilled() const { return listsFilled_; }
 
     // The handlers, as the window calls them; each reads the controls first and writes them
-    // back last. commitBox gets the number read from the box's text and clamped to its range
-    // (none: not a number) and returns the box's text afterwards. spin gets the change as the
+    // back last. commitBox gets the number read from the box's text (none: not a number),
+    // bounds it to the box's range (entryRange; a whole-number box rounds it), hands it to the
+    // handler and returns the box's text afterwards. spin gets the change as the
     // up-down control reports it: negative for the up arrow. selectItem gets the list's
     // selected item (-1 none).
     std::string commitBox(int id, std::optional<double> value);
@@ -146,11 +150,14 @@ public:
     // refused shows why first (also in a model that shows no tool tips otherwise).
     std::optional<std::string> toolTip(int id) const;
 
-    // Why the last entry into a box was refused (the value in force was kept), or none. Set
-    // for text that holds no number and where the model refuses a number; cleared by the next
-    // entry it takes and by a step of its spin button.
+    // Why the last entry into a box or text box was refused (the value in force was kept), or
+    // none. Set for text that holds no number and where the model refuses an entry; cleared by
+    // the next entry it takes and by a step of its spin button.
     std::optional<std::string> refusal(int id) const;
     static constexpr const char* kNotANumber = "Not a number: the value in force is kept";
+    // What the window shows beside or under a box until the next entry it takes: the refusal,
+    // else to what the last entry was bounded; none when the last entry went in as typed.
+    std::optional<std::string> entryNote(int id) const;
 
     // The controls.
     const std::map<int, FormControl>& controls() const { return controls_; }
@@ -176,6 +183,15 @@ protected:
     void refuseEntry(int id, std::string why);
     // The refusal of a number outside min..max.
     void refuseOutOfRange(int id, double min, double max);
+    // The range a box's number is bounded to before onCommitBox sees it: the control's min..max
+    // unless the model's rule moves with its state (a limit that follows another value).
+    virtual std::pair<double, double> entryRange(int id) const;
+    // A number bounded by a model's own rule: min..max, rounded when `whole`; when it was
+    // outside the window says to what it was set (until the box's next entry).
+    double boundEntry(int id, double value, double min, double max, bool whole = false);
+    // A number outside min..max that the model's rule set to another value (`setTo`): the
+    // window says so, as boundEntry does.
+    void sayBounded(int id, double min, double max, double setTo);
     // A horizontal slider with the positions min..max.
     FormControl& addSlider(int id, int min, int max);
     // A list whose choice runs `chosen` with the item's position instead of onSelectItem.
@@ -238,6 +254,7 @@ private:
     std::map<int, FormControl> controls_;
     std::map<int, std::function<void(int)>> listChoices_;
     std::map<int, std::string> refusals_;
+    std::map<int, std::string> bounded_;
     std::span<const ToolTipText> toolTips_;
     std::vector<std::pair<int, std::string*>> texts_;
     std::vector<std::pair<int, int*>> states_;

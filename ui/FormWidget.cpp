@@ -1,6 +1,7 @@
 #include "ui/FormWidget.h"
 
 #include <functional>
+#include <limits>
 
 #include <QApplication>
 #include <QCheckBox>
@@ -17,10 +18,11 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
-#include <QToolTip>
+#include <QSpacerItem>
 #include <QVBoxLayout>
 
 #include "common/settings/IniStore.h"
+#include "ui/EntryNote.h"
 #include "ui/StepArrows.h"
 #include "ui/TextFit.h"
 #include "ui/ValueBox.h"
@@ -37,13 +39,6 @@ QString qs(std::string_view text) {
 }
 
 constexpr int kBoxWidth = 64;
-
-// A box's bound as a 64-bit integer, saturated (a double of the full range does not convert).
-int64_t integerBound(double value) {
-    if (value <= -9.2e18) return INT64_MIN;
-    if (value >= 9.2e18) return INT64_MAX;
-    return static_cast<int64_t>(value);
-}
 
 }  // namespace
 
@@ -147,7 +142,13 @@ QWidget* FormWidget::addGroup(const LayoutGroup& group) {
             }
             ++r;
         }
-        grid->setColumnStretch(grid->columnCount(), 1);
+        // The spare width goes right of the columns, which keep their places when the window
+        // is wider (a stretch on an empty column alone is ignored: the grid would spread the
+        // spare width over the label columns instead).
+        const int spare = grid->columnCount();
+        grid->addItem(new QSpacerItem(0, 0, QSizePolicy::Expanding, QSizePolicy::Minimum), 0,
+                      spare);
+        grid->setColumnStretch(spare, 1);
     } else {
         auto* rows = new QVBoxLayout(holder);
         for (const std::vector<LayoutCell>& row : group.rows) {
@@ -199,25 +200,17 @@ QWidget* FormWidget::makeControl(int id, const FormControl& c) {
         case ControlKind::Box: {
             auto* box = new ValueBox;
             box->setFixedWidth(kBoxWidth);
-            // The value typed goes to the model; an entry it refused is explained at once, in
-            // the box's tool tip shown beside it (the operator need not hover to learn why).
-            auto commit = [this, id, handled, box](std::optional<double> value) {
-                QString shown;
-                handled([&] { shown = qs(model_.commitBox(id, value)); });
-                if (model_.refusal(id))
-                    QToolTip::showText(box->mapToGlobal(QPoint(0, box->height())), box->toolTip(), box);
-                return shown;
-            };
-            if (c.integer) {
-                box->setInteger(integerBound(c.min), integerBound(c.max),
-                                [commit](std::optional<int64_t> value) {
-                                    std::optional<double> typed;
-                                    if (value) typed = static_cast<double>(*value);
-                                    return commit(typed);
-                                });
-            } else {
-                box->setReal(c.min, c.max, commit);
-            }
+            // The number typed goes to the model as typed: its rule bounds it (the box has no
+            // range of its own that could differ). What the model said of the entry stands
+            // beside the box until its next entry taken.
+            constexpr double kEndless = std::numeric_limits<double>::infinity();
+            box->setReal(-kEndless, kEndless,
+                         [this, id, handled, box](std::optional<double> value) {
+                             QString shown;
+                             handled([&] { shown = qs(model_.commitBox(id, value)); });
+                             box->setNote(qs(model_.entryNote(id).value_or(std::string())));
+                             return shown;
+                         });
             box->setDigitsOnly(c.digitsOnly);
             if (c.maxChars > 0) box->setMaxLength(c.maxChars);
             w = box;
@@ -377,6 +370,22 @@ void FormWidget::writeControls() {
     }
 }
 
+void FormWidget::showEntryNote(int id, QWidget* control) {
+    const QString said = qs(model_.entryNote(id).value_or(std::string()));
+    if (auto* box = qobject_cast<ValueBox*>(control)) {
+        // The model's word; a key the box itself refused is said while the model says nothing.
+        box->setNote(said);
+        return;
+    }
+    QPointer<EntryNote>& note = notes_[id];
+    if (!note && said.isEmpty()) return;
+    if (!note) note = new EntryNote(*control);
+    if (note->said() != said) note->say(said);
+    // The form's layout may have moved the control since.
+    else if (!said.isEmpty())
+        note->place();
+}
+
 void FormWidget::keepFocusFrom(QWidget* control) {
     const QWidget* focused = QApplication::focusWidget();
     if (focused && (focused == control || control->isAncestorOf(focused))) setFocus(Qt::OtherFocusReason);
@@ -397,6 +406,7 @@ void FormWidget::showControlStates() {
             const QString text = tip ? qs(*tip) : QString();
             if (w->toolTip() != text) w->setToolTip(text);
         }
+        if (c->kind == ControlKind::Box || c->kind == ControlKind::Edit) showEntryNote(id, w);
         switch (c->kind) {
             case ControlKind::Check:
             case ControlKind::Radio:

@@ -11,6 +11,7 @@
 // them itself: its PictureMaker makes the button of a Button control, and the form wires it
 // like its own. User-interface thread only.
 
+#include <QPointer>
 #include <QWidget>
 #include <functional>
 #include <map>
@@ -24,6 +25,7 @@ class QAbstractButton;
 
 namespace qv::ui {
 
+class EntryNote;
 class LeavingList;
 
 class FormWidget final : public QWidget, private FormExchange {
@@ -59,6 +61,8 @@ private:
     // box of another page or a toolbar, its text selected), where the operator's next keys
     // would change a value the operator never chose.
     void keepFocusFrom(QWidget* control);
+    // The model's word on the last entry into a box or text box, beside it in the window.
+    void showEntryNote(int id, QWidget* control);
 
     FormModel& model_;
     PictureMaker pictures_;
@@ -67,6 +71,8 @@ private:
     // The lists that report their selection on leaving; silenced before the window goes.
     std::vector<LeavingList*> leavingLists_;
     std::map<int, std::pair<std::vector<std::string>, std::vector<int>>> listItems_;
+    // The notes of the text boxes (a value box keeps its own).
+    std::map<int, QPointer<EntryNote>> notes_;
 };
 
 }  // namespace qv::ui

@@ -6,6 +6,8 @@
 #include <string>
 
 #include "common/text/OperatorNumber.h"
+#include "ui/EntryNote.h"
+#include "ui/FormModel.h"
 
 namespace qv::ui {
 
@@ -54,19 +56,46 @@ void ValueBox::commit() {
     }
     const std::string typed = text().toStdString();
     QString after;
+    typingNote_.clear();
+    // Text without a number changes nothing, and the operator is told so beside the box; a
+    // number taken takes the word back (the handler may say otherwise).
+    auto refusedUnlessNumber = [this](bool number) {
+        setNote(number ? QString() : QString::fromUtf8(FormModel::kNotANumber));
+    };
     if (kind_ == Kind::Integer) {
         std::optional<int64_t> value = readInteger(typed);
         if (value) value = std::clamp(*value, intMin_, intMax_);
+        refusedUnlessNumber(value.has_value());
         if (integerCommit_) after = integerCommit_(value);
         else after = value ? QString::number(*value) : shown_;
     } else {
         std::optional<double> value = readReal(typed);
         if (value) value = std::clamp(*value, realMin_, realMax_);
+        refusedUnlessNumber(value.has_value());
         if (realCommit_) after = realCommit_(value);
         else after = value ? QString::number(*value) : shown_;
     }
     showText(after);
     emit committed(after);
+}
+
+void ValueBox::setNote(const QString& text) {
+    ownerNote_ = text;
+    showNote();
+}
+
+void ValueBox::showNote() {
+    // A key refused is the latest thing the operator did: said until the next commit.
+    const QString& text = typingNote_.isEmpty() ? ownerNote_ : typingNote_;
+    if (text.isEmpty() && !note_) return;
+    if (!note_) note_ = new EntryNote(*this);
+    // The same word again: the box may have moved since.
+    if (note_->said() == text) note_->place();
+    else note_->say(text);
+}
+
+QString ValueBox::note() const {
+    return note_ ? note_->said() : QString();
 }
 
 void ValueBox::keyPressEvent(QKeyEvent* event) {
@@ -79,6 +108,9 @@ void ValueBox::keyPressEvent(QKeyEvent* event) {
     // A digits-only box refuses any other character, as the operator types it (what the box
     // shows is the owner's and may hold blanks or a sign).
     if (digitsOnly_ && !typed.isEmpty() && typed.at(0).isPrint() && !typed.at(0).isDigit()) {
+        // Dropped without a word, the key would look lost.
+        typingNote_ = QString::fromUtf8(kDigitsOnly);
+        showNote();
         event->accept();
         return;
     }

@@ -10,18 +10,26 @@
 // A box that is full (maxLength) commits like Enter when one more character is typed, which
 // it refuses.
 //
+// A text that holds no number is refused with a word beside the box (ui::EntryNote), which
+// stays until the next entry the box takes; its owner may say more or other (setNote), as the
+// forms do with their model's rule. A character a digits-only box does not take is said there
+// too.
+//
 // A commit happens only when the operator changed the text since the box last showed a value:
 // entering and leaving the box changes nothing, even where the shown text is a rounded
 // form of the value in force. Enter is taken by the box (it does not press a dialog's default
 // button). Values shown by the owner (showText) are not commits.
 
 #include <QLineEdit>
+#include <QPointer>
 #include <cstdint>
 #include <functional>
 #include <optional>
 #include <string_view>
 
 namespace qv::ui {
+
+class EntryNote;
 
 class ValueBox : public QLineEdit {
     Q_OBJECT
@@ -56,6 +64,14 @@ public:
     // Commits the text now, as Enter does (only when it was changed since last shown).
     void commit();
 
+    // The owner's word shown beside the box (empty: none), until the owner changes it or the
+    // next commit (set before the commit handler runs, which may set another). A character a
+    // digits-only box refused is said there instead, until the next commit.
+    void setNote(const QString& text);
+    // The word in sight beside the box (empty: none).
+    QString note() const;
+    static constexpr const char* kDigitsOnly = "Only digits can be typed here";
+
     // The leading decimal integer (saturated to the 64-bit range) or real number of a text:
     // the one reading of operator input (common/text/OperatorNumber.h).
     static std::optional<int64_t> readInteger(std::string_view text);
@@ -81,6 +97,11 @@ private:
     RealCommit realCommit_;
     QString shown_;
     bool digitsOnly_ = false;
+    void showNote();
+
+    QPointer<EntryNote> note_;
+    QString ownerNote_;
+    QString typingNote_;
 };
 
 // A window that goes loses the focus only after its own part is gone: the box that had it

@@ -279,6 +279,12 @@ void Dialog::store(const BoxRow& row, double typed) {
     }
 }
 
+std::pair<double, double> Dialog::entryRange(int id) const {
+    const BoxRow* row = rowOfBox(id);
+    if (!row) return FormModel::entryRange(id);
+    return rangeOf(*row, services_.state.getParameters());
+}
+
 void Dialog::onCommitBox(int id, std::optional<double> value) {
     const BoxRow* row = rowOfBox(id);
     if (!row) return;

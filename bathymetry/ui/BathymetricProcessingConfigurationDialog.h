@@ -105,6 +105,8 @@ private:
     const BoxRow* rowOfBox(int id) const;
     const BoxRow* rowOfSlider(int id) const;
 
+    // A box's range is its row's, the port limit's following MaxSwath (rangeOf).
+    std::pair<double, double> entryRange(int id) const override;
     void onCommitBox(int id, std::optional<double> value) override;
     void onSlide(int id, int position) override;
     void onClick(int id) override;

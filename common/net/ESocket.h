@@ -64,6 +64,12 @@ public:
     // 500..65000, or 0 for "any free port" (servers and UDP; localPort() tells which).
     // Returns 0 when taken, 1 (the port unchanged) otherwise.
     int setPort(int port);
+    // A client link's port on a device the operator names (a printer's port, whose own rule
+    // the setting checks): any port but 0, also below the range of setPort, which is that of
+    // the program's own links and listeners.
+    void setPeerPort(uint16_t port) {
+        if (port != 0) port_ = port;
+    }
     void setRecvBufferSize(int32_t bytes);   // 512..0x200000, otherwise ignored
     void setSendBufferSize(int32_t bytes);
     void setMode(unsigned mode);             // below 7, otherwise ignored

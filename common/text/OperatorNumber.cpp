@@ -1,5 +1,7 @@
 #include "common/text/OperatorNumber.h"
 
+#include "common/numeric/SaturatingInt.h"
+
 #include <cctype>
 #include <charconv>
 #include <cmath>
@@ -30,6 +32,13 @@ std::optional<int64_t> readOperatorInteger(std::string_view text) {
     const std::string_view digits = skipBlanksAndSign(text, negative);
     size_t n = 0;
     while (n < digits.size() && digits[n] >= '0' && digits[n] <= '9') ++n;
+    // A decimal part or an exponent belongs to the number: read as a real one and rounded.
+    // Plain digits are read exactly (a double holds only 53 bits of them).
+    if (n < digits.size() && (digits[n] == '.' || digits[n] == 'e' || digits[n] == 'E')) {
+        const std::optional<double> real = readOperatorReal(text);
+        if (!real) return std::nullopt;
+        return saturatingInt<int64_t>(*real, Rounding::Nearest);
+    }
     if (n == 0) return std::nullopt;
     // Read as the magnitude, so that the most negative value fits; saturate beyond.
     uint64_t magnitude = 0;

@@ -160,13 +160,16 @@ void ConfigAlerts::onCommitBox(int id, std::optional<double> value) {
         if (id != r.box) continue;
         AlertSettings settings = services_.monitor.getAlertSettings();
         if (value) {
-            double metres = *value;
-            if (r.distance) {
-                // A survey unit without a unit stores what was typed, unconverted.
-                if (const std::optional<int32_t> units = distanceUnits())
-                    metres = rangeUnitsToMetres(static_cast<float>(std::clamp(*value, -1e30, 1e30)), *units);
-            }
-            // A number beyond any range reads as an infinity: the clamp takes it to the limit.
+            // The limit's range in the box's unit: a number beyond it is set to its end, and the
+            // window says so. (A number beyond any range reads as an infinity.)
+            const std::optional<int32_t> units = r.distance ? distanceUnits() : std::nullopt;
+            const auto shownUnits = [&](float metres) -> double {
+                return units ? metresToRangeUnits(metres, *units) : metres;
+            };
+            const double typed = boundEntry(id, *value, shownUnits(r.min), shownUnits(r.max));
+            // A survey unit without a unit stores what was typed, unconverted.
+            const double metres =
+                units ? rangeUnitsToMetres(static_cast<float>(typed), *units) : typed;
             const float stored = static_cast<float>(std::clamp(metres, static_cast<double>(r.min), static_cast<double>(r.max)));
             settings.*r.level = stored;
             shown_.*r.level = stored;

@@ -190,6 +190,8 @@ void ConfigDisplay::onCommitBox(int id, std::optional<double> value) {
         // The box read a 64-bit integer; anything outside the mark range stays outside it.
         std::optional<int64_t> mark;
         if (value) mark = *value < 0 ? -1 : *value > kMaxMark ? int64_t{kMaxMark} + 1 : saturatingInt<int64_t>(*value);
+        // Outside the mark range the number becomes 0: the window says so.
+        if (mark && (*mark < 0 || *mark > kMaxMark)) sayBounded(id, 0, kMaxMark, 0);
         commitMark(mark);
     } else if (id == c::kAltitudeBox) {
         commitAltitude(value);

@@ -316,7 +316,11 @@ void LaybackConfiguration::onCommitBox(int id, std::optional<double> value) {
         return;
     }
     const int32_t code = unitCode(it->unit);
-    const float metres = std::clamp(toMetres(static_cast<float>(*value), it->unit, code), it->min, it->max);
+    // The range in the unit shown: a number beyond it is set to its end, and the window says so.
+    const double typed =
+        boundEntry(id, *value, toShown(it->min, it->unit, code), toShown(it->max, it->unit, code));
+    const float metres =
+        std::clamp(toMetres(static_cast<float>(typed), it->unit, code), it->min, it->max);
     store(i, metres);
     // The value in force at once, not the text typed (the next refresh would show it too, but
     // not when the clamp left the stored value as it was).

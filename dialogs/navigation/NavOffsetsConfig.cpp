@@ -181,7 +181,7 @@ void SensorOffsetsDialog::onCommitBox(int id, std::optional<double> value) {
     const size_t i = static_cast<size_t>(it - rows_.begin());
     // A NaN or an infinity counts as no number.
     if (value && std::isfinite(*value)) {
-        accepted_[i] = static_cast<float>(std::clamp(*value, static_cast<double>(it->min), static_cast<double>(it->max)));
+        accepted_[i] = static_cast<float>(boundEntry(id, *value, it->min, it->max));
         (services_.general.*(it->value)).store(accepted_[i]);
         services_.general.markChanged();
     }

@@ -112,6 +112,19 @@ void RecordDialogBase::change(const std::function<void(StorageControl&)>& edit) 
     loadSettings();
 }
 
+void RecordDialogBase::declareLockNote() {
+    addControl(c::kLockNote, ui::ControlKind::Text, c::kLockNoteText).wrap = true;
+    show({c::kLockNote}, false);
+}
+
+void RecordDialogBase::showLockNote(std::initializer_list<int> locked) {
+    // Greyed without a word, the options would look broken.
+    const bool shown = locked_ && std::ranges::any_of(locked, [this](int id) {
+                           return find(id) && find(id)->visible;
+                       });
+    show({c::kLockNote}, shown);
+}
+
 bool RecordDialogBase::recording() const {
     // A model whose recorder runs apart from the option lock never counts as recording here.
     return !traits_.xtfStartsNewFile && services_.storage.getStorageStatus().recordState == StorageStatus::kRecording;
@@ -161,6 +174,7 @@ ConfigRecord::ConfigRecord(RecordDialogServices services) : RecordDialogBase(std
     addControl(c::kStave, ui::ControlKind::Check, "Unprocessed Stave Data");
     bindState(c::kStave, stave);
     show({c::kXtf, c::kNewFile, c::kMatchNames, c::kStave}, false);
+    declareLockNote();
     switch (traits_.checks) {
         case RecordChecks::All:
             show({c::kXtf, c::kNewFile, c::kMatchNames, c::kStave}, true);
@@ -213,6 +227,7 @@ void ConfigRecord::refresh() {
     }
     const bool xtfAlways = services_.storage.controlInForce().control.xtfActiveAlways != 0;
     enable({c::kXtf}, !locked_ && !xtfAlways);
+    showLockNote({c::kNewFile, c::kXtf});
     ui::FormModel::refresh();
 }
 
@@ -283,6 +298,7 @@ ConfigRecordSBPP::ConfigRecordSBPP(RecordDialogServices services) : RecordDialog
     bindState(c::kHeaveCorrect, heaveCorrect);
     addRealBox(c::kMaxHeave, kMinHeave, kMaxHeave);
     bindText(c::kMaxHeave, maxHeaveText);
+    declareLockNote();
     if (combined()) {
         addControl(c::kMatchNames, ui::ControlKind::Check, "File Name Matching");
         bindState(c::kMatchNames, matchNames);
@@ -370,6 +386,7 @@ void ConfigRecordSBPP::refresh() {
     }
     const bool xtfAlways = services_.storage.controlInForce().control.xtfActiveAlways != 0;
     enable({c::kXtf}, !locked_ && !xtfAlways);
+    showLockNote({c::kSegy, c::kRevision1});
     ui::FormModel::refresh();
     // The revision rule changes formats: never while a recording runs (nor may it lift the
     // lock); it runs once the recording stops.
@@ -495,8 +512,11 @@ ui::FormLayout recordDialogLayout(RecordDialog variant) {
                                       {Cell{0, "Free Space Warning (MB):"}, Cell{c::kDiskFree}, Cell{c::kDiskFreeSpin}}},
                              .grid = true});
     if (variant == RecordDialog::Plain) {
-        layout.groups.push_back(
-            {.rows = {{Cell{c::kXtf}}, {Cell{c::kNewFile}}, {Cell{c::kMatchNames}}, {Cell{c::kStave}}}});
+        layout.groups.push_back({.rows = {{Cell{c::kXtf}},
+                                          {Cell{c::kNewFile}},
+                                          {Cell{c::kMatchNames}},
+                                          {Cell{c::kStave}},
+                                          {Cell{c::kLockNote, {}, true}}}});
         return layout;
     }
     std::vector<std::vector<Cell>> outputs = {{Cell{c::kXtf}}, {Cell{c::kSegy}}, {Cell{c::kNewFile}}};
@@ -512,7 +532,8 @@ ui::FormLayout recordDialogLayout(RecordDialog variant) {
     layout.groups.push_back({.title = "Output Channels", .rows = {{Cell{c::kOneChannel}}, {Cell{c::kThreeChannels}}}});
     layout.groups.push_back({.title = "Latitude / Longitude Format", .rows = {{Cell{c::kArcSeconds}}, {Cell{c::kDegrees}}}});
     layout.groups.push_back({.rows = {{Cell{c::kHeaveCorrect}},
-                                      {Cell{0, "Maximum Heave (Meters):"}, Cell{c::kMaxHeave}}}});
+                                      {Cell{0, "Maximum Heave (Meters):"}, Cell{c::kMaxHeave}},
+                                      {Cell{c::kLockNote, {}, true}}}});
     return layout;
 }
 

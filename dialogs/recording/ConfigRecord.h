@@ -9,11 +9,11 @@
 // loss: a number is clamped to its range, a text that is no number changes nothing, and the
 // box shows the value in force again.
 //
-// The periodic refresh locks the format options while a recording runs and lifts the lock
-// when it stops, and reloads the controls when any shown value differs from the records (a
-// configuration load, another window). The SEG-Y variants also keep the revision consistent:
-// revision 2 is always written with an ASCII text header and IEEE samples, revision 1 always
-// big-endian.
+// The periodic refresh locks the format options while a recording runs (saying so under
+// them) and lifts the lock when it stops, and reloads the controls when any shown value differs
+// from the records (a configuration load, another window). The SEG-Y variants also keep the
+// revision consistent: revision 2 is always written with an ASCII text header and IEEE samples,
+// revision 1 always big-endian.
 //
 // Three classes: ConfigRecord (the plain dialog), ConfigRecordSBPP (the SEG-Y one) and
 // ConfigRecordCombined (SEG-Y with the bathymetric check boxes). Which one a model uses, the
@@ -49,6 +49,10 @@ inline constexpr int kIbmFloat = 1231, kIeeeFloat = 1232;
 inline constexpr int kOneChannel = 1233, kThreeChannels = 1234;
 inline constexpr int kArcSeconds = 1235, kDegrees = 1236;
 inline constexpr int kHeaveCorrect = 1872, kMaxHeave = 1873;
+// Says why the options are greyed while a recording runs.
+inline constexpr int kLockNote = 1874;
+inline constexpr const char* kLockNoteText =
+    "Greyed while a recording runs: stop the recording to change these options.";
 }  // namespace recordctl
 
 struct RecordDialogServices {
@@ -83,6 +87,9 @@ protected:
     void onSpin(int id, int delta) override;
     // A recording runs (the option lock).
     bool recording() const;
+    // The word under the options while they are locked (only where a locked option is shown).
+    void declareLockNote();
+    void showLockNote(std::initializer_list<int> locked);
 
     RecordDialogServices services_;
     const RecordDialogTraits& traits_;

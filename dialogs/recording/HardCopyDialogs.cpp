@@ -1,11 +1,14 @@
 #include "dialogs/recording/HardCopyDialogs.h"
 
-#include <charconv>
 #include <cstdio>
+#include <optional>
+#include <string>
 #include <vector>
 
+#include "common/text/OperatorNumber.h"
 #include "core/app/HardCopyTraits.h"
 #include "recording/hardcopy/ImageCaptureSettings.h"
+#include "recording/hardcopy/PrinterDevice.h"
 #include "recording/hardcopy/PrinterSettings.h"
 
 namespace qv {
@@ -48,8 +51,9 @@ int32_t shown(const F& f, int32_t F::* field, bool inverted) {
 // The printer types that open a control link on BasePort + 1.
 bool hasControlLink(int32_t type) { return type == 2 || type == 7 || type == 9; }
 
-// The socket layer opens ports up to 65000; a control link needs the next one too.
-constexpr int32_t kLastPort = 65000;
+// The printer's ports; a control link needs the next one too.
+constexpr int32_t kFirstPort = PrinterDevice::kLowestPort;
+constexpr int32_t kLastPort = PrinterDevice::kHighestPort;
 constexpr int32_t kLastControlLinkBasePort = kLastPort - 1;
 
 }  // namespace
@@ -249,25 +253,37 @@ void ConfigPrintMP::onSelectItem(int id, int index) {
 }
 
 void ConfigPrintMP::onCommitText(int id) {
+    // Every change of address or port reconnects the printer and starts its banner again: the
+    // address or port in force typed again (or Enter pressed twice) changes nothing.
     if (id == c::kHostName) {
+        if (hostText == format().HostName) return;
         printer_.modifyEdited([this](F& f) { f.HostName = hostText; });
         printer_.applyState();
         shownHost_ = hostText;
         return;
     }
     if (id != c::kPort) return;
-    // The socket layer opens ports from 500; a model with a control link also opens the next
-    // port, so its base port stays below the last. Anything else changes nothing and the
-    // typed text stays.
-    const size_t first = portText.find_first_not_of(' ');
-    if (first == std::string::npos) return;
-    int port = 0;
-    const char* begin = portText.data() + first;
-    const char* end = portText.data() + portText.size();
-    const auto [rest, error] = std::from_chars(begin, end, port);
-    if (error != std::errc() || rest == begin) return;
-    const int32_t last = hasControlLink(format().Type) ? kLastControlLinkBasePort : kLastPort;
-    if (port < 500 || port > last) return;
+    const int32_t inForce = format().BasePort;
+    const std::optional<int64_t> typed = readOperatorInteger(portText);
+    // Whatever is refused, the box shows the port in force again and says why beside it.
+    showPort(inForce);
+    if (!typed) {
+        refuseEntry(c::kPort, kNotANumber);
+        return;
+    }
+    // A model with a control link also opens the next port, so its base port stays below the
+    // last.
+    const bool controlLink = hasControlLink(format().Type);
+    const int32_t last = controlLink ? kLastControlLinkBasePort : kLastPort;
+    if (*typed < kFirstPort || *typed > last) {
+        refuseEntry(c::kPort, "Outside " + std::to_string(kFirstPort) + " to " +
+                                  std::to_string(last) +
+                                  (controlLink ? " (this printer also takes the port above)" : "") +
+                                  ": the port in force is kept");
+        return;
+    }
+    const auto port = static_cast<int32_t>(*typed);
+    if (port == inForce) return;
     printer_.modifyEdited([port](F& f) { f.BasePort = port; });
     printer_.applyState();
     loadSettings();

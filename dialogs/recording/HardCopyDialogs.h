@@ -11,6 +11,12 @@
 // in a list is stored and applied at once; a replication outside 1..4 found in the record
 // shows as "1" and is stored back as 1 and handed over at once.
 //
+// The printer's port takes 100 to 65000 (to 64999 for a model whose control link takes the
+// port above); another number or a text without one is refused with a word beside the box,
+// which shows the port in force again. An address or port equal to the one in force (typed
+// again, or Enter pressed twice) changes nothing: every change reconnects the printer and
+// starts its banner anew.
+//
 // The periodic refresh refills the lists at the first pass and whenever the fields they show
 // moved, reloads the controls when a shown field differs from the record, and never shows
 // "Speed Correction On".

@@ -196,6 +196,8 @@ void BathymetricProcessingControls::step(int delta) {
     const double next = delta <= 0 ? speed + 1.0 : speed - 1.0;
     if (next >= kMinSoundSpeed && next <= kMaxSoundSpeed) situation_.setManualSoundSpeed(static_cast<float>(next));
     box_->showText(shownSpeed());
+    // A step puts a value in force: a word on a refused entry no longer holds.
+    box_->setNote({});
 }
 
 }  // namespace qv::engine

@@ -20,8 +20,11 @@ public:
     TcpPrinterLink(const std::string& host, uint16_t port, net::OwnListeners* ownListeners = nullptr) {
         socket_.setOwnListeners(ownListeners, "quorvane: printer link");
         socket_.setHost(host.c_str());
-        // A port the socket refuses must not leave it on its default port: that link fails.
-        usable_ = socket_.setPort(port) == 0 && port != 0;
+        // The operator's port (from 100, as the printer dialog takes it, and the control link
+        // one above the highest base port); no port must not leave the socket on its default
+        // port: that link fails.
+        usable_ = port >= PrinterDevice::kLowestPort && port <= PrinterDevice::kHighestPort + 1;
+        if (usable_) socket_.setPeerPort(port);
         socket_.setRecvBufferSize(8192);
         socket_.setSendBufferSize(32768);
         socket_.setMode(net::ESocket::kModeClient);

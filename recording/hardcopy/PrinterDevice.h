@@ -44,6 +44,10 @@ public:
     static constexpr int kResetPairs = 1740;
     static constexpr int kWriteTimeoutMs = 2000;
     static constexpr int kLongestLine = 4096;
+    // The ports a printer may listen on: from 100 (the printer dialog's rule) to 65000, and the
+    // control link on the port above its base port.
+    static constexpr int kLowestPort = 100;
+    static constexpr int kHighestPort = 65000;
 
     explicit PrinterDevice(PrinterLinkFactory factory = tcpPrinterLink) : factory_(std::move(factory)) {}
 

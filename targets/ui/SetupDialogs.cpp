@@ -4,6 +4,7 @@
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QGridLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -14,6 +15,7 @@
 
 #include "common/text/OperatorNumber.h"
 #include "platform/MessageBoxService.h"
+#include "ui/FormModel.h"
 
 namespace qv::glimmark {
 
@@ -106,7 +108,16 @@ CSetupDialog::CSetupDialog(MainSettings& settings, QWidget* parent) : QDialog(pa
         if (r.text) e->setMinimumWidth(320);
         edits_[r.id] = e;
         form->addRow(r.label, e);
+        if (!r.number) continue;
+        // Under a number box, the word on an entry it refused (a row out of sight until then).
+        auto* note = new QLabel(this);
+        note->setObjectName(QStringLiteral("note%1").arg(r.id));
+        note->setWordWrap(true);
+        form->addRow(QString(), note);
+        form->setRowVisible(note, false);
+        notes_[r.id] = note;
     }
+    form_ = form;
     layout->addLayout(form);
     layout->addWidget(okCancel(this));
 }
@@ -126,6 +137,23 @@ void CSetupDialog::accept() {
         edits_[r.id]->selectAll();
         return;
     }
+    // A number box holding no number is refused with a word beside it, and the dialog stays
+    // open: closed, it would leave the operator believing the value was taken.
+    bool refused = false;
+    for (const SetupRow& r : kSetupRows) {
+        if (!r.number) continue;
+        QLineEdit* box = edits_[r.id];
+        const bool number = typedNumber(box->text()).has_value();
+        QLabel* note = notes_[r.id];
+        note->setText(number ? QString() : QString::fromUtf8(ui::FormModel::kNotANumber));
+        form_->setRowVisible(note, !number);
+        if (!number && !refused) {
+            box->setFocus();
+            box->selectAll();
+        }
+        refused = refused || !number;
+    }
+    if (refused) return;
     for (const SetupRow& r : kSetupRows) {
         const QString text = edits_[r.id]->text();
         if (r.number) {

@@ -10,6 +10,8 @@
 #include "targets/settings/MainSettings.h"
 
 class QCheckBox;
+class QFormLayout;
+class QLabel;
 class QLineEdit;
 
 namespace qv::glimmark {
@@ -24,13 +26,17 @@ public:
     CSetupDialog(MainSettings& settings, QWidget* parent);
     QLineEdit* edit(int id) const;
 
-    // OK: an over-long text is refused with the standard prompt and the dialog stays open;
-    // otherwise the numbers that read and the texts go into the settings.
+    // OK: an over-long text is refused with the standard prompt and a number box holding no
+    // number with a word beside it, and the dialog stays open; otherwise the numbers and the
+    // texts go into the settings.
     void accept() override;
 
 private:
     MainSettings& settings_;
     std::map<int, QLineEdit*> edits_;
+    // Under each number box, the word on a refused entry.
+    std::map<int, QLabel*> notes_;
+    QFormLayout* form_ = nullptr;
 };
 
 // Log File Configuration, dialog 173.

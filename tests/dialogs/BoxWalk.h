@@ -1,9 +1,11 @@
 #pragma once
 // Walks the value boxes of a dialog in its window, as an operator types into them: letters, a
 // number below the box's range, 1e30 and an empty text, each committed as Enter commits it.
-// Text without a number keeps the value in force and the box's tool tip says why. A number out
-// of range is clamped where the box clamps (the box then shows the bound, and says nothing),
-// or refused where it refuses (the value in force stays, and the tool tip says why).
+// Text without a number keeps the value in force and a word beside the box says why (its tool
+// tip too). A number out of range is clamped where the box clamps (the box then shows the
+// bound, and the word beside it says to what it was set, where the box's range bounded it), or
+// refused where it refuses (the value in force stays, and the word says why). "1e30" is read
+// whole in every box, also one of whole numbers.
 
 #include <gtest/gtest.h>
 
@@ -11,6 +13,7 @@
 #include <span>
 #include <string>
 
+#include "tests/support/NoteBeside.h"
 #include "ui/FormModel.h"
 #include "ui/ModelessConfigDialog.h"
 #include "ui/ValueBox.h"
@@ -25,7 +28,16 @@ struct BoxWalk {
     // Text without a number stays in the box until the next reprint (the value in force is
     // kept all the same); otherwise the box shows the value in force at once.
     bool keepsText = false;
+    // The model bounds the number by a rule of its own, without a word (the box's range is
+    // wider).
+    bool boundByModel = false;
 };
+
+// The word beside a box, as the window shows it: empty when none is in sight.
+inline std::string noteBeside(ui::ModelessConfigDialog& dialog, int id) {
+    QWidget* box = dialog.control(id);
+    return box ? noteBeside(*box).value_or(QString()).toStdString() : std::string();
+}
 
 // Types `text` into box `id` and commits it as Enter does; returns the box's text, trimmed.
 inline std::string typeInto(ui::ModelessConfigDialog& dialog, int id, const char* text) {
@@ -73,11 +85,24 @@ inline void walkBoxes(ui::ModelessConfigDialog& dialog, std::span<const BoxWalk>
             << "box " << id << " typed '" << typed << "'";
         EXPECT_TRUE(boxToolTip(dialog, id).starts_with(why))
             << "box " << id << " typed '" << typed << "'";
+        EXPECT_TRUE(noteBeside(dialog, id).starts_with(why))
+            << "box " << id << " typed '" << typed << "': '" << noteBeside(dialog, id) << "'";
     };
-    auto taken = [&](int id, const char* typed, const char* expected) {
+    // Taken: bounded to the box's range, where it bounds, with a word saying to what.
+    auto taken = [&](const BoxWalk& row, const char* typed, const char* expected) {
+        const int id = row.box;
         EXPECT_EQ(typeInto(dialog, id, typed), expected)
             << "box " << id << " typed '" << typed << "'";
         EXPECT_FALSE(dialog.model().refusal(id)) << "box " << id << " typed '" << typed << "'";
+        const std::string note = noteBeside(dialog, id);
+        if (row.boundByModel) {
+            EXPECT_EQ(note, "") << "box " << id << " typed '" << typed << "'";
+        } else {
+            EXPECT_TRUE((note.starts_with("Outside ") || note.starts_with("Below ") ||
+                         note.starts_with("Above ")) &&
+                        note.find(": set to ") != std::string::npos)
+                << "box " << id << " typed '" << typed << "': '" << note << "'";
+        }
     };
     for (const BoxWalk& row : rows) {
         ASSERT_NE(qobject_cast<ui::ValueBox*>(dialog.control(row.box)), nullptr) << row.box;
@@ -90,13 +115,13 @@ inline void walkBoxes(ui::ModelessConfigDialog& dialog, std::span<const BoxWalk>
             qobject_cast<ui::ValueBox*>(dialog.control(row.box))
                 ->showText(QString::fromStdString(inForce));
         if (row.belowShown)
-            taken(row.box, row.below, row.belowShown);
+            taken(row, row.below, row.belowShown);
         else
             refused(row.box, row.below, "Outside ");
         // 1e30, and a number no float holds (a conversion must not overflow on the way).
         for (const char* huge : {"1e30", "1e300"}) {
             if (row.hugeShown)
-                taken(row.box, huge, row.hugeShown);
+                taken(row, huge, row.hugeShown);
             else
                 refused(row.box, huge, "Outside ");
         }

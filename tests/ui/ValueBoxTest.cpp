@@ -11,6 +11,7 @@
 #include <optional>
 #include <vector>
 
+#include "ui/FormModel.h"
 #include "ui/StepArrows.h"
 #include "ui/ValueBox.h"
 
@@ -84,6 +85,20 @@ TEST_F(BoxTest, LettersRestoreTheValueInForce) {
     EXPECT_EQ(seen[0], std::nullopt);
     EXPECT_EQ(inForce, 5);
     EXPECT_EQ(box.text(), QStringLiteral("  5"));
+    // Said beside the box until a number is taken.
+    EXPECT_EQ(box.note().toStdString(), FormModel::kNotANumber);
+    type(box, "12");
+    loseFocus(&box);
+    EXPECT_EQ(box.note(), QString());
+}
+
+// A whole-number box reads a decimal part and an exponent as part of the number.
+TEST_F(BoxTest, AnExponentOrADecimalPartBelongsToTheNumber) {
+    for (const char* text : {"1e30", "2.5e2", "-7.5", "12.4 dB"}) {
+        type(box, text);
+        QTest::keyClick(&box, Qt::Key_Return);
+    }
+    EXPECT_EQ(seen, (std::vector<std::optional<int64_t>>{600, 250, -8, 12}));
 }
 
 TEST_F(BoxTest, FocusLossCommitsOnlyWhatWasTyped) {
@@ -117,6 +132,7 @@ TEST_F(BoxTest, ADigitsOnlyBoxRefusesOtherCharactersAsTheyAreTyped) {
     box.setDigitsOnly(true);
     type(box, "-1a2.5");
     EXPECT_EQ(box.text(), QStringLiteral("125"));
+    EXPECT_EQ(box.note().toStdString(), ValueBox::kDigitsOnly) << "a key dropped is said";
     // What the owner shows may hold blanks; typing after them still works.
     box.showText(QStringLiteral(" 15"));
     box.end(false);
@@ -124,6 +140,7 @@ TEST_F(BoxTest, ADigitsOnlyBoxRefusesOtherCharactersAsTheyAreTyped) {
     QTest::keyClick(&box, Qt::Key_Return);
     ASSERT_EQ(seen.size(), 1u);
     EXPECT_EQ(seen[0], 150);
+    EXPECT_EQ(box.note(), QString()) << "until the next commit";
 }
 
 TEST(StepArrowsTest, ReportOnlyTheSignOfAStep) {

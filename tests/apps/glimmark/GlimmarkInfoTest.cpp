@@ -27,9 +27,10 @@
 #include "targets/ui/CIconCombobox.h"
 #include "targets/ui/InformationWindows.h"
 #include "targets/ui/SetupDialogs.h"
-#include "tests/targets/support/GlimmarkRig.h"
 #include "tests/support/WholeTexts.h"
+#include "tests/targets/support/GlimmarkRig.h"
 #include "tests/targets/support/TargetFileDecoder.h"
+#include "ui/FormModel.h"
 
 namespace qv::glimmark {
 namespace {
@@ -458,9 +459,32 @@ TEST_F(GlimmarkInfo, TargetSettingsReadDecimalNumbersAndRefuseOverlongTexts) {
     EXPECT_EQ(s.nextTargetOffset, -5);
     EXPECT_EQ(s.targetPath, folder);
 
-    // Text without leading digits keeps the value.
+    // Text without leading digits keeps the value: OK is refused with a word beside the box,
+    // in the dialog, which stays open; a number there then goes in. "1e3" is read whole.
+    std::vector<QString> words;
     rig.runner.answer([&](QDialog& d) {
-        d.findChild<QLineEdit*>("1027")->setText("next");
+        auto* next = d.findChild<QLineEdit*>("1027");
+        // The word under the box, in the dialog.
+        auto word = [&]() -> QString {
+            const auto* note = d.findChild<QLabel*>("note1027");
+            if (!note || !note->isVisible()) return QStringLiteral("(none)");
+            const QRect box(next->mapTo(&d, QPoint(0, 0)), next->size());
+            const QRect at(note->mapTo(&d, QPoint(0, 0)), note->size());
+            return at.top() >= box.bottom() && at.top() - box.bottom() < box.height() ? note->text()
+                                                                                      : QStringLiteral("(not under it)");
+        };
+        next->setText("next");
+        clickOk(d);
+        words.push_back(d.isVisible() ? word() : QStringLiteral("(closed)"));
+        EXPECT_EQ(s.nextTarget, 12) << "kept";
+        next->setText("1e3");
+        return clickOk(d);
+    });
+    ASSERT_TRUE(rig.window().triggerCommand(CmdTargetSettings));
+    EXPECT_EQ(words, std::vector<QString>{QString::fromUtf8(ui::FormModel::kNotANumber)});
+    EXPECT_EQ(s.nextTarget, 1000);
+    rig.runner.answer([&](QDialog& d) {
+        d.findChild<QLineEdit*>("1027")->setText("12");
         return clickOk(d);
     });
     ASSERT_TRUE(rig.window().triggerCommand(CmdTargetSettings));

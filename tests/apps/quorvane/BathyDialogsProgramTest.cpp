@@ -21,6 +21,7 @@
 #include "mainframe/CommandIds.h"
 #include "tests/apps/quorvane/BathyProgram.h"
 #include "tests/bathymetry/state/ArrayFiles.h"
+#include "tests/support/NoteBeside.h"
 #include "ui/FileChooser.h"
 #include "ui/ModelessConfigDialog.h"
 #include "ui/ValueBox.h"
@@ -116,6 +117,68 @@ TEST(BathyDialogsProgram, ASavedLayoutReopensTheBasicDialogAndTheMenuOpensAndRep
     EXPECT_FALSE(windows.isOpen(ChildRow::BathyEngineeringConfiguration));
     ASSERT_TRUE(frame->triggerCommand(cmd::kBathyAdvancedControls));
     EXPECT_FALSE(windows.isOpen(ChildRow::BathyAdvancedConfiguration));
+    program.exit(startup::ExitKind::DontSaveSettings);
+}
+
+// The port limit's range is the dialog's own rule, whatever the window: up to the whole swath
+// in the advanced dialog and half of it in the basic one. A number beyond is set to the end of
+// that range, and the word beside the box says so.
+TEST(BathyDialogsProgram, ThePortLimitTakesWhatTheDialogsRuleAllows) {
+    test::BathyProgramRig rig;
+    Program& program = rig.program();
+    ASSERT_EQ(program.start({}).result, startup::StartupResult::Run);
+    CMainFrame* frame = program.mainFrame();
+    ASSERT_NE(frame, nullptr);
+    struct Case {
+        int command;
+        ChildRow row;
+        float maxSwath;
+        const char* typed;
+        float stored;
+        const char* shown;
+        const char* word;  // null: none
+    };
+    const Case cases[] = {
+        {cmd::kBathyAdvancedControls, ChildRow::BathyAdvancedConfiguration, 800, "600", 600,
+         "600.00", nullptr},
+        {cmd::kBathyAdvancedControls, ChildRow::BathyAdvancedConfiguration, 800, "4.5e2", 450,
+         "450.00", nullptr},
+        {cmd::kBathyAdvancedControls, ChildRow::BathyAdvancedConfiguration, 800, "900", 800,
+         "800.00", "Outside 2.5 to 800: set to 800"},
+        {cmd::kBathyAdvancedControls, ChildRow::BathyAdvancedConfiguration, 800, "1e30", 800,
+         "800.00", "Outside 2.5 to 800: set to 800"},
+        {cmd::kBathyAdvancedControls, ChildRow::BathyAdvancedConfiguration, 300, "350", 300,
+         "300.00", "Outside 2.5 to 300: set to 300"},
+        {cmd::kBathyBasicControls, ChildRow::BathyBasicConfiguration, 800, "600", 400, "400.00",
+         "Outside 2.5 to 400: set to 400"},
+        {cmd::kBathyBasicControls, ChildRow::BathyBasicConfiguration, 800, "399", 399, "399.00",
+         nullptr},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(std::string(k.typed) + " with MaxSwath " + std::to_string(k.maxSwath));
+        BathyParameters p = program.bathymetry().getParameters();
+        p.MaxSwath = k.maxSwath;
+        program.bathymetry().setParameters(p);
+        program.binning().swathLimitPort.store(10.0f);
+        if (!frame->children().isOpen(k.row)) ASSERT_TRUE(frame->triggerCommand(k.command));
+        auto* dialog = dynamic_cast<ui::ModelessConfigDialog*>(frame->children().window(k.row));
+        ASSERT_NE(dialog, nullptr);
+        dialog->refresh();
+        auto* box = qobject_cast<ui::ValueBox*>(dialog->control(c::kPortLimit));
+        ASSERT_NE(box, nullptr);
+        box->selectAll();
+        QTest::keyClicks(box, k.typed);
+        QTest::keyClick(box, Qt::Key_Return);
+        EXPECT_FLOAT_EQ(program.binning().swathLimitPort.load(), k.stored);
+        EXPECT_EQ(box->text().toStdString(), k.shown);
+        const std::optional<QString> note = test::noteBeside(*box);
+        if (k.word) {
+            ASSERT_TRUE(note);
+            EXPECT_EQ(note->toStdString(), k.word);
+        } else {
+            EXPECT_FALSE(note) << note->toStdString();
+        }
+    }
     program.exit(startup::ExitKind::DontSaveSettings);
 }
 

@@ -12,7 +12,9 @@
 #include <QStringList>
 #include <QTabWidget>
 #include <QTest>
+#include <QToolButton>
 #include <algorithm>
+#include <limits>
 #include <map>
 #include <vector>
 
@@ -31,8 +33,9 @@
 #include "standins/sonar/scene/SeafloorScene.h"
 #include "tests/apps/quorvane/InFolderTest.h"
 #include "tests/support/StandinLinks.h"
-#include "tests/support/Wait.h"
 #include "tests/support/TopsidePorts.h"
+#include "tests/support/Wait.h"
+#include "ui/StepArrows.h"
 #include "ui/ValueBox.h"
 
 namespace qv {
@@ -89,6 +92,67 @@ TEST_F(BottomTrackProgramTest, TheDemosBottomTrackAndHeaveTabsReachTheChannelsAn
     const uint8_t indicator = document->state().bottomIndicator;
     qobject_cast<QAbstractButton*>(bottom->control(B::Indicator))->click();
     EXPECT_EQ(document->state().bottomIndicator, indicator ? 0 : 1);
+    program.exit(startup::ExitKind::DontSaveSettings);
+}
+
+// The indicator offsets' arrows on the demo's Bottom Track and Heave tabs, from offsets at the
+// ends of the int range (as a document may hold them): the bottom offset's arrows keep it in
+// -500..500, the heave offset's arrows (which have no bound of their own) stop at the int's
+// ends; neither overflows.
+TEST_F(BottomTrackProgramTest, TheOffsetArrowsStopAtTheirEndsWithoutOverflow) {
+    tmp.write("systemType.ncf", "75");
+    tmp.write("QuorvaneLastGantor.Okg",
+              test::sonarLinkSections(sonar) + test::topsidePortsAnyFree());
+    Program program;
+    program.setShutdownWait([](int64_t) {});
+    ASSERT_EQ(program.start({}).result, startup::StartupResult::Run);
+    DisplayWindow* window = program.displays()->window();
+    CSubBottomData* document = program.displays()->document();
+    ASSERT_NE(document, nullptr);
+    constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
+    constexpr int32_t kMin = std::numeric_limits<int32_t>::min();
+    struct Case {
+        ControlPageId page;
+        int box, spin;
+        int32_t DisplayState::*offset;
+        int32_t start;
+        bool up;
+        int32_t after;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {ControlPageId::BottomGantor, B::Offset, B::OffsetSpin,
+         &DisplayState::bottomIndicatorOffset, kMax, true, 500, "500"},
+        {ControlPageId::BottomGantor, B::Offset, B::OffsetSpin,
+         &DisplayState::bottomIndicatorOffset, kMax, false, 499, "499"},
+        {ControlPageId::BottomGantor, B::Offset, B::OffsetSpin,
+         &DisplayState::bottomIndicatorOffset, kMin, false, -500, "-500"},
+        {ControlPageId::BottomGantor, B::Offset, B::OffsetSpin,
+         &DisplayState::bottomIndicatorOffset, kMin, true, -499, "-499"},
+        {ControlPageId::Heave, HeavePage::IndicatorOffset, HeavePage::IndicatorOffsetSpin,
+         &DisplayState::heaveIndicatorOffset, kMax, true, kMax, "2147483647"},
+        {ControlPageId::Heave, HeavePage::IndicatorOffset, HeavePage::IndicatorOffsetSpin,
+         &DisplayState::heaveIndicatorOffset, kMax, false, kMax - 1, "2147483646"},
+        {ControlPageId::Heave, HeavePage::IndicatorOffset, HeavePage::IndicatorOffsetSpin,
+         &DisplayState::heaveIndicatorOffset, kMin, false, kMin, "-2147483648"},
+        {ControlPageId::Heave, HeavePage::IndicatorOffset, HeavePage::IndicatorOffsetSpin,
+         &DisplayState::heaveIndicatorOffset, kMin, true, kMin + 1, "-2147483647"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(std::to_string(k.start) + (k.up ? " up" : " down"));
+        auto* page = dynamic_cast<ControlBarPageWidget*>(window->core().controlBar().page(k.page));
+        ASSERT_NE(page, nullptr);
+        window->controlSheet()->setCurrentWidget(page);
+        document->state().*k.offset = k.start;
+        auto* arrows = qobject_cast<ui::StepArrows*>(page->control(k.spin));
+        ASSERT_NE(arrows, nullptr);
+        (k.up ? arrows->upArrow() : arrows->downArrow())->click();
+        EXPECT_EQ(document->state().*k.offset, k.after);
+        // What the page prints (its five-character box shows the start of a longer number).
+        const ui::FormControl* box = page->page().find(k.box);
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(QString::fromStdString(box->text).trimmed().toStdString(), k.shown);
+    }
     program.exit(startup::ExitKind::DontSaveSettings);
 }
 

@@ -20,21 +20,23 @@
 #include "apps/quorvane/Program.h"
 #include "common/messages/MessageTypes.h"
 #include "core/net/IcmpEcho.h"
-#include "core/sonarif/SonarIF.h"
 #include "core/settings/GeneralSettings.h"
+#include "core/sonarif/SonarIF.h"
 #include "mainframe/CColorStatusBar.h"
 #include "mainframe/CMainFrame.h"
+#include "mainframe/CToolBarNew.h"
 #include "mainframe/CommandIds.h"
 #include "mainframe/DiagnosticInfoSonar.h"
-#include "ui/ModelessConfigDialog.h"
-#include "ui/ValueBox.h"
 #include "platform/MessageBoxService.h"
 #include "standins/diagnostics/DiagStandin.h"
 #include "standins/sonar/SonarStandin.h"
 #include "tests/apps/quorvane/InFolderTest.h"
+#include "tests/support/NoteBeside.h"
 #include "tests/support/StandinLinks.h"
 #include "tests/support/TopsidePorts.h"
 #include "tests/support/Wait.h"
+#include "ui/ModelessConfigDialog.h"
+#include "ui/ValueBox.h"
 
 namespace qv {
 namespace {
@@ -124,8 +126,31 @@ TEST_F(MainFrameStandinTest, ShutdownSendsPingOffToEveryControlledSubsystemOnly)
     }
 }
 
+// The word under "Turn Transmit On" while it waits for the installed array; none when it is
+// not in sight.
+QString transmitWord(CMainFrame& frame) {
+    frame.updateOnTick();
+    for (QAction* action : frame.commands().actions(cmd::kTransmitOn)) {
+        for (int bar = 0; bar < 5; ++bar) {
+            QWidget* button =
+                frame.toolBar(bar) ? frame.toolBar(bar)->widgetForAction(action) : nullptr;
+            if (button) return test::noteBeside(*button).value_or(QString());
+        }
+    }
+    return {};
+}
+
+// Whether "Turn Transmit On" says it waits for the installed array exactly while it does (and
+// is greyed then).
+bool transmitSaysWhy(CMainFrame& frame) {
+    const bool waits = transmitWord(frame).startsWith("Transmit waits for the installed array");
+    const bool greyed = !frame.commands().isEnabled(cmd::kTransmitOn);
+    return waits == !frame.state().hydrophoneSelectionSettled && (!waits || greyed);
+}
+
 // The Kavrin sonar asks for its installed array once the command link is up; a changed array
-// is settled only when the sonar answers with a new choice list.
+// is settled only when the sonar answers with a new choice list. While it is not settled, a
+// word under "Turn Transmit On" says what the greyed button waits for.
 TEST_F(MainFrameStandinTest, KavrinAsksForTheInstalledArrayAndWaitsForTheNewChoices) {
     standin::SonarStandinOptions options;
     options.model.sonarType = 36;  // as system type 68 takes it
@@ -151,6 +176,8 @@ TEST_F(MainFrameStandinTest, KavrinAsksForTheInstalledArrayAndWaitsForTheNewChoi
     // settles it, so transmit is not held back for good.
     QTest::keyClick(prompt, Qt::Key_Escape);
     ASSERT_TRUE(waitProcessing([&] { return !prompt->isVisible(); }));
+    // Nothing else on the screen says why transmit is greyed.
+    EXPECT_TRUE(transmitSaysWhy(frame)) << transmitWord(frame).toStdString();
     const int32_t prompted = program.sonar()->getArrayChoicesVersion();
     std::vector<uint8_t> newList(kArrayChoiceEntrySize, 0);
     newList[0] = 'C';
@@ -161,6 +188,7 @@ TEST_F(MainFrameStandinTest, KavrinAsksForTheInstalledArrayAndWaitsForTheNewChoi
         return program.sonar()->getArrayChoicesVersion() > prompted && frame.state().hydrophoneSelectionSettled;
     })) << "a new choice list settles the prompted selection";
     EXPECT_EQ(frame.state().arrayChoicesReference, INT_MAX);
+    EXPECT_TRUE(transmitSaysWhy(frame)) << transmitWord(frame).toStdString();
 
     // The operator applied another array: settled again only with the sonar's new list.
     frame.setHydrophoneSelectionSettled(false);
@@ -168,6 +196,9 @@ TEST_F(MainFrameStandinTest, KavrinAsksForTheInstalledArrayAndWaitsForTheNewChoi
     EXPECT_EQ(frame.state().arrayChoicesReference, version);
     frame.checkHydrophoneSelectionSettled();
     EXPECT_FALSE(frame.state().hydrophoneSelectionSettled);
+    EXPECT_TRUE(transmitWord(frame).startsWith("Transmit waits for the installed array"))
+        << transmitWord(frame).toStdString();
+    EXPECT_TRUE(transmitSaysWhy(frame));
     std::vector<uint8_t> choices(2 * kArrayChoiceEntrySize, 0);
     choices[0] = 'A';
     choices[kArrayChoiceEntrySize] = 'B';
@@ -177,6 +208,7 @@ TEST_F(MainFrameStandinTest, KavrinAsksForTheInstalledArrayAndWaitsForTheNewChoi
     ASSERT_TRUE(waitProcessing([&] { return frame.state().hydrophoneSelectionSettled; }));
     EXPECT_GT(program.sonar()->getArrayChoicesVersion(), version);
     EXPECT_EQ(frame.state().arrayChoicesReference, INT_MAX);
+    EXPECT_TRUE(transmitSaysWhy(frame)) << transmitWord(frame).toStdString();
 
     // "Done" confirms the selection: the prompt closes and does not come again.
     auto* done = qobject_cast<QAbstractButton*>(static_cast<ui::ModelessConfigDialog*>(prompt)->control(1));

@@ -10,9 +10,12 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTest>
 #include <filesystem>
+#include <optional>
+#include <string>
 
 #include "apps/quorvane/Program.h"
 #include "common/messages/SubsystemNumbers.h"
@@ -27,8 +30,10 @@
 #include "standins/sonar/scene/ScenePinger.h"
 #include "standins/sonar/scene/SeafloorScene.h"
 #include "tests/apps/quorvane/InFolderTest.h"
-#include "tests/support/TopsidePorts.h"
+#include "tests/support/NoteBeside.h"
 #include "tests/support/StandinLinks.h"
+#include "tests/support/TopsidePorts.h"
+#include "ui/FormModel.h"
 #include "ui/ModelessConfigDialog.h"
 #include "ui/ValueBox.h"
 
@@ -82,6 +87,11 @@ TEST_F(RecordingDialogsProgramTest, RecordOpensTheCombinedDialogAndItsFileSizeRe
     ASSERT_EQ(frame->children().window(ChildRow::ConfigRecordCombined), dialog);
     EXPECT_FALSE(dialog->control(c::kAscii)->isEnabled());
     EXPECT_FALSE(dialog->control(c::kXtf)->isEnabled());
+    // The greyed options say why, in the dialog itself.
+    auto* lockNote = qobject_cast<QLabel*>(dialog->control(c::kLockNote));
+    ASSERT_NE(lockNote, nullptr);
+    EXPECT_TRUE(lockNote->isVisible());
+    EXPECT_EQ(lockNote->text(), c::kLockNoteText);
     EXPECT_FALSE(dialog->control(c::kMatchNames)->isVisible()) << "neither bathymetric check on the demo's type";
     EXPECT_FALSE(dialog->control(c::kStave)->isVisible());
     EXPECT_EQ(dialog->control(c::kMaxSize)->toolTip(), "Maximum Recording File Size [1 - 51200]");
@@ -103,8 +113,102 @@ TEST_F(RecordingDialogsProgramTest, RecordOpensTheCombinedDialogAndItsFileSizeRe
         60'000))
         << "a new file after 1 MB: " << program.storage().getStorageStatus().statusText << " " << now;
 
+    // The recording stops: the options come back and the word goes.
+    program.storage().modifyControl(
+        [](StorageControl& control) { control.recordCommand = RecordCommandStop; });
+    ASSERT_TRUE(waitProcessing([&] { return dialog->control(c::kSegy)->isEnabled(); }));
+    EXPECT_FALSE(lockNote->isVisible());
+
     ASSERT_TRUE(frame->triggerCommand(cmd::kRecordConfiguration));
     EXPECT_FALSE(frame->children().isOpen(ChildRow::ConfigRecordCombined));
+    program.exit(startup::ExitKind::DontSaveSettings);
+}
+
+// The printer's port box in the running program, printing to the printer stand-in: a port it
+// does not take, or text without a number, is refused with a word beside the box, which shows
+// the port in force again; the port or address in force typed again (or Enter pressed once
+// more) leaves the printer as it is, connected once; a port from 100 is taken.
+TEST_F(RecordingDialogsProgramTest, ThePrinterPortSaysWhyItRefusesAndTheSamePortDoesNotReconnect) {
+    standin::PrinterStandin chart({.type = 5});
+    ASSERT_TRUE(chart.start());
+    tmp.write("systemType.ncf", "4");
+    tmp.write("QuorvaneLastCalvex.Okg",
+              "[Message]\nEnableNetworkIO=0\n" + test::topsidePortsAnyFree() +
+                  "[Print0]\nType=5\nHostName=127.0.0.1\nBasePort=" + std::to_string(chart.port()) +
+                  "\n");
+    Program program;
+    program.setShutdownWait([](int64_t) {});
+    ASSERT_EQ(program.start({}).result, startup::StartupResult::Run);
+    CMainFrame* frame = program.mainFrame();
+    ASSERT_NE(frame, nullptr);
+    program.printer().modifyEdited([](HardCopyFormat& f) { f.Enabled = 1; });
+    program.printer().applyState();
+    ASSERT_TRUE(waitProcessing([&] { return chart.connectionsAccepted() == 1; }, 30'000));
+
+    ASSERT_TRUE(frame->triggerCommand(cmd::kPrinterConfiguration));
+    auto* dialog =
+        dynamic_cast<ui::ModelessConfigDialog*>(frame->children().window(ChildRow::ConfigPrintMP));
+    ASSERT_NE(dialog, nullptr);
+    dialog->refresh();
+    const QString inForce = QString::asprintf("%5i", chart.port());
+    auto* port = qobject_cast<QLineEdit*>(dialog->control(hardcopyctl::kPort));
+    auto* address = qobject_cast<QLineEdit*>(dialog->control(hardcopyctl::kHostName));
+    ASSERT_NE(port, nullptr);
+    ASSERT_NE(address, nullptr);
+    ASSERT_EQ(port->text(), inForce);
+    // Whether the print worker was told to reconnect: its hand-over resets the edited
+    // record's text scales, which a mark set before each entry shows.
+    auto markScales = [&] {
+        program.printer().modifyEdited([](HardCopyFormat& f) { f.TextScaleAcross = 3; });
+    };
+    auto handedOver = [&] { return program.printer().edited().TextScaleAcross != 3; };
+    struct Entry {
+        QLineEdit* box;
+        std::string typed;
+        bool twice;        // Enter pressed again
+        const char* word;  // the start of the word beside the box; null: none
+    };
+    const std::string same = std::to_string(chart.port());
+    const Entry entries[] = {
+        {port, "70000", false, "Outside 100 to 65000"},
+        {port, "port", false, ui::FormModel::kNotANumber},
+        {port, same, true, nullptr},
+        {port, " " + same + " ", false, nullptr},
+        {address, "127.0.0.1", true, nullptr},
+    };
+    for (const Entry& e : entries) {
+        SCOPED_TRACE(e.typed);
+        markScales();
+        e.box->setFocus();
+        e.box->selectAll();
+        QTest::keyClicks(e.box, QString::fromStdString(e.typed));
+        QTest::keyClick(e.box, Qt::Key_Return);
+        if (e.twice) QTest::keyClick(e.box, Qt::Key_Return);
+        dialog->refresh();
+        EXPECT_FALSE(handedOver()) << "the printer in force is left as it is";
+        EXPECT_EQ(program.printer().handedOver().BasePort, chart.port());
+        if (e.box == port)
+            EXPECT_EQ(port->text(), inForce) << "the port in force, not what was refused";
+        const std::optional<QString> word = test::noteBeside(*e.box);
+        if (e.word) {
+            ASSERT_TRUE(word);
+            EXPECT_TRUE(word->startsWith(QString::fromLatin1(e.word))) << word->toStdString();
+        } else {
+            EXPECT_FALSE(word) << word.value_or(QString()).toStdString();
+        }
+    }
+    EXPECT_EQ(chart.connectionsAccepted(), 1);
+
+    // A port below 500 is a printer's port like any other.
+    markScales();
+    port->setFocus();
+    port->selectAll();
+    QTest::keyClicks(port, "300");
+    QTest::keyClick(port, Qt::Key_Return);
+    EXPECT_TRUE(handedOver());
+    EXPECT_EQ(program.printer().handedOver().BasePort, 300);
+    EXPECT_EQ(port->text(), "  300");
+    EXPECT_FALSE(test::noteBeside(*port));
     program.exit(startup::ExitKind::DontSaveSettings);
 }
 

@@ -8,13 +8,17 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QTest>
+#include <QToolButton>
 #include <memory>
 
 #include "engine/window/EngineMainWindow.h"
 #include "engine/window/MonitorDialogs.h"
 #include "standins/sonar/elements/ElementPingGenerator.h"
 #include "tests/apps/sondrel/EngineInProcess.h"
+#include "tests/support/NoteBeside.h"
 #include "tests/support/Wait.h"
+#include "ui/FormModel.h"
+#include "ui/StepArrows.h"
 #include "ui/ValueBox.h"
 
 namespace qv::engine {
@@ -144,6 +148,43 @@ TEST_F(SondrelWindowTest, WithTheOverrideThePingsCarryTheManualSoundSpeed) {
     }));
     std::lock_guard lock(mutex);
     EXPECT_FLOAT_EQ(seen.front().soundSpeed, 1600.0f);
+}
+
+// Letters in the manual sound speed box change nothing, and the window says so beside the box
+// without a hover; a speed taken, or a step of the arrows, takes the word back.
+TEST_F(SondrelWindowTest, LettersInTheSoundSpeedBoxAreRefusedWithAWordBesideIt) {
+    openWindow();
+    window->trigger(EngineMainWindow::kProcessingControl);
+    auto* processing = dynamic_cast<BathymetricProcessingControls*>(window->processingDialog());
+    ASSERT_NE(processing, nullptr);
+    ASSERT_TRUE(qv::test::waitUntil([&] { return processing->isVisible(); }));
+    ui::ValueBox* box = processing->soundSpeedBox();
+    const QString inForce = box->text();
+    struct Step {
+        const char* typed;  // null: the up arrow
+        const char* shown;  // null: the speed in force before
+        bool refused;
+    };
+    const Step steps[] = {{"abc", nullptr, true},
+                          {"", nullptr, true},
+                          {"1600", "1600.0", false},
+                          {"x1", "1600.0", true},
+                          {nullptr, "1601.0", false}};
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.typed ? step.typed : "up arrow");
+        if (step.typed) {
+            box->selectAll();
+            QTest::keyClicks(box, step.typed);
+            if (!*step.typed) box->del();
+            box->setModified(true);
+            QTest::keyClick(box, Qt::Key_Return);
+        } else {
+            processing->findChild<ui::StepArrows*>()->upArrow()->click();
+        }
+        EXPECT_EQ(box->text(), step.shown ? QString::fromLatin1(step.shown) : inForce);
+        EXPECT_EQ(qv::test::noteBeside(*box).value_or(QString()),
+                  step.refused ? QString::fromUtf8(ui::FormModel::kNotANumber) : QString());
+    }
 }
 
 }  // namespace

@@ -24,8 +24,20 @@ TEST(OperatorNumber, DecimalLeadingNumberWithoutInfinitiesOrNaN) {
         {"0x10", 0, 0.0},
         {"-12abc", -12, -12.0},
         {"  +7 dB", 7, 7.0},
-        {"12.75", 12, 12.75},
-        {".5", std::nullopt, 0.5},
+        // A decimal part and an exponent belong to the number in a whole-number reading too:
+        // rounded to the nearest whole number, halves away from zero.
+        {"12.75", 13, 12.75},
+        {"12.25 m", 12, 12.25},
+        {"2.5", 3, 2.5},
+        {"-2.5", -3, -2.5},
+        {".5", 1, 0.5},
+        {"2.5e3", 2500, 2500.0},
+        {"7e2 dB", 700, 700.0},
+        {"1e30", INT64_MAX, 1e30},
+        {"-1e30", INT64_MIN, -1e30},
+        {"1e", 1, 1.0},
+        {"e5", std::nullopt, std::nullopt},
+        {".", std::nullopt, std::nullopt},
         {"abc", std::nullopt, std::nullopt},
         {"", std::nullopt, std::nullopt},
         {"-", std::nullopt, std::nullopt},
@@ -34,8 +46,9 @@ TEST(OperatorNumber, DecimalLeadingNumberWithoutInfinitiesOrNaN) {
         {"-Infinity", std::nullopt, std::nullopt},
         {"99999999999999999999999", INT64_MAX, 1e23},
         {"-99999999999999999999999", INT64_MIN, -1e23},
-        {"1e999", 1, HUGE_VAL},
-        {"1e-999", 1, 0.0},
+        {"1e999", INT64_MAX, HUGE_VAL},
+        {"-1e999", INT64_MIN, -HUGE_VAL},
+        {"1e-999", 0, 0.0},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(readOperatorInteger(c.text), c.integer) << c.text;

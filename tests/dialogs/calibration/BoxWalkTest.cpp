@@ -1,7 +1,7 @@
 // The value boxes of the calibration dialogs in their windows, walked with letters, a number
-// below the range, 1e30 and an empty text: every box clamps a number to its range (a
-// calibration value, read as a whole number, takes the 1 of "1e30"); text without a number
-// keeps the value in force and the box says why.
+// below the range, 1e30 and an empty text: every box clamps a number to its range and says so
+// (a calibration value, a whole number, reads "1e30" whole); text without a number keeps the
+// value in force and the box says why.
 
 #include <gtest/gtest.h>
 
@@ -69,8 +69,8 @@ TEST_F(CalibrationBoxWalk, everyBoxClampsAndTextWithoutANumberIsRefusedWithAWord
         qobject_cast<QCheckBox*>(dialog->control(sbrcctl::kAdvanced))->click();
         const test::BoxWalk rows[] = {{sbrcctl::kOffsetBox, "-41", "-40", "40"},
                                       {sbrcctl::kSmoothingBox, "-1", "0", "99"},
-                                      {sbrcctl::kCalibrationBox, "-201", "-200", "1"},
-                                      {sbrcctl::kAlternateCalibrationBox, "-201", "-200", "1"}};
+                                      {sbrcctl::kCalibrationBox, "-201", "-200", "200"},
+                                      {sbrcctl::kAlternateCalibrationBox, "-201", "-200", "200"}};
         test::walkBoxes(*dialog, rows);
     }
     {

@@ -1,8 +1,8 @@
 // The value boxes of the display configuration dialogs in their windows, walked with letters,
 // a number below the range, 1e30 and an empty text: the sound speed (metres or feet), the
 // manual altitude, depth and speed clamp a number to their ranges; the mark number becomes 0
-// outside its range (and is read as a whole number, so "1e30" is 1); text without a number
-// keeps the value in force and the box says why.
+// outside its range ("1e30" among them: a whole number reads it whole); each says so beside
+// the box, and text without a number keeps the value in force and the box says why.
 
 #include <gtest/gtest.h>
 
@@ -50,18 +50,18 @@ TEST_F(DisplayBoxWalk, boxesClampTheMarkBecomesZeroTextWithoutANumberIsRefusedWi
         {DisplayDialog::Tesmir,
          27,
          {{c::kSoundSpeedBox, "1399", "1400", "1700"},
-          {c::kMarkBox, "-1", "0", "1"},
+          {c::kMarkBox, "-1", "0", "0"},
           {c::kAltitudeBox, "-1", "0.0", "9000.0"},
           {c::kSpeedBox, "-1", "0.00", "20.00"}}},
         {DisplayDialog::VYR,
          18,
          {{c::kSoundSpeedBox, "4499", "4500", "5600"},
-          {c::kMarkBox, "-1", "0", "1"},
+          {c::kMarkBox, "-1", "0", "0"},
           {c::kDepthBox, "-1", "0", "20000"},
           {c::kSpeedBox, "-1", "0.00", "50.00"}}},
         {DisplayDialog::SB,
          5,
-         {{c::kSoundSpeedBox, "1399", "1400", "1700"}, {c::kMarkBoxSB, "-1", "0", "1"}}},
+         {{c::kSoundSpeedBox, "1399", "1400", "1700"}, {c::kMarkBoxSB, "-1", "0", "0"}}},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.systemType);

@@ -1,11 +1,12 @@
 // The value boxes of the recording dialogs in their windows, walked with letters, a number
-// below the range, 1e30 and an empty text: the file size and free-space boxes (read as whole
-// numbers, so "1e30" is 1) and the maximum heave clamp a number to their ranges; text without a
-// number keeps the value in force and the box says why.
+// below the range, 1e30 and an empty text: the file size and free-space boxes (whole numbers,
+// which read "1e30" whole) and the maximum heave clamp a number to their ranges and say so;
+// text without a number keeps the value in force and the box says why.
 
 #include <gtest/gtest.h>
 
 #include "core/app/SystemTypeTable.h"
+#include "core/settings/StorageIF.h"
 #include "dialogs/recording/ConfigRecord.h"
 #include "tests/alarms/AlarmsFixture.h"
 
@@ -30,14 +31,14 @@ TEST(RecordingBoxWalk, everyBoxClampsAndTextWithoutANumberIsRefusedWithAWord) {
             {"Recording", "ConfigRecord"});
         dialog.show();
         dialog.refresh();
-        std::vector<test::BoxWalk> rows = {{c::kMaxSize, "0", "1", "1"},
-                                           {c::kDiskFree, "0", "1", "1"}};
+        std::vector<test::BoxWalk> rows = {{c::kMaxSize, "0", "1", "51200"},
+                                           {c::kDiskFree, "0", "1", "40000"}};
         if (dialog.control(c::kMaxHeave)) {
             rows.push_back({c::kMaxHeave, "0.5", "1.00", "10.00"});
             heaveWalked = true;
         }
         test::walkBoxes(dialog, rows);
-        EXPECT_EQ(storage.getStorageControl().maxRecordSize, 1);
+        EXPECT_EQ(storage.getStorageControl().maxRecordSize, StorageIF::kMaxRecordSizeLimit);
     }
     EXPECT_TRUE(heaveWalked) << "the SEG-Y variant has the maximum heave";
 }

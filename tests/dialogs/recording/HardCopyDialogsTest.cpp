@@ -103,6 +103,10 @@ TEST_F(HardCopyDialogTest, PrinterModelListAndReplication) {
     EXPECT_EQ(d.find(c::kPrinterModel)->value, 1);
 }
 
+// The port takes 100 to 65000 (to 64999 for a model whose control link takes the port above);
+// anything else is refused with a word beside the box, which shows the port in force again. The
+// port or address in force typed again changes nothing: every change reconnects the printer and
+// starts its banner anew.
 TEST_F(HardCopyDialogTest, PrinterPortAndAddress) {
     printer.modifyEdited([](HardCopyFormat& f) {
         f.Type = 5;
@@ -115,26 +119,68 @@ TEST_F(HardCopyDialogTest, PrinterPortAndAddress) {
         int32_t type;
         const char* typed;
         int32_t stored;
+        const char* shown;
+        const char* refusal;  // the start of the word beside the box; null: none
+        bool reconnects;
     };
     const Case cases[] = {
-        {5, "70000", 9100}, {5, "abc", 9100}, {5, "100", 9100},  {5, "499", 9100},
-        {5, "65000", 65000}, {7, "65000", 9100}, {7, "64999", 64999}, {9, " 600", 600},
+        {5, "70000", 9100, " 9100", "Outside 100 to 65000: the port in force is kept", false},
+        {5, "abc", 9100, " 9100", ui::FormModel::kNotANumber, false},
+        {5, "", 9100, " 9100", ui::FormModel::kNotANumber, false},
+        {5, "99", 9100, " 9100", "Outside 100 to 65000", false},
+        {5, "1e30", 9100, " 9100", "Outside 100 to 65000", false},
+        {5, "100", 100, "  100", nullptr, true},
+        {5, "499", 499, "  499", nullptr, true},
+        {5, "65000", 65000, "65000", nullptr, true},
+        {7, "65000", 9100, " 9100", "Outside 100 to 64999 (this printer also takes the port above)",
+         false},
+        {7, "64999", 64999, "64999", nullptr, true},
+        {9, " 600", 600, "  600", nullptr, true},
+        {5, "9.1e3", 9100, " 9100", nullptr, false},
+        {5, "9100", 9100, " 9100", nullptr, false},
+        {5, " 9100 ", 9100, " 9100", nullptr, false},
     };
     for (const Case& k : cases) {
+        SCOPED_TRACE(std::to_string(k.type) + " '" + k.typed + "'");
         printer.modifyEdited([&](HardCopyFormat& f) {
             f.Type = k.type;
             f.BasePort = 9100;
         });
+        printer.applyState();
         d.refresh();
+        markScales();
         d.enterText(c::kPort, k.typed);
         d.commitText(c::kPort);
-        EXPECT_EQ(printer.edited().BasePort, k.stored) << k.type << " '" << k.typed << "'";
-        if (k.stored == 9100) { EXPECT_EQ(d.find(c::kPort)->text, k.typed) << "the typed text stays"; }
-        else EXPECT_EQ(printer.handedOver().BasePort, k.stored);
+        EXPECT_EQ(printer.edited().BasePort, k.stored);
+        EXPECT_EQ(printer.handedOver().BasePort, k.stored);
+        EXPECT_EQ(d.find(c::kPort)->text, k.shown) << "the port in force, not the refused text";
+        EXPECT_EQ(stateApplied(), k.reconnects);
+        const std::optional<std::string> note = d.entryNote(c::kPort);
+        if (k.refusal)
+            EXPECT_TRUE(note && note->starts_with(k.refusal)) << note.value_or("(none)");
+        else
+            EXPECT_EQ(note, std::nullopt);
     }
+    // The next port taken takes the word back.
+    d.enterText(c::kPort, "x");
+    d.commitText(c::kPort);
+    ASSERT_TRUE(d.entryNote(c::kPort));
+    d.enterText(c::kPort, "9200");
+    d.commitText(c::kPort);
+    EXPECT_EQ(d.entryNote(c::kPort), std::nullopt);
+    EXPECT_EQ(printer.handedOver().BasePort, 9200);
+
     d.enterText(c::kHostName, "10.0.0.7");
     d.commitText(c::kHostName);
     EXPECT_EQ(printer.handedOver().HostName, "10.0.0.7");
+    // The same address again (Enter twice, or typed anew) does not reconnect the printer.
+    markScales();
+    d.commitText(c::kHostName);
+    EXPECT_FALSE(stateApplied());
+    d.enterText(c::kHostName, "10.0.0.8");
+    d.commitText(c::kHostName);
+    EXPECT_TRUE(stateApplied());
+    EXPECT_EQ(printer.handedOver().HostName, "10.0.0.8");
 }
 
 // A model with a control link opens the port above its base port too: chosen while the base

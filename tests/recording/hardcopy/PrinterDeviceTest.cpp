@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <numeric>
+#include <optional>
+#include <string>
 
 #include "recording/hardcopy/PrinterDevice.h"
 #include "standins/printer/PrinterStandin.h"
@@ -55,6 +57,28 @@ TEST(PrinterDevice, LinesOfEachTypeReachThePrinter) {
         EXPECT_EQ(t.printer.commands(), c.commands) << c.type;
         EXPECT_TRUE(t.printer.errors().empty()) << c.type << ": " << t.printer.errors().front();
     }
+}
+
+// A printer listening below port 500 is reached there: the printer's own rule takes ports from
+// 100 (the program's own links keep theirs from 500).
+TEST(PrinterDevice, APortFrom100IsReachedAsAnyOther) {
+    std::optional<PrinterStandin> printer;
+    std::string error;
+    for (uint16_t port = 499; port >= 400 && !printer; --port) {
+        printer.emplace(standin::PrinterStandinOptions{.port = port, .type = 5});
+        if (!printer->start(&error)) printer.reset();
+    }
+    if (!printer) GTEST_SKIP() << "no port in 400..499 could be bound here (" << error << ")";
+    ASSERT_LT(printer->port(), 500);
+    PrinterDevice device;
+    device.setType(5);
+    device.setHost("127.0.0.1");
+    device.setPort(printer->port());
+    ASSERT_TRUE(device.connect());
+    const std::vector<uint8_t> line = ramp(8192);
+    EXPECT_EQ(device.writeLine(line.data(), 8192, 1), 0);
+    EXPECT_TRUE(waitUntil([&] { return printer->lineCount() == 1; })) << "port " << printer->port();
+    EXPECT_EQ(printer->connectionsAccepted(), 1);
 }
 
 TEST(PrinterDevice, ResetSequenceBeforeTheFirstLineAfterAFailure) {

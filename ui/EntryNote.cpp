@@ -1,0 +1,191 @@
+#include "ui/EntryNote.h"
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAbstractSlider>
+#include <QAbstractSpinBox>
+#include <QComboBox>
+#include <QEvent>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QTabBar>
+#include <QToolTip>
+#include <algorithm>
+#include <array>
+#include <vector>
+
+namespace qv::ui {
+namespace {
+
+constexpr int kGap = 3;
+constexpr int kWidest = 420;
+
+// What the operator reads or works in a window: the note keeps clear of these where it can.
+bool isControl(const QWidget* w) {
+    if (auto* label = qobject_cast<const QLabel*>(w)) return !label->text().isEmpty();
+    return qobject_cast<const QAbstractButton*>(w) || qobject_cast<const QLineEdit*>(w) ||
+           qobject_cast<const QComboBox*>(w) || qobject_cast<const QAbstractSlider*>(w) ||
+           qobject_cast<const QAbstractSpinBox*>(w) || qobject_cast<const QAbstractItemView*>(w) ||
+           qobject_cast<const QPlainTextEdit*>(w) || qobject_cast<const QTabBar*>(w) ||
+           qobject_cast<const QMenuBar*>(w);
+}
+
+}  // namespace
+
+EntryNote::EntryNote(QWidget& control)
+    : QLabel(control.window()), control_(&control), window_(control.window()) {
+    setObjectName(QStringLiteral("entryNote"));
+    // Looks like a tool tip, which is what the operator used to hover for.
+    setPalette(QToolTip::palette());
+    setFont(QToolTip::font());
+    setAutoFillBackground(true);
+    setFrameShape(QFrame::Box);
+    setMargin(2);
+    setWordWrap(true);
+    setTextFormat(Qt::PlainText);
+    // The controls under the note still take their clicks.
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setFocusPolicy(Qt::NoFocus);
+    QLabel::hide();
+    control.installEventFilter(this);
+    if (window_ && window_ != &control) window_->installEventFilter(this);
+    // The note goes with its control.
+    connect(&control, &QObject::destroyed, this, &QObject::deleteLater);
+}
+
+void EntryNote::say(const QString& text) {
+    said_ = text;
+    setText(text);
+    place();
+}
+
+bool EntryNote::eventFilter(QObject* watched, QEvent* event) {
+    switch (event->type()) {
+        case QEvent::Show:
+        case QEvent::Hide:
+        case QEvent::Move:
+        case QEvent::Resize:
+            if (watched == control_ || (watched == window_ && event->type() == QEvent::Resize))
+                place();
+            break;
+        default:
+            break;
+    }
+    return QLabel::eventFilter(watched, event);
+}
+
+bool EntryNote::mayGrow(const QWidget& window) const {
+    // A dialog of its own, not the main window (whose room its own layout shares out) and not a
+    // window of a fixed width.
+    return window.isWindow() && &window != control_ && !qobject_cast<const QMainWindow*>(&window) &&
+           window.minimumWidth() != window.maximumWidth();
+}
+
+void EntryNote::place() {
+    if (placing_) return;
+    if (!control_ || said_.isEmpty() || !control_->isVisible()) {
+        QLabel::hide();
+        // The room made for the note is given back, unless the window changed size since.
+        if (window_ && grownTo_.isValid() && window_->size() == grownTo_)
+            window_->resize(grownFrom_);
+        grownFrom_ = grownTo_ = QSize();
+        return;
+    }
+    // A control moved into another window takes its note along.
+    if (QWidget* window = control_->window(); window != window_) {
+        if (window_) window_->removeEventFilter(this);
+        window_ = window;
+        setParent(window);
+        if (window != control_) window->installEventFilter(this);
+    }
+    QWidget* window = window_;
+    const QRect room = window->rect();
+    const QRect anchor(control_->mapTo(window, QPoint(0, 0)), control_->size());
+
+    // One line where it fits, else wrapped at the widest a note may be.
+    const bool growable = mayGrow(*window);
+    const int frame =
+        2 * (frameWidth() + margin()) + contentsMargins().left() + contentsMargins().right();
+    const int widest =
+        growable ? kWidest : std::max(80, std::min(kWidest, room.width() - 2 * kGap));
+    const int width = std::min(fontMetrics().horizontalAdvance(said_) + frame + 2, widest);
+    const QSize size(width, std::max(heightForWidth(width), fontMetrics().height() + frame));
+
+    std::vector<QRect> others;
+    for (QWidget* w : window->findChildren<QWidget*>()) {
+        if (w == this || w == control_ || control_->isAncestorOf(w) || !w->isVisible() ||
+            !isControl(w))
+            continue;
+        others.emplace_back(w->mapTo(window, QPoint(0, 0)), w->size());
+    }
+    auto hit = [&](const QRect& r) -> const QRect* {
+        for (const QRect& o : others)
+            if (o.intersects(r)) return &o;
+        return nullptr;
+    };
+    auto inRoom = [&](QRect r) {
+        if (r.right() > room.right() - kGap) r.moveRight(room.right() - kGap);
+        if (r.left() < room.left() + kGap) r.moveLeft(room.left() + kGap);
+        return r;
+    };
+
+    // Right of the control, past a spin button or a unit beside it (a small control).
+    QRect right(QPoint(anchor.right() + 1 + kGap, anchor.center().y() - size.height() / 2), size);
+    if (const QRect* beside = hit(right); beside && beside->width() <= 2 * anchor.height())
+        right.moveLeft(beside->right() + 1 + kGap);
+    const QRect below = inRoom(QRect(QPoint(anchor.left(), anchor.bottom() + 1 + kGap), size));
+    // Straight down past what lies under the control (a button of a toolbar: under the bars).
+    QRect lower = below;
+    for (const QRect* under = hit(lower); under && lower.bottom() <= room.bottom();
+         under = hit(lower))
+        lower.moveTop(under->bottom() + 1 + kGap);
+    const std::array<QRect, 4> places = {
+        right,
+        below,
+        inRoom(QRect(QPoint(anchor.left(), anchor.top() - kGap - size.height()), size)),
+        inRoom(QRect(QPoint(anchor.right() + 1 - size.width(), anchor.bottom() + 1 + kGap), size)),
+    };
+    auto free = [&](const QRect& r) { return room.contains(r) && !hit(r); };
+    QRect chosen;
+    for (const QRect& r : places) {
+        if (free(r)) {
+            chosen = r;
+            break;
+        }
+    }
+    if (chosen.isNull() && growable && !growthFutile_ && !hit(right) && right.top() >= room.top() &&
+        right.bottom() <= room.bottom() && right.right() > room.right()) {
+        // A dialog makes room beside the box: where its rows end in free space the window grows
+        // to the right and its controls stay where they are.
+        const QSize before = window->size();
+        placing_ = true;
+        window->resize(window->width() + right.right() + 1 + kGap - room.right(), window->height());
+        placing_ = false;
+        const QRect moved(control_->mapTo(window, QPoint(0, 0)), control_->size());
+        if (window->width() > room.width() && moved == anchor) {
+            if (!grownFrom_.isValid()) grownFrom_ = before;
+            grownTo_ = window->size();
+            place();
+            return;
+        }
+        // The control took the room itself (a box that stretches with its window): no use.
+        growthFutile_ = true;
+        placing_ = true;
+        window->resize(before);
+        placing_ = false;
+    }
+    if (chosen.isNull() && free(lower)) chosen = lower;
+    if (chosen.isNull()) {
+        // No free place: under the control (above it at the window's foot), over what lies there.
+        chosen = below;
+        if (!room.contains(chosen)) chosen = places[2];
+        if (!room.contains(chosen)) chosen.moveBottom(room.bottom());
+    }
+    setGeometry(chosen);
+    QLabel::show();
+    raise();
+}
+
+}  // namespace qv::ui
