@@ -198,9 +198,10 @@ void SubBottomEngine::paintKind(Kind kind, const SubBottomColumn& c, int x) {
     for (int y = 0; y < above && y < rows; ++y) canvas_.row(y)[px] = background;
 
     const double f = zoomFactor(state_.zoom);
+    // The row is checked before it becomes a whole number: a marker offset or a ping's heave
+    // may put it far outside any int.
     auto pixel = [&](double row, uint32_t colour) {
-        const int y = static_cast<int>(row);
-        if (row >= 0 && y < rows) canvas_.row(y)[px] = colour;
+        if (row >= 0 && row < rows) canvas_.row(static_cast<int>(row))[px] = colour;
     };
     if (state_.rangeLines && c.sampleIntervalNs > 0) {
         const double perSample = unitsPerSample(state_.units, state_.soundSpeed, c.sampleIntervalNs);
