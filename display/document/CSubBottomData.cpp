@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "common/messages/UsableSoundSpeed.h"
+#include "common/messages/PingValues.h"
 #include "core/app/COkarn2App.h"
 #include "core/settings/GeneralSettings.h"
 #include "display/store/DisplayMessage.h"

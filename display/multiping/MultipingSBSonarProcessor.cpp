@@ -5,7 +5,7 @@
 
 #include "common/messages/MessageTypes.h"
 #include "common/messages/SonarDataHeader.h"
-#include "common/messages/UsableSoundSpeed.h"
+#include "common/messages/PingValues.h"
 #include "common/numeric/SaturatingInt.h"
 #include "core/settings/GeneralSettings.h"
 #include "display/multiping/MultipingSonar.h"

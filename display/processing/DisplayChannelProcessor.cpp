@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "common/messages/MessageTypes.h"
-#include "common/messages/UsableSoundSpeed.h"
+#include "common/messages/PingValues.h"
 #include "core/app/COkarn2App.h"
 #include "core/settings/GeneralSettings.h"
 #include "display/processing/AltitudeUnits.h"
@@ -188,7 +188,7 @@ std::unique_ptr<DisplayMessage> DisplayChannelProcessor::newRecord(size_t sample
                          : std::make_unique<DisplayMessage>(static_cast<int32_t>(samples));
     record->source = source;
     record->header = header;
-    record->startSample = static_cast<int32_t>(header.startDepth);
+    record->startSample = startSampleOf(header);
     record->startFrequency = static_cast<float>(header.fullStartFrequency() / 100.0);
     record->endFrequency = static_cast<float>(header.fullEndFrequency() / 100.0);
     record->subsystemCode = settings_.subsystemCode;

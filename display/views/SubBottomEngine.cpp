@@ -5,6 +5,7 @@
 #include <new>
 #include <string>
 
+#include "common/messages/PingValues.h"
 #include "display/store/DisplayMessage.h"
 #include "display/views/DisplayState.h"
 #include "display/views/OutOfMemory.h"
@@ -102,7 +103,7 @@ SubBottomEngine::TraceResult SubBottomEngine::addTrace(const DisplayMessage& rec
     c->side = record.side;
     // The display values hold sampleCount bytes whatever the header says.
     c->sampleCount = std::min(n, static_cast<uint32_t>(record.sampleCount));
-    c->startSample = static_cast<int32_t>(record.header.startDepth);
+    c->startSample = startSampleOf(record.header);
     c->sampleIntervalNs = record.header.sampleInterval;
     c->bottomColourFlag = record.altitudeSource == 2 ? doc.bottomIndicatorColour : 0;
     c->bottomMarker = doc.bottomIndicator;

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <limits>
 
-#include "common/messages/UsableSoundSpeed.h"
+#include "common/messages/PingValues.h"
 #include "common/numeric/SaturatingInt.h"
 #include "display/views/SampleReduction.h"
 #include "display/views/ZoomCode.h"

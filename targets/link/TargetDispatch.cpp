@@ -5,7 +5,7 @@
 #include <limits>
 
 #include "common/messages/MessageTypes.h"
-#include "common/messages/UsableSoundSpeed.h"
+#include "common/messages/PingValues.h"
 #include "platform/MessageBoxService.h"
 #include "targets/link/TargetOpenCheck.h"
 #include "targets/model/TargetNaming.h"

@@ -12,7 +12,7 @@
 #include <memory>
 #include <vector>
 
-#include "common/messages/UsableSoundSpeed.h"
+#include "common/messages/PingValues.h"
 #include "core/settings/GeneralSettings.h"
 #include "display/document/CSubBottomData.h"
 #include "display/store/DisplaySettings.h"
