@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <variant>
 
 #include "bathymetry/state/BathyProcessingState.h"
 #include "common/settings/ProfileSection.h"
@@ -40,54 +41,48 @@ constexpr int32_t kAmplitudeCountsPerStep = 32;
 constexpr int32_t kAnySource = 256;
 
 // Reads keys; an absent key gives its default and is not written back (saving writes them).
-// A reader on the profile notes the text of every key it was asked; its replay() gives the
-// same answers from those notes, without the profile, for the step under the state's lock.
+// Every number is held to its row of the table of numeric keys, where the section's ranges and
+// rules are. A reader on the profile notes every answer it gave; its replay() gives the same
+// answers from those notes, without the profile, for the step under the state's lock.
 class Reader {
 public:
     explicit Reader(const settings::Profile& profile) : section_(std::in_place, profile, BathyProcessingState::kSection) {}
     Reader replay() const {
         Reader r;
-        r.texts_ = texts_;
+        r.notes_ = notes_;
         return r;
     }
+    // Text that is no number gives the fallback, as an absent key does.
     int32_t integer(std::string_view key, int32_t fallback) {
-        const std::optional<std::string> text = raw(key);
-        return text ? settings::parseSettingInt(*text).value_or(fallback) : fallback;
+        return noted<int32_t>('i', key, [&] { return section_->readIntOrStore(key, fallback, false); });
     }
     float real(std::string_view key, float fallback) {
-        const std::optional<std::string> text = raw(key);
-        return text ? settings::parseSettingFloat(*text).value_or(fallback) : fallback;
+        return noted<float>('f', key, [&] { return section_->readFloatOrStore(key, fallback, false); });
     }
-    // In lo..hi, else the default.
-    float real(std::string_view key, float lo, float hi, float fallback) {
-        const float v = real(key, fallback);
-        return v >= lo && v <= hi ? v : fallback;
+    bool present(std::string_view key) {
+        return noted<bool>('p', key, [&] { return section_->holds(key); });
     }
-    int32_t integer(std::string_view key, int32_t lo, int32_t hi, int32_t fallback) {
-        const int32_t v = integer(key, fallback);
-        return v >= lo && v <= hi ? v : fallback;
-    }
-    bool present(std::string_view key) { return raw(key).has_value(); }
     std::string string(std::string_view key, std::string_view fallback) {
-        return raw(key).value_or(std::string(fallback));
+        return noted<std::string>('s', key, [&] { return std::string(section_->readString(key, fallback)); });
     }
 
 private:
+    using Note = std::variant<int32_t, float, bool, std::string>;
     Reader() = default;
-    std::optional<std::string> raw(std::string_view key) {
+    template <class T, class Read>
+    T noted(char kind, std::string_view key, Read read) {
+        std::string id = kind + std::string(key);
         if (!section_) {
-            const auto it = texts_.find(key);
-            return it == texts_.end() ? std::nullopt : it->second;
+            const auto it = notes_.find(id);
+            return it == notes_.end() ? T{} : std::get<T>(it->second);
         }
-        const std::string_view text = section_->readString(key, settings::ProfileSection::kAbsentText);
-        std::optional<std::string> value;
-        if (text != settings::ProfileSection::kAbsentText) value = std::string(text);
-        texts_.insert_or_assign(std::string(key), value);
+        T value = read();
+        notes_.insert_or_assign(std::move(id), value);
         return value;
     }
 
     std::optional<settings::ProfileSection> section_;
-    std::map<std::string, std::optional<std::string>, std::less<>> texts_;
+    std::map<std::string, Note, std::less<>> notes_;
 };
 
 // What the section sets: the state's own fields (under its lock), or scratch copies while
@@ -108,61 +103,56 @@ void readSection(Reader& r, const SonarTraits& traits, const SectionTarget& t) {
     p.frequencyBand = band.band;
     b.tvgPer100m = band.tvgValue;
     p.manualTvg = band.tvgValue;
-    const int32_t processing = r.integer("Processing", traits.fasterBathyProcessingByDefault ? 2 : 1);
-    b.Processing = static_cast<uint16_t>(processing >= 1 && processing <= 2 ? processing : 1);
+    b.Processing = static_cast<uint16_t>(r.integer("Processing", traits.fasterBathyProcessingByDefault ? 2 : 1));
     p.processingCopy = b.Processing;
-    b.ProcessingFlags = static_cast<uint16_t>(r.integer("ProcessingFlags", 0, 63, 40) & ~ProcessingParameterBlock::kFlagManualAltitude);
-    b.PortInstallAngle = r.real("PortInstallAngle", 0.1f, 90.0f, 30.0f);
-    b.StbdInstallAngle = r.real("StbdInstallAngle", 0.1f, 90.0f, 30.0f);
+    b.ProcessingFlags = static_cast<uint16_t>(r.integer("ProcessingFlags", 40) & ~ProcessingParameterBlock::kFlagManualAltitude);
+    b.PortInstallAngle = r.real("PortInstallAngle", 30.0f);
+    b.StbdInstallAngle = r.real("StbdInstallAngle", 30.0f);
     // Out of range always gives 0.5 m, also where the default is 5 m.
-    const float minRange = r.real("MinProcessingRange", traits.farBathyBlankingByDefault ? 5.0f : 0.5f);
-    b.MinProcessingRange = minRange >= 0.0f && minRange <= 100.0f ? minRange : 0.5f;
-    b.MaxAltitude = r.real("MaxAltitude", 0.0f, 500.0f, 50.0f);
-    b.MinAltitude = r.real("MinAltitude", -10.0f, 100.0f, -5.0f);
-    b.PortElementSpacing = r.real("PortElementSpacing", 1e-5f, 0.1f, 0.00315f);
-    b.StbdElementSpacing = r.real("StbdElementSpacing", 1e-5f, 0.1f, 0.00315f);
+    b.MinProcessingRange = r.real("MinProcessingRange", traits.farBathyBlankingByDefault ? 5.0f : 0.5f);
+    b.MaxAltitude = r.real("MaxAltitude", 50.0f);
+    b.MinAltitude = r.real("MinAltitude", -5.0f);
+    b.PortElementSpacing = r.real("PortElementSpacing", 0.00315f);
+    b.StbdElementSpacing = r.real("StbdElementSpacing", 0.00315f);
     const int32_t elements = traits.eightElementBathyArrays ? 8 : 10;
-    b.PortArrayElements = static_cast<uint8_t>(r.integer("PortArrayElements", 8, 16, elements));
-    b.StbdArrayElements = static_cast<uint8_t>(r.integer("StbdArrayElements", 8, 16, elements));
+    b.PortArrayElements = static_cast<uint8_t>(r.integer("PortArrayElements", elements));
+    b.StbdArrayElements = static_cast<uint8_t>(r.integer("StbdArrayElements", elements));
     p.arrayInfoFromFiles = 0;
     t.arrayFolder = r.string("ArrayDir", ".");
-    b.PortMountingDirection = static_cast<uint8_t>(r.integer("PortMountingDirection", 0, 1, 0));
-    b.StbdMountingDirection = static_cast<uint8_t>(r.integer("StbdMountingDirection", 0, 1, 0));
+    b.PortMountingDirection = static_cast<uint8_t>(r.integer("PortMountingDirection", 0));
+    b.StbdMountingDirection = static_cast<uint8_t>(r.integer("StbdMountingDirection", 0));
     const float offset = defaultHorizontalOffset(traits);
-    b.PortHorizontalOffset = r.real("PortHorizontalOffset", 0.001f, 10.0f, offset);
-    b.StbdHorizontalOffset = r.real("StbdHorizontalOffset", 0.001f, 10.0f, offset);
-    b.ShadowFilterSensitivity = r.real("ShadowFilterSensitivity", 0.0f, 1.0f, 0.25f);
-    const float intensity = r.real("IntensityFilterFactor", t.intensityFilterFactor);
+    b.PortHorizontalOffset = r.real("PortHorizontalOffset", offset);
+    b.StbdHorizontalOffset = r.real("StbdHorizontalOffset", offset);
+    b.ShadowFilterSensitivity = r.real("ShadowFilterSensitivity", 0.25f);
+    // Absent or negative: the factor in force stays.
+    const float intensity = r.real("IntensityFilterFactor", -1.0f);
     if (intensity >= 0.0f) t.intensityFilterFactor = intensity;
-    b.AutoAmplitudeSensitivity = r.real("AutoAmplitudeSensitivity", 0.5f, 5.0f, 1.4f);
-    const int32_t levels = r.integer("SNRImprovementLevels", 1, 5, 3);
-    b.SNRImprovementLevels = levels % 2 == 1 ? levels : 3;
-    b.MaxCrossTrackAverage = r.real("MaxCrossTrackAverage", 0.0f, 10.0f, 0.1f);
-    b.AmplitudeThreshold = r.integer("AmplitudeThreshold", 0, 1000, 10) * kAmplitudeCountsPerStep;
-    b.MinQualityFactor = r.real("MinQualityFactor", 0.0f, 1.0f, 0.75f);
-    b.MaxOutputAngle = r.real("MaxOutputAngle", 0.0f, 120.0f, 100.0f);
-    b.DecimationFactor = r.integer("DecimationFactor", 1, 100, 1);
+    b.AutoAmplitudeSensitivity = r.real("AutoAmplitudeSensitivity", 1.4f);
+    b.SNRImprovementLevels = r.integer("SNRImprovementLevels", 3);
+    b.MaxCrossTrackAverage = r.real("MaxCrossTrackAverage", 0.1f);
+    b.AmplitudeThreshold = r.integer("AmplitudeThreshold", 10) * kAmplitudeCountsPerStep;
+    b.MinQualityFactor = r.real("MinQualityFactor", 0.75f);
+    b.MaxOutputAngle = r.real("MaxOutputAngle", 100.0f);
+    b.DecimationFactor = r.integer("DecimationFactor", 1);
     // Saved as "SpikeFilterZDelta"; files written before that name only have the old key.
     const char* spikeKey = r.present("SpikeFilterZDelta") ? "SpikeFilterZDelta" : "spikeFilterMinZDelta";
-    b.SpikeFilterZDelta = r.real(spikeKey, 0.0f, 100.0f, 2.0f);
-    b.UncertaintyScaler = r.real("UncertaintyScaler", 0.01f, 1.0f, 0.25f);
-    b.AveragingStartAngle = r.real("AveragingStartAngle", 0.0f, 90.0f, 20.0f);
-    b.CovarianceMinRegionSize = r.real("CovarianceMinRegionSize", 0.0f, 10.0f, 0.0f);
-    b.SmoothedDataShadingFactor = r.real("SmoothedDataShadingFactor", 0.0f, 1.0f, 0.7f);
-    p.MaxSwath = r.real("MaxSwath", 10.0f, 800.0f, 150.0f);
-    b.BoxcarFilterLength = r.real("BoxcarFilterLength", 0.0f, 50.0f, 0.2f);
+    b.SpikeFilterZDelta = r.real(spikeKey, 2.0f);
+    b.UncertaintyScaler = r.real("UncertaintyScaler", 0.25f);
+    b.AveragingStartAngle = r.real("AveragingStartAngle", 20.0f);
+    b.CovarianceMinRegionSize = r.real("CovarianceMinRegionSize", 0.0f);
+    b.SmoothedDataShadingFactor = r.real("SmoothedDataShadingFactor", 0.7f);
+    p.MaxSwath = r.real("MaxSwath", 150.0f);
+    b.BoxcarFilterLength = r.real("BoxcarFilterLength", 0.2f);
     b.AltitudeDataSource = 3;
     p.manualTvgLimit = 60;
     b.tvgLimit = 60;
-    b.SNRThreshold = static_cast<uint8_t>(r.integer("SNRThreshold", 0, 31, 12));
-    const int32_t filters = r.integer("OutputFilters", 31);
-    p.OutputFilters = static_cast<uint8_t>(filters >= 0 && filters <= 255 ? filters : 31);
+    b.SNRThreshold = static_cast<uint8_t>(r.integer("SNRThreshold", 12));
+    p.OutputFilters = static_cast<uint8_t>(r.integer("OutputFilters", 31));
     p.tvgSource = BathyParameters::kTvgByBand;
-    for (const AuxKey& k : kAuxKeys) {
-        const int32_t hi = k.isSwitch ? 1 : kAnySource;
-        const int32_t v = r.integer(k.key, k.isSwitch ? 1 : kAnySource);
-        p.aux[k.entry] = v >= 0 && v <= hi ? v : 1;
-    }
+    // A source outside 0..256 is the default, any source: a number no operator chose (-1)
+    // would otherwise have become COM1.
+    for (const AuxKey& k : kAuxKeys) p.aux[k.entry] = r.integer(k.key, k.isSwitch ? 1 : kAnySource);
     for (int e = AuxComprehensive + 1; e < kAuxEntryCount; ++e) p.aux.entries[static_cast<size_t>(e)] = 0;
 }
 

@@ -7,7 +7,8 @@
 // in a few dozen sections, every value changed each round), and the program's real Save
 // Configuration of system type 75 (the file removed before each save, so every key is written
 // and the file replaced). Each runs five times ("_median" is the goal's figure) and prints the
-// machine's load ("load 1 min").
+// machine's load ("load 1 min"). A third case times the program's start on a settings file of
+// megabytes beside its start on an ordinary one.
 
 #include <benchmark/benchmark.h>
 
@@ -151,6 +152,61 @@ void BM_Type75SaveConfigurationBesideOneWrite(benchmark::State& state) {
     report(state, passTime, writeTime, round, bytes);
 }
 BENCHMARK(BM_Type75SaveConfigurationBesideOneWrite)->Unit(benchmark::kMicrosecond)->Repetitions(5);
+
+// The program's start on a settings file of 5.8 MB (its own keys, then keys of 300-letter
+// values) beside the same start on the file with its own keys only. The goal: the large file
+// starts in under 5 s (start_large_s); large_over_plain is the large start's time over the
+// plain one's.
+std::string paddedSettings(size_t bytes) {
+    std::string text = "[Filler]\n";
+    const std::string value(300, 'v');
+    for (int i = 0; text.size() < bytes; ++i) text += "Key" + std::to_string(i) + "=" + value + "\n";
+    return text;
+}
+
+// Seconds of one start of the program of type 75 on the settings, or a negative number when
+// it did not start.
+double timedStart(const std::string& settings) {
+    const std::string folder = makeFolder("settings-start-bench");
+    if (folder.empty()) return -1;
+    constexpr int kType = 75;
+    const std::string startupFile = qv::test::writeProgramFiles(folder, kType, "[Message]\nEnableNetworkIO=0\n" + settings);
+    double seconds = -1;
+    {
+        qv::Program program(qv::ProgramOptions{.startupFile = startupFile});
+        program.setShutdownWait([](int64_t) {});
+        const auto start = Clock::now();
+        const qv::startup::StartupOutcome outcome = program.start({});
+        if (outcome.result == qv::startup::StartupResult::Run)
+            seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        program.exit(qv::startup::ExitKind::DontSaveSettings);
+    }
+    std::filesystem::remove_all(folder);
+    return seconds;
+}
+
+void BM_StartUpOnALargeSettingsFileBesideAPlainOne(benchmark::State& state) {
+    const std::string large = paddedSettings(5'800'000);
+    double largeSeconds = 0, plainSeconds = 0;
+    int rounds = 0;
+    for (auto _ : state) {
+        const double l = timedStart(large);
+        const double p = timedStart("");
+        if (l < 0 || p < 0) {
+            state.SkipWithError("the program did not start");
+            return;
+        }
+        largeSeconds += l;
+        plainSeconds += p;
+        ++rounds;
+    }
+    state.counters["file_bytes"] = static_cast<double>(large.size());
+    state.counters["start_large_s"] = largeSeconds / rounds;
+    state.counters["start_plain_s"] = plainSeconds / rounds;
+    state.counters["large_over_plain"] = largeSeconds / plainSeconds;
+    state.counters["load 1 min"] = loadAverage();
+}
+BENCHMARK(BM_StartUpOnALargeSettingsFileBesideAPlainOne)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 

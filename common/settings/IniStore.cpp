@@ -1,7 +1,11 @@
 #include "common/settings/IniStore.h"
 
 #include <fcntl.h>
+#include <limits.h>
+#include <stdlib.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -22,6 +26,11 @@ namespace qv::settings {
 namespace {
 
 enum class ReadResult { Ok, Missing, Failed };
+
+// The size named in the operator's message.
+std::string sizeText(uint64_t bytes) {
+    return std::to_string(bytes) + " bytes";
+}
 
 ReadResult readWhole(const std::string& path, std::string& out) {
     // A FIFO or device named like a settings file is refused (and named) rather than waited on.
@@ -62,10 +71,49 @@ bool sameFile(const struct stat& a, const struct stat& b) {
 constexpr size_t kMaxCachedFiles = 64;
 
 // A file's times have the file system's granularity (up to seconds): a change made within
-// the same tick, of the same size, would keep every field compared. A parsed file is
-// trusted only once its modification lies this far before the moment it was parsed; until
-// then reads parse it again, as every read once did.
+// the same tick, of the same size, would keep every field compared. A parsed file whose folder
+// is not watched is trusted only once its modification lies this far before the moment it was
+// parsed; until then reads parse it again.
 constexpr int64_t kSettledNs = 2'000'000'000;
+
+// File systems whose changes, from any program on this computer, reach a folder's watch: a
+// network file system changed from another computer does not tell it.
+bool watchableFileSystem(const std::string& folder) {
+    struct statfs fs {};
+    if (::statfs(folder.c_str(), &fs) != 0) return false;
+    switch (static_cast<unsigned long>(fs.f_type)) {
+        case 0xEF53:      // ext2, ext3, ext4
+        case 0x58465342:  // xfs
+        case 0x9123683E:  // btrfs
+        case 0x01021994:  // tmpfs
+        case 0x858458F6:  // ramfs
+        case 0x794C7630:  // overlay
+        case 0xF2F52010:  // f2fs
+        case 0x2FC12FC1:  // zfs
+            return true;
+        default:
+            return false;
+    }
+}
+
+// The folder and name of a file the store may watch, by the file's key: a folder named as it is
+// on disk (no link on the way, which could be pointed elsewhere unseen).
+bool watchableFolder(const std::string& key, std::string& folder, std::string& name) {
+    const std::filesystem::path path(key);
+    folder = path.parent_path().string();
+    name = path.filename().string();
+    if (folder.empty() || name.empty()) return false;
+    char real[PATH_MAX];
+    if (!::realpath(folder.c_str(), real) || folder != real) return false;
+    return watchableFileSystem(folder);
+}
+
+// As above, for a file that is there: a regular file, not a link.
+bool watchablePlace(const std::string& key, std::string& folder, std::string& name) {
+    struct stat st {};
+    if (::lstat(key.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    return watchableFolder(key, folder, name);
+}
 
 int64_t nowNs() {
     struct timespec now {};
@@ -85,12 +133,99 @@ struct IniStore::Cached {
     struct stat identity {};
     int64_t parsedAtNs = 0;
     IniDocument document;
+    // Watched: the folder's watch and the count of its changes of the file when it was parsed.
+    int watch = -1;
+    std::string name;
+    uint64_t changes = 0;
 };
 
-IniStore::IniStore() : id_([] {
-    static std::atomic<uint64_t> next{1};
-    return next++;
-}()) {}
+// One inotify instance for the folders of the files the store keeps parsed. Every event on a
+// tracked name (written, attributes changed, created, moved or removed), on the folder itself,
+// and every lost event counts as a change; the counts only grow.
+class IniStore::FolderWatch {
+public:
+    FolderWatch() : fd_(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {}
+    ~FolderWatch() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    FolderWatch(const FolderWatch&) = delete;
+    FolderWatch& operator=(const FolderWatch&) = delete;
+
+    // The folder's watch with the name tracked in it, -1 when the folder cannot be watched.
+    int track(const std::string& folder, const std::string& name) {
+        if (fd_ < 0) return -1;
+        auto it = byFolder_.find(folder);
+        if (it == byFolder_.end()) {
+            constexpr uint32_t kMask = IN_MODIFY | IN_ATTRIB | IN_CLOSE_WRITE | IN_CREATE | IN_DELETE | IN_MOVED_FROM |
+                                       IN_MOVED_TO | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
+            const int wd = ::inotify_add_watch(fd_, folder.c_str(), kMask);
+            if (wd < 0) return -1;
+            it = byFolder_.emplace(folder, wd).first;
+            folders_[wd] = folder;
+        }
+        names_.try_emplace({it->second, name}, 0);
+        return it->second;
+    }
+    // Takes every event waiting.
+    void drain() {
+        if (fd_ < 0) return;
+        alignas(inotify_event) char buffer[16384];
+        for (;;) {
+            const ssize_t n = ::read(fd_, buffer, sizeof buffer);
+            if (n <= 0) return;
+            for (ssize_t at = 0; at < n;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+                take(*event);
+                at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+            }
+        }
+    }
+    uint64_t changes(int wd, const std::string& name) const {
+        const auto named = names_.find({wd, name});
+        const auto folder = folderChanges_.find(wd);
+        return lost_ + (named == names_.end() ? 0 : named->second) +
+               (folder == folderChanges_.end() ? 0 : folder->second);
+    }
+
+private:
+    void take(const inotify_event& event) {
+        if (event.mask & IN_Q_OVERFLOW) {
+            ++lost_;
+            return;
+        }
+        if (event.len > 0 && !(event.mask & IN_IGNORED)) {
+            const auto it = names_.find({event.wd, std::string(event.name)});
+            if (it != names_.end()) ++it->second;
+            return;
+        }
+        // The folder itself moved or went (its watch then ends): whatever was parsed under its
+        // name is stale.
+        ++folderChanges_[event.wd];
+        if (event.mask & IN_IGNORED) {
+            const auto folder = folders_.find(event.wd);
+            if (folder != folders_.end()) {
+                byFolder_.erase(folder->second);
+                folders_.erase(folder);
+            }
+        }
+    }
+
+    const int fd_;
+    std::map<std::string, int> byFolder_;
+    std::map<int, std::string> folders_;
+    std::map<std::pair<int, std::string>, uint64_t> names_;
+    std::map<int, uint64_t> folderChanges_;
+    uint64_t lost_ = 0;
+};
+
+IniStore::IniStore()
+    : id_([] {
+          static std::atomic<uint64_t> next{1};
+          return next++;
+      }()),
+      watch_(std::make_unique<FolderWatch>()) {}
+
+IniStore::~IniStore() = default;
 
 IniStore& IniStore::global() {
     static IniStore store;
@@ -148,25 +283,65 @@ void IniStore::setBeforeRename(BeforeRename hook) {
 IniStore::Load IniStore::loadLocked(const std::string& path,
                                     std::shared_ptr<const IniDocument>& out) {
     const std::string key = lockKey(path);
+    // The usual read: a watched file that kept its identity and saw no change since it was
+    // parsed.
+    std::shared_ptr<const Cached> watched;
+    {
+        std::lock_guard lock(mapMutex_);
+        watch_->drain();
+        auto it = cache_.find(key);
+        if (it != cache_.end() && it->second->watch >= 0 &&
+            watch_->changes(it->second->watch, it->second->name) == it->second->changes)
+            watched = it->second;
+    }
     struct stat before {};
     const bool regular = ::stat(path.c_str(), &before) == 0 && S_ISREG(before.st_mode);
-    // A document whose file looks unchanged but has not settled yet (just written, by this
-    // store or by another program within the times' granularity) is checked against the bytes.
+    if (watched && regular && sameFile(watched->identity, before)) {
+        out = std::shared_ptr<const IniDocument>(watched, &watched->document);
+        return Load::Ok;
+    }
+    std::string folder;
+    std::string name;
+    int watch = -1;
+    uint64_t changesBefore = 0;
+    // A document whose file looks unchanged but is not known to be (not watched, and not
+    // settled yet: just written, by this store or by another program within the times'
+    // granularity) is checked against the bytes.
     std::shared_ptr<const Cached> unsettled;
+    if (watchablePlace(key, folder, name)) {
+        // The watch is in place before the file is read: any change from here on counts.
+        std::lock_guard lock(mapMutex_);
+        watch = watch_->track(folder, name);
+        watch_->drain();
+        if (watch >= 0) changesBefore = watch_->changes(watch, name);
+    }
+    if (regular && static_cast<uint64_t>(before.st_size) > kMaxFileSize) {
+        std::lock_guard lock(mapMutex_);
+        cache_.erase(key);
+        return Load::TooLarge;
+    }
     if (regular) {
         std::lock_guard lock(mapMutex_);
         auto it = cache_.find(key);
         if (it != cache_.end() && sameFile(it->second->identity, before)) {
-            if (settled(before, it->second->parsedAtNs)) {
+            const Cached& cached = *it->second;
+            const bool known = cached.watch >= 0 ? cached.watch == watch && cached.name == name &&
+                                                       cached.changes == changesBefore
+                                                 : settled(before, cached.parsedAtNs);
+            if (known) {
                 out = std::shared_ptr<const IniDocument>(it->second, &it->second->document);
                 return Load::Ok;
             }
-            unsettled = it->second;
+            if (cached.watch < 0) unsettled = it->second;
         }
     }
     const int64_t parsedAt = nowNs();
     std::string text;
     const ReadResult result = readWhole(path, text);
+    if (result == ReadResult::Ok) {
+        std::lock_guard lock(mapMutex_);
+        ++diskReads_[key];
+    }
     if (result != ReadResult::Ok) {
         std::lock_guard lock(mapMutex_);
         cache_.erase(key);
@@ -185,20 +360,24 @@ IniStore::Load IniStore::loadLocked(const std::string& path,
     struct stat after {};
     const bool unchanged = regular && ::stat(path.c_str(), &after) == 0 && sameFile(before, after);
     std::lock_guard lock(mapMutex_);
-    if (!unchanged) {
+    watch_->drain();
+    if (!unchanged || (watch >= 0 && watch_->changes(watch, name) != changesBefore)) {
         cache_.erase(key);
     } else {
         if (cache_.size() >= kMaxCachedFiles && !cache_.count(key)) cache_.erase(cache_.begin());
         cached->identity = after;
         cached->parsedAtNs = parsedAt;
+        cached->watch = watch;
+        cached->name = name;
+        cached->changes = changesBefore;
         cache_[key] = std::move(cached);
     }
     return Load::Ok;
 }
 
-IniStore::Pending* IniStore::pendingLocked(const std::string& path, const std::string& key, bool& failed,
+IniStore::Pending* IniStore::pendingLocked(const std::string& path, const std::string& key, Load& failed,
                                            std::vector<IniDocument::RefusedLine>& refused) {
-    failed = false;
+    failed = Load::Ok;
     {
         std::lock_guard lock(mapMutex_);
         auto it = pending_.find(key);
@@ -210,9 +389,9 @@ IniStore::Pending* IniStore::pendingLocked(const std::string& path, const std::s
     // A file that could never be written fails now, as a direct write would, not at the end.
     std::error_code ec;
     const auto folder = std::filesystem::absolute(path, ec).parent_path();
-    if (result == Load::Failed ||
+    if (result == Load::Failed || result == Load::TooLarge ||
         (result == Load::Missing && !std::filesystem::is_directory(folder, ec))) {
-        failed = true;
+        failed = result == Load::TooLarge ? Load::TooLarge : Load::Failed;
         return nullptr;
     }
     Pending pending{path, IniDocument(), false, nullptr};
@@ -241,6 +420,7 @@ std::optional<std::string> IniStore::read(const std::string& path, std::string_v
     if (path.empty()) return std::nullopt;
     const FileLock file = fileLockOf(path);
     std::shared_ptr<const IniDocument> document;
+    Load loaded = Load::Ok;
     {
         std::lock_guard lock(*file.lock);
         {
@@ -249,8 +429,10 @@ std::optional<std::string> IniStore::read(const std::string& path, std::string_v
             auto it = pending_.find(*file.key);
             if (it != pending_.end()) return it->second.document.get(section, key);
         }
-        if (loadLocked(path, document) != Load::Ok) return std::nullopt;
+        loaded = loadLocked(path, document);
     }
+    if (loaded == Load::TooLarge) reportTooLarge(path);
+    if (loaded != Load::Ok) return std::nullopt;
     reportRefused(path, document->refusedLines());
     return document->get(section, key);
 }
@@ -259,6 +441,7 @@ std::shared_ptr<const IniDocument> IniStore::current(const std::string& path) {
     if (path.empty()) return nullptr;
     auto fileLock = lockFor(path);
     std::shared_ptr<const IniDocument> document;
+    Load loaded = Load::Ok;
     {
         std::lock_guard lock(*fileLock);
         {
@@ -266,8 +449,10 @@ std::shared_ptr<const IniDocument> IniStore::current(const std::string& path) {
             auto it = pending_.find(lockKey(path));
             if (it != pending_.end()) return std::make_shared<const IniDocument>(it->second.document);
         }
-        if (loadLocked(path, document) != Load::Ok) return nullptr;
+        loaded = loadLocked(path, document);
     }
+    if (loaded == Load::TooLarge) reportTooLarge(path);
+    if (loaded != Load::Ok) return nullptr;
     // After the file's lock is let go: the message may wait for the operator.
     reportRefused(path, document->refusedLines());
     return document;
@@ -282,21 +467,26 @@ bool IniStore::write(const std::string& path, std::string_view section, std::str
     std::shared_ptr<const IniDocument> loaded;
     std::vector<IniDocument::RefusedLine> refused;
     bool written = true;
+    Load failed = Load::Ok;
     {
         std::lock_guard lock(*fileLock);
-        bool failed = false;
         if (Pending* pending = pendingLocked(path, fileKey, failed, refused)) {
             if (pending->document.set(section, key, value)) pending->changed = true;
-        } else {
-            if (failed) return false;
-            if (loadLocked(path, loaded) == Load::Failed) return false;
-            IniDocument doc = loaded ? *loaded : IniDocument();
-            if (doc.set(section, key, value)) {
-                const std::string text = doc.text();
-                written = replaceFile(path, text, std::move(doc));
+        } else if (failed == Load::Ok) {
+            failed = loadLocked(path, loaded);
+            if (failed == Load::Missing) failed = Load::Ok;
+            if (failed == Load::Ok) {
+                IniDocument doc = loaded ? *loaded : IniDocument();
+                if (doc.set(section, key, value)) {
+                    const std::string text = doc.text();
+                    written = replaceFile(path, text, std::move(doc));
+                }
             }
         }
     }
+    // A file too large to read is never replaced: what it holds is not known.
+    if (failed == Load::TooLarge) reportTooLarge(path);
+    if (failed != Load::Ok) return false;
     // After the file's lock is let go: the message may wait for the operator.
     if (loaded) reportRefused(path, loaded->refusedLines());
     reportRefused(path, refused);
@@ -316,6 +506,15 @@ void IniStore::reportRefused(const std::string& path, const std::vector<IniDocum
                        std::to_string(line.bytes) + " bytes, more than " +
                        std::to_string(IniDocument::kMaxLineBytes) + ": it is ignored.");
     }
+}
+
+void IniStore::reportTooLarge(const std::string& path) {
+    struct stat st {};
+    const uint64_t size = ::stat(path.c_str(), &st) == 0 ? static_cast<uint64_t>(st.st_size) : 0;
+    // Told once per file, as a key is: under a section name no file can hold.
+    reportOnce(path, "\n", "", "The settings file " + path + " holds " + sizeText(size) + ", more than the " +
+                                    sizeText(kMaxFileSize) + " a settings file may hold: it is neither read nor "
+                                    "written, and the program goes on with its defaults.");
 }
 
 void IniStore::reportOnce(const std::string& path, std::string_view section, std::string_view key,
@@ -371,6 +570,13 @@ bool IniStore::replaceNowLocked(const std::string& path, std::string_view text,
 size_t IniStore::replacementCount() const {
     std::lock_guard lock(mapMutex_);
     return replacements_;
+}
+
+size_t IniStore::diskReadCount(const std::string& path) {
+    const std::string key = lockKey(path);
+    std::lock_guard lock(mapMutex_);
+    const auto it = diskReads_.find(key);
+    return it == diskReads_.end() ? 0 : it->second;
 }
 
 IniStore::Batch::Batch(IniStore& store) : store_(&store), owner_(std::this_thread::get_id()) {
@@ -456,6 +662,16 @@ bool IniStore::replaceFile(const std::string& path, std::string_view text,
         }
         if (hook && !hook(file.temporaryPath())) ok = false;
     }
+    const std::string key = lockKey(path);
+    std::string folder;
+    std::string name;
+    int watch = -1;
+    if (ok) {
+        // Watched before the new file takes the name: a change after it counts.
+        const bool watchable = watchableFolder(key, folder, name);
+        std::lock_guard lock(mapMutex_);
+        if (watchable) watch = watch_->track(folder, name);
+    }
     if (!ok || !file.commit()) return false;
     // The document just written is what the next read would parse: keep it, under the
     // identity of the file now in place.
@@ -464,7 +680,6 @@ bool IniStore::replaceFile(const std::string& path, std::string_view text,
     const bool known = parsed && ::stat(path.c_str(), &written) == 0;
     std::lock_guard lock(mapMutex_);
     ++replacements_;
-    const std::string key = lockKey(path);
     if (!known) {
         cache_.erase(key);
     } else {
@@ -473,6 +688,13 @@ bool IniStore::replaceFile(const std::string& path, std::string_view text,
         cached->identity = written;
         cached->parsedAtNs = writtenAt;
         cached->document = std::move(*parsed);
+        // The rename itself is a change of the name: the count after it is the new file's.
+        watch_->drain();
+        if (watch >= 0) {
+            cached->watch = watch;
+            cached->name = name;
+            cached->changes = watch_->changes(watch, name);
+        }
         cache_[key] = std::move(cached);
     }
     return true;

@@ -17,7 +17,14 @@
 // joins the pass instead of being overwritten by it. A pass is not atomic across keys for
 // readers, as it never was; each value read is whole.
 //
-// Reads outside a pass parse a file only when it changed on disk (identity, size, times).
+// Reads outside a pass read and parse a file once per change of its bytes, however recently it
+// was written: the store watches the folder of each file it keeps parsed (inotify), so a
+// change from outside is seen even when it keeps the file's size and times. A file whose
+// folder cannot be watched (another file system, no watches left) is trusted only once its
+// times lie two seconds in the past, and read again until then.
+//
+// A file larger than kMaxFileSize is never read (and never replaced): reads find nothing in
+// it, writes fail, and the operator is told once, naming the file and its size.
 //
 // Paths here are native paths; callers turn Windows text into them first.
 
@@ -48,6 +55,7 @@ public:
     static IniStore& global();
 
     IniStore();
+    ~IniStore();
     IniStore(const IniStore&) = delete;
     IniStore& operator=(const IniStore&) = delete;
 
@@ -105,7 +113,8 @@ public:
         int held_ = 0;  // the passes ended, opened again at the end
     };
 
-    // Files larger than this are treated as unreadable rather than loaded whole.
+    // No settings file of these programs comes near it (every key of every section is some
+    // 100 KB): a larger file is refused rather than loaded whole.
     static constexpr size_t kMaxFileSize = 16 * 1024 * 1024;
 
     // Shows text to the operator (caption "Settings") the first time a file's key is told of:
@@ -127,16 +136,19 @@ public:
 
     // Counts whole-file replacements made by this store (a pass's own and direct ones).
     size_t replacementCount() const;
+    // Counts the times this store read the file from disk (however its path is spelt).
+    size_t diskReadCount(const std::string& path);
 
 private:
     struct Cached;
+    class FolderWatch;
     struct Pending {
         std::string path;  // as the pass first named it
         IniDocument document;
         bool changed = false;
         std::shared_ptr<Cached> origin;  // the cache entry whose document the pass took over
     };
-    enum class Load { Ok, Missing, Failed };
+    enum class Load { Ok, Missing, Failed, TooLarge };
 
     // The path as one key per file, however it is spelt.
     std::string lockKey(const std::string& path);
@@ -152,12 +164,14 @@ private:
     // Tells the operator, once per file and key, of a line the document refused. Called with
     // no lock held.
     void reportRefused(const std::string& path, const std::vector<IniDocument::RefusedLine>& lines);
+    // Tells the operator, once per file, that it is too large to read. Called with no lock held.
+    void reportTooLarge(const std::string& path);
     // All below run with the file's lock held.
     Load loadLocked(const std::string& path, std::shared_ptr<const IniDocument>& out);
     // The pass's document of the file (loaded when the pass first touches it); null outside
     // a pass or when the file cannot be read (failed is set then).
     // refused: the lines the file's document refused, when it was loaded here.
-    Pending* pendingLocked(const std::string& path, const std::string& key, bool& failed,
+    Pending* pendingLocked(const std::string& path, const std::string& key, Load& failed,
                            std::vector<IniDocument::RefusedLine>& refused);
     // The file's document as reads see it (the pass's, else the file's); null when absent or
     // unreadable. Takes the file's lock itself.
@@ -179,6 +193,8 @@ private:
     std::map<std::string, std::shared_ptr<Cached>> cache_;  // guarded by mapMutex_
     size_t replacements_ = 0;              // guarded by mapMutex_
     std::set<std::string> reported_;  // guarded by mapMutex_
+    std::unique_ptr<FolderWatch> watch_;     // guarded by mapMutex_
+    std::map<std::string, size_t> diskReads_;  // by key; guarded by mapMutex_
     std::mutex keyMutex_;  // taken last, alone
     std::map<std::string, std::string> keys_;  // absolute path -> key; guarded by keyMutex_
 };

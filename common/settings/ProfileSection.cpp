@@ -1,6 +1,7 @@
 #include "common/settings/ProfileSection.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <charconv>
 #include <cmath>
@@ -117,16 +118,9 @@ std::string numberText(float v) {
 }
 
 std::string numberText(int32_t v) { return formatInt(v); }
+std::string numberText(uint32_t v) { return std::to_string(v); }
 
-// The value, or what stands for it outside lo..hi (the default, else the nearest end); report
-// is given the range and the value used.
-template <class T, class Report>
-T heldWithin(T value, T defaultValue, T lo, T hi, bool useDefault, Report&& report) {
-    if (value >= lo && value <= hi) return value;
-    const T used = useDefault ? defaultValue : std::clamp(value, lo, hi);
-    report(numberText(lo) + ".." + numberText(hi), numberText(used));
-    return used;
-}
+std::atomic<KeyReadObserver*> readObserver{nullptr};
 
 std::string encodeBinary(const uint8_t* data, size_t length) {
     std::string text;
@@ -159,10 +153,28 @@ void ProfileSection::setSectionAndFile(std::string_view name, std::string_view i
     copyCut(iniPath_, kNameChars, iniPath);
 }
 
-const char* ProfileSection::readString(std::string_view key, std::string_view defaultText) {
+bool ProfileSection::lookUp(std::string_view key, std::string_view defaultText) {
     const Target where = target();
     auto value = where.path.empty() ? std::nullopt : IniStore::global().read(where.path, sectionName_, key);
     copyCut(valueBuffer_, kValueChars, value ? std::string_view(*value) : defaultText);
+    return value.has_value();
+}
+
+void ProfileSection::setReadObserver(KeyReadObserver* observer) { readObserver.store(observer); }
+
+void ProfileSection::told(std::string_view key, KeyRead::Reader reader, const NumericKey* row, bool present,
+                          double defaultValue) const {
+    KeyReadObserver* observer = readObserver.load(std::memory_order_acquire);
+    if (!observer) return;
+    const std::string path = target().path;
+    observer->keyRead(KeyRead{path, sectionName_, key, reader, row, valueBuffer_, present, defaultValue});
+}
+
+bool ProfileSection::holds(std::string_view key) { return lookUp(key, kAbsentText) && !isAbsent(); }
+
+const char* ProfileSection::readString(std::string_view key, std::string_view defaultText) {
+    const bool present = lookUp(key, defaultText);
+    told(key, KeyRead::Reader::Text, nullptr, present, 0.0);
     return valueBuffer_;
 }
 
@@ -180,69 +192,75 @@ bool ProfileSection::isAbsent() const {
     return std::string_view(valueBuffer_) == kAbsentText;
 }
 
-int32_t ProfileSection::readInt(std::string_view key, int32_t defaultValue) {
-    return parseInt(readString(key, formatInt(defaultValue))).value_or(defaultValue);
+template <class T>
+T ProfileSection::held(std::string_view key, KeyRead::Reader reader, T value, T defaultValue, bool present,
+                       std::string_view variant) {
+    const NumericKey* row = findNumericKey(sectionName_, key, variant);
+    told(key, reader, row, present, static_cast<double>(defaultValue));
+    if (!row || row->rule == Outside::WholeType || row->holds(static_cast<double>(value))) return value;
+    T used = defaultValue;
+    switch (row->rule) {
+    case Outside::NearestEnd:
+        used = static_cast<double>(value) < row->lo ? static_cast<T>(row->lo) : static_cast<T>(row->hi);
+        break;
+    case Outside::Fixed: used = static_cast<T>(row->fixed); break;
+    default: break;
+    }
+    const Target file = target();
+    if (!file.path.empty()) {
+        IniStore::global().reportOnce(file.path, sectionName_, key,
+                                      "The value " + std::string(valueBuffer_) + " of [" + std::string(sectionName_) +
+                                          "] " + std::string(key) + " in " + file.path + " lies outside " +
+                                          row->rangeText() + ": " + numberText(used) + " is used instead.");
+    }
+    return used;
+}
+
+int32_t ProfileSection::readInt(std::string_view key, int32_t defaultValue, std::string_view variant) {
+    const bool present = lookUp(key, formatInt(defaultValue));
+    return held(key, KeyRead::Reader::Int, parseInt(valueBuffer_).value_or(defaultValue), defaultValue, present,
+                variant);
 }
 
 uint32_t ProfileSection::readHex(std::string_view key, uint32_t defaultValue) {
-    return parseHex(readString(key, formatHex(defaultValue))).value_or(defaultValue);
+    const bool present = lookUp(key, formatHex(defaultValue));
+    return held(key, KeyRead::Reader::Hex, parseHex(valueBuffer_).value_or(defaultValue), defaultValue, present);
 }
 
-float ProfileSection::readFloat(std::string_view key, float defaultValue) {
-    return parseFloat(readString(key, formatFloat(defaultValue))).value_or(0.0f);
-}
-
-int32_t ProfileSection::readIntWithin(std::string_view key, int32_t defaultValue, int32_t lo, int32_t hi,
-                                      OutOfRange rule) {
-    return heldWithin(readInt(key, defaultValue), defaultValue, lo, hi, rule == OutOfRange::Default,
-                      [&](const std::string& range, const std::string& used) {
-                          reportBounded(key, valueBuffer_, range, used);
-                      });
-}
-
-float ProfileSection::readFloatWithin(std::string_view key, float defaultValue, float lo, float hi,
-                                      OutOfRange rule) {
-    return heldWithin(readFloat(key, defaultValue), defaultValue, lo, hi, rule == OutOfRange::Default,
-                      [&](const std::string& range, const std::string& used) {
-                          reportBounded(key, valueBuffer_, range, used);
-                      });
-}
-
-void ProfileSection::reportBounded(std::string_view key, const std::string& read, const std::string& range,
-                                   const std::string& used) {
-    const Target file = target();
-    if (file.path.empty()) return;
-    IniStore::global().reportOnce(file.path, sectionName_, key,
-                                  "The value " + read + " of [" + std::string(sectionName_) + "] " +
-                                      std::string(key) + " in " + file.path + " lies outside " + range +
-                                      ": " + used + " is used instead.");
+float ProfileSection::readFloat(std::string_view key, float defaultValue, std::string_view variant) {
+    const bool present = lookUp(key, formatFloat(defaultValue));
+    return held(key, KeyRead::Reader::Float, parseFloat(valueBuffer_).value_or(0.0f), defaultValue, present,
+                variant);
 }
 
 int32_t ProfileSection::readIntOrStore(std::string_view key, int32_t defaultValue, bool store) {
-    readString(key, kAbsentText);
+    lookUp(key, kAbsentText);
     if (isAbsent()) {
         if (store) writeInt(key, defaultValue);
-        return defaultValue;
+        copyCut(valueBuffer_, kValueChars, formatInt(defaultValue));
+        return held(key, KeyRead::Reader::Int, defaultValue, defaultValue, false);
     }
-    return parseInt(valueBuffer_).value_or(defaultValue);
+    return held(key, KeyRead::Reader::Int, parseInt(valueBuffer_).value_or(defaultValue), defaultValue, true);
 }
 
 float ProfileSection::readFloatOrStore(std::string_view key, float defaultValue, bool store) {
-    readString(key, kAbsentText);
+    lookUp(key, kAbsentText);
     if (isAbsent()) {
         if (store) writeFloat(key, defaultValue);
-        return defaultValue;
+        copyCut(valueBuffer_, kValueChars, formatFloat(defaultValue));
+        return held(key, KeyRead::Reader::Float, defaultValue, defaultValue, false);
     }
-    return parseFloat(valueBuffer_).value_or(defaultValue);
+    return held(key, KeyRead::Reader::Float, parseFloat(valueBuffer_).value_or(defaultValue), defaultValue, true);
 }
 
 const char* ProfileSection::readStringOrStore(std::string_view key, std::string_view defaultText,
                                               bool store) {
-    readString(key, kAbsentText);
-    if (isAbsent()) {
+    const bool present = lookUp(key, kAbsentText) && !isAbsent();
+    if (!present) {
         copyCut(valueBuffer_, kValueChars, defaultText);
         if (store && defaultText.size() < kMaxStoredDefault) writeString(key, defaultText);
     }
+    told(key, KeyRead::Reader::Text, nullptr, present, 0.0);
     return valueBuffer_;
 }
 
@@ -270,7 +288,7 @@ const uint8_t* ProfileSection::readBinary(std::string_view key, const void* defa
     if (length > kMaxBinaryBytes) return nullptr;
     std::string defaultText =
         length ? encodeBinary(static_cast<const uint8_t*>(defaultData), length) : std::string();
-    readString(key, defaultText);
+    told(key, KeyRead::Reader::Binary, nullptr, lookUp(key, defaultText), 0.0);
     // Decoded in place: byte i is written at i while pairs are read at 2i and 2i + 1.
     size_t pairs = std::strlen(valueBuffer_) / 2;
     auto* bytes = reinterpret_cast<uint8_t*>(valueBuffer_);

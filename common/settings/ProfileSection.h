@@ -21,9 +21,31 @@
 #include <string>
 #include <string_view>
 
+#include "common/settings/NumericKeys.h"
+
 namespace qv::settings {
 
 class Profile;
+
+// One key a reader asked for, as the census of the programs' settings sees it.
+struct KeyRead {
+    enum class Reader { Int, Hex, Float, Text, Binary };
+    std::string_view path;     // the file ("" when the section names none)
+    std::string_view section;
+    std::string_view key;
+    Reader reader;
+    const NumericKey* row;     // the table's row of the key (number readers), else null
+    std::string_view text;     // what was read: the file's text, else the default's
+    bool present;              // whether the file holds the key
+    double defaultValue;       // the number reader's default
+};
+
+// Told of every key read, on the reading thread; installed by tests only.
+class KeyReadObserver {
+public:
+    virtual ~KeyReadObserver() = default;
+    virtual void keyRead(const KeyRead& read) = 0;
+};
 
 class ProfileSection {
 public:
@@ -57,20 +79,19 @@ public:
 
     // The key's value, else defaultText; cut to 199 characters.
     const char* readString(std::string_view key, std::string_view defaultText);
+    // Whether the file holds the key (with any value but the sentinel text).
+    bool holds(std::string_view key);
     bool writeString(std::string_view key, std::string_view text);
 
     // Absent key: the default. Present but not a number: the default, except readFloat which
     // gives 0. Integers read as C does with "%i": 0x1F is 31, 010 is 8.
-    int32_t readInt(std::string_view key, int32_t defaultValue);
+    // Every number read is held to the key's row of the table (NumericKeys.h): a value outside
+    // gives the row's rule, and the operator is told once per file and key which value was read
+    // and which is used.
+    // variant names the row of a key whose range depends on what else the program holds.
+    int32_t readInt(std::string_view key, int32_t defaultValue, std::string_view variant = {});
     uint32_t readHex(std::string_view key, uint32_t defaultValue);
-    float readFloat(std::string_view key, float defaultValue);
-
-    // A number the program can use only within lo..hi: a value read outside it gives the
-    // nearest end (Clamp) or the default (Default), and the operator is told once per file and
-    // key which value was read and which is used. Absent or not a number: as the readers above.
-    enum class OutOfRange { Clamp, Default };
-    int32_t readIntWithin(std::string_view key, int32_t defaultValue, int32_t lo, int32_t hi, OutOfRange rule);
-    float readFloatWithin(std::string_view key, float defaultValue, float lo, float hi, OutOfRange rule);
+    float readFloat(std::string_view key, float defaultValue, std::string_view variant = {});
 
     // As above, but an absent key is written back with its default when store is set.
     int32_t readIntOrStore(std::string_view key, int32_t defaultValue, bool store);
@@ -89,10 +110,20 @@ public:
     const uint8_t* readBinary(std::string_view key, const void* defaultData, size_t length,
                               size_t& count);
 
+    // Test seam: the observer told of every read from now on (null: none). The observer must
+    // outlive the reads.
+    static void setReadObserver(KeyReadObserver* observer);
+
 private:
     bool isAbsent() const;
-    void reportBounded(std::string_view key, const std::string& read, const std::string& range,
-                       const std::string& used);
+    // The key's text in the value buffer (the default text when absent); whether it is present.
+    bool lookUp(std::string_view key, std::string_view defaultText);
+    void told(std::string_view key, KeyRead::Reader reader, const NumericKey* row, bool present,
+              double defaultValue) const;
+    // The number read, held to the key's row.
+    template <class T>
+    T held(std::string_view key, KeyRead::Reader reader, T value, T defaultValue, bool present,
+           std::string_view variant = {});
     struct Target {
         std::string path;  // empty: no file
         bool registry = false;

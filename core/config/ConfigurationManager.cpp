@@ -209,6 +209,9 @@ LayoutInputs ConfigurationManager::layoutInputs() const {
 }
 
 WindowLayout ConfigurationManager::restoreWindowLayout() {
+    // One pass, as a load is: the defaults the display pages store are written once, not one
+    // replacement of the whole file per key.
+    settings::IniStore::Batch pass;
     ProfileSwitch profile(app_, current_.path);
     if (frontEnd_ != nullptr && frontEnd_->hasDisplayWindow()) frontEnd_->reloadDisplayPages();
     return readWindowLayout(app_.profile(), layoutInputs());

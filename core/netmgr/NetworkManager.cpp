@@ -10,7 +10,6 @@
 #include "core/net/SocketManager.h"
 #include "core/net/SonarLinkSettings.h"
 #include "core/net/SonarLinkTime.h"
-#include "platform/MessageBoxService.h"
 
 namespace qv {
 
@@ -152,21 +151,11 @@ bool NetworkManager::createSonarLinks() {
 }
 
 uint32_t NetworkManager::processorQueueSize() const {
-    settings::ProfileSection messages(app_.profile(), kProcessorQueueSection);
-    const int32_t size = messages.readInt(kProcessorQueueKey, static_cast<int32_t>(kDefaultProcessorQueueSize));
-    if (size >= static_cast<int32_t>(kMinProcessorQueueSize) && size <= static_cast<int32_t>(kMaxProcessorQueueSize)) {
-        return static_cast<uint32_t>(size);
-    }
     // A queue of billions of messages cannot be had (and a tiny one drops what a ping brings):
-    // the operator is told, and the default is used, as for a port out of range.
-    platform::MessageBoxService::instance().show(
-        "Network Settings",
-        "The queue size " + std::to_string(size) + " in [" + std::string(kProcessorQueueSection) + "] " +
-            kProcessorQueueKey + " lies outside " + std::to_string(kMinProcessorQueueSize) + ".." +
-            std::to_string(kMaxProcessorQueueSize) + ". " + std::to_string(kDefaultProcessorQueueSize) +
-            " is used instead.",
-        platform::BoxButtons::Ok, platform::BoxIcon::Warning);
-    return kDefaultProcessorQueueSize;
+    // the row of the table of numeric keys gives the default instead, and the operator is told.
+    settings::ProfileSection messages(app_.profile(), kProcessorQueueSection);
+    return static_cast<uint32_t>(
+        messages.readInt(kProcessorQueueKey, static_cast<int32_t>(kDefaultProcessorQueueSize)));
 }
 
 void NetworkManager::setLinkDownHook(std::function<void(int link)> hook) {

@@ -3,7 +3,6 @@
 #include "common/settings/ProfileSection.h"
 #include "core/net/SocketIO.h"
 #include "core/netmgr/ConnectionTable.h"
-#include "platform/MessageBoxService.h"
 
 namespace qv {
 namespace {
@@ -16,21 +15,6 @@ constexpr const char* kSBTopsideCommandName = "SBTopsideCommand";
 
 constexpr int32_t kDefaultQueueSize = 200;
 constexpr int32_t kDefaultTimeout = -1;
-constexpr int32_t kLargestPort = 65535;
-
-// A port outside 0..65535 would wrap to another port when the link is made: it is refused,
-// the operator is told, and the connection keeps its default.
-int32_t readPort(settings::ProfileSection& s, std::string_view sectionName, int32_t defaultPort) {
-    const int32_t port = s.readInt("Port", defaultPort);
-    if (port >= 0 && port <= kLargestPort) return port;
-    platform::MessageBoxService::instance().show(
-        "Network Settings",
-        "The port " + std::to_string(port) + " in [" + std::string(sectionName) + "] lies outside 0.." +
-            std::to_string(kLargestPort) + ". Port " + std::to_string(defaultPort) + " is used instead.",
-        platform::BoxButtons::Ok, platform::BoxIcon::Warning);
-    return defaultPort;
-}
-
 }  // namespace
 
 std::string connectionSection(std::string_view section, std::string_view connectionName) {
@@ -43,7 +27,9 @@ void loadConnection(const settings::Profile& profile, net::ConnectionSettings& c
                     int32_t port, int32_t xmitSize, int32_t recvSize) {
     settings::ProfileSection s(profile, sectionName);
     connection.hostName = s.readString("HostName", defaultHost);
-    connection.port = readPort(s, sectionName, port);
+    // A port outside 0..65535 would wrap to another port when the link is made: its row of the
+    // table of numeric keys gives the default instead, and the operator is told.
+    connection.port = s.readInt("Port", port);
     connection.xmitSize = s.readInt("XmitSize", xmitSize);
     connection.recvSize = s.readInt("RecvSize", recvSize);
     connection.queueSize = s.readInt("QueueSize", kDefaultQueueSize);

@@ -1,7 +1,5 @@
 #include "core/settings/GeneralSettings.h"
 
-#include <initializer_list>
-
 #include "common/settings/ProfileSection.h"
 #include "core/app/COkarn2App.h"
 #include "core/clock/TimeSync.h"
@@ -15,24 +13,6 @@ constexpr float kMinWaterSoundSpeed = 1400.0f;
 constexpr float kMaxWaterSoundSpeed = 1700.0f;
 constexpr float kFreshWaterSoundSpeed = 1435.608f;  // 4710 ft/s, the ice-profiling type's water
 constexpr int32_t kDefaultBaud = 9600;
-
-bool oneOf(int type, std::initializer_list<int> types) {
-    for (int t : types) {
-        if (t == type) return true;
-    }
-    return false;
-}
-
-bool between(int type, int first, int last) {
-    return type >= first && type <= last;
-}
-
-int32_t validBaud(int32_t baud) {
-    for (int32_t b : {2400, 4800, 9600, 14400, 19200, 38400, 57600, 115200}) {
-        if (b == baud) return baud;
-    }
-    return kDefaultBaud;
-}
 
 // The operator's cable-counter choice as the file keeps it (0, 1, 3..9) and the parser code
 // the readers use (2..10). The two are stored apart so that a save followed by a load gives
@@ -77,7 +57,8 @@ void GeneralSettings::loadFromProfile() {
     const SonarTraits& model = app_.traits();
     settings::ProfileSection ps(app_.profile(), kSection);
     // Absent and unreadable keys give their defaults; the file gets every key at the next
-    // save, and only the keys this system type saves.
+    // save, and only the keys this system type saves. Each number is held to its row of the
+    // table of numeric keys (ranges, baud rates, the codes each choice takes).
     auto readInt = [&](const char* key, int32_t dflt) {
         return ps.readIntOrStore(key, dflt, false);
     };
@@ -93,16 +74,12 @@ void GeneralSettings::loadFromProfile() {
     headingOutput = readInt("headingOutput", 0);
     HalvernPort = readInt("HalvernPort", 0);
     RemoteDiagnostic = readInt("RemoteDiagnostic", 0);
-    int32_t mark = readInt("MarkNumber", 0);
-    MarkNumber = static_cast<uint32_t>(mark) >= static_cast<uint32_t>(kMarkNumberLimit) ? 0 : mark;
+    MarkNumber = readInt("MarkNumber", 0);
     lastMarkNumber = MarkNumber.load();
     MarkPort = readInt("MarkPort", 0);
     HeaveSensorAftOffset = readFloat("HeaveSensorAftOffset", 0);
     HeaveSensorStarboardOffset = readFloat("heaveSensorStarboardOffset", 0);
-    float water = readFloat("WaterSoundSpeed", 1500);
-    WaterSoundSpeed = water < kMinWaterSoundSpeed   ? kMinWaterSoundSpeed
-                      : water > kMaxWaterSoundSpeed ? kMaxWaterSoundSpeed
-                                                    : water;
+    WaterSoundSpeed = readFloat("WaterSoundSpeed", 1500);
     SedimentSoundSpeed = readFloat("SedimentSoundSpeed", 1500);
     SpeedOverride = readInt("SpeedOverride", 0);
     ManualSpeed = readFloat("ManualSpeed", 0);
@@ -114,27 +91,24 @@ void GeneralSettings::loadFromProfile() {
     CoverageHeadingSource = readInt("CoverageHeadingSource", model.surveyEdition ? 2 : 0);
     ExternalTopside = readInt("ExternalTopside", 0);
     SBExternalTopside = readInt("SBExternalTopside", 0);
-    int32_t sbTopside = readInt("SBTopsideType", 0);
-    SBTopsideType = between(sbTopside, 0, 2) ? sbTopside : 0;
+    SBTopsideType = readInt("SBTopsideType", 0);
     KARVExternalTopside[0] = readInt("KARVExternalTopside0", 0);
     KARVExternalTopside[1] = readInt("KARVExternalTopside1", 0);
     KARVExternalTopside[2] = readInt("KARVExternalTopside2", 0);
-    int32_t syncSource = readInt("TimeSyncSource", 1);
-    TimeSyncSource = oneOf(syncSource, {2, 3, 4}) ? syncSource : 1;
+    TimeSyncSource = readInt("TimeSyncSource", 1);
     FishType = readInt("FishType", -1);
     sonarNetworkFlag = 0;
     BottleTempDisplay = readInt("BottleTempDisplay", 0) != 0;
     HeaveSource = readInt("HeaveSource", 0);
     PressureSource = readInt("PressureSource", 1);
-    int32_t expanded = readInt("ExpandedSerialOptions", 0);
-    ExpandedSerialOptions = expanded == 1 ? 1 : 0;
+    ExpandedSerialOptions = readInt("ExpandedSerialOptions", 0);
     KPPort = readInt("KPPort", 0);
-    KPBaud = validBaud(readInt("KPBaud", kDefaultBaud));
+    KPBaud = readInt("KPBaud", kDefaultBaud);
     KPParser = readInt("KPParser", 0);
     CableCounterPort = readInt("CableCounterPort", 0);
-    CableCounterBaud = validBaud(readInt("CableCounterBaud", kDefaultBaud));
+    CableCounterBaud = readInt("CableCounterBaud", kDefaultBaud);
     USBLPort = readInt("USBLPort", 0);
-    USBLBaud = validBaud(readInt("USBLBaud", kDefaultBaud));
+    USBLBaud = readInt("USBLBaud", kDefaultBaud);
     // 2. The parser choice maps onto the parser code.
     CableCounterParser = cableCounterParserFromFile(
         readInt("CableCounterParser", cableCounterParserToFile(CableCounterParser)),
@@ -142,14 +116,12 @@ void GeneralSettings::loadFromProfile() {
     DepthSource = readInt("DepthSource", 1);
     ManualDepth = readFloat("ManualDepth", 0);
     LaybackSource = readInt("LaybackSource", 0);
-    float catenary = readFloat("CatenaryFactor", 1);
-    CatenaryFactor = catenary >= 0.0f && catenary <= 1.0f ? catenary : 1.0f;
+    CatenaryFactor = readFloat("CatenaryFactor", 1);
     ManualLayback = readFloat("ManualLayback", 0);
     CableOutSource = readInt("CableOutSource", 0);
     ManualCableOut = readFloat("ManualCableOut", 0);
     BathyInterferometryDisplayScaling = readInt("BathyInterferometryDisplayScaling", 0) != 0;
-    int32_t motionTolerant = readInt("MotionTolerantProcessing", 1);
-    MotionTolerantProcessing = between(motionTolerant, 0, 2) ? motionTolerant : 1;
+    MotionTolerantProcessing = readInt("MotionTolerantProcessing", 1);
 
     // 3. The bottom-track sources the model allows.
     switch (model.bottomTrack) {

@@ -88,10 +88,7 @@ StorageControl StorageIF::readSection() const {
     c.recordDir = p.readString("RecordDir", kDefaultDataFolder);
     c.playbackDir = p.readString("PlaybackDir", kDefaultDataFolder);
     c.playbackFile = p.readString("PlaybackFile", "SonarData");
-    // No file set smaller than 1 MB: a limit of 0 or below would start a new set after every
-    // write and delete each one as too small to keep.
-    constexpr auto clamp = settings::ProfileSection::OutOfRange::Clamp;
-    c.maxRecordSize = p.readIntWithin("MaxRecordSize", 500, 1, kMaxRecordSizeLimit, clamp);
+    c.maxRecordSize = p.readInt("MaxRecordSize", 500);
     c.markFileStart = p.readInt("MarkFileStart", 1);
     c.matchNames = flag(p.readInt("MatchNames", 0));
     c.loopPlayback = flag(p.readInt("LoopPlayback", 0));
@@ -99,19 +96,16 @@ StorageControl StorageIF::readSection() const {
     c.xtfActiveAlways = flag(p.readInt("XTFActiveAlways", 0));
     c.newFileOnFormatChange = flag(p.readInt("XTFSizeChange", 0));
     const uint8_t xtf = c.xtfActiveAlways != 0 ? 1 : flag(p.readInt("XTFActive", 0));
-    const int32_t segyFormat = p.readInt("SegyFormat", 1);
-    c.segyFormat = (segyFormat == 1 || segyFormat == 5) ? segyFormat : 1;
-    const int32_t textFormat = p.readInt("SegyTextFormat", 1);
-    c.segyTextFormat = (textFormat == 0 || textFormat == 1) ? textFormat : 1;
-    const int32_t fileFormat = p.readInt("SegyFileFormat", 0);
-    c.segyFileFormat = (fileFormat == 0 || fileFormat == 1) ? fileFormat : 0;
+    // The codes each SEG-Y choice takes are their rows' in the table of numeric keys.
+    c.segyFormat = p.readInt("SegyFormat", 1);
+    c.segyTextFormat = p.readInt("SegyTextFormat", 1);
+    c.segyFileFormat = p.readInt("SegyFileFormat", 0);
     c.segyRevision = p.readInt("SegyRevision", 1);
     c.segyEndian = p.readInt("SegyEndian", 0);
-    const int32_t latLon = p.readInt("SegyLatLonFormat", 0);
-    c.segyLatLonFormat = (latLon == 0 || latLon == 1) ? latLon : 0;
+    c.segyLatLonFormat = p.readInt("SegyLatLonFormat", 0);
     c.segyChange = flag(p.readInt("SegyChange", 1));
     c.segyHeaveCorrect = flag(p.readInt("segyHeaveCorrect", 0));
-    c.segyHeaveMaxMeters = p.readFloatWithin("segyHeaveMaxMeters", 3.0f, 1.0f, 10.0f, clamp);
+    c.segyHeaveMaxMeters = p.readFloat("segyHeaveMaxMeters", 3.0f);
     const uint8_t segy = model.writesSubBottomTraceFile ? flag(p.readInt("SEGYActive", 0)) : 0;
 
     if (bathymetric) {

@@ -43,11 +43,13 @@ void loadSlot(const settings::Profile& profile, ProfileSection& p, int slot, con
     // The loader has always read this key with a small c; the store ignores case anyway.
     c.CouplingDecimator = p.readInt("couplingDecimator", 1);
     if (slot == 0) {
-        c.PingRate = p.readFloatWithin("PingRate", 6.0f, 0.1f, 50.0f, ProfileSection::OutOfRange::Default);
+        c.PingRate = p.readFloat("PingRate", 6.0f);
         c.RangeOrRate = p.readInt("RangeOrRate", 0);
     } else {
-        c.PingRate = p.readFloat("PingRate", 100.0f);
+        // A side-scan slot's "PingRate" is its range in metres, or a ping rate while the slot
+        // is in rate mode: the mode decides what the number may be.
         c.RangeOrRate = p.readInt("RangeOrRate", 1);
+        c.PingRate = c.RangeOrRate == 1 ? p.readFloat("PingRate", 100.0f, "range") : p.readFloat("PingRate", 6.0f, "rate");
     }
     c.SonarOn = 0;  // a load always stops transmission
     setFixedText(c.Pulse, p.readString("Pulse", " "));
@@ -57,10 +59,9 @@ void loadSlot(const settings::Profile& profile, ProfileSection& p, int slot, con
     c.Trigger = p.readInt("Trigger", 0);
     c.DirectPath = p.readInt("DirectPath", 0);
     if (slot == 1) {
-        constexpr auto clamp = ProfileSection::OutOfRange::Clamp;
-        c.ExternalCouplingDelay = p.readIntWithin("ExternalCouplingDelay", 0, 0, 4000, clamp);
-        c.InternalCouplingDecimator = p.readIntWithin("InternalCouplingDecimator", 1, 1, 1000, clamp);
-        c.ExternalCouplingDecimator = p.readIntWithin("ExternalCouplingDecimator", 1, 1, 1000, clamp);
+        c.ExternalCouplingDelay = p.readInt("ExternalCouplingDelay", 0);
+        c.InternalCouplingDecimator = p.readInt("InternalCouplingDecimator", 1);
+        c.ExternalCouplingDecimator = p.readInt("ExternalCouplingDecimator", 1);
     }
     c.CouplingSystem = p.readInt("CouplingSystem", 0);
     c.CouplingDelay = p.readInt("CouplingDelay", 0);
@@ -171,7 +172,7 @@ void SonarIF::loadSettings() {
 
     ProfileSection sonar(profile, "Sonar");
     const int32_t count =
-        sonar.readIntWithin("NumSonars", kSonarSlotCount, 0, kSonarSlotCount, ProfileSection::OutOfRange::Default);
+        sonar.readInt("NumSonars", kSonarSlotCount);
     {
         std::lock_guard lock(mutex_);
         subsystemCount_ = count;

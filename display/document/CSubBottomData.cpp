@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "common/messages/PingValues.h"
 #include "core/app/COkarn2App.h"
 #include "core/settings/GeneralSettings.h"
 #include "display/store/DisplayMessage.h"
@@ -135,11 +136,13 @@ void CSubBottomData::takeLatestValues(DisplayMessage& record) {
     latest_.pressureValid = validBit(h, ValidPressure) ? 1 : 0;
     latest_.positionValid = validBit(h, ValidPosition) ? 1 : 0;
 
-    // The sound speed of every trace replaces the loaded one.
-    state_.waterSoundSpeed =
-        validBit(h, ValidSoundSpeed) ? h.soundSpeed : general_.getWaterSoundSpeed();
+    // The sound speed of every trace replaces the loaded one, when it is one the displays take
+    // (as the settings' is): the views turn it into pixels and the target export into a whole
+    // number, and one ping with no number or an absurd one must not reach them.
+    const std::optional<float> fromPing = usableSoundSpeed(h);
+    state_.waterSoundSpeed = fromPing.value_or(general_.getWaterSoundSpeed());
     latest_.soundSpeed = state_.waterSoundSpeed;
-    latest_.soundSpeedFromSonar = validBit(h, ValidSoundSpeed) ? 1 : 0;
+    latest_.soundSpeedFromSonar = fromPing ? 1 : 0;
 
     latest_.heave = validBit(h, ValidHeave) ? h.heave : 0.0f;
 

@@ -34,20 +34,6 @@ std::string pixelDisplayKey(int viewChannel) {
     return "PixelDisplayFW" + std::to_string(viewChannel);
 }
 
-// Units codes 0 metres, 1 milliseconds, 2 feet, 4 yards; anything else is metres.
-int32_t unitsInRange(int32_t code) {
-    return code < 0 || code == 3 || code > 4 ? 0 : code;
-}
-
-int32_t gridInRange(int32_t interval) {
-    return interval < 1 ? 1 : interval > 500 ? 500 : interval;
-}
-
-float soundSpeedInRange(float speed) {
-    if (!(speed >= 1400.0f)) return 1400.0f;  // a value that is not a number too
-    return speed > 1700.0f ? 1700.0f : speed;
-}
-
 uint8_t flag(int32_t value) {
     return value != 0 ? 1 : 0;
 }
@@ -90,17 +76,17 @@ std::vector<GridChannel> gridChannels(DisplayState& state) {
     return list;
 }
 
-// The integer and on/off fields of the grid section, in key order around the sound speed.
+// The integer and on/off fields of the grid section, in key order around the sound speed (each
+// number held to its row of the table of numeric keys).
 struct IntField {
     const char* stem;
     int32_t* GridChannel::*field;
     int32_t defaultValue;
-    int32_t (*inRange)(int32_t);
 };
 const IntField kIntFields[] = {
-    {"UserUnits", &GridChannel::units, 0, unitsInRange},
-    {"horizontalGrid", &GridChannel::horizontalGrid, 50, gridInRange},
-    {"verticalGrid", &GridChannel::verticalGrid, 50, gridInRange},
+    {"UserUnits", &GridChannel::units, 0},
+    {"horizontalGrid", &GridChannel::horizontalGrid, 50},
+    {"verticalGrid", &GridChannel::verticalGrid, 50},
 };
 struct FlagField {
     const char* stem;
@@ -118,11 +104,9 @@ void CSubBottomData::loadSettings() {
     const std::vector<GridChannel> grids = gridChannels(state_);
     for (const IntField& f : kIntFields) {
         for (const GridChannel& g : grids)
-            *(g.*f.field) =
-                f.inRange(motif.readIntOrStore(f.stem + g.suffix, f.defaultValue, true));
+            *(g.*f.field) = motif.readIntOrStore(f.stem + g.suffix, f.defaultValue, true);
     }
-    state_.waterSoundSpeed =
-        soundSpeedInRange(motif.readFloatOrStore("WaterSoundSpeed", 1500.0f, true));
+    state_.waterSoundSpeed = motif.readFloatOrStore("WaterSoundSpeed", 1500.0f, true);
     for (const FlagField& f : kFlagFields) {
         for (const GridChannel& g : grids)
             *(g.*f.field) = flag(motif.readIntOrStore(f.stem + g.suffix, 0, true));

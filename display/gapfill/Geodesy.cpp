@@ -1,9 +1,12 @@
 #include "display/gapfill/Geodesy.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <numbers>
 #include <stdexcept>
+
+#include "common/numeric/SaturatingInt.h"
 
 namespace qv::echo {
 
@@ -113,12 +116,13 @@ uint32_t UTMGridFromLatitudeLongitude(const Position& position) {
     if (lat < -80.0) {
         band = lon < 0.0 ? 1 : 2;  // A, B
     } else if (lat <= 84.0) {
-        const auto index = static_cast<uint32_t>((lat + 80.0) * 0.125);
+        const auto index = saturatingInt<uint32_t>((lat + 80.0) * 0.125);
         band = index < 20 ? index + 3 : kBandX;
     } else {
         band = lon < 0.0 ? 23 : 24;  // Y, Z
     }
-    auto zone = static_cast<uint32_t>((lon + 180.0) / 6.0 + 1.0);
+    // A longitude no ping should carry (no number, beyond -180..180) gives the nearest zone.
+    auto zone = std::clamp(saturatingInt<uint32_t>((lon + 180.0) / 6.0 + 1.0), 1u, 61u);
     // 180 is the meridian of -180: the first zone, not a 61st.
     if (zone > 60) zone = 1;
     if (band == kBandV) {

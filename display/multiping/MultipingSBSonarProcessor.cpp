@@ -5,6 +5,8 @@
 
 #include "common/messages/MessageTypes.h"
 #include "common/messages/SonarDataHeader.h"
+#include "common/messages/PingValues.h"
+#include "common/numeric/SaturatingInt.h"
 #include "core/settings/GeneralSettings.h"
 #include "display/multiping/MultipingSonar.h"
 #include "platform/Clock.h"
@@ -54,9 +56,7 @@ void MultipingSBSonarProcessor::process(const SonarMessage* message, int32_t sou
     const SonarDataHeader* h = sonarDataHeader(*message);
     if (!h || (h->validityFlags & ValidAltitude) == 0) return;
     if (h->groupId != pulseIdentifier_ || !(pulseLength_ > 0)) lookUpPulse(h->groupId);
-    const bool headerSpeed = (h->validityFlags & ValidSoundSpeed) != 0 && h->soundSpeed >= 1400.0f &&
-                             h->soundSpeed <= 1700.0f;
-    const float c = headerSpeed ? h->soundSpeed : general_.getWaterSoundSpeed();
+    const float c = usableSoundSpeed(*h).value_or(general_.getWaterSoundSpeed());
     halfSoundSpeed_ = c * 0.5f;
     addDepth(h->altitude);
 }
@@ -125,7 +125,7 @@ void MultipingSBSonarProcessor::computeRate() {
     const double l = b + g;              // sub-bottom window of one ping
     const double hw = std::max(2 * g, w);
     const double t = hw + l;             // water column of one ping
-    int m = static_cast<int>((l + d) / (t + 1) + 0.9999);
+    int m = saturatingInt<int>((l + d) / (t + 1) + 0.9999);
     m = automatic ? std::clamp(m, 1, kMaxPings) : 1;
     lastEstimate_ = m;
     const double tMin = r > 0 && r <= 50 ? 1.0 / r : kShortestPeriod;

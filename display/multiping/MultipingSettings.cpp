@@ -8,15 +8,6 @@
 
 namespace qv {
 
-namespace {
-
-template <class T>
-T inRange(T value, T low, T high, T fallback) {
-    return value >= low && value <= high ? value : fallback;
-}
-
-}  // namespace
-
 MultipingSettings::MultipingSettings(const COkarn2App& app, MessageProcessor& displayBus, MultipingSonar& sonar,
                                      GeneralSettings& general)
     : app_(app), bus_(displayBus), sonar_(sonar), general_(general) {}
@@ -54,15 +45,12 @@ void MultipingSettings::loadSettings() {
     settings::ProfileSection section(app_.profile(), kSection);
     const MultipingRecord defaults;
     MultipingRecord r;
-    r.Algorithm = inRange(section.readIntOrStore("Algorithm", defaults.Algorithm, true), 0, 1, defaults.Algorithm);
-    r.WatercolumnPerPing = inRange(section.readFloatOrStore("WatercolumnPerPing", defaults.WatercolumnPerPing, true),
-                                   5.0f, 10000.0f, defaults.WatercolumnPerPing);
-    r.SBPerPing = inRange(section.readFloatOrStore("SBPerPing", defaults.SBPerPing, true), 10.0f, 250.0f,
-                          defaults.SBPerPing);
-    r.UpdateInterval = inRange(section.readIntOrStore("UpdateInterval", defaults.UpdateInterval, true), 1, 120,
-                               defaults.UpdateInterval);
-    r.Hysteresis = inRange(section.readFloatOrStore("Hysteresis", defaults.Hysteresis, true), 5.0f, 100.0f,
-                           defaults.Hysteresis);
+    // Each value outside its row of the table of numeric keys takes its default.
+    r.Algorithm = section.readIntOrStore("Algorithm", defaults.Algorithm, true);
+    r.WatercolumnPerPing = section.readFloatOrStore("WatercolumnPerPing", defaults.WatercolumnPerPing, true);
+    r.SBPerPing = section.readFloatOrStore("SBPerPing", defaults.SBPerPing, true);
+    r.UpdateInterval = section.readIntOrStore("UpdateInterval", defaults.UpdateInterval, true);
+    r.Hysteresis = section.readFloatOrStore("Hysteresis", defaults.Hysteresis, true);
     set(r);
     const int32_t pulseMode = r.Algorithm == 1 ? 1 : 0;
     sonar_.changeSubBottomConfig([pulseMode](SubsystemConfig& slot0) { slot0.PulseMode = pulseMode; });

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "common/messages/MessageTypes.h"
+#include "common/messages/PingValues.h"
 #include "core/app/COkarn2App.h"
 #include "core/settings/GeneralSettings.h"
 #include "display/processing/AltitudeUnits.h"
@@ -80,12 +81,9 @@ void DisplayChannelProcessor::takeSampleRate(SonarDataHeader& header) {
 }
 
 void DisplayChannelProcessor::takeSoundSpeed(const SonarDataHeader& header) {
-    float c = services_.general.getWaterSoundSpeed();
-    // A sound speed from the sonar is used when it says it is valid and it is a speed at all.
-    if ((header.validityFlags & ValidSoundSpeed) && std::isfinite(header.soundSpeed) &&
-        header.soundSpeed > 0) {
-        c = header.soundSpeed;
-    }
+    // A sound speed from the sonar is used when it says it is valid and it is one the
+    // settings would take; the ranges and samples of the processing are made from it.
+    const float c = usableSoundSpeed(header).value_or(services_.general.getWaterSoundSpeed());
     if (c != settings_.soundSpeed) {
         change([&](DisplayChannelSettings& s) { s.soundSpeed = c; });
         recopy();
@@ -190,7 +188,7 @@ std::unique_ptr<DisplayMessage> DisplayChannelProcessor::newRecord(size_t sample
                          : std::make_unique<DisplayMessage>(static_cast<int32_t>(samples));
     record->source = source;
     record->header = header;
-    record->startSample = static_cast<int32_t>(header.startDepth);
+    record->startSample = startSampleOf(header);
     record->startFrequency = static_cast<float>(header.fullStartFrequency() / 100.0);
     record->endFrequency = static_cast<float>(header.fullEndFrequency() / 100.0);
     record->subsystemCode = settings_.subsystemCode;

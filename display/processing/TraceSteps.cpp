@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "common/messages/VectorLoops.h"
+#include "common/numeric/SaturatingInt.h"
 #include "display/kernels/VideoCompression.h"
 #include "display/processing/TraceVectors.h"
 
@@ -373,7 +374,7 @@ void shiftTrace(std::span<uint8_t> values, int64_t p) {
 }
 
 int64_t roundHalfAway(double x) {
-    return static_cast<int64_t>(std::round(x));
+    return saturatingInt<int64_t>(x, Rounding::Nearest);
 }
 
 double heaveSamples(double heaveMetres, double sampleRate) {

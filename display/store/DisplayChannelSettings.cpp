@@ -51,17 +51,12 @@ void DisplayChannelSettings::loadSettings(const settings::Profile& profile, int 
     Gain = Gain2 = ps.readInt("Gain", 0);
     gainOffset = gainOffset2 = 0;
     RefGain0 = RefGain1 = ps.readFloat("RefGain0", 0.0f);
-    constexpr auto clamp = settings::ProfileSection::OutOfRange::Clamp;
-    Compression = Compression2 = ps.readIntWithin("Compression", 0, kCompressionMin, kCompressionMax, clamp);
+    Compression = Compression2 = ps.readInt("Compression", 0);
     TVGStart = ps.readFloat("TVGStart", 0.0f);
     TrackRange = ps.readFloat("TrackRange", 0.0f);
-    if (isSubBottomChannel(channel)) {
-        TrackThreshold =
-            ps.readFloatWithin("TrackThreshold", kDbThresholdDefault, kDbThresholdMin, kDbThresholdMax, clamp);
-    } else {
-        TrackThreshold = ps.readFloatWithin("TrackThreshold", kPercentThresholdDefault, kPercentThresholdMin,
-                                            kPercentThresholdMax, clamp);
-    }
+    // The sub-bottom channels' sections hold dB, the side-scan channels' percent.
+    TrackThreshold =
+        ps.readFloat("TrackThreshold", isSubBottomChannel(channel) ? kDbThresholdDefault : kPercentThresholdDefault);
     TrackEnable = 1;
     LayerStart = ps.readFloat("LayerStart", 0.0f);
     LayerRange = ps.readFloat("LayerRange", 0.0f);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "common/numeric/SaturatingInt.h"
 #include "display/targetexport/TargetSender.h"
 #include "display/targetexport/WaterfallTargetExport.h"
 #include "display/views/SubBottomEngine.h"
@@ -55,10 +56,9 @@ void sendSubBottomTarget(const SubBottomEngine& engine, int x, int y,
     // The sample of the clicked trace under the cursor row.
     const double sample =
         static_cast<double>(engine.firstSample(clicked)) + std::max(y, 0) / zoomFactor(s.zoom);
-    f.sampleIndex = static_cast<int32_t>(
-        std::clamp(std::trunc(sample), 0.0, static_cast<double>(clicked.sampleCount)));
+    f.sampleIndex = std::clamp(saturatingInt<int32_t>(sample), 0, saturatingInt<int32_t>(clicked.sampleCount));
     f.zoom = s.zoom;
-    f.soundSpeed = static_cast<int32_t>(std::trunc(s.soundSpeed));
+    f.soundSpeed = saturatingInt<int32_t>(s.soundSpeed);
     f.systemType = systemTypeNumber(s.systemType);
     f.subBottom = true;
     f.layback = clicked.header.layback;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "common/numeric/SaturatingInt.h"
 #include "display/targetexport/TargetSender.h"
 #include "display/views/WaterfallEngine.h"
 #include "display/views/ZoomCode.h"
@@ -40,7 +41,7 @@ void send(const WaterfallEngine& engine, int x, int y, const TargetExportService
     f.pingNumber = clicked->pingNumber();
     f.sampleIndex = waterfallSampleIndex(engine, *clicked, x);
     f.zoom = s.groundDisplay ? 0 : s.zoom;
-    f.soundSpeed = static_cast<int32_t>(std::trunc(s.soundSpeed));
+    f.soundSpeed = saturatingInt<int32_t>(s.soundSpeed);
     f.groundScale = s.groundDisplay ? s.groundScale : 0.0;
     f.systemType = systemTypeNumber(s.systemType);
     f.layback = clicked->header.layback;
@@ -133,8 +134,7 @@ int32_t waterfallSampleIndex(const WaterfallEngine& engine, const WaterfallLine&
             index = std::trunc(X / pixelsPerSample(Z) + F) + s.scrollOffset;
         }
     }
-    index = std::clamp(index, 0.0, static_cast<double>(clicked.sampleCount));
-    return static_cast<int32_t>(index);
+    return std::clamp(saturatingInt<int32_t>(index), 0, saturatingInt<int32_t>(clicked.sampleCount));
 }
 
 void sendWaterfallTarget(const WaterfallEngine& engine, int x, int y,

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "common/messages/PingValues.h"
 #include "display/store/DisplayMessage.h"
 #include "display/views/CReflectionView.h"
 #include "display/views/DisplayState.h"
@@ -63,8 +64,9 @@ void CSBWaveFormView::takeTrace(const DisplayMessage& record, const DisplayState
     const int32_t count = static_cast<int32_t>(
         std::min<int64_t>(h.fullSampleCount(), std::max(record.sampleCount, 0)));
     if (keepValues(record, count)) sampleCount_ = count;
-    startSample_ = static_cast<int32_t>(std::min<uint32_t>(h.startDepth, std::numeric_limits<int32_t>::max()));
-    soundSpeed_ = h.soundSpeed > 0 ? h.soundSpeed : 1500.0;
+    startSample_ = startSampleOf(h);
+    // The ping's own sound speed when it is one the programs take, else the usual one.
+    soundSpeed_ = isUsableSoundSpeed(h.soundSpeed) ? h.soundSpeed : 1500.0;
     depthOffset_ =
         absoluteDepth_ == 1 ? depthOffsetSamples(h.depth, h.sampleInterval, soundSpeed_) : 0;
     bottomMarker_ = state.bottomIndicator == 1;

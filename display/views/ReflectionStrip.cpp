@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "common/messages/SonarDataHeader.h"
+#include "common/numeric/SaturatingInt.h"
 #include "display/store/DisplayMessage.h"
 
 namespace qv {
@@ -63,12 +64,12 @@ std::optional<int> ReflectionLayout::reflectionRow(float db) const {
     ReflectionEntry e;
     e.reflection = db;
     if (!e.reflectionPlotted()) return std::nullopt;
-    return static_cast<int>(1.5f - (db + 1.0f) * scale);
+    return saturatingInt<int>(1.5f - (db + 1.0f) * scale);
 }
 
 std::optional<int> ReflectionLayout::attitudeRow(float degrees) const {
     if (!ReflectionEntry::attitudePlotted(degrees)) return std::nullopt;
-    return static_cast<int>((degrees + 5.0f) * scale * 3.9f + 1.5f);
+    return saturatingInt<int>((degrees + 5.0f) * scale * 3.9f + 1.5f);
 }
 
 std::optional<int> ReflectionLayout::middleLabelTop() const {

@@ -5,6 +5,7 @@
 #include <new>
 #include <string>
 
+#include "common/messages/PingValues.h"
 #include "display/store/DisplayMessage.h"
 #include "display/views/DisplayState.h"
 #include "display/views/OutOfMemory.h"
@@ -102,7 +103,7 @@ SubBottomEngine::TraceResult SubBottomEngine::addTrace(const DisplayMessage& rec
     c->side = record.side;
     // The display values hold sampleCount bytes whatever the header says.
     c->sampleCount = std::min(n, static_cast<uint32_t>(record.sampleCount));
-    c->startSample = static_cast<int32_t>(record.header.startDepth);
+    c->startSample = startSampleOf(record.header);
     c->sampleIntervalNs = record.header.sampleInterval;
     c->bottomColourFlag = record.altitudeSource == 2 ? doc.bottomIndicatorColour : 0;
     c->bottomMarker = doc.bottomIndicator;
@@ -198,9 +199,10 @@ void SubBottomEngine::paintKind(Kind kind, const SubBottomColumn& c, int x) {
     for (int y = 0; y < above && y < rows; ++y) canvas_.row(y)[px] = background;
 
     const double f = zoomFactor(state_.zoom);
+    // The row is checked before it becomes a whole number: a marker offset or a ping's heave
+    // may put it far outside any int.
     auto pixel = [&](double row, uint32_t colour) {
-        const int y = static_cast<int>(row);
-        if (row >= 0 && y < rows) canvas_.row(y)[px] = colour;
+        if (row >= 0 && row < rows) canvas_.row(static_cast<int>(row))[px] = colour;
     };
     if (state_.rangeLines && c.sampleIntervalNs > 0) {
         const double perSample = unitsPerSample(state_.units, state_.soundSpeed, c.sampleIntervalNs);

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "common/numeric/SaturatingInt.h"
 #include "display/views/DisplayState.h"
 #include "display/views/SubBottomEngine.h"
 #include "display/views/ZoomCode.h"
@@ -52,9 +53,9 @@ void SubBottomInteraction::dragZoom(int x1, int y1) {
     if (dy > kDragRows && rows > 0) {
         const double f = zoomFactor(v.zoom);
         const int top = std::min(start.y, y1);
-        int64_t scroll = v.scrollOffset + static_cast<int64_t>(top / f);
+        int64_t scroll = v.scrollOffset + saturatingInt<int64_t>(top / f);
         v.zoom = dragZoomCode(rows, v.zoom, dy);
-        const int64_t visible = static_cast<int64_t>(rows / zoomFactor(v.zoom));
+        const int64_t visible = saturatingInt<int64_t>(rows / zoomFactor(v.zoom));
         scroll = std::min(scroll, engine_.largestTraceEnd() - visible);
         v.scrollOffset = static_cast<int>(std::clamp<int64_t>(scroll, 0, INT32_MAX));
         pending_.zoom = pending_.scroll = true;

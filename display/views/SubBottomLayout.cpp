@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
+#include "common/messages/PingValues.h"
+#include "common/numeric/SaturatingInt.h"
 #include "display/views/SampleReduction.h"
 #include "display/views/ZoomCode.h"
 
@@ -80,18 +83,19 @@ std::string_view unitsLabel(int units) {
 
 int64_t depthInSamples(int32_t depthMm, uint32_t intervalNs, float soundSpeed) {
     if (depthMm <= 0 || intervalNs == 0) return 0;
-    const double c = soundSpeed > 0 ? soundSpeed : 1500.0;
-    return static_cast<int64_t>(depthMm * 2e6 / (static_cast<double>(intervalNs) * c));
+    // The ping's own sound speed when it is one the programs take, else the usual one.
+    const double c = isUsableSoundSpeed(soundSpeed) ? soundSpeed : 1500.0;
+    return saturatingInt<int64_t>(depthMm * 2e6 / (static_cast<double>(intervalNs) * c));
 }
 
 int64_t scaleStepTenths(double visibleUnits, int labels) {
     if (labels <= 0 || !(visibleUnits > 0)) return 1;
     const double u = visibleUnits * 10.0 / labels;
     if (u < 1) return 1;
-    const int k = static_cast<int>(std::floor(std::log10(u)));
+    const int k = saturatingInt<int>(std::floor(std::log10(u)));
     const double p = std::pow(10.0, k);
     // A little slack so that a quotient like 50 / 10 is not taken as just above 5.
-    const int c = static_cast<int>(std::ceil(u / p - 1e-9));
+    const int c = saturatingInt<int>(std::ceil(u / p - 1e-9));
     double step = 0;
     if (c >= 2 && c <= 4) {
         step = 5 * p;
@@ -100,7 +104,7 @@ int64_t scaleStepTenths(double visibleUnits, int labels) {
     } else {
         step = 10 * p;
     }
-    return std::max<int64_t>(static_cast<int64_t>(std::llround(step)), 1);
+    return std::max<int64_t>(saturatingInt<int64_t>(step, Rounding::Nearest), 1);
 }
 
 std::vector<ScaleLabel> scaleLabels(double topUnits, double unitsPerRow, int rows,
@@ -111,9 +115,15 @@ std::vector<ScaleLabel> scaleLabels(double topUnits, double unitsPerRow, int row
     const int64_t step = scaleStepTenths(rows * unitsPerRow, labels);
     const double topTenths = topUnits * 10.0;
     const double bottomTenths = (topUnits + rows * unitsPerRow) * 10.0;
-    for (int64_t t = static_cast<int64_t>(std::ceil(topTenths / step)) * step; t <= bottomTenths;
+    // The units come from the sound speed and the zoom: whole numbers through the saturating
+    // conversion, and no more labels than the rows hold.
+    if (!std::isfinite(topTenths) || !std::isfinite(bottomTenths)) return out;
+    const int64_t firstLabel = saturatingInt<int64_t>(std::ceil(topTenths / static_cast<double>(step)));
+    if (firstLabel > std::numeric_limits<int64_t>::max() / step || firstLabel < std::numeric_limits<int64_t>::min() / step)
+        return out;
+    for (int64_t t = firstLabel * step; t <= bottomTenths && static_cast<int>(out.size()) < rows;
          t += step) {
-        const int y = static_cast<int>((t - topTenths) / 10.0 / unitsPerRow);
+        const int y = saturatingInt<int>((t - topTenths) / 10.0 / unitsPerRow);
         if (y > textHeight + 5 && y < rows - 2 * textHeight) out.push_back({y, t});
     }
     return out;

@@ -6,6 +6,7 @@
 #include <limits>
 #include <new>
 
+#include "common/numeric/SaturatingInt.h"
 #include "display/store/DisplayMessage.h"
 #include "display/views/DisplayState.h"
 #include "display/views/OutOfMemory.h"
@@ -15,6 +16,13 @@
 namespace qv {
 
 namespace {
+
+// The first of the marks x, x + spacing, ... from the one just left of the canvas: a grid that
+// starts far to the left (a large offset, a small scale) is not walked mark by mark.
+double firstOnCanvas(double x, double spacing) {
+    if (!(x < 0) || !(spacing > 0)) return x;
+    return x + (std::ceil(-x / spacing) - 1) * spacing;
+}
 
 constexpr int kTileWidth = 423;
 constexpr int kTileHeight = 112;
@@ -353,9 +361,8 @@ double WaterfallEngine::groundAltitude(const WaterfallLine& line, double m) cons
 
 int WaterfallEngine::groundSample(double g, double h, double m) const {
     const double s = std::trunc(std::sqrt(g * g + h * h) / m + 0.9);
-    if (!(s < static_cast<double>(std::numeric_limits<int>::max())))
-        return std::numeric_limits<int>::max();
-    return static_cast<int>(s);
+    if (std::isnan(s)) return std::numeric_limits<int>::max();
+    return saturatingInt<int>(s);
 }
 
 int WaterfallEngine::fillGround(const WaterfallLine& line, double m) {
@@ -425,9 +432,9 @@ void WaterfallEngine::decorateRow(int y, const WaterfallLine& line, double m) {
             const double spacing = interval / state_.groundScale;
             if (spacing > 10) {
                 const double first = (std::floor(state_.groundOffset / interval) + 1) * interval;
-                for (double x = (first - state_.groundOffset) / state_.groundScale - 1; x < W;
-                     x += spacing) {
-                    setFromNadir(y, side, static_cast<int>(std::max(x + kPixelSlack, 0.0)),
+                for (double x = firstOnCanvas((first - state_.groundOffset) / state_.groundScale - 1, spacing);
+                     x < W; x += spacing) {
+                    setFromNadir(y, side, saturatingInt<int>(std::max(x + kPixelSlack, 0.0)),
                                  WaterfallPalette::kMarkColour);
                 }
             }
@@ -446,21 +453,20 @@ void WaterfallEngine::decorateRow(int y, const WaterfallLine& line, double m) {
         if (spacing > 10) {
             const double nadirRange = scrolled * m;
             const double first = (std::floor(nadirRange / interval) + 1) * interval;
-            for (double x = (first - nadirRange) / perPixel; x < W; x += spacing) {
-                setFromNadir(y, side, static_cast<int>(x + kPixelSlack),
-                             WaterfallPalette::kMarkColour);
+            for (double x = firstOnCanvas((first - nadirRange) / perPixel, spacing); x < W; x += spacing) {
+                setFromNadir(y, side, saturatingInt<int>(x + kPixelSlack), WaterfallPalette::kMarkColour);
             }
         }
     }
     if (state_.surveyEdition) {
         for (double share : {0.05, 0.15}) {
             const double p = toPixels(share * line.sampleCount - scrolled);
-            if (p >= 0) setFromNadir(y, side, static_cast<int>(p), kSurveyDotColour);
+            if (p >= 0) setFromNadir(y, side, saturatingInt<int>(p), kSurveyDotColour);
         }
     }
     if (line.bottomMarker) {
         const double p = toPixels(line.bottomSample - scrolled) - line.bottomMarkerOffset;
-        setFromNadir(y, side, static_cast<int>(std::max(p, 0.0)),
+        setFromNadir(y, side, saturatingInt<int>(std::max(p, 0.0)),
                      line.bottomColourFlag ? WaterfallPalette::kRed : kBreakColour);
     }
 }

@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
+#include "common/numeric/SaturatingInt.h"
 #include "display/views/DisplayState.h"
 #include "display/views/WaterfallEngine.h"
 #include "display/views/ZoomCode.h"
@@ -111,15 +113,17 @@ void WaterfallInteraction::dragZoom(int x1, int y1) {
     if (v.groundDisplay) {
         const double scale = v.groundScale;
         const int oldOffset = v.groundOffset;
-        int offset = oldOffset + static_cast<int>(std::trunc(left * scale + 0.9));
-        int rightEnd = static_cast<int>(std::trunc(right * scale + oldOffset + 0.9));
-        const int R = static_cast<int>(std::trunc(groundSpanSamples(line) * m + 0.9));
+        // Metres from the sound speed and the scale: whole numbers through the saturating
+        // conversion, whatever a ping or a drag made of them.
+        int offset = saturatingInt<int>(oldOffset + std::trunc(left * scale + 0.9));
+        int rightEnd = saturatingInt<int>(right * scale + oldOffset + 0.9);
+        const int R = saturatingInt<int>(groundSpanSamples(line) * m + 0.9);
         if (offset > R - 4) {
             offset = std::max(R - 4, 0);
             rightEnd = R;
         }
         v.groundOffset = offset;
-        v.groundScale = static_cast<double>(std::max(rightEnd, offset + 5) - offset) / W;
+        v.groundScale = (static_cast<double>(std::max<int64_t>(rightEnd, int64_t{offset} + 5)) - offset) / W;
         pending_.ground = true;
     } else {
         const int z = std::max(v.zoom, 1);
@@ -129,14 +133,14 @@ void WaterfallInteraction::dragZoom(int x1, int y1) {
                                            : left / static_cast<double>(pixelsPerSample(z));
         const double span = z < 100 ? static_cast<double>(right - left) * z
                                     : (right - left) / static_cast<double>(pixelsPerSample(z));
-        v.scrollOffset += static_cast<int>(firstSample);
+        v.scrollOffset = saturatingInt<int>(v.scrollOffset + firstSample);
         if (span > 0) {
             const double percent = W * 100.0 / span;
             if (percent < 1500) v.zoom = zoomCodeFromPercent(static_cast<float>(percent));
         }
         const int nz = std::max(v.zoom, 1);
         const double limit = nz < 100 ? n - (W / 2.0) * nz : n - (100.0 / nz) * W / 2.0;
-        v.scrollOffset = std::max(0, std::min(v.scrollOffset, static_cast<int>(limit)));
+        v.scrollOffset = std::max(0, std::min(v.scrollOffset, saturatingInt<int>(limit)));
         pending_.zoom = pending_.scroll = true;
     }
 
@@ -210,9 +214,10 @@ ScrollBarGeometry WaterfallInteraction::scrollBar() const {
             position = static_cast<double>(at);
         }
     }
-    g.maximum = static_cast<int>(std::max(maximum, static_cast<double>(g.page)));
-    const int top = std::max(g.maximum - g.page + 1, 0);
-    g.position = std::clamp(static_cast<int>(position), 0, top);
+    // The ground range's metres become pixels of the bar through the saturating conversion.
+    g.maximum = saturatingInt<int>(std::max(maximum, static_cast<double>(g.page)));
+    const int top = std::max(saturatingInt<int>(static_cast<double>(g.maximum) - g.page + 1), 0);
+    g.position = std::clamp(saturatingInt<int>(position), 0, top);
     return g;
 }
 
@@ -226,13 +231,13 @@ int WaterfallInteraction::scroll(ScrollCode code, int position) {
     if (v.groundDisplay) {
         const double scale = v.groundScale;
         const int old = v.groundOffset;
-        int offset = starboard ? static_cast<int>(std::trunc(p * scale + 0.5))
-                               : static_cast<int>(std::trunc((g.maximum - g.page - p + 1) * scale));
+        int offset = starboard ? saturatingInt<int>(p * scale + 0.5)
+                               : saturatingInt<int>((static_cast<double>(g.maximum) - g.page - p + 1) * scale);
         if (offset == old) {
             const bool up = code == ScrollCode::LineUp || code == ScrollCode::PageUp;
             const bool down = code == ScrollCode::LineDown || code == ScrollCode::PageDown;
-            if (up) offset += starboard ? -1 : 1;
-            if (down) offset += starboard ? 1 : -1;
+            if (up) offset = saturatingInt<int>(offset + (starboard ? -1.0 : 1.0));
+            if (down) offset = saturatingInt<int>(offset + (starboard ? 1.0 : -1.0));
         }
         v.groundOffset = std::max(offset, 0);
         pending_.ground = true;
@@ -246,7 +251,7 @@ int WaterfallInteraction::scroll(ScrollCode code, int position) {
             s = z < 100 ? n - static_cast<int64_t>(g.page - 1 + p) * z
                         : n - (g.page - 1 + p) / pixelsPerSample(z);
         }
-        v.scrollOffset = static_cast<int>(std::max<int64_t>(s, 0));
+        v.scrollOffset = static_cast<int>(std::clamp<int64_t>(s, 0, std::numeric_limits<int>::max()));
         pending_.scroll = true;
     }
     return p;

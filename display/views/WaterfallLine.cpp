@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "common/messages/PingValues.h"
 #include "display/store/DisplayMessage.h"
 #include "display/views/OutOfMemory.h"
 
@@ -38,7 +39,7 @@ std::unique_ptr<WaterfallLine> makeWaterfallLine(const DisplayMessage& record) {
     line->subsystem = record.subsystemCode;
     line->side = record.side;
     line->sampleCount = static_cast<uint32_t>(record.sampleCount);
-    line->startSample = static_cast<int32_t>(record.header.startDepth);
+    line->startSample = startSampleOf(record.header);
     line->sampleIntervalNs = record.header.sampleInterval;
     line->bottomSample = record.bottomSample >= 0 && record.bottomSample < record.sampleCount
                              ? record.bottomSample

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <span>
 
+#include "common/numeric/SaturatingInt.h"
 #include "core/app/SystemTypeTable.h"
 
 #include "display/views/WaterfallPalette.h"
@@ -89,15 +90,15 @@ void placeTicks(ScaleLayout& out, int width, int side, double X, double P, doubl
         const double count = std::trunc((usable - (X + kMargin)) / P) + 1;
         for (int i = 0; i < count; ++i) {
             out.ticks.push_back(
-                {static_cast<int>(std::trunc(i * P + X)), static_cast<int>(first + i * step)});
+                {saturatingInt<int>(i * P + X), saturatingInt<int>(first + i * step)});
         }
     } else {
         const double count = std::trunc((width - (X + kMargin)) / P) + 1;
         for (int i = 0; i < count; ++i) {
             const double fromNadir = i * P + X;
             if (fromNadir <= kMargin) continue;
-            out.ticks.push_back({width - static_cast<int>(std::trunc(fromNadir)),
-                                 static_cast<int>(first + i * step)});
+            out.ticks.push_back({saturatingInt<int>(width - std::trunc(fromNadir)),
+                                 saturatingInt<int>(first + i * step)});
         }
     }
 }

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "common/numeric/SaturatingInt.h"
 #include "display/views/SampleReduction.h"
 #include "display/views/ZoomCode.h"
 
@@ -63,9 +64,7 @@ std::optional<int> sideScanMarkerX(int64_t position, int zoom, int scrollOffset,
 
 int32_t depthOffsetSamples(int32_t depthMm, uint32_t intervalNs, double soundSpeed) {
     if (depthMm <= 0 || intervalNs == 0 || !(soundSpeed > 0)) return 0;
-    const double samples = depthMm * 2e6 / (static_cast<double>(intervalNs) * soundSpeed);
-    if (!(samples < std::numeric_limits<int32_t>::max())) return std::numeric_limits<int32_t>::max();
-    return static_cast<int32_t>(samples);
+    return saturatingInt<int32_t>(depthMm * 2e6 / (static_cast<double>(intervalNs) * soundSpeed));
 }
 
 std::optional<int> subBottomBottomRow(int64_t bottomSample, int64_t depthOffset,

@@ -87,9 +87,7 @@ void SituationState::loadSettings(const settings::Profile& profile) {
     }
     for (int i = 0; i < kSentenceKindCount; ++i) {
         const auto k = static_cast<SentenceKind>(i);
-        int32_t value = section.readInt(sentenceKey(k), kAnySource);
-        if (value < 0 || value > kAnySource) value = kAnySource;
-        setSource(k, value);
+        setSource(k, section.readInt(sentenceKey(k), kAnySource));
     }
 }
 

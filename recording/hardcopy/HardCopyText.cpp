@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "common/numeric/SaturatingInt.h"
 #include "core/clock/TimeStamp.h"
 #include "display/store/DisplayMessage.h"
 #include "recording/hardcopy/HardCopyFormat.h"
@@ -88,7 +89,8 @@ std::string dateText(const SonarDataHeader& h) {
 
 int windowStartMetres(const SonarDataHeader& h, double c) {
     if (h.startDepth == 0) return 0;
-    return static_cast<int>(c * h.startDepth * h.sampleIntervalNs() / 2e9 + 0.5);
+    // A ping's start and interval are 32-bit counts: their product in metres can pass the int.
+    return saturatingInt(c * h.startDepth * h.sampleIntervalNs() / 2e9 + 0.5);
 }
 
 std::string depthText(const SonarDataHeader& h, double c) {
@@ -190,7 +192,7 @@ DepthLabels depthLabels(const DisplayMessage& first, const HardCopyFormat& forma
     if (format.DepthLabelRemoval != 0) return out;
     const int start = windowStartMetres(first.header, c);
     for (int k = 1; k <= 6; ++k) {
-        const std::string text = textf(yards ? "%d Y" : "%d M", start + k * out.step);
+        const std::string text = textf(yards ? "%lld Y" : "%lld M", static_cast<long long>(start) + k * out.step);
         out.bitmap->drawText(5, 1 + 15 * (k - 1), text);
     }
     return out;

@@ -27,10 +27,6 @@ constexpr double kMetresPerSecondPerKnot = 0.5144000053405762;
 bool valid(int channel) { return channel >= 0 && channel < ImageCaptureSettings::kChannels; }
 size_t at(int channel) { return static_cast<size_t>(channel); }
 
-int zeroOrOne(int value, int otherwise) {
-    return value == 0 || value == 1 ? value : otherwise;
-}
-
 std::string sectionOf(int channel) {
     return "ImageCapture" + std::to_string(channel);
 }
@@ -138,23 +134,23 @@ void ImageCaptureSettings::loadSettings() {
         HardCopyFormat& f = e.format;
         e.FileName = s.readString("FileName", "");
         e.FileDirecotry = s.readString("FileDirecotry", "");
-        e.UnitsPerNewFile = std::clamp(s.readInt("UnitsPerNewFile", 0), 0, 100000);
-        f.InvertGray = zeroOrOne(s.readInt("InvertGray", 0), 0);
-        f.GroundRange = zeroOrOne(s.readInt("GroundRange", 0), 0);
+        // Each number is held to its row of the table of numeric keys.
+        e.UnitsPerNewFile = s.readInt("UnitsPerNewFile", 0);
+        f.InvertGray = s.readInt("InvertGray", 0);
+        f.GroundRange = s.readInt("GroundRange", 0);
         s.readInt("SpeedCorrect", 0);
         f.SpeedCorrect = 0;
-        const int replication = s.readInt("Replication", 1);
-        f.Replication = replication >= 1 && replication <= 5 ? replication : 1;
-        f.RemoveBanner = zeroOrOne(s.readInt("RemoveBanner", 0), 0);
-        f.DepthScaleRemoval = zeroOrOne(s.readInt("DepthScaleRemoval", 0), 0);
-        f.DepthLabelRemoval = zeroOrOne(s.readInt("DepthLabelRemoval", 0), 0);
-        f.DepthLabelBackground = zeroOrOne(s.readInt("DepthLabelBackground", 1), 1);
-        f.DepthLabelText = zeroOrOne(s.readInt("DepthLabelTextShade", 0), 0);
-        f.EventsActive = zeroOrOne(s.readInt("EventsActive", 1), 0);
-        f.Annotation = zeroOrOne(s.readInt("Annotation", 1), 0);
-        f.EventLabel = zeroOrOne(s.readInt("EventMarkNumber", 1), 0);
-        f.EventBackground = zeroOrOne(s.readInt("EventBackground", 1), 0);
-        f.AnnotationText = zeroOrOne(s.readInt("AnnotationTextShade", 0), 0);
+        f.Replication = s.readInt("Replication", 1);
+        f.RemoveBanner = s.readInt("RemoveBanner", 0);
+        f.DepthScaleRemoval = s.readInt("DepthScaleRemoval", 0);
+        f.DepthLabelRemoval = s.readInt("DepthLabelRemoval", 0);
+        f.DepthLabelBackground = s.readInt("DepthLabelBackground", 1);
+        f.DepthLabelText = s.readInt("DepthLabelTextShade", 0);
+        f.EventsActive = s.readInt("EventsActive", 1);
+        f.Annotation = s.readInt("Annotation", 1);
+        f.EventLabel = s.readInt("EventMarkNumber", 1);
+        f.EventBackground = s.readInt("EventBackground", 1);
+        f.AnnotationText = s.readInt("AnnotationTextShade", 0);
         // Enabled and Present are no settings: capture is off at start-up.
         modifyEdited(c, [&](ImageCaptureChannelSettings& target) {
             const int32_t enabled = target.format.Enabled;

@@ -11,14 +11,11 @@
 #include "core/settings/GeneralSettings.h"
 #include "display/store/DisplaySettings.h"
 #include "platform/NamedThread.h"
+#include "recording/hardcopy/PrinterDevice.h"
 
 namespace qv {
 
 namespace {
-
-int zeroOrOne(int value, int otherwise) {
-    return value == 0 || value == 1 ? value : otherwise;
-}
 
 // The lowest priority the platform gives a thread: printing must never hold up the sonar data.
 void lowestPriority() {
@@ -101,45 +98,47 @@ int PrinterSettings::queueLine(std::unique_ptr<HardCopyLineRecord> record, bool 
 }
 
 void PrinterSettings::loadSettings() {
+    // Each number is held to its row of the table of numeric keys: the switches to 0 or 1
+    // (EventsActive, Annotation, EventBackground and EventLabel fall back to 0, the others
+    // to their default), the models and frequencies to their codes.
     settings::ProfileSection s(app_.profile(), kSection);
     const bool subBottom = hardCopyTraits(app_.systemType.load()).printer == PrinterLine::SubBottom;
     HardCopyFormat f = edited();
-    f.ReverseBanner = zeroOrOne(s.readInt("ReverseBanner", 1), 1);
-    f.RemoveBanner = zeroOrOne(s.readInt("RemoveBanner", 0), 0);
-    f.BCPosition = zeroOrOne(s.readInt("BCPosition", 0), 0);
-    f.BCDate = zeroOrOne(s.readInt("BCDate", 0), 0);
-    f.BCTime = zeroOrOne(s.readInt("BCTime", 0), 0);
-    f.BCPingNo = zeroOrOne(s.readInt("BCPingNo", 0), 0);
-    f.BCCourse = zeroOrOne(s.readInt("BCCourse", 0), 0);
-    f.BCSpeed = zeroOrOne(s.readInt("BCSpeed", 0), 0);
-    f.BCHeading = zeroOrOne(s.readInt("BCHeading", 0), 0);
-    f.BCDepth = zeroOrOne(s.readInt("BCDepth", 0), 0);
-    f.BCFreq = zeroOrOne(s.readInt("BCFreq", 0), 0);
-    const int frequency = s.readInt("Frequency", 20);
-    if (subBottom) f.Frequency = zeroOrOne(frequency, 0);
-    else f.Frequency = frequency == 20 || frequency == 21 ? frequency : 20;
-    f.InvertGray = zeroOrOne(s.readInt("InvertGray", 0), 0);
-    f.DepthScaleRemoval = zeroOrOne(s.readInt("DepthScaleRemoval", 0), 0);
-    f.DepthLabelRemoval = zeroOrOne(s.readInt("DepthLabelRemoval", 0), 0);
-    f.DepthLabelBackground = zeroOrOne(s.readInt("DepthLabelBackground", 1), 1);
-    f.DepthLabelText = zeroOrOne(s.readInt("DepthLabelText", 0), 0);
-    f.EventsActive = zeroOrOne(s.readInt("EventsActive", 1), 0);
-    f.Annotation = zeroOrOne(s.readInt("Annotation", 1), 0);
-    f.EventBackground = zeroOrOne(s.readInt("EventBackground", 1), 0);
-    f.AnnotationText = zeroOrOne(s.readInt("AnnotationText", 0), 0);
-    f.EventLabel = zeroOrOne(s.readInt("EventLabel", 1), 0);
-    f.InvertPrint = zeroOrOne(s.readInt("InvertPrint", 0), 0);
-    f.GroundRange = zeroOrOne(s.readInt("GroundRange", 0), 0);
+    f.ReverseBanner = s.readInt("ReverseBanner", 1);
+    f.RemoveBanner = s.readInt("RemoveBanner", 0);
+    f.BCPosition = s.readInt("BCPosition", 0);
+    f.BCDate = s.readInt("BCDate", 0);
+    f.BCTime = s.readInt("BCTime", 0);
+    f.BCPingNo = s.readInt("BCPingNo", 0);
+    f.BCCourse = s.readInt("BCCourse", 0);
+    f.BCSpeed = s.readInt("BCSpeed", 0);
+    f.BCHeading = s.readInt("BCHeading", 0);
+    f.BCDepth = s.readInt("BCDepth", 0);
+    f.BCFreq = s.readInt("BCFreq", 0);
+    f.Frequency = subBottom ? s.readInt("Frequency", 0, "sub-bottom printer") : s.readInt("Frequency", 20, "side-scan printer");
+    f.InvertGray = s.readInt("InvertGray", 0);
+    f.DepthScaleRemoval = s.readInt("DepthScaleRemoval", 0);
+    f.DepthLabelRemoval = s.readInt("DepthLabelRemoval", 0);
+    f.DepthLabelBackground = s.readInt("DepthLabelBackground", 1);
+    f.DepthLabelText = s.readInt("DepthLabelText", 0);
+    f.EventsActive = s.readInt("EventsActive", 1);
+    f.Annotation = s.readInt("Annotation", 1);
+    f.EventBackground = s.readInt("EventBackground", 1);
+    f.AnnotationText = s.readInt("AnnotationText", 0);
+    f.EventLabel = s.readInt("EventLabel", 1);
+    f.InvertPrint = s.readInt("InvertPrint", 0);
+    f.GroundRange = s.readInt("GroundRange", 0);
     s.readInt("SpeedCorrect", 0);
     f.SpeedCorrect = 0;
     f.Gain = s.readFloat("Gain", 0.0f);
-    const int replication = s.readInt("Replication", 1);
-    f.Replication = replication >= 1 && replication <= 5 ? replication : 1;
-    const int type = s.readInt("Type", 5);
-    f.Type = type == 2 || type == 5 || type == 7 || type == 9 || type == 12 ? type : 5;
+    f.Replication = s.readInt("Replication", 1);
+    f.Type = s.readInt("Type", 5);
     // No built-in printer address: none until one is configured.
     f.HostName = s.readString("HostName", "");
-    f.BasePort = s.readInt("BasePort", kBasePort);
+    // A model with a control link opens it on the port above the base port, which must be one
+    // the socket layer opens too.
+    f.BasePort = s.readInt("BasePort", kBasePort,
+                           PrinterDevice::hasControlLink(f.Type) ? "with control link" : "data link only");
     // Enabled is no setting: it keeps its value (off at start-up).
     modifyEdited([&](HardCopyFormat& e) {
         const int32_t enabled = e.Enabled;

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "common/messages/PingValues.h"
 #include "targets/model/Target.h"
 
 namespace qv::glimmark {
@@ -25,7 +26,7 @@ inline uint8_t sampleValue(const PingRecord& ping, int i) {
 }
 
 inline int32_t pingNumber(const PingRecord& p) { return static_cast<int32_t>(p.data.pingNumber); }
-inline int32_t startSample(const PingRecord& p) { return static_cast<int32_t>(p.data.startDepth); }
+inline int32_t startSample(const PingRecord& p) { return startSampleOf(p.data); }
 inline int32_t bottomIndex(const PingRecord& p) { return p.data.reserved232; }
 inline uint32_t pingTime(const PingRecord& p) { return p.data.millisecondsToday; }
 // The side as the message header's channel byte tells it (0 port).

@@ -9,7 +9,7 @@ ReceiveLinkSettings ReceiveLinkSettings::load(std::string_view iniPath, int link
     ReceiveLinkSettings s;
     s.host = std::string(section.readString("TOPSIDE", s.host)).substr(0, 127);
     const int defaultPort = kDefaultPort + link;
-    s.portConfigured = section.readIntOrStore("Port", -1, false) != -1;
+    s.portConfigured = section.holds("Port");
     s.port = section.readInt("Port", defaultPort);
     s.inputBuffer = section.readInt("InputBuffer", s.inputBuffer);
     s.outputBuffer = section.readInt("OutputBuffer", s.outputBuffer);

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 
 #include "common/messages/MessageTypes.h"
+#include "common/messages/PingValues.h"
 #include "platform/MessageBoxService.h"
 #include "targets/link/TargetOpenCheck.h"
 #include "targets/model/TargetNaming.h"
@@ -11,6 +13,9 @@
 namespace qv::glimmark {
 
 namespace {
+
+// The sound speed a target takes when its sender gave none it could use, m/s.
+constexpr int32_t kUsualSoundSpeed = 1500;
 
 // Body offsets of the start message as this program reads it.
 constexpr size_t kAnnouncedPings = 0;
@@ -90,7 +95,10 @@ void TargetDispatch::onStart(const SonarMessage& message) {
     r.centrePing = r.markedPing;
     r.markedSample = get<int32_t>(body, kMarkedSample);
     r.centreSample = r.markedSample;
+    // The measurements turn it into metres per sample: a sound speed no sender should give
+    // (none, or an absurd one) is replaced by the usual one.
     r.soundSpeed = get<int32_t>(body, kSoundSpeed);
+    if (!isUsableSoundSpeed(r.soundSpeed)) r.soundSpeed = kUsualSoundSpeed;
     const double scale = get<double>(body, kScale);
     r.pixelSize = scale > 0.01 ? scale * 0.5 : 0.1;
     r.systemType = get<int32_t>(body, kSystemType);
@@ -124,14 +132,17 @@ bool TargetDispatch::storeCandidate(target& t) {
         reportOnce(settings_.candidatePath + "|folder", folderError);
         return false;
     }
+    // Candidate files are the targets not saved yet: their numbers start again at 1 after the
+    // last number of the type, skipping the files still there.
+    auto following = [](int32_t n) { return n < std::numeric_limits<int32_t>::max() ? n + 1 : 1; };
     int skips = 0;
     while (fileExists(candidateFilePath(settings_.candidatePath, settings_.nextCandidate)) &&
            skips++ < kMaxCandidateSkips) {
-        ++settings_.nextCandidate;
+        settings_.nextCandidate = following(settings_.nextCandidate);
     }
     t.candidateNumber = settings_.nextCandidate;
     t.setPath(candidateFilePath(settings_.candidatePath, settings_.nextCandidate));
-    ++settings_.nextCandidate;
+    settings_.nextCandidate = following(settings_.nextCandidate);
     settings_.saveCounters(iniPath_);
     if (t.save() == 0) return true;
     reportOnce(settings_.candidatePath + "|" + std::to_string(t.lastErrorNumber()) +

@@ -1,28 +1,22 @@
 #include "targets/serial/SerialOutputSettings.h"
 
-#include <algorithm>
-#include <array>
-
 #include "common/settings/ProfileSection.h"
 
 namespace qv::glimmark {
 
 namespace {
 constexpr const char* kSection = "OUTPUTSERIAL";
-constexpr std::array<int32_t, 8> kBauds = {300, 600, 1200, 2400, 4800, 9600, 14400, 19200};
 }  // namespace
 
 void SerialOutputSettings::load(std::string_view iniPath) {
     settings::ProfileSection s(kSection, iniPath);
-    port = s.readInt("port", -1);
-    if (port < 0 || port > 255) port = 0;
+    // Each number is held to its row of the table of numeric keys (a port outside 0..255 is
+    // none, a baud rate not in the list 4800).
+    port = s.readInt("port", 0);
     baud = s.readInt("baud", 4800);
-    if (std::find(kBauds.begin(), kBauds.end(), baud) == kBauds.end()) baud = 4800;
     parity = s.readInt("parity", 2);
-    if (parity < 0 || parity > 4) parity = 2;
     dataBits = s.readInt("dataBits", 8);
-    if (dataBits < 5 || dataBits > 8) dataBits = 8;
-    interval = std::clamp(s.readInt("interval", 100), 5, 1000);
+    interval = s.readInt("interval", 100);
 }
 
 bool SerialOutputSettings::save(std::string_view iniPath) const {

@@ -1,8 +1,13 @@
 #include "targets/serial/SerialSentences.h"
 
+#include <charconv>
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
+#include <optional>
 #include <string>
 
 namespace qv::glimmark {
@@ -54,6 +59,34 @@ std::optional<std::string> ReceiveRing::takeLine() {
     return std::nullopt;
 }
 
+namespace {
+
+// The number a field starts with, after blanks, as "%d" and "%f" read it (a sign, then the
+// digits; text after them is ignored); none when no digit follows or the number leaves 64 bits.
+std::string_view afterBlanks(std::string_view text) {
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+    if (text.size() > 1 && text.front() == '+' && text[1] != '-') text.remove_prefix(1);
+    return text;
+}
+
+std::optional<int64_t> leadingInteger(std::string_view text) {
+    text = afterBlanks(text);
+    int64_t v = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), v);
+    if (error != std::errc() || end == text.data()) return std::nullopt;
+    return v;
+}
+
+std::optional<double> leadingReal(std::string_view text) {
+    text = afterBlanks(text);
+    double v = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), v);
+    if (error != std::errc() || end == text.data() || !std::isfinite(v)) return std::nullopt;
+    return v;
+}
+
+}  // namespace
+
 bool checksumMatches(std::string_view line) {
     const size_t star = line.find('*');
     if (star == std::string_view::npos) return true;
@@ -83,10 +116,10 @@ std::optional<TidSentence> parseTidSentence(std::string_view line) {
     // The number is the field after the name's comma; a name ended by the checksum or the
     // line's end has none (the checksum's hex digits are not one).
     if (at + 1 >= line.size() || line[at] != ',') return std::nullopt;
-    const std::string rest(line.substr(at + 1));
-    int number = 0;
-    if (std::sscanf(rest.c_str(), "%d", &number) != 1 || number < 1) return std::nullopt;
-    tid.number = number;
+    const std::optional<int64_t> number = leadingInteger(line.substr(at + 1));
+    // A number the target counter cannot hold is refused, not taken modulo 2^32.
+    if (!number || *number < 1 || *number > std::numeric_limits<int32_t>::max()) return std::nullopt;
+    tid.number = static_cast<int32_t>(*number);
     return tid;
 }
 
@@ -96,9 +129,9 @@ std::optional<PeeSentence> parsePeeSentence(std::string_view line) {
     static constexpr float kLimits[3] = {999.0f, 999.0f, 360.0f};
     for (int i = 0; i < 3; ++i) {
         if (at == std::string_view::npos) return std::nullopt;
-        const std::string field(line.substr(at + 1));
-        float v = 0;
-        if (std::sscanf(field.c_str(), "%f", &v) != 1 || !(v >= 0 && v < kLimits[i])) return std::nullopt;
+        const std::optional<double> read = leadingReal(line.substr(at + 1));
+        const double v = read.value_or(-1.0);
+        if (!(v >= 0 && v < kLimits[i])) return std::nullopt;
         pee.values[static_cast<size_t>(i)] = v;
         at = line.find(',', at + 1);
     }

@@ -3,12 +3,26 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <limits>
+#include <optional>
 
 #include "platform/MessageBoxService.h"
 #include "platform/NativePath.h"
 #include "targets/model/TargetNaming.h"
 
 namespace qv::glimmark {
+
+namespace {
+
+// The number step places on from number, when it is still a number of the type.
+std::optional<int32_t> steppedNumber(int32_t number, int32_t step) {
+    const int64_t next = int64_t{number} + step;
+    if (next < std::numeric_limits<int32_t>::min() || next > std::numeric_limits<int32_t>::max()) return std::nullopt;
+    return static_cast<int32_t>(next);
+}
+
+}  // namespace
 
 TargetWorkflow::TargetWorkflow(MainSettings& settings, std::string iniPath, SaveExports& exports,
                                TargetViewHost& views)
@@ -157,11 +171,16 @@ TargetWorkflow::SaveResult TargetWorkflow::onSave() {
     };
     const int32_t step = settings_.nextTargetOffset != 0 ? settings_.nextTargetOffset : 1;
     for (int skips = 0; fileExists(targetFilePath(settings_.targetPath, nameFor())) && skips < kMaxNameSkips; ++skips) {
-        if (firstSave) {
-            number += step;
-        } else {
-            ++resave;
+        // A number past the end of the type would be no number: the save is refused rather
+        // than given one that names another file.
+        const std::optional<int32_t> next = firstSave ? steppedNumber(number, step) : steppedNumber(resave, 1);
+        if (!next) {
+            reportSaveFailure(firstSave ? "No target number follows " + std::to_string(number) +
+                                              ": set the next target number in the target settings."
+                                        : "The target has been saved too often under its number.");
+            return SaveResult::Failed;
         }
+        (firstSave ? number : resave) = *next;
     }
     const std::string name = nameFor();
 
@@ -191,7 +210,8 @@ TargetWorkflow::SaveResult TargetWorkflow::onSave() {
     if (settings_.asciiLog == 1) exports_.writeAsciiLog(t);
     if (settings_.excelLog == 1) exports_.writeCsvLog(t);
     if (firstSave) {
-        settings_.nextTarget = number + settings_.nextTargetOffset;
+        // At the end of the type the number stays: the next save finds it taken and says so.
+        settings_.nextTarget = steppedNumber(number, settings_.nextTargetOffset).value_or(number);
         settings_.saveCounters(iniPath_);
     }
     ++counters_.targetsSaved;

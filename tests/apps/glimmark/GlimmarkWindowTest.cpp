@@ -66,6 +66,39 @@ TEST_F(GlimmarkWindow, ArrivingTargetIsShownSavedAndSavedAgain) {
     EXPECT_EQ(rig.program->settings().nextTarget, 15);
 }
 
+// Target numbers count on from "NextTarget" by "NextTargetOffset", in 32 bits: the last number
+// of the type is given once, and the save after it is refused with a word (it counted past the
+// end, a signed overflow, and the next number named no file it should).
+TEST_F(GlimmarkWindow, TheLastTargetNumberIsGivenOnceAndTheSaveAfterItIsRefusedWithAWord) {
+    GlimmarkRig rig("NextTarget=2147483646\nNextTargetOffset=1\nSequenceNumber=2\n");
+    ASSERT_EQ(rig.start(), 0);
+    const struct {
+        const char* file;  // null: refused
+        int32_t next;
+    } saves[] = {
+        {"Target-2-2147483646.tgt", 2147483647},
+        {"Target-2-2147483647.tgt", 2147483647},
+        {nullptr, 2147483647},
+    };
+    for (const auto& s : saves) {
+        SCOPED_TRACE(s.file ? s.file : "refused");
+        platform::MessageBoxService::instance().clearRecords();
+        ASSERT_TRUE(rig.arrive());
+        ASSERT_TRUE(rig.window().triggerCommand(CmdSaveButton));
+        if (s.file) {
+            EXPECT_TRUE(fs::exists(rig.targetFile(s.file)));
+            EXPECT_EQ(rig.workflow().shownTarget(), nullptr);
+        } else {
+            const auto boxes = platform::MessageBoxService::instance().records();
+            ASSERT_EQ(boxes.size(), 1u);
+            EXPECT_EQ(boxes[0].caption, "Target Not Saved");
+            EXPECT_NE(boxes[0].text.find("No target number follows 2147483647"), std::string::npos) << boxes[0].text;
+            EXPECT_NE(rig.workflow().shownTarget(), nullptr) << "the target stays shown, its candidate kept";
+        }
+        EXPECT_EQ(rig.program->settings().nextTarget, s.next);
+    }
+}
+
 TEST_F(GlimmarkWindow, DeleteAndCloseTouchOnlyTheirFiles) {
     GlimmarkRig rig;
     ASSERT_EQ(rig.start(), 0);

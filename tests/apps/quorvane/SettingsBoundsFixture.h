@@ -61,6 +61,10 @@ protected:
         tmp.write("systemType.ncf", std::to_string(systemType));
         tmp.write(std::string(row.lastUsedName).substr(1),
                   "[Message]\nEnableNetworkIO=0\n" + test::topsidePortsAnyFree() + settings);
+        return startAgain();
+    }
+    // The program started again on the files its folder holds (what it saved, say).
+    CMainFrame* startAgain() {
         program_ = std::make_unique<Program>();
         program_->setShutdownWait([](int64_t) {});
         if (program_->start({}).result != startup::StartupResult::Run) return nullptr;

@@ -8,10 +8,15 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
+#include "bathymetry/state/BathyProcessingState.h"
 #include "core/settings/StorageIF.h"
+#include "display/document/CSubBottomData.h"
+#include "display/window/DisplayWindowAssembly.h"
+#include "recording/hardcopy/PrinterSettings.h"
 #include "core/sonarif/SonarIF.h"
 #include "display/store/DisplaySettings.h"
 #include "tests/apps/quorvane/SettingsBoundsFixture.h"
@@ -98,6 +103,86 @@ TEST_P(EveryKeyAt, StartsShowsEveryWindowAndHoldsTheBoundedValues) {
 
     program_->exit(startup::ExitKind::DontSaveSettings);
 }
+
+// The keys a settings file no operator wrote reached the program through without a bound:
+// each is held to its row (the nearest end, or its default), and the operator is told once.
+// The running program starts on them, runs its ticks and opens every window (the sub-bottom
+// markers far outside the canvas drew outside it, a control-link printer at 65000 put its
+// control link on a port the socket refuses, AuxGGA=-1 took COM1).
+struct HeldKey {
+    int systemType;
+    const char* section;
+    const char* key;
+    const char* value;
+    double (*taken)(Program&);
+    double expected;
+};
+
+const HeldKey kHeldKeys[] = {
+    {5, "Bottom", "bottomIndicatorOffset", "-2147483648",
+     [](Program& p) -> double { return p.displays()->document()->state().bottomIndicatorOffset; }, -500},
+    {5, "Bottom", "heaveIndicatorOffset", "2147483647",
+     [](Program& p) -> double { return p.displays()->document()->state().heaveIndicatorOffset; }, 500},
+    {5, "DisplayProcessing0", "HeaveTimeConst", "1e30",
+     [](Program& p) -> double { return p.displaySettings().getChannel(0).HeaveTimeConst; }, 99},
+    {5, "DisplayProcessing1", "HeaveTimeConst", "-2147483648",
+     [](Program& p) -> double { return p.displaySettings().getChannel(1).HeaveTimeConst; }, 0},
+    {1, "Responder", "TriggerRate", "1e30",
+     [](Program& p) -> double { return p.sonar()->getResponderConfig().TriggerRate; }, 5},
+    {18, "Responder", "TriggerRate", "-3", [](Program& p) -> double { return p.sonar()->getResponderConfig().TriggerRate; },
+     0.125},
+    {1, "Print0", "BasePort", "65000", [](Program& p) -> double { return p.printer().edited().BasePort; }, 777},
+    {18, "Print0", "BasePort", "70000", [](Program& p) -> double { return p.printer().edited().BasePort; }, 777},
+    {18, "Print0", "Gain", "-1e30", [](Program& p) -> double { return p.printer().edited().Gain; }, -9.9f},
+    {1, "SBSonar1", "PingRate", "2147483647",
+     [](Program& p) -> double { return p.sonar()->getSubsystemConfig(1).PingRate; }, 1500},
+    {1, "SBSonar1_2", "PulsePower", "1e30",
+     [](Program& p) -> double { return p.sonar()->getSubsystemConfig(1).PulsePower[2]; }, 100},
+    {1, "DisplayProcessing2", "TVG", "2147483647",
+     [](Program& p) -> double { return p.displaySettings().getChannel(2).TVG; }, 600},
+    {54, "Bathymetric", "AuxGGA", "-1",
+     [](Program& p) -> double { return p.bathymetry().getAuxSelection()[AuxGGA]; }, 256},
+    {54, "Bathymetric", "AuxPitchRoll", "7",
+     [](Program& p) -> double { return p.bathymetry().getAuxSelection()[AuxPitchRoll]; }, 1},
+};
+
+// Lines the cases need beside their own key: the heave marker drawn, a printer model with a
+// control link on type 1.
+constexpr const char* kAlongside[][3] = {
+    {"5", "Bottom", "heaveIndicator=1\nbottomIndicator=1"},
+    {"1", "Print0", "Type=7"},
+};
+
+class HeldKeys : public SettingsBoundsProgramTest, public testing::WithParamInterface<int> {};
+
+TEST_P(HeldKeys, AreHeldToTheirRowsAndToldOnce) {
+    const int type = GetParam();
+    std::map<std::string, std::string> sections;
+    for (const HeldKey& k : kHeldKeys)
+        if (k.systemType == type) sections[k.section] += std::string(k.key) + "=" + k.value + "\n";
+    for (const auto& extra : kAlongside)
+        if (std::to_string(type) == extra[0]) sections[extra[1]] += std::string(extra[2]) + "\n";
+    std::string settings;
+    for (const auto& [section, lines] : sections) settings += "[" + section + "]\n" + lines;
+
+    CMainFrame* frame = start(type, settings);
+    ASSERT_NE(frame, nullptr);
+    openEveryWindow(*frame);
+    for (const HeldKey& k : kHeldKeys) {
+        if (k.systemType != type) continue;
+        SCOPED_TRACE(std::string("[") + k.section + "] " + k.key + "=" + k.value);
+        EXPECT_DOUBLE_EQ(k.taken(*program_), k.expected);
+        EXPECT_TRUE(told(k.section, k.key));
+        size_t messages = 0;
+        for (const auto& box : platform::MessageBoxService::instance().records())
+            if (box.text.find("[" + std::string(k.section) + "] " + k.key + " in ") != std::string::npos) ++messages;
+        EXPECT_EQ(messages, 1u) << "one message per key, however often it is read";
+    }
+    program_->exit(startup::ExitKind::DontSaveSettings);
+}
+
+INSTANTIATE_TEST_SUITE_P(OnTheirTypes, HeldKeys, testing::Values(1, 5, 18, 54),
+                         [](const testing::TestParamInfo<int>& info) { return "type" + std::to_string(info.param); });
 
 INSTANTIATE_TEST_SUITE_P(
     EveryValue, EveryKeyAt,

@@ -98,7 +98,9 @@ TEST_F(BathySettingsTest, ValuesOutOfRangeTakeTheirRule) {
         {41, "MaxSwath=800\nMaxAltitude=500\n", block(&ProcessingParameterBlock::maxProcessRange), 500},
         {41, "MaxSwath=9\n", [](const BathyParameters& p) { return double(p.MaxSwath); }, 150},
         {41, "OutputFilters=256\n", [](const BathyParameters& p) { return double(p.OutputFilters); }, 31},
-        {41, "AuxRMC=257\n", [](const BathyParameters& p) { return double(p.aux[AuxRMC]); }, 1},
+        // A source outside 0..256 is any source, the default: not COM1, which no operator chose.
+        {41, "AuxRMC=257\n", [](const BathyParameters& p) { return double(p.aux[AuxRMC]); }, 256},
+        {41, "AuxGGA=-1\n", [](const BathyParameters& p) { return double(p.aux[AuxGGA]); }, 256},
         {41, "AuxRMC=0\n", [](const BathyParameters& p) { return double(p.aux[AuxRMC]); }, 0},
         {41, "AuxPitchRoll=2\n", [](const BathyParameters& p) { return double(p.aux[AuxPitchRoll]); }, 1},
         {41, "Frequency=120\n", block(&ProcessingParameterBlock::tvgPer100m), 14},

@@ -325,6 +325,82 @@ TEST_F(IniStoreTest, ReadsFollowAFileChangedFromOutside) {
     EXPECT_FALSE(store.read(path, "S", "k"));
 }
 
+// A file is read from disk once per change of its bytes, however recently it was written: a
+// file this store has just written is known without reading it, and each change from outside
+// (in place with the same size and times, or a new file renamed over it) is read once. A
+// start-up reads thousands of keys of a file it keeps writing; each of them once read the whole
+// file again while it was younger than two seconds.
+TEST_F(IniStoreTest, AFileIsReadFromDiskOncePerChangeWhateverItsAge) {
+    IniStore store;
+    const std::string path = tmp.file("young.ini");
+    ASSERT_TRUE(store.write(path, "S", "k", "1"));
+    auto readMany = [&](const char* expected) {
+        for (int i = 0; i < 500; ++i) ASSERT_EQ(store.read(path, "S", "k"), expected);
+    };
+    readMany("1");
+    EXPECT_EQ(store.diskReadCount(path), 0u) << "the store wrote those bytes itself";
+    ASSERT_TRUE(store.write(path, "S", "k", "2"));
+    readMany("2");
+    EXPECT_EQ(store.diskReadCount(path), 0u);
+
+    const struct {
+        const char* how;
+        const char* text;
+        bool inPlace;
+    } changes[] = {
+        {"in place, same size, same times", "[S]\nk=3\n", true},
+        {"in place again", "[S]\nk=4\n", true},
+        {"renamed over it", "[S]\nk=5\n", false},
+    };
+    size_t reads = 0;
+    for (const auto& c : changes) {
+        SCOPED_TRACE(c.how);
+        if (c.inPlace) {
+            std::ofstream(path, std::ios::in | std::ios::out) << c.text;
+            const struct timespec times[2] = {{0, UTIME_OMIT}, {12345, 0}};
+            ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+        } else {
+            const std::string other = tmp.write("other.ini", c.text);
+            std::filesystem::rename(other, path);
+        }
+        readMany(IniDocument::parse(c.text).get("S", "k")->c_str());
+        EXPECT_EQ(store.diskReadCount(path), ++reads) << "read once for the change";
+    }
+    // Also through another spelling of the same path.
+    EXPECT_EQ(store.read(tmp.path().string() + "/./young.ini", "S", "k"), "5");
+    EXPECT_EQ(store.diskReadCount(path), reads);
+}
+
+// A file larger than any settings file is refused without being read: reads find nothing in
+// it, a write fails and leaves it as it was, and one message names the file and its size.
+TEST_F(IniStoreTest, AFileTooLargeIsNeverReadNorReplacedAndToldOnce) {
+    auto& boxes = platform::MessageBoxService::instance();
+    boxes.setRecording(true);
+    boxes.clearRecords();
+    IniStore store;
+    const std::string path = tmp.write("huge.ini", "[S]\nk=1\n");
+    const uint64_t size = IniStore::kMaxFileSize + 1;
+    std::filesystem::resize_file(path, size);  // sparse: the disk gives it no room
+    for (int i = 0; i < 100; ++i) EXPECT_FALSE(store.read(path, "S", "k"));
+    EXPECT_FALSE(store.readDocument(path));
+    EXPECT_FALSE(store.write(path, "S", "k", "2"));
+    {
+        IniStore::Batch pass(store);
+        EXPECT_FALSE(store.write(path, "S", "k", "2"));
+    }
+    EXPECT_EQ(store.diskReadCount(path), 0u);
+    EXPECT_EQ(std::filesystem::file_size(path), size);
+    const auto records = boxes.records();
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].caption, "Settings");
+    EXPECT_NE(records[0].text.find(path), std::string::npos) << records[0].text;
+    EXPECT_NE(records[0].text.find(std::to_string(size) + " bytes"), std::string::npos) << records[0].text;
+    // Back within the size, it is read again.
+    std::filesystem::resize_file(path, 8);
+    EXPECT_EQ(store.read(path, "S", "k"), "1");
+    boxes.clearRecords();
+}
+
 // The writer dies between replacing two files of one pass: each file is whole, the first new
 // and the second old.
 TEST_F(IniStoreTest, APassKilledBetweenTwoFilesLeavesEachFileWhole) {

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cfloat>
+#include <iterator>
 #include <cstring>
 #include <string>
 
@@ -114,63 +116,82 @@ TEST_F(ProfileSectionTest, WritersFormatAndRoundTrip) {
     EXPECT_EQ(ps.readFloat("Big", 0), -FLT_MAX) << "the widest float keeps all its digits";
 }
 
-// A number the program can use only within a range is held to it where it is read: the
-// nearest end or the default, as the key's rule says, and one message per file and key names
-// the file, the key, the value read and the value used.
-TEST_F(ProfileSectionTest, BoundedReadersHoldTheValueAndSayOncePerFileAndKey) {
+// A number the program can use only within a range is held to it where it is read, by the
+// key's row of the table of numeric keys: the nearest end or the default, as the row's rule
+// says, and one message per file and key names the file, the key, the value read and the value
+// used. Keys without a row read as they stand.
+TEST_F(ProfileSectionTest, NumbersAreHeldToTheirRowAndToldOncePerFileAndKey) {
     auto& boxes = platform::MessageBoxService::instance();
     boxes.setRecording(true);
-    using Rule = ProfileSection::OutOfRange;
+    // Rows: [SBSonar1] InternalCouplingDecimator 1..1000 nearest end; [Sonar] NumSonars 0..4
+    // default; [Storage] segyHeaveMaxMeters 1..10 nearest end; [SBSonar0] PingRate 0.1..50
+    // default.
+    constexpr size_t kKeys = 6;
+    const struct Key {
+        const char* section;
+        const char* key;
+        bool real;
+        float defaultValue;
+    } keys[kKeys] = {
+        {"SBSonar1", "InternalCouplingDecimator", false, 5},
+        {"Sonar", "NumSonars", false, 4},
+        {"Storage", "segyHeaveMaxMeters", true, 3},
+        {"SBSonar0", "PingRate", true, 6},
+        {"General", "NoRow", false, 5},
+        {"General", "NoRowReal", true, 6},
+    };
     const struct {
         const char* text;
-        Rule rule;
-        int32_t intValue;
-        float floatValue;
-        bool told;
+        float expected[kKeys];
+        bool told[kKeys];
     } cases[] = {
-        {"7", Rule::Clamp, 7, 7.0f, false},
-        {"2147483647", Rule::Clamp, 1000, 50.0f, true},
-        {"-2147483648", Rule::Clamp, 1, 0.1f, true},
-        {"2147483647", Rule::Default, 5, 6.0f, true},
-        {"1e30", Rule::Clamp, 1, 50.0f, true},  // "%i" reads the 1 of it
-        {"-1e30", Rule::Default, 5, 6.0f, true},
-        {"nan", Rule::Clamp, 5, 0.1f, true},  // no number: the int default, the float 0
-        {"inf", Rule::Clamp, 5, 0.1f, true},
-        {"1000", Rule::Clamp, 1000, 50.0f, true},
+        {"7", {7, 4, 7, 7, 7, 7}, {0, 1, 0, 0, 0, 0}},
+        {"2147483647", {1000, 4, 10, 6, 2147483647, 2147483647}, {1, 1, 1, 1, 0, 0}},
+        {"-2147483648", {1, 4, 1, 6, -2147483648.0f, -2147483648.0f}, {1, 1, 1, 1, 0, 0}},
+        {"1e30", {1, 1, 10, 6, 1, 1e30f}, {0, 0, 1, 1, 0, 0}},  // "%i" reads the 1 of it
+        {"-1e30", {1, 4, 1, 6, -1, -1e30f}, {1, 1, 1, 1, 0, 0}},
+        {"nan", {5, 4, 1, 6, 5, 0}, {0, 0, 1, 1, 0, 0}},  // no number: the int default, the float 0
+        {"inf", {5, 4, 1, 6, 5, 0}, {0, 0, 1, 1, 0, 0}},
+        {"1000", {1000, 4, 10, 6, 1000, 1000}, {0, 1, 1, 1, 0, 0}},
+        {"0", {1, 0, 1, 6, 0, 0}, {1, 0, 1, 1, 0, 0}},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(c.text) + (c.rule == Rule::Clamp ? " clamp" : " default"));
-        boxes.clearRecords();
-        IniStore::global().writeWhole(path, std::string("[General]\nI=") + c.text + "\nF=" + c.text + "\n");
-        ProfileSection section(profile, "General");
-        EXPECT_EQ(section.readIntWithin("I", 5, 1, 1000, c.rule), c.intValue);
-        EXPECT_FLOAT_EQ(section.readFloatWithin("F", 6.0f, 0.1f, 50.0f, c.rule), c.floatValue);
-        size_t messages = 0;
-        for (const auto& box : boxes.records()) {
-            EXPECT_EQ(box.caption, "Settings");
-            EXPECT_NE(box.text.find(path), std::string::npos) << box.text;
-            EXPECT_NE(box.text.find("[General]"), std::string::npos) << box.text;
-            ++messages;
+        for (const Key& k : keys) {
+            SCOPED_TRACE(std::string(c.text) + " in [" + k.section + "] " + k.key);
+            boxes.clearRecords();
+            IniStore::global().writeWhole(path, std::string("[") + k.section + "]\n" + k.key + "=" + c.text + "\n");
+            ProfileSection section(profile, k.section);
+            auto read = [&](const char* key) {
+                return k.real ? section.readFloat(key, k.defaultValue)
+                              : static_cast<float>(section.readInt(key, static_cast<int32_t>(k.defaultValue)));
+            };
+            const float expected = c.expected[&k - keys];
+            EXPECT_FLOAT_EQ(read(k.key), expected);
+            const size_t messages = boxes.records().size();
+            for (const auto& box : boxes.records()) {
+                EXPECT_EQ(box.caption, "Settings");
+                EXPECT_NE(box.text.find(path), std::string::npos) << box.text;
+                EXPECT_NE(box.text.find(std::string("[") + k.section + "] " + k.key), std::string::npos) << box.text;
+            }
+            // Said once per key however often (and however spelt) it is read.
+            std::string lower = k.key;
+            for (char& ch : lower) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+            EXPECT_FLOAT_EQ(read(lower.c_str()), expected);
+            EXPECT_EQ(boxes.records().size(), messages);
+            EXPECT_EQ(messages, c.told[&k - keys] ? 1u : 0u);
+            if (messages == 0) continue;
+            // The next case in a file of its own: this file's keys were told of already.
+            path = tmp.file("settings" + std::to_string(&c - cases) + "_" + std::to_string(&k - keys) + ".ini");
+            profile.setApplicationProfile(path);
         }
-        // Said once per key however often it is read, and never again in this process.
-        section.readIntWithin("i", 5, 1, 1000, c.rule);
-        section.readFloatWithin("f", 6.0f, 0.1f, 50.0f, c.rule);
-        EXPECT_EQ(boxes.records().size(), messages);
-        if (!c.told) {
-            EXPECT_EQ(messages, 0u);
-            continue;
-        }
-        EXPECT_GE(messages, 1u);
-        // The next case in a file of its own: this file's keys were told of already.
-        path = tmp.file("settings" + std::to_string(&c - cases) + ".ini");
-        profile.setApplicationProfile(path);
     }
     boxes.clearRecords();
-    IniStore::global().writeWhole(path, "[General]\nF=-5\n");
-    EXPECT_FLOAT_EQ(ProfileSection(profile, "General").readFloatWithin("F", 6.0f, 0.1f, 50.0f, Rule::Clamp), 0.1f);
+    IniStore::global().writeWhole(path, "[Storage]\nsegyHeaveMaxMeters=-5\n");
+    EXPECT_FLOAT_EQ(ProfileSection(profile, "Storage").readFloat("segyHeaveMaxMeters", 3.0f), 1.0f);
     const auto records = boxes.records();
     ASSERT_EQ(records.size(), 1u);
-    EXPECT_EQ(records[0].text, "The value -5 of [General] F in " + path + " lies outside 0.1..50: 0.1 is used instead.");
+    EXPECT_EQ(records[0].text,
+              "The value -5 of [Storage] segyHeaveMaxMeters in " + path + " lies outside 1..10: 1 is used instead.");
     boxes.clearRecords();
 }
 

@@ -322,7 +322,10 @@ TEST_F(NetworkManagerTest, AQueueSizeOutsideItsRangeIsRefusedWithAMessage) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.value);
         boxes.clearRecords();
-        tmp.write("net.ini", std::string("[Messages]\nProcessorQueueSize=") + c.value + "\n[Message]\nEnableNetworkIO=0\n");
+        // A file of its own per case: a key's value outside its range is told once per file.
+        const std::string name = "net" + std::to_string(&c - cases) + ".ini";
+        basics.app.setProfileName(tmp.file(name));
+        tmp.write(name, std::string("[Messages]\nProcessorQueueSize=") + c.value + "\n[Message]\nEnableNetworkIO=0\n");
         app.systemType = SystemType{1};
         NetworkManager manager(app, basics.clock, basics.timeSync);
         EXPECT_TRUE(manager.createSonarLinks());

@@ -71,10 +71,14 @@ TEST_F(DisplaySettingsPersistenceTest, LoadAppliesDefaultsClampsAndSpecialKeys) 
         {"zoom default", 2, 1, "", [](const S& s) { return s.Zoom; }, 1.0},
         {"zoom read", 2, 1, "Zoom=2.5", [](const S& s) { return s.Zoom; }, 2.5},
         {"HeaveTimeConst integer part", 0, 1, "HeaveTimeConst=12.9", [](const S& s) { return s.HeaveTimeConst; }, 12},
-        {"HeaveTimeConst beyond 32 bits saturates", 0, 1, "HeaveTimeConst=1e20",
-         [](const S& s) { return s.HeaveTimeConst; }, 2147483647.0},
-        {"HeaveTimeConst below 32 bits saturates", 0, 1, "HeaveTimeConst=-1e20",
-         [](const S& s) { return s.HeaveTimeConst; }, -2147483648.0},
+        // The swell filter's weight of the last return is a percentage, 0..99: beyond it the
+        // nearest end.
+        {"HeaveTimeConst at the top of its range", 0, 1, "HeaveTimeConst=99.5",
+         [](const S& s) { return s.HeaveTimeConst; }, 99},
+        {"HeaveTimeConst above its range", 0, 1, "HeaveTimeConst=100", [](const S& s) { return s.HeaveTimeConst; }, 99},
+        {"HeaveTimeConst beyond 32 bits", 0, 1, "HeaveTimeConst=1e20", [](const S& s) { return s.HeaveTimeConst; }, 99},
+        {"HeaveTimeConst below its range", 0, 1, "HeaveTimeConst=-1e20",
+         [](const S& s) { return s.HeaveTimeConst; }, 0},
         {"DirectPathTraces written as float reads", 2, 1, "DirectPathTraces=8.000000",
          [](const S& s) { return s.DirectPathTraces; }, 8},
         {"DirectPathTraces2 key never read", 2, 1, "DirectPathTraces=8\nDirectPathTraces2=3",

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <algorithm>
 #include <cstdlib>
 #include <vector>
@@ -322,6 +324,48 @@ TEST_F(SubBottomEngineTest, HeaveIndicatorBelowTheBottomMarker) {
     EXPECT_EQ(canvas.at(99, 48), SubBottomEngine::kHeaveColour);  // 40 + 10 - 2
 }
 
+// Marker offsets at the ends of their type (a settings file no operator wrote) and a heave of
+// thousands of rows put the markers' rows far outside the image, and outside any int: nothing
+// is drawn there, the rows inside the image get their markers.
+TEST_F(SubBottomEngineTest, MarkersFarOutsideTheImageDrawNothing) {
+    constexpr int32_t kLow = std::numeric_limits<int32_t>::min();
+    constexpr int32_t kHigh = std::numeric_limits<int32_t>::max();
+    const struct {
+        int32_t bottomOffset;
+        int32_t heaveOffset;
+        int32_t heaveShift;
+        int bottomRow;  // -1: none in the image
+        int heaveRow;
+    } cases[] = {
+        {0, 2, 10, 40, 48},
+        {0, kLow, 10, 40, -1},
+        {0, kHigh, 10, 40, -1},
+        {kLow, 0, 10, -1, -1},   // the bottom far below: the heave below it too
+        {kHigh, 2, 10, -1, 18},  // the bottom far above: the heave from row 10
+        {0, 0, kHigh, 40, -1},
+        {0, 0, kLow, 40, -1},
+        {-500, 500, 0, -1, 40},  // the bottom 500 rows down, the heave 500 up from it
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.bottomOffset) + " / " + std::to_string(c.heaveOffset) + " / " +
+                     std::to_string(c.heaveShift));
+        doc.bottomIndicator = 1;
+        doc.heaveIndicator = 1;
+        doc.bottomIndicatorOffset = c.bottomOffset;
+        doc.heaveIndicatorOffset = c.heaveOffset;
+        TraceSpec s;
+        s.bottomSample = 40;
+        s.value = [](int32_t) { return uint8_t{0}; };
+        auto record = test::makeTrace(s);
+        record->heaveShift = c.heaveShift;
+        engine.addTrace(*record, doc);
+        for (int y = 0; y < engine.imageRows(); ++y) {
+            const uint32_t colour = canvas.at(99, y);
+            EXPECT_EQ(colour == SubBottomEngine::kBottomColour, y == c.bottomRow) << "row " << y;
+            EXPECT_EQ(colour == SubBottomEngine::kHeaveColour, y == c.heaveRow) << "row " << y;
+        }
+    }
+}
 
 // The bottom sample counts from the first sample of the ping, like the trace's start offset:
 // the marker lies on the row of the echo at that sample, the row the sub-bottom waveform

@@ -53,6 +53,11 @@ TEST(HardCopyText, HeaderTexts) {
     h.sampleInterval = 20000;  // 0.015 m per sample
     h.startDepth = 1000;
     EXPECT_EQ(depthText(h, 1500.0), "Depth: 15");
+    // The start and interval are 32-bit counts from the ping: their product in metres passes
+    // the int, and is held to its end.
+    h.sampleInterval = 0xFFFFFFFFu;
+    h.startDepth = 0xFFFFFFFFu;
+    EXPECT_EQ(depthText(h, 1500.0), "Depth: 2147483647");
 }
 
 TEST(HardCopyText, ModelLinesAndLabels) {

@@ -63,10 +63,24 @@ TEST(TargetGeometry, SlantAndGroundRange) {
 }
 
 TEST(TargetGeometry, StartSampleCountsIntoTheSlantRange) {
-    Fixture f(20);
-    f.h().startDepth = 50;  // 5 m before the first stored sample
-    f.run();
-    EXPECT_NEAR(f.t->record.slantRange, 25, 1e-9);
+    // The header's start is unsigned: one beyond 2^31 samples is held to the int's end, never
+    // wrapped to a start before the sonar (a negative or shortened slant range).
+    constexpr double kMaxStart = std::numeric_limits<int32_t>::max();
+    const struct {
+        uint32_t startDepth;
+        double slant;
+    } cases[] = {
+        {50, 25},  // 5 m before the first stored sample
+        {0x80000000u, (kMaxStart + 200) / 10},
+        {0xFFFFFFFFu, (kMaxStart + 200) / 10},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.startDepth);
+        Fixture f(20);
+        f.h().startDepth = c.startDepth;
+        f.run();
+        EXPECT_NEAR(f.t->record.slantRange, c.slant, 1e-6);
+    }
 }
 
 TEST(TargetGeometry, ConfirmedBottomGivesTheAltitude) {

@@ -39,6 +39,14 @@ TEST(SerialSentences, TidAndPee) {
         {"$XXTID,WRECK-NORTH-SECTOR-0012,25", false, "", 0},  // the number is never read from the name
         {"$XXTID,ABCDEFGHIJKLMNOPQRSTU7,9", false, "", 0},
         {withChecksum("XXTID,B").substr(0, 11), false, "", 0},  // the checksum is not a number
+        // The number as "%d" reads it, refused when a target number cannot hold it (it was
+        // taken modulo 2^32: 4294967297 became 1).
+        {"$XXTID,ALPHA, 2147483647", true, "ALPHA", 2147483647},
+        {"$XXTID,ALPHA,+12 m", true, "ALPHA", 12},
+        {"$XXTID,ALPHA,2147483648", false, "", 0},
+        {"$XXTID,ALPHA,4294967297", false, "", 0},
+        {"$XXTID,ALPHA,99999999999999999999", false, "", 0},
+        {"$XXTID,ALPHA,x5", false, "", 0},
     };
     for (const Case& c : tids) {
         const bool checksum = checksumMatches(c.line);
@@ -56,6 +64,13 @@ TEST(SerialSentences, TidAndPee) {
     EXPECT_FALSE(parsePeeSentence("$XXPEE,12.5,3.0,400"));
     EXPECT_FALSE(parsePeeSentence("$XXPEE,999,3.0,4"));
     EXPECT_FALSE(parsePeeSentence("$XXPEE,12.5,3.0"));
+    for (const char* line : {"$XXPEE,1e39,3.0,4", "$XXPEE,nan,3.0,4", "$XXPEE,12.5,inf,4", "$XXPEE,-0.5,3.0,4"})
+        EXPECT_FALSE(parsePeeSentence(line)) << line;
+    pee = parsePeeSentence("$XXPEE, 1.5e2,+3,45.5*12");
+    ASSERT_TRUE(pee);
+    EXPECT_FLOAT_EQ(pee->values[0], 150.0f);
+    EXPECT_FLOAT_EQ(pee->values[1], 3.0f);
+    EXPECT_FLOAT_EQ(pee->values[2], 45.5f);
 }
 
 TEST(SerialSentences, RingGivesWholeLinesAndDropsWhatDoesNotFit) {
