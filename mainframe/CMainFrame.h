@@ -359,6 +359,8 @@ private:
     void runCaptures(TickCaptures captures);
     // The sub-bottom on/off button's tool tip says why it is greyed.
     void showSubBottomPermission();
+    // Slot 0 (the sub-bottom) transmits as the sonar facade holds it.
+    bool subBottomOn() const;
 
     bool isChildShown(const ui::ChildWindow& window) const;
     void setBathyDisplayOpen(BathyDisplayField field, bool open);

@@ -9,7 +9,9 @@
 #include <chrono>
 #include <filesystem>
 
+#include "apps/quorvane/ClosingReport.h"
 #include "apps/quorvane/Program.h"
+#include "common/messages/MessageTypes.h"
 #include "common/messages/SubsystemNumbers.h"
 #include "display/views/CWaterFallView.h"
 #include "display/window/DisplayWindow.h"
@@ -19,6 +21,7 @@
 #include "standins/sonar/scene/ScenePinger.h"
 #include "standins/sonar/scene/SeafloorScene.h"
 #include "tests/apps/quorvane/InFolderTest.h"
+#include "tests/recording/processor/OkdWalker.h"
 #include "tests/support/TopsidePorts.h"
 #include "tests/support/StandinLinks.h"
 #include "ui/FileChooser.h"
@@ -133,6 +136,22 @@ TEST_F(PlaybackBesideLiveTest, TheFileAloneIsShownWhileItPlaysAndLiveDataAfterIt
         ping();
         return newestShown(program) > firstUnrecorded + 5;
     }));
+
+    // The closing report says the pings received from the sonar and those played back apart:
+    // the first as many as the stand-in sent, the second as many as the file holds.
+    const uint64_t sent = live.counts().at(SubsystemSideScan0).pings;
+    const test::Walk file = test::walkOkdFile(recorded[0].string());
+    ASSERT_TRUE(file.whole);
+    const int filePings = test::recordsOfType(file, SonarDataMessage) / 2;  // port and starboard
+    ASSERT_GT(filePings, 0);
+    auto firstLine = [&] {
+        return closingReport(program.pingCounter(), program.recordedPings(), program.waterfallLines(), false).front();
+    };
+    const std::string received = "quorvane: " + std::to_string(sent) + " pings received from the sonar ";
+    const std::string played = ", " + std::to_string(filePings) + " pings played back in " + std::to_string(2 * filePings) +
+                               " messages, ";
+    EXPECT_TRUE(waitProcessing([&] { return firstLine().starts_with(received) && firstLine().find(played) != std::string::npos; }))
+        << firstLine() << "\nexpected " << received << " ... " << played;
     program.exit(startup::ExitKind::DontSaveSettings);
 }
 
