@@ -14,6 +14,7 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <filesystem>
@@ -266,6 +267,8 @@ TEST_F(DiskPageProgramTest, ThePageAndTheReportNameTheFilesWrittenWhole) {
     EXPECT_EQ(platform::toNativePath(program.lastRecordFiles()), base + ".okd + .xtf + L.xtf");
 
     // Line "Line" recorded, then moved off the disk; recorded again under its name, XTF off.
+    // (On this model the XTF switch is that of the side-scan files; the sub-bottom's stays off.)
+    const std::string line = (rec / "Line").string();
     auto recordLine = [&](bool xtf) {
         program.storage().modifyControl([&](StorageControl& c) {
             c.setXtfActiveForSystemType(xtf, SystemType{75});
@@ -275,7 +278,7 @@ TEST_F(DiskPageProgramTest, ThePageAndTheReportNameTheFilesWrittenWhole) {
         return waitProcessing([&] {
             pinger.step(now += 100);
             return program.storage().getStorageStatus().recordState == StorageStatus::kRecording &&
-                   text(*disk, D::RecordFileText).ends_with(".okd" + std::string(xtf ? " + .xtf + L.xtf" : ""));
+                   text(*disk, D::RecordFileText) == line + ".okd" + (xtf ? " + L.xtf" : "");
         }) && ping(20);
     };
     auto stopLine = [&] {
@@ -286,13 +289,20 @@ TEST_F(DiskPageProgramTest, ThePageAndTheReportNameTheFilesWrittenWhole) {
     ASSERT_TRUE(stopLine());
     const std::filesystem::path offloaded = tmp.path() / "offloaded";
     std::filesystem::create_directories(offloaded);
-    for (const char* ending : {".okd", "L.xtf", ".xtf"})
-        std::filesystem::rename(rec / (std::string("Line") + ending), offloaded / (std::string("Line") + ending));
+    std::vector<std::string> moved;
+    for (const auto& entry : std::filesystem::directory_iterator(rec)) {
+        const std::string name = entry.path().filename().string();
+        if (name.starts_with("Line")) moved.push_back(name);
+    }
+    for (const std::string& name : moved) std::filesystem::rename(rec / name, offloaded / name);
+    std::sort(moved.begin(), moved.end());
+    EXPECT_EQ(moved, (std::vector<std::string>{"Line.okd", "LineL.xtf"})) << "the files the page named";
+    EXPECT_EQ(platform::toNativePath(program.lastRecordFiles()), line + ".okd + L.xtf");
     ASSERT_TRUE(recordLine(false)) << text(*disk, D::RecordFileText);
     disk->refresh();
-    EXPECT_EQ(text(*disk, D::RecordFileText), (rec / "Line.okd").string()) << "the XTF files were the earlier line's";
+    EXPECT_EQ(text(*disk, D::RecordFileText), line + ".okd") << "the XTF file was the earlier line's";
     ASSERT_TRUE(stopLine());
-    EXPECT_EQ(platform::toNativePath(program.lastRecordFiles()), (rec / "Line.okd").string());
+    EXPECT_EQ(platform::toNativePath(program.lastRecordFiles()), line + ".okd");
     program.exit(startup::ExitKind::DontSaveSettings);
 }
 
