@@ -23,8 +23,13 @@ constexpr uint32_t kMillisecondsPerDay = 86'400'000;
 }  // namespace
 
 StatusDataProcessor::StatusDataProcessor(const SharedAlertSettings& settings, StorageIF& storage,
-                                         NavigationFreshness navigationFreshness, AlerterControl& alerter)
-    : shared_(settings), storage_(storage), navigationFreshness_(std::move(navigationFreshness)), alerter_(alerter) {}
+                                         NavigationFreshness navigationFreshness, AlerterControl& alerter,
+                                         DepthRuleSource depthRule)
+    : shared_(settings),
+      storage_(storage),
+      navigationFreshness_(std::move(navigationFreshness)),
+      alerter_(alerter),
+      depthRule_(std::move(depthRule)) {}
 
 void StatusDataProcessor::process(const SonarMessage* message, int32_t, int32_t) {
     if (!message) return;
@@ -78,9 +83,13 @@ void StatusDataProcessor::evaluateAlarms(const SonarDataHeader& header) {
         if (audible) sound = true;
     };
 
-    const double depth = header.depth / 1000.0;
-    if (s.depthEnable && depth > s.depthLevel) raise(AlarmDepth, s.depthAudible);
-    if (s.minDepthEnable && depth < s.minDepthLevel) raise(AlarmDepth, s.minDepthAudible);
+    // A depth the readouts call unknown sounds no alarm.
+    const DepthRule rule = depthRule_ ? depthRule_() : DepthRule::Reported;
+    if (const std::optional<double> depth =
+            knownDepth(rule, header.depth / 1000.0, (header.validityFlags & (ValidPressure | ValidDepth)) != 0)) {
+        if (s.depthEnable && *depth > s.depthLevel) raise(AlarmDepth, s.depthAudible);
+        if (s.minDepthEnable && *depth < s.minDepthLevel) raise(AlarmDepth, s.minDepthAudible);
+    }
     const double roll = header.roll * kDegreesPerAttitudeUnit;
     if (s.rollEnable && (roll < -s.rollLevel || roll > s.rollLevel)) raise(AlarmRoll, s.rollAudible);
     const double pitch = header.pitch * kDegreesPerAttitudeUnit;

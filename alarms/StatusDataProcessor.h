@@ -18,6 +18,7 @@
 #include "core/bus/MessageObserver.h"
 #include "alarms/AlertSettings.h"
 #include "alarms/StatusSnapshot.h"
+#include "core/app/DepthRule.h"
 
 namespace qv {
 
@@ -31,9 +32,14 @@ public:
     // navigation alarm outside playback); none: the navigation alarm is never raised.
     using NavigationFreshness = std::function<int()>;
 
+    // The rule by which the depth alarm knows a ping's depth (the one the depth readouts and
+    // the status line follow); none: the depth as reported.
+    using DepthRuleSource = std::function<DepthRule()>;
+
     // All must outlive the processor.
     StatusDataProcessor(const SharedAlertSettings& settings, StorageIF& storage,
-                        NavigationFreshness navigationFreshness, AlerterControl& alerter);
+                        NavigationFreshness navigationFreshness, AlerterControl& alerter,
+                        DepthRuleSource depthRule = {});
 
     void process(const SonarMessage* message, int32_t source, int32_t extra) override;
 
@@ -58,6 +64,7 @@ private:
     StorageIF& storage_;
     NavigationFreshness navigationFreshness_;
     AlerterControl& alerter_;
+    DepthRuleSource depthRule_;
 
     // Bus worker only.
     AlertSettings settings_;

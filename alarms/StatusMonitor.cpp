@@ -9,7 +9,7 @@ namespace qv {
 
 StatusMonitor::StatusMonitor(AlarmNeighbours neighbours)
     : neighbours_(std::move(neighbours)),
-      processor_(settings_, neighbours_.storage, neighbours_.navigationFreshness, control_) {}
+      processor_(settings_, neighbours_.storage, neighbours_.navigationFreshness, control_, neighbours_.depthRule) {}
 
 StatusMonitor::~StatusMonitor() {
     destroyAlerter();

@@ -42,6 +42,8 @@ struct AlarmNeighbours {
     MessageProcessor& displayBus;
     StorageIF& storage;
     StatusDataProcessor::NavigationFreshness navigationFreshness;
+    // How the depth alarm knows a ping's depth; none: as reported.
+    StatusDataProcessor::DepthRuleSource depthRule;
     platform::ToneSink& tones;
     // How the beeper thread is started (a test makes it fail).
     Alerter::ThreadStart beeperThread = Alerter::startBeeperThread;

@@ -98,12 +98,7 @@ CMainFrame::CMainFrame(MainFrameServices services, MainFrameHandlers handlers)
                    },
                .cursor = [this]() -> std::optional<CursorReadout> {
                    return displayWindow_ ? displayWindow_->cursorReadout() : std::nullopt;
-               },
-               .engineInputWarning =
-                   [this] {
-                       return children_->keepOpen(ChildRow::RollWarning) ||
-                              children_->keepOpen(ChildRow::SoundVelocityWarning);
-                   }}) {
+               }}) {
     setObjectName(QStringLiteral("mainFrame"));
     client_ = new Client(*this);
     setCentralWidget(client_);
@@ -319,11 +314,17 @@ void CMainFrame::registerCommands() {
     if (services_.sonar) {
         commands_.setEnabledWhen(cmd::kTransmitOn,
                                  [this] { return state_.hydrophoneSelectionSettled && state_.pulseSelectionValid; });
-        commands_.setEnabledWhen(cmd::kSubBottomOnOff, [this] { return state_.pulseSelectionValid; });
+        // An on/off button is never greyed while what it switches is on: the operator can
+        // always stop a transmitting sub-bottom, whatever its pulse list says.
+        commands_.setEnabledWhen(cmd::kSubBottomOnOff, [this] { return state_.pulseSelectionValid || subBottomOn(); });
         // Playback waits until nothing transmits, as the Disk page's own buttons do.
         for (int id : {cmd::kPlayback, cmd::kFastForward})
             commands_.setEnabledWhen(id, [this] { return !anySlotTransmits(*services_.sonar); });
     }
+}
+
+bool CMainFrame::subBottomOn() const {
+    return services_.sonar && services_.sonar->getSubsystemConfig(0).SonarOn != 0;
 }
 
 void CMainFrame::showSubBottomPermission() {
@@ -332,7 +333,7 @@ void CMainFrame::showSubBottomPermission() {
     QString text = qtext(*tip);
     // Only a pulse the sonar offers may be transmitted; until its list holds the configured
     // one the button is greyed, which alone would not tell the operator why.
-    if (services_.sonar && !state_.pulseSelectionValid)
+    if (services_.sonar && !state_.pulseSelectionValid && !subBottomOn())
         text += QStringLiteral(" (greyed until the sonar's pulse list holds the configured sub-bottom pulse)");
     for (QAction* action : commands_.actions(cmd::kSubBottomOnOff)) {
         if (action->toolTip() == text) continue;

@@ -381,6 +381,8 @@ private:
     void showSubBottomPermission();
     // Why "Turn Transmit On" is greyed, in a word under its toolbar button and in its tool tip.
     void showTransmitPermission();
+    // Slot 0 (the sub-bottom) transmits as the sonar facade holds it.
+    bool subBottomOn() const;
 
     bool isChildShown(const ui::ChildWindow& window) const;
     void setBathyDisplayOpen(BathyDisplayField field, bool open);

@@ -30,21 +30,24 @@ void SonarHealthEvaluation::checkEngineInputs() {
     if (!pinging || !sources_.engineCheck) return;
     const EngineCheckStatus check = sources_.engineCheck();
     // A count that rose while not pinging opens its warning once pinging starts.
-    watchInput(check.attitudeAgePings, lastStaleAttitude_, rollDismissed_, ChildRow::RollWarning);
-    watchInput(check.soundSpeedAgePings, lastStaleSoundSpeed_, soundVelocityDismissed_, ChildRow::SoundVelocityWarning);
+    watchInput(check.attitudeAgePings, {lastStaleAttitude_, rollDismissed_, rollMissing_}, ChildRow::RollWarning);
+    watchInput(check.soundSpeedAgePings, {lastStaleSoundSpeed_, soundVelocityDismissed_, soundVelocityMissing_},
+               ChildRow::SoundVelocityWarning);
 }
 
-void SonarHealthEvaluation::watchInput(uint32_t count, uint32_t& last, bool& dismissed, ChildRow row) {
+void SonarHealthEvaluation::watchInput(uint32_t count, WatchedInput input, ChildRow row) {
     // The count rises with every ping processed without the input, so while the input stays
     // missing it differs at every evaluation. A warning the operator ended with "Done" stays
-    // closed for as long as that lasts; an evaluation that finds the count still is the input
-    // back, and the next loss is told again.
-    if (count == last || count == 0) {
-        dismissed = false;
+    // closed for as long as that lasts (the input is still missing, and says so elsewhere); an
+    // evaluation that finds the count still is the input back, and the next loss is told again.
+    if (count == input.last || count == 0) {
+        input.dismissed = false;
+        input.missing = false;
         return;
     }
-    last = count;
-    if (!dismissed && !windows_.isOpen(row)) windows_.openWarning(row);
+    input.last = count;
+    input.missing = true;
+    if (!input.dismissed && !windows_.isOpen(row)) windows_.openWarning(row);
 }
 
 void SonarHealthEvaluation::dismissInputWarning(ChildRow row) {

@@ -97,13 +97,21 @@ public:
     // The roll or sound velocity input warning's "Done": it is not opened again while its input
     // stays missing (its count keeps rising), only after the input came back and was lost again.
     void dismissInputWarning(ChildRow row);
+    // Whether the engine missed its roll or sound velocity input at the last evaluation that
+    // judged them (its count still rising), whether or not the warning is open.
+    bool engineInputMissing() const { return rollMissing_ || soundVelocityMissing_; }
     // The stale sound-speed and attitude counts last acted on.
     uint32_t lastStaleSoundSpeed() const { return lastStaleSoundSpeed_; }
     uint32_t lastStaleAttitude() const { return lastStaleAttitude_; }
 
 private:
     void checkEngineInputs();
-    void watchInput(uint32_t count, uint32_t& last, bool& dismissed, ChildRow row);
+    struct WatchedInput {
+        uint32_t& last;
+        bool& dismissed;
+        bool& missing;
+    };
+    void watchInput(uint32_t count, WatchedInput input, ChildRow row);
     bool modemProblem() const;
     void pingCommandHost();
 
@@ -117,6 +125,8 @@ private:
     uint32_t lastStaleAttitude_ = 0;
     bool rollDismissed_ = false;
     bool soundVelocityDismissed_ = false;
+    bool rollMissing_ = false;
+    bool soundVelocityMissing_ = false;
     // Last: joined (at most one echo's time-out) before the sources it calls are gone.
     WorkerThread pingWorker_;
 };

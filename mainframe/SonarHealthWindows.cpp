@@ -77,6 +77,7 @@ std::unique_ptr<SonarHealthWindows> installSonarHealth(CMainFrame& frame, SonarH
     }
     frame.commands().setHandler(cmd::kDiagnosticInformation, [h] { h->diagnosticInformation(); });
     frame.statusBarUpdater().setHealthEvaluation([h] { h->evaluation().evaluate(); });
+    frame.statusBarUpdater().setEngineInputMissing([h] { return h->evaluation().engineInputMissing(); });
     return health;
 }
 

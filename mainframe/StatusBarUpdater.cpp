@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <algorithm>
+#include <vector>
 
 #include "common/numeric/SaturatingInt.h"
 #include "core/app/COkarn2App.h"
@@ -23,6 +24,16 @@ namespace {
 
 // The indexes of shownPaneState.
 enum ShownPane { kSonarPane, kGpsPane, kRecordPane, kNetPane, kPowerPane, kAgcPane, kBathymetryPane, kSpeedPane };
+
+// The sonar slots the Sonar and Power panes judge, by the display layout.
+std::vector<int> usedSlotsOf(int displayLayout) {
+    switch (displayLayout) {
+        case 4: case 5: return {0};
+        case 9: return {1, 2, 3};
+        case 10: return {0, 1, 2, 3};
+        default: return {1, 2};
+    }
+}
 
 }  // namespace
 
@@ -67,6 +78,11 @@ void StatusBarUpdater::update() {
     in.arrayOffset = general.arrayOffset.load();
     in.pressureSensorOffset = general.pressureSensorOffset.load();
     in.bathymetric = app_.bathyFrequency != 0;
+    if (sources_.sonar) {
+        in.transmitting = false;
+        for (int slot : usedSlotsOf(app_.displayLayout))
+            in.transmitting = in.transmitting || sources_.sonar->getSubsystemConfig(slot).SonarOn != 0;
+    }
     if (traits.oneStatusBar && sources_.surveyUnits) in.team = sources_.surveyUnits();
     if (hooks_.cursor) in.cursor = hooks_.cursor();
 
@@ -164,14 +180,7 @@ void StatusBarUpdater::updateSonarPanes() {
     const StorageStatus storage = sources_.storage->getStorageStatus();
     uint32_t alarmBits = sources_.alarms->getAlarmFlags();
 
-    // The usedSlots the sonar uses, by the display layout.
-    std::vector<int> usedSlots;
-    switch (app_.displayLayout) {
-        case 4: case 5: usedSlots = {0}; break;
-        case 9: usedSlots = {1, 2, 3}; break;
-        case 10: usedSlots = {0, 1, 2, 3}; break;
-        default: usedSlots = {1, 2}; break;
-    }
+    const std::vector<int> usedSlots = usedSlotsOf(app_.displayLayout);
     std::array<SubsystemConfig, 4> configs{};
     if (sources_.sonar)
         for (int slot = 0; slot < 4; ++slot) configs[static_cast<size_t>(slot)] = sources_.sonar->getSubsystemConfig(slot);
@@ -194,7 +203,7 @@ void StatusBarUpdater::updateSonarPanes() {
     if (app_.bathyFrequency != 0) {
         int state = 0;
         if (sources_.bathymetryProcessing && !sources_.bathymetryProcessing()) state = 2;
-        else if (hooks_.engineInputWarning && hooks_.engineInputWarning()) state = 1;
+        else if (engineInputMissing_ && engineInputMissing_()) state = 1;
         if (state == 2) showPane(2, kBathymetryPane, 2, PaneLook::Red, "Bathymetry: OFF");
         else if (state == 1) showPane(2, kBathymetryPane, 1, PaneLook::Red, "Bathymetry: ERR");
         else showPane(2, kBathymetryPane, 0, PaneLook::Normal, "Bathymetry: ON");

@@ -66,9 +66,6 @@ public:
         std::function<void(ChildRow)> openReadout;
         // The waterfall cursor readout, refreshed on every update; none: the item is empty.
         std::function<std::optional<CursorReadout>()> cursor;
-        // Whether the roll-input or the sound-velocity-input warning is open (the bathymetry
-        // engine misses an input): the Bathymetry pane reads "Bathymetry: ERR".
-        std::function<bool()> engineInputWarning;
     };
 
     StatusBarUpdater(COkarn2App& app, StatusBarSources sources, Hooks hooks);
@@ -79,6 +76,10 @@ public:
     void setBars(CColorStatusBar* main, CColorStatusBar* second);
     // The sonar health evaluation the update runs every 4 s.
     void setHealthEvaluation(std::function<void()> evaluate) { healthEvaluation_ = std::move(evaluate); }
+    // Whether the bathymetry engine misses its roll or sound velocity input (as the health
+    // evaluation last judged it, its warning open or not): the Bathymetry pane reads
+    // "Bathymetry: ERR" for as long as it does.
+    void setEngineInputMissing(std::function<bool()> missing) { engineInputMissing_ = std::move(missing); }
 
     // The periodic update: the lines, and by the call counter the panes, the health
     // evaluation and the health query.
@@ -115,6 +116,7 @@ private:
     CColorStatusBar* main_ = nullptr;
     CColorStatusBar* second_ = nullptr;
     std::function<void()> healthEvaluation_;
+    std::function<bool()> engineInputMissing_;
     StatusBarState state_;
     std::shared_ptr<LatestMessageSlot> latestExternalMessage_ = std::make_shared<LatestMessageSlot>();
 };

@@ -5,6 +5,7 @@
 #include <span>
 #include <vector>
 
+#include "core/app/DepthRule.h"
 #include "core/app/FrameTraits.h"
 #include "core/clock/TimeStamp.h"
 #include "mainframe/FormatPosition.h"
@@ -96,16 +97,18 @@ std::string cursorItem(const std::optional<CursorReadout>& cursor) {
 
 std::string depthItem(const StatusInputs& in) {
     const LatestValues& v = in.latest;
-    const double depth = v.depth;
-    if (in.bathymetric || frameTraits(in.systemType).status.depthFromPing)
-        return v.depthOrPressureValid ? format("Depth: %7.1f", depth) : "Depth: NA";
+    // The same rule as the depth readouts and the depth alarm.
+    const DepthRule rule = depthRule(in.systemType, in.bathymetric);
+    const std::optional<double> depth = knownDepth(rule, v.depth, v.depthOrPressureValid != 0);
+    if (rule == DepthRule::Flagged) return depth ? format("Depth: %7.1f", *depth) : "Depth: NA";
     switch (in.pressureSource) {
         case 0: return {};
         case 1: return format("Pressure: %8.3f", v.pressure / 1000.0);
         case 2:
-            if (!in.team || in.team->depthUnits == 0) return format("Depth: %7.1f", depth);
-            if (in.team->depthUnits == 1) return format("Depth: %7.1f", depth * 3.28084);
-            if (in.team->depthUnits == 2) return format("Depth: %7.1f", depth * 1.09361);
+            if (!depth) return "Depth: NA";
+            if (!in.team || in.team->depthUnits == 0) return format("Depth: %7.1f", *depth);
+            if (in.team->depthUnits == 1) return format("Depth: %7.1f", *depth * 3.28084);
+            if (in.team->depthUnits == 2) return format("Depth: %7.1f", *depth * 1.09361);
             return {};
         default: return "Depth: NA";
     }
@@ -161,7 +164,8 @@ std::array<std::string, kItems> buildItems(const StatusInputs& in, const StatusL
                                 static_cast<unsigned>(p1.pulseNumber));
     t[Mark] = format("Mark: %6u", in.survey ? in.survey->eventNumber : static_cast<uint32_t>(in.markNumber));
     t[Counter] = counterItem(line.counters, in);
-    if (line.powerKind >= 0) t[Power] = format("Power: %3d%%", powerOfKind(v, line.powerKind));
+    if (line.powerKind >= 0)
+        t[Power] = in.transmitting ? format("Power: %3d%%", powerOfKind(v, line.powerKind)) : "Power: OFF";
 
     if (v.altitude < 1) {
         t[Altitude] = "Altitude: NA";

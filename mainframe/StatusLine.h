@@ -52,6 +52,10 @@ struct StatusInputs {
     float arrayOffset = 0;
     float pressureSensorOffset = 0;
     bool bathymetric = false;  // the application's bathymetry frequency is not 0
+    // A transmitter the Power pane judges is on: the power item then gives the latest ping's
+    // level, else "Power: OFF" as the pane says (a level left from before the switch-off, or
+    // of a played ping, is no transmitter's).
+    bool transmitting = true;
     std::optional<SurveyUnits> team;
     // None: no waterfall view, the cursor item is empty.
     std::optional<CursorReadout> cursor;

@@ -21,11 +21,11 @@ const ui::FormLayout& diskLayout() {
           {{{D::PlaybackFileLabel, {}}, {D::PlaybackFile, {}, true}, {D::PlaybackBrowse, {}}},
            {{D::Play, {}}, {D::Pause, {}}, {D::Stop, {}}, {D::Rewind, {}}, {D::FastForward, {}}, {D::StatusText, {}},
             {D::SpeedText, {}}},
-           {{D::PlaybackFileText, {}}}}},
+           {{D::PlaybackFileText, {}, true}}}},
          {0, "Record",
           {{{D::RecordFile, {}, true}, {D::RecordBrowse, {}}},
            {{D::Record, {}}, {D::StopRecord, {}}, {D::NewFile, {}}, {D::RecorderText, {}}},
-           {{D::RecordFileText, {}}}}}},
+           {{D::RecordFileText, {}, true}}}}},
         true};
     return kLayout;
 }

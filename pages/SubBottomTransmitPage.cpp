@@ -143,12 +143,18 @@ bool SubBottomTransmitPage::followTransmitPermission() {
     if (allowed == transmitAllowed_) return false;
     transmitAllowed_ = allowed;
     bool switchedOff = false;
-    if (!allowed && member(TransmitOn).value != 0) {
-        change(kSlot, [](SubsystemConfig& c) { c.SonarOn = 0; });
+    if (!allowed) {
+        // The slot's own state decides, not the box: a hidden page's box is not kept up to
+        // date, and the toolbar may have switched the sub-bottom on meanwhile.
+        switchedOff = change(kSlot, [](SubsystemConfig& c) {
+            if (c.SonarOn == 0) return false;
+            c.SonarOn = 0;
+            return true;
+        });
         member(TransmitOn).value = 0;
-        switchedOff = true;
     }
     member(TransmitOn).enabled = allowed;
+    if (switchedOff) pushPending_ = true;
     return switchedOff;
 }
 

@@ -63,8 +63,8 @@ protected:
     void sendDeferredLevel();
     // Whether a value shown differs from the record in force.
     bool shownValuesDiffer(const SubsystemConfig& c) const;
-    // The main frame's permission: when it is withdrawn while transmitting, the sub-bottom is
-    // switched off. Returns whether it was.
+    // The main frame's permission: when it is withdrawn while the slot transmits, the
+    // sub-bottom is switched off, whether the page is shown or not. Returns whether it was.
     bool followTransmitPermission();
     // The actual ping rate text; secondRate: the rate of the second channel, when it pings.
     void showActualRate(std::optional<float> secondRate);

@@ -102,6 +102,9 @@ proppagePlayback::proppagePlayback(const ControlPageArgs& args, const ControlPag
     addControl(NewFile, ui::ControlKind::Button, "NEWFILE");
     for (int id : {StatusText, RecorderText, SpeedText, RecordFileText, PlaybackFileText})
         addControl(id, ui::ControlKind::Text);
+    // A file name is shown whole where the page has room, else cut in the middle where the
+    // page draws it.
+    for (int id : {RecordFileText, PlaybackFileText}) member(id).elideMiddle = true;
     setToolTips(kToolTips);
     loadSettings();
     if (services_.disk) services_.disk->attach(this);
@@ -113,11 +116,6 @@ proppagePlayback::~proppagePlayback() {
 
 bool proppagePlayback::hundredSteps() const {
     return services_.app->traits().hundredStepPlaybackSpeeds;
-}
-
-std::string proppagePlayback::shortened(const std::string& name) {
-    if (name.size() <= kShortenAbove) return name;
-    return name.substr(0, kShownEnds) + "..." + name.substr(name.size() - kShownEnds);
 }
 
 int proppagePlayback::slower(int speed, bool hundred) {
@@ -463,7 +461,7 @@ void proppagePlayback::refreshSteps(bool visible) {
         else playbackFileName() = copy.playbackFile;
         // The folder goes with the name, so that a later commit of the box keeps it.
         playbackFolder_ = copy.playbackDir;
-        if (visible) member(PlaybackFileText).text = shortened(platform::toNativePath(status.playbackFileName));
+        if (visible) member(PlaybackFileText).text = platform::toNativePath(status.playbackFileName);
     }
 
     const bool stop = playbackSteps(status, copy);
@@ -595,7 +593,7 @@ void proppagePlayback::recordSteps(const StorageStatus& status, const StorageCon
             recordState_ = RecordRecording;
             // The recorder keeps the name as the system writes it; the operator reads a path of
             // this machine.
-            member(RecordFileText).text = shortened(platform::toNativePath(recordFilesText(status)));
+            member(RecordFileText).text = platform::toNativePath(recordFilesText(status));
             break;
         case 2:
         case StorageStatus::kRecordError:

@@ -88,9 +88,6 @@ public:
     };
 
     static constexpr size_t kMaxRecordName = 244;
-    // Names longer than this show their first and last kShownEnds characters around "...".
-    static constexpr size_t kShortenAbove = 55;
-    static constexpr size_t kShownEnds = 25;
     // The characters a record file name cannot hold, in the order they are reported.
     static const std::string& illegalFileNameCharacters();
 
@@ -130,9 +127,6 @@ public:
     const std::string& playbackFolder() const { return playbackFolder_; }
     const std::string& recordFolder() const { return recordFolder_; }
 
-    // A name as the page shows it: more than kShortenAbove characters are cut to the first
-    // and last kShownEnds around "...".
-    static std::string shortened(const std::string& name);
     // The speed steps of PLAY while playing and of FASTFORWARD, by speed group.
     static int slower(int speed, bool hundredSteps);
     static int faster(int speed, bool hundredSteps);

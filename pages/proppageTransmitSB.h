@@ -23,9 +23,13 @@ public:
 
     void refresh() override;
     void fillPulseList() override;
-    // Hidden, the page still follows the configured pulse: its list decides whether the
-    // toolbar may switch the sub-bottom on.
-    void refreshWhileHidden() override { followConfiguredPulse(); }
+    // Hidden, the page still follows the configured pulse (its list decides whether the
+    // toolbar may switch the sub-bottom on) and the main frame's permission: a pulse the
+    // sonar no longer offers switches the sub-bottom off at once, not when the tab is opened.
+    void refreshWhileHidden() override {
+        followConfiguredPulse();
+        followTransmitPermission();
+    }
 
     // The pulses the list shows, by position.
     const std::vector<PulseEntry>& pulseTable() const { return table_; }

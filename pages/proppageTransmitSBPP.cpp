@@ -51,6 +51,9 @@ void proppageTransmitSBPP::refreshWhileHidden() {
     // Without a list nothing can be filled; the shown page's refresh keeps trying, a hidden
     // one waits for the list rather than re-laying out the displays at every tick.
     if (services().sonar->getPulseList(kSlot)) followConfiguredPulses();
+    // The permission is followed shown or not: a pulse the sonar no longer offers switches the
+    // sub-bottom off at once.
+    followTransmitPermission();
 }
 
 void proppageTransmitSBPP::followConfiguredPulses() {

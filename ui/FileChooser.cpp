@@ -5,6 +5,7 @@
 
 #include "common/settings/IniStore.h"
 #include "ui/ModalRunner.h"
+#include "ui/TextFit.h"
 
 namespace qv::ui {
 
@@ -48,6 +49,7 @@ std::optional<std::vector<std::string>> QtFileChooser::pickFiles(QWidget* parent
     dialog.setNameFilter(filterText(request.filters));
     if (!request.defaultExtension.empty()) dialog.setDefaultSuffix(QString::fromStdString(request.defaultExtension));
     dialog.setOption(QFileDialog::ReadOnly, false);
+    keepFileColumnsWhole(dialog);
     switch (request.kind) {
         case FileRequest::Kind::Open:
             dialog.setAcceptMode(QFileDialog::AcceptOpen);

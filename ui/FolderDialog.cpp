@@ -3,6 +3,8 @@
 #include <QFileInfo>
 #include <QStringList>
 
+#include "ui/TextFit.h"
+
 namespace qv::ui {
 
 namespace {
@@ -29,6 +31,7 @@ FolderDialog::FolderDialog(bool selectMode, const std::string& initialPath, cons
     : QFileDialog(parent), choice_(FolderChoice::make(selectMode, initialPath, filter, multiple)) {
     // Qt's own dialog: its buttons and labels can be given the chooser's wording.
     setOption(QFileDialog::DontUseNativeDialog, true);
+    keepFileColumnsWhole(*this);
     setAcceptMode(QFileDialog::AcceptOpen);
     if (choice_.filesToo) {
         setFileMode(QFileDialog::AnyFile);

@@ -90,6 +90,9 @@ struct FormControl {
     bool selectable = false;
     // Text: long prose breaks into lines at the width of its row.
     bool wrap = false;
+    // Text: shown whole where its row has room, else its two ends around an ellipsis (a path:
+    // its folder and its own name), whole in its tool tip.
+    bool elideMiddle = false;
     // Text box: several lines (a description); it reports no commit and no edit, its text is
     // read with the controls before every handler.
     bool multiLine = false;

@@ -40,6 +40,39 @@ QString qs(std::string_view text) {
 
 constexpr int kBoxWidth = 64;
 
+// A text shown whole where its place is wide enough, else its two ends around an ellipsis
+// (a path keeps its folder's start and its own name); the tool tip holds it whole. It asks
+// for its whole width, but its row may make it narrower.
+class MiddleElidedText final : public QLabel {
+public:
+    const QString& fullText() const { return full_; }
+    void setFullText(const QString& text) {
+        full_ = text;
+        setToolTip(text);
+        fit();
+        updateGeometry();
+    }
+    QSize sizeHint() const override {
+        const QMargins m = contentsMargins();
+        return {fontMetrics().horizontalAdvance(full_) + m.left() + m.right() + 2 * margin(), QLabel::sizeHint().height()};
+    }
+    QSize minimumSizeHint() const override { return {fontMetrics().horizontalAdvance(QStringLiteral("W...W")), QLabel::minimumSizeHint().height()}; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override {
+        QLabel::resizeEvent(event);
+        fit();
+    }
+
+private:
+    void fit() {
+        const QString shown = fontMetrics().elidedText(full_, Qt::ElideMiddle, contentsRect().width() - 2 * margin());
+        if (text() != shown) QLabel::setText(shown);
+    }
+
+    QString full_;
+};
+
 }  // namespace
 
 // A drop-down list that tells when its popup closed (chosen or not) and when it lost the focus
@@ -291,7 +324,7 @@ QWidget* FormWidget::makeControl(int id, const FormControl& c) {
             break;
         }
         case ControlKind::Text: {
-            auto* text = new QLabel;
+            auto* text = c.elideMiddle ? new MiddleElidedText : new QLabel;
             if (c.selectable) text->setTextInteractionFlags(Qt::TextSelectableByMouse);
             else text->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
             text->setWordWrap(c.wrap);
@@ -343,7 +376,11 @@ void FormWidget::writeControls() {
                     lines->setPlainText(qs(c->text));
                 break;
             case ControlKind::Text:
-                if (auto* text = qobject_cast<QLabel*>(w); text && text->text() != qs(c->text)) text->setText(qs(c->text));
+                if (auto* elided = dynamic_cast<MiddleElidedText*>(w)) {
+                    if (elided->fullText() != qs(c->text)) elided->setFullText(qs(c->text));
+                } else if (auto* text = qobject_cast<QLabel*>(w); text && text->text() != qs(c->text)) {
+                    text->setText(qs(c->text));
+                }
                 break;
             case ControlKind::Check:
                 if (auto* check = qobject_cast<QCheckBox*>(w); check && check->isChecked() != (c->value != 0))

@@ -3,9 +3,12 @@
 #include <QComboBox>
 #include <QEvent>
 #include <QFontDatabase>
+#include <QFileDialog>
 #include <QFontMetrics>
+#include <QHeaderView>
 #include <QLayout>
 #include <QStyle>
+#include <QTreeView>
 #include <algorithm>
 
 namespace qv::ui {
@@ -52,7 +55,35 @@ private:
     QWidget& window_;
 };
 
+// Sets the columns of a file dialog's detail view once the dialog shows them.
+class FileColumnsKeeper final : public QObject {
+public:
+    explicit FileColumnsKeeper(QFileDialog& dialog) : QObject(&dialog), dialog_(dialog) { dialog_.installEventFilter(this); }
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == &dialog_ && event->type() == QEvent::Show) fit();
+        return false;
+    }
+
+private:
+    void fit() {
+        auto* tree = dialog_.findChild<QTreeView*>(QStringLiteral("treeView"));
+        if (!tree || !tree->header() || tree->header()->count() < 2) return;
+        QHeaderView* header = tree->header();
+        header->setStretchLastSection(false);
+        header->setSectionResizeMode(0, QHeaderView::Stretch);
+        for (int column = 1; column < header->count(); ++column)
+            header->setSectionResizeMode(column, QHeaderView::ResizeToContents);
+    }
+
+    QFileDialog& dialog_;
+};
+
 }  // namespace
+
+void keepFileColumnsWhole(QFileDialog& dialog) {
+    new FileColumnsKeeper(dialog);
+}
 
 void fitListToItems(QComboBox& list, int indent, int least) {
     if (list.sizeAdjustPolicy() != QComboBox::AdjustToContents) list.setSizeAdjustPolicy(QComboBox::AdjustToContents);

@@ -3,6 +3,7 @@
 // window as wide as the title its window manager draws. User-interface thread only.
 
 class QComboBox;
+class QFileDialog;
 class QWidget;
 
 namespace qv::ui {
@@ -23,5 +24,11 @@ int titleBarWidth(const QWidget& window);
 // on: the minimum follows the title and the layout, and a window whose own code fixed its
 // width grows only where its title would be cut.
 void keepTitleWhole(QWidget& window);
+
+// Keeps the columns of a file dialog's detail view whole: size, type and date as wide as their
+// texts, the name taking the width left (a date cut to "15/12/2026 1..." tells nothing). Takes
+// effect when the dialog is shown, its views being made then; a native dialog is left as its
+// system draws it.
+void keepFileColumnsWhole(QFileDialog& dialog);
 
 }  // namespace qv::ui

@@ -27,9 +27,11 @@ std::vector<std::string> closingReport(const PingCounter& received, const Storag
         bySubsystem += (bySubsystem.empty() ? " (subsystem " : ", ") + std::to_string(s) + ": " + std::to_string(n);
     }
     if (!bySubsystem.empty()) bySubsystem += ")";
-    lines.push_back(format("quorvane: %llu pings received%s in %llu messages, %lld waterfall lines shown",
+    lines.push_back(format("quorvane: %llu pings received from the sonar%s in %llu messages, %llu pings played back "
+                           "in %llu messages, %lld waterfall lines shown",
                            static_cast<ull>(received.pings()), bySubsystem.c_str(),
-                           static_cast<ull>(received.messages()), static_cast<long long>(waterfallLines)));
+                           static_cast<ull>(received.messages()), static_cast<ull>(received.playedPings()),
+                           static_cast<ull>(received.playedMessages()), static_cast<long long>(waterfallLines)));
     std::string position = "no position";
     if (const auto p = received.lastPosition()) {
         position = format("the last at %.6f %c, %.6f %c", std::fabs(p->latitude), p->latitude < 0 ? 'S' : 'N',
@@ -62,11 +64,14 @@ std::vector<std::string> closingReport(const PingCounter& received, const Storag
                        "recorded",
                        static_cast<ull>(recorded.madeRecorded));
     }
-    if (received.pings() >= reached) {
-        line += format("; of the pings received, %llu lost between the sonar input and the recorder",
-                       static_cast<ull>(received.pings() - reached));
-    } else if (reached > received.pings()) {
-        line += format("; the recorder counted %llu pings more than were received", static_cast<ull>(reached - received.pings()));
+    // Played pings reach the recorder as the received ones do.
+    const uint64_t input = received.pings() + received.playedPings();
+    const char* inputName = received.playedPings() > 0 ? "received and played back" : "received";
+    if (input >= reached) {
+        line += format("; of the pings %s, %llu lost between the sonar input and the recorder", inputName,
+                       static_cast<ull>(input - reached));
+    } else {
+        line += format("; the recorder counted %llu pings more than were %s", static_cast<ull>(reached - input), inputName);
     }
     lines.push_back(line);
     if (!recordFiles.empty()) lines.push_back("quorvane: the last record set: " + recordFiles);

@@ -1,7 +1,7 @@
 #pragma once
-// What the program says on its standard output when it ends: the pings it received (per
-// subsystem, and those that carried a position, with the last one), the waterfall lines it
-// showed, and the pings it recorded, with how many it did not record and why (a record error
+// What the program says on its standard output when it ends: the pings it received from the
+// sonar (per subsystem) and those it played back, apart; those that carried a position, with
+// the last one; the waterfall lines it showed, and the pings it recorded, with how many it did not record and why (a record error
 // such as a full disk among the reasons; the parts add up to the whole; the traces the program
 // made itself and recorded, such as the nadir gap filler's, are named apart). recordingAtExit:
 // recording was still on when the exit stopped it.

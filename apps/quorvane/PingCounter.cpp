@@ -10,10 +10,17 @@ void PingCounter::process(const SonarMessage* message, int32_t source, int32_t) 
     if (!message || source == MessageSourceIdle) return;
     const uint16_t type = message->header.type;
     if (type != SonarDataMessage && type != ShortSonarDataMessage) return;
-    messages_.fetch_add(1, std::memory_order_relaxed);
-    if (!tally_.startsPing(*message)) return;
-    pings_.fetch_add(1, std::memory_order_relaxed);
-    perSubsystem_[message->header.subsystem].fetch_add(1, std::memory_order_relaxed);
+    // A played ping is no ping received from the sonar: each is counted apart.
+    if (source == MessageSourcePlayback) {
+        playedMessages_.fetch_add(1, std::memory_order_relaxed);
+        if (!playedTally_.startsPing(*message)) return;
+        playedPings_.fetch_add(1, std::memory_order_relaxed);
+    } else {
+        messages_.fetch_add(1, std::memory_order_relaxed);
+        if (!tally_.startsPing(*message)) return;
+        pings_.fetch_add(1, std::memory_order_relaxed);
+        perSubsystem_[message->header.subsystem].fetch_add(1, std::memory_order_relaxed);
+    }
     const SonarDataHeader* h = type == SonarDataMessage ? sonarDataHeader(*message) : nullptr;
     if (!h || !(h->validityFlags & ValidPosition) || h->coordinateUnits != CoordinatesGeographic) return;
     withPosition_.fetch_add(1, std::memory_order_relaxed);

@@ -394,6 +394,7 @@ AlertsAndReadoutsWiring Program::alertsAndReadoutsWiring() {
             .timeSync = timeSync_,
             .general = general_,
             .systemType = app_.systemType.load(),
+            .bathymetric = [this] { return app_.bathyFrequency != 0; },
             .depthUnits = [this]() -> std::optional<int32_t> {
                 const std::optional<SurveyRecord> survey = surveys_.getActiveSurvey();
                 if (!survey) return std::nullopt;
@@ -527,11 +528,18 @@ DataProcessorServices Program::displayProcessing() {
                                  .xtf = &xtfHandOver_};
 }
 
+DepthRule Program::programDepthRule() const {
+    // The bathymetry frequency is settled before the buses start (the start-up options may
+    // switch bathymetry off); read on the buses and the user-interface thread alike.
+    return depthRule(app_.systemType.load(), app_.bathyFrequency != 0);
+}
+
 AlarmNeighbours Program::alarmNeighbours() {
     return AlarmNeighbours{.profile = app_.profile(),
                            .displayBus = network_.displayBus(),
                            .storage = storage_,
                            .navigationFreshness = [this] { return navigation_.input().navigationFreshness(); },
+                           .depthRule = [this] { return programDepthRule(); },
                            .tones = alarmTones_};
 }
 

@@ -39,6 +39,7 @@
 #include "display/targetexport/TargetExportServices.h"
 #include "apps/quorvane/SonarAuvTargets.h"
 #include "core/app/COkarn2App.h"
+#include "core/app/DepthRule.h"
 #include "core/bus/BusObservation.h"
 #include "core/bus/MessageObserver.h"
 #include "core/clock/ProgramClock.h"
@@ -303,6 +304,8 @@ private:
     SonarIFDeps sonarDeps();
     DataProcessorServices displayProcessing();
     AlarmNeighbours alarmNeighbours();
+    // How the program knows a ping's depth: the readouts, the status line and the alarm alike.
+    DepthRule programDepthRule() const;
     PageServices pageServices();
     topside::TopsideLinksDeps topsideLinksDeps();
     topside::TopsideHandlerDeps topsideHandlerDeps();

@@ -212,17 +212,21 @@ void BathymetricInterferometryDisplay::drawRecord(const BathyPlotRecord& record)
 
 std::vector<std::pair<std::string, std::string>> BathymetricInterferometryDisplay::counterTexts() const {
     EngineStatus status;
+    bool known = false;
     if (services_.engineStatus) {
         const auto record = services_.engineStatus->engineStatus();
-        if (record.updates > 0) std::memcpy(&status, record.body.data(), sizeof status);
+        known = record.updates > 0;
+        if (known) std::memcpy(&status, record.body.data(), sizeof status);
     }
-    auto number = [](uint32_t v) { return std::to_string(static_cast<int>(v % kCounterModulus)); };
+    // Until the engine's first status since the display opened, its counters are not known.
+    auto number = [known](uint32_t v) { return known ? std::to_string(static_cast<int>(v % kCounterModulus)) : std::string(); };
     std::vector<std::pair<std::string, std::string>> out;
     const int width = clientSize().width();
     if (width > 150) out.emplace_back("Processed Pings:", number(status.processedPings));
     if (width > 330) out.emplace_back("Detected Altitudes:", number(status.detectedAltitudes));
     if (width >= 531)
-        out.emplace_back("Angle Sets:", number(status.portAngleSets) + " / " + number(status.starboardAngleSets));
+        out.emplace_back("Angle Sets:",
+                         known ? number(status.portAngleSets) + " / " + number(status.starboardAngleSets) : std::string());
     return out;
 }
 

@@ -149,7 +149,7 @@ struct StatusLineTraits {
     bool fixedLayout = false;     // ... unless the layout is fixed
     bool pulseShown = true;       // the sub-bottom pulse item
     bool secondSubBottom = false; // a second sub-bottom channel (second pulse and RC)
-    bool depthFromPing = false;   // the depth item always shows the ping's depth
+    bool depthFromPing = false;   // the depth is known only from a ping flagged as carrying it
     bool oneStatusBar = false;    // line A goes to the only bar
     int8_t healthQuerySlot = -1;  // the sonar slot asked for its health every 4 s; -1 none
     IndicatorPanes panes = IndicatorPanes::Sonar;

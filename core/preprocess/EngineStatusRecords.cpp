@@ -15,6 +15,9 @@ void store(StatusRecord<N>& record, std::span<const uint8_t, N> body) {
 
 void EngineStatusRecords::setResultsDisplayOpen(bool open) {
     std::lock_guard lock(mutex_);
+    // A display that opens starts from no status: the counters from before it was last closed
+    // would show as the engine's counters now.
+    if (open && !resultsDisplayOpen_) engineStatus_ = {};
     resultsDisplayOpen_ = open;
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 // The latest status records of the bathymetry engine as the main window keeps them: the
 // engine check status always, the engine status only while the bathymetric results display
-// is open, the sensor status only while the auxiliary sensor dialog is open (cleared when that
-// dialog opens, so it never shows the statistics of an earlier opening). The windows
+// is open, the sensor status only while the auxiliary sensor dialog is open (each cleared when
+// its window opens, so it never shows the counters or statistics of an earlier opening). The windows
 // set their open flags and read copies; each record carries a count that moves with every
 // update so a window can tell whether to redraw.
 //

@@ -60,6 +60,7 @@ void installAlertsAndReadouts(ChildWindowFactory& factory, AlertsAndReadoutsWiri
             sources.pressureSensorOffset = [shared] { return shared->general.pressureSensorOffset.load(); };
             sources.depthUnits = shared->depthUnits;
             sources.systemType = systemType;
+            sources.bathymetric = shared->bathymetric;
             const ChildRowSpec& spec = childRowSpec(r.row);
             auto window = std::make_unique<FloatingReadoutWindow>(
                 readout.kind, std::move(sources),

@@ -24,6 +24,8 @@ struct AlertsAndReadoutsWiring {
     TimeSync& timeSync;
     GeneralSettings& general;
     SystemType systemType = kNoSystemType;
+    // The program processes bathymetry (the readouts' depth rule, as the status line's).
+    std::function<bool()> bathymetric;
     // The active survey's depth unit code; none without an active survey.
     std::function<std::optional<int32_t>()> depthUnits;
     // The display document of the displays window; null while there is none.

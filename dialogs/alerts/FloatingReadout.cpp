@@ -23,7 +23,8 @@ constexpr double kYardsPerMetre = 1.09361;
 
 }  // namespace
 
-FloatingReadout::FloatingReadout(ReadoutKind kind, SystemType systemType) : kind_(kind), traits_(frameTraits(systemType)) {
+FloatingReadout::FloatingReadout(ReadoutKind kind, SystemType systemType)
+    : kind_(kind), systemType_(systemType), traits_(frameTraits(systemType)) {
     if (kind_ == ReadoutKind::PitchRoll) {
         rows_[0].label = "Pitch:";
         rows_[1].label = "Roll:";
@@ -80,28 +81,28 @@ void FloatingReadout::altitude(const ReadoutInputs& in, const AlertSettings& ale
     rows_[0].alarm = alerts.altitudeEnable && static_cast<double>(alerts.altitudeLevel) > a;
 }
 
+std::optional<double> FloatingReadout::depthOf(const ReadoutInputs& in) const {
+    return knownDepth(depthRule(systemType_, in.bathymetric), in.depth, in.depthFlagged);
+}
+
 void FloatingReadout::depth(const ReadoutInputs& in, const AlertSettings& alerts) {
-    const double d = in.depth;
     std::string& text = rows_[0].text;
-    if (d < 0 || !in.depthValid) {
+    // The status line and the depth alarm know the depth by the same rule.
+    const std::optional<double> known = depthOf(in);
+    if (!known) {
         text = "Depth: NA";
         return;
     }
+    const double d = *known;
     if (traits_.iceReadouts) {
         const double top = d * kFeetPerMetre - in.pressureSensorOffset;
         text = top > 0 ? print("Depth (top of sail):%6.1f Feet", top) : "Depth: NA";
-        return;
-    }
-    if (traits_.surveyUnitLengths) {
-        // A towfish at the surface reports no depth.
-        if (d <= 0) {
-            text = "Depth: NA";
-            return;
-        }
+    } else if (traits_.surveyUnitLengths) {
         surveyDistance("Depth:", d, in.depthUnits);
     } else {
         text = print("Depth: %6.1f Meters", d);
     }
+    // Red exactly while the depth alarm sounds for this depth (it opens this readout).
     rows_[0].alarm = (alerts.depthEnable && d > static_cast<double>(alerts.depthLevel)) ||
                      (alerts.minDepthEnable && static_cast<double>(alerts.minDepthLevel) > d);
 }
@@ -130,13 +131,13 @@ void FloatingReadout::pitchRoll(const ReadoutInputs& in, const AlertSettings& al
 
 void FloatingReadout::waterDepth(const ReadoutInputs& in) {
     const double a = in.altitude / 1000.0;
-    const double d = in.depth;
+    const std::optional<double> d = depthOf(in);
     std::string& text = rows_[0].text;
-    if (a <= 0 || d <= 0 || !in.depthValid) {
+    if (a <= 0 || !d || *d <= 0) {
         text = "Water Depth: NA";
         return;
     }
-    const double w = a + d;
+    const double w = a + *d;
     if (traits_.surveyUnitLengths) surveyDistance("Water Depth:", w, in.depthUnits);
     else text = print("Water Depth:%6.1f Meters", w);
 }

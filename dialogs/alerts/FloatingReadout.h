@@ -18,6 +18,7 @@
 #include <string>
 
 #include "alarms/AlertSettings.h"
+#include "core/app/DepthRule.h"
 #include "core/app/FrameTraits.h"
 
 namespace qv {
@@ -27,9 +28,11 @@ enum class ReadoutKind : uint8_t { Altitude, Depth, IceDraft, PitchRoll, WaterDe
 struct ReadoutInputs {
     int32_t altitude = 0;  // mm
     float depth = 0;       // m
-    // The latest ping carried a depth or pressure (the flag the status line and the Status
-    // page judge the depth by); without it the depth is not known.
-    bool depthValid = true;
+    // The latest ping carries the depth or the pressure flag; the model's depth rule says
+    // whether a depth without it is known (DepthRule).
+    bool depthFlagged = true;
+    // The program processes bathymetry (its depth is known only from a flagged ping).
+    bool bathymetric = false;
     int16_t pitch = 0;     // 180 / 32768 degrees
     int16_t roll = 0;
     float arrayOffset = 0;           // ft, sail top to the array (ice profiling)
@@ -75,7 +78,11 @@ private:
     // without a unit.
     bool surveyDistance(const char* head, double metres, int32_t units);
 
+    // The depth the model's rule knows from the inputs, or none.
+    std::optional<double> depthOf(const ReadoutInputs& in) const;
+
     ReadoutKind kind_;
+    SystemType systemType_;
     const FrameTraits& traits_;
     std::array<Row, 2> rows_;
     std::optional<std::string> windowText_;

@@ -72,7 +72,8 @@ std::optional<ReadoutInputs> FloatingReadoutWindow::inputs() const {
     ReadoutInputs in;
     in.altitude = latest->altitude;
     in.depth = latest->depth;
-    in.depthValid = latest->depthOrPressureValid != 0;
+    in.depthFlagged = latest->depthOrPressureValid != 0;
+    in.bathymetric = sources_.bathymetric && sources_.bathymetric();
     in.pitch = latest->pitch;
     in.roll = latest->roll;
     if (sources_.arrayOffset) in.arrayOffset = sources_.arrayOffset();

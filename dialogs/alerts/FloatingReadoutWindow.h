@@ -31,6 +31,8 @@ struct ReadoutSources {
     // The active survey's depth unit code; none without an active survey (metres).
     std::function<std::optional<int32_t>()> depthUnits;
     SystemType systemType{};
+    // The program processes bathymetry; none: it does not.
+    std::function<bool()> bathymetric;
 };
 
 class FloatingReadoutWindow final : public ui::ChildWindow {

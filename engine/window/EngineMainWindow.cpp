@@ -9,6 +9,8 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QScreen>
+#include <QStyle>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -58,25 +60,59 @@ int indexOf(EngineMainWindow::Monitor m) { return static_cast<int>(m); }
 // title bar.
 constexpr int kGripWidth = 100, kGripHeight = 30;
 
+// The height of the title bar the window manager puts above a window: its own once it is
+// framed, until then the style's measure of one.
+int titleBarHeight(const QWidget& window) {
+    const int framed = ui::frameMarginsOf(window).top();
+    if (framed > 0) return framed;
+    return std::max(window.style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, &window), 0);
+}
+
 // A placement saved on another screen (a larger one, or one since removed) that would leave
 // the window out of sight, or all but a sliver of it, is brought whole onto the screen's
-// available area; one the operator left partly off the screen stays where it was.
-WindowPlacementRecord inSight(WindowPlacementRecord saved) {
+// available area; one the operator left partly off the screen stays where it was, but for a
+// title bar above the screen's top: the window comes down until its title bar is on the screen,
+// or nothing could move it. The record holds the client rectangle, below the title bar.
+WindowPlacementRecord inSight(WindowPlacementRecord saved, int titleHeight) {
     if (!saved.hasRectangle()) return saved;
-    const QRect rect = QRect(QPoint(saved.left, saved.top), QPoint(saved.right - 1, saved.bottom - 1)).normalized();
+    QRect rect = QRect(QPoint(saved.left, saved.top), QPoint(saved.right - 1, saved.bottom - 1)).normalized();
     const QScreen* screen = QGuiApplication::screenAt(rect.center());
     if (!screen) screen = QGuiApplication::primaryScreen();
     if (!screen) return saved;
     const QRect available = screen->availableGeometry();
     const QRect seen = rect & available;
-    if (seen.width() >= std::min(kGripWidth, rect.width()) && seen.height() >= std::min(kGripHeight, rect.height()))
-        return saved;
-    const QRect moved = ui::freePlaceOnScreen(rect, {}, available);
-    saved.left = moved.left();
-    saved.top = moved.top();
-    saved.right = moved.left() + moved.width();
-    saved.bottom = moved.top() + moved.height();
+    if (seen.width() >= std::min(kGripWidth, rect.width()) && seen.height() >= std::min(kGripHeight, rect.height())) {
+        if (rect.top() - titleHeight < available.top()) rect.moveTop(available.top() + titleHeight);
+    } else {
+        rect = ui::freePlaceOnScreen(rect.adjusted(0, -titleHeight, 0, 0), {}, available).adjusted(0, titleHeight, 0, 0);
+    }
+    saved.left = rect.left();
+    saved.top = rect.top();
+    saved.right = rect.left() + rect.width();
+    saved.bottom = rect.top() + rect.height();
     return saved;
+}
+
+// Places a window by a stored record brought into sight, and once the window manager has
+// framed it (its title bar's height known only then) brings a title bar still above the
+// screen's top down onto it. Looks every 50 ms, for ten seconds at most.
+void placeInSight(QWidget& window, const WindowPlacementRecord& saved) {
+    if (!saved.hasRectangle()) return;
+    ui::applyPlacement(window, inSight(saved, titleBarHeight(window)));
+    auto* look = new QTimer(&window);
+    look->setInterval(50);
+    QObject::connect(look, &QTimer::timeout, &window, [&window, look, looks = 0]() mutable {
+        const bool framed = window.isVisible() && !ui::frameMarginsOf(window).isNull();
+        if (!framed && ++looks < 200) return;
+        if (framed && !window.isMaximized() && !window.isMinimized()) {
+            const QScreen* screen = window.screen();
+            const int above = screen ? screen->availableGeometry().top() - window.frameGeometry().top() : 0;
+            // A top-level window's position is its frame's.
+            if (above > 0) window.move(window.pos() + QPoint(0, above));
+        }
+        look->deleteLater();
+    });
+    look->start();
 }
 
 }  // namespace
@@ -158,12 +194,12 @@ void EngineMainWindow::restorePlacements() {
         if (!active_[static_cast<size_t>(i)]) continue;
         MonitoringDialog* d = makeMonitor(static_cast<Monitor>(i));
         monitors_[static_cast<size_t>(i)] = d;
-        WindowPlacementRecord shown = inSight(placements_[static_cast<size_t>(i)]);
+        WindowPlacementRecord shown = placements_[static_cast<size_t>(i)];
         shown.status = mainPlacement_.status;  // shown as the main window was
-        if (shown.hasRectangle()) ui::applyPlacement(*d, shown);
+        placeInSight(*d, shown);
         d->show();
     }
-    if (mainPlacement_.hasRectangle()) ui::applyPlacement(*this, inSight(mainPlacement_));
+    placeInSight(*this, mainPlacement_);
 }
 
 QAction* EngineMainWindow::action(int command) const {
@@ -219,7 +255,7 @@ void EngineMainWindow::openMonitor(Monitor m) {
     MonitoringDialog* d = makeMonitor(m);
     monitors_[i] = d;
     d->show();
-    if (placements_[i].hasRectangle()) ui::applyPlacement(*d, inSight(placements_[i]));
+    placeInSight(*d, placements_[i]);
 }
 
 void EngineMainWindow::closeMonitor(Monitor m) {

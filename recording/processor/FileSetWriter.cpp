@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "core/clock/ProgramClock.h"
+#include "core/settings/RecordFilesText.h"
 #include "platform/NativePath.h"
 #include "recording/processor/RecordNaming.h"
 
@@ -50,7 +51,9 @@ RecordWriter* FileSetWriter::writerFor(int kind) const {
 
 FileSetWriter::StatusSnapshot FileSetWriter::statusSnapshot() const {
     std::lock_guard lock(mutex_);
-    return StatusSnapshot{status_, control_.recordDir};
+    std::string files = recordedFilesText(status_);
+    if (files.empty() || !files_.anyOpen()) files = lastSetFiles_;
+    return StatusSnapshot{status_, control_.recordDir, std::move(files)};
 }
 
 std::string FileSetWriter::baseName() const {
@@ -218,7 +221,7 @@ void FileSetWriter::writeRecord(int kind, std::span<const uint8_t> head, std::sp
     }
     if (headerOwed_[kind] != 0) {
         headerOwed_[kind] = 0;
-        const std::span<const uint8_t> header = writerFor(kind)->fileHeader(kind, status_.outputFileName[kind], control_);
+        const std::span<const uint8_t> header = writerFor(kind)->fileHeader(kind, openNames_[kind], control_);
         if (!header.empty() && !put(kind, header, {}, false, fx)) return;
     }
     writeOwedStartRecords(kind, fx);
@@ -255,6 +258,12 @@ bool FileSetWriter::put(int kind, std::span<const uint8_t> head, std::span<const
         return false;
     }
     totalWritten_ += length;
+    // The file is named once records went into it: a kind opened and never written is none of
+    // the set's files (closing deletes it).
+    if (status_.outputFileName[kind] != openNames_[kind]) {
+        status_.outputFileName[kind] = openNames_[kind];
+        fx.statusChanged = true;
+    }
     // A kind that could not join the set keeps its error in view until the next set.
     if (std::find(lateOpenFailed_.begin(), lateOpenFailed_.end(), 1) == lateOpenFailed_.end()) {
         char text[48];
@@ -330,7 +339,7 @@ bool FileSetWriter::openKind(int kind, OpenResult& result) {
     const std::string path = baseName_ + std::string(kOutputKindEndings[kind]);
     result = files_.open(kind, platform::toNativePath(path));
     if (result.outcome != OpenOutcome::Opened) return false;
-    status_.outputFileName[kind] = path;
+    openNames_[kind] = path;
     headerOwed_[kind] = 1;
     startOwed_[kind] = OwedStartRecords{};
     return true;
@@ -341,6 +350,8 @@ void FileSetWriter::openRecordFiles(FileSetEffects& fx) {
     fx.statusChanged = true;
     for (int attempt = 1;; ++attempt) {
         status_.recordBaseName = baseName_;
+        // A new set: none of its files holds anything yet, and no name of the last set is its.
+        for (std::string& name : status_.outputFileName) name.clear();
         OpenResult failure{OpenOutcome::Opened, 0, {}};
         for (int kind = 0; kind < kOutputKindCount && failure.outcome == OpenOutcome::Opened; ++kind) {
             if (!control_.active(kind) || writerFor(kind) == nullptr || files_.isOpen(kind)) continue;
@@ -374,6 +385,16 @@ void FileSetWriter::openRecordFiles(FileSetEffects& fx) {
 
 void FileSetWriter::closeRecordFiles(FileSetEffects& fx) {
     writeHeldOf(-1);
+    // Closing deletes a file too small to keep: it is no file of the set any more.
+    bool anyOpen = false;
+    for (int kind = 0; kind < kOutputKindCount; ++kind) {
+        if (!files_.isOpen(kind)) continue;
+        anyOpen = true;
+        if (files_.size(kind) < RecordFileSet::kMinKeptFileSize) status_.outputFileName[kind].clear();
+    }
+    if (anyOpen) {
+        if (std::string files = recordedFilesText(status_); !files.empty()) lastSetFiles_ = std::move(files);
+    }
     files_.closeAll();
     lateOpenFailed_.fill(0);
     fx.statusChanged = true;

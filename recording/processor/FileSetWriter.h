@@ -110,6 +110,9 @@ public:
     struct StatusSnapshot {
         StorageStatus status;
         std::string recordDir;
+        // The files of the last set that holds records (recordedFilesText): the open set's
+        // while it has some, else those of the last set closed with files; empty before.
+        std::string lastSetFiles;
     };
     StatusSnapshot statusSnapshot() const;
     // The base name of the current set (Windows text).
@@ -169,6 +172,9 @@ private:
     StorageStatus status_;
     std::string baseName_;
     RecordFileSet files_;
+    // The path of each kind's open file; the status names it once records went in.
+    std::array<std::string, kOutputKindCount> openNames_{};
+    std::string lastSetFiles_;
     std::array<uint8_t, kOutputKindCount> headerOwed_{};
     std::array<OwedStartRecords, kOutputKindCount> startOwed_{};
     std::shared_ptr<const StartRecordSet> startRecords_;

@@ -4,7 +4,6 @@
 #include "common/messages/SubsystemNumbers.h"
 #include "core/bus/MessageProcessor.h"
 #include "core/settings/FreeDiskSpace.h"
-#include "core/settings/RecordFilesText.h"
 #include "platform/Clock.h"
 #include "platform/NativePath.h"
 #include "recording/processor/RecordingContext.h"
@@ -161,8 +160,8 @@ void StorageDataProcessor::updateDiskStatus() {
     const FileSetWriter::StatusSnapshot snapshot = writer_.statusSnapshot();
     const int64_t freeSpace = freeDiskBytes(platform::toNativePath(snapshot.recordDir));
     const StorageStatus& s = snapshot.status;
-    if (!s.recordBaseName.empty()) {
-        lastRecordFiles_.modify([files = recordFilesText(s)](std::string& last) { last = files; });
+    if (!snapshot.lastSetFiles.empty()) {
+        lastRecordFiles_.modify([&](std::string& last) { last = snapshot.lastSetFiles; });
     }
     // The playback fields belong to the player, which publishes them itself.
     storage_.modifyStatus([&](StorageStatus& status) {

@@ -1,10 +1,12 @@
 #include "standins/sonar/SonarModel.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "common/messages/MessageTypes.h"
 #include "common/messages/SonarMessageHeader.h"
+#include "common/messages/SubsystemNumbers.h"
 #include "standins/sonar/SonarStandin.h"
 #include "standins/sonar/WireMessage.h"
 
@@ -72,6 +74,28 @@ std::uint16_t SonarModel::pulseCode(std::uint8_t subsystem) const {
         for (const StandinPulse& p : options_.pulses)
             if (p.name == it->second.pulse) return p.code;
     return options_.pulses.front().code;
+}
+
+SonarModel::PulseStamp SonarModel::pulseStamp(std::uint8_t subsystem) const {
+    PulseStamp stamp;
+    // Side-scan and element data of one frequency share its band.
+    const int frequency = isSideScanSubsystem(subsystem)  ? subsystem - SubsystemSideScan0
+                          : isElementSubsystem(subsystem) ? subsystem - SubsystemElements0
+                                                          : -1;
+    static constexpr std::uint32_t kSideScanBands[3][2] = {{9'500, 10'500}, {39'000, 41'000}, {85'000, 87'000}};
+    if (frequency >= 0) {
+        stamp.startTensOfHz = kSideScanBands[frequency][0];
+        stamp.endTensOfHz = kSideScanBands[frequency][1];
+    } else {
+        stamp.startTensOfHz = 200;  // the sub-bottom's 2-7 kHz chirp, around its 3.5 kHz echo
+        stamp.endTensOfHz = 700;
+    }
+    const std::uint16_t code = pulseCode(isElementSubsystem(subsystem)
+                                             ? static_cast<std::uint8_t>(subsystem - SubsystemElements0 + SubsystemSideScan0)
+                                             : subsystem);
+    for (const StandinPulse& p : options_.pulses)
+        if (p.code == code) stamp.lengthUs = static_cast<std::uint32_t>(std::lround(p.pulseLength * 1e6f));
+    return stamp;
 }
 
 std::int16_t SonarModel::transmitLevel(std::uint8_t subsystem) const {
@@ -291,6 +315,12 @@ std::vector<std::uint8_t> SonarModel::systemInfoMessage() const {
         b.put(at + 24, port.address);
     }
     return wireMessage(SystemInfoMessage, CommandReply, b.bytes, {.session = SessionSonarCommand});
+}
+
+std::vector<std::vector<std::uint8_t>> SonarModel::pulseReplies(std::uint8_t subsystem) const {
+    const WireFields fields{.session = SessionSonarCommand, .subsystem = subsystem};
+    return {wireMessage(PulseListMessage, CommandReply, pulseListBody(), fields),
+            wireMessage(PulseTableMessage, CommandReply, pulseTableBody(), fields)};
 }
 
 std::vector<std::uint8_t> SonarModel::pulseListBody() const {

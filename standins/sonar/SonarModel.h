@@ -120,6 +120,9 @@ public:
 
     // The SystemInfoMessage (type 182, reply) describing this sonar.
     std::vector<std::uint8_t> systemInfoMessage() const;
+    // The pulse list and pulse table replies of a subsystem (session 250), as the sonar sends
+    // them unasked once its pulse set changed.
+    std::vector<std::vector<std::uint8_t>> pulseReplies(std::uint8_t subsystem) const;
 
     // State for tests.
     bool pingOn(std::uint8_t subsystem) const;
@@ -147,6 +150,15 @@ public:
     // The code of the pulse the subsystem transmits: the one last selected by name, else the
     // first of the list (0 without pulses).
     std::uint16_t pulseCode(std::uint8_t subsystem) const;
+    // The band a subsystem's pings report (header offsets 126/128 and 16, tens of Hz) and the
+    // length of the pulse it transmits (microseconds): the sub-bottom's chirp, and the low,
+    // high and very high side-scan frequencies (their element data on the same bands).
+    struct PulseStamp {
+        std::uint32_t startTensOfHz = 0;
+        std::uint32_t endTensOfHz = 0;
+        std::uint32_t lengthUs = 0;
+    };
+    PulseStamp pulseStamp(std::uint8_t subsystem) const;
     // The transmit level the subsystem reports in its pings (header offset 122, percent): the
     // last PulsePowerMessage set of transducer 0 (tenths of a percent) within 0..100, else
     // full power, as a sonar powered up at its own level.

@@ -49,6 +49,22 @@ SonarStandinOptions withOwnSubsystems(SonarStandinOptions options) {
     return options;
 }
 
+// The largest magnitude among the 16-bit samples of a ping message (0 for another sample
+// format), within the 16-bit field that carries it.
+std::int16_t peakSample(const SonarMessage& ping, const SonarDataHeader& h) {
+    if ((h.dataFormat & 0xFF) != 0) return 0;
+    const std::span<const std::uint8_t> body = ping.body();
+    if (body.size() <= kSonarDataHeaderSize) return 0;
+    const std::size_t count = std::min<std::size_t>(h.fullSampleCount(), (body.size() - kSonarDataHeaderSize) / 2);
+    int peak = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        std::int16_t v = 0;
+        std::memcpy(&v, body.data() + kSonarDataHeaderSize + i * 2, sizeof v);
+        peak = std::max(peak, v < 0 ? -int{v} : int{v});
+    }
+    return static_cast<std::int16_t>(std::min(peak, 32767));
+}
+
 }  // namespace
 
 
@@ -64,6 +80,13 @@ SonarStandin::SonarStandin(SonarStandinOptions options)
                   if (SonarDataHeader* h = sonarDataHeader(*ping)) {
                       if (!isElementSubsystem(subsystem)) h->groupId = model_.pulseCode(subsystem);
                       h->hundredthsValue = model_.transmitLevel(subsystem);
+                      // As a sonar's pings: the band and length of the pulse, and the
+                      // message's largest sample (the signal meters read it).
+                      const SonarModel::PulseStamp pulse = model_.pulseStamp(subsystem);
+                      h->setFullStartFrequency(pulse.startTensOfHz);
+                      h->setFullEndFrequency(pulse.endTensOfHz);
+                      h->setPulseLengthUs(pulse.lengthUs);
+                      h->maxSampleValue = peakSample(*ping, *h);
                       tag.ping = h->pingNumber;
                   }
                   auto bytes = ping->wireBytes();

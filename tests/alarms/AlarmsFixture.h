@@ -69,6 +69,7 @@ struct Ping {
     int16_t pitch = 0;
     uint32_t sampleIntervalNs = 20'000;
     int16_t peak = 0;
+    uint16_t validity = 0;  // DataHeaderValidity bits
     uint16_t type = SonarDataMessage;
     uint32_t bodyBytes = kSonarDataHeaderSize + 64;
 };
@@ -85,6 +86,7 @@ inline SonarMessagePtr makePing(const Ping& p) {
     h.pitch = p.pitch;
     h.sampleInterval = p.sampleIntervalNs;
     h.maxSampleValue = p.peak;
+    h.validityFlags = p.validity;
     if (p.bodyBytes >= kSonarDataHeaderSize) {
         h.writeTo(m->body());
     } else {
@@ -142,12 +144,14 @@ protected:
     ProgramBasics basics{tmp.file("settings.ini")};
     StorageIF storage{basics.app};
     std::atomic<int> freshness{2};
+    std::atomic<DepthRule> depthRule{DepthRule::Reported};
     MessageProcessor bus{"displayBus"};
     RecordingToneSink tones;
     StatusMonitor monitor{{.profile = basics.app.profile(),
                            .displayBus = bus,
                            .storage = storage,
                            .navigationFreshness = [this] { return freshness.load(); },
+                           .depthRule = [this] { return depthRule.load(); },
                            .tones = tones}};
 };
 

@@ -20,15 +20,19 @@ protected:
         return monitor.getAlarmFlags();
     }
     bool sounding() { return monitor.getAlerterControl().sound.load() == 1; }
+    // The depth alarm on, both ways: deeper than 10 m or shallower than 2 m.
+    AlertSettings depthBetweenTwoAndTenMetres() {
+        AlertSettings s = quietSettings();
+        s.depthEnable = 1;
+        s.depthLevel = 10;
+        s.minDepthEnable = 1;
+        s.minDepthLevel = 2;
+        return s;
+    }
 };
 
 TEST_F(AlarmProcessorTest, DepthAboveTheLevelOrBelowTheMinimumRaisesTheDepthBit) {
-    AlertSettings s = quietSettings();
-    s.depthEnable = 1;
-    s.depthLevel = 10;
-    s.minDepthEnable = 1;
-    s.minDepthLevel = 2;
-    monitor.setAlertSettings(s);
+    monitor.setAlertSettings(depthBetweenTwoAndTenMetres());
     struct Case {
         int32_t depthMm;
         uint32_t bits;
@@ -36,6 +40,36 @@ TEST_F(AlarmProcessorTest, DepthAboveTheLevelOrBelowTheMinimumRaisesTheDepthBit)
     for (const Case& c : {Case{10'001, AlarmDepth}, Case{10'000, 0}, Case{2'000, 0}, Case{1'999, AlarmDepth},
                           Case{5'000, 0}})
         EXPECT_EQ(bitsOf({.depthMm = c.depthMm}), c.bits) << c.depthMm << " mm";
+}
+
+// The depth alarm knows a depth by the model's rule, as the depth readout and the status line
+// do: a depth they show as unknown sounds nothing, whatever the limits.
+TEST_F(AlarmProcessorTest, TheDepthAlarmKnowsTheDepthByTheModelsRule) {
+    monitor.setAlertSettings(depthBetweenTwoAndTenMetres());
+    using R = DepthRule;
+    struct Case {
+        const char* what;
+        R rule;
+        int32_t depthMm;
+        uint16_t validity;
+        uint32_t bits;
+    };
+    const Case cases[] = {
+        {"as reported, unflagged", R::Reported, 0, 0, AlarmDepth},
+        {"as reported, negative", R::Reported, -5'000, 0, 0},
+        {"as reported, deep", R::Reported, 12'000, 0, AlarmDepth},
+        {"submerged only, at the surface", R::Submerged, 0, 0, 0},
+        {"submerged only, shallow", R::Submerged, 1'000, 0, AlarmDepth},
+        {"flagged only, no flag", R::Flagged, 0, 0, 0},
+        {"flagged only, no flag, deep", R::Flagged, 12'000, 0, 0},
+        {"flagged only, depth flag", R::Flagged, 12'000, ValidDepth, AlarmDepth},
+        {"flagged only, pressure flag", R::Flagged, 1'000, ValidPressure, AlarmDepth},
+        {"flagged only, within", R::Flagged, 5'000, ValidDepth, 0},
+    };
+    for (const Case& c : cases) {
+        depthRule = c.rule;
+        EXPECT_EQ(bitsOf({.depthMm = c.depthMm, .validity = c.validity}), c.bits) << c.what;
+    }
 }
 
 TEST_F(AlarmProcessorTest, RollAndPitchLevelsOfZeroRaiseForAnyAngle) {

@@ -223,6 +223,16 @@ TEST_F(FrameCommandsTest, AtMostTwoOfTheThreeFrequenciesTransmit) {
     ASSERT_TRUE(frame->triggerCommand(cmd::kSubBottomOnOff));
     EXPECT_EQ(sonar->getSubsystemConfig(0).SonarOn, 1);
     for (const std::string& tip : subBottomTips()) EXPECT_EQ(tip, "Sub-Bottom On\\Off");
+    // The pulse selection withdrawn while the sub-bottom transmits: the button stays usable
+    // until it is off, then greys.
+    frame->setTransmitControlsFlag(0);
+    frame->commands().updateEnabled();
+    EXPECT_TRUE(frame->commands().isEnabled(cmd::kSubBottomOnOff)) << "never greyed while on";
+    for (const std::string& tip : subBottomTips()) EXPECT_EQ(tip, "Sub-Bottom On\\Off");
+    ASSERT_TRUE(frame->triggerCommand(cmd::kSubBottomOnOff));
+    EXPECT_EQ(sonar->getSubsystemConfig(0).SonarOn, 0);
+    frame->commands().updateEnabled();
+    EXPECT_FALSE(frame->commands().isEnabled(cmd::kSubBottomOnOff));
 }
 
 // Gain and TVG keep the port and starboard copies equal and stay within their limits; the box

@@ -216,18 +216,19 @@ TEST_F(StatusBarTest, BathymetryPaneFollowsTheProcessingSwitch) {
     ticks(1);
     EXPECT_EQ(pane(2), "Bathymetry: ON");
     EXPECT_FALSE(look(2).fill);
-    // A missing engine input (the roll or the sound-velocity warning open) reads ERR in red.
-    for (ChildRow warning : {ChildRow::RollWarning, ChildRow::SoundVelocityWarning}) {
-        frame->children().open(warning);
-        ticks(10);
-        EXPECT_EQ(pane(2), "Bathymetry: ERR");
-        EXPECT_EQ(look(2).background, kPaneRed);
-        frame->children().toggle(warning);
-        ticks(10);
-        EXPECT_EQ(pane(2), "Bathymetry: ON");
-    }
-    processing = false;
+    // A missing engine input reads ERR in red for as long as it is missing; the warning
+    // windows play no part.
+    bool missing = true;
+    frame->statusBarUpdater().setEngineInputMissing([&] { return missing; });
+    ticks(10);
+    EXPECT_EQ(pane(2), "Bathymetry: ERR");
+    EXPECT_EQ(look(2).background, kPaneRed);
     frame->children().open(ChildRow::RollWarning);
+    missing = false;
+    ticks(10);
+    EXPECT_EQ(pane(2), "Bathymetry: ON") << "the input is back, its warning still open";
+    missing = true;
+    processing = false;
     ticks(10);
     EXPECT_EQ(pane(2), "Bathymetry: OFF") << "processing off outranks a missing input";
     EXPECT_EQ(look(2).background, kPaneRed);

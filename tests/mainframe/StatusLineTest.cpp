@@ -86,6 +86,19 @@ TEST(StatusLine, ItemsAndTheirNotAvailableRules) {
         {"pressure source 1", [](StatusInputs& in) { in.pressureSource = 1; in.latest.pressure = 2500; }, "Pressure:    2.500"},
         {"pressure source 7", [](StatusInputs& in) { in.pressureSource = 7; }, "Depth: NA"},
         {"bathymetric depth", [](StatusInputs& in) { in.bathymetric = true; in.latest.depth = 12.25f; in.latest.depthOrPressureValid = 1; }, "Depth:    12.2"},
+        // The depth by the model's rule, as the depth readout and the depth alarm know it.
+        {"bathymetric depth not flagged", [](StatusInputs& in) { in.bathymetric = true; in.latest.depth = 12.25f; }, "Depth: NA"},
+        {"depth as reported, unflagged", [](StatusInputs& in) { in.pressureSource = 2; in.latest.depth = 12.25f; }, "Depth:    12.2"},
+        {"depth as reported, negative", [](StatusInputs& in) { in.pressureSource = 2; in.latest.depth = -1; }, "Depth: NA"},
+        {"survey edition at the surface",
+         [](StatusInputs& in) { in.systemType = SystemType{62}; in.pressureSource = 2; in.latest.depth = 0; }, "Depth: NA"},
+        {"survey edition submerged",
+         [](StatusInputs& in) { in.systemType = SystemType{62}; in.pressureSource = 2; in.latest.depth = 30; }, "Depth:    30.0"},
+        {"sonar's own depth not flagged", [](StatusInputs& in) { in.systemType = SystemType{75}; in.latest.depth = 30; }, "Depth: NA"},
+        // The power item says what the Power pane says of the transmitters.
+        {"power while transmitting", [](StatusInputs& in) { in.systemType = SystemType{41}; in.latest.transmitLevel[2] = 100; }, "Power: 100%"},
+        {"power, transmitters off",
+         [](StatusInputs& in) { in.systemType = SystemType{41}; in.latest.transmitLevel[2] = 100; in.transmitting = false; }, "Power: OFF"},
     };
     for (const Case& c : cases) {
         StatusInputs in = lineInputs(4, 2);

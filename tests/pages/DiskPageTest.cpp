@@ -173,15 +173,16 @@ TEST_F(DiskPageTest, APlayingStatusShowsThePercentTheSpeedAndTheFile) {
     EXPECT_FALSE(enabled(D::Rewind));
     EXPECT_FALSE(enabled(D::PlaybackFile) || enabled(D::PlaybackBrowse));
 
-    // A long name shows its ends; an empty file shows 0 %.
+    // A long name is the page's whole (the window cuts it only where it has no room); an
+    // empty file shows 0 %.
     StorageStatus s = storage.getStorageStatus();
     s.playbackFileName = std::string(25, 'a') + std::string(10, 'm') + std::string(25, 'z');
     s.playbackFileSize = 0;
     storage.setStorageStatus(s);
     p.refresh();
-    EXPECT_EQ(text(D::PlaybackFileText), std::string(25, 'a') + "..." + std::string(25, 'z'));
+    EXPECT_EQ(text(D::PlaybackFileText), s.playbackFileName);
+    EXPECT_TRUE(p.find(D::PlaybackFileText)->elideMiddle);
     EXPECT_EQ(text(D::StatusText), "0% Complete ");
-    EXPECT_EQ(D::shortened(std::string(55, 'x')), std::string(55, 'x'));
 }
 
 // The recorder and the player keep names as the system writes them (a folder of this machine

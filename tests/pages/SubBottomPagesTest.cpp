@@ -124,6 +124,27 @@ TEST_F(SubBottomPageTest, HiddenThePageFollowsTheConfiguredPulse) {
     EXPECT_EQ(h.sonar.updates.size(), updates);
 }
 
+// The tab never shown while the toolbar switched the sub-bottom on (the page's box knows
+// nothing of it): a list without the configured pulse switches it off at the hidden tick, as
+// the shown page would, and the box the tab shows later is off and greyed.
+TEST_F(SubBottomPageTest, HiddenAPulseMissingFromTheListSwitchesTransmitOff) {
+    makeSB();
+    h.widget->hide();
+    h.widget->refreshWhileHidden();
+    ASSERT_TRUE(pulseValid);
+    h.sonar.slot(0).SonarOn = 1;  // the toolbar's "Sub-Bottom On\Off"
+    h.widget->refreshWhileHidden();
+    EXPECT_EQ(h.sonar.slot(0).SonarOn, 1) << "its pulse offered: it transmits";
+    setFixedText(h.sonar.slot(0).Pulse, "gone");
+    h.widget->refreshWhileHidden();
+    EXPECT_FALSE(pulseValid);
+    EXPECT_EQ(h.sonar.slot(0).SonarOn, 0);
+    h.widget->show();
+    h.refresh();
+    EXPECT_FALSE(h.enabled(S::TransmitOn));
+    EXPECT_FALSE(h.check(S::TransmitOn)->isChecked());
+}
+
 TEST_F(SubBottomPageTest, APulseNameFillingItsWholeFieldIsFoundAndKeptWhole) {
     PulseEntry full{};
     std::memset(full.name, 'N', sizeof full.name);  // no NUL
@@ -340,10 +361,12 @@ TEST_F(TwoPulsePageTest, HiddenThePageFollowsTheConfiguredPulsesOnceTheListIsThe
     EXPECT_EQ(layouts, 1);
     h.widget->refreshWhileHidden();
     EXPECT_EQ(layouts, 1);
+    h.sonar.slot(0).SonarOn = 1;  // switched on at the toolbar meanwhile
     setFixedText(h.sonar.slot(0).Pulse, "gone");
     h.widget->refreshWhileHidden();
     EXPECT_FALSE(pulseValid);
     EXPECT_EQ(h.list(PP::PrimaryPulse)->currentIndex(), -1);
+    EXPECT_EQ(h.sonar.slot(0).SonarOn, 0) << "a pulse the sonar does not offer is not transmitted";
 }
 
 class VehicleSubBottomPageTest : public SubBottomPageTest {

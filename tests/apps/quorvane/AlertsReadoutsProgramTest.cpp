@@ -19,6 +19,7 @@
 #include "alarms/StatusMonitor.h"
 #include "apps/quorvane/Program.h"
 #include "common/messages/MessageTypes.h"
+#include "common/messages/SonarDataHeader.h"
 #include "common/messages/SubsystemNumbers.h"
 #include "core/sonarif/SonarIF.h"
 #include "dialogs/alerts/ConfigAlerts.h"
@@ -144,28 +145,66 @@ TEST_F(AlertsReadoutsProgramTest, AltitudeReadoutFollowsThePingsAndItsAlarmOpens
     program.exit(startup::ExitKind::DontSaveSettings);
 }
 
-// Pings that carry no depth: the status line says "Depth: NA", and so does the Depth readout
-// beside it, never a depth of 0.0 metres the sonar did not report.
-TEST_F(AlertsReadoutsProgramTest, DepthReadoutAgreesWithTheStatusLineWhenThePingsCarryNoDepth) {
+// Type 75 knows its depth only from pings that carry it. Pings without it: the status line
+// says "Depth: NA", and so does the Depth readout beside it, never a depth of 0.0 metres the
+// sonar did not report, and the minimum-depth alarm stays silent. Pings that carry 2 m: the
+// alarm sounds, opens the readout, and the readout shows that depth in red, as the line does.
+TEST_F(AlertsReadoutsProgramTest, DepthReadoutStatusLineAndAlarmKnowTheDepthByOneRule) {
     standin::SonarStandin sonar(gantorSonar());
     Program program;
     ASSERT_NO_FATAL_FAILURE(startAgainst(sonar, program));
     CMainFrame& frame = *program.mainFrame();
+    AlertSettings alerts = program.statusMonitor().getAlertSettings();
+    alerts.minDepthLevel = 5.0f;
+    alerts.minDepthEnable = 1;
+    program.statusMonitor().setAlertSettings(alerts);
 
     const standin::SeafloorScene seafloor(standin::SceneSettings{});
-    standin::ScenePinger pinger(seafloor, [&](SonarMessagePtr m) { sonar.send(standin::SonarPort::Data, m->wireBytes()); });
+    std::optional<float> carried;  // the depth the pings carry, flagged; none: no depth
+    standin::ScenePinger pinger(seafloor, [&](SonarMessagePtr m) {
+        if (SonarDataHeader* h = sonarDataHeader(*m); h && carried) {
+            h->depth = static_cast<int32_t>(*carried * 1000);
+            h->validityFlags |= ValidDepth;
+        }
+        sonar.send(standin::SonarPort::Data, m->wireBytes());
+    });
     pinger.setPinging(SubsystemSideScan0, true, 100);
     int64_t now = 0;
-    ASSERT_TRUE(frame.triggerCommand(cmd::kDepthReadout));
-    auto* readout = dynamic_cast<FloatingReadoutWindow*>(frame.children().window(ChildRow::FloatingDepth));
-    ASSERT_NE(readout, nullptr);
     auto lineA = [&] { return frame.statusBar2()->paneText(0).toStdString(); };
+    auto depthReadout = [&] {
+        return dynamic_cast<FloatingReadoutWindow*>(frame.children().window(ChildRow::FloatingDepth));
+    };
     ASSERT_TRUE(waitProcessing([&] {
         pinger.step(now += 100);
         return program.waterfallLines() >= 5 && lineA().find("Depth: NA") != std::string::npos;
     })) << lineA();
+    // Some more pings and status updates: the alarm had every chance to sound.
+    const int64_t lines = program.waterfallLines();
+    ASSERT_TRUE(waitProcessing([&] {
+        pinger.step(now += 100);
+        return program.waterfallLines() >= lines + 10;
+    }));
+    for (int i = 0; i < 25; ++i) frame.statusBarUpdater().update();
+    EXPECT_EQ(program.statusMonitor().getAlarmFlags() & AlarmDepth, 0u) << "no depth, nothing too shallow";
+    EXPECT_EQ(depthReadout(), nullptr) << "the alarm opened the readout";
+    ASSERT_TRUE(frame.triggerCommand(cmd::kDepthReadout));
+    FloatingReadoutWindow* readout = depthReadout();
+    ASSERT_NE(readout, nullptr);
     ASSERT_TRUE(waitProcessing([&] { return !readout->text().isEmpty(); }));
     EXPECT_EQ(readout->text().toStdString(), "Depth: NA");
+    EXPECT_FALSE(readout->alarm());
+    ASSERT_TRUE(frame.triggerCommand(cmd::kDepthReadout));
+    ASSERT_TRUE(waitProcessing([&] { return depthReadout() == nullptr; }));
+
+    // The sonar measures 2 m: too shallow, and every indicator says so.
+    carried = 2.0f;
+    ASSERT_TRUE(waitProcessing([&] {
+        pinger.step(now += 100);
+        FloatingReadoutWindow* opened = depthReadout();
+        return lineA().find("Depth:     2.0") != std::string::npos && opened && opened->alarm() &&
+               opened->text() == "Depth:    2.0 Meters";
+    })) << lineA();
+    EXPECT_NE(program.statusMonitor().getAlarmFlags() & AlarmDepth, 0u);
     program.exit(startup::ExitKind::DontSaveSettings);
 }
 

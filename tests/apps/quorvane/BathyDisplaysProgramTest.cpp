@@ -90,16 +90,31 @@ TEST(BathyDisplaysProgram, TheFramesCommandsOpenTheDisplaysAndTheBinningDisplayD
     ASSERT_TRUE(frame->triggerCommand(cmd::kBathymetryDisplay));
     auto* results = dynamic_cast<BathymetricInterferometryDisplay*>(display(ChildRow::BathyInterferometryDisplay));
     ASSERT_NE(results, nullptr);
-    EngineStatus status;
-    status.processedPings = 4321;
-    ASSERT_EQ(program.network().sonarInputBus().postMessage(makeEngineResult(EngineStatusMessage, status, 0),
-                                                            MessageSourceBathyEngine),
-              kPostQueued);
-    ASSERT_TRUE(test::waitUntil([&] {
-        QApplication::processEvents();
-        const auto texts = results->counterTexts();
-        return !texts.empty() && texts[0].second == "4321";
-    }));
+    // Posts the engine's status with this count of processed pings; true once the strip shows it.
+    auto statusShown = [&](uint32_t pings) {
+        EngineStatus status;
+        status.processedPings = pings;
+        return program.network().sonarInputBus().postMessage(makeEngineResult(EngineStatusMessage, status, 0),
+                                                             MessageSourceBathyEngine) == kPostQueued &&
+               test::waitUntil([&] {
+                   QApplication::processEvents();
+                   const auto texts = results->counterTexts();
+                   return !texts.empty() && texts[0].second == std::to_string(pings);
+               });
+    };
+    ASSERT_TRUE(statusShown(4321));
+
+    // Closed and opened again: the counters from before are not the engine's now; the strip
+    // waits for the next status.
+    ASSERT_TRUE(frame->triggerCommand(cmd::kBathymetryDisplay));
+    ASSERT_FALSE(windows.isOpen(ChildRow::BathyInterferometryDisplay));
+    ASSERT_TRUE(frame->triggerCommand(cmd::kBathymetryDisplay));
+    results = dynamic_cast<BathymetricInterferometryDisplay*>(display(ChildRow::BathyInterferometryDisplay));
+    ASSERT_NE(results, nullptr);
+    QApplication::processEvents();
+    ASSERT_FALSE(results->counterTexts().empty());
+    EXPECT_EQ(results->counterTexts()[0].second, "") << "shown before the engine said anything since the opening";
+    ASSERT_TRUE(statusShown(4400));
 
     QPointer<ui::ChildWindow> open = windows.window(ChildRow::BathyInterferometryDisplay);
     program.exit(startup::ExitKind::DontSaveSettings);
@@ -108,7 +123,8 @@ TEST(BathyDisplaysProgram, TheFramesCommandsOpenTheDisplaysAndTheBinningDisplayD
 }
 
 // Type 41 transmitting against the stand-in: the status line's power is the level the pings
-// report, the same the Power pane shows from the slot ("Power: FULL", 100 %); and its course,
+// report, the same the Power pane shows from the slot ("Power: FULL", 100 %), and "Power: OFF"
+// with the pane once transmission is off; and its course,
 // which no input of this type gives (the engine's navigation carries none), reads "NA" rather
 // than a course of 0.
 TEST(BathyDisplaysProgram, TheStatusLineShowsThePingsPowerBesideItsPaneAndNoMadeUpCourse) {
@@ -141,6 +157,19 @@ TEST(BathyDisplaysProgram, TheStatusLineShowsThePingsPowerBesideItsPaneAndNoMade
         QApplication::processEvents();
         return frame.statusBar()->paneText(5) == "Power: LOW" && lineB().find("Power:  50%") != std::string::npos;
     })) << frame.statusBar()->paneText(5).toStdString() << "\n" << lineB();
+
+    // Transmission off: the level of the last ping is no transmitter's any more; the line says
+    // what the pane says.
+    rig.pingBathymetry(false);
+    ASSERT_TRUE(test::waitUntil([&] {
+        QApplication::processEvents();
+        return frame.statusBar()->paneText(5) == "Power: OFF" && frame.statusBar()->paneText(1) == "Sonar: OFF";
+    })) << frame.statusBar()->paneText(5).toStdString();
+    ASSERT_TRUE(test::waitUntil([&] {
+        QApplication::processEvents();
+        return lineB().find("Power: OFF") != std::string::npos;
+    })) << lineB();
+    EXPECT_EQ(lineB().find("Power:  50%"), std::string::npos) << lineB();
     program.exit(startup::ExitKind::DontSaveSettings);
 }
 

@@ -45,11 +45,32 @@ TEST(ClosingReport, CountsPingsPerSubsystemPositionsAndWhatWasNotRecorded) {
         .recorded = 1, .beforeRecording = 1, .afterRecording = 1, .notTaken = 0, .recordError = 1};
     const std::vector<std::string> lines = closingReport(counter, recorded, 12, false);
     ASSERT_EQ(lines.size(), 3u);
-    EXPECT_EQ(lines[0], "quorvane: 4 pings received (subsystem 0: 1, 20: 2, 40: 1) in 10 messages, 12 waterfall lines shown");
+    EXPECT_EQ(lines[0], "quorvane: 4 pings received from the sonar (subsystem 0: 1, 20: 2, 40: 1) in 10 messages, "
+                        "0 pings played back in 0 messages, 12 waterfall lines shown");
     EXPECT_EQ(lines[1], "quorvane: 1 pings carried a position, the last at 57.500000 N, 11.250000 W");
     EXPECT_EQ(lines[2], "quorvane: 1 pings recorded, 3 not recorded: 1 before recording started, 1 while recording "
                         "was stopped, 0 of kinds no file takes, 1 lost to a record error; recording was stopped before "
                         "the exit; of the pings received, 0 lost between the sonar input and the recorder");
+}
+
+// Pings played back from a file are no pings received from the sonar: the report says them
+// apart, and the recorder's count is set against both.
+TEST(ClosingReport, PlayedPingsAreSaidApartFromThoseReceived) {
+    PingCounter counter;
+    for (uint32_t n = 1; n <= 5; ++n)
+        for (uint8_t side : {0, 1}) counter.process(ping(20, side, n).get(), MessageSourceSonarData, 0);
+    for (uint32_t n = 1; n <= 3; ++n)
+        for (uint8_t side : {0, 1}) counter.process(ping(20, side, n).get(), MessageSourcePlayback, 0);
+    EXPECT_EQ(counter.pings(), 5u);
+    EXPECT_EQ(counter.playedPings(), 3u);
+    StorageDataProcessor::PingCounts recorded{.recorded = 7, .beforeRecording = 1};
+    const std::vector<std::string> lines = closingReport(counter, recorded, 8, true);
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0], "quorvane: 5 pings received from the sonar (subsystem 20: 5) in 10 messages, "
+                        "3 pings played back in 6 messages, 8 waterfall lines shown");
+    EXPECT_NE(lines[2].find("; of the pings received and played back, 0 lost between the sonar input and the recorder"),
+              std::string::npos)
+        << lines[2];
 }
 
 // The parts of what was not recorded add up to it whatever the recorder counted, and "at the

@@ -8,11 +8,13 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QLabel>
 #include <QEventLoop>
 #include <QLineEdit>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <filesystem>
@@ -28,6 +30,7 @@
 #include "pages/DiskPageWidget.h"
 #include "platform/MessageBoxService.h"
 #include "platform/ModalLoops.h"
+#include "platform/NativePath.h"
 #include "standins/sonar/SonarStandin.h"
 #include "standins/sonar/scene/ScenePinger.h"
 #include "standins/sonar/scene/SeafloorScene.h"
@@ -205,6 +208,101 @@ TEST_F(DiskPageProgramTest, StopLeavesTheKeyboardFocusOnThePage) {
     EXPECT_TRUE(focused == disk || disk->isAncestorOf(focused))
         << "focus on " << focused->metaObject()->className() << " '" << focused->objectName().toStdString() << "'";
     EXPECT_EQ(qobject_cast<QLineEdit*>(focused), nullptr);
+    program.exit(startup::ExitKind::DontSaveSettings);
+}
+
+// The demo's type 75 recording with XTF output, its very high frequency silent: the page and
+// the closing report name the files records went into, never the very high frequency's file
+// (opened, never written, deleted at the close), and the page shows the name whole where it
+// has room. A line recorded again under the name of one moved off the disk, with XTF off,
+// names none of the earlier line's files.
+TEST_F(DiskPageProgramTest, ThePageAndTheReportNameTheFilesWrittenWhole) {
+    standin::SonarStandinOptions options;
+    options.model.sonarType = 42;  // as system type 75 takes it
+    options.model.subsystems = {{0, true}, {20, true}, {21, true}, {22, true}};
+    standin::SonarStandin sonar(options);
+    ASSERT_TRUE(sonar.start());
+    // A folder name long enough that a name cut at a fixed length would be cut.
+    const std::filesystem::path rec = tmp.path() / "survey-2026-harbour-approaches" / "line-records";
+    std::filesystem::create_directories(rec);
+    tmp.write("systemType.ncf", "75");
+    tmp.write("QuorvaneLastGantor.Okg", links(sonar) + "[Storage]\nRecordDir=" + rec.string() +
+                                            "\nRecordAtStart=1\nXTFActive=1\nXTFSizeChange=0\n");
+    Program program;
+    program.setShutdownWait([](int64_t) {});
+    ASSERT_EQ(program.start({}).result, startup::StartupResult::Run);
+    DiskPageWidget* disk = showDiskPage(program);
+    ASSERT_NE(disk, nullptr);
+    auto* shown = qobject_cast<QLabel*>(disk->control(D::RecordFileText));
+    ASSERT_NE(shown, nullptr);
+
+    // Low frequency and sub-bottom ping; high and very high stay silent.
+    const standin::SeafloorScene seafloor(standin::SceneSettings{});
+    standin::ScenePinger pinger(seafloor, [&](SonarMessagePtr m) { sonar.send(standin::SonarPort::Data, m->wireBytes()); });
+    pinger.setPinging(SubsystemSideScan0, true, 100);
+    pinger.setPinging(SubsystemSubBottom, true, 100);
+    int64_t now = 0;
+    auto ping = [&](int64_t lines) {
+        const int64_t until = program.waterfallLines() + lines;
+        return waitProcessing([&] {
+            pinger.step(now += 100);
+            return program.waterfallLines() >= until;
+        });
+    };
+    ASSERT_TRUE(waitProcessing([&] {
+        pinger.step(now += 100);
+        return disk->page().recordState() == D::RecordRecording &&
+               text(*disk, D::RecordFileText).find(" + .xtf + L.xtf") != std::string::npos;
+    })) << "'" << text(*disk, D::RecordFileText) << "'";
+    ASSERT_TRUE(ping(20));
+    const std::string base = platform::toNativePath(program.storage().getStorageStatus().recordBaseName);
+    ASSERT_FALSE(base.empty());
+    disk->refresh();
+    EXPECT_EQ(text(*disk, D::RecordFileText), base + ".okd + .xtf + L.xtf") << "only the files written";
+    ASSERT_TRUE(waitProcessing([&] { return shown->text().toStdString() == text(*disk, D::RecordFileText); }))
+        << "shown whole: '" << shown->text().toStdString() << "' is " << shown->width() << " px wide";
+    qobject_cast<QAbstractButton*>(disk->control(D::StopRecord))->click();
+    ASSERT_TRUE(waitProcessing([&] { return program.storage().getStorageStatus().recordState == StorageStatus::kRecordStopped; }));
+    EXPECT_FALSE(std::filesystem::exists(base + "V.xtf"));
+    EXPECT_EQ(platform::toNativePath(program.lastRecordFiles()), base + ".okd + .xtf + L.xtf");
+
+    // Line "Line" recorded, then moved off the disk; recorded again under its name, XTF off.
+    // (On this model the XTF switch is that of the side-scan files; the sub-bottom's stays off.)
+    const std::string line = (rec / "Line").string();
+    auto recordLine = [&](bool xtf) {
+        program.storage().modifyControl([&](StorageControl& c) {
+            c.setXtfActiveForSystemType(xtf, SystemType{75});
+            c.recordFileName = "Line";
+            c.setRecordCommand(true, false, 0);
+        });
+        return waitProcessing([&] {
+            pinger.step(now += 100);
+            return program.storage().getStorageStatus().recordState == StorageStatus::kRecording &&
+                   text(*disk, D::RecordFileText) == line + ".okd" + (xtf ? " + L.xtf" : "");
+        }) && ping(20);
+    };
+    auto stopLine = [&] {
+        program.storage().modifyControl([](StorageControl& c) { c.setRecordCommand(false, false, 0); });
+        return waitProcessing([&] { return program.storage().getStorageStatus().recordState == StorageStatus::kRecordStopped; });
+    };
+    ASSERT_TRUE(recordLine(true)) << text(*disk, D::RecordFileText);
+    ASSERT_TRUE(stopLine());
+    const std::filesystem::path offloaded = tmp.path() / "offloaded";
+    std::filesystem::create_directories(offloaded);
+    std::vector<std::string> moved;
+    for (const auto& entry : std::filesystem::directory_iterator(rec)) {
+        const std::string name = entry.path().filename().string();
+        if (name.starts_with("Line")) moved.push_back(name);
+    }
+    for (const std::string& name : moved) std::filesystem::rename(rec / name, offloaded / name);
+    std::sort(moved.begin(), moved.end());
+    EXPECT_EQ(moved, (std::vector<std::string>{"Line.okd", "LineL.xtf"})) << "the files the page named";
+    EXPECT_EQ(platform::toNativePath(program.lastRecordFiles()), line + ".okd + L.xtf");
+    ASSERT_TRUE(recordLine(false)) << text(*disk, D::RecordFileText);
+    disk->refresh();
+    EXPECT_EQ(text(*disk, D::RecordFileText), line + ".okd") << "the XTF file was the earlier line's";
+    ASSERT_TRUE(stopLine());
+    EXPECT_EQ(platform::toNativePath(program.lastRecordFiles()), line + ".okd");
     program.exit(startup::ExitKind::DontSaveSettings);
 }
 

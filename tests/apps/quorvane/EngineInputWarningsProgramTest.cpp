@@ -1,7 +1,8 @@
 // The engine's input checks in the running bathymetric program: a rising stale-attitude count
 // (the engine's check status, message 3062) opens the roll input warning while the bathymetric
 // subsystem pings, a rising stale sound-speed count the sound velocity input warning, each on
-// its own, and the Bathymetry pane reads "Bathymetry: ERR" while either is open.
+// its own, and the Bathymetry pane reads "Bathymetry: ERR" while either input is missing,
+// whether its warning is open or was ended with "Done".
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -37,6 +38,11 @@ TEST(EngineInputWarningsProgram, StaleCountsOpenTheirWarningsAndTheBathymetryPan
     auto fourSeconds = [&] {
         for (int i = 0; i < 20; ++i) frame.statusBarUpdater().update();
     };
+    // The pane as the panes' next pass shows it after the evaluation.
+    auto bathymetryPane = [&] {
+        frame.statusBarUpdater().updateSonarPanes();
+        return frame.statusBar()->paneText(2);
+    };
 
     checkStatus(program, 0, 3);
     fourSeconds();
@@ -54,25 +60,33 @@ TEST(EngineInputWarningsProgram, StaleCountsOpenTheirWarningsAndTheBathymetryPan
     EXPECT_TRUE(roll->isVisible());
     EXPECT_EQ(roll->windowTitle(), "Roll Input Warning");
     EXPECT_FALSE(windows.isOpen(ChildRow::SoundVelocityWarning));
-    fourSeconds();
-    EXPECT_EQ(frame.statusBar()->paneText(2), "Bathymetry: ERR");
+    EXPECT_EQ(bathymetryPane(), "Bathymetry: ERR");
 
-    checkStatus(program, 5, 3);
-    fourSeconds();
-    EXPECT_TRUE(windows.isOpen(ChildRow::SoundVelocityWarning));
+    // "Done" ends the window, not the fault: while the count keeps rising the pane says so.
     QTest::mouseClick(roll->doneButton(), Qt::LeftButton);
     frame.updateOnTick();  // the frame's pass deletes a warning after its "Done"
     EXPECT_FALSE(windows.isOpen(ChildRow::RollWarning));
+    checkStatus(program, 0, 7);
     fourSeconds();
-    EXPECT_FALSE(windows.isOpen(ChildRow::RollWarning)) << "the count has not moved";
-    EXPECT_EQ(frame.statusBar()->paneText(2), "Bathymetry: ERR") << "the sound velocity warning is open";
+    EXPECT_FALSE(windows.isOpen(ChildRow::RollWarning)) << "ended with Done while the input stays missing";
+    EXPECT_EQ(bathymetryPane(), "Bathymetry: ERR") << "the roll input is still missing";
+    fourSeconds();
+    EXPECT_EQ(bathymetryPane(), "Bathymetry: ON") << "the count stands still: the roll is back";
 
+    checkStatus(program, 5, 7);
+    fourSeconds();
+    EXPECT_TRUE(windows.isOpen(ChildRow::SoundVelocityWarning));
+    EXPECT_FALSE(windows.isOpen(ChildRow::RollWarning)) << "the count has not moved";
+    EXPECT_EQ(bathymetryPane(), "Bathymetry: ERR");
     auto* soundVelocity = dynamic_cast<WarningWindow*>(windows.window(ChildRow::SoundVelocityWarning));
     ASSERT_NE(soundVelocity, nullptr);
     QTest::mouseClick(soundVelocity->doneButton(), Qt::LeftButton);
     frame.updateOnTick();
+    checkStatus(program, 9, 7);
     fourSeconds();
-    EXPECT_EQ(frame.statusBar()->paneText(2), "Bathymetry: ON");
+    EXPECT_EQ(bathymetryPane(), "Bathymetry: ERR") << "the sound velocity is still missing";
+    fourSeconds();
+    EXPECT_EQ(bathymetryPane(), "Bathymetry: ON");
 }
 
 // A warning ended with "Done" stays away while its input stays missing (the count rises at

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <filesystem>
 #include <QImage>
+#include <QLabel>
 
 #include "apps/quorvane/Program.h"
 #include "pages/PropPageNavFileControl.h"
@@ -24,6 +25,7 @@
 #include "pages/DiskPageWidget.h"
 #include "pages/ImageCapturePage.h"
 #include "pages/ProgramPageFactory.h"
+#include "pages/SideScanRowsPage.h"
 #include "pages/StatusPageWidget.h"
 #include "pages/proppageTransmit.h"
 #include "pages/proppageTransmitSAS.h"
@@ -68,6 +70,18 @@ protected:
         value->selectAll();
         QTest::keyClicks(value, QString::fromLatin1(text));
         QTest::keyClick(value, Qt::Key_Return);
+    }
+    // The demo's type 75 sonar offering two sub-bottom pulses; the settings name the second.
+    static standin::SonarStandinOptions twoPulseSonar() {
+        return {.model = {.sonarType = 42,
+                          .subsystems = {{0, true}, {20, true}, {21, true}, {22, true}},
+                          .pulses = {{"CW 4 kHz", 0, 30, 100, 0.001f, 1, "CW 4 kHz, 10 ms"},
+                                     {"Chirp 2-8", 0, 20, 100, 0.02f, 2, "Chirp 2-8 kHz, 20 ms"}}}};
+    }
+    void writeConfiguredPulseSettings(const standin::SonarStandin& sonar) {
+        tmp.write("systemType.ncf", "75");
+        tmp.write("QuorvaneLastGantor.Okg", test::sonarLinkSections(sonar) + "[SBSonar0]\nPulse=Chirp 2-8\n" +
+                                                test::topsidePortsAnyFree());
     }
     // The tabs of the running program: each is its page class where one exists, else the
     // placeholder.
@@ -262,14 +276,9 @@ TEST_F(PagesProgramTest, TheSubBottomPageChoosesTheConfiguredPulseFromTheSonarsL
 // pulse list holds the configured pulse, the toolbar's "Sub-Bottom On\Off" switches
 // subsystem 0 on, the sonar pings it and the sub-bottom waterfall fills.
 TEST_F(PagesProgramTest, TheToolbarSwitchesTheSubBottomOnWithoutItsTabEverShown) {
-    standin::SonarStandin sonar({.model = {.sonarType = 42,
-                                           .subsystems = {{0, true}, {20, true}, {21, true}, {22, true}},
-                                           .pulses = {{"CW 4 kHz", 0, 30, 100, 0.001f, 1, "CW 4 kHz, 10 ms"},
-                                                      {"Chirp 2-8", 0, 20, 100, 0.02f, 2, "Chirp 2-8 kHz, 20 ms"}}}});
+    standin::SonarStandin sonar(twoPulseSonar());
     ASSERT_TRUE(sonar.start());
-    tmp.write("systemType.ncf", "75");
-    tmp.write("QuorvaneLastGantor.Okg", test::sonarLinkSections(sonar) + "[SBSonar0]\nPulse=Chirp 2-8\n" +
-                                            test::topsidePortsAnyFree());
+    writeConfiguredPulseSettings(sonar);
     Program program;
     program.setShutdownWait([](int64_t) {});
     ASSERT_EQ(program.start({}).result, startup::StartupResult::Run);
@@ -298,6 +307,95 @@ TEST_F(PagesProgramTest, TheToolbarSwitchesTheSubBottomOnWithoutItsTabEverShown)
     EXPECT_EQ(program.sonar()->getSubsystemConfig(0).SonarOn, 0);
     ASSERT_TRUE(waitProcessing([&] { return !sonar.model().pingOn(0); }));
 
+    program.exit(startup::ExitKind::DontSaveSettings);
+}
+
+// The sub-bottom switched on at the toolbar, its tab never shown, when the sonar's pulse list
+// comes again without the configured pulse: the sub-bottom goes off at once, the toolbar's
+// button is never greyed while it transmits, and opening the tab afterwards changes nothing.
+TEST_F(PagesProgramTest, APulseTheSonarNoLongerOffersSwitchesTheHiddenSubBottomOff) {
+    standin::SonarStandin sonar(twoPulseSonar());
+    ASSERT_TRUE(sonar.start());
+    writeConfiguredPulseSettings(sonar);
+    Program program;
+    program.setShutdownWait([](int64_t) {});
+    ASSERT_EQ(program.start({}).result, startup::StartupResult::Run);
+    DisplayWindow* window = program.displays()->window();
+    auto* page = dynamic_cast<ControlBarPageWidget*>(window->core().controlBar().page(ControlPageId::TransmitSB));
+    ASSERT_NE(page, nullptr);
+    CMainFrame* frame = program.mainFrame();
+    ASSERT_NE(frame, nullptr);
+    auto subBottomOn = [&] { return program.sonar()->getSubsystemConfig(0).SonarOn != 0; };
+
+    ASSERT_TRUE(waitProcessing([&] { return frame->commands().isEnabled(cmd::kSubBottomOnOff); }));
+    ASSERT_TRUE(frame->triggerCommand(cmd::kSubBottomOnOff));
+    ASSERT_TRUE(waitProcessing([&] { return sonar.model().pingOn(0); }));
+    ASSERT_FALSE(page->isShown());
+
+    // The sonar's pulse set changes and it says so: the configured pulse is gone.
+    std::vector<std::vector<uint8_t>> replies;
+    sonar.changeModel([&](standin::SonarModel& m) {
+        m.options().pulses = {{"CW 4 kHz", 0, 30, 100, 0.001f, 1, "CW 4 kHz, 10 ms"}};
+        replies = m.pulseReplies(0);
+    });
+    for (const std::vector<uint8_t>& reply : replies) sonar.send(SonarPort::Command, reply);
+    bool greyedWhileOn = false;
+    ASSERT_TRUE(waitProcessing([&] {
+        const bool on = subBottomOn();
+        if (on && !frame->commands().isEnabled(cmd::kSubBottomOnOff)) greyedWhileOn = true;
+        return !on;
+    })) << "a pulse the sonar does not offer is not transmitted, shown tab or not";
+    EXPECT_FALSE(greyedWhileOn) << "the toolbar could not stop what it had switched on";
+    ASSERT_TRUE(waitProcessing([&] { return !sonar.model().pingOn(0); }));
+    EXPECT_FALSE(frame->commands().isEnabled(cmd::kSubBottomOnOff)) << "off, with no pulse to transmit";
+    EXPECT_FALSE(page->isShown());
+
+    // The tab opened shows the state as it is: off, and greyed with its pulse missing.
+    window->controlSheet()->setCurrentWidget(page);
+    auto* transmit = qobject_cast<QCheckBox*>(page->control(proppageTransmitSB::TransmitOn));
+    ASSERT_NE(transmit, nullptr);
+    ASSERT_TRUE(waitProcessing([&] { return page->isShown() && !transmit->isEnabled(); }));
+    EXPECT_FALSE(transmit->isChecked());
+    EXPECT_FALSE(subBottomOn());
+
+    program.exit(startup::ExitKind::DontSaveSettings);
+}
+
+// The demo's type 75 with its low frequency switched on at the toolbar: the Sidescan Control
+// page's signal meter and frequencies show what the stand-in's pings carry (the low band of
+// 95 to 105 kHz and a signal above 0 on both sides), not the zeros of a page fed nothing.
+TEST_F(PagesProgramTest, TheSidescanPageShowsTheSignalAndBandOfThePings) {
+    standin::SonarStandin sonar({.model = {.sonarType = 42, .subsystems = {{0, true}, {20, true}, {21, true}, {22, true}}}});
+    ASSERT_TRUE(sonar.start());
+    writeStandinSettings(75, "QuorvaneLastGantor.Okg", sonar);
+    Program program;
+    program.setShutdownWait([](int64_t) {});
+    ASSERT_EQ(program.start({}).result, startup::StartupResult::Run);
+    DisplayWindow* window = program.displays()->window();
+    auto* page = dynamic_cast<ControlBarPageWidget*>(window->core().controlBar().page(ControlPageId::TransmitNemtor3));
+    ASSERT_NE(page, nullptr);
+    window->controlSheet()->setCurrentWidget(page);
+    CMainFrame* frame = program.mainFrame();
+    ASSERT_NE(frame, nullptr);
+    ASSERT_TRUE(waitProcessing([&] { return program.network().getLinkStatus().links[0].up(); }));
+    ASSERT_TRUE(frame->triggerCommand(cmd::kLowFrequencyOnOff));
+    ASSERT_TRUE(waitProcessing([&] { return sonar.model().pingOn(20); }));
+
+    using T = SideScanRowsPage;
+    auto text = [&](int id) {
+        auto* label = qobject_cast<QLabel*>(page->control(id));
+        return label ? label->text().trimmed().toStdString() : std::string("(no control)");
+    };
+    auto level = [&](int id) {
+        const std::string t = text(id);
+        return t.empty() || t.find_first_not_of("0123456789") != std::string::npos ? 0 : std::stoi(t);
+    };
+    ASSERT_TRUE(waitProcessing(
+        [&] { return text(T::NemtorLowStart) == "95.0" && level(T::NemtorLowPort) > 0 && level(T::NemtorLowStarboard) > 0; },
+        20'000))
+        << text(T::NemtorLowStart) << " " << text(T::NemtorLowPort) << " " << text(T::NemtorLowStarboard);
+    EXPECT_EQ(text(T::NemtorLowEnd), "105.0");
+    EXPECT_EQ(level(T::NemtorHighPort), 0) << "the high frequency does not ping";
     program.exit(startup::ExitKind::DontSaveSettings);
 }
 

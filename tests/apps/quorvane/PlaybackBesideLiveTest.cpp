@@ -8,8 +8,13 @@
 #include <QTabWidget>
 #include <chrono>
 #include <filesystem>
+#include <set>
+#include <span>
 
+#include "apps/quorvane/ClosingReport.h"
 #include "apps/quorvane/Program.h"
+#include "common/messages/MessageTypes.h"
+#include "common/messages/SonarDataHeader.h"
 #include "common/messages/SubsystemNumbers.h"
 #include "display/views/CWaterFallView.h"
 #include "display/window/DisplayWindow.h"
@@ -19,6 +24,7 @@
 #include "standins/sonar/scene/ScenePinger.h"
 #include "standins/sonar/scene/SeafloorScene.h"
 #include "tests/apps/quorvane/InFolderTest.h"
+#include "tests/recording/processor/OkdWalker.h"
 #include "tests/support/TopsidePorts.h"
 #include "tests/support/StandinLinks.h"
 #include "ui/FileChooser.h"
@@ -133,6 +139,34 @@ TEST_F(PlaybackBesideLiveTest, TheFileAloneIsShownWhileItPlaysAndLiveDataAfterIt
         ping();
         return newestShown(program) > firstUnrecorded + 5;
     }));
+
+    // The closing report says the pings received from the sonar and those played back apart:
+    // the first as many as the stand-in sent, the second as many as the file holds.
+    const uint64_t sent = live.counts().at(SubsystemSideScan0).pings;
+    // The file's pings by their numbers: the recording may have started or stopped between a
+    // ping's port and starboard messages, and half a ping is still a ping played.
+    const std::vector<uint8_t> bytes = test::readBytes(recorded[0].string());
+    const test::Walk file = test::walkOkd(bytes);
+    ASSERT_TRUE(file.whole);
+    std::set<uint32_t> pingNumbers;
+    int fileMessages = 0;
+    for (const test::WalkedRecord& r : file.records) {
+        if (r.type != SonarDataMessage) continue;
+        ++fileMessages;
+        SonarDataHeader h{};
+        ASSERT_TRUE(h.readFrom(std::span<const uint8_t>(bytes).subspan(r.offset + 16, r.bodySize)));
+        pingNumbers.insert(h.pingNumber);
+    }
+    const size_t filePings = pingNumbers.size();
+    ASSERT_GT(filePings, 0u);
+    auto firstLine = [&] {
+        return closingReport(program.pingCounter(), program.recordedPings(), program.waterfallLines(), false).front();
+    };
+    const std::string received = "quorvane: " + std::to_string(sent) + " pings received from the sonar ";
+    const std::string played = ", " + std::to_string(filePings) + " pings played back in " + std::to_string(fileMessages) +
+                               " messages, ";
+    EXPECT_TRUE(waitProcessing([&] { return firstLine().starts_with(received) && firstLine().find(played) != std::string::npos; }))
+        << firstLine() << "\nexpected " << received << " ... " << played;
     program.exit(startup::ExitKind::DontSaveSettings);
 }
 

@@ -95,8 +95,10 @@ private:
 
 // The program's last line on stdout.
 struct ClosingReport {
-    unsigned long long pings = 0;  // a side-scan ping is both its sides
+    unsigned long long pings = 0;  // from the sonar; a side-scan ping is both its sides
     unsigned long long messages = 0;
+    unsigned long long played = 0;  // played back from a file
+    unsigned long long playedMessages = 0;
     long long waterfallLines = 0;
     unsigned long long recorded = 0;
     unsigned long long notRecorded = 0;
@@ -446,10 +448,14 @@ TEST(QuorvaneProgram, APeersRecordFolderMustHoldTheRecording) {
 ClosingReport closingReport(const std::string& out) {
     ClosingReport r;
     std::smatch m;
-    if (std::regex_search(out, m, std::regex("quorvane: ([0-9]+) pings received.* in ([0-9]+) messages, ([0-9]+) waterfall lines shown"))) {
+    if (std::regex_search(out, m,
+                          std::regex("quorvane: ([0-9]+) pings received from the sonar.* in ([0-9]+) messages, ([0-9]+) pings "
+                                     "played back in ([0-9]+) messages, ([0-9]+) waterfall lines shown"))) {
         r.pings = std::stoull(m[1]);
         r.messages = std::stoull(m[2]);
-        r.waterfallLines = std::stoll(m[3]);
+        r.played = std::stoull(m[3]);
+        r.playedMessages = std::stoull(m[4]);
+        r.waterfallLines = std::stoll(m[5]);
     }
     if (std::regex_search(out, m, std::regex("quorvane: ([0-9]+) pings recorded, ([0-9]+) not recorded"))) {
         r.recorded = std::stoull(m[1]);
@@ -499,8 +505,11 @@ TEST(QuorvaneProgram, ADataFileOnTheCommandLinePlaysBack) {
     ClosingReport report;
     const std::string out = playToTheEnd(file, report);
     EXPECT_EQ(out.find("skipped"), std::string::npos) << out;
-    EXPECT_EQ(report.pings, 20u) << out;
-    EXPECT_EQ(report.messages, 40u) << out;
+    // Played, not received from a sonar.
+    EXPECT_EQ(report.played, 20u) << out;
+    EXPECT_EQ(report.playedMessages, 40u) << out;
+    EXPECT_EQ(report.pings, 0u) << out;
+    EXPECT_EQ(report.messages, 0u) << out;
     EXPECT_EQ(report.recorded + report.notRecorded, 20u) << out;
     EXPECT_EQ(report.lost, 0u) << out;
     // Played-back pings are shown like live ones.
@@ -521,8 +530,9 @@ TEST(QuorvaneProgram, ADamagedDataFilePlaysPastItsDamageAndSaysWhatWasSkipped) {
     const size_t skipped = 50'000 + messages[10].size();
     EXPECT_NE(out.find("to its end, " + std::to_string(skipped) + " bytes of damaged data skipped"), std::string::npos)
         << out;
-    EXPECT_EQ(report.pings, 20u) << out;
-    EXPECT_EQ(report.messages, 39u) << out;
+    EXPECT_EQ(report.played, 20u) << out;
+    EXPECT_EQ(report.playedMessages, 39u) << out;
+    EXPECT_EQ(report.pings, 0u) << out;
 }
 
 }  // namespace

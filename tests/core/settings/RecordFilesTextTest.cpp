@@ -19,8 +19,10 @@ TEST(RecordFilesText, TheFilesOfTheSetByTheirEndings) {
         // Several: the first in full, the others by their endings.
         {status("/d/s", {{KindOkd, "/d/s.okd"}, {KindXtfLow, "/d/sL.xtf"}, {KindXtfHigh, "/d/sH.xtf"}, {KindSegy, "/d/s.sgy"}}),
          "/d/s.okd + L.xtf + H.xtf + .sgy"},
-        // A name left from an earlier set is not of this one.
+        // A name left from an earlier set is not of this one, even where the base name of
+        // this set begins it; nor is a name under another kind's ending.
         {status("/d/t", {{KindOkd, "/d/t.okd"}, {KindXtfLow, "/d/sL.xtf"}}), "/d/t.okd"},
+        {status("/d/t", {{KindOkd, "/d/t.okd"}, {KindXtfHigh, "/d/t2H.xtf"}, {KindXtfVeryHigh, "/d/tL.xtf"}}), "/d/t.okd"},
         // No file open yet: the base name; no set: nothing.
         {status("/d/u", {}), "/d/u"},
         {status("", {{KindOkd, "/d/s.okd"}}), ""},

@@ -130,8 +130,8 @@ TEST_F(EngineWindowTest, AnOpenDialogReopensAtItsPlaceAndExitSavesTheFiveSection
 
 // The window opens shown (not minimised) where it can be seen: without a stored placement on
 // the screen's available area; at a stored place the operator left partly off the screen; and
-// brought whole onto the screen from a place out of sight here (saved on a larger screen), as a
-// monitoring dialog is.
+// brought whole onto the screen from a place out of sight here (saved on a larger screen), or
+// whose title bar lies above the screen, as a monitoring dialog is.
 TEST_F(EngineWindowTest, TheWindowOpensWhereItCanBeSeen) {
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
     {
@@ -153,6 +153,8 @@ TEST_F(EngineWindowTest, TheWindowOpensWhereItCanBeSeen) {
         {"beyond the right edge", [&](QSize) { return QPoint(screen.right() + 400, 100); }, false},
         {"below the bottom", [&](QSize) { return QPoint(60, screen.bottom() + 300); }, false},
         {"all but a sliver above the top", [&](QSize size) { return QPoint(60, screen.top() - size.height() + 10); }, false},
+        // Most of it on the screen, but the title bar above it: nothing could move it.
+        {"its title bar above the top", [&](QSize) { return QPoint(60, screen.top() - 10); }, false},
         {"left of the screen", [&](QSize size) { return QPoint(screen.left() - size.width() - 300, 100); }, false},
     };
     for (const auto& c : cases) {

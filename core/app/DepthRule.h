@@ -1,0 +1,32 @@
+#pragma once
+// How a model knows the depth of its latest ping. The depth readouts, the status line's depth
+// item and the depth alarm judge a ping's depth by the same rule, so that none of them shows,
+// or sounds for, a depth another one calls unknown.
+
+#include <cstdint>
+#include <optional>
+
+#include "core/app/SystemType.h"
+
+namespace qv {
+
+enum class DepthRule : uint8_t {
+    // The depth the ping carries as it stands, 0 included (the navigation merge stamps the
+    // manual depth or the depth from pressure into it); a negative depth is none.
+    Reported,
+    // Only a depth above 0: a towfish at the surface reports none (the survey edition).
+    Submerged,
+    // Only a ping flagged as carrying a depth or a pressure: the models whose sonar measures
+    // the depth itself, and every model that processes bathymetry.
+    Flagged,
+};
+
+// The rule of a model. bathymetric: the program processes bathymetry (its row's bathymetry
+// frequency, unless the start-up options switched it off).
+DepthRule depthRule(SystemType type, bool bathymetric);
+
+// The depth the rule knows (metres), or none. flagged: the ping carries the depth or the
+// pressure flag.
+std::optional<double> knownDepth(DepthRule rule, double metres, bool flagged);
+
+}  // namespace qv
