@@ -56,7 +56,9 @@ TEST_F(GlimmarkWindow, EscapeOutsideTheRemarksEndsTheWindowAsItsCloseBox) {
         else QTest::keyClick(focus, Qt::Key_Escape);
         EXPECT_EQ(closed, c.ends ? 1 : 0);
         EXPECT_EQ(rig.window().isVisible(), !c.ends);
-        if (c.ends) EXPECT_EQ(rig.window().mainPosition().left, rig.window().geometry().left()) << "placement taken";
+        if (c.ends) {
+            EXPECT_EQ(rig.window().mainPosition().left, rig.window().geometry().left()) << "placement taken";
+        }
     }
 }
 

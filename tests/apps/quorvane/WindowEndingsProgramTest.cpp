@@ -17,6 +17,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <span>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -250,8 +251,9 @@ protected:
             if (linked) {
                 EXPECT_TRUE(waitProcessing([&] { return sonar.connected(standin::SonarPort::Command); }));
                 // The connect sequence (queries, one tick, the whole configuration) is over.
-                if (!traits.remoteTopside)
+                if (!traits.remoteTopside) {
                     EXPECT_TRUE(waitProcessing([&] { return program.sonar()->connection() == SonarConnection::Configured; }));
+                }
                 seen = settle(program, sonar);
                 const std::vector<standin::ReceivedMessage> received = sonar.received(standin::SonarPort::Command);
                 for (size_t i = 0; i < seen; ++i)
@@ -261,7 +263,9 @@ protected:
                 if (linked) {
                     // Where no engine runs here the bathymetry parameters go out from a poller
                     // of their own, at its own pace: the turn waits until they are out.
-                    if (traits.remoteTopside) EXPECT_TRUE(waitProcessing([&] { return bathymetrySent(program, sonar); }));
+                    if (traits.remoteTopside) {
+                        EXPECT_TRUE(waitProcessing([&] { return bathymetrySent(program, sonar); }));
+                    }
                     const size_t upTo = settle(program, sonar);
                     const std::vector<standin::ReceivedMessage> received = sonar.received(standin::SonarPort::Command);
                     for (size_t i = seen; i < upTo; ++i) {
@@ -369,8 +373,12 @@ protected:
             };
             // A window opened before its turn (by the layout, by the program) is taken as it is;
             // one put aside is closed by its command first.
-            if (!shown()) EXPECT_TRUE(frame.triggerCommand(c.id));
-            if (!shown() && childRowSpec(*row).hasKeepOpenFlag) EXPECT_TRUE(frame.triggerCommand(c.id));
+            if (!shown()) {
+                EXPECT_TRUE(frame.triggerCommand(c.id));
+            }
+            if (!shown() && childRowSpec(*row).hasKeepOpenFlag) {
+                EXPECT_TRUE(frame.triggerCommand(c.id));
+            }
             ui::ChildWindow* window = children.window(*row, channel);
             EXPECT_NE(window, nullptr);
             if (!window) continue;
