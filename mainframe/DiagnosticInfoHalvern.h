@@ -3,7 +3,7 @@
 // the sonar diagnostic window while "HalvernPort" is set: the sonar command link and a short
 // health summary, the modem's state and link figures, and "Reset Halvern", which asks the
 // modem monitor for the modem's reset sequence. The reset button has an id of its own: Escape
-// only hides the window and never resets the modem (a reset can drop the telemetry).
+// ends the window as "Done" does and never resets the modem (a reset can drop the telemetry).
 //
 // User-interface thread only.
 

@@ -14,7 +14,6 @@ DiagnosticWindow::DiagnosticWindow(const COkarn2App& app, const GeneralSettings&
       panel_(panelSize, QImage::Format_RGB32),
       onDone_(std::move(onDone)) {
     setWindowTitle(QStringLiteral("Diagnostic Information"));
-    setWindowFlags(windowFlags() & ~Qt::WindowSystemMenuHint);
     setFixedSize(panelSize);
     font_ = QFont(QStringLiteral("Segoe UI"));
     font_.setPixelSize(20);

@@ -23,7 +23,6 @@ WarningWindow::WarningWindow(ChildRow row, std::function<void()> onDone, QWidget
     const ChildRowSpec& spec = childRowSpec(row);
     setObjectName(QString::fromLatin1(spec.className.data(), static_cast<qsizetype>(spec.className.size())));
     setWindowTitle(QString::fromLatin1(spec.caption.data(), static_cast<qsizetype>(spec.caption.size())));
-    setWindowFlags(windowFlags() & ~Qt::WindowSystemMenuHint);
     // The evaluation opens a warning while the operator works in another window: it is shown
     // without taking the keyboard from there.
     setAttribute(Qt::WA_ShowWithoutActivating);

@@ -2,17 +2,53 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 
 namespace qv::platform {
+
+namespace {
+
+// The boxes held on this thread (MessageBoxService::HeldNotices).
+struct Held {
+    int depth = 0;
+    std::vector<MessageBoxRecord> boxes;
+};
+thread_local Held held;
+
+}  // namespace
 
 MessageBoxService& MessageBoxService::instance() {
     static MessageBoxService service;
     return service;
 }
 
+void MessageBoxService::HeldNotices::hold() {
+    ++held.depth;
+}
+
+void MessageBoxService::HeldNotices::release() {
+    if (--held.depth > 0) return;
+    held.depth = 0;
+    std::vector<MessageBoxRecord> boxes;
+    boxes.swap(held.boxes);
+    for (const MessageBoxRecord& box : boxes) instance().show(box.caption, box.text, box.buttons, box.icon);
+}
+
+int MessageBoxService::HeldNotices::suspend() {
+    return std::exchange(held.depth, 0);
+}
+
+void MessageBoxService::HeldNotices::resume(int depth) {
+    held.depth += depth;
+}
+
 BoxResult MessageBoxService::show(const std::string& caption, const std::string& text,
                                   BoxButtons buttons, BoxIcon icon) {
     MessageBoxRecord box{caption, text, buttons, icon, false, 0};
+    if (held.depth > 0 && buttons == BoxButtons::Ok) {
+        held.boxes.push_back(std::move(box));
+        return BoxResult::Ok;
+    }
     MessageBoxPresenter* presenter = nullptr;
     {
         std::lock_guard lock(mutex_);

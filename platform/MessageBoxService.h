@@ -44,6 +44,30 @@ public:
     BoxResult show(const std::string& caption, const std::string& text,
                    BoxButtons buttons = BoxButtons::Ok, BoxIcon icon = BoxIcon::None);
 
+    // While one is alive on a thread, a box that only tells (its one button Ok) asked for on
+    // that thread is answered Ok at once and kept; the outermost shows what was kept, in order,
+    // when it ends. A settings pass holds one (settings::IniStore::Batch): a box's loop inside
+    // the pass would run the program's timers with the pass half done, and every settings
+    // write would wait in memory until the operator answered. A reader that holds a lock of its
+    // own holds one too, so that no box waits for the operator under the lock. Boxes that ask
+    // (Yes/No, Ok/Cancel, Retry/Cancel) are shown at once: their caller needs the answer.
+    class HeldNotices {
+    public:
+        HeldNotices() { hold(); }
+        ~HeldNotices() { release(); }
+        HeldNotices(const HeldNotices&) = delete;
+        HeldNotices& operator=(const HeldNotices&) = delete;
+
+        // The same without a scope: each hold() ends with one release() on the same thread.
+        static void hold();
+        static void release();
+        // The thread's holds end for a while (it waits on the operator in a modal chooser,
+        // settings::IniStore::PassBreak): boxes asked for meanwhile are shown at once, what
+        // was kept stays kept. suspend() returns what resume() takes back.
+        static int suspend();
+        static void resume(int depth);
+    };
+
     // Shows the box and ends the process with code (exit status: code modulo 256), printing
     // the code on stderr. While recording it only records and returns: the caller must
     // return at once after calling it.

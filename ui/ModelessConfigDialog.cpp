@@ -26,18 +26,16 @@ ModelessConfigDialog::ModelessConfigDialog(std::unique_ptr<FormModel> model, con
     form_ = new FormWidget(*model_, layout, this);
     column->addWidget(form_);
     // A window without a "Done" of its own (a readout, a dialog closed by its close box).
-    if (frame.doneText.empty()) return;
+    if (frame.doneText.empty()) {
+        setCloseBox(true);
+        return;
+    }
     done_ = new QPushButton(qs(frame.doneText), this);
     done_->setAutoDefault(false);
     done_->setProperty("controlId", kDoneControlId);
     done_->setObjectName(QString::number(kDoneControlId));
     done_->setToolTip(QString::fromLatin1(kDoneToolTip));
-    connect(done_, &QPushButton::clicked, this, [this] {
-        // The commit's stores are one pass: each settings file it changes is replaced once.
-        settings::IniStore::Batch pass;
-        model_->done();
-        accept();
-    });
+    connect(done_, &QPushButton::clicked, this, &ModelessConfigDialog::accept);
     column->addWidget(done_, 0, Qt::AlignRight);
 }
 
@@ -46,6 +44,14 @@ ModelessConfigDialog::~ModelessConfigDialog() {
     dropCommits(*this);
     delete form_;
     form_ = nullptr;
+}
+
+void ModelessConfigDialog::accept() {
+    // The commit's stores are one pass: each settings file it changes is replaced once.
+    settings::IniStore::Batch pass;
+    commitTypedValue();
+    model_->done();
+    ChildWindow::accept();
 }
 
 void ModelessConfigDialog::refresh() {

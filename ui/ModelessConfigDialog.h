@@ -6,8 +6,9 @@
 //   value moved, pending members shown);
 // - loadControls (the frame's reload) runs the model's loadSettings: the next refresh shows it;
 // - Done takes the controls into the model, lets the model act (FormModel::done), tells the
-//   owner (which clears the keep-open flag) and hides; Escape only hides; the owner and the
-//   placement are ChildWindow's.
+//   owner (which clears the keep-open flag) and hides; Escape and the close box end the window
+//   as Done does unless the window has a Cancel of its own (ChildWindow); the owner and the
+//   placement are ChildWindow's. A window without "Done" has a close box instead.
 // Done shows "Close this dialog"; every other control the model's tool tip. A double-click on
 // the background (left or right button) goes to the model's onDoubleClick.
 //
@@ -46,6 +47,9 @@ public:
 
     void refresh() final;
     void loadControls() final;
+    // "Done": the box being typed into commits, the model acts, the owner is told, the window
+    // hides.
+    void accept() override;
 
     FormModel& model() const { return *model_; }
     // The control with an id (Done is 1), or null.

@@ -24,6 +24,16 @@ private:
     BathyProcessingState& state_;
 };
 
+// "Auxiliary Sensors" is also ended by its close box (as by "Done").
+class AuxSensorsWindow final : public ui::ModelessConfigDialog {
+public:
+    AuxSensorsWindow(std::unique_ptr<ui::FormModel> model, const ui::FormLayout& layout, const Frame& frame,
+                     QWidget* parent)
+        : ModelessConfigDialog(std::move(model), layout, frame, parent) {
+        setCloseBox(true);
+    }
+};
+
 // One grid: the label, the combo (none on the NMEA row) and the three counts of each row.
 ui::FormLayout auxSensorsLayout() {
     ui::LayoutGroup group;
@@ -44,7 +54,7 @@ ui::FormLayout auxSensorsLayout() {
 void installAuxSensorsDialog(ChildWindowFactory& factory, const AuxSensorsServices& services) {
     auto selection = std::make_shared<StateAuxSelection>(services.state);
     const EngineStatusRecords& status = services.engineStatus;
-    factory.plugForm(
+    factory.plugForm<AuxSensorsWindow>(
         ChildRow::SituationDisplaysAndOptions,
         [selection, &status](const ChildWindowRequest&) {
             return std::make_unique<SituationDisplaysAndOptions>(*selection, status);

@@ -43,6 +43,8 @@ BathyDisplayBase::BathyDisplayBase(const BathyDisplayServices& services, const c
     : ui::ChildWindow(parent), services_(services) {
     setWindowTitle(caption);
     setModal(false);
+    // A display is closed by its close box (as by "Done").
+    setCloseBox(true);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);

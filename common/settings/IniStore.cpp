@@ -41,14 +41,8 @@ ReadResult readWhole(const std::string& path, std::string& out) {
     }
 }
 
-// The reports a HoldReports of this thread keeps.
-struct HeldReports {
-    int depth = 0;
-    std::vector<std::string> texts;
-};
-thread_local HeldReports heldReports;
-
-// Shown with no lock held: the box may wait for the operator.
+// Shown with no lock held: the box may wait for the operator (unless a pass or a reader
+// holds it, platform::MessageBoxService::HeldNotices).
 void showReport(const std::string& text) {
     platform::MessageBoxService::instance().show("Settings", text, platform::BoxButtons::Ok,
                                                  platform::BoxIcon::Warning);
@@ -526,21 +520,12 @@ void IniStore::reportOnce(const std::string& path, std::string_view section, std
         std::transform(entry.begin(), entry.end(), entry.begin(), [](unsigned char c) { return std::tolower(c); });
         if (!reported_.insert(lockKey(path) + "\n" + entry).second) return;
     }
-    if (heldReports.depth > 0) {
-        heldReports.texts.push_back(text);
-        return;
-    }
     showReport(text);
 }
 
-IniStore::HoldReports::HoldReports() { ++heldReports.depth; }
+IniStore::HoldReports::HoldReports() { platform::MessageBoxService::HeldNotices::hold(); }
 
-IniStore::HoldReports::~HoldReports() {
-    if (--heldReports.depth > 0) return;
-    std::vector<std::string> texts;
-    texts.swap(heldReports.texts);
-    for (const std::string& text : texts) showReport(text);
-}
+IniStore::HoldReports::~HoldReports() { platform::MessageBoxService::HeldNotices::release(); }
 
 bool IniStore::writeDocument(const std::string& path, const IniDocument& document) {
     if (path.empty()) return false;
@@ -580,6 +565,8 @@ size_t IniStore::diskReadCount(const std::string& path) {
 }
 
 IniStore::Batch::Batch(IniStore& store) : store_(&store), owner_(std::this_thread::get_id()) {
+    // What a box would tell the operator waits until the pass has ended.
+    platform::MessageBoxService::HeldNotices::hold();
     std::lock_guard lock(store.mapMutex_);
     ++store.passDepth_;
     ++store.threadPasses_[owner_];
@@ -589,7 +576,10 @@ IniStore::Batch::~Batch() { finish(); }
 
 bool IniStore::Batch::finish() {
     IniStore* store = std::exchange(store_, nullptr);
-    return store ? store->endPasses(owner_, 1) : true;
+    if (!store) return true;
+    const bool written = store->endPasses(owner_, 1);
+    platform::MessageBoxService::HeldNotices::release();
+    return written;
 }
 
 IniStore::PassBreak::PassBreak(IniStore& store) : store_(store) {
@@ -601,10 +591,13 @@ IniStore::PassBreak::PassBreak(IniStore& store) : store_(store) {
         held_ = it->second;
     }
     store_.endPasses(self, held_);
+    // Nothing is written in memory meanwhile, so nothing needs the boxes held either.
+    notices_ = platform::MessageBoxService::HeldNotices::suspend();
 }
 
 IniStore::PassBreak::~PassBreak() {
     if (held_ == 0) return;
+    platform::MessageBoxService::HeldNotices::resume(notices_);
     std::lock_guard lock(store_.mapMutex_);
     store_.passDepth_ += held_;
     store_.threadPasses_[std::this_thread::get_id()] += held_;

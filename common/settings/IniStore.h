@@ -82,7 +82,10 @@ public:
 
     // Opens a pass on the store (nested passes join the outer one); the outermost ends by
     // replacing each file the pass changed. finish() ends it early and says whether every
-    // file was written; the destructor finishes a pass not yet finished.
+    // file was written; the destructor finishes a pass not yet finished. While a pass is open
+    // on a thread, the boxes that only tell (a value out of range, a refused line) asked for on
+    // it wait until the thread's passes have ended (platform::MessageBoxService::HeldNotices):
+    // no box's loop runs inside a pass.
     class Batch {
     public:
         explicit Batch(IniStore& store = IniStore::global());
@@ -96,11 +99,12 @@ public:
         std::thread::id owner_;  // the thread that opened it
     };
 
-    // Ends the passes the calling thread holds open, for as long as it lives, and opens them
-    // again when it goes. Held while the thread waits on the operator (a modal chooser): what
-    // its passes wrote is on disk before the wait, and a write from any thread meanwhile goes
-    // to disk at once instead of waiting in memory for the operator (another thread's pass
-    // still gathers its own writes). Nothing when the thread holds no pass.
+    // Ends the passes the calling thread holds open (and their hold on boxes), for as long as
+    // it lives, and opens them again when it goes. Held while the thread waits on the operator
+    // (a modal chooser): what its passes wrote is on disk before the wait, and a write from any
+    // thread meanwhile goes to disk at once instead of waiting in memory for the operator
+    // (another thread's pass still gathers its own writes). Nothing when the thread holds no
+    // pass.
     class PassBreak {
     public:
         explicit PassBreak(IniStore& store = IniStore::global());
@@ -110,7 +114,8 @@ public:
 
     private:
         IniStore& store_;
-        int held_ = 0;  // the passes ended, opened again at the end
+        int held_ = 0;     // the passes ended, opened again at the end
+        int notices_ = 0;  // the thread's holds of boxes, taken back at the end
     };
 
     // No settings file of these programs comes near it (every key of every section is some
@@ -124,8 +129,9 @@ public:
                     const std::string& text);
 
     // While one is alive on a thread, what reportOnce would show on that thread is kept; the
-    // outermost shows it when it ends. A loader that reads a file inside a step of a shared
-    // record opens one before the step, so no box waits for the operator under the lock.
+    // outermost hold (of these, the passes and platform::MessageBoxService::HeldNotices) shows
+    // it when it ends. A loader that reads a file inside a step of a shared record opens one
+    // before the step, so no box waits for the operator under the lock.
     class HoldReports {
     public:
         HoldReports();

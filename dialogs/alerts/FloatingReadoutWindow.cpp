@@ -52,7 +52,7 @@ FloatingReadoutWindow::FloatingReadoutWindow(ReadoutKind kind, ReadoutSources so
       valueFont_(readoutFont({"courier", "Courier New", "DejaVu Sans Mono", "Liberation Mono", "Monospace"},
                              QFont::TypeWriter)) {
     setWindowTitle(caption);
-    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    setCloseBox(true);
     // Room for the widest reading of the kind; a wider one widens the window.
     const QFontMetrics text(textFont_);
     if (kind == ReadoutKind::PitchRoll) {

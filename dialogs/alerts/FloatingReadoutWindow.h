@@ -2,8 +2,8 @@
 // A floating readout as a small painted window of the main frame: its reading of the latest
 // ping shown in 40-pixel heavy type, red while its alarm holds (each row of the pitch/roll
 // readout by its own alarm). It refreshes while visible (the frame's pass) and formats again
-// after a configuration load (updateText); Enter and the close box end it as "Done" does.
-// Without a display document it keeps what it shows.
+// after a configuration load (updateText); Enter, Escape and the close box end it as "Done"
+// does. Without a display document it keeps what it shows.
 //
 // User-interface thread only.
 

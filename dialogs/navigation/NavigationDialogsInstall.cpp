@@ -1,6 +1,5 @@
 #include "dialogs/navigation/NavigationDialogsInstall.h"
 
-#include <QCloseEvent>
 #include <QKeyEvent>
 #include <memory>
 
@@ -30,17 +29,18 @@ protected:
     }
 };
 
-// "Navigation Sources": its close box only hides it, as Escape does; the window stays open
-// (hidden) until its command closes it.
+// "Navigation Sources": it has a close box, and its Cancel (the close box, Escape) only hides
+// it; the window stays open (hidden) until its command closes it. It changes no setting.
 class NavigationSourcesWindow final : public ui::ModelessConfigDialog {
 public:
-    using ModelessConfigDialog::ModelessConfigDialog;
+    NavigationSourcesWindow(std::unique_ptr<ui::FormModel> model, const ui::FormLayout& layout, const Frame& frame,
+                            QWidget* parent)
+        : ModelessConfigDialog(std::move(model), layout, frame, parent) {
+        setCloseBox(true);
+    }
 
 protected:
-    void closeEvent(QCloseEvent* event) override {
-        reject();
-        event->accept();
-    }
+    void cancel() override { hideKeepingOpen(); }
 };
 
 enum class Frame { Dialog, NoDone, Readout, Sources };

@@ -146,7 +146,7 @@ void SonarConfigSelection::onSelectItem(int id, int index) {
                        std::span<const uint8_t>(chosen.data() + kChoiceConfigOffset, kChoiceConfigBytes));
 }
 
-void SonarConfigSelection::done() {
+void SonarConfigSelection::onDone() {
     if (owner_.done) owner_.done(switchPending_);
 }
 

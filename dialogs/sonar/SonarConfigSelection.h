@@ -45,8 +45,6 @@ public:
     void refresh() override;
     // Fills the list from the sonar's choices (none while the command link is down).
     void loadChoices();
-    // "Done".
-    void done();
 
     int choiceCount() const { return count_; }
     int activeChoice() const { return active_; }
@@ -54,6 +52,8 @@ public:
 
 protected:
     void onSelectItem(int id, int index) override;
+    // "Done" (and Escape): the selection is confirmed to the frame.
+    void onDone() override;
 
 private:
     void showState();

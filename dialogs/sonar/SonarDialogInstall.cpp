@@ -16,27 +16,13 @@
 #include "ui/ModalRunner.h"
 
 namespace qv {
-namespace {
-
-// The selection's "Done" also confirms the installed array to the frame.
-class SelectionWindow final : public ui::ModelessConfigDialog {
-public:
-    using ModelessConfigDialog::ModelessConfigDialog;
-    void accept() override {
-        static_cast<SonarConfigSelection&>(model()).done();
-        ModelessConfigDialog::accept();
-    }
-};
-
-}  // namespace
-
 void installSonarDialogs(ChildWindowFactory& factory, const SonarDialogWiring& wiring) {
     SonarOptionAccess& sonar = wiring.sonar;
     ui::ModalRunner& modalRunner = wiring.modalRunner;
     HydrophoneSelectionOwner& selectionOwner = wiring.selectionOwner;
     const MainFrameState& frameState = wiring.frameState;
     const SonarOptionTraits& traits = frameTraits(wiring.systemType).sonarOptions;
-    factory.plugForm<SelectionWindow>(
+    factory.plugForm(
         ChildRow::SonarConfigSelection,
         [&sonar, &modalRunner, &selectionOwner, &frameState, &traits](const ChildWindowRequest& r) {
             SonarConfigSelection::Owner owner;

@@ -4,6 +4,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenuBar>
 #include <QPlainTextEdit>
@@ -280,6 +281,16 @@ void CGlimmarkDlg::updateControls() {
     if (tagCombo_->count() > 0 && workflow_->tagSelection() < tagCombo_->count())
         tagCombo_->setCurrentIndex(workflow_->tagSelection());
     updating_ = false;
+}
+
+void CGlimmarkDlg::keyPressEvent(QKeyEvent* event) {
+    // Escape is the window's Cancel: it ends the window as its close box does, except in the
+    // remarks, where the operator is writing.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier && focusWidget() != remarks_) {
+        close();
+        return;
+    }
+    QMainWindow::keyPressEvent(event);
 }
 
 void CGlimmarkDlg::closeEvent(QCloseEvent* event) {

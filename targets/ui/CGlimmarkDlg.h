@@ -115,11 +115,13 @@ public:
     QLabel* tagLabel() const { return tagLabel_; }
 
 signals:
-    // The window was closed (Exit, the close box or a termination signal).
+    // The window was closed (Exit, the close box, Escape or a termination signal).
     void closed();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    // Escape outside the remarks ends the window as the close box does.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void buildMenu();

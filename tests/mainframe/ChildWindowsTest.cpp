@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
+#include <functional>
 
 #include "common/settings/ProfileFiles.h"
 #include "common/settings/ProfileSection.h"
@@ -30,10 +31,11 @@ void pressDone(ui::ChildWindow* window) {
     QTest::mouseClick(least->doneButton(), Qt::LeftButton);
 }
 
-// Every row's least window: a toggle opens it; "Done" hides it and the row's next pass closes
-// it; Escape only hides it, the next toggle closes it and the one after opens a fresh one; a
-// hidden window is not refreshed yet is reloaded after Load Configuration.
-TEST_F(FrameTest, EveryRowOpensEndsWithDoneAndHidesWithEscape) {
+// Every row's least window: a toggle opens it; "Done", Escape and the close box each hide it
+// and clear its flag, and the row's next pass closes it; a window put aside (hidden, its flag
+// still set) is not refreshed yet is reloaded after Load Configuration, the next toggle closes
+// it and the one after opens a fresh one.
+TEST_F(FrameTest, EveryRowOpensAndEndsAlikeWithDoneEscapeAndItsCloseBox) {
     CMainFrame& f = make(4);
     ChildWindows& c = f.children();
     for (const ChildRowSpec& spec : childRowSpecs()) {
@@ -47,6 +49,8 @@ TEST_F(FrameTest, EveryRowOpensEndsWithDoneAndHidesWithEscape) {
         EXPECT_EQ(window->dialogId(), spec.dialogId);
         if (spec.hasKeepOpenFlag) { EXPECT_TRUE(c.keepOpen(row)); }
 
+        EXPECT_FALSE(window->hasCloseBox()) << "a window is ended by its \"Done\"";
+
         if (spec.hasKeepOpenFlag) {
             pressDone(window);
             EXPECT_FALSE(window->isVisible());
@@ -54,6 +58,19 @@ TEST_F(FrameTest, EveryRowOpensEndsWithDoneAndHidesWithEscape) {
             EXPECT_TRUE(c.isOpen(row)) << "the window stays until the next pass";
             c.apply(spec.perTick, row);
             EXPECT_FALSE(c.isOpen(row));
+            const std::function<void(ui::ChildWindow&)> endings[] = {
+                [](ui::ChildWindow& w) { QTest::keyClick(&w, Qt::Key_Escape); },
+                [](ui::ChildWindow& w) { w.close(); },
+            };
+            for (const auto& end : endings) {
+                c.toggle(row);
+                ASSERT_NE(c.window(row), nullptr);
+                end(*c.window(row));
+                EXPECT_FALSE(c.window(row)->isVisible());
+                EXPECT_FALSE(c.keepOpen(row)) << "ended as by \"Done\"";
+                c.apply(spec.perTick, row);
+                EXPECT_FALSE(c.isOpen(row));
+            }
         } else {
             // The diagnostic windows are only shown and hidden; the frame's end deletes them.
             window->hide();
@@ -70,9 +87,8 @@ TEST_F(FrameTest, EveryRowOpensEndsWithDoneAndHidesWithEscape) {
         c.toggle(row);
         QPointer<ui::ChildWindow> first = c.window(row);
         ASSERT_NE(first, nullptr);
-        QTest::keyClick(first.data(), Qt::Key_Escape);
-        EXPECT_FALSE(first->isVisible());
-        if (spec.hasKeepOpenFlag) { EXPECT_TRUE(c.keepOpen(row)) << "Escape keeps the flag"; }
+        first->hide();
+        EXPECT_TRUE(c.keepOpen(row));
         const int refreshes = least(f, row)->refreshes();
         c.refreshOrCloseChild(row);
         EXPECT_EQ(least(f, row)->refreshes(), refreshes) << "hidden: not refreshed";
@@ -376,7 +392,7 @@ TEST_F(FrameTest, LoadConfigurationReloadsOpenWindowsAndRemovesDoneOnes) {
     c.open(ChildRow::BathyBinningDisplay);
     for (int channel : {0, 4}) f.openImageCapture(channel, QStringLiteral("C"));
     c.open(ChildRow::TopsideStatusInfoTesmir);
-    QTest::keyClick(c.window(ChildRow::ConfigAlerts), Qt::Key_Escape);  // hidden: reloaded all the same
+    c.window(ChildRow::ConfigAlerts)->hide();  // put aside, its flag set: reloaded all the same
     pressDone(c.window(ChildRow::ConfigNav));
     pressDone(c.window(ChildRow::FloatingDepth));
 

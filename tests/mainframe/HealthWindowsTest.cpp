@@ -209,7 +209,8 @@ TEST_F(HealthWindowsTest, HalvernResetButton) {
     QTest::keyClick(&window, Qt::Key_Escape);
     EXPECT_FALSE(window.isVisible());
     EXPECT_EQ(modemResets, 1) << "Escape never resets the modem";
-    EXPECT_TRUE(health->evaluation().diagnosticWindowShown()) << "Escape is not Done";
+    EXPECT_FALSE(health->evaluation().diagnosticWindowShown()) << "Escape ends the window as \"Done\" does";
+    EXPECT_FALSE(window.hasCloseBox());
 
     modemCode = 3;
     ++polls;

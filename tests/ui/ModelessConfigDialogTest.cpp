@@ -1,6 +1,6 @@
 // The frame of the modeless configuration dialogs: a refresh fills the lists once, reloads
 // only when a watched value moved and shows pending members; the handlers run between the
-// two data exchanges; Done tells the owner, Escape only hides.
+// two data exchanges; Done, Escape and the close box end the window alike.
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <functional>
 
 #include "ui/FormLayout.h"
 #include "ui/FormModel.h"
@@ -74,6 +75,14 @@ private:
         else choiceSeen = choice;
     }
     void onSelectItem(int, int index) override { listSeen = member(14).itemCodes.at(static_cast<size_t>(index)); }
+    void onDone() override {
+        ++dones;
+        storedAtDone = stored;
+    }
+
+public:
+    int dones = 0;
+    int storedAtDone = -1;
 };
 
 const FormLayout& sampleLayout() {
@@ -143,16 +152,46 @@ TEST(ModelessConfigDialog, HandlersRunBetweenTheDataExchanges) {
     EXPECT_EQ(d.m().listSeen, 2);
 }
 
-TEST(ModelessConfigDialog, DoneTellsTheOwnerEscapeOnlyHides) {
+// However the window is closed, the value still being typed is committed, the model's "Done"
+// runs once after it, the owner is told and the window hides.
+TEST(ModelessConfigDialog, DoneEscapeAndTheCloseBoxEndTheWindowAlike) {
+    const struct {
+        const char* name;
+        std::function<void(SampleDialog&)> end;
+    } endings[] = {
+        {"Done", [](SampleDialog& d) { qobject_cast<QPushButton*>(d.control(1))->click(); }},
+        {"Escape", [](SampleDialog& d) { QTest::keyClick(&d, Qt::Key_Escape); }},
+        {"close box", [](SampleDialog& d) { d.close(); }},
+    };
+    for (const auto& ending : endings) {
+        SCOPED_TRACE(ending.name);
+        Owner owner;
+        SampleDialog d;
+        d.setOwner(&owner);
+        d.show();
+        EXPECT_FALSE(d.hasCloseBox()) << "a window with \"Done\" is ended by it";
+        auto* box = qobject_cast<ValueBox*>(d.control(10));
+        box->setFocus();
+        box->selectAll();
+        QTest::keyClicks(box, "17");
+        ASSERT_EQ(d.m().stored, 5) << "typed, not yet committed";
+        ending.end(d);
+        EXPECT_FALSE(d.isVisible());
+        EXPECT_EQ(owner.done, 1);
+        EXPECT_EQ(d.m().dones, 1);
+        EXPECT_EQ(d.m().storedAtDone, 17) << "the typed value is committed before \"Done\" acts";
+    }
+}
+
+// A window without "Done" is ended by its close box.
+TEST(ModelessConfigDialog, AWindowWithoutDoneHasACloseBox) {
+    ModelessConfigDialog d(std::make_unique<SampleModel>(), sampleLayout(), {"Sample", "sample", ""});
+    EXPECT_EQ(d.control(1), nullptr);
+    EXPECT_TRUE(d.hasCloseBox());
     Owner owner;
-    SampleDialog d;
     d.setOwner(&owner);
     d.show();
-    QTest::keyClick(&d, Qt::Key_Escape);
-    EXPECT_FALSE(d.isVisible());
-    EXPECT_EQ(owner.done, 0);
-    d.show();
-    QTest::mouseClick(qobject_cast<QPushButton*>(d.control(1)), Qt::LeftButton);
+    d.close();
     EXPECT_FALSE(d.isVisible());
     EXPECT_EQ(owner.done, 1);
 }

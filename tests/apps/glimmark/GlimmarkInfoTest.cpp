@@ -562,6 +562,51 @@ TEST_F(GlimmarkInfo, CancelledLogConfigurationStillStartsBothLogsWithAHeader) {
     EXPECT_EQ(main.readInt("LogHeaders", 1), 0);
 }
 
+// Escape and the close box end each set-up dialog as its Cancel does: what was changed in it
+// is not taken.
+TEST_F(GlimmarkInfo, SetUpDialogsEndByEscapeAndTheCloseBoxAsByCancel) {
+    const struct {
+        const char* name;
+        int command;
+        std::function<void(QDialog&)> change;
+        std::function<int(const MainSettings&)> value;
+    } dialogs[] = {
+        {"Target Settings", CmdTargetSettings, [](QDialog& d) { d.findChild<QLineEdit*>("1027")->setText("77"); },
+         [](const MainSettings& s) { return s.nextTarget; }},
+        {"Log File Configuration", CmdAsciiLogging,
+         [](QDialog& d) { d.findChild<QCheckBox*>("1089")->setChecked(true); },
+         [](const MainSettings& s) { return s.logRemarks; }},
+        {"Navigation Overrides", CmdNavigationOverrides,
+         [](QDialog& d) { d.findChild<QCheckBox*>("1080")->setChecked(true); },
+         [](const MainSettings& s) { return s.headingSource; }},
+    };
+    const struct {
+        const char* name;
+        std::function<void(QDialog&)> end;
+    } endings[] = {
+        {"Escape", [](QDialog& d) { QTest::keyClick(&d, Qt::Key_Escape); }},
+        {"close box", [](QDialog& d) { d.close(); }},
+    };
+    GlimmarkRig rig("NextTarget=4\nLogRemarks=0\nHeadingSource=0\n");
+    ASSERT_EQ(rig.start(), 0);
+    for (const auto& dialog : dialogs) {
+        for (const auto& ending : endings) {
+            SCOPED_TRACE(std::string(dialog.name) + ", " + ending.name);
+            const int before = dialog.value(rig.program->settings());
+            bool ended = false;
+            rig.runner.answer([&](QDialog& d) {
+                dialog.change(d);
+                ending.end(d);
+                ended = !d.isVisible();
+                return d.result();
+            });
+            ASSERT_TRUE(rig.window().triggerCommand(dialog.command));
+            EXPECT_TRUE(ended);
+            EXPECT_EQ(dialog.value(rig.program->settings()), before);
+        }
+    }
+}
+
 TEST_F(GlimmarkInfo, CourseAsHeadingReachesTheWindowsAndTheGeometry) {
     GlimmarkRig rig;
     ASSERT_EQ(rig.start(), 0);

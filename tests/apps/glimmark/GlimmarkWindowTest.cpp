@@ -35,6 +35,33 @@ protected:
     void TearDown() override { platform::MessageBoxService::instance().setRecording(false); }
 };
 
+// Escape is the window's Cancel: outside the remarks it ends the window as the close box does
+// (its placement taken, the program told); in the remarks it is the operator's writing.
+TEST_F(GlimmarkWindow, EscapeOutsideTheRemarksEndsTheWindowAsItsCloseBox) {
+    const struct {
+        const char* name;
+        bool inRemarks;
+        bool ends;
+    } cases[] = {{"close box", false, true}, {"Escape", false, true}, {"Escape in the remarks", true, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        GlimmarkRig rig;
+        ASSERT_EQ(rig.start(), 0);
+        int closed = 0;
+        QObject::connect(&rig.window(), &CGlimmarkDlg::closed, [&closed] { ++closed; });
+        rig.window().move(60, 70);
+        QWidget* focus = c.inRemarks ? static_cast<QWidget*>(rig.window().remarksEdit()) : rig.window().tagCombo();
+        focus->setFocus();
+        if (std::strcmp(c.name, "close box") == 0) rig.window().close();
+        else QTest::keyClick(focus, Qt::Key_Escape);
+        EXPECT_EQ(closed, c.ends ? 1 : 0);
+        EXPECT_EQ(rig.window().isVisible(), !c.ends);
+        if (c.ends) {
+            EXPECT_EQ(rig.window().mainPosition().left, rig.window().geometry().left()) << "placement taken";
+        }
+    }
+}
+
 TEST_F(GlimmarkWindow, ArrivingTargetIsShownSavedAndSavedAgain) {
     GlimmarkRig rig("NextTarget=5\nNextTargetOffset=10\nSequenceNumber=2\n");
     ASSERT_EQ(rig.start(), 0);

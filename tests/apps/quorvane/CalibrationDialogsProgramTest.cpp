@@ -77,6 +77,16 @@ protected:
         ASSERT_EQ(program.start({}).result, startup::StartupResult::Run);
         ASSERT_TRUE(waitProcessing([&] { return sonar.connected(standin::SonarPort::Command); }));
     }
+    // The two-frequency sonar (slots 1 and 2 at subsystems 20 and 21) and its program, the
+    // water sound speed 1500 m/s.
+    static standin::SonarStandinOptions twoFrequencySonar() {
+        return {.model = {.sonarType = 1, .subsystems = {{0, true}, {20, true}, {21, true}}}};
+    }
+    void startTwoFrequency(Program& program, standin::SonarStandin& sonar) {
+        ASSERT_NO_FATAL_FAILURE(start(program, 22, sonar));
+        program.general().setWaterSoundSpeed(1500);
+        program.general().markChanged();
+    }
     static std::vector<standin::ReceivedMessage> received(const standin::SonarStandin& sonar, uint16_t type) {
         std::vector<standin::ReceivedMessage> out;
         for (const standin::ReceivedMessage& m : sonar.received(standin::SonarPort::Command))
@@ -181,13 +191,11 @@ TEST_F(CalibrationDialogsProgramTest, MultipulseOffersMultiplePingsWhenTheFileNa
 }
 
 TEST_F(CalibrationDialogsProgramTest, MardisCalibrationSelectsTheFrequencyAndSendsTheRecord) {
-    standin::SonarStandin sonar({.model = {.sonarType = 1, .subsystems = {{0, true}, {20, true}, {21, true}}}});
+    standin::SonarStandin sonar(twoFrequencySonar());
     Program program;
-    ASSERT_NO_FATAL_FAILURE(start(program, 22, sonar));
+    ASSERT_NO_FATAL_FAILURE(startTwoFrequency(program, sonar));
     CMainFrame& frame = *program.mainFrame();
     SonarIF& facade = *program.sonar();
-    program.general().setWaterSoundSpeed(1500);
-    program.general().markChanged();
     // Both frequencies under the program's control: their pulse lists come.
     for (int slot : {1, 2}) {
         facade.changeSlot(slot, [&](SubsystemConfig& c) {
@@ -260,6 +268,47 @@ TEST_F(CalibrationDialogsProgramTest, MardisCalibrationSelectsTheFrequencyAndSen
     }
     ASSERT_TRUE(waitProcessing([&] { return sonar.model().calibration().done == 1; }));
     program.exit(startup::ExitKind::DontSaveSettings);
+}
+
+// Escape and the close box end the two-frequency calibration as its "Done" does: the offset
+// still being typed is taken, both frequencies stop and keep it, and the sonar is told the
+// calibration is done.
+TEST_F(CalibrationDialogsProgramTest, MardisCalibrationEndedByEscapeOrItsCloseBoxEndsAsDone) {
+    const struct {
+        const char* name;
+        std::function<void(ui::ModelessConfigDialog&)> end;
+    } endings[] = {
+        {"Escape", [](ui::ModelessConfigDialog& d) { QTest::keyClick(&d, Qt::Key_Escape); }},
+        {"close box", [](ui::ModelessConfigDialog& d) { d.close(); }},
+    };
+    for (const auto& ending : endings) {
+        SCOPED_TRACE(ending.name);
+        standin::SonarStandin sonar(twoFrequencySonar());
+        Program program;
+        ASSERT_NO_FATAL_FAILURE(startTwoFrequency(program, sonar));
+        CMainFrame& frame = *program.mainFrame();
+        SonarIF& facade = *program.sonar();
+        ASSERT_TRUE(frame.triggerCommand(cmd::kMultiPulseCalibration));
+        ui::ModelessConfigDialog* dialog = dialogOf(frame, ChildRow::PulseCalibrationMardis);
+        ASSERT_NE(dialog, nullptr);
+        ASSERT_TRUE(waitProcessing([&] { return sonar.model().calibration().done == 0; }));
+        ASSERT_EQ(facade.getSubsystemConfig(1).SonarOn, 1);
+        // Typed, not yet committed.
+        auto* offset = qobject_cast<ui::ValueBox*>(dialog->control(pulsecalctl::kOffsetBox));
+        ASSERT_NE(offset, nullptr);
+        offset->setFocus();
+        offset->selectAll();
+        QTest::keyClicks(offset, "15");
+        ending.end(*dialog);
+        ASSERT_TRUE(waitProcessing([&] { return !frame.children().isOpen(ChildRow::PulseCalibrationMardis); }));
+        for (int slot : {1, 2}) {
+            EXPECT_EQ(facade.getSubsystemConfig(slot).SonarOn, 0) << slot;
+            EXPECT_EQ(facade.getSubsystemConfig(slot).CalibrationOffset, 15.0f) << slot;
+        }
+        EXPECT_TRUE(waitProcessing([&] { return sonar.model().calibration().done == 1; }))
+            << "the sonar was never told the calibration is done";
+        program.exit(startup::ExitKind::DontSaveSettings);
+    }
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QPointer>
 #include <QMenu>
 #include <QTest>
 #include <atomic>
@@ -172,12 +173,8 @@ TEST_F(MainFrameStandinTest, KavrinAsksForTheInstalledArrayAndWaitsForTheNewChoi
     for (int i = 0; i < 5; ++i) QApplication::processEvents();
     EXPECT_EQ(frame.children().window(ChildRow::SonarConfigSelection), prompt);
 
-    // Escape hides the prompt without a confirmed selection: the sonar's next choice list
-    // settles it, so transmit is not held back for good.
-    QTest::keyClick(prompt, Qt::Key_Escape);
-    ASSERT_TRUE(waitProcessing([&] { return !prompt->isVisible(); }));
-    // Nothing else on the screen says why transmit is greyed.
-    EXPECT_TRUE(transmitSaysWhy(frame)) << transmitWord(frame).toStdString();
+    // While the prompt waits for the operator, the sonar's next choice list settles the
+    // selection, so transmit is not held back for good.
     const int32_t prompted = program.sonar()->getArrayChoicesVersion();
     std::vector<uint8_t> newList(kArrayChoiceEntrySize, 0);
     newList[0] = 'C';
@@ -219,6 +216,34 @@ TEST_F(MainFrameStandinTest, KavrinAsksForTheInstalledArrayAndWaitsForTheNewChoi
     frame.promptHydrophoneSelection();
     EXPECT_FALSE(frame.children().isOpen(ChildRow::SonarConfigSelection));
     program.exit(startup::ExitKind::DontSaveSettings);
+}
+
+// The prompt has no close box; Escape and a close asked of the window manager end it as its
+// "Done": the installed array is confirmed and the prompt does not come again.
+TEST_F(MainFrameStandinTest, KavrinPromptEndedByEscapeOrCloseIsConfirmedAndStaysClosed) {
+    for (const bool escape : {true, false}) {
+        SCOPED_TRACE(escape ? "Escape" : "close");
+        standin::SonarStandinOptions options;
+        options.model.sonarType = 36;  // as system type 68 takes it
+        standin::SonarStandin sonar(options);
+        ASSERT_TRUE(sonar.start());
+        writeSettings(68, "QuorvaneLastKavrin.Okg", sonar);
+        Program program;
+        program.setShutdownWait([](int64_t) {});
+        ASSERT_EQ(program.start({}).result, startup::StartupResult::Run);
+        CMainFrame& frame = *program.mainFrame();
+        ASSERT_TRUE(waitProcessing([&] { return frame.children().isOpen(ChildRow::SonarConfigSelection); }));
+        QPointer<ui::ChildWindow> prompt = frame.children().window(ChildRow::SonarConfigSelection);
+        EXPECT_FALSE(prompt->hasCloseBox());
+        if (escape) QTest::keyClick(prompt.data(), Qt::Key_Escape);
+        else prompt->close();
+        EXPECT_TRUE(frame.state().hydrophoneSelectionConfirmed);
+        ASSERT_TRUE(waitProcessing([&] { return prompt.isNull(); }));
+        // The periodic update asks no more.
+        for (int i = 0; i < 3; ++i) frame.updateOnTick();
+        EXPECT_FALSE(frame.children().isOpen(ChildRow::SonarConfigSelection));
+        program.exit(startup::ExitKind::DontSaveSettings);
+    }
 }
 
 // The four-frequency vehicle sonar: line A with its four ping counters on the second bar,

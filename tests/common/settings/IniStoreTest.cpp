@@ -191,6 +191,45 @@ TEST_F(IniStoreTest, HeldReportsAreShownWhenTheOutermostHoldEnds) {
     boxes.clearRecords();
 }
 
+// A box that only tells, asked for inside a settings pass, waits until the thread's outermost
+// pass has ended (its loop would run the program's timers with the pass half done); a box that
+// asks is shown at once (its caller needs the answer), and so is every box during a break of
+// the pass (the thread waits on the operator anyway); what was held stays held over the break.
+TEST_F(IniStoreTest, ABoxThatOnlyTellsWaitsUntilThePassHasEnded) {
+    auto& boxes = platform::MessageBoxService::instance();
+    boxes.setRecording(true);
+    boxes.clearRecords();
+    auto texts = [&] {
+        std::vector<std::string> out;
+        for (const auto& r : boxes.records()) out.push_back(r.text);
+        return out;
+    };
+    using Texts = std::vector<std::string>;
+    IniStore store;
+    {
+        IniStore::Batch pass(store);
+        boxes.show("Settings", "held 1");
+        {
+            IniStore::Batch inner(store);
+            boxes.show("Settings", "asks", platform::BoxButtons::YesNo);
+            boxes.show("Settings", "held 2");
+        }
+        EXPECT_EQ(texts(), Texts{"asks"}) << "the inner pass's end is not the thread's";
+        {
+            IniStore::PassBreak waiting(store);
+            boxes.show("Settings", "during the break");
+        }
+        EXPECT_EQ(texts(), (Texts{"asks", "during the break"}));
+        boxes.show("Settings", "held 3");
+        EXPECT_TRUE(pass.finish());
+        EXPECT_EQ(texts(), (Texts{"asks", "during the break", "held 1", "held 2", "held 3"}));
+    }
+    boxes.show("Settings", "after");
+    EXPECT_EQ(texts().back(), "after") << "no hold is left behind";
+    EXPECT_EQ(texts().size(), 6u) << "the finished pass shows nothing again";
+    boxes.clearRecords();
+}
+
 TEST_F(IniStoreTest, AFifoNamedLikeASettingsFileIsRefusedWithoutWaitingForAWriter) {
     IniStore store;
     const std::string path = tmp.file("fifo.ini");

@@ -88,12 +88,24 @@ TEST_F(DisplayDialogFrameTest, LifeCycleThroughTheFrame) {
     tick();
     EXPECT_FALSE(children.isOpen(kTesmir));
 
-    // Escape hides; the hidden dialog is not refreshed; the next command only frees it and the
-    // one after opens a fresh dialog showing the current values.
+    // Escape and the close box end it as Done does.
+    for (const bool closeBox : {false, true}) {
+        f.triggerCommand(cmd::kDisplayConfiguration);
+        ASSERT_NE(dialog(kTesmir), nullptr);
+        EXPECT_FALSE(dialog(kTesmir)->hasCloseBox());
+        if (closeBox) dialog(kTesmir)->close();
+        else QTest::keyClick(dialog(kTesmir), Qt::Key_Escape);
+        EXPECT_FALSE(dialog(kTesmir)->isVisible());
+        EXPECT_FALSE(children.keepOpen(kTesmir));
+        tick();
+        EXPECT_FALSE(children.isOpen(kTesmir));
+    }
+
+    // Put aside (hidden, still open), it is not refreshed; the next command only frees it and
+    // the one after opens a fresh dialog showing the current values.
     f.triggerCommand(cmd::kDisplayConfiguration);
     tick();
-    QTest::keyClick(dialog(kTesmir), Qt::Key_Escape);
-    EXPECT_FALSE(dialog(kTesmir)->isVisible());
+    dialog(kTesmir)->hide();
     EXPECT_TRUE(children.keepOpen(kTesmir));
     setAutoNormalize(2, 1);
     tick();
@@ -107,7 +119,7 @@ TEST_F(DisplayDialogFrameTest, LifeCycleThroughTheFrame) {
     EXPECT_TRUE(control<QCheckBox>(kTesmir, 1783)->isChecked());
 
     // Load Configuration reloads an open dialog, visible or not...
-    QTest::keyClick(dialog(kTesmir), Qt::Key_Escape);
+    dialog(kTesmir)->hide();
     general.MarkNumber = 321;
     f.triggerCommand(cmd::kLoadConfiguration);
     EXPECT_EQ(loads, 1);

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QImage>
 #include <QScreen>
+#include <QTest>
 #include <functional>
 #include <QLabel>
 
@@ -228,6 +229,37 @@ TEST_F(EngineWindowTest, TheProcessingDialogTogglesWithItsCheckMarkAndKeepsNoPla
     w->monitor(Monitor::ProcessingDetails)->close();
     EXPECT_EQ(w->monitor(Monitor::ProcessingDetails), nullptr);
     EXPECT_FALSE(w->action(EngineMainWindow::kProcessingDetails)->isChecked());
+}
+
+// Each dialog of the engine has no buttons: its close box and Escape close it alike, as its
+// menu item does.
+TEST_F(EngineWindowTest, EscapeAndTheCloseBoxCloseEveryDialogAsItsMenuItem) {
+    const int commands[] = {EngineMainWindow::kConnectionStatus, EngineMainWindow::kAuxiliarySensors,
+                            EngineMainWindow::kProcessingParameters, EngineMainWindow::kProcessingDetails,
+                            EngineMainWindow::kProcessingControl};
+    auto w = open();
+    auto dialogOf = [&](int command) -> QDialog* {
+        switch (command) {
+            case EngineMainWindow::kConnectionStatus: return w->monitor(Monitor::Connection);
+            case EngineMainWindow::kAuxiliarySensors: return w->monitor(Monitor::AuxiliarySensors);
+            case EngineMainWindow::kProcessingParameters: return w->monitor(Monitor::ProcessingParameters);
+            case EngineMainWindow::kProcessingDetails: return w->monitor(Monitor::ProcessingDetails);
+            default: return w->processingDialog();
+        }
+    };
+    for (int command : commands) {
+        for (const bool escape : {false, true}) {
+            SCOPED_TRACE(std::to_string(command) + (escape ? " Escape" : " close box"));
+            w->trigger(command);
+            QDialog* dialog = dialogOf(command);
+            ASSERT_NE(dialog, nullptr);
+            EXPECT_TRUE(dialog->windowFlags() & Qt::WindowCloseButtonHint);
+            if (escape) QTest::keyClick(dialog, Qt::Key_Escape);
+            else dialog->close();
+            EXPECT_EQ(dialogOf(command), nullptr);
+            EXPECT_FALSE(w->action(command)->isChecked());
+        }
+    }
 }
 
 TEST_F(EngineWindowTest, AShutdownRequestClosesTheWindowOnTheNextTickAndSavesThePlacements) {
