@@ -105,6 +105,19 @@ struct ClosingReport {
 };
 ClosingReport closingReport(const std::string& out);
 
+// The ping records (full and compact) the own-format files under folder hold so far. A file
+// still being written is read up to its last whole record.
+size_t recordedPingsIn(const std::filesystem::path& folder) {
+    size_t pings = 0;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder, error)) {
+        if (entry.path().extension() != ".okd") continue;
+        for (const auto& r : test::walkOkdFile(entry.path().string()).records)
+            pings += r.type == SonarDataMessage || r.type == CompactSonarDataMessage;
+    }
+    return pings;
+}
+
 // Type 4 here: no other test of the suite runs it, so parallel tests never share a title.
 constexpr const char* kType = "4";
 
@@ -147,9 +160,11 @@ TEST(QuorvaneProgram, RunsAgainstTheStandinAndEndsCleanlyOnSigterm) {
     EXPECT_EQ(second.waitForExit(30'000), 0);
     EXPECT_TRUE(program.running());
 
-    // Pings flow while it runs.
+    // Pings flow while it runs: the program has received and recorded some before it is told
+    // to end (what the stand-in sent may still be on its way).
     sonar.streamCompactPings({});
-    ASSERT_TRUE(test::waitUntil([&] { return sonar.pingsStreamed() >= 5; }, 30'000));
+    ASSERT_TRUE(test::waitUntil([&] { return sonar.pingsStreamed() >= 5 && recordedPingsIn(folder.path()) > 0; }, 60'000))
+        << sonar.pingsStreamed() << " pings streamed; " << program.err();
 
     // The facade sent the configuration on connect (its ping enables included).
     ASSERT_TRUE(test::waitUntil(
@@ -248,14 +263,16 @@ TEST(QuorvaneProgram, ASonarPortThatIsTheProgramsOwnTopsidePortIsRefused) {
         << program.out() << program.err();
     EXPECT_TRUE(test::waitUntil([&] { return program.err().find(refused) != std::string::npos; }, 30'000))
         << program.err();
-    // Pings flow on the data link meanwhile.
+    // Pings flow on the data link meanwhile, and reach the program's files before it is told to
+    // end.
     ASSERT_TRUE(test::waitUntil(
         [&] {
             uint64_t pings = 0;
             for (const auto& [subsystem, counts] : sonar.pingCounts()) pings += counts.pings;
-            return pings >= 40;
+            return pings >= 40 && recordedPingsIn(folder.path()) > 0;
         },
-        30'000));
+        60'000))
+        << program.err();
     program.signal(SIGTERM);
     EXPECT_EQ(program.waitForExit(20'000), 0) << program.err();
 
@@ -503,8 +520,10 @@ TEST(QuorvaneProgram, ADataFileOnTheCommandLinePlaysBack) {
     EXPECT_EQ(report.messages, 40u) << out;
     EXPECT_EQ(report.recorded + report.notRecorded, 20u) << out;
     EXPECT_EQ(report.lost, 0u) << out;
-    // Played-back pings are shown like live ones.
-    EXPECT_GT(report.waterfallLines, 0) << out;
+    // That the played pings are shown on the waterfalls as live ones are is checked where the
+    // test can wait for the display (DiskPageProgramTest): the end of the file is reported when
+    // the player has read it, and a termination signal right after it may come before the
+    // display's next tick.
 }
 
 TEST(QuorvaneProgram, ADamagedDataFilePlaysPastItsDamageAndSaysWhatWasSkipped) {
