@@ -5,6 +5,11 @@
 // "Load Configuration".
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <QApplication>
 #include <algorithm>
 #include <mutex>
@@ -452,6 +457,38 @@ TEST_F(MulticastSensorTest, ADatagramToTheGroupReachesTheNextPing) {
     EXPECT_EQ(h.depth, 10058);
 }
 
+// Whether a datagram sent to the group as these tests send it reaches a member of the group
+// on the loopback interface at all (a probe of its own port): some hosts drop loopback
+// multicast, and there no datagram could reach a ping whatever the program does.
+bool loopbackMulticastArrives(const char* group) {
+    const uint16_t probePort = test::freeUdpPort();
+    const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (fd < 0) return false;
+    sockaddr_in local{};
+    local.sin_family = AF_INET;
+    local.sin_addr.s_addr = htonl(INADDR_ANY);
+    local.sin_port = htons(probePort);
+    ip_mreq membership{};
+    ::inet_pton(AF_INET, group, &membership.imr_multiaddr);
+    membership.imr_interface.s_addr = htonl(INADDR_LOOPBACK);
+    bool arrived = false;
+    if (::bind(fd, reinterpret_cast<const sockaddr*>(&local), sizeof local) == 0 &&
+        ::setsockopt(fd, IPPROTO_IP, IP_ADD_MEMBERSHIP, &membership, sizeof membership) == 0) {
+        test::UdpSender sender;
+        if (sender.useLoopbackForMulticast()) {
+            arrived = test::waitUntil(
+                [&] {
+                    sender.send("probe", probePort, group);
+                    char buffer[16];
+                    return ::recv(fd, buffer, sizeof buffer, 0) > 0;
+                },
+                3'000);
+        }
+    }
+    ::close(fd);
+    return arrived;
+}
+
 // Type 20 has no multicast receiver: its start step does not run, the port is never bound and
 // the datagram reaches no ping.
 class NoMulticastSensorTest : public MulticastSensorTest {
@@ -460,6 +497,9 @@ protected:
 };
 
 TEST_F(NoMulticastSensorTest, TheDatagramChangesNothing) {
+    if (!loopbackMulticastArrives(kGroup))
+        GTEST_SKIP() << "this host drops multicast on the loopback interface: a datagram to " << kGroup
+                     << " reaches no receiver here, so that none reached a ping shows nothing";
     start(settings());
     EXPECT_EQ(program->multicastSensors().receiverState(), UdpReceiver::State::Stopped);
     test::UdpSender sender;
