@@ -497,11 +497,11 @@ protected:
 };
 
 TEST_F(NoMulticastSensorTest, TheDatagramChangesNothing) {
+    start(settings());
+    EXPECT_EQ(program->multicastSensors().receiverState(), UdpReceiver::State::Stopped);
     if (!loopbackMulticastArrives(kGroup))
         GTEST_SKIP() << "this host drops multicast on the loopback interface: a datagram to " << kGroup
                      << " reaches no receiver here, so that none reached a ping shows nothing";
-    start(settings());
-    EXPECT_EQ(program->multicastSensors().receiverState(), UdpReceiver::State::Stopped);
     test::UdpSender sender;
     ASSERT_TRUE(sender.useLoopbackForMulticast());
     const size_t before = pingCount();
