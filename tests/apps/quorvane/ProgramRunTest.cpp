@@ -121,13 +121,19 @@ size_t recordedPingsIn(const std::filesystem::path& folder) {
 // Type 4 here: no other test of the suite runs it, so parallel tests never share a title.
 constexpr const char* kType = "4";
 
+// How long a program process may take to say or do what a test waits for, to end on a signal,
+// or to exit refused: an instrumented program starting beside other builds (load 60 on 8 cores)
+// has taken more than 30 s to print its first line. A deadline, not a wait: a passing test
+// never sits it out.
+constexpr int64_t kProgramMs = 120'000;
+
 TEST(QuorvaneProgram, RefusedSystemTypesEndWithCode156) {
     for (const char* type : {"200", "-1", "2"}) {
         test::TempDir folder;
         folder.write("systemType.ncf", type);
         Program program(folder);
         ASSERT_TRUE(program.started());
-        EXPECT_EQ(program.waitForExit(30'000), 156) << type;
+        EXPECT_EQ(program.waitForExit(kProgramMs), 156) << type;
         EXPECT_NE(program.err().find("Configuration Error"), std::string::npos) << program.err();
     }
 }
@@ -150,14 +156,14 @@ TEST(QuorvaneProgram, RunsAgainstTheStandinAndEndsCleanlyOnSigterm) {
     ASSERT_TRUE(program.started());
     ASSERT_TRUE(test::waitUntil(
         [&] { return sonar.connected(standin::SonarPort::Command) && sonar.connected(standin::SonarPort::Data); },
-        30'000))
+        kProgramMs))
         << program.err();
 
     // A second copy with the same title ends quietly while the first runs.
     test::TempDir other;
     other.write("systemType.ncf", kType);
     Program second(other);
-    EXPECT_EQ(second.waitForExit(30'000), 0);
+    EXPECT_EQ(second.waitForExit(kProgramMs), 0);
     EXPECT_TRUE(program.running());
 
     // Pings flow while it runs: the program has received and recorded some before it is told
@@ -168,11 +174,11 @@ TEST(QuorvaneProgram, RunsAgainstTheStandinAndEndsCleanlyOnSigterm) {
 
     // The facade sent the configuration on connect (its ping enables included).
     ASSERT_TRUE(test::waitUntil(
-        [&] { return sonar.receivedCount(standin::SonarPort::Command, PingEnableMessage) > 0; }, 30'000));
+        [&] { return sonar.receivedCount(standin::SonarPort::Command, PingEnableMessage) > 0; }, kProgramMs));
     const size_t pingEnablesBefore = sonar.receivedCount(standin::SonarPort::Command, PingEnableMessage);
     program.signal(SIGTERM);
     // The sequence pauses 2.5 s in all; a sanitizer build needs some more to unwind.
-    EXPECT_EQ(program.waitForExit(20'000), 0) << program.err();
+    EXPECT_EQ(program.waitForExit(kProgramMs), 0) << program.err();
     EXPECT_GT(closingReport(program.out()).pings, 0u) << program.out();
     EXPECT_TRUE(test::waitUntil([&] { return !sonar.connected(standin::SonarPort::Command); }, 10'000));
 
@@ -259,9 +265,9 @@ TEST(QuorvaneProgram, ASonarPortThatIsTheProgramsOwnTopsidePortIsRefused) {
     const std::string served = "quorvane: topside link 0 serves command port " + std::to_string(topsideCommand);
     const std::string refused = "quorvane: sonar link refused: 127.0.0.1:" + std::to_string(topsideCommand) +
                                 " is a port this program listens on\n";
-    ASSERT_TRUE(test::waitUntil([&] { return program.out().find(served) != std::string::npos; }, 30'000))
+    ASSERT_TRUE(test::waitUntil([&] { return program.out().find(served) != std::string::npos; }, kProgramMs))
         << program.out() << program.err();
-    EXPECT_TRUE(test::waitUntil([&] { return program.err().find(refused) != std::string::npos; }, 30'000))
+    EXPECT_TRUE(test::waitUntil([&] { return program.err().find(refused) != std::string::npos; }, kProgramMs))
         << program.err();
     // Pings flow on the data link meanwhile, and reach the program's files before it is told to
     // end.
@@ -274,7 +280,7 @@ TEST(QuorvaneProgram, ASonarPortThatIsTheProgramsOwnTopsidePortIsRefused) {
         60'000))
         << program.err();
     program.signal(SIGTERM);
-    EXPECT_EQ(program.waitForExit(20'000), 0) << program.err();
+    EXPECT_EQ(program.waitForExit(kProgramMs), 0) << program.err();
 
     const std::string err = program.err();
     EXPECT_EQ(err.find(refused), err.rfind(refused)) << "said once: " << err;
@@ -312,10 +318,10 @@ TEST(QuorvaneProgram, AFifoOnTheCommandLineFailsToPlayAndTheProgramStillEndsOnSi
     ASSERT_EQ(::mkfifo(folder.file("x.okd").c_str(), 0600), 0);
     Program program(folder, {folder.file("x.okd")});
     ASSERT_TRUE(program.started());
-    EXPECT_TRUE(test::waitUntil([&] { return program.out().find("x.okd failed") != std::string::npos; }, 30'000))
+    EXPECT_TRUE(test::waitUntil([&] { return program.out().find("x.okd failed") != std::string::npos; }, kProgramMs))
         << program.out() << program.err();
     program.signal(SIGTERM);
-    EXPECT_EQ(program.waitForExit(20'000), 0) << program.err();
+    EXPECT_EQ(program.waitForExit(kProgramMs), 0) << program.err();
 }
 
 TEST(QuorvaneProgram, AFullRecordDiskSaysSoAndCountsThePingsLostToIt) {
@@ -340,14 +346,14 @@ TEST(QuorvaneProgram, AFullRecordDiskSaysSoAndCountsThePingsLostToIt) {
     ASSERT_TRUE(program.started());
     ASSERT_TRUE(test::waitUntil(
         [&] { return sonar.connected(standin::SonarPort::Command) && sonar.connected(standin::SonarPort::Data); },
-        30'000))
+        kProgramMs))
         << program.err();
     sonar.streamCompactPings({});
     ASSERT_TRUE(test::waitUntil([&] { return program.out().find("failed: Insufficient Space") != std::string::npos; },
                                 60'000))
         << program.out() << program.err();
     program.signal(SIGTERM);
-    EXPECT_EQ(program.waitForExit(20'000), 0) << program.err();
+    EXPECT_EQ(program.waitForExit(kProgramMs), 0) << program.err();
     const ClosingReport report = closingReport(program.out());
     EXPECT_GT(report.recorded, 0u) << program.out();
     EXPECT_GT(report.lostToRecordError, 0u) << program.out();
@@ -367,10 +373,10 @@ TEST(QuorvaneProgram, AnotherSystemTypeLeavesTheSurveyStoreAlone) {
     ::unsetenv("QUORVANE_DRIVE_ROOT");
     ASSERT_TRUE(program.started());
     // Running once its window holds its title.
-    ASSERT_TRUE(test::waitUntil([&] { return platform::PresenceRegistry::isHeld(systemTypeRow(SystemType{std::stoi(kType)}).title); }, 30'000))
+    ASSERT_TRUE(test::waitUntil([&] { return platform::PresenceRegistry::isHeld(systemTypeRow(SystemType{std::stoi(kType)}).title); }, kProgramMs))
         << program.err();
     program.signal(SIGTERM);
-    EXPECT_EQ(program.waitForExit(20'000), 0) << program.err();
+    EXPECT_EQ(program.waitForExit(kProgramMs), 0) << program.err();
     EXPECT_NE(program.out().find("waterfall lines shown"), std::string::npos) << "it ran its exit sequence";
     EXPECT_EQ(test::TempDir::read(surveyIni), "; the survey/team edition's\r\n[Survey]\r\nName=Harbour\r\n");
     EXPECT_EQ(std::filesystem::last_write_time(surveyIni), writtenAt);
@@ -501,11 +507,11 @@ std::string playToTheEnd(const test::Bytes& file, ClosingReport& report) {
     test::writeFile(folder.file("line1.okd"), file);
     Program program(folder, {folder.file("line1.okd")});
     EXPECT_TRUE(program.started());
-    EXPECT_TRUE(test::waitUntil([&] { return program.out().find("to its end") != std::string::npos; }, 30'000))
+    EXPECT_TRUE(test::waitUntil([&] { return program.out().find("to its end") != std::string::npos; }, kProgramMs))
         << program.out() << program.err();
     EXPECT_NE(program.out().find("line1.okd"), std::string::npos);
     program.signal(SIGTERM);
-    EXPECT_EQ(program.waitForExit(20'000), 0) << program.err();
+    EXPECT_EQ(program.waitForExit(kProgramMs), 0) << program.err();
     report = closingReport(program.out());
     return program.out();
 }
