@@ -117,12 +117,15 @@ protected:
     ~SensorWiringTest() override { TearDownProgram(); }
 
     // Processes the windows' events and lets the stand-in ping in real time until cond holds.
+    // A deadline, not a wait: a loaded machine (load 60 on 8 cores) took more than the usual
+    // 10 s to bring a ping past a reader.
+    static constexpr int64_t kPingingMs = 60'000;
     bool pingUntil(const std::function<bool()>& cond) {
         return test::waitUntil([&] {
             QApplication::processEvents();
             pinger.step(platform::clock().wallUnixMs() - sceneStartMs);
             return cond();
-        });
+        }, kPingingMs);
     }
     bool latestPing(const std::function<bool(const SonarDataHeader&)>& cond) {
         const auto headers = pings.headers();
@@ -214,12 +217,16 @@ TEST_F(SensorWiringTest, ACableCounterReachesTheNextPingAndTheReadouts) {
     ASSERT_TRUE(test::waitUntil([&] { return program->cableCounter().getStatus() == 3; }))
         << "the reader finds the loaded port: " << program->cableCounter().getStatus();
 
+    // The readouts follow the readings as the pings do: a ping may carry the length while the
+    // speed line of the same pair is still on its way (or was cut by the port's opening), so
+    // the pinging goes on until both are there.
+    GeneralSettings& general = program->general();
     ASSERT_TRUE(pingUntil([&] {
         counter.send("S=2.5\r\nL=12.5\r\n");
-        return latestPing([](const SonarDataHeader& h) { return (h.validityFlags & ValidCableOut) && h.cableOut == 125; });
-    }));
+        return latestPing([](const SonarDataHeader& h) { return (h.validityFlags & ValidCableOut) && h.cableOut == 125; }) &&
+               general.currentCableOut.load() == 12.5f && general.secondCableValue.load() == 2.5f;
+    })) << general.currentCableOut.load() << " m out, " << general.secondCableValue.load() << " second value";
     EXPECT_EQ(program->cableCounter().getStatus(), 0);
-    GeneralSettings& general = program->general();
     EXPECT_FLOAT_EQ(general.currentCableOut.load(), 12.5f);
     EXPECT_FLOAT_EQ(general.secondCableValue.load(), 2.5f);
     EXPECT_FLOAT_EQ(general.thirdCableValue.load(), 0.0f);
