@@ -1,8 +1,11 @@
 #pragma once
 // The network settings of a system type with both sonar links on loopback at the sonar
 // stand-in's ports and time synchronisation off, as the tests that stream from the stand-in
-// use them, and the ping-offs a stand-in received. Header only: the tests that include it link the network manager and the stand-in.
+// use them, the ping-offs a stand-in received and the marker queries a test sends behind the
+// program's commands. Header only: the tests that include it link the network manager and the stand-in.
 
+#include <cstddef>
+#include <cstdint>
 #include <set>
 #include <string>
 
@@ -42,6 +45,20 @@ inline std::multiset<int> pingOffSubsystems(const standin::SonarStandin& sonar) 
             subsystems.insert(m.bytes[7]);  // the header's subsystem byte
     }
     return subsystems;
+}
+
+// The subsystem of the marker query a test posts to the sonar after what it waits for: the
+// program never asks about it itself.
+inline constexpr uint8_t kMarkerSubsystem = 99;
+
+// How many marker queries (ExtendedStatusMessage gets to kMarkerSubsystem) the stand-in's command
+// port received: once the one posted last is there, everything posted before it on the command
+// bus is there too (one connection keeps the order).
+inline size_t markersReceived(const standin::SonarStandin& sonar) {
+    size_t n = 0;
+    for (const standin::ReceivedMessage& m : sonar.received(standin::SonarPort::Command))
+        n += m.type() == ExtendedStatusMessage && m.bytes[7] == kMarkerSubsystem;
+    return n;
 }
 
 }  // namespace qv::test

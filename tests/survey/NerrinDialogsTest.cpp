@@ -3,8 +3,13 @@
 // dialogs end. The chain of dialogs is a fake that records what was opened and answers.
 #include <gtest/gtest.h>
 
+#include <sys/mount.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
 #include <deque>
 #include <filesystem>
 #include <functional>
@@ -547,12 +552,42 @@ TEST_F(NerrinBrowseRefused, WhenThePalettesFolderCannotBeMade) {
     expectPaletteRefused();
 }
 
+// Set in the environment of this test program run again inside a user and mount namespace of
+// its own, where it may mount a file system.
+constexpr const char* kOwnMountNamespace = "QV_TEST_OWN_MOUNT_NAMESPACE";
+
+// A read-only file system mounted on the palettes folder refuses every writer, root too: no
+// folder permissions are needed (which root passes by). The mount is made in a namespace of the
+// test's own, in a second run of this test program, so nothing outside it sees the mount.
 TEST_F(NerrinBrowseRefused, WhenThePalettesFolderIsReadOnly) {
-    if (geteuid() == 0) GTEST_SKIP() << "run as root: a read-only folder is still written";
-    std::filesystem::create_directories(root / "palettes");
-    std::filesystem::permissions(root / "palettes", std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
-    expectPaletteRefused();
-    std::filesystem::permissions(root / "palettes", std::filesystem::perms::owner_all);
+    const std::filesystem::path palettes = root / "palettes";
+    std::filesystem::create_directories(palettes);
+    if (std::getenv(kOwnMountNamespace) != nullptr) {
+        ASSERT_EQ(::mount("tmpfs", palettes.c_str(), "tmpfs", MS_RDONLY, "size=16k"), 0)
+            << "read-only tmpfs on " << palettes << ": " << std::strerror(errno);
+        expectPaletteRefused();
+        return;
+    }
+    if (std::system("unshare -rm true >/dev/null 2>&1") != 0) {
+        // No namespace of its own here: a folder without write permission, unless root passes
+        // it by.
+        if (geteuid() == 0)
+            GTEST_SKIP() << "no user and mount namespace can be made here (unshare -rm failed), and root writes "
+                            "into a folder without write permission";
+        std::filesystem::permissions(palettes, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+        expectPaletteRefused();
+        std::filesystem::permissions(palettes, std::filesystem::perms::owner_all);
+        return;
+    }
+    const ::testing::TestInfo& self = *::testing::UnitTest::GetInstance()->current_test_info();
+    const std::string output = tmp.file("own-namespace-run.txt");
+    const std::string command = "env -u GTEST_OUTPUT " + std::string(kOwnMountNamespace) + "=1 unshare -rm " +
+                                std::filesystem::read_symlink("/proc/self/exe").string() + " --gtest_filter=" +
+                                self.test_suite_name() + "." + self.name() + " >'" + output + "' 2>&1";
+    const int status = std::system(command.c_str());
+    const std::string out = test::TempDir::read(output);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << out;
+    EXPECT_NE(out.find("[  PASSED  ] 1 test"), std::string::npos) << out;
 }
 
 // A file whose name the team cannot hold is not taken, and the status line says why; nothing

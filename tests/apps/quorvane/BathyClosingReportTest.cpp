@@ -50,10 +50,15 @@ TEST(BathyClosingReport, ThePingsAddUpAndTheFilesNamedAreTheFilesWritten) {
                 test::postEngineResultPair(program, ++results);
             }
             QApplication::processEvents();
-            return program.recordedPings().recorded >= 60 && recordFileText().ends_with(".okd");
+            // Each kind the report names apart has reached the recorder before the exit.
+            const StorageDataProcessor::PingCounts counts = program.recordedPings();
+            return counts.recorded >= 60 && counts.elementsNotTaken > 0 && counts.madeRecorded > 0 &&
+                   recordFileText().ends_with(".okd");
         },
         60'000))
-        << recordFileText();
+        << recordFileText() << "; " << program.recordedPings().recorded << " recorded, "
+        << program.recordedPings().elementsNotTaken << " element pings, " << program.recordedPings().madeRecorded
+        << " made here";
 
     // The Disk page names the one file written.
     const std::vector<std::string> files = rig.recordedFiles();

@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <algorithm>
+#include <chrono>
 #include <iterator>
 #include <memory>
 #include <mutex>
@@ -103,56 +104,89 @@ TEST(BathyEndToEnd, TheEngineTurnsTheStandinsElementPingsIntoBinnedShownAndRecor
     pinger.setPinging(SubsystemElements0, true, 100);
     pinger.setPinging(SubsystemSideScan0, true, 100);
     int64_t now = 0;
-    ASSERT_TRUE(test::waitUntil(
-        [&] {
-            // As fast as the engine takes them: a new ping once the bus has little to do.
-            if (program.network().sonarInputBus().queueLength() < 64) pinger.step(now += 100);
-            windows.periodicUpdate();
-            QApplication::processEvents();
-            return binned.count.load() >= 20 &&
-                   windows.display<SeafloorDisplay>(ChildRow::SeafloorDisplay)->storedProfiles() >= 5;
-        },
-        150'000))
-        << binned.count.load() << " binned sides; engine: " << (launcher.engine ? launcher.engine->err() : "");
-
-    // Shown: the binning display drew the seabed's points, the results display its soundings.
+    // As fast as the engine takes them: a new ping once the bus has little to do.
+    auto ping = [&] {
+        if (program.network().sonarInputBus().queueLength() < 64) pinger.step(now += 100);
+        windows.periodicUpdate();
+        QApplication::processEvents();
+    };
     auto lit = [](const QImage& image, QRgb colour) {
         int n = 0;
         for (int y = 0; y < image.height(); ++y)
             for (int x = 0; x < image.width(); ++x) n += (image.pixel(x, y) | 0xFF000000) == colour;
         return n;
     };
-    EXPECT_GT(lit(windows.display(ChildRow::BathyBinningDisplay)->backBuffer(), BathyDisplayBase::kPoint), 50);
-    const QImage results = windows.display(ChildRow::BathyInterferometryDisplay)->backBuffer();
-    EXPECT_GT(lit(results, BathyDisplayBase::kPoint) + lit(results, BathymetricInterferometryDisplay::kGate), 50);
-    EXPECT_GT(records.engineStatus().updates, 0u) << "the engine's status reached the results display";
+    // Shown: the binning display drew the seabed's points, the results display its soundings,
+    // and the engine's status reached the results display. Each is drawn after the results it
+    // shows have passed the bus, so the pings go on until they are there.
+    auto binningPoints = [&] { return lit(windows.display(ChildRow::BathyBinningDisplay)->backBuffer(), BathyDisplayBase::kPoint); };
+    auto resultsPoints = [&] {
+        const QImage results = windows.display(ChildRow::BathyInterferometryDisplay)->backBuffer();
+        return lit(results, BathyDisplayBase::kPoint) + lit(results, BathymetricInterferometryDisplay::kGate);
+    };
+    ASSERT_TRUE(test::waitUntil(
+        [&] {
+            ping();
+            return binned.count.load() >= 20 &&
+                   windows.display<SeafloorDisplay>(ChildRow::SeafloorDisplay)->storedProfiles() >= 5 &&
+                   binningPoints() > 50 && resultsPoints() > 50 && records.engineStatus().updates > 0;
+        },
+        150'000))
+        << binned.count.load() << " binned sides, " << binningPoints() << " binning points, " << resultsPoints()
+        << " results points, " << records.engineStatus().updates << " engine status updates; engine: "
+        << (launcher.engine ? launcher.engine->err() : "");
     for (size_t i = 0; i < std::size(shown); ++i) {
         windows.display(shown[i])->grab().save(QString::fromStdString(
             (test::testOutputDir() / ("bathymetry-" + std::to_string(i) + ".png")).string()));
     }
 
+    // Recorded: the pings, the engine's bathymetry and the gap filler's two traces per ping. The
+    // recorder writes what reached it a little later: the recording stops once the files hold
+    // them.
+    struct Recorded {
+        int pings = 0, bathymetry = 0;
+        int gapFilled[2] = {0, 0};
+        bool whole = true;
+    };
+    auto recorded = [&] {
+        Recorded r;
+        for (const std::string& f : rig.recordedFiles()) {
+            const test::Walk walk = test::walkOkdFile(f);
+            r.whole = r.whole && walk.whole;
+            r.pings += countOf(walk, SonarDataMessage);
+            r.bathymetry += countOf(walk, BathymetryMessage);
+            for (const test::WalkedRecord& w : walk.records)
+                if (w.type == SonarDataMessage && w.subsystem == SubsystemGapFiller && w.channel < 2) ++r.gapFilled[w.channel];
+        }
+        return r;
+    };
+    Recorded inFiles;
+    auto lastLook = std::chrono::steady_clock::now() - std::chrono::seconds(1);
+    ASSERT_TRUE(test::waitUntil(
+        [&] {
+            ping();
+            // The files are read a few times a second, not on every pass.
+            if (std::chrono::steady_clock::now() - lastLook < std::chrono::milliseconds(250)) return false;
+            lastLook = std::chrono::steady_clock::now();
+            inFiles = recorded();
+            return inFiles.pings > 0 && inFiles.bathymetry >= 20 && inFiles.gapFilled[0] > 0 && inFiles.gapFilled[1] > 0;
+        },
+        150'000))
+        << inFiles.pings << " pings, " << inFiles.bathymetry << " bathymetry records, gap filler " << inFiles.gapFilled[0]
+        << "/" << inFiles.gapFilled[1];
     program.storage().modifyControl([](StorageControl& c) { c.setRecordCommand(false, false, 0); });
     windows.windows().closeAll();
     program.exit(startup::ExitKind::DontSaveSettings);
     ASSERT_TRUE(launcher.engine);
     EXPECT_EQ(launcher.engine->waitForExit(30'000), 0) << "the engine ended on its ShutdownMessage";
 
-    // Recorded: the pings, the engine's bathymetry and the gap filler's two traces per ping.
-    int pings = 0, bathymetry = 0;
-    int gapFilled[2] = {0, 0};
-    for (const std::string& f : rig.recordedFiles()) {
-        const test::Walk walk = test::walkOkdFile(f);
-        EXPECT_TRUE(walk.whole) << f;
-        pings += countOf(walk, SonarDataMessage);
-        bathymetry += countOf(walk, BathymetryMessage);
-        for (const test::WalkedRecord& r : walk.records)
-            if (r.type == SonarDataMessage && r.subsystem == SubsystemGapFiller && r.channel < 2)
-                ++gapFilled[r.channel];
-    }
-    EXPECT_GT(pings, 0);
-    EXPECT_GE(bathymetry, 20);
-    EXPECT_GT(gapFilled[0], 0) << "the gap filler's starboard trace";
-    EXPECT_GT(gapFilled[1], 0) << "the gap filler's port trace";
+    // The files closed whole at the exit, with everything they held when the recording stopped.
+    const Recorded closed = recorded();
+    EXPECT_TRUE(closed.whole);
+    EXPECT_GE(closed.pings, inFiles.pings);
+    EXPECT_GE(closed.bathymetry, 20);
+    EXPECT_GT(closed.gapFilled[0], 0) << "the gap filler's starboard trace";
+    EXPECT_GT(closed.gapFilled[1], 0) << "the gap filler's port trace";
 }
 
 }  // namespace

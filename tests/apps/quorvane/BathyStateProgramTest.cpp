@@ -18,6 +18,7 @@
 
 #include "tests/recording/processor/OkdWalker.h"
 #include "tests/apps/quorvane/BathyProgram.h"
+#include "tests/support/StandinLinks.h"
 
 namespace qv {
 namespace {
@@ -53,9 +54,15 @@ TEST(BathyStateProgram, DirectPathAndTheSonarsArrayRecordsReachTheSonarTheStateA
     }));
     EXPECT_EQ(program.bathymetry().getParameters().frequencyBand, 540) << "from the calibration's 455 kHz";
 
-    // Writing the same block again sends nothing; the first DirectPath went once.
+    // Writing the same block again sends nothing; the first DirectPath went once. A query posted
+    // after the update (a query the program never sends itself) reaches the sonar after whatever
+    // the update sent.
     program.bathymetry().setProcessingBlock(program.bathymetry().getProcessingBlock());
     program.sonar()->update();
+    const size_t queries = test::markersReceived(rig.sonar());
+    ASSERT_EQ(program.network().postSonarCommand({}, ExtendedStatusMessage, 0, CommandGet, test::kMarkerSubsystem), 0);
+    ASSERT_TRUE(test::waitUntil(
+        [&] { return test::markersReceived(rig.sonar()) > queries; }));
     EXPECT_EQ(directPathsReceived(rig.sonar(), -666), 1);
 
     // A recording begins with the array records.

@@ -62,7 +62,7 @@ TEST_F(CaptureWiringTest, TheLowFrequencyIsCapturedAsAJpegStrip) {
         now += 100;
         pinger.step(now);
         return capture.recordsTaken() >= 60;
-    })) << capture.recordsTaken();
+    }, 60'000)) << capture.recordsTaken();  // 10 s ran out at load 60 on 8 cores
     on->click();  // off: the file so far is written
     const std::string file = images + "/seafloorL.jpg";
     ASSERT_TRUE(test::waitUntil([&] { return capture.filesWritten() == 1; }));

@@ -21,6 +21,7 @@
 
 #include <unistd.h>
 
+#include "apps/quorvane/ClosingReport.h"
 #include "apps/quorvane/Program.h"
 #include "common/messages/MessageTypes.h"
 #include "common/messages/SubsystemNumbers.h"
@@ -343,6 +344,44 @@ TEST_F(DiskPageProgramTest, AFileNamedOnTheCommandLinePlaysThroughThePageToItsEn
         << "'" << text(*disk, D::StatusText) << "'";
     EXPECT_EQ(text(*disk, D::PlaybackFile), file.filename().string());
     second.exit(startup::ExitKind::DontSaveSettings);
+}
+
+// The playback-only model plays a file of the stand-in's seafloor named on its command line:
+// every ping of it is drawn on the waterfalls as a live one would be, one line a side, and the
+// closing report after the exit counts the lines the operator had on screen.
+TEST_F(DiskPageProgramTest, EveryPingOfAFileOnTheCommandLineIsShownOnTheWaterfalls) {
+    constexpr int kPings = 20;
+    const standin::SeafloorScene seafloor(standin::SceneSettings{});
+    test::Bytes line;
+    for (uint32_t ping = 0; ping < kPings; ++ping) {
+        for (uint8_t side = 0; side < 2; ++side) {
+            const SonarMessagePtr m = seafloor.sideScanPing(ping, SubsystemSideScan0, side);
+            const auto wire = m->wireBytes();
+            line.insert(line.end(), wire.begin(), wire.end());
+        }
+    }
+    test::writeFile((tmp.path() / "rec" / "line1.okd").string(), line);
+    tmp.write("systemType.ncf", "0");
+    tmp.write("QuorvaneLastUsed.Okg", test::topsidePortsAnyFree());
+    Program program;
+    program.setShutdownWait([](int64_t) {});
+    ASSERT_EQ(program.start(startup::parseCommandLine({(tmp.path() / "rec" / "line1.okd").string()})).result,
+              startup::StartupResult::Run);
+    DiskPageWidget* disk = showDiskPage(program);
+    ASSERT_NE(disk, nullptr);
+    ASSERT_TRUE(waitProcessing([&] { return text(*disk, D::StatusText) == "End of File"; }, 60'000))
+        << "'" << text(*disk, D::StatusText) << "'";
+    // The file is read to its end before its last pings are drawn: the display follows at its
+    // next ticks.
+    ASSERT_TRUE(waitProcessing([&] { return program.waterfallLines() >= 2 * kPings; }, 30'000))
+        << program.waterfallLines() << " lines";
+    EXPECT_EQ(program.pingCounter().pings(), static_cast<uint64_t>(kPings));
+    program.exit(startup::ExitKind::DontSaveSettings);
+    EXPECT_EQ(program.waterfallLines(), 2 * kPings) << "one line a side for each ping, none twice";
+    const std::vector<std::string> report = closingReport(program.pingCounter(), program.recordedPings(),
+                                                          program.waterfallLines(), program.recordingAtExit(), "");
+    ASSERT_FALSE(report.empty());
+    EXPECT_NE(report[0].find(" in 40 messages, 40 waterfall lines shown"), std::string::npos) << report[0];
 }
 
 // A file at the root named on the command line is looked for at the root, never in the

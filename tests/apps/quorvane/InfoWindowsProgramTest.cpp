@@ -12,11 +12,16 @@
 #include <QTabWidget>
 #include <algorithm>
 #include <QTest>
+#include <cstdio>
+#include <map>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <string>
 
 #include "apps/quorvane/Program.h"
 #include "common/messages/MessageTypes.h"
+#include "common/messages/SonarDataHeader.h"
 #include "mainframe/ChildWindows.h"
 #include "mainframe/CommandIds.h"
 #include "ui/ModelessConfigDialog.h"
@@ -39,6 +44,13 @@
 
 namespace qv {
 namespace {
+
+// A text printed as the page prints its values.
+std::string format(const char* pattern, auto... values) {
+    char text[64];
+    std::snprintf(text, sizeof text, pattern, values...);
+    return text;
+}
 
 class InfoWindowsProgramTest : public test::InFolderTest {
 protected:
@@ -207,39 +219,80 @@ TEST_F(InfoWindowsProgramTest, TheDemosStatusTabFollowsTheStandinsPings) {
     EXPECT_EQ(sheet()->tabText(sheet()->indexOf(statusPage())), "Status");
     EXPECT_EQ(statusPage()->page().text(22), " NA") << "no ping yet";
 
-    // Pings along a geographic track: the page shows their positions.
+    // Pings along a geographic track, as the stand-in sends them: the header of the last
+    // side-scan message sent is what the page must show once the pinging stops.
     standin::SceneSettings scene;
     scene.geographicTrack = true;
     scene.startLatitude = -10.5;
     scene.heading = 180.0;
     const standin::SeafloorScene seafloor(scene);
-    standin::ScenePinger pinger(seafloor, [&](SonarMessagePtr m) { sonar.send(standin::SonarPort::Data, m->wireBytes()); });
+    std::mutex sentMutex;
+    std::optional<SonarDataHeader> lastSent;
+    standin::ScenePinger pinger(seafloor, [&](SonarMessagePtr m) {
+        if (m->header.type == SonarDataMessage) {
+            if (const SonarDataHeader* h = sonarDataHeader(*m)) {
+                std::lock_guard lock(sentMutex);
+                lastSent = *h;
+            }
+        }
+        sonar.send(standin::SonarPort::Data, m->wireBytes());
+    });
     pinger.setPinging(SubsystemSideScan0, true, 100);
     int64_t now = 0;
-    // Every shown ping rebuilds the texts from the document's latest ping; the visible page
-    // repaints on the tick.
-    auto current = [&](const proppageStatusAlt& status) {
-        proppageStatusAlt::Texts expected{};
-        StatusPageSettings settings;
-        settings.pressureSource = program.general().PressureSource.load();
-        proppageStatusAlt::format(expected, program.app().systemType.load(), program.displays()->document()->latest(),
-                                  settings);
-        return expected == status.texts();
-    };
-    std::string shown;
     ASSERT_TRUE(waitProcessing(
         [&] {
             pinger.step(now += 100);
             StatusPageWidget* page = statusPage();
-            if (!page) return false;
-            sheet()->setCurrentWidget(page);
-            const proppageStatusAlt& status = page->page();
-            shown = status.text(2) + " | " + status.text(22);
-            return status.text(22) != " NA" && status.text(2).starts_with("  10 : 3") && status.text(2).ends_with(" S") &&
-                   current(status) && page->paints() > 0;
+            return page && page->page().text(22) != " NA";
         },
-        30'000))
-        << shown;
+        30'000));
+    pinger.setPinging(SubsystemSideScan0, false, 100);
+    pinger.step(now += 100);
+    SonarDataHeader sent;
+    {
+        std::lock_guard lock(sentMutex);
+        ASSERT_TRUE(lastSent.has_value());
+        sent = *lastSent;
+    }
+    ASSERT_EQ(sent.coordinateUnits, CoordinatesGeographic) << "the stand-in's track in latitude and longitude";
+    ASSERT_LT(sent.latitudeOrY, 0) << "south of the equator";
+
+    // The texts as the page writes them (whole degrees and decimal minutes with the hemisphere,
+    // the heading in degrees, the pitch and roll in degrees, the time of day) from the values
+    // the stand-in sent.
+    auto position = [](int32_t v, char positive, char negative) {
+        const int32_t a = v < 0 ? -v : v;
+        const int32_t degrees = a / 600000;
+        return format("%4d : %07.4f %c", degrees, (a - degrees * 600000) / 10000.0, v < 0 ? negative : positive);
+    };
+    auto angle = [](int16_t value) { return format("% 6.1f", value * 180.0 / 32768.0); };
+    const std::map<int, std::string> expected = {
+        {0, "Lat:"},
+        {1, "Lon:"},
+        {2, position(sent.latitudeOrY, 'N', 'S')},
+        {3, position(sent.longitudeOrX, 'E', 'W')},
+        {10, sent.heading > 36000 ? std::string(" NA") : format("% 5.1f", sent.heading / 100.0)},
+        {14, angle(sent.pitch)},
+        {15, angle(sent.roll)},
+        {23, format("%2d:%02d:%02d", sent.hour, sent.minute, sent.second)},
+    };
+    ASSERT_EQ(expected.at(2).substr(0, 8), "  10 : 3") << "10 degrees 30 minutes south, where the track starts";
+    EXPECT_EQ(expected.at(10), " 180.0") << "the heading the track was given";
+    std::string shown;
+    auto showsTheSentPing = [&] {
+        StatusPageWidget* page = statusPage();
+        if (!page) return false;
+        sheet()->setCurrentWidget(page);
+        const proppageStatusAlt& status = page->page();
+        shown.clear();
+        bool all = true;
+        for (const auto& [index, text] : expected) {
+            shown += std::to_string(index) + " '" + status.text(index) + "' for '" + text + "'; ";
+            all = all && status.text(index) == text;
+        }
+        return all && page->paints() > 0;
+    };
+    ASSERT_TRUE(waitProcessing(showsTheSentPing, 30'000)) << shown;
     EXPECT_EQ(program.app().systemType.load(), SystemType{75});
     program.exit(startup::ExitKind::DontSaveSettings);
 }
@@ -268,11 +321,11 @@ TEST_F(InfoWindowsProgramTest, ConnectionInformationCountsAPeerOfTheDemoTypesLin
     test::TopsidePeer peer(program.topsideLinks().commandPort(0), 0);
     ASSERT_TRUE(peer.connect());
     ASSERT_TRUE(peer.ask(AdcWindowMessage, CommandGet));
-    // The request and its keep-alive came in; the answers went out.
-    ASSERT_TRUE(waitProcessing([&] { return text(1172) == "1" && text(1174) == "2"; }))
-        << text(1172) << " " << text(1174);
-    EXPECT_NE(text(1175), "0");
-    EXPECT_NE(text(1176), "0");
+    // The request and its keep-alive came in; the answers went out (counted as they are sent,
+    // which may be a refresh after the requests were).
+    ASSERT_TRUE(waitProcessing([&] {
+        return text(1172) == "1" && text(1174) == "2" && text(1175) != "0" && text(1176) != "0";
+    })) << text(1172) << " " << text(1174) << " " << text(1175) << " " << text(1176);
     EXPECT_EQ(text(1173), "0");
     peer.close();
 

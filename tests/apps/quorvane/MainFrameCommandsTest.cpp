@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <atomic>
 #include <map>
 #include <memory>
 #include <string>
@@ -15,6 +16,7 @@
 #include "common/messages/MessageTypes.h"
 #include "common/messages/SonarMessage.h"
 #include "common/settings/IniStore.h"
+#include "core/bus/BusObservation.h"
 #include "core/netmgr/NetworkManager.h"
 #include "core/sonarif/SonarIF.h"
 #include "mainframe/CMainFrame.h"
@@ -137,16 +139,26 @@ TEST_F(MainFrameTest, EngineStatusIsKeptWhileTheResultsDisplayIsOpen) {
     Program wiring;
     wiring.setShutdownWait([](int64_t) {});
     ASSERT_EQ(wiring.start({}).result, startup::StartupResult::Run);
+    // The bus hands a status to the records before any observer sees it: one seen here has
+    // been kept, or refused, already.
+    struct StatusSeen final : MessageObserver {
+        void process(const SonarMessage* m, int32_t, int32_t) override {
+            if (m && m->header.type == EngineStatusMessage) count.fetch_add(1);
+        }
+        std::atomic<int> count{0};
+    } seen;
+    BusObservation observing(wiring.network().sonarInputBus(), seen);
     auto post = [&] {
         SonarMessagePtr status = makeMessage(EngineStatusMessage, kEngineStatusBodySize);
+        const int before = seen.count.load();
         ASSERT_EQ(wiring.network().sonarInputBus().postMessage(std::move(status), MessageSourceBathyEngine), 0);
+        ASSERT_TRUE(waitProcessing([&] { return seen.count.load() > before; }));
     };
-    post();
-    const uint32_t before = wiring.engineStatus().engineStatus().updates;
+    ASSERT_NO_FATAL_FAILURE(post());
+    EXPECT_EQ(wiring.engineStatus().engineStatus().updates, 0u) << "kept while the results display was closed";
     ASSERT_TRUE(wiring.mainFrame()->children().toggle(ChildRow::BathyInterferometryDisplay));
-    post();
-    ASSERT_TRUE(waitProcessing([&] { return wiring.engineStatus().engineStatus().updates > before; }));
-    EXPECT_EQ(before, 0u);
+    ASSERT_NO_FATAL_FAILURE(post());
+    EXPECT_EQ(wiring.engineStatus().engineStatus().updates, 1u);
     wiring.exit(startup::ExitKind::DontSaveSettings);
 }
 // A ping-off the commandBus does not take is tried again during the wait after it and, when

@@ -340,7 +340,11 @@ TEST_F(MainFrameStandinTest, ToolbarBoxesFollowTheSonarAndARangePressIsOneComman
     ASSERT_TRUE(waitProcessing([&] { return sonar.receivedCount(standin::SonarPort::Command, RangeMessage) > before; }));
     const int updates = frame.updates();
     ASSERT_TRUE(waitProcessing([&] { return frame.updates() > updates + 1; }));
-    ASSERT_TRUE(waitProcessing([&] { return program.network().commandBus().queueLength() == 0; }));
+    // A query the program never sends itself, posted now, reaches the sonar after whatever those
+    // updates sent.
+    const size_t queries = test::markersReceived(sonar);
+    ASSERT_EQ(program.network().postSonarCommand({}, ExtendedStatusMessage, 0, CommandGet, test::kMarkerSubsystem), 0);
+    ASSERT_TRUE(waitProcessing([&] { return test::markersReceived(sonar) > queries; }));
     EXPECT_EQ(sonar.receivedCount(standin::SonarPort::Command, RangeMessage), before + 1);
     const auto body = sonar.model().lastSet(RangeMessage, 20, 0);
     ASSERT_TRUE(body && body->size() >= 4);

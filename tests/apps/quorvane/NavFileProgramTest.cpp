@@ -117,8 +117,11 @@ TEST_F(NavFileProgram, RecordNavFileWritesALinePerHalfSecondOfPings) {
     }, 60'000));
     EXPECT_EQ(program->navFileRecorder().getStatus(0), NavFileRecorder::kOk);
     EXPECT_EQ(program->navFileRecorder().getFileName(0), navFolder + "\\survey.SB.nav");
-    // The page shows the file as a path of this machine.
-    EXPECT_EQ(statusText(*page), navFolder + "/survey.SB.nav\n");
+    // The page shows the file as a path of this machine (at its next refresh).
+    EXPECT_TRUE(test::waitUntil([&] {
+        QApplication::processEvents();
+        return statusText(*page) == navFolder + "/survey.SB.nav\n";
+    })) << statusText(*page);
     // The stand-in stamps each ping with the time it was due, one ping interval apart (from the
     // rate or range the program set): a line is the first ping at least half a second after
     // the previous line's.

@@ -70,12 +70,15 @@ protected:
     }
 
     // Processes the windows' events and lets the stand-in ping in real time until cond holds.
+    // A deadline, not a wait: a loaded machine (load 60 on 8 cores) took more than the usual
+    // 10 s to bring a ping past a reader.
+    static constexpr int64_t kPingingMs = 60'000;
     bool pingUntil(const std::function<bool()>& cond) {
         return test::waitUntil([&] {
             QApplication::processEvents();
             pinger.step(platform::clock().wallUnixMs() - sceneStartMs);
             return cond();
-        });
+        }, kPingingMs);
     }
     ui::ModelessConfigDialog* dialog(ChildRow row) const {
         return dynamic_cast<ui::ModelessConfigDialog*>(frame->children().window(row));

@@ -77,14 +77,20 @@ protected:
         observation.reset();
         program.reset();
     }
-    // Lets the scene ping until the program counted `pings` more.
+    // Lets the scene ping until the recorder has taken `pings` more into the files (a ping the
+    // program received may still be on its way to them; a note or a stop that comes after it
+    // must find it there).
     bool pingFor(uint64_t pings) {
-        const uint64_t until = program->pingCounter().pings() + pings;
+        const uint64_t until = program->recordedPings().recorded + pings;
+        NetworkManager& network = program->network();
         return test::waitUntil([&] {
-            now_ += 100;
-            pinger.step(now_);
-            return program->pingCounter().pings() >= until;
-        });
+            // A new ping once the buses have little left to do: a loaded machine gets no pile.
+            if (network.sonarInputBus().queueLength() < 16 && network.displayBus().queueLength() < 16) {
+                now_ += 100;
+                pinger.step(now_);
+            }
+            return program->recordedPings().recorded >= until;
+        }, 30'000);
     }
     bool recordState(int32_t state) {
         return test::waitUntil([&] { return program->storage().getStorageStatus().recordState == state; });

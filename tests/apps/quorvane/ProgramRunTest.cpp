@@ -107,8 +107,27 @@ struct ClosingReport {
 };
 ClosingReport closingReport(const std::string& out);
 
+// The ping records (full and compact) the own-format files under folder hold so far. A file
+// still being written is read up to its last whole record.
+size_t recordedPingsIn(const std::filesystem::path& folder) {
+    size_t pings = 0;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder, error)) {
+        if (entry.path().extension() != ".okd") continue;
+        for (const auto& r : test::walkOkdFile(entry.path().string()).records)
+            pings += r.type == SonarDataMessage || r.type == CompactSonarDataMessage;
+    }
+    return pings;
+}
+
 // Type 4 here: no other test of the suite runs it, so parallel tests never share a title.
 constexpr const char* kType = "4";
+
+// How long a program process may take to say or do what a test waits for, to end on a signal,
+// or to exit refused: an instrumented program starting beside other builds (load 60 on 8 cores)
+// has taken more than 30 s to print its first line. A deadline, not a wait: a passing test
+// never sits it out.
+constexpr int64_t kProgramMs = 120'000;
 
 TEST(QuorvaneProgram, RefusedSystemTypesEndWithCode156) {
     for (const char* type : {"200", "-1", "2"}) {
@@ -116,7 +135,7 @@ TEST(QuorvaneProgram, RefusedSystemTypesEndWithCode156) {
         folder.write("systemType.ncf", type);
         Program program(folder);
         ASSERT_TRUE(program.started());
-        EXPECT_EQ(program.waitForExit(30'000), 156) << type;
+        EXPECT_EQ(program.waitForExit(kProgramMs), 156) << type;
         EXPECT_NE(program.err().find("Configuration Error"), std::string::npos) << program.err();
     }
 }
@@ -139,27 +158,29 @@ TEST(QuorvaneProgram, RunsAgainstTheStandinAndEndsCleanlyOnSigterm) {
     ASSERT_TRUE(program.started());
     ASSERT_TRUE(test::waitUntil(
         [&] { return sonar.connected(standin::SonarPort::Command) && sonar.connected(standin::SonarPort::Data); },
-        30'000))
+        kProgramMs))
         << program.err();
 
     // A second copy with the same title ends quietly while the first runs.
     test::TempDir other;
     other.write("systemType.ncf", kType);
     Program second(other);
-    EXPECT_EQ(second.waitForExit(30'000), 0);
+    EXPECT_EQ(second.waitForExit(kProgramMs), 0);
     EXPECT_TRUE(program.running());
 
-    // Pings flow while it runs.
+    // Pings flow while it runs: the program has received and recorded some before it is told
+    // to end (what the stand-in sent may still be on its way).
     sonar.streamCompactPings({});
-    ASSERT_TRUE(test::waitUntil([&] { return sonar.pingsStreamed() >= 5; }, 30'000));
+    ASSERT_TRUE(test::waitUntil([&] { return sonar.pingsStreamed() >= 5 && recordedPingsIn(folder.path()) > 0; }, 60'000))
+        << sonar.pingsStreamed() << " pings streamed; " << program.err();
 
     // The facade sent the configuration on connect (its ping enables included).
     ASSERT_TRUE(test::waitUntil(
-        [&] { return sonar.receivedCount(standin::SonarPort::Command, PingEnableMessage) > 0; }, 30'000));
+        [&] { return sonar.receivedCount(standin::SonarPort::Command, PingEnableMessage) > 0; }, kProgramMs));
     const size_t pingEnablesBefore = sonar.receivedCount(standin::SonarPort::Command, PingEnableMessage);
     program.signal(SIGTERM);
     // The sequence pauses 2.5 s in all; a sanitizer build needs some more to unwind.
-    EXPECT_EQ(program.waitForExit(20'000), 0) << program.err();
+    EXPECT_EQ(program.waitForExit(kProgramMs), 0) << program.err();
     EXPECT_GT(closingReport(program.out()).pings, 0u) << program.out();
     EXPECT_TRUE(test::waitUntil([&] { return !sonar.connected(standin::SonarPort::Command); }, 10'000));
 
@@ -246,20 +267,22 @@ TEST(QuorvaneProgram, ASonarPortThatIsTheProgramsOwnTopsidePortIsRefused) {
     const std::string served = "quorvane: topside link 0 serves command port " + std::to_string(topsideCommand);
     const std::string refused = "quorvane: sonar link refused: 127.0.0.1:" + std::to_string(topsideCommand) +
                                 " is a port this program listens on\n";
-    ASSERT_TRUE(test::waitUntil([&] { return program.out().find(served) != std::string::npos; }, 30'000))
+    ASSERT_TRUE(test::waitUntil([&] { return program.out().find(served) != std::string::npos; }, kProgramMs))
         << program.out() << program.err();
-    EXPECT_TRUE(test::waitUntil([&] { return program.err().find(refused) != std::string::npos; }, 30'000))
+    EXPECT_TRUE(test::waitUntil([&] { return program.err().find(refused) != std::string::npos; }, kProgramMs))
         << program.err();
-    // Pings flow on the data link meanwhile.
+    // Pings flow on the data link meanwhile, and reach the program's files before it is told to
+    // end.
     ASSERT_TRUE(test::waitUntil(
         [&] {
             uint64_t pings = 0;
             for (const auto& [subsystem, counts] : sonar.pingCounts()) pings += counts.pings;
-            return pings >= 40;
+            return pings >= 40 && recordedPingsIn(folder.path()) > 0;
         },
-        30'000));
+        60'000))
+        << program.err();
     program.signal(SIGTERM);
-    EXPECT_EQ(program.waitForExit(20'000), 0) << program.err();
+    EXPECT_EQ(program.waitForExit(kProgramMs), 0) << program.err();
 
     const std::string err = program.err();
     EXPECT_EQ(err.find(refused), err.rfind(refused)) << "said once: " << err;
@@ -297,10 +320,10 @@ TEST(QuorvaneProgram, AFifoOnTheCommandLineFailsToPlayAndTheProgramStillEndsOnSi
     ASSERT_EQ(::mkfifo(folder.file("x.okd").c_str(), 0600), 0);
     Program program(folder, {folder.file("x.okd")});
     ASSERT_TRUE(program.started());
-    EXPECT_TRUE(test::waitUntil([&] { return program.out().find("x.okd failed") != std::string::npos; }, 30'000))
+    EXPECT_TRUE(test::waitUntil([&] { return program.out().find("x.okd failed") != std::string::npos; }, kProgramMs))
         << program.out() << program.err();
     program.signal(SIGTERM);
-    EXPECT_EQ(program.waitForExit(20'000), 0) << program.err();
+    EXPECT_EQ(program.waitForExit(kProgramMs), 0) << program.err();
 }
 
 TEST(QuorvaneProgram, AFullRecordDiskSaysSoAndCountsThePingsLostToIt) {
@@ -325,14 +348,14 @@ TEST(QuorvaneProgram, AFullRecordDiskSaysSoAndCountsThePingsLostToIt) {
     ASSERT_TRUE(program.started());
     ASSERT_TRUE(test::waitUntil(
         [&] { return sonar.connected(standin::SonarPort::Command) && sonar.connected(standin::SonarPort::Data); },
-        30'000))
+        kProgramMs))
         << program.err();
     sonar.streamCompactPings({});
     ASSERT_TRUE(test::waitUntil([&] { return program.out().find("failed: Insufficient Space") != std::string::npos; },
                                 60'000))
         << program.out() << program.err();
     program.signal(SIGTERM);
-    EXPECT_EQ(program.waitForExit(20'000), 0) << program.err();
+    EXPECT_EQ(program.waitForExit(kProgramMs), 0) << program.err();
     const ClosingReport report = closingReport(program.out());
     EXPECT_GT(report.recorded, 0u) << program.out();
     EXPECT_GT(report.lostToRecordError, 0u) << program.out();
@@ -352,10 +375,10 @@ TEST(QuorvaneProgram, AnotherSystemTypeLeavesTheSurveyStoreAlone) {
     ::unsetenv("QUORVANE_DRIVE_ROOT");
     ASSERT_TRUE(program.started());
     // Running once its window holds its title.
-    ASSERT_TRUE(test::waitUntil([&] { return platform::PresenceRegistry::isHeld(systemTypeRow(SystemType{std::stoi(kType)}).title); }, 30'000))
+    ASSERT_TRUE(test::waitUntil([&] { return platform::PresenceRegistry::isHeld(systemTypeRow(SystemType{std::stoi(kType)}).title); }, kProgramMs))
         << program.err();
     program.signal(SIGTERM);
-    EXPECT_EQ(program.waitForExit(20'000), 0) << program.err();
+    EXPECT_EQ(program.waitForExit(kProgramMs), 0) << program.err();
     EXPECT_NE(program.out().find("waterfall lines shown"), std::string::npos) << "it ran its exit sequence";
     EXPECT_EQ(test::TempDir::read(surveyIni), "; the survey/team edition's\r\n[Survey]\r\nName=Harbour\r\n");
     EXPECT_EQ(std::filesystem::last_write_time(surveyIni), writtenAt);
@@ -490,11 +513,11 @@ std::string playToTheEnd(const test::Bytes& file, ClosingReport& report) {
     test::writeFile(folder.file("line1.okd"), file);
     Program program(folder, {folder.file("line1.okd")});
     EXPECT_TRUE(program.started());
-    EXPECT_TRUE(test::waitUntil([&] { return program.out().find("to its end") != std::string::npos; }, 30'000))
+    EXPECT_TRUE(test::waitUntil([&] { return program.out().find("to its end") != std::string::npos; }, kProgramMs))
         << program.out() << program.err();
     EXPECT_NE(program.out().find("line1.okd"), std::string::npos);
     program.signal(SIGTERM);
-    EXPECT_EQ(program.waitForExit(20'000), 0) << program.err();
+    EXPECT_EQ(program.waitForExit(kProgramMs), 0) << program.err();
     report = closingReport(program.out());
     return program.out();
 }
@@ -512,8 +535,10 @@ TEST(QuorvaneProgram, ADataFileOnTheCommandLinePlaysBack) {
     EXPECT_EQ(report.messages, 0u) << out;
     EXPECT_EQ(report.recorded + report.notRecorded, 20u) << out;
     EXPECT_EQ(report.lost, 0u) << out;
-    // Played-back pings are shown like live ones.
-    EXPECT_GT(report.waterfallLines, 0) << out;
+    // That the played pings are shown on the waterfalls as live ones are is checked where the
+    // test can wait for the display (DiskPageProgramTest): the end of the file is reported when
+    // the player has read it, and a termination signal right after it may come before the
+    // display's next tick.
 }
 
 TEST(QuorvaneProgram, ADamagedDataFilePlaysPastItsDamageAndSaysWhatWasSkipped) {

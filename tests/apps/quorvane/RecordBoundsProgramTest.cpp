@@ -6,12 +6,16 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <algorithm>
 #include <limits>
+#include <utility>
 #include <string>
 #include <vector>
 
 #include "core/sonarif/SonarIF.h"
 #include "display/store/DisplaySettings.h"
+#include "mainframe/ChildWindowTable.h"
+#include "mainframe/CommandIds.h"
 #include "tests/apps/quorvane/SettingsBoundsFixture.h"
 
 namespace qv {
@@ -21,6 +25,7 @@ struct RecordCase {
     int systemType;
     float value;
     const char* name;
+    int levelLists = 0;  // the " FULL"/" OFF" lists the type's advanced sonar controls show
 };
 
 class EveryFloatAt : public SettingsBoundsProgramTest, public testing::WithParamInterface<RecordCase> {};
@@ -51,19 +56,32 @@ TEST_P(EveryFloatAt, EveryWindowShowsTheRecordsWithoutOverflow) {
     }
     openEveryWindow(*frame);
 
-    // The advanced controls' level lists show full power only for a level above 99 %.
+    // The advanced controls' level lists show full power only for a level above 99 %. Each
+    // command opens the member of the family the type has (or nothing on a type without it).
     ChildWindows& children = frame->children();
-    if (children.toggle(ChildRow::AdvancedSSControls)) {
-        ui::ChildWindow* window = children.window(ChildRow::AdvancedSSControls);
-        ASSERT_NE(window, nullptr);
-        window->refresh();
-        const bool full = c.value > 99.0f;
-        for (QComboBox* level : window->findChildren<QComboBox*>()) {
-            if (level->count() != 2 || level->itemText(0) != " FULL" || !level->isVisible()) continue;
-            EXPECT_EQ(level->currentText().toStdString(), full ? " FULL" : " OFF") << c.name;
+    const bool full = c.value > 99.0f;
+    int levelLists = 0;
+    for (int command : {cmd::kAdvancedSonarControls, cmd::kAdvancedControlsA, cmd::kAdvancedControlsB}) {
+        SCOPED_TRACE(command);
+        std::vector<ChildRow> opened;
+        for (const ChildRowSpec& spec : childRowSpecs())
+            if (children.isOpen(spec.row)) opened.push_back(spec.row);
+        if (!frame->triggerCommand(command)) continue;
+        for (const ChildRowSpec& spec : childRowSpecs()) {
+            if (!children.isOpen(spec.row) || std::ranges::find(opened, spec.row) != opened.end()) continue;
+            ui::ChildWindow* window = children.window(spec.row);
+            ASSERT_NE(window, nullptr) << spec.className;
+            window->refresh();
+            for (QComboBox* level : window->findChildren<QComboBox*>()) {
+                if (level->count() != 2 || level->itemText(0) != " FULL" || level->itemText(1) != " OFF") continue;
+                ++levelLists;
+                EXPECT_TRUE(level->isVisibleTo(window)) << spec.className;
+                EXPECT_EQ(level->currentText().toStdString(), full ? " FULL" : " OFF") << c.name << " " << spec.className;
+            }
+            window->accept();
         }
-        window->accept();
     }
+    EXPECT_EQ(levelLists, c.levelLists) << "the level lists looked at";
     program_->exit(startup::ExitKind::DontSaveSettings);
 }
 
@@ -78,9 +96,11 @@ INSTANTIATE_TEST_SUITE_P(
             {0, std::numeric_limits<float>::infinity(), "inf"},
             {0, -std::numeric_limits<float>::infinity(), "minf"},
         };
-        for (int type : {18, 1}) {
+        // Type 18's advanced controls have one level list (the VKR member); type 1's have none.
+        for (auto [type, levelLists] : {std::pair{18, 1}, std::pair{1, 0}}) {
             for (RecordCase value : values) {
                 value.systemType = type;
+                value.levelLists = levelLists;
                 cases.push_back(value);
             }
         }

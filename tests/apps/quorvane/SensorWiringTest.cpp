@@ -5,6 +5,11 @@
 // "Load Configuration".
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <QApplication>
 #include <algorithm>
 #include <mutex>
@@ -112,12 +117,15 @@ protected:
     ~SensorWiringTest() override { TearDownProgram(); }
 
     // Processes the windows' events and lets the stand-in ping in real time until cond holds.
+    // A deadline, not a wait: a loaded machine (load 60 on 8 cores) took more than the usual
+    // 10 s to bring a ping past a reader.
+    static constexpr int64_t kPingingMs = 60'000;
     bool pingUntil(const std::function<bool()>& cond) {
         return test::waitUntil([&] {
             QApplication::processEvents();
             pinger.step(platform::clock().wallUnixMs() - sceneStartMs);
             return cond();
-        });
+        }, kPingingMs);
     }
     bool latestPing(const std::function<bool(const SonarDataHeader&)>& cond) {
         const auto headers = pings.headers();
@@ -209,12 +217,16 @@ TEST_F(SensorWiringTest, ACableCounterReachesTheNextPingAndTheReadouts) {
     ASSERT_TRUE(test::waitUntil([&] { return program->cableCounter().getStatus() == 3; }))
         << "the reader finds the loaded port: " << program->cableCounter().getStatus();
 
+    // The readouts follow the readings as the pings do: a ping may carry the length while the
+    // speed line of the same pair is still on its way (or was cut by the port's opening), so
+    // the pinging goes on until both are there.
+    GeneralSettings& general = program->general();
     ASSERT_TRUE(pingUntil([&] {
         counter.send("S=2.5\r\nL=12.5\r\n");
-        return latestPing([](const SonarDataHeader& h) { return (h.validityFlags & ValidCableOut) && h.cableOut == 125; });
-    }));
+        return latestPing([](const SonarDataHeader& h) { return (h.validityFlags & ValidCableOut) && h.cableOut == 125; }) &&
+               general.currentCableOut.load() == 12.5f && general.secondCableValue.load() == 2.5f;
+    })) << general.currentCableOut.load() << " m out, " << general.secondCableValue.load() << " second value";
     EXPECT_EQ(program->cableCounter().getStatus(), 0);
-    GeneralSettings& general = program->general();
     EXPECT_FLOAT_EQ(general.currentCableOut.load(), 12.5f);
     EXPECT_FLOAT_EQ(general.secondCableValue.load(), 2.5f);
     EXPECT_FLOAT_EQ(general.thirdCableValue.load(), 0.0f);
@@ -452,6 +464,38 @@ TEST_F(MulticastSensorTest, ADatagramToTheGroupReachesTheNextPing) {
     EXPECT_EQ(h.depth, 10058);
 }
 
+// Whether a datagram sent to the group as these tests send it reaches a member of the group
+// on the loopback interface at all (a probe of its own port): some hosts drop loopback
+// multicast, and there no datagram could reach a ping whatever the program does.
+bool loopbackMulticastArrives(const char* group) {
+    const uint16_t probePort = test::freeUdpPort();
+    const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (fd < 0) return false;
+    sockaddr_in local{};
+    local.sin_family = AF_INET;
+    local.sin_addr.s_addr = htonl(INADDR_ANY);
+    local.sin_port = htons(probePort);
+    ip_mreq membership{};
+    ::inet_pton(AF_INET, group, &membership.imr_multiaddr);
+    membership.imr_interface.s_addr = htonl(INADDR_LOOPBACK);
+    bool arrived = false;
+    if (::bind(fd, reinterpret_cast<const sockaddr*>(&local), sizeof local) == 0 &&
+        ::setsockopt(fd, IPPROTO_IP, IP_ADD_MEMBERSHIP, &membership, sizeof membership) == 0) {
+        test::UdpSender sender;
+        if (sender.useLoopbackForMulticast()) {
+            arrived = test::waitUntil(
+                [&] {
+                    sender.send("probe", probePort, group);
+                    char buffer[16];
+                    return ::recv(fd, buffer, sizeof buffer, 0) > 0;
+                },
+                3'000);
+        }
+    }
+    ::close(fd);
+    return arrived;
+}
+
 // Type 20 has no multicast receiver: its start step does not run, the port is never bound and
 // the datagram reaches no ping.
 class NoMulticastSensorTest : public MulticastSensorTest {
@@ -462,6 +506,9 @@ protected:
 TEST_F(NoMulticastSensorTest, TheDatagramChangesNothing) {
     start(settings());
     EXPECT_EQ(program->multicastSensors().receiverState(), UdpReceiver::State::Stopped);
+    if (!loopbackMulticastArrives(kGroup))
+        GTEST_SKIP() << "this host drops multicast on the loopback interface: a datagram to " << kGroup
+                     << " reaches no receiver here, so that none reached a ping shows nothing";
     test::UdpSender sender;
     ASSERT_TRUE(sender.useLoopbackForMulticast());
     const size_t before = pingCount();

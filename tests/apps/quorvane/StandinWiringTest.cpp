@@ -61,7 +61,9 @@ TEST_F(StandinWiringTest, TheSonarsDescriptionIsKeptAndForgottenWhenItsLinkDrops
         SystemInfoSnapshot live = store.live();
         return live && live->sonarType() == 1;
     }));
-    EXPECT_EQ(wiring.sonar()->transmitState().pingFlags(), 3u) << "subsystems 20 and 21 are both on at the stand-in";
+    // The ping flags follow the description just after it is stored.
+    EXPECT_TRUE(waitProcessing([&] { return wiring.sonar()->transmitState().pingFlags() == 3u; }))
+        << wiring.sonar()->transmitState().pingFlags() << ": subsystems 20 and 21 are both on at the stand-in";
 
     // The stand-in's seafloor reaches the waterfalls on screen through the whole wiring, and
     // the displays took the layout of the frequencies the sonar has.

@@ -165,12 +165,15 @@ TEST_F(WindowCommandsStandinTest, HiddenControlsLeaveNoBlankArea) {
         ASSERT_TRUE(frame.triggerCommand(cmd::kControls));
         ASSERT_FALSE(window->controlSheet()->isVisible());
         if (CSplitterFrame* panes = program.displays()->paneFrame()) {
-            // The panes fill the whole displays window, which keeps filling the room.
-            EXPECT_TRUE(waitProcessing(filled)) << gap() << " " << window->geometry().height();
+            // The panes fill the whole displays window, which keeps filling the room (the window
+            // may fill it before the panes are laid out again).
+            EXPECT_TRUE(waitProcessing([&] { return filled() && panes->geometry() == window->rect(); }))
+                << gap() << " " << window->geometry().height();
             EXPECT_EQ(panes->geometry(), window->rect());
         } else {
             // Nothing is left between the bars: the frame is shorter by the displays' room.
-            EXPECT_TRUE(waitProcessing([&] { return gap() == 0; })) << gap();
+            EXPECT_TRUE(waitProcessing([&] { return gap() == 0 && frame.height() == frameHeight - room; }))
+                << gap() << " " << frame.height();
             EXPECT_EQ(frame.height(), frameHeight - room);
             EXPECT_EQ(window->geometry().height(), 0);
             // Saved meanwhile, the frame keeps its full height for the next start.
@@ -182,7 +185,9 @@ TEST_F(WindowCommandsStandinTest, HiddenControlsLeaveNoBlankArea) {
 
         ASSERT_TRUE(frame.triggerCommand(cmd::kControls));
         EXPECT_TRUE(window->controlSheet()->isVisible());
-        EXPECT_TRUE(waitProcessing(filled)) << gap() << " " << window->geometry().height();
+        EXPECT_TRUE(waitProcessing([&] {
+            return filled() && (program.displays()->paneFrame() || (frame.height() == frameHeight && gap() == room));
+        })) << gap() << " " << window->geometry().height() << " " << frame.height();
         if (!program.displays()->paneFrame()) {
             EXPECT_EQ(frame.height(), frameHeight);
             EXPECT_EQ(gap(), room);

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <set>
 #include <string>
@@ -427,6 +428,77 @@ TEST(SystemTypeTable, XtfSideScanWriters) {
     }
 }
 
+// The control-bar pages each admitted model makes (the page creation table of the displays
+// window, by its transmit page and the pages that go with it); 11 runs as 15.
+const std::map<int, PageFamily>& pageFamilies() {
+    using PF = PageFamily;
+    static const std::map<int, PF> families = byValue<PF>({
+        {PF::Receive, {0}},
+        {PF::Transmit, {4, 14, 15}},
+        {PF::TransmitMardisC, {13, 67}},
+        {PF::TransmitMP, {1}},
+        {PF::TransmitSAS, {12}},
+        {PF::TransmitMardisDF, {30}},
+        {PF::TransmitVYR, {18}},
+        {PF::TransmitMardis, join({{20, 28, 32}, range(37, 40)})},
+        {PF::TransmitDashelMP, {22, 26, 47}},
+        {PF::TransmitTesmir, {27, 33}},
+        {PF::TransmitUlvain, range(41, 46)},           // with the motion-tolerant channel page
+        {PF::TransmitUlvainRemote, {52, 53}},          // without it
+        {PF::TransmitUlvainEmbedded, {50, 51}},        // with the sub-bottom pages
+        {PF::TransmitSB, {5, 64, 65}},
+        {PF::TransmitSBPP, {48, 49, 68}},
+        {PF::ReceiveC, {29}},
+        {PF::Wendrik3Vehicle, range(54, 56)},
+        {PF::Wendrik3, range(57, 59)},
+        {PF::GantorB, range(69, 74)},
+        {PF::Nemtor3SubBottom, {75}},
+        {PF::Nemtor3, {66}},
+        {PF::Survey, {62}},
+    });
+    return families;
+}
+
+// The views each admitted model's display document has (its view configuration and settings
+// tables): which side-scan pairs, sub-bottom channels and motion-tolerant pair.
+const std::map<int, ViewFamily>& viewFamilies() {
+    using VF = ViewFamily;
+    static const std::map<int, VF> families = byValue<VF>({
+        {VF::TwoChannel, join({{0, 4}, range(13, 15), {20, 22, 26, 28, 32}, range(37, 40), {47, 52, 53, 67}})},
+        {VF::Survey, {62}},  // the two pairs without waveforms
+        {VF::OneChannel, {1, 12, 18, 30}},
+        {VF::ExternalTopside, {29}},  // two pairs; the sub-bottom traces go to views it does not configure
+        {VF::TwoChannelSubBottom, {50, 51}},
+        {VF::SubBottom, {5, 64, 65}},
+        {VF::DualSubBottom, {48, 49, 68}},
+        {VF::OneChannelMotion, {27, 33}},
+        {VF::TwoChannelMotion, range(41, 46)},
+        {VF::ThreeFrequencyMotion, join({range(57, 59), range(69, 74)})},
+        {VF::ThreeFrequencySubBottom, {75}},
+        {VF::ThreeFrequency, {66}},
+    });
+    return families;
+}
+
+// The two columns against their lists: every admitted type, and None for a type in neither
+// (the vehicle types 54-56 have no views of their own).
+TEST(SystemTypeTable, PageAndViewFamilies) {
+    for (int type : kAdmitted) {
+        SCOPED_TRACE(type);
+        const SonarTraits& traits = systemTypeTraits(SystemType{type});
+        const auto page = pageFamilies().find(type);
+        EXPECT_EQ(traits.pageFamily, page == pageFamilies().end() ? PageFamily::None : page->second);
+        const auto view = viewFamilies().find(type);
+        EXPECT_EQ(traits.viewFamily, view == viewFamilies().end() ? ViewFamily::None : view->second);
+    }
+    for (const auto& [type, family] : pageFamilies()) {
+        EXPECT_NE(std::find(kAdmitted.begin(), kAdmitted.end(), type), kAdmitted.end()) << "page list names " << type;
+    }
+    for (const auto& [type, family] : viewFamilies()) {
+        EXPECT_NE(std::find(kAdmitted.begin(), kAdmitted.end(), type), kAdmitted.end()) << "view list names " << type;
+    }
+}
+
 // Every trait of a row, one per line, so that a failing comparison names the field.
 std::string describe(const SonarTraits& t) {
     std::string out;
@@ -536,11 +608,10 @@ TEST(SystemTypeTable, AcceptedSonarTypesFollowTheConnectionCheck) {
 }
 
 // The traits of a few models of each kind, written from the number lists the subsystems held
-// before the table had trait columns: a slip in one of these rows shows here. Types start-up
+// before the table had trait columns (the page and view columns from their lists above): a slip
+// in one of these rows shows here. Types start-up
 // refuses keep only what the rules still name them in; a replaced type has none of its own.
 TEST(SystemTypeTable, TraitsOfRepresentativeTypes) {
-    using PF = PageFamily;
-    using VF = ViewFamily;
     using Bands = ScaleBands;
     using Labels = ScaleLabels;
     using SL = SlotLayout;
@@ -553,44 +624,44 @@ TEST(SystemTypeTable, TraitsOfRepresentativeTypes) {
     using ET = ExternalTrigger;
     // clang-format off
     const std::vector<std::pair<int, SonarTraits>> rows = {
-        {0, {.pageFamily = PF::Receive, .viewFamily = VF::TwoChannel, .scaleBands = Bands::Classic,
+        {0, {.scaleBands = Bands::Classic,
              .scaleLabels = Labels::Classic, .slotLayout = SL::Playback, .sonarLink = Link::Playback,
              .xtf = Xtf::DualFrequency, .playbackOnly = true, .sedimentSpeedIsWater = true,
              .magentaSubBottomScale = true}},
-        {1, {.pageFamily = PF::TransmitMP, .viewFamily = VF::OneChannel, .scaleBands = Bands::ButtonFace,
+        {1, {.scaleBands = Bands::ButtonFace,
              .scaleLabels = Labels::Multiplexed, .slotLayout = SL::MultiPulse, .sonarLink = Link::Standard,
              .xtf = Xtf::SingleFrequency, .xtfSideScan = XSS::Combined, .acceptedSonarTypes = sonarTypeSet({3, 4}),
              .multiplexedSideScan = true, .sedimentSpeedIsWater = true}},
-        {5, {.pageFamily = PF::TransmitSB, .viewFamily = VF::SubBottom, .slotLayout = SL::SubBottomOnly,
+        {5, {.slotLayout = SL::SubBottomOnly,
              .sampleWindow = SW::SubBottomOnly, .sonarLink = Link::Third, .xtf = Xtf::SubBottom,
              .xtfSideScan = XSS::None, .bottomTrack = BT::SubBottom, .acceptedSonarTypes = sonarTypeSet({5, 7, 8, 9, 12, 14, 31}),
              .multiPingController = true, .writesSubBottomTraceFile = true, .navigationOverrides = false}},
         {6, {.scaleBands = Bands::ButtonFace, .scaleLabels = Labels::Classic, .sonarLink = Link::Second,
              .xtf = Xtf::PlainAndDualFrequency, .magentaSubBottomScale = true}},
         {11, {}},
-        {18, {.pageFamily = PF::TransmitVYR, .viewFamily = VF::OneChannel, .scaleBands = Bands::ButtonFace,
+        {18, {.scaleBands = Bands::ButtonFace,
               .scaleLabels = Labels::RangeOnly, .slotLayout = SL::SingleSideScan, .sonarLink = Link::Standard,
               .xtf = Xtf::SingleFrequency, .xtfSideScan = XSS::Single, .acceptedSonarTypes = sonarTypeSet({1, 2, 16}),
               .iceProfiling = true, .rangesInYards = true, .sedimentSpeedIsWater = true}},
-        {29, {.pageFamily = PF::ReceiveC, .viewFamily = VF::ExternalTopside, .scaleBands = Bands::Classic,
+        {29, {.scaleBands = Bands::Classic,
               .scaleLabels = Labels::Classic, .slotLayout = SL::ExternalTopside, .sonarLink = Link::Standard,
               .xtfSideScan = XSS::None, .acceptedSonarTypes = sonarTypeSet({1, 2, 3, 4, 5, 7, 8, 9, 11, 12, 14, 16, 17, 18, 19, 20,
                                                   21, 25, 26, 30, 31, 43}),
               .externalTopsideEdition = true, .sedimentSpeedIsWater = true, .navigationOverrides = false,
               .coverageAndTargets = false, .magentaSubBottomScale = true}},
-        {45, {.pageFamily = PF::TransmitUlvain, .viewFamily = VF::TwoChannelMotion, .scaleBands = Bands::Classic,
+        {45, {.scaleBands = Bands::Classic,
               .scaleLabels = Labels::Classic, .slotLayout = SL::BathymetricSideScan, .sonarLink = Link::Standard,
               .xtf = Xtf::BathymetricDualFrequency, .remoteDiagnostics = RD::Off,
               .acceptedSonarTypes = sonarTypeSet({38}), .frequencyTwin = 46, .motionTolerantSideScan = true,
               .recordsBathymetry = true, .onePpsEdgeFix = true, .sedimentSpeedIsWater = true,
               .timeFromSonar = true, .clockSetByDefault = true}},
-        {49, {.pageFamily = PF::TransmitSBPP, .viewFamily = VF::DualSubBottom, .slotLayout = SL::SubBottomOnly,
+        {49, {.slotLayout = SL::SubBottomOnly,
               .sampleWindow = SW::SubBottomOnlyAdcFirst, .sonarLink = Link::LocalAlternate, .xtf = Xtf::SubBottom,
               .xtfSideScan = XSS::None, .bottomTrack = BT::PrimaryOrSecondary,
               .acceptedSonarTypes = sonarTypeSet({1, 2, 16, 21, 34, 35, 36, 37, 43}),
               .dualFrequencySubBottom = true, .writesSubBottomTraceFile = true, .alternateCompanionPorts = true,
               .navigationOverrides = false, .coverageAndTargets = false}},
-        {54, {.pageFamily = PF::Wendrik3Vehicle, .slotLayout = SL::BathymetricWithSubBottom,
+        {54, {.slotLayout = SL::BathymetricWithSubBottom,
               .sampleWindow = SW::SubBottomAndRange, .sonarLink = Link::Local, .xtf = Xtf::Vehicle,
               .remoteDiagnostics = RD::Off,
               .acceptedSonarTypes = sonarTypeSet({1, 2, 5, 7, 8, 9, 12, 14, 16, 19, 20, 24, 25, 26, 27, 31,
@@ -598,18 +669,18 @@ TEST(SystemTypeTable, TraitsOfRepresentativeTypes) {
               .threeFrequency = true, .recordsBathymetry = true, .sedimentSpeedIsWater = true,
               .coverageAndTargets = false, .fasterBathyProcessingByDefault = true,
               .bathyDisplayCommands = BathyDisplayCommands::None}},
-        {62, {.pageFamily = PF::Survey, .viewFamily = VF::Survey, .scaleBands = Bands::Classic,
+        {62, {.scaleBands = Bands::Classic,
               .scaleLabels = Labels::Classic, .slotLayout = SL::Survey, .sonarLink = Link::Standard,
               .xtf = Xtf::DualFrequency, .remoteDiagnostics = RD::Off, .acceptedSonarTypes = sonarTypeSet({25}),
               .surveyEdition = true, .ownAboutBox = true, .sedimentSpeedIsWater = true,
               .navigationOverrides = false}},
         {63, {}},
-        {68, {.pageFamily = PF::TransmitSBPP, .viewFamily = VF::DualSubBottom, .slotLayout = SL::SubBottomOnly,
+        {68, {.slotLayout = SL::SubBottomOnly,
               .sampleWindow = SW::SubBottomOnly, .sonarLink = Link::Standard, .xtf = Xtf::SubBottom,
               .xtfSideScan = XSS::None, .bottomTrack = BT::PrimaryOrSecondary, .externalTrigger = ET::WithExternalKavrin,
               .acceptedSonarTypes = sonarTypeSet({36, 37, 52}), .dualFrequencySubBottom = true,
               .multiPingController = true, .writesSubBottomTraceFile = true, .navigationOverrides = false}},
-        {72, {.pageFamily = PF::GantorB, .viewFamily = VF::ThreeFrequencyMotion, .scaleBands = Bands::ThreeFrequency,
+        {72, {.scaleBands = Bands::ThreeFrequency,
               .slotLayout = SL::BathymetricWithSubBottom, .sampleWindow = SW::SubBottomAndRange,
               .sonarLink = Link::RemoteTopside, .xtf = Xtf::AllFrequencies, .bottomTrack = BT::SubBottomOrSideScan,
               .remoteDiagnostics = RD::Off, .acceptedSonarTypes = sonarTypeSet({47}), .remoteTopside = true,
@@ -617,8 +688,7 @@ TEST(SystemTypeTable, TraitsOfRepresentativeTypes) {
               .sedimentSpeedIsWater = true, .controllerBottomTrackOption = true,
               .keepsNavigationOnBathymetry = true, .fasterBathyProcessingByDefault = true,
               .farBathyBlankingByDefault = true}},
-        {75, {.pageFamily = PF::Nemtor3SubBottom, .viewFamily = VF::ThreeFrequencySubBottom,
-              .scaleBands = Bands::ThreeFrequency, .slotLayout = SL::BathymetricWithSubBottom,
+        {75, {.scaleBands = Bands::ThreeFrequency, .slotLayout = SL::BathymetricWithSubBottom,
               .sampleWindow = SW::SubBottomAndRange, .sonarLink = Link::Standard, .xtf = Xtf::AllFrequencies,
               .bottomTrack = BT::SubBottomOrSideScan, .remoteDiagnostics = RD::Off,
               .acceptedSonarTypes = sonarTypeSet({42}), .threeFrequency = true, .writesSubBottomTraceFile = true,
@@ -627,7 +697,10 @@ TEST(SystemTypeTable, TraitsOfRepresentativeTypes) {
         {-1, {}},
     };
     // clang-format on
-    for (const auto& [type, expected] : rows) {
+    for (auto [type, expected] : rows) {
+        // The page and view columns as their own lists give them (PageAndViewFamilies).
+        if (const auto page = pageFamilies().find(type); page != pageFamilies().end()) expected.pageFamily = page->second;
+        if (const auto view = viewFamilies().find(type); view != viewFamilies().end()) expected.viewFamily = view->second;
         EXPECT_EQ(describe(systemTypeTraits(SystemType{type})), describe(expected)) << "type " << type;
     }
     // The application object asks the row of its type.

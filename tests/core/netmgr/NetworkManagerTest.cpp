@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include "common/settings/IniStore.h"
@@ -353,11 +354,47 @@ int receiveBufferOfClientTo(uint16_t peerPort) {
     return -1;
 }
 
+// A TCP socket of this process connected to the listener at port, as the kernel leaves it
+// (setReceiveBuffer >= 0: with SO_RCVBUF set to it first); closed with the object.
+class ReferenceClient {
+public:
+    ReferenceClient(uint16_t port, int setReceiveBuffer = -1) {
+        fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (fd_ < 0) return;
+        if (setReceiveBuffer >= 0) ::setsockopt(fd_, SOL_SOCKET, SO_RCVBUF, &setReceiveBuffer, sizeof setReceiveBuffer);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        a.sin_port = htons(port);
+        connected_ = ::connect(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+    }
+    ~ReferenceClient() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    ReferenceClient(const ReferenceClient&) = delete;
+    ReferenceClient& operator=(const ReferenceClient&) = delete;
+    // What the kernel reports for the connected socket; -1 when it did not connect.
+    int receiveBuffer() const {
+        int size = -1;
+        socklen_t len = sizeof size;
+        if (!connected_ || ::getsockopt(fd_, SOL_SOCKET, SO_RCVBUF, &size, &len) != 0) return -1;
+        return size;
+    }
+
+private:
+    int fd_ = -1;
+    bool connected_ = false;
+};
+
 // The sonar streams faster than a fixed window lets through: with the stored default the data
 // link leaves its receive buffer to the kernel (which grows the window with the stream); a
-// size the operator wrote is set as it stands (the kernel reports twice what was set).
+// size the operator wrote is set as it stands. Both are told by comparing the link's socket with
+// sockets this test connects to the same listener, one left alone and one with the size set:
+// a buffer set by hand reads as whatever this kernel's limits make of it, so no fixed number
+// would hold everywhere.
 TEST_F(NetworkManagerTest, TheSonarDataLinkLeavesTheDefaultReceiveBufferToTheKernel) {
-    const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    // Non-blocking, so that each case takes the connections it made and no more.
+    const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     socklen_t len = 0;
     sockaddr_in address{};
     address.sin_family = AF_INET;
@@ -368,13 +405,14 @@ TEST_F(NetworkManagerTest, TheSonarDataLinkLeavesTheDefaultReceiveBufferToTheKer
     ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &len), 0);
     const uint16_t dataPort = ntohs(address.sin_port);
     test::RefusingLoopbackPort commandPort;
-    constexpr int kFixedByDefault = 2 * NetworkSettings::kSonarDataRecvSize;  // what the link once set
     const struct {
         const char* recvSize;  // nullptr: the key absent
         bool leftToTheKernel;
-    } cases[] = {{nullptr, true}, {"500000", true}, {"65536", false}};
+    } cases[] = {{nullptr, true}, {"500000", true}, {"100000", false}};
+    std::string cannotTell;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.recvSize ? c.recvSize : "absent");
+        const int stored = c.recvSize ? std::stoi(c.recvSize) : NetworkSettings::kSonarDataRecvSize;
         tmp.write("net.ini", "[Message]\nEnableNetworkIO=1\nEnableTimeSync=0\n[MessageSonarCommand]\nHostName=127.0.0.1\nPort=" +
                                  std::to_string(commandPort.port()) + "\n[MessageSonarData]\nHostName=127.0.0.1\nPort=" +
                                  std::to_string(dataPort) + "\n" +
@@ -385,17 +423,27 @@ TEST_F(NetworkManagerTest, TheSonarDataLinkLeavesTheDefaultReceiveBufferToTheKer
         ASSERT_TRUE(manager.createSonarLinks());
         int size = -1;
         ASSERT_TRUE(test::waitUntil([&] { return (size = receiveBufferOfClientTo(dataPort)) > 0; }));
-        if (c.leftToTheKernel)
-            EXPECT_NE(size, kFixedByDefault);
-        else
-            EXPECT_EQ(size, 2 * 65536);
+        // Connected and idle, as the link's socket is: one left to the kernel, one set to the
+        // stored size (for the default, the size the link once set).
+        const ReferenceClient untouched(dataPort), setToStored(dataPort, stored);
+        const int kernels = untouched.receiveBuffer(), set = setToStored.receiveBuffer();
+        ASSERT_GT(kernels, 0);
+        ASSERT_GT(set, 0);
+        if (set == kernels) {
+            cannotTell += std::string(cannotTell.empty() ? "" : "; ") + "a receive buffer of " + std::to_string(stored) +
+                          " reads as this kernel's own default (" + std::to_string(kernels) +
+                          "), so whether the link set it cannot be told here";
+        } else if (c.leftToTheKernel) {
+            EXPECT_EQ(size, kernels) << "the link set SO_RCVBUF (set, it reads " << set << ")";
+        } else {
+            EXPECT_EQ(size, set) << "left to the kernel (which reads " << kernels << ")";
+        }
         // The stored value is left as the file has it.
-        EXPECT_EQ(manager.getSettings().sonarData.recvSize,
-                  c.recvSize ? std::stoi(c.recvSize) : NetworkSettings::kSonarDataRecvSize);
-        const int accepted = ::accept(listener, nullptr, nullptr);
-        if (accepted >= 0) ::close(accepted);
+        EXPECT_EQ(manager.getSettings().sonarData.recvSize, stored);
+        for (int accepted; (accepted = ::accept(listener, nullptr, nullptr)) >= 0;) ::close(accepted);
     }
     ::close(listener);
+    if (!cannotTell.empty()) GTEST_SKIP() << cannotTell;
 }
 
 TEST_F(NetworkManagerTest, SetSettingsTwiceRecreatesTheLinksTwice) {

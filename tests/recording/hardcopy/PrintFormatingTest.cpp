@@ -1,9 +1,10 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
+#include <algorithm>
+#include <cmath>
 #include <fstream>
-#include <map>
-#include <sstream>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "recording/hardcopy/PrintFormating.h"
@@ -52,16 +53,6 @@ std::vector<uint8_t> lineNumber(const HardCopyFormat& f, const HardCopyLineRecor
     std::vector<uint8_t> line;
     for (int i = 0; i < count; ++i) line = formatOne(p, r);
     return line;
-}
-
-std::string hexOf(const std::vector<uint8_t>& bytes) {
-    static const char* digits = "0123456789abcdef";
-    std::string out;
-    for (uint8_t b : bytes) {
-        out += digits[b >> 4];
-        out += digits[b & 15];
-    }
-    return out;
 }
 
 TEST(PrintFormating, PairLayoutWithBanner) {
@@ -144,8 +135,225 @@ TEST(PrintFormating, SlantRangeStretchRules) {
     }
 }
 
-// The golden lines: line 30 of the cycle (a depth-label line) for a table of formats.
-TEST(PrintFormating, GoldenLines) {
+// What a line must hold, worked out from the line layout in the formatter's description, not
+// from the formatter: per byte a value, or kBilevel for a pixel of a text bitmap (text or
+// background, 0x00 or 0xFF, whichever the font draws there).
+constexpr int kBilevel = -1;
+
+struct ExpectedLine {
+    explicit ExpectedLine(size_t length) : bytes(length, 255) {}
+    std::vector<int> bytes;  // starts as the fill every line starts with
+    std::vector<std::pair<size_t, size_t>> labelWindows;  // [first, last] bytes of depth labels
+    size_t bannerFrom = 0;                                // the banner area, to the end
+};
+
+uint8_t scaledSample(uint8_t sample, const HardCopyFormat& f) {
+    const double gain = static_cast<float>(std::pow(2.0, static_cast<double>(f.Gain)));
+    double v = std::clamp(sample * gain, 0.0, 255.0);
+    if (f.InvertGray == 1) v = 255.0 - v;
+    return static_cast<uint8_t>(v);
+}
+
+// The metres one sample stands for.
+double metresPerSample(const TraceSpec& t) { return t.intervalNs * kSoundSpeed / 2e9; }
+
+// The countdown decimation of L samples into `pixels` pixels (L > pixels), each pixel the
+// largest scaled sample of its run. The countdown of the description, ratio - samples taken +
+// ratio x pixels written with ratio = L / pixels, is kept here in whole multiples of 1 / pixels
+// so that the runs end where the real numbers end them.
+void decimate(int L, int pixels, const std::function<uint8_t(int32_t)>& s, std::vector<int>& out) {
+    int64_t countdown = L;  // in units of 1 / pixels
+    int largest = 0;
+    size_t pixel = 0;
+    for (int j = 0; j < L; ++j) {
+        countdown -= pixels;
+        largest = std::max<int>(largest, s(j));
+        if (countdown < pixels) {
+            if (pixel < out.size()) out[pixel++] = largest;
+            countdown += L;
+            largest = 0;
+        }
+    }
+}
+
+// The output pixels of one side of a pair line (n of them; -1 where the layout leaves the fill).
+std::vector<int> pairPixels(const TraceSpec& t, const HardCopyFormat& f, int n) {
+    std::vector<int> out(static_cast<size_t>(n), -1);
+    const int L = t.samples;
+    auto s = [&](int32_t j) { return scaledSample(t.sample(j), f); };
+    if (f.GroundRange == 1) {
+        const double m = metresPerSample(t);
+        const double h0 = t.bottom * m;
+        const int64_t squares = int64_t{L} * L - int64_t{t.bottom} * t.bottom;
+        const double g = std::sqrt(static_cast<double>(squares)) * m / n;
+        for (int l = 0; l < n; ++l) {
+            const double r = std::sqrt(((l + 1) * g) * ((l + 1) * g) + h0 * h0);
+            const int p = static_cast<int>(r / m + 0.9);
+            if (p >= L) {
+                out[static_cast<size_t>(l)] = 0;
+                continue;
+            }
+            const int D = (p - t.bottom) / 2;
+            if (D <= 0) {
+                out[static_cast<size_t>(l)] = s(p);
+                continue;
+            }
+            int largest = 0;
+            for (int j = p - D; j < std::min(p + D, L); ++j) largest = std::max<int>(largest, s(j));
+            out[static_cast<size_t>(l)] = largest;
+        }
+    } else if (L > n) {
+        decimate(L, n, s, out);
+    } else if (L > 0) {
+        const int k = n / L - 1;
+        int accumulator = 0;
+        size_t pixel = 0;
+        for (int j = 0; j < L && pixel < out.size(); ++j) {
+            out[pixel++] = s(j);
+            accumulator += k;
+            while (accumulator >= 1 && pixel < out.size()) {
+                accumulator -= 1;
+                out[pixel++] = s(j);
+            }
+        }
+    }
+    return out;
+}
+
+// The data pixels of a single line (w of them, -1 left as the fill).
+std::vector<int> singlePixels(const TraceSpec& t, const HardCopyFormat& f, int w) {
+    std::vector<int> out(static_cast<size_t>(w), -1);
+    const int L = t.samples;
+    auto s = [&](int32_t j) { return scaledSample(t.sample(j), f); };
+    size_t pixel = 0;
+    if (L > w) {
+        decimate(L, w, s, out);
+    } else if (L > 0) {
+        // k = w / L - 1 as a real number, kept in whole multiples of 1 / L.
+        const int64_t k = w - L;
+        int64_t accumulator = 0;
+        for (int j = 0; j < L && pixel < out.size(); ++j) {
+            out[pixel++] = s(j);
+            accumulator += k;
+            while (accumulator >= L && pixel < out.size()) {
+                accumulator -= L;
+                out[pixel++] = s(j);
+            }
+        }
+    }
+    return out;
+}
+
+// The depth-scale step of the labels: from the whole metres one side covers.
+int scaleStepFor(const TraceSpec& t, bool groundRange) {
+    const double m = metresPerSample(t);
+    const double range = groundRange ? std::sqrt(static_cast<double>(int64_t{t.samples} * t.samples -
+                                                                      int64_t{t.bottom} * t.bottom)) * m
+                                     : t.samples * m;
+    const int r = static_cast<int>(range);
+    return r < 64 ? 10 : r < 164 ? 25 : r < 304 ? 50 : r < 604 ? 100 : r < 1604 ? 250 : 500;
+}
+
+// The tick positions of the depth scale: both sides of a pair line, or along a single line.
+std::vector<int> tickPositions(const TraceSpec& t, const HardCopyFormat& f, bool single, int width) {
+    const int step = scaleStepFor(t, !single && f.GroundRange == 1);
+    const double m = metresPerSample(t);
+    double d = 0;
+    if (single) d = width * step / (t.samples * m);
+    else if (f.GroundRange == 1)
+        d = step / (std::sqrt(static_cast<double>(int64_t{t.samples} * t.samples - int64_t{t.bottom} * t.bottom)) * m / width);
+    else d = width * step / (t.samples * m);
+    std::vector<int> ticks;
+    const int whole = static_cast<int>(d);
+    for (int k = 1; k * d + 15 < width; ++k) {
+        if (single) {
+            ticks.push_back(static_cast<int>(d + 1) + (k - 1) * whole);
+        } else {
+            ticks.push_back(static_cast<int>(width + 1 - d) - (k - 1) * whole);
+            ticks.push_back(static_cast<int>(width + 6 + d) + (k - 1) * whole);
+        }
+    }
+    return ticks;
+}
+
+// The line a fresh formatter makes as its count-th line of a record without marks: data, centre
+// or boundary marker, depth scale (tick or label line) and banner area. pairData: the pixels of
+// pairPixels for this trace and format, when the caller has them already.
+ExpectedLine expectedLine(const HardCopyFormat& f, const TraceSpec& t, bool single, int count, size_t length = kLine,
+                          const std::vector<int>* pairData = nullptr) {
+    ExpectedLine e(length);
+    const int across = std::max(1, f.TextScaleAcross);
+    const int bannerHeight = f.RemoveBanner ? 0 : PrintFormating::kBannerRows;
+    const int banner = across * bannerHeight;
+    int width = 0;
+    if (single) {
+        const int i = static_cast<int>(length) - banner;
+        width = i - 6;
+        const std::vector<int> pixels = singlePixels(t, f, width);
+        for (int x = 0; x < width; ++x) e.bytes[static_cast<size_t>(x)] = pixels[static_cast<size_t>(x)] < 0 ? 255 : pixels[static_cast<size_t>(x)];
+        for (int b = 0; b < 4; ++b) e.bytes[static_cast<size_t>(i - 4 + b)] = b == 0 || b == 3 ? 0x00 : 0xFF;
+    } else {
+        const int n = (static_cast<int>(length) - banner - 6) / 2;
+        width = n;
+        for (int b = 0; b < 4; ++b) e.bytes[static_cast<size_t>(n + 2 + b)] = b == 0 || b == 3 ? 0x00 : 0xFF;
+        const std::vector<int> pixels = pairData ? *pairData : pairPixels(t, f, n);  // both sides carry the same trace
+        for (int l = 0; l < n; ++l) {
+            const int v = pixels[static_cast<size_t>(l)] < 0 ? 255 : pixels[static_cast<size_t>(l)];
+            e.bytes[static_cast<size_t>(n + 6 + l)] = v;  // side 0 towards the end of the line
+            e.bytes[static_cast<size_t>(n + 1 - l)] = v;  // side 1 towards its start
+        }
+    }
+    // The depth scale, on the first 79 lines of the cycle.
+    if (count < PrintFormating::kTickLines + 60 && f.DepthScaleRemoval == 0) {
+        const bool tickLine = f.ReverseBanner == 1 ? count >= 60 : count >= 1 && count <= 19;
+        for (int p : tickPositions(t, f, single, width)) {
+            if (tickLine) {
+                e.bytes[static_cast<size_t>(p - 1)] = 0x00;
+                e.bytes[static_cast<size_t>(p)] = 0xFF;
+                e.bytes[static_cast<size_t>(p + 1)] = 0x00;
+                if (across > 1) {
+                    if (p >= 2) e.bytes[static_cast<size_t>(p - 2)] = 0x00;
+                    e.bytes[static_cast<size_t>(p + 2)] = 0x00;
+                }
+            } else if (f.DepthLabelRemoval == 0) {
+                for (int b = p - 7; b <= p + 7; ++b) e.bytes[static_cast<size_t>(b)] = kBilevel;
+                e.labelWindows.emplace_back(static_cast<size_t>(p - 7), static_cast<size_t>(p + 7));
+            }
+        }
+    }
+    // The banner: rows 1 .. 79 of its bitmap column, each `across` bytes, then the fill.
+    e.bannerFrom = length - static_cast<size_t>(banner);
+    if (bannerHeight > 0) {
+        for (int b = 0; b < across * (bannerHeight - 1); ++b) e.bytes[e.bannerFrom + static_cast<size_t>(b)] = kBilevel;
+        // The bitmap's frame closes its bottom row under the text.
+        for (int b = 0; b < across; ++b)
+            e.bytes[e.bannerFrom + static_cast<size_t>(across * (bannerHeight - 2) + b)] = 0xFF;
+    }
+    return e;
+}
+
+// The bytes of line that do not hold what e expects, described (at most a few).
+std::string differences(const std::vector<uint8_t>& line, const ExpectedLine& e) {
+    std::string out;
+    int shown = 0, all = 0;
+    for (size_t b = 0; b < line.size(); ++b) {
+        const int want = e.bytes[b];
+        const bool ok = want == kBilevel ? line[b] == 0x00 || line[b] == 0xFF : line[b] == want;
+        if (ok) continue;
+        ++all;
+        if (shown++ < 8)
+            out += " byte " + std::to_string(b) + ": " + std::to_string(line[b]) + " for " +
+                   (want == kBilevel ? std::string("0 or 255") : std::to_string(want)) + ";";
+    }
+    return all == 0 ? std::string() : std::to_string(all) + " bytes differ:" + out;
+}
+
+// A depth-label line for a table of formats: the data of each range rule, the centre or
+// boundary marker, the depth labels beside the ticks and the banner area, each where the layout
+// puts it. The line is the one whose label column crosses the labels' first digit (column 9 of
+// the label bitmap: lines 1 to 59 take its columns 58 down to 0, or 20 to 79 columns 0 to 59 in
+// reverse), so the labels show text there.
+TEST(PrintFormating, LabelLinesFollowTheLayout) {
     struct Case {
         const char* name;
         std::function<void(HardCopyFormat&)> format;
@@ -167,23 +375,29 @@ TEST(PrintFormating, GoldenLines) {
         {"single-stretched-reverse", [](HardCopyFormat& f) { f.ReverseBanner = 0; }, true,
          {.samples = 500, .subsystem = 0, .sample = ramp}},
     };
-    std::ostringstream actual;
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         HardCopyFormat f = baseFormat();
         c.format(f);
         auto r = c.single ? singleRecord(c.spec) : pairRecord(c.spec);
-        actual << c.name << ' ' << hexOf(lineNumber(f, *r, 30)) << '\n';
+        const int count = f.ReverseBanner == 1 ? 59 - 9 : PrintFormating::kTickLines + 9;
+        const std::vector<uint8_t> line = lineNumber(f, *r, count);
+        const ExpectedLine e = expectedLine(f, c.spec, c.single, count);
+        EXPECT_EQ(differences(line, e), "");
+        // The labels are drawn: beside the ticks stand text and background pixels both.
+        ASSERT_FALSE(e.labelWindows.empty());
+        const uint8_t text = f.DepthLabelText == 1 ? 0x00 : 0xFF;
+        int textPixels = 0, backgroundPixels = 0;
+        for (auto [first, last] : e.labelWindows) {
+            for (size_t b = first; b <= last; ++b) (line[b] == text ? textPixels : backgroundPixels) += 1;
+        }
+        EXPECT_GT(textPixels, 0);
+        EXPECT_GT(backgroundPixels, 0);
+        // The banner column is drawn, not left as the fill.
+        if (f.RemoveBanner == 0) {
+            EXPECT_NE(std::count(line.begin() + static_cast<std::ptrdiff_t>(e.bannerFrom), line.end(), 0x00), 0);
+        }
     }
-    const std::string path = std::string(QV_SOURCE_DIR) + "/tests/data/hardcopy/lines.txt";
-    if (std::getenv("QV_REGENERATE_GOLDEN")) {
-        std::ofstream(path) << actual.str();
-        GTEST_SKIP() << "golden lines written to " << path;
-    }
-    std::ifstream in(path);
-    ASSERT_TRUE(in) << path << " is missing; run with QV_REGENERATE_GOLDEN=1 to write it";
-    std::stringstream golden;
-    golden << in.rdbuf();
-    EXPECT_EQ(actual.str(), golden.str());
 }
 
 // A whole banner cycle with TextScaleAlong 2 on a flat trace of 100.
@@ -295,17 +509,55 @@ TEST_F(Cycle, NoSpacingDrawsNoScale) {
     }
 }
 
+// A whole cycle of a ground-range pair with an event at its 201st line: every line holds the
+// layout (depth labels on lines 1 to 59, ticks on 60 to 79, the banner's columns in reverse
+// order, ending with the frame's left edge; the event band and 25 lines of the event's number
+// beside the centre). The picture is left in the test output folder for the eye.
 TEST_F(Cycle, PictureOfAFullCycle) {
     HardCopyFormat f = baseFormat();
     f.GroundRange = 1;
-    const auto lines = run(f, 560, [](int i) {
+    constexpr int kEventLine = 201;
+    auto spec = [](int i) {
         TraceSpec s = flat(i);
         s.ping = 4711;
         s.bottom = 150;
-        s.mark = i >= 200 ? 42 : 0;
+        s.mark = i + 1 >= kEventLine ? 42 : 0;
         s.sample = [](int32_t j) { return static_cast<uint8_t>(j < 150 ? 10 : 60 + (j * 13) % 120); };
         return s;
-    });
+    };
+    const int cycle = PrintFormating::kBannerColumns * f.TextScaleAlong;
+    ASSERT_EQ(f.ReverseBanner, 1);
+    const auto lines = run(f, cycle, spec);
+    ASSERT_EQ(lines.size(), 560u);
+    const int n = (static_cast<int>(kLine) - 160 - 6) / 2;
+    int eventText = 0, eventBackground = 0;
+    const std::vector<int> data = pairPixels(spec(0), f, n);  // the same trace on every line
+    for (int count = 1; count <= cycle; ++count) {
+        SCOPED_TRACE("line " + std::to_string(count));
+        const std::vector<uint8_t>& line = lines[static_cast<size_t>(count - 1)];
+        ExpectedLine e = expectedLine(f, spec(count - 1), false, count, kLine, &data);
+        // Reversed, the banner's last columns come last: the frame's left edge (all text) on the
+        // two lines before the end, and nothing on the cycle's last line.
+        for (size_t b = e.bannerFrom; b < kLine - 2; ++b) {
+            if (count == cycle) e.bytes[b] = 255;
+            else if (count >= cycle - 2) e.bytes[b] = 0xFF;
+        }
+        if (count == kEventLine) {
+            for (int b = n - n / 5 + 1; b < n + n / 5 + 6; ++b) e.bytes[static_cast<size_t>(b)] = 255;
+        }
+        if (count >= kEventLine && count < kEventLine + PrintFormating::kLabelRows) {
+            // "42": two characters of 8 pixels, each pixel two bytes, from n - 10 towards the start.
+            for (int b = n - 10; b > n - 10 - 2 * 16; --b) {
+                e.bytes[static_cast<size_t>(b)] = kBilevel;
+                (line[static_cast<size_t>(b)] == 0xFF ? eventText : eventBackground) += 1;
+            }
+        }
+        ASSERT_EQ(differences(line, e), "");
+    }
+    EXPECT_GT(eventText, 0) << "the event's number is drawn";
+    EXPECT_GT(eventBackground, 0);
+    EXPECT_EQ(steps.front(), 25) << "161 m of ground range a side";
+
     const auto path = test::testOutputDir() / "hardcopy_cycle.pgm";
     std::ofstream out(path, std::ios::binary);
     out << "P5\n" << kLine << ' ' << lines.size() << "\n255\n";
