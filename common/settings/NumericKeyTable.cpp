@@ -80,7 +80,7 @@ constexpr NumericKey kRows[] = {
     range("SBSonar[0-3]", "CalibrationRegion", Float, 0, 300, NearestEnd, "pulse calibration region size, m"),
     range("SBSonar[0-3]", "PulseMode", Int, 0, 1, Default, "0 high definition, 1 high speed"),
     whole("SBSonar[0-3]", "manualPulseOverride", Int, "a switch: any value but 0 keeps the pulse chosen by hand"),
-    range("SBSonar[0-3]", "FurtherRetardation", Float, 0.25, 1, Default, "range retardation, its inverse multiplies the range"),
+    whole("SBSonar[0-3]", "FurtherRetardation", Float, "range retardation, its inverse multiplies the range; a value outside 0.25..1 keeps the slot before's"),
     range("SBSonar[0-3]_[0-11]", "PulsePower", Float, 0, 100, NearestEnd, "transmit level of the channel, percent"),
     range("SBSonar[0-3]_[0-11]", "ADCGain", Float, 1, 500, NearestEnd, "receive gain of the channel"),
     range("SBSonar[0-3]_[0-11]", "AGC", Int, 0, 1, Default, "automatic gain of the channel on"),
@@ -212,7 +212,7 @@ constexpr NumericKey kRows[] = {
     whole("Status", "RollWarningAudibleEnable", Int, "a switch: any value but 0 is on"),
     whole("Status", "PitchWarningEnable", Int, "a switch: any value but 0 is on"),
     whole("Status", "pitchWarningAudibleEnable", Int, "a switch: any value but 0 is on"),
-    range("Status", "MinDiskFree", Int, 1, 40000, NearestEnd, "free space below which the disk alarm is raised, MB"),
+    range("Status", "MinDiskFree", Int, -1, 40000, NearestEnd, "free space below which the disk alarm is raised, MB; negative: no disk alarm"),
 
     // ---- Quorvane: multiple pings, the gap filler and bathymetric binning
     range("MultipingSB", "Algorithm", Int, 0, 1, Default, "0 single ping, 1 multiple pings by altitude"),
@@ -482,7 +482,7 @@ constexpr NumericKey kRows[] = {
     range("General", "MotionTolerantProcessing", Int, 0, 2, Default, "which side-scan subsystems are recorded"),
     whole("General", "TrackSource", Int, "each model takes only its own track sources; any other value is its first"),
     range("General", "arrayOffset", Float, 0, 100, NearestEnd, "top of the sail to the sonar array, ft"),
-    range("General", "pressureSensorOffset", Float, 0, 100, NearestEnd, "top of the sail to the pressure sensor, ft"),
+    range("General", "pressureSensorOffset", Float, -100, 100, NearestEnd, "top of the sail to the pressure sensor, ft; above it is negative"),
     whole("General", "noTrackBottomGantorController", Int, "a switch: any value but 0 is on"),
     whole("General", "TimeSetAllowed", Int, "a switch: any value but 0 lets the program set the clock"),
     whole("General", "popupKavrin", Int, "a switch: any value but 0 is on"),

@@ -621,16 +621,21 @@ TEST_F(RecorderTest, TheDiskStatusIsRefreshedEveryTwoSecondsOfIdlePasses) {
     startBus();
     record("Status");
     idle();
+    // The first records name the file, and the status shows it at once.
+    post(ping(SubsystemSubBottom, 0, 1));
+    idle();
+    const auto named = status().lastWrittenFileSize;
+    EXPECT_EQ(named, 16 + kSonarDataHeaderSize + 2000);
     clock.advance(2500);
     idle();  // the refresh interval starts here
-    post(ping(SubsystemSubBottom, 0, 1));
-    EXPECT_EQ(status().lastWrittenFileSize, 0);
+    post(ping(SubsystemSubBottom, 0, 2));
+    EXPECT_EQ(status().lastWrittenFileSize, named);
     clock.advance(1000);
     idle();
-    EXPECT_EQ(status().lastWrittenFileSize, 0);
+    EXPECT_EQ(status().lastWrittenFileSize, named);
     clock.advance(1500);
     idle();
-    EXPECT_EQ(status().lastWrittenFileSize, 16 + kSonarDataHeaderSize + 2000);
+    EXPECT_GT(status().lastWrittenFileSize, named);
     EXPECT_GT(status().freeDiskSpace, 0);
 }
 
