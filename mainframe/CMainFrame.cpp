@@ -119,11 +119,9 @@ CMainFrame::CMainFrame(MainFrameServices services, MainFrameHandlers handlers)
     hooks.owner = this;
     hooks.isShown = [this](const ui::ChildWindow& w) { return isChildShown(w); };
     hooks.readoutDone = [this](const ReadoutSpec& r) { resetReadoutPosition(r); };
-    hooks.setDisplayOpen = [this](BathyDisplayField f, bool open) {
-        setBathyDisplayOpen(f, open);
-        if (open) placeBathyDisplay(f);
-    };
+    hooks.setDisplayOpen = [this](BathyDisplayField f, bool open) { setBathyDisplayOpen(f, open); };
     hooks.windowLife = [this](ChildRow row, bool exists) { childWindowLife(row, exists); };
+    hooks.place = [this](ChildRow row, ui::ChildWindow& window) { placeNewWindow(row, window); };
     children_ = std::make_unique<ChildWindows>(factory_, std::move(hooks));
 
     // The least installed-array dialog confirms what is installed when the operator presses
@@ -137,6 +135,7 @@ CMainFrame::CMainFrame(MainFrameServices services, MainFrameHandlers handlers)
     toolbarValues_ = [this](const ToolbarPrinterRow& printer) { values_.update(printer); };
     registerCommands();
     resize(1024, 768);
+    QCoreApplication::instance()->installEventFilter(this);
 
     // Only sets the pane ratios and the controls flag: nothing is built yet.
     resetLayout(1);
@@ -150,6 +149,7 @@ CMainFrame::CMainFrame(MainFrameServices services, MainFrameHandlers handlers)
 }
 
 CMainFrame::~CMainFrame() {
+    QCoreApplication::instance()->removeEventFilter(this);
     stopUpdates();
     ui::dropCommits(*this);
     if (services_.surveyStatus.add && services_.surveyStatus.remove) services_.surveyStatus.remove(surveyObserver_);
@@ -605,8 +605,12 @@ void CMainFrame::moveEvent(QMoveEvent* event) {
     QMainWindow::moveEvent(event);
     // The window manager frames a window by moving its client area under the title bar.
     if (placeWhenFramed_.empty() || frameGeometry() == geometry()) return;
-    QTimer::singleShot(0, this, [this, fields = std::exchange(placeWhenFramed_, {})] {
-        for (const BathyDisplayField field : fields) placeBathyDisplay(field);
+    QTimer::singleShot(0, this, [this, rows = std::exchange(placeWhenFramed_, {})] {
+        for (const ChildRow row : rows) {
+            if (!children_->isOpen(row)) continue;
+            if (readoutOf(row)) placeReadout(row);
+            else placeBathyDisplay(childRowSpec(row).bathyField);
+        }
     });
 }
 

@@ -111,6 +111,7 @@ ui::ChildWindow* ChildWindows::open(ChildRow row, int channel) {
     }
     s.window->setOwner(hooks_.owner);
     if (hooks_.windowLife) hooks_.windowLife(row, true);
+    if (hooks_.place) hooks_.place(row, *s.window);
     s.window->show();
     return s.window.get();
 }

@@ -45,6 +45,8 @@ public:
         std::function<void(BathyDisplayField, bool open)> setDisplayOpen;
         // A window of the row was made (true) or deleted (false).
         std::function<void(ChildRow, bool exists)> windowLife;
+        // Places a window just made, before it shows (so it is never seen elsewhere).
+        std::function<void(ChildRow, ui::ChildWindow&)> place;
     };
 
     ChildWindows(const ChildWindowFactory& factory, Hooks hooks);
@@ -67,7 +69,7 @@ public:
     void refreshOrCloseChild(ChildRow row, int channel = 0);
     void reloadOrCloseChild(ChildRow row, int channel = 0);
 
-    // Opens the row's window: keep-open flag set, made, given the owner, shown.
+    // Opens the row's window: keep-open flag set, made, given the owner, placed, shown.
     ui::ChildWindow* open(ChildRow row, int channel = 0);
     // The common toggle of a command: an open window is closed (flag cleared), else one
     // opened. Returns whether the row is open afterwards.

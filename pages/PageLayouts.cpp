@@ -37,9 +37,12 @@ std::vector<LayoutGroup> twoFrequencyMeters(int highPort, int highStarboard, int
         {0, "Signal Meter",
          {{{0, "High Frequency:"}, {0, "Port:"}, {highPort, {}}, {0, "Starboard:"}, {highStarboard, {}}},
           {{0, "Low Frequency:"}, {0, "Port:"}, {lowPort, {}}, {0, "Starboard:"}, {lowStarboard, {}}}}},
+        // Under the meters: side by side the groups made a page wider than the default main
+        // window.
         {0, "Frequencies",
          {{{highStart, {}}, {0, kKHzDash}, {highEnd, {}}, {0, kKHz}},
-          {{lowStart, {}}, {0, kKHzDash}, {lowEnd, {}}, {0, kKHz}}}},
+          {{lowStart, {}}, {0, kKHzDash}, {lowEnd, {}}, {0, kKHz}}},
+         false, true},
     };
     if (highPulses != 0) groups.push_back({0, "Number of Pulses", {{{highPulses, {}}}, {{lowPulses, {}}}}});
     return groups;
@@ -129,6 +132,9 @@ ui::FormLayout viewPageLayout(ControlPageId id) {
             grids.rows.push_back({{0, {}}, {ids.verticalOn, {}}, {0, "Interval"}, {ids.verticalInterval, {}},
                                   {ids.verticalSpin, {}}, {ids.verticalLabel, {}}});
         }
+        // Under the format rows (or their palette box): beside them the page was wider than
+        // the default main window, and its grid units lay past the window's right edge.
+        grids.under = !spec.formats.empty();
         layout.groups.push_back(std::move(grids));
         for (const GridRowSpec& r : spec.grids) {
             LayoutGroup scale{0, "Scale", {}};

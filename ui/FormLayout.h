@@ -23,6 +23,9 @@ struct LayoutGroup {
     std::vector<std::vector<LayoutCell>> rows = {};
     // The cells of the rows line up in columns (label, box, arrows, check box ...).
     bool grid = false;
+    // On a page: the group stands under the one before it, in its column, rather than beside
+    // it (a page wider than the window would hide its last columns).
+    bool under = false;
 };
 
 struct FormLayout {

@@ -75,7 +75,27 @@ FormWidget::FormWidget(FormModel& model, const FormLayout& layout, QWidget* pare
     QBoxLayout* groups = layout.stacked ? static_cast<QBoxLayout*>(new QVBoxLayout(this))
                                         : static_cast<QBoxLayout*>(new QHBoxLayout(this));
     groups->setContentsMargins(0, 0, 0, 0);
-    for (const LayoutGroup& group : layout.groups) addGroup(group, groups);
+    QWidget* previous = nullptr;
+    QVBoxLayout* column = nullptr;
+    for (const LayoutGroup& group : layout.groups) {
+        QWidget* holder = addGroup(group);
+        if (group.under && previous && !layout.stacked) {
+            if (!column) {
+                // The group before and this one share a column in its place.
+                column = new QVBoxLayout;
+                column->setContentsMargins(0, 0, 0, 0);
+                const int at = groups->indexOf(previous);
+                groups->removeWidget(previous);
+                column->addWidget(previous);
+                groups->insertLayout(at, column);
+            }
+            column->addWidget(holder);
+        } else {
+            groups->addWidget(holder);
+            column = nullptr;
+        }
+        previous = holder;
+    }
     groups->addStretch(1);
     model_.attach(this);
     // The window shows what the model's construction loaded.
@@ -94,7 +114,7 @@ FormWidget::~FormWidget() {
     controls_.clear();
 }
 
-void FormWidget::addGroup(const LayoutGroup& group, QBoxLayout* groups) {
+QWidget* FormWidget::addGroup(const LayoutGroup& group) {
     QWidget* holder = nullptr;
     if (group.id != 0 || !group.title.empty()) {
         const FormControl* titled = group.id != 0 ? model_.find(group.id) : nullptr;
@@ -142,7 +162,7 @@ void FormWidget::addGroup(const LayoutGroup& group, QBoxLayout* groups) {
         }
         rows->addStretch(1);
     }
-    groups->addWidget(holder);
+    return holder;
 }
 
 QWidget* FormWidget::control(int id) const {

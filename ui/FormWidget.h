@@ -21,7 +21,6 @@
 #include "ui/FormModel.h"
 
 class QAbstractButton;
-class QBoxLayout;
 
 namespace qv::ui {
 
@@ -53,7 +52,8 @@ private:
     void readControls() override;
     void writeControls() override;
     QWidget* makeControl(int id, const FormControl& c);
-    void addGroup(const LayoutGroup& group, QBoxLayout* groups);
+    // The group's frame (or plain holder) with its rows, for the constructor to place.
+    QWidget* addGroup(const LayoutGroup& group);
     // A control about to be greyed or hidden under the keyboard focus hands it to the form:
     // left to the toolkit, the focus would move on to the next control of the window (a value
     // box of another page or a toolbar, its text selected), where the operator's next keys

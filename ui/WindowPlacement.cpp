@@ -3,8 +3,13 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QPointer>
+#include <QLayout>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStyle>
 #include <QTimer>
+#include <QVBoxLayout>
 #include <QWidget>
 #include <algorithm>
 
@@ -153,12 +158,70 @@ QRect freePlaceOnScreen(const QRect& frame, const std::vector<QRect>& keepClear,
     return f;
 }
 
-std::vector<QRect> titleBarsOnScreen(const QWidget* except) {
+bool scrollToHeight(QWidget& window, int height) {
+    if (window.height() <= height) return true;
+    static constexpr const char* kScrolled = "scrolledContents";
+    auto* area = window.findChild<QScrollArea*>(kScrolled, Qt::FindDirectChildrenOnly);
+    if (!area) {
+        QLayout* contents = window.layout();
+        if (!contents) return false;
+        // The window's layout, with every widget it holds, goes into the scroll area's widget
+        // (setLayout takes a layout off the widget it was on); the window then holds only the
+        // scroll area, and may be as low as the screen needs.
+        auto* inner = new QWidget;
+        // The window keeps its margins round the scroll area: its rows stand where they stood.
+        const QMargins margins = contents->contentsMargins();
+        contents->setContentsMargins(0, 0, 0, 0);
+        inner->setLayout(contents);
+        area = new QScrollArea(&window);
+        area->setObjectName(kScrolled);
+        area->setFrameShape(QFrame::NoFrame);
+        area->setWidgetResizable(true);
+        area->setWidget(inner);
+        auto* column = new QVBoxLayout(&window);
+        column->setContentsMargins(margins);
+        column->addWidget(area);
+        // Now, not at the next event loop's turn: the minimum size the contents gave the window
+        // goes with them.
+        column->activate();
+    }
+    // As wide as before, and the scroll bar beside.
+    const int bar = area->verticalScrollBar()->sizeHint().width();
+    const int width = std::max(window.width(), area->widget()->minimumSizeHint().width() + bar);
+    window.resize(width, height);
+    return true;
+}
+
+namespace {
+
+// Whether the window manager draws a frame around the window (menus, tool tips and frameless
+// windows have none).
+bool getsFrame(const QWidget& window) {
+    switch (window.windowType()) {
+        case Qt::Popup:
+        case Qt::ToolTip:
+        case Qt::SplashScreen:
+        case Qt::Desktop:
+            return false;
+        default:
+            return !(window.windowFlags() & Qt::FramelessWindowHint);
+    }
+}
+
+}  // namespace
+
+QRect expectedFrameOf(const QWidget& window, const QMargins& unframed) {
+    if (!frameMarginsOf(window).isNull() || !getsFrame(window)) return window.frameGeometry();
+    return window.geometry().marginsAdded(unframed);
+}
+
+std::vector<QRect> titleBarsOnScreen(const QWidget* except, const QMargins& unframed) {
     std::vector<QRect> bars;
     for (const QWidget* top : QApplication::topLevelWidgets()) {
         if (top == except || !top->isVisible() || top->isMinimized()) continue;
-        const QRect frame = top->frameGeometry();
-        const int title = top->geometry().top() - frame.top();
+        const bool framed = !frameMarginsOf(*top).isNull();
+        const QRect frame = expectedFrameOf(*top, unframed);
+        const int title = framed ? top->geometry().top() - frame.top() : getsFrame(*top) ? unframed.top() : 0;
         if (title > 0) bars.emplace_back(frame.left(), frame.top(), frame.width(), title);
     }
     return bars;

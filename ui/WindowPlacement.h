@@ -45,8 +45,21 @@ QRect clientRectOnScreen(const QRect& frame, const QMargins& margins, const QRec
 // screen's top left. Where nothing is free it stays where it was, brought onto the screen.
 QRect freePlaceOnScreen(const QRect& frame, const std::vector<QRect>& keepClear, const QRect& screen);
 
+// Makes a window whose client area is taller than `height` that tall, its contents scrolling
+// down (a dialog made for a larger screen, whose last rows and buttons would lie past a narrow
+// screen's bottom edge): the first time, its layout moves into a scroll area. A window without
+// a layout keeps its size. Returns whether the window fits the height.
+bool scrollToHeight(QWidget& window, int height);
+
+// The frame rectangle of a window on the screen. One the window manager has not framed yet
+// (it frames a window some time after it is shown) is taken with the `unframed` margins around
+// its client area: a window placed beside it meanwhile then stays clear of the title bar and
+// borders it is about to get.
+QRect expectedFrameOf(const QWidget& window, const QMargins& unframed);
+
 // The title bars of the shown top-level windows other than `except` (a window opened on one
-// would hide what moves it), on the screen.
-std::vector<QRect> titleBarsOnScreen(const QWidget* except);
+// would hide what moves it), on the screen; a window not framed yet with the title bar of the
+// `unframed` margins.
+std::vector<QRect> titleBarsOnScreen(const QWidget* except, const QMargins& unframed = {});
 
 }  // namespace qv::ui

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "common/settings/ProfileSection.h"
+#include "common/settings/ScreenArrangement.h"
 #include "common/settings/WindowPlacement.h"
 
 namespace qv::config {
@@ -49,37 +50,25 @@ LayoutRect fixedFloatingRect(FloatingFrame frame) {
     return index < static_cast<unsigned>(kFloatingFrameCount) ? kFixedFloatingRects[index] : kFixedFloatingRects[0];
 }
 
-// The width the sub-bottom frame beside the main frame keeps on a narrow screen.
-constexpr int32_t kLeastSubBottomWidth = 400;
-constexpr int32_t kMainFrameWidth = 1100;
-
 bool fitsScreen(const LayoutInputs& inputs) {
     return inputs.screenWidth > 0 && inputs.screenHeight > 0 && inputs.waterfallArrangement > 0;
 }
 
-// Where the main frame ends and the sub-bottom frame begins in the screen's top band: the main
-// frame's 1100 pixels while the sub-bottom frame keeps its least width beside it; on a narrower
-// screen the main frame gives way, down to four fifths of the screen (its toolbars need most of
-// a narrow screen).
-int32_t topBandSplit(const LayoutInputs& inputs) {
-    const int32_t w = inputs.screenWidth;
-    return std::min(kMainFrameWidth, std::max(w - kLeastSubBottomWidth, w * 4 / 5));
+LayoutRect layoutRect(const settings::ScreenRect& r) {
+    return {r.left, r.top, r.right, r.bottom};
 }
 
 }  // namespace
 
 LayoutRect defaultFloatingRect(FloatingFrame frame, const LayoutInputs& inputs) {
     if (!fitsScreen(inputs) || frame == FloatingFrame::SB1) return fixedFloatingRect(frame);
-    const int32_t w = inputs.screenWidth;
-    const int32_t h = inputs.screenHeight;
-    const int32_t halfW = w / 2;
-    const int32_t middle = (h - 340) / 2 + 300;
+    const settings::ScreenArrangement a = settings::screenArrangement(inputs.screenWidth, inputs.screenHeight);
     switch (frame) {
-    case FloatingFrame::MT: return {0, middle, halfW, h - 40};
-    case FloatingFrame::L: return {halfW, middle, w, h - 40};
-    case FloatingFrame::H: return {halfW, 300, w, middle};
-    case FloatingFrame::VH: return {0, 300, halfW, middle};
-    case FloatingFrame::SB0: return {topBandSplit(inputs), 0, w, 300};
+    case FloatingFrame::MT: return layoutRect(a.motionTolerant);
+    case FloatingFrame::L: return layoutRect(a.lowFrequency);
+    case FloatingFrame::H: return layoutRect(a.highFrequency);
+    case FloatingFrame::VH: return layoutRect(a.veryHighFrequency);
+    case FloatingFrame::SB0: return layoutRect(a.subBottom);
     case FloatingFrame::SB1: break;
     }
     return fixedFloatingRect(frame);
@@ -94,7 +83,10 @@ WindowPlacementRecord defaultMainFramePlacement(const LayoutInputs& inputs) {
         r.status = 3;
     } else {
         r.status = 1;
-        r.left = 0, r.top = 0, r.right = fitsScreen(inputs) ? topBandSplit(inputs) : kMainFrameWidth, r.bottom = 300;
+        const LayoutRect main = fitsScreen(inputs)
+                                    ? layoutRect(settings::screenArrangement(inputs.screenWidth, inputs.screenHeight).mainFrame)
+                                    : LayoutRect{0, 0, settings::kMainFrameWidth, settings::kTopBandHeight};
+        r.left = main.left, r.top = main.top, r.right = main.right, r.bottom = main.bottom;
     }
     return r;
 }

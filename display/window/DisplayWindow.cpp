@@ -1,10 +1,13 @@
 #include "display/window/DisplayWindow.h"
 
+#include <QProxyStyle>
 #include <QResizeEvent>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTimerEvent>
+#include <algorithm>
 
 #include "display/window/ControlPageWidget.h"
 
@@ -17,6 +20,65 @@ constexpr int kPollMs = 5;
 QWidget* widgetOf(ControlPage* page) {
     return dynamic_cast<QWidget*>(page);
 }
+
+// The least room beside a tab's title, both sides together (the style gives 24 pixels).
+constexpr int kLeastTabTitleRoom = 4;
+
+// The room beside the control bar's tab titles, as its tab bar sets it.
+class TabTitleRoom final : public QProxyStyle {
+public:
+    int room = -1;  // the style's own while negative
+    int pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const override {
+        if (metric == PM_TabBarTabHSpace && room >= 0) return room;
+        return QProxyStyle::pixelMetric(metric, option, widget);
+    }
+};
+
+// The control bar's tabs, every title whole: where a type's tabs need more than the sheet's
+// width (a dozen of them at the default main window) the room beside each title shrinks, down
+// to a few pixels, so that the last tabs do not wait past the right edge behind the arrows
+// (which come only where even that is too wide).
+class FittingTabBar final : public QTabBar {
+public:
+    FittingTabBar() { setStyle(&room_); }
+    // Back on the application's style before its own goes.
+    ~FittingTabBar() override { setStyle(nullptr); }
+
+    void fitTo(int width) {
+        if (count() == 0) return;
+        const int styleRoom = room_.baseStyle()->pixelMetric(QStyle::PM_TabBarTabHSpace, nullptr, this);
+        const int now = room_.room >= 0 ? room_.room : styleRoom;
+        int total = 0;
+        for (int i = 0; i < count(); ++i) total += QTabBar::tabSizeHint(i).width();
+        const int titles = total - count() * now;
+        const int room = std::clamp((width - titles) / count(), kLeastTabTitleRoom, styleRoom);
+        if (room == now) return;
+        room_.room = room;
+        // Measured and laid out again with the new room.
+        setElideMode(elideMode());
+    }
+
+private:
+    TabTitleRoom room_;
+};
+
+class ControlSheet final : public QTabWidget {
+public:
+    ControlSheet() : tabs_(new FittingTabBar) { setTabBar(tabs_); }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override {
+        tabs_->fitTo(event->size().width());
+        QTabWidget::resizeEvent(event);
+    }
+    void tabInserted(int index) override {
+        QTabWidget::tabInserted(index);
+        tabs_->fitTo(width());
+    }
+
+private:
+    FittingTabBar* tabs_;
+};
 
 }  // namespace
 
@@ -34,7 +96,7 @@ DisplayWindow::DisplayWindow(QWidget* parent) : QWidget(parent) {
     holder_->setWidgetResizable(false);
     holder_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     holder_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    sheet_ = new QTabWidget;
+    sheet_ = new ControlSheet;
     sheet_->setObjectName("controlSheet");
     holder_->setWidget(sheet_);
 }

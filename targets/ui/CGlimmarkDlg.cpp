@@ -14,6 +14,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "common/settings/ScreenArrangement.h"
 #include "platform/NativePath.h"
 #include "targets/link/DialogQueue.h"
 #include "targets/ui/CAboutDlg.h"
@@ -316,18 +317,15 @@ void CGlimmarkDlg::restoreMainPosition() {
 
 QRect CGlimmarkDlg::firstPlacement(const QRect& available) {
     // The layout's own size is a thin strip of the target views: it opens at one that shows
-    // them, beside Quorvane on the same screen. Quorvane's main window keeps its title bar,
-    // menus, toolbars and status lines in the screen's top band (maximised, its status lines
-    // at the screen's bottom): this window opens between the two bands, at the right, no
-    // larger than the room between them.
+    // them, beside Quorvane on the same screen, on the part of it that Quorvane's windows use
+    // least: clear of its main window's menus, toolbars and status lines and of the waterfalls
+    // that transmit, where the operator marks the targets this window then shows.
     if (!available.isValid()) return QRect(QPoint(0, 0), QSize(kInitialWidth, kInitialHeight));
-    const QRect topBand(available.left(), available.top(), available.width(), kQuorvaneTopBand);
-    const QRect statusBand(available.left(), available.bottom() + 1 - kQuorvaneStatusBand, available.width(),
-                           kQuorvaneStatusBand);
-    const QSize room(available.width(), statusBand.top() - topBand.bottom() - 1);
-    const QSize size = QSize(kInitialWidth, kInitialHeight).boundedTo(room);
-    const QRect start(QPoint(available.right() + 1 - size.width(), available.top()), size);
-    return ui::freePlaceOnScreen(start, {topBand, statusBand}, available);
+    const settings::ScreenRect room = settings::screenArrangement(available.width(), available.height()).leastUsed;
+    // A few pixels short of the waterfall beside it: the docked information windows reach a
+    // pixel past the client area, and the window manager's border may add one.
+    const QSize size = QSize(kInitialWidth, kInitialHeight).boundedTo(QSize(room.width() - kRoomBeside, room.height()));
+    return QRect(available.topLeft() + QPoint(room.left, room.top), size);
 }
 
 void CGlimmarkDlg::applyFramePlacement(const QRect& frame) {

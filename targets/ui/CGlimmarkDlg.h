@@ -58,16 +58,13 @@ public:
     static constexpr int kMinClientWidth = 380;
     static constexpr int kMinClientHeight = 150;
     static constexpr int kRemarksLimit = 127;
-    // The size the window opens at without a saved placement (smaller screens: the room they
-    // leave beside Quorvane's windows): the main view at full size beside the recent views.
+    // The size the window opens at without a saved placement, no larger than the part of the
+    // screen Quorvane's windows use least (settings::ScreenArrangement): the main view at full
+    // size beside the recent views.
     static constexpr int kInitialWidth = 1100;
     static constexpr int kInitialHeight = 820;
-    // Where Quorvane's main window keeps its title bar, menus, toolbars and status lines on
-    // the same screen: the screen's top band at its default placement (its sub-bottom frame
-    // beside it), and the rows at the screen's bottom that its status lines take when it is
-    // maximised. A first placement leaves both free.
-    static constexpr int kQuorvaneTopBand = 300;
-    static constexpr int kQuorvaneStatusBand = 60;
+    // The pixels a first placement leaves between the window and what stands beside it.
+    static constexpr int kRoomBeside = 4;
     // Width at the right of the control row kept free for the docked information windows.
     static constexpr int kDockReserve = 240;
 
@@ -105,8 +102,8 @@ public:
     void restoreMainPosition();
     void saveMainPosition();
     // The frame rectangle the window opens at without a saved placement on a screen with this
-    // available area: clear of the bands where Quorvane's main window keeps its menus,
-    // toolbars and status lines.
+    // available area: on the part Quorvane's windows use least, clear of its main window's
+    // menus, toolbars and status lines and of its transmitting waterfalls.
     static QRect firstPlacement(const QRect& available);
     const MainPosition& mainPosition() const { return position_; }
 

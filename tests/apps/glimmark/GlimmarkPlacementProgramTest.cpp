@@ -2,9 +2,10 @@
 // demo's 1680 x 1050, or a narrow 1024 x 768), both programs in one process on the offscreen
 // platform with its own window-manager margin: without a stored placement Glimmark's frame lies
 // on the screen and leaves Quorvane's title bar, menu bar, toolbars and status lines visible, at
-// Quorvane's default placement and beside its maximised main window; its docked information
-// windows lie on the screen and cover neither each other nor those parts; a stored placement
-// is kept, or brought back onto the screen.
+// Quorvane's default placement (and its transmitting waterfalls, also after marks) and beside
+// its maximised main window; its docked information windows lie on the screen and cover
+// neither each other nor those parts; a stored placement is kept, or brought back onto the
+// screen.
 
 #include <gtest/gtest.h>
 
@@ -16,6 +17,8 @@
 #include <vector>
 
 #include "apps/quorvane/Program.h"
+#include "display/frames/MiniFrame.h"
+#include "display/window/DisplayWindowAssembly.h"
 #include "common/settings/ProfileSection.h"
 #include "mainframe/CMainFrame.h"
 #include "targets/ui/InformationWindows.h"
@@ -92,25 +95,59 @@ protected:
     }
 };
 
-// Beside Quorvane at its default placement: Glimmark keeps its default width and shows the
-// target views, under the band where Quorvane keeps its menus, toolbars and status lines (it
-// used to open over them at the top left).
-TEST_F(GlimmarkPlacement, FirstPlacementLeavesQuorvanesMenusToolbarsAndStatusLinesVisible) {
+// Glimmark's frame and its docked information windows meet none of Quorvane's waterfalls that
+// transmit: on type 75 the low and high frequencies and the sub-bottom (the very high frequency
+// keeps off while those two transmit), where the operator marks the targets Glimmark shows. On
+// the narrow screen the part Quorvane uses least is a quarter shorter than the information
+// windows, which hang below Glimmark: there Glimmark's own frame keeps clear.
+void expectClearOfTransmittingWaterfalls(GlimmarkRig& rig, Program& quorvane) {
+    DisplayWindowAssembly* displays = quorvane.displays();
+    ASSERT_NE(displays, nullptr);
+    InformationWindows& windows = rig.program->informationWindows();
+    std::vector<const QWidget*> glimmark{&rig.window()};
+    if (rig.window().screen()->availableGeometry().height() >= 1000)
+        for (auto kind : {InformationWindows::TargetInformation, InformationWindows::Measurements})
+            glimmark.push_back(windows.window(kind));
+    for (const FloatingFrameSlot slot :
+         {FloatingFrameSlot::LowFrequency, FloatingFrameSlot::HighFrequency, FloatingFrameSlot::SubBottom}) {
+        const MiniFrame* waterfall = displays->floatingFrame(slot);
+        ASSERT_NE(waterfall, nullptr);
+        ASSERT_TRUE(waterfall->isVisible());
+        for (const QWidget* w : glimmark)
+            EXPECT_FALSE(w->frameGeometry().intersects(waterfall->frameGeometry()))
+                << titleOf(w) << " over the " << titleOf(waterfall) << " waterfall";
+    }
+}
+
+// Beside Quorvane at its default placement: Glimmark shows the target views on the part of the
+// screen Quorvane uses least, under the band where Quorvane keeps its menus, toolbars and
+// status lines (it used to open over them at the top left) and clear of the waterfalls that
+// transmit (it used to cover the low and high frequencies, and came to the front over them at
+// every mark). Targets arriving bring it to the front where it stands.
+TEST_F(GlimmarkPlacement, FirstPlacementLeavesQuorvanesMenusToolbarsStatusLinesAndTransmittingWaterfallsVisible) {
     CMainFrame& frame = startQuorvane();
     GlimmarkRig rig;
     startGlimmark(rig);
     const std::vector<QRect> parts = frame.framePartsOnScreen();
     ASSERT_GE(parts.size(), 4u) << "a title bar, a menu bar, a toolbar and a status line";
     expectBesideQuorvane(rig, parts);
+    expectClearOfTransmittingWaterfalls(rig, program());
 
     const QRect screen = rig.window().screen()->availableGeometry();
-    const QRect glimmark = rig.window().frameGeometry();
-    EXPECT_EQ(glimmark.width(), std::min(int(glimmark::CGlimmarkDlg::kInitialWidth), screen.width()));
     if (screen.height() >= 1000) {
         const auto& layout = dynamic_cast<glimmark::TargetViewsPanel&>(rig.window().viewPanel()).views().layout();
         EXPECT_GE(layout.mainView.width(), 400);
         EXPECT_GE(layout.mainView.height(), 300);
     }
+
+    const QRect placed = rig.window().frameGeometry();
+    for (int mark = 0; mark < 2; ++mark) {
+        ASSERT_TRUE(rig.arrive());
+        QApplication::processEvents();
+        EXPECT_EQ(rig.window().frameGeometry(), placed) << "mark " << mark;
+    }
+    expectBesideQuorvane(rig, frame.framePartsOnScreen());
+    expectClearOfTransmittingWaterfalls(rig, program());
 }
 
 // Beside a maximised main window (system type 41): its status lines at the screen's bottom

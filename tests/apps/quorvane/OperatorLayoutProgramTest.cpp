@@ -1,7 +1,8 @@
 // What a new operator sees of the running program's windows at their first sizes (system type
-// 75, links off): every control page fits or scrolls in the default main window, the status
-// lines keep their readings readable, the floating frames leave the status panes visible with
-// every title bar on the screen, and no two labels of a sub-bottom frame print over each other.
+// 75, links off): every control page fits the default main window's width (scrolling down where
+// it is taller), the status lines keep their readings readable, the floating frames leave the
+// status panes visible with every title bar on the screen, and no two labels of a sub-bottom
+// frame print over each other.
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,7 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 #include <cmath>
@@ -51,9 +53,12 @@ QPoint farCorner(QWidget* page, QWidget* window) {
     return corner;
 }
 
-// At the default main window (1100 x 300) every control page can be seen whole: where the sheet
-// is taller than the room the window leaves it, it scrolls, down to the Disk page's Record rows.
-TEST_F(OperatorLayoutProgramTest, EveryPageFitsOrScrollsAtTheDefaultMainWindow) {
+// At the default main window (1100 x 300) every control page fits the window's width, and every
+// tab is in sight (the frequency pages' grid units, the Disk page's Browse buttons, the Status
+// page's "Pressure" and the last tabs sat past the right edge until scrolled sideways); where
+// the sheet is taller than the room the window leaves it, it scrolls down, to the Disk page's
+// Record rows.
+TEST_F(OperatorLayoutProgramTest, EveryPageFitsTheWidthOrScrollsDownAtTheDefaultMainWindow) {
     Program& program = started();
     ASSERT_NE(program.mainFrame(), nullptr);
     CMainFrame& frame = *program.mainFrame();
@@ -63,6 +68,9 @@ TEST_F(OperatorLayoutProgramTest, EveryPageFitsOrScrollsAtTheDefaultMainWindow) 
     QScrollBar* down = window->controlSheetHolder()->verticalScrollBar();
     QScrollBar* across = window->controlSheetHolder()->horizontalScrollBar();
     ASSERT_GT(sheet->count(), 5);
+    const int room = window->controlSheetHolder()->viewport()->width();
+    EXPECT_EQ(across->maximum(), 0) << "the sheet scrolls sideways";
+    EXPECT_LE(sheet->tabBar()->sizeHint().width(), room) << "the last tabs wait behind the tab bar's arrows";
     for (int i = 0; i < sheet->count(); ++i) {
         sheet->setCurrentIndex(i);
         QApplication::processEvents();
@@ -74,7 +82,8 @@ TEST_F(OperatorLayoutProgramTest, EveryPageFitsOrScrollsAtTheDefaultMainWindow) 
         QApplication::processEvents();
         const QPoint corner = farCorner(page, window);
         EXPECT_LE(corner.y(), window->height()) << name << ": its last row is reachable";
-        EXPECT_LE(corner.x(), window->width()) << name << ": its last column is reachable";
+        EXPECT_LE(corner.x(), room) << name << ": its last column is in sight";
+        EXPECT_LE(page->minimumSizeHint().width(), room) << name;
         down->setValue(0);
         across->setValue(0);
     }

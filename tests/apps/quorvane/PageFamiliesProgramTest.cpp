@@ -1,16 +1,23 @@
 // One system type of each page family in the whole program, without a sonar: every tab is its
 // page class where one exists (the placeholder only where none does), each transmit tab is the
-// class its slot names, and every tab refreshes once chosen and shows its lists whole.
+// class its slot names, and every tab refreshes once chosen and shows its lists whole; every
+// page and the row of tabs fit the width of the default main window.
 
 #include <gtest/gtest.h>
 
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTabBar>
 #include <QTabWidget>
 #include <string>
 
 #include "apps/quorvane/Program.h"
+#include "common/settings/ScreenArrangement.h"
 #include "core/app/SystemTypeTable.h"
 #include "display/window/ControlPageWidget.h"
+#include "display/window/DisplayWindow.h"
 #include "display/window/DisplayWindowAssembly.h"
+#include "mainframe/CMainFrame.h"
 #include "pages/ControlBarPageWidget.h"
 #include "pages/ProgramPageFactory.h"
 #include "pages/ThreeFrequencyPages.h"
@@ -86,6 +93,13 @@ TEST_P(PageFamiliesProgramTest, EveryTabIsItsPageClass) {
     program.setShutdownWait([](int64_t) {});
     ASSERT_EQ(program.start({}).result, startup::StartupResult::Run) << type;
     QTabWidget* sheet = program.displays()->window()->controlSheet();
+    // The width the default main window (1100 pixels, with this platform's frame) gives the
+    // pages beside the sheet's scroll bar: every page and the row of tabs fit it.
+    const CMainFrame& frame = *program.mainFrame();
+    const int room = settings::kMainFrameWidth - (frame.frameGeometry().width() - frame.geometry().width()) -
+                     program.displays()->window()->controlSheetHolder()->verticalScrollBar()->sizeHint().width();
+    sheet->resize(room, sheet->height());
+    EXPECT_LE(sheet->tabBar()->sizeHint().width(), room) << type << ": the tabs";
     int transmitTabs = 0;
     for (int i = 0; i < sheet->count(); ++i) {
         auto* page = dynamic_cast<ControlPage*>(sheet->widget(i));
@@ -99,6 +113,7 @@ TEST_P(PageFamiliesProgramTest, EveryTabIsItsPageClass) {
         }
         sheet->setCurrentIndex(i);
         page->refresh();
+        EXPECT_LE(sheet->widget(i)->minimumSizeHint().width(), room) << type << " page \"" << sheet->tabText(i).toStdString() << "\"";
         test::expectWholeTexts(*sheet->widget(i),
                                std::to_string(type) + " page \"" + sheet->tabText(i).toStdString() + "\"", false);
     }

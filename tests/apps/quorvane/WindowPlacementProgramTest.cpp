@@ -9,26 +9,34 @@
 #include <QApplication>
 #include <QMenuBar>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QThread>
 #include <algorithm>
 #include <atomic>
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "apps/quorvane/Program.h"
 #include "bathymetry/link/EngineLauncher.h"
 #include "display/frames/MiniFrame.h"
 #include "display/views/DisplayView.h"
+#include "display/window/DisplayWindow.h"
 #include "display/window/DisplayWindowAssembly.h"
 #include "mainframe/CColorStatusBar.h"
 #include "mainframe/CMainFrame.h"
 #include "mainframe/CToolBarNew.h"
 #include "mainframe/ChildWindows.h"
 #include "mainframe/CommandIds.h"
+#include "mainframe/WindowCommandTable.h"
 #include "tests/apps/quorvane/BathyProgram.h"
 #include "tests/apps/quorvane/GantorProgramTest.h"
+#include "ui/WindowPlacement.h"
 
 namespace qv {
 namespace {
@@ -52,6 +60,19 @@ std::vector<std::pair<std::string, QRect>> mainWindowParts(const CMainFrame& fra
     for (const CColorStatusBar* bar : {frame.statusBar(), frame.statusBar2()})
         if (bar && bar->isVisible()) parts.emplace_back("status line", onScreen(bar));
     return parts;
+}
+
+// The shown control of a window whose bottom edge lies lowest in it (a dialog's last row or its
+// "Done").
+QWidget* lowestControl(const QWidget& window) {
+    QWidget* lowest = nullptr;
+    int bottom = -1;
+    for (QWidget* child : window.findChildren<QWidget*>()) {
+        if (!child->isVisibleTo(&window) || !child->findChildren<QWidget*>().isEmpty() || child->inherits("QScrollBar")) continue;
+        const int b = child->mapTo(&window, QPoint(0, child->height())).y();
+        if (b > bottom) lowest = child, bottom = b;
+    }
+    return lowest;
 }
 
 class WindowPlacementProgramTest : public test::GantorProgramTest {
@@ -99,17 +120,125 @@ std::vector<const QWidget*> floatingFrames() {
 TEST_F(WindowPlacementProgramTest, TheFloatingFramesOpenOnTheScreenBesideTheMainWindow) {
     CMainFrame& frame = started();
     std::vector<const QWidget*> frames;
+    // Framed, and placed again by their frames (the window manager frames a window where it
+    // stands, and the program then moves it to its place).
     ASSERT_TRUE(waitProcessing([&] {
         frames = floatingFrames();
         for (const QWidget* f : frames)
-            if (f->frameGeometry() == f->geometry()) return false;
-        return frames.size() >= 3;
+            if (f->frameGeometry() == f->geometry() || ui::framePlacementPending(*f)) return false;
+        return frames.size() >= 3 && !ui::framePlacementPending(frame);
     }));
     bool subBottom = false;
     for (const QWidget* f : frames) subBottom = subBottom || f->windowTitle().contains("Sub");
     EXPECT_TRUE(subBottom);
     expectSeenWhole(frame, frames);
     EXPECT_TRUE(frame.screen()->availableGeometry().contains(frame.frameGeometry())) << "the main window";
+}
+
+// Windows of the menus that Qt would centre over the main window (Diagnostic Information and
+// Connection Information opened over its menu bar, toolbar and status lines, so the next click
+// meant for a menu landed in them): each opens on the screen clear of the main window's title
+// bar, menu bar, toolbars and status lines.
+TEST_F(WindowPlacementProgramTest, WindowsOfTheMenusOpenClearOfTheMenusToolbarsAndStatusLines) {
+    CMainFrame& frame = started();
+    ASSERT_TRUE(waitProcessing([&] {
+        return floatingFrames().size() >= 3 && frame.frameGeometry() != frame.geometry() && !ui::framePlacementPending(frame);
+    }));
+    const QRect screen = frame.screen()->availableGeometry();
+    const WindowChoice choice{program().app().systemType.load(), false};
+    const struct {
+        int command;
+        std::optional<ChildRow> row;  // none: the row the command's table names
+    } commands[] = {{cmd::kDiagnosticInformation, ChildRow::DiagnosticInfoSonar},
+                    {cmd::kConnectionInformation, std::nullopt},
+                    {cmd::kAdvancedSonarControls, std::nullopt},
+                    {cmd::kDisplayConfiguration, std::nullopt},
+                    {cmd::kRecordConfiguration, std::nullopt},
+                    {cmd::kSerialPorts, std::nullopt},
+                    {cmd::kNetwork, std::nullopt},
+                    {cmd::kAlerts, std::nullopt}};
+    for (const auto& c : commands) {
+        const std::optional<ChildRow> row = c.row ? c.row : windowRowFor(c.command, choice);
+        ASSERT_TRUE(row.has_value()) << c.command;
+        ASSERT_TRUE(frame.triggerCommand(c.command)) << c.command;
+        const QWidget* w = frame.children().window(*row);
+        ASSERT_NE(w, nullptr) << c.command;
+        ASSERT_TRUE(waitProcessing([&] { return w->isVisible() && w->frameGeometry() != w->geometry(); })) << c.command;
+        const QRect f = w->frameGeometry();
+        const std::string name = w->windowTitle().toStdString();
+        // Whole on the screen under the menus and toolbars, clear of the status lines too when
+        // it fits under the main window or beside it. A dialog taller than the room under the
+        // toolbars (Serial Ports and Displays on the narrow screen, their buttons past its
+        // bottom edge) is made as low as the room, its contents scrolling down to its last row.
+        const QRect main = frame.frameGeometry();
+        const bool fitsClear = f.height() < screen.bottom() - main.bottom() - kPlacementRoom ||
+                               f.width() < screen.right() - main.right() - kPlacementRoom;
+        if (f.width() <= screen.width()) EXPECT_TRUE(screen.contains(f)) << name << " off the screen";
+        for (const auto& [part, r] : mainWindowParts(frame))
+            if (fitsClear || part != "status line") EXPECT_FALSE(f.intersects(r)) << name << " covers the main window's " << part;
+        QWidget* last = lowestControl(*w);
+        ASSERT_NE(last, nullptr) << name;
+        if (auto* scrolled = w->findChild<QScrollArea*>(QString(), Qt::FindDirectChildrenOnly))
+            scrolled->ensureWidgetVisible(last, 0, 0);
+        QApplication::processEvents();
+        const QRect lastOnScreen(last->mapToGlobal(QPoint(0, 0)), last->size());
+        EXPECT_TRUE(lastOnScreen.top() >= screen.top() && lastOnScreen.bottom() <= screen.bottom())
+            << name << ": its lowest control is past the screen's edge";
+        frame.children().closeChild(*row);
+        frame.children().setKeepOpen(*row, 0, false);
+    }
+}
+
+// The main window at its default placement shows every control: its toolbars and status lines
+// whole inside it (on the narrow screen its last toolbar button and both status lines were cut
+// at the window's right edge), every tab of the control bar and every page's last column and
+// row within reach (visible, or by the tab arrows and the sheet's scrolling).
+TEST_F(WindowPlacementProgramTest, TheMainWindowsToolbarsStatusLinesAndPagesCanBeReached) {
+    CMainFrame& frame = started();
+    ASSERT_TRUE(waitProcessing([&] { return frame.frameGeometry() != frame.geometry(); }));
+    const QRect screen = frame.screen()->availableGeometry();
+    EXPECT_TRUE(screen.contains(frame.frameGeometry()));
+    const QRect client = frame.geometry();
+    for (int i = 0; i < 5; ++i) {
+        const CToolBarNew* bar = frame.toolBar(i);
+        if (!bar || !bar->isVisible()) continue;
+        EXPECT_TRUE(client.contains(QRect(bar->mapToGlobal(QPoint(0, 0)), bar->size()))) << "toolbar " << i << " cut";
+    }
+    for (const CColorStatusBar* bar : {frame.statusBar(), frame.statusBar2()}) {
+        ASSERT_NE(bar, nullptr);
+        EXPECT_TRUE(client.contains(QRect(bar->mapToGlobal(QPoint(0, 0)), bar->size())));
+        for (int pane = 0; pane < bar->paneCount(); ++pane)
+            EXPECT_LE(bar->paneRect(pane).right(), bar->width() - 1) << bar->paneText(pane).toStdString() << " cut";
+    }
+    DisplayWindow* window = program().displays()->window();
+    ASSERT_NE(window, nullptr);
+    QTabWidget* sheet = window->controlSheet();
+    QScrollArea* holder = window->controlSheetHolder();
+    QTabBar* tabs = sheet->tabBar();
+    // The sheet scrolls as far as it reaches.
+    EXPECT_LE(sheet->width(), holder->viewport()->width() + holder->horizontalScrollBar()->maximum());
+    EXPECT_LE(sheet->height(), holder->viewport()->height() + holder->verticalScrollBar()->maximum());
+    for (int i = 0; i < sheet->count(); ++i) {
+        const std::string name = sheet->tabText(i).toStdString();
+        sheet->setCurrentIndex(i);
+        QApplication::processEvents();
+        // The chosen tab in the tab bar's sight (its arrows bring it there), the bar in the
+        // holder's once scrolled to it.
+        const QRect tab = tabs->tabRect(i);
+        EXPECT_TRUE(tabs->rect().contains(tab)) << "tab " << name;
+        holder->ensureVisible(tabs->mapTo(sheet, tab.center()).x(), tabs->mapTo(sheet, tab.center()).y(), tab.width() / 2, 0);
+        QApplication::processEvents();
+        const QRect shown(tabs->mapTo(holder->viewport(), tab.topLeft()), tab.size());
+        EXPECT_TRUE(holder->viewport()->rect().contains(shown)) << "tab " << name;
+        // Every control of the page lies on the sheet, which scrolls to it.
+        QWidget* page = sheet->widget(i);
+        for (QWidget* child : page->findChildren<QWidget*>()) {
+            if (!child->isVisibleTo(page) || !child->findChildren<QWidget*>().isEmpty()) continue;
+            const QRect r(child->mapTo(sheet, QPoint(0, 0)), child->size());
+            EXPECT_TRUE(sheet->rect().contains(r)) << name << ": control " << child->objectName().toStdString() << " cut";
+        }
+        holder->horizontalScrollBar()->setValue(0);
+    }
 }
 
 // The sub-bottom frame at its default rectangle: its right pane, the waveform beside the
@@ -166,39 +295,51 @@ TEST_F(WindowPlacementProgramTest, ReadoutsWithoutStoredPositionsOpenClearOfTheM
         }
 }
 
-// A stored position is kept where it is clear of the main window's parts and its title bar can
-// be reached; one over the menu bar is moved onto the screen clear of them, one off the screen
-// brought back by its title bar.
-TEST_F(WindowPlacementProgramTest, AStoredReadoutPositionIsKeptOrBroughtClearOfTheMenus) {
+// A stored position is kept where the readout lies whole on the screen clear of the main
+// window's parts; one over the menu bar is moved down clear of them, one off the screen or cut
+// by its bottom edge (the demo's altitude readout on a 768-pixel screen, its value under the
+// edge) is brought whole onto the screen.
+TEST_F(WindowPlacementProgramTest, AStoredReadoutPositionIsKeptOrBroughtWholeOntoTheScreenClearOfTheMenus) {
     CMainFrame& frame = started();
     const QRect screen = frame.screen()->availableGeometry();
-    const QPoint clear(screen.width() / 2, screen.height() - 200);
-    frame.children().position(ChildRow::FloatingDepth) = ReadoutPosition{clear.x(), clear.y()};
-    frame.children().position(ChildRow::CableCounter) = ReadoutPosition{200, 20};  // over the menu bar
-    frame.children().position(ChildRow::FloatingPitchRoll) = ReadoutPosition{-400, screen.height() + 50};
-    std::vector<const QWidget*> windows;
-    for (auto [command, row] : {std::pair{cmd::kDepthReadout, ChildRow::FloatingDepth},
-                                std::pair{cmd::kCableCounter, ChildRow::CableCounter},
-                                std::pair{cmd::kPitchRollReadout, ChildRow::FloatingPitchRoll}}) {
-        ASSERT_TRUE(frame.triggerCommand(command));
-        const QWidget* w = frame.children().window(row);
+    const struct {
+        int command;
+        ChildRow row;
+        QPoint stored;
+        const char* expected;  // "kept", "down" (moved down only) or "onto" (onto the screen)
+    } cases[] = {{cmd::kDepthReadout, ChildRow::FloatingDepth, {screen.width() / 2, screen.height() - 200}, "kept"},
+                 {cmd::kCableCounter, ChildRow::CableCounter, {200, 20}, "down"},
+                 {cmd::kPitchRollReadout, ChildRow::FloatingPitchRoll, {-400, screen.height() + 50}, "onto"},
+                 {cmd::kAltitudeReadout, ChildRow::FloatingAltitude, {60, screen.height() - 48}, "onto"}};
+    for (const auto& c : cases) frame.children().position(c.row) = ReadoutPosition{c.stored.x(), c.stored.y()};
+    for (const auto& c : cases) {
+        ASSERT_TRUE(frame.triggerCommand(c.command));
+        const QWidget* w = frame.children().window(c.row);
         ASSERT_NE(w, nullptr);
         ASSERT_TRUE(waitProcessing([&] { return w->isVisible() && w->frameGeometry() != w->geometry(); }));
-        windows.push_back(w);
-    }
-    EXPECT_EQ(windows[0]->frameGeometry().topLeft(), clear) << "kept";
-    EXPECT_EQ(windows[1]->frameGeometry().left(), 200) << "moved down only";
-    EXPECT_TRUE(screen.contains(windows[1]->frameGeometry()));
-    for (const QWidget* w : windows) {
         const QRect f = w->frameGeometry();
         const std::string name = w->windowTitle().toStdString();
+        if (std::string_view(c.expected) == "kept") EXPECT_EQ(f.topLeft(), c.stored) << name << " kept";
+        if (std::string_view(c.expected) == "down") EXPECT_EQ(f.left(), c.stored.x()) << name << " moved down only";
+        EXPECT_TRUE(screen.contains(f)) << name << " whole on the screen";
         for (const auto& [part, r] : mainWindowParts(frame)) EXPECT_FALSE(f.intersects(r)) << name << " covers the main window's " << part;
-        // Its title bar can be reached: on the screen, a grip of it at least.
-        const QRect title(f.left(), f.top(), f.width(), w->geometry().top() - f.top());
-        EXPECT_GE(title.top(), screen.top()) << name;
-        EXPECT_LE(title.bottom(), screen.bottom()) << name;
-        EXPECT_GE((title & screen).width(), std::min(100, f.width())) << name;
     }
+}
+
+// A readout reopened at start-up at the position it was saved at (its frame's corner) stands
+// there once the main window is framed: placed before either frame was known, its client area
+// took the corner, a title bar higher at every start.
+TEST_F(WindowPlacementProgramTest, AReadoutReopenedAtStartUpStandsWhereItWasSaved) {
+    const QPoint saved(300, 500);
+    const std::string settings = test::TempDir::read(tmp.file("QuorvaneLastGantor.Okg"));
+    tmp.write("QuorvaneLastGantor.Okg", settings + "[FloatingDataWindowPosition]\nfloatingDepthActive=1\nfloatingDepthRectLeft=" +
+                                            std::to_string(saved.x()) + "\nfloatingDepthRectTop=" + std::to_string(saved.y()) + "\n");
+    CMainFrame& frame = started();
+    const QWidget* depth = frame.children().window(ChildRow::FloatingDepth);
+    ASSERT_NE(depth, nullptr);
+    ASSERT_TRUE(waitProcessing([&] {
+        return frame.frameGeometry() != frame.geometry() && depth->isVisible() && depth->frameGeometry().topLeft() == saved;
+    })) << depth->frameGeometry().left() << "," << depth->frameGeometry().top();
 }
 
 // The three bathymetry displays of type 41 without stored placements (its main window
@@ -210,6 +351,11 @@ TEST(BathyDisplayPlacement, TheThreeDisplaysOpenSideBySideClearOfTheMenus) {
     ASSERT_EQ(program.start({}).result, startup::StartupResult::Run);
     CMainFrame* frame = program.mainFrame();
     ASSERT_NE(frame, nullptr);
+    // Opened by the operator once the main window stands framed.
+    ASSERT_TRUE(test::waitUntil([&] {
+        QApplication::processEvents();
+        return frame->isVisible() && frame->frameGeometry() != frame->geometry();
+    }));
     std::vector<const QWidget*> displays;
     for (auto [command, row] : {std::pair{cmd::kBathymetryDisplay, ChildRow::BathyInterferometryDisplay},
                                 std::pair{cmd::kBinnedDataDisplay, ChildRow::BathyBinningDisplay},
@@ -224,6 +370,9 @@ TEST(BathyDisplayPlacement, TheThreeDisplaysOpenSideBySideClearOfTheMenus) {
         displays.push_back(w);
     }
     WindowPlacementProgramTest::expectSeenWhole(*frame, displays);
+    // In one row: the Seafloor display, right of where the toolbar ends, opened higher.
+    for (const QWidget* w : displays)
+        EXPECT_EQ(w->frameGeometry().top(), displays.front()->frameGeometry().top()) << w->windowTitle().toStdString();
     program.exit(startup::ExitKind::DontSaveSettings);
 }
 
