@@ -45,12 +45,12 @@ TEST_F(MainFrameTest, AFrameThatCannotBeLoadedEndsStartUp) {
     EXPECT_EQ(boxes.records().back().exitCode, -101);
     boxes.clearRecords();
 }
-// The saved layout: an altitude readout active at (300, 200) reopens there, checked, and a
+// The saved layout: an altitude readout active at (120, 200) reopens there, checked, and a
 // plain exit writes it back.
 TEST_F(MainFrameTest, AFloatingReadoutOfTheLayoutReopensWhereItWas) {
     tmp.write("QuorvaneLastDashel.Okg",
               "[Message]\nEnableNetworkIO=0\n[FloatingDataWindowPosition]\nfloatingAltitudeActive=1\n"
-              "floatingAltitudeRectLeft=300\nfloatingAltitudeRectTop=200\n" +
+              "floatingAltitudeRectLeft=120\nfloatingAltitudeRectTop=200\n" +
                   test::topsidePortsAnyFree());
     Program wiring;
     wiring.setShutdownWait([](int64_t) {});
@@ -59,13 +59,13 @@ TEST_F(MainFrameTest, AFloatingReadoutOfTheLayoutReopensWhereItWas) {
     ui::ChildWindow* readout = frame->children().window(ChildRow::FloatingAltitude);
     ASSERT_NE(readout, nullptr);
     EXPECT_TRUE(readout->isVisible());
-    EXPECT_EQ(readout->pos(), QPoint(300, 200));
+    EXPECT_EQ(readout->pos(), QPoint(120, 200));
     EXPECT_TRUE(frame->isViewMenuItemChecked(cmd::kAltitudeReadout));
     EXPECT_FALSE(frame->children().isOpen(ChildRow::FloatingDepth));
     wiring.exit(startup::ExitKind::Close);
     const std::string saved = test::TempDir::read(tmp.file("QuorvaneLastDashel.Okg"));
     EXPECT_NE(saved.find("floatingAltitudeActive=1"), std::string::npos) << saved;
-    EXPECT_NE(saved.find("floatingAltitudeRectLeft=300"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("floatingAltitudeRectLeft=120"), std::string::npos) << saved;
     EXPECT_NE(saved.find("floatingAltitudeRectTop=200"), std::string::npos) << saved;
     EXPECT_NE(saved.find("floatingDepthRectTop=43"), std::string::npos) << saved;
 }
