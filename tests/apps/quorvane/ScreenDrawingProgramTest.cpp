@@ -336,8 +336,9 @@ TEST_F(WindowsOnTheScreen, AWindowTheCaptureReadsAsBlackIsFound) {
         check.setColormap(above, c.colormap);
         const testing::AssertionResult seen = check.drawn(above, std::string("above, ") + c.name, c.drawn ? 30'000 : 3'000);
         EXPECT_EQ(static_cast<bool>(seen), c.drawn) << seen.message();
-        if (!c.drawn)
+        if (!c.drawn) {
             EXPECT_NE(std::string(seen.message()).find("black in the capture by xwd -root"), std::string::npos) << seen.message();
+        }
     }
 }
 

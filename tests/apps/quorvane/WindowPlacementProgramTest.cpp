@@ -173,9 +173,13 @@ TEST_F(WindowPlacementProgramTest, WindowsOfTheMenusOpenClearOfTheMenusToolbarsA
         const QRect main = frame.frameGeometry();
         const bool fitsClear = f.height() < screen.bottom() - main.bottom() - kPlacementRoom ||
                                f.width() < screen.right() - main.right() - kPlacementRoom;
-        if (f.width() <= screen.width()) EXPECT_TRUE(screen.contains(f)) << name << " off the screen";
+        if (f.width() <= screen.width()) {
+            EXPECT_TRUE(screen.contains(f)) << name << " off the screen";
+        }
         for (const auto& [part, r] : mainWindowParts(frame))
-            if (fitsClear || part != "status line") EXPECT_FALSE(f.intersects(r)) << name << " covers the main window's " << part;
+            if (fitsClear || part != "status line") {
+                EXPECT_FALSE(f.intersects(r)) << name << " covers the main window's " << part;
+            }
         QWidget* last = lowestControl(*w);
         ASSERT_NE(last, nullptr) << name;
         if (auto* scrolled = w->findChild<QScrollArea*>(QString(), Qt::FindDirectChildrenOnly))
@@ -319,8 +323,12 @@ TEST_F(WindowPlacementProgramTest, AStoredReadoutPositionIsKeptOrBroughtWholeOnt
         ASSERT_TRUE(waitProcessing([&] { return w->isVisible() && w->frameGeometry() != w->geometry(); }));
         const QRect f = w->frameGeometry();
         const std::string name = w->windowTitle().toStdString();
-        if (std::string_view(c.expected) == "kept") EXPECT_EQ(f.topLeft(), c.stored) << name << " kept";
-        if (std::string_view(c.expected) == "down") EXPECT_EQ(f.left(), c.stored.x()) << name << " moved down only";
+        if (std::string_view(c.expected) == "kept") {
+            EXPECT_EQ(f.topLeft(), c.stored) << name << " kept";
+        }
+        if (std::string_view(c.expected) == "down") {
+            EXPECT_EQ(f.left(), c.stored.x()) << name << " moved down only";
+        }
         EXPECT_TRUE(screen.contains(f)) << name << " whole on the screen";
         for (const auto& [part, r] : mainWindowParts(frame)) EXPECT_FALSE(f.intersects(r)) << name << " covers the main window's " << part;
     }
