@@ -17,7 +17,7 @@ NetworkManager::NetworkManager(const COkarn2App& app, ProgramClock& clock, TimeS
     : app_(app), linkTime_(clock, sync) {
     commandBus_.setPreprocessor(&preprocessor_);
     sonarInputBus_.setPreprocessor(&preprocessor_);
-    displayBus_.setPreprocessor(&preprocessor_);
+    displayBus_.setPreprocessor(&preprocessor_.forwardedCopies());
 }
 
 NetworkManager::~NetworkManager() {

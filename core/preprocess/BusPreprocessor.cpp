@@ -6,7 +6,11 @@
 
 namespace qv {
 
-PreprocessResult BusPreprocessor::preprocess(SonarMessage& message, int32_t source) {
+PreprocessResult BusPreprocessor::preprocess(SonarMessage& message, int32_t /*source*/) {
+    return run(message, true);
+}
+
+PreprocessResult BusPreprocessor::run(SonarMessage& message, bool handOver) {
     PreprocessResult result;
     const ExpansionPlan plan = planExpansion(message);
     if (plan.action == ExpansionPlan::Action::Reject) {
@@ -29,7 +33,7 @@ PreprocessResult BusPreprocessor::preprocess(SonarMessage& message, int32_t sour
     }
     SonarMessage& current = result.replacement ? *result.replacement : message;
     stampPingTimeFromDate(current);
-    handOverStatus(current);
+    if (handOver) handOverStatus(current);
     return result;
 }
 

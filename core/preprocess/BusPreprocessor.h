@@ -7,6 +7,10 @@
 //   - the bathymetry engine's status records (3060, 3061, 3062 of their exact sizes) go to
 //     the EngineStatusReceiver, when one is plugged in; they pass on to the observers too.
 //
+// The displayBus carries copies of what the sonarInputBus has already pre-processed, and
+// messages made here: it runs `forwardedCopies()`, which does the same but hands no status on,
+// so each status the engine sends reaches the records once.
+//
 // One instance serves all three buses and may run on their workers at the same time: it
 // keeps no state of its own besides the receiver pointer and counters, all atomic.
 
@@ -25,6 +29,9 @@ class BusPreprocessor final : public MessagePreprocessor {
 public:
     PreprocessResult preprocess(SonarMessage& message, int32_t source) override;
 
+    // The pre-processing for a bus whose status records were handed on where they entered.
+    MessagePreprocessor& forwardedCopies() { return forwarded_; }
+
     // Not owned; it must outlive its use by the buses. Null: the status records are not handed on.
     void setEngineStatusReceiver(EngineStatusReceiver* receiver) { receiver_.store(receiver); }
 
@@ -32,7 +39,21 @@ public:
     uint64_t droppedCount() const { return dropped_.load(); }
 
 private:
+    class Forwarded final : public MessagePreprocessor {
+    public:
+        explicit Forwarded(BusPreprocessor& owner) : owner_(owner) {}
+        PreprocessResult preprocess(SonarMessage& message, int32_t /*source*/) override {
+            return owner_.run(message, false);
+        }
+
+    private:
+        BusPreprocessor& owner_;
+    };
+
+    PreprocessResult run(SonarMessage& message, bool handOver);
     void handOverStatus(const SonarMessage& message);
+
+    Forwarded forwarded_{*this};
 
     std::atomic<EngineStatusReceiver*> receiver_{nullptr};
     std::atomic<uint64_t> rebuilt_{0};

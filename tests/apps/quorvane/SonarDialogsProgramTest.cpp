@@ -58,7 +58,9 @@ protected:
     void writeSettings(const standin::SonarStandin& sonar) {
         tmp.write("systemType.ncf", "75");
         tmp.write("QuorvaneLastGantor.Okg",
-                  test::sonarLinkSections(sonar) + "[Message]\nEnableTimeSync=0\n" + test::topsidePortsAnyFree());
+                  test::sonarLinkSections(sonar) + "[Message]\nEnableTimeSync=0\n" +
+                      // A pulse the sonar offers: without one the sub-bottom may not transmit.
+                      "[SBSonar0]\nPulse=CW 100 kHz\n" + test::topsidePortsAnyFree());
     }
     // The row's window, opened by its command and refreshed by the frame until `ready`.
     static ui::ModelessConfigDialog* open(CMainFrame& frame, int command, ChildRow row,
@@ -75,7 +77,7 @@ protected:
                body[1] == 0 && body[2] == 0 && body[3] == 0;
     }
     // The stand-in and the program on type 75 with the scripted modal runner, waited for until
-    // the program has the sonar's choices and ports, with every slot pinging.
+    // the program has the sonar's choices, ports and pulses, with every slot pinging.
     void startConnected(const standin::SonarStandinOptions& options) {
         sonar_ = std::make_unique<standin::SonarStandin>(options);
         ASSERT_TRUE(sonar_->start());
@@ -87,7 +89,8 @@ protected:
         const standin::SonarStandin& sonar = *sonar_;
         SonarIF& facade = *program.sonar();
         ASSERT_TRUE(waitProcessing([&] {
-            return program.sonar()->getArrayChoiceCount() == 2 && program.systemInfo()->store().live() != nullptr;
+            return program.sonar()->getArrayChoiceCount() == 2 && program.systemInfo()->store().live() != nullptr &&
+                   program.mainFrame()->transmitControlsFlag() != 0;  // the sonar's pulse list holds the configured pulse
         }));
         for (int slot = 0; slot < facade.getSubsystemCount(); ++slot) {
             facade.changeSlot(slot, [&](SubsystemConfig& c) {
