@@ -181,6 +181,9 @@ bool scrollToHeight(QWidget& window, int height) {
         auto* column = new QVBoxLayout(&window);
         column->setContentsMargins(margins);
         column->addWidget(area);
+        // Shown now: a layout shows a widget added to a visible window only at the event loop's
+        // next turn, and until then every control of the window counts as hidden.
+        area->show();
         // Now, not at the next event loop's turn: the minimum size the contents gave the window
         // goes with them.
         column->activate();
