@@ -375,13 +375,15 @@ TEST_F(DiskPageProgramTest, EveryPingOfAFileOnTheCommandLineIsShownOnTheWaterfal
     // next ticks.
     ASSERT_TRUE(waitProcessing([&] { return program.waterfallLines() >= 2 * kPings; }, 30'000))
         << program.waterfallLines() << " lines";
-    EXPECT_EQ(program.pingCounter().pings(), static_cast<uint64_t>(kPings));
+    EXPECT_EQ(program.pingCounter().playedPings(), static_cast<uint64_t>(kPings));
+    EXPECT_EQ(program.pingCounter().pings(), 0u) << "nothing came from a sonar";
     program.exit(startup::ExitKind::DontSaveSettings);
     EXPECT_EQ(program.waterfallLines(), 2 * kPings) << "one line a side for each ping, none twice";
     const std::vector<std::string> report = closingReport(program.pingCounter(), program.recordedPings(),
                                                           program.waterfallLines(), program.recordingAtExit(), "");
     ASSERT_FALSE(report.empty());
-    EXPECT_NE(report[0].find(" in 40 messages, 40 waterfall lines shown"), std::string::npos) << report[0];
+    EXPECT_NE(report[0].find("20 pings played back in 40 messages, 40 waterfall lines shown"), std::string::npos)
+        << report[0];
 }
 
 // A file at the root named on the command line is looked for at the root, never in the

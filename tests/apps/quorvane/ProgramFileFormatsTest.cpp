@@ -150,7 +150,7 @@ TEST_F(ProgramFileFormats, RecordsXtfAndSegyFromTheStandinAndPlaysTheSegyFileBac
     EXPECT_EQ(static_cast<int>(s["headers"].size()), traces);
 
     // Play the recorded file back as the play command does.
-    const uint64_t before = program->pingCounter().pings();
+    const uint64_t before = program->pingCounter().playedPings();
     const std::filesystem::path played(segyFile);
     program->storage().modifyControl([&](StorageControl& c) {
         c.playbackDir = played.parent_path().string();
@@ -164,7 +164,8 @@ TEST_F(ProgramFileFormats, RecordsXtfAndSegyFromTheStandinAndPlaysTheSegyFileBac
         [&] { return program->storage().getStorageStatus().playbackState == StorageStatus::kPlaybackEnded; }, 60'000));
     // Every trace of the file reached the sonarInputBus (the last ones may still be queued
     // when the state says ended).
-    EXPECT_TRUE(test::waitUntil([&] { return program->pingCounter().pings() >= before + static_cast<uint64_t>(traces); }));
+    EXPECT_TRUE(test::waitUntil(
+        [&] { return program->pingCounter().playedPings() >= before + static_cast<uint64_t>(traces); }));
 }
 
 TEST_F(ProgramFileFormats, ASurveySystemRecordsItsLineWithItsNoteInEachXtfFile) {
