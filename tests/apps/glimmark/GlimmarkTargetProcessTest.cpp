@@ -123,11 +123,13 @@ TEST(GlimmarkProgram, AFileOfTheSaveThatIsAFifoIsRefusedAndTheTargetStaysSaved) 
             << glimmark.err();
 
         // File, Save; typed again while nothing was saved (a key typed before the menu opened).
+        // No Escape to shut a menu left open: outside a menu it ends the window, and with it
+        // the program; a File menu still open takes the second Alt+F as the one it shows.
         const std::filesystem::path target = saved / "Target-7-41.tgt";
         EXPECT_TRUE(waitUntil(
             [&] {
                 if (std::filesystem::exists(target)) return true;
-                x.type(*window, "Escape alt+f s");
+                x.type(*window, "alt+f s");
                 return waitUntil([&] { return std::filesystem::exists(target); }, 2'000);
             },
             60'000))
