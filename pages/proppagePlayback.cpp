@@ -177,6 +177,7 @@ void proppagePlayback::loadSettings() {
     recordFolder_ = c.recordDir;
     recordFileName() = c.recordFileName;
     lastRecordFileName_ = c.recordFileName;
+    lastPlaybackControl_ = c.playbackDir + '\n' + c.playbackFile;
     reloaded_ = true;
 }
 
@@ -453,15 +454,20 @@ void proppagePlayback::refreshSteps(bool visible) {
     const StorageStatus status = services_.storage->getStorageStatus();
     const StorageControl copy = services_.storage->getStorageControl();
 
-    // What plays.
-    if (status.playbackState == StorageStatus::kPlaybackPlaying || status.playbackState == 6) {
+    // What plays, or what was named elsewhere (the command line, a peer): a short file can play
+    // through between two refreshes and would never show.
+    const std::string control = copy.playbackDir + '\n' + copy.playbackFile;
+    const bool namedElsewhere = control != lastPlaybackControl_;
+    lastPlaybackControl_ = control;
+    const bool playing = status.playbackState == StorageStatus::kPlaybackPlaying || status.playbackState == 6;
+    if (playing || namedElsewhere) {
         const int index = copy.playListIndex;
         if (copy.playListMode == 1 && index >= 0 && index < kPlayListCapacity)
             playbackFileName() = copy.playList[static_cast<size_t>(index)];
         else playbackFileName() = copy.playbackFile;
         // The folder goes with the name, so that a later commit of the box keeps it.
         playbackFolder_ = copy.playbackDir;
-        if (visible) member(PlaybackFileText).text = platform::toNativePath(status.playbackFileName);
+        if (visible && playing) member(PlaybackFileText).text = platform::toNativePath(status.playbackFileName);
     }
 
     const bool stop = playbackSteps(status, copy);

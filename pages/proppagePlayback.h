@@ -162,6 +162,8 @@ private:
     std::string playbackFolder_;
     std::string recordFolder_;
     std::string lastRecordFileName_;
+    // The file the storage control named at the last refresh (folder and name).
+    std::string lastPlaybackControl_;
     int playbackState_ = PlaybackNone;
     int shownPlaybackState_ = PlaybackUnshown;
     int recordState_ = RecordNone;

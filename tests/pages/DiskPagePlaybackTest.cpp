@@ -111,6 +111,27 @@ TEST_F(DiskPagePlaybackTest, AFileThatGivesNoDataOpensTheChooserWhileThePlayerGo
     EXPECT_EQ(choosers.opened, 1);
 }
 
+// A file named elsewhere (the command line) that plays through before the page next refreshes
+// is still the one the box shows.
+TEST_F(DiskPagePlaybackTest, AFileNamedElsewhereThatPlayedThroughBetweenTwoRefreshesShows) {
+    Bytes source;
+    for (int i = 0; i < 10; ++i) append(source, pingBytes(SubsystemSideScan0, 0, i, 300));
+    writeFile(path("short.okd"), source);
+    page->refresh();
+    storage.modifyControl([&](StorageControl& c) {
+        c.playbackDir = folder;
+        c.playbackFile = "short.okd";
+        c.playListMode = 0;
+        c.playbackSpeed = 100000;
+        c.playbackCommand = PlaybackPlay;
+    });
+    ASSERT_TRUE(waitUntil([&] { return status().playbackState == StorageStatus::kPlaybackEnded; }, 30'000))
+        << status().playbackState;
+    page->refresh();
+    EXPECT_EQ(page->find(D::PlaybackFile)->text, "short.okd");
+    EXPECT_EQ(page->playbackFolder(), folder);
+}
+
 TEST_F(DiskPagePlaybackTest, TheBoxSplitsAtTheLastSlashOrBackslash) {
     struct Case {
         const char* typed;
