@@ -142,12 +142,12 @@ TEST(BathyDisplaysProgram, TheStatusLineShowsThePingsPowerBesideItsPaneAndNoMade
     ASSERT_TRUE(test::waitUntil(
         [&] {
             QApplication::processEvents();
+            // The line may first show what it held before the first ping (0 %) under load.
             return program.waterfallLines() >= 3 && frame.statusBar()->paneText(5) == "Power: FULL" &&
-                   lineB().find("Power:") != std::string::npos;
+                   lineB().find("Power: 100%") != std::string::npos;
         },
         20'000))
         << program.waterfallLines() << " " << frame.statusBar()->paneText(5).toStdString() << "\n" << lineB();
-    EXPECT_NE(lineB().find("Power: 100%"), std::string::npos) << lineB();
     EXPECT_NE(lineA().find("Course: NA"), std::string::npos) << lineA();
 
     // Half power: the pings report it, and both say so.
