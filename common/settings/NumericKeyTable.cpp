@@ -560,8 +560,9 @@ constexpr NumericKey kRows[] = {
     range("Print0", "Gain", Float, -9.9, 9.9, NearestEnd, "printer gain, dB"),
     range("Print0", "Replication", Int, 1, 5, Default, "lines printed per ping"),
     oneOf("Print0", "Type", kPrinterModels, "printer model"),
-    range("Print0", "BasePort", Int, 500, 65000, Default, "printer data port (the socket layer opens 500..65000)", "data link only"),
-    range("Print0", "BasePort", Int, 500, 64999, Default, "printer data port; the control link takes the next port", "with control link"),
+    // The printer dialog's rule: a printer listens where it was set up to, from port 100.
+    range("Print0", "BasePort", Int, 100, 65000, Default, "printer data port (the printer link reaches 100..65000)", "data link only"),
+    range("Print0", "BasePort", Int, 100, 64999, Default, "printer data port; the control link takes the next port", "with control link"),
     range("ImageCapture[0-5]", "UnitsPerNewFile", Int, 0, 100000, NearestEnd, "metres of track per file; 0 a new file every 2200 lines"),
     range("ImageCapture[0-5]", "InvertGray", Int, 0, 1, Default, "0 or 1"),
     range("ImageCapture[0-5]", "GroundRange", Int, 0, 1, Default, "0 or 1"),

@@ -252,6 +252,24 @@ TEST_F(Printer, LoadAndSaveOfPrint0) {
     }
 }
 
+// A port the printer dialog takes is loaded as it was stored; one it refuses takes the default.
+TEST_F(Printer, ThePortIsLoadedWithinTheDialogsRule) {
+    struct Case {
+        const char* text;
+        int port;
+    } cases[] = {
+        {"Type=5\nBasePort=100\n", 100},   {"Type=5\nBasePort=300\n", 300},
+        {"Type=5\nBasePort=65000\n", 65000}, {"Type=7\nBasePort=64999\n", 64999},
+        {"Type=5\nBasePort=99\n", 777},    {"Type=7\nBasePort=65000\n", 777},
+    };
+    for (const Case& c : cases) {
+        std::ofstream(tmp.file("settings.ini"), std::ios::trunc) << "[Print0]\n" << c.text;
+        build(48);
+        printer->loadSettings();
+        EXPECT_EQ(printer->edited().BasePort, c.port) << c.text;
+    }
+}
+
 // The display processing's producer with the real settings behind it.
 class PrinterProducer : public test::ProcessingFixture {
 protected:
