@@ -10,8 +10,8 @@ namespace qv {
 namespace {
 
 // One entry of the template: an item, a separator, or a pop-up with the items that follow up
-// to its end marker. An item names its command's constant (mainframe/CommandIds.h); the
-// resources' lists below keep the numbers the frame resources carry.
+// to its end marker. An item names its command's constant (mainframe/CommandIds.h), and so do
+// the resources' lists below.
 struct TemplateEntry {
     enum Kind { Item, Separator, Popup, PopupEnd, Menu };
     Kind kind;
@@ -113,9 +113,10 @@ constexpr TemplateEntry kTemplate[] = {
 };
 
 // Every menu carries these, the survey edition's File menu aside.
-constexpr int kCommon[] = {59392, 59393, 32852, 32834, 57664};
-constexpr int kFileCommands[] = {1031, 1032, 57665, 1033};
-constexpr int kSurveyFileCommands[] = {32960};
+constexpr int kCommon[] = {cmd::kViewToolbar, cmd::kViewStatusBar, cmd::kControls, cmd::kResetWindows, cmd::kAbout};
+constexpr int kFileCommands[] = {cmd::kLoadConfiguration, cmd::kSaveConfiguration, cmd::kExitSaveSettings,
+                                   cmd::kExitWithoutSaving};
+constexpr int kSurveyFileCommands[] = {cmd::kExit};
 
 // The commands each frame resource's menus carry besides the common ones, from the systems
 // types that load it.
@@ -126,38 +127,245 @@ struct ResourceMenu {
     std::span<const std::pair<int, std::string_view>> texts;  // texts other than the template's
 };
 
-constexpr int k147[] = {32772, 32773, 32776, 32778, 32833, 32836, 32840, 32848, 32853, 32860, 32864, 32865, 32866, 32867, 32868, 32869, 32874, 32875, 32876, 32878, 32923, 32926, 32943};
-constexpr int k148[] = {32776, 32778, 32833, 32835, 32836, 32840, 32853, 32864, 32865, 32866, 32867, 32868, 32869, 32874, 32875, 32876, 32878, 32926, 32930, 32951, 32956, 32957, 32962};
-constexpr int k155[] = {32776, 32778, 32833, 32835, 32836, 32840, 32853, 32860, 32864, 32865, 32866, 32867, 32868, 32869, 32874, 32875, 32876, 32878, 32925, 32926, 32951, 32956, 32957, 32991, 32992};
-constexpr int k170[] = {32776, 32778, 32815, 32833, 32835, 32836, 32840, 32848, 32853, 32860, 32864, 32865, 32866, 32867, 32868, 32869, 32874, 32875, 32876, 32878, 32923, 32926, 32932, 32933, 32962, 32963};
-constexpr int k172[] = {32776, 32833, 32836, 32840, 32853, 32864, 32865, 32866, 32868, 32869, 32875, 32876, 32878, 32930, 32951, 32956};
-constexpr int k174[] = {32776, 32778, 32833, 32835, 32836, 32840, 32853, 32864, 32865, 32866, 32867, 32868, 32869, 32874, 32875, 32876, 32878, 32925, 32926, 32930, 32951, 32956, 32957, 32962, 32963};
-constexpr int k179[] = {32776, 32833, 32848, 32853, 32865, 32868, 32869, 32875, 32876, 32932, 32933};
-constexpr int k182[] = {32776, 32778, 32815, 32833, 32835, 32836, 32840, 32848, 32853, 32860, 32864, 32865, 32866, 32867, 32868, 32869, 32874, 32875, 32876, 32878, 32923, 32926, 32932, 32933};
-constexpr int k289[] = {32776, 32778, 32833, 32835, 32836, 32840, 32848, 32849, 32853, 32860, 32864, 32865, 32866, 32867, 32868, 32869, 32875, 32876, 32878, 32923, 32926, 32943};
-constexpr int k301[] = {32772, 32776, 32778, 32815, 32833, 32835, 32836, 32840, 32848, 32853, 32860, 32864, 32865, 32866, 32867, 32868, 32869, 32874, 32875, 32876, 32878, 32923, 32926, 32932, 32933};
-constexpr int k334[] = {32776, 32836, 32840, 32849, 32869, 32875, 32887, 32888, 32895, 32923, 32943, 32984};
-constexpr int k363[] = {32772, 32776, 32778, 32815, 32833, 32835, 32836, 32840, 32848, 32853, 32860, 32864, 32865, 32866, 32867, 32868, 32869, 32874, 32875, 32876, 32878, 32923, 32926, 32932, 32933, 32962, 32963};
-constexpr int k365[] = {32772, 32776, 32778, 32815, 32833, 32835, 32836, 32840, 32848, 32853, 32860, 32864, 32865, 32866, 32867, 32868, 32869, 32874, 32875, 32876, 32878, 32923, 32926, 32932, 32933};
-constexpr int k379[] = {32778, 32836, 32840, 32867, 32875, 32876, 32878, 32923, 32926, 32962, 32963};
-constexpr int k385[] = {32772, 32776, 32836, 32840, 32849, 32853, 32865, 32866, 32869, 32874, 32875, 32876, 32878, 32893, 32894, 32896, 32903, 32907, 32911, 32912, 32923, 32926, 32943, 32962, 32963, 32967, 32983};
-constexpr int k395[] = {32776, 32836, 32840, 32849, 32853, 32865, 32866, 32869, 32874, 32875, 32876, 32878, 32893, 32894, 32896, 32903, 32907, 32911, 32912, 32923, 32926, 32943, 32962, 32963, 32967, 32983};
-constexpr int k406[] = {32776, 32815, 32835, 32836, 32840, 32853, 32865, 32866, 32869, 32874, 32875, 32876, 32878, 32893, 32894, 32896, 32903, 32907, 32911, 32912, 32923, 32926, 32932, 32933, 32962, 32963, 32967, 32983};
-constexpr int k407[] = {32776, 32815, 32835, 32836, 32840, 32853, 32865, 32866, 32869, 32874, 32875, 32876, 32878, 32893, 32894, 32896, 32903, 32907, 32911, 32912, 32923, 32926, 32930, 32932, 32933, 32962, 32963, 32967, 32981, 32982, 32983, 32985, 32987, 32988, 32990};
-constexpr int k418[] = {32776, 32815, 32835, 32836, 32840, 32853, 32865, 32866, 32869, 32874, 32875, 32876, 32878, 32893, 32894, 32896, 32903, 32907, 32911, 32912, 32923, 32925, 32926, 32932, 32933, 32962, 32963, 32967, 32983};
-constexpr int k436[] = {32815, 32835, 32836, 32840, 32869, 32878, 32893, 32894, 32903, 32907, 32925, 32926, 32962, 32963};
-constexpr int k438[] = {32776, 32815, 32835, 32836, 32840, 32853, 32865, 32866, 32867, 32869, 32874, 32875, 32876, 32878, 32893, 32894, 32903, 32907, 32911, 32912, 32923, 32932, 32933};
-constexpr int k440[] = {32776, 32815, 32835, 32836, 32840, 32865, 32866, 32869, 32875, 32876, 32878, 32893, 32894, 32896, 32903, 32907, 32911, 32912, 32923, 32926, 32962, 32963};
-constexpr int k447[] = {32776, 32778, 32840, 32860, 32864, 32865, 32866, 32867, 32868, 32869, 32875, 32876, 32878, 32926};
-constexpr int k488[] = {32776, 32778, 32815, 32835, 32836, 32840, 32848, 32853, 32860, 32864, 32865, 32866, 32867, 32868, 32869, 32874, 32875, 32876, 32878, 32923, 32926};
-constexpr int k493[] = {32776, 32778, 32815, 32835, 32836, 32840, 32848, 32853, 32860, 32864, 32865, 32866, 32867, 32868, 32869, 32874, 32875, 32876, 32878, 32923, 32926, 32930, 32932, 32933, 32956, 32962, 32963, 32981, 32982, 32985, 32987, 32988};
-constexpr int k498[] = {32776, 32778, 32815, 32835, 32836, 32840, 32848, 32853, 32860, 32864, 32865, 32866, 32867, 32868, 32869, 32874, 32875, 32876, 32878, 32893, 32894, 32896, 32903, 32907, 32911, 32912, 32923, 32926, 32930, 32932, 32933, 32956, 32962, 32963, 32967, 32981, 32982, 32983, 32985, 32987, 32988, 32990};
-constexpr int k1671[] = {32776, 32778, 32833, 32835, 32836, 32840, 32853, 32864, 32865, 32866, 32867, 32868, 32869, 32874, 32875, 32876, 32878, 32926, 32957, 32962, 32963, 32991, 32992};
-constexpr int k1683[] = {32776, 32778, 32833, 32836, 32840, 32864, 32865, 32866, 32867, 32868, 32869, 32874, 32875, 32876, 32878, 32957, 32991, 32992};
-constexpr int k1684[] = {32776, 32778, 32815, 32835, 32836, 32840, 32848, 32853, 32860, 32864, 32865, 32866, 32867, 32868, 32869, 32874, 32875, 32876, 32878, 32893, 32894, 32896, 32903, 32907, 32911, 32912, 32923, 32926, 32930, 32932, 32933, 32956, 32962, 32963, 32967, 32981, 32982, 32983, 32985, 32987, 32988, 32990};
+constexpr int k147[] = {
+    cmd::kMultiPulseCalibration, cmd::kAdvancedSonarControls, cmd::kDisplayConfiguration,
+    cmd::kNmeaNavigation, cmd::kPrinterConfiguration, cmd::kNetwork, cmd::kDiagnosticInformation,
+    cmd::kNavigationOffsets, cmd::kApps, cmd::kExternalDeviceControls, cmd::kCableCounter,
+    cmd::kAltitudeReadout, cmd::kAlerts, cmd::kSerialPorts, cmd::kLayback, cmd::kRecordConfiguration,
+    cmd::kNavigationOutputs, cmd::kDepthReadout, cmd::kPitchRollReadout, cmd::kConnectionInformation,
+    cmd::kSystemTimeSet, cmd::kSonarPorts, cmd::kImageCapture,
+};
+constexpr int k148[] = {
+    cmd::kDisplayConfiguration, cmd::kNmeaNavigation, cmd::kPrinterConfiguration, cmd::kTrigger,
+    cmd::kNetwork, cmd::kDiagnosticInformation, cmd::kApps, cmd::kCableCounter, cmd::kAltitudeReadout,
+    cmd::kAlerts, cmd::kSerialPorts, cmd::kLayback, cmd::kRecordConfiguration, cmd::kNavigationOutputs,
+    cmd::kDepthReadout, cmd::kPitchRollReadout, cmd::kConnectionInformation, cmd::kSonarPorts,
+    cmd::kImageCapture0, cmd::kMultipulse, cmd::kReflectionCoefficient, cmd::kHeaveSensorOffsets,
+    cmd::kHeaveSensor,
+};
+constexpr int k155[] = {
+    cmd::kDisplayConfiguration, cmd::kNmeaNavigation, cmd::kPrinterConfiguration, cmd::kTrigger,
+    cmd::kNetwork, cmd::kDiagnosticInformation, cmd::kApps, cmd::kExternalDeviceControls, cmd::kCableCounter,
+    cmd::kAltitudeReadout, cmd::kAlerts, cmd::kSerialPorts, cmd::kLayback, cmd::kRecordConfiguration,
+    cmd::kNavigationOutputs, cmd::kDepthReadout, cmd::kPitchRollReadout, cmd::kConnectionInformation,
+    cmd::kHydrophoneSelection, cmd::kSonarPorts, cmd::kMultipulse, cmd::kReflectionCoefficient,
+    cmd::kHeaveSensorOffsets, cmd::kImageCaptureSubBottom0, cmd::kImageCaptureSubBottom1,
+};
+constexpr int k170[] = {
+    cmd::kDisplayConfiguration, cmd::kNmeaNavigation, cmd::kAdvancedControlsA, cmd::kPrinterConfiguration,
+    cmd::kTrigger, cmd::kNetwork, cmd::kDiagnosticInformation, cmd::kNavigationOffsets, cmd::kApps,
+    cmd::kExternalDeviceControls, cmd::kCableCounter, cmd::kAltitudeReadout, cmd::kAlerts, cmd::kSerialPorts,
+    cmd::kLayback, cmd::kRecordConfiguration, cmd::kNavigationOutputs, cmd::kDepthReadout,
+    cmd::kPitchRollReadout, cmd::kConnectionInformation, cmd::kSystemTimeSet, cmd::kSonarPorts,
+    cmd::kImageCaptureSidescanHigh, cmd::kImageCaptureSidescanLow, cmd::kHeaveSensor, cmd::kOnePps,
+};
+constexpr int k172[] = {
+    cmd::kDisplayConfiguration, cmd::kPrinterConfiguration, cmd::kNetwork, cmd::kDiagnosticInformation,
+    cmd::kApps, cmd::kCableCounter, cmd::kAltitudeReadout, cmd::kAlerts, cmd::kLayback,
+    cmd::kRecordConfiguration, cmd::kDepthReadout, cmd::kPitchRollReadout, cmd::kConnectionInformation,
+    cmd::kImageCapture0, cmd::kMultipulse, cmd::kReflectionCoefficient,
+};
+constexpr int k174[] = {
+    cmd::kDisplayConfiguration, cmd::kNmeaNavigation, cmd::kPrinterConfiguration, cmd::kTrigger,
+    cmd::kNetwork, cmd::kDiagnosticInformation, cmd::kApps, cmd::kCableCounter, cmd::kAltitudeReadout,
+    cmd::kAlerts, cmd::kSerialPorts, cmd::kLayback, cmd::kRecordConfiguration, cmd::kNavigationOutputs,
+    cmd::kDepthReadout, cmd::kPitchRollReadout, cmd::kConnectionInformation, cmd::kHydrophoneSelection,
+    cmd::kSonarPorts, cmd::kImageCapture0, cmd::kMultipulse, cmd::kReflectionCoefficient,
+    cmd::kHeaveSensorOffsets, cmd::kHeaveSensor, cmd::kOnePps,
+};
+constexpr int k179[] = {
+    cmd::kDisplayConfiguration, cmd::kPrinterConfiguration, cmd::kNavigationOffsets, cmd::kApps,
+    cmd::kAltitudeReadout, cmd::kLayback, cmd::kRecordConfiguration, cmd::kDepthReadout,
+    cmd::kPitchRollReadout, cmd::kImageCaptureSidescanHigh, cmd::kImageCaptureSidescanLow,
+};
+constexpr int k182[] = {
+    cmd::kDisplayConfiguration, cmd::kNmeaNavigation, cmd::kAdvancedControlsA, cmd::kPrinterConfiguration,
+    cmd::kTrigger, cmd::kNetwork, cmd::kDiagnosticInformation, cmd::kNavigationOffsets, cmd::kApps,
+    cmd::kExternalDeviceControls, cmd::kCableCounter, cmd::kAltitudeReadout, cmd::kAlerts, cmd::kSerialPorts,
+    cmd::kLayback, cmd::kRecordConfiguration, cmd::kNavigationOutputs, cmd::kDepthReadout,
+    cmd::kPitchRollReadout, cmd::kConnectionInformation, cmd::kSystemTimeSet, cmd::kSonarPorts,
+    cmd::kImageCaptureSidescanHigh, cmd::kImageCaptureSidescanLow,
+};
+constexpr int k289[] = {
+    cmd::kDisplayConfiguration, cmd::kNmeaNavigation, cmd::kPrinterConfiguration, cmd::kTrigger,
+    cmd::kNetwork, cmd::kDiagnosticInformation, cmd::kNavigationOffsets, cmd::kAdvancedControlsB, cmd::kApps,
+    cmd::kExternalDeviceControls, cmd::kCableCounter, cmd::kAltitudeReadout, cmd::kAlerts, cmd::kSerialPorts,
+    cmd::kLayback, cmd::kRecordConfiguration, cmd::kDepthReadout, cmd::kPitchRollReadout,
+    cmd::kConnectionInformation, cmd::kSystemTimeSet, cmd::kSonarPorts, cmd::kImageCapture,
+};
+constexpr int k301[] = {
+    cmd::kMultiPulseCalibration, cmd::kDisplayConfiguration, cmd::kNmeaNavigation, cmd::kAdvancedControlsA,
+    cmd::kPrinterConfiguration, cmd::kTrigger, cmd::kNetwork, cmd::kDiagnosticInformation,
+    cmd::kNavigationOffsets, cmd::kApps, cmd::kExternalDeviceControls, cmd::kCableCounter,
+    cmd::kAltitudeReadout, cmd::kAlerts, cmd::kSerialPorts, cmd::kLayback, cmd::kRecordConfiguration,
+    cmd::kNavigationOutputs, cmd::kDepthReadout, cmd::kPitchRollReadout, cmd::kConnectionInformation,
+    cmd::kSystemTimeSet, cmd::kSonarPorts, cmd::kImageCaptureSidescanHigh, cmd::kImageCaptureSidescanLow,
+};
+constexpr int k334[] = {
+    cmd::kDisplayConfiguration, cmd::kNetwork, cmd::kDiagnosticInformation, cmd::kAdvancedControlsB,
+    cmd::kRecordConfiguration, cmd::kDepthReadout, cmd::kIceDraftReadout, cmd::kSensorPlacement,
+    cmd::kWaterDepthReadout, cmd::kSystemTimeSet, cmd::kImageCapture, cmd::kIceClearanceReadout,
+};
+constexpr int k363[] = {
+    cmd::kMultiPulseCalibration, cmd::kDisplayConfiguration, cmd::kNmeaNavigation, cmd::kAdvancedControlsA,
+    cmd::kPrinterConfiguration, cmd::kTrigger, cmd::kNetwork, cmd::kDiagnosticInformation,
+    cmd::kNavigationOffsets, cmd::kApps, cmd::kExternalDeviceControls, cmd::kCableCounter,
+    cmd::kAltitudeReadout, cmd::kAlerts, cmd::kSerialPorts, cmd::kLayback, cmd::kRecordConfiguration,
+    cmd::kNavigationOutputs, cmd::kDepthReadout, cmd::kPitchRollReadout, cmd::kConnectionInformation,
+    cmd::kSystemTimeSet, cmd::kSonarPorts, cmd::kImageCaptureSidescanHigh, cmd::kImageCaptureSidescanLow,
+    cmd::kHeaveSensor, cmd::kOnePps,
+};
+constexpr int k365[] = {
+    cmd::kMultiPulseCalibration, cmd::kDisplayConfiguration, cmd::kNmeaNavigation, cmd::kAdvancedControlsA,
+    cmd::kPrinterConfiguration, cmd::kTrigger, cmd::kNetwork, cmd::kDiagnosticInformation,
+    cmd::kNavigationOffsets, cmd::kApps, cmd::kExternalDeviceControls, cmd::kCableCounter,
+    cmd::kAltitudeReadout, cmd::kAlerts, cmd::kSerialPorts, cmd::kLayback, cmd::kRecordConfiguration,
+    cmd::kNavigationOutputs, cmd::kDepthReadout, cmd::kPitchRollReadout, cmd::kConnectionInformation,
+    cmd::kSystemTimeSet, cmd::kSonarPorts, cmd::kImageCaptureSidescanHigh, cmd::kImageCaptureSidescanLow,
+};
+constexpr int k379[] = {
+    cmd::kNmeaNavigation, cmd::kNetwork, cmd::kDiagnosticInformation, cmd::kSerialPorts, cmd::kDepthReadout,
+    cmd::kPitchRollReadout, cmd::kConnectionInformation, cmd::kSystemTimeSet, cmd::kSonarPorts,
+    cmd::kHeaveSensor, cmd::kOnePps,
+};
+constexpr int k385[] = {
+    cmd::kMultiPulseCalibration, cmd::kDisplayConfiguration, cmd::kNetwork, cmd::kDiagnosticInformation,
+    cmd::kAdvancedControlsB, cmd::kApps, cmd::kAltitudeReadout, cmd::kAlerts, cmd::kRecordConfiguration,
+    cmd::kNavigationOutputs, cmd::kDepthReadout, cmd::kPitchRollReadout, cmd::kConnectionInformation,
+    cmd::kBathyBasicControls, cmd::kBathyEngineeringControls, cmd::kBathymetryDisplay,
+    cmd::kBathyAdvancedControls, cmd::kAuxiliarySensors, cmd::kBinnedDataDisplay, cmd::kSeafloorDisplay,
+    cmd::kSystemTimeSet, cmd::kSonarPorts, cmd::kImageCapture, cmd::kHeaveSensor, cmd::kOnePps,
+    cmd::kMotionTolerantControl, cmd::kMotionTolerantWaterfall,
+};
+constexpr int k395[] = {
+    cmd::kDisplayConfiguration, cmd::kNetwork, cmd::kDiagnosticInformation, cmd::kAdvancedControlsB,
+    cmd::kApps, cmd::kAltitudeReadout, cmd::kAlerts, cmd::kRecordConfiguration, cmd::kNavigationOutputs,
+    cmd::kDepthReadout, cmd::kPitchRollReadout, cmd::kConnectionInformation, cmd::kBathyBasicControls,
+    cmd::kBathyEngineeringControls, cmd::kBathymetryDisplay, cmd::kBathyAdvancedControls,
+    cmd::kAuxiliarySensors, cmd::kBinnedDataDisplay, cmd::kSeafloorDisplay, cmd::kSystemTimeSet,
+    cmd::kSonarPorts, cmd::kImageCapture, cmd::kHeaveSensor, cmd::kOnePps, cmd::kMotionTolerantControl,
+    cmd::kMotionTolerantWaterfall,
+};
+constexpr int k406[] = {
+    cmd::kDisplayConfiguration, cmd::kAdvancedControlsA, cmd::kTrigger, cmd::kNetwork,
+    cmd::kDiagnosticInformation, cmd::kApps, cmd::kAltitudeReadout, cmd::kAlerts, cmd::kRecordConfiguration,
+    cmd::kNavigationOutputs, cmd::kDepthReadout, cmd::kPitchRollReadout, cmd::kConnectionInformation,
+    cmd::kBathyBasicControls, cmd::kBathyEngineeringControls, cmd::kBathymetryDisplay,
+    cmd::kBathyAdvancedControls, cmd::kAuxiliarySensors, cmd::kBinnedDataDisplay, cmd::kSeafloorDisplay,
+    cmd::kSystemTimeSet, cmd::kSonarPorts, cmd::kImageCaptureSidescanHigh, cmd::kImageCaptureSidescanLow,
+    cmd::kHeaveSensor, cmd::kOnePps, cmd::kMotionTolerantControl, cmd::kMotionTolerantWaterfall,
+};
+constexpr int k407[] = {
+    cmd::kDisplayConfiguration, cmd::kAdvancedControlsA, cmd::kTrigger, cmd::kNetwork,
+    cmd::kDiagnosticInformation, cmd::kApps, cmd::kAltitudeReadout, cmd::kAlerts, cmd::kRecordConfiguration,
+    cmd::kNavigationOutputs, cmd::kDepthReadout, cmd::kPitchRollReadout, cmd::kConnectionInformation,
+    cmd::kBathyBasicControls, cmd::kBathyEngineeringControls, cmd::kBathymetryDisplay,
+    cmd::kBathyAdvancedControls, cmd::kAuxiliarySensors, cmd::kBinnedDataDisplay, cmd::kSeafloorDisplay,
+    cmd::kSystemTimeSet, cmd::kSonarPorts, cmd::kImageCapture0, cmd::kImageCaptureSidescanHigh,
+    cmd::kImageCaptureSidescanLow, cmd::kHeaveSensor, cmd::kOnePps, cmd::kMotionTolerantControl,
+    cmd::kHighFrequencyWaterfall, cmd::kVeryHighFrequencyWaterfall, cmd::kMotionTolerantWaterfall,
+    cmd::kLowFrequencyWaterfall, cmd::kSubBottomWaterfall, cmd::kImageCaptureSidescanVeryHigh,
+    cmd::kImageCaptureMotionTolerant,
+};
+constexpr int k418[] = {
+    cmd::kDisplayConfiguration, cmd::kAdvancedControlsA, cmd::kTrigger, cmd::kNetwork,
+    cmd::kDiagnosticInformation, cmd::kApps, cmd::kAltitudeReadout, cmd::kAlerts, cmd::kRecordConfiguration,
+    cmd::kNavigationOutputs, cmd::kDepthReadout, cmd::kPitchRollReadout, cmd::kConnectionInformation,
+    cmd::kBathyBasicControls, cmd::kBathyEngineeringControls, cmd::kBathymetryDisplay,
+    cmd::kBathyAdvancedControls, cmd::kAuxiliarySensors, cmd::kBinnedDataDisplay, cmd::kSeafloorDisplay,
+    cmd::kSystemTimeSet, cmd::kHydrophoneSelection, cmd::kSonarPorts, cmd::kImageCaptureSidescanHigh,
+    cmd::kImageCaptureSidescanLow, cmd::kHeaveSensor, cmd::kOnePps, cmd::kMotionTolerantControl,
+    cmd::kMotionTolerantWaterfall,
+};
+constexpr int k436[] = {
+    cmd::kAdvancedControlsA, cmd::kTrigger, cmd::kNetwork, cmd::kDiagnosticInformation,
+    cmd::kRecordConfiguration, cmd::kConnectionInformation, cmd::kBathyBasicControls,
+    cmd::kBathyEngineeringControls, cmd::kBathyAdvancedControls, cmd::kAuxiliarySensors,
+    cmd::kHydrophoneSelection, cmd::kSonarPorts, cmd::kHeaveSensor, cmd::kOnePps,
+};
+constexpr int k438[] = {
+    cmd::kDisplayConfiguration, cmd::kAdvancedControlsA, cmd::kTrigger, cmd::kNetwork,
+    cmd::kDiagnosticInformation, cmd::kApps, cmd::kAltitudeReadout, cmd::kAlerts, cmd::kSerialPorts,
+    cmd::kRecordConfiguration, cmd::kNavigationOutputs, cmd::kDepthReadout, cmd::kPitchRollReadout,
+    cmd::kConnectionInformation, cmd::kBathyBasicControls, cmd::kBathyEngineeringControls,
+    cmd::kBathyAdvancedControls, cmd::kAuxiliarySensors, cmd::kBinnedDataDisplay, cmd::kSeafloorDisplay,
+    cmd::kSystemTimeSet, cmd::kImageCaptureSidescanHigh, cmd::kImageCaptureSidescanLow,
+};
+constexpr int k440[] = {
+    cmd::kDisplayConfiguration, cmd::kAdvancedControlsA, cmd::kTrigger, cmd::kNetwork,
+    cmd::kDiagnosticInformation, cmd::kAltitudeReadout, cmd::kAlerts, cmd::kRecordConfiguration,
+    cmd::kDepthReadout, cmd::kPitchRollReadout, cmd::kConnectionInformation, cmd::kBathyBasicControls,
+    cmd::kBathyEngineeringControls, cmd::kBathymetryDisplay, cmd::kBathyAdvancedControls,
+    cmd::kAuxiliarySensors, cmd::kBinnedDataDisplay, cmd::kSeafloorDisplay, cmd::kSystemTimeSet,
+    cmd::kSonarPorts, cmd::kHeaveSensor, cmd::kOnePps,
+};
+constexpr int k447[] = {
+    cmd::kDisplayConfiguration, cmd::kNmeaNavigation, cmd::kDiagnosticInformation,
+    cmd::kExternalDeviceControls, cmd::kCableCounter, cmd::kAltitudeReadout, cmd::kAlerts, cmd::kSerialPorts,
+    cmd::kLayback, cmd::kRecordConfiguration, cmd::kDepthReadout, cmd::kPitchRollReadout,
+    cmd::kConnectionInformation, cmd::kSonarPorts,
+};
+constexpr int k488[] = {
+    cmd::kDisplayConfiguration, cmd::kNmeaNavigation, cmd::kAdvancedControlsA, cmd::kTrigger, cmd::kNetwork,
+    cmd::kDiagnosticInformation, cmd::kNavigationOffsets, cmd::kApps, cmd::kExternalDeviceControls,
+    cmd::kCableCounter, cmd::kAltitudeReadout, cmd::kAlerts, cmd::kSerialPorts, cmd::kLayback,
+    cmd::kRecordConfiguration, cmd::kNavigationOutputs, cmd::kDepthReadout, cmd::kPitchRollReadout,
+    cmd::kConnectionInformation, cmd::kSystemTimeSet, cmd::kSonarPorts,
+};
+constexpr int k493[] = {
+    cmd::kDisplayConfiguration, cmd::kNmeaNavigation, cmd::kAdvancedControlsA, cmd::kTrigger, cmd::kNetwork,
+    cmd::kDiagnosticInformation, cmd::kNavigationOffsets, cmd::kApps, cmd::kExternalDeviceControls,
+    cmd::kCableCounter, cmd::kAltitudeReadout, cmd::kAlerts, cmd::kSerialPorts, cmd::kLayback,
+    cmd::kRecordConfiguration, cmd::kNavigationOutputs, cmd::kDepthReadout, cmd::kPitchRollReadout,
+    cmd::kConnectionInformation, cmd::kSystemTimeSet, cmd::kSonarPorts, cmd::kImageCapture0,
+    cmd::kImageCaptureSidescanHigh, cmd::kImageCaptureSidescanLow, cmd::kReflectionCoefficient,
+    cmd::kHeaveSensor, cmd::kOnePps, cmd::kHighFrequencyWaterfall, cmd::kVeryHighFrequencyWaterfall,
+    cmd::kLowFrequencyWaterfall, cmd::kSubBottomWaterfall, cmd::kImageCaptureSidescanVeryHigh,
+};
+constexpr int k498[] = {
+    cmd::kDisplayConfiguration, cmd::kNmeaNavigation, cmd::kAdvancedControlsA, cmd::kTrigger, cmd::kNetwork,
+    cmd::kDiagnosticInformation, cmd::kNavigationOffsets, cmd::kApps, cmd::kExternalDeviceControls,
+    cmd::kCableCounter, cmd::kAltitudeReadout, cmd::kAlerts, cmd::kSerialPorts, cmd::kLayback,
+    cmd::kRecordConfiguration, cmd::kNavigationOutputs, cmd::kDepthReadout, cmd::kPitchRollReadout,
+    cmd::kConnectionInformation, cmd::kBathyBasicControls, cmd::kBathyEngineeringControls,
+    cmd::kBathymetryDisplay, cmd::kBathyAdvancedControls, cmd::kAuxiliarySensors, cmd::kBinnedDataDisplay,
+    cmd::kSeafloorDisplay, cmd::kSystemTimeSet, cmd::kSonarPorts, cmd::kImageCapture0,
+    cmd::kImageCaptureSidescanHigh, cmd::kImageCaptureSidescanLow, cmd::kReflectionCoefficient,
+    cmd::kHeaveSensor, cmd::kOnePps, cmd::kMotionTolerantControl, cmd::kHighFrequencyWaterfall,
+    cmd::kVeryHighFrequencyWaterfall, cmd::kMotionTolerantWaterfall, cmd::kLowFrequencyWaterfall,
+    cmd::kSubBottomWaterfall, cmd::kImageCaptureSidescanVeryHigh, cmd::kImageCaptureMotionTolerant,
+};
+constexpr int k1671[] = {
+    cmd::kDisplayConfiguration, cmd::kNmeaNavigation, cmd::kPrinterConfiguration, cmd::kTrigger,
+    cmd::kNetwork, cmd::kDiagnosticInformation, cmd::kApps, cmd::kCableCounter, cmd::kAltitudeReadout,
+    cmd::kAlerts, cmd::kSerialPorts, cmd::kLayback, cmd::kRecordConfiguration, cmd::kNavigationOutputs,
+    cmd::kDepthReadout, cmd::kPitchRollReadout, cmd::kConnectionInformation, cmd::kSonarPorts,
+    cmd::kHeaveSensorOffsets, cmd::kHeaveSensor, cmd::kOnePps, cmd::kImageCaptureSubBottom0,
+    cmd::kImageCaptureSubBottom1,
+};
+constexpr int k1683[] = {
+    cmd::kDisplayConfiguration, cmd::kNmeaNavigation, cmd::kPrinterConfiguration, cmd::kNetwork,
+    cmd::kDiagnosticInformation, cmd::kCableCounter, cmd::kAltitudeReadout, cmd::kAlerts, cmd::kSerialPorts,
+    cmd::kLayback, cmd::kRecordConfiguration, cmd::kNavigationOutputs, cmd::kDepthReadout,
+    cmd::kPitchRollReadout, cmd::kConnectionInformation, cmd::kHeaveSensorOffsets,
+    cmd::kImageCaptureSubBottom0, cmd::kImageCaptureSubBottom1,
+};
+constexpr int k1684[] = {
+    cmd::kDisplayConfiguration, cmd::kNmeaNavigation, cmd::kAdvancedControlsA, cmd::kTrigger, cmd::kNetwork,
+    cmd::kDiagnosticInformation, cmd::kNavigationOffsets, cmd::kApps, cmd::kExternalDeviceControls,
+    cmd::kCableCounter, cmd::kAltitudeReadout, cmd::kAlerts, cmd::kSerialPorts, cmd::kLayback,
+    cmd::kRecordConfiguration, cmd::kNavigationOutputs, cmd::kDepthReadout, cmd::kPitchRollReadout,
+    cmd::kConnectionInformation, cmd::kBathyBasicControls, cmd::kBathyEngineeringControls,
+    cmd::kBathymetryDisplay, cmd::kBathyAdvancedControls, cmd::kAuxiliarySensors, cmd::kBinnedDataDisplay,
+    cmd::kSeafloorDisplay, cmd::kSystemTimeSet, cmd::kSonarPorts, cmd::kImageCapture0,
+    cmd::kImageCaptureSidescanHigh, cmd::kImageCaptureSidescanLow, cmd::kReflectionCoefficient,
+    cmd::kHeaveSensor, cmd::kOnePps, cmd::kMotionTolerantControl, cmd::kHighFrequencyWaterfall,
+    cmd::kVeryHighFrequencyWaterfall, cmd::kMotionTolerantWaterfall, cmd::kLowFrequencyWaterfall,
+    cmd::kSubBottomWaterfall, cmd::kImageCaptureSidescanVeryHigh, cmd::kImageCaptureMotionTolerant,
+};
 
 // The vehicle's three frequencies choose a frequency, not a hydrophone array.
-constexpr std::pair<int, std::string_view> kVehicleTexts[] = {{32925, "&Frequency Selection"}};
+constexpr std::pair<int, std::string_view> kVehicleTexts[] = {{cmd::kHydrophoneSelection, "&Frequency Selection"}};
 
 constexpr ResourceMenu kResources[] = {
     {147, false, k147, {}},   {148, false, k148, {}},   {155, false, k155, {}},
