@@ -178,8 +178,8 @@ public:
     std::string lastRecordFiles() const { return recorder_.lastRecordFiles(); }
     // Recording was still on when the exit sequence stopped it.
     bool recordingAtExit() const { return recordingAtExit_; }
-    // What the waterfalls hold (see DisplayWindowAssembly::waterfallLines), kept when the
-    // displays window closes, for the closing report.
+    // What the waterfalls drew over the run (see DisplayWindowAssembly::waterfallLines), kept
+    // when the displays window closes, for the closing report.
     int64_t waterfallLines() const;
     SonarIF* sonar() { return &sonar_; }
     StatusMonitor& statusMonitor() { return statusMonitor_; }

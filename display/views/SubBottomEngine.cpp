@@ -138,6 +138,7 @@ SubBottomEngine::TraceResult SubBottomEngine::addTrace(const DisplayMessage& rec
 
 bool SubBottomEngine::addColumn(std::unique_ptr<SubBottomColumn> column, bool multiPing) {
     if (!column) return false;
+    countTrace();
     const int index = ring_.add(std::move(column));
     const SubBottomColumn& c = *ring_.at(index);
     const bool scale = state_.units != 1 && index % kScaleEvery == 0;

@@ -151,6 +151,7 @@ void WaterfallEngine::addLine(std::unique_ptr<WaterfallLine> line, bool fitFirst
     if (!line) return;
     if (static_cast<int64_t>(line->pingNumber()) == lastPing_) return;
     lastPing_ = line->pingNumber();
+    countTrace();
     const int index = ring_.add(std::move(line));
     WaterfallLine& stored = *ring_.at(index);
     if (fitFirst) fitGeometry();

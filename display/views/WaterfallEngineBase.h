@@ -7,6 +7,7 @@
 // User-interface thread only.
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -101,8 +102,12 @@ public:
     virtual void fitGeometry() = 0;
     // Traces held in the ring.
     virtual int traceCount() const = 0;
+    // Traces taken over the whole run; the ring holds only the newest of them.
+    int64_t tracesTaken() const { return tracesTaken_.load(std::memory_order_relaxed); }
 
 protected:
+    void countTrace() { tracesTaken_.fetch_add(1, std::memory_order_relaxed); }
+
     // The last distance or time mark and the event mark last annotated.
     struct MarkState {
         uint32_t time = 0;
@@ -116,6 +121,9 @@ protected:
     WaterfallCanvas canvas_;
     TextSink textSink_;
     MarkState marks_;
+
+private:
+    std::atomic<int64_t> tracesTaken_{0};
 };
 
 }  // namespace qv

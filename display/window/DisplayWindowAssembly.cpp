@@ -142,7 +142,7 @@ int64_t DisplayWindowAssembly::waterfallLines() const {
     for (ViewKind kind : {ViewKind::SideScanWaterfall, ViewKind::SubBottomWaterfall}) {
         for (int slot = 0; slot < DisplayViewTable::slotCount(kind); ++slot) {
             if (auto* v = dynamic_cast<WaterfallViewBase*>(views_.at(kind, slot)))
-                lines += v->engine().traceCount();
+                lines += v->engine().tracesTaken();
         }
     }
     return lines;

@@ -103,8 +103,8 @@ public:
     void applySideScanLayout();
     // The single-pulse display changed: the pane frame lays its panes out again.
     void applySubBottomLayout();
-    // Lines held by the side-scan waterfalls and traces by the sub-bottom waterfalls, summed
-    // over the views: how much of the sonar's data the operator has on screen.
+    // Lines drawn on the side-scan waterfalls and traces on the sub-bottom waterfalls over the
+    // whole run, summed over the views (the waterfalls keep only their newest in their history).
     int64_t waterfallLines() const;
     // After a configuration was loaded; before one is saved.
     void reloadPages();

@@ -116,6 +116,15 @@ TEST_F(EngineTest, RepeatedPingIsNotDrawn) {
     EXPECT_EQ(engine.newestLine()->samples[10], 40);
 }
 
+// The count of lines drawn goes on past the history the ring keeps; a repeated ping is no line.
+TEST_F(EngineTest, LinesTakenCountTheWholeRunNotTheHistory) {
+    constexpr uint32_t kPings = WaterfallEngine::kRingSize + 7;
+    for (uint32_t ping = 1; ping <= kPings; ++ping) add({.samples = 16, .ping = ping});
+    add({.samples = 16, .ping = kPings});
+    EXPECT_EQ(engine.traceCount(), WaterfallEngine::kRingSize);
+    EXPECT_EQ(engine.tracesTaken(), static_cast<int64_t>(kPings));
+}
+
 TEST_F(EngineTest, BreaksOnSideChangeAndOlderPing) {
     const uint32_t green = WaterfallEngine::kBreakColour;
     add({.ping = 5});
