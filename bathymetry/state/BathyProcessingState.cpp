@@ -79,12 +79,19 @@ BathyParameters BathyProcessingState::getParameters() const {
     return parameters_;
 }
 
-void BathyProcessingState::setParameters(const BathyParameters& parameters) {
+bool BathyProcessingState::changeParametersRecord(const std::function<bool(BathyParameters&)>& change) {
     Scope scope(*this);
-    parameters_ = parameters;
+    BathyParameters changed = parameters_;
+    if (!change(changed)) return false;
+    parameters_ = changed;
     bumpParameters();
     updateDirectPathLocked();
     applyIntensityFilterLocked();
+    return true;
+}
+
+void BathyProcessingState::setParameters(const BathyParameters& parameters) {
+    changeParameters([&](BathyParameters& p) { p = parameters; });
 }
 
 ProcessingParameterBlock BathyProcessingState::getProcessingBlock() const {
@@ -93,11 +100,7 @@ ProcessingParameterBlock BathyProcessingState::getProcessingBlock() const {
 }
 
 void BathyProcessingState::setProcessingBlock(const ProcessingParameterBlock& block) {
-    Scope scope(*this);
-    parameters_.block = block;
-    bumpParameters();
-    updateDirectPathLocked();
-    applyIntensityFilterLocked();
+    changeParameters([&](BathyParameters& p) { p.block = block; });
 }
 
 AuxSensorSelection BathyProcessingState::getAuxSelection() const {
