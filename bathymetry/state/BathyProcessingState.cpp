@@ -114,6 +114,12 @@ void BathyProcessingState::setAuxSelection(const AuxSensorSelection& selection) 
     ++auxChangeCount_;
 }
 
+void BathyProcessingState::setAuxEntry(AuxEntry entry, int32_t value) {
+    Scope scope(*this);
+    parameters_.aux[entry] = value;
+    ++auxChangeCount_;
+}
+
 // --- Change counters ---
 
 int32_t BathyProcessingState::getChangeCount() const {

@@ -107,6 +107,8 @@ public:
     void setProcessingBlock(const ProcessingParameterBlock& block);
     AuxSensorSelection getAuxSelection() const;
     void setAuxSelection(const AuxSensorSelection& selection);
+    // One entry of the selection in one step; counts a change also when the value is the same.
+    void setAuxEntry(AuxEntry entry, int32_t value);
 
     // --- Change counters ---
     int32_t getChangeCount() const;

@@ -256,9 +256,9 @@ void Dialog::store(const BoxRow& row, double typed) {
         const auto [low, high] = rangeOf(row, p);
         const double value = std::clamp(typed, low, high);
         const auto asFloat = static_cast<float>(value);
-        auto put = [](auto& field, auto stored) {
-            if (field == stored) return false;
-            field = stored;
+        auto put = [](auto& field, auto wanted) {
+            if (field == wanted) return false;
+            field = wanted;
             return true;
         };
         switch (row.field) {
