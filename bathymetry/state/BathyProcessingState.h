@@ -100,8 +100,8 @@ public:
             }
         });
     }
-    // A whole record that arrives (the settings, a remote topside's or an AUV file's bytes, a
-    // test's set-up); a change of some fields goes through changeParameters.
+    // A whole record that arrives (a remote topside's bytes, a test's set-up); a change of some
+    // fields goes through changeParameters.
     void setParameters(const BathyParameters& parameters);
     ProcessingParameterBlock getProcessingBlock() const;
     void setProcessingBlock(const ProcessingParameterBlock& block);
