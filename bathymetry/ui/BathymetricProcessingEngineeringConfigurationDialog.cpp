@@ -288,11 +288,12 @@ void Dialog::chooseTvgSource(int index) {
     if (!value) return;
     // The display channel of the bathymetry frequency is read before the change: nothing
     // outside the record is called while the record is locked.
-    std::optional<DisplayChannelSettings> shown;
+    DisplayTvg shown{0, 0};
     if (*value == BathyParameters::kTvgDisplayChannel) {
         const int frequency = services_.app.bathyFrequency;
         const int channel = frequency == 2 || frequency == 3 ? frequency : 4;
-        shown = services_.displaySettings.getChannel(channel);
+        const DisplayChannelSettings settings = services_.displaySettings.getChannel(channel);
+        shown = {settings.TVG, settings.TVGLimit};
     }
     services_.state.changeParameters([&](BathyParameters& p) {
         p.tvgSource = *value;
@@ -304,8 +305,8 @@ void Dialog::chooseTvgSource(int index) {
                 p.block.tvgPer100m = p.manualTvg = bandOfSetting(p.frequencyBand).tvgValue;
                 break;
             case BathyParameters::kTvgDisplayChannel:
-                p.block.tvgPer100m = p.manualTvg = byteOf(shown->TVG);
-                p.block.tvgLimit = p.manualTvgLimit = byteOf(shown->TVGLimit);
+                p.block.tvgPer100m = p.manualTvg = byteOf(shown.tvg);
+                p.block.tvgLimit = p.manualTvgLimit = byteOf(shown.limit);
                 break;
             case BathyParameters::kTvgManual:
                 p.block.tvgPer100m = p.manualTvg;
