@@ -15,16 +15,13 @@ public:
 
     uint16_t processing() const override { return state_.getProcessingBlock().Processing; }
     uint16_t savedProcessing() const override { return state_.getParameters().processingCopy; }
+    // One field each, changed in one step: a dialog's change made meanwhile is kept.
     void setProcessing(uint16_t value) override {
-        ProcessingParameterBlock block = state_.getProcessingBlock();
-        block.Processing = value;
-        state_.setProcessingBlock(block);
+        state_.changeParameters([value](BathyParameters& p) { p.block.Processing = value; });
     }
     float swathWidth() const override { return state_.getParameters().MaxSwath; }
     void setSwathWidth(float metres) override {
-        BathyParameters p = state_.getParameters();
-        p.MaxSwath = metres;
-        state_.setParameters(p);
+        state_.changeParameters([metres](BathyParameters& p) { p.MaxSwath = metres; });
         state_.applySwathToDisplays();
     }
     // A remote topside's whole record: stored, then every record goes to the engine again

@@ -5,16 +5,11 @@
 
 namespace qv {
 
-config::AuvTargets::BathyParameters SonarAuvTargets::bathyParameters() const {
-    return bathymetry_.getParameters().bytes();
-}
-
-void SonarAuvTargets::setBathyParameters(const BathyParameters& parameters) {
-    bathymetry_.setParameters(qv::BathyParameters::fromBytes(parameters));
-}
-
-void SonarAuvTargets::setProcessingBlock(const ProcessingParameterBlock& block) {
-    bathymetry_.setProcessingBlock(block);
+void SonarAuvTargets::switchProcessingOff(bool alsoSaved) {
+    bathymetry_.changeParameters([alsoSaved](BathyParameters& p) {
+        p.block.Processing = 0;
+        if (alsoSaved) p.processingCopy = 0;
+    });
 }
 
 config::AuvSlotSettings SonarAuvTargets::slot(int index) const {

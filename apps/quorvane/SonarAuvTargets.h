@@ -14,9 +14,7 @@ class SonarAuvTargets final : public config::AuvTargets {
 public:
     SonarAuvTargets(SonarIF& sonar, BathyProcessingState& bathymetry) : sonar_(sonar), bathymetry_(bathymetry) {}
 
-    BathyParameters bathyParameters() const override;
-    void setBathyParameters(const BathyParameters& parameters) override;
-    void setProcessingBlock(const ProcessingParameterBlock& block) override;
+    void switchProcessingOff(bool alsoSaved) override;
     config::AuvSlotSettings slot(int index) const override;
     void setSlot(int index, const config::AuvSlotSettings& settings) override;
     void startPinging(int flagBit) override;

@@ -67,10 +67,8 @@ void SituationDisplaysAndOptions::onSelectItem(int id, int index) {
     if (!row) return;
     const std::optional<int32_t> value = auxsensors::valueOfItem(row->choices, index);
     if (!value) return;
-    AuxSensorSelection current = selection_.getAuxSelection();
-    current[row->entry] = *value;
     // Written also when unchanged: the engine gets the selection again.
-    selection_.setAuxSelection(current);
+    selection_.setAuxEntry(row->entry, *value);
 }
 
 }  // namespace qv

@@ -26,8 +26,10 @@ class AuxSelectionAccess {
 public:
     virtual ~AuxSelectionAccess() = default;
     virtual AuxSensorSelection getAuxSelection() const = 0;
-    // Counts one change, which sends the selection to the engine.
-    virtual void setAuxSelection(const AuxSensorSelection& selection) = 0;
+    // Sets one entry in one step (a whole selection that arrives meanwhile keeps its other
+    // entries) and counts one change, also when the value is the same: the engine gets the
+    // selection again.
+    virtual void setAuxEntry(AuxEntry entry, int32_t value) = 0;
     virtual int32_t getAuxChangeCount() const = 0;
 };
 

@@ -86,11 +86,12 @@ void BathyInterfaceProcessorPost::takeAltitude(const SonarMessage& message) {
         binning.swathWidth = swath;
         binning.markChanged();
     }
-    ProcessingParameterBlock block = services_.state.getProcessingBlock();
-    if (binSize != block.MaxCrossTrackAverage) {
-        block.MaxCrossTrackAverage = binSize;
-        services_.state.setProcessingBlock(block);
-    }
+    // The engine link's thread changes one field in one step: a dialog's change made meanwhile is kept.
+    services_.state.changeParameters([binSize](BathyParameters& p) {
+        if (binSize == p.block.MaxCrossTrackAverage) return false;
+        p.block.MaxCrossTrackAverage = binSize;
+        return true;
+    });
 }
 
 }  // namespace qv

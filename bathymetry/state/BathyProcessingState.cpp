@@ -79,12 +79,19 @@ BathyParameters BathyProcessingState::getParameters() const {
     return parameters_;
 }
 
-void BathyProcessingState::setParameters(const BathyParameters& parameters) {
+bool BathyProcessingState::changeParametersRecord(const std::function<bool(BathyParameters&)>& change) {
     Scope scope(*this);
-    parameters_ = parameters;
+    BathyParameters changed = parameters_;
+    if (!change(changed)) return false;
+    parameters_ = changed;
     bumpParameters();
     updateDirectPathLocked();
     applyIntensityFilterLocked();
+    return true;
+}
+
+void BathyProcessingState::setParameters(const BathyParameters& parameters) {
+    changeParameters([&](BathyParameters& p) { p = parameters; });
 }
 
 ProcessingParameterBlock BathyProcessingState::getProcessingBlock() const {
@@ -93,11 +100,7 @@ ProcessingParameterBlock BathyProcessingState::getProcessingBlock() const {
 }
 
 void BathyProcessingState::setProcessingBlock(const ProcessingParameterBlock& block) {
-    Scope scope(*this);
-    parameters_.block = block;
-    bumpParameters();
-    updateDirectPathLocked();
-    applyIntensityFilterLocked();
+    changeParameters([&](BathyParameters& p) { p.block = block; });
 }
 
 AuxSensorSelection BathyProcessingState::getAuxSelection() const {
@@ -108,6 +111,12 @@ AuxSensorSelection BathyProcessingState::getAuxSelection() const {
 void BathyProcessingState::setAuxSelection(const AuxSensorSelection& selection) {
     Scope scope(*this);
     parameters_.aux = selection;
+    ++auxChangeCount_;
+}
+
+void BathyProcessingState::setAuxEntry(AuxEntry entry, int32_t value) {
+    Scope scope(*this);
+    parameters_.aux[entry] = value;
     ++auxChangeCount_;
 }
 

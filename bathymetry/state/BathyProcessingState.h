@@ -23,9 +23,11 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <type_traits>
 
 #include "bathymetry/state/BathyParameters.h"
 #include "bathymetry/state/SonarArrayInfo.h"
@@ -79,11 +81,34 @@ public:
 
     // --- Records ---
     BathyParameters getParameters() const;
+    // Changes the record in one step under the state's lock, so that writers on different
+    // threads (the dialogs, the topside peers, the engine link) never undo each other's fields,
+    // then counts the change for the engine link and publishes what follows from it (DirectPath,
+    // the intensity filter) as a whole-record set does. `change(BathyParameters&)` returns
+    // nothing, or a bool that is false to leave the record as it was (nothing counted or sent).
+    // It runs under the lock on a copy of the record: it must not call into the state or any
+    // other component and must not block; do such work before or after. Returns whether the
+    // record was stored.
+    template <class Change>
+    bool changeParameters(Change&& change) {
+        return changeParametersRecord([&](BathyParameters& p) {
+            if constexpr (std::is_void_v<std::invoke_result_t<Change&, BathyParameters&>>) {
+                change(p);
+                return true;
+            } else {
+                return static_cast<bool>(change(p));
+            }
+        });
+    }
+    // A whole record that arrives (a remote topside's bytes, a test's set-up); a change of some
+    // fields goes through changeParameters.
     void setParameters(const BathyParameters& parameters);
     ProcessingParameterBlock getProcessingBlock() const;
     void setProcessingBlock(const ProcessingParameterBlock& block);
     AuxSensorSelection getAuxSelection() const;
     void setAuxSelection(const AuxSensorSelection& selection);
+    // One entry of the selection in one step; counts a change also when the value is the same.
+    void setAuxEntry(AuxEntry entry, int32_t value);
 
     // --- Change counters ---
     int32_t getChangeCount() const;
@@ -154,6 +179,8 @@ public:
 
 private:
     class Scope;
+
+    bool changeParametersRecord(const std::function<bool(BathyParameters&)>& change);
 
     // Under the lock (the callers hold it).
     void bumpParameters() { ++parameterChangeCount_; }

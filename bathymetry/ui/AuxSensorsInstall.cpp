@@ -17,7 +17,7 @@ class StateAuxSelection final : public AuxSelectionAccess {
 public:
     explicit StateAuxSelection(BathyProcessingState& state) : state_(state) {}
     AuxSensorSelection getAuxSelection() const override { return state_.getAuxSelection(); }
-    void setAuxSelection(const AuxSensorSelection& selection) override { state_.setAuxSelection(selection); }
+    void setAuxEntry(AuxEntry entry, int32_t value) override { state_.setAuxEntry(entry, value); }
     int32_t getAuxChangeCount() const override { return state_.getAuxChangeCount(); }
 
 private:

@@ -238,12 +238,10 @@ void Dialog::showValue(const BoxRow& row, const BathyParameters& p) {
 void Dialog::store(const BoxRow& row, double typed) {
     BathyProcessingState& state = services_.state;
     BathyBinningSettings& binning = services_.binning;
-    BathyParameters p = state.getParameters();
-    const auto [low, high] = rangeOf(row, p);
-    const double value = std::clamp(typed, low, high);
-    const auto asFloat = static_cast<float>(value);
     if (std::atomic<float>* field = binningField(row.field)) {
         // A binning settings field: one store when it differs, then the change notice.
+        const auto [low, high] = rangeOf(row, state.getParameters());
+        const auto asFloat = static_cast<float>(std::clamp(typed, low, high));
         if (field->load() == asFloat) return;
         field->store(asFloat);
         // The 400 bins of each side cover the swath width.
@@ -252,31 +250,30 @@ void Dialog::store(const BoxRow& row, double typed) {
         binning.markChanged();
         return;
     }
-    auto blockField = [&](auto& field, auto stored) {
-        if (field == stored) return false;
-        field = stored;
-        state.setProcessingBlock(p.block);
-        return true;
-    };
-    switch (row.field) {
-        case Field::MinAltitude: blockField(p.block.MinAltitude, asFloat); break;
-        case Field::MinProcessingRange: blockField(p.block.MinProcessingRange, asFloat); break;
-        case Field::MaxAltitude:
-            if (blockField(p.block.MaxAltitude, asFloat)) state.applySwathToDisplays();
-            break;
-        case Field::MaxSwath:
-            if (p.MaxSwath != asFloat) {
-                p.MaxSwath = asFloat;
-                state.setParameters(p);
-                state.applySwathToDisplays();
-            }
-            break;
-        case Field::AutoAmplitudeSensitivity: blockField(p.block.AutoAmplitudeSensitivity, asFloat); break;
-        case Field::AmplitudeThreshold: blockField(p.block.AmplitudeThreshold, static_cast<int32_t>(value) * 32); break;
-        case Field::SNRThreshold: blockField(p.block.SNRThreshold, static_cast<uint8_t>(value)); break;
-        case Field::MinQualityFactor: blockField(p.block.MinQualityFactor, static_cast<float>(value / 100)); break;
-        default: break;
-    }
+    // The record's own field in one step: the value is clamped to the range the record in force
+    // gives, and a change made meanwhile by another writer (a topside peer, the engine link) is kept.
+    const bool stored = state.changeParameters([&](BathyParameters& p) {
+        const auto [low, high] = rangeOf(row, p);
+        const double value = std::clamp(typed, low, high);
+        const auto asFloat = static_cast<float>(value);
+        auto put = [](auto& field, auto wanted) {
+            if (field == wanted) return false;
+            field = wanted;
+            return true;
+        };
+        switch (row.field) {
+            case Field::MinAltitude: return put(p.block.MinAltitude, asFloat);
+            case Field::MinProcessingRange: return put(p.block.MinProcessingRange, asFloat);
+            case Field::MaxAltitude: return put(p.block.MaxAltitude, asFloat);
+            case Field::MaxSwath: return put(p.MaxSwath, asFloat);
+            case Field::AutoAmplitudeSensitivity: return put(p.block.AutoAmplitudeSensitivity, asFloat);
+            case Field::AmplitudeThreshold: return put(p.block.AmplitudeThreshold, static_cast<int32_t>(value) * 32);
+            case Field::SNRThreshold: return put(p.block.SNRThreshold, static_cast<uint8_t>(value));
+            case Field::MinQualityFactor: return put(p.block.MinQualityFactor, static_cast<float>(value / 100));
+            default: return false;
+        }
+    });
+    if (stored && (row.field == Field::MaxAltitude || row.field == Field::MaxSwath)) state.applySwathToDisplays();
 }
 
 std::pair<double, double> Dialog::entryRange(int id) const {
@@ -304,17 +301,19 @@ void Dialog::onClick(int id) {
     BathyProcessingState& state = services_.state;
     BathyBinningSettings& binning = services_.binning;
     switch (id) {
-        case c::kProcessing: {
-            BathyParameters p = state.getParameters();
-            if (processing != 0 && p.block.Processing == 0) {
-                p.block.Processing = p.processingCopy;
-                state.setProcessingBlock(p.block);
-            } else if (processing == 0 && p.block.Processing != 0) {
-                p.block.Processing = 0;
-                state.setProcessingBlock(p.block);
-            }
+        case c::kProcessing:
+            state.changeParameters([on = processing != 0](BathyParameters& p) {
+                if (on && p.block.Processing == 0) {
+                    p.block.Processing = p.processingCopy;
+                    return true;
+                }
+                if (!on && p.block.Processing != 0) {
+                    p.block.Processing = 0;
+                    return true;
+                }
+                return false;
+            });
             break;
-        }
         case c::kPortReset:
         case c::kStbdReset:
             resetGates(id == c::kPortReset);
@@ -332,15 +331,14 @@ void Dialog::onClick(int id) {
         case c::kNoBinning:
             chooseBinning(id);
             break;
-        case c::kAutoThresholds: {
-            ProcessingParameterBlock b = state.getProcessingBlock();
-            const bool on = (b.ProcessingFlags & ProcessingParameterBlock::kFlagAutoThreshold) != 0;
-            if (on != (autoThresholds != 0)) {
-                b.ProcessingFlags ^= ProcessingParameterBlock::kFlagAutoThreshold;
-                state.setProcessingBlock(b);
-            }
+        case c::kAutoThresholds:
+            state.changeParameters([wanted = autoThresholds != 0](BathyParameters& p) {
+                const bool on = (p.block.ProcessingFlags & ProcessingParameterBlock::kFlagAutoThreshold) != 0;
+                if (on == wanted) return false;
+                p.block.ProcessingFlags ^= ProcessingParameterBlock::kFlagAutoThreshold;
+                return true;
+            });
             break;
-        }
         case c::kWaterColumnFilter:
             if (binning.WaterColumnFilter.load() != waterColumnFilter) {
                 binning.WaterColumnFilter.store(waterColumnFilter);
@@ -350,12 +348,11 @@ void Dialog::onClick(int id) {
         default:
             for (size_t i = 0; i < kTrimIds.size(); ++i) {
                 if (kTrimIds[i] != id || !advanced()) continue;
-                BathyParameters p = state.getParameters();
-                const auto bit = static_cast<uint8_t>(1u << kTrimBits[i]);
-                if (bitSet(p.OutputFilters, kTrimBits[i]) != (trim[i] != 0)) {
-                    p.OutputFilters = static_cast<uint8_t>(p.OutputFilters ^ bit);
-                    state.setParameters(p);
-                }
+                state.changeParameters([bitIndex = kTrimBits[i], wanted = trim[i] != 0](BathyParameters& p) {
+                    if (bitSet(p.OutputFilters, bitIndex) == wanted) return false;
+                    p.OutputFilters = static_cast<uint8_t>(p.OutputFilters ^ (1u << bitIndex));
+                    return true;
+                });
             }
             break;
     }
@@ -373,9 +370,7 @@ void Dialog::chooseBinning(int id) {
     BathyProcessingState& state = services_.state;
     BathyBinningSettings& binning = services_.binning;
     auto setMultipath = [&](int32_t levels) {
-        ProcessingParameterBlock b = state.getProcessingBlock();
-        b.SNRImprovementLevels = levels;
-        state.setProcessingBlock(b);
+        state.changeParameters([levels](BathyParameters& p) { p.block.SNRImprovementLevels = levels; });
     };
     switch (id) {
         case c::kDistanceBinning:

@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <optional>
 #include <type_traits>
 
 #include "bathymetry/state/BathyProcessingState.h"
@@ -70,9 +71,7 @@ void chooseBlockValue(BathyProcessingState& state, const std::array<Item, N>& it
                       T ProcessingParameterBlock::*field) {
     const std::optional<int> value = valueAt(items, index);
     if (!value) return;
-    ProcessingParameterBlock b = state.getProcessingBlock();
-    b.*field = static_cast<T>(*value);
-    state.setProcessingBlock(b);
+    state.changeParameters([&](BathyParameters& p) { p.block.*field = static_cast<T>(*value); });
 }
 
 uint8_t byteOf(int32_t value) {
@@ -161,39 +160,42 @@ void Dialog::loadSettings() {
 
 void Dialog::fillDropDowns() {
     BathyProcessingState& state = services_.state;
-    BathyParameters p = state.getParameters();
+    // A value the lists do not offer is replaced by the default, in one step, so that a change
+    // another writer makes meanwhile is kept. The sum and the minimum altitude sources are not
+    // offered here: the product replaces them.
+    state.changeParameters([](BathyParameters& p) {
+        bool changed = false;
+        if (positionOf(kDataSources, p.block.AltitudeDataSource) < 0) {
+            p.block.AltitudeDataSource = kProductSource;
+            changed = true;
+        }
+        if (positionOf(kTvgSources, p.tvgSource) < 0) {
+            p.tvgSource = BathyParameters::kTvgByBand;
+            changed = true;
+        }
+        if (positionOf(kMultipathLevels, p.block.SNRImprovementLevels) < 0) {
+            p.block.SNRImprovementLevels = kDefaultMultipath;
+            changed = true;
+        }
+        return changed;
+    });
+    const BathyParameters p = state.getParameters();
+    auto shown = [](const auto& items, int value, int fallback) {
+        const int position = positionOf(items, value);
+        return position >= 0 ? position : positionOf(items, fallback);
+    };
     ui::FormControl& sources = member(e::kDataSource);
     fillList(sources, kDataSources);
-    sources.value = positionOf(kDataSources, p.block.AltitudeDataSource);
-    if (sources.value < 0) {
-        // The sum and the minimum are not offered here: the product replaces them.
-        sources.value = positionOf(kDataSources, kProductSource);
-        p.block.AltitudeDataSource = kProductSource;
-        state.setProcessingBlock(p.block);
-    }
+    sources.value = shown(kDataSources, p.block.AltitudeDataSource, kProductSource);
     ui::FormControl& tvg = member(e::kTvgSource);
     fillList(tvg, kTvgSources);
-    tvg.value = positionOf(kTvgSources, p.tvgSource);
-    if (tvg.value < 0) {
-        p = state.getParameters();
-        p.tvgSource = BathyParameters::kTvgByBand;
-        tvg.value = positionOf(kTvgSources, p.tvgSource);
-        state.setParameters(p);
-    }
-    p = state.getParameters();
-    seen_.tvgSource = p.tvgSource;
-    seen_.dataSource = p.block.AltitudeDataSource;
+    tvg.value = shown(kTvgSources, p.tvgSource, BathyParameters::kTvgByBand);
     ui::FormControl& multipath = member(e::kMultipath);
     fillList(multipath, kMultipathLevels);
-    const int32_t levels = p.block.SNRImprovementLevels;
-    if (levels >= 1 && levels <= 5 && levels % 2 == 1) {
-        multipath.value = levels / 2;
-    } else {
-        multipath.value = positionOf(kMultipathLevels, kDefaultMultipath);
-        p.block.SNRImprovementLevels = kDefaultMultipath;
-        state.setProcessingBlock(p.block);
-    }
-    seen_.multipath = state.getProcessingBlock().SNRImprovementLevels;
+    multipath.value = shown(kMultipathLevels, p.block.SNRImprovementLevels, kDefaultMultipath);
+    seen_.tvgSource = p.tvgSource;
+    seen_.dataSource = p.block.AltitudeDataSource;
+    seen_.multipath = p.block.SNRImprovementLevels;
     pushPending_ = true;
     combosFilled_ = true;
 }
@@ -232,9 +234,8 @@ void Dialog::refresh() {
 
 void Dialog::onCommitBox(int id, std::optional<double> value) {
     BathyProcessingState& state = services_.state;
-    BathyParameters p = state.getParameters();
-    // The value read, clamped, into a field; true when that changed it. Either way the box then
-    // shows the field and its last-seen copy takes it.
+    // The value read, clamped, into a field of the record in force; true when that changed it.
+    // Either way the box then shows the field and its last-seen copy takes it.
     auto take = [&](auto& field, double low, double high) {
         using T = std::remove_reference_t<decltype(field)>;
         if (!value || !std::isfinite(*value)) return false;
@@ -245,28 +246,29 @@ void Dialog::onCommitBox(int id, std::optional<double> value) {
     };
     switch (id) {
         case e::kManualAltitude:
-            if (take(p.block.manualAltitude, 0, 500)) state.setParameters(p);
-            manualAltitudeText = printed("%7.3f", seen_.manualAltitude = p.block.manualAltitude);
+            state.changeParameters([&](BathyParameters& p) { return take(p.block.manualAltitude, 0, 500); });
+            manualAltitudeText = printed("%7.3f", seen_.manualAltitude = state.getParameters().block.manualAltitude);
             break;
         case e::kManualTvg:
-            if (take(p.manualTvg, 0, 255)) {
+            state.changeParameters([&](BathyParameters& p) {
+                if (!take(p.manualTvg, 0, 255)) return false;
                 if (p.tvgSource == BathyParameters::kTvgManual) p.block.tvgPer100m = p.manualTvg;
-                state.setParameters(p);
-            }
-            manualTvgText = printedInt("%3i", seen_.manualTvg = p.manualTvg);
+                return true;
+            });
+            manualTvgText = printedInt("%3i", seen_.manualTvg = state.getParameters().manualTvg);
             break;
         case e::kManualTvgLimit:
             // Only the manual value: the limit the engine uses changes with the display source.
-            if (take(p.manualTvgLimit, 0, 255)) state.setParameters(p);
-            manualTvgLimitText = printedInt("%3i", seen_.manualTvgLimit = p.manualTvgLimit);
+            state.changeParameters([&](BathyParameters& p) { return take(p.manualTvgLimit, 0, 255); });
+            manualTvgLimitText = printedInt("%3i", seen_.manualTvgLimit = state.getParameters().manualTvgLimit);
             break;
         case e::kShadow:
-            if (take(p.block.ShadowFilterSensitivity, 0, 1)) state.setParameters(p);
-            shadowText = printed("%5.3f", seen_.shadow = p.block.ShadowFilterSensitivity);
+            state.changeParameters([&](BathyParameters& p) { return take(p.block.ShadowFilterSensitivity, 0, 1); });
+            shadowText = printed("%5.3f", seen_.shadow = state.getParameters().block.ShadowFilterSensitivity);
             break;
         case e::kCrossTrackAverage:
-            if (take(p.block.MaxCrossTrackAverage, 0, 10)) state.setProcessingBlock(p.block);
-            crossTrackText = printed("%5.2f", seen_.crossTrack = p.block.MaxCrossTrackAverage);
+            state.changeParameters([&](BathyParameters& p) { return take(p.block.MaxCrossTrackAverage, 0, 10); });
+            crossTrackText = printed("%5.2f", seen_.crossTrack = state.getParameters().block.MaxCrossTrackAverage);
             break;
         default:
             break;
@@ -284,40 +286,44 @@ void Dialog::chooseMultipath(int index) {
 void Dialog::chooseTvgSource(int index) {
     const std::optional<int> value = valueAt(kTvgSources, index);
     if (!value) return;
-    BathyParameters p = services_.state.getParameters();
-    p.tvgSource = *value;
-    switch (*value) {
-        case BathyParameters::kTvgNone:
-            p.block.tvgPer100m = 0;
-            break;
-        case BathyParameters::kTvgByBand:
-            p.block.tvgPer100m = p.manualTvg = bandOfSetting(p.frequencyBand).tvgValue;
-            break;
-        case BathyParameters::kTvgDisplayChannel: {
-            // The display channel of the bathymetry frequency.
-            const int frequency = services_.app.bathyFrequency;
-            const int channel = frequency == 2 || frequency == 3 ? frequency : 4;
-            const DisplayChannelSettings shown = services_.displaySettings.getChannel(channel);
-            p.block.tvgPer100m = p.manualTvg = byteOf(shown.TVG);
-            p.block.tvgLimit = p.manualTvgLimit = byteOf(shown.TVGLimit);
-            break;
-        }
-        case BathyParameters::kTvgManual:
-            p.block.tvgPer100m = p.manualTvg;
-            break;
-        default:
-            break;
+    // The display channel of the bathymetry frequency is read before the change: nothing
+    // outside the record is called while the record is locked.
+    DisplayTvg shown{0, 0};
+    if (*value == BathyParameters::kTvgDisplayChannel) {
+        const int frequency = services_.app.bathyFrequency;
+        const int channel = frequency == 2 || frequency == 3 ? frequency : 4;
+        const DisplayChannelSettings settings = services_.displaySettings.getChannel(channel);
+        shown = {settings.TVG, settings.TVGLimit};
     }
-    services_.state.setParameters(p);
+    services_.state.changeParameters([&](BathyParameters& p) {
+        p.tvgSource = *value;
+        switch (*value) {
+            case BathyParameters::kTvgNone:
+                p.block.tvgPer100m = 0;
+                break;
+            case BathyParameters::kTvgByBand:
+                p.block.tvgPer100m = p.manualTvg = bandOfSetting(p.frequencyBand).tvgValue;
+                break;
+            case BathyParameters::kTvgDisplayChannel:
+                p.block.tvgPer100m = p.manualTvg = byteOf(shown.tvg);
+                p.block.tvgLimit = p.manualTvgLimit = byteOf(shown.limit);
+                break;
+            case BathyParameters::kTvgManual:
+                p.block.tvgPer100m = p.manualTvg;
+                break;
+            default:
+                break;
+        }
+    });
 }
 
 void Dialog::onClick(int id) {
     if (id == e::kAutoAltitude) {
-        BathyParameters p = services_.state.getParameters();
-        constexpr uint16_t manual = ProcessingParameterBlock::kFlagManualAltitude;
-        if (autoAltitude != 0) p.block.ProcessingFlags &= static_cast<uint16_t>(~manual);
-        else p.block.ProcessingFlags |= manual;
-        services_.state.setParameters(p);
+        services_.state.changeParameters([automatic = autoAltitude != 0](BathyParameters& p) {
+            constexpr uint16_t manual = ProcessingParameterBlock::kFlagManualAltitude;
+            if (automatic) p.block.ProcessingFlags &= static_cast<uint16_t>(~manual);
+            else p.block.ProcessingFlags |= manual;
+        });
     } else if (id == e::kManualOverride) {
         switchArrayFiles();
     } else if (id == e::kBrowse) {
@@ -339,9 +345,7 @@ void Dialog::switchArrayFiles() {
     } else {
         state.setArrayInfoEnabled(0);
     }
-    BathyParameters p = state.getParameters();
-    p.arrayInfoFromFiles = fromFiles;
-    state.setParameters(p);
+    state.changeParameters([fromFiles](BathyParameters& p) { p.arrayInfoFromFiles = fromFiles; });
 }
 
 void Dialog::browse() {

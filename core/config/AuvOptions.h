@@ -7,8 +7,6 @@
 #include <span>
 #include <string_view>
 
-#include "common/engineparams/ProcessingParameterBlock.h"
-
 namespace qv::config {
 
 enum class AuvOptionKind { Int, Float };
@@ -41,17 +39,11 @@ struct AuvSlotSettings {
 // interface implement it in the program wiring.
 class AuvTargets {
 public:
-    static constexpr size_t kBathyParameterBytes = 288;
-    static constexpr size_t kProcessingModeOffset = 128;
-    static constexpr size_t kSecondModeOffset = 276;
-    static constexpr size_t kProcessingBlockBytes = sizeof(ProcessingParameterBlock);
-    using BathyParameters = std::array<uint8_t, kBathyParameterBytes>;
-
     virtual ~AuvTargets() = default;
-    virtual BathyParameters bathyParameters() const = 0;
-    virtual void setBathyParameters(const BathyParameters& parameters) = 0;
-    // Writes back the processing parameter block (the parameters from byte 128 on).
-    virtual void setProcessingBlock(const ProcessingParameterBlock& block) = 0;
+    // Switches the bathymetry processing off (the processing block's mode 0) in one step, and
+    // with alsoSaved the saved mode the processing switch brings back too; every other field
+    // stays as it is, also one that another writer changes meanwhile.
+    virtual void switchProcessingOff(bool alsoSaved) = 0;
     virtual AuvSlotSettings slot(int index) const = 0;
     virtual void setSlot(int index, const AuvSlotSettings& settings) = 0;
     // Switches the ping flag of a side-scan frequency on (bit 0 low, 1 high, 2 very high): the

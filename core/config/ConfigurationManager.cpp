@@ -48,11 +48,6 @@ float auvFloat(const settings::Profile& settings, std::string_view section, std:
     return profile.readFloat(key, ruleFor(section, key).defaultValue);
 }
 
-void clearWord(AuvTargets::BathyParameters& parameters, size_t offset) {
-    parameters[offset] = 0;
-    parameters[offset + 1] = 0;
-}
-
 }  // namespace
 
 ConfigurationManager::ConfigurationManager(COkarn2App& app, SubsystemTable& table)
@@ -129,34 +124,23 @@ void ConfigurationManager::startAllSubsystems() {
 void ConfigurationManager::stopAllSubsystems() { table_.run(Operation::Stop, context()); }
 
 void ConfigurationManager::readAuvStartupOptions() {
-    AuvTargets::BathyParameters parameters{};
-    if (auvTargets_ != nullptr) parameters = auvTargets_->bathyParameters();
     ProfileSwitch profile(app_, auvOptionFile_);
     app_.recordWhenPinging.store(auvInt(app_.profile(), "Main", "RecordWhenPinging") != 0 ? 1 : 0);
     if (auvInt(app_.profile(), "Main", "NoBathymetry") == 0) return;
     app_.bathyFrequency = 0;
     app_.setDefaultsFile(".\\QuorvaneDefaultsTesmirAUVV.Okg");
     app_.setLastUsedFile(".\\QuorvaneLastTesmirAUVV.Okg");
-    if (auvTargets_ == nullptr) return;
-    clearWord(parameters, AuvTargets::kProcessingModeOffset);
-    clearWord(parameters, AuvTargets::kSecondModeOffset);
-    auvTargets_->setBathyParameters(parameters);
+    if (auvTargets_ != nullptr) auvTargets_->switchProcessingOff(true);
 }
 
 void ConfigurationManager::applyAuvConfiguration() {
     if (auvTargets_ == nullptr) return;
     AuvTargets& targets = *auvTargets_;
-    AuvTargets::BathyParameters parameters = targets.bathyParameters();
     std::array<AuvSlotSettings, 4> slots;
     for (int i = 0; i < 4; ++i) slots[i] = targets.slot(i);
 
     ProfileSwitch profile(app_, auvOptionFile_);
-    if (auvInt(app_.profile(), "Main", "DisableBathymetry") != 0) {
-        clearWord(parameters, AuvTargets::kProcessingModeOffset);
-        targets.setProcessingBlock(ProcessingParameterBlock::fromBytes(
-            std::span<const uint8_t, AuvTargets::kProcessingBlockBytes>(
-                parameters.data() + AuvTargets::kProcessingModeOffset, AuvTargets::kProcessingBlockBytes)));
-    }
+    if (auvInt(app_.profile(), "Main", "DisableBathymetry") != 0) targets.switchProcessingOff(false);
 
     // Sub-bottom, slot 0: a ping rate wins over a range.
     app_.auvStartPing[0] = auvInt(app_.profile(), "SUB-BOTTOM", "TransmitOn") != 0 ? 1 : 0;

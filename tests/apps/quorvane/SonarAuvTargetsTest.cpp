@@ -1,6 +1,5 @@
-// The AUV options' view of the sonar facade and the bathymetry state: the 288-byte record is
-// the state's, and the options' changes reach it; the side-scan transmit options reach the
-// facade's ping flags.
+// The AUV options' view of the sonar facade and the bathymetry state: the options' changes
+// reach the state's record; the side-scan transmit options reach the facade's ping flags.
 
 #include <gtest/gtest.h>
 
@@ -28,25 +27,24 @@ protected:
     SonarAuvTargets targets{sonar, *rig.state};
 };
 
-TEST_F(SonarAuvTargetsTest, TheBathymetryParametersAreTheStates) {
+// "DisableBathymetry" and "NoBathymetry" switch the state's processing off and nothing else: the
+// other fields stay as the state has them, and the engine gets the change.
+TEST_F(SonarAuvTargetsTest, SwitchingTheProcessingOffChangesOnlyTheProcessingModes) {
     rig.state->loadSettings();
+    const BathyParameters before = rig.state->getParameters();
+    ASSERT_EQ(before.block.Processing, 2) << "the faster processing of the AUV types";
+    ASSERT_NE(before.processingCopy, 0);
 
-    config::AuvTargets::BathyParameters bytes = targets.bathyParameters();
-    EXPECT_EQ(bytes, rig.state->getParameters().bytes());
-    EXPECT_EQ(bytes[config::AuvTargets::kProcessingModeOffset], 2) << "the faster processing of the AUV types";
-
-    // "DisableBathymetry": the block with processing 0 goes back.
-    ProcessingParameterBlock block = rig.state->getProcessingBlock();
-    block.Processing = 0;
     const int32_t changes = rig.state->getChangeCount();
-    targets.setProcessingBlock(block);
-    EXPECT_EQ(rig.state->getProcessingBlock().Processing, 0);
+    targets.switchProcessingOff(false);
+    BathyParameters expected = before;
+    expected.block.Processing = 0;
+    EXPECT_EQ(rig.state->getParameters(), expected) << "the saved mode stays for the processing switch";
     EXPECT_GT(rig.state->getChangeCount(), changes) << "the engine gets it";
 
-    bytes[config::AuvTargets::kSecondModeOffset] = 0;
-    bytes[config::AuvTargets::kSecondModeOffset + 1] = 0;
-    targets.setBathyParameters(bytes);
-    EXPECT_EQ(rig.state->getParameters().processingCopy, 0);
+    targets.switchProcessingOff(true);
+    expected.processingCopy = 0;
+    EXPECT_EQ(rig.state->getParameters(), expected);
 }
 
 // A side-scan section's "TransmitOn" sets its frequency's ping flag in the facade.

@@ -22,8 +22,8 @@ using auxsensors::Choices;
 class FakeSelection : public AuxSelectionAccess {
 public:
     AuxSensorSelection getAuxSelection() const override { return selection; }
-    void setAuxSelection(const AuxSensorSelection& s) override {
-        selection = s;
+    void setAuxEntry(AuxEntry entry, int32_t value) override {
+        selection[entry] = value;
         ++count;
     }
     int32_t getAuxChangeCount() const override { return count; }

@@ -62,11 +62,8 @@ TEST(BathyStateThreads, ReadersWritersAndTheFacadeRunTogether) {
         }
     });
     threads.emplace_back([&] {  // a dialog moving the minimum range
-        for (int i = 0; i < 200; ++i) {
-            ProcessingParameterBlock b = f.state->getProcessingBlock();
-            b.MinProcessingRange = (i % 2) ? 1.0f : 2.0f;
-            f.state->setProcessingBlock(b);
-        }
+        for (int i = 0; i < 200; ++i)
+            f.state->changeParameters([i](BathyParameters& p) { p.block.MinProcessingRange = (i % 2) ? 1.0f : 2.0f; });
     });
     threads.emplace_back([&] {  // the sonar controller and the engine link
         for (int i = 0; i < 200; ++i) {
@@ -85,9 +82,7 @@ TEST(BathyStateThreads, ReadersWritersAndTheFacadeRunTogether) {
     });
     threads.emplace_back([&] {  // the observers
         for (int i = 0; i < 200; ++i) {
-            BathyParameters p = f.state->getParameters();
-            p.tvgSource = i % 4;
-            f.state->setParameters(p);
+            f.state->changeParameters([i](BathyParameters& p) { p.tvgSource = i % 4; });
             f.state->applyTvgSource(true, DisplayTvg{i, 40});
             f.state->applySwathToDisplays();
             (void)f.state->limits();
@@ -112,9 +107,7 @@ TEST(BathyStateThreads, AFacadeChangingTheStateFromInsideThePushGetsTheNewestDir
         std::array<float, 2> trackState() const override {
             if (armed && changes == 0) {
                 ++changes;
-                ProcessingParameterBlock b = state_.getProcessingBlock();
-                b.MinProcessingRange = 7.0f;
-                state_.setProcessingBlock(b);
+                state_.changeParameters([](BathyParameters& p) { p.block.MinProcessingRange = 7.0f; });
             }
             return {0, 0};
         }
@@ -141,14 +134,66 @@ TEST(BathyStateThreads, AFacadeChangingTheStateFromInsideThePushGetsTheNewestDir
     f.state->loadSettings();
 
     vehicle.armed = true;
-    ProcessingParameterBlock b = f.state->getProcessingBlock();
-    b.MinProcessingRange = 3.0f;
-    f.state->setProcessingBlock(b);
+    f.state->changeParameters([](BathyParameters& p) { p.block.MinProcessingRange = 3.0f; });
     EXPECT_EQ(vehicle.changes, 1);
     EXPECT_EQ(f.state->getProcessingBlock().MinProcessingRange, 7.0f);
     EXPECT_EQ(sonar.getSubsystemConfig(1).DirectPath, f.state->lastDirectPath());
     EXPECT_EQ(f.state->lastDirectPath(), static_cast<int32_t>(std::trunc(7.0 * -1333.3334)));
     f.state->attachSonar(nullptr);
+}
+
+// Two writers changing different fields of the record at once, as a dialog (the echo strength
+// threshold) and a topside peer's thread (the swath width) do: each adds one to its own field
+// many times. A writer that copied the record, changed its copy and stored it whole put the
+// other writer's field back to the value it had copied, so one count came out short; in one step
+// under the record's lock both counts end at what their writer last wrote, and every change is
+// counted once for the engine link.
+TEST(BathyStateThreads, TwoWritersChangingDifferentFieldsAtOnceKeepEachOthersChanges) {
+    StateRig f;
+    f.state->loadSettings();
+    constexpr int kChanges = 20000;
+    const BathyParameters before = f.state->getParameters();
+    const int32_t countBefore = f.state->getChangeCount();
+    std::atomic<int> ready{0};
+    auto startTogether = [&] {
+        ready.fetch_add(1);
+        while (ready.load() < 2) std::this_thread::yield();
+    };
+    std::thread dialog([&] {
+        startTogether();
+        for (int i = 0; i < kChanges; ++i)
+            f.state->changeParameters([](BathyParameters& p) { ++p.block.AmplitudeThreshold; });
+    });
+    std::thread topside([&] {
+        startTogether();
+        for (int i = 0; i < kChanges; ++i)
+            f.state->changeParameters([](BathyParameters& p) { p.MaxSwath += 1.0f; });
+    });
+    dialog.join();
+    topside.join();
+    const BathyParameters after = f.state->getParameters();
+    EXPECT_EQ(after.block.AmplitudeThreshold, before.block.AmplitudeThreshold + kChanges)
+        << "the topside writer put the dialog's field back";
+    EXPECT_EQ(after.MaxSwath, before.MaxSwath + kChanges) << "the dialog put the topside writer's field back";
+    EXPECT_EQ(f.state->getChangeCount(), countBefore + 2 * kChanges) << "each change is counted once";
+}
+
+// A change that says it changed nothing leaves the record as it was, even where it wrote into
+// the record it was given, and neither counts nor sends anything.
+TEST(BathyStateThreads, AChangeThatChangedNothingIsNotStoredNorCounted) {
+    StateRig f;
+    f.state->loadSettings();
+    const BathyParameters before = f.state->getParameters();
+    const int32_t count = f.state->getChangeCount();
+    EXPECT_FALSE(f.state->changeParameters([](BathyParameters& p) {
+        p.MaxSwath += 5.0f;
+        return false;
+    }));
+    EXPECT_EQ(f.state->getParameters(), before);
+    EXPECT_EQ(f.state->getChangeCount(), count);
+    EXPECT_TRUE(f.state->changeParameters([](BathyParameters& p) { p.OutputFilters ^= 0x01; }));
+    EXPECT_EQ(f.state->getParameters().OutputFilters, before.OutputFilters ^ 0x01);
+    EXPECT_EQ(f.state->getChangeCount(), count + 1);
 }
 
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <vector>
 
 #include "core/config/AuvOptions.h"
 #include "tests/core/config/ConfigFixture.h"
@@ -10,19 +11,12 @@ namespace {
 
 class FakeAuvTargets final : public AuvTargets {
 public:
-    BathyParameters parameters{};
-    std::optional<BathyParameters> writtenParameters;
-    std::optional<std::array<uint8_t, kProcessingBlockBytes>> writtenBlock;
+    std::vector<bool> switchedOff;  // alsoSaved of each call
     std::array<AuvSlotSettings, 4> slots{};
     int updates = 0;
     uint32_t pingFlags = 0;  // as the facade's transmit state takes them
 
-    BathyParameters bathyParameters() const override { return parameters; }
-    void setBathyParameters(const BathyParameters& p) override { writtenParameters = p; }
-    void setProcessingBlock(const ProcessingParameterBlock& block) override {
-        writtenBlock.emplace();
-        std::copy(block.bytes().begin(), block.bytes().end(), writtenBlock->begin());
-    }
+    void switchProcessingOff(bool alsoSaved) override { switchedOff.push_back(alsoSaved); }
     AuvSlotSettings slot(int index) const override { return slots.at(index); }
     void setSlot(int index, const AuvSlotSettings& s) override { slots.at(index) = s; }
     void startPinging(int flagBit) override { pingFlags |= 1u << flagBit; }
@@ -35,7 +29,6 @@ protected:
         manager.setAuvTargets(&targets);
         app.auvType = 1;
         app.bathyFrequency = 2;
-        targets.parameters.fill(0xAB);
         for (auto& s : targets.slots) s = {1, 25.0f, {80.0f, 80.0f}};
     }
     FakeAuvTargets targets;
@@ -98,18 +91,15 @@ TEST_F(AuvOptions, OptionFileRulesApplyToTheSlotsAfterEachLoad) {
             EXPECT_FLOAT_EQ(targets.slots[i + 1].pulsePower[1], c.sidePower[i]) << i;
         }
         EXPECT_EQ(targets.updates, 1);
-        EXPECT_FALSE(targets.writtenBlock.has_value());
+        EXPECT_TRUE(targets.switchedOff.empty());
         EXPECT_EQ(app.profileName(), tmp.file("Last.Okg"));
     }
 }
 
-TEST_F(AuvOptions, DisableBathymetryClearsOnlyTheProcessingModeOfTheBlock) {
+TEST_F(AuvOptions, DisableBathymetrySwitchesOnlyTheProcessingOff) {
     tmp.write("auvConfig.ini", "[Main]\nDisableBathymetry=1\n");
     manager.applyAuvConfiguration();
-    ASSERT_TRUE(targets.writtenBlock.has_value());
-    EXPECT_EQ((*targets.writtenBlock)[0], 0);
-    EXPECT_EQ((*targets.writtenBlock)[1], 0);
-    EXPECT_EQ((*targets.writtenBlock)[2], 0xAB);
+    EXPECT_EQ(targets.switchedOff, std::vector<bool>{false}) << "the saved mode stays";
     EXPECT_EQ(app.bathyFrequency, 2);
 }
 
@@ -128,19 +118,14 @@ TEST_F(AuvOptions, StartUpOptionsRecordAndDropBathymetry) {
     EXPECT_EQ(app.bathyFrequency, 0);
     EXPECT_EQ(app.defaultsFile(), ".\\QuorvaneDefaultsTesmirAUVV.Okg");
     EXPECT_EQ(app.lastUsedFile(), ".\\QuorvaneLastTesmirAUVV.Okg");
-    ASSERT_TRUE(targets.writtenParameters.has_value());
-    const auto& p = *targets.writtenParameters;
-    EXPECT_EQ(p[128] | p[129], 0);
-    EXPECT_EQ(p[276] | p[277], 0);
-    EXPECT_EQ(p[130], 0xAB);
-    EXPECT_EQ(p[278], 0xAB);
+    EXPECT_EQ(targets.switchedOff, std::vector<bool>{true}) << "the processing and its saved mode";
 }
 
 TEST_F(AuvOptions, StartUpWithoutTheFileKeepsBathymetry) {
     manager.readAuvStartupOptions();
     EXPECT_EQ(app.recordWhenPinging.load(), 0);
     EXPECT_EQ(app.bathyFrequency, 2);
-    EXPECT_FALSE(targets.writtenParameters.has_value());
+    EXPECT_TRUE(targets.switchedOff.empty());
 }
 
 }  // namespace
