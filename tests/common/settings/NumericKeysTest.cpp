@@ -79,7 +79,9 @@ TEST(NumericKeys, EveryRowIsOneTheReadersCanApply) {
             EXPECT_TRUE(row.holds(row.hi));
             continue;
         }
-        if (row.rule == Outside::Fixed) EXPECT_TRUE(row.holds(row.fixed)) << "the fixed value is one the key takes";
+        if (row.rule == Outside::Fixed) {
+            EXPECT_TRUE(row.holds(row.fixed)) << "the fixed value is one the key takes";
+        }
         for (int32_t v : row.values) EXPECT_TRUE(row.holds(v));
         EXPECT_TRUE(row.values.empty() || row.rule != Outside::NearestEnd) << "a list of values has no nearest end";
         // A range narrower than the type: a row of the whole type says why instead.
