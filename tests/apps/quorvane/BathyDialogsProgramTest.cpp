@@ -160,7 +160,9 @@ TEST(BathyDialogsProgram, ThePortLimitTakesWhatTheDialogsRuleAllows) {
         p.MaxSwath = k.maxSwath;
         program.bathymetry().setParameters(p);
         program.binning().swathLimitPort.store(10.0f);
-        if (!frame->children().isOpen(k.row)) ASSERT_TRUE(frame->triggerCommand(k.command));
+        if (!frame->children().isOpen(k.row)) {
+            ASSERT_TRUE(frame->triggerCommand(k.command));
+        }
         auto* dialog = dynamic_cast<ui::ModelessConfigDialog*>(frame->children().window(k.row));
         ASSERT_NE(dialog, nullptr);
         dialog->refresh();

@@ -187,8 +187,9 @@ TEST_F(RecordingDialogsProgramTest, ThePrinterPortSaysWhyItRefusesAndTheSamePort
         dialog->refresh();
         EXPECT_FALSE(handedOver()) << "the printer in force is left as it is";
         EXPECT_EQ(program.printer().handedOver().BasePort, chart.port());
-        if (e.box == port)
+        if (e.box == port) {
             EXPECT_EQ(port->text(), inForce) << "the port in force, not what was refused";
+        }
         const std::optional<QString> word = test::noteBeside(*e.box);
         if (e.word) {
             ASSERT_TRUE(word);
