@@ -2,14 +2,16 @@
 // sonar's rate: the stand-in for Quorvane's side feeds the engine object 30 pings a second,
 // each of 32 element messages of 3,334 I/Q samples (a 25 m range at 100 kHz element
 // sampling), for 60 seconds (1,800 pings), the whole process held to four cores (the first four
-// it may use, or the list in QV_BENCH_CPUS, e.g. "0-3"). Run with the default multipath
-// suppression (3 SNR improvement levels, /3) and with the costliest (5 levels, /5). Printed
-// beside the sonar's need ("need msgs/s", 960, about 13 MB/s):
+// it may use, or the list in QV_BENCH_CPUS, e.g. "0-3"). Run with 1, 3 (the default) and 5 SNR
+// improvement levels of the multipath suppression (/1, /3, /5); after the runs the costliest is
+// named by what each cost ("engine ms a ping"), not by its number. Printed beside the sonar's
+// need ("need msgs/s", 960, about 13 MB/s):
 //  - "msgs/s per core": element messages per CPU-second the engine spent, the stand-in's CPU
 //    (its serving thread and the feeding loop of this main thread) counted apart as "stand-in
 //    cores";
 //  - "process cores": every thread of the process over the run, the stand-in's included (what
 //    a look at the process from outside sees);
+//  - "engine ms a ping": the engine's CPU time per ping (the stand-in's apart);
 //  - "cores for the need": the cores the whole process takes at that rate, at most 4 (goal);
 //  - "queue-full drops": messages any queue refused (worker queues, output link);
 //  - "p99 latency ms" and "max latency ms": from the last element of a ping sent to the
@@ -47,6 +49,12 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+// What a ping cost the engine at each number of SNR improvement levels run.
+std::map<int64_t, double>& msPerPingByLevels() {
+    static std::map<int64_t, double> costs;
+    return costs;
+}
 using qv::standin::EnginePort;
 
 constexpr double kPingsPerSecond = 30.0;
@@ -205,6 +213,11 @@ void BM_EngineAtSonarRate(benchmark::State& state) {
         state.counters["need msgs/s"] = kNeedMessagesPerSecond;
         state.counters["fed msgs/s"] = messages / wall;
         state.counters["msgs/s per core"] = messages / cpu;
+        if (sent > 0) {
+            const double msPerPing = 1000.0 * cpu / sent;
+            state.counters["engine ms a ping"] = msPerPing;
+            msPerPingByLevels()[state.range(0)] = msPerPing;
+        }
         state.counters["process cores"] = processCpu / wall;
         state.counters["cores for the need"] = kNeedMessagesPerSecond / (messages / processCpu);
         state.counters["stand-in cores"] = standinCpu / wall;
@@ -221,7 +234,7 @@ void BM_EngineAtSonarRate(benchmark::State& state) {
     peer.stop();
     std::filesystem::remove_all(folder);
 }
-BENCHMARK(BM_EngineAtSonarRate)->Arg(3)->Arg(5)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(BM_EngineAtSonarRate)->Arg(1)->Arg(3)->Arg(5)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
 }  // namespace
 
@@ -230,5 +243,18 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    const auto& costs = msPerPingByLevels();
+    if (costs.size() > 1) {
+        const auto costliest =
+            std::max_element(costs.begin(), costs.end(), [](const auto& a, const auto& b) { return a.second < b.second; });
+        std::printf("costliest multipath suppression: %lld SNR improvement levels, %.1f engine ms a ping (",
+                    static_cast<long long>(costliest->first), costliest->second);
+        const char* separator = "";
+        for (const auto& [levels, ms] : costs) {
+            std::printf("%s%lld levels %.1f", separator, static_cast<long long>(levels), ms);
+            separator = ", ";
+        }
+        std::printf(")\n");
+    }
     return 0;
 }
