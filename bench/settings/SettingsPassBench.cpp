@@ -1,7 +1,8 @@
 // A whole Save Configuration beside one durable write of the same bytes (temporary file, data
 // sync, rename). The goal: the pass at least half as fast as that one write, printed by name
 // as write_over_pass (one write's time over the pass's time; 1 means the pass costs no more
-// than writing its bytes once).
+// than writing its bytes once). Beside it, pass_beyond_write_us: the pass's own cost in
+// microseconds beyond its one write, which does not move with the disk's sync time.
 //
 // Two cases: a synthetic configuration the size of the program's own (about two thousand keys
 // in a few dozen sections, every value changed each round), and the program's real Save
@@ -61,6 +62,9 @@ void report(benchmark::State& state, Clock::duration passTime, Clock::duration w
     state.counters["save_pass_us"] = pass;
     state.counters["one_write_us"] = write;
     state.counters["write_over_pass"] = write / pass;
+    // What the pass costs beyond its one write: the ratio rises and falls with the disk's
+    // sync time, this does not.
+    state.counters["pass_beyond_write_us"] = pass - write;
     state.counters["load 1 min"] = loadAverage();
 }
 
