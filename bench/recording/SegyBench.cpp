@@ -19,8 +19,9 @@
 // (the writer as it records over the write of its own bytes flushed as the recorder flushes:
 // the goal's ratio, "goal ratio" 0.8; a writer that converts every sample cannot beat the
 // write of its result), "ratio to plain write" (over the same write without the flushes: the
-// disk's share, not the writer's) and "ratio to segyio" (the writer without the flush over
-// segyio).
+// disk's share, not the writer's), "writer without flush to plain write" (the like-for-like
+// pair: neither flushes, so it is the writer's own work over the write of its bytes) and
+// "ratio to segyio" (the writer without the flush over segyio).
 //
 // Reading: the writer's file of 1,000 traces read back by the playback's SEG-Y reader
 // (SegyStreamReader over a PlaybackFile: each trace's header fields and its samples as IEEE
@@ -201,6 +202,8 @@ void BM_SegyTraceBesideSegyioAndPlainWrites(benchmark::State& state) {
     state.counters["goal ratio"] = kGoalRatio;
     state.counters["ratio to same-durability write"] = baselines.durableSeconds / writerSeconds;
     state.counters["ratio to segyio"] = segyioSeconds / unflushedSeconds;
+    // Like for like: neither flushes to disk, so what is left is the writer's own work.
+    state.counters["writer without flush to plain write"] = baselines.plainSeconds / unflushedSeconds;
 }
 
 BENCHMARK(BM_SegyTraceBesideSegyioAndPlainWrites)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(3.0);
