@@ -253,6 +253,12 @@ protected:
                 // The connect sequence (queries, one tick, the whole configuration) is over.
                 if (!traits.remoteTopside) {
                     EXPECT_TRUE(waitProcessing([&] { return program.sonar()->connection() == SonarConnection::Configured; }));
+                    // The sonar's array choices are in and the frame's update has put "Hydrophone
+                    // &Selection" on the menu where the type has it: every run walks the same
+                    // windows, however late the choices arrived.
+                    const int choices = static_cast<int>(sonar.model().options().arrayChoices.size());
+                    EXPECT_TRUE(waitProcessing([&] { return program.sonar()->getArrayChoiceCount() == choices; }));
+                    program.mainFrame()->updateOnTick();
                 }
                 seen = settle(program, sonar);
                 const std::vector<standin::ReceivedMessage> received = sonar.received(standin::SonarPort::Command);
@@ -414,7 +420,13 @@ TEST_P(WindowEndingsProgramTest, EscapeAndTheCloseBoxEndEveryWindowAsItsDoneOrCa
     ASSERT_FALSE(reference.empty());
     for (size_t e = 1; e < std::size(kEndings); ++e) {
         SCOPED_TRACE(nameOf(kEndings[e]));
-        ASSERT_EQ(runs[e].size(), reference.size());
+        // The windows walked, by name: a window missing from one run is named.
+        auto windows = [](const std::vector<Turn>& run) {
+            std::vector<std::string> names;
+            for (const Turn& t : run) names.push_back(t.window);
+            return names;
+        };
+        ASSERT_EQ(windows(runs[e]), windows(reference));
         for (size_t t = 0; t < reference.size(); ++t) {
             const Turn& want = reference[t];
             const Turn& got = runs[e][t];
