@@ -20,6 +20,8 @@
 // every ratio is of a bus round and its baselines measured one right after the other, and is
 // printed as the median of the repetitions under its name and its range under "<name> min" and
 // "<name> max", with the machine's load ("load 1 min" at the start, "load 1 min at end").
+// "worker CPU us per message" is what the bus's worker spends on each message (its observers'
+// calls, the hand-over and the freeing of the block), which the machine's load hardly changes.
 //
 // The bus runs as in the program, under its heap policy (platform::keepFreedMemoryForReuse):
 // without it every freed ping gives the top of the heap back to the system and the next one
@@ -43,6 +45,7 @@
 #include <vector>
 
 #include "bench/support/Spread.h"
+#include "bench/support/ThreadCpu.h"
 #include "common/messages/MessageTypes.h"
 #include "common/messages/SonarDataHeader.h"
 #include "core/bus/BusWakeBatch.h"
@@ -216,6 +219,11 @@ private:
 
 constexpr int kRepetitions = 9;
 
+// CPU seconds of the bus's worker thread so far.
+double workerCpuSeconds() {
+    return bench::threadCpuSeconds([](const std::string& name, long) { return name == "benchBus"; });
+}
+
 // Megabytes a second of kMessagesPerIteration messages in `seconds`.
 double megabytesPerSecond(double seconds) {
     return double{kMessagesPerIteration} * kMessageBytes / seconds / 1e6;
@@ -235,6 +243,7 @@ void BM_BusBesideMemcpyOutOfCache(benchmark::State& state) {
         platform::keepFreedMemoryForReuse();
 
         double busSeconds = 0;
+        const double workerBefore = workerCpuSeconds();
         for (int r = 0; r < kRepetitions; ++r) {
             double bus = 0, cold = 0, recycled = 0, busCached = 0, copyCached = 0;
             const std::function<void()> runs[] = {
@@ -253,6 +262,9 @@ void BM_BusBesideMemcpyOutOfCache(benchmark::State& state) {
             cached.push_back(copyCached / busCached);
         }
         state.SetIterationTime(busSeconds);
+        // Two bus rounds a repetition; the worker sleeps while the baselines run.
+        const double messages = 2.0 * kRepetitions * kMessagesPerIteration;
+        state.counters["worker CPU us per message"] = (workerCpuSeconds() - workerBefore) / messages * 1e6;
     }
     bench::setSpread(state, "bus MB/s", busRates);
     bench::setSpread(state, "memcpy out of cache MB/s", copyRates);
