@@ -20,8 +20,10 @@
 // every ratio is of a bus round and its baselines measured one right after the other, and is
 // printed as the median of the repetitions under its name and its range under "<name> min" and
 // "<name> max", with the machine's load ("load 1 min" at the start, "load 1 min at end").
-// "worker CPU us per message" is what the bus's worker spends on each message (its observers'
-// calls, the hand-over and the freeing of the block), which the machine's load hardly changes.
+// "worker CPU us per message" is the CPU time the bus's worker spends on each message of the
+// bus rounds (its observers' calls, taking the message, freeing the block, and going to sleep
+// and waking for each burst), a figure of the bus alone where the wall-clock ratios also carry
+// the rest of the machine's work.
 //
 // The bus runs as in the program, under its heap policy (platform::keepFreedMemoryForReuse):
 // without it every freed ping gives the top of the heap back to the system and the next one
