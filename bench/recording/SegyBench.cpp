@@ -26,10 +26,13 @@
 // Reading: the writer's file of 1,000 traces read back by the playback's SEG-Y reader
 // (SegyStreamReader over a PlaybackFile: each trace's header fields and its samples as IEEE
 // floats in a new sonar data message, as playback hands it on) beside a bare read() of the same
-// file's bytes, one call a trace, and segyio reading the same file (per trace
-// segy_traceheader, segy_readtrace and segy_to_native into floats), in turn as the writing
-// half, the file in the page cache for all. Prints traces per second of each, "ratio to bare
-// read" (the goal's ratio, "goal ratio" 0.8) and "ratio to segyio read".
+// file's bytes into one buffer of the reader's own size (256 KB a call, as the reader's file
+// reads: like for like), and segyio reading the same file (per trace segy_traceheader,
+// segy_readtrace and segy_to_native into floats), in turn as the writing half, the file in the
+// page cache for all. Prints traces per second of each, "ratio to bare read" (the goal's ratio,
+// "goal ratio" 0.8; the reader converts every sample, so it cannot beat the bare read), its
+// median and range over the iterations ("ratio to bare read per iteration", "... min", "...
+// max"), "ratio to segyio read", and the machine's load ("load 1 min", "load 1 min at end").
 
 #include <benchmark/benchmark.h>
 #include <segyio/segy.h>
@@ -46,6 +49,7 @@
 #include "core/bus/MessageProcessor.h"
 #include "core/settings/StorageIF.h"
 #include "bench/recording/RecordBenchSupport.h"
+#include "bench/support/Spread.h"
 #include "recording/playback/PlaybackSource.h"
 #include "recording/playback/SegyStreamReader.h"
 #include "recording/processor/StorageDataProcessor.h"
@@ -254,22 +258,26 @@ int segyioRead(const std::string& path, float& checksum) {
     return traces;
 }
 
-// The file's bytes with read(), one call a trace after the file header; how many traces, -1 on
-// a failure.
-int bareRead(const std::string& path, uint64_t& checksum) {
+// The file's bytes with read() into one buffer as the playback file reads them, the same
+// number of bytes a call (qv::PlaybackFile::kBufferSize), so the baseline pays for as many calls
+// as the reader does; how many bytes, -1 on a failure.
+int64_t bareRead(const std::string& path, uint64_t& checksum) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return -1;
-    std::vector<uint8_t> buffer(kTraceBytes);
-    int traces = -1;
-    if (::read(fd, buffer.data(), kFileHeaderBytes) == static_cast<ssize_t>(kFileHeaderBytes)) {
-        traces = 0;
-        while (::read(fd, buffer.data(), kTraceBytes) == static_cast<ssize_t>(kTraceBytes)) {
-            checksum += buffer.back();
-            ++traces;
+    std::vector<uint8_t> buffer(qv::PlaybackFile::kBufferSize);
+    int64_t bytes = 0;
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer.data(), buffer.size());
+        if (n < 0) {
+            bytes = -1;
+            break;
         }
+        if (n == 0) break;
+        checksum += buffer[static_cast<size_t>(n) - 1];
+        bytes += n;
     }
     ::close(fd);
-    return traces;
+    return bytes;
 }
 
 void BM_SegyReadBesideSegyio(benchmark::State& state) {
@@ -280,8 +288,12 @@ void BM_SegyReadBesideSegyio(benchmark::State& state) {
     qv::sonarDataHeader(*ping)->sampleInterval = kIntervalUs * 1000;
     recorder.record("Read", *ping);
     const std::string path = (folder / "Read.sgy").string();
+    const size_t expected = kFileHeaderBytes + kTracesPerIteration * kTraceBytes;
+    state.counters["load 1 min"] = loadAverage();
 
     double readerSeconds = 0, segyioSeconds = 0, bareSeconds = 0;
+    double bare = 0;
+    std::vector<double> bareRatios;  // each iteration's, the reader and the bare read of that iteration
     float readerSum = 0, segyioSum = 0;
     uint64_t bareSum = 0;
     double read = 0;
@@ -299,8 +311,9 @@ void BM_SegyReadBesideSegyio(benchmark::State& state) {
         },
         [&] {
             const auto t0 = Clock::now();
-            if (bareRead(path, bareSum) != kTracesPerIteration) state.SkipWithError("the bare read failed");
-            bareSeconds += secondsSince(t0);
+            if (bareRead(path, bareSum) != static_cast<int64_t>(expected)) state.SkipWithError("the bare read failed");
+            bare = secondsSince(t0);
+            bareSeconds += bare;
         },
     };
     size_t first = 0;
@@ -308,6 +321,7 @@ void BM_SegyReadBesideSegyio(benchmark::State& state) {
         for (size_t i = 0; i < std::size(runs); ++i) runs[(first + i) % std::size(runs)]();
         first = (first + 1) % std::size(runs);
         state.SetIterationTime(read);
+        bareRatios.push_back(bare / read);
     }
     benchmark::DoNotOptimize(bareSum);
     std::filesystem::remove_all(folder);
@@ -321,6 +335,8 @@ void BM_SegyReadBesideSegyio(benchmark::State& state) {
     state.counters["ratio to bare read"] = bareSeconds / readerSeconds;
     state.counters["goal ratio"] = kGoalRatio;
     state.counters["ratio to segyio read"] = segyioSeconds / readerSeconds;
+    setSpread(state, "ratio to bare read per iteration", bareRatios);
+    state.counters["load 1 min at end"] = loadAverage();
 }
 
 BENCHMARK(BM_SegyReadBesideSegyio)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(3.0);

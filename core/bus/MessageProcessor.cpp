@@ -127,8 +127,8 @@ bool MessageProcessor::addObserver(MessageObserver* observer, ObserverRole role)
     if (observer == nullptr) return false;
     std::lock_guard lock(observerMutex_);
     if (role == ObserverRole::Taker) {
-        if (taker_ != nullptr) return false;
-        taker_ = observer;
+        if (taker_.load() != nullptr) return false;
+        taker_.store(observer);
     }
     if (dispatchDepth_ > 0 && dispatchingThread_ != std::this_thread::get_id())
         addedDuringDispatch_.push_back(observer);
@@ -145,7 +145,7 @@ void MessageProcessor::removeObserver(MessageObserver* observer) {
         auto added = std::find(addedDuringDispatch_.begin(), addedDuringDispatch_.end(), observer);
         if (added != addedDuringDispatch_.end()) {
             addedDuringDispatch_.erase(added);
-            if (taker_ == observer) taker_ = nullptr;
+            if (taker_.load() == observer) taker_.store(nullptr);
             return;
         }
         // The dispatch in progress may be calling it: wait for its end (the next dispatch
@@ -157,7 +157,7 @@ void MessageProcessor::removeObserver(MessageObserver* observer) {
     }
     auto it = std::find(observers_.begin(), observers_.end(), observer);
     if (it == observers_.end()) return;
-    if (taker_ == observer) taker_ = nullptr;
+    if (taker_.load() == observer) taker_.store(nullptr);
     if (dispatchDepth_ > 0) {
         // Called from inside an observer on the dispatching thread: the passes in progress
         // walk the list by index, so leave a hole and close it when the dispatch ends.
@@ -214,15 +214,12 @@ private:
 
 template <class Call>
 void MessageProcessor::eachObserver(Call&& call, bool skipTaker) {
-    // Indexes, not iterators: an observer may add to the list from inside its call.
-    for (std::size_t i = 0;; ++i) {
-        MessageObserver* o = nullptr;
-        {
-            std::lock_guard lock(observerMutex_);
-            if (i >= observers_.size()) return;
-            o = observers_[i];
-            if (skipTaker && o == taker_) o = nullptr;
-        }
+    // Without the lock: while this dispatch lasts no other thread changes the list (see
+    // observerMutex_), and this thread's own changes come in order with the walk. Indexes, not
+    // iterators: an observer may add to the list from inside its call.
+    for (std::size_t i = 0; i < observers_.size(); ++i) {
+        MessageObserver* o = observers_[i];
+        if (skipTaker && o == taker_.load()) o = nullptr;
         if (o) call(*o);
     }
 }
@@ -249,7 +246,8 @@ void MessageProcessor::dispatch(SonarMessagePtr message, int32_t source, int32_t
     MessageObserver* taker = nullptr;
     {
         std::lock_guard lock(observerMutex_);
-        if (std::find(observers_.begin(), observers_.end(), taker_) != observers_.end()) taker = taker_;
+        MessageObserver* const registered = taker_.load();
+        if (std::find(observers_.begin(), observers_.end(), registered) != observers_.end()) taker = registered;
     }
     if (taker) taker->takeOver(std::move(message), source, extra);
 }

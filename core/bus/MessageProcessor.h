@@ -133,13 +133,15 @@ private:
 
     // Guards the observer list and the dispatch in progress, and is never held while an
     // observer runs. During a dispatch only its own thread changes observers_ (so the passes
-    // can walk it by index); another thread's addition waits in addedDuringDispatch_, another
-    // thread's removal waits for the end of the dispatch (and the next one waits for it).
+    // walk it by index, without the lock); another thread's addition waits in
+    // addedDuringDispatch_, another thread's removal waits for the end of the dispatch (and the
+    // next one waits for it). taker_ is changed under the lock, by any thread at any time, and
+    // read by the passes without it.
     mutable std::mutex observerMutex_;
     std::condition_variable dispatchEnded_;
     std::vector<MessageObserver*> observers_;  // registration order; null = removed mid-dispatch
     std::vector<MessageObserver*> addedDuringDispatch_;
-    MessageObserver* taker_ = nullptr;  // also in observers_ (or addedDuringDispatch_)
+    std::atomic<MessageObserver*> taker_{nullptr};  // also in observers_ (or addedDuringDispatch_)
     int dispatchDepth_ = 0;
     std::thread::id dispatchingThread_{};
     int removersWaiting_ = 0;

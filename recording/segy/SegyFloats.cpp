@@ -36,19 +36,22 @@ inline uint32_t ieeeBitsToIbmBits(uint32_t bits) {
 }
 
 // The IEEE bits of an IBM word, without branches (the conversion loop runs as vector code).
-// The 24-bit fraction converts exactly to a float, which normalises it; the exponents then add.
-// A value below the smallest normal float becomes zero and one above the largest float
-// infinity, both with the word's sign.
+// The 24-bit fraction converts exactly to a float, which normalises it; the exponents then add:
+// m x 16^(e - 64) x 2^-24 is the float's exponent field plus 4e - 280, added to the float's
+// bits, where the field's nine bits up to the sign hold the sum modulo 512 (it lies within
+// -133 and 378, so a sum below 1 and one above 254 stay apart from the normal ones). A value
+// below the smallest normal float becomes zero and one above the largest float infinity, both
+// with the word's sign: with a normalised fraction (the float's exponent field 147 to 150) the
+// sum exceeds 254 exactly when e is 97 or more.
 inline uint32_t ibmBitsToIeeeBits(uint32_t word) {
-    const uint32_t sign = word & 0x80000000u;
     const uint32_t m = word & 0xFFFFFFu;
     const uint32_t f = std::bit_cast<uint32_t>(static_cast<float>(static_cast<int32_t>(m)));
-    // m x 16^(e - 64) x 2^-24: the float's exponent field plus 4e - 280.
-    const int32_t exponent = static_cast<int32_t>(f >> 23) + 4 * static_cast<int32_t>((word >> 24) & 0x7F) - 280;
-    const uint32_t finite = sign | (static_cast<uint32_t>(exponent) << 23) | (f & 0x7FFFFFu);
-    const uint32_t inRange = exponent <= 0 ? sign : exponent >= 255 ? sign | 0x7F800000u : finite;
+    const uint32_t e = word & 0x7F000000u;  // e << 24
+    const uint32_t sum = f + (e << 1) - (280u << 23);
+    const uint32_t beyond = e >= (97u << 24) ? 0x7F800000u : 0u;
+    const uint32_t magnitude = sum - (1u << 23) < (254u << 23) ? sum : beyond;
     // Unnormalised (the top four fraction bits 0): zero.
-    return (m & 0xF00000u) == 0 ? 0u : inRange;
+    return (m & 0xF00000u) == 0 ? 0u : (word & 0x80000000u) | magnitude;
 }
 
 }  // namespace

@@ -56,6 +56,56 @@ TEST(SegyFloats, IbmConversionBothWays) {
     EXPECT_EQ(words, (std::vector<uint8_t>{4, 3, 2, 1, 8, 7, 6, 5}));
 }
 
+// The IBM numbers at the edges of single precision, one word at a time and through the loop
+// over stored big-endian words (its vector code), with the sign of each kept.
+TEST(SegyFloats, IbmEdgesOfSinglePrecision) {
+    constexpr float kInf = std::numeric_limits<float>::infinity();
+    struct Case {
+        uint32_t ibm;
+        float value;
+    };
+    const std::vector<Case> cases = {
+        {0x60FFFFFF, std::numeric_limits<float>::max()},  // (1 - 2^-24) x 16^32: the largest float
+        {0x60100000, 0x1p124f},
+        {0x61100000, kInf},  // 16^33 / 16 = 2^128: one beyond
+        {0x7F100000, kInf},
+        {0x21400000, std::numeric_limits<float>::min()},  // 1/4 x 16^-31 = 2^-126: the least normal
+        {0x21FFFFFF, 0x1.fffffep-125f},
+        {0x21200000, 0.0f},  // 2^-127: below the normal floats, not a denormal
+        {0x21100000, 0.0f},
+        {0x20FFFFFF, 0.0f},
+        {0x40100000, 0x1p-4f},
+        {0x41100000, 1.0f},
+        {0x41000000, 0.0f},  // no fraction at all
+        {0x410FFFFF, 0.0f},  // unnormalised
+    };
+    std::vector<uint8_t> stored;
+    std::vector<float> expected;
+    for (const Case& c : cases) {
+        for (const uint32_t sign : {0u, 0x80000000u}) {
+            const uint32_t word = c.ibm | sign;
+            // An unnormalised word is +0 whatever its sign; every other keeps the sign.
+            const bool unnormalised = (word & 0xF00000u) == 0;
+            const float want = sign != 0 && !unnormalised ? -c.value : c.value;
+            EXPECT_EQ(std::bit_cast<uint32_t>(ibmToIeee(word)), std::bit_cast<uint32_t>(want)) << std::hex << word;
+            for (int shift = 24; shift >= 0; shift -= 8) stored.push_back(static_cast<uint8_t>(word >> shift));
+            expected.push_back(want);
+        }
+    }
+    // Enough words for the loop's vector body and its remainder.
+    const std::vector<uint8_t> storedOnce = stored;
+    const std::vector<float> expectedOnce = expected;
+    while (expected.size() < 70) {
+        stored.insert(stored.end(), storedOnce.begin(), storedOnce.end());
+        expected.insert(expected.end(), expectedOnce.begin(), expectedOnce.end());
+    }
+    std::vector<float> converted(expected.size());
+    ibmToIeeeFloats(stored.data(), converted.data(), converted.size());
+    for (size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(std::bit_cast<uint32_t>(converted[i]), std::bit_cast<uint32_t>(expected[i])) << i;
+    }
+}
+
 SonarDataHeader headerFor(uint32_t startDepth, uint32_t intervalNs) {
     SonarDataHeader h{};
     h.startDepth = startDepth;
