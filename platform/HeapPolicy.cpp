@@ -1,6 +1,12 @@
 #include "platform/HeapPolicy.h"
 
+#include <fcntl.h>
 #include <malloc.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdint>
+#include <cstdio>
 
 namespace qv::platform {
 
@@ -17,6 +23,29 @@ constexpr int kHeaps = 1;
 // What returnFreedMemory leaves free at the top of the heap: the next few pings. More would
 // show as resident memory that swings with where the top stood at the moment of the return.
 constexpr size_t kHeapReserve = 1 << 20;
+// What the resident memory may grow by between two returns before freed memory goes back: the
+// blocks of the pings in flight between the links, the buses and the recorder, which the stream
+// reuses at once, stay. A return walks every free block of the heap and hands back each page it
+// covers (an madvise call apiece, every one flushing the mappings of every core the program's
+// threads ran on), and the stream then faults each of those pages in again, zeroed, on the ping
+// path. What a burst leaves behind is far more than this.
+constexpr int64_t kFreeKeptForReuse = 32 << 20;
+
+// The resident memory after the last return (or the last growth that was memory in use).
+std::atomic<int64_t> gResidentAfterReturn{0};
+
+int64_t residentBytes() {
+    const int fd = ::open("/proc/self/statm", O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return -1;
+    char text[128];
+    const ssize_t n = ::read(fd, text, sizeof text - 1);
+    ::close(fd);
+    if (n <= 0) return -1;
+    text[n] = 0;
+    long long size = 0, resident = 0;
+    if (std::sscanf(text, "%lld %lld", &size, &resident) != 2) return -1;
+    return resident * ::sysconf(_SC_PAGESIZE);
+}
 }  // namespace
 
 void keepFreedMemoryForReuse() {
@@ -25,6 +54,18 @@ void keepFreedMemoryForReuse() {
     ::mallopt(M_ARENA_MAX, kHeaps);
 }
 
-void returnFreedMemory() { ::malloc_trim(kHeapReserve); }
+bool returnFreedMemory() {
+    const int64_t resident = residentBytes();
+    // Not known: every return goes ahead, as it would without the bound.
+    if (resident >= 0 && resident - gResidentAfterReturn.load() < kFreeKeptForReuse) return false;
+    if (resident >= 0 && ::mallinfo2().fordblks < static_cast<size_t>(kFreeKeptForReuse)) {
+        // The growth is memory in use (the waterfalls' rings filling): nothing worth a return.
+        gResidentAfterReturn.store(resident);
+        return false;
+    }
+    ::malloc_trim(kHeapReserve);
+    gResidentAfterReturn.store(residentBytes());
+    return true;
+}
 
 }  // namespace qv::platform

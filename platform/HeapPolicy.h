@@ -11,8 +11,9 @@
 // What a burst leaves behind (a queue that filled while a disk stalled, say) would then stay
 // with the process for good, spread over the heaps of the threads that made the blocks, and
 // every larger burst would raise the resident memory a step further. A long-running program
-// calls returnFreedMemory every few seconds: the free pages of every heap go back to the
-// system beyond a small reserve, so the resident memory follows what is in use.
+// calls returnFreedMemory every few seconds: once more lies free than the pings in flight need,
+// the free pages of the heap go back to the system beyond a small reserve, so the resident
+// memory follows what is in use; the few megabytes a steady stream reuses stay where they are.
 
 #include <chrono>
 
@@ -20,9 +21,10 @@ namespace qv::platform {
 
 void keepFreedMemoryForReuse();
 
-// Gives the free pages of the heap back to the system, keeping a small reserve at its top.
-// Safe from any thread; takes the heap's lock while it runs.
-void returnFreedMemory();
+// Gives the free pages of the heap back to the system, keeping a small reserve at its top, when
+// more lies free than a steady stream reuses (true); otherwise leaves them (false). Safe from
+// any thread; takes the heap's lock while it runs.
+bool returnFreedMemory();
 
 // How often a long-running program returns freed memory: rarely enough that the pages a
 // stream reuses many times a second stay, often enough that a burst's pages do not.
