@@ -23,7 +23,8 @@ namespace {
 // The ping numbers each kind holds, by subsystem.
 using PingsBySubsystem = std::map<int, std::set<uint32_t>>;
 
-PingsBySubsystem okdPings(const std::string& path) {
+// The own-format file's pings, and how many messages it holds of each (subsystem, ping).
+PingsBySubsystem okdPings(const std::string& path, std::map<std::pair<int, uint32_t>, int>& messages) {
     PingsBySubsystem pings;
     const std::vector<uint8_t> bytes = readBytes(path);
     const Walk walk = walkOkd(bytes);
@@ -33,6 +34,7 @@ PingsBySubsystem okdPings(const std::string& path) {
         uint32_t ping = 0;
         std::memcpy(&ping, bytes.data() + r.offset + kMessageHeaderSize + 8, sizeof ping);
         pings[r.subsystem].insert(ping);
+        ++messages[{r.subsystem, ping}];
     }
     return pings;
 }
@@ -60,6 +62,8 @@ struct LoadCase {
     bool pairs;
     std::vector<SubsystemEnd> ends;
 };
+
+void PrintTo(const LoadCase& c, std::ostream* os) { *os << c.name; }
 
 constexpr uint32_t kPings = 60;
 constexpr uint32_t kTakenBeforeStop = 20;
@@ -126,7 +130,10 @@ TEST_P(StopUnderLoadTest, EveryKindEndsAtThePingTheRecordingStoppedAt) {
     drain();
     bus.step();
 
-    const PingsBySubsystem okd = okdPings(folder + "/Line.okd");
+    std::map<std::pair<int, uint32_t>, int> messages;
+    const PingsBySubsystem okd = okdPings(folder + "/Line.okd", messages);
+    for (const auto& [ping, count] : messages)
+        EXPECT_EQ(count, c.pairs ? 2 : 1) << "no ping ends half written: subsystem " << ping.first << " ping " << ping.second;
     uint64_t inOkd = 0;
     for (const SubsystemEnd& end : c.ends) {
         SCOPED_TRACE(end.subsystem);
