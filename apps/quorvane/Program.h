@@ -176,6 +176,7 @@ public:
     // What became of the pings on the displayBus at the recorder.
     StorageDataProcessor::PingCounts recordedPings() const { return recorder_.pingCounts(); }
     std::string lastRecordFiles() const { return recorder_.lastRecordFiles(); }
+    std::vector<StorageDataProcessor::RecordingEnd> recordingEnds() const { return recorder_.recordingEnds(); }
     // Recording was still on when the exit sequence stopped it.
     bool recordingAtExit() const { return recordingAtExit_; }
     // What the waterfalls drew over the run (see DisplayWindowAssembly::waterfallLines), kept

@@ -14,6 +14,7 @@ namespace qv {
 StorageDataProcessor::StorageDataProcessor(StorageIF& storage, MessageProcessor& displayBus,
                                            const RecordingContext& context, PendingFlush::Sync sync)
     : storage_(storage), displayBus_(displayBus), context_(context), sync_(std::move(sync)) {
+    for (std::atomic<int64_t>& ping : lastRecorded_) ping.store(kNoPing);
     displayBus_.addObserver(this);
 }
 
@@ -51,6 +52,9 @@ void StorageDataProcessor::applyControlChanges() {
     if (effects.recordingRestarted) {
         router_.recordingIdle();
         if (markedRouter_ != nullptr) markedRouter_->recordingIdle();
+        if (writer_.recording()) {
+            for (std::atomic<int64_t>& ping : lastRecorded_) ping.store(kNoPing);
+        }
     }
     carryOut(effects);
 }
@@ -105,6 +109,8 @@ void StorageDataProcessor::handleMessage(const SonarMessage& message, int32_t so
             const bool failed = writer_.recordError();
             (failed ? pingsLostToRecordError_ : pingsRecorded_).fetch_add(1);
             if (!failed && held) ++heldPings_;
+            uint32_t ping = 0;
+            if (!failed && PingTally::pingNumber(message, ping)) lastRecorded_[subsystem].store(ping);
         } else if (newPing && made && recording && taken && !writer_.recordError()) {
             madeRecorded_.fetch_add(1);
             if (held) ++heldMade_;
@@ -185,6 +191,15 @@ StorageDataProcessor::PingCounts StorageDataProcessor::pingCounts() const {
     return PingCounts{pingsRecorded_.load(), pingsBeforeRecording_.load(), pingsAfterRecording_.load(),
                       pingsNotTaken_.load(), pingsLostToRecordError_.load(), elementsNotTaken_.load(),
                       madeRecorded_.load()};
+}
+
+std::vector<StorageDataProcessor::RecordingEnd> StorageDataProcessor::recordingEnds() const {
+    std::vector<RecordingEnd> ends;
+    for (size_t s = 0; s < lastRecorded_.size(); ++s) {
+        const int64_t ping = lastRecorded_[s].load();
+        if (ping != kNoPing) ends.push_back({static_cast<uint8_t>(s), static_cast<uint32_t>(ping)});
+    }
+    return ends;
 }
 
 std::string StorageDataProcessor::lastRecordFiles() const { return lastRecordFiles_.read(); }

@@ -24,11 +24,13 @@
 // the bus at once; its passes do nothing until a control record is in force (loaded or set).
 // The destructor leaves the bus (waiting for a pass in progress) and closes its files.
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <memory>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "common/messages/PingTally.h"
 #include "common/sync/Guarded.h"
@@ -90,6 +92,14 @@ public:
         uint64_t madeRecorded = 0;
     };
     PingCounts pingCounts() const;
+    // The last ping recorded of each subsystem in the last recording: as every kind of a set is
+    // written in one batch per message, the ping at which each kind that takes the subsystem
+    // ends. Any thread; empty before any ping was recorded; kept after the recording stopped.
+    struct RecordingEnd {
+        uint8_t subsystem = 0;
+        uint32_t ping = 0;
+    };
+    std::vector<RecordingEnd> recordingEnds() const;
     // Any thread: the files of the last record set written (recordFilesText), kept after the
     // recording stopped; empty before any recording.
     std::string lastRecordFiles() const;
@@ -138,6 +148,9 @@ private:
     std::atomic<uint64_t> madeRecorded_{0};
     Guarded<std::string> lastRecordFiles_;
     std::atomic<uint64_t> pingsLostToRecordError_{0};
+    // The last ping recorded of each subsystem (kNoPing: none) in the last recording.
+    static constexpr int64_t kNoPing = -1;
+    std::array<std::atomic<int64_t>, 256> lastRecorded_;
     // Pings and made traces counted recorded whose records the writer still holds back, and
     // the writer's failures seen so far (the worker's own).
     uint64_t heldPings_ = 0;

@@ -134,6 +134,10 @@ TEST_P(StopUnderLoadTest, EveryKindEndsAtThePingTheRecordingStoppedAt) {
     const PingsBySubsystem okd = okdPings(folder + "/Line.okd", messages);
     for (const auto& [ping, count] : messages)
         EXPECT_EQ(count, c.pairs ? 2 : 1) << "no ping ends half written: subsystem " << ping.first << " ping " << ping.second;
+    // Where the closing report says the recording ended.
+    std::map<int, uint32_t> said;
+    for (const StorageDataProcessor::RecordingEnd& e : recorder->recordingEnds()) said[e.subsystem] = e.ping;
+    EXPECT_EQ(said.size(), c.ends.size());
     uint64_t inOkd = 0;
     for (const SubsystemEnd& end : c.ends) {
         SCOPED_TRACE(end.subsystem);
@@ -144,6 +148,7 @@ TEST_P(StopUnderLoadTest, EveryKindEndsAtThePingTheRecordingStoppedAt) {
         EXPECT_EQ(*own.rbegin(), end.lastPing);
         EXPECT_EQ(*inXtf.rbegin(), end.lastPing) << "both kinds end at the same ping";
         EXPECT_EQ(inXtf, own);
+        EXPECT_EQ(said[end.subsystem], end.lastPing);
         inOkd += own.size();
     }
     EXPECT_EQ(recorder->pingCounts().recorded, inOkd) << "the count recorded is what each kind holds";
