@@ -18,7 +18,8 @@ using ull = unsigned long long;
 }  // namespace
 
 std::vector<std::string> closingReport(const PingCounter& received, const StorageDataProcessor::PingCounts& recorded,
-                                       int64_t waterfallLines, bool recordingAtExit, const std::string& recordFiles) {
+                                       int64_t waterfallLines, bool recordingAtExit, const std::string& recordFiles,
+                                       const std::vector<StorageDataProcessor::RecordingEnd>& ends) {
     std::vector<std::string> lines;
     std::string bySubsystem;
     for (int s = 0; s < 256; ++s) {
@@ -75,6 +76,13 @@ std::vector<std::string> closingReport(const PingCounter& received, const Storag
     }
     lines.push_back(line);
     if (!recordFiles.empty()) lines.push_back("quorvane: the last record set: " + recordFiles);
+    if (!ends.empty() && recorded.recordError == 0) {
+        std::string at;
+        for (const StorageDataProcessor::RecordingEnd& end : ends) {
+            at += format("%ssubsystem %d ping %u", at.empty() ? "" : ", ", end.subsystem, end.ping);
+        }
+        lines.push_back("quorvane: every file kind of the last recording ends at the same ping: " + at);
+    }
     return lines;
 }
 

@@ -15,9 +15,13 @@
 namespace qv {
 
 // recordFiles: the files of the last record set (StorageDataProcessor::lastRecordFiles), named
-// on a line of their own when not empty.
+// on a line of their own when not empty. ends: the ping at which the last recording ended, by
+// subsystem (StorageDataProcessor::recordingEnds), which every file kind that takes the
+// subsystem ends at; said on a line of their own unless pings were lost to a record error
+// (the files then end where the error left them).
 std::vector<std::string> closingReport(const PingCounter& received, const StorageDataProcessor::PingCounts& recorded,
                                        int64_t waterfallLines, bool recordingAtExit,
-                                       const std::string& recordFiles = {});
+                                       const std::string& recordFiles = {},
+                                       const std::vector<StorageDataProcessor::RecordingEnd>& ends = {});
 
 }  // namespace qv

@@ -87,6 +87,7 @@ Program::Program(Options options)
     storage_.setSurveyTeamStore(&surveys_);
     recorder_.setStartRecordSource(&startRecords_);
     recorder_.addWriter(&xtfWriter_);
+    recorder_.setMarkedRouter(&xtfRoute_);
     recorder_.addWriter(&segyWriter_);
     // The survey system's sentences: its logging state starts and stops the recording, its
     // notes and latest status record reach the XTF files. The callbacks hold only what
@@ -524,8 +525,7 @@ DataProcessorServices Program::displayProcessing() {
                                  .sonarInputBus = &network_.sonarInputBus(),
                                  .bathyParameters = &bathyState_,
                                  .binner = &binner_,
-                                 .systemInfo = &systemInfo_.handler(),
-                                 .xtf = &xtfHandOver_};
+                                 .systemInfo = &systemInfo_.handler()};
 }
 
 DepthRule Program::programDepthRule() const {

@@ -103,7 +103,7 @@
 #include "recording/processor/StorageDataProcessor.h"
 #include "recording/segy/SegyTraceWriter.h"
 #include "recording/survey/SurveyRecordingControl.h"
-#include "recording/xtf/XtfHandOver.h"
+#include "recording/xtf/XtfRoute.h"
 #include "recording/xtf/XtfWriter.h"
 #include "recording/startrecords/OwnStartRecordSource.h"
 #include "ui/ModalRunner.h"
@@ -176,6 +176,7 @@ public:
     // What became of the pings on the displayBus at the recorder.
     StorageDataProcessor::PingCounts recordedPings() const { return recorder_.pingCounts(); }
     std::string lastRecordFiles() const { return recorder_.lastRecordFiles(); }
+    std::vector<StorageDataProcessor::RecordingEnd> recordingEnds() const { return recorder_.recordingEnds(); }
     // Recording was still on when the exit sequence stopped it.
     bool recordingAtExit() const { return recordingAtExit_; }
     // What the waterfalls drew over the run (see DisplayWindowAssembly::waterfallLines), kept
@@ -415,15 +416,16 @@ private:
     // The multi-pulse calibration beside the sonar controller on the commandBus replies.
     MultiPulseController multiPulse_{network_.commandBus(), sonarCommands_, app_};
 
-    // Recording with its own-format start records and its XTF and SEG-Y writers (made before
-    // the recorder that calls them), and playback of own-format and SEG-Y files.
+    // Recording with its own-format start records, its XTF and SEG-Y writers and the route of
+    // what the display processing marks for XTF (made before the recorder that calls them),
+    // and playback of own-format and SEG-Y files.
     ProgramRecordingContext recordingContext_{app_, sonar_, general_};
     OwnStartRecordSource startRecords_{&systemInfo_.records(), &navigation_.settings(), &bathyState_};
     ProgramXtfNeighbours xtfNeighbours_{app_, systemInfo_.store(), general_};
     XtfWriter xtfWriter_{xtfNeighbours_};
+    XtfRoute xtfRoute_{xtfNeighbours_};
     SegyTraceWriter segyWriter_;
     StorageDataProcessor recorder_{storage_, network_.displayBus(), recordingContext_};
-    XtfHandOver xtfHandOver_{recorder_, xtfNeighbours_};
     PlaybackProcessor playback_{storage_, network_.sonarInputBus(),
                                 PlaybackProcessor::Neighbours{.systemInfo = &systemInfo_.records(),
                                                               .bathy = &bathyState_,
@@ -442,7 +444,7 @@ private:
     config::SubsystemRegistration captureEntry_{table_, config::SubsystemId::ImageCaptureSettings, capture_};
 
     // Display processing: the sonarInputBus stream into the display data queues and the
-    // displayBus; it hands the XTF writer its pairs and traces, so it comes after the recorder.
+    // displayBus, where it marks the pairs and traces the XTF kinds take.
     // It bins the engine's sounding pairs with the one kernel that lives as long as it. The
     // coverage mapper link, and the coverage records the display processing hands it, come
     // before it.

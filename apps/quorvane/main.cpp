@@ -47,7 +47,8 @@ int main(int argc, char** argv) {
         program.exit(qv::startup::ExitKind::DontSaveSettings);
         for (const std::string& line :
              qv::closingReport(program.pingCounter(), program.recordedPings(), program.waterfallLines(),
-                              program.recordingAtExit(), qv::platform::toNativePath(program.lastRecordFiles()))) {
+                              program.recordingAtExit(), qv::platform::toNativePath(program.lastRecordFiles()),
+                              program.recordingEnds())) {
             std::printf("%s\n", line.c_str());
         }
         std::fflush(stdout);

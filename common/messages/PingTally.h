@@ -17,6 +17,8 @@ class PingTally {
 public:
     // True when the message is sonar data whose ping was not the last one seen of its subsystem.
     bool startsPing(const SonarMessage& message);
+    // The message's ping number, when it is sonar data that has one.
+    static bool pingNumber(const SonarMessage& message, uint32_t& ping);
 
 private:
     std::array<uint32_t, 256> last_{};

@@ -3,8 +3,7 @@
 // reads (the display channel processing's neighbours, the application and the binning
 // settings) is passed by reference; the rest are small interfaces their own subsystems
 // implement and the program wiring plugs in: the system information store and the system-type
-// check, the XTF writers of the recording, the bathymetry parameters and the binning of
-// sounding pairs. Each of those may be null, and its comment says what is then left out.
+// check, the bathymetry parameters and the binning of sounding pairs. Each of those may be null, and its comment says what is then left out.
 
 #include <cstdint>
 #include <span>
@@ -24,17 +23,6 @@ public:
     virtual void storeSystemInfo(const SonarMessage& message, int32_t source) = 0;
     // Once, on the first live system information after start-up.
     virtual void verifySystemType(const SonarMessage& message) = 0;
-};
-
-// The XTF writers of the recording: whether each kind is being recorded now (recording on
-// and its XTF output flags), and the hand-overs.
-class XtfOutput {
-public:
-    virtual ~XtfOutput() = default;
-    virtual bool sideScanWanted() = 0;
-    virtual bool subBottomWanted() = 0;
-    virtual void writeSideScan(const SonarMessage& port, const SonarMessage& starboard) = 0;
-    virtual void writeSubBottom(const SonarMessage& trace) = 0;
 };
 
 // What the bathymetry displays take from the engine's processing parameters.
@@ -85,8 +73,6 @@ struct DataProcessorServices {
     // The system information store and type check; none: system information is neither
     // stored nor checked, and the first-data flag stays as it is.
     SystemInfoHandler* systemInfo = nullptr;
-    // The recording's XTF writers; none: nothing is written to XTF.
-    XtfOutput* xtf = nullptr;
 };
 
 }  // namespace qv

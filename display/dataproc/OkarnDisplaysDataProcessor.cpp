@@ -4,6 +4,7 @@
 #include "common/messages/SonarDataHeader.h"
 #include "common/messages/SubsystemNumbers.h"
 #include "core/app/COkarn2App.h"
+#include "core/bus/DisplayBusMarks.h"
 #include "core/bus/MessageProcessor.h"
 #include "core/settings/BathyBinningSettings.h"
 #include "display/store/DisplayDataQueues.h"
@@ -38,11 +39,6 @@ OkarnDisplaysDataProcessor::OkarnDisplaysDataProcessor(const DataProcessorServic
     for (int d = 0; d < kChannels; ++d)
         channels_[static_cast<size_t>(d)] = std::make_unique<DisplayChannelProcessor>(d, services_.processing, bottomTracker_);
     publish(motionTolerantOfBathyFrequency(services_.app.bathyFrequency));
-    if (XtfOutput* xtf = services_.xtf) {
-        pairer_.setPairHook([xtf](const SonarMessage& port, const SonarMessage& starboard) {
-            if (xtf->sideScanWanted()) xtf->writeSideScan(port, starboard);
-        });
-    }
     // The bus's one taker; should another have taken that place, a plain observer that copies.
     if (MessageProcessor* bus = services_.sonarInputBus; bus && !bus->addObserver(this, ObserverRole::Taker))
         bus->addObserver(this);
@@ -165,19 +161,20 @@ void OkarnDisplaysDataProcessor::routeSonarData(Passing& passing, int32_t source
         if (t.paired)
             pairer_.addSide(*channels_[static_cast<size_t>(t.d)], t.firstChannel, std::move(own), source);
         else
-            processSingle(t.d, std::move(own), source, extra);
+            processSingle(t.d, std::move(own), source);
     }
 }
 
-void OkarnDisplaysDataProcessor::processSingle(int d, SonarMessagePtr message, int32_t source, int32_t extra) {
+void OkarnDisplaysDataProcessor::processSingle(int d, SonarMessagePtr message, int32_t source) {
     // The processing settles values of the ping in its header, in the message that goes on.
     SonarDataHeader& header = *sonarDataHeader(*message);
     DisplayChannelProcessor& processor = *channels_[static_cast<size_t>(d)];
     processor.processSingleChannel(message->header, header, message->body().subspan(kSonarDataHeaderSize), source);
-    if (services_.xtf && services_.xtf->subBottomWanted()) services_.xtf->writeSubBottom(*message);
     const SonarMessageHeader messageHeader = message->header;
     const SonarDataHeader dataHeader = header;
-    if (MessageProcessor* bus = services_.processing.displayBus) bus->postWhenRoom(std::move(message), source, extra);
+    // Marked as a display trace: the recorder writes it to the XTF kinds that take traces.
+    if (MessageProcessor* bus = services_.processing.displayBus)
+        bus->postWhenRoom(std::move(message), source, DisplayBusDisplayTrace);
     processor.postDisplayValues(messageHeader, dataHeader);
 }
 

@@ -89,7 +89,7 @@ private:
     // The message on the displayBus with the same source and argument.
     void forward(Passing& message, int32_t source, int32_t extra);
     void routeSonarData(Passing& message, int32_t source, int32_t extra);
-    void processSingle(int d, SonarMessagePtr message, int32_t source, int32_t extra);
+    void processSingle(int d, SonarMessagePtr message, int32_t source);
     void handleElements(Passing& message, int32_t source, int32_t extra);
     void handleBathymetry(Passing& message, int32_t source, int32_t extra);
     void handleSystemInfo(Passing& message, int32_t source, int32_t extra);

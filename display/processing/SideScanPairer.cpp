@@ -1,6 +1,7 @@
 #include "display/processing/SideScanPairer.h"
 
 #include "common/messages/MessageTypes.h"
+#include "core/bus/DisplayBusMarks.h"
 #include "core/bus/MessageProcessor.h"
 #include "display/store/DisplaySettings.h"
 
@@ -20,10 +21,10 @@ std::span<const uint8_t> samplesOf(const SonarMessage& m) {
 
 SideScanPairer::SideScanPairer(MessageProcessor* displayBus) : displayBus_(displayBus) {}
 
-void SideScanPairer::post(SonarMessagePtr message, int32_t source) {
+void SideScanPairer::post(SonarMessagePtr message, int32_t source, int32_t mark) {
     if (!message || !displayBus_) return;
     // Waits while the bus is full; not queued (stopping): freed here with `message`.
-    displayBus_->postWhenRoom(std::move(message), source, 0);
+    displayBus_->postWhenRoom(std::move(message), source, mark);
 }
 
 bool SideScanPairer::holding(int displayChannel) const {
@@ -73,9 +74,8 @@ SideScanPairer::Outcome SideScanPairer::addSide(DisplayChannelProcessor& process
     DisplayChannelProcessor::PingSide a{sonarDataHeader(*port), samplesOf(*port)};
     DisplayChannelProcessor::PingSide b{sonarDataHeader(*starboard), samplesOf(*starboard)};
     processor.processSideScanChannel(received, a, b, source);
-    if (hook_) hook_(*port, *starboard);
-    post(std::move(port), source);
-    post(std::move(starboard), source);
+    post(std::move(port), source, DisplayBusPairPort);
+    post(std::move(starboard), source, DisplayBusPairStarboard);
     return Outcome::Paired;
 }
 

@@ -10,14 +10,14 @@
 // pair's smaller count. A pair's sides carry what its processing settled for the ping (the
 // altitude used, the common mark, a zero sample interval taken as 1000 ns). On the
 // displayBus the sides of a pair are channels 0 (port) and 1 (starboard), whichever sonar
-// channels carried them, as the recording's first-ping rule expects.
+// channels carried them, as the recording's first-ping rule expects, and a completed pair's
+// sides are marked as such (DisplayBusMarks.h): the recorder writes the XTF pair from them.
 //
 // One pairer for the six display channels, used on the sonarInputBus worker only. It keeps
 // and posts the sides it is given (a side given as a view is copied first).
 
 #include <array>
 #include <cstdint>
-#include <functional>
 
 #include "common/messages/SonarMessage.h"
 #include "display/processing/DisplayChannelProcessor.h"
@@ -39,12 +39,7 @@ public:
         Replaced,  // replaced a held side of another ping, which was posted
     };
 
-    // Called with both sides of a completed pair after processing, before they are posted
-    // (the XTF side-scan writer's hand-over).
-    using PairHook = std::function<void(const SonarMessage& port, const SonarMessage& starboard)>;
-
     explicit SideScanPairer(MessageProcessor* displayBus);
-    void setPairHook(PairHook hook) { hook_ = std::move(hook); }
 
     // One received side for the paired display channel that `processor` serves; its sonar
     // channels are firstChannel (port) and firstChannel + 1 (starboard).
@@ -65,10 +60,9 @@ private:
         int32_t source = 0;
     };
 
-    void post(SonarMessagePtr message, int32_t source);
+    void post(SonarMessagePtr message, int32_t source, int32_t mark = 0);
 
     MessageProcessor* displayBus_;
-    PairHook hook_;
     std::array<Held, kChannels> held_;
 };
 

@@ -92,8 +92,7 @@ public:
     // The bus stops: the set closes and both commands count as stopped.
     FileSetEffects stop();
 
-    // Lock-free reads for the router, the start-record refresh and the hand-overs of other
-    // threads.
+    // Lock-free reads for the routers, the start-record refresh and the status readers.
     bool recording() const { return recording_.load(); }
     // An open or a write failed: the recording the command asks for is not being made.
     bool recordError() const { return recordError_.load(); }

@@ -27,7 +27,7 @@ class SonarMessage;
 struct StorageControl;
 
 struct RoutePlan {
-    static constexpr int kCapacity = 4;
+    static constexpr int kCapacity = 6;
 
     std::array<RoutedRecord, kCapacity> records{};
     int count = 0;
@@ -42,6 +42,22 @@ struct RoutePlan {
     std::span<const RoutedRecord> routed() const { return {records.data(), static_cast<size_t>(count)}; }
     bool empty() const { return count == 0 && !newFileSet; }
     bool touchesOwnFormat() const;
+};
+
+// Routes the messages the display processing marked on the displayBus (DisplayBusMarks.h): the
+// kinds that take only what the displays made of the stream (the XTF pairs and traces). Runs
+// on the displayBus worker with the recorder's router, so those kinds are written in the same
+// batch as the message's other records and end where the others end.
+class MarkedRecordRouter {
+public:
+    virtual ~MarkedRecordRouter() = default;
+    // While recording: adds the records of the recorded kinds (bit k of recordingKinds for kind
+    // k) that take the marked message to the plan. A pair is routed at its second side; the
+    // bodies added stay valid until the next call. True when a kind takes the message, now or
+    // with the rest of its pair.
+    virtual bool route(const SonarMessage& message, int32_t mark, uint32_t recordingKinds, RoutePlan& plan) = 0;
+    // Recording stopped: a pair begun stays out of the next recording.
+    virtual void recordingIdle() {}
 };
 
 class RecordRouter {

@@ -11,8 +11,8 @@
 // Adding a format (XTF, SEG-Y) is one class derived from RecordWriter: writesKind names its
 // kinds, encode turns a routed message into records (and asks for a new file set when its data
 // format changes), fileHeader gives the bytes each new file of a kind begins with; the wiring
-// registers it with StorageDataProcessor::addWriter, and the router (or a hand-over from
-// another thread, StorageDataProcessor::writeRouted) sends it its messages.
+// registers it with StorageDataProcessor::addWriter, and the router (or the route of what the
+// display processing marked, MarkedRecordRouter) sends it its messages.
 //
 // A writer learns in encode whether the kind's file is new (fileHeaderOwed): its file header is
 // then written right before the records encode hands out, so a format whose header and records

@@ -2,6 +2,7 @@
 
 #include "common/messages/MessageTypes.h"
 #include "common/messages/SubsystemNumbers.h"
+#include "core/bus/DisplayBusMarks.h"
 #include "core/bus/MessageProcessor.h"
 #include "core/settings/FreeDiskSpace.h"
 #include "platform/Clock.h"
@@ -13,22 +14,27 @@ namespace qv {
 StorageDataProcessor::StorageDataProcessor(StorageIF& storage, MessageProcessor& displayBus,
                                            const RecordingContext& context, PendingFlush::Sync sync)
     : storage_(storage), displayBus_(displayBus), context_(context), sync_(std::move(sync)) {
+    for (std::atomic<int64_t>& ping : lastRecorded_) ping.store(kNoPing);
     displayBus_.addObserver(this);
 }
 
 StorageDataProcessor::~StorageDataProcessor() { displayBus_.removeObserver(this); }
 
-void StorageDataProcessor::process(const SonarMessage* message, int32_t source, int32_t /*extra*/) {
+void StorageDataProcessor::process(const SonarMessage* message, int32_t source, int32_t extra) {
     // Recording service starts with the first control record in force.
     if (!storage_.controlSet()) return;
-    applyControlChanges();
+    // The second side of a completed pair goes where its first went: a new control record
+    // (a stop, another set of kinds) is taken up after it.
+    const bool endsPair = message != nullptr && pairBegun_ && extra == DisplayBusPairStarboard;
+    pairBegun_ = message != nullptr && extra == DisplayBusPairPort;
+    if (!endsPair) applyControlChanges();
     if (message != nullptr) {
-        handleMessage(*message, source);
+        handleMessage(*message, source, extra);
+        if (endsPair) applyControlChanges();
         writeHeldWhenIdle();
         return;
     }
     writeHeldWhenIdle();
-    if (statusOwed_.exchange(false)) updateDiskStatus();
     const int64_t now = platform::clock().monotonicMs();
     if (now < lastStatusTick_ || now - lastStatusTick_ > kDiskStatusIntervalMs) {
         updateDiskStatus();
@@ -43,15 +49,21 @@ void StorageDataProcessor::applyControlChanges() {
     control_ = std::move(inForce.control);
     FileSetEffects effects = writer_.applyControl(control_, namingFacts());
     settleHeldPings();
-    if (effects.recordingRestarted) router_.recordingIdle();
-    carryOut(effects, true);
+    if (effects.recordingRestarted) {
+        router_.recordingIdle();
+        if (markedRouter_ != nullptr) markedRouter_->recordingIdle();
+        if (writer_.recording()) {
+            for (std::atomic<int64_t>& ping : lastRecorded_) ping.store(kNoPing);
+        }
+    }
+    carryOut(effects);
 }
 
 void StorageDataProcessor::writeHeldWhenIdle() {
     if (!writer_.holdsRecords() || displayBus_.queueLength() != 0) return;
     FileSetEffects effects = writer_.writeHeld();
     settleHeldPings();
-    carryOut(effects, true);
+    carryOut(effects);
 }
 
 void StorageDataProcessor::settleHeldPings() {
@@ -68,7 +80,7 @@ void StorageDataProcessor::settleHeldPings() {
     if (!writer_.holdsRecords()) heldPings_ = heldMade_ = 0;
 }
 
-void StorageDataProcessor::handleMessage(const SonarMessage& message, int32_t source) {
+void StorageDataProcessor::handleMessage(const SonarMessage& message, int32_t source, int32_t mark) {
     const bool recording = writer_.recording();
     everRecorded_ = everRecorded_ || recording;
     // What the program makes itself on the way here is no ping of the sonar and is counted
@@ -80,12 +92,34 @@ void StorageDataProcessor::handleMessage(const SonarMessage& message, int32_t so
     const bool newPing = pingTally_.startsPing(message);
     const bool newSonarPing = newPing && !made;
     RoutePlan plan = router_.route(message, source, control_, context_, recording);
+    // What the display processing marked goes to the kinds that take it in the same batch;
+    // a pair's first side is taken now and written with its second.
+    const bool markTaken = recording && mark != DisplayBusUnmarked && markedRouter_ != nullptr &&
+                           markedRouter_->route(message, mark, writer_.recordingKinds(), plan);
+    const bool taken = plan.count != 0 || markTaken;
     if (newSonarPing) {
         if (!recording && writer_.recordError()) pingsLostToRecordError_.fetch_add(1);
         else if (!recording) (everRecorded_ ? pingsAfterRecording_ : pingsBeforeRecording_).fetch_add(1);
-        else if (plan.count == 0) (isElementSubsystem(subsystem) ? elementsNotTaken_ : pingsNotTaken_).fetch_add(1);
+        else if (!taken) (isElementSubsystem(subsystem) ? elementsNotTaken_ : pingsNotTaken_).fetch_add(1);
     }
-    if (plan.empty()) return;
+    // The ping whose write failed (a full disk) is the first one lost to the error; a ping whose
+    // records are held back (a pair's first side among them) counts as lost with a later failure.
+    auto countTaken = [&](bool held) {
+        if (newSonarPing && recording && taken) {
+            const bool failed = writer_.recordError();
+            (failed ? pingsLostToRecordError_ : pingsRecorded_).fetch_add(1);
+            if (!failed && held) ++heldPings_;
+            uint32_t ping = 0;
+            if (!failed && PingTally::pingNumber(message, ping)) lastRecorded_[subsystem].store(ping);
+        } else if (newPing && made && recording && taken && !writer_.recordError()) {
+            madeRecorded_.fetch_add(1);
+            if (held) ++heldMade_;
+        }
+    };
+    if (plan.empty()) {
+        countTaken(true);
+        return;
+    }
     SonarMessagePtr parameters;
     writeProcessingParameters(plan, parameters);
     std::shared_ptr<const StartRecordSet> startRecords;
@@ -97,17 +131,8 @@ void StorageDataProcessor::handleMessage(const SonarMessage& message, int32_t so
     FileSetEffects effects =
         writer_.write(plan.routed(), std::move(startRecords), namingFacts(), plan.newFileSet, moreComing);
     settleHeldPings();
-    const bool held = writer_.holdsRecords();
-    // The ping whose write failed (a full disk) is the first one lost to the error.
-    if (newSonarPing && recording && plan.count != 0) {
-        const bool failed = writer_.recordError();
-        (failed ? pingsLostToRecordError_ : pingsRecorded_).fetch_add(1);
-        if (!failed && held) ++heldPings_;
-    } else if (newPing && made && recording && plan.count != 0 && !writer_.recordError()) {
-        madeRecorded_.fetch_add(1);
-        if (held) ++heldMade_;
-    }
-    carryOut(effects, true);
+    countTaken(writer_.holdsRecords());
+    carryOut(effects);
 }
 
 void StorageDataProcessor::writeProcessingParameters(RoutePlan& plan, SonarMessagePtr& record) {
@@ -115,13 +140,6 @@ void StorageDataProcessor::writeProcessingParameters(RoutePlan& plan, SonarMessa
     // A record that cannot be had is skipped; the next result brings the next one.
     record = startSource_->processingParameters();
     if (record) plan.add(RoutedRecord{plan.parametersKind, record->header, record->body(), false, {}});
-}
-
-void StorageDataProcessor::writeRouted(std::span<const RoutedRecord> records) {
-    NamingFacts facts;
-    facts.livePinging = context_.subsystemPings(1) || context_.subsystemPings(2);
-    FileSetEffects effects = writer_.write(records, nullptr, facts, false);
-    carryOut(effects, false);
 }
 
 NamingFacts StorageDataProcessor::namingFacts() const {
@@ -133,7 +151,7 @@ NamingFacts StorageDataProcessor::namingFacts() const {
     return facts;
 }
 
-void StorageDataProcessor::carryOut(FileSetEffects& effects, bool onBusWorker) {
+void StorageDataProcessor::carryOut(FileSetEffects& effects) {
     if (effects.changesControl()) {
         storage_.modifyControl([&effects](StorageControl& c) {
             if (effects.clearNewFileRequest) c.newFileRequest = 0;
@@ -146,13 +164,7 @@ void StorageDataProcessor::carryOut(FileSetEffects& effects, bool onBusWorker) {
             for (const EncodedRecords::ControlChange& change : effects.writerChanges) change(c);
         });
     }
-    if (effects.statusChanged) {
-        if (onBusWorker) {
-            updateDiskStatus();
-        } else {
-            statusOwed_.store(true);
-        }
-    }
+    if (effects.statusChanged) updateDiskStatus();
     for (PendingFlush& flush : effects.flushes) flush.run(sync_);
 }
 
@@ -181,6 +193,15 @@ StorageDataProcessor::PingCounts StorageDataProcessor::pingCounts() const {
                       madeRecorded_.load()};
 }
 
+std::vector<StorageDataProcessor::RecordingEnd> StorageDataProcessor::recordingEnds() const {
+    std::vector<RecordingEnd> ends;
+    for (size_t s = 0; s < lastRecorded_.size(); ++s) {
+        const int64_t ping = lastRecorded_[s].load();
+        if (ping != kNoPing) ends.push_back({static_cast<uint8_t>(s), static_cast<uint32_t>(ping)});
+    }
+    return ends;
+}
+
 std::string StorageDataProcessor::lastRecordFiles() const { return lastRecordFiles_.read(); }
 
 void StorageDataProcessor::stop() {
@@ -188,7 +209,7 @@ void StorageDataProcessor::stop() {
     settleHeldPings();
     control_.playbackCommand = PlaybackStop;
     control_.recordCommand = RecordCommandStop;
-    carryOut(effects, true);
+    carryOut(effects);
 }
 
 }  // namespace qv

@@ -11,18 +11,26 @@
 // to date from their source, hands each message's records to the file-set writer as one batch,
 // and then carries out what comes back (changes of the control record, the status to publish,
 // flushes to disk) with no lock held. So the storage object, the neighbours and the disk are
-// never reached while the file-set writer is locked, and a slow disk stalls neither the user
-// interface, which reads the status from the storage object, nor another thread's writes.
+// never reached while the file-set writer is locked, and a slow disk does not stall the user
+// interface, which reads the status from the storage object.
+//
+// Every kind is written here, on the displayBus worker, from the messages in the bus's order:
+// the kinds that take what the display processing made of the stream (the XTF pairs and
+// traces) through the marks the processing puts on its posts (MarkedRecordRouter). So a stop
+// ends every kind of the set at the same message, and a stop that comes between the two sides
+// of a completed pair is taken up after the second: no kind ends half a ping before another.
 //
 // Lifetime: constructed with the storage object, the displayBus and the context, it observes
 // the bus at once; its passes do nothing until a control record is in force (loaded or set).
 // The destructor leaves the bus (waiting for a pass in progress) and closes its files.
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <memory>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "common/messages/PingTally.h"
 #include "common/sync/Guarded.h"
@@ -52,14 +60,12 @@ public:
     // Registers a format writer for the kinds it writes (XTF, SEG-Y). The own format is built in.
     void addWriter(RecordWriter* writer) { writer_.addWriter(writer); }
     void setStartRecordSource(StartRecordSource* source) { startSource_ = source; }
+    // The route of the marked messages (the XTF kinds); none: marks are ignored.
+    void setMarkedRouter(MarkedRecordRouter* router) { markedRouter_ = router; }
 
     // MessageObserver (the displayBus worker).
     void process(const SonarMessage* message, int32_t source, int32_t extra) override;
     void stop() override;
-
-    // Any other thread (the XTF hand-over of display processing): records routed there,
-    // written as one batch into the set in force.
-    void writeRouted(std::span<const RoutedRecord> records);
 
     // The base name of the current set (Windows text).
     std::string baseName() const { return writer_.baseName(); }
@@ -86,20 +92,27 @@ public:
         uint64_t madeRecorded = 0;
     };
     PingCounts pingCounts() const;
+    // The last ping recorded of each subsystem in the last recording: as every kind of a set is
+    // written in one batch per message, the ping at which each kind that takes the subsystem
+    // ends. Any thread; empty before any ping was recorded; kept after the recording stopped.
+    struct RecordingEnd {
+        uint8_t subsystem = 0;
+        uint32_t ping = 0;
+    };
+    std::vector<RecordingEnd> recordingEnds() const;
     // Any thread: the files of the last record set written (recordFilesText), kept after the
     // recording stopped; empty before any recording.
     std::string lastRecordFiles() const;
 
 private:
     void applyControlChanges();
-    void handleMessage(const SonarMessage& message, int32_t source);
+    void handleMessage(const SonarMessage& message, int32_t source, int32_t mark);
     // Adds the processing-parameters record the plan asks for (a channel-0 bathymetry result);
     // the plan keeps it until written.
     void writeProcessingParameters(RoutePlan& plan, SonarMessagePtr& record);
     NamingFacts namingFacts() const;
-    // Carries out what a file-set writer operation owes, with no lock held. A status is
-    // published on the displayBus worker; another thread leaves it to the next pass.
-    void carryOut(FileSetEffects& effects, bool onBusWorker);
+    // Carries out what a file-set writer operation owes, with no lock held.
+    void carryOut(FileSetEffects& effects);
     // Publishes the record half of the status with the free disk space.
     void updateDiskStatus();
     // Once the bus has no more messages waiting: the records held back go into their files.
@@ -113,6 +126,7 @@ private:
     const RecordingContext& context_;
     const PendingFlush::Sync sync_;
     StartRecordSource* startSource_ = nullptr;
+    MarkedRecordRouter* markedRouter_ = nullptr;
     FileSetWriter writer_;
 
     // The displayBus worker's own.
@@ -120,8 +134,8 @@ private:
     StorageControl control_;
     int32_t controlSeen_ = -1;
     int64_t lastStatusTick_ = 0;
-
-    std::atomic<bool> statusOwed_{false};
+    // The last message was the first side of a completed pair.
+    bool pairBegun_ = false;
 
     // Ping counts: written by the displayBus worker, read by anyone.
     PingTally pingTally_;
@@ -134,6 +148,9 @@ private:
     std::atomic<uint64_t> madeRecorded_{0};
     Guarded<std::string> lastRecordFiles_;
     std::atomic<uint64_t> pingsLostToRecordError_{0};
+    // The last ping recorded of each subsystem (kNoPing: none) in the last recording.
+    static constexpr int64_t kNoPing = -1;
+    std::array<std::atomic<int64_t>, 256> lastRecorded_;
     // Pings and made traces counted recorded whose records the writer still holds back, and
     // the writer's failures seen so far (the worker's own).
     uint64_t heldPings_ = 0;

@@ -1,9 +1,8 @@
 #pragma once
 // The XTF writer of the recorder: the format writer of the kinds ".xtf", "A.xtf", "L.xtf",
-// "H.xtf" and "V.xtf". It is fed on the sonarInputBus worker through the hand-over of the
-// display processing (XtfHandOver): a routed record with a side-scan pair (the port side's
-// body and the starboard side's as its paired body) or a sub-bottom trace. Messages that reach
-// it otherwise (none are routed to it from the displayBus) write nothing.
+// "H.xtf" and "V.xtf". It is fed on the displayBus worker through the route of what the
+// display processing marked on the bus (XtfRoute): a routed record with a side-scan pair (the
+// port side's body and the starboard side's as its paired body) or a sub-bottom trace.
 //
 // Per record it writes the kind's pending survey note (a notes record) and then one ping
 // record: the ping header, for each channel its channel header and samples, and zero padding

@@ -53,6 +53,22 @@ TEST(ClosingReport, CountsPingsPerSubsystemPositionsAndWhatWasNotRecorded) {
                         "the exit; of the pings received, 0 lost between the sonar input and the recorder");
 }
 
+// Where the last recording ended, by subsystem: said on a line of its own, unless a record
+// error cut the files short.
+TEST(ClosingReport, SaysThePingEveryKindOfTheLastRecordingEndsAt) {
+    PingCounter counter;
+    const std::vector<StorageDataProcessor::RecordingEnd> ends{{20, 812}, {21, 811}};
+    StorageDataProcessor::PingCounts recorded{.recorded = 7};
+    std::vector<std::string> lines = closingReport(counter, recorded, 0, false, "Line.okd, LineL.xtf", ends);
+    ASSERT_EQ(lines.size(), 5u);
+    EXPECT_EQ(lines[3], "quorvane: the last record set: Line.okd, LineL.xtf");
+    EXPECT_EQ(lines[4], "quorvane: every file kind of the last recording ends at the same ping: subsystem 20 ping 812, "
+                        "subsystem 21 ping 811");
+    EXPECT_EQ(closingReport(counter, recorded, 0, false, "Line.okd").size(), 4u) << "nothing recorded: no line";
+    recorded.recordError = 1;
+    EXPECT_EQ(closingReport(counter, recorded, 0, false, "Line.okd", ends).size(), 4u);
+}
+
 // Pings played back from a file are no pings received from the sonar: the report says them
 // apart, and the recorder's count is set against both.
 TEST(ClosingReport, PlayedPingsAreSaidApartFromThoseReceived) {

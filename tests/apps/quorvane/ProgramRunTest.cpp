@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <regex>
 #include <set>
@@ -24,12 +25,14 @@
 
 #include "common/messages/MessageTypes.h"
 #include "common/messages/SonarDataHeader.h"
+#include "common/messages/SubsystemNumbers.h"
 #include "core/app/SystemTypeTable.h"
 #include "platform/PresenceRegistry.h"
 #include "standins/sonar/SonarStandin.h"
 #include "standins/sonar/scene/SeafloorScene.h"
 #include "tests/recording/playback/PlaybackTestSupport.h"
 #include "tests/recording/processor/OkdWalker.h"
+#include "tests/recording/xtf/XtfWalker.h"
 #include "tests/support/FreePort.h"
 #include "tests/support/TopsidePorts.h"
 #include "tests/support/TempDir.h"
@@ -235,6 +238,91 @@ TEST(QuorvaneProgram, RunsAgainstTheStandinAndEndsCleanlyOnSigterm) {
     EXPECT_EQ(report.lost, 0u) << program.out();
     EXPECT_TRUE(sonarsDescription);
     EXPECT_TRUE(navOffsets);
+}
+
+// The own-format files' ping numbers by subsystem, and how many messages each ping has there.
+std::map<int, std::set<uint32_t>> okdPingsIn(const std::filesystem::path& folder,
+                                             std::map<std::pair<int, uint32_t>, int>& messages) {
+    std::map<int, std::set<uint32_t>> pings;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+        if (entry.path().extension() != ".okd") continue;
+        const std::vector<uint8_t> bytes = test::readBytes(entry.path().string());
+        const test::Walk walk = test::walkOkd(bytes);
+        EXPECT_TRUE(walk.whole) << entry.path();
+        for (const auto& r : walk.records) {
+            if (r.type != SonarDataMessage) continue;
+            uint32_t ping = 0;
+            std::memcpy(&ping, bytes.data() + r.offset + 16 + 8, sizeof ping);
+            pings[r.subsystem].insert(ping);
+            ++messages[{r.subsystem, ping}];
+        }
+    }
+    return pings;
+}
+
+// The ping numbers of the XTF files of the folder whose names end so.
+std::set<uint32_t> xtfPingsIn(const std::filesystem::path& folder, const std::string& ending) {
+    std::set<uint32_t> pings;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+        if (!entry.path().string().ends_with(ending)) continue;
+        const test::XtfFile f = test::walkXtfFile(entry.path().string());
+        EXPECT_TRUE(f.whole) << entry.path() << ": " << f.problem;
+        for (const test::XtfRecord& r : f.records) pings.insert(test::xtfwalk::u32(r.bytes, 28));
+    }
+    return pings;
+}
+
+// A side-scan sonar sending on both frequencies as fast as the link takes, recorded to the own
+// format and XTF from the start and ended by SIGTERM while its pings still back up behind the
+// display processing: every kind of the set ends at the same ping of each subsystem, the
+// closing report says which, and its count recorded is what the own-format files hold.
+TEST(QuorvaneProgram, ASigtermUnderASaturatedLinkEndsEveryFileKindAtTheSamePing) {
+    standin::SonarStandinOptions options;
+    options.model.sonarType = 1;
+    options.keepOwnPings = true;
+    options.largestBacklog = 4 << 20;
+    options.ownPings = {{SubsystemSideScan0, 0}, {SubsystemSideScan1, 0}};
+    options.scene.sideScanSamples = 8192;
+    standin::SonarStandin sonar(options);
+    ASSERT_TRUE(sonar.start());
+    test::TempDir folder;
+    folder.write("systemType.ncf", kType);
+    folder.write("QuorvaneLastCalvex.Okg", "[MessageSonarCommand]\nHostName=127.0.0.1\nPort=" +
+                                               std::to_string(sonar.commandPort()) +
+                                               "\n[MessageSonarData]\nHostName=127.0.0.1\nPort=" +
+                                               std::to_string(sonar.dataPort()) + "\n[Storage]\nRecordDir=" +
+                                               folder.path().string() + "\nRecordAtStart=1\nXTFActive=1\n" +
+                                               test::topsidePortsAnyFree());
+    Program program(folder);
+    ASSERT_TRUE(program.started());
+    ASSERT_TRUE(test::waitUntil([&] { return recordedPingsIn(folder.path()) >= 400; }, kProgramMs)) << program.err();
+    program.signal(SIGTERM);
+    ASSERT_EQ(program.waitForExit(kProgramMs), 0) << program.err();
+
+    std::map<std::pair<int, uint32_t>, int> messages;
+    const std::map<int, std::set<uint32_t>> okd = okdPingsIn(folder.path(), messages);
+    const ClosingReport report = closingReport(program.out());
+    std::smatch m;
+    const std::string out = program.out();
+    ASSERT_TRUE(std::regex_search(out, m, std::regex("every file kind of the last recording ends at the same ping: "
+                                                     "subsystem 20 ping ([0-9]+), subsystem 21 ping ([0-9]+)")))
+        << out;
+    const std::map<int, uint32_t> said{{SubsystemSideScan0, std::stoul(m[1])}, {SubsystemSideScan1, std::stoul(m[2])}};
+    uint64_t inOkd = 0;
+    for (const auto& [subsystem, ending] : {std::pair<int, std::string>{SubsystemSideScan0, "L.xtf"},
+                                            std::pair<int, std::string>{SubsystemSideScan1, "H.xtf"}}) {
+        SCOPED_TRACE(subsystem);
+        ASSERT_TRUE(okd.contains(subsystem));
+        const std::set<uint32_t>& own = okd.at(subsystem);
+        const std::set<uint32_t> xtf = xtfPingsIn(folder.path(), ending);
+        ASSERT_FALSE(xtf.empty());
+        EXPECT_EQ(*xtf.rbegin(), *own.rbegin()) << "the XTF and own-format files end at the same ping";
+        EXPECT_EQ(*own.rbegin(), said.at(subsystem)) << out;
+        EXPECT_EQ(xtf.size(), own.size());
+        inOkd += own.size();
+    }
+    for (const auto& [ping, count] : messages) EXPECT_EQ(count, 2) << ping.first << " " << ping.second;
+    EXPECT_EQ(report.recorded, inOkd) << out;
 }
 
 // The demo's model (type 75) and settings with the sonar command port set to the program's own

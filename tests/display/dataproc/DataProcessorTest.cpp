@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "core/bus/DisplayBusMarks.h"
 #include "display/dataproc/SystemTypeCheckHandler.h"
 #include "display/sysinfo/SystemInfoStore.h"
 #include "tests/display/dataproc/DataprocFixture.h"
@@ -272,38 +273,46 @@ TEST_F(ElementTest, ExtremeWeightingExponentsStayFinite) {
 namespace qv {
 namespace {
 
-struct FakeXtf : XtfOutput {
-    bool sideScanWanted() override { return wanted; }
-    bool subBottomWanted() override { return wanted; }
-    void writeSideScan(const SonarMessage& port, const SonarMessage& stbd) override {
-        pairs.emplace_back(port.header.channel, stbd.header.channel);
-    }
-    void writeSubBottom(const SonarMessage& trace) override { traces.push_back(trace.header.channel); }
-    bool wanted = false;
-    std::vector<std::pair<int, int>> pairs;
-    std::vector<int> traces;
-};
+class OnwardPostTest : public test::DataprocFixture {};
 
-class XtfHandOverTest : public test::DataprocFixture {};
-
-TEST_F(XtfHandOverTest, ProcessedPairsAndTracesGoToTheXtfWritersOnlyWhenWanted) {
+// The XTF files take a display channel's completed pair and a single-channel display's trace;
+// the processing says which messages those are in the mark of their post on the displayBus,
+// and the recorder writes them from there.
+TEST_F(OnwardPostTest, CompletedPairsAndDisplayTracesAreMarkedOnTheDisplayBus) {
     test::mapDisplayChannels(store, systemTypeRow(SystemType{75}).channelMap);  // sub-bottom and side-scan
-    FakeXtf xtf;
-    dp.xtf = &xtf;
     makeDataProcessor();
-    for (bool wanted : {false, true}) {
-        xtf.wanted = wanted;
-        const uint32_t n = wanted ? 2 : 1;
-        post(test::ping(20, 1, n, 400));
-        post(test::ping(20, 0, n, 400));
-        post(test::ping(0, 0, n, 400));
+    post(test::ping(20, 1, 1, 400));
+    post(test::ping(20, 0, 1, 400));
+    post(test::ping(0, 0, 1, 400));
+    post(test::ping(20, 0, 2, 400));  // its partner never comes: no pair
+    post(test::ping(20, 0, 3, 400));
+    processor->stop();
+    drain();
+    struct Seen {
+        int subsystem, channel;
+        uint32_t ping;
+        int32_t mark;
+        bool operator==(const Seen&) const = default;
+    };
+    std::vector<Seen> seen;
+    for (size_t i = 0; i < recorder.messages.size(); ++i) {
+        const SonarMessage& m = *recorder.messages[i];
+        seen.push_back({m.header.subsystem, m.header.channel, sonarDataHeader(m)->pingNumber, recorder.marks[i]});
     }
-    EXPECT_EQ(xtf.pairs, (std::vector<std::pair<int, int>>{{0, 1}}));
-    EXPECT_EQ(xtf.traces, (std::vector<int>{0}));
-    EXPECT_EQ(records().size(), 6u);
+    const std::vector<Seen> expected{{20, 0, 1, DisplayBusPairPort},   {20, 1, 1, DisplayBusPairStarboard},
+                                     {0, 0, 1, DisplayBusDisplayTrace}, {20, 0, 2, DisplayBusUnmarked},
+                                     {20, 0, 3, DisplayBusUnmarked}};
+    ASSERT_EQ(seen.size(), expected.size());
+    for (size_t i = 0; i < seen.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(seen[i].subsystem, expected[i].subsystem);
+        EXPECT_EQ(seen[i].channel, expected[i].channel);
+        EXPECT_EQ(seen[i].ping, expected[i].ping);
+        EXPECT_EQ(seen[i].mark, expected[i].mark);
+    }
 }
 
-TEST_F(XtfHandOverTest, TheProcessorTakesTheSonarInputBusUntilItIsDestroyed) {
+TEST_F(OnwardPostTest, TheProcessorTakesTheSonarInputBusUntilItIsDestroyed) {
     test::mapDisplayChannels(store, systemTypeRow(SystemType{4}).channelMap);
     MessageProcessor sonarInputBus("sonarInputBus");
     ASSERT_TRUE(sonarInputBus.start(100, MessageProcessor::WorkerMode::Manual));
@@ -329,7 +338,7 @@ TEST_F(XtfHandOverTest, TheProcessorTakesTheSonarInputBusUntilItIsDestroyed) {
 // sees each ping exactly as it came (the pair's processing settles a zero sample interval as
 // 1000 ns in what goes on, which that reader must not see), and the displayBus's consumer,
 // drained only at the end, gets every sample of every ping.
-TEST_F(XtfHandOverTest, PingsGoOnWithoutACopyAndEveryReaderSeesTheirOwnBytes) {
+TEST_F(OnwardPostTest, PingsGoOnWithoutACopyAndEveryReaderSeesTheirOwnBytes) {
     test::mapDisplayChannels(store, systemTypeRow(SystemType{75}).channelMap);  // sub-bottom and side-scan
     constexpr uint32_t kRounds = 40;
     MessageProcessor sonarInputBus("sonarInputBus");

@@ -56,13 +56,15 @@ inline DataProcessorServices busServices(const ProcessingServices& processing, M
 }
 
 struct BusRecorder : MessageObserver {
-    void process(const SonarMessage* m, int32_t source, int32_t) override {
+    void process(const SonarMessage* m, int32_t source, int32_t extra) override {
         if (!m) return;
         messages.push_back(copyMessage(*m));
         sources.push_back(source);
+        marks.push_back(extra);
     }
     std::vector<SonarMessagePtr> messages;
     std::vector<int32_t> sources;
+    std::vector<int32_t> marks;
 };
 
 struct FakeParameters : BathyParameterSource {
@@ -133,6 +135,7 @@ protected:
         processor.reset();
         drain();
         recorder.messages.clear();
+        recorder.marks.clear();
         for (auto* q : {queues.interferometryQueue(), queues.binningQueue(), queues.uncertaintyQueue(),
                         queues.seafloorQueue()})
             while (queueCount(q) > 0) queuePop(q, 0);

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "core/bus/DisplayBusMarks.h"
 #include "core/bus/MessageProcessor.h"
 #include "display/processing/SideScanPairer.h"
 #include "tests/display/processing/ProcessingFixture.h"
@@ -11,12 +12,15 @@ namespace {
 
 constexpr int kChannel = 2;
 
-// Keeps every message the displayBus dispatches, as it arrived.
+// Keeps every message the displayBus dispatches, as it arrived, with its mark.
 struct BusRecorder : MessageObserver {
-    void process(const SonarMessage* m, int32_t, int32_t) override {
-        if (m) messages.push_back(copyMessage(*m));
+    void process(const SonarMessage* m, int32_t, int32_t extra) override {
+        if (!m) return;
+        messages.push_back(copyMessage(*m));
+        marks.push_back(extra);
     }
     std::vector<SonarMessagePtr> messages;
+    std::vector<int32_t> marks;
 };
 
 class SideScanPairerTest : public test::ProcessingFixture {
@@ -37,6 +41,7 @@ protected:
         pairer.flush();
         drain();
         recorder.messages.clear();
+        recorder.marks.clear();
         EXPECT_EQ(liveMessageCount(), baseMessages) << "every copy was freed";
         ProcessingFixture::TearDown();
     }
@@ -105,8 +110,11 @@ TEST_F(SideScanPairerTest, EverySideReachesTheDisplayBusWithAllItsSamples) {
 
     ASSERT_EQ(recorder.messages.size(), 4u);
     const SonarMessage* expected[] = {port10.get(), port11.get(), stbd11.get(), shortSide.get()};
+    // Only the completed pair is marked so: the recorder writes XTF pairs from these marks.
+    const int32_t marks[] = {DisplayBusUnmarked, DisplayBusPairPort, DisplayBusPairStarboard, DisplayBusUnmarked};
     for (size_t i = 0; i < 4; ++i) {
         SCOPED_TRACE(i);
+        EXPECT_EQ(recorder.marks[i], marks[i]);
         const SonarMessage& got = *recorder.messages[i];
         EXPECT_EQ(got.bodySize(), expected[i]->bodySize());
         EXPECT_EQ(samplesOf(got), samplesOf(*expected[i]));
@@ -129,22 +137,8 @@ TEST_F(SideScanPairerTest, FlushPassesOnTheHeldSide) {
     drain();
     ASSERT_EQ(recorder.messages.size(), 1u);
     EXPECT_EQ(samplesOf(*recorder.messages[0]), samplesOf(*port));
+    EXPECT_EQ(recorder.marks[0], DisplayBusUnmarked) << "a side without its partner is no XTF pair";
     EXPECT_FALSE(pairer.holding(kChannel));
-}
-
-TEST_F(SideScanPairerTest, PairHookSeesBothProcessedSides) {
-    int calls = 0;
-    pairer.setPairHook([&](const SonarMessage& port, const SonarMessage& stbd) {
-        ++calls;
-        EXPECT_EQ(port.header.channel, 0);
-        EXPECT_EQ(stbd.header.channel, 1);
-    });
-    SonarMessagePtr port = side(0, 4, 400), stbd = side(1, 4, 400);
-    add(port);
-    add(stbd);
-    EXPECT_EQ(calls, 1);
-    drain();
-    records();
 }
 
 }  // namespace

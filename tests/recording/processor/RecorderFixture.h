@@ -107,10 +107,11 @@ protected:
     }
 
     // Posts and, on a manual bus, dispatches at once. Returns the bytes as posted.
-    std::vector<uint8_t> post(SonarMessagePtr m, int32_t source = MessageSourceSonarData) {
+    // mark: what the display processing made of it (DisplayBusMarks.h).
+    std::vector<uint8_t> post(SonarMessagePtr m, int32_t source = MessageSourceSonarData, int32_t mark = 0) {
         auto bytes = m->wireBytes();
         std::vector<uint8_t> copy(bytes.begin(), bytes.end());
-        EXPECT_EQ(bus->postMessage(std::move(m), source), kPostQueued);
+        EXPECT_EQ(bus->postMessage(std::move(m), source, mark), kPostQueued);
         if (manual_) drain();
         return copy;
     }

@@ -3,13 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <future>
+#include <set>
 #include <thread>
 
 #include "common/net/ESocket.h"
+#include "core/bus/DisplayBusMarks.h"
 #include "common/net/SonarMessageHandler.h"
 #include "core/settings/GeneralSettings.h"
 #include "core/sonarif/SonarIF.h"
 #include "platform/Event.h"
+#include "recording/processor/RecordRouter.h"
 #include "recording/processor/RecordWriter.h"
 
 #include "tests/core/sonar/SonarTestSupport.h"
@@ -105,9 +108,9 @@ TEST_F(RunningBusTest, TheStreamPostedWhileRecordingIsTheFile) {
     EXPECT_EQ(framed, 300 + 43);
 }
 
-// A writer of another family of kinds, fed from its own thread as the XTF writers are: each
-// message is one record, as in the own format.
-class OtherThreadWriter final : public RecordWriter {
+// A writer of another family of kinds, as the XTF writer: each message routed to it is one
+// record, as in the own format.
+class MarkedFormatWriter final : public RecordWriter {
 public:
     bool writesKind(int kind) const override { return kind == KindXtf; }
     void encode(const RoutedRecord& routed, const StorageControl&, EncodedRecords& out) override {
@@ -115,54 +118,74 @@ public:
     }
 };
 
-// The bus records ".okd" and rolls at 1 MiB while another thread appends its own records to
-// ".xtf" through the same recorder: every file of every set holds whole records only, and
-// nothing of either stream is lost.
-TEST_F(RunningBusTest, WritersOnTwoThreadsNeverInterleaveRecords) {
-    OtherThreadWriter xtf;
+// Routes every trace the display processing marked to that writer's kind, as the XTF route
+// routes display traces.
+class MarkedTraces final : public MarkedRecordRouter {
+public:
+    bool route(const SonarMessage& message, int32_t mark, uint32_t recordingKinds, RoutePlan& plan) override {
+        if (mark != DisplayBusDisplayTrace || (recordingKinds & (1u << KindXtf)) == 0) return false;
+        plan.add(RoutedRecord{KindXtf, message.header, message.body(), true, {}});
+        return true;
+    }
+};
+
+// The sonar data records of every file of a kind, as bytes.
+std::multiset<std::vector<uint8_t>> pingRecords(const std::string& folder, std::string_view ending, int& files) {
+    std::multiset<std::vector<uint8_t>> records;
+    for (const auto& e : std::filesystem::directory_iterator(folder)) {
+        const std::string name = e.path().filename().string();
+        if (!name.ends_with(ending)) continue;
+        ++files;
+        const std::vector<uint8_t> bytes = readBytes(e.path().string());
+        const Walk w = walkOkd(bytes);
+        EXPECT_TRUE(w.whole) << name;
+        for (const WalkedRecord& r : w.records) {
+            if (r.type != SonarDataMessage) continue;
+            const auto at = bytes.begin() + static_cast<std::ptrdiff_t>(r.offset);
+            records.emplace(at, at + kMessageHeaderSize + r.bodySize);
+        }
+    }
+    return records;
+}
+
+// The display processing's thread streams marked traces onto the running bus while the
+// recording rolls at 1 MiB, and the recording is stopped in the middle of the stream: the
+// own-format files and the marked kind's files hold the same pings, in whole records, and the
+// count recorded is that many.
+TEST_F(RunningBusTest, AStopInTheStreamEndsEveryKindAtTheSamePing) {
+    MarkedFormatWriter xtf;
+    MarkedTraces route;
     recorder->addWriter(&xtf);
+    recorder->setMarkedRouter(&route);
     record("Both", [](StorageControl& c) {
         c.maxRecordSize = 1;
         c.kindActive[KindXtf] = 1;
     });
     ASSERT_TRUE(waitUntil([&] { return recordStateIs(StorageStatus::kRecording); }));
 
-    constexpr int kOtherRecords = 600;
-    constexpr uint32_t kOtherBody = 2000;  // each file that gets one is kept (over 1024 bytes)
-    std::thread other([&] {
-        for (int i = 0; i < kOtherRecords; ++i) {
-            auto m = patterned(SurveySentenceMessage, kOtherBody, 0, 0, i);
-            const RoutedRecord routed{KindXtf, m->header, m->body(), true, {}};
-            recorder->writeRouted({&routed, 1});
+    constexpr int kPings = 400;
+    std::thread display([&] {
+        for (int i = 0; i < kPings; ++i) {
+            EXPECT_EQ(bus->postWhenRoom(ping(SubsystemSubBottom, 0, i, 9000), MessageSourceSonarData,
+                                        DisplayBusDisplayTrace),
+                      kPostQueued);
         }
     });
-    uint64_t okdBytes = 0;
-    for (int i = 0; i < 240; ++i) {
-        okdBytes += post(ping(SubsystemSideScan0, i % 2, i, 9000)).size();
-        while (bus->queueLength() > 50) std::this_thread::yield();
-    }
-    other.join();
-    ASSERT_TRUE(waitUntil([&] { return counter.messages.load() == 240; }));
+    // Stopped once more than 2 MiB went by, with more still to come.
+    ASSERT_TRUE(waitUntil([&] { return counter.messages.load() >= 250; }));
     stopRecording();
+    display.join();
+    ASSERT_TRUE(waitUntil([&] { return counter.messages.load() == kPings; }));
     ASSERT_TRUE(waitUntil([&] { return recordStateIs(StorageStatus::kRecordStopped); }));
 
-    uint64_t okdTotal = 0;
-    uint64_t otherRecords = 0;
-    int okdFiles = 0;
-    for (const auto& name : files()) {
-        const Walk w = walkOkdFile(path(name));
-        EXPECT_TRUE(w.whole) << name;
-        if (name.ends_with(".okd")) {
-            okdTotal += w.fileSize;
-            ++okdFiles;
-        } else {
-            EXPECT_TRUE(name.ends_with(".xtf")) << name;
-            otherRecords += w.records.size();
-        }
-    }
-    EXPECT_EQ(okdTotal, okdBytes);
+    int okdFiles = 0, xtfFiles = 0;
+    const auto own = pingRecords(folder, ".okd", okdFiles);
+    const auto marked = pingRecords(folder, ".xtf", xtfFiles);
     EXPECT_GE(okdFiles, 2);
-    EXPECT_EQ(otherRecords, static_cast<uint64_t>(kOtherRecords));
+    EXPECT_EQ(okdFiles, xtfFiles);
+    EXPECT_FALSE(own.empty());
+    EXPECT_EQ(marked, own);
+    EXPECT_EQ(recorder->pingCounts().recorded, own.size());
 }
 
 // The displayBus worker's flush to disk is held until the test lets it go (a slow medium).

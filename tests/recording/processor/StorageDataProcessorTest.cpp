@@ -9,6 +9,7 @@
 #include <csignal>
 #include <fstream>
 
+#include "core/bus/DisplayBusMarks.h"
 #include "core/clock/TimeStamp.h"
 #include "platform/Clock.h"
 #include "recording/processor/RecordNaming.h"
@@ -589,30 +590,42 @@ public:
     int format = -1;
 };
 
+// Routes every marked message to the format above, as the XTF route does the pairs and traces
+// the display processing marks.
+class EveryMarkToFormat final : public MarkedRecordRouter {
+public:
+    bool route(const SonarMessage& message, int32_t, uint32_t recordingKinds, RoutePlan& plan) override {
+        if ((recordingKinds & (1u << KindXtf)) == 0) return false;
+        plan.add(RoutedRecord{KindXtf, message.header, message.body(), true, {}});
+        return true;
+    }
+};
+
 TEST_F(RecorderTest, AFormatWriterGetsItsHeaderIntoEachFileAndRollsTheSetOnAFormatChange) {
     HeaderedFormat format;
+    EveryMarkToFormat route;
     startBus();
     recorder->addWriter(&format);
-    record("Fmt", [](StorageControl& c) { c.kindActive[KindXtf] = 1; });
+    recorder->setMarkedRouter(&route);
+    record("Fmt", [](StorageControl& c) {
+        c.kindActive[KindXtf] = 1;
+        c.kindActive[KindOkd] = 0;
+    });
     idle();
     std::vector<uint8_t> first = format.header;
     std::vector<uint8_t> second = format.header;
     auto hand = [&](uint8_t formatByte, int seed, std::vector<uint8_t>& into) {
-        auto m = patterned(NmeaTextMessage, 1500, formatByte, 0, seed);
-        const RoutedRecord routed{KindXtf, m->header, m->body(), true, {}};
-        recorder->writeRouted({&routed, 1});
-        append(into, std::vector<uint8_t>(m->wireBytes().begin(), m->wireBytes().end()));
+        append(into, post(patterned(NmeaTextMessage, 1500, formatByte, 0, seed), MessageSourceSonarData, DisplayBusDisplayTrace));
     };
     hand(1, 1, first);
     hand(1, 2, first);
-    const auto okd = post(ping(SubsystemSubBottom, 0, 3));
+    post(ping(SubsystemSubBottom, 0, 3));  // unmarked: not the format's
     hand(2, 4, second);  // a new format: a new set, whose file begins with the header again
     stopRecording();
     idle();
-    EXPECT_EQ(files(), (std::vector<std::string>{"Fmt.001.xtf", "Fmt.okd", "Fmt.xtf"}));
+    EXPECT_EQ(files(), (std::vector<std::string>{"Fmt.001.xtf", "Fmt.xtf"}));
     EXPECT_EQ(readBytes(path("Fmt.xtf")), first);
     EXPECT_EQ(readBytes(path("Fmt.001.xtf")), second);
-    EXPECT_EQ(readBytes(path("Fmt.okd")), okd);
 }
 
 TEST_F(RecorderTest, TheDiskStatusIsRefreshedEveryTwoSecondsOfIdlePasses) {

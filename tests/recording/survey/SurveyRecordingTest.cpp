@@ -103,7 +103,7 @@ protected:
         ASSERT_EQ(receiver.receiverState(), UdpReceiver::State::Receiving);
         startBus();
         recorder->addWriter(&writer);
-        handOver = std::make_unique<XtfHandOver>(*recorder, neighbours);
+        recorder->setMarkedRouter(&route);
         idle();
     }
     void TearDown() override {

@@ -1,7 +1,8 @@
 #pragma once
-// The recorder with the XTF writer and the display processing's hand-over to it, on a
-// manual displayBus, recording into a temporary folder; pings are made here with the fields
-// the XTF records take from them.
+// The recorder with the XTF writer and the route of what the display processing marks for it,
+// on a manual displayBus, recording into a temporary folder; pings are made here with the
+// fields the XTF records take from them and posted with the marks the display processing gives
+// a completed pair and a display trace.
 
 #include <cstring>
 #include <vector>
@@ -9,7 +10,8 @@
 #include "common/messages/SonarDataHeader.h"
 #include "common/messages/SubsystemNumbers.h"
 #include "core/app/SystemTypeTable.h"
-#include "recording/xtf/XtfHandOver.h"
+#include "core/bus/DisplayBusMarks.h"
+#include "recording/xtf/XtfRoute.h"
 #include "recording/xtf/XtfWriter.h"
 #include "tests/recording/SamplePing.h"
 #include "tests/recording/processor/RecorderFixture.h"
@@ -33,10 +35,6 @@ protected:
         RecorderTest::SetUp();
         useType(4);
     }
-    void TearDown() override {
-        handOver.reset();
-        RecorderTest::TearDown();
-    }
     void useType(int type) {
         useSystem(type, 0);
         neighbours.type = type;
@@ -44,7 +42,7 @@ protected:
     void startXtf(const std::function<void(StorageControl&)>& more = {}) {
         startBus();
         recorder->addWriter(&writer);
-        handOver = std::make_unique<XtfHandOver>(*recorder, neighbours);
+        recorder->setMarkedRouter(&route);
         record("Line", [&](StorageControl& c) {
             // The model's XTF kinds as the record dialog switches them on; the sub-bottom models
             // record the plain file, as their settings have it.
@@ -54,12 +52,15 @@ protected:
         });
         idle();
     }
-    void pair(uint8_t subsystem, const SonarMessagePtr& port, const SonarMessagePtr& starboard) {
+    // A completed pair as the display processing posts it: port, then starboard.
+    void pair(uint8_t subsystem, SonarMessagePtr port, SonarMessagePtr starboard) {
         port->header.subsystem = subsystem;
         starboard->header.subsystem = subsystem;
-        ASSERT_TRUE(handOver->sideScanWanted());
-        handOver->writeSideScan(*port, *starboard);
+        post(std::move(port), MessageSourceSonarData, DisplayBusPairPort);
+        post(std::move(starboard), MessageSourceSonarData, DisplayBusPairStarboard);
     }
+    // A single-channel display's trace.
+    void trace(SonarMessagePtr m) { post(std::move(m), MessageSourceSonarData, DisplayBusDisplayTrace); }
     void pair(uint8_t subsystem, uint32_t count, uint32_t pingNumber = 1) {
         pair(subsystem, samplePing(subsystem, 0, count, pingNumber), samplePing(subsystem, 1, count, pingNumber));
     }
@@ -71,7 +72,7 @@ protected:
 
     FakeXtfNeighbours neighbours;
     XtfWriter writer{neighbours};
-    std::unique_ptr<XtfHandOver> handOver;
+    XtfRoute route{neighbours};
 };
 
 }  // namespace qv::test

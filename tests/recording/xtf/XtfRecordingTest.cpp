@@ -19,7 +19,7 @@ TEST_F(XtfTest, DualFrequencyPairsGoToTheirOwnFilesEachWithItsHeader) {
         pair(SubsystemSideScan1, 800, ping);
     }
     finish();
-    EXPECT_EQ(files(), (std::vector<std::string>{"LineH.xtf", "LineL.xtf"}));
+    EXPECT_EQ(files(), (std::vector<std::string>{"Line.okd", "LineH.xtf", "LineL.xtf"}));
 
     const XtfFile low = walk("LineL.xtf");
     ASSERT_TRUE(low.whole) << low.problem;
@@ -72,10 +72,9 @@ TEST_F(XtfTest, OnTheMultiplexedModelEveryFrequencySharesThePlainFile) {
 TEST_F(XtfTest, SubBottomTracesGoToThePlainFileAndOtherChannelsOnlyWhereAXtfIsRecorded) {
     useType(5);
     startXtf();
-    ASSERT_TRUE(handOver->subBottomWanted());
-    handOver->writeSubBottom(*samplePing(SubsystemSubBottom, 0, 1050));
+    trace(samplePing(SubsystemSubBottom, 0, 1050));
     // Channel 1 on a model that records no "A.xtf": nothing is made of it.
-    handOver->writeSubBottom(*samplePing(SubsystemSubBottom, 1, 1050));
+    trace(samplePing(SubsystemSubBottom, 1, 1050));
     finish();
     EXPECT_FALSE(exists("LineA.xtf"));
     const XtfFile f = walk("Line.xtf");
@@ -97,7 +96,7 @@ TEST_F(XtfTest, SubBottomTracesGoToThePlainFileAndOtherChannelsOnlyWhereAXtfIsRe
         c.kindActive[KindXtfA] = 1;
     });
     idle();
-    handOver->writeSubBottom(*samplePing(SubsystemSubBottom, 1, 300));
+    trace(samplePing(SubsystemSubBottom, 1, 300));
     finish();
     const XtfFile a = walk("DualA.xtf");
     ASSERT_TRUE(a.whole) << a.problem;
@@ -219,13 +218,13 @@ TEST_F(XtfTest, TheLatestSurveyRecordGoesIntoEveryPingHeader) {
     EXPECT_EQ(getLe<double>(f.records[1].bytes, 136), 611'000.5);
 }
 
-TEST_F(XtfTest, NothingIsHandedOverWhileNotRecording) {
+TEST_F(XtfTest, NothingIsWrittenWhileNotRecording) {
     startBus();
     recorder->addWriter(&writer);
-    handOver = std::make_unique<XtfHandOver>(*recorder, neighbours);
+    recorder->setMarkedRouter(&route);
     idle();
-    EXPECT_FALSE(handOver->sideScanWanted());
-    handOver->writeSideScan(*samplePing(SubsystemSideScan0, 0, 500), *samplePing(SubsystemSideScan0, 1, 500));
+    pair(SubsystemSideScan0, 500);
+    trace(samplePing(SubsystemSubBottom, 0, 500));
     EXPECT_TRUE(files().empty());
 }
 

@@ -1,0 +1,57 @@
+#include "recording/xtf/XtfRoute.h"
+
+#include "common/messages/MessageTypes.h"
+#include "common/messages/SonarDataHeader.h"
+#include "core/app/SystemTypeTable.h"
+#include "core/bus/DisplayBusMarks.h"
+#include "recording/xtf/XtfNeighbours.h"
+#include "recording/xtf/XtfWriter.h"
+
+namespace qv {
+
+namespace {
+
+bool recorded(int kind, uint32_t recordingKinds) { return kind >= 0 && (recordingKinds & (1u << kind)) != 0; }
+
+bool samePing(const SonarMessage& a, const SonarMessage& b) {
+    const SonarDataHeader* x = sonarDataHeader(a);
+    const SonarDataHeader* y = sonarDataHeader(b);
+    return x && y && a.header.subsystem == b.header.subsystem && x->pingNumber == y->pingNumber;
+}
+
+}  // namespace
+
+bool XtfRoute::route(const SonarMessage& message, int32_t mark, uint32_t recordingKinds, RoutePlan& plan) {
+    // A port side kept for the last call's plan is no longer needed, unless this is its partner.
+    SonarMessagePtr port = std::move(port_);
+    const int portKind = std::exchange(portKind_, -1);
+    if (message.header.type != SonarDataMessage) return false;
+    const SonarTraits& traits = systemTypeTraits(neighbours_.systemType());
+    switch (mark) {
+        case DisplayBusPairPort: {
+            const int kind = xtfSideScanKind(traits.xtfSideScan, message.header.subsystem);
+            if (!recorded(kind, recordingKinds)) return false;
+            port_ = copyMessage(message);
+            if (!port_) return false;  // out of memory: the pair is not written
+            portKind_ = kind;
+            return true;
+        }
+        case DisplayBusPairStarboard: {
+            if (!port || !recorded(portKind, recordingKinds) || !samePing(*port, message)) return false;
+            plan.add(RoutedRecord{portKind, message.header, port->body(), true, message.body()});
+            port_ = std::move(port);
+            return true;
+        }
+        case DisplayBusDisplayTrace: {
+            if (!traits.writesSubBottomTraceFile) return false;
+            const int kind = xtfSubBottomKind(message.header.channel);
+            if (!recorded(kind, recordingKinds)) return false;
+            plan.add(RoutedRecord{kind, message.header, message.body(), true, {}});
+            return true;
+        }
+        default:
+            return false;
+    }
+}
+
+}  // namespace qv
