@@ -43,7 +43,7 @@ TEST(ClosingReport, CountsPingsPerSubsystemPositionsAndWhatWasNotRecorded) {
 
     StorageDataProcessor::PingCounts recorded{
         .recorded = 1, .beforeRecording = 1, .afterRecording = 1, .notTaken = 0, .recordError = 1};
-    const std::vector<std::string> lines = closingReport(counter, recorded, 12, false);
+    const std::vector<std::string> lines = closingReport(counter, recorded, {.drawn = 12}, false);
     ASSERT_EQ(lines.size(), 3u);
     EXPECT_EQ(lines[0], "quorvane: 4 pings received from the sonar (subsystem 0: 1, 20: 2, 40: 1) in 10 messages, "
                         "0 pings played back in 0 messages, 12 waterfall lines shown");
@@ -64,13 +64,33 @@ TEST(ClosingReport, PlayedPingsAreSaidApartFromThoseReceived) {
     EXPECT_EQ(counter.pings(), 5u);
     EXPECT_EQ(counter.playedPings(), 3u);
     StorageDataProcessor::PingCounts recorded{.recorded = 7, .beforeRecording = 1};
-    const std::vector<std::string> lines = closingReport(counter, recorded, 8, true);
+    const std::vector<std::string> lines = closingReport(counter, recorded, {.drawn = 8}, true);
     ASSERT_EQ(lines.size(), 3u);
     EXPECT_EQ(lines[0], "quorvane: 5 pings received from the sonar (subsystem 20: 5) in 10 messages, "
                         "3 pings played back in 6 messages, 8 waterfall lines shown");
     EXPECT_NE(lines[2].find("; of the pings received and played back, 0 lost between the sonar input and the recorder"),
               std::string::npos)
         << lines[2];
+}
+
+// Lines drawn in a waterfall nobody could see (a hidden frame's) are not said to be shown: the
+// report names them apart, and the two add up to what was drawn.
+TEST(ClosingReport, LinesDrawnOffScreenAreNotSaidToBeShown) {
+    PingCounter counter;
+    for (uint8_t side : {0, 1}) counter.process(ping(20, side, 1).get(), MessageSourceSonarData, 0);
+    const StorageDataProcessor::PingCounts recorded{.recorded = 1};
+    const struct {
+        WaterfallLineCounts lines;
+        std::string tail;
+    } cases[] = {
+        {{.drawn = 290, .offScreen = 288}, "2 waterfall lines shown, 288 more drawn in waterfalls that were not on screen"},
+        {{.drawn = 288, .offScreen = 288}, "0 waterfall lines shown, 288 more drawn in waterfalls that were not on screen"},
+        {{.drawn = 2}, "0 pings played back in 0 messages, 2 waterfall lines shown"},
+    };
+    for (const auto& c : cases) {
+        const std::string first = closingReport(counter, recorded, c.lines, false)[0];
+        EXPECT_TRUE(first.ends_with(c.tail)) << first;
+    }
 }
 
 // The parts of what was not recorded add up to it whatever the recorder counted, and "at the
@@ -102,7 +122,7 @@ TEST(ClosingReport, ThePartsAddUpAndTheExitIsNamedOnlyWhenRecordingRanToIt) {
          "were received"},
     };
     for (const Case& c : cases) {
-        const std::vector<std::string> lines = closingReport(counter, c.recorded, 0, c.atExit);
+        const std::vector<std::string> lines = closingReport(counter, c.recorded, {}, c.atExit);
         ASSERT_EQ(lines.size(), 3u);
         EXPECT_EQ(lines[2], c.line);
     }
