@@ -112,10 +112,11 @@ void DisplayWindowAssembly::makeDisplays(const FloatingFramePlan& plan) {
         floating_[static_cast<size_t>(spec.slot)] = frame;
         if (spec.startHidden) {
             // It exists with its views, minimised and hidden: the main frame's waterfall command
-            // finds it minimised and brings it up at the first press, at the displays window's
-            // size (no saved placement reaches a hidden frame; unsized, it would open as high as
-            // its toolbar, with no room for its panes).
-            frame->setGeometry(QRect(QPoint(0, 0), window_->size()));
+            // finds it minimised and brings it up at the first press, at the size a displays
+            // window is made with (three quarters of its owner's width, nine tenths of its
+            // height): no saved placement reaches a hidden frame, and unsized it would open as
+            // high as its toolbar, with no room for its panes.
+            frame->setGeometry(0, 0, window_->width() * 3 / 4, window_->height() * 9 / 10);
             frame->setWindowState(frame->windowState() | Qt::WindowMinimized);
             frame->hide();
         } else {
