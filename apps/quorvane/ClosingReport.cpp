@@ -18,7 +18,8 @@ using ull = unsigned long long;
 }  // namespace
 
 std::vector<std::string> closingReport(const PingCounter& received, const StorageDataProcessor::PingCounts& recorded,
-                                       int64_t waterfallLines, bool recordingAtExit, const std::string& recordFiles,
+                                       const WaterfallLineCounts& waterfallLines, bool recordingAtExit,
+                                       const std::string& recordFiles,
                                        const std::vector<StorageDataProcessor::RecordingEnd>& ends) {
     std::vector<std::string> lines;
     std::string bySubsystem;
@@ -28,11 +29,18 @@ std::vector<std::string> closingReport(const PingCounter& received, const Storag
         bySubsystem += (bySubsystem.empty() ? " (subsystem " : ", ") + std::to_string(s) + ": " + std::to_string(n);
     }
     if (!bySubsystem.empty()) bySubsystem += ")";
+    // Lines drawn where nobody could see them are no lines shown; they are named apart.
+    const std::string offScreen =
+        waterfallLines.offScreen > 0
+            ? format(", %lld more drawn in waterfalls that were not on screen",
+                     static_cast<long long>(waterfallLines.offScreen))
+            : std::string();
     lines.push_back(format("quorvane: %llu pings received from the sonar%s in %llu messages, %llu pings played back "
-                           "in %llu messages, %lld waterfall lines shown",
+                           "in %llu messages, %lld waterfall lines shown%s",
                            static_cast<ull>(received.pings()), bySubsystem.c_str(),
                            static_cast<ull>(received.messages()), static_cast<ull>(received.playedPings()),
-                           static_cast<ull>(received.playedMessages()), static_cast<long long>(waterfallLines)));
+                           static_cast<ull>(received.playedMessages()), static_cast<long long>(waterfallLines.shown()),
+                           offScreen.c_str()));
     std::string position = "no position";
     if (const auto p = received.lastPosition()) {
         position = format("the last at %.6f %c, %.6f %c", std::fabs(p->latitude), p->latitude < 0 ? 'S' : 'N',

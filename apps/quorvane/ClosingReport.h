@@ -1,15 +1,18 @@
 #pragma once
 // What the program says on its standard output when it ends: the pings it received from the
 // sonar (per subsystem) and those it played back, apart; those that carried a position, with
-// the last one; the waterfall lines it showed, and the pings it recorded, with how many it did not record and why (a record error
-// such as a full disk among the reasons; the parts add up to the whole; the traces the program
-// made itself and recorded, such as the nadir gap filler's, are named apart). recordingAtExit:
-// recording was still on when the exit stopped it.
+// the last one; the waterfall lines it showed (those drawn where nobody could see them, such
+// as the hidden motion-tolerant waterfall's, named apart); and the pings it recorded, with how
+// many it did not record and why (a record error such as a full disk among the reasons; the
+// parts add up to the whole; the traces the program made itself and recorded, such as the
+// nadir gap filler's, are named apart). recordingAtExit: recording was still on when the exit
+// stopped it.
 
 #include <string>
 #include <vector>
 
 #include "apps/quorvane/PingCounter.h"
+#include "display/views/WaterfallLineCounts.h"
 #include "recording/processor/StorageDataProcessor.h"
 
 namespace qv {
@@ -20,7 +23,7 @@ namespace qv {
 // subsystem ends at; said on a line of their own unless pings were lost to a record error
 // (the files then end where the error left them).
 std::vector<std::string> closingReport(const PingCounter& received, const StorageDataProcessor::PingCounts& recorded,
-                                       int64_t waterfallLines, bool recordingAtExit,
+                                       const WaterfallLineCounts& waterfallLines, bool recordingAtExit,
                                        const std::string& recordFiles = {},
                                        const std::vector<StorageDataProcessor::RecordingEnd>& ends = {});
 

@@ -893,7 +893,7 @@ topside::TopsideHandlerDeps Program::topsideHandlerDeps() {
     return deps;
 }
 
-int64_t Program::waterfallLines() const {
+WaterfallLineCounts Program::waterfallLineCounts() const {
     return displays_ ? displays_->waterfallLines() : waterfallLinesAtClose_;
 }
 

@@ -37,6 +37,7 @@
 #include "apps/quorvane/SerialDeviceSettings.h"
 #include "apps/quorvane/TopsidePortsReport.h"
 #include "display/targetexport/TargetExportServices.h"
+#include "display/views/WaterfallLineCounts.h"
 #include "apps/quorvane/SonarAuvTargets.h"
 #include "core/app/COkarn2App.h"
 #include "core/app/DepthRule.h"
@@ -180,8 +181,10 @@ public:
     // Recording was still on when the exit sequence stopped it.
     bool recordingAtExit() const { return recordingAtExit_; }
     // What the waterfalls drew over the run (see DisplayWindowAssembly::waterfallLines), kept
-    // when the displays window closes, for the closing report.
-    int64_t waterfallLines() const;
+    // when the displays window closes, for the closing report; waterfallLines: all drawn,
+    // seen or not.
+    WaterfallLineCounts waterfallLineCounts() const;
+    int64_t waterfallLines() const { return waterfallLineCounts().drawn; }
     SonarIF* sonar() { return &sonar_; }
     StatusMonitor& statusMonitor() { return statusMonitor_; }
     ProgramSystemInfo* systemInfo() { return &systemInfo_; }
@@ -539,7 +542,7 @@ private:
     std::unique_ptr<ProgramFrontEnd> frontEnd_;
     std::unique_ptr<DisplayWindowAssembly> displays_;
     std::unique_ptr<AssemblyDisplayWindow> framedDisplays_;
-    int64_t waterfallLinesAtClose_ = 0;
+    WaterfallLineCounts waterfallLinesAtClose_;
 
     QTimer clockTimer_;
     int32_t reportedPlaybackState_ = 5;  // live

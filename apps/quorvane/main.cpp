@@ -46,7 +46,7 @@ int main(int argc, char** argv) {
         // in order.
         program.exit(qv::startup::ExitKind::DontSaveSettings);
         for (const std::string& line :
-             qv::closingReport(program.pingCounter(), program.recordedPings(), program.waterfallLines(),
+             qv::closingReport(program.pingCounter(), program.recordedPings(), program.waterfallLineCounts(),
                               program.recordingAtExit(), qv::platform::toNativePath(program.lastRecordFiles()),
                               program.recordingEnds())) {
             std::printf("%s\n", line.c_str());

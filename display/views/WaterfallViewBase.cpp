@@ -221,7 +221,10 @@ void WaterfallViewBase::sendWholeViewTarget(int x, int y) {
 }
 
 void WaterfallViewBase::drawTrace(const DisplayMessage& trace, const DisplayState& state) {
+    const int64_t takenBefore = engine().tracesTaken();
     const WaterfallEngineBase::TraceResult r = engine().addTrace(trace, state);
+    const bool onScreen = isVisible() && width() > 0 && height() > 0 && !window()->isMinimized();
+    if (!onScreen) offScreenLines_ += engine().tracesTaken() - takenBefore;
     if (r.refit) {
         interaction().refitted();
         updateScrollBar();

@@ -42,6 +42,10 @@ public:
     void rebuild();
     // How many full redraws the view has made (inspection).
     int64_t rebuildCount() const { return rebuilds_; }
+    // Of the engine's traces taken over the run, those taken while the view could not be seen
+    // (its window hidden or minimised, its pane of no size): the hidden motion-tolerant
+    // waterfall takes the traces made from element pings all the same, and nobody sees them.
+    int64_t offScreenLines() const { return offScreenLines_; }
     void fitToWindow();
     // The scroll bar the frame gives the view; not owned.
     void setScrollBar(QScrollBar* bar);
@@ -117,6 +121,7 @@ private:
     std::string paletteFile_;
     bool redrawPending_ = false;
     int64_t rebuilds_ = 0;
+    int64_t offScreenLines_ = 0;
     bool annotationDirty_ = false;
 };
 

@@ -111,7 +111,13 @@ void DisplayWindowAssembly::makeDisplays(const FloatingFramePlan& plan) {
         frame->setTitle(QString::fromLatin1(spec.title.data(), static_cast<qsizetype>(spec.title.size())));
         floating_[static_cast<size_t>(spec.slot)] = frame;
         if (spec.startHidden) {
-            // It exists with its views; the main frame shows it when asked.
+            // It exists with its views, minimised and hidden: the main frame's waterfall command
+            // finds it minimised and brings it up at the first press, at the size a displays
+            // window is made with (three quarters of its owner's width, nine tenths of its
+            // height): no saved placement reaches a hidden frame, and unsized it would open as
+            // high as its toolbar, with no room for its panes.
+            frame->setGeometry(0, 0, window_->width() * 3 / 4, window_->height() * 9 / 10);
+            frame->setWindowState(frame->windowState() | Qt::WindowMinimized);
             frame->hide();
         } else {
             frame->show();
@@ -137,12 +143,14 @@ void DisplayWindowAssembly::applySubBottomLayout() {
     if (paneFrame_) paneFrame_->relayout();
 }
 
-int64_t DisplayWindowAssembly::waterfallLines() const {
-    int64_t lines = 0;
+WaterfallLineCounts DisplayWindowAssembly::waterfallLines() const {
+    WaterfallLineCounts lines;
     for (ViewKind kind : {ViewKind::SideScanWaterfall, ViewKind::SubBottomWaterfall}) {
         for (int slot = 0; slot < DisplayViewTable::slotCount(kind); ++slot) {
-            if (auto* v = dynamic_cast<WaterfallViewBase*>(views_.at(kind, slot)))
-                lines += v->engine().tracesTaken();
+            if (auto* v = dynamic_cast<WaterfallViewBase*>(views_.at(kind, slot))) {
+                lines.drawn += v->engine().tracesTaken();
+                lines.offScreen += v->offScreenLines();
+            }
         }
     }
     return lines;

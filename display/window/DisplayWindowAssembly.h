@@ -23,6 +23,7 @@
 #include "display/document/DisplayViewTable.h"
 #include "display/frames/CSplitterFrame.h"
 #include "display/frames/PaneViewFactory.h"
+#include "display/views/WaterfallLineCounts.h"
 #include "display/window/DisplayWindow.h"
 #include "display/window/FloatingFrameLink.h"
 #include "display/window/FloatingFramePlan.h"
@@ -104,8 +105,9 @@ public:
     // The single-pulse display changed: the pane frame lays its panes out again.
     void applySubBottomLayout();
     // Lines drawn on the side-scan waterfalls and traces on the sub-bottom waterfalls over the
-    // whole run, summed over the views (the waterfalls keep only their newest in their history).
-    int64_t waterfallLines() const;
+    // whole run, summed over the views (the waterfalls keep only their newest in their history),
+    // with those drawn while their view could not be seen.
+    WaterfallLineCounts waterfallLines() const;
     // After a configuration was loaded; before one is saved.
     void reloadPages();
     void saveDisplaySettings();

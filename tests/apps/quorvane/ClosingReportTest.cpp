@@ -43,7 +43,7 @@ TEST(ClosingReport, CountsPingsPerSubsystemPositionsAndWhatWasNotRecorded) {
 
     StorageDataProcessor::PingCounts recorded{
         .recorded = 1, .beforeRecording = 1, .afterRecording = 1, .notTaken = 0, .recordError = 1};
-    const std::vector<std::string> lines = closingReport(counter, recorded, 12, false);
+    const std::vector<std::string> lines = closingReport(counter, recorded, {.drawn = 12}, false);
     ASSERT_EQ(lines.size(), 3u);
     EXPECT_EQ(lines[0], "quorvane: 4 pings received from the sonar (subsystem 0: 1, 20: 2, 40: 1) in 10 messages, "
                         "0 pings played back in 0 messages, 12 waterfall lines shown");
@@ -59,14 +59,14 @@ TEST(ClosingReport, SaysThePingEveryKindOfTheLastRecordingEndsAt) {
     PingCounter counter;
     const std::vector<StorageDataProcessor::RecordingEnd> ends{{20, 812}, {21, 811}};
     StorageDataProcessor::PingCounts recorded{.recorded = 7};
-    std::vector<std::string> lines = closingReport(counter, recorded, 0, false, "Line.okd, LineL.xtf", ends);
+    std::vector<std::string> lines = closingReport(counter, recorded, {}, false, "Line.okd, LineL.xtf", ends);
     ASSERT_EQ(lines.size(), 5u);
     EXPECT_EQ(lines[3], "quorvane: the last record set: Line.okd, LineL.xtf");
     EXPECT_EQ(lines[4], "quorvane: every file kind of the last recording ends at the same ping: subsystem 20 ping 812, "
                         "subsystem 21 ping 811");
-    EXPECT_EQ(closingReport(counter, recorded, 0, false, "Line.okd").size(), 4u) << "nothing recorded: no line";
+    EXPECT_EQ(closingReport(counter, recorded, {}, false, "Line.okd").size(), 4u) << "nothing recorded: no line";
     recorded.recordError = 1;
-    EXPECT_EQ(closingReport(counter, recorded, 0, false, "Line.okd", ends).size(), 4u);
+    EXPECT_EQ(closingReport(counter, recorded, {}, false, "Line.okd", ends).size(), 4u);
 }
 
 // Pings played back from a file are no pings received from the sonar: the report says them
@@ -80,13 +80,33 @@ TEST(ClosingReport, PlayedPingsAreSaidApartFromThoseReceived) {
     EXPECT_EQ(counter.pings(), 5u);
     EXPECT_EQ(counter.playedPings(), 3u);
     StorageDataProcessor::PingCounts recorded{.recorded = 7, .beforeRecording = 1};
-    const std::vector<std::string> lines = closingReport(counter, recorded, 8, true);
+    const std::vector<std::string> lines = closingReport(counter, recorded, {.drawn = 8}, true);
     ASSERT_EQ(lines.size(), 3u);
     EXPECT_EQ(lines[0], "quorvane: 5 pings received from the sonar (subsystem 20: 5) in 10 messages, "
                         "3 pings played back in 6 messages, 8 waterfall lines shown");
     EXPECT_NE(lines[2].find("; of the pings received and played back, 0 lost between the sonar input and the recorder"),
               std::string::npos)
         << lines[2];
+}
+
+// Lines drawn in a waterfall nobody could see (a hidden frame's) are not said to be shown: the
+// report names them apart, and the two add up to what was drawn.
+TEST(ClosingReport, LinesDrawnOffScreenAreNotSaidToBeShown) {
+    PingCounter counter;
+    for (uint8_t side : {0, 1}) counter.process(ping(20, side, 1).get(), MessageSourceSonarData, 0);
+    const StorageDataProcessor::PingCounts recorded{.recorded = 1};
+    const struct {
+        WaterfallLineCounts lines;
+        std::string tail;
+    } cases[] = {
+        {{.drawn = 290, .offScreen = 288}, "2 waterfall lines shown, 288 more drawn in waterfalls that were not on screen"},
+        {{.drawn = 288, .offScreen = 288}, "0 waterfall lines shown, 288 more drawn in waterfalls that were not on screen"},
+        {{.drawn = 2}, "0 pings played back in 0 messages, 2 waterfall lines shown"},
+    };
+    for (const auto& c : cases) {
+        const std::string first = closingReport(counter, recorded, c.lines, false)[0];
+        EXPECT_TRUE(first.ends_with(c.tail)) << first;
+    }
 }
 
 // The parts of what was not recorded add up to it whatever the recorder counted, and "at the
@@ -118,7 +138,7 @@ TEST(ClosingReport, ThePartsAddUpAndTheExitIsNamedOnlyWhenRecordingRanToIt) {
          "were received"},
     };
     for (const Case& c : cases) {
-        const std::vector<std::string> lines = closingReport(counter, c.recorded, 0, c.atExit);
+        const std::vector<std::string> lines = closingReport(counter, c.recorded, {}, c.atExit);
         ASSERT_EQ(lines.size(), 3u);
         EXPECT_EQ(lines[2], c.line);
     }

@@ -380,7 +380,7 @@ TEST_F(DiskPageProgramTest, EveryPingOfAFileOnTheCommandLineIsShownOnTheWaterfal
     program.exit(startup::ExitKind::DontSaveSettings);
     EXPECT_EQ(program.waterfallLines(), 2 * kPings) << "one line a side for each ping, none twice";
     const std::vector<std::string> report = closingReport(program.pingCounter(), program.recordedPings(),
-                                                          program.waterfallLines(), program.recordingAtExit(), "");
+                                                          program.waterfallLineCounts(), program.recordingAtExit(), "");
     ASSERT_FALSE(report.empty());
     EXPECT_NE(report[0].find("20 pings played back in 40 messages, 40 waterfall lines shown"), std::string::npos)
         << report[0];

@@ -160,7 +160,7 @@ TEST_F(PlaybackBesideLiveTest, TheFileAloneIsShownWhileItPlaysAndLiveDataAfterIt
     const size_t filePings = pingNumbers.size();
     ASSERT_GT(filePings, 0u);
     auto firstLine = [&] {
-        return closingReport(program.pingCounter(), program.recordedPings(), program.waterfallLines(), false).front();
+        return closingReport(program.pingCounter(), program.recordedPings(), program.waterfallLineCounts(), false).front();
     };
     const std::string received = "quorvane: " + std::to_string(sent) + " pings received from the sonar ";
     const std::string played = ", " + std::to_string(filePings) + " pings played back in " + std::to_string(fileMessages) +
