@@ -267,6 +267,7 @@ std::map<std::uint8_t, ScenePinger::Counts> SonarStandin::pingCounts() const {
         const StandinPort::Unsent waiting = ports_[static_cast<int>(SonarPort::Data)].unsent(subsystem);
         c.pings -= std::min(c.pings, waiting.pings);
         c.messages -= std::min(c.messages, waiting.messages);
+        c.bytes -= std::min(c.bytes, waiting.bytes);
     }
     return counts;
 }

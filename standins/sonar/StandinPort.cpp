@@ -79,6 +79,7 @@ StandinPort::Unsent StandinPort::unsent(int subsystem) const {
     for (const Block& b : outgoing_) {
         if (b.tag.subsystem != subsystem) continue;
         ++u.messages;
+        u.bytes += b.bytes().size();
         if (!last || last->tag.ping != b.tag.ping) ++u.pings;
         last = &b;
     }

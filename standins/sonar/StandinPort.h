@@ -58,10 +58,12 @@ public:
     // A block shared with its producer, sent as it is: the producer leaves it unchanged until
     // the port lets go of it (its use count falls back).
     void queue(std::shared_ptr<const std::vector<std::uint8_t>> bytes) { push(Block{{}, std::move(bytes), {}}); }
-    // Pings (any of whose messages waits) and messages of a subsystem queued and not wholly sent.
+    // Pings (any of whose messages waits) and messages of a subsystem queued and not wholly sent,
+    // and the bytes of those messages.
     struct Unsent {
         std::uint64_t pings = 0;
         std::uint64_t messages = 0;
+        std::uint64_t bytes = 0;
     };
     Unsent unsent(int subsystem) const;
     // Whether the connection has refused more bytes (its buffers full) for this long (wall

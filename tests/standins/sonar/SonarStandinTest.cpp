@@ -353,8 +353,8 @@ TEST(SonarStandinOwnPings, KeptOwnPingsIgnoreThePingEnable) {
 
 // A receiver that connects and never reads, as a program on its way out: once it has taken
 // nothing for a while the stand-in makes no pings and its counts of pings sent and dropped
-// stand still; what it counts as sent is what the connection took, message for message, not
-// what still waits in its queue.
+// stand still; what it counts as sent is what the connection took, message for message and
+// byte for byte, not what still waits in its queue.
 TEST(SonarStandinCounts, SentIsWhatTheConnectionTookAndTheCountsStopWithTheReader) {
     SonarStandinOptions options{.introduceOnData = false,
                                 .ownPings = {{SubsystemSideScan0, 1}},
@@ -373,16 +373,20 @@ TEST(SonarStandinCounts, SentIsWhatTheConnectionTookAndTheCountsStopWithTheReade
     EXPECT_EQ(c.pings, stalled.pings);
     EXPECT_EQ(c.messages, stalled.messages);
     EXPECT_GT(c.pings, 0u);
+    EXPECT_EQ(c.bytes, stalled.bytes);
     // Every whole message the connection took, read now.
-    std::uint64_t messages = 0;
+    std::uint64_t messages = 0, bytes = 0;
     for (;;) {
         const auto head = data.read(kMessageHeaderSize, 500);
         if (head.size() != kMessageHeaderSize) break;
         const auto body = data.read(headerOf(head).bodySize, 500);
         if (body.size() != headerOf(head).bodySize) break;
-        messages += headerOf(head).type == SonarDataMessage;
+        if (headerOf(head).type != SonarDataMessage) continue;
+        ++messages;
+        bytes += head.size() + body.size();
     }
     EXPECT_EQ(messages, c.messages);
+    EXPECT_EQ(bytes, c.bytes) << "the bytes of the messages the connection took, not of those still queued";
 }
 
 TEST(SonarStandinPorts, ConsecutivePortsAreAFreePairAsTheSonarHasThem) {
