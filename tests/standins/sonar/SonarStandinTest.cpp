@@ -389,6 +389,33 @@ TEST(SonarStandinCounts, SentIsWhatTheConnectionTookAndTheCountsStopWithTheReade
     EXPECT_EQ(bytes, c.bytes) << "the bytes of the messages the connection took, not of those still queued";
 }
 
+// A ping whose first message the connection took has reached the receiver, which counts pings
+// by their first message: it is no longer unsent, though its other messages wait (a stand-in
+// stopped then has sent it, as the receiver has it); the messages and bytes waiting are counted
+// whole.
+TEST(SonarStandinPorts, APingIsUnsentUntilItsFirstMessageWent) {
+    StandinPort port;
+    std::string error;
+    ASSERT_TRUE(port.listen("127.0.0.1", 0, error)) << error;
+    Client client(port.port());
+    ASSERT_TRUE(waitUntil([&] {
+        port.acceptWaiting();
+        return port.connected();
+    }));
+    constexpr std::size_t kMoreThanTheLinkHolds = 64u << 20;
+    port.queue(std::vector<std::uint8_t>(100, 1), {.subsystem = SubsystemSideScan0, .ping = 7});
+    port.queue(std::vector<std::uint8_t>(kMoreThanTheLinkHolds, 2), {.subsystem = SubsystemSideScan0, .ping = 7});
+    port.queue(std::vector<std::uint8_t>(100, 3), {.subsystem = SubsystemSideScan0, .ping = 8});
+    port.queue(std::vector<std::uint8_t>(100, 4), {.subsystem = SubsystemSideScan1, .ping = 7});
+    ASSERT_TRUE(port.writeQueued());
+    ASSERT_GT(port.queuedBytes(), 200u) << "the link took everything";
+    const StandinPort::Unsent u = port.unsent(SubsystemSideScan0);
+    EXPECT_EQ(u.messages, 2u);
+    EXPECT_EQ(u.bytes, kMoreThanTheLinkHolds + 100);
+    EXPECT_EQ(u.pings, 1u) << "ping 7 went with its first message; ping 8 waits";
+    EXPECT_EQ(port.unsent(SubsystemSideScan1).pings, 1u) << "another subsystem's ping of the same number";
+}
+
 TEST(SonarStandinPorts, ConsecutivePortsAreAFreePairAsTheSonarHasThem) {
     SonarStandin sonar({.consecutivePorts = true});
     ASSERT_TRUE(sonar.start());
