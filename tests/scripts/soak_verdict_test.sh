@@ -39,6 +39,7 @@ gnss-standin: 3600 sentences written (1200 fixes), 12 thrown away unread
 EOF
   echo 0 >"$run/quorvane.status"
   echo 119.0 >"$run/offer.seconds"
+  echo 1000 200 >"$run/offer.asked"
   awk 'BEGIN { print 0, 400 * 1024; for (t = 5; t <= 120; t += 5) print t, (t < 60 ? 900 : 1000 - t / 5) * 1024 }' >"$run/rss.txt"
 }
 fixture "$clean"
@@ -89,7 +90,8 @@ out=$(bash "$verdict" "$run" 2>&1)
 for text in "memory growth since the rings filled: -12.000 MiB a minute (least squares over the 13 samples from 60 s to 120 s" \
             "samples (s MiB):  60 988.0  65 987.0" \
             "memory growth over the last half: -12.000 MiB a minute (least squares over the 13 samples from 60 s to 120 s" \
-            "the stand-in sent 476000 pings (833000 messages, 23.8 GB) in 119 s: 200.0 MB/s taken"; do
+            "the stand-in sent 476000 pings (833000 messages, 23.8 GB) in 119 s: 200.0 MB/s taken" \
+            "the stand-in offered 1000 pings a second a subsystem of the 1000 asked (100%, about 200 of the 200 MB/s asked)"; do
   [[ "$out" == *"$text"* ]] || { echo "FAIL: growth: output lacks \"$text\":"; sed 's/^/    /' <<<"$out"; failures=$((failures + 1)); }
 done
 
