@@ -4,7 +4,8 @@
 //                 [--ping SUBSYSTEM:INTERVAL_MS]... [--keep-pinging] [--samples N] [--range M]
 //                 [--scene survey|run] [--track-epoch MS] [--altitude M] [--sonar-type N]
 //                 [--altitude-in-header]
-// Prints the ports it listens on and runs until SIGINT or SIGTERM, then prints what it sent:
+// Prints the ports it listens on and runs until SIGINT or SIGTERM, then prints what it sent (and
+// the bytes of it, in all):
 // pings and messages per subsystem that the data connection took, the pings it dropped because
 // the data link could not take them, and those it did not make while the program read nothing
 // at all (a program on its way out). Asked for more pings than it can make as it goes, it sends
@@ -91,12 +92,13 @@ void report(const std::map<std::uint8_t, qv::standin::ScenePinger::Counts>& coun
                     static_cast<ull>(c.dropped), static_cast<ull>(c.unread), static_cast<ull>(c.heldBack));
         total.pings += c.pings;
         total.messages += c.messages;
+        total.bytes += c.bytes;
         total.dropped += c.dropped;
         total.unread += c.unread;
     }
-    std::printf("sonar-standin: %llu pings sent (%llu messages), %llu dropped, %llu not made\n",
-                static_cast<ull>(total.pings), static_cast<ull>(total.messages), static_cast<ull>(total.dropped),
-                static_cast<ull>(total.unread));
+    std::printf("sonar-standin: %llu pings sent (%llu messages, %llu bytes), %llu dropped, %llu not made\n",
+                static_cast<ull>(total.pings), static_cast<ull>(total.messages), static_cast<ull>(total.bytes),
+                static_cast<ull>(total.dropped), static_cast<ull>(total.unread));
     std::fflush(stdout);
 }
 

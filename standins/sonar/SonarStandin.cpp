@@ -259,7 +259,8 @@ std::uint64_t SonarStandin::pingsSent(std::uint8_t subsystem) const {
     return it == counts.end() ? 0 : it->second.messages;
 }
 
-// Sent: taken by the data connection; what still waits in the port's queue is not.
+// Sent: taken by the data connection; what still waits in the port's queue is not (a ping
+// counts once its first message went, as the receiver counts it).
 std::map<std::uint8_t, ScenePinger::Counts> SonarStandin::pingCounts() const {
     std::lock_guard lock(mutex_);
     std::map<std::uint8_t, ScenePinger::Counts> counts = pinger_.counts();
@@ -267,6 +268,7 @@ std::map<std::uint8_t, ScenePinger::Counts> SonarStandin::pingCounts() const {
         const StandinPort::Unsent waiting = ports_[static_cast<int>(SonarPort::Data)].unsent(subsystem);
         c.pings -= std::min(c.pings, waiting.pings);
         c.messages -= std::min(c.messages, waiting.messages);
+        c.bytes -= std::min(c.bytes, waiting.bytes);
     }
     return counts;
 }

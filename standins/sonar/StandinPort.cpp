@@ -79,7 +79,10 @@ StandinPort::Unsent StandinPort::unsent(int subsystem) const {
     for (const Block& b : outgoing_) {
         if (b.tag.subsystem != subsystem) continue;
         ++u.messages;
-        if (!last || last->tag.ping != b.tag.ping) ++u.pings;
+        u.bytes += b.bytes().size();
+        const bool begun = last ? last->tag.ping == b.tag.ping
+                                : subsystem >= 0 && subsystem < 256 && lastTaken_[subsystem] == b.tag.ping;
+        if (!begun) ++u.pings;
         last = &b;
     }
     return u;
@@ -152,6 +155,8 @@ bool StandinPort::writeQueued() {
                 break;
             }
             left -= frontLeft;
+            const Tag& taken = outgoing_.front().tag;
+            if (taken.subsystem >= 0 && taken.subsystem < 256) lastTaken_[taken.subsystem] = taken.ping;
             queuedBytes_ -= outgoing_.front().bytes().size();
             outgoing_.pop_front();
             sentOfFront_ = 0;

@@ -4,6 +4,7 @@
 // each start by the 0x1601 marker, and sends queued byte blocks in order. Used by one
 // thread at a time: the stand-in's loop, under the stand-in's lock.
 
+#include <array>
 #include <chrono>
 #include <cstdint>
 #include <deque>
@@ -58,10 +59,12 @@ public:
     // A block shared with its producer, sent as it is: the producer leaves it unchanged until
     // the port lets go of it (its use count falls back).
     void queue(std::shared_ptr<const std::vector<std::uint8_t>> bytes) { push(Block{{}, std::move(bytes), {}}); }
-    // Pings (any of whose messages waits) and messages of a subsystem queued and not wholly sent.
+    // Pings of a subsystem not begun (their first message waits: a receiver counts a ping by
+    // its first whole message), and its messages queued and not wholly sent, with their bytes.
     struct Unsent {
         std::uint64_t pings = 0;
         std::uint64_t messages = 0;
+        std::uint64_t bytes = 0;
     };
     Unsent unsent(int subsystem) const;
     // Whether the connection has refused more bytes (its buffers full) for this long (wall
@@ -89,6 +92,13 @@ private:
     void push(Block block);
 
     std::deque<Block> outgoing_;
+    // Per subsystem, the ping of the last of its messages wholly sent (-1: none yet).
+    std::array<std::int64_t, 256> lastTaken_ = filledWithNone();
+    static std::array<std::int64_t, 256> filledWithNone() {
+        std::array<std::int64_t, 256> a;
+        a.fill(-1);
+        return a;
+    }
     // Since when the connection has refused bytes (steady clock); unset while it takes them.
     std::optional<std::chrono::steady_clock::time_point> refusedSince_;
     std::size_t sentOfFront_ = 0;

@@ -353,8 +353,8 @@ TEST(SonarStandinOwnPings, KeptOwnPingsIgnoreThePingEnable) {
 
 // A receiver that connects and never reads, as a program on its way out: once it has taken
 // nothing for a while the stand-in makes no pings and its counts of pings sent and dropped
-// stand still; what it counts as sent is what the connection took, message for message, not
-// what still waits in its queue.
+// stand still; what it counts as sent is what the connection took, message for message and
+// byte for byte, not what still waits in its queue.
 TEST(SonarStandinCounts, SentIsWhatTheConnectionTookAndTheCountsStopWithTheReader) {
     SonarStandinOptions options{.introduceOnData = false,
                                 .ownPings = {{SubsystemSideScan0, 1}},
@@ -373,16 +373,47 @@ TEST(SonarStandinCounts, SentIsWhatTheConnectionTookAndTheCountsStopWithTheReade
     EXPECT_EQ(c.pings, stalled.pings);
     EXPECT_EQ(c.messages, stalled.messages);
     EXPECT_GT(c.pings, 0u);
+    EXPECT_EQ(c.bytes, stalled.bytes);
     // Every whole message the connection took, read now.
-    std::uint64_t messages = 0;
+    std::uint64_t messages = 0, bytes = 0;
     for (;;) {
         const auto head = data.read(kMessageHeaderSize, 500);
         if (head.size() != kMessageHeaderSize) break;
         const auto body = data.read(headerOf(head).bodySize, 500);
         if (body.size() != headerOf(head).bodySize) break;
-        messages += headerOf(head).type == SonarDataMessage;
+        if (headerOf(head).type != SonarDataMessage) continue;
+        ++messages;
+        bytes += head.size() + body.size();
     }
     EXPECT_EQ(messages, c.messages);
+    EXPECT_EQ(bytes, c.bytes) << "the bytes of the messages the connection took, not of those still queued";
+}
+
+// A ping whose first message the connection took has reached the receiver, which counts pings
+// by their first message: it is no longer unsent, though its other messages wait (a stand-in
+// stopped then has sent it, as the receiver has it); the messages and bytes waiting are counted
+// whole.
+TEST(SonarStandinPorts, APingIsUnsentUntilItsFirstMessageWent) {
+    StandinPort port;
+    std::string error;
+    ASSERT_TRUE(port.listen("127.0.0.1", 0, error)) << error;
+    Client client(port.port());
+    ASSERT_TRUE(waitUntil([&] {
+        port.acceptWaiting();
+        return port.connected();
+    }));
+    constexpr std::size_t kMoreThanTheLinkHolds = 64u << 20;
+    port.queue(std::vector<std::uint8_t>(100, 1), {.subsystem = SubsystemSideScan0, .ping = 7});
+    port.queue(std::vector<std::uint8_t>(kMoreThanTheLinkHolds, 2), {.subsystem = SubsystemSideScan0, .ping = 7});
+    port.queue(std::vector<std::uint8_t>(100, 3), {.subsystem = SubsystemSideScan0, .ping = 8});
+    port.queue(std::vector<std::uint8_t>(100, 4), {.subsystem = SubsystemSideScan1, .ping = 7});
+    ASSERT_TRUE(port.writeQueued());
+    ASSERT_GT(port.queuedBytes(), 200u) << "the link took everything";
+    const StandinPort::Unsent u = port.unsent(SubsystemSideScan0);
+    EXPECT_EQ(u.messages, 2u);
+    EXPECT_EQ(u.bytes, kMoreThanTheLinkHolds + 100);
+    EXPECT_EQ(u.pings, 1u) << "ping 7 went with its first message; ping 8 waits";
+    EXPECT_EQ(port.unsent(SubsystemSideScan1).pings, 1u) << "another subsystem's ping of the same number";
 }
 
 TEST(SonarStandinPorts, ConsecutivePortsAreAFreePairAsTheSonarHasThem) {
