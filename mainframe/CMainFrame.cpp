@@ -22,6 +22,8 @@
 #include "mainframe/MenuTable.h"
 #include "mainframe/ToolbarIcons.h"
 #include "mainframe/WindowCommandTable.h"
+#include "mainframe/capture/ImageCaptureWindows.h"
+#include "mainframe/installedarray/InstalledArrayPrompt.h"
 #include "pages/DiskTransport.h"
 #include "ui/EntryNote.h"
 #include "ui/ValueBox.h"
@@ -119,12 +121,19 @@ CMainFrame::CMainFrame(MainFrameServices services, MainFrameHandlers handlers)
     hooks.windowLife = [this](ChildRow row, bool exists) { childWindowLife(row, exists); };
     hooks.place = [this](ChildRow row, ui::ChildWindow& window) { placeNewWindow(row, window); };
     children_ = std::make_unique<ChildWindows>(factory_, std::move(hooks));
+    captures_ = std::make_unique<ImageCaptureWindows>(*children_);
+    arrayPrompt_ = std::make_unique<InstalledArrayPrompt>(
+        InstalledArrayPrompt::Sources{.app = services_.app,
+                                      .commandLinkUp = services_.commandLinkUp,
+                                      .arrayChoiceCount = services_.arrayChoiceCount,
+                                      .arrayChoicesVersion = services_.arrayChoicesVersion},
+        state_, *children_, commands_);
 
     // The least installed-array dialog confirms what is installed when the operator presses
     // "Done", as the real one's OK does when it sent no new choice.
     factory_.setMaker(ChildRow::SonarConfigSelection, [this](const ChildWindowRequest& r) {
         auto window = std::make_unique<LeastChildWindow>(childRowSpec(r.row), r.parent);
-        window->setOnDone([this] { hydrophoneSelectionDone(false); });
+        window->setOnDone([this] { arrayPrompt_->hydrophoneSelectionDone(false); });
         return window;
     });
 
@@ -151,6 +160,8 @@ CMainFrame::~CMainFrame() {
     if (services_.surveyStatus.add && services_.surveyStatus.remove) services_.surveyStatus.remove(surveyObserver_);
     // Every child window still open goes before the frame's widgets.
     children_->closeAll();
+    arrayPrompt_.reset();
+    captures_.reset();
     children_.reset();
 }
 
@@ -402,7 +413,9 @@ void CMainFrame::registerWindowCommands() {
                 break;
             case Rule::ImageCapture:
                 commands_.setHandler(c.id, [this, &c] {
-                    openImageCapture(c.argument, QString::fromUtf8(c.name.data(), static_cast<qsizetype>(c.name.size())));
+                    captures_->toggle(
+                        c.argument,
+                        QString::fromUtf8(c.name.data(), static_cast<qsizetype>(c.name.size())));
                 });
                 break;
             case Rule::SideMode:
@@ -678,22 +691,8 @@ bool CMainFrame::isViewMenuItemChecked(int id) const {
     return false;
 }
 
-void CMainFrame::addHydrophoneSelectionItem(QMenu* menu) {
-    if (!menu) return;
-    for (QAction* a : menu->actions())
-        if (a->data().toInt() == cmd::kHydrophoneSelection) return;
-    menu->addAction(commands_.addAction(cmd::kHydrophoneSelection, QStringLiteral("Hydrophone &Selection"), menu));
-}
-
-void CMainFrame::removeHydrophoneSelectionItem(QMenu* menu) {
-    if (!menu) return;
-    for (QAction* a : menu->actions()) {
-        if (a->data().toInt() == cmd::kHydrophoneSelection) {
-            menu->removeAction(a);
-            delete a;
-            return;
-        }
-    }
+HydrophoneSelectionOwner& CMainFrame::hydrophoneSelection() {
+    return *arrayPrompt_;
 }
 
 void CMainFrame::removeMenuCommand(int id) {

@@ -56,6 +56,9 @@ class QMenu;
 
 namespace qv {
 
+class ImageCaptureWindows;
+class InstalledArrayPrompt;
+
 class ActiveSurveySource;
 class CColorStatusBar;
 class COkarn2App;
@@ -143,10 +146,12 @@ class CMainFrame final : public QMainWindow,
                          public startup::MainFrameView,
                          public MainFrameLink,
                          public ui::ChildWindowOwner,
-                         public HydrophoneSelectionOwner,
                          private ToolbarView,
                          private ToolbarValueDisplay::Window {
     Q_OBJECT
+    // The tests' one way to the families the frame owns and to its periodic update's parts.
+    friend class MainFrameProbe;
+
 public:
     enum SizeType { kSizeRestored = 0, kSizeMinimized = 1, kSizeMaximized = 2 };
     static constexpr int kMinClientHeight = 200;
@@ -189,8 +194,6 @@ public:
     // made up), the installed-array prompt and its settling, then the update. Returns whether
     // it ran.
     bool updateIfDue();
-    void promptHydrophoneSelection();
-    void checkHydrophoneSelectionSettled();
     void updateOnTick();
 
     // --- MainFrameLink (the displays window's transmit flags) ---
@@ -248,8 +251,6 @@ public:
     QMenu* topLevelMenu(int position) const;
     void checkViewMenuItem(int id, bool on);
     bool isViewMenuItemChecked(int id) const;
-    void addHydrophoneSelectionItem(QMenu* menu);
-    void removeHydrophoneSelectionItem(QMenu* menu);
     // Deletes the items of a command from every menu.
     void removeMenuCommand(int id);
     // The type 68 external trigger option: no "&Trigger" item, the dual-frequency title.
@@ -258,18 +259,11 @@ public:
     // --- Child windows ---
     ChildWindows& children() { return *children_; }
     ChildWindowFactory& windowFactory() { return factory_; }
-    // Toggles the capture configuration window of a channel ("<name> Image Capture
-    // Configuration"); channels above 5 do nothing.
-    void openImageCapture(int channel, const QString& name);
-    void refreshImageCapture(int channel);
-    void refreshAllImageCaptures();
     void resetReadoutPosition(const ReadoutSpec& readout);
 
-    // --- Installed array (hydrophone) selection (HydrophoneSelectionOwner) ---
-    void setHydrophoneSelectionSettled(bool settled) override;
-    // The selection dialog's "Done": the selection is confirmed, and settled unless a switch
-    // it sent still waits for the sonar's new list.
-    void hydrophoneSelectionDone(bool switchPending) override;
+    // --- Installed array (hydrophone) selection ---
+    // What the selection dialog tells when it ends or sends a switch.
+    HydrophoneSelectionOwner& hydrophoneSelection();
 
     // --- Floating readouts and the saved layout ---
     void toggleReadout(ChildRow row);
@@ -372,11 +366,9 @@ private:
     void refreshSonarModelWindows(const ToolbarPrinterRow& printer) override;
     void updateArraySelectionItem(ArraySelectionItem where) override;
     void trimBathymetryMenus() override;
-    void updateHydrophoneSelectionItem(QMenu* menu);
 
     // Periodic update parts.
     void runToolbarValues(const FrameTraits& traits);
-    void runCaptures(TickCaptures captures);
     // The sub-bottom on/off button's tool tip says why it is greyed.
     void showSubBottomPermission();
     // Why "Turn Transmit On" is greyed, in a word under its toolbar button and in its tool tip.
@@ -416,6 +408,8 @@ private:
     FrameCommands commands_;
     ChildWindowFactory factory_;
     std::unique_ptr<ChildWindows> children_;
+    std::unique_ptr<ImageCaptureWindows> captures_;
+    std::unique_ptr<InstalledArrayPrompt> arrayPrompt_;
     // Readouts and bathymetry displays placed before this window was framed, to be placed
     // again once it is.
     std::vector<ChildRow> placeWhenFramed_;

@@ -9,12 +9,14 @@
 
 #include "core/app/COkarn2App.h"
 #include "core/preprocess/EngineStatusRecords.h"
+#include "core/sonarif/SonarAccess.h"
 #include "display/store/DisplaySettings.h"
 #include "mainframe/CColorStatusBar.h"
 #include "mainframe/CMainFrame.h"
 #include "mainframe/CToolBarNew.h"
 #include "mainframe/FrameDisplayWindow.h"
-#include "core/sonarif/SonarAccess.h"
+#include "mainframe/capture/ImageCaptureWindows.h"
+#include "mainframe/installedarray/InstalledArrayPrompt.h"
 #include "ui/WindowPlacement.h"
 
 namespace qv {
@@ -73,8 +75,8 @@ void CMainFrame::timerEvent(QTimerEvent* event) {
 
 bool CMainFrame::updateIfDue() {
     if (!updatePeriod_.due()) return false;
-    promptHydrophoneSelection();
-    checkHydrophoneSelectionSettled();
+    arrayPrompt_->prompt();
+    arrayPrompt_->checkSettled();
     updateOnTick();
     return true;
 }
@@ -92,11 +94,11 @@ void CMainFrame::updateOnTick() {
 
     const FrameTraits& traits = frameTraits(app.systemType.load());
     if (traits.printer.capturesFirst) {
-        runCaptures(traits.printer.captures);
+        captures_->refresh(traits.printer.captures);
         runToolbarValues(traits);
     } else {
         runToolbarValues(traits);
-        runCaptures(traits.printer.captures);
+        captures_->refresh(traits.printer.captures);
     }
 
     // The displays' layouts follow the pinging frequencies and the single-pulse display on
@@ -116,33 +118,6 @@ void CMainFrame::updateOnTick() {
 
 void CMainFrame::runToolbarValues(const FrameTraits& traits) {
     if (traits.printer.active && toolbarValues_) toolbarValues_(traits.printer);
-}
-
-void CMainFrame::runCaptures(TickCaptures captures) {
-    switch (captures) {
-        case TickCaptures::All: refreshAllImageCaptures(); break;
-        case TickCaptures::Channel0: refreshImageCapture(0); break;
-        case TickCaptures::Channel1: refreshImageCapture(1); break;
-        case TickCaptures::None: break;
-    }
-}
-
-// --- Image capture windows ---
-
-void CMainFrame::openImageCapture(int channel, const QString& name) {
-    if (channel < 0 || channel >= kCaptureChannels) return;
-    if (children_->toggle(ChildRow::ConfigImageCapture, channel))
-        children_->window(ChildRow::ConfigImageCapture, channel)
-            ->setWindowTitle(name + QStringLiteral(" Image Capture Configuration"));
-}
-
-void CMainFrame::refreshImageCapture(int channel) {
-    if (channel < 0 || channel >= kCaptureChannels) return;
-    children_->refreshOrCloseChild(ChildRow::ConfigImageCapture, channel);
-}
-
-void CMainFrame::refreshAllImageCaptures() {
-    for (int channel = 0; channel < kCaptureChannels; ++channel) refreshImageCapture(channel);
 }
 
 // --- Child windows ---
@@ -167,38 +142,6 @@ void CMainFrame::childWindowLife(ChildRow row, bool exists) {
     if (!services_.engineStatus) return;
     if (row == ChildRow::BathyInterferometryDisplay) services_.engineStatus->setResultsDisplayOpen(exists);
     if (row == ChildRow::SituationDisplaysAndOptions) services_.engineStatus->setSensorDialogOpen(exists);
-}
-
-// --- Installed array (hydrophone) selection ---
-
-void CMainFrame::promptHydrophoneSelection() {
-    if (!frameTraits(services_.app.systemType.load()).installedArrayPrompt) return;
-    if (!state_.popupKavrin || state_.hydrophoneSelectionConfirmed) return;
-    const bool linkUp = services_.commandLinkUp && services_.commandLinkUp();
-    if (!linkUp || children_->isOpen(ChildRow::SonarConfigSelection)) return;
-    // Through the setter, so that the sonar's next choice list settles it again.
-    setHydrophoneSelectionSettled(false);
-    children_->open(ChildRow::SonarConfigSelection);
-}
-
-void CMainFrame::setHydrophoneSelectionSettled(bool settled) {
-    state_.hydrophoneSelectionSettled = settled;
-    state_.arrayChoicesReference =
-        settled || !services_.arrayChoicesVersion ? INT_MAX : services_.arrayChoicesVersion();
-}
-
-void CMainFrame::hydrophoneSelectionDone(bool switchPending) {
-    state_.hydrophoneSelectionConfirmed = true;
-    if (!switchPending) setHydrophoneSelectionSettled(true);
-}
-
-void CMainFrame::checkHydrophoneSelectionSettled() {
-    if (state_.hydrophoneSelectionSettled || !services_.arrayChoicesVersion) return;
-    // The sonar answers a new array choice with a new choice list.
-    if (services_.arrayChoicesVersion() > state_.arrayChoicesReference) {
-        state_.hydrophoneSelectionSettled = true;
-        state_.arrayChoicesReference = INT_MAX;
-    }
 }
 
 // --- Floating readouts ---
