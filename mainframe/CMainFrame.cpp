@@ -24,6 +24,7 @@
 #include "mainframe/WindowCommandTable.h"
 #include "mainframe/capture/ImageCaptureWindows.h"
 #include "mainframe/installedarray/InstalledArrayPrompt.h"
+#include "mainframe/placement/ChildWindowPlacement.h"
 #include "pages/DiskTransport.h"
 #include "ui/EntryNote.h"
 #include "ui/ValueBox.h"
@@ -119,8 +120,19 @@ CMainFrame::CMainFrame(MainFrameServices services, MainFrameHandlers handlers)
     hooks.readoutDone = [this](const ReadoutSpec& r) { resetReadoutPosition(r); };
     hooks.setDisplayOpen = [this](BathyDisplayField f, bool open) { setBathyDisplayOpen(f, open); };
     hooks.windowLife = [this](ChildRow row, bool exists) { childWindowLife(row, exists); };
-    hooks.place = [this](ChildRow row, ui::ChildWindow& window) { placeNewWindow(row, window); };
+    hooks.place = [this](ChildRow row, ui::ChildWindow& window) {
+        placement_->placeNewWindow(row, window);
+    };
     children_ = std::make_unique<ChildWindows>(factory_, std::move(hooks));
+    placement_ = std::make_unique<ChildWindowPlacement>(
+        ChildWindowPlacement::Parts{
+            .frame = *this,
+            .toolbarRow = [this] { return toolbarRow_; },
+            .statusLines =
+                [this] {
+                    return std::vector<const QWidget*>{statusBar_, statusBar2_};
+                }},
+        *children_);
     captures_ = std::make_unique<ImageCaptureWindows>(*children_);
     arrayPrompt_ = std::make_unique<InstalledArrayPrompt>(
         InstalledArrayPrompt::Sources{.app = services_.app,
@@ -163,6 +175,7 @@ CMainFrame::~CMainFrame() {
     arrayPrompt_.reset();
     captures_.reset();
     children_.reset();
+    placement_.reset();
 }
 
 // --- Creation ---
@@ -652,15 +665,7 @@ void CMainFrame::changeEvent(QEvent* event) {
 
 void CMainFrame::moveEvent(QMoveEvent* event) {
     QMainWindow::moveEvent(event);
-    // The window manager frames a window by moving its client area under the title bar.
-    if (placeWhenFramed_.empty() || frameGeometry() == geometry()) return;
-    QTimer::singleShot(0, this, [this, rows = std::exchange(placeWhenFramed_, {})] {
-        for (const ChildRow row : rows) {
-            if (!children_->isOpen(row)) continue;
-            if (readoutOf(row)) placeReadout(row);
-            else placeBathyDisplay(childRowSpec(row).bathyField);
-        }
-    });
+    placement_->frameMoved();
 }
 
 // --- Menus ---

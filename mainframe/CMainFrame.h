@@ -56,6 +56,7 @@ class QMenu;
 
 namespace qv {
 
+class ChildWindowPlacement;
 class ImageCaptureWindows;
 class InstalledArrayPrompt;
 
@@ -267,9 +268,6 @@ public:
 
     // --- Floating readouts and the saved layout ---
     void toggleReadout(ChildRow row);
-    // The rectangles of this window's frame a window opened beside it must leave visible, on
-    // the screen: the title bar, the menu bar, the toolbars and the status lines.
-    std::vector<QRect> framePartsOnScreen() const;
     void saveFloatingReadoutRects();
     void restoreFloatingReadouts();
     void restoreSavedWindows();
@@ -293,36 +291,6 @@ protected:
 
 private:
     class Client;
-    // The title bar, menu bar and toolbar row of framePartsOnScreen.
-    std::vector<QRect> topPartsOnScreen() const;
-    // Places a child window just made, before it shows: a readout or a bathymetry display at
-    // its place (the other windows are placed as they show, eventFilter).
-    void placeNewWindow(ChildRow row, ui::ChildWindow& window);
-    // Puts an opened readout at its stored position, brought whole onto the screen clear of
-    // this window's menus, toolbars and status lines; one without a stored position where it
-    // covers none of them, no other readout and no title bar.
-    void placeReadout(ChildRow row);
-    // Notes a window placed while this one is not framed yet, to be placed again once it is.
-    void placeWhenFramed(ChildRow row);
-    // Puts a bathymetry display that has no placement of its own at its default place.
-    void placeBathyDisplay(BathyDisplayField field);
-    // Moves a window, its frame's top-left corner at `corner`, to the nearest place on the
-    // screen where it lies whole and meets none of `keepClear`; a frame larger than `largest`
-    // (where valid) is made smaller. With `keepWhereItIs` a place that lies whole on the screen
-    // and meets none of them stays.
-    void placeClear(ui::ChildWindow& window, QPoint corner, std::vector<QRect> keepClear, QSize largest = QSize(),
-                    bool keepWhereItIs = false);
-    // A window opened over this window's menu bar, toolbars or status lines goes down to the
-    // nearest place on the screen clear of them and of the title bars beside it; elsewhere it
-    // stays.
-    void placeClearOfParts(QWidget& window);
-    // Puts a window's frame, with these margins, on a rectangle of the screen.
-    static void putFrame(QWidget& window, const QRect& frame, const QMargins& margins);
-    // The margins of a window's frame, or of this window's while the window manager has not
-    // framed it yet.
-    QMargins expectedFrameMargins(const QWidget& window) const;
-    // The frame rectangles of the shown windows of the rows other than `except`.
-    std::vector<QRect> openFrames(std::span<const ChildRow> rows, ChildRow except) const;
     struct BoxRef {
         BoxMember member;
         int index;
@@ -410,9 +378,7 @@ private:
     std::unique_ptr<ChildWindows> children_;
     std::unique_ptr<ImageCaptureWindows> captures_;
     std::unique_ptr<InstalledArrayPrompt> arrayPrompt_;
-    // Readouts and bathymetry displays placed before this window was framed, to be placed
-    // again once it is.
-    std::vector<ChildRow> placeWhenFramed_;
+    std::unique_ptr<ChildWindowPlacement> placement_;
     config::WindowLayout layout_;
 
     QuickControls quick_;

@@ -215,7 +215,8 @@ TEST_F(FrameTest, AReadoutEndedWithDoneLosesItsCheckMarksAndPosition) {
         ASSERT_TRUE(f.triggerCommand(command));
         const QRect reopened = c.window(ChildRow::FloatingAltitude)->frameGeometry();
         EXPECT_NE(reopened.topLeft(), QPoint(0, 43));
-        for (const QRect& part : f.framePartsOnScreen()) EXPECT_FALSE(reopened.intersects(part));
+        for (const QRect& part : MainFrameProbe::placement(f).framePartsOnScreen())
+            EXPECT_FALSE(reopened.intersects(part));
 
         // One closed by its command keeps its place.
         c.position(ChildRow::FloatingAltitude) = {300, 200};

@@ -6,6 +6,7 @@
 #include "mainframe/CMainFrame.h"
 #include "mainframe/capture/ImageCaptureWindows.h"
 #include "mainframe/installedarray/InstalledArrayPrompt.h"
+#include "mainframe/placement/ChildWindowPlacement.h"
 
 namespace qv {
 
@@ -13,6 +14,7 @@ class MainFrameProbe {
 public:
     static ImageCaptureWindows& imageCaptures(CMainFrame& frame) { return *frame.captures_; }
     static InstalledArrayPrompt& installedArray(CMainFrame& frame) { return *frame.arrayPrompt_; }
+    static ChildWindowPlacement& placement(CMainFrame& frame) { return *frame.placement_; }
 };
 
 }  // namespace qv
