@@ -25,6 +25,7 @@
 #include "mainframe/capture/ImageCaptureWindows.h"
 #include "mainframe/installedarray/InstalledArrayPrompt.h"
 #include "mainframe/placement/ChildWindowPlacement.h"
+#include "mainframe/readouts/FloatingReadouts.h"
 #include "pages/DiskTransport.h"
 #include "ui/EntryNote.h"
 #include "ui/ValueBox.h"
@@ -84,8 +85,9 @@ private:
 CMainFrame::CMainFrame(MainFrameServices services, MainFrameHandlers handlers)
     : services_(std::move(services)),
       handlers_(std::move(handlers)),
-      quick_(quickServices(services_,
-                           [this] { return displayWindow_ ? displayWindow_->displayState() : nullptr; }),
+      quick_(quickServices(
+                 services_,
+                 [this] { return displayWindow_ ? displayWindow_->displayState() : nullptr; }),
              *this),
       values_({.app = services_.app,
                .sonar = services_.sonar,
@@ -95,10 +97,7 @@ CMainFrame::CMainFrame(MainFrameServices services, MainFrameHandlers handlers)
               quick_, *this, *this),
       status_(services_.app, statusSources(services_),
               {.document = [this] { return displayWindow_ ? displayWindow_->document() : nullptr; },
-               .openReadout =
-                   [this](ChildRow row) {
-                       if (!children_->isOpen(row)) toggleReadout(row);
-                   },
+               .openReadout = [this](ChildRow row) { readouts_->open(row); },
                .cursor = [this]() -> std::optional<CursorReadout> {
                    return displayWindow_ ? displayWindow_->cursorReadout() : std::nullopt;
                }}) {
@@ -117,7 +116,7 @@ CMainFrame::CMainFrame(MainFrameServices services, MainFrameHandlers handlers)
     hooks.parent = this;
     hooks.owner = this;
     hooks.isShown = [this](const ui::ChildWindow& w) { return isChildShown(w); };
-    hooks.readoutDone = [this](const ReadoutSpec& r) { resetReadoutPosition(r); };
+    hooks.readoutDone = [this](const ReadoutSpec& r) { readouts_->ended(r); };
     hooks.setDisplayOpen = [this](BathyDisplayField f, bool open) { setBathyDisplayOpen(f, open); };
     hooks.windowLife = [this](ChildRow row, bool exists) { childWindowLife(row, exists); };
     hooks.place = [this](ChildRow row, ui::ChildWindow& window) {
@@ -134,6 +133,8 @@ CMainFrame::CMainFrame(MainFrameServices services, MainFrameHandlers handlers)
                 }},
         *children_);
     captures_ = std::make_unique<ImageCaptureWindows>(*children_);
+    readouts_ = std::make_unique<FloatingReadouts>(
+        *children_, [this](int id, bool on) { checkViewMenuItem(id, on); });
     arrayPrompt_ = std::make_unique<InstalledArrayPrompt>(
         InstalledArrayPrompt::Sources{.app = services_.app,
                                       .commandLinkUp = services_.commandLinkUp,
@@ -172,6 +173,7 @@ CMainFrame::~CMainFrame() {
     if (services_.surveyStatus.add && services_.surveyStatus.remove) services_.surveyStatus.remove(surveyObserver_);
     // Every child window still open goes before the frame's widgets.
     children_->closeAll();
+    readouts_.reset();
     arrayPrompt_.reset();
     captures_.reset();
     children_.reset();
@@ -418,7 +420,8 @@ void CMainFrame::registerWindowCommands() {
                 break;
             case Rule::Readout:
                 commands_.setCheckable(c.id);
-                commands_.setHandler(c.id, [this, &c] { toggleReadout(*c.row(windowChoice())); });
+                commands_.setHandler(c.id,
+                                     [this, &c] { readouts_->toggle(*c.row(windowChoice())); });
                 break;
             case Rule::PulseCalibration:
                 commands_.setHandler(c.id, [this, &c] { OnMultiPulseCalibration(c); });

@@ -10,7 +10,10 @@
 // it). What its toolbars and status bars show comes from the classes it owns: the quick
 // controls (the toolbar commands and their boxes), the toolbar value display (the model's
 // printer row) and the status bar updater. It owns the table of modeless child windows and
-// the floating readouts with their positions.
+// the families of windows kept in folders of their own, to which its commands, timer and
+// events forward: the image capture windows (capture/), the installed-array prompt
+// (installedarray/), the floating readouts (readouts/) and where its windows stand
+// (placement/). Tests reach those through MainFrameProbe, the one class the frame befriends.
 //
 // Commands are registered by id (FrameCommands): the menus and toolbar buttons trigger them,
 // tests trigger them by id. Commands whose handlers come with other parts of the main window
@@ -57,6 +60,7 @@ class QMenu;
 namespace qv {
 
 class ChildWindowPlacement;
+class FloatingReadouts;
 class ImageCaptureWindows;
 class InstalledArrayPrompt;
 
@@ -168,8 +172,6 @@ public:
     // Loads the frame resource of the row (menus, title string) and creates the bars; false
     // when the resource or a bar cannot be loaded.
     bool load(const SystemTypeRow& row);
-    // The bars: -1 on failure, else the toolbar builder's result (1: one status bar).
-    int onCreate();
 
     // The displays window that fills the client area (not owned); its widget is a child of
     // clientArea().
@@ -234,7 +236,6 @@ public:
 
     // --- Toolbar arrangement ---
     void resetLayout(int initial);
-    void OnResetWindows();
     void arrangeFrequencyToolbar();
     void arrangeToolbarsByPingState();
     void showSingleToolbar();
@@ -250,25 +251,20 @@ public:
     bool triggerCommand(int id) { return commands_.trigger(id); }
     // The top-level menu at a position of the menu bar, or null.
     QMenu* topLevelMenu(int position) const;
-    void checkViewMenuItem(int id, bool on);
     bool isViewMenuItemChecked(int id) const;
-    // Deletes the items of a command from every menu.
-    void removeMenuCommand(int id);
     // The type 68 external trigger option: no "&Trigger" item, the dual-frequency title.
     void applyExternalKavrin();
 
     // --- Child windows ---
     ChildWindows& children() { return *children_; }
     ChildWindowFactory& windowFactory() { return factory_; }
-    void resetReadoutPosition(const ReadoutSpec& readout);
 
     // --- Installed array (hydrophone) selection ---
     // What the selection dialog tells when it ends or sends a switch.
     HydrophoneSelectionOwner& hydrophoneSelection();
 
     // --- Floating readouts and the saved layout ---
-    void toggleReadout(ChildRow row);
-    void saveFloatingReadoutRects();
+    // Reopens the readouts the saved layout had open.
     void restoreFloatingReadouts();
     void restoreSavedWindows();
     // The layout read at start-up: readout flags and positions, the option flags, and the
@@ -279,7 +275,6 @@ public:
 
     // --- Configuration commands ---
     void OnLoadConfiguration();
-    void OnSaveConfiguration();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -291,6 +286,15 @@ protected:
 
 private:
     class Client;
+    // Sets the check mark of a command of the "&View" menu.
+    void checkViewMenuItem(int id, bool on);
+    // The bars: -1 on failure, else the toolbar builder's result (1: one status bar).
+    int onCreate();
+    // "&Reset": both sides, and the layout of the model.
+    void OnResetWindows();
+    // Deletes the items of a command from every menu.
+    void removeMenuCommand(int id);
+    void OnSaveConfiguration();
     struct BoxRef {
         BoxMember member;
         int index;
@@ -378,6 +382,7 @@ private:
     std::unique_ptr<ChildWindows> children_;
     std::unique_ptr<ImageCaptureWindows> captures_;
     std::unique_ptr<InstalledArrayPrompt> arrayPrompt_;
+    std::unique_ptr<FloatingReadouts> readouts_;
     std::unique_ptr<ChildWindowPlacement> placement_;
     config::WindowLayout layout_;
 

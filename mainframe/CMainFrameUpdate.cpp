@@ -18,6 +18,7 @@
 #include "mainframe/capture/ImageCaptureWindows.h"
 #include "mainframe/installedarray/InstalledArrayPrompt.h"
 #include "mainframe/placement/ChildWindowPlacement.h"
+#include "mainframe/readouts/FloatingReadouts.h"
 #include "ui/WindowPlacement.h"
 
 namespace qv {
@@ -145,23 +146,6 @@ void CMainFrame::childWindowLife(ChildRow row, bool exists) {
     if (row == ChildRow::SituationDisplaysAndOptions) services_.engineStatus->setSensorDialogOpen(exists);
 }
 
-// --- Floating readouts ---
-
-void CMainFrame::resetReadoutPosition(const ReadoutSpec& readout) {
-    checkViewMenuItem(readout.command, false);
-    if (readout.secondCommand != 0) checkViewMenuItem(readout.secondCommand, false);
-    children_->position(readout.row) = ReadoutPosition{};
-}
-
-void CMainFrame::toggleReadout(ChildRow row) {
-    const ReadoutSpec* readout = readoutOf(row);
-    if (!readout) return;
-    ChildWindows& c = *children_;
-    const bool open = c.toggle(row);
-    checkViewMenuItem(readout->command, open);
-    if (readout->secondCommand != 0) checkViewMenuItem(readout->secondCommand, open);
-}
-
 bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
     // Every dialog of this window (the child windows, modal dialogs, message boxes, file
     // choosers) is placed as it shows, before it is mapped: Qt centres a dialog over its
@@ -178,33 +162,15 @@ bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
     return QMainWindow::eventFilter(watched, event);
 }
 
-void CMainFrame::saveFloatingReadoutRects() {
-    for (const ReadoutSpec& readout : floatingReadouts()) {
-        ReadoutPosition& at = children_->position(readout.row);
-        if (ui::ChildWindow* window = children_->window(readout.row)) {
-            const QPoint corner = window->frameGeometry().topLeft();
-            at = {corner.x(), corner.y()};
-        } else {
-            at = ReadoutPosition{};
-        }
-    }
-}
-
 void CMainFrame::restoreFloatingReadouts() {
-    for (const ReadoutSpec& readout : floatingReadouts()) {
-        if (children_->keepOpen(readout.row) && !children_->isOpen(readout.row)) toggleReadout(readout.row);
-    }
+    readouts_->restore();
 }
 
 // --- The saved layout ---
 
 void CMainFrame::applyLayout(const config::WindowLayout& layout) {
     layout_ = layout;
-    for (const ReadoutSpec& readout : floatingReadouts()) {
-        const config::FloatingReadoutPlacement& saved = layout.readouts[static_cast<size_t>(readout.layoutIndex)];
-        if (!children_->isOpen(readout.row)) children_->setKeepOpen(readout.row, 0, saved.active);
-        children_->position(readout.row) = {saved.rectLeft, saved.rectTop};
-    }
+    readouts_->applyLayout(layout);
     state_.popupKavrin = layout.popupKavrin;
     state_.externalKavrin = layout.externalKavrin;
     state_.onePPSWendrik = layout.onePPSWendrik;
@@ -243,12 +209,7 @@ void CMainFrame::restoreSavedWindows() {
 }
 
 void CMainFrame::fillLiveLayout(config::LiveLayout& live) {
-    saveFloatingReadoutRects();
-    for (const ReadoutSpec& readout : floatingReadouts()) {
-        const ReadoutPosition& at = children_->position(readout.row);
-        live.readouts[static_cast<size_t>(readout.layoutIndex)] =
-            config::FloatingReadoutPlacement{children_->keepOpen(readout.row), at.left, at.top};
-    }
+    readouts_->fillLiveLayout(live);
     for (const SavedDisplay& w : kSavedBathyWindows) {
         ui::ChildWindow* window = children_->window(w.row);
         if (window && children_->keepOpen(w.row)) live.bathyWindows[index(w.window)] = ui::placementOf(*window);
