@@ -2,6 +2,7 @@
 
 #include <QMenu>
 #include <climits>
+#include <utility>
 
 #include "core/app/COkarn2App.h"
 #include "core/app/FrameTraits.h"

@@ -12,6 +12,7 @@
 #include <QRect>
 #include <QSize>
 #include <functional>
+#include <utility>
 #include <span>
 #include <vector>
 

@@ -7,6 +7,7 @@
 // User-interface thread only.
 
 #include <functional>
+#include <utility>
 
 #include "core/config/WindowLayout.h"
 #include "mainframe/ChildWindowTable.h"
