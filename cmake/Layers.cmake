@@ -37,7 +37,8 @@ function(qv_register_layered_target name)
 endfunction()
 
 # Fails the configure step for every upward edge: a linked library of a higher layer, or a
-# header of a higher layer's folder included by a file in the target's folder.
+# header of a higher layer's folder included by a file in the target's folder or in a
+# sub-folder it takes sources from.
 function(qv_check_layers root)
   get_property(targets GLOBAL PROPERTY QV_LAYERED_TARGETS)
   set(violations "")
@@ -61,12 +62,25 @@ function(qv_check_layers root)
         string(APPEND violations "\n  ${target} (${relative}) links ${link} (${linkRelative})")
       endif()
     endforeach()
-    # Two targets of one folder share its files: scan them once.
-    if(dir IN_LIST scannedFolders)
-      continue()
-    endif()
-    list(APPEND scannedFolders "${dir}")
-    file(GLOB sources "${dir}/*.h" "${dir}/*.cpp")
+    # The target's folder and every sub-folder it takes sources from (a family of files kept
+    # in a folder of its own is built into its parent's target); two targets of one folder
+    # share its files: each folder is scanned once.
+    set(folders "${dir}")
+    get_target_property(targetSources ${target} SOURCES)
+    foreach(source IN LISTS targetSources)
+      get_filename_component(sourcePath "${source}" ABSOLUTE BASE_DIR "${dir}")
+      get_filename_component(sourceFolder "${sourcePath}" DIRECTORY)
+      list(APPEND folders "${sourceFolder}")
+    endforeach()
+    set(sources "")
+    foreach(folder IN LISTS folders)
+      if(folder IN_LIST scannedFolders)
+        continue()
+      endif()
+      list(APPEND scannedFolders "${folder}")
+      file(GLOB folderSources "${folder}/*.h" "${folder}/*.cpp")
+      list(APPEND sources ${folderSources})
+    endforeach()
     foreach(source IN LISTS sources)
       file(STRINGS "${source}" includes REGEX "^[ \t]*#[ \t]*include[ \t]+\"[^\"]+\"")
       foreach(line IN LISTS includes)

@@ -22,6 +22,10 @@
 #include "mainframe/MenuTable.h"
 #include "mainframe/ToolbarIcons.h"
 #include "mainframe/WindowCommandTable.h"
+#include "mainframe/capture/ImageCaptureWindows.h"
+#include "mainframe/installedarray/InstalledArrayPrompt.h"
+#include "mainframe/placement/ChildWindowPlacement.h"
+#include "mainframe/readouts/FloatingReadouts.h"
 #include "pages/DiskTransport.h"
 #include "ui/EntryNote.h"
 #include "ui/ValueBox.h"
@@ -81,8 +85,9 @@ private:
 CMainFrame::CMainFrame(MainFrameServices services, MainFrameHandlers handlers)
     : services_(std::move(services)),
       handlers_(std::move(handlers)),
-      quick_(quickServices(services_,
-                           [this] { return displayWindow_ ? displayWindow_->displayState() : nullptr; }),
+      quick_(quickServices(
+                 services_,
+                 [this] { return displayWindow_ ? displayWindow_->displayState() : nullptr; }),
              *this),
       values_({.app = services_.app,
                .sonar = services_.sonar,
@@ -92,10 +97,7 @@ CMainFrame::CMainFrame(MainFrameServices services, MainFrameHandlers handlers)
               quick_, *this, *this),
       status_(services_.app, statusSources(services_),
               {.document = [this] { return displayWindow_ ? displayWindow_->document() : nullptr; },
-               .openReadout =
-                   [this](ChildRow row) {
-                       if (!children_->isOpen(row)) toggleReadout(row);
-                   },
+               .openReadout = [this](ChildRow row) { readouts_->open(row); },
                .cursor = [this]() -> std::optional<CursorReadout> {
                    return displayWindow_ ? displayWindow_->cursorReadout() : std::nullopt;
                }}) {
@@ -114,17 +116,37 @@ CMainFrame::CMainFrame(MainFrameServices services, MainFrameHandlers handlers)
     hooks.parent = this;
     hooks.owner = this;
     hooks.isShown = [this](const ui::ChildWindow& w) { return isChildShown(w); };
-    hooks.readoutDone = [this](const ReadoutSpec& r) { resetReadoutPosition(r); };
+    hooks.readoutDone = [this](const ReadoutSpec& r) { readouts_->ended(r); };
     hooks.setDisplayOpen = [this](BathyDisplayField f, bool open) { setBathyDisplayOpen(f, open); };
     hooks.windowLife = [this](ChildRow row, bool exists) { childWindowLife(row, exists); };
-    hooks.place = [this](ChildRow row, ui::ChildWindow& window) { placeNewWindow(row, window); };
+    hooks.place = [this](ChildRow row, ui::ChildWindow& window) {
+        placement_->placeNewWindow(row, window);
+    };
     children_ = std::make_unique<ChildWindows>(factory_, std::move(hooks));
+    placement_ = std::make_unique<ChildWindowPlacement>(
+        ChildWindowPlacement::Parts{
+            .frame = *this,
+            .toolbarRow = [this] { return toolbarRow_; },
+            .statusLines =
+                [this] {
+                    return std::vector<const QWidget*>{statusBar_, statusBar2_};
+                }},
+        *children_);
+    captures_ = std::make_unique<ImageCaptureWindows>(*children_);
+    readouts_ = std::make_unique<FloatingReadouts>(
+        *children_, [this](int id, bool on) { checkViewMenuItem(id, on); });
+    arrayPrompt_ = std::make_unique<InstalledArrayPrompt>(
+        InstalledArrayPrompt::Sources{.app = services_.app,
+                                      .commandLinkUp = services_.commandLinkUp,
+                                      .arrayChoiceCount = services_.arrayChoiceCount,
+                                      .arrayChoicesVersion = services_.arrayChoicesVersion},
+        state_, *children_, commands_);
 
     // The least installed-array dialog confirms what is installed when the operator presses
     // "Done", as the real one's OK does when it sent no new choice.
     factory_.setMaker(ChildRow::SonarConfigSelection, [this](const ChildWindowRequest& r) {
         auto window = std::make_unique<LeastChildWindow>(childRowSpec(r.row), r.parent);
-        window->setOnDone([this] { hydrophoneSelectionDone(false); });
+        window->setOnDone([this] { arrayPrompt_->hydrophoneSelectionDone(false); });
         return window;
     });
 
@@ -151,7 +173,11 @@ CMainFrame::~CMainFrame() {
     if (services_.surveyStatus.add && services_.surveyStatus.remove) services_.surveyStatus.remove(surveyObserver_);
     // Every child window still open goes before the frame's widgets.
     children_->closeAll();
+    readouts_.reset();
+    arrayPrompt_.reset();
+    captures_.reset();
     children_.reset();
+    placement_.reset();
 }
 
 // --- Creation ---
@@ -394,7 +420,8 @@ void CMainFrame::registerWindowCommands() {
                 break;
             case Rule::Readout:
                 commands_.setCheckable(c.id);
-                commands_.setHandler(c.id, [this, &c] { toggleReadout(*c.row(windowChoice())); });
+                commands_.setHandler(c.id,
+                                     [this, &c] { readouts_->toggle(*c.row(windowChoice())); });
                 break;
             case Rule::PulseCalibration:
                 commands_.setHandler(c.id, [this, &c] { OnMultiPulseCalibration(c); });
@@ -402,7 +429,9 @@ void CMainFrame::registerWindowCommands() {
                 break;
             case Rule::ImageCapture:
                 commands_.setHandler(c.id, [this, &c] {
-                    openImageCapture(c.argument, QString::fromUtf8(c.name.data(), static_cast<qsizetype>(c.name.size())));
+                    captures_->toggle(
+                        c.argument,
+                        QString::fromUtf8(c.name.data(), static_cast<qsizetype>(c.name.size())));
                 });
                 break;
             case Rule::SideMode:
@@ -639,15 +668,7 @@ void CMainFrame::changeEvent(QEvent* event) {
 
 void CMainFrame::moveEvent(QMoveEvent* event) {
     QMainWindow::moveEvent(event);
-    // The window manager frames a window by moving its client area under the title bar.
-    if (placeWhenFramed_.empty() || frameGeometry() == geometry()) return;
-    QTimer::singleShot(0, this, [this, rows = std::exchange(placeWhenFramed_, {})] {
-        for (const ChildRow row : rows) {
-            if (!children_->isOpen(row)) continue;
-            if (readoutOf(row)) placeReadout(row);
-            else placeBathyDisplay(childRowSpec(row).bathyField);
-        }
-    });
+    placement_->frameMoved();
 }
 
 // --- Menus ---
@@ -678,22 +699,8 @@ bool CMainFrame::isViewMenuItemChecked(int id) const {
     return false;
 }
 
-void CMainFrame::addHydrophoneSelectionItem(QMenu* menu) {
-    if (!menu) return;
-    for (QAction* a : menu->actions())
-        if (a->data().toInt() == cmd::kHydrophoneSelection) return;
-    menu->addAction(commands_.addAction(cmd::kHydrophoneSelection, QStringLiteral("Hydrophone &Selection"), menu));
-}
-
-void CMainFrame::removeHydrophoneSelectionItem(QMenu* menu) {
-    if (!menu) return;
-    for (QAction* a : menu->actions()) {
-        if (a->data().toInt() == cmd::kHydrophoneSelection) {
-            menu->removeAction(a);
-            delete a;
-            return;
-        }
-    }
+HydrophoneSelectionOwner& CMainFrame::hydrophoneSelection() {
+    return *arrayPrompt_;
 }
 
 void CMainFrame::removeMenuCommand(int id) {

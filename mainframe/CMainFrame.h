@@ -10,7 +10,10 @@
 // it). What its toolbars and status bars show comes from the classes it owns: the quick
 // controls (the toolbar commands and their boxes), the toolbar value display (the model's
 // printer row) and the status bar updater. It owns the table of modeless child windows and
-// the floating readouts with their positions.
+// the families of windows kept in folders of their own, to which its commands, timer and
+// events forward: the image capture windows (capture/), the installed-array prompt
+// (installedarray/), the floating readouts (readouts/) and where its windows stand
+// (placement/). Tests reach those through MainFrameProbe, the one class the frame befriends.
 //
 // Commands are registered by id (FrameCommands): the menus and toolbar buttons trigger them,
 // tests trigger them by id. Commands whose handlers come with other parts of the main window
@@ -55,6 +58,11 @@
 class QMenu;
 
 namespace qv {
+
+class ChildWindowPlacement;
+class FloatingReadouts;
+class ImageCaptureWindows;
+class InstalledArrayPrompt;
 
 class ActiveSurveySource;
 class CColorStatusBar;
@@ -143,10 +151,12 @@ class CMainFrame final : public QMainWindow,
                          public startup::MainFrameView,
                          public MainFrameLink,
                          public ui::ChildWindowOwner,
-                         public HydrophoneSelectionOwner,
                          private ToolbarView,
                          private ToolbarValueDisplay::Window {
     Q_OBJECT
+    // The tests' one way to the families the frame owns and to its periodic update's parts.
+    friend class MainFrameProbe;
+
 public:
     enum SizeType { kSizeRestored = 0, kSizeMinimized = 1, kSizeMaximized = 2 };
     static constexpr int kMinClientHeight = 200;
@@ -162,8 +172,6 @@ public:
     // Loads the frame resource of the row (menus, title string) and creates the bars; false
     // when the resource or a bar cannot be loaded.
     bool load(const SystemTypeRow& row);
-    // The bars: -1 on failure, else the toolbar builder's result (1: one status bar).
-    int onCreate();
 
     // The displays window that fills the client area (not owned); its widget is a child of
     // clientArea().
@@ -189,8 +197,6 @@ public:
     // made up), the installed-array prompt and its settling, then the update. Returns whether
     // it ran.
     bool updateIfDue();
-    void promptHydrophoneSelection();
-    void checkHydrophoneSelectionSettled();
     void updateOnTick();
 
     // --- MainFrameLink (the displays window's transmit flags) ---
@@ -230,7 +236,6 @@ public:
 
     // --- Toolbar arrangement ---
     void resetLayout(int initial);
-    void OnResetWindows();
     void arrangeFrequencyToolbar();
     void arrangeToolbarsByPingState();
     void showSingleToolbar();
@@ -246,37 +251,20 @@ public:
     bool triggerCommand(int id) { return commands_.trigger(id); }
     // The top-level menu at a position of the menu bar, or null.
     QMenu* topLevelMenu(int position) const;
-    void checkViewMenuItem(int id, bool on);
     bool isViewMenuItemChecked(int id) const;
-    void addHydrophoneSelectionItem(QMenu* menu);
-    void removeHydrophoneSelectionItem(QMenu* menu);
-    // Deletes the items of a command from every menu.
-    void removeMenuCommand(int id);
     // The type 68 external trigger option: no "&Trigger" item, the dual-frequency title.
     void applyExternalKavrin();
 
     // --- Child windows ---
     ChildWindows& children() { return *children_; }
     ChildWindowFactory& windowFactory() { return factory_; }
-    // Toggles the capture configuration window of a channel ("<name> Image Capture
-    // Configuration"); channels above 5 do nothing.
-    void openImageCapture(int channel, const QString& name);
-    void refreshImageCapture(int channel);
-    void refreshAllImageCaptures();
-    void resetReadoutPosition(const ReadoutSpec& readout);
 
-    // --- Installed array (hydrophone) selection (HydrophoneSelectionOwner) ---
-    void setHydrophoneSelectionSettled(bool settled) override;
-    // The selection dialog's "Done": the selection is confirmed, and settled unless a switch
-    // it sent still waits for the sonar's new list.
-    void hydrophoneSelectionDone(bool switchPending) override;
+    // --- Installed array (hydrophone) selection ---
+    // What the selection dialog tells when it ends or sends a switch.
+    HydrophoneSelectionOwner& hydrophoneSelection();
 
     // --- Floating readouts and the saved layout ---
-    void toggleReadout(ChildRow row);
-    // The rectangles of this window's frame a window opened beside it must leave visible, on
-    // the screen: the title bar, the menu bar, the toolbars and the status lines.
-    std::vector<QRect> framePartsOnScreen() const;
-    void saveFloatingReadoutRects();
+    // Reopens the readouts the saved layout had open.
     void restoreFloatingReadouts();
     void restoreSavedWindows();
     // The layout read at start-up: readout flags and positions, the option flags, and the
@@ -287,7 +275,6 @@ public:
 
     // --- Configuration commands ---
     void OnLoadConfiguration();
-    void OnSaveConfiguration();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -299,36 +286,15 @@ protected:
 
 private:
     class Client;
-    // The title bar, menu bar and toolbar row of framePartsOnScreen.
-    std::vector<QRect> topPartsOnScreen() const;
-    // Places a child window just made, before it shows: a readout or a bathymetry display at
-    // its place (the other windows are placed as they show, eventFilter).
-    void placeNewWindow(ChildRow row, ui::ChildWindow& window);
-    // Puts an opened readout at its stored position, brought whole onto the screen clear of
-    // this window's menus, toolbars and status lines; one without a stored position where it
-    // covers none of them, no other readout and no title bar.
-    void placeReadout(ChildRow row);
-    // Notes a window placed while this one is not framed yet, to be placed again once it is.
-    void placeWhenFramed(ChildRow row);
-    // Puts a bathymetry display that has no placement of its own at its default place.
-    void placeBathyDisplay(BathyDisplayField field);
-    // Moves a window, its frame's top-left corner at `corner`, to the nearest place on the
-    // screen where it lies whole and meets none of `keepClear`; a frame larger than `largest`
-    // (where valid) is made smaller. With `keepWhereItIs` a place that lies whole on the screen
-    // and meets none of them stays.
-    void placeClear(ui::ChildWindow& window, QPoint corner, std::vector<QRect> keepClear, QSize largest = QSize(),
-                    bool keepWhereItIs = false);
-    // A window opened over this window's menu bar, toolbars or status lines goes down to the
-    // nearest place on the screen clear of them and of the title bars beside it; elsewhere it
-    // stays.
-    void placeClearOfParts(QWidget& window);
-    // Puts a window's frame, with these margins, on a rectangle of the screen.
-    static void putFrame(QWidget& window, const QRect& frame, const QMargins& margins);
-    // The margins of a window's frame, or of this window's while the window manager has not
-    // framed it yet.
-    QMargins expectedFrameMargins(const QWidget& window) const;
-    // The frame rectangles of the shown windows of the rows other than `except`.
-    std::vector<QRect> openFrames(std::span<const ChildRow> rows, ChildRow except) const;
+    // Sets the check mark of a command of the "&View" menu.
+    void checkViewMenuItem(int id, bool on);
+    // The bars: -1 on failure, else the toolbar builder's result (1: one status bar).
+    int onCreate();
+    // "&Reset": both sides, and the layout of the model.
+    void OnResetWindows();
+    // Deletes the items of a command from every menu.
+    void removeMenuCommand(int id);
+    void OnSaveConfiguration();
     struct BoxRef {
         BoxMember member;
         int index;
@@ -372,11 +338,9 @@ private:
     void refreshSonarModelWindows(const ToolbarPrinterRow& printer) override;
     void updateArraySelectionItem(ArraySelectionItem where) override;
     void trimBathymetryMenus() override;
-    void updateHydrophoneSelectionItem(QMenu* menu);
 
     // Periodic update parts.
     void runToolbarValues(const FrameTraits& traits);
-    void runCaptures(TickCaptures captures);
     // The sub-bottom on/off button's tool tip says why it is greyed.
     void showSubBottomPermission();
     // Why "Turn Transmit On" is greyed, in a word under its toolbar button and in its tool tip.
@@ -416,9 +380,10 @@ private:
     FrameCommands commands_;
     ChildWindowFactory factory_;
     std::unique_ptr<ChildWindows> children_;
-    // Readouts and bathymetry displays placed before this window was framed, to be placed
-    // again once it is.
-    std::vector<ChildRow> placeWhenFramed_;
+    std::unique_ptr<ImageCaptureWindows> captures_;
+    std::unique_ptr<InstalledArrayPrompt> arrayPrompt_;
+    std::unique_ptr<FloatingReadouts> readouts_;
+    std::unique_ptr<ChildWindowPlacement> placement_;
     config::WindowLayout layout_;
 
     QuickControls quick_;

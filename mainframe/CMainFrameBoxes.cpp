@@ -9,6 +9,7 @@
 #include "display/store/ChannelGains.h"
 #include "mainframe/CMainFrame.h"
 #include "mainframe/SonarModelWindows.h"
+#include "mainframe/installedarray/InstalledArrayPrompt.h"
 #include "ui/ValueBox.h"
 
 namespace qv {
@@ -115,26 +116,17 @@ void CMainFrame::refreshSonarModelWindows(const ToolbarPrinterRow& printer) {
 
 void CMainFrame::updateArraySelectionItem(ArraySelectionItem where) {
     switch (where) {
-        case ArraySelectionItem::ThirdMenu: updateHydrophoneSelectionItem(topLevelMenu(2)); break;
+        case ArraySelectionItem::ThirdMenu:
+            arrayPrompt_->updateMenuItem(topLevelMenu(2));
+            break;
         case ArraySelectionItem::ThirdMenuSeventhItem: {
             QMenu* menu = topLevelMenu(2);
             const QList<QAction*> items = menu ? menu->actions() : QList<QAction*>{};
-            updateHydrophoneSelectionItem(items.size() > 6 ? items[6]->menu() : nullptr);
+            arrayPrompt_->updateMenuItem(items.size() > 6 ? items[6]->menu() : nullptr);
             break;
         }
         case ArraySelectionItem::None: break;
     }
-}
-
-void CMainFrame::updateHydrophoneSelectionItem(QMenu* menu) {
-    // The choice count is only trusted while the command link is up.
-    const bool linkUp = services_.commandLinkUp && services_.commandLinkUp();
-    const int count = linkUp && services_.arrayChoiceCount ? services_.arrayChoiceCount() : -1;
-    const int shown = state_.shownArrayChoiceCount;
-    if (count == shown) return;
-    if (shown > 1 && count < 2) removeHydrophoneSelectionItem(menu);
-    else if (shown <= 1 && count > 1) addHydrophoneSelectionItem(menu);
-    state_.shownArrayChoiceCount = count;
 }
 
 void CMainFrame::trimBathymetryMenus() {

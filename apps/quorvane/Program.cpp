@@ -334,7 +334,7 @@ void Program::createMainFrame() {
     installSonarDialogs(windows, {.sonar = sonarOptions_,
                                   .systemType = systemType,
                                   .modalRunner = modalRunner(),
-                                  .selectionOwner = *frame_,
+                                  .selectionOwner = frame_->hydrophoneSelection(),
                                   .frameState = frame_->state()});
     // The "Connection Information" windows on the topside links' counters.
     installConnectionInfo(windows, {.states = {&topsideLinks_.state(0), &topsideLinks_.state(1), &topsideLinks_.state(2),

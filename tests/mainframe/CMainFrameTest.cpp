@@ -352,19 +352,19 @@ TEST_F(FrameTest, HydrophoneSelectionItemIsAddedOnceAndRemoved) {
         return n;
     };
     EXPECT_EQ(count(), 0);
-    f.addHydrophoneSelectionItem(third);
-    f.addHydrophoneSelectionItem(third);
+    MainFrameProbe::installedArray(f).addMenuItem(third);
+    MainFrameProbe::installedArray(f).addMenuItem(third);
     EXPECT_EQ(count(), 1);
     EXPECT_EQ(third->actions().back()->text(), "Hydrophone &Selection");
-    f.removeHydrophoneSelectionItem(third);
+    MainFrameProbe::installedArray(f).removeMenuItem(third);
     EXPECT_EQ(count(), 0);
-    f.addHydrophoneSelectionItem(nullptr);
-    f.removeHydrophoneSelectionItem(nullptr);
+    MainFrameProbe::installedArray(f).addMenuItem(nullptr);
+    MainFrameProbe::installedArray(f).removeMenuItem(nullptr);
 }
 
 TEST_F(FrameTest, ImageCaptureWindowToggles) {
     CMainFrame& f = make(4);
-    f.openImageCapture(6, QStringLiteral("None"));
+    MainFrameProbe::imageCaptures(f).toggle(6, QStringLiteral("None"));
     for (int channel = 0; channel < kCaptureChannels; ++channel)
         EXPECT_FALSE(f.children().isOpen(ChildRow::ConfigImageCapture, channel));
     ASSERT_TRUE(f.triggerCommand(cmd::kImageCaptureSidescanLow));
@@ -373,7 +373,7 @@ TEST_F(FrameTest, ImageCaptureWindowToggles) {
     EXPECT_EQ(window->windowTitle(), "Sidescan Low Image Capture Configuration");
     EXPECT_TRUE(window->isVisible());
     EXPECT_TRUE(f.children().keepOpen(ChildRow::ConfigImageCapture, 2));
-    f.openImageCapture(2, QStringLiteral("Sidescan Low"));
+    MainFrameProbe::imageCaptures(f).toggle(2, QStringLiteral("Sidescan Low"));
     EXPECT_FALSE(f.children().isOpen(ChildRow::ConfigImageCapture, 2));
     EXPECT_FALSE(f.children().keepOpen(ChildRow::ConfigImageCapture, 2));
 }

@@ -183,7 +183,8 @@ TEST_F(FrameTest, CaptureWindowsByTypeInTheUpdate) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.type);
         CMainFrame& f = make(c.type);
-        for (int channel = 0; channel < kCaptureChannels; ++channel) f.openImageCapture(channel, QStringLiteral("C"));
+        for (int channel = 0; channel < kCaptureChannels; ++channel)
+            MainFrameProbe::imageCaptures(f).toggle(channel, QStringLiteral("C"));
         tick();
         for (int channel = 0; channel < kCaptureChannels; ++channel) {
             const bool expected = std::ranges::find(c.refreshed, channel) != c.refreshed.end();
@@ -214,7 +215,8 @@ TEST_F(FrameTest, AReadoutEndedWithDoneLosesItsCheckMarksAndPosition) {
         ASSERT_TRUE(f.triggerCommand(command));
         const QRect reopened = c.window(ChildRow::FloatingAltitude)->frameGeometry();
         EXPECT_NE(reopened.topLeft(), QPoint(0, 43));
-        for (const QRect& part : f.framePartsOnScreen()) EXPECT_FALSE(reopened.intersects(part));
+        for (const QRect& part : MainFrameProbe::placement(f).framePartsOnScreen())
+            EXPECT_FALSE(reopened.intersects(part));
 
         // One closed by its command keeps its place.
         c.position(ChildRow::FloatingAltitude) = {300, 200};
@@ -303,31 +305,31 @@ TEST_F(FrameTest, TitleChangesCloseRequestsAndLayoutsInTheUpdate) {
 
 TEST_F(FrameTest, InstalledArrayPromptWaitsForTheLinkAndComesOnce) {
     CMainFrame& f = make(68);
-    f.promptHydrophoneSelection();
+    MainFrameProbe::installedArray(f).prompt();
     EXPECT_FALSE(f.children().isOpen(ChildRow::SonarConfigSelection)) << "link down";
     linkUp = true;
-    f.promptHydrophoneSelection();
+    MainFrameProbe::installedArray(f).prompt();
     ui::ChildWindow* prompt = f.children().window(ChildRow::SonarConfigSelection);
     ASSERT_NE(prompt, nullptr);
     EXPECT_EQ(prompt->windowTitle(), "Select Installed Array");
     EXPECT_FALSE(f.state().hydrophoneSelectionSettled);
-    f.promptHydrophoneSelection();
+    MainFrameProbe::installedArray(f).prompt();
     EXPECT_EQ(f.children().window(ChildRow::SonarConfigSelection), prompt) << "once";
     // Its OK confirms the array: no prompt again in this run.
     pressDone(prompt);
     EXPECT_TRUE(f.state().hydrophoneSelectionConfirmed);
     EXPECT_TRUE(f.state().hydrophoneSelectionSettled);
     tick();
-    f.promptHydrophoneSelection();
+    MainFrameProbe::installedArray(f).prompt();
     EXPECT_FALSE(f.children().isOpen(ChildRow::SonarConfigSelection));
 
     // Without "popupKavrin", or on another type, no prompt.
     CMainFrame& quiet = make(68);
     quiet.state().popupKavrin = false;
-    quiet.promptHydrophoneSelection();
+    MainFrameProbe::installedArray(quiet).prompt();
     EXPECT_FALSE(quiet.children().isOpen(ChildRow::SonarConfigSelection));
     CMainFrame& other = make(65);
-    other.promptHydrophoneSelection();
+    MainFrameProbe::installedArray(other).prompt();
     EXPECT_FALSE(other.children().isOpen(ChildRow::SonarConfigSelection));
 }
 
@@ -376,7 +378,7 @@ TEST_F(FrameTest, SavedLayoutRoundTrip) {
     CMainFrame& kavrin = make(68);
     kavrin.applyLayout(config::readWindowLayout(empty, {}));
     linkUp = true;
-    kavrin.promptHydrophoneSelection();
+    MainFrameProbe::installedArray(kavrin).prompt();
     EXPECT_TRUE(kavrin.children().isOpen(ChildRow::SonarConfigSelection));
 }
 
@@ -390,7 +392,8 @@ TEST_F(FrameTest, LoadConfigurationReloadsOpenWindowsAndRemovesDoneOnes) {
     c.open(ChildRow::SonarConfigSelection);
     c.open(ChildRow::FloatingDepth);
     c.open(ChildRow::BathyBinningDisplay);
-    for (int channel : {0, 4}) f.openImageCapture(channel, QStringLiteral("C"));
+    for (int channel : {0, 4})
+        MainFrameProbe::imageCaptures(f).toggle(channel, QStringLiteral("C"));
     c.open(ChildRow::TopsideStatusInfoTesmir);
     c.window(ChildRow::ConfigAlerts)->hide();  // put aside, its flag set: reloaded all the same
     pressDone(c.window(ChildRow::ConfigNav));
@@ -421,7 +424,7 @@ TEST_F(FrameTest, TheFrameClosesItsWindowsAndLeavesTheSurveyReceiver) {
     CMainFrame& f = make(4);
     QPointer<ui::ChildWindow> dialog = f.children().open(ChildRow::ConfigNav);
     f.children().open(ChildRow::DiagnosticInfoSonar);
-    f.openImageCapture(3, QStringLiteral("C"));
+    MainFrameProbe::imageCaptures(f).toggle(3, QStringLiteral("C"));
     QPointer<ui::ChildWindow> capture = f.children().window(ChildRow::ConfigImageCapture, 3);
     EXPECT_EQ(survey.count(), 1u);
     TarvikKQSSS record;

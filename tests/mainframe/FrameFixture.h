@@ -13,18 +13,19 @@
 #include <utility>
 #include <vector>
 
+#include "common/survey/ActiveSurveySource.h"
 #include "core/app/COkarn2App.h"
 #include "core/preprocess/EngineStatusRecords.h"
 #include "core/settings/GeneralSettings.h"
-#include "common/survey/ActiveSurveySource.h"
+#include "core/sonarif/SonarAccess.h"
 #include "core/sonarif/SonarIF.h"
-#include "display/views/DisplayState.h"
 #include "display/frames/PaneLayoutState.h"
 #include "display/store/DisplaySettings.h"
+#include "display/views/DisplayState.h"
 #include "mainframe/CMainFrame.h"
 #include "mainframe/FrameDisplayWindow.h"
-#include "core/sonarif/SonarAccess.h"
 #include "tests/core/sonar/SonarTestSupport.h"
+#include "tests/support/MainFrameProbe.h"
 #include "tests/support/TempDir.h"
 
 namespace qv::test {

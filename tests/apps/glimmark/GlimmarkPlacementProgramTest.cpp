@@ -17,14 +17,15 @@
 #include <vector>
 
 #include "apps/quorvane/Program.h"
+#include "common/settings/ProfileSection.h"
 #include "display/frames/MiniFrame.h"
 #include "display/window/DisplayWindowAssembly.h"
-#include "common/settings/ProfileSection.h"
 #include "mainframe/CMainFrame.h"
 #include "targets/ui/InformationWindows.h"
 #include "targets/views/TargetViewsPanel.h"
 #include "tests/apps/quorvane/BathyProgram.h"
 #include "tests/apps/quorvane/GantorProgramTest.h"
+#include "tests/support/MainFrameProbe.h"
 #include "tests/targets/support/GlimmarkRig.h"
 #include "ui/WindowPlacement.h"
 
@@ -128,7 +129,7 @@ TEST_F(GlimmarkPlacement, FirstPlacementLeavesQuorvanesMenusToolbarsStatusLinesA
     CMainFrame& frame = startQuorvane();
     GlimmarkRig rig;
     startGlimmark(rig);
-    const std::vector<QRect> parts = frame.framePartsOnScreen();
+    const std::vector<QRect> parts = MainFrameProbe::placement(frame).framePartsOnScreen();
     ASSERT_GE(parts.size(), 4u) << "a title bar, a menu bar, a toolbar and a status line";
     expectBesideQuorvane(rig, parts);
     expectClearOfTransmittingWaterfalls(rig, program());
@@ -146,7 +147,7 @@ TEST_F(GlimmarkPlacement, FirstPlacementLeavesQuorvanesMenusToolbarsStatusLinesA
         QApplication::processEvents();
         EXPECT_EQ(rig.window().frameGeometry(), placed) << "mark " << mark;
     }
-    expectBesideQuorvane(rig, frame.framePartsOnScreen());
+    expectBesideQuorvane(rig, MainFrameProbe::placement(frame).framePartsOnScreen());
     expectClearOfTransmittingWaterfalls(rig, program());
 }
 
@@ -164,7 +165,7 @@ TEST(GlimmarkBesideMaximisedQuorvane, FirstPlacementLeavesItsStatusLinesVisible)
     }));
     GlimmarkRig rig;
     startGlimmark(rig);
-    expectBesideQuorvane(rig, frame->framePartsOnScreen());
+    expectBesideQuorvane(rig, MainFrameProbe::placement(*frame).framePartsOnScreen());
     program.exit(startup::ExitKind::DontSaveSettings);
 }
 

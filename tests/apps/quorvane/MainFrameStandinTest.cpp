@@ -32,6 +32,7 @@
 #include "standins/diagnostics/DiagStandin.h"
 #include "standins/sonar/SonarStandin.h"
 #include "tests/apps/quorvane/InFolderTest.h"
+#include "tests/support/MainFrameProbe.h"
 #include "tests/support/NoteBeside.h"
 #include "tests/support/StandinLinks.h"
 #include "tests/support/TopsidePorts.h"
@@ -188,10 +189,10 @@ TEST_F(MainFrameStandinTest, KavrinAsksForTheInstalledArrayAndWaitsForTheNewChoi
     EXPECT_TRUE(transmitSaysWhy(frame)) << transmitWord(frame).toStdString();
 
     // The operator applied another array: settled again only with the sonar's new list.
-    frame.setHydrophoneSelectionSettled(false);
+    MainFrameProbe::installedArray(frame).setHydrophoneSelectionSettled(false);
     const int32_t version = program.sonar()->getArrayChoicesVersion();
     EXPECT_EQ(frame.state().arrayChoicesReference, version);
-    frame.checkHydrophoneSelectionSettled();
+    MainFrameProbe::installedArray(frame).checkSettled();
     EXPECT_FALSE(frame.state().hydrophoneSelectionSettled);
     EXPECT_TRUE(transmitWord(frame).startsWith("Transmit waits for the installed array"))
         << transmitWord(frame).toStdString();
@@ -213,7 +214,7 @@ TEST_F(MainFrameStandinTest, KavrinAsksForTheInstalledArrayAndWaitsForTheNewChoi
     done->click();
     EXPECT_TRUE(frame.state().hydrophoneSelectionConfirmed);
     ASSERT_TRUE(waitProcessing([&] { return !frame.children().isOpen(ChildRow::SonarConfigSelection); }));
-    frame.promptHydrophoneSelection();
+    MainFrameProbe::installedArray(frame).prompt();
     EXPECT_FALSE(frame.children().isOpen(ChildRow::SonarConfigSelection));
     program.exit(startup::ExitKind::DontSaveSettings);
 }

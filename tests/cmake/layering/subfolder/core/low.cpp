@@ -1,0 +1,1 @@
+int fixtureCore() { return 0; }

@@ -1,0 +1,2 @@
+#include "display/high.h"
+int fixtureCorePart() { return 0; }

@@ -1,0 +1,1 @@
+int fixtureDisplay() { return 1; }
