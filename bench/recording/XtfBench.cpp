@@ -1,6 +1,8 @@
 // XTF recording throughput: side-scan pairs of 2 x 16,384 format-1 samples handed to the XTF
-// writer the way display processing hands them over (writeXtfSideScan, XtfHandOver::
-// writeSideScan) on a dual-frequency model, each pair one 65,984-byte ping record in "L.xtf"
+// writer the way the recorder takes them from the displayBus (a completed pair's two sides,
+// marked by the display processing, routed by XtfRoute on the recorder's thread, the port side
+// kept until its starboard side comes) on a dual-frequency model, each pair one 65,984-byte
+// ping record in "L.xtf"
 // in a temporary folder. Beside it, in the same run, the same file's bytes written with
 // write() into one new file of the same folder, one call a record: plain, and with the
 // recorder's durability (a flush to disk every 5,000,000 bytes). Each iteration records 1,000
@@ -16,11 +18,12 @@
 
 #include "common/messages/SubsystemNumbers.h"
 #include "core/app/COkarn2App.h"
+#include "core/bus/DisplayBusMarks.h"
 #include "core/bus/MessageProcessor.h"
 #include "core/settings/StorageIF.h"
 #include "bench/recording/RecordBenchSupport.h"
 #include "recording/processor/StorageDataProcessor.h"
-#include "recording/xtf/XtfHandOver.h"
+#include "recording/xtf/XtfRoute.h"
 #include "recording/xtf/XtfWriter.h"
 #include "tests/recording/SamplePing.h"
 
@@ -58,7 +61,8 @@ void BM_XtfSideScanBesidePlainWrites(benchmark::State& state) {
     const Neighbours neighbours;
     qv::XtfWriter writer(neighbours);
     recorder.addWriter(&writer);
-    qv::XtfHandOver handOver(recorder, neighbours);
+    qv::XtfRoute route(neighbours);
+    recorder.setMarkedRouter(&route);
     qv::StorageControl control;
     control.recordDir = folder.string();
     control.maxRecordSize = 1000;
@@ -79,7 +83,10 @@ void BM_XtfSideScanBesidePlainWrites(benchmark::State& state) {
         });
         recorder.process(nullptr, qv::MessageSourceIdle, 0);
         const auto t0 = Clock::now();
-        for (int i = 0; i < kPairsPerIteration; ++i) handOver.writeSideScan(*port, *starboard);
+        for (int i = 0; i < kPairsPerIteration; ++i) {
+            recorder.process(port.get(), qv::MessageSourceSonarData, qv::DisplayBusPairPort);
+            recorder.process(starboard.get(), qv::MessageSourceSonarData, qv::DisplayBusPairStarboard);
+        }
         storage.modifyControl([](qv::StorageControl& c) { c.recordCommand = qv::RecordCommandStop; });
         recorder.process(nullptr, qv::MessageSourceIdle, 0);  // closes the set
         const double written = secondsSince(t0);
