@@ -51,7 +51,7 @@ void StorageDataProcessor::applyControlChanges() {
     settleHeldPings();
     if (effects.recordingRestarted) {
         router_.recordingIdle();
-        if (markedRouter_ != nullptr) markedRouter_->recordingIdle();
+        if (MarkedRecordRouter* const marked = markedRouter_.load(std::memory_order_acquire)) marked->recordingIdle();
         if (writer_.recording()) {
             for (std::atomic<int64_t>& ping : lastRecorded_) ping.store(kNoPing);
         }
@@ -94,8 +94,9 @@ void StorageDataProcessor::handleMessage(const SonarMessage& message, int32_t so
     RoutePlan plan = router_.route(message, source, control_, context_, recording);
     // What the display processing marked goes to the kinds that take it in the same batch;
     // a pair's first side is taken now and written with its second.
-    const bool markTaken = recording && mark != DisplayBusUnmarked && markedRouter_ != nullptr &&
-                           markedRouter_->route(message, mark, writer_.recordingKinds(), plan);
+    MarkedRecordRouter* const marked = markedRouter_.load(std::memory_order_acquire);
+    const bool markTaken = recording && mark != DisplayBusUnmarked && marked != nullptr &&
+                           marked->route(message, mark, writer_.recordingKinds(), plan);
     const bool taken = plan.count != 0 || markTaken;
     if (newSonarPing) {
         if (!recording && writer_.recordError()) pingsLostToRecordError_.fetch_add(1);

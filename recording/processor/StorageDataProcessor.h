@@ -60,8 +60,10 @@ public:
     // Registers a format writer for the kinds it writes (XTF, SEG-Y). The own format is built in.
     void addWriter(RecordWriter* writer) { writer_.addWriter(writer); }
     void setStartRecordSource(StartRecordSource* source) { startSource_ = source; }
-    // The route of the marked messages (the XTF kinds); none: marks are ignored.
-    void setMarkedRouter(MarkedRecordRouter* router) { markedRouter_ = router; }
+    // The route of the marked messages (the XTF kinds); none: marks are ignored. Like a writer,
+    // it may also be given while the bus runs (the recorder's thread takes it up at its next
+    // message).
+    void setMarkedRouter(MarkedRecordRouter* router) { markedRouter_.store(router, std::memory_order_release); }
 
     // MessageObserver (the displayBus worker).
     void process(const SonarMessage* message, int32_t source, int32_t extra) override;
@@ -126,7 +128,7 @@ private:
     const RecordingContext& context_;
     const PendingFlush::Sync sync_;
     StartRecordSource* startSource_ = nullptr;
-    MarkedRecordRouter* markedRouter_ = nullptr;
+    std::atomic<MarkedRecordRouter*> markedRouter_{nullptr};
     FileSetWriter writer_;
 
     // The displayBus worker's own.
