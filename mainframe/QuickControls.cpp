@@ -95,6 +95,7 @@ void QuickControls::setSonarOn(int slot, bool on) {
 }
 
 void QuickControls::updateSonar() {
+    services_.sonar->update();
 }
 
 void QuickControls::stopPlayback() {

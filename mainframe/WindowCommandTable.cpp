@@ -280,6 +280,7 @@ void switchCalibrationSlots(CalibrationSlots calibrating, bool opened, SonarAcce
         case CalibrationSlots::None:
             break;
     }
+    sonar.update();
 }
 
 }  // namespace qv

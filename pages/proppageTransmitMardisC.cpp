@@ -173,6 +173,7 @@ void proppageTransmitMardisC::highDefinitionOn(int check, int ownSlot, int other
         transmit().setPingFlags(on ? TransmitState::frequencyBit(ownBit) : 0u);
     else
         setTransmitFlag(ownBit, on);
+    services().sonar->update();
     if (on) {
         stopPlayback();
         applySideScanLayout();
@@ -204,6 +205,7 @@ void proppageTransmitMardisC::highSpeedOn(int check, int ownSlot, int otherSlot)
     // The displays no longer show a frequency switched off as transmitting.
     if ((changed & SonarAccess::slotBit(otherSlot)) != 0) setTransmitFlag(otherSlot - 1, false);
     setTransmitFlag(ownBit, on);
+    services().sonar->update();
     if (on) {
         stopPlayback();
         applySideScanLayout();

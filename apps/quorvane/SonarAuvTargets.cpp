@@ -30,4 +30,8 @@ void SonarAuvTargets::startPinging(int flagBit) {
     sonar_.transmitState().setPinging(TransmitState::frequencyBit(flagBit), true);
 }
 
+void SonarAuvTargets::update() {
+    sonar_.update();
+}
+
 }  // namespace qv

@@ -318,6 +318,7 @@ void BathyProcessingState::publishOutside() {
         if (push && sonar && value != lastPushed_) {
             const int slot = bathySlotOfFrequency(app_.bathyFrequency);
             sonar->changeSlot(slot, [value](SubsystemConfig& config) { config.DirectPath = value; });
+            sonar->update();
             lastPushed_ = value;
         }
     }

@@ -184,6 +184,7 @@ void ConfigurationManager::applyAuvConfiguration() {
             targets.setSlot(slotIndex, slot);
         }
     }
+    targets.update();
 }
 
 LayoutInputs ConfigurationManager::layoutInputs() const {

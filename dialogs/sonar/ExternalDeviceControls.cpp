@@ -33,6 +33,7 @@ float responderRateStepDown(float rate) {
 
 void zeroPressureSensor(SonarAccess& sonar, int slot) {
     sonar.changeSlot(slot, [](SubsystemConfig& c) { ++c.AuxChannelCommand; });
+    sonar.update();
 }
 
 ExternalDeviceControlDialog::ExternalDeviceControlDialog(SonarDialogServices services)
@@ -49,6 +50,7 @@ ExternalDeviceControlDialog::ExternalDeviceControlDialog(SonarDialogServices ser
 
 void ExternalDeviceControlDialog::store(const ResponderConfig& r) {
     services_.sonar.setResponderConfig(r);
+    services_.sonar.update();
 }
 
 void ExternalDeviceControlDialog::loadSettings() {

@@ -97,6 +97,7 @@ void MultipingSBSonarProcessor::addDepth(double altitudeMm) {
     resetAverage();
     if (!automatic) {
         sonar_.changeSubBottomConfig([](SubsystemConfig& config) { config.ADCDelay = 0; });
+        sonar_.sendChanges();
     }
 }
 
@@ -165,6 +166,7 @@ void MultipingSBSonarProcessor::computeRate() {
         config.ADCDepth = 0;
         config.RangeOrRate = 0;
     });
+    sonar_.sendChanges();
 }
 
 }  // namespace qv

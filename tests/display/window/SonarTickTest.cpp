@@ -1,6 +1,5 @@
-// The display tick and the sonar facade: the tick only reads the pulse-table counters; the
-// connect sequence and the changes are the facade's own heartbeat's, so a displays window
-// neither drives nor doubles it.
+// The sonar facade's update on every display tick: a setting written without an update of its
+// own goes to the sonar on the next tick.
 
 #include <gtest/gtest.h>
 
@@ -21,7 +20,7 @@ namespace {
 
 class SonarTickTest : public test::TempDirTest {};
 
-TEST_F(SonarTickTest, TheDisplayTickLeavesTheConnectSequenceAndTheChangesToTheHeartbeat) {
+TEST_F(SonarTickTest, AChangedSettingGoesOutWithinOneTick) {
     test::RecordingSink sink;
     COkarn2App app;
     app.setProfileName(tmp.file("Profile.ini"));
@@ -39,28 +38,23 @@ TEST_F(SonarTickTest, TheDisplayTickLeavesTheConnectSequenceAndTheChangesToTheHe
     DisplayWindowCore core;
     core.setSonar(&link);
 
-    for (int i = 0; i < 3; ++i) core.tick();
-    EXPECT_TRUE(sink.take().empty()) << "the ticks posted nothing";
-    EXPECT_EQ(sonar.connection(), SonarConnection::Down);
-    EXPECT_EQ(sonar.heartbeatPasses(), 0u);
-
-    sonar.heartbeat();  // the connect queries
-    sonar.heartbeat();  // the whole configuration
-    EXPECT_EQ(sonar.connection(), SonarConnection::Configured);
+    core.tick();  // the connect queries
+    core.tick();  // the whole configuration
     sink.take();
-    // Slot 2 is subsystem 21 on this type.
+    // Slot 2 is subsystem 21 on this type; the periodic queries are gets.
     const auto setForSlot2 = [](const std::vector<test::RecordedCommand>& sent) {
         return std::any_of(sent.begin(), sent.end(), [](const test::RecordedCommand& r) {
             return r.commandType == CommandSet && r.subsystem == 21;
         });
     };
+    core.tick();
+    EXPECT_FALSE(setForSlot2(sink.take())) << "nothing changed, nothing set";
+
     sonar.changeSlot(2, [&](SubsystemConfig& c) {
         c.PingRate = 40.0f;
     });
-    core.tick();
-    EXPECT_FALSE(setForSlot2(sink.take())) << "the tick does not send";
-    sonar.heartbeat();
-    EXPECT_TRUE(setForSlot2(sink.take())) << "the next heartbeat does";
+    core.tick();  // an odd tick: no page refresh, the sonar update all the same
+    EXPECT_TRUE(setForSlot2(sink.take())) << "the change of slot 2 went out";
 }
 
 }  // namespace
