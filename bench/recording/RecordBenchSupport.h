@@ -2,7 +2,8 @@
 // What the recording benchmarks share: a temporary folder of their own, timing, the recorder's
 // context on a model of the benchmark's choice, and the baseline that writes the same bytes
 // with write() into one new file, with or without the recorder's durability (a flush to disk
-// every 5,000,000 bytes).
+// every 5,000,000 bytes, run as the recorder runs it: on a thread of its own, the writes going
+// on meanwhile, the file's time taken once every flush has run).
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -17,6 +18,7 @@
 #include <vector>
 
 #include "common/messages/SonarMessage.h"
+#include "recording/processor/FlushWorker.h"
 #include "recording/processor/RecordingContext.h"
 
 namespace qv::bench {
@@ -67,16 +69,24 @@ inline bool plainWrite(const std::string& path, const std::vector<std::span<cons
     int64_t written = 0;
     int64_t flushed = 0;
     bool ok = true;
-    for (const std::span<const uint8_t> bytes : chunks) {
-        ok = ok && ::write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
-        written += static_cast<int64_t>(bytes.size());
-        if (flushLikeTheRecorder && flushed + kFlushIntervalBytes < written) {
-            flushed = written;
+    double synced = 0;  // the flush thread's, read once it has ended
+    {
+        // The recorder's policy: fdatasync on a thread of its own, at most one batch waiting.
+        qv::FlushWorker flusher([&synced](int f) {
             const auto t0 = Clock::now();
-            ::fdatasync(fd);
-            if (syncSeconds != nullptr) *syncSeconds += secondsSince(t0);
+            ::fdatasync(f);
+            synced += secondsSince(t0);
+        });
+        for (const std::span<const uint8_t> bytes : chunks) {
+            ok = ok && ::write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
+            written += static_cast<int64_t>(bytes.size());
+            if (flushLikeTheRecorder && flushed + kFlushIntervalBytes < written) {
+                flushed = written;
+                flusher.handFlushOf(fd);
+            }
         }
     }
+    if (syncSeconds != nullptr) *syncSeconds += synced;
     ::close(fd);
     return ok;
 }

@@ -1,7 +1,8 @@
 // Recording throughput: type-80 messages of 32 KB through the recorder into ".okd" files in a
 // temporary folder, beside two baselines writing the same bytes into one file of the same
 // folder in the same run: write() with the recorder's durability (fdatasync after every
-// 5,000,000 bytes), the headline, and write() with one fdatasync at the end. Each iteration
+// 5,000,000 bytes, on a thread of its own as the recorder's, every flush run before the time
+// is taken), the headline, and write() with one fdatasync at the end. Each iteration
 // records 64 MiB with each of the three, in turn, and removes the files again outside the
 // timing.
 //
@@ -24,6 +25,7 @@
 #include "core/app/COkarn2App.h"
 #include "core/bus/MessageProcessor.h"
 #include "core/settings/StorageIF.h"
+#include "recording/processor/FlushWorker.h"
 #include "recording/processor/RecordingContext.h"
 #include "recording/processor/StorageDataProcessor.h"
 
@@ -81,13 +83,18 @@ bool plainWrite(const std::string& path, const std::vector<qv::SonarMessagePtr>&
     int64_t written = 0;
     int64_t flushed = 0;
     bool ok = true;
-    for (int i = 0; i < kMessagesPerIteration && ok; ++i) {
-        const auto bytes = messages[i % 2]->wireBytes();
-        ok = ::write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
-        written += static_cast<int64_t>(bytes.size());
-        if (flushLikeTheRecorder && flushed + kFlushIntervalBytes < written) {
-            flushed = written;
-            ::fdatasync(fd);
+    {
+        // As the recorder flushes: on a thread of its own, at most one batch waiting, every
+        // flush run before the time is taken.
+        qv::FlushWorker flusher;
+        for (int i = 0; i < kMessagesPerIteration && ok; ++i) {
+            const auto bytes = messages[i % 2]->wireBytes();
+            ok = ::write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
+            written += static_cast<int64_t>(bytes.size());
+            if (flushLikeTheRecorder && flushed + kFlushIntervalBytes < written) {
+                flushed = written;
+                flusher.handFlushOf(fd);
+            }
         }
     }
     if (!flushLikeTheRecorder) ::fdatasync(fd);
@@ -124,6 +131,7 @@ void BM_RecorderBesidePlainWrites(benchmark::State& state) {
         }
         storage.modifyControl([](qv::StorageControl& c) { c.recordCommand = qv::RecordCommandStop; });
         recorder.process(nullptr, qv::MessageSourceIdle, 0);  // closes the set
+        recorder.waitForFlushes();
         const double recorded = secondsSince(t0);
         recorderSeconds += recorded;
         if (storage.getStorageStatus().statusText != "64 MB Written") state.SkipWithError("recording failed");

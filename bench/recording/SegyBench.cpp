@@ -21,7 +21,8 @@
 // write of its result), "ratio to plain write" (over the same write without the flushes: the
 // disk's share, not the writer's), "writer without flush to plain write" (the like-for-like
 // pair: neither flushes, so it is the writer's own work over the write of its bytes) and
-// "ratio to segyio" (the writer without the flush over segyio).
+// "ratio to segyio" (the writer without the flush over segyio), with the machine's load ("load
+// 1 min", "load 1 min at end").
 //
 // Reading: the writer's file of 1,000 traces read back by the playback's SEG-Y reader
 // (SegyStreamReader over a PlaybackFile: each trace's header fields and its samples as IEEE
@@ -98,6 +99,7 @@ public:
         for (int i = 0; i < kTracesPerIteration; ++i) recorder_.process(&ping, qv::MessageSourceSonarData, 0);
         storage_.modifyControl([](qv::StorageControl& c) { c.recordCommand = qv::RecordCommandStop; });
         recorder_.process(nullptr, qv::MessageSourceIdle, 0);  // closes the set
+        recorder_.waitForFlushes();
         return secondsSince(t0);
     }
 
@@ -145,6 +147,7 @@ bool segyioWrite(const std::string& path, const qv::SonarMessage& ping) {
 }
 
 void BM_SegyTraceBesideSegyioAndPlainWrites(benchmark::State& state) {
+    state.counters["load 1 min"] = loadAverage();
     const auto folder = benchFolder("segy-bench");
     SegyRecorder durable(folder, {});
     SegyRecorder unflushed(folder, [](int) {});
@@ -208,6 +211,7 @@ void BM_SegyTraceBesideSegyioAndPlainWrites(benchmark::State& state) {
     state.counters["ratio to segyio"] = segyioSeconds / unflushedSeconds;
     // Like for like: neither flushes to disk, so what is left is the writer's own work.
     state.counters["writer without flush to plain write"] = baselines.plainSeconds / unflushedSeconds;
+    state.counters["load 1 min at end"] = loadAverage();
 }
 
 BENCHMARK(BM_SegyTraceBesideSegyioAndPlainWrites)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(3.0);

@@ -89,6 +89,7 @@ void BM_XtfSideScanBesidePlainWrites(benchmark::State& state) {
         }
         storage.modifyControl([](qv::StorageControl& c) { c.recordCommand = qv::RecordCommandStop; });
         recorder.process(nullptr, qv::MessageSourceIdle, 0);  // closes the set
+        recorder.waitForFlushes();
         const double written = secondsSince(t0);
         writerSeconds += written;
         if (file.empty()) file = readFile(folder / "BenchL.xtf");

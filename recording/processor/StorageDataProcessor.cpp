@@ -13,7 +13,7 @@ namespace qv {
 
 StorageDataProcessor::StorageDataProcessor(StorageIF& storage, MessageProcessor& displayBus,
                                            const RecordingContext& context, PendingFlush::Sync sync)
-    : storage_(storage), displayBus_(displayBus), context_(context), sync_(std::move(sync)) {
+    : storage_(storage), displayBus_(displayBus), context_(context), flusher_(std::move(sync)) {
     for (std::atomic<int64_t>& ping : lastRecorded_) ping.store(kNoPing);
     displayBus_.addObserver(this);
 }
@@ -166,7 +166,7 @@ void StorageDataProcessor::carryOut(FileSetEffects& effects) {
         });
     }
     if (effects.statusChanged) updateDiskStatus();
-    for (PendingFlush& flush : effects.flushes) flush.run(sync_);
+    flusher_.hand(std::move(effects.flushes));
 }
 
 void StorageDataProcessor::updateDiskStatus() {

@@ -37,6 +37,7 @@
 #include "core/bus/MessageObserver.h"
 #include "core/settings/StorageIF.h"
 #include "recording/processor/FileSetWriter.h"
+#include "recording/processor/FlushWorker.h"
 #include "recording/processor/RecordRouter.h"
 
 namespace qv {
@@ -49,7 +50,7 @@ public:
     static constexpr int64_t kDiskStatusIntervalMs = 2'000;
 
     // The context must outlive the recorder. sync flushes a file to the disk (fdatasync when
-    // empty).
+    // empty), on the recorder's flush thread.
     StorageDataProcessor(StorageIF& storage, MessageProcessor& displayBus, const RecordingContext& context,
                          PendingFlush::Sync sync = {});
     ~StorageDataProcessor() override;
@@ -68,6 +69,10 @@ public:
     // MessageObserver (the displayBus worker).
     void process(const SonarMessage* message, int32_t source, int32_t extra) override;
     void stop() override;
+
+    // Any thread: waits until every flush to disk handed over so far has run (a benchmark times
+    // a durable recording whole).
+    void waitForFlushes() { flusher_.waitIdle(); }
 
     // The base name of the current set (Windows text).
     std::string baseName() const { return writer_.baseName(); }
@@ -126,7 +131,8 @@ private:
     StorageIF& storage_;
     MessageProcessor& displayBus_;
     const RecordingContext& context_;
-    const PendingFlush::Sync sync_;
+    // Destroyed after the writer has closed the files: what was handed over is synced first.
+    FlushWorker flusher_;
     StartRecordSource* startSource_ = nullptr;
     std::atomic<MarkedRecordRouter*> markedRouter_{nullptr};
     FileSetWriter writer_;

@@ -252,6 +252,31 @@ TEST_F(HeldFlushTest, TheStatusAndTheTicksStorageCallsDoNotWaitForAFlush) {
     EXPECT_EQ(readBytes(path("Held.okd")), expected);
 }
 
+// The disk's sync does not hold the displayBus: while a flush is held, the pings after it are
+// written and counted, and the file holds every one of them once the flush goes through.
+TEST_F(HeldFlushTest, TheRecorderGoesOnWritingWhileAFlushIsHeld) {
+    record("Held");
+    ASSERT_TRUE(waitUntil([&] { return recordStateIs(StorageStatus::kRecording); }));
+    constexpr uint32_t kSamples = 60000;
+    constexpr int64_t kRecordSize = kMessageHeaderSize + kSonarDataHeaderSize + kSamples;
+    const int due = static_cast<int>(FileSetWriter::kFlushIntervalBytes / kRecordSize) + 2;
+    std::vector<uint8_t> expected;
+    int posted = 0;
+    for (; posted < due; ++posted) append(expected, post(ping(SubsystemSubBottom, 0, posted, kSamples)));
+    ASSERT_TRUE(flushing.wait(10'000)) << "over 5,000,000 bytes written: a flush is due";
+    for (int i = 0; i < 20; ++i, ++posted) append(expected, post(ping(SubsystemSubBottom, 0, posted, kSamples)));
+
+    EXPECT_TRUE(waitUntil([&] { return recorder->pingCounts().recorded == static_cast<uint64_t>(posted); }))
+        << recorder->pingCounts().recorded << " of " << posted << " recorded while the flush is held";
+    EXPECT_TRUE(waitUntil([&] { return readBytes(path("Held.okd")).size() == expected.size(); }));
+    EXPECT_FALSE(release.isSet());
+
+    release.set();
+    stopRecording();
+    ASSERT_TRUE(waitUntil([&] { return recordStateIs(StorageStatus::kRecordStopped); }));
+    EXPECT_EQ(readBytes(path("Held.okd")), expected);
+}
+
 TEST_F(RunningBusTest, AnOpenErrorLeavesTheBusRunning) {
     record("Lost", [&](StorageControl& s) { s.recordDir = folder + "/missing"; });
     ASSERT_TRUE(waitUntil([&] { return recordStateIs(StorageStatus::kRecordError); }));

@@ -1,0 +1,75 @@
+#include "recording/processor/FlushWorker.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <utility>
+
+#include "platform/NamedThread.h"
+
+namespace qv {
+
+FlushWorker::FlushWorker(PendingFlush::Sync sync)
+    : sync_(std::move(sync)), thread_(platform::startNamedThread("RECORD_FLUSH", [this] { run(); })) {}
+
+FlushWorker::~FlushWorker() {
+    {
+        std::lock_guard lock(mutex_);
+        ending_ = true;
+    }
+    changed_.notify_all();
+    thread_.join();
+}
+
+void FlushWorker::hand(std::vector<PendingFlush> flushes) {
+    if (flushes.empty()) return;
+    std::unique_lock lock(mutex_);
+    if (!waiting_.empty()) {
+        ++waitsForDisk_;
+        changed_.wait(lock, [this] { return waiting_.empty(); });
+    }
+    waiting_ = std::move(flushes);
+    lock.unlock();
+    changed_.notify_all();
+}
+
+void FlushWorker::handFlushOf(int fd) {
+    const int own = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    if (own < 0) {
+        ::fdatasync(fd);
+        return;
+    }
+    std::vector<PendingFlush> flush;
+    flush.emplace_back(own);
+    hand(std::move(flush));
+}
+
+void FlushWorker::waitIdle() {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [this] { return waiting_.empty() && !running_; });
+}
+
+uint64_t FlushWorker::waitsForDisk() const {
+    std::lock_guard lock(mutex_);
+    return waitsForDisk_;
+}
+
+void FlushWorker::run() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        changed_.wait(lock, [this] { return ending_ || !waiting_.empty(); });
+        // What was handed over is synced before the worker ends.
+        if (waiting_.empty()) return;
+        std::vector<PendingFlush> batch = std::exchange(waiting_, {});
+        running_ = true;
+        lock.unlock();
+        changed_.notify_all();  // a hand-over waiting for room may go on
+        for (PendingFlush& flush : batch) flush.run(sync_);
+        batch.clear();
+        lock.lock();
+        running_ = false;
+        changed_.notify_all();
+    }
+}
+
+}  // namespace qv
