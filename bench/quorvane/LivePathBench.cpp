@@ -11,7 +11,7 @@
 // The process runs pinned to one core (QV_BENCH_CPU picks which; the last one allowed by
 // default), and the baseline runs on it in the same run: the same bytes sent over a loopback
 // socket by one thread and read and written to a file in the same folder by another, with
-// the recorder's sync policy (fdatasync after every 5,000,000 bytes).
+// the recorder's sync policy (fdatasync after every 5,000,000 bytes, on a thread of its own).
 //
 // Prints "MB/s" and "pings/s" of the program, "baseline MB/s", "ratio to baseline" (and the
 // "median ratio" of the iterations, each run right beside its baseline) and the
@@ -35,9 +35,11 @@
 // pinger, its side-scan subsystems and the sub-bottom pinging as fast as the link takes
 // (2 x 16,384 samples), the stand-in's thread on other cores than the program: what the
 // program took ("program took MB/s"), the stand-in's share of a core meanwhile, and what it
-// makes per second of its own core ("offer MB/s"), beside what the program took in the closed
-// loop of the same run ("program MB/s"): "offer ratio" and its goal 3 (the stand-in can drive
-// the program to its ceiling). Three runs; "_median" is the goal's figure.
+// makes per second of its own core ("offer MB/s"): "offer ratio" is the offer over what the
+// program took in the same repetition, alone on its core, and its goal 3 (the stand-in can
+// drive the program to its ceiling). Beside it, for comparison, the closed loop's rate of this
+// run ("closed loop program MB/s", its feeder sharing the program's core) and the offer over
+// it. Three runs; "_median" is the goal's figure.
 
 #include <benchmark/benchmark.h>
 
@@ -74,6 +76,7 @@
 #include "common/messages/SonarMessageHeader.h"
 #include "platform/Clock.h"
 #include "platform/HeapPolicy.h"
+#include "recording/processor/FlushWorker.h"
 #include "display/views/WaterfallEngineBase.h"
 #include "standins/gnss/GnssStandin.h"
 #include "standins/sonar/SonarStandin.h"
@@ -433,6 +436,9 @@ double socketToFile(const std::filesystem::path& folder, const std::vector<uint8
     std::vector<uint8_t> buffer(256 * 1024);
     int64_t written = 0, flushed = 0;
     bool ok = conn >= 0 && out >= 0;
+    // The recorder's flushes run on a thread of their own, the writes going on meanwhile; the
+    // run ends with the last byte written, as the program's ends with the last ping recorded.
+    auto flusher = std::make_unique<FlushWorker>();
     while (ok && written < bytes) {
         const ssize_t n = ::recv(conn, buffer.data(), buffer.size(), 0);
         if (n <= 0) break;
@@ -444,7 +450,7 @@ double socketToFile(const std::filesystem::path& folder, const std::vector<uint8
         written += n;
         if (flushed + kFlushIntervalBytes < written) {
             flushed = written;
-            ::fdatasync(out);
+            flusher->handFlushOf(out);
         }
     }
     // A failed write (a full disk) leaves the sender blocked on a full socket: it must see
@@ -452,6 +458,7 @@ double socketToFile(const std::filesystem::path& folder, const std::vector<uint8
     if (conn >= 0) ::shutdown(conn, SHUT_RDWR);
     sender.join();
     const double seconds = secondsSince(t0);
+    flusher.reset();
     if (conn >= 0) ::close(conn);
     ::close(listener);
     if (out >= 0) ::close(out);
@@ -591,9 +598,13 @@ void BM_StandinOffer(benchmark::State& state) {
     state.counters["program took MB/s"] = took;
     state.counters["stand-in cores"] = standinCpu / seconds;
     state.counters["offer MB/s"] = offer;
+    // The goal's ratio is taken against what the program took in this same repetition, alone
+    // on its core (the stand-in runs on other cores): the closed loop's rate is lower, since
+    // its feeder shares the program's core, and would flatter the offer.
+    state.counters["offer ratio"] = offer / took;
     if (gProgramMBps > 0) {
-        state.counters["program MB/s"] = gProgramMBps;
-        state.counters["offer ratio"] = offer / gProgramMBps;
+        state.counters["closed loop program MB/s"] = gProgramMBps;
+        state.counters["offer over closed loop"] = offer / gProgramMBps;
     }
     state.counters["goal ratio"] = kGoalOfferRatio;
     state.counters["load 1 min at end"] = loadAverage();
