@@ -81,7 +81,8 @@ int usage() {
 // what its link cannot take.
 constexpr std::size_t kLargestBacklog = 16u << 20;
 
-void report(const std::map<std::uint8_t, qv::standin::ScenePinger::Counts>& counts) {
+void report(const std::map<std::uint8_t, qv::standin::ScenePinger::Counts>& counts,
+            const qv::standin::ScenePinger::Lateness& lateness) {
     using ull = unsigned long long;
     qv::standin::ScenePinger::Counts total;
     for (const auto& [subsystem, c] : counts) {
@@ -99,6 +100,10 @@ void report(const std::map<std::uint8_t, qv::standin::ScenePinger::Counts>& coun
     std::printf("sonar-standin: %llu pings sent (%llu messages, %llu bytes), %llu dropped, %llu not made\n",
                 static_cast<ull>(total.pings), static_cast<ull>(total.messages), static_cast<ull>(total.bytes),
                 static_cast<ull>(total.dropped), static_cast<ull>(total.unread));
+    // The stand-in's own delay (a busy machine): the pings due meanwhile went out late, in rounds.
+    std::printf("sonar-standin: pinged more than %lld ms late %llu times, the latest %lld ms late\n",
+                static_cast<long long>(qv::standin::ScenePinger::kLateMs), static_cast<ull>(lateness.lateSteps),
+                static_cast<long long>(lateness.longestMs));
     std::fflush(stdout);
 }
 
@@ -179,6 +184,6 @@ int main(int argc, char** argv) {
     while (sigwaitinfo(&stopSignals, nullptr) <= 0) {
     }
     sonar.stop();
-    report(sonar.pingCounts());
+    report(sonar.pingCounts(), sonar.pingerLateness());
     return 0;
 }

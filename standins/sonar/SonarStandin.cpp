@@ -107,6 +107,14 @@ SonarStandin::SonarStandin(SonarStandinOptions options)
     });
     // A bounded link whose receiver has taken nothing for a while has stopped reading (a
     // program on its way out): what the sonar would send meanwhile is no one's loss.
+    // A step that came late makes the pings it owes in rounds; the link takes each round as
+    // far as it can before the next.
+    pinger_.setDrain([this] {  // under mutex_
+        const int data = static_cast<int>(SonarPort::Data);
+        const SonarFault fault = state_[data].fault;
+        if (fault != SonarFault::Silent && fault != SonarFault::Stall && ports_[data].connected())
+            ports_[data].writeQueued();
+    });
     pinger_.setReading([this] {  // under mutex_
         return options_.largestBacklog == 0 || !ports_[static_cast<int>(SonarPort::Data)].stalledFor(kReaderStalledMs);
     });
@@ -261,6 +269,11 @@ std::uint64_t SonarStandin::pingsSent(std::uint8_t subsystem) const {
 
 // Sent: taken by the data connection; what still waits in the port's queue is not (a ping
 // counts once its first message went, as the receiver counts it).
+ScenePinger::Lateness SonarStandin::pingerLateness() const {
+    std::lock_guard lock(mutex_);
+    return pinger_.lateness();
+}
+
 std::map<std::uint8_t, ScenePinger::Counts> SonarStandin::pingCounts() const {
     std::lock_guard lock(mutex_);
     std::map<std::uint8_t, ScenePinger::Counts> counts = pinger_.counts();

@@ -136,6 +136,8 @@ public:
     // Pings and messages the stand-in streamed (taken by the data connection), dropped and
     // not made while the receiver did not read, per subsystem.
     std::map<std::uint8_t, ScenePinger::Counts> pingCounts() const;
+    // How late the pinger's steps came (its own delay).
+    ScenePinger::Lateness pingerLateness() const;
     // Bytes queued for the port and not yet sent: a producer of pings keeps it bounded.
     std::size_t outputBacklog(SonarPort port) const;
     // Waits until fewer than maxBytes are queued for the port (true), or timeoutMs passed.

@@ -140,9 +140,14 @@ int ScenePinger::step(int64_t nowMs) {
         std::rotate(freeRunning.begin(), freeRunning.begin() + static_cast<std::ptrdiff_t>(first), freeRunning.end());
     }
     const size_t paced = order.size();
+    int64_t late = 0;
+    for (size_t i = 0; i < paced; ++i) late = std::max(late, nowMs - order[i].second->nextMs);
+    if (late > kLateMs) ++lateness_.lateSteps;
+    lateness_.longestMs = std::max(lateness_.longestMs, late);
     order.insert(order.end(), freeRunning.begin(), freeRunning.end());
     std::vector<bool> waiting(order.size(), false);  // a free-running subsystem without room
     for (int n = 0; n < kMaxCatchUpPings; ++n) {
+        if (n > 0 && drain_) drain_();
         bool any = false;
         for (size_t i = 0; i < order.size(); ++i) {
             auto& [subsystem, sp] = order[i];

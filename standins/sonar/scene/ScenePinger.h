@@ -41,6 +41,8 @@ public:
     // stopped reading, on its way out), the pings due are neither made nor counted as sent or
     // dropped (nor those dropped since the last ping sent); their numbers go by all the same.
     using Reading = std::function<bool()>;
+    // Lets the link take what was queued so far (a non-blocking write).
+    using Drain = std::function<void()>;
 
     static constexpr int kRingPings = 32;
     // Prime to the ring's size: every slot is made anew in turn. Making a ping costs about as much
@@ -67,6 +69,12 @@ public:
     // of the link for the paced subsystems, whose pings are lost when no room is left.
     void setFreeRunningRoom(Room room) { freeRunningRoom_ = std::move(room); }
     void setReading(Reading reading) { reading_ = std::move(reading); }
+    // A step that comes late owes the pings due meanwhile and makes them in rounds, one ping a
+    // subsystem a round; the drain runs before each round after the first, so that the link
+    // takes a round before the next is judged for room. A sonar's link takes its pings as they
+    // are made: without the drain, the stand-in's own delay would fill its backlog in one go and
+    // count as pings the receiver did not take.
+    void setDrain(Drain drain) { drain_ = std::move(drain); }
     // The share of the pinger's time that making every ping as it goes may take before the
     // ring serves (0.5); 0 always, a large number never.
     void setMakingShare(double share) { makingShare_ = share; }
@@ -93,6 +101,15 @@ public:
 
     // What went out per subsystem since the start.
     const std::map<uint8_t, Counts>& counts() const { return counts_; }
+
+    // How late the steps came for the paced subsystems (the pinger's own delay, whatever the
+    // receiver does): steps later than kLateMs after a ping was due, and the latest.
+    static constexpr int64_t kLateMs = 20;
+    struct Lateness {
+        uint64_t lateSteps = 0;
+        int64_t longestMs = 0;
+    };
+    Lateness lateness() const { return lateness_; }
 
 private:
     struct Schedule {
@@ -124,6 +141,8 @@ private:
     Room room_;
     Room freeRunningRoom_;
     Reading reading_;
+    Drain drain_;
+    Lateness lateness_;
     uint32_t turn_ = 0;  // where the round of free-running subsystems starts
     double makingShare_ = 0.5;
     bool fromRing_ = false;

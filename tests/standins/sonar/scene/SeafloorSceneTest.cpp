@@ -216,6 +216,38 @@ TEST(ScenePingerTest, APingWithoutRoomIsDroppedAndCounted) {
     EXPECT_EQ(sent, 4);
 }
 
+// A step that comes late owes the pings due meanwhile: the link takes each round before the
+// next is judged for room, so the pinger's own delay loses nothing while the link takes what it
+// is given, and a link that takes nothing still loses what finds no room.
+TEST(ScenePingerTest, ALateStepLetsTheLinkTakeEachRoundBeforeTheNext) {
+    struct Case {
+        const char* link;
+        bool takes;
+        uint64_t sent;
+        uint64_t dropped;
+    };
+    // Interval 100 ms: the step at 0 sends ping 0; the step at 1,000 owes pings 1..10.
+    const Case cases[] = {{"takes what it is given", true, 11, 0}, {"takes nothing", false, 1, 10}};
+    for (const Case& c : cases) {
+        const SeafloorScene scene(SceneSettings{});
+        int queued = 0;  // messages the link has not taken
+        ScenePinger pinger(scene, [&](SonarMessagePtr) { ++queued; });
+        pinger.setRoom([&] { return queued < 2; });  // one side-scan pair
+        pinger.setDrain([&] {
+            if (c.takes) queued = 0;
+        });
+        pinger.setPinging(SubsystemSideScan0, true, 100);
+        pinger.step(0);
+        if (c.takes) queued = 0;  // the link took the first ping before the next step
+        pinger.step(1'000);
+        const ScenePinger::Counts counts = pinger.counts().at(SubsystemSideScan0);
+        EXPECT_EQ(counts.pings, c.sent) << c.link;
+        EXPECT_EQ(counts.dropped, c.dropped) << c.link;
+        EXPECT_EQ(pinger.lateness().lateSteps, 1u) << c.link;
+        EXPECT_EQ(pinger.lateness().longestMs, 900) << c.link << ": ping 1 was due at 100";
+    }
+}
+
 // Under load (here: whatever making costs) pings come from the ring made ahead: each with its
 // own number, time, position and altitude, the samples of the ping that last filled its slot;
 // the ring's first fill and every kRemakeEvery-th ping are made for their own place on the track.
