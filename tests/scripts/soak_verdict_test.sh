@@ -26,6 +26,7 @@ sonar-standin: subsystem 20: 119000 pings sent (238000 messages, 3790 from the r
 sonar-standin: subsystem 21: 119000 pings sent (238000 messages, 3790 from the ring), 0 dropped (data link full), 0 not made (the program read nothing), 0 waits for room (as fast as the link takes)
 sonar-standin: subsystem 22: 119000 pings sent (238000 messages, 3790 from the ring), 0 dropped (data link full), 0 not made (the program read nothing), 0 waits for room (as fast as the link takes)
 sonar-standin: 476000 pings sent (833000 messages, 23800000000 bytes), 0 dropped, 0 not made
+sonar-standin: pinged more than 20 ms late 2 times, the latest 31 ms late
 EOF
   cat >"$run/quorvane.log" <<'EOF'
 quorvane: 476000 pings received from the sonar (subsystem 0: 119000, 20: 119000, 21: 119000, 22: 119000) in 833000 messages, 0 pings played back in 0 messages, 35000 waterfall lines shown
@@ -47,6 +48,7 @@ fixture "$clean"
 # name | sed over standin.log | sed over quorvane.log | other change | exit | text the output must hold
 cases=(
   "clean|||:|0|soak: passed"
+  "stand-in's own delay shown|||:|0|sonar-standin: pinged more than 20 ms late 2 times, the latest 31 ms late"
   "stand-in dropped|s/subsystem 21: 119000 pings sent (\(.*\)), 0 dropped/subsystem 21: 61000 pings sent (\1), 58000 dropped/||:|1|the stand-in dropped 58000 of the 119000 pings of subsystem 21"
   "stand-in did not make|s/subsystem 0: 119000 pings sent (\(.*\)), 0 not made/subsystem 0: 118000 pings sent (\1), 1000 not made/||:|1|the stand-in could not offer 1000 pings of subsystem 0"
   "received fewer than sent||s/22: 119000)/22: 118999)/|:|1|quorvane received 118999 pings of subsystem 22; the stand-in sent 119000"
