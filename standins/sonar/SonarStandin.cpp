@@ -89,8 +89,18 @@ SonarStandin::SonarStandin(SonarStandinOptions options)
                       h->maxSampleValue = peakSample(*ping, *h);
                       tag.ping = h->pingNumber;
                   }
-                  auto bytes = ping->wireBytes();
-                  queueOut(static_cast<int>(SonarPort::Data), {bytes.begin(), bytes.end()}, tag);
+                  const int data = static_cast<int>(SonarPort::Data);
+                  // A ping goes from its own block, unless a fault asked for the next message
+                  // to be spoilt, which works on a copy of its bytes.
+                  const PortState& port = state_[data];
+                  if (port.oversizedNext || port.shortNext || port.garbageNext) {
+                      auto bytes = ping->wireBytes();
+                      queueOut(data, {bytes.begin(), bytes.end()}, tag);
+                  } else {
+                      const bool wasIdle = !ports_[data].hasOutput();
+                      ports_[data].queue(std::move(ping), tag);
+                      if (wasIdle) wake();
+                  }
               }),
       wakeFd_(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {
     // The pings carry the sonar's own time, which the program's time messages move.

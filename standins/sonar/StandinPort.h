@@ -10,9 +10,11 @@
 #include <deque>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
+#include "common/messages/SonarMessage.h"
 #include "standins/sonar/MessageFramer.h"
 
 namespace qv::standin {
@@ -54,11 +56,13 @@ public:
 
     using Tag = PortBlockTag;
     void queue(std::vector<std::uint8_t> bytes, Tag tag = {}) {
-        push(Block{std::move(bytes), nullptr, tag});
+        push(Block{std::move(bytes), nullptr, tag, nullptr});
     }
     // A block shared with its producer, sent as it is: the producer leaves it unchanged until
     // the port lets go of it (its use count falls back).
-    void queue(std::shared_ptr<const std::vector<std::uint8_t>> bytes) { push(Block{{}, std::move(bytes), {}}); }
+    void queue(std::shared_ptr<const std::vector<std::uint8_t>> bytes) { push(Block{{}, std::move(bytes), {}, nullptr}); }
+    // A whole message, sent from its own block as it is (no copy of its bytes).
+    void queue(SonarMessagePtr message, Tag tag = {}) { push(Block{{}, nullptr, tag, std::move(message)}); }
     // Pings of a subsystem not begun (their first message waits: a receiver counts a ping by
     // its first whole message), and its messages queued and not wholly sent, with their bytes.
     struct Unsent {
@@ -87,7 +91,11 @@ private:
         std::vector<std::uint8_t> own;
         std::shared_ptr<const std::vector<std::uint8_t>> shared;
         Tag tag;
-        const std::vector<std::uint8_t>& bytes() const { return shared ? *shared : own; }
+        SonarMessagePtr message;
+        std::span<const std::uint8_t> bytes() const {
+            if (message) return message->wireBytes();
+            return shared ? std::span<const std::uint8_t>(*shared) : std::span<const std::uint8_t>(own);
+        }
     };
     void push(Block block);
 
