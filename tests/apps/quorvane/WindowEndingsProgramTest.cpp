@@ -324,7 +324,7 @@ protected:
         size_t upTo = 0;
         for (int round = 0; round < 20; ++round) {
             QApplication::processEvents();
-            program.sonar()->update();
+            program.sonar()->heartbeat();
             const size_t before = sonar.received(standin::SonarPort::Command).size();
             // The sonar answers in order: once the program holds the answer to this query, it
             // has taken every answer before it.
