@@ -4,6 +4,25 @@
 // dialog id and a "Done" button.
 //
 // ===================================================================================
+// How a change reaches the sonar (every window, page, peer and toolbar that writes)
+// ===================================================================================
+// A writer changes the record and does nothing else: SonarAccess::changeSlot(slot, fn) for
+// one slot, changeSlots(fn) for slots that change together, changeSelectedSubsystem(fn) for
+// the trigger selection, setResponderConfig for the responder. It never sends and never calls
+// the facade's heartbeat. The change asks the facade for a send (an atomic flag: any thread may
+// ask, a topside peer's thread too); the first ask since the last send wakes the sender (the
+// program posts one SonarIF::sendAsked to the user-interface thread), every ask made before it
+// runs rides on that one send, and the send carries only the differences. The facade's
+// heartbeat (SonarIF::heartbeat, run by the program's sonar timer every kSonarHeartbeatMs
+// = 100 ms from the start of the subsystems, with or without a window open) runs the connect
+// sequence, automatic recording and trigger coupling and sends whatever is still unsent, so a
+// change reaches the sonar within one heartbeat. Two rules keep the order a writer relies on:
+// a single command posted through SonarOptionAccess::postCommand follows the changes made
+// before it (the facade sends them first), and new network settings send what was changed
+// before the links go. Tests of a writer check the record it changed (tests/pages/PageFakes.h
+// records each change's ask); tests of the facade run heartbeat() and sendAsked() by hand.
+//
+// ===================================================================================
 // The recipe for a window (a modeless dialog of the main frame)
 // ===================================================================================
 // A dialog is a model and a layout in the row's frame; nothing builds widgets by hand. The

@@ -95,7 +95,6 @@ void QuickControls::setSonarOn(int slot, bool on) {
 }
 
 void QuickControls::updateSonar() {
-    services_.sonar->update();
 }
 
 void QuickControls::stopPlayback() {

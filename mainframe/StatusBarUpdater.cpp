@@ -112,7 +112,6 @@ void StatusBarUpdater::requestSonarHealth(int slot) {
     if (!sources_.sonar) return;
     // The sonar facade clears the flag when it sends the query.
     sources_.sonar->changeSlot(slot, [](SubsystemConfig& c) { c.HealthQueryRequest = 1; });
-    sources_.sonar->update();
 }
 
 // --- Indicator panes ---

@@ -280,7 +280,6 @@ void switchCalibrationSlots(CalibrationSlots calibrating, bool opened, SonarAcce
         case CalibrationSlots::None:
             break;
     }
-    sonar.update();
 }
 
 }  // namespace qv

@@ -28,7 +28,6 @@ void SonarPage::changeBoth(const std::function<void(SubsystemConfig& low, Subsys
         fn(r[1], r[2]);
         return SonarAccess::slotBit(1) | SonarAccess::slotBit(2);
     });
-    services_.sonar->update();
 }
 
 float SonarPage::commitRange(int s, std::optional<double> typed, const std::function<float(float)>& bound) {

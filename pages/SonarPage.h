@@ -33,15 +33,13 @@ protected:
 
     SubsystemConfig slot(int s) const;
     // Changes the slot's record in one step of the facade (SonarAccess::changeSlot: `change`
-    // calls into nothing else) and sends it; a change that returns false stores and sends
-    // nothing. Returns whether it stored.
+    // calls into nothing else), which asks the facade to send it; a change that returns false
+    // stores and sends nothing. Returns whether it stored.
     template <class Change>
     bool change(int slot, Change&& fn) {
-        const bool stored = services_.sonar->changeSlot(slot, std::forward<Change>(fn));
-        if (stored) services_.sonar->update();
-        return stored;
+        return services_.sonar->changeSlot(slot, std::forward<Change>(fn));
     }
-    // Both side-scan frequencies' records (slots 1 and 2) changed in one step and sent.
+    // Both side-scan frequencies' records (slots 1 and 2) changed in one step (and so sent).
     void changeBoth(const std::function<void(SubsystemConfig& low, SubsystemConfig& high)>& fn);
 
     // The value-box commit of a slot's range: bound(typed) gives the metres to store, 0 for no

@@ -173,7 +173,6 @@ void proppageTransmitMardisC::highDefinitionOn(int check, int ownSlot, int other
         transmit().setPingFlags(on ? TransmitState::frequencyBit(ownBit) : 0u);
     else
         setTransmitFlag(ownBit, on);
-    services().sonar->update();
     if (on) {
         stopPlayback();
         applySideScanLayout();
@@ -205,7 +204,6 @@ void proppageTransmitMardisC::highSpeedOn(int check, int ownSlot, int otherSlot)
     // The displays no longer show a frequency switched off as transmitting.
     if ((changed & SonarAccess::slotBit(otherSlot)) != 0) setTransmitFlag(otherSlot - 1, false);
     setTransmitFlag(ownBit, on);
-    services().sonar->update();
     if (on) {
         stopPlayback();
         applySideScanLayout();

@@ -55,6 +55,11 @@
 
 namespace qv {
 
+namespace {
+// How long a switch-off sent before the sonar links are rebuilt is given on its way.
+constexpr int64_t kNetworkChangeWaitMs = 100;
+}  // namespace
+
 Program::Program(Options options)
     : options_(std::move(options)), shutdown_(*this, app_.profile(), startup::sleepMs) {
     configuration_.setAuvTargets(&auvTargets_);
@@ -99,12 +104,13 @@ Program::Program(Options options)
                                     .binningMethod = binning.binningMethod.load()};
     });
     xtfWriter_.listenTo(surveyReceiver_);
+    // The sonar facade's heartbeat: the connect sequence, automatic recording, trigger coupling
+    // and whatever change is still unsent, with or without a window open.
+    sonarTimer_.setInterval(kSonarHeartbeatMs);
+    connect(&sonarTimer_, &QTimer::timeout, this, [this] { sonar_.heartbeat(); });
     clockTimer_.setInterval(startup::kClockTimerMs);
     connect(&clockTimer_, &QTimer::timeout, this, [this] {
         startup::clockTimerTick(timeSyncSettings_, timeSync_);
-        // The display window's tick applies the operator's changes every 100 ms; until start-up
-        // made it, this one keeps the connect sequence and changes going.
-        if (!displays_) sonar_.update();
         reportPlayback();
         reportRecording();
         topsidePorts_.poll(stdout);
@@ -377,18 +383,20 @@ CalibrationDialogWiring Program::calibrationDialogWiring() {
 AlertsAndReadoutsWiring Program::alertsAndReadoutsWiring() {
     NetworkDialogServices network;
     network.settings = [this] { return network_.getSettings(); };
-    network.setSettings = [this](const NetworkSettings& s) { network_.setSettings(s); };
     network.settingsVersion = [this] { return network_.getSettingsVersion(); };
     network.subsystemCount = [this] { return sonar_.getSubsystemCount(); };
     network.subsystem = [this](int slot) { return sonar_.getSubsystemConfig(slot); };
     network.changeSubsystem = [this](int slot, const std::function<void(SubsystemConfig&)>& change) {
         sonar_.changeSlot(slot, change);
     };
-    network.update = [this] { sonar_.update(); };
-    // The switch-off is on its way to the sonar before its links go.
-    network.wait = [this](int64_t ms) {
-        if (networkChangeWait_) networkChangeWait_(ms);
-        else std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+    // The links go with new settings: what the operator changed before (the switch-off of a
+    // port change) is sent first and given a moment on its way while the sonar still listens.
+    network.setSettings = [this](const NetworkSettings& s) {
+        if (sonar_.sendAsked()) {
+            if (networkChangeWait_) networkChangeWait_(kNetworkChangeWaitMs);
+            else std::this_thread::sleep_for(std::chrono::milliseconds(kNetworkChangeWaitMs));
+        }
+        network_.setSettings(s);
     };
     return {.monitor = statusMonitor_,
             .network = std::move(network),
@@ -498,6 +506,7 @@ void Program::loadConfigurationFile(const std::string& windowsPath) {
 
 void Program::startAllSubsystems() {
     configuration_.startAllSubsystems();
+    sonarTimer_.start();
     recordAtStart();
 }
 
@@ -560,8 +569,8 @@ SonarIFDeps Program::sonarDeps() {
                      .app = app_,
                      .general = general_,
                      .commandLinkTransitions = [this] { return commandLinkTransitions(network_); }};
-    // The sonar's data on the command link: the ports are corrected on the next tick of the
-    // user-interface thread (every update runs there), which recreates the links.
+    // The sonar's data on the command link: the ports are corrected on the next heartbeat, on
+    // the user-interface thread, which recreates the links.
     deps.sonarCommandPort = [this] { return sonarCommands_.sonarCommandPort(); };
     deps.applyPortCorrection = [this](const SonarPortCorrection& c) { sonarCommands_.applyPortCorrection(c); };
     deps.externalKavrin = [this] { return frameFlags_.externalKavrin(); };
@@ -573,6 +582,7 @@ SonarIFDeps Program::sonarDeps() {
     deps.surveys = &surveys_;
     deps.bathymetry = &bathyState_;
     deps.vehicle = &vehicleState_;
+    deps.wakeSend = [this] { wakeSonarSend(); };
     return deps;
 }
 
@@ -741,7 +751,6 @@ void Program::sendAuvStartPings() {
     for (int slot = 0; slot < static_cast<int>(app_.auvStartPing.size()); ++slot) {
         if (app_.auvStartPing[static_cast<size_t>(slot)] == 0) continue;
         sonar_.changeSlot(slot, [](SubsystemConfig& config) { config.SonarOn = 1; });
-        sonar_.update();
     }
 }
 
@@ -820,16 +829,21 @@ void Program::stopSocketManager() {
 }
 
 void Program::stopAllSubsystems() {
-    // The display tick reaches the sonar facade and the display data queues: the window goes first.
+    // The display tick reaches the display data queues: the window goes first; the sonar
+    // facade's heartbeat and sends stop before the subsystems they drive.
     closeDisplays();
+    sonarTimer_.stop();
     configuration_.stopAllSubsystems();
     // The multi-ping processor writes through the facade: it leaves the displayBus (the
     // orders have no stop step for it).
     multiping_.stop();
 }
 
-void Program::sendSonarChangesLater() {
-    QMetaObject::invokeMethod(this, [this] { sonar_.update(); }, Qt::QueuedConnection);
+void Program::wakeSonarSend() {
+    // Any thread: one queued send for every ask made before it runs; none once the heartbeat
+    // stopped.
+    QMetaObject::invokeMethod(
+        this, [this] { if (sonarTimer_.isActive()) sonar_.sendAsked(); }, Qt::QueuedConnection);
 }
 
 void Program::closeFrame() {

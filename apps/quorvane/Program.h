@@ -291,8 +291,8 @@ private:
     void showAbout();
     // One PingEnable 0 to a sonar subsystem; whether the commandBus took it.
     bool postPingOffTo(uint8_t subsystem);
-    // SonarIF::update on the user-interface thread, soon (from any thread).
-    void sendSonarChangesLater();
+    // The facade's wake: SonarIF::sendAsked on the user-interface thread, soon (from any thread).
+    void wakeSonarSend();
     // Once a second: reports on stdout when a playback ends or fails, and when the recording
     // fails (a full disk, a missing folder), with the recorder's text.
     void reportPlayback();
@@ -478,7 +478,7 @@ private:
 
     // Multi-ping rate control of the sub-bottom profilers on the displayBus; the rate goes to
     // the sonar through the facade, sent on the user-interface thread.
-    SonarIFMultiping multipingSonar_{sonar_, [this] { sendSonarChangesLater(); }};
+    SonarIFMultiping multipingSonar_{sonar_};
     MultipingSettings multiping_{app_, network_.displayBus(), multipingSonar_, general_};
     config::SubsystemRegistration multipingEntry_{table_, config::SubsystemId::MultipingSettings, multiping_};
 
@@ -545,6 +545,8 @@ private:
     WaterfallLineCounts waterfallLinesAtClose_;
 
     QTimer clockTimer_;
+    // The sonar facade's heartbeat, from the start of the subsystems to their stop.
+    QTimer sonarTimer_;
     int32_t reportedPlaybackState_ = 5;  // live
     bool recordingAtExit_ = false;
     int32_t reportedRecordState_ = StorageStatus::kRecordStopped;

@@ -30,8 +30,4 @@ void SonarAuvTargets::startPinging(int flagBit) {
     sonar_.transmitState().setPinging(TransmitState::frequencyBit(flagBit), true);
 }
 
-void SonarAuvTargets::update() {
-    sonar_.update();
-}
-
 }  // namespace qv

@@ -18,7 +18,6 @@ public:
     config::AuvSlotSettings slot(int index) const override;
     void setSlot(int index, const config::AuvSlotSettings& settings) override;
     void startPinging(int flagBit) override;
-    void update() override;
 
 private:
     SonarIF& sonar_;

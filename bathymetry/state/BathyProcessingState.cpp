@@ -318,7 +318,6 @@ void BathyProcessingState::publishOutside() {
         if (push && sonar && value != lastPushed_) {
             const int slot = bathySlotOfFrequency(app_.bathyFrequency);
             sonar->changeSlot(slot, [value](SubsystemConfig& config) { config.DirectPath = value; });
-            sonar->update();
             lastPushed_ = value;
         }
     }

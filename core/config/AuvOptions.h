@@ -49,8 +49,6 @@ public:
     // Switches the ping flag of a side-scan frequency on (bit 0 low, 1 high, 2 very high): the
     // display layouts follow it.
     virtual void startPinging(int flagBit) = 0;
-    // Sends the changed configuration to the sonar.
-    virtual void update() = 0;
 };
 
 }  // namespace qv::config

@@ -184,7 +184,6 @@ void ConfigurationManager::applyAuvConfiguration() {
             targets.setSlot(slotIndex, slot);
         }
     }
-    targets.update();
 }
 
 LayoutInputs ConfigurationManager::layoutInputs() const {

@@ -39,6 +39,16 @@ struct Body {
 
 int tableCount(int32_t n) { return std::clamp<int32_t>(n, 0, kSonarChannelCount); }
 
+// A pass chooses the pulse on its copy of the record and holds no lock while it posts: a
+// writer on another thread (a topside peer choosing a pulse, a reply asking for a new choice)
+// may change the record meanwhile. The pass's choice goes back only into a record whose pulse
+// and request are still those it started from; a writer's stands (its change raised the
+// change counter, so the next pass sends it).
+bool pulseChoiceUntouched(const SubsystemConfig& stored, const SubsystemConfig& taken) {
+    return stored.PulseReselect == taken.PulseReselect &&
+           std::memcmp(stored.Pulse, taken.Pulse, sizeof(stored.Pulse)) == 0;
+}
+
 template <typename T, size_t N>
 bool differs(const T (&a)[N], const T (&b)[N], int i) {
     return a[i] != b[i];
@@ -74,6 +84,7 @@ void SonarController::applySubsystemConfig(int slot, bool force) {
     SubsystemConfig& cur = s.current;
     const SubsystemConfig& last = s.lastSent;
     if (!s.inUse || !isSonarSubsystem(cur.SubSystem)) return;
+    const SubsystemConfig taken = cur;
 
     const SonarTraits& model = app_.traits();
     const int sub = cur.SubSystem;
@@ -217,7 +228,7 @@ void SonarController::applySubsystemConfig(int slot, bool force) {
 
     std::lock_guard lock(recordMutex_);
     SubsystemConfig& stored = current_[slot];
-    if (pulseTouched) {
+    if (pulseTouched && pulseChoiceUntouched(stored, taken)) {
         std::memcpy(stored.Pulse, cur.Pulse, sizeof(cur.Pulse));
         stored.PulseReselect = cur.PulseReselect;
     }
@@ -275,8 +286,10 @@ bool SonarController::selectPulseIn(int slot, SubsystemConfig& cur, const Subsys
 void SonarController::selectPulse(int slot, bool force) {
     slot = sonarSlot(slot);
     Snapshot s = snapshot(slot);
+    const SubsystemConfig taken = s.current;
     if (!selectPulseIn(slot, s.current, s.lastSent, force)) return;
     std::lock_guard lock(recordMutex_);
+    if (!pulseChoiceUntouched(current_[slot], taken)) return;
     std::memcpy(current_[slot].Pulse, s.current.Pulse, sizeof(s.current.Pulse));
     current_[slot].PulseReselect = s.current.PulseReselect;
 }

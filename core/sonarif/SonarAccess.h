@@ -1,10 +1,10 @@
 #pragma once
 // What the windows (pages, dialogs, the main frame's commands and quick controls) use of the
-// sonar facade: a slot's record, read as a copy and changed in one step, the update that sends
-// what changed at once, the trigger selection and the responder record, what the sonar is asked to transmit as the display
-// layouts follow it, and what the sonar reported (pulse lists, gains, array choices, the heave
-// and one-PPS options). The
-// facade implements it; tests plug in a record in memory.
+// sonar facade: a slot's record, read as a copy and changed in one step (the change itself asks
+// the facade to send it: a writer never sends), the trigger selection and the responder
+// record, what the sonar is asked to transmit as the display layouts follow it, and what the
+// sonar reported (pulse lists, gains, array choices, the heave and one-PPS options). The facade
+// implements it; tests plug in a record in memory.
 
 #include <array>
 #include <cstdint>
@@ -28,9 +28,9 @@ public:
     // --- Records (a slot outside 0..3 means slot 3) ---
     virtual int getSubsystemCount() const = 0;
     virtual SubsystemConfig getSubsystemConfig(int slot) const = 0;
-    // Changes a slot's record in one step under the records' lock and marks it for the next
-    // send, so writers on different threads (windows, peers, the multi-ping control) never
-    // undo each other's fields. `change(SubsystemConfig&)` returns nothing, or a bool that is
+    // Changes a slot's record in one step under the records' lock and asks for a send (all
+    // asks together, the differences only, within one heartbeat), so writers on different
+    // threads (windows, peers, the multi-ping control) never undo each other's fields. `change(SubsystemConfig&)` returns nothing, or a bool that is
     // false to leave the record unchanged (nothing marked). It runs under the lock: it must not
     // call into any other component (not the facade, a bus, the settings or a window) and must
     // not block; do such work before or after. Returns whether the record was stored.
@@ -49,8 +49,6 @@ public:
     // that changes several together: `change` returns the slots it changed as a mask
     // (`slotBit(s)`); only those are stored and marked. Same rules as changeSlot.
     virtual uint32_t changeSlots(const std::function<uint32_t(SlotRecords&)>& change) = 0;
-    // Sends what changed at once (otherwise the next display tick does).
-    virtual void update() = 0;
     // The trigger selection, read as a copy and changed in one step (same rules as changeSlot).
     virtual TriggerSelection getSelectedSubsystem() const = 0;
     virtual void changeSelectedSubsystem(const std::function<void(TriggerSelection&)>& change) = 0;

@@ -74,13 +74,37 @@ int SonarIF::saveFlag(int slot) const {
     return saveFlags_[sonarSlot(slot)];
 }
 
-void SonarIF::update() {
+void SonarIF::heartbeat() {
     std::lock_guard pass(updateMutex_);
+    // This pass sends every difference: the asks made so far are answered by it.
+    sendAsked_.store(false);
+    passes_.fetch_add(1);
     applyPendingPortCorrection();
     if (updateMode() == kModeVehicle)
         updateVehicle();
     else
         updateNormal();
+}
+
+void SonarIF::askSend() {
+    // The first ask since the last send wakes the sender; later ones ride on it.
+    if (!sendAsked_.exchange(true) && deps_.wakeSend) deps_.wakeSend();
+}
+
+bool SonarIF::sendAsked() {
+    if (!sendAsked_.exchange(false)) return false;
+    std::lock_guard pass(updateMutex_);
+    // A link that came or went since the last heartbeat is the heartbeat's: it runs the
+    // connect sequence and then sends the whole configuration anyway.
+    const int32_t seen = controller_->lastSeenTransitions();
+    const int32_t transitions = deps_.commandLinkTransitions();
+    if (transitions != seen) return false;
+    if (updateMode() == kModeVehicle) {
+        updateVehicle();
+        return true;
+    }
+    if ((transitions & 1) == 0 || connection_.load() != SonarConnection::Configured) return false;
+    return sendDifferences(seen, transitions, false);
 }
 
 void SonarIF::applyPendingPortCorrection() {
@@ -130,14 +154,19 @@ void SonarIF::updateNormal() {
     // 3. Automatic recording.
     autoRecord();
 
+    sendDifferences(seen, transitions, forced);
+}
+
+bool SonarIF::sendDifferences(int32_t seen, int32_t transitions, bool forced) {
+    const bool linkUp = (transitions & 1) != 0;
     // 4. Nothing changed and nothing forced: done.
     const int32_t changes = controller_->configChangeCount();
     if (changes != lastApplied_) refreshLocalSystemInfo(controller_->getSubsystemConfig(1));
-    if (changes == lastApplied_ && !forced) return;
+    if (changes == lastApplied_ && !forced) return false;
 
     // 5. Only a running link gets commands.
     controller_->handOverTransitions(seen, transitions);
-    if (!linkUp || connection_.load() != SonarConnection::Configured) return;
+    if (!linkUp || connection_.load() != SonarConnection::Configured) return false;
 
     // 6.
     lastApplied_ = changes;
@@ -177,6 +206,7 @@ void SonarIF::updateNormal() {
     for (int s = 0; s < count; ++s)
         if (controller_->slotInUse(s)) controller_->applySubsystemConfig(s, forced);
     controller_->applyResponderConfig(forced);
+    return true;
 }
 
 void SonarIF::refreshLocalSystemInfo(const SubsystemConfig& slot1) {

@@ -1,20 +1,30 @@
 #pragma once
 // The sonar facade: the one object through which pages, dialogs, toolbars, the main window and
 // the topside links read and change the sonar's settings and read what the sonar reported.
-// It owns the SonarController. Writers never send: they change a slot's record in one step
-// (changeSlot, changeSlots) and call update(), which sends only what changed; update() also
-// runs on every display tick, so a change made without a call goes out within one tick.
+// It owns the SonarController.
 //
-// Connect sequence: the tick that sees the command link's transition count move posts the
-// connect queries (link up) and arms the identity state; the next tick sends the complete
-// configuration of every slot in use, forced. A link that is down sends nothing; a reconnect
-// request from the sonar (handled by the controller) makes the next tick see a new link.
+// How a change reaches the sonar: a writer changes a slot's record in one step (changeSlot,
+// changeSlots, changeSelectedSubsystem, setResponderConfig) and does nothing else. The change
+// asks for a send (an atomic flag, so any thread may ask); the first ask since the last send
+// wakes the sender (deps.wakeSend: the program posts one sendAsked() to the user-interface
+// thread), and every ask made before it runs rides on that one send, which sends only the
+// differences. The heartbeat (heartbeat(), run by the program's sonar timer every 100 ms,
+// whether or not a window is open) sends whatever is still unsent, so a change reaches the
+// sonar within one tick even with no sender woken.
 //
-// Threads: update() runs on the display tick and the pages' handlers, the getters and setters
-// on bus workers and topside threads too. The facade's own state (slot count, save flags,
-// start flags, update mode, the vehicle messages last sent) is under its own lock; update
-// passes are serialised by a second lock so two callers cannot interleave one connect
-// sequence. Records are handed out by value; pulse lists as immutable shared snapshots.
+// Heartbeat: the connect sequence, automatic recording and the differences, trigger coupling
+// included. Connect sequence: the pass that sees the command link's transition count move
+// posts the connect queries (link up) and arms the identity state; the next pass sends the
+// complete configuration of every slot in use, forced. A link that is down sends nothing; a
+// reconnect request from the sonar (handled by the controller) makes the next pass see a new
+// link. A send between heartbeats leaves a link change to the heartbeat.
+//
+// Threads: heartbeat() and sendAsked() run on the user-interface thread (tests run them on
+// their own), the getters, setters and asks on bus workers and topside threads too. The
+// facade's own state (slot count, save flags, start flags, update mode, the vehicle messages
+// last sent) is under its own lock; passes are serialised by a second lock so two callers
+// cannot interleave one connect sequence. Records are handed out by value; pulse lists as
+// immutable shared snapshots.
 
 #include <array>
 #include <chrono>
@@ -68,7 +78,7 @@ struct SonarIFDeps {
     // The SonarCommand port of the network settings (for the controller's port correction).
     std::function<int()> sonarCommandPort = [] { return 0; };
     // Gives the corrected SonarCommand and SonarData ports back to the network settings
-    // (which recreates the sonar links). Called by update(), on the user-interface thread,
+    // (which recreates the sonar links). Called by the heartbeat, on the user-interface thread,
     // when the controller found the sonar's data on the command link; none: not applied.
     std::function<void(const SonarPortCorrection&)> applyPortCorrection = {};
     // The main window's option flags, read each time they are needed (the settings load
@@ -82,11 +92,18 @@ struct SonarIFDeps {
     const ActiveSurveySource* surveys = nullptr; // survey/team edition
     LocalSystemInfoRefresh* systemInfo = nullptr;
     const VehicleStateSource* vehicle = nullptr;
+    // Called, on any thread, by the first change that asks for a send after the last send:
+    // it must only arrange for sendAsked() to run soon on the user-interface thread (the
+    // program posts it). None: the next heartbeat sends.
+    std::function<void()> wakeSend = {};
     // The short pause after the trigger coupling commands (ms); tests pass none.
     std::function<void(int64_t)> pause = [](int64_t ms) {
         std::this_thread::sleep_for(std::chrono::milliseconds(ms));
     };
 };
+
+// How often the program runs the facade's heartbeat (ms): a change is sent within one of these.
+inline constexpr int kSonarHeartbeatMs = 100;
 
 // Where the facade's connect sequence on the command link stands: down (or not yet seen up),
 // the connect queries posted, one update waited for their replies, configured (from here on
@@ -113,21 +130,31 @@ public:
     int getSubsystemCount() const override;
     SubsystemConfig getSubsystemConfig(int slot) const override { return controller_->getSubsystemConfig(slot); }
     uint32_t changeSlots(const std::function<uint32_t(SlotRecords&)>& change) override {
-        return controller_->changeSubsystemConfigs(change);
+        const uint32_t changed = controller_->changeSubsystemConfigs(change);
+        if (changed != 0) askSend();
+        return changed;
     }
     // A whole record stored as it arrives (a test's set-up; the settings load stores through
     // the controller); a change of some fields is changeSlot.
     void setSubsystemConfig(const SubsystemConfig& config, int slot) {
         controller_->setSubsystemConfig(config, slot);
+        askSend();
     }
     ResponderConfig getResponderConfig() const override { return controller_->getResponderConfig(); }
-    void setResponderConfig(const ResponderConfig& c) override { controller_->setResponderConfig(c); }
+    void setResponderConfig(const ResponderConfig& c) override {
+        controller_->setResponderConfig(c);
+        askSend();
+    }
     TriggerSelection getSelectedSubsystem() const override { return controller_->getSelectedSubsystem(); }
     void changeSelectedSubsystem(const std::function<void(TriggerSelection&)>& change) override {
         controller_->changeSelectedSubsystem(change);
+        askSend();
     }
     // The whole selection as it arrives (a loaded file, a test's set-up).
-    void setSelectedSubsystem(const TriggerSelection& s) { controller_->setSelectedSubsystem(s); }
+    void setSelectedSubsystem(const TriggerSelection& s) {
+        controller_->setSelectedSubsystem(s);
+        askSend();
+    }
 
     // --- What the sonar is asked to transmit, as the display layouts follow it: the ping
     // flags, the flags laid out, the single-pulse display. The facade owns it; the commands
@@ -135,8 +162,18 @@ public:
     TransmitState& transmitState() override { return transmit_; }
     const TransmitState& transmitState() const { return transmit_; }
 
-    // --- The periodic poll and apply ---
-    void update() override;
+    // --- The heartbeat and the sends (user-interface thread) ---
+    // One heartbeat pass: the connect sequence, automatic recording, trigger coupling and every
+    // difference not yet sent. The program's sonar timer runs it; tests run passes by hand.
+    void heartbeat();
+    // The one send for every ask since the last send: the differences only, once the connect
+    // sequence is through (before that, and across a link change, the heartbeat sends).
+    // Returns whether it sent. The program runs it when woken and before the links are rebuilt.
+    bool sendAsked();
+    // Whether a change asked for a send that has not run yet. Any thread.
+    bool sendPending() const { return sendAsked_.load(); }
+    // Heartbeat passes run so far. Any thread.
+    uint64_t heartbeatPasses() const { return passes_.load(); }
     // Any thread.
     SonarConnection connection() const { return connection_.load(); }
     int32_t updateMode() const;
@@ -175,7 +212,9 @@ public:
 
 protected:
     bool changeSlotRecord(int slot, const std::function<bool(SubsystemConfig&)>& change) override {
-        return controller_->changeSubsystemConfig(slot, change);
+        const bool stored = controller_->changeSubsystemConfig(slot, change);
+        if (stored) askSend();
+        return stored;
     }
 
 private:
@@ -186,8 +225,12 @@ private:
         return deps_.onePpsRisingEdgeFix && deps_.onePpsRisingEdgeFix();
     }
 
+    // A change asks for a send; any thread.
+    void askSend();
     void applyPendingPortCorrection();
     void updateNormal();
+    // Steps 4-10 of a pass: what changed since the last send (everything when forced).
+    bool sendDifferences(int32_t seen, int32_t transitions, bool forced);
     void updateVehicle();
     void postConnectQueries();
     void autoRecord();
@@ -198,6 +241,8 @@ private:
 
     SonarIFDeps deps_;
     std::atomic<SonarConnection> connection_{SonarConnection::Down};
+    std::atomic<bool> sendAsked_{false};
+    std::atomic<uint64_t> passes_{0};
     TransmitState transmit_;  // before the controller, which sets its single-pulse display
     std::unique_ptr<SonarController> controller_;
     MessageProcessor* commandBus_ = nullptr;

@@ -88,12 +88,11 @@ void EmbeddedTopsideCommands::pulseCalibration(const SonarMessage& request) {
     // The records keep one value per channel of the sonar's twelve.
     if (request.header.commandType != CommandSet || !slot || !v || request.header.channel >= kSonarChannelCount)
         return;
-    const bool changed = deps_.sonar.changeSlot(*slot, [&](SubsystemConfig& c) {
+    deps_.sonar.changeSlot(*slot, [&](SubsystemConfig& c) {
         if (c.SubSystem != request.header.subsystem) return false;
         c.CalibrationValue[request.header.channel] = *v;
         return true;
     });
-    if (changed) deps_.sonar.update();
 }
 
 void EmbeddedTopsideCommands::subsystemSummary(const SonarMessage& request) {

@@ -80,7 +80,6 @@ std::optional<int> sonarSlotOf(uint8_t subsystem) {
 
 void changeAndSend(SonarIF& sonar, int slot, const std::function<void(SubsystemConfig&)>& change) {
     sonar.changeSlot(slot, change);
-    sonar.update();
 }
 
 void answerPingRate(TopsideAnswer& answer, uint8_t subsystem, const SubsystemConfig& config) {

@@ -127,7 +127,6 @@ void TopsideSonarCommands::pingEnable(const Request& r, TopsideAnswer& answer) {
             return;
         }
         setPingFlag(3, on);
-        deps_.sonar.update();
     } else {
         pingEnableSideScan(*slot, on, sub, answer);
     }
@@ -179,7 +178,6 @@ void TopsideSonarCommands::pingEnableSideScan(int slot, bool on, uint8_t sub, To
     }
     setPingFlag(slot, on);
     if ((changed & SonarIF::slotBit(otherSlot)) != 0) setPingFlag(otherSlot, false);
-    deps_.sonar.update();
 }
 
 void TopsideSonarCommands::pulsePower(const Request& r, TopsideAnswer& answer) {
@@ -349,7 +347,6 @@ void TopsideSonarCommands::pulseMode(const Request& r, TopsideAnswer& answer) {
         answer.notice(PulseModeMessage, sub, NoticeRefused);
         return;
     }
-    deps_.sonar.update();
 }
 
 void TopsideSonarCommands::dataType(const Request& r, TopsideAnswer& answer) {
@@ -381,7 +378,6 @@ void TopsideSonarCommands::triggerMaster(const Request& r, TopsideAnswer& answer
         return;
     }
     deps_.sonar.changeSelectedSubsystem([v](TriggerSelection& t) { t.TriggerMaster = v; });
-    deps_.sonar.update();
 }
 
 void TopsideSonarCommands::externalTrigger(const Request& r, TopsideAnswer& answer) {
@@ -401,7 +397,6 @@ void TopsideSonarCommands::externalTrigger(const Request& r, TopsideAnswer& answ
         t.AutoTriggering = 0;
         t.spare[0] = t.spare[1] = 0;
     });
-    deps_.sonar.update();
 }
 
 void TopsideSonarCommands::adcWindow(const Request& r, TopsideAnswer& answer) {

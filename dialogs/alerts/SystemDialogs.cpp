@@ -127,8 +127,6 @@ void ConfigNetwork::onCommitBox(int id, std::optional<double> value) {
     for (int slot = 0; slot < count; ++slot) {
         services_.changeSubsystem(slot, [](SubsystemConfig& config) { config.SonarOn = 0; });
     }
-    services_.update();
-    if (services_.wait) services_.wait(100);
     settings.sonarCommand.port = port;
     settings.sonarData.port = port + 1;
     services_.setSettings(settings);

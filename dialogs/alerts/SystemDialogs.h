@@ -2,8 +2,9 @@
 // Three small dialogs of the main frame over settings other subsystems own, without their
 // windows:
 // - ConfigNetwork ("Configure Network Connection"): the sonar's address and control port. A
-//   new port first switches every sonar subsystem off, sends that to the sonar and waits
-//   100 ms, then moves both sonar links (the data link one port above). A port the links
+//   new port first switches every sonar subsystem off, then moves both sonar links (the data
+//   link one port above); the program sends the switch-off and gives it 100 ms on its way
+//   before the links go. A port the links
 //   cannot use, or an address that is neither a dotted IPv4 address nor a name that
 //   resolves, is refused: the value in force stays and the status line says why. Both boxes
 //   are locked while any subsystem transmits.
@@ -48,17 +49,14 @@ inline constexpr const char* kCannotSet = "Cannot set computer time. Try running
 // facade's subsystem records.
 struct NetworkDialogServices {
     std::function<NetworkSettings()> settings;
-    // Stores the settings (the manager counts the version and makes both sonar links again).
+    // Stores the settings (the manager counts the version and makes both sonar links again);
+    // the program sends the changed subsystem records first, while the sonar still listens.
     std::function<void(const NetworkSettings&)> setSettings;
     std::function<uint32_t()> settingsVersion;
     std::function<int()> subsystemCount;
     std::function<SubsystemConfig(int slot)> subsystem;
     // Changes a slot's record in one step (the facade's changeSlot: `change` calls nothing else).
     std::function<void(int slot, const std::function<void(SubsystemConfig&)>& change)> changeSubsystem;
-    // Sends the subsystem records to the sonar.
-    std::function<void()> update;
-    // Waits a number of milliseconds (tests pass one that records).
-    std::function<void(int64_t ms)> wait;
     // Whether a host name (not a dotted quad) resolves to an IPv4 address; none: the system's
     // lookup.
     std::function<bool(const std::string& name)> nameResolves;

@@ -198,7 +198,6 @@ void PulseCalibrationForm::useFactorySettings() { services_.calibration.useCalib
 void PulseCalibrationForm::setAgc(int checked) {
     agc = checked ? 1 : 0;
     writeSlot(calibratedSlot(), [this](SubsystemConfig& config) { config.AGC[0] = config.AGC[1] = agc; });
-    services_.sonar.update();
 }
 
 void PulseCalibrationForm::writeSlot(int slot, const std::function<void(SubsystemConfig&)>& change) {
@@ -212,7 +211,6 @@ void PulseCalibrationForm::choosePulse(int listId, int index) {
             combo.choice.choose(index, fixedText(services_.sonar.getSubsystemConfig(combo.slot).Pulse));
         if (!chosen) return;
         writeSlot(combo.slot, [&](SubsystemConfig& config) { copyPulseName(config.Pulse, *chosen); });
-        services_.sonar.update();
         return;
     }
 }
@@ -264,7 +262,6 @@ void multiPulseCalibration::onDone() {
     services_.calibration.setCalibrationDone(1);
     if (slot_ == 2) writeSlot(2, [](SubsystemConfig& config) { config.PulseReselect = 1; });
     writeSlot(1, [](SubsystemConfig& config) { config.PulseReselect = 1; });
-    services_.sonar.update();
 }
 
 // ---------------------------------------------------------------------------------------
@@ -298,7 +295,6 @@ PulseCalibrationMardis::PulseCalibrationMardis(PulseCalibrationServices services
     });
     radio_ = highCalibrated ? kHigh : kLow;
     frequency_ = highCalibrated ? kHighSubsystem : kLowSubsystem;
-    services_.sonar.update();
     if (services_.setActiveFrequency) services_.setActiveFrequency(radio_ == kHigh ? 2 : 1);
     services_.calibration.selectSubsystem(frequency_);
     offset_ = low.CalibrationOffset;
@@ -331,7 +327,6 @@ void PulseCalibrationMardis::switchFrequency(int on) {
         r[2].MultiPulseLimit = 1;
         return SonarAccess::slotBit(1) | SonarAccess::slotBit(2);
     });
-    services_.sonar.update();
     if (services_.setActiveFrequency) services_.setActiveFrequency(on);
 }
 
@@ -386,7 +381,6 @@ void PulseCalibrationMardis::onDone() {
             config.SonarOn = 0;
         });
     }
-    services_.sonar.update();
     services_.calibration.selectSubsystem(kLowSubsystem);
     services_.calibration.setCalibrationDone(1);
     services_.calibration.selectSubsystem(kHighSubsystem);

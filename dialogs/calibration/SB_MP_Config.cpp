@@ -114,7 +114,6 @@ void SB_MP_Config::chooseMode(int code) {
             config.PulseMode = 1;
         }
     });
-    sonar_.update();
 }
 
 void SB_MP_Config::onCommitBox(int id, std::optional<double> value) { commitDistance(id, value); }

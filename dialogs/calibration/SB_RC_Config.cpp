@@ -131,12 +131,11 @@ void SB_RC_Config::commitCalibration(int pulse, std::optional<double> db) {
     if (db && !std::isnan(*db)) {
         // The sonar keeps tenths of a dB.
         inForce = saturatingInt<int32_t>(std::clamp(*db, double{-kMaxCalibrationDb}, double{kMaxCalibrationDb})) * 10;
-        const bool stored = services_.sonar.changeSlot(kSubBottomSlot, [&](SubsystemConfig& config) {
+        services_.sonar.changeSlot(kSubBottomSlot, [&](SubsystemConfig& config) {
             if (inForce == config.CalibrationValue[p]) return false;
             config.CalibrationValue[p] = inForce;
             return true;
         });
-        if (stored) services_.sonar.update();
     }
     calibration_[p] = inForce;
     calibrationTexts[p] = printedCalibration(inForce);

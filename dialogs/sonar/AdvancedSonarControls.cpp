@@ -146,12 +146,10 @@ void AdvancedSonarControls::sendWaitingLevels(std::array<SubsystemConfig, kSonar
         const float level = c.PulsePower[0] = c.PulsePower[1] = row.current;
         services_.sonar.changeSlot(row.slot, [level](SubsystemConfig& r) { r.PulsePower[0] = r.PulsePower[1] = level; });
     }
-    services_.sonar.update();
 }
 
 void AdvancedSonarControls::writeLevel(int slot, float level) {
     services_.sonar.changeSlot(slot, [level](SubsystemConfig& c) { c.PulsePower[0] = c.PulsePower[1] = level; });
-    services_.sonar.update();
 }
 
 void AdvancedSonarControls::applyDiagnostics(bool connected, bool supplyNegative) {
@@ -321,7 +319,6 @@ void AdvancedSonarControls::onSelectItem(int id, int index) {
             row->pulses.choose(index, fixedText(services_.sonar.getSubsystemConfig(row->slot).Pulse));
         if (!chosen) return;
         services_.sonar.changeSlot(row->slot, [&](SubsystemConfig& c) { copyPulseName(c.Pulse, *chosen); });
-        services_.sonar.update();
     }
 }
 
@@ -331,7 +328,6 @@ void AdvancedSonarControls::onClick(int id) {
         services_.sonar.changeSlot(row->slot, [check = row->overrideCheck](SubsystemConfig& c) {
             c.manualPulseOverride = check;
         });
-        services_.sonar.update();
         return;
     }
     if (spec_.modeChoice && (id == kSinglePulse || id == kDualPulse)) {
@@ -341,7 +337,6 @@ void AdvancedSonarControls::onClick(int id) {
             c.MultiPulseLimit = dual ? 2 : 1;
             c.PulseMode = dual ? 1 : 0;
         });
-        services_.sonar.update();
         return;
     }
     if (!spec_.fishPowerAndTrigger) return;

@@ -60,7 +60,6 @@ void controlDialogs::sendLevel(SubsystemConfig& c) {
     const float level = current_;
     c.PulsePower[0] = c.PulsePower[1] = level;
     services_.sonar.changeSlot(kSlot, [level](SubsystemConfig& r) { r.PulsePower[0] = r.PulsePower[1] = level; });
-    services_.sonar.update();
 }
 
 void controlDialogs::refresh() {
@@ -82,7 +81,6 @@ void controlDialogs::refresh() {
                 r.MultiPulseLimit = 0;
                 return true;
             });
-            services_.sonar.update();
         }
         combo.value = c.MultiPulseLimit;
         maxPulsesShown_ = c.MultiPulseLimit;
@@ -115,7 +113,6 @@ void controlDialogs::printControls() {
 
 void controlDialogs::writeGain(float gain) {
     services_.sonar.changeSlot(kSlot, [gain](SubsystemConfig& c) { c.ADCGain[0] = c.ADCGain[1] = gain; });
-    services_.sonar.update();
 }
 
 void controlDialogs::onCommitBox(int id, std::optional<double> value) {
@@ -168,14 +165,12 @@ void controlDialogs::onSelectItem(int id, int index) {
         c.MultiPulseLimit = index;
         if (index != 0) c.AutoPulseLimit = 0;
     });
-    services_.sonar.update();
 }
 
 void controlDialogs::onClick(int id) {
     if (id != kAgc) return;
     agc_ = member(id).value != 0 ? 1 : 0;
     services_.sonar.changeSlot(kSlot, [agc = agc_](SubsystemConfig& c) { c.AGC[0] = c.AGC[1] = agc; });
-    services_.sonar.update();
 }
 
 ui::FormLayout controlDialogsLayout() {

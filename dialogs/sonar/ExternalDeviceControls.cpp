@@ -33,7 +33,6 @@ float responderRateStepDown(float rate) {
 
 void zeroPressureSensor(SonarAccess& sonar, int slot) {
     sonar.changeSlot(slot, [](SubsystemConfig& c) { ++c.AuxChannelCommand; });
-    sonar.update();
 }
 
 ExternalDeviceControlDialog::ExternalDeviceControlDialog(SonarDialogServices services)
@@ -50,7 +49,6 @@ ExternalDeviceControlDialog::ExternalDeviceControlDialog(SonarDialogServices ser
 
 void ExternalDeviceControlDialog::store(const ResponderConfig& r) {
     services_.sonar.setResponderConfig(r);
-    services_.sonar.update();
 }
 
 void ExternalDeviceControlDialog::loadSettings() {

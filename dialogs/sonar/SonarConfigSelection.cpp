@@ -140,7 +140,6 @@ void SonarConfigSelection::onSelectItem(int id, int index) {
     // Every subsystem stops pinging before the sonar restarts with the new configuration.
     const int slots = sonar_.getSubsystemCount();
     for (int slot = 0; slot < slots; ++slot) sonar_.changeSlot(slot, [](SubsystemConfig& c) { c.SonarOn = 0; });
-    sonar_.update();
     if (traits_.switchUnsettles && owner_.unsettle) owner_.unsettle();
     sonar_.postCommand(ArraySelectMessage, 0, 0,
                        std::span<const uint8_t>(chosen.data() + kChoiceConfigOffset, kChoiceConfigBytes));

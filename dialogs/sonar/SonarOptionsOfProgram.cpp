@@ -14,7 +14,6 @@ bool SonarOptionsOfProgram::changeSlotRecord(int slot, const std::function<bool(
 uint32_t SonarOptionsOfProgram::changeSlots(const std::function<uint32_t(SlotRecords&)>& change) {
     return sonar_.changeSlots(change);
 }
-void SonarOptionsOfProgram::update() { sonar_.update(); }
 TriggerSelection SonarOptionsOfProgram::getSelectedSubsystem() const { return sonar_.getSelectedSubsystem(); }
 void SonarOptionsOfProgram::changeSelectedSubsystem(const std::function<void(TriggerSelection&)>& change) {
     sonar_.changeSelectedSubsystem(change);
@@ -40,6 +39,8 @@ int32_t SonarOptionsOfProgram::commandLinkWord() const { return network_.getLink
 
 void SonarOptionsOfProgram::postCommand(uint16_t type, uint8_t subsystem, uint8_t channel,
                                         std::span<const uint8_t> body) {
+    // A command follows the changes made before it (a switch-off before an array choice).
+    sonar_.sendAsked();
     network_.postSonarCommand(body, type, channel, CommandSet, subsystem);
 }
 

@@ -19,7 +19,6 @@ public:
     int getSubsystemCount() const override;
     SubsystemConfig getSubsystemConfig(int slot) const override;
     uint32_t changeSlots(const std::function<uint32_t(SlotRecords&)>& change) override;
-    void update() override;
     TriggerSelection getSelectedSubsystem() const override;
     void changeSelectedSubsystem(const std::function<void(TriggerSelection&)>& change) override;
     ResponderConfig getResponderConfig() const override;

@@ -109,7 +109,6 @@ void couplingConfigurationAuto::onClick(int id) {
     check_ = member(kExternal).value != 0 ? 1 : 0;
     services_.sonar.changeSelectedSubsystem(
         [external = static_cast<uint8_t>(check_)](TriggerSelection& s) { s.ExternalTrigger = external; });
-    services_.sonar.update();
 }
 
 void couplingConfigurationAuto::onSelectItem(int id, int index) {
@@ -117,7 +116,6 @@ void couplingConfigurationAuto::onSelectItem(int id, int index) {
     if (id != kMaster || index < 0 || index >= static_cast<int>(combo.itemCodes.size())) return;
     const int32_t master = combo.itemCodes[static_cast<size_t>(index)];
     services_.sonar.changeSelectedSubsystem([master](TriggerSelection& s) { s.TriggerMaster = master; });
-    services_.sonar.update();
 }
 
 ui::FormLayout triggerConfigurationLayout() {

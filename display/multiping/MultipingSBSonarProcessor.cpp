@@ -97,7 +97,6 @@ void MultipingSBSonarProcessor::addDepth(double altitudeMm) {
     resetAverage();
     if (!automatic) {
         sonar_.changeSubBottomConfig([](SubsystemConfig& config) { config.ADCDelay = 0; });
-        sonar_.sendChanges();
     }
 }
 
@@ -166,7 +165,6 @@ void MultipingSBSonarProcessor::computeRate() {
         config.ADCDepth = 0;
         config.RangeOrRate = 0;
     });
-    sonar_.sendChanges();
 }
 
 }  // namespace qv

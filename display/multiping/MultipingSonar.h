@@ -1,7 +1,7 @@
 #pragma once
 // What the multi-ping rate control needs of the sonar facade: the sub-bottom slot's pulse
-// table and settings record, a change of that record in one step, and a way to have the change
-// sent.
+// table and settings record and a change of that record in one step (which the facade sends
+// by itself).
 
 #include <functional>
 
@@ -18,25 +18,20 @@ public:
     virtual PulseListSnapshot subBottomPulses() const = 0;
     virtual SubsystemConfig subBottomConfig() const = 0;
     // Changes the record in one step of the facade (SonarAccess::changeSlot): `change` calls
-    // into nothing else.
+    // into nothing else. The change asks the facade to send it.
     virtual void changeSubBottomConfig(const std::function<void(SubsystemConfig&)>& change) = 0;
-    // The changed record goes to the sonar (SonarIF::update).
-    virtual void sendChanges() = 0;
 };
 
-// Over the program's facade, slot 0. `sendChanges` runs the facade's update through the
-// given function (the program runs it on its user-interface thread); none: at once.
+// Over the program's facade, slot 0.
 class SonarIFMultiping final : public MultipingSonar {
 public:
-    explicit SonarIFMultiping(SonarIF& sonar, std::function<void()> sendChanges = {});
+    explicit SonarIFMultiping(SonarIF& sonar) : sonar_(sonar) {}
     PulseListSnapshot subBottomPulses() const override;
     SubsystemConfig subBottomConfig() const override;
     void changeSubBottomConfig(const std::function<void(SubsystemConfig&)>& change) override;
-    void sendChanges() override;
 
 private:
     SonarIF& sonar_;
-    std::function<void()> send_;
 };
 
 }  // namespace qv

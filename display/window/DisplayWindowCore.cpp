@@ -62,7 +62,6 @@ void DisplayWindowCore::tick() {
     if (tickCount_ % 2 == 0) controlBar_.refreshShownPage(sonar_);
     for (FloatingFrameLink* frame : frames_) frame->refresh();
     sendSerialOutputs();
-    if (sonar_) sonar_->update();
     if (document_) document_->redrawViews();
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 // The display window without its window: the control bar's page table and the 100 ms display
-// tick that moves processed traces into the views and refreshes the shown page, the floating
-// frames and the sonar facade. (The main frame runs its own periodic update.) The Qt window is a thin shell that calls tick() from its
-// timer. Everything here runs on the user-interface thread; only the display queue is shared
+// tick that moves processed traces into the views and refreshes the shown page and the
+// floating frames. (The main frame runs its own periodic update, the sonar facade its own
+// heartbeat.) The Qt window is a thin shell that calls tick() from its timer. Everything here runs on the user-interface thread; only the display queue is shared
 // (the display processing puts into it, this tick is its only consumer).
 
 #include <cstdint>

@@ -4,10 +4,6 @@
 
 namespace qv {
 
-void SonarIFTickLink::update() {
-    sonar_.update();
-}
-
 uint32_t SonarIFTickLink::pulseTableVersion(int slot) const {
     return static_cast<uint32_t>(sonar_.getPulseTableVersion(slot));
 }

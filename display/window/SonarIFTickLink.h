@@ -1,6 +1,5 @@
 #pragma once
-// The sonar facade as the display tick reaches it: its periodic update and its pulse-table
-// change counters.
+// The sonar facade as the display tick reaches it: its pulse-table change counters.
 
 #include "display/window/SonarTickLink.h"
 
@@ -11,7 +10,6 @@ class SonarIF;
 class SonarIFTickLink final : public SonarTickLink {
 public:
     explicit SonarIFTickLink(SonarIF& sonar) : sonar_(sonar) {}
-    void update() override;
     uint32_t pulseTableVersion(int slot) const override;
 
 private:

@@ -1,6 +1,6 @@
 #pragma once
-// What the display window needs of the sonar interface: its periodic update, which sends the
-// changed sonar settings, and the pulse-table change counters of the subsystem slots.
+// What the display window needs of the sonar interface: the pulse-table change counters of the
+// subsystem slots. (The sonar facade runs its own heartbeat: the display tick sends nothing.)
 
 #include <cstdint>
 
@@ -9,7 +9,6 @@ namespace qv {
 class SonarTickLink {
 public:
     virtual ~SonarTickLink() = default;
-    virtual void update() = 0;
     virtual uint32_t pulseTableVersion(int slot) const = 0;
 };
 

@@ -74,7 +74,7 @@ protected:
                      useType(41);
                      changeSlot(2,
                                 [](SubsystemConfig& s) { s.PulsePower[0] = s.PulsePower[1] = 99; });
-                     sonar->update();
+                     sonar->heartbeat();
                      commandsSent();
                      const AdvancedSonarSpec& spec = advancedSonarSpec(AdvancedControls::Ulvain);
                      return test::inFrame(std::make_unique<AdvancedSonarControls>(spec, services()),
@@ -170,7 +170,7 @@ protected:
                  },
              .writes =
                  [this] {
-                     return static_cast<size_t>(multiping.changeCount()) + subBottom.updates.size();
+                     return static_cast<size_t>(multiping.changeCount()) + subBottom.asks.size();
                  },
              .shown = SB_MP_Config::kDisabledItem,
              .chosen = 0,

@@ -93,7 +93,7 @@ TEST_F(QuickControlsTest, TransmitCommandsSwitchTheTypesSlotAndFlags) {
         EXPECT_EQ((std::array<int, 3>{on(0), on(1), on(2)}), c.slotsOn);
         EXPECT_EQ(sonar.transmit.pingFlags(), c.flags);
         EXPECT_EQ(boxes.swaps, c.swap[0] ? std::vector<std::string>{c.swap} : std::vector<std::string>{});
-        ASSERT_FALSE(sonar.updates.empty()) << "every command ends with the update";
+        ASSERT_FALSE(sonar.asks.empty()) << "every command stores a change";
     }
     // Turn Transmit On stops playback and the chart printer.
     EXPECT_GE(playbackStops, 3);

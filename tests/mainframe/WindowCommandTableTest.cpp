@@ -135,8 +135,9 @@ TEST(WindowCommandTable, PulseCalibrationSwitchesTheCalibratingSlots) {
         EXPECT_EQ(sonar.slot(2).PulseReselect, c.reselect2);
         EXPECT_EQ(sonar.slot(2).SonarOn, c.on2);
         EXPECT_FLOAT_EQ(sonar.slot(1).PingRate, 75.0f) << "the rest of the record is kept";
-        ASSERT_EQ(sonar.updates.size(), 1u) << "one update on every model";
-        EXPECT_EQ(sonar.updates[0], c.written);
+        std::vector<int> written;
+        for (const std::vector<int>& ask : sonar.asks) written.insert(written.end(), ask.begin(), ask.end());
+        EXPECT_EQ(written, c.written);
     }
 }
 

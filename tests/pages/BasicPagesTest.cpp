@@ -33,19 +33,19 @@ TEST_F(TransmitPageTest, BoxesBoundTheRangesThemselvesAndShowTheRangeInForce) {
     EXPECT_EQ(h.text(T::HighRange), "250");
     EXPECT_FLOAT_EQ(h.sonar.slot(2).PingRate, 250);
     EXPECT_EQ(h.sonar.slot(2).RangeOrRate, 1);
-    EXPECT_EQ(h.sonar.updates, (std::vector<std::vector<int>>{{2}}));
+    EXPECT_EQ(h.sonar.asks, (std::vector<std::vector<int>>{{2}}));
 
     h.enter(T::LowRange, "2");
     EXPECT_EQ(h.text(T::LowRange), "5");
     EXPECT_FLOAT_EQ(h.sonar.slot(1).PingRate, 5);
 
     // Letters, an empty box or the range in force again send nothing.
-    const size_t updates = h.sonar.updates.size();
+    const size_t asks = h.sonar.asks.size();
     for (const char* typed : {"abc", "", "5"}) {
         h.enter(T::LowRange, typed);
         EXPECT_EQ(h.text(T::LowRange), "5") << typed;
     }
-    EXPECT_EQ(h.sonar.updates.size(), updates);
+    EXPECT_EQ(h.sonar.asks.size(), asks);
 }
 
 TEST_F(TransmitPageTest, SpinsStepTheLaddersOfTheWholeMetres) {
@@ -105,7 +105,7 @@ TEST(TransmitMPPage, SurveySpeedListRangeAndPulses) {
     EXPECT_EQ(h.list(M::SurveySpeed)->count(), 5);
     EXPECT_EQ(h.list(M::SurveySpeed)->currentText(), "   Not Used ");
     EXPECT_EQ(h.sonar.slot(1).MultiPulseLimit, 0);
-    EXPECT_EQ(h.sonar.updates.size(), 1u);
+    EXPECT_EQ(h.sonar.asks.size(), 1u);
     EXPECT_TRUE(h.enabled(M::SurveySpeed));
     h.sonar.slot(1).AutoPulseLimit = 1;  // the sonar limits the pulses itself
     w.refresh();

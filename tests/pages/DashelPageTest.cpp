@@ -43,7 +43,7 @@ TEST_F(DashelTest, MultipulseRunsTheHighFrequencyAloneOnItsModel) {
     EXPECT_EQ(h->sonar.slot(1).PulseMode, 0);
     EXPECT_EQ(h->sonar.slot(2).PulseMode, 1);
     EXPECT_EQ(h->sonar.slot(2).AutoPulseLimit, 3);
-    EXPECT_EQ(h->sonar.updates.back(), (std::vector<int>{1, 2})) << "both slots, one update";
+    EXPECT_EQ(h->sonar.asks.back(), (std::vector<int>{1, 2})) << "both slots, one change";
     EXPECT_EQ(h->sonar.transmit.pingFlags(), 0u);
     w.refresh();
     for (int id : {D::LowOn, D::LowRange, D::LowSpin}) EXPECT_FALSE(h->enabled(id)) << id;

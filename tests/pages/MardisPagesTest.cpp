@@ -46,7 +46,7 @@ TEST(TransmitMardisPage, SurveyEditionWithoutAnActiveSurveyStoresNothing) {
     h.down(M::LowSpin);
     EXPECT_EQ(h.text(M::LowRange), "100");
     EXPECT_FLOAT_EQ(h.sonar.slot(1).PingRate, 100);
-    EXPECT_TRUE(h.sonar.updates.empty()) << "no range of 0 m is ever sent";
+    EXPECT_TRUE(h.sonar.asks.empty()) << "no range of 0 m is ever sent";
 }
 
 TEST(TransmitMardisPage, ShortHighFrequencyRangesAndFrequenciesThatStay) {
@@ -114,7 +114,7 @@ TEST_F(MardisCTest, HighSpeedOnOneFrequencySwitchesTheOtherOffWithoutDualHighSpe
     EXPECT_EQ(h->sonar.slot(1).AutoPulseLimit, 3);
     EXPECT_EQ(h->sonar.slot(2).SonarOn, 0);
     // One step changes both records; the order they are stored in is the fake's.
-    EXPECT_THAT(h->sonar.updates.back(), ::testing::UnorderedElementsAre(1, 2)) << "both slots in one update";
+    EXPECT_THAT(h->sonar.asks.back(), ::testing::UnorderedElementsAre(1, 2)) << "both slots in one change";
     EXPECT_EQ(h->sonar.transmit.pingFlags(), 1u);
     EXPECT_EQ(h->disk.calls, std::vector<std::string>{"stop"});
 

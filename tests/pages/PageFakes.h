@@ -1,6 +1,6 @@
 #pragma once
 // Stand-ins for what the pages use of the program, for tests: the sonar facade's records in
-// memory (counting the updates and what each sent), the Disk page's transport counting its
+// memory (recording the sends each change asks for), the Disk page's transport counting its
 // buttons, and a survey store with one survey or none. Header-only.
 
 #include <array>
@@ -22,13 +22,14 @@ public:
     uint32_t changeSlots(const std::function<uint32_t(SlotRecords&)>& change) override {
         SlotRecords all = records;
         const uint32_t changed = change(all);
-        for (int s = 0; s < kSonarSlotCount; ++s)
-            if ((changed & slotBit(s)) != 0) store(all[static_cast<size_t>(s)], s);
+        std::vector<int> stored;
+        for (int s = 0; s < kSonarSlotCount; ++s) {
+            if ((changed & slotBit(s)) == 0) continue;
+            records[static_cast<size_t>(s)] = all[static_cast<size_t>(s)];
+            stored.push_back(s);
+        }
+        if (!stored.empty()) asks.push_back(stored);
         return changed;
-    }
-    void update() override {
-        updates.push_back(pending);
-        pending.clear();
     }
     TriggerSelection getSelectedSubsystem() const override { return trigger; }
     void changeSelectedSubsystem(const std::function<void(TriggerSelection&)>& change) override { change(trigger); }
@@ -53,8 +54,7 @@ public:
         pulses = {};
         transmit.setPingFlags(0);
         transmit.setSinglePulseDisplay(false);
-        updates.clear();
-        pending.clear();
+        asks.clear();
     }
 
     std::array<SubsystemConfig, kSonarSlotCount> records{};
@@ -62,22 +62,16 @@ public:
     TransmitState transmit;
     TriggerSelection trigger;
     ResponderConfig responder;
-    // Per update, the slots written since the one before.
-    std::vector<std::vector<int>> updates;
-    std::vector<int> pending;
+    // Per change that stored, the slots it stored: each asks the facade for a send.
+    std::vector<std::vector<int>> asks;
 
 protected:
     bool changeSlotRecord(int slot, const std::function<bool(SubsystemConfig&)>& change) override {
         SubsystemConfig c = records[static_cast<size_t>(sonarSlot(slot))];
         if (!change(c)) return false;
-        store(c, sonarSlot(slot));
+        records[static_cast<size_t>(sonarSlot(slot))] = c;
+        asks.push_back({sonarSlot(slot)});
         return true;
-    }
-
-private:
-    void store(const SubsystemConfig& config, int slot) {
-        records[static_cast<size_t>(slot)] = config;
-        pending.push_back(slot);
     }
 };
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <atomic>
 #include <cstring>
 #include <memory>
 
@@ -82,46 +83,6 @@ private:
     ShownSlot low_, high_;
 };
 
-// The facade as the pages reach it, counting the updates.
-class CountingAccess final : public SonarAccess {
-public:
-    explicit CountingAccess(SonarAccess& inner) : inner_(inner) {}
-    int getSubsystemCount() const override { return inner_.getSubsystemCount(); }
-    SubsystemConfig getSubsystemConfig(int slot) const override { return inner_.getSubsystemConfig(slot); }
-    uint32_t changeSlots(const std::function<uint32_t(SlotRecords&)>& change) override {
-        return inner_.changeSlots(change);
-    }
-    void update() override {
-        ++updates;
-        inner_.update();
-    }
-    TriggerSelection getSelectedSubsystem() const override { return inner_.getSelectedSubsystem(); }
-    void changeSelectedSubsystem(const std::function<void(TriggerSelection&)>& change) override {
-        inner_.changeSelectedSubsystem(change);
-    }
-    ResponderConfig getResponderConfig() const override { return inner_.getResponderConfig(); }
-    void setResponderConfig(const ResponderConfig& config) override { inner_.setResponderConfig(config); }
-    TransmitState& transmitState() override { return inner_.transmitState(); }
-    PulseListSnapshot getPulseList(int slot) const override { return inner_.getPulseList(slot); }
-    int32_t getReportedAdcGain(int slot, int channel) const override { return inner_.getReportedAdcGain(slot, channel); }
-    int32_t getArrayChoicesVersion() const override { return inner_.getArrayChoicesVersion(); }
-    int getArrayChoices(std::span<ArrayChoice> out) const override { return inner_.getArrayChoices(out); }
-    bool getArrayChoice(int index, ArrayChoice& out) const override { return inner_.getArrayChoice(index, out); }
-    int32_t getHeaveInversion() const override { return inner_.getHeaveInversion(); }
-    int32_t getOnePpsEdge() const override { return inner_.getOnePpsEdge(); }
-    void setHeaveInversion(int32_t value) override { inner_.setHeaveInversion(value); }
-    void setOnePpsEdge(int32_t value) override { inner_.setOnePpsEdge(value); }
-    int updates = 0;
-
-protected:
-    bool changeSlotRecord(int slot, const std::function<bool(SubsystemConfig&)>& change) override {
-        return inner_.changeSlot(slot, change);
-    }
-
-private:
-    SonarAccess& inner_;
-};
-
 // The Disk page's stop, counted, over the Disk page.
 class CountingStop final : public DiskTransport {
 public:
@@ -151,24 +112,25 @@ protected:
         SonarIFDeps deps{*sink, app, basics.general, [this] { return commandLinkTransitions(*network); }};
         deps.sonarInputBus = &network->sonarInputBus();
         deps.pause = {};
+        deps.wakeSend = [this] { wakes.fetch_add(1); };
         facade = std::make_unique<SonarIF>(deps);
         facade->start();
         facade->attach(network->commandBus());
         network->setSettings(test::standinLinkSettings(app.profile(), 4, sonar));
         ASSERT_TRUE(test::waitUntil([&] { return network->getLinkStatus().links[0].up(); }));
         // The connect sequence: the queries, then the whole configuration.
-        facade->update();
+        facade->heartbeat();
         ASSERT_TRUE(test::waitUntil([&] { return received(SystemTableMessage) == 1; }));
-        facade->update();
+        facade->heartbeat();
         ASSERT_TRUE(test::waitUntil([&] { return received(RangeMessage, SubsystemSideScan1) == 1; }));
+        wakes.store(0);
 
-        counting = std::make_unique<CountingAccess>(*facade);
         disk = std::make_unique<proppagePlayback>(
             test::PageHarness::argsOf(ControlPageId::Playback), ControlPageContext{},
             PageServices{.app = &app, .sonar = facade.get(), .storage = &storage, .binning = &binning});
         stop.inner = disk.get();
         link.attach(&stop);
-        const PageServices services{.app = &app, .sonar = counting.get(), .disk = &link};
+        const PageServices services{.app = &app, .sonar = facade.get(), .disk = &link};
         page = std::make_unique<ControlBarPageWidget>(
             std::make_unique<TestPage>(test::PageHarness::argsOf(ControlPageId::Transmit), ControlPageContext{}, services),
             ui::FormLayout{{{0, {}, {{{TestPage::On, {}}, {TestPage::Low, {}}, {TestPage::High, {}}, {TestPage::Both, {}}},
@@ -200,7 +162,9 @@ protected:
         return v;
     }
     // Everything posted so far has reached the sonar: a marker query posted last has arrived.
+    // What the program's woken send does, then everything sent has reached the stand-in.
     void drain() {
+        facade->sendAsked();
         const size_t before = received(ExtendedStatusMessage, 99);
         sink->postSonarCommand(ExtendedStatusMessage, CommandGet, 99, 0, {});
         ASSERT_TRUE(test::waitUntil([&] { return received(ExtendedStatusMessage, 99) == before + 1; }));
@@ -226,7 +190,8 @@ protected:
     std::unique_ptr<NetworkManager> network;
     std::unique_ptr<NetworkSonarCommands> sink;
     std::unique_ptr<SonarIF> facade;
-    std::unique_ptr<CountingAccess> counting;
+    // The facade's wakes of its sender (the program posts one send per wake).
+    std::atomic<int> wakes{0};
     BathyBinningSettings binning{app};
     StorageIF storage{app};
     std::unique_ptr<proppagePlayback> disk;
@@ -244,7 +209,7 @@ TEST_F(PageFamilyStandinTest, TextThatIsNoRangeShowsTheRangeInForceAndSendsNothi
     }
     drain();
     EXPECT_EQ(received(RangeMessage), ranges);
-    EXPECT_EQ(counting->updates, 0);
+    EXPECT_EQ(wakes.load(), 0);
 
     enter(TestPage::Low, "2000");  // bounded by the model: 1500 m
     EXPECT_EQ(text(TestPage::Low), "1500");
@@ -253,9 +218,9 @@ TEST_F(PageFamilyStandinTest, TextThatIsNoRangeShowsTheRangeInForceAndSendsNothi
     EXPECT_EQ(lastRange(SubsystemSideScan0), 1'500'000);
 }
 
-TEST_F(PageFamilyStandinTest, ACommitOfTwoSlotsReachesTheSonarAsOneUpdate) {
+TEST_F(PageFamilyStandinTest, ACommitOfTwoSlotsReachesTheSonarAsOneSend) {
     enter(TestPage::Both, "300");
-    EXPECT_EQ(counting->updates, 1);
+    EXPECT_EQ(wakes.load(), 1) << "one send asked for both slots";
     drain();
     EXPECT_EQ(lastRange(SubsystemSideScan0), 300'000);
     EXPECT_EQ(lastRange(SubsystemSideScan1), 300'000);

@@ -73,9 +73,9 @@ TEST_F(SubBottomPageTest, ThePulseListSelectsTheConfiguredPulseAndAllowsTransmit
     // A pulse chosen in the list is stored whole.
     h.choose(S::PrimaryPulse, 2);
     EXPECT_EQ(fixedText(h.sonar.slot(0).Pulse), "P3");
-    const size_t updates = h.sonar.updates.size();
+    const size_t asks = h.sonar.asks.size();
     h.choose(S::PrimaryPulse, 2);
-    EXPECT_EQ(h.sonar.updates.size(), updates) << "the pulse in force changes nothing";
+    EXPECT_EQ(h.sonar.asks.size(), asks) << "the pulse in force changes nothing";
 }
 
 TEST_F(SubBottomPageTest, AConfiguredPulseMissingFromTheListSwitchesTransmitOff) {
@@ -109,7 +109,7 @@ TEST_F(SubBottomPageTest, AConfiguredPulseMissingFromTheListSwitchesTransmitOff)
 TEST_F(SubBottomPageTest, HiddenThePageFollowsTheConfiguredPulse) {
     makeSB();
     h.widget->hide();
-    const size_t updates = h.sonar.updates.size();
+    const size_t asks = h.sonar.asks.size();
     h.widget->refreshWhileHidden();
     EXPECT_TRUE(pulseValid);
     EXPECT_EQ(h.list(S::PrimaryPulse)->currentIndex(), 1);
@@ -121,7 +121,7 @@ TEST_F(SubBottomPageTest, HiddenThePageFollowsTheConfiguredPulse) {
     h.widget->refreshWhileHidden();
     EXPECT_TRUE(pulseValid);
     EXPECT_EQ(h.list(S::PrimaryPulse)->currentIndex(), 2);
-    EXPECT_EQ(h.sonar.updates.size(), updates);
+    EXPECT_EQ(h.sonar.asks.size(), asks);
 }
 
 // The tab never shown while the toolbar switched the sub-bottom on (the page's box knows
@@ -215,7 +215,7 @@ TEST_F(SubBottomPageTest, LevelClicksReachTheSonarOnceASecondAfterTheLast) {
     for (float& p : h.sonar.slot(0).PulsePower) p = 50;
     makeSB();
     h.refresh();
-    const size_t before = h.sonar.updates.size();
+    const size_t before = h.sonar.asks.size();
     for (int i = 0; i < 3; ++i) {
         h.up(S::LevelSpin);
         clock.advance(300);
@@ -224,15 +224,15 @@ TEST_F(SubBottomPageTest, LevelClicksReachTheSonarOnceASecondAfterTheLast) {
     EXPECT_EQ(h.text(S::Level), " 53");
     clock.advance(600);  // 900 ms after the last click
     h.refresh();
-    EXPECT_EQ(h.sonar.updates.size(), before);
+    EXPECT_EQ(h.sonar.asks.size(), before);
     clock.advance(200);
     h.refresh();
-    ASSERT_EQ(h.sonar.updates.size(), before + 1);
+    ASSERT_EQ(h.sonar.asks.size(), before + 1);
     for (int i = 0; i < 4; ++i) EXPECT_FLOAT_EQ(h.sonar.slot(0).PulsePower[i], 53);
     EXPECT_FLOAT_EQ(h.sonar.slot(0).PulsePower[4], 50);
     clock.advance(2000);
     h.refresh();
-    EXPECT_EQ(h.sonar.updates.size(), before + 1);
+    EXPECT_EQ(h.sonar.asks.size(), before + 1);
 
     // A typed level goes at once, clamped.
     h.enter(S::Level, "150");

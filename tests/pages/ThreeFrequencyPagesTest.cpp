@@ -87,10 +87,10 @@ TEST(ThreeFrequencyPage, RangeLaddersAndBounds) {
     h.enter(T::LowRange, "1");
     EXPECT_FLOAT_EQ(h.sonar.slot(1).PingRate, 5);
     EXPECT_EQ(h.text(T::LowRange), "5");
-    const size_t updates = h.sonar.updates.size();
+    const size_t asks = h.sonar.asks.size();
     h.enter(T::LowRange, "abc");
     EXPECT_EQ(h.text(T::LowRange), "5");
-    EXPECT_EQ(h.sonar.updates.size(), updates);
+    EXPECT_EQ(h.sonar.asks.size(), asks);
 }
 
 TEST(ThreeFrequencyPage, TheTypesSliderSlowsItsRow) {

@@ -152,7 +152,7 @@ TEST(BathyDisplaysProgram, TheStatusLineShowsThePingsPowerBesideItsPaneAndNoMade
 
     // Half power: the pings report it, and both say so.
     program.sonar()->changeSlot(1, [](SubsystemConfig& c) { std::fill(std::begin(c.PulsePower), std::end(c.PulsePower), 50.0f); });
-    program.sonar()->update();
+    program.sonar()->heartbeat();
     ASSERT_TRUE(test::waitUntil([&] {
         QApplication::processEvents();
         return frame.statusBar()->paneText(5) == "Power: LOW" && lineB().find("Power:  50%") != std::string::npos;

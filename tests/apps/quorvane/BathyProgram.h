@@ -77,7 +77,7 @@ public:
         program_->sonar()->changeSlot(1, [&](SubsystemConfig& c) {
             c.SonarOn = on ? 1 : 0;
         });
-        program_->sonar()->update();
+        program_->sonar()->heartbeat();
     }
     std::vector<std::string> recordedFiles() const {
         std::vector<std::string> files;

@@ -41,7 +41,7 @@ TEST(BathyStateProgram, DirectPathAndTheSonarsArrayRecordsReachTheSonarTheStateA
     rig.startWithoutWindows();
     Program& program = rig.program();
     ASSERT_TRUE(test::waitUntil([&] {
-        program.sonar()->update();
+        program.sonar()->heartbeat();
         return rig.linked() && directPathsReceived(rig.sonar(), -666) > 0;
     }));
     EXPECT_EQ(program.bathymetry().lastDirectPath(), -666);
@@ -58,7 +58,7 @@ TEST(BathyStateProgram, DirectPathAndTheSonarsArrayRecordsReachTheSonarTheStateA
     // after the update (a query the program never sends itself) reaches the sonar after whatever
     // the update sent.
     program.bathymetry().setProcessingBlock(program.bathymetry().getProcessingBlock());
-    program.sonar()->update();
+    program.sonar()->heartbeat();
     const size_t queries = test::markersReceived(rig.sonar());
     ASSERT_EQ(program.network().postSonarCommand({}, ExtendedStatusMessage, 0, CommandGet, test::kMarkerSubsystem), 0);
     ASSERT_TRUE(test::waitUntil(
@@ -122,7 +122,7 @@ TEST(BathyStateProgram, PingsAndRecordsWithoutAFrequencyLeaveTheBandOfTheSetting
     BusObservation onInput(program.network().sonarInputBus(), elements);
     // The controller's first pass is done once DirectPath went.
     ASSERT_TRUE(test::waitUntil([&] {
-        program.sonar()->update();
+        program.sonar()->heartbeat();
         return rig.linked() && directPathsReceived(rig.sonar(), -666) > 0;
     }));
     rig.pingBathymetry(true);

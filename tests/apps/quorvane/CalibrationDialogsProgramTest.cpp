@@ -202,7 +202,7 @@ TEST_F(CalibrationDialogsProgramTest, MardisCalibrationSelectsTheFrequencyAndSen
             c.EnableControl = 1;
         });
     }
-    facade.update();
+    facade.heartbeat();
     ASSERT_TRUE(waitProcessing([&] { return facade.getPulseList(1) && facade.getPulseList(2); }));
 
     // Playback stops before the low frequency is switched on.

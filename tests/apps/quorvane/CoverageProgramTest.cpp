@@ -63,7 +63,7 @@ TEST(CoverageProgram, TheMapperReceivesRecordsOfBothSideScanChannels) {
         return perSubsystem;
     };
     ASSERT_TRUE(test::waitUntil([&] {
-        program.sonar()->update();  // the display tick
+        program.sonar()->heartbeat();  // the sonar timer's pass
         const auto r = records();
         return r.count(SubsystemSideScan0) && r.at(SubsystemSideScan0) >= 3 && r.count(SubsystemSideScan1) &&
                r.at(SubsystemSideScan1) >= 3;

@@ -328,7 +328,7 @@ TEST_F(MainFrameStandinTest, ToolbarBoxesFollowTheSonarAndARangePressIsOneComman
         low.PingRate = 150;
         low.RangeOrRate = 1;
     });
-    facade.update();
+    facade.heartbeat();
     ASSERT_TRUE(waitProcessing([&] {
         const auto body = sonar.model().lastSet(RangeMessage, 20, 0);
         return body && body->size() >= 4 && (*body)[0] + ((*body)[1] << 8) + ((*body)[2] << 16) == 150'000;

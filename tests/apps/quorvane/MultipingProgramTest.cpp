@@ -63,7 +63,7 @@ TEST(MultipingProgram, AutomaticMultipingSetsTheSubBottomPingRate) {
     // The display tick's part: changes go out; the queued updates run on this thread.
     ASSERT_TRUE(test::waitUntil([&] {
         QApplication::processEvents();
-        program.sonar()->update();
+        program.sonar()->heartbeat();
         return program.multiping().getProcessorStatus().updates > 0 &&
                std::abs(sonarRate() - 1000 * program.sonar()->getSubsystemConfig(0).PingRate) < 2;
     }, 60'000));

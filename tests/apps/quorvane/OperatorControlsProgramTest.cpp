@@ -59,7 +59,7 @@ protected:
         program->sonar()->changeSlot(1, [&](SubsystemConfig& c) {
             c.SonarOn = on ? 1 : 0;
         });
-        program->sonar()->update();
+        program->sonar()->heartbeat();
         ASSERT_TRUE(waitProcessing([&] { return sonar.model().pingOn(20) == on; }));
     }
     std::vector<platform::MessageBoxRecord> loadBoxes() const {

@@ -175,8 +175,10 @@ TEST_F(PagesProgramTest, ARangeTypedOnTheTransmitPageReachesTheSonar) {
     };
     NetworkSonarCommands commands(program.network());
     auto marker = [&] { return sonar.receivedCount(SonarPort::Command, ExtendedStatusMessage); };
-    // Everything the program posted so far has reached the sonar.
+    // Everything the program posted so far has reached the sonar: the facade's send of what
+    // the page asked for runs first, then a marker follows it.
     auto drain = [&] {
+        if (!waitProcessing([&] { return !program.sonar()->sendPending(); })) return false;
         const size_t before = marker();
         commands.postSonarCommand(ExtendedStatusMessage, CommandGet, 99, 0, {});
         return waitProcessing([&] { return marker() > before; });

@@ -63,7 +63,7 @@ public:
     // The facade's user-interface tick until cond holds (or the wait gives up).
     bool tickUntil(const std::function<bool()>& cond) {
         return test::waitUntil([&] {
-            program_->sonar()->update();
+            program_->sonar()->heartbeat();
             return cond();
         });
     }

@@ -44,7 +44,7 @@ TEST(QuorvaneTopside, APeerSetsTheRangeStartsPingingAndRecordsUnderItsName) {
     program.setShutdownWait([](int64_t) {});
     test::startWithoutWindows(program, kType, folder);
     ASSERT_TRUE(test::waitUntil([&] {
-        program.sonar()->update();  // the display tick
+        program.sonar()->heartbeat();  // the sonar timer's pass
         return program.sonar()->connection() == SonarConnection::Configured;
     }));
 
@@ -54,7 +54,9 @@ TEST(QuorvaneTopside, APeerSetsTheRangeStartsPingingAndRecordsUnderItsName) {
 
     // The range goes to the sonar as the peer gave it.
     EXPECT_FALSE(peer.askWord(RangeMessage, CommandSet, 25000, {.subsystem = SubsystemSideScan0}));
+    // No event loop runs here: the test runs the sonar timer's passes itself.
     EXPECT_TRUE(test::waitUntil([&] {
+        program.sonar()->heartbeat();
         const auto body = sonar.model().lastSet(RangeMessage, SubsystemSideScan0, 0);
         return body && wordAt(*body, 0) == 25000;
     }));
@@ -79,6 +81,7 @@ TEST(QuorvaneTopside, APeerSetsTheRangeStartsPingingAndRecordsUnderItsName) {
     EXPECT_FALSE(peer.askWord(PingEnableMessage, CommandSet, 1, {.subsystem = SubsystemSideScan0}));
     const std::filesystem::path file = std::filesystem::path(records) / "PeerLine.okd";
     ASSERT_TRUE(test::waitUntil([&] {
+        program.sonar()->heartbeat();
         std::error_code ec;
         return std::filesystem::exists(file) && std::filesystem::file_size(file, ec) > 0 &&
                program.pingCounter().pings() > 0;

@@ -28,6 +28,8 @@
 #include "core/netmgr/NetworkManager.h"
 #include "core/sonarif/SonarIF.h"
 #include "display/sysinfo/SystemTypeCheck.h"
+#include "display/window/DisplayWindow.h"
+#include "display/window/DisplayWindowAssembly.h"
 #include "mainframe/CMainFrame.h"
 #include "mainframe/WindowCommandTable.h"
 #include "standins/sonar/SonarStandin.h"
@@ -316,15 +318,32 @@ protected:
         return at > 0 ? at - 1 : 0;
     }
 
+    // Runs the event loop until the displays window has refreshed its shown control page once
+    // more: a page takes the records in force at its refresh (every other display tick) and may
+    // write a slot itself (the Dashel-MP transmit page brings the other frequency back to the
+    // mode it shows when it notices a change), at a moment of the display tick's, not the turn's.
+    static void waitForPageRefresh(Program& program) {
+        DisplayWindowAssembly* displays = program.displays();
+        if (!displays || !displays->window()) return;
+        const DisplayWindowCore& core = displays->window()->core();
+        // Of two ticks in a row, one is even and refreshes the page.
+        for (int tick = 0; tick < 2; ++tick) {
+            const int before = core.tickCount();
+            EXPECT_TRUE(waitProcessing([&] { return core.tickCount() != before; })) << "the displays window does not tick";
+        }
+    }
+
     // Lets what the last steps set going come to rest: the program's pending changes go out,
     // the sonar answers what it was asked, the program takes the answers (and sends what they
-    // lead to), until a round brings the stand-in no new command. Returns the number of
-    // commands the stand-in had then.
+    // lead to), the shown control page takes the records, until a round brings the stand-in no
+    // new command and changes no sonar record. Returns the number of commands the stand-in had
+    // then.
     static size_t settle(Program& program, standin::SonarStandin& sonar) {
         size_t upTo = 0;
         for (int round = 0; round < 20; ++round) {
+            const int32_t changes = program.sonar()->controller().configChangeCount();
             QApplication::processEvents();
-            program.sonar()->update();
+            program.sonar()->heartbeat();
             const size_t before = sonar.received(standin::SonarPort::Command).size();
             // The sonar answers in order: once the program holds the answer to this query, it
             // has taken every answer before it.
@@ -338,7 +357,11 @@ protected:
                                             [](const standin::ReceivedMessage& m) {
                                                 return m.commandType() != CommandGet && m.type() != kMarkerType;
                                             });
-            if (round > 0 && quiet) break;
+            if (round == 0 || !quiet) continue;
+            // The sonar is quiet: once the shown page has taken the records and changed none
+            // (nor has anything else), nothing is left to lead anywhere.
+            waitForPageRefresh(program);
+            if (program.sonar()->controller().configChangeCount() == changes) break;
         }
         return upTo;
     }

@@ -260,17 +260,19 @@ TEST_F(DirectPathTest, TheMinimumRangeGoesToTheSonarOnceAndAgainOnlyWhenItChange
     EXPECT_EQ(state->lastDirectPath(), -666);
     EXPECT_EQ(sonar->getSubsystemConfig(1).DirectPath, -666);
     transitions = 1;
-    sonar->update();
-    sonar->update();
+    sonar->heartbeat();
+    sonar->heartbeat();
     EXPECT_EQ(directPaths(), std::vector<int32_t>{-666}) << "the connect sequence sends the slot's record";
 
     state->setProcessingBlock(state->getProcessingBlock());
-    sonar->update();
+    sonar->heartbeat();
     EXPECT_TRUE(directPaths().empty()) << "the same range again sends nothing";
 
     ProcessingParameterBlock b = state->getProcessingBlock();
     b.MinProcessingRange = 1.0f;
     state->setProcessingBlock(b);
+    EXPECT_TRUE(sonar->sendPending()) << "the new range asks for a send";
+    sonar->heartbeat();
     EXPECT_EQ(directPaths(), std::vector<int32_t>{-1333});
     EXPECT_EQ(sonar->getSubsystemConfig(1).DirectPath, -1333);
 }

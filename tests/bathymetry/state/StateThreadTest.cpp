@@ -57,7 +57,7 @@ TEST(BathyStateThreads, ReadersWritersAndTheFacadeRunTogether) {
     threads.emplace_back([&] {  // the display tick
         while (!stop) {
             transitions.fetch_add(1);
-            sonar.update();
+            sonar.heartbeat();
             sink.take();
         }
     });
@@ -135,6 +135,7 @@ TEST(BathyStateThreads, AFacadeChangingTheStateFromInsideThePushGetsTheNewestDir
 
     vehicle.armed = true;
     f.state->changeParameters([](BathyParameters& p) { p.block.MinProcessingRange = 3.0f; });
+    sonar.heartbeat();  // the pass that sends what the push asked for
     EXPECT_EQ(vehicle.changes, 1);
     EXPECT_EQ(f.state->getProcessingBlock().MinProcessingRange, 7.0f);
     EXPECT_EQ(sonar.getSubsystemConfig(1).DirectPath, f.state->lastDirectPath());

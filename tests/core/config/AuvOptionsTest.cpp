@@ -13,14 +13,12 @@ class FakeAuvTargets final : public AuvTargets {
 public:
     std::vector<bool> switchedOff;  // alsoSaved of each call
     std::array<AuvSlotSettings, 4> slots{};
-    int updates = 0;
     uint32_t pingFlags = 0;  // as the facade's transmit state takes them
 
     void switchProcessingOff(bool alsoSaved) override { switchedOff.push_back(alsoSaved); }
     AuvSlotSettings slot(int index) const override { return slots.at(index); }
     void setSlot(int index, const AuvSlotSettings& s) override { slots.at(index) = s; }
     void startPinging(int flagBit) override { pingFlags |= 1u << flagBit; }
-    void update() override { ++updates; }
 };
 
 class AuvOptions : public ConfigTest {
@@ -74,7 +72,6 @@ TEST_F(AuvOptions, OptionFileRulesApplyToTheSlotsAfterEachLoad) {
         for (auto& s : targets.slots) s = {1, 25.0f, {80.0f, 80.0f}};
         app.auvStartPing = {9, 9, 9, 9};
         targets.pingFlags = 0;
-        targets.updates = 0;
         app.setProfileName(tmp.file("Last.Okg"));
 
         manager.applyAuvConfiguration();
@@ -90,7 +87,6 @@ TEST_F(AuvOptions, OptionFileRulesApplyToTheSlotsAfterEachLoad) {
             EXPECT_FLOAT_EQ(targets.slots[i + 1].pulsePower[0], c.sidePower[i]) << i;
             EXPECT_FLOAT_EQ(targets.slots[i + 1].pulsePower[1], c.sidePower[i]) << i;
         }
-        EXPECT_EQ(targets.updates, 1);
         EXPECT_TRUE(targets.switchedOff.empty());
         EXPECT_EQ(app.profileName(), tmp.file("Last.Okg"));
     }
@@ -107,7 +103,6 @@ TEST_F(AuvOptions, LoadingAConfigurationOfAnAuvTypeAppliesTheOptions) {
     tmp.write("auvConfig.ini", "[SIDESCAN_LOW]\nTransmitOn=1\n");
     manager.loadConfigurationFile(tmp.file("Defaults.Okg"));
     EXPECT_EQ(targets.pingFlags, 1u);
-    EXPECT_EQ(targets.updates, 1);
 }
 
 TEST_F(AuvOptions, StartUpOptionsRecordAndDropBathymetry) {

@@ -1,4 +1,9 @@
+#include <cstring>
 #include <functional>
+#include <span>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "tests/core/sonar/SonarTestSupport.h"
 
@@ -257,6 +262,63 @@ TEST_F(SonarCommandsTest, AutomaticPulseSelectionInThePass) {
               lines.end());
     EXPECT_EQ(fixedText(controller->getSubsystemConfig(1).Pulse), "SHORT");
     EXPECT_EQ(fixedText(controller->getLastSentConfig(1).Pulse), "SHORT");
+}
+
+// A writer on another thread whose change lands while a pass posts its commands (the pass
+// holds no lock then): the sink makes the change at the pass's pulse selection command.
+class WriterDuringThePass : public SonarCommandSink {
+public:
+    int postSonarCommand(uint16_t type, uint8_t, uint8_t, uint8_t, std::span<const uint8_t> body) override {
+        if (type != PulseSelectMessage) return 0;
+        selected.emplace_back(reinterpret_cast<const char*>(body.data()), strnlen(reinterpret_cast<const char*>(body.data()), body.size()));
+        if (auto change = std::exchange(during, nullptr)) change();
+        return 0;
+    }
+    std::function<void()> during;
+    std::vector<std::string> selected;  // the pulses the passes selected, in order
+};
+
+TEST_F(SonarCommandsTest, APulseChangeMadeWhileThePassPostsIsNotOverwrittenByThePassesChoice) {
+    setType(4);
+    const auto table = pulseTableBody({tableEntry("LONG", 0, 5.0f, 0), tableEntry("SHORT", 0, 20.0f, 0)});
+    struct Case {
+        const char* what;
+        std::function<void(SubsystemConfig&)> writer;
+        std::string pulseAfterPass;  // the record once the pass is over
+        int32_t reselectAfterPass;
+        std::string pulseAfterNext;  // and once the next pass is over
+        std::vector<std::string> selected;  // the selections the two passes sent
+    } cases[] = {
+        // The next pass sends the peer's pulse.
+        {"a topside peer chooses a pulse", [](SubsystemConfig& c) { setFixedText(c.Pulse, "LONG"); }, "LONG", 0, "LONG",
+         {"SHORT", "LONG"}},
+        // The request stays for the next pass, which chooses again (what the sonar has already).
+        {"a reply asks for a new choice", [](SubsystemConfig& c) { c.PulseReselect = 1; }, "OLD", 1, "SHORT",
+         {"SHORT"}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        WriterDuringThePass writer;
+        controller = std::make_unique<SonarController>(SonarControllerDeps{writer, app, general, host, nullptr, &bathy});
+        SubsystemConfig s = controlledSlot(20, 2, 100, "OLD");
+        s.manualPulseOverride = 0;
+        controller->setSubsystemConfig(s, 1);
+        deliver(makeReply(PulseTableMessage, 20, 0, table));
+        writer.during = [&] {
+            controller->changeSubsystemConfig(1, [&](SubsystemConfig& c) {
+                k.writer(c);
+                return true;
+            });
+        };
+        controller->applySubsystemConfig(1, false);
+        const SubsystemConfig after = controller->getSubsystemConfig(1);
+        EXPECT_EQ(fixedText(after.Pulse), k.pulseAfterPass);
+        EXPECT_EQ(after.PulseReselect, k.reselectAfterPass);
+        controller->applySubsystemConfig(1, false);
+        EXPECT_EQ(fixedText(controller->getSubsystemConfig(1).Pulse), k.pulseAfterNext);
+        EXPECT_EQ(controller->getSubsystemConfig(1).PulseReselect, 0);
+        EXPECT_EQ(writer.selected, k.selected);
+    }
 }
 
 TEST_F(SonarCommandsTest, SelectPulseGuards) {

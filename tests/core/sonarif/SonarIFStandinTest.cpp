@@ -1,6 +1,6 @@
 // The facade against the sonar stand-in over real links: the connect sequence, a range
 // change, a ping-rate change, a dropped link and a reconnect request, as the sonar sees them.
-// Ticks are update() calls; time is the fake clock.
+// Ticks are heartbeat() passes; time is the fake clock.
 
 #include <gtest/gtest.h>
 
@@ -167,7 +167,7 @@ protected:
     }
     // One display tick, then wait for what it sent.
     void tick() {
-        facade->update();
+        facade->heartbeat();
         drain();
     }
     // Moves the fake clock a second at a time, each step seen by the socket manager.
@@ -199,7 +199,7 @@ protected:
 };
 
 TEST_F(SonarIFStandinTest, ConnectRangeAndPingRateAsTheSonarSeesThem) {
-    facade->update();  // no link yet: nothing
+    facade->heartbeat();  // no link yet: nothing
     EXPECT_EQ(sink.posted.load(), 0);
     openLinks();
     ASSERT_TRUE(waitUntil([&] { return traces.systemInfos.load() == 1; }));  // the sonar introduced itself
@@ -279,7 +279,7 @@ TEST_F(SonarIFStandinTest, ADroppedLinkStopsAllSendingAndAReconnectRequestResend
     facade->changeSlot(2, [&](SubsystemConfig& c) {
         c.PingRate = 60.0f;
     });
-    for (int i = 0; i < 3; ++i) facade->update();
+    for (int i = 0; i < 3; ++i) facade->heartbeat();
     EXPECT_EQ(sink.posted.load(), posted);
     EXPECT_EQ(facade->connection(), SonarConnection::Down);
 
@@ -318,10 +318,10 @@ TEST(SonarIFNetworkManagerTest, TheConnectSequenceAndARangeChangeThroughTheNetwo
         ASSERT_TRUE(waitUntil([&] { return network.getLinkStatus().links[0].up(); }));
 
         auto count = [&](uint16_t type, int subsystem) { return receivedBy(sonar, type, subsystem); };
-        facade.update();
+        facade.heartbeat();
         ASSERT_TRUE(waitUntil([&] { return count(OnePpsEdgeMessage, 0) == 1; }));
         EXPECT_EQ(count(SystemTableMessage, 102), 1u);
-        facade.update();
+        facade.heartbeat();
         ASSERT_TRUE(waitUntil([&] { return count(ResponderConfigMessage, -1) == 1; }));
         for (int sub : {20, 21, 22}) EXPECT_EQ(count(RangeMessage, sub), 1u) << sub;
         ASSERT_TRUE(waitUntil([&] { return facade.getArrayChoiceCount() == 2; }));
@@ -329,7 +329,7 @@ TEST(SonarIFNetworkManagerTest, TheConnectSequenceAndARangeChangeThroughTheNetwo
         facade.changeSlot(3, [&](SubsystemConfig& c) {
             c.PingRate = 25.0f;
         });
-        facade.update();
+        facade.heartbeat();
         ASSERT_TRUE(waitUntil([&] { return count(RangeMessage, 22) == 2; }));
         EXPECT_EQ(count(RangeMessage, 20), 1u);
         network.commandBus().stop();  // before the facade's controller goes

@@ -1,12 +1,15 @@
-// The facade's periodic update: the connect sequence, changes, link drops and reconnect
-// requests, the trigger coupling master, and the facade used from several threads.
+// The facade's heartbeat: the connect sequence, changes, link drops and reconnect requests, the
+// trigger coupling master, the sends the changes ask for, and the facade used from several
+// threads.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <atomic>
+#include <functional>
 #include <limits>
 #include <thread>
+#include <vector>
 
 #include "common/settings/ProfileFiles.h"
 #include "core/app/COkarn2App.h"
@@ -42,12 +45,13 @@ protected:
         app.applySystemTypeRow(systemTypeRow(SystemType{type}), "");
         SonarIFDeps deps{sink, app, general, [this] { return transitions.load(); }};
         deps.pause = {};
+        deps.wakeSend = [this] { wakes.fetch_add(1); };
         sonar = std::make_unique<SonarIF>(deps);
         sonar->loadSettings();
     }
 
     std::vector<RecordedCommand> tick() {
-        sonar->update();
+        sonar->heartbeat();
         return sink.take();
     }
     // Link up, the queries tick and the full configuration tick.
@@ -61,6 +65,7 @@ protected:
     COkarn2App app;
     GeneralSettings general{app};
     std::atomic<int32_t> transitions{0};
+    std::atomic<int> wakes{0};  // the facade's wakes of its sender
     std::unique_ptr<SonarIF> sonar;
 };
 
@@ -284,7 +289,7 @@ TEST_F(SonarIFUpdateTest, TicksAndWritersOnOtherThreadsDoNotInterfere) {
     std::atomic<bool> stop{false};
     std::thread ticker([&] {
         while (!stop.load()) {
-            sonar->update();
+            sonar->heartbeat();
             (void)sonar->getPulseList(1);
             (void)sonar->getSubsystemCount();
         }
@@ -296,7 +301,7 @@ TEST_F(SonarIFUpdateTest, TicksAndWritersOnOtherThreadsDoNotInterfere) {
     }
     stop.store(true);
     ticker.join();
-    sonar->update();
+    sonar->heartbeat();
     (void)sink.take();
     // The last values written are the ones the sonar was last sent.
     sonar->changeSlot(1, [&](SubsystemConfig& c) {
@@ -386,6 +391,74 @@ TEST_F(SonarIFVehicleTest, VehicleTransmitLevelsSaturateAndInvalidSubsystemsSend
                              [](const RecordedCommand& p) { return p.subsystem == 20 && p.channel == 0; });
     ASSERT_NE(huge, powers.end());
     EXPECT_EQ(huge->word(), std::numeric_limits<int32_t>::max());
+}
+
+// Writers on several threads change slots at once: the first ask wakes the sender once, every
+// later ask rides on that wake, and the one send carries each slot's last values, once.
+TEST_F(SonarIFUpdateTest, AsksFromManyThreadsWakeTheSenderOnceAndOneSendCarriesThemAll) {
+    connect();
+    tick();
+    wakes.store(0);
+    constexpr int kWriters = 4;
+    constexpr int kChanges = 200;
+    std::atomic<int> ready{0};
+    std::vector<std::thread> writers;
+    for (int w = 0; w < kWriters; ++w) {
+        writers.emplace_back([&, w] {
+            ready.fetch_add(1);
+            while (ready.load() < kWriters) std::this_thread::yield();
+            const int slot = 1 + w % 3;
+            for (int i = 0; i < kChanges; ++i)
+                sonar->changeSlot(slot, [&](SubsystemConfig& c) { c.PingRate = static_cast<float>(100 + w * 1000 + i); });
+        });
+    }
+    for (std::thread& t : writers) t.join();
+    EXPECT_EQ(wakes.load(), 1);
+    EXPECT_TRUE(sonar->sendPending());
+    EXPECT_TRUE(sink.take().empty()) << "an ask sends nothing by itself";
+
+    EXPECT_TRUE(sonar->sendAsked());
+    const auto sent = sink.take();
+    EXPECT_EQ(countOf(sent, RangeMessage), 3u) << "one range per changed slot";
+    for (int slot = 1; slot <= 3; ++slot)
+        EXPECT_EQ(sonar->controller().getLastSentConfig(slot).PingRate, sonar->getSubsystemConfig(slot).PingRate);
+    EXPECT_FALSE(sonar->sendPending());
+    EXPECT_FALSE(sonar->sendAsked()) << "nothing asked since";
+    EXPECT_TRUE(sink.take().empty());
+
+    // The next change wakes the sender again; a heartbeat answers it as well.
+    sonar->changeSlot(1, [](SubsystemConfig& c) { c.PingRate = 33.0f; });
+    EXPECT_EQ(wakes.load(), 2);
+    EXPECT_EQ(countOf(tick(), RangeMessage), 1u);
+    EXPECT_FALSE(sonar->sendAsked()) << "the heartbeat sent it";
+}
+
+// A send between heartbeats sends only over a configured link that did not move since the last
+// heartbeat; otherwise the change waits for the heartbeat, which runs the connect sequence.
+TEST_F(SonarIFUpdateTest, ASendLeavesTheConnectSequenceToTheHeartbeat) {
+    struct Case {
+        const char* name;
+        std::function<void()> before;  // where the link stands when the change is made
+        bool sends;
+    };
+    const Case cases[] = {
+        {"no link", [] {}, false},
+        {"queries posted", [&] { transitions.store(1); tick(); }, false},
+        {"configured", [&] { connect(); tick(); }, true},
+        {"configured, then the link came again", [&] { connect(); tick(); transitions.store(transitions.load() + 2); },
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        transitions.store(0);
+        setType(20);
+        c.before();
+        (void)sink.take();
+        sonar->changeSlot(1, [](SubsystemConfig& r) { r.PingRate = 61.0f; });
+        EXPECT_EQ(sonar->sendAsked(), c.sends);
+        EXPECT_EQ(countOf(sink.take(), RangeMessage), c.sends ? 1u : 0u);
+        EXPECT_FALSE(sonar->sendPending()) << "the ask is answered either way";
+    }
 }
 
 }  // namespace

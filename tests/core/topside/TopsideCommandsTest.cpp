@@ -97,7 +97,7 @@ protected:
     SubsystemConfig slot(int s) const { return stack.facade->getSubsystemConfig(s); }
     void change(int s, const std::function<void(SubsystemConfig&)>& f) {
         stack.facade->changeSlot(s, f);
-        stack.facade->update();
+        stack.facade->heartbeat();
     }
 
     // A model whose peers may set everything on the sub-bottom profiler and the three

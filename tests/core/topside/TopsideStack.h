@@ -128,6 +128,9 @@ public:
         deps.storage = &storage;
         deps.binning = &binning;
         deps.pause = {};
+        // A peer's change is sent as soon as it asks, on the peer's thread (the program posts
+        // the send to its user-interface thread instead).
+        deps.wakeSend = [this] { facade->sendAsked(); };
         facade = std::make_unique<SonarIF>(deps);
         facade->start();
         facade->attach(network->commandBus());
@@ -194,7 +197,7 @@ public:
         if (!waitUntil([&] { return network->getLinkStatus().links[0].up() && network->getLinkStatus().links[1].up(); }))
             return false;
         if (!waitUntil([&] {
-                facade->update();
+                facade->heartbeat();
                 return facade->connection() == SonarConnection::Configured;
             }))
             return false;

@@ -42,9 +42,7 @@ struct FakeNetwork {
                         SubsystemConfig& c = slots[static_cast<size_t>(slot)];
                         change(c);
                         steps.push_back("slot " + std::to_string(slot) + " on " + std::to_string(c.SonarOn));
-                    },
-                .update = [this] { steps.push_back("update"); },
-                .wait = [this](int64_t ms) { steps.push_back("wait " + std::to_string(ms)); }};
+                    }};
     }
 };
 
@@ -95,8 +93,8 @@ TEST_F(ConfigNetworkTest, PortCommitSwitchesTheSonarOffThenMovesBothLinks) {
     net.slots[1].SonarOn = 1;
     net.slots[3].SonarOn = 1;
     EXPECT_EQ(d.commitBox(netctl::kPort, 1700.0), "1700");
-    EXPECT_EQ(net.steps, (std::vector<std::string>{"slot 0 on 0", "slot 1 on 0", "slot 2 on 0", "slot 3 on 0", "update",
-                                                   "wait 100", "links 1700/1701 192.168.0.7/192.168.0.7"}));
+    EXPECT_EQ(net.steps, (std::vector<std::string>{"slot 0 on 0", "slot 1 on 0", "slot 2 on 0", "slot 3 on 0",
+                                                   "links 1700/1701 192.168.0.7/192.168.0.7"}));
 
     struct Case {
         double typed;

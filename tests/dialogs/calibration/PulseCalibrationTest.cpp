@@ -50,7 +50,7 @@ protected:
         return {sonar, link, [this] { return soundSpeed; },
                 [this] {
                     // What the sonar was told to transmit when playback stopped.
-                    stops.push_back(sonar.updates.size());
+                    stops.push_back(sonar.asks.size());
                 },
                 [this](int32_t f) { frequencies.push_back(f); }};
     }
@@ -202,7 +202,7 @@ TEST_F(PulseCalibrationTest, OneFrequencyWindowCalibratesTheModelsSlot) {
         dialog->click(c::kAgc);
         EXPECT_EQ(sonar.slot(slot).AGC[0], 0);
         EXPECT_EQ(sonar.slot(slot).AGC[1], 0);
-        EXPECT_EQ(sonar.updates.back(), std::vector<int>{slot});
+        EXPECT_EQ(sonar.asks.back(), std::vector<int>{slot});
 
         link.calls.clear();
         dialog->done();
@@ -242,7 +242,7 @@ TEST_F(PulseCalibrationTest, MardisOpensOnTheFrequencyThatRunsMultiplePulses) {
         EXPECT_EQ(sonar.slot(1).SonarOn, k.lowOn);
         EXPECT_EQ(sonar.slot(2).SonarOn, k.highOn);
         EXPECT_EQ(sonar.slot(1).PulseMode, k.lowModeAfter);
-        EXPECT_EQ(sonar.updates, (std::vector<std::vector<int>>{{1, 2}}));
+        EXPECT_EQ(sonar.asks, (std::vector<std::vector<int>>{{1, 2}}));
         EXPECT_EQ(stops, std::vector<size_t>{0}) << "playback stops before a frequency transmits";
         EXPECT_EQ(frequencies, std::vector<int32_t>{k.frequency - 19});
         const std::string f = "select " + std::to_string(k.frequency);
@@ -261,13 +261,13 @@ TEST_F(PulseCalibrationTest, MardisFrequencyRadiosSwitchOnceAndSelectEachTime) {
     ASSERT_EQ(dialog->radio(), PulseCalibrationMardis::kLow);
     stops.clear();
     frequencies.clear();
-    sonar.updates.clear();
+    sonar.asks.clear();
     link.calls.clear();
 
     dialog->click(c::kHighRadio);
     dialog->click(c::kHighRadio);
     EXPECT_EQ(link.calls, (std::vector<std::string>{"select 21", "select 21"}));
-    EXPECT_EQ(sonar.updates.size(), 1u);
+    EXPECT_EQ(sonar.asks.size(), 1u);
     EXPECT_EQ(stops, std::vector<size_t>{0});
     EXPECT_EQ(frequencies, std::vector<int32_t>{2});
     const SubsystemConfig& low = sonar.slot(1);
@@ -309,7 +309,9 @@ TEST_F(PulseCalibrationTest, MardisDoneStopsBothFrequenciesAndKeepsTheRegion) {
         EXPECT_EQ(s.PulseReselect, 1);
         EXPECT_EQ(s.SonarOn, 0);
     }
-    EXPECT_EQ(sonar.updates.back(), (std::vector<int>{1, 2}));
+    ASSERT_GE(sonar.asks.size(), 2u);
+    EXPECT_EQ(sonar.asks[sonar.asks.size() - 2], (std::vector<int>{1}));
+    EXPECT_EQ(sonar.asks.back(), (std::vector<int>{2}));
     EXPECT_EQ(link.calls, (std::vector<std::string>{"select 20", "done 1", "select 21", "done 1"}));
 }
 
@@ -326,13 +328,13 @@ TEST_F(PulseCalibrationTest, PulseCombosOfferOnlyMultiPulseEntries) {
     EXPECT_EQ(low->value, 1);
     EXPECT_TRUE(mardis->find(c::kHighPulseList)->items.empty());
 
-    sonar.updates.clear();
+    sonar.asks.clear();
     mardis->selectItem(c::kLowPulseList, 0);
     EXPECT_EQ(fixedText(sonar.slot(1).Pulse), "Two");
-    EXPECT_EQ(sonar.updates, (std::vector<std::vector<int>>{{1}}));
+    EXPECT_EQ(sonar.asks, (std::vector<std::vector<int>>{{1}}));
     mardis->selectItem(c::kLowPulseList, 2);  // beyond the offered entries
     mardis->selectItem(c::kHighPulseList, 0);
-    EXPECT_EQ(sonar.updates.size(), 1u);
+    EXPECT_EQ(sonar.asks.size(), 1u);
 
     auto single = open<multiPulseCalibration>(1);
     single->refresh();

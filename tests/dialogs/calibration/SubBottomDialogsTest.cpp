@@ -73,8 +73,8 @@ TEST_F(SubBottomDialogsTest, ModeChoiceSetsThePulseModeOfTheSubBottomSlot) {
     EXPECT_EQ(slot.PulseMode, 1);
     EXPECT_EQ(slot.ADCDelay, 12.5f) << "multiple pings keep the recorded window";
     EXPECT_EQ(slot.ADCDepth, 40.0f);
-    ASSERT_EQ(sonar.updates.size(), 1u);
-    EXPECT_EQ(sonar.updates.back(), std::vector<int>{0});
+    ASSERT_EQ(sonar.asks.size(), 1u);
+    EXPECT_EQ(sonar.asks.back(), std::vector<int>{0});
 
     dialog.selectItem(sbmpctl::kModeList, 0);  // single ping
     EXPECT_EQ(multiping.get().Algorithm, 0);
@@ -88,7 +88,7 @@ TEST_F(SubBottomDialogsTest, ModeChoiceSetsThePulseModeOfTheSubBottomSlot) {
     dialog.selectItem(sbmpctl::kModeList, 5);
     dialog.chooseMode(3);
     EXPECT_EQ(multiping.changeCount(), count + 2);
-    EXPECT_EQ(sonar.updates.size(), 2u);
+    EXPECT_EQ(sonar.asks.size(), 2u);
 }
 
 TEST_F(SubBottomDialogsTest, DistancesAreClampedStoredOnceAndShown) {
@@ -146,11 +146,11 @@ TEST_F(SubBottomDialogsTest, CalibrationValuesAreTenthsOfADbShownInWholeDb) {
         const ui::FormControl* box = dialog.find(sbrcctl::kCalibrationBox);
         EXPECT_EQ(dialog.commitBox(sbrcctl::kCalibrationBox, std::clamp(c.typed, box->min, box->max)), c.shown);
         EXPECT_EQ(sonar.slot(0).CalibrationValue[0], c.stored);
-        EXPECT_EQ(sonar.updates.back(), std::vector<int>{0});
+        EXPECT_EQ(sonar.asks.back(), std::vector<int>{0});
     }
-    const size_t updates = sonar.updates.size();
+    const size_t asks = sonar.asks.size();
     EXPECT_EQ(dialog.commitBox(sbrcctl::kCalibrationBox, std::nullopt), " -200");
-    EXPECT_EQ(sonar.updates.size(), updates);
+    EXPECT_EQ(sonar.asks.size(), asks);
 
     // What the sonar reports (its 262 reply lands in the record) shows from the next refresh.
     sonar.slot(0).CalibrationValue[0] = 87;

@@ -43,7 +43,7 @@ protected:
 TEST_F(AdvancedSonarControlsTest, aTypedLevelIsClampedStoredInBothChannelsAndSentAtOnce) {
     useType(20);
     changeSlot(1, [](SubsystemConfig& c) { c.PulsePower[0] = c.PulsePower[1] = 50; });
-    sonar->update();
+    sonar->heartbeat();
     sink.take();
     auto dialog = open(A::SS);
     struct Case {
@@ -72,7 +72,7 @@ TEST_F(AdvancedSonarControlsTest, aTypedLevelIsClampedStoredInBothChannelsAndSen
 TEST_F(AdvancedSonarControlsTest, aSpinBurstGoesOutOnceASecondAfterItsLastClick) {
     useType(20);
     changeSlot(1, [](SubsystemConfig& c) { c.PulsePower[0] = c.PulsePower[1] = 50; });
-    sonar->update();
+    sonar->heartbeat();
     sink.take();
     auto dialog = open(A::SS);
     dialog->refresh();
@@ -106,7 +106,7 @@ TEST_F(AdvancedSonarControlsTest, aSpinBurstGoesOutOnceASecondAfterItsLastClick)
 TEST_F(AdvancedSonarControlsTest, aSteppedLevelStillWaitingIsSentWhenTheDialogGoes) {
     useType(20);
     changeSlot(2, [](SubsystemConfig& c) { c.PulsePower[0] = c.PulsePower[1] = 80; });
-    sonar->update();
+    sonar->heartbeat();
     sink.take();
     auto dialog = open(A::SS);
     dialog->refresh();
@@ -135,7 +135,7 @@ TEST_F(AdvancedSonarControlsTest, aLevelComboSelectsFullAboveNinetyNineAndSendsT
         EXPECT_EQ(combo->value, c.item) << c.level;
     }
     changeSlot(1, [](SubsystemConfig& s) { s.PulsePower[0] = s.PulsePower[1] = 0; });
-    sonar->update();
+    sonar->heartbeat();
     sink.take();
     dialog->selectItem(1098, 0);
     EXPECT_EQ(slot(1).PulsePower[0], 100);
@@ -167,7 +167,7 @@ TEST_F(AdvancedSonarControlsTest, thePulseComboFollowsOverrideTheListAndOtherWri
     dialog->refresh();
     EXPECT_TRUE(dialog->find(273)->enabled);
 
-    sonar->update();
+    sonar->heartbeat();
     sink.take();
     dialog->selectItem(273, 4);
     EXPECT_EQ(fixedText(slot(1).Pulse), "P4");

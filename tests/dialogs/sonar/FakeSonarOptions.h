@@ -45,7 +45,6 @@ public:
             if ((changed & slotBit(static_cast<int>(s))) != 0) store(all[s], static_cast<int>(s));
         return changed;
     }
-    void update() override { log.push_back("update"); }
     TriggerSelection getSelectedSubsystem() const override { return trigger; }
     void changeSelectedSubsystem(const std::function<void(TriggerSelection&)>& change) override { change(trigger); }
     ResponderConfig getResponderConfig() const override { return responder; }

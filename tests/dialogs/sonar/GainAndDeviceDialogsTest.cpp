@@ -99,7 +99,7 @@ TEST_F(GainDialogTest, theGainIsQueriedEveryTwoSecondsWhileRefreshedAndItsReplyS
 
 TEST_F(GainDialogTest, aSteppedLevelGoesAfterTheBurstOrWhenTheDialogGoes) {
     changeSlot(1, [](SubsystemConfig& c) { c.PulsePower[0] = c.PulsePower[1] = 20; });
-    sonar->update();
+    sonar->heartbeat();
     auto dialog = std::make_unique<controlDialogs>(services());
     dialog->refresh();
     sink.take();
@@ -144,7 +144,7 @@ TEST_F(ResponderTest, theRateStepsAlongItsLadderAndEachChangeIsSent) {
                           Case{0.75f, -1, 1, "1.000"}, Case{5, -1, 5, "5.000"}, Case{0.125f, 1, 0.125f, "0.125"},
                           Case{0.2f, 1, 0.125f, "0.125"}}) {
         setRate(c.from);
-        sonar->update();
+        sonar->heartbeat();
         sink.take();
         dialog.spin(D::kRateSpin, c.delta);
         EXPECT_EQ(sonar->getResponderConfig().TriggerRate, c.to) << c.from << " " << c.delta;
@@ -161,7 +161,7 @@ TEST_F(ResponderTest, externalTriggerDisablesTheRateAndAStrayModeIsResetToExtern
     ResponderConfig r = sonar->getResponderConfig();
     r.TriggerMode = 4;
     sonar->setResponderConfig(r);
-    sonar->update();
+    sonar->heartbeat();
     sink.take();
     ExternalDeviceControlDialog dialog(services());
     EXPECT_EQ(sonar->getResponderConfig().TriggerMode, 1);

@@ -96,7 +96,7 @@ TEST_F(SelectionTest, ConfirmedSwitchStopsPingingBeforeTheSelection) {
         s->refresh();
         s->selectItem(S::kChoices, 1);
         EXPECT_EQ(confirmations, 1);
-        std::vector<std::string> expected = {"slot 0 SonarOn 0", "slot 1 SonarOn 0", "slot 2 SonarOn 0", "update"};
+        std::vector<std::string> expected = {"slot 0 SonarOn 0", "slot 1 SonarOn 0", "slot 2 SonarOn 0"};
         if (unsettles) expected.push_back("unsettle");
         expected.push_back("post 201");
         EXPECT_EQ(sonar.log, expected);

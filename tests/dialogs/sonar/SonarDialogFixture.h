@@ -36,11 +36,13 @@ protected:
         app.applySystemTypeRow(systemTypeRow(SystemType{type}), "");
         SonarIFDeps deps{sink, app, general, [this] { return transitions.load(); }};
         deps.pause = {};
+        // The dialogs' changes are sent as soon as they ask (the program posts the send).
+        deps.wakeSend = [this] { sonar->sendAsked(); };
         sonar = std::make_unique<SonarIF>(deps);
         sonar->loadSettings();
         transitions.store(1);
-        sonar->update();
-        sonar->update();
+        sonar->heartbeat();
+        sonar->heartbeat();
         sink.take();
     }
 

@@ -33,12 +33,10 @@ public:
         std::lock_guard lock(mutex_);
         return config;
     }
+    // Every change asks the facade for a send: the record as each change left it.
     void changeSubBottomConfig(const std::function<void(SubsystemConfig&)>& change) override {
         std::lock_guard lock(mutex_);
         change(config);
-    }
-    void sendChanges() override {
-        std::lock_guard lock(mutex_);
         sent.push_back(config);
     }
     std::vector<SubsystemConfig> sentRecords() const {

@@ -74,16 +74,16 @@ protected:
         manager.setSettings(test::standinLinkSettings(app.profile(), systemType, sonar));
         facade.loadSettings();
         ASSERT_TRUE(test::waitUntil([&] {
-            facade.update();
+            facade.heartbeat();
             return manager.getLinkStatus().links[0].up() && manager.getLinkStatus().links[1].up() &&
                    sonar.connected(SonarPort::Command);
         }));
     }
 
-    // Moves the fake clock on in steps, with a display tick each time, until cond holds.
+    // Moves the fake clock on in steps, with a heartbeat each time, until cond holds.
     bool run(const std::function<bool()>& cond, int64_t fakeLimitMs = 120'000) {
         return test::advanceUntil(clock, [&] {
-            facade.update();
+            facade.heartbeat();
             return cond();
         }, 50, fakeLimitMs, 60'000);
     }
@@ -119,7 +119,7 @@ TEST_F(SonarControlStandinTest, MultipingSetsTheRateAndWindowOfFourPingsOncePerI
     connect(kType);
     ToDisplayBus forward(manager.displayBus());
     manager.sonarInputBus().addObserver(&forward);
-    SonarIFMultiping access(facade, [] {});  // the ticks here send the changes
+    SonarIFMultiping access(facade);  // the heartbeats here send the changes
     MultipingSettings settings(app, manager.displayBus(), access, general);
     settings.set({.Algorithm = 1});
     settings.startProcessor();

@@ -1,5 +1,6 @@
 // The display tick without its window: draining the display queue, the every-second-tick page
-// refresh, the per-tick frame, serial-output, sonar and redraw steps, and a
+// refresh, the per-tick frame, serial-output and redraw steps (the sonar facade's heartbeat is
+// not the tick's), and a
 // record whose showing fails.
 
 #include <gtest/gtest.h>
@@ -48,15 +49,10 @@ private:
 
 class FakeSonar final : public SonarTickLink {
 public:
-    explicit FakeSonar(Log& log) : log_(log) {}
-    void update() override { log_.push_back("sonar"); }
     uint32_t pulseTableVersion(int slot) const override {
         return versions[static_cast<size_t>(slot)];
     }
     std::array<uint32_t, 4> versions{};
-
-private:
-    Log& log_;
 };
 
 class FakeMainFrame final : public MainFrameLink {
@@ -143,7 +139,7 @@ protected:
     Log log;
     std::unique_ptr<DisplayDataQueues::DisplayQueue> queue;
     FakeDocument document{log};
-    FakeSonar sonar{log};
+    FakeSonar sonar;
     FakeMainFrame frame{log};
     FakeFactory factory{log};
     DisplayWindowCore core;
@@ -182,7 +178,7 @@ TEST_F(DisplayWindowCoreTest, PagesEverySecondTickTheRestEveryTick) {
         const bool even = core.tickCount() % 2 == 0;
         Log want;
         if (even) want = {"refresh proppageDisplay"};
-        for (auto s : {"low", "sub", "sonar", "redraw"}) want.push_back(s);
+        for (auto s : {"low", "sub", "redraw"}) want.push_back(s);
         EXPECT_EQ(log, want) << "tick " << core.tickCount();
     }
     EXPECT_EQ(counts, (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 0, 1, 2}));

@@ -1,5 +1,6 @@
-// The sonar facade's update on every display tick: a setting written without an update of its
-// own goes to the sonar on the next tick.
+// The display tick and the sonar facade: the tick only reads the pulse-table counters; the
+// connect sequence and the changes are the facade's own heartbeat's, so a displays window
+// neither drives nor doubles it.
 
 #include <gtest/gtest.h>
 
@@ -20,7 +21,7 @@ namespace {
 
 class SonarTickTest : public test::TempDirTest {};
 
-TEST_F(SonarTickTest, AChangedSettingGoesOutWithinOneTick) {
+TEST_F(SonarTickTest, TheDisplayTickLeavesTheConnectSequenceAndTheChangesToTheHeartbeat) {
     test::RecordingSink sink;
     COkarn2App app;
     app.setProfileName(tmp.file("Profile.ini"));
@@ -38,23 +39,28 @@ TEST_F(SonarTickTest, AChangedSettingGoesOutWithinOneTick) {
     DisplayWindowCore core;
     core.setSonar(&link);
 
-    core.tick();  // the connect queries
-    core.tick();  // the whole configuration
+    for (int i = 0; i < 3; ++i) core.tick();
+    EXPECT_TRUE(sink.take().empty()) << "the ticks posted nothing";
+    EXPECT_EQ(sonar.connection(), SonarConnection::Down);
+    EXPECT_EQ(sonar.heartbeatPasses(), 0u);
+
+    sonar.heartbeat();  // the connect queries
+    sonar.heartbeat();  // the whole configuration
+    EXPECT_EQ(sonar.connection(), SonarConnection::Configured);
     sink.take();
-    // Slot 2 is subsystem 21 on this type; the periodic queries are gets.
+    // Slot 2 is subsystem 21 on this type.
     const auto setForSlot2 = [](const std::vector<test::RecordedCommand>& sent) {
         return std::any_of(sent.begin(), sent.end(), [](const test::RecordedCommand& r) {
             return r.commandType == CommandSet && r.subsystem == 21;
         });
     };
-    core.tick();
-    EXPECT_FALSE(setForSlot2(sink.take())) << "nothing changed, nothing set";
-
     sonar.changeSlot(2, [&](SubsystemConfig& c) {
         c.PingRate = 40.0f;
     });
-    core.tick();  // an odd tick: no page refresh, the sonar update all the same
-    EXPECT_TRUE(setForSlot2(sink.take())) << "the change of slot 2 went out";
+    core.tick();
+    EXPECT_FALSE(setForSlot2(sink.take())) << "the tick does not send";
+    sonar.heartbeat();
+    EXPECT_TRUE(setForSlot2(sink.take())) << "the next heartbeat does";
 }
 
 }  // namespace

@@ -244,7 +244,7 @@ TEST_F(HeldFlushTest, TheStatusAndTheTicksStorageCallsDoNotWaitForAFlush) {
     EXPECT_EQ(seen.recordState, StorageStatus::kRecording);
     EXPECT_EQ(seen.recordBaseName, folder + "\\Held");
     EXPECT_EQ(seen.outputFileName[KindOkd], folder + "\\Held.okd");
-    EXPECT_TRUE(returnsSoon([&] { sonar.update(); }));
+    EXPECT_TRUE(returnsSoon([&] { sonar.heartbeat(); }));
     EXPECT_EQ(storage.getStorageControl().recordCommand, RecordCommandStop);
 
     release.set();
