@@ -325,7 +325,7 @@ TEST_F(PagesProgramTest, APulseTheSonarNoLongerOffersSwitchesTheHiddenSubBottomO
     ASSERT_NE(page, nullptr);
     CMainFrame* frame = program.mainFrame();
     ASSERT_NE(frame, nullptr);
-    auto subBottomOn = [&] { return program.sonar()->getSubsystemConfig(0).SonarOn != 0; };
+    auto subBottomTransmits = [&] { return program.sonar()->getSubsystemConfig(0).SonarOn != 0; };
 
     ASSERT_TRUE(waitProcessing([&] { return frame->commands().isEnabled(cmd::kSubBottomOnOff); }));
     ASSERT_TRUE(frame->triggerCommand(cmd::kSubBottomOnOff));
@@ -341,7 +341,7 @@ TEST_F(PagesProgramTest, APulseTheSonarNoLongerOffersSwitchesTheHiddenSubBottomO
     for (const std::vector<uint8_t>& reply : replies) sonar.send(SonarPort::Command, reply);
     bool greyedWhileOn = false;
     ASSERT_TRUE(waitProcessing([&] {
-        const bool on = subBottomOn();
+        const bool on = subBottomTransmits();
         if (on && !frame->commands().isEnabled(cmd::kSubBottomOnOff)) greyedWhileOn = true;
         return !on;
     })) << "a pulse the sonar does not offer is not transmitted, shown tab or not";
@@ -356,7 +356,7 @@ TEST_F(PagesProgramTest, APulseTheSonarNoLongerOffersSwitchesTheHiddenSubBottomO
     ASSERT_NE(transmit, nullptr);
     ASSERT_TRUE(waitProcessing([&] { return page->isShown() && !transmit->isEnabled(); }));
     EXPECT_FALSE(transmit->isChecked());
-    EXPECT_FALSE(subBottomOn());
+    EXPECT_FALSE(subBottomTransmits());
 
     program.exit(startup::ExitKind::DontSaveSettings);
 }
