@@ -382,6 +382,53 @@ TEST_F(FrameTest, SavedLayoutRoundTrip) {
     EXPECT_TRUE(kavrin.children().isOpen(ChildRow::SonarConfigSelection));
 }
 
+// The bathymetry windows open at exit reopen where they stood at the next start, a closed one
+// stays closed, and the layout saved again after the restore is the same file.
+TEST_F(FrameTest, SavedBathyWindowsReopenWhereTheyStood) {
+    struct Placed {
+        ChildRow row;
+        QRect rect;
+    };
+    const Placed placed[] = {
+        {ChildRow::BathyInterferometryDisplay, QRect(40, 300, 320, 240)},
+        {ChildRow::BathyBinningDisplay, QRect(380, 310, 330, 250)},
+        {ChildRow::SeafloorDisplay, QRect(720, 320, 300, 260)},
+        {ChildRow::BathyBasicConfiguration, QRect(100, 120, 400, 300)},
+    };
+    CMainFrame& f = make(27);
+    // Opened and closed again: not reopened.
+    f.children().toggle(ChildRow::BathyAdvancedConfiguration);
+    f.children().toggle(ChildRow::BathyAdvancedConfiguration);
+    for (const Placed& p : placed) {
+        f.children().toggle(p.row);
+        ui::ChildWindow* window = f.children().window(p.row);
+        ASSERT_NE(window, nullptr);
+        window->setGeometry(p.rect);
+    }
+    config::LiveLayout live;
+    f.fillLiveLayout(live);
+    settings::Profile profile;
+    const std::string first = tmp.file("First.Okg");
+    profile.setApplicationProfile(first);
+    config::writeWindowLayout(profile, live);
+
+    CMainFrame& next = make(27);
+    next.applyLayout(config::readWindowLayout(profile, {}));
+    next.restoreSavedWindows();
+    for (const Placed& p : placed) {
+        const ui::ChildWindow* window = next.children().window(p.row);
+        ASSERT_NE(window, nullptr) << static_cast<int>(p.row);
+        EXPECT_EQ(window->geometry(), p.rect) << static_cast<int>(p.row);
+    }
+    EXPECT_FALSE(next.children().isOpen(ChildRow::BathyAdvancedConfiguration));
+    config::LiveLayout again;
+    next.fillLiveLayout(again);
+    settings::Profile second;
+    second.setApplicationProfile(tmp.file("Second.Okg"));
+    config::writeWindowLayout(second, again);
+    EXPECT_EQ(test::TempDir::read(tmp.file("Second.Okg")), test::TempDir::read(first));
+}
+
 // Load Configuration reloads every open window from the settings, whether or not a file was
 // chosen, and removes those ended with "Done".
 TEST_F(FrameTest, LoadConfigurationReloadsOpenWindowsAndRemovesDoneOnes) {
