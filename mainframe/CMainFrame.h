@@ -12,10 +12,11 @@
 // printer row) and the status bar updater. It owns the table of modeless child windows and
 // the families of windows kept in folders of their own, to which its commands, timer and
 // events forward: the image capture windows (capture/), the installed-array prompt
-// (installedarray/), the floating readouts (readouts/) and where its windows stand
-// (placement/). Tests reach those, the steps of the periodic update and the boxes, bars and
-// menus the frame looks up through MainFrameProbe, the one class the frame befriends: no
-// function of the frame is public for tests alone.
+// (installedarray/), the floating readouts (readouts/), the bathymetry windows of the saved
+// layout (bathywindows/) and where its windows stand (placement/). Tests reach those, the
+// steps of the periodic update and the boxes, bars and menus the frame looks up through
+// MainFrameProbe, the one class the frame befriends: no function of the frame is public for
+// tests alone.
 //
 // Commands are registered by id (FrameCommands): the menus and toolbar buttons trigger them,
 // tests trigger them by id. Commands whose handlers come with other parts of the main window
@@ -64,6 +65,7 @@ namespace qv {
 class ChildWindowPlacement;
 class FloatingReadouts;
 class ImageCaptureWindows;
+class SavedBathyWindows;
 class InstalledArrayPrompt;
 
 class ActiveSurveySource;
@@ -244,6 +246,7 @@ public:
     // --- Floating readouts and the saved layout ---
     // Reopens the readouts the saved layout had open.
     void restoreFloatingReadouts();
+    // Reopens the bathymetry windows the saved layout had open and places the floating frames.
     void restoreSavedWindows();
     // The layout read at start-up: readout flags and positions, the option flags, and the
     // placements restoreSavedWindows and the layout reset apply.
@@ -391,6 +394,7 @@ private:
     std::unique_ptr<ImageCaptureWindows> captures_;
     std::unique_ptr<InstalledArrayPrompt> arrayPrompt_;
     std::unique_ptr<FloatingReadouts> readouts_;
+    std::unique_ptr<SavedBathyWindows> bathyWindows_;
     std::unique_ptr<ChildWindowPlacement> placement_;
     config::WindowLayout layout_;
 
