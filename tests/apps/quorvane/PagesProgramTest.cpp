@@ -230,10 +230,7 @@ TEST_F(PagesProgramTest, TheSubBottomPageChoosesTheConfiguredPulseFromTheSonarsL
                                                       {"Chirp 1-4", 0, 10, 100, 0.04f, 3, "Chirp 1-4 kHz, 40 ms"}}}});
     ASSERT_TRUE(sonar.start());
     tmp.write("systemType.ncf", "75");
-    tmp.write("QuorvaneLastGantor.Okg", "[MessageSonarCommand]\nHostName=127.0.0.1\nPort=" +
-                                            std::to_string(sonar.commandPort()) +
-                                            "\n[MessageSonarData]\nHostName=127.0.0.1\nPort=" +
-                                            std::to_string(sonar.dataPort()) + "\n[SBSonar0]\nPulse=Chirp 2-8\n" +
+    tmp.write("QuorvaneLastGantor.Okg", test::sonarLinkSections(sonar) + "[SBSonar0]\nPulse=Chirp 2-8\n" +
                                             test::topsidePortsAnyFree());
     Program program;
     program.setShutdownWait([](int64_t) {});
