@@ -22,6 +22,7 @@
 #include "mainframe/MenuTable.h"
 #include "mainframe/ToolbarIcons.h"
 #include "mainframe/WindowCommandTable.h"
+#include "mainframe/bathywindows/SavedBathyWindows.h"
 #include "mainframe/capture/ImageCaptureWindows.h"
 #include "mainframe/installedarray/InstalledArrayPrompt.h"
 #include "mainframe/placement/ChildWindowPlacement.h"
@@ -135,6 +136,8 @@ CMainFrame::CMainFrame(MainFrameServices services, MainFrameHandlers handlers)
     captures_ = std::make_unique<ImageCaptureWindows>(*children_);
     readouts_ = std::make_unique<FloatingReadouts>(
         *children_, [this](int id, bool on) { checkViewMenuItem(id, on); });
+    bathyWindows_ = std::make_unique<SavedBathyWindows>(
+        *children_, *placement_, [this](BathyDisplayField f, bool open) { setBathyDisplayOpen(f, open); });
     arrayPrompt_ = std::make_unique<InstalledArrayPrompt>(
         InstalledArrayPrompt::Sources{.app = services_.app,
                                       .commandLinkUp = services_.commandLinkUp,
@@ -174,6 +177,7 @@ CMainFrame::~CMainFrame() {
     // Every child window still open goes before the frame's widgets.
     children_->closeAll();
     readouts_.reset();
+    bathyWindows_.reset();
     arrayPrompt_.reset();
     captures_.reset();
     children_.reset();

@@ -12,8 +12,11 @@
 // printer row) and the status bar updater. It owns the table of modeless child windows and
 // the families of windows kept in folders of their own, to which its commands, timer and
 // events forward: the image capture windows (capture/), the installed-array prompt
-// (installedarray/), the floating readouts (readouts/) and where its windows stand
-// (placement/). Tests reach those through MainFrameProbe, the one class the frame befriends.
+// (installedarray/), the floating readouts (readouts/), the bathymetry windows of the saved
+// layout (bathywindows/) and where its windows stand (placement/). Tests reach those, the
+// steps of the periodic update and the boxes, bars and menus the frame looks up through
+// MainFrameProbe, the one class the frame befriends: no function of the frame is public for
+// tests alone.
 //
 // Commands are registered by id (FrameCommands): the menus and toolbar buttons trigger them,
 // tests trigger them by id. Commands whose handlers come with other parts of the main window
@@ -62,6 +65,7 @@ namespace qv {
 class ChildWindowPlacement;
 class FloatingReadouts;
 class ImageCaptureWindows;
+class SavedBathyWindows;
 class InstalledArrayPrompt;
 
 class ActiveSurveySource;
@@ -191,13 +195,6 @@ public:
     // Starts the timer (the program starts it once the displays window is in place); closing
     // the frame stops it.
     void startUpdates();
-    void stopUpdates();
-    bool updatesRunning() const { return timerId_ != 0; }
-    // One timer step: when the 200 ms on the program clock have come (a missed period is not
-    // made up), the installed-array prompt and its settling, then the update. Returns whether
-    // it ran.
-    bool updateIfDue();
-    void updateOnTick();
 
     // --- MainFrameLink (the displays window's transmit flags) ---
     void setTransmitControlsFlag(uint8_t flag) override { state_.pulseSelectionValid = flag != 0; }
@@ -211,23 +208,13 @@ public:
     MainFrameState& state() { return state_; }
     const MainFrameState& state() const { return state_; }
     CToolBarNew* toolBar(int i) const { return i >= 0 && i < 5 ? toolBars_[static_cast<size_t>(i)] : nullptr; }
-    ui::ValueBox* rangeBox(int i) const;
-    ui::ValueBox* gainBox(int i) const;
-    ui::ValueBox* tvgBox(int i) const;
-    // The box with a control id (the first toolbar that has one).
-    ui::ValueBox* boxById(int controlId) const;
     CColorStatusBar* statusBar() const { return statusBar_; }
-    CColorStatusBar* statusBar2() const { return statusBar2_; }
     // The latest survey status record; shared so that a record arriving while the frame goes
     // finds the slot alive.
     std::shared_ptr<LatestMessageSlot> latestExternalMessage() const { return status_.latestExternalMessage(); }
 
     // --- What the bars show ---
-    QuickControls& quickControls() { return quick_; }
     StatusBarUpdater& statusBarUpdater() { return status_; }
-    // Replaces the model's toolbar value display (tests that watch the periodic update's order).
-    using ToolbarValueHook = std::function<void(const ToolbarPrinterRow& printer)>;
-    void setToolbarValueDisplay(ToolbarValueHook display) { toolbarValues_ = std::move(display); }
     int updates() const { return updates_; }
 
     // --- Sizing ---
@@ -241,17 +228,10 @@ public:
     void showSingleToolbar();
     void showIdleToolbars() override;
     void showTransmitToolbars() override;
-    // How many frequency button images the last arrangements replaced, and how often the
-    // frequency toolbar was repainted for it.
-    int frequencyImagesReplaced() const { return frequencyImagesReplaced_; }
-    int frequencyToolbarRepaints() const { return frequencyToolbarRepaints_; }
 
     // --- Menus and commands ---
     FrameCommands& commands() { return commands_; }
     bool triggerCommand(int id) { return commands_.trigger(id); }
-    // The top-level menu at a position of the menu bar, or null.
-    QMenu* topLevelMenu(int position) const;
-    bool isViewMenuItemChecked(int id) const;
     // The type 68 external trigger option: no "&Trigger" item, the dual-frequency title.
     void applyExternalKavrin();
 
@@ -266,15 +246,13 @@ public:
     // --- Floating readouts and the saved layout ---
     // Reopens the readouts the saved layout had open.
     void restoreFloatingReadouts();
+    // Reopens the bathymetry windows the saved layout had open and places the floating frames.
     void restoreSavedWindows();
     // The layout read at start-up: readout flags and positions, the option flags, and the
     // placements restoreSavedWindows and the layout reset apply.
     void applyLayout(const config::WindowLayout& layout);
     // The frame's part of the layout to save: readouts, bathymetry windows, option flags.
     void fillLiveLayout(config::LiveLayout& live);
-
-    // --- Configuration commands ---
-    void OnLoadConfiguration();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -286,8 +264,41 @@ protected:
 
 private:
     class Client;
-    // Sets the check mark of a command of the "&View" menu.
+
+    // --- The periodic update's steps (the timer runs them; tests through the probe) ---
+    void stopUpdates();
+    bool updatesRunning() const { return timerId_ != 0; }
+    // One timer step: when the 200 ms on the program clock have come (a missed period is not
+    // made up), the installed-array prompt and its settling, then the update. Returns whether
+    // it ran.
+    bool updateIfDue();
+    void updateOnTick();
+    // Replaces the model's toolbar value display (tests that watch the periodic update's order).
+    using ToolbarValueHook = std::function<void(const ToolbarPrinterRow& printer)>;
+    void setToolbarValueDisplay(ToolbarValueHook display) { toolbarValues_ = std::move(display); }
+
+    // --- Boxes, bars and menus the frame's own code looks up ---
+    ui::ValueBox* rangeBox(int i) const;
+    ui::ValueBox* gainBox(int i) const;
+    ui::ValueBox* tvgBox(int i) const;
+    // The box with a control id (the first toolbar that has one).
+    ui::ValueBox* boxById(int controlId) const;
+    // The second status bar; null where the model has one.
+    CColorStatusBar* statusBar2() const { return statusBar2_; }
+    // The toolbar commands and their boxes.
+    QuickControls& quickControls() { return quick_; }
+    // How many frequency button images the last arrangements replaced, and how often the
+    // frequency toolbar was repainted for it.
+    int frequencyImagesReplaced() const { return frequencyImagesReplaced_; }
+    int frequencyToolbarRepaints() const { return frequencyToolbarRepaints_; }
+    // The top-level menu at a position of the menu bar, or null.
+    QMenu* topLevelMenu(int position) const;
+    // Sets and reads the check mark of a command of the "&View" menu.
     void checkViewMenuItem(int id, bool on);
+    bool isViewMenuItemChecked(int id) const;
+    // "&Load Configuration ...": the file dialog, then every open window shows the settings
+    // in force.
+    void OnLoadConfiguration();
     // The bars: -1 on failure, else the toolbar builder's result (1: one status bar).
     int onCreate();
     // "&Reset": both sides, and the layout of the model.
@@ -383,6 +394,7 @@ private:
     std::unique_ptr<ImageCaptureWindows> captures_;
     std::unique_ptr<InstalledArrayPrompt> arrayPrompt_;
     std::unique_ptr<FloatingReadouts> readouts_;
+    std::unique_ptr<SavedBathyWindows> bathyWindows_;
     std::unique_ptr<ChildWindowPlacement> placement_;
     config::WindowLayout layout_;
 

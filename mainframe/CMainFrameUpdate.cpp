@@ -1,5 +1,5 @@
-// The main frame's periodic update, its child windows, the installed-array prompt, the
-// floating readouts with the saved window layout, and the configuration commands.
+// The main frame's periodic update, its child windows, the saved window layout (whose
+// readouts' and bathymetry windows' parts their owners keep), and the configuration commands.
 #include <QDialog>
 #include <QMenuBar>
 #include <QMetaObject>
@@ -15,39 +15,14 @@
 #include "mainframe/CMainFrame.h"
 #include "mainframe/CToolBarNew.h"
 #include "mainframe/FrameDisplayWindow.h"
+#include "mainframe/bathywindows/SavedBathyWindows.h"
 #include "mainframe/capture/ImageCaptureWindows.h"
 #include "mainframe/installedarray/InstalledArrayPrompt.h"
 #include "mainframe/placement/ChildWindowPlacement.h"
 #include "mainframe/readouts/FloatingReadouts.h"
-#include "ui/WindowPlacement.h"
+#include "ui/ChildWindow.h"
 
 namespace qv {
-
-namespace {
-
-// The bathymetry windows of the saved layout, in the order restoreSavedWindows reopens them.
-struct SavedDisplay {
-    ChildRow row;
-    config::BathyWindow window;
-};
-constexpr SavedDisplay kSavedDisplays[] = {
-    {ChildRow::BathyInterferometryDisplay, config::BathyWindow::Interferometry},
-    {ChildRow::BathyBinningDisplay, config::BathyWindow::Binning},
-    {ChildRow::SeafloorDisplay, config::BathyWindow::Seafloor},
-};
-constexpr SavedDisplay kSavedBathyWindows[] = {
-    {ChildRow::BathyInterferometryDisplay, config::BathyWindow::Interferometry},
-    {ChildRow::BathyBinningDisplay, config::BathyWindow::Binning},
-    {ChildRow::SeafloorDisplay, config::BathyWindow::Seafloor},
-    {ChildRow::BathyBasicConfiguration, config::BathyWindow::BathyParameters},
-    {ChildRow::BathyAdvancedConfiguration, config::BathyWindow::AdvBathyParameters},
-};
-
-size_t index(config::BathyWindow w) {
-    return static_cast<size_t>(w);
-}
-
-}  // namespace
 
 // --- The periodic update ---
 
@@ -171,37 +146,14 @@ void CMainFrame::restoreFloatingReadouts() {
 void CMainFrame::applyLayout(const config::WindowLayout& layout) {
     layout_ = layout;
     readouts_->applyLayout(layout);
+    bathyWindows_->applyLayout(layout);
     state_.popupKavrin = layout.popupKavrin;
     state_.externalKavrin = layout.externalKavrin;
     state_.onePPSWendrik = layout.onePPSWendrik;
 }
 
 void CMainFrame::restoreSavedWindows() {
-    ChildWindows& c = *children_;
-    for (const SavedDisplay& d : kSavedDisplays) {
-        if (!layout_.bathyVisible[index(d.window)] || c.isOpen(d.row)) continue;
-        ui::ChildWindow* window = c.open(d.row);
-        const settings::WindowPlacementRecord& saved = layout_.bathyWindows[index(d.window)];
-        ui::applyPlacement(*window, saved);
-        setBathyDisplayOpen(childRowSpec(d.row).bathyField, true);
-        if (!saved.hasRectangle()) {
-            placement_->placeBathyDisplay(childRowSpec(d.row).bathyField);
-            // Reopened before the window manager has framed this window (at start-up): its
-            // title bar will push it down and its toolbar rows are still to come, so the
-            // display is placed again once it is framed.
-            placement_->placeWhenFramed(d.row);
-        }
-    }
-    // The basic bathymetry dialog, else the advanced one: never both.
-    const auto basic = config::BathyWindow::BathyParameters;
-    const auto advanced = config::BathyWindow::AdvBathyParameters;
-    if (layout_.bathyVisible[index(basic)]) {
-        ui::ChildWindow* window = c.open(ChildRow::BathyBasicConfiguration);
-        ui::applyPlacement(*window, layout_.bathyWindows[index(basic)]);
-    } else if (layout_.bathyVisible[index(advanced)] && !c.isOpen(ChildRow::BathyAdvancedConfiguration)) {
-        ui::ChildWindow* window = c.open(ChildRow::BathyAdvancedConfiguration);
-        ui::applyPlacement(*window, layout_.bathyWindows[index(advanced)]);
-    }
+    bathyWindows_->restore();
     if (displayWindow_) {
         for (int frame = 0; frame < config::kFloatingFrameCount; ++frame)
             displayWindow_->applyFloatingFramePlacement(frame, layout_.floatingFrames[static_cast<size_t>(frame)]);
@@ -210,11 +162,7 @@ void CMainFrame::restoreSavedWindows() {
 
 void CMainFrame::fillLiveLayout(config::LiveLayout& live) {
     readouts_->fillLiveLayout(live);
-    for (const SavedDisplay& w : kSavedBathyWindows) {
-        ui::ChildWindow* window = children_->window(w.row);
-        if (window && children_->keepOpen(w.row)) live.bathyWindows[index(w.window)] = ui::placementOf(*window);
-        else live.bathyWindows[index(w.window)].reset();
-    }
+    bathyWindows_->fillLiveLayout(live);
     live.popupKavrin = state_.popupKavrin;
     live.externalKavrin = state_.externalKavrin;
     live.onePPSWendrik = state_.onePPSWendrik;

@@ -58,8 +58,8 @@ TEST_F(FrameTest, EveryAdmittedTypeGetsItsBarsPanesAndMenus) {
         ASSERT_TRUE(loaded);
         ASSERT_NE(f.statusBar(), nullptr);
         const bool survey = frameTraits(SystemType{type}).toolbars == ToolbarSet::Survey;
-        EXPECT_EQ(f.statusBar2() == nullptr, survey);
-        if (!survey) { EXPECT_EQ(f.statusBar2()->paneCount(), 1); }
+        EXPECT_EQ(MainFrameProbe::statusBar2(f) == nullptr, survey);
+        if (!survey) { EXPECT_EQ(MainFrameProbe::statusBar2(f)->paneCount(), 1); }
         const auto panes = statusIndicators(frameTraits(SystemType{type}).statusPanes, hasBathymetry(SystemType{type}));
         ASSERT_EQ(f.statusBar()->paneCount(), static_cast<int>(panes.size()));
         for (int i = 0; i < f.statusBar()->paneCount(); ++i) EXPECT_EQ(f.statusBar()->paneId(i), panes[i].id);
@@ -80,7 +80,7 @@ TEST_F(FrameTest, EveryAdmittedTypeGetsItsBarsPanesAndMenus) {
                 else EXPECT_EQ(items[i]->data().toInt(), spec[m].items[i].id);
             }
         }
-        EXPECT_EQ(f.topLevelMenu(1)->actions()[2]->data().toInt(), cmd::kControls);
+        EXPECT_EQ(MainFrameProbe::topLevelMenu(f, 1)->actions()[2]->data().toInt(), cmd::kControls);
     }
 }
 
@@ -159,7 +159,7 @@ TEST_F(FrameTest, ToolbarsBoxesAndFlagsOfEveryBuilderRow) {
         int made = 0;
         for (int slot = 0; slot < 5; ++slot) made += f.toolBar(slot) != nullptr;
         EXPECT_EQ(made, static_cast<int>(c.toolbars.size()));
-        EXPECT_EQ(f.statusBar2() != nullptr ? 2 : 1, c.statusBars);
+        EXPECT_EQ(MainFrameProbe::statusBar2(f) != nullptr ? 2 : 1, c.statusBars);
         for (const ToolbarCase& t : c.toolbars) {
             SCOPED_TRACE(t.resource);
             CToolBarNew* bar = f.toolBar(t.slot);
@@ -179,7 +179,9 @@ TEST_F(FrameTest, ToolbarsBoxesAndFlagsOfEveryBuilderRow) {
                 const char member = entry[entry.find('=') + 1];
                 const int index = std::stoi(entry.substr(entry.find('=') + 2));
                 const bool hiddenBox = entry.back() == '*';
-                ui::ValueBox* box = member == 'R' ? f.rangeBox(index) : member == 'G' ? f.gainBox(index) : f.tvgBox(index);
+                ui::ValueBox* box = member == 'R'   ? MainFrameProbe::rangeBox(f, index)
+                                    : member == 'G' ? MainFrameProbe::gainBox(f, index)
+                                                    : MainFrameProbe::tvgBox(f, index);
                 ASSERT_NE(box, nullptr) << entry;
                 EXPECT_EQ(box->objectName().toInt(), id) << entry;
                 EXPECT_TRUE(bar->isAncestorOf(box)) << entry;
@@ -344,7 +346,7 @@ TEST_F(FrameTest, ToolbarBandsBehindTheButtons) {
 
 TEST_F(FrameTest, HydrophoneSelectionItemIsAddedOnceAndRemoved) {
     CMainFrame& f = make(64);
-    QMenu* third = f.topLevelMenu(2);
+    QMenu* third = MainFrameProbe::topLevelMenu(f, 2);
     ASSERT_NE(third, nullptr);
     auto count = [&] {
         int n = 0;
@@ -403,34 +405,37 @@ TEST_F(FrameTest, ThePeriodicUpdateRunsOnTheFramesOwnTimer) {
     EXPECT_EQ(f.updates(), 0) << "the display tick leaves the frame alone";
 
     // The step: once per period, a missed period not made up.
-    EXPECT_FALSE(f.updateIfDue());  // arms the period
+    EXPECT_FALSE(MainFrameProbe::updateIfDue(f));  // arms the period
     clock.advance(CMainFrame::kUpdateMs - 1);
-    EXPECT_FALSE(f.updateIfDue());
+    EXPECT_FALSE(MainFrameProbe::updateIfDue(f));
     clock.advance(1);
-    EXPECT_TRUE(f.updateIfDue());
-    EXPECT_FALSE(f.updateIfDue());
+    EXPECT_TRUE(MainFrameProbe::updateIfDue(f));
+    EXPECT_FALSE(MainFrameProbe::updateIfDue(f));
     clock.advance(3 * CMainFrame::kUpdateMs);
-    EXPECT_TRUE(f.updateIfDue());
-    EXPECT_FALSE(f.updateIfDue());
+    EXPECT_TRUE(MainFrameProbe::updateIfDue(f));
+    EXPECT_FALSE(MainFrameProbe::updateIfDue(f));
     EXPECT_EQ(f.updates(), 2);
 
     // The timer runs the step.
     f.startUpdates();
-    EXPECT_TRUE(f.updatesRunning());
+    EXPECT_TRUE(MainFrameProbe::updatesRunning(f));
     clock.advance(CMainFrame::kUpdateMs);
     EXPECT_TRUE(test::waitUntil([&] {
         QApplication::processEvents();
         return f.updates() == 3;
     }));
     f.closeFrame();
-    EXPECT_FALSE(f.updatesRunning());
+    EXPECT_FALSE(MainFrameProbe::updatesRunning(f));
 }
 
 // Types 4 and 62 by the transmit states of the low (slot 1) and high (slot 2) frequencies.
 TEST_F(FrameTest, ToolbarsFollowTheTransmitState) {
     CMainFrame& f = make(4);
     auto shown = [&](int slot) { return f.toolBar(slot) && !f.toolBar(slot)->isHidden(); };
-    auto boxShown = [&](int id) { return f.boxById(id) && !f.boxById(id)->isHidden(); };
+    auto boxShown = [&](int id) {
+        const ui::ValueBox* box = MainFrameProbe::boxById(f, id);
+        return box && !box->isHidden();
+    };
 
     setSlot(1, 1, 1);
     setSlot(2, 1, 0);
@@ -455,8 +460,8 @@ TEST_F(FrameTest, ToolbarsFollowTheTransmitState) {
     setSlot(2, 1, 0);
     f.arrangeToolbarsByPingState();
     EXPECT_TRUE(boxShown(1211));
-    EXPECT_FALSE(f.boxById(1211)->isEnabled());
-    EXPECT_TRUE(f.boxById(1213)->isEnabled());
+    EXPECT_FALSE(MainFrameProbe::boxById(f, 1211)->isEnabled());
+    EXPECT_TRUE(MainFrameProbe::boxById(f, 1213)->isEnabled());
 
     // A new requested side-scan layout is applied by the arrangement.
     sonar->transmitState().setPingFlags(2);
@@ -471,30 +476,30 @@ TEST_F(FrameTest, ToolbarsFollowTheTransmitState) {
     survey.arrangeToolbarsByPingState();
     for (int slot = 0; slot < 4; ++slot) EXPECT_TRUE(survey.toolBar(slot)->isHidden()) << slot;
     EXPECT_FALSE(survey.toolBar(4)->isHidden());
-    EXPECT_FALSE(survey.boxById(1077)->isHidden());
+    EXPECT_FALSE(MainFrameProbe::boxById(survey, 1077)->isHidden());
     app.noSaveMode = 0;
 }
 
 TEST_F(FrameTest, FrequencyToolbarImagesChangeOnlyWithTheTransmitStates) {
     CMainFrame& f = make(75);
     f.arrangeFrequencyToolbar();
-    EXPECT_EQ(f.frequencyImagesReplaced(), 4);
-    EXPECT_EQ(f.frequencyToolbarRepaints(), 1);
+    EXPECT_EQ(MainFrameProbe::frequencyImagesReplaced(f), 4);
+    EXPECT_EQ(MainFrameProbe::frequencyToolbarRepaints(f), 1);
     EXPECT_TRUE(f.toolBar(0)->shownOnce);
-    for (int i : {3, 4, 7, 8}) EXPECT_FALSE(f.rangeBox(i)->isHidden()) << i;
+    for (int i : {3, 4, 7, 8}) EXPECT_FALSE(MainFrameProbe::rangeBox(f, i)->isHidden()) << i;
     f.arrangeFrequencyToolbar();
-    EXPECT_EQ(f.frequencyImagesReplaced(), 4);
-    EXPECT_EQ(f.frequencyToolbarRepaints(), 1);
+    EXPECT_EQ(MainFrameProbe::frequencyImagesReplaced(f), 4);
+    EXPECT_EQ(MainFrameProbe::frequencyToolbarRepaints(f), 1);
     setSlot(2, 1, 1);
     f.arrangeFrequencyToolbar();
-    EXPECT_EQ(f.frequencyImagesReplaced(), 5);
-    EXPECT_EQ(f.frequencyToolbarRepaints(), 2);
+    EXPECT_EQ(MainFrameProbe::frequencyImagesReplaced(f), 5);
+    EXPECT_EQ(MainFrameProbe::frequencyToolbarRepaints(f), 2);
     EXPECT_EQ(f.state().shownPingState[2], 1);
 
     // Three frequencies: slots 1 to 3 only.
     CMainFrame& three = make(66);
     three.arrangeFrequencyToolbar();
-    EXPECT_EQ(three.frequencyImagesReplaced(), 3);
+    EXPECT_EQ(MainFrameProbe::frequencyImagesReplaced(three), 3);
     EXPECT_EQ(three.state().shownPingState[0], -1);
 }
 
@@ -570,7 +575,7 @@ TEST_F(FrameTest, TransmitSwapHappensOnceEachWay) {
     EXPECT_FALSE(f.toolBar(1)->isHidden());
     f.showTransmitToolbars();
     EXPECT_FALSE(f.toolBar(0)->isHidden());
-    EXPECT_FALSE(f.rangeBox(1)->isHidden());
+    EXPECT_FALSE(MainFrameProbe::rangeBox(f, 1)->isHidden());
     EXPECT_TRUE(f.toolBar(1)->isHidden());
     f.toolBar(0)->hide();
     f.showTransmitToolbars();
@@ -587,23 +592,23 @@ TEST_F(FrameTest, TransmitSwapHappensOnceEachWay) {
 // printer would: the frequency toolbar with its boxes, the transmitting set while pinging.
 TEST_F(FrameTest, TheUpdateArrangesTheToolbarsByTransmitState) {
     CMainFrame& gantor = make(75);
-    gantor.updateOnTick();
-    for (int i : {3, 4, 7, 8}) EXPECT_FALSE(gantor.rangeBox(i)->isHidden()) << i;
-    EXPECT_EQ(gantor.frequencyImagesReplaced(), 4);
+    MainFrameProbe::updateOnTick(gantor);
+    for (int i : {3, 4, 7, 8}) EXPECT_FALSE(MainFrameProbe::rangeBox(gantor, i)->isHidden()) << i;
+    EXPECT_EQ(MainFrameProbe::frequencyImagesReplaced(gantor), 4);
 
     CMainFrame& dashel = make(12);
-    dashel.updateOnTick();
+    MainFrameProbe::updateOnTick(dashel);
     EXPECT_FALSE(dashel.toolBar(1)->isHidden());
     EXPECT_TRUE(dashel.toolBar(0)->isHidden());
     setSlot(1, 1, 1);
-    dashel.updateOnTick();
+    MainFrameProbe::updateOnTick(dashel);
     EXPECT_FALSE(dashel.toolBar(0)->isHidden());
     EXPECT_TRUE(dashel.toolBar(1)->isHidden());
 
     CMainFrame& calvex = make(4);
     setSlot(2, 1, 1);
     setSlot(1, 1, 0);
-    calvex.updateOnTick();
+    MainFrameProbe::updateOnTick(calvex);
     EXPECT_FALSE(calvex.toolBar(2)->isHidden());
     EXPECT_TRUE(calvex.toolBar(1)->isHidden());
 }
@@ -612,7 +617,7 @@ TEST_F(FrameTest, TheUpdateArrangesTheToolbarsByTransmitState) {
 TEST_F(FrameTest, ExternalKavrinDropsTheTriggerItemAndRetitles) {
     CMainFrame& f = make(68);
     auto carriesTrigger = [&] {
-        for (QAction* a : f.topLevelMenu(2)->actions())
+        for (QAction* a : MainFrameProbe::topLevelMenu(f, 2)->actions())
             if (a->data().toInt() == cmd::kTrigger) return true;
         return false;
     };

@@ -129,7 +129,7 @@ TEST_F(FrameTest, OnlyTheFirstOpenWindowOfAGroupIsHandled) {
     tick();
     EXPECT_EQ(least(f, ChildRow::ConfigDisplaySB)->refreshes(), 1);
     EXPECT_EQ(least(f, ChildRow::ConfigDisplaySS)->refreshes(), 0);
-    f.OnLoadConfiguration();
+    f.triggerCommand(cmd::kLoadConfiguration);
     EXPECT_EQ(least(f, ChildRow::ConfigDisplaySB)->loads(), 1);
     EXPECT_EQ(least(f, ChildRow::ConfigDisplaySS)->loads(), 0);
     // The three recording dialogs share one keep-open flag.
@@ -166,7 +166,7 @@ TEST_F(FrameTest, TheAdvancedControlsChainHandlesItsFirstOpenWindow) {
     // A printer plugged in replaces the default; it runs the chain itself.
     const int lumiro = least(f, ChildRow::AdvancedLumiroControls)->refreshes();
     int printed = 0;
-    f.setToolbarValueDisplay([&](const ToolbarPrinterRow& printer) {
+    MainFrameProbe::setToolbarValueDisplay(f, [&](const ToolbarPrinterRow& printer) {
         ++printed;
         EXPECT_EQ(&printer, &frameTraits(SystemType{4}).printer);
     });
@@ -204,11 +204,11 @@ TEST_F(FrameTest, AReadoutEndedWithDoneLosesItsCheckMarksAndPosition) {
         ui::ChildWindow* window = c.window(ChildRow::FloatingAltitude);
         ASSERT_NE(window, nullptr);
         EXPECT_EQ(window->pos(), QPoint(300, 200));
-        EXPECT_TRUE(f.isViewMenuItemChecked(command));
+        EXPECT_TRUE(MainFrameProbe::isViewMenuItemChecked(f, command));
         pressDone(window);
         tick();
         EXPECT_FALSE(c.isOpen(ChildRow::FloatingAltitude));
-        EXPECT_FALSE(f.isViewMenuItemChecked(command));
+        EXPECT_FALSE(MainFrameProbe::isViewMenuItemChecked(f, command));
         EXPECT_EQ(c.position(ChildRow::FloatingAltitude), (ReadoutPosition{0, 43}));
         // Reopened, it goes to its default place, clear of the main window's menus, toolbars
         // and status lines (not over the menu bar at (0, 43)).
@@ -222,7 +222,7 @@ TEST_F(FrameTest, AReadoutEndedWithDoneLosesItsCheckMarksAndPosition) {
         c.position(ChildRow::FloatingAltitude) = {300, 200};
         ASSERT_TRUE(f.triggerCommand(command));
         EXPECT_FALSE(c.isOpen(ChildRow::FloatingAltitude));
-        EXPECT_FALSE(f.isViewMenuItemChecked(command));
+        EXPECT_FALSE(MainFrameProbe::isViewMenuItemChecked(f, command));
         EXPECT_EQ(c.position(ChildRow::FloatingAltitude), (ReadoutPosition{300, 200}));
     }
 }
@@ -359,7 +359,7 @@ TEST_F(FrameTest, SavedLayoutRoundTrip) {
     ui::ChildWindow* readout = next.children().window(ChildRow::FloatingAltitude);
     ASSERT_NE(readout, nullptr);
     EXPECT_EQ(readout->pos(), QPoint(300, 200));
-    EXPECT_TRUE(next.isViewMenuItemChecked(cmd::kAltitudeReadout));
+    EXPECT_TRUE(MainFrameProbe::isViewMenuItemChecked(next, cmd::kAltitudeReadout));
     EXPECT_TRUE(next.children().isOpen(ChildRow::BathyBasicConfiguration));
     EXPECT_FALSE(next.children().isOpen(ChildRow::BathyAdvancedConfiguration));
     EXPECT_FALSE(next.children().isOpen(ChildRow::BathyUncertaintyDisplay));
@@ -380,6 +380,53 @@ TEST_F(FrameTest, SavedLayoutRoundTrip) {
     linkUp = true;
     MainFrameProbe::installedArray(kavrin).prompt();
     EXPECT_TRUE(kavrin.children().isOpen(ChildRow::SonarConfigSelection));
+}
+
+// The bathymetry windows open at exit reopen where they stood at the next start, a closed one
+// stays closed, and the layout saved again after the restore is the same file.
+TEST_F(FrameTest, SavedBathyWindowsReopenWhereTheyStood) {
+    struct Placed {
+        ChildRow row;
+        QRect rect;
+    };
+    const Placed placed[] = {
+        {ChildRow::BathyInterferometryDisplay, QRect(40, 300, 320, 240)},
+        {ChildRow::BathyBinningDisplay, QRect(380, 310, 330, 250)},
+        {ChildRow::SeafloorDisplay, QRect(720, 320, 300, 260)},
+        {ChildRow::BathyBasicConfiguration, QRect(100, 120, 400, 300)},
+    };
+    CMainFrame& f = make(27);
+    // Opened and closed again: not reopened.
+    f.children().toggle(ChildRow::BathyAdvancedConfiguration);
+    f.children().toggle(ChildRow::BathyAdvancedConfiguration);
+    for (const Placed& p : placed) {
+        f.children().toggle(p.row);
+        ui::ChildWindow* window = f.children().window(p.row);
+        ASSERT_NE(window, nullptr);
+        window->setGeometry(p.rect);
+    }
+    config::LiveLayout live;
+    f.fillLiveLayout(live);
+    settings::Profile profile;
+    const std::string first = tmp.file("First.Okg");
+    profile.setApplicationProfile(first);
+    config::writeWindowLayout(profile, live);
+
+    CMainFrame& next = make(27);
+    next.applyLayout(config::readWindowLayout(profile, {}));
+    next.restoreSavedWindows();
+    for (const Placed& p : placed) {
+        const ui::ChildWindow* window = next.children().window(p.row);
+        ASSERT_NE(window, nullptr) << static_cast<int>(p.row);
+        EXPECT_EQ(window->geometry(), p.rect) << static_cast<int>(p.row);
+    }
+    EXPECT_FALSE(next.children().isOpen(ChildRow::BathyAdvancedConfiguration));
+    config::LiveLayout again;
+    next.fillLiveLayout(again);
+    settings::Profile second;
+    second.setApplicationProfile(tmp.file("Second.Okg"));
+    config::writeWindowLayout(second, again);
+    EXPECT_EQ(test::TempDir::read(tmp.file("Second.Okg")), test::TempDir::read(first));
 }
 
 // Load Configuration reloads every open window from the settings, whether or not a file was
@@ -413,7 +460,7 @@ TEST_F(FrameTest, LoadConfigurationReloadsOpenWindowsAndRemovesDoneOnes) {
 
     // A readout open with its flag set reprints its value.
     c.open(ChildRow::FloatingAltitude);
-    f.OnLoadConfiguration();
+    f.triggerCommand(cmd::kLoadConfiguration);
     EXPECT_EQ(least(f, ChildRow::FloatingAltitude)->textUpdates(), 1);
     f.triggerCommand(cmd::kSaveConfiguration);
     EXPECT_EQ(saves, 1);

@@ -29,7 +29,7 @@ protected:
     }
     float range(int slot) const { return sonar->getSubsystemConfig(slot).PingRate; }
     std::string text(int boxId) const {
-        ui::ValueBox* b = frame->boxById(boxId);
+        ui::ValueBox* b = MainFrameProbe::boxById(*frame, boxId);
         return b ? b->text().toStdString() : "<no box " + std::to_string(boxId) + ">";
     }
     // Types into a box and leaves it, as the operator does.
@@ -39,7 +39,7 @@ protected:
         box->setModified(true);
         box->commit();
     }
-    void type(int boxId, const char* typed) { type(frame->boxById(boxId), typed); }
+    void type(int boxId, const char* typed) { type(MainFrameProbe::boxById(*frame, boxId), typed); }
     void feetSurvey() {
         SurveyRecord r;
         r.name = "Line";
@@ -209,7 +209,7 @@ TEST_F(FrameCommandsTest, AtMostTwoOfTheThreeFrequenciesTransmit) {
     EXPECT_FALSE(frame->commands().isEnabled(cmd::kSubBottomOnOff)) << "no valid pulse";
     // The greyed button says why.
     auto subBottomTips = [&] {
-        frame->updateOnTick();
+        MainFrameProbe::updateOnTick(*frame);
         std::vector<std::string> tips;
         for (QAction* a : frame->commands().actions(cmd::kSubBottomOnOff)) tips.push_back(a->toolTip().toStdString());
         return tips;
@@ -247,18 +247,18 @@ TEST_F(FrameCommandsTest, GainAndTvgStepsAndBoxes) {
     EXPECT_EQ(store.getChannel(2).TVG2, -600);
 
     setChannel(2, 0, 10.0f, 0);
-    type(frame->gainBox(0), "800");
+    type(MainFrameProbe::gainBox(*frame, 0), "800");
     EXPECT_EQ(store.getChannel(2).Gain, 689);
     EXPECT_EQ(store.getChannel(2).Gain2, 689);
-    EXPECT_EQ(frame->gainBox(0)->text().toStdString(), " 699");
-    type(frame->gainBox(0), "-800");
+    EXPECT_EQ(MainFrameProbe::gainBox(*frame, 0)->text().toStdString(), " 699");
+    type(MainFrameProbe::gainBox(*frame, 0), "-800");
     EXPECT_EQ(store.getChannel(2).Gain, -709);
-    EXPECT_EQ(frame->gainBox(0)->text().toStdString(), "-699");
-    EXPECT_EQ(frame->gainBox(6)->text().toStdString(), "-699") << "kind 2 prints the third box";
+    EXPECT_EQ(MainFrameProbe::gainBox(*frame, 0)->text().toStdString(), "-699");
+    EXPECT_EQ(MainFrameProbe::gainBox(*frame, 6)->text().toStdString(), "-699") << "kind 2 prints the third box";
 
     ASSERT_TRUE(frame->triggerCommand(cmd::kIncreaseTvgB));
     EXPECT_EQ(store.getChannel(3).TVG, 1);
-    EXPECT_EQ(frame->tvgBox(2)->text().toStdString(), "  1");
+    EXPECT_EQ(MainFrameProbe::tvgBox(*frame, 2)->text().toStdString(), "  1");
 
     const int32_t requests = store.getChannel(2).normalizeRequest;
     ASSERT_TRUE(frame->triggerCommand(cmd::kNormalizeGainA));
@@ -293,7 +293,8 @@ TEST_F(FrameCommandsTest, GainSetsActOnTheChannelOfTheirLayout) {
         if (c.command != 0) {
             ASSERT_TRUE(frame->triggerCommand(c.command));
         } else {
-            ui::ValueBox* b = c.member == BoxMember::Gain ? frame->gainBox(c.box) : frame->tvgBox(c.box);
+            ui::ValueBox* b = c.member == BoxMember::Gain ? MainFrameProbe::gainBox(*frame, c.box)
+                                                          : MainFrameProbe::tvgBox(*frame, c.box);
             type(b, "7");
         }
         for (int ch = 0; ch < 4; ++ch) {
@@ -306,7 +307,7 @@ TEST_F(FrameCommandsTest, GainSetsActOnTheChannelOfTheirLayout) {
 
 TEST_F(FrameCommandsTest, ManualDepthSpeedMarkAndSpeedCorrection) {
     make(18);
-    ui::ValueBox* depth = frame->tvgBox(10);
+    ui::ValueBox* depth = MainFrameProbe::tvgBox(*frame, 10);
     ASSERT_NE(depth, nullptr);
     type(depth, "25000");
     EXPECT_FLOAT_EQ(general.ManualDepth.load(), 6096.0f);
@@ -323,7 +324,7 @@ TEST_F(FrameCommandsTest, ManualDepthSpeedMarkAndSpeedCorrection) {
     general.ManualSpeed = 49.5f;
     ASSERT_TRUE(frame->triggerCommand(cmd::kIncreaseManualSpeed));
     EXPECT_FLOAT_EQ(general.ManualSpeed.load(), 50.0f);
-    EXPECT_EQ(frame->tvgBox(8)->text().toStdString(), " 50.0");
+    EXPECT_EQ(MainFrameProbe::tvgBox(*frame, 8)->text().toStdString(), " 50.0");
     general.ManualSpeed = 0.4f;
     ASSERT_TRUE(frame->triggerCommand(cmd::kDecreaseManualSpeed));
     EXPECT_FLOAT_EQ(general.ManualSpeed.load(), 0.0f);
@@ -358,7 +359,7 @@ TEST_F(FrameCommandsTest, PrintersShowRangesChangedElsewhere) {
     for (int id : {1072, 1215}) EXPECT_EQ(text(id), "150") << id;
     for (int id : {1124, 1216}) EXPECT_EQ(text(id), "75") << id;
 
-    frame->boxById(1072)->setText("12");
+    MainFrameProbe::boxById(*frame, 1072)->setText("12");
     tick();
     EXPECT_EQ(text(1072), "12") << "same value: the typing stays";
     setRange(1, 200);
@@ -372,7 +373,7 @@ TEST_F(FrameCommandsTest, PrintersConvertUnitsPerType) {
     setChannel(2, 0, 0, 10);
     tick();
     EXPECT_EQ(text(1072), "109") << "yards";
-    EXPECT_EQ(frame->tvgBox(0)->text().toStdString(), " 10");
+    EXPECT_EQ(MainFrameProbe::tvgBox(*frame, 0)->text().toStdString(), " 10");
 
     make(62);
     feetSurvey();
@@ -398,18 +399,18 @@ TEST_F(FrameCommandsTest, AutomaticGainAndTvgGreyTheirBoxes) {
     }
     tick();
     for (int i : {0, 1, 6}) {
-        if (!frame->gainBox(i)) continue;
-        EXPECT_FALSE(frame->gainBox(i)->isEnabled()) << i;
-        EXPECT_EQ(frame->gainBox(i)->text().toStdString(), "  6") << i;
+        if (!MainFrameProbe::gainBox(*frame, i)) continue;
+        EXPECT_FALSE(MainFrameProbe::gainBox(*frame, i)->isEnabled()) << i;
+        EXPECT_EQ(MainFrameProbe::gainBox(*frame, i)->text().toStdString(), "  6") << i;
     }
-    EXPECT_TRUE(frame->tvgBox(0)->isEnabled());
+    EXPECT_TRUE(MainFrameProbe::tvgBox(*frame, 0)->isEnabled());
     {
         store.changeChannel(2, [&](DisplayChannelSettings& c) {
             c.AutoNormalizeOn = 0;
         });
     }
     tick();
-    EXPECT_TRUE(frame->gainBox(0)->isEnabled());
+    EXPECT_TRUE(MainFrameProbe::gainBox(*frame, 0)->isEnabled());
 }
 
 // Printer 18 shows manual speed and depth and enables their boxes by the settings that use them.
@@ -420,10 +421,10 @@ TEST_F(FrameCommandsTest, Printer18ShowsManualValues) {
     general.DepthSource = 1;
     general.SpeedOverride = 1;
     tick();
-    EXPECT_EQ(frame->tvgBox(8)->text().toStdString(), " 4.50");
-    EXPECT_EQ(frame->tvgBox(10)->text().toStdString(), "  100");
-    EXPECT_FALSE(frame->tvgBox(10)->isEnabled());
-    EXPECT_TRUE(frame->tvgBox(8)->isEnabled());
+    EXPECT_EQ(MainFrameProbe::tvgBox(*frame, 8)->text().toStdString(), " 4.50");
+    EXPECT_EQ(MainFrameProbe::tvgBox(*frame, 10)->text().toStdString(), "  100");
+    EXPECT_FALSE(MainFrameProbe::tvgBox(*frame, 10)->isEnabled());
+    EXPECT_TRUE(MainFrameProbe::tvgBox(*frame, 8)->isEnabled());
 }
 
 // Types 54-56 without bathymetry lose the bathymetry menu once.
@@ -431,11 +432,11 @@ TEST_F(FrameCommandsTest, Printer54TrimsTheMenusOnce) {
     CMainFrame& f = make(54);
     app.bathyFrequency = 0;
     const int menus = static_cast<int>(f.menuBar()->actions().size());
-    const int items = static_cast<int>(f.topLevelMenu(1)->actions().size());
+    const int items = static_cast<int>(MainFrameProbe::topLevelMenu(f, 1)->actions().size());
     tick();
     tick();
     EXPECT_EQ(static_cast<int>(f.menuBar()->actions().size()), menus - 1);
-    EXPECT_EQ(static_cast<int>(f.topLevelMenu(1)->actions().size()), items - 1);
+    EXPECT_EQ(static_cast<int>(MainFrameProbe::topLevelMenu(f, 1)->actions().size()), items - 1);
     EXPECT_TRUE(f.state().menusTrimmed);
 }
 
@@ -450,7 +451,7 @@ TEST_F(FrameCommandsTest, HydrophoneSelectionFollowsTheArraysAndTheLink) {
     sonar->controller().process(test::makeReply(ArrayChoicesMessage, 0, 0, choices).get(), MessageSourceSonarCommand, 0);
     ASSERT_EQ(sonar->getArrayChoiceCount(), 2);
     auto offered = [&] {
-        for (QAction* a : f.topLevelMenu(2)->actions())
+        for (QAction* a : MainFrameProbe::topLevelMenu(f, 2)->actions())
             if (a->data().toInt() == cmd::kHydrophoneSelection) return true;
         return false;
     };
@@ -468,7 +469,7 @@ TEST_F(FrameCommandsTest, TheUpdateLeavesABoxBeingTypedInAlone) {
     setSlot(1, 1, 1);  // the low frequency alone transmits: its range box 1215 is shown
     f.show();
     tick();
-    ui::ValueBox* box = f.boxById(1215);
+    ui::ValueBox* box = MainFrameProbe::boxById(f, 1215);
     ASSERT_NE(box, nullptr);
     ASSERT_FALSE(box->isHidden());
     f.activateWindow();

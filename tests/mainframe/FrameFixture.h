@@ -147,7 +147,7 @@ protected:
         });
     }
     void tick() {
-        frame->updateOnTick();
+        MainFrameProbe::updateOnTick(*frame);
         QApplication::processEvents();
     }
 

@@ -94,14 +94,15 @@ TEST_F(StatusBarTest, WithoutADocumentNothingChangesAndTheCounterStays) {
 
 TEST_F(StatusBarTest, LineAOnTheSecondBarAndLineBOnTheMainBar) {
     makeStatus(4);
-    ASSERT_NE(frame->statusBar2(), nullptr);
+    ASSERT_NE(MainFrameProbe::statusBar2(*frame), nullptr);
     ticks(1);
-    EXPECT_TRUE(frame->statusBar2()->paneText(0).startsWith(" SSL: 0  SSH: 0   ")) << frame->statusBar2()->paneText(0).toStdString();
+    const QString lineA = MainFrameProbe::statusBar2(*frame)->paneText(0);
+    EXPECT_TRUE(lineA.startsWith(" SSL: 0  SSH: 0   ")) << lineA.toStdString();
     EXPECT_TRUE(pane(0).contains("Free Space: 500 MB")) << pane(0).toStdString();
 
     // The survey edition has one bar: line A goes there.
     makeStatus(62);
-    EXPECT_EQ(frame->statusBar2(), nullptr);
+    EXPECT_EQ(MainFrameProbe::statusBar2(*frame), nullptr);
     ticks(1);
     EXPECT_TRUE(pane(0).startsWith(" SSL: 0  SSH: 0  ")) << pane(0).toStdString();
 }
@@ -302,7 +303,7 @@ TEST_F(StatusBarTest, AltitudeAlarmOpensItsReadoutOnceAndSounds) {
     ticks(10);
     ASSERT_TRUE(frame->children().isOpen(ChildRow::FloatingAltitude));
     ui::ChildWindow* readout = frame->children().window(ChildRow::FloatingAltitude);
-    EXPECT_TRUE(frame->isViewMenuItemChecked(cmd::kAltitudeReadout));
+    EXPECT_TRUE(MainFrameProbe::isViewMenuItemChecked(*frame, cmd::kAltitudeReadout));
     EXPECT_TRUE(soundsAfterPing());
     EXPECT_EQ(monitor.getAlarmFlags() & AlarmAltitude, 0u) << "the altitude bit stays the frame's own";
     ticks(10);

@@ -11,6 +11,7 @@
 
 #include "platform/PresenceRegistry.h"
 #include "standins/sonar/SonarStandin.h"
+#include "tests/support/StandinLinks.h"
 #include "tests/support/TopsidePorts.h"
 #include "tests/support/ChildProgram.h"
 #include "tests/support/TempDir.h"
@@ -88,10 +89,7 @@ TEST(GlimmarkProgram, QuorvaneStartsItAndItsLinkConnects) {
     const uint16_t targetPort = test::freeLoopbackPort();
     TempDir folder;
     folder.write("systemType.ncf", "4");
-    folder.write("QuorvaneLastCalvex.Okg", "[MessageSonarCommand]\nHostName=127.0.0.1\nPort=" +
-                                               std::to_string(sonar.commandPort()) +
-                                               "\n[MessageSonarData]\nHostName=127.0.0.1\nPort=" +
-                                               std::to_string(sonar.dataPort()) + "\n[General]\nTargetLogging=1\n" +
+    folder.write("QuorvaneLastCalvex.Okg", test::sonarLinkSections(sonar) + "[General]\nTargetLogging=1\n" +
                                                test::topsidePortsAnyFree({.targetData = targetPort}));
     folder.write("target.ini", "[MAIN]\nPort=" + std::to_string(targetPort) + "\ncandidatePath=" + folder.file("cand") +
                                    "\n[COVERAGE]\nPort=0\nHost=127.0.0.1\n");

@@ -34,6 +34,7 @@
 #include "standins/sonar/scene/ScenePinger.h"
 #include "standins/sonar/scene/SeafloorScene.h"
 #include "tests/apps/quorvane/InFolderTest.h"
+#include "tests/support/MainFrameProbe.h"
 #include "tests/support/RefusingClockSetter.h"
 #include "tests/support/StandinLinks.h"
 #include "tests/support/TopsidePorts.h"
@@ -170,7 +171,7 @@ TEST_F(AlertsReadoutsProgramTest, DepthReadoutStatusLineAndAlarmKnowTheDepthByOn
     });
     pinger.setPinging(SubsystemSideScan0, true, 100);
     int64_t now = 0;
-    auto lineA = [&] { return frame.statusBar2()->paneText(0).toStdString(); };
+    auto lineA = [&] { return MainFrameProbe::statusBar2(frame)->paneText(0).toStdString(); };
     auto depthReadout = [&] {
         return dynamic_cast<FloatingReadoutWindow*>(frame.children().window(ChildRow::FloatingDepth));
     };

@@ -20,6 +20,7 @@
 #include "mainframe/CMainFrame.h"
 #include "mainframe/CommandIds.h"
 #include "tests/apps/quorvane/BathyProgram.h"
+#include "tests/support/MainFrameProbe.h"
 
 namespace qv {
 namespace {
@@ -137,7 +138,7 @@ TEST(BathyDisplaysProgram, TheStatusLineShowsThePingsPowerBesideItsPaneAndNoMade
         return rig.linked();
     }));
     rig.pingBathymetry(true);
-    auto lineA = [&] { return frame.statusBar2()->paneText(0).toStdString(); };
+    auto lineA = [&] { return MainFrameProbe::statusBar2(frame)->paneText(0).toStdString(); };
     auto lineB = [&] { return frame.statusBar()->paneText(0).toStdString(); };
     ASSERT_TRUE(test::waitUntil(
         [&] {

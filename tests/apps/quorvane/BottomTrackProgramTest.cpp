@@ -54,10 +54,7 @@ protected:
 
 TEST_F(BottomTrackProgramTest, TheDemosBottomTrackAndHeaveTabsReachTheChannelsAndTheDocument) {
     tmp.write("systemType.ncf", "75");
-    tmp.write("QuorvaneLastGantor.Okg", "[MessageSonarCommand]\nHostName=127.0.0.1\nPort=" +
-                                            std::to_string(sonar.commandPort()) +
-                                            "\n[MessageSonarData]\nHostName=127.0.0.1\nPort=" +
-                                            std::to_string(sonar.dataPort()) + "\n" + test::topsidePortsAnyFree());
+    tmp.write("QuorvaneLastGantor.Okg", test::sonarLinkSections(sonar) + test::topsidePortsAnyFree());
     Program program;
     program.setShutdownWait([](int64_t) {});
     ASSERT_EQ(program.start({}).result, startup::StartupResult::Run);

@@ -19,6 +19,7 @@
 #include "standins/sonar/scene/ScenePinger.h"
 #include "standins/sonar/scene/SeafloorScene.h"
 #include "tests/apps/quorvane/InFolderTest.h"
+#include "tests/support/StandinLinks.h"
 #include "tests/support/TopsidePorts.h"
 #include "tests/support/Wait.h"
 
@@ -36,11 +37,7 @@ TEST_F(CaptureWiringTest, TheLowFrequencyIsCapturedAsAJpegStrip) {
     const std::string images = (tmp.path() / "images").string();
     std::filesystem::create_directories(images);
     tmp.write("systemType.ncf", "4");
-    tmp.write("QuorvaneLastCalvex.Okg", "[MessageSonarCommand]\nHostName=127.0.0.1\nPort=" +
-                                            std::to_string(sonar.commandPort()) +
-                                            "\n[MessageSonarData]\nHostName=127.0.0.1\nPort=" +
-                                            std::to_string(sonar.dataPort()) + "\n" +
-                                            test::topsidePortsAnyFree() +
+    tmp.write("QuorvaneLastCalvex.Okg", test::sonarLinkSections(sonar) + test::topsidePortsAnyFree() +
                                             "[ImageCapture2]\nFileName=seafloor\nFileDirecotry=" + images + "\n");
     Program program;
     program.setShutdownWait([](int64_t) {});

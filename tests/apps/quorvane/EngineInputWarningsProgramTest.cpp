@@ -15,6 +15,7 @@
 #include "mainframe/CMainFrame.h"
 #include "mainframe/WarningWindows.h"
 #include "tests/apps/quorvane/BathyProgram.h"
+#include "tests/support/MainFrameProbe.h"
 
 namespace qv {
 namespace {
@@ -33,7 +34,7 @@ TEST(EngineInputWarningsProgram, StaleCountsOpenTheirWarningsAndTheBathymetryPan
     Program& program = rig.program();
     ASSERT_EQ(program.start({}).result, startup::StartupResult::Run);
     CMainFrame& frame = *program.mainFrame();
-    frame.stopUpdates();  // the test drives the status update
+    MainFrameProbe::stopUpdates(frame);  // the test drives the status update
     ChildWindows& windows = frame.children();
     auto fourSeconds = [&] {
         for (int i = 0; i < 20; ++i) frame.statusBarUpdater().update();
@@ -64,7 +65,7 @@ TEST(EngineInputWarningsProgram, StaleCountsOpenTheirWarningsAndTheBathymetryPan
 
     // "Done" ends the window, not the fault: while the count keeps rising the pane says so.
     QTest::mouseClick(roll->doneButton(), Qt::LeftButton);
-    frame.updateOnTick();  // the frame's pass deletes a warning after its "Done"
+    MainFrameProbe::updateOnTick(frame);  // the frame's pass deletes a warning after its "Done"
     EXPECT_FALSE(windows.isOpen(ChildRow::RollWarning));
     checkStatus(program, 0, 7);
     fourSeconds();
@@ -81,7 +82,7 @@ TEST(EngineInputWarningsProgram, StaleCountsOpenTheirWarningsAndTheBathymetryPan
     auto* soundVelocity = dynamic_cast<WarningWindow*>(windows.window(ChildRow::SoundVelocityWarning));
     ASSERT_NE(soundVelocity, nullptr);
     QTest::mouseClick(soundVelocity->doneButton(), Qt::LeftButton);
-    frame.updateOnTick();
+    MainFrameProbe::updateOnTick(frame);
     checkStatus(program, 9, 7);
     fourSeconds();
     EXPECT_EQ(bathymetryPane(), "Bathymetry: ERR") << "the sound velocity is still missing";
@@ -97,7 +98,7 @@ TEST(EngineInputWarningsProgram, AWarningEndedWithDoneStaysAwayWhileItsInputStay
     Program& program = rig.program();
     ASSERT_EQ(program.start({}).result, startup::StartupResult::Run);
     CMainFrame& frame = *program.mainFrame();
-    frame.stopUpdates();
+    MainFrameProbe::stopUpdates(frame);
     ChildWindows& windows = frame.children();
     auto fourSeconds = [&] {
         for (int i = 0; i < 20; ++i) frame.statusBarUpdater().update();
@@ -117,7 +118,7 @@ TEST(EngineInputWarningsProgram, AWarningEndedWithDoneStaysAwayWhileItsInputStay
             if (row == ChildRow::SoundVelocityWarning) checkStatus(program, count, 0);
             else checkStatus(program, 0, count);
             fourSeconds();
-            frame.updateOnTick();
+            MainFrameProbe::updateOnTick(frame);
             QApplication::processEvents();
         };
         evaluation(40);
@@ -135,7 +136,7 @@ TEST(EngineInputWarningsProgram, AWarningEndedWithDoneStaysAwayWhileItsInputStay
         evaluation(40);
         EXPECT_TRUE(windows.isOpen(row));
         QTest::mouseClick(dynamic_cast<WarningWindow*>(windows.window(row))->doneButton(), Qt::LeftButton);
-        frame.updateOnTick();
+        MainFrameProbe::updateOnTick(frame);
         // The next row starts from a still count of its own.
         checkStatus(program, 0, 0);
         fourSeconds();

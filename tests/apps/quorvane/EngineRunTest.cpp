@@ -23,6 +23,7 @@
 #include "tests/recording/processor/OkdWalker.h"
 #include "tests/support/ChildProgram.h"
 #include "tests/support/FreePort.h"
+#include "tests/support/StandinLinks.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TopsidePorts.h"
 #include "tests/support/Wait.h"
@@ -112,9 +113,8 @@ TEST(QuorvaneEngine, TheProgramStartsTheEngineBesideItAndEndsItAtItsExit) {
     std::filesystem::create_directories(folder.path() / "rec");
     folder.write("systemType.ncf", "41");
     folder.write("QuorvaneLastTesmirDSSL.Okg",
-                 "[Message]\nEnableNetworkIO=1\nEnableTimeSync=0\n[MessageSonarCommand]\nHostName=127.0.0.1\nPort=" +
-                     std::to_string(sonar.commandPort()) + "\n[MessageSonarData]\nHostName=127.0.0.1\nPort=" +
-                     std::to_string(sonar.dataPort()) + "\n[MessageBathyCommand]\nPort=" + std::to_string(control) +
+                 "[Message]\nEnableNetworkIO=1\nEnableTimeSync=0\n" + test::sonarLinkSections(sonar) +
+                     "[MessageBathyCommand]\nPort=" + std::to_string(control) +
                      "\n[MessageBathyDataIn]\nPort=" + std::to_string(dataIn) + "\n[MessageBathyDataOut]\nPort=" +
                      std::to_string(dataOut) +
                      "\n[Bathymetric]\nlocalProcessor=1\nPortArrayElements=16\nStbdArrayElements=16\n"

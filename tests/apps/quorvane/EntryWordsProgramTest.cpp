@@ -13,6 +13,7 @@
 #include "dialogs/display/DisplayDialogTable.h"
 #include "dialogs/recording/ConfigRecord.h"
 #include "tests/apps/quorvane/SettingsBoundsFixture.h"
+#include "tests/support/MainFrameProbe.h"
 #include "tests/support/NoteBeside.h"
 #include "ui/EntryNote.h"
 #include "ui/FormModel.h"
@@ -60,7 +61,7 @@ protected:
         auto* dialog = dynamic_cast<ui::ModelessConfigDialog*>(frame.children().window(row));
         if (dialog) {
             dialog->refresh();
-            frame.updateOnTick();
+            MainFrameProbe::updateOnTick(frame);
         }
         return dialog;
     }
@@ -131,7 +132,7 @@ TEST_F(EntryWordsProgramTest, EveryDialogSaysBesideTheBoxWhatBecameOfTheEntry) {
             // The frame's passes go on: the word stays until the box's next entry taken.
             for (int tick = 0; tick < 3; ++tick) {
                 dialog->refresh();
-                frame->updateOnTick();
+                MainFrameProbe::updateOnTick(*frame);
             }
             const std::optional<QString> word = test::noteBeside(*box);
             if (e.word) {
@@ -152,7 +153,7 @@ TEST_F(EntryWordsProgramTest, AToolbarBoxRefusesTextWithoutANumberWithAWordBesid
     CMainFrame* frame = start(4, "");
     ASSERT_NE(frame, nullptr);
     frame->show();
-    for (int tick = 0; tick < 10; ++tick) frame->updateOnTick();
+    for (int tick = 0; tick < 10; ++tick) MainFrameProbe::updateOnTick(*frame);
     ui::ValueBox* box = nullptr;
     for (ui::ValueBox* b : frame->findChildren<ui::ValueBox*>())
         if (!box && b->isVisible() && b->isEnabled()) box = b;
@@ -164,7 +165,7 @@ TEST_F(EntryWordsProgramTest, AToolbarBoxRefusesTextWithoutANumberWithAWordBesid
     ASSERT_TRUE(word);
     EXPECT_EQ(word->toStdString(), ui::FormModel::kNotANumber);
     EXPECT_TRUE(besideTheBox(*box));
-    for (int tick = 0; tick < 3; ++tick) frame->updateOnTick();
+    for (int tick = 0; tick < 3; ++tick) MainFrameProbe::updateOnTick(*frame);
     EXPECT_TRUE(test::noteBeside(*box)) << "the toolbar's pass leaves the word";
     typeInto(*box, before.trimmed().toLatin1().constData());
     EXPECT_FALSE(test::noteBeside(*box)) << "a number taken takes it back";

@@ -30,6 +30,7 @@
 #include "targets/ui/InformationWindows.h"
 #include "tests/apps/quorvane/InFolderTest.h"
 #include "tests/support/PresenceScope.h"
+#include "tests/support/StandinLinks.h"
 #include "tests/support/TopsidePorts.h"
 #include "ui/FileChooser.h"
 #include "ui/ModalRunner.h"
@@ -55,10 +56,7 @@ protected:
         standin::SonarStandin sonar(options);
         ASSERT_TRUE(sonar.start());
         tmp.write("systemType.ncf", "4");
-        tmp.write("QuorvaneLastCalvex.Okg", "[MessageSonarCommand]\nHostName=127.0.0.1\nPort=" +
-                                                std::to_string(sonar.commandPort()) +
-                                                "\n[MessageSonarData]\nHostName=127.0.0.1\nPort=" +
-                                                std::to_string(sonar.dataPort()) + "\n[General]\nTargetLogging=1\n" +
+        tmp.write("QuorvaneLastCalvex.Okg", test::sonarLinkSections(sonar) + "[General]\nTargetLogging=1\n" +
                                                 extraSettings + test::topsidePortsAnyFree());
         Program quorvane;
         quorvane.setShutdownWait([](int64_t) {});

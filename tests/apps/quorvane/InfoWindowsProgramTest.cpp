@@ -39,6 +39,7 @@
 #include "standins/sonar/scene/ScenePinger.h"
 #include "standins/sonar/scene/SeafloorScene.h"
 #include "tests/apps/quorvane/InFolderTest.h"
+#include "tests/support/StandinLinks.h"
 #include "tests/support/TopsidePeer.h"
 #include "tests/support/TopsidePorts.h"
 
@@ -61,11 +62,7 @@ protected:
         standin::SonarStandin& sonar = *standinSonar;
         ASSERT_TRUE(sonar.start());
         tmp.write("systemType.ncf", std::to_string(systemType));
-        tmp.write("QuorvaneLast" + model + ".Okg", "[MessageSonarCommand]\nHostName=127.0.0.1\nPort=" +
-                                                std::to_string(sonar.commandPort()) +
-                                                "\n[MessageSonarData]\nHostName=127.0.0.1\nPort=" +
-                                                std::to_string(sonar.dataPort()) + "\n" +
-                                                test::topsidePortsAnyFree());
+        tmp.write("QuorvaneLast" + model + ".Okg", test::sonarLinkSections(sonar) + test::topsidePortsAnyFree());
         program.setShutdownWait([](int64_t) {});
         ASSERT_EQ(program.start({}).result, startup::StartupResult::Run);
     }

@@ -25,6 +25,7 @@
 #include "ui/ModelessConfigDialog.h"
 #include "platform/MessageBoxService.h"
 #include "tests/apps/quorvane/MainFrameFixture.h"
+#include "tests/support/MainFrameProbe.h"
 #include "ui/FileChooser.h"
 
 namespace qv {
@@ -62,7 +63,7 @@ TEST_F(MainFrameTest, AFloatingReadoutOfTheLayoutReopensWhereItWas) {
     ASSERT_NE(readout, nullptr);
     EXPECT_TRUE(readout->isVisible());
     EXPECT_EQ(readout->pos(), QPoint(120, 200));
-    EXPECT_TRUE(frame->isViewMenuItemChecked(cmd::kAltitudeReadout));
+    EXPECT_TRUE(MainFrameProbe::isViewMenuItemChecked(*frame, cmd::kAltitudeReadout));
     EXPECT_FALSE(frame->children().isOpen(ChildRow::FloatingDepth));
     wiring.exit(startup::ExitKind::Close);
     const std::string saved = test::TempDir::read(tmp.file("QuorvaneLastDashel.Okg"));

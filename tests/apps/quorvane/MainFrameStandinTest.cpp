@@ -131,7 +131,7 @@ TEST_F(MainFrameStandinTest, ShutdownSendsPingOffToEveryControlledSubsystemOnly)
 // The word under "Turn Transmit On" while it waits for the installed array; none when it is
 // not in sight.
 QString transmitWord(CMainFrame& frame) {
-    frame.updateOnTick();
+    MainFrameProbe::updateOnTick(frame);
     for (QAction* action : frame.commands().actions(cmd::kTransmitOn)) {
         for (int bar = 0; bar < 5; ++bar) {
             QWidget* button =
@@ -241,7 +241,7 @@ TEST_F(MainFrameStandinTest, KavrinPromptEndedByEscapeOrCloseIsConfirmedAndStays
         EXPECT_TRUE(frame.state().hydrophoneSelectionConfirmed);
         ASSERT_TRUE(waitProcessing([&] { return prompt.isNull(); }));
         // The periodic update asks no more.
-        for (int i = 0; i < 3; ++i) frame.updateOnTick();
+        for (int i = 0; i < 3; ++i) MainFrameProbe::updateOnTick(frame);
         EXPECT_FALSE(frame.children().isOpen(ChildRow::SonarConfigSelection));
         program.exit(startup::ExitKind::DontSaveSettings);
     }
@@ -259,10 +259,11 @@ TEST_F(MainFrameStandinTest, StatusBarsShowTheSonarAndTheLinkAndAskForHealth) {
     ASSERT_EQ(program.start({}).result, startup::StartupResult::Run);
     CMainFrame& frame = *program.mainFrame();
     ASSERT_NE(frame.statusBar(), nullptr);
-    ASSERT_NE(frame.statusBar2(), nullptr);
+    ASSERT_NE(MainFrameProbe::statusBar2(frame), nullptr);
 
-    ASSERT_TRUE(waitProcessing([&] { return frame.statusBar2()->paneText(0).startsWith(" SB: 0  SSL: 0  SSH: 0 SSV: 0"); }))
-        << frame.statusBar2()->paneText(0).toStdString();
+    ASSERT_TRUE(waitProcessing([&] {
+        return MainFrameProbe::statusBar2(frame)->paneText(0).startsWith(" SB: 0  SSL: 0  SSH: 0 SSV: 0");
+    })) << MainFrameProbe::statusBar2(frame)->paneText(0).toStdString();
     // Line B on the main bar: no cursor, the mark setting, no date before the first ping.
     EXPECT_TRUE(frame.statusBar()->paneText(0).startsWith("     Mark:      0    Date: NA    Time:"))
         << frame.statusBar()->paneText(0).toStdString();
@@ -304,7 +305,10 @@ TEST_F(MainFrameStandinTest, ToolbarBoxesFollowTheSonarAndARangePressIsOneComman
     ASSERT_EQ(program.start({}).result, startup::StartupResult::Run);
     CMainFrame& frame = *program.mainFrame();
     SonarIF& facade = *program.sonar();
-    auto shown = [&](int id) { return frame.boxById(id) ? frame.boxById(id)->text().toStdString() : std::string("none"); };
+    auto shown = [&](int id) {
+        const ui::ValueBox* box = MainFrameProbe::boxById(frame, id);
+        return box ? box->text().toStdString() : std::string("none");
+    };
     auto rangeText = [](float metres) { return QString::asprintf("%.0f", static_cast<double>(metres)).toStdString(); };
 
     auto boxesShowTheSlots = [&] {
@@ -354,7 +358,7 @@ TEST_F(MainFrameStandinTest, ToolbarBoxesFollowTheSonarAndARangePressIsOneComman
 
     // The installed-array item, in the third menu's seventh entry.
     auto hydrophoneItem = [&] {
-        QMenu* menu = frame.topLevelMenu(2);
+        QMenu* menu = MainFrameProbe::topLevelMenu(frame, 2);
         if (!menu || menu->actions().size() <= 6 || !menu->actions()[6]->menu()) return false;
         for (QAction* a : menu->actions()[6]->menu()->actions())
             if (a->data().toInt() == cmd::kHydrophoneSelection) return true;
@@ -378,7 +382,7 @@ TEST_F(MainFrameStandinTest, ASonarFaultOpensTheDiagnosticWindowAndItsEndHidesIt
     program.setShutdownWait([](int64_t) {});
     ASSERT_EQ(program.start({}).result, startup::StartupResult::Run);
     CMainFrame& frame = *program.mainFrame();
-    frame.stopUpdates();  // the test drives the status update
+    MainFrameProbe::stopUpdates(frame);  // the test drives the status update
     SonarIF& facade = *program.sonar();
     ASSERT_TRUE(waitProcessing([&] { return facade.connection() == SonarConnection::Configured; }));
 
@@ -430,7 +434,7 @@ TEST_F(MainFrameStandinTest, AnUnreachableSonarIsPingedAndNamedInRed) {
     program.setShutdownWait([](int64_t) {});
     ASSERT_EQ(program.start({}).result, startup::StartupResult::Run);
     CMainFrame& frame = *program.mainFrame();
-    frame.stopUpdates();
+    MainFrameProbe::stopUpdates(frame);
     program.sonar()->changeSlot(1, [&](SubsystemConfig& slot1) {
         slot1.SonarOn = 1;
     });
@@ -473,7 +477,7 @@ TEST_F(MainFrameStandinTest, ASonarNamedByHostNameIsPingedAtItsAddress) {
     program.setShutdownWait([](int64_t) {});
     ASSERT_EQ(program.start({}).result, startup::StartupResult::Run);
     CMainFrame& frame = *program.mainFrame();
-    frame.stopUpdates();
+    MainFrameProbe::stopUpdates(frame);
     const int32_t before = program.network().getLinkStatus().pingResult;
     statusFourSeconds(frame);
     ASSERT_TRUE(test::waitUntil([&] { return program.network().getLinkStatus().pingResult != before; }));

@@ -28,6 +28,7 @@
 #include "mainframe/CommandIds.h"
 #include "tests/apps/quorvane/MainFrameFixture.h"
 #include "ui/ValueBox.h"
+#include "tests/support/MainFrameProbe.h"
 #include "tests/support/TopsidePorts.h"
 
 namespace qv {
@@ -60,7 +61,7 @@ TEST_F(MainFrameTest, StartsWithTheTitleOfTheTypeAndEndsOnSigtermThroughTheExitS
     EXPECT_TRUE(frame->toolBar(1)->isVisible());
     EXPECT_FALSE(frame->toolBar(0)->isVisible());
     ASSERT_NE(frame->statusBar(), nullptr);
-    ASSERT_NE(frame->statusBar2(), nullptr);
+    ASSERT_NE(MainFrameProbe::statusBar2(*frame), nullptr);
     EXPECT_EQ(frame->statusBar()->paneCount(), 6);
     EXPECT_TRUE(frame->statusBar()->isVisible());
     // The control pages of the type validate the pulse: the transmit command may be enabled.

@@ -19,6 +19,7 @@
 #include "platform/MessageBoxService.h"
 #include "standins/sonar/SonarStandin.h"
 #include "tests/apps/quorvane/InFolderTest.h"
+#include "tests/support/MainFrameProbe.h"
 #include "tests/support/StandinLinks.h"
 #include "tests/support/TopsidePorts.h"
 #include "ui/FileChooser.h"
@@ -138,7 +139,7 @@ TEST_F(OperatorControlsProgramTest, PlayWhileTransmittingIsRefusedAtOnceAndNotKe
     ASSERT_NE(disk, nullptr);
     transmitLow(true);
 
-    frame.updateOnTick();
+    MainFrameProbe::updateOnTick(frame);
     EXPECT_FALSE(frame.commands().isEnabled(cmd::kPlayback));
     EXPECT_FALSE(frame.commands().isEnabled(cmd::kFastForward));
     EXPECT_FALSE(frame.triggerCommand(cmd::kPlayback));
@@ -148,7 +149,7 @@ TEST_F(OperatorControlsProgramTest, PlayWhileTransmittingIsRefusedAtOnceAndNotKe
     EXPECT_EQ(program->storage().getStorageControl().playing, 0);
 
     transmitLow(false);
-    frame.updateOnTick();
+    MainFrameProbe::updateOnTick(frame);
     EXPECT_TRUE(frame.commands().isEnabled(cmd::kPlayback));
     EXPECT_EQ(program->storage().getStorageControl().playbackCommand, PlaybackStop) << "the refused press was kept";
     EXPECT_TRUE(chooser.requests().empty());

@@ -29,6 +29,7 @@
 #include "mainframe/CToolBarNew.h"
 #include "mainframe/ToolbarIcons.h"
 #include "tests/apps/quorvane/GantorProgramTest.h"
+#include "tests/support/MainFrameProbe.h"
 #include "core/config/WindowLayout.h"
 #include "ui/TextLabels.h"
 #include "ui/WindowPlacement.h"
@@ -97,7 +98,7 @@ TEST_F(OperatorLayoutProgramTest, TheStatusLinesKeepTheirReadingsAtTheDefaultMai
     ASSERT_NE(program.mainFrame(), nullptr);
     CMainFrame& frame = *program.mainFrame();
     ASSERT_EQ(frame.frameGeometry().size(), QSize(1100, 300));
-    CColorStatusBar* second = frame.statusBar2();
+    CColorStatusBar* second = MainFrameProbe::statusBar2(frame);
     ASSERT_NE(second, nullptr);
     ASSERT_TRUE(waitProcessing([&] { return second->paneText(0).contains("SV:"); }));
     auto fits = [](CColorStatusBar& bar, int pane) {

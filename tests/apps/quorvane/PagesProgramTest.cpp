@@ -232,10 +232,7 @@ TEST_F(PagesProgramTest, TheSubBottomPageChoosesTheConfiguredPulseFromTheSonarsL
                                                       {"Chirp 1-4", 0, 10, 100, 0.04f, 3, "Chirp 1-4 kHz, 40 ms"}}}});
     ASSERT_TRUE(sonar.start());
     tmp.write("systemType.ncf", "75");
-    tmp.write("QuorvaneLastGantor.Okg", "[MessageSonarCommand]\nHostName=127.0.0.1\nPort=" +
-                                            std::to_string(sonar.commandPort()) +
-                                            "\n[MessageSonarData]\nHostName=127.0.0.1\nPort=" +
-                                            std::to_string(sonar.dataPort()) + "\n[SBSonar0]\nPulse=Chirp 2-8\n" +
+    tmp.write("QuorvaneLastGantor.Okg", test::sonarLinkSections(sonar) + "[SBSonar0]\nPulse=Chirp 2-8\n" +
                                             test::topsidePortsAnyFree());
     Program program;
     program.setShutdownWait([](int64_t) {});
@@ -327,7 +324,7 @@ TEST_F(PagesProgramTest, APulseTheSonarNoLongerOffersSwitchesTheHiddenSubBottomO
     ASSERT_NE(page, nullptr);
     CMainFrame* frame = program.mainFrame();
     ASSERT_NE(frame, nullptr);
-    auto subBottomOn = [&] { return program.sonar()->getSubsystemConfig(0).SonarOn != 0; };
+    auto subBottomTransmits = [&] { return program.sonar()->getSubsystemConfig(0).SonarOn != 0; };
 
     ASSERT_TRUE(waitProcessing([&] { return frame->commands().isEnabled(cmd::kSubBottomOnOff); }));
     ASSERT_TRUE(frame->triggerCommand(cmd::kSubBottomOnOff));
@@ -343,7 +340,7 @@ TEST_F(PagesProgramTest, APulseTheSonarNoLongerOffersSwitchesTheHiddenSubBottomO
     for (const std::vector<uint8_t>& reply : replies) sonar.send(SonarPort::Command, reply);
     bool greyedWhileOn = false;
     ASSERT_TRUE(waitProcessing([&] {
-        const bool on = subBottomOn();
+        const bool on = subBottomTransmits();
         if (on && !frame->commands().isEnabled(cmd::kSubBottomOnOff)) greyedWhileOn = true;
         return !on;
     })) << "a pulse the sonar does not offer is not transmitted, shown tab or not";
@@ -358,7 +355,7 @@ TEST_F(PagesProgramTest, APulseTheSonarNoLongerOffersSwitchesTheHiddenSubBottomO
     ASSERT_NE(transmit, nullptr);
     ASSERT_TRUE(waitProcessing([&] { return page->isShown() && !transmit->isEnabled(); }));
     EXPECT_FALSE(transmit->isChecked());
-    EXPECT_FALSE(subBottomOn());
+    EXPECT_FALSE(subBottomTransmits());
 
     program.exit(startup::ExitKind::DontSaveSettings);
 }

@@ -16,6 +16,7 @@
 #include "pages/PrinterPage.h"
 #include "standins/printer/PrinterStandin.h"
 #include "tests/apps/quorvane/TwoPrograms.h"
+#include "tests/support/MainFrameProbe.h"
 
 namespace qv {
 namespace {
@@ -90,7 +91,7 @@ TEST(PrinterWiring, TurnTransmitOnSwitchesTheSubBottomPrintingOff) {
     tickPrinterOn(program, ControlPageId::PrintControlGEO);
     ASSERT_EQ(program.displaySettings().getChannel(0).printEnable, 1);
     ASSERT_NE(program.mainFrame(), nullptr);
-    program.mainFrame()->quickControls().transmitOn();
+    MainFrameProbe::quickControls(*program.mainFrame()).transmitOn();
     EXPECT_EQ(program.displaySettings().getChannel(0).printEnable, 0);
     program.exit(startup::ExitKind::DontSaveSettings);
 }

@@ -34,6 +34,7 @@
 #include "tests/recording/processor/OkdWalker.h"
 #include "tests/recording/xtf/XtfWalker.h"
 #include "tests/support/FreePort.h"
+#include "tests/support/StandinLinks.h"
 #include "tests/support/TopsidePorts.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TopsidePeer.h"
@@ -151,11 +152,8 @@ TEST(QuorvaneProgram, RunsAgainstTheStandinAndEndsCleanlyOnSigterm) {
     ASSERT_TRUE(sonar.start());
     test::TempDir folder;
     folder.write("systemType.ncf", kType);
-    folder.write("QuorvaneLastCalvex.Okg", "[MessageSonarCommand]\nHostName=127.0.0.1\nPort=" +
-                                               std::to_string(sonar.commandPort()) +
-                                               "\n[MessageSonarData]\nHostName=127.0.0.1\nPort=" +
-                                               std::to_string(sonar.dataPort()) +
-                                               "\n[Storage]\nRecordDir=" + folder.path().string() + "\nRecordAtStart=1\n" +
+    folder.write("QuorvaneLastCalvex.Okg", test::sonarLinkSections(sonar) + "[Storage]\nRecordDir=" +
+                                               folder.path().string() + "\nRecordAtStart=1\n" +
                                                "[Nav]\nAftOffset=12.5\n" + test::topsidePortsAnyFree());
     Program program(folder);
     ASSERT_TRUE(program.started());
@@ -287,10 +285,7 @@ TEST(QuorvaneProgram, ASigtermUnderASaturatedLinkEndsEveryFileKindAtTheSamePing)
     ASSERT_TRUE(sonar.start());
     test::TempDir folder;
     folder.write("systemType.ncf", kType);
-    folder.write("QuorvaneLastCalvex.Okg", "[MessageSonarCommand]\nHostName=127.0.0.1\nPort=" +
-                                               std::to_string(sonar.commandPort()) +
-                                               "\n[MessageSonarData]\nHostName=127.0.0.1\nPort=" +
-                                               std::to_string(sonar.dataPort()) + "\n[Storage]\nRecordDir=" +
+    folder.write("QuorvaneLastCalvex.Okg", test::sonarLinkSections(sonar) + "[Storage]\nRecordDir=" +
                                                folder.path().string() + "\nRecordAtStart=1\nXTFActive=1\n" +
                                                test::topsidePortsAnyFree());
     Program program(folder);
@@ -427,10 +422,7 @@ TEST(QuorvaneProgram, AFullRecordDiskSaysSoAndCountsThePingsLostToIt) {
     standin::SonarStandin sonar(options);
     ASSERT_TRUE(sonar.start());
     folder.write("systemType.ncf", kType);
-    folder.write("QuorvaneLastCalvex.Okg", "[MessageSonarCommand]\nHostName=127.0.0.1\nPort=" +
-                                               std::to_string(sonar.commandPort()) +
-                                               "\n[MessageSonarData]\nHostName=127.0.0.1\nPort=" +
-                                               std::to_string(sonar.dataPort()) + "\n[Storage]\nRecordDir=" + disk +
+    folder.write("QuorvaneLastCalvex.Okg", test::sonarLinkSections(sonar) + "[Storage]\nRecordDir=" + disk +
                                                "\nRecordAtStart=1\n" + test::topsidePortsAnyFree());
     Program program(folder, {}, {"unshare", "-rm", "sh", "-c", mount + " && exec \"$1\"", disk});
     ASSERT_TRUE(program.started());
@@ -494,10 +486,7 @@ TEST(QuorvaneProgram, APeersRecordFolderMustHoldTheRecording) {
     ASSERT_TRUE(sonar.start());
     const uint16_t command = test::freeLoopbackPort();
     folder.write("systemType.ncf", kType);
-    folder.write("QuorvaneLastCalvex.Okg", "[MessageSonarCommand]\nHostName=127.0.0.1\nPort=" +
-                                               std::to_string(sonar.commandPort()) +
-                                               "\n[MessageSonarData]\nHostName=127.0.0.1\nPort=" +
-                                               std::to_string(sonar.dataPort()) + "\n[MessageTopsideCommand]\nPort=" +
+    folder.write("QuorvaneLastCalvex.Okg", test::sonarLinkSections(sonar) + "[MessageTopsideCommand]\nPort=" +
                                                std::to_string(command) + "\n[Storage]\nRecordDir=" +
                                                inForce.string() + "\n" + test::topsidePortsAnyFree());
     // The volume mounted and filled before the program starts, in the namespace it runs in.

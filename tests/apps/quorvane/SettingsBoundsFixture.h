@@ -14,6 +14,7 @@
 #include "mainframe/ChildWindows.h"
 #include "platform/MessageBoxService.h"
 #include "tests/apps/quorvane/InFolderTest.h"
+#include "tests/support/MainFrameProbe.h"
 #include "tests/support/TopsidePorts.h"
 #include "ui/ChildWindow.h"
 
@@ -40,7 +41,7 @@ protected:
     // The status bar's panes and the toolbar's values run (each on its own count of ticks),
     // then every window the type opens is opened, refreshed and ended with "Done".
     static void openEveryWindow(CMainFrame& frame) {
-        for (int tick = 0; tick < 40; ++tick) frame.updateOnTick();
+        for (int tick = 0; tick < 40; ++tick) MainFrameProbe::updateOnTick(frame);
         ChildWindows& children = frame.children();
         for (const ChildRowSpec& spec : childRowSpecs()) {
             SCOPED_TRACE(std::string(spec.className));
@@ -49,9 +50,9 @@ protected:
             ASSERT_NE(window, nullptr);
             window->loadControls();
             window->refresh();
-            frame.updateOnTick();
+            MainFrameProbe::updateOnTick(frame);
             window->accept();  // "Done"
-            frame.updateOnTick();
+            MainFrameProbe::updateOnTick(frame);
             if (children.isOpen(spec.row)) children.deleteChild(spec.row);
         }
     }

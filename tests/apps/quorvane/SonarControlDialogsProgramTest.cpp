@@ -22,6 +22,7 @@
 #include "mainframe/CommandIds.h"
 #include "standins/sonar/SonarStandin.h"
 #include "tests/apps/quorvane/InFolderTest.h"
+#include "tests/support/StandinLinks.h"
 #include "tests/support/TopsidePorts.h"
 #include "tests/support/Wait.h"
 #include "tests/support/WholeTexts.h"
@@ -40,9 +41,8 @@ protected:
         sonar = std::make_unique<standin::SonarStandin>(std::move(options));
         ASSERT_TRUE(sonar->start());
         tmp.write("systemType.ncf", std::to_string(type));
-        tmp.write(lastUsed, "[MessageSonarCommand]\nHostName=127.0.0.1\nPort=" + std::to_string(sonar->commandPort()) +
-                                "\n[MessageSonarData]\nHostName=127.0.0.1\nPort=" + std::to_string(sonar->dataPort()) +
-                                "\n[Message]\nEnableTimeSync=0\n" + test::topsidePortsAnyFree());
+        tmp.write(lastUsed,
+                  test::sonarLinkSections(*sonar) + "[Message]\nEnableTimeSync=0\n" + test::topsidePortsAnyFree());
         program = std::make_unique<Program>();
         program->setShutdownWait([](int64_t) {});
         ASSERT_EQ(program->start({}).result, startup::StartupResult::Run);

@@ -18,6 +18,7 @@
 #include "mainframe/CommandIds.h"
 #include "standins/sonar/SonarStandin.h"
 #include "tests/apps/quorvane/InFolderTest.h"
+#include "tests/support/MainFrameProbe.h"
 #include "tests/support/TopsidePorts.h"
 #include "tests/support/StandinLinks.h"
 #include "ui/ModelessConfigDialog.h"
@@ -30,7 +31,7 @@ class SoundSpeedProgramTest : public test::InFolderTest {};
 
 // The status lines' "SV" item as shown, or empty.
 std::string shownSv(CMainFrame& frame) {
-    for (CColorStatusBar* bar : {frame.statusBar(), frame.statusBar2()}) {
+    for (CColorStatusBar* bar : {frame.statusBar(), MainFrameProbe::statusBar2(frame)}) {
         if (!bar) continue;
         for (int i = 0; i < bar->paneCount(); ++i) {
             const std::string text = bar->paneText(i).toStdString();

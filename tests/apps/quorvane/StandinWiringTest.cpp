@@ -17,6 +17,7 @@
 #include "standins/sonar/scene/ScenePinger.h"
 #include "standins/sonar/scene/SeafloorScene.h"
 #include "tests/apps/quorvane/InFolderTest.h"
+#include "tests/support/StandinLinks.h"
 #include "tests/support/TopsidePorts.h"
 #include "tests/support/Wait.h"
 
@@ -33,11 +34,7 @@ protected:
     standin::SonarStandin sonar;  // sonar type 23
     void writeSettings() {
         tmp.write("systemType.ncf", "12");
-        tmp.write("QuorvaneLastDashel.Okg", "[MessageSonarCommand]\nHostName=127.0.0.1\nPort=" +
-                                                std::to_string(sonar.commandPort()) +
-                                                "\n[MessageSonarData]\nHostName=127.0.0.1\nPort=" +
-                                                std::to_string(sonar.dataPort()) + "\n" +
-                                                test::topsidePortsAnyFree());
+        tmp.write("QuorvaneLastDashel.Okg", test::sonarLinkSections(sonar) + test::topsidePortsAnyFree());
     }
 };
 

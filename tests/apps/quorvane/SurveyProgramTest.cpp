@@ -34,6 +34,7 @@
 #include "tests/apps/quorvane/HarbourSurvey.h"
 #include "tests/apps/quorvane/InFolderTest.h"
 #include "tests/support/FreePort.h"
+#include "tests/support/MainFrameProbe.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TopsidePorts.h"
 #include "tests/support/Wait.h"
@@ -90,7 +91,7 @@ TEST_F(SurveyProgramTest, TheLastSurveyRunsTheProgram) {
 
     // One status bar: line A goes there, and pane 5 judges the speed (none valid yet).
     CMainFrame& frame = *program.mainFrame();
-    ASSERT_EQ(frame.statusBar2(), nullptr);
+    ASSERT_EQ(MainFrameProbe::statusBar2(frame), nullptr);
     EXPECT_TRUE(test::waitUntil([&] {
         QApplication::processEvents();
         return frame.statusBar()->paneText(0).startsWith(" SSL: 0  SSH: 0  ") && frame.statusBar()->paneText(5) == "Speed: None";

@@ -10,6 +10,7 @@
 #include "navigation/settings/NavSettings.h"
 #include "platform/MessageBoxService.h"
 #include "standins/sonar/SonarStandin.h"
+#include "tests/support/StandinLinks.h"
 #include "tests/support/TopsidePorts.h"
 #include "tests/support/TempDir.h"
 
@@ -25,10 +26,7 @@ TEST(TargetNavigation, TargetsCarryTheConfiguredOffsets) {
     standin::SonarStandin sonar(options);
     ASSERT_TRUE(sonar.start());
     tmp.write("systemType.ncf", "4");
-    tmp.write("QuorvaneLastCalvex.Okg", "[MessageSonarCommand]\nHostName=127.0.0.1\nPort=" +
-                                            std::to_string(sonar.commandPort()) +
-                                            "\n[MessageSonarData]\nHostName=127.0.0.1\nPort=" +
-                                            std::to_string(sonar.dataPort()) + "\n[Nav]\nAftOffset=12.5\n" +
+    tmp.write("QuorvaneLastCalvex.Okg", test::sonarLinkSections(sonar) + "[Nav]\nAftOffset=12.5\n" +
                                             test::topsidePortsAnyFree());
     {
         Program program;

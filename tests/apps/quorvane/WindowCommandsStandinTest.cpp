@@ -22,6 +22,7 @@
 #include "standins/sonar/scene/SeafloorScene.h"
 #include "tests/apps/quorvane/InFolderTest.h"
 #include "tests/recording/processor/OkdWalker.h"
+#include "tests/support/MainFrameProbe.h"
 #include "tests/support/TopsidePorts.h"
 #include "tests/support/StandinLinks.h"
 #include "ui/WindowPlacement.h"
@@ -58,7 +59,7 @@ TEST_F(WindowCommandsStandinTest, DisplayLayoutAndRecordCommandsOfTheRunningProg
     // "&Controls" hides and shows the control panel, and checks the third "&View" item.
     DisplayWindow* window = program.displays()->window();
     ASSERT_NE(window, nullptr);
-    QMenu* view = frame.topLevelMenu(1);
+    QMenu* view = MainFrameProbe::topLevelMenu(frame, 1);
     ASSERT_NE(view, nullptr);
     QAction* third = view->actions().value(2);
     ASSERT_NE(third, nullptr);

@@ -35,6 +35,7 @@
 #include "standins/sonar/SonarStandin.h"
 #include "tests/apps/quorvane/InFolderTest.h"
 #include "tests/support/FreePort.h"
+#include "tests/support/MainFrameProbe.h"
 #include "tests/support/TopsidePorts.h"
 #include "ui/FileChooser.h"
 #include "ui/ModalRunner.h"
@@ -260,7 +261,7 @@ protected:
                     // windows, however late the choices arrived.
                     const int choices = static_cast<int>(sonar.model().options().arrayChoices.size());
                     EXPECT_TRUE(waitProcessing([&] { return program.sonar()->getArrayChoiceCount() == choices; }));
-                    program.mainFrame()->updateOnTick();
+                    MainFrameProbe::updateOnTick(*program.mainFrame());
                 }
                 seen = settle(program, sonar);
                 const std::vector<standin::ReceivedMessage> received = sonar.received(standin::SonarPort::Command);
@@ -426,7 +427,7 @@ protected:
             }
             turn.visibleAfterEnd = window->isVisible();
             turn.keptOpenAfterEnd = childRowSpec(*row).hasKeepOpenFlag && children.keepOpen(*row, channel);
-            frame.updateOnTick();
+            MainFrameProbe::updateOnTick(frame);
             turn.openAfterPass = children.isOpen(*row, channel);
             // A window still open is closed by its command (a diagnostic window stays, hidden).
             if (turn.openAfterPass && childRowSpec(*row).hasKeepOpenFlag) frame.triggerCommand(c.id);

@@ -36,6 +36,7 @@
 #include "mainframe/WindowCommandTable.h"
 #include "tests/apps/quorvane/BathyProgram.h"
 #include "tests/apps/quorvane/GantorProgramTest.h"
+#include "tests/support/MainFrameProbe.h"
 #include "ui/WindowPlacement.h"
 
 namespace qv {
@@ -57,7 +58,7 @@ std::vector<std::pair<std::string, QRect>> mainWindowParts(const CMainFrame& fra
     for (int i = 0; i < 5; ++i)
         if (const CToolBarNew* bar = frame.toolBar(i); bar && bar->isVisible())
             parts.emplace_back("toolbar " + std::to_string(i), onScreen(bar));
-    for (const CColorStatusBar* bar : {frame.statusBar(), frame.statusBar2()})
+    for (const CColorStatusBar* bar : {frame.statusBar(), MainFrameProbe::statusBar2(frame)})
         if (bar && bar->isVisible()) parts.emplace_back("status line", onScreen(bar));
     return parts;
 }
@@ -208,7 +209,7 @@ TEST_F(WindowPlacementProgramTest, TheMainWindowsToolbarsStatusLinesAndPagesCanB
         if (!bar || !bar->isVisible()) continue;
         EXPECT_TRUE(client.contains(QRect(bar->mapToGlobal(QPoint(0, 0)), bar->size()))) << "toolbar " << i << " cut";
     }
-    for (const CColorStatusBar* bar : {frame.statusBar(), frame.statusBar2()}) {
+    for (const CColorStatusBar* bar : {frame.statusBar(), MainFrameProbe::statusBar2(frame)}) {
         ASSERT_NE(bar, nullptr);
         EXPECT_TRUE(client.contains(QRect(bar->mapToGlobal(QPoint(0, 0)), bar->size())));
         for (int pane = 0; pane < bar->paneCount(); ++pane)

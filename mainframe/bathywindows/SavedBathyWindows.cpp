@@ -1,0 +1,76 @@
+#include "mainframe/bathywindows/SavedBathyWindows.h"
+
+#include "mainframe/ChildWindows.h"
+#include "mainframe/placement/ChildWindowPlacement.h"
+#include "ui/ChildWindow.h"
+#include "ui/WindowPlacement.h"
+
+namespace qv {
+
+namespace {
+
+struct SavedWindow {
+    ChildRow row;
+    config::BathyWindow window;
+};
+// The displays, in the order restore reopens them.
+constexpr SavedWindow kSavedDisplays[] = {
+    {ChildRow::BathyInterferometryDisplay, config::BathyWindow::Interferometry},
+    {ChildRow::BathyBinningDisplay, config::BathyWindow::Binning},
+    {ChildRow::SeafloorDisplay, config::BathyWindow::Seafloor},
+};
+// Every bathymetry window of the saved layout.
+constexpr SavedWindow kSavedWindows[] = {
+    {ChildRow::BathyInterferometryDisplay, config::BathyWindow::Interferometry},
+    {ChildRow::BathyBinningDisplay, config::BathyWindow::Binning},
+    {ChildRow::SeafloorDisplay, config::BathyWindow::Seafloor},
+    {ChildRow::BathyBasicConfiguration, config::BathyWindow::BathyParameters},
+    {ChildRow::BathyAdvancedConfiguration, config::BathyWindow::AdvBathyParameters},
+};
+
+size_t index(config::BathyWindow w) {
+    return static_cast<size_t>(w);
+}
+
+}  // namespace
+
+void SavedBathyWindows::applyLayout(const config::WindowLayout& layout) {
+    visible_ = layout.bathyVisible;
+    saved_ = layout.bathyWindows;
+}
+
+void SavedBathyWindows::restore() {
+    for (const SavedWindow& d : kSavedDisplays) {
+        if (!visible_[index(d.window)] || children_.isOpen(d.row)) continue;
+        ui::ChildWindow* window = children_.open(d.row);
+        const settings::WindowPlacementRecord& saved = saved_[index(d.window)];
+        ui::applyPlacement(*window, saved);
+        setDisplayOpen_(childRowSpec(d.row).bathyField, true);
+        if (!saved.hasRectangle()) {
+            placement_.placeBathyDisplay(childRowSpec(d.row).bathyField);
+            // Reopened before the window manager has framed the frame (at start-up): its
+            // title bar will push it down and its toolbar rows are still to come, so the
+            // display is placed again once it is framed.
+            placement_.placeWhenFramed(d.row);
+        }
+    }
+    const auto basic = config::BathyWindow::BathyParameters;
+    const auto advanced = config::BathyWindow::AdvBathyParameters;
+    if (visible_[index(basic)]) {
+        ui::ChildWindow* window = children_.open(ChildRow::BathyBasicConfiguration);
+        ui::applyPlacement(*window, saved_[index(basic)]);
+    } else if (visible_[index(advanced)] && !children_.isOpen(ChildRow::BathyAdvancedConfiguration)) {
+        ui::ChildWindow* window = children_.open(ChildRow::BathyAdvancedConfiguration);
+        ui::applyPlacement(*window, saved_[index(advanced)]);
+    }
+}
+
+void SavedBathyWindows::fillLiveLayout(config::LiveLayout& live) const {
+    for (const SavedWindow& w : kSavedWindows) {
+        ui::ChildWindow* window = children_.window(w.row);
+        if (window && children_.keepOpen(w.row)) live.bathyWindows[index(w.window)] = ui::placementOf(*window);
+        else live.bathyWindows[index(w.window)].reset();
+    }
+}
+
+}  // namespace qv
