@@ -24,6 +24,7 @@
 #include "standins/sonar/SonarStandin.h"
 #include "tests/apps/quorvane/InFolderTest.h"
 #include "tests/apps/quorvane/ProgramStart.h"
+#include "tests/support/MainFrameProbe.h"
 #include "tests/support/StandinLinks.h"
 #include "tests/support/TopsidePeer.h"
 #include "tests/support/TopsidePorts.h"
@@ -179,7 +180,7 @@ TEST_F(SonarSendsProgramTest, AChangeFromEveryWriterReachesTheSonarWithinOneTick
 
     // The toolbar: "Transmit On" switches the subsystems under control on.
     expectSentWithinOneTick(
-        "toolbar", [&] { frame.quickControls().transmitOn(); },
+        "toolbar", [&] { MainFrameProbe::quickControls(frame).transmitOn(); },
         [&] {
             return slotSent(1, [](const SubsystemConfig& now, const SubsystemConfig& sent) {
                 return now.SonarOn == 1 && sent.SonarOn == 1;
