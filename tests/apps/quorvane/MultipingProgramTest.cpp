@@ -60,11 +60,13 @@ TEST(MultipingProgram, AutomaticMultipingSetsTheSubBottomPingRate) {
         if (rate && rate->size() >= 4) std::memcpy(&milli, rate->data(), 4);
         return milli;
     };
-    // The display tick's part: changes go out; the queued updates run on this thread.
+    // The heartbeat's part: changes go out; the queued updates run on this thread. An update
+    // made before a ping carried the depth changes nothing: wait for the one that took it.
     ASSERT_TRUE(test::waitUntil([&] {
         QApplication::processEvents();
         program.sonar()->heartbeat();
         return program.multiping().getProcessorStatus().updates > 0 &&
+               program.multiping().getProcessorStatus().depth == 120.0f && sonarRate() > 6000 &&
                std::abs(sonarRate() - 1000 * program.sonar()->getSubsystemConfig(0).PingRate) < 2;
     }, 60'000));
     const MultipingStatus status = program.multiping().getProcessorStatus();
