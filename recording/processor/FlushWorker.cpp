@@ -1,8 +1,5 @@
 #include "recording/processor/FlushWorker.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <utility>
 
 #include "platform/NamedThread.h"
@@ -34,13 +31,10 @@ void FlushWorker::hand(std::vector<PendingFlush> flushes) {
 }
 
 void FlushWorker::handFlushOf(int fd) {
-    const int own = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
-    if (own < 0) {
-        ::fdatasync(fd);
-        return;
-    }
+    PendingFlush own = PendingFlush::of(fd);
+    if (own.empty()) return;
     std::vector<PendingFlush> flush;
-    flush.emplace_back(own);
+    flush.push_back(std::move(own));
     hand(std::move(flush));
 }
 

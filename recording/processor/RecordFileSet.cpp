@@ -158,12 +158,16 @@ PendingFlush RecordFileSet::takeFlush(int kind) {
     if (!isOpen(kind)) return {};
     Entry& e = files_[kind];
     e.flushed = e.size;
-    const int fd = ::fcntl(e.fd, F_DUPFD_CLOEXEC, 0);
-    if (fd < 0) {
-        ::fdatasync(e.fd);
+    return PendingFlush::of(e.fd);
+}
+
+PendingFlush PendingFlush::of(int fd) {
+    const int own = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    if (own < 0) {
+        ::fdatasync(fd);
         return {};
     }
-    return PendingFlush(fd);
+    return PendingFlush(own);
 }
 
 PendingFlush::~PendingFlush() {

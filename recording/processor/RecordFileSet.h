@@ -51,6 +51,9 @@ public:
 
     PendingFlush() = default;
     explicit PendingFlush(int fd) : fd_(fd) {}
+    // A flush of fd with a descriptor of its own, so fd may close before the flush runs;
+    // when no descriptor can be had, fd is synced now and the flush returned is empty.
+    static PendingFlush of(int fd);
     ~PendingFlush();
     PendingFlush(PendingFlush&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
     PendingFlush& operator=(PendingFlush&& other) noexcept;
@@ -59,6 +62,7 @@ public:
 
     // Flushes with sync (fdatasync when empty) and lets the descriptor go.
     void run(const Sync& sync);
+    bool empty() const { return fd_ < 0; }
 
 private:
     int fd_ = -1;

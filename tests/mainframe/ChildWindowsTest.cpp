@@ -25,6 +25,14 @@ LeastChildWindow* least(CMainFrame& f, ChildRow row, int channel = 0) {
     return dynamic_cast<LeastChildWindow*>(f.children().window(row, channel));
 }
 
+// Writes the frame's layout into the settings file at path, as the program does at exit.
+void saveLayout(CMainFrame& frame, settings::Profile& profile, const std::string& path) {
+    config::LiveLayout live;
+    frame.fillLiveLayout(live);
+    profile.setApplicationProfile(path);
+    config::writeWindowLayout(profile, live);
+}
+
 void pressDone(ui::ChildWindow* window) {
     auto* least = dynamic_cast<LeastChildWindow*>(window);
     ASSERT_NE(least, nullptr);
@@ -342,12 +350,8 @@ TEST_F(FrameTest, SavedLayoutRoundTrip) {
     f.children().toggle(ChildRow::BathyBasicConfiguration);
     f.children().toggle(ChildRow::BathyUncertaintyDisplay);
     f.state().onePPSWendrik = true;
-    config::LiveLayout live;
-    f.fillLiveLayout(live);
     settings::Profile profile;
-    const std::string file = tmp.file("Layout.Okg");
-    profile.setApplicationProfile(file);
-    config::writeWindowLayout(profile, live);
+    saveLayout(f, profile, tmp.file("Layout.Okg"));
     // The advanced dialog saved as visible as well: only the basic one reopens.
     settings::ProfileSection(profile, "AdvBathyParametersPosition").writeInt("visible", 1);
 
@@ -405,12 +409,9 @@ TEST_F(FrameTest, SavedBathyWindowsReopenWhereTheyStood) {
         ASSERT_NE(window, nullptr);
         window->setGeometry(p.rect);
     }
-    config::LiveLayout live;
-    f.fillLiveLayout(live);
     settings::Profile profile;
     const std::string first = tmp.file("First.Okg");
-    profile.setApplicationProfile(first);
-    config::writeWindowLayout(profile, live);
+    saveLayout(f, profile, first);
 
     CMainFrame& next = make(27);
     next.applyLayout(config::readWindowLayout(profile, {}));
@@ -421,11 +422,8 @@ TEST_F(FrameTest, SavedBathyWindowsReopenWhereTheyStood) {
         EXPECT_EQ(window->geometry(), p.rect) << static_cast<int>(p.row);
     }
     EXPECT_FALSE(next.children().isOpen(ChildRow::BathyAdvancedConfiguration));
-    config::LiveLayout again;
-    next.fillLiveLayout(again);
     settings::Profile second;
-    second.setApplicationProfile(tmp.file("Second.Okg"));
-    config::writeWindowLayout(second, again);
+    saveLayout(next, second, tmp.file("Second.Okg"));
     EXPECT_EQ(test::TempDir::read(tmp.file("Second.Okg")), test::TempDir::read(first));
 }
 

@@ -211,6 +211,18 @@ protected:
         release.set();
         return false;
     }
+    static constexpr uint32_t kSamples = 60000;
+    // Records "Held" and posts sub-bottom pings until the flush that falls due before the last
+    // of them holds the worker; returns how many were posted, their bytes added to expected.
+    int recordUntilAFlushIsHeld(std::vector<uint8_t>& expected) {
+        record("Held");
+        EXPECT_TRUE(waitUntil([&] { return recordStateIs(StorageStatus::kRecording); }));
+        constexpr int64_t kRecordSize = kMessageHeaderSize + kSonarDataHeaderSize + kSamples;
+        const int due = static_cast<int>(FileSetWriter::kFlushIntervalBytes / kRecordSize) + 2;
+        for (int i = 0; i < due; ++i) append(expected, post(ping(SubsystemSubBottom, 0, i, kSamples)));
+        EXPECT_TRUE(flushing.wait(10'000)) << "over 5,000,000 bytes written: a flush is due";
+        return due;
+    }
     platform::Event flushing{platform::Event::Reset::Manual};
     platform::Event release{platform::Event::Reset::Manual};
 };
@@ -229,15 +241,9 @@ TEST_F(HeldFlushTest, TheStatusAndTheTicksStorageCallsDoNotWaitForAFlush) {
     sonar.loadSettings();
     app.recordWhenPinging = 1;
 
-    record("Held");
-    ASSERT_TRUE(waitUntil([&] { return recordStateIs(StorageStatus::kRecording); }));
-    // The flush falls due before the last ping: it holds the worker once all are written.
-    constexpr uint32_t kSamples = 60000;
-    constexpr int64_t kRecordSize = kMessageHeaderSize + kSonarDataHeaderSize + kSamples;
-    const int pings = static_cast<int>(FileSetWriter::kFlushIntervalBytes / kRecordSize) + 2;
     std::vector<uint8_t> expected;
-    for (int i = 0; i < pings; ++i) append(expected, post(ping(SubsystemSubBottom, 0, i, kSamples)));
-    ASSERT_TRUE(flushing.wait(10'000)) << "over 5,000,000 bytes written: a flush is due";
+    recordUntilAFlushIsHeld(expected);
+    ASSERT_TRUE(flushing.isSet());
 
     StorageStatus seen;
     EXPECT_TRUE(returnsSoon([&] { seen = storage.getStorageStatus(); }));
@@ -255,15 +261,9 @@ TEST_F(HeldFlushTest, TheStatusAndTheTicksStorageCallsDoNotWaitForAFlush) {
 // The disk's sync does not hold the displayBus: while a flush is held, the pings after it are
 // written and counted, and the file holds every one of them once the flush goes through.
 TEST_F(HeldFlushTest, TheRecorderGoesOnWritingWhileAFlushIsHeld) {
-    record("Held");
-    ASSERT_TRUE(waitUntil([&] { return recordStateIs(StorageStatus::kRecording); }));
-    constexpr uint32_t kSamples = 60000;
-    constexpr int64_t kRecordSize = kMessageHeaderSize + kSonarDataHeaderSize + kSamples;
-    const int due = static_cast<int>(FileSetWriter::kFlushIntervalBytes / kRecordSize) + 2;
     std::vector<uint8_t> expected;
-    int posted = 0;
-    for (; posted < due; ++posted) append(expected, post(ping(SubsystemSubBottom, 0, posted, kSamples)));
-    ASSERT_TRUE(flushing.wait(10'000)) << "over 5,000,000 bytes written: a flush is due";
+    int posted = recordUntilAFlushIsHeld(expected);
+    ASSERT_TRUE(flushing.isSet());
     for (int i = 0; i < 20; ++i, ++posted) append(expected, post(ping(SubsystemSubBottom, 0, posted, kSamples)));
 
     EXPECT_TRUE(waitUntil([&] { return recorder->pingCounts().recorded == static_cast<uint64_t>(posted); }))
