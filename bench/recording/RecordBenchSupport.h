@@ -61,9 +61,14 @@ private:
     int type_;
 };
 
+// How a baseline's file reaches the disk: not at all (the page cache), with one fdatasync at
+// the end, or as the recorder flushes.
+enum class Durability { None, OneSyncAtEnd, LikeTheRecorder };
+
 // The chunks with write() into one new file, one call a chunk; false when a write failed.
 inline bool plainWrite(const std::string& path, const std::vector<std::span<const uint8_t>>& chunks,
-                       bool flushLikeTheRecorder, double* syncSeconds = nullptr) {
+                       Durability durability, double* syncSeconds = nullptr) {
+    const bool flushLikeTheRecorder = durability == Durability::LikeTheRecorder;
     const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd < 0) return false;
     int64_t written = 0;
@@ -86,6 +91,7 @@ inline bool plainWrite(const std::string& path, const std::vector<std::span<cons
             }
         }
     }
+    if (durability == Durability::OneSyncAtEnd) ::fdatasync(fd);
     if (syncSeconds != nullptr) *syncSeconds += synced;
     ::close(fd);
     return ok;
@@ -103,11 +109,11 @@ struct WriteBaselines {
              const std::vector<std::span<const uint8_t>>& chunks) {
         const std::string path = (folder / fileName).string();
         auto t0 = Clock::now();
-        bool ok = plainWrite(path, chunks, false);
+        bool ok = plainWrite(path, chunks, Durability::None);
         plainSeconds += secondsSince(t0);
         clearFolder(folder);
         t0 = Clock::now();
-        ok = plainWrite(path, chunks, true, &syncSeconds) && ok;
+        ok = plainWrite(path, chunks, Durability::LikeTheRecorder, &syncSeconds) && ok;
         durableSeconds += secondsSince(t0);
         clearFolder(folder);
         return ok;

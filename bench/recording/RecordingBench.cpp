@@ -12,44 +12,31 @@
 
 #include <benchmark/benchmark.h>
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <chrono>
 #include <filesystem>
+#include <span>
 #include <string>
 #include <vector>
 
+#include "bench/recording/RecordBenchSupport.h"
 #include "common/messages/MessageTypes.h"
 #include "common/messages/SonarMessage.h"
 #include "core/app/COkarn2App.h"
 #include "core/bus/MessageProcessor.h"
 #include "core/settings/StorageIF.h"
-#include "recording/processor/FlushWorker.h"
-#include "recording/processor/RecordingContext.h"
 #include "recording/processor/StorageDataProcessor.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using qv::bench::Clock;
+using qv::bench::Durability;
+using qv::bench::clearFolder;
+using qv::bench::plainWrite;
+using qv::bench::secondsSince;
 
 constexpr uint32_t kBodySize = 32 * 1024;
 constexpr int kMessagesPerIteration = 2048;  // 64 MiB of bodies
 constexpr int64_t kBytesPerIteration = kMessagesPerIteration * int64_t{kBodySize + qv::kMessageHeaderSize};
-constexpr int64_t kFlushIntervalBytes = 5'000'000;
 constexpr double kGoalRatio = 0.9;
-
-std::filesystem::path benchFolder() {
-    auto p = std::filesystem::temp_directory_path() / ("qv-recording-bench-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(p);
-    return p;
-}
-
-void clearFolder(const std::filesystem::path& folder) {
-    for (const auto& e : std::filesystem::directory_iterator(folder)) std::filesystem::remove(e.path());
-}
-
-double secondsSince(Clock::time_point t0) { return std::chrono::duration<double>(Clock::now() - t0).count(); }
 
 // Two pings of a pair, channels 0 and 1, with a changing pattern.
 std::vector<qv::SonarMessagePtr> pings() {
@@ -65,57 +52,23 @@ std::vector<qv::SonarMessagePtr> pings() {
     return out;
 }
 
-// A side-scan system without bathymetry whose sonar pings.
-class PingingSideScan final : public qv::RecordingContext {
-public:
-    qv::SystemType systemType() const override { return qv::SystemType{8}; }
-    int bathyFrequency() const override { return 0; }
-    bool subsystemPings(int) const override { return true; }
-    int bathyProcessingMode() const override { return 1; }
-    int motionTolerantMode() const override { return qv::MotionTolerantKeepBoth; }
-};
-
-// The same bytes with write() into one new file, flushed to disk as the recorder does or once at
-// the end; false when a write failed.
-bool plainWrite(const std::string& path, const std::vector<qv::SonarMessagePtr>& messages, bool flushLikeTheRecorder) {
-    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    if (fd < 0) return false;
-    int64_t written = 0;
-    int64_t flushed = 0;
-    bool ok = true;
-    {
-        // As the recorder flushes: on a thread of its own, at most one batch waiting, every
-        // flush run before the time is taken.
-        qv::FlushWorker flusher;
-        for (int i = 0; i < kMessagesPerIteration && ok; ++i) {
-            const auto bytes = messages[i % 2]->wireBytes();
-            ok = ::write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
-            written += static_cast<int64_t>(bytes.size());
-            if (flushLikeTheRecorder && flushed + kFlushIntervalBytes < written) {
-                flushed = written;
-                flusher.handFlushOf(fd);
-            }
-        }
-    }
-    if (!flushLikeTheRecorder) ::fdatasync(fd);
-    ::close(fd);
-    return ok;
-}
-
 void BM_RecorderBesidePlainWrites(benchmark::State& state) {
-    const auto folder = benchFolder();
+    const auto folder = qv::bench::benchFolder("recording-bench");
     qv::COkarn2App app;
     app.systemType = qv::SystemType{8};
     app.bathyFrequency = 0;
     qv::StorageIF storage(app);
     qv::MessageProcessor bus("displayBus");
-    const PingingSideScan context;
+    const qv::bench::PingingModel context(8);
     qv::StorageDataProcessor recorder(storage, bus, context);
     qv::StorageControl control;
     control.recordDir = folder.string();
     control.maxRecordSize = 100;
     storage.setStorageControl(control);
     const auto messages = pings();
+    // The baselines write the recorder's messages as they stand, one write() each.
+    std::vector<std::span<const uint8_t>> chunks;
+    for (int i = 0; i < kMessagesPerIteration; ++i) chunks.push_back(messages[i % 2]->wireBytes());
     const std::string plainPath = (folder / "Plain.okd").string();
 
     double recorderSeconds = 0, plainSeconds = 0, durableSeconds = 0;
@@ -138,12 +91,12 @@ void BM_RecorderBesidePlainWrites(benchmark::State& state) {
         clearFolder(folder);
 
         t0 = Clock::now();
-        if (!plainWrite(plainPath, messages, false)) state.SkipWithError("write failed");
+        if (!plainWrite(plainPath, chunks, Durability::OneSyncAtEnd)) state.SkipWithError("write failed");
         plainSeconds += secondsSince(t0);
         clearFolder(folder);
 
         t0 = Clock::now();
-        if (!plainWrite(plainPath, messages, true)) state.SkipWithError("write failed");
+        if (!plainWrite(plainPath, chunks, Durability::LikeTheRecorder)) state.SkipWithError("write failed");
         durableSeconds += secondsSince(t0);
         clearFolder(folder);
 

@@ -1,5 +1,7 @@
 #include "mainframe/bathywindows/SavedBathyWindows.h"
 
+#include <span>
+
 #include "mainframe/ChildWindows.h"
 #include "mainframe/placement/ChildWindowPlacement.h"
 #include "ui/ChildWindow.h"
@@ -13,13 +15,8 @@ struct SavedWindow {
     ChildRow row;
     config::BathyWindow window;
 };
-// The displays, in the order restore reopens them.
-constexpr SavedWindow kSavedDisplays[] = {
-    {ChildRow::BathyInterferometryDisplay, config::BathyWindow::Interferometry},
-    {ChildRow::BathyBinningDisplay, config::BathyWindow::Binning},
-    {ChildRow::SeafloorDisplay, config::BathyWindow::Seafloor},
-};
-// Every bathymetry window of the saved layout.
+// Every bathymetry window of the saved layout: first the displays, in the order restore
+// reopens them, then the two parameter dialogs.
 constexpr SavedWindow kSavedWindows[] = {
     {ChildRow::BathyInterferometryDisplay, config::BathyWindow::Interferometry},
     {ChildRow::BathyBinningDisplay, config::BathyWindow::Binning},
@@ -27,6 +24,7 @@ constexpr SavedWindow kSavedWindows[] = {
     {ChildRow::BathyBasicConfiguration, config::BathyWindow::BathyParameters},
     {ChildRow::BathyAdvancedConfiguration, config::BathyWindow::AdvBathyParameters},
 };
+constexpr size_t kDisplayCount = 3;
 
 size_t index(config::BathyWindow w) {
     return static_cast<size_t>(w);
@@ -40,7 +38,7 @@ void SavedBathyWindows::applyLayout(const config::WindowLayout& layout) {
 }
 
 void SavedBathyWindows::restore() {
-    for (const SavedWindow& d : kSavedDisplays) {
+    for (const SavedWindow& d : std::span(kSavedWindows).first<kDisplayCount>()) {
         if (!visible_[index(d.window)] || children_.isOpen(d.row)) continue;
         ui::ChildWindow* window = children_.open(d.row);
         const settings::WindowPlacementRecord& saved = saved_[index(d.window)];
@@ -54,6 +52,7 @@ void SavedBathyWindows::restore() {
             placement_.placeWhenFramed(d.row);
         }
     }
+    // The basic bathymetry dialog, else the advanced one: never both.
     const auto basic = config::BathyWindow::BathyParameters;
     const auto advanced = config::BathyWindow::AdvBathyParameters;
     if (visible_[index(basic)]) {

@@ -89,17 +89,13 @@ SonarStandin::SonarStandin(SonarStandinOptions options)
                       h->maxSampleValue = peakSample(*ping, *h);
                       tag.ping = h->pingNumber;
                   }
+                  // A ping goes from its own block, not from a copy of its bytes.
                   const int data = static_cast<int>(SonarPort::Data);
-                  // A ping goes from its own block, unless a fault asked for the next message
-                  // to be spoilt, which works on a copy of its bytes.
-                  const PortState& port = state_[data];
-                  if (port.oversizedNext || port.shortNext || port.garbageNext) {
+                  if (state_[data].spoilsNext()) {
                       auto bytes = ping->wireBytes();
                       queueOut(data, {bytes.begin(), bytes.end()}, tag);
                   } else {
-                      const bool wasIdle = !ports_[data].hasOutput();
-                      ports_[data].queue(std::move(ping), tag);
-                      if (wasIdle) wake();
+                      queueWaking(data, [&](StandinPort& port) { port.queue(std::move(ping), tag); });
                   }
               }),
       wakeFd_(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {
@@ -115,8 +111,6 @@ SonarStandin::SonarStandin(SonarStandinOptions options)
         return options_.largestBacklog == 0 ||
                ports_[static_cast<int>(SonarPort::Data)].queuedBytes() < options_.largestBacklog / 2;
     });
-    // A bounded link whose receiver has taken nothing for a while has stopped reading (a
-    // program on its way out): what the sonar would send meanwhile is no one's loss.
     // A step that came late makes the pings it owes in rounds; the link takes each round as
     // far as it can before the next.
     pinger_.setDrain([this] {  // under mutex_
@@ -125,6 +119,8 @@ SonarStandin::SonarStandin(SonarStandinOptions options)
         if (fault != SonarFault::Silent && fault != SonarFault::Stall && ports_[data].connected())
             ports_[data].writeQueued();
     });
+    // A bounded link whose receiver has taken nothing for a while has stopped reading (a
+    // program on its way out): what the sonar would send meanwhile is no one's loss.
     pinger_.setReading([this] {  // under mutex_
         return options_.largestBacklog == 0 || !ports_[static_cast<int>(SonarPort::Data)].stalledFor(kReaderStalledMs);
     });
@@ -277,13 +273,13 @@ std::uint64_t SonarStandin::pingsSent(std::uint8_t subsystem) const {
     return it == counts.end() ? 0 : it->second.messages;
 }
 
-// Sent: taken by the data connection; what still waits in the port's queue is not (a ping
-// counts once its first message went, as the receiver counts it).
 ScenePinger::Lateness SonarStandin::pingerLateness() const {
     std::lock_guard lock(mutex_);
     return pinger_.lateness();
 }
 
+// Sent: taken by the data connection; what still waits in the port's queue is not (a ping
+// counts once its first message went, as the receiver counts it).
 std::map<std::uint8_t, ScenePinger::Counts> SonarStandin::pingCounts() const {
     std::lock_guard lock(mutex_);
     std::map<std::uint8_t, ScenePinger::Counts> counts = pinger_.counts();
@@ -388,10 +384,7 @@ void SonarStandin::queueOut(int index, std::vector<std::uint8_t> bytes, StandinP
         s.garbageNext = false;
         bytes.insert(bytes.begin(), std::begin(kGarbage), std::end(kGarbage));
     }
-    // As in send: only a message that finds the queue empty needs to wake the thread.
-    const bool wasIdle = !ports_[index].hasOutput();
-    ports_[index].queue(std::move(bytes), tag);
-    if (wasIdle) wake();
+    queueWaking(index, [&](StandinPort& port) { port.queue(std::move(bytes), tag); });
 }
 
 void SonarStandin::send(SonarPort port, std::span<const std::uint8_t> wireBytes) {
@@ -402,18 +395,11 @@ void SonarStandin::send(SonarPort port, std::span<const std::uint8_t> wireBytes)
 void SonarStandin::send(SonarPort port, std::shared_ptr<const std::vector<std::uint8_t>> wireBytes) {
     std::lock_guard lock(mutex_);
     const int index = static_cast<int>(port);
-    const PortState& s = state_[index];
-    // A fault that changes the next message works on a copy of its own.
-    if (s.oversizedNext || s.shortNext || s.garbageNext) {
+    if (state_[index].spoilsNext()) {
         queueOut(index, *wireBytes);
         return;
     }
-    // Output already queued means the stand-in's thread waits on the connection's room (or
-    // sends once it has the lock): it takes this message with the rest, so only a message that
-    // finds the queue empty wakes it. A sender streaming pings then costs no system call each.
-    const bool wasIdle = !ports_[index].hasOutput();
-    ports_[index].queue(std::move(wireBytes));
-    if (wasIdle) wake();
+    queueWaking(index, [&](StandinPort& port) { port.queue(std::move(wireBytes)); });
 }
 
 void SonarStandin::sendTimeQuery() {

@@ -155,12 +155,24 @@ private:
         bool shortNext = false;
         bool oversizedNext = false;
         std::vector<ReceivedMessage> received;
+        // A fault asked for the next message to be spoilt: it is sent from a copy of its own.
+        bool spoilsNext() const { return garbageNext || shortNext || oversizedNext; }
     };
 
     bool listen(std::string& error);
     void loop();
     void handle(int index, const ReceivedMessage& message);  // under mutex_
     void queueOut(int index, std::vector<std::uint8_t> bytes, StandinPort::Tag tag = {});  // under mutex_
+    // Queues on the port through push (under mutex_). Output already queued means the stand-in's
+    // thread waits on the connection's room (or sends once it has the lock): it takes this with
+    // the rest, so only output that finds the queue empty wakes it, and a sender streaming
+    // pings costs no system call each.
+    template <typename Push>
+    void queueWaking(int index, Push&& push) {
+        const bool wasIdle = !ports_[index].hasOutput();
+        push(ports_[index]);
+        if (wasIdle) wake();
+    }
     std::vector<std::uint8_t> timeStampBody(std::int64_t unixMs) const;
     void wake();
     void streamPings();  // under mutex_
