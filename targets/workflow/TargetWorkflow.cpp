@@ -16,6 +16,8 @@ namespace qv::glimmark {
 namespace {
 
 // The number step places on from number, when it is still a number of the type.
+constexpr const char* kSavedTooOften = "The target has been saved too often under its number.";
+
 std::optional<int32_t> steppedNumber(int32_t number, int32_t step) {
     const int64_t next = int64_t{number} + step;
     if (next < std::numeric_limits<int32_t>::min() || next > std::numeric_limits<int32_t>::max()) return std::nullopt;
@@ -164,7 +166,14 @@ TargetWorkflow::SaveResult TargetWorkflow::onSave() {
     const TagBlock oldTag = t.tag;
 
     int32_t number = firstSave ? settings_.nextTarget : t.record.targetNumber;
-    int32_t resave = firstSave ? 0 : t.record.resaveCount + 1;
+    // An opened file carries its count of saves: one below 0 counts as none, and one at the
+    // end of the type has no next.
+    const std::optional<int32_t> nextResave = firstSave ? 0 : steppedNumber(std::max(t.record.resaveCount, 0), 1);
+    if (!nextResave) {
+        reportSaveFailure(kSavedTooOften);
+        return SaveResult::Failed;
+    }
+    int32_t resave = *nextResave;
     auto nameFor = [&] {
         return firstSave ? targetName(settings_.sequenceNumber, number)
                          : resavedTargetName(settings_.sequenceNumber, number, resave);
@@ -177,7 +186,7 @@ TargetWorkflow::SaveResult TargetWorkflow::onSave() {
         if (!next) {
             reportSaveFailure(firstSave ? "No target number follows " + std::to_string(number) +
                                               ": set the next target number in the target settings."
-                                        : "The target has been saved too often under its number.");
+                                        : kSavedTooOften);
             return SaveResult::Failed;
         }
         (firstSave ? number : resave) = *next;
