@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <optional>
@@ -16,6 +17,10 @@ namespace qv::glimmark {
 namespace {
 
 // The number step places on from number, when it is still a number of the type.
+// The view's metres per pixel from a target's: a file may hold any number, and one that is
+// not above 0 or not finite gives the usual 0.1 m.
+double usablePixelSize(double stored) { return stored > 0 && std::isfinite(stored) ? stored : 0.1; }
+
 constexpr const char* kSavedTooOften = "The target has been saved too often under its number.";
 
 std::optional<int32_t> steppedNumber(int32_t number, int32_t step) {
@@ -42,7 +47,7 @@ void TargetWorkflow::targetArrived(std::unique_ptr<target> arrived, bool candida
     } else {
         shown_.reset();
     }
-    viewPixelSize_ = arrived->record.pixelSize > 0 ? arrived->record.pixelSize : 0.1;
+    viewPixelSize_ = usablePixelSize(arrived->record.pixelSize);
     arrived->record.pixelSize = viewPixelSize_;
     shown_ = std::move(arrived);
     remarks_.clear();
@@ -58,7 +63,7 @@ void TargetWorkflow::targetOpened(std::unique_ptr<target> opened) {
 
 void TargetWorkflow::show(std::unique_ptr<target> t) {
     shown_ = std::move(t);
-    viewPixelSize_ = shown_->record.pixelSize > 0 ? shown_->record.pixelSize : 0.1;
+    viewPixelSize_ = usablePixelSize(shown_->record.pixelSize);
     remarks_ = shown_->record.remarksText();
     tagSelection_ = shown_->tag.tagIndex;
     views_.refreshTargetView();

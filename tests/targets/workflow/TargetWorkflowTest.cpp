@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -161,6 +162,21 @@ TEST_F(Workflow, AnOpenedFilesCountOfSavesIsBoundedAtTheNextSave) {
         ASSERT_TRUE(d);
         EXPECT_GT(d->resaveCount, 0);
         fs::remove(targetFile(row.name));
+    }
+}
+
+// The pixel size of an opened file is the view's only as a finite number above 0.
+TEST_F(Workflow, AnOpenedFilesPixelSizeThatIsNoFiniteNumberShowsAtTheUsualOne) {
+    arrive();
+    ASSERT_EQ(workflow->onSave(), TargetWorkflow::SaveResult::Saved);
+    const std::string first = targetFile("Target-1-1.tgt");
+    for (const double size : {std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN(),
+                              -0.5, 0.25}) {
+        SCOPED_TRACE(size);
+        std::string bytes = test::TempDir::read(first);
+        std::memcpy(bytes.data() + 4 + 96, &size, sizeof size);  // the record's pixel size
+        ASSERT_TRUE(workflow->openTargetFile(tmp.write("targets/opened.tgt", bytes)));
+        EXPECT_DOUBLE_EQ(workflow->viewPixelSize(), size == 0.25 ? 0.25 : 0.1);
     }
 }
 
