@@ -33,7 +33,8 @@ std::vector<OutsideField> holdBathyParameters(BathyParameters& p, const BathyPar
     // kHz of a calibration or ping: a band is chosen from any frequency that is one.
     holdField("arrayFrequency", p.arrayFrequency, f.arrayFrequency, R::own(0, std::numeric_limits<float>::max()),
               out);
-    holdField("tvgSource", p.tvgSource, f.tvgSource, R::own(BathyParameters::kTvgNone, BathyParameters::kTvgManual), out);
+    holdField("tvgSource", p.tvgSource, f.tvgSource, R::own(BathyParameters::kTvgNone, BathyParameters::kTvgManual),
+              out);
     holdField("manualTvg", p.manualTvg, f.manualTvg, anyByte, out);
     holdField("manualTvgLimit", p.manualTvgLimit, f.manualTvgLimit, anyByte, out);
     holdField("OutputFilters", p.OutputFilters, f.OutputFilters, bathymetricKey("OutputFilters"), out);

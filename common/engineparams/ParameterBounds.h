@@ -38,7 +38,8 @@ constexpr FieldRange bathymetricKey(std::string_view key, double scale = 1) {
 
 // Holds every number of a processing parameter block to its range; a field outside keeps its
 // value of inForce. Returns the fields outside, in block order.
-std::vector<OutsideField> holdProcessingBlock(ProcessingParameterBlock& incoming, const ProcessingParameterBlock& inForce);
+std::vector<OutsideField> holdProcessingBlock(ProcessingParameterBlock& incoming,
+                                              const ProcessingParameterBlock& inForce);
 
 // The settings keys of the auxiliary sensor selection in the order the section loads and
 // saves them: the switches (on when not 0) and the sentences' sources (0 off, 1..255 one

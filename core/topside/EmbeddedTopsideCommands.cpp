@@ -4,6 +4,7 @@
 #include <limits>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "common/messages/MessageTypes.h"
@@ -148,7 +149,7 @@ void EmbeddedTopsideCommands::subsystemSummary(const SonarMessage& request) {
         trigger.TriggerMaster = master;
         trigger.ExternalTrigger = externalTrigger == 1 ? 1 : 0;
     });
-    const std::vector<settings::OutsideField> master = std::move(outside);
+    const std::vector<settings::OutsideField> master = std::exchange(outside, {});
     changeAndSend(deps_.sonar, *slot, summary);
     outside.insert(outside.begin(), master.begin(), master.end());
     tellOutside("the sonar summary a topside peer sent for subsystem " + std::to_string(subsystem), outside);
@@ -172,8 +173,9 @@ std::vector<settings::OutsideField> EmbeddedTopsideCommands::holdSummary(Subsyst
     // The rate or range as RangeOrRate says; the sub-bottom slot's key is its rate, and a
     // range of it is held as the side-scan slots' ranges are.
     const bool range = c.RangeOrRate == 1;
-    const FieldRange pingRate = slot == 0 && !range ? FieldRange::ofKey(section, "PingRate")
-                                                    : FieldRange::ofKey("SBSonar1", "PingRate", range ? "range" : "rate");
+    const FieldRange pingRate = slot == 0 && !range
+                                    ? FieldRange::ofKey(section, "PingRate")
+                                    : FieldRange::ofKey("SBSonar1", "PingRate", range ? "range" : "rate");
     holdField("PingRate", c.PingRate, f.PingRate, pingRate, out);
     // The trigger coupling's keys stand in the first side-scan slot's section; they mean the
     // same in every slot.
