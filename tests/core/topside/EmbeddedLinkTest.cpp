@@ -223,7 +223,9 @@ TEST_F(EmbeddedLinkTest, NumbersOutsideTheirSettingsRangesKeepTheValuesInForceAn
     EXPECT_FALSE(peer->ask(DisplayTrackStateMessage, CommandSet, track));
     for (int ch = 0; ch < 5; ++ch) {
         EXPECT_FLOAT_EQ(stack.display.channel(ch).holdoff, 3.5f) << ch;
-        if (ch < 2) EXPECT_FLOAT_EQ(stack.display.channel(ch).trackThreshold, -10.0f) << ch;
+        if (ch < 2) {
+            EXPECT_FLOAT_EQ(stack.display.channel(ch).trackThreshold, -10.0f) << ch;
+        }
     }
 
     std::vector<uint8_t> navigation = bodyOf(kNavigationOverrideBodySize, {{0, 3}});

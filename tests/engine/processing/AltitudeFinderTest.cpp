@@ -205,8 +205,11 @@ TEST_F(AltitudeTest, RangesBeyondTheTraceSearchWithinIt) {
         b.maxProcessRange = row.maxRange;
         b.MinProcessingRange = row.minRange;
         const auto run = runFresh(s, b, 8);
-        if (row.found) EXPECT_NEAR(run->altitude(), 20.0, 0.3);
-        else EXPECT_EQ(run->records.statistics[0].detectedAltitudes.load(), 0u);
+        if (row.found) {
+            EXPECT_NEAR(run->altitude(), 20.0, 0.3);
+        } else {
+            EXPECT_EQ(run->records.statistics[0].detectedAltitudes.load(), 0u);
+        }
     }
 }
 
