@@ -18,11 +18,12 @@ void EmbeddedDisplayOfStore::setTvg(int channel, int32_t value) {
     });
 }
 
-void EmbeddedDisplayOfStore::setTrackState(float trackThreshold, float holdoff) {
+void EmbeddedDisplayOfStore::setTrackState(std::optional<float> trackThreshold, std::optional<float> holdoff) {
     for (int channel = 0; channel < kHoldoffChannels; ++channel) {
+        if (!holdoff && !(trackThreshold && channel < kTrackedChannels)) continue;
         store_.changeChannel(channel, [&](DisplayChannelSettings& c) {
-            if (channel < kTrackedChannels) c.TrackThreshold = trackThreshold;
-            c.Holdoff = holdoff;
+            if (trackThreshold && channel < kTrackedChannels) c.TrackThreshold = *trackThreshold;
+            if (holdoff) c.Holdoff = *holdoff;
         });
     }
 }

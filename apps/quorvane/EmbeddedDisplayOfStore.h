@@ -14,7 +14,7 @@ public:
 
     int32_t tvg(int channel) const override;
     void setTvg(int channel, int32_t value) override;
-    void setTrackState(float trackThreshold, float holdoff) override;
+    void setTrackState(std::optional<float> trackThreshold, std::optional<float> holdoff) override;
 
 private:
     DisplaySettings& store_;

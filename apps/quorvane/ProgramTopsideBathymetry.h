@@ -3,6 +3,11 @@
 // peer sets, the whole record a remote topside sends, and what the data output reads of it
 // (the processing, the sounding mask of "OutputFilters", the processing flags).
 
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
 #include "bathymetry/state/BathyProcessingState.h"
 #include "core/topside/TopsideHandlerDeps.h"
 #include "core/topside/TopsideInterfaces.h"
@@ -11,7 +16,11 @@ namespace qv {
 
 class ProgramTopsideBathymetry final : public topside::TopsideBathyState, public topside::BathyOutputStateSource {
 public:
-    explicit ProgramTopsideBathymetry(BathyProcessingState& state) : state_(state) {}
+    // Where a peer's record holds numbers outside their ranges, tell gets the line naming
+    // them; by default it goes to the standard error.
+    using Tell = std::function<void(const std::string& line)>;
+    explicit ProgramTopsideBathymetry(BathyProcessingState& state, Tell tell = tellOnStandardError)
+        : state_(state), tell_(std::move(tell)) {}
 
     uint16_t processing() const override { return state_.getProcessingBlock().Processing; }
     uint16_t savedProcessing() const override { return state_.getParameters().processingCopy; }
@@ -25,9 +34,19 @@ public:
         state_.applySwathToDisplays();
     }
     // A remote topside's whole record: stored, then every record goes to the engine again
-    // (parameters, options, both calibration records and an engine reset).
+    // (parameters, options, both calibration records and an engine reset). Each number is
+    // held to its range as a settings file's would be: one outside keeps the value in force,
+    // in the same step, and is named.
     void takeParameters(std::span<const uint8_t, kBathyProcessingStateBodySize> record) override {
-        state_.setParameters(BathyParameters::fromBytes(record));
+        const BathyParameters arrived = BathyParameters::fromBytes(record);
+        std::vector<OutsideField> outside;
+        state_.changeParameters([&](BathyParameters& p) {
+            BathyParameters held = arrived;
+            outside = holdBathyParameters(held, p);
+            p = held;
+        });
+        if (!outside.empty() && tell_)
+            tell_("quorvane: the bathymetry parameters a topside peer sent hold " + outsideFieldsText(outside));
         state_.touch();
     }
     topside::BathyOutputState outputState() const override {
@@ -37,8 +56,11 @@ public:
                 .processingFlags = p.block.ProcessingFlags};
     }
 
+    static void tellOnStandardError(const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); }
+
 private:
     BathyProcessingState& state_;
+    Tell tell_;
 };
 
 }  // namespace qv

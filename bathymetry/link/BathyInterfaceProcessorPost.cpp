@@ -7,6 +7,7 @@
 #include "bathymetry/state/BathyProcessingState.h"
 #include "common/engineresults/BathySensorMessages.h"
 #include "common/messages/MessageTypes.h"
+#include "common/messages/PingValues.h"
 #include "common/messages/SubsystemNumbers.h"
 #include "core/app/COkarn2App.h"
 #include "core/bus/MessageProcessor.h"
@@ -47,7 +48,11 @@ void BathyInterfaceProcessorPost::process(const SonarMessage* message, int32_t, 
             return;
         }
         case BathyEnvironmentMessage:
-            if (const auto c = bathyEnvironmentSoundSpeed(message->body())) soundSpeed_ = *c;
+            // The engine passes a sensor's sound speed on with its valid bit: it is taken only
+            // within the speeds a ping's is, or the range and with it the bin size would
+            // follow any number.
+            if (const auto c = bathyEnvironmentSoundSpeed(message->body()); c && isUsableSoundSpeed(*c))
+                soundSpeed_ = *c;
             return;
         case BathyAltitudeMessage:
             takeAltitude(*message);

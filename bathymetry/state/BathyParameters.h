@@ -10,7 +10,9 @@
 #include <cstdint>
 #include <cstring>
 #include <span>
+#include <vector>
 
+#include "common/engineparams/ParameterBounds.h"
 #include "common/engineparams/ProcessingParameterBlock.h"
 #include "common/messages/MessageTypes.h"
 
@@ -66,6 +68,11 @@ static_assert(offsetof(BathyParameters, arrayInfoFromFiles) == 275);
 static_assert(offsetof(BathyParameters, processingCopy) == 276);
 static_assert(offsetof(BathyParameters, frequencyBand) == 280);
 static_assert(offsetof(BathyParameters, flag284) == 284);
+
+// Holds every number of a record that arrived from a peer to its range (ParameterBounds.h):
+// the selection, the block, and the fields beside them; a field outside keeps its value of
+// inForce. Returns the fields outside.
+std::vector<OutsideField> holdBathyParameters(BathyParameters& incoming, const BathyParameters& inForce);
 
 // The frequency bands and the TVG value (dB per 100 m) that goes with each.
 struct FrequencyBand {

@@ -11,6 +11,7 @@
 #include <variant>
 
 #include "bathymetry/state/BathyProcessingState.h"
+#include "common/engineparams/ParameterBounds.h"
 #include "common/settings/ProfileSection.h"
 #include "core/app/COkarn2App.h"
 
@@ -18,26 +19,6 @@ namespace qv {
 
 namespace {
 
-struct AuxKey {
-    std::string_view key;
-    AuxEntry entry;
-    bool isSwitch;
-};
-
-// In the order they are loaded and saved.
-constexpr std::array<AuxKey, 24> kAuxKeys = {{
-    {"AuxPitchRoll", AuxPitchRoll, true},   {"AuxPressure", AuxPressure, true},
-    {"AuxAltitude", AuxAltitude, true},     {"AuxSV", AuxSV, true},
-    {"AuxComprehensive", AuxComprehensive, true}, {"AuxNMEA", AuxNMEA, true},
-    {"AuxRMC", AuxRMC, false}, {"AuxRMA", AuxRMA, false}, {"AuxGLL", AuxGLL, false},
-    {"AuxGGA", AuxGGA, false}, {"AuxVTG", AuxVTG, false}, {"AuxGXY", AuxGXY, false},
-    {"AuxGGU", AuxGGU, false}, {"AuxHDG", AuxHDG, false}, {"AuxDPT", AuxDPT, false},
-    {"AuxDBT", AuxDBT, false}, {"AuxOSD", AuxOSD, false}, {"AuxMTW", AuxMTW, false},
-    {"AuxHDT", AuxHDT, false}, {"AuxGGK", AuxGGK, false}, {"AuxRKC", AuxRKC, false},
-    {"AuxHydro", AuxHydro, false}, {"AuxPashr", AuxPashr, false}, {"AuxHeavea", AuxHeavea, false},
-}};
-
-constexpr int32_t kAmplitudeCountsPerStep = 32;
 constexpr int32_t kAnySource = 256;
 
 // Reads keys; an absent key gives its default and is not written back (saving writes them).

@@ -1,8 +1,14 @@
 #include "core/topside/EmbeddedTopsideCommands.h"
 
 #include <algorithm>
+#include <limits>
+#include <string>
+#include <tuple>
+#include <utility>
+#include <vector>
 
 #include "common/messages/MessageTypes.h"
+#include "common/settings/HeldNumbers.h"
 #include "core/app/COkarn2App.h"
 #include "core/clock/ProgramClock.h"
 #include "core/clock/TimeSync.h"
@@ -104,7 +110,9 @@ void EmbeddedTopsideCommands::subsystemSummary(const SonarMessage& request) {
                                                                          : std::nullopt;
     if (!slot) return;
     const int32_t externalTrigger = *b.word(44);
+    std::vector<settings::OutsideField> outside;
     const auto summary = [&](SubsystemConfig& c) {
+        const SubsystemConfig inForce = c;
         c.ADCDelay = *b.real(8);
         c.ADCDepth = *b.real(12);
         c.PingRate = *b.real(16);
@@ -131,13 +139,62 @@ void EmbeddedTopsideCommands::subsystemSummary(const SonarMessage& request) {
         c.ExtendedMode = *b.word(760);
         c.AuxChannelCommand = *b.word(764);
         c.OptionTrigger = *b.word(768);
+        outside = holdSummary(c, inForce, *slot);
     };
 
     deps_.sonar.changeSelectedSubsystem([&](TriggerSelection& trigger) {
-        trigger.TriggerMaster = *b.word(28);
+        int32_t master = *b.word(28);
+        settings::holdField("TriggerMaster", master, trigger.TriggerMaster,
+                            settings::FieldRange::ofKey("Trigger", "TriggerMaster"), outside);
+        trigger.TriggerMaster = master;
         trigger.ExternalTrigger = externalTrigger == 1 ? 1 : 0;
     });
+    const std::vector<settings::OutsideField> master = std::exchange(outside, {});
     changeAndSend(deps_.sonar, *slot, summary);
+    outside.insert(outside.begin(), master.begin(), master.end());
+    tellOutside("the sonar summary a topside peer sent for subsystem " + std::to_string(subsystem), outside);
+}
+
+std::vector<settings::OutsideField> EmbeddedTopsideCommands::holdSummary(SubsystemConfig& c, const SubsystemConfig& f,
+                                                                        int slot) {
+    using settings::FieldRange;
+    using settings::holdField;
+    std::vector<settings::OutsideField> out;
+    const std::string section = "SBSonar" + std::to_string(slot);
+    const auto key = [&](std::string_view name, auto& field, auto inForce, std::string_view variant = {}) {
+        holdField(name, field, inForce, FieldRange::ofKey(section, name, variant), out);
+    };
+    key("ADCDelay", c.ADCDelay, f.ADCDelay);
+    key("ADCDepth", c.ADCDepth, f.ADCDepth);
+    key("RangeOrRate", c.RangeOrRate, f.RangeOrRate);
+    key("PulseMode", c.PulseMode, f.PulseMode);
+    key("CalibrationOffset", c.CalibrationOffset, f.CalibrationOffset);
+    key("CalibrationRegion", c.CalibrationRegion, f.CalibrationRegion);
+    // The rate or range as RangeOrRate says; the sub-bottom slot's key is its rate, and a
+    // range of it is held as the side-scan slots' ranges are.
+    const bool range = c.RangeOrRate == 1;
+    const FieldRange pingRate = slot == 0 && !range
+                                    ? FieldRange::ofKey(section, "PingRate")
+                                    : FieldRange::ofKey("SBSonar1", "PingRate", range ? "range" : "rate");
+    holdField("PingRate", c.PingRate, f.PingRate, pingRate, out);
+    // The trigger coupling's keys stand in the first side-scan slot's section; they mean the
+    // same in every slot.
+    for (const auto& [name, field, inForce] :
+         {std::tuple{"InternalCouplingDecimator", &c.InternalCouplingDecimator, f.InternalCouplingDecimator},
+          std::tuple{"ExternalCouplingDecimator", &c.ExternalCouplingDecimator, f.ExternalCouplingDecimator},
+          std::tuple{"ExternalCouplingDelay", &c.ExternalCouplingDelay, f.ExternalCouplingDelay}})
+        holdField(name, *field, inForce, FieldRange::ofKey("SBSonar1", name), out);
+    // The inverse of "FurtherRetardation" (0.25..1) multiplies the range; the divisor is taken
+    // only within 1..4 where the range is sent, and must be a number.
+    holdField("RetardationFactor", c.RetardationFactor, f.RetardationFactor, FieldRange::own(1, 4), out);
+    holdField("PingRateDivisor", c.PingRateDivisor, f.PingRateDivisor,
+              FieldRange::own(std::numeric_limits<float>::lowest(), std::numeric_limits<float>::max()), out);
+    return out;
+}
+
+void EmbeddedTopsideCommands::tellOutside(const std::string& what, const std::vector<settings::OutsideField>& fields) {
+    if (fields.empty() || !deps_.tell) return;
+    deps_.tell("quorvane: " + what + " holds " + settings::outsideFieldsText(fields));
 }
 
 void EmbeddedTopsideCommands::bathyParameters(const SonarMessage& request) {
@@ -158,20 +215,41 @@ void EmbeddedTopsideCommands::trackState(const SonarMessage& request) {
     deps_.general.setTrackSource(*b.word(8));
     // The remote operator tracks the bottom: this program's bottom-track controls are locked.
     deps_.general.remoteTrackLock.store(1);
-    if (deps_.display) deps_.display->setTrackState(*b.real(0), *b.real(4));
+    if (!deps_.display) return;
+    // Held to the rows of the side-scan channels' keys; a value outside leaves each channel's.
+    std::vector<settings::OutsideField> outside;
+    const auto held = [&](const char* name, float value, const settings::FieldRange& range) -> std::optional<float> {
+        if (range.holds(value)) return value;
+        outside.push_back({name, value, std::nullopt, range.text()});
+        return std::nullopt;
+    };
+    const std::optional<float> threshold =
+        held("TrackThreshold", *b.real(0), settings::FieldRange::ofKey("DisplayProcessing0", "TrackThreshold"));
+    const std::optional<float> holdoff =
+        held("Holdoff", *b.real(4), settings::FieldRange::ofKey("DisplayProcessing0", "Holdoff"));
+    deps_.display->setTrackState(threshold, holdoff);
+    tellOutside("the bottom tracking a topside peer sent", outside);
 }
 
 void EmbeddedTopsideCommands::navigationOverride(const SonarMessage& request) {
     const TopsideRequestBody b(request.body());
     if (!b.holds(kNavigationOverrideBodySize)) return;
     const uint32_t flags = *b.unsignedWord(0);
-    deps_.general.setWaterSoundSpeed(*b.real(4));
+    std::vector<settings::OutsideField> outside;
     deps_.general.modify([&](GeneralSettings& g) {
+        // Each number held to its key's row in "General"; one outside keeps the value in force.
+        const auto take = [&](const char* name, std::atomic<float>& field, float value) {
+            float v = value;
+            settings::holdField(name, v, field.load(), settings::FieldRange::ofKey("General", name), outside);
+            field.store(v);
+        };
+        take("WaterSoundSpeed", g.WaterSoundSpeed, *b.real(4));
         g.SpeedOverride.store((flags >> 1) & 1);
-        g.ManualSpeed.store(*b.real(12));
+        take("ManualSpeed", g.ManualSpeed, *b.real(12));
         g.AltitudeOverride.store(flags & 1);
-        g.ManualBottom.store(*b.real(8));
+        take("ManualBottom", g.ManualBottom, *b.real(8));
     });
+    tellOutside("the navigation override a topside peer sent", outside);
 }
 
 }  // namespace qv::topside

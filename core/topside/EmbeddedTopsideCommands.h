@@ -4,13 +4,20 @@
 // into the computer clock when "TimeSyncSource" is 2), its keep-alives and time queries are
 // answered, its summaries of the sonar settings, bathymetry parameters, binning, bottom
 // tracking and navigation overrides are applied here, and everything else goes on to the sonar
-// unchanged. No validation and no permissions: this link trusts its peer completely, which is
-// its job on these models.
+// unchanged. No permissions: this link trusts its peer as its operator, which is its job on
+// these models; the numbers it sends are still held to the ranges the same values have in a
+// settings file (the sonar summary, the bathymetry record, the bottom tracking and the
+// navigation override): one outside keeps the value in force and a line names it.
 //
 // A body too short for what a message carries changes nothing (the message is ignored; the
 // pulse power and calibration messages still go on to the sonar, as they always do), and a
 // calibration value for a channel the records do not have is not stored.
 
+#include <string>
+#include <vector>
+
+#include "common/settings/HeldNumbers.h"
+#include "core/sonar/SubsystemConfig.h"
 #include "core/topside/TopsideHandlerDeps.h"
 #include "core/topside/TopsideInterfaces.h"
 #include "core/topside/TopsideRequestBody.h"
@@ -38,6 +45,12 @@ private:
     void bathyParameters(const SonarMessage& request);
     void trackState(const SonarMessage& request);
     void navigationOverride(const SonarMessage& request);
+    // Holds the numbers of a summary that are settings of the slot to their keys' rows (and
+    // the range factors to theirs); a value outside keeps inForce's. Returns those outside.
+    static std::vector<settings::OutsideField> holdSummary(SubsystemConfig& c, const SubsystemConfig& inForce,
+                                                           int slot);
+    // The line naming what a peer's message held outside its ranges, when anything.
+    void tellOutside(const std::string& what, const std::vector<settings::OutsideField>& fields);
 
     TopsideHandlerDeps deps_;
 };

@@ -6,9 +6,11 @@
 
 #include <array>
 #include <cstdint>
+#include <cstdio>
 #include <functional>
 #include <optional>
 #include <span>
+#include <string>
 
 #include "common/messages/MessageTypes.h"
 
@@ -60,8 +62,8 @@ public:
     // `TVG` and `TVG2` of the channel := value, marked changed, under the channel's lock.
     virtual void setTvg(int channel, int32_t value) = 0;
     // `TrackThreshold` of channels 0 and 1 and `Holdoff` of channels 0 to 4, each marked
-    // changed under its lock.
-    virtual void setTrackState(float trackThreshold, float holdoff) = 0;
+    // changed under its lock; a value not given leaves the channels' own.
+    virtual void setTrackState(std::optional<float> trackThreshold, std::optional<float> holdoff) = 0;
 };
 
 struct TopsideHandlerDeps {
@@ -81,6 +83,10 @@ struct TopsideHandlerDeps {
     std::function<int32_t()> minDiskFreeMb = [] { return 0; };
     // Only the embedded link uses them; null: the remote's display settings are not taken.
     EmbeddedDisplayChannels* display = nullptr;
+    // Gets the line naming the numbers of a peer's message that lay outside their ranges.
+    std::function<void(const std::string& line)> tell = [](const std::string& line) {
+        std::fprintf(stderr, "%s\n", line.c_str());
+    };
 };
 
 }  // namespace topside

@@ -70,7 +70,9 @@ void buildSide(SideCalibration& out, std::span<const uint8_t> body, int side, co
             const double h = readAt<int16_t>(body, corrections + 2 * q) * scale * kRadiansPerDegree * sign;
             // The correction measured at the true angle point j belongs where the
             // uncorrected estimate of that angle falls.
-            const auto k = static_cast<int16_t>(truncToInt(static_cast<double>(j) - h / step + 0.5));
+            // A message's scale can put a correction any distance away: the entry is worked
+            // out in 32 bits, where a narrower type would wrap it back onto the table.
+            const int32_t k = truncToInt(static_cast<double>(j) - h / step + 0.5);
             if (k >= 0 && static_cast<size_t>(k) < P && std::isfinite(h)) {
                 row[static_cast<size_t>(k)] = h;
             }

@@ -1,7 +1,11 @@
 #include "engine/control/ControlDispatcher.h"
 
+#include <cstdio>
 #include <cstring>
+#include <string>
+#include <vector>
 
+#include "common/engineparams/ParameterBounds.h"
 #include "common/engineparams/ProcessingParameterBlock.h"
 #include "common/messages/MessageTypes.h"
 
@@ -60,8 +64,15 @@ void ControlDispatcher::reset() {
 void ControlDispatcher::parameters(const SonarMessage& message) {
     const auto body = message.body();
     if (body.size() < kBathyParametersBodySize) return;
-    const ProcessingParameterBlock block =
-        ProcessingParameterBlock::fromBytes(body.first<kBathyParametersBodySize>());
+    ProcessingParameterBlock block = ProcessingParameterBlock::fromBytes(body.first<kBathyParametersBodySize>());
+    // The block is whatever the program at the other end of the control link sent: a field
+    // outside its range keeps the value in force, so no number the processing sizes its
+    // arrays and windows by is one it cannot work with.
+    const std::vector<OutsideField> outside = holdProcessingBlock(block, records_.currentBlock.get());
+    if (!outside.empty()) {
+        const std::string text = outsideFieldsText(outside);
+        std::fprintf(stderr, "sondrel: a parameter message holds %s\n", text.c_str());
+    }
     records_.currentBlock.set(block);
     for (int k = 0; k < kChannelCount; ++k) {
         if (ChannelParameters* p = records_.channelParameters(k)) p->block.set(block);

@@ -6,6 +6,7 @@
 #include <numbers>
 
 #include "common/messages/MessageTypes.h"
+#include "common/numeric/SaturatingInt.h"
 #include "common/messages/SonarDataHeader.h"
 
 namespace qv::engine {
@@ -109,11 +110,11 @@ float AltitudeFinder::findAltitude(const ProcessingParameterBlock& parameters, s
 
     length_ = static_cast<int>((bodySize_ - kSonarDataHeaderSize) / 4);
     searchStartMinimum_ = 0;
-    const float sp = samplesPerMetre_;
+    const double sp = samplesPerMetre_;
     if (p_->maxProcessRange > p_->MinProcessingRange) {
-        const int g = static_cast<int>((p_->maxProcessRange + 3.0f) * sp + 0.5f);
+        const int g = saturatingInt((p_->maxProcessRange + 3.0) * sp + 0.5);
         if (g > 0 && g < length_) length_ = g;
-        searchStartMinimum_ = std::max(0, static_cast<int>(p_->MinProcessingRange * sp + 0.5f));
+        searchStartMinimum_ = std::clamp(saturatingInt(p_->MinProcessingRange * sp + 0.5), 0, length_);
     }
     sizeTo(magnitude_, static_cast<size_t>(length_));
     std::fill(magnitude_.begin(), magnitude_.end(), 0.0f);
@@ -156,15 +157,20 @@ void AltitudeFinder::formBeam(std::span<const SonarMessage* const> slots, int s)
 }
 
 void AltitudeFinder::smooth() {
-    const float halfSpeed = soundSpeed_ / 2.0f;
-    int lb = static_cast<int>(p_->BoxcarFilterLength / halfSpeed * 1e9f / static_cast<float>(sampleInterval_) + 0.5f);
-    if (lb % 2 == 0) ++lb;
-    const int h = lb / 2;
-    firstIndex_ = std::max({h + 1, static_cast<int>(p_->MinProcessingRange / halfSpeed * sampleRate_), 2});
-    lastIndex_ = length_ - h - 1;
+    const double halfSpeed = soundSpeed_ / 2.0;
     const int L = length_;
+    int lb = saturatingInt(p_->BoxcarFilterLength / halfSpeed * 1e9 / sampleInterval_ + 0.5);
+    if (lb % 2 == 0) ++lb;  // the largest int is odd
+    // A length that makes no window inside the trace (not above one sample, longer than the
+    // trace, or no number) leaves the trace unsmoothed: then no sample is lost at its ends, so
+    // the search keeps to the trace whatever the block holds.
+    const bool window = lb > 1 && lb <= L - 1;
+    const int h = window ? lb / 2 : 0;
+    const int nearest = std::clamp(saturatingInt(p_->MinProcessingRange / halfSpeed * sampleRate_), 0, L);
+    firstIndex_ = std::max({h + 1, nearest, 2});
+    lastIndex_ = L - h - 1;
     sizeTo(smoothed_, static_cast<size_t>(L));
-    if (lb > L - 1 || lb <= 1) {
+    if (!window) {
         std::copy(magnitude_.begin(), magnitude_.end(), smoothed_.begin());
         return;
     }
@@ -232,8 +238,8 @@ float AltitudeFinder::mean(int from, int to) const {
 
 float AltitudeFinder::search() {
     const float sp = samplesPerMetre_;
-    const int o = static_cast<int>(sp + 0.5f);
-    const int f = static_cast<int>(3.0f * sp + 0.5f);
+    const int o = saturatingInt(sp + 0.5);
+    const int f = saturatingInt(3.0 * sp + 0.5);
     if (missCounter_ > 5.0f) {
         searchStart_ = firstIndex_ + 1;
         searchEnd_ = lastIndex_ - f;
@@ -270,8 +276,8 @@ float AltitudeFinder::search() {
         const int b = std::min(m + o, b2);
         const float after = median(b, b2);
         if (after / 3.0f > before && peak > 8.0f * before) {
-            searchStart_ = static_cast<int>(std::max(static_cast<float>(firstIndex_ + 1), static_cast<float>(m) - 2.0f * sp));
-            searchEnd_ = static_cast<int>(std::min(static_cast<float>(lastIndex_ - f), static_cast<float>(m) + 2.0f * sp));
+            searchStart_ = saturatingInt(std::max(static_cast<double>(firstIndex_ + 1), m - 2.0 * sp));
+            searchEnd_ = saturatingInt(std::min(static_cast<double>(lastIndex_ - f), m + 2.0 * sp));
             missCounter_ = 0.0f;
             return static_cast<float>(m + 1) / sp;
         }
@@ -286,8 +292,8 @@ float AltitudeFinder::search() {
     const int b2 = std::min(m2 + f, lastIndex_);
     const float after = mean(b, b2);
     if (after * 0.5f > before) {
-        searchStart_ = static_cast<int>(std::max(static_cast<float>(firstIndex_ + f), static_cast<float>(m2) - 2.0f * sp));
-        searchEnd_ = static_cast<int>(std::min(static_cast<float>(lastIndex_ - f), static_cast<float>(m) + 2.0f * sp));
+        searchStart_ = saturatingInt(std::max(static_cast<double>(firstIndex_ + f), m2 - 2.0 * sp));
+        searchEnd_ = saturatingInt(std::min(static_cast<double>(lastIndex_ - f), m + 2.0 * sp));
         missCounter_ += 0.25f;
         return static_cast<float>(m2 + 1) / sp;
     }

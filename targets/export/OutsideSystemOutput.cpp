@@ -7,6 +7,7 @@
 #include <map>
 #include <string_view>
 
+#include "common/numeric/SaturatingInt.h"
 #include "platform/MessageBoxService.h"
 #include "platform/NativePath.h"
 #include "platform/RegularFile.h"
@@ -165,11 +166,14 @@ OutsideSystemTexts formatOutsideSystem(const target& t, const TargetImageRef& im
         year = month ? d.year : 0;
         if (!month) day = 0;
     }
-    float s = 0;
+    // The pixel size of an opened target file may be any positive number (1e300, inf): the
+    // image's width in metres is worked out in double and becomes a whole number through the
+    // saturating conversion.
+    double s = 0;
     int n = 0;
     if (d.speed != 0) {
-        s = static_cast<float>(k) * static_cast<float>(image.viewPixelSize);
-        n = static_cast<int>(s * 200);
+        s = static_cast<double>(k) * image.viewPixelSize;
+        n = saturatingInt(s * 200);
     }
     const double altitude = t.record.bottomConfirmed ? t.record.confirmedAltitude : d.altitude / 1000.0;
     const std::string tid = t.serial.tidNameText();
@@ -177,7 +181,7 @@ OutsideSystemTexts formatOutsideSystem(const target& t, const TargetImageRef& im
     out.line = format("%s,%d,%02i/%02i/%4i,%i:%i:%i,%s%s%.1f,%s%s,target.tiff,%.3f,%d,%s%s%.1f,%.1f,%.1f,%.1f,%s%.1f",
                       tid.c_str(), t.record.targetNumber, day, month, year, d.fixHour, d.fixMinute, d.fixSecond,
                       targetY.c_str(), targetX.c_str(), t.record.groundRange, side.c_str(),
-                      plainText(t.record.remarksText()).c_str(), static_cast<double>(s), n, navY.c_str(), navX.c_str(),
+                      plainText(t.record.remarksText()).c_str(), s, n, navY.c_str(), navX.c_str(),
                       static_cast<double>(t.serial.peeValues[0]), static_cast<double>(t.serial.peeValues[1]),
                       static_cast<double>(t.serial.peeValues[2]), altitude, lineHeading.c_str(), d.speed / 10.0) +
                "\r\n";

@@ -1,6 +1,7 @@
 #include "targets/link/TargetDispatch.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <limits>
 
@@ -99,8 +100,10 @@ void TargetDispatch::onStart(const SonarMessage& message) {
     // (none, or an absurd one) is replaced by the usual one.
     r.soundSpeed = get<int32_t>(body, kSoundSpeed);
     if (!isUsableSoundSpeed(r.soundSpeed)) r.soundSpeed = kUsualSoundSpeed;
+    // Metres per pixel of the sender's waterfall: one that is too small, or no finite number,
+    // gives the usual 0.1 m, as no view could show the target at it.
     const double scale = get<double>(body, kScale);
-    r.pixelSize = scale > 0.01 ? scale * 0.5 : 0.1;
+    r.pixelSize = scale > 0.01 && std::isfinite(scale) ? scale * 0.5 : 0.1;
     r.systemType = get<int32_t>(body, kSystemType);
     if (body[kSubBottom] == 1) r.systemType = kSubBottomSystemType;
     std::memcpy(r.navOffsets.data(), body.data() + kNavOffsets, sizeof(float) * kNavOffsetCount);

@@ -1,18 +1,24 @@
 #include "targets/logs/PositionText.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
+#include <limits>
 #include <vector>
+
+#include "common/numeric/SaturatingInt.h"
 
 namespace qv::glimmark {
 
 DegreesMinutes degreesMinutes(double v) {
     const double magnitude = std::fabs(v);
-    // Integer division in the minutes x 10000 scale: 600000 per degree.
-    const auto whole = static_cast<int64_t>(magnitude);
+    // Integer division in the minutes x 10000 scale: 600000 per degree. A position of a target
+    // file may hold anything: what is beyond the 64-bit range (or no number) converts
+    // saturated.
+    const auto whole = saturatingInt<int64_t>(magnitude);
     DegreesMinutes dm;
-    dm.degrees = static_cast<int>(whole / 600000);
+    dm.degrees = static_cast<int>(std::min<int64_t>(whole / 600000, std::numeric_limits<int>::max()));
     dm.minutes = (magnitude - static_cast<double>(dm.degrees) * 600000.0) / 10000.0;
     if (v < 0) dm.minutes = static_cast<double>(whole - static_cast<int64_t>(dm.degrees) * 600000) / 10000.0;
     return dm;

@@ -128,11 +128,22 @@ QLineEdit* CSetupDialog::edit(int id) const {
 }
 
 void CSetupDialog::accept() {
+    // A name or path is stored as UTF-8 of at most 511 bytes: 250 characters outside ASCII can
+    // take more. Such a text is refused as an over-long one is, rather than cut into another
+    // name (or inside a character).
     for (const SetupRow& r : kSetupRows) {
-        if (!r.text || edits_[r.id]->text().size() <= kMaxTextChars) continue;
-        platform::MessageBoxService::instance().show(
-            kPromptCaption, "Enter no more than " + std::to_string(kMaxTextChars) + " characters.",
-            platform::BoxButtons::Ok, platform::BoxIcon::Warning);
+        if (!r.text) continue;
+        const QString text = edits_[r.id]->text();
+        const size_t bytes = static_cast<size_t>(text.toUtf8().size());
+        std::string refusal;
+        if (text.size() > kMaxTextChars)
+            refusal = "Enter no more than " + std::to_string(kMaxTextChars) + " characters.";
+        else if (bytes > MainSettings::kMaxPathChars)
+            refusal = "Enter a shorter text: this one takes " + std::to_string(bytes) + " bytes, and no more than " +
+                      std::to_string(MainSettings::kMaxPathChars) + " can be stored.";
+        if (refusal.empty()) continue;
+        platform::MessageBoxService::instance().show(kPromptCaption, refusal, platform::BoxButtons::Ok,
+                                                     platform::BoxIcon::Warning);
         edits_[r.id]->setFocus();
         edits_[r.id]->selectAll();
         return;
@@ -159,7 +170,7 @@ void CSetupDialog::accept() {
         if (r.number) {
             if (auto v = typedNumber(text)) settings_.*r.number = *v;
         } else {
-            settings_.*r.text = text.toStdString().substr(0, MainSettings::kMaxPathChars);
+            settings_.*r.text = text.toStdString();
         }
     }
     QDialog::accept();

@@ -31,15 +31,17 @@ void buildBottomView(BottomViewImage& v, const target& t) {
     const int W = v.raster.width();
     const int BH = v.raster.height();
     if (v.raster.empty()) return;
-    const int32_t centre = t.record.centrePing;
+    // A target file or a peer may name any centre ping: the spans around it are worked out
+    // in 64 bits, so a centre at either end of the int32 range does not overflow.
+    const int64_t centre = t.record.centrePing;
     const int32_t b = viewBottomSample(t);
     const bool mirror = !isSubBottom(t);
     int n = 0;
     for (int s = 0; s < slotCount(t); ++s) {
         const PingRecord* ping = pingAt(t, s);
         if (!ping) break;
-        const int32_t p = pingNumber(*ping);
-        if (!(std::max(centre - kPingSpan, 0) < p && p < centre + kPingSpan)) continue;
+        const int64_t p = pingNumber(*ping);
+        if (!(std::max<int64_t>(centre - kPingSpan, 0) < p && p < centre + kPingSpan)) continue;
         const int32_t offset = bottomRowOffset(*ping, t, W, b);
         v.bottomViewOffset = offset;
         if (v.bottomViewFirstPing < 0) v.bottomViewFirstPing = s;
@@ -55,7 +57,7 @@ void buildBottomView(BottomViewImage& v, const target& t) {
             const int i = offset + 2 * k;
             v.raster.setValue(column(k), y, std::max(sampleValue(*ping, i), sampleValue(*ping, i + 1)));
         }
-        if (p < std::max(centre - kUnmarkedSpan, 0) || p > centre + kUnmarkedSpan) {
+        if (p < std::max<int64_t>(centre - kUnmarkedSpan, 0) || p > centre + kUnmarkedSpan) {
             const int64_t k = (static_cast<int64_t>(b) - offset) / 2;
             if (k >= 0 && k < W) v.raster.setOverlay(column(static_cast<int>(k)), y, ViewRaster::kMark);
         }

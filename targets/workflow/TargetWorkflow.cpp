@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <optional>
@@ -16,6 +17,12 @@ namespace qv::glimmark {
 namespace {
 
 // The number step places on from number, when it is still a number of the type.
+// The view's metres per pixel from a target's: a file may hold any number, and one that is
+// not above 0 or not finite gives the usual 0.1 m.
+double usablePixelSize(double stored) { return stored > 0 && std::isfinite(stored) ? stored : 0.1; }
+
+constexpr const char* kSavedTooOften = "The target has been saved too often under its number.";
+
 std::optional<int32_t> steppedNumber(int32_t number, int32_t step) {
     const int64_t next = int64_t{number} + step;
     if (next < std::numeric_limits<int32_t>::min() || next > std::numeric_limits<int32_t>::max()) return std::nullopt;
@@ -40,7 +47,7 @@ void TargetWorkflow::targetArrived(std::unique_ptr<target> arrived, bool candida
     } else {
         shown_.reset();
     }
-    viewPixelSize_ = arrived->record.pixelSize > 0 ? arrived->record.pixelSize : 0.1;
+    viewPixelSize_ = usablePixelSize(arrived->record.pixelSize);
     arrived->record.pixelSize = viewPixelSize_;
     shown_ = std::move(arrived);
     remarks_.clear();
@@ -56,7 +63,7 @@ void TargetWorkflow::targetOpened(std::unique_ptr<target> opened) {
 
 void TargetWorkflow::show(std::unique_ptr<target> t) {
     shown_ = std::move(t);
-    viewPixelSize_ = shown_->record.pixelSize > 0 ? shown_->record.pixelSize : 0.1;
+    viewPixelSize_ = usablePixelSize(shown_->record.pixelSize);
     remarks_ = shown_->record.remarksText();
     tagSelection_ = shown_->tag.tagIndex;
     views_.refreshTargetView();
@@ -164,7 +171,14 @@ TargetWorkflow::SaveResult TargetWorkflow::onSave() {
     const TagBlock oldTag = t.tag;
 
     int32_t number = firstSave ? settings_.nextTarget : t.record.targetNumber;
-    int32_t resave = firstSave ? 0 : t.record.resaveCount + 1;
+    // An opened file carries its count of saves: one below 0 counts as none, and one at the
+    // end of the type has no next.
+    const std::optional<int32_t> nextResave = firstSave ? 0 : steppedNumber(std::max(t.record.resaveCount, 0), 1);
+    if (!nextResave) {
+        reportSaveFailure(kSavedTooOften);
+        return SaveResult::Failed;
+    }
+    int32_t resave = *nextResave;
     auto nameFor = [&] {
         return firstSave ? targetName(settings_.sequenceNumber, number)
                          : resavedTargetName(settings_.sequenceNumber, number, resave);
@@ -177,7 +191,7 @@ TargetWorkflow::SaveResult TargetWorkflow::onSave() {
         if (!next) {
             reportSaveFailure(firstSave ? "No target number follows " + std::to_string(number) +
                                               ": set the next target number in the target settings."
-                                        : "The target has been saved too often under its number.");
+                                        : kSavedTooOften);
             return SaveResult::Failed;
         }
         (firstSave ? number : resave) = *next;

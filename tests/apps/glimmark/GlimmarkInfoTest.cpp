@@ -515,6 +515,52 @@ TEST_F(GlimmarkInfo, TargetSettingsReadDecimalNumbersAndRefuseOverlongTexts) {
     EXPECT_EQ(main.readString("targetPath", ""), folder);
 }
 
+// A folder path of 250 characters or fewer that takes more than the 511 bytes a setting holds
+// (characters outside ASCII) is refused as an over-long text is; up to 511 bytes it is taken
+// whole, never cut inside a character.
+TEST_F(GlimmarkInfo, TargetSettingsTakeAPathWholeOrRefuseIt) {
+    GlimmarkRig rig("");
+    ASSERT_EQ(rig.start(), 0);
+    MainSettings& s = rig.program->settings();
+    std::string euros;
+    for (int i = 0; i < 170; ++i) euros += "\u20ac";  // three bytes each: 510
+    std::string manyEuros;
+    for (int i = 0; i < 250; ++i) manyEuros += "\u20ac";
+    const struct Row {
+        std::string path;
+        bool taken;
+    } rows[] = {
+        {euros, true},
+        {euros + "a", true},
+        {euros + "\u00e9", false},  // 171 characters, 512 bytes
+        {manyEuros, false},         // 250 characters, 750 bytes
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.path.size());
+        platform::MessageBoxService::instance().clearRecords();
+        const std::string before = s.candidatePath;
+        bool stayedOpen = false;
+        rig.runner.answer([&](QDialog& d) {
+            d.findChild<QLineEdit*>("1031")->setText(QString::fromStdString(row.path));
+            const int result = clickOk(d);
+            stayedOpen = d.isVisible();
+            return stayedOpen ? clickCancel(d) : result;
+        });
+        ASSERT_TRUE(rig.window().triggerCommand(CmdTargetSettings));
+        const auto boxes = platform::MessageBoxService::instance().records();
+        if (row.taken) {
+            EXPECT_FALSE(stayedOpen);
+            EXPECT_TRUE(boxes.empty());
+            EXPECT_EQ(s.candidatePath, row.path);
+        } else {
+            EXPECT_TRUE(stayedOpen);
+            ASSERT_EQ(boxes.size(), 1u);
+            EXPECT_NE(boxes[0].text.find("511"), std::string::npos) << boxes[0].text;
+            EXPECT_EQ(s.candidatePath, before);
+        }
+    }
+}
+
 TEST_F(GlimmarkInfo, CancelledLogConfigurationStillStartsBothLogsWithAHeader) {
     GlimmarkRig rig("LogHeaders=1\nLogRemarks=0\n");
     ASSERT_EQ(rig.start(), 0);

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <string>
+#include <vector>
+
 #include "apps/quorvane/ProgramTopsideBathymetry.h"
 #include "tests/bathymetry/state/StateFixture.h"
 
@@ -45,6 +49,46 @@ TEST(ProgramTopsideBathymetry, APeersSwitchSwathAndRecordReachTheState) {
     EXPECT_EQ(st.calibrationCountOf(0), calibration0 + 1);
     EXPECT_EQ(st.calibrationCountOf(1), calibration1 + 1);
     EXPECT_EQ(st.getResetRequests(), resets + 1);
+}
+
+// A peer's record is held as a settings file's values are: each number outside its key's row
+// (or its own range) keeps the value in force, and one line names them; the others are taken.
+TEST(ProgramTopsideBathymetry, APeersNumbersOutsideTheirRangesAreNamedAndNotStored) {
+    test::StateRig rig;
+    rig.use(41, "");
+    rig.state->loadSettings();
+    std::vector<std::string> lines;
+    ProgramTopsideBathymetry topside(*rig.state, [&](const std::string& line) { lines.push_back(line); });
+    const BathyParameters inForce = rig.state->getParameters();
+
+    BathyParameters remote = inForce;
+    remote.block.MaxAltitude = 60.0f;  // in range: taken
+    remote.block.BoxcarFilterLength = std::nanf("");
+    remote.block.MinProcessingRange = -1e30f;
+    remote.block.maxProcessRange = INFINITY;
+    remote.block.SNRImprovementLevels = 4;
+    remote.block.AmplitudeThreshold = 1001 * 32;
+    remote.MaxSwath = 1e30f;
+    remote.tvgSource = 7;
+    remote.aux[AuxPitchRoll] = 2;
+    remote.aux[AuxGGA] = 257;
+    remote.aux.entries[30] = 5;
+    topside.takeParameters(remote.bytes());
+
+    BathyParameters expected = inForce;
+    expected.block.MaxAltitude = 60.0f;
+    EXPECT_EQ(rig.state->getParameters(), expected);
+    ASSERT_EQ(lines.size(), 1u);
+    for (const char* named :
+         {"BoxcarFilterLength nan (outside 0..50: 0.2 kept)", "MinProcessingRange -1e+30", "maxProcessRange inf",
+          "SNRImprovementLevels 4 (outside 1, 3, 5: 3 kept)", "AmplitudeThreshold 32032 (outside 0..32000",
+          "MaxSwath 1e+30 (outside 10..800: 150 kept)", "tvgSource 7", "AuxPitchRoll 2", "AuxGGA 257", "Aux30 5"})
+        EXPECT_NE(lines[0].find(named), std::string::npos) << named << "\n" << lines[0];
+    EXPECT_EQ(lines[0].find("MaxAltitude"), std::string::npos) << lines[0];
+
+    // A record whose every number is in range says nothing.
+    topside.takeParameters(expected.bytes());
+    EXPECT_EQ(lines.size(), 1u);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <sys/stat.h>
 
+#include <cmath>
 #include <cstring>
 
 #include "common/engineresults/BathySensorMessages.h"
@@ -37,8 +38,38 @@ protected:
     }
     std::string settings() const { return TempDir::read(engineSettingsFile(config)); }
 
+    // The element messages of one ping of the synthetic seafloor, 25 m below.
+    void sendPing(uint32_t number) {
+        for (const auto& m : pings.ping(number)) peer.send(EnginePort::Ping, m->wireBytes());
+    }
+    // Pings are refused until the parameters the stand-in sent on connecting are in force:
+    // pings go out one at a time until an altitude comes back. Returns the next ping number.
+    uint32_t warmUp(EngineProcess& engine) {
+        uint32_t number = 0;
+        EXPECT_TRUE(waitUntil(
+            [&] {
+                if (peer.receivedCount(EnginePort::Results, BathyAltitudeMessage) > 0) return true;
+                if (!peer.hasOutput(EnginePort::Ping)) sendPing(number++);
+                return false;
+            },
+            30'000)) << engine.err();
+        return number;
+    }
+    // The altitude messages of the pings numbered from first on.
+    std::vector<standin::ReceivedMessage> altitudesFrom(uint32_t first) const {
+        std::vector<standin::ReceivedMessage> out;
+        for (const auto& m : peer.received(EnginePort::Results))
+            if (m.type() == BathyAltitudeMessage && m.sequence() >= first) out.push_back(m);
+        return out;
+    }
+
     TempDir config;
     standin::EnginePeerStandin peer;
+    const standin::ElementPingGenerator pings{[] {
+        standin::ElementSceneSettings scene;
+        scene.altitude = 25.0;
+        return scene;
+    }()};
 };
 
 // Its settings file made a FIFO: opening it would wait for a writer before the engine could
@@ -115,33 +146,13 @@ TEST_F(SondrelProcess, AShutdownMessageEndsItWithTheOptionsItWasSentSaved) {
 TEST_F(SondrelProcess, EveryPingOfTheSyntheticSeafloorGetsItsAltitudeBack) {
     EngineProcess engine(config);
     ASSERT_TRUE(allLinksUp()) << engine.err();
-    standin::ElementSceneSettings scene;
-    scene.altitude = 25.0;
-    const standin::ElementPingGenerator generator(scene);
-    auto sendPing = [&](uint32_t number) {
-        for (const auto& m : generator.ping(number)) peer.send(EnginePort::Ping, m->wireBytes());
-    };
-    // Pings are refused until the parameters the stand-in sent on connecting are in force.
-    uint32_t number = 0;
-    ASSERT_TRUE(waitUntil(
-        [&] {
-            if (peer.receivedCount(EnginePort::Results, BathyAltitudeMessage) > 0) return true;
-            if (!peer.hasOutput(EnginePort::Ping)) sendPing(number++);
-            return false;
-        },
-        30'000)) << engine.err();
+    const uint32_t number = warmUp(engine);
     // Twenty pings more, numbered apart from the warm-up ones: one altitude comes back for each.
     const uint32_t first = 100;
     ASSERT_LT(number, first);
     for (uint32_t p = first; p < first + 20; ++p) sendPing(p);
-    auto reports = [&] {
-        std::vector<standin::ReceivedMessage> out;
-        for (const auto& m : peer.received(EnginePort::Results))
-            if (m.type() == BathyAltitudeMessage && m.sequence() >= first) out.push_back(m);
-        return out;
-    };
-    ASSERT_TRUE(waitUntil([&] { return reports().size() >= 20; }, 60'000));
-    const auto got = reports();
+    ASSERT_TRUE(waitUntil([&] { return altitudesFrom(first).size() >= 20; }, 60'000));
+    const auto got = altitudesFrom(first);
     ASSERT_EQ(got.size(), 20u);
     for (size_t i = 0; i < got.size(); ++i) {
         EXPECT_EQ(got[i].sequence(), uint8_t(first + i));
@@ -157,6 +168,47 @@ TEST_F(SondrelProcess, EveryPingOfTheSyntheticSeafloorGetsItsAltitudeBack) {
     };
     EXPECT_TRUE(waitUntil([&] { return bathymetry(0) >= 20 && bathymetry(1) >= 20; }, 60'000))
         << bathymetry(0) << " port, " << bathymetry(1) << " starboard";
+    engine.signal(SIGTERM);
+    EXPECT_EQ(engine.waitForExit(30'000), 0) << engine.err();
+}
+
+// A parameter block no Quorvane sends (no numbers, infinities, 1e30, a negative boxcar length)
+// from whatever is at the other end of the control link: the engine names the fields outside
+// their ranges, keeps the values in force, goes on running and every ping still gets its
+// altitude back.
+TEST_F(SondrelProcess, ABlockOfNumbersOutsideTheirRangesLeavesTheAltitudesComingBack) {
+    EngineProcess engine(config);
+    ASSERT_TRUE(allLinksUp()) << engine.err();
+    const uint32_t number = warmUp(engine);
+
+    ProcessingParameterBlock bad = standin::EnginePeerOptions::defaultParameters();
+    bad.BoxcarFilterLength = -20.0f;
+    bad.MinProcessingRange = std::nanf("");
+    bad.maxProcessRange = INFINITY;
+    bad.PortElementSpacing = 1e30f;
+    bad.MaxAltitude = -INFINITY;
+    bad.DecimationFactor = -2147483647 - 1;
+    peer.sendParameters(bad);
+    const char* named[] = {"BoxcarFilterLength -20", "MinProcessingRange nan", "maxProcessRange inf",
+                           "PortElementSpacing 1e+30", "MaxAltitude -inf", "DecimationFactor -2147483648"};
+    ASSERT_TRUE(waitUntil(
+        [&] { return engine.err().find("DecimationFactor") != std::string::npos || !engine.running(); }, 30'000));
+    for (const char* field : named)
+        EXPECT_NE(engine.err().find(field), std::string::npos) << field << "\n" << engine.err();
+
+    const uint32_t first = 100;
+    ASSERT_LT(number, first);
+    for (uint32_t p = first; p < first + 20; ++p) sendPing(p);
+    ASSERT_TRUE(waitUntil([&] { return altitudesFrom(first).size() >= 20 || !engine.running(); }, 60'000))
+        << engine.err();
+    const auto got = altitudesFrom(first);
+    ASSERT_EQ(got.size(), 20u) << engine.err();
+    for (const auto& m : got) {
+        const auto altitude = bathyAltitude(m.body());
+        ASSERT_TRUE(altitude.has_value());
+        EXPECT_NEAR(altitude->metres, 25.0, 0.3);
+    }
+    EXPECT_TRUE(engine.running()) << engine.err();
     engine.signal(SIGTERM);
     EXPECT_EQ(engine.waitForExit(30'000), 0) << engine.err();
 }

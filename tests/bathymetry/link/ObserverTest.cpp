@@ -265,6 +265,22 @@ TEST_F(AutomaticBinSize, AltitudesNearTheRangeOrWithoutTheSettingChangeNothing) 
     EXPECT_FLOAT_EQ(post.soundSpeed(), 1400.0f);
 }
 
+// The engine's sound speed is taken only within the speeds a ping's is: one outside (no
+// number, an infinity, 1e30, a negative one) leaves the range, and with it the bin size, as
+// they were.
+TEST_F(AutomaticBinSize, ASoundSpeedOutsideTheUsableRangeLeavesTheRange) {
+    for (const float speed : {std::nanf(""), INFINITY, 1e30f, 1399.0f, 1701.0f, -1500.0f}) {
+        SCOPED_TRACE(speed);
+        BathyEnvironmentBody environment;
+        environment.flags = kBathySoundSpeedValid;
+        environment.soundSpeed = speed;
+        post.process(makeEngineResult(BathyEnvironmentMessage, environment, 0).get(), MessageSourceBathyEngine, 0);
+        EXPECT_FLOAT_EQ(post.soundSpeed(), 1500.0f);
+        post.process(sideScanPing(SubsystemSideScan0, 2000, 66667).get(), MessageSourceDisplay, 0);
+        EXPECT_NEAR(post.range(), 100.0f, 0.01f);
+    }
+}
+
 // The engine passes the altimeter's reading on with its valid bit whatever its sign or value.
 TEST_F(AutomaticBinSize, AnAltitudeThatIsNoHeightAboveTheSeafloorIsNeitherAveragedNorApplied) {
     altitude(100, 20);

@@ -4,7 +4,10 @@
 // to the sonar as it came. Short bodies and channels the records do not have change nothing.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "common/messages/MessageTypes.h"
 #include "core/bus/MessageObserver.h"
@@ -148,14 +151,14 @@ TEST_F(EmbeddedLinkTest, BathymetryBinningTrackingAndNavigationOfTheRemote) {
     EXPECT_FLOAT_EQ(stack.binning.distanceBinSize.load(), 0.5f);
 
     std::vector<uint8_t> track = bodyOf(kDisplayTrackStateBodySize, {{8, 2}});
-    putFloat(track, 0, 0.75f);
+    putFloat(track, 0, -12.0f);
     putFloat(track, 4, 3.5f);
     EXPECT_FALSE(peer->ask(DisplayTrackStateMessage, CommandSet, track));
     EXPECT_EQ(stack.general().TrackSource.load(), 2);
     EXPECT_EQ(stack.general().remoteTrackLock.load(), 1);
     for (int c = 0; c < 5; ++c) {
         EXPECT_FLOAT_EQ(stack.display.channel(c).holdoff, 3.5f) << c;
-        EXPECT_FLOAT_EQ(stack.display.channel(c).trackThreshold, c < 2 ? 0.75f : 0.0f) << c;
+        EXPECT_FLOAT_EQ(stack.display.channel(c).trackThreshold, c < 2 ? -12.0f : 0.0f) << c;
     }
 
     std::vector<uint8_t> navigation = bodyOf(kNavigationOverrideBodySize, {{0, 3}});
@@ -179,10 +182,74 @@ TEST_F(EmbeddedLinkTest, BathymetryBinningTrackingAndNavigationOfTheRemote) {
     parameters.resize(kBathyProcessingStateBodySize - 1);
     parameters[EmbeddedTopsideCommands::kTvgAt] = 30;
     EXPECT_FALSE(peer->ask(BathyProcessingStateMessage, CommandSet, parameters));
-    EXPECT_FLOAT_EQ(stack.display.channel(0).trackThreshold, 0.75f);
+    EXPECT_FLOAT_EQ(stack.display.channel(0).trackThreshold, -12.0f);
     EXPECT_FLOAT_EQ(stack.general().WaterSoundSpeed.load(), 1490.0f);
     EXPECT_EQ(stack.display.channel(channel).tvg, 14);
     EXPECT_EQ(stack.bathymetry.state().taken.size(), kBathyProcessingStateBodySize);
+}
+
+// The remote's numbers meet the ranges the same values have in a settings file: one outside
+// (no number, an infinity, beyond its key's row) keeps the value in force, the others are
+// taken, and one line per message names what was kept.
+TEST_F(EmbeddedLinkTest, NumbersOutsideTheirSettingsRangesKeepTheValuesInForceAndAreNamed) {
+    ASSERT_FALSE(peer->ask(SubsystemSummaryMessage, CommandSet, summaryOfSideScan(), {.subsystem = 20}));
+    const SubsystemConfig inForce = slot(1);
+    std::vector<uint8_t> summary = summaryOfSideScan();
+    putFloat(summary, 8, std::nanf(""));     // ADCDelay
+    putFloat(summary, 12, 20.0f);            // ADCDepth: taken
+    putFloat(summary, 16, 1e30f);            // a range beyond 1500 m
+    putWord(summary, 28, 99);                // no trigger master
+    putWord(summary, 32, 0);                 // InternalCouplingDecimator below 1
+    putFloat(summary, 236, 0.0f);            // RetardationFactor
+    putFloat(summary, 244, -INFINITY);       // CalibrationRegion
+    EXPECT_FALSE(peer->ask(SubsystemSummaryMessage, CommandSet, summary, {.subsystem = 20}));
+    const SubsystemConfig c = slot(1);
+    EXPECT_FLOAT_EQ(c.ADCDelay, inForce.ADCDelay);
+    EXPECT_FLOAT_EQ(c.ADCDepth, 20.0f);
+    EXPECT_FLOAT_EQ(c.PingRate, inForce.PingRate);
+    EXPECT_EQ(c.InternalCouplingDecimator, inForce.InternalCouplingDecimator);
+    EXPECT_FLOAT_EQ(c.RetardationFactor, inForce.RetardationFactor);
+    EXPECT_FLOAT_EQ(c.CalibrationRegion, inForce.CalibrationRegion);
+    EXPECT_EQ(stack.facade->getSelectedSubsystem().TriggerMaster, 21);
+
+    std::vector<uint8_t> track = bodyOf(kDisplayTrackStateBodySize, {{8, 2}});
+    putFloat(track, 0, -12.0f);
+    putFloat(track, 4, 3.5f);
+    EXPECT_FALSE(peer->ask(DisplayTrackStateMessage, CommandSet, track));
+    putFloat(track, 0, std::nanf(""));
+    putFloat(track, 4, 1e30f);
+    EXPECT_FALSE(peer->ask(DisplayTrackStateMessage, CommandSet, track));
+    putFloat(track, 0, -10.0f);  // taken
+    EXPECT_FALSE(peer->ask(DisplayTrackStateMessage, CommandSet, track));
+    for (int ch = 0; ch < 5; ++ch) {
+        EXPECT_FLOAT_EQ(stack.display.channel(ch).holdoff, 3.5f) << ch;
+        if (ch < 2) {
+            EXPECT_FLOAT_EQ(stack.display.channel(ch).trackThreshold, -10.0f) << ch;
+        }
+    }
+
+    std::vector<uint8_t> navigation = bodyOf(kNavigationOverrideBodySize, {{0, 3}});
+    putFloat(navigation, 4, INFINITY);
+    putFloat(navigation, 8, 12.5f);
+    putFloat(navigation, 12, -1.0f);
+    EXPECT_FALSE(peer->ask(NavigationOverrideMessage, CommandSet, navigation));
+    EXPECT_FLOAT_EQ(stack.general().WaterSoundSpeed.load(), 1500.0f);
+    EXPECT_FLOAT_EQ(stack.general().ManualBottom.load(), 12.5f);
+    EXPECT_FLOAT_EQ(stack.general().ManualSpeed.load(), 0.0f);
+
+    const std::vector<std::string> told = stack.told();
+    ASSERT_EQ(told.size(), 4u);
+    for (const char* named : {"for subsystem 20 holds", "TriggerMaster 99 (outside 0, 20, 21, 22: 21 kept)",
+                              "ADCDelay nan", "PingRate 1e+30 (outside 5..1500", "InternalCouplingDecimator 0",
+                              "RetardationFactor 0 (outside 1..4: 1 kept)", "CalibrationRegion -inf"})
+        EXPECT_NE(told[0].find(named), std::string::npos) << named << "\n" << told[0];
+    EXPECT_EQ(told[0].find("ADCDepth"), std::string::npos) << told[0];
+    EXPECT_NE(told[1].find("TrackThreshold nan"), std::string::npos) << told[1];
+    EXPECT_NE(told[1].find("Holdoff 1e+30 (outside 0..6000: the values in force kept)"), std::string::npos) << told[1];
+    EXPECT_NE(told[2].find("Holdoff 1e+30"), std::string::npos) << told[2];
+    EXPECT_EQ(told[2].find("TrackThreshold"), std::string::npos) << told[2];
+    EXPECT_NE(told[3].find("WaterSoundSpeed inf (outside 1400..1700: 1500 kept)"), std::string::npos) << told[3];
+    EXPECT_NE(told[3].find("ManualSpeed -1"), std::string::npos) << told[3];
 }
 
 TEST_F(EmbeddedLinkTest, TheRemotesTimeIsTakenWhenItIsTheReference) {

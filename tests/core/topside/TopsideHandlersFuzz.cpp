@@ -63,7 +63,7 @@ struct Display final : EmbeddedDisplayChannels {
     std::array<int32_t, 6> tvgs{};
     int32_t tvg(int channel) const override { return tvgs.at(static_cast<size_t>(channel)); }
     void setTvg(int channel, int32_t value) override { tvgs.at(static_cast<size_t>(channel)) = value; }
-    void setTrackState(float, float) override {}
+    void setTrackState(std::optional<float>, std::optional<float>) override {}
 };
 
 // Checks every answer as the link would write it.

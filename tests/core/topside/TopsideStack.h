@@ -61,11 +61,12 @@ public:
         c.tvg = c.tvg2 = value;
         ++c.changes;
     }
-    void setTrackState(float trackThreshold, float holdoff) override {
+    void setTrackState(std::optional<float> trackThreshold, std::optional<float> holdoff) override {
         std::lock_guard lock(mutex_);
         for (size_t i = 0; i < 5; ++i) {
-            if (i < 2) channels_[i].trackThreshold = trackThreshold;
-            channels_[i].holdoff = holdoff;
+            if (!holdoff && !(trackThreshold && i < 2)) continue;
+            if (trackThreshold && i < 2) channels_[i].trackThreshold = *trackThreshold;
+            if (holdoff) channels_[i].holdoff = *holdoff;
             ++channels_[i].changes;
         }
     }
@@ -153,7 +154,12 @@ public:
             .bathymetry = bathymetry,
             .sonarType = [this] { return reportedSonarType(); },
             .minDiskFreeMb = [this] { return minDiskFreeMb.load(); },
-            .display = &display});
+            .display = &display,
+            .tell =
+                [this](const std::string& line) {
+                    std::lock_guard lock(toldMutex_);
+                    told_.push_back(line);
+                }});
         topsideRequests = std::make_unique<TopsideCommandDispatch>(*handlerDeps);
         embeddedRequests = std::make_unique<EmbeddedTopsideCommands>(*handlerDeps);
         subBottomRequests = std::make_unique<SubBottomInterfaceCommands>(*handlerDeps);
@@ -252,10 +258,17 @@ private:
 
     StackOptions options_;
     qv::test::ProgramBasics basics_;
+    mutable std::mutex toldMutex_;
+    std::vector<std::string> told_;
     mutable std::mutex sonarTypeMutex_;
     std::optional<uint32_t> reportedSonarType_;
 
 public:
+    // The lines the handlers told of a peer's numbers outside their ranges.
+    std::vector<std::string> told() const {
+        std::lock_guard lock(toldMutex_);
+        return told_;
+    }
     std::string recordFolder;
     standin::SonarStandin sonar;
     StorageIF storage{basics_.app};
@@ -284,6 +297,7 @@ inline std::vector<uint8_t> bodyOf(size_t n, std::initializer_list<std::pair<siz
     return b;
 }
 inline void putFloat(std::vector<uint8_t>& b, size_t at, float f) { std::memcpy(b.data() + at, &f, 4); }
+inline void putWord(std::vector<uint8_t>& b, size_t at, int32_t w) { std::memcpy(b.data() + at, &w, 4); }
 inline void putText(std::vector<uint8_t>& b, size_t at, const std::string& text) {
     std::memcpy(b.data() + at, text.data(), text.size());
 }

@@ -153,6 +153,16 @@ TEST(Calibration, EmptyEntriesFillUpThenDownFromTheLastFilledAtOrBelowTheMiddle)
     }
 }
 
+// A correction that a message's scale puts 65,534 points away lands nowhere: it must not wrap
+// back onto the table (in 16 bits it would land on point 3).
+TEST(Calibration, ACorrectionFarOutsideTheTableLandsNowhere) {
+    ChannelState state;
+    const std::vector<int16_t> corrections = {32767, 0, 0, 10000, 0, 0, 0, 0, 0};
+    applyArrayCalibration(state, *calibrationMessage(0, degreesToHundredths(0, 8), {{5, 2.0f, corrections}}));
+    const auto row = rowDegrees(state, 0, 5, 9);
+    for (size_t k = 0; k < 9; ++k) EXPECT_NEAR(row[k], 0.0, 1e-6) << k;
+}
+
 // Port direction 1 and starboard direction 0 mirror the element slots: their corrections run
 // from the last point down and change sign.
 TEST(Calibration, MountingDirectionsReverseAndNegate) {

@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <cstring>
+#include <initializer_list>
+#include <type_traits>
 
 #include "common/messages/MessageTypes.h"
 #include "engine/control/ControlDispatcher.h"
@@ -68,6 +70,53 @@ TEST_F(ControlDispatcherTest, ParametersReachEveryChannelTheSituationAndEveryAss
         EXPECT_EQ(records.assembler(k).parameters.get(), b) << k;
         EXPECT_TRUE(records.assembler(k).parametersReceived.load()) << k;
     }
+}
+
+// A block's field outside its range (the settings key's row, or the field's own) keeps the
+// value in force everywhere the block goes; the block's other fields are taken.
+TEST_F(ControlDispatcherTest, AFieldOutsideItsRangeKeepsTheValueInForce) {
+    ProcessingParameterBlock usual = sampleBlock();
+    usual.PortInstallAngle = usual.StbdInstallAngle = 30.0f;
+    usual.maxProcessRange = 108.0f;
+    usual.MinProcessingRange = 0.5f;
+    usual.MaxAltitude = 50.0f;
+    usual.SNRImprovementLevels = 3;
+    usual.DecimationFactor = 1;
+    usual.AmplitudeThreshold = 320;
+    dispatcher.dispatch(*control(BathyParametersMessage, usual.bytes()));
+    ASSERT_EQ(records.currentBlock.get(), usual);
+
+    using B = ProcessingParameterBlock;
+    const float nan = std::nanf("");
+    auto check = [&](const char* name, auto B::*field, std::initializer_list<double> values) {
+        for (double v : values) {
+            SCOPED_TRACE(testing::Message() << name << " " << v);
+            B sent = usual;
+            sent.*field = static_cast<std::remove_reference_t<decltype(sent.*field)>>(v);
+            sent.MaxAltitude = 60.0f;  // in range: taken
+            dispatcher.dispatch(*control(BathyParametersMessage, sent.bytes()));
+            B expected = usual;
+            expected.MaxAltitude = 60.0f;
+            EXPECT_EQ(records.currentBlock.get(), expected);
+            EXPECT_EQ(records.channelParameters(0)->block.get(), expected);
+            EXPECT_EQ(records.channelState(3)->block.get(), expected);
+            EXPECT_EQ(records.assembler(0).parameters.get(), expected);
+            EXPECT_EQ(situation.parameters.get(), expected);
+            dispatcher.dispatch(*control(BathyParametersMessage, usual.bytes()));
+        }
+    };
+    check("BoxcarFilterLength", &B::BoxcarFilterLength, {-20.0, nan, INFINITY, -INFINITY, 1e30, 50.5});
+    check("MinProcessingRange", &B::MinProcessingRange, {-1.0, nan, 1e30, 100.5});
+    check("maxProcessRange", &B::maxProcessRange, {-1.0, 501.0, INFINITY, nan});
+    check("PortElementSpacing", &B::PortElementSpacing, {0.0, 0.2, nan});
+    check("PortInstallAngle", &B::PortInstallAngle, {0.0, 91.0, -INFINITY});
+    check("manualAltitude", &B::manualAltitude, {-1.0, 1e30});
+    check("DecimationFactor", &B::DecimationFactor, {0.0, 101.0, -2147483648.0});
+    check("SNRImprovementLevels", &B::SNRImprovementLevels, {2.0, 7.0, 0.0});
+    check("AmplitudeThreshold", &B::AmplitudeThreshold, {-32.0, 32001.0});
+    check("PortArrayElements", &B::PortArrayElements, {7.0, 17.0, 255.0});
+    check("Processing", &B::Processing, {3.0, 65535.0});
+    check("SNRThreshold", &B::SNRThreshold, {32.0, 255.0});
 }
 
 TEST_F(ControlDispatcherTest, OptionsSetTheSwitchesAndSourcesButNotOsdOrMtw) {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 
 #include "common/messages/SonarDataHeader.h"
 #include "tests/engine/processing/AssemblerFixture.h"
@@ -27,6 +28,25 @@ protected:
         handedOff.clear();
         return records.statistics[0].currentAltitude.load();
     }
+    // Worker 0's assembly afresh, with block b in force: pings 0..n-1 of scene s, what is
+    // handed to the angle workers dropped. Returns the records and what the engine sent.
+    struct FreshRun {
+        EngineRecords records;
+        KeptOutput out;
+        float altitude() { return records.statistics[0].currentAltitude.load(); }
+    };
+    std::unique_ptr<FreshRun> runFresh(const ElementSceneSettings& s, const ProcessingParameterBlock& b, uint32_t n) {
+        auto run = std::make_unique<FreshRun>();
+        PingAssembler a(0, run->records, workers, situation, run->out);
+        run->records.channelParameters(0)->block.set(b);
+        run->records.assembler(0).setParameters(b);
+        const ElementPingGenerator generator(s);
+        for (uint32_t p = 0; p < n; ++p) {
+            feed(generator.ping(p), &a);
+            for (int k = 1; k <= 6; ++k) workers.worker(k).discardQueued();
+        }
+        return run;
+    }
     ElementSceneSettings scene;
     ProcessingParameterBlock block{};
     uint32_t next = 0;
@@ -36,24 +56,15 @@ TEST_F(AltitudeTest, FlatSeafloorIsFoundWithEveryDataSource) {
     for (double altitude : {20.0, 60.0}) {
         for (uint8_t source : {0, 1, 2, 3, 4}) {
             SCOPED_TRACE(testing::Message() << altitude << " m, source " << int(source));
-            EngineRecords fresh;
-            KeptOutput out;
-            PingAssembler a(0, fresh, workers, situation, out);
             ElementSceneSettings s;
             s.altitude = altitude;
             s.snrDb = 25.0;
-            scene = s;
             ProcessingParameterBlock b = blockFor(s);
             b.AltitudeDataSource = source;
-            fresh.channelParameters(0)->block.set(b);
-            fresh.assembler(0).setParameters(b);
-            float found = 0;
-            const ElementPingGenerator generator(s);
-            for (uint32_t p = 0; p < 20; ++p) {
-                feed(generator.ping(p), &a);
-                for (int k = 1; k <= 6; ++k) workers.worker(k).discardQueued();
-                found = fresh.statistics[0].currentAltitude.load();
-            }
+            const auto run = runFresh(s, b, 20);
+            EngineRecords& fresh = run->records;
+            KeptOutput& out = run->out;
+            const float found = run->altitude();
             EXPECT_NEAR(found, altitude, 0.3);
             // One altitude message per detected ping, readable by Quorvane's reader.
             auto reports = out.take(BathyAltitudeMessage);
@@ -157,6 +168,49 @@ TEST_F(AltitudeTest, NeitherSideValidDropsThePing) {
     EXPECT_EQ(assembler.altitudeFinder()->validationCode(), AltitudeFinder::CodeCentreFrequency);
     for (int k = 1; k <= 6; ++k) EXPECT_EQ(workers.worker(k).count(), 0u);
     EXPECT_FLOAT_EQ(records.statistics[0].currentAltitude.load(), -1.0f);
+}
+
+// A boxcar length that makes no window inside the trace (negative, no number, longer than the
+// trace) leaves the trace unsmoothed and searched whole: nothing is read outside it and the
+// bottom is still found. The finder is handed the block as it stands, without the control
+// dispatcher's bounds.
+TEST_F(AltitudeTest, ABoxcarLengthThatMakesNoWindowInsideTheTraceLeavesItUnsmoothed) {
+    const float lengths[] = {-20.0f, std::nanf(""), INFINITY, -INFINITY, 1e30f, -1e30f, 1e6f};
+    for (const float length : lengths) {
+        SCOPED_TRACE(testing::Message() << "BoxcarFilterLength " << length);
+        ElementSceneSettings s;
+        s.altitude = 20.0;
+        ProcessingParameterBlock b = blockFor(s);
+        b.BoxcarFilterLength = length;
+        EXPECT_NEAR(runFresh(s, b, 8)->altitude(), 20.0, 0.3);
+    }
+}
+
+// The ranges of the block (nearest and farthest range processed) that reach sample counts are
+// converted without overflow: a range past every trace searches the whole trace, a nearest
+// range past the trace finds nothing and asks for nothing outside it.
+TEST_F(AltitudeTest, RangesBeyondTheTraceSearchWithinIt) {
+    struct Row {
+        float maxRange, minRange;
+        bool found;
+    } rows[] = {
+        {1e30f, 0.5f, true}, {INFINITY, 0.5f, true}, {100.0f, -1e30f, true},
+        {1e30f, 1e29f, false}, {INFINITY, 1e30f, false}, {std::nanf(""), std::nanf(""), true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(testing::Message() << "max " << row.maxRange << ", min " << row.minRange);
+        ElementSceneSettings s;
+        s.altitude = 20.0;
+        ProcessingParameterBlock b = blockFor(s);
+        b.maxProcessRange = row.maxRange;
+        b.MinProcessingRange = row.minRange;
+        const auto run = runFresh(s, b, 8);
+        if (row.found) {
+            EXPECT_NEAR(run->altitude(), 20.0, 0.3);
+        } else {
+            EXPECT_EQ(run->records.statistics[0].detectedAltitudes.load(), 0u);
+        }
+    }
 }
 
 TEST_F(AltitudeTest, PingsOfOneGeometryAllocateNothingAfterTheFirst) {

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <limits>
 
 #include "platform/MessageBoxService.h"
 #include "targets/export/OutsideSystemOutput.h"
@@ -109,6 +111,40 @@ TEST(OutsideSystemLine, LineAndSentenceOfAPortTarget) {
     char expected[8];
     std::snprintf(expected, sizeof expected, "*%02X\r\n", sum);
     EXPECT_EQ(texts.sentence.substr(texts.sentence.size() - 5), expected);
+}
+
+// An opened target file may carry any pixel size and position: the line's pixel count is the
+// saturated conversion of the image's width, and degrees and minutes of a position beyond
+// every integer (or no number) are worked out without overflow.
+TEST(OutsideSystemLine, APixelSizeAndPositionsBeyondEveryIntegerAreConvertedSaturated) {
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const struct Row {
+        double pixelSize;
+        double position;
+        const char* pixels;  // the line's pixel count, after the image's width
+    } rows[] = {
+        {1e300, 1e300, ",2147483647,"},
+        {inf, -inf, ",2147483647,"},
+        {1e8, nan, ",2147483647,"},
+        {0.25, -1e19, ",50,"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(testing::Message() << row.pixelSize << " " << row.position);
+        ExportFixture f;
+        target& t = *f.target;
+        PingRecord& p = *t.mainPing();
+        p.data.coordinateUnits = 2;  // geographic: degrees and minutes
+        p.data.speed = 42;
+        t.positionComputed = true;
+        t.record.targetX = row.position;
+        t.record.targetY = -row.position;
+        f.ref.viewPixelSize = row.pixelSize;
+        const OutsideSystemTexts texts = formatOutsideSystem(t, f.ref, 1, f.settings);
+        EXPECT_NE(texts.line.find(row.pixels), std::string::npos) << texts.line;
+        EXPECT_EQ(texts.line.substr(texts.line.size() - 2), "\r\n");
+        EXPECT_EQ(std::count(texts.line.begin(), texts.line.end(), ','), 23) << texts.line;
+    }
 }
 
 TEST(OutsideSystemLine, AppendsAndQueuesOrTellsTheOperator) {

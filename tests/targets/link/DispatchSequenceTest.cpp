@@ -2,6 +2,8 @@
 // the queue.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <filesystem>
 
 #include "common/messages/MessageTypes.h"
@@ -121,6 +123,20 @@ TEST_F(Sequences, SubBottomTargetsBecomeSystemTypeFive) {
     ASSERT_EQ(host.arrived.size(), 1u);
     EXPECT_EQ(host.arrived[0]->record.systemType, 5);
     EXPECT_DOUBLE_EQ(host.arrived[0]->record.pixelSize, 0.1);
+}
+
+// The sender's metres per pixel is taken only as a finite number above 0.01 m.
+TEST_F(Sequences, AScaleThatIsNoFiniteNumberGivesTheUsualPixelSize) {
+    for (const double scale : {std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN(),
+                               -1e300, 0.4}) {
+        SCOPED_TRACE(scale);
+        host.arrived.clear();
+        ScriptedTarget script;
+        script.groundScale = scale;
+        play(buildScriptedTarget(script));
+        ASSERT_EQ(host.arrived.size(), 1u);
+        EXPECT_DOUBLE_EQ(host.arrived[0]->record.pixelSize, scale == 0.4 ? 0.2 : 0.1);
+    }
 }
 
 TEST_F(Sequences, TargetOpenHonoursOnlyTargetFilesInTheTwoFolders) {

@@ -24,7 +24,9 @@ std::unique_ptr<target> bottomTarget(int count, int32_t first, int32_t centre, i
     std::vector<PingSpec> pings = test::pingRun(count, first, 0, 100, like);
     for (PingSpec& p : pings) {
         const int32_t n = p.number;
-        p.value = [n](int k) { return static_cast<uint8_t>((k + n) & 0xFF); };
+        p.value = [n](int k) {
+            return static_cast<uint8_t>((static_cast<uint32_t>(k) + static_cast<uint32_t>(n)) & 0xFF);
+        };
     }
     TargetSpec s;
     s.centrePing = centre;
@@ -56,6 +58,22 @@ TEST(BottomView, PingsWithinTwentyOfTheCentreMarkedOutsideTheSeven) {
         EXPECT_EQ(v.raster.overlay(25, y) == ViewRaster::kMark, marked);
     }
     for (int y : {0, 1}) EXPECT_EQ(v.raster.overlay(0, y), ViewRaster::kFace);
+}
+
+// The centre ping comes from a peer's start message or a target file: one at the top of the
+// ping numbers still draws the twenty pings below it; one at the bottom draws none of the
+// pings above.
+TEST(BottomView, ACentreAtEitherEndOfThePingNumbersDrawsWithoutOverflow) {
+    constexpr int32_t kTop = 2147483647;
+    auto top = bottomTarget(41, kTop - 40, kTop, 300, 50);
+    const BottomViewImage v = bottomOf(*top);
+    EXPECT_EQ(v.bottomViewFirstPing, 21) << "ping top - 19, the first within twenty";
+    // Twenty pings: the first just below the view, the others on rows 39 up to 21.
+    for (int y = 21; y < BH; ++y) EXPECT_NE(v.raster.overlay(0, y), ViewRaster::kFace) << y;
+    EXPECT_EQ(v.raster.overlay(0, 20), ViewRaster::kFace);
+
+    auto bottom = bottomTarget(41, 0, -2147483647 - 1, 300, 50);
+    EXPECT_EQ(bottomOf(*bottom).bottomViewFirstPing, -1);
 }
 
 TEST(BottomView, LongPingsStartEightHundredSamplesBeforeTheBottom) {

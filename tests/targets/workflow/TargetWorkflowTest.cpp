@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -118,6 +120,64 @@ TEST_F(Workflow, SavingASavedTargetAgainKeepsTheFirstFile) {
     EXPECT_EQ(d->resaveCount, 1);
     EXPECT_EQ(d->targetNumber, 1);
     EXPECT_EQ(settings.nextTarget, 2);  // a second save uses no number
+}
+
+// The count of saves an opened file carries is the file's: at the end of the type the save is
+// refused with its word (no count follows), below 0 it counts as none.
+TEST_F(Workflow, AnOpenedFilesCountOfSavesIsBoundedAtTheNextSave) {
+    struct Row {
+        int32_t stored;
+        bool saved;
+        const char* name;  // the file the save makes
+    } rows[] = {
+        {2147483647, false, ""},
+        {2147483646, true, "Target-1-1-2147483647.tgt"},
+        {-7, true, "Target-1-1-1.tgt"},
+        {-2147483647 - 1, true, "Target-1-1-1.tgt"},
+    };
+    arrive();
+    ASSERT_EQ(workflow->onSave(), TargetWorkflow::SaveResult::Saved);
+    const std::string first = targetFile("Target-1-1.tgt");
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.stored);
+        std::string bytes = test::TempDir::read(first);
+        ASSERT_GT(bytes.size(), 24u);
+        std::memcpy(bytes.data() + 20, &row.stored, sizeof row.stored);  // the record's resave count
+        const std::string opened = tmp.write("targets/opened.tgt", bytes);
+        platform::MessageBoxService::instance().clearRecords();
+        ASSERT_TRUE(workflow->openTargetFile(opened));
+        const auto result = workflow->onSave();
+        const auto boxes = platform::MessageBoxService::instance().records();
+        if (!row.saved) {
+            EXPECT_EQ(result, TargetWorkflow::SaveResult::Failed);
+            ASSERT_EQ(boxes.size(), 1u);
+            EXPECT_NE(boxes[0].text.find("saved too often"), std::string::npos) << boxes[0].text;
+            EXPECT_NE(workflow->shownTarget(), nullptr) << "the target stays shown";
+            workflow->onClose();
+            continue;
+        }
+        ASSERT_EQ(result, TargetWorkflow::SaveResult::Saved);
+        EXPECT_TRUE(boxes.empty());
+        auto d = test::decodeTargetFile(targetFile(row.name));
+        ASSERT_TRUE(d);
+        EXPECT_GT(d->resaveCount, 0);
+        fs::remove(targetFile(row.name));
+    }
+}
+
+// The pixel size of an opened file is the view's only as a finite number above 0.
+TEST_F(Workflow, AnOpenedFilesPixelSizeThatIsNoFiniteNumberShowsAtTheUsualOne) {
+    arrive();
+    ASSERT_EQ(workflow->onSave(), TargetWorkflow::SaveResult::Saved);
+    const std::string first = targetFile("Target-1-1.tgt");
+    for (const double size : {std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN(),
+                              -0.5, 0.25}) {
+        SCOPED_TRACE(size);
+        std::string bytes = test::TempDir::read(first);
+        std::memcpy(bytes.data() + 4 + 96, &size, sizeof size);  // the record's pixel size
+        ASSERT_TRUE(workflow->openTargetFile(tmp.write("targets/opened.tgt", bytes)));
+        EXPECT_DOUBLE_EQ(workflow->viewPixelSize(), size == 0.25 ? 0.25 : 0.1);
+    }
 }
 
 TEST_F(Workflow, ExistingTargetFilesAreSkipped) {
