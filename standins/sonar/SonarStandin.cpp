@@ -459,6 +459,14 @@ int SonarStandin::connectionsAccepted(SonarPort port) const {
     return ports_[static_cast<int>(port)].connectionsAccepted();
 }
 
+void SonarStandin::setOwnPings(std::map<std::uint8_t, std::uint32_t> ownPings) {
+    {
+        std::lock_guard lock(mutex_);
+        options_.ownPings = std::move(ownPings);
+    }
+    wake();
+}
+
 void SonarStandin::setClockOffsetMs(std::int64_t ms) {
     std::lock_guard lock(mutex_);
     clockOffsetMs_ = ms;

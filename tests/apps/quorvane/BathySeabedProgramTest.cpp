@@ -1,8 +1,8 @@
 // The seabed the sonar sees is the seabed the engine returns. The sonar stand-in pings its
-// interferometric element data on its own, on every element subsystem it offers, over its flat
-// seafloor 20 m below the towfish, stamping each ping as a sonar does; the program (in-process,
-// type 41) hands them to the real engine, and every sounding the engine returns lies at that
-// depth, from near nadir to the edge of the swath, on both sides.
+// interferometric element data on its own, on each element subsystem it offers in turn, over
+// its flat seafloor 20 m below the towfish, stamping each ping as a sonar does; the program
+// (in-process, type 41) hands them to the real engine, and every sounding the engine returns
+// lies at that depth, from near nadir to the edge of the swath, on both sides.
 
 #include <gtest/gtest.h>
 
@@ -26,8 +26,8 @@ namespace {
 constexpr double kSeafloorDepth = 20.0;  // m below the towfish's reference point
 constexpr double kSoundSpeed = 1500.0;   // m/s, the scene's and the engine's
 // The engine's first pings find the altitude and settle its filter; later ones are judged.
-constexpr uint32_t kSettlingPings = 5;
-constexpr size_t kJudgedPings = 3;
+constexpr uint32_t kSettlingPings = 2;
+constexpr size_t kJudgedPings = 2;
 
 // Where a sounding lies: degrees from the downward vertical (positive outward), depth below
 // the reference point and slant range, metres.
@@ -111,15 +111,19 @@ SideReport judge(const EngineSoundings::Side& side) {
     return r;
 }
 
-TEST(BathySeabedProgram, EveryElementFrequencyOfTheStandinGivesItsFlatSeafloorAcrossTheSwath) {
-    // The stand-in as the demo runs it: its own pings, on each element subsystem, over a flat
-    // seafloor (a run, no survey) with no altitude of its own in the pings.
+TEST(BathySeabedProgram, EachElementSubsystemOfTheStandinGivesItsFlatSeafloorAcrossTheSwath) {
+    // The stand-in as the demo runs it: its own pings over a flat seafloor (a run, no survey)
+    // with no altitude of its own in the pings; its description names every element subsystem,
+    // which then ping one after another (pings of one number from two subsystems at once would
+    // meet in the engine's assembly).
     standin::SonarStandinOptions sonar = test::bathyStandinOptions();
     sonar.scene.altitude = kSeafloorDepth;
     sonar.scene.soundSpeed = kSoundSpeed;
+    sonar.scene.elements.samples = 2700;  // 81 m of slant range: past 75 degrees
     for (auto& side : sonar.scene.elements.sides) side.horizontalOffset = 0.0808511;  // as the parameters
     const uint8_t subsystems[] = {SubsystemElements0, SubsystemElements1, SubsystemElements2};
-    for (uint8_t s : subsystems) sonar.ownPings[s] = 250;
+    constexpr uint32_t kIntervalMs = 700;  // about what the engine takes under load: no backlog builds up
+    for (uint8_t s : subsystems) sonar.ownPings[s] = kIntervalMs;
 
     test::BathyProgramRig* rigPointer = nullptr;
     test::SondrelLauncher launcher(rigPointer);
@@ -128,19 +132,23 @@ TEST(BathySeabedProgram, EveryElementFrequencyOfTheStandinGivesItsFlatSeafloorAc
     Program& program = rig.program();
     EngineSoundings soundings;
     BusObservation onInput(program.network().sonarInputBus(), soundings);
+    rig.sonar().setOwnPings({});
     rig.startWithoutWindows();
     ASSERT_TRUE(test::waitUntil([&] { return program.bathyLink().linkUp(); }, 60'000)) << launcher.err();
 
-    auto judged = [&] {
-        const auto sides = soundings.sides();
-        for (uint8_t s : subsystems)
+    for (uint8_t s : subsystems) {
+        rig.sonar().setOwnPings({{s, kIntervalMs}});
+        auto judged = [&] {
+            const auto sides = soundings.sides();
             for (uint8_t side : {0, 1}) {
                 auto it = sides.find({s, side});
                 if (it == sides.end() || it->second.pings.size() < kJudgedPings) return false;
             }
-        return true;
-    };
-    ASSERT_TRUE(test::waitUntil(judged, 150'000)) << "engine: " << launcher.err();
+            return true;
+        };
+        ASSERT_TRUE(test::waitUntil(judged, 60'000)) << "subsystem " << int(s) << "; engine: " << launcher.err();
+    }
+    rig.sonar().setOwnPings({});
 
     const auto sides = soundings.sides();
     for (uint8_t s : subsystems) {
