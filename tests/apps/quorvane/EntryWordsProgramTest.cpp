@@ -266,7 +266,9 @@ TEST_F(EntryWordsProgramTest, APairOfLimitsThatCannotHoldTogetherIsRefusedBeside
             const int position = qobject_cast<QSlider*>(dialog->control(k.step.control))->value();
             EXPECT_EQ(position, std::lround(box->text().toDouble())) << "the slider shows the value in force";
         }
-        if (k.check) EXPECT_FALSE(qobject_cast<QAbstractButton*>(dialog->control(k.check))->isChecked());
+        if (k.check) {
+            EXPECT_FALSE(qobject_cast<QAbstractButton*>(dialog->control(k.check))->isChecked());
+        }
     }
     // What the dialogs refused never reached the records.
     const ProcessingParameterBlock block = program_->bathymetry().getParameters().block;
