@@ -91,6 +91,7 @@ void EntryNote::place() {
         if (window_ && grownTo_.isValid() && window_->size() == grownTo_)
             window_->resize(grownFrom_);
         grownFrom_ = grownTo_ = QSize();
+        growths_ = 0;
         return;
     }
     // A control moved into another window takes its note along.
@@ -135,6 +136,26 @@ void EntryNote::place() {
     QRect right(QPoint(anchor.right() + 1 + kGap, anchor.center().y() - size.height() / 2), size);
     if (const QRect* beside = hit(right); beside && beside->width() <= 2 * anchor.height())
         right.moveLeft(beside->right() + 1 + kGap);
+    // Past the rest of the control's row (a slider beside a box, in a dialog of dense rows). A
+    // control right of it that is taller than the row (the scroll bar beside a dialog's rows)
+    // is not of the row; room made for the note keeps clear of it.
+    QRect rowEnd = right;
+    std::vector<QRect> beside;  // controls right of the row, taller than it
+    for (const QRect& o : others) {
+        if (o.left() <= anchor.right() || o.top() >= anchor.bottom() || o.bottom() <= anchor.top()) continue;
+        if (o.center().y() >= anchor.top() && o.center().y() <= anchor.bottom())
+            rowEnd.moveLeft(std::max(rowEnd.left(), o.right() + 1 + kGap));
+        else
+            beside.push_back(o);
+    }
+    int rightMargin = 0;  // from the controls beside the row to the window's right edge
+    for (const QRect& o : beside) rightMargin = std::max(rightMargin, room.right() + 1 - o.left() + kGap);
+    // Whether a place meets nothing but the controls beside the row.
+    auto clearOfAllBut = [&](const QRect& r, const std::vector<QRect>& allowed) {
+        for (const QRect& o : others)
+            if (o.intersects(r) && std::find(allowed.begin(), allowed.end(), o) == allowed.end()) return false;
+        return true;
+    };
     const QRect below = inRoom(QRect(QPoint(anchor.left(), anchor.bottom() + 1 + kGap), size));
     // Straight down past what lies under the control (a button of a toolbar: under the bars).
     QRect lower = below;
@@ -155,16 +176,23 @@ void EntryNote::place() {
             break;
         }
     }
-    if (chosen.isNull() && growable && !growthFutile_ && !hit(right) && right.top() >= room.top() &&
-        right.bottom() <= room.bottom() && right.right() > room.right()) {
-        // A dialog makes room beside the box: where its rows end in free space the window grows
-        // to the right and its controls stay where they are.
+    // A dialog's row that ends in free space takes the note there.
+    if (chosen.isNull() && growable && free(rowEnd)) chosen = rowEnd;
+    const QRect& grownInto = hit(right) ? rowEnd : right;
+    // A note grows its window at most twice (a scroll bar may come with the first growth): two
+    // notes whose places each move the other would otherwise grow it by turns.
+    if (chosen.isNull() && growable && !growthFutile_ && growths_ < kMostGrowths && clearOfAllBut(grownInto, beside) &&
+        grownInto.top() >= room.top() && grownInto.bottom() <= room.bottom() &&
+        grownInto.right() + rightMargin > room.right()) {
+        // A dialog makes room beside the box, or past the rest of its row: where its rows end in
+        // free space the window grows to the right and its controls stay where they are.
         const QSize before = window->size();
         placing_ = true;
-        window->resize(window->width() + right.right() + 1 + kGap - room.right(), window->height());
+        window->resize(window->width() + grownInto.right() + 1 + kGap + rightMargin - room.right(), window->height());
         placing_ = false;
         const QRect moved(control_->mapTo(window, QPoint(0, 0)), control_->size());
         if (window->width() > room.width() && moved == anchor) {
+            ++growths_;
             if (!grownFrom_.isValid()) grownFrom_ = before;
             grownTo_ = window->size();
             place();

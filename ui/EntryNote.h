@@ -7,9 +7,10 @@
 // The note lies over the window rather than in its layout, so that it never makes a page or a
 // dialog grow or move its controls; it takes no clicks (whatever lies under it still works)
 // and is placed where it covers none of the window's other controls when there is such a
-// place: right of the control (past a spin button beside it), else under it, else above it,
-// else further down, past what lies under it. A dialog with no such place grows to the right,
-// where its rows end in free space, and shrinks back when the note goes.
+// place: right of the control (past a spin button beside it), else under it, else above it;
+// in a dialog then past the rest of the control's row (a slider beside a box). A dialog with
+// no such place grows to the right, where its rows end in free space, and shrinks back when
+// the note goes; elsewhere the note goes further down, past what lies under the control.
 // It follows its control: hidden and shown with it, placed again when the control or its
 // window moves or changes size (and whenever its owner asks, after a layout pass).
 //
@@ -49,6 +50,8 @@ private:
     // A dialog without a free place beside the box grows to the right for the note, and gets
     // its size back when the note goes.
     QSize grownFrom_, grownTo_;
+    static constexpr int kMostGrowths = 2;
+    int growths_ = 0;  // since the note was last out of sight
     bool growthFutile_ = false;  // the control grows with its window
     bool placing_ = false;
 };

@@ -155,8 +155,7 @@ void FormModel::pushIfPending() {
 }
 
 std::string FormModel::commitBox(int id, std::optional<double> value) {
-    refusals_.erase(id);
-    bounded_.erase(id);
+    entryTaken(id);
     // The model's rule bounds the number, whatever the window read: a box of a window has no
     // range of its own that could cut a value short of what the model allows.
     if (const FormControl* box = find(id); box && value) {
@@ -172,10 +171,7 @@ std::string FormModel::commitBox(int id, std::optional<double> value) {
 
 void FormModel::spin(int id, int delta) {
     // A step puts a value of the box in force: what was said of a refused entry no longer holds.
-    if (const FormControl* c = find(id); c && c->kind == ControlKind::Spin) {
-        refusals_.erase(c->buddy);
-        bounded_.erase(c->buddy);
-    }
+    if (const FormControl* c = find(id); c && c->kind == ControlKind::Spin) entryTaken(c->buddy);
     exchange([&] { onSpin(id, delta); });
 }
 
@@ -225,6 +221,11 @@ void FormModel::done() {
 
 void FormModel::refuseEntry(int id, std::string why) {
     refusals_[id] = std::move(why);
+}
+
+void FormModel::entryTaken(int id) {
+    refusals_.erase(id);
+    bounded_.erase(id);
 }
 
 namespace {

@@ -186,6 +186,9 @@ protected:
     void refuseEntry(int id, std::string why);
     // The refusal of a number outside min..max.
     void refuseOutOfRange(int id, double min, double max);
+    // A value for the box came through another control (its slider) and was taken: what was
+    // said of the box's last entry no longer holds.
+    void entryTaken(int id);
     // The range a box's number is bounded to before onCommitBox sees it: the control's min..max
     // unless the model's rule moves with its state (a limit that follows another value).
     virtual std::pair<double, double> entryRange(int id) const;

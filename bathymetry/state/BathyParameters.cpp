@@ -1,5 +1,7 @@
 #include "bathymetry/state/BathyParameters.h"
 
+#include <algorithm>
+#include <cmath>
 #include <limits>
 #include <type_traits>
 
@@ -44,6 +46,13 @@ std::vector<OutsideField> holdBathyParameters(BathyParameters& p, const BathyPar
     holdField("Frequency", p.frequencyBand, f.frequencyBand, bathymetricKey("Frequency"), out);
     holdField("flag284", p.flag284, f.flag284, anyByte, out);
     return out;
+}
+
+double processingRangeEnd(double maxDepth, double maxSwath) {
+    constexpr double kMaxProcessRange = 500.0;
+    constexpr double kRangeMargin = 1.2;
+    const double halfSwath = maxSwath * 0.5;
+    return std::clamp(std::sqrt(maxDepth * maxDepth + halfSwath * halfSwath) * kRangeMargin, 0.0, kMaxProcessRange);
 }
 
 float defaultHorizontalOffset(const SonarTraits& traits) {

@@ -84,6 +84,11 @@ FrequencyBand bandOfFrequency(double kHz);
 // A band number as the settings hold it: 120 and 230 as they are, anything else 540.
 FrequencyBand bandOfSetting(int32_t band);
 
+// The slant range the engine processes to (the block's maxProcessRange): the swath's edge at
+// the maximum depth with a fifth more for margin, at most 500 m. The blanking range
+// (MinProcessingRange) starts the same range, and must lie before its end.
+double processingRangeEnd(double maxDepth, double maxSwath);
+
 // The arrays' horizontal offset from the reference point in metres, where neither the settings
 // nor the array information give one: 0.111252 for the eight-element arrays, 0.0808511 for
 // the ten-element ones.

@@ -15,8 +15,6 @@ namespace qv {
 
 namespace {
 
-constexpr double kMaxProcessRange = 500.0;
-constexpr double kRangeMargin = 1.2;
 constexpr float kGateAngle = 100.0f;
 // Minus the two-way travel time in microseconds per metre at 1500 m/s.
 constexpr double kDirectPathPerMetre = -1333.3334;
@@ -259,10 +257,7 @@ void BathyProcessingState::applySwathToDisplays() {
 
 void BathyProcessingState::applySwathLocked() {
     ProcessingParameterBlock& b = parameters_.block;
-    const double altitude = b.MaxAltitude;
-    const double halfSwath = parameters_.MaxSwath * 0.5;
-    const double range = std::sqrt(altitude * altitude + halfSwath * halfSwath) * kRangeMargin;
-    b.maxProcessRange = static_cast<float>(std::clamp(range, 0.0, kMaxProcessRange));
+    b.maxProcessRange = static_cast<float>(processingRangeEnd(b.MaxAltitude, parameters_.MaxSwath));
     const float gate = parameters_.MaxSwath * 0.5f;
     pendingGate_ = gate;
     pendingGates_ = true;

@@ -235,26 +235,61 @@ void Dialog::showValue(const BoxRow& row, const BathyParameters& p) {
     this->*row.text = printed(shownValue(row.field, p), row.width, row.precision);
 }
 
-void Dialog::store(const BoxRow& row, double typed) {
+std::optional<std::string> Dialog::pairRefusal(Field field, double value, const BathyParameters& p) {
+    const ProcessingParameterBlock& b = p.block;
+    auto refusal = [](const char* why, double other) {
+        return std::string(why) + " (" + printed(other, 0, 1) + "): the value in force is kept";
+    };
+    // The engine puts a crossed depth pair back to -5 and 50 m, and the Seafloor display draws
+    // nothing for it; a blanking range past the processing range's end makes the engine process
+    // past the swath.
+    const float value32 = static_cast<float>(value);
+    switch (field) {
+        case Field::MinAltitude:
+            if (value32 >= b.MaxAltitude) return refusal("Not below the Maximum Depth", b.MaxAltitude);
+            break;
+        case Field::MaxAltitude:
+            if (value32 <= b.MinAltitude) return refusal("Not above the Minimum Depth", b.MinAltitude);
+            if (processingRangeEnd(value32, p.MaxSwath) <= b.MinProcessingRange)
+                return refusal("The processing range would end before the Blanking Range", b.MinProcessingRange);
+            break;
+        case Field::MaxSwath:
+            if (processingRangeEnd(b.MaxAltitude, value32) <= b.MinProcessingRange)
+                return refusal("The processing range would end before the Blanking Range", b.MinProcessingRange);
+            break;
+        case Field::MinProcessingRange:
+            if (const double end = processingRangeEnd(b.MaxAltitude, p.MaxSwath); value32 >= end)
+                return refusal("Not before the end of the processing range", end);
+            break;
+        default:
+            break;
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> Dialog::store(const BoxRow& row, double typed) {
     BathyProcessingState& state = services_.state;
     BathyBinningSettings& binning = services_.binning;
     if (std::atomic<float>* field = binningField(row.field)) {
         // A binning settings field: one store when it differs, then the change notice.
         const auto [low, high] = rangeOf(row, state.getParameters());
         const auto asFloat = static_cast<float>(std::clamp(typed, low, high));
-        if (field->load() == asFloat) return;
+        if (field->load() == asFloat) return std::nullopt;
         field->store(asFloat);
         // The 400 bins of each side cover the swath width.
         if (row.field == Field::DistanceBinSize)
             binning.swathWidth.store(std::clamp(asFloat * 2 * BathyBinningSettings::kBinsPerSide, 10.0f, 800.0f));
         binning.markChanged();
-        return;
+        return std::nullopt;
     }
     // The record's own field in one step: the value is clamped to the range the record in force
-    // gives, and a change made meanwhile by another writer (a topside peer, the engine link) is kept.
+    // gives and judged beside the other limits it holds, and a change made meanwhile by another
+    // writer (a topside peer, the engine link) is kept.
+    std::optional<std::string> refused;
     const bool stored = state.changeParameters([&](BathyParameters& p) {
         const auto [low, high] = rangeOf(row, p);
         const double value = std::clamp(typed, low, high);
+        if ((refused = pairRefusal(row.field, value, p))) return false;
         const auto asFloat = static_cast<float>(value);
         auto put = [](auto& field, auto wanted) {
             if (field == wanted) return false;
@@ -274,6 +309,7 @@ void Dialog::store(const BoxRow& row, double typed) {
         }
     });
     if (stored && (row.field == Field::MaxAltitude || row.field == Field::MaxSwath)) state.applySwathToDisplays();
+    return refused;
 }
 
 std::pair<double, double> Dialog::entryRange(int id) const {
@@ -286,15 +322,25 @@ void Dialog::onCommitBox(int id, std::optional<double> value) {
     const BoxRow* row = rowOfBox(id);
     if (!row) return;
     // A text that is no number changes nothing; either way the box shows the value in force.
-    if (value && std::isfinite(*value)) store(*row, *value);
+    if (value && std::isfinite(*value)) {
+        if (std::optional<std::string> why = store(*row, *value)) refuseEntry(id, std::move(*why));
+    }
     showValue(*row, services_.state.getParameters());
 }
 
 void Dialog::onSlide(int id, int position) {
     const BoxRow* row = rowOfSlider(id);
     if (!row) return;
-    store(*row, static_cast<double>(position) / row->sliderScale);
-    showValue(*row, services_.state.getParameters());
+    const std::optional<std::string> why = store(*row, static_cast<double>(position) / row->sliderScale);
+    const BathyParameters p = services_.state.getParameters();
+    if (why) {
+        // The slider goes back to the value in force, and the word stands beside its box.
+        refuseEntry(row->id, *why);
+        member(id).value = sliderPosition(shownValue(row->field, p) * row->sliderScale);
+    } else {
+        entryTaken(row->id);
+    }
+    showValue(*row, p);
 }
 
 void Dialog::onClick(int id) {

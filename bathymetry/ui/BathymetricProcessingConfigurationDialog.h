@@ -6,7 +6,10 @@
 //
 // There is no Cancel: every box commits on Enter and focus loss (the value read is clamped to
 // the row's range; a text that is no number changes nothing; the box then shows the value in
-// force), every slider, check box, radio button and Reset commits at once. The parameter
+// force), every slider, check box, radio button and Reset commits at once. A limit that cannot
+// hold together with the other limit of its range (a minimum depth not below the maximum, a
+// blanking range not before the end of the processing range) is refused with a word beside its
+// box, whether typed or slid; the value in force stays. The parameter
 // record goes back whole (BathyProcessingState::setParameters) or as its processing block
 // (setProcessingBlock); the binning settings field by field, each change then markChanged. The
 // engine link and the binning follow through their change counters.
@@ -119,8 +122,13 @@ private:
     // The binning settings field a box edits, or null for a field of the parameter record.
     std::atomic<float>* binningField(Field field) const;
     // Stores a value given in the box's units when it differs from the stored one, and commits
-    // it as the field requires.
-    void store(const BoxRow& row, double value);
+    // it as the field requires; or refuses it, keeping the value in force, when it cannot hold
+    // together with the other limits of its range in the record in force, and says why.
+    std::optional<std::string> store(const BoxRow& row, double value);
+    // Why a limit cannot take `value` beside the other limits of its range in `p`, or none:
+    // the minimum depth below the maximum depth, the blanking range before the end of the
+    // processing range the maximum depth and swath give.
+    static std::optional<std::string> pairRefusal(Field field, double value, const BathyParameters& p);
     void showValue(const BoxRow& row, const BathyParameters& p);
     void chooseBinning(int id);
     void resetGates(bool port);

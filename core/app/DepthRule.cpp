@@ -1,5 +1,7 @@
 #include "core/app/DepthRule.h"
 
+#include <cmath>
+
 #include "core/app/FrameTraits.h"
 
 namespace qv {
@@ -12,6 +14,11 @@ DepthRule depthRule(SystemType type, bool bathymetric) {
 }
 
 std::optional<double> knownDepth(DepthRule rule, double metres, bool flagged) {
+    if (!std::isfinite(metres)) return std::nullopt;
+    // A measured depth is known whatever its sign: a towfish at the surface reads a few tenths
+    // of a metre above it from its pressure, and an alarm that went silent there would miss it
+    // breaking the surface.
+    if (flagged) return metres;
     switch (rule) {
         case DepthRule::Reported:
             if (metres < 0) return std::nullopt;
@@ -20,8 +27,7 @@ std::optional<double> knownDepth(DepthRule rule, double metres, bool flagged) {
             if (metres <= 0) return std::nullopt;
             break;
         case DepthRule::Flagged:
-            if (!flagged || metres < 0) return std::nullopt;
-            break;
+            return std::nullopt;
     }
     return metres;
 }

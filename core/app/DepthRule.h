@@ -10,11 +10,16 @@
 
 namespace qv {
 
+// Under every rule a ping flagged as carrying a measured depth (its depth or pressure validity,
+// which the navigation merge sets when it turns the pressure into the depth) is known whatever
+// its sign: at the surface a depth from pressure reads a little below 0. The rules differ in
+// what they make of a depth nothing marks as measured.
 enum class DepthRule : uint8_t {
     // The depth the ping carries as it stands, 0 included (the navigation merge stamps the
-    // manual depth or the depth from pressure into it); a negative depth is none.
+    // manual depth into it); an unmarked negative depth is none.
     Reported,
-    // Only a depth above 0: a towfish at the surface reports none (the survey edition).
+    // Only an unmarked depth above 0: a towfish at the surface reports none (the survey
+    // edition).
     Submerged,
     // Only a ping flagged as carrying a depth or a pressure: the models whose sonar measures
     // the depth itself, and every model that processes bathymetry.
@@ -26,7 +31,7 @@ enum class DepthRule : uint8_t {
 DepthRule depthRule(SystemType type, bool bathymetric);
 
 // The depth the rule knows (metres), or none. flagged: the ping carries the depth or the
-// pressure flag.
+// pressure flag (a flagged depth is known whatever its sign).
 std::optional<double> knownDepth(DepthRule rule, double metres, bool flagged);
 
 }  // namespace qv

@@ -41,6 +41,13 @@ constexpr std::array<AlarmRow, 5> kRows = {{
      &AlertSettings::pitchAudible, 0.0f, 180.0f, false, "Maximum Pitch", "Maximum Pitch (degrees):"},
 }};
 
+// Two alarms whose levels bound one range: while both are active the lower level must lie below
+// the upper one, or the pair sounds whatever the depth. Indexes into kRows.
+struct LevelPair {
+    size_t upper, lower;
+};
+constexpr LevelPair kLevelPairs[] = {{1, 2}};  // maximum depth, minimum depth
+
 constexpr ui::ToolTipText kSharedToolTips[] = {
     {1, "Close this dialog"},
     {c::kMaxRoll, "Maximum Roll in Degrees [0.0 - 180.0]"},
@@ -80,6 +87,11 @@ std::string format61(double value) {
     return text;
 }
 
+std::string trimmed(const std::string& text) {
+    const size_t first = text.find_first_not_of(' ');
+    return first == std::string::npos ? std::string() : text.substr(first);
+}
+
 bool sameLimits(const AlertSettings& a, const AlertSettings& b) {
     return std::all_of(kRows.begin(), kRows.end(), [&](const AlarmRow& r) {
         return a.*r.level == b.*r.level && a.*r.enable == b.*r.enable && a.*r.audibleEnable == b.*r.audibleEnable;
@@ -112,16 +124,35 @@ std::optional<int32_t> ConfigAlerts::distanceUnits() const {
     return units;
 }
 
-void ConfigAlerts::showLimit(int index, const AlertSettings& settings) {
-    const AlarmRow& r = kRows[static_cast<size_t>(index)];
+std::optional<double> ConfigAlerts::shownLevel(size_t index, const AlertSettings& settings) const {
+    const AlarmRow& r = kRows[index];
     const float stored = settings.*r.level;
-    if (!r.distance) {
-        limitTexts[static_cast<size_t>(index)] = format61(stored);
-        return;
-    }
+    if (!r.distance) return stored;
     const std::optional<int32_t> units = distanceUnits();
-    if (!units) return;  // no unit to show it in: the text stays
-    limitTexts[static_cast<size_t>(index)] = format61(metresToRangeUnits(stored, *units));
+    if (!units) return std::nullopt;
+    return metresToRangeUnits(stored, *units);
+}
+
+void ConfigAlerts::showLimit(int index, const AlertSettings& settings) {
+    // Without a unit to show a distance in, the text stays.
+    if (const std::optional<double> shown = shownLevel(static_cast<size_t>(index), settings))
+        limitTexts[static_cast<size_t>(index)] = format61(*shown);
+}
+
+std::optional<std::string> ConfigAlerts::pairRefusal(size_t index, const AlertSettings& settings) const {
+    for (const LevelPair& pair : kLevelPairs) {
+        if (index != pair.upper && index != pair.lower) continue;
+        const AlarmRow& upper = kRows[pair.upper];
+        const AlarmRow& lower = kRows[pair.lower];
+        if (settings.*upper.enable == 0 || settings.*lower.enable == 0) return std::nullopt;
+        if (settings.*lower.level < settings.*upper.level) return std::nullopt;
+        const size_t other = index == pair.upper ? pair.lower : pair.upper;
+        const std::optional<double> shown = shownLevel(other, settings);
+        const std::string otherText = shown ? " (" + trimmed(format61(*shown)) + ")" : std::string();
+        return std::string(index == pair.upper ? "Not above the " : "Not below the ") +
+               std::string(kRows[other].group) + otherText;
+    }
+    return std::nullopt;
 }
 
 void ConfigAlerts::loadSettings() {
@@ -148,6 +179,16 @@ void ConfigAlerts::onClick(int id) {
         const int32_t state = switches[2 * i + (active ? 0 : 1)] != 0 ? 1 : 0;
         int32_t AlertSettings::* field = active ? r.enable : r.audibleEnable;
         settings.*field = state;
+        if (active && state) {
+            // An alarm whose level crosses its active partner's stays off, and the word says why
+            // beside its level.
+            if (std::optional<std::string> why = pairRefusal(i, settings)) {
+                switches[2 * i] = 0;
+                refuseEntry(r.box, *why + ": the alarm stays off");
+                return;
+            }
+            entryTaken(r.box);
+        }
         shown_.*field = state;
         services_.monitor.setAlertSettings(settings);
         return;
@@ -171,9 +212,15 @@ void ConfigAlerts::onCommitBox(int id, std::optional<double> value) {
             const double metres =
                 units ? rangeUnitsToMetres(static_cast<float>(typed), *units) : typed;
             const float stored = static_cast<float>(std::clamp(metres, static_cast<double>(r.min), static_cast<double>(r.max)));
-            settings.*r.level = stored;
-            shown_.*r.level = stored;
-            services_.monitor.setAlertSettings(settings);
+            AlertSettings wanted = settings;
+            wanted.*r.level = stored;
+            if (std::optional<std::string> why = pairRefusal(i, wanted)) {
+                refuseEntry(id, *why + ": the value in force is kept");
+            } else {
+                settings = wanted;
+                shown_.*r.level = stored;
+                services_.monitor.setAlertSettings(settings);
+            }
         }
         showLimit(static_cast<int>(i), settings);
         return;

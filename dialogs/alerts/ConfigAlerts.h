@@ -6,7 +6,10 @@
 // does not edit go back as they were.
 //
 // A typed limit is read as a decimal number, converted from the display unit, clamped to its
-// range and shown again as stored; a text that is no number shows the stored value again. On
+// range and shown again as stored; a text that is no number shows the stored value again.
+// While the maximum- and the minimum-depth alarms are both active, a minimum depth not below
+// the maximum depth would sound whatever the depth: such a level, or switching on the second
+// alarm of such a pair, is refused with a word beside the level's box. On
 // the models that show distances in survey units, the three distances are shown and typed in
 // the active survey's depth unit (a unit code without a unit leaves the boxes' texts alone and
 // stores what was typed). A change made elsewhere (a configuration load) is shown by the next
@@ -64,6 +67,12 @@ private:
     std::optional<int32_t> distanceUnits() const;
     // The limit's text from the record, unless it is a distance without a display unit.
     void showLimit(int index, const AlertSettings& settings);
+    // The limit of row `index` in the box's unit; none for a distance without a display unit.
+    std::optional<double> shownLevel(size_t index, const AlertSettings& settings) const;
+    // Why row `index` cannot have its level and switch as `settings` has them: both alarms of a
+    // pair that bound one range (maximum and minimum depth) active, the lower level not below
+    // the upper one. None when they hold together.
+    std::optional<std::string> pairRefusal(size_t index, const AlertSettings& settings) const;
 
     AlertsDialogServices services_;
     bool surveyUnits_ = false;

@@ -9,6 +9,7 @@
 #include "common/messages/SonarDataHeader.h"
 #include "engine/angles/Covariance.h"
 #include "engine/angles/Numeric.h"
+#include "engine/core/ArrayBand.h"
 
 namespace qv::engine {
 
@@ -89,6 +90,9 @@ uint32_t AngleProcessor::findAngles(ElementSlots port, int portCount, ElementSlo
         side.bodySize = -1;
         side.messageSize = 0;
         ok[s] = validateSide(s == 0 ? port : starboard, s == 0 ? portCount : starboardCount, s) != 0;
+        if (side.validation == SideBandNotTheArrays) {
+            result |= kBandNotTheArrays;
+        }
         if (ok[s]) {
             setUpSide(s);
             estimateSide(s);
@@ -224,6 +228,9 @@ int AngleProcessor::validateSide(ElementSlots slots, int count, int s) {
         if (h.sampleInterval != side.sampleInterval) {
             return fail(SideBadSampleInterval);
         }
+    }
+    if (!bandFitsArray(side.centreFrequency, side.soundSpeed, elementSpacing(params_, s))) {
+        return fail(SideBandNotTheArrays);
     }
     side.elementCount = count;
     return count;

@@ -27,6 +27,8 @@ enum SideValidation : int32_t {
     SideFrequencyDiffers = 8,
     SideBadSampleInterval = 9,
     SideBadSampleFormat = 10,
+    // The band the element messages report cannot be the array's (engine/core/ArrayBand.h).
+    SideBandNotTheArrays = 11,
 };
 
 struct AngleSide {

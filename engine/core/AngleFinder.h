@@ -28,6 +28,8 @@ public:
     static constexpr uint32_t kPortSoundings = 0x01;
     static constexpr uint32_t kStarboardSoundings = 0x02;
     static constexpr uint32_t kAutoThresholdEvent = 0x10000000;
+    // A side was refused: the band its element messages report cannot be the array's.
+    static constexpr uint32_t kBandNotTheArrays = 0x20000000;
 
     virtual ~AngleFinder() = default;
     // Estimates both sides; returns the flags above.

@@ -34,6 +34,9 @@ struct ChannelStatistics {
     std::atomic<uint32_t> autoThresholdEvents{0};
     std::atomic<uint32_t> soundSpeedAgePings{0};  // pings more than 20 s from the last sound speed
     std::atomic<uint32_t> attitudeAgePings{0};    // pings more than 5 s from the last attitude
+    // Pings with a side refused because its band cannot be the array's (engine/core/ArrayBand.h):
+    // counted by worker 0 for the pings it drops, by the angle workers for the others.
+    std::atomic<uint32_t> bandRefusedPings{0};
 };
 
 using ChannelStatisticsTable = std::array<ChannelStatistics, kChannelCount>;

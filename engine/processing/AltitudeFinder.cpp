@@ -8,6 +8,7 @@
 #include "common/messages/MessageTypes.h"
 #include "common/numeric/SaturatingInt.h"
 #include "common/messages/SonarDataHeader.h"
+#include "engine/core/ArrayBand.h"
 
 namespace qv::engine {
 
@@ -101,10 +102,15 @@ float AltitudeFinder::findAltitude(const ProcessingParameterBlock& parameters, s
     bodySize_ = -1;
     sampleFormat_ = -1;
     code_ = 0;
-    const int okP = validateSide(port, 0);
-    const int okS = validateSide(starboard, 1);
+    int okP = validateSide(port, 0);
+    int okS = validateSide(starboard, 1);
     if (okP == 0 && okS == 0) return -1.0f;
     takePingValues(*(okP ? port[0] : starboard[0]));
+    // The beam is steered with the wavelength of the ping's band: a band that cannot be the
+    // array's steers it away from nadir, and that side is left out.
+    if (okP && !bandFitsArray(centreFrequency_[0], soundSpeed_, p_->PortElementSpacing)) okP = 0;
+    if (okS && !bandFitsArray(centreFrequency_[1], soundSpeed_, p_->StbdElementSpacing)) okS = 0;
+    if (okP == 0 && okS == 0) return code_ = CodeBandNotTheArrays, -1.0f;
     if (bodySize_ <= static_cast<int64_t>(kSonarDataHeaderSize) + 8) return code_ = CodeTooShort, 0.0f;
     if (sampleFormat_ != 1) return code_ = CodeNotComplex, 0.0f;
 

@@ -33,10 +33,12 @@ public:
         CodeSampleInterval = 9,
         CodeCentreFrequency = 11,
         CodePingNumber = 12,
+        // Neither side's band can be the array's (engine/core/ArrayBand.h).
+        CodeBandNotTheArrays = 13,
     };
 
     // The altitude in metres when found (> 0), 0 when nothing was found, -1 when neither side
-    // passed validation. Each side is its slots in slot order, one per element of that side.
+    // passed validation (a side whose band cannot be the array's does not pass). Each side is its slots in slot order, one per element of that side.
     float findAltitude(const ProcessingParameterBlock& parameters, std::span<const SonarMessage* const> port,
                        std::span<const SonarMessage* const> starboard);
 

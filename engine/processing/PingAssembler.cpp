@@ -167,11 +167,15 @@ void PingAssembler::completeOnWorker0(const SonarMessage& completing) {
 
         const ProcessingParameterBlock block = channel->block.get();
         float altitude = 0.0f;
+        bool bandRefused = false;
         if (block.ProcessingFlags & ProcessingParameterBlock::kFlagManualAltitude) {
             altitude = block.manualAltitude;
         } else {
             if (!altitudeFinder_) altitudeFinder_.reset(new (std::nothrow) AltitudeFinder);
-            if (altitudeFinder_) altitude = altitudeFinder_->findAltitude(block, side(0), side(1));
+            if (altitudeFinder_) {
+                altitude = altitudeFinder_->findAltitude(block, side(0), side(1));
+                bandRefused = altitudeFinder_->validationCode() == AltitudeFinder::CodeBandNotTheArrays;
+            }
             if (altitude > 0.0f) {
                 stats.detectedAltitudes.fetch_add(1);
                 const SonarDataHeader& last = *sonarDataHeader(*lastStarboard);
@@ -197,6 +201,7 @@ void PingAssembler::completeOnWorker0(const SonarMessage& completing) {
             h.soundSpeed = soundSpeed;
         });
         if (altitude < 0.0f || std::isnan(altitude)) {
+            if (bandRefused) stats.bandRefusedPings.fetch_add(1);
             reset();
             return;
         }
@@ -231,6 +236,7 @@ void PingAssembler::completeOnAngleWorker() {
     if (flags & AngleFinder::kPortSoundings) stats.portAngleSets.fetch_add(1);
     if (flags & AngleFinder::kStarboardSoundings) stats.starboardAngleSets.fetch_add(1);
     if (flags & AngleFinder::kAutoThresholdEvent) stats.autoThresholdEvents.fetch_add(1);
+    if (flags & AngleFinder::kBandNotTheArrays) stats.bandRefusedPings.fetch_add(1);
     if (angleFinder_ && (flags & (AngleFinder::kPortSoundings | AngleFinder::kStarboardSoundings))) {
         for (int s = 0; s < 2; ++s) {
             if (!angleFinder_->sidePassed(s)) continue;

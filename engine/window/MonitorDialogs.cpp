@@ -97,7 +97,7 @@ ProcessingStatisticsDisplay::ProcessingStatisticsDisplay(const EngineRecords& re
     int row = 0;
     const auto fields = statisticsFields();
     // The counters, then the queue table under its headings.
-    for (const MonitorField& f : fields.first(6)) {
+    for (const MonitorField& f : fields.first(kStatisticsCounters)) {
         grid->addWidget(new QLabel(f.label, this), row, 0);
         addValue(grid, row, 1, f.control);
         ++row;
@@ -105,7 +105,7 @@ ProcessingStatisticsDisplay::ProcessingStatisticsDisplay(const EngineRecords& re
     grid->addWidget(new QLabel("Queue %", this), row, 1);
     grid->addWidget(new QLabel("Angle Sets", this), row, 2);
     ++row;
-    for (const MonitorField& f : fields.subspan(6)) {
+    for (const MonitorField& f : fields.subspan(kStatisticsCounters)) {
         grid->addWidget(new QLabel(f.label, this), row, 0);
         addValue(grid, row, 1, f.control);
         ++row;

@@ -116,8 +116,10 @@ std::array<MonitorField, std::size(kParameterFields)> parameterFieldTable() {
 constexpr MonitorField kStatisticsFields[] = {
     {1024, "Processed Pings:"},   {1026, "Partial Pings:"},   {1037, "Detected Altitudes:"},
     {kStatisticsLastAltitude, "Last Altitude (M):"}, {1035, "Port Angle Sets:"}, {1036, "Stbd Angle Sets:"},
+    {kStatisticsBandRefused, "Pings Refused (Band):"},
     {1061, "Navigation:"},        {1057, "Altitude:"},
 };
+static_assert(std::size(kStatisticsFields) > kStatisticsCounters);
 constexpr int kNavigationQueueControl = 1061;
 constexpr int kAltitudeQueueControl = 1057;
 constexpr ProcessorControls kProcessors[] = {{1058, 1038}, {1059, 1039}, {1060, 1040},
@@ -228,14 +230,16 @@ StatisticsSnapshot statisticsSnapshot(const EngineRecords& records) {
         out.lastAltitude = c.lastAltitude.load();
         out.currentAltitude = c.currentAltitude.load();
         out.queueFill = c.queue.fill.load();
+        out.bandRefusedPings = c.bandRefusedPings.load();
     }
     s.navigationFill = records.navigationQueue.fill.load();
     return s;
 }
 
 MonitorTexts statisticsTexts(const StatisticsSnapshot& s) {
-    uint32_t partial = 0, detected = 0, port = 0, starboard = 0;
+    uint32_t partial = 0, detected = 0, port = 0, starboard = 0, bandRefused = 0;
     for (const ChannelSnapshot& c : s.channels) {
+        bandRefused += c.bandRefusedPings;
         partial += c.partialPings;
         detected += c.detectedAltitudes;
         port += c.portAngleSets;
@@ -248,6 +252,7 @@ MonitorTexts statisticsTexts(const StatisticsSnapshot& s) {
     t[kStatisticsLastAltitude] = format("%7.3f", double(s.channels[0].lastAltitude));
     t[1035] = count(port);
     t[1036] = count(starboard);
+    t[kStatisticsBandRefused] = count(bandRefused);
     t[kNavigationQueueControl] = fill(s.navigationFill);
     t[kAltitudeQueueControl] = fill(s.channels[0].queueFill);
     for (size_t p = 0; p < std::size(kProcessors); ++p) {

@@ -71,13 +71,18 @@ struct ChannelSnapshot {
     float lastAltitude = 0;
     float currentAltitude = 0;
     float queueFill = 0;
+    uint32_t bandRefusedPings = 0;
 };
 struct StatisticsSnapshot {
     std::array<ChannelSnapshot, kChannelCount> channels;
     float navigationFill = 0;  // worker 7's queue
 };
 inline constexpr int kStatisticsLastAltitude = 1056;
-// The single fields, then per processor 1..6 its queue and angle-sets controls.
+// Pings with a side refused because its band cannot be the array's.
+inline constexpr int kStatisticsBandRefused = 1044;
+inline constexpr size_t kStatisticsCounters = 7;
+// The single fields (the counters first), then per processor 1..6 its queue and angle-sets
+// controls.
 std::span<const MonitorField> statisticsFields();
 struct ProcessorControls {
     int queue;

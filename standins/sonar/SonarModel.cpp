@@ -78,15 +78,11 @@ std::uint16_t SonarModel::pulseCode(std::uint8_t subsystem) const {
 
 SonarModel::PulseStamp SonarModel::pulseStamp(std::uint8_t subsystem) const {
     PulseStamp stamp;
-    // Side-scan and element data of one frequency share its band.
-    const int frequency = isSideScanSubsystem(subsystem)  ? subsystem - SubsystemSideScan0
-                          : isElementSubsystem(subsystem) ? subsystem - SubsystemElements0
-                                                          : -1;
     static constexpr std::uint32_t kSideScanBands[3][2] = {{9'500, 10'500}, {39'000, 41'000}, {85'000, 87'000}};
-    if (frequency >= 0) {
-        stamp.startTensOfHz = kSideScanBands[frequency][0];
-        stamp.endTensOfHz = kSideScanBands[frequency][1];
-    } else {
+    if (isSideScanSubsystem(subsystem)) {
+        stamp.startTensOfHz = kSideScanBands[subsystem - SubsystemSideScan0][0];
+        stamp.endTensOfHz = kSideScanBands[subsystem - SubsystemSideScan0][1];
+    } else if (!isElementSubsystem(subsystem)) {
         stamp.startTensOfHz = 200;  // the sub-bottom's 2-7 kHz chirp, around its 3.5 kHz echo
         stamp.endTensOfHz = 700;
     }

@@ -152,11 +152,14 @@ public:
     std::uint16_t pulseCode(std::uint8_t subsystem) const;
     // The band a subsystem's pings report (header offsets 126/128 and 16, tens of Hz) and the
     // length of the pulse it transmits (microseconds): the sub-bottom's chirp, and the low,
-    // high and very high side-scan frequencies (their element data on the same bands).
+    // high and very high side-scan frequencies. Element data (40..42) get no band here: their
+    // samples are made by the scene's element generator at its own centre frequency, and their
+    // pings carry that band; their pulse is the paired side-scan frequency's.
     struct PulseStamp {
         std::uint32_t startTensOfHz = 0;
         std::uint32_t endTensOfHz = 0;
         std::uint32_t lengthUs = 0;
+        bool band() const { return endTensOfHz != 0; }
     };
     PulseStamp pulseStamp(std::uint8_t subsystem) const;
     // The transmit level the subsystem reports in its pings (header offset 122, percent): the

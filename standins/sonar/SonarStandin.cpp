@@ -81,10 +81,14 @@ SonarStandin::SonarStandin(SonarStandinOptions options)
                       if (!isElementSubsystem(subsystem)) h->groupId = model_.pulseCode(subsystem);
                       h->hundredthsValue = model_.transmitLevel(subsystem);
                       // As a sonar's pings: the band and length of the pulse, and the
-                      // message's largest sample (the signal meters read it).
+                      // message's largest sample (the signal meters read it). Element data
+                      // keep the band their samples were made at: the engine takes its
+                      // wavelength, and so every angle, from it.
                       const SonarModel::PulseStamp pulse = model_.pulseStamp(subsystem);
-                      h->setFullStartFrequency(pulse.startTensOfHz);
-                      h->setFullEndFrequency(pulse.endTensOfHz);
+                      if (pulse.band()) {
+                          h->setFullStartFrequency(pulse.startTensOfHz);
+                          h->setFullEndFrequency(pulse.endTensOfHz);
+                      }
                       h->setPulseLengthUs(pulse.lengthUs);
                       h->maxSampleValue = peakSample(*ping, *h);
                       tag.ping = h->pingNumber;
@@ -453,6 +457,14 @@ bool SonarStandin::connected(SonarPort port) const {
 int SonarStandin::connectionsAccepted(SonarPort port) const {
     std::lock_guard lock(mutex_);
     return ports_[static_cast<int>(port)].connectionsAccepted();
+}
+
+void SonarStandin::setOwnPings(std::map<std::uint8_t, std::uint32_t> ownPings) {
+    {
+        std::lock_guard lock(mutex_);
+        options_.ownPings = std::move(ownPings);
+    }
+    wake();
 }
 
 void SonarStandin::setClockOffsetMs(std::int64_t ms) {

@@ -127,6 +127,12 @@ public:
     std::int64_t clockOffsetMs() const;
     std::int64_t nowUnixMs() const;
 
+    // Which subsystems ping on their own from the next step, and at what interval (ms): an
+    // operator switching the sonar's transmitters at its own panel. A subsystem left out stops
+    // unless the program switched it on; one the sonar's description did not name when the
+    // stand-in was made stays unnamed (give it in the options' ownPings to have it named).
+    void setOwnPings(std::map<std::uint8_t, std::uint32_t> ownPings);
+
     // The sonar's state: a copy taken under the stand-in's lock, or a change made under it.
     SonarModel model() const;
     void changeModel(const std::function<void(SonarModel&)>& change);

@@ -43,7 +43,9 @@ TEST_F(AlarmProcessorTest, DepthAboveTheLevelOrBelowTheMinimumRaisesTheDepthBit)
 }
 
 // The depth alarm knows a depth by the model's rule, as the depth readout and the status line
-// do: a depth they show as unknown sounds nothing, whatever the limits.
+// do: a depth they show as unknown sounds nothing, whatever the limits. A depth the ping marks
+// as measured is known under every rule whatever its sign: a towfish breaking the surface
+// reads a tenth of a metre above it from its pressure, and is far too shallow.
 TEST_F(AlarmProcessorTest, TheDepthAlarmKnowsTheDepthByTheModelsRule) {
     monitor.setAlertSettings(depthBetweenTwoAndTenMetres());
     using R = DepthRule;
@@ -56,7 +58,8 @@ TEST_F(AlarmProcessorTest, TheDepthAlarmKnowsTheDepthByTheModelsRule) {
     };
     const Case cases[] = {
         {"as reported, unflagged", R::Reported, 0, 0, AlarmDepth},
-        {"as reported, negative", R::Reported, -5'000, 0, 0},
+        {"as reported, negative, from pressure", R::Reported, -5'000, ValidDepth, AlarmDepth},
+        {"as reported, negative, unmarked", R::Reported, -5'000, 0, 0},
         {"as reported, deep", R::Reported, 12'000, 0, AlarmDepth},
         {"submerged only, at the surface", R::Submerged, 0, 0, 0},
         {"submerged only, shallow", R::Submerged, 1'000, 0, AlarmDepth},
@@ -65,6 +68,14 @@ TEST_F(AlarmProcessorTest, TheDepthAlarmKnowsTheDepthByTheModelsRule) {
         {"flagged only, depth flag", R::Flagged, 12'000, ValidDepth, AlarmDepth},
         {"flagged only, pressure flag", R::Flagged, 1'000, ValidPressure, AlarmDepth},
         {"flagged only, within", R::Flagged, 5'000, ValidDepth, 0},
+        // Just above the surface, flagged: below the minimum of 2 m under every rule.
+        {"as reported, -0.1 m, depth flag", R::Reported, -100, ValidDepth, AlarmDepth},
+        {"as reported, -0.1 m, pressure flag", R::Reported, -100, ValidPressure, AlarmDepth},
+        {"submerged only, -0.1 m, depth flag", R::Submerged, -100, ValidDepth, AlarmDepth},
+        {"submerged only, -0.1 m, pressure flag", R::Submerged, -100, ValidPressure, AlarmDepth},
+        {"flagged only, -0.1 m, depth flag", R::Flagged, -100, ValidDepth, AlarmDepth},
+        {"flagged only, -0.1 m, pressure flag", R::Flagged, -100, ValidPressure, AlarmDepth},
+        {"submerged only, at the surface, depth flag", R::Submerged, 0, ValidDepth, AlarmDepth},
     };
     for (const Case& c : cases) {
         depthRule = c.rule;

@@ -90,6 +90,13 @@ TEST(StatusLine, ItemsAndTheirNotAvailableRules) {
         {"bathymetric depth not flagged", [](StatusInputs& in) { in.bathymetric = true; in.latest.depth = 12.25f; }, "Depth: NA"},
         {"depth as reported, unflagged", [](StatusInputs& in) { in.pressureSource = 2; in.latest.depth = 12.25f; }, "Depth:    12.2"},
         {"depth as reported, negative", [](StatusInputs& in) { in.pressureSource = 2; in.latest.depth = -1; }, "Depth: NA"},
+        // A measured depth is known whatever its sign: at the surface, from the pressure.
+        {"depth as reported, measured at the surface",
+         [](StatusInputs& in) { in.pressureSource = 2; in.latest.depth = -0.1f; in.latest.depthOrPressureValid = 1; },
+         "Depth:    -0.1"},
+        {"sonar's own depth at the surface",
+         [](StatusInputs& in) { in.systemType = SystemType{75}; in.latest.depth = -0.1f; in.latest.depthOrPressureValid = 1; },
+         "Depth:    -0.1"},
         {"survey edition at the surface",
          [](StatusInputs& in) { in.systemType = SystemType{62}; in.pressureSource = 2; in.latest.depth = 0; }, "Depth: NA"},
         {"survey edition submerged",

@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
+#include <functional>
 #include <optional>
 #include <set>
 #include <vector>
@@ -64,6 +65,15 @@ protected:
         program.setShutdownWait([](int64_t) {});
         ASSERT_EQ(program.start({}).result, startup::StartupResult::Run);
     }
+    // Starts as above with the minimum-depth alarm at `metres`, on and audible.
+    void startWithMinimumDepthAlarm(standin::SonarStandin& sonar, Program& program, float metres) {
+        ASSERT_NO_FATAL_FAILURE(startAgainst(sonar, program));
+        AlertSettings alerts = program.statusMonitor().getAlertSettings();
+        alerts.minDepthLevel = metres;
+        alerts.minDepthEnable = 1;
+        alerts.minDepthAudible = 1;
+        program.statusMonitor().setAlertSettings(alerts);
+    }
     static FloatingReadoutWindow* altitudeReadout(CMainFrame& frame) {
         return dynamic_cast<FloatingReadoutWindow*>(frame.children().window(ChildRow::FloatingAltitude));
     }
@@ -78,6 +88,34 @@ protected:
         return red;
     }
     static std::multiset<int> pingOffs(const standin::SonarStandin& sonar) { return test::pingOffSubsystems(sonar); }
+    static std::string lineA(CMainFrame& frame) { return MainFrameProbe::statusBar2(frame)->paneText(0).toStdString(); }
+    static FloatingReadoutWindow* depthReadout(CMainFrame& frame) {
+        return dynamic_cast<FloatingReadoutWindow*>(frame.children().window(ChildRow::FloatingDepth));
+    }
+    // The status line shows `line`, and the depth alarm opened the depth readout, red, showing
+    // `readout`.
+    static bool depthAlarmShows(CMainFrame& frame, const std::string& line, const QString& readout) {
+        FloatingReadoutWindow* opened = depthReadout(frame);
+        return lineA(frame).find(line) != std::string::npos && opened && opened->alarm() && opened->text() == readout;
+    }
+    // Side-scan pings of the stand-in's scene every 100 ms of its time, each header first filled
+    // in by `fill` as the sonar would.
+    class FilledPings {
+    public:
+        FilledPings(standin::SonarStandin& sonar, std::function<void(SonarDataHeader&)> fill)
+            : pinger_(seafloor_, [&sonar, fill = std::move(fill)](SonarMessagePtr m) {
+                  if (SonarDataHeader* h = sonarDataHeader(*m)) fill(*h);
+                  sonar.send(standin::SonarPort::Data, m->wireBytes());
+              }) {
+            pinger_.setPinging(SubsystemSideScan0, true, 100);
+        }
+        void step() { pinger_.step(now_ += 100); }
+
+    private:
+        const standin::SeafloorScene seafloor_{standin::SceneSettings{}};
+        standin::ScenePinger pinger_;
+        int64_t now_ = 0;
+    };
 };
 
 TEST_F(AlertsReadoutsProgramTest, AltitudeReadoutFollowsThePingsAndItsAlarmOpensItRed) {
@@ -153,59 +191,68 @@ TEST_F(AlertsReadoutsProgramTest, AltitudeReadoutFollowsThePingsAndItsAlarmOpens
 TEST_F(AlertsReadoutsProgramTest, DepthReadoutStatusLineAndAlarmKnowTheDepthByOneRule) {
     standin::SonarStandin sonar(gantorSonar());
     Program program;
-    ASSERT_NO_FATAL_FAILURE(startAgainst(sonar, program));
+    ASSERT_NO_FATAL_FAILURE(startWithMinimumDepthAlarm(sonar, program, 5.0f));
     CMainFrame& frame = *program.mainFrame();
-    AlertSettings alerts = program.statusMonitor().getAlertSettings();
-    alerts.minDepthLevel = 5.0f;
-    alerts.minDepthEnable = 1;
-    program.statusMonitor().setAlertSettings(alerts);
 
-    const standin::SeafloorScene seafloor(standin::SceneSettings{});
     std::optional<float> carried;  // the depth the pings carry, flagged; none: no depth
-    standin::ScenePinger pinger(seafloor, [&](SonarMessagePtr m) {
-        if (SonarDataHeader* h = sonarDataHeader(*m); h && carried) {
-            h->depth = static_cast<int32_t>(*carried * 1000);
-            h->validityFlags |= ValidDepth;
-        }
-        sonar.send(standin::SonarPort::Data, m->wireBytes());
+    FilledPings pings(sonar, [&](SonarDataHeader& h) {
+        if (!carried) return;
+        h.depth = static_cast<int32_t>(*carried * 1000);
+        h.validityFlags |= ValidDepth;
     });
-    pinger.setPinging(SubsystemSideScan0, true, 100);
-    int64_t now = 0;
-    auto lineA = [&] { return MainFrameProbe::statusBar2(frame)->paneText(0).toStdString(); };
-    auto depthReadout = [&] {
-        return dynamic_cast<FloatingReadoutWindow*>(frame.children().window(ChildRow::FloatingDepth));
-    };
     ASSERT_TRUE(waitProcessing([&] {
-        pinger.step(now += 100);
-        return program.waterfallLines() >= 5 && lineA().find("Depth: NA") != std::string::npos;
-    })) << lineA();
+        pings.step();
+        return program.waterfallLines() >= 5 && lineA(frame).find("Depth: NA") != std::string::npos;
+    })) << lineA(frame);
     // Some more pings and status updates: the alarm had every chance to sound.
     const int64_t lines = program.waterfallLines();
     ASSERT_TRUE(waitProcessing([&] {
-        pinger.step(now += 100);
+        pings.step();
         return program.waterfallLines() >= lines + 10;
     }));
     for (int i = 0; i < 25; ++i) frame.statusBarUpdater().update();
     EXPECT_EQ(program.statusMonitor().getAlarmFlags() & AlarmDepth, 0u) << "no depth, nothing too shallow";
-    EXPECT_EQ(depthReadout(), nullptr) << "the alarm opened the readout";
+    EXPECT_EQ(depthReadout(frame), nullptr) << "the alarm opened the readout";
     ASSERT_TRUE(frame.triggerCommand(cmd::kDepthReadout));
-    FloatingReadoutWindow* readout = depthReadout();
+    FloatingReadoutWindow* readout = depthReadout(frame);
     ASSERT_NE(readout, nullptr);
     ASSERT_TRUE(waitProcessing([&] { return !readout->text().isEmpty(); }));
     EXPECT_EQ(readout->text().toStdString(), "Depth: NA");
     EXPECT_FALSE(readout->alarm());
     ASSERT_TRUE(frame.triggerCommand(cmd::kDepthReadout));
-    ASSERT_TRUE(waitProcessing([&] { return depthReadout() == nullptr; }));
+    ASSERT_TRUE(waitProcessing([&] { return depthReadout(frame) == nullptr; }));
 
     // The sonar measures 2 m: too shallow, and every indicator says so.
     carried = 2.0f;
     ASSERT_TRUE(waitProcessing([&] {
-        pinger.step(now += 100);
-        FloatingReadoutWindow* opened = depthReadout();
-        return lineA().find("Depth:     2.0") != std::string::npos && opened && opened->alarm() &&
-               opened->text() == "Depth:    2.0 Meters";
-    })) << lineA();
+        pings.step();
+        return depthAlarmShows(frame, "Depth:     2.0", "Depth:    2.0 Meters");
+    })) << lineA(frame);
     EXPECT_NE(program.statusMonitor().getAlarmFlags() & AlarmDepth, 0u);
+    program.exit(startup::ExitKind::DontSaveSettings);
+}
+
+// A towfish breaking the surface: its depth comes from its pressure sensor (the default depth
+// source), and just under one atmosphere the navigation merge makes it a tenth of a metre
+// above 0, marked as measured. The minimum-depth alarm of 2 m sounds, opens the depth readout
+// and the readout shows that depth in red, as the status line does; none says "Depth: NA".
+TEST_F(AlertsReadoutsProgramTest, ADepthFromPressureAtTheSurfaceSoundsTheMinimumDepthAlarm) {
+    standin::SonarStandin sonar(gantorSonar());
+    Program program;
+    ASSERT_NO_FATAL_FAILURE(startWithMinimumDepthAlarm(sonar, program, 2.0f));
+    CMainFrame& frame = *program.mainFrame();
+    ASSERT_EQ(program.general().DepthSource.load(), 1) << "the depth from the pressure sensor";
+
+    FilledPings pings(sonar, [](SonarDataHeader& h) {
+        h.pressure = 14'500;  // milli-psi, just under the 14.7 psi of the atmosphere
+        h.validityFlags |= ValidPressure;
+    });
+    ASSERT_TRUE(waitProcessing([&] {
+        pings.step();
+        return depthAlarmShows(frame, "Depth:    -0.1", "Depth:   -0.1 Meters");
+    })) << lineA(frame) << " / " << (depthReadout(frame) ? depthReadout(frame)->text().toStdString() : "no readout");
+    EXPECT_NE(program.statusMonitor().getAlarmFlags() & AlarmDepth, 0u);
+    EXPECT_EQ(program.statusMonitor().getAlerterControl().sound.load(), 1) << "an audible alarm";
     program.exit(startup::ExitKind::DontSaveSettings);
 }
 

@@ -12,45 +12,20 @@
 #include <memory>
 #include <mutex>
 
-#include "bathymetry/link/EngineLauncher.h"
 #include "bathymetry/ui/BathymetricBinningDisplay.h"
 #include "bathymetry/ui/BathymetricInterferometryDisplay.h"
 #include "bathymetry/ui/SeafloorDisplay.h"
 #include "core/bus/BusObservation.h"
 #include "core/preprocess/EngineStatusRecords.h"
-#include "platform/PresenceRegistry.h"
 #include "standins/sonar/scene/ScenePinger.h"
 #include "standins/sonar/scene/SeafloorScene.h"
 #include "tests/apps/quorvane/BathyProgram.h"
-#include "tests/apps/sondrel/EngineProcess.h"
+#include "tests/apps/quorvane/SondrelLauncher.h"
 #include "tests/recording/processor/OkdWalker.h"
 #include "tests/support/BathyDisplayRows.h"
 
 namespace qv {
 namespace {
-
-// Starts the built engine with its settings pointed at the program's three ports, in a
-// configuration folder of its own.
-class SondrelLauncher final : public EngineLauncher {
-public:
-    explicit SondrelLauncher(test::BathyProgramRig*& rig) : rig_(rig) {}
-    bool engineRunning() override { return platform::PresenceRegistry::isHeld(CompanionEngineLauncher::kTitle); }
-    bool launch() override {
-        std::optional<test::EngineStandinPorts> ports;
-        if (!test::waitUntil([&] { return (ports = rig_->enginePorts()).has_value(); })) return false;
-        config_.write("Pelworth_Bathymetric_Processing.ini",
-                      test::engineLinkSettings(ports->control, ports->pings, ports->results));
-        engine = std::make_unique<test::EngineProcess>(config_);
-        ++launches;
-        return engine->started();
-    }
-    int launches = 0;
-    std::unique_ptr<test::EngineProcess> engine;
-
-private:
-    test::BathyProgramRig*& rig_;
-    test::TempDir config_;
-};
 
 class BinnedPairs final : public MessageObserver {
 public:
@@ -67,7 +42,7 @@ int countOf(const test::Walk& walk, uint16_t type) {
 
 TEST(BathyEndToEnd, TheEngineTurnsTheStandinsElementPingsIntoBinnedShownAndRecordedBathymetry) {
     test::BathyProgramRig* rigPointer = nullptr;
-    SondrelLauncher launcher(rigPointer);
+    test::SondrelLauncher launcher(rigPointer);
     test::BathyProgramRig rig("localProcessor=1\nPortArrayElements=16\nStbdArrayElements=16\n", &launcher);
     rigPointer = &rig;
     Program& program = rig.program();

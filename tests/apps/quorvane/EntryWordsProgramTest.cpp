@@ -2,14 +2,24 @@
 // what a box takes, typed into the value boxes of the program's windows (Configure Displays'
 // sound speed, Configure Recording's file size, a toolbar's range box), are answered in the
 // window itself, beside or under the box, without a hover, until the box's next entry taken.
-// "1e30" and "2.5e3" are read whole in a box of whole numbers too.
+// "1e30" and "2.5e3" are read whole in a box of whole numbers too. Two limits of one range
+// that cannot hold together are answered beside the box too.
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
+#include <QSlider>
 #include <QTest>
+#include <cmath>
+#include <cstdlib>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "alarms/StatusMonitor.h"
+#include "bathymetry/state/BathyProcessingState.h"
+#include "bathymetry/ui/BathymetricProcessingConfigurationDialog.h"
+#include "dialogs/alerts/ConfigAlerts.h"
 #include "dialogs/display/DisplayDialogTable.h"
 #include "dialogs/recording/ConfigRecord.h"
 #include "tests/apps/quorvane/SettingsBoundsFixture.h"
@@ -23,7 +33,8 @@
 namespace qv {
 namespace {
 
-// Whether the note stands beside or under the box (or above it), clear of the box itself.
+// Whether the note stands beside or under the box (or above it), or past the rest of the box's
+// row (a slider beside it), clear of the box itself.
 bool besideTheBox(const ui::ValueBox& box) {
     for (const ui::EntryNote* note : box.window()->findChildren<ui::EntryNote*>()) {
         if (note->control() != &box || !note->isVisible()) continue;
@@ -32,7 +43,9 @@ bool besideTheBox(const ui::ValueBox& box) {
         // In the box's row, at most past a spin button, or in the row above or below.
         const QRect near =
             boxAt.adjusted(-2 * box.width(), -box.height() - 8, 2 * box.width(), box.height() + 8);
-        const bool beside = !at.intersects(boxAt) && at.intersects(near) && box.window()->rect().contains(at);
+        const bool inTheRow = at.left() > boxAt.right() && at.top() < boxAt.bottom() && at.bottom() > boxAt.top();
+        const bool beside =
+            !at.intersects(boxAt) && (at.intersects(near) || inTheRow) && box.window()->rect().contains(at);
         if (!beside)
             ADD_FAILURE() << "note at " << at.x() << "," << at.y() << " " << at.width() << "x" << at.height()
                           << ", box at " << boxAt.x() << "," << boxAt.y() << " " << boxAt.width() << "x"
@@ -40,6 +53,18 @@ bool besideTheBox(const ui::ValueBox& box) {
         return beside;
     }
     return false;
+}
+
+// The word beside the box starts with `word`; none in sight when `word` is null.
+void expectWordBeside(const ui::ValueBox& box, const char* word) {
+    const std::optional<QString> said = test::noteBeside(box);
+    if (!word) {
+        EXPECT_FALSE(said) << said.value_or(QString()).toStdString();
+        return;
+    }
+    ASSERT_TRUE(said) << "no word in sight";
+    EXPECT_TRUE(said->startsWith(QString::fromLatin1(word))) << said->toStdString();
+    EXPECT_TRUE(besideTheBox(box));
 }
 
 // Types into the box as the operator does, Enter last.
@@ -134,18 +159,127 @@ TEST_F(EntryWordsProgramTest, EveryDialogSaysBesideTheBoxWhatBecameOfTheEntry) {
                 dialog->refresh();
                 MainFrameProbe::updateOnTick(*frame);
             }
-            const std::optional<QString> word = test::noteBeside(*box);
-            if (e.word) {
-                ASSERT_TRUE(word) << "no word in sight";
-                EXPECT_TRUE(word->startsWith(QString::fromLatin1(e.word))) << word->toStdString();
-                EXPECT_TRUE(besideTheBox(*box));
-            } else {
-                EXPECT_FALSE(word) << word.value_or(QString()).toStdString();
-            }
+            expectWordBeside(*box, e.word);
         }
         program_->exit(startup::ExitKind::DontSaveSettings);
         program_.reset();
     }
+}
+
+// One step of the operator in a dialog: an entry typed into a box, a slider moved to a
+// position, a check box clicked.
+struct Step {
+    enum Kind { Type, Slide, Click } kind;
+    int control;
+    const char* value = "";  // typed, or the slider's position
+};
+
+struct LimitPairCase {
+    const char* what;
+    ChildRow window;
+    std::vector<Step> before;  // taken as the operator meant them
+    Step step;
+    int box;            // the box the word stands beside
+    const char* word;   // its start; null: the step was taken, and nothing is said
+    const char* shown;  // the box's text afterwards (blanks aside): the value in force
+    int check = 0;      // a check box that stays off
+};
+
+// Two limits that bound one range and cannot hold together (a minimum depth not below the
+// maximum, a blanking range past the end of the processing range, the levels of a minimum-
+// and a maximum-depth alarm that would sound whatever the depth) are refused with a word
+// beside the box, typed or slid, and the value in force stays; a limit that holds is taken.
+// One table over every pair of limit boxes: the basic and advanced bathymetry controls
+// (Minimum and Maximum Depth, Blanking Range with Maximum Depth and Maximum Swath) and the
+// alarms' depth levels, in one program in turn.
+TEST_F(EntryWordsProgramTest, APairOfLimitsThatCannotHoldTogetherIsRefusedBesideTheBox) {
+    namespace b = bathyctl;
+    namespace a = alertctl;
+    using S = Step;
+    const LimitPairCase cases[] = {
+        {"minimum depth above the maximum", ChildRow::BathyBasicConfiguration, {{S::Type, b::kMaxDepth, "40"}},
+         {S::Type, b::kMinDepth, "100"}, b::kMinDepth, "Not below the Maximum Depth (40.0)", "-5.0"},
+        {"minimum depth slid above the maximum", ChildRow::BathyBasicConfiguration, {},
+         {S::Slide, b::kMinDepthSlider, "60"}, b::kMinDepth, "Not below the Maximum Depth (40.0)", "-5.0"},
+        {"a minimum depth below the maximum", ChildRow::BathyBasicConfiguration, {},
+         {S::Type, b::kMinDepth, "30"}, b::kMinDepth, nullptr, "30.0"},
+        {"maximum depth below the minimum", ChildRow::BathyBasicConfiguration, {},
+         {S::Type, b::kMaxDepth, "20"}, b::kMaxDepth, "Not above the Minimum Depth (30.0)", "40.0"},
+        {"blanking range past the processing range", ChildRow::BathyBasicConfiguration,
+         {{S::Type, b::kMinDepth, "-5"}, {S::Type, b::kMaxSwath, "100"}},
+         {S::Type, b::kBlanking, "100"}, b::kBlanking, "Not before the end of the processing range (76.8)", nullptr},
+        {"a swath that ends the processing range before the blanking", ChildRow::BathyBasicConfiguration,
+         {{S::Type, b::kBlanking, "50"}},
+         {S::Type, b::kMaxSwath, "10"}, b::kMaxSwath, "The processing range would end before the Blanking Range (50.0)",
+         "100.0"},
+        {"advanced: minimum depth above the maximum", ChildRow::BathyAdvancedConfiguration, {},
+         {S::Type, b::kMinDepth, "45"}, b::kMinDepth, "Not below the Maximum Depth (40.0)", "-5.0"},
+        {"advanced: maximum depth slid below the minimum", ChildRow::BathyAdvancedConfiguration,
+         {{S::Type, b::kMinDepth, "20"}},
+         {S::Slide, b::kMaxDepthSlider, "10"}, b::kMaxDepth, "Not above the Minimum Depth (20.0)", "40.0"},
+        {"alarm levels of alarms not both active", ChildRow::ConfigAlerts, {{S::Type, a::kMaxDepth, "10"}},
+         {S::Type, a::kMinDepth, "20"}, a::kMinDepth, nullptr, "20.0"},
+        {"switching on the second alarm of a crossed pair", ChildRow::ConfigAlerts, {{S::Click, a::kDepthActive}},
+         {S::Click, a::kMinDepthActive}, a::kMinDepth, "Not below the Maximum Depth (10.0): the alarm stays off",
+         "20.0", a::kMinDepthActive},
+        {"minimum depth level above the maximum, both active", ChildRow::ConfigAlerts,
+         {{S::Type, a::kMinDepth, "5"}, {S::Click, a::kMinDepthActive}},
+         {S::Type, a::kMinDepth, "15"}, a::kMinDepth, "Not below the Maximum Depth (10.0)", "5.0"},
+        {"maximum depth level below the minimum, both active", ChildRow::ConfigAlerts, {},
+         {S::Type, a::kMaxDepth, "3"}, a::kMaxDepth, "Not above the Minimum Depth (5.0)", "10.0"},
+    };
+    CMainFrame* frame = start(41, "");  // bathymetry on the low side-scan frequency
+    ASSERT_NE(frame, nullptr);
+    for (const LimitPairCase& k : cases) {
+        SCOPED_TRACE(k.what);
+        ChildWindows& children = frame->children();
+        if (!children.isOpen(k.window)) {
+            for (ChildRow other : {ChildRow::BathyBasicConfiguration, ChildRow::BathyAdvancedConfiguration,
+                                   ChildRow::ConfigAlerts})
+                if (children.isOpen(other)) children.toggle(other);
+            ASSERT_NE(open(*frame, k.window), nullptr);
+        }
+        auto* dialog = dynamic_cast<ui::ModelessConfigDialog*>(children.window(k.window));
+        ASSERT_NE(dialog, nullptr);
+        auto take = [&](const Step& step) {
+            QWidget* control = dialog->control(step.control);
+            ASSERT_NE(control, nullptr) << step.control;
+            switch (step.kind) {
+                case Step::Type: typeInto(*qobject_cast<ui::ValueBox*>(control), step.value); break;
+                case Step::Slide: qobject_cast<QSlider*>(control)->setValue(std::atoi(step.value)); break;
+                case Step::Click: qobject_cast<QAbstractButton*>(control)->click(); break;
+            }
+            dialog->refresh();
+            MainFrameProbe::updateOnTick(*frame);
+        };
+        for (const Step& step : k.before) {
+            ASSERT_NO_FATAL_FAILURE(take(step));
+            ASSERT_FALSE(test::noteBeside(*dialog->control(step.control))) << "a step meant to be taken";
+        }
+        auto* box = qobject_cast<ui::ValueBox*>(dialog->control(k.box));
+        ASSERT_NE(box, nullptr);
+        const QString before = box->text().trimmed();
+        ASSERT_NO_FATAL_FAILURE(take(k.step));
+        EXPECT_EQ(box->text().trimmed(), k.shown ? QString::fromLatin1(k.shown) : before);
+        expectWordBeside(*box, k.word);
+        if (k.step.kind == Step::Slide) {
+            const int position = qobject_cast<QSlider*>(dialog->control(k.step.control))->value();
+            EXPECT_EQ(position, std::lround(box->text().toDouble())) << "the slider shows the value in force";
+        }
+        if (k.check) {
+            EXPECT_FALSE(qobject_cast<QAbstractButton*>(dialog->control(k.check))->isChecked());
+        }
+    }
+    // What the dialogs refused never reached the records.
+    const ProcessingParameterBlock block = program_->bathymetry().getParameters().block;
+    EXPECT_FLOAT_EQ(block.MinAltitude, 20.0f);
+    EXPECT_FLOAT_EQ(block.MaxAltitude, 40.0f);
+    const AlertSettings alerts = program_->statusMonitor().getAlertSettings();
+    EXPECT_FLOAT_EQ(alerts.minDepthLevel, 5.0f);
+    EXPECT_FLOAT_EQ(alerts.depthLevel, 10.0f);
+    EXPECT_EQ(alerts.minDepthEnable, 1);
+    EXPECT_EQ(alerts.depthEnable, 1);
+    program_->exit(startup::ExitKind::DontSaveSettings);
 }
 
 // A toolbar's value box of the main window says as much beside it.

@@ -40,8 +40,14 @@ TEST(FloatingReadoutTest, TextsAndAlarmsByKindAndModel) {
         {"ice clearance below 0", K::Altitude, 18, {.altitude = 5000, .arrayOffset = 20}, "Ice Clearance: NA", true},
         {"ice clearance", K::Altitude, 18, {.altitude = 30000, .arrayOffset = 20}, "Ice Clearance:  78.4 Feet", false},
         {"depth 0", K::Depth, 4, {.depth = 0}, "Depth:    0.0 Meters", true},
-        {"depth 0, survey", K::Depth, 62, {.depth = 0}, "Depth: NA", false},
-        {"depth negative", K::Depth, 4, {.depth = -1}, "Depth: NA", false},
+        {"depth 0, survey, unmarked", K::Depth, 62, {.depth = 0, .depthFlagged = false}, "Depth: NA", false},
+        {"depth negative, unmarked", K::Depth, 4, {.depth = -1, .depthFlagged = false}, "Depth: NA", false},
+        // A measured depth (flagged) is known whatever its sign, under every model's rule: a
+        // towfish at the surface reads a tenth of a metre above it from its pressure.
+        {"measured depth at the surface", K::Depth, 4, {.depth = -0.1}, "Depth:   -0.1 Meters", true},
+        {"measured depth at the surface, survey", K::Depth, 62, {.depth = -0.1}, "Depth:   -0.1 Meters", true},
+        {"measured depth 0, survey", K::Depth, 62, {.depth = 0}, "Depth:    0.0 Meters", true},
+        {"sonar's depth at the surface", K::Depth, 75, {.depth = -0.1}, "Depth:   -0.1 Meters", true},
         // The depth readout, the status line and the depth alarm know a depth by one rule of
         // the model: the depth as reported (a manual depth carries no flag) ...
         {"depth not flagged, as reported", K::Depth, 4, {.depth = 0, .depthFlagged = false}, "Depth:    0.0 Meters", true},

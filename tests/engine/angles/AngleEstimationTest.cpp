@@ -306,7 +306,8 @@ TEST(AngleEstimation, RollBeyond179DegreesIsTakenAsNone) {
 
 // Near nadir with windows of one or two samples the altitude in samples can lie between a
 // window's ends (an acos argument above 1), and an element spacing of 0 leaves no phase
-// factor: no sounding may come out with a range or angle that is not finite.
+// factor (the side is refused): no sounding may come out with a range or angle that is not
+// finite.
 TEST(AngleEstimation, NoSoundingIsNotFinite) {
     SideSpec spec;
     spec.altitude = 2.0037f;  // 267.16 samples: between the ends of the window of bin 267
@@ -330,7 +331,8 @@ TEST(AngleEstimation, NoSoundingIsNotFinite) {
 
         p.PortElementSpacing = 0.0f;
         run(processor, ping, p);
-        EXPECT_TRUE(processor.soundings(0).empty()) << "no phase factor, no angle";
+        EXPECT_EQ(processor.side(0).validation, SideBandNotTheArrays) << "no phase factor, no angle";
+        EXPECT_FALSE(processor.sidePassed(0));
         EXPECT_FALSE(processor.soundings(1).empty());
     }
 }

@@ -28,6 +28,7 @@ struct ReadBathymetry {
     // Body.
     int32_t seconds, nanoseconds, pingNumber;
     uint16_t count;
+    float centreFrequency;  // Hz
     uint32_t delayNs;
     float sampleIntervalSeconds;  // per sample index
     float degreesPerCount;
@@ -68,6 +69,7 @@ inline std::optional<ReadBathymetry> readBathymetry(std::span<const uint8_t> mes
     r.nanoseconds = readLe<int32_t>(body, 4);
     r.pingNumber = readLe<int32_t>(body, 8);
     r.count = readLe<uint16_t>(body, 12);
+    r.centreFrequency = readLe<float>(body, 32);
     r.delayNs = readLe<uint32_t>(body, 40);
     r.sampleIntervalSeconds = readLe<float>(body, 48);
     r.degreesPerCount = readLe<float>(body, 56);

@@ -137,6 +137,49 @@ INSTANTIATE_TEST_SUITE_P(ElementsASide, FlatSeafloor, ::testing::Values(Layout{1
 // 20 dB against the nadir echo: the echo falls with range, to about 2 dB per element at 75
 // degrees. There the faster method without smoothing averages phase differences that wrap
 // around ±π and its mean is pulled towards broadside; it keeps the tolerance to 60 degrees.
+// The engine takes the wavelength from the band the element messages report. A band that
+// cannot be the array's (its 3.15 mm spacing is about half a wavelength at 230 kHz) is refused
+// with its side rather than turned into a seabed that is not there; the array's own band is
+// taken at any sound speed the engine accepts.
+TEST(Scenes, ABandThatCannotBeTheArraysIsRefusedWithItsSide) {
+    struct Case {
+        const char* what;
+        uint32_t startTensOfHz, endTensOfHz;
+        double soundSpeed;
+        bool taken;
+    };
+    const Case cases[] = {
+        {"the low side-scan's band", 9'500, 10'500, 1500.0, false},
+        {"no band", 0, 0, 1500.0, false},
+        {"a 540 kHz band", 53'000, 55'000, 1500.0, false},
+        {"a 120 kHz band", 11'000, 13'000, 1500.0, false},
+        {"its own band", 23'000, 23'000, 1500.0, true},
+        {"its own band, 1400 m/s", 23'000, 23'000, 1400.0, true},
+        {"its own band, 1700 m/s", 23'000, 23'000, 1700.0, true},
+        {"a chirp around its own band", 21'000, 25'000, 1500.0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ElementSceneSettings s = flatSeafloor();
+        s.soundSpeed = c.soundSpeed;
+        const ElementPingGenerator generator(s);
+        test::ScenePing ping(generator, 3);
+        for (auto& m : ping.messages) {
+            sonarDataHeader(*m)->setFullStartFrequency(c.startTensOfHz);
+            sonarDataHeader(*m)->setFullEndFrequency(c.endTensOfHz);
+        }
+        AngleProcessor processor(std::make_unique<DSPLibLapack>(), nullptr);
+        const ProcessingParameterBlock p = parametersFor(s, 1, 3);
+        const uint32_t flags = processor.findAngles(ElementPing{p, ping.slots[0], ping.slots[1]});
+        EXPECT_EQ((flags & AngleFinder::kBandNotTheArrays) == 0, c.taken);
+        for (int side = 0; side < 2; ++side) {
+            EXPECT_EQ(processor.sidePassed(side), c.taken) << side;
+            EXPECT_EQ(processor.side(side).validation, c.taken ? SideValid : SideBandNotTheArrays) << side;
+            EXPECT_EQ(processor.bathymetryMessage(side).empty(), !c.taken) << side;
+        }
+    }
+}
+
 TEST(Scenes, WithNoiseTheMedianAnd90thPercentileStayWithinTheTolerance) {
     ElementSceneSettings s = flatSeafloor();
     s.snrDb = 20.0;

@@ -213,6 +213,29 @@ TEST_F(AltitudeTest, RangesBeyondTheTraceSearchWithinIt) {
     }
 }
 
+// Element pings stamped with the low side-scan's band (95-105 kHz) while their samples were
+// made at 230 kHz: a beam steered with that wavelength looks away from nadir. The ping is
+// dropped and counted, as a ping with no valid side; the pings with their own band go on.
+TEST_F(AltitudeTest, ABandThatCannotBeTheArraysDropsThePingAndIsCounted) {
+    ElementSceneSettings s;
+    s.altitude = 20.0;
+    use(s);
+    auto messages = ElementPingGenerator(s).ping(0);
+    for (auto& m : messages) {
+        sonarDataHeader(*m)->setFullStartFrequency(9'500);
+        sonarDataHeader(*m)->setFullEndFrequency(10'500);
+    }
+    feed(std::move(messages));
+    EXPECT_EQ(assembler.altitudeFinder()->validationCode(), AltitudeFinder::CodeBandNotTheArrays);
+    for (int k = 1; k <= 6; ++k) EXPECT_EQ(workers.worker(k).count(), 0u);
+    EXPECT_EQ(records.statistics[0].bandRefusedPings.load(), 1u);
+    EXPECT_EQ(records.statistics[0].detectedAltitudes.load(), 0u);
+
+    for (uint32_t p = 1; p < 20; ++p) ping(p);
+    EXPECT_NEAR(records.statistics[0].currentAltitude.load(), 20.0, 0.3);
+    EXPECT_EQ(records.statistics[0].bandRefusedPings.load(), 1u);
+}
+
 TEST_F(AltitudeTest, PingsOfOneGeometryAllocateNothingAfterTheFirst) {
     ElementSceneSettings s;
     s.altitude = 20.0;

@@ -64,6 +64,8 @@ TEST_F(MonitorDialogsTest, EachMonitoringDialogShowsItsSourcesAfterATick) {
     records.currentBlock.set(b);
     records.statistics[3].portAngleSets = 7;
     records.statistics[3].starboardAngleSets = 2;
+    records.statistics[0].bandRefusedPings = 3;  // dropped by worker 0
+    records.statistics[5].bandRefusedPings = 1;  // a side refused by an angle worker
     situation.setSource(SentenceKind::GGA, 3);
     window->tick();
 
@@ -73,6 +75,7 @@ TEST_F(MonitorDialogsTest, EachMonitoringDialogShowsItsSourcesAfterATick) {
     EXPECT_EQ(parameters->valueText(1037), "Faster");
     EXPECT_EQ(parameters->valueText(1051), " 50.0");
     EXPECT_EQ(details->valueText(1040), "9") << "processor 3's angle sets";
+    EXPECT_EQ(details->valueText(kStatisticsBandRefused), "4") << "pings whose band cannot be the array's";
     EXPECT_EQ(sensors->valueText(1060), "COM3");
     auto* byName = connection->findChild<QLabel*>("1004");
     ASSERT_NE(byName, nullptr) << "each value is a label named by its control id";

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -329,6 +330,46 @@ TEST(SonarStandinOwnPings, OwnPingsGiveWayToTheCommandedOnesAndTheNumbersRunOn) 
     }
     // The next commanded ping may already be on its way when the count is read.
     EXPECT_GE(sonar.pingCounts()[SubsystemSideScan0].pings, pings.size());
+}
+
+// Every ping reports the band it was transmitted on: a side-scan ping its frequency's band,
+// an element ping of the paired element subsystem the band its samples were made at (the
+// scene's element frequency), which the engine takes its wavelength from; both report the
+// pulse length of the side-scan frequency's pulse.
+TEST(SonarStandinOwnPings, ElementPingsCarryTheBandTheirSamplesWereMadeAt) {
+    FakeClock fake{1'000, 1'767'225'600'000};
+    ScopedClock scoped{fake};
+    SonarStandinOptions options{.introduceOnData = false,
+                                .ownPings = {{SubsystemSideScan0, 100}, {SubsystemElements0, 100}}};
+    options.scene.elements.samples = 64;
+    options.scene.elements.centreFrequency = 230'000.0;
+    SonarStandin sonar(options);
+    ASSERT_TRUE(sonar.start());
+    Client data(sonar.dataPort());
+    ASSERT_TRUE(waitUntil([&] { return sonar.connected(SonarPort::Data); }));
+    struct Band {
+        std::uint32_t start, end, lengthUs;
+    };
+    std::map<std::uint8_t, std::vector<Band>> bands;
+    const std::size_t elementMessages = 2 * ElementArraySide{}.elements;
+    while (bands[SubsystemSideScan0].size() < 2 || bands[SubsystemElements0].size() < elementMessages) {
+        auto head = data.read(kMessageHeaderSize);
+        ASSERT_EQ(head.size(), kMessageHeaderSize);
+        auto body = data.read(headerOf(head).bodySize);
+        SonarDataHeader h{};
+        ASSERT_TRUE(headerOf(head).type == SonarDataMessage && h.readFrom(body));
+        bands[headerOf(head).subsystem].push_back({h.fullStartFrequency(), h.fullEndFrequency(), h.pulseLengthUs()});
+    }
+    for (const Band& b : bands[SubsystemSideScan0]) {
+        EXPECT_EQ(b.start, 9'500u);
+        EXPECT_EQ(b.end, 10'500u);
+        EXPECT_EQ(b.lengthUs, 1'000u);
+    }
+    for (const Band& b : bands[SubsystemElements0]) {
+        EXPECT_EQ(b.start, 23'000u) << "the element generator's 230 kHz, not the side-scan's band";
+        EXPECT_EQ(b.end, 23'000u);
+        EXPECT_EQ(b.lengthUs, 1'000u);
+    }
 }
 
 // A load test keeps the own pace whatever the program commands.
