@@ -4,8 +4,11 @@
 // into the computer clock when "TimeSyncSource" is 2), its keep-alives and time queries are
 // answered, its summaries of the sonar settings, bathymetry parameters, binning, bottom
 // tracking and navigation overrides are applied here, and everything else goes on to the sonar
-// unchanged. No validation and no permissions: this link trusts its peer completely, which is
-// its job on these models.
+// unchanged. A pulse power or pulse calibration set is both: applied to the slot here, then
+// passed on once the facade sent what the apply changed, so the sonar ends at the peer's value
+// (with an overall pulse power other than 100 this program's own value differs from it). No
+// validation and no permissions: this link trusts its peer completely, which is its job on
+// these models.
 //
 // A body too short for what a message carries changes nothing (the message is ignored; the
 // pulse power and calibration messages still go on to the sonar, as they always do), and a
