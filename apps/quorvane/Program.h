@@ -7,8 +7,9 @@
 // Configuration management loads, saves, starts and stops the subsystems through its table,
 // where each registers itself for as long as it lives. The start-up steps and the exit steps
 // are the program's own calls on its members; the windows (main frame, displays window) are
-// made by the steps that name them. The one-second clock timer and the termination signals
-// run on the user-interface thread.
+// made by the steps that name them. The one-second clock timer, the sonar facade's 100 ms
+// heartbeat timer, the facade's sends that a change asks for (wakeSonarSend) and the
+// termination signals run on the user-interface thread.
 
 #include <QObject>
 #include <QTimer>

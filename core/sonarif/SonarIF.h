@@ -12,6 +12,13 @@
 // whether or not a window is open) sends whatever is still unsent, so a change reaches the
 // sonar within one tick even with no sender woken.
 //
+// Order: a change therefore leaves after whatever its writer posts next. Where the sonar must
+// take the change before a command the writer posts, or before a peer's message it passes on
+// (a frequency switched before it is calibrated, a ping-off before "calibration done" or an
+// array choice, this program's pulse power before the peer's, the ping-off before the links
+// are rebuilt), the writer posts through sendAskedThen (or SonarCommandsAfterChanges), which
+// sends the asked changes first. Elsewhere a change rides on the next send.
+//
 // Heartbeat: the connect sequence, automatic recording and the differences, trigger coupling
 // included. Connect sequence: the pass that sees the command link's transition count move
 // posts the connect queries (link up) and arms the identity state; the next pass sends the
