@@ -16,11 +16,20 @@
 // heartbeat (SonarIF::heartbeat, run by the program's sonar timer every kSonarHeartbeatMs
 // = 100 ms from the start of the subsystems, with or without a window open) runs the connect
 // sequence, automatic recording and trigger coupling and sends whatever is still unsent, so a
-// change reaches the sonar within one heartbeat. Two rules keep the order a writer relies on:
-// a single command posted through SonarOptionAccess::postCommand follows the changes made
-// before it (the facade sends them first), and new network settings send what was changed
-// before the links go. Tests of a writer check the record it changed (tests/pages/PageFakes.h
-// records each change's ask); tests of the facade run heartbeat() and sendAsked() by hand.
+// change reaches the sonar within one heartbeat. So a change leaves after whatever its writer
+// posts next. Where the sonar must take the change first (the writer changes slots and then
+// posts a command, or passes a peer's message on, and the order matters: calibration, pulse
+// power, array choice, network changes), the post goes through the one helper
+// SonarIF::sendAskedThen(post), which sends every change asked so far and then posts:
+// SonarOptionAccess::postCommand (the sonar dialogs' single commands, e.g. the ping-off before
+// an array choice), SonarCommandsAfterChanges (the multi-pulse calibration's commands, e.g. a
+// frequency switched on before it is calibrated), topside::forwardAfterChanges (a peer's
+// pulse power applied here before it is passed on) and the network settings' rebuild of the
+// links. A writer whose change has no command behind it, or whose command comes first, uses
+// none of this: its change rides on the next send. Tests of a writer check the record it
+// changed (tests/pages/PageFakes.h records each change's ask); tests of the facade run
+// heartbeat() and sendAsked() by hand; tests/core/sonarif/SonarOrderTest.cpp checks the order
+// each helper user gives the sonar.
 //
 // ===================================================================================
 // The recipe for a window (a modeless dialog of the main frame)

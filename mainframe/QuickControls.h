@@ -4,9 +4,9 @@
 // three gain sets, manual depth and speed, the event mark and speed correction, and the
 // values their boxes show.
 //
-// Each sonar command changes a copy of one slot's SubsystemConfig, writes it back and ends
-// with the update that sends what changed; the transmit flags go through the sonar access
-// too. Each gain command changes a display channel under its lock and prints the boxes
+// Each sonar command changes one slot's SubsystemConfig in one step of the sonar access, which
+// asks the facade to send it (the facade's next send carries it; a toolbar command never
+// sends); the transmit flags go through the sonar access too. Each gain command changes a display channel under its lock and prints the boxes
 // before the lock is left, so the processing never sees half a change. What a box shows is
 // remembered, so the toolbar value display rewrites a box only when its value changed.
 //

@@ -68,8 +68,10 @@ std::optional<ChildRow> childRowOf(PulseCalibrationDialog dialog);
 // After the pulse calibration window opened (opened) or closed. While it is open the
 // calibrating slots hold back the sonar's automatic pulse choice (PulseReselect -1), and the
 // two-frequency models calibrate one frequency alone (the other one off); closing asks for one
-// new automatic choice (1) and leaves transmission as it is. Each slot is changed on a fresh
-// copy; one update sends the changes, on every model.
+// new automatic choice (1) and leaves transmission as it is. Each slot is changed in its own
+// step; the facade's next send carries them, on every model. The two-frequency window has
+// sent its own switch (and the automatic pulse choice it makes) before this holds the choice
+// back: its calibration commands go after the changes made before them.
 void switchCalibrationSlots(CalibrationSlots calibrating, bool opened, SonarAccess& sonar);
 
 // The floating waterfall frame the motion-tolerant command switches: it is also hidden while

@@ -1,9 +1,12 @@
 #pragma once
 // The sonar pages of the control bar (transmit pages): what they share beyond the family.
-// Every change of a sonar setting is a copy of the slot's record taken from the sonar facade,
-// changed, written back and sent at once by one update; a change of two slots writes both
-// before that update. A page never keeps a reference into the facade's records: what it shows
-// comes from copies, so a change made elsewhere shows as a difference at its next refresh.
+// Every change of a sonar setting is one step of the sonar facade on the slot's record
+// (change, changeBoth); the step asks the facade to send it, and the facade's next send
+// carries it to the sonar (a page never sends). A change of two slots is one step, so both go
+// in the same send. A page never keeps a reference into the facade's records: what it shows
+// comes from copies, so a change made elsewhere shows as a difference at its next refresh. The
+// one command a page orders after a change (the SAS page's calibration query after a pulse
+// choice) goes through the calibration controller, which sends the change first.
 //
 // Slots as the pages use them: 1 the low (or only) side-scan frequency, 2 the high frequency.
 
@@ -39,7 +42,8 @@ protected:
     bool change(int slot, Change&& fn) {
         return services_.sonar->changeSlot(slot, std::forward<Change>(fn));
     }
-    // Both side-scan frequencies' records (slots 1 and 2) changed in one step (and so sent).
+    // Both side-scan frequencies' records (slots 1 and 2) changed in one step (and so sent
+    // together).
     void changeBoth(const std::function<void(SubsystemConfig& low, SubsystemConfig& high)>& fn);
 
     // The value-box commit of a slot's range: bound(typed) gives the metres to store, 0 for no
@@ -90,7 +94,7 @@ protected:
     };
     static std::vector<MeterText> twoFrequencyLevels(const TwoFrequencyMeters& ids);
     // Fills a survey-speed list with its classes and selects the slot's MultiPulseLimit; a
-    // class the list does not have becomes 0 and is sent at once. Returns the class selected.
+    // class the list does not have becomes 0 and is stored at once. Returns the class selected.
     int32_t fillSpeedList(int listId, std::span<const char* const> classes, int slot);
 
 private:

@@ -1,14 +1,14 @@
 #pragma once
 // What the sub-bottom transmit pages share (the one-pulse page proppageTransmitSB and the
 // two-pulse page proppageTransmitSBPP, both on slot 0): "Transmit On", the ping rate with its
-// halving and doubling ladder, start delay and data size, the transmit level whose spin sends
-// once a second after the last click, the multi-ping mode that greys the pulse choice and the
+// halving and doubling ladder, start delay and data size, the transmit level whose spin is
+// stored once a second after the last click, the multi-ping mode that greys the pulse choice and the
 // timing boxes, the actual ping rate from the status of the latest pings, and the main frame's
 // permission to transmit, which switches the sub-bottom off when it is withdrawn.
 //
 // The transmit-level spin stores the time of each click on the program clock; the refresh
-// sends the level once more than a second has passed, so a run of clicks reaches the sonar as
-// one update.
+// stores the level once more than a second has passed, so a run of clicks reaches the sonar as
+// one change (sent by the facade, as every change of a slot).
 
 #include <cstdint>
 #include <initializer_list>

@@ -392,11 +392,13 @@ AlertsAndReadoutsWiring Program::alertsAndReadoutsWiring() {
     // The links go with new settings: what the operator changed before (the switch-off of a
     // port change) is sent first and given a moment on its way while the sonar still listens.
     network.setSettings = [this](const NetworkSettings& s) {
-        if (sonar_.sendAsked()) {
-            if (networkChangeWait_) networkChangeWait_(kNetworkChangeWaitMs);
-            else std::this_thread::sleep_for(std::chrono::milliseconds(kNetworkChangeWaitMs));
-        }
-        network_.setSettings(s);
+        sonar_.sendAskedThen([&](bool sent) {
+            if (sent) {
+                if (networkChangeWait_) networkChangeWait_(kNetworkChangeWaitMs);
+                else std::this_thread::sleep_for(std::chrono::milliseconds(kNetworkChangeWaitMs));
+            }
+            network_.setSettings(s);
+        });
     };
     return {.monitor = statusMonitor_,
             .network = std::move(network),

@@ -7,8 +7,9 @@
 // Configuration management loads, saves, starts and stops the subsystems through its table,
 // where each registers itself for as long as it lives. The start-up steps and the exit steps
 // are the program's own calls on its members; the windows (main frame, displays window) are
-// made by the steps that name them. The one-second clock timer and the termination signals
-// run on the user-interface thread.
+// made by the steps that name them. The one-second clock timer, the sonar facade's 100 ms
+// heartbeat timer, the facade's sends that a change asks for (wakeSonarSend) and the
+// termination signals run on the user-interface thread.
 
 #include <QObject>
 #include <QTimer>
@@ -58,6 +59,7 @@
 #include "core/settings/StorageIF.h"
 #include "core/sonar/MultiPulseController.h"
 #include "core/sonar/NetworkSonarCommands.h"
+#include "core/sonarif/SonarCommandsAfterChanges.h"
 #include "core/sonarif/SonarIF.h"
 #include "core/topside/EmbeddedTopsideCommands.h"
 #include "core/topside/SubBottomInterfaceCommands.h"
@@ -408,16 +410,21 @@ private:
     RemoteSerial remoteSerial_{app_.profile(), network_.sonarInputBus(), sonarSerialPath_, serialPorts_};
     config::SubsystemRegistration remoteSerialEntry_{table_, config::SubsystemId::RemoteSerial, remoteSerial_};
 
-    // The sonar facade on the commandBus, applied on the clock and display ticks.
+    // The sonar facade on the commandBus: a change asks it for a send (wakeSonarSend), and its
+    // heartbeat runs on sonarTimer_.
     NetworkSonarCommands sonarCommands_{network_};
     SonarIF sonar_{sonarDeps()};
+    // Commands that follow the changes made before them: the facade sends those first.
+    SonarCommandsAfterChanges commandsAfterChanges_{sonar_, sonarCommands_};
     // The sonar configuration dialogs' access: the facade with the command link, the live
     // system information and single commands.
     SonarOptionsOfProgram sonarOptions_{sonar_, network_, systemInfo_.store()};
     config::SubsystemRegistration sonarEntry_{table_, config::SubsystemId::SonarIF, sonar_};
     SonarAuvTargets auvTargets_{sonar_, bathyState_};  // the AUV options' view of the facade
-    // The multi-pulse calibration beside the sonar controller on the commandBus replies.
-    MultiPulseController multiPulse_{network_.commandBus(), sonarCommands_, app_};
+    // The multi-pulse calibration beside the sonar controller on the commandBus replies; its
+    // commands reach the sonar after the changes made before them (a frequency switched on
+    // before the calibration of it, the ping-off before "calibration done").
+    MultiPulseController multiPulse_{network_.commandBus(), commandsAfterChanges_, app_};
 
     // Recording with its own-format start records, its XTF and SEG-Y writers and the route of
     // what the display processing marks for XTF (made before the recorder that calls them),

@@ -93,6 +93,10 @@ void SonarIF::askSend() {
 
 bool SonarIF::sendAsked() {
     if (!sendAsked_.exchange(false)) return false;
+    return sendUnsent();
+}
+
+bool SonarIF::sendUnsent() {
     std::lock_guard pass(updateMutex_);
     // A link that came or went since the last heartbeat is the heartbeat's: it runs the
     // connect sequence and then sends the whole configuration anyway.

@@ -12,6 +12,13 @@
 // whether or not a window is open) sends whatever is still unsent, so a change reaches the
 // sonar within one tick even with no sender woken.
 //
+// Order: a change therefore leaves after whatever its writer posts next. Where the sonar must
+// take the change before a command the writer posts, or before a peer's message it passes on
+// (a frequency switched before it is calibrated, a ping-off before "calibration done" or an
+// array choice, this program's pulse power before the peer's, the ping-off before the links
+// are rebuilt), the writer posts through sendAskedThen (or SonarCommandsAfterChanges), which
+// sends the asked changes first. Elsewhere a change rides on the next send.
+//
 // Heartbeat: the connect sequence, automatic recording and the differences, trigger coupling
 // included. Connect sequence: the pass that sees the command link's transition count move
 // posts the connect queries (link up) and arms the identity state; the next pass sends the
@@ -36,6 +43,8 @@
 #include <mutex>
 #include <optional>
 #include <span>
+#include <type_traits>
+#include <utility>
 
 #include "core/config/Subsystem.h"
 #include "core/sonar/SonarController.h"
@@ -168,8 +177,24 @@ public:
     void heartbeat();
     // The one send for every ask since the last send: the differences only, once the connect
     // sequence is through (before that, and across a link change, the heartbeat sends).
-    // Returns whether it sent. The program runs it when woken and before the links are rebuilt.
+    // Returns whether it sent. The program runs it when woken.
     bool sendAsked();
+    // What a writer runs where the sonar must receive its changes before one command of its
+    // own: every change made so far is sent (waiting for a send or heartbeat under way on
+    // another thread, so nothing asked before this call is still unsent when it returns), then
+    // `post` runs (a single command, a peer's message passed on, the links rebuilt) and its
+    // result is returned; a `post` taking a bool is told whether anything was sent. Any thread;
+    // never from inside a send (a sink the facade's own commands go through must not come back
+    // here). A change with no command behind it needs none of this: it rides on the next send.
+    template <class Post>
+    decltype(auto) sendAskedThen(Post&& post) {
+        sendAsked_.store(false);
+        const bool sent = sendUnsent();
+        if constexpr (std::is_invocable_v<Post&&, bool>)
+            return std::forward<Post>(post)(sent);
+        else
+            return std::forward<Post>(post)();
+    }
     // Whether a change asked for a send that has not run yet. Any thread.
     bool sendPending() const { return sendAsked_.load(); }
     // Heartbeat passes run so far. Any thread.
@@ -227,6 +252,9 @@ private:
 
     // A change asks for a send; any thread.
     void askSend();
+    // The differences not yet sent, under the pass lock; false when nothing went (nothing
+    // changed, or the link is the heartbeat's: down, not yet configured or just changed).
+    bool sendUnsent();
     void applyPendingPortCorrection();
     void updateNormal();
     // Steps 4-10 of a pass: what changed since the last send (everything when forced).

@@ -39,8 +39,16 @@ void EmbeddedTopsideCommands::handle(const SonarMessage& request, const TopsideL
     case TimeSyncMessage: timeSync(request, answer); return;
     case TimeOffsetMessage: timeOffset(request, answer); return;
     case KeepAliveMessage: replyWord(answer, KeepAliveMessage, 0, body.wordOrZero()); return;
-    case PulsePowerMessage: pulsePower(request); break;  // then on to the sonar
-    case PulseCalibrationMessage: pulseCalibration(request); break;
+    // Applied here, then on to the sonar after what the apply sent: the peer's value is the
+    // last the sonar takes.
+    case PulsePowerMessage:
+        pulsePower(request);
+        forwardAfterChanges(deps_.sonar, request, link);
+        return;
+    case PulseCalibrationMessage:
+        pulseCalibration(request);
+        forwardAfterChanges(deps_.sonar, request, link);
+        return;
     case NmeaTextMessage:
         if (link.postToInputBus) link.postToInputBus(request);
         return;
@@ -85,7 +93,7 @@ void EmbeddedTopsideCommands::pulsePower(const SonarMessage& request) {
     const std::optional<int> slot = sonarSlotOf(request.header.subsystem);
     const std::optional<uint32_t> v = TopsideRequestBody(request.body()).unsignedWord(0);
     if (request.header.commandType != CommandSet || !slot || !v || *v > static_cast<uint32_t>(kPowerLimit)) return;
-    changeAndSend(deps_.sonar, *slot, [&](SubsystemConfig& c) { setTransducerPower(c, *v); });
+    deps_.sonar.changeSlot(*slot, [&](SubsystemConfig& c) { setTransducerPower(c, *v); });
 }
 
 void EmbeddedTopsideCommands::pulseCalibration(const SonarMessage& request) {
@@ -150,7 +158,7 @@ void EmbeddedTopsideCommands::subsystemSummary(const SonarMessage& request) {
         trigger.ExternalTrigger = externalTrigger == 1 ? 1 : 0;
     });
     const std::vector<settings::OutsideField> master = std::exchange(outside, {});
-    changeAndSend(deps_.sonar, *slot, summary);
+    deps_.sonar.changeSlot(*slot, summary);
     outside.insert(outside.begin(), master.begin(), master.end());
     tellOutside("the sonar summary a topside peer sent for subsystem " + std::to_string(subsystem), outside);
 }

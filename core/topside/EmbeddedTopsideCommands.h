@@ -4,10 +4,13 @@
 // into the computer clock when "TimeSyncSource" is 2), its keep-alives and time queries are
 // answered, its summaries of the sonar settings, bathymetry parameters, binning, bottom
 // tracking and navigation overrides are applied here, and everything else goes on to the sonar
-// unchanged. No permissions: this link trusts its peer as its operator, which is its job on
-// these models; the numbers it sends are still held to the ranges the same values have in a
-// settings file (the sonar summary, the bathymetry record, the bottom tracking and the
-// navigation override): one outside keeps the value in force and a line names it.
+// unchanged. A pulse power or pulse calibration set is both: applied to the slot here, then
+// passed on once the facade sent what the apply changed, so the sonar ends at the peer's value
+// (with an overall pulse power other than 100 this program's own value differs from it). No
+// permissions: this link trusts its peer as its operator, which is its job on these models;
+// the numbers it sends are still held to the ranges the same values have in a settings file
+// (the sonar summary, the bathymetry record, the bottom tracking and the navigation
+// override): one outside keeps the value in force and a line names it.
 //
 // A body too short for what a message carries changes nothing (the message is ignored; the
 // pulse power and calibration messages still go on to the sonar, as they always do), and a

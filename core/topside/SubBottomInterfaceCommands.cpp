@@ -175,7 +175,7 @@ void SubBottomInterfaceCommands::set(const SonarMessage& request, TopsideAnswer&
         break;
     }
     }
-    changeAndSend(deps_.sonar, 0, change);
+    deps_.sonar.changeSlot(0, change);
 }
 
 }  // namespace qv::topside

@@ -78,8 +78,9 @@ std::optional<int> sonarSlotOf(uint8_t subsystem) {
     return slot < 4 ? std::optional<int>(slot) : std::nullopt;
 }
 
-void changeAndSend(SonarIF& sonar, int slot, const std::function<void(SubsystemConfig&)>& change) {
-    sonar.changeSlot(slot, change);
+void forwardAfterChanges(SonarIF& sonar, const SonarMessage& request, const TopsideLinkContext& link) {
+    if (!link.postToSonar) return;
+    sonar.sendAskedThen([&] { link.postToSonar(request); });
 }
 
 void answerPingRate(TopsideAnswer& answer, uint8_t subsystem, const SubsystemConfig& config) {

@@ -25,6 +25,7 @@ class TimeSync;
 namespace topside {
 
 class TopsideAnswer;
+struct TopsideLinkContext;
 
 class TopsideRequestBody {
 public:
@@ -83,9 +84,10 @@ void putText(std::span<uint8_t> to, size_t at, std::string_view text, size_t n);
 void stopPlayback(StorageIF& storage);
 // SonarIF slot of the request's subsystem (0, 20, 21, 22); none for any other.
 std::optional<int> sonarSlotOf(uint8_t subsystem);
-// The slot's record changed in one step (SonarIF::changeSlot: `change` calls into nothing
-// else), then sent.
-void changeAndSend(SonarIF& sonar, int slot, const std::function<void(SubsystemConfig&)>& change);
+// Passes a peer's message on to the sonar once every change asked so far has been sent
+// (SonarIF::sendAskedThen): where a handler applies a message here and then forwards it, the
+// sonar takes this program's value first and the peer's last, as the peer meant.
+void forwardAfterChanges(SonarIF& sonar, const SonarMessage& request, const TopsideLinkContext& link);
 
 // A slot runs by ping rate or by range (PingRate then holds metres). The queries of each
 // answer only while it is in force (a rate query of a slot running by range gets a range

@@ -112,7 +112,7 @@ void TopsideSonarCommands::pingEnable(const Request& r, TopsideAnswer& answer) {
     if (on) stopPlayback(deps_.storage);
     if (!slot) return;
     if (*slot == 0) {
-        changeAndSend(deps_.sonar, 0, [&](SubsystemConfig& c) { c.SonarOn = on ? 1 : 0; });
+        deps_.sonar.changeSlot(0, [&](SubsystemConfig& c) { c.SonarOn = on ? 1 : 0; });
     } else if (*slot == 3) {
         const bool threeFrequency = deps_.app.traits().threeFrequency;
         // The third frequency pings only while one of the two side-scan frequencies is off;
@@ -196,7 +196,7 @@ void TopsideSonarCommands::pulsePower(const Request& r, TopsideAnswer& answer) {
     }
     const float percent = static_cast<float>(v) / 10.0f;
     const bool asRequested = topsideTraits(deps_.app.systemType.load()).pulsePowerAsRequested;
-    changeAndSend(deps_.sonar, *slot, [&](SubsystemConfig& c) {
+    deps_.sonar.changeSlot(*slot, [&](SubsystemConfig& c) {
         if (*slot == 0) {
             setTransducerPower(c, v);
         } else if (asRequested) {
@@ -237,7 +237,7 @@ void TopsideSonarCommands::pulseSelect(const Request& r, TopsideAnswer& answer) 
         return;
     }
     const auto pulse = r.body.text(0, kPulseField, kPulseField - 1);
-    changeAndSend(deps_.sonar, 0, [&](SubsystemConfig& c) {
+    deps_.sonar.changeSlot(0, [&](SubsystemConfig& c) {
         setFixedText(type == PulseSelectMessage ? c.Pulse : c.AlternatePulse, pulse);
     });
 }
@@ -260,7 +260,7 @@ void TopsideSonarCommands::pingRate(const Request& r, TopsideAnswer& answer) {
         answer.notice(PingRateMessage, sub, NoticeRefused);
         return;
     }
-    changeAndSend(deps_.sonar, *slot, [&](SubsystemConfig& c) { setRateOrRange(c, false, v); });
+    deps_.sonar.changeSlot(*slot, [&](SubsystemConfig& c) { setRateOrRange(c, false, v); });
 }
 
 void TopsideSonarCommands::range(const Request& r, TopsideAnswer& answer) {
@@ -282,7 +282,7 @@ void TopsideSonarCommands::range(const Request& r, TopsideAnswer& answer) {
         answer.notice(RangeMessage, sub, NoticeRefused);
         return;
     }
-    changeAndSend(deps_.sonar, *slot, [&](SubsystemConfig& c) { setRateOrRange(c, true, v); });
+    deps_.sonar.changeSlot(*slot, [&](SubsystemConfig& c) { setRateOrRange(c, true, v); });
 }
 
 void TopsideSonarCommands::pulseMode(const Request& r, TopsideAnswer& answer) {
@@ -304,7 +304,7 @@ void TopsideSonarCommands::pulseMode(const Request& r, TopsideAnswer& answer) {
         // Multi-pulse hands the sub-bottom rate to the multi-ping control; single pulse takes
         // it back and opens the acquisition window again.
         deps_.multiping.setAlgorithm(v);
-        changeAndSend(deps_.sonar, 0, [&](SubsystemConfig& c) {
+        deps_.sonar.changeSlot(0, [&](SubsystemConfig& c) {
             c.PulseMode = v;
             if (v == 0) c.ADCDelay = c.ADCDepth = 0;
         });
@@ -363,7 +363,7 @@ void TopsideSonarCommands::dataType(const Request& r, TopsideAnswer& answer) {
         answer.notice(DataTypeMessage, sub, NoticeRefused);
         return;
     }
-    changeAndSend(deps_.sonar, *slot, [&](SubsystemConfig& c) { c.DataType = v; });
+    deps_.sonar.changeSlot(*slot, [&](SubsystemConfig& c) { c.DataType = v; });
 }
 
 void TopsideSonarCommands::triggerMaster(const Request& r, TopsideAnswer& answer) {
@@ -417,7 +417,7 @@ void TopsideSonarCommands::adcWindow(const Request& r, TopsideAnswer& answer) {
         answer.notice(AdcWindowMessage, sub, NoticeRefused);
         return;
     }
-    changeAndSend(deps_.sonar, 0, [&](SubsystemConfig& c) {
+    deps_.sonar.changeSlot(0, [&](SubsystemConfig& c) {
         c.ADCDelay = static_cast<float>(*delay);
         c.ADCDepth = static_cast<float>(*depth);
     });
@@ -435,7 +435,7 @@ void TopsideSonarCommands::remoteRecord(const Request& r, TopsideAnswer& answer)
     if (!r.set()) return;
     const int32_t extended = r.body.word(0).value_or(0) != 0 ? 1 : 0;
     const std::string name = r.body.text(kRemoteNameAt, kRemoteNameChars, kRemoteNameChars - 1);
-    changeAndSend(deps_.sonar, 0, [&](SubsystemConfig& c) {
+    deps_.sonar.changeSlot(0, [&](SubsystemConfig& c) {
         c.ExtendedMode = extended;
         setFixedText(c.RemoteFileName, name);
     });

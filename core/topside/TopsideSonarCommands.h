@@ -1,9 +1,11 @@
 #pragma once
 // The sonar commands of a standard topside command link: the peer reads and changes the
 // sonar's settings as the operator's pages do (the fields it sets changed in one step of the
-// sonar facade, then the facade's update sends what changed), and passes the pulse-list,
-// pulse-table and extended-status queries through to the sonar. Requests arrive validated
-// (channel, command type, body size and model permissions checked).
+// sonar facade, which asks for a send: the change reaches the sonar with the facade's next
+// send, within one heartbeat), and passes the pulse-list, pulse-table and extended-status
+// queries through to the sonar. No request here both changes a setting and passes a message
+// on, so none waits for the send. Requests arrive validated (channel, command type, body size
+// and model permissions checked).
 //
 // Runs on the link's command thread; the facade, the recording control and the neighbours take
 // their own locks. A change checks the other slots it depends on in the same step, so a page or

@@ -40,7 +40,7 @@ PulseCalibrationForm::~PulseCalibrationForm() { sendWaitingNow(); }
 void PulseCalibrationForm::sendWaitingNow() {
     // The operator saw the stepped value: it reaches the sonar even though the dialog goes
     // before the quiet second ended.
-    deferred_.sendNow(distancesWaiting(), [this] { sendWaiting(); });
+    deferred_.enterNow(distancesWaiting(), [this] { sendWaiting(); });
 }
 
 void PulseCalibrationForm::declareControls() {
@@ -98,7 +98,7 @@ void PulseCalibrationForm::printControls() {
 void PulseCalibrationForm::refresh() {
     updateData(true);
     if (!pulseListsFilled_) pulseListsFilled_ = fillPulseLists();
-    deferred_.sendIfDue(distancesWaiting(), [this] { sendWaiting(); });
+    deferred_.enterIfDue(distancesWaiting(), [this] { sendWaiting(); });
     const SubsystemConfig config = services_.sonar.getSubsystemConfig(calibratedSlot());
     if (agc != (config.AGC[0] != 0 ? 1 : 0)) loadSettings();
     refreshControls();

@@ -12,11 +12,17 @@
 //   "Low" choose which one pings and is calibrated, each with its own pulse combo.
 //
 // The offset and region stepped with the spin buttons go out once the clicks stop (one
-// second after the last, DeferredSend); the values last sent start unset, so the first
+// second after the last, DeferredEntry); the values last sent start unset, so the first
 // refresh sends what the dialog shows. A value still waiting when the dialog goes (Done, its
 // command, the frame's end) is sent then. Opening prepares the calibrated side-scan display
 // (no slant-range or speed correction, two lines per ping). Every step that switches a
 // frequency's transmission on stops playback first.
+//
+// A change of the slots (the frequency switched on at opening and by "High" or "Low", both
+// switched off by Done) only asks the facade for a send; the program's calibration controller
+// sends what was asked before each of its commands (SonarCommandsAfterChanges), so the sonar
+// pings the frequency before it is selected for calibration and stops before it is told the
+// calibration is done.
 
 #include <array>
 #include <cstdint>
@@ -26,7 +32,7 @@
 #include <vector>
 
 #include "core/sonar/SubsystemConfig.h"
-#include "dialogs/sonar/DeferredSend.h"
+#include "dialogs/sonar/DeferredEntry.h"
 #include "dialogs/sonar/PulseChoice.h"
 #include "ui/FormLayout.h"
 #include "ui/FormModel.h"
@@ -160,7 +166,7 @@ protected:
     PulseCalibrationServices services_;
     float offset_ = 0, region_ = 100, convergence_ = 100;
     std::optional<float> sentOffset_, sentRegion_;
-    DeferredSend deferred_;
+    DeferredEntry deferred_;
     std::vector<PulseCombo> combos_;
     bool pulseListsFilled_ = false;
     DisplayState* display_ = nullptr;

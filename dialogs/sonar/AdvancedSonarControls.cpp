@@ -82,13 +82,13 @@ AdvancedSonarControls::AdvancedSonarControls(const AdvancedSonarSpec& spec, Sona
 
 AdvancedSonarControls::~AdvancedSonarControls() {
     // The operator saw the stepped level in the box: it must not be lost with the dialog.
-    sendWaiting();
+    enterWaiting();
 }
 
-void AdvancedSonarControls::sendWaiting() {
+void AdvancedSonarControls::enterWaiting() {
     std::array<SubsystemConfig, kSonarSlotCount> configs{};
     for (const Row& row : rows_) configs[static_cast<size_t>(row.slot)] = services_.sonar.getSubsystemConfig(row.slot);
-    deferred_.sendNow(spinWaiting(configs), [&] { sendWaitingLevels(configs); });
+    deferred_.enterNow(spinWaiting(configs), [&] { storeWaitingLevels(configs); });
 }
 
 int AdvancedSonarControls::slotOf(const AdvancedLevelRow& row) const {
@@ -139,7 +139,7 @@ bool AdvancedSonarControls::spinWaiting(const std::array<SubsystemConfig, kSonar
     });
 }
 
-void AdvancedSonarControls::sendWaitingLevels(std::array<SubsystemConfig, kSonarSlotCount>& configs) {
+void AdvancedSonarControls::storeWaitingLevels(std::array<SubsystemConfig, kSonarSlotCount>& configs) {
     for (const Row& row : rows_) {
         SubsystemConfig& c = configs[static_cast<size_t>(row.slot)];
         if (row.spec->spin == 0 || row.current == c.PulsePower[0]) continue;
@@ -170,7 +170,7 @@ void AdvancedSonarControls::refresh() {
     for (const Row& row : rows_) configs[static_cast<size_t>(row.slot)] = services_.sonar.getSubsystemConfig(row.slot);
 
     // 2. A spin burst goes out once the operator stopped clicking.
-    deferred_.sendIfDue(spinWaiting(configs), [&] { sendWaitingLevels(configs); });
+    deferred_.enterIfDue(spinWaiting(configs), [&] { storeWaitingLevels(configs); });
 
     // 3. The diagnostics link's controls follow its connection.
     bool linkChanged = false;

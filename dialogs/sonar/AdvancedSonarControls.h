@@ -7,10 +7,11 @@
 // have (a level combo " FULL"/" OFF", or an edit box with a spin button), their pulse rows,
 // and a few extras.
 //
-// The dialogs keep no settings of their own: every control reads and writes one slot's
-// SubsystemConfig and asks the facade to send the change (SonarIF::update). A typed level
-// goes at once; a level stepped with the spin button waits until the operator stopped
-// clicking (DeferredSend) and goes from the periodic refresh, or when the dialog goes.
+// The dialogs keep no settings of their own: every control reads and changes one slot's
+// SubsystemConfig through the facade (SonarAccess::changeSlot), and the change asks the facade
+// to send it (within one heartbeat; a dialog never sends). A typed level is stored at once; a
+// level stepped with the spin button waits until the operator stopped clicking (DeferredEntry)
+// and is stored by the periodic refresh, or when the dialog goes.
 //
 // User-interface thread only.
 
@@ -23,7 +24,7 @@
 
 #include "core/app/FrameTraits.h"
 #include "core/sonar/SubsystemConfig.h"
-#include "dialogs/sonar/DeferredSend.h"
+#include "dialogs/sonar/DeferredEntry.h"
 #include "dialogs/sonar/PulseChoice.h"
 #include "dialogs/sonar/SonarDialogServices.h"
 #include "ui/FormLayout.h"
@@ -60,7 +61,7 @@ struct AdvancedSonarSpec {
 const AdvancedSonarSpec& advancedSonarSpec(AdvancedControls kind);
 std::span<const AdvancedSonarSpec> advancedSonarSpecs();
 
-class AdvancedSonarControls final : public ui::FormModel, public SendsWaitingValues {
+class AdvancedSonarControls final : public ui::FormModel, public EntersWaitingValues {
 public:
     // Control ids of the extras.
     static constexpr int kFishPower = 1219, kTriggerGroup = 1222, kPositive = 1220, kNegative = 1221;
@@ -69,12 +70,12 @@ public:
     static constexpr float kFullLevel = 100, kOffLevel = 0;
 
     AdvancedSonarControls(const AdvancedSonarSpec& spec, SonarDialogServices services);
-    // A level stepped with the spin button and not sent yet is sent now.
+    // A level stepped with the spin button and not stored yet is stored now.
     ~AdvancedSonarControls() override;
 
     const AdvancedSonarSpec& spec() const { return spec_; }
-    // A level stepped with the spin button and not sent yet goes now.
-    void sendWaiting() override;
+    // A level stepped with the spin button and not stored yet is stored now.
+    void enterWaiting() override;
 
     void loadSettings() override;
     void refresh() override;
@@ -103,7 +104,7 @@ private:
 
     Row* rowWithControl(int id);
     bool spinWaiting(const std::array<SubsystemConfig, kSonarSlotCount>& configs) const;
-    void sendWaitingLevels(std::array<SubsystemConfig, kSonarSlotCount>& configs);
+    void storeWaitingLevels(std::array<SubsystemConfig, kSonarSlotCount>& configs);
     void fillPulseLists();
     void printControls();
     void writeLevel(int slot, float level);
@@ -112,7 +113,7 @@ private:
     const AdvancedSonarSpec& spec_;
     SonarDialogServices services_;
     std::vector<Row> rows_;
-    DeferredSend deferred_;
+    DeferredEntry deferred_;
     bool listsFilled_ = false;
     bool dirty_ = false;
     // advancedSSControls: the diagnostics link's controls.

@@ -37,11 +37,11 @@ controlDialogs::controlDialogs(SonarDialogServices services)
     member(kGainReadout).text = printReportedGain(reportedShown_);
 }
 
-controlDialogs::~controlDialogs() { sendWaiting(); }
+controlDialogs::~controlDialogs() { enterWaiting(); }
 
-void controlDialogs::sendWaiting() {
+void controlDialogs::enterWaiting() {
     SubsystemConfig c = services_.sonar.getSubsystemConfig(kSlot);
-    deferred_.sendNow(levelWaiting(c), [&] { sendLevel(c); });
+    deferred_.enterNow(levelWaiting(c), [&] { storeLevel(c); });
 }
 
 void controlDialogs::loadSettings() {
@@ -56,7 +56,7 @@ bool controlDialogs::levelWaiting(const SubsystemConfig& c) const {
     return current_ != c.PulsePower[0] && current_ != loaded_;
 }
 
-void controlDialogs::sendLevel(SubsystemConfig& c) {
+void controlDialogs::storeLevel(SubsystemConfig& c) {
     const float level = current_;
     c.PulsePower[0] = c.PulsePower[1] = level;
     services_.sonar.changeSlot(kSlot, [level](SubsystemConfig& r) { r.PulsePower[0] = r.PulsePower[1] = level; });
@@ -88,7 +88,7 @@ void controlDialogs::refresh() {
         dirty_ = true;
     }
     // 3. A stepped level goes once the operator stopped clicking.
-    deferred_.sendIfDue(levelWaiting(c), [&] { sendLevel(c); });
+    deferred_.enterIfDue(levelWaiting(c), [&] { storeLevel(c); });
     // 4.-5. A record changed elsewhere: load again.
     const int32_t reported = services_.sonar.getReportedAdcGain(kSlot, 0);
     if (agc_ != c.AGC[0] || loaded_ != c.PulsePower[0] || gainLoaded_ != c.ADCGain[0]) loadSettings();
@@ -127,7 +127,7 @@ void controlDialogs::onCommitBox(int id, std::optional<double> value) {
         current_ = static_cast<float>(std::clamp(*value, 0.0, 100.0));
         if (current_ != c.PulsePower[0]) {
             SubsystemConfig changed = c;
-            sendLevel(changed);
+            storeLevel(changed);
         }
         member(id).text = printLevel(current_);
     } else if (id == kGain) {

@@ -1,9 +1,10 @@
 #pragma once
 // "Advanced Sonar Controls" of the low-frequency subsystem (slot 1): the most pulses per ping
-// (" AUTO" or 1 to 4), the transmit level (typed: sent at once; stepped: sent by the refresh
-// a second after the last click, or when the dialog goes), AGC, the receive gain (sent at
+// (" AUTO" or 1 to 4), the transmit level (typed: stored at once; stepped: stored by the refresh
+// a second after the last click, or when the dialog goes), AGC, the receive gain (stored at
 // once, typed or stepped), and a readout of the gain the sonar reports, which the dialog asks
-// for every 2 s while it is shown.
+// for every 2 s while it is shown. What is stored goes to the sonar with the facade's next
+// send.
 //
 // User-interface thread only.
 
@@ -12,14 +13,14 @@
 #include <string>
 
 #include "core/sonar/SubsystemConfig.h"
-#include "dialogs/sonar/DeferredSend.h"
+#include "dialogs/sonar/DeferredEntry.h"
 #include "dialogs/sonar/SonarDialogServices.h"
 #include "ui/FormLayout.h"
 #include "ui/FormModel.h"
 
 namespace qv {
 
-class controlDialogs final : public ui::FormModel, public SendsWaitingValues {
+class controlDialogs final : public ui::FormModel, public EntersWaitingValues {
 public:
     static constexpr int kMaxPulses = 1173, kLevel = 1070, kLevelSpin = 259, kAgc = 1069;
     static constexpr int kGainReadout = 1078, kGain = 1071, kGainSpin = 260;
@@ -29,13 +30,13 @@ public:
     static constexpr float kMinGain = 1, kMaxGain = 500;
 
     explicit controlDialogs(SonarDialogServices services);
-    // A level stepped and not sent yet is sent now.
+    // A level stepped and not stored yet is stored now.
     ~controlDialogs() override;
 
     void loadSettings() override;
     void refresh() override;
-    // A level stepped and not sent yet goes now.
-    void sendWaiting() override;
+    // A level stepped and not stored yet is stored now.
+    void enterWaiting() override;
 
 protected:
     void onCommitBox(int id, std::optional<double> value) override;
@@ -45,12 +46,12 @@ protected:
 
 private:
     bool levelWaiting(const SubsystemConfig& c) const;
-    void sendLevel(SubsystemConfig& c);
+    void storeLevel(SubsystemConfig& c);
     void writeGain(float gain);
     void printControls();
 
     SonarDialogServices services_;
-    DeferredSend deferred_;
+    DeferredEntry deferred_;
     int agc_ = 0;
     float current_ = 0;
     float loaded_ = -1;

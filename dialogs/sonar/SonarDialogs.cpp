@@ -17,11 +17,11 @@ using Services = std::shared_ptr<const SonarDialogServices>;
 
 std::unique_ptr<ui::ChildWindow> frameOf(const ChildWindowRequest& r, std::unique_ptr<ui::FormModel> model,
                                          const ui::FormLayout& layout) {
-    auto* waiting = dynamic_cast<SendsWaitingValues*>(model.get());
+    auto* waiting = dynamic_cast<EntersWaitingValues*>(model.get());
     auto dialog = formWindow(r, std::move(model), layout);
     // A hidden dialog is not refreshed: what it still holds for the sonar goes when it is put
     // away (Done or Escape), not at some later refresh or never.
-    if (waiting) QObject::connect(dialog.get(), &QDialog::finished, dialog.get(), [waiting] { waiting->sendWaiting(); });
+    if (waiting) QObject::connect(dialog.get(), &QDialog::finished, dialog.get(), [waiting] { waiting->enterWaiting(); });
     return dialog;
 }
 

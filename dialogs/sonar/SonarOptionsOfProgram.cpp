@@ -40,8 +40,7 @@ int32_t SonarOptionsOfProgram::commandLinkWord() const { return network_.getLink
 void SonarOptionsOfProgram::postCommand(uint16_t type, uint8_t subsystem, uint8_t channel,
                                         std::span<const uint8_t> body) {
     // A command follows the changes made before it (a switch-off before an array choice).
-    sonar_.sendAsked();
-    network_.postSonarCommand(body, type, channel, CommandSet, subsystem);
+    sonar_.sendAskedThen([&] { network_.postSonarCommand(body, type, channel, CommandSet, subsystem); });
 }
 
 }  // namespace qv

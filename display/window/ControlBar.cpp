@@ -1,6 +1,6 @@
 #include "display/window/ControlBar.h"
 
-#include "display/window/SonarTickLink.h"
+#include "display/window/PulseTableVersions.h"
 
 namespace qv {
 namespace {
@@ -69,24 +69,24 @@ std::vector<ControlPage*> ControlBar::tabOrder() const {
     return out;
 }
 
-void ControlBar::followPulseTable(ControlPage& page, const SonarTickLink* sonar) {
+void ControlBar::followPulseTable(ControlPage& page, const PulseTableVersions* pulseTables) {
     const int slot = pulseSlotOf(page.id());
-    if (slot < 0 || !sonar) return;
-    const uint32_t version = sonar->pulseTableVersion(slot);
+    if (slot < 0 || !pulseTables) return;
+    const uint32_t version = pulseTables->pulseTableVersion(slot);
     uint32_t& remembered = pulseVersions_[static_cast<size_t>(slot)];
     if (version == remembered) return;
     remembered = version;
     page.fillPulseList();
 }
 
-void ControlBar::refreshShownPage(const SonarTickLink* sonar) {
+void ControlBar::refreshShownPage(const PulseTableVersions* pulseTables) {
     // A transmit page's pulse list decides whether the toolbar may switch its subsystem on, so
     // a hidden one follows the sonar's pulse table too: the operator need not open its tab
     // before the toolbar's on/off button works.
     for (P id : {P::TransmitSB, P::TransmitSBPP, P::TransmitSAS}) {
         ControlPage* p = page(id);
         if (!p || p->isShown()) continue;
-        followPulseTable(*p, sonar);
+        followPulseTable(*p, pulseTables);
         p->refreshWhileHidden();
     }
     for (const std::vector<P>& group : refreshGroups()) {
@@ -98,7 +98,7 @@ void ControlBar::refreshShownPage(const SonarTickLink* sonar) {
                 continue;
             }
             p->refresh();
-            followPulseTable(*p, sonar);
+            followPulseTable(*p, pulseTables);
             return;
         }
     }

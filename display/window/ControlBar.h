@@ -14,7 +14,7 @@
 
 namespace qv {
 
-class SonarTickLink;
+class PulseTableVersions;
 
 class ControlBar {
 public:
@@ -35,9 +35,9 @@ public:
 
     // The display tick's page refresh: the first shown page in refresh order gets its refresh;
     // the hidden disk page is kept going on the way. A transmit page with a pulse list refills
-    // it once its slot's pulse table changed, shown or not. sonar may be null (no pulse-list
-    // checks).
-    void refreshShownPage(const SonarTickLink* sonar);
+    // it once its slot's pulse table changed, shown or not. pulseTables may be null (no
+    // pulse-list checks).
+    void refreshShownPage(const PulseTableVersions* pulseTables);
 
     // After a configuration was loaded: the document's own settings first, then the pages.
     void reloadPages(const std::function<void()>& reloadDocument);
@@ -48,7 +48,7 @@ public:
 
 private:
     // Refills the page's pulse list when the pulse table of its slot changed since last seen.
-    void followPulseTable(ControlPage& page, const SonarTickLink* sonar);
+    void followPulseTable(ControlPage& page, const PulseTableVersions* pulseTables);
 
     std::array<std::unique_ptr<ControlPage>, kControlPageCount> pages_{};
     std::vector<ControlPageId> tabs_;

@@ -9,7 +9,7 @@
 #include "display/frames/MiniFrameSB.h"
 #include "display/views/WaterfallViewBase.h"
 #include "display/window/ControlPageWidget.h"
-#include "display/window/SonarIFTickLink.h"
+#include "display/window/SonarPulseTableVersions.h"
 #include "display/window/SubBottomDataLink.h"
 
 namespace qv {
@@ -67,8 +67,8 @@ bool DisplayWindowAssembly::create(QWidget* parent, bool noSaveMode) {
     core.setMainFrame(services_.mainFrame);
     if (services_.serialOutputs) core.setSerialOutputs(services_.serialOutputs, &services_.general);
     if (services_.sonar) {
-        sonarTick_ = std::make_unique<SonarIFTickLink>(*services_.sonar);
-        core.setSonar(sonarTick_.get());
+        pulseTables_ = std::make_unique<SonarPulseTableVersions>(*services_.sonar);
+        core.setPulseTables(pulseTables_.get());
     }
     // The tick refreshes the side-scan frames (motion tolerant, low, high, very high), then the
     // sub-bottom ones: the slot order.

@@ -41,7 +41,7 @@ class PaneLayoutState;
 class SerialOutputLink;
 class SonarIF;
 class TransmitState;
-class SonarTickLink;
+class PulseTableVersions;
 class SubBottomDataLink;
 
 // The neighbours every displays window needs come first, by reference (each must outlive the
@@ -122,7 +122,7 @@ private:
     StandardPaneViewFactory factory_;
     std::unique_ptr<CSubBottomData> document_;
     std::unique_ptr<SubBottomDataLink> documentLink_;
-    std::unique_ptr<SonarTickLink> sonarTick_;
+    std::unique_ptr<PulseTableVersions> pulseTables_;
     std::vector<std::unique_ptr<FrameTick>> frameTicks_;
     QPointer<DisplayWindow> window_;
     CSplitterFrame* paneFrame_ = nullptr;

@@ -5,7 +5,7 @@
 #include "display/window/FloatingFrameLink.h"
 #include "display/window/MainFrameLink.h"
 #include "display/window/SerialOutputLink.h"
-#include "display/window/SonarTickLink.h"
+#include "display/window/PulseTableVersions.h"
 #include "platform/MessageBoxService.h"
 
 namespace qv {
@@ -59,7 +59,7 @@ bool DisplayWindowCore::tickIfDue() {
 void DisplayWindowCore::tick() {
     tickCount_ = (tickCount_ + 1) % kTickCycle;
     drain();
-    if (tickCount_ % 2 == 0) controlBar_.refreshShownPage(sonar_);
+    if (tickCount_ % 2 == 0) controlBar_.refreshShownPage(pulseTables_);
     for (FloatingFrameLink* frame : frames_) frame->refresh();
     sendSerialOutputs();
     if (document_) document_->redrawViews();

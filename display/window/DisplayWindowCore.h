@@ -20,7 +20,7 @@ class FloatingFrameLink;
 class GeneralSettings;
 class MainFrameLink;
 class SerialOutputLink;
-class SonarTickLink;
+class PulseTableVersions;
 
 class DisplayWindowCore {
 public:
@@ -39,7 +39,7 @@ public:
     void setDisplayQueue(DisplayDataQueues::DisplayQueue* queue) { queue_ = queue; }
     void setDocument(DisplayDocumentLink* document) { document_ = document; }
     void setMainFrame(MainFrameLink* mainFrame) { mainFrame_ = mainFrame; }
-    void setSonar(SonarTickLink* sonar) { sonar_ = sonar; }
+    void setPulseTables(PulseTableVersions* pulseTables) { pulseTables_ = pulseTables; }
     // The serial outputs and the settings whose flags switch each sentence on.
     void setSerialOutputs(SerialOutputLink* outputs, const GeneralSettings* flags);
     // Floating frames, refreshed in the order added: side-scan frames (motion tolerant, low,
@@ -81,7 +81,7 @@ private:
     DisplayDataQueues::DisplayQueue* queue_ = nullptr;
     DisplayDocumentLink* document_ = nullptr;
     MainFrameLink* mainFrame_ = nullptr;
-    SonarTickLink* sonar_ = nullptr;
+    PulseTableVersions* pulseTables_ = nullptr;
     SerialOutputLink* serial_ = nullptr;
     const GeneralSettings* serialFlags_ = nullptr;
     std::vector<FloatingFrameLink*> frames_;

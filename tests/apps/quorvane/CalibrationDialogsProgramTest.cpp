@@ -4,7 +4,8 @@
 // back; "&Multipulse" opens the multi-ping dialog; "&MultiPulse Calibration" on the
 // two-frequency sonar stops playback before it switches a frequency on, selects the
 // frequency, sends the calibration record with the offset as a two-way time and offers only
-// the multi-pulse entries.
+// the multi-pulse entries; what the sonar receives of a two-frequency calibration comes in the
+// order the calibration gives it, whichever way the window ends.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
@@ -21,6 +22,7 @@
 #include "common/messages/MessageTypes.h"
 #include "core/app/SystemTypeTable.h"
 #include "core/settings/GeneralSettings.h"
+#include "core/sonar/NetworkSonarCommands.h"
 #include "core/sonarif/SonarIF.h"
 #include "dialogs/calibration/PulseCalibration.h"
 #include "dialogs/calibration/SB_MP_Config.h"
@@ -59,6 +61,16 @@ public:
 private:
     DiskTransport& page_;
     std::function<void()> atStop_;
+};
+
+// The ways a window ends besides its "Done" button.
+struct WindowEnding {
+    const char* name;
+    void (*end)(ui::ModelessConfigDialog&);
+};
+const WindowEnding kEndingsBesidesDone[] = {
+    {"Escape", [](ui::ModelessConfigDialog& d) { QTest::keyClick(&d, Qt::Key_Escape); }},
+    {"close box", [](ui::ModelessConfigDialog& d) { d.close(); }},
 };
 
 class CalibrationDialogsProgramTest : public test::InFolderTest {
@@ -274,14 +286,7 @@ TEST_F(CalibrationDialogsProgramTest, MardisCalibrationSelectsTheFrequencyAndSen
 // still being typed is taken, both frequencies stop and keep it, and the sonar is told the
 // calibration is done.
 TEST_F(CalibrationDialogsProgramTest, MardisCalibrationEndedByEscapeOrItsCloseBoxEndsAsDone) {
-    const struct {
-        const char* name;
-        std::function<void(ui::ModelessConfigDialog&)> end;
-    } endings[] = {
-        {"Escape", [](ui::ModelessConfigDialog& d) { QTest::keyClick(&d, Qt::Key_Escape); }},
-        {"close box", [](ui::ModelessConfigDialog& d) { d.close(); }},
-    };
-    for (const auto& ending : endings) {
+    for (const WindowEnding& ending : kEndingsBesidesDone) {
         SCOPED_TRACE(ending.name);
         standin::SonarStandin sonar(twoFrequencySonar());
         Program program;
@@ -310,6 +315,130 @@ TEST_F(CalibrationDialogsProgramTest, MardisCalibrationEndedByEscapeOrItsCloseBo
         program.exit(startup::ExitKind::DontSaveSettings);
     }
 }
+
+// What a two-frequency sonar receives of a pulse calibration, in the order it receives it:
+// the frequencies switched on and off ("ping 20=1"), the pulses chosen ("pulse 20 <name>") and
+// the calibration's commands: the record asked for ("query 20"), the calibration mode
+// ("mode 20=1") and "calibration done" ("done 20=1"). The calibration record the window sends
+// at its refreshes is left out: its moment follows the refresh, not the operator.
+class MardisCalibrationOrderTest : public CalibrationDialogsProgramTest, public ::testing::WithParamInterface<int> {
+protected:
+    using Sequence = std::vector<std::string>;
+
+    Sequence receivedSince(size_t from) const {
+        Sequence out;
+        const std::vector<standin::ReceivedMessage> all = sonar->received(standin::SonarPort::Command);
+        for (size_t i = from; i < all.size(); ++i) {
+            const standin::ReceivedMessage& m = all[i];
+            const std::string subsystem = std::to_string(m.bytes[7]);
+            const auto value = [&] { return std::to_string(m.body().size() >= 4 ? word(m.body(), 0) : -1); };
+            if (m.type() == PingEnableMessage && m.commandType() == CommandSet) {
+                out.push_back("ping " + subsystem + "=" + value());
+            } else if (m.type() == PulseSelectMessage && m.commandType() == CommandSet) {
+                const auto body = m.body();
+                const auto end = std::find(body.begin(), body.end(), uint8_t{0});
+                out.push_back("pulse " + subsystem + " " + std::string(body.begin(), end));
+            } else if (m.type() == MultiPulseCalibrationMessage && m.commandType() == CommandGet) {
+                out.push_back("query " + subsystem);
+            } else if (m.type() == MultiPulseCalibrationFirstCommand) {
+                out.push_back("mode " + subsystem + "=" + value());
+            } else if (m.type() == MultiPulseCalibrationFirstCommand + 5) {
+                out.push_back("done " + subsystem + "=" + value());
+            }
+        }
+        return out;
+    }
+    // Runs one step of the operator's and returns what the sonar received of it, once the
+    // facade sent everything the step asked and a marker posted behind it arrived.
+    Sequence step(const std::function<void()>& operatorStep) {
+        const size_t from = sonar->received(standin::SonarPort::Command).size();
+        operatorStep();
+        EXPECT_TRUE(waitProcessing([&] { return !program->sonar()->sendPending(); }));
+        const size_t markers = test::markersReceived(*sonar);
+        NetworkSonarCommands(program->network())
+            .postSonarCommand(ExtendedStatusMessage, CommandGet, test::kMarkerSubsystem, 0, {});
+        EXPECT_TRUE(waitProcessing([&] { return test::markersReceived(*sonar) > markers; }));
+        return receivedSince(from);
+    }
+    ui::ModelessConfigDialog* open() {
+        EXPECT_TRUE(program->mainFrame()->triggerCommand(cmd::kMultiPulseCalibration));
+        return dialogOf(*program->mainFrame(), ChildRow::PulseCalibrationMardis);
+    }
+    bool closed() {
+        return waitProcessing([&] { return !program->mainFrame()->children().isOpen(ChildRow::PulseCalibrationMardis); });
+    }
+
+    std::unique_ptr<standin::SonarStandin> sonar;
+    std::unique_ptr<Program> program;
+};
+
+// Opening, the frequency choice and every ending of the two-frequency calibration, on one
+// program per model. Opening switches the frequency to calibrate on (its pulse chosen anew for
+// the multiple pulses) before the calibration is selected and any unfinished one ends; the
+// frequency choice switches before it selects; each ending switches both frequencies off
+// before it tells the sonar the calibration is done on each.
+TEST_P(MardisCalibrationOrderTest, TheSonarReceivesTheCalibrationInItsOrder) {
+    const int type = GetParam();
+    const uint32_t sonarType = type == 13 ? 11 : type == 22 ? 21 : 50;  // one the model accepts
+    sonar = std::make_unique<standin::SonarStandin>(standin::SonarStandinOptions{
+        .model = {.sonarType = sonarType, .subsystems = {{0, true}, {20, true}, {21, true}}}});
+    program = std::make_unique<Program>();
+    ASSERT_NO_FATAL_FAILURE(start(*program, type, *sonar));
+    SonarIF& facade = *program->sonar();
+    // Both frequencies under the program's control, silent, in single-pulse mode on the
+    // one-pulse entry, up to three pulses allowed: their pulse lists come.
+    for (int slot : {1, 2}) {
+        facade.changeSlot(slot, [](SubsystemConfig& c) {
+            c.EnableControl = 1;
+            c.SonarOn = 0;
+            c.PulseMode = 0;
+            c.PulseReselect = 0;
+            c.manualPulseOverride = 0;
+            c.MultiPulseLimit = c.AutoPulseLimit = 3;
+            setFixedText(c.Pulse, "CW 100 kHz");
+        });
+    }
+    ASSERT_TRUE(waitProcessing([&] {
+        return facade.connection() == SonarConnection::Configured && facade.getPulseList(1) && facade.getPulseList(2);
+    }));
+    step([] {});  // what the connection sent is through
+
+    // The calibration of a frequency: the record asked for and the mode set.
+    const Sequence low = {"query 20", "mode 20=1"}, high = {"query 21", "mode 21=1"};
+    auto join = [](std::initializer_list<Sequence> parts) {
+        Sequence out;
+        for (const Sequence& p : parts) out.insert(out.end(), p.begin(), p.end());
+        return out;
+    };
+    // Opening ends an unfinished calibration on both frequencies, then selects the one
+    // calibrated again.
+    auto opening = [&](const Sequence& switched, const Sequence& calibrated) {
+        return join({switched, calibrated, low, {"done 20=0"}, high, {"done 21=0"}, calibrated});
+    };
+    auto ending = [&](const char* off) { return join({{off}, low, {"done 20=1"}, high, {"done 21=1"}}); };
+
+    // Neither frequency ran multiple pulses: the low one is calibrated, its pulse chosen anew.
+    ui::ModelessConfigDialog* dialog = nullptr;
+    EXPECT_EQ(step([&] { dialog = open(); }), opening({"pulse 20 FM 400 kHz", "ping 20=1"}, low));
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(step([&] { qobject_cast<QAbstractButton*>(dialog->control(pulsecalctl::kHighRadio))->click(); }),
+              join({{"ping 20=0", "ping 21=1"}, high}));
+    EXPECT_EQ(step([&] { qobject_cast<QAbstractButton*>(dialog->control(1))->click(); }), ending("ping 21=0"));
+    ASSERT_TRUE(closed());
+
+    // The high frequency now runs multiple pulses: it is calibrated (its pulse stays).
+    for (const WindowEnding& e : kEndingsBesidesDone) {
+        SCOPED_TRACE(e.name);
+        EXPECT_EQ(step([&] { dialog = open(); }), opening({"ping 21=1"}, high));
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(step([&] { e.end(*dialog); }), ending("ping 21=0"));
+        ASSERT_TRUE(closed());
+    }
+    program->exit(startup::ExitKind::DontSaveSettings);
+}
+
+INSTANTIATE_TEST_SUITE_P(TwoFrequencyModels, MardisCalibrationOrderTest, ::testing::Values(13, 22, 67),
+                         [](const ::testing::TestParamInfo<int>& info) { return "Type" + std::to_string(info.param); });
 
 }  // namespace
 }  // namespace qv

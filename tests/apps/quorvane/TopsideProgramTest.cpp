@@ -1,10 +1,13 @@
 // The program in-process with a topside peer on its TopsideCommand port, against the sonar
 // stand-in: what the peer asks reaches the sonar and the recorder through the program's own
-// subsystems. No windows: the test runs the facade's user-interface tick itself until the
-// connect sequence is through.
+// subsystems, and an embedded program passes what its peer sets on after applying it. No
+// windows: the first test runs the facade's heartbeat itself until the connect sequence is
+// through; the second lets the program's own timer and sends run on its event loop.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
+
+#include <QApplication>
 
 #include <cstring>
 #include <filesystem>
@@ -18,7 +21,9 @@
 #include "tests/apps/quorvane/ProgramStart.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TopsidePeer.h"
+#include "tests/support/StandinLinks.h"
 #include "tests/support/Wait.h"
+#include "core/sonar/NetworkSonarCommands.h"
 
 namespace qv {
 namespace {
@@ -92,6 +97,64 @@ TEST(QuorvaneTopside, APeerSetsTheRangeStartsPingingAndRecordsUnderItsName) {
     ASSERT_EQ(status->body().size(), 332u);
     EXPECT_EQ(wordAt(status->body(), 0), 1);  // recording
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(status->body().data() + 12)), "PeerLine");
+
+    peer.close();
+    program.exit(startup::ExitKind::DontSaveSettings);
+}
+
+// An embedded program (type 69) beside the sonar, the remote topside program its peer, with a
+// stored overall pulse power of 50 % on the low frequency: a pulse power the peer sets is
+// applied here (every transducer at 80 %, which this program sends scaled to 40 %) and then
+// passed on as the peer sent it, so the sonar ends at the peer's 80 %.
+TEST(QuorvaneTopside, AnEmbeddedProgramPassesThePeersPulsePowerOnAfterApplyingIt) {
+    standin::SonarStandin sonar({.model = {.sonarType = 47}});
+    ASSERT_TRUE(sonar.start());
+    test::TempDir tmp;
+    const std::string folder = (tmp.path() / "program").string();
+    constexpr int kType = 69;
+    const std::string startupFile = test::writeProgramFiles(
+        folder, kType, test::sonarLinkSettings(sonar.commandPort(), sonar.dataPort()) + "[SBSonar1]\nOverallPulsePower=50\n");
+    Program program(ProgramOptions{.startupFile = startupFile});
+    program.setShutdownWait([](int64_t) {});
+    test::startWithoutWindows(program, kType, folder);
+    // The program's own sonar timer and sends run on this thread's event loop.
+    auto waitProcessing = [](const std::function<bool()>& done) {
+        return test::waitUntil([&] {
+            QApplication::processEvents();
+            return done();
+        });
+    };
+    SonarIF& facade = *program.sonar();
+    ASSERT_EQ(facade.getSubsystemConfig(1).OverallPulsePower, 50.0f);
+    ASSERT_TRUE(waitProcessing([&] { return facade.connection() == SonarConnection::Configured; }));
+    // Everything posted so far has reached the sonar once a marker posted behind it has.
+    NetworkSonarCommands commands(program.network());
+    auto drain = [&] {
+        if (!waitProcessing([&] { return !facade.sendPending(); })) return false;
+        const size_t before = test::markersReceived(sonar);
+        commands.postSonarCommand(ExtendedStatusMessage, CommandGet, test::kMarkerSubsystem, 0, {});
+        return waitProcessing([&] { return test::markersReceived(sonar) > before; });
+    };
+    ASSERT_TRUE(drain());
+
+    ASSERT_TRUE(waitProcessing([&] { return program.topsideLinks().commandPort(0) != 0; }));
+    test::TopsidePeer peer(program.topsideLinks().commandPort(0), 0);
+    ASSERT_TRUE(peer.connect());
+    sonar.clearReceived();
+    // Asked and answered while this thread runs no event: the link's thread does it all.
+    EXPECT_FALSE(peer.askWord(PulsePowerMessage, CommandSet, 800, {.subsystem = SubsystemSideScan0}));
+    ASSERT_TRUE(drain());
+    EXPECT_EQ(facade.getSubsystemConfig(1).PulsePower[0], 80.0f);
+    std::vector<int32_t> transducer0;
+    for (const standin::ReceivedMessage& m : sonar.received(standin::SonarPort::Command)) {
+        if (m.type() == PulsePowerMessage && m.commandType() == CommandSet && m.bytes[7] == SubsystemSideScan0 &&
+            m.channel() == 0)
+            transducer0.push_back(wordAt(m.body(), 0));
+    }
+    EXPECT_EQ(transducer0, (std::vector<int32_t>{400, 800})) << "this program's own value first, the peer's last";
+    const auto last = sonar.model().lastSet(PulsePowerMessage, SubsystemSideScan0, 0);
+    ASSERT_TRUE(last);
+    EXPECT_EQ(wordAt(*last, 0), 800);
 
     peer.close();
     program.exit(startup::ExitKind::DontSaveSettings);

@@ -1,4 +1,4 @@
-// The state from several threads at once, as the program uses it: the sonar facade's update
+// The state from several threads at once, as the program uses it: the sonar facade's heartbeat
 // reads the record for its 7002 on a link change while link threads, bus workers and a dialog
 // change it and push DirectPath through the same facade; and a facade that changes the state
 // from inside the push; and array files read without the lock, their records appearing whole.
@@ -39,7 +39,7 @@ private:
 };
 
 TEST(BathyStateThreads, ReadersWritersAndTheFacadeRunTogether) {
-    StateRig f(72);  // a remote topside: the facade's update reads the record on every link change
+    StateRig f(72);  // a remote topside: the facade's heartbeat reads the record on every link change
     RecordingSink sink;
     GeneralSettings general{*f.app};
     std::atomic<int32_t> transitions{0};
@@ -96,10 +96,10 @@ TEST(BathyStateThreads, ReadersWritersAndTheFacadeRunTogether) {
     f.state->attachSonar(nullptr);
 }
 
-// Nothing of the state is held while DirectPath goes to the facade: a facade whose update
+// Nothing of the state is held while DirectPath goes to the facade: a facade whose heartbeat
 // changes the state (here its first read of the vehicle's track moves the minimum range) finds
 // it free, and the push in progress takes the newer value on. Before, the push held its own
-// lock across the facade's update, and the change made from there waited on it for ever.
+// lock across the facade's heartbeat, and the change made from there waited on it for ever.
 TEST(BathyStateThreads, AFacadeChangingTheStateFromInsideThePushGetsTheNewestDirectPath) {
     class ChangingVehicle final : public VehicleStateSource {
     public:

@@ -103,6 +103,10 @@ struct StackOptions {
     bool externalTopside = false;
     // The application's bathymetry frequency, when it differs from the model's.
     int bathyFrequency = -1;
+    // A change is sent as soon as it asks, on the asking thread; false: only when a writer
+    // sends it first or the test runs the heartbeat (the program's wake comes once the writer
+    // returned, on the user-interface thread).
+    bool sendOnAsk = true;
 };
 
 class TopsideStack {
@@ -131,7 +135,7 @@ public:
         deps.pause = {};
         // A peer's change is sent as soon as it asks, on the peer's thread (the program posts
         // the send to its user-interface thread instead).
-        deps.wakeSend = [this] { facade->sendAsked(); };
+        if (options.sendOnAsk) deps.wakeSend = [this] { facade->sendAsked(); };
         facade = std::make_unique<SonarIF>(deps);
         facade->start();
         facade->attach(network->commandBus());

@@ -16,7 +16,7 @@
 #include "display/window/FloatingFrameLink.h"
 #include "display/window/MainFrameLink.h"
 #include "display/window/SerialOutputLink.h"
-#include "display/window/SonarTickLink.h"
+#include "display/window/PulseTableVersions.h"
 #include "platform/Clock.h"
 #include "platform/MessageBoxService.h"
 
@@ -47,7 +47,7 @@ private:
     Log& log_;
 };
 
-class FakeSonar final : public SonarTickLink {
+class FakeSonar final : public PulseTableVersions {
 public:
     uint32_t pulseTableVersion(int slot) const override {
         return versions[static_cast<size_t>(slot)];
@@ -122,7 +122,7 @@ protected:
         queue = DisplayDataQueues::DisplayQueue::create(200);
         core.setDisplayQueue(queue.get());
         core.setDocument(&document);
-        core.setSonar(&sonar);
+        core.setPulseTables(&sonar);
         core.setMainFrame(&frame);
     }
     ~DisplayWindowCoreTest() override { platform::MessageBoxService::instance().clearRecords(); }

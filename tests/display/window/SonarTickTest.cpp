@@ -12,7 +12,7 @@
 #include "core/sonarif/SonarIF.h"
 #include "core/settings/GeneralSettings.h"
 #include "display/window/DisplayWindowCore.h"
-#include "display/window/SonarIFTickLink.h"
+#include "display/window/SonarPulseTableVersions.h"
 #include "tests/core/sonar/SonarTestSupport.h"
 #include "tests/support/TempDir.h"
 
@@ -35,9 +35,9 @@ TEST_F(SonarTickTest, TheDisplayTickLeavesTheConnectSequenceAndTheChangesToTheHe
     deps.pause = {};
     SonarIF sonar(deps);
     sonar.loadSettings();
-    SonarIFTickLink link(sonar);
+    SonarPulseTableVersions link(sonar);
     DisplayWindowCore core;
-    core.setSonar(&link);
+    core.setPulseTables(&link);
 
     for (int i = 0; i < 3; ++i) core.tick();
     EXPECT_TRUE(sink.take().empty()) << "the ticks posted nothing";

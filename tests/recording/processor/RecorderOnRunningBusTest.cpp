@@ -228,7 +228,7 @@ protected:
 };
 
 // While a flush holds the displayBus worker, what the user interface does every 100 ms goes
-// on: it reads the status, and the sonar facade's update stops the recording through the
+// on: it reads the status, and the sonar facade's heartbeat stops the recording through the
 // storage object (recording while pinging, and nothing pings).
 TEST_F(HeldFlushTest, TheStatusAndTheTicksStorageCallsDoNotWaitForAFlush) {
     test::RecordingSink commands;

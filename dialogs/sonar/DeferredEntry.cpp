@@ -1,23 +1,23 @@
-#include "dialogs/sonar/DeferredSend.h"
+#include "dialogs/sonar/DeferredEntry.h"
 
 #include "platform/Clock.h"
 
 namespace qv {
 
-void DeferredSend::click() { lastClick_ = clock_.tickCount32(); }
+void DeferredEntry::click() { lastClick_ = clock_.tickCount32(); }
 
-bool DeferredSend::sendIfDue(bool waiting, const std::function<void()>& send) {
+bool DeferredEntry::enterIfDue(bool waiting, const std::function<void()>& enter) {
     if (!waiting) return false;
     const uint32_t now = clock_.tickCount32();
     if (static_cast<uint32_t>(now - lastClick_) <= kQuietMs) return false;
     lastClick_ = now;
-    send();
+    enter();
     return true;
 }
 
-bool DeferredSend::sendNow(bool waiting, const std::function<void()>& send) {
+bool DeferredEntry::enterNow(bool waiting, const std::function<void()>& enter) {
     if (!waiting) return false;
-    send();
+    enter();
     return true;
 }
 
