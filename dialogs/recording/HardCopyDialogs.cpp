@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "common/settings/SettingRanges.h"
 #include "common/text/OperatorNumber.h"
 #include "core/app/HardCopyTraits.h"
 #include "core/net/HostResolver.h"
@@ -53,9 +54,9 @@ int32_t shown(const F& f, int32_t F::* field, bool inverted) {
 bool hasControlLink(int32_t type) { return type == 2 || type == 7 || type == 9; }
 
 // The printer's ports; a control link needs the next one too.
-constexpr int32_t kFirstPort = PrinterDevice::kLowestPort;
-constexpr int32_t kLastPort = PrinterDevice::kHighestPort;
-constexpr int32_t kLastControlLinkBasePort = kLastPort - 1;
+constexpr int32_t kFirstPort = settings::kPrinterPort.lo;
+constexpr int32_t kLastPort = settings::kPrinterPort.hi;
+constexpr int32_t kLastControlLinkBasePort = settings::kPrinterPortWithControlLink.hi;
 
 }  // namespace
 

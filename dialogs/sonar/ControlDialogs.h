@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 
+#include "common/settings/SettingRanges.h"
 #include "core/sonar/SubsystemConfig.h"
 #include "dialogs/sonar/DeferredSend.h"
 #include "dialogs/sonar/SonarDialogServices.h"
@@ -26,7 +27,8 @@ public:
     static constexpr int kSlot = 1;
     static constexpr uint8_t kGainSubsystem = 20;
     static constexpr uint32_t kGainQueryMs = 2000;
-    static constexpr float kMinGain = 1, kMaxGain = 500;
+    static constexpr float kMinGain = settings::kReceiveGain.lo, kMaxGain = settings::kReceiveGain.hi;
+    static constexpr float kMinLevel = settings::kTransmitLevel.lo, kMaxLevel = settings::kTransmitLevel.hi;
 
     explicit controlDialogs(SonarDialogServices services);
     // A level stepped and not sent yet is sent now.
