@@ -173,13 +173,13 @@ BottomTrackPage::BottomTrackPage(const ControlPageArgs& args, const ControlPageC
       general_(required(services.general, "the bottom-track pages need the general settings")) {
     addControl(Indicator, ui::ControlKind::Check, "Tracking Indicator");
     addIntegerBox(Offset, 5);
-    member(Offset).min = -kOffsetLimit;
-    member(Offset).max = kOffsetLimit;
+    member(Offset).min = kOffset.lo;
+    member(Offset).max = kOffset.hi;
     addSpin(OffsetSpin, Offset);
-    addRealBox(MinimumAltitude, 0, kMaxHoldoff);
+    addRealBox(MinimumAltitude, kHoldoff.lo, kHoldoff.hi);
     addSpin(MinimumAltitudeSpin, MinimumAltitude);
     if (!spec_.thresholdChannels.empty()) {
-        addRealBox(Threshold, DisplayChannelSettings::kDbThresholdMin, DisplayChannelSettings::kDbThresholdMax);
+        addRealBox(Threshold, kThreshold.lo, kThreshold.hi);
         addSpin(ThresholdSpin, Threshold);
     }
     if (spec_.hiddenTrackBottom) {
@@ -265,7 +265,7 @@ void BottomTrackPage::refresh() {
 }
 
 void BottomTrackPage::writeThreshold(float value) {
-    value = std::clamp(value, DisplayChannelSettings::kDbThresholdMin, DisplayChannelSettings::kDbThresholdMax);
+    value = std::clamp(value, kThreshold.lo, kThreshold.hi);
     for (int channel : spec_.thresholdChannels) {
         store_.changeChannel(channel, [&](DisplayChannelSettings& c) {
             c.TrackThreshold = value;
@@ -275,7 +275,7 @@ void BottomTrackPage::writeThreshold(float value) {
 }
 
 void BottomTrackPage::writeHoldoff(float value) {
-    value = std::clamp(value, 0.0f, kMaxHoldoff);
+    value = std::clamp(value, kHoldoff.lo, kHoldoff.hi);
     for (int channel : kHoldoffChannels) {
         store_.changeChannel(channel, [&](DisplayChannelSettings& c) {
             c.Holdoff = value;
@@ -286,7 +286,7 @@ void BottomTrackPage::writeHoldoff(float value) {
 
 void BottomTrackPage::writeOffset(int value) {
     if (CSubBottomData* document = displayState())
-        document->state().bottomIndicatorOffset = std::clamp(value, -kOffsetLimit, kOffsetLimit);
+        document->state().bottomIndicatorOffset = std::clamp(value, kOffset.lo, kOffset.hi);
 }
 
 void BottomTrackPage::showThreshold() {
@@ -335,8 +335,7 @@ void BottomTrackPage::onSpin(int id, int delta) {
             // From the value in force brought into the range first: a stored value at an end of
             // the int range must not overflow.
             if (moved && displayState())
-                writeOffset(std::clamp(displayState()->state().bottomIndicatorOffset, -kOffsetLimit,
-                                       kOffsetLimit) +
+                writeOffset(std::clamp(displayState()->state().bottomIndicatorOffset, kOffset.lo, kOffset.hi) +
                             stepOf(delta));
             return showOffset();
         default:

@@ -13,6 +13,7 @@
 // lock, ended by its markChanged), the track source of the general settings and the
 // indicator of the display document. User-interface thread only.
 
+#include "common/settings/SettingRanges.h"
 #include "pages/ControlBarPage.h"
 #include "pages/PageServices.h"
 #include "ui/FormLayout.h"
@@ -38,8 +39,9 @@ public:
         PrimarySource = 1669,
         SecondarySource = 1670,
     };
-    static constexpr int kOffsetLimit = 500;
-    static constexpr float kMaxHoldoff = 6000.0f;
+    static constexpr settings::ValueRange<int32_t> kOffset = settings::kBottomIndicatorOffset;
+    static constexpr settings::ValueRange<float> kHoldoff = settings::kBottomHoldoff;
+    static constexpr settings::ValueRange<float> kThreshold = settings::kSubBottomTrackThreshold;
     // The minimum altitude is written to these channels, in this order.
     static constexpr int kHoldoffChannels[] = {2, 3, 4, 0, 1};
 

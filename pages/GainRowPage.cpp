@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "common/numeric/SaturatingInt.h"
+#include "common/settings/SettingRanges.h"
 #include "display/store/DisplaySettings.h"
 #include "pages/PageFormat.h"
 
@@ -14,16 +15,22 @@ GainRowPage::GainRowPage(const ControlPageArgs& args, const ControlPageContext& 
 void GainRowPage::addGainRow(const GainRowSpec& spec) {
     if (!services_.displaySettings) throw std::invalid_argument("a gain row needs the display settings");
     const GainRowIds& ids = spec.ids;
-    addIntegerBox(ids.gain, kSignedBoxChars);
+    // Each box holds what it takes to the range of its value, and says so beside it.
+    auto box = [this](int id, int chars, bool digitsOnly, settings::ValueRange<int32_t> range) {
+        ui::FormControl& c = addIntegerBox(id, chars, digitsOnly);
+        c.min = range.lo;
+        c.max = range.hi;
+    };
+    box(ids.gain, kSignedBoxChars, false, settings::kDisplayTotalGain);
     addSpin(ids.gainSpin, ids.gain);
-    addIntegerBox(ids.tvg, kSignedBoxChars);
+    box(ids.tvg, kSignedBoxChars, false, settings::kDisplayTvg);
     addSpin(ids.tvgSpin, ids.tvg);
-    addIntegerBox(ids.maxTvg, kMaxTvgChars, true);
+    box(ids.maxTvg, kMaxTvgChars, true, settings::kDisplayTvgLimit);
     addSpin(ids.maxTvgSpin, ids.maxTvg);
-    addIntegerBox(ids.compression, kCompressionChars, true);
+    box(ids.compression, kCompressionChars, true, settings::kDisplayCompression);
     addSpin(ids.compressionSpin, ids.compression);
     if (spec.sideScan && ids.starboard != 0) {
-        addIntegerBox(ids.starboard, kSignedBoxChars);
+        box(ids.starboard, kSignedBoxChars, false, {-ChannelGains::kGainLimit, ChannelGains::kGainLimit});
         addSpin(ids.starboardSpin, ids.starboard);
         addControl(ids.portTotal, ui::ControlKind::Text);
         addControl(ids.starboardTotal, ui::ControlKind::Text);

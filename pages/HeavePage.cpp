@@ -67,13 +67,13 @@ HeavePage::HeavePage(const ControlPageArgs& args, const ControlPageContext& cont
     addControl(HeaveSensor, ui::ControlKind::Radio, "Heave Sensor");
     addControl(SwellFilter, ui::ControlKind::Radio, "Swell Filter");
     addIntegerBox(SwellFilterBox, 3);
-    member(SwellFilterBox).min = 0;
-    member(SwellFilterBox).max = kMaxSwellFilter;
+    member(SwellFilterBox).min = kSwellFilter.lo;
+    member(SwellFilterBox).max = kSwellFilter.hi;
     addSpin(SwellFilterSpin, SwellFilterBox);
     addControl(HeaveIndicator, ui::ControlKind::Check, "Heave Indicator");
     addIntegerBox(IndicatorOffset, 5);
-    member(IndicatorOffset).min = -kOffsetLimit;
-    member(IndicatorOffset).max = kOffsetLimit;
+    member(IndicatorOffset).min = kOffsetBox.lo;
+    member(IndicatorOffset).max = kOffsetBox.hi;
     addSpin(IndicatorOffsetSpin, IndicatorOffset);
     addControl(AbsoluteDepth, ui::ControlKind::Check, "Absolute Depth Display");
     addControl(AbsoluteDepthSecondary, ui::ControlKind::Check, "Absolute Depth Display");
@@ -128,7 +128,7 @@ void HeavePage::writeSource(int32_t source) {
 }
 
 void HeavePage::writeSwellFilter(int value) {
-    value = std::clamp(value, 0, kMaxSwellFilter);
+    value = std::clamp(value, kSwellFilter.lo, kSwellFilter.hi);
     for (int channel : {0, 1}) {
         store_.changeChannel(channel, [&](DisplayChannelSettings& c) {
             c.HeaveTimeConst = value;
@@ -152,7 +152,7 @@ void HeavePage::onCommitBox(int id, std::optional<double> value) {
         showSwellFilter();
     } else if (id == IndicatorOffset) {
         if (CSubBottomData* document = displayState(); value && document)
-            document->state().heaveIndicatorOffset = std::clamp(saturatingInt(*value), -kOffsetLimit, kOffsetLimit);
+            document->state().heaveIndicatorOffset = std::clamp(saturatingInt(*value), kOffsetBox.lo, kOffsetBox.hi);
         showOffset();
     }
 }

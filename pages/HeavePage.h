@@ -11,6 +11,7 @@
 // (in pings), 2 the heave of the sonar's header, anything else none; the page offers the
 // constant 0..99 under its "percent of last return" label. User-interface thread only.
 
+#include "common/settings/SettingRanges.h"
 #include "core/app/SystemType.h"
 #include "pages/ControlBarPage.h"
 #include "pages/PageServices.h"
@@ -34,8 +35,8 @@ public:
         AbsoluteDepth = 1219,           // primary pulse
         AbsoluteDepthSecondary = 1220,  // shown on the dual-pulse sonars
     };
-    static constexpr int kMaxSwellFilter = 99;
-    static constexpr int kOffsetLimit = 500;
+    static constexpr settings::ValueRange<int32_t> kSwellFilter = settings::kSwellFilterPings;
+    static constexpr settings::ValueRange<int32_t> kOffsetBox = settings::kHeaveIndicatorOffsetBox;
 
     // services.displaySettings and services.app are required; the indicator and absolute-depth
     // switches need the display document of the context.

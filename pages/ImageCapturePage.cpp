@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "common/settings/SettingRanges.h"
+#include "common/text/OperatorNumber.h"
 #include "core/app/HardCopyTraits.h"
 #include "core/app/RangeParse.h"
 #include "display/store/DisplaySettings.h"
@@ -295,10 +297,17 @@ void ImageCapturePage::commitFileName(int nameId, const std::string& text) {
 void ImageCapturePage::commitTrackLength(int trackId, const std::string& text) {
     Row* row = mutableRow(trackId);
     if (!row) return;
-    const IntInRange value = parseIntInRange(text, "%d", 0, 100000);
+    // A length outside the range is held to its nearest end and text without a number changes
+    // nothing; either way the word stands beside the box.
+    constexpr settings::ValueRange<int32_t> kRange = settings::kCaptureTrackPerFile;
+    const IntInRange value = parseIntInRange(text, "%d", kRange.lo, kRange.hi);
     if (value.valid) {
+        if (const std::optional<int64_t> typed = readOperatorInteger(text); typed && *typed != value.value)
+            sayBounded(trackId, kRange.lo, kRange.hi, value.value);
         capture_.modifyEdited(row->channel, [&](ImageCaptureChannelSettings& s) { s.UnitsPerNewFile = value.value; });
         capture_.applyChannelState(row->channel);
+    } else {
+        refuseEntry(trackId, kNotANumber);
     }
     // The box shows the value in force, also when the text was no number.
     row->track = capture_.edited(row->channel).UnitsPerNewFile;

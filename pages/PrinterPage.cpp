@@ -118,7 +118,7 @@ PrinterPage::PrinterPage(const ControlPageArgs& args, const ControlPageContext& 
       printer_(required(services.printer, "the printer pages need the chart printer")),
       systemType_(required(services.app, "the printer pages need the application").systemType.load()) {
     addControl(PrinterOn, ui::ControlKind::Check, "Printer On");
-    addRealBox(Gain, -kMaxGain, kMaxGain);
+    addRealBox(Gain, kGain.lo, kGain.hi);
     addSpin(GainSpin, Gain);
     if (spec_.choice == Choice::Pulse) {
         addControl(ChannelLabel, ui::ControlKind::Label, "Channel:");
@@ -239,7 +239,7 @@ void PrinterPage::setPrintEnable(int channel, bool on) {
 }
 
 void PrinterPage::writeGain(float value) {
-    value = std::clamp(value, -kMaxGain, kMaxGain);
+    value = std::clamp(value, kGain.lo, kGain.hi);
     printer_.modifyEdited([value](HardCopyFormat& f) { f.Gain = value; });
     printer_.applyFormat();
 }

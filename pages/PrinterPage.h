@@ -12,6 +12,7 @@
 // channel's lock and ended by its markChanged), which makes the display processing hand that
 // channel's traces to the printer. User-interface thread only.
 
+#include "common/settings/SettingRanges.h"
 #include "core/app/SystemType.h"
 #include "pages/ControlBarPage.h"
 #include "pages/PageServices.h"
@@ -50,7 +51,7 @@ public:
         ChannelLabel = 1667,
         ChannelList = 1668,
     };
-    static constexpr float kMaxGain = 9.9f;
+    static constexpr settings::ValueRange<float> kGain = settings::kPrinterGain;
     static constexpr float kGainStep = 0.1f;
 
     // A row of the page-class table.

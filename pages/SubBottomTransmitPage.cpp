@@ -3,16 +3,19 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "common/settings/SettingRanges.h"
 #include "pages/PageFormat.h"
 #include "platform/Clock.h"
 
 namespace qv {
 namespace {
 
-constexpr float kMinRate = 0.1f;
-constexpr float kMaxRate = 50.0f;
-constexpr float kMaxMetres = 10000.0f;
-constexpr float kMaxLevel = 100.0f;
+constexpr float kMinRate = settings::kSubBottomPingRate.lo;
+constexpr float kMaxRate = settings::kSubBottomPingRate.hi;
+constexpr float kMinMetres = settings::kRecordedDistance.lo;
+constexpr float kMaxMetres = settings::kRecordedDistance.hi;
+constexpr float kMinLevel = settings::kTransmitLevel.lo;
+constexpr float kMaxLevel = settings::kTransmitLevel.hi;
 constexpr const char* kNoTiming = "------";
 
 void setLevel(SubsystemConfig& c, float level) {
@@ -45,11 +48,11 @@ void SubBottomTransmitPage::addTimingControls() {
     addRealBox(Rate, kMinRate, kMaxRate);
     addSpin(RateSpin, Rate);
     addControl(ActualRate, ui::ControlKind::Text);
-    addRealBox(Delay, 0, kMaxMetres).digitsOnly = true;
+    addRealBox(Delay, kMinMetres, kMaxMetres).digitsOnly = true;
     addSpin(DelaySpin, Delay);
-    addRealBox(Size, 0, kMaxMetres).digitsOnly = true;
+    addRealBox(Size, kMinMetres, kMaxMetres).digitsOnly = true;
     addSpin(SizeSpin, Size);
-    addRealBox(Level, 0, kMaxLevel);
+    addRealBox(Level, kMinLevel, kMaxLevel);
     addSpin(LevelSpin, Level);
 }
 
@@ -233,7 +236,7 @@ void SubBottomTransmitPage::onSpin(int id, int delta) {
         case LevelSpin:
             // Not sent here: the refresh sends the level a second after the last click.
             if (delta == 0) break;
-            level_ = std::clamp(level_ + (delta > 0 ? -1.0f : 1.0f), 0.0f, kMaxLevel);
+            level_ = std::clamp(level_ + (delta > 0 ? -1.0f : 1.0f), kMinLevel, kMaxLevel);
             levelClickMs_ = platform::clock().monotonicMs();
             levelClicked_ = true;
             member(Level).text = formatPercent3(level_);
@@ -258,7 +261,7 @@ void SubBottomTransmitPage::commitRate(std::optional<double> typed) {
 
 void SubBottomTransmitPage::commitMetres(int box, std::optional<double> typed) {
     if (typed) {
-        const float metres = std::clamp(static_cast<float>(*typed), 0.0f, kMaxMetres);
+        const float metres = std::clamp(static_cast<float>(*typed), kMinMetres, kMaxMetres);
         change(kSlot, [box, metres](SubsystemConfig& c) {
             float& field = box == Delay ? c.ADCDelay : c.ADCDepth;
             if (metres == field) return false;
@@ -274,7 +277,7 @@ void SubBottomTransmitPage::stepMetres(int box, int delta) {
     if (delta != 0) {
         change(kSlot, [box, delta](SubsystemConfig& c) {
             float& field = box == Delay ? c.ADCDelay : c.ADCDepth;
-            field = std::clamp(field + (delta > 0 ? -1.0f : 1.0f), 0.0f, kMaxMetres);
+            field = std::clamp(field + (delta > 0 ? -1.0f : 1.0f), kMinMetres, kMaxMetres);
         });
     }
     const SubsystemConfig now = slot(kSlot);
@@ -286,7 +289,7 @@ void SubBottomTransmitPage::commitLevel(std::optional<double> typed) {
         member(Level).text = formatPercent3(slot(kSlot).PulsePower[0]);
         return;
     }
-    const float level = std::clamp(static_cast<float>(*typed), 0.0f, kMaxLevel);
+    const float level = std::clamp(static_cast<float>(*typed), kMinLevel, kMaxLevel);
     const bool stored = change(kSlot, [level](SubsystemConfig& c) {
         if (level == c.PulsePower[0]) return false;
         setLevel(c, level);

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "common/numeric/SaturatingInt.h"
+#include "common/settings/SettingRanges.h"
 #include "common/text/OperatorNumber.h"
 #include "display/document/CSubBottomData.h"
 #include "display/views/ZoomCode.h"
@@ -13,8 +14,8 @@
 namespace qv {
 namespace {
 
-constexpr int32_t kMinInterval = 1;
-constexpr int32_t kMaxInterval = 500;
+constexpr int32_t kMinInterval = settings::kGridInterval.lo;
+constexpr int32_t kMaxInterval = settings::kGridInterval.hi;
 constexpr int32_t kIntervalStep = 25;
 constexpr int32_t kMinLines = 1;
 constexpr int32_t kMaxLines = 8;

@@ -1,9 +1,11 @@
 #include "pages/proppageTransmitVYR.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 
 #include "common/numeric/SaturatingInt.h"
+#include "common/settings/SettingRanges.h"
 #include "pages/Ladder.h"
 #include "pages/PageFormat.h"
 
@@ -67,9 +69,12 @@ void proppageTransmitVYR::onCommitBox(int id, std::optional<double> value) {
         member(Range).text = formatRange(yardsInForce());
         return;
     }
-    const float yards = limitRange(static_cast<float>(*value), 0);
-    if (yards != yardsInForce()) storeRange(1, yards * kMetresPerYard);
-    member(Range).text = formatRange(yards);
+    // The model's limits hold the yards typed; what is stored in metres stays within the range
+    // the settings hold (5 yards are less than 5 metres).
+    const float metres = std::clamp(limitRange(static_cast<float>(*value), 0) * kMetresPerYard,
+                                    settings::kSideScanRange.lo, settings::kSideScanRange.hi);
+    if (metres != slot(1).PingRate) storeRange(1, metres);
+    member(Range).text = formatRange(yardsInForce());
 }
 
 void proppageTransmitVYR::onSpin(int id, int delta) {

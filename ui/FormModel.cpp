@@ -202,6 +202,7 @@ void FormModel::selectItem(int id, int index) {
 
 void FormModel::commitText(int id) {
     refusals_.erase(id);
+    bounded_.erase(id);
     exchange([&] { onCommitText(id); });
 }
 

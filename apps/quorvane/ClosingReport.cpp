@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "core/settings/StorageKinds.h"
+
 namespace qv {
 
 namespace {
@@ -14,6 +16,29 @@ std::string format(const char* pattern, auto... values) {
 }
 
 using ull = unsigned long long;
+
+// Where each file kind of the last recording ends, by subsystem, as the files were written: one
+// ping per subsystem where every kind that took it ends there, else each kind's own.
+std::string recordingEndsLine(const std::vector<StorageDataProcessor::RecordingEnd>& ends) {
+    std::vector<std::string> parts;
+    bool allSame = true;
+    for (size_t i = 0, next = 0; i < ends.size(); i = next) {
+        bool same = true;
+        for (next = i; next < ends.size() && ends[next].subsystem == ends[i].subsystem; ++next)
+            same = same && ends[next].ping == ends[i].ping;
+        allSame = allSame && same;
+        std::string part = format("subsystem %d", ends[i].subsystem);
+        if (same) part += format(" ping %u", ends[i].ping);
+        for (size_t k = i; k < next && !same; ++k)
+            part += format("%s ping %u in %s", k == i ? ":" : ",", ends[k].ping,
+                           std::string(kOutputKindEndings[static_cast<size_t>(ends[k].kind)]).c_str());
+        parts.push_back(std::move(part));
+    }
+    std::string line = allSame ? "quorvane: every file kind of the last recording ends at the same ping: "
+                               : "quorvane: the file kinds of the last recording do not end at the same ping: ";
+    for (size_t i = 0; i < parts.size(); ++i) line += (i == 0 ? "" : allSame ? ", " : "; ") + parts[i];
+    return line;
+}
 
 }  // namespace
 
@@ -84,13 +109,7 @@ std::vector<std::string> closingReport(const PingCounter& received, const Storag
     }
     lines.push_back(line);
     if (!recordFiles.empty()) lines.push_back("quorvane: the last record set: " + recordFiles);
-    if (!ends.empty() && recorded.recordError == 0) {
-        std::string at;
-        for (const StorageDataProcessor::RecordingEnd& end : ends) {
-            at += format("%ssubsystem %d ping %u", at.empty() ? "" : ", ", end.subsystem, end.ping);
-        }
-        lines.push_back("quorvane: every file kind of the last recording ends at the same ping: " + at);
-    }
+    if (!ends.empty() && recorded.recordError == 0) lines.push_back(recordingEndsLine(ends));
     return lines;
 }
 

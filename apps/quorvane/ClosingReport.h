@@ -18,10 +18,11 @@
 namespace qv {
 
 // recordFiles: the files of the last record set (StorageDataProcessor::lastRecordFiles), named
-// on a line of their own when not empty. ends: the ping at which the last recording ended, by
-// subsystem (StorageDataProcessor::recordingEnds), which every file kind that takes the
-// subsystem ends at; said on a line of their own unless pings were lost to a record error
-// (the files then end where the error left them).
+// on a line of their own when not empty. ends: the last ping of each subsystem that each file
+// kind of the last recording holds (StorageDataProcessor::recordingEnds), by subsystem: said on
+// a line of their own, one ping per subsystem when every kind that took it ends there, else
+// each kind's own, unless pings were lost to a record error (the files then end where the
+// error left them).
 std::vector<std::string> closingReport(const PingCounter& received, const StorageDataProcessor::PingCounts& recorded,
                                        const WaterfallLineCounts& waterfallLines, bool recordingAtExit,
                                        const std::string& recordFiles = {},

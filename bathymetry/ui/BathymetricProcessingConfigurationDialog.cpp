@@ -7,6 +7,7 @@
 
 #include "bathymetry/state/BathyProcessingState.h"
 #include "common/numeric/SaturatingInt.h"
+#include "common/settings/SettingRanges.h"
 #include "core/app/COkarn2App.h"
 #include "core/settings/BathyBinningSettings.h"
 #include "core/settings/StorageIF.h"
@@ -93,25 +94,35 @@ int sliderPosition(double scaled) {
 
 const std::vector<Dialog::BoxRow>& Dialog::boxRows() {
     using F = Field;
+    namespace S = settings;
     static const std::vector<BoxRow> rows = {
-        {c::kMinDepth, c::kMinDepthSlider, 1, F::MinAltitude, -10, 100, 5, 1, &Dialog::minDepthText},
-        {c::kMaxDepth, c::kMaxDepthSlider, 1, F::MaxAltitude, 0, 500, 5, 1, &Dialog::maxDepthText},
-        {c::kBlanking, c::kBlankingSlider, 1, F::MinProcessingRange, 0, 100, 5, 1, &Dialog::blankingText},
-        {c::kMaxSwath, c::kMaxSwathSlider, 1, F::MaxSwath, 10, 800, 5, 1, &Dialog::maxSwathText},
+        {c::kMinDepth, c::kMinDepthSlider, 1, F::MinAltitude, S::kBathyMinAltitude.lo, S::kBathyMinAltitude.hi, 5, 1,
+         &Dialog::minDepthText},
+        {c::kMaxDepth, c::kMaxDepthSlider, 1, F::MaxAltitude, S::kBathyMaxAltitude.lo, S::kBathyMaxAltitude.hi, 5, 1,
+         &Dialog::maxDepthText},
+        {c::kBlanking, c::kBlankingSlider, 1, F::MinProcessingRange, S::kBathyBlanking.lo, S::kBathyBlanking.hi, 5, 1,
+         &Dialog::blankingText},
+        {c::kMaxSwath, c::kMaxSwathSlider, 1, F::MaxSwath, S::kBathyMaxSwath.lo, S::kBathyMaxSwath.hi, 5, 1,
+         &Dialog::maxSwathText},
         // The port limit's top follows MaxSwath (rangeOf).
         {c::kPortLimit, 0, 1, F::PortRangeGate, 2.5, 400, 6, 2, &Dialog::portLimitText},
         {c::kPortAngle, 0, 1, F::PortAngleGate, 15, 100, 6, 2, &Dialog::portAngleText},
         {c::kStbdLimit, 0, 1, F::StbdRangeGate, 2.5, 400, 6, 2, &Dialog::stbdLimitText},
         {c::kStbdAngle, 0, 1, F::StbdAngleGate, 15, 100, 6, 2, &Dialog::stbdAngleText},
-        {c::kSwathGate, 0, 1, F::MaxSwathGate, 2, 24, 4, 1, &Dialog::swathGateText},
-        {c::kDistanceBin, 0, 1, F::DistanceBinSize, 0.025, 4, 5, 2, &Dialog::distanceBinText},
-        {c::kAngleBin, 0, 1, F::AngleBinSize, 0.25, 2, 5, 2, &Dialog::angleBinText},
-        {c::kSensitivity, c::kSensitivitySlider, 10, F::AutoAmplitudeSensitivity, 0.5, 5, 4, 1,
-         &Dialog::sensitivityText},
-        {c::kEchoStrength, c::kEchoStrengthSlider, 1, F::AmplitudeThreshold, 0, 1000, 0, -1, &Dialog::echoStrengthText},
-        {c::kSnr, c::kSnrSlider, 1, F::SNRThreshold, 0, 31, 0, -1, &Dialog::snrText},
+        {c::kSwathGate, 0, 1, F::MaxSwathGate, S::kBathyMaxSwathGate.lo, S::kBathyMaxSwathGate.hi, 4, 1,
+         &Dialog::swathGateText},
+        {c::kDistanceBin, 0, 1, F::DistanceBinSize, S::kBathyDistanceBin.lo, S::kBathyDistanceBin.hi, 5, 2,
+         &Dialog::distanceBinText},
+        {c::kAngleBin, 0, 1, F::AngleBinSize, S::kBathyAngleBin.lo, S::kBathyAngleBin.hi, 5, 2, &Dialog::angleBinText},
+        {c::kSensitivity, c::kSensitivitySlider, 10, F::AutoAmplitudeSensitivity, S::kBathySensitivity.lo,
+         S::kBathySensitivity.hi, 4, 1, &Dialog::sensitivityText},
+        {c::kEchoStrength, c::kEchoStrengthSlider, 1, F::AmplitudeThreshold, S::kBathyEchoStrength.lo,
+         S::kBathyEchoStrength.hi, 0, -1, &Dialog::echoStrengthText},
+        {c::kSnr, c::kSnrSlider, 1, F::SNRThreshold, S::kBathySnrThreshold.lo, S::kBathySnrThreshold.hi, 0, -1,
+         &Dialog::snrText},
         // Typed in percent, stored as a fraction.
-        {c::kQuality, c::kQualitySlider, 1, F::MinQualityFactor, 0, 100, 5, 1, &Dialog::qualityText},
+        {c::kQuality, c::kQualitySlider, 1, F::MinQualityFactor, S::kBathyQualityFactor.lo * 100,
+         S::kBathyQualityFactor.hi * 100, 5, 1, &Dialog::qualityText},
     };
     return rows;
 }

@@ -8,6 +8,7 @@
 #include <type_traits>
 
 #include "bathymetry/state/BathyProcessingState.h"
+#include "common/settings/SettingRanges.h"
 #include "core/app/COkarn2App.h"
 #include "display/store/DisplayChannelSettings.h"
 #include "display/store/DisplaySettings.h"
@@ -122,10 +123,10 @@ void Dialog::declareControls() {
     bindText(e::kManualTvg, manualTvgText);
     bindText(e::kManualTvgLimit, manualTvgLimitText);
     addControl(e::kShadowLabel, ui::ControlKind::Label, "Shadow Filter Sensitivity:");
-    addRealBox(e::kShadow, 0, 1);
+    addRealBox(e::kShadow, settings::kBathyShadowFilter.lo, settings::kBathyShadowFilter.hi);
     bindText(e::kShadow, shadowText);
     addList(e::kMultipath, [this](int index) { chooseMultipath(index); });
-    addRealBox(e::kCrossTrackAverage, 0, 10);
+    addRealBox(e::kCrossTrackAverage, settings::kBathyCrossTrackAverage.lo, settings::kBathyCrossTrackAverage.hi);
     bindText(e::kCrossTrackAverage, crossTrackText);
     addControl(e::kArrayGroup, ui::ControlKind::Group, "Array Information");
     addControl(e::kManualOverride, ui::ControlKind::Check, "Manual Override");
@@ -263,11 +264,12 @@ void Dialog::onCommitBox(int id, std::optional<double> value) {
             manualTvgLimitText = printedInt("%3i", seen_.manualTvgLimit = state.getParameters().manualTvgLimit);
             break;
         case e::kShadow:
-            state.changeParameters([&](BathyParameters& p) { return take(p.block.ShadowFilterSensitivity, 0, 1); });
+            state.changeParameters([&](BathyParameters& p) { return take(p.block.ShadowFilterSensitivity, settings::kBathyShadowFilter.lo, settings::kBathyShadowFilter.hi); });
             shadowText = printed("%5.3f", seen_.shadow = state.getParameters().block.ShadowFilterSensitivity);
             break;
         case e::kCrossTrackAverage:
-            state.changeParameters([&](BathyParameters& p) { return take(p.block.MaxCrossTrackAverage, 0, 10); });
+            state.changeParameters([&](BathyParameters& p) { return take(p.block.MaxCrossTrackAverage, settings::kBathyCrossTrackAverage.lo,
+                                                              settings::kBathyCrossTrackAverage.hi); });
             crossTrackText = printed("%5.2f", seen_.crossTrack = state.getParameters().block.MaxCrossTrackAverage);
             break;
         default:

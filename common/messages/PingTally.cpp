@@ -1,5 +1,8 @@
 #include "common/messages/PingTally.h"
 
+#include <cstddef>
+#include <cstring>
+
 #include "common/messages/MessageTypes.h"
 #include "common/messages/SonarDataHeader.h"
 #include "common/messages/SonarMessage.h"
@@ -7,14 +10,17 @@
 namespace qv {
 
 bool PingTally::pingNumber(const SonarMessage& message, uint32_t& ping) {
-    if (message.header.type == SonarDataMessage) {
-        const SonarDataHeader* h = sonarDataHeader(message);
-        if (!h) return false;
-        ping = h->pingNumber;
+    return pingNumber(message.header, message.body(), ping);
+}
+
+bool PingTally::pingNumber(const SonarMessageHeader& header, std::span<const uint8_t> body, uint32_t& ping) {
+    if (header.type == SonarDataMessage) {
+        if (body.size() < kSonarDataHeaderSize) return false;
+        std::memcpy(&ping, body.data() + offsetof(SonarDataHeader, pingNumber), sizeof ping);
         return true;
     }
-    if (message.header.type == ShortSonarDataMessage) {
-        ping = message.header.sequence;
+    if (header.type == ShortSonarDataMessage) {
+        ping = header.sequence;
         return true;
     }
     return false;

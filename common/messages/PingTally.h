@@ -8,10 +8,12 @@
 #include <array>
 #include <bitset>
 #include <cstdint>
+#include <span>
 
 namespace qv {
 
 class SonarMessage;
+struct SonarMessageHeader;
 
 class PingTally {
 public:
@@ -19,6 +21,8 @@ public:
     bool startsPing(const SonarMessage& message);
     // The message's ping number, when it is sonar data that has one.
     static bool pingNumber(const SonarMessage& message, uint32_t& ping);
+    // The same of a message given as its header and body.
+    static bool pingNumber(const SonarMessageHeader& header, std::span<const uint8_t> body, uint32_t& ping);
 
 private:
     std::array<uint32_t, 256> last_{};

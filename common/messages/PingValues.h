@@ -9,12 +9,13 @@
 #include <optional>
 
 #include "common/messages/SonarDataHeader.h"
+#include "common/settings/SettingRanges.h"
 
 namespace qv {
 
 // Sound speeds, m/s: those the settings take for water.
-inline constexpr float kMinUsableSoundSpeed = 1400.0f;
-inline constexpr float kMaxUsableSoundSpeed = 1700.0f;
+inline constexpr float kMinUsableSoundSpeed = settings::kWaterSoundSpeed.lo;
+inline constexpr float kMaxUsableSoundSpeed = settings::kWaterSoundSpeed.hi;
 
 inline bool isUsableSoundSpeed(double metresPerSecond) {
     return metresPerSecond >= kMinUsableSoundSpeed && metresPerSecond <= kMaxUsableSoundSpeed;

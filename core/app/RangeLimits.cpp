@@ -3,6 +3,7 @@
 #include <array>
 
 #include "common/numeric/SaturatingInt.h"
+#include "common/settings/SettingRanges.h"
 #include "core/app/COkarn2App.h"
 #include "common/survey/ActiveSurveySource.h"
 
@@ -13,7 +14,7 @@ constexpr std::array<float, 10> kSnapRungs{25, 50, 75, 100, 125, 150, 200, 250, 
 
 float clampRange(float range, float top) {
     if (range >= top) return top;
-    if (range < 5.0f) return 5.0f;
+    if (range < settings::kSideScanRange.lo) return settings::kSideScanRange.lo;
     return range;
 }
 
@@ -32,7 +33,7 @@ float clampRange250(float range) {
 }
 
 float clampRange1500(float range) {
-    return clampRange(range, 1500.0f);
+    return clampRange(range, settings::kSideScanRange.hi);
 }
 
 float limitRangeForSystemType(const SonarTraits& traits, float range, int tightHigh) {

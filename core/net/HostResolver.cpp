@@ -4,6 +4,8 @@
 #include <netdb.h>
 #include <sys/socket.h>
 
+#include <algorithm>
+
 namespace qv::net {
 
 std::optional<in_addr> numericHost(const std::string& host) {
@@ -22,6 +24,13 @@ std::optional<in_addr> resolveHost(const std::string& host) {
     const in_addr address = reinterpret_cast<const sockaddr_in*>(found->ai_addr)->sin_addr;
     ::freeaddrinfo(found);
     return address;
+}
+
+bool usableHostAddress(const std::string& text, const NameResolves& nameResolves) {
+    if (text.empty()) return false;
+    if (numericHost(text)) return true;
+    if (std::all_of(text.begin(), text.end(), [](char c) { return (c >= '0' && c <= '9') || c == '.'; })) return false;
+    return nameResolves ? nameResolves(text) : resolveHost(text).has_value();
 }
 
 }  // namespace qv::net

@@ -19,4 +19,10 @@ std::optional<in_addr> numericHost(const std::string& host);
 // A dotted quad, else the system's lookup of the name (IPv4); none when it is unknown.
 std::optional<in_addr> resolveHost(const std::string& host);
 
+// Whether an address an operator typed can be used: a dotted quad, or a name that resolves
+// (nameResolves; none: the system's lookup). A text of digits and dots that is no dotted quad
+// ("99999") is no name: the system's lookup would read it as a number and connect elsewhere.
+using NameResolves = std::function<bool(const std::string& name)>;
+bool usableHostAddress(const std::string& text, const NameResolves& nameResolves = {});
+
 }  // namespace qv::net

@@ -1,6 +1,7 @@
 #include "core/settings/GeneralSettings.h"
 
 #include "common/settings/ProfileSection.h"
+#include "common/settings/SettingRanges.h"
 #include "core/app/COkarn2App.h"
 #include "core/clock/TimeSync.h"
 #include "core/clock/TimeSyncSettings.h"
@@ -9,8 +10,8 @@ namespace qv {
 
 namespace {
 
-constexpr float kMinWaterSoundSpeed = 1400.0f;
-constexpr float kMaxWaterSoundSpeed = 1700.0f;
+constexpr float kMinWaterSoundSpeed = settings::kWaterSoundSpeed.lo;
+constexpr float kMaxWaterSoundSpeed = settings::kWaterSoundSpeed.hi;
 constexpr float kFreshWaterSoundSpeed = 1435.608f;  // 4710 ft/s, the ice-profiling type's water
 constexpr int32_t kDefaultBaud = 9600;
 

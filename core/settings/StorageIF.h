@@ -16,6 +16,7 @@
 #include <functional>
 #include <type_traits>
 
+#include "common/settings/SettingRanges.h"
 #include "common/sync/Guarded.h"
 #include "core/settings/StorageAccess.h"
 #include "core/config/Subsystem.h"
@@ -37,7 +38,7 @@ static_assert(kOutputKindCount == StorageStatus::kOutputKinds);
 class StorageIF final : public StorageAccess, public config::Subsystem {
 public:
     static constexpr const char* kSection = "Storage";
-    static constexpr int32_t kMaxRecordSizeLimit = 51200;
+    static constexpr int32_t kMaxRecordSizeLimit = settings::kMaxRecordSize.hi;
 
     enum StartFlag : uint32_t { kInitDone = 1u << 0, kSettingsLoaded = 1u << 1 };
 

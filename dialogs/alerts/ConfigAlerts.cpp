@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "alarms/StatusMonitor.h"
+#include "common/settings/SettingRanges.h"
 #include "common/survey/SurveyUnits.h"
 #include "core/app/FrameTraits.h"
 
@@ -28,17 +29,19 @@ struct AlarmRow {
 // In the order of the record.
 constexpr std::array<AlarmRow, 5> kRows = {{
     {c::kMinAltitude, c::kAltitudeActive, c::kAltitudeAudible, &AlertSettings::altitudeLevel,
-     &AlertSettings::altitudeEnable, &AlertSettings::altitudeAudible, 0.0f, 2000.0f, true, "Minimum Altitude",
+     &AlertSettings::altitudeEnable, &AlertSettings::altitudeAudible, settings::kAltitudeWarningLevel.lo,
+     settings::kAltitudeWarningLevel.hi, true, "Minimum Altitude",
      "Minimum Altitude (M):"},
     {c::kMaxDepth, c::kDepthActive, c::kDepthAudible, &AlertSettings::depthLevel, &AlertSettings::depthEnable,
-     &AlertSettings::depthAudible, 0.0f, 9000.0f, true, "Maximum Depth", "Maximum Depth (M):"},
+     &AlertSettings::depthAudible, settings::kDepthWarningLevel.lo, settings::kDepthWarningLevel.hi, true, "Maximum Depth", "Maximum Depth (M):"},
     {c::kMinDepth, c::kMinDepthActive, c::kMinDepthAudible, &AlertSettings::minDepthLevel,
-     &AlertSettings::minDepthEnable, &AlertSettings::minDepthAudible, 0.0f, 9000.0f, true, "Minimum Depth",
+     &AlertSettings::minDepthEnable, &AlertSettings::minDepthAudible, settings::kDepthWarningLevel.lo,
+     settings::kDepthWarningLevel.hi, true, "Minimum Depth",
      "Minimum Depth (M):"},
     {c::kMaxRoll, c::kRollActive, c::kRollAudible, &AlertSettings::rollLevel, &AlertSettings::rollEnable,
-     &AlertSettings::rollAudible, 0.0f, 180.0f, false, "Maximum Roll", "Maximum Roll (degrees):"},
+     &AlertSettings::rollAudible, settings::kAttitudeWarningLevel.lo, settings::kAttitudeWarningLevel.hi, false, "Maximum Roll", "Maximum Roll (degrees):"},
     {c::kMaxPitch, c::kPitchActive, c::kPitchAudible, &AlertSettings::pitchLevel, &AlertSettings::pitchEnable,
-     &AlertSettings::pitchAudible, 0.0f, 180.0f, false, "Maximum Pitch", "Maximum Pitch (degrees):"},
+     &AlertSettings::pitchAudible, settings::kAttitudeWarningLevel.lo, settings::kAttitudeWarningLevel.hi, false, "Maximum Pitch", "Maximum Pitch (degrees):"},
 }};
 
 // Two alarms whose levels bound one range: while both are active the lower level must lie below

@@ -1,6 +1,5 @@
 #include "dialogs/alerts/SystemDialogs.h"
 
-#include <algorithm>
 #include <cstdio>
 
 #include "common/numeric/SaturatingInt.h"
@@ -17,15 +16,6 @@ std::string portText(int32_t port) {
     char text[16];
     std::snprintf(text, sizeof text, "%4i", static_cast<int>(port));
     return text;
-}
-
-// A dotted quad, or a name that resolves. A text of digits and dots that is no dotted quad
-// ("99999") is no name: the system's lookup would read it as a number and connect elsewhere.
-bool usableAddress(const std::string& text, const std::function<bool(const std::string&)>& nameResolves) {
-    if (text.empty()) return false;
-    if (net::numericHost(text)) return true;
-    if (std::all_of(text.begin(), text.end(), [](char c) { return (c >= '0' && c <= '9') || c == '.'; })) return false;
-    return nameResolves ? nameResolves(text) : net::resolveHost(text).has_value();
 }
 
 std::string formatPort(double value) {
@@ -141,7 +131,7 @@ void ConfigNetwork::onCommitText(int id) {
         status.clear();
         return;
     }
-    if (!usableAddress(addressText, services_.nameResolves)) {
+    if (!net::usableHostAddress(addressText, services_.nameResolves)) {
         status = "Address \"" + addressText +
                  "\" refused: it is neither a dotted IPv4 address nor a name that resolves. Address " +
                  settings.sonarCommand.hostName + " is kept.";

@@ -44,9 +44,9 @@ void PulseCalibrationForm::sendWaitingNow() {
 }
 
 void PulseCalibrationForm::declareControls() {
-    addRealBox(c::kOffsetBox, 0, kMaxOffset);
+    addRealBox(c::kOffsetBox, settings::kCalibrationOffset.lo, kMaxOffset);
     addSpin(c::kOffsetSpin, c::kOffsetBox);
-    addRealBox(c::kRegionBox, 0, kMaxRegion);
+    addRealBox(c::kRegionBox, settings::kCalibrationRegion.lo, kMaxRegion);
     addSpin(c::kRegionSpin, c::kRegionBox);
     addRealBox(c::kConvergenceBox, kMinConvergence, kMaxConvergence);
     addSpin(c::kConvergenceSpin, c::kConvergenceBox);
@@ -142,14 +142,14 @@ void PulseCalibrationForm::sendWaiting() {
 }
 
 void PulseCalibrationForm::commitOffset(std::optional<double> metres) {
-    if (std::optional<float> v = clampedValue(metres, 0, kMaxOffset)) offset_ = *v;
+    if (std::optional<float> v = clampedValue(metres, settings::kCalibrationOffset.lo, kMaxOffset)) offset_ = *v;
     services_.calibration.setSeafloorOffset(twoWayMs(offset_));
     sentOffset_ = offset_;
     offsetText = printedDistance(offset_);
 }
 
 void PulseCalibrationForm::commitRegion(std::optional<double> metres) {
-    if (std::optional<float> v = clampedValue(metres, 0, kMaxRegion)) region_ = *v;
+    if (std::optional<float> v = clampedValue(metres, settings::kCalibrationRegion.lo, kMaxRegion)) region_ = *v;
     services_.calibration.setRegionSize(twoWayMs(region_));
     sentRegion_ = region_;
     regionText = printedDistance(region_);

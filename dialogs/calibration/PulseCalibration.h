@@ -31,6 +31,7 @@
 #include <string>
 #include <vector>
 
+#include "common/settings/SettingRanges.h"
 #include "core/sonar/SubsystemConfig.h"
 #include "dialogs/sonar/DeferredEntry.h"
 #include "dialogs/sonar/PulseChoice.h"
@@ -91,7 +92,7 @@ struct PulseCalibrationServices {
 
 class PulseCalibrationForm : public ui::FormModel {
 public:
-    static constexpr float kMaxOffset = 350, kMaxRegion = 300;
+    static constexpr float kMaxOffset = settings::kCalibrationOffset.hi, kMaxRegion = settings::kCalibrationRegion.hi;
     static constexpr float kMinConvergence = 0.1f, kMaxConvergence = 100;
     static constexpr int64_t kOpeningWaitMs = 50;
     static constexpr int32_t kLowSubsystem = 20, kHighSubsystem = 21;

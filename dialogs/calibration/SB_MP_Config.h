@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 
+#include "common/settings/SettingRanges.h"
 #include "ui/FormLayout.h"
 #include "ui/FormModel.h"
 
@@ -27,9 +28,12 @@ inline constexpr int kModeList = 1723;
 
 class SB_MP_Config final : public ui::FormModel {
 public:
-    static constexpr float kMinWatercolumn = 5, kMaxWatercolumn = 10000;
-    static constexpr float kMinSubBottom = 10, kMaxSubBottom = 250;
-    static constexpr float kMinHysteresis = 5, kMaxHysteresis = 100;
+    static constexpr float kMinWatercolumn = settings::kMultipingWaterColumn.lo;
+    static constexpr float kMaxWatercolumn = settings::kMultipingWaterColumn.hi;
+    static constexpr float kMinSubBottom = settings::kMultipingSubBottom.lo;
+    static constexpr float kMaxSubBottom = settings::kMultipingSubBottom.hi;
+    static constexpr float kMinHysteresis = settings::kMultipingHysteresis.lo;
+    static constexpr float kMaxHysteresis = settings::kMultipingHysteresis.hi;
     static constexpr const char* kDisabledItem = " Disabled              - Normal Single Ping Operation";
     static constexpr const char* kActiveItem = " Active                  - Multiple Pings, Based on Altitude";
 

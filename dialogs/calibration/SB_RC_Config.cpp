@@ -43,8 +43,8 @@ SB_RC_Config::SB_RC_Config(ReflectionDialogServices services, bool twoPulses)
     namespace c = sbrcctl;
     if (twoPulses_) setToolTips(kTwoPulseToolTips);
     else setToolTips(kOnePulseToolTips);
-    addRealBox(c::kOffsetBox, -kMaxOffsetDb, kMaxOffsetDb);
-    addRealBox(c::kSmoothingBox, 0, kMaxSmoothingPings);
+    addRealBox(c::kOffsetBox, kOffsetDb.lo, kOffsetDb.hi);
+    addRealBox(c::kSmoothingBox, kSmoothingPings.lo, kSmoothingPings.hi);
     bindText(c::kOffsetBox, offsetText);
     bindText(c::kSmoothingBox, smoothingText);
     addControl(c::kAdvanced, ui::ControlKind::Check, "Advanced Calibration");
@@ -117,11 +117,11 @@ void SB_RC_Config::commitChannels(std::optional<double> value, float min, float 
 }
 
 void SB_RC_Config::commitOffset(std::optional<double> db) {
-    commitChannels(db, -kMaxOffsetDb, kMaxOffsetDb, &DisplayChannelSettings::rcCalValue, offsetText, rcCalValue_);
+    commitChannels(db, kOffsetDb.lo, kOffsetDb.hi, &DisplayChannelSettings::rcCalValue, offsetText, rcCalValue_);
 }
 
 void SB_RC_Config::commitSmoothing(std::optional<double> pings) {
-    commitChannels(pings, 0, kMaxSmoothingPings, &DisplayChannelSettings::rcTimeConst, smoothingText, rcTimeConst_);
+    commitChannels(pings, kSmoothingPings.lo, kSmoothingPings.hi, &DisplayChannelSettings::rcTimeConst, smoothingText, rcTimeConst_);
 }
 
 void SB_RC_Config::commitCalibration(int pulse, std::optional<double> db) {

@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 
+#include "common/settings/SettingRanges.h"
 #include "ui/FormLayout.h"
 #include "ui/FormModel.h"
 
@@ -41,8 +42,8 @@ struct ReflectionDialogServices {
 
 class SB_RC_Config final : public ui::FormModel {
 public:
-    static constexpr float kMaxOffsetDb = 40;
-    static constexpr float kMaxSmoothingPings = 99;
+    static constexpr settings::ValueRange<float> kOffsetDb = settings::kReceiveCalibrationDb;
+    static constexpr settings::ValueRange<float> kSmoothingPings = settings::kReceiveCalibrationPings;
     static constexpr int kMaxCalibrationDb = 200;
 
     // twoPulses: the sonar pings a secondary pulse, which has a calibration value of its own.

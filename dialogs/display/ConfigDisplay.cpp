@@ -385,7 +385,7 @@ void ConfigDisplay::commitSoundSpeed(std::optional<double> value) {
     if (!document_) return;
     if (spec_.iceProfiling) {
         if (const auto feet = clamped(value, kMinSoundSpeedFeet, kMaxSoundSpeedFeet))
-            storeSoundSpeed(static_cast<float>(*feet) * kMetresPerFoot, false);
+            storeSoundSpeed(std::clamp(static_cast<float>(*feet) * kMetresPerFoot, kMinSoundSpeed, kMaxSoundSpeed), false);
     } else if (const auto metres = clamped(value, kMinSoundSpeed, kMaxSoundSpeed)) {
         storeSoundSpeed(static_cast<float>(*metres), false);
     }
@@ -398,7 +398,8 @@ void ConfigDisplay::stepSoundSpeed(int delta) {
         const float feet =
             std::clamp(stepped(documentSoundSpeed() * kFeetPerMetre, delta, kSoundSpeedStep),
                        kMinSoundSpeedFeet, kMaxSoundSpeedFeet);
-        storeSoundSpeed(delta == 0 ? documentSoundSpeed() : feet * kMetresPerFoot, true);
+        storeSoundSpeed(delta == 0 ? documentSoundSpeed() : std::clamp(feet * kMetresPerFoot, kMinSoundSpeed, kMaxSoundSpeed),
+                        true);
     } else {
         storeSoundSpeed(std::clamp(stepped(documentSoundSpeed(), delta, kSoundSpeedStep),
                                    kMinSoundSpeed, kMaxSoundSpeed),

@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "common/settings/SettingRanges.h"
 #include "dialogs/display/DisplayDialogTable.h"
 #include "ui/FormLayout.h"
 #include "ui/FormModel.h"
@@ -38,13 +39,29 @@ struct DisplayDialogServices {
     std::function<void(uint32_t markNumber)> resetEventNumbers;
 };
 
+// The whole numbers of feet nearest to a length in metres on its inside: the least not below
+// it, the greatest not above it.
+constexpr float wholeFeetAtLeast(float metres) {
+    const float feet = metres * 3.28084f;
+    const auto whole = static_cast<float>(static_cast<int32_t>(feet));
+    return whole < feet ? whole + 1 : whole;
+}
+constexpr float wholeFeetAtMost(float metres) { return static_cast<float>(static_cast<int32_t>(metres * 3.28084f)); }
+
 class ConfigDisplay final : public ui::FormModel {
 public:
-    static constexpr float kMinSoundSpeed = 1400, kMaxSoundSpeed = 1700, kSoundSpeedStep = 10;
-    static constexpr float kMinSoundSpeedFeet = 4500, kMaxSoundSpeedFeet = 5600;
+    static constexpr float kMinSoundSpeed = settings::kWaterSoundSpeed.lo, kMaxSoundSpeed = settings::kWaterSoundSpeed.hi;
+    static constexpr float kSoundSpeedStep = 10;
     static constexpr float kFeetPerMetre = 3.28084f, kMetresPerFoot = 0.3048f;
-    static constexpr int32_t kMaxMark = 1048499;
-    static constexpr float kMaxAltitude = 9000, kMaxDepthFeet = 20000;
+    // In feet per second the whole feet within the sound speeds the settings hold (about
+    // 4593.2..5577.4): a speed outside would be replaced by the nearest end at the next start.
+    static constexpr float kMinSoundSpeedFeet = wholeFeetAtLeast(kMinSoundSpeed);
+    static constexpr float kMaxSoundSpeedFeet = wholeFeetAtMost(kMaxSoundSpeed);
+    static constexpr int32_t kMaxMark = settings::kMarkNumber.hi;
+    static constexpr float kMaxAltitude = settings::kManualAltitude.hi;
+    // The manual depth in feet, within the depths the settings hold (6096 m).
+    static constexpr float kMaxDepthFeet = 20000;
+    static_assert(kMaxDepthFeet * kMetresPerFoot <= settings::kManualDepth.hi);
     // Status choice index: 0 "Pressure", 1 "Depth", 2 "None".
     static constexpr int kNoStatusChoice = -1;
 

@@ -3,6 +3,7 @@
 #include <array>
 #include <initializer_list>
 
+#include "common/settings/SettingRanges.h"
 #include "mainframe/WindowCommandTable.h"
 
 namespace qv {
@@ -61,7 +62,7 @@ const std::array<DisplayDialogSpec, 11> kSpecs{{
      w::kGains | w::kIndexes | w::kMark | w::kPressure},
     {D::ZVL, "configDisplayZVL", 295, kSingleGroups, true, true, true, 20, false, S::DepthSource,
      w::kGains | w::kIndexes | w::kMark | w::kPressure},
-    {D::VYR, "configDisplayVYR", 339, kSingleGroups, true, true, false, 50, true, S::None,
+    {D::VYR, "configDisplayVYR", 339, kSingleGroups, true, true, false, settings::kManualSpeed.hi, true, S::None,
      w::kIndexes | w::kMark | w::kIceProfiling},
     {D::SB, "configDisplaySB", 165, kSubBottomGroups, true, true, false, 0, false, S::StatusDisplay,
      w::kGains | w::kGainsNeedDocument | w::kMark | w::kPressure},
@@ -96,7 +97,7 @@ std::vector<ui::ToolTipText> displayDialogToolTips(const DisplayDialogSpec& spec
     };
     if (spec.soundSpeed) {
         add({c::kSoundSpeedBox, c::kSoundSpeedSpin},
-            spec.iceProfiling ? "Water Sound Velocity in feet per second [4500 - 5600]"
+            spec.iceProfiling ? "Water Sound Velocity in feet per second [4594 - 5577]"
                               : "Water Sound Velocity in meters per second [1400 - 1700]");
     }
     if (spec.mark) {

@@ -5,6 +5,7 @@
 #include <limits>
 #include <span>
 
+#include "common/settings/SettingRanges.h"
 #include "common/survey/ActiveSurveySource.h"
 #include "common/survey/SurveyUnits.h"
 #include "core/app/FrameTraits.h"
@@ -32,13 +33,15 @@ struct BoxSpec {
 };
 
 constexpr std::array<BoxSpec, LaybackConfiguration::kBoxCount> kBoxes = {{
-    {c::kCableOut, c::kCableOutSpin, Unit::Range, 0, 10000, 5, kLength},
-    {c::kDepth, c::kDepthSpin, Unit::Depth, 0, 10000, 5, kLength},
-    {c::kAft, c::kAftSpin, Unit::Range, -500, 500, 1, kLength},
-    {c::kStarboard, c::kStarboardSpin, Unit::Range, -500, 500, 1, kLength},
-    {c::kHeight, c::kHeightSpin, Unit::Depth, -1000, 1000, 1, kLength},
-    {c::kCatenary, c::kCatenarySpin, Unit::None, 0, 1, 0.05f, kFactor},
-    {c::kLayback, c::kLaybackSpin, Unit::Range, 0, 10000, 5, kLength},
+    {c::kCableOut, c::kCableOutSpin, Unit::Range, settings::kTowLength.lo, settings::kTowLength.hi, 5, kLength},
+    {c::kDepth, c::kDepthSpin, Unit::Depth, settings::kManualDepth.lo, settings::kManualDepth.hi, 5, kLength},
+    {c::kAft, c::kAftSpin, Unit::Range, settings::kNavDistanceOffset.lo, settings::kNavDistanceOffset.hi, 1, kLength},
+    {c::kStarboard, c::kStarboardSpin, Unit::Range, settings::kNavDistanceOffset.lo, settings::kNavDistanceOffset.hi, 1,
+     kLength},
+    {c::kHeight, c::kHeightSpin, Unit::Depth, settings::kNavHeightOffset.lo, settings::kNavHeightOffset.hi, 1, kLength},
+    {c::kCatenary, c::kCatenarySpin, Unit::None, settings::kCatenaryFactor.lo, settings::kCatenaryFactor.hi, 0.05f,
+     kFactor},
+    {c::kLayback, c::kLaybackSpin, Unit::Range, settings::kTowLength.lo, settings::kTowLength.hi, 5, kLength},
 }};
 
 // The navigation offset a towpoint box writes; -1 for the boxes of the general settings.

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <limits>
 
+#include "common/settings/SettingRanges.h"
 #include "navigation/merge/NavigationInput.h"
 
 namespace qv {
@@ -14,6 +15,9 @@ namespace {
 namespace c = offsetsctl;
 
 constexpr BoxFormat kTwoDecimals{6, 2};
+constexpr settings::ValueRange<float> kDistance = settings::kNavDistanceOffset;
+constexpr settings::ValueRange<float> kHeight = settings::kNavHeightOffset;
+constexpr settings::ValueRange<float> kAngle = settings::kNavAngleOffset;
 constexpr BoxFormat kFourDecimals{8, 4};
 
 constexpr std::string_view kDisplacement = "Sensor Displacement";
@@ -21,17 +25,22 @@ constexpr std::string_view kHullMount = "Hull Mount Adjustments";
 constexpr std::string_view kCorrection = "Input Navigation Correction";
 
 const std::array<CNavOffsetsConfig::Row, CNavOffsetsConfig::kRowCount> kOffsetRows = {{
-    {c::kAft, kOffsetAft, -500, 500, kTwoDecimals, "Aft Offset in meters:", kDisplacement},
-    {c::kStarboard, kOffsetStarboard, -500, 500, kTwoDecimals, "Starboard Offset in meters:", kDisplacement},
-    {c::kHeading, kOffsetHeading, -180, 180, kTwoDecimals, "Heading Offset in degrees:", kDisplacement},
-    {c::kDepth, kOffsetDepth, -1000, 1000, kTwoDecimals, "Depth Offset in meters\n(up is negative):", kDisplacement},
-    {c::kPitch, kOffsetPitch, -180, 180, kTwoDecimals, "Pitch Offset in degrees  (Nose up is positive):", kHullMount},
-    {c::kRoll, kOffsetRoll, -180, 180, kTwoDecimals, "Roll Offset in degrees   (Port side up is positive):",
+    {c::kAft, kOffsetAft, kDistance.lo, kDistance.hi, kTwoDecimals, "Aft Offset in meters:", kDisplacement},
+    {c::kStarboard, kOffsetStarboard, kDistance.lo, kDistance.hi, kTwoDecimals, "Starboard Offset in meters:",
+     kDisplacement},
+    {c::kHeading, kOffsetHeading, kAngle.lo, kAngle.hi, kTwoDecimals, "Heading Offset in degrees:", kDisplacement},
+    {c::kDepth, kOffsetDepth, kHeight.lo, kHeight.hi, kTwoDecimals, "Depth Offset in meters\n(up is negative):",
+     kDisplacement},
+    {c::kPitch, kOffsetPitch, kAngle.lo, kAngle.hi, kTwoDecimals, "Pitch Offset in degrees  (Nose up is positive):",
      kHullMount},
-    {c::kX, kOffsetX, -500, 500, kTwoDecimals, "X Offset in meters:", kCorrection},
-    {c::kY, kOffsetY, -500, 500, kTwoDecimals, "Y Offset in meters:", kCorrection},
-    {c::kLatitude, kOffsetLatitude, -90, 90, kFourDecimals, "Latitude Offset in degrees:", kCorrection},
-    {c::kLongitude, kOffsetLongitude, -180, 180, kFourDecimals, "Longitude Offset in degrees:", kCorrection},
+    {c::kRoll, kOffsetRoll, kAngle.lo, kAngle.hi, kTwoDecimals, "Roll Offset in degrees   (Port side up is positive):",
+     kHullMount},
+    {c::kX, kOffsetX, kDistance.lo, kDistance.hi, kTwoDecimals, "X Offset in meters:", kCorrection},
+    {c::kY, kOffsetY, kDistance.lo, kDistance.hi, kTwoDecimals, "Y Offset in meters:", kCorrection},
+    {c::kLatitude, kOffsetLatitude, settings::kNavLatitudeOffset.lo, settings::kNavLatitudeOffset.hi, kFourDecimals,
+     "Latitude Offset in degrees:", kCorrection},
+    {c::kLongitude, kOffsetLongitude, kAngle.lo, kAngle.hi, kFourDecimals, "Longitude Offset in degrees:",
+     kCorrection},
 }};
 
 constexpr ui::ToolTipText kOffsetTips[] = {
@@ -48,9 +57,10 @@ constexpr ui::ToolTipText kOffsetTips[] = {
 };
 
 const std::array<SensorOffsetsDialog::Row, 2> kHeaveRows = {{
-    {c::kHeaveAft, &GeneralSettings::HeaveSensorAftOffset, -500, 500, kTwoDecimals, "Aft Offset in Meters:"},
-    {c::kHeaveStarboard, &GeneralSettings::HeaveSensorStarboardOffset, -500, 500, kTwoDecimals,
-     "Starboard Offset in Meters:"},
+    {c::kHeaveAft, &GeneralSettings::HeaveSensorAftOffset, settings::kHeaveSensorOffset.lo,
+     settings::kHeaveSensorOffset.hi, kTwoDecimals, "Aft Offset in Meters:"},
+    {c::kHeaveStarboard, &GeneralSettings::HeaveSensorStarboardOffset, settings::kHeaveSensorOffset.lo,
+     settings::kHeaveSensorOffset.hi, kTwoDecimals, "Starboard Offset in Meters:"},
 }};
 
 constexpr ui::ToolTipText kHeaveTips[] = {
@@ -59,10 +69,10 @@ constexpr ui::ToolTipText kHeaveTips[] = {
 };
 
 const std::array<SensorOffsetsDialog::Row, 2> kVkrRows = {{
-    {c::kArrayOffset, &GeneralSettings::arrayOffset, 0, 100, BoxFormat{4, 0},
-     "Distance from top of sail to sonar array in feet:"},
-    {c::kPressureSensorOffset, &GeneralSettings::pressureSensorOffset, 0, 100, BoxFormat{4, 0},
-     "Distance from top of sail to pressure sensor in feet:"},
+    {c::kArrayOffset, &GeneralSettings::arrayOffset, settings::kIceSensorOffset.lo, settings::kIceSensorOffset.hi,
+     BoxFormat{4, 0}, "Distance from top of sail to sonar array in feet:"},
+    {c::kPressureSensorOffset, &GeneralSettings::pressureSensorOffset, settings::kIceSensorOffset.lo,
+     settings::kIceSensorOffset.hi, BoxFormat{4, 0}, "Distance from top of sail to pressure sensor in feet:"},
 }};
 
 constexpr ui::ToolTipText kVkrTips[] = {

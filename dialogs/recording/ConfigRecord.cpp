@@ -10,6 +10,7 @@
 
 #include "alarms/StatusMonitor.h"
 #include "common/numeric/SaturatingInt.h"
+#include "common/settings/SettingRanges.h"
 #include "core/settings/StorageIF.h"
 #include "core/settings/StorageKinds.h"
 #include "core/settings/StorageStatus.h"
@@ -20,8 +21,9 @@ namespace c = recordctl;
 
 namespace {
 
-constexpr int32_t kMinDiskFreeLimit = 40000;
-constexpr float kMinHeave = 1.0f, kMaxHeave = 10.0f;
+constexpr settings::ValueRange<int32_t> kRecordSize = settings::kMaxRecordSize;
+constexpr settings::ValueRange<int32_t> kDiskFree = settings::kMinDiskFree;
+constexpr float kMinHeave = settings::kSegyHeaveMaxMetres.lo, kMaxHeave = settings::kSegyHeaveMaxMetres.hi;
 
 std::string printed(const char* format, auto value) {
     char text[32];
@@ -85,13 +87,13 @@ RecordDialogBase::RecordDialogBase(RecordDialogServices services)
 
 void RecordDialogBase::declareSizeBoxes() {
     ui::FormControl& size = addIntegerBox(c::kMaxSize, 0);
-    size.min = 1;
-    size.max = StorageIF::kMaxRecordSizeLimit;
+    size.min = kRecordSize.lo;
+    size.max = kRecordSize.hi;
     bindText(c::kMaxSize, maxSizeText);
     addSpin(c::kMaxSizeSpin, c::kMaxSize);
     ui::FormControl& free = addIntegerBox(c::kDiskFree, 0);
-    free.min = 1;
-    free.max = kMinDiskFreeLimit;
+    free.min = kDiskFree.lo;
+    free.max = kDiskFree.hi;
     bindText(c::kDiskFree, diskFreeText);
     addSpin(c::kDiskFreeSpin, c::kDiskFree);
 }
@@ -131,13 +133,13 @@ bool RecordDialogBase::recording() const {
 }
 
 void RecordDialogBase::storeMaxSize(int32_t size) {
-    size = std::clamp<int32_t>(size, 1, StorageIF::kMaxRecordSizeLimit);
+    size = std::clamp<int32_t>(size, kRecordSize.lo, kRecordSize.hi);
     change([size](StorageControl& control) { control.maxRecordSize = size; });
 }
 
 void RecordDialogBase::storeDiskFree(int32_t level) {
     AlertSettings settings = services_.monitor.getAlertSettings();
-    settings.minDiskFree = std::clamp<int32_t>(level, 1, kMinDiskFreeLimit);
+    settings.minDiskFree = std::clamp<int32_t>(level, kDiskFree.lo, kDiskFree.hi);
     services_.monitor.setAlertSettings(settings);
     loadSettings();
 }

@@ -5,8 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "common/settings/SettingRanges.h"
 #include "common/text/OperatorNumber.h"
 #include "core/app/HardCopyTraits.h"
+#include "core/net/HostResolver.h"
 #include "recording/hardcopy/ImageCaptureSettings.h"
 #include "recording/hardcopy/PrinterDevice.h"
 #include "recording/hardcopy/PrinterSettings.h"
@@ -52,9 +54,9 @@ int32_t shown(const F& f, int32_t F::* field, bool inverted) {
 bool hasControlLink(int32_t type) { return type == 2 || type == 7 || type == 9; }
 
 // The printer's ports; a control link needs the next one too.
-constexpr int32_t kFirstPort = PrinterDevice::kLowestPort;
-constexpr int32_t kLastPort = PrinterDevice::kHighestPort;
-constexpr int32_t kLastControlLinkBasePort = kLastPort - 1;
+constexpr int32_t kFirstPort = settings::kPrinterPort.lo;
+constexpr int32_t kLastPort = settings::kPrinterPort.hi;
+constexpr int32_t kLastControlLinkBasePort = settings::kPrinterPortWithControlLink.hi;
 
 }  // namespace
 
@@ -174,8 +176,9 @@ const std::array<ConfigPrintMP::PrinterModel, 5>& ConfigPrintMP::printerModels()
     return models;
 }
 
-ConfigPrintMP::ConfigPrintMP(PrinterSettings& printer, SystemType systemType)
-    : HardCopyConfigDialog(true), printer_(printer) {
+ConfigPrintMP::ConfigPrintMP(PrinterSettings& printer, SystemType systemType,
+                             std::function<bool(const std::string& name)> nameResolves)
+    : HardCopyConfigDialog(true), printer_(printer), nameResolves_(std::move(nameResolves)) {
     addList(c::kPrinterModel);
     addControl(c::kHostName, ui::ControlKind::Edit);
     bindText(c::kHostName, hostText);
@@ -256,7 +259,17 @@ void ConfigPrintMP::onCommitText(int id) {
     // Every change of address or port reconnects the printer and starts its banner again: the
     // address or port in force typed again (or Enter pressed twice) changes nothing.
     if (id == c::kHostName) {
-        if (hostText == format().HostName) return;
+        const std::string inForce = format().HostName;
+        if (hostText == inForce) return;
+        // The printer link could never reach an address that does not resolve: the box shows
+        // the address in force again and says why beside it.
+        if (!net::usableHostAddress(hostText, nameResolves_)) {
+            refuseEntry(c::kHostName, "Address \"" + hostText +
+                                          "\" refused: it is neither a dotted IPv4 address nor a name that resolves; "
+                                          "the address in force is kept");
+            hostText = shownHost_ = inForce;
+            return;
+        }
         printer_.modifyEdited([this](F& f) { f.HostName = hostText; });
         printer_.applyState();
         shownHost_ = hostText;

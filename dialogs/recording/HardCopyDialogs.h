@@ -13,9 +13,10 @@
 //
 // The printer's port takes 100 to 65000 (to 64999 for a model whose control link takes the
 // port above); another number or a text without one is refused with a word beside the box,
-// which shows the port in force again. An address or port equal to the one in force (typed
-// again, or Enter pressed twice) changes nothing: every change reconnects the printer and
-// starts its banner anew.
+// which shows the port in force again. Its address is a dotted IPv4 address or a name that
+// resolves; any other text is refused the same way. An address or port equal to the one in
+// force (typed again, or Enter pressed twice) changes nothing: every change reconnects the
+// printer and starts its banner anew.
 //
 // The periodic refresh refills the lists at the first pass and whenever the fields they show
 // moved, reloads the controls when a shown field differs from the record, and never shows
@@ -88,7 +89,9 @@ private:
 
 class ConfigPrintMP final : public HardCopyConfigDialog {
 public:
-    ConfigPrintMP(PrinterSettings& printer, SystemType systemType);
+    // nameResolves: whether a host name (not a dotted quad) resolves; none: the system's lookup.
+    ConfigPrintMP(PrinterSettings& printer, SystemType systemType,
+                  std::function<bool(const std::string& name)> nameResolves = {});
     void loadSettings() override;
 
     std::string hostText, portText;
@@ -113,6 +116,7 @@ private:
     void showPort(int32_t port);
 
     PrinterSettings& printer_;
+    std::function<bool(const std::string& name)> nameResolves_;
     int32_t cachedType_ = -1, cachedPort_ = -1;
     std::string shownHost_;
     int32_t shownPort_ = -1;

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "common/numeric/SaturatingInt.h"
+#include "common/settings/SettingRanges.h"
 #include "common/text/OperatorNumber.h"
 #include "core/links/DiagInterface.h"
 #include "core/sonarif/SonarAccess.h"
@@ -30,7 +31,9 @@ int32_t secondStatusWord(const links::DiagStatusBlock& block) {
     return word;
 }
 
-float clampLevel(double value) { return static_cast<float>(std::clamp(value, 0.0, 100.0)); }
+constexpr settings::ValueRange<float> kLevel = settings::kTransmitLevel;
+
+float clampLevel(double value) { return static_cast<float>(std::clamp(value, double{kLevel.lo}, double{kLevel.hi})); }
 
 }  // namespace
 
@@ -42,7 +45,7 @@ AdvancedSonarControls::AdvancedSonarControls(const AdvancedSonarSpec& spec, Sona
         rows_[i].spec = &r;
         rows_[i].slot = slotOf(r);
         if (r.spin != 0) {
-            addRealBox(r.level, 0, 100);
+            addRealBox(r.level, kLevel.lo, kLevel.hi);
             addSpin(r.spin, r.level);
         } else {
             addList(r.level).reportOnLeave = true;
@@ -298,7 +301,7 @@ void AdvancedSonarControls::onSpin(int id, int delta) {
     // The box's number is the value stepped from (read as the controls are).
     if (std::optional<double> typed = readOperatorReal(member(row->spec->level).text)) row->current = clampLevel(*typed);
     // The up arrow reports a negative change.
-    row->current = delta < 0 ? std::min(100.0f, row->current + 1) : std::max(0.0f, row->current - 1);
+    row->current = delta < 0 ? std::min(kLevel.hi, row->current + 1) : std::max(kLevel.lo, row->current - 1);
     deferred_.click();
     member(row->spec->level).text = printLevel(row->current);
 }

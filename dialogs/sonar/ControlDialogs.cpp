@@ -25,7 +25,7 @@ std::string printReportedGain(int32_t thousandths) {
 controlDialogs::controlDialogs(SonarDialogServices services)
     : services_(std::move(services)), deferred_(platform::clock()) {
     addList(kMaxPulses).reportOnLeave = true;
-    addRealBox(kLevel, 0, 100);
+    addRealBox(kLevel, kMinLevel, kMaxLevel);
     addSpin(kLevelSpin, kLevel);
     addControl(kAgc, ui::ControlKind::Check, "AGC On");
     addControl(kGainReadout, ui::ControlKind::Text);
@@ -124,7 +124,7 @@ void controlDialogs::onCommitBox(int id, std::optional<double> value) {
             member(id).text = printLevel(c.PulsePower[0]);
             return;
         }
-        current_ = static_cast<float>(std::clamp(*value, 0.0, 100.0));
+        current_ = static_cast<float>(std::clamp(*value, double{kMinLevel}, double{kMaxLevel}));
         if (current_ != c.PulsePower[0]) {
             SubsystemConfig changed = c;
             storeLevel(changed);
@@ -146,8 +146,8 @@ void controlDialogs::onSpin(int id, int delta) {
     if (delta == 0) return;
     if (id == kLevelSpin) {
         if (std::optional<double> typed = readOperatorReal(member(kLevel).text))
-            current_ = static_cast<float>(std::clamp(*typed, 0.0, 100.0));
-        current_ = delta < 0 ? std::min(100.0f, current_ + 1) : std::max(0.0f, current_ - 1);
+            current_ = static_cast<float>(std::clamp(*typed, double{kMinLevel}, double{kMaxLevel}));
+        current_ = delta < 0 ? std::min(kMaxLevel, current_ + 1) : std::max(kMinLevel, current_ - 1);
         deferred_.click();
         member(kLevel).text = printLevel(current_);
     } else if (id == kGainSpin) {

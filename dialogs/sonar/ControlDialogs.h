@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 
+#include "common/settings/SettingRanges.h"
 #include "core/sonar/SubsystemConfig.h"
 #include "dialogs/sonar/DeferredEntry.h"
 #include "dialogs/sonar/SonarDialogServices.h"
@@ -27,7 +28,8 @@ public:
     static constexpr int kSlot = 1;
     static constexpr uint8_t kGainSubsystem = 20;
     static constexpr uint32_t kGainQueryMs = 2000;
-    static constexpr float kMinGain = 1, kMaxGain = 500;
+    static constexpr float kMinGain = settings::kReceiveGain.lo, kMaxGain = settings::kReceiveGain.hi;
+    static constexpr float kMinLevel = settings::kTransmitLevel.lo, kMaxLevel = settings::kTransmitLevel.hi;
 
     explicit controlDialogs(SonarDialogServices services);
     // A level stepped and not stored yet is stored now.

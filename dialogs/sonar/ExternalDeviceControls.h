@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include "common/settings/SettingRanges.h"
 #include "core/sonar/SubsystemConfig.h"
 #include "dialogs/sonar/SonarDialogServices.h"
 #include "ui/FormLayout.h"
@@ -27,7 +28,7 @@ class ExternalDeviceControlDialog final : public ui::FormModel {
 public:
     static constexpr int kOn = 1219, kExternal = 1285, kInternal = 1286, kRate = 258, kRateSpin = 259;
     static constexpr int kZeroPressure = 1033;
-    static constexpr float kMinRate = 0.125f, kMaxRate = 5.0f;
+    static constexpr float kMinRate = settings::kResponderRate.lo, kMaxRate = settings::kResponderRate.hi;
     // The radio index: 0 "External Trigger", 1 "Internal Trigger".
     static constexpr int kExternalRadio = 0, kInternalRadio = 1;
 

@@ -53,7 +53,7 @@ DisplayChannelSettings ChannelGains::current() const {
 
 DisplayChannelSettings ChannelGains::commitTotalGain(int64_t total) {
     return change([&](DisplayChannelSettings& s) {
-        const double typed = static_cast<double>(bounded(total, -kGainLimit, kGainLimit));
+        const double typed = static_cast<double>(bounded(total, settings::kDisplayTotalGain.lo, settings::kDisplayTotalGain.hi));
         s.Gain = saturated(typed - knownOr0(s.RefGain0));
         if (bothSides_) s.Gain2 = s.Gain;
     });
@@ -65,7 +65,8 @@ int32_t ChannelGains::wholeTotalGain(int32_t gain, float referenceGain) {
 }
 
 DisplayChannelSettings ChannelGains::stepGain(int direction) {
-    return stepPair(&DisplayChannelSettings::Gain, &DisplayChannelSettings::Gain2, direction, -kGainLimit, kGainLimit);
+    return stepPair(&DisplayChannelSettings::Gain, &DisplayChannelSettings::Gain2, direction, settings::kDisplayTotalGain.lo,
+                    settings::kDisplayTotalGain.hi);
 }
 
 DisplayChannelSettings ChannelGains::setPair(Field first, Field second, int64_t value, int lo, int hi) {
@@ -83,25 +84,29 @@ DisplayChannelSettings ChannelGains::stepPair(Field first, Field second, int dir
 }
 
 DisplayChannelSettings ChannelGains::setTvg(int64_t tvg) {
-    return setPair(&DisplayChannelSettings::TVG, &DisplayChannelSettings::TVG2, tvg, -kTvgLimit, kTvgLimit);
+    return setPair(&DisplayChannelSettings::TVG, &DisplayChannelSettings::TVG2, tvg, settings::kDisplayTvg.lo,
+                   settings::kDisplayTvg.hi);
 }
 
 DisplayChannelSettings ChannelGains::stepTvg(int direction) {
-    return stepPair(&DisplayChannelSettings::TVG, &DisplayChannelSettings::TVG2, direction, -kTvgLimit, kTvgLimit);
+    return stepPair(&DisplayChannelSettings::TVG, &DisplayChannelSettings::TVG2, direction, settings::kDisplayTvg.lo,
+                    settings::kDisplayTvg.hi);
 }
 
 DisplayChannelSettings ChannelGains::setTvgLimit(int64_t limit) {
-    return setPair(&DisplayChannelSettings::TVGLimit, &DisplayChannelSettings::TVGLimit2, limit, 0, kMaxTvgLimit);
+    return setPair(&DisplayChannelSettings::TVGLimit, &DisplayChannelSettings::TVGLimit2, limit, settings::kDisplayTvgLimit.lo,
+                   settings::kDisplayTvgLimit.hi);
 }
 
 DisplayChannelSettings ChannelGains::stepTvgLimit(int direction) {
-    return stepPair(&DisplayChannelSettings::TVGLimit, &DisplayChannelSettings::TVGLimit2, direction, 0,
-                    kMaxTvgLimit);
+    return stepPair(&DisplayChannelSettings::TVGLimit, &DisplayChannelSettings::TVGLimit2, direction,
+                    settings::kDisplayTvgLimit.lo, settings::kDisplayTvgLimit.hi);
 }
 
 DisplayChannelSettings ChannelGains::setCompression(int64_t compression) {
     return change([&](DisplayChannelSettings& s) {
-        s.Compression = bounded(compression, 0, kCompressionLimit) / kCompressionStep * kCompressionStep;
+        s.Compression = bounded(compression, settings::kDisplayCompression.lo, settings::kDisplayCompression.hi) /
+                        kCompressionStep * kCompressionStep;
         if (bothSides_) s.Compression2 = s.Compression;
     });
 }
@@ -109,8 +114,8 @@ DisplayChannelSettings ChannelGains::setCompression(int64_t compression) {
 DisplayChannelSettings ChannelGains::stepCompression(int direction) {
     return change([&](DisplayChannelSettings& s) {
         const int32_t stepped = s.Compression + sign(direction) * kCompressionStep;
-        if (stepped > kCompressionLimit) s.Compression = kCompressionLimit;
-        else if (stepped < 0) s.Compression = 0;
+        if (stepped > settings::kDisplayCompression.hi) s.Compression = settings::kDisplayCompression.hi;
+        else if (stepped < settings::kDisplayCompression.lo) s.Compression = settings::kDisplayCompression.lo;
         else s.Compression = stepped / kCompressionStep * kCompressionStep;
         if (bothSides_) s.Compression2 = s.Compression;
     });

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 
+#include "common/settings/SettingRanges.h"
 #include "display/store/DisplayChannelSettings.h"
 
 namespace qv {
@@ -19,11 +20,14 @@ class DisplaySettings;
 
 class ChannelGains {
 public:
-    static constexpr int kGainLimit = 699;
-    static constexpr int kTvgLimit = 600;
-    static constexpr int kMaxTvgLimit = 600;
-    static constexpr int kCompressionLimit = 30;
+    // The ends the boxes of the pages and toolbars show, from the ranges the settings hold the
+    // values to (the gain's and the TVG's are symmetric).
+    static constexpr int kGainLimit = settings::kDisplayTotalGain.hi;
+    static constexpr int kTvgLimit = settings::kDisplayTvg.hi;
+    static constexpr int kMaxTvgLimit = settings::kDisplayTvgLimit.hi;
+    static constexpr int kCompressionLimit = settings::kDisplayCompression.hi;
     static constexpr int kCompressionStep = 5;
+    static_assert(settings::kDisplayTotalGain.lo == -kGainLimit && settings::kDisplayTvg.lo == -kTvgLimit);
 
     ChannelGains(DisplaySettings& store, int channel, bool bothSides);
 
@@ -32,7 +36,7 @@ public:
 
     // The total the operator typed, clamped to -699..699, less `RefGain0`, truncated toward
     // zero, becomes `Gain`. Only the total is clamped: with a large reference gain the stored
-    // gain may lie outside -699..699. The difference is taken in double precision and held to
+    // gain may lie outside -699..699 (and its settings key holds any gain). The difference is taken in double precision and held to
     // the int32 range, and a NaN reference gain counts as 0, since the settings file may hold
     // any float. Each returns the record as it is now.
     DisplayChannelSettings commitTotalGain(int64_t total);

@@ -28,10 +28,10 @@ namespace qv {
 struct DisplayChannelSettings {
     static constexpr int kChannelCount = 6;
     static constexpr const char* kSectionFormat = "DisplayProcessing%d";
-    // Bottom-track threshold: dB for the sub-bottom channels 0 and 1, percent for the others.
-    static constexpr float kDbThresholdDefault = -10.0f, kDbThresholdMin = -18.0f, kDbThresholdMax = -8.0f;
-    static constexpr float kPercentThresholdDefault = 0.0f, kPercentThresholdMin = 0.0f,
-                           kPercentThresholdMax = 100.0f;
+    // Bottom-track threshold: dB for the sub-bottom channels 0 and 1 (the bottom-track page holds
+    // them to settings::kSubBottomTrackThreshold), percent for the others.
+    static constexpr float kDbThresholdDefault = -10.0f;
+    static constexpr float kPercentThresholdDefault = 0.0f;
     // The survey edition's towfish needs a fixed hold-off instead of the stored one.
     static constexpr float kFixedHoldoff = 1.0f;
     // The operator's compression range in dB; value / 5 picks one of the seven curves, and a

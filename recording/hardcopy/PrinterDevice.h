@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "common/settings/SettingRanges.h"
+
 namespace qv {
 
 namespace net {
@@ -46,8 +48,8 @@ public:
     static constexpr int kLongestLine = 4096;
     // The ports a printer may listen on: from 100 (the printer dialog's rule) to 65000, and the
     // control link on the port above its base port.
-    static constexpr int kLowestPort = 100;
-    static constexpr int kHighestPort = 65000;
+    static constexpr int kLowestPort = settings::kPrinterPort.lo;
+    static constexpr int kHighestPort = settings::kPrinterPort.hi;
 
     explicit PrinterDevice(PrinterLinkFactory factory = tcpPrinterLink) : factory_(std::move(factory)) {}
 

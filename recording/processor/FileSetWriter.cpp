@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "common/messages/PingTally.h"
 #include "core/clock/ProgramClock.h"
 #include "core/settings/RecordFilesText.h"
 #include "platform/NativePath.h"
@@ -29,7 +30,10 @@ std::string newStampName() { return naming::dateTimeStamp(getSystemTimeStamp().s
 
 }  // namespace
 
-FileSetWriter::FileSetWriter() { headerOwed_.fill(1); }
+FileSetWriter::FileSetWriter() {
+    headerOwed_.fill(1);
+    for (auto& kind : lastPing_) kind.fill(kNoPing);
+}
 
 FileSetWriter::~FileSetWriter() {
     std::lock_guard lock(mutex_);
@@ -59,6 +63,18 @@ FileSetWriter::StatusSnapshot FileSetWriter::statusSnapshot() const {
 std::string FileSetWriter::baseName() const {
     std::lock_guard lock(mutex_);
     return baseName_;
+}
+
+std::vector<FileSetWriter::KindEnd> FileSetWriter::recordingEnds() const {
+    std::lock_guard lock(mutex_);
+    std::vector<KindEnd> ends;
+    for (int subsystem = 0; subsystem < 256; ++subsystem) {
+        for (int kind = 0; kind < kOutputKindCount; ++kind) {
+            const int64_t ping = lastPing_[static_cast<size_t>(kind)][static_cast<size_t>(subsystem)];
+            if (ping != kNoPing) ends.push_back({static_cast<uint8_t>(subsystem), kind, static_cast<uint32_t>(ping)});
+        }
+    }
+    return ends;
 }
 
 void FileSetWriter::publishFlags() {
@@ -99,6 +115,9 @@ FileSetEffects FileSetWriter::applyControl(const StorageControl& control, const 
         for (RecordWriter* w : writers_) w->recordingIdle();
         fx.recordingRestarted = true;
         startRecording(facts, fx);
+        if (status_.recordState == StorageStatus::kRecording) {
+            for (auto& kind : lastPing_) kind.fill(kNoPing);
+        }
     }
     fx.statusChanged = true;
     publishFlags();
@@ -195,7 +214,13 @@ void FileSetWriter::writeRouted(const RoutedRecord& routed, const NamingFacts& f
         if (!held) return;  // the held records could not be written: the recording has failed
         startNewFiles(facts, fx);
     }
-    for (const EncodedRecords::Record& r : encoded_.records()) writeRecord(routed.kind, r.head, r.body, r.mayRoll, fx);
+    bool written = !encoded_.records().empty();
+    for (const EncodedRecords::Record& r : encoded_.records())
+        written = writeRecord(routed.kind, r.head, r.body, r.mayRoll, fx) && written;
+    // What the closing report says each file ends at is what went into it.
+    uint32_t ping = 0;
+    if (written && PingTally::pingNumber(routed.header, routed.body, ping))
+        lastPing_[static_cast<size_t>(routed.kind)][routed.header.subsystem] = ping;
 }
 
 bool FileSetWriter::joinSet(int kind, FileSetEffects& fx) {
@@ -214,18 +239,18 @@ bool FileSetWriter::joinSet(int kind, FileSetEffects& fx) {
     return false;
 }
 
-void FileSetWriter::writeRecord(int kind, std::span<const uint8_t> head, std::span<const uint8_t> body, bool mayRoll,
+bool FileSetWriter::writeRecord(int kind, std::span<const uint8_t> head, std::span<const uint8_t> body, bool mayRoll,
                                 FileSetEffects& fx) {
     if (head.size() + body.size() == 0 || control_.recordCommand != RecordCommandRecord || !files_.isOpen(kind)) {
-        return;
+        return false;
     }
     if (headerOwed_[kind] != 0) {
         headerOwed_[kind] = 0;
         const std::span<const uint8_t> header = writerFor(kind)->fileHeader(kind, openNames_[kind], control_);
-        if (!header.empty() && !put(kind, header, {}, false, fx)) return;
+        if (!header.empty() && !put(kind, header, {}, false, fx)) return false;
     }
     writeOwedStartRecords(kind, fx);
-    put(kind, head, body, mayRoll, fx);
+    return put(kind, head, body, mayRoll, fx);
 }
 
 bool FileSetWriter::put(int kind, std::span<const uint8_t> head, std::span<const uint8_t> body, bool mayRoll,

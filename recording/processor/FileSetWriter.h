@@ -117,6 +117,16 @@ public:
     // The base name of the current set (Windows text).
     std::string baseName() const;
 
+    // The last ping of each subsystem that each kind put into its files in the last recording
+    // (kept after it stopped, until the next one starts), by subsystem and then kind.
+    struct KindEnd {
+        uint8_t subsystem = 0;
+        int kind = 0;
+        uint32_t ping = 0;
+        bool operator==(const KindEnd&) const = default;
+    };
+    std::vector<KindEnd> recordingEnds() const;
+
 private:
     // What an own-format file still owes of the records the recorder makes itself.
     struct OwedStartRecords {
@@ -132,8 +142,9 @@ private:
     // Whether the kind has a file to write to, joining the set late when the kind was switched
     // on after the set opened.
     bool joinSet(int kind, FileSetEffects& fx);
-    // One record into kind's open file, its file header first when the file is new.
-    void writeRecord(int kind, std::span<const uint8_t> head, std::span<const uint8_t> body, bool mayRoll,
+    // One record into kind's open file, its file header first when the file is new; false when
+    // it did not go in.
+    bool writeRecord(int kind, std::span<const uint8_t> head, std::span<const uint8_t> body, bool mayRoll,
                      FileSetEffects& fx);
     // Appends one record to an open file: the roll decision, the flush and the accounting.
     bool put(int kind, std::span<const uint8_t> head, std::span<const uint8_t> body, bool mayRoll, FileSetEffects& fx);
@@ -180,6 +191,10 @@ private:
     // Kinds that could not join a running set late; they wait for the next set.
     std::array<uint8_t, kOutputKindCount> lateOpenFailed_{};
     int64_t totalWritten_ = 0;
+    // The last ping of each subsystem (by kind) that went into the recording's files; kNoPing
+    // none.
+    static constexpr int64_t kNoPing = -1;
+    std::array<std::array<int64_t, 256>, kOutputKindCount> lastPing_{};
     int32_t lastRecordCommand_ = -1;
     bool rollOwed_ = false;
 

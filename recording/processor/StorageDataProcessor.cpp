@@ -14,7 +14,6 @@ namespace qv {
 StorageDataProcessor::StorageDataProcessor(StorageIF& storage, MessageProcessor& displayBus,
                                            const RecordingContext& context, PendingFlush::Sync sync)
     : storage_(storage), displayBus_(displayBus), context_(context), flusher_(std::move(sync)) {
-    for (std::atomic<int64_t>& ping : lastRecorded_) ping.store(kNoPing);
     displayBus_.addObserver(this);
 }
 
@@ -23,14 +22,19 @@ StorageDataProcessor::~StorageDataProcessor() { displayBus_.removeObserver(this)
 void StorageDataProcessor::process(const SonarMessage* message, int32_t source, int32_t extra) {
     // Recording service starts with the first control record in force.
     if (!storage_.controlSet()) return;
-    // The second side of a completed pair goes where its first went: a new control record
-    // (a stop, another set of kinds) is taken up after it.
-    const bool endsPair = message != nullptr && pairBegun_ && extra == DisplayBusPairStarboard;
-    pairBegun_ = message != nullptr && extra == DisplayBusPairPort;
-    if (!endsPair) applyControlChanges();
+    // A new control record (a stop, another set of kinds) is taken up only where no completed
+    // pair is open: the starboard side goes where its port side went, and whatever comes
+    // between them (an idle pass, another producer's message) leaves the record in force.
+    const bool endsPair = message != nullptr && endsOpenPair(*message, extra);
+    if (!openPair_) applyControlChanges();
     if (message != nullptr) {
         handleMessage(*message, source, extra);
-        if (endsPair) applyControlChanges();
+        if (endsPair) {
+            openPair_.reset();
+            applyControlChanges();
+        } else if (extra == DisplayBusPairPort) {
+            openPair(*message);
+        }
         writeHeldWhenIdle();
         return;
     }
@@ -40,6 +44,21 @@ void StorageDataProcessor::process(const SonarMessage* message, int32_t source, 
         updateDiskStatus();
         lastStatusTick_ = now;
     }
+}
+
+bool StorageDataProcessor::endsOpenPair(const SonarMessage& message, int32_t mark) {
+    if (!openPair_ || message.header.subsystem != openPair_->subsystem) return false;
+    uint32_t ping = 0;
+    if (mark == DisplayBusPairStarboard && PingTally::pingNumber(message, ping) && ping == openPair_->ping) return true;
+    // Another message of the pair's subsystem: its starboard side is not coming (the display
+    // processing posts it right after the port side, before anything else of the subsystem).
+    openPair_.reset();
+    return false;
+}
+
+void StorageDataProcessor::openPair(const SonarMessage& port) {
+    uint32_t ping = 0;
+    if (PingTally::pingNumber(port, ping)) openPair_ = OpenPair{port.header.subsystem, ping};
 }
 
 void StorageDataProcessor::applyControlChanges() {
@@ -52,9 +71,6 @@ void StorageDataProcessor::applyControlChanges() {
     if (effects.recordingRestarted) {
         router_.recordingIdle();
         if (MarkedRecordRouter* const marked = markedRouter_.load(std::memory_order_acquire)) marked->recordingIdle();
-        if (writer_.recording()) {
-            for (std::atomic<int64_t>& ping : lastRecorded_) ping.store(kNoPing);
-        }
     }
     carryOut(effects);
 }
@@ -110,8 +126,6 @@ void StorageDataProcessor::handleMessage(const SonarMessage& message, int32_t so
             const bool failed = writer_.recordError();
             (failed ? pingsLostToRecordError_ : pingsRecorded_).fetch_add(1);
             if (!failed && held) ++heldPings_;
-            uint32_t ping = 0;
-            if (!failed && PingTally::pingNumber(message, ping)) lastRecorded_[subsystem].store(ping);
         } else if (newPing && made && recording && taken && !writer_.recordError()) {
             madeRecorded_.fetch_add(1);
             if (held) ++heldMade_;
@@ -192,15 +206,6 @@ StorageDataProcessor::PingCounts StorageDataProcessor::pingCounts() const {
     return PingCounts{pingsRecorded_.load(), pingsBeforeRecording_.load(), pingsAfterRecording_.load(),
                       pingsNotTaken_.load(), pingsLostToRecordError_.load(), elementsNotTaken_.load(),
                       madeRecorded_.load()};
-}
-
-std::vector<StorageDataProcessor::RecordingEnd> StorageDataProcessor::recordingEnds() const {
-    std::vector<RecordingEnd> ends;
-    for (size_t s = 0; s < lastRecorded_.size(); ++s) {
-        const int64_t ping = lastRecorded_[s].load();
-        if (ping != kNoPing) ends.push_back({static_cast<uint8_t>(s), static_cast<uint32_t>(ping)});
-    }
-    return ends;
 }
 
 std::string StorageDataProcessor::lastRecordFiles() const { return lastRecordFiles_.read(); }

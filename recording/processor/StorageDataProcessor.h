@@ -17,17 +17,20 @@
 // Every kind is written here, on the displayBus worker, from the messages in the bus's order:
 // the kinds that take what the display processing made of the stream (the XTF pairs and
 // traces) through the marks the processing puts on its posts (MarkedRecordRouter). So a stop
-// ends every kind of the set at the same message, and a stop that comes between the two sides
-// of a completed pair is taken up after the second: no kind ends half a ping before another.
+// ends every kind of the set at the same message. A completed pair is open from its port side
+// to its starboard side (the same subsystem and ping number): a stop that comes while it is
+// open, whatever comes between the sides (an idle pass, another producer's post such as the
+// nadir gap filler's), is taken up after the starboard side, so no kind ends half a ping
+// before another.
 //
 // Lifetime: constructed with the storage object, the displayBus and the context, it observes
 // the bus at once; its passes do nothing until a control record is in force (loaded or set).
 // The destructor leaves the bus (waiting for a pass in progress) and closes its files.
 
-#include <array>
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -99,20 +102,22 @@ public:
         uint64_t madeRecorded = 0;
     };
     PingCounts pingCounts() const;
-    // The last ping recorded of each subsystem in the last recording: as every kind of a set is
-    // written in one batch per message, the ping at which each kind that takes the subsystem
-    // ends. Any thread; empty before any ping was recorded; kept after the recording stopped.
-    struct RecordingEnd {
-        uint8_t subsystem = 0;
-        uint32_t ping = 0;
-    };
-    std::vector<RecordingEnd> recordingEnds() const;
+    // The last ping of each subsystem that each kind put into its files in the last recording,
+    // as the file-set writer wrote it (not as counted here): a file that ends at another ping
+    // than the others of its subsystem shows so. Any thread; empty before any ping was
+    // recorded; kept after the recording stopped.
+    using RecordingEnd = FileSetWriter::KindEnd;
+    std::vector<RecordingEnd> recordingEnds() const { return writer_.recordingEnds(); }
     // Any thread: the files of the last record set written (recordFilesText), kept after the
     // recording stopped; empty before any recording.
     std::string lastRecordFiles() const;
 
 private:
     void applyControlChanges();
+    // Whether the message is the starboard side of the open pair; a message of the pair's
+    // subsystem that is not closes the pair without it.
+    bool endsOpenPair(const SonarMessage& message, int32_t mark);
+    void openPair(const SonarMessage& port);
     void handleMessage(const SonarMessage& message, int32_t source, int32_t mark);
     // Adds the processing-parameters record the plan asks for (a channel-0 bathymetry result);
     // the plan keeps it until written.
@@ -142,8 +147,14 @@ private:
     StorageControl control_;
     int32_t controlSeen_ = -1;
     int64_t lastStatusTick_ = 0;
-    // The last message was the first side of a completed pair.
-    bool pairBegun_ = false;
+    // The completed pair whose port side was taken and whose starboard side was not yet (the
+    // display processing marks both, DisplayBusMarks.h): until it comes, no new control record
+    // is taken up.
+    struct OpenPair {
+        uint8_t subsystem = 0;
+        uint32_t ping = 0;
+    };
+    std::optional<OpenPair> openPair_;
 
     // Ping counts: written by the displayBus worker, read by anyone.
     PingTally pingTally_;
@@ -156,9 +167,6 @@ private:
     std::atomic<uint64_t> madeRecorded_{0};
     Guarded<std::string> lastRecordFiles_;
     std::atomic<uint64_t> pingsLostToRecordError_{0};
-    // The last ping recorded of each subsystem (kNoPing: none) in the last recording.
-    static constexpr int64_t kNoPing = -1;
-    std::array<std::atomic<int64_t>, 256> lastRecorded_;
     // Pings and made traces counted recorded whose records the writer still holds back, and
     // the writer's failures seen so far (the worker's own).
     uint64_t heldPings_ = 0;

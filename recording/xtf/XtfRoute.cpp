@@ -22,13 +22,12 @@ bool samePing(const SonarMessage& a, const SonarMessage& b) {
 }  // namespace
 
 bool XtfRoute::route(const SonarMessage& message, int32_t mark, uint32_t recordingKinds, RoutePlan& plan) {
-    // A port side kept for the last call's plan is no longer needed, unless this is its partner.
-    SonarMessagePtr port = std::move(port_);
-    const int portKind = std::exchange(portKind_, -1);
     if (message.header.type != SonarDataMessage) return false;
     const SonarTraits& traits = systemTypeTraits(neighbours_.systemType());
     switch (mark) {
         case DisplayBusPairPort: {
+            port_.reset();
+            portKind_ = -1;
             const int kind = xtfSideScanKind(traits.xtfSideScan, message.header.subsystem);
             if (!recorded(kind, recordingKinds)) return false;
             port_ = copyMessage(message);
@@ -37,9 +36,11 @@ bool XtfRoute::route(const SonarMessage& message, int32_t mark, uint32_t recordi
             return true;
         }
         case DisplayBusPairStarboard: {
-            if (!port || !recorded(portKind, recordingKinds) || !samePing(*port, message)) return false;
-            plan.add(RoutedRecord{portKind, message.header, port->body(), true, message.body()});
-            port_ = std::move(port);
+            // Only the starboard side of the port side kept completes the record, whatever came
+            // between them.
+            if (!port_ || !recorded(portKind_, recordingKinds) || !samePing(*port_, message)) return false;
+            plan.add(RoutedRecord{portKind_, message.header, port_->body(), true, message.body()});
+            portKind_ = -1;  // written: the port side stays only for the plan
             return true;
         }
         case DisplayBusDisplayTrace: {

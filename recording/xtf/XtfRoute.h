@@ -7,7 +7,8 @@
 //
 // It runs on the displayBus worker inside the recorder, so the XTF records of a ping go into
 // the set in the same batch as the ping's own-format and SEG-Y records. The pair's port side
-// is kept (copied) until its starboard side, posted right after it, completes the record.
+// is kept (copied) until its starboard side (the same subsystem and ping) completes the
+// record, whatever marked message comes between them.
 
 #include <cstdint>
 
@@ -29,7 +30,7 @@ public:
 private:
     const XtfNeighbours& neighbours_;
     // The port side of the pair being routed; kept after the pair is complete until the next
-    // call, as the plan's records point into it.
+    // port side, as the plan's records point into it. Its kind, -1 once the pair was routed.
     SonarMessagePtr port_;
     int portKind_ = -1;
 };

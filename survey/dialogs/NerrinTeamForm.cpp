@@ -183,13 +183,17 @@ void NerrinTeamForm::command(int id) {
             break;
         case kLetterheadBrowse:
         case kLogoBrowse:
-        case kPaletteBrowse: browse(id); break;
+        case kPaletteBrowse:
+            // A file taken: what the status line said of an earlier entry no longer holds (a
+            // text cut by this very command still does).
+            if (browse(id) && !cut) setStatus({});
+            break;
         default: break;
     }
     showRecord();
 }
 
-void NerrinTeamForm::browse(int id) {
+bool NerrinTeamForm::browse(int id) {
     for (const BrowseRow& row : browseRows()) {
         if (row.button != id) continue;
         const std::string folder = row.palettes ? s_.store.palettesFolder() : s_.store.teamsFolder();
@@ -202,14 +206,14 @@ void NerrinTeamForm::browse(int id) {
                                 .filters = row.filters,
                                 .mustExist = true};
         const std::optional<std::string> chosen = s_.chain.chooseFile(request);
-        if (!chosen) return;
+        if (!chosen) return false;
         const fs::path from(*chosen);
         const std::string fileName = from.filename().string();
         // Only a name that stays one entry of the folder can be named by the team; the
         // operator is told why another is not taken.
         if (const std::string_view why = unusableNameReason(fileName); !why.empty()) {
             setStatus(std::string(why));
-            return;
+            return false;
         }
         const fs::path to(platform::toNativePath(folder + "\\" + fileName));
         if (from.string() != to.string()) {
@@ -222,13 +226,14 @@ void NerrinTeamForm::browse(int id) {
                 // The team would name a file its folder does not hold: the name in force stays.
                 if (ec || !platform::copyRegularFile(from.string(), to.string())) {
                     setStatus("File " + fileName + " Could Not Be Copied");
-                    return;
+                    return false;
                 }
             }
         }
         name = recordName(fileName);
-        return;
+        return true;
     }
+    return false;
 }
 
 void NerrinTeamForm::createTeam() {

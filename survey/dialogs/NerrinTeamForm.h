@@ -49,7 +49,8 @@ private:
     static std::string_view fieldTitle(int id);
     // The record into the controls.
     void showRecord();
-    void browse(int id);
+    // The file chooser of a Browse button; true when a file was taken.
+    bool browse(int id);
     void createTeam();
     void saveTeam();
     int nameId() const { return mode_ == Mode::Create ? kNameEdit : kNameText; }

@@ -147,6 +147,11 @@ TEST(TransmitVYRPage, RangesInYardsStoredInMetres) {
     EXPECT_NEAR(h.sonar.slot(1).PingRate, 1371.6, 1e-2);
     h.enter(V::Range, "yards");
     EXPECT_EQ(h.text(V::Range), "1500");
+    // 5 yards, the model's shortest, are less than the shortest range the settings hold: 5 metres
+    // are stored, and read back as they were.
+    h.enter(V::Range, "1");
+    EXPECT_FLOAT_EQ(h.sonar.slot(1).PingRate, 5.0f);
+    EXPECT_EQ(h.text(V::Range), "5");
     // Its transmit box leaves the transmit flags alone but still stops playback.
     h.click(V::SonarOn);
     EXPECT_EQ(h.sonar.slot(1).SonarOn, 1);

@@ -143,16 +143,25 @@ TEST_F(CapturePages, MissingFolderOpensTheChooser) {
     EXPECT_EQ(store->getChannel(2).captureEnable, 1);
 }
 
+// The length is held to 0..100000 and shown back; what was held or refused is said beside the
+// box until the next length taken as typed.
 TEST_F(CapturePages, TrackLengthIsLimitedAndShownBack) {
     make(1, Variant::Single, 2);
     struct Case {
         const char* typed;
         int stored;
-    } cases[] = {{"250000", 100000}, {"-5", 0}, {"1500", 1500}, {"abc", 1500}};
+        const char* word;  // none: taken as typed
+    } cases[] = {{"250000", 100000, "Outside 0 to 100000: set to 100000"},
+                 {"-5", 0, "Outside 0 to 100000: set to 0"},
+                 {"1500", 1500, nullptr},
+                 {"abc", 1500, ui::FormModel::kNotANumber}};
     for (const Case& c : cases) {
         commit(1652, c.typed);
         EXPECT_EQ(capture->edited(2).UnitsPerNewFile, c.stored) << c.typed;
         EXPECT_EQ(edit(1652)->text().toStdString(), std::to_string(c.stored)) << c.typed;
+        const std::optional<std::string> note = widget->page().entryNote(1652);
+        if (c.word) EXPECT_EQ(note, std::string(c.word)) << c.typed;
+        else EXPECT_EQ(note, std::nullopt) << c.typed;
     }
 }
 

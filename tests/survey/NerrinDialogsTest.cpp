@@ -591,7 +591,7 @@ TEST_F(NerrinBrowseRefused, WhenThePalettesFolderIsReadOnly) {
 }
 
 // A file whose name the team cannot hold is not taken, and the status line says why; nothing
-// is copied and the name in force stays.
+// is copied and the name in force stays. The word stays until a later Browse takes a file.
 TEST_F(NerrinDialogsTest, BrowseSaysWhyANameCannotBeTaken) {
     load();
     const struct {
@@ -616,7 +616,24 @@ TEST_F(NerrinDialogsTest, BrowseSaysWhyANameCannotBeTaken) {
         EXPECT_EQ(control(*created, NerrinTeamForm::kPalette).text, "gray_nl2.okl");
         EXPECT_FALSE(exists("palettes/" + c.name));
         EXPECT_TRUE(ended.empty());
+        // A file taken by the next Browse takes the word back.
+        chain.files.push_back(tmp.write("elsewhere/taken.okl", "0 0 0 0\n"));
+        created->click(NerrinTeamForm::kPaletteBrowse);
+        EXPECT_EQ(created->record().paletteFile, "taken.okl");
+        EXPECT_EQ(control(*created, NerrinDialog::kStatus).text, "");
     }
+    // So does it the refusal of a name, and a cancelled choice leaves the word.
+    auto created = make<NerrinNewTeam>();
+    created->click(NerrinTeamForm::kCreate);
+    const std::string refusal = control(*created, NerrinDialog::kStatus).text;
+    ASSERT_FALSE(refusal.empty());
+    chain.files.push_back(std::nullopt);
+    created->click(NerrinTeamForm::kLogoBrowse);
+    EXPECT_EQ(control(*created, NerrinDialog::kStatus).text, refusal);
+    chain.files.push_back(tmp.write("elsewhere/logo.bmp", "BM"));
+    created->click(NerrinTeamForm::kLogoBrowse);
+    EXPECT_EQ(created->record().logoFile, "logo.bmp");
+    EXPECT_EQ(control(*created, NerrinDialog::kStatus).text, "");
 }
 
 TEST_F(NerrinDialogsTest, ChoosingATeamToEditOpensTheEditDialog) {

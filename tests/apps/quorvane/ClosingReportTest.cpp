@@ -3,6 +3,7 @@
 
 #include "apps/quorvane/ClosingReport.h"
 #include "apps/quorvane/PingCounter.h"
+#include "core/settings/StorageKinds.h"
 #include "common/messages/MessageTypes.h"
 #include "common/messages/SonarDataHeader.h"
 
@@ -53,17 +54,27 @@ TEST(ClosingReport, CountsPingsPerSubsystemPositionsAndWhatWasNotRecorded) {
                         "the exit; of the pings received, 0 lost between the sonar input and the recorder");
 }
 
-// Where the last recording ended, by subsystem: said on a line of its own, unless a record
-// error cut the files short.
-TEST(ClosingReport, SaysThePingEveryKindOfTheLastRecordingEndsAt) {
+// Where the files of the last recording end, by subsystem and as each kind wrote them: said on a
+// line of their own, one ping per subsystem where every kind ends at it, each kind's own where
+// one does not; nothing when a record error cut the files short.
+TEST(ClosingReport, SaysThePingEachKindOfTheLastRecordingEndsAt) {
     PingCounter counter;
-    const std::vector<StorageDataProcessor::RecordingEnd> ends{{20, 812}, {21, 811}};
+    const std::vector<StorageDataProcessor::RecordingEnd> ends{
+        {20, KindOkd, 812}, {20, KindXtfLow, 812}, {21, KindOkd, 811}, {21, KindXtfHigh, 811}};
     StorageDataProcessor::PingCounts recorded{.recorded = 7};
     std::vector<std::string> lines = closingReport(counter, recorded, {}, false, "Line.okd, LineL.xtf", ends);
     ASSERT_EQ(lines.size(), 5u);
     EXPECT_EQ(lines[3], "quorvane: the last record set: Line.okd, LineL.xtf");
     EXPECT_EQ(lines[4], "quorvane: every file kind of the last recording ends at the same ping: subsystem 20 ping 812, "
                         "subsystem 21 ping 811");
+
+    const std::vector<StorageDataProcessor::RecordingEnd> apart{
+        {20, KindOkd, 813}, {20, KindXtfLow, 812}, {21, KindOkd, 811}, {21, KindXtfHigh, 811}};
+    lines = closingReport(counter, recorded, {}, false, "Line.okd, LineL.xtf", apart);
+    ASSERT_EQ(lines.size(), 5u);
+    EXPECT_EQ(lines[4], "quorvane: the file kinds of the last recording do not end at the same ping: subsystem 20: "
+                        "ping 813 in .okd, ping 812 in L.xtf; subsystem 21 ping 811");
+
     EXPECT_EQ(closingReport(counter, recorded, {}, false, "Line.okd").size(), 4u) << "nothing recorded: no line";
     recorded.recordError = 1;
     EXPECT_EQ(closingReport(counter, recorded, {}, false, "Line.okd", ends).size(), 4u);

@@ -126,8 +126,9 @@ TEST_F(RecordingDialogsProgramTest, RecordOpensTheCombinedDialogAndItsFileSizeRe
 
 // The printer's port box in the running program, printing to the printer stand-in: a port it
 // does not take, or text without a number, is refused with a word beside the box, which shows
-// the port in force again; the port or address in force typed again (or Enter pressed once
-// more) leaves the printer as it is, connected once; a port from 100 is taken.
+// the port in force again, and so is an address that does not resolve; the port or address in
+// force typed again (or Enter pressed once more) leaves the printer as it is, connected once; a
+// port from 100 is taken.
 TEST_F(RecordingDialogsProgramTest, ThePrinterPortSaysWhyItRefusesAndTheSamePortDoesNotReconnect) {
     standin::PrinterStandin chart({.type = 5});
     ASSERT_TRUE(chart.start());
@@ -175,6 +176,7 @@ TEST_F(RecordingDialogsProgramTest, ThePrinterPortSaysWhyItRefusesAndTheSamePort
         {port, same, true, nullptr},
         {port, " " + same + " ", false, nullptr},
         {address, "127.0.0.1", true, nullptr},
+        {address, "300.1.2.3", false, "Address \"300.1.2.3\" refused"},
     };
     for (const Entry& e : entries) {
         SCOPED_TRACE(e.typed);
@@ -189,6 +191,8 @@ TEST_F(RecordingDialogsProgramTest, ThePrinterPortSaysWhyItRefusesAndTheSamePort
         EXPECT_EQ(program.printer().handedOver().BasePort, chart.port());
         if (e.box == port) {
             EXPECT_EQ(port->text(), inForce) << "the port in force, not what was refused";
+        } else {
+            EXPECT_EQ(address->text(), "127.0.0.1") << "the address in force, not what was refused";
         }
         const std::optional<QString> word = test::noteBeside(*e.box);
         if (e.word) {

@@ -121,8 +121,6 @@ struct HeldKey {
 const HeldKey kHeldKeys[] = {
     {5, "Bottom", "bottomIndicatorOffset", "-2147483648",
      [](Program& p) -> double { return p.displays()->document()->state().bottomIndicatorOffset; }, -500},
-    {5, "Bottom", "heaveIndicatorOffset", "2147483647",
-     [](Program& p) -> double { return p.displays()->document()->state().heaveIndicatorOffset; }, 500},
     {5, "DisplayProcessing0", "HeaveTimeConst", "1e30",
      [](Program& p) -> double { return p.displaySettings().getChannel(0).HeaveTimeConst; }, 99},
     {5, "DisplayProcessing1", "HeaveTimeConst", "-2147483648",
@@ -146,10 +144,11 @@ const HeldKey kHeldKeys[] = {
      [](Program& p) -> double { return p.bathymetry().getAuxSelection()[AuxPitchRoll]; }, 1},
 };
 
-// Lines the cases need beside their own key: the heave marker drawn, a printer model with a
-// control link on type 1.
+// Lines the cases need beside their own key: the markers drawn (the heave marker's offset holds
+// any number, as its spin steps it: the marker far outside the canvas is left out), a printer
+// model with a control link on type 1.
 constexpr const char* kAlongside[][3] = {
-    {"5", "Bottom", "heaveIndicator=1\nbottomIndicator=1"},
+    {"5", "Bottom", "heaveIndicator=1\nbottomIndicator=1\nheaveIndicatorOffset=2147483647"},
     {"1", "Print0", "Type=7"},
 };
 

@@ -196,7 +196,7 @@ TEST_F(GeneralSettingsTest, SaveAndLoadRoundTrip) {
     a.TimeSyncSource = 4;
     a.FishType = 3;
     a.arrayOffset = 0.5f;
-    a.pressureSensorOffset = -1.25f;
+    a.pressureSensorOffset = 1.25f;
     a.BottleTempDisplay = 1;
     timeSync.setAllowSetClock(true);
     a.markChanged();
@@ -218,7 +218,7 @@ TEST_F(GeneralSettingsTest, SaveAndLoadRoundTrip) {
     EXPECT_EQ(b.TimeSyncSource, 4);
     EXPECT_EQ(b.FishType, 3);
     EXPECT_FLOAT_EQ(b.arrayOffset, 0.5f);
-    EXPECT_FLOAT_EQ(b.pressureSensorOffset, -1.25f);
+    EXPECT_FLOAT_EQ(b.pressureSensorOffset, 1.25f);
     EXPECT_EQ(b.BottleTempDisplay, 1);
     EXPECT_EQ(timeSync.getAllowSetClock(), 1);
 }

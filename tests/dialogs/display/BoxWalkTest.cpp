@@ -55,7 +55,7 @@ TEST_F(DisplayBoxWalk, boxesClampTheMarkBecomesZeroTextWithoutANumberIsRefusedWi
           {c::kSpeedBox, "-1", "0.00", "20.00"}}},
         {DisplayDialog::VYR,
          18,
-         {{c::kSoundSpeedBox, "4499", "4500", "5600"},
+         {{c::kSoundSpeedBox, "4499", "4594", "5577"},  // the whole feet within 1400..1700 m/s
           {c::kMarkBox, "-1", "0", "0"},
           {c::kDepthBox, "-1", "0", "20000"},
           {c::kSpeedBox, "-1", "0.00", "50.00"}}},

@@ -95,21 +95,26 @@ TEST_F(ConfigDisplayTest, SoundSpeedSpinStepsWithinRangeAndSetsSediment) {
     EXPECT_EQ(document->state().waterSoundSpeed, 1400.0f);
 }
 
-// Feet per second: the document takes every value, the general settings only 1400..1700 m/s.
+// Feet per second, in whole feet within the sound speeds the settings hold (1400..1700 m/s are
+// about 4593.2..5577.4 ft/s): what the document and the general settings take is what the next
+// start reads back.
 TEST_F(ConfigDisplayTest, IceProfilingSoundSpeedInFeet) {
     ConfigDisplay& d = open(DisplayDialog::VYR, 18);
+    EXPECT_EQ(d.find(displayctl::kSoundSpeedBox)->min, 4594);
+    EXPECT_EQ(d.find(displayctl::kSoundSpeedBox)->max, 5577);
     parts.general.setWaterSoundSpeed(1500);
     d.commitSoundSpeed(4500);
-    EXPECT_NEAR(document->state().waterSoundSpeed, 1371.6f, 0.01f);
-    EXPECT_EQ(parts.general.WaterSoundSpeed.load(), 1500.0f);
-    EXPECT_EQ(d.soundSpeedText, " 4500");
+    EXPECT_NEAR(document->state().waterSoundSpeed, 1400.25f, 0.01f);
+    EXPECT_NEAR(parts.general.WaterSoundSpeed.load(), 1400.25f, 0.01f);
+    EXPECT_EQ(d.soundSpeedText, " 4594");
     d.commitSoundSpeed(4650);
     EXPECT_NEAR(document->state().waterSoundSpeed, 1417.32f, 0.01f);
     EXPECT_NEAR(parts.general.WaterSoundSpeed.load(), 1417.32f, 0.01f);
     d.commitSoundSpeed(6000);
-    EXPECT_EQ(d.soundSpeedText, " 5600");
+    EXPECT_EQ(d.soundSpeedText, " 5577");
     d.stepSoundSpeed(-1);
-    EXPECT_EQ(d.soundSpeedText, " 5600");
+    EXPECT_EQ(d.soundSpeedText, " 5577");
+    EXPECT_LE(document->state().waterSoundSpeed, 1700.0f);
 }
 
 TEST_F(ConfigDisplayTest, MarkNumberOutsideItsRangeIsZeroAndRestartsEventNumbers) {

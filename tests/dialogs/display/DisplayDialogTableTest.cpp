@@ -67,7 +67,7 @@ TEST(DisplayDialogTable, EveryControlHasOneToolTip) {
         return ui::toolTipFor(displayDialogToolTips(*displayDialogSpec(kind)), id).value_or("");
     };
     EXPECT_EQ(tipOf(DisplayDialog::VYR, 255),
-              "Water Sound Velocity in feet per second [4500 - 5600]");
+              "Water Sound Velocity in feet per second [4594 - 5577]");
     EXPECT_EQ(tipOf(DisplayDialog::SS, 256),
               "Water Sound Velocity in meters per second [1400 - 1700]");
     EXPECT_EQ(tipOf(DisplayDialog::Wendrik3, 1091), "Speed in knots [0 - 30]");

@@ -105,14 +105,15 @@ TEST_F(HardCopyDialogTest, PrinterModelListAndReplication) {
 
 // The port takes 100 to 65000 (to 64999 for a model whose control link takes the port above);
 // anything else is refused with a word beside the box, which shows the port in force again. The
-// port or address in force typed again changes nothing: every change reconnects the printer and
-// starts its banner anew.
+// address takes a dotted IPv4 address or a name that resolves; anything else is refused the same
+// way. The port or address in force typed again changes nothing: every change reconnects the
+// printer and starts its banner anew.
 TEST_F(HardCopyDialogTest, PrinterPortAndAddress) {
     printer.modifyEdited([](HardCopyFormat& f) {
         f.Type = 5;
         f.BasePort = 9100;
     });
-    ConfigPrintMP d(printer, SystemType{4});
+    ConfigPrintMP d(printer, SystemType{4}, [](const std::string& name) { return name == "chart-printer"; });
     d.refresh();
     EXPECT_EQ(d.portText, " 9100");
     struct Case {
@@ -181,6 +182,37 @@ TEST_F(HardCopyDialogTest, PrinterPortAndAddress) {
     d.commitText(c::kHostName);
     EXPECT_TRUE(stateApplied());
     EXPECT_EQ(printer.handedOver().HostName, "10.0.0.8");
+
+    struct Address {
+        const char* typed;
+        const char* handedOver;
+        bool refused;
+    };
+    const Address addresses[] = {
+        {"no-such-printer", "10.0.0.8", true},
+        {"300.1.2.3", "10.0.0.8", true},  // digits and dots, no dotted quad: no name either
+        {"", "10.0.0.8", true},
+        {"chart-printer", "chart-printer", false},
+        {"10.0.0.9", "10.0.0.9", false},
+    };
+    for (const Address& a : addresses) {
+        SCOPED_TRACE(std::string("'") + a.typed + "'");
+        const std::string before = printer.handedOver().HostName;
+        markScales();
+        d.enterText(c::kHostName, a.typed);
+        d.commitText(c::kHostName);
+        EXPECT_EQ(printer.handedOver().HostName, a.handedOver);
+        EXPECT_EQ(printer.edited().HostName, a.handedOver);
+        EXPECT_EQ(stateApplied(), !a.refused);
+        const std::optional<std::string> note = d.entryNote(c::kHostName);
+        if (a.refused) {
+            EXPECT_EQ(d.find(c::kHostName)->text, before) << "the address in force, not the refused text";
+            EXPECT_TRUE(note && note->starts_with("Address \"" + std::string(a.typed) + "\" refused"))
+                << note.value_or("(none)");
+        } else {
+            EXPECT_EQ(note, std::nullopt);
+        }
+    }
 }
 
 // A model with a control link opens the port above its base port too: chosen while the base

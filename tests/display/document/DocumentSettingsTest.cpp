@@ -92,11 +92,12 @@ TEST_F(DocumentSettingsTest, LoadClampsAndDefaults) {
          -12},
         {"Bottom", "bottomIndicator=3", [](D d) { return d.state().bottomIndicator; }, 1},
         {"Bottom", "heaveIndicatorOffset=9", [](D d) { return d.state().heaveIndicatorOffset; }, 9},
-        // The markers' offsets are pixels of -500..500: beyond, the nearest end.
+        // The bottom marker's offset is pixels of -500..500: beyond, the nearest end. The heave
+        // marker's is any offset the Heave page's spin steps to, read back as it was stored.
         {"Bottom", "bottomIndicatorOffset=-2147483648", [](D d) { return d.state().bottomIndicatorOffset; }, -500},
         {"Bottom", "bottomIndicatorOffset=501", [](D d) { return d.state().bottomIndicatorOffset; }, 500},
-        {"Bottom", "heaveIndicatorOffset=2147483647", [](D d) { return d.state().heaveIndicatorOffset; }, 500},
-        {"Bottom", "heaveIndicatorOffset=-501", [](D d) { return d.state().heaveIndicatorOffset; }, -500},
+        {"Bottom", "heaveIndicatorOffset=2147483647", [](D d) { return d.state().heaveIndicatorOffset; }, 2147483647},
+        {"Bottom", "heaveIndicatorOffset=-501", [](D d) { return d.state().heaveIndicatorOffset; }, -501},
         {"Bottom", "heaveIndicator=2", [](D d) { return d.state().heaveIndicator; }, 1},
         {"Format", "", [](D d) { return d.state().subBottom[1].absoluteDepthDisplay; }, 0},
         // 0 or 1: a 7 drew the waveform in absolute depth and the waterfall beside it not.

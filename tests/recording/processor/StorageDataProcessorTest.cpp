@@ -65,6 +65,44 @@ TEST_F(RecorderTest, RecordsTheStreamFromTheFirstChannelZeroPing) {
     for (const auto& r : w.records) EXPECT_NE(r.type, KeepAliveMessage);
 }
 
+SonarMessagePtr side(uint8_t subsystem, uint8_t channel, uint32_t pingNumber) {
+    SonarMessagePtr m = ping(subsystem, channel, static_cast<int>(pingNumber * 2 + channel));
+    sonarDataHeader(*m)->pingNumber = pingNumber;
+    return m;
+}
+
+// A stop that comes while a completed pair's port side waits for its starboard side is taken
+// up after that side (the same subsystem and ping), whatever comes between them; where another
+// message of the subsystem comes first, the starboard side is not coming and the stop is taken
+// up before that message.
+TEST_F(RecorderTest, AStopWhileAPairIsOpenWaitsForItsStarboardSide) {
+    startBus();
+    record("Whole");
+    idle();
+    std::vector<uint8_t> expected;
+    append(expected, post(side(SubsystemSideScan0, 0, 7), MessageSourceSonarData, DisplayBusPairPort));
+    stopRecording();
+    idle();
+    append(expected, post(side(SubsystemGapFiller, 0, 3), MessageSourceDisplay));
+    // Another subsystem's starboard side of the same ping number is no end of the pair.
+    append(expected, post(side(SubsystemSideScan1, 1, 7), MessageSourceSonarData, DisplayBusPairStarboard));
+    EXPECT_EQ(status().recordState, StorageStatus::kRecording);
+    append(expected, post(side(SubsystemSideScan0, 1, 7), MessageSourceSonarData, DisplayBusPairStarboard));
+    EXPECT_EQ(status().recordState, StorageStatus::kRecordStopped);
+    post(side(SubsystemSideScan0, 0, 8));
+    // The own-format file holds the two sides of ping 7 and what came between them.
+    EXPECT_EQ(readBytes(path("Whole.okd")), expected);
+
+    record("Lone");
+    idle();
+    append(expected = {}, post(side(SubsystemSideScan0, 0, 9), MessageSourceSonarData, DisplayBusPairPort));
+    stopRecording();
+    idle();
+    post(side(SubsystemSideScan0, 0, 10), MessageSourceSonarData, DisplayBusPairPort);
+    EXPECT_EQ(status().recordState, StorageStatus::kRecordStopped);
+    EXPECT_EQ(readBytes(path("Lone.okd")), expected);
+}
+
 // The recorder tells what became of every ping it saw (a ping: all messages of one ping number
 // of one subsystem): recorded, seen before the recording started, or after it stopped.
 TEST_F(RecorderTest, CountsThePingsItRecordedAndThoseItDidNot) {

@@ -1,8 +1,10 @@
 // A recording stopped while the displayBus is backed up behind the display processing (a
-// saturated link): every kind of the set ends at the same ping, and the recorder's count of
-// pings recorded is what the files hold. The display processing and the recorder are wired as
-// the program wires them; the displayBus runs by hand, so the recorder lags the display
-// processing by as many messages as the test leaves queued.
+// saturated link): every kind of the set ends at the same whole ping, whatever the recorder
+// meets between the two sides of a pair (an idle pass, another producer's message), the
+// recorder says where each kind ends as the files hold it, and its count of pings recorded is
+// what the files hold. The display processing and the recorder are wired as the program wires
+// them; the displayBus runs by hand, so the recorder lags the display processing by as many
+// messages as the test leaves queued.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -50,9 +52,15 @@ std::set<uint32_t> xtfPings(const std::string& path) {
 // What a kind of one subsystem must hold at the end: its XTF file and the last ping.
 struct SubsystemEnd {
     int subsystem;
+    int xtfKind;
     const char* xtf;
     uint32_t lastPing;
 };
+
+// What the recorder meets right after the stop: the next message queued, an idle pass, or the
+// nadir gap filler's trace (posted on the displayBus from the bus's own worker, it can fall
+// between the two sides the display processing posts).
+enum class Between { Nothing, IdlePass, OtherProducer };
 
 struct LoadCase {
     const char* name;
@@ -61,6 +69,7 @@ struct LoadCase {
     std::vector<uint8_t> subsystems;
     bool pairs;
     std::vector<SubsystemEnd> ends;
+    Between between = Between::Nothing;
 };
 
 void PrintTo(const LoadCase& c, std::ostream* os) { *os << c.name; }
@@ -127,17 +136,26 @@ TEST_P(StopUnderLoadTest, EveryKindEndsAtThePingTheRecordingStoppedAt) {
     // the stop comes while the rest still wait.
     for (size_t i = 0; i < kTakenBeforeStop * perPing + (c.pairs ? 1 : 0); ++i) bus.step();
     storage.modifyControl([](StorageControl& s) { s.recordCommand = RecordCommandStop; });
+    if (c.between == Between::IdlePass) {
+        bus.dispatch(nullptr, MessageSourceIdle, 0);
+    } else if (c.between == Between::OtherProducer) {
+        bus.dispatch(ping(SubsystemGapFiller, 0, kTakenBeforeStop, 400), MessageSourceDisplay, DisplayBusUnmarked);
+    }
     drain();
     bus.step();
 
     std::map<std::pair<int, uint32_t>, int> messages;
     const PingsBySubsystem okd = okdPings(folder + "/Line.okd", messages);
-    for (const auto& [ping, count] : messages)
+    for (const auto& [ping, count] : messages) {
+        if (ping.first == SubsystemGapFiller) continue;
         EXPECT_EQ(count, c.pairs ? 2 : 1) << "no ping ends half written: subsystem " << ping.first << " ping " << ping.second;
-    // Where the closing report says the recording ended.
-    std::map<int, uint32_t> said;
-    for (const StorageDataProcessor::RecordingEnd& e : recorder->recordingEnds()) said[e.subsystem] = e.ping;
-    EXPECT_EQ(said.size(), c.ends.size());
+    }
+    // Where the closing report says each kind ended.
+    std::map<std::pair<int, int>, uint32_t> said;
+    for (const StorageDataProcessor::RecordingEnd& e : recorder->recordingEnds()) {
+        if (e.subsystem != SubsystemGapFiller) said[{e.subsystem, e.kind}] = e.ping;
+    }
+    EXPECT_EQ(said.size(), 2 * c.ends.size());
     uint64_t inOkd = 0;
     for (const SubsystemEnd& end : c.ends) {
         SCOPED_TRACE(end.subsystem);
@@ -148,21 +166,27 @@ TEST_P(StopUnderLoadTest, EveryKindEndsAtThePingTheRecordingStoppedAt) {
         EXPECT_EQ(*own.rbegin(), end.lastPing);
         EXPECT_EQ(*inXtf.rbegin(), end.lastPing) << "both kinds end at the same ping";
         EXPECT_EQ(inXtf, own);
-        EXPECT_EQ(said[end.subsystem], end.lastPing);
+        EXPECT_EQ(said[std::pair(end.subsystem, int{KindOkd})], end.lastPing);
+        EXPECT_EQ(said[std::pair(end.subsystem, end.xtfKind)], end.lastPing);
         inOkd += own.size();
     }
     EXPECT_EQ(recorder->pingCounts().recorded, inOkd) << "the count recorded is what each kind holds";
 }
 
 // Side-scan: the stop comes after the first side of ping 21 of subsystem 20; that pair goes
-// into the set whole, subsystem 21 ends at ping 20. Sub-bottom: traces, ending at ping 20.
+// into the set whole, subsystem 21 ends at ping 20, whatever comes before the second side.
+// Sub-bottom: traces, ending at ping 20.
+const std::vector<SubsystemEnd> kSideScanEnds{{SubsystemSideScan0, KindXtfLow, "LineL.xtf", kTakenBeforeStop + 1},
+                                              {SubsystemSideScan1, KindXtfHigh, "LineH.xtf", kTakenBeforeStop}};
 INSTANTIATE_TEST_SUITE_P(
     Kinds, StopUnderLoadTest,
-    ::testing::Values(LoadCase{"sidescan", 4, {SubsystemSideScan0, SubsystemSideScan1}, true,
-                               {{SubsystemSideScan0, "LineL.xtf", kTakenBeforeStop + 1},
-                                {SubsystemSideScan1, "LineH.xtf", kTakenBeforeStop}}},
-                      LoadCase{"subbottom", 5, {SubsystemSubBottom}, false,
-                               {{SubsystemSubBottom, "Line.xtf", kTakenBeforeStop}}}),
+    ::testing::Values(
+        LoadCase{"sidescan", 4, {SubsystemSideScan0, SubsystemSideScan1}, true, kSideScanEnds},
+        LoadCase{"sidescan_idle_pass_between_sides", 4, {SubsystemSideScan0, SubsystemSideScan1}, true, kSideScanEnds,
+                 Between::IdlePass},
+        LoadCase{"sidescan_other_producer_between_sides", 4, {SubsystemSideScan0, SubsystemSideScan1}, true,
+                 kSideScanEnds, Between::OtherProducer},
+        LoadCase{"subbottom", 5, {SubsystemSubBottom}, false, {{SubsystemSubBottom, KindXtf, "Line.xtf", kTakenBeforeStop}}}),
     [](const ::testing::TestParamInfo<LoadCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

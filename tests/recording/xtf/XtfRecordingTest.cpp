@@ -218,6 +218,22 @@ TEST_F(XtfTest, TheLatestSurveyRecordGoesIntoEveryPingHeader) {
     EXPECT_EQ(getLe<double>(f.records[1].bytes, 136), 611'000.5);
 }
 
+// The two sides of a pair make one record whatever marked message comes between them; a
+// starboard side of another ping completes nothing.
+TEST_F(XtfTest, APairIsRecordedWholeWhateverComesBetweenItsSides) {
+    startXtf();
+    post(samplePing(SubsystemSideScan0, 0, 600, 7), MessageSourceSonarData, DisplayBusPairPort);
+    trace(samplePing(SubsystemSubBottom, 0, 500, 7));
+    post(samplePing(SubsystemSideScan1, 1, 600, 8), MessageSourceSonarData, DisplayBusPairStarboard);
+    post(samplePing(SubsystemSideScan0, 1, 600, 7), MessageSourceSonarData, DisplayBusPairStarboard);
+    finish();
+    const XtfFile f = walk("LineL.xtf");
+    ASSERT_TRUE(f.whole) << f.problem;
+    ASSERT_EQ(f.records.size(), 1u);
+    EXPECT_EQ(getLe<uint32_t>(f.records[0].bytes, 28), 7u);
+    EXPECT_FALSE(exists("LineH.xtf"));
+}
+
 TEST_F(XtfTest, NothingIsWrittenWhileNotRecording) {
     startBus();
     recorder->addWriter(&writer);
