@@ -46,10 +46,81 @@ elseif(QV_SANITIZE STREQUAL "thread")
   target_link_options(qv_options INTERFACE -fsanitize=thread)
 endif()
 
+# The sanitizer trees link some 250 test programs that each carry the whole program. With the
+# debug information split into one file per object beside it (.dwo), the linker neither reads
+# nor copies it into every program, and lld links the rest several times faster than ld.bfd:
+# the tree builds in a fraction of the time and disk. Stack traces and gdb read the .dwo files.
+if(QV_SANITIZE AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+  target_compile_options(qv_options INTERFACE -gsplit-dwarf)
+  find_program(QV_LLD ld.lld)
+  if(QV_LLD)
+    target_link_options(qv_options INTERFACE -fuse-ld=lld)
+  endif()
+endif()
+
+# Precompiled headers: the standard library, Qt and GoogleTest are parsed once per tree instead
+# of once per file. Four donors, since a target takes only what it links: a library without
+# Qt must still fail to build when it includes Qt, and only tests see GoogleTest.
+# Off in the warnings check of the Release tree (scripts/test): the test programs are built and
+# run in the sanitizer trees, and the Release tree then builds what the demo and the
+# benchmarks need.
+option(QV_BUILD_TESTS "Build the test programs and fuzz targets" ON)
+
+option(QV_PCH "Precompile the standard, Qt and GoogleTest headers" ON)
+set(QV_PCH_STD <algorithm> <array> <atomic> <chrono> <cmath> <cstddef> <cstdint> <cstdio>
+    <cstdlib> <cstring> <filesystem> <functional> <limits> <map> <memory> <mutex> <optional>
+    <set> <span> <string> <string_view> <thread> <utility> <vector>)
+set(QV_PCH_QT <QtWidgets/QtWidgets>)
+set(QV_PCH_GTEST <gtest/gtest.h> <gmock/gmock.h>)
+
+# Called once the packages are found: declares the targets whose precompiled headers the
+# others reuse. Each is built with the flags every target gets (qv_options), so it matches.
+function(qv_add_header_donors)
+  if(NOT QV_PCH)
+    return()
+  endif()
+  # Qt compiles whatever links it position-independent (-fPIC), a test that links the
+  # program's libraries too: every target is, so one precompiled header suits them all.
+  target_compile_options(qv_options INTERFACE -fPIC)
+  set(empty ${PROJECT_BINARY_DIR}/pch/empty.cpp)
+  file(WRITE ${empty} "// Only the precompiled header is made from this target.\n")
+  add_library(qv_pch_lib STATIC ${empty})
+  target_link_libraries(qv_pch_lib PRIVATE qv_options)
+  target_precompile_headers(qv_pch_lib PRIVATE ${QV_PCH_STD})
+  add_library(qv_pch_lib_qt STATIC ${empty})
+  target_link_libraries(qv_pch_lib_qt PRIVATE qv_options Qt6::Widgets Qt6::Gui Qt6::Core)
+  target_precompile_headers(qv_pch_lib_qt PRIVATE ${QV_PCH_STD} ${QV_PCH_QT})
+  add_library(qv_pch_test STATIC ${empty})
+  target_link_libraries(qv_pch_test PRIVATE qv_options GTest::gtest GTest::gmock)
+  target_precompile_headers(qv_pch_test PRIVATE ${QV_PCH_STD} ${QV_PCH_GTEST})
+  add_library(qv_pch_test_qt STATIC ${empty})
+  # Qt's test library only for its headers: it defines a macro naming each target's own
+  # folder, which would differ between the donor and every test.
+  target_link_libraries(qv_pch_test_qt PRIVATE qv_options GTest::gtest GTest::gmock
+                        Qt6::Widgets Qt6::Gui Qt6::Core)
+  target_include_directories(qv_pch_test_qt SYSTEM PRIVATE
+                             $<TARGET_PROPERTY:Qt6::Test,INTERFACE_INCLUDE_DIRECTORIES>)
+  target_precompile_headers(qv_pch_test_qt PRIVATE ${QV_PCH_STD} ${QV_PCH_QT} ${QV_PCH_GTEST}
+                            <QtTest/QtTest>)
+endfunction()
+
+function(_qv_reuse_headers target donor)
+  if(QV_PCH)
+    target_precompile_headers(${target} REUSE_FROM ${donor})
+  endif()
+endfunction()
+
 set(QV_TEST_TIMEOUT_unit 60)
 set(QV_TEST_TIMEOUT_integration 180)
 set(QV_TEST_TIMEOUT_ui 120)
 set(QV_TEST_TIMEOUT_slow 600)
+# CTest starts the tests of highest cost first. On a fresh tree (no timings of an earlier run)
+# the label is the best guess: the long tests start at once and the short ones fill the gaps,
+# instead of a long test starting last and running alone on a free core.
+set(QV_TEST_COST_unit 1)
+set(QV_TEST_COST_ui 5)
+set(QV_TEST_COST_integration 10)
+set(QV_TEST_COST_slow 50)
 set(QV_SANITIZER_FAILURE
     "ERROR: AddressSanitizer;ERROR: LeakSanitizer;runtime error:;WARNING: ThreadSanitizer;ThreadSanitizer: reported")
 
@@ -82,11 +153,14 @@ function(qv_add_library name)
   add_library(${name} STATIC ${A_SOURCES})
   qv_register_layered_target(${name})
   set(qt "")
+  set(donor qv_pch_lib)
   if(A_QT)
     set(qt QT)
+    set(donor qv_pch_lib_qt)
     set_target_properties(${name} PROPERTIES AUTOMOC ON)
   endif()
   _qv_link(${name} PUBLIC DEPS ${A_DEPS} ${qt})
+  _qv_reuse_headers(${name} ${donor})
 endfunction()
 
 function(qv_add_program name)
@@ -97,18 +171,21 @@ function(qv_add_program name)
   add_executable(${name} ${A_SOURCES})
   qv_register_layered_target(${name})
   set(qt "")
+  set(donor qv_pch_lib)
   if(A_QT)
     set(qt QT)
+    set(donor qv_pch_lib_qt)
     set_target_properties(${name} PROPERTIES AUTOMOC ON)
   endif()
   _qv_link(${name} PRIVATE DEPS ${A_DEPS} ${qt})
+  _qv_reuse_headers(${name} ${donor})
   # Companion programs are found next to the executable that starts them.
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/bin)
 endfunction()
 
 function(qv_add_test name)
   cmake_parse_arguments(A "QT;TSAN" "LABEL" "SOURCES;DEPS;ARGS" ${ARGN})
-  if(QV_TSAN_ONLY AND NOT A_TSAN)
+  if((QV_TSAN_ONLY AND NOT A_TSAN) OR NOT QV_BUILD_TESTS)
     return()
   endif()
   if(NOT A_LABEL)
@@ -123,8 +200,10 @@ function(qv_add_test name)
     set(qt QT)
     set_target_properties(${name} PROPERTIES AUTOMOC ON)
     target_link_libraries(${name} PRIVATE ui_testmain Qt6::Test)
+    _qv_reuse_headers(${name} qv_pch_test_qt)
   else()
     target_link_libraries(${name} PRIVATE GTest::gtest_main)
+    _qv_reuse_headers(${name} qv_pch_test)
   endif()
   _qv_link(${name} PRIVATE DEPS ${A_DEPS} test_support GTest::gtest GTest::gmock ${qt})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/tests)
@@ -140,7 +219,7 @@ endfunction()
 # manager (NO_WINDOW_MANAGER); ARGS go to the program.
 function(qv_add_screen_test name)
   cmake_parse_arguments(A "NO_WINDOW_MANAGER" "PROGRAM;LABEL;SCREEN" "ARGS" ${ARGN})
-  if(QV_TSAN_ONLY OR NOT TARGET ${A_PROGRAM})
+  if(QV_TSAN_ONLY OR NOT QV_BUILD_TESTS OR NOT TARGET ${A_PROGRAM})
     return()
   endif()
   set(runner "")
@@ -161,6 +240,7 @@ function(_qv_test_properties name label)
   string(SUBSTRING "${tree}" 0 8 tree)
   set_tests_properties(${name} PROPERTIES
     LABELS "${label}"
+    COST ${QV_TEST_COST_${label}}
     TIMEOUT ${QV_TEST_TIMEOUT_${label}}
     FAIL_REGULAR_EXPRESSION "${QV_SANITIZER_FAILURE}"
     ENVIRONMENT "QV_PRESENCE_SCOPE=${tree}-${name};QV_NEVER_SET_CLOCK=1;QT_QPA_PLATFORM=offscreen;QV_TEST_OUTPUT_DIR=${PROJECT_BINARY_DIR}/test-output;ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:detect_stack_use_after_return=1;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/support/lsan.supp;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1;TSAN_OPTIONS=halt_on_error=0:second_deadlock_stack=1:suppressions=${PROJECT_SOURCE_DIR}/tests/support/tsan.supp")
@@ -181,7 +261,7 @@ endfunction()
 # seeds and a fixed number of deterministic mutations of them, so the target still runs.
 function(qv_add_fuzzer name)
   cmake_parse_arguments(A "" "SEEDS;SECONDS" "SOURCES;DEPS" ${ARGN})
-  if(QV_TSAN_ONLY)
+  if(QV_TSAN_ONLY OR NOT QV_BUILD_TESTS)
     return()
   endif()
   if(NOT A_SECONDS)
@@ -206,6 +286,6 @@ function(qv_add_fuzzer name)
     target_link_libraries(${name} PRIVATE fuzz_driver)
     add_test(NAME ${name} COMMAND ${name} ${seeddir})
   endif()
-  set_tests_properties(${name} PROPERTIES LABELS "fuzz" TIMEOUT 300 ENVIRONMENT "QV_NEVER_SET_CLOCK=1"
+  set_tests_properties(${name} PROPERTIES LABELS "fuzz" COST 10 TIMEOUT 300 ENVIRONMENT "QV_NEVER_SET_CLOCK=1"
     FAIL_REGULAR_EXPRESSION "${QV_SANITIZER_FAILURE};ERROR: libFuzzer")
 endfunction()

@@ -2,6 +2,8 @@
 
 #include <pthread.h>
 #include <sched.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 
@@ -17,13 +19,15 @@ namespace qv {
 
 namespace {
 
-// The lowest priority the platform gives a thread: printing must never hold up the sonar data.
+// The lowest ordinary priority: printing must never hold up the sonar data, yet it must still
+// run. The idle class (SCHED_IDLE) would starve the chart for as long as recording and the
+// displays keep every core busy, which on a survey computer can be the whole survey; nice 19
+// yields to everything else and is still given its share. On Linux a thread's nice value is
+// its own (setpriority on its thread id).
 void lowestPriority() {
     sched_param param{};
-    if (pthread_setschedparam(pthread_self(), SCHED_IDLE, &param) != 0) {
-        param.sched_priority = sched_get_priority_min(SCHED_OTHER);
-        pthread_setschedparam(pthread_self(), SCHED_OTHER, &param);
-    }
+    pthread_setschedparam(pthread_self(), SCHED_OTHER, &param);
+    setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 19);
 }
 
 }  // namespace

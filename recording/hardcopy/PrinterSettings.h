@@ -1,6 +1,6 @@
 #pragma once
 // The one chart printer of the program: its settings (section "Print0") and the print worker,
-// a thread of the lowest priority the platform gives, which takes the processed pings the
+// a thread of the lowest ordinary priority (nice 19), which takes the processed pings the
 // display processing queues, makes each a printer line with its PrintFormating, maps the grey
 // values to the printer type and sends the line through a PrinterDevice.
 //

@@ -60,14 +60,14 @@ TEST(PrinterWiring, TheSeafloorReachesThePrinter) {
     EXPECT_EQ(program.printer().handedOver().Enabled, 1);
     EXPECT_EQ(program.displaySettings().getChannel(2).printEnable, 1);
 
-    // The print worker runs at idle priority, so on a machine busy with other work (a parallel
-    // test run) it gets the processor only when a core is free: the deadline is generous.
+    // The print worker runs at the lowest ordinary priority: on a machine busy with other work
+    // (a parallel test run) it is still given its share, so the ordinary deadline holds.
     int64_t now = 0;
     ASSERT_TRUE(test::waitUntil([&] {
         now += 100;
         pinger.step(now);
         return chart.lineCount() >= 120;
-    }, 120'000)) << chart.lineCount() << " lines";
+    }, 30'000)) << chart.lineCount() << " lines";
     program.exit(startup::ExitKind::DontSaveSettings);
 
     EXPECT_TRUE(chart.errors().empty()) << chart.errors().front();

@@ -319,19 +319,18 @@ protected:
         return at > 0 ? at - 1 : 0;
     }
 
-    // Runs the event loop until the displays window has refreshed its shown control page once
-    // more: a page takes the records in force at its refresh (every other display tick) and may
-    // write a slot itself (the Dashel-MP transmit page brings the other frequency back to the
-    // mode it shows when it notices a change), at a moment of the display tick's, not the turn's.
-    static void waitForPageRefresh(Program& program) {
+    // Lets the displays window refresh its shown control page once more: a page takes the
+    // records in force at its refresh (every other display tick) and may write a slot itself
+    // (the Dashel-MP transmit page brings the other frequency back to the mode it shows when it
+    // notices a change), at a moment of the display tick's, not the turn's. The ticks are run
+    // here through the function the window's timer calls, rather than waited for: what the
+    // walk checks does not depend on when they come.
+    static void refreshPage(Program& program) {
         DisplayWindowAssembly* displays = program.displays();
         if (!displays || !displays->window()) return;
-        const DisplayWindowCore& core = displays->window()->core();
+        DisplayWindowCore& core = displays->window()->core();
         // Of two ticks in a row, one is even and refreshes the page.
-        for (int tick = 0; tick < 2; ++tick) {
-            const int before = core.tickCount();
-            EXPECT_TRUE(waitProcessing([&] { return core.tickCount() != before; })) << "the displays window does not tick";
-        }
+        for (int tick = 0; tick < 2; ++tick) core.tick();
     }
 
     // Lets what the last steps set going come to rest: the program's pending changes go out,
@@ -361,7 +360,7 @@ protected:
             if (round == 0 || !quiet) continue;
             // The sonar is quiet: once the shown page has taken the records and changed none
             // (nor has anything else), nothing is left to lead anywhere.
-            waitForPageRefresh(program);
+            refreshPage(program);
             if (program.sonar()->controller().configChangeCount() == changes) break;
         }
         return upTo;

@@ -162,6 +162,11 @@ TEST_F(SondrelProgramTest, PingsAfterAnAttitudeAndASoundSpeedCarryThem) {
     const int32_t soundSpeed = 1493500;
     std::memcpy(pressure.data() + 24, &soundFlag, 4);
     std::memcpy(pressure.data() + 32, &soundSpeed, 4);
+    // The sensor switches come with the auxiliary options on the control link, apart from the
+    // parameters startLinked waits for: a measurement arriving before them is dropped.
+    ASSERT_TRUE(test::waitUntil([&] {
+        return program.situation().switchOn(SourceSwitch::PitchRoll) && program.situation().switchOn(SourceSwitch::Pressure);
+    }));
     peer.send(EnginePort::Ping, standin::wireMessage(AttitudeMessage, CommandReply, attitude));
     peer.send(EnginePort::Ping, standin::wireMessage(PressureSensorMessage, CommandReply, pressure));
     ASSERT_TRUE(test::waitUntil([&] {

@@ -35,13 +35,13 @@ public:
         out = choices[static_cast<size_t>(index)];
         return true;
     }
-    int getSubsystemCount() const override { return static_cast<int>(slots.size()); }
-    SubsystemConfig getSubsystemConfig(int slot) const override { return slots[static_cast<size_t>(slot)]; }
+    int getSubsystemCount() const override { return static_cast<int>(subsystemSlots.size()); }
+    SubsystemConfig getSubsystemConfig(int slot) const override { return subsystemSlots[static_cast<size_t>(slot)]; }
     uint32_t changeSlots(const std::function<uint32_t(SlotRecords&)>& change) override {
         SlotRecords all{};
-        std::copy_n(slots.begin(), std::min(slots.size(), all.size()), all.begin());
+        std::copy_n(subsystemSlots.begin(), std::min(subsystemSlots.size(), all.size()), all.begin());
         const uint32_t changed = change(all);
-        for (size_t s = 0; s < slots.size() && s < all.size(); ++s)
+        for (size_t s = 0; s < subsystemSlots.size() && s < all.size(); ++s)
             if ((changed & slotBit(static_cast<int>(s))) != 0) store(all[s], static_cast<int>(s));
         return changed;
     }
@@ -64,7 +64,7 @@ public:
     }
 
     // A slot's record as a test sets it up (not logged).
-    void setSubsystemConfig(const SubsystemConfig& config, int slot) { slots[static_cast<size_t>(slot)] = config; }
+    void setSubsystemConfig(const SubsystemConfig& config, int slot) { subsystemSlots[static_cast<size_t>(slot)] = config; }
 
     // A choice: its text (written as given, up to 100 bytes, no terminator added), its
     // configuration bytes (a pattern of `seed`), its active flag.
@@ -91,7 +91,7 @@ public:
     int32_t linkWord = 1;
     int32_t choicesVersion = 1;
     std::vector<ArrayChoice> choices;
-    std::vector<SubsystemConfig> slots = std::vector<SubsystemConfig>(2);
+    std::vector<SubsystemConfig> subsystemSlots = std::vector<SubsystemConfig>(2);
     int32_t heave = -1;
     int32_t onePps = -1;
     SystemInfoSnapshot info;
@@ -101,7 +101,7 @@ public:
 
 protected:
     bool changeSlotRecord(int slot, const std::function<bool(SubsystemConfig&)>& change) override {
-        SubsystemConfig c = slots[static_cast<size_t>(slot)];
+        SubsystemConfig c = subsystemSlots[static_cast<size_t>(slot)];
         if (!change(c)) return false;
         store(c, slot);
         return true;
@@ -109,7 +109,7 @@ protected:
 
 private:
     void store(const SubsystemConfig& config, int slot) {
-        slots[static_cast<size_t>(slot)] = config;
+        subsystemSlots[static_cast<size_t>(slot)] = config;
         log.push_back("slot " + std::to_string(slot) + " SonarOn " + std::to_string(config.SonarOn));
     }
 };

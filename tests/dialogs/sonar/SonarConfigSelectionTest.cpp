@@ -87,8 +87,8 @@ TEST_F(SelectionTest, ConfirmedSwitchStopsPingingBeforeTheSelection) {
         SCOPED_TRACE(unsettles);
         sonar = {};
         confirmations = 0;
-        sonar.slots = std::vector<SubsystemConfig>(3);
-        for (SubsystemConfig& c : sonar.slots) c.SonarOn = 1;
+        sonar.subsystemSlots = std::vector<SubsystemConfig>(3);
+        for (SubsystemConfig& c : sonar.subsystemSlots) c.SonarOn = 1;
         sonar.choices = {test::FakeSonarOptions::choice("A", 1, true), test::FakeSonarOptions::choice("B", 40, false)};
         SonarOptionTraits traits;
         traits.switchUnsettles = unsettles;
@@ -128,15 +128,15 @@ TEST_F(SelectionTest, ConfirmedSwitchStopsPingingBeforeTheSelection) {
 
 TEST_F(SelectionTest, DeclinedSwitchLeavesPingingAndReselectsTheActiveChoice) {
     answer = false;
-    sonar.slots = std::vector<SubsystemConfig>(2);
-    sonar.slots[1].SonarOn = 1;
+    sonar.subsystemSlots = std::vector<SubsystemConfig>(2);
+    sonar.subsystemSlots[1].SonarOn = 1;
     sonar.choices = {test::FakeSonarOptions::choice("A", 1, false), test::FakeSonarOptions::choice("B", 2, true)};
     auto s = make();
     s->refresh();
     s->selectItem(S::kChoices, 0);
     EXPECT_EQ(confirmations, 1);
     EXPECT_TRUE(sonar.log.empty());
-    EXPECT_EQ(sonar.slots[1].SonarOn, 1);
+    EXPECT_EQ(sonar.subsystemSlots[1].SonarOn, 1);
     EXPECT_EQ(list(*s).value, 1);
     EXPECT_FALSE(s->switchPending());
     // Done: confirmed and settled.

@@ -1,10 +1,15 @@
 #include <gtest/gtest.h>
-
-#include <functional>
+#include <sched.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
+#include <functional>
+#include <iterator>
+#include <optional>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "display/store/DisplaySettings.h"
 #include "recording/hardcopy/PrinterSettings.h"
@@ -20,9 +25,9 @@ using standin::PrinterStandin;
 using test::pairRecord;
 using test::singleRecord;
 using test::TraceSpec;
-// The print worker runs at idle priority: on a machine busy with a parallel test run it gets
-// the processor only when a core is free, so its waits are generous.
-bool waitUntil(const std::function<bool()>& cond) { return test::waitUntil(cond, 120'000); }
+// The print worker runs at the lowest ordinary priority: on a machine busy with a parallel test
+// run it still gets its share, later than the rest.
+bool waitUntil(const std::function<bool()>& cond) { return test::waitUntil(cond, 30'000); }
 
 TraceSpec pairSpec(int subsystem = 20) {
     return {.samples = 2000, .subsystem = subsystem, .sample = [](int32_t j) { return static_cast<uint8_t>(j * 3); }};
@@ -112,6 +117,33 @@ TEST_F(Printer, Type5LinesInSixtyFourShades) {
         printer->stop();
         printer.reset();
     }
+}
+
+// The worker's scheduling, read from /proc: the ordinary class at nice 19. The idle class
+// would never run while the recording and displays keep every core busy.
+TEST_F(Printer, TheWorkerRunsAtTheLowestOrdinaryPriority) {
+    build(4);
+    PrinterStandin standin({.type = 5});
+    ASSERT_TRUE(standin.start());
+    switchOn(standin, 5);
+    printer->start();
+    ASSERT_TRUE(waitUntil([&] { return printer->printerConnected(); }));
+    std::optional<std::string> stat;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::ifstream comm(task.path() / "comm");
+        std::string name;
+        std::getline(comm, name);
+        if (name != "PRINT_WORKER") continue;
+        std::ifstream in(task.path() / "stat");
+        stat.emplace(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    ASSERT_TRUE(stat) << "no PRINT_WORKER thread";
+    // After the command name in parentheses: field 3 onwards; nice is field 19, policy field 41.
+    std::istringstream fields(stat->substr(stat->rfind(')') + 2));
+    std::vector<std::string> f{std::istream_iterator<std::string>(fields), {}};
+    ASSERT_GE(f.size(), 39u);
+    EXPECT_EQ(f[19 - 3], "19") << "nice";
+    EXPECT_EQ(f[41 - 3], std::to_string(SCHED_OTHER)) << "scheduling policy";
 }
 
 TEST(PrinterGrey, MappingPerType) {
