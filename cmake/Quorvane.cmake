@@ -66,7 +66,14 @@ endif()
 # benchmarks need.
 option(QV_BUILD_TESTS "Build the test programs and fuzz targets" ON)
 
-option(QV_PCH "Precompile the standard, Qt and GoogleTest headers" ON)
+# Only with clang (the sanitizer trees): GCC 12 inlines the standard library from a
+# precompiled header differently and then reports false bounds warnings inside std::string,
+# which the Release tree's warnings check would take for ours.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+  option(QV_PCH "Precompile the standard, Qt and GoogleTest headers" ON)
+else()
+  option(QV_PCH "Precompile the standard, Qt and GoogleTest headers" OFF)
+endif()
 set(QV_PCH_STD <algorithm> <array> <atomic> <chrono> <cmath> <cstddef> <cstdint> <cstdio>
     <cstdlib> <cstring> <filesystem> <functional> <limits> <map> <memory> <mutex> <optional>
     <set> <span> <string> <string_view> <thread> <utility> <vector>)
