@@ -46,12 +46,15 @@ elseif(QV_SANITIZE STREQUAL "thread")
   target_link_options(qv_options INTERFACE -fsanitize=thread)
 endif()
 
-# The sanitizer trees link some 250 test programs that each carry the whole program. With the
-# debug information split into one file per object beside it (.dwo), the linker neither reads
-# nor copies it into every program, and lld links the rest several times faster than ld.bfd:
-# the tree builds in a fraction of the time and disk. Stack traces and gdb read the .dwo files.
+# The sanitizer trees compile and link some 250 test programs that each carry the whole
+# program. Their reports need file and line only: line tables cut the compile by a sixth and
+# the trees' size, and lld links several times faster than ld.bfd. (Configure with
+# -DQV_FULL_DEBUG_INFO=ON to step through a test with its variables in gdb.)
+option(QV_FULL_DEBUG_INFO "Full debug information in the sanitizer trees" OFF)
 if(QV_SANITIZE AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
-  target_compile_options(qv_options INTERFACE -gsplit-dwarf)
+  if(NOT QV_FULL_DEBUG_INFO)
+    target_compile_options(qv_options INTERFACE -gline-tables-only)
+  endif()
   find_program(QV_LLD ld.lld)
   if(QV_LLD)
     target_link_options(qv_options INTERFACE -fuse-ld=lld)
@@ -111,6 +114,23 @@ function(qv_add_header_donors)
                             <QtTest/QtTest>)
 endfunction()
 
+# Where the precompiled headers are (the sanitizer trees), the files of a library or program
+# are compiled a few at a time (unity builds): each file would otherwise generate the same
+# standard library, Qt and GoogleTest templates again. A file's own helpers must then have
+# names of their own within its target, which these builds check.
+if(QV_PCH)
+  option(QV_UNITY_BUILD "Compile the files of each target a few at a time" ON)
+else()
+  option(QV_UNITY_BUILD "Compile the files of each target a few at a time" OFF)
+endif()
+
+function(_qv_unity target)
+  if(QV_UNITY_BUILD)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE BATCH
+                                               UNITY_BUILD_BATCH_SIZE 8)
+  endif()
+endfunction()
+
 function(_qv_reuse_headers target donor)
   if(QV_PCH)
     target_precompile_headers(${target} REUSE_FROM ${donor})
@@ -168,6 +188,7 @@ function(qv_add_library name)
   endif()
   _qv_link(${name} PUBLIC DEPS ${A_DEPS} ${qt})
   _qv_reuse_headers(${name} ${donor})
+  _qv_unity(${name})
 endfunction()
 
 function(qv_add_program name)
@@ -186,6 +207,7 @@ function(qv_add_program name)
   endif()
   _qv_link(${name} PRIVATE DEPS ${A_DEPS} ${qt})
   _qv_reuse_headers(${name} ${donor})
+  _qv_unity(${name})
   # Companion programs are found next to the executable that starts them.
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/bin)
 endfunction()
@@ -214,6 +236,7 @@ function(qv_add_test name)
   endif()
   _qv_link(${name} PRIVATE DEPS ${A_DEPS} test_support GTest::gtest GTest::gmock ${qt})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/tests)
+  _qv_unity(${name})
   add_test(NAME ${name} COMMAND ${name} ${A_ARGS})
   _qv_test_properties(${name} ${A_LABEL})
   if(A_TSAN)
