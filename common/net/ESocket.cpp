@@ -219,19 +219,44 @@ void ESocket::open() {
 
 bool ESocket::refuseOwnListener(int connected) {
     if (!ownListeners_) return false;
-    if (!ownListeners_->reaches(address_.sin_addr, port_) &&
-        (connected < 0 || !ownListeners_->connectedToOne(connected))) {
-        return false;
+    bool own = ownListeners_->reaches(address_.sin_addr, port_);
+    // Where a connection under this name went before, while that listener is still open: the
+    // name is another spelling of it, refused without connecting again.
+    if (!own && refusedPeer_.sin_port != 0 && refusedName_.sin_addr.s_addr == address_.sin_addr.s_addr &&
+        refusedName_.sin_port == address_.sin_port) {
+        own = ownListeners_->reaches(refusedPeer_.sin_addr, ntohs(refusedPeer_.sin_port));
     }
+    if (!own && connected >= 0) {
+        sockaddr_in peer{};
+        socklen_t length = sizeof peer;
+        if (::getpeername(connected, reinterpret_cast<sockaddr*>(&peer), &length) == 0 && peer.sin_family == AF_INET &&
+            ownListeners_->reaches(peer.sin_addr, ntohs(peer.sin_port))) {
+            own = true;
+            refusedName_ = address_;
+            refusedPeer_ = peer;
+        }
+    }
+    if (!own) return false;
     if (refusalSaid_.sin_addr.s_addr != address_.sin_addr.s_addr || refusalSaid_.sin_port != address_.sin_port) {
         OwnListeners::sayRefused(who_.empty() ? "link" : who_, address_.sin_addr, port_);
         refusalSaid_ = address_;
     }
     socketLog(kLogLinkError, " Socket %d %d (Can't connect to remote process):  %d\n", mode_, port_, ECONNREFUSED);
+    refusedUntilMs_ = nowMs() + kRefusedRetryMs;
     return true;
 }
 
 void ESocket::openClient() {
+    if (connecting_ >= 0) {
+        completeConnect(kFailurePauseMs);
+        return;
+    }
+    // Refused for the program's own port a moment ago: each attempt would knock at that
+    // listener again (a one-client server takes a newcomer in place of its peer).
+    if (nowMs() < refusedUntilMs_) {
+        pause(failurePauseMs_);
+        return;
+    }
     if (!resolve(address_) || refuseOwnListener()) {
         pause(failurePauseMs_);
         return;
@@ -253,15 +278,36 @@ void ESocket::openClient() {
         return;
     }
     if (err == EINPROGRESS || err == EAGAIN) {
-        // Give the handshake a moment; a connect still in progress counts as connected and
-        // the first read or write tells whether it succeeded.
-        short revents = 0;
-        if (pollOne(fd, POLLOUT, kFailurePauseMs, revents) > 0) err = pendingError(fd);
-        else err = 0;
+        // The handshake goes on; this open and the next ones wait for it a moment each. Until
+        // it completes the link has no connection: only then does it say where it went.
+        connecting_ = fd;
+        connectStartMs_ = nowMs();
+        completeConnect(kFailurePauseMs);
+        return;
     }
+    finishConnect(fd, err);
+}
+
+void ESocket::completeConnect(int waitMs) {
+    short revents = 0;
+    const int rc = pollOne(connecting_, POLLOUT, waitMs, revents);
+    int err = 0;
+    if (rc < 0) {
+        err = errno;
+    } else if (rc == 0) {
+        if (nowMs() - connectStartMs_ < kConnectTimeoutMs) return;  // still in its handshake
+        err = ETIMEDOUT;
+    } else {
+        err = pendingError(connecting_);
+    }
+    const int fd = connecting_;
+    connecting_ = -1;
+    finishConnect(fd, err);
+}
+
+void ESocket::finishConnect(int fd, int err) {
     // Whatever address was named, the connection says where it went: a link to a listener of
-    // this program is refused. (A handshake still in progress after the pause is no loopback
-    // connection, so no listener of this program.)
+    // this program is refused.
     if ((err == 0 || err == EISCONN) && refuseOwnListener(fd)) {
         ::close(fd);
         pause(failurePauseMs_);
@@ -285,6 +331,12 @@ void ESocket::openClient() {
             socketLog(kLogNotice, " Socket %d %d Can't setsockopt: %d\n", mode_, port_, errno);
         }
     }
+}
+
+void ESocket::closeConnecting() {
+    if (connecting_ < 0) return;
+    ::close(connecting_);
+    connecting_ = -1;
 }
 
 void ESocket::listenFailed(int error) {
@@ -413,6 +465,7 @@ void ESocket::applyBufferSize(int fd, int option, int32_t wanted, const char* fa
 }
 
 void ESocket::closeConnection() {
+    closeConnecting();
     if (connection_ < 0) return;
     if (::close(connection_) != 0) {
         socketLog(kLogNotice, " Socket %d %d  ID:  %i close failed: %i\n", mode_, port_, connection_, errno);
@@ -434,6 +487,7 @@ void ESocket::closeListener() {
 
 int ESocket::close(bool alsoListener) {
     int rc = 0;
+    closeConnecting();
     if (connection_ >= 0) {
         rc = ::close(connection_);
         if (rc != 0) {
@@ -603,10 +657,17 @@ int ESocket::write(const void* buffer, int length, int timeoutMs) {
     const bool onePass = timeoutMs >= kOnePassTimeoutMs;
     const int64_t start = nowMs();
     int sent = 0;
+    int handshakeSlices = 0;
     for (;;) {
         if (writeCancel_ && writeCancel_->load()) return sent;
         if (connection_ < 0) {
             open();
+            // A connect still in its handshake gets the write's time: each open waits a moment
+            // for it (the real slices bound the wait where the program clock stands still).
+            if (connection_ < 0 && connecting_ >= 0 && !onePass && nowMs() - start <= timeoutMs &&
+                ++handshakeSlices <= timeoutMs / kFailurePauseMs + 1) {
+                continue;
+            }
             if (connection_ < 0) {
                 socketLog(kLogLinkError, " Socket %d %d write failed (no connection):\n", mode_, port_);
                 close(false);

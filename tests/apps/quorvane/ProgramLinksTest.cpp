@@ -8,11 +8,15 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <chrono>
+#include <thread>
 #include <cstring>
 #include <fstream>
 #include <functional>
@@ -24,7 +28,9 @@
 #include "apps/quorvane/Program.h"
 #include "common/messages/MessageTypes.h"
 #include "common/serial/SerialDevicePath.h"
+#include "core/links/DiagInterface.h"
 #include "core/topside/TopsideLinks.h"
+#include "core/topside/TopsideState.h"
 #include "navigation/serial/NmeaTextMessage.h"
 #include "platform/MessageBoxService.h"
 #include "standins/sonar/SonarStandin.h"
@@ -395,6 +401,90 @@ TEST_F(ProgramLinksTest, TheCompanionLinksListenWhereTheSettingsSay) {
     std::memcpy(&h, greeting.data(), sizeof h);
     EXPECT_EQ(h.type, SurveyFolderMessage);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(greeting.data() + kMessageHeaderSize)), recordFolder);
+}
+
+// The standard error of the process into a file of the test while it lives, readable meanwhile.
+class StderrInFile {
+public:
+    explicit StderrInFile(std::string path) : path_(std::move(path)) {
+        std::fflush(stderr);
+        saved_ = ::dup(2);
+        const int fd = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        ::dup2(fd, 2);
+        ::close(fd);
+    }
+    ~StderrInFile() {
+        std::fflush(stderr);
+        ::dup2(saved_, 2);
+        ::close(saved_);
+    }
+    StderrInFile(const StderrInFile&) = delete;
+    StderrInFile& operator=(const StderrInFile&) = delete;
+    std::string text() const {
+        std::fflush(stderr);
+        return test::TempDir::read(path_);
+    }
+
+private:
+    std::string path_;
+    int saved_ = -1;
+};
+
+// The diagnostics link named with 0.0.0.0 and the program's own topside command port (type 66,
+// the command link on 127.0.0.1 only): a connect to 0.0.0.0 stays on this computer, so the link
+// would reach the program itself. It is refused once, with one line, and never connects again:
+// a topside peer on that port keeps its link (a one-client server takes a newcomer in its peer's
+// place) and the program's own queries never reach its topside handler. The program runs on a
+// fake clock moved at four times the real pace, past the link's retry time several times.
+TEST_F(ProgramLinksTest, TheDiagnosticsLinkNeverConnectsToTheProgramsOwnPort) {
+    test::FakeClock clock;
+    test::ScopedClock useClock(clock);
+    std::jthread ticker([&](const std::stop_token& stop) {
+        while (!stop.stop_requested()) {
+            clock.advance(40);
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    });
+    const uint16_t own = test::freeLoopbackPort();
+    auto linked = std::make_unique<LinkedProgram>(
+        tmp, 66,
+        "[Message]\nEnableNetworkIO=0\n[General]\nRemoteDiagnostic=1\nHalvernPort=0\n"
+        "[MessageTopsideCommand]\nHostName=127.0.0.1\nPort=" + std::to_string(own) +
+            "\n[MessageDiagnosticIO]\nHostName=0.0.0.0\nPort=" + std::to_string(own) + "\n");
+    const std::string refused =
+        "quorvane: diagnostics link refused: 0.0.0.0:" + std::to_string(own) + " is a port this program listens on\n";
+    StderrInFile err(tmp.file("stderr.txt"));
+    linked->start();
+    Program& program = linked->program();
+    topside::TopsideState& topside = program.topsideLinks().state(0);
+    links::DiagInterface& diag = program.diagInterface();
+    // Served, and the diagnostics link refused.
+    ASSERT_TRUE(test::waitUntil([&] {
+        return topside.commandStats.statusValue.load() == own && err.text().find(refused) != std::string::npos;
+    }, 30'000)) << err.text();
+
+    test::TopsidePeer peer(own, 0);
+    ASSERT_TRUE(test::waitUntil([&] { return peer.connect(); }));
+    size_t answered = 0;
+    const int64_t watchEnd = clock.monotonicMs() + 45'000;
+    bool peerKept = true;
+    while (peerKept && clock.monotonicMs() < watchEnd) {
+        peer.sendWord(test::PeerPort::Command, KeepAliveMessage, CommandGet, 1);
+        peerKept = peer.waitFor(test::PeerPort::Command, KeepAliveMessage, answered, 10'000) &&
+                   peer.connected(test::PeerPort::Command);
+        ++answered;
+        EXPECT_EQ(diag.getConnectionState().connected, 0);
+        // A quiet peer: the port looks for a newcomer after a second without requests.
+        std::this_thread::sleep_for(std::chrono::milliseconds(2000));
+    }
+    EXPECT_TRUE(peerKept) << "the peer lost its link after " << answered << " keep-alives";
+    EXPECT_EQ(diag.stats().connects.load(), 0u);
+    EXPECT_EQ(diag.stats().messagesSent.load(), 0u) << "a query went to the program's own port";
+    EXPECT_EQ(topside.commandStats.messagesReceived.load(), answered) << "only the peer's keep-alives arrived";
+
+    linked.reset();
+    const std::string said = err.text();
+    EXPECT_EQ(said.find(refused), said.rfind(refused)) << "said once: " << said;
 }
 
 }  // namespace

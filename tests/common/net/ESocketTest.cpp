@@ -6,10 +6,16 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <poll.h>
+
 #include <chrono>
 #include <cstring>
 #include <memory>
+#include <mutex>
+#include <string>
 #include <vector>
+
+#include "common/net/SocketLog.h"
 
 #include "tests/support/TempDir.h"
 #include "tests/support/Wait.h"
@@ -300,6 +306,134 @@ TEST(OwnListeners, AClientNeverConnectsToItsOwnProgramsListener) {
     listener->close(true);
     EXPECT_FALSE(own.reaches(addressOf("127.0.0.1"), port));
 }
+
+
+// The socket texts of the test, for counting connect attempts.
+std::mutex logMutex;
+std::vector<std::string> logTexts;
+void recordLog(uint32_t, const char* text) {
+    std::lock_guard lock(logMutex);
+    logTexts.emplace_back(text);
+}
+size_t refusedAttempts() {
+    std::lock_guard lock(logMutex);
+    size_t n = 0;
+    for (const std::string& t : logTexts) n += t.find("(Can't connect to remote process)") != std::string::npos;
+    return n;
+}
+
+// A plain listener on 127.0.0.1 whose accept queue is full, so that a connect to it stays in
+// its handshake (its first packet dropped) until the queue is drained.
+class FullListener {
+public:
+    FullListener() {
+        fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t len = sizeof a;
+        if (::bind(fd_, reinterpret_cast<sockaddr*>(&a), len) != 0 || ::listen(fd_, 0) != 0 ||
+            ::getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &len) != 0)
+            return;
+        port_ = ntohs(a.sin_port);
+        // Connects until one stays in its handshake: the queue is full then.
+        for (int i = 0; i < 16 && !full_; ++i) {
+            const int c = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+            ::connect(c, reinterpret_cast<sockaddr*>(&a), sizeof a);
+            pollfd p{c, POLLOUT, 0};
+            full_ = ::poll(&p, 1, 300) == 0;
+            fillers_.push_back(c);
+        }
+    }
+    ~FullListener() {
+        drain();
+        if (fd_ >= 0) ::close(fd_);
+    }
+    uint16_t port() const { return port_; }
+    bool full() const { return full_; }
+    // Closes the fillers and takes every connection waiting.
+    void drain() {
+        for (int c : fillers_) ::close(c);
+        fillers_.clear();
+        while (takeOne()) {
+        }
+    }
+    // Takes one waiting connection and closes it; false when none waited.
+    bool takeOne() {
+        const int c = ::accept4(fd_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+        if (c < 0) return false;
+        ::close(c);
+        return true;
+    }
+    bool connectionWaits() const {
+        pollfd p{fd_, POLLIN, 0};
+        return ::poll(&p, 1, 0) > 0;
+    }
+
+private:
+    int fd_ = -1;
+    uint16_t port_ = 0;
+    bool full_ = false;
+    std::vector<int> fillers_;
+};
+
+// A link named with 0.0.0.0 reaches a listener of its program on 127.0.0.1 that the name alone
+// does not show. A connect still in its handshake is no connection: the peer is checked once
+// it completes, the link is refused with one line, and it tries again only after the retry
+// time (program clock), then without connecting while that listener is the program's.
+TEST(OwnListeners, AConnectInItsHandshakeIsCheckedOnceItCompletes) {
+    test::FakeClock clock;
+    test::ScopedClock useClock(clock);
+    setSocketLogSink(recordLog);
+    FullListener listener;
+    ASSERT_TRUE(listener.full());
+    OwnListeners own;
+    own.add(addressOf("127.0.0.1"), listener.port());
+    auto client = makeSocket(ESocket::kModeClient, listener.port());
+    client->setHost("0.0.0.0");
+    client->setOwnListeners(&own, "test: link");
+    testing::internal::CaptureStderr();
+
+    bool everConnected = false;
+    client->open();
+    everConnected = client->hasConnection();
+    EXPECT_FALSE(everConnected) << "a connect in its handshake taken as connected";
+    // The queue drained, the handshake completes at the next try of its first packet.
+    listener.drain();
+    bool reached = false;
+    EXPECT_TRUE(waitUntil([&] {
+        client->open();
+        everConnected = everConnected || client->hasConnection();
+        reached = reached || listener.takeOne();
+        return reached;
+    }));
+    client->open();
+    everConnected = everConnected || client->hasConnection();
+    EXPECT_FALSE(everConnected);
+    const size_t afterRefusal = refusedAttempts();
+    EXPECT_GE(afterRefusal, 1u);
+
+    // Within the retry time nothing is tried; after it, the name is refused without connecting.
+    for (int i = 0; i < 3; ++i) client->open();
+    EXPECT_EQ(refusedAttempts(), afterRefusal);
+    clock.advance(ESocket::kRefusedRetryMs);
+    client->open();
+    EXPECT_FALSE(client->hasConnection());
+    EXPECT_EQ(refusedAttempts(), afterRefusal + 1);
+    EXPECT_FALSE(listener.connectionWaits());
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "test: link refused: 0.0.0.0:" + std::to_string(listener.port()) + " is a port this program listens on\n");
+
+    // No longer the program's, the listener is a peer like any other.
+    own.remove(addressOf("127.0.0.1"), listener.port());
+    clock.advance(ESocket::kRefusedRetryMs);
+    EXPECT_TRUE(waitUntil([&] {
+        client->open();
+        return client->hasConnection();
+    }));
+    setSocketLogSink(nullptr);
+}
+
 
 }  // namespace
 }  // namespace qv::net
