@@ -324,6 +324,7 @@ void ESocket::finishConnect(int fd, int err) {
     }
     connection_ = fd;
     refusalSaid_ = sockaddr_in{};
+    rememberPeer(fd);
     applyBufferSizes(fd);
     if (!noDelayOff_) {
         int on = 1;
@@ -331,6 +332,19 @@ void ESocket::finishConnect(int fd, int err) {
             socketLog(kLogNotice, " Socket %d %d Can't setsockopt: %d\n", mode_, port_, errno);
         }
     }
+}
+
+void ESocket::rememberPeer(int fd) {
+    sockaddr_in peer{};
+    socklen_t length = sizeof peer;
+    if (::getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &length) == 0 && peer.sin_family == AF_INET)
+        connectedPeer_ = peer;
+}
+
+void ESocket::noteRefusal(Refusal kind) {
+    if (!ownListeners_) return;
+    const uint16_t port = listener_ >= 0 ? ntohs(listenAddress_.sin_port) : port_;
+    ownListeners_->refusals().say(port, kind, connectedPeer_);
 }
 
 void ESocket::closeConnecting() {
@@ -400,6 +414,9 @@ void ESocket::acceptWaiting() {
         int fd = ::accept4(listener_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
         if (fd >= 0) {
             connection_ = fd;
+            rememberPeer(fd);
+            if (replacing_) noteRefusal(Refusal::TooManyConnections);
+            replacing_ = false;
             applyBufferSizes(fd);
             return;
         }
@@ -534,6 +551,8 @@ int ESocket::checkConnection() {
         }
         if (mode_ == kModeServer && (revents & POLLIN)) {
             socketLog(kLogNotice, " New connection requested (socket %d)\n", port_);
+            // A peer was being served: the newcomer is one connection too many for the port.
+            replacing_ = connection_ >= 0;
             closeConnection();
             return 1;
         }
@@ -719,6 +738,7 @@ std::unique_ptr<ESocket> ESocket::adoptConnection(int fd, int32_t recvBufferSize
     s->setRecvBufferSize(recvBufferSize);
     s->setSendBufferSize(sendBufferSize);
     s->connection_ = fd;
+    s->rememberPeer(fd);
     s->applyBufferSizes(fd);
     return s;
 }
@@ -732,6 +752,7 @@ std::unique_ptr<ESocket> ESocket::acceptClient() {
     }
     auto s = adoptConnection(fd, recvBufferSize_, sendBufferSize_);
     s->port_ = port_;
+    s->ownListeners_ = ownListeners_;  // what the connection refuses is said as the listener's
     return s;
 }
 

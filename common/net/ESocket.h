@@ -19,6 +19,7 @@
 
 #include "common/net/ConnectionSettings.h"
 #include "common/net/OwnListeners.h"
+#include "common/net/RefusalLog.h"
 
 namespace qv::net {
 
@@ -141,6 +142,12 @@ public:
         who_ = std::move(who);
     }
 
+    // Bytes or a connection this socket turned away, said through the program's refusal log
+    // (the one its OwnListeners carries; none without) for the port it serves or names, with
+    // the peer of the connection it has or had last.
+    void noteRefusal(Refusal kind);
+    const sockaddr_in& connectedPeer() const { return connectedPeer_; }
+
     // Limits read completion and the pause after a failure (tests shorten them).
     void setReadCompletionTimeoutMs(int ms) { completionTimeoutMs_ = ms; }
     void setFailurePauseMs(int ms) { failurePauseMs_ = ms; }
@@ -177,6 +184,7 @@ private:
     // of the program's own listeners (then refused and said once).
     bool refuseOwnListener(int connected = -1);
     void closeConnecting();
+    void rememberPeer(int fd);
     void acceptWaiting();
     void openUdp();
     void applyBufferSizes(int fd);
@@ -222,6 +230,8 @@ private:
     sockaddr_in refusedName_{};                  // the address named when a connection reached...
     sockaddr_in refusedPeer_{};                  // ...this listener of the program
     int64_t refusedUntilMs_ = 0;                 // no new attempt before (program clock)
+    sockaddr_in connectedPeer_{};                // the peer of the connection, or of the last one
+    bool replacing_ = false;                     // a newcomer takes the one-client port over
 
     static std::atomic<int> instances_;
 };

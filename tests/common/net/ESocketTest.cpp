@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "common/net/SocketLog.h"
+#include "common/net/SonarMessageHandler.h"
 
 #include "tests/support/TempDir.h"
 #include "tests/support/Wait.h"
@@ -434,6 +435,128 @@ TEST(OwnListeners, AConnectInItsHandshakeIsCheckedOnceItCompletes) {
     setSocketLogSink(nullptr);
 }
 
+
+// A plain client of a loopback port, for sending what a peer program would never send.
+class RawPeer {
+public:
+    explicit RawPeer(uint16_t port) {
+        fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        a.sin_port = htons(port);
+        if (::connect(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) return;
+        socklen_t len = sizeof a;
+        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &len);
+        name_ = "127.0.0.1:" + std::to_string(ntohs(a.sin_port));
+    }
+    ~RawPeer() { close(); }
+    RawPeer(const RawPeer&) = delete;
+    RawPeer& operator=(const RawPeer&) = delete;
+    void send(const std::vector<uint8_t>& bytes) const { ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL); }
+    void close() {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = -1;
+    }
+    // Its address as the other side sees it.
+    const std::string& name() const { return name_; }
+
+private:
+    int fd_ = -1;
+    std::string name_;
+};
+
+std::vector<uint8_t> headerBytes(uint32_t bodySize) {
+    std::vector<uint8_t> h(16, 0);
+    h[0] = 0x01;
+    h[1] = 0x16;
+    h[4] = 41;  // a keep-alive's type
+    std::memcpy(h.data() + 12, &bodySize, sizeof bodySize);
+    return h;
+}
+
+// What a one-client port of a program turns away is said on the standard error, one line per
+// kind naming the port and the peer; the same again within the minute is held back.
+TEST(ESocketRefusals, WhatAPortTurnsAwayIsSaidOncePerKindNamingThePeer) {
+    struct Row {
+        const char* what;
+        const char* kind;  // as the line says it
+        // What the peer sends (and whether it closes after).
+        std::vector<uint8_t> bytes;
+        bool closeAfter;
+    };
+    std::vector<uint8_t> garbage = {0x55, 0x01, 0x99, 0x16, 0x42};
+    std::vector<uint8_t> garbageThenMessage = garbage;
+    for (uint8_t b : headerBytes(0)) garbageThenMessage.push_back(b);
+    std::vector<uint8_t> cutBody = headerBytes(100);
+    cutBody.resize(cutBody.size() + 10, 0x20);
+    std::vector<uint8_t> cutHeader = headerBytes(4);
+    cutHeader.resize(9);
+    const Row rows[] = {
+        {"garbage before a message", "bad bytes", garbageThenMessage, false},
+        {"garbage alone", "bad bytes", garbage, false},
+        {"a header announcing 2 GB", "a huge length", headerBytes(0x7FFFFFF0), false},
+        {"a body cut by a close", "a cut message", cutBody, true},
+        {"a header cut by a close", "a cut message", cutHeader, true},
+    };
+    // A peer sends the row's bytes; the server reads until they are used up (a message, nothing
+    // more, or a failure). Returns the peer's name.
+    const auto offer = [](ESocket& server, const Row& row) {
+        RawPeer peer(server.localPort());
+        EXPECT_TRUE(accepts(server));
+        peer.send(row.bytes);
+        if (row.closeAfter) peer.close();
+        EXPECT_EQ(server.waitReadable(10'000), 1);
+        std::vector<uint8_t> buffer(4096);
+        waitUntil([&] {
+            const int n = getSonarMessage(&server, buffer.data(), static_cast<int>(buffer.size()));
+            return n != 0 || !server.hasConnection() || server.waitReadable(0) == 0;
+        });
+        server.close(false);
+        return peer.name();
+    };
+    test::FakeClock clock;
+    test::ScopedClock useClock(clock);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        OwnListeners own;
+        auto server = makeServer();
+        server->setOwnListeners(&own);
+        server->setReadCompletionTimeoutMs(200);
+        const std::string said = "quorvane: port " + std::to_string(server->localPort()) + ": " + row.kind + " from ";
+        // Twice within the minute from two peers: one line, naming the first.
+        testing::internal::CaptureStderr();
+        const std::string first = offer(*server, row);
+        offer(*server, row);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), said + first + "\n");
+        // A minute on, the next one is said with the count held back.
+        clock.advance(RefusalLog::kQuietMs);
+        testing::internal::CaptureStderr();
+        const std::string third = offer(*server, row);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), said + third + " (1 more since the last line)\n");
+    }
+}
+
+// A one-client port that a newcomer takes over from its peer says so, naming the newcomer.
+TEST(ESocketRefusals, ANewcomerTakingAOneClientPortIsOneConnectionTooMany) {
+    test::FakeClock clock;
+    test::ScopedClock useClock(clock);
+    OwnListeners own;
+    auto server = makeServer();
+    server->setOwnListeners(&own);
+    const uint16_t port = server->localPort();
+    testing::internal::CaptureStderr();
+    RawPeer first(port);
+    ASSERT_TRUE(accepts(*server));
+    std::vector<std::unique_ptr<RawPeer>> newcomers;
+    for (int i = 0; i < 3; ++i) {
+        newcomers.push_back(std::make_unique<RawPeer>(port));
+        ASSERT_TRUE(waitUntil([&] { return server->checkConnection() == 1; }));
+        ASSERT_TRUE(accepts(*server));
+    }
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "quorvane: port " + std::to_string(port) +
+                                                          ": too many connections from " + newcomers[0]->name() + "\n");
+}
 
 }  // namespace
 }  // namespace qv::net
