@@ -10,11 +10,13 @@
 
 #include <chrono>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
 
+#include "common/net/FramedMessageReader.h"
 #include "common/net/SocketLog.h"
 #include "common/net/SonarMessageHandler.h"
 
@@ -499,17 +501,32 @@ TEST(ESocketRefusals, WhatAPortTurnsAwayIsSaidOncePerKindNamingThePeer) {
         {"a body cut by a close", "a cut message", cutBody, true},
         {"a header cut by a close", "a cut message", cutHeader, true},
     };
+    // Both readers of framed messages: the link threads' function and the buffering reader.
+    FramedMessageReader framed(4096);
+    struct Reader {
+        const char* name;
+        std::function<int(ESocket&)> readOne;
+        std::function<void()> reset;
+    } readers[] = {
+        {"getSonarMessage",
+         [](ESocket& server) {
+             std::vector<uint8_t> buffer(4096);
+             return getSonarMessage(&server, buffer.data(), static_cast<int>(buffer.size()));
+         },
+         [] {}},
+        {"FramedMessageReader", [&](ESocket& server) { return framed.read(server); }, [&] { framed.reset(); }},
+    };
     // A peer sends the row's bytes; the server reads until they are used up (a message, nothing
     // more, or a failure). Returns the peer's name.
-    const auto offer = [](ESocket& server, const Row& row) {
+    const auto offer = [](ESocket& server, const Row& row, const Reader& reader) {
+        reader.reset();
         RawPeer peer(server.localPort());
         EXPECT_TRUE(accepts(server));
         peer.send(row.bytes);
         if (row.closeAfter) peer.close();
         EXPECT_EQ(server.waitReadable(10'000), 1);
-        std::vector<uint8_t> buffer(4096);
         waitUntil([&] {
-            const int n = getSonarMessage(&server, buffer.data(), static_cast<int>(buffer.size()));
+            const int n = reader.readOne(server);
             return n != 0 || !server.hasConnection() || server.waitReadable(0) == 0;
         });
         server.close(false);
@@ -517,23 +534,25 @@ TEST(ESocketRefusals, WhatAPortTurnsAwayIsSaidOncePerKindNamingThePeer) {
     };
     test::FakeClock clock;
     test::ScopedClock useClock(clock);
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.what);
-        OwnListeners own;
-        auto server = makeServer();
-        server->setOwnListeners(&own);
-        server->setReadCompletionTimeoutMs(200);
-        const std::string said = "quorvane: port " + std::to_string(server->localPort()) + ": " + row.kind + " from ";
-        // Twice within the minute from two peers: one line, naming the first.
-        testing::internal::CaptureStderr();
-        const std::string first = offer(*server, row);
-        offer(*server, row);
-        EXPECT_EQ(testing::internal::GetCapturedStderr(), said + first + "\n");
-        // A minute on, the next one is said with the count held back.
-        clock.advance(RefusalLog::kQuietMs);
-        testing::internal::CaptureStderr();
-        const std::string third = offer(*server, row);
-        EXPECT_EQ(testing::internal::GetCapturedStderr(), said + third + " (1 more since the last line)\n");
+    for (const Reader& reader : readers) {
+        for (const Row& row : rows) {
+            SCOPED_TRACE(std::string(reader.name) + ": " + row.what);
+            OwnListeners own;
+            auto server = makeServer();
+            server->setOwnListeners(&own);
+            server->setReadCompletionTimeoutMs(200);
+            const std::string said = "quorvane: port " + std::to_string(server->localPort()) + ": " + row.kind + " from ";
+            // Twice within the minute from two peers: one line, naming the first.
+            testing::internal::CaptureStderr();
+            const std::string first = offer(*server, row, reader);
+            offer(*server, row, reader);
+            EXPECT_EQ(testing::internal::GetCapturedStderr(), said + first + "\n");
+            // A minute on, the next one is said with the count held back.
+            clock.advance(RefusalLog::kQuietMs);
+            testing::internal::CaptureStderr();
+            const std::string third = offer(*server, row, reader);
+            EXPECT_EQ(testing::internal::GetCapturedStderr(), said + third + " (1 more since the last line)\n");
+        }
     }
 }
 
