@@ -14,9 +14,10 @@ inline constexpr size_t kMaxSurveyNameChars = 127;
 // "." or "..", no leading or trailing dot or blank, no control character.
 bool isUsableName(std::string_view name);
 
-// Why a name is not usable as one folder entry, as the operator is told it ("File Name Begins
-// With A Dot"); empty for a usable name.
-std::string_view unusableNameReason(std::string_view name);
+// Why a name is not usable as one folder entry, as the operator is told it: "<noun> Name
+// Begins With A Dot" (a file name chosen in a browser is a "File", a name typed for a new team
+// or survey a "Team" or "Survey"); empty for a usable name.
+std::string unusableNameReason(std::string_view name, std::string_view noun = "File");
 
 // The name when usable, else empty (a file name read from a file that is not one entry of
 // its folder names no file).

@@ -62,7 +62,7 @@ public:
 private:
     GlimmarkOptions options_;
     // The TCP ports this program listens on; no link of its own connects to one of them.
-    net::OwnListeners ownListeners_;
+    net::OwnListeners ownListeners_{"glimmark"};
     ui::QtFileChooser qtChooser_;
     ui::QtModalRunner qtRunner_;
     MainSettings settings_;

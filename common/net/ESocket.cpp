@@ -219,19 +219,44 @@ void ESocket::open() {
 
 bool ESocket::refuseOwnListener(int connected) {
     if (!ownListeners_) return false;
-    if (!ownListeners_->reaches(address_.sin_addr, port_) &&
-        (connected < 0 || !ownListeners_->connectedToOne(connected))) {
-        return false;
+    bool own = ownListeners_->reaches(address_.sin_addr, port_);
+    // Where a connection under this name went before, while that listener is still open: the
+    // name is another spelling of it, refused without connecting again.
+    if (!own && refusedPeer_.sin_port != 0 && refusedName_.sin_addr.s_addr == address_.sin_addr.s_addr &&
+        refusedName_.sin_port == address_.sin_port) {
+        own = ownListeners_->reaches(refusedPeer_.sin_addr, ntohs(refusedPeer_.sin_port));
     }
+    if (!own && connected >= 0) {
+        sockaddr_in peer{};
+        socklen_t length = sizeof peer;
+        if (::getpeername(connected, reinterpret_cast<sockaddr*>(&peer), &length) == 0 && peer.sin_family == AF_INET &&
+            ownListeners_->reaches(peer.sin_addr, ntohs(peer.sin_port))) {
+            own = true;
+            refusedName_ = address_;
+            refusedPeer_ = peer;
+        }
+    }
+    if (!own) return false;
     if (refusalSaid_.sin_addr.s_addr != address_.sin_addr.s_addr || refusalSaid_.sin_port != address_.sin_port) {
         OwnListeners::sayRefused(who_.empty() ? "link" : who_, address_.sin_addr, port_);
         refusalSaid_ = address_;
     }
     socketLog(kLogLinkError, " Socket %d %d (Can't connect to remote process):  %d\n", mode_, port_, ECONNREFUSED);
+    refusedUntilMs_ = nowMs() + kRefusedRetryMs;
     return true;
 }
 
 void ESocket::openClient() {
+    if (connecting_ >= 0) {
+        completeConnect(kFailurePauseMs);
+        return;
+    }
+    // Refused for the program's own port a moment ago: each attempt would knock at that
+    // listener again (a one-client server takes a newcomer in place of its peer).
+    if (nowMs() < refusedUntilMs_) {
+        pause(failurePauseMs_);
+        return;
+    }
     if (!resolve(address_) || refuseOwnListener()) {
         pause(failurePauseMs_);
         return;
@@ -253,15 +278,36 @@ void ESocket::openClient() {
         return;
     }
     if (err == EINPROGRESS || err == EAGAIN) {
-        // Give the handshake a moment; a connect still in progress counts as connected and
-        // the first read or write tells whether it succeeded.
-        short revents = 0;
-        if (pollOne(fd, POLLOUT, kFailurePauseMs, revents) > 0) err = pendingError(fd);
-        else err = 0;
+        // The handshake goes on; this open and the next ones wait for it a moment each. Until
+        // it completes the link has no connection: only then does it say where it went.
+        connecting_ = fd;
+        connectStartMs_ = nowMs();
+        completeConnect(kFailurePauseMs);
+        return;
     }
+    finishConnect(fd, err);
+}
+
+void ESocket::completeConnect(int waitMs) {
+    short revents = 0;
+    const int rc = pollOne(connecting_, POLLOUT, waitMs, revents);
+    int err = 0;
+    if (rc < 0) {
+        err = errno;
+    } else if (rc == 0) {
+        if (nowMs() - connectStartMs_ < kConnectTimeoutMs) return;  // still in its handshake
+        err = ETIMEDOUT;
+    } else {
+        err = pendingError(connecting_);
+    }
+    const int fd = connecting_;
+    connecting_ = -1;
+    finishConnect(fd, err);
+}
+
+void ESocket::finishConnect(int fd, int err) {
     // Whatever address was named, the connection says where it went: a link to a listener of
-    // this program is refused. (A handshake still in progress after the pause is no loopback
-    // connection, so no listener of this program.)
+    // this program is refused.
     if ((err == 0 || err == EISCONN) && refuseOwnListener(fd)) {
         ::close(fd);
         pause(failurePauseMs_);
@@ -278,6 +324,7 @@ void ESocket::openClient() {
     }
     connection_ = fd;
     refusalSaid_ = sockaddr_in{};
+    rememberPeer(fd);
     applyBufferSizes(fd);
     if (!noDelayOff_) {
         int on = 1;
@@ -285,6 +332,25 @@ void ESocket::openClient() {
             socketLog(kLogNotice, " Socket %d %d Can't setsockopt: %d\n", mode_, port_, errno);
         }
     }
+}
+
+void ESocket::rememberPeer(int fd) {
+    sockaddr_in peer{};
+    socklen_t length = sizeof peer;
+    if (::getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &length) == 0 && peer.sin_family == AF_INET)
+        connectedPeer_ = peer;
+}
+
+void ESocket::noteRefusal(Refusal kind) {
+    if (!ownListeners_) return;
+    const uint16_t port = listener_ >= 0 ? ntohs(listenAddress_.sin_port) : port_;
+    ownListeners_->refusals().say(port, kind, connectedPeer_);
+}
+
+void ESocket::closeConnecting() {
+    if (connecting_ < 0) return;
+    ::close(connecting_);
+    connecting_ = -1;
 }
 
 void ESocket::listenFailed(int error) {
@@ -348,6 +414,9 @@ void ESocket::acceptWaiting() {
         int fd = ::accept4(listener_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
         if (fd >= 0) {
             connection_ = fd;
+            rememberPeer(fd);
+            if (replacing_) noteRefusal(Refusal::TooManyConnections);
+            replacing_ = false;
             applyBufferSizes(fd);
             return;
         }
@@ -413,6 +482,7 @@ void ESocket::applyBufferSize(int fd, int option, int32_t wanted, const char* fa
 }
 
 void ESocket::closeConnection() {
+    closeConnecting();
     if (connection_ < 0) return;
     if (::close(connection_) != 0) {
         socketLog(kLogNotice, " Socket %d %d  ID:  %i close failed: %i\n", mode_, port_, connection_, errno);
@@ -434,6 +504,7 @@ void ESocket::closeListener() {
 
 int ESocket::close(bool alsoListener) {
     int rc = 0;
+    closeConnecting();
     if (connection_ >= 0) {
         rc = ::close(connection_);
         if (rc != 0) {
@@ -480,6 +551,8 @@ int ESocket::checkConnection() {
         }
         if (mode_ == kModeServer && (revents & POLLIN)) {
             socketLog(kLogNotice, " New connection requested (socket %d)\n", port_);
+            // A peer was being served: the newcomer is one connection too many for the port.
+            replacing_ = connection_ >= 0;
             closeConnection();
             return 1;
         }
@@ -603,10 +676,17 @@ int ESocket::write(const void* buffer, int length, int timeoutMs) {
     const bool onePass = timeoutMs >= kOnePassTimeoutMs;
     const int64_t start = nowMs();
     int sent = 0;
+    int handshakeSlices = 0;
     for (;;) {
         if (writeCancel_ && writeCancel_->load()) return sent;
         if (connection_ < 0) {
             open();
+            // A connect still in its handshake gets the write's time: each open waits a moment
+            // for it (the real slices bound the wait where the program clock stands still).
+            if (connection_ < 0 && connecting_ >= 0 && !onePass && nowMs() - start <= timeoutMs &&
+                ++handshakeSlices <= timeoutMs / kFailurePauseMs + 1) {
+                continue;
+            }
             if (connection_ < 0) {
                 socketLog(kLogLinkError, " Socket %d %d write failed (no connection):\n", mode_, port_);
                 close(false);
@@ -658,6 +738,7 @@ std::unique_ptr<ESocket> ESocket::adoptConnection(int fd, int32_t recvBufferSize
     s->setRecvBufferSize(recvBufferSize);
     s->setSendBufferSize(sendBufferSize);
     s->connection_ = fd;
+    s->rememberPeer(fd);
     s->applyBufferSizes(fd);
     return s;
 }
@@ -671,6 +752,7 @@ std::unique_ptr<ESocket> ESocket::acceptClient() {
     }
     auto s = adoptConnection(fd, recvBufferSize_, sendBufferSize_);
     s->port_ = port_;
+    s->ownListeners_ = ownListeners_;  // what the connection refuses is said as the listener's
     return s;
 }
 

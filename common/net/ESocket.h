@@ -19,6 +19,7 @@
 
 #include "common/net/ConnectionSettings.h"
 #include "common/net/OwnListeners.h"
+#include "common/net/RefusalLog.h"
 
 namespace qv::net {
 
@@ -50,6 +51,11 @@ public:
     static constexpr int32_t kMaxBufferSize = 0x200000;
     static constexpr int kReadCompletionTimeoutMs = 4000;
     static constexpr int kFailurePauseMs = 75;
+    // A client connect still in its handshake after this long (program clock) has failed.
+    static constexpr int64_t kConnectTimeoutMs = 20000;
+    // After a refusal for the program's own port, a client waits this long (program clock)
+    // before it tries the same link again.
+    static constexpr int64_t kRefusedRetryMs = 10000;
     static constexpr const char* kDefaultConfigFile = "socket.dat";
     // Neither caller nor file named a host: stay on this computer.
     static constexpr const char* kDefaultHost = "127.0.0.1";
@@ -127,11 +133,20 @@ public:
     // The program's own listening ports: a listener enters its bound address and port while it
     // is open; a client refuses to connect to any of them as if the peer had refused (one
     // line on the standard error, naming the link as who, for each address refused in a row).
+    // The peer is checked once the handshake completed: a connect still in progress is no
+    // connection yet. A client refused this way tries again only kRefusedRetryMs later, and
+    // while the listener its name reached stays open it is refused without connecting.
     // Null: no check. The object must outlive the socket.
     void setOwnListeners(OwnListeners* listeners, std::string who = {}) {
         ownListeners_ = listeners;
         who_ = std::move(who);
     }
+
+    // Bytes or a connection this socket turned away, said through the program's refusal log
+    // (the one its OwnListeners carries; none without) for the port it serves or names, with
+    // the peer of the connection it has or had last.
+    void noteRefusal(Refusal kind);
+    const sockaddr_in& connectedPeer() const { return connectedPeer_; }
 
     // Limits read completion and the pause after a failure (tests shorten them).
     void setReadCompletionTimeoutMs(int ms) { completionTimeoutMs_ = ms; }
@@ -145,7 +160,9 @@ public:
     int32_t recvBufferSize() const { return recvBufferSize_; }
     int32_t sendBufferSize() const { return sendBufferSize_; }
     bool noDelayOff() const { return noDelayOff_; }
+    // A client connect still in its handshake is no connection yet.
     bool hasConnection() const { return connection_ >= 0; }
+    bool isConnecting() const { return connecting_ >= 0; }
     bool hasListener() const { return listener_ >= 0; }
     // The port the listener or UDP socket is bound to; 0 when none is.
     uint16_t localPort() const;
@@ -157,11 +174,17 @@ private:
     bool isUdp() const { return mode_ == kModeUdpBroadcast || mode_ == kModeUdp; }
     bool resolve(sockaddr_in& out);
     void openClient();
+    // Waits up to waitMs for the handshake of the connect in progress; once it ended, the
+    // socket is taken (or refused) as a connect that completed at once.
+    void completeConnect(int waitMs);
+    void finishConnect(int fd, int err);
     bool openListener(int backlog);
     void listenFailed(int error);
     // Whether the resolved client address, or the peer of the connected socket given, is one
     // of the program's own listeners (then refused and said once).
     bool refuseOwnListener(int connected = -1);
+    void closeConnecting();
+    void rememberPeer(int fd);
     void acceptWaiting();
     void openUdp();
     void applyBufferSizes(int fd);
@@ -179,6 +202,8 @@ private:
     std::string configFileName_ = kDefaultConfigFile;
     std::string hostName_ = kDefaultHost;
     int connection_ = -1;
+    int connecting_ = -1;          // a client connect still in its handshake
+    int64_t connectStartMs_ = 0;
     uint16_t port_ = kDefaultPort;
     uint16_t mode_ = kModeClient;
     uint16_t configSource_ = kConfigFromFile;
@@ -202,6 +227,11 @@ private:
     std::string who_;
     OwnListeners* listenerEnteredIn_ = nullptr;  // where the open listener's address is entered
     sockaddr_in refusalSaid_{};                  // the own address last refused and said
+    sockaddr_in refusedName_{};                  // the address named when a connection reached...
+    sockaddr_in refusedPeer_{};                  // ...this listener of the program
+    int64_t refusedUntilMs_ = 0;                 // no new attempt before (program clock)
+    sockaddr_in connectedPeer_{};                // the peer of the connection, or of the last one
+    bool replacing_ = false;                     // a newcomer takes the one-client port over
 
     static std::atomic<int> instances_;
 };

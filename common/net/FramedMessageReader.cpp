@@ -77,7 +77,10 @@ int FramedMessageReader::next() {
             if (p + 1 == stop || p[1] == kMarkerHigh) break;
             ++p;
         }
-        if (p > start) discard(static_cast<size_t>(p - start));
+        if (p > start) {
+            discard(static_cast<size_t>(p - start));
+            refused_ = Refusal::BadBytes;
+        }
         if (kept() < kMessageHeaderSize) return 0;
 
         SonarMessageHeader header;
@@ -85,6 +88,7 @@ int FramedMessageReader::next() {
         const uint64_t total = uint64_t{kMessageHeaderSize} + header.bodySize;
         if (total > capacity_) {
             discard(1);
+            refused_ = Refusal::HugeLength;
             return -1;
         }
         if (kept() >= total) {
@@ -96,23 +100,33 @@ int FramedMessageReader::next() {
         if (headerSeenMs_ < 0) headerSeenMs_ = now;
         if (now - headerSeenMs_ <= kBodyWaitMs) return 0;
         discard(1);  // the body never came: the marker was garbage
+        refused_ = Refusal::CutMessage;
     }
+}
+
+void FramedMessageReader::sayRefused(ESocket& socket) {
+    if (refused_) socket.noteRefusal(*refused_);
+    refused_.reset();
 }
 
 int FramedMessageReader::read(ESocket& socket) {
     int n = next();
+    sayRefused(socket);
     if (n != 0) return n;
     for (;;) {
         size_t room = makeRoom();
         if (room == 0) return 0;
         const int got = socket.readSome(buffer_.data() + end_, static_cast<int>(std::min<size_t>(room, INT32_MAX)));
         if (got < 0) {
+            // A header the connection's end cut short.
+            if (kept() > 0 && buffer_[begin_] == kMarkerLow) socket.noteRefusal(Refusal::CutMessage);
             reset();
             return -1;
         }
         if (got == 0) return 0;
         end_ += static_cast<size_t>(got);
         n = next();
+        sayRefused(socket);
         if (n != 0) return n;
     }
 }

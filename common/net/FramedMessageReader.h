@@ -6,9 +6,12 @@
 //
 // A header whose body does not arrive within kBodyWaitMs (on the program clock) is taken as
 // garbage that happened to contain a marker: the reader moves one byte on and looks again.
+// What read(ESocket&) turns away (bytes before a marker, a length beyond the capacity, a message
+// cut short) is said through the socket's refusal log (ESocket::noteRefusal).
 // One reader belongs to one link thread.
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -44,6 +47,8 @@ public:
 private:
     void consumeLast();
     void discard(size_t n);
+    // Tells the socket what the last next() turned away, once.
+    void sayRefused(ESocket& socket);
     size_t kept() const { return end_ - begin_; }
     // Room at the end, moving the kept bytes to the front when that makes room.
     size_t makeRoom();
@@ -55,6 +60,7 @@ private:
     size_t lastLength_ = 0;      // the message handed out last, consumed by the next call
     int64_t headerSeenMs_ = -1;  // when the incomplete message at begin_ was first seen
     uint64_t discarded_ = 0;
+    std::optional<Refusal> refused_;  // what next() turned away and read() has not said yet
 };
 
 }  // namespace qv::net

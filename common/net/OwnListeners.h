@@ -14,10 +14,18 @@
 #include <string>
 #include <vector>
 
+#include "common/net/RefusalLog.h"
+
 namespace qv::net {
 
 class OwnListeners {
 public:
+    // program: the name the lines about refused bytes and connections begin with.
+    explicit OwnListeners(std::string program = "quorvane") : refusals_(std::move(program)) {}
+
+    // What the program's links say about the bytes and connections they turn away.
+    RefusalLog& refusals() { return refusals_; }
+
     // A listener bound to address:port (network byte order address, host order port). Added
     // once the socket is bound, before it listens, so no client ever reaches it unchecked.
     void add(in_addr address, uint16_t port);
@@ -46,6 +54,7 @@ private:
     };
     mutable std::mutex mutex_;
     std::vector<Entry> entries_;
+    RefusalLog refusals_;
 };
 
 }  // namespace qv::net

@@ -27,10 +27,17 @@ int getSonarMessage(ESocket* socket, uint8_t* buffer, int bufferSize) {
     int got = readInto(buffer, 2, ESocket::kReadWaiting);
     if (got != 1) return got < 0 ? -1 : 0;
     const uint8_t markerLow = static_cast<uint8_t>(kMessageMarker & 0xFF);
+    // Bytes discarded before a marker are said once per call (the log holds repeats back).
+    bool discarded = false;
+    const auto endDiscard = [&] {
+        if (discarded) socket->noteRefusal(Refusal::BadBytes);
+        discarded = false;
+    };
     for (;;) {
         uint16_t marker = 0;
         std::memcpy(&marker, buffer, sizeof marker);
         if (marker == kMessageMarker) break;
+        discarded = true;
         if (buffer[1] == markerLow) {
             // The second byte may begin the marker: keep it and complete the pair.
             buffer[0] = markerLow;
@@ -38,23 +45,37 @@ int getSonarMessage(ESocket* socket, uint8_t* buffer, int bufferSize) {
         } else {
             got = readInto(buffer, 2, ESocket::kReadWaiting);
         }
-        if (got != 1) return got < 0 ? -1 : 0;
+        if (got != 1) {
+            endDiscard();
+            return got < 0 ? -1 : 0;
+        }
     }
+    endDiscard();
     const int rest = static_cast<int>(kMessageHeaderSize) - 2;
     int n = socket->read(buffer + 2, rest, ESocket::kReadWaiting);
     if (n == 0) return 0;
-    if (n != rest) return -1;
+    if (n != rest) {
+        socket->noteRefusal(Refusal::CutMessage);
+        return -1;
+    }
     SonarMessageHeader header;
     std::memcpy(&header, buffer, sizeof header);
     if (header.bodySize == 0) return static_cast<int>(kMessageHeaderSize);
-    if (static_cast<uint64_t>(header.bodySize) + kMessageHeaderSize > static_cast<uint64_t>(bufferSize)) return -1;
+    if (static_cast<uint64_t>(header.bodySize) + kMessageHeaderSize > static_cast<uint64_t>(bufferSize)) {
+        socket->noteRefusal(Refusal::HugeLength);
+        return -1;
+    }
     const int body = static_cast<int>(header.bodySize);
     for (int attempt = 0; attempt < kBodyReadTries; ++attempt) {
         n = socket->read(buffer + kMessageHeaderSize, body, ESocket::kReadWaiting);
         if (n == body) return body + static_cast<int>(kMessageHeaderSize);
-        if (n != 0) return -1;
+        if (n != 0) {
+            socket->noteRefusal(Refusal::CutMessage);
+            return -1;
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(kBodyReadPauseMs));
     }
+    socket->noteRefusal(Refusal::CutMessage);
     return 0;  // the header is lost; the next call resynchronises on the next marker
 }
 

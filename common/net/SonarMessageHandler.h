@@ -3,7 +3,8 @@
 // marker at any byte offset behind garbage, then reads the header and the body; nothing
 // the peer sends can make it write past the caller's buffer. putSonarMessage writes one
 // message within a time-out. SonarMessageHandler is the small object that owns the socket
-// of such a link.
+// of such a link. What getSonarMessage turns away (bytes before a marker, a length beyond the
+// buffer, a message cut short) is said through the socket's refusal log (ESocket::noteRefusal).
 
 #include <cstdint>
 

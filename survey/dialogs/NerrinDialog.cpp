@@ -40,7 +40,9 @@ void NerrinDialog::onClick(int id) {
 
 std::string nameRefusal(std::string_view noun, std::string_view name, int count,
                         const std::function<const std::string*(int slot)>& nameAt) {
-    if (name.empty()) return "No " + std::string(noun) + " Name";
+    // A name that cannot be one folder entry is refused with the reason a browsed file name
+    // gets, before the store is asked: the store would only fail.
+    if (std::string why = unusableNameReason(name, noun); !why.empty()) return why;
     for (int slot = 0; slot < count; ++slot) {
         if (const std::string* taken = nameAt(slot); taken && equalsNoCase(*taken, name))
             return std::string(noun) + " " + std::string(name) + " Already Exists";

@@ -95,8 +95,9 @@ private:
     std::function<void(NerrinResult)> end_;
 };
 
-// Why a new survey or team cannot take the name: "No <noun> Name", "<noun> <name> Already
-// Exists"; empty when it can. A name that differs from a record's only in letter case is the
+// Why a new survey or team cannot take the name: "No <noun> Name", the reason a name is not one
+// folder entry ("<noun> Name Begins With A Dot", see unusableNameReason), "<noun> <name>
+// Already Exists"; empty when it can. A name that differs from a record's only in letter case is the
 // same folder or file on a case-blind disk: it exists.
 std::string nameRefusal(std::string_view noun, std::string_view name, int count,
                         const std::function<const std::string*(int slot)>& nameAt);

@@ -211,8 +211,8 @@ bool NerrinTeamForm::browse(int id) {
         const std::string fileName = from.filename().string();
         // Only a name that stays one entry of the folder can be named by the team; the
         // operator is told why another is not taken.
-        if (const std::string_view why = unusableNameReason(fileName); !why.empty()) {
-            setStatus(std::string(why));
+        if (const std::string why = unusableNameReason(fileName); !why.empty()) {
+            setStatus(why);
             return false;
         }
         const fs::path to(platform::toNativePath(folder + "\\" + fileName));

@@ -268,8 +268,12 @@ TEST_F(NerrinDialogsTest, CreatingASurveyChecksItsName) {
         {"   ", "No Survey Name"},
         {"Harbour", "Survey Harbour Already Exists"},
         {"harbour  ", "Survey harbour Already Exists"},
-        {"..\\x", "Survey Creation Failure"},
-        {"a\\b", "Survey Creation Failure"},
+        // A name that cannot be one folder entry gets the reason a browsed file name gets.
+        {"..", "Survey Name Begins With A Dot"},
+        {"..\\..\\evil", "Survey Name Holds A Backslash"},
+        {"..\\x", "Survey Name Holds A Backslash"},
+        {"a\\b", "Survey Name Holds A Backslash"},
+        {" lead", "Survey Name Begins With A Blank"},
     };
     for (const Case& c : cases) {
         auto dialog = make<NerrinNewSurvey>();
@@ -304,7 +308,10 @@ TEST_F(NerrinDialogsTest, CreatingATeamChecksItsName) {
         {"", "No Team Name"},
         {"Crew ", "Team Crew Already Exists"},
         {"CREW", "Team CREW Already Exists"},
-        {"..\\x", "Team Creation Failure"},
+        {"..", "Team Name Begins With A Dot"},
+        {"..\\..\\evil", "Team Name Holds A Backslash"},
+        {"..\\x", "Team Name Holds A Backslash"},
+        {" lead", "Team Name Begins With A Blank"},
     };
     for (const Case& c : cases) {
         auto dialog = make<NerrinNewTeam>();

@@ -8,11 +8,15 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <chrono>
+#include <thread>
 #include <cstring>
 #include <fstream>
 #include <functional>
@@ -24,7 +28,9 @@
 #include "apps/quorvane/Program.h"
 #include "common/messages/MessageTypes.h"
 #include "common/serial/SerialDevicePath.h"
+#include "core/links/DiagInterface.h"
 #include "core/topside/TopsideLinks.h"
+#include "core/topside/TopsideState.h"
 #include "navigation/serial/NmeaTextMessage.h"
 #include "platform/MessageBoxService.h"
 #include "standins/sonar/SonarStandin.h"
@@ -395,6 +401,205 @@ TEST_F(ProgramLinksTest, TheCompanionLinksListenWhereTheSettingsSay) {
     std::memcpy(&h, greeting.data(), sizeof h);
     EXPECT_EQ(h.type, SurveyFolderMessage);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(greeting.data() + kMessageHeaderSize)), recordFolder);
+}
+
+// A fake clock, the program's while it lives, moved on by stepMs every 10 ms of real time: the
+// program's timers run on it, and a test can still move it further at once.
+class TickingClock {
+public:
+    explicit TickingClock(int64_t stepMs)
+        : thread_([this, stepMs](const std::stop_token& stop) {
+              while (!stop.stop_requested()) {
+                  clock_.advance(stepMs);
+                  std::this_thread::sleep_for(std::chrono::milliseconds(10));
+              }
+          }) {}
+    void advance(int64_t ms) { clock_.advance(ms); }
+    int64_t nowMs() const { return clock_.monotonicMs(); }
+
+private:
+    test::FakeClock clock_;
+    test::ScopedClock use_{clock_};
+    std::jthread thread_;
+};
+
+// The standard error of the process into a file of the test while it lives, readable meanwhile.
+class StderrInFile {
+public:
+    explicit StderrInFile(std::string path) : path_(std::move(path)) {
+        std::fflush(stderr);
+        saved_ = ::dup(2);
+        const int fd = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        ::dup2(fd, 2);
+        ::close(fd);
+    }
+    ~StderrInFile() {
+        std::fflush(stderr);
+        ::dup2(saved_, 2);
+        ::close(saved_);
+    }
+    StderrInFile(const StderrInFile&) = delete;
+    StderrInFile& operator=(const StderrInFile&) = delete;
+    std::string text() const {
+        std::fflush(stderr);
+        return test::TempDir::read(path_);
+    }
+
+private:
+    std::string path_;
+    int saved_ = -1;
+};
+
+// The diagnostics link named with 0.0.0.0 and the program's own topside command port (type 66,
+// the command link on 127.0.0.1 only): a connect to 0.0.0.0 stays on this computer, so the link
+// would reach the program itself. It is refused once, with one line, and never connects again:
+// a topside peer on that port keeps its link (a one-client server takes a newcomer in its peer's
+// place) and the program's own queries never reach its topside handler. The program runs on a
+// fake clock moved at four times the real pace, past the link's retry time several times.
+TEST_F(ProgramLinksTest, TheDiagnosticsLinkNeverConnectsToTheProgramsOwnPort) {
+    TickingClock clock(40);
+    const uint16_t own = test::freeLoopbackPort();
+    auto linked = std::make_unique<LinkedProgram>(
+        tmp, 66,
+        "[Message]\nEnableNetworkIO=0\n[General]\nRemoteDiagnostic=1\nHalvernPort=0\n"
+        "[MessageTopsideCommand]\nHostName=127.0.0.1\nPort=" + std::to_string(own) +
+            "\n[MessageDiagnosticIO]\nHostName=0.0.0.0\nPort=" + std::to_string(own) + "\n");
+    const std::string refused =
+        "quorvane: diagnostics link refused: 0.0.0.0:" + std::to_string(own) + " is a port this program listens on\n";
+    StderrInFile err(tmp.file("stderr.txt"));
+    linked->start();
+    Program& program = linked->program();
+    topside::TopsideState& topside = program.topsideLinks().state(0);
+    links::DiagInterface& diag = program.diagInterface();
+    // Served, and the diagnostics link refused.
+    ASSERT_TRUE(test::waitUntil([&] {
+        return topside.commandStats.statusValue.load() == own && err.text().find(refused) != std::string::npos;
+    }, 30'000)) << err.text();
+
+    test::TopsidePeer peer(own, 0);
+    ASSERT_TRUE(test::waitUntil([&] { return peer.connect(); }));
+    size_t answered = 0;
+    const int64_t watchEnd = clock.nowMs() + 45'000;
+    bool peerKept = true;
+    while (peerKept && clock.nowMs() < watchEnd) {
+        peer.sendWord(test::PeerPort::Command, KeepAliveMessage, CommandGet, 1);
+        peerKept = peer.waitFor(test::PeerPort::Command, KeepAliveMessage, answered, 10'000) &&
+                   peer.connected(test::PeerPort::Command);
+        ++answered;
+        EXPECT_EQ(diag.getConnectionState().connected, 0);
+        // A quiet peer: the port looks for a newcomer after a second without requests.
+        std::this_thread::sleep_for(std::chrono::milliseconds(2000));
+    }
+    EXPECT_TRUE(peerKept) << "the peer lost its link after " << answered << " keep-alives";
+    EXPECT_EQ(diag.stats().connects.load(), 0u);
+    EXPECT_EQ(diag.stats().messagesSent.load(), 0u) << "a query went to the program's own port";
+    EXPECT_EQ(topside.commandStats.messagesReceived.load(), answered) << "only the peer's keep-alives arrived";
+
+    linked.reset();
+    const std::string said = err.text();
+    EXPECT_EQ(said.find(refused), said.rfind(refused)) << "said once: " << said;
+}
+
+// A loopback connection to a port, for bytes no peer program would send; closed when it goes.
+class RawConnection {
+public:
+    explicit RawConnection(uint16_t port) {
+        fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        a.sin_port = htons(port);
+        ::connect(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    }
+    ~RawConnection() { ::close(fd_); }
+    RawConnection(const RawConnection&) = delete;
+    RawConnection& operator=(const RawConnection&) = delete;
+    bool send(const std::vector<std::uint8_t>& bytes) const {
+        pollfd p{fd_, POLLOUT, 0};
+        if (::poll(&p, 1, 5000) != 1) return false;
+        return ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(bytes.size());
+    }
+
+private:
+    int fd_ = -1;
+};
+
+std::vector<std::uint8_t> keepAliveHeader(std::uint32_t bodySize) {
+    std::vector<std::uint8_t> h = {0x01, 0x16, 16, 1, 41, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    std::memcpy(h.data() + 12, &bodySize, sizeof bodySize);
+    return h;
+}
+
+// The lines of the text that begin with the prefix.
+std::vector<std::string> linesBeginning(const std::string& text, const std::string& prefix) {
+    std::vector<std::string> found;
+    for (size_t at = text.find(prefix); at != std::string::npos; at = text.find(prefix, at + 1)) {
+        if (at != 0 && text[at - 1] != '\n') continue;
+        found.push_back(text.substr(at, text.find('\n', at) - at));
+    }
+    return found;
+}
+
+// Garbage, huge lengths, cut messages and a crowd of connections at the program's topside
+// command port, each battery twice within the minute: one line per kind, naming the port and
+// the peer; a minute later (fake clock) the next one is said with what was held back.
+TEST_F(ProgramLinksTest, WhatThePortsTurnAwayIsSaidOncePerKindAMinute) {
+    TickingClock clock(10);
+    const uint16_t port = test::freeLoopbackPort();
+    auto linked = std::make_unique<LinkedProgram>(
+        tmp, 66, "[Message]\nEnableNetworkIO=0\n[MessageTopsideCommand]\nHostName=127.0.0.1\nPort=" + std::to_string(port) + "\n");
+    StderrInFile err(tmp.file("stderr.txt"));
+    linked->start();
+    topside::TopsideState& topside = linked->program().topsideLinks().state(0);
+    ASSERT_TRUE(test::waitUntil([&] { return topside.commandStats.statusValue.load() == port; }, 30'000));
+
+    const std::string prefix = "quorvane: port " + std::to_string(port) + ": ";
+    std::vector<std::uint8_t> garbage = {0x55, 0x01, 0x99, 0x16, 0x42, 0x00, 0x17};
+    std::vector<std::uint8_t> cut = keepAliveHeader(400);
+    cut.resize(cut.size() + 40, 0);
+    struct Row {
+        const char* kind;
+        std::vector<std::uint8_t> bytes;
+    } rows[] = {
+        {"bad bytes", garbage},
+        {"a huge length", keepAliveHeader(0x7FFFFFF0)},
+        {"a cut message", cut},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.kind);
+        for (int time = 0; time < 2; ++time) {
+            RawConnection peer(port);
+            ASSERT_TRUE(peer.send(row.bytes));
+            // Each gone only once the port took what it sent.
+            ASSERT_TRUE(test::waitUntil([&] { return !linesBeginning(err.text(), prefix + row.kind).empty(); }, 30'000))
+                << err.text();
+        }
+    }
+    {
+        std::vector<std::unique_ptr<RawConnection>> crowd;
+        for (int i = 0; i < 200; ++i) crowd.push_back(std::make_unique<RawConnection>(port));
+        EXPECT_TRUE(test::waitUntil([&] { return !linesBeginning(err.text(), prefix + "too many connections").empty(); },
+                                    30'000))
+            << err.text();
+    }
+    const std::string said = err.text();
+    for (const char* kind : {"bad bytes", "a huge length", "a cut message", "too many connections"}) {
+        const std::vector<std::string> lines = linesBeginning(said, prefix + kind);
+        ASSERT_EQ(lines.size(), 1u) << kind << ":\n" << said;
+        EXPECT_EQ(lines[0].rfind(prefix + kind + " from 127.0.0.1:", 0), 0u) << lines[0];
+    }
+
+    // A minute on, more garbage is said again, counting what was held back meanwhile.
+    clock.advance(60'000);
+    {
+        RawConnection peer(port);
+        ASSERT_TRUE(peer.send(garbage));
+        ASSERT_TRUE(test::waitUntil([&] { return linesBeginning(err.text(), prefix + "bad bytes").size() == 2; }, 30'000))
+            << err.text();
+    }
+    const std::string second = linesBeginning(err.text(), prefix + "bad bytes")[1];
+    EXPECT_NE(second.find(" more since the last line)"), std::string::npos) << second;
+    linked.reset();
 }
 
 }  // namespace

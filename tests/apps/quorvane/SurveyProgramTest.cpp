@@ -16,6 +16,8 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <vector>
 
 #include "mainframe/CColorStatusBar.h"
 #include "mainframe/CMainFrame.h"
@@ -258,6 +260,64 @@ TEST_F(SurveyFirstStartTest, ALongTeamNameIsCutAtACharacterAndShownBeforeItIsMad
     EXPECT_NE(title.find("  " + kept + "   -   Harbour "), std::string::npos) << title;
     EXPECT_NE(test::TempDir::read((root / "Teams" / (kept + ".team")).string()).find("\nName=" + kept + "\n"),
               std::string::npos);
+    program.exit(startup::ExitKind::DontSaveSettings);
+}
+
+// Names that cannot be one folder entry, typed in the new-team and new-survey dialogs of the
+// running program: Create says why in the dialog and makes nothing, and a good name then runs
+// the program.
+TEST_F(SurveyFirstStartTest, CreateSaysWhyANameThatIsNoFolderEntryIsRefused) {
+    struct Row {
+        std::string typed;
+        std::string team;
+        std::string survey;
+    };
+    const Row rows[] = {
+        {"..", "Team Name Begins With A Dot", "Survey Name Begins With A Dot"},
+        {"..\\..\\evil", "Team Name Holds A Backslash", "Survey Name Holds A Backslash"},
+        {"..\\x", "Team Name Holds A Backslash", "Survey Name Holds A Backslash"},
+        {" lead", "Team Name Begins With A Blank", "Survey Name Begins With A Blank"},
+    };
+    std::vector<std::string> teamSaid, surveySaid;
+    const auto tryEach = [&](QDialog& dialog, int edit, int create, std::vector<std::string>& said) {
+        for (const Row& row : rows) {
+            test::typeAndClick({{edit, row.typed}}, create)(dialog);
+            auto* label = dialog.findChild<QLabel*>(QString::number(NerrinDialog::kStatus));
+            said.push_back(label ? label->text().toStdString() : std::string("(no status)"));
+        }
+    };
+    ui::ScriptedModalRunner dialogs;
+    dialogs.answer([&](QDialog& dialog) {
+        tryEach(dialog, NerrinTeamForm::kNameEdit, NerrinTeamForm::kCreate, teamSaid);
+        return test::typeAndClick({{NerrinTeamForm::kNameEdit, "Crew"}}, NerrinTeamForm::kCreate)(dialog);
+    });
+    dialogs.answer(test::click(NerrinStartDialog::kStartNew));
+    dialogs.answer([&](QDialog& dialog) {
+        tryEach(dialog, NerrinNewSurvey::kName, NerrinNewSurvey::kCreate, surveySaid);
+        const int result = test::typeAndClick({{NerrinNewSurvey::kName, "Harbour"}}, NerrinNewSurvey::kCreate)(dialog);
+        std::ofstream(root / "Harbour" / "QuorvaneLastNerrin.Okg", std::ios::app)
+            << "[Message]\nEnableNetworkIO=0\n" << test::topsidePortsAnyFree();
+        return result;
+    });
+    Program program({.modalRunner = &dialogs});
+    program.setShutdownWait([](int64_t) {});
+    ASSERT_EQ(program.start({}).result, startup::StartupResult::Run);
+    std::vector<std::string> teamWant, surveyWant;
+    for (const Row& row : rows) {
+        teamWant.push_back(row.team);
+        surveyWant.push_back(row.survey);
+    }
+    EXPECT_EQ(teamSaid, teamWant);
+    EXPECT_EQ(surveySaid, surveyWant);
+    // Nothing was made for a refused name, in the data root or beside it.
+    EXPECT_FALSE(std::filesystem::exists(root.parent_path() / "evil"));
+    EXPECT_FALSE(std::filesystem::exists(root.parent_path() / "x"));
+    std::vector<std::string> made;
+    for (const auto& entry : std::filesystem::directory_iterator(root / "Teams")) made.push_back(entry.path().filename().string());
+    EXPECT_EQ(made, std::vector<std::string>{"Crew.team"});
+    const std::optional<SurveyRecord> survey = program.surveys().getActiveSurvey();
+    ASSERT_TRUE(survey);
+    EXPECT_EQ(survey->name, "Harbour");
     program.exit(startup::ExitKind::DontSaveSettings);
 }
 

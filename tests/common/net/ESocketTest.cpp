@@ -6,10 +6,19 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <poll.h>
+
 #include <chrono>
 #include <cstring>
+#include <functional>
 #include <memory>
+#include <mutex>
+#include <string>
 #include <vector>
+
+#include "common/net/FramedMessageReader.h"
+#include "common/net/SocketLog.h"
+#include "common/net/SonarMessageHandler.h"
 
 #include "tests/support/TempDir.h"
 #include "tests/support/Wait.h"
@@ -299,6 +308,273 @@ TEST(OwnListeners, AClientNeverConnectsToItsOwnProgramsListener) {
     // Closed, the listener is no longer the program's.
     listener->close(true);
     EXPECT_FALSE(own.reaches(addressOf("127.0.0.1"), port));
+}
+
+
+// The socket texts of the test, for counting connect attempts.
+std::mutex logMutex;
+std::vector<std::string> logTexts;
+void recordLog(uint32_t, const char* text) {
+    std::lock_guard lock(logMutex);
+    logTexts.emplace_back(text);
+}
+size_t refusedAttempts() {
+    std::lock_guard lock(logMutex);
+    size_t n = 0;
+    for (const std::string& t : logTexts) n += t.find("(Can't connect to remote process)") != std::string::npos;
+    return n;
+}
+
+// A plain listener on 127.0.0.1 whose accept queue is full, so that a connect to it stays in
+// its handshake (its first packet dropped) until the queue is drained.
+class FullListener {
+public:
+    FullListener() {
+        fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t len = sizeof a;
+        if (::bind(fd_, reinterpret_cast<sockaddr*>(&a), len) != 0 || ::listen(fd_, 0) != 0 ||
+            ::getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &len) != 0)
+            return;
+        port_ = ntohs(a.sin_port);
+        // Connects until one stays in its handshake: the queue is full then.
+        for (int i = 0; i < 16 && !full_; ++i) {
+            const int c = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+            ::connect(c, reinterpret_cast<sockaddr*>(&a), sizeof a);
+            pollfd p{c, POLLOUT, 0};
+            full_ = ::poll(&p, 1, 300) == 0;
+            fillers_.push_back(c);
+        }
+    }
+    ~FullListener() {
+        drain();
+        if (fd_ >= 0) ::close(fd_);
+    }
+    uint16_t port() const { return port_; }
+    bool full() const { return full_; }
+    // Closes the fillers and takes every connection waiting.
+    void drain() {
+        for (int c : fillers_) ::close(c);
+        fillers_.clear();
+        while (takeOne()) {
+        }
+    }
+    // Takes one waiting connection and closes it; false when none waited.
+    bool takeOne() {
+        const int c = ::accept4(fd_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+        if (c < 0) return false;
+        ::close(c);
+        return true;
+    }
+    bool connectionWaits() const {
+        pollfd p{fd_, POLLIN, 0};
+        return ::poll(&p, 1, 0) > 0;
+    }
+
+private:
+    int fd_ = -1;
+    uint16_t port_ = 0;
+    bool full_ = false;
+    std::vector<int> fillers_;
+};
+
+// A link named with 0.0.0.0 reaches a listener of its program on 127.0.0.1 that the name alone
+// does not show. A connect still in its handshake is no connection: the peer is checked once
+// it completes, the link is refused with one line, and it tries again only after the retry
+// time (program clock), then without connecting while that listener is the program's.
+TEST(OwnListeners, AConnectInItsHandshakeIsCheckedOnceItCompletes) {
+    test::FakeClock clock;
+    test::ScopedClock useClock(clock);
+    setSocketLogSink(recordLog);
+    FullListener listener;
+    ASSERT_TRUE(listener.full());
+    OwnListeners own;
+    own.add(addressOf("127.0.0.1"), listener.port());
+    auto client = makeSocket(ESocket::kModeClient, listener.port());
+    client->setHost("0.0.0.0");
+    client->setOwnListeners(&own, "test: link");
+    testing::internal::CaptureStderr();
+
+    bool everConnected = false;
+    client->open();
+    everConnected = client->hasConnection();
+    EXPECT_FALSE(everConnected) << "a connect in its handshake taken as connected";
+    // The queue drained, the handshake completes at the next try of its first packet.
+    listener.drain();
+    bool reached = false;
+    EXPECT_TRUE(waitUntil([&] {
+        client->open();
+        everConnected = everConnected || client->hasConnection();
+        reached = reached || listener.takeOne();
+        return reached;
+    }));
+    client->open();
+    everConnected = everConnected || client->hasConnection();
+    EXPECT_FALSE(everConnected);
+    const size_t afterRefusal = refusedAttempts();
+    EXPECT_GE(afterRefusal, 1u);
+
+    // Within the retry time nothing is tried; after it, the name is refused without connecting.
+    for (int i = 0; i < 3; ++i) client->open();
+    EXPECT_EQ(refusedAttempts(), afterRefusal);
+    clock.advance(ESocket::kRefusedRetryMs);
+    client->open();
+    EXPECT_FALSE(client->hasConnection());
+    EXPECT_EQ(refusedAttempts(), afterRefusal + 1);
+    EXPECT_FALSE(listener.connectionWaits());
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "test: link refused: 0.0.0.0:" + std::to_string(listener.port()) + " is a port this program listens on\n");
+
+    // No longer the program's, the listener is a peer like any other.
+    own.remove(addressOf("127.0.0.1"), listener.port());
+    clock.advance(ESocket::kRefusedRetryMs);
+    EXPECT_TRUE(waitUntil([&] {
+        client->open();
+        return client->hasConnection();
+    }));
+    setSocketLogSink(nullptr);
+}
+
+
+// A plain client of a loopback port, for sending what a peer program would never send.
+class RawPeer {
+public:
+    explicit RawPeer(uint16_t port) {
+        fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        a.sin_port = htons(port);
+        if (::connect(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) return;
+        socklen_t len = sizeof a;
+        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &len);
+        name_ = "127.0.0.1:" + std::to_string(ntohs(a.sin_port));
+    }
+    ~RawPeer() { close(); }
+    RawPeer(const RawPeer&) = delete;
+    RawPeer& operator=(const RawPeer&) = delete;
+    void send(const std::vector<uint8_t>& bytes) const { ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL); }
+    void close() {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = -1;
+    }
+    // Its address as the other side sees it.
+    const std::string& name() const { return name_; }
+
+private:
+    int fd_ = -1;
+    std::string name_;
+};
+
+std::vector<uint8_t> headerBytes(uint32_t bodySize) {
+    std::vector<uint8_t> h(16, 0);
+    h[0] = 0x01;
+    h[1] = 0x16;
+    h[4] = 41;  // a keep-alive's type
+    std::memcpy(h.data() + 12, &bodySize, sizeof bodySize);
+    return h;
+}
+
+// What a one-client port of a program turns away is said on the standard error, one line per
+// kind naming the port and the peer; the same again within the minute is held back.
+TEST(ESocketRefusals, WhatAPortTurnsAwayIsSaidOncePerKindNamingThePeer) {
+    struct Row {
+        const char* what;
+        const char* kind;  // as the line says it
+        // What the peer sends (and whether it closes after).
+        std::vector<uint8_t> bytes;
+        bool closeAfter;
+    };
+    std::vector<uint8_t> garbage = {0x55, 0x01, 0x99, 0x16, 0x42};
+    std::vector<uint8_t> garbageThenMessage = garbage;
+    for (uint8_t b : headerBytes(0)) garbageThenMessage.push_back(b);
+    std::vector<uint8_t> cutBody = headerBytes(100);
+    cutBody.resize(cutBody.size() + 10, 0x20);
+    std::vector<uint8_t> cutHeader = headerBytes(4);
+    cutHeader.resize(9);
+    const Row rows[] = {
+        {"garbage before a message", "bad bytes", garbageThenMessage, false},
+        {"garbage alone", "bad bytes", garbage, false},
+        {"a header announcing 2 GB", "a huge length", headerBytes(0x7FFFFFF0), false},
+        {"a body cut by a close", "a cut message", cutBody, true},
+        {"a header cut by a close", "a cut message", cutHeader, true},
+    };
+    // Both readers of framed messages: the link threads' function and the buffering reader.
+    FramedMessageReader framed(4096);
+    struct Reader {
+        const char* name;
+        std::function<int(ESocket&)> readOne;
+        std::function<void()> reset;
+    } readers[] = {
+        {"getSonarMessage",
+         [](ESocket& server) {
+             std::vector<uint8_t> buffer(4096);
+             return getSonarMessage(&server, buffer.data(), static_cast<int>(buffer.size()));
+         },
+         [] {}},
+        {"FramedMessageReader", [&](ESocket& server) { return framed.read(server); }, [&] { framed.reset(); }},
+    };
+    // A peer sends the row's bytes; the server reads until they are used up (a message, nothing
+    // more, or a failure). Returns the peer's name.
+    const auto offer = [](ESocket& server, const Row& row, const Reader& reader) {
+        reader.reset();
+        RawPeer peer(server.localPort());
+        EXPECT_TRUE(accepts(server));
+        peer.send(row.bytes);
+        if (row.closeAfter) peer.close();
+        EXPECT_EQ(server.waitReadable(10'000), 1);
+        waitUntil([&] {
+            const int n = reader.readOne(server);
+            return n != 0 || !server.hasConnection() || server.waitReadable(0) == 0;
+        });
+        server.close(false);
+        return peer.name();
+    };
+    test::FakeClock clock;
+    test::ScopedClock useClock(clock);
+    for (const Reader& reader : readers) {
+        for (const Row& row : rows) {
+            SCOPED_TRACE(std::string(reader.name) + ": " + row.what);
+            OwnListeners own;
+            auto server = makeServer();
+            server->setOwnListeners(&own);
+            server->setReadCompletionTimeoutMs(200);
+            const std::string said = "quorvane: port " + std::to_string(server->localPort()) + ": " + row.kind + " from ";
+            // Twice within the minute from two peers: one line, naming the first.
+            testing::internal::CaptureStderr();
+            const std::string first = offer(*server, row, reader);
+            offer(*server, row, reader);
+            EXPECT_EQ(testing::internal::GetCapturedStderr(), said + first + "\n");
+            // A minute on, the next one is said with the count held back.
+            clock.advance(RefusalLog::kQuietMs);
+            testing::internal::CaptureStderr();
+            const std::string third = offer(*server, row, reader);
+            EXPECT_EQ(testing::internal::GetCapturedStderr(), said + third + " (1 more since the last line)\n");
+        }
+    }
+}
+
+// A one-client port that a newcomer takes over from its peer says so, naming the newcomer.
+TEST(ESocketRefusals, ANewcomerTakingAOneClientPortIsOneConnectionTooMany) {
+    test::FakeClock clock;
+    test::ScopedClock useClock(clock);
+    OwnListeners own;
+    auto server = makeServer();
+    server->setOwnListeners(&own);
+    const uint16_t port = server->localPort();
+    testing::internal::CaptureStderr();
+    RawPeer first(port);
+    ASSERT_TRUE(accepts(*server));
+    std::vector<std::unique_ptr<RawPeer>> newcomers;
+    for (int i = 0; i < 3; ++i) {
+        newcomers.push_back(std::make_unique<RawPeer>(port));
+        ASSERT_TRUE(waitUntil([&] { return server->checkConnection() == 1; }));
+        ASSERT_TRUE(accepts(*server));
+    }
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "quorvane: port " + std::to_string(port) +
+                                                          ": too many connections from " + newcomers[0]->name() + "\n");
 }
 
 }  // namespace
