@@ -147,6 +147,9 @@ struct ProgramOptions {
     // One ICMP echo to the sonar's host while its command link is down (the echo layer's
     // result: a reply's sequence or a negative errno); null: net::IcmpEcho.
     std::function<int(std::string_view host)> pinger = {};
+    // Test seam: asked with a record file's native path before each write to it; an errno it
+    // returns (ENOSPC: a full disk) fails the write as the disk would. Null: the disk decides.
+    RecordFileSet::WriteRefusal recordWriteRefusal = {};
 };
 
 class Program final : public QObject, public startup::StartupHost, public startup::ShutdownSteps {
