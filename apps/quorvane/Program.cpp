@@ -691,6 +691,7 @@ void Program::relayoutMainFrame() {
 }
 
 bool Program::createSonarLinks() {
+    linksStarted_ = true;
     return network_.createSonarLinks();
 }
 

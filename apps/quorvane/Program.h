@@ -286,6 +286,7 @@ public:
     void reportPingOffLost() override;
     void stopRecordingAndPlayback() override;
     void clearStartCount() override;
+    bool linksStarted() const override { return linksStarted_; }
     void stopBuses() override;
     void stopSocketManager() override;
     void stopAllSubsystems() override;
@@ -563,6 +564,7 @@ private:
     std::vector<uint8_t> pingOffPending_;  // subsystems whose ping-off the commandBus did not take
     QSocketNotifier* signalNotifier_ = nullptr;
     bool terminationSeen_ = false;  // a termination signal arrived during start-up
+    bool linksStarted_ = false;     // start-up started the buses and the sonar links
     bool exitWaiting_ = false;      // the exit waits for the modal loops it ended to return
     startup::ShutdownSequence shutdown_;
     std::unique_ptr<startup::ApplicationStartup> startup_;
