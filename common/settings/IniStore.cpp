@@ -381,11 +381,11 @@ IniStore::Load IniStore::loadLocked(const std::string& path,
     // The same bytes parse to the same document: a save pass that follows the last one reads
     // back what it wrote, and parsing it again would cost more than the write.
     if (unsettled && unsettled->document.text() == text) {
-        // Bytes read whole the settle time after the file's last change, its identity the same
-        // after the read as before, are the file as it stands: from here on the document is
-        // trusted as a parse made then would be, and the file is not read again until it
-        // changes. (Until then every read of a young file it cannot watch read it whole, and a
-        // start-up reads thousands of keys.)
+        // The bytes found equal, and the file's identity the same after the read as before: the
+        // document is the file as it stood when this read began, as good as a parse made then.
+        // Once that lies the settle time after the file's last change, it is trusted until the
+        // file changes (a file that cannot be watched was otherwise read whole at every key for
+        // as long as the program ran, and a start-up reads thousands of keys).
         struct stat after {};
         if (::stat(path.c_str(), &after) == 0 && sameFile(before, after)) {
             std::lock_guard lock(mapMutex_);
