@@ -37,6 +37,34 @@ int32_t wordAt(std::span<const uint8_t> body, size_t at) {
     return w;
 }
 
+// The program's sonar links through their connect sequence (this thread runs the sonar timer's
+// passes: no event loop runs here) and its topside command port served.
+bool configuredAndServing(Program& program) {
+    return test::waitUntil([&] {
+               program.sonar()->heartbeat();
+               return program.sonar()->connection() == SonarConnection::Configured;
+           }) &&
+           test::waitUntil([&] { return program.topsideLinks().commandPort(0) != 0; });
+}
+
+// A peer's record command: start, under the name.
+std::vector<uint8_t> recordUnder(const std::string& name) {
+    std::vector<uint8_t> record(260, 0);
+    const int32_t start = 1;
+    std::memcpy(record.data(), &start, 4);
+    std::memcpy(record.data() + 4, name.data(), name.size());
+    return record;
+}
+
+// What the peer reads of the recording: recording, under the name.
+void expectPeerReadsRecording(test::TopsidePeer& peer, const std::string& name) {
+    const std::optional<standin::ReceivedMessage> status = peer.ask(RecordStatusMessage, CommandGet);
+    ASSERT_TRUE(status);
+    ASSERT_EQ(status->body().size(), 332u);
+    EXPECT_EQ(wordAt(status->body(), 0), 1);  // recording
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(status->body().data() + 12)), name);
+}
+
 TEST(QuorvaneTopside, APeerSetsTheRangeStartsPingingAndRecordsUnderItsName) {
     standin::SonarStandin sonar({.model = {.sonarType = 1}});
     ASSERT_TRUE(sonar.start());
@@ -51,12 +79,7 @@ TEST(QuorvaneTopside, APeerSetsTheRangeStartsPingingAndRecordsUnderItsName) {
     Program program(ProgramOptions{.startupFile = startupFile});
     program.setShutdownWait([](int64_t) {});
     test::startWithoutWindows(program, kType, folder);
-    ASSERT_TRUE(test::waitUntil([&] {
-        program.sonar()->heartbeat();  // the sonar timer's pass
-        return program.sonar()->connection() == SonarConnection::Configured;
-    }));
-
-    ASSERT_TRUE(test::waitUntil([&] { return program.topsideLinks().commandPort(0) != 0; }));
+    ASSERT_TRUE(configuredAndServing(program));
     test::TopsidePeer peer(program.topsideLinks().commandPort(0), 0);
     ASSERT_TRUE(peer.connect());
 
@@ -81,11 +104,7 @@ TEST(QuorvaneTopside, APeerSetsTheRangeStartsPingingAndRecordsUnderItsName) {
     }
 
     // Recording under the peer's name, of what the sonar sends once the peer switched it on.
-    std::vector<uint8_t> record(260, 0);
-    const int32_t start = 1;
-    std::memcpy(record.data(), &start, 4);
-    std::memcpy(record.data() + 4, "PeerLine", 8);
-    EXPECT_FALSE(peer.ask(RecordControlMessage, CommandSet, record));
+    EXPECT_FALSE(peer.ask(RecordControlMessage, CommandSet, recordUnder("PeerLine")));
     EXPECT_FALSE(peer.askWord(PingEnableMessage, CommandSet, 1, {.subsystem = SubsystemSideScan0}));
     const std::filesystem::path file = std::filesystem::path(records) / "PeerLine.okd";
     ASSERT_TRUE(test::waitUntil([&] {
@@ -95,11 +114,7 @@ TEST(QuorvaneTopside, APeerSetsTheRangeStartsPingingAndRecordsUnderItsName) {
                program.pingCounter().pings() > 0;
     }));
 
-    const std::optional<standin::ReceivedMessage> status = peer.ask(RecordStatusMessage, CommandGet);
-    ASSERT_TRUE(status);
-    ASSERT_EQ(status->body().size(), 332u);
-    EXPECT_EQ(wordAt(status->body(), 0), 1);  // recording
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(status->body().data() + 12)), "PeerLine");
+    expectPeerReadsRecording(peer, "PeerLine");
 
     peer.close();
     program.exit(startup::ExitKind::DontSaveSettings);
@@ -135,11 +150,7 @@ TEST(QuorvaneTopside, APeersFolderThatFilledBeforeTheFirstWriteRecordsInTheFolde
     Program program(std::move(options));
     program.setShutdownWait([](int64_t) {});
     test::startWithoutWindows(program, kType, folder);
-    ASSERT_TRUE(test::waitUntil([&] {
-        program.sonar()->heartbeat();
-        return program.sonar()->connection() == SonarConnection::Configured;
-    }));
-    ASSERT_TRUE(test::waitUntil([&] { return program.topsideLinks().commandPort(0) != 0; }));
+    ASSERT_TRUE(configuredAndServing(program));
     test::TopsidePeer peer(program.topsideLinks().commandPort(0), 0);
     ASSERT_TRUE(peer.connect());
 
@@ -149,11 +160,7 @@ TEST(QuorvaneTopside, APeersFolderThatFilledBeforeTheFirstWriteRecordsInTheFolde
     ASSERT_EQ(program.storage().getStorageControl().recordDir, peers.string());
     full->store(true);
 
-    std::vector<uint8_t> record(260, 0);
-    const int32_t start = 1;
-    std::memcpy(record.data(), &start, 4);
-    std::memcpy(record.data() + 4, "FullLine", 8);
-    EXPECT_FALSE(peer.ask(RecordControlMessage, CommandSet, record));
+    EXPECT_FALSE(peer.ask(RecordControlMessage, CommandSet, recordUnder("FullLine")));
     EXPECT_FALSE(peer.askWord(PingEnableMessage, CommandSet, 1, {.subsystem = SubsystemSideScan0}));
     const std::filesystem::path file = records / "FullLine.okd";
     EXPECT_TRUE(test::waitUntil([&] {
@@ -173,11 +180,7 @@ TEST(QuorvaneTopside, APeersFolderThatFilledBeforeTheFirstWriteRecordsInTheFolde
     in.read(reinterpret_cast<char*>(marker), 2);
     EXPECT_EQ(marker[0] | marker[1] << 8, 0x1601);
 
-    const std::optional<standin::ReceivedMessage> status = peer.ask(RecordStatusMessage, CommandGet);
-    ASSERT_TRUE(status);
-    ASSERT_EQ(status->body().size(), 332u);
-    EXPECT_EQ(wordAt(status->body(), 0), 1);  // recording
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(status->body().data() + 12)), "FullLine");
+    expectPeerReadsRecording(peer, "FullLine");
 
     peer.close();
     program.exit(startup::ExitKind::DontSaveSettings);
